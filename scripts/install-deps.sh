@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs; apt-get runs only for what is missing.
+# Every other script calls this first, so a fresh Debian machine needs nothing else.
+set -euo pipefail
+
+packages=(
+  # build tools
+  build-essential cmake ninja-build ccache pkg-config python3
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzzing with libFuzzer
+  clang libclang-rt-dev
+  # engine dependencies
+  zlib1g-dev libssl-dev libicu-dev
+  # the viewer
+  qt6-base-dev xvfb xauth
+  # independent readers used by tests, and yardsticks used by benchmarks
+  python3-olefile python3-openpyxl unzip libxml2-dev libxml2-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
