@@ -51,6 +51,13 @@ class ERangeError : public EPlatformError {
   using EPlatformError::EPlatformError;
 };
 
+// An index outside a collection: "Index out of bounds". A range error, so callers that catch range
+// errors catch it too.
+class EArgumentOutOfRange : public ERangeError {
+ public:
+  using ERangeError::ERangeError;
+};
+
 class EConvertError : public EPlatformError {
  public:
   using EPlatformError::EPlatformError;
