@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Core/base/CoreErrors.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 
@@ -20,9 +21,7 @@ bool RangeInside(size_t index, size_t count, size_t available) {
 }  // namespace
 
 void RaiseEndOfData(size_t index, size_t size, size_t available) {
-  const size_t missing = MissingBytes(index, size, available);
-  throw EVexiloCoreException::CreateWithCode(
-      u"End of stream reached with " + FromUtf8(std::to_string(missing)) + u" bytes left to read", 88);
+  RaiseCoreError(VxlErr::EndOfStream, {uint64_t(MissingBytes(index, size, available))});
 }
 
 void RaiseByteRangeError(size_t index, size_t size, size_t available) {

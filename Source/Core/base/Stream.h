@@ -1,0 +1,30 @@
+#pragma once
+// The engine's byte streams: an abstract stream with a position, and helpers over it. Files,
+// memory, compound-file streams and zip entries are streams.
+
+#include <cstdint>
+
+namespace Vexilo {
+
+enum class TSeekOrigin : uint8_t { Begin, Current, End };
+
+class TStream {
+ public:
+  virtual ~TStream() = default;
+  // Reads up to count bytes at the position; the bytes read (0 at the end).
+  virtual int64_t Read(void* buffer, int64_t count) = 0;
+  // Writes count bytes at the position; the bytes written.
+  virtual int64_t Write(const void* buffer, int64_t count) = 0;
+  // Moves the position; the new position. A position before the start is a range error.
+  virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+  virtual int64_t GetSize() = 0;
+  virtual void SetSize(int64_t size) = 0;
+
+  int64_t GetPosition() { return Seek(0, TSeekOrigin::Current); }
+  void SetPosition(int64_t position) { Seek(position, TSeekOrigin::Begin); }
+};
+
+// Writes one byte at the stream's position.
+void WriteByteToStream(TStream& stream, uint8_t value);
+
+}  // namespace Vexilo
