@@ -5,7 +5,7 @@ namespace Vexilo {
 namespace {
 
 TRegionalSettings& SystemSettings() {
-  static TRegionalSettings settings = InitInvariantFormatSettings();
+  static TRegionalSettings settings = RegionalSettingsForLocale(DefaultLocaleName());
   return settings;
 }
 
@@ -63,6 +63,9 @@ TScopedSystemFormatSettings::TScopedSystemFormatSettings(const TRegionalSettings
     : saved_(SystemSettings()) {
   SetSystemFormatSettings(settings);
 }
+
+TScopedSystemFormatSettings::TScopedSystemFormatSettings(std::string_view localeName)
+    : TScopedSystemFormatSettings(RegionalSettingsForLocale(localeName)) {}
 
 TScopedSystemFormatSettings::~TScopedSystemFormatSettings() { SystemSettings() = saved_; }
 

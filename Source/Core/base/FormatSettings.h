@@ -58,6 +58,12 @@ class TVexiloFormatSettings {
 
 // The fixed settings: "." decimal, "," thousands, "M/d/yyyy", English names.
 TRegionalSettings InitInvariantFormatSettings();
+// The settings of a locale ("et-EE", "en-US", "de-DE", ...) as ICU describes it, with ICU's date and
+// time patterns rewritten in the engine's pattern letters ("d", "M", "yyyy", "h", "mm", "AMPM").
+// An unknown name gives ICU's fallback for it (in the end the root locale).
+TRegionalSettings RegionalSettingsForLocale(std::string_view localeName);
+// The BCP 47 tag of ICU's default locale, which follows the environment (LANG, LC_ALL).
+std::string DefaultLocaleName();
 
 const TVexiloFormatSettings& InvariantFormatSettings();
 const TVexiloFormatSettings& CurrentFormatSettings();
@@ -65,7 +71,7 @@ TRegionalSettings CopyCurrentFormatSettings();
 TRegionalSettings CopyInvariantFormatSettings();
 
 // The process's system settings, which CurrentFormatSettings follows. At start they are those of
-// ICU's default locale (the environment's); the program or a test may replace them. Not thread-safe:
+// ICU's default locale (taken from the environment); the program or a test may replace them. Not thread-safe:
 // replace them only while no other thread reads the current settings.
 void SetSystemFormatSettings(const TRegionalSettings& settings);
 
@@ -73,6 +79,7 @@ void SetSystemFormatSettings(const TRegionalSettings& settings);
 class TScopedSystemFormatSettings {
  public:
   explicit TScopedSystemFormatSettings(const TRegionalSettings& settings);
+  explicit TScopedSystemFormatSettings(std::string_view localeName);
   ~TScopedSystemFormatSettings();
   TScopedSystemFormatSettings(const TScopedSystemFormatSettings&) = delete;
   TScopedSystemFormatSettings& operator=(const TScopedSystemFormatSettings&) = delete;
