@@ -1,0 +1,34 @@
+#include "XlsAdapter/records/PxlStream.h"
+
+#include "XlsAdapter/records/RecordBytes.h"
+
+namespace Vexilo {
+
+void TPxlStream::WriteBytes(std::span<const uint8_t> bytes, int64_t offset, int64_t count) {
+  if (count == 0) return;
+  CheckByteRange(bytes.size(), offset, count);
+  stream_.insert(stream_.end(), bytes.begin() + offset, bytes.begin() + offset + count);
+}
+
+void TPxlStream::WriteWord(uint16_t value) {
+  WriteByte(static_cast<uint8_t>(value));
+  WriteByte(static_cast<uint8_t>(value >> 8));
+}
+
+void TPxlStream::WriteString(std::u16string_view text) {
+  text = text.substr(0, 255);
+  WriteByte(static_cast<uint8_t>(text.size()));
+  WriteChars(text);
+}
+
+void TPxlStream::WriteWideString(std::u16string_view text) {
+  text = text.substr(0, 0xFFFF);
+  WriteWord(static_cast<uint16_t>(text.size()));
+  WriteChars(text);
+}
+
+void TPxlStream::WriteChars(std::u16string_view text) {
+  for (char16_t c : text) WriteWord(static_cast<uint16_t>(c));
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,31 @@
+#pragma once
+// The output of Pocket Excel files: written byte by byte, little-endian, into a buffer the caller
+// owns.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace Vexilo {
+
+class TPxlStream {
+ public:
+  explicit TPxlStream(std::vector<uint8_t>& stream) : stream_(stream) {}
+
+  void WriteByte(uint8_t value) { stream_.push_back(value); }
+  // count bytes from offset; count 0 writes nothing; a range outside the array is a range error.
+  void WriteBytes(std::span<const uint8_t> bytes, int64_t offset, int64_t count);
+  void WriteWord(uint16_t value);
+  // One count byte, then the UTF-16LE code units. The count byte cannot hold more than 255: a longer
+  // text is cut to its first 255 code units rather than written with a wrapped count.
+  void WriteString(std::u16string_view text);
+  // The count as a 16-bit word (a text is cut to 65535 code units), then the UTF-16LE code units.
+  void WriteWideString(std::u16string_view text);
+
+ private:
+  void WriteChars(std::u16string_view text);
+  std::vector<uint8_t>& stream_;
+};
+
+}  // namespace Vexilo

@@ -1,0 +1,38 @@
+#pragma once
+// Reads the records of a BIFF8 record stream held in memory, header by header. Each record comes
+// with the CONTINUE (0x003C) records that follow it attached. In raw mode every record is kept as
+// its bytes (TxBaseRecord), so writing the records back gives the stream byte for byte; otherwise
+// each record is built by its class (RecordFactory). Decryption is the file loader's business: the
+// bodies are taken as they are.
+
+#include <cstdint>
+#include <span>
+
+#include "XlsAdapter/records/BaseRecordLoader.h"
+#include "XlsAdapter/records/RecordBytes.h"
+
+namespace Vexilo {
+
+class TRecordStreamLoader : public TBaseRecordLoader {
+ public:
+  TRecordStreamLoader(std::span<const uint8_t> stream, bool rawRecords);
+
+  bool IsBiff8() const override { return true; }
+  // True when the stream is exhausted; Header then holds a made-up EOF header (0x000A, length 0).
+  bool Eof() const { return eof_; }
+  int64_t StreamPosition() const { return position_; }
+  std::unique_ptr<TBaseRecord> LoadRecordEx(TRCX* rcx, bool inGlobals) override;
+  std::unique_ptr<TxBaseRecord> ReadUnsupportedRecord() override;
+  void ReadHeader() override;
+
+ private:
+  TBytes ReadBody();
+  void AttachContinues(TBaseRecord& record);
+
+  std::span<const uint8_t> stream_;
+  int64_t position_ = 0;
+  bool rawRecords_;
+  bool eof_ = false;
+};
+
+}  // namespace Vexilo
