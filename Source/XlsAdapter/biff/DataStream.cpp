@@ -2,7 +2,7 @@
 
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/records/EncryptionData.h"
-#include "XlsAdapter/records/XlsErrorsPending.h"
+#include "XlsAdapter/records/XlsErrors.h"
 
 namespace Vexilo {
 

@@ -17,7 +17,7 @@ constexpr size_t kFixedSavedPart = 14;
 }  // namespace
 
 TBOFRecord::TBOFRecord(int32_t id, TBytes data) : TxBaseRecord(id, std::move(data)) {
-  if (Data.size() < 4) RaiseXlsError(XlsErr::ExcelFileInvalid);
+  if (Data.size() < 4) RaiseXlsError(XlsErr::ErrorReadingRecords);
   if (GetWord(0) != 0x0600) RaiseXlsError(XlsErr::OldExcelVersion);
   if (Data.size() < kBiff8BodySize) Data.resize(kBiff8BodySize, 0);
 }
@@ -44,7 +44,7 @@ std::unique_ptr<TBOFRecord> TBOFRecord::CreateForSheet(int32_t kind) {
 }
 
 std::unique_ptr<TBOFRecord> TBOFRecord::CreateFromBiff5(const TBytes& biff5Body) {
-  if (biff5Body.size() < 4) RaiseXlsError(XlsErr::ExcelFileInvalid);
+  if (biff5Body.size() < 4) RaiseXlsError(XlsErr::ErrorReadingRecords);
   const uint16_t type = Vexilo::GetWord(biff5Body, 2);
   if (type == kGlobals) return CreateGlobals(4);
   std::unique_ptr<TBOFRecord> bof(new TBOFRecord(TTemplate{}));
@@ -80,11 +80,11 @@ void TBOFRecord::SaveToPxl(TPxlStream& stream, TPxlSaveData*) const {
 
 void TBOFRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>&, TBaseSection&, TRCX*, TBaseRecordLoader&,
                                TSheetLoadState&) {
-  RaiseXlsError(XlsErr::ExcelFileInvalid);
+  RaiseXlsError(XlsErr::ErrorReadingRecords);
 }
 
 void TBOFRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>&, TBaseSection&, TWorkbookLoader&) {
-  RaiseXlsError(XlsErr::ExcelFileInvalid);
+  RaiseXlsError(XlsErr::ErrorReadingRecords);
 }
 
 }  // namespace Vexilo

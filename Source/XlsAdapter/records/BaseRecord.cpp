@@ -2,7 +2,7 @@
 
 #include "XlsAdapter/records/BaseSection.h"
 #include "XlsAdapter/records/ContinueRecord.h"
-#include "XlsAdapter/records/XlsErrorsPending.h"
+#include "XlsAdapter/records/XlsErrors.h"
 
 namespace Vexilo {
 
@@ -17,7 +17,7 @@ void TBaseRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSect
   globals.KeepOtherRecord(std::move(self));
 }
 
-void TBaseRecord::AddContinue(std::unique_ptr<TContinueRecord>) { RaiseXlsError(XlsErr::ExcelFileInvalid); }
+void TBaseRecord::AddContinue(std::unique_ptr<TContinueRecord>) { RaiseXlsError(XlsErr::ErrorReadingRecords); }
 
 int TBaseRecord::CompareTo(const TBaseRecord&) const { return 0; }
 

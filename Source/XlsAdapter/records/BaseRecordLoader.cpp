@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "XlsAdapter/records/ContinueRecord.h"
-#include "XlsAdapter/records/XlsErrorsPending.h"
+#include "XlsAdapter/records/XlsErrors.h"
 
 namespace Vexilo {
 
@@ -34,7 +34,7 @@ void MoveToNextPiece(const TxBaseRecord*& record, int64_t& position, TBaseRecord
 
 int32_t TRecordHeader::GetSize() const {
   const int32_t size = Bytes[2] | (Bytes[3] << 8);
-  if (size > kMaxRecordDataSize) RaiseXlsError(XlsErr::ExcelFileInvalid);
+  if (size > kMaxRecordDataSize) RaiseXlsError(XlsErr::ErrorReadingRecords);
   return size;
 }
 

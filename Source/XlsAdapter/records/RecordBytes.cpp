@@ -14,9 +14,15 @@ void CheckByteRange(size_t size, int64_t offset, int64_t count) {
     throw ERangeError(u"Range check error");
 }
 
+namespace {
+size_t ReadIndex(int64_t offset, size_t needed, size_t available) {
+  if (offset < 0) RaiseEndOfData(0, needed, available);
+  return static_cast<size_t>(offset);
+}
+}  // namespace
+
 uint16_t GetWord(std::span<const uint8_t> bytes, int64_t offset) {
-  CheckByteRange(bytes.size(), offset, 2);
-  return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+  return GetUInt16At(bytes, ReadIndex(offset, 2, bytes.size()));
 }
 
 void SetWord(std::span<uint8_t> bytes, int64_t offset, uint32_t value) {
@@ -26,13 +32,11 @@ void SetWord(std::span<uint8_t> bytes, int64_t offset, uint32_t value) {
 }
 
 uint32_t GetCardinal(std::span<const uint8_t> bytes, int64_t offset) {
-  CheckByteRange(bytes.size(), offset, 4);
-  return static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
-         (static_cast<uint32_t>(bytes[offset + 2]) << 16) | (static_cast<uint32_t>(bytes[offset + 3]) << 24);
+  return GetUInt32At(bytes, ReadIndex(offset, 4, bytes.size()));
 }
 
 int32_t GetInt32(std::span<const uint8_t> bytes, int64_t offset) {
-  return static_cast<int32_t>(GetCardinal(bytes, offset));
+  return GetInt32At(bytes, ReadIndex(offset, 4, bytes.size()));
 }
 
 void SetCardinal(std::span<uint8_t> bytes, int64_t offset, uint32_t value) {
@@ -80,9 +84,7 @@ int32_t BoolsToBits(std::span<const bool> bools) {
   return bits;
 }
 
-bool EqualByteArrays(std::span<const uint8_t> a, std::span<const uint8_t> b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-}
+bool EqualByteArrays(std::span<const uint8_t> a, std::span<const uint8_t> b) { return SameBytes(a, b); }
 
 bool SameBytesAt(std::span<const uint8_t> a, std::span<const uint8_t> b, int64_t offset) {
   if (offset < 0 || static_cast<uint64_t>(offset) > b.size() || a.size() > b.size() - offset) return false;

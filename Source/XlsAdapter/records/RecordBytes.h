@@ -1,17 +1,17 @@
 #pragma once
 // Bounds-checked little-endian access to record bodies. Every access must lie wholly inside the
-// array: otherwise a range error is raised and nothing changes. Record classes read and write their
-// raw data only through these.
+// array, otherwise nothing changes: a read past the end is the engine's end-of-data error (a record
+// cut short is a damaged file), a write outside is a range error. Record classes read and write
+// their raw data only through these.
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "XlsAdapter/records/XlsErrorsPending.h"
+#include "Core/base/ByteHelpers.h"
+#include "XlsAdapter/records/XlsErrors.h"
 
 namespace Vexilo {
-
-using TBytes = std::vector<uint8_t>;
 
 uint16_t GetWord(std::span<const uint8_t> bytes, int64_t offset);
 void SetWord(std::span<uint8_t> bytes, int64_t offset, uint32_t value);  // low 16 bits are stored

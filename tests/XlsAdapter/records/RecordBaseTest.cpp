@@ -37,9 +37,10 @@ TEST(RecordBytes, CompareBytesOrdersByLengthThenUnsignedBytes) {
 TEST(RecordBytes, AccessOutsideTheArrayRaisesAndChangesNothing) {
   Bytes data{1, 2, 3};
   EXPECT_EQ(GetWord(data, 1), 0x0302);
-  EXPECT_THROW(GetWord(data, 2), ERangeError);
-  EXPECT_THROW(GetWord(data, -1), ERangeError);
-  EXPECT_THROW(GetCardinal(data, 0), ERangeError);
+  // A read past the end is a damaged record: the engine's end-of-data error.
+  EXPECT_THROW(GetWord(data, 2), EVexiloException);
+  EXPECT_THROW(GetWord(data, -1), EVexiloException);
+  EXPECT_THROW(GetCardinal(data, 0), EVexiloException);
   EXPECT_THROW(SetWord(data, 2, 0xFFFF), ERangeError);
   EXPECT_THROW(SetCardinal(data, 0, 0xFFFFFFFF), ERangeError);
   EXPECT_EQ(data, (Bytes{1, 2, 3}));
@@ -51,7 +52,13 @@ TEST(RecordBytes, CheckedIncrementsRaiseTheGivenCodeBeyondTheLimits) {
   Bytes data{0xFE, 0x00};
   IncWordChecked(data, 0, 1, XlsErr::TooManyColumns, 255);
   EXPECT_EQ(GetWord(data, 0), 255);
-  EXPECT_EQ(XlsErrorOf([&] { IncWordChecked(data, 0, 1, XlsErr::TooManyColumns, 255); }), 50);
+  try {
+    IncWordChecked(data, 0, 1, XlsErr::TooManyColumns, 255);
+    ADD_FAILURE() << "no error";
+  } catch (const EVexiloXlsAdapterException& e) {
+    EXPECT_EQ(e.ErrorCode(), 50);
+    EXPECT_EQ(e.Message(), u"Too many columns (257): The maximum number of columns supported by this file format is 256.");
+  }
   EXPECT_EQ(GetWord(data, 0), 255);
   EXPECT_EQ(XlsErrorOf([&] { IncWordChecked(data, 0, -256, XlsErr::TooManyRows, 255); }), 49);
 
@@ -109,7 +116,7 @@ TEST(xBaseRecord, ContinuationRulesAndAccessorLimits) {
   record.AddContinue(std::make_unique<TContinueRecord>(0x003C, Bytes{}));
   EXPECT_EQ(XlsErrorOf([&] { record.AddContinue(std::make_unique<TContinueRecord>(0x003C, Bytes{})); }), 2);
   EXPECT_EQ(record.GetSmallInt(2), 2);
-  EXPECT_THROW(record.GetCardinal(1), ERangeError);
+  EXPECT_THROW(record.GetCardinal(1), EVexiloException);
   EXPECT_THROW(record.GetDataBytes(2, 3), ERangeError);
   EXPECT_EQ(record.GetDataBytes(1, 2), (Bytes{0, 2}));
 }

@@ -9,7 +9,7 @@
 
 #include "XlsAdapter/biff/MemOle2.h"
 #include "XlsAdapter/records/BaseRecord.h"
-#include "XlsAdapter/records/XlsErrorsPending.h"
+#include "XlsAdapter/records/XlsErrors.h"
 
 namespace Vexilo::testing {
 
