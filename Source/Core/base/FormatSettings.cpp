@@ -1,5 +1,7 @@
 #include "Core/base/FormatSettings.h"
 
+#include "Core/base/Hashing.h"
+
 namespace Vexilo {
 
 namespace {
@@ -68,5 +70,20 @@ TScopedSystemFormatSettings::TScopedSystemFormatSettings(std::string_view locale
     : TScopedSystemFormatSettings(RegionalSettingsForLocale(localeName)) {}
 
 TScopedSystemFormatSettings::~TScopedSystemFormatSettings() { SystemSettings() = saved_; }
+
+bool TFFSComparer::Equals(const TVexiloFormatSettings* a, const TVexiloFormatSettings* b) const {
+  if (a == nullptr || b == nullptr) return a == b;
+  return a->Settings() == b->Settings();
+}
+
+int32_t TFFSComparer::GetHashCode(const TVexiloFormatSettings* settings) const {
+  if (settings == nullptr) return 0;
+  const TRegionalSettings& s = settings->Settings();
+  constexpr int32_t SeparatorHash = 0;  // single characters take no part in the hash
+  return HashValues({s.CurrencyString, s.CurrencyFormat, s.CurrencyDecimals, SeparatorHash, SeparatorHash,
+                     SeparatorHash, s.ShortDateFormat, s.LongDateFormat, s.TimeAMString, s.TimePMString,
+                     s.ShortTimeFormat, s.LongTimeFormat, SeparatorHash, SeparatorHash,
+                     s.TwoDigitYearCenturyWindow, s.NegCurrFormat});
+}
 
 }  // namespace Vexilo

@@ -88,4 +88,12 @@ class TScopedSystemFormatSettings {
   TRegionalSettings saved_;
 };
 
+// Equality and hash of settings objects, for dictionaries keyed by settings. Equal when every
+// field is equal; the hash combines the texts and numbers (separators count as 0); none hashes to 0.
+class TFFSComparer {
+ public:
+  bool Equals(const TVexiloFormatSettings* a, const TVexiloFormatSettings* b) const;
+  int32_t GetHashCode(const TVexiloFormatSettings* settings) const;
+};
+
 }  // namespace Vexilo

@@ -1,10 +1,9 @@
 #include "Core/base/Hashing.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf16.h>
-
 #include <cmath>
 #include <cstring>
+
+#include "Core/base/StringUtils.h"
 
 namespace Vexilo {
 
@@ -72,22 +71,7 @@ int32_t HashString(std::u16string_view s) {
   return int32_t(HashLittle(s.data(), s.size() * sizeof(char16_t), 0));
 }
 
-int32_t HashStringIgnoreCase(std::u16string_view s) {
-  std::u16string lower(s);
-  size_t i = 0;
-  while (i < lower.size()) {
-    size_t start = i;
-    UChar32 cp;
-    U16_NEXT(lower.data(), i, lower.size(), cp);
-    const UChar32 mapped = u_tolower(cp);
-    // Keep the length: a mapping that would change the number of code units is not applied.
-    if (U16_LENGTH(mapped) == int32_t(i - start)) {
-      size_t j = start;
-      U16_APPEND_UNSAFE(lower.data(), j, mapped);
-    }
-  }
-  return HashString(lower);
-}
+int32_t HashStringIgnoreCase(std::u16string_view s) { return HashString(LowerCaseMode(s, true)); }
 
 int32_t HashInt64(uint32_t low, uint32_t high) {
   uint8_t bytes[8];

@@ -24,6 +24,11 @@ class TStream {
   void SetPosition(int64_t position) { Seek(position, TSeekOrigin::Begin); }
 };
 
+// Reads exactly count bytes; a short read raises EReadError.
+void ReadStreamBuffer(TStream& stream, void* buffer, int64_t count);
+// Writes exactly count bytes; a short write raises EWriteError.
+void WriteStreamBuffer(TStream& stream, const void* buffer, int64_t count);
+
 // Writes one byte at the stream's position.
 void WriteByteToStream(TStream& stream, uint8_t value);
 

@@ -68,4 +68,15 @@ class EAssertionFailed : public EPlatformError {
   using EPlatformError::EPlatformError;
 };
 
+// A stream delivered fewer bytes than asked for, or took fewer.
+class EReadError : public EPlatformError {
+ public:
+  using EPlatformError::EPlatformError;
+};
+
+class EWriteError : public EPlatformError {
+ public:
+  using EPlatformError::EPlatformError;
+};
+
 }  // namespace Vexilo
