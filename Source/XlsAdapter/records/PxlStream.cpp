@@ -1,13 +1,16 @@
 #include "XlsAdapter/records/PxlStream.h"
 
+#include "Core/base/Stream.h"
 #include "XlsAdapter/records/RecordBytes.h"
 
 namespace Vexilo {
 
+void TPxlStream::WriteByte(uint8_t value) { WriteByteToStream(stream_, value); }
+
 void TPxlStream::WriteBytes(std::span<const uint8_t> bytes, int64_t offset, int64_t count) {
   if (count == 0) return;
   CheckByteRange(bytes.size(), offset, count);
-  stream_.insert(stream_.end(), bytes.begin() + offset, bytes.begin() + offset + count);
+  stream_.Write(bytes.data() + offset, count);
 }
 
 void TPxlStream::WriteWord(uint16_t value) {

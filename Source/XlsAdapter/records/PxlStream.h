@@ -1,19 +1,20 @@
 #pragma once
-// The output of Pocket Excel files: written byte by byte, little-endian, into a buffer the caller
+// The output of Pocket Excel files: written byte by byte, little-endian, into a stream the caller
 // owns.
 
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace Vexilo {
 
+class TStream;
+
 class TPxlStream {
  public:
-  explicit TPxlStream(std::vector<uint8_t>& stream) : stream_(stream) {}
+  explicit TPxlStream(TStream& stream) : stream_(stream) {}
 
-  void WriteByte(uint8_t value) { stream_.push_back(value); }
+  void WriteByte(uint8_t value);
   // count bytes from offset; count 0 writes nothing; a range outside the array is a range error.
   void WriteBytes(std::span<const uint8_t> bytes, int64_t offset, int64_t count);
   void WriteWord(uint16_t value);
@@ -25,7 +26,7 @@ class TPxlStream {
 
  private:
   void WriteChars(std::u16string_view text);
-  std::vector<uint8_t>& stream_;
+  TStream& stream_;
 };
 
 }  // namespace Vexilo

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "Core/base/MemoryStream.h"
 #include "Core/base/VexiloException.h"
 #include "RecordTestUtil.h"
 #include "XlsAdapter/records/BOFRecord.h"
@@ -116,11 +117,11 @@ TEST(BOFRecord, IsSavedWithThisProgramsBuildAndVersion) {
 }
 
 TEST(BOFRecord, PocketExcelTakesOnlyGlobalsAndWorksheets) {
-  Bytes out;
+  TMemoryStream out;
   TPxlStream pxl(out);
   TBOFRecord::CreateForSheet(0)->SaveToPxl(pxl, nullptr);
   TEOFRecord::CreateNew()->SaveToPxl(pxl, nullptr);
-  EXPECT_EQ(out, (Bytes{9, 0x0F, 0x01, 0x10, 0x00, 10}));
+  EXPECT_EQ(out.Bytes(), (Bytes{9, 0x0F, 0x01, 0x10, 0x00, 10}));
   EXPECT_THROW(TBOFRecord::CreateForSheet(1)->SaveToPxl(pxl, nullptr), EAssertionFailed);
 }
 
