@@ -10,8 +10,8 @@ namespace {
 
 constexpr int SignificantDigits = 15;
 
-// A finite number rounded to 15 significant digits: value = 0.d1 d2 ... x 10^Exponent. Digits holds
-// no trailing zeros and is empty for zero.
+// A finite number rounded to a count of significant digits: value = 0.d1 d2 ... x 10^Exponent.
+// Digits holds no trailing zeros and is empty for zero.
 struct TDecimalDigits {
   bool Negative = false;
   std::string Digits;
@@ -20,13 +20,13 @@ struct TDecimalDigits {
   char DigitAt(long k) const { return k >= 0 && k < static_cast<long>(Digits.size()) ? Digits[k] : '0'; }
 };
 
-TDecimalDigits ToDecimalDigits(double value) {
+TDecimalDigits ToDecimalDigits(double value, int precision = SignificantDigits) {
   TDecimalDigits d;
   d.Negative = std::signbit(value);
   if (value == 0) return d;
   char buf[64];
   const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                                 SignificantDigits - 1);
+                                 precision - 1);
   const std::string_view text(buf, res.ptr - buf);  // "d.dddddddddddddde+XX"
   const size_t e = text.find('e');
   d.Digits.push_back(text[0]);
@@ -106,19 +106,29 @@ void InsertGrouping(std::u16string& integerDigits, char16_t separator) {
 }  // namespace
 
 std::u16string FloatToTextGeneral(double value, char16_t decimalSeparator) {
+  return FloatToTextGeneral(value, SignificantDigits, 0, decimalSeparator);
+}
+
+std::u16string FloatToTextGeneral(double value, int precision, int exponentDigits, char16_t decimalSeparator) {
   if (!std::isfinite(value)) return NonFiniteText(value);
-  const TDecimalDigits d = ToDecimalDigits(value);
+  precision = precision < 1 ? 1 : (precision > 17 ? 17 : precision);
+  exponentDigits = exponentDigits < 0 ? 0 : (exponentDigits > 4 ? 4 : exponentDigits);
+  const TDecimalDigits d = ToDecimalDigits(value, precision);
   if (d.Digits.empty()) return u"0";
   std::u16string out;
   if (d.Negative) out += u'-';
-  if (d.Exponent > SignificantDigits || d.Exponent < -3) {
+  if (d.Exponent > precision || d.Exponent < -3) {
     out += static_cast<char16_t>(d.Digits[0]);
     if (d.Digits.size() > 1) {
       out += decimalSeparator;
       AppendAscii(out, std::string_view(d.Digits).substr(1));
     }
     out += u'E';
-    AppendAscii(out, std::to_string(d.Exponent - 1));
+    const int exponent = d.Exponent - 1;
+    if (exponent < 0) out += u'-';
+    const std::string exponentText = std::to_string(exponent < 0 ? -exponent : exponent);
+    if (int(exponentText.size()) < exponentDigits) out.append(size_t(exponentDigits - int(exponentText.size())), u'0');
+    AppendAscii(out, exponentText);
     return out;
   }
   if (d.Exponent <= 0) {

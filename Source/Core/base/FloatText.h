@@ -10,6 +10,9 @@ namespace Vexilo {
 // General format: 15 significant digits, trailing zeros dropped, scientific ("1E20", "1.5E-10")
 // when the number has more than 15 integer digits or is below 0.0001; "NAN", "INF", "-INF".
 std::u16string FloatToTextGeneral(double value, char16_t decimalSeparator);
+// The same with precision significant digits (1..17) and at least exponentDigits digits (0..4) in
+// the exponent; scientific when the number has more than precision integer digits.
+std::u16string FloatToTextGeneral(double value, int precision, int exponentDigits, char16_t decimalSeparator);
 
 // Digit placeholders: "0" a digit always shown, "#" a digit shown when significant, the first "."
 // the decimal point, "," anywhere in the integer part turns on thousands grouping; other characters

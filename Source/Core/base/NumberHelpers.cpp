@@ -213,4 +213,12 @@ std::u16string FloatToStrMode(double value, int32_t mode) {
   return FloatToTextGeneral(value, SettingsForMode(mode).DecimalSeparator);
 }
 
+std::u16string FloatToStrSignedExponent(double value, int32_t precision, int32_t digits, const TRegionalSettings& settings) {
+  std::u16string text = FloatToTextGeneral(value, precision, digits, settings.DecimalSeparator);
+  const size_t e = text.find(u'E');
+  if (e != std::u16string::npos && e + 1 < text.size() && text[e + 1] >= u'0' && text[e + 1] <= u'9')
+    text.insert(e + 1, 1, u'+');
+  return text;
+}
+
 }  // namespace Vexilo

@@ -68,6 +68,9 @@ const TRegionalSettings& SettingsForMode(int32_t mode);
 double StrToFloatMode(std::u16string_view text, int32_t mode);
 // The general text with 15 significant digits and the mode's decimal separator.
 std::u16string FloatToStrMode(double value, int32_t mode);
+// The general text with precision significant digits and at least digits exponent digits, with a
+// "+" after an "E" that a digit follows ("1E10" becomes "1E+10"); used by the General number format.
+std::u16string FloatToStrSignedExponent(double value, int32_t precision, int32_t digits, const TRegionalSettings& settings);
 
 // The length of dimension 0, of the first row for dimension 1 (0 without rows), 0 otherwise.
 template <class T>

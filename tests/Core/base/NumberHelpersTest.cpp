@@ -141,6 +141,20 @@ TEST(NumberHelpers, FloatConversionsFollowTheMode) {
   EXPECT_EQ(FloatToStrMode(1.0 / 3, 0), u"0.333333333333333");
 }
 
+TEST(NumberHelpers, FloatToStrSignedExponentSignsTheExponent) {
+  TRegionalSettings comma = InitInvariantFormatSettings();
+  comma.DecimalSeparator = u',';
+  struct Case { double value; int32_t precision, digits; std::u16string_view expected; };
+  const Case cases[] = {
+      {1e10, 10, 0, u"1E+10"},        {1e10, 11, 0, u"10000000000"}, {1.5e-10, 10, 0, u"1,5E-10"},
+      {123456, 5, 0, u"1,2346E+5"},   {123456, 5, 2, u"1,2346E+05"}, {1e5, 3, 3, u"1E+005"},
+      {0.0001, 10, 0, u"0,0001"},     {0.00001, 10, 0, u"1E-5"},     {-2.5, 10, 0, u"-2,5"},
+      {0, 10, 0, u"0"},               {1e300, 15, 0, u"1E+300"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FloatToStrSignedExponent(c.value, c.precision, c.digits, comma), c.expected) << c.value;
+}
+
 TEST(NumberHelpers, Array2Length) {
   const std::vector<std::vector<int>> empty;
   const std::vector<std::vector<int>> grid = {{1, 2, 3}, {4}};
