@@ -1,6 +1,7 @@
 #include "Core/base/Utf.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace Vexilo {
 
@@ -26,16 +27,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-void AppendUtf16(std::u16string& out, char32_t cp) {
-  if (cp < 0x10000) {
-    out += static_cast<char16_t>(cp);
-  } else {
-    cp -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (cp >> 10));
-    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-  }
-}
-
 }  // namespace
 
 std::string ToUtf8(std::u16string_view text) {
@@ -55,48 +46,76 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
+void AppendUtf16(std::u16string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out += static_cast<char16_t>(cp);
+  } else {
+    cp -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (cp >> 10));
+    out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  }
+}
+
 std::u16string FromUtf8(std::string_view text) {
   std::u16string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto b0 = static_cast<uint8_t>(text[i]);
-    int extra = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
+  AppendFromUtf8(out, text);
+  return out;
+}
+
+void AppendFromUtf8(std::u16string& out, std::string_view text) {
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  const uint8_t* const end = p + text.size();
+  const size_t base = out.size();
+  out.resize(base + text.size());  // never more units than bytes
+  char16_t* w = out.data() + base;
+  while (p < end) {
+    // Eight ASCII bytes at a time while they last.
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (word & 0x8080808080808080ull) break;
+      for (int k = 0; k < 8; ++k) w[k] = p[k];
+      w += 8;
+      p += 8;
+    }
+    if (p >= end) break;
+    const uint8_t b0 = *p;
     if (b0 < 0x80) {
-      out += static_cast<char16_t>(b0);
-      ++i;
+      *w++ = b0;
+      ++p;
       continue;
-    } else if ((b0 & 0xE0) == 0xC0) {
+    }
+    int extra;
+    char32_t cp;
+    char32_t min;
+    if ((b0 & 0xE0) == 0xC0) {
       extra = 1, cp = b0 & 0x1F, min = 0x80;
     } else if ((b0 & 0xF0) == 0xE0) {
       extra = 2, cp = b0 & 0x0F, min = 0x800;
     } else if ((b0 & 0xF8) == 0xF0) {
       extra = 3, cp = b0 & 0x07, min = 0x10000;
     } else {
-      out += static_cast<char16_t>(kReplacement);
-      ++i;
+      *w++ = static_cast<char16_t>(kReplacement);
+      ++p;
       continue;
     }
-    size_t j = i + 1;
-    bool ok = true;
-    for (int k = 0; k < extra; ++k, ++j) {
-      if (j >= text.size() || (static_cast<uint8_t>(text[j]) & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (static_cast<uint8_t>(text[j]) & 0x3F);
-    }
-    if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out += static_cast<char16_t>(kReplacement);
-      i = j;  // resume at the first byte that did not belong to the broken sequence
+    int k = 1;
+    for (; k <= extra && p + k < end && (p[k] & 0xC0) == 0x80; ++k) cp = (cp << 6) | (p[k] & 0x3F);
+    if (k <= extra || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      *w++ = static_cast<char16_t>(kReplacement);
+      p += k;
       continue;
     }
-    AppendUtf16(out, cp);
-    i = j;
+    p += k;
+    if (cp < 0x10000) {
+      *w++ = static_cast<char16_t>(cp);
+    } else {
+      cp -= 0x10000;
+      *w++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *w++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    }
   }
-  return out;
+  out.resize(static_cast<size_t>(w - out.data()));
 }
 
 }  // namespace Vexilo

@@ -10,5 +10,9 @@ namespace Vexilo {
 
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
+// Appends UTF-8 text as UTF-16, as FromUtf8 converts it; ASCII runs take a fast path.
+void AppendFromUtf8(std::u16string& out, std::string_view text);
+// Appends one code point: a surrogate pair above U+FFFF.
+void AppendUtf16(std::u16string& out, char32_t cp);
 
 }  // namespace Vexilo

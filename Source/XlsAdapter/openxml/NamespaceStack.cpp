@@ -1,0 +1,73 @@
+#include "XlsAdapter/openxml/NamespaceStack.h"
+
+#include "XlsAdapter/openxml/XmlText.h"
+
+namespace Vexilo {
+
+TNamespaceStack::TNamespaceStack() {
+  PushLevel();
+  Add("xml", "xml");
+  Add("", "");
+}
+
+void TNamespaceStack::PushLevel() {
+  if (pendingPop_) PopLevel();
+  ++level_;
+}
+
+void TNamespaceStack::EndLevel() {
+  if (pendingPop_) PopLevel();
+  pendingPop_ = true;
+}
+
+void TNamespaceStack::PopLevel() {
+  --level_;
+  size_t keep = list_.size();
+  // The first entry is never removed.
+  while (keep > 1 && list_[keep - 1].Level > level_) --keep;
+  if (keep < list_.size()) {
+    list_.resize(keep);
+    ResetCache();
+  }
+  pendingPop_ = false;
+}
+
+void TNamespaceStack::Add(std::string_view key, std::string_view value) {
+  list_.push_back(TNamespaceAndLevel{level_, std::string(key), std::string(value)});
+  cached_ = static_cast<int32_t>(list_.size()) - 1;
+}
+
+const std::string* TNamespaceStack::Lookup(std::string_view key) {
+  if (cached_ >= 0 && list_[cached_].Key == key) return &list_[cached_].Value;
+  for (size_t i = list_.size(); i-- > 0;) {
+    if (list_[i].Key == key) {
+      cached_ = static_cast<int32_t>(i);
+      return &list_[i].Value;
+    }
+  }
+  return nullptr;
+}
+
+bool TNamespaceStack::IsBound(std::string_view key, std::string_view value) {
+  if (cached_ >= 0 && list_[cached_].Key == key && list_[cached_].Value == value) return true;
+  const std::string* found = Lookup(key);
+  return found != nullptr && *found == value;
+}
+
+std::string TNamespaceStack::DeclarationsText() const {
+  std::string text;
+  for (size_t i = list_.size(); i-- > 0;) {
+    if (list_[i].Level < level_) break;
+    text += " xmlns";
+    if (!list_[i].Key.empty()) {
+      text += ':';
+      text += list_[i].Key;
+    }
+    text += " = \"";
+    AppendEscapedUtf8(text, list_[i].Value);
+    text += '"';
+  }
+  return text;
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,47 @@
+#pragma once
+// A scoped table of namespace declarations, shared by the XML reader (key = prefix, value = URI) and
+// the XML writer (key = URI, value = prefix). Texts are UTF-8.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Vexilo {
+
+struct TNamespaceAndLevel {
+  int32_t Level = 0;
+  std::string Key;
+  std::string Value;
+};
+
+class TNamespaceStack {
+ public:
+  TNamespaceStack();
+
+  int32_t Level() const { return level_; }
+  void PushLevel();
+  // At an end tag or an empty element: the level ends at the next push or end.
+  void EndLevel();
+  void PopLevel();
+
+  void Add(std::string_view key, std::string_view value);
+  // The value of the innermost declaration of key, or nullptr when there is none. The pointer is
+  // valid until the table changes.
+  const std::string* Lookup(std::string_view key);
+  bool IsBound(std::string_view key, std::string_view value);
+
+  // The declarations of the current level and above, innermost first, as attribute text.
+  // Values are escaped like attribute values so the text is well-formed.
+  std::string DeclarationsText() const;
+
+ private:
+  void ResetCache() { cached_ = -1; }
+
+  std::vector<TNamespaceAndLevel> list_;
+  int32_t level_ = 0;
+  bool pendingPop_ = false;
+  int32_t cached_ = -1;  // index of the last declaration added or found
+};
+
+}  // namespace Vexilo

@@ -1,0 +1,148 @@
+#pragma once
+// The engine's forward-only XML pull reader. It recognises start, end and empty-element tags,
+// attributes, text, comments, CDATA sections and processing instructions, resolves namespace
+// prefixes, decodes the five predefined entities, character references and the Office escape
+// "_xHHHH_", and hands back raw markup. It is not validating and reads no document type
+// declaration (one is rejected).
+//
+// The input is scanned as UTF-8 bytes in a buffer (UTF-16 input is transcoded while it is read);
+// names and attribute values are views into a copy of the current tag, and only what a caller asks
+// for is turned into UTF-16.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "XlsAdapter/openxml/NamespaceStack.h"
+
+namespace Vexilo {
+
+class TStream;
+
+struct TXmlAtt {
+  std::u16string Name;    // local name
+  std::u16string Value;   // decoded value
+  std::u16string Prefix;  // as written, empty when none
+  bool operator==(const TXmlAtt&) const = default;
+};
+
+class TXmlReader {
+ public:
+  static constexpr size_t kDefaultBufferSize = 64 * 1024;
+
+  // Detects the encoding from the first bytes; fewer than three bytes is "Invalid XML file.".
+  // The buffer size only matters to tests that split the input at awkward places.
+  explicit TXmlReader(TStream& stream, size_t bufferSize = kDefaultBufferSize);
+  ~TXmlReader();
+  TXmlReader(const TXmlReader&) = delete;
+  TXmlReader& operator=(const TXmlReader&) = delete;
+
+  bool Eof();
+  // Advances to the next start or end tag; false at the end of the input. Text, comments, CDATA
+  // sections and processing instructions are passed over. An empty-element tag is reported once,
+  // as a start tag with IsEmptyElement set.
+  bool NextTag();
+
+  bool IsEndTag() const { return isEndTag_; }
+  bool IsEmptyElement() const { return isEmpty_; }
+  std::u16string QualifiedName() const;
+  std::u16string LocalName() const;
+  std::u16string Prefix() const;
+  std::string_view QualifiedNameUtf8() const { return {tag_.data() + name_.nameOff, name_.nameLen}; }
+  std::string_view LocalNameUtf8() const { return {tag_.data() + name_.localOff, name_.localLen}; }
+  std::string_view PrefixUtf8() const { return {tag_.data() + name_.nameOff, name_.prefixLen}; }
+
+  // The namespace of the current tag's prefix (the default namespace for none).
+  std::u16string GetNamespaceUri();
+  std::string_view NamespaceUriUtf8();
+  std::u16string NamespaceOfPrefix(std::u16string_view prefix);
+
+  int32_t AttributeCount() const { return static_cast<int32_t>(atts_.size()); }
+  std::u16string GetAttribute(std::u16string_view name);
+  std::u16string GetAttributeNs(std::u16string_view name, std::u16string_view namespaceUri);
+  // The decoded value as UTF-8, empty when absent; valid until the next call or the next tag.
+  std::string_view GetAttributeUtf8(std::string_view name);
+  bool HasAttribute(std::string_view name) { return FindAttribute(name, {}, false) >= 0; }
+  std::vector<TXmlAtt> GetAttributes();
+
+  // Reads character data after a start tag. True when it ended at an end tag, on which the reader
+  // then stands; false (with an empty text) when a child start tag comes first, before whose "<"
+  // the reader is left.
+  bool ReadText(std::u16string& text);
+  std::u16string ReadElementText();
+  int32_t ReadElementInt();
+  // The markup between the current start tag and its end tag, as written. Afterwards the reader is
+  // in the end-tag state with the end tag consumed.
+  std::u16string ReadInnerXml();
+  void SkipElement();
+  std::u16string GetStartTagXml();
+  std::u16string ReadOuterXml();
+  void ReadExpectedEnd(std::u16string_view qualifiedName);
+  // Copies raw markup up to the next start tag whose name after its prefix is localName (with a
+  // prefix when namespaceUri is not empty); that tag's "<" and name are consumed, not copied.
+  std::u16string ReadRawUntilStartTag(std::u16string_view localName, std::u16string_view namespaceUri);
+
+ private:
+  // A qualified name within the tag copy: prefix = nameOff .. prefixLen, then the local name.
+  struct TNameSpan {
+    uint32_t nameOff = 0, nameLen = 0, prefixLen = 0, localOff = 0, localLen = 0;
+    bool hasColon = false;
+  };
+  struct TAttSlot {
+    TNameSpan name;
+    uint32_t valueOff, valueLen;  // raw value
+    bool plain;                   // the raw value needs no decoding
+  };
+  enum class TEncoding { Utf8, Utf16LE, Utf16BE };
+
+  void DetectEncoding();
+  bool Fill(size_t keep);
+  bool Ensure(size_t count);
+  size_t FillUtf16(char* out, size_t room);
+
+  void ClearTag();
+  void ParseTag();
+  void ParseAttributes(size_t& o);
+  bool HaveTagByte(size_t o);
+  TNameSpan ScanTagName(size_t& o);
+  void IndexExtraAttributes();
+  void SkipBang(std::string* cdata);
+  void ScanUntil(std::string_view pattern, std::string* out);
+  size_t ScanRawName(size_t from);
+  bool SkipTagRest(std::string* out);
+  bool CopyUntilTag(std::string* out, bool stopAtEof);
+  bool CopyMarkupDeclaration(std::string* out);
+  void ReadInner(std::string* out);
+  void SetEndState();
+  void DecodeText(std::u16string& text);
+
+  int32_t FindAttribute(std::string_view local, std::string_view namespaceUri, bool useNamespace);
+  const std::string& ResolvePrefix(std::string_view prefix);
+  std::string_view RawValue(const TAttSlot& slot) const { return {tag_.data() + slot.valueOff, slot.valueLen}; }
+  std::string StartTagUtf8();
+
+  TStream& stream_;
+  TEncoding encoding_ = TEncoding::Utf8;
+  std::vector<char> buf_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  bool eof_ = false;
+  std::vector<uint8_t> raw_;  // undecoded UTF-16 bytes held over
+  size_t rawHeld_ = 0;
+
+  size_t tagStart_ = 0;  // while a tag is parsed
+  std::string tag_;      // the current tag as written
+  TNameSpan name_;
+  bool isEndTag_ = false;
+  bool isEmpty_ = false;
+  std::vector<TAttSlot> atts_;
+  std::unordered_map<std::string, uint32_t> extraIndex_;  // attributes past the eleventh
+  TNamespaceStack namespaces_;
+  std::string scratch_;
+  std::u16string scratch16_;
+};
+
+}  // namespace Vexilo

@@ -1,0 +1,21 @@
+#pragma once
+// The text helpers of the XML reader and writer.
+//
+// Escaping of XML text and attribute values as the engine writes them: the four markup characters
+// become entities; control characters, U+FFFE, U+FFFF and lone surrogates become the Office escape
+// "_xHHHH_"; an underscore that would start such an escape is itself escaped as "_x005F_".
+
+#include <string>
+#include <string_view>
+
+namespace Vexilo {
+
+// Appends the escaped UTF-8 form of text.
+void AppendEscapedXml(std::string& out, std::u16string_view text);
+// The same for a UTF-8 text (valid UTF-8 as the reader produces it).
+void AppendEscapedUtf8(std::string& out, std::string_view text);
+// Appends text as UTF-8 without escaping; lone surrogates become the Office escape so that the
+// output stays valid UTF-8 and reads back unchanged.
+void AppendUtf8Raw(std::string& out, std::u16string_view text);
+
+}  // namespace Vexilo

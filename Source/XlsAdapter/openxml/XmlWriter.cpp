@@ -1,0 +1,222 @@
+#include "XlsAdapter/openxml/XmlWriter.h"
+
+#include "Core/base/Stream.h"
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
+#include "XlsAdapter/openxml/OpenXmlErrors.h"
+#include "XlsAdapter/openxml/XmlText.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr size_t kFlushSize = 64 * 1024;
+
+bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+
+// Text whose whitespace a reader would not keep without xml:space: leading or trailing blanks, or
+// two in a row.
+bool NeedsPreserve(std::u16string_view text) {
+  if (text.empty()) return false;
+  if (IsXmlSpace(text.front()) || IsXmlSpace(text.back())) return true;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (IsXmlSpace(text[i]) && IsXmlSpace(text[i - 1])) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TXmlWriter::TXmlWriter(TStream& stream, TXmlEncoding encoding, bool writePreamble)
+    : stream_(stream), encoding_(encoding) {
+  out_.reserve(kFlushSize + 1024);
+  // The byte-order mark is written in the target encoding at Flush; here it is U+FEFF.
+  if (writePreamble && stream_.GetPosition() == 0) out_ += "\xEF\xBB\xBF";
+}
+
+TXmlWriter::~TXmlWriter() {
+  try {
+    Flush();
+  } catch (...) {
+    // Destructors never throw; callers that need the error call Close.
+  }
+}
+
+void TXmlWriter::FlushIfFull() {
+  if (out_.size() >= kFlushSize) Flush();
+}
+
+namespace {
+
+void WriteAll(TStream& stream, const std::string& bytes) {
+  if (stream.Write(bytes.data(), static_cast<int64_t>(bytes.size())) != static_cast<int64_t>(bytes.size())) {
+    throw EPlatformError(u"Stream write error");
+  }
+}
+
+}  // namespace
+
+void TXmlWriter::Flush() {
+  if (out_.empty()) return;
+  if (encoding_ == TXmlEncoding::Utf8) {
+    WriteAll(stream_, out_);
+  } else {
+    // The buffer never ends inside a character: every write appends whole characters.
+    const std::u16string text = FromUtf8(out_);
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (char16_t c : text) {
+      bytes += static_cast<char>(c & 0xFF);
+      bytes += static_cast<char>(c >> 8);
+    }
+    WriteAll(stream_, bytes);
+  }
+  out_.clear();
+}
+
+void TXmlWriter::CloseStartTag() {
+  if (startTagOpen_) {
+    out_ += '>';
+    startTagOpen_ = false;
+  }
+}
+
+void TXmlWriter::WriteStartDocument(std::u16string_view encodingName, bool standalone) {
+  out_ += "<?xml version=\"1.0\" encoding=\"";
+  AppendEscapedXml(out_, encodingName);
+  out_ += "\" standalone=\"";
+  out_ += standalone ? "yes" : "no";
+  out_ += "\"?>";
+}
+
+void TXmlWriter::WriteStartElement(std::u16string_view localName) {
+  WriteStartElementUtf8({}, ToUtf8(localName), {});
+}
+
+void TXmlWriter::WriteStartElementNs(std::u16string_view localName, std::u16string_view namespaceUri) {
+  WriteStartElementUtf8({}, ToUtf8(localName), ToUtf8(namespaceUri));
+}
+
+void TXmlWriter::WriteStartElementPrefixed(std::u16string_view prefix, std::u16string_view localName,
+                                           std::u16string_view namespaceUri) {
+  WriteStartElementUtf8(ToUtf8(prefix), ToUtf8(localName), ToUtf8(namespaceUri));
+}
+
+void TXmlWriter::WriteStartElementUtf8(std::string_view prefix, std::string_view localName,
+                                       std::string_view namespaceUri) {
+  CloseStartTag();
+  FlushIfFull();
+  std::string chosen(prefix);
+  if (chosen.empty() && !namespaceUri.empty()) {
+    if (const std::string* bound = namespaces_.Lookup(namespaceUri)) chosen = *bound;
+  }
+  openStarts_.push_back(static_cast<uint32_t>(openNames_.size()));
+  if (!chosen.empty()) {
+    openNames_ += chosen;
+    openNames_ += ':';
+  }
+  openNames_ += localName;
+  startTagOpen_ = true;
+  out_ += '<';
+  out_.append(openNames_, openStarts_.back());
+  namespaces_.PushLevel();
+  if (!namespaceUri.empty() && !namespaces_.IsBound(namespaceUri, chosen)) {
+    WriteAttributeUtf8("xmlns", chosen, {}, FromUtf8(namespaceUri));
+  }
+}
+
+void TXmlWriter::WriteEndElement() {
+  if (openStarts_.empty()) throw ERangeError(u"Index out of bounds");
+  if (startTagOpen_) {
+    out_ += " />";
+  } else {
+    out_ += "</";
+    out_.append(openNames_, openStarts_.back());
+    out_ += '>';
+  }
+  openNames_.resize(openStarts_.back());
+  openStarts_.pop_back();
+  startTagOpen_ = false;
+  namespaces_.EndLevel();
+  FlushIfFull();
+}
+
+void TXmlWriter::WriteAttribute(std::u16string_view localName, std::u16string_view value) {
+  WriteAttributeUtf8({}, ToUtf8(localName), {}, value);
+}
+
+void TXmlWriter::WriteAttributeNs(std::u16string_view localName, std::u16string_view namespaceUri,
+                                  std::u16string_view value) {
+  WriteAttributeUtf8({}, ToUtf8(localName), ToUtf8(namespaceUri), value);
+}
+
+void TXmlWriter::WriteAttributePrefixed(std::u16string_view prefix, std::u16string_view localName,
+                                        std::u16string_view namespaceUri, std::u16string_view value) {
+  WriteAttributeUtf8(ToUtf8(prefix), ToUtf8(localName), ToUtf8(namespaceUri), value);
+}
+
+void TXmlWriter::WriteAttributeUtf8(std::string_view prefix, std::string_view localName,
+                                    std::string_view namespaceUri, std::u16string_view value) {
+  if (prefix == "xmlns") {
+    // A declaration: the table maps the URI to the prefix it declares.
+    namespaces_.Add(ToUtf8(value), localName);
+    out_ += " xmlns";
+    if (!localName.empty()) {
+      out_ += ':';
+      out_ += localName;
+    }
+  } else if (!namespaceUri.empty()) {
+    std::string chosen(prefix);
+    if (const std::string* bound = namespaces_.Lookup(namespaceUri)) {
+      chosen = *bound;
+    } else {
+      WriteAttributeUtf8("xmlns", chosen, {}, FromUtf8(namespaceUri));
+    }
+    out_ += ' ';
+    // An attribute has no default namespace: a URI bound only as the default is written unprefixed.
+    if (!chosen.empty()) {
+      out_ += chosen;
+      out_ += ':';
+    }
+    out_ += localName;
+  } else {
+    out_ += ' ';
+    if (!prefix.empty()) {
+      out_ += prefix;
+      out_ += ':';
+    }
+    out_ += localName;
+  }
+  out_ += "=\"";
+  AppendEscapedXml(out_, value);
+  out_ += '"';
+}
+
+void TXmlWriter::WriteString(std::u16string_view text, bool preserveAllowed) {
+  if (preserveAllowed && startTagOpen_ && NeedsPreserve(text)) {
+    WriteAttributeUtf8("xml", "space", {}, u"preserve");
+  }
+  if (text.empty()) return;
+  CloseStartTag();
+  AppendEscapedXml(out_, text);
+  FlushIfFull();
+}
+
+void TXmlWriter::WriteElementString(std::u16string_view prefix, std::u16string_view localName,
+                                    std::u16string_view namespaceUri, std::u16string_view text) {
+  WriteStartElementPrefixed(prefix, localName, namespaceUri);
+  if (!text.empty()) WriteString(text, false);
+  WriteEndElement();
+}
+
+void TXmlWriter::WriteRaw(std::u16string_view text) {
+  CloseStartTag();
+  AppendUtf8Raw(out_, text);
+  FlushIfFull();
+}
+
+void TXmlWriter::WriteEndDocument() {
+  if (!openStarts_.empty()) RaisePlainError(kXmlWriterInternalError);
+}
+
+}  // namespace Vexilo

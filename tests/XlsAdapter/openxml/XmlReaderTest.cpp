@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include "Core/base/Utf.h"
+#include "XlsAdapter/openxml/XmlReader.h"
+#include "XmlTestUtil.h"
+
+using namespace Vexilo;
+using namespace Vexilo::Testing;
+
+namespace {
+
+// Reads the text of the first element <t> of a document.
+std::u16string TextOf(std::string_view xml, size_t bufferSize = TXmlReader::kDefaultBufferSize) {
+  auto stream = StreamOf(xml);
+  TXmlReader reader(*stream, bufferSize);
+  EXPECT_TRUE(reader.NextTag());
+  std::u16string text;
+  EXPECT_TRUE(reader.ReadText(text));
+  return text;
+}
+
+// A trace of every tag, attribute and text of a document: the same whatever the buffer size.
+std::u16string Trace(std::string_view xml, size_t bufferSize) {
+  auto stream = StreamOf(xml);
+  TXmlReader reader(*stream, bufferSize);
+  std::u16string trace;
+  while (reader.NextTag()) {
+    trace += reader.IsEndTag() ? u"</" : u"<";
+    trace += reader.QualifiedName() + u"{" + reader.GetNamespaceUri() + u"}";
+    for (const TXmlAtt& att : reader.GetAttributes()) trace += u" " + att.Name + u"=" + att.Value;
+    if (reader.IsEmptyElement()) trace += u"/";
+    trace += u">";
+    if (!reader.IsEndTag() && !reader.IsEmptyElement() && reader.LocalName() == u"t") {
+      std::u16string text;
+      if (reader.ReadText(text)) trace += text + u"</t>";
+    }
+  }
+  return trace;
+}
+
+}  // namespace
+
+TEST(XmlReader, DetectsEncodingFromTheFirstBytes) {
+  struct Case {
+    std::string bytes;
+    std::u16string firstTag;
+  };
+  const Case cases[] = {
+      {"<a>x</a>", u"a"},
+      {"\xEF\xBB\xBF<b/>", u"b"},
+      {std::string("<\0c\0/\0>\0", 8), u"c"},
+      {std::string("\0<\0d\0/\0>", 8), u"d"},
+      {std::string("\xFF\xFE<\0e\0/\0>\0", 10), u"e"},
+      {std::string("\xFE\xFF\0<\0f\0/\0>", 10), u"f"},
+      {" <g/>", u"g"},
+      {std::string("\xFF\xFE<\0\xF5\0/\0>\0", 10), u"\u00F5"},
+      {std::string("\xFF\xFE<\0=\xD8\0\xDE/\0>\0", 12), u"\U0001F600"},  // a surrogate pair
+  };
+  for (const Case& c : cases) {
+    auto stream = StreamOf(c.bytes);
+    TXmlReader reader(*stream);
+    ASSERT_TRUE(reader.NextTag()) << c.bytes;
+    EXPECT_EQ(reader.QualifiedName(), c.firstTag);
+  }
+  EXPECT_EQ(MessageOf([] {
+              auto stream = StreamOf("<a");
+              TXmlReader reader(*stream);
+            }),
+            u"Invalid XML file.");
+}
+
+TEST(XmlReader, ReadsTheSameWhereverTheBufferFillsFall) {
+  const std::string xml =
+      "<?xml version=\"1.0\"?>\r\n<w:root xmlns:w=\"urn:w\" xmlns=\"urn:d\" a=\"&lt;\xC3\xB5&#x41;\">"
+      "<t>line\r\nnext\rlast \xE2\x82\xAC \xF0\x9F\x98\x80 &amp;&#65;&#x1F600; _x000D_ _x005F_x0041_ _x12G4_ "
+      "<!-- c --> <![CDATA[ <raw>&amp; ]]> tail</t><w:e b=\"1\"/><!-- x -->"
+      "<t>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\r\n_x0041__x0042_</t></w:root>";
+  const std::u16string expected = Trace(xml, TXmlReader::kDefaultBufferSize);
+  EXPECT_NE(expected.find(u"line\nnext\nlast \u20AC \U0001F600 &A\U0001F600 \r _x0041_ _x12G4_   <raw>&amp;  tail"),
+            std::u16string::npos)
+      << ToUtf8(expected);
+  EXPECT_NE(expected.find(u"\u65E5\u672C\u8A9E\nAB"), std::u16string::npos);
+  for (size_t size = 16; size < 48; ++size) EXPECT_EQ(Trace(xml, size), expected) << size;
+
+  // UTF-16 input split at every place reads the same as its UTF-8 form.
+  const std::u16string text = FromUtf8(xml.substr(21));
+  std::string utf16 = "\xFF\xFE";
+  for (char16_t c : text) {
+    utf16 += static_cast<char>(c & 0xFF);
+    utf16 += static_cast<char>(c >> 8);
+  }
+  for (size_t size = 16; size < 40; ++size) EXPECT_EQ(Trace(utf16, size), expected) << size;
+}
+
+TEST(XmlReader, DecodesEntitiesReferencesAndEscapes) {
+  struct Case {
+    std::string text;
+    std::u16string expected;  // empty: the error below
+    std::u16string error;
+  };
+  const Case cases[] = {
+      {"&#x41;&#65;", u"AA", u""},
+      {"&#x1F600;", u"\U0001F600", u""},
+      {"&amp;&quot;&lt;&gt;&apos;", u"&\"<>'", u""},
+      {"_x000D_", u"\r", u""},
+      {"_x00e9_", u"\u00E9", u""},
+      {"_xD800_", std::u16string(1, char16_t(0xD800)), u""},  // the escape keeps any code unit
+      {"_x00G1_", u"_x00G1_", u""},
+      {"_x0041", u"_x0041", u""},
+      {"_x0041x", u"_x0041x", u""},
+      {"&nbsp;", u"", u"Invalid XML file."},
+      {"&amp", u"", u"Invalid XML file."},
+      {"&#0;", u"", u"Invalid XML file."},
+      {"&#xD800;", u"", u"Invalid XML file."},
+      {"&#x110000;", u"", u"Invalid XML file."},
+      {"&#12a;", u"", u"'12a' is not a valid integer value"},
+  };
+  for (const Case& c : cases) {
+    const std::string xml = "<t>" + c.text + "</t>";
+    if (c.error.empty()) {
+      EXPECT_EQ(TextOf(xml), c.expected) << c.text;
+      // The same inside an attribute value.
+      auto stream = StreamOf("<t a=\"" + c.text + "\"/>");
+      TXmlReader reader(*stream);
+      ASSERT_TRUE(reader.NextTag());
+      EXPECT_EQ(reader.GetAttribute(u"a"), c.expected) << c.text;
+    } else {
+      EXPECT_EQ(MessageOf([&] { TextOf(xml); }), c.error) << c.text;
+      EXPECT_EQ(MessageOf([&] {
+                  auto stream = StreamOf("<t a=\"" + c.text + "\"/>");
+                  TXmlReader reader(*stream);
+                  reader.NextTag();
+                }),
+                c.error)
+          << c.text;
+    }
+  }
+}
+
+TEST(XmlReader, RejectsMalformedMarkup) {
+  const char* const cases[] = {
+      "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>",
+      "<a><!DOCTYPE a></a>",
+      "<a><!- c --></a>",
+      "<a><!-- c -- x --></a>",
+      "<a><![CDAT[x]]></a>",
+      "<a x=\"1\" / >",
+      "<a x 1>",
+      "<a x=1>",
+      "<a x=\"1",
+      "<a x=\"1\"",
+      "<abc",
+  };
+  for (const char* xml : cases) {
+    EXPECT_EQ(MessageOf([&] {
+                auto stream = StreamOf(xml);
+                TXmlReader reader(*stream);
+                while (reader.NextTag()) {
+                }
+              }),
+              u"Invalid XML file.")
+        << xml;
+  }
+}
+
+TEST(XmlReader, EmptyElementEndsItsNamespaceScope) {
+  auto stream = StreamOf("<r xmlns:p=\"urn:outer\"><p:e xmlns:p=\"urn:inner\"/><p:f/></r>");
+  TXmlReader reader(*stream);
+  ASSERT_TRUE(reader.NextTag());
+  ASSERT_TRUE(reader.NextTag());
+  EXPECT_TRUE(reader.IsEmptyElement());
+  EXPECT_FALSE(reader.IsEndTag());
+  EXPECT_EQ(reader.GetNamespaceUri(), u"urn:inner");
+  ASSERT_TRUE(reader.NextTag());
+  EXPECT_EQ(reader.LocalName(), u"f");
+  EXPECT_EQ(reader.Prefix(), u"p");
+  EXPECT_EQ(reader.GetNamespaceUri(), u"urn:outer");
+  ASSERT_TRUE(reader.NextTag());
+  EXPECT_TRUE(reader.IsEndTag());
+  EXPECT_EQ(reader.QualifiedName(), u"r");
+  EXPECT_FALSE(reader.NextTag());
+  EXPECT_TRUE(reader.Eof());
+  EXPECT_EQ(MessageOf([&] { reader.NamespaceOfPrefix(u"q"); }), u"Namespace not found.");
+  EXPECT_EQ(reader.NamespaceOfPrefix(u""), u"");
+}
+
+TEST(XmlReader, FindsEveryAttributeOfALongTagByNamespaceAndName) {
+  std::string xml = "<e xmlns:r=\"urn:r\" xmlns:s=\"urn:s\"";
+  for (int i = 1; i <= 14; ++i) xml += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  // Past the eleventh: the same local name in two namespaces and without one.
+  xml += " r:id=\"R\" s:id=\"S\" id=\"N\"/>";
+  auto stream = StreamOf(xml);
+  TXmlReader reader(*stream);
+  ASSERT_TRUE(reader.NextTag());
+  EXPECT_EQ(reader.AttributeCount(), 17);
+  for (int i = 1; i <= 14; ++i) {
+    const std::u16string name = FromUtf8("a" + std::to_string(i));
+    EXPECT_EQ(reader.GetAttribute(name), FromUtf8(std::to_string(i)));
+  }
+  EXPECT_EQ(reader.GetAttributeNs(u"id", u"urn:r"), u"R");
+  EXPECT_EQ(reader.GetAttributeNs(u"id", u"urn:s"), u"S");
+  EXPECT_EQ(reader.GetAttribute(u"id"), u"N");
+  EXPECT_EQ(reader.GetAttribute(u"none"), u"");
+  EXPECT_EQ(reader.GetAttributeUtf8("a12"), "12");
+  const auto atts = reader.GetAttributes();
+  ASSERT_EQ(atts.size(), 17u);
+  EXPECT_EQ(atts[15], (TXmlAtt{u"id", u"S", u"s"}));
+
+  // A true duplicate past the eleventh is refused; an undeclared prefix there is an error.
+  std::string many = "<e";
+  for (int i = 1; i <= 11; ++i) many += " a" + std::to_string(i) + "=\"1\"";
+  EXPECT_EQ(MessageOf([&] {
+              auto s = StreamOf(many + " x=\"1\" x=\"2\"/>");
+              TXmlReader r(*s);
+              r.NextTag();
+            }),
+            u"Duplicated key in uDictionary");
+  EXPECT_EQ(MessageOf([&] {
+              auto s = StreamOf(many + " q:x=\"1\"/>");
+              TXmlReader r(*s);
+              r.NextTag();
+            }),
+            u"Namespace not found.");
+  // Among the first eleven, a duplicate is kept and the first one is found.
+  auto s = StreamOf("<e x=\"1\" x=\"2\"/>");
+  TXmlReader r(*s);
+  ASSERT_TRUE(r.NextTag());
+  EXPECT_EQ(r.GetAttribute(u"x"), u"1");
+}
+
+TEST(XmlReader, ReadTextStopsAtAChildAndJoinsAroundComments) {
+  auto stream = StreamOf("<a>one<!-- c -->two<?pi x?><![CDATA[&amp;]]><b>x</b></a>");
+  TXmlReader reader(*stream);
+  ASSERT_TRUE(reader.NextTag());
+  std::u16string text;
+  EXPECT_FALSE(reader.ReadText(text));
+  EXPECT_EQ(text, u"");
+  ASSERT_TRUE(reader.NextTag());
+  EXPECT_EQ(reader.LocalName(), u"b");
+  EXPECT_EQ(reader.ReadElementText(), u"x");
+  EXPECT_TRUE(reader.IsEndTag());
+  EXPECT_EQ(reader.LocalName(), u"a");
+
+  EXPECT_EQ(TextOf("<t>one<!-- c -->two<![CDATA[&amp;]]></t>"), u"onetwo&amp;");
+  EXPECT_EQ(MessageOf([] {
+              auto s = StreamOf("<a>text<b/></a>");
+              TXmlReader r(*s);
+              r.NextTag();
+              r.ReadElementText();
+            }),
+            u"Invalid XML file.");
+  auto empty = StreamOf("<r><a/><b>7</b><c> -12 </c><d>x</d></r>");
+  TXmlReader r(*empty);
+  r.NextTag();
+  r.NextTag();
+  EXPECT_EQ(r.ReadElementText(), u"");
+  EXPECT_EQ(r.LocalName(), u"b");
+  EXPECT_EQ(r.ReadElementInt(), 7);
+  EXPECT_EQ(r.ReadElementInt(), -12);
+  EXPECT_THROW(r.ReadElementInt(), EConvertError);
+  EXPECT_EQ(MessageOf([] { TextOf("<t>never ends"); }), u"Reached the end of the xml file.");
+}
+
+TEST(XmlReader, InnerXmlCountsOnlyRealElementsOfTheSameName) {
+  struct Case {
+    std::string inner;
+  };
+  const Case cases[] = {
+      {"<a><a>x</a></a>"},
+      {"<a x=\"1\"/><b/>"},
+      {"<!-- <a> --><![CDATA[<a>]]><?pi <a>?>"},
+      {"<b v=\"<a>\" w='>'>text</b>"},
+      {"&amp; stays &lt;"},
+      {"</ab><a></a >"},
+  };
+  for (const Case& c : cases) {
+    for (size_t size : {size_t(16), size_t(23), TXmlReader::kDefaultBufferSize}) {
+      auto stream = StreamOf("<r><a k=\"v\">" + c.inner + "</a><next/></r>");
+      TXmlReader reader(*stream, size);
+      reader.NextTag();
+      reader.NextTag();
+      EXPECT_EQ(reader.ReadInnerXml(), FromUtf8(c.inner)) << c.inner;
+      EXPECT_TRUE(reader.IsEndTag());
+      EXPECT_EQ(reader.AttributeCount(), 0);
+      ASSERT_TRUE(reader.NextTag());
+      EXPECT_EQ(reader.LocalName(), u"next") << c.inner;
+    }
+  }
+}
+
+TEST(XmlReader, OuterXmlRebuildsTheStartTag) {
+  auto stream = StreamOf(
+      "<r xmlns=\"urn:d\"><x:e xmlns:x=\"urn:x\" x:a='1 &amp; \"2\"' b=\"_x000D_\"><c/></x:e><f g=\"h\"/><z/></r>");
+  TXmlReader reader(*stream);
+  reader.NextTag();
+  reader.NextTag();
+  EXPECT_EQ(reader.ReadOuterXml(),
+            u"<x:e xmlns:x = \"urn:x\" x:a = \"1 &amp; &quot;2&quot;\" b = \"_x000D_\"><c/></x:e>");
+  EXPECT_EQ(reader.LocalName(), u"f");
+  EXPECT_EQ(reader.ReadOuterXml(), u"<f g = \"h\" />");
+  EXPECT_EQ(reader.LocalName(), u"z");
+  SCOPED_TRACE("skip");
+  reader.SkipElement();
+  EXPECT_TRUE(reader.IsEndTag());
+  reader.ReadExpectedEnd(u"r");
+  EXPECT_TRUE(reader.Eof());
+  EXPECT_EQ(MessageOf([&] { reader.ReadExpectedEnd(u"q"); }), u"Invalid XML file.");
+}
+
+TEST(XmlReader, RawCopyStopsAtAPrefixedStartTag) {
+  const std::string xml =
+      "<ext a=\"1\"><!-- <mc:AlternateContent> --><mc:AlternateContentX/></mc:AlternateContent>"
+      "<mc:AlternateContent xmlns:mc=\"urn:mc\"><mc:Fallback><b/></mc:Fallback></mc:AlternateContent></ext>";
+  auto stream = StreamOf(xml);
+  TXmlReader reader(*stream, 16);
+  EXPECT_EQ(reader.ReadRawUntilStartTag(u"AlternateContent", u"urn:mc"),
+            u"<ext a=\"1\"><!-- <mc:AlternateContent> --><mc:AlternateContentX/></mc:AlternateContent>");
+  EXPECT_TRUE(reader.IsEndTag());
+  ASSERT_TRUE(reader.NextTag());
+  EXPECT_EQ(reader.LocalName(), u"Fallback");
+  EXPECT_EQ(reader.ReadInnerXml(), u"<b/>");
+  ASSERT_TRUE(reader.NextTag());
+  EXPECT_EQ(reader.QualifiedName(), u"mc:AlternateContent");
+  EXPECT_EQ(reader.ReadRawUntilStartTag(u"AlternateContent", u"urn:mc"), u"</ext>");
+  EXPECT_TRUE(reader.Eof());
+}
