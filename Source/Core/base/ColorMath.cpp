@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "Core/base/CoreErrors.h"
+#include "Core/base/Hashing.h"
 #include "Core/base/TmpFoundations.h"
 
 namespace Vexilo {

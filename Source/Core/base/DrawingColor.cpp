@@ -5,6 +5,8 @@
 
 #include "Core/base/ColorContext.h"
 #include "Core/base/ColorMath.h"
+#include "Core/base/CoreErrors.h"
+#include "Core/base/Hashing.h"
 #include "Core/base/TmpFoundations.h"
 
 namespace Vexilo {
@@ -148,11 +150,11 @@ TDrawingColor TDrawingColor::Create(TDrawingColorType kind, const THSLColor& hsl
   c.rgb_ = TUIColor::Create(rgb.Argb);
   c.scRgb_ = scRgb;
   if (kind == TDrawingColorType::Preset && (preset < 1 || preset > kPresetColorCount)) {
-    RaiseCoreError(VxlErr::InvalidColorEnumValue, {u"Preset"});
+    RaiseCoreError(VxlErr::ColorInvalidEnumValue, {u"Preset"});
   }
   c.preset_ = preset;
   if (kind == TDrawingColorType::System && (system < 1 || system > 30)) {
-    RaiseCoreError(VxlErr::InvalidColorEnumValue, {u"System"});
+    RaiseCoreError(VxlErr::ColorInvalidEnumValue, {u"System"});
   }
   c.system_ = system;
   c.theme_ = theme;
@@ -212,7 +214,7 @@ TColorTransforms TDrawingColor::GetTransforms() const {
 
 void TDrawingColor::CheckKind(const char16_t* property, TDrawingColorType expected) const {
   if (kind_ == expected) return;
-  RaiseCoreError(VxlErr::ColorKindMismatch, {std::u16string(u"TDrawingColor.") + property,
+  RaiseCoreError(VxlErr::ColorWrongKind, {std::u16string(u"TDrawingColor.") + property,
                                              DrawingColorTypeName(kind_),
                                              DrawingColorTypeName(expected)});
 }

@@ -1,11 +1,13 @@
 #include "Core/base/ExcelColor.h"
 
 #include <cmath>
-#include <cstring>
 
+#include "Core/base/ByteHelpers.h"
 #include "Core/base/ColorContext.h"
 #include "Core/base/ColorMath.h"
 #include "Core/base/HSLColor.h"
+#include "Core/base/CoreErrors.h"
+#include "Core/base/Hashing.h"
 #include "Core/base/TmpFoundations.h"
 
 namespace Vexilo {
@@ -70,7 +72,7 @@ TExcelColor TExcelColor::CreateChecked(TColorType kind, TAutomaticColor automati
   c.AutomaticKindValue = automaticKind;
   c.RgbValue = TUIColor::Create(argb);
   if (kind == TColorType::Theme && (theme < 0 || theme > 11)) {
-    RaiseCoreError(VxlErr::InvalidColorEnumValue, {u"Theme"});
+    RaiseCoreError(VxlErr::ColorInvalidEnumValue, {u"Theme"});
   }
   c.ThemeValue = theme;
   if (!raw && kind == TColorType::Indexed && (index < 1 || index > 56)) {
@@ -114,17 +116,9 @@ TExcelColor TExcelColor::FromBiffIndex(uint16_t value) {
 
 namespace {
 
-// Bounds-checked little-endian reads of record bytes.
-const uint8_t* BytesAt(std::span<const uint8_t> bytes, size_t offset, size_t size) {
-  if (offset > bytes.size() || bytes.size() - offset < size) {
-    throw ERangeError(u"Range check error");
-  }
-  return bytes.data() + offset;
-}
-
-uint16_t ReadUInt16(std::span<const uint8_t> bytes, size_t offset) {
-  const uint8_t* p = BytesAt(bytes, offset, 2);
-  return uint16_t(p[0] | (p[1] << 8));
+uint8_t ByteAt(std::span<const uint8_t> bytes, size_t offset) {
+  if (offset >= bytes.size()) RaiseEndOfData(offset, 1, bytes.size());
+  return bytes[offset];
 }
 
 }  // namespace
@@ -132,21 +126,17 @@ uint16_t ReadUInt16(std::span<const uint8_t> bytes, size_t offset) {
 TExcelColor TExcelColor::FromExtColor(std::span<const uint8_t> bytes, size_t typeOffset,
                                       size_t tintOffset, size_t rgbOffset, size_t indexOffset,
                                       bool tintIsFraction16, int32_t kind) {
-  if (kind < 0) kind = ReadUInt16(bytes, typeOffset);
-  double tint;
-  if (tintIsFraction16) {
-    tint = int16_t(ReadUInt16(bytes, tintOffset)) / 32767.0;
-  } else {
-    std::memcpy(&tint, BytesAt(bytes, tintOffset, 8), 8);
-  }
+  if (kind < 0) kind = GetUInt16At(bytes, typeOffset);
+  double tint = tintIsFraction16 ? int16_t(GetInt16At(bytes, tintOffset)) / 32767.0
+                                 : GetDoubleAt(bytes, tintOffset);
   if (!(tint >= -1)) tint = -1;
   switch (kind) {
-    case 1: return FromBiffIndex(*BytesAt(bytes, indexOffset, 1));
+    case 1: return FromBiffIndex(ByteAt(bytes, indexOffset));
     case 2: {
-      const uint8_t* rgb = BytesAt(bytes, rgbOffset, 4);
-      return FromRgbTint(rgb[0], rgb[1], rgb[2], tint);
+      const uint32_t rgb = GetUInt32At(bytes, rgbOffset);
+      return FromRgbTint(uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16), tint);
     }
-    case 3: return FromThemeTint(*BytesAt(bytes, indexOffset, 1), tint);
+    case 3: return FromThemeTint(ByteAt(bytes, indexOffset), tint);
     default: return Automatic();
   }
 }
@@ -157,7 +147,7 @@ TExcelColor TExcelColor::FromExtColorBytes(std::span<const uint8_t> bytes) {
 
 void TExcelColor::CheckKind(const char16_t* property, TColorType expected) const {
   if (Kind == expected) return;
-  RaiseCoreError(VxlErr::ColorKindMismatch,
+  RaiseCoreError(VxlErr::ColorWrongKind,
                  {std::u16string(u"TExcelColor.") + property, ColorTypeName(Kind), ColorTypeName(expected)});
 }
 

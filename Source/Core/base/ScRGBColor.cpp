@@ -2,6 +2,8 @@
 
 #include "Core/base/ColorMath.h"
 #include "Core/base/HSLColor.h"
+#include "Core/base/CoreErrors.h"
+#include "Core/base/Hashing.h"
 #include "Core/base/TmpFoundations.h"
 
 namespace Vexilo {

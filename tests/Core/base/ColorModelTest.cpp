@@ -127,8 +127,8 @@ TEST(ExcelColor, ExtendedColoursOfBinaryRecords) {
   const std::vector<uint8_t> other = {0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_TRUE(TExcelColor::FromExtColorBytes(other).IsAutomatic());
   const std::vector<uint8_t> shortRecord = {2, 0, 0, 0, 0x11};
-  EXPECT_THROW(TExcelColor::FromExtColorBytes(shortRecord), ERangeError);
-  EXPECT_THROW(TExcelColor::FromExtColorBytes({}), ERangeError);
+  EXPECT_THROW(TExcelColor::FromExtColorBytes(shortRecord), EVexiloException);
+  EXPECT_THROW(TExcelColor::FromExtColorBytes({}), EVexiloException);
 }
 
 TEST(ExcelColor, BiffIndexOfRgbIsTheNearestPaletteEntryAndIsCached) {
