@@ -13,3 +13,12 @@ inline int CompareDouble(double x, double y) {
 inline int CompareInt(int64_t a, int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 inline double RoundBanker(double x) { return std::nearbyint(x); }
 }
+#include <string>
+namespace Vexilo {
+inline std::u16string ErrorCodeText(int32_t code) {
+  switch (code) {
+    case 0: return u"#NULL!"; case 7: return u"#DIV/0!"; case 15: return u"#VALUE!"; case 23: return u"#REF!";
+    case 29: return u"#NAME?"; case 36: return u"#NUM!"; case 42: return u"#N/A"; default: return u"";
+  }
+}
+}

@@ -1,0 +1,121 @@
+#include "Core/base/DateTimeText.h"
+
+#include <cmath>
+
+#include "Core/base/FloatText.h"
+#include "Core/base/FormatSettings.h"
+
+namespace Vexilo {
+
+namespace {
+
+// Serials of 1 January 100 and 31 December 9999.
+constexpr double kMinSerial = -657434;
+constexpr double kMaxSerial = 2958465.99999999;
+
+struct TDateTimeParts {
+  int32_t Year, Month, Day, DayOfWeek;  // DayOfWeek 0 = Sunday
+  int32_t Hour, Minute, Second;
+};
+
+bool DecodeSerial(double serial, TDateTimeParts& parts) {
+  if (!(serial >= kMinSerial && serial <= kMaxSerial)) return false;
+  double dayPart = std::trunc(serial);
+  int64_t ms = int64_t(std::llround(std::fabs(serial - dayPart) * 86400000.0));
+  if (ms >= 86400000) {  // rounding reached midnight
+    ms -= 86400000;
+    dayPart += serial < 0 ? -1 : 1;
+  }
+  // Days since 1970-01-01, then the civil date (proleptic Gregorian calendar).
+  int64_t z = int64_t(dayPart) - 25569 + 719468;
+  parts.DayOfWeek = int32_t(((int64_t(dayPart) - 1) % 7 + 7) % 7);  // serial 1 was a Sunday
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  parts.Day = int32_t(doy - (153 * mp + 2) / 5 + 1);
+  parts.Month = int32_t(mp < 10 ? mp + 3 : mp - 9);
+  parts.Year = int32_t(yoe + era * 400 + (parts.Month <= 2 ? 1 : 0));
+  const int64_t seconds = ms / 1000;
+  parts.Hour = int32_t(seconds / 3600);
+  parts.Minute = int32_t(seconds / 60 % 60);
+  parts.Second = int32_t(seconds % 60);
+  return true;
+}
+
+void AppendNumber(std::u16string& out, int32_t value, int32_t minDigits) {
+  std::u16string digits;
+  do {
+    digits.insert(digits.begin(), char16_t(u'0' + value % 10));
+    value /= 10;
+  } while (value > 0);
+  while (int32_t(digits.size()) < minDigits) digits.insert(digits.begin(), u'0');
+  out += digits;
+}
+
+}  // namespace
+
+std::u16string FormatDateTimePattern(double serial, std::u16string_view pattern, const TRegionalSettings& settings) {
+  TDateTimeParts p;
+  if (!DecodeSerial(serial, p)) return FloatToTextGeneral(serial, settings.DecimalSeparator);
+  const bool twelveHour = pattern.find(u"AMPM") != std::u16string_view::npos;
+  std::u16string out;
+  size_t i = 0;
+  while (i < pattern.size()) {
+    const char16_t c = pattern[i];
+    if (c == u'"') {
+      const size_t close = pattern.find(u'"', i + 1);
+      const size_t end = close == std::u16string_view::npos ? pattern.size() : close;
+      out.append(pattern.substr(i + 1, end - i - 1));
+      i = end + 1;
+      continue;
+    }
+    if (pattern.substr(i, 4) == u"AMPM") {
+      out += p.Hour < 12 ? settings.TimeAMString : settings.TimePMString;
+      i += 4;
+      continue;
+    }
+    size_t run = 1;
+    while (i + run < pattern.size() && pattern[i + run] == c) ++run;
+    const int32_t n = int32_t(run);
+    switch (c) {
+      case u'd':
+        if (n <= 2) AppendNumber(out, p.Day, n);
+        else out += n == 3 ? settings.ShortDayNames[size_t(p.DayOfWeek)] : settings.LongDayNames[size_t(p.DayOfWeek)];
+        break;
+      case u'M':
+        if (n <= 2) AppendNumber(out, p.Month, n);
+        else out += n == 3 ? settings.ShortMonthNames[size_t(p.Month - 1)] : settings.LongMonthNames[size_t(p.Month - 1)];
+        break;
+      case u'y':
+        if (n <= 2) AppendNumber(out, p.Year % 100, 2);
+        else AppendNumber(out, p.Year, 4);
+        break;
+      case u'h': {
+        int32_t hour = p.Hour;
+        if (twelveHour) hour = hour % 12 == 0 ? 12 : hour % 12;
+        AppendNumber(out, hour, n >= 2 ? 2 : 1);
+        break;
+      }
+      case u'm': AppendNumber(out, p.Minute, n >= 2 ? 2 : 1); break;
+      case u's': AppendNumber(out, p.Second, n >= 2 ? 2 : 1); break;
+      default: out.append(run, c); break;
+    }
+    i += run;
+  }
+  return out;
+}
+
+std::u16string DateTimeToText(double serial, const TRegionalSettings& settings) {
+  TDateTimeParts parts;
+  if (!DecodeSerial(serial, parts)) return FloatToTextGeneral(serial, settings.DecimalSeparator);
+  std::u16string text = FormatDateTimePattern(serial, settings.ShortDateFormat, settings);
+  if (parts.Hour != 0 || parts.Minute != 0 || parts.Second != 0) {
+    text += u' ';
+    text += FormatDateTimePattern(serial, settings.LongTimeFormat, settings);
+  }
+  return text;
+}
+
+}  // namespace Vexilo

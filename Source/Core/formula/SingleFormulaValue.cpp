@@ -1,0 +1,109 @@
+#include "Core/formula/SingleFormulaValue.h"
+
+#include <cmath>
+
+#include "Core/base/DateTimeText.h"
+#include "Core/base/FloatText.h"
+#include "Core/base/FormatSettings.h"
+#include "Core/base/MessageFormatter.h"
+#include "Core/base/TmpFoundations.h"
+#include "Core/base/Variant.h"
+#include "Core/base/VexiloException.h"
+
+namespace Vexilo {
+
+std::u16string FormulaValueKindName(TFormulaValueKind kind) {
+  static const char16_t* const names[] = {u"Empty",      u"Number",      u"DateTime",  u"StringValue",
+                                          u"Boolean",    u"Error",       u"MissingArg", u"CellAddress",
+                                          u"CellRange",  u"Range3D",     u"Average"};
+  const int32_t k = int32_t(kind);
+  return k >= 0 && k <= 10 ? names[k] : u"";
+}
+
+int32_t ErrorCodeOfDouble(double value) {
+  if (!(value == value)) return 0;
+  const double rounded = std::nearbyint(value);
+  if (rounded <= -2147483648.0) return INT32_MIN;
+  if (rounded >= 2147483647.0) return INT32_MAX;
+  return int32_t(rounded);
+}
+
+void TSingleFormulaValue::CheckKind(TFormulaValueKind asked) const {
+  if (Kind == asked) return;
+  throw EVexiloCoreException(FormatWithArgs(u"Formula value is of type {0} and should be of type {1}",
+                                            {FormulaValueKindName(Kind), FormulaValueKindName(asked)}));
+}
+
+double TSingleFormulaValue::AsNumber() const {
+  CheckKind(TFormulaValueKind::Number);
+  return Number;
+}
+
+double TSingleFormulaValue::AsDateTime() const {
+  CheckKind(TFormulaValueKind::DateTime);
+  return Number;
+}
+
+std::u16string TSingleFormulaValue::AsString() const {
+  CheckKind(TFormulaValueKind::StringValue);
+  return Text;
+}
+
+bool TSingleFormulaValue::AsBoolean() const {
+  CheckKind(TFormulaValueKind::Boolean);
+  return Number != 0;
+}
+
+int32_t TSingleFormulaValue::AsError() const {
+  CheckKind(TFormulaValueKind::Error);
+  return ErrorCodeOfDouble(Number);
+}
+
+bool TSingleFormulaValue::operator==(const TSingleFormulaValue& other) const {
+  if (Kind != other.Kind) return false;
+  switch (Kind) {
+    case TFormulaValueKind::Number:
+    case TFormulaValueKind::DateTime: return Number == other.Number;
+    case TFormulaValueKind::StringValue: return Text == other.Text;
+    case TFormulaValueKind::Boolean: return (Number != 0) == (other.Number != 0);
+    case TFormulaValueKind::Error: return ErrorCodeOfDouble(Number) == ErrorCodeOfDouble(other.Number);
+    case TFormulaValueKind::Average: return Number == other.Number && Count == other.Count;
+    default: return true;
+  }
+}
+
+std::u16string TSingleFormulaValue::TextWith(bool invariant) const {
+  const TRegionalSettings& settings =
+      (invariant ? InvariantFormatSettings() : CurrentFormatSettings()).Settings();
+  switch (Kind) {
+    case TFormulaValueKind::Number: return FloatToTextGeneral(Number, settings.DecimalSeparator);
+    case TFormulaValueKind::DateTime: return DateTimeToText(Number, settings);
+    case TFormulaValueKind::StringValue: return Text;
+    case TFormulaValueKind::Boolean: return BooleanText(Number != 0);
+    case TFormulaValueKind::Error: return ErrorCodeText(ErrorCodeOfDouble(Number));
+    case TFormulaValueKind::Average:
+      if (Count == 0) return ErrorCodeText(7);
+      return FloatToTextGeneral(Number / double(Count), settings.DecimalSeparator);
+    default: return {};
+  }
+}
+
+std::u16string TSingleFormulaValue::ToText() const { return TextWith(false); }
+std::u16string TSingleFormulaValue::ToTextInvariant() const { return TextWith(true); }
+
+TVariant TSingleFormulaValue::ToVariant() const {
+  switch (Kind) {
+    case TFormulaValueKind::Number: return TVariant::FromDouble(Number);
+    case TFormulaValueKind::DateTime: return TVariant::FromDate(Number);
+    case TFormulaValueKind::StringValue: return TVariant::FromString(Text);
+    case TFormulaValueKind::Boolean: return TVariant::FromBoolean(Number != 0);
+    case TFormulaValueKind::Average:
+      if (Count != 0) return TVariant::FromDouble(Number / double(Count));
+      return TVariant::FromString(ErrorCodeText(7));
+    case TFormulaValueKind::Empty:
+    case TFormulaValueKind::MissingArg: return TVariant();
+    default: return TVariant::FromString(ToText());
+  }
+}
+
+}  // namespace Vexilo
