@@ -6,7 +6,7 @@
 #include "Core/base/Hashing.h"
 #include "Core/base/MessageFormatter.h"
 #include "Core/base/StringUtils.h"
-#include "Core/base/TmpFoundations.h"
+#include "Core/base/NumberHelpers.h"
 #include "Core/base/Variant.h"
 #include "Core/base/VexiloException.h"
 
@@ -107,7 +107,7 @@ TRichString TCellValue::TextWith(bool invariant) const {
     case TCellValueKind::DateTime: return DateTimeToText(Number, settings);
     case TCellValueKind::StringValue: return Text;
     case TCellValueKind::Boolean: return BooleanText(Number != 0);
-    case TCellValueKind::Error: return ErrorCodeText(ErrorCodeOfDouble(Number));
+    case TCellValueKind::Error: return TSingleFormulaValue::CreateError(ErrorCodeOfDouble(Number)).ToText();
     case TCellValueKind::Formula: return invariant ? Result.ToTextInvariant() : Result.ToText();
     default: return {};
   }
@@ -122,7 +122,7 @@ TVariant TCellValue::ToVariant() const {
     case TCellValueKind::DateTime: return TVariant::FromDate(Number);
     case TCellValueKind::StringValue: return TVariant::FromString(Text.Value);
     case TCellValueKind::Boolean: return TVariant::FromBoolean(Number != 0);
-    case TCellValueKind::Error: return TVariant::FromString(ErrorCodeText(ErrorCodeOfDouble(Number)));
+    case TCellValueKind::Error: return TVariant::FromString(TSingleFormulaValue::CreateError(ErrorCodeOfDouble(Number)).ToText());
     case TCellValueKind::Formula: return Result.ToVariant();
     default: return TVariant();
   }

@@ -3,7 +3,7 @@
 #include "Core/base/ColorMath.h"
 #include "Core/base/CoreErrors.h"
 #include "Core/base/Hashing.h"
-#include "Core/base/TmpFoundations.h"
+#include "Core/base/NumberHelpers.h"
 
 namespace Vexilo {
 

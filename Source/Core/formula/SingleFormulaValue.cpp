@@ -6,7 +6,7 @@
 #include "Core/base/FloatText.h"
 #include "Core/base/FormatSettings.h"
 #include "Core/base/MessageFormatter.h"
-#include "Core/base/TmpFoundations.h"
+#include "Core/base/NumberHelpers.h"
 #include "Core/base/Variant.h"
 #include "Core/base/VexiloException.h"
 
@@ -20,9 +20,27 @@ std::u16string FormulaValueKindName(TFormulaValueKind kind) {
   return k >= 0 && k <= 10 ? names[k] : u"";
 }
 
+namespace {
+
+// The texts of the error codes of formulas; other codes have none.
+std::u16string ErrorText(int32_t code) {
+  switch (code) {
+    case 0: return u"#NULL!";
+    case 7: return u"#DIV/0!";
+    case 15: return u"#VALUE!";
+    case 23: return u"#REF!";
+    case 29: return u"#NAME?";
+    case 36: return u"#NUM!";
+    case 42: return u"#N/A";
+    default: return {};
+  }
+}
+
+}  // namespace
+
 int32_t ErrorCodeOfDouble(double value) {
   if (!(value == value)) return 0;
-  const double rounded = std::nearbyint(value);
+  const double rounded = RoundBanker(value);
   if (rounded <= -2147483648.0) return INT32_MIN;
   if (rounded >= 2147483647.0) return INT32_MAX;
   return int32_t(rounded);
@@ -80,9 +98,9 @@ std::u16string TSingleFormulaValue::TextWith(bool invariant) const {
     case TFormulaValueKind::DateTime: return DateTimeToText(Number, settings);
     case TFormulaValueKind::StringValue: return Text;
     case TFormulaValueKind::Boolean: return BooleanText(Number != 0);
-    case TFormulaValueKind::Error: return ErrorCodeText(ErrorCodeOfDouble(Number));
+    case TFormulaValueKind::Error: return ErrorText(ErrorCodeOfDouble(Number));
     case TFormulaValueKind::Average:
-      if (Count == 0) return ErrorCodeText(7);
+      if (Count == 0) return ErrorText(7);
       return FloatToTextGeneral(Number / double(Count), settings.DecimalSeparator);
     default: return {};
   }
@@ -99,7 +117,7 @@ TVariant TSingleFormulaValue::ToVariant() const {
     case TFormulaValueKind::Boolean: return TVariant::FromBoolean(Number != 0);
     case TFormulaValueKind::Average:
       if (Count != 0) return TVariant::FromDouble(Number / double(Count));
-      return TVariant::FromString(ErrorCodeText(7));
+      return TVariant::FromString(ErrorText(7));
     case TFormulaValueKind::Empty:
     case TFormulaValueKind::MissingArg: return TVariant();
     default: return TVariant::FromString(ToText());
