@@ -167,7 +167,9 @@ TEST(VxlFillPattern, EqualityFollowsThePatternAndHashesAgree) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.a == c.b, c.equal) << c.name;
-    if (c.equal) EXPECT_EQ(c.a.GetHashCode(), c.b.GetHashCode()) << c.name;
+    if (c.equal) {
+      EXPECT_EQ(c.a.GetHashCode(), c.b.GetHashCode()) << c.name;
+    }
   }
   TVxlFillPattern withGradient;
   withGradient.InitDefault();

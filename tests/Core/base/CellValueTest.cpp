@@ -151,7 +151,9 @@ TEST(CellValue, EqualityComparesKindAndContent) {
   for (const Case& c : cases) {
     EXPECT_EQ(c.a == c.b, c.equal) << c.name;
     EXPECT_EQ(c.a.NotEquals(c.b), !c.equal) << c.name;
-    if (c.equal) EXPECT_EQ(c.a.GetHashCode(), c.b.GetHashCode()) << c.name;
+    if (c.equal) {
+      EXPECT_EQ(c.a.GetHashCode(), c.b.GetHashCode()) << c.name;
+    }
   }
 }
 
