@@ -25,9 +25,9 @@ static void BM_DictionaryAddAndFind(benchmark::State& state) {
   const int32_t n = int32_t(state.range(0));
   for (auto _ : state) {
     TuDictionary<int32_t, int32_t> dict;
-    for (int32_t i = 0; i < n; ++i) dict.Add(i * 7919, i);
+    for (int32_t i = 0; i < n; ++i) dict.Add(int32_t(uint32_t(i) * 7919u), i);
     int64_t sum = 0;
-    for (int32_t i = 0; i < n; ++i) sum += *dict.Find(i * 7919);
+    for (int32_t i = 0; i < n; ++i) sum += *dict.Find(int32_t(uint32_t(i) * 7919u));
     benchmark::DoNotOptimize(sum);
   }
   state.counters["keys/s"] = benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -65,3 +65,13 @@ static void BM_Base64(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(data.size()) * int64_t(state.iterations()));
 }
 BENCHMARK(BM_Base64)->Arg(1 << 20);
+
+static void BM_VectorAppend(benchmark::State& state) {
+  const int32_t n = int32_t(state.range(0));
+  for (auto _ : state) {
+    std::vector<int64_t> list;
+    for (int32_t i = 0; i < n; ++i) list.push_back(i);
+    benchmark::DoNotOptimize(list.size());
+  }
+}
+BENCHMARK(BM_VectorAppend)->Arg(1000000);
