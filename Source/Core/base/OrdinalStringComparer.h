@@ -24,5 +24,9 @@ class TVxlOrdinalStringComparer {
 
 const TVxlOrdinalStringComparer& IgnoreCaseStringComparer();
 const TVxlOrdinalStringComparer& CaseSensitiveStringComparer();
+// The shared case-insensitive comparer under the names its callers use; the second is the key
+// comparer of dictionaries of names (TuDictionary<std::u16string, V, TComparerRef<...>>).
+inline const TVxlOrdinalStringComparer& IgnoreCaseComparer() { return IgnoreCaseStringComparer(); }
+inline const TVxlOrdinalStringComparer& IgnoreCaseKeyComparer() { return IgnoreCaseStringComparer(); }
 
 }  // namespace Vexilo

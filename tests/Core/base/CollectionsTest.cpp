@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Core/base/HashSet.h"
+#include "Core/base/OrdinalStringComparer.h"
 #include "Core/base/UDictionary.h"
 #include "Core/base/UInt32List.h"
 #include "Core/base/UList.h"
@@ -232,6 +233,17 @@ TEST(Collections, DictionaryAddSetGetAndErrors) {
   names.Add(u"Print_Area", 1);
   EXPECT_TRUE(names.ContainsKey(u"PRINT_AREA"));
   EXPECT_THROW(names.Add(u"print_area", 2), EPlatformError);
+}
+
+TEST(Collections, NameDictionaryWithTheSharedIgnoreCaseComparer) {
+  TuDictionary<std::u16string, int, TComparerRef<TVxlOrdinalStringComparer>> names(0, IgnoreCaseKeyComparer());
+  names.Add(u"Tõlked", 1);
+  EXPECT_TRUE(names.ContainsKey(u"TÕLKED"));
+  EXPECT_THROW(names.Add(u"tõlked", 2), EPlatformError);
+  names.SetItem(u"TÕLKED", 3);
+  EXPECT_EQ(names.Count(), 1);
+  EXPECT_EQ(names.GetItem(u"tõlked"), 3);
+  EXPECT_EQ(&IgnoreCaseComparer(), &IgnoreCaseStringComparer());
 }
 
 TEST(Collections, OwningDictionaryFreesReplacedAndRemovedValues) {
