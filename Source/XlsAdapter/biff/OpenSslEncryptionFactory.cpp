@@ -159,7 +159,7 @@ class TOpenSslAesTransform final : public ICryptoTransform {
     if (count < 0) throw ERangeError(u"Decrypt: negative count");
     // A block cipher's data comes in whole blocks: a cut block is damaged input, and rounding it up
     // would read past the data the caller has.
-    if (mode_ != TCipherMode::CFB && count % kAesBlockSize != 0) RaiseXlsError(XlsErr::FileInvalid);
+    if (mode_ != TCipherMode::CFB && count % kAesBlockSize != 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
     Run(Context(decrypt_, 0), buffer, count, done);
   }
 
