@@ -1,0 +1,61 @@
+#include "XlsAdapter/biff/Ole2Directory.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Core/base/ByteHelpers.h"
+
+namespace Vexilo {
+
+TOle2Directory::TOle2Directory(const uint8_t* bytes) {
+  std::memcpy(bytes_.data(), bytes, bytes_.size());
+  size_ = Get(120);
+}
+
+std::u16string TOle2Directory::Name() const {
+  const int32_t length = bytes_[64];
+  if (length < 2 || length > 64) return {};
+  std::u16string name(static_cast<size_t>((length - 2) / 2), u'\0');
+  for (size_t i = 0; i < name.size(); ++i) name[i] = static_cast<char16_t>(GetUInt16At(bytes_, 2 * i));
+  return name;
+}
+
+void TOle2Directory::SetLinks(int32_t left, int32_t right, int32_t child) {
+  Set(68, static_cast<uint32_t>(left));
+  Set(72, static_cast<uint32_t>(right));
+  Set(76, static_cast<uint32_t>(child));
+}
+
+std::array<uint8_t, Ole2::DirEntrySize> TOle2Directory::Bytes() const {
+  TOle2Directory copy = *this;
+  copy.Set(120, static_cast<uint32_t>(size_));
+  copy.Set(124, 0);
+  return copy.bytes_;
+}
+
+void TOle2Directory::Clear() {
+  std::fill(bytes_.begin(), bytes_.begin() + 68, uint8_t{0});
+  SetLinks(NoEntry, NoEntry, NoEntry);
+  std::fill(bytes_.begin() + 80, bytes_.end(), uint8_t{0});
+  size_ = 0;
+}
+
+uint32_t TOle2Directory::Get(size_t offset) const { return GetUInt32At(bytes_, offset); }
+
+void TOle2Directory::Set(size_t offset, uint32_t value) {
+  for (size_t i = 0; i < 4; ++i) bytes_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+bool SameEntryName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char16_t x = a[i];
+    char16_t y = b[i];
+    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
+    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace Vexilo
