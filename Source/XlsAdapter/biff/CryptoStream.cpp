@@ -11,7 +11,7 @@ TCryptoStream::TCryptoStream(TStream& stream, std::shared_ptr<ICryptoTransform> 
     : stream_(stream), transform_(std::move(transform)), mode_(mode) {
   blockSize_ = transform_->GetBlockSize();
   if (blockSize_ <= 0 || blockSize_ > kChunkSize) throw ERangeError(u"Invalid block size");
-  if (mode_ == TCryptoStreamMode::Read) sourceSize_ = stream_.Size();
+  if (mode_ == TCryptoStreamMode::Read) sourceSize_ = stream_.GetSize();
 }
 
 TCryptoStream::~TCryptoStream() {
@@ -34,21 +34,23 @@ void TCryptoStream::EncryptPending(bool final) {
     const int32_t take = pending_ > kChunkSize ? kChunkSize : pending_ / blockSize_ * blockSize_;
     int32_t done = 0;
     transform_->Encrypt(work_.data(), take, done, false, kWorkSize);
-    stream_.Write(work_.data(), static_cast<size_t>(done));
+    WriteStreamBuffer(stream_, work_.data(), done);
     std::memmove(work_.data(), work_.data() + take, static_cast<size_t>(pending_ - take));
     pending_ -= take;
   }
   if (final && pending_ > 0) {
     int32_t done = 0;
     transform_->Encrypt(work_.data(), pending_, done, true, kWorkSize);
-    stream_.Write(work_.data(), static_cast<size_t>(done));
+    WriteStreamBuffer(stream_, work_.data(), done);
     pending_ = 0;
   }
 }
 
-void TCryptoStream::Write(const void* buffer, size_t count) {
+int64_t TCryptoStream::Write(const void* buffer, int64_t total) {
   if (mode_ != TCryptoStreamMode::Write || finished_) throw EVexiloException(u"Unsupported operation.");
+  if (total <= 0) return 0;
   const auto* bytes = static_cast<const uint8_t*>(buffer);
+  size_t count = static_cast<size_t>(total);
   while (count > 0) {
     const size_t take = std::min(count, static_cast<size_t>(kWorkSize - pending_));
     std::memcpy(work_.data() + pending_, bytes, take);
@@ -57,10 +59,13 @@ void TCryptoStream::Write(const void* buffer, size_t count) {
     count -= take;
     EncryptPending(false);
   }
+  return total;
 }
 
-size_t TCryptoStream::Read(void* buffer, size_t count) {
+int64_t TCryptoStream::Read(void* buffer, int64_t total) {
   if (mode_ != TCryptoStreamMode::Read) throw EVexiloException(u"Unsupported operation.");
+  if (total <= 0) return 0;
+  const size_t count = static_cast<size_t>(total);
   auto* out = static_cast<uint8_t*>(buffer);
   const size_t carried = std::min(count, static_cast<size_t>(pending_));
   std::memcpy(out, work_.data(), carried);
@@ -68,11 +73,11 @@ size_t TCryptoStream::Read(void* buffer, size_t count) {
   pending_ -= static_cast<int32_t>(carried);
   size_t have = carried;
   while (have < count) {
-    const size_t got = stream_.Read(out + have, count - have);
-    if (got == 0) break;
-    have += got;
+    const int64_t got = stream_.Read(out + have, static_cast<int64_t>(count - have));
+    if (got <= 0) break;
+    have += static_cast<size_t>(got);
   }
-  const bool final = stream_.Position() >= sourceSize_;
+  const bool final = stream_.GetPosition() >= sourceSize_;
   size_t toDecrypt = final ? have : have / static_cast<size_t>(blockSize_) * static_cast<size_t>(blockSize_);
   // Keep the partial block for the next call (it joins what was still pending).
   const size_t rest = have - toDecrypt;
@@ -88,11 +93,13 @@ size_t TCryptoStream::Read(void* buffer, size_t count) {
     transform_->Decrypt(out + decrypted, piece, done, final && decrypted + piece == toDecrypt);
     decrypted += static_cast<size_t>(piece);
   }
-  return toDecrypt;
+  return static_cast<int64_t>(toDecrypt);
 }
 
 int64_t TCryptoStream::Seek(int64_t, TSeekOrigin) { throw EVexiloException(u"Unsupported operation."); }
 
-int64_t TCryptoStream::Size() { throw EVexiloException(u"Unsupported operation."); }
+int64_t TCryptoStream::GetSize() { throw EVexiloException(u"Unsupported operation."); }
+
+void TCryptoStream::SetSize(int64_t) { throw EVexiloException(u"Unsupported operation."); }
 
 }  // namespace Vexilo

@@ -21,11 +21,12 @@ class TCryptoStream final : public TStream {
 
   // Decrypts into the buffer and returns the bytes decrypted. Whole blocks are decrypted until the
   // source is exhausted; then the rest is the final block. The buffer must have room for a block.
-  size_t Read(void* buffer, size_t count) override;
-  void Write(const void* buffer, size_t count) override;
-  // Crypto streams move only forward: seeking raises "Unsupported operation.".
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  // Crypto streams move only forward: seeking and sizing raise "Unsupported operation.".
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  int64_t Size() override;
+  int64_t GetSize() override;
+  void SetSize(int64_t size) override;
   // Encrypts and writes the pending bytes as the final block (zero-padded).
   void Finish();
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "Core/base/Stream.h"
+#include "Core/base/MemoryStream.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/biff/CryptoStream.h"
 #include "XlsAdapter/biff/OpenSslEncryptionFactory.h"
@@ -44,14 +44,14 @@ void SetEncryptionFactory(std::unique_ptr<TEncryptionFactory> factory) {
 }
 
 std::vector<uint8_t> DecryptBytes(std::span<const uint8_t> data, std::shared_ptr<ICryptoTransform> transform, int64_t count) {
-  TMemoryStream source(data.data(), data.size());
+  TMemoryStream source(TBytes(data.begin(), data.end()));
   TCryptoStream decryptor(source, std::move(transform), TCryptoStreamMode::Read);
   std::vector<uint8_t> result(data.size());
   size_t have = 0;
   while (have < result.size()) {
-    const size_t got = decryptor.Read(result.data() + have, result.size() - have);
-    if (got == 0) break;
-    have += got;
+    const int64_t got = decryptor.Read(result.data() + have, static_cast<int64_t>(result.size() - have));
+    if (got <= 0) break;
+    have += static_cast<size_t>(got);
   }
   result.resize(have);
   if (count > 0 && static_cast<uint64_t>(count) < result.size()) result.resize(static_cast<size_t>(count));
@@ -61,7 +61,7 @@ std::vector<uint8_t> DecryptBytes(std::span<const uint8_t> data, std::shared_ptr
 std::vector<uint8_t> EncryptBytes(std::span<const uint8_t> data, std::shared_ptr<ICryptoTransform> transform) {
   TMemoryStream target;
   TCryptoStream encryptor(target, std::move(transform), TCryptoStreamMode::Write);
-  encryptor.Write(data.data(), data.size());
+  encryptor.Write(data.data(), static_cast<int64_t>(data.size()));
   encryptor.Finish();
   return target.Bytes();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Core/base/ByteHelpers.h"
+#include "XlsAdapter/records/XlsErrors.h"
 
 namespace Vexilo {
 
@@ -44,6 +45,33 @@ uint32_t TOle2Directory::Get(size_t offset) const { return GetUInt32At(bytes_, o
 
 void TOle2Directory::Set(size_t offset, uint32_t value) {
   for (size_t i = 0; i < 4; ++i) bytes_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+int32_t ValidLink(const TDirEntryList& entries, int32_t link) {
+  return link >= 0 && static_cast<size_t>(link) < entries.size() ? link : TOle2Directory::NoEntry;
+}
+
+void MarkVisited(std::vector<bool>& visited, int32_t index) {
+  if (visited[static_cast<size_t>(index)]) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  visited[static_cast<size_t>(index)] = true;
+}
+
+int32_t WalkTree(const TDirEntryList& entries, int32_t start, bool withChildren,
+                 const std::function<bool(int32_t)>& visit) {
+  std::vector<bool> visited(entries.size(), false);
+  std::vector<int32_t> pending;
+  if (ValidLink(entries, start) >= 0) pending.push_back(start);
+  while (!pending.empty()) {
+    const int32_t node = pending.back();
+    pending.pop_back();
+    MarkVisited(visited, node);
+    if (visit(node)) return node;
+    const TOneDirEntry& entry = entries[static_cast<size_t>(node)];
+    if (withChildren && ValidLink(entries, entry.Child) >= 0) pending.push_back(entry.Child);
+    if (ValidLink(entries, entry.Right) >= 0) pending.push_back(entry.Right);
+    if (ValidLink(entries, entry.Left) >= 0) pending.push_back(entry.Left);
+  }
+  return TOle2Directory::NoEntry;
 }
 
 bool SameEntryName(std::u16string_view a, std::u16string_view b) {

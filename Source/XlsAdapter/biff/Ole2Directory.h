@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,6 +65,16 @@ struct TOneDirEntry {
 };
 
 using TDirEntryList = std::vector<TOneDirEntry>;
+
+// A link of the sibling trees; one outside the directory counts as no link.
+int32_t ValidLink(const TDirEntryList& entries, int32_t link);
+// Every walk over the sibling trees stops (XlsErr 4) on a tree whose links meet an entry twice.
+void MarkVisited(std::vector<bool>& visited, int32_t index);
+
+// Walks the sibling tree below `start` in pre-order (each node, its left subtree, its right subtree,
+// then, when asked, its child tree) until `visit` returns true; returns that node or NoEntry.
+int32_t WalkTree(const TDirEntryList& entries, int32_t start, bool withChildren,
+                 const std::function<bool(int32_t)>& visit);
 
 // Names match ignoring the case of ASCII letters only.
 bool SameEntryName(std::u16string_view a, std::u16string_view b);

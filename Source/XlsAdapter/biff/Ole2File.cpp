@@ -15,33 +15,11 @@ namespace {
 
 [[noreturn]] void RaiseFileInvalid() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
 
-// Directory links outside the directory count as no link.
-int32_t ValidLink(const TDirEntryList& entries, int32_t link) {
-  return link >= 0 && static_cast<size_t>(link) < entries.size() ? link : TOle2Directory::NoEntry;
-}
-
-// Every walk over the sibling trees stops on a tree whose links meet an entry a second time.
-void MarkVisited(std::vector<bool>& visited, int32_t index) {
-  if (visited[static_cast<size_t>(index)]) RaiseFileInvalid();
-  visited[static_cast<size_t>(index)] = true;
-}
-
 // The first entry named `name` in the sibling tree below `start` (the node, its left subtree, then
 // its right subtree).
 int32_t SearchSiblings(const TDirEntryList& entries, int32_t start, std::u16string_view name) {
-  std::vector<bool> visited(entries.size(), false);
-  std::vector<int32_t> pending;
-  if (ValidLink(entries, start) >= 0) pending.push_back(start);
-  while (!pending.empty()) {
-    const int32_t node = pending.back();
-    pending.pop_back();
-    MarkVisited(visited, node);
-    const TOneDirEntry& entry = entries[static_cast<size_t>(node)];
-    if (SameEntryName(entry.Name, name)) return node;
-    if (const int32_t right = ValidLink(entries, entry.Right); right >= 0) pending.push_back(right);
-    if (const int32_t left = ValidLink(entries, entry.Left); left >= 0) pending.push_back(left);
-  }
-  return TOle2Directory::NoEntry;
+  return WalkTree(entries, start, false,
+                  [&](int32_t node) { return SameEntryName(entries[static_cast<size_t>(node)].Name, name); });
 }
 
 }  // namespace
@@ -59,8 +37,8 @@ TOle2File::~TOle2File() {
 }
 
 void TOle2File::Open(bool tolerant) {
-  const int64_t start = stream_.Position();
-  streamEnd_ = stream_.Size();
+  const int64_t start = stream_.GetPosition();
+  streamEnd_ = stream_.GetSize();
   if (!header_.Load(stream_, start, streamEnd_)) {
     if (!tolerant) RaiseXlsError(XlsErr::FormatNotXls5OrUp);
     notCompoundFile_ = true;
@@ -82,11 +60,11 @@ void TOle2File::Open(bool tolerant) {
 std::vector<uint8_t> TOle2File::ReadSector(uint32_t sector) {
   const int64_t size = header_.SectorSize();
   const int64_t position = header_.SectorPosition(sector);
-  if (position >= streamEnd_) throw EReadError(FormatErrorMessage(VxlErr::EndOfStream, {size}));
+  if (position >= streamEnd_) RaiseCoreError(VxlErr::EndOfStream, {size});
   std::vector<uint8_t> bytes(static_cast<size_t>(size), 0);
   stream_.SetPosition(position);
   const int64_t available = std::min(size, streamEnd_ - position);
-  stream_.ReadBuffer(bytes.data(), static_cast<size_t>(available));
+  ReadStreamBuffer(stream_, bytes.data(), available);
   return bytes;
 }
 
@@ -138,7 +116,7 @@ void TOle2File::LoadFat() {
   uint8_t headerDifat[Ole2::HeaderDifatEntries * 4] = {};
   stream_.SetPosition(header_.Start() + Ole2::HeaderImageSize);
   const int64_t available = std::min<int64_t>(sizeof(headerDifat), streamEnd_ - header_.Start() - Ole2::HeaderImageSize);
-  if (available > 0) stream_.ReadBuffer(headerDifat, static_cast<size_t>(available));
+  if (available > 0) ReadStreamBuffer(stream_, headerDifat, available);
   LoadDifatBlock(headerDifat, Ole2::HeaderDifatEntries, detector, full);
 
   uint32_t difatSector = header_.FirstDifatSector();

@@ -16,7 +16,7 @@ bool TOle2Header::Load(TStream& stream, int64_t start, int64_t streamEnd) {
   start_ = start;
   if (streamEnd - start < Ole2::HeaderImageSize) return false;
   stream.SetPosition(start);
-  stream.ReadBuffer(image_.data(), image_.size());
+  ReadStreamBuffer(stream, image_.data(), static_cast<int64_t>(image_.size()));
   if (!std::equal(std::begin(kSignature), std::end(kSignature), image_.begin())) return false;
   // 512-byte sectors (version 3) and 4096-byte sectors (version 4) with 64-byte mini sectors are
   // what the format allows; any other shift would misplace every sector.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/base/CoreErrors.h"
-#include "Core/base/Stream.h"
+#include "Core/base/MemoryStream.h"
 #include "XlsAdapter/biff/CryptoStream.h"
 #include "XlsAdapter/biff/OpenSslEncryptionFactory.h"
 #include "XlsAdapter/records/XlsErrors.h"
@@ -93,7 +93,7 @@ TEST(EncryptionFactoryTest, HmacOfALongStreamReadInPiecesEqualsTheWholeMessage) 
   TMemoryStream whole(data);
   const auto digest = EncryptionFactory().CreateHmacSha1(Repeat(0x42, 100))->ComputeHash(whole);
   EXPECT_EQ(digest.size(), 20u);
-  EXPECT_EQ(whole.Position(), 10000);
+  EXPECT_EQ(whole.GetPosition(), 10000);
   std::vector<uint8_t> changed = data;
   changed[9999] ^= 1;
   TMemoryStream other(changed);
@@ -237,7 +237,7 @@ TEST(EncryptionFactoryTest, CryptoStreamOutputDoesNotDependOnHowWritesAreCut) {
   TMemoryStream once;
   {
     TCryptoStream writer(once, engine->CreateEncryptor(key, iv), TCryptoStreamMode::Write);
-    writer.Write(plain.data(), plain.size());
+    writer.Write(plain.data(), static_cast<int64_t>(plain.size()));
     writer.Finish();
   }
   TMemoryStream pieces;
@@ -246,7 +246,7 @@ TEST(EncryptionFactoryTest, CryptoStreamOutputDoesNotDependOnHowWritesAreCut) {
     size_t at = 0;
     for (size_t step = 1; at < plain.size(); step = step % 37 + 1) {
       const size_t take = std::min(step, plain.size() - at);
-      writer->Write(plain.data() + at, take);
+      writer->Write(plain.data() + at, static_cast<int64_t>(take));
       at += take;
     }
     // Destroying an unfinished writer flushes its final block too.
@@ -259,7 +259,8 @@ TEST(EncryptionFactoryTest, CryptoStreamOutputDoesNotDependOnHowWritesAreCut) {
   TCryptoStream reader(once, engine->CreateDecryptor(key, iv), TCryptoStreamMode::Read);
   std::vector<uint8_t> back;
   std::vector<uint8_t> buffer(1000);
-  for (size_t got; (got = reader.Read(buffer.data(), 999 - back.size() % 5)) > 0;) back.insert(back.end(), buffer.begin(), buffer.begin() + got);
+  for (int64_t got; (got = reader.Read(buffer.data(), static_cast<int64_t>(999 - back.size() % 5))) > 0;)
+    back.insert(back.end(), buffer.begin(), buffer.begin() + got);
   ASSERT_EQ(back.size(), once.Bytes().size());
   EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + 10003), plain);
   EXPECT_THROW(reader.Seek(0, TSeekOrigin::Begin), EVexiloException);

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "Core/base/CoreErrors.h"
-#include "Core/base/Stream.h"
+#include "Core/base/MemoryStream.h"
 #include "XlsAdapter/biff/EncryptionFactory.h"
 #include "XlsAdapter/biff/Ole2File.h"
 #include "XlsAdapter/biff/XorEncryption.h"
@@ -56,7 +56,7 @@ TEST(Ole2FileReadTest, FilesOfOtherProgramsReadLikeOlefileReadsThem) {
       const bool olefileSeesOne = bytes.size() >= 8 && bytes[0] == 0xD0 && bytes[1] == 0xCF;
       ASSERT_EQ(file.IsNotCompoundFile(), !olefileSeesOne) << path;
       if (file.IsNotCompoundFile()) {
-        EXPECT_EQ(stream.Position(), 0) << path;
+        EXPECT_EQ(stream.GetPosition(), 0) << path;
         continue;
       }
       EXPECT_EQ(SortedLines(Listing(file)), SortedLines(RunOlefile(bytes, kOlefileListing))) << path;
@@ -159,9 +159,9 @@ TEST(Ole2FileReadTest, NoCompoundFile) {
   stream.SetPosition(3);
   TOle2File tolerant(stream, true);
   EXPECT_TRUE(tolerant.IsNotCompoundFile());
-  EXPECT_EQ(stream.Position(), 3);
+  EXPECT_EQ(stream.GetPosition(), 3);
   EXPECT_EQ(XlsErrorOf([&] { TOle2File strict(stream); }), 7);
-  TMemoryStream shortStream(std::vector<uint8_t>{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1});
+  TMemoryStream shortStream(TBytes{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1});
   EXPECT_TRUE(TOle2File(shortStream, true).IsNotCompoundFile());
 }
 
@@ -228,7 +228,8 @@ TEST(Ole2FileReadTest, SectorCutShortIsZeroFilledAndOneBeyondTheEndIsAReadError)
     TOle2File file(stream);
     file.SelectStream(u"Workbook");
     auto expected = Pattern(5000, 8);
-    std::fill(expected.begin() + 4920, expected.end(), 0);
+    expected.resize(4920);
+    expected.resize(5000, 0);
     // Read the cut sector after a full one, so that stale buffer bytes would show.
     EXPECT_EQ(ReadWhole(file), expected);
   }
@@ -239,7 +240,8 @@ TEST(Ole2FileReadTest, SectorCutShortIsZeroFilledAndOneBeyondTheEndIsAReadError)
   try {
     ReadWhole(file);
     ADD_FAILURE();
-  } catch (const EReadError& e) {
+  } catch (const EVexiloCoreException& e) {
+    EXPECT_EQ(e.ErrorCode(), 88);
     EXPECT_EQ(e.Message(), u"End of stream reached with 512 bytes left to read");
   }
 }

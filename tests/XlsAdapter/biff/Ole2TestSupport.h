@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Core/base/Stream.h"
+#include "Core/base/MemoryStream.h"
 #include "Core/base/Utf.h"
 #include "XlsAdapter/biff/Ole2File.h"
 
