@@ -228,12 +228,12 @@ TEST(Ole2FileReadTest, SectorCutShortIsZeroFilledAndOneBeyondTheEndIsAReadError)
     TOle2File file(stream);
     file.SelectStream(u"Workbook");
     auto expected = Pattern(5000, 8);
-    expected.resize(4920);
-    expected.resize(5000, 0);
+    for (size_t i = 4920; i < expected.size(); ++i) expected[i] = 0;
     // Read the cut sector after a full one, so that stale buffer bytes would show.
     EXPECT_EQ(ReadWhole(file), expected);
   }
-  bytes.resize(bytes.size() - 312);  // the last sector is gone entirely
+  ASSERT_GT(bytes.size(), 312u);
+  bytes.erase(bytes.end() - 312, bytes.end());  // the last sector is gone entirely
   TMemoryStream stream(bytes);
   TOle2File file(stream);
   file.SelectStream(u"Workbook");
