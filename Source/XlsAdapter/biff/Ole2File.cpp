@@ -60,7 +60,7 @@ void TOle2File::Open(bool tolerant) {
 std::vector<uint8_t> TOle2File::ReadSector(uint32_t sector) {
   const int64_t size = header_.SectorSize();
   const int64_t position = header_.SectorPosition(sector);
-  if (position >= streamEnd_) RaiseCoreError(VxlErr::EndOfStream, {size});
+  if (position >= streamEnd_) throw EReadError(FormatErrorMessage(VxlErr::EndOfStream, {size}));
   std::vector<uint8_t> bytes(static_cast<size_t>(size), 0);
   stream_.SetPosition(position);
   const int64_t available = std::min(size, streamEnd_ - position);

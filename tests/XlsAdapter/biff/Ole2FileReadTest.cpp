@@ -240,8 +240,7 @@ TEST(Ole2FileReadTest, SectorCutShortIsZeroFilledAndOneBeyondTheEndIsAReadError)
   try {
     ReadWhole(file);
     ADD_FAILURE();
-  } catch (const EVexiloCoreException& e) {
-    EXPECT_EQ(e.ErrorCode(), 88);
+  } catch (const EReadError& e) {
     EXPECT_EQ(e.Message(), u"End of stream reached with 512 bytes left to read");
   }
 }
