@@ -1,0 +1,43 @@
+#include "XlsAdapter/records/ExcelRange.h"
+
+#include <algorithm>
+
+#include "XlsAdapter/records/RecordBytes.h"
+
+namespace Vexilo {
+
+namespace {
+constexpr int32_t kMaxRow = 1048575, kMaxCol = 16383;
+constexpr int32_t kBiff8MaxRow = 65535, kBiff8MaxCol = 255;
+
+uint32_t Biff8Row(int32_t row, bool clamp) {
+  if (clamp) return uint32_t(std::clamp(row, 0, kBiff8MaxRow));
+  if (row < 0 || row > kBiff8MaxRow) RaiseXlsError(XlsErr::TooManyRows, {row + 1, kBiff8MaxRow + 1});
+  return uint32_t(row);
+}
+
+uint32_t Biff8Col(int32_t col, bool clamp) {
+  if (clamp) return uint32_t(std::clamp(col, 0, kBiff8MaxCol));
+  if (col < 0 || col > kBiff8MaxCol) RaiseXlsError(XlsErr::TooManyColumns, {col + 1, kBiff8MaxCol + 1});
+  return uint32_t(col);
+}
+}  // namespace
+
+void TExcelRange::Load(std::span<const uint8_t> bytes, bool biff8Limits) {
+  R1 = GetWord(bytes, 0);
+  R2 = GetWord(bytes, 2);
+  C1 = GetWord(bytes, 4);
+  C2 = GetWord(bytes, 6);
+  if (!biff8Limits) return;
+  if (R2 == kBiff8MaxRow && R1 < kBiff8MaxRow) R2 = kMaxRow;
+  if (C2 == kBiff8MaxCol && C1 < kBiff8MaxCol) C2 = kMaxCol;
+}
+
+void TExcelRange::Save(bool biff8Limits, std::span<uint8_t> bytes) const {
+  SetWord(bytes, 0, Biff8Row(R1, biff8Limits));
+  SetWord(bytes, 2, Biff8Row(R2, biff8Limits));
+  SetWord(bytes, 4, Biff8Col(C1, biff8Limits));
+  SetWord(bytes, 6, Biff8Col(C2, biff8Limits));
+}
+
+}  // namespace Vexilo
