@@ -14,7 +14,11 @@
 
 namespace Vexilo {
 
+class IColorContext;
 class IFontList;
+class IHtmlFontEvent;
+struct TVxlFormat;
+enum class THtmlVersion : int32_t;
 
 struct TRTFRun {
   int32_t FirstChar = 0;  // 0-based index of the first character the run formats
@@ -72,6 +76,18 @@ class TRichString {
   TRichString ReplaceEx(std::u16string_view oldText, std::u16string_view newText, bool ignoreCase) const;
   // Concatenation; the second text's runs move by the first text's length, nothing is merged.
   TRichString Add(const TRichString& other) const;
+
+  // HTML fragments (HtmlRichText.h): the tags change the base format's font; sizes are HTML sizes,
+  // or twips with sizeInTwips.
+  static TRichString FromHtml(std::u16string_view html, const TVxlFormat& baseFormat, IColorContext* workbook);
+  static TRichString FromHtmlEx(std::u16string_view html, const TVxlFormat& baseFormat, bool sizeInTwips,
+                                IColorContext* workbook);
+  std::u16string ToHtml(IColorContext* workbook, const TVxlFormat& baseFormat, bool useCss,
+                        THtmlVersion version) const;
+  std::u16string ToHtmlWithEvent(IColorContext* workbook, const TVxlFormat& baseFormat, bool useCss,
+                                 THtmlVersion version, IHtmlFontEvent* fontEvent) const;
+  std::u16string ToHtmlEx(IColorContext* workbook, const TVxlFormat& baseFormat, int32_t lineFeedMode,
+                          bool sizeInTwips, IHtmlFontEvent* fontEvent, bool useCss, THtmlVersion version) const;
 
   std::u16string Value;
 
