@@ -269,6 +269,14 @@ bool TOle2File::SelectStreamEx(std::u16string_view name, bool returnFalseIfMissi
     if (returnFalseIfMissing) return false;
     RaiseXlsError(XlsErr::FormatNotXls5OrUp);
   }
+  // A stream cannot be longer than its table can chain sectors: a larger size means a chain that
+  // runs in a circle, which reading it whole would follow for ever.
+  if (entry->IsStream()) {
+    const bool small = entry->Size() < static_cast<int64_t>(header_.MiniStreamCutoff());
+    const int64_t capacity = small ? static_cast<int64_t>(miniFat_.Count()) * header_.MiniSectorSize()
+                                   : static_cast<int64_t>(fat_.Count()) * header_.SectorSize();
+    if (entry->Size() > capacity) RaiseFileInvalid();
+  }
   current_ = std::move(entry);
   return true;
 }

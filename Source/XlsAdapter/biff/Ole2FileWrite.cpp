@@ -144,6 +144,8 @@ uint32_t TOle2File::CopyChain(TStream& target, int64_t newStart, TOle2FAT& newFa
   const int64_t sectorSize = header_.SectorSize();
   uint32_t sector = start;
   for (int64_t copied = 0; copied < size;) {
+    // No chain has more sectors than the table has entries.
+    if (newFat.Count() - first > fat_.Count()) RaiseFileInvalid();
     fat_.CheckSector(sector);
     const std::vector<uint8_t> bytes = ReadSector(sector);
     copied += sectorSize;
@@ -380,6 +382,7 @@ void TOle2File::SaveStorageToStream(std::u16string_view path, TStream& target) {
       continue;
     }
     const uint32_t count = CeilDiv(static_cast<uint64_t>(entry.Size()), static_cast<uint64_t>(miniSize));
+    if (count > miniFat_.Count()) RaiseFileInvalid();
     uint32_t mini = entry.StartSector();
     entry.SetStartSector(count == 0 ? Ole2::EndOfChain : static_cast<uint32_t>(newMiniFat.size()));
     for (uint32_t i = 0; i < count; ++i) {

@@ -205,6 +205,21 @@ TEST(Ole2FileReadTest, DamagedFilesAreRefused) {
   EXPECT_EQ(ReadWhole(sharedFile), Pattern(4096, 1));
 }
 
+TEST(Ole2FileReadTest, StreamLongerThanItsTableCanChainIsRefused) {
+  // A size beyond what the table can chain could only be read by going round a loop for ever.
+  TBytes bytes = ReadFileBytes(Ole2Fixture("sizes.cfb"));
+  const TBytes name = {'B', 0, 'i', 0, 'g', 0, 0, 0};
+  const auto entry = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+  ASSERT_NE(entry, bytes.end());
+  const size_t sizeField = static_cast<size_t>(entry - bytes.begin()) + 120;
+  for (const uint32_t size : {0x7FFFFFFFu, 0xFFFFFFF0u}) {
+    for (int i = 0; i < 4; ++i) bytes[sizeField + static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
+    TMemoryStream stream(bytes);
+    TOle2File file(stream);
+    EXPECT_EQ(XlsErrorOf([&] { file.SelectStream(u"Big"); }), 4);
+  }
+}
+
 TEST(Ole2FileReadTest, SiblingTreeThatLoopsStopsTheWalk) {
   TMemoryStream stream(ReadFileBytes(Ole2Fixture("directory-loop.cfb")));
   TOle2File file(stream);

@@ -92,6 +92,15 @@ TEST(Ole2FileWriteTest, SmallTemplateStreamIsWrittenInOrdinarySectors) {
   EXPECT_EQ(XlsErrorOf([&] { file.PrepareForWrite(target, u"Module", {}); }), 12);
 }
 
+TEST(Ole2FileWriteTest, TemplateWithLargeSectorsGivesAFileWithLargeSectors) {
+  const TBytes written = WriteFromTemplate(ReadFileBytes(Ole2Fixture("sizes-v4.cfb")), Pattern(5000, 14));
+  EXPECT_EQ(GetUInt16At(written, 30), 12);
+  EXPECT_EQ(written.size() % 4096, 0u);
+  EXPECT_EQ(OlefileStream(written, "Workbook"), "5000 " + Sha1Hex(Pattern(5000, 14)) + "\n");
+  EXPECT_EQ(OlefileStream(written, "Small"), "4095 " + Sha1Hex(Pattern(4095, 2)) + "\n");
+  EXPECT_EQ(OlefileStream(written, "Sub/Workbook"), "100 " + Sha1Hex(Pattern(100, 9)) + "\n");
+}
+
 TEST(Ole2FileWriteTest, SkipListDropsAStorageWithEverythingBelowIt) {
   const TBytes templ = ReadFileBytes(Ole2Fixture("sizes.cfb"));
   const TBytes written = WriteFromTemplate(templ, Pattern(5000, 13), {u"Sub", u"Big"});
