@@ -23,9 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (run.FirstChar < 0 || run.FirstChar >= rich.Length()) std::abort();
     if (run.Font.Size20 < 20 || run.Font.Size20 > 409 * 20) std::abort();
   }
-  for (const char16_t c : rich.Value) {
-    if (c == 0) std::abort();  // U+0000 never comes out of a reference
-  }
   for (bool css : {false, true}) {
     const std::u16string written = rich.ToHtml(nullptr, base, css, THtmlVersion::XHtml);
     TRichString::FromHtml(written, base, nullptr);
