@@ -1,0 +1,60 @@
+#pragma once
+// The numeric part of a number-format section compiled into a template: digit placeholders "0",
+// "#" and "?", the decimal point, thousands grouping and scaling by commas, percent signs, the
+// exponent of scientific codes, and fractions ("# ?/?", "?/8"). Rendering writes the digits of a
+// value into the template; the minus sign is the section's business.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Vexilo {
+
+struct TRegionalSettings;
+
+class TDigitTemplate {
+ public:
+  // Scans section[start..]; HasPlaceholder() tells whether the rest holds a digit placeholder.
+  // allowFraction false reads "/" as plain text (used for the pieces of a fraction).
+  TDigitTemplate(std::u16string_view section, size_t start, bool allowFraction = true);
+  ~TDigitTemplate();
+  TDigitTemplate(TDigitTemplate&&) noexcept;
+  TDigitTemplate& operator=(TDigitTemplate&&) noexcept;
+
+  bool HasPlaceholder() const noexcept { return !mantissa_.Positions.empty() || !exponent_.Positions.empty(); }
+
+  // Appends the rendering of |x|. False when the value cannot be shown (not finite): the caller
+  // shows "#NUM!" instead of the section.
+  bool Render(double x, const TRegionalSettings& settings, std::u16string& out) const;
+
+ private:
+  struct TFraction;
+  enum class TChar : uint8_t { Text, Placeholder, DecimalSeparator };
+  struct TRun {
+    std::vector<int32_t> Positions;  // template positions of the placeholders, left to right
+    int32_t IntegerCount = -1;       // placeholders before the first decimal point
+    int32_t DecimalPos = -1;         // template position of the first decimal separator
+  };
+  struct TDigits;
+
+  void Scan(std::u16string_view section, size_t start, bool allowFraction);
+  bool RenderPlain(double v, bool denominatorMode, const TRegionalSettings& settings, std::u16string& out) const;
+  void PlaceRun(const TRun& run, const TDigits& digits, int32_t powerShift, bool grouping, bool force,
+                bool denominatorMode, char16_t thousands, std::vector<std::u16string>& replacement,
+                std::u16string& overflow, int32_t& trailingSpaces) const;
+
+  std::u16string template_;
+  std::vector<TChar> kinds_;
+  TRun mantissa_;
+  TRun exponent_;
+  int32_t exponentPos_ = -1;  // template position of the "E"
+  bool exponentMinusOnly_ = false;
+  int32_t percentCount_ = 0;
+  int32_t thousandsDivisions_ = 0;
+  bool grouping_ = false;
+  std::unique_ptr<TFraction> fraction_;
+};
+
+}  // namespace Vexilo

@@ -1,0 +1,55 @@
+#pragma once
+// Number formats: a value and a format code give the text a spreadsheet shows, its colour, and
+// whether a date or a time was shown. Formatting never raises for a bad code: a value the code
+// cannot show gives 19 "#".
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Vexilo {
+
+struct TRegionalSettings;
+
+// What the workbook contributes; formatting without a workbook uses these defaults.
+struct TNumberFormatWorkbook {
+  bool Dates1904 = false;
+  bool HideZeroValues = false;
+  std::vector<uint32_t> Palette;  // ARGB of "[Color1]" .. "[Color56]"
+};
+
+// The text of one formatting call and what came with it.
+struct TFormattedValue {
+  std::u16string Text;
+  bool HasColor = false;
+  uint32_t ColorArgb = 0;
+  bool HasDate = false;
+  bool HasTime = false;
+};
+
+class TVxlNumberFormat {
+ public:
+  TVxlNumberFormat() = delete;
+
+  // A number; an empty code is the general format. settings nullptr: the current settings.
+  static TFormattedValue FormatNumber(double x, std::u16string_view code, const TNumberFormatWorkbook* workbook = nullptr,
+                                      const TRegionalSettings* settings = nullptr);
+  // A calendar date-time (days since 30 December 1899), shown as its serial in the workbook's
+  // date system.
+  static TFormattedValue FormatDateTime(double dateTime, std::u16string_view code,
+                                        const TNumberFormatWorkbook* workbook = nullptr,
+                                        const TRegionalSettings* settings = nullptr);
+  // A text value through the code's text section.
+  static TFormattedValue FormatText(std::u16string_view text, std::u16string_view code,
+                                    const TNumberFormatWorkbook* workbook = nullptr,
+                                    const TRegionalSettings* settings = nullptr);
+
+  // Whether the code shows a date or a time (it formats the number 0 without a workbook).
+  static bool IsDateTimeFormat(std::u16string_view code);
+  // Built-in formats 14 and 22 in the day-month-year order of the current short date format.
+  static std::u16string DefaultDateFormat();
+  static std::u16string DefaultDateTimeFormat();
+};
+
+}  // namespace Vexilo

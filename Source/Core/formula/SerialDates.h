@@ -1,0 +1,17 @@
+#pragma once
+// Serial numbers of the workbook date systems and calendar date-times (days since 30 December 1899).
+// 1904 system: serial 0 is 1 January 1904. 1900 system: serial 1 is 1 January 1900, and serial 60
+// stands for the 29 February 1900 that never existed; it shows as 28 February 1900.
+
+namespace Vexilo {
+
+// Calendar date-time of a serial; raises engine error 5 for the parameter "Date" when the result
+// falls outside 1 January 100 .. 31 December 9999.
+double SerialToDateTime(bool dates1904, double serial);
+bool TrySerialToDateTime(bool dates1904, double serial, double& dateTime);
+bool IsValidSerialDate(bool dates1904, double serial);
+
+// The serial of a calendar date-time in the given date system; false outside the calendar.
+bool TryDateTimeToSerial(bool dates1904, double dateTime, double& serial);
+
+}  // namespace Vexilo
