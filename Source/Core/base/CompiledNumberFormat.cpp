@@ -420,7 +420,6 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
     out.resize(start);
     out += text;
   };
-  TRegionalSettings scratch;
   for (const TOp& op : Ops) {
     switch (op.Kind) {
       case TOpKind::Literal:
@@ -443,6 +442,7 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
           replaceAll(kNoRoom);
           break;
         }
+        thread_local TRegionalSettings scratch;
         op.Date->Render(fields, NamesFor(*op.Date, settings, scratch), settings, out);
         break;
       }
@@ -563,17 +563,15 @@ TCompiledNumberFormat::TCompiledNumberFormat(std::u16string_view code) : section
 
 TCompiledNumberFormat::~TCompiledNumberFormat() = default;
 
-std::shared_ptr<const TCompiledNumberFormat> TCompiledNumberFormat::Get(std::u16string_view code) {
+const TCompiledNumberFormat& TCompiledNumberFormat::Get(std::u16string_view code) {
   // Workbooks use a few dozen distinct codes; a hostile file with very many only costs recompiling.
-  thread_local std::unordered_map<std::u16string, std::shared_ptr<const TCompiledNumberFormat>> cache;
+  thread_local std::unordered_map<std::u16string, std::unique_ptr<const TCompiledNumberFormat>> cache;
   thread_local std::u16string key;
   key.assign(code);
   auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
+  if (it != cache.end()) return *it->second;
   if (cache.size() >= 4096) cache.clear();
-  auto compiled = std::make_shared<const TCompiledNumberFormat>(code);
-  cache.emplace(key, compiled);
-  return compiled;
+  return *cache.emplace(key, std::make_unique<const TCompiledNumberFormat>(code)).first->second;
 }
 
 void TCompiledNumberFormat::RenderSection(int32_t index, double x, bool signFlag, const TNumberFormatContext& context,

@@ -41,8 +41,9 @@ class TCompiledNumberFormat {
   TCompiledNumberFormat(const TCompiledNumberFormat&) = delete;
   TCompiledNumberFormat& operator=(const TCompiledNumberFormat&) = delete;
 
-  // The compiled form of a code from this thread's cache (compiled on first use).
-  static std::shared_ptr<const TCompiledNumberFormat> Get(std::u16string_view code);
+  // The compiled form of a code from this thread's cache (compiled on first use). The reference
+  // stays valid until the next call of Get on the same thread.
+  static const TCompiledNumberFormat& Get(std::u16string_view code);
 
   const TFormatSections& Sections() const noexcept { return sections_; }
   bool IsEmpty() const noexcept { return sections_.Count() == 0; }

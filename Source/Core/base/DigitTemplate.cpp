@@ -376,29 +376,29 @@ bool TDigitTemplate::Render(double x, const TRegionalSettings& settings, std::u1
 }
 
 void TDigitTemplate::PlaceRun(const TRun& run, const TDigits& digits, int32_t shift, bool grouping, bool force,
-                              bool denominatorMode, char16_t thousands, std::vector<std::u16string>& replacement,
+                              bool denominatorMode, char16_t thousands, std::vector<TReplacement>& replacement,
                               std::u16string& overflow, int32_t& trailingSpaces) const {
   const int32_t count = static_cast<int32_t>(run.Positions.size());
   const auto separatorAfter = [&](int32_t p) { return grouping && thousands != 0 && p > 0 && p % 3 == 0; };
   for (int32_t i = 0; i < count; ++i) {
     const int32_t p = run.IntegerCount - i - 1;
-    std::u16string& rep = replacement[static_cast<size_t>(i)];
-    rep.clear();
+    TReplacement& rep = replacement[static_cast<size_t>(i)];
+    rep = TReplacement{};
     const char16_t placeholder = template_[static_cast<size_t>(run.Positions[static_cast<size_t>(i)])];
     if (force || digits.Significant(p, shift)) {
-      rep += static_cast<char16_t>(digits.Digit(p + shift));
+      rep.First = static_cast<char16_t>(digits.Digit(p + shift));
     } else if (placeholder == u'0') {
-      rep += u'0';
+      rep.First = u'0';
     } else if (placeholder == u'?') {
       if (denominatorMode)
         ++trailingSpaces;
       else
-        rep += u' ';
+        rep.First = u' ';
       continue;
     } else {
       continue;
     }
-    if (separatorAfter(p)) rep += thousands;
+    if (separatorAfter(p)) rep.Second = thousands;
   }
   // Integer digits without a placeholder of their own all appear before the first placeholder.
   overflow.clear();
@@ -431,7 +431,7 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
     digits.RoundTo(-decimals);
   }
 
-  thread_local std::vector<std::u16string> mantissaReps, exponentReps;
+  thread_local std::vector<TReplacement> mantissaReps, exponentReps;
   mantissaReps.resize(mantissa_.Positions.size());
   exponentReps.resize(exponent_.Positions.size());
   std::u16string mantissaOverflow, exponentOverflow;
@@ -460,11 +460,14 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
     if (j == length) break;
     switch (kinds_[static_cast<size_t>(j)]) {
       case TChar::Placeholder:
-        if (mantissaIndex < mantissa_.Positions.size() && mantissa_.Positions[mantissaIndex] == j)
-          out += mantissaReps[mantissaIndex++];
-        else
-          out += exponentReps[exponentIndex++];
+      {
+        const TReplacement& rep = mantissaIndex < mantissa_.Positions.size() && mantissa_.Positions[mantissaIndex] == j
+                                      ? mantissaReps[mantissaIndex++]
+                                      : exponentReps[exponentIndex++];
+        if (rep.First != 0) out += rep.First;
+        if (rep.Second != 0) out += rep.Second;
         break;
+      }
       case TChar::DecimalSeparator:
         out += settings.DecimalSeparator;
         break;

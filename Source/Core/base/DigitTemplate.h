@@ -38,11 +38,16 @@ class TDigitTemplate {
     int32_t DecimalPos = -1;         // template position of the first decimal separator
   };
   struct TDigits;
+  // What one placeholder becomes: up to a digit and a thousands separator (0 = nothing).
+  struct TReplacement {
+    char16_t First = 0;
+    char16_t Second = 0;
+  };
 
   void Scan(std::u16string_view section, size_t start, bool allowFraction);
   bool RenderPlain(double v, bool denominatorMode, const TRegionalSettings& settings, std::u16string& out) const;
   void PlaceRun(const TRun& run, const TDigits& digits, int32_t powerShift, bool grouping, bool force,
-                bool denominatorMode, char16_t thousands, std::vector<std::u16string>& replacement,
+                bool denominatorMode, char16_t thousands, std::vector<TReplacement>& replacement,
                 std::u16string& overflow, int32_t& trailingSpaces) const;
 
   std::u16string template_;

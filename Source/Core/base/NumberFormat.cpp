@@ -45,7 +45,7 @@ TFormattedValue TVxlNumberFormat::FormatNumber(double x, std::u16string_view cod
   std::u16string text;
   TNumberFormatOutcome outcome;
   if (code.empty()) return ResultOf(GeneralNumberText(x, context.Settings->DecimalSeparator), outcome);
-  TCompiledNumberFormat::Get(code)->FormatNumber(x, context, text, outcome);
+  TCompiledNumberFormat::Get(code).FormatNumber(x, context, text, outcome);
   return ResultOf(std::move(text), outcome);
 }
 
@@ -60,7 +60,7 @@ TFormattedValue TVxlNumberFormat::FormatDateTime(double dateTime, std::u16string
     TCompiledNumberFormat::FormatSettingsPattern(dateTime, u"c", *context.Settings, text);
     return ResultOf(std::move(text), outcome);
   }
-  TCompiledNumberFormat::Get(code)->FormatDateTime(dateTime, context, text, outcome);
+  TCompiledNumberFormat::Get(code).FormatDateTime(dateTime, context, text, outcome);
   return ResultOf(std::move(text), outcome);
 }
 
@@ -70,7 +70,7 @@ TFormattedValue TVxlNumberFormat::FormatText(std::u16string_view value, std::u16
   std::u16string text;
   TNumberFormatOutcome outcome;
   if (code.empty()) return ResultOf(std::u16string(value), outcome);
-  TCompiledNumberFormat::Get(code)->FormatText(value, context, text, outcome);
+  TCompiledNumberFormat::Get(code).FormatText(value, context, text, outcome);
   return ResultOf(std::move(text), outcome);
 }
 

@@ -1,0 +1,66 @@
+// Formatting a million cell values over the format codes workbooks use most.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Core/base/FormatSettings.h"
+#include "Core/base/NumberFormat.h"
+
+using namespace Vexilo;
+
+namespace {
+
+const std::u16string kCodes[] = {
+    u"General",          u"0",
+    u"0.00",             u"#,##0",
+    u"#,##0.00",         u"0%",
+    u"0.00%",            u"0.00E+00",
+    u"dd.mm.yyyy",       u"d/m/yy h:mm",
+    u"[h]:mm:ss",        u"hh:mm AM/PM",
+    u"mmm-yy",           u"# ?/?",
+    u"# ??/??",          u"#,##0 [$€-425];[Red]-#,##0 [$€-425]",
+    u"_-* #,##0.00\\ \"kr\"_-;\\-* #,##0.00\\ \"kr\"_-;_-* \"-\"??\\ \"kr\"_-;_-@_-",
+    u"[$$-409]#,##0.00", u"@",
+    u"",
+};
+
+struct TCell {
+  double Value;
+  const std::u16string* Code;
+};
+
+std::vector<TCell> MakeCells(size_t count) {
+  std::mt19937_64 random(20201225);
+  std::uniform_real_distribution<double> amounts(-1e6, 1e6);
+  std::uniform_real_distribution<double> dates(36526, 47483);  // 2000 .. 2029
+  std::uniform_int_distribution<size_t> codes(0, std::size(kCodes) - 1);
+  std::vector<TCell> cells(count);
+  for (TCell& cell : cells) {
+    const size_t code = codes(random);
+    const bool isDate = code >= 8 && code <= 12;
+    cell.Value = isDate ? dates(random) : amounts(random) / (code == 5 || code == 6 ? 1e6 : 1);
+    cell.Code = &kCodes[code];
+  }
+  return cells;
+}
+
+void BM_FormatMillionValues(benchmark::State& state) {
+  const std::vector<TCell> cells = MakeCells(1000000);
+  const TRegionalSettings settings = InitInvariantFormatSettings();
+  size_t length = 0;
+  for (auto _ : state) {
+    for (const TCell& cell : cells) {
+      const TFormattedValue result = TVxlNumberFormat::FormatNumber(cell.Value, *cell.Code, nullptr, &settings);
+      length += result.Text.size();
+    }
+  }
+  benchmark::DoNotOptimize(length);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * cells.size()));
+  state.counters["ns_per_value"] = benchmark::Counter(static_cast<double>(state.iterations() * cells.size()),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FormatMillionValues)->Unit(benchmark::kMillisecond);
+
+}  // namespace
