@@ -1,0 +1,64 @@
+#pragma once
+// Text to calendar date-time ("25/12/2020 10:30", "December 25, 2020", "10:30 PM"). A text is
+// matched against patterns of a small date-pattern language (d, dd, MMM, yyyy, H, mm, ss, fff, tt,
+// zzz, "/", ":", quoted literals): either a given list of patterns exactly, or fixed sets of patterns
+// chosen by the day-month-year order of the short date format, in a flexible mode that tolerates
+// white space, commas, day names and AM/PM designators.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Vexilo {
+
+struct TRegionalSettings;
+
+// Style flags of the parser.
+enum TDateTimeStyles : uint32_t {
+  DateStyleLeadingWhite = 1,     // skip leading white space
+  DateStyleTrailingWhite = 2,    // skip trailing white space
+  DateStyleInnerWhite = 4,       // white space inside, and fewer digits than the pattern shows
+  DateStyleNoCurrentDate = 8,    // a text without day, month and year is on 30 December 1899, not today
+  DateStyleNone16 = 16,          // no effect
+};
+
+// The names and separators that parsing uses, taken from format settings.
+struct TDateTimeFormatInfo {
+  std::u16string DayMonthPattern;
+  std::u16string ShortDatePattern;
+  std::u16string AMDesignator;
+  std::u16string PMDesignator;
+  std::u16string TimeSeparator;
+  std::u16string DateSeparator;
+  std::array<std::u16string, 12> LongMonthNames;
+  std::array<std::u16string, 12> ShortMonthNames;
+  std::array<std::u16string, 7> LongDayNames;  // Sunday first
+  std::array<std::u16string, 7> ShortDayNames;
+};
+
+TDateTimeFormatInfo DefaultDatePatterns(const TRegionalSettings& settings);
+
+// The earliest calendar value (1 January 100): what a failed parse leaves.
+inline constexpr double EarliestCalendarDateTime = -657434.0;
+
+// Flexible parse; raises EConvertError "String was not recognized as a valid DateTime." on failure.
+double StrToDateTimeWith(std::u16string_view text, const TRegionalSettings& settings, uint32_t styles);
+bool TryStrToDateTimeWith(std::u16string_view text, const TRegionalSettings& settings, uint32_t styles,
+                          double& dateTime);
+// Each non-empty pattern of the list matched exactly; the first match wins. matchedPattern, when
+// given, receives the pattern that matched.
+bool TryStrToDateTimeFormatWith(std::u16string_view text, const std::vector<std::u16string>& patterns,
+                                const TRegionalSettings& settings, double& dateTime, uint32_t styles,
+                                std::u16string* matchedPattern = nullptr);
+bool TryParseDateTimeCore(std::u16string_view text, const TRegionalSettings& settings, uint32_t styles, bool raise,
+                          double& dateTime);
+// One pattern (and an optional second one that continues it); incomplete tells that the patterns
+// matched the start of the text and more text followed.
+bool ParseDateTimeText(std::u16string_view text, std::u16string_view pattern,
+                       std::optional<std::u16string_view> secondPattern, bool exact, uint32_t styles,
+                       const TDateTimeFormatInfo& info, double& dateTime, bool& incomplete);
+
+}  // namespace Vexilo
