@@ -47,7 +47,7 @@ const TRegionalSettings* CultureSettings(uint16_t lcid) {
   if (it == cache.end()) {
     std::unique_ptr<TRegionalSettings> settings;
     const std::u16string_view name = CultureNameOfLcid(lcid);
-    (void)name;  // PENDING culture settings
+    if (!name.empty()) settings = std::make_unique<TRegionalSettings>(RegionalSettingsForLocale(ToUtf8(name)));
     it = cache.emplace(lcid, std::move(settings)).first;
   }
   return it->second.get();
@@ -295,14 +295,22 @@ void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
   const size_t n = s.size();
   size_t pos = ReadSectionColor(s, Color);
   bool afterHourBracket = false;
+  uint16_t sectionLcid = 0;
+  bool hasSectionLcid = false;
   std::u16string text;
   while (pos < n) {
     const size_t passStart = pos;
-    // Locale bracket "[$€-425]": its currency text; the culture's names apply to later date parts
-    // through their own bracket reading, so here only the text matters.
+    // Locale bracket "[$€-425]": its currency text; the culture's names apply to the date parts
+    // that follow in the section.
     uint16_t lcid;
     bool hasLcid;
-    if (ReadLocaleBracket(s, pos, text, lcid, hasLcid)) AddLiteral(text);
+    if (ReadLocaleBracket(s, pos, text, lcid, hasLcid)) {
+      AddLiteral(text);
+      if (hasLcid && !CultureNameOfLcid(lcid).empty()) {
+        sectionLcid = lcid;
+        hasSectionLcid = true;
+      }
+    }
     // Elapsed time.
     char16_t unit;
     int32_t digits;
@@ -342,6 +350,7 @@ void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
       // "[h]:mm", "[h] mm": the first "m" after an hour bracket is a minute.
       if (part->CompileSection(s, pos, afterHourBracket)) {
         afterHourBracket = false;
+        if (hasSectionLcid) part->InheritLcid(sectionLcid);
         HasDate = HasDate || part->HasDate();
         HasTime = HasTime || part->HasTime();
         TOp op;

@@ -136,6 +136,8 @@ bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHour
   if (!pattern) {
     std::u16string currency;
     if (ReadLocaleBracket(s, i, currency, lcid_, hasLcid_)) AddText(currency);
+    // A code that names no known culture leaves the names as they are.
+    if (hasLcid_ && CultureNameOfLcid(lcid_).empty()) hasLcid_ = false;
   }
   while (i < n) {
     const char16_t c = s[i];

@@ -30,6 +30,12 @@ class TDateFormatPart {
   // The language code of a locale bracket at the start of the part.
   bool HasLcid() const noexcept { return hasLcid_; }
   uint16_t Lcid() const noexcept { return lcid_; }
+  // The culture of a locale bracket earlier in the section, unless the part has its own.
+  void InheritLcid(uint16_t lcid) {
+    if (hasLcid_) return;
+    hasLcid_ = true;
+    lcid_ = lcid;
+  }
 
   // names: the working settings (names, designators, patterns; a locale bracket may have replaced
   // them); current: the settings in force, whose separators always apply.

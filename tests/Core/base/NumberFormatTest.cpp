@@ -307,3 +307,26 @@ TEST(NumberFormat, HideZeroValuesAppliesOnlyWithAWorkbook) {
   EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(0, u"0.00", nullptr, &English())), "0.00");
   EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(1, u"0.00", &workbook, &English())), "1.00");
 }
+
+TEST(NumberFormat, LocaleBracketsChangeNamesButNotSeparators) {
+  struct Case {
+    double Value;
+    const char16_t* Code;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {44190, u"[$-407]dddd", "Freitag"},
+      {44190, u"[$-409]mmmm", "December"},
+      {44190, u"[$-425]dddd d. mmmm", "reede 25. detsember"},
+      {44190, u"[$-40C]mmmm yyyy", "décembre 2020"},
+      {1234.5, u"[$-425]#,##0.00", "1,234.50"},
+      {44190, u"[$-ZZZZ]mmmm", "December"},
+      {44190, u"[$-9999]mmmm", "December"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(c.Value, c.Code, nullptr, &English())), c.Expected) << ToUtf8(c.Code);
+  // Under the culture's own settings the same code shows the culture's separators.
+  const TRegionalSettings estonia = RegionalSettingsForLocale("et-EE");
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(44190, u"[$-425]dd/mm/yyyy", nullptr, &estonia)), "25.12.2020");
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(1.5, u"0.00", nullptr, &estonia)), "1,50");
+}
