@@ -260,6 +260,31 @@ bool ReadElapsedBracket(std::u16string_view s, size_t pos, char16_t& unit, int32
   return true;
 }
 
+// Appends literal text, joined to a literal right before it.
+void AddLiteralOp(std::vector<TOp>& ops, std::u16string_view text) {
+  if (text.empty()) return;
+  if (!ops.empty() && ops.back().Kind == TOpKind::Literal) {
+    ops.back().Text += text;
+    return;
+  }
+  TOp op;
+  op.Text.assign(text);
+  ops.push_back(std::move(op));
+}
+
+// A bracket that no other rule reads ("[>100]", "[$€]"): skipped, showing the text after a "$" up
+// to a "-"; an unclosed bracket skips the rest of the section. Returns the position after it.
+template <class TTarget>
+size_t SkipBracket(std::u16string_view s, size_t pos, TTarget& target) {
+  const size_t close = s.find(u']', pos);
+  if (close == std::u16string_view::npos) return s.size();
+  if (pos + 1 < close && s[pos + 1] == u'$') {
+    const size_t dash = s.find(u'-', pos + 2);
+    target.AddLiteral(s.substr(pos + 2, std::min(dash, close) - (pos + 2)));
+  }
+  return close + 1;
+}
+
 }  // namespace
 
 struct TCompiledNumberFormat::TSection {
@@ -269,16 +294,7 @@ struct TCompiledNumberFormat::TSection {
   bool HasTime = false;
   bool InsertsValue = false;  // "@" shows the value with its own sign
 
-  void AddLiteral(std::u16string_view text) {
-    if (text.empty()) return;
-    if (!Ops.empty() && Ops.back().Kind == TOpKind::Literal) {
-      Ops.back().Text += text;
-      return;
-    }
-    TOp op;
-    op.Text.assign(text);
-    Ops.push_back(std::move(op));
-  }
+  void AddLiteral(std::u16string_view text) { AddLiteralOp(Ops, text); }
 
   void Add(TOpKind kind) {
     TOp op;
@@ -326,18 +342,7 @@ void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
       if (unit == u'H') afterHourBracket = true;
     }
     // Any other bracket: a condition, or a currency "[$€]" whose text is shown.
-    if (pos < n && s[pos] == u'[') {
-      const size_t close = s.find(u']', pos);
-      if (close == std::u16string_view::npos) {
-        pos = n;
-      } else {
-        if (pos + 1 < close && s[pos + 1] == u'$') {
-          const size_t dash = s.find(u'-', pos + 2);
-          AddLiteral(s.substr(pos + 2, std::min(dash, close) - (pos + 2)));
-        }
-        pos = close + 1;
-      }
-    }
+    if (pos < n && s[pos] == u'[') pos = SkipBracket(s, pos, *this);
     // Literal characters.
     if (pos < n) {
       text.clear();
@@ -489,18 +494,7 @@ struct TCompiledNumberFormat::TTextSection {
     std::u16string text;
     while (pos < n) {
       const size_t passStart = pos;
-      if (s[pos] == u'[') {
-        const size_t close = s.find(u']', pos);
-        if (close == std::u16string_view::npos) {
-          pos = n;
-        } else {
-          if (pos + 1 < close && s[pos + 1] == u'$') {
-            const size_t dash = s.find(u'-', pos + 2);
-            AddLiteral(s.substr(pos + 2, std::min(dash, close) - (pos + 2)));
-          }
-          pos = close + 1;
-        }
-      }
+      if (s[pos] == u'[') pos = SkipBracket(s, pos, *this);
       if (pos < n) {
         text.clear();
         pos = ReadLiteral(s, pos, text);
@@ -520,16 +514,7 @@ struct TCompiledNumberFormat::TTextSection {
     }
   }
 
-  void AddLiteral(std::u16string_view text) {
-    if (text.empty()) return;
-    if (!Ops.empty() && Ops.back().Kind == TOpKind::Literal) {
-      Ops.back().Text += text;
-      return;
-    }
-    TOp op;
-    op.Text.assign(text);
-    Ops.push_back(std::move(op));
-  }
+  void AddLiteral(std::u16string_view text) { AddLiteralOp(Ops, text); }
 };
 
 // ---- the compiled format ------------------------------------------------------------------------

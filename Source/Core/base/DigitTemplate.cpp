@@ -203,7 +203,8 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
         ++percentCount_;
         push(c);
         break;
-      case u'*':
+      case u'*':   // the next character once: nothing fills a width here
+      case u'\\':  // the next character as it is
         if (i + 1 < length) {
           const size_t n = CharLength(s, i + 1);
           pushText(s.substr(i + 1, n));
@@ -236,13 +237,6 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
         current = &exponent_;
         push(c);
         ++i;  // the sign
-        break;
-      case u'\\':
-        if (i + 1 < length) {
-          const size_t n = CharLength(s, i + 1);
-          pushText(s.substr(i + 1, n));
-          i += n;
-        }
         break;
       case u'_':
         push(u' ');
