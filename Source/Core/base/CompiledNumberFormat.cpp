@@ -8,6 +8,7 @@
 
 #include "Core/base/CalendarDate.h"
 #include "Core/base/DateFormatPart.h"
+#include "Core/base/DateTimeText.h"
 #include "Core/base/DigitTemplate.h"
 #include "Core/base/FloatText.h"
 #include "Core/base/FormatSettings.h"
@@ -353,7 +354,7 @@ void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
     if (pos < n) {
       auto part = std::make_unique<TDateFormatPart>();
       // "[h]:mm", "[h] mm": the first "m" after an hour bracket is a minute.
-      if (part->CompileSection(s, pos, afterHourBracket)) {
+      if (part->Compile(s, pos, afterHourBracket)) {
         afterHourBracket = false;
         if (hasSectionLcid) part->InheritLcid(sectionLcid);
         HasDate = HasDate || part->HasDate();
@@ -457,7 +458,7 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
           break;
         }
         thread_local TRegionalSettings scratch;
-        op.Date->Render(fields, NamesFor(*op.Date, settings, scratch), settings, out);
+        op.Date->Render(fields, dateTime, NamesFor(*op.Date, settings, scratch), settings, out);
         break;
       }
       case TOpKind::Digits:
@@ -568,6 +569,13 @@ const TCompiledNumberFormat& TCompiledNumberFormat::Get(std::u16string_view code
   return *cache.emplace(key, std::make_unique<const TCompiledNumberFormat>(code)).first->second;
 }
 
+std::u16string TCompiledNumberFormat::SystemDateTimeText(TSystemFormat system, double dateTime,
+                                                         const TRegionalSettings& settings) {
+  return FormatDateTimePattern(dateTime,
+                               system == TSystemFormat::LongDate ? settings.LongDateFormat : settings.LongTimeFormat,
+                               settings);
+}
+
 void TCompiledNumberFormat::RenderSection(int32_t index, double x, bool signFlag, const TNumberFormatContext& context,
                                           std::u16string& text, TNumberFormatOutcome& outcome) const {
   const TSystemFormat system = systemFormats_[static_cast<size_t>(index)];
@@ -575,11 +583,9 @@ void TCompiledNumberFormat::RenderSection(int32_t index, double x, bool signFlag
     // The system's long date or long time; the rest of the section is ignored.
     (system == TSystemFormat::LongDate ? outcome.HasDate : outcome.HasTime) = true;
     double dateTime;
-    const TRegionalSettings& settings = *context.Settings;
-    if (!TrySerialToDateTime(context.Dates1904, x, dateTime) ||
-        !FormatSettingsPattern(dateTime, system == TSystemFormat::LongDate ? settings.LongDateFormat
-                                                                          : settings.LongTimeFormat,
-                               settings, text))
+    if (TrySerialToDateTime(context.Dates1904, x, dateTime))
+      text = SystemDateTimeText(system, dateTime, *context.Settings);
+    else
       text.assign(kNoRoom);
     return;
   }
@@ -615,11 +621,7 @@ void TCompiledNumberFormat::FormatDateTime(double dateTime, const TNumberFormatC
   const TSystemFormat system = systemFormats_[static_cast<size_t>(index)];
   if (system != TSystemFormat::None) {
     (system == TSystemFormat::LongDate ? outcome.HasDate : outcome.HasTime) = true;
-    const TRegionalSettings& settings = *context.Settings;
-    if (!FormatSettingsPattern(dateTime, system == TSystemFormat::LongDate ? settings.LongDateFormat
-                                                                           : settings.LongTimeFormat,
-                               settings, text))
-      text.assign(kNoRoom);
+    text = SystemDateTimeText(system, dateTime, *context.Settings);
     return;
   }
   if (serial < 0 && !context.Dates1904) {
@@ -646,15 +648,6 @@ void TCompiledNumberFormat::FormatText(std::u16string_view plainText, const TNum
     else
       text += op.Text;
   }
-}
-
-bool TCompiledNumberFormat::FormatSettingsPattern(double dateTime, std::u16string_view pattern,
-                                                  const TRegionalSettings& settings, std::u16string& text) {
-  TDateTimeFields fields;
-  if (!TryDecodeDateTime(dateTime, fields)) return false;
-  text.clear();
-  TDateFormatPart::RenderPattern(fields, pattern, settings, settings, text);
-  return true;
 }
 
 }  // namespace Vexilo

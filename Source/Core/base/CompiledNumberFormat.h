@@ -59,16 +59,13 @@ class TCompiledNumberFormat {
   void FormatText(std::u16string_view plainText, const TNumberFormatContext& context, std::u16string& text,
                   TNumberFormatOutcome& outcome) const;
 
-  // Renders a calendar date-time with a date or time pattern of the settings ("dd.MM.yyyy",
-  // "h:mm:ss AMPM"). False when the value lies outside the calendar.
-  static bool FormatSettingsPattern(double dateTime, std::u16string_view pattern, const TRegionalSettings& settings,
-                                    std::u16string& text);
-
   struct TSection;
   struct TTextSection;
 
  private:
   enum class TSystemFormat : uint8_t { None, LongDate, LongTime };
+  // "[$-F800]" and "[$-F400]": the system's long date or long time of a calendar value.
+  static std::u16string SystemDateTimeText(TSystemFormat system, double dateTime, const TRegionalSettings& settings);
   void RenderSection(int32_t index, double x, bool signFlag, const TNumberFormatContext& context, std::u16string& text,
                      TNumberFormatOutcome& outcome) const;
 

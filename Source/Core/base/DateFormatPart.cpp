@@ -1,10 +1,9 @@
 #include "Core/base/DateFormatPart.h"
 
 #include <charconv>
-#include <memory>
-#include <unordered_map>
 
 #include "Core/base/CalendarDate.h"
+#include "Core/base/DateTimeText.h"
 #include "Core/base/FormatSettings.h"
 #include "Core/base/LocaleIds.h"
 
@@ -57,12 +56,11 @@ bool SecondFollows(std::u16string_view s, size_t i) {
 }
 
 // An hour is on a 12-hour clock when an AM/PM element follows before the next hour.
-bool AmPmFollows(std::u16string_view s, size_t i, bool pattern) {
+bool AmPmFollows(std::u16string_view s, size_t i) {
   while (i < s.size()) {
     if (SkipQuotedOrEscaped(s, i)) continue;
     if (Upper(s[i]) == u'H') return false;
-    if (StartsWithUpper(s, i, u"AM/PM") || StartsWithUpper(s, i, u"A/P") || (pattern && StartsWithUpper(s, i, u"AMPM")))
-      return true;
+    if (StartsWithUpper(s, i, u"AM/PM") || StartsWithUpper(s, i, u"A/P")) return true;
     ++i;
   }
   return false;
@@ -119,31 +117,20 @@ void TDateFormatPart::Add(TKind kind, bool padded) {
   items_.push_back(std::move(item));
 }
 
-bool TDateFormatPart::CompileSection(std::u16string_view section, size_t& pos, bool afterHourBracket) {
-  return Compile(section, pos, afterHourBracket, false);
-}
-
-void TDateFormatPart::CompilePattern(std::u16string_view pattern) {
-  size_t pos = 0;
-  Compile(pattern, pos, false, true);
-}
-
-bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHourBracket, bool pattern) {
+bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHourBracket) {
   const size_t n = s.size();
   size_t i = pos;
   bool counts = false;
   bool hourSeen = afterHourBracket;
-  if (!pattern) {
-    std::u16string currency;
-    if (ReadLocaleBracket(s, i, currency, lcid_, hasLcid_)) AddText(currency);
-    // A code that names no known culture leaves the names as they are.
-    if (hasLcid_ && CultureNameOfLcid(lcid_).empty()) hasLcid_ = false;
-  }
+  std::u16string currency;
+  if (ReadLocaleBracket(s, i, currency, lcid_, hasLcid_)) AddText(currency);
+  // A code that names no known culture leaves the names as they are.
+  if (hasLcid_ && CultureNameOfLcid(lcid_).empty()) hasLcid_ = false;
   while (i < n) {
     const char16_t c = s[i];
     const char16_t u = Upper(c);
     // A bracket ends the part; it is read again by the rules of the section.
-    if (!pattern && c == u'[') break;
+    if (c == u'[') break;
     const size_t run = RunLength(s, i);
     switch (u) {
       case u'"':
@@ -200,7 +187,7 @@ bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHour
         continue;
       case u'H':
         Add(TKind::Hour, run >= 2);
-        items_.back().TwelveHour = AmPmFollows(s, i + run, pattern);
+        items_.back().TwelveHour = AmPmFollows(s, i + run);
         hasTime_ = counts = true;
         hourSeen = true;
         i += run;
@@ -225,9 +212,6 @@ bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHour
           items_.back().Text.assign(s.substr(i, 3));
           counts = true;
           i += 3;
-        } else if (pattern && StartsWithUpper(s, i, u"AMPM")) {
-          Add(TKind::AmPmDesignator);
-          i += 4;
         } else if (run >= 3) {
           Add(run == 3 ? TKind::DayShortName : TKind::DayLongName);
           i += run;
@@ -244,16 +228,6 @@ bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHour
         Add(TKind::Year4);
         i += run;
         continue;
-      case u'T':
-        if (!pattern) break;
-        Add(run == 1 ? TKind::ShortTime : TKind::LongTime);
-        i += run;
-        continue;
-      case u'Z':
-        if (!pattern) break;
-        Add(TKind::Milliseconds, run >= 3);
-        i += run;
-        continue;
       case u'/':
         Add(TKind::DateSeparator);
         ++i;
@@ -266,7 +240,7 @@ bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHour
         // "ss.00": a fraction of a second, which ends the part. A "." not followed by "0" is plain
         // text, so that "h.mm" keeps reading minutes and "dd.mm.yyyy" stays one part.
         const bool afterElement = !items_.empty() && items_.back().Kind != TKind::Text;
-        if (pattern || !afterElement || i + 1 >= n || s[i + 1] != u'0') break;
+        if (!afterElement || i + 1 >= n || s[i + 1] != u'0') break;
         size_t zeros = 0;
         while (i + 1 + zeros < n && s[i + 1 + zeros] == u'0') ++zeros;
         Add(TKind::SecondFraction);
@@ -284,7 +258,7 @@ bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHour
     AddText(s.substr(i, 1));
     ++i;
   }
-  if (!pattern && !counts) {
+  if (!counts) {
     items_.clear();
     hasDate_ = hasTime_ = hasLcid_ = false;
     lcid_ = 0;
@@ -294,24 +268,8 @@ bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHour
   return true;
 }
 
-void TDateFormatPart::RenderPattern(const TDateTimeFields& fields, std::u16string_view pattern,
-                                    const TRegionalSettings& names, const TRegionalSettings& current,
-                                    std::u16string& out, int32_t depth) {
-  // Patterns name other patterns ("ddddd", "c", "tt"); two levels are all a sane pattern needs.
-  if (depth > 2) return;
-  thread_local std::unordered_map<std::u16string, std::unique_ptr<TDateFormatPart>> cache;
-  auto it = cache.find(std::u16string(pattern));
-  if (it == cache.end()) {
-    if (cache.size() > 256) cache.clear();
-    auto part = std::make_unique<TDateFormatPart>();
-    part->CompilePattern(pattern);
-    it = cache.emplace(std::u16string(pattern), std::move(part)).first;
-  }
-  it->second->Render(fields, names, current, out, depth);
-}
-
-void TDateFormatPart::Render(const TDateTimeFields& f, const TRegionalSettings& names,
-                             const TRegionalSettings& current, std::u16string& out, int32_t depth) const {
+void TDateFormatPart::Render(const TDateTimeFields& f, double dateTime, const TRegionalSettings& names,
+                             const TRegionalSettings& current, std::u16string& out) const {
   const std::u16string_view am = names.TimeAMString.empty() ? u"AM" : std::u16string_view(names.TimeAMString);
   const std::u16string_view pm = names.TimePMString.empty() ? u"PM" : std::u16string_view(names.TimePMString);
   const size_t month = static_cast<size_t>(f.Month - 1) % 12;
@@ -322,8 +280,8 @@ void TDateFormatPart::Render(const TDateTimeFields& f, const TRegionalSettings& 
       case TKind::Day: AppendNumber(out, f.Day, item.Padded ? 2 : 1); break;
       case TKind::DayShortName: out += names.ShortDayNames[weekday]; break;
       case TKind::DayLongName: out += names.LongDayNames[weekday]; break;
-      case TKind::ShortDate: RenderPattern(f, names.ShortDateFormat, names, current, out, depth + 1); break;
-      case TKind::LongDate: RenderPattern(f, names.LongDateFormat, names, current, out, depth + 1); break;
+      case TKind::ShortDate: out += FormatDateTimePattern(dateTime, names.ShortDateFormat, names); break;
+      case TKind::LongDate: out += FormatDateTimePattern(dateTime, names.LongDateFormat, names); break;
       case TKind::Month: AppendNumber(out, f.Month, item.Padded ? 2 : 1); break;
       case TKind::MonthShortName: out += names.ShortMonthNames[month]; break;
       case TKind::MonthLongName: out += names.LongMonthNames[month]; break;
@@ -355,14 +313,7 @@ void TDateFormatPart::Render(const TDateTimeFields& f, const TRegionalSettings& 
         out += f.Hour < 12 ? cased[0] : cased[2];
         break;
       }
-      case TKind::AmPmDesignator: out += f.Hour < 12 ? am : pm; break;
-      case TKind::DateAndTime:
-        RenderPattern(f, names.ShortDateFormat, names, current, out, depth + 1);
-        if (f.Hour != 0 || f.Minute != 0 || f.Second != 0 || f.Millisecond != 0) {
-          out += u' ';
-          RenderPattern(f, names.LongTimeFormat, names, current, out, depth + 1);
-        }
-        break;
+      case TKind::DateAndTime: out += DateTimeToText(dateTime, names); break;
       case TKind::DateSeparator: out += current.DateSeparator; break;
       case TKind::TimeSeparator: out += current.TimeSeparator; break;
       case TKind::SecondFraction: {
@@ -371,9 +322,6 @@ void TDateFormatPart::Render(const TDateTimeFields& f, const TRegionalSettings& 
         if (item.Digits > 0) AppendNumber(out, f.Millisecond / kDivisor[item.Digits], item.Digits);
         break;
       }
-      case TKind::Milliseconds: AppendNumber(out, f.Millisecond, item.Padded ? 3 : 1); break;
-      case TKind::ShortTime: RenderPattern(f, names.ShortTimeFormat, names, current, out, depth + 1); break;
-      case TKind::LongTime: RenderPattern(f, names.LongTimeFormat, names, current, out, depth + 1); break;
     }
   }
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The date and time part of a number-format section ("dd/mm/yyyy", "h:mm AM/PM", "ss.000") compiled
-// into elements, and the same elements for the date and time patterns of the format settings
-// ("dd.MM.yyyy", "h:mm:ss AMPM").
+// into elements.
 
 #include <cstdint>
 #include <string>
@@ -19,9 +18,7 @@ class TDateFormatPart {
   // of a second. False, with pos unchanged, when it holds no element that changes the output
   // (day, month, year, hour, minute, second, AM/PM, fraction of a second). afterHourBracket tells
   // that an "[h]" ends right before pos, so that "mm" there means minutes.
-  bool CompileSection(std::u16string_view section, size_t& pos, bool afterHourBracket);
-  // Reads a whole date or time pattern of the format settings.
-  void CompilePattern(std::u16string_view pattern);
+  bool Compile(std::u16string_view section, size_t& pos, bool afterHourBracket);
 
   bool HasDate() const noexcept { return hasDate_; }
   bool HasTime() const noexcept { return hasTime_; }
@@ -37,30 +34,25 @@ class TDateFormatPart {
     lcid_ = lcid;
   }
 
-  // names: the working settings (names, designators, patterns; a locale bracket may have replaced
-  // them); current: the settings in force, whose separators always apply.
-  void Render(const TDateTimeFields& fields, const TRegionalSettings& names, const TRegionalSettings& current,
-              std::u16string& out, int32_t depth = 0) const;
-
-  // Renders fields with a settings pattern (compiled once per pattern and thread).
-  static void RenderPattern(const TDateTimeFields& fields, std::u16string_view pattern, const TRegionalSettings& names,
-                            const TRegionalSettings& current, std::u16string& out, int32_t depth = 0);
+  // fields: the calendar value dateTime split after rounding; names: the working settings (names,
+  // designators, patterns; a locale bracket may have replaced them); current: the settings in
+  // force, whose separators always apply.
+  void Render(const TDateTimeFields& fields, double dateTime, const TRegionalSettings& names,
+              const TRegionalSettings& current, std::u16string& out) const;
 
  private:
   enum class TKind : uint8_t {
     Text, Day, DayShortName, DayLongName, ShortDate, LongDate, Month, MonthShortName, MonthLongName, MonthInitial,
-    Minute, Year2, Year4, Hour, Second, AmPm, AP, AmPmDesignator, DateAndTime, DateSeparator, TimeSeparator,
-    SecondFraction, Milliseconds, ShortTime, LongTime
+    Minute, Year2, Year4, Hour, Second, AmPm, AP, DateAndTime, DateSeparator, TimeSeparator, SecondFraction
   };
   struct TItem {
     TKind Kind = TKind::Text;
-    bool Padded = false;      // two digits (day, month, minute, hour, second), three for milliseconds
+    bool Padded = false;      // two digits (day, month, minute, hour, second)
     bool TwelveHour = false;  // hour on a 12-hour clock
     int32_t Digits = 0;       // fraction of a second
     std::u16string Text;      // literal text, or the letters of an AM/PM element as written
   };
 
-  bool Compile(std::u16string_view s, size_t& pos, bool afterHourBracket, bool pattern);
   void AddText(std::u16string_view text);
   void Add(TKind kind, bool padded = false);
 

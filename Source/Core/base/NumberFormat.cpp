@@ -1,7 +1,12 @@
 #include "Core/base/NumberFormat.h"
 
+#include "Core/base/CellValue.h"
 #include "Core/base/CompiledNumberFormat.h"
+#include "Core/base/DateTimeText.h"
 #include "Core/base/FormatSettings.h"
+#include "Core/base/MessageFormatter.h"
+#include "Core/base/RichString.h"
+#include "Core/base/UIColor.h"
 
 namespace Vexilo {
 
@@ -38,6 +43,61 @@ char16_t DateOrder() {
 
 }  // namespace
 
+void TVxlNumberFormat::FormatValueEx(const TCellValue& cell, std::u16string_view code, TUIColor& color,
+                                     TRichString& text, bool& hasTime, bool& hasDate,
+                                     const TNumberFormatWorkbook* workbook, const TRegionalSettings* settings) {
+  hasTime = hasDate = false;
+  const TCellValue value = cell.IsFormula() ? TCellValue::FromSingleFormulaValue(cell.Result) : cell;
+  const TNumberFormatContext context = ContextOf(workbook, settings);
+  if (value.IsNumber() && value.Number == 0 && workbook != nullptr && workbook->HideZeroValues) {
+    text = TRichString();
+    return;
+  }
+  TFormattedValue result;
+  switch (value.Kind) {
+    case TCellValueKind::Number:
+      result = FormatNumber(value.Number, code, workbook, context.Settings);
+      break;
+    case TCellValueKind::DateTime:
+      result = FormatDateTime(value.Number, code, workbook, context.Settings);
+      break;
+    case TCellValueKind::StringValue:
+      // A rich text keeps its runs unless the code changes how text looks.
+      if (value.Text.RunCount() > 0 && !TCompiledNumberFormat::Get(code).Sections().FormatsText()) {
+        text = value.Text;
+        return;
+      }
+      result = FormatText(value.Text.Value, code, workbook, context.Settings);
+      break;
+    case TCellValueKind::Empty:
+      break;
+    case TCellValueKind::Boolean:
+      result.Text = BooleanText(value.Number != 0);
+      break;
+    default:
+      result.Text = value.ToString().Value;
+      break;
+  }
+  text = TRichString(std::move(result.Text));
+  if (result.HasColor) color = TUIColor::Create(result.ColorArgb);
+  hasTime = result.HasTime;
+  hasDate = result.HasDate;
+}
+
+void TVxlNumberFormat::FormatValue(const TCellValue& value, std::u16string_view code, TUIColor& color,
+                                   TRichString& text, const TNumberFormatWorkbook* workbook) {
+  bool hasTime, hasDate;
+  FormatValueEx(value, code, color, text, hasTime, hasDate, workbook);
+}
+
+std::u16string TVxlNumberFormat::FormatValueToString(const TCellValue& value, std::u16string_view code,
+                                                     const TNumberFormatWorkbook* workbook) {
+  TUIColor color = TUIColor::Empty();
+  TRichString text;
+  FormatValue(value, code, color, text, workbook);
+  return text.Value;
+}
+
 TFormattedValue TVxlNumberFormat::FormatNumber(double x, std::u16string_view code, const TNumberFormatWorkbook* workbook,
                                                const TRegionalSettings* settings) {
   const TNumberFormatContext context = ContextOf(workbook, settings);
@@ -57,8 +117,7 @@ TFormattedValue TVxlNumberFormat::FormatDateTime(double dateTime, std::u16string
   TNumberFormatOutcome outcome;
   if (code.empty()) {
     // A date-time value under the general format: its own date and time text.
-    TCompiledNumberFormat::FormatSettingsPattern(dateTime, u"c", *context.Settings, text);
-    return ResultOf(std::move(text), outcome);
+    return ResultOf(DateTimeToText(dateTime, *context.Settings), outcome);
   }
   TCompiledNumberFormat::Get(code).FormatDateTime(dateTime, context, text, outcome);
   return ResultOf(std::move(text), outcome);

@@ -10,7 +10,10 @@
 
 namespace Vexilo {
 
+struct TCellValue;
+class TRichString;
 struct TRegionalSettings;
+struct TUIColor;
 
 // What the workbook contributes; formatting without a workbook uses these defaults.
 struct TNumberFormatWorkbook {
@@ -31,6 +34,18 @@ struct TFormattedValue {
 class TVxlNumberFormat {
  public:
   TVxlNumberFormat() = delete;
+
+  // The display text of a cell value: a formula shows its cached result, a rich string whose code
+  // leaves text alone keeps its runs, everything else comes back without runs. color is written
+  // only when the chosen section names a colour; the flags tell whether a date or time was shown.
+  static void FormatValueEx(const TCellValue& value, std::u16string_view code, TUIColor& color, TRichString& text,
+                            bool& hasTime, bool& hasDate, const TNumberFormatWorkbook* workbook = nullptr,
+                            const TRegionalSettings* settings = nullptr);
+  static void FormatValue(const TCellValue& value, std::u16string_view code, TUIColor& color, TRichString& text,
+                          const TNumberFormatWorkbook* workbook = nullptr);
+  // The plain text, as the TEXT() function and the older interface want it.
+  static std::u16string FormatValueToString(const TCellValue& value, std::u16string_view code,
+                                            const TNumberFormatWorkbook* workbook = nullptr);
 
   // A number; an empty code is the general format. settings nullptr: the current settings.
   static TFormattedValue FormatNumber(double x, std::u16string_view code, const TNumberFormatWorkbook* workbook = nullptr,

@@ -3,9 +3,14 @@
 #include <cmath>
 #include <limits>
 
+#include "Core/base/CellValue.h"
 #include "Core/base/FormatSettings.h"
 #include "Core/base/NumberFormat.h"
+#include "Core/base/RichString.h"
+#include "Core/base/UIColor.h"
 #include "Core/base/Utf.h"
+#include "Core/formula/Formula.h"
+#include "Core/formula/SingleFormulaValue.h"
 
 using namespace Vexilo;
 
@@ -329,4 +334,70 @@ TEST(NumberFormat, LocaleBracketsChangeNamesButNotSeparators) {
   const TRegionalSettings estonia = RegionalSettingsForLocale("et-EE");
   EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(44190, u"[$-425]dd/mm/yyyy", nullptr, &estonia)), "25.12.2020");
   EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(1.5, u"0.00", nullptr, &estonia)), "1,50");
+}
+
+TEST(NumberFormat, CellValuesOfEveryKind) {
+  TRegionalSettings settings = InitInvariantFormatSettings();
+  TScopedSystemFormatSettings current(settings);
+  struct Case {
+    TCellValue Value;
+    const char16_t* Code;
+    const char* Expected;
+    bool HasDate;
+  };
+  const Case cases[] = {
+      {TCellValue::CreateNumber(1234.5), u"#,##0.00", "1,234.50", false},
+      {TCellValue::CreateNumber(1234.5), u"", "1234.5", false},
+      {TCellValue::CreateDateTime(44190.5), u"dd/mm/yyyy hh:mm", "25/12/2020 12:00", true},
+      {TCellValue::CreateDateTime(44190.5), u"", "12/25/2020 12:00:00 PM", false},
+      {TCellValue::CreateBoolean(true), u"0.00", "TRUE", false},
+      {TCellValue::CreateBoolean(false), u"", "FALSE", false},
+      {TCellValue::CreateError(7), u"0.00", "#DIV/0!", false},
+      {TCellValue::CreateError(42), u"", "#N/A", false},
+      {TCellValue(), u"0.00", "", false},
+      {TCellValue::CreateString(u"x"), u"\"<\"@\">\"", "<x>", false},
+      {TCellValue::CreateFormula(TFormula::Create(u"=A1", TSingleFormulaValue::CreateNumber(0.25), {})), u"0%", "25%",
+       false},
+      {TCellValue::CreateFormula(TFormula::Create(u"=NOW()", TSingleFormulaValue::CreateDateTime(44190), {})),
+       u"yyyy", "2020", true},
+  };
+  for (const Case& c : cases) {
+    TUIColor color = TUIColor::Empty();
+    TRichString text;
+    bool hasTime = true, hasDate = !c.HasDate;
+    TVxlNumberFormat::FormatValueEx(c.Value, c.Code, color, text, hasTime, hasDate);
+    EXPECT_EQ(ToUtf8(text.Value), c.Expected) << ToUtf8(c.Code);
+    EXPECT_EQ(hasDate, c.HasDate) << ToUtf8(c.Code);
+    EXPECT_TRUE(color.IsEmpty());
+    EXPECT_EQ(ToUtf8(TVxlNumberFormat::FormatValueToString(c.Value, c.Code)), c.Expected);
+  }
+}
+
+TEST(NumberFormat, RichTextKeepsItsRunsUnlessTheCodeFormatsText) {
+  TRTFRuns runs(1);
+  runs[0].FirstChar = 1;
+  const TCellValue rich = TCellValue::CreateRichString(TRichString::CreateWithRuns(u"abc", runs));
+  TUIColor color = TUIColor::Empty();
+  TRichString text;
+  TVxlNumberFormat::FormatValue(rich, u"0.00", color, text);
+  EXPECT_EQ(text.RunCount(), 1);
+  EXPECT_EQ(ToUtf8(text.Value), "abc");
+  TVxlNumberFormat::FormatValue(rich, u"[Red]\"(\"@\")\"", color, text);
+  EXPECT_EQ(text.RunCount(), 0);
+  EXPECT_EQ(ToUtf8(text.Value), "(abc)");
+  EXPECT_EQ(color, TUIColor::Create(0xFFFF0000));
+  // A colour already set stays when the chosen section names none.
+  TVxlNumberFormat::FormatValue(TCellValue::CreateNumber(1), u"0", color, text);
+  EXPECT_EQ(color, TUIColor::Create(0xFFFF0000));
+}
+
+TEST(NumberFormat, HiddenZerosOfCellValues) {
+  TNumberFormatWorkbook workbook;
+  workbook.HideZeroValues = true;
+  TUIColor color = TUIColor::Empty();
+  TRichString text(u"old");
+  TVxlNumberFormat::FormatValue(TCellValue::CreateNumber(0), u"[Red]0.00", color, text, &workbook);
+  EXPECT_EQ(ToUtf8(text.Value), "");
+  EXPECT_TRUE(color.IsEmpty());
+  EXPECT_EQ(ToUtf8(TVxlNumberFormat::FormatValueToString(TCellValue::CreateString(u"0"), u"0.00", &workbook)), "0");
 }
