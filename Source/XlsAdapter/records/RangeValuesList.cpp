@@ -272,13 +272,20 @@ void TRangeValuesList::ArrangeInsertAxis(const TXlsCellRange& block, int32_t cou
   const int32_t bCrossFirst = block.*a.BlockCrossFirst, bCrossLast = block.*a.BlockCrossLast;
   const int64_t shift = int64_t(count) * (int64_t(bLast) - bFirst + 1);
 
+  // The last position deleted when the counts are negative.
+  const int64_t deletedLast = int64_t(bFirst) - shift - 1;
   // Shifts the range at index along the axis, dropping it when nothing (or a lone cell the list does
   // not keep) is left: on deletion its part inside the band disappears and the part after it moves
   // back; on insertion at or before it, it moves on, and a range that contains the band grows.
+  // A range that ends inside a deleted band keeps what lies before the band (shifting its end by the
+  // band's size would cut off rows that stay).
   const auto shiftAt = [&](int32_t index) {
     TExcelRange& r = *ranges_[index];
     if (r.*a.First >= bFirst) r.*a.First = Clamp(r.*a.First + shift, bFirst, a.Max);
-    if (r.*a.Last >= bFirst) r.*a.Last = Clamp(r.*a.Last + shift, int64_t(r.*a.First) - 1, a.Max);
+    if (r.*a.Last >= bFirst) {
+      if (shift < 0 && r.*a.Last <= deletedLast) r.*a.Last = bFirst - 1;
+      else r.*a.Last = Clamp(r.*a.Last + shift, int64_t(r.*a.First) - 1, a.Max);
+    }
     DropIfVoid(index);
   };
   // Splits the range at index after cross position `at`; the piece after it is appended.
