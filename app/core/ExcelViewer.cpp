@@ -1,0 +1,174 @@
+#include "core/ExcelViewer.h"
+
+#include <system_error>
+
+#include "core/CmdLine.h"
+#include "core/ColumnLetters.h"
+#include "core/Konstandid.h"
+#include "core/MessageStyle.h"
+#include "core/PathText.h"
+
+namespace Tabrovik {
+
+using TM = TMessageType;
+using TI = TMessageIntensity;
+
+TExcelViewer::TExcelViewer(IMessageServices& messages, TWorkbookFactory newWorkbook, TWizardRunner runWizard)
+    : messages_(messages), newWorkbook_(std::move(newWorkbook)), runWizard_(std::move(runWizard)) {}
+
+bool TExcelViewer::ReadCommandLine(const TCommandLine& commandLine, const std::u16string& programPath) {
+  if (commandLine.CmdParamCount() < 5) {
+    seaded_.MainformCaption.clear();
+    seaded_.XLSFail.clear();
+    seaded_.SystemIni.clear();
+  } else {
+    seaded_.MainformCaption = commandLine.CmdParamStr(1);
+    seaded_.XLSFail = commandLine.CmdParamStr(2);
+    seaded_.SystemIni = commandLine.CmdParamStr(3);
+    seaded_.expImpKaust = commandLine.CmdParamStr(4);
+  }
+  seaded_.AppPath = ExtractFilePath(programPath);
+  return !seaded_.SystemIni.empty();
+}
+
+bool TExcelViewer::Start(const TCommandLine& commandLine, const std::u16string& programPath) {
+  if (!ReadCommandLine(commandLine, programPath)) {
+    messages_.ShowSmartMessage(u"Seadistuse viga!!", u"Viga", TM::msgError, TI::msgHigh);
+    return false;
+  }
+  LoadSeaded(seaded_, Konstandid::kTempSubfolder);
+  TTolge tolge;
+  TolgeInit(tolge, seaded_.suvanditekaust);
+  sonastikEnabled_ = FileExists(TolgeDictionaryPath(tolge));
+  tolgeEnabled_ = sonastikEnabled_ && loaded_;
+  if (FileExists(seaded_.XLSFail)) OpenExcelFile(seaded_.XLSFail);
+  return true;
+}
+
+void TExcelViewer::OpenCommand() {
+  std::u16string fileName;
+  if (!messages_.ExecOpenDialog(u"Vali Exceli fail", u"", Konstandid::kExcelFilter, Konstandid::kExcelDefaultExt,
+                                fileName))
+    return;
+  if (!FileExists(fileName)) {
+    messages_.ShowSmoothMessage(u"Exceli faili avamine", u"Faili " + HtmlEscape(fileName) + u" ei leitud!",
+                                TM::msgError, TI::msgHigh);
+    return;
+  }
+  OpenExcelFile(fileName);
+}
+
+TSheetView TExcelViewer::ShowSheet(IWorkbook& book, int32_t tabIndex) {
+  const int32_t sheetCount = book.GetSheetCount();
+  book.SetActiveSheet(tabIndex < 0 || tabIndex + 1 > sheetCount ? 1 : tabIndex + 1);
+  return TSheetView::Read(book);
+}
+
+bool TExcelViewer::OpenExcelFile(const std::u16string& fileName) {
+  try {
+    std::unique_ptr<IWorkbook> book = newWorkbook_ ? newWorkbook_() : nullptr;
+    if (!book) throw Vexilo::EVexiloException(u"No workbook reader is available.");
+    book->Open(fileName);
+    std::vector<std::u16string> names;
+    const int32_t sheetCount = book->GetSheetCount();
+    for (int32_t sheet = 1; sheet <= sheetCount; ++sheet) names.push_back(book->GetSheetName(sheet));
+    const int32_t tab = book->GetActiveSheet() - 1;
+    TSheetView sheet = ShowSheet(*book, tab);
+    // Everything read: only now does the new workbook replace the shown one.
+    xls_ = std::move(book);
+    excelFile_ = fileName;
+    sheetNames_ = std::move(names);
+    selectedTab_ = tab >= 0 && tab < sheetCount ? tab : 0;
+    sheet_ = std::move(sheet);
+    rowIndex_.clear();
+    tolgeEnabled_ = sonastikEnabled_;
+    loaded_ = true;
+    return true;
+  } catch (const std::exception&) {
+    messages_.ShowSmartMessage(u"Arusaamatu fail",
+                               u"Fail " + HtmlEscape(fileName) + u" ei ole Exceli fail või on vales formaadis!",
+                               TM::msgError, TI::msgLow);
+    return false;
+  }
+}
+
+void TExcelViewer::TabsClick(int32_t tabIndex) {
+  if (!xls_) return;
+  sheet_ = ShowSheet(*xls_, tabIndex);
+  selectedTab_ = tabIndex;
+}
+
+std::u16string TExcelViewer::CellText(int32_t row, int32_t col) const {
+  if (!xls_ || !sheet_.IsStored(row, col)) return {};
+  return xls_->GetCellDisplayText(row, col);
+}
+
+void TExcelViewer::DictionaryCommand() {
+  TTolge tolge;
+  TolgeInit(tolge, seaded_.suvanditekaust);
+  messages_.OpenDocument(TolgeDictionaryPath(tolge));
+}
+
+void TExcelViewer::TranslateCommand() {
+  if (!xls_) return;
+  const std::u16string out = TranslationsFolder(seaded_, true);
+  TTolge tolge;
+  TolgeInit(tolge, seaded_.suvanditekaust);
+  tolge.TolgeLoad = [this](const std::u16string& fieldName, TVastavus& vastavus) {
+    TolgeLoadColumn(fieldName, vastavus);
+  };
+  tolge.TolgeSave = [this](const std::u16string& fieldName, const TVastavus& vastavus, int32_t& asendatud,
+                           int32_t& asendamata) { TolgeSaveColumn(fieldName, vastavus, asendatud, asendamata); };
+  // The candidates are the columns that row 1 really stores cells in.
+  const int32_t count = xls_->GetColCountInRow(1);
+  for (int32_t index = 1; index <= count; ++index) {
+    const std::u16string letters = ColumnNumberToLetters(xls_->GetColFromIndex(1, index));
+    if (!letters.empty()) TolgeAddColumn(tolge, letters, letters);
+  }
+  if (!runWizard_ || !runWizard_(tolge)) return;
+
+  const std::u16string target = out + ExtractFileName(excelFile_);
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(PathFromText(target), ec))) {
+    if (!std::filesystem::remove(PathFromText(target), ec) || ec) {
+      messages_.ShowSmartMessage(u"Faili kustutamine ebaõnnestus!",
+                                 u"Faili " + HtmlEscape(target) + u" võis olla avatud", TM::msgError, TI::msgMedium);
+      return;
+    }
+  }
+  try {
+    xls_->Save(target);
+    messages_.OpenDocument(target);
+  } catch (const ECreateFileError&) {
+    messages_.ShowSmartMessage(u"Faili salvestamine ebaõnnestus!",
+                               u"Faili " + HtmlEscape(target) + u" võis olla avatud", TM::msgError, TI::msgMedium);
+  }
+  excelFile_ = target;
+}
+
+void TExcelViewer::TolgeLoadColumn(const std::u16string& fieldName, TVastavus& vastavus) {
+  const int32_t col = ColumnLettersToNumber(fieldName);
+  if (!xls_ || col < 1) return;
+  const int32_t rowCount = xls_->GetRowCount();
+  for (int32_t row = 1; row <= rowCount; ++row) {
+    std::u16string text = xls_->GetCellValueText(row, col);
+    if (text.empty()) continue;
+    vastavus.push_back({row, text, {}});
+    rowIndex_[row] = std::move(text);
+  }
+}
+
+void TExcelViewer::TolgeSaveColumn(const std::u16string& fieldName, const TVastavus& vastavus, int32_t& asendatud,
+                                   int32_t& asendamata) {
+  const int32_t col = ColumnLettersToNumber(fieldName);
+  for (const TVastavusRecord& record : vastavus) {
+    if (xls_ && col >= 1 && !record.Voorkeeles.empty() && rowIndex_.count(record.ID) > 0) {
+      ++asendatud;
+      xls_->SetCellValueKeepFormat(record.ID, col, record.Voorkeeles);
+    } else {
+      ++asendamata;
+    }
+  }
+}
+
+}  // namespace Tabrovik

@@ -1,0 +1,57 @@
+#pragma once
+// The viewer's view of a workbook: the calls the viewer and its translation job make on the engine's
+// workbook object. Sheets, rows and columns are numbered from 1. An adapter over the engine's
+// workbook object implements it; tests implement it with a double.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Core/base/VexiloException.h"
+
+namespace Tabrovik {
+
+// Raised by Save when the target file cannot be created (it exists, or the folder refuses it).
+class ECreateFileError : public Vexilo::EVexiloException {
+ public:
+  using Vexilo::EVexiloException::EVexiloException;
+};
+
+class IWorkbook {
+ public:
+  virtual ~IWorkbook() = default;
+
+  // Opens a workbook file, detecting its format.
+  virtual void Open(const std::u16string& fileName) = 0;
+  // Saves in the format of the file extension; never overwrites an existing file.
+  virtual void Save(const std::u16string& fileName) = 0;
+
+  virtual int32_t GetSheetCount() = 0;
+  virtual std::u16string GetSheetName(int32_t sheet) = 0;
+  virtual int32_t GetActiveSheet() = 0;
+  virtual void SetActiveSheet(int32_t sheet) = 0;
+
+  // Counts of the active sheet.
+  virtual int32_t GetRowCount() = 0;
+  virtual int32_t GetColCount() = 0;
+  // The stored cells of a row: how many, and the column of the index-th one (ascending; blank
+  // formatted cells included). 0 for a row or index that holds no cell.
+  virtual int32_t GetColCountInRow(int32_t row) = 0;
+  virtual int32_t GetColFromIndex(int32_t row, int32_t index) = 0;
+
+  // The cell's value rendered with its number format, without formatting runs.
+  virtual std::u16string GetCellDisplayText(int32_t row, int32_t col) = 0;
+  // The cell's value as plain text without number formatting (a formula gives its last result).
+  virtual std::u16string GetCellValueText(int32_t row, int32_t col) = 0;
+  // Makes the cell a text cell holding `text`, keeping its format.
+  virtual void SetCellValueKeepFormat(int32_t row, int32_t col, const std::u16string& text) = 0;
+
+  virtual int32_t GetRowHeight(int32_t row) = 0;  // twips
+  virtual int32_t GetColWidth(int32_t col) = 0;   // 1/256 of a character
+  virtual double GetRowHeightCorrection() = 0;
+  virtual bool GetShowFormulaText() = 0;
+  // Width in pixels at 96 dots per inch of one character of the default font.
+  virtual double GetDefaultFontCharWidth() = 0;
+};
+
+}  // namespace Tabrovik
