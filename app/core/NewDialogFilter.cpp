@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "Core/base/StringUtils.h"
+
 namespace Tabrovik {
 
 namespace {
@@ -12,13 +14,6 @@ constexpr std::array<std::u16string_view, 6> kDroppedFrames = {u" (cx", u" (dx",
 
 bool Contains(std::u16string_view text, std::u16string_view part) {
   return text.find(part) != std::u16string_view::npos;
-}
-
-std::u16string AsciiUpper(std::u16string_view text) {
-  std::u16string out(text);
-  for (char16_t& ch : out)
-    if (ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - 32);
-  return out;
 }
 
 }  // namespace
@@ -36,7 +31,7 @@ int32_t TNewDialogFilter::LogException(TStringList& callStack, TStringList& regi
   TStringList taken;
   for (const std::u16string& line : callStack) {
     if (taken.size() >= kMaxCallStackLines) break;
-    if (!Contains(AsciiUpper(line), u" LINE ")) continue;
+    if (!Contains(Vexilo::UpperCaseAscii(line), u" LINE ")) continue;
     bool dropped = false;
     for (std::u16string_view marker : kDroppedFrames) dropped = dropped || Contains(line, marker);
     if (!dropped) taken.push_back(line);

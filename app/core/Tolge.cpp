@@ -1,7 +1,7 @@
 #include "core/Tolge.h"
 
 #include "core/Konstandid.h"
-#include "core/LocaleText.h"
+#include "core/TextHelpers.h"
 #include "core/PathText.h"
 
 namespace Tabrovik {

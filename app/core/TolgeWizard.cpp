@@ -3,7 +3,7 @@
 #include "Core/base/VexiloException.h"
 #include "core/ColumnLetters.h"
 #include "core/Konstandid.h"
-#include "core/LocaleText.h"
+#include "core/TextHelpers.h"
 #include "core/MessageStyle.h"
 
 namespace Tabrovik {
@@ -15,18 +15,6 @@ using TI = TMessageIntensity;
 
 constexpr char16_t kTitleNoFile[] = u"Tõlgete fail on valimata";
 constexpr char16_t kTitleBadStructure[] = u"Tõlgete fail on vale struktuuriga";
-
-std::u16string Decimal(int32_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
-
-// Without the blanks and control characters at both ends.
-std::u16string_view Trim(std::u16string_view text) {
-  while (!text.empty() && text.front() <= 32) text.remove_prefix(1);
-  while (!text.empty() && text.back() <= 32) text.remove_suffix(1);
-  return text;
-}
 
 // Clears a flag on every way out of a scope.
 class TFlagGuard {
@@ -127,7 +115,7 @@ void TTolgeWizard::LoadKategooriad() {
   const int32_t lastRow = book_->MaxRow();
   for (int32_t row = 2; row <= lastRow; ++row) {
     // Blanks around a category are not part of it: the matching trims them too.
-    const std::u16string category(Trim(book_->CellText(row, 1)));
+    const std::u16string category(TrimBlanks(book_->CellText(row, 1)));
     if (category.empty()) continue;
     bool known = false;
     for (const std::u16string& c : categories_) known = known || SameTextLocale(c, category);
@@ -264,7 +252,7 @@ bool TTolgeWizard::LoadVastavused() {
   eestiFirst_.clear();
   const int32_t lastRow = book_->MaxRow();
   for (int32_t row = 2; row <= lastRow; ++row) {
-    if (withCategory && Trim(book_->CellText(row, 1)) != category) continue;
+    if (withCategory && TrimBlanks(book_->CellText(row, 1)) != category) continue;
     eesti_.push_back(LocaleLowerCase(book_->CellText(row, estonianColumn)));
     vastavus_.push_back(book_->CellText(row, foreignColumn));
     eestiFirst_.emplace(eesti_.back(), eesti_.size() - 1);  // keeps the first row of a text
@@ -293,8 +281,8 @@ void TTolgeWizard::Translate() {
   int32_t asendamata = 0;
   if (tolge_.TolgeSave) tolge_.TolgeSave(tolge_.Fieldnames[selectedColumn_], rows_, asendatud, asendamata);
   resultLines_ = {u"Tõlgitav veerg: " + tolge_.TolgitavadVeerud[selectedColumn_], kategInfo_,
-                  u"Tõlgiti " + Decimal(asendatud) + u" rea sisu",
-                  u"Tõlkimata jäi " + Decimal(asendamata) + u" rea sisu"};
+                  u"Tõlgiti " + Vexilo::IntToString(asendatud) + u" rea sisu",
+                  u"Tõlkimata jäi " + Vexilo::IntToString(asendamata) + u" rea sisu"};
 }
 
 std::u16string TTolgeWizard::UntranslatedText() const {

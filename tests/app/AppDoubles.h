@@ -134,6 +134,20 @@ class TFakeWorkbook : public IWorkbook {
   TFakeBookData data_;
 };
 
+// Three sheets, the third active: "Esimene" with two texts, "Teine" empty, "Kolmas" with a number
+// formatted as a percentage and a text.
+inline TFakeBookData ThreeSheetBook() {
+  TFakeBookData book;
+  book.sheets.resize(3);
+  book.sheets[0].name = u"Esimene";
+  book.sheets[0].Set(1, 1, u"a").Set(2, 3, u"b");
+  book.sheets[1].name = u"Teine";
+  book.sheets[2].name = u"Kolmas";
+  book.sheets[2].Set(1, 2, u"0.5", u"50%").Set(3, 4, u"x");
+  book.activeSheet = 3;
+  return book;
+}
+
 // A dictionary workbook: sheets of texts, (row, col) -> text.
 struct TFakeDictSheet {
   std::u16string name;

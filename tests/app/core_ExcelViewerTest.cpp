@@ -9,22 +9,6 @@
 using namespace Tabrovik;
 using namespace TabrovikTest;
 
-namespace {
-
-TFakeBookData ThreeSheets() {
-  TFakeBookData book;
-  book.sheets.resize(3);
-  book.sheets[0].name = u"Esimene";
-  book.sheets[0].Set(1, 1, u"a");
-  book.sheets[1].name = u"Teine";
-  book.sheets[2].name = u"Kolmas";
-  book.sheets[2].Set(1, 2, u"0.5", u"50%").Set(3, 4, u"x");
-  book.activeSheet = 3;
-  return book;
-}
-
-}  // namespace
-
 class ExcelViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -32,7 +16,7 @@ class ExcelViewerTest : public ::testing::Test {
     temp_.Write("data/book.xlsx", "workbook bytes");
     temp_.Write("data/other.xls", "other bytes");
     temp_.Write("data/broken.xls", "not a workbook");
-    files_[temp_.Text("data/book.xlsx")] = ThreeSheets();
+    files_[temp_.Text("data/book.xlsx")] = ThreeSheetBook();
     TFakeBookData other;
     other.sheets.resize(1);
     other.sheets[0].name = u"Muu";
@@ -194,7 +178,7 @@ TEST_F(ExcelViewerTest, SheetSizesComeFromTheWorkbook) {
 TEST_F(ExcelViewerTest, AFailedOpenKeepsTheShownWorkbook) {
   ASSERT_TRUE(Start("data/book.xlsx"));
   TFakeWorkbook* shown = lastBook_;
-  TFakeBookData damaged = ThreeSheets();
+  TFakeBookData damaged = ThreeSheetBook();
   damaged.failOnRead = true;  // opens, then fails while its sheets are read
   files_[temp_.Text("data/other.xls")] = damaged;
   for (const char* name : {"data/broken.xls", "data/other.xls"}) {
