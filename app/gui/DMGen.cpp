@@ -1,0 +1,87 @@
+#include "gui/DMGen.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPalette>
+#include <QUrl>
+
+#include "gui/QtText.h"
+#include "gui/SmartNotification.h"
+#include "gui/SmoothMessageDialog.h"
+
+namespace Tabrovik {
+
+namespace {
+
+QColor Rgb(uint32_t rgb) { return QColor::fromRgb(static_cast<QRgb>(rgb)); }
+
+QColor Background(const TMessageColors& colors) {
+  return colors.systemTooltipColor ? QApplication::palette().color(QPalette::ToolTipBase) : Rgb(colors.color);
+}
+
+}  // namespace
+
+TDMGen::TDMGen(QObject* parent) : QObject(parent) { setObjectName("DMGen"); }
+
+QList<TSmartNotification*> TDMGen::VisibleNotifications() const {
+  QList<TSmartNotification*> visible;
+  for (const auto& notification : notifications_)
+    if (notification && notification->isVisible()) visible.push_back(notification);
+  return visible;
+}
+
+void TDMGen::ShowSmartMessage(const std::u16string& title, const std::u16string& message, TMessageType type,
+                              TMessageIntensity intensity) {
+  const QList<TSmartNotification*> visible = VisibleNotifications();
+  const bool lastVisible = !notifications_.isEmpty() && notifications_.back() && notifications_.back()->isVisible();
+  if (!gate_.Admit(title, message, lastVisible)) return;
+  const TMessageColors colors = GetMessageColors(type, intensity);
+  auto* notification = new TSmartNotification(Q(SmartMessageHtml(title, message)), Background(colors),
+                                              Rgb(colors.colorTo), Rgb(colors.text), mainForm_);
+  int offset = 0;
+  for (TSmartNotification* shown : visible) offset += shown->height() + 6;
+  notifications_.removeIf([](const QPointer<TSmartNotification>& n) { return n.isNull() || !n->isVisible(); });
+  notifications_.push_back(notification);
+  notification->Present(offset);
+}
+
+void TDMGen::ShowSmoothMessage(const std::u16string& title, const std::u16string& message, TMessageType type,
+                               TMessageIntensity intensity) {
+  if (message.empty()) return;
+  const TMessageColors colors = GetMessageColors(type, intensity);
+  TSmoothMessageDialog dialog(Q(title), Q(message), Background(colors), Rgb(colors.colorTo), Rgb(colors.text),
+                              mainForm_);
+  dialog.exec();
+}
+
+QString TDMGen::QtFileFilter(const QString& filter) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString caption = parts[i].trimmed();
+    const QString patterns = parts[i + 1].trimmed().replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << (caption.contains(QLatin1Char('(')) ? caption : caption + QStringLiteral(" (") + patterns + ")");
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+bool TDMGen::ExecOpenDialog(const std::u16string& title, const std::u16string& iniDir, const std::u16string& filter,
+                            const std::u16string& defExt, std::u16string& fileName) {
+  const QFileInfo current(Q(fileName));
+  const QString startFolder = !fileName.empty() && current.path() != QStringLiteral(".") ? current.path() : Q(iniDir);
+  QFileDialog dialog(mainForm_, Q(title), startFolder, QtFileFilter(Q(filter)));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(Q(defExt));
+  if (!fileName.empty()) dialog.selectFile(current.fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  fileName = U(QFileInfo(dialog.selectedFiles().front()).absoluteFilePath());
+  return true;
+}
+
+void TDMGen::OpenDocument(const std::u16string& fileName) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(Q(fileName)));
+}
+
+}  // namespace Tabrovik

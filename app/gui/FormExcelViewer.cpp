@@ -1,0 +1,144 @@
+#include "gui/FormExcelViewer.h"
+
+#include <QHeaderView>
+#include <QMap>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/CmdLine.h"
+#include "gui/DMGen.h"
+#include "gui/Icons.h"
+#include "gui/QtText.h"
+#include "gui/Ribbon.h"
+#include "gui/SheetModel.h"
+#include "gui/TabrovikApplication.h"
+
+namespace Tabrovik {
+
+namespace {
+
+// The most frequent value: the size most rows or columns have, used as the header's default.
+int MostFrequent(const QList<int>& sizes, int fallback) {
+  QMap<int, int> counts;
+  for (int size : sizes) ++counts[size];
+  int best = fallback;
+  int bestCount = 0;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    if (it.value() > bestCount) {
+      best = it.key();
+      bestCount = it.value();
+    }
+  return best;
+}
+
+void ApplySizes(QHeaderView* header, const QList<int>& sizes, int fallback) {
+  const int common = MostFrequent(sizes, fallback);
+  header->setDefaultSectionSize(common);
+  for (int i = 0; i < sizes.size(); ++i)
+    if (sizes[i] != common) header->resizeSection(i, sizes[i]);
+}
+
+}  // namespace
+
+TFormExcelViewer::TFormExcelViewer(TDMGen& dmGen, TExcelViewer::TWorkbookFactory newWorkbook,
+                                   TExcelViewer::TWizardRunner runWizard, QWidget* parent)
+    : QMainWindow(parent), dmGen_(dmGen), viewer_(dmGen, std::move(newWorkbook), std::move(runWizard)) {
+  setObjectName("FormExcelViewer");
+  setWindowTitle(QStringLiteral("Vimbrel"));
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(11);
+  setFont(font);
+  resize(946, 602);  // 1182 x 753 at 120 dots per inch
+
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* ribbon = new TRibbon(QStringLiteral("Avaleht"), central);
+  ribbon->AddGroup(QStringLiteral("Fail"));
+  dxlbAva_ = ribbon->AddLargeButton("dxlbAva", QStringLiteral("Ava"), Icons::OpenFolder());
+  ribbon->AddGroup(QStringLiteral("Tõlkimine"));
+  dxlbSonastik_ = ribbon->AddLargeButton("dxlbSonastik", QStringLiteral("Sõnastik"), Icons::Dictionary());
+  dxlbTolge_ = ribbon->AddLargeButton("dxlbTolge", QStringLiteral("Tõlgi"), Icons::Translate());
+  dxlbTolge_->setEnabled(false);
+  layout->addWidget(ribbon);
+
+  sheetData_ = new QTableView(central);
+  sheetData_->setObjectName("SheetData");
+  model_ = new TSheetModel(viewer_, &TTabrovikApplication::ReportLater, this);
+  sheetData_->setModel(model_);
+  sheetData_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  sheetData_->setSelectionMode(QAbstractItemView::SingleSelection);
+  sheetData_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  sheetData_->setWordWrap(false);
+  for (QHeaderView* header : {sheetData_->horizontalHeader(), sheetData_->verticalHeader()}) {
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setMinimumSectionSize(0);
+  }
+  sheetData_->verticalHeader()->setDefaultSectionSize(18);
+  layout->addWidget(sheetData_, 1);
+
+  tabs_ = new QTabBar(central);
+  tabs_->setObjectName("Tabs");
+  tabs_->setShape(QTabBar::RoundedSouth);
+  tabs_->setExpanding(false);
+  tabs_->setDrawBase(true);
+  QFont tabFont(QStringLiteral("Tahoma"));
+  tabFont.setPixelSize(12);
+  tabs_->setFont(tabFont);
+  tabs_->setFixedHeight(24);
+  layout->addWidget(tabs_);
+  setCentralWidget(central);
+
+  connect(dxlbAva_, &QToolButton::clicked, this, [this] {
+    viewer_.OpenCommand();
+    Refresh();
+  });
+  connect(dxlbSonastik_, &QToolButton::clicked, this, [this] { viewer_.DictionaryCommand(); });
+  connect(dxlbTolge_, &QToolButton::clicked, this, [this] {
+    viewer_.TranslateCommand();
+    Refresh();
+  });
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+    viewer_.TabsClick(index);
+    ShowSheet();
+  });
+  dmGen_.SetMainForm(this);
+}
+
+TFormExcelViewer::~TFormExcelViewer() = default;
+
+bool TFormExcelViewer::Start(const TCommandLine& commandLine, const std::u16string& programPath) {
+  const bool started = viewer_.Start(commandLine, programPath);
+  Refresh();
+  return started;
+}
+
+void TFormExcelViewer::Refresh() {
+  dxlbSonastik_->setEnabled(viewer_.SonastikEnabled());
+  dxlbTolge_->setEnabled(viewer_.TolgeEnabled());
+  {
+    const QSignalBlocker blocker(tabs_);
+    while (tabs_->count() > 0) tabs_->removeTab(0);
+    for (const std::u16string& name : viewer_.SheetNames()) tabs_->addTab(Q(name));
+    tabs_->setCurrentIndex(viewer_.SelectedTab());
+  }
+  ShowSheet();
+}
+
+void TFormExcelViewer::ShowSheet() {
+  model_->Reload();
+  const TSheetView& sheet = viewer_.Sheet();
+  QList<int> heights;
+  for (int32_t row = 1; row <= sheet.RowCount(); ++row) heights.push_back(sheet.RowHeightPx(row));
+  QList<int> widths;
+  for (int32_t col = 1; col <= sheet.ColCount(); ++col) widths.push_back(sheet.ColWidthPx(col));
+  ApplySizes(sheetData_->verticalHeader(), heights, 18);
+  ApplySizes(sheetData_->horizontalHeader(), widths, 64);
+}
+
+}  // namespace Tabrovik

@@ -1,0 +1,323 @@
+#include "gui/FormTolge.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "core/GridSetup.h"
+#include "gui/DMGen.h"
+#include "gui/FormRegistry.h"
+#include "gui/QtText.h"
+#include "gui/StepBar.h"
+#include "gui/WizardModels.h"
+
+namespace Tabrovik {
+
+namespace {
+
+const bool kRegistered =
+    RegisterFormClass(QStringLiteral("TFormTolge"), [](QWidget* owner) -> QDialog* { return new TFormTolge(owner); });
+
+const QString kDictionaryFilter =
+    QStringLiteral("XLSX failid (*.xlsx)|*.xlsx| XLS formaadis failid (*.xls)|*.xls|Kõik failid (*.*)|*.*");
+
+QPlainTextEdit* Memo(QWidget* parent) {
+  auto* memo = new QPlainTextEdit(parent);
+  memo->setReadOnly(true);
+  return memo;
+}
+
+void SetLines(QPlainTextEdit* memo, const std::vector<std::u16string>& lines) {
+  QStringList text;
+  for (const std::u16string& line : lines) text << Q(line);
+  memo->setPlainText(text.join(QLatin1Char('\n')));
+}
+
+// The grid's switches into a table view's behaviour.
+void ApplyGridOptions(QTableView* view, const TGridViewOptions& options) {
+  view->setEditTriggers(options.editing ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+  view->verticalHeader()->setVisible(options.indicator);
+  view->setTabKeyNavigation(options.enterMovesToNextCell);
+}
+
+}  // namespace
+
+TFormTolge::TFormTolge(QWidget* owner) : QDialog(owner) {
+  Q_UNUSED(kRegistered);
+  setObjectName("FormTolge");
+  setWindowTitle(QStringLiteral("Tõlge"));
+  resize(917, 557);  // 1146 x 696 at 120 dots per inch
+  BuildPages();
+}
+
+TFormTolge::~TFormTolge() = default;
+
+bool TFormTolge::Execute(TTolge& tolge, TTolgeWizard::TDictionaryFactory newDictionary, IMessageServices& messages,
+                         QWidget* owner) {
+  const TFormFactory factory = FindFormClass(QStringLiteral("TFormTolge"));
+  if (!factory) return false;
+  std::unique_ptr<QDialog> dialog(factory(owner));
+  auto* form = qobject_cast<TFormTolge*>(dialog.get());
+  if (!form) return false;
+  form->SetupWizard(tolge, std::move(newDictionary), messages);
+  return form->exec() == QDialog::Accepted;
+}
+
+void TFormTolge::BuildPages() {
+  stepBar_ = new TStepBar({QStringLiteral("Sõnastik"), QStringLiteral("Keel"), QStringLiteral("Tõlgitav veerg"),
+                           QStringLiteral("Eelvaade"), QStringLiteral("Tõlgi veeru sisud")},
+                          {QStringLiteral("Exceli fail eesti- ja võõrkeelsete vastetega"),
+                           QStringLiteral("Vali tõlgitav keel"), QStringLiteral("Määra imporditavate ridade vahemik"),
+                           QStringLiteral("Veendu importsätete õigsuses"),
+                           QStringLiteral("Tõlgi veeru andmed ja sulge vorm")},
+                          this);
+  connect(stepBar_, &TStepBar::StepClicked, this, &TFormTolge::StepClick);
+  pages_ = new QStackedWidget(this);
+  pages_->setObjectName("cxpcContent");
+
+  // Step 1: the dictionary file.
+  auto* failPage = new QWidget(pages_);
+  failPage->setObjectName("cxTabSheetFail");
+  auto* folderGroup = new QGroupBox(QStringLiteral("Kaust tõlgete failiga"), failPage);
+  folders_ = new QFileSystemModel(this);
+  folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+  folders_->setRootPath(QDir::rootPath());
+  explorerTreeview_ = new QTreeView(folderGroup);
+  explorerTreeview_->setObjectName("ExplorerTreeview");
+  explorerTreeview_->setModel(folders_);
+  for (int column = 1; column < folders_->columnCount(); ++column) explorerTreeview_->hideColumn(column);
+  explorerTreeview_->setHeaderHidden(true);
+  (new QVBoxLayout(folderGroup))->addWidget(explorerTreeview_);
+  connect(explorerTreeview_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { browseFolder_ = folders_->filePath(current); });
+
+  fileNameEdit_ = new QLineEdit(failPage);
+  fileNameEdit_->setObjectName("FileNameEdit");
+  fileNameEdit_->setPlaceholderText(QStringLiteral("Sisesta sõnastikfaili nimi"));
+  connect(fileNameEdit_, &QLineEdit::editingFinished, this, [this] {
+    if (wizard_ && U(fileNameEdit_->text()) != wizard_->FileName()) LoadDictionary(fileNameEdit_->text());
+  });
+  browseButton_ = new QToolButton(failPage);
+  browseButton_->setText(QStringLiteral("…"));
+  connect(browseButton_, &QToolButton::clicked, this, [this] {
+    QFileDialog dialog(this, QStringLiteral("Vali ISO-XML fail"), browseFolder_, TDMGen::QtFileFilter(kDictionaryFilter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      LoadDictionary(dialog.selectedFiles().front());
+  });
+  auto* fileRow = new QHBoxLayout;
+  fileRow->addWidget(new QLabel(QStringLiteral("Fail"), failPage));
+  fileRow->addWidget(fileNameEdit_, 1);
+  fileRow->addWidget(browseButton_);
+
+  dictionaryTabs_ = new QTabBar(failPage);
+  dictionaryTabs_->setObjectName("TabControl");
+  dictionaryTabs_->setShape(QTabBar::RoundedSouth);
+  data_ = new QTableView(failPage);
+  data_->setObjectName("Data");
+  connect(dictionaryTabs_, &QTabBar::currentChanged, this, [this](int index) {
+    if (refreshing_ || !wizard_) return;
+    wizard_->SelectPreviewTab(index);
+    dictionaryModel_->Reload();
+  });
+  auto* dataBox = new QWidget(failPage);
+  auto* dataLayout = new QVBoxLayout(dataBox);
+  dataLayout->setContentsMargins(0, 0, 0, 0);
+  dataLayout->setSpacing(0);
+  dataLayout->addWidget(data_, 1);
+  dataLayout->addWidget(dictionaryTabs_);
+  auto* right = new QWidget(failPage);
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->addLayout(fileRow);
+  rightLayout->addWidget(dataBox, 1);
+  auto* splitter = new QSplitter(failPage);
+  splitter->addWidget(folderGroup);
+  splitter->addWidget(right);
+  splitter->setStretchFactor(1, 3);
+  (new QVBoxLayout(failPage))->addWidget(splitter);
+
+  // Step 2: language and category.
+  auto* keelPage = new QWidget(pages_);
+  keelPage->setObjectName("cxTabSheetKeel");
+  cbxKategooriaga_ = new QCheckBox(QStringLiteral("Kasuta kategoriseeritud vasteid"), keelPage);
+  cbxKategooriaga_->setObjectName("cbxKategooriaga");
+  rgKateg_ = new QGroupBox(QStringLiteral("Vali kasutatav kategooria"), keelPage);
+  rgKateg_->setObjectName("rgKateg");
+  kategButtons_ = new QButtonGroup(this);
+  rgKeeled_ = new QGroupBox(QStringLiteral("Vali keel millisesse tõlkida"), keelPage);
+  rgKeeled_->setObjectName("rgKeeled");
+  keeledButtons_ = new QButtonGroup(this);
+  for (QGroupBox* group : {rgKateg_, rgKeeled_}) new QVBoxLayout(group);
+  connect(cbxKategooriaga_, &QCheckBox::toggled, this, [this](bool checked) {
+    if (refreshing_ || !wizard_) return;
+    wizard_->SetKategooriaga(checked);
+    rgKateg_->setEnabled(wizard_->CategoryChoiceEnabled());
+  });
+  connect(kategButtons_, &QButtonGroup::idClicked, this, [this](int id) {
+    if (wizard_) wizard_->SelectCategory(id);
+  });
+  connect(keeledButtons_, &QButtonGroup::idClicked, this, [this](int id) {
+    if (wizard_) wizard_->SelectLanguage(id);
+  });
+  auto* keelLayout = new QGridLayout(keelPage);
+  keelLayout->addWidget(cbxKategooriaga_, 0, 0);
+  keelLayout->addWidget(rgKateg_, 1, 0);
+  keelLayout->addWidget(rgKeeled_, 0, 1, 2, 1);
+  keelLayout->setRowStretch(1, 1);
+
+  // Step 3: the column.
+  auto* veergPage = new QWidget(pages_);
+  veergPage->setObjectName("cxtsveerg");
+  rgVeerg_ = new QGroupBox(QStringLiteral("Vali tõlgitav veerg"), veergPage);
+  rgVeerg_->setObjectName("rgVeerg");
+  new QVBoxLayout(rgVeerg_);
+  veergButtons_ = new QButtonGroup(this);
+  connect(veergButtons_, &QButtonGroup::idClicked, this, [this](int id) {
+    if (wizard_) wizard_->SelectColumn(id);
+  });
+  auto* veergLayout = new QVBoxLayout(veergPage);
+  veergLayout->addWidget(rgVeerg_);
+  veergLayout->addStretch();
+
+  // Step 4: the preview.
+  auto* eelvaadePage = new QWidget(pages_);
+  eelvaadePage->setObjectName("cxtsEelvaade");
+  previewGrid_ = new QTableView(eelvaadePage);
+  previewGrid_->setObjectName("cxGridVw");
+  copyButton_ = new QPushButton(QStringLiteral("Kopeeri võõrkeeleta väärtused lõikelauda"), eelvaadePage);
+  copyButton_->setObjectName("cxbKopeeri");
+  copyButton_->hide();
+  connect(copyButton_, &QPushButton::clicked, this, [this] {
+    if (wizard_) QGuiApplication::clipboard()->setText(Q(wizard_->UntranslatedText()));
+  });
+  memoTolketa_ = Memo(eelvaadePage);
+  memoTolketa_->setObjectName("cxMemoTolketa");
+  memoInfo_ = Memo(eelvaadePage);
+  memoInfo_->setObjectName("cxMemoInfo");
+  memoInfo_->setMaximumHeight(80);
+  auto* side = new QVBoxLayout;
+  side->addWidget(copyButton_);
+  side->addWidget(memoTolketa_, 1);
+  side->addWidget(memoInfo_);
+  auto* eelvaadeLayout = new QHBoxLayout(eelvaadePage);
+  eelvaadeLayout->addWidget(previewGrid_, 2);
+  eelvaadeLayout->addLayout(side, 1);
+
+  // Step 5: the result.
+  auto* tulemusPage = new QWidget(pages_);
+  tulemusPage->setObjectName("cxtsTulemus");
+  memoTulemused_ = Memo(tulemusPage);
+  memoTulemused_->setObjectName("MemoTulemused");
+  auto* close = new QPushButton(QStringLiteral("Sulge vorm"), tulemusPage);
+  close->setObjectName("cxBtnSulge");
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  auto* tulemusLayout = new QVBoxLayout(tulemusPage);
+  tulemusLayout->addWidget(memoTulemused_, 1);
+  auto* closeRow = new QHBoxLayout;
+  closeRow->addStretch();
+  closeRow->addWidget(close);
+  tulemusLayout->addLayout(closeRow);
+
+  for (QWidget* page : {failPage, keelPage, veergPage, eelvaadePage, tulemusPage}) pages_->addWidget(page);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 6);
+  layout->addWidget(stepBar_);
+  layout->addWidget(pages_, 1);
+}
+
+void TFormTolge::SetupWizard(const TTolge& tolge, TTolgeWizard::TDictionaryFactory newDictionary,
+                             IMessageServices& messages) {
+  wizard_ = std::make_unique<TTolgeWizard>(tolge, std::move(newDictionary), messages);
+  dictionaryModel_ = new TDictionaryModel(*wizard_, this);
+  data_->setModel(dictionaryModel_);
+  vastavusModel_ = new TVastavusModel(*wizard_, this);
+  previewGrid_->setModel(vastavusModel_);
+  ApplyGridOptions(previewGrid_, SetupGridView(false, TDxGridSetup()));
+  previewGrid_->setColumnWidth(0, 200);
+  previewGrid_->setColumnWidth(1, 200);
+
+  const QModelIndex folder = folders_->index(Q(tolge.SuvanditeKaust));
+  browseFolder_ = Q(tolge.SuvanditeKaust);
+  if (folder.isValid()) {
+    explorerTreeview_->setCurrentIndex(folder);
+    explorerTreeview_->scrollTo(folder);
+  }
+  wizard_->Setup();
+  if (tolge.TolgitavadVeerud.size() > 7) rgVeerg_->setMinimumHeight(std::max(100, pages_->height() - 100));
+  Refresh();
+}
+
+void TFormTolge::LoadDictionary(const QString& fileName) {
+  wizard_->SetFileName(U(fileName));
+  Refresh();
+}
+
+void TFormTolge::StepClick(int step) {
+  if (!wizard_) return;
+  wizard_->StepClick(step);
+  Refresh();
+}
+
+void TFormTolge::RebuildRadios(QGroupBox* group, QButtonGroup* buttons, const std::vector<std::u16string>& items,
+                               int selected) {
+  for (QAbstractButton* button : buttons->buttons()) {
+    buttons->removeButton(button);
+    delete button;
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    auto* radio = new QRadioButton(Q(items[i]), group);
+    radio->setChecked(static_cast<int>(i) == selected);
+    buttons->addButton(radio, static_cast<int>(i));
+    group->layout()->addWidget(radio);
+  }
+}
+
+void TFormTolge::Refresh() {
+  refreshing_ = true;
+  TTolgeWizard& wizard = *wizard_;
+  stepBar_->SetCurrentStep(wizard.CurrentStep());
+  pages_->setCurrentIndex(static_cast<int>(wizard.Page()));
+  if (U(fileNameEdit_->text()) != wizard.FileName()) fileNameEdit_->setText(Q(wizard.FileName()));
+  while (dictionaryTabs_->count() > 0) dictionaryTabs_->removeTab(0);
+  for (const std::u16string& name : wizard.SheetTabs()) dictionaryTabs_->addTab(Q(name));
+  dictionaryTabs_->setCurrentIndex(wizard.PreviewSheet() - 1);
+  dictionaryModel_->Reload();
+  const int widths[] = {48, 220, 220, 220, 220};
+  for (int column = 0; column < 5; ++column) data_->setColumnWidth(column, widths[column]);
+
+  cbxKategooriaga_->setChecked(wizard.Kategooriaga());
+  rgKateg_->setEnabled(wizard.CategoryChoiceEnabled());
+  RebuildRadios(rgKateg_, kategButtons_, wizard.Categories(), wizard.SelectedCategory());
+  RebuildRadios(rgKeeled_, keeledButtons_, wizard.Languages(), wizard.SelectedLanguage());
+  RebuildRadios(rgVeerg_, veergButtons_, wizard.ColumnCaptions(), wizard.SelectedColumn());
+
+  vastavusModel_->Reload();
+  SetLines(memoTolketa_, wizard.Untranslated());
+  copyButton_->setVisible(wizard.CopyButtonVisible());
+  SetLines(memoInfo_, wizard.InfoLines());
+  SetLines(memoTulemused_, wizard.ResultLines());
+  refreshing_ = false;
+}
+
+}  // namespace Tabrovik

@@ -1,0 +1,86 @@
+#pragma once
+// The translation wizard: five steps over pages (dictionary file, language, column, preview,
+// result), the dictionary's preview grid and the editable translation grid.
+
+#include <QDialog>
+#include <memory>
+
+#include "core/TolgeWizard.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QTableView;
+class QToolButton;
+class QTreeView;
+class QFileSystemModel;
+
+namespace Tabrovik {
+
+class TStepBar;
+class TDictionaryModel;
+class TVastavusModel;
+
+class TFormTolge : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TFormTolge(QWidget* owner);
+  ~TFormTolge() override;
+
+  // Finds the wizard's class by its name, runs it modally over the job; true when closed with OK.
+  static bool Execute(TTolge& tolge, TTolgeWizard::TDictionaryFactory newDictionary, IMessageServices& messages,
+                      QWidget* owner);
+
+  void SetupWizard(const TTolge& tolge, TTolgeWizard::TDictionaryFactory newDictionary, IMessageServices& messages);
+
+  TTolgeWizard& Wizard() { return *wizard_; }
+  TStepBar* StepBar() const { return stepBar_; }
+  QStackedWidget* Pages() const { return pages_; }
+  QLineEdit* FileNameEdit() const { return fileNameEdit_; }
+  QGroupBox* ColumnGroup() const { return rgVeerg_; }
+  QTableView* PreviewGrid() const { return previewGrid_; }
+  QPushButton* CopyButton() const { return copyButton_; }
+
+  // The step control was clicked on a step.
+  void StepClick(int step);
+  // The wizard's state into the widgets.
+  void Refresh();
+
+ private:
+  void BuildPages();
+  void LoadDictionary(const QString& fileName);
+  void RebuildRadios(QGroupBox* group, QButtonGroup* buttons, const std::vector<std::u16string>& items, int selected);
+
+  std::unique_ptr<TTolgeWizard> wizard_;
+  TStepBar* stepBar_ = nullptr;
+  QStackedWidget* pages_ = nullptr;
+  QFileSystemModel* folders_ = nullptr;
+  QTreeView* explorerTreeview_ = nullptr;
+  QLineEdit* fileNameEdit_ = nullptr;
+  QToolButton* browseButton_ = nullptr;
+  QString browseFolder_;
+  QTabBar* dictionaryTabs_ = nullptr;
+  QTableView* data_ = nullptr;
+  TDictionaryModel* dictionaryModel_ = nullptr;
+  QCheckBox* cbxKategooriaga_ = nullptr;
+  QGroupBox* rgKateg_ = nullptr;
+  QButtonGroup* kategButtons_ = nullptr;
+  QGroupBox* rgKeeled_ = nullptr;
+  QButtonGroup* keeledButtons_ = nullptr;
+  QGroupBox* rgVeerg_ = nullptr;
+  QButtonGroup* veergButtons_ = nullptr;
+  QTableView* previewGrid_ = nullptr;
+  TVastavusModel* vastavusModel_ = nullptr;
+  QPushButton* copyButton_ = nullptr;
+  QPlainTextEdit* memoTolketa_ = nullptr;
+  QPlainTextEdit* memoInfo_ = nullptr;
+  QPlainTextEdit* memoTulemused_ = nullptr;
+  bool refreshing_ = false;
+};
+
+}  // namespace Tabrovik

@@ -1,0 +1,38 @@
+#pragma once
+// The application object. What escapes an event handler is caught here, run through the
+// application's filter, logged to the error folder and told to the user as an error notification.
+
+#include <QApplication>
+#include <exception>
+
+namespace Tabrovik {
+
+class IMessageServices;
+class TExceptionReporter;
+class TNewDialogFilter;
+
+class TTabrovikApplication : public QApplication {
+  Q_OBJECT
+ public:
+  TTabrovikApplication(int& argc, char** argv);
+
+  void InstallReporter(TNewDialogFilter* filter, TExceptionReporter* reporter, IMessageServices* messages);
+  bool notify(QObject* receiver, QEvent* event) override;
+
+  // Reports an exception caught where it must not travel further (while painting): the report is
+  // made once the event loop is free again.
+  static void ReportLater(const std::exception& exception);
+
+ private:
+  void Report(const std::u16string& className, const std::u16string& message);
+
+  TNewDialogFilter* filter_ = nullptr;
+  TExceptionReporter* reporter_ = nullptr;
+  IMessageServices* messages_ = nullptr;
+};
+
+// The exception's type name without namespaces, and its message.
+std::u16string ExceptionClassName(const std::exception& exception);
+std::u16string ExceptionMessage(const std::exception& exception);
+
+}  // namespace Tabrovik

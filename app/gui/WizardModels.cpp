@@ -1,0 +1,77 @@
+#include "gui/WizardModels.h"
+
+#include "core/ColumnLetters.h"
+#include "core/TolgeWizard.h"
+#include "gui/QtText.h"
+
+namespace Tabrovik {
+
+void TDictionaryModel::Reload() {
+  beginResetModel();
+  IDictionaryBook* book = wizard_.Book();
+  const bool shown = book && wizard_.PreviewSheet() > 0;
+  rows_ = shown ? book->MaxRow() : 0;
+  cols_ = shown ? book->MaxCol() : 0;
+  endResetModel();
+}
+
+int TDictionaryModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int TDictionaryModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
+
+QVariant TDictionaryModel::data(const QModelIndex& index, int role) const {
+  if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid() || !wizard_.Book()) return {};
+  return Q(wizard_.Book()->CellText(index.row() + 1, index.column() + 1));
+}
+
+bool TDictionaryModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !index.isValid() || !wizard_.Book()) return false;
+  wizard_.Book()->SetCellText(index.row() + 1, index.column() + 1, U(value.toString()));
+  emit dataChanged(index, index);
+  return true;
+}
+
+Qt::ItemFlags TDictionaryModel::flags(const QModelIndex& index) const {
+  return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+}
+
+QVariant TDictionaryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+  return orientation == Qt::Vertical ? QVariant(section + 1) : QVariant(Q(ColumnNumberToLetters(section + 1)));
+}
+
+void TVastavusModel::Reload() {
+  beginResetModel();
+  endResetModel();
+}
+
+int TVastavusModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(wizard_.Rows().size());
+}
+int TVastavusModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+
+QVariant TVastavusModel::data(const QModelIndex& index, int role) const {
+  if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid()) return {};
+  const TVastavusRecord& record = wizard_.Rows()[static_cast<size_t>(index.row())];
+  return Q(index.column() == 0 ? record.Eestikeeles : record.Voorkeeles);
+}
+
+bool TVastavusModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !index.isValid() || index.column() != 1) return false;
+  wizard_.SetTranslation(static_cast<size_t>(index.row()), U(value.toString()));
+  emit dataChanged(index, index);
+  return true;
+}
+
+Qt::ItemFlags TVastavusModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+  if (index.column() == 1) flags |= Qt::ItemIsEditable;
+  return flags;
+}
+
+QVariant TVastavusModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+  if (orientation == Qt::Vertical) return section + 1;
+  return section == 0 ? QStringLiteral("Eestikeeles") : QStringLiteral("Võõrkeeles");
+}
+
+}  // namespace Tabrovik

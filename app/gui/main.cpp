@@ -1,0 +1,72 @@
+// Tabrovik: the viewer's start-up. The window needs five arguments: a caption, the workbook to show,
+// the ini file, an export folder, and a fifth that must be present.
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+#include "Core/base/Utf.h"
+#include "core/CmdLine.h"
+#include "core/ExeInfo.h"
+#include "core/ExceptionReporter.h"
+#include "core/NewDialogFilter.h"
+#include "gui/DMGen.h"
+#include "gui/FormExcelViewer.h"
+#include "gui/FormTolge.h"
+#include "gui/QtText.h"
+#include "gui/SmartNotification.h"
+#include "gui/TabrovikApplication.h"
+
+using namespace Tabrovik;
+
+namespace {
+
+// The platform gives the arguments one by one; they are joined into the one command-line text that
+// the viewer splits, quoted so that each comes back unchanged.
+std::u16string CommandLineText(const QStringList& arguments) {
+  std::u16string text;
+  for (const QString& argument : arguments) {
+    if (!text.empty()) text += u' ';
+    text += QuoteCmdParam(U(argument));
+  }
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TTabrovikApplication application(argc, argv);
+  const std::u16string programPath = U(QCoreApplication::applicationFilePath());
+  const TExeInfo exeInfo(programPath);
+  TNewDialogFilter filter(exeInfo.FileVersion, exeInfo.ComputerName());
+  TExceptionReporter reporter(filter);
+  TDMGen dmGen;
+  application.InstallReporter(&filter, &reporter, &dmGen);
+
+  // No engine reader is linked in yet: the viewer starts without a workbook, and an open reports
+  // that the file could not be read.
+  TExcelViewer::TWorkbookFactory newWorkbook = [] { return std::unique_ptr<IWorkbook>(); };
+  TTolgeWizard::TDictionaryFactory newDictionary = [] { return std::unique_ptr<IDictionaryBook>(); };
+
+  std::unique_ptr<TFormExcelViewer> window;
+  window = std::make_unique<TFormExcelViewer>(
+      dmGen, newWorkbook, [&](TTolge& tolge) { return TFormTolge::Execute(tolge, newDictionary, dmGen, window.get()); });
+  try {
+    if (!window->Start(TCommandLine(CommandLineText(QCoreApplication::arguments()), programPath), programPath)) {
+      std::fputs("Seadistuse viga!!\n", stderr);
+      // The notification stays for its shortest time before the program ends.
+      QTimer::singleShot(TSmartNotification::kMinShowMs, &application, [] { QCoreApplication::exit(1); });
+      return application.exec();
+    }
+  } catch (const std::exception& exception) {
+    // The settings could not be loaded (a folder could not be created): nothing to run with.
+    std::fprintf(stderr, "Seadistuse viga!! %s\n", Vexilo::ToUtf8(ExceptionMessage(exception)).c_str());
+    return 1;
+  }
+  reporter.SetLogFile(ErrorLogPath(window->Viewer().Seaded()));
+  // The window opens at the centre of the desktop.
+  if (const QScreen* screen = window->screen())
+    window->move(screen->availableGeometry().center() - window->rect().center());
+  window->show();
+  return application.exec();
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Starts the viewer on a demo set-up: scripts/start-viewer.sh <path of the tabrovik program>
+# The demo lives in build/demo (or $TABROVIK_DEMO_DIR): an ini file naming its folders (errors,
+# temporary files, exports, options with the dictionary), and the workbook the viewer opens at start.
+# Without a display (DISPLAY and WAYLAND_DISPLAY unset) the viewer runs under Xvfb.
+set -euo pipefail
+exe=${1:?usage: scripts/start-viewer.sh <tabrovik program>}
+cd "$(dirname "$0")/.."
+exe=$(realpath "$exe")
+demo=$(realpath -m "${TABROVIK_DEMO_DIR:-build/demo}")
+
+mkdir -p "$demo/vead" "$demo/temp" "$demo/eksport" "$demo/suvandid" "$demo/logid" "$demo/koopiad" "$demo/abi"
+cat > "$demo/tabrovik.ini" <<INI
+[ROOT]
+logjuur=$demo/logid
+koopiajuur=$demo/koopiad
+vigadekaust=$demo/vead
+abijuur=$demo/abi
+expimpkaust=$demo/eksport
+suvanditekaust=$demo/suvandid
+[SYS]
+tempkaust=$demo/temp
+INI
+
+# The demo workbook and the dictionary ("Sõnastik.xlsx" in the options folder) are written by the
+# engine once it saves .xlsx files; until then the viewer starts without a workbook and the
+# dictionary button stays disabled.
+workbook="$demo/Näidis.xlsx"
+args=("Tabrovik" "$workbook" "$demo/tabrovik.ini" "$demo/eksport" "-")
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  if ! command -v xvfb-run >/dev/null; then
+    echo "No display and no xvfb-run: install xvfb and xauth (scripts/install-deps.sh does)." >&2
+    exit 1
+  fi
+  echo "No display: the viewer runs under Xvfb (stop it with Ctrl+C)."
+  exec xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb "$exe" "${args[@]}"
+fi
+exec "$exe" "${args[@]}"

@@ -1,0 +1,105 @@
+// The main window on a real X server: it paints its ribbon, its sheet tabs and its grid.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolButton>
+#include <cstdlib>
+
+#include "AppDoubles.h"
+#include "TempFolder.h"
+#include "core/CmdLine.h"
+#include "gui/DMGen.h"
+#include "gui/FormExcelViewer.h"
+#include "gui/FormTolge.h"
+#include "gui/StepBar.h"
+
+using namespace Tabrovik;
+using namespace TabrovikTest;
+
+namespace {
+
+// The number of distinct colours in a region: a painted widget has more than its background.
+int DistinctColours(const QImage& image, const QRect& region) {
+  QSet<QRgb> colours;
+  for (int y = region.top(); y <= region.bottom(); y += 2)
+    for (int x = region.left(); x <= region.right(); x += 2) colours.insert(image.pixel(x, y));
+  return static_cast<int>(colours.size());
+}
+
+QImage Grab(QWidget& window, const char* saveVariable) {
+  const QImage image = window.screen()->grabWindow(window.winId()).toImage();
+  if (const char* out = std::getenv(saveVariable)) image.save(QString::fromLocal8Bit(out));
+  return image;
+}
+
+QRect Region(const QImage& image, QWidget& window, QWidget* widget) {
+  const qreal ratio = image.devicePixelRatio();
+  const QRect r(widget->mapTo(&window, QPoint(0, 0)) * ratio, widget->size() * ratio);
+  return r.intersected(image.rect());
+}
+
+}  // namespace
+
+TEST(Screenshot, MainWindowPaintsRibbonTabsAndGrid) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X server";
+  TTempFolder temp;
+  temp.Write("data/book.xlsx", "bytes");
+  temp.Write("options/Sõnastik.xlsx", "dictionary");
+  temp.Write("seaded.ini", "[ROOT]\nvigadekaust=" + temp.Path().string() + "/errors\nsuvanditekaust=" +
+                               temp.Path().string() + "/options\n[SYS]\ntempkaust=" + temp.Path().string() + "/t\n");
+  TFakeFiles files;
+  TFakeBookData book;
+  book.sheets.resize(2);
+  book.sheets[0].name = u"Andmed";
+  for (int row = 1; row <= 30; ++row)
+    book.sheets[0].Set(row, 1, u"Rida " + std::u16string(1, static_cast<char16_t>(u'A' + row % 26))).Set(row, 2, u"42");
+  book.sheets[1].name = u"Kokkuvõte";
+  files[temp.Text("data/book.xlsx")] = book;
+
+  TDMGen dmGen;
+  TFormExcelViewer window(dmGen, [&] { return std::make_unique<TFakeWorkbook>(files); }, [](TTolge&) { return false; });
+  const std::u16string text = u"tabrovik Vimbrel " + QuoteCmdParam(temp.Text("data/book.xlsx")) + u" " +
+                              QuoteCmdParam(temp.Text("seaded.ini")) + u" exp x";
+  ASSERT_TRUE(window.Start(TCommandLine(text, u"/p/tabrovik"), u"/p/tabrovik"));
+  window.move(20, 20);
+  window.show();
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+
+  const QImage image = Grab(window, "TABROVIK_SCREENSHOT");
+  ASSERT_FALSE(image.isNull());
+  auto region = [&](QWidget* widget) { return Region(image, window, widget); };
+  EXPECT_GT(DistinctColours(image, region(window.AvaButton())), 8);  // the drawn folder and its caption
+  EXPECT_GT(DistinctColours(image, region(window.TolgeButton()->parentWidget())), 8);
+  EXPECT_GT(DistinctColours(image, region(window.Tabs())), 3);
+  EXPECT_GT(DistinctColours(image, region(window.SheetData()->viewport())), 3);  // texts over the grid lines
+}
+
+TEST(Screenshot, WizardPaintsItsStepsAndThePreview) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X server";
+  TFakeDictFiles dictionaries;
+  dictionaries[u"/o/Sõnastik.xlsx"] = {
+      {u"Kategooriad", {{u"Kategooria", u"Eesti", u"Inglise"}, {u"Toit", u"Leib", u"Bread"}}},
+      {u"Kategoriseerimata", {{u"Eesti", u"Inglise"}, {u"Tere", u"Hello"}, {u"Leib", u"Bread"}}}};
+  TTolge tolge;
+  TolgeInit(tolge, u"/o");
+  TolgeAddColumn(tolge, u"B", u"B");
+  tolge.TolgeLoad = [](const std::u16string&, TVastavus& rows) { rows = {{2, u"Tere", {}}, {3, u"Kivi", {}}}; };
+  TRecordingMessages messages;
+  TFormTolge form(nullptr);
+  form.SetupWizard(tolge, [&] { return std::make_unique<TFakeDictionary>(dictionaries); }, messages);
+  form.StepClick(3);
+  form.move(20, 20);
+  form.show();
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  const QImage image = Grab(form, "TABROVIK_WIZARD_SCREENSHOT");
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(form.StepBar()->CurrentStep(), 3);
+  EXPECT_GT(DistinctColours(image, Region(image, form, form.StepBar())), 8);  // numbered circles and captions
+  EXPECT_GT(DistinctColours(image, Region(image, form, form.PreviewGrid()->viewport())), 3);
+}

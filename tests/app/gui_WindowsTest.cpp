@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QHeaderView>
+
+#include "AppDoubles.h"
+#include "TempFolder.h"
+#include "core/CmdLine.h"
+#include "core/ExceptionReporter.h"
+#include "gui/DMGen.h"
+#include "gui/FormExcelViewer.h"
+#include "gui/FormRegistry.h"
+#include "gui/FormTolge.h"
+#include "gui/QtText.h"
+#include "gui/SheetModel.h"
+#include "gui/SmartNotification.h"
+#include "gui/StepBar.h"
+#include "gui/TabrovikApplication.h"
+
+using namespace Tabrovik;
+using namespace TabrovikTest;
+
+namespace {
+
+void ProcessEvents() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+}  // namespace
+
+class ViewerWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temp_.Write("data/book.xlsx", "bytes");
+    files_[temp_.Text("data/book.xlsx")] = ThreeSheetBook();
+    temp_.Write("seaded.ini", "[ROOT]\nvigadekaust=" + temp_.Path().string() + "/errors\nexpimpkaust=" +
+                                  temp_.Path().string() + "/exp\nsuvanditekaust=" + temp_.Path().string() +
+                                  "/options\n[SYS]\ntempkaust=" + temp_.Path().string() + "/temp\n");
+  }
+  void TearDown() override {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (qobject_cast<TSmartNotification*>(widget)) widget->close();
+    ProcessEvents();
+  }
+
+  std::unique_ptr<TFormExcelViewer> StartWindow(const std::string& workbook) {
+    auto window = std::make_unique<TFormExcelViewer>(
+        dmGen_, [this] { return std::make_unique<TFakeWorkbook>(files_); }, [](TTolge&) { return false; });
+    const std::u16string text = u"tabrovik Vimbrel " + QuoteCmdParam(temp_.Text(workbook)) + u" " +
+                                QuoteCmdParam(temp_.Text("seaded.ini")) + u" exp x";
+    EXPECT_TRUE(window->Start(TCommandLine(text, u"/p/tabrovik"), u"/p/tabrovik"));
+    window->show();
+    ProcessEvents();
+    return window;
+  }
+
+  TTempFolder temp_;
+  TFakeFiles files_;
+  TDMGen dmGen_;
+};
+
+TEST_F(ViewerWindowTest, ATabClickShowsThatSheet) {
+  auto window = StartWindow("data/book.xlsx");
+  QTabBar* tabs = window->Tabs();
+  ASSERT_EQ(tabs->count(), 3);
+  EXPECT_EQ(tabs->tabText(2), QStringLiteral("Kolmas"));
+  EXPECT_EQ(tabs->currentIndex(), 2);  // the active sheet is shown first
+  QAbstractItemModel* model = window->SheetData()->model();
+  EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("50%"));
+
+  tabs->setCurrentIndex(0);
+  ProcessEvents();
+  EXPECT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(model->columnCount(), 3);
+  EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("a"));
+  EXPECT_EQ(model->index(1, 2).data().toString(), QStringLiteral("b"));
+  EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("C"));
+  EXPECT_EQ(model->headerData(1, Qt::Vertical).toInt(), 2);
+  EXPECT_EQ(window->SheetData()->verticalHeader()->sectionSize(0), 17);   // 255 twips
+  EXPECT_EQ(window->SheetData()->horizontalHeader()->sectionSize(0), 64);  // 2340 / 256 characters
+
+  tabs->setCurrentIndex(1);
+  ProcessEvents();
+  EXPECT_EQ(model->rowCount(), 0);
+}
+
+TEST_F(ViewerWindowTest, RibbonStatesFollowTheDictionaryAndTheWorkbook) {
+  auto window = StartWindow("data/none.xls");
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Vimbrel"));
+  EXPECT_EQ(window->AvaButton()->text(), QStringLiteral("Ava"));
+  EXPECT_TRUE(window->AvaButton()->isEnabled());
+  EXPECT_FALSE(window->SonastikButton()->isEnabled());
+  EXPECT_FALSE(window->TolgeButton()->isEnabled());
+  window.reset();
+
+  temp_.Write("options/Sõnastik.xlsx", "dictionary");
+  window = StartWindow("data/none.xls");
+  EXPECT_TRUE(window->SonastikButton()->isEnabled());
+  EXPECT_FALSE(window->TolgeButton()->isEnabled());
+  ASSERT_TRUE(window->Viewer().OpenExcelFile(temp_.Text("data/book.xlsx")));
+  window->Refresh();
+  EXPECT_TRUE(window->TolgeButton()->isEnabled());
+  EXPECT_EQ(window->TolgeButton()->text(), QStringLiteral("Tõlgi"));
+}
+
+TEST_F(ViewerWindowTest, OnlyTheCellsOnScreenAreFormatted) {
+  TFakeBookData big;
+  big.sheets.resize(1);
+  big.sheets[0].name = u"Suur";
+  for (int row = 1; row <= 400; ++row)
+    for (int col = 1; col <= 40; ++col) big.sheets[0].Set(row, col, u"x");
+  files_[temp_.Text("data/book.xlsx")] = big;
+  auto window = StartWindow("data/book.xlsx");
+  window->resize(600, 400);
+  window->SheetData()->viewport()->repaint();
+  ProcessEvents();
+  auto* model = window->Model();
+  EXPECT_GT(model->FormattedCellCount(), 0);
+  EXPECT_LT(model->FormattedCellCount(), 400);  // of 16000 stored cells
+}
+
+TEST_F(ViewerWindowTest, TheSameNotificationIsShownOnce) {
+  dmGen_.ShowSmartMessage(u"Pealkiri", u"Tekst", TMessageType::msgError, TMessageIntensity::msgLow);
+  dmGen_.ShowSmartMessage(u"Pealkiri", u"Tekst", TMessageType::msgError, TMessageIntensity::msgLow);
+  EXPECT_EQ(dmGen_.VisibleNotifications().size(), 1);
+  dmGen_.ShowSmartMessage(u"Teine", u"Tekst", TMessageType::msgError, TMessageIntensity::msgLow);
+  const auto shown = dmGen_.VisibleNotifications();
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_EQ(shown[1]->Html(), QStringLiteral("<b>Teine</b><br /><hr /><br />Tekst<br />"));
+  EXPECT_LT(shown[1]->y(), shown[0]->y());  // stacked above the first
+  const int ms = TSmartNotification::DisplayTimeMs(shown[1]->Html());
+  EXPECT_GE(ms, TSmartNotification::kMinShowMs);
+  EXPECT_LE(TSmartNotification::DisplayTimeMs(QString(5000, QLatin1Char('x'))), TSmartNotification::kMaxShowMs);
+  dmGen_.ShowSmoothMessage(u"Pealkiri", u"", TMessageType::msgError, TMessageIntensity::msgHigh);  // returns at once
+  EXPECT_EQ(TDMGen::QtFileFilter(QStringLiteral("Exceli failid|*.xls")), QStringLiteral("Exceli failid (*.xls)"));
+}
+
+namespace {
+
+class TThrowingObject : public QObject {
+ public:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::User) throw Vexilo::EVexiloException(u"Faili <a.xls> ei saa kirjutada");
+    return QObject::event(event);
+  }
+};
+
+}  // namespace
+
+TEST_F(ViewerWindowTest, WhatEscapesAHandlerIsLoggedAndShown) {
+  TNewDialogFilter filter(u"0.1", u"host");
+  TExceptionReporter reporter(filter);
+  reporter.SetLogFile(temp_.Text("xls_vead.txt"));
+  auto* application = qobject_cast<TTabrovikApplication*>(QCoreApplication::instance());
+  ASSERT_NE(application, nullptr);
+  application->InstallReporter(&filter, &reporter, &dmGen_);
+  TThrowingObject object;
+  QEvent event(QEvent::User);
+  QCoreApplication::sendEvent(&object, &event);
+  application->InstallReporter(nullptr, nullptr, nullptr);
+
+  std::ifstream in(temp_.Path() / "xls_vead.txt");
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("EVexiloException: Faili <a.xls> ei saa kirjutada"), std::string::npos) << log;
+  EXPECT_NE(log.find("Versioon: 0.1 arvuti: host"), std::string::npos);
+  const auto shown = dmGen_.VisibleNotifications();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0]->Html().contains(QStringLiteral("Faili &lt;a.xls&gt; ei saa kirjutada")));
+}
+
+class WizardWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dictionaries_[u"/o/Sõnastik.xlsx"] = {
+        {u"Kategooriad", {{u"K", u"Eesti", u"Inglise"}, {u"Toit", u"Leib", u"Bread"}}},
+        {u"Kategoriseerimata", {{u"Eesti", u"Inglise"}, {u"TERE", u"Hello"}, {u"Tere", u"Hi"}}}};
+    TolgeInit(tolge_, u"/o");
+    TolgeAddColumn(tolge_, u"A", u"A");
+    TolgeAddColumn(tolge_, u"C", u"C");
+    tolge_.TolgeLoad = [](const std::u16string&, TVastavus& rows) {
+      rows = {{1, u"Tere", {}}, {2, u"Kivi", {}}, {3, u"Puu", {}}};
+    };
+    const TFormFactory factory = FindFormClass(QStringLiteral("TFormTolge"));
+    ASSERT_TRUE(factory);  // registered by name when the program starts
+    form_.reset(qobject_cast<TFormTolge*>(factory(nullptr)));
+    ASSERT_NE(form_, nullptr);
+    form_->SetupWizard(tolge_, [this] { return std::make_unique<TFakeDictionary>(dictionaries_); }, messages_);
+  }
+
+  TFakeDictFiles dictionaries_;
+  TTolge tolge_;
+  TRecordingMessages messages_;
+  std::unique_ptr<TFormTolge> form_;
+};
+
+TEST_F(WizardWindowTest, AStepClickIsRedirectedWhenItsCheckFails) {
+  EXPECT_EQ(form_->windowTitle(), QStringLiteral("Tõlge"));
+  EXPECT_EQ(form_->FileNameEdit()->text(), QStringLiteral("/o/Sõnastik.xlsx"));
+  EXPECT_EQ(form_->Pages()->currentWidget()->objectName(), QStringLiteral("cxTabSheetFail"));
+  EXPECT_EQ(form_->PreviewGrid()->model()->columnCount(), 2);
+
+  emit form_->StepBar()->StepClicked(3);  // no column chosen
+  EXPECT_EQ(form_->StepBar()->CurrentStep(), 2);
+  EXPECT_EQ(form_->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsveerg"));
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].title, u"Tõlgitav veerg on valimata");
+
+  const auto radios = form_->ColumnGroup()->findChildren<QRadioButton*>();
+  ASSERT_EQ(radios.size(), 2);
+  radios[0]->click();
+  emit form_->StepBar()->StepClicked(3);
+  EXPECT_EQ(form_->StepBar()->CurrentStep(), 3);
+  EXPECT_EQ(form_->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsEelvaade"));
+  QAbstractItemModel* rows = form_->PreviewGrid()->model();
+  ASSERT_EQ(rows->rowCount(), 3);
+  EXPECT_EQ(rows->index(0, 1).data().toString(), QStringLiteral("Hello"));
+  EXPECT_TRUE(rows->setData(rows->index(1, 1), QStringLiteral("Stone"), Qt::EditRole));
+  EXPECT_FALSE(rows->flags(rows->index(0, 0)) & Qt::ItemIsEditable);
+  EXPECT_TRUE(form_->CopyButton()->isVisibleTo(form_.get()));
+  form_->CopyButton()->click();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Kivi\r\nPuu"));
+
+  form_->FileNameEdit()->setText(QString());
+  emit form_->FileNameEdit()->editingFinished();
+  emit form_->StepBar()->StepClicked(4);
+  EXPECT_EQ(form_->StepBar()->CurrentStep(), 0);
+  EXPECT_EQ(form_->Pages()->currentWidget()->objectName(), QStringLiteral("cxTabSheetFail"));
+  EXPECT_EQ(messages_.shown.back().title, u"Tõlgete fail on valimata");
+}
