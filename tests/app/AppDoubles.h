@@ -125,8 +125,9 @@ class TFakeWorkbook : public IWorkbook {
   }
   std::vector<int32_t> RowCols(int32_t row) {
     std::vector<int32_t> cols;
-    for (const auto& [rc, cell] : Active().cells)
-      if (rc.first == row) cols.push_back(rc.second);
+    const auto& cells = Active().cells;
+    for (auto it = cells.lower_bound({row, 0}); it != cells.end() && it->first.first == row; ++it)
+      cols.push_back(it->first.second);
     return cols;
   }
 

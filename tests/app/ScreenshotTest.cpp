@@ -3,7 +3,10 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QThread>
+#include <QWindow>
 #include <QPixmap>
 #include <QScreen>
 #include <QTabBar>
@@ -32,8 +35,17 @@ int DistinctColours(const QImage& image, const QRect& region) {
   return static_cast<int>(colours.size());
 }
 
+// The window as the X server shows it, once it is mapped and painted (waits up to 10 s).
 QImage Grab(QWidget& window, const char* saveVariable) {
-  const QImage image = window.screen()->grabWindow(window.winId()).toImage();
+  QElapsedTimer waited;
+  waited.start();
+  QImage image;
+  do {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(20);
+    if (!window.windowHandle() || !window.windowHandle()->isExposed()) continue;
+    image = window.screen()->grabWindow(window.winId()).toImage();
+  } while ((image.isNull() || DistinctColours(image, image.rect()) < 16) && waited.elapsed() < 10000);
   if (const char* out = std::getenv(saveVariable)) image.save(QString::fromLocal8Bit(out));
   return image;
 }
@@ -69,7 +81,6 @@ TEST(Screenshot, MainWindowPaintsRibbonTabsAndGrid) {
   ASSERT_TRUE(window.Start(TCommandLine(text, u"/p/tabrovik"), u"/p/tabrovik"));
   window.move(20, 20);
   window.show();
-  for (int i = 0; i < 20; ++i) QApplication::processEvents();
 
   const QImage image = Grab(window, "TABROVIK_SCREENSHOT");
   ASSERT_FALSE(image.isNull());
@@ -96,7 +107,6 @@ TEST(Screenshot, WizardPaintsItsStepsAndThePreview) {
   form.StepClick(3);
   form.move(20, 20);
   form.show();
-  for (int i = 0; i < 20; ++i) QApplication::processEvents();
   const QImage image = Grab(form, "TABROVIK_WIZARD_SCREENSHOT");
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(form.StepBar()->CurrentStep(), 3);
