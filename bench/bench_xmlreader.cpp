@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Core/base/ReadOnlyMemoryStream.h"
-#include "SheetXml.h"
+#include "BenchUtil.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 
 namespace {
@@ -16,12 +16,6 @@ namespace {
 const std::string& Sheet() {
   static const std::string xml = Vexilo::Bench::GenerateSheetXml(50u * 1000 * 1000);
   return xml;
-}
-
-void ReportRate(benchmark::State& state, size_t bytes) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-  state.counters["MB/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * bytes) / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_XmlReader_SheetPart(benchmark::State& state) {
@@ -43,7 +37,7 @@ void BM_XmlReader_SheetPart(benchmark::State& state) {
     benchmark::DoNotOptimize(cells);
     benchmark::DoNotOptimize(chars);
   }
-  ReportRate(state, xml.size());
+  Vexilo::Bench::ReportRate(state, xml.size());
 }
 BENCHMARK(BM_XmlReader_SheetPart)->Unit(benchmark::kMillisecond);
 
@@ -72,7 +66,7 @@ void BM_libxml2_TextReader_SheetPart(benchmark::State& state) {
     benchmark::DoNotOptimize(cells);
     benchmark::DoNotOptimize(chars);
   }
-  ReportRate(state, xml.size());
+  Vexilo::Bench::ReportRate(state, xml.size());
 }
 BENCHMARK(BM_libxml2_TextReader_SheetPart)->Unit(benchmark::kMillisecond);
 

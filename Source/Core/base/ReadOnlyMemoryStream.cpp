@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "Core/base/VexiloException.h"
-
 namespace Vexilo {
 
 int64_t TReadOnlyMemoryStream::Read(void* buffer, int64_t count) {
@@ -14,20 +12,9 @@ int64_t TReadOnlyMemoryStream::Read(void* buffer, int64_t count) {
   return n;
 }
 
-int64_t TReadOnlyMemoryStream::Write(const void*, int64_t) {
-  throw EPlatformError(u"Stream write error: the stream is read-only");
-}
-
 int64_t TReadOnlyMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
-  const int64_t base = origin == TSeekOrigin::Begin ? 0 : origin == TSeekOrigin::Current ? position_ : size_;
-  if ((offset < 0 && base + offset < 0) || (offset > 0 && offset > INT64_MAX - base))
-    throw ERangeError(u"Stream position out of range");
-  position_ = base + offset;
+  position_ = SeekTarget(offset, origin, position_, size_);
   return position_;
-}
-
-void TReadOnlyMemoryStream::SetSize(int64_t) {
-  throw EPlatformError(u"Stream write error: the stream is read-only");
 }
 
 }  // namespace Vexilo

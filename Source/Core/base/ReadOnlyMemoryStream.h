@@ -4,20 +4,17 @@
 
 #include <cstdint>
 
-#include "Core/base/Stream.h"
+#include "Core/base/ReadOnlyStream.h"
 
 namespace Vexilo {
 
-class TReadOnlyMemoryStream : public TStream {
+class TReadOnlyMemoryStream : public TReadOnlyStream {
  public:
   TReadOnlyMemoryStream(const void* data, int64_t count) : data_(static_cast<const uint8_t*>(data)), size_(count) {}
 
   int64_t Read(void* buffer, int64_t count) override;
-  // Writing or resizing raises a platform error: the bytes are not ours.
-  int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t GetSize() override { return size_; }
-  void SetSize(int64_t size) override;
 
  private:
   const uint8_t* data_;

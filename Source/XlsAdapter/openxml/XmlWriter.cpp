@@ -46,20 +46,10 @@ void TXmlWriter::FlushIfFull() {
   if (out_.size() >= kFlushSize) Flush();
 }
 
-namespace {
-
-void WriteAll(TStream& stream, const std::string& bytes) {
-  if (stream.Write(bytes.data(), static_cast<int64_t>(bytes.size())) != static_cast<int64_t>(bytes.size())) {
-    throw EPlatformError(u"Stream write error");
-  }
-}
-
-}  // namespace
-
 void TXmlWriter::Flush() {
   if (out_.empty()) return;
   if (encoding_ == TXmlEncoding::Utf8) {
-    WriteAll(stream_, out_);
+    WriteStreamBuffer(stream_, out_.data(), static_cast<int64_t>(out_.size()));
   } else {
     // The buffer never ends inside a character: every write appends whole characters.
     const std::u16string text = FromUtf8(out_);
@@ -69,7 +59,7 @@ void TXmlWriter::Flush() {
       bytes += static_cast<char>(c & 0xFF);
       bytes += static_cast<char>(c >> 8);
     }
-    WriteAll(stream_, bytes);
+    WriteStreamBuffer(stream_, bytes.data(), static_cast<int64_t>(bytes.size()));
   }
   out_.clear();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Core/base/MemoryStream.h"
 #include "Core/base/VexiloException.h"
@@ -44,6 +45,21 @@ inline std::filesystem::path WriteTempFile(const std::string& name, std::string_
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path;
 }
+
+// A memory stream that records every write and every seek that moves or asks the position.
+class TRecordingStream : public TMemoryStream {
+ public:
+  int64_t Write(const void* buffer, int64_t count) override {
+    writes.push_back(count);
+    return TMemoryStream::Write(buffer, count);
+  }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    ++seeks;
+    return TMemoryStream::Seek(offset, origin);
+  }
+  std::vector<int64_t> writes;
+  int seeks = 0;
+};
 
 // Runs a shell command and returns its exit code (output goes to the test log).
 inline int RunCommand(const std::string& command) { return std::system(command.c_str()); }

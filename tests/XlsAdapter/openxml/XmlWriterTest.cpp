@@ -121,7 +121,7 @@ TEST(XmlWriter, LargeDocumentsReadBackThroughBufferFlushes) {
   writer.WriteStartElement(u"r");
   for (int i = 0; i < 20000; ++i) {
     writer.WriteStartElement(u"c");
-    writer.WriteAttribute(u"r", FromUtf8("A" + std::to_string(i)));
+    writer.WriteAttribute(u"r", FromUtf8(std::string("A").append(std::to_string(i))));
     writer.WriteString(u"v\u00F5_x0041_");
     writer.WriteEndElement();
   }
@@ -133,7 +133,7 @@ TEST(XmlWriter, LargeDocumentsReadBackThroughBufferFlushes) {
   reader.NextTag();
   int count = 0;
   while (!reader.IsEndTag()) {
-    EXPECT_EQ(reader.GetAttributeUtf8("r"), "A" + std::to_string(count));
+    EXPECT_EQ(reader.GetAttributeUtf8("r"), std::string("A").append(std::to_string(count)));
     ASSERT_EQ(reader.ReadElementText(), u"v\u00F5_x0041_");
     ++count;
   }

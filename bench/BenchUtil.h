@@ -1,6 +1,8 @@
 #pragma once
-// A generated worksheet part of about the given size: rows of numbers, shared-string indexes,
+// Helpers of the benchmarks: a generated worksheet part of about the given size: rows of numbers, shared-string indexes,
 // inline strings with non-ASCII text, booleans and formulas, as spreadsheet programs write them.
+
+#include <benchmark/benchmark.h>
 
 #include <string>
 
@@ -38,6 +40,13 @@ inline std::string GenerateSheetXml(size_t targetBytes) {
   xml += "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
          "footer=\"0.3\"/></worksheet>";
   return xml;
+}
+
+// Reports bytes per second, and the same as the named counter "MB/s".
+inline void ReportRate(benchmark::State& state, size_t bytes) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  state.counters["MB/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * bytes) / 1e6, benchmark::Counter::kIsRate);
 }
 
 }  // namespace Vexilo::Bench

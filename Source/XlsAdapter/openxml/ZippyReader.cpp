@@ -1,0 +1,203 @@
+#include "XlsAdapter/openxml/ZippyReader.h"
+
+#include <unicode/ucnv.h>
+
+#include <algorithm>
+#include <array>
+
+#include "Core/base/ByteHelpers.h"
+#include "Core/base/CoreErrors.h"
+#include "Core/base/Stream.h"
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
+#include "XlsAdapter/openxml/DecompressStream.h"
+#include "XlsAdapter/openxml/StoredStream.h"
+
+namespace Vexilo {
+
+namespace {
+
+// The end record is searched in the last 64 KiB + 22 bytes: its comment fills the rest of the file.
+constexpr int64_t kMaxCommentLength = 0xFFFF;
+// Deflate cannot expand data more than about 1032 to 1; a larger declared size is a lie.
+constexpr int64_t kMaxDeflateRatio = 1032;
+
+// The 128 upper characters of code page 437, taken once from ICU; ASCII stands in when ICU lacks it.
+const std::array<char16_t, 128>& Ibm437Upper() {
+  static const std::array<char16_t, 128> table = [] {
+    std::array<char16_t, 128> upper;
+    for (size_t i = 0; i < upper.size(); ++i) upper[i] = u'?';
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open("ibm-437", &status);
+    if (U_FAILURE(status)) return upper;
+    for (size_t i = 0; i < upper.size(); ++i) {
+      const char byte = static_cast<char>(0x80 + i);
+      UChar unit = 0;
+      UErrorCode one = U_ZERO_ERROR;
+      if (ucnv_toUChars(converter, &unit, 1, &byte, 1, &one) == 1 && U_SUCCESS(one)) upper[i] = unit;
+    }
+    ucnv_close(converter);
+    return upper;
+  }();
+  return table;
+}
+
+struct TEndRecord {
+  int64_t position;
+  uint16_t totalEntries;
+  uint32_t directoryOffset;
+};
+
+// The end record whose comment exactly fills the rest of the stream, searched from the end.
+bool FindEndRecord(TStream& stream, int64_t size, TEndRecord& record) {
+  if (size < static_cast<int64_t>(kZipEndRecordSize)) return false;
+  const int64_t tail = std::min<int64_t>(size, kMaxCommentLength + 1 + kZipEndRecordSize);
+  TBytes bytes(static_cast<size_t>(tail));
+  stream.SetPosition(size - tail);
+  ReadStreamBuffer(stream, bytes.data(), tail);
+  for (int64_t j = 0; j <= kMaxCommentLength; ++j) {
+    const int64_t at = tail - static_cast<int64_t>(kZipEndRecordSize) - j;
+    if (at < 0) break;
+    const size_t i = static_cast<size_t>(at);
+    if (GetUInt32At(bytes, i) != kZipEndRecordSignature || GetUInt16At(bytes, i + 20) != j) continue;
+    record.position = size - tail + at;
+    record.totalEntries = GetUInt16At(bytes, i + 10);
+    record.directoryOffset = GetUInt32At(bytes, i + 16);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::u16string DecodeZipEntryName(std::string_view bytes, bool utf8) {
+  std::u16string name;
+  if (utf8) {
+    name = FromUtf8(bytes);
+  } else {
+    name.reserve(bytes.size());
+    const auto& upper = Ibm437Upper();
+    for (char c : bytes) {
+      const auto b = static_cast<uint8_t>(c);
+      name += b < 0x80 ? char16_t(b) : upper[b - 0x80];
+    }
+  }
+  std::replace(name.begin(), name.end(), u'\\', u'/');
+  return name;
+}
+
+TZippyReader::TZippyReader() = default;
+
+TZippyReader::~TZippyReader() = default;
+
+void TZippyReader::Open(TStream& stream) {
+  if (!TryOpen(stream)) RaiseCoreError(VxlErr::InvalidZipFile);
+}
+
+void TZippyReader::Open(std::unique_ptr<TStream> stream) {
+  if (!TryOpen(std::move(stream))) RaiseCoreError(VxlErr::InvalidZipFile);
+}
+
+bool TZippyReader::TryOpen(TStream& stream) {
+  Close();
+  stream_ = &stream;
+  return TryReadCentralDirectory();
+}
+
+bool TZippyReader::TryOpen(std::unique_ptr<TStream> stream) {
+  Close();
+  stream_ = stream.get();
+  owned_ = std::move(stream);
+  return TryReadCentralDirectory();
+}
+
+bool TZippyReader::TryReadCentralDirectory() {
+  try {
+    return ReadCentralDirectory();
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void TZippyReader::Close() {
+  entries_.Clear();
+  stream_ = nullptr;
+  owned_.reset();
+}
+
+// Reads the whole central directory, which lies between its offset and the end record, and checks
+// every entry against those bounds before keeping it.
+bool TZippyReader::ReadCentralDirectory() {
+  const int64_t size = stream_->GetSize();
+  if (size > INT32_MAX) throw ERangeError(u"Range check error: the zip file is larger than 2 GiB");
+  TEndRecord end;
+  if (!FindEndRecord(*stream_, size, end)) return false;
+  if (end.directoryOffset >= end.position) return false;
+  const int64_t directorySize = end.position - end.directoryOffset;
+  if (int64_t(end.totalEntries) * int64_t(kZipCentralHeaderSize) > directorySize) return false;
+  TBytes directory(static_cast<size_t>(directorySize));
+  stream_->SetPosition(end.directoryOffset);
+  ReadStreamBuffer(*stream_, directory.data(), directorySize);
+  entries_.Clear();
+  size_t at = 0;
+  for (uint32_t k = 0; k < end.totalEntries; ++k) {
+    if (directory.size() - at < kZipCentralHeaderSize) return false;
+    if (GetUInt32At(directory, at) != kZipCentralHeaderSignature) return false;
+    const uint16_t flags = GetUInt16At(directory, at + 8);
+    const size_t nameLength = GetUInt16At(directory, at + 28);
+    const size_t extraLength = GetUInt16At(directory, at + 30);
+    const size_t commentLength = GetUInt16At(directory, at + 32);
+    const size_t nameStart = at + kZipCentralHeaderSize;
+    if (directory.size() - nameStart < nameLength + extraLength + commentLength) return false;
+    TZipFileInfo entry;
+    entry.Name = DecodeZipEntryName(
+        std::string_view(reinterpret_cast<const char*>(directory.data() + nameStart), nameLength),
+        (flags & kZipUtf8NameFlag) != 0);
+    entry.Method = GetUInt16At(directory, at + 10);
+    entry.DateTime = DosDateTimeToDateTime(GetUInt16At(directory, at + 14), GetUInt16At(directory, at + 12));
+    entry.Crc32 = GetUInt32At(directory, at + 16);
+    entry.CompressedSize = GetUInt32At(directory, at + 20);
+    entry.UncompressedSize = GetUInt32At(directory, at + 24);
+    entry.LocalHeaderOffset = GetUInt32At(directory, at + 42);
+    entries_.Add(std::move(entry));
+    at = nameStart + nameLength + extraLength + commentLength;
+  }
+  return true;
+}
+
+std::unique_ptr<TStream> TZippyReader::OpenEntry(std::u16string_view name) {
+  const TZipFileInfo* entry = entries_.Find(name);
+  if (entry == nullptr) RaiseKeyNotFound();
+  return OpenEntryStream(*entry);
+}
+
+// The sizes in the central directory are checked against the archive before a stream is made: the
+// data must lie inside it, a stored entry is as long as its data, and a deflated one cannot claim
+// more than deflate can produce from it.
+std::unique_ptr<TStream> TZippyReader::OpenEntryStream(const TZipFileInfo& entry) {
+  TStream& archive = *stream_;
+  const int64_t size = archive.GetSize();
+  uint8_t header[kZipLocalHeaderSize];
+  if (entry.LocalHeaderOffset > size - int64_t(kZipLocalHeaderSize)) RaiseCoreError(VxlErr::InvalidZipLocalHeader);
+  archive.SetPosition(entry.LocalHeaderOffset);
+  ReadStreamBuffer(archive, header, kZipLocalHeaderSize);
+  if (GetUInt32At(header, 0) != kZipLocalHeaderSignature) RaiseCoreError(VxlErr::InvalidZipLocalHeader);
+  const int64_t dataStart = entry.LocalHeaderOffset + int64_t(kZipLocalHeaderSize) + GetUInt16At(header, 26) +
+                            GetUInt16At(header, 28);
+  if (dataStart > size) RaiseCoreError(VxlErr::InvalidZipLocalHeader);
+  archive.SetPosition(dataStart);
+  if (entry.Method != kZipStored && entry.Method != kZipDeflated) RaiseCoreError(VxlErr::CompressionNotSupported);
+  if (int64_t(entry.CompressedSize) > size - dataStart) RaiseCoreError(VxlErr::InvalidZipFile);
+  if (entry.Method == kZipStored) {
+    if (entry.CompressedSize != entry.UncompressedSize) RaiseCoreError(VxlErr::InvalidZipFile);
+    return std::make_unique<TStoredStream>(archive, dataStart, entry.CompressedSize, entry.Crc32);
+  }
+  if (int64_t(entry.UncompressedSize) > int64_t(entry.CompressedSize) * kMaxDeflateRatio + 1024) {
+    RaiseCoreError(VxlErr::InvalidZipFile);
+  }
+  return std::make_unique<TXDecompressStream>(archive, dataStart, entry.CompressedSize, entry.UncompressedSize,
+                                              entry.Crc32);
+}
+
+}  // namespace Vexilo

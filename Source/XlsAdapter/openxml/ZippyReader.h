@@ -1,0 +1,50 @@
+#pragma once
+// The zip container of an Open XML package, read: finds the central directory, lists the entries and
+// hands out a readable stream for one entry (stored or deflated). 32-bit sizes and offsets, one disk;
+// ZIP64 archives are not read.
+
+#include <memory>
+#include <string_view>
+
+#include "XlsAdapter/openxml/ZipFileList.h"
+
+namespace Vexilo {
+
+class TStream;
+
+class TZippyReader {
+ public:
+  TZippyReader();
+  ~TZippyReader();
+  TZippyReader(const TZippyReader&) = delete;
+  TZippyReader& operator=(const TZippyReader&) = delete;
+
+  // "Invalid zip file." when the stream holds no valid central directory.
+  void Open(TStream& stream);
+  void Open(std::unique_ptr<TStream> stream);
+  // False when no valid central directory was found.
+  bool TryOpen(TStream& stream);
+  bool TryOpen(std::unique_ptr<TStream> stream);
+  void Close();
+
+  const TZipFileList& Entries() const { return entries_; }
+  bool HasEntry(std::u16string_view name) const { return entries_.Contains(name); }
+  // A missing name raises "Key not found in uDictionary".
+  std::unique_ptr<TStream> OpenEntry(std::u16string_view name);
+  // A new stream over the entry's data; the archive stream must outlive it.
+  std::unique_ptr<TStream> OpenEntryStream(const TZipFileInfo& entry);
+
+ private:
+  bool TryReadCentralDirectory();
+  bool ReadCentralDirectory();
+
+  TZipFileList entries_;
+  TStream* stream_ = nullptr;
+  std::unique_ptr<TStream> owned_;
+};
+
+// The text of an entry name: UTF-8 when the name flag says so, else code page 437; backslashes
+// become "/".
+std::u16string DecodeZipEntryName(std::string_view bytes, bool utf8);
+
+}  // namespace Vexilo

@@ -1,0 +1,101 @@
+// Inflating a 50 MB zip entry (a generated worksheet part) through the zip reader, beside a bare zlib
+// inflate loop over the same compressed bytes: the floor. Also deflating it through the zip writer.
+// All report bytes per second of uncompressed data.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/base/MemoryStream.h"
+#include "Core/base/ReadOnlyMemoryStream.h"
+#include "BenchUtil.h"
+#include "XlsAdapter/openxml/ZippyReader.h"
+#include "XlsAdapter/openxml/ZippyWriter.h"
+
+namespace {
+
+constexpr int64_t kChunk = 64 * 1024;
+
+const std::string& Sheet() {
+  static const std::string xml = Vexilo::Bench::GenerateSheetXml(50u * 1000 * 1000);
+  return xml;
+}
+
+const Vexilo::TBytes& Archive() {
+  static const Vexilo::TBytes bytes = [] {
+    Vexilo::TMemoryStream stream;
+    Vexilo::TZippyWriter zip;
+    zip.Open(stream);
+    Vexilo::TStream& entry = zip.AddEntryUndated(u"xl/worksheets/sheet1.xml", Vexilo::TZippyWriter::kMethodByName);
+    Vexilo::WriteStreamBuffer(entry, Sheet().data(), static_cast<int64_t>(Sheet().size()));
+    zip.Close();
+    return stream.Bytes();
+  }();
+  return bytes;
+}
+
+void BM_ZipReader_InflateEntry(benchmark::State& state) {
+  const Vexilo::TBytes& archive = Archive();
+  std::vector<uint8_t> out(kChunk);
+  for (auto _ : state) {
+    Vexilo::TReadOnlyMemoryStream stream(archive.data(), static_cast<int64_t>(archive.size()));
+    Vexilo::TZippyReader zip;
+    zip.Open(stream);
+    auto entry = zip.OpenEntry(u"xl/worksheets/sheet1.xml");
+    int64_t total = 0;
+    for (int64_t n; (n = entry->Read(out.data(), kChunk)) > 0;) total += n;
+    benchmark::DoNotOptimize(total);
+  }
+  Vexilo::Bench::ReportRate(state, Sheet().size());
+}
+BENCHMARK(BM_ZipReader_InflateEntry)->Unit(benchmark::kMillisecond);
+
+void BM_zlib_InflateLoop(benchmark::State& state) {
+  const Vexilo::TBytes& archive = Archive();
+  Vexilo::TReadOnlyMemoryStream stream(archive.data(), static_cast<int64_t>(archive.size()));
+  Vexilo::TZippyReader zip;
+  zip.Open(stream);
+  const Vexilo::TZipFileInfo& info = zip.Entries().GetItem(0);
+  const size_t dataStart = static_cast<size_t>(info.LocalHeaderOffset) + 30 + 24;  // name, no extra field
+  std::vector<uint8_t> out(kChunk);
+  for (auto _ : state) {
+    z_stream z{};
+    inflateInit2(&z, -MAX_WBITS);
+    z.next_in = const_cast<Bytef*>(archive.data() + dataStart);
+    z.avail_in = info.CompressedSize;
+    int64_t total = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      rc = inflate(&z, Z_NO_FLUSH);
+      total += static_cast<int64_t>(out.size() - z.avail_out);
+    }
+    inflateEnd(&z);
+    if (total != info.UncompressedSize) state.SkipWithError("zlib loop did not inflate the whole entry");
+    benchmark::DoNotOptimize(total);
+  }
+  Vexilo::Bench::ReportRate(state, Sheet().size());
+}
+BENCHMARK(BM_zlib_InflateLoop)->Unit(benchmark::kMillisecond);
+
+void BM_ZipWriter_DeflateEntry(benchmark::State& state) {
+  const std::string& sheet = Sheet();
+  for (auto _ : state) {
+    Vexilo::TMemoryStream stream;
+    Vexilo::TZippyWriter zip;
+    zip.Open(stream);
+    Vexilo::TStream& entry = zip.AddEntryUndated(u"xl/worksheets/sheet1.xml", Vexilo::TZippyWriter::kMethodByName);
+    for (size_t at = 0; at < sheet.size(); at += kChunk) {
+      const int64_t n = static_cast<int64_t>(std::min<size_t>(kChunk, sheet.size() - at));
+      Vexilo::WriteStreamBuffer(entry, sheet.data() + at, n);
+    }
+    zip.Close();
+    benchmark::DoNotOptimize(stream.GetSize());
+  }
+  Vexilo::Bench::ReportRate(state, sheet.size());
+}
+BENCHMARK(BM_ZipWriter_DeflateEntry)->Unit(benchmark::kMillisecond);
+
+}  // namespace

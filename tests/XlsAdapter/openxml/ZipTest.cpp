@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Core/base/ByteHelpers.h"
+#include "Core/base/Utf.h"
+#include "XlsAdapter/openxml/ZippyReader.h"
+#include "XlsAdapter/openxml/ZippyWriter.h"
+#include "XmlTestUtil.h"
+
+using namespace Vexilo;
+using namespace Vexilo::Testing;
+
+namespace {
+
+std::string RawDeflate(const std::string& data) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, data.size()) + 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+uint32_t Crc(const std::string& data) {
+  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+// An entry of a hand-made archive; the sizes and CRC follow the data unless set.
+struct TRawEntry {
+  std::string name;
+  std::string data;
+  uint16_t method = 8;
+  uint16_t flags = 0;
+  uint16_t date = 0x21;
+  int64_t crc = -1;
+  int64_t uncompressed = -1;
+  int64_t compressed = -1;
+};
+
+void Put16(std::string& out, uint32_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+std::string BuildZip(const std::vector<TRawEntry>& entries, const std::string& comment = "",
+                     int commentLengthDelta = 0) {
+  std::string zip, central;
+  for (const TRawEntry& e : entries) {
+    const std::string stored = e.method == 8 ? RawDeflate(e.data) : e.data;
+    const uint32_t crc = e.crc >= 0 ? uint32_t(e.crc) : Crc(e.data);
+    const uint32_t compressed = e.compressed >= 0 ? uint32_t(e.compressed) : uint32_t(stored.size());
+    const uint32_t uncompressed = e.uncompressed >= 0 ? uint32_t(e.uncompressed) : uint32_t(e.data.size());
+    const uint32_t offset = uint32_t(zip.size());
+    auto fields = [&](std::string& out) {
+      Put16(out, 20);
+      Put16(out, e.flags);
+      Put16(out, e.method);
+      Put16(out, 0);
+      Put16(out, e.date);
+      Put32(out, crc);
+      Put32(out, compressed);
+      Put32(out, uncompressed);
+      Put16(out, uint32_t(e.name.size()));
+      Put16(out, 0);
+    };
+    Put32(zip, 0x04034B50);
+    fields(zip);
+    zip += e.name + stored;
+    Put32(central, 0x02014B50);
+    Put16(central, 20);
+    fields(central);
+    Put16(central, 0);
+    Put16(central, 0);
+    Put16(central, 0);
+    Put32(central, 0);
+    Put32(central, offset);
+    central += e.name;
+  }
+  const uint32_t directoryOffset = uint32_t(zip.size());
+  zip += central;
+  Put32(zip, 0x06054B50);
+  Put16(zip, 0);
+  Put16(zip, 0);
+  Put16(zip, uint32_t(entries.size()));
+  Put16(zip, uint32_t(entries.size()));
+  Put32(zip, uint32_t(central.size()));
+  Put32(zip, directoryOffset);
+  Put16(zip, uint32_t(int(comment.size()) + commentLengthDelta));
+  return zip + comment;
+}
+
+std::string ReadAll(TStream& stream, int64_t piece = 65536) {
+  std::string out;
+  std::string buffer(static_cast<size_t>(piece), '\0');
+  for (;;) {
+    const int64_t n = stream.Read(buffer.data(), piece);
+    if (n == 0) break;
+    out.append(buffer.data(), static_cast<size_t>(n));
+  }
+  return out;
+}
+
+std::string EntryText(TZippyReader& zip, std::u16string_view name) {
+  auto stream = zip.OpenEntry(name);
+  return ReadAll(*stream);
+}
+
+std::u16string ZipMessageOf(const std::string& bytes, std::u16string_view name = u"") {
+  return MessageOf([&] {
+    auto stream = StreamOf(bytes);
+    TZippyReader zip;
+    zip.Open(*stream);
+    if (!name.empty()) EntryText(zip, name);
+  });
+}
+
+}  // namespace
+
+TEST(ZipWriter, WritesArchivesThatIndependentReadersAccept) {
+  const std::string sheet = [] {
+    std::string s;
+    for (int i = 0; i < 5000; ++i) s += "<c r=\"A" + std::to_string(i) + "\"><v>" + std::to_string(i * 7) + "</v></c>";
+    return s;
+  }();
+  const std::string picture(3000, '\x89');
+  TMemoryStream archive;
+  {
+    TZippyWriter zip;
+    zip.Open(archive);
+    auto put = [&](std::u16string_view name, const std::string& data) {
+      TStream& entry = zip.AddEntryUndated(name, TZippyWriter::kMethodByName);
+      WriteStreamBuffer(entry, data.data(), int64_t(data.size()));
+    };
+    put(u"xl/worksheets/sheet1.xml", sheet);
+    put(u"xl/media/image1.PNG", picture);
+    put(u"xl/empty.bin", "");
+    put(u"docs/S\u00F5nastik \u65E5\u672C.xml", "<a>\u00F5</a>");
+    put(u"folder/", "");
+    zip.AddEntry(u"dated.xml", 8, 45000.5);  // 2023-03-15 12:00
+    zip.Close();
+  }
+  const std::string bytes = BytesOf(archive);
+  const auto path = WriteTempFile("written.zip", bytes);
+  EXPECT_EQ(RunCommand("unzip -tq " + path.string() + " > /dev/null"), 0);
+  EXPECT_EQ(RunCommand("python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                       "sys.exit(z.testzip() is not None or z.namelist()[3] != 'docs/S\\u00f5nastik \\u65e5\\u672c.xml')\" " +
+                       path.string()),
+            0);
+
+  auto in = StreamOf(bytes);
+  TZippyReader zip;
+  zip.Open(*in);
+  const TZipFileList& entries = zip.Entries();
+  ASSERT_EQ(entries.Count(), 6);
+  const int32_t methods[] = {8, 0, 8, 8, 0, 8};
+  for (int32_t i = 0; i < entries.Count(); ++i) {
+    const TZipFileInfo& entry = entries.GetItem(i);
+    EXPECT_EQ(entry.Method, methods[i]) << ToUtf8(entry.Name);
+    // The local header carries the same CRC and sizes as the central one.
+    const size_t local = size_t(entry.LocalHeaderOffset);
+    const std::span<const uint8_t> raw(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_EQ(GetUInt32At(raw, local + 14), entry.Crc32);
+    EXPECT_EQ(GetUInt32At(raw, local + 18), entry.CompressedSize);
+    EXPECT_EQ(GetUInt32At(raw, local + 22), entry.UncompressedSize);
+    EXPECT_EQ(GetUInt16At(raw, local + 6), 0x0800);
+  }
+  EXPECT_EQ(EntryText(zip, u"xl/worksheets/sheet1.xml"), sheet);
+  EXPECT_EQ(EntryText(zip, u"xl/media/image1.PNG"), picture);
+  EXPECT_EQ(EntryText(zip, u"docs/S\u00F5nastik \u65E5\u672C.xml"), "<a>\u00F5</a>");
+  const TZipFileInfo* empty = entries.Find(u"xl/empty.bin");
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->Crc32, 0u);
+  EXPECT_EQ(empty->UncompressedSize, 0u);
+  EXPECT_EQ(EntryText(zip, u"xl/empty.bin"), "");
+  EXPECT_EQ(entries.GetItem(0).DateTime, DosDateTimeToDateTime(0, 0));
+  EXPECT_DOUBLE_EQ(entries.GetItem(5).DateTime, 45000.5);
+  EXPECT_FALSE(zip.HasEntry(u"XL/worksheets/sheet1.xml"));
+  EXPECT_EQ(MessageOf([&] { zip.OpenEntry(u"XL/worksheets/sheet1.xml"); }), u"Key not found in uDictionary");
+}
+
+TEST(ZipWriter, AnArchiveWithoutEntriesIsTheEndRecordAlone) {
+  TMemoryStream archive;
+  TZippyWriter zip;
+  zip.Open(archive);
+  zip.Close();
+  EXPECT_EQ(BytesOf(archive), std::string("PK\x05\x06") + std::string(18, '\0'));
+}
+
+TEST(ZipWriter, ChoosesStoredForCompressedDataAndFolders) {
+  struct Case {
+    std::u16string name;
+    bool stored;
+  };
+  const Case cases[] = {{u"xl/media/a.png", true},  {u"a.JPEG", true},         {u"x.jpg", true},
+                        {u"b.xlsx", true},          {u"c.ZIP", true},          {u"d/", true},
+                        {u"xl/workbook.xml", false}, {u"xl/vbaProject.bin", false}, {u"png", false},
+                        {u"a.png.xml", false}};
+  for (const Case& c : cases) EXPECT_EQ(TZippyWriter::UseStoredMethod(c.name), c.stored) << ToUtf8(c.name);
+}
+
+TEST(ZipDates, ConvertBetweenDosWordsAndDateTimes) {
+  struct Case {
+    uint16_t date, time;
+    double expected;  // days since 1899-12-30
+  };
+  const Case cases[] = {
+      {0, 0, 29221},                              // 1980-01-01
+      {0x21, 0, 29221},                           // the same, written out
+      {(44 << 9) | (2 << 5) | 30, 0, 45351},      // 2024-02-30 is clamped to 2024-02-29
+      {(43 << 9) | (2 << 5) | 29, 0, 44985},      // 2023-02-29 to 2023-02-28
+      {(43 << 9) | (13 << 5) | 31, 0, 45291},     // month 13 to December
+      {0x21, 0xFFFF, 29221 + (23 * 3600 + 59 * 60 + 59) / 86400.0},
+      {0x21, (12 << 11) | (30 << 5) | 5, 29221 + (12 * 3600 + 30 * 60 + 10) / 86400.0},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(DosDateTimeToDateTime(c.date, c.time), c.expected, 1e-9) << c.date;
+  uint16_t date = 1, time = 1;
+  DateTimeToDosDateTime(29220.5, date, time);  // 1979-12-31
+  EXPECT_EQ(date, 0);
+  EXPECT_EQ(time, 0);
+  DateTimeToDosDateTime(45351 + (13 * 3600 + 14 * 60 + 15) / 86400.0, date, time);
+  EXPECT_EQ(date, (44 << 9) | (2 << 5) | 29);
+  EXPECT_EQ(time, (13 << 11) | (14 << 5) | 7);
+  // A damaged date in the directory does not stop the archive from opening.
+  auto stream = StreamOf(BuildZip({{"a.xml", "x", 8, 0, (44 << 9) | (2 << 5) | 31}}));
+  TZippyReader zip;
+  zip.Open(*stream);
+  EXPECT_EQ(zip.Entries().GetItem(0).DateTime, 45351);
+}
+
+TEST(ZipReader, FindsTheDirectoryPastACommentAndDecodesNames) {
+  const std::string comment(1000, 'c');
+  auto stream = StreamOf(BuildZip({{"xl\\workbook.xml", "<w/>"},
+                                   {std::string("caf\x82.xml"), "a", 0},
+                                   {std::string("caf\xC3\xA9.xml"), "b", 0, 0x0800},
+                                   {"same.xml", "first"},
+                                   {"same.xml", "second"}},
+                                  comment));
+  TZippyReader zip;
+  zip.Open(*stream);
+  EXPECT_EQ(zip.Entries().Count(), 5);
+  EXPECT_EQ(EntryText(zip, u"xl/workbook.xml"), "<w/>");
+  EXPECT_EQ(EntryText(zip, u"caf\u00E9.xml"), "b");                     // UTF-8 flag set
+  EXPECT_EQ(zip.Entries().GetItem(1).Name, u"caf\u00E9.xml");           // code page 437
+  EXPECT_EQ(EntryText(zip, u"same.xml"), "second");
+
+  EXPECT_EQ(ZipMessageOf(BuildZip({{"a", "b"}}, comment, 1)), u"Invalid zip file.");
+  EXPECT_EQ(ZipMessageOf(BuildZip({{"a", "b"}}, comment, -1)), u"Invalid zip file.");
+  EXPECT_EQ(ZipMessageOf(std::string("PK\x05\x06", 4) + std::string(17, '\0')), u"Invalid zip file.");
+  EXPECT_EQ(ZipMessageOf("not a zip at all, just some text that is long enough"), u"Invalid zip file.");
+}
+
+TEST(ZipReader, ReadsStoredEntriesInPiecesAndEntriesAlternately) {
+  const std::string a = "stored entry bytes: 0123456789abcdefghij";
+  std::string b;
+  for (int i = 0; i < 20000; ++i) b += char('a' + i % 26);
+  auto stream = StreamOf(BuildZip({{"a.bin", a, 0}, {"b.xml", b}, {"m.bin", "x", 12}}));
+  TZippyReader zip;
+  zip.Open(*stream);
+  auto sa = zip.OpenEntry(u"a.bin");
+  auto sb = zip.OpenEntry(u"b.xml");
+  EXPECT_EQ(sb->GetSize(), 20000);
+  std::string ra, rb;
+  char piece[7];
+  for (;;) {
+    const int64_t na = sa->Read(piece, 7);
+    ra.append(piece, size_t(na));
+    const int64_t nb = sb->Read(piece, 7);
+    rb.append(piece, size_t(nb));
+    if (na == 0 && nb == 0) break;
+  }
+  EXPECT_EQ(ra, a);
+  EXPECT_EQ(rb, b);
+  EXPECT_EQ(sa->Read(piece, 7), 0);
+  // Seeking: stored entries within their bounds, deflated ones backwards too.
+  EXPECT_EQ(sa->Seek(3, TSeekOrigin::Begin), 3);
+  EXPECT_EQ(sa->Read(piece, 4), 4);
+  EXPECT_EQ(std::string(piece, 4), "red ");
+  EXPECT_EQ(MessageOf([&] { sa->Seek(1, TSeekOrigin::End); }), u"Trying to read after the end of the stream.");
+  EXPECT_EQ(sb->Seek(26 * 100 + 2, TSeekOrigin::Begin), 2602);
+  EXPECT_EQ(sb->Read(piece, 3), 3);
+  EXPECT_EQ(std::string(piece, 3), "cde");
+  // An unknown method fails only when its entry is opened.
+  EXPECT_EQ(MessageOf([&] { zip.OpenEntry(u"m.bin"); }), u"Compression mode not supported.");
+}
+
+TEST(ZipReader, RejectsEntriesThatLieAboutTheirData) {
+  const std::string data(10000, 'z');
+  struct Case {
+    const char* what;
+    TRawEntry entry;
+    std::u16string message;
+  };
+  const Case cases[] = {
+      {"inflates past its declared size", {"a.xml", data, 8, 0, 0x21, -1, 5000}, u"Invalid zip file."},
+      {"inflates short of its declared size", {"a.xml", data, 8, 0, 0x21, -1, 10001}, u"Invalid zip file."},
+      {"deflated data with a wrong CRC", {"a.xml", data, 8, 0, 0x21, 12345}, u"Invalid zip file."},
+      {"stored data with a wrong CRC", {"a.xml", data, 0, 0, 0x21, 12345}, u"Invalid zip file."},
+      {"stored sizes that differ", {"a.xml", data, 0, 0, 0x21, -1, 9999}, u"Invalid zip file."},
+      {"a size deflate cannot reach", {"a.xml", data, 8, 0, 0x21, -1, 0x7FFFFFFF}, u"Invalid zip file."},
+      {"data beyond the archive", {"a.xml", data, 0, 0, 0x21, -1, 0x100000, 0x100000}, u"Invalid zip file."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ZipMessageOf(BuildZip({c.entry}), u"a.xml"), c.message) << c.what;
+
+  // A zip bomb's declared size is all the reader ever hands out.
+  auto stream = StreamOf(BuildZip({{"bomb.xml", std::string(2000000, '\0'), 8, 0, 0x21, -1, 1000}}));
+  TZippyReader zip;
+  zip.Open(*stream);
+  auto entry = zip.OpenEntry(u"bomb.xml");
+  std::string buffer(4096, 'x');
+  EXPECT_EQ(MessageOf([&] { entry->Read(buffer.data(), 4096); }), u"Invalid zip file.");
+
+  // A local header that is missing or cut off.
+  std::string broken = BuildZip({{"a.xml", "abc"}});
+  broken[0] = 'X';
+  EXPECT_EQ(ZipMessageOf(broken, u"a.xml"), u"Invalid local header in the zip file.");
+}
