@@ -4,8 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "Core/base/CoreErrors.h"
-#include "Core/base/Hashing.h"
 #include "Core/base/NumberHelpers.h"
 
 namespace Vexilo {

@@ -5,8 +5,8 @@
 #include "Core/base/ByteHelpers.h"
 #include "Core/base/ColorContext.h"
 #include "Core/base/ColorMath.h"
-#include "Core/base/HSLColor.h"
 #include "Core/base/CoreErrors.h"
+#include "Core/base/HSLColor.h"
 #include "Core/base/Hashing.h"
 #include "Core/base/NumberHelpers.h"
 

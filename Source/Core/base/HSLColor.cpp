@@ -1,7 +1,6 @@
 #include "Core/base/HSLColor.h"
 
 #include "Core/base/ColorMath.h"
-#include "Core/base/CoreErrors.h"
 #include "Core/base/Hashing.h"
 #include "Core/base/NumberHelpers.h"
 

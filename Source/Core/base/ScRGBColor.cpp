@@ -2,7 +2,6 @@
 
 #include "Core/base/ColorMath.h"
 #include "Core/base/HSLColor.h"
-#include "Core/base/CoreErrors.h"
 #include "Core/base/Hashing.h"
 #include "Core/base/NumberHelpers.h"
 
