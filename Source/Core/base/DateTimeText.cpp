@@ -1,48 +1,12 @@
 #include "Core/base/DateTimeText.h"
 
-#include <cmath>
-
+#include "Core/base/CalendarDate.h"
 #include "Core/base/FloatText.h"
 #include "Core/base/FormatSettings.h"
 
 namespace Vexilo {
 
 namespace {
-
-// Serials of 1 January 100 and 31 December 9999.
-constexpr double kMinSerial = -657434;
-constexpr double kMaxSerial = 2958465.99999999;
-
-struct TDateTimeParts {
-  int32_t Year, Month, Day, DayOfWeek;  // DayOfWeek 0 = Sunday
-  int32_t Hour, Minute, Second;
-};
-
-bool DecodeSerial(double serial, TDateTimeParts& parts) {
-  if (!(serial >= kMinSerial && serial <= kMaxSerial)) return false;
-  double dayPart = std::trunc(serial);
-  int64_t ms = int64_t(std::llround(std::fabs(serial - dayPart) * 86400000.0));
-  if (ms >= 86400000) {  // rounding reached midnight
-    ms -= 86400000;
-    dayPart += serial < 0 ? -1 : 1;
-  }
-  // Days since 1970-01-01, then the civil date (proleptic Gregorian calendar).
-  int64_t z = int64_t(dayPart) - 25569 + 719468;
-  parts.DayOfWeek = int32_t(((int64_t(dayPart) - 1) % 7 + 7) % 7);  // serial 1 was a Sunday
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  parts.Day = int32_t(doy - (153 * mp + 2) / 5 + 1);
-  parts.Month = int32_t(mp < 10 ? mp + 3 : mp - 9);
-  parts.Year = int32_t(yoe + era * 400 + (parts.Month <= 2 ? 1 : 0));
-  const int64_t seconds = ms / 1000;
-  parts.Hour = int32_t(seconds / 3600);
-  parts.Minute = int32_t(seconds / 60 % 60);
-  parts.Second = int32_t(seconds % 60);
-  return true;
-}
 
 void AppendNumber(std::u16string& out, int32_t value, int32_t minDigits) {
   std::u16string digits;
@@ -57,8 +21,8 @@ void AppendNumber(std::u16string& out, int32_t value, int32_t minDigits) {
 }  // namespace
 
 std::u16string FormatDateTimePattern(double serial, std::u16string_view pattern, const TRegionalSettings& settings) {
-  TDateTimeParts p;
-  if (!DecodeSerial(serial, p)) return FloatToTextGeneral(serial, settings.DecimalSeparator);
+  TDateTimeFields p;
+  if (!TryDecodeDateTime(serial, p)) return FloatToTextGeneral(serial, settings.DecimalSeparator);
   const bool twelveHour = pattern.find(u"AMPM") != std::u16string_view::npos;
   std::u16string out;
   size_t i = 0;
@@ -108,8 +72,8 @@ std::u16string FormatDateTimePattern(double serial, std::u16string_view pattern,
 }
 
 std::u16string DateTimeToText(double serial, const TRegionalSettings& settings) {
-  TDateTimeParts parts;
-  if (!DecodeSerial(serial, parts)) return FloatToTextGeneral(serial, settings.DecimalSeparator);
+  TDateTimeFields parts;
+  if (!TryDecodeDateTime(serial, parts)) return FloatToTextGeneral(serial, settings.DecimalSeparator);
   std::u16string text = FormatDateTimePattern(serial, settings.ShortDateFormat, settings);
   if (parts.Hour != 0 || parts.Minute != 0 || parts.Second != 0) {
     text += u' ';
