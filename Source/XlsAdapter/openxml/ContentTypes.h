@@ -1,0 +1,31 @@
+#pragma once
+// The content types of a package, as "[Content_Types].xml" lists them: a Default per extension and
+// an Override per part name.
+
+#include <string>
+#include <string_view>
+
+#include "Core/base/UDictionary.h"
+
+namespace Vexilo {
+
+class TStream;
+
+class TContentTypes {
+ public:
+  bool IsLoaded() const { return loaded_; }
+  // Reads "[Content_Types].xml" once; later calls do nothing. A root other than Types or an element
+  // other than Default and Override is "Invalid file."; a second Default for an extension or Override
+  // for a part is a duplicate key.
+  void Load(TStream& stream);
+  // The Override of the part, else the Default of its extension (exact case), else "File doesn't
+  // have a valid content-type".
+  std::u16string GetContentType(std::u16string_view partName) const;
+
+ private:
+  bool loaded_ = false;
+  TuDictionary<std::u16string, std::u16string> defaults_;
+  TuDictionary<std::u16string, std::u16string> overrides_;
+};
+
+}  // namespace Vexilo

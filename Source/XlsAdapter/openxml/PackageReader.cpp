@@ -1,0 +1,129 @@
+#include "XlsAdapter/openxml/PackageReader.h"
+
+#include "Core/base/CoreErrors.h"
+#include "Core/base/Stream.h"
+#include "XlsAdapter/openxml/BufferedReadStream.h"
+#include "XlsAdapter/openxml/OpenXmlErrors.h"
+#include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/openxml/ZippyReader.h"
+
+namespace Vexilo {
+
+// ---- relationships ------------------------------------------------------------------------------
+
+void ReadRelationshipsPart(TStream& stream, TRelationshipSet& relationships) {
+  TXmlReader reader(stream);
+  if (!reader.NextTag() || reader.LocalNameUtf8() != "Relationships") RaisePlainError(kInvalidFile);
+  if (reader.IsEmptyElement()) return;
+  while (reader.NextTag() && reader.LocalNameUtf8() != "Relationships") {
+    if (reader.IsEndTag()) continue;  // the end tag of a Relationship written with one
+    if (reader.LocalNameUtf8() != "Relationship") RaisePlainError(kInvalidFile);
+    TRelationship relationship;
+    relationship.Id = reader.GetAttribute(u"Id");
+    relationship.Target = reader.GetAttribute(u"Target");
+    relationship.IsExternal = reader.GetAttribute(u"TargetMode") == u"External";
+    relationship.Type = reader.GetAttribute(u"Type");
+    relationships.Add(relationship.Id, relationship);
+  }
+}
+
+std::vector<TRelationship> RelationshipsOfType(TRelationshipSet& relationships, std::u16string_view type) {
+  std::vector<TRelationship> result;
+  for (auto& entry : relationships) {
+    if (entry.Value.Type == type) result.push_back(entry.Value);
+  }
+  return result;
+}
+
+// ---- one part -----------------------------------------------------------------------------------
+
+TPackagePartReader::TPackagePartReader(std::unique_ptr<TStream> stream, TRelationshipSet& relationships,
+                                       std::u16string contentType, std::u16string partName)
+    : stream_(std::move(stream)),
+      relationships_(relationships),
+      contentType_(std::move(contentType)),
+      partName_(std::move(partName)) {}
+
+TPackagePartReader::~TPackagePartReader() = default;
+
+const TRelationship& TPackagePartReader::GetRelationshipById(std::u16string_view id) {
+  return relationships_.GetItem(std::u16string(id));
+}
+
+std::vector<TRelationship> TPackagePartReader::GetRelationshipsByType(std::u16string_view type) {
+  return RelationshipsOfType(relationships_, type);
+}
+
+// ---- the package --------------------------------------------------------------------------------
+
+TPackageReader::TPackageReader(TStream& stream)
+    : buffered_(std::make_unique<TBufferedReadStream>(stream)), zip_(std::make_unique<TZippyReader>()) {
+  zip_->Open(*buffered_);
+}
+
+TPackageReader::~TPackageReader() = default;
+
+bool TPackageReader::PartExists(std::u16string_view partName) const {
+  return zip_->HasEntry(PartNameToZipName(partName));
+}
+
+void TPackageReader::LoadContentTypes() {
+  if (contentTypes_.IsLoaded()) return;
+  auto stream = zip_->OpenEntry(kContentTypesPartName);
+  contentTypes_.Load(*stream);
+}
+
+std::unique_ptr<TPackagePartReader> TPackageReader::OpenPart(std::u16string_view partName) {
+  LoadContentTypes();
+  auto stream = zip_->OpenEntry(PartNameToZipName(partName));
+  TRelationshipSet& relationships = GetRelationships(partName);
+  std::u16string contentType = contentTypes_.GetContentType(partName);
+  return std::make_unique<TPackagePartReader>(std::move(stream), relationships, std::move(contentType),
+                                              std::u16string(partName));
+}
+
+std::u16string TPackageReader::GetContentType(std::u16string_view partName) {
+  LoadContentTypes();
+  return contentTypes_.GetContentType(partName);
+}
+
+TRelationshipSet& TPackageReader::GetRelationships(std::u16string_view partName) {
+  const std::u16string key(partName);
+  if (std::unique_ptr<TRelationshipSet>* cached = relationships_.Find(key)) return **cached;
+  auto set = std::make_unique<TRelationshipSet>();
+  const std::u16string relsName = RelsPartName(partName);
+  if (zip_->HasEntry(relsName)) {
+    auto stream = zip_->OpenEntry(relsName);
+    ++relationshipPartsRead_;
+    ReadRelationshipsPart(*stream, *set);
+  }
+  TRelationshipSet& result = *set;
+  relationships_.Add(key, std::move(set));
+  return result;
+}
+
+std::vector<TRelationship> TPackageReader::GetRelationshipsByType(std::u16string_view partName,
+                                                                  std::u16string_view type) {
+  return RelationshipsOfType(GetRelationships(partName), type);
+}
+
+const TRelationship& TPackageReader::GetRelationshipById(std::u16string_view partName, std::u16string_view id) {
+  return GetRelationships(partName).GetItem(std::u16string(id));
+}
+
+std::u16string TPackageReader::GetRootRelationshipTarget(std::u16string_view type) {
+  for (auto& entry : GetRelationships(u"")) {
+    if (entry.Value.Type == type) return EnsureLeadingSlash(entry.Value.Target);
+  }
+  return u"";
+}
+
+// ---- reader state -------------------------------------------------------------------------------
+
+void InitXlState(TXmlReader* reader, TPackagePartReader* part, std::u16string defaultNamespace, TXlState& state) {
+  state = TXlState{reader, part, std::move(defaultNamespace)};
+}
+
+void ClearXlState(TXlState& state) { state = TXlState{}; }
+
+}  // namespace Vexilo

@@ -1,0 +1,37 @@
+// Fuzzes the package reader: content types, the package and part relationships, and every part
+// opened and read as XML.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Core/base/ReadOnlyMemoryStream.h"
+#include "Core/base/VexiloException.h"
+#include "XlsAdapter/openxml/PackageReader.h"
+#include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/openxml/ZippyReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Vexilo::TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
+  try {
+    Vexilo::TPackageReader package(stream);
+    package.GetRootRelationshipTarget(
+        u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument");
+    Vexilo::TReadOnlyMemoryStream listing(data, static_cast<int64_t>(size));
+    Vexilo::TZippyReader zip;
+    zip.Open(listing);
+    for (int32_t i = 0; i < zip.Entries().Count() && i < 32; ++i) {
+      const std::u16string part = u"/" + zip.Entries().GetItem(i).Name;
+      try {
+        package.GetRelationshipsByType(part, u"t");
+        auto reader = package.OpenPart(part);
+        Vexilo::TXmlReader xml(reader->Stream());
+        for (int steps = 0; steps < 10000 && xml.NextTag(); ++steps) xml.GetAttributes();
+      } catch (const Vexilo::EVexiloException&) {
+      } catch (const Vexilo::EPlatformError&) {
+      }
+    }
+  } catch (const Vexilo::EVexiloException&) {
+  } catch (const Vexilo::EPlatformError&) {
+  }
+  return 0;
+}

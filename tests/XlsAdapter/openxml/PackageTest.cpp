@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "XlsAdapter/openxml/PackageReader.h"
+#include "XlsAdapter/openxml/PackageWriter.h"
+#include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/openxml/ZippyReader.h"
+#include "XlsAdapter/openxml/ZippyWriter.h"
+#include "XmlTestUtil.h"
+
+using namespace Vexilo;
+using namespace Vexilo::Testing;
+
+namespace {
+
+constexpr std::u16string_view kOfficeDocument =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
+constexpr std::u16string_view kWorksheet =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+constexpr std::u16string_view kHyperlink =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+constexpr std::u16string_view kWorkbookType = u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+constexpr std::u16string_view kSheetType = u"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+
+// A zip of the given entries, written as they are.
+std::string ZipOf(const std::vector<std::pair<std::u16string, std::string>>& entries) {
+  TMemoryStream stream;
+  TZippyWriter zip;
+  zip.Open(stream);
+  for (const auto& [name, data] : entries) {
+    TStream& entry = zip.AddEntryUndated(name, TZippyWriter::kMethodByName);
+    WriteStreamBuffer(entry, data.data(), int64_t(data.size()));
+  }
+  zip.Close();
+  return BytesOf(stream);
+}
+
+const std::string kTypes =
+    "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"png\" ContentType=\"image/png\"></Default>"
+    "<Override PartName=\"/xl/workbook.xml\" ContentType=\"wb\"/></Types>";
+
+std::string Rels(const std::string& body) {
+  return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + body +
+         "</Relationships>";
+}
+
+std::string ReadAll(TStream& stream) {
+  std::string out;
+  char buffer[4096];
+  for (int64_t n; (n = stream.Read(buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+  return out;
+}
+
+}  // namespace
+
+TEST(PackageNames, MapPartNamesToZipNames) {
+  struct Case {
+    std::u16string part, zip, rels, extension;
+  };
+  const Case cases[] = {
+      {u"/xl/workbook.xml", u"xl/workbook.xml", u"xl/_rels/workbook.xml.rels", u"xml"},
+      {u"/xl/worksheets/sheet1.xml", u"xl/worksheets/sheet1.xml", u"xl/worksheets/_rels/sheet1.xml.rels", u"xml"},
+      {u"", u"", u"_rels/.rels", u""},
+      {u"/a.PNG", u"a.PNG", u"_rels/a.PNG.rels", u"PNG"},
+      {u"/noext", u"noext", u"_rels/noext.rels", u"/noext"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PartNameToZipName(c.part), c.zip);
+    EXPECT_EQ(RelsPartName(c.part), c.rels);
+    EXPECT_EQ(PartExtension(c.part), c.extension);
+  }
+  EXPECT_EQ(EnsureLeadingSlash(u"xl/a.xml"), u"/xl/a.xml");
+  EXPECT_EQ(EnsureLeadingSlash(u"/xl/a.xml"), u"/xl/a.xml");
+}
+
+TEST(PackageReader, OpensPartsWithTheirTypesAndRelationships) {
+  for (const char* rootTarget : {"xl/workbook.xml", "/xl/workbook.xml"}) {
+    const std::string bytes = ZipOf({
+        {u"[Content_Types].xml", kTypes},
+        {u"_rels/.rels", Rels("<Relationship Id=\"rId1\" Type=\"" + ToUtf8(kOfficeDocument) + "\" Target=\"" +
+                              rootTarget + "\"/>")},
+        {u"xl/workbook.xml", "<workbook/>"},
+        {u"xl/_rels/workbook.xml.rels",
+         Rels("<Relationship Id=\"rId1\" Type=\"" + ToUtf8(kWorksheet) +
+              "\" Target=\"worksheets/sheet1.xml\"></Relationship>"
+              "<Relationship Id=\"rId2\" Type=\"" + ToUtf8(kHyperlink) +
+              "\" Target=\"http://x.ee/\" TargetMode=\"External\"/>"
+              "<Relationship Id=\"rId3\" Type=\"" + ToUtf8(kHyperlink) +
+              "\" Target=\"http://y.ee/\" TargetMode=\"external\"/>")},
+        {u"xl/styles.xml", "<styleSheet/>"},
+        {u"xl/media/image1.png", "\x89PNG"},
+        {u"xl/theme/theme1.bin", "?"},
+    });
+    auto stream = StreamOf(bytes);
+    TPackageReader package(*stream);
+    EXPECT_EQ(package.GetRootRelationshipTarget(kOfficeDocument), u"/xl/workbook.xml");
+    EXPECT_EQ(package.GetRootRelationshipTarget(u"none"), u"");
+
+    auto workbook = package.OpenPart(u"/xl/workbook.xml");
+    EXPECT_EQ(workbook->ContentType(), u"wb");
+    EXPECT_EQ(ReadAll(workbook->Stream()), "<workbook/>");
+    EXPECT_EQ(workbook->GetRelationshipById(u"rId1").Target, u"worksheets/sheet1.xml");
+    const auto links = workbook->GetRelationshipsByType(kHyperlink);
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_TRUE(links[0].IsExternal);
+    EXPECT_FALSE(links[1].IsExternal);
+    EXPECT_EQ(MessageOf([&] { workbook->GetRelationshipById(u"rId9"); }), u"Key not found in uDictionary");
+
+    auto styles = package.OpenPart(u"/xl/styles.xml");
+    EXPECT_EQ(styles->ContentType(), u"application/xml");
+    EXPECT_EQ(package.GetContentType(u"/xl/media/image1.png"), u"image/png");
+    EXPECT_EQ(MessageOf([&] { package.GetContentType(u"/xl/media/image1.PNG"); }),
+              u"File doesn't have a valid content-type");
+    // Listed but without a content type: it fails only when opened.
+    EXPECT_TRUE(package.PartExists(u"/xl/theme/theme1.bin"));
+    EXPECT_EQ(MessageOf([&] { package.OpenPart(u"/xl/theme/theme1.bin"); }), u"File doesn't have a valid content-type");
+    EXPECT_EQ(MessageOf([&] { package.OpenPart(u"/xl/missing.xml"); }), u"Key not found in uDictionary");
+
+    // A part without relationships has an empty set, read from the zip only once.
+    const int32_t before = package.RelationshipPartsRead();
+    EXPECT_EQ(package.GetRelationships(u"/xl/styles.xml").Count(), 0);
+    EXPECT_EQ(package.GetRelationships(u"/xl/styles.xml").Count(), 0);
+    EXPECT_EQ(package.GetRelationships(u"/xl/workbook.xml").Count(), 3);
+    EXPECT_EQ(package.RelationshipPartsRead(), before);
+  }
+}
+
+TEST(PackageReader, RejectsMalformedPackageParts) {
+  struct Case {
+    const char* what;
+    std::string types;
+    std::string rels;
+    std::u16string message;
+  };
+  const Case cases[] = {
+      {"a content-types root that is not Types", "<Typez/>", Rels(""), u"Invalid file."},
+      {"an unknown element in the content types", "<Types><Default Extension=\"xml\" ContentType=\"x\"/><Foo/></Types>",
+       Rels(""), u"Invalid file."},
+      {"a second Default for an extension",
+       "<Types><Default Extension=\"xml\" ContentType=\"x\"/><Default Extension=\"xml\" ContentType=\"y\"/></Types>",
+       Rels(""), u"Duplicated key in uDictionary"},
+      {"a relationships root that is not Relationships", kTypes, "<Relations/>", u"Invalid file."},
+      {"an unknown element among relationships", kTypes, Rels("<Other/>"), u"Invalid file."},
+      {"a repeated relationship id", kTypes,
+       Rels("<Relationship Id=\"a\" Target=\"x\"/><Relationship Id=\"a\" Target=\"y\"/>"),
+       u"Duplicated key in uDictionary"},
+      {"malformed XML", kTypes, "<Relationships><Relationship Id=\"a\" Target=\"x\"", u"Invalid XML file."},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes =
+        ZipOf({{u"[Content_Types].xml", c.types}, {u"xl/_rels/workbook.xml.rels", c.rels}, {u"xl/workbook.xml", "<w/>"}});
+    EXPECT_EQ(MessageOf([&] {
+                auto stream = StreamOf(bytes);
+                TPackageReader package(*stream);
+                package.OpenPart(u"/xl/workbook.xml");
+              }),
+              c.message)
+        << c.what;
+  }
+  // An empty-element Relationships root is an empty set.
+  auto stream = StreamOf(ZipOf({{u"[Content_Types].xml", kTypes}, {u"_rels/.rels", "<Relationships/>"}}));
+  TPackageReader package(*stream);
+  EXPECT_EQ(package.GetRelationships(u"").Count(), 0);
+  // No content types at all, and no zip at all.
+  EXPECT_EQ(MessageOf([] {
+              auto s = StreamOf(ZipOf({{u"xl/workbook.xml", "<w/>"}}));
+              TPackageReader p(*s);
+              p.OpenPart(u"/xl/workbook.xml");
+            }),
+            u"Key not found in uDictionary");
+  EXPECT_EQ(MessageOf([] {
+              auto s = StreamOf("not a package, only some plain text of a few dozen bytes");
+              TPackageReader p(*s);
+            }),
+            u"Invalid zip file.");
+}
+
+TEST(PackageWriter, WritesRelationshipsAndContentTypesLast) {
+  TMemoryStream stream;
+  {
+    TPackageWriter package(stream);
+    package.AddRelationship(u"", u"xl/workbook.xml", u"rId1", kOfficeDocument, false);
+    auto write = [&](std::u16string_view name, std::u16string_view type, const std::string& data) {
+      auto part = package.CreatePart(name, type);
+      WriteStreamBuffer(part->Stream(), data.data(), int64_t(data.size()));
+    };
+    write(u"/xl/workbook.xml", kWorkbookType, "<workbook/>");
+    package.AddRelationship(u"/xl/workbook.xml", u"worksheets/sheet1.xml", u"rId1", kWorksheet, false);
+    package.AddRelationship(u"/xl/worksheets/sheet1.xml", u"http://x.ee/?a=1&b=2", u"rId1", kHyperlink, true);
+    write(u"/xl/worksheets/sheet1.xml", kSheetType, "<worksheet/>");
+    write(u"/xl/media/image1.png", u"image/png", "\x89PNG");
+    write(u"/xl/media/image2.png", u"image/png", "\x89PNG");
+    write(u"/xl/media/image3.png", u"image/x-png", "\x89PNG");
+    write(u"/xl/media/image4.PNG", u"image/png", "\x89PNG");
+    write(u"/docProps/app.xml", u"application/xml", "<Properties/>");
+    package.Close();
+  }
+  const std::string bytes = BytesOf(stream);
+  const auto path = WriteTempFile("package.xlsx", bytes);
+  EXPECT_EQ(RunCommand("unzip -tq " + path.string() + " > /dev/null"), 0);
+  const auto folder = path.parent_path() / "package";
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(RunCommand("unzip -q -o " + path.string() + " -d " + folder.string()), 0);
+  EXPECT_EQ(RunCommand("xmllint --noout '" + (folder / "[Content_Types].xml").string() + "' " +
+                       (folder / "_rels/.rels").string() + " " + (folder / "xl/_rels/workbook.xml.rels").string()),
+            0);
+
+  auto in = StreamOf(bytes);
+  TZippyReader zip;
+  zip.Open(*in);
+  std::vector<std::u16string> names;
+  for (int32_t i = 0; i < zip.Entries().Count(); ++i) names.push_back(zip.Entries().GetItem(i).Name);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"xl/workbook.xml", u"xl/worksheets/sheet1.xml", u"xl/media/image1.png",
+                                                u"xl/media/image2.png", u"xl/media/image3.png", u"xl/media/image4.PNG",
+                                                u"docProps/app.xml", u"_rels/.rels", u"xl/_rels/workbook.xml.rels",
+                                                u"xl/worksheets/_rels/sheet1.xml.rels", u"[Content_Types].xml"}));
+  auto types = zip.OpenEntry(u"[Content_Types].xml");
+  EXPECT_EQ(ReadAll(*types),
+            "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>"
+            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\" />"
+            "<Default Extension=\"xml\" ContentType=\"application/xml\" />"
+            "<Default Extension=\"png\" ContentType=\"image/png\" />"
+            "<Default Extension=\"PNG\" ContentType=\"image/png\" />"
+            "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + ToUtf8(kWorkbookType) + "\" />"
+            "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"" + ToUtf8(kSheetType) + "\" />"
+            "<Override PartName=\"/xl/media/image3.png\" ContentType=\"image/x-png\" /></Types>");
+
+  // The package reads back through the package reader.
+  auto again = StreamOf(bytes);
+  TPackageReader package(*again);
+  EXPECT_EQ(package.GetRootRelationshipTarget(kOfficeDocument), u"/xl/workbook.xml");
+  auto sheet = package.OpenPart(u"/xl/worksheets/sheet1.xml");
+  EXPECT_EQ(sheet->ContentType(), kSheetType);
+  const TRelationship link = sheet->GetRelationshipById(u"rId1");
+  EXPECT_EQ(link, (TRelationship{u"rId1", u"http://x.ee/?a=1&b=2", std::u16string(kHyperlink), true}));
+  EXPECT_FALSE(package.GetRelationshipById(u"/xl/workbook.xml", u"rId1").IsExternal);
+}
+
+TEST(PackageWriter, APartWithoutRelationshipsMakesTwoEntries) {
+  TMemoryStream stream;
+  {
+    TPackageWriter package(stream);
+    package.CreatePart(u"/a.xml", u"application/xml");
+  }
+  auto in = StreamOf(BytesOf(stream));
+  TZippyReader zip;
+  zip.Open(*in);
+  ASSERT_EQ(zip.Entries().Count(), 2);
+  EXPECT_EQ(zip.Entries().GetItem(1).Name, u"[Content_Types].xml");
+}
+
+// Every real workbook: each listed part opens and reads to its end (so its CRC is checked), each XML
+// part reads tag by tag, and each part's relationships load.
+TEST(PackageReader, ReadsEveryPartOfRealWorkbooks) {
+  int packages = 0, parts = 0;
+  for (const auto& file : std::filesystem::recursive_directory_iterator(VEXILO_FIXTURES_DIR "/real")) {
+    if (file.path().extension() != ".xlsx") continue;
+    std::ifstream in(file.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto stream = StreamOf(bytes);
+    SCOPED_TRACE(file.path().string());
+    if (bytes.rfind("PK", 0) != 0) {
+      // An encrypted workbook is a compound file, not a zip.
+      EXPECT_EQ(MessageOf([&] { TPackageReader package(*stream); }), u"Invalid zip file.");
+      continue;
+    }
+    TPackageReader package(*stream);
+    ++packages;
+    EXPECT_FALSE(package.GetRootRelationshipTarget(kOfficeDocument).empty());
+    TZippyReader zip;
+    zip.Open(*stream);
+    for (int32_t i = 0; i < zip.Entries().Count(); ++i) {
+      const std::u16string part = u"/" + zip.Entries().GetItem(i).Name;
+      if (part.back() == u'/' || part == u"/[Content_Types].xml") continue;
+      ASSERT_NO_THROW({
+        auto reader = package.OpenPart(part);
+        package.GetRelationships(part);
+        const std::u16string extension = PartExtension(part);
+        if (extension == u"xml" || extension == u"rels" || extension == u"vml") {
+          TXmlReader xml(reader->Stream());
+          while (xml.NextTag()) {
+            xml.GetAttributes();
+          }
+        } else {
+          ReadAll(reader->Stream());
+        }
+      }) << ToUtf8(part);
+      ++parts;
+    }
+  }
+  EXPECT_GT(packages, 100);
+  EXPECT_GT(parts, 1000);
+}
