@@ -12,14 +12,13 @@
 #include <vector>
 
 #include "XlsAdapter/biff/DataStream.h"
+#include "XlsAdapter/openxml/BufferedWriteStream.h"
 #include "XlsAdapter/biff/Ole2Directory.h"
 #include "XlsAdapter/biff/Ole2Fat.h"
 #include "XlsAdapter/biff/Ole2Header.h"
 #include "XlsAdapter/records/EncryptionData.h"
 
 namespace Vexilo {
-
-class TStream;
 
 class TOle2File final : public IDataStream {
  public:
@@ -87,11 +86,11 @@ class TOle2File final : public IDataStream {
   void WriteSector(TStream& target, int64_t newStart, TOle2FAT& newFat, const uint8_t* data, uint32_t link);
   uint32_t CopyChain(TStream& target, int64_t newStart, TOle2FAT& newFat, uint32_t start, int64_t size);
   std::vector<uint8_t> ReadMiniSector(uint32_t mini);
-  void FlushWrite();
   void WriteTail(TStream& target, const TOle2FAT& fat);
 
   TStream& stream_;
-  TStream* target_ = nullptr;
+  // The target while the new stream is written: small record writes gathered into blocks.
+  std::unique_ptr<TBufferedWriteStream> writer_;
   int64_t streamEnd_ = 0;
   bool notCompoundFile_ = false;
   TOle2Header header_;
@@ -106,7 +105,6 @@ class TOle2File final : public IDataStream {
   bool writing_ = false;
   bool finished_ = false;
   int64_t entryOffset_ = -1;
-  std::vector<uint8_t> writeBuffer_;
   size_t detectorBound_ = 0;
 };
 

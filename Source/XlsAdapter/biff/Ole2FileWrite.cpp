@@ -17,7 +17,6 @@ namespace Vexilo {
 namespace {
 
 constexpr uint32_t kStandardCutoff = 4096;
-constexpr size_t kWriteBufferSize = 4096;
 constexpr uint8_t kBlack = 1;
 
 [[noreturn]] void RaiseFileInvalid() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
@@ -231,25 +230,17 @@ void TOle2File::PrepareForWrite(TStream& target, std::u16string_view streamName,
   fat_ = std::move(newFat);
   heldSector_ = -1;
   root_.reset();
-  target_ = &target;
+  writer_ = std::make_unique<TBufferedWriteStream>(target);
   writing_ = true;
   current_->SetStartSector(static_cast<uint32_t>(fat_.Count()));
   current_->SetSize(0);
-  writeBuffer_.reserve(kWriteBufferSize);
 }
 
 void TOle2File::WriteBytes(const uint8_t* data, size_t count) {
   if (!writing_ || finished_) RaiseXlsError(XlsErr::InvalidOleStreamOperation, {u""});
   if (!current_ || count == 0) return;
-  writeBuffer_.insert(writeBuffer_.end(), data, data + count);
+  WriteStreamBuffer(*writer_, data, static_cast<int64_t>(count));
   current_->SetSize(current_->Size() + static_cast<int64_t>(count));
-  if (writeBuffer_.size() >= kWriteBufferSize) FlushWrite();
-}
-
-void TOle2File::FlushWrite() {
-  if (writeBuffer_.empty()) return;
-  WriteStreamBuffer(*target_, writeBuffer_.data(), static_cast<int64_t>(writeBuffer_.size()));
-  writeBuffer_.clear();
 }
 
 void TOle2File::Finish() {
@@ -260,21 +251,21 @@ void TOle2File::Finish() {
     WriteBytes(zeros.data(), zeros.size());  // counts as content: the stream stays out of the mini stream
   }
   finished_ = true;
-  FlushWrite();
   const int64_t sectorSize = header_.SectorSize();
   const int64_t size = current_->Size();
   if (const int64_t rest = size % sectorSize; rest != 0) {
     const std::vector<uint8_t> zeros(static_cast<size_t>(sectorSize - rest), 0);
-    WriteStreamBuffer(*target_, zeros.data(), static_cast<int64_t>(zeros.size()));
+    WriteStreamBuffer(*writer_, zeros.data(), static_cast<int64_t>(zeros.size()));
   }
   const uint32_t streamSectors = CeilDiv(static_cast<uint64_t>(size), static_cast<uint64_t>(sectorSize));
   if (streamSectors == 0) current_->SetStartSector(Ole2::EndOfChain);
   for (uint32_t i = 0; i < streamSectors; ++i)
     fat_.Add(i + 1 < streamSectors ? static_cast<uint32_t>(fat_.Count()) + 1 : Ole2::EndOfChain);
-  target_->SetPosition(entryOffset_);
+  writer_->SetPosition(entryOffset_);
   const auto entry = current_->Bytes();
-  WriteStreamBuffer(*target_, entry.data(), static_cast<int64_t>(entry.size()));
-  WriteTail(*target_, fat_);
+  WriteStreamBuffer(*writer_, entry.data(), static_cast<int64_t>(entry.size()));
+  WriteTail(*writer_, fat_);
+  writer_->Flush();
 }
 
 // Sizes the FAT and DIFAT for the sectors written so far (fat, the new stream's chain included) and writes the header, the DIFAT
