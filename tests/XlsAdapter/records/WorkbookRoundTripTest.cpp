@@ -56,6 +56,21 @@ TEST(WorkbookRoundTrip, RealFilesKeepTheirWorkbookStreamByteForByte) {
       EXPECT_TRUE(std::all_of(written.begin() + original.size(), written.end(), [](uint8_t b) { return b == 0; }));
       written.resize(original.size());
       EXPECT_EQ(written, original) << entry.path();
+
+      // Read by record class, every section opens with a BIFF8 BOF and closes with an EOF.
+      TRecordStreamLoader typed(original, false);
+      typed.ReadHeader();
+      int32_t open = 0, sections = 0;
+      const auto readAll = [&] {
+        while (!typed.Eof()) {
+          const int32_t id = typed.LoadRecord(true)->GetId();
+          if (id == 0x0809) ++open, ++sections;
+          if (id == 0x000A) --open;
+        }
+      };
+      EXPECT_NO_THROW(readAll()) << entry.path();
+      EXPECT_EQ(open, 0) << entry.path();
+      EXPECT_GE(sections, 2) << entry.path();
     }
   }
   EXPECT_GE(files, 15);
