@@ -51,7 +51,8 @@ void BM_ZipReader_InflateEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_ZipReader_InflateEntry)->Unit(benchmark::kMillisecond);
 
-void BM_zlib_InflateLoop(benchmark::State& state) {
+// The floor: inflate alone, then inflate with the CRC-32 that a reader must check.
+void ZlibInflateLoop(benchmark::State& state, bool withCrc) {
   const Vexilo::TBytes& archive = Archive();
   Vexilo::TReadOnlyMemoryStream stream(archive.data(), static_cast<int64_t>(archive.size()));
   Vexilo::TZippyReader zip;
@@ -65,20 +66,29 @@ void BM_zlib_InflateLoop(benchmark::State& state) {
     z.next_in = const_cast<Bytef*>(archive.data() + dataStart);
     z.avail_in = info.CompressedSize;
     int64_t total = 0;
+    uLong crc = 0;
     int rc = Z_OK;
     while (rc == Z_OK) {
       z.next_out = out.data();
       z.avail_out = static_cast<uInt>(out.size());
       rc = inflate(&z, Z_NO_FLUSH);
-      total += static_cast<int64_t>(out.size() - z.avail_out);
+      const uInt produced = static_cast<uInt>(out.size() - z.avail_out);
+      if (withCrc) crc = crc32(crc, out.data(), produced);
+      total += produced;
     }
     inflateEnd(&z);
     if (total != info.UncompressedSize) state.SkipWithError("zlib loop did not inflate the whole entry");
     benchmark::DoNotOptimize(total);
+    benchmark::DoNotOptimize(crc);
   }
   Vexilo::Bench::ReportRate(state, Sheet().size());
 }
+
+void BM_zlib_InflateLoop(benchmark::State& state) { ZlibInflateLoop(state, false); }
 BENCHMARK(BM_zlib_InflateLoop)->Unit(benchmark::kMillisecond);
+
+void BM_zlib_InflateLoopWithCrc32(benchmark::State& state) { ZlibInflateLoop(state, true); }
+BENCHMARK(BM_zlib_InflateLoopWithCrc32)->Unit(benchmark::kMillisecond);
 
 void BM_ZipWriter_DeflateEntry(benchmark::State& state) {
   const std::string& sheet = Sheet();

@@ -20,6 +20,7 @@ class TNamespaceStack {
   TNamespaceStack();
 
   int32_t Level() const { return level_; }
+  int32_t Count() const { return static_cast<int32_t>(list_.size()); }
   void PushLevel();
   // At an end tag or an empty element: the level ends at the next push or end.
   void EndLevel();

@@ -20,6 +20,9 @@ namespace {
 constexpr size_t kInlineAttributes = 11;
 // Longest entity name read before its ";".
 constexpr size_t kMaxEntityName = 11;
+// Namespace declarations in scope at once. Real parts have a few dozen; a document that nests
+// thousands would make every prefix lookup walk them all.
+constexpr int32_t kMaxNamespacesInScope = 4096;
 
 struct TByteClass {
   bool nameEnd[256] = {};
@@ -420,6 +423,8 @@ void TXmlReader::ParseAttributes(size_t& o) {
     const std::string_view prefix(buf_.data() + tagStart_ + slot.name.nameOff, slot.name.prefixLen);
     const std::string_view local(buf_.data() + tagStart_ + slot.name.localOff, slot.name.localLen);
     const bool hasPrefix = slot.name.hasColon;
+    const bool declaration = hasPrefix ? prefix == "xmlns" : local == "xmlns";
+    if (declaration && namespaces_.Count() >= kMaxNamespacesInScope) RaiseInvalid();
     if (hasPrefix && prefix == "xmlns") {
       if (slot.plain) {
         namespaces_.Add(local, raw);

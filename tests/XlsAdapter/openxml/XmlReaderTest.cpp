@@ -151,6 +151,15 @@ TEST(XmlReader, RejectsMalformedMarkup) {
       "<a x=\"1\"",
       "<abc",
   };
+  std::string deep;
+  for (int i = 0; i < 5000; ++i) deep += "<a xmlns:p" + std::to_string(i % 7) + "=\"urn:x\">";
+  EXPECT_EQ(MessageOf([&] {
+              auto stream = StreamOf(deep);
+              TXmlReader reader(*stream);
+              while (reader.NextTag()) reader.GetNamespaceUri();
+            }),
+            u"Invalid XML file.")
+      << "thousands of declarations in scope";
   for (const char* xml : cases) {
     EXPECT_EQ(MessageOf([&] {
                 auto stream = StreamOf(xml);

@@ -199,6 +199,25 @@ TEST(ZipWriter, AnArchiveWithoutEntriesIsTheEndRecordAlone) {
   EXPECT_EQ(BytesOf(archive), std::string("PK\x05\x06") + std::string(18, '\0'));
 }
 
+TEST(ZipWriter, RefusesLongNamesAndMisuseOfEntryStreams) {
+  TMemoryStream archive;
+  TZippyWriter zip;
+  zip.Open(archive);
+  EXPECT_EQ(MessageOf([&] { zip.AddEntryUndated(std::u16string(40000, u'\u00F5'), 8); }),
+            u"File name for the file inside zip is too long.");
+  for (int32_t method : {0, 8}) {
+    TStream& entry = zip.AddEntryUndated(u"a.xml", method);
+    WriteStreamBuffer(entry, "abc", 3);
+    char c;
+    EXPECT_EQ(MessageOf([&] { entry.Read(&c, 1); }), u"Can't read from a compression stream.");
+    EXPECT_EQ(MessageOf([&] { entry.Seek(5, TSeekOrigin::Begin); }), u"Can't seek in a compression stream.");
+    EXPECT_EQ(entry.Seek(0, TSeekOrigin::Current), entry.GetSize());  // asking the position is allowed
+  }
+  EXPECT_EQ(MessageOf([&] { zip.AddEntryUndated(u"b.xml", 12); }), u"Compression mode not supported.");
+  TZipFileList empty;
+  EXPECT_EQ(MessageOf([&] { empty.Last(); }), u"Invalid Index.");
+}
+
 TEST(ZipWriter, ChoosesStoredForCompressedDataAndFolders) {
   struct Case {
     std::u16string name;
