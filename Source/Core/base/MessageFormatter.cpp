@@ -2,6 +2,7 @@
 
 #include "Core/base/FloatText.h"
 #include "Core/base/FormatSettings.h"
+#include "Core/base/FormulaTokenTexts.h"
 
 namespace Vexilo {
 
@@ -163,6 +164,6 @@ std::u16string FormatFloatMode(std::u16string_view format, bool invariant, doubl
   return FloatToTextWithFormat(value, format, settings.DecimalSeparator, settings.ThousandSeparator);
 }
 
-std::u16string BooleanText(bool value) { return value ? u"TRUE" : u"FALSE"; }
+std::u16string BooleanText(bool value) { return std::u16string(FormulaTokenText(value ? 1 : 2)); }
 
 }  // namespace Vexilo

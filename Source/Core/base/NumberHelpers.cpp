@@ -209,6 +209,10 @@ double StrToFloatMode(std::u16string_view text, int32_t mode) {
   return value;
 }
 
+bool TryStrToFloatMode(std::u16string_view text, int32_t mode, double& value) {
+  return TryTextToFloat(text, SettingsForMode(mode).DecimalSeparator, value);
+}
+
 std::u16string FloatToStrMode(double value, int32_t mode) {
   return FloatToTextGeneral(value, SettingsForMode(mode).DecimalSeparator);
 }

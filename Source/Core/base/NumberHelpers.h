@@ -66,6 +66,8 @@ const TRegionalSettings& SettingsForMode(int32_t mode);
 // Text to double with the mode's decimal separator: spaces around, a sign, digits, a decimal part
 // and an exponent; no thousands separators. A bad text raises EConvertError.
 double StrToFloatMode(std::u16string_view text, int32_t mode);
+// The same without raising: false for a bad text or one outside the double range.
+bool TryStrToFloatMode(std::u16string_view text, int32_t mode, double& value);
 // The general text with 15 significant digits and the mode's decimal separator.
 std::u16string FloatToStrMode(double value, int32_t mode);
 // The general text with precision significant digits and at least digits exponent digits, with a
