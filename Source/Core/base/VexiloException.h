@@ -68,6 +68,12 @@ class EAssertionFailed : public EPlatformError {
   using EPlatformError::EPlatformError;
 };
 
+// An integer result outside its type.
+class EIntOverflow : public EPlatformError {
+ public:
+  using EPlatformError::EPlatformError;
+};
+
 // A stream delivered fewer bytes than asked for, or took fewer.
 class EReadError : public EPlatformError {
  public:

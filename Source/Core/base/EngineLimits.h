@@ -1,0 +1,26 @@
+#pragma once
+// The engine's size limits and display constants. Indexes are 0-based largest valid values.
+
+#include <cstdint>
+
+namespace Vexilo {
+
+constexpr int32_t MaxRowIndex() { return 1048575; }      // rows 1 to 1048576
+constexpr int32_t MaxColumnIndex() { return 16383; }     // columns 1 to 16384
+constexpr int32_t MaxColumnLetters() { return 3; }       // letters of a column the A1 parser accepts
+constexpr int32_t MaxFormulaLength() { return 8192; }
+constexpr int32_t MaxFormulaLengthXls() { return 1024; }
+constexpr int32_t MaxFormulaLengthXlsx() { return 8192; }
+constexpr int32_t MaxFormulaStringLength() { return 255; }  // a string constant inside a formula
+constexpr int32_t MaxValidationErrorTitleLength() { return 32; }
+constexpr int32_t MaxValidationErrorTextLength() { return 225; }
+constexpr int32_t MaxValidationPromptTitleLength() { return 32; }
+constexpr int32_t MaxValidationPromptTextLength() { return 255; }
+constexpr int32_t MaxCommentAuthorLength() { return 54; }
+
+// Twips per screen pixel (row heights to pixels) and the screen resolution the drawing layer
+// assumes. Fixed for the whole process.
+constexpr double TwipsPerScreenPixel() { return 15.0; }
+constexpr double ScreenDpi() { return 96.0; }
+
+}  // namespace Vexilo

@@ -1,0 +1,52 @@
+#include "Core/base/EngineSetup.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "Core/base/FormatSettings.h"
+#include "Core/base/OrdinalStringComparer.h"
+#include "Core/base/VexiloErrorInfo.h"
+
+namespace Vexilo {
+
+namespace {
+
+struct TSetupStep {
+  int32_t Number;
+  void (*Run)();
+};
+
+// Steps that set up nothing at run time are not listed: the engine limits and display constants
+// (4) are compile-time constants, the formula-token and error-code texts (49) are constant tables,
+// and the lock of message loading (51) is initialised before any code runs.
+constexpr TSetupStep Steps[] = {
+    {1, [] { IgnoreCaseStringComparer(); }},
+    {2, [] { CaseSensitiveStringComparer(); }},
+    {3, [] {
+       InvariantFormatSettings();
+       CurrentFormatSettings();
+     }},
+    {5, [] { SetTraceEnabled(true); }},
+};
+
+std::once_flag setupOnce;
+std::atomic<bool> initialized{false};
+
+}  // namespace
+
+void InitializeEngine() {
+  std::call_once(setupOnce, [] {
+    for (const TSetupStep& step : Steps) step.Run();
+    initialized.store(true, std::memory_order_release);
+  });
+}
+
+bool EngineInitialized() { return initialized.load(std::memory_order_acquire); }
+
+std::vector<int32_t> EngineSetupStepNumbers() {
+  std::vector<int32_t> numbers;
+  for (const TSetupStep& step : Steps) numbers.push_back(step.Number);
+  return numbers;
+}
+
+}  // namespace Vexilo

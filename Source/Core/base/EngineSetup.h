@@ -1,0 +1,21 @@
+#pragma once
+// The engine's one-time set-up: before the first workbook operation it builds the shared comparers,
+// settings, tables and singletons in a fixed order, so that each step finds the ones it uses. The
+// program calls InitializeEngine once at start; each subsystem adds its steps to the table in
+// EngineSetup.cpp, at the place its step number gives. The shared objects are function-local
+// statics: they are destroyed at exit in the reverse order of their creation.
+
+#include <cstdint>
+#include <vector>
+
+namespace Vexilo {
+
+// Runs every step once; later calls, from any thread, wait for the first to finish and do nothing.
+void InitializeEngine();
+bool EngineInitialized();
+
+// The step numbers of the table in the order they run (ascending, so the table keeps its order as
+// steps are added).
+std::vector<int32_t> EngineSetupStepNumbers();
+
+}  // namespace Vexilo

@@ -1,0 +1,118 @@
+#pragma once
+// Reports of problems that reading repaired or skipped. Each goes, as a small record, to an optional
+// process-wide trace handler; with none installed a report costs only the record.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Vexilo {
+
+// The high byte groups the kinds: 1 reading files, 2 rendering, 3 fonts and PDF, 6 recovery.
+enum class VexiloError : int32_t {
+  XlsTooManyPageBreaks = 256,
+  XlsxInvalidName = 258,
+  XlsxMissingPart = 259,
+  RenderMetafile = 512,
+  PdfFontNotFound = 768,
+  RecoveryInvalidName = 1536,
+  RecoveryInvalidFormulaTokens = 1537,
+};
+
+class TVexiloErrorInfo {
+ public:
+  TVexiloErrorInfo(VexiloError kind, std::u16string message) : kind_(kind), message_(std::move(message)) {}
+  virtual ~TVexiloErrorInfo() = default;
+
+  VexiloError ErrorKind() const noexcept { return kind_; }
+  const std::u16string& ErrorMessage() const noexcept { return message_; }
+
+ private:
+  VexiloError kind_;
+  std::u16string message_;
+};
+
+class TXlsTooManyPageBreaksError : public TVexiloErrorInfo {
+ public:
+  TXlsTooManyPageBreaksError(std::u16string message, std::u16string fileName)
+      : TVexiloErrorInfo(VexiloError::XlsTooManyPageBreaks, std::move(message)), FileName(std::move(fileName)) {}
+  std::u16string FileName;
+};
+
+class TXlsxInvalidNameError : public TVexiloErrorInfo {
+ public:
+  TXlsxInvalidNameError(std::u16string message, std::u16string fileName, std::u16string name,
+                        std::u16string formulaText)
+      : TVexiloErrorInfo(VexiloError::XlsxInvalidName, std::move(message)),
+        FileName(std::move(fileName)),
+        Name(std::move(name)),
+        FormulaText(std::move(formulaText)) {}
+  std::u16string FileName;
+  std::u16string Name;
+  std::u16string FormulaText;
+};
+
+class TXlsxMissingPartError : public TVexiloErrorInfo {
+ public:
+  TXlsxMissingPartError(std::u16string message, std::u16string fileName, std::u16string partName)
+      : TVexiloErrorInfo(VexiloError::XlsxMissingPart, std::move(message)),
+        FileName(std::move(fileName)),
+        PartName(std::move(partName)) {}
+  std::u16string FileName;
+  std::u16string PartName;
+};
+
+class TRenderMetafileError : public TVexiloErrorInfo {
+ public:
+  explicit TRenderMetafileError(std::u16string message)
+      : TVexiloErrorInfo(VexiloError::RenderMetafile, std::move(message)) {}
+};
+
+class TPdfFontNotFoundError : public TVexiloErrorInfo {
+ public:
+  TPdfFontNotFoundError(std::u16string message, std::u16string requestedFont, std::u16string substituteFont)
+      : TVexiloErrorInfo(VexiloError::PdfFontNotFound, std::move(message)),
+        RequestedFont(std::move(requestedFont)),
+        SubstituteFont(std::move(substituteFont)) {}
+  std::u16string RequestedFont;
+  std::u16string SubstituteFont;
+};
+
+class TRecoveryInvalidNameError : public TVexiloErrorInfo {
+ public:
+  TRecoveryInvalidNameError(std::u16string message, std::u16string fileName, int32_t sheetIndex,
+                            std::u16string caughtError)
+      : TVexiloErrorInfo(VexiloError::RecoveryInvalidName, std::move(message)),
+        FileName(std::move(fileName)),
+        SheetIndex(sheetIndex),
+        CaughtError(std::move(caughtError)) {}
+  std::u16string FileName;
+  int32_t SheetIndex;  // 1-based
+  std::u16string CaughtError;
+};
+
+class TRecoveryInvalidFormulaTokens : public TVexiloErrorInfo {
+ public:
+  TRecoveryInvalidFormulaTokens(std::u16string message, std::u16string fileName)
+      : TVexiloErrorInfo(VexiloError::RecoveryInvalidFormulaTokens, std::move(message)),
+        FileName(std::move(fileName)) {}
+  std::u16string FileName;
+};
+
+// The handler sees each record only during the call: one that wants to keep data copies it.
+using VexiloErrorEventHandler = std::function<void(const TVexiloErrorInfo&)>;
+
+// The trace state is set at start-up (or by a test) and only read afterwards.
+bool TraceEnabled();
+void SetTraceEnabled(bool enabled);
+void SetOnTraceError(VexiloErrorEventHandler handler);
+// True when tracing is on and a handler is set: reporting points whose message costs work to build
+// test it first.
+bool TraceHandlerActive();
+
+// Hands the record to the handler when tracing is on and a handler is set; the record is freed in
+// every case, also when the handler raises (the exception then reaches the reporting point).
+void ReportAndFree(std::unique_ptr<TVexiloErrorInfo> info);
+
+}  // namespace Vexilo
