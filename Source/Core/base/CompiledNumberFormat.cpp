@@ -562,6 +562,13 @@ const TCompiledNumberFormat& TCompiledNumberFormat::Get(std::u16string_view code
   // Workbooks use a few dozen distinct codes; a hostile file with very many only costs recompiling.
   thread_local std::unordered_map<std::u16string, std::unique_ptr<const TCompiledNumberFormat>> cache;
   thread_local std::u16string key;
+  // Codes longer than any a spreadsheet program writes are compiled for the call alone, so that a
+  // hostile file cannot fill the cache with huge codes.
+  if (code.size() > 1024) {
+    thread_local std::unique_ptr<const TCompiledNumberFormat> oversized;
+    oversized = std::make_unique<const TCompiledNumberFormat>(code);
+    return *oversized;
+  }
   key.assign(code);
   auto it = cache.find(key);
   if (it != cache.end()) return *it->second;

@@ -9,6 +9,7 @@
 #include "Core/base/CalendarDate.h"
 #include "Core/base/FormatSettings.h"
 #include "Core/base/VexiloException.h"
+#include "Core/formula/SerialDates.h"
 
 namespace Vexilo {
 
@@ -634,5 +635,34 @@ bool TryStrToDateTimeFormatWith(std::u16string_view text, const std::vector<std:
   }
   return false;
 }
+
+bool TryStrToDateTimeCurrent(std::u16string_view text, double& dateTime) {
+  return TryStrToDateTimeWith(text, CurrentFormatSettings().Settings(), DateStyleNoCurrentDate, dateTime);
+}
+
+bool TryStrToDateTimeCurrentEx(std::u16string_view text, const std::vector<std::u16string>& formats, double& dateTime,
+                               std::u16string& matchedFormat) {
+  return TryStrToDateTimeFormatWith(text, formats, CurrentFormatSettings().Settings(), dateTime,
+                                    DateStyleNoCurrentDate, &matchedFormat);
+}
+
+double StrToDateTimeInvariant(std::u16string_view text) {
+  return StrToDateTimeWith(text, InvariantFormatSettings().Settings(), DateStyleNoCurrentDate);
+}
+
+bool TryParseDateTimeEx(std::u16string_view text, const std::vector<std::u16string>* formats, double& dateTime) {
+  dateTime = EarliestCalendarDateTime;
+  if (text.empty()) return false;
+  double value = 0;
+  std::u16string matched;
+  const bool parsed =
+      formats != nullptr ? TryStrToDateTimeCurrentEx(text, *formats, value, matched) : TryStrToDateTimeCurrent(text, value);
+  double serial;
+  if (!parsed || !TryDateTimeToSerial(false, value, serial) || !TryDateTimeToSerial(true, value, serial)) return false;
+  dateTime = value;
+  return true;
+}
+
+bool TryParseDateTime(std::u16string_view text, double& dateTime) { return TryParseDateTimeEx(text, nullptr, dateTime); }
 
 }  // namespace Vexilo

@@ -61,4 +61,18 @@ bool ParseDateTimeText(std::u16string_view text, std::u16string_view pattern,
                        std::optional<std::u16string_view> secondPattern, bool exact, uint32_t styles,
                        const TDateTimeFormatInfo& info, double& dateTime, bool& incomplete);
 
+// The parser with the current settings and style flag 8; the Ex form tries the given formats
+// exactly and tells which one matched.
+bool TryStrToDateTimeCurrent(std::u16string_view text, double& dateTime);
+bool TryStrToDateTimeCurrentEx(std::u16string_view text, const std::vector<std::u16string>& formats, double& dateTime,
+                               std::u16string& matchedFormat);
+// The parser with the invariant settings and style flag 8; raises EConvertError on failure.
+double StrToDateTimeInvariant(std::u16string_view text);
+
+// A typed text as a date-time: parsed with the current settings (against the formats exactly when a
+// list is given, else flexibly) and accepted only when it has a serial number in both date systems.
+// A failure leaves the earliest calendar value.
+bool TryParseDateTimeEx(std::u16string_view text, const std::vector<std::u16string>* formats, double& dateTime);
+bool TryParseDateTime(std::u16string_view text, double& dateTime);
+
 }  // namespace Vexilo

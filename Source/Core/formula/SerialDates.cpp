@@ -46,14 +46,17 @@ bool IsValidSerialDate(bool dates1904, double serial) {
 
 bool TryDateTimeToSerial(bool dates1904, double dateTime, double& serial) {
   serial = 0;
-  if (!std::isfinite(dateTime) || !InCalendar(dateTime)) return false;
+  if (!std::isfinite(dateTime)) return false;
+  double result = dateTime;
   if (dates1904)
-    serial = dateTime - kDates1904Offset;
+    result -= kDates1904Offset;
   // 31 December 1899 (calendar 1) is serial 0 of the 1900 system; from 1 March 1900 on the two agree.
   else if (dateTime >= 1 && dateTime < 60)
-    serial = dateTime - 1;
-  else
-    serial = dateTime;
+    result -= 1;
+  // The serial itself must lie in the calendar's range: the 1904 system has no serials for the
+  // first four years of the calendar.
+  if (!InCalendar(result)) return false;
+  serial = result;
   return true;
 }
 

@@ -11,7 +11,8 @@ double SerialToDateTime(bool dates1904, double serial);
 bool TrySerialToDateTime(bool dates1904, double serial, double& dateTime);
 bool IsValidSerialDate(bool dates1904, double serial);
 
-// The serial of a calendar date-time in the given date system; false outside the calendar.
+// The serial of a calendar date-time in the given date system; false when the serial falls outside
+// the calendar's range (so the 1904 system refuses the years 100 to 103).
 bool TryDateTimeToSerial(bool dates1904, double dateTime, double& serial);
 
 }  // namespace Vexilo

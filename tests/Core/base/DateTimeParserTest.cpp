@@ -138,3 +138,23 @@ TEST(DateTimeParser, RaisingParseReportsTheText) {
   const TRegionalSettings noOrder = WithShortDate(u"yyyy");
   EXPECT_THROW(StrToDateTimeWith(u"10:30 xx", noOrder, DateStyleNoCurrentDate), EConvertError);
 }
+
+TEST(DateTimeParser, TypedTextsNeedASerialInBothDateSystems) {
+  TScopedSystemFormatSettings current(WithShortDate(u"d/M/yyyy"));
+  double value = 0;
+  EXPECT_TRUE(TryParseDateTime(u"25/12/2020", value));
+  EXPECT_EQ(value, Date(2020, 12, 25));
+  EXPECT_TRUE(TryParseDateTime(u"1/1/1903", value));
+  EXPECT_FALSE(TryParseDateTime(u"1/1/101", value));
+  EXPECT_EQ(value, EarliestCalendarDateTime);
+  EXPECT_FALSE(TryParseDateTime(u"", value));
+  const std::vector<std::u16string> formats = {u"yyyy/MM/dd"};
+  EXPECT_FALSE(TryParseDateTimeEx(u"25/12/2020", &formats, value));
+  EXPECT_TRUE(TryParseDateTimeEx(u"2020/12/25", &formats, value));
+  EXPECT_EQ(value, Date(2020, 12, 25));
+  std::u16string matched;
+  EXPECT_TRUE(TryStrToDateTimeCurrentEx(u"2020/12/25", formats, value, matched));
+  EXPECT_EQ(ToUtf8(matched), "yyyy/MM/dd");
+  EXPECT_EQ(StrToDateTimeInvariant(u"12/25/2020"), Date(2020, 12, 25));
+  EXPECT_THROW(StrToDateTimeInvariant(u"25/12/2020"), EConvertError);
+}

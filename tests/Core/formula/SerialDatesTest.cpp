@@ -67,4 +67,7 @@ TEST(SerialDates, CalendarDatesBecomeSerials) {
   double serial;
   EXPECT_FALSE(TryDateTimeToSerial(false, 2958466, serial));
   EXPECT_FALSE(TryDateTimeToSerial(true, std::numeric_limits<double>::infinity(), serial));
+  // 1 January 101 has a serial in the 1900 system but none in the 1904 system.
+  EXPECT_TRUE(TryDateTimeToSerial(false, -657069, serial));
+  EXPECT_FALSE(TryDateTimeToSerial(true, -657069, serial));
 }
