@@ -401,3 +401,27 @@ TEST(NumberFormat, HiddenZerosOfCellValues) {
   EXPECT_TRUE(color.IsEmpty());
   EXPECT_EQ(ToUtf8(TVxlNumberFormat::FormatValueToString(TCellValue::CreateString(u"0"), u"0.00", &workbook)), "0");
 }
+
+TEST(NumberFormat, SameCodeUnderTheEstonianAndAmericanCultures) {
+  const TRegionalSettings estonia = RegionalSettingsForLocale("et-EE");
+  const TRegionalSettings america = RegionalSettingsForLocale("en-US");
+  ASSERT_EQ(estonia.DecimalSeparator, u',');
+  ASSERT_EQ(america.DecimalSeparator, u'.');
+  const std::u16string estonianAmount = std::u16string(u"1") + estonia.ThousandSeparator + u"234,50";
+  EXPECT_EQ(TVxlNumberFormat::FormatNumber(1234.5, u"#,##0.00", nullptr, &estonia).Text, estonianAmount);
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(1234.5, u"#,##0.00", nullptr, &america)), "1,234.50");
+  const std::u16string date = TVxlNumberFormat::FormatNumber(44190, u"dd/mm/yyyy", nullptr, &estonia).Text;
+  EXPECT_EQ(date, std::u16string(u"25") + estonia.DateSeparator + u"12" + estonia.DateSeparator + u"2020");
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(44190, u"dd/mm/yyyy", nullptr, &america)), "25/12/2020");
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(44190, u"mmmm", nullptr, &estonia)), "detsember");
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(44190, u"mmmm", nullptr, &america)), "December");
+}
+
+TEST(NumberFormat, OversizedCodesAreFormattedLikeShortOnes) {
+  const std::u16string code = u"0\"" + std::u16string(3000, u'a') + u"\"";
+  for (int i = 0; i < 2; ++i) {
+    const std::u16string text = TVxlNumberFormat::FormatNumber(5, code, nullptr, &English()).Text;
+    ASSERT_EQ(text.size(), 3001u);
+    EXPECT_EQ(text.substr(0, 2), u"5a");
+  }
+}
