@@ -340,7 +340,14 @@ void TXmlReader::ParseTag() {
     namespaces_.PushLevel();
   }
   name_ = ScanTagName(o);
-  ParseAttributes(o);
+  if (isEndTag_) {
+    // An end tag holds its name and perhaps blanks, nothing else.
+    while (HaveTagByte(o) && IsSpace(buf_[tagStart_ + o])) ++o;
+    if (!HaveTagByte(o) || buf_[tagStart_ + o] != '>') RaiseInvalid();
+    ++o;
+  } else {
+    ParseAttributes(o);
+  }
   tag_.assign(buf_.data() + tagStart_, o);
   pos_ = tagStart_ + o;
   if (atts_.size() > kInlineAttributes) IndexExtraAttributes();

@@ -150,6 +150,8 @@ TEST(XmlReader, RejectsMalformedMarkup) {
       "<a x=\"1",
       "<a x=\"1\"",
       "<abc",
+      "<a></a x=\"1\">",
+      "<a></a/>",
   };
   std::string deep;
   for (int i = 0; i < 5000; ++i) deep += "<a xmlns:p" + std::to_string(i % 7) + "=\"urn:x\">";
