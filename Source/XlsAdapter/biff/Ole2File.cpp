@@ -57,21 +57,27 @@ void TOle2File::Open(bool tolerant) {
 
 // A sector wholly beyond the end of the stream is a read error; one cut short by the end is read as
 // far as it goes and the rest is zeros.
-std::vector<uint8_t> TOle2File::ReadSector(uint32_t sector) {
+void TOle2File::ReadSectorInto(uint32_t sector, std::vector<uint8_t>& bytes) {
   const int64_t size = header_.SectorSize();
   const int64_t position = header_.SectorPosition(sector);
   if (position >= streamEnd_) throw EReadError(FormatErrorMessage(VxlErr::EndOfStream, {size}));
-  std::vector<uint8_t> bytes(static_cast<size_t>(size), 0);
+  bytes.resize(static_cast<size_t>(size));
   stream_.SetPosition(position);
   const int64_t available = std::min(size, streamEnd_ - position);
   ReadStreamBuffer(stream_, bytes.data(), available);
+  std::fill(bytes.begin() + available, bytes.end(), uint8_t{0});
+}
+
+std::vector<uint8_t> TOle2File::ReadSector(uint32_t sector) {
+  std::vector<uint8_t> bytes;
+  ReadSectorInto(sector, bytes);
   return bytes;
 }
 
 void TOle2File::LoadSector(uint32_t sector) {
   if (heldSector_ == static_cast<int64_t>(sector)) return;
   heldSector_ = -1;
-  sector_ = ReadSector(sector);
+  ReadSectorInto(sector, sector_);
   heldSector_ = sector;
 }
 

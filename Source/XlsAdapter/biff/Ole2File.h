@@ -70,6 +70,7 @@ class TOle2File final : public IDataStream {
   void LoadMiniFat();
   void LoadSector(uint32_t sector);
   std::vector<uint8_t> ReadSector(uint32_t sector);
+  void ReadSectorInto(uint32_t sector, std::vector<uint8_t>& bytes);
   void CheckReading(std::u16string_view streamName = {}) const;
 
   template <class TVisit>
