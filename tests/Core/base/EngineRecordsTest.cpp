@@ -7,7 +7,7 @@
 #include "Core/base/EngineLimits.h"
 #include "Core/base/FormatSettings.h"
 #include "Core/base/ParseState.h"
-#include "Core/base/UISystemColors.h"
+#include "Core/base/SystemColors.h"
 #include "Core/base/VexiloException.h"
 #include "Core/base/WhiteSpaceStack.h"
 
@@ -93,17 +93,14 @@ TEST(EngineLimits, LastRowAndColumn) {
   EXPECT_DOUBLE_EQ(ScreenDpi(), 96.0);
 }
 
-TEST(UISystemColors, SystemColoursMapToWindowsIndexes) {
+// The system colours of drawings resolve through the Windows colour indexes, some sharing one.
+TEST(SystemColors, ResolveThroughTheWindowsIndexes) {
   struct Case {
-    int32_t systemColor;
-    int32_t windowsIndex;
+    TSystemColor a, b;
   };
-  const Case cases[] = {{1, 16}, {2, 22}, {6, 15}, {7, 15}, {9, 16}, {17, 22}, {24, 30}, {27, 0}, {30, 8}};
-  for (const auto& c : cases) EXPECT_EQ(WindowsSystemColorIndex(c.systemColor), c.windowsIndex) << c.systemColor;
-  EXPECT_EQ(WindowsSystemColorIndex(0), -1);
-  EXPECT_EQ(WindowsSystemColorIndex(31), -1);
-  EXPECT_EQ(SystemColorArgb(6), 0xFFF0F0F0u);   // button face
-  EXPECT_EQ(SystemColorArgb(10), 0xFF000000u);  // button text
-  EXPECT_EQ(SystemColorArgb(6), SystemColorArgb(7));
-  for (int32_t c = 1; c <= 30; ++c) EXPECT_EQ(SystemColorArgb(c) >> 24, 0xFFu) << c;
+  const Case sameColour[] = {{6, 7}, {1, 9}, {2, 17}};
+  for (const auto& c : sameColour) EXPECT_EQ(SystemColorToUIColor(c.a).ToArgb(), SystemColorToUIColor(c.b).ToArgb());
+  EXPECT_EQ(SystemColorToUIColor(6).ToArgb(), 0xFFF0F0F0u);   // button face
+  EXPECT_EQ(SystemColorToUIColor(10).ToArgb(), 0xFF000000u);  // button text
+  for (TSystemColor c = 1; c <= 30; ++c) EXPECT_EQ(SystemColorToUIColor(c).ToArgb() >> 24, 0xFFu) << c;
 }
