@@ -4,8 +4,11 @@
 #include <mutex>
 
 #include "Core/base/FormatSettings.h"
+#include "Core/base/HtmlEntities.h"
 #include "Core/base/OrdinalStringComparer.h"
+#include "Core/base/PresetColors.h"
 #include "Core/base/VexiloErrorInfo.h"
+#include "XlsAdapter/biff/EncryptionFactory.h"
 
 namespace Vexilo {
 
@@ -27,6 +30,9 @@ constexpr TSetupStep Steps[] = {
        CurrentFormatSettings();
      }},
     {5, [] { SetTraceEnabled(true); }},
+    {46, [] { BuildPresetColorIndex(); }},
+    {48, [] { BuildHtmlEntityTables(); }},
+    {52, [] { EncryptionFactory(); }},  // installs the OpenSSL factory
 };
 
 std::once_flag setupOnce;
