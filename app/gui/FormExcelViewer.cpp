@@ -95,16 +95,16 @@ TFormExcelViewer::TFormExcelViewer(TDMGen& dmGen, TExcelViewer::TWorkbookFactory
   setCentralWidget(central);
 
   connect(dxlbAva_, &QToolButton::clicked, this, [this] {
-    viewer_.OpenCommand();
+    RunCommand([this] { viewer_.OpenCommand(); });
     Refresh();
   });
-  connect(dxlbSonastik_, &QToolButton::clicked, this, [this] { viewer_.DictionaryCommand(); });
+  connect(dxlbSonastik_, &QToolButton::clicked, this, [this] { RunCommand([this] { viewer_.DictionaryCommand(); }); });
   connect(dxlbTolge_, &QToolButton::clicked, this, [this] {
-    viewer_.TranslateCommand();
+    RunCommand([this] { viewer_.TranslateCommand(); });
     Refresh();
   });
   connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
-    viewer_.TabsClick(index);
+    RunCommand([this, index] { viewer_.TabsClick(index); });
     ShowSheet();
   });
   dmGen_.SetMainForm(this);

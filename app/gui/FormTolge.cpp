@@ -28,6 +28,7 @@
 #include "gui/FormRegistry.h"
 #include "gui/QtText.h"
 #include "gui/StepBar.h"
+#include "gui/TabrovikApplication.h"
 #include "gui/WizardModels.h"
 
 namespace Tabrovik {
@@ -137,7 +138,7 @@ void TFormTolge::BuildPages() {
   data_->setObjectName("Data");
   connect(dictionaryTabs_, &QTabBar::currentChanged, this, [this](int index) {
     if (refreshing_ || !wizard_) return;
-    wizard_->SelectPreviewTab(index);
+    RunCommand([&] { wizard_->SelectPreviewTab(index); });
     dictionaryModel_->Reload();
   });
   auto* dataBox = new QWidget(failPage);
@@ -269,13 +270,13 @@ void TFormTolge::SetupWizard(const TTolge& tolge, TTolgeWizard::TDictionaryFacto
 }
 
 void TFormTolge::LoadDictionary(const QString& fileName) {
-  wizard_->SetFileName(U(fileName));
+  RunCommand([&] { wizard_->SetFileName(U(fileName)); });
   Refresh();
 }
 
 void TFormTolge::StepClick(int step) {
   if (!wizard_) return;
-  wizard_->StepClick(step);
+  RunCommand([&] { wizard_->StepClick(step); });
   Refresh();
 }
 

@@ -68,6 +68,11 @@ bool TTabrovikApplication::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
+void TTabrovikApplication::ReportNow(const std::exception& exception) {
+  if (auto* application = qobject_cast<TTabrovikApplication*>(QCoreApplication::instance()))
+    application->Report(ExceptionClassName(exception), ExceptionMessage(exception));
+}
+
 void TTabrovikApplication::ReportLater(const std::exception& exception) {
   auto* application = qobject_cast<TTabrovikApplication*>(QCoreApplication::instance());
   if (!application) return;

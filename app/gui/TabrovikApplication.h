@@ -19,6 +19,8 @@ class TTabrovikApplication : public QApplication {
   void InstallReporter(TNewDialogFilter* filter, TExceptionReporter* reporter, IMessageServices* messages);
   bool notify(QObject* receiver, QEvent* event) override;
 
+  // Reports an exception that a command of the user raised, as if it had escaped the event handler.
+  static void ReportNow(const std::exception& exception);
   // Reports an exception caught where it must not travel further (while painting): the report is
   // made once the event loop is free again.
   static void ReportLater(const std::exception& exception);
@@ -30,6 +32,16 @@ class TTabrovikApplication : public QApplication {
   TExceptionReporter* reporter_ = nullptr;
   IMessageServices* messages_ = nullptr;
 };
+
+// Runs a command of the user; what it raises is reported here rather than unwound through Qt's frames.
+template <typename TCommand>
+void RunCommand(TCommand&& command) {
+  try {
+    command();
+  } catch (const std::exception& exception) {
+    TTabrovikApplication::ReportNow(exception);
+  }
+}
 
 // The exception's type name without namespaces, and its message.
 std::u16string ExceptionClassName(const std::exception& exception);

@@ -3,15 +3,25 @@
 #include "core/ColumnLetters.h"
 #include "core/TolgeWizard.h"
 #include "gui/QtText.h"
+#include "gui/TabrovikApplication.h"
 
 namespace Tabrovik {
 
 void TDictionaryModel::Reload() {
   beginResetModel();
+  rows_ = 0;
+  cols_ = 0;
   IDictionaryBook* book = wizard_.Book();
-  const bool shown = book && wizard_.PreviewSheet() > 0;
-  rows_ = shown ? book->MaxRow() : 0;
-  cols_ = shown ? book->MaxCol() : 0;
+  if (book && wizard_.PreviewSheet() > 0) {
+    try {
+      rows_ = book->MaxRow();
+      cols_ = book->MaxCol();
+    } catch (const std::exception& exception) {
+      rows_ = 0;
+      cols_ = 0;
+      TTabrovikApplication::ReportLater(exception);
+    }
+  }
   endResetModel();
 }
 
@@ -20,12 +30,22 @@ int TDictionaryModel::columnCount(const QModelIndex& parent) const { return pare
 
 QVariant TDictionaryModel::data(const QModelIndex& index, int role) const {
   if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid() || !wizard_.Book()) return {};
-  return Q(wizard_.Book()->CellText(index.row() + 1, index.column() + 1));
+  try {
+    return Q(wizard_.Book()->CellText(index.row() + 1, index.column() + 1));
+  } catch (const std::exception& exception) {
+    TTabrovikApplication::ReportLater(exception);  // painting goes on; the cell shows empty
+    return {};
+  }
 }
 
 bool TDictionaryModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || !index.isValid() || !wizard_.Book()) return false;
-  wizard_.Book()->SetCellText(index.row() + 1, index.column() + 1, U(value.toString()));
+  bool written = false;
+  RunCommand([&] {
+    wizard_.Book()->SetCellText(index.row() + 1, index.column() + 1, U(value.toString()));
+    written = true;
+  });
+  if (!written) return false;
   emit dataChanged(index, index);
   return true;
 }

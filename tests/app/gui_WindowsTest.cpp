@@ -16,6 +16,7 @@
 #include "TempFolder.h"
 #include "core/CmdLine.h"
 #include "core/ExceptionReporter.h"
+#include "core/TabrovikSeaded.h"
 #include "gui/DMGen.h"
 #include "gui/FormExcelViewer.h"
 #include "gui/FormRegistry.h"
@@ -175,6 +176,31 @@ TEST_F(ViewerWindowTest, WhatEscapesAHandlerIsLoggedAndShown) {
   const auto shown = dmGen_.VisibleNotifications();
   ASSERT_EQ(shown.size(), 1);
   EXPECT_TRUE(shown[0]->Html().contains(QStringLiteral("Faili &lt;a.xls&gt; ei saa kirjutada")));
+}
+
+TEST_F(ViewerWindowTest, AFailingTranslateCommandIsLoggedAndShown) {
+  temp_.Write("options/Sõnastik.xlsx", "dictionary");
+  temp_.Write("blocked", "a file where the export folder should be");
+  temp_.Write("seaded.ini", "[ROOT]\nvigadekaust=" + temp_.Path().string() + "/errors\nexpimpkaust=" +
+                                temp_.Path().string() + "/blocked/exp\nsuvanditekaust=" + temp_.Path().string() +
+                                "/options\n[SYS]\ntempkaust=" + temp_.Path().string() + "/temp\n");
+  TNewDialogFilter filter(u"0.1", u"host");
+  TExceptionReporter reporter(filter);
+  auto window = StartWindow("data/book.xlsx");
+  reporter.SetLogFile(ErrorLogPath(window->Viewer().Seaded()));
+  auto* application = qobject_cast<TTabrovikApplication*>(QCoreApplication::instance());
+  application->InstallReporter(&filter, &reporter, &dmGen_);
+  ASSERT_TRUE(window->TolgeButton()->isEnabled());
+  window->TolgeButton()->click();  // the translations folder cannot be created
+  application->InstallReporter(nullptr, nullptr, nullptr);
+
+  const auto shown = dmGen_.VisibleNotifications();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0]->Html().startsWith(QStringLiteral("<b>Viga</b>")));
+  std::ifstream in(temp_.Path() / "errors" / "xls_vead.txt");
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("filesystem_error"), std::string::npos) << log;
+  EXPECT_NE(log.find("TFormExcelViewer FormExcelViewer"), std::string::npos) << log;
 }
 
 class WizardWindowTest : public ::testing::Test {
