@@ -134,6 +134,8 @@ void TFormTolge::BuildPages() {
   dictionaryTabs_ = new QTabBar(failPage);
   dictionaryTabs_->setObjectName("TabControl");
   dictionaryTabs_->setShape(QTabBar::RoundedSouth);
+  dictionaryTabs_->setFixedHeight(26);
+  dictionaryTabs_->setExpanding(false);
   data_ = new QTableView(failPage);
   data_->setObjectName("Data");
   connect(dictionaryTabs_, &QTabBar::currentChanged, this, [this](int index) {
@@ -169,7 +171,7 @@ void TFormTolge::BuildPages() {
   rgKeeled_ = new QGroupBox(QStringLiteral("Vali keel millisesse tõlkida"), keelPage);
   rgKeeled_->setObjectName("rgKeeled");
   keeledButtons_ = new QButtonGroup(this);
-  for (QGroupBox* group : {rgKateg_, rgKeeled_}) new QVBoxLayout(group);
+  for (QGroupBox* group : {rgKateg_, rgKeeled_}) (new QVBoxLayout(group))->setAlignment(Qt::AlignTop);
   connect(cbxKategooriaga_, &QCheckBox::toggled, this, [this](bool checked) {
     if (refreshing_ || !wizard_) return;
     wizard_->SetKategooriaga(checked);
@@ -192,7 +194,7 @@ void TFormTolge::BuildPages() {
   veergPage->setObjectName("cxtsveerg");
   rgVeerg_ = new QGroupBox(QStringLiteral("Vali tõlgitav veerg"), veergPage);
   rgVeerg_->setObjectName("rgVeerg");
-  new QVBoxLayout(rgVeerg_);
+  (new QVBoxLayout(rgVeerg_))->setAlignment(Qt::AlignTop);
   veergButtons_ = new QButtonGroup(this);
   connect(veergButtons_, &QButtonGroup::idClicked, this, [this](int id) {
     if (wizard_) wizard_->SelectColumn(id);
