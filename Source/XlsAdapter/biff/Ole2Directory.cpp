@@ -4,9 +4,14 @@
 #include <cstring>
 
 #include "Core/base/ByteHelpers.h"
+#include "Core/base/StringUtils.h"
 #include "XlsAdapter/records/XlsErrors.h"
 
 namespace Vexilo {
+
+namespace {
+constexpr int32_t kIgnoreAsciiCase = 5;  // the text helpers' comparison mode
+}
 
 TOle2Directory::TOle2Directory(const uint8_t* bytes) {
   std::memcpy(bytes_.data(), bytes, bytes_.size());
@@ -74,16 +79,6 @@ int32_t WalkTree(const TDirEntryList& entries, int32_t start, bool withChildren,
   return TOle2Directory::NoEntry;
 }
 
-bool SameEntryName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i];
-    char16_t y = b[i];
-    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - 32);
-    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+bool SameEntryName(std::u16string_view a, std::u16string_view b) { return StrEquals(a, b, kIgnoreAsciiCase); }
 
 }  // namespace Vexilo

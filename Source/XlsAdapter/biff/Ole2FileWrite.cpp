@@ -1,13 +1,12 @@
 // Writing compound files: a new file from a template with one stream written afresh, and one storage
 // of a file written as a file of its own.
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
 #include "Core/base/Stream.h"
+#include "Core/base/StringUtils.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/biff/Ole2File.h"
 #include "XlsAdapter/records/XlsErrors.h"
@@ -31,8 +30,8 @@ uint32_t CeilDiv(uint64_t value, uint64_t by) { return static_cast<uint32_t>((va
 int CompareEntryNames(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   for (size_t i = 0; i < a.size(); ++i) {
-    const UChar32 x = u_toupper(a[i]);
-    const UChar32 y = u_toupper(b[i]);
+    const char16_t x = ToUpperChar(a[i]);
+    const char16_t y = ToUpperChar(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }
   return 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Core/base/ByteHelpers.h"
 #include "Core/base/CoreErrors.h"
 #include "Core/base/MemoryStream.h"
 #include "XlsAdapter/biff/CryptoStream.h"
@@ -274,6 +275,12 @@ TEST(EncryptionFactoryTest, Base64Decode) {
   EXPECT_EQ(factory.Base64Decode(u"YWI="), Ascii("ab"));
   EXPECT_EQ(factory.Base64Decode(u"YW\r\nJj YQ=="), Ascii("abca"));
   for (const char16_t* bad : {u"YWJ", u"Y=Jj", u"YWJj\u00e9", u"YW*j"}) EXPECT_THROW(factory.Base64Decode(bad), EVexiloException);
+  // What the engine's own Base64 writer gives (with its line breaks after 76 characters) reads back.
+  for (size_t size : {1u, 2u, 3u, 56u, 57u, 58u, 200u}) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+    EXPECT_EQ(factory.Base64Decode(BytesToBase64(bytes)), bytes) << size;
+  }
 }
 
 TEST(EncryptionFactoryTest, RandomBytesAreFreshEachTime) {
