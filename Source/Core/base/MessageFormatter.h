@@ -28,6 +28,9 @@ class TFormatArg {
   TFormatArg(const char16_t* v) : kind_(TKind::Text), text_(v ? std::u16string_view(v) : std::u16string_view()) {}
   TFormatArg(std::u16string_view v) : kind_(TKind::Text), text_(v) {}
   TFormatArg(const std::u16string& v) : kind_(TKind::Text), text_(v) {}
+  // Other pointers (8-bit texts, objects) would silently become booleans: refuse them.
+  template <class T>
+  TFormatArg(const T*) = delete;
 
   TKind Kind() const noexcept { return kind_; }
   int64_t AsInt64() const noexcept { return int_; }
