@@ -196,7 +196,7 @@ int32_t TCellValue::GetHashCode() const {
     case TCellValueKind::Boolean: return HashValues({Kind, Number != 0});
     case TCellValueKind::Error: return HashValues({Kind, ErrorCodeOfDouble(Number)});
     case TCellValueKind::Formula:
-      return HashValues({Kind, Text.Value, Extent.RowCount1, Extent.ColCount1, Extent.NotMaster});
+      return HashValues({Kind, Text.Value, Extent.ExtraRows, Extent.ExtraCols, Extent.NotTopLeft});
     default: return HashValues({Kind});
   }
 }

@@ -7,8 +7,11 @@
 #include "Core/base/FormatSettings.h"
 #include "Core/base/MessageFormatter.h"
 #include "Core/base/NumberHelpers.h"
+#include "Core/base/StringUtils.h"
 #include "Core/base/Variant.h"
 #include "Core/base/VexiloException.h"
+#include "Core/formula/CellAddress.h"
+#include "XlsAdapter/facade/ExcelFile.h"
 
 namespace Vexilo {
 
@@ -34,6 +37,19 @@ std::u16string ErrorText(int32_t code) {
     case 42: return u"#N/A";
     default: return {};
   }
+}
+
+// The A1 texts of the addresses, each with the sheet name its workbook gives; in range mode the
+// corners of a pair are joined with ":".
+std::u16string AddressesToText(const std::vector<TAddress>& addresses, bool rangeMode) {
+  std::u16string text;
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    const TAddress& a = addresses[i];
+    if (i > 0) text += rangeMode && i % 2 == 1 ? u":" : u", ";
+    const std::u16string sheet = a.Workbook != nullptr ? a.Workbook->GetSheetName(a.Sheet) : a.SheetName;
+    text += TCellAddress::CreateFull(sheet, a.Row, a.Col, false, false).GetA1Text();
+  }
+  return text;
 }
 
 }  // namespace
@@ -77,6 +93,53 @@ int32_t TSingleFormulaValue::AsError() const {
   return ErrorCodeOfDouble(Number);
 }
 
+TSingleFormulaValue TSingleFormulaValue::CreateRange3D(const TXls3DRange& range) {
+  return CreateAddresses({TAddress::CreateInFile(nullptr, range.FirstSheet, range.Top, range.Left),
+                          TAddress::CreateInFile(nullptr, range.LastSheet, range.Bottom, range.Right)},
+                         false)
+      .WithKind(TFormulaValueKind::Range3D);
+}
+
+const std::vector<TAddress>& TSingleFormulaValue::AsCellAddress() const {
+  CheckKind(TFormulaValueKind::CellAddress);
+  return Addresses;
+}
+
+const std::vector<TAddress>& TSingleFormulaValue::AsCellRange() const {
+  CheckKind(TFormulaValueKind::CellRange);
+  return Addresses;
+}
+
+TXls3DRange TSingleFormulaValue::AsRange3D() const {
+  CheckKind(TFormulaValueKind::Range3D);
+  if (Addresses.size() < 2) return TXls3DRange();
+  const TAddress& a = Addresses[0];
+  const TAddress& b = Addresses[1];
+  return TXls3DRange::Create(a.Sheet, b.Sheet, a.Col, a.Row, b.Col, b.Row);
+}
+
+TSingleFormulaValue TSingleFormulaValue::AsAverage() const {
+  CheckKind(TFormulaValueKind::Average);
+  return *this;
+}
+
+int32_t TSingleFormulaValue::ToInteger() const {
+  const double whole = TruncDouble(AsNumber());
+  if (!(whole >= -2147483648.0 && whole <= 2147483647.0)) {
+    throw ERangeError(u"Range check error");
+  }
+  return int32_t(whole);
+}
+
+std::u16string TSingleFormulaValue::CellAddressText() const { return AddressesToText(Addresses, false); }
+std::u16string TSingleFormulaValue::CellRangeText() const { return AddressesToText(Addresses, true); }
+
+std::u16string TSingleFormulaValue::Range3DText() const {
+  const TXls3DRange r = AsRange3D();
+  return u"[" + IntToString(r.FirstSheet) + u":" + IntToString(r.LastSheet) + u"!" +
+         TCellAddress::Create(r.Top, r.Left).GetA1Text() + u":" + TCellAddress::Create(r.Bottom, r.Right).GetA1Text();
+}
+
 bool TSingleFormulaValue::operator==(const TSingleFormulaValue& other) const {
   if (Kind != other.Kind) return false;
   switch (Kind) {
@@ -86,6 +149,9 @@ bool TSingleFormulaValue::operator==(const TSingleFormulaValue& other) const {
     case TFormulaValueKind::Boolean: return (Number != 0) == (other.Number != 0);
     case TFormulaValueKind::Error: return ErrorCodeOfDouble(Number) == ErrorCodeOfDouble(other.Number);
     case TFormulaValueKind::Average: return Number == other.Number && Count == other.Count;
+    case TFormulaValueKind::CellAddress:
+    case TFormulaValueKind::CellRange: return Addresses == other.Addresses;
+    case TFormulaValueKind::Range3D: return AsRange3D() == other.AsRange3D();
     default: return true;
   }
 }
@@ -102,7 +168,12 @@ std::u16string TSingleFormulaValue::TextWith(bool invariant) const {
     case TFormulaValueKind::Average:
       if (Count == 0) return ErrorText(7);
       return FloatToTextGeneral(Number / double(Count), settings.DecimalSeparator);
-    default: return {};
+    case TFormulaValueKind::CellAddress: return CellAddressText();
+    case TFormulaValueKind::CellRange: return CellRangeText();
+    case TFormulaValueKind::Range3D: return Range3DText();
+    case TFormulaValueKind::Empty:
+    case TFormulaValueKind::MissingArg: return {};
+    default: return u"ERROR";
   }
 }
 

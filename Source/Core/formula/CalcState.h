@@ -1,0 +1,48 @@
+#pragma once
+// The state that one formula's calculation carries through every evaluation, aggregate and cell read.
+
+#include <cstdint>
+#include <memory>
+
+#include "Core/base/CellValue.h"
+#include "Core/formula/Formula.h"
+
+namespace Vexilo {
+
+class TRecalcStack;
+
+class TCalcState {
+ public:
+  TCalcState() = default;
+  TCalcState& operator=(const TCalcState&) = delete;
+
+  bool SkipHiddenRows = false;     // range folds pass over hidden rows
+  bool SecondFlag = false;         // kept for the cell reads of the workbook
+  bool SkipSubtotalCells = false;  // SUBTOTAL and AGGREGATE cells read as empty
+  bool AnswerNotAvailable = false; // formula cells answer #N/A without evaluating
+  // Set while a data table is evaluated (the first is above 0 then).
+  int32_t DataTableValue1 = 0;
+  int32_t DataTableValue2 = 0;
+  int32_t DataTableValue3 = 0;
+  // The data table's input cells and the values that stand in for them.
+  TOneCellRef InputCell1;
+  TOneCellRef InputCell2;
+  TCellValue InputValue1;
+  TCellValue InputValue2;
+  // Set by the formula cells when a circular reference was met.
+  bool CircularReference = false;
+  // The recalculation that orders the formula cells of this calculation (not owned; may be null).
+  TRecalcStack* Recalc = nullptr;
+
+  // Flags, data-table values, cells, substitutes and the recalculation copied; the circular
+  // reference flag starts clear.
+  std::unique_ptr<TCalcState> Clone() const;
+
+ private:
+  TCalcState(const TCalcState&) = default;
+};
+
+// The empty option set that the recalculation passes.
+constexpr uint8_t EmptyCalcOptions() { return 0; }
+
+}  // namespace Vexilo

@@ -1,0 +1,44 @@
+#include "Core/formula/ErrAggregate.h"
+
+#include "Core/formula/RangeHelpers.h"
+#include "Core/formula/WorkbookInfo.h"
+
+namespace Vexilo {
+
+TErr2Aggregate& ErrorAggregate() {
+  static TErr2Aggregate instance;
+  return instance;
+}
+
+// The bounds are taken as written: a range whose first row lies below its last never intersects.
+void TBaseErrAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
+                                       int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+                                       uint8_t options, TFormulaValue& result) {
+  if (firstSheet != lastSheet) {
+    result.SetError(15);
+    return;
+  }
+  if (firstRow == lastRow) {
+    const int32_t col = firstCol == lastCol ? firstCol : info.Col + info.ColOffset + 1;
+    if (col >= firstCol && col <= lastCol) {
+      ReadCellFormulaValue(info, firstSheet, firstRow, col, calcState, options, false, result);
+      return;
+    }
+  }
+  if (firstCol != lastCol) {
+    result.SetError(15);
+    return;
+  }
+  const int32_t row = info.Row + info.RowOffset + 1;
+  if (row >= firstRow && row <= lastRow) {
+    ReadCellFormulaValue(info, firstSheet, row, firstCol, calcState, options, false, result);
+    return;
+  }
+  result.SetError(15);
+}
+
+void TBaseErrAggregate::CombineValues(const TFormulaValue&, const TFormulaValue&, TFormulaValue& result) {
+  result.SetError(15);
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,28 @@
+#pragma once
+// Reduces a range to one cell by implicit intersection with the formula's row or column (ordinary
+// cell formulas); arrays stay arrays.
+
+#include "Core/formula/BaseAggregate.h"
+
+namespace Vexilo {
+
+class TBaseErrAggregate : public TBaseAggregate {
+ public:
+  // One cell: its value. One row: the cell in the formula's column; one column: the cell in the
+  // formula's row; #VALUE! otherwise and for ranges over several sheets.
+  void AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow, int32_t firstCol,
+                      int32_t lastRow, int32_t lastCol, TCalcState& calcState, uint8_t options,
+                      TFormulaValue& result) override;
+  // A union has no single value: #VALUE!.
+  void CombineValues(const TFormulaValue& first, const TFormulaValue& second, TFormulaValue& result) override;
+};
+
+class TErr2Aggregate : public TBaseErrAggregate {
+ public:
+  void AggregateArray(const TFormulaArrayPtr& array, TFormulaValue& result) override { result.SetArray(array); }
+};
+
+// The process-wide error aggregate; it keeps no state.
+TErr2Aggregate& ErrorAggregate();
+
+}  // namespace Vexilo

@@ -1,0 +1,47 @@
+#pragma once
+// Workbook date serials and the engine's date-times (days since 30 December 1899). The 1900 system
+// counts 1 January 1900 as 1 and keeps the fictitious 29 February 1900 as serial 60; the 1904
+// system counts 1 January 1904 as 0. Valid values lie strictly between -657435 and 2958466.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Vexilo {
+
+struct TCellValue;
+struct TSingleFormulaValue;
+class TFormulaValue;
+
+// The date system of the workbook being recalculated on this thread.
+void SetThreadDates1904(bool dates1904);
+bool ThreadDates1904();
+
+// Engine error 5 ("Date", the value, -657435, 2958466) when the result leaves the valid range.
+double DateTimeToSerial(bool dates1904, double dateTime);
+bool TryDateTimeToSerial(bool dates1904, double dateTime, double& serial);
+double SerialToDateTime(bool dates1904, double serial);
+bool TrySerialToDateTime(bool dates1904, double serial, double& dateTime);
+bool IsValidSerialDate(bool dates1904, double serial);
+// direction -1 converts towards serials, +1 towards date-times.
+bool IsSerialOutOfRange(bool dates1904, int32_t direction, double value);
+
+// A DateTime becomes a Number with its serial; a formula its cached result; anything else is copied.
+void CellValueDateToSerial(const TCellValue& value, bool dates1904, TCellValue& result);
+// An array gives its first element (Empty without elements); a DateTime its serial as a Number; a
+// missing argument the number 0; anything else is copied.
+void FormulaValueDateToSerial(const TFormulaValue& value, bool dates1904, TFormulaValue& result);
+void SingleFormulaValueDateToSerial(const TSingleFormulaValue& value, bool dates1904, TSingleFormulaValue& result);
+
+// yyyy-mm-ddThh:mm:ssZ with the invariant settings (no time-zone conversion).
+std::u16string DateTimeToUtcText(double dateTime);
+// The local date-time of a count of 100-nanosecond units since 1 January 1601 UTC.
+double FileTimeToLocalDateTime(int64_t fileTime);
+
+// The text of a cell value without number format; "" for Empty.
+std::u16string CellValueToText(const TCellValue& value);
+std::u16string CellValueToPlainText(const TCellValue& value);
+// "0", "false", "off" and "1", "true", "on" exactly; engine error 1 with the text otherwise.
+bool ParseBooleanText(std::u16string_view text);
+
+}  // namespace Vexilo

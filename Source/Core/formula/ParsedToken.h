@@ -1,0 +1,90 @@
+#pragma once
+// One token of a parsed formula. Token ids are the ptg numbers of the binary file format; for
+// operand and function tokens the bits 0x60 carry the token class (0x20 reference, 0x40 value,
+// 0x60 array). Tokens never point to their list or to each other: the order of the list is the
+// only structure.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Vexilo {
+
+class TBaseParsedToken;
+class TParsedTokenList;
+class TWorkbookInfo;
+class TBaseAggregate;
+class TCalcState;
+class TFormulaValue;
+class TFunctionCache;
+
+// Frees a token unless it is shared (owned by a function cache or a process-wide singleton).
+void ReleaseToken(TBaseParsedToken* token);
+
+struct TTokenReleaser {
+  void operator()(TBaseParsedToken* token) const { ReleaseToken(token); }
+};
+// A list's hold on a token: freed with the list unless the token is shared.
+using TTokenPtr = std::unique_ptr<TBaseParsedToken, TTokenReleaser>;
+
+// The value class folded onto the reference class: 0x24, 0x44 and 0x64 all give 0x24; operator ids
+// (below 0x20) are unchanged.
+constexpr int32_t BaseTokenIdOf(int32_t id) { return (id & 0x40) != 0 ? ((id & 0x3F) | 0x20) : (id & 0x3F); }
+
+class TBaseParsedToken {
+ public:
+  explicit TBaseParsedToken(int32_t argCount = 0) : ArgCount(argCount) {}
+  virtual ~TBaseParsedToken() = default;
+  TBaseParsedToken(const TBaseParsedToken&) = delete;
+  TBaseParsedToken& operator=(const TBaseParsedToken&) = delete;
+
+  // The number of operands the token consumes from the list (0 for operands).
+  int32_t ArgCount;
+
+  // Computes the result from already evaluated argument values; the base gives #N/A.
+  virtual void CalcFromValues(TWorkbookInfo& info, const std::vector<TFormulaValue>& values,
+                              TFormulaValue& result);
+  // A new token of the same class with the same fields.
+  virtual TTokenPtr Clone() const = 0;
+  virtual int32_t GetTokenId() const = 0;
+  int32_t GetBaseTokenId() const { return BaseTokenIdOf(GetTokenId()); }
+  // The EXTERNSHEET index of 3-D tokens; -1 for the others.
+  virtual int32_t GetExternSheet() const { return -1; }
+  virtual void SetExternSheet(int32_t /*index*/) {}
+  // Passes over this token's operands without evaluating them.
+  virtual void SkipArguments(TParsedTokenList& list);
+  // How many operands SkipArguments passes over: ArgCount, or 1 for tokens that stand for the
+  // operand before them.
+  virtual int32_t SkipOperandCount() const { return ArgCount; }
+  // Evaluates the token, pulling its operands from the list (the last operand first).
+  virtual void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                        TCalcState& calcState, uint8_t options, TFormulaValue& result) = 0;
+  // Evaluates the token as a reference; the base gives #N/A.
+  virtual void EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                           TFormulaValue& result);
+  // Clone, or the token itself when it is shared (never changed after creation).
+  virtual TTokenPtr CloneIfMutable() const;
+  // Clone, or the cache's shared instance for tokens kept in a function cache.
+  virtual TTokenPtr CloneWithCache(TFunctionCache& cache) const;
+  virtual bool UsesFunctionCache() const { return false; }
+  // Owned by a cache or a process-wide singleton: lists never free it.
+  virtual bool IsShared() const { return false; }
+  // The token with another id: itself changed, or another shared instance. The caller replaces its
+  // hold on this token by the answer (and releases this one when the answer differs).
+  virtual TBaseParsedToken* ChangeTokenId(int32_t newId, TFunctionCache* cache);
+  // Same class and fields.
+  virtual bool SameToken(const TBaseParsedToken* other) const;
+  // Decrements every stored jump position p with position < p (jump, CHOOSE and memory tokens).
+  virtual void ShiftJumpTargets(int32_t /*position*/) {}
+  // The absolute token for the given cell that replaces a relative reference; nullptr for tokens
+  // that are no references.
+  virtual TTokenPtr ToAbsoluteToken(int32_t /*row*/, int32_t /*col*/, int32_t /*mode*/) const { return nullptr; }
+
+ protected:
+  // A token of a shared class answers itself as a non-owning hold.
+  TTokenPtr SharedSelf() const { return TTokenPtr(const_cast<TBaseParsedToken*>(this)); }
+};
+
+inline void ShiftTokenJumpTargets(TBaseParsedToken& token, int32_t position) { token.ShiftJumpTargets(position); }
+
+}  // namespace Vexilo

@@ -1,0 +1,197 @@
+#include "Core/formula/ParsedTokenList.h"
+
+#include <cmath>
+
+#include "Core/base/CoreErrors.h"
+#include "Core/base/VexiloException.h"
+#include "Core/formula/ArrayAggregate.h"
+#include "Core/formula/ErrAggregate.h"
+#include "Core/formula/FormulaValue.h"
+#include "Core/formula/MathError.h"
+#include "Core/formula/WorkbookInfo.h"
+
+namespace Vexilo {
+
+namespace {
+
+thread_local int32_t evaluationDepth = 0;
+
+class TDepthGuard {
+ public:
+  TDepthGuard() { ++evaluationDepth; }
+  ~TDepthGuard() { --evaluationDepth; }
+  TDepthGuard(const TDepthGuard&) = delete;
+  TDepthGuard& operator=(const TDepthGuard&) = delete;
+};
+
+[[noreturn]] void RaiseListRangeError() { throw ERangeError(u"Range check error"); }
+
+bool IsNonFiniteNumber(const TFormulaValue& value) {
+  if (value.Kind() != int32_t(TFormulaValueKind::Number) && value.Kind() != int32_t(TFormulaValueKind::DateTime)) {
+    return false;
+  }
+  return !std::isfinite(value.InlineToSingle().Number);
+}
+
+// Runs one token's evaluation and turns every failure into an error value: engine failures give
+// #N/A, math faults and failed conversions #NUM!, anything else #N/A.
+template <class TAction>
+void EvaluateGuarded(TFormulaValue& result, TAction&& action) {
+  try {
+    action();
+    // A computation that produced an infinity or NaN without raising is a math fault too.
+    if (IsNonFiniteNumber(result)) result.SetError(36);
+  } catch (const EVexiloException&) {
+    result.SetError(42);
+  } catch (const EMathError&) {
+    result.SetError(36);
+  } catch (const EConvertError&) {
+    result.SetError(36);
+  } catch (...) {
+    result.SetError(42);
+  }
+}
+
+}  // namespace
+
+int32_t CurrentEvaluationDepth() { return evaluationDepth; }
+
+TBaseParsedToken& TParsedTokenList::GetToken(int32_t index) const {
+  if (index < 0 || index >= Count()) RaiseListRangeError();
+  return *tokens_[size_t(index)];
+}
+
+TBaseParsedToken& TParsedTokenList::PopToken() {
+  --position_;
+  return GetToken(position_);
+}
+
+TBaseParsedToken& TParsedTokenList::NextToken() {
+  ++position_;
+  return GetToken(position_);
+}
+
+void TParsedTokenList::Evaluate(TWorkbookInfo& info, TCalcState& calcState, uint8_t options, TFormulaValue& result) {
+  ResetPositionToEnd();
+  EvaluateNext(info, calcState, options, result);
+}
+
+void TParsedTokenList::EvaluateWithAggregate(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
+                                             uint8_t options, TFormulaValue& result) {
+  ResetPositionToEnd();
+  EvaluateNextWithAggregate(info, aggregate, calcState, options, result);
+}
+
+void TParsedTokenList::EvaluateRef(TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                                   TFormulaValue& result) {
+  ResetPositionToEnd();
+  EvaluateNextRef(info, calcState, options, result);
+}
+
+void TParsedTokenList::EvaluateNext(TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                                    TFormulaValue& result) {
+  TBaseAggregate& aggregate = info.IsArrayFormula || info.ArrayDepth > 0 ? static_cast<TBaseAggregate&>(ArrayAggregate())
+                                                                         : static_cast<TBaseAggregate&>(ErrorAggregate());
+  EvaluateNextWithAggregate(info, &aggregate, calcState, options, result);
+}
+
+void TParsedTokenList::EvaluateNextWithAggregate(TWorkbookInfo& info, TBaseAggregate* aggregate,
+                                                 TCalcState& calcState, uint8_t options, TFormulaValue& result) {
+  if (aggregate == nullptr) {
+    EvaluateNext(info, calcState, options, result);
+    return;
+  }
+  if (position_ <= 0 || position_ > Count()) {
+    result.SetError(42);
+    return;
+  }
+  if (evaluationDepth >= kMaxEvaluationDepth) {
+    // Too deep to go on safely: this operand and everything under it count as not available.
+    SkipNext();
+    result.SetError(42);
+    return;
+  }
+  TDepthGuard depth;
+  EvaluateGuarded(result, [&] {
+    TBaseParsedToken& token = PopToken();
+    token.Evaluate(*this, info, *aggregate, calcState, options, result);
+  });
+}
+
+void TParsedTokenList::EvaluateNextRef(TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                                       TFormulaValue& result) {
+  if (position_ <= 0 || position_ > Count()) {
+    result.SetError(42);
+    return;
+  }
+  if (evaluationDepth >= kMaxEvaluationDepth) {
+    SkipNext();
+    result.SetError(42);
+    return;
+  }
+  // Exceptions of reference evaluation reach the nearest enclosing operand evaluation.
+  TDepthGuard depth;
+  TBaseParsedToken& token = PopToken();
+  token.EvaluateRef(*this, info, calcState, options, result);
+}
+
+void TParsedTokenList::SkipNext() {
+  if (AtStart()) return;
+  PopToken().SkipArguments(*this);
+}
+
+void TParsedTokenList::SkipOperands(int32_t count) {
+  // Counts the operands still to pass over instead of recursing, so that any nesting is safe.
+  int64_t pending = count;
+  while (pending > 0 && !AtStart()) {
+    --pending;
+    pending += PopToken().SkipOperandCount();
+  }
+}
+
+TParsedTokenList TParsedTokenList::Clone(bool useCache, TFunctionCache* cache) const {
+  std::vector<TTokenPtr> copy;
+  copy.reserve(tokens_.size());
+  for (const TTokenPtr& token : tokens_) {
+    if (useCache && cache != nullptr && token->UsesFunctionCache()) {
+      copy.push_back(token->CloneWithCache(*cache));
+    } else {
+      copy.push_back(token->CloneIfMutable());
+    }
+  }
+  return TParsedTokenList(std::move(copy));
+}
+
+bool TParsedTokenList::SameTokens(const TParsedTokenList& other) const {
+  if (Count() != other.Count()) return false;
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    const TBaseParsedToken* mine = tokens_[size_t(i)].get();
+    const TBaseParsedToken* theirs = other.tokens_[size_t(i)].get();
+    if (mine != theirs && !mine->SameToken(theirs)) return false;
+  }
+  return true;
+}
+
+void TParsedTokenList::DeleteCurrentToken() {
+  if (position_ < 0 || position_ >= Count()) RaiseCoreError(VxlErr::InternalError);
+  const int32_t deleted = position_;
+  std::vector<TTokenPtr> kept;
+  kept.reserve(tokens_.size() - 1);
+  for (int32_t i = 0; i < Count(); ++i) {
+    if (i == deleted) continue;
+    // Tokens after the deleted one move down, and so do all their jump positions; tokens before it
+    // keep their index and only their jumps past it move.
+    tokens_[size_t(i)]->ShiftJumpTargets(i < deleted ? deleted : -1);
+    kept.push_back(std::move(tokens_[size_t(i)]));
+  }
+  tokens_ = std::move(kept);  // releases the deleted token
+}
+
+void TParsedTokenList::ReplaceCurrentRefToken(int32_t row, int32_t col, int32_t mode) {
+  TBaseParsedToken& token = GetToken(position_);
+  TTokenPtr absolute = token.ToAbsoluteToken(row, col, mode);
+  if (!absolute) throw EPlatformError(u"Invalid class typecast");
+  tokens_[size_t(position_)] = std::move(absolute);
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,87 @@
+#pragma once
+// The tokens of one formula in evaluation (reverse Polish) order: operands before their operator,
+// the last token the root of the expression. The list owns its tokens except the shared ones.
+//
+// Evaluation walks the list backwards from the end: a token pulls its operands by evaluating the
+// list again, so the last operand comes first. Inside evaluation no exception escapes: failures
+// become error values.
+
+#include <cstdint>
+#include <vector>
+
+#include "Core/formula/ParsedToken.h"
+
+namespace Vexilo {
+
+class TParsedTokenList {
+ public:
+  TParsedTokenList() = default;
+  explicit TParsedTokenList(std::vector<TTokenPtr> tokens) : tokens_(std::move(tokens)) {}
+  TParsedTokenList(const TParsedTokenList&) = delete;
+  TParsedTokenList& operator=(const TParsedTokenList&) = delete;
+  TParsedTokenList(TParsedTokenList&&) = default;
+  TParsedTokenList& operator=(TParsedTokenList&&) = default;
+
+  // The length of the formula text the list was parsed from (0 when it was not parsed).
+  int32_t TextLength = 0;
+
+  int32_t Count() const { return int32_t(tokens_.size()); }
+  bool IsEmpty() const { return tokens_.empty(); }
+  // A range error outside the list.
+  TBaseParsedToken& GetToken(int32_t index) const;
+  // Releases every token.
+  void Clear() { tokens_.clear(); }
+  // Hands the tokens over; the list is empty afterwards.
+  std::vector<TTokenPtr> TakeTokens() { return std::move(tokens_); }
+
+  // Backward walk: Position counts the tokens not yet taken.
+  void ResetPositionToEnd() { position_ = Count(); }
+  TBaseParsedToken& PopToken();
+  void StepBack() { --position_; }
+  bool AtStart() const { return tokens_.empty() || position_ <= 0; }
+  // Forward walk: Position is the index of the token last taken, from -1.
+  void ResetPositionToStart() { position_ = -1; }
+  TBaseParsedToken& NextToken();
+  bool AtEnd() const { return tokens_.empty() || position_ >= Count() - 1; }
+  int32_t GetPosition() const { return position_; }
+  void SetPosition(int32_t position) { position_ = position; }
+  void MoveTo(int32_t position) { position_ = position; }
+
+  // The whole formula: with the default aggregate, with a given one, or as a reference.
+  void Evaluate(TWorkbookInfo& info, TCalcState& calcState, uint8_t options, TFormulaValue& result);
+  void EvaluateWithAggregate(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState, uint8_t options,
+                             TFormulaValue& result);
+  void EvaluateRef(TWorkbookInfo& info, TCalcState& calcState, uint8_t options, TFormulaValue& result);
+  // The next operand: with the default aggregate (the array aggregate in array evaluation, else the
+  // error aggregate), with a given one (nullptr: the default), or as a reference.
+  void EvaluateNext(TWorkbookInfo& info, TCalcState& calcState, uint8_t options, TFormulaValue& result);
+  void EvaluateNextWithAggregate(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
+                                 uint8_t options, TFormulaValue& result);
+  void EvaluateNextRef(TWorkbookInfo& info, TCalcState& calcState, uint8_t options, TFormulaValue& result);
+  // Passes over the next operand with all of its own operands, without recursion.
+  void SkipNext();
+  // Passes over count operands.
+  void SkipOperands(int32_t count);
+
+  // A copy: tokens kept in the function cache come from the cache when useCache is set, shared
+  // tokens are shared, everything else is cloned.
+  TParsedTokenList Clone(bool useCache, TFunctionCache* cache) const;
+  // Same count, and from the last token down each pair the same object or SameToken.
+  bool SameTokens(const TParsedTokenList& other) const;
+  // Removes the token at Position, keeping the jump positions of the others right; engine error 0
+  // outside the list.
+  void DeleteCurrentToken();
+  // Replaces the reference token at Position by its absolute form for the cell.
+  void ReplaceCurrentRefToken(int32_t row, int32_t col, int32_t mode);
+
+ private:
+  std::vector<TTokenPtr> tokens_;
+  int32_t position_ = 0;
+};
+
+// How many evaluations of operands are nested on this thread right now (across cells).
+int32_t CurrentEvaluationDepth();
+// Operands nested deeper than this evaluate to #N/A instead of deepening the machine stack.
+inline constexpr int32_t kMaxEvaluationDepth = 1200;
+
+}  // namespace Vexilo

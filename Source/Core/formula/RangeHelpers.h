@@ -1,0 +1,38 @@
+#pragma once
+// Helpers over range bounds and address lists shared by the aggregates and the worksheet functions.
+
+#include <cstdint>
+#include <vector>
+
+#include "Core/base/Address.h"
+
+namespace Vexilo {
+
+class TFormulaValue;
+class TWorkbookInfo;
+class TCalcState;
+
+// Swaps each pair so that its first value is not greater than its last.
+void OrderThreeBoundPairs(int32_t& firstSheet, int32_t& lastSheet, int32_t& firstRow, int32_t& firstCol,
+                          int32_t& lastRow, int32_t& lastCol);
+inline void NormalizeRangeBounds(int32_t& firstSheet, int32_t& lastSheet, int32_t& firstRow, int32_t& firstCol,
+                                 int32_t& lastRow, int32_t& lastCol) {
+  OrderThreeBoundPairs(firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol);
+}
+// Lowers the rows of both addresses to the used row count of their sheets (the larger of the two
+// when they lie on different sheets or workbooks), so whole-column ranges stop at the last used row.
+void ClampRangesToUsedRows(TAddress& first, TAddress& second);
+// The number of corner pairs.
+inline int32_t AddressPairCount(const std::vector<TAddress>& addresses) { return int32_t(addresses.size() / 2); }
+// Some pair's corners differ in workbook or sheet.
+bool HasMultiCellRange(const std::vector<TAddress>& addresses);
+void ConcatAddressArrays(const std::vector<TAddress>& a, const std::vector<TAddress>& b, std::vector<TAddress>& result);
+// FormulaValueDateToSerial with an explicit date system.
+void FormulaValueDateToSerialEx(const TFormulaValue& value, bool dates1904, TFormulaValue& result);
+
+// The value of one cell (1-based) through the workbook, calculating its formula first when needed;
+// #REF! without a workbook. With datesAsSerials a date-time cell gives its serial number.
+void ReadCellFormulaValue(TWorkbookInfo& info, int32_t sheet, int32_t row, int32_t col, TCalcState& calcState,
+                          uint8_t options, bool datesAsSerials, TFormulaValue& result);
+
+}  // namespace Vexilo

@@ -1,0 +1,44 @@
+#pragma once
+// Where and how a formula is evaluated: the workbook, the formula's sheet and cell, the extent of an
+// array formula, the offsets added to relative references, and whether arrays are wanted.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace Vexilo {
+
+class TExcelFile;
+
+class TWorkbookInfo {
+ public:
+  TWorkbookInfo(TExcelFile* workbook, int32_t sheet, int32_t row, int32_t col, int32_t arrayRows, int32_t arrayCols,
+                int32_t rowOffset, int32_t colOffset, bool isArrayFormula)
+      : Workbook(workbook), Sheet(sheet), Row(row), Col(col), ArrayRows(arrayRows), ArrayCols(arrayCols),
+        RowOffset(rowOffset), ColOffset(colOffset), IsArrayFormula(isArrayFormula) {}
+  virtual ~TWorkbookInfo() = default;
+
+  TExcelFile* Workbook;  // not owned
+  int32_t Sheet;         // 1-based
+  int32_t Row;           // 0-based row of the formula (top-left cell of an array formula)
+  int32_t Col;           // 0-based column
+  int32_t ArrayRows;     // rows of the array formula's range (0 or 1: no array range)
+  int32_t ArrayCols;
+  int32_t RowOffset;     // added to every row a reference does not mark absolute
+  int32_t ColOffset;
+  int32_t ArrayDepth = 0;  // nesting of argument evaluation that wants arrays
+  bool IsArrayFormula;
+
+  virtual std::unique_ptr<TWorkbookInfo> CreateCopy() const { return std::unique_ptr<TWorkbookInfo>(new TWorkbookInfo(*this)); }
+  std::unique_ptr<TWorkbookInfo> Clone() const { return CreateCopy(); }
+  // Hands the entry to the workbook's list of unsupported formulas; nothing without a workbook.
+  void ReportUnsupportedFormula(int32_t code, std::u16string_view text) const;
+
+ protected:
+  TWorkbookInfo(const TWorkbookInfo&) = default;
+
+ public:
+  TWorkbookInfo& operator=(const TWorkbookInfo&) = delete;
+};
+
+}  // namespace Vexilo
