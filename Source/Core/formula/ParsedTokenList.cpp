@@ -95,22 +95,27 @@ void TParsedTokenList::EvaluateNext(TWorkbookInfo& info, TCalcState& calcState, 
   EvaluateNextWithAggregate(info, &aggregate, calcState, options, result);
 }
 
+bool TParsedTokenList::CanTakeOperand(TFormulaValue& result) {
+  if (position_ <= 0 || position_ > Count()) {
+    result.SetError(42);
+    return false;
+  }
+  if (evaluationDepth >= kMaxEvaluationDepth) {
+    // Too deep to go on safely: this operand and everything under it count as not available.
+    SkipNext();
+    result.SetError(42);
+    return false;
+  }
+  return true;
+}
+
 void TParsedTokenList::EvaluateNextWithAggregate(TWorkbookInfo& info, TBaseAggregate* aggregate,
                                                  TCalcState& calcState, uint8_t options, TFormulaValue& result) {
   if (aggregate == nullptr) {
     EvaluateNext(info, calcState, options, result);
     return;
   }
-  if (position_ <= 0 || position_ > Count()) {
-    result.SetError(42);
-    return;
-  }
-  if (evaluationDepth >= kMaxEvaluationDepth) {
-    // Too deep to go on safely: this operand and everything under it count as not available.
-    SkipNext();
-    result.SetError(42);
-    return;
-  }
+  if (!CanTakeOperand(result)) return;
   TDepthGuard depth;
   EvaluateGuarded(result, [&] {
     TBaseParsedToken& token = PopToken();
@@ -120,15 +125,7 @@ void TParsedTokenList::EvaluateNextWithAggregate(TWorkbookInfo& info, TBaseAggre
 
 void TParsedTokenList::EvaluateNextRef(TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
                                        TFormulaValue& result) {
-  if (position_ <= 0 || position_ > Count()) {
-    result.SetError(42);
-    return;
-  }
-  if (evaluationDepth >= kMaxEvaluationDepth) {
-    SkipNext();
-    result.SetError(42);
-    return;
-  }
+  if (!CanTakeOperand(result)) return;
   // Exceptions of reference evaluation reach the nearest enclosing operand evaluation.
   TDepthGuard depth;
   TBaseParsedToken& token = PopToken();

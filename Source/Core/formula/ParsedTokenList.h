@@ -75,6 +75,9 @@ class TParsedTokenList {
   void ReplaceCurrentRefToken(int32_t row, int32_t col, int32_t mode);
 
  private:
+  // False, with #N/A as the result, when no operand is left or the walk is too deep.
+  bool CanTakeOperand(TFormulaValue& result);
+
   std::vector<TTokenPtr> tokens_;
   int32_t position_ = 0;
 };

@@ -44,25 +44,15 @@ bool ParseFullRowsOrColumns(std::u16string_view first, std::u16string_view secon
   const std::u16string b = UpperCaseAscii(WithoutDollar(second));
   int32_t x = 0;
   int32_t y = 0;
-  if (IsColumnLetters(a) && IsColumnLetters(b)) {
-    ParseColumnLetters(a, 0, x);
-    ParseColumnLetters(b, 0, y);
-    result.FirstCol = std::min(x, y);
-    result.LastCol = std::max(x, y);
-    result.FirstRow = 1;
-    result.LastRow = kSheetRowCount;
-    return true;
-  }
-  if (IsRowNumber(a) && IsRowNumber(b)) {
-    ParseRowNumber(a, 0, x);
-    ParseRowNumber(b, 0, y);
-    result.FirstRow = std::min(x, y);
-    result.LastRow = std::max(x, y);
-    result.FirstCol = 1;
-    result.LastCol = kSheetColCount;
-    return true;
-  }
-  return false;
+  const bool columns = ParseColumnLetters(a, 0, x) == int32_t(a.size()) && ParseColumnLetters(b, 0, y) == int32_t(b.size());
+  const bool rows = !columns && ParseRowNumber(a, 0, x) == int32_t(a.size()) && ParseRowNumber(b, 0, y) == int32_t(b.size());
+  if (!columns && !rows) return false;
+  // The named lines in ascending order; the other direction spans the whole sheet.
+  (columns ? result.FirstCol : result.FirstRow) = std::min(x, y);
+  (columns ? result.LastCol : result.LastRow) = std::max(x, y);
+  (columns ? result.FirstRow : result.FirstCol) = 1;
+  (columns ? result.LastRow : result.LastCol) = columns ? kSheetRowCount : kSheetColCount;
+  return true;
 }
 
 bool ResolveSheetRange(TExcelFile* workbook, std::u16string_view text, TExcelFile*& resolvedWorkbook,

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "Core/base/CoreErrors.h"
+#include "Core/base/VexiloException.h"
+#include "Core/formula/CalcState.h"
+#include "Core/formula/MathError.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/WorkbookInfo.h"
+#include "TestTokens.h"
+
+namespace Vexilo {
+namespace {
+
+TFormulaValue EvaluateList(TParsedTokenList& list, bool arrayFormula = false) {
+  TWorkbookInfo info(nullptr, 1, 0, 0, 0, 0, 0, 0, arrayFormula);
+  TCalcState state;
+  TFormulaValue result;
+  list.Evaluate(info, state, EmptyCalcOptions(), result);
+  return result;
+}
+
+TEST(TokenListTest, BaseTokenIdFoldsTheValueClassOntoTheReferenceClass) {
+  const struct {
+    int32_t id, base;
+  } cases[] = {{0x24, 0x24}, {0x44, 0x24}, {0x64, 0x24}, {0x5A, 0x3A}, {0x7A, 0x3A}, {0x03, 0x03}, {0x19, 0x19}};
+  for (const auto& c : cases) EXPECT_EQ(BaseTokenIdOf(c.id), c.base) << c.id;
+}
+
+TEST(TokenListTest, EmptyListsWalkAndCopyAsEmpty) {
+  TParsedTokenList list;
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_TRUE(list.IsEmpty());
+  EXPECT_TRUE(list.AtStart());
+  EXPECT_TRUE(list.AtEnd());
+  EXPECT_TRUE(list.Clone(false, nullptr).IsEmpty());
+  EXPECT_EQ(EvaluateList(list).AsError(), 42);
+  TWorkbookInfo info(nullptr, 1, 0, 0, 0, 0, 0, 0, false);
+  TCalcState state;
+  TFormulaValue result;
+  list.EvaluateNextRef(info, state, 0, result);
+  EXPECT_EQ(result.AsError(), 42);
+  EXPECT_THROW(list.GetToken(0), ERangeError);
+}
+
+TEST(TokenListTest, OperandsAreEvaluatedRightFirstAndMissingOnesAreNotAvailable) {
+  TParsedTokenList sub = MakeList(new TTestNumToken(10), new TTestNumToken(4),
+                                  new TTestBinaryToken([](double a, double b) { return a - b; }));
+  EXPECT_EQ(EvaluateList(sub).AsNumber(), 6);
+  TParsedTokenList missing = MakeList(new TTestNumToken(10), new TTestBinaryToken([](double a, double b) { return a + b; }));
+  EXPECT_EQ(EvaluateList(missing).AsError(), 42);
+}
+
+TEST(TokenListTest, FailuresInsideEvaluationBecomeErrorValues) {
+  const struct {
+    std::function<void()> fail;
+    int32_t code;
+  } cases[] = {
+      {[] { RaiseCoreError(VxlErr::InternalError); }, 42},
+      {[] { throw EMathError(u"overflow"); }, 36},
+      {[] { throw EConvertError(u"'x' is not a valid floating point value"); }, 36},
+      {[] { throw ERangeError(u"Range check error"); }, 42},
+      {[] { throw 17; }, 42},
+      {[] { CheckedResult(1.0 / std::numeric_limits<double>::denorm_min() * 1e308); }, 36},
+  };
+  for (const auto& c : cases) {
+    TParsedTokenList list = MakeList(new TTestNumToken(1),
+                                     new TTestFunctionToken(1, [&](TParsedTokenList&, TFormulaValue&) { c.fail(); }));
+    EXPECT_EQ(EvaluateList(list).AsError(), c.code);
+  }
+  // An infinity that a computation let through unchecked is a math fault as well.
+  TParsedTokenList overflow = MakeList(new TTestNumToken(1e308), new TTestNumToken(1e308),
+                                       new TTestBinaryToken([](double a, double b) { return a * b; }));
+  EXPECT_EQ(EvaluateList(overflow).AsError(), 36);
+}
+
+TEST(TokenListTest, SkipNextPassesOverAWholeSubExpression) {
+  // 1, (2, 3, -), 4, F3 with three arguments: skipping F3 leaves the cursor before the 1.
+  TParsedTokenList list = MakeList(new TTestNumToken(0), new TTestNumToken(1), new TTestNumToken(2),
+                                   new TTestNumToken(3), new TTestBinaryToken([](double a, double b) { return a - b; }),
+                                   new TTestNumToken(4), new TTestFunctionToken(3, [](auto&, auto&) {}));
+  list.ResetPositionToEnd();
+  list.SkipNext();
+  EXPECT_EQ(list.GetPosition(), 1);
+  // A jump stands for the operand before it and is skipped with it.
+  TParsedTokenList jump = MakeList(new TTestNumToken(1), new TTestNumToken(2), new TTestJumpToken(0));
+  jump.ResetPositionToEnd();
+  jump.SkipNext();
+  EXPECT_EQ(jump.GetPosition(), 1);
+}
+
+TEST(TokenListTest, DeepNestingNeitherCrashesNorSkipsWrongly) {
+  std::vector<TTokenPtr> tokens;
+  tokens.push_back(TTokenPtr(new TTestNumToken(1)));
+  for (int32_t i = 0; i < 200000; ++i) tokens.push_back(TTokenPtr(new TTestJumpToken(0)));
+  TParsedTokenList deep(std::move(tokens));
+  deep.ResetPositionToEnd();
+  deep.SkipNext();
+  EXPECT_EQ(deep.GetPosition(), 0);
+  EXPECT_EQ(EvaluateList(deep).AsError(), 42);
+}
+
+TEST(TokenListTest, ClonesShareSharedTokensAndCopyTheRest) {
+  auto* shared = &TTestSharedToken::Instance();
+  TParsedTokenList list = MakeList(new TTestNumToken(7), shared, shared);
+  {
+    TParsedTokenList copy = list.Clone(false, nullptr);
+    EXPECT_EQ(&copy.GetToken(1), shared);
+    EXPECT_NE(&copy.GetToken(0), &list.GetToken(0));
+    EXPECT_TRUE(copy.SameTokens(list));
+  }
+  // The copy is gone; the shared token lives on and the original still evaluates.
+  list.ResetPositionToEnd();
+  TWorkbookInfo info(nullptr, 1, 0, 0, 0, 0, 0, 0, false);
+  TCalcState state;
+  TFormulaValue result;
+  list.EvaluateNext(info, state, 0, result);
+  EXPECT_TRUE(result.IsMissingArg());
+}
+
+TEST(TokenListTest, SameTokensComparesClassesAndFields) {
+  TParsedTokenList area = MakeList(new TTestAreaToken(0x25, 1, 1, 1, 1, 2, 2));
+  TParsedTokenList area3d = MakeList(new TTestNumToken(1));
+  TParsedTokenList other = MakeList(new TTestAreaToken(0x25, 1, 1, 1, 1, 2, 3));
+  EXPECT_FALSE(area.SameTokens(area3d));
+  EXPECT_FALSE(area.SameTokens(other));
+  EXPECT_TRUE(area.SameTokens(area.Clone(false, nullptr)));
+}
+
+TEST(TokenListTest, DeletingATokenKeepsJumpTargetsRight) {
+  TParsedTokenList list = MakeList(new TTestNumToken(0), new TTestJumpToken(5), new TTestNumToken(2),
+                                   new TTestNumToken(3), new TTestNumToken(4), new TTestNumToken(5), new TTestNumToken(6));
+  list.SetPosition(0);
+  list.DeleteCurrentToken();
+  auto& jump = static_cast<TTestJumpToken&>(list.GetToken(0));
+  EXPECT_EQ(jump.Target, 4);
+  list.SetPosition(5);  // after the jump's target
+  list.DeleteCurrentToken();
+  EXPECT_EQ(jump.Target, 4);
+  list.SetPosition(2);  // before the target
+  list.DeleteCurrentToken();
+  EXPECT_EQ(jump.Target, 3);
+  EXPECT_EQ(list.Count(), 4);
+  list.SetPosition(4);
+  try {
+    list.DeleteCurrentToken();
+    FAIL();
+  } catch (const EVexiloCoreException& e) {
+    EXPECT_EQ(e.ErrorCode(), 0);
+  }
+  list.SetPosition(0);
+  EXPECT_THROW(list.ReplaceCurrentRefToken(0, 0, 0), EPlatformError);
+}
+
+TEST(CalcStateTest, CloneCopiesTheSwitchesButNotTheCircularFlag) {
+  TCalcState state;
+  state.SkipHiddenRows = true;
+  state.DataTableValue1 = 3;
+  state.InputCell1 = TOneCellRef::Create(2, 2);
+  state.CircularReference = true;
+  const std::unique_ptr<TCalcState> copy = state.Clone();
+  EXPECT_TRUE(copy->SkipHiddenRows);
+  EXPECT_EQ(copy->DataTableValue1, 3);
+  EXPECT_EQ(copy->InputCell1, TOneCellRef::Create(2, 2));
+  EXPECT_FALSE(copy->CircularReference);
+  TWorkbookInfo info(nullptr, 2, 3, 4, 1, 1, 5, 6, true);
+  const std::unique_ptr<TWorkbookInfo> infoCopy = info.Clone();
+  EXPECT_EQ(infoCopy->RowOffset, 5);
+  EXPECT_TRUE(infoCopy->IsArrayFormula);
+}
+
+}  // namespace
+}  // namespace Vexilo
