@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "Core/base/CalendarDate.h"
 #include "Core/base/CellValue.h"
 #include "Core/base/CoreErrors.h"
 #include "Core/base/DateTimeText.h"
@@ -13,31 +14,7 @@ namespace Vexilo {
 
 namespace {
 
-constexpr double kMinDateTime = -657435;   // 1 January 100
-constexpr double kMaxDateTime = 2958466;   // the day after 31 December 9999
-constexpr double kDates1904Offset = 1462;  // 1 January 1904 in date-time days
-// Values this far outside are out of range before any shifting.
-constexpr double kShiftMargin = 2924;
-
 thread_local bool threadDates1904 = false;
-
-// The 1900 system shifts by one day everything before 1 March 1900, so that serial 60 stays the
-// 29 February 1900 that never was. Date-times from 31 December 1899 up to 28 February 1900 are one
-// day ahead of their serials; the shift covers every date-time below 61 so that converting back
-// and forth gives the value again.
-double ShiftTowardsSerial(bool dates1904, double dateTime) {
-  if (dates1904) return dateTime - kDates1904Offset;
-  return dateTime < 61 ? dateTime - 1 : dateTime;
-}
-
-double ShiftTowardsDateTime(bool dates1904, double serial) {
-  if (dates1904) return serial + kDates1904Offset;
-  return serial < 60 ? serial + 1 : serial;
-}
-
-[[noreturn]] void RaiseDateOutOfRange(double value) {
-  RaiseCoreError(VxlErr::ParameterOutOfRange, {u"Date", value, kMinDateTime, kMaxDateTime});
-}
 
 }  // namespace
 
@@ -45,36 +22,18 @@ void SetThreadDates1904(bool dates1904) { threadDates1904 = dates1904; }
 bool ThreadDates1904() { return threadDates1904; }
 
 bool IsSerialOutOfRange(bool dates1904, int32_t direction, double value) {
-  if (!(value > kMinDateTime - kShiftMargin && value < kMaxDateTime + kShiftMargin)) return true;
-  const double shifted = direction < 0 ? ShiftTowardsSerial(dates1904, value) : ShiftTowardsDateTime(dates1904, value);
-  return !(shifted > kMinDateTime && shifted < kMaxDateTime);
-}
-
-bool TryDateTimeToSerial(bool dates1904, double dateTime, double& serial) {
-  if (IsSerialOutOfRange(dates1904, -1, dateTime)) return false;
-  serial = ShiftTowardsSerial(dates1904, dateTime);
-  return true;
+  double converted = 0;
+  return direction < 0 ? !TryDateTimeToSerial(dates1904, value, converted)
+                       : !TrySerialToDateTime(dates1904, value, converted);
 }
 
 double DateTimeToSerial(bool dates1904, double dateTime) {
   double serial = 0;
-  if (!TryDateTimeToSerial(dates1904, dateTime, serial)) RaiseDateOutOfRange(dateTime);
+  if (!TryDateTimeToSerial(dates1904, dateTime, serial)) {
+    RaiseCoreError(VxlErr::ParameterOutOfRange, {u"Date", dateTime, MinCalendarDateTime, MaxCalendarDateTime});
+  }
   return serial;
 }
-
-bool TrySerialToDateTime(bool dates1904, double serial, double& dateTime) {
-  if (IsSerialOutOfRange(dates1904, 1, serial)) return false;
-  dateTime = ShiftTowardsDateTime(dates1904, serial);
-  return true;
-}
-
-double SerialToDateTime(bool dates1904, double serial) {
-  double dateTime = 0;
-  if (!TrySerialToDateTime(dates1904, serial, dateTime)) RaiseDateOutOfRange(serial);
-  return dateTime;
-}
-
-bool IsValidSerialDate(bool dates1904, double serial) { return !IsSerialOutOfRange(dates1904, 1, serial); }
 
 void CellValueDateToSerial(const TCellValue& value, bool dates1904, TCellValue& result) {
   if (value.Kind == TCellValueKind::DateTime) {

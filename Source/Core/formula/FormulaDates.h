@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "Core/formula/SerialDates.h"
+
 namespace Vexilo {
 
 struct TCellValue;
@@ -17,13 +19,10 @@ class TFormulaValue;
 void SetThreadDates1904(bool dates1904);
 bool ThreadDates1904();
 
-// Engine error 5 ("Date", the value, -657435, 2958466) when the result leaves the valid range.
+// The serial of a date-time; engine error 5 ("Date", the value, -657435, 2958466) outside the
+// calendar. The other directions and the non-raising forms are in SerialDates.h.
 double DateTimeToSerial(bool dates1904, double dateTime);
-bool TryDateTimeToSerial(bool dates1904, double dateTime, double& serial);
-double SerialToDateTime(bool dates1904, double serial);
-bool TrySerialToDateTime(bool dates1904, double serial, double& dateTime);
-bool IsValidSerialDate(bool dates1904, double serial);
-// direction -1 converts towards serials, +1 towards date-times.
+// direction -1 converts a date-time towards a serial, +1 a serial towards a date-time.
 bool IsSerialOutOfRange(bool dates1904, int32_t direction, double value);
 
 // A DateTime becomes a Number with its serial; a formula its cached result; anything else is copied.

@@ -50,8 +50,10 @@ bool TryDateTimeToSerial(bool dates1904, double dateTime, double& serial) {
   double result = dateTime;
   if (dates1904)
     result -= kDates1904Offset;
-  // 31 December 1899 (calendar 1) is serial 0 of the 1900 system; from 1 March 1900 on the two agree.
-  else if (dateTime >= 1 && dateTime < 60)
+  // 31 December 1899 (calendar 1) is serial 0 of the 1900 system and 28 February 1900 (calendar
+  // 60, with its time of day) serial 59; from 1 March 1900 (61) on the two agree, serial 60 being
+  // the 29 February that never was.
+  else if (dateTime >= 1 && dateTime < 61)
     result -= 1;
   // The serial itself must lie in the calendar's range: the 1904 system has no serials for the
   // first four years of the calendar.

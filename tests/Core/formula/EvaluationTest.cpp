@@ -21,9 +21,10 @@ TParsedTokenList Area(int32_t row1, int32_t col1, int32_t row2, int32_t col2, in
   return MakeList(new TTestAreaToken(0x25, 1, lastSheet, row1, col1, row2, col2));
 }
 
+double Add(double a, double b) { return a + b; }
+
 TParsedTokenList Plus1Of(int32_t row, int32_t col) {
-  return MakeList(new TTestAreaToken(0x24, 1, 1, row, col, row, col), new TTestNumToken(1),
-                  new TTestBinaryToken([](double a, double b) { return a + b; }));
+  return MakeList(new TTestAreaToken(0x24, 1, 1, row, col, row, col), new TTestNumToken(1), new TTestBinaryToken(Add));
 }
 
 TEST(ImplicitIntersectionTest, OneCellOfARowOrColumnRangeInTheFormulasLine) {

@@ -2,10 +2,11 @@
 // A small workbook for formula tests: named sheets, stored cells, formula cells calculated on demand
 // through the engine's recalculation stack, and linked workbooks by file name.
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "Core/base/CellValue.h"
@@ -37,7 +38,7 @@ class TFakeWorkbook : public TExcelFile {
   }
   // The stored value without calculating.
   TCellValue StoredValue(int32_t sheet, int32_t row, int32_t col) const {
-    auto it = cells_.find({sheet, row, col});
+    auto it = cells_.find(Key(sheet, row, col));
     return it == cells_.end() ? TCellValue() : it->second->Value;
   }
   // The value as a formula of another workbook reads it.
@@ -66,7 +67,7 @@ class TFakeWorkbook : public TExcelFile {
 
   void GetCellValueRecalculating(int32_t sheet, int32_t row, int32_t col, TCellValue& value, uint8_t,
                                  TCalcState& calcState) override {
-    auto it = cells_.find({sheet, row, col});
+    auto it = cells_.find(Key(sheet, row, col));
     if (it == cells_.end()) {
       value = TCellValue();
       return;
@@ -89,11 +90,8 @@ class TFakeWorkbook : public TExcelFile {
     value = cell.Value;
   }
   int32_t GetRowCountOnSheet(int32_t sheet) const override {
-    int32_t rows = 0;
-    for (const auto& [key, cell] : cells_) {
-      if (std::get<0>(key) == sheet) rows = std::max(rows, std::get<1>(key));
-    }
-    return rows;
+    auto it = rowCounts_.find(sheet);
+    return it == rowCounts_.end() ? 0 : it->second;
   }
   int32_t GetIndexFromColOnSheet(int32_t sheet, int32_t row, int32_t col) const override {
     const std::vector<int32_t> cols = RowColumns(sheet, row);
@@ -133,9 +131,14 @@ class TFakeWorkbook : public TExcelFile {
     }
   };
 
+  static uint64_t Key(int32_t sheet, int32_t row, int32_t col) {
+    return (uint64_t(uint32_t(sheet)) << 40) | (uint64_t(uint32_t(row)) << 16) | uint64_t(uint16_t(col));
+  }
   TCell& CellAt(int32_t sheet, int32_t row, int32_t col) {
-    std::unique_ptr<TCell>& slot = cells_[{sheet, row, col}];
+    std::unique_ptr<TCell>& slot = cells_[Key(sheet, row, col)];
     if (!slot) {
+      int32_t& rowCount = rowCounts_[sheet];
+      rowCount = std::max(rowCount, row);
       slot = std::make_unique<TCell>();
       slot->Book = this;
       slot->Sheet = sheet;
@@ -144,11 +147,11 @@ class TFakeWorkbook : public TExcelFile {
     }
     return *slot;
   }
+  // The stored columns of a row, probed one by one: slow, but it costs the cells nothing.
   std::vector<int32_t> RowColumns(int32_t sheet, int32_t row) const {
     std::vector<int32_t> cols;
-    for (auto it = cells_.lower_bound({sheet, row, 0}); it != cells_.end(); ++it) {
-      if (std::get<0>(it->first) != sheet || std::get<1>(it->first) != row) break;
-      cols.push_back(std::get<2>(it->first));
+    for (int32_t col = 1; col <= 16384; ++col) {
+      if (cells_.count(Key(sheet, row, col)) != 0) cols.push_back(col);
     }
     return cols;
   }
@@ -156,7 +159,8 @@ class TFakeWorkbook : public TExcelFile {
   std::vector<std::u16string> sheets_;
   bool dates1904_;
   std::map<std::u16string, TExcelFile*> linked_;
-  std::map<std::tuple<int32_t, int32_t, int32_t>, std::unique_ptr<TCell>> cells_;
+  std::unordered_map<uint64_t, std::unique_ptr<TCell>> cells_;
+  std::map<int32_t, int32_t> rowCounts_;
 };
 
 }  // namespace Vexilo

@@ -56,7 +56,7 @@ TEST(SerialDates, CalendarDatesBecomeSerials) {
     double Expected;
   };
   const Case cases[] = {
-      {false, 1, 0}, {false, 2.5, 1.5}, {false, 59, 58}, {false, 60, 60}, {false, 44190, 44190},
+      {false, 1, 0}, {false, 2.5, 1.5}, {false, 59, 58}, {false, 60, 59}, {false, 60.5, 59.5}, {false, 61, 61}, {false, 44190, 44190},
       {false, 0.5, 0.5}, {true, 1462, 0}, {true, 1461, -1}, {true, 44190, 42728},
   };
   for (const Case& c : cases) {
