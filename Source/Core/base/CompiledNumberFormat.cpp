@@ -10,6 +10,7 @@
 #include "Core/base/DateFormatPart.h"
 #include "Core/base/DateTimeText.h"
 #include "Core/base/DigitTemplate.h"
+#include "Core/base/ErrorCodes.h"
 #include "Core/base/FloatText.h"
 #include "Core/base/FormatSettings.h"
 #include "Core/base/LocaleIds.h"
@@ -21,7 +22,6 @@ namespace Vexilo {
 namespace {
 
 constexpr std::u16string_view kNoRoom = u"###################";
-constexpr std::u16string_view kNumError = u"#NUM!";
 
 char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
@@ -463,7 +463,7 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
       }
       case TOpKind::Digits:
         if (!op.Digits->Render(x, settings, out)) {
-          replaceAll(kNumError);
+          replaceAll(ErrorCodeText(36));  // "#NUM!"
           return;
         }
         break;

@@ -1,60 +1,9 @@
 #include "Core/base/FormatSections.h"
 
-#include <cmath>
-
+#include "Core/base/NumberText.h"
 #include "Core/base/VexiloException.h"
 
 namespace Vexilo {
-
-namespace {
-
-// The number of a condition: invariant settings, optional sign, digits with one ".", an optional
-// exponent, surrounding spaces, and a percent sign at either end that divides by 100.
-bool ReadConditionNumber(std::u16string_view text, double& value) {
-  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
-  bool percent = false;
-  if (!text.empty() && text.front() == u'%') {
-    percent = true;
-    text.remove_prefix(1);
-  } else if (!text.empty() && text.back() == u'%') {
-    percent = true;
-    text.remove_suffix(1);
-  }
-  std::string ascii;
-  size_t i = 0;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ascii += static_cast<char>(text[i++]);
-  int digits = 0;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (c >= u'0' && c <= u'9') {
-      ++digits;
-    } else if (c == u'.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-    ascii += static_cast<char>(c);
-  }
-  if (digits == 0) return false;
-  if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
-    ascii += 'e';
-    ++i;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ascii += static_cast<char>(text[i++]);
-    int expDigits = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i, ++expDigits) ascii += static_cast<char>(text[i]);
-    if (expDigits == 0) return false;
-  }
-  if (i != text.size()) return false;
-  char* end = nullptr;
-  value = std::strtod(ascii.c_str(), &end);
-  if (!std::isfinite(value)) return false;
-  if (percent) value /= 100;
-  return true;
-}
-
-}  // namespace
 
 TFormatSections::TFormatSections(std::u16string_view code) : code_(code) {
   const int32_t length = static_cast<int32_t>(code_.size());
@@ -124,7 +73,8 @@ bool TFormatSections::ReadCondition(int32_t pos, double x, TResultCondition& res
   const size_t close = rest.find(u']');
   if (close == std::u16string_view::npos) return false;
   double v;
-  if (!ReadConditionNumber(rest.substr(0, close), v)) return false;
+  // Invariant settings: "." decimals, a percent sign divides by 100.
+  if (!TryParseNumber(rest.substr(0, close), 0, v)) return false;
   result = TResultCondition{};
   result.HasCondition = true;
   switch (op) {
