@@ -596,6 +596,8 @@ void TCompiledNumberFormat::RenderSection(int32_t index, double x, bool signFlag
       text.assign(kNoRoom);
     return;
   }
+  // A chosen section with no text shows nothing, not even a minus sign.
+  if (sections_.Section(index).Text.empty()) return;
   const TSection& section = *compiled_[static_cast<size_t>(index)];
   ApplyColor(section.Color, context, outcome);
   outcome.HasDate = section.HasDate;

@@ -70,6 +70,8 @@ TEST(NumberFormat, SectionsAndConditionsChooseTheTextAndTheSign) {
       {-5, u"[>=0]0;0", "5"},
       {150, u"[>100]\"big\";0", "big"},
       {-5, u"0;;;", ""},
+      {5, u";0", ""},
+      {-5, u"[>0]0;;0", ""},
       {0, u"0;;;", ""},
       {5, u"0;;;", "5"},
       {-5, u"0;1;2;3;4", "1"},
