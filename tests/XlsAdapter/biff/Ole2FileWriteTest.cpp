@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "Core/base/MemoryStream.h"
@@ -73,6 +75,42 @@ TEST(Ole2FileWriteTest, NewStreamIsPaddedAndOtherStreamsAreCopied) {
     EXPECT_EQ(ReadWhole(back), padded);
     EXPECT_EQ(written.size() % 512, 0u);
   }
+}
+
+// olefile's listing without the lines of one stream.
+std::vector<std::string> ListingWithout(const TBytes& file, const std::string& stream) {
+  std::vector<std::string> lines;
+  std::istringstream in(RunOlefile(file, kOlefileListing));
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(ToHex(Ascii(stream)) + " ", 0) != 0) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+TEST(Ole2FileWriteTest, FilesOfOtherProgramsServeAsTemplates) {
+  // Every real workbook (and the encrypted package, with its "EncryptedPackage") as template: the
+  // new file keeps all other streams as olefile reads them.
+  const std::string root = VEXILO_FIXTURES_DIR "/real";
+  int written = 0;
+  for (const char* folder : {"xlrd", "msoffcrypto"}) {
+    for (const auto& item : std::filesystem::directory_iterator(root + "/" + folder)) {
+      const TBytes templ = ReadFileBytes(item.path().string());
+      TMemoryStream probe(templ);
+      TOle2File file(probe, true);
+      if (file.IsNotCompoundFile()) continue;
+      const bool package = file.SelectStreamEx(u"EncryptedPackage", true);
+      const std::string name = package ? "EncryptedPackage" : "Workbook";
+      SCOPED_TRACE(item.path().string());
+      const auto data = Pattern(4000 + static_cast<size_t>(written) * 1000, written);
+      const TBytes result = WriteFromTemplate(templ, data, {}, package ? u"EncryptedPackage" : u"Workbook");
+      EXPECT_EQ(ListingWithout(result, name), ListingWithout(templ, name));
+      auto padded = data;
+      padded.resize(std::max<size_t>(data.size(), 4096), 0);
+      EXPECT_EQ(OlefileStream(result, name), std::to_string(padded.size()) + " " + Sha1Hex(padded) + "\n");
+      ++written;
+    }
+  }
+  EXPECT_GE(written, 17);
 }
 
 TEST(Ole2FileWriteTest, SmallTemplateStreamIsWrittenInOrdinarySectors) {
