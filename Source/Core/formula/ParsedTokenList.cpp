@@ -33,22 +33,19 @@ bool IsNonFiniteNumber(const TFormulaValue& value) {
   return !std::isfinite(value.InlineToSingle().Number);
 }
 
-// Runs one token's evaluation and turns every failure into an error value: engine failures give
-// #N/A, math faults and failed conversions #NUM!, anything else #N/A.
-template <class TAction>
-void EvaluateGuarded(TFormulaValue& result, TAction&& action) {
+// The error code of a failure: engine failures give #N/A, math faults and failed conversions
+// #NUM!, anything else #N/A.
+int32_t ErrorOfCurrentException() {
   try {
-    action();
-    // A computation that produced an infinity or NaN without raising is a math fault too.
-    if (IsNonFiniteNumber(result)) result.SetError(36);
+    throw;
   } catch (const EVexiloException&) {
-    result.SetError(42);
+    return 42;
   } catch (const EMathError&) {
-    result.SetError(36);
+    return 36;
   } catch (const EConvertError&) {
-    result.SetError(36);
+    return 36;
   } catch (...) {
-    result.SetError(42);
+    return 42;
   }
 }
 
@@ -85,7 +82,13 @@ void TParsedTokenList::EvaluateWithAggregate(TWorkbookInfo& info, TBaseAggregate
 void TParsedTokenList::EvaluateRef(TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
                                    TFormulaValue& result) {
   ResetPositionToEnd();
-  EvaluateNextRef(info, calcState, options, result);
+  // Inside, failures of reference evaluation reach the enclosing operand; the whole formula still
+  // answers an error value rather than raising.
+  try {
+    EvaluateNextRef(info, calcState, options, result);
+  } catch (...) {
+    result.SetError(ErrorOfCurrentException());
+  }
 }
 
 void TParsedTokenList::EvaluateNext(TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
@@ -117,10 +120,19 @@ void TParsedTokenList::EvaluateNextWithAggregate(TWorkbookInfo& info, TBaseAggre
   }
   if (!CanTakeOperand(result)) return;
   TDepthGuard depth;
-  EvaluateGuarded(result, [&] {
+  const int32_t start = position_;
+  try {
     TBaseParsedToken& token = PopToken();
     token.Evaluate(*this, info, *aggregate, calcState, options, result);
-  });
+    // A computation that produced an infinity or NaN without raising is a math fault too.
+    if (IsNonFiniteNumber(result)) result.SetError(36);
+  } catch (...) {
+    result.SetError(ErrorOfCurrentException());
+    // The failure may have left the cursor inside this operand: pass over the whole of it, so that
+    // the operands before it are read from their own tokens.
+    position_ = start;
+    SkipNext();
+  }
 }
 
 void TParsedTokenList::EvaluateNextRef(TWorkbookInfo& info, TCalcState& calcState, uint8_t options,

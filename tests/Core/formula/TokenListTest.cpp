@@ -73,6 +73,39 @@ TEST(TokenListTest, FailuresInsideEvaluationBecomeErrorValues) {
   EXPECT_EQ(EvaluateList(overflow).AsError(), 36);
 }
 
+TEST(TokenListTest, AFailedOperandIsPassedOverWhole) {
+  // G(10, F(3 - 2)) where F fails before reading its argument: G's first argument is still 10.
+  TParsedTokenList list = MakeList(
+      new TTestNumToken(10), new TTestNumToken(3), new TTestNumToken(2),
+      new TTestBinaryToken([](double a, double b) { return a - b; }),
+      new TTestFunctionToken(1, [](TParsedTokenList&, TFormulaValue&) { throw EMathError(u"overflow"); }),
+      new TTestFunctionToken(2, [](TParsedTokenList& l, TFormulaValue& result) {
+        TWorkbookInfo info(nullptr, 1, 0, 0, 0, 0, 0, 0, false);
+        TCalcState state;
+        TFormulaValue right;
+        l.EvaluateNext(info, state, 0, right);
+        l.EvaluateNext(info, state, 0, result);
+        if (!right.IsError() || right.AsError() != 36) result.SetError(0);
+      }));
+  EXPECT_EQ(EvaluateList(list).AsNumber(), 10);
+}
+
+TEST(TokenListTest, AReferenceFormulaAnswersErrorsInsteadOfRaising) {
+  class TFailingRef : public TTestNumToken {
+   public:
+    TFailingRef() : TTestNumToken(0) {}
+    void EvaluateRef(TParsedTokenList&, TWorkbookInfo&, TCalcState&, uint8_t, TFormulaValue&) override {
+      RaiseCoreError(VxlErr::InvalidCell, {u"X"});
+    }
+  };
+  TParsedTokenList list = MakeList(new TFailingRef());
+  TWorkbookInfo info(nullptr, 1, 0, 0, 0, 0, 0, 0, false);
+  TCalcState state;
+  TFormulaValue result;
+  list.EvaluateRef(info, state, 0, result);
+  EXPECT_EQ(result.AsError(), 42);
+}
+
 TEST(TokenListTest, SkipNextPassesOverAWholeSubExpression) {
   // 1, (2, 3, -), 4, F3 with three arguments: skipping F3 leaves the cursor before the 1.
   TParsedTokenList list = MakeList(new TTestNumToken(0), new TTestNumToken(1), new TTestNumToken(2),
