@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "Core/base/EngineSetup.h"
 #include "Core/base/Utf.h"
 #include "core/CmdLine.h"
 #include "core/ExeInfo.h"
@@ -35,6 +36,7 @@ std::u16string CommandLineText(const QStringList& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Vexilo::InitializeEngine();
   TTabrovikApplication application(argc, argv);
   const std::u16string programPath = U(QCoreApplication::applicationFilePath());
   const TExeInfo exeInfo(programPath);

@@ -30,7 +30,9 @@ TCollators MakeCollators(std::string_view localeName) {
   TCollators c;
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale locale = icu::Locale::forLanguageTag(icu::StringPiece(localeName.data(), localeName.size()), status);
-  if (U_FAILURE(status)) locale = icu::Locale::getRoot();
+  // The POSIX locale (what a machine without LANG reports) orders by code point and treats case as
+  // a primary difference, so "ignoring case" would not ignore it: compare with the root rules instead.
+  if (U_FAILURE(status) || std::string_view(locale.getVariant()) == "POSIX") locale = icu::Locale::getRoot();
   status = U_ZERO_ERROR;
   c.Exact.reset(icu::Collator::createInstance(locale, status));
   if (U_FAILURE(status) || !c.Exact) return {};

@@ -54,6 +54,15 @@ TEST_F(StringUtilsTest, SearchAndCompareFollowTheSixModes) {
   EXPECT_EQ(StrCompare(u"a", u"b", 6), 0);
 }
 
+TEST_F(StringUtilsTest, PosixLocaleStillIgnoresCaseAndOrdersAlphabetically) {
+  // A machine without LANG reports the POSIX locale, whose own rules order by code point.
+  SetCollationLocale("en-US-u-va-posix");
+  EXPECT_TRUE(StrEquals(u"Tere", u"TERE", 3));
+  EXPECT_EQ(StrIndexOf(u"abc", u"B", 3), 1);
+  EXPECT_LT(StrCompare(u"a", u"B", 2), 0);
+  EXPECT_FALSE(StrEquals(u"Tere", u"TERE", 2));
+}
+
 TEST_F(StringUtilsTest, SearchingEdges) {
   EXPECT_EQ(StrIndexOf(u"abc", u"", 0), -1);
   EXPECT_EQ(StrIndexOfRange(u"abcabc", u"c", 1, 1, 0), -1);
