@@ -19,15 +19,6 @@ namespace {
 using namespace Testing;
 using namespace std::literals;
 
-std::vector<std::string> SortedLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(line);
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
-
 // Our own listing in the olefile format: the path below the root joined by "/", UTF-8 in hex.
 std::string Listing(TOle2File& file) {
   std::string text;
@@ -45,23 +36,19 @@ std::string Listing(TOle2File& file) {
 }
 
 TEST(Ole2FileReadTest, FilesOfOtherProgramsReadLikeOlefileReadsThem) {
-  const std::string root = VEXILO_FIXTURES_DIR "/real";
   int compared = 0;
-  for (const char* folder : {"xlrd", "msoffcrypto"}) {
-    for (const auto& item : std::filesystem::directory_iterator(root + "/" + folder)) {
-      const std::string path = item.path().string();
-      const std::vector<uint8_t> bytes = ReadFileBytes(path);
-      TMemoryStream stream(bytes);
-      TOle2File file(stream, true);
-      const bool olefileSeesOne = bytes.size() >= 8 && bytes[0] == 0xD0 && bytes[1] == 0xCF;
-      ASSERT_EQ(file.IsNotCompoundFile(), !olefileSeesOne) << path;
-      if (file.IsNotCompoundFile()) {
-        EXPECT_EQ(stream.GetPosition(), 0) << path;
-        continue;
-      }
-      EXPECT_EQ(SortedLines(Listing(file)), SortedLines(RunOlefile(bytes, kOlefileListing))) << path;
-      ++compared;
+  for (const std::string& path : RealWorkbookPaths()) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    TMemoryStream stream(bytes);
+    TOle2File file(stream, true);
+    const bool olefileSeesOne = bytes.size() >= 8 && bytes[0] == 0xD0 && bytes[1] == 0xCF;
+    ASSERT_EQ(file.IsNotCompoundFile(), !olefileSeesOne) << path;
+    if (file.IsNotCompoundFile()) {
+      EXPECT_EQ(stream.GetPosition(), 0) << path;
+      continue;
     }
+    EXPECT_EQ(SortedLines(Listing(file)), SortedLines(RunOlefile(bytes, kOlefileListing))) << path;
+    ++compared;
   }
   EXPECT_GE(compared, 17);
 }

@@ -40,6 +40,11 @@ std::string OlefileStream(const TBytes& file, const std::string& path) {
   return RunOlefile(file, "p = '" + path + "'\nprint(f.get_size(p), hashlib.sha1(f.openstream(p).read()).hexdigest())\n");
 }
 
+// olefile's listing without the line of one stream.
+std::vector<std::string> ListingWithout(const TBytes& file, const std::string& stream) {
+  return SortedLines(RunOlefile(file, kOlefileListing), ToHex(Ascii(stream)) + " ");
+}
+
 struct TSizeCase {
   size_t written;
   int64_t storedSize;
@@ -48,7 +53,7 @@ struct TSizeCase {
 
 TEST(Ole2FileWriteTest, NewStreamIsPaddedAndOtherStreamsAreCopied) {
   const TBytes templ = ReadFileBytes(kRealTemplate);
-  const std::string before = RunOlefile(templ, kOlefileListing);
+  const auto before = ListingWithout(templ, "Workbook");
   // A stream under the cut-off is padded to it (the padding counts); a longer one only to its sector.
   for (const TSizeCase& c : {TSizeCase{3000, 4096, 8}, TSizeCase{5000, 5000, 10}, TSizeCase{4096, 4096, 8}}) {
     SCOPED_TRACE(c.written);
@@ -58,15 +63,9 @@ TEST(Ole2FileWriteTest, NewStreamIsPaddedAndOtherStreamsAreCopied) {
     padded.resize(static_cast<size_t>(c.storedSize), 0);
     EXPECT_EQ(OlefileStream(written, "Workbook"), std::to_string(c.storedSize) + " " + Sha1Hex(padded) + "\n");
     // Every other stream is unchanged, small ones in the copied mini stream included.
-    std::string others;
-    std::istringstream in(RunOlefile(written, kOlefileListing));
-    std::istringstream old(before);
-    std::string line;
-    std::vector<std::string> a, b;
-    while (std::getline(in, line)) if (line.rfind(ToHex(Ascii("Workbook")), 0) != 0) a.push_back(line);
-    while (std::getline(old, line)) if (line.rfind(ToHex(Ascii("Workbook")), 0) != 0) b.push_back(line);
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(a.size(), 2u);
+    const auto others = ListingWithout(written, "Workbook");
+    EXPECT_EQ(others, before);
+    EXPECT_EQ(others.size(), 2u);
 
     // Read back here: the stream sits in ordinary sectors.
     TMemoryStream stream(written);
@@ -77,38 +76,25 @@ TEST(Ole2FileWriteTest, NewStreamIsPaddedAndOtherStreamsAreCopied) {
   }
 }
 
-// olefile's listing without the lines of one stream.
-std::vector<std::string> ListingWithout(const TBytes& file, const std::string& stream) {
-  std::vector<std::string> lines;
-  std::istringstream in(RunOlefile(file, kOlefileListing));
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(ToHex(Ascii(stream)) + " ", 0) != 0) lines.push_back(line);
-  std::sort(lines.begin(), lines.end());
-  return lines;
-}
-
 TEST(Ole2FileWriteTest, FilesOfOtherProgramsServeAsTemplates) {
   // Every real workbook (and the encrypted package, with its "EncryptedPackage") as template: the
   // new file keeps all other streams as olefile reads them.
-  const std::string root = VEXILO_FIXTURES_DIR "/real";
   int written = 0;
-  for (const char* folder : {"xlrd", "msoffcrypto"}) {
-    for (const auto& item : std::filesystem::directory_iterator(root + "/" + folder)) {
-      const TBytes templ = ReadFileBytes(item.path().string());
-      TMemoryStream probe(templ);
-      TOle2File file(probe, true);
-      if (file.IsNotCompoundFile()) continue;
-      const bool package = file.SelectStreamEx(u"EncryptedPackage", true);
-      const std::string name = package ? "EncryptedPackage" : "Workbook";
-      SCOPED_TRACE(item.path().string());
-      const auto data = Pattern(4000 + static_cast<size_t>(written) * 1000, written);
-      const TBytes result = WriteFromTemplate(templ, data, {}, package ? u"EncryptedPackage" : u"Workbook");
-      EXPECT_EQ(ListingWithout(result, name), ListingWithout(templ, name));
-      auto padded = data;
-      padded.resize(std::max<size_t>(data.size(), 4096), 0);
-      EXPECT_EQ(OlefileStream(result, name), std::to_string(padded.size()) + " " + Sha1Hex(padded) + "\n");
-      ++written;
-    }
+  for (const std::string& path : RealWorkbookPaths()) {
+    const TBytes templ = ReadFileBytes(path);
+    TMemoryStream probe(templ);
+    TOle2File file(probe, true);
+    if (file.IsNotCompoundFile()) continue;
+    const bool package = file.SelectStreamEx(u"EncryptedPackage", true);
+    const std::string name = package ? "EncryptedPackage" : "Workbook";
+    SCOPED_TRACE(path);
+    const auto data = Pattern(4000 + static_cast<size_t>(written) * 1000, written);
+    const TBytes result = WriteFromTemplate(templ, data, {}, package ? u"EncryptedPackage" : u"Workbook");
+    EXPECT_EQ(ListingWithout(result, name), ListingWithout(templ, name));
+    auto padded = data;
+    padded.resize(std::max<size_t>(data.size(), 4096), 0);
+    EXPECT_EQ(OlefileStream(result, name), std::to_string(padded.size()) + " " + Sha1Hex(padded) + "\n");
+    ++written;
   }
   EXPECT_GE(written, 17);
 }

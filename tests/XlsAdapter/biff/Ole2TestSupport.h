@@ -3,11 +3,14 @@
 // generator (tests/data/ole2/make_fixtures.py) fills streams with, and Python's olefile as an
 // independent reader of what the engine writes.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,26 @@ namespace Vexilo::Testing {
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The files other programs wrote: the real workbooks shared with the project.
+inline std::vector<std::string> RealWorkbookPaths() {
+  std::vector<std::string> paths;
+  for (const char* folder : {"xlrd", "msoffcrypto"})
+    for (const auto& item : std::filesystem::directory_iterator(std::string(VEXILO_FIXTURES_DIR) + "/real/" + folder))
+      paths.push_back(item.path().string());
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// The non-empty lines of a text, sorted, without those that start with `skipPrefix` (when given).
+inline std::vector<std::string> SortedLines(const std::string& text, const std::string& skipPrefix = {}) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && (skipPrefix.empty() || line.rfind(skipPrefix, 0) != 0)) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
 }
 
 inline std::string Ole2Fixture(const std::string& name) { return std::string(VEXILO_TEST_DATA_DIR) + "/ole2/" + name; }
