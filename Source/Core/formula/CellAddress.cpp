@@ -324,12 +324,19 @@ std::u16string R1C1Part(int32_t value, int32_t base, bool absolute) {
   if (absolute) return IntToString(value);
   const int64_t offset = int64_t(value) - base - 1;
   if (offset == 0) return {};
-  return u"[" + IntToStrMode(offset, 0) + u"]";
+  std::u16string text(1, u'[');
+  text += IntToStrMode(offset, 0);
+  text += u']';
+  return text;
 }
 
 std::u16string R1C1Text(int32_t row, int32_t col, int32_t baseRow, int32_t baseCol, bool rowAbsolute,
                         bool colAbsolute) {
-  return u"R" + R1C1Part(row, baseRow, rowAbsolute) + u"C" + R1C1Part(col, baseCol, colAbsolute);
+  std::u16string text(1, u'R');
+  text += R1C1Part(row, baseRow, rowAbsolute);
+  text += u'C';
+  text += R1C1Part(col, baseCol, colAbsolute);
+  return text;
 }
 
 bool ReadR1C1Corner(std::u16string_view text, int32_t& position, int32_t baseRow, int32_t baseCol,
