@@ -1,6 +1,7 @@
 #include "Core/base/CellValue.h"
 
 #include "Core/base/DateTimeText.h"
+#include "Core/base/ErrorCodes.h"
 #include "Core/base/FloatText.h"
 #include "Core/base/FormatSettings.h"
 #include "Core/base/Hashing.h"
@@ -107,7 +108,7 @@ TRichString TCellValue::TextWith(bool invariant) const {
     case TCellValueKind::DateTime: return DateTimeToText(Number, settings);
     case TCellValueKind::StringValue: return Text;
     case TCellValueKind::Boolean: return BooleanText(Number != 0);
-    case TCellValueKind::Error: return TSingleFormulaValue::CreateError(ErrorCodeOfDouble(Number)).ToText();
+    case TCellValueKind::Error: return ErrorCodeText(ErrorCodeOfDouble(Number));
     case TCellValueKind::Formula: return invariant ? Result.ToTextInvariant() : Result.ToText();
     default: return {};
   }
@@ -122,7 +123,7 @@ TVariant TCellValue::ToVariant() const {
     case TCellValueKind::DateTime: return TVariant::FromDate(Number);
     case TCellValueKind::StringValue: return TVariant::FromString(Text.Value);
     case TCellValueKind::Boolean: return TVariant::FromBoolean(Number != 0);
-    case TCellValueKind::Error: return TVariant::FromString(TSingleFormulaValue::CreateError(ErrorCodeOfDouble(Number)).ToText());
+    case TCellValueKind::Error: return TVariant::FromString(ErrorCodeText(ErrorCodeOfDouble(Number)));
     case TCellValueKind::Formula: return Result.ToVariant();
     default: return TVariant();
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Core/base/DateTimeText.h"
+#include "Core/base/ErrorCodes.h"
 #include "Core/base/FloatText.h"
 #include "Core/base/FormatSettings.h"
 #include "Core/base/MessageFormatter.h"
@@ -24,20 +25,6 @@ std::u16string FormulaValueKindName(TFormulaValueKind kind) {
 }
 
 namespace {
-
-// The texts of the error codes of formulas; other codes have none.
-std::u16string ErrorText(int32_t code) {
-  switch (code) {
-    case 0: return u"#NULL!";
-    case 7: return u"#DIV/0!";
-    case 15: return u"#VALUE!";
-    case 23: return u"#REF!";
-    case 29: return u"#NAME?";
-    case 36: return u"#NUM!";
-    case 42: return u"#N/A";
-    default: return {};
-  }
-}
 
 // The A1 texts of the addresses, each with the sheet name its workbook gives; in range mode the
 // corners of a pair are joined with ":".
@@ -164,9 +151,9 @@ std::u16string TSingleFormulaValue::TextWith(bool invariant) const {
     case TFormulaValueKind::DateTime: return DateTimeToText(Number, settings);
     case TFormulaValueKind::StringValue: return Text;
     case TFormulaValueKind::Boolean: return BooleanText(Number != 0);
-    case TFormulaValueKind::Error: return ErrorText(ErrorCodeOfDouble(Number));
+    case TFormulaValueKind::Error: return ErrorCodeText(ErrorCodeOfDouble(Number));
     case TFormulaValueKind::Average:
-      if (Count == 0) return ErrorText(7);
+      if (Count == 0) return ErrorCodeText(7);
       return FloatToTextGeneral(Number / double(Count), settings.DecimalSeparator);
     case TFormulaValueKind::CellAddress: return CellAddressText();
     case TFormulaValueKind::CellRange: return CellRangeText();
@@ -188,7 +175,7 @@ TVariant TSingleFormulaValue::ToVariant() const {
     case TFormulaValueKind::Boolean: return TVariant::FromBoolean(Number != 0);
     case TFormulaValueKind::Average:
       if (Count != 0) return TVariant::FromDouble(Number / double(Count));
-      return TVariant::FromString(ErrorText(7));
+      return TVariant::FromString(ErrorCodeText(7));
     case TFormulaValueKind::Empty:
     case TFormulaValueKind::MissingArg: return TVariant();
     default: return TVariant::FromString(ToText());
