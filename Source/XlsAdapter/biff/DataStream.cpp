@@ -1,5 +1,7 @@
 #include "XlsAdapter/biff/DataStream.h"
 
+#include <cstring>
+
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/records/EncryptionData.h"
 #include "XlsAdapter/records/XlsErrors.h"
@@ -50,6 +52,22 @@ void IDataStream::Write32(uint32_t value) {
   if (enc.Engine) value = enc.Engine->EncodeCardinal(value, Position(), enc.RecordSize);
   const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
   WriteBytes(bytes, 4);
+}
+
+void IDataStream::Write(const void* block, int64_t count) {
+  if (count <= 0) return;
+  TEncryptionData& enc = GetEncryptionData();
+  if (!enc.Engine) {
+    WriteBytes(static_cast<const uint8_t*>(block), static_cast<size_t>(count));
+    return;
+  }
+  // The engines encode small fields in place on a copy; longer data goes through WriteMem.
+  constexpr int64_t kMaxEncodedBlock = 21;
+  if (count > kMaxEncodedBlock) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  uint8_t copy[kMaxEncodedBlock];
+  std::memcpy(copy, block, static_cast<size_t>(count));
+  enc.Engine->EncodeBuffer(std::span<uint8_t>(copy, static_cast<size_t>(count)), Position(), enc.RecordSize);
+  WriteBytes(copy, static_cast<size_t>(count));
 }
 
 void IDataStream::WriteMem(std::span<const uint8_t> bytes, int64_t count) { WriteMemAt(bytes, 0, count); }

@@ -37,6 +37,8 @@ class IDataStream {
   void Write16(uint16_t value);
   void Write32(uint32_t value);
   void WriteInt32(int32_t value) { Write32(static_cast<uint32_t>(value)); }
+  // count bytes of a memory block; with an encryption engine at most 21 (XlsErr 4 above).
+  void Write(const void* block, int64_t count);
   // The first count bytes (count <= 0 writes nothing); a count beyond the array is a range error.
   void WriteMem(std::span<const uint8_t> bytes, int64_t count);
   void WriteMemAt(std::span<const uint8_t> bytes, int64_t offset, int64_t count);
