@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -45,7 +46,7 @@ TEST(Uri, UriUnescape) {
 }
 
 TEST(Uri, DeleteFileNamed) {
-  const auto path = std::filesystem::temp_directory_path() / "tabrovik-delete-test.txt";
+  const auto path = std::filesystem::temp_directory_path() / ("tabrovik-delete-test-" + std::to_string(getpid()) + ".txt");
   std::ofstream(path) << "x";
   EXPECT_TRUE(DeleteFileNamed(FromUtf8(path.string())));
   EXPECT_FALSE(std::filesystem::exists(path));

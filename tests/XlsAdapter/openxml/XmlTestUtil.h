@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -38,7 +39,8 @@ std::u16string MessageOf(Fn&& fn) {
 
 // Writes bytes to a fresh file under the test's temporary folder and returns its path.
 inline std::filesystem::path WriteTempFile(const std::string& name, std::string_view bytes) {
-  const auto dir = std::filesystem::temp_directory_path() / "vexilo_openxml_tests";
+  // One folder per process: test runs of several checkouts may share the machine's temp folder.
+  const auto dir = std::filesystem::temp_directory_path() / ("vexilo_openxml_tests_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const auto path = dir / name;
   std::ofstream out(path, std::ios::binary);
