@@ -1,0 +1,678 @@
+#include "XlsAdapter/records/CellList.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "Core/base/CoreErrors.h"
+#include "Core/base/ErrorCodes.h"
+#include "Core/base/RichString.h"
+#include "Core/base/VexiloException.h"
+#include "XlsAdapter/biff/DataStream.h"
+#include "XlsAdapter/records/ExcelString.h"
+#include "XlsAdapter/records/RKRecord.h"
+#include "XlsAdapter/records/RecordBytes.h"
+#include "XlsAdapter/records/SST.h"
+#include "XlsAdapter/records/XlsErrors.h"
+#include "XlsAdapter/records/xBaseRecord.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr uint16_t kDimensions = 0x0200;
+constexpr uint16_t kBlank = 0x0201, kNumber = 0x0203, kLabel = 0x0204, kBoolErr = 0x0205, kRow = 0x0208;
+constexpr uint16_t kRK = 0x027E, kMulRK = 0x00BD, kMulBlank = 0x00BE, kLabelSST = 0x00FD, kRString = 0x00D6;
+constexpr int32_t kRowsPerBlock = 32;
+constexpr int32_t kRowsPerGroup = 16;
+const TCell kEmptyCell{};
+
+void CheckRow(int32_t row) {
+  if (row < 0 || row > TCellList::MaxRow) RaiseCoreError(VxlErr::InvalidRow, {row + 1});
+}
+void CheckCol(int32_t col) {
+  if (col < 0 || col > TCellList::MaxCol) RaiseCoreError(VxlErr::InvalidColumn, {col + 1});
+}
+
+// What the cell is written as in BIFF8.
+enum class TWriteKind { None, Blank, RK, Number, BoolErr, String, Record };
+
+TWriteKind WriteKindOf(const TCell& c, uint32_t& rk) {
+  switch (c.Kind) {
+    case TCellKind::Blank: return TWriteKind::Blank;
+    case TCellKind::Number: return TRKRecord::TryEncode(c.Payload.Number, rk) ? TWriteKind::RK : TWriteKind::Number;
+    case TCellKind::Boolean:
+    case TCellKind::Error: return TWriteKind::BoolErr;
+    case TCellKind::String: return TWriteKind::String;
+    case TCellKind::Record: return TWriteKind::Record;
+    case TCellKind::Empty: break;
+  }
+  return TWriteKind::None;
+}
+
+int32_t FileXF(const ICellXFMap* xfMap, int32_t xf) { return xfMap ? xfMap->CellXFToBiff8(xf) : xf; }
+
+// A block whose source or target leaves the sheet: XlsErr 70, before anything changes.
+void CheckBlockTarget(const TXlsCellRange& range, int32_t destRow, int32_t destCol) {
+  if (range.Top < 0 || range.Left < 0 || range.Bottom < range.Top || range.Right < range.Left || destRow < 0 ||
+      destCol < 0 || destRow + range.RowCount() - 1 > TCellList::MaxRow ||
+      destCol + range.ColCount() - 1 > TCellList::MaxCol || range.Bottom > TCellList::MaxRow ||
+      range.Right > TCellList::MaxCol)
+    RaiseXlsError(XlsErr::MoveRangeOutsideSheet);
+}
+
+void CheckBiff8Col(int32_t col) {
+  if (col > TCellList::MaxBiff8Col) RaiseXlsError(XlsErr::TooManyColumns, {col + 1, TCellList::MaxBiff8Col + 1});
+}
+
+}  // namespace
+
+int32_t TCellRow::Find(int32_t col, bool& found) const {
+  auto it = std::lower_bound(Cells.begin(), Cells.end(), col, [](const TCell& c, int32_t k) { return c.Col < k; });
+  found = it != Cells.end() && it->Col == col;
+  return int32_t(it - Cells.begin());
+}
+
+TCellList::TCellList(TSST& sst, ICellListHooks* hooks) : sst_(sst), hooks_(hooks) {}
+
+TCellList::~TCellList() { Clear(); }
+
+void TCellList::Clear() {
+  for (auto& r : rows_)
+    if (r)
+      for (const TCell& c : r->Cells) ReleaseCell(c);
+  rows_.clear();
+}
+
+void TCellList::ReleaseCell(const TCell& cell) {
+  if (cell.Kind == TCellKind::String) {
+    cell.Payload.Entry->DecRef();
+  } else if (cell.Kind == TCellKind::Record) {
+    if (hooks_ && cell.Payload.Record->IsFormulaRecord()) hooks_->FormulaRemoved(*cell.Payload.Record);
+    delete cell.Payload.Record;
+  }
+}
+
+const TCellRow* TCellList::GetRow(int32_t row) const {
+  return row >= 0 && row < RowCount() ? rows_[size_t(row)].get() : nullptr;
+}
+
+int32_t TCellList::CellCount(int32_t row) const {
+  const TCellRow* r = GetRow(row);
+  return r ? int32_t(r->Cells.size()) : 0;
+}
+
+const TCell& TCellList::CellAt(int32_t row, int32_t index) const {
+  const TCellRow* r = GetRow(row);
+  if (!r || index < 0 || index >= int32_t(r->Cells.size())) throw ERangeError(u"Index out of bounds");
+  return r->Cells[size_t(index)];
+}
+
+const TCell& TCellList::GetCell(int32_t row, int32_t col) const {
+  const TCellRow* r = GetRow(row);
+  if (!r) return kEmptyCell;
+  bool found;
+  const int32_t i = r->Find(col, found);
+  return found ? r->Cells[size_t(i)] : kEmptyCell;
+}
+
+int32_t TCellList::CellTotal() const {
+  int32_t n = 0;
+  for (const auto& r : rows_)
+    if (r) n += int32_t(r->Cells.size());
+  return n;
+}
+
+int32_t TCellList::ColCount() const {
+  int32_t n = 0;
+  for (const auto& r : rows_)
+    if (r && !r->Cells.empty()) n = std::max(n, r->Cells.back().Col + 1);
+  return n;
+}
+
+TCellValue TCellList::ValueOf(const TCell& cell, IFontList* fonts) {
+  switch (cell.Kind) {
+    case TCellKind::Number: return TCellValue::CreateNumber(cell.Payload.Number);
+    case TCellKind::Boolean: return TCellValue::CreateBoolean(cell.Small != 0);
+    // A code that is not one of the seven error values reads as #N/A (it is written back as read).
+    case TCellKind::Error: return TCellValue::CreateError(IsErrorCode(cell.Small) ? cell.Small : 42);
+    case TCellKind::String: {
+      const TExcelString& s = cell.Payload.Entry->Value;
+      if (fonts && !s.RichRuns.empty())
+        return TCellValue::CreateRichString(TRichString::FromBiffRuns(s.Text, s.RichRuns, fonts));
+      return TCellValue::CreateString(s.Text);
+    }
+    case TCellKind::Record: return cell.Payload.Record->GetValue();
+    case TCellKind::Blank:
+    case TCellKind::Empty: break;
+  }
+  return TCellValue();
+}
+
+TCellValue TCellList::GetValue(int32_t row, int32_t col, IFontList* fonts) const {
+  return ValueOf(GetCell(row, col), fonts);
+}
+
+int32_t TCellList::GetXF(int32_t row, int32_t col) const {
+  const TCell& c = GetCell(row, col);
+  return c.IsEmpty() ? -1 : c.XF;
+}
+
+TCellRow& TCellList::EnsureRow(int32_t row) {
+  CheckRow(row);
+  if (row >= RowCount()) rows_.resize(size_t(row) + 1);
+  auto& slot = rows_[size_t(row)];
+  if (!slot) {
+    slot = std::make_unique<TCellRow>();
+    // Neighbouring rows tend to hold as many cells: reserving that many saves the doubling slack.
+    for (int32_t r = row - 1; r >= 0 && r >= row - 4; --r)
+      if (rows_[size_t(r)] && !rows_[size_t(r)]->Cells.empty()) {
+        slot->Cells.reserve(rows_[size_t(r)]->Cells.size());
+        break;
+      }
+  }
+  return *slot;
+}
+
+TCell* TCellList::FindMutable(int32_t row, int32_t col) {
+  if (row < 0 || row >= RowCount() || !rows_[size_t(row)]) return nullptr;
+  TCellRow& r = *rows_[size_t(row)];
+  bool found;
+  const int32_t i = r.Find(col, found);
+  return found ? &r.Cells[size_t(i)] : nullptr;
+}
+
+void TCellList::PutCell(int32_t row, const TCell& cell) {
+  TCellRow& r = EnsureRow(row);
+  bool found;
+  const int32_t i = r.Find(cell.Col, found);
+  if (found) {
+    const TCell old = r.Cells[size_t(i)];
+    r.Cells[size_t(i)] = cell;
+    ReleaseCell(old);
+  } else {
+    r.Cells.insert(r.Cells.begin() + i, cell);
+  }
+  if (hooks_ && cell.Kind == TCellKind::Record && cell.Payload.Record->IsFormulaRecord())
+    hooks_->FormulaAdded(*cell.Payload.Record);
+}
+
+void TCellList::PlaceMoved(int32_t row, const TCell& cell) {
+  TCellRow& r = EnsureRow(row);
+  bool found;
+  const int32_t i = r.Find(cell.Col, found);
+  if (found) {  // cannot happen: callers empty the target first
+    ReleaseCell(r.Cells[size_t(i)]);
+    r.Cells[size_t(i)] = cell;
+  } else {
+    r.Cells.insert(r.Cells.begin() + i, cell);
+  }
+}
+
+void TCellList::SetValue(int32_t row, int32_t col, const TCellValue& value, int32_t xf, IFontList* fonts) {
+  CheckRow(row);
+  CheckCol(col);
+  if (xf < 0) xf = std::max(GetXF(row, col), 0);
+  switch (value.Kind) {
+    case TCellValueKind::Number:
+    case TCellValueKind::DateTime:
+      PutCell(row, TCell::MakeNumber(col, xf, value.Kind == TCellValueKind::Number ? value.AsNumber() : value.AsDateTime()));
+      return;
+    case TCellValueKind::Boolean: PutCell(row, TCell::MakeBoolErr(col, xf, false, value.AsBoolean())); return;
+    case TCellValueKind::Error: PutCell(row, TCell::MakeBoolErr(col, xf, true, uint8_t(value.AsError()))); return;
+    case TCellValueKind::StringValue: {
+      const TRichString s = value.AsStringValue();
+      if (s.Length() == 0 && !AllowEmptyStrings) break;
+      TBytes runs;
+      if (s.RunCount() > 0 && fonts) runs = RunsToBiffRuns(fonts, s.GetRuns());
+      PutCell(row, TCell::MakeString(col, xf, sst_.AddText(s.ToString(), std::move(runs))));
+      return;
+    }
+    case TCellValueKind::Formula:
+      // Formula cells are records of the formula engine, stored through SetCellRecord.
+      RaiseCoreError(VxlErr::InvalidCellValue, {value.ToString().ToString()});
+    case TCellValueKind::Empty: break;
+  }
+  PutCell(row, TCell::Make(col, xf, TCellKind::Blank));
+}
+
+void TCellList::SetNumber(int32_t row, int32_t col, double value, int32_t xf) {
+  CheckRow(row);
+  CheckCol(col);
+  if (xf < 0) xf = std::max(GetXF(row, col), 0);
+  PutCell(row, TCell::MakeNumber(col, xf, value));
+}
+
+void TCellList::SetString(int32_t row, int32_t col, std::u16string_view text, int32_t xf) {
+  CheckRow(row);
+  CheckCol(col);
+  if (xf < 0) xf = std::max(GetXF(row, col), 0);
+  if (text.empty() && !AllowEmptyStrings) {
+    PutCell(row, TCell::Make(col, xf, TCellKind::Blank));
+    return;
+  }
+  PutCell(row, TCell::MakeString(col, xf, sst_.AddText(text)));
+}
+
+void TCellList::SetXF(int32_t row, int32_t col, int32_t xf) {
+  CheckRow(row);
+  CheckCol(col);
+  if (TCell* c = FindMutable(row, col)) {
+    c->XF = uint16_t(xf);
+    return;
+  }
+  PutCell(row, TCell::Make(col, xf, TCellKind::Blank));
+}
+
+void TCellList::SetCellRecord(int32_t row, int32_t col, std::unique_ptr<TCellRecord> record, int32_t xf) {
+  CheckRow(row);
+  CheckCol(col);
+  if (!record) {
+    ClearCell(row, col);
+    return;
+  }
+  if (xf < 0) xf = std::max(GetXF(row, col), 0);
+  EnsureRow(row);
+  PutCell(row, TCell::MakeRecord(col, xf, record.release()));
+}
+
+void TCellList::ClearCell(int32_t row, int32_t col) {
+  if (row < 0 || row >= RowCount() || !rows_[size_t(row)]) return;
+  TCellRow& r = *rows_[size_t(row)];
+  bool found;
+  const int32_t i = r.Find(col, found);
+  if (!found) return;
+  const TCell old = r.Cells[size_t(i)];
+  r.Cells.erase(r.Cells.begin() + i);
+  ReleaseCell(old);
+}
+
+TRowRecord* TCellList::GetRowRecord(int32_t row) const {
+  const TCellRow* r = GetRow(row);
+  return r ? r->Row.get() : nullptr;
+}
+
+TRowRecord& TCellList::EnsureRowRecord(int32_t row) {
+  TCellRow& r = EnsureRow(row);
+  if (!r.Row) r.Row = TRowRecord::CreateBlank(255);
+  return *r.Row;
+}
+
+bool TCellList::LoadRecord(const TxBaseRecord& record, const ICellXFMap* xfMap) {
+  const TBytes& body = record.Data;
+  const uint16_t id = uint16_t(record.Id);
+  switch (id) {
+    case kBlank: case kNumber: case kLabel: case kBoolErr: case kRow: case kRK: case kMulRK:
+    case kMulBlank: case kLabelSST: case kRString: break;
+    default: return false;
+  }
+  const int32_t row = GetWord(body, 0);
+  if (id == kRow) {
+    EnsureRow(row).Row = TRowRecord::CreateFromData(body, xfMap);
+    return true;
+  }
+  const int32_t col = GetWord(body, 2);
+  if (col > MaxCol) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  auto xfOf = [&](int64_t offset) {
+    const int32_t fileXF = GetWord(body, offset);
+    return xfMap ? xfMap->GetCellXF(fileXF) : fileXF;
+  };
+  switch (id) {
+    case kBlank: PutCell(row, TCell::Make(col, xfOf(4), TCellKind::Blank)); break;
+    case kNumber: {
+      CheckByteRange(body.size(), 6, 8);
+      uint64_t bits = 0;
+      for (int i = 7; i >= 0; --i) bits = (bits << 8) | body[size_t(6 + i)];
+      PutCell(row, TCell::MakeNumber(col, xfOf(4), std::bit_cast<double>(bits)));
+      break;
+    }
+    case kRK: PutCell(row, TCell::MakeNumber(col, xfOf(4), TRKRecord::RKToDouble(GetCardinal(body, 6)))); break;
+    case kBoolErr: {
+      CheckByteRange(body.size(), 6, 2);
+      PutCell(row, TCell::MakeBoolErr(col, xfOf(4), body[7] != 0, body[6]));
+      break;
+    }
+    case kLabelSST: {
+      const int32_t xf = xfOf(4);
+      PutCell(row, TCell::MakeString(col, xf, sst_.GetEntry(GetCardinal(body, 6))));
+      break;
+    }
+    case kLabel:
+    case kRString: {
+      const int32_t xf = xfOf(4);
+      const TxBaseRecord* current = &record;
+      int64_t position = 6;
+      TExcelString s = TExcelString::LoadFromRecord(2, current, position);
+      TBytes runs;
+      if (id == kRString) {
+        // The runs follow the string: a count and 4 bytes per run.
+        const int32_t count = GetWord(current->Data, position);
+        CheckByteRange(current->Data.size(), position + 2, int64_t(count) * 4);
+        runs.assign(current->Data.begin() + position + 2, current->Data.begin() + position + 2 + int64_t(count) * 4);
+      }
+      PutCell(row, TCell::MakeString(col, xf, sst_.AddText(s.Text, std::move(runs))));
+      break;
+    }
+    case kMulRK: {
+      // rw, colFirst, n x (ixfe, rk), colLast
+      const int64_t n = body.size() >= 6 ? int64_t(body.size() - 6) / 6 : 0;
+      if (col + n - 1 > MaxCol) RaiseXlsError(XlsErr::ErrorReadingRecords);
+      for (int64_t i = 0; i < n; ++i)
+        PutCell(row, TCell::MakeNumber(col + int32_t(i), xfOf(4 + 6 * i), TRKRecord::RKToDouble(GetCardinal(body, 6 + 6 * i))));
+      break;
+    }
+    case kMulBlank: {
+      const int64_t n = body.size() >= 6 ? int64_t(body.size() - 6) / 2 : 0;
+      if (col + n - 1 > MaxCol) RaiseXlsError(XlsErr::ErrorReadingRecords);
+      for (int64_t i = 0; i < n; ++i) PutCell(row, TCell::Make(col + int32_t(i), xfOf(4 + 2 * i), TCellKind::Blank));
+      break;
+    }
+    default: break;
+  }
+  return true;
+}
+
+TXlsCellRange TCellList::CalcDimensions() const {
+  int32_t top = -1, bottom = -1, left = MaxCol + 1, right = -1;
+  for (int32_t r = 0; r < RowCount(); ++r) {
+    const TCellRow* row = rows_[size_t(r)].get();
+    if (!row || !row->HasData()) continue;
+    if (top < 0) top = r;
+    bottom = r;
+    if (!row->Cells.empty()) {
+      left = std::min<int32_t>(left, row->Cells.front().Col);
+      right = std::max<int32_t>(right, row->Cells.back().Col);
+    }
+  }
+  if (top < 0) return TXlsCellRange::CreateEmpty();
+  if (right < 0) left = right = 0;
+  return TXlsCellRange::Create(top, left, bottom, right);
+}
+
+void TCellList::SaveDimensions(IDataStream& stream, const TXlsCellRange& range) {
+  stream.WriteHeader(kDimensions, 14);
+  const bool empty = range == TXlsCellRange::CreateEmpty();  // nothing on the sheet: rows 0..0 exclusive
+  stream.Write32(uint32_t(std::clamp(range.Top, 0, MaxBiff8Row)));
+  stream.Write32(uint32_t(empty ? 0 : std::clamp(range.Bottom + 1, 0, MaxBiff8Row + 1)));
+  stream.Write16(uint16_t(std::clamp(range.Left, 0, MaxBiff8Col)));
+  stream.Write16(uint16_t(std::clamp(range.Right + 1, 0, MaxBiff8Col + 1)));
+  stream.Write16(0);
+}
+
+int64_t TCellList::WriteRowCells(IDataStream* stream, const ICellXFMap* xfMap, int32_t row, const TCellRow& cells) const {
+  int64_t total = 0;
+  const auto& cs = cells.Cells;
+  if (!cs.empty() && row > MaxBiff8Row) RaiseXlsError(XlsErr::TooManyRows, {row + 1, MaxBiff8Row + 1});
+  size_t i = 0;
+  while (i < cs.size()) {
+    uint32_t rk = 0;
+    const TWriteKind kind = WriteKindOf(cs[i], rk);
+    // A run of consecutive RK or blank cells becomes one MULRK or MULBLANK record.
+    if (kind == TWriteKind::RK || kind == TWriteKind::Blank) {
+      size_t j = i + 1;
+      uint32_t nextRk;
+      while (j < cs.size() && cs[j].Col == cs[j - 1].Col + 1 && WriteKindOf(cs[j], nextRk) == kind) ++j;
+      const size_t n = j - i;
+      if (n >= 2) {
+        CheckBiff8Col(cs[j - 1].Col);
+        const int32_t itemSize = kind == TWriteKind::RK ? 6 : 2;
+        const int32_t size = 6 + itemSize * int32_t(n);
+        if (stream) {
+          stream->WriteHeader(kind == TWriteKind::RK ? kMulRK : kMulBlank, uint16_t(size));
+          stream->Write16(uint16_t(row));
+          stream->Write16(cs[i].Col);
+          for (size_t k = i; k < j; ++k) {
+            stream->Write16(uint16_t(FileXF(xfMap, cs[k].XF)));
+            if (kind == TWriteKind::RK) {
+              TRKRecord::TryEncode(cs[k].Payload.Number, rk);
+              stream->Write32(rk);
+            }
+          }
+          stream->Write16(cs[j - 1].Col);
+        }
+        total += 4 + size;
+        i = j;
+        continue;
+      }
+    }
+    const TCell& c = cs[i];
+    CheckBiff8Col(c.Col);
+    const int32_t xf = FileXF(xfMap, c.XF);
+    auto header = [&](uint16_t id, uint16_t size) {
+      stream->WriteHeader(id, size);
+      stream->Write16(uint16_t(row));
+      stream->Write16(c.Col);
+      stream->Write16(uint16_t(xf));
+    };
+    switch (kind) {
+      case TWriteKind::Blank:
+        if (stream) header(kBlank, 6);
+        total += 10;
+        break;
+      case TWriteKind::RK:
+        if (stream) {
+          header(kRK, 10);
+          stream->Write32(rk);
+        }
+        total += 14;
+        break;
+      case TWriteKind::Number:
+        if (stream) {
+          header(kNumber, 14);
+          const uint64_t bits = std::bit_cast<uint64_t>(c.Payload.Number);
+          stream->Write32(uint32_t(bits));
+          stream->Write32(uint32_t(bits >> 32));
+        }
+        total += 18;
+        break;
+      case TWriteKind::BoolErr:
+        if (stream) {
+          header(kBoolErr, 8);
+          const uint8_t bytes[2] = {c.Small, uint8_t(c.Kind == TCellKind::Error ? 1 : 0)};
+          stream->WriteMem(bytes, 2);
+        }
+        total += 12;
+        break;
+      case TWriteKind::String:
+        if (stream) {
+          header(kLabelSST, 10);
+          stream->Write32(c.Payload.Entry->Index);
+        }
+        total += 14;
+        break;
+      case TWriteKind::Record:
+        if (stream) c.Payload.Record->SaveCell(*stream, nullptr, row, c.Col, xf);
+        total += c.Payload.Record->TotalSize();
+        break;
+      case TWriteKind::None: break;
+    }
+    ++i;
+  }
+  return total;
+}
+
+int64_t TCellList::WriteRows(IDataStream* stream, const ICellXFMap* xfMap, const TXlsCellRange& dims) const {
+  int64_t total = 18;
+  if (stream) SaveDimensions(*stream, dims);
+  // Column bounds of each group of 16 rows, carried by every ROW record of the group.
+  std::vector<std::pair<int32_t, int32_t>> groups(size_t(RowCount() + kRowsPerGroup - 1) / kRowsPerGroup, {-1, 0});
+  for (int32_t r = 0; r < RowCount(); ++r) {
+    const TCellRow* row = rows_[size_t(r)].get();
+    if (!row || row->Cells.empty()) continue;
+    auto& g = groups[size_t(r / kRowsPerGroup)];
+    g.first = g.first < 0 ? row->Cells.front().Col : std::min<int32_t>(g.first, row->Cells.front().Col);
+    g.second = std::max<int32_t>(g.second, row->Cells.back().Col + 1);
+  }
+  static const TRowRecord kDefaultRow;
+  for (int32_t block = 0; block < RowCount(); block += kRowsPerBlock) {
+    const int32_t end = std::min(RowCount(), block + kRowsPerBlock);
+    for (int32_t r = block; r < end; ++r) {
+      const TCellRow* row = rows_[size_t(r)].get();
+      if (!row || !row->HasData()) continue;
+      // A row with cells and no record of its own gets a default one, as files have.
+      const TRowRecord& rec = row->Row ? *row->Row : kDefaultRow;
+      const auto& g = groups[size_t(r / kRowsPerGroup)];
+      if (stream) rec.SaveRowRecord(*stream, xfMap, r, std::max(g.first, 0), g.second);
+      else if (r > MaxBiff8Row) RaiseXlsError(XlsErr::TooManyRows, {r + 1, MaxBiff8Row + 1});
+      total += 20;
+    }
+    for (int32_t r = block; r < end; ++r)
+      if (const TCellRow* row = rows_[size_t(r)].get()) total += WriteRowCells(stream, xfMap, r, *row);
+  }
+  return total;
+}
+
+void TCellList::SaveToStream(IDataStream& stream, const ICellXFMap* xfMap, const TXlsCellRange* dims) const {
+  WriteRows(&stream, xfMap, dims ? *dims : CalcDimensions());
+}
+
+int64_t TCellList::TotalSize(const ICellXFMap* xfMap) const { return WriteRows(nullptr, xfMap, TXlsCellRange::CreateEmpty()); }
+
+// ---- Block operations ----
+
+std::vector<TCell> TCellList::TakeCells(int32_t row, int32_t firstCol, int32_t lastCol) {
+  std::vector<TCell> taken;
+  if (row < 0 || row >= RowCount() || !rows_[size_t(row)]) return taken;
+  auto& cs = rows_[size_t(row)]->Cells;
+  bool found;
+  const int32_t a = rows_[size_t(row)]->Find(firstCol, found);
+  const int32_t b = lastCol >= MaxCol ? int32_t(cs.size()) : rows_[size_t(row)]->Find(lastCol + 1, found);
+  taken.assign(cs.begin() + a, cs.begin() + b);
+  cs.erase(cs.begin() + a, cs.begin() + b);
+  return taken;
+}
+
+void TCellList::ClearBlock(const TXlsCellRange& block) {
+  for (int32_t r = block.Top; r <= std::min(block.Bottom, RowCount() - 1); ++r)
+    for (const TCell& c : TakeCells(r, block.Left, block.Right)) ReleaseCell(c);
+}
+
+void TCellList::TrimRows() {
+  while (!rows_.empty() && (!rows_.back() || !rows_.back()->HasData())) rows_.pop_back();
+}
+
+void TCellList::InsertRows(int32_t row, int32_t count, int32_t firstCol, int32_t lastCol) {
+  CheckRow(row);
+  if (count <= 0 || row >= RowCount()) return;
+  firstCol = std::max(firstCol, 0);
+  lastCol = std::min(lastCol, MaxCol);
+  const bool wholeRows = firstCol == 0 && lastCol == MaxCol;
+  // Nothing that would be pushed off the sheet may hold data: checked before anything moves.
+  if (count > MaxRow + 1 - row) RaiseXlsError(XlsErr::TooManyRowsInserted, {MaxRow + 1});
+  for (int32_t r = std::max(row, MaxRow + 1 - count); r < RowCount(); ++r) {
+    const TCellRow* cr = rows_[size_t(r)].get();
+    if (!cr) continue;
+    if (wholeRows ? cr->HasData()
+                  : std::any_of(cr->Cells.begin(), cr->Cells.end(), [&](const TCell& c) { return c.Col >= firstCol && c.Col <= lastCol; }))
+      RaiseXlsError(XlsErr::TooManyRowsInserted, {MaxRow + 1});
+  }
+  if (wholeRows) {
+    std::vector<std::unique_ptr<TCellRow>> gap;
+    gap.resize(size_t(count));
+    rows_.insert(rows_.begin() + row, std::make_move_iterator(gap.begin()), std::make_move_iterator(gap.end()));
+    TrimRows();
+    return;
+  }
+  for (int32_t r = RowCount() - 1; r >= row; --r) {
+    for (const TCell& c : TakeCells(r, firstCol, lastCol)) PlaceMoved(r + count, c);
+  }
+  TrimRows();
+}
+
+void TCellList::DeleteRows(int32_t row, int32_t count, int32_t firstCol, int32_t lastCol) {
+  CheckRow(row);
+  if (count <= 0 || row >= RowCount()) return;
+  count = std::min(count, MaxRow + 1 - row);
+  firstCol = std::max(firstCol, 0);
+  lastCol = std::min(lastCol, MaxCol);
+  if (firstCol == 0 && lastCol == MaxCol) {
+    const int32_t end = std::min(RowCount(), row + count);
+    for (int32_t r = row; r < end; ++r)
+      if (rows_[size_t(r)])
+        for (const TCell& c : rows_[size_t(r)]->Cells) ReleaseCell(c);
+    rows_.erase(rows_.begin() + row, rows_.begin() + end);
+    TrimRows();
+    return;
+  }
+  for (int32_t r = row; r < std::min(RowCount(), row + count); ++r)
+    for (const TCell& c : TakeCells(r, firstCol, lastCol)) ReleaseCell(c);
+  for (int32_t r = row + count; r < RowCount(); ++r) {
+    for (const TCell& c : TakeCells(r, firstCol, lastCol)) PlaceMoved(r - count, c);
+  }
+  TrimRows();
+}
+
+void TCellList::InsertCols(int32_t col, int32_t count, int32_t firstRow, int32_t lastRow) {
+  CheckCol(col);
+  if (count <= 0) return;
+  firstRow = std::max(firstRow, 0);
+  lastRow = std::min(lastRow, RowCount() - 1);
+  if (count > MaxCol + 1 - col) RaiseXlsError(XlsErr::TooManyColumnsInserted, {MaxCol + 1});
+  for (int32_t r = firstRow; r <= lastRow; ++r)
+    if (const TCellRow* cr = rows_[size_t(r)].get(); cr && !cr->Cells.empty() && cr->Cells.back().Col >= col &&
+                                                      cr->Cells.back().Col > MaxCol - count)
+      RaiseXlsError(XlsErr::TooManyColumnsInserted, {MaxCol + 1});
+  for (int32_t r = firstRow; r <= lastRow; ++r)
+    if (TCellRow* cr = rows_[size_t(r)].get())
+      for (TCell& c : cr->Cells)
+        if (c.Col >= col) c.Col = uint16_t(c.Col + count);
+}
+
+void TCellList::DeleteCols(int32_t col, int32_t count, int32_t firstRow, int32_t lastRow) {
+  CheckCol(col);
+  if (count <= 0) return;
+  count = std::min(count, MaxCol + 1 - col);
+  firstRow = std::max(firstRow, 0);
+  lastRow = std::min(lastRow, RowCount() - 1);
+  for (int32_t r = firstRow; r <= lastRow; ++r) {
+    if (!rows_[size_t(r)]) continue;
+    for (const TCell& c : TakeCells(r, col, col + count - 1)) ReleaseCell(c);
+    for (TCell& c : rows_[size_t(r)]->Cells)
+      if (c.Col >= col + count) c.Col = uint16_t(c.Col - count);
+  }
+}
+
+TCell TCellList::CopyCellFrom(const TCell& cell, const TCellList& source, const TSheetInfo* sheetInfo) {
+  TCell copy = cell;
+  if (cell.Kind == TCellKind::String) {
+    if (&source.sst_ == &sst_) cell.Payload.Entry->AddRef();
+    else copy.Payload.Entry = sst_.AddExcelString(cell.Payload.Entry->Value);  // another workbook
+  } else if (cell.Kind == TCellKind::Record) {
+    copy.Payload.Record = cell.Payload.Record->CopyCell(sheetInfo).release();
+  }
+  return copy;
+}
+
+void TCellList::CopyRange(const TCellList& source, const TXlsCellRange& range, int32_t destRow, int32_t destCol,
+                          const TSheetInfo* sheetInfo) {
+  CheckBlockTarget(range, destRow, destCol);
+  // Copies first, so that overlapping ranges of one list read their cells before any is replaced.
+  std::vector<std::pair<int32_t, TCell>> copies;
+  for (int32_t r = range.Top; r <= std::min(range.Bottom, source.RowCount() - 1); ++r) {
+    const TCellRow* cr = source.GetRow(r);
+    if (!cr) continue;
+    for (const TCell& c : cr->Cells)
+      if (range.ContainsCol(c.Col)) {
+        TCell copy = CopyCellFrom(c, source, sheetInfo);
+        copy.Col = uint16_t(c.Col - range.Left + destCol);
+        copies.emplace_back(r - range.Top + destRow, copy);
+      }
+  }
+  ClearBlock(range.OffsetTo(destRow, destCol));
+  for (const auto& [r, c] : copies) PutCell(r, c);
+  TrimRows();
+}
+
+void TCellList::MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol) {
+  CheckBlockTarget(range, destRow, destCol);
+  std::vector<std::pair<int32_t, TCell>> moved;
+  for (int32_t r = range.Top; r <= std::min(range.Bottom, RowCount() - 1); ++r)
+    for (TCell c : TakeCells(r, range.Left, range.Right)) {
+      c.Col = uint16_t(c.Col - range.Left + destCol);
+      moved.emplace_back(r - range.Top + destRow, c);
+    }
+  ClearBlock(range.OffsetTo(destRow, destCol));
+  for (const auto& [r, c] : moved) PlaceMoved(r, c);
+  TrimRows();
+}
+
+}  // namespace Vexilo

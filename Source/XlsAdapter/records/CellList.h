@@ -1,0 +1,141 @@
+#pragma once
+// The cells of a worksheet, row by row: each row holds its cells as 16-byte entries in ascending
+// column order, plus its ROW record when it has one. Strings live in the workbook's shared string
+// table, numbers, booleans and errors inside the entries, and formula cells (and any other cell
+// record) as owned records the row points to.
+//
+// Rows and columns are 0-based here. The engine's sheet is 1048576 x 16384; a BIFF8 file holds rows
+// 0..65535 and columns 0..255, checked when the sheet is written.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "Core/base/CellValue.h"
+#include "Core/formula/XlsCellRange.h"
+#include "XlsAdapter/records/Cell.h"
+#include "XlsAdapter/records/CellRecord.h"
+#include "XlsAdapter/records/RowRecord.h"
+
+namespace Vexilo {
+
+class IDataStream;
+class IFontList;
+class TSST;
+class TxBaseRecord;
+
+// The cells of one row and its ROW record.
+class TCellRow {
+ public:
+  std::vector<TCell> Cells;         // ascending columns, at most one per column
+  std::unique_ptr<TRowRecord> Row;  // none when the row has default height and no format
+
+  // The index of the cell at col, or of the place it would go (found tells which).
+  int32_t Find(int32_t col, bool& found) const;
+  bool HasData() const { return !Cells.empty() || Row; }
+};
+
+class TCellList {
+ public:
+  static constexpr int32_t MaxRow = 1048575;
+  static constexpr int32_t MaxCol = 16383;
+  static constexpr int32_t MaxBiff8Row = 65535;
+  static constexpr int32_t MaxBiff8Col = 255;
+
+  // The table must outlive the list. hooks (the formula cache) may be null.
+  explicit TCellList(TSST& sst, ICellListHooks* hooks = nullptr);
+  ~TCellList();
+  TCellList(const TCellList&) = delete;
+  TCellList& operator=(const TCellList&) = delete;
+
+  TSST& SST() const { return sst_; }
+  // When false (the default), setting an empty string leaves a blank cell with its format.
+  bool AllowEmptyStrings = false;
+
+  // Rows: 1 + the last row that has cells or a ROW record (trailing empty rows may count too).
+  int32_t RowCount() const { return int32_t(rows_.size()); }
+  const TCellRow* GetRow(int32_t row) const;
+  int32_t CellCount(int32_t row) const;
+  // The index-th cell of the row; the range error outside.
+  const TCell& CellAt(int32_t row, int32_t index) const;
+  // The cell at (row, col), or the empty entry.
+  const TCell& GetCell(int32_t row, int32_t col) const;
+  int32_t CellTotal() const;
+  // Highest used column + 1 over all rows; 0 without cells.
+  int32_t ColCount() const;
+
+  // The value of a cell (empty when there is none); fonts resolves the runs of rich strings.
+  TCellValue GetValue(int32_t row, int32_t col, IFontList* fonts = nullptr) const;
+  static TCellValue ValueOf(const TCell& cell, IFontList* fonts = nullptr);
+  // The cell's XF, or -1 when there is no cell.
+  int32_t GetXF(int32_t row, int32_t col) const;
+
+  // Sets the value; xf < 0 keeps the cell's XF (0 for a new cell). An empty value leaves a blank
+  // cell. Formula values come through SetCellRecord. fonts turns the runs of rich strings into
+  // font indexes.
+  void SetValue(int32_t row, int32_t col, const TCellValue& value, int32_t xf = -1, IFontList* fonts = nullptr);
+  void SetNumber(int32_t row, int32_t col, double value, int32_t xf = -1);
+  void SetString(int32_t row, int32_t col, std::u16string_view text, int32_t xf = -1);
+  // Sets only the format: a cell without value becomes blank.
+  void SetXF(int32_t row, int32_t col, int32_t xf);
+  // Stores an owned record (formula cells) at the cell.
+  void SetCellRecord(int32_t row, int32_t col, std::unique_ptr<TCellRecord> record, int32_t xf = -1);
+  void ClearCell(int32_t row, int32_t col);
+
+  TRowRecord* GetRowRecord(int32_t row) const;
+  // The row's record, created with default height when there is none.
+  TRowRecord& EnsureRowRecord(int32_t row);
+
+  // Loading: places a cell or ROW record of the file (NUMBER, RK, MULRK, BLANK, MULBLANK, BOOLERR,
+  // LABELSST, LABEL, RSTRING, ROW); false for any other id. XF indexes go through xfMap.
+  bool LoadRecord(const TxBaseRecord& record, const ICellXFMap* xfMap = nullptr);
+
+  // The used range of cells and ROW records; empty sheet: CreateEmpty.
+  TXlsCellRange CalcDimensions() const;
+  // DIMENSIONS, then ROW records and cells in blocks of 32 rows. dims, when given, replaces the
+  // used range in DIMENSIONS (the sheet widens it by merged cells, notes and column information).
+  void SaveToStream(IDataStream& stream, const ICellXFMap* xfMap = nullptr, const TXlsCellRange* dims = nullptr) const;
+  // The bytes SaveToStream writes.
+  int64_t TotalSize(const ICellXFMap* xfMap = nullptr) const;
+  static void SaveDimensions(IDataStream& stream, const TXlsCellRange& range);
+
+  // Block operations. Every limit is checked before the first change, so a failing call changes
+  // nothing. Rows move only in the columns firstCol..lastCol (ROW records only when all columns
+  // move); columns move only in the rows firstRow..lastRow.
+  void InsertRows(int32_t row, int32_t count, int32_t firstCol = 0, int32_t lastCol = MaxCol);
+  void DeleteRows(int32_t row, int32_t count, int32_t firstCol = 0, int32_t lastCol = MaxCol);
+  void InsertCols(int32_t col, int32_t count, int32_t firstRow = 0, int32_t lastRow = MaxRow);
+  void DeleteCols(int32_t col, int32_t count, int32_t firstRow = 0, int32_t lastRow = MaxRow);
+  // Copies the cells of range in source (this list or one of another workbook) so that its top-left
+  // lands on (destRow, destCol); the destination's cells are replaced, empty source cells clear
+  // theirs. sheetInfo goes to the copied records.
+  void CopyRange(const TCellList& source, const TXlsCellRange& range, int32_t destRow, int32_t destCol,
+                 const TSheetInfo* sheetInfo = nullptr);
+  // Moves the cells of range; the source cells that are not overwritten become empty.
+  void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
+  void Clear();
+
+ private:
+  TCellRow& EnsureRow(int32_t row);
+  TCell* FindMutable(int32_t row, int32_t col);
+  // Stores the entry (taking over what it owns) and releases the one it replaces.
+  void PutCell(int32_t row, const TCell& cell);
+  // The same for a cell that only changes place: the formula cache already knows it.
+  void PlaceMoved(int32_t row, const TCell& cell);
+  void ReleaseCell(const TCell& cell);
+  // A copy of the cell whose string and record belong to this list's workbook.
+  TCell CopyCellFrom(const TCell& cell, const TCellList& source, const TSheetInfo* sheetInfo);
+  // Removes the cells of the row in [firstCol, lastCol] and hands them back (still owning).
+  std::vector<TCell> TakeCells(int32_t row, int32_t firstCol, int32_t lastCol);
+  void ClearBlock(const TXlsCellRange& block);
+  void TrimRows();
+  int64_t WriteRows(IDataStream* stream, const ICellXFMap* xfMap, const TXlsCellRange& dims) const;
+  int64_t WriteRowCells(IDataStream* stream, const ICellXFMap* xfMap, int32_t row, const TCellRow& cells) const;
+
+  TSST& sst_;
+  ICellListHooks* hooks_;
+  std::vector<std::unique_ptr<TCellRow>> rows_;
+};
+
+}  // namespace Vexilo

@@ -1,0 +1,56 @@
+#include "XlsAdapter/records/RowRecord.h"
+
+#include <algorithm>
+
+#include "Core/base/CoreErrors.h"
+#include "XlsAdapter/biff/DataStream.h"
+#include "XlsAdapter/records/CellRecord.h"
+#include "XlsAdapter/records/RecordBytes.h"
+#include "XlsAdapter/records/XlsErrors.h"
+
+namespace Vexilo {
+
+std::unique_ptr<TRowRecord> TRowRecord::CreateFromData(const TBytes& body, const ICellXFMap* xfMap) {
+  if (body.size() < 16) RaiseXlsError(XlsErr::ErrorReadingRecord);
+  auto r = std::make_unique<TRowRecord>();
+  r->SetHeight(GetWord(body, 6) & 0x3FFF);
+  r->Reserved = GetWord(body, 10);
+  r->Options = body[12];
+  const uint16_t w = GetWord(body, 14);
+  const int32_t fileXF = w & 0xFFF;
+  if (r->IsFormatted()) r->XF = xfMap ? xfMap->GetCellXF(fileXF) : fileXF;
+  if (w & 0x1000) r->ExtraFlags |= 2;
+  if (w & 0x2000) r->ExtraFlags |= 4;
+  if (w & 0x4000) r->ExtraFlags |= 16;
+  return r;
+}
+
+std::unique_ptr<TRowRecord> TRowRecord::CreateBlank(int32_t height) {
+  auto r = std::make_unique<TRowRecord>();
+  r->SetHeight(height);
+  return r;
+}
+
+void TRowRecord::SaveToStream(IDataStream&, TSaveData*, int32_t) const { RaiseCoreError(VxlErr::InternalError); }
+
+void TRowRecord::SaveRowRecord(IDataStream& stream, const ICellXFMap* xfMap, int32_t row, int32_t firstCol,
+                               int32_t limitCol) const {
+  if (row < 0 || row > 65535) RaiseXlsError(XlsErr::TooManyRows, {row + 1, 65536});
+  stream.WriteHeader(0x0208, 16);
+  stream.Write16(uint16_t(row));
+  stream.Write16(uint16_t(std::clamp(firstCol, 0, 255)));
+  stream.Write16(uint16_t(std::clamp(limitCol, 0, 256)));
+  stream.Write16(std::min<uint16_t>(Height, MaxHeight));
+  stream.Write16(0);
+  stream.Write16(Reserved);
+  int32_t xf = 15;
+  if (IsFormatted()) xf = xfMap ? xfMap->CellXFToBiff8(XF) : XF;
+  uint16_t w = uint16_t(xf & 0xFFF);
+  if (ExtraFlags & 2) w |= 0x1000;
+  if (ExtraFlags & 4) w |= 0x2000;
+  if (ExtraFlags & 16) w |= 0x4000;
+  stream.Write16(uint16_t(Options | 0x100));
+  stream.Write16(w);
+}
+
+}  // namespace Vexilo

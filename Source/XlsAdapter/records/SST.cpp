@@ -1,0 +1,256 @@
+#include "XlsAdapter/records/SST.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+
+#include "XlsAdapter/biff/DataStream.h"
+#include "XlsAdapter/records/ContinueRecord.h"
+#include "XlsAdapter/records/XlsErrors.h"
+#include "XlsAdapter/records/xBaseRecord.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr int32_t kSSTId = 0x00FC;
+constexpr int32_t kContinueId = 0x003C;
+constexpr int32_t kExtSSTId = 0x00FF;
+constexpr int32_t kMaxStringLength = 32767;
+// One record: 4 header bytes and 8223 data bytes.
+constexpr int32_t kBufferSize = 8227;
+// A string header is never begun with fewer free bytes than this in the record.
+constexpr int32_t kMinFreeForString = 32;
+
+// The record being filled while the table is written (or only measured, without a stream).
+class TSSTWriter {
+ public:
+  explicit TSSTWriter(IDataStream* stream) : stream_(stream) {
+    SetWordAt(0, kSSTId);
+    if (stream_) recordStart_ = stream_->Position();
+  }
+
+  int32_t Free() const { return kBufferSize - pos_; }
+
+  void Put8(uint8_t b) { buf_[size_t(pos_++)] = b; }
+  void Put16(uint16_t v) {
+    SetWordAt(pos_, v);
+    pos_ += 2;
+  }
+  void Put32(uint32_t v) {
+    Put16(uint16_t(v));
+    Put16(uint16_t(v >> 16));
+  }
+
+  // Closes the current record; the next one is a CONTINUE record.
+  void Flush() {
+    if (stream_) {
+      const int32_t size = pos_ - 4;
+      stream_->WriteHeader(uint16_t(GetWordAt(0)), uint16_t(size));
+      stream_->WriteMemAt(std::span<const uint8_t>(buf_.data(), buf_.size()), 4, size);
+      recordStart_ = stream_->Position();
+      SetWordAt(0, kContinueId);
+      buf_[4] = 0;
+    }
+    total_ += pos_;
+    pos_ = 4;
+  }
+
+  void WriteEntry(TSSTEntry& entry) {
+    const TExcelString& s = entry.Value;
+    if (s.Text.size() > size_t(kMaxStringLength))
+      RaiseXlsError(XlsErr::StringTooLong, {std::u16string_view(s.Text), kMaxStringLength});
+    if (Free() < kMinFreeForString) Flush();
+    if (stream_) {
+      entry.StreamPosition = stream_->Position() + pos_;
+      entry.RecordOffset = pos_;
+    }
+    Put16(uint16_t(s.Text.size()));
+    int32_t optionPlace = pos_;
+    Put8(s.Options);
+    if (s.HasRichText()) Put16(uint16_t(s.RichRuns.size() / 4));
+    if (s.HasFarInfo()) Put32(uint32_t(s.FarEastData.size()));
+
+    const bool wide = s.Options & 1;
+    size_t next = 0;
+    for (;;) {
+      const size_t n = s.Text.size() - next;
+      const size_t r = size_t(Free());
+      const size_t lim = std::min(n, r);
+      size_t narrow = lim;
+      if (wide) {
+        for (size_t i = 0; i < lim; ++i)
+          if (s.Text[next + i] > 255) {
+            narrow = i;
+            break;
+          }
+      }
+      const size_t w = std::min(n, r / 2);
+      if (wide && narrow < w) {
+        for (size_t i = 0; i < w; ++i) Put16(uint16_t(s.Text[next + i]));
+        buf_[size_t(optionPlace)] |= 1;
+        next += w;
+      } else {
+        for (size_t i = 0; i < narrow; ++i) Put8(uint8_t(s.Text[next + i]));
+        buf_[size_t(optionPlace)] &= uint8_t(~1);
+        next += narrow;
+      }
+      if (next >= s.Text.size()) break;
+      Flush();
+      optionPlace = 4;  // each CONTINUE record holding characters starts with their width flag
+      buf_[4] = 0;
+      pos_ = 5;
+    }
+    if (s.HasRichText()) WriteBytes(s.RichRuns);
+    if (s.HasFarInfo()) WriteBytes(s.FarEastData);
+  }
+
+  // Runs and phonetic data: whole 4-byte pieces per record, no option byte after a break.
+  void WriteBytes(const TBytes& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const size_t n = std::min(bytes.size() - done, size_t(Free() / 4) * 4);
+      if (n > 0) std::memcpy(buf_.data() + pos_, bytes.data() + done, n);
+      pos_ += int32_t(n);
+      done += n;
+      if (done < bytes.size()) Flush();
+    }
+  }
+
+  // Writes the last record; the total size with headers.
+  int64_t Finish() {
+    if (stream_) {
+      const int32_t size = pos_ - 4;
+      stream_->WriteHeader(uint16_t(GetWordAt(0)), uint16_t(size));
+      stream_->WriteMemAt(std::span<const uint8_t>(buf_.data(), buf_.size()), 4, size);
+    }
+    return total_ + pos_;
+  }
+
+ private:
+  void SetWordAt(int32_t at, uint32_t v) {
+    buf_[size_t(at)] = uint8_t(v);
+    buf_[size_t(at) + 1] = uint8_t(v >> 8);
+  }
+  uint32_t GetWordAt(int32_t at) const { return buf_[size_t(at)] | (uint32_t(buf_[size_t(at) + 1]) << 8); }
+
+  IDataStream* stream_;
+  std::array<uint8_t, kBufferSize> buf_{};
+  int32_t pos_ = 4;
+  int64_t total_ = 0;
+  int64_t recordStart_ = 0;
+};
+
+}  // namespace
+
+size_t TSST::Hash::operator()(const TSSTEntry* e) const {
+  return std::hash<std::u16string_view>()(e->Value.Text);
+}
+
+TSST::TSST() = default;
+TSST::~TSST() = default;
+
+TSSTEntry* TSST::FindOrInsert(std::unique_ptr<TSSTEntry> entry, bool& inserted) {
+  auto found = index_.find(entry.get());
+  inserted = found == index_.end();
+  if (!inserted) return *found;
+  TSSTEntry* e = entry.get();
+  entries_.push_back(std::move(entry));
+  index_.insert(e);
+  return e;
+}
+
+TSSTEntry* TSST::AddExcelString(TExcelString value) {
+  bool inserted;
+  TSSTEntry* e = FindOrInsert(std::make_unique<TSSTEntry>(std::move(value)), inserted);
+  e->AddRef();
+  return e;
+}
+
+TSSTEntry* TSST::AddText(std::u16string_view text, TBytes biffRuns) {
+  if (text.size() > size_t(kMaxStringLength))  // the file's count field holds no more
+    RaiseXlsError(XlsErr::StringTooLong, {text, kMaxStringLength});
+  return AddExcelString(TExcelString::Create(2, text, false, std::move(biffRuns)));
+}
+
+void TSST::LoadFromSSTRecord(const TxBaseRecord& record) {
+  entries_.clear();
+  index_.clear();
+  loadList_.clear();
+  if (record.DataSize() < 8) RaiseXlsError(XlsErr::ErrorReadingRecord);
+  // The unique count comes from the file: it only hints, bounded by what the data can hold (every
+  // string takes at least 3 bytes).
+  int64_t bytes = 0;
+  for (const TxBaseRecord* r = &record; r; r = r->Continue.get()) bytes += r->DataSize();
+  const size_t hint = std::min<size_t>(record.GetCardinal(4), size_t(bytes / 3));
+  loadList_.reserve(hint);
+  index_.reserve(hint);
+
+  const TxBaseRecord* current = &record;
+  int64_t position = 8;
+  while (current->Continue || position < current->DataSize()) {
+    if (position >= current->DataSize() && current->Continue && current->Continue->DataSize() == 0 &&
+        !current->Continue->Continue)
+      break;  // an empty trailing CONTINUE holds nothing more
+    TExcelString s = TExcelString::LoadFromRecord(2, current, position);
+    bool inserted;
+    loadList_.push_back(FindOrInsert(std::make_unique<TSSTEntry>(std::move(s)), inserted));
+  }
+}
+
+TSSTEntry* TSST::GetEntry(int64_t index) {
+  if (index < 0 || index >= int64_t(loadList_.size())) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  TSSTEntry* e = loadList_[size_t(index)];
+  e->AddRef();
+  return e;
+}
+
+void TSST::RemoveUnused() {
+  loadList_.clear();
+  std::erase_if(entries_, [this](const std::unique_ptr<TSSTEntry>& e) {
+    if (e->Refs > 0) return false;
+    index_.erase(e.get());
+    return true;
+  });
+}
+
+int32_t TSST::ExtSSTDsst(int32_t count) { return std::max(8, count / 128 + 1); }
+
+int64_t TSST::ExtSSTSize() const {
+  const int32_t n = Count();
+  const int32_t dsst = ExtSSTDsst(n);
+  const int32_t buckets = n == 0 ? 0 : (n - 1) / dsst + 1;
+  return int64_t(buckets) * 8 + 6;
+}
+
+int64_t TSST::WriteSST(IDataStream* stream) {
+  TSSTWriter writer(stream);
+  uint32_t total = 0;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (stream) entries_[i]->Index = uint32_t(i);
+    total += uint32_t(std::max(entries_[i]->Refs, 0));
+  }
+  writer.Put32(total);
+  writer.Put32(uint32_t(entries_.size()));
+  for (const auto& e : entries_) writer.WriteEntry(*e);
+  return writer.Finish();
+}
+
+int64_t TSST::SSTSize() const { return const_cast<TSST*>(this)->WriteSST(nullptr); }
+
+void TSST::SaveToStream(IDataStream& stream) {
+  WriteSST(&stream);
+  const int32_t n = Count();
+  const int32_t dsst = ExtSSTDsst(n);
+  const int32_t buckets = n == 0 ? 0 : (n - 1) / dsst + 1;
+  stream.WriteHeader(kExtSSTId, uint16_t(buckets * 8 + 2));
+  stream.Write16(uint16_t(dsst));
+  for (int32_t i = 0; i < n; i += dsst) {
+    const TSSTEntry& e = *entries_[size_t(i)];
+    stream.Write32(uint32_t(e.StreamPosition));
+    stream.WriteInt32(int32_t(uint16_t(e.RecordOffset)));
+  }
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,71 @@
+#pragma once
+// The workbook's shared string table. Entries are unique (options, text, runs and phonetic data),
+// counted by the cells that show them, and kept in the order they were first added, which is the
+// order they are written in.
+//
+// Loading: LoadFromSSTRecord, then GetEntry for each LABELSST cell, then EndLoading.
+// Saving: RemoveUnused, then TotalSize while the globals are measured and SaveToStream before any
+// sheet is written, so every entry has its index when a cell writes it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "Core/base/ByteHelpers.h"
+#include "XlsAdapter/records/SSTEntry.h"
+
+namespace Vexilo {
+
+class IDataStream;
+class TxBaseRecord;
+
+class TSST {
+ public:
+  TSST();
+  ~TSST();
+  TSST(const TSST&) = delete;
+  TSST& operator=(const TSST&) = delete;
+
+  int32_t Count() const { return int32_t(entries_.size()); }
+  const TSSTEntry& Entry(int32_t index) const { return *entries_.at(size_t(index)); }
+
+  // The entry of the text with these runs (4 bytes each, in file form), with one more reference.
+  TSSTEntry* AddText(std::u16string_view text, TBytes biffRuns = {});
+  // The same for a string as read or built elsewhere (keeps its width and phonetic data).
+  TSSTEntry* AddExcelString(TExcelString value);
+
+  // Replaces the table by the strings of an SST record and its CONTINUE records. XlsErr 14 when a
+  // string runs past the data.
+  void LoadFromSSTRecord(const TxBaseRecord& record);
+  // The entry that a cell of the loaded file names by index, with one more reference; XlsErr 4 for an
+  // index beyond the strings read.
+  TSSTEntry* GetEntry(int64_t index);
+  void EndLoading() { loadList_.clear(); loadList_.shrink_to_fit(); }
+  void RemoveUnused();
+
+  // SST with its CONTINUE records, then EXTSST. XlsErr 60 for a string above 32767 characters.
+  void SaveToStream(IDataStream& stream);
+  int64_t SSTSize() const;
+  int64_t ExtSSTSize() const;
+  int64_t TotalSize() const { return SSTSize() + ExtSSTSize(); }
+  // Entries between two EXTSST buckets: n / 128 + 1, at least 8.
+  static int32_t ExtSSTDsst(int32_t count);
+
+ private:
+  struct Hash {
+    size_t operator()(const TSSTEntry* e) const;
+  };
+  struct Equal {
+    bool operator()(const TSSTEntry* a, const TSSTEntry* b) const { return a->SameString(*b); }
+  };
+  TSSTEntry* FindOrInsert(std::unique_ptr<TSSTEntry> entry, bool& inserted);
+  int64_t WriteSST(IDataStream* stream);
+
+  std::vector<std::unique_ptr<TSSTEntry>> entries_;
+  std::unordered_set<TSSTEntry*, Hash, Equal> index_;
+  std::vector<TSSTEntry*> loadList_;
+};
+
+}  // namespace Vexilo

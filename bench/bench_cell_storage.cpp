@@ -1,0 +1,138 @@
+// The cell storage at the size of a large sheet: 1,000,000 cells (100,000 rows x 10 columns, half
+// numbers, half strings from 10,000 distinct texts) filled, then read back by row and column and by
+// index. Memory is counted by the allocator: this executable replaces the global operator new and
+// delete and keeps the live byte count (usable sizes, as malloc hands them out).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "XlsAdapter/records/CellList.h"
+#include "XlsAdapter/records/SST.h"
+
+namespace {
+std::atomic<int64_t> g_liveBytes{0};
+}
+
+void* operator new(size_t size) {
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  g_liveBytes.fetch_add(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  g_liveBytes.fetch_sub(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+
+using namespace Vexilo;
+
+namespace {
+
+constexpr int32_t kRows = 100000;
+constexpr int32_t kCols = 10;
+constexpr double kCells = double(kRows) * kCols;
+
+const std::vector<std::u16string>& Texts() {
+  static const std::vector<std::u16string> texts = [] {
+    std::vector<std::u16string> t;
+    for (int i = 0; i < 10000; ++i) {
+      std::string s = "Tõlge " + std::to_string(i * 7919 % 100003);
+      t.emplace_back(s.begin(), s.end());
+    }
+    return t;
+  }();
+  return texts;
+}
+
+void Fill(TCellList& cells) {
+  const auto& texts = Texts();
+  for (int32_t r = 0; r < kRows; ++r)
+    for (int32_t c = 0; c < kCols; ++c) {
+      if (c % 2 == 0) cells.SetNumber(r, c, r * 1.25 + c, c);
+      else cells.SetString(r, c, texts[size_t(r * kCols + c) % texts.size()], c);
+    }
+}
+
+// What a viewer does with each cell: its number or its text length.
+double Use(const TCell& c) {
+  switch (c.Kind) {
+    case TCellKind::Number: return c.Payload.Number;
+    case TCellKind::String: return double(c.Payload.Entry->Value.Text.size());
+    default: return 0;
+  }
+}
+
+void BM_FillCells(benchmark::State& state) {
+  Texts();
+  double bytesPerCell = 0;
+  for (auto _ : state) {
+    const int64_t before = g_liveBytes.load();
+    TSST sst;
+    TCellList cells(sst);
+    Fill(cells);
+    state.PauseTiming();
+    bytesPerCell = double(g_liveBytes.load() - before) / kCells;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(cells.CellTotal());
+  }
+  state.counters["ns_per_cell"] = benchmark::Counter(kCells * double(state.iterations()) / 1e9,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["bytes_per_cell"] = bytesPerCell;
+}
+BENCHMARK(BM_FillCells)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+template <class Read>
+void ReadBench(benchmark::State& state, Read read) {
+  TSST sst;
+  TCellList cells(sst);
+  Fill(cells);
+  int64_t start = 0, total = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(read(cells));
+    total += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+    ++start;
+  }
+  state.counters["ns_per_cell"] = double(total) / double(start) / kCells;
+}
+
+void BM_ReadByRowAndColumn(benchmark::State& state) {
+  ReadBench(state, [](const TCellList& cells) {
+    double sum = 0;
+    for (int32_t r = 0; r < kRows; ++r)
+      for (int32_t c = 0; c < kCols; ++c) sum += Use(cells.GetCell(r, c));
+    return sum;
+  });
+}
+BENCHMARK(BM_ReadByRowAndColumn)->Unit(benchmark::kMillisecond);
+
+void BM_ReadByIndex(benchmark::State& state) {
+  ReadBench(state, [](const TCellList& cells) {
+    double sum = 0;
+    for (int32_t r = 0; r < cells.RowCount(); ++r)
+      for (int32_t i = 0, n = cells.CellCount(r); i < n; ++i) sum += Use(cells.CellAt(r, i));
+    return sum;
+  });
+}
+BENCHMARK(BM_ReadByIndex)->Unit(benchmark::kMillisecond);
+
+// Values as the workbook interface hands them out (a string value copies its text).
+void BM_ReadValues(benchmark::State& state) {
+  ReadBench(state, [](const TCellList& cells) {
+    int64_t n = 0;
+    for (int32_t r = 0; r < kRows; ++r)
+      for (int32_t c = 0; c < kCols; ++c) n += cells.GetValue(r, c).IsString();
+    return n;
+  });
+}
+BENCHMARK(BM_ReadValues)->Unit(benchmark::kMillisecond);
+
+}  // namespace

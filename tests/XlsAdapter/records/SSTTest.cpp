@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "RecordTestUtil.h"
+#include "CellTestUtil.h"
+#include "XlsAdapter/records/ContinueRecord.h"
+#include "XlsAdapter/records/SST.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::ReadRecords;
+using testing::XlsErrorOf;
+
+std::vector<uint8_t> Saved(TSST& sst) {
+  MemOle2 stream;
+  sst.SaveToStream(stream);
+  return stream.GetBytes();
+}
+
+// The strings of a saved table read back through a fresh table.
+std::vector<std::u16string> ReadBack(const std::vector<uint8_t>& bytes) {
+  auto records = ReadRecords(bytes);
+  TSST sst;
+  sst.LoadFromSSTRecord(*records.at(0));
+  std::vector<std::u16string> texts;
+  for (int32_t i = 0; i < sst.Count(); ++i) texts.push_back(sst.Entry(i).Value.Text);
+  return texts;
+}
+
+TEST(SST, EmptyTableWritesEighteenBytes) {
+  TSST sst;
+  const auto bytes = Saved(sst);
+  EXPECT_EQ(sst.TotalSize(), 18);
+  ASSERT_EQ(bytes.size(), 18u);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0xFC, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 2, 0, 8, 0}));
+}
+
+TEST(SST, EqualStringsShareOneCountedEntry) {
+  TSST sst;
+  TSSTEntry* a = sst.AddText(u"abc");
+  EXPECT_EQ(sst.AddText(u"abc"), a);
+  EXPECT_EQ(a->Refs, 2);
+  TSSTEntry* rich = sst.AddText(u"abc", {0, 0, 1, 0});
+  EXPECT_NE(rich, a);
+  EXPECT_EQ(sst.Count(), 2);
+  rich->DecRef();
+  sst.RemoveUnused();
+  EXPECT_EQ(sst.Count(), 1);
+}
+
+TEST(SST, StringLengthLimit) {
+  TSST sst;
+  sst.AddText(std::u16string(32767, u'x'));
+  EXPECT_EQ(ReadBack(Saved(sst)).at(0).size(), 32767u);
+  EXPECT_EQ(XlsErrorOf([&] { sst.AddText(std::u16string(32768, u'x')); }), 60);
+}
+
+TEST(SST, WideEntryWithOnlyLatinCharactersIsWrittenNarrow) {
+  TSST sst;
+  TExcelString s = TExcelString::Create(2, u"abc", true);
+  ASSERT_EQ(s.Options & 1, 1);
+  sst.AddExcelString(s);
+  const auto bytes = Saved(sst);
+  // header 4, total 4, unique 4, count 2, options 1
+  EXPECT_EQ(bytes[12 + 2] & 1, 0);
+  EXPECT_EQ(bytes[15], 'a');
+}
+
+// Long texts cross records: each CONTINUE holding characters starts with its width flag; sizes agree
+// with the bytes written; the text reads back whole.
+TEST(SST, LongTextsCrossRecordsAndReadBack) {
+  TSST sst;
+  std::u16string wide;
+  for (int i = 0; i < 9000; ++i) wide += char16_t(i % 3 == 0 ? 0x0151 : u'a' + i % 26);
+  std::u16string latinThenWide = std::u16string(8180, u'b') + u"\u20ACend";
+  const std::vector<std::u16string> texts = {u"first", wide, latinThenWide, std::u16string(20000, u'z'), u"last"};
+  for (const auto& t : texts) sst.AddText(t);
+  const auto bytes = Saved(sst);
+  EXPECT_EQ(int64_t(bytes.size()), sst.TotalSize());
+  EXPECT_EQ(ReadBack(bytes), texts);
+
+
+  // One text alone: every CONTINUE record starts inside it, with its width flag.
+  TSST single;
+  single.AddText(wide + wide);
+  const auto records = ReadRecords(Saved(single));
+  int continues = 0;
+  for (const TxBaseRecord* r = records[0]->Continue.get(); r; r = r->Continue.get()) {
+    ++continues;
+    ASSERT_LE(r->Data.size(), 8223u);
+    EXPECT_EQ(r->Data[0], 1);
+    EXPECT_EQ(r->Data.size() % 2, 1u);  // the flag, then whole characters
+  }
+  EXPECT_EQ(continues, 4);  // 36000 bytes of characters
+  EXPECT_EQ(ReadBack(Saved(single)).at(0), wide + wide);
+}
+
+// A string header is never begun with fewer than 32 free bytes: the next record then starts with
+// the next string's character count, not a width flag.
+TEST(SST, StringHeaderNeedsThirtyTwoFreeBytes) {
+  TSST sst;
+  // First record: 8 bytes of counts, then one string of 3 + 8190 bytes: 8201 used, 22 free.
+  sst.AddText(std::u16string(8190, u'q'));
+  sst.AddText(u"next");
+  const auto records = ReadRecords(Saved(sst));
+  ASSERT_TRUE(records[0]->Continue);
+  EXPECT_EQ(records[0]->Data.size(), 8201u);
+  const TBytes& cont = records[0]->Continue->Data;
+  EXPECT_EQ(cont[0], 4);  // count of "next", low byte
+  EXPECT_EQ(cont[1], 0);
+}
+
+TEST(SST, RunsContinueFourBytesAtATime) {
+  TSST sst;
+  TBytes runs;
+  for (int i = 0; i < 100; ++i) runs.insert(runs.end(), {uint8_t(i), 0, uint8_t(i % 4), 0});
+  // 8 + 2 + 1 + 2 + 8190 = 8203 used: the runs start with 20 free bytes, 5 runs fit.
+  sst.AddText(std::u16string(8190, u'r'), runs);
+  const auto bytes = Saved(sst);
+  const auto records = ReadRecords(bytes);
+  EXPECT_EQ(records[0]->Data.size(), 8223u);
+  EXPECT_EQ(records[0]->Continue->Data.size(), 95u * 4);
+  TSST back;
+  back.LoadFromSSTRecord(*records[0]);
+  EXPECT_EQ(back.Entry(0).Value.RichRuns, runs);
+  EXPECT_EQ(int64_t(bytes.size()), sst.TotalSize());
+}
+
+TEST(SST, ExtSSTBuckets) {
+  struct Case {
+    int n, dsst, buckets;
+  };
+  for (const Case c : {Case{0, 8, 0}, Case{1000, 8, 125}, Case{2000, 16, 125}, Case{9, 8, 2}}) {
+    TSST sst;
+    for (int i = 0; i < c.n; ++i) sst.AddText(u"s" + std::u16string(1, char16_t(0x100 + i)));
+    const auto records = ReadRecords(Saved(sst));
+    const TxBaseRecord& ext = *records.back();
+    ASSERT_EQ(ext.Id, 0xFF);
+    EXPECT_EQ(ext.GetWord(0), c.dsst) << c.n;
+    EXPECT_EQ(ext.DataSize(), c.buckets * 8 + 2) << c.n;
+    EXPECT_EQ(sst.ExtSSTSize(), c.buckets * 8 + 6);
+    if (c.n > 0) {
+      // The first bucket points at the first string: stream position 12, offset 12 in its record.
+      EXPECT_EQ(ext.GetCardinal(2), 12u);
+      EXPECT_EQ(ext.GetWord(6), 12);
+    }
+  }
+}
+
+TEST(SST, LoadingKeepsOneEntryPerStringAndChecksIndexes) {
+  TSST source;
+  source.AddText(u"one");
+  source.AddText(u"two");
+  auto records = ReadRecords(Saved(source));
+  // The same string twice in a file: both indexes give the one entry.
+  TxBaseRecord& sstRecord = *records[0];
+  sstRecord.Data.insert(sstRecord.Data.end(), {3, 0, 0, 'o', 'n', 'e'});
+  TSST sst;
+  sst.LoadFromSSTRecord(sstRecord);
+  EXPECT_EQ(sst.Count(), 2);
+  EXPECT_EQ(sst.GetEntry(0), sst.GetEntry(2));
+  EXPECT_EQ(sst.GetEntry(0)->Refs, 3);
+  EXPECT_EQ(XlsErrorOf([&] { sst.GetEntry(3); }), 4);
+  // Unused strings are dropped before a save; the total written is the number of cells.
+  sst.RemoveUnused();
+  EXPECT_EQ(sst.Count(), 1);
+  const auto saved = ReadRecords(Saved(sst));
+  EXPECT_EQ(saved[0]->GetCardinal(0), 3u);
+  EXPECT_EQ(saved[0]->GetCardinal(4), 1u);
+}
+
+TEST(SST, DamagedRecordsRaiseFileErrors) {
+  // A unique count of 4 billion must not be trusted for reserving; the data holds one string.
+  TxBaseRecord huge(0xFC, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 'x'});
+  TSST sst;
+  sst.LoadFromSSTRecord(huge);
+  EXPECT_EQ(sst.Count(), 1);
+  TxBaseRecord cut(0xFC, {1, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 'x'});
+  EXPECT_EQ(XlsErrorOf([&] { sst.LoadFromSSTRecord(cut); }), 14);
+  TxBaseRecord tiny(0xFC, {1, 0});
+  EXPECT_EQ(XlsErrorOf([&] { sst.LoadFromSSTRecord(tiny); }), 14);
+}
+
+}  // namespace
+}  // namespace Vexilo
