@@ -73,21 +73,22 @@ double Use(const TCell& c) {
 void BM_FillCells(benchmark::State& state) {
   Texts();
   double bytesPerCell = 0;
+  int64_t nanoseconds = 0;
   for (auto _ : state) {
     const int64_t before = g_liveBytes.load();
+    const auto t0 = std::chrono::steady_clock::now();
     TSST sst;
     TCellList cells(sst);
     Fill(cells);
-    state.PauseTiming();
+    nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+    // Everything the table and the list hold: entries, rows, strings and the table's index.
     bytesPerCell = double(g_liveBytes.load() - before) / kCells;
-    state.ResumeTiming();
     benchmark::DoNotOptimize(cells.CellTotal());
   }
-  state.counters["ns_per_cell"] = benchmark::Counter(kCells * double(state.iterations()) / 1e9,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_cell"] = double(nanoseconds) / double(state.iterations()) / kCells;
   state.counters["bytes_per_cell"] = bytesPerCell;
 }
-BENCHMARK(BM_FillCells)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FillCells)->Unit(benchmark::kMillisecond);
 
 template <class Read>
 void ReadBench(benchmark::State& state, Read read) {

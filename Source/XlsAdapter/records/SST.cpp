@@ -142,6 +142,13 @@ class TSSTWriter {
   int64_t recordStart_ = 0;
 };
 
+// Whether the string is what TExcelString::Create makes of its text without runs.
+bool IsPlain(const TExcelString& s) {
+  if (!s.RichRuns.empty() || !s.FarEastData.empty() || (s.Options & ~1) != 0) return false;
+  const bool wide = std::any_of(s.Text.begin(), s.Text.end(), [](char16_t c) { return c > 255; });
+  return (s.Options & 1) == (wide ? 1 : 0);
+}
+
 }  // namespace
 
 size_t TSST::Hash::operator()(const TSSTEntry* e) const {
@@ -158,6 +165,7 @@ TSSTEntry* TSST::FindOrInsert(std::unique_ptr<TSSTEntry> entry, bool& inserted) 
   TSSTEntry* e = entry.get();
   entries_.push_back(std::move(entry));
   index_.insert(e);
+  if (IsPlain(e->Value)) plain_.emplace(std::u16string_view(e->Value.Text), e);
   return e;
 }
 
@@ -171,10 +179,17 @@ TSSTEntry* TSST::AddExcelString(TExcelString value) {
 TSSTEntry* TSST::AddText(std::u16string_view text, TBytes biffRuns) {
   if (text.size() > size_t(kMaxStringLength))  // the file's count field holds no more
     RaiseXlsError(XlsErr::StringTooLong, {text, kMaxStringLength});
+  if (biffRuns.empty()) {
+    if (auto found = plain_.find(text); found != plain_.end()) {
+      found->second->AddRef();
+      return found->second;
+    }
+  }
   return AddExcelString(TExcelString::Create(2, text, false, std::move(biffRuns)));
 }
 
 void TSST::LoadFromSSTRecord(const TxBaseRecord& record) {
+  plain_.clear();
   entries_.clear();
   index_.clear();
   loadList_.clear();
@@ -211,6 +226,7 @@ void TSST::RemoveUnused() {
   std::erase_if(entries_, [this](const std::unique_ptr<TSSTEntry>& e) {
     if (e->Refs > 0) return false;
     index_.erase(e.get());
+    if (auto p = plain_.find(e->Value.Text); p != plain_.end() && p->second == e.get()) plain_.erase(p);
     return true;
   });
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -66,6 +67,9 @@ class TSST {
   std::vector<std::unique_ptr<TSSTEntry>> entries_;
   std::unordered_set<TSSTEntry*, Hash, Equal> index_;
   std::vector<TSSTEntry*> loadList_;
+  // Entries exactly as AddText builds them for a text without runs, by text: found without
+  // building a candidate entry first. The views point into the entries' own texts.
+  std::unordered_map<std::u16string_view, TSSTEntry*> plain_;
 };
 
 }  // namespace Vexilo
