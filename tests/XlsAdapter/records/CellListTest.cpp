@@ -323,3 +323,77 @@ TEST(CellList, SavedCellsReadBackEqual) {
 
 }  // namespace
 }  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+// A formula-like record: the formula cache must see it arrive and leave exactly once.
+class TFakeFormula final : public TCellRecord {
+ public:
+  std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TFakeFormula>(*this); }
+  int32_t GetId() const override { return 0x0006; }
+  void SaveToStream(IDataStream&, TSaveData*, int32_t) const override {}
+  int64_t TotalSizeNoHeaders() const override { return 6; }
+  int32_t GetPxlId() const override { return 6; }
+  bool IsFormulaRecord() const override { return true; }
+  TCellValue GetValue() const override { return TCellValue::CreateNumber(42); }
+  void SaveCell(IDataStream& stream, TSaveData*, int32_t row, int32_t col, int32_t xf) const override {
+    stream.WriteHeader(0x0006, 6);
+    stream.Write16(uint16_t(row));
+    stream.Write16(uint16_t(col));
+    stream.Write16(uint16_t(xf));
+  }
+};
+
+class TCountingHooks final : public ICellListHooks {
+ public:
+  int Live = 0;
+  void FormulaAdded(TCellRecord&) override { ++Live; }
+  void FormulaRemoved(TCellRecord&) override { --Live; }
+};
+
+TEST(CellList, FormulaRecordsReachTheFormulaCacheOnce) {
+  TSST sst;
+  TCountingHooks hooks;
+  {
+    TCellList cells(sst, &hooks);
+    cells.SetCellRecord(0, 0, std::make_unique<TFakeFormula>(), 3);
+    cells.SetCellRecord(0, 1, std::make_unique<TFakeFormula>());
+    EXPECT_EQ(hooks.Live, 2);
+    EXPECT_EQ(cells.GetValue(0, 0).AsNumber(), 42);
+    cells.InsertRows(0, 2, 0, 0);
+    cells.MoveRange(TXlsCellRange::Create(2, 0, 2, 0), 5, 5);
+    EXPECT_EQ(hooks.Live, 2);
+    cells.CopyRange(cells, TXlsCellRange::Create(5, 5, 5, 5), 6, 6);
+    EXPECT_EQ(hooks.Live, 3);
+    cells.SetNumber(0, 1, 1);  // replaces a formula
+    EXPECT_EQ(hooks.Live, 2);
+    const auto records = ReadRecords(SavedCells(cells));
+    EXPECT_EQ(records.back()->Id, 0x0006);
+    EXPECT_EQ(records.back()->GetWord(0), 6);
+    EXPECT_EQ(cells.TotalSize(), int64_t(SavedCells(cells).size()));
+  }
+  EXPECT_EQ(hooks.Live, 0);
+}
+
+TEST(RowRecord, CopiesAreDeepAndFieldsRoundTrip) {
+  TRowRecord row;
+  row.FutureStorage.push_back(u"<x/>");
+  row.SetHeight(9000);
+  EXPECT_EQ(row.GetHeight(), 8192);
+  row.SetXF(17);
+  std::unique_ptr<TBaseRecord> copy = row.Clone();
+  static_cast<TRowRecord&>(*copy).FutureStorage[0] = u"<changed/>";
+  EXPECT_EQ(row.FutureStorage[0], u"<x/>");
+  MemOle2 stream;
+  row.SaveRowRecord(stream, nullptr, 3, 1, 5);
+  const auto back = TRowRecord::CreateFromData(ReadRecords(stream.GetBytes())[0]->Data, nullptr);
+  EXPECT_EQ(back->GetHeight(), 8192);
+  EXPECT_EQ(back->GetXF(), 17);
+  EXPECT_TRUE(back->IsFormatted());
+  MemOle2 stream2;
+  EXPECT_EQ(XlsErrorOf([&] { row.SaveRowRecord(stream2, nullptr, 65536, 0, 1); }), 49);
+}
+
+}  // namespace
+}  // namespace Vexilo
