@@ -8,6 +8,7 @@
 #include "Core/base/OrdinalStringComparer.h"
 #include "Core/base/PresetColors.h"
 #include "Core/base/VexiloErrorInfo.h"
+#include "Core/formula/FunctionTable.h"
 #include "XlsAdapter/biff/EncryptionFactory.h"
 
 namespace Vexilo {
@@ -30,6 +31,7 @@ constexpr TSetupStep Steps[] = {
        CurrentFormatSettings();
      }},
     {5, [] { SetTraceEnabled(true); }},
+    {9, [] { BuildFunctionTables(); }},  // worksheet functions, macro commands, the lock of unknown numbers
     {46, [] { BuildPresetColorIndex(); }},
     {48, [] { BuildHtmlEntityTables(); }},
     {52, [] { EncryptionFactory(); }},  // installs the OpenSSL factory
