@@ -1,0 +1,70 @@
+#pragma once
+// The arithmetic and comparison operators of parsed formulas, and the token that stands for an
+// operator the engine cannot evaluate. Operators hold no data: one shared instance of each serves
+// every formula of the process.
+
+#include <cstdint>
+
+#include "Core/formula/ParsedToken.h"
+
+namespace Vexilo {
+
+// A stateless token shared by every list; lists never free it.
+class TStaticToken : public TBaseParsedToken {
+ public:
+  using TBaseParsedToken::TBaseParsedToken;
+  TTokenPtr Clone() const override { return SharedSelf(); }
+  TTokenPtr CloneIfMutable() const override { return SharedSelf(); }
+  bool IsShared() const override { return true; }
+};
+
+// The numeric operators: operands read as numbers, arrays element by element.
+class TBaseArithOpToken : public TStaticToken {
+ public:
+  using TStaticToken::TStaticToken;
+  void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
+                uint8_t options, TFormulaValue& result) override;
+  // The operation of the right and the left number (a unary operator gets its operand twice).
+  virtual void Operation(TFormulaValue& result, double right, double left) const = 0;
+};
+
+// Unary plus: the operand unchanged, also as a reference.
+class TUPlusToken : public TStaticToken {
+ public:
+  TUPlusToken() : TStaticToken(1) {}
+  int32_t GetTokenId() const override { return 18; }
+  void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
+                uint8_t options, TFormulaValue& result) override;
+  void EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                   TFormulaValue& result) override;
+};
+
+// The comparisons: the right operand first, dates as serials, arrays position by position.
+class TEqualityToken : public TStaticToken {
+ public:
+  TEqualityToken() : TStaticToken(2) {}
+  void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
+                uint8_t options, TFormulaValue& result) override;
+  // The answer for compare(right, left): negative, 0 or positive.
+  virtual bool CompareResult(int32_t comparison) const = 0;
+};
+
+// An operator the engine cannot evaluate: reported to the workbook, its operands passed over, #N/A.
+class TUnsupportedToken : public TBaseParsedToken {
+ public:
+  TUnsupportedToken(int32_t argCount, int32_t tokenId) : TBaseParsedToken(argCount), tokenId_(tokenId) {}
+  TTokenPtr Clone() const override { return TTokenPtr(new TUnsupportedToken(ArgCount, tokenId_)); }
+  int32_t GetTokenId() const override { return tokenId_; }
+  TBaseParsedToken* ChangeTokenId(int32_t newId, TFunctionCache* cache) override;
+  bool SameToken(const TBaseParsedToken* other) const override;
+  void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
+                uint8_t options, TFormulaValue& result) override;
+
+ private:
+  int32_t tokenId_;
+};
+
+// The shared instance of the operator with this ptg number (3..14 binary, 18..20 unary), or null.
+TBaseParsedToken* SharedOperatorToken(int32_t ptg);
+
+}  // namespace Vexilo

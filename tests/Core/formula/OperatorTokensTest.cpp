@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Core/base/Utf.h"
+#include "Core/formula/OperatorTokens.h"
+#include "FakeWorkbook.h"
+#include "TestTokens.h"
+
+namespace Vexilo {
+namespace {
+
+// An operand that gives a fixed value.
+class TValueToken : public TBaseParsedToken {
+ public:
+  explicit TValueToken(TFormulaValue value) : Value(std::move(value)) {}
+  TFormulaValue Value;
+  TTokenPtr Clone() const override { return TTokenPtr(new TValueToken(Value)); }
+  int32_t GetTokenId() const override { return 0x1F; }
+  void Evaluate(TParsedTokenList&, TWorkbookInfo&, TBaseAggregate&, TCalcState&, uint8_t, TFormulaValue& result) override {
+    result = Value;
+  }
+};
+
+TFormulaValue N(double v) { return TFormulaValue::FromNumber(v); }
+TFormulaValue S(std::u16string v) { return TFormulaValue::FromString(std::move(v)); }
+TFormulaValue B(bool v) { return TFormulaValue::FromBoolean(v); }
+TFormulaValue E(int32_t code) { return TFormulaValue::FromError(code); }
+TFormulaValue Rows2(std::initializer_list<std::initializer_list<TFormulaValue>> rows) {
+  TFormulaValue v;
+  v.CreateArray(int32_t(rows.size()), int32_t(rows.begin()->size()));
+  int32_t r = 0;
+  for (const auto& row : rows) {
+    int32_t c = 0;
+    for (const TFormulaValue& item : row) v.SetItem(r, c++, item.ToSingle());
+    ++r;
+  }
+  return v;
+}
+
+TFormulaValue Evaluate(TParsedTokenList& list, TExcelFile* book = nullptr, bool arrayFormula = false) {
+  TWorkbookInfo info(book, 1, 0, 0, 0, 0, 0, 0, arrayFormula);
+  TCalcState state;
+  TFormulaValue result;
+  list.Evaluate(info, state, EmptyCalcOptions(), result);
+  return result;
+}
+
+TFormulaValue Binary(const TFormulaValue& left, int32_t ptg, const TFormulaValue& right) {
+  TParsedTokenList list = MakeList(new TValueToken(left), new TValueToken(right), SharedOperatorToken(ptg));
+  return Evaluate(list);
+}
+
+std::string Text(const TFormulaValue& v) {
+  if (!v.IsArray()) return ToUtf8(v.ToText());
+  std::string out = "{";
+  for (int32_t r = 0; r < v.GetLength(0); ++r) {
+    if (r > 0) out += ";";
+    for (int32_t c = 0; c < v.GetLength(1); ++c)
+      out += (c > 0 ? "," : "") + ToUtf8(TFormulaValue::FromSingle(v.GetItem(r, c)).ToText());
+  }
+  return out + "}";
+}
+
+TEST(OperatorTokens, ArithmeticReadsOperandsAsNumbersWithTheErrorOrder) {
+  struct ValueCase {
+    TFormulaValue Left;
+    int32_t Ptg;
+    TFormulaValue Right;
+    TFormulaValue Expected;
+  };
+  const ValueCase cases[] = {
+      {N(1), 6, N(0), E(7)},           {N(0), 7, N(0), N(1)},         {N(0), 7, N(-1), E(36)},
+      {N(0), 7, N(0.5), N(0)},         {N(-8), 7, N(1.0 / 3), E(36)}, {N(4), 7, N(0.5), N(2)},
+      {N(2), 7, N(-2), N(0.25)},       {N(-2), 7, N(3), N(-8)},       {N(1e200), 5, N(1e200), E(36)},
+      {S(u"3"), 3, S(u"4"), N(7)},     {S(u"abc"), 3, N(1), E(15)},   {B(true), 3, B(true), N(2)},
+      {TFormulaValue(), 3, N(5), N(5)}, {E(7), 3, E(42), E(7)},       {N(1), 3, E(42), E(42)},
+      {N(7), 4, N(2), N(5)},           {N(3), 5, N(4), N(12)},        {S(u""), 3, N(1), E(15)},
+      {TFormulaValue::FromDateTime(2), 3, N(1), E(15)},
+  };
+  for (const ValueCase& c : cases) {
+    const TFormulaValue result = Binary(c.Left, c.Ptg, c.Right);
+    EXPECT_EQ(Text(result), Text(c.Expected)) << Text(c.Left) << " op " << c.Ptg << " " << Text(c.Right);
+    EXPECT_EQ(result.Kind(), c.Expected.Kind()) << Text(c.Left) << " op " << c.Ptg << " " << Text(c.Right);
+  }
+  for (auto [ptg, expected] : {std::pair{19, -4.0}, {20, 0.04}, {18, 4.0}}) {
+    TParsedTokenList list = MakeList(new TValueToken(N(4)), SharedOperatorToken(ptg));
+    EXPECT_DOUBLE_EQ(Evaluate(list).AsNumber(), expected) << ptg;
+  }
+  EXPECT_NEAR(Binary(N(2), 7, N(0.5)).AsNumber(), std::sqrt(2.0), 1e-15);
+  TParsedTokenList plus = MakeList(new TValueToken(S(u"x")), SharedOperatorToken(18));
+  EXPECT_EQ(Evaluate(plus).AsString(), u"x");  // unary plus keeps a text
+}
+
+// Left operand, operator ptg, right operand and the text of the result.
+struct Case {
+  TFormulaValue Left;
+  int32_t Ptg;
+  TFormulaValue Right;
+  const char* Expected;
+};
+
+TEST(OperatorTokens, ArraysBroadcastAndMismatchedSizesGiveNAWhereMissing) {
+  const Case cases[] = {
+      {Rows2({{N(1), N(2)}}), 3, Rows2({{N(10)}, {N(20)}}), "{11,12;21,22}"},
+      {Rows2({{N(1), N(2), N(3)}}), 3, Rows2({{N(1), N(2)}}), "{2,4,#N/A}"},
+      {Rows2({{N(1), S(u"a")}}), 3, N(1), "#VALUE!"},
+      {Rows2({{N(1), N(2)}}), 5, N(3), "{3,6}"},
+      {N(10), 4, Rows2({{N(1), N(2)}}), "{9,8}"},
+      {Rows2({{N(1), N(2)}}), 6, Rows2({{N(0), N(2)}}), "{#DIV/0!,1}"},
+      {Rows2({{N(1), E(42)}}), 3, Rows2({{N(1)}, {N(2)}}), "#N/A"},
+      {Rows2({{N(1), N(2)}}), 3, S(u"x"), "#VALUE!"},
+      {Rows2({{N(1), N(2)}}), 11, Rows2({{N(1)}, {N(2)}}), "{TRUE,FALSE;FALSE,TRUE}"},
+      {Rows2({{N(1), N(2), N(3)}}), 9, Rows2({{N(2), N(2)}}), "{TRUE,FALSE,#N/A}"},
+      {Rows2({{N(1), E(7)}}), 11, N(1), "{TRUE,#DIV/0!}"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Text(Binary(c.Left, c.Ptg, c.Right)), c.Expected) << Text(c.Left) << " op " << c.Ptg << " " << Text(c.Right);
+  // The operands' arrays are not changed.
+  const TFormulaValue row = Rows2({{N(1), N(2)}});
+  Binary(row, 3, N(5));
+  EXPECT_EQ(Text(row), "{1,2}");
+}
+
+TEST(OperatorTokens, ComparisonsOrderValuesAndTakeTheRightErrorFirst) {
+  const Case cases[] = {
+      {S(u"abc"), 11, S(u"ABC"), "TRUE"},       {N(1), 9, S(u"a"), "TRUE"},
+      {S(u"a"), 9, B(true), "TRUE"},            {TFormulaValue(), 11, N(0), "TRUE"},
+      {TFormulaValue(), 11, S(u""), "TRUE"},    {N(0.1 + 0.2), 11, N(0.3), "TRUE"},
+      {E(7), 11, E(42), "#N/A"},                {E(7), 11, N(1), "#DIV/0!"},
+      {N(2), 10, N(2), "TRUE"},                 {N(2), 12, N(3), "FALSE"},
+      {N(3), 13, N(2), "TRUE"},                 {N(3), 14, N(3), "FALSE"},
+      {TFormulaValue::FromDateTime(36526), 11, N(36526), "TRUE"},
+      {B(false), 9, B(true), "TRUE"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Text(Binary(c.Left, c.Ptg, c.Right)), c.Expected) << Text(c.Left) << " op " << c.Ptg << " " << Text(c.Right);
+}
+
+TEST(OperatorTokens, AnErrorPassesOverTheRestOfItsOperandsOnly) {
+  // F(5, A1=B1) with B1 #N/A: the comparison passes over A1, so F still reads 5 as its first operand.
+  TFakeWorkbook book({u"Sheet1"});
+  book.SetValue(1, 1, 1, TCellValue::CreateNumber(1));
+  book.SetValue(1, 1, 2, TCellValue::CreateError(42));
+  TWorkbookInfo info(&book, 1, 4, 4, 0, 0, 0, 0, false);
+  TCalcState state;
+  TFormulaValue first, second;
+  auto* function = new TTestFunctionToken(2, [&](TParsedTokenList& list, TFormulaValue& result) {
+    list.EvaluateNext(info, state, 0, second);
+    list.EvaluateNext(info, state, 0, first);
+    result.SetBoolean(list.AtStart());
+  });
+  TParsedTokenList list = MakeList(new TValueToken(N(5)), new TTestAreaToken(0x24, 1, 1, 1, 1, 1, 1),
+                                   new TTestAreaToken(0x24, 1, 1, 1, 2, 1, 2), SharedOperatorToken(11), function);
+  TFormulaValue result;
+  list.Evaluate(info, state, 0, result);
+  EXPECT_TRUE(result.AsBoolean());
+  EXPECT_EQ(second.AsError(), 42);
+  EXPECT_EQ(first.AsNumber(), 5);
+}
+
+TEST(OperatorTokens, OperatorsAreSharedAndUnsupportedOnesReportThemselves) {
+  for (int32_t ptg : {3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 18, 19, 20}) {
+    TBaseParsedToken* token = SharedOperatorToken(ptg);
+    ASSERT_NE(token, nullptr) << ptg;
+    EXPECT_EQ(token->GetTokenId(), ptg);
+    EXPECT_TRUE(token->IsShared());
+    EXPECT_EQ(token->Clone().get(), token);
+    EXPECT_EQ(token->ArgCount, ptg >= 18 ? 1 : 2);
+  }
+  EXPECT_EQ(SharedOperatorToken(15), nullptr);
+  EXPECT_EQ(SharedOperatorToken(-1), nullptr);
+
+  TFakeWorkbook book({u"Sheet1"});
+  auto* unsupported = new TUnsupportedToken(2, 0x15);
+  TParsedTokenList list = MakeList(new TValueToken(N(1)), new TValueToken(N(2)), unsupported);
+  EXPECT_EQ(Text(Evaluate(list, &book)), "#N/A");
+  ASSERT_EQ(book.Unsupported.size(), 1u);
+  EXPECT_EQ(book.Unsupported[0].first, 0);
+  EXPECT_EQ(unsupported->ChangeTokenId(0x16, nullptr), unsupported);
+  EXPECT_EQ(unsupported->GetTokenId(), 0x16);
+  TTokenPtr copy = unsupported->Clone();
+  EXPECT_TRUE(copy->SameToken(unsupported));
+  EXPECT_FALSE(TUnsupportedToken(2, 0x17).SameToken(unsupported));
+}
+
+}  // namespace
+}  // namespace Vexilo
