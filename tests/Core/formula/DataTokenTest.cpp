@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Core/base/VexiloException.h"
+#include "Core/formula/DataToken.h"
+#include "TestTokens.h"
+#include "Core/formula/CalcState.h"
+#include "Core/formula/WorkbookInfo.h"
+
+namespace Vexilo {
+namespace {
+
+struct TEvaluation {
+  TWorkbookInfo Info{nullptr, 1, 0, 0, 0, 0, 0, 0, false};
+  TCalcState State;
+  TFormulaValue Evaluate(TParsedTokenList& list) {
+    TFormulaValue result;
+    list.Evaluate(Info, State, 0, result);
+    return result;
+  }
+  TFormulaValue EvaluateRef(TParsedTokenList& list) {
+    TFormulaValue result;
+    list.EvaluateRef(Info, State, 0, result);
+    return result;
+  }
+};
+
+TEST(DataToken, ConstantsEvaluateToTheirValueAndAreNoReferences) {
+  struct Case {
+    TBaseParsedToken* Token;
+    int32_t Id;
+    const char16_t* Text;
+    bool IsError;
+  };
+  const Case cases[] = {
+      {new TIntDataToken(-7), 30, u"-7", false},       {new TNumDataToken(2.5), 31, u"2.5", false},
+      {new TStrDataToken(u"ab", true, u"=\"ab\""), 23, u"ab", false},
+      {new TBoolDataToken(true), 29, u"TRUE", false}, {new TErrDataToken(7), 28, u"#DIV/0!", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.Token->GetTokenId(), c.Id);
+    TParsedTokenList list = MakeList(c.Token);
+    TEvaluation e;
+    EXPECT_EQ(e.Evaluate(list).ToText(), c.Text);
+    const TFormulaValue asRef = e.EvaluateRef(list);
+    ASSERT_TRUE(asRef.IsError());
+    EXPECT_EQ(asRef.AsError(), c.IsError ? 7 : 42);
+    TTokenPtr copy = c.Token->CloneIfMutable();
+    EXPECT_NE(copy.get(), c.Token);
+    EXPECT_TRUE(copy->SameToken(c.Token));
+  }
+}
+
+TEST(DataToken, SameTokenNeedsTheSameClassAndValue) {
+  const TNumDataToken three(3), otherThree(3), four(4);
+  const TIntDataToken intThree(3);
+  const TStrDataToken text(u"a", false, u""), sameText(u"a", false, u""), otherText(u"A", false, u"");
+  EXPECT_TRUE(three.SameToken(&otherThree));
+  EXPECT_FALSE(three.SameToken(&four));
+  EXPECT_FALSE(three.SameToken(&intThree));  // same number, different class
+  EXPECT_TRUE(text.SameToken(&sameText));
+  EXPECT_FALSE(text.SameToken(&otherText));
+  EXPECT_FALSE(three.SameToken(nullptr));
+}
+
+TEST(DataToken, TextConstantsAreCheckedAtCreationOnly) {
+  const std::u16string longest(255, u'x'), tooLong(256, u'x');
+  EXPECT_EQ(TStrDataToken(longest, true, u"").AsString(), longest);
+  try {
+    TStrDataToken token(tooLong, true, u"=A1");
+    ADD_FAILURE();
+  } catch (const EVexiloCoreException& e) {
+    EXPECT_EQ(e.ErrorCode(), 152);
+  }
+  EXPECT_EQ(TStrDataToken(tooLong, false, u"").AsString(), tooLong);
+  TStrDataToken unchecked(tooLong, false, u"");
+  EXPECT_EQ(static_cast<TDataToken&>(*unchecked.CloneIfMutable()).Value().AsString(), tooLong);
+}
+
+TEST(DataToken, MissingArgumentAndParenthesesAreSharedAndTransparent) {
+  TEvaluation e;
+  TParsedTokenList missing = MakeList(&MissingArgToken());
+  EXPECT_TRUE(e.Evaluate(missing).IsMissingArg());
+  TParsedTokenList paren = MakeList(new TNumDataToken(4), &ParenToken());
+  EXPECT_EQ(e.Evaluate(paren).AsNumber(), 4);
+  EXPECT_TRUE(MissingArgToken().IsShared());
+  EXPECT_EQ(ParenToken().CloneIfMutable().get(), &ParenToken());
+  // Passing over the parentheses passes over their operand too.
+  TParsedTokenList list = MakeList(new TNumDataToken(1), new TNumDataToken(2), &ParenToken());
+  list.ResetPositionToEnd();
+  list.SkipNext();
+  EXPECT_EQ(list.GetPosition(), 1);
+}
+
+}  // namespace
+}  // namespace Vexilo
