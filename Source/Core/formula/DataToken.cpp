@@ -42,16 +42,6 @@ TMissingArgDataToken& MissingArgToken() {
   return token;
 }
 
-void TParenToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                           TCalcState& calcState, uint8_t options, TFormulaValue& result) {
-  list.EvaluateNextWithAggregate(info, &aggregate, calcState, options, result);
-}
-
-void TParenToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
-                              TFormulaValue& result) {
-  list.EvaluateNextRef(info, calcState, options, result);
-}
-
 TParenToken& ParenToken() {
   static TParenToken token;
   return token;

@@ -79,14 +79,9 @@ class TMissingArgDataToken : public TStaticToken {
 TMissingArgDataToken& MissingArgToken();
 
 // Parentheses of the formula text (one shared instance): transparent to evaluation.
-class TParenToken : public TStaticToken {
+class TParenToken : public TPassThroughToken {
  public:
   int32_t GetTokenId() const override { return 21; }
-  int32_t SkipOperandCount() const override { return 1; }
-  void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
-                uint8_t options, TFormulaValue& result) override;
-  void EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
-                   TFormulaValue& result) override;
 };
 TParenToken& ParenToken();
 

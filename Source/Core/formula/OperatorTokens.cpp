@@ -224,13 +224,13 @@ void TBaseArithOpToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TB
   Operation(result, r, l);
 }
 
-void TUPlusToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
-                           TCalcState& calcState, uint8_t options, TFormulaValue& result) {
+void TPassThroughToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                                 TCalcState& calcState, uint8_t options, TFormulaValue& result) {
   list.EvaluateNextWithAggregate(info, &aggregate, calcState, options, result);
 }
 
-void TUPlusToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
-                              TFormulaValue& result) {
+void TPassThroughToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                    uint8_t options, TFormulaValue& result) {
   list.EvaluateNextRef(info, calcState, options, result);
 }
 
@@ -261,6 +261,42 @@ void TEqualityToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBase
   result.SetArray(out);
 }
 
+void TConcatToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaValue>& values, TFormulaValue& result) {
+  if (values.size() != 2) return result.SetError(kErrorNA);
+  if (values[1].IsError()) return void(result = values[1]);
+  if (values[0].IsError()) return void(result = values[0]);
+  result.SetString(values[0].ToText() + values[1].ToText());
+}
+
+void TConcatToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                            uint8_t options, TFormulaValue& result) {
+  std::vector<TFormulaValue> values(2);
+  list.EvaluateNext(info, calcState, options, values[1]);
+  if (values[1].IsError()) {
+    list.SkipNext();
+    result = values[1];
+    return;
+  }
+  list.EvaluateNext(info, calcState, options, values[0]);
+  if (!values[0].IsArray() && !values[1].IsArray()) return CalcFromValues(info, values, result);
+  // Arrays: a row or column of one repeats, a position beyond an operand's size is #N/A, and an
+  // error element stays at its own position.
+  const int32_t rows = std::max(Rows(values[0]), Rows(values[1]));
+  const int32_t cols = std::max(Cols(values[0]), Cols(values[1]));
+  TFormulaArrayPtr out = CreateFormulaArray(rows, cols);
+  std::vector<TFormulaValue> elements(2);
+  TFormulaValue element;
+  for (int32_t r = 0; r < rows; ++r)
+    for (int32_t c = 0; c < cols; ++c) {
+      GetBroadcastElement(values[0], r, c, elements[0]);
+      GetBroadcastElement(values[1], r, c, elements[1]);
+      CalcFromValues(info, elements, element);
+      (*out)[size_t(r)][size_t(c)] = SingleOf(element);
+    }
+  if (rows == 1 && cols == 1) return result.SetSingle((*out)[0][0]);
+  result.SetArray(out);
+}
+
 TBaseParsedToken* TUnsupportedToken::ChangeTokenId(int32_t newId, TFunctionCache*) {
   tokenId_ = newId;
   return this;
@@ -283,6 +319,7 @@ TBaseParsedToken* SharedOperatorToken(int32_t ptg) {
   static TMulToken mul;
   static TDivToken div;
   static TPowerToken power;
+  static TConcatToken concat;
   static TLTToken lt;
   static TLEToken le;
   static TEQToken eq;
@@ -293,7 +330,7 @@ TBaseParsedToken* SharedOperatorToken(int32_t ptg) {
   static TNegToken neg;
   static TPercentToken percent;
   static TBaseParsedToken* const byPtg[21] = {nullptr, nullptr, nullptr, &add, &sub, &mul, &div, &power,
-                                              nullptr, &lt,     &le,     &eq,  &ge,  &gt,  &ne,  nullptr,
+                                              &concat, &lt,     &le,     &eq,  &ge,  &gt,  &ne,  nullptr,
                                               nullptr, nullptr, &uplus,  &neg, &percent};
   if (ptg < 0 || ptg > 20) return nullptr;
   return byPtg[ptg];

@@ -28,15 +28,32 @@ class TBaseArithOpToken : public TStaticToken {
   virtual void Operation(TFormulaValue& result, double right, double left) const = 0;
 };
 
-// Unary plus: the operand unchanged, also as a reference.
-class TUPlusToken : public TStaticToken {
+// A token that gives its one operand unchanged, as a value with the caller's aggregate or as a
+// reference.
+class TPassThroughToken : public TStaticToken {
  public:
-  TUPlusToken() : TStaticToken(1) {}
-  int32_t GetTokenId() const override { return 18; }
+  TPassThroughToken() : TStaticToken(1) {}
   void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
                 uint8_t options, TFormulaValue& result) override;
   void EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
                    TFormulaValue& result) override;
+};
+
+// Unary plus: the operand unchanged (a text stays a text).
+class TUPlusToken : public TPassThroughToken {
+ public:
+  int32_t GetTokenId() const override { return 18; }
+};
+
+// "&": the texts of both operands joined; arrays position by position.
+class TConcatToken : public TStaticToken {
+ public:
+  TConcatToken() : TStaticToken(2) {}
+  int32_t GetTokenId() const override { return 8; }
+  void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
+                uint8_t options, TFormulaValue& result) override;
+  // values[0] the left operand, values[1] the right one; an error of either (the right first) wins.
+  void CalcFromValues(TWorkbookInfo& info, const std::vector<TFormulaValue>& values, TFormulaValue& result) override;
 };
 
 // The comparisons: the right operand first, dates as serials, arrays position by position.

@@ -113,6 +113,14 @@ TEST(OperatorTokens, ArraysBroadcastAndMismatchedSizesGiveNAWhereMissing) {
       {Rows2({{N(1), N(2)}}), 11, Rows2({{N(1)}, {N(2)}}), "{TRUE,FALSE;FALSE,TRUE}"},
       {Rows2({{N(1), N(2), N(3)}}), 9, Rows2({{N(2), N(2)}}), "{TRUE,FALSE,#N/A}"},
       {Rows2({{N(1), E(7)}}), 11, N(1), "{TRUE,#DIV/0!}"},
+      {N(1), 8, N(2), "12"},
+      {B(true), 8, S(u"x"), "TRUEx"},
+      {TFormulaValue(), 8, S(u"x"), "x"},
+      {E(7), 8, E(42), "#N/A"},
+      {E(7), 8, S(u"x"), "#DIV/0!"},
+      {Rows2({{N(1), N(2)}}), 8, S(u"a"), "{1a,2a}"},
+      {Rows2({{N(1), E(7), N(3)}}), 8, Rows2({{S(u"a"), S(u"b")}}), "{1a,#DIV/0!,#N/A}"},
+      {Rows2({{N(1)}}), 8, S(u"a"), "1a"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Text(Binary(c.Left, c.Ptg, c.Right)), c.Expected) << Text(c.Left) << " op " << c.Ptg << " " << Text(c.Right);
@@ -160,7 +168,7 @@ TEST(OperatorTokens, AnErrorPassesOverTheRestOfItsOperandsOnly) {
 }
 
 TEST(OperatorTokens, OperatorsAreSharedAndUnsupportedOnesReportThemselves) {
-  for (int32_t ptg : {3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 18, 19, 20}) {
+  for (int32_t ptg : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 18, 19, 20}) {
     TBaseParsedToken* token = SharedOperatorToken(ptg);
     ASSERT_NE(token, nullptr) << ptg;
     EXPECT_EQ(token->GetTokenId(), ptg);
