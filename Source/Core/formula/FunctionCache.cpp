@@ -1,0 +1,36 @@
+#include "Core/formula/FunctionCache.h"
+
+#include <utility>
+
+#include "Core/base/UDictionary.h"
+#include "Core/formula/FunctionToken.h"
+
+namespace Vexilo {
+
+size_t TFunctionKeyHash::operator()(const TFunctionKey& key) const noexcept {
+  uint64_t h = uint32_t(key.FunctionId);
+  h = h * 0x9E3779B97F4A7C15ull + uint32_t(key.TokenId);
+  h = h * 0x9E3779B97F4A7C15ull + uint32_t(key.ArgCount);
+  return size_t(h ^ (h >> 29));
+}
+
+TFunctionCache::TFunctionCache() = default;
+TFunctionCache::~TFunctionCache() = default;
+
+bool TFunctionCache::TryGetFunctionToken(int32_t functionId, int32_t tokenId, int32_t argCount,
+                                         TBaseFunctionToken*& token) const {
+  const auto found = functions_.find(TFunctionKey{functionId, tokenId, argCount});
+  token = found == functions_.end() ? nullptr : found->second.get();
+  return token != nullptr;
+}
+
+TBaseFunctionToken* TFunctionCache::AddFunctionToken(std::unique_ptr<TBaseFunctionToken> token) {
+  const TFunctionKey key{token->FunctionData->Id, token->TokenId, token->ArgCount};
+  if (functions_.count(key) != 0) RaiseDuplicatedKey();
+  token->shared_ = true;
+  TBaseFunctionToken* held = token.get();
+  functions_.emplace(key, std::move(token));
+  return held;
+}
+
+}  // namespace Vexilo
