@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/formula/DataToken.h"
+#include "Core/formula/CalcState.h"
+#include "Core/formula/ErrAggregate.h"
+#include "Core/formula/FunctionTable.h"
+#include "Core/formula/RangeParsedToken.h"
+#include "Core/formula/WorkbookInfo.h"
+#include "TestTokens.h"
+
+namespace Vexilo {
+namespace {
+
+// Folds arrays into a sum and count of their numbers, as averaging aggregates do.
+class TAverageTestAggregate : public TBaseAggregate {
+ public:
+  void AggregateRange(TWorkbookInfo&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, TCalcState&, uint8_t,
+                      TFormulaValue& result) override {
+    result.SetError(23);
+  }
+  void CombineValues(const TFormulaValue&, const TFormulaValue&, TFormulaValue& result) override { result.SetError(15); }
+  void AggregateArray(const TFormulaArrayPtr& array, TFormulaValue& result) override {
+    double sum = 0;
+    int64_t count = 0;
+    for (const auto& row : *array)
+      for (const TSingleFormulaValue& item : row)
+        if (item.Kind == TFormulaValueKind::Number) sum += item.Number, ++count;
+    result.SetAverage(sum, count);
+  }
+};
+
+enum class TFold { Sum, Min, Product, Count, Average, GeoProduct };
+
+class TTestRangeToken : public TRangeParsedToken {
+ public:
+  TTestRangeToken(TFold fold, int32_t argCount, bool ignoreMissing, bool textCounts = false)
+      : TRangeParsedToken(argCount, ignoreMissing, textCounts, 0, *FindFunctionByName(u"SUM"), 0x42), Fold(fold) {}
+  TFold Fold;
+  std::unique_ptr<TBaseFunctionToken> CloneWithId(int32_t) const override {
+    return std::make_unique<TTestRangeToken>(Fold, ArgCount, IgnoreMissing, TextCounts);
+  }
+  void Accumulate(double& running, bool first, double number) const override {
+    if (Fold == TFold::Min) running = first ? number : std::min(running, number);
+    else if (Fold == TFold::Product) running = first ? number : running * number;
+    else running += number;
+  }
+  void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState, uint8_t options,
+                TFormulaValue& result) override {
+    TAverageTestAggregate aggregate;
+    if (Fold == TFold::Count || Fold == TFold::Average) {
+      return EvaluateAverage(list, info, result, Fold == TFold::Count, options, calcState, aggregate);
+    }
+    if (Fold == TFold::GeoProduct) return AggregateArguments(list, info, result, false, true, options, calcState, aggregate);
+    TRangeParsedToken::Evaluate(list, info, ErrorAggregate(), calcState, options, result);
+  }
+};
+
+std::string Evaluate(std::vector<TBaseParsedToken*> operands, TTestRangeToken* function) {
+  std::vector<TTokenPtr> tokens;
+  for (TBaseParsedToken* t : operands) tokens.emplace_back(t);
+  tokens.emplace_back(function);
+  TParsedTokenList list(std::move(tokens));
+  TWorkbookInfo info(nullptr, 1, 0, 0, 0, 0, 0, 0, false);
+  TCalcState state;
+  TFormulaValue result;
+  list.Evaluate(info, state, 0, result);
+  if (result.IsAverage()) {
+    const TSingleFormulaValue average = result.AsAverage();
+    return "avg " + ToUtf8(TFormulaValue::FromNumber(average.Number).ToText()) + "/" + std::to_string(average.Count);
+  }
+  return ToUtf8(result.ToText());
+}
+
+TBaseParsedToken* Num(double v) { return new TNumDataToken(v); }
+TBaseParsedToken* Str(const char16_t* v) { return new TStrDataToken(v, false, u""); }
+TBaseParsedToken* Row(std::initializer_list<double> items) {
+  auto array = std::make_shared<TFormulaValueArray2>(1);
+  for (double item : items) (*array)[0].push_back(TSingleFormulaValue::CreateNumber(item));
+  return new TArrayDataToken(0x60, array);
+}
+
+TEST(RangeParsedToken, FoldsNumbersTextsAndBooleansWithTheMissingRule) {
+  EXPECT_EQ(Evaluate({Num(1), Str(u"2"), new TBoolDataToken(true)}, new TTestRangeToken(TFold::Sum, 3, true)), "4");
+  EXPECT_EQ(Evaluate({Str(u"x")}, new TTestRangeToken(TFold::Sum, 1, true)), "#VALUE!");
+  EXPECT_EQ(Evaluate({Num(1), &MissingArgToken(), Num(2)}, new TTestRangeToken(TFold::Sum, 3, true)), "3");
+  EXPECT_EQ(Evaluate({Num(5), &MissingArgToken()}, new TTestRangeToken(TFold::Min, 2, false)), "0");
+  EXPECT_EQ(Evaluate({Num(5), &MissingArgToken()}, new TTestRangeToken(TFold::Min, 2, true)), "5");
+  EXPECT_EQ(Evaluate({Num(2), Num(3), Num(4)}, new TTestRangeToken(TFold::Product, 3, true)), "24");
+  EXPECT_EQ(Evaluate({}, new TTestRangeToken(TFold::Sum, 0, true)), "0");
+  // An error stops the fold; the operands before it are passed over, not left for the caller.
+  EXPECT_EQ(Evaluate({Num(1), new TErrDataToken(7), Num(2)}, new TTestRangeToken(TFold::Sum, 3, true)), "#DIV/0!");
+}
+
+TEST(RangeParsedToken, AveragesAndCountsFoldIntoSumAndCount) {
+  EXPECT_EQ(Evaluate({Str(u"x")}, new TTestRangeToken(TFold::Average, 1, false)), "#DIV/0!");
+  EXPECT_EQ(Evaluate({Num(1), Str(u"2"), Str(u"x"), new TErrDataToken(42)}, new TTestRangeToken(TFold::Count, 4, false)),
+            "2");
+  EXPECT_EQ(Evaluate({Num(1), new TErrDataToken(42)}, new TTestRangeToken(TFold::Average, 2, false)), "#N/A");
+  EXPECT_EQ(Evaluate({Row({1, 2, 3}), Num(6)}, new TTestRangeToken(TFold::Average, 2, false)), "3");
+  // With the text flag a text and a boolean count (as 0 and 1).
+  EXPECT_EQ(Evaluate({Num(3), Str(u"x"), new TBoolDataToken(true)}, new TTestRangeToken(TFold::Average, 3, false, true)),
+            "1.33333333333333");
+  EXPECT_EQ(Evaluate({new TBoolDataToken(true), Num(4)}, new TTestRangeToken(TFold::Average, 2, false)), "4");
+  // Product mode: numbers multiply, one not above 0 is #NUM!.
+  EXPECT_EQ(Evaluate({Num(2), Num(3), Num(4)}, new TTestRangeToken(TFold::GeoProduct, 3, false)), "avg 24/3");
+  EXPECT_EQ(Evaluate({Num(2), Num(0)}, new TTestRangeToken(TFold::GeoProduct, 2, false)), "#NUM!");
+}
+
+}  // namespace
+}  // namespace Vexilo
