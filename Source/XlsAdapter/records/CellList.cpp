@@ -220,11 +220,8 @@ void TCellList::SetValue(int32_t row, int32_t col, const TCellValue& value, int3
     case TCellValueKind::Boolean: PutCell(row, TCell::MakeBoolErr(col, xf, false, value.AsBoolean())); return;
     case TCellValueKind::Error: PutCell(row, TCell::MakeBoolErr(col, xf, true, uint8_t(value.AsError()))); return;
     case TCellValueKind::StringValue: {
-      const TRichString s = value.AsStringValue();
-      if (s.Length() == 0 && !AllowEmptyStrings) break;
-      TBytes runs;
-      if (s.RunCount() > 0 && fonts) runs = RunsToBiffRuns(fonts, s.GetRuns());
-      PutCell(row, TCell::MakeString(col, xf, sst_.AddText(s.ToString(), std::move(runs))));
+      if (value.AsStringValue().Length() == 0 && !AllowEmptyStrings) break;
+      PutCell(row, TCell::MakeString(col, xf, sst_.AddValue(value, fonts)));
       return;
     }
     case TCellValueKind::Formula:

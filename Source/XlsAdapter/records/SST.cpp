@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 
+#include "Core/base/CellValue.h"
+#include "Core/base/RichString.h"
 #include "XlsAdapter/biff/DataStream.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/XlsErrors.h"
@@ -188,11 +190,18 @@ TSSTEntry* TSST::AddText(std::u16string_view text, TBytes biffRuns) {
   return AddExcelString(TExcelString::Create(2, text, false, std::move(biffRuns)));
 }
 
+TSSTEntry* TSST::AddValue(const TCellValue& value, IFontList* fonts) {
+  if (value.IsString()) {
+    const TRichString s = value.AsStringValue();
+    return AddText(s.ToString(), s.RunCount() > 0 && fonts ? RunsToBiffRuns(fonts, s.GetRuns()) : TBytes());
+  }
+  return AddText(value.ToString().ToString());
+}
+
 void TSST::LoadFromSSTRecord(const TxBaseRecord& record) {
-  plain_.clear();
-  entries_.clear();
-  index_.clear();
-  loadList_.clear();
+  // A second SST in a file replaces the first one's strings for the cells that follow; strings that
+  // cells already show stay alive with them.
+  RemoveUnused();
   if (record.DataSize() < 8) RaiseXlsError(XlsErr::ErrorReadingRecord);
   // The unique count comes from the file: it only hints, bounded by what the data can hold (every
   // string takes at least 3 bytes).

@@ -20,6 +20,8 @@
 namespace Vexilo {
 
 class IDataStream;
+class IFontList;
+class TCellValue;
 class TxBaseRecord;
 
 class TSST {
@@ -36,6 +38,9 @@ class TSST {
   TSSTEntry* AddText(std::u16string_view text, TBytes biffRuns = {});
   // The same for a string as read or built elsewhere (keeps its width and phonetic data).
   TSSTEntry* AddExcelString(TExcelString value);
+  // A string value with runs keeps them (fonts turns them into font indexes); any other value
+  // (number, date, boolean, error, plain text) becomes the entry of its plain text.
+  TSSTEntry* AddValue(const TCellValue& value, IFontList* fonts);
 
   // Replaces the table by the strings of an SST record and its CONTINUE records. XlsErr 14 when a
   // string runs past the data.

@@ -3,6 +3,7 @@
 #include "RecordTestUtil.h"
 #include "CellTestUtil.h"
 #include "XlsAdapter/records/ContinueRecord.h"
+#include "Core/base/CellValue.h"
 #include "XlsAdapter/records/SST.h"
 
 namespace Vexilo {
@@ -46,6 +47,15 @@ TEST(SST, EqualStringsShareOneCountedEntry) {
   rich->DecRef();
   sst.RemoveUnused();
   EXPECT_EQ(sst.Count(), 1);
+}
+
+TEST(SST, ValuesBecomeTheirPlainText) {
+  TSST sst;
+  TSSTEntry* text = sst.AddText(u"12.5");
+  EXPECT_EQ(sst.AddValue(TCellValue::CreateNumber(12.5), nullptr), text);
+  EXPECT_EQ(sst.AddValue(TCellValue::CreateString(u"12.5"), nullptr), text);
+  EXPECT_EQ(text->Refs, 3);
+  EXPECT_EQ(sst.AddValue(TCellValue::CreateBoolean(true), nullptr)->Value.Text, u"TRUE");
 }
 
 TEST(SST, StringLengthLimit) {
@@ -167,6 +177,18 @@ TEST(SST, LoadingKeepsOneEntryPerStringAndChecksIndexes) {
   const auto saved = ReadRecords(Saved(sst));
   EXPECT_EQ(saved[0]->GetCardinal(0), 3u);
   EXPECT_EQ(saved[0]->GetCardinal(4), 1u);
+}
+
+// A second SST record replaces the indexes; entries that cells hold stay valid.
+TEST(SST, SecondTableKeepsTheStringsCellsShow) {
+  TSST sst;
+  sst.LoadFromSSTRecord(TxBaseRecord(0xFC, {1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 'a', 1, 0, 0, 'b'}));
+  TSSTEntry* a = sst.GetEntry(0);
+  sst.LoadFromSSTRecord(TxBaseRecord(0xFC, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 'c'}));
+  EXPECT_EQ(a->Value.Text, u"a");
+  EXPECT_EQ(sst.Count(), 2);
+  EXPECT_EQ(sst.GetEntry(0)->Value.Text, u"c");
+  EXPECT_EQ(testing::XlsErrorOf([&] { sst.GetEntry(1); }), 4);
 }
 
 TEST(SST, DamagedRecordsRaiseFileErrors) {
