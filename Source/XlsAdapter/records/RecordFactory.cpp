@@ -5,6 +5,9 @@
 
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/EOFRecord.h"
+#include "XlsAdapter/formats/FontRecord.h"
+#include "XlsAdapter/formats/FormatRecord.h"
+#include "XlsAdapter/formats/PaletteRecord.h"
 
 namespace Vexilo {
 
@@ -25,6 +28,9 @@ struct TRecordClass {
 // Sorted by id.
 constexpr TRecordClass kRecordClasses[] = {
     {kEOFRecordId, Create<TEOFRecord>},
+    {kFontRecordId, Create<TFontRecord>},
+    {kPaletteRecordId, Create<TPaletteRecord>},
+    {kFormatRecordId, Create<TFormatRecord>},
     {kBOFRecordId, Create<TBOFRecord>},
 };
 

@@ -1,0 +1,185 @@
+#include "XlsAdapter/formats/FormatRecord.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "Core/base/Hashing.h"
+#include "Core/base/NumberFormat.h"
+#include "XlsAdapter/biff/DataStream.h"
+#include "XlsAdapter/formats/Biff8Strings.h"
+#include "XlsAdapter/records/ExcelString.h"
+#include "XlsAdapter/records/PxlStream.h"
+#include "XlsAdapter/records/XlsErrors.h"
+
+namespace Vexilo {
+
+namespace {
+
+// Built-in binary formats; ids not listed have the empty text. 14 and 22 come from the settings.
+struct TBuiltInFormat {
+  int32_t Id;
+  const char16_t* Text;
+};
+constexpr TBuiltInFormat kBuiltInFormats[] = {
+    {1, u"0"},
+    {2, u"0.00"},
+    {3, u"#,##0"},
+    {4, u"#,##0.00"},
+    {9, u"0%"},
+    {10, u"0.00%"},
+    {11, u"0.00E+00"},
+    {12, u"# ?/?"},
+    {13, u"# ?\?/??"},
+    {15, u"DD-MMM-YY"},
+    {16, u"DD-MMM"},
+    {17, u"MMM-YY"},
+    {18, u"h:mm AM/PM"},
+    {19, u"h:mm:ss AM/PM"},
+    {20, u"h:mm"},
+    {21, u"h:mm:ss"},
+    {37, u"#,##0 _$;-#,##0 _$"},
+    {38, u"#,##0 _$;[Red]-#,##0 _$"},
+    {39, u"#,##0.00 _$;-#,##0.00 _$"},
+    {40, u"#,##0.00 _$;[Red]-#,##0.00 _$"},
+    {45, u"mm:ss"},
+    {46, u"[h]:mm:ss"},
+    {47, u"mm:ss.0"},
+    {48, u"##0.0E+0"},
+    {49, u"@"},
+};
+
+// Pocket Excel built-in formats by Pocket Excel index; indexes not listed have the empty text.
+constexpr TBuiltInFormat kPxlFormats[] = {
+    {1, u"0.00"},
+    {2, u"0.00_);(0.00)"},
+    {3, u"#,##0.00"},
+    {4, u"#,##0.00_);(#,##0.00)"},
+    {5, u"#,##0"},
+    {6, u"#,##0_);(#,##0)"},
+    {7, u"0"},
+    {8, u"0);(0)"},
+    {9, u"$#,##0.00"},
+    {10, u"$#,##0.00_);($#,##0.00)"},
+    {11, u"$#,##0"},
+    {12, u"$#,##0_);($#,##0)"},
+    {13, u"_($* #,##0.00_);_($* (#,##0.00);_($* \"-\"??_);_(@_)"},
+    {14, u"_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)"},
+    {15, u"_($* #,##0_);_($* (#,##0);_($* \"-\"_);_(@_)"},
+    {16, u"_(* #,##0_);_(* (#,##0);_(* \"-\"_);_(@_)"},
+    {17, u"m/d"},
+    {18, u"m/d/yy"},
+    {19, u"mm/dd/yy"},
+    {20, u"d-mmm"},
+    {21, u"d-mmm-yy"},
+    {22, u"dd-mmm-yy"},
+    {23, u"mmm-yy"},
+    {24, u"mmmm-yy"},
+    {25, u"mmmm d\\, yyyy"},
+    {26, u"m/d/yy h:mm AM/PM"},
+    {27, u"m/d/yy h:mm"},
+    {28, u"h:mm AM/PM"},
+    {29, u"h:mm"},
+    {30, u"h:mm:ss AM/PM"},
+    {31, u"h:mm:ss"},
+    {32, u"0.00%"},
+    {33, u"0%"},
+    {34, u"?/?"},
+    {35, u"# ?\?/??"},
+    {36, u"# ??\?/???"},
+    {37, u"0.00E+00"},
+    {38, u"0.E+00"},
+    {39, u"@"},
+    {40, u"mm:ss.0"},
+    {41, u"[hh]:mm:ss"},
+    {50, u"yyyy/m/d"},
+    {51, u"yyyy/m/d h:mm AM/PM"},
+    {52, u"yy-mm-dd"},
+    {53, u"d\\.m"},
+    {54, u"d\\.m\\.yy"},
+    {58, u"d\\. mmm"},
+    {59, u"d\\. mmm yy"},
+    {60, u"mmmm yy"},
+    {61, u"d\\. mmmm yyyy"},
+    {62, u"d\\.m\\.yy h:mm AM/PM"},
+    {63, u"d\\.m\\.yy h:mm"},
+    {64, u"dd mm yy"},
+    {65, u"d/m"},
+    {66, u"d/m/yy"},
+    {67, u"dd/mm/yy"},
+    {68, u"d mmmm yyyy"},
+    {69, u"d/m/yy h:mm AM/PM"},
+    {70, u"d/m/yy h:mm"},
+    {71, u"d \\d\\e mmmm \\d\\e yyyy"},
+    {155, u"mmmm"},
+    {156, u"m/d/yyyy"},
+    {157, u"m/d/yyyy h:mm AM/PM"},
+};
+
+std::u16string_view FindIn(std::span<const TBuiltInFormat> table, int32_t id) {
+  const auto it = std::lower_bound(table.begin(), table.end(), id,
+                                   [](const TBuiltInFormat& f, int32_t key) { return f.Id < key; });
+  return it != table.end() && it->Id == id ? std::u16string_view(it->Text) : std::u16string_view();
+}
+
+}  // namespace
+
+std::u16string GetBuiltInFormat(int32_t id) {
+  if (id < 0 || id > kLastBuiltInFormat) throw ERangeError(u"Range check error");
+  if (id == 14) return TVxlNumberFormat::DefaultDateFormat();
+  if (id == 22) return TVxlNumberFormat::DefaultDateTimeFormat();
+  return std::u16string(FindIn(kBuiltInFormats, id));
+}
+
+std::u16string_view PxlBuiltInFormat(int32_t index) { return FindIn(kPxlFormats, index); }
+
+TFormatRecord::TFormatRecord(int32_t, TBytes body) {
+  FormatId = GetWord(body, 0);
+  int64_t size = 0;
+  ReadBiff8String(2, body, 2, size, Text);
+}
+
+std::unique_ptr<TFormatRecord> TFormatRecord::CreateNew(std::u16string text, int32_t formatId) {
+  if (text.empty() || text.size() > 255) RaiseXlsError(XlsErr::FormatStringTooLong, {std::u16string_view(text)});
+  if (formatId < 0) RaiseXlsError(XlsErr::TooManyNumberFormats);
+  std::unique_ptr<TFormatRecord> r(new TFormatRecord());
+  r->FormatId = formatId;
+  r->Text = std::move(text);
+  return r;
+}
+
+int32_t TFormatRecord::GetHashCode() const { return HashValues({FormatId, std::u16string_view(Text)}); }
+
+std::unique_ptr<TBaseRecord> TFormatRecord::DoCopyTo(const TSheetInfo*) const { return Clone(); }
+
+std::unique_ptr<TBaseRecord> TFormatRecord::Clone() const {
+  std::unique_ptr<TFormatRecord> r(new TFormatRecord());
+  r->FormatId = FormatId;
+  r->Text = Text;
+  return r;
+}
+
+void TFormatRecord::CheckWritable() const {
+  if (FormatId < 0 || FormatId > kLastBiff8Format) RaiseXlsError(XlsErr::TooManyNumberFormats);
+}
+
+int64_t TFormatRecord::TotalSizeNoHeaders() const {
+  return 2 + 2 + 1 + int64_t(Text.size()) * (IsWideString(Text) ? 2 : 1);
+}
+
+void TFormatRecord::SaveToStream(IDataStream& stream, TSaveData*, int32_t) const {
+  CheckWritable();
+  const TExcelString text = TExcelString::Create(2, Text);
+  TBytes bytes(size_t(text.TotalSize()));
+  text.CopyToPtr(bytes, 0);
+  stream.WriteHeader(kFormatRecordId, uint16_t(2 + bytes.size()));
+  stream.Write16(uint16_t(FormatId));
+  stream.WriteMemAt(bytes, 0, int64_t(bytes.size()));
+}
+
+void TFormatRecord::SaveToPxl(TPxlStream& stream, TPxlSaveData*) const {
+  CheckWritable();
+  stream.WriteByte(0x1E);
+  stream.WriteString(Text);
+}
+
+}  // namespace Vexilo

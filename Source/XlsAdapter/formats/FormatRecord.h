@@ -1,0 +1,54 @@
+#pragma once
+// A FORMAT record (0x041E): a custom number format, a 16-bit format id and its format text.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "XlsAdapter/records/BaseRecord.h"
+#include "XlsAdapter/records/RecordBytes.h"
+
+namespace Vexilo {
+
+constexpr int32_t kFormatRecordId = 0x041E;
+// Ids 0..49 are built in; the highest id a binary file may store.
+constexpr int32_t kLastBuiltInFormat = 49;
+constexpr int32_t kFirstCustomFormat = 164;
+constexpr int32_t kLastBiff8Format = 382;
+
+// The built-in text of an id 0..49 (14 and 22 follow the current date settings); a range error
+// for other ids.
+std::u16string GetBuiltInFormat(int32_t id);
+// The Pocket Excel built-in format table, indexes 0..157; empty text outside.
+constexpr int32_t kPxlBuiltInFormatCount = 158;
+std::u16string_view PxlBuiltInFormat(int32_t index);
+
+class TFormatRecord : public TBaseRecord {
+ public:
+  // From a FORMAT body: the id at 0, the text at 2 with a 16-bit count.
+  TFormatRecord(int32_t id, TBytes body);
+  // XlsErr 78 for an empty text or one of 256 characters or more; XlsErr 79 for a negative id.
+  static std::unique_ptr<TFormatRecord> CreateNew(std::u16string text, int32_t formatId);
+
+  int32_t FormatId = 0;
+  std::u16string Text;
+
+  bool Equals(const TFormatRecord& other) const { return FormatId == other.FormatId && Text == other.Text; }
+  int32_t GetHashCode() const;
+
+  std::unique_ptr<TBaseRecord> DoCopyTo(const TSheetInfo* sheetInfo) const override;
+  std::unique_ptr<TBaseRecord> Clone() const override;
+  int32_t GetId() const override { return kFormatRecordId; }
+  // XlsErr 79 for an id outside 0..382.
+  void SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t arg) const override;
+  void SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const override;
+  int64_t TotalSize() const override { return TotalSizeNoHeaders() + 4; }
+  int64_t TotalSizeNoHeaders() const override;
+
+ private:
+  TFormatRecord() = default;
+  void CheckWritable() const;
+};
+
+}  // namespace Vexilo

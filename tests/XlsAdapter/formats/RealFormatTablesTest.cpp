@@ -1,0 +1,112 @@
+// The fonts, number formats and palettes of real workbooks (saved by Excel, LibreOffice, Gnumeric
+// and others) load and write back the same records.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Core/base/MemoryStream.h"
+#include "XlsAdapter/biff/MemOle2.h"
+#include "XlsAdapter/biff/Ole2File.h"
+#include "XlsAdapter/formats/FontRecordList.h"
+#include "XlsAdapter/formats/FormatRecordList.h"
+#include "XlsAdapter/formats/PaletteRecord.h"
+#include "XlsAdapter/records/EOFRecord.h"
+#include "XlsAdapter/records/RecordFactory.h"
+#include "XlsAdapter/records/RecordStreamLoader.h"
+#include "XlsAdapter/records/xBaseRecord.h"
+
+namespace Vexilo {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Saved(const TBaseRecord& record) {
+  MemOle2 stream;
+  record.SaveToStream(stream, nullptr, 0);
+  return stream.GetBytes();
+}
+
+Bytes BodyOf(const Bytes& saved) { return Bytes(saved.begin() + 4, saved.end()); }
+
+TEST(RealFormatTables, FontsFormatsAndPalettesWriteBackTheSameRecords) {
+  int32_t files = 0, fonts = 0, formats = 0, palettes = 0;
+  for (const char* folder : {"/real/xlrd", "/real/msoffcrypto"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(VEXILO_FIXTURES_DIR) + folder)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().extension() != ".xls") continue;
+      if (std::string(folder) == "/real/msoffcrypto" && name.find("plain") == std::string::npos) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      TMemoryStream file(Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+      if (TOle2File(file, true).IsNotCompoundFile()) continue;
+      file.SetPosition(0);
+      TOle2File ole(file);
+      if (!ole.SelectStreamEx(u"Workbook", true)) continue;
+      Bytes stream(static_cast<size_t>(ole.StreamSize()));
+      ole.Read(stream.data(), int64_t(stream.size()));
+      ++files;
+
+      TRecordStreamLoader loader(stream, true);
+      loader.ReadHeader();
+      TFontRecordList fontList;
+      TFormatRecordList formatList;
+      bool inGlobals = true;
+      while (!loader.Eof() && inGlobals) {
+        std::unique_ptr<TBaseRecord> raw = loader.LoadRecord(true);
+        const auto* original = static_cast<const TxBaseRecord*>(raw.get());
+        const int32_t id = raw->GetId();
+        if (id == kEOFRecordId) inGlobals = false;
+        if (id != kFontRecordId && id != kFormatRecordId && id != kPaletteRecordId) continue;
+        SCOPED_TRACE(name + " record " + std::to_string(id));
+        std::unique_ptr<TBaseRecord> typed = CreateRecordFromData(id, original->Data);
+        const Bytes written = BodyOf(Saved(*typed));
+        EXPECT_EQ(int64_t(written.size()), typed->TotalSizeNoHeaders());
+        if (id == kFontRecordId) {
+          ++fonts;
+          // The name is always written with 16-bit characters, and a single underline also sets option
+          // bit 2, which readers ignore: the fields and the rest of the fixed part agree.
+          const TFontRecord again(kFontRecordId, written);
+          const auto& font = static_cast<const TFontRecord&>(*typed);
+          EXPECT_TRUE(again.Equals(font));
+          EXPECT_EQ(again.LegacyBit, font.LegacyBit);
+          Bytes fixedPart(written.begin(), written.begin() + 14);
+          if (font.Underline == TVxlUnderline::Single) fixedPart[2] &= ~0x04;
+          EXPECT_EQ(fixedPart, Bytes(original->Data.begin(), original->Data.begin() + 14));
+          fontList.AddRecord(std::unique_ptr<TFontRecord>(static_cast<TFontRecord*>(typed.release())));
+        } else if (id == kFormatRecordId) {
+          ++formats;
+          const TFormatRecord again(kFormatRecordId, written);
+          EXPECT_TRUE(again.Equals(static_cast<const TFormatRecord&>(*typed)));
+          // Writers that store 8-bit texts get their bytes back exactly.
+          if (original->Data.size() > 4 && (original->Data[4] & 1) == 0) {
+            EXPECT_EQ(written, original->Data);
+          }
+          formatList.AddRecord(std::unique_ptr<TFormatRecord>(static_cast<TFormatRecord*>(typed.release())));
+        } else {
+          ++palettes;
+          EXPECT_EQ(written, original->Data);
+        }
+      }
+      // Every font of the file is found again under its own index (or an earlier equal one).
+      for (int32_t p = 0; p < fontList.Count(); ++p) {
+        const int32_t index = TFontRecordList::PositionToIndex(p);
+        EXPECT_LE(fontList.AddFont(fontList.GetFont(index)), index) << name;
+        EXPECT_TRUE(fontList.GetFont(fontList.AddFont(fontList.GetFont(index))) == fontList.GetFont(index)) << name;
+      }
+      for (int32_t id = 0; id < formatList.Count(); ++id) {
+        if (const TFormatRecord* f = formatList.GetItem(id)) {
+          EXPECT_EQ(formatList.GetFormat(id), f->Text) << name;
+        }
+      }
+    }
+  }
+  EXPECT_GE(files, 12);
+  EXPECT_GT(fonts, 50);
+  EXPECT_GT(formats, 20);
+  EXPECT_GE(palettes, 1);
+  std::cout << files << " files, " << fonts << " fonts, " << formats << " formats, " << palettes << " palettes\n";
+}
+
+}  // namespace
+}  // namespace Vexilo
