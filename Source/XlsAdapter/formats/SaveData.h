@@ -22,6 +22,18 @@ class TSaveData {
   int32_t FileVersion = 0;
   std::vector<int32_t> StyleXFPositions;  // file position of each style XF, filled while the XFs are written
   int32_t ExtraStyleXFs = 0;              // outline style XFs inserted because the workbook had none
+
+  // The file index of cell-XF position xf: 0 for a negative one, 15 for position 0 (the default
+  // cell XF follows style XF 0 and the fourteen outline styles), else after all the style XFs.
+  int32_t CellXFToBiff8(int32_t xf) const {
+    if (xf < 0) return 0;
+    if (xf == 0) return 15;
+    return xf + int32_t(StyleXFPositions.size()) + ExtraStyleXFs;
+  }
 };
+
+// Binary files hold at most 4000 XFs: XlsErr 72 for an index or count outside 0..4000.
+int32_t CheckXFCount(int32_t n);
+void ClampXFIndex(int32_t& xf);
 
 }  // namespace Vexilo

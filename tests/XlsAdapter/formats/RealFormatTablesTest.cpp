@@ -11,7 +11,12 @@
 #include "XlsAdapter/biff/Ole2File.h"
 #include "XlsAdapter/formats/FontRecordList.h"
 #include "XlsAdapter/formats/FormatRecordList.h"
+#include "XlsAdapter/formats/Biff8XFMap.h"
+#include "XlsAdapter/formats/BorderList.h"
 #include "XlsAdapter/formats/PaletteRecord.h"
+#include "XlsAdapter/formats/PatternList.h"
+#include "XlsAdapter/formats/XFChecksum.h"
+#include "XlsAdapter/formats/XFRecordList.h"
 #include "XlsAdapter/records/EOFRecord.h"
 #include "XlsAdapter/records/RecordFactory.h"
 #include "XlsAdapter/records/RecordStreamLoader.h"
@@ -28,10 +33,9 @@ Bytes Saved(const TBaseRecord& record) {
   return stream.GetBytes();
 }
 
-Bytes BodyOf(const Bytes& saved) { return Bytes(saved.begin() + 4, saved.end()); }
-
-TEST(RealFormatTables, FontsFormatsAndPalettesWriteBackTheSameRecords) {
-  int32_t files = 0, fonts = 0, formats = 0, palettes = 0;
+// The "Workbook" streams of the real workbooks (the unencrypted ones), with their file names.
+std::vector<std::pair<std::string, Bytes>> RealWorkbookStreams() {
+  std::vector<std::pair<std::string, Bytes>> streams;
   for (const char* folder : {"/real/xlrd", "/real/msoffcrypto"}) {
     for (const auto& entry : std::filesystem::directory_iterator(std::string(VEXILO_FIXTURES_DIR) + folder)) {
       const std::string name = entry.path().filename().string();
@@ -45,6 +49,18 @@ TEST(RealFormatTables, FontsFormatsAndPalettesWriteBackTheSameRecords) {
       if (!ole.SelectStreamEx(u"Workbook", true)) continue;
       Bytes stream(static_cast<size_t>(ole.StreamSize()));
       ole.Read(stream.data(), int64_t(stream.size()));
+      streams.emplace_back(name, std::move(stream));
+    }
+  }
+  return streams;
+}
+
+Bytes BodyOf(const Bytes& saved) { return Bytes(saved.begin() + 4, saved.end()); }
+
+TEST(RealFormatTables, FontsFormatsAndPalettesWriteBackTheSameRecords) {
+  int32_t files = 0, fonts = 0, formats = 0, palettes = 0;
+  for (const auto& [name, stream] : RealWorkbookStreams()) {
+    {
       ++files;
 
       TRecordStreamLoader loader(stream, true);
@@ -106,6 +122,86 @@ TEST(RealFormatTables, FontsFormatsAndPalettesWriteBackTheSameRecords) {
   EXPECT_GT(formats, 20);
   EXPECT_GE(palettes, 1);
   std::cout << files << " files, " << fonts << " fonts, " << formats << " formats, " << palettes << " palettes\n";
+}
+
+}  // namespace
+}  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+// The colours of undrawn border sides, of an empty fill and behind a solid fill show nowhere: equal border and fill
+// definitions share one entry whatever those colours are, so they are left out of the comparison.
+Bytes VisiblePart(Bytes body) {
+  const uint16_t styles = GetWord(body, 10);
+  uint16_t sides = GetWord(body, 12);
+  uint32_t colors = GetCardinal(body, 14);
+  if ((styles & 0x000F) == 0) sides &= ~0x007F;
+  if ((styles & 0x00F0) == 0) sides &= ~0x3F80;
+  if ((styles & 0x0F00) == 0) colors &= ~0x0000007Fu;
+  if ((styles & 0xF000) == 0) colors &= ~0x00003F80u;
+  if (((colors >> 21) & 0xF) == 0) colors &= ~0x001FC000u;
+  SetWord(body, 12, sides);
+  SetCardinal(body, 14, colors);
+  if ((colors >> 26) == 0) SetWord(body, 18, GetWord(body, 18) & 0xC000);
+  if ((colors >> 26) == 1) SetWord(body, 18, GetWord(body, 18) & 0xC07F);  // behind a solid fill
+  return body;
+}
+
+// The XF records of real workbooks read into the two lists through the file-index map and write
+// back the same bodies; the checksum over the file's bodies is the one its XFCRC holds.
+TEST(RealFormatTables, XFRecordsWriteBackTheSameBodiesAndChecksum) {
+  int32_t files = 0, checksums = 0;
+  for (const auto& [name, stream] : RealWorkbookStreams()) {
+    {
+      ++files;
+      SCOPED_TRACE(name);
+
+      TRecordStreamLoader loader(stream, true);
+      loader.ReadHeader();
+      TBorderList borders;
+      TPatternList fills;
+      TXFRecordList styles, cells;
+      TBiff8XFMap map(styles, cells);
+      std::vector<Bytes> originals;
+      bool hasCrc = false;
+      uint32_t fileCrc = 0;
+      int32_t fileCount = 0;
+      while (!loader.Eof()) {
+        std::unique_ptr<TBaseRecord> raw = loader.LoadRecord(true);
+        const auto* record = static_cast<const TxBaseRecord*>(raw.get());
+        if (raw->GetId() == kEOFRecordId) break;
+        if (raw->GetId() == kXFCRCRecordId) {
+          hasCrc = true;
+          fileCount = GetWord(record->Data, 14);
+          fileCrc = GetCardinal(record->Data, 16);
+        }
+        if (raw->GetId() != kXFRecordId) continue;
+        originals.push_back(record->Data);
+        map.AddXF(std::make_unique<TXFRecord>(kXFRecordId, record->Data, &map, fills, borders));
+      }
+      std::vector<int32_t> styleFilePositions(size_t(styles.Count()), 0);
+      for (int32_t i = 0; i < map.PositionCount(); ++i)
+        if (map.Position(i).IsStyle) styleFilePositions[size_t(map.Position(i).Index)] = i;
+
+      uint32_t crc = 0;
+      for (int32_t i = 0; i < map.PositionCount(); ++i) {
+        const TBiff8XFPos& pos = map.Position(i);
+        const TXFRecord& xf = *pos.List->GetItem(pos.Index);
+        const bool hasXFExt = GetCardinal(originals[size_t(i)], 14) & (1u << 25);
+        const Bytes written = xf.GetBiff8Body(nullptr, borders, fills, xf.IsStyle() ? nullptr : &styleFilePositions, hasXFExt);
+        EXPECT_EQ(VisiblePart(written), VisiblePart(originals[size_t(i)])) << "file XF " << i;
+        UpdateXFCRC(originals[size_t(i)], crc);
+      }
+      if (hasCrc) {
+        ++checksums;
+        EXPECT_EQ(fileCount, map.PositionCount());
+        EXPECT_EQ(crc, fileCrc);
+      }
+    }
+  }
+  EXPECT_GE(files, 12);
+  EXPECT_GE(checksums, 1);
 }
 
 }  // namespace

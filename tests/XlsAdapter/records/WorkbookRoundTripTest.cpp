@@ -61,14 +61,18 @@ TEST(WorkbookRoundTrip, RealFilesKeepTheirWorkbookStreamByteForByte) {
       TRecordStreamLoader typed(original, false);
       typed.ReadHeader();
       int32_t open = 0, sections = 0;
+      // The records after a FILEPASS are encrypted: only the raw reading above applies to them.
+      bool encrypted = false;
       const auto readAll = [&] {
-        while (!typed.Eof()) {
+        while (!typed.Eof() && !encrypted) {
           const int32_t id = typed.LoadRecord(true)->GetId();
           if (id == 0x0809) ++open, ++sections;
           if (id == 0x000A) --open;
+          if (id == 0x002F) encrypted = true;
         }
       };
       EXPECT_NO_THROW(readAll()) << entry.path();
+      if (encrypted) continue;
       EXPECT_EQ(open, 0) << entry.path();
       EXPECT_GE(sections, 2) << entry.path();
     }

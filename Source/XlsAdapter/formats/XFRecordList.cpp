@@ -1,0 +1,85 @@
+#include "XlsAdapter/formats/XFRecordList.h"
+
+#include "Core/base/CoreErrors.h"
+
+namespace Vexilo {
+
+bool TXFRecordList::FindEqual(const TXFRecord& record, int32_t& index) const {
+  if (cache_.TryGetValue(&record, index)) return true;
+  index = -1;
+  return false;
+}
+
+void TXFRecordList::Clear() {
+  cache_.Clear();
+  TBaseRecordList::Clear();
+}
+
+void TXFRecordList::ShiftPositions(int32_t from, int32_t delta) {
+  for (auto& entry : cache_)
+    if (entry.Value >= from) entry.Value += delta;
+}
+
+void TXFRecordList::OnAdd(TXFRecord* record, int32_t index) {
+  if (index < Count() - 1) ShiftPositions(index, 1);
+  // The key must not point at a record that leaves: drop an equal key first so it is re-keyed.
+  cache_.Remove(record);
+  cache_.Add(record, index);
+}
+
+void TXFRecordList::Unmap(const TXFRecord* record, int32_t index, int32_t deletedIndex) {
+  const int32_t* mapped = cache_.Find(record);
+  if (!mapped || *mapped != index) return;
+  cache_.Remove(record);
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TXFRecord* other = GetItem(i);
+    if (i == index || i == deletedIndex || !other || !other->Equals(*record)) continue;
+    cache_.Add(other, deletedIndex >= 0 && i > deletedIndex ? i - 1 : i);
+    return;
+  }
+}
+
+void TXFRecordList::OnDelete(TXFRecord* record, int32_t index) {
+  if (cache_.Count() == 0) return;
+  const int32_t* mapped = cache_.Find(record);
+  const bool wasMapped = mapped && *mapped == index;
+  if (wasMapped) cache_.Remove(record);
+  ShiftPositions(index + 1, -1);
+  if (!wasMapped) return;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const TXFRecord* other = GetItem(i);
+    if (i == index || !other || !other->Equals(*record)) continue;
+    cache_.Add(other, i > index ? i - 1 : i);
+    return;
+  }
+}
+
+void TXFRecordList::ChangeItem(int32_t index, const std::function<void(TXFRecord&)>& change) {
+  TXFRecord* record = GetItem(index);
+  Unmap(record, index, -1);
+  // The key of an equal value may be this very record: re-key it on another entry before changing.
+  if (const int32_t* mapped = cache_.Find(record); mapped) {
+    const int32_t position = *mapped;
+    cache_.Remove(record);
+    cache_.Add(GetItem(position), position);
+  }
+  change(*record);  // the setters forget the cached hash
+  cache_.Remove(record);
+  cache_.Add(record, index);
+}
+
+void TXFRecordList::UpdateStyleUsers(int32_t styleXFIndex, const TXFRecord* styleXF, bool detach) {
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    if (GetItem(i)->Parent() != styleXFIndex) continue;
+    ChangeItem(i, [&](TXFRecord& xf) {
+      if (detach) xf.SetParent(0);
+      else if (styleXF) xf.ApplyParentStyle(*styleXF);
+    });
+  }
+}
+
+void TXFRecordList::SaveToStream(IDataStream&, TSaveData*, int32_t) const { RaiseCoreError(VxlErr::InternalError); }
+
+int64_t TXFRecordList::TotalSize() const { RaiseCoreError(VxlErr::InternalError); }
+
+}  // namespace Vexilo

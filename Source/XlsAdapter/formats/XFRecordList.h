@@ -1,0 +1,54 @@
+#pragma once
+// Cell or style XFs in list order (cells keep positions in the cell-XF list), with an index from
+// XF value to a position, so that a format becomes an XF without duplicating an equal one.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Core/base/UDictionary.h"
+#include "XlsAdapter/formats/XFRecord.h"
+#include "XlsAdapter/records/BaseRecordList.h"
+
+namespace Vexilo {
+
+class IColorContext;
+class TBorderList;
+class TPatternList;
+
+// XF records compared by value.
+struct TXFValueComparer {
+  bool Equals(const TXFRecord* a, const TXFRecord* b) const { return a->Equals(*b); }
+  int32_t GetHashCode(const TXFRecord* xf) const { return xf->GetHashCode(); }
+};
+
+class TXFRecordList : public TBaseRecordList<TXFRecord> {
+ public:
+  // True with the position recorded last for an equal XF; false with -1.
+  bool FindEqual(const TXFRecord& record, int32_t& index) const;
+  void Clear() override;
+  // Changes the XF at the position through change, keeping the index right.
+  void ChangeItem(int32_t index, const std::function<void(TXFRecord&)>& change);
+  // Every XF whose parent is styleXFIndex: with detach its parent becomes 0, else it takes the
+  // parts that follow the (changed) style XF.
+  void UpdateStyleUsers(int32_t styleXFIndex, const TXFRecord* styleXF, bool detach);
+
+  // XF lists are written only together (see SaveXFRecords): internal error.
+  void SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t arg) const override;
+  int64_t TotalSize() const override;
+  int64_t RecordsTotalSize() const { return TBaseRecordList::TotalSize(); }
+
+ protected:
+  void OnAdd(TXFRecord* record, int32_t index) override;
+  void OnDelete(TXFRecord* record, int32_t index) override;
+
+ private:
+  // Forgets the position of the XF at index and maps its value to the first other equal entry.
+  void Unmap(const TXFRecord* record, int32_t index, int32_t deletedIndex);
+  void ShiftPositions(int32_t from, int32_t delta);
+
+  TuDictionary<const TXFRecord*, int32_t, TXFValueComparer> cache_;
+};
+
+}  // namespace Vexilo

@@ -1,0 +1,84 @@
+#include "XlsAdapter/formats/XFWriter.h"
+
+#include <algorithm>
+#include <string>
+
+#include "XlsAdapter/biff/DataStream.h"
+#include "XlsAdapter/formats/SaveData.h"
+#include "XlsAdapter/formats/XFChecksum.h"
+#include "XlsAdapter/formats/XFRecordList.h"
+#include "XlsAdapter/records/XlsErrors.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr int32_t kMaxXFs = 4000;
+constexpr int32_t kOutlineStyles = 14;
+
+// Written where the workbook has no such outline style: font 0, format 0, locked style XF, parent
+// 0xFFF, every part but the font differing, no borders, no fill, fill colours 64 and 65.
+constexpr uint8_t kDefaultOutlineXF[kXFBodySize] = {0x00, 0x00, 0x00, 0x00, 0xF5, 0xFF, 0x20, 0x00, 0x00, 0xF4,
+                                                    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x20};
+
+void WriteBody(IDataStream& stream, std::span<const uint8_t> body, uint32_t& crc) {
+  stream.WriteHeader(kXFRecordId, kXFBodySize);
+  stream.WriteMem(body, kXFBodySize);
+  UpdateXFCRC(body, crc);
+}
+
+}  // namespace
+
+int32_t CheckXFCount(int32_t n) {
+  if (n < 0 || n > kMaxXFs) RaiseXlsError(XlsErr::TooManyCellFormats);
+  return n;
+}
+
+void ClampXFIndex(int32_t& xf) { xf = std::clamp(xf, 0, kMaxXFs); }
+
+std::u16string OutlineStyleName(int32_t i) {
+  return std::u16string(i % 2 == 1 ? u"RowLevel_" : u"ColLevel_") + char16_t(u'1' + (i - 1) / 2);
+}
+
+uint32_t SaveXFRecords(IDataStream& stream, TSaveData& saveData, const TXFTables& t) {
+  CheckXFCount(t.StyleXFs.Count() + t.CellXFs.Count());
+  uint32_t crc = 0;
+  IColorContext* workbook = saveData.Workbook;
+  const auto write = [&](const TXFRecord& xf, const std::vector<int32_t>* parents) {
+    WriteBody(stream, xf.GetBiff8Body(workbook, t.Borders, t.Fills, parents, false), crc);
+  };
+  write(*t.StyleXFs.GetItem(0), nullptr);
+  saveData.StyleXFPositions.assign(size_t(t.StyleXFs.Count()), 0);
+  saveData.ExtraStyleXFs = 0;
+  for (int32_t i = 1; i <= kOutlineStyles; ++i) {
+    const int32_t s = t.FindStyleXF ? t.FindStyleXF(OutlineStyleName(i)) : -1;
+    if (s >= 0 && s < t.StyleXFs.Count()) {
+      if (saveData.StyleXFPositions[size_t(s)] != 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
+      saveData.StyleXFPositions[size_t(s)] = i;
+      write(*t.StyleXFs.GetItem(s), nullptr);
+    } else {
+      ++saveData.ExtraStyleXFs;
+      WriteBody(stream, kDefaultOutlineXF, crc);
+    }
+  }
+  write(*t.CellXFs.GetItem(0), &saveData.StyleXFPositions);
+  int32_t next = 15;
+  for (int32_t s = 1; s < t.StyleXFs.Count(); ++s) {
+    if (saveData.StyleXFPositions[size_t(s)] != 0) continue;
+    saveData.StyleXFPositions[size_t(s)] = ++next;
+    write(*t.StyleXFs.GetItem(s), nullptr);
+  }
+  for (int32_t c = 1; c < t.CellXFs.Count(); ++c) write(*t.CellXFs.GetItem(c), &saveData.StyleXFPositions);
+  return crc;
+}
+
+int64_t XFRecordsTotalSize(const TXFTables& t) {
+  int64_t size = t.StyleXFs.RecordsTotalSize() + t.CellXFs.RecordsTotalSize();
+  for (int32_t i = 1; i <= kOutlineStyles; ++i) {
+    const int32_t s = t.FindStyleXF ? t.FindStyleXF(OutlineStyleName(i)) : -1;
+    if (s < 0 || s >= t.StyleXFs.Count()) size += kXFBodySize + 4;
+  }
+  return size;
+}
+
+}  // namespace Vexilo

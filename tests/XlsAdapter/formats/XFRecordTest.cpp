@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "../records/RecordTestUtil.h"
+#include "XlsAdapter/biff/MemOle2.h"
+#include "XlsAdapter/formats/Biff8XFMap.h"
+#include "XlsAdapter/formats/BorderList.h"
+#include "XlsAdapter/formats/PatternList.h"
+#include "XlsAdapter/formats/SaveData.h"
+#include "XlsAdapter/formats/XFChecksum.h"
+#include "XlsAdapter/formats/XFRecordList.h"
+#include "XlsAdapter/formats/XFWriter.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::Bytes;
+using testing::XlsErrorOf;
+
+const Bytes kOutlineBody = {0x00, 0x00, 0x00, 0x00, 0xF5, 0xFF, 0x20, 0x00, 0x00, 0xF4,
+                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x20};
+
+struct Tables {
+  TBorderList Borders;
+  TPatternList Fills;
+  TXFRecordList StyleXFs;
+  TXFRecordList CellXFs;
+  Tables() {
+    TVxlBorders b;
+    b.InitDefault();
+    Borders.Add(b);
+    Fills.EnsureDefaultFills();
+  }
+};
+
+std::unique_ptr<TXFRecord> Cell(int32_t font, int32_t parent = 0) {
+  TXFValues v;
+  v.FontIndex = font;
+  v.Parent = parent;
+  return std::make_unique<TXFRecord>(v);
+}
+
+std::unique_ptr<TXFRecord> Style(int32_t font) {
+  TXFValues v;
+  v.FontIndex = font;
+  v.IsStyle = true;
+  return std::make_unique<TXFRecord>(v);
+}
+
+TEST(XFRecord, BodyReadsAndWritesBack) {
+  Tables t;
+  // A style XF as Excel writes it, and cell XFs with borders, fill, alignment and protection.
+  const Bytes bodies[] = {
+      kOutlineBody,
+      {0x06, 0x00, 0xA4, 0x00, 0x01, 0x00, 0x2A, 0x2D, 0x93, 0x08, 0x21, 0x13, 0x08, 0x42, 0x10, 0x04, 0x01, 0x04,
+       0x0A, 0x60},
+      {0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x20, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+       0xC0, 0x20},
+  };
+  for (const Bytes& body : bodies) {
+    TXFRecord xf(kXFRecordId, body, nullptr, t.Fills, t.Borders);
+    const std::vector<int32_t> parents = {0};
+    EXPECT_EQ(xf.GetBiff8Body(nullptr, t.Borders, t.Fills, xf.IsStyle() ? nullptr : &parents, false), body);
+  }
+  TXFRecord xf(kXFRecordId, bodies[1], nullptr, t.Fills, t.Borders);
+  EXPECT_EQ(xf.Values().FontIndex, 6);
+  EXPECT_EQ(xf.Values().FormatIndex, 164);
+  EXPECT_TRUE(xf.Values().Locked);
+  EXPECT_EQ(xf.Values().HAlign, 2);
+  EXPECT_TRUE(xf.Values().WrapText);
+  EXPECT_EQ(xf.Values().Rotation, 45);
+  EXPECT_EQ(xf.Values().Indent, 3);
+  EXPECT_TRUE(xf.Values().ShrinkToFit);
+  EXPECT_EQ(xf.Values().ReadingOrder, 2);
+  EXPECT_FALSE(xf.Values().LinkedStyle.Font);
+  EXPECT_TRUE(xf.Values().LinkedStyle.NumberFormat);
+  const TVxlBorders b = t.Borders.GetBorders(xf.Values().BorderIndex);
+  EXPECT_EQ(b.Left.Style, TVxlBorderStyle(1));
+  EXPECT_EQ(b.Bottom.Style, TVxlBorderStyle(1));
+  EXPECT_EQ(t.Fills.GetPattern(xf.Values().FillIndex).Pattern, TVxlPatternStyle::Solid);
+  EXPECT_THROW(TXFRecord(kXFRecordId, Bytes(19, 0), nullptr, t.Fills, t.Borders), ERangeError);
+}
+
+TEST(XFRecord, IndentAboveFifteenAndSideColours) {
+  Tables t;
+  TVxlBorders thinLeft;
+  thinLeft.InitDefault();
+  thinLeft.Left.Style = TVxlBorderStyle(1);
+  thinLeft.Left.Color = TExcelColor::FromBiffIndex(0);
+  TXFValues v;
+  v.Indent = 20;
+  v.BorderIndex = t.Borders.AddOrFind(thinLeft);
+  TXFRecord xf(v);
+  const std::vector<int32_t> parents = {0};
+  const TBytes body = xf.GetBiff8Body(nullptr, t.Borders, t.Fills, &parents, false);
+  EXPECT_EQ(body[8] & 0xF, 15);
+  EXPECT_EQ(xf.Values().Indent, 20);
+  EXPECT_EQ(GetWord(body, 12) & 0x7F, 64);  // a drawn side never gets colour 0
+  EXPECT_THROW(xf.SaveToStream(*std::make_unique<MemOle2>(), nullptr, 0), EVexiloException);
+}
+
+TEST(XFRecord, SettersForgetTheCachedHash) {
+  TXFRecordList list;
+  list.Add(Cell(1));
+  list.Add(Cell(2));
+  int32_t found = -1;
+  TXFRecord probe = *Cell(1);
+  ASSERT_TRUE(list.FindEqual(probe, found));
+  EXPECT_EQ(found, 0);
+  // A changed XF is found under its new value, and its old value is free again.
+  list.ChangeItem(0, [](TXFRecord& xf) { xf.SetFontIndex(3); });
+  EXPECT_TRUE(list.FindEqual(*Cell(3), found));
+  EXPECT_EQ(found, 0);
+  EXPECT_FALSE(list.FindEqual(*Cell(1), found));
+  EXPECT_EQ(found, -1);
+  // A copy owns its kept elements.
+  TXFRecord withElement = *Cell(5);
+  withElement.AddFutureStorage(u"<extLst/>");
+  auto copy = withElement.Clone();
+  withElement.AddFutureStorage(u"<x/>");
+  EXPECT_EQ(static_cast<TXFRecord&>(*copy).Values().FutureStorage.size(), 1u);
+  EXPECT_FALSE(static_cast<TXFRecord&>(*copy).Equals(withElement));
+}
+
+TEST(XFRecordList, CacheFollowsInsertionsDeletionsAndStyleChanges) {
+  TXFRecordList list;
+  list.Add(Cell(1));
+  list.Add(Cell(2));
+  list.Add(Cell(1));  // a duplicate: the later position is recorded
+  int32_t found = -1;
+  EXPECT_TRUE(list.FindEqual(*Cell(1), found));
+  EXPECT_EQ(found, 2);
+  list.Insert(0, Cell(7));
+  EXPECT_TRUE(list.FindEqual(*Cell(2), found));
+  EXPECT_EQ(found, 2);
+  list.Delete(3);  // the recorded Cell(1): the other one takes over
+  EXPECT_TRUE(list.FindEqual(*Cell(1), found));
+  EXPECT_EQ(found, 1);
+  list.Delete(0);
+  EXPECT_TRUE(list.FindEqual(*Cell(1), found));
+  EXPECT_EQ(found, 0);
+
+  // Cells of style 3 go back to style 0 when it is deleted; with a changed style they follow it.
+  TXFRecordList cells;
+  cells.Add(Cell(1, 3));
+  cells.Add(Cell(1, 0));
+  cells.UpdateStyleUsers(3, nullptr, true);
+  EXPECT_EQ(cells.GetItem(0)->Parent(), 0);
+  EXPECT_TRUE(cells.FindEqual(*Cell(1, 0), found));
+  cells.ChangeItem(1, [](TXFRecord& xf) { xf.SetParent(2); });
+  TXFRecord style = *Style(9);
+  cells.UpdateStyleUsers(2, &style, false);
+  EXPECT_EQ(cells.GetItem(1)->Values().FontIndex, 9);
+  EXPECT_TRUE(cells.FindEqual(*cells.GetItem(1), found));
+  EXPECT_EQ(found, 1);
+}
+
+TEST(Biff8XFMap, FileIndexesToListPositions) {
+  TXFRecordList styles, cells;
+  TBiff8XFMap map(styles, cells);
+  for (int32_t i = 0; i < 15; ++i) map.AddXF(Style(i));
+  map.AddXF(Cell(0));
+  map.AddXF(Style(20));
+  map.AddXF(Cell(1));
+  EXPECT_EQ(map.GetStyleXF(14), 14);
+  EXPECT_EQ(map.GetCellXF(15), 0);
+  EXPECT_EQ(map.GetStyleXF(16), 15);
+  EXPECT_EQ(map.GetCellXF(17), 1);
+  EXPECT_EQ(map.GetCellXF(16), 0);   // a style XF
+  EXPECT_EQ(map.GetCellXF(99), 0);   // not read
+  EXPECT_EQ(map.GetStyleXF(-1), 0);
+  EXPECT_EQ(map.GetStyleXF(17), 0);  // a cell XF
+  EXPECT_EQ(map.Count(), 18);
+}
+
+TEST(XFWriter, FixedLayoutAndCellXFIndexes) {
+  Tables t;
+  // "Normal" and two user styles, five cell XFs, no outline styles.
+  for (int32_t i = 0; i < 3; ++i) t.StyleXFs.Add(Style(i));
+  for (int32_t i = 0; i < 5; ++i) t.CellXFs.Add(Cell(10 + i, i == 4 ? 2 : 0));
+  TSaveData save;
+  MemOle2 stream;
+  const TXFTables tables{t.StyleXFs, t.CellXFs, t.Borders, t.Fills, {}};
+  const uint32_t crc = SaveXFRecords(stream, save, tables);
+  const Bytes out = stream.GetBytes();
+  ASSERT_EQ(out.size(), size_t(22 * 24));
+  EXPECT_EQ(int64_t(out.size()), XFRecordsTotalSize(tables));
+  EXPECT_EQ(save.ExtraStyleXFs, 14);
+  EXPECT_EQ(save.StyleXFPositions, (std::vector<int32_t>{0, 16, 17}));
+  EXPECT_EQ(save.CellXFToBiff8(1), 18);
+  EXPECT_EQ(save.CellXFToBiff8(0), 15);
+  EXPECT_EQ(save.CellXFToBiff8(-1), 0);
+  const auto fontAt = [&](int32_t fileIndex) { return GetWord(out, fileIndex * 24 + 4); };
+  EXPECT_EQ(Bytes(out.begin() + 28, out.begin() + 48), kOutlineBody);  // file XF 1
+  EXPECT_EQ(fontAt(15), 10);
+  EXPECT_EQ(fontAt(16), 1);
+  EXPECT_EQ(fontAt(17), 2);
+  EXPECT_EQ(fontAt(18), 11);
+  EXPECT_EQ(fontAt(21), 14);
+  EXPECT_EQ(GetWord(out, 21 * 24 + 8) >> 4, 17);  // parent: user style 2 at file position 17
+  uint32_t expected = 0;
+  for (int32_t i = 0; i < 22; ++i) UpdateXFCRC(std::span<const uint8_t>(out).subspan(size_t(i * 24 + 4), 20), expected);
+  EXPECT_EQ(crc, expected);
+
+  // Outline styles of the workbook take positions 1..14; one beyond the list is written as a default.
+  t.StyleXFs.Add(Style(30));
+  TSaveData withOutline;
+  MemOle2 second;
+  const TXFTables named{t.StyleXFs, t.CellXFs, t.Borders, t.Fills, [](std::u16string_view name) {
+                          return name == u"RowLevel_1" ? 3 : name == u"ColLevel_7" ? 40 : -1;
+                        }};
+  SaveXFRecords(second, withOutline, named);
+  EXPECT_EQ(withOutline.StyleXFPositions[3], 1);
+  EXPECT_EQ(withOutline.ExtraStyleXFs, 13);
+  EXPECT_EQ(withOutline.CellXFToBiff8(1), 18);
+  EXPECT_EQ(int64_t(second.GetBytes().size()), XFRecordsTotalSize(named));
+}
+
+TEST(XFWriter, AtMost4000XFs) {
+  Tables t;
+  t.StyleXFs.Add(Style(0));
+  for (int32_t i = 0; i < 3999; ++i) t.CellXFs.Add(Cell(0));
+  TSaveData save;
+  MemOle2 stream;
+  const TXFTables tables{t.StyleXFs, t.CellXFs, t.Borders, t.Fills, {}};
+  EXPECT_NO_THROW(SaveXFRecords(stream, save, tables));
+  t.CellXFs.Add(Cell(0));
+  MemOle2 refused;
+  EXPECT_EQ(XlsErrorOf([&] { SaveXFRecords(refused, save, tables); }), int32_t(XlsErr::TooManyCellFormats));
+  EXPECT_TRUE(refused.GetBytes().empty());
+  EXPECT_EQ(XlsErrorOf([] { CheckXFCount(4001); }), int32_t(XlsErr::TooManyCellFormats));
+  int32_t xf = 5000;
+  ClampXFIndex(xf);
+  EXPECT_EQ(xf, 4000);
+}
+
+TEST(XFChecksum, TableAndKnownBytes) {
+  EXPECT_EQ(XFCRCTableEntry(1), 0x00AFu);
+  EXPECT_EQ(XFCRCTableEntry(2), 0x015Eu);
+  EXPECT_EQ(XFCRCTableEntry(255), 0x6565u);
+  for (int32_t i = 0; i < 256; ++i) EXPECT_LT(XFCRCTableEntry(i), 0x10000u);
+  uint32_t crc = 0;
+  UpdateXFCRC(std::span<const uint8_t>(), crc);
+  EXPECT_EQ(crc, 0u);
+  const uint8_t abc[] = {'a', 'b', 'c'};
+  UpdateXFCRC(abc, crc);
+  EXPECT_EQ(crc, 0x3EB041D1u);
+}
+
+}  // namespace
+}  // namespace Vexilo
