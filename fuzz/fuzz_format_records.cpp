@@ -1,4 +1,4 @@
-// FONT, FORMAT and PALETTE bodies of any bytes: the first byte picks the record, the rest is the body.
+// FONT, FORMAT, PALETTE, XF, STYLE and STYLEEXT bodies of any bytes: the first byte picks the record, the rest is the body.
 // A record that loads writes itself back in its computed size and reads back equal.
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,12 @@
 #include "XlsAdapter/biff/MemOle2.h"
 #include "XlsAdapter/formats/FontRecordList.h"
 #include "XlsAdapter/formats/FormatRecordList.h"
+#include "XlsAdapter/formats/BorderList.h"
 #include "XlsAdapter/formats/PaletteRecord.h"
+#include "XlsAdapter/formats/PatternList.h"
+#include "XlsAdapter/formats/SaveData.h"
+#include "XlsAdapter/formats/StyleRecordList.h"
+#include "XlsAdapter/formats/XFRecordList.h"
 
 using namespace Vexilo;
 
@@ -18,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytes body(data + 1, data + size);
   try {
     MemOle2 out;
-    switch (data[0] % 3) {
+    switch (data[0] % 6) {
       case 0: {
         TFontRecord font(kFontRecordId, body);
         font.SaveToStream(out, nullptr, 0);
@@ -41,6 +46,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (list.GetFormat(id) != text) std::abort();
         list.SaveToStream(out, nullptr);
         if (int64_t(out.GetBytes().size()) != list.TotalSize()) std::abort();
+        break;
+      }
+      case 3: {
+        // An XF body writes back to 20 bytes that read as the same XF.
+        TBorderList borders;
+        TPatternList fills;
+        fills.EnsureDefaultFills();
+        const TXFRecord xf(kXFRecordId, body, nullptr, fills, borders);
+        const std::vector<int32_t> parents(4096, 0);
+        TBytes written = xf.GetBiff8Body(nullptr, borders, fills, xf.IsStyle() ? nullptr : &parents, false);
+        if (written.size() != 20) std::abort();
+        const TXFRecord again(kXFRecordId, written, nullptr, fills, borders);
+        if (!xf.IsStyle() ? again.Values().FontIndex != xf.Values().FontIndex : !again.IsStyle()) std::abort();
+        break;
+      }
+      case 4: {
+        TStyleRecordList styles;
+        auto style = std::make_unique<TStyleRecord>(kStyleRecordId, body);
+        const std::u16string name = style->Name;
+        if (name.empty()) break;
+        styles.Add(std::move(style));
+        if (!styles.HasStyle(name)) std::abort();
+        TSaveData save;
+        save.StyleXFPositions.assign(4096, 1);
+        styles.SaveToStream(out, &save, 0);
+        if (int64_t(out.GetBytes().size()) != styles.TotalSize()) std::abort();
+        break;
+      }
+      case 5: {
+        TStyleRecordList styles;
+        styles.SetStyle(u"Normal", 0);
+        styles.ApplyStyleEx(TStyleExRecord(kStyleExRecordId, body));
         break;
       }
       default: {

@@ -21,3 +21,9 @@ int32_t BuiltInStyleCategory(int32_t id);
 std::u16string CheckStyleName(std::u16string_view name, bool raise);
 
 }  // namespace Vexilo
+
+namespace Vexilo {
+struct TVxlFormat;
+// The format of built-in style id (a blank-font format for a negative id).
+TVxlFormat GetBuiltInStyleFormat(int32_t id);
+}  // namespace Vexilo

@@ -8,6 +8,7 @@
 #include "XlsAdapter/formats/FontRecord.h"
 #include "XlsAdapter/formats/FormatRecord.h"
 #include "XlsAdapter/formats/PaletteRecord.h"
+#include "XlsAdapter/formats/StyleRecord.h"
 
 namespace Vexilo {
 
@@ -30,8 +31,10 @@ constexpr TRecordClass kRecordClasses[] = {
     {kEOFRecordId, Create<TEOFRecord>},
     {kFontRecordId, Create<TFontRecord>},
     {kPaletteRecordId, Create<TPaletteRecord>},
+    {kStyleRecordId, Create<TStyleRecord>},
     {kFormatRecordId, Create<TFormatRecord>},
     {kBOFRecordId, Create<TBOFRecord>},
+    {kStyleExRecordId, Create<TStyleExRecord>},
 };
 
 }  // namespace

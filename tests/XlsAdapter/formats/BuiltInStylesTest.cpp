@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/base/VexiloException.h"
+#include "Core/base/VxlFormat.h"
 #include "XlsAdapter/formats/BuiltInStyles.h"
 
 namespace Vexilo {
@@ -44,6 +45,34 @@ TEST(BuiltInStyles, StyleNameLimits) {
   };
   EXPECT_EQ(codeOf(u""), 141);
   EXPECT_EQ(codeOf(std::u16string(256, u'a')), 142);
+}
+
+TEST(BuiltInStyles, Formats) {
+  const TVxlFormat normal = GetBuiltInStyleFormat(0);
+  EXPECT_TRUE(normal.IsStyle);
+  EXPECT_EQ(normal.Font.Name, u"Calibri");
+  EXPECT_TRUE(GetBuiltInStyleFormat(-1).Font.HasNoName());
+  // The accounting formats escape their parentheses once: no visible backslashes.
+  for (int32_t id : {3, 4, 6, 7}) {
+    const std::u16string code = GetBuiltInStyleFormat(id).Format;
+    EXPECT_EQ(code.find(u"\\\\"), std::u16string::npos);
+    EXPECT_NE(code.find(u"\\("), std::u16string::npos);
+    EXPECT_EQ(code.find(u"$") != std::u16string::npos, id == 4 || id == 7);
+    EXPECT_EQ(code.find(u".00") != std::u16string::npos, id == 3 || id == 4);
+  }
+  EXPECT_EQ(GetBuiltInStyleFormat(5).Format, u"");
+  const TVxlFormat heading = GetBuiltInStyleFormat(16);
+  EXPECT_EQ(heading.Font.Size20, 300);
+  EXPECT_EQ(heading.Borders.Bottom.Style, TVxlBorderStyle::Thick);
+  EXPECT_EQ(heading.Borders.Bottom.Color, TExcelColor::FromTheme(4));
+  const TVxlFormat good = GetBuiltInStyleFormat(26);
+  EXPECT_EQ(good.FillPattern.Pattern, TVxlPatternStyle::Solid);
+  EXPECT_EQ(good.FillPattern.FgColor, TExcelColor::FromArgb(0xFFC6EFCE));
+  EXPECT_EQ(GetBuiltInStyleFormat(37).FillPattern.FgColor, TExcelColor::FromTheme(6));  // Accent3
+  EXPECT_EQ(GetBuiltInStyleFormat(52).FillPattern.FgColor, TExcelColor::FromThemeTint(9, 0.399975585192419));
+  EXPECT_EQ(GetBuiltInStyleFormat(52).Font.Color, TExcelColor::FromTheme(0));
+  EXPECT_FALSE(GetBuiltInStyleFormat(8).Locked);
+  EXPECT_EQ(GetBuiltInStyleFormat(10).Borders.Right.Style, TVxlBorderStyle::Thin);
 }
 
 }  // namespace

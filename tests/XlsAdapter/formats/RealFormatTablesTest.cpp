@@ -15,6 +15,8 @@
 #include "XlsAdapter/formats/BorderList.h"
 #include "XlsAdapter/formats/PaletteRecord.h"
 #include "XlsAdapter/formats/PatternList.h"
+#include "XlsAdapter/formats/SaveData.h"
+#include "XlsAdapter/formats/StyleRecord.h"
 #include "XlsAdapter/formats/XFChecksum.h"
 #include "XlsAdapter/formats/XFRecordList.h"
 #include "XlsAdapter/records/EOFRecord.h"
@@ -151,7 +153,7 @@ Bytes VisiblePart(Bytes body) {
 // The XF records of real workbooks read into the two lists through the file-index map and write
 // back the same bodies; the checksum over the file's bodies is the one its XFCRC holds.
 TEST(RealFormatTables, XFRecordsWriteBackTheSameBodiesAndChecksum) {
-  int32_t files = 0, checksums = 0;
+  int32_t files = 0, checksums = 0, styleRecords = 0;
   for (const auto& [name, stream] : RealWorkbookStreams()) {
     {
       ++files;
@@ -171,6 +173,24 @@ TEST(RealFormatTables, XFRecordsWriteBackTheSameBodiesAndChecksum) {
         std::unique_ptr<TBaseRecord> raw = loader.LoadRecord(true);
         const auto* record = static_cast<const TxBaseRecord*>(raw.get());
         if (raw->GetId() == kEOFRecordId) break;
+        if (raw->GetId() == kStyleRecordId) {
+          // STYLE records point at file XF positions: written with the same positions they are the same.
+          ++styleRecords;
+          const TStyleRecord style(kStyleRecordId, record->Data);
+          TSaveData save;
+          for (int32_t i = 0; i < 4000; ++i) save.StyleXFPositions.push_back(i);
+          MemOle2 out;
+          style.SaveToStream(out, &save, 0);
+          const Bytes saved = out.GetBytes();
+          const TStyleRecord again(kStyleRecordId, BodyOf(saved));
+          EXPECT_EQ(again.Name, style.Name);
+          EXPECT_EQ(again.StyleXF, style.StyleXF);
+          // Names stored 8-bit (and built-in styles) get their bytes back exactly.
+          const bool wideName = !style.WrittenAsBuiltIn() && record->Data.size() > 4 && (record->Data[4] & 1);
+          if (!wideName) {
+            EXPECT_EQ(BodyOf(saved), record->Data);
+          }
+        }
         if (raw->GetId() == kXFCRCRecordId) {
           hasCrc = true;
           fileCount = GetWord(record->Data, 14);
@@ -202,6 +222,7 @@ TEST(RealFormatTables, XFRecordsWriteBackTheSameBodiesAndChecksum) {
   }
   EXPECT_GE(files, 12);
   EXPECT_GE(checksums, 1);
+  EXPECT_GT(styleRecords, 20);
 }
 
 }  // namespace
