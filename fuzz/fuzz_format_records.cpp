@@ -14,6 +14,9 @@
 #include "XlsAdapter/formats/PatternList.h"
 #include "XlsAdapter/formats/SaveData.h"
 #include "XlsAdapter/formats/StyleRecordList.h"
+#include "XlsAdapter/formats/FormatRecordList.h"
+#include "XlsAdapter/formats/FormatTables.h"
+#include "XlsAdapter/formats/XFExtension.h"
 #include "XlsAdapter/formats/XFRecordList.h"
 
 using namespace Vexilo;
@@ -23,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytes body(data + 1, data + size);
   try {
     MemOle2 out;
-    switch (data[0] % 6) {
+    switch (data[0] % 7) {
       case 0: {
         TFontRecord font(kFontRecordId, body);
         font.SaveToStream(out, nullptr, 0);
@@ -72,6 +75,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         save.StyleXFPositions.assign(4096, 1);
         styles.SaveToStream(out, &save, 0);
         if (int64_t(out.GetBytes().size()) != styles.TotalSize()) std::abort();
+        break;
+      }
+      case 6: {
+        // An XFEXT applied to a plain XF, then the XF's extension written again.
+        TFontRecordList fonts;
+        fonts.AddRecord(TFontRecord::CreateFromFont(TVxlFont::InitArial()));
+        TFormatRecordList formats;
+        TBorderList borders;
+        TVxlBorders none;
+        none.InitDefault();
+        borders.Add(none);
+        TPatternList fills;
+        fills.EnsureDefaultFills();
+        TStyleRecordList styles;
+        TXFRecordList styleXFs, cellXFs;
+        TFormatTables tables{fonts, formats, borders, fills, styles, styleXFs, cellXFs};
+        TXFRecord xf{TXFValues()};
+        ApplyXFExt(xf, TXFExtRecord(kXFExtRecordId, body), tables, nullptr);
+        WriteXFExt(xf, 15, out, tables);
+        int32_t count = 0;
+        const int32_t size = XFExtSize(xf, tables, count);
+        if (size != 0 && int64_t(out.GetBytes().size()) != size + 4) std::abort();
         break;
       }
       case 5: {

@@ -5,7 +5,10 @@
 
 #include "XlsAdapter/biff/DataStream.h"
 #include "XlsAdapter/formats/SaveData.h"
+#include "XlsAdapter/formats/FormatTables.h"
+#include "XlsAdapter/formats/StyleRecordList.h"
 #include "XlsAdapter/formats/XFChecksum.h"
+#include "XlsAdapter/formats/XFExtension.h"
 #include "XlsAdapter/formats/XFRecordList.h"
 #include "XlsAdapter/records/XlsErrors.h"
 
@@ -40,18 +43,22 @@ std::u16string OutlineStyleName(int32_t i) {
   return std::u16string(i % 2 == 1 ? u"RowLevel_" : u"ColLevel_") + char16_t(u'1' + (i - 1) / 2);
 }
 
-uint32_t SaveXFRecords(IDataStream& stream, TSaveData& saveData, const TXFTables& t) {
+uint32_t SaveXFRecords(IDataStream& stream, TSaveData& saveData, const TFormatTables& t) {
   CheckXFCount(t.StyleXFs.Count() + t.CellXFs.Count());
   uint32_t crc = 0;
   IColorContext* workbook = saveData.Workbook;
+  bool anyXFExt = false;
   const auto write = [&](const TXFRecord& xf, const std::vector<int32_t>* parents) {
-    WriteBody(stream, xf.GetBiff8Body(workbook, t.Borders, t.Fills, parents, false), crc);
+    const bool hasXFExt = NeedsXFExt(xf, t);
+    anyXFExt = anyXFExt || hasXFExt;
+    // Only cell XFs announce their XFEXT in the body.
+    WriteBody(stream, xf.GetBiff8Body(workbook, t.Borders, t.Fills, parents, hasXFExt && !xf.IsStyle()), crc);
   };
   write(*t.StyleXFs.GetItem(0), nullptr);
   saveData.StyleXFPositions.assign(size_t(t.StyleXFs.Count()), 0);
   saveData.ExtraStyleXFs = 0;
   for (int32_t i = 1; i <= kOutlineStyles; ++i) {
-    const int32_t s = t.FindStyleXF ? t.FindStyleXF(OutlineStyleName(i)) : -1;
+    const int32_t s = t.Styles.FindStyleXF(OutlineStyleName(i));
     if (s >= 0 && s < t.StyleXFs.Count()) {
       if (saveData.StyleXFPositions[size_t(s)] != 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
       saveData.StyleXFPositions[size_t(s)] = i;
@@ -69,16 +76,17 @@ uint32_t SaveXFRecords(IDataStream& stream, TSaveData& saveData, const TXFTables
     write(*t.StyleXFs.GetItem(s), nullptr);
   }
   for (int32_t c = 1; c < t.CellXFs.Count(); ++c) write(*t.CellXFs.GetItem(c), &saveData.StyleXFPositions);
+  if (anyXFExt) WriteXFExtRecords(stream, saveData, t, crc);
   return crc;
 }
 
-int64_t XFRecordsTotalSize(const TXFTables& t) {
+int64_t XFRecordsTotalSize(const TFormatTables& t) {
   int64_t size = t.StyleXFs.RecordsTotalSize() + t.CellXFs.RecordsTotalSize();
   for (int32_t i = 1; i <= kOutlineStyles; ++i) {
-    const int32_t s = t.FindStyleXF ? t.FindStyleXF(OutlineStyleName(i)) : -1;
+    const int32_t s = t.Styles.FindStyleXF(OutlineStyleName(i));
     if (s < 0 || s >= t.StyleXFs.Count()) size += kXFBodySize + 4;
   }
-  return size;
+  return size + XFExtRecordsTotalSize(t);
 }
 
 }  // namespace Vexilo

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "../records/RecordTestUtil.h"
+#include "TestBook.h"
 #include "XlsAdapter/biff/MemOle2.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
+#include "XlsAdapter/formats/FontRecordList.h"
+#include "XlsAdapter/formats/FormatRecordList.h"
+#include "XlsAdapter/formats/FormatTables.h"
+#include "XlsAdapter/formats/StyleRecordList.h"
 #include "XlsAdapter/formats/BorderList.h"
 #include "XlsAdapter/formats/PatternList.h"
 #include "XlsAdapter/formats/SaveData.h"
@@ -19,11 +24,8 @@ using testing::XlsErrorOf;
 const Bytes kOutlineBody = {0x00, 0x00, 0x00, 0x00, 0xF5, 0xFF, 0x20, 0x00, 0x00, 0xF4,
                             0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x20};
 
-struct Tables {
-  TBorderList Borders;
-  TPatternList Fills;
-  TXFRecordList StyleXFs;
-  TXFRecordList CellXFs;
+struct Tables : testing::TestBook {
+  TFormatTables& Ref = T;
   Tables() {
     TVxlBorders b;
     b.InitDefault();
@@ -179,7 +181,7 @@ TEST(XFWriter, FixedLayoutAndCellXFIndexes) {
   for (int32_t i = 0; i < 5; ++i) t.CellXFs.Add(Cell(10 + i, i == 4 ? 2 : 0));
   TSaveData save;
   MemOle2 stream;
-  const TXFTables tables{t.StyleXFs, t.CellXFs, t.Borders, t.Fills, {}};
+  const TFormatTables& tables = t.Ref;
   const uint32_t crc = SaveXFRecords(stream, save, tables);
   const Bytes out = stream.GetBytes();
   ASSERT_EQ(out.size(), size_t(22 * 24));
@@ -205,9 +207,9 @@ TEST(XFWriter, FixedLayoutAndCellXFIndexes) {
   t.StyleXFs.Add(Style(30));
   TSaveData withOutline;
   MemOle2 second;
-  const TXFTables named{t.StyleXFs, t.CellXFs, t.Borders, t.Fills, [](std::u16string_view name) {
-                          return name == u"RowLevel_1" ? 3 : name == u"ColLevel_7" ? 40 : -1;
-                        }};
+  t.Styles.SetStyle(u"RowLevel_1", 3);
+  t.Styles.SetStyle(u"ColLevel_7", 40);
+  const TFormatTables& named = t.Ref;
   SaveXFRecords(second, withOutline, named);
   EXPECT_EQ(withOutline.StyleXFPositions[3], 1);
   EXPECT_EQ(withOutline.ExtraStyleXFs, 13);
@@ -221,7 +223,7 @@ TEST(XFWriter, AtMost4000XFs) {
   for (int32_t i = 0; i < 3999; ++i) t.CellXFs.Add(Cell(0));
   TSaveData save;
   MemOle2 stream;
-  const TXFTables tables{t.StyleXFs, t.CellXFs, t.Borders, t.Fills, {}};
+  const TFormatTables& tables = t.Ref;
   EXPECT_NO_THROW(SaveXFRecords(stream, save, tables));
   t.CellXFs.Add(Cell(0));
   MemOle2 refused;
