@@ -1,0 +1,140 @@
+#include "Core/formula/RefToken.h"
+
+#include <typeinfo>
+
+#include "Core/base/Address.h"
+#include "Core/base/EngineLimits.h"
+#include "Core/formula/BaseAggregate.h"
+#include "Core/formula/FormulaValue.h"
+#include "Core/formula/WorkbookInfo.h"
+#include "XlsAdapter/facade/ExcelFile.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr int32_t kErrorRef = 23;
+
+// Adds or subtracts size until value lies in low .. low + size - 1 (in 64 bits: no overflow).
+int32_t WrapInto(int64_t value, int64_t low, int64_t size) {
+  int64_t v = (value - low) % size;
+  if (v < 0) v += size;
+  return int32_t(v + low);
+}
+
+int32_t ColLimitForMode(int32_t mode) { return mode == 2 ? MaxColumnIndex() : 255; }
+
+}  // namespace
+
+TBaseParsedToken* TBaseRefToken::ChangeTokenId(int32_t newId, TFunctionCache*) {
+  TokenId = newId;
+  return this;
+}
+
+int32_t TBaseRefToken::GetRowFor(int32_t row, bool absolute, int32_t, int32_t rowOffset) const {
+  return absolute ? row : row + rowOffset;
+}
+
+int32_t TBaseRefToken::GetColFor(int32_t col, bool absolute, int32_t, int32_t colOffset) const {
+  return absolute ? col : col + colOffset;
+}
+
+bool TBaseRefToken::IsInvalid() const {
+  const int32_t id = GetBaseTokenId();
+  return id == 0x2A || id == 0x2B || id == 0x3C || id == 0x3D;
+}
+
+int32_t TBaseRefToken::GetEvalRow(int32_t row, bool absolute, const TWorkbookInfo& info) const {
+  return GetRowFor(row, absolute, info.Row, info.RowOffset);
+}
+
+int32_t TBaseRefToken::GetEvalCol(int32_t col, bool absolute, const TWorkbookInfo& info) const {
+  return GetColFor(col, absolute, info.Col, info.ColOffset);
+}
+
+void TBaseRefToken::MarkInvalid() {
+  if (!IsInvalid()) TokenId += 6;
+}
+
+void TBaseRefToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                             TCalcState& calcState, uint8_t options, TFormulaValue& result) {
+  int32_t row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+  if (!ResolveCorners(info, row1, col1, row2, col2)) return result.SetError(kErrorRef);
+  aggregate.AggregateRange(info, info.Sheet, info.Sheet, row1 + 1, col1 + 1, row2 + 1, col2 + 1, calcState, options,
+                           result);
+}
+
+void TBaseRefToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TCalcState&, uint8_t, TFormulaValue& result) {
+  int32_t row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+  if (!ResolveCorners(info, row1, col1, row2, col2)) return result.SetError(kErrorRef);
+  const TAddress first = TAddress::CreateInFile(info.Workbook, info.Sheet, row1 + 1, col1 + 1);
+  if (IsSingleCell()) return result.SetCellAddress(first);
+  result.SetAddressPair(first, TAddress::CreateInFile(info.Workbook, info.Sheet, row2 + 1, col2 + 1), false);
+}
+
+bool TRefToken::SameToken(const TBaseParsedToken* other) const {
+  if (!TBaseParsedToken::SameToken(other)) return false;
+  const auto* o = static_cast<const TRefToken*>(other);
+  return o->TokenId == TokenId && o->Row == Row && o->Col == Col && o->RowAbsolute == RowAbsolute &&
+         o->ColAbsolute == ColAbsolute;
+}
+
+bool TRefToken::ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int32_t& col1, int32_t& row2,
+                               int32_t& col2) const {
+  if (IsInvalid()) return false;
+  row1 = row2 = GetEvalRow(Row, RowAbsolute, info);
+  col1 = col2 = GetEvalCol(Col, ColAbsolute, info);
+  return IsValidCellOnSheet(info, info.Sheet, row1, col1);
+}
+
+bool TAreaToken::SameToken(const TBaseParsedToken* other) const {
+  if (!TBaseParsedToken::SameToken(other)) return false;
+  const auto* o = static_cast<const TAreaToken*>(other);
+  return o->TokenId == TokenId && o->FirstRow == FirstRow && o->FirstCol == FirstCol && o->LastRow == LastRow &&
+         o->LastCol == LastCol && o->FirstRowAbsolute == FirstRowAbsolute && o->FirstColAbsolute == FirstColAbsolute &&
+         o->LastRowAbsolute == LastRowAbsolute && o->LastColAbsolute == LastColAbsolute;
+}
+
+bool TAreaToken::ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int32_t& col1, int32_t& row2,
+                                int32_t& col2) const {
+  if (IsInvalid()) return false;
+  row1 = GetEvalRow(FirstRow, FirstRowAbsolute, info);
+  col1 = GetEvalCol(FirstCol, FirstColAbsolute, info);
+  row2 = GetEvalRow(LastRow, LastRowAbsolute, info);
+  col2 = GetEvalCol(LastCol, LastColAbsolute, info);
+  return IsValidCellOnSheet(info, info.Sheet, row1, col1) && IsValidCellOnSheet(info, info.Sheet, row2, col2);
+}
+
+int32_t RowLimitForMode(int32_t mode) {
+  if (mode == 0) return 0x3FFF;
+  if (mode == 1) return 0xFFFF;
+  return MaxRowIndex();
+}
+
+int32_t WrapRow(int32_t row, int32_t mode) { return WrapInto(row, 0, int64_t(RowLimitForMode(mode)) + 1); }
+
+int32_t WrapRelativeRow(int32_t offset, bool absolute, int32_t mode) {
+  if (absolute) return offset;
+  const int64_t n = int64_t(RowLimitForMode(mode)) + 1;
+  return WrapInto(offset, -(n / 2), n);
+}
+
+int32_t WrapCol(int32_t col, int32_t mode) { return WrapInto(col, 0, int64_t(ColLimitForMode(mode)) + 1); }
+
+int32_t WrapRelativeCol(int32_t offset, bool absolute, int32_t mode) {
+  if (absolute) return offset;
+  const int64_t n = int64_t(ColLimitForMode(mode)) + 1;
+  return WrapInto(offset, -(n / 2), n);
+}
+
+int32_t WrapSigned(int32_t value, int32_t lastIndex) {
+  const int64_t n = int64_t(lastIndex) + 1;
+  return WrapInto(value, -(n / 2), n);
+}
+
+bool IsValidCellOnSheet(const TWorkbookInfo& info, int32_t sheet, int32_t row, int32_t col) {
+  if (info.Workbook == nullptr || sheet <= 0 || sheet > info.Workbook->GetSheetCount()) return false;
+  return row >= 0 && row <= MaxRowIndex() && col >= 0 && col <= MaxColumnIndex();
+}
+
+}  // namespace Vexilo

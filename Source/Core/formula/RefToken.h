@@ -1,0 +1,84 @@
+#pragma once
+// Tokens that name cells of the formula's own sheet: one cell (ptgRef) or a rectangle (ptgArea), with
+// absolute or relative rows and columns, and the wrapping rules of relative coordinates.
+
+#include <cstdint>
+
+#include "Core/formula/ParsedToken.h"
+
+namespace Vexilo {
+
+class TBaseRefToken : public TBaseParsedToken {
+ public:
+  explicit TBaseRefToken(int32_t tokenId) : TokenId(tokenId) {}
+  int32_t TokenId;
+
+  int32_t GetTokenId() const override { return TokenId; }
+  TBaseParsedToken* ChangeTokenId(int32_t newId, TFunctionCache* cache) override;
+  virtual bool IsRelative() const { return false; }
+  // The stored coordinate when absolute, else moved by the offset of the evaluation.
+  virtual int32_t GetRowFor(int32_t row, bool absolute, int32_t formulaRow, int32_t rowOffset) const;
+  virtual int32_t GetColFor(int32_t col, bool absolute, int32_t formulaCol, int32_t colOffset) const;
+  // Keeps the coordinates and turns the id into its invalid form (#REF!): 0x24 to 0x2A, 0x25 to 0x2B.
+  virtual void MarkInvalid();
+  // The block through the aggregate; #REF! when invalid or a corner is off the sheet.
+  void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
+                uint8_t options, TFormulaValue& result) override;
+  // A CellAddress value: the cell, or the first and the last corner of an area.
+  void EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                   TFormulaValue& result) override;
+  // The corners (0-based) for the evaluation; false when invalid or off the sheet.
+  virtual bool ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int32_t& col1, int32_t& row2,
+                              int32_t& col2) const = 0;
+  virtual bool IsSingleCell() const { return true; }
+  // The base id is one of the invalid forms 0x2A, 0x2B, 0x3C, 0x3D.
+  bool IsInvalid() const;
+  int32_t GetEvalRow(int32_t row, bool absolute, const TWorkbookInfo& info) const;
+  int32_t GetEvalCol(int32_t col, bool absolute, const TWorkbookInfo& info) const;
+};
+
+class TRefToken : public TBaseRefToken {
+ public:
+  TRefToken(int32_t tokenId, int32_t row, int32_t col, bool rowAbsolute, bool colAbsolute)
+      : TBaseRefToken(tokenId), Row(row), Col(col), RowAbsolute(rowAbsolute), ColAbsolute(colAbsolute) {}
+  int32_t Row, Col;  // 0-based
+  bool RowAbsolute, ColAbsolute;
+
+  TTokenPtr Clone() const override { return TTokenPtr(new TRefToken(TokenId, Row, Col, RowAbsolute, ColAbsolute)); }
+  bool SameToken(const TBaseParsedToken* other) const override;
+  bool ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int32_t& col1, int32_t& row2,
+                      int32_t& col2) const override;
+};
+
+class TAreaToken : public TBaseRefToken {
+ public:
+  TAreaToken(int32_t tokenId, int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol,
+             bool firstRowAbsolute, bool firstColAbsolute, bool lastRowAbsolute, bool lastColAbsolute)
+      : TBaseRefToken(tokenId), FirstRow(firstRow), FirstCol(firstCol), LastRow(lastRow), LastCol(lastCol),
+        FirstRowAbsolute(firstRowAbsolute), FirstColAbsolute(firstColAbsolute), LastRowAbsolute(lastRowAbsolute),
+        LastColAbsolute(lastColAbsolute) {}
+  int32_t FirstRow, FirstCol, LastRow, LastCol;  // 0-based, in the order stored
+  bool FirstRowAbsolute, FirstColAbsolute, LastRowAbsolute, LastColAbsolute;
+
+  TTokenPtr Clone() const override {
+    return TTokenPtr(new TAreaToken(TokenId, FirstRow, FirstCol, LastRow, LastCol, FirstRowAbsolute, FirstColAbsolute,
+                                    LastRowAbsolute, LastColAbsolute));
+  }
+  bool SameToken(const TBaseParsedToken* other) const override;
+  bool ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int32_t& col1, int32_t& row2,
+                      int32_t& col2) const override;
+  bool IsSingleCell() const override { return false; }
+};
+
+// Sheet sizes of the relative coordinates: mode 0 the BIFF5 limits, 1 the BIFF8 limits, 2 the current ones.
+int32_t RowLimitForMode(int32_t mode);
+int32_t WrapRow(int32_t row, int32_t mode);
+int32_t WrapRelativeRow(int32_t offset, bool absolute, int32_t mode);
+int32_t WrapCol(int32_t col, int32_t mode);
+int32_t WrapRelativeCol(int32_t offset, bool absolute, int32_t mode);
+// Into -((n + 1) div 2) .. (n + 1) div 2 - 1.
+int32_t WrapSigned(int32_t value, int32_t lastIndex);
+// A sheet of the info's workbook (1-based) and a row and column inside the sheet's limits.
+bool IsValidCellOnSheet(const TWorkbookInfo& info, int32_t sheet, int32_t row, int32_t col);
+
+}  // namespace Vexilo
