@@ -9,6 +9,8 @@
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/biff/DataStream.h"
 #include "XlsAdapter/records/ExcelString.h"
+#include "XlsAdapter/records/PxlSaveData.h"
+#include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/RKRecord.h"
 #include "XlsAdapter/records/RecordBytes.h"
 #include "XlsAdapter/records/SST.h"
@@ -523,6 +525,51 @@ void TCellList::SaveToStream(IDataStream& stream, const ICellXFMap* xfMap, const
 }
 
 int64_t TCellList::TotalSize(const ICellXFMap* xfMap) const { return WriteRows(nullptr, xfMap, TXlsCellRange::CreateEmpty()); }
+
+void TCellList::SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const {
+  const int32_t rowCount = std::min(RowCount(), kPxlMaxRow + 1);
+  for (int32_t block = 0; block < rowCount; block += kRowsPerBlock) {
+    const int32_t end = std::min(rowCount, block + kRowsPerBlock);
+    for (int32_t r = block; r < end; ++r)
+      if (const TCellRow* row = rows_[size_t(r)].get(); row && row->Row) row->Row->SaveToPxl(stream, r, saveData);
+    for (int32_t r = block; r < end; ++r) {
+      const TCellRow* row = rows_[size_t(r)].get();
+      if (!row) continue;
+      for (const TCell& c : row->Cells) {
+        if (c.Col > kPxlMaxCol) break;
+        if (c.Kind == TCellKind::Record) {
+          c.Payload.Record->SaveToPxlCell(stream, saveData, r, c.Col, c.XF);
+          continue;
+        }
+        // The kinds of Pocket Excel's BLANK, NUMBER (every number, as a double), LABEL and BOOLERR.
+        uint8_t kind = 0;
+        switch (c.Kind) {
+          case TCellKind::Blank: kind = 1; break;
+          case TCellKind::Number: kind = 3; break;
+          case TCellKind::String: kind = 4; break;
+          case TCellKind::Boolean:
+          case TCellKind::Error: kind = 5; break;
+          default: continue;
+        }
+        stream.WriteByte(kind);
+        stream.WriteWord(uint16_t(r));
+        stream.WriteByte(uint8_t(c.Col));
+        stream.WriteWord(uint16_t(TPxlSaveData::ValidXF(saveData, c.XF)));
+        switch (c.Kind) {
+          case TCellKind::Number: stream.WriteDouble(c.Payload.Number); break;
+          // Pocket Excel texts hold at most 255 characters; runs and phonetic data are not kept.
+          case TCellKind::String: stream.WriteWideString(std::u16string_view(c.Payload.Entry->Value.Text).substr(0, 255)); break;
+          case TCellKind::Boolean:
+          case TCellKind::Error:
+            stream.WriteByte(c.Small);
+            stream.WriteByte(c.Kind == TCellKind::Error ? 1 : 0);
+            break;
+          default: break;
+        }
+      }
+    }
+  }
+}
 
 // ---- Block operations ----
 

@@ -22,6 +22,8 @@ namespace Vexilo {
 
 class IDataStream;
 class IFontList;
+class TPxlSaveData;
+class TPxlStream;
 class TSST;
 class TxBaseRecord;
 
@@ -99,6 +101,9 @@ class TCellList {
   // The bytes SaveToStream writes.
   int64_t TotalSize(const ICellXFMap* xfMap = nullptr) const;
   static void SaveDimensions(IDataStream& stream, const TXlsCellRange& range);
+  // The Pocket Excel form: in blocks of 32 rows, the ROW records of the block, then its cells. No
+  // DIMENSIONS; rows beyond 16383 and columns beyond 255 are left out without error.
+  void SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const;
 
   // Block operations. Every limit is checked before the first change, so a failing call changes
   // nothing. Rows move only in the columns firstCol..lastCol (ROW records only when all columns

@@ -21,6 +21,9 @@ class TCellRecord : public TBaseRowColRecord {
     std::unique_ptr<TBaseRecord> copy = DoCopyTo(sheetInfo);
     return std::unique_ptr<TCellRecord>(static_cast<TCellRecord*>(copy.release()));
   }
+  // The Pocket Excel form of the cell: its kind byte, row, column, XF and then the record's own
+  // Pocket Excel body. Formula records replace it with their own form.
+  virtual void SaveToPxlCell(TPxlStream& stream, TPxlSaveData* saveData, int32_t row, int32_t col, int32_t xf) const;
 };
 
 // What a sheet's cell list tells others about its cells: the formula cache learns of every formula

@@ -1,5 +1,7 @@
 #include "XlsAdapter/records/PxlStream.h"
 
+#include <bit>
+
 #include "Core/base/Stream.h"
 #include "XlsAdapter/records/RecordBytes.h"
 
@@ -16,6 +18,11 @@ void TPxlStream::WriteBytes(std::span<const uint8_t> bytes, int64_t offset, int6
 void TPxlStream::WriteWord(uint16_t value) {
   WriteByte(static_cast<uint8_t>(value));
   WriteByte(static_cast<uint8_t>(value >> 8));
+}
+
+void TPxlStream::WriteDouble(double value) {
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  for (int i = 0; i < 8; ++i) WriteByte(static_cast<uint8_t>(bits >> (8 * i)));
 }
 
 void TPxlStream::WriteString(std::u16string_view text) {

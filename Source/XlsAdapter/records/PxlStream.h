@@ -18,6 +18,8 @@ class TPxlStream {
   // count bytes from offset; count 0 writes nothing; a range outside the array is a range error.
   void WriteBytes(std::span<const uint8_t> bytes, int64_t offset, int64_t count);
   void WriteWord(uint16_t value);
+  // The 8 bytes of the IEEE double, little-endian.
+  void WriteDouble(double value);
   // One count byte, then the UTF-16LE code units. The count byte cannot hold more than 255: a longer
   // text is cut to its first 255 code units rather than written with a wrapped count.
   void WriteString(std::u16string_view text);

@@ -5,6 +5,8 @@
 #include "Core/base/CoreErrors.h"
 #include "XlsAdapter/biff/DataStream.h"
 #include "XlsAdapter/records/CellRecord.h"
+#include "XlsAdapter/records/PxlSaveData.h"
+#include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/RecordBytes.h"
 #include "XlsAdapter/records/XlsErrors.h"
 
@@ -51,6 +53,17 @@ void TRowRecord::SaveRowRecord(IDataStream& stream, const ICellXFMap* xfMap, int
   if (ExtraFlags & 16) w |= 0x4000;
   stream.Write16(uint16_t(Options | 0x100));
   stream.Write16(w);
+}
+
+void TRowRecord::SaveToPxl(TPxlStream& stream, int32_t row, TPxlSaveData* saveData) const {
+  if (row < 0 || row > kPxlMaxRow) return;
+  stream.WriteByte(uint8_t(GetPxlId()));
+  stream.WriteWord(uint16_t(row));
+  stream.WriteWord(std::min<uint16_t>(Height, MaxHeight));
+  // Bit 0 is the hidden flag. It is written for every hidden row, formatted or not: a hidden row
+  // must not come back visible.
+  stream.WriteWord(IsHidden() ? 1 : 0);
+  stream.WriteWord(uint16_t(TPxlSaveData::ValidXF(saveData, GetXF())));
 }
 
 }  // namespace Vexilo

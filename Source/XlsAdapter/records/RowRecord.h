@@ -31,6 +31,9 @@ class TRowRecord final : public TBaseRowColRecord {
   void SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t arg) const override;
   int64_t TotalSizeNoHeaders() const override { return 16; }
   int32_t GetPxlId() const override { return 8; }
+  // The Pocket Excel ROW record of the given row; nothing for a row beyond Pocket Excel's 16384.
+  using TBaseRecord::SaveToPxl;
+  void SaveToPxl(TPxlStream& stream, int32_t row, TPxlSaveData* saveData) const;
 
   bool IsAutoHeight() const { return !(Options & 0x40); }
   void SetManualHeight() { Options |= 0x40; }

@@ -1,0 +1,26 @@
+#pragma once
+// What the writers of a Pocket Excel file need to know of the workbook being saved.
+
+#include <cstdint>
+
+namespace Vexilo {
+
+// The last row and column a Pocket Excel sheet holds; cells beyond are left out of the file.
+inline constexpr int32_t kPxlMaxRow = 16383;
+inline constexpr int32_t kPxlMaxCol = 255;
+
+class TPxlSaveData {
+ public:
+  explicit TPxlSaveData(int32_t cellXFCount) : cellXFCount_(cellXFCount) {}
+
+  // The XF when it names one of the workbook's cell XFs, else 0. An index equal to the count names
+  // no XF and is written as 0 too, so a file never refers to a format it does not hold.
+  int32_t ValidXF(int32_t xf) const { return xf >= 0 && xf < cellXFCount_ ? xf : 0; }
+  // The same when there may be no save context: then the index passes unchanged.
+  static int32_t ValidXF(const TPxlSaveData* saveData, int32_t xf) { return saveData ? saveData->ValidXF(xf) : xf; }
+
+ private:
+  int32_t cellXFCount_;
+};
+
+}  // namespace Vexilo
