@@ -9,6 +9,7 @@
 #include "Core/base/RichString.h"
 #include "XlsAdapter/biff/DataStream.h"
 #include "XlsAdapter/records/ContinueRecord.h"
+#include "XlsAdapter/records/RecordBytes.h"
 #include "XlsAdapter/records/XlsErrors.h"
 #include "XlsAdapter/records/xBaseRecord.h"
 
@@ -249,30 +250,50 @@ int64_t TSST::ExtSSTSize() const {
   return int64_t(buckets) * 8 + 6;
 }
 
-int64_t TSST::WriteSST(IDataStream* stream) {
+int TSST::CompareEntries(const TSSTEntry& a, const TSSTEntry& b) {
+  const TExcelString& x = a.Value;
+  const TExcelString& y = b.Value;
+  if (x.Options != y.Options) return x.Options < y.Options ? -1 : 1;
+  if (const int c = x.Text.compare(y.Text); c != 0) return c < 0 ? -1 : 1;
+  if (const int c = CompareBytes(x.RichRuns, y.RichRuns); c != 0) return c;
+  return CompareBytes(x.FarEastData, y.FarEastData);
+}
+
+std::vector<TSSTEntry*> TSST::SaveOrder(bool sorted) const {
+  std::vector<TSSTEntry*> order;
+  order.reserve(entries_.size());
+  for (const auto& e : entries_) order.push_back(e.get());
+  // Entries are unique, so the order is total and the same for every history of edits.
+  if (sorted)
+    std::sort(order.begin(), order.end(), [](const TSSTEntry* a, const TSSTEntry* b) { return CompareEntries(*a, *b) < 0; });
+  return order;
+}
+
+int64_t TSST::WriteSST(IDataStream* stream, const std::vector<TSSTEntry*>& order) {
   TSSTWriter writer(stream);
   uint32_t total = 0;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (stream) entries_[i]->Index = uint32_t(i);
-    total += uint32_t(std::max(entries_[i]->Refs, 0));
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (stream) order[i]->Index = uint32_t(i);
+    total += uint32_t(std::max(order[i]->Refs, 0));
   }
   writer.Put32(total);
-  writer.Put32(uint32_t(entries_.size()));
-  for (const auto& e : entries_) writer.WriteEntry(*e);
+  writer.Put32(uint32_t(order.size()));
+  for (TSSTEntry* e : order) writer.WriteEntry(*e);
   return writer.Finish();
 }
 
-int64_t TSST::SSTSize() const { return const_cast<TSST*>(this)->WriteSST(nullptr); }
+int64_t TSST::SSTSize(bool sorted) const { return const_cast<TSST*>(this)->WriteSST(nullptr, SaveOrder(sorted)); }
 
-void TSST::SaveToStream(IDataStream& stream) {
-  WriteSST(&stream);
+void TSST::SaveToStream(IDataStream& stream, bool sorted) {
+  const std::vector<TSSTEntry*> order = SaveOrder(sorted);
+  WriteSST(&stream, order);
   const int32_t n = Count();
   const int32_t dsst = ExtSSTDsst(n);
   const int32_t buckets = n == 0 ? 0 : (n - 1) / dsst + 1;
   stream.WriteHeader(kExtSSTId, uint16_t(buckets * 8 + 2));
   stream.Write16(uint16_t(dsst));
   for (int32_t i = 0; i < n; i += dsst) {
-    const TSSTEntry& e = *entries_[size_t(i)];
+    const TSSTEntry& e = *order[size_t(i)];
     stream.Write32(uint32_t(e.StreamPosition));
     stream.WriteInt32(int32_t(uint16_t(e.RecordOffset)));
   }

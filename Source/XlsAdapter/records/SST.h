@@ -1,7 +1,8 @@
 #pragma once
 // The workbook's shared string table. Entries are unique (options, text, runs and phonetic data),
 // counted by the cells that show them, and kept in the order they were first added, which is the
-// order they are written in.
+// order they are written in. A sorted save (for output that must not depend on the order of editing)
+// writes them ordered by options, text, runs and phonetic data instead.
 //
 // Loading: LoadFromSSTRecord, then GetEntry for each LABELSST cell, then EndLoading.
 // Saving: RemoveUnused, then TotalSize while the globals are measured and SaveToStream before any
@@ -51,11 +52,15 @@ class TSST {
   void EndLoading() { loadList_.clear(); loadList_.shrink_to_fit(); }
   void RemoveUnused();
 
-  // SST with its CONTINUE records, then EXTSST. XlsErr 60 for a string above 32767 characters.
-  void SaveToStream(IDataStream& stream);
-  int64_t SSTSize() const;
+  // SST with its CONTINUE records, then EXTSST, in insertion order or sorted (CompareEntries). XlsErr
+  // 60 for a string above 32767 characters.
+  void SaveToStream(IDataStream& stream, bool sorted = false);
+  int64_t SSTSize(bool sorted = false) const;
   int64_t ExtSSTSize() const;
-  int64_t TotalSize() const { return SSTSize() + ExtSSTSize(); }
+  int64_t TotalSize(bool sorted = false) const { return SSTSize(sorted) + ExtSSTSize(); }
+  // The order of a sorted save: the first difference of option byte, text (by code unit), run bytes
+  // and phonetic bytes decides; byte arrays compare shorter first, then byte by byte.
+  static int CompareEntries(const TSSTEntry& a, const TSSTEntry& b);
   // Entries between two EXTSST buckets: n / 128 + 1, at least 8.
   static int32_t ExtSSTDsst(int32_t count);
 
@@ -67,7 +72,9 @@ class TSST {
     bool operator()(const TSSTEntry* a, const TSSTEntry* b) const { return a->SameString(*b); }
   };
   TSSTEntry* FindOrInsert(std::unique_ptr<TSSTEntry> entry, bool& inserted);
-  int64_t WriteSST(IDataStream* stream);
+  // The entries in the order a save writes them.
+  std::vector<TSSTEntry*> SaveOrder(bool sorted) const;
+  int64_t WriteSST(IDataStream* stream, const std::vector<TSSTEntry*>& order);
 
   std::vector<std::unique_ptr<TSSTEntry>> entries_;
   std::unordered_set<TSSTEntry*, Hash, Equal> index_;

@@ -205,3 +205,73 @@ TEST(SST, DamagedRecordsRaiseFileErrors) {
 
 }  // namespace
 }  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+std::vector<uint8_t> SavedSorted(TSST& sst) {
+  MemOle2 stream;
+  sst.SaveToStream(stream, true);
+  EXPECT_EQ(sst.TotalSize(true), int64_t(stream.GetBytes().size()));
+  return stream.GetBytes();
+}
+
+TEST(SST, SortedSaveIsTheSameForEveryOrderOfAdding) {
+  const std::vector<std::u16string> texts = {u"pere", u"Õun", u"\u0416uk", u"ab", u"a", u"b", u"aa", u"tekst", u"Z", u"zz"};
+  TSST forward, backward;
+  for (const auto& t : texts) forward.AddText(t);
+  for (auto t = texts.rbegin(); t != texts.rend(); ++t) backward.AddText(*t);
+  forward.AddText(u"ab", {0, 0, 1, 0});  // the same text with runs sorts after the plain one
+  backward.AddText(u"ab", {0, 0, 1, 0});
+  // The default keeps the order of adding.
+  EXPECT_EQ(ReadBack(Saved(forward)).front(), u"pere");
+  const auto bytes = SavedSorted(forward);
+  EXPECT_EQ(bytes, SavedSorted(backward));
+  // Narrow strings (option 0) by code unit, then the 16-bit one (option 1), then the rich one (8).
+  EXPECT_EQ(ReadBack(bytes), (std::vector<std::u16string>{u"Z", u"a", u"aa", u"ab", u"b", u"pere", u"tekst",
+                                                           u"zz", u"Õun", u"\u0416uk", u"ab"}));
+  // Cells and EXTSST follow the written order: the second bucket names the ninth string written.
+  const auto records = ReadRecords(bytes);
+  const TxBaseRecord& ext = *records.at(1);
+  int found = 0;
+  for (int32_t i = 0; i < forward.Count(); ++i) {
+    const TSSTEntry& e = forward.Entry(i);
+    if (e.Index != 8) continue;
+    ++found;
+    EXPECT_EQ(e.Value.Text, u"Õun");
+    EXPECT_EQ(ext.GetCardinal(10), uint32_t(e.StreamPosition));
+    EXPECT_EQ(ext.GetWord(14), uint16_t(e.RecordOffset));
+  }
+  EXPECT_EQ(found, 1);
+}
+
+TEST(SST, EntryOrderComparesOptionsTextRunsThenPhonetics) {
+  auto entry = [](uint8_t options, std::u16string text, TBytes runs, TBytes phonetic) {
+    TExcelString s;
+    s.LengthSize = 2;
+    s.Options = options;
+    s.Text = std::move(text);
+    s.RichRuns = std::move(runs);
+    s.FarEastData = std::move(phonetic);
+    return TSSTEntry(std::move(s));
+  };
+  struct Case {
+    TSSTEntry a, b;
+    int expected;
+  };
+  const Case cases[] = {
+      {entry(0, u"b", {}, {}), entry(1, u"a", {}, {}), -1},
+      {entry(0, u"B", {}, {}), entry(0, u"a", {}, {}), -1},
+      {entry(8, u"a", {9, 0, 0, 0}, {}), entry(8, u"a", {0, 0, 1, 0, 2, 0, 1, 0}, {}), -1},
+      {entry(8, u"a", {0, 0, 2, 0}, {}), entry(8, u"a", {0, 0, 1, 0}, {}), 1},
+      {entry(4, u"a", {}, {1}), entry(4, u"a", {}, {}), 1},
+      {entry(0, u"a", {}, {}), entry(0, u"a", {}, {}), 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TSST::CompareEntries(c.a, c.b), c.expected) << &c - cases;
+    EXPECT_EQ(TSST::CompareEntries(c.b, c.a), -c.expected) << &c - cases;
+  }
+}
+
+}  // namespace
+}  // namespace Vexilo
