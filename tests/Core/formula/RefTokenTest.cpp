@@ -2,6 +2,7 @@
 
 #include "Core/base/Utf.h"
 #include "Core/formula/RefToken.h"
+#include "EvaluateList.h"
 #include "FakeWorkbook.h"
 #include "TestTokens.h"
 
@@ -10,12 +11,7 @@ namespace {
 
 TFormulaValue EvaluateAt(TFakeWorkbook& book, TBaseParsedToken* token, int32_t rowOffset, bool asRef) {
   TParsedTokenList list = MakeList(token);
-  TWorkbookInfo info(&book, 1, 4, 4, 0, 0, rowOffset, 0, false);
-  TCalcState state;
-  TFormulaValue result;
-  if (asRef) list.EvaluateRef(info, state, 0, result);
-  else list.Evaluate(info, state, 0, result);
-  return result;
+  return EvaluateListAt(&book, list, 4, 4, rowOffset, asRef);
 }
 
 TEST(RefToken, CellsMoveWithTheOffsetUnlessAbsoluteAndNeverWrap) {
