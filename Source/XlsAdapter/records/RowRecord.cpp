@@ -33,6 +33,33 @@ std::unique_ptr<TRowRecord> TRowRecord::CreateBlank(int32_t height) {
   return r;
 }
 
+std::unique_ptr<TRowRecord> TRowRecord::CreateNew(int32_t xf, bool thickBottom, bool thickTop, bool phonetic,
+                                                  int32_t outlineLevel, bool hidden, bool collapsed, bool customHeight,
+                                                  int32_t height, bool formatted) {
+  auto r = std::make_unique<TRowRecord>();
+  if (formatted && xf >= 0 && xf <= 0xFFFF) r->XF = xf;
+  r->SetHeight(height);
+  r->Options = uint8_t((collapsed ? 0x10 : 0) | (hidden ? 0x20 : 0) | (customHeight ? 0x40 : 0) | (formatted ? 0x80 : 0) |
+                       (outlineLevel & 7));
+  r->SetThickTop(thickTop);
+  r->SetThickBottom(thickBottom);
+  r->SetPhonetic(phonetic);
+  return r;
+}
+
+void TRowRecord::CollapseToLevel(int32_t level, int32_t mode, bool mark) {
+  const int32_t own = GetOutlineLevel();
+  if (own == 0) return;
+  if (level <= own) {
+    SetHidden(true);
+    if (mark && mode == 1) SetCollapsed(true);
+    else if (mark && mode == 2) SetCollapsed(false);
+  } else {
+    SetHidden(false);
+    SetCollapsed(mark && own == level - 1);
+  }
+}
+
 void TRowRecord::SaveToStream(IDataStream&, TSaveData*, int32_t) const { RaiseCoreError(VxlErr::InternalError); }
 
 void TRowRecord::SaveRowRecord(IDataStream& stream, const ICellXFMap* xfMap, int32_t row, int32_t firstCol,

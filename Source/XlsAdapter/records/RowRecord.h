@@ -24,6 +24,11 @@ class TRowRecord final : public TBaseRowColRecord {
   // map when the row is formatted.
   static std::unique_ptr<TRowRecord> CreateFromData(const TBytes& body, const ICellXFMap* xfMap);
   static std::unique_ptr<TRowRecord> CreateBlank(int32_t height);
+  // A row as the Open XML reader finds it. The XF is kept only for a formatted row and when it lies
+  // in 0..65535; the height is clamped to 0..8192.
+  static std::unique_ptr<TRowRecord> CreateNew(int32_t xf, bool thickBottom, bool thickTop, bool phonetic,
+                                               int32_t outlineLevel, bool hidden, bool collapsed, bool customHeight,
+                                               int32_t height, bool formatted);
 
   std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TRowRecord>(*this); }
   int32_t GetId() const override { return 0x0208; }
@@ -41,6 +46,10 @@ class TRowRecord final : public TBaseRowColRecord {
   bool IsHidden() const { return Options & 0x20; }
   void SetHidden(bool value) { Options = value ? (Options | 0x20) : (Options & uint8_t(~0x20)); }
   bool IsCollapsed() const { return Options & 0x10; }
+  void SetCollapsed(bool value) { Options = value ? (Options | 0x10) : (Options & uint8_t(~0x10)); }
+  // The option word as written: the options with bit 8 set.
+  int32_t GetOptions() const { return Options + 256; }
+  void SetOptions(uint8_t options) { Options = options; }
   bool IsFormatted() const { return Options & 0x80; }
   int32_t GetXF() const { return IsFormatted() ? XF : 0; }
   void SetXF(int32_t xf) {
@@ -51,6 +60,24 @@ class TRowRecord final : public TBaseRowColRecord {
   void SetOutlineLevel(int32_t level) { Options = uint8_t((Options & ~7) | (level & 7)); }
   int32_t GetHeight() const { return Height; }
   void SetHeight(int32_t height) { Height = uint16_t(std::clamp(height, 0, MaxHeight)); }
+  bool GetThickTop() const { return ExtraFlags & 2; }
+  void SetThickTop(bool value) { SetExtraFlag(2, value); }
+  bool GetThickBottom() const { return ExtraFlags & 4; }
+  void SetThickBottom(bool value) { SetExtraFlag(4, value); }
+  bool GetPhonetic() const { return ExtraFlags & 16; }
+  void SetPhonetic(bool value) { SetExtraFlag(16, value); }
+  // The autofit marks: fit this row, and fit it only through merged cells.
+  bool GetAutofitMark1() const { return ExtraFlags & 0x100; }
+  void SetAutofitMark1(bool value) { SetExtraFlag(0x100, value); }
+  bool GetAutofitMark2() const { return ExtraFlags & 0x10000; }
+  void SetAutofitMark2(bool value) { SetExtraFlag(0x10000, value); }
+  void AddFutureStorage(std::u16string element) { FutureStorage.push_back(std::move(element)); }
+
+  // Outline collapsing to the given level (rows at level 0 are left alone): rows at that level or
+  // deeper are hidden, shallower ones shown. With mark, mode 1 marks a hidden row collapsed and mode
+  // 2 clears the mark, and a shown row one level above is marked collapsed.
+  void CollapseToLevel(int32_t level, int32_t mode, bool mark);
+
   // Whether the row needs its record besides default height and the given hidden state.
   bool DiffersFrom(int32_t height, bool hidden) const {
     return (Options & ~0x20) != 0 || IsHidden() != hidden || Height != height;
@@ -66,6 +93,15 @@ class TRowRecord final : public TBaseRowColRecord {
   uint16_t Reserved = 0;
   // Unknown child elements of the Open XML row, written back as they were; copies are deep.
   std::vector<std::u16string> FutureStorage;
+  // How the autofit sizes this row, kept with the autofit marks: the height found is multiplied by
+  // the factor and the amount added, then held between minimum and maximum (0: no limit).
+  double AutofitFactor = 1.0;
+  int32_t AutofitAdded = 0;
+  int32_t AutofitMin = 0;
+  int32_t AutofitMax = 0;
+
+ private:
+  void SetExtraFlag(uint32_t bit, bool value) { ExtraFlags = value ? (ExtraFlags | bit) : (ExtraFlags & ~bit); }
 };
 
 }  // namespace Vexilo

@@ -397,3 +397,73 @@ TEST(RowRecord, CopiesAreDeepAndFieldsRoundTrip) {
 
 }  // namespace
 }  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+TEST(RowRecord, CollapseToLevel) {
+  struct Case {
+    int32_t own, level, mode;
+    bool mark, collapsedBefore, hidden, collapsed;
+  };
+  const Case cases[] = {
+      {3, 2, 1, true, false, true, true},    // deeper: hidden and marked
+      {3, 2, 2, true, true, true, false},    // mode 2 clears the mark
+      {3, 2, 1, false, true, true, true},    // without mark the flag stays
+      {1, 2, 1, true, false, false, true},   // one level above: shown and marked
+      {1, 3, 1, true, true, false, false},   // further above: shown, mark cleared
+      {1, 2, 1, false, true, false, false},  // shown without mark: cleared
+  };
+  for (const Case& c : cases) {
+    TRowRecord row;
+    row.SetOutlineLevel(c.own);
+    row.SetCollapsed(c.collapsedBefore);
+    row.SetHidden(!c.hidden);
+    row.CollapseToLevel(c.level, c.mode, c.mark);
+    EXPECT_EQ(row.IsHidden(), c.hidden) << &c - cases;
+    EXPECT_EQ(row.IsCollapsed(), c.collapsed) << &c - cases;
+    EXPECT_EQ(row.GetOutlineLevel(), c.own) << &c - cases;
+  }
+  TRowRecord flat;
+  flat.CollapseToLevel(1, 1, true);
+  EXPECT_FALSE(flat.IsHidden());
+  EXPECT_FALSE(flat.IsCollapsed());
+}
+
+TEST(RowRecord, CreatedFromOpenXmlAttributesAndCopiedWhole) {
+  auto row = TRowRecord::CreateNew(20, false, true, true, 9, true, true, true, 9000, true);
+  EXPECT_EQ(row->GetXF(), 20);
+  EXPECT_EQ(row->GetHeight(), 8192);
+  EXPECT_EQ(row->GetOptions(), 256 + 0x80 + 0x40 + 0x20 + 0x10 + 1);
+  EXPECT_TRUE(row->GetThickTop());
+  EXPECT_FALSE(row->GetThickBottom());
+  EXPECT_TRUE(row->GetPhonetic());
+  MemOle2 stream;
+  row->SaveRowRecord(stream, nullptr, 0, 0, 1);
+  EXPECT_EQ(ReadRecords(stream.GetBytes())[0]->GetWord(14), 0x5014);
+  // An XF outside the engine's range, or on a row without a format, is not kept.
+  EXPECT_EQ(TRowRecord::CreateNew(70000, false, false, false, 0, false, false, false, 255, true)->XF, 0);
+  EXPECT_EQ(TRowRecord::CreateNew(20, false, false, false, 0, false, false, false, -5, false)->XF, 0);
+  EXPECT_EQ(TRowRecord::CreateNew(20, false, false, false, 0, false, false, false, -5, false)->GetHeight(), 0);
+
+  row->SetAutofitMark1(true);
+  row->SetAutofitMark2(true);
+  row->AutofitFactor = 1.25;
+  row->AutofitAdded = 30;
+  row->AutofitMin = 200;
+  row->AutofitMax = 900;
+  const auto copy = row->Clone();
+  const auto& c = static_cast<const TRowRecord&>(*copy);
+  EXPECT_TRUE(c.GetAutofitMark1() && c.GetAutofitMark2());
+  EXPECT_EQ(c.AutofitFactor, 1.25);
+  EXPECT_EQ(c.AutofitAdded, 30);
+  EXPECT_EQ(c.AutofitMin, 200);
+  EXPECT_EQ(c.AutofitMax, 900);
+  // The autofit marks stay out of the file's XF word.
+  MemOle2 again;
+  c.SaveRowRecord(again, nullptr, 0, 0, 1);
+  EXPECT_EQ(ReadRecords(again.GetBytes())[0]->GetWord(14), 0x5014);
+}
+
+}  // namespace
+}  // namespace Vexilo
