@@ -1,5 +1,6 @@
 #include "Core/formula/RefToken.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "Core/base/Address.h"
@@ -103,6 +104,53 @@ bool TAreaToken::ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int32_
   row2 = GetEvalRow(LastRow, LastRowAbsolute, info);
   col2 = GetEvalCol(LastCol, LastColAbsolute, info);
   return IsValidCellOnSheet(info, info.Sheet, row1, col1) && IsValidCellOnSheet(info, info.Sheet, row2, col2);
+}
+
+void TAreaToken::OffsetCoordinate(int32_t& coordinate, int32_t position, int32_t delta, int32_t maximum,
+                                  bool deletionCheck) {
+  if (deletionCheck && delta < 0 && position >= 0 && position <= coordinate &&
+      int64_t(coordinate) < int64_t(position) - delta) {
+    return MarkInvalid();
+  }
+  const int64_t moved = int64_t(coordinate) + delta;
+  if (moved < 0 || moved > maximum) return MarkInvalid();
+  coordinate = int32_t(moved);
+}
+
+namespace {
+
+// The shared rule of deleting rows or columns from an area: first and last are the coordinates
+// resolved for the formula's cell, top the first deleted one, deleted their number.
+template <class Move>
+void DeleteFromArea(TAreaToken& area, int64_t first, int64_t last, int64_t top, int64_t deleted, int32_t maximum,
+                    Move move) {
+  if (first >= top) {
+    if (last < top + deleted) return area.MarkInvalid();
+    move(true, int32_t(std::max(top - first, -deleted)));
+    if (last < maximum) move(false, int32_t(-deleted));
+    return;
+  }
+  if (last >= maximum || last < top) return;
+  move(false, int32_t(std::max(top - last - 1, -deleted)));
+}
+
+}  // namespace
+
+void TAreaToken::DeleteRowsFromArea(int32_t formulaRow, int32_t count, int32_t top, int32_t rowCount) {
+  if (IsRelative() && (!FirstRowAbsolute || !LastRowAbsolute)) return;
+  DeleteFromArea(*this, GetRowFor(FirstRow, FirstRowAbsolute, formulaRow, 0),
+                 GetRowFor(LastRow, LastRowAbsolute, formulaRow, 0), top, -int64_t(count) * rowCount, MaxRowIndex(),
+                 [&](bool firstCorner, int32_t delta) {
+                   OffsetCoordinate(firstCorner ? FirstRow : LastRow, top, delta, MaxRowIndex(), false);
+                 });
+}
+
+void TAreaToken::DeleteColsFromArea(int32_t formulaCol, int32_t count, int32_t left, int32_t colCount) {
+  DeleteFromArea(*this, GetColFor(FirstCol, FirstColAbsolute, formulaCol, 0),
+                 GetColFor(LastCol, LastColAbsolute, formulaCol, 0), left, -int64_t(count) * colCount,
+                 MaxColumnIndex(), [&](bool firstCorner, int32_t delta) {
+                   OffsetCoordinate(firstCorner ? FirstCol : LastCol, left, delta, MaxColumnIndex(), false);
+                 });
 }
 
 int32_t RowLimitForMode(int32_t mode) {

@@ -68,6 +68,17 @@ class TAreaToken : public TBaseRefToken {
   bool ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int32_t& col1, int32_t& row2,
                       int32_t& col2) const override;
   bool IsSingleCell() const override { return false; }
+
+  // Moves a coordinate by delta; a result outside 0..maximum, or (with the deletion check, a
+  // negative delta and position 0 or more) a coordinate inside the deleted block, marks the token
+  // invalid and leaves the coordinate.
+  void OffsetCoordinate(int32_t& coordinate, int32_t position, int32_t delta, int32_t maximum, bool deletionCheck);
+  // After count (negative) deletions of the rows top .. top + rowCount - 1: the area shrinks or moves
+  // up, becomes invalid when all its rows went, and an area ending at the sheet's last row keeps
+  // ending there. Relative areas of shared formulas with a relative row are left alone.
+  void DeleteRowsFromArea(int32_t formulaRow, int32_t count, int32_t top, int32_t rowCount);
+  // The same for columns (relative areas included).
+  void DeleteColsFromArea(int32_t formulaCol, int32_t count, int32_t left, int32_t colCount);
 };
 
 // Sheet sizes of the relative coordinates: mode 0 the BIFF5 limits, 1 the BIFF8 limits, 2 the current ones.

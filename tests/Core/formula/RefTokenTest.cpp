@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Core/base/EngineLimits.h"
 #include "Core/base/Utf.h"
 #include "Core/formula/RefToken.h"
 #include "EvaluateList.h"
@@ -62,6 +63,36 @@ TEST(RefToken, AreasGiveBothCornersAndInvalidTokensGiveRef) {
   EXPECT_TRUE(area.IsInvalid());
   EXPECT_TRUE(area.Clone()->SameToken(&area));
   EXPECT_FALSE(TAreaToken(0x65, 0, 0, 1, 2, true, true, true, true).SameToken(&area));
+}
+
+TEST(RefToken, DeletedRowsShrinkMoveOrInvalidateAreas) {
+  struct Case {
+    int32_t FirstRow, LastRow;  // 1-based rows of column B
+    int32_t ExpectedFirst, ExpectedLast;
+    bool Invalid;
+  };
+  // Rows 5..7 deleted once.
+  const Case cases[] = {
+      {2, 10, 2, 7, false}, {3, 6, 3, 4, false}, {6, 10, 5, 7, false},
+      {5, 7, 5, 7, true},   {1, 1048576, 1, 1048576, false}, {1, 4, 1, 4, false}, {9, 12, 6, 9, false},
+  };
+  for (const Case& c : cases) {
+    TAreaToken area(0x25, c.FirstRow - 1, 1, c.LastRow - 1, 1, true, true, true, true);
+    area.DeleteRowsFromArea(0, -1, 4, 3);
+    EXPECT_EQ(area.FirstRow + 1, c.ExpectedFirst) << c.FirstRow << ":" << c.LastRow;
+    EXPECT_EQ(area.LastRow + 1, c.ExpectedLast) << c.FirstRow << ":" << c.LastRow;
+    EXPECT_EQ(area.IsInvalid(), c.Invalid) << c.FirstRow << ":" << c.LastRow;
+  }
+  TAreaToken columns(0x25, 0, 2, 0, 6, true, true, true, true);  // C1:G1, columns D..E deleted
+  columns.DeleteColsFromArea(0, -1, 3, 2);
+  EXPECT_EQ(columns.LastCol, 4);
+  TAreaToken area(0x25, 5, 0, 6, 0, true, true, true, true);
+  area.OffsetCoordinate(area.FirstRow, 4, -3, MaxRowIndex(), true);  // inside the deleted block
+  EXPECT_TRUE(area.IsInvalid());
+  TAreaToken edge(0x25, 1048575, 0, 1048575, 0, true, true, true, true);
+  edge.OffsetCoordinate(edge.FirstRow, 0, 1, MaxRowIndex(), false);  // off the sheet
+  EXPECT_TRUE(edge.IsInvalid());
+  EXPECT_EQ(edge.FirstRow, 1048575);
 }
 
 TEST(RefToken, RelativeCoordinatesWrapAtTheSheetsEdges) {
