@@ -4,6 +4,8 @@
 #include "Core/base/Hashing.h"
 #include "XlsAdapter/formats/BorderList.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
+#include "XlsAdapter/formats/FontRecordList.h"
+#include "XlsAdapter/formats/UsedColorDictionary.h"
 #include "XlsAdapter/formats/PatternList.h"
 #include "XlsAdapter/formats/XFDat.h"
 
@@ -197,5 +199,34 @@ std::unique_ptr<TBaseRecord> TXFRecord::DoCopyTo(const TSheetInfo*) const { retu
 std::unique_ptr<TBaseRecord> TXFRecord::Clone() const { return std::make_unique<TXFRecord>(*this); }
 
 void TXFRecord::SaveToStream(IDataStream&, TSaveData*, int32_t) const { RaiseCoreError(VxlErr::InternalError); }
+
+void TXFRecord::MarkUsedColors(std::vector<bool>& usedPalette, const TFontRecordList& fonts, IColorContext* workbook,
+                               TUsedColorDictionary* usedColors, const TPatternList& fills,
+                               const TBorderList& borders) const {
+  auto mark = [&](const TExcelColor& color) {
+    const bool paletteColor = color.Kind == TColorType::Indexed;
+    // An automatic colour follows the system and needs no palette entry.
+    if (usedColors && !color.IsAutomatic()) usedColors->Add(color.ToUIColor(workbook).ToArgb(), paletteColor);
+    if (!paletteColor) return;
+    const int32_t index = color.Index();
+    if (index >= 0 && size_t(index) < usedPalette.size()) usedPalette[size_t(index)] = true;
+  };
+  if (values_.BorderIndex >= 0 && values_.BorderIndex < borders.Count()) {
+    const TVxlBorders b = borders.Get(values_.BorderIndex);
+    for (const TVxlOneBorder* side : {&b.Left, &b.Right, &b.Top, &b.Bottom, &b.Diagonal})
+      if (side->Style != TVxlBorderStyle::None) mark(side->Color);
+  }
+  if (values_.FillIndex >= 0 && values_.FillIndex < fills.Count()) {
+    const TVxlFillPattern f = fills.Get(values_.FillIndex);
+    if (f.Pattern == TVxlPatternStyle::Gradient) {
+      if (auto gradient = f.GetGradient(); gradient && !gradient->GetStops().empty())
+        mark(gradient->GetStops().front().Color);
+    } else if (f.Pattern != TVxlPatternStyle::None) {
+      mark(f.FgColor);
+      if (f.Pattern != TVxlPatternStyle::Solid) mark(f.BgColor);
+    }
+  }
+  if (fonts.Count() > 0) mark(fonts.GetItem(GetActualFontIndex(fonts.Count()))->Color);
+}
 
 }  // namespace Vexilo

@@ -19,7 +19,9 @@ namespace Vexilo {
 class IColorContext;
 class TBiff8XFMap;
 class TBorderList;
+class TFontRecordList;
 class TPatternList;
+class TUsedColorDictionary;
 
 constexpr int32_t kXFRecordId = 0x00E0;
 constexpr int32_t kXFBodySize = 20;
@@ -94,6 +96,12 @@ class TXFRecord : public TBaseRecord {
   int32_t GetActualFontIndex(int32_t fontCount) const;
   // Copies from the style XF every part that follows it.
   void ApplyParentStyle(const TXFRecord& styleXF);
+
+  // The colours of the XF's borders (sides with a line), fill and font: palette colours set their
+  // entry of usedPalette (when inside it); with a dictionary every colour is added to it as its
+  // ARGB value in the workbook. Definitions outside their lists are skipped.
+  void MarkUsedColors(std::vector<bool>& usedPalette, const TFontRecordList& fonts, IColorContext* workbook,
+                      TUsedColorDictionary* usedColors, const TPatternList& fills, const TBorderList& borders) const;
 
   TColorIndexCache& ColorCache(TXFColorPlace place) { return colorCaches_[size_t(place)]; }
 

@@ -1,6 +1,9 @@
 #include "XlsAdapter/formats/XFRecordList.h"
 
+#include <algorithm>
+
 #include "Core/base/CoreErrors.h"
+#include "XlsAdapter/formats/UsedColorDictionary.h"
 
 namespace Vexilo {
 
@@ -75,6 +78,29 @@ void TXFRecordList::UpdateStyleUsers(int32_t styleXFIndex, const TXFRecord* styl
       if (detach) xf.SetParent(0);
       else if (styleXF) xf.ApplyParentStyle(*styleXF);
     });
+  }
+}
+
+std::vector<bool> TXFRecordList::GetUsedPaletteColors(int32_t count, const TFontRecordList& fonts,
+                                                       const TPatternList& fills, const TBorderList& borders) const {
+  std::vector<bool> used(size_t(std::max(count, 0)), false);
+  for (int32_t i = 0; i < Count(); ++i) GetItem(i)->MarkUsedColors(used, fonts, nullptr, nullptr, fills, borders);
+  return used;
+}
+
+void TXFRecordList::RemapUsedColors(int32_t paletteSize, const TFontRecordList& fonts, const TPatternList& fills,
+                                    const TBorderList& borders, IColorContext* workbook,
+                                    const std::function<void(int32_t, TUIColor)>& setPaletteColor) const {
+  std::vector<bool> used(size_t(std::max(paletteSize, 0)), false);
+  TUsedColorDictionary colors;
+  for (int32_t i = 0; i < Count(); ++i) GetItem(i)->MarkUsedColors(used, fonts, workbook, &colors, fills, borders);
+  const std::vector<uint32_t> argbs = colors.GetColors();
+  size_t next = 0;
+  for (int32_t entry = 3; entry < paletteSize; ++entry) {
+    if (used[size_t(entry)]) continue;
+    while (next < argbs.size() && colors.IsPaletteColor(argbs[next])) ++next;
+    if (next == argbs.size()) return;
+    setPaletteColor(entry, TUIColor::Create(argbs[next++]));
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Core/base/UDictionary.h"
+#include "Core/base/UIColor.h"
 #include "XlsAdapter/formats/XFRecord.h"
 #include "XlsAdapter/records/BaseRecordList.h"
 
@@ -15,6 +16,7 @@ namespace Vexilo {
 
 class IColorContext;
 class TBorderList;
+class TFontRecordList;
 class TPatternList;
 
 // XF records compared by value.
@@ -33,6 +35,16 @@ class TXFRecordList : public TBaseRecordList<TXFRecord> {
   // Every XF whose parent is styleXFIndex: with detach its parent becomes 0, else it takes the
   // parts that follow the (changed) style XF.
   void UpdateStyleUsers(int32_t styleXFIndex, const TXFRecord* styleXF, bool detach);
+
+  // Entries 0..count-1: whether an XF of the list uses that palette index.
+  std::vector<bool> GetUsedPaletteColors(int32_t count, const TFontRecordList& fonts, const TPatternList& fills,
+                                         const TBorderList& borders) const;
+  // Puts the colours the XFs use into the palette entries 3..paletteSize-1 that no XF uses, in the
+  // order the colours were first met, through setPaletteColor (palette index, colour). Colours that
+  // are palette colours already keep their entries and take no other.
+  void RemapUsedColors(int32_t paletteSize, const TFontRecordList& fonts, const TPatternList& fills,
+                       const TBorderList& borders, IColorContext* workbook,
+                       const std::function<void(int32_t, TUIColor)>& setPaletteColor) const;
 
   // XF lists are written only together (see SaveXFRecords): internal error.
   void SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t arg) const override;
