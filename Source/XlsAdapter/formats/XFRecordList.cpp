@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "Core/base/CoreErrors.h"
+#include "Core/base/VxlFormat.h"
+#include "XlsAdapter/formats/BuiltInStyles.h"
+#include "XlsAdapter/formats/FormatTables.h"
+#include "XlsAdapter/formats/StyleRecordList.h"
 #include "XlsAdapter/formats/UsedColorDictionary.h"
 
 namespace Vexilo {
@@ -102,6 +106,18 @@ void TXFRecordList::RemapUsedColors(int32_t paletteSize, const TFontRecordList& 
     if (next == argbs.size()) return;
     setPaletteColor(entry, TUIColor::Create(argbs[next++]));
   }
+}
+
+void TXFRecordList::EnsureDefaultXF(TFormatTables& tables) {
+  if (Count() > 0) return;
+  TVxlFormat format;
+  format.InitDefault();
+  Add(CreateXFFromFormat(format, true, tables, true));
+}
+
+void TXFRecordList::EnsureNormalStyle(TStyleRecordList& styles) {
+  const std::u16string normal = GetBuiltInStyleName(0, 0);
+  if (!styles.HasStyle(normal)) styles.SetStyle(normal, 0);
 }
 
 void TXFRecordList::SaveToStream(IDataStream&, TSaveData*, int32_t) const { RaiseCoreError(VxlErr::InternalError); }

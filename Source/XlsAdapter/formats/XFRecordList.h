@@ -18,6 +18,8 @@ class IColorContext;
 class TBorderList;
 class TFontRecordList;
 class TPatternList;
+class TStyleRecordList;
+struct TFormatTables;
 
 // XF records compared by value.
 struct TXFValueComparer {
@@ -45,6 +47,12 @@ class TXFRecordList : public TBaseRecordList<TXFRecord> {
   void RemapUsedColors(int32_t paletteSize, const TFontRecordList& fonts, const TPatternList& fills,
                        const TBorderList& borders, IColorContext* workbook,
                        const std::function<void(int32_t, TUIColor)>& setPaletteColor) const;
+
+  // A list without XFs gets the default cell format, its font becoming font 0 and its "Normal"
+  // style created when missing: every workbook has cell XF 0.
+  void EnsureDefaultXF(TFormatTables& tables);
+  // Adds the "Normal" style on style XF 0 to a style list without it.
+  static void EnsureNormalStyle(TStyleRecordList& styles);
 
   // XF lists are written only together (see SaveXFRecords): internal error.
   void SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t arg) const override;

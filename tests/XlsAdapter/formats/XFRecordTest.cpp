@@ -2,6 +2,7 @@
 
 #include "../records/RecordTestUtil.h"
 #include "TestBook.h"
+#include "Core/base/VxlFormat.h"
 #include "XlsAdapter/biff/MemOle2.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
 #include "XlsAdapter/formats/FontRecordList.h"
@@ -246,6 +247,42 @@ TEST(XFChecksum, TableAndKnownBytes) {
   const uint8_t abc[] = {'a', 'b', 'c'};
   UpdateXFCRC(abc, crc);
   EXPECT_EQ(crc, 0x3EB041D1u);
+}
+
+TEST(XFRecordList, EnsureDefaultXFAddsTheDefaultCellFormatOnlyToAnEmptyList) {
+  testing::TestBook t;
+  t.CellXFs.EnsureDefaultXF(t.T);
+  ASSERT_EQ(t.CellXFs.Count(), 1);
+  TVxlFormat expected;
+  expected.InitDefault();
+  const TVxlFormat format = GetXFFormat(*t.CellXFs[0], t.T);
+  EXPECT_EQ(format.Font, expected.Font);
+  EXPECT_EQ(format.ParentStyleName(), u"Normal");
+  EXPECT_TRUE(t.Styles.HasStyle(u"Normal"));  // the missing style was created
+  EXPECT_EQ(t.Fonts.GetFont(0), expected.Font);  // the default font is font 0
+
+  t.CellXFs.EnsureDefaultXF(t.T);
+  EXPECT_EQ(t.CellXFs.Count(), 1);
+
+  testing::TestBook other;
+  other.CellXFs.Add(Cell(0));
+  other.CellXFs.EnsureDefaultXF(other.T);
+  EXPECT_EQ(other.CellXFs.Count(), 1);
+  EXPECT_EQ(other.Styles.Count(), 0);  // a list with XFs is left alone
+}
+
+TEST(XFRecordList, EnsureNormalStyleAddsNormalOnStyleXF0WhenMissing) {
+  TStyleRecordList styles;
+  TXFRecordList::EnsureNormalStyle(styles);
+  ASSERT_NE(styles.NormalStyle(), nullptr);
+  EXPECT_EQ(styles.FindStyleXF(u"Normal"), 0);
+  EXPECT_EQ(styles.Count(), 1);
+
+  TStyleRecordList moved;
+  moved.SetStyle(u"Normal", 3);
+  TXFRecordList::EnsureNormalStyle(moved);
+  EXPECT_EQ(moved.FindStyleXF(u"Normal"), 3);  // an existing Normal style is kept as it is
+  EXPECT_EQ(moved.Count(), 1);
 }
 
 }  // namespace
