@@ -42,6 +42,16 @@ int32_t SideColor(const TVxlOneBorder& side, int32_t index) {
   return index == 0 ? 64 : index;
 }
 
+// The fill of a stored pattern (one less than the engine's) and colour indexes, added or found.
+int32_t AddFill(TPatternList& fills, int32_t pattern, int32_t foreground, int32_t background) {
+  TVxlFillPattern f;
+  f.InitDefault();
+  f.Pattern = TVxlPatternStyle(pattern + 1);
+  f.FgColor = TExcelColor::FromBiffIndex(uint16_t(foreground));
+  f.BgColor = TExcelColor::FromBiffIndex(uint16_t(background));
+  return fills.AddOrFind(f);
+}
+
 }  // namespace
 
 TXFRecord::TXFRecord(int32_t id, std::span<const uint8_t> body, const TBiff8XFMap* xfMap, TPatternList& fills,
@@ -87,13 +97,55 @@ TXFRecord::TXFRecord(int32_t id, std::span<const uint8_t> body, const TBiff8XFMa
   b.Diagonal.Style = TVxlBorderStyle(dat.GetNibble32(14, 21));
   v.BorderIndex = borders.AddOrFind(b);
 
-  TVxlFillPattern f;
-  f.InitDefault();
-  f.Pattern = TVxlPatternStyle(dat.GetFillPattern() + 1);
-  f.FgColor = TExcelColor::FromBiffIndex(uint16_t(dat.GetFillForeground()));
-  f.BgColor = TExcelColor::FromBiffIndex(uint16_t(dat.GetFillBackground()));
-  v.FillIndex = fills.AddOrFind(f);
+  v.FillIndex = AddFill(fills, dat.GetFillPattern(), dat.GetFillForeground(), dat.GetFillBackground());
   v.PivotButton = dat.GetFill() & 0x4000;
+}
+
+std::unique_ptr<TXFRecord> TXFRecord::CreateBiff5(int32_t id, std::span<const uint8_t> body,
+                                                  const TBiff8XFMap* xfMap, TPatternList& fills,
+                                                  TBorderList& borders) {
+  CheckByteRange(body.size(), 0, kBiff5XFBodySize);
+  TBytes bytes(body.begin(), body.begin() + kBiff5XFBodySize);
+  const TXFDat dat(bytes);
+  TXFValues v;
+  v.FontIndex = GetWord(bytes, 0);
+  v.FormatIndex = GetWord(bytes, 2);
+  const uint16_t options = GetWord(bytes, 4);
+  v.Locked = options & 1;
+  v.FormulaHidden = options & 2;
+  v.IsStyle = options & 4;
+  const int32_t parent = options >> 4;
+  v.Parent = v.IsStyle || xfMap == nullptr ? parent : xfMap->GetStyleXF(parent);
+  const uint16_t alignment = GetWord(bytes, 6);
+  v.HAlign = alignment & 7;
+  v.WrapText = alignment & 8;
+  v.VAlign = (alignment >> 4) & 7;
+  constexpr uint8_t kOrientationRotation[] = {0, 255, 90, 180};  // none, stacked, up, down
+  v.Rotation = kOrientationRotation[(alignment >> 8) & 3];
+  for (size_t i = 0; i < std::size(kPartBits); ++i) v.LinkedStyle.*kPartBits[i].Flag = !(alignment & (1 << (10 + i)));
+  v.LinkedStyle.AutomaticChoice = false;
+
+  const uint16_t fillAndBottom = GetWord(bytes, 10);
+  const uint16_t sides = GetWord(bytes, 12);
+  const uint16_t sideColors = GetWord(bytes, 14);
+  TVxlBorders b;
+  b.InitDefault();
+  b.Bottom.Style = TVxlBorderStyle((fillAndBottom >> 6) & 7);
+  b.Bottom.Color = TExcelColor::FromBiffIndex(uint16_t(bytes[11] >> 1));
+  b.Top.Style = TVxlBorderStyle(sides & 7);
+  b.Left.Style = TVxlBorderStyle((sides >> 3) & 7);
+  b.Right.Style = TVxlBorderStyle((sides >> 6) & 7);
+  b.Top.Color = TExcelColor::FromBiffIndex(uint16_t(bytes[13] >> 1));
+  b.Left.Color = TExcelColor::FromBiffIndex(uint16_t(sideColors & 0x7F));
+  b.Right.Color = TExcelColor::FromBiffIndex(uint16_t((sideColors >> 7) & 0x7F));
+  v.BorderIndex = borders.AddOrFind(b);
+
+  v.FillIndex = AddFill(fills, dat.GetBiff5FillPattern(), dat.GetBiff5FillForeground(), dat.GetBiff5FillBackground());
+
+  auto record = std::make_unique<TXFRecord>(v);
+  record->Id = id;
+  record->SetValues(v);  // the parent as read, also for a style XF
+  return record;
 }
 
 TXFRecord::TXFRecord(const TXFValues& values) : values_(values) {

@@ -25,6 +25,7 @@ class TUsedColorDictionary;
 
 constexpr int32_t kXFRecordId = 0x00E0;
 constexpr int32_t kXFBodySize = 20;
+constexpr int32_t kBiff5XFBodySize = 16;
 constexpr int32_t kNoParent = 0xFFF;  // the parent of a style XF
 
 // The values of an XF; equality and hash are over these.
@@ -65,6 +66,9 @@ class TXFRecord : public TBaseRecord {
   TXFRecord(int32_t id, std::span<const uint8_t> body, const TBiff8XFMap* xfMap, TPatternList& fills,
             TBorderList& borders);
   explicit TXFRecord(const TXFValues& values);
+  // From an Excel 95 body (16 bytes): no diagonal, indent, shrink, reading order or quote prefix.
+  static std::unique_ptr<TXFRecord> CreateBiff5(int32_t id, std::span<const uint8_t> body, const TBiff8XFMap* xfMap,
+                                                TPatternList& fills, TBorderList& borders);
   TXFRecord(const TXFRecord& other) = default;  // deep: the kept elements are values
 
   int32_t Id = kXFRecordId;

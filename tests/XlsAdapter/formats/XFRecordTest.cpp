@@ -285,5 +285,61 @@ TEST(XFRecordList, EnsureNormalStyleAddsNormalOnStyleXF0WhenMissing) {
   EXPECT_EQ(moved.Count(), 1);
 }
 
+TEST(XFRecord, Biff5BodyReadsIntoTheSameFields) {
+  Tables t;
+  const Bytes body = {0x05, 0x00, 0xA4, 0x00, 0x01, 0x00, 0x1A, 0x0A, 0x0A, 0x20, 0x81, 0x18, 0x59, 0x29, 0x1E, 0x14};
+  const auto xf = TXFRecord::CreateBiff5(kXFRecordId, body, nullptr, t.Fills, t.Borders);
+  const TXFValues& v = xf->Values();
+  EXPECT_EQ(v.FontIndex, 5);
+  EXPECT_EQ(v.FormatIndex, 0xA4);
+  EXPECT_TRUE(v.Locked);
+  EXPECT_FALSE(v.FormulaHidden);
+  EXPECT_FALSE(v.IsStyle);
+  EXPECT_EQ(v.Parent, 0);
+  EXPECT_EQ(v.HAlign, 2);
+  EXPECT_TRUE(v.WrapText);
+  EXPECT_EQ(v.VAlign, 1);
+  EXPECT_EQ(v.Rotation, 90);
+  // Only the font differs from the parent style.
+  const TLinkedStyle& l = v.LinkedStyle;
+  EXPECT_FALSE(l.Font);
+  EXPECT_TRUE(l.NumberFormat && l.Alignment && l.Border && l.Fill && l.Protection);
+
+  const TVxlBorders b = t.Borders.GetBorders(v.BorderIndex);
+  EXPECT_EQ(b.Top.Style, TVxlBorderStyle(1));
+  EXPECT_EQ(b.Left.Style, TVxlBorderStyle(3));
+  EXPECT_EQ(b.Right.Style, TVxlBorderStyle(5));
+  EXPECT_EQ(b.Bottom.Style, TVxlBorderStyle(2));
+  EXPECT_EQ(b.Top.Color, TExcelColor::FromBiffIndex(20));
+  EXPECT_EQ(b.Left.Color, TExcelColor::FromBiffIndex(30));
+  EXPECT_EQ(b.Right.Color, TExcelColor::FromBiffIndex(40));
+  EXPECT_EQ(b.Bottom.Color, TExcelColor::FromBiffIndex(12));
+  EXPECT_EQ(b.Diagonal.Style, TVxlBorderStyle::None);
+  const TVxlFillPattern f = t.Fills.GetPattern(v.FillIndex);
+  EXPECT_EQ(f.Pattern, TVxlPatternStyle::Solid);
+  EXPECT_EQ(f.FgColor, TExcelColor::FromBiffIndex(10));
+  EXPECT_EQ(f.BgColor, TExcelColor::FromBiffIndex(64));
+}
+
+TEST(XFRecord, Biff5OrientationsStyleParentAndShortBody) {
+  Tables t;
+  // Orientation 1..3 is stacked, upwards and downwards text.
+  const uint8_t rotations[] = {0, 255, 90, 180};
+  for (uint8_t orientation = 0; orientation < 4; ++orientation) {
+    Bytes body(16, 0);
+    body[7] = orientation;
+    EXPECT_EQ(TXFRecord::CreateBiff5(kXFRecordId, body, nullptr, t.Fills, t.Borders)->Values().Rotation,
+              rotations[orientation]);
+  }
+  Bytes style(16, 0);
+  style[4] = 0xF4, style[5] = 0xFF;  // a style XF, parent 0xFFF
+  const auto xf = TXFRecord::CreateBiff5(kXFRecordId, style, nullptr, t.Fills, t.Borders);
+  EXPECT_TRUE(xf->IsStyle());
+  EXPECT_EQ(xf->Parent(), kNoParent);
+
+  const Bytes shortBody(15, 0);
+  EXPECT_THROW(TXFRecord::CreateBiff5(kXFRecordId, shortBody, nullptr, t.Fills, t.Borders), ERangeError);
+}
+
 }  // namespace
 }  // namespace Vexilo
