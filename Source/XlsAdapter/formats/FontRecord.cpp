@@ -5,6 +5,8 @@
 #include "XlsAdapter/formats/Biff8Strings.h"
 #include "XlsAdapter/formats/FontRecordList.h"
 #include "XlsAdapter/formats/SaveData.h"
+#include "XlsAdapter/records/PxlSaveData.h"
+#include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/XlsErrors.h"
 
 namespace Vexilo {
@@ -153,6 +155,15 @@ void TFontRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t
   const TBytes body = BuildBody(saveData ? saveData->Workbook : nullptr);
   stream.WriteHeader(kFontRecordId, uint16_t(body.size()));
   stream.WriteMem(body, int64_t(body.size()));
+}
+
+void TFontRecord::SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const {
+  IColorContext* workbook = saveData ? saveData->Workbook : nullptr;
+  TBytes body = BuildBody(workbook);
+  SetWord(body, 4, Color.NearestPaletteIndex(workbook));
+  stream.WriteByte(0x31);
+  stream.WriteBytes(body, 0, 14);
+  stream.WriteString(Name);
 }
 
 }  // namespace Vexilo

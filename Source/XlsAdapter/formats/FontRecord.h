@@ -56,6 +56,8 @@ class TFontRecord : public TBaseRecord {
   std::unique_ptr<TBaseRecord> Clone() const override;
   int32_t GetId() const override { return kFontRecordId; }
   void SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t arg) const override;
+  // Id byte 0x31, the fixed part of the body with the nearest palette entry as colour, the name.
+  void SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const override;
   int64_t TotalSize() const override { return TotalSizeNoHeaders() + 4; }
   int64_t TotalSizeNoHeaders() const override { return 14 + 2 + 2 * int64_t(Name.size()); }
 

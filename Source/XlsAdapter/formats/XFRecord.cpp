@@ -5,6 +5,10 @@
 #include "XlsAdapter/formats/BorderList.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
 #include "XlsAdapter/formats/FontRecordList.h"
+#include "XlsAdapter/formats/FormatRecordList.h"
+#include "XlsAdapter/formats/FormatTables.h"
+#include "XlsAdapter/records/PxlSaveData.h"
+#include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/formats/UsedColorDictionary.h"
 #include "XlsAdapter/formats/PatternList.h"
 #include "XlsAdapter/formats/XFDat.h"
@@ -279,6 +283,31 @@ void TXFRecord::MarkUsedColors(std::vector<bool>& usedPalette, const TFontRecord
     }
   }
   if (fonts.Count() > 0) mark(fonts.GetItem(GetActualFontIndex(fonts.Count()))->Color);
+}
+
+void TXFRecord::SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const {
+  if (!saveData || !saveData->Tables) RaiseCoreError(VxlErr::InternalError);
+  const TFormatTables& tables = *saveData->Tables;
+  IColorContext* workbook = saveData->Workbook;
+  const TXFValues& v = values_;
+  const TVxlBorders b = tables.Borders.Get(v.BorderIndex);
+  const TVxlFillPattern f = tables.Fills.Get(v.FillIndex);
+  auto drawn = [](const TVxlOneBorder& side, uint8_t flag) { return side.Style != TVxlBorderStyle::None ? flag : 0; };
+
+  stream.WriteByte(0xE0);
+  stream.WriteWord(uint16_t(v.FontIndex > 4 ? v.FontIndex - 1 : v.FontIndex));
+  stream.WriteWord(uint16_t(tables.Formats.FindFormatForCopy(tables.Formats.GetFormat(v.FormatIndex))));
+  for (int i = 0; i < 4; ++i) stream.WriteByte(0xFF);
+  stream.WriteWord(uint16_t((v.Locked ? 2 : 0) + (v.FormulaHidden ? 4 : 0) + (v.QuotePrefix ? 8 : 0)));
+  const uint8_t alignment = uint8_t((v.HAlign + (v.WrapText ? 8 : 0)) | (((v.VAlign & 3) + 1) << 4));
+  const uint8_t sides = drawn(b.Top, 1) | drawn(b.Left, 2) | drawn(b.Bottom, 4) | drawn(b.Right, 8);
+  stream.WriteWord(uint16_t(alignment | (sides << 8)));
+  stream.WriteWord(0x00FF);
+  const bool patterned = f.Pattern != TVxlPatternStyle(0) && f.Pattern != TVxlPatternStyle::None;
+  stream.WriteWord(patterned ? f.FgColor.NearestPaletteIndex(workbook) : 0x00FF);
+  for (const TVxlOneBorder* side : {&b.Top, &b.Left, &b.Bottom, &b.Right})
+    stream.WriteByte(side->Color.NearestPaletteIndex(workbook));
+  stream.WriteWord(0);
 }
 
 }  // namespace Vexilo

@@ -122,6 +122,8 @@ class TXFRecord : public TBaseRecord {
   int32_t GetId() const override { return Id; }
   // XF records are written only by the XF list, which knows the file layout: internal error.
   void SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t arg) const override;
+  // The 23-byte Pocket Excel form; the save context must carry the format tables.
+  void SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const override;
   int64_t TotalSize() const override { return kXFBodySize + 4; }
   int64_t TotalSizeNoHeaders() const override { return kXFBodySize; }
 

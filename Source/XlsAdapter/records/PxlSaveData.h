@@ -5,13 +5,22 @@
 
 namespace Vexilo {
 
+class IColorContext;
+struct TFormatTables;
+
 // The last row and column a Pocket Excel sheet holds; cells beyond are left out of the file.
 inline constexpr int32_t kPxlMaxRow = 16383;
 inline constexpr int32_t kPxlMaxCol = 255;
 
 class TPxlSaveData {
  public:
-  explicit TPxlSaveData(int32_t cellXFCount) : cellXFCount_(cellXFCount) {}
+  explicit TPxlSaveData(int32_t cellXFCount, IColorContext* workbook = nullptr)
+      : Workbook(workbook), cellXFCount_(cellXFCount) {}
+
+  // The palette and theme colours are matched against (none: only palette colours have an index).
+  IColorContext* Workbook;
+  // The workbook's font, number-format, border and fill lists, which XF records refer to.
+  const TFormatTables* Tables = nullptr;
 
   // The XF when it names one of the workbook's cell XFs, else 0. An index equal to the count names
   // no XF and is written as 0 too, so a file never refers to a format it does not hold.

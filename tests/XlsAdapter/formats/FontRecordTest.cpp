@@ -3,9 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "../../Core/base/FakeColorContext.h"
 #include "../records/RecordTestUtil.h"
+#include "Core/base/MemoryStream.h"
 #include "XlsAdapter/formats/FontRecord.h"
 #include "XlsAdapter/formats/FontRecordList.h"
+#include "XlsAdapter/records/PxlSaveData.h"
+#include "XlsAdapter/records/PxlStream.h"
 
 namespace Vexilo {
 namespace {
@@ -163,6 +167,27 @@ TEST(FontRecordList, TakeFontsReplacesFontZeroAndAppendsTheRest) {
   EXPECT_EQ(mine.GetItem(0)->Name, u"A");
   EXPECT_EQ(mine.GetItem(2)->Name, u"C");
   EXPECT_EQ(mine.AddFont(NamedFont(u"B")), 1);
+}
+
+TEST(FontRecord, PocketExcelFormHoldsTheNearestPaletteEntry) {
+  Testing::FakeColorContext workbook;
+  struct Case {
+    TExcelColor Color;
+    uint8_t Written;  // 0-based palette entry; 0xFF automatic
+  };
+  for (const Case& c : {Case{TExcelColor::FromIndex(10), 9}, Case{TExcelColor::FromArgb(0xFFFF0000), 2},
+                        Case{TExcelColor::Automatic(), 0xFF}}) {
+    const auto font = TFontRecord::CreateFromFontEx(
+        TVxlFont::Create(u"Ab", 200, c.Color, TVxlFontStyles::None, TVxlUnderline::None, 2, 1, TFontScheme::None),
+        false);
+    TMemoryStream out;
+    TPxlStream pxl(out);
+    TPxlSaveData saveData(1, &workbook);
+    font->SaveToPxl(pxl, &saveData);
+    const Bytes expected = {0x31, 0xC8, 0x00, 0x00, 0x00, c.Written, 0x00, 0x90, 0x01, 0x00, 0x00, 0x00, 0x02,
+                            0x01, 0x00, 0x02, 'A',  0x00, 'b',  0x00};
+    EXPECT_EQ(out.Bytes(), expected) << int32_t(c.Written);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "../../Core/base/FakeColorContext.h"
 #include "../records/RecordTestUtil.h"
 #include "TestBook.h"
+#include "Core/base/MemoryStream.h"
 #include "Core/base/VxlFormat.h"
 #include "XlsAdapter/biff/MemOle2.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
@@ -15,6 +17,8 @@
 #include "XlsAdapter/formats/XFChecksum.h"
 #include "XlsAdapter/formats/XFRecordList.h"
 #include "XlsAdapter/formats/XFWriter.h"
+#include "XlsAdapter/records/PxlSaveData.h"
+#include "XlsAdapter/records/PxlStream.h"
 
 namespace Vexilo {
 namespace {
@@ -339,6 +343,54 @@ TEST(XFRecord, Biff5OrientationsStyleParentAndShortBody) {
 
   const Bytes shortBody(15, 0);
   EXPECT_THROW(TXFRecord::CreateBiff5(kXFRecordId, shortBody, nullptr, t.Fills, t.Borders), ERangeError);
+}
+
+TEST(XFRecord, PocketExcelForm) {
+  Tables t;
+  Testing::FakeColorContext workbook;
+  TVxlBorders borders;
+  borders.InitDefault();
+  borders.Top = TVxlOneBorder::Create(TVxlBorderStyle::Thin, TExcelColor::FromIndex(10));
+  borders.Bottom = TVxlOneBorder::Create(TVxlBorderStyle::Thick, TExcelColor::FromArgb(0xFFFF0000));
+  TVxlFillPattern solid;
+  solid.InitDefault();
+  solid.Pattern = TVxlPatternStyle::Solid;
+  solid.FgColor = TExcelColor::FromIndex(12);
+  TXFValues v;
+  v.FontIndex = 5;
+  v.FormatIndex = t.Formats.AddFormat(u"@");
+  v.BorderIndex = t.Borders.AddOrFind(borders);
+  v.FillIndex = t.Fills.AddOrFind(solid);
+  v.Locked = true;
+  v.QuotePrefix = true;
+  v.HAlign = 2;
+  v.WrapText = true;
+  v.VAlign = 1;
+  auto write = [&](const TXFRecord& xf) {
+    TMemoryStream out;
+    TPxlStream pxl(out);
+    TPxlSaveData saveData(1, &workbook);
+    saveData.Tables = &t.Ref;
+    xf.SaveToPxl(pxl, &saveData);
+    return out.Bytes();
+  };
+  // Font 5 is the fourth font; "@" has Pocket Excel number 39; top and bottom drawn.
+  EXPECT_EQ(write(TXFRecord(v)), (Bytes{0xE0, 0x04, 0x00, 39, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x0A, 0x00, 0x2A, 0x05,
+                                        0xFF, 0x00, 11, 0x00, 9, 0xFF, 2, 0xFF, 0x00, 0x00}));
+
+  v.FontIndex = 3;
+  v.FillIndex = 0;  // no fill
+  v.BorderIndex = 0;
+  v.Locked = v.QuotePrefix = v.WrapText = false;
+  v.FormulaHidden = true;
+  v.HAlign = 0;
+  v.VAlign = 2;
+  EXPECT_EQ(write(TXFRecord(v)), (Bytes{0xE0, 0x03, 0x00, 39, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x04, 0x00, 0x30, 0x00,
+                                        0xFF, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}));
+
+  TMemoryStream out;
+  TPxlStream pxl(out);
+  EXPECT_THROW(TXFRecord(v).SaveToPxl(pxl, nullptr), EVexiloException);
 }
 
 }  // namespace
