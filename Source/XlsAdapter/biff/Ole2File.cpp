@@ -321,6 +321,14 @@ void TOle2File::Read(void* buffer, int64_t count) {
     ReadBig(out, count);
 }
 
+void TOle2File::TakeFromSector(uint8_t*& out, int64_t offset, int64_t take) {
+  if (out) {
+    std::memcpy(out, sector_.data() + offset, static_cast<size_t>(take));
+    out += take;
+  }
+  position_ += take;
+}
+
 void TOle2File::ReadBig(uint8_t* out, int64_t count) {
   const int64_t sectorSize = header_.SectorSize();
   uint32_t sector = fat_.WalkChain(current_->StartSector(), position_ >> header_.SectorShift());
@@ -328,11 +336,7 @@ void TOle2File::ReadBig(uint8_t* out, int64_t count) {
     LoadSector(sector);
     const int64_t offset = position_ & (sectorSize - 1);
     const int64_t take = std::min(sectorSize - offset, count);
-    if (out) {
-      std::memcpy(out, sector_.data() + offset, static_cast<size_t>(take));
-      out += take;
-    }
-    position_ += take;
+    TakeFromSector(out, offset, take);
     count -= take;
     if (count == 0) return;
     sector = fat_.NextSector(sector);
@@ -350,11 +354,7 @@ void TOle2File::ReadSmall(uint8_t* out, int64_t count) {
     const int64_t inMini = position_ & (miniSize - 1);
     const int64_t offset = static_cast<int64_t>(mini & perSectorMask) * miniSize + inMini;
     const int64_t take = std::min(miniSize - inMini, count);
-    if (out) {
-      std::memcpy(out, sector_.data() + offset, static_cast<size_t>(take));
-      out += take;
-    }
-    position_ += take;
+    TakeFromSector(out, offset, take);
     count -= take;
     if (count == 0) return;
     mini = miniFat_.NextSector(mini);

@@ -82,6 +82,8 @@ class TOle2File final : public IDataStream {
 
   void ReadBig(uint8_t* out, int64_t count);
   void ReadSmall(uint8_t* out, int64_t count);
+  // Takes `take` bytes of the loaded sector from `offset` (into out when given) and advances the position.
+  void TakeFromSector(uint8_t*& out, int64_t offset, int64_t take);
 
   // Writing helpers: the target's sectors are numbered from newStart like those of any file.
   void WriteSector(TStream& target, int64_t newStart, TOle2FAT& newFat, const uint8_t* data, uint32_t link);
