@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "Core/base/UDictionary.h"
+#include "Core/base/VexiloException.h"
+#include "Core/formula/AttrTokens.h"
 #include "Core/formula/FunctionToken.h"
 
 namespace Vexilo {
@@ -12,6 +14,10 @@ size_t TFunctionKeyHash::operator()(const TFunctionKey& key) const noexcept {
   h = h * 0x9E3779B97F4A7C15ull + uint32_t(key.TokenId);
   h = h * 0x9E3779B97F4A7C15ull + uint32_t(key.ArgCount);
   return size_t(h ^ (h >> 29));
+}
+
+size_t TSpaceKeyHash::operator()(const TSpaceKey& key) const noexcept {
+  return size_t(uint64_t(uint32_t(key.Kind)) << 9 | uint64_t(key.Count) << 1 | uint64_t(key.Volatile));
 }
 
 TFunctionCache::TFunctionCache() = default;
@@ -31,6 +37,18 @@ TBaseFunctionToken* TFunctionCache::AddFunctionToken(std::unique_ptr<TBaseFuncti
   TBaseFunctionToken* held = token.get();
   functions_.emplace(key, std::move(token));
   return held;
+}
+
+TAttrSpaceToken& TFunctionCache::GetSpaceToken(int32_t kind, int32_t count, bool isVolatile) {
+  // The binary form keeps the count in one byte.
+  if (count < 0 || count > 255) throw ERangeError(u"Range check error");
+  const TSpaceKey key{kind, uint8_t(count), isVolatile};
+  std::unique_ptr<TAttrSpaceToken>& held = spaces_[key];
+  if (!held) {
+    held = std::make_unique<TAttrSpaceToken>(kind, count, isVolatile);
+    held->shared_ = true;
+  }
+  return *held;
 }
 
 }  // namespace Vexilo

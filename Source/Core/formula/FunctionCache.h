@@ -1,6 +1,7 @@
 #pragma once
 // The function tokens one workbook shares among all its formulas: one token per function number,
-// token id (class) and argument count, created on first use and freed with the workbook.
+// token id (class) and argument count, created on first use and freed with the workbook. White-space
+// attribute tokens are shared the same way, one per kind, count and volatile flag.
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@ namespace Vexilo {
 
 class TBaseParsedToken;
 class TBaseFunctionToken;
+class TAttrSpaceToken;
 
 struct TFunctionKey {
   int32_t FunctionId;
@@ -20,6 +22,17 @@ struct TFunctionKey {
 
 struct TFunctionKeyHash {
   size_t operator()(const TFunctionKey& key) const noexcept;
+};
+
+struct TSpaceKey {
+  int32_t Kind;
+  uint8_t Count;
+  bool Volatile;
+  bool operator==(const TSpaceKey&) const = default;
+};
+
+struct TSpaceKeyHash {
+  size_t operator()(const TSpaceKey& key) const noexcept;
 };
 
 class TFunctionCache {
@@ -42,8 +55,13 @@ class TFunctionCache {
   }
   int32_t FunctionTokenCount() const { return int32_t(functions_.size()); }
 
+  // The shared white-space token of this kind, count and flag, made on first use; a count outside
+  // 0..255 is a range error.
+  TAttrSpaceToken& GetSpaceToken(int32_t kind, int32_t count, bool isVolatile);
+
  private:
   std::unordered_map<TFunctionKey, std::unique_ptr<TBaseFunctionToken>, TFunctionKeyHash> functions_;
+  std::unordered_map<TSpaceKey, std::unique_ptr<TAttrSpaceToken>, TSpaceKeyHash> spaces_;
 };
 
 }  // namespace Vexilo

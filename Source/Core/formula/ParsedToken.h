@@ -17,6 +17,7 @@ class TBaseAggregate;
 class TCalcState;
 class TFormulaValue;
 class TFunctionCache;
+enum class TArgType : int32_t;
 
 // Frees a token unless it is shared (owned by a function cache or a process-wide singleton).
 void ReleaseToken(TBaseParsedToken* token);
@@ -79,6 +80,13 @@ class TBaseParsedToken {
   // The absolute token for the given cell that replaces a relative reference; nullptr for tokens
   // that are no references.
   virtual TTokenPtr ToAbsoluteToken(int32_t /*row*/, int32_t /*col*/, int32_t /*mode*/) const { return nullptr; }
+
+  // Reads count arguments by their kinds (values holds their defaults) and computes the result with
+  // CalcFromValues; an argument given as an array makes the function run once per element, the
+  // arrays broadcast against each other (ArgumentReaders.h).
+  void EvaluateArrayArgs(TParsedTokenList& list, TWorkbookInfo& info, TFormulaValue& result, bool storeErrors,
+                         const std::vector<TArgType>& kinds, std::vector<TFormulaValue>& values, int32_t count,
+                         uint8_t options, TCalcState& calcState);
 
  protected:
   // A token of a shared class answers itself as a non-owning hold.
