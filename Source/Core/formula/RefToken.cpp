@@ -15,6 +15,9 @@ namespace Vexilo {
 namespace {
 
 constexpr int32_t kErrorRef = 23;
+constexpr int32_t kErrorNA = 42;
+constexpr int32_t kUsable = 255;
+constexpr int32_t kUnresolvedReference = 4;  // the unsupported-formula code of a reference that cannot be resolved
 
 // Adds or subtracts size until value lies in low .. low + size - 1 (in 64 bits: no overflow).
 int32_t WrapInto(int64_t value, int64_t low, int64_t size) {
@@ -53,6 +56,31 @@ int32_t TBaseRefToken::GetEvalCol(int32_t col, bool absolute, const TWorkbookInf
   return GetColFor(col, absolute, info.Col, info.ColOffset);
 }
 
+bool TBaseRefToken::ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int32_t& col1, int32_t& row2,
+                                   int32_t& col2) const {
+  if (IsInvalid()) return false;
+  CornersFor(info.Row, info.Col, info.RowOffset, info.ColOffset, row1, col1, row2, col2);
+  return IsValidCellOnSheet(info, info.Sheet, row1, col1) && IsValidCellOnSheet(info, info.Sheet, row2, col2);
+}
+
+int32_t TBaseRefToken::GetExternSheetInfo(TExcelFile* workbook, std::u16string& fileName, int32_t& lastSheet,
+                                          int32_t& firstSheet) const {
+  fileName.clear();
+  bool isExternal = false;
+  if (workbook == nullptr || !workbook->GetExternSheetInfo(GetExternSheet(), firstSheet, fileName, isExternal, lastSheet)) {
+    return kErrorRef;
+  }
+  ++firstSheet;
+  ++lastSheet;
+  if (!isExternal) {
+    fileName.clear();
+    return kUsable;
+  }
+  if (workbook->GetLinkedFile(fileName) != nullptr) return kUsable;
+  workbook->AddUnsupportedFormula(kUnresolvedReference, fileName);
+  return kErrorNA;
+}
+
 void TBaseRefToken::MarkInvalid() {
   if (!IsInvalid()) TokenId += 6;
 }
@@ -80,12 +108,10 @@ bool TRefToken::SameToken(const TBaseParsedToken* other) const {
          o->ColAbsolute == ColAbsolute;
 }
 
-bool TRefToken::ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int32_t& col1, int32_t& row2,
-                               int32_t& col2) const {
-  if (IsInvalid()) return false;
-  row1 = row2 = GetEvalRow(Row, RowAbsolute, info);
-  col1 = col2 = GetEvalCol(Col, ColAbsolute, info);
-  return IsValidCellOnSheet(info, info.Sheet, row1, col1);
+void TRefToken::CornersFor(int32_t formulaRow, int32_t formulaCol, int32_t rowOffset, int32_t colOffset,
+                           int32_t& row1, int32_t& col1, int32_t& row2, int32_t& col2) const {
+  row1 = row2 = GetRowFor(Row, RowAbsolute, formulaRow, rowOffset);
+  col1 = col2 = GetColFor(Col, ColAbsolute, formulaCol, colOffset);
 }
 
 bool TAreaToken::SameToken(const TBaseParsedToken* other) const {
@@ -96,14 +122,12 @@ bool TAreaToken::SameToken(const TBaseParsedToken* other) const {
          o->LastRowAbsolute == LastRowAbsolute && o->LastColAbsolute == LastColAbsolute;
 }
 
-bool TAreaToken::ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int32_t& col1, int32_t& row2,
-                                int32_t& col2) const {
-  if (IsInvalid()) return false;
-  row1 = GetEvalRow(FirstRow, FirstRowAbsolute, info);
-  col1 = GetEvalCol(FirstCol, FirstColAbsolute, info);
-  row2 = GetEvalRow(LastRow, LastRowAbsolute, info);
-  col2 = GetEvalCol(LastCol, LastColAbsolute, info);
-  return IsValidCellOnSheet(info, info.Sheet, row1, col1) && IsValidCellOnSheet(info, info.Sheet, row2, col2);
+void TAreaToken::CornersFor(int32_t formulaRow, int32_t formulaCol, int32_t rowOffset, int32_t colOffset,
+                            int32_t& row1, int32_t& col1, int32_t& row2, int32_t& col2) const {
+  row1 = GetRowFor(FirstRow, FirstRowAbsolute, formulaRow, rowOffset);
+  col1 = GetColFor(FirstCol, FirstColAbsolute, formulaCol, colOffset);
+  row2 = GetRowFor(LastRow, LastRowAbsolute, formulaRow, rowOffset);
+  col2 = GetColFor(LastCol, LastColAbsolute, formulaCol, colOffset);
 }
 
 void TAreaToken::OffsetCoordinate(int32_t& coordinate, int32_t position, int32_t delta, int32_t maximum,

@@ -3,10 +3,13 @@
 // absolute or relative rows and columns, and the wrapping rules of relative coordinates.
 
 #include <cstdint>
+#include <string>
 
 #include "Core/formula/ParsedToken.h"
 
 namespace Vexilo {
+
+class TExcelFile;
 
 class TBaseRefToken : public TBaseParsedToken {
  public:
@@ -27,10 +30,17 @@ class TBaseRefToken : public TBaseParsedToken {
   // A CellAddress value: the cell, or the first and the last corner of an area.
   void EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
                    TFormulaValue& result) override;
-  // The corners (0-based) for the evaluation; false when invalid or off the sheet.
-  virtual bool ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int32_t& col1, int32_t& row2,
-                              int32_t& col2) const = 0;
+  // The corners (0-based) for a formula cell, rowOffset and colOffset added to relative parts.
+  virtual void CornersFor(int32_t formulaRow, int32_t formulaCol, int32_t rowOffset, int32_t colOffset,
+                          int32_t& row1, int32_t& col1, int32_t& row2, int32_t& col2) const = 0;
+  // The corners (0-based) for the evaluation on the formula's sheet; false when invalid or off the sheet.
+  bool ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int32_t& col1, int32_t& row2, int32_t& col2) const;
   virtual bool IsSingleCell() const { return true; }
+  // The sheets (1-based) of the token's EXTERNSHEET entry and, for another workbook, its file name.
+  // Answers 255 when the entry can be used; 42 (#N/A) for a workbook that is not open, which is
+  // also reported to the unsupported-formula list (code 4); 23 (#REF!) when there is no such entry.
+  int32_t GetExternSheetInfo(TExcelFile* workbook, std::u16string& fileName, int32_t& lastSheet,
+                             int32_t& firstSheet) const;
   // The base id is one of the invalid forms 0x2A, 0x2B, 0x3C, 0x3D.
   bool IsInvalid() const;
   int32_t GetEvalRow(int32_t row, bool absolute, const TWorkbookInfo& info) const;
@@ -46,8 +56,8 @@ class TRefToken : public TBaseRefToken {
 
   TTokenPtr Clone() const override { return TTokenPtr(new TRefToken(TokenId, Row, Col, RowAbsolute, ColAbsolute)); }
   bool SameToken(const TBaseParsedToken* other) const override;
-  bool ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int32_t& col1, int32_t& row2,
-                      int32_t& col2) const override;
+  void CornersFor(int32_t formulaRow, int32_t formulaCol, int32_t rowOffset, int32_t colOffset, int32_t& row1,
+                  int32_t& col1, int32_t& row2, int32_t& col2) const override;
 };
 
 class TAreaToken : public TBaseRefToken {
@@ -65,8 +75,8 @@ class TAreaToken : public TBaseRefToken {
                                     LastRowAbsolute, LastColAbsolute));
   }
   bool SameToken(const TBaseParsedToken* other) const override;
-  bool ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int32_t& col1, int32_t& row2,
-                      int32_t& col2) const override;
+  void CornersFor(int32_t formulaRow, int32_t formulaCol, int32_t rowOffset, int32_t colOffset, int32_t& row1,
+                  int32_t& col1, int32_t& row2, int32_t& col2) const override;
   bool IsSingleCell() const override { return false; }
 
   // Moves a coordinate by delta; a result outside 0..maximum, or (with the deletion check, a

@@ -10,6 +10,8 @@ namespace Vexilo {
 
 struct TCellValue;
 class TCalcState;
+class TParsedTokenList;
+class TBaseAggregate;
 
 class TExcelFile {
  public:
@@ -39,6 +41,38 @@ class TExcelFile {
 
   // Appends an entry to the list of formulas the engine could not evaluate, when one is attached.
   virtual void AddUnsupportedFormula(int32_t code, std::u16string_view text) = 0;
+
+  // EXTERNSHEET entries and defined names.
+  // The sheets of an EXTERNSHEET entry (0-based; negative for a sheet that was deleted) and, for an
+  // entry into another workbook, isExternal and that workbook's file name; false when the workbook
+  // has no entry with that index.
+  virtual bool GetExternSheetInfo(int32_t externSheet, int32_t& firstSheet, std::u16string& fileName,
+                                  bool& isExternal, int32_t& lastSheet) const = 0;
+  // The 1-based index of the defined name visible with that name in the scope (a 1-based sheet, or
+  // 0 for the workbook's own names); -1 when there is none.
+  virtual int32_t FindNamedRange(std::u16string_view name, int32_t sheetScope) const = 0;
+  // The parsed formula of the defined name with that 1-based index, owned by the workbook (nullptr
+  // when it has none). An index outside the names sets missing; a function or macro name gives its
+  // text, sets isFunction and no formula.
+  virtual TParsedTokenList* GetNamedRangeTokens(int32_t nameIndex, std::u16string& text, bool& missing,
+                                                bool& isFunction) = 0;
+  // A name through an EXTERNSHEET entry. For an entry of this workbook the same as
+  // GetNamedRangeTokens with fileName left empty; for another workbook no formula but the name's
+  // text, the file name of that workbook and the name's sheet scope there (-1 when none); for an
+  // add-in entry the function's name with isFunction set. A name or entry that does not exist sets
+  // missing.
+  virtual TParsedTokenList* GetNamedRangeTokensByRef(int32_t externSheet, int32_t nameIndex, bool& missing,
+                                                     bool& isFunction, int32_t& sheetScope, std::u16string& nameText,
+                                                     std::u16string& fileName) = 0;
+  // Evaluates a defined name of this workbook (1-based index) as a formula of the scope sheet and
+  // gives its single value; #N/A when the name does not exist or has no formula. Implementations
+  // evaluate through EvaluateNameFormula (Core/formula/NameToken.h), which stops names that refer
+  // to themselves across workbooks.
+  virtual void EvaluateNamedRange(int32_t nameIndex, int32_t sheetScope, TCellValue& value, uint8_t options,
+                                  TCalcState& calcState, TBaseAggregate& aggregate) = 0;
+  // A user-defined function of that internal name is registered (add-ins, the workbook, the
+  // process); location tells where.
+  virtual bool IsUserDefinedFunction(std::u16string_view name, int32_t& location) const = 0;
 };
 
 }  // namespace Vexilo

@@ -14,6 +14,7 @@
 #include "Core/formula/CalcState.h"
 #include "Core/formula/ErrAggregate.h"
 #include "Core/formula/FormulaValue.h"
+#include "Core/formula/NameToken.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/RecalcStack.h"
 #include "Core/formula/WorkbookInfo.h"
@@ -108,6 +109,92 @@ class TFakeWorkbook : public TExcelFile {
     Unsupported.emplace_back(code, std::u16string(text));
   }
 
+  // Defined names: scope 0 for the workbook, else a 1-based sheet. Each answers the 1-based index.
+  int32_t AddName(std::u16string text, int32_t scope, TParsedTokenList formula) {
+    names_.push_back({std::move(text), scope, std::make_unique<TParsedTokenList>(std::move(formula)), false});
+    return int32_t(names_.size());
+  }
+  int32_t AddFunctionName(std::u16string text) {
+    names_.push_back({std::move(text), 0, nullptr, true});
+    return int32_t(names_.size());
+  }
+  void RegisterUserFunction(std::u16string name) { userFunctions_.push_back(std::move(name)); }
+  // EXTERNSHEET entries (sheets 0-based): this workbook's sheets, another workbook's with the names
+  // known of it (text, sheet scope there), or an add-in entry with its function names. Each answers
+  // the entry's index.
+  int32_t AddExternSheet(int32_t first, int32_t last) { return AddEntry({first, last, u"", false, {}}); }
+  int32_t AddExternalBook(std::u16string fileName, int32_t first, int32_t last,
+                          std::vector<std::pair<std::u16string, int32_t>> names = {}) {
+    return AddEntry({first, last, std::move(fileName), false, std::move(names)});
+  }
+  int32_t AddAddInEntry(std::vector<std::u16string> functions) {
+    TExternEntry entry{-2, -2, u"", true, {}};
+    for (std::u16string& f : functions) entry.Names.emplace_back(std::move(f), -1);
+    return AddEntry(std::move(entry));
+  }
+
+  bool GetExternSheetInfo(int32_t externSheet, int32_t& firstSheet, std::u16string& fileName, bool& isExternal,
+                          int32_t& lastSheet) const override {
+    if (externSheet < 0 || externSheet >= int32_t(entries_.size())) return false;
+    const TExternEntry& e = entries_[size_t(externSheet)];
+    firstSheet = e.First;
+    lastSheet = e.Last;
+    fileName = e.File;
+    isExternal = !e.File.empty();
+    return true;
+  }
+  int32_t FindNamedRange(std::u16string_view name, int32_t sheetScope) const override {
+    int32_t global = -1;
+    for (size_t i = 0; i < names_.size(); ++i) {
+      if (!StrEquals(names_[i].Text, name, 3)) continue;
+      if (sheetScope > 0 && names_[i].Scope == sheetScope) return int32_t(i + 1);
+      if (names_[i].Scope == 0 && global < 0) global = int32_t(i + 1);
+    }
+    return global;
+  }
+  TParsedTokenList* GetNamedRangeTokens(int32_t nameIndex, std::u16string& text, bool& missing,
+                                        bool& isFunction) override {
+    missing = nameIndex < 1 || nameIndex > int32_t(names_.size());
+    if (missing) return nullptr;
+    TName& name = names_[size_t(nameIndex - 1)];
+    isFunction = name.IsFunction;
+    if (name.IsFunction) text = name.Text;
+    return name.Formula.get();
+  }
+  TParsedTokenList* GetNamedRangeTokensByRef(int32_t externSheet, int32_t nameIndex, bool& missing, bool& isFunction,
+                                             int32_t& sheetScope, std::u16string& nameText,
+                                             std::u16string& fileName) override {
+    missing = externSheet < 0 || externSheet >= int32_t(entries_.size());
+    if (missing) return nullptr;
+    const TExternEntry& e = entries_[size_t(externSheet)];
+    if (e.File.empty() && !e.AddIn) return GetNamedRangeTokens(nameIndex, nameText, missing, isFunction);
+    missing = nameIndex < 1 || nameIndex > int32_t(e.Names.size());
+    if (missing) return nullptr;
+    nameText = e.Names[size_t(nameIndex - 1)].first;
+    sheetScope = e.Names[size_t(nameIndex - 1)].second;
+    fileName = e.File;
+    isFunction = e.AddIn;
+    return nullptr;
+  }
+  void EvaluateNamedRange(int32_t nameIndex, int32_t sheetScope, TCellValue& value, uint8_t options,
+                          TCalcState& calcState, TBaseAggregate& aggregate) override {
+    if (nameIndex < 1 || nameIndex > int32_t(names_.size()) || !names_[size_t(nameIndex - 1)].Formula) {
+      value = TCellValue::CreateError(42);
+      return;
+    }
+    TWorkbookInfo info(this, sheetScope > 0 ? sheetScope : 1, 0, 0, 0, 0, 0, 0, false);
+    TFormulaValue result;
+    EvaluateNameFormula(*names_[size_t(nameIndex - 1)].Formula, info, &aggregate, calcState, options, result);
+    value = TCellValue::FromSingleFormulaValue(result.IsScalar() ? result.ToSingle() : result.GetItem(0, 0));
+  }
+  bool IsUserDefinedFunction(std::u16string_view name, int32_t& location) const override {
+    location = 0;
+    for (const std::u16string& f : userFunctions_) {
+      if (StrEquals(f, name, 3)) return true;
+    }
+    return false;
+  }
+
  private:
   struct TCell : IRecalcCell {
     TFakeWorkbook* Book = nullptr;
@@ -156,6 +243,26 @@ class TFakeWorkbook : public TExcelFile {
     return cols;
   }
 
+  struct TName {
+    std::u16string Text;
+    int32_t Scope;
+    std::unique_ptr<TParsedTokenList> Formula;
+    bool IsFunction;
+  };
+  struct TExternEntry {
+    int32_t First, Last;
+    std::u16string File;
+    bool AddIn;
+    std::vector<std::pair<std::u16string, int32_t>> Names;
+  };
+  int32_t AddEntry(TExternEntry entry) {
+    entries_.push_back(std::move(entry));
+    return int32_t(entries_.size() - 1);
+  }
+
+  std::vector<TName> names_;
+  std::vector<std::u16string> userFunctions_;
+  std::vector<TExternEntry> entries_;
   std::vector<std::u16string> sheets_;
   bool dates1904_;
   std::map<std::u16string, TExcelFile*> linked_;
