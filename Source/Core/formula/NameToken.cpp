@@ -32,6 +32,12 @@ struct TNameFrame {
 };
 thread_local const TNameFrame* namesInEvaluation = nullptr;
 
+// Names that use other names more than once can stand for an expression of exponential size (N1 =
+// N2 + N2, N2 = N3 + N3, ...). The name formulas one outermost name evaluation may go through are
+// counted; past the limit a name is not available (#N/A), as an evaluation nested too deep is.
+constexpr int64_t kMaxNameEvaluations = 100000;
+thread_local int64_t nameEvaluations = 0;
+
 bool SameContext(const TWorkbookInfo& a, const TWorkbookInfo& b) {
   return a.Workbook == b.Workbook && a.Sheet == b.Sheet && a.Row == b.Row && a.Col == b.Col &&
          a.RowOffset == b.RowOffset && a.ColOffset == b.ColOffset;
@@ -98,6 +104,8 @@ void EvaluateNameFormula(TParsedTokenList& formula, TWorkbookInfo& info, TBaseAg
     info.ReportUnsupportedFormula(kCircularName, u"");
     return result.SetError(kErrorName);
   }
+  if (namesInEvaluation == nullptr) nameEvaluations = 0;
+  if (++nameEvaluations > kMaxNameEvaluations) return result.SetError(kErrorNA);
   TNameEvaluationScope scope(formula, info);
   if (aggregate == nullptr) formula.EvaluateRef(info, calcState, options, result);
   else formula.EvaluateWithAggregate(info, aggregate, calcState, options, result);

@@ -119,6 +119,23 @@ TEST(NameToken, MissingEmptyAndFunctionNames) {
   EXPECT_EQ(ToUtf8(EvaluateListAt(nullptr, withoutWorkbook, 0, 0, 0, false).ToText()), "#N/A");
 }
 
+TEST(NameToken, NamesNestedTooDeepOrExpandingWithoutEndGiveNotAvailable) {
+  // N1 = 1 + N2, N2 = 1 + N3, ... far deeper than any evaluation may nest.
+  TFakeWorkbook deep({u"Sheet1"});
+  const int32_t levels = 20000;
+  for (int32_t i = 1; i < levels; ++i) deep.AddName(u"N", 0, MakeList(Num(1), Name(i + 1), Add()));
+  deep.AddName(u"N", 0, MakeList(Num(1)));
+  EXPECT_EQ(Calc(deep, MakeList(Name(1))), "#N/A");
+
+  // N1 = N2 + N2, N2 = N3 + N3, ...: 2^40 expansions if nothing stopped them.
+  TFakeWorkbook wide({u"Sheet1"});
+  for (int32_t i = 1; i < 40; ++i) wide.AddName(u"N", 0, MakeList(Name(i + 1), Name(i + 1), Add()));
+  wide.AddName(u"N", 0, MakeList(Num(1)));
+  EXPECT_EQ(Calc(wide, MakeList(Name(1))), "#N/A");
+  // A modest expansion is computed.
+  EXPECT_EQ(Calc(wide, MakeList(Name(30))), "1024");
+}
+
 TEST(NameXToken, NamesOfThisWorkbookAddInsAndOtherWorkbooks) {
   TFakeWorkbook other({u"Data", u"Prices"});
   other.AddName(u"Rate", 0, MakeList(Num(5), Num(2), SharedOperatorToken(5)));
