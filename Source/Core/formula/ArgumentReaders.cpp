@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Core/base/CoreErrors.h"
+
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/ArrayAggregate.h"
 #include "Core/formula/FormulaDates.h"
@@ -180,6 +182,8 @@ bool ReadArgumentOfKind(TParsedTokenList& list, TWorkbookInfo& info, TCalcState&
 void EvaluateArgsForArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TFormulaValue& result,
                           bool storeErrors, const std::vector<TArgType>& kinds, std::vector<TFormulaArrayPtr>& arrays,
                           std::vector<TFormulaValue>& values, int32_t count, uint8_t options) {
+  // A function that announces more arguments than it has kinds or defaults for is an engine fault.
+  if (count < 0 || size_t(count) > kinds.size() || size_t(count) > values.size()) RaiseCoreError(VxlErr::InternalError);
   result.Clear();
   arrays.assign(size_t(count), nullptr);
   for (int32_t k = count - 1; k >= 0; --k) {

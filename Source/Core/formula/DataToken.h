@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "Core/formula/AttrTokens.h"
 #include "Core/formula/FormulaValue.h"
 #include "Core/formula/OperatorTokens.h"
 
@@ -78,10 +79,14 @@ class TMissingArgDataToken : public TStaticToken {
 };
 TMissingArgDataToken& MissingArgToken();
 
-// Parentheses of the formula text (one shared instance): transparent to evaluation.
-class TParenToken : public TPassThroughToken {
+// Parentheses of the formula text (one shared instance): transparent to evaluation like the
+// attributes, so the binary writer treats them alike.
+class TParenToken : public TIgnoreInCalcToken {
  public:
   int32_t GetTokenId() const override { return 21; }
+  TTokenPtr Clone() const override { return SharedSelf(); }
+  TTokenPtr CloneIfMutable() const override { return SharedSelf(); }
+  bool IsShared() const override { return true; }
 };
 TParenToken& ParenToken();
 

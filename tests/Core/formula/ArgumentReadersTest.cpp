@@ -350,23 +350,35 @@ TEST_F(ArgumentReaders, ErrorsInElementsStayAtTheirPositions) {
 TEST_F(ArgumentReaders, AFailedArgumentPassesOverTheRestOfTheCall) {
   // 100 + F(7, #DIV/0!): F fails on its last argument; the operator must still find 100.
   std::vector<double> seen;
-  auto* recorder = new TTestFunctionToken(2, [&seen](TParsedTokenList& list, TFormulaValue& result) {
-    TWorkbookInfo info(nullptr, 1, 0, 0, 0, 0, 0, 0, false);
-    TCalcState state;
-    TFormulaValue right, left;
-    list.EvaluateNext(info, state, 0, right);
-    list.EvaluateNext(info, state, 0, left);
-    seen = {left.IsError() ? -left.AsError() : left.AsNumber(), right.IsError() ? -right.AsError() : right.AsNumber()};
-    result.SetNumber(0);
-  });
+  const auto recorder = [&seen] {
+    return TTokenPtr(new TTestFunctionToken(2, [&seen](TParsedTokenList& list, TFormulaValue& result) {
+      TWorkbookInfo info(nullptr, 1, 0, 0, 0, 0, 0, 0, false);
+      TCalcState state;
+      TFormulaValue right, left;
+      list.EvaluateNext(info, state, 0, right);
+      list.EvaluateNext(info, state, 0, left);
+      seen = {left.IsError() ? -left.AsError() : left.AsNumber(), right.IsError() ? -right.AsError() : right.AsNumber()};
+      result.SetNumber(0);
+    }));
+  };
   int32_t calls = 0;
   auto* sum = new TElementFunction({TArgType::Double, TArgType::Double},
                                    [&calls](const std::vector<TFormulaValue>&, TFormulaValue& r) {
                                      ++calls;
                                      r.SetNumber(0);
                                    });
-  EvaluateFormula(&book, Seq(Num(100), Num(7), Err(7), TTokenPtr(sum), TTokenPtr(recorder)));
+  EvaluateFormula(&book, Seq(Num(100), Num(7), Err(7), TTokenPtr(sum), recorder()));
   EXPECT_EQ(seen, (std::vector<double>{100, -7}));
+  EXPECT_EQ(calls, 0);
+
+  // A function that announces more arguments than it has kinds for gives #N/A, passed over whole.
+  auto* tooMany = new TElementFunction({TArgType::Double}, [&calls](const std::vector<TFormulaValue>&, TFormulaValue& r) {
+    ++calls;
+    r.SetNumber(0);
+  });
+  tooMany->ArgCount = 2;
+  EvaluateFormula(&book, Seq(Num(100), Num(1), Num(2), TTokenPtr(tooMany), recorder()));
+  EXPECT_EQ(seen, (std::vector<double>{100, -42}));
   EXPECT_EQ(calls, 0);
 }
 

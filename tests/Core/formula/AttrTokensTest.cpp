@@ -39,8 +39,10 @@ TEST(AttrTokens, ReferencesAreSeenThroughAttributes) {
   TFakeWorkbook book({u"Sheet1"});
   book.SetValue(1, 2, 1, TCellValue::CreateNumber(5));
   TFunctionCache cache;
-  TParsedTokenList list = MakeList(new TRefToken(0x24, 1, 0, false, false), new TMemNoMemToken(0x28, 2),
-                                   &cache.GetSpaceToken(4, 2, false));
+  // (A2 ) kept with its memory token, parentheses and white space.
+  TParsedTokenList list = MakeList(new TRefToken(0x24, 1, 0, false, false), new TMemNoMemToken(0x28, 3),
+                                   &cache.GetSpaceToken(4, 2, false), &ParenToken());
+  EXPECT_NE(dynamic_cast<TIgnoreInCalcToken*>(&ParenToken()), nullptr);
   const TFormulaValue ref = EvaluateListAt(&book, list, 0, 0, 0, true);
   ASSERT_TRUE(ref.IsCellAddress());
   EXPECT_EQ(ref.AsCellAddress()[0].Row, 2);
