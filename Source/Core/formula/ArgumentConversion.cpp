@@ -8,7 +8,9 @@
 #include "Core/base/NumberHelpers.h"
 #include "Core/base/NumberText.h"
 #include "Core/base/StringUtils.h"
+#include "Core/formula/ArrayAggregate.h"
 #include "Core/formula/FormulaDates.h"
+#include "Core/formula/MathError.h"
 #include "Core/formula/Wildcards.h"
 
 namespace Vexilo {
@@ -214,6 +216,11 @@ void GetBroadcastElement(const TFormulaValue& value, int32_t row, int32_t col, T
   if (cols == 1) col = 0;
   if (row < 0 || col < 0 || row >= rows || col >= cols) return result.SetError(kErrorNA);
   result = TFormulaValue::FromSingle(value.GetItem(row, col));
+}
+
+TFormulaArrayPtr CreateBroadcastArray(int32_t rows, int32_t cols) {
+  if (int64_t(rows) * cols > TArrayAggregate::kMaxArrayCells) throw EMathError(u"Array too large");
+  return CreateFormulaArray(rows, cols);
 }
 
 }  // namespace Vexilo

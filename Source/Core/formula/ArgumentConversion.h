@@ -58,5 +58,9 @@ bool CompatibleArrayShapes(const TFormulaValue& a, const TFormulaValue& b);
 // The element at (row, col) with a dimension of size 1 repeated; Empty for an Empty value; #N/A
 // outside the array.
 void GetBroadcastElement(const TFormulaValue& value, int32_t row, int32_t col, TFormulaValue& result);
+// An Empty rows x columns array for the broadcast of several operands. Shapes multiply (a column
+// against a row), so a result larger than any range an array formula may read raises EMathError
+// (#NUM! in evaluation) before anything is allocated.
+TFormulaArrayPtr CreateBroadcastArray(int32_t rows, int32_t cols);
 
 }  // namespace Vexilo

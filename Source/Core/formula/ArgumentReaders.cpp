@@ -241,7 +241,7 @@ void TBaseParsedToken::EvaluateArrayArgs(TParsedTokenList& list, TWorkbookInfo& 
   }
   if (!anyArray) return CalcFromValues(info, values, result);
 
-  TFormulaArrayPtr out = CreateFormulaArray(rows, cols);
+  TFormulaArrayPtr out = CreateBroadcastArray(rows, cols);
   std::vector<TFormulaValue> elementValues;
   TFormulaValue element;
   for (int32_t r = 0; r < rows; ++r) {
@@ -299,7 +299,7 @@ void PrepareThreeArrayArgs(TFormulaArrayPtr& array1, TFormulaArrayPtr& array2, T
   for (const TFormulaArrayPtr* array : {&array1, &array2, &array3}) {
     WidenArrayShape(TFormulaValue::FromArray(*array), rows, cols);
   }
-  resultArray = CreateFormulaArray(rows, cols);
+  resultArray = CreateBroadcastArray(rows, cols);
 }
 
 bool GetArrayAndResultShape(const TFormulaValue& value, TFormulaArrayPtr& resultArray, TFormulaArrayPtr& array) {

@@ -102,7 +102,8 @@ void WrapScalarAsArray(TFormulaArrayPtr& array, const TFormulaValue& value);
 // Wraps both and widens rows and columns over both.
 void PrepareTwoArrayArgs(TFormulaArrayPtr& array1, TFormulaArrayPtr& array2, const TFormulaValue& value1,
                          int32_t& cols, int32_t& rows, const TFormulaValue& value2);
-// Wraps all three and makes an Empty result array of the largest rows by the largest columns.
+// Wraps all three and makes an Empty result array of the largest rows by the largest columns
+// (EMathError when that is larger than any array a range gives).
 void PrepareThreeArrayArgs(TFormulaArrayPtr& array1, TFormulaArrayPtr& array2, TFormulaArrayPtr& array3,
                            TFormulaArrayPtr& resultArray, const TFormulaValue& value3, const TFormulaValue& value2,
                            const TFormulaValue& value1);

@@ -68,7 +68,7 @@ void ArrayOperation(const TBaseArithOpToken& op, const TFormulaValue& x, const T
   double nx = 0, ny = 0;
   if (SameArrayShape(x, y)) {
     const int32_t rows = Rows(x), cols = Cols(x);
-    TFormulaArrayPtr out = CreateFormulaArray(rows, cols);
+    TFormulaArrayPtr out = CreateBroadcastArray(rows, cols);
     for (int32_t r = 0; r < rows; ++r)
       for (int32_t c = 0; c < cols; ++c) {
         GetBroadcastElement(x, r, c, ex);
@@ -85,7 +85,7 @@ void ArrayOperation(const TBaseArithOpToken& op, const TFormulaValue& x, const T
   // operand's size is #N/A at that position only.
   const int32_t rows = std::max(Rows(x), Rows(y)), cols = std::max(Cols(x), Cols(y));
   const bool clash = ShapesClash(x, y);
-  TFormulaArrayPtr out = CreateFormulaArray(rows, cols);
+  TFormulaArrayPtr out = CreateBroadcastArray(rows, cols);
   for (int32_t r = 0; r < rows; ++r)
     for (int32_t c = 0; c < cols; ++c) {
       GetBroadcastElement(x, r, c, ex);
@@ -250,7 +250,7 @@ void TEqualityToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBase
   if (!right.IsArray() && !left.IsArray()) return result.SetSingle(CompareSingle(*this, right, left));
   // Operands of different sizes: a position beyond the smaller one's size reads #N/A there.
   const int32_t rows = std::max(Rows(right), Rows(left)), cols = std::max(Cols(right), Cols(left));
-  TFormulaArrayPtr out = CreateFormulaArray(rows, cols);
+  TFormulaArrayPtr out = CreateBroadcastArray(rows, cols);
   TFormulaValue r, l;
   for (int32_t row = 0; row < rows; ++row)
     for (int32_t col = 0; col < cols; ++col) {
@@ -283,7 +283,7 @@ void TConcatToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAg
   // error element stays at its own position.
   const int32_t rows = std::max(Rows(values[0]), Rows(values[1]));
   const int32_t cols = std::max(Cols(values[0]), Cols(values[1]));
-  TFormulaArrayPtr out = CreateFormulaArray(rows, cols);
+  TFormulaArrayPtr out = CreateBroadcastArray(rows, cols);
   std::vector<TFormulaValue> elements(2);
   TFormulaValue element;
   for (int32_t r = 0; r < rows; ++r)

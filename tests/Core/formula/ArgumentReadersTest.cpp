@@ -305,6 +305,14 @@ TEST_F(ArgumentReaders, ArraysBroadcastOverAScalarFunction) {
     ASSERT_TRUE(result.IsArray());
     EXPECT_EQ(Grid(result), c.expected);
   }
+  // A long column against a long row would make billions of elements: refused before allocating.
+  auto column = std::make_shared<TFormulaValueArray2>(3000, std::vector<TSingleFormulaValue>(1));
+  auto row = std::make_shared<TFormulaValueArray2>(1, std::vector<TSingleFormulaValue>(2000));
+  EXPECT_EQ(EvaluateFormula(&book, Seq(TTokenPtr(new TArrayDataToken(0x60, column)),
+                                       TTokenPtr(new TArrayDataToken(0x60, row)), TTokenPtr(Sum2())))
+                .AsError(),
+            36);
+
   // One argument, and a 1 x 1 array answered as its element.
   auto* negate = new TElementFunction({TArgType::Double}, [](const std::vector<TFormulaValue>& v, TFormulaValue& r) {
     r.SetNumber(-v[0].AsNumber());

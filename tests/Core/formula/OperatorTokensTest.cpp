@@ -130,6 +130,15 @@ TEST(OperatorTokens, ArraysBroadcastAndMismatchedSizesGiveNAWhereMissing) {
   EXPECT_EQ(Text(row), "{1,2}");
 }
 
+TEST(OperatorTokens, ABroadcastTooLargeForAnyArrayIsANumError) {
+  // A long column against a long row would make billions of elements: refused before allocating.
+  TFormulaValue column, row;
+  column.CreateArray(3000, 1);
+  row.CreateArray(1, 2000);
+  for (int32_t ptg : {3, 8, 11}) EXPECT_EQ(Text(Binary(column, ptg, row)), "#NUM!") << ptg;
+  EXPECT_EQ(Binary(column, 3, Rows2({{N(1), N(2)}})).GetLength(1), 2);
+}
+
 TEST(OperatorTokens, ComparisonsOrderValuesAndTakeTheRightErrorFirst) {
   const Case cases[] = {
       {S(u"abc"), 11, S(u"ABC"), "TRUE"},       {N(1), 9, S(u"a"), "TRUE"},
