@@ -4,6 +4,11 @@
 
 namespace Vexilo {
 
+std::unique_ptr<TXFRecord> TBiff8XFMap::ReadXF(int32_t id, std::span<const uint8_t> body) const {
+  if (!fills_ || !borders_) return nullptr;
+  return std::make_unique<TXFRecord>(id, body, this, *fills_, *borders_);
+}
+
 void TBiff8XFMap::AddXF(std::unique_ptr<TXFRecord> record) {
   TXFRecordList& list = record->IsStyle() ? styleXFs_ : cellXFs_;
   positions_.push_back({list.Count(), &list, record->IsStyle()});

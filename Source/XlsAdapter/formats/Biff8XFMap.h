@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace Vexilo {
 
+class TBorderList;
+class TPatternList;
 class TXFRecord;
 class TXFRecordList;
 
@@ -20,6 +23,13 @@ struct TBiff8XFPos {
 class TBiff8XFMap {
  public:
   TBiff8XFMap(TXFRecordList& styleXFs, TXFRecordList& cellXFs) : styleXFs_(styleXFs), cellXFs_(cellXFs) {}
+  // A map that also reads XF bodies: their borders and fills go into the workbook's lists.
+  TBiff8XFMap(TXFRecordList& styleXFs, TXFRecordList& cellXFs, TPatternList& fills, TBorderList& borders)
+      : styleXFs_(styleXFs), cellXFs_(cellXFs), fills_(&fills), borders_(&borders) {}
+
+  // An XF read from a BIFF8 body through this map; nullptr when the map has no border and fill
+  // lists to read into.
+  std::unique_ptr<TXFRecord> ReadXF(int32_t id, std::span<const uint8_t> body) const;
 
   // The next XF of the file, in file order: appended to its list (duplicates are kept).
   void AddXF(std::unique_ptr<TXFRecord> record);
@@ -36,6 +46,8 @@ class TBiff8XFMap {
  private:
   TXFRecordList& styleXFs_;
   TXFRecordList& cellXFs_;
+  TPatternList* fills_ = nullptr;
+  TBorderList* borders_ = nullptr;
   std::vector<TBiff8XFPos> positions_;
 };
 

@@ -8,6 +8,7 @@
 #include "XlsAdapter/records/PxlSaveData.h"
 #include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/XlsErrors.h"
+#include "XlsAdapter/records/WorkbookGlobals.h"
 
 namespace Vexilo {
 
@@ -164,6 +165,10 @@ void TFontRecord::SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const {
   stream.WriteByte(0x31);
   stream.WriteBytes(body, 0, 14);
   stream.WriteString(Name);
+}
+
+void TFontRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
+  LoadIntoGlobals<TFontRecord>(self, globals, [](TWorkbookGlobals& g, auto record) { g.Fonts.AddRecord(std::move(record)); });
 }
 
 }  // namespace Vexilo

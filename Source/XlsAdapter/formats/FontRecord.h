@@ -45,6 +45,8 @@ class TFontRecord : public TBaseRecord {
   // Change one field and drop the list's lookup index.
   void SetColor(TFontRecordList& list, const TExcelColor& color);
   void SetScheme(TFontRecordList& list, TFontScheme scheme);
+  // The palette index last computed (or read) for the colour.
+  TColorIndexCache& ColorCache() const { return colorCache_; }
   // The FONT body; colours are matched against the workbook's palette (nullptr: the default one).
   TBytes BuildBody(IColorContext* workbook) const;
 
@@ -54,6 +56,8 @@ class TFontRecord : public TBaseRecord {
 
   std::unique_ptr<TBaseRecord> DoCopyTo(const TSheetInfo* sheetInfo) const override;
   std::unique_ptr<TBaseRecord> Clone() const override;
+  void LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals,
+                        TWorkbookLoader& workbookLoader) override;
   int32_t GetId() const override { return kFontRecordId; }
   void SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t arg) const override;
   // Id byte 0x31, the fixed part of the body with the nearest palette entry as colour, the name.

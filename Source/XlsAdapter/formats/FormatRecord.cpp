@@ -10,6 +10,7 @@
 #include "XlsAdapter/records/ExcelString.h"
 #include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/XlsErrors.h"
+#include "XlsAdapter/records/WorkbookGlobals.h"
 
 namespace Vexilo {
 
@@ -180,6 +181,11 @@ void TFormatRecord::SaveToPxl(TPxlStream& stream, TPxlSaveData*) const {
   CheckWritable();
   stream.WriteByte(0x1E);
   stream.WriteString(Text);
+}
+
+void TFormatRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
+  LoadIntoGlobals<TFormatRecord>(self, globals,
+                                 [](TWorkbookGlobals& g, auto record) { g.Formats.AddRecord(std::move(record)); });
 }
 
 }  // namespace Vexilo

@@ -39,6 +39,8 @@ class TFormatRecord : public TBaseRecord {
 
   std::unique_ptr<TBaseRecord> DoCopyTo(const TSheetInfo* sheetInfo) const override;
   std::unique_ptr<TBaseRecord> Clone() const override;
+  void LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals,
+                        TWorkbookLoader& workbookLoader) override;
   int32_t GetId() const override { return kFormatRecordId; }
   // XlsErr 79 for an id outside 0..382.
   void SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t arg) const override;

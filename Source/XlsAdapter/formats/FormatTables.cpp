@@ -33,7 +33,7 @@ int32_t ParentOf(const TVxlFormat& format, bool createMissingStyle, TFormatTable
   int32_t level = 0;
   const int32_t builtIn = FindBuiltInStyle(name, level);
   if (!createMissingStyle || builtIn < 0) return 0;
-  const int32_t styleXF = AddFormat(GetBuiltInStyleFormat(builtIn), t);
+  const int32_t styleXF = AddStyleFormat(GetBuiltInStyleFormat(builtIn), name, t);
   t.Styles.SetStyle(name, styleXF);
   return styleXF;
 }
@@ -80,6 +80,19 @@ int32_t AddFormat(const TVxlFormat& format, TFormatTables& t) {
   if (list.FindEqual(*candidate, index)) return index;
   list.Add(std::move(candidate));
   return list.Count() - 1;
+}
+
+int32_t AddStyleFormat(const TVxlFormat& format, const std::u16string& styleName, TFormatTables& t) {
+  TVxlFormat styleFormat = format;
+  styleFormat.IsStyle = true;
+  const int32_t existing = t.Styles.FindStyleXF(styleName);
+  if (existing >= 0 && existing < t.StyleXFs.Count()) {
+    t.StyleXFs.SetItem(existing, CreateXFFromFormat(styleFormat, false, t, existing == 0));
+    t.CellXFs.UpdateStyleUsers(existing, t.StyleXFs.GetItem(existing), false);
+    return existing;
+  }
+  t.StyleXFs.Add(CreateXFFromFormat(styleFormat, false, t, false));
+  return t.StyleXFs.Count() - 1;
 }
 
 TVxlFormat GetXFFormat(const TXFRecord& xf, const TFormatTables& t) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Vexilo {
 
@@ -34,6 +35,11 @@ std::unique_ptr<TXFRecord> CreateXFFromFormat(const TVxlFormat& format, bool cre
 // The position of an XF equal to the one for the format in its list (cell or style XFs), added when
 // there is none.
 int32_t AddFormat(const TVxlFormat& format, TFormatTables& tables);
+// The style XF of a named style, for a format that is taken as a style format: a style XF the
+// name already has is replaced by the format's (for style XF 0, the Normal style, font 0 is
+// replaced too) and the cell XFs that use it follow it; otherwise the format is appended as a new
+// style XF. Style XFs are never shared between names.
+int32_t AddStyleFormat(const TVxlFormat& format, const std::u16string& styleName, TFormatTables& tables);
 // The XF as a cell format, with its parent style's name.
 TVxlFormat GetXFFormat(const TXFRecord& xf, const TFormatTables& tables);
 

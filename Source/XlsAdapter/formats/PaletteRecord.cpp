@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "XlsAdapter/records/XlsErrors.h"
+#include "XlsAdapter/records/WorkbookGlobals.h"
 
 namespace Vexilo {
 
@@ -127,5 +128,9 @@ const TPaletteRecord& DefaultPaletteRecord() {
 }
 
 int32_t PaletteChangeCounter() { return paletteChanges.load(); }
+
+void TPaletteRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
+  LoadIntoGlobals<TPaletteRecord>(self, globals, [](TWorkbookGlobals& g, auto record) { g.Palette = std::move(record); });
+}
 
 }  // namespace Vexilo

@@ -36,6 +36,8 @@ class TPaletteRecord : public TxBaseRecord {
   int32_t NearestColorEntry(TUIColor color) const;
 
   std::unique_ptr<TBaseRecord> Clone() const override;
+  void LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals,
+                        TWorkbookLoader& workbookLoader) override;
   std::unique_ptr<TBaseRecord> DoCopyTo(const TSheetInfo*) const override { return Clone(); }
 
  private:

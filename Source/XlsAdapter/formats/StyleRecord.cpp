@@ -8,6 +8,7 @@
 #include "XlsAdapter/formats/SaveData.h"
 #include "XlsAdapter/records/ExcelString.h"
 #include "XlsAdapter/records/XlsErrors.h"
+#include "XlsAdapter/records/WorkbookGlobals.h"
 
 namespace Vexilo {
 
@@ -110,6 +111,14 @@ TBytes TStyleExRecord::Properties() const {
   const size_t start = 18 + 2 * size_t(GetWord(16));
   if (start >= Data.size() || Data.size() - start >= kMaxStyleExProps) return {};
   return TBytes(Data.begin() + int64_t(start), Data.end());
+}
+
+void TStyleRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
+  LoadIntoGlobals<TStyleRecord>(self, globals, [](TWorkbookGlobals& g, auto record) { g.Styles.Add(std::move(record)); });
+}
+
+void TStyleExRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
+  LoadIntoGlobals<TStyleExRecord>(self, globals, [](TWorkbookGlobals& g, auto record) { g.Styles.ApplyStyleEx(*record); });
 }
 
 }  // namespace Vexilo

@@ -50,6 +50,8 @@ class TStyleRecord : public TBaseRecord {
 
   std::unique_ptr<TBaseRecord> DoCopyTo(const TSheetInfo*) const override { return Clone(); }
   std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TStyleRecord>(*this); }
+  void LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals,
+                        TWorkbookLoader& workbookLoader) override;
   int32_t GetId() const override { return kStyleRecordId; }
   // Needs the save data's style-XF positions; XlsErr 72 beyond 4000.
   void SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t arg) const override;
@@ -79,6 +81,9 @@ class TStyleExRecord : public TxBaseRecord {
   // The property bytes after the name.
   TBytes Properties() const;
   std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TStyleExRecord>(*this); }
+  // Applied to the style of its name, then dropped.
+  void LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals,
+                        TWorkbookLoader& workbookLoader) override;
 
  private:
   uint8_t Byte(int64_t offset) const {

@@ -46,7 +46,8 @@ class TStyleRecordList : public TBaseRecordList<TStyleRecord> {
   // Placeholders (not saved) for the outline styles the workbook lacks, pointing at style XFs
   // 1..14, only where such a style XF exists.
   void AddOutlineStyles(int32_t styleXFCount);
-  // Hidden, custom and category (and the properties) from a STYLEEXT whose name matches exactly.
+  // Hidden, custom and category (and the properties) from a STYLEEXT whose built-in name, or else
+  // whose stored name, matches exactly.
   void ApplyStyleEx(const TStyleExRecord& ext);
 
  protected:

@@ -16,6 +16,7 @@
 #include "XlsAdapter/formats/XFChecksum.h"
 #include "XlsAdapter/formats/XFRecordList.h"
 #include "XlsAdapter/records/XlsErrors.h"
+#include "XlsAdapter/records/WorkbookLoader.h"
 
 namespace Vexilo {
 
@@ -250,7 +251,11 @@ void ApplyXFExt(TXFRecord& xf, const TXFExtRecord& ext, TFormatTables& t, IColor
       case 10: apply(borders.Right.Color, TXFColorPlace::Right); break;
       case 11: apply(borders.Diagonal.Color, TXFColorPlace::Diagonal); break;
       case 13:
-        if (TFontRecord* font = FontOf(xf, t)) font->SetColor(t.Fonts, TExcelColor::FromExtColorBytes(prop));
+        if (TFontRecord* font = FontOf(xf, t)) {
+          const TExcelColor full = TExcelColor::FromExtColorBytes(prop);
+          KeepPaletteIndex(font->Color, full, font->ColorCache(), workbook);
+          font->SetColor(t.Fonts, full);
+        }
         break;
       case 14:
         if (TFontRecord* font = FontOf(xf, t)) {
@@ -276,6 +281,10 @@ bool ApplyXFExtRecords(const std::vector<std::unique_ptr<TXFExtRecord>>& records
     pos.List->ChangeItem(pos.Index, [&](TXFRecord& xf) { ApplyXFExt(xf, *ext, t, workbook); });
   }
   return true;
+}
+
+void TXFExtRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection&, TWorkbookLoader& workbookLoader) {
+  workbookLoader.XFExtRecords.push_back(TakeRecord<TXFExtRecord>(self));
 }
 
 }  // namespace Vexilo

@@ -27,6 +27,9 @@ class TXFExtRecord : public TxBaseRecord {
   int32_t XFIndex() const { return GetWord(14); }
   int32_t PropCount() const { return GetWord(18); }
   std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TXFExtRecord>(*this); }
+  // Goes to the workbook loader, which applies it at the end of the globals when the XFCRC matches.
+  void LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals,
+                        TWorkbookLoader& workbookLoader) override;
 };
 
 // What the loader found: the XFCRC record's count and checksum, and its own count and checksum

@@ -119,6 +119,8 @@ class TXFRecord : public TBaseRecord {
 
   std::unique_ptr<TBaseRecord> DoCopyTo(const TSheetInfo* sheetInfo) const override;
   std::unique_ptr<TBaseRecord> Clone() const override;
+  void LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals,
+                        TWorkbookLoader& workbookLoader) override;
   int32_t GetId() const override { return Id; }
   // XF records are written only by the XF list, which knows the file layout: internal error.
   void SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t arg) const override;

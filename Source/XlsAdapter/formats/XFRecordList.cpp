@@ -7,7 +7,12 @@
 #include "XlsAdapter/formats/BuiltInStyles.h"
 #include "XlsAdapter/formats/FormatTables.h"
 #include "XlsAdapter/formats/StyleRecordList.h"
+#include "XlsAdapter/formats/BorderList.h"
+#include "XlsAdapter/formats/FontRecordList.h"
+#include "XlsAdapter/formats/FormatRecordList.h"
+#include "XlsAdapter/formats/PatternList.h"
 #include "XlsAdapter/formats/UsedColorDictionary.h"
+#include "XlsAdapter/records/WorkbookGlobals.h"
 
 namespace Vexilo {
 
@@ -105,6 +110,27 @@ void TXFRecordList::RemapUsedColors(int32_t paletteSize, const TFontRecordList& 
     while (next < argbs.size() && colors.IsPaletteColor(argbs[next])) ++next;
     if (next == argbs.size()) return;
     setPaletteColor(entry, TUIColor::Create(argbs[next++]));
+  }
+}
+
+void TXFRecordList::RemapUsedColors(int32_t paletteSize, TWorkbookGlobals& globals, IColorContext* workbook) const {
+  RemapUsedColors(paletteSize, globals.Fonts, globals.Fills, globals.Borders, workbook,
+                  [&](int32_t entry, TUIColor color) { globals.SetPaletteColor(entry, color); });
+}
+
+void TXFRecordList::AddFromWorkbook(TXFRecordList& source, int32_t fontOffset, const TFormatTables& sourceTables,
+                                    TFormatTables& targetTables) {
+  while (source.Count() > 0) {
+    std::unique_ptr<TXFRecord> xf = source.TakeItem(0);
+    const TXFValues v = xf->Values();
+    if (v.FontIndex > 0) {
+      const int32_t position = (v.FontIndex > 3 ? v.FontIndex - 1 : v.FontIndex) + fontOffset;
+      xf->SetFontIndex(position > 3 ? position + 1 : position);
+    }
+    xf->SetFormatIndex(targetTables.Formats.AddFormat(sourceTables.Formats.GetFormatForCopy(v.FormatIndex)));
+    xf->SetBorderIndex(targetTables.Borders.AddOrFind(sourceTables.Borders.GetBorders(v.BorderIndex)));
+    xf->SetFillIndex(targetTables.Fills.AddOrFind(sourceTables.Fills.GetPattern(v.FillIndex)));
+    Add(std::move(xf));
   }
 }
 

@@ -19,6 +19,7 @@ class TBorderList;
 class TFontRecordList;
 class TPatternList;
 class TStyleRecordList;
+class TWorkbookGlobals;
 struct TFormatTables;
 
 // XF records compared by value.
@@ -47,6 +48,16 @@ class TXFRecordList : public TBaseRecordList<TXFRecord> {
   void RemapUsedColors(int32_t paletteSize, const TFontRecordList& fonts, const TPatternList& fills,
                        const TBorderList& borders, IColorContext* workbook,
                        const std::function<void(int32_t, TUIColor)>& setPaletteColor) const;
+
+  // The same for the workbook's palette: the colours go into the globals' palette entries.
+  void RemapUsedColors(int32_t paletteSize, TWorkbookGlobals& globals, IColorContext* workbook) const;
+
+  // Moves every XF of another workbook's list to the end of this one: font indexes shift by
+  // fontOffset font positions (font 0 stays font 0), number formats, borders and fills are found or
+  // added in this workbook's tables, parents stay. When a step fails, the XF in hand is freed, the
+  // XFs moved before it stay here and the rest stay in the source.
+  void AddFromWorkbook(TXFRecordList& source, int32_t fontOffset, const TFormatTables& sourceTables,
+                       TFormatTables& targetTables);
 
   // A list without XFs gets the default cell format, its font becoming font 0 and its "Normal"
   // style created when missing: every workbook has cell XF 0.

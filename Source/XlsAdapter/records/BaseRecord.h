@@ -84,4 +84,10 @@ class TXlsxBaseRecord : public TBaseRecord {
   int64_t TotalSizeNoHeaders() const override { return 0; }
 };
 
+// The loaded record in self as its own class, leaving self empty: for records that keep themselves.
+template <class T>
+std::unique_ptr<T> TakeRecord(std::unique_ptr<TBaseRecord>& self) {
+  return std::unique_ptr<T>(static_cast<T*>(self.release()));
+}
+
 }  // namespace Vexilo

@@ -55,6 +55,14 @@ class TBaseRecordList {
   // Takes the record out of its slot without freeing it; the slot becomes nil.
   std::unique_ptr<T> DetachItem(int32_t index) { return std::move(records_[CheckIndex(index)]); }
 
+  // Removes the record at the index from the list without freeing it.
+  std::unique_ptr<T> TakeItem(int32_t index) {
+    CheckIndex(index);
+    OnDelete(records_[index].get(), index);
+    std::unique_ptr<T> record = std::move(records_[index]);
+    records_.erase(records_.begin() + index);
+    return record;
+  }
   virtual void Delete(int32_t index) {
     CheckIndex(index);
     OnDelete(records_[index].get(), index);

@@ -5,22 +5,16 @@
 
 namespace Vexilo {
 
-namespace {
-std::unique_ptr<TEOFRecord> TakeEOF(std::unique_ptr<TBaseRecord>& self) {
-  return std::unique_ptr<TEOFRecord>(static_cast<TEOFRecord*>(self.release()));
-}
-}  // namespace
-
 void TEOFRecord::SaveToPxl(TPxlStream& stream, TPxlSaveData*) const { stream.WriteByte(10); }
 
 void TEOFRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX*, TBaseRecordLoader&,
                                TSheetLoadState& loadState) {
-  sheet.SetEOF(TakeEOF(self));
+  sheet.SetEOF(TakeRecord<TEOFRecord>(self));
   loadState.Finished = true;
 }
 
 void TEOFRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
-  globals.SetEOF(TakeEOF(self));
+  globals.SetEOF(TakeRecord<TEOFRecord>(self));
 }
 
 }  // namespace Vexilo

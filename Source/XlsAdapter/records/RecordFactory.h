@@ -10,7 +10,10 @@
 namespace Vexilo {
 
 class TBaseRecord;
+class TBiff8XFMap;
 
-std::unique_ptr<TBaseRecord> CreateRecordFromData(int32_t id, TBytes data);
+// The record of the id built from its body. XF and STYLE records translate file XF indexes through
+// the map of the load; without a map that can read XF bodies, XF records stay raw records.
+std::unique_ptr<TBaseRecord> CreateRecordFromData(int32_t id, TBytes data, const TBiff8XFMap* xfMap = nullptr);
 
 }  // namespace Vexilo

@@ -1,5 +1,7 @@
 #include "XlsAdapter/records/RecordStreamLoader.h"
 
+#include "XlsAdapter/formats/XFChecksum.h"
+#include "XlsAdapter/formats/XFRecord.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/EOFRecord.h"
 #include "XlsAdapter/records/RCX.h"
@@ -50,13 +52,18 @@ void TRecordStreamLoader::AttachContinues(TBaseRecord& record) {
 std::unique_ptr<TBaseRecord> TRecordStreamLoader::LoadRecordEx(TRCX* rcx, bool) {
   const int32_t id = Header.Id();
   TBytes body = ReadBody();
+  if (id == kXFRecordId) {
+    // The XFCRC record of the file is checked against the XF bodies as they were read.
+    ++XFCount;
+    UpdateXFCRC(body, XFChecksum);
+  }
   if (rcx) {
     rcx->Row = body.size() >= 2 ? Vexilo::GetWord(body, 0) : 0;
     rcx->Col = 0;
     rcx->XF = 0;
   }
   std::unique_ptr<TBaseRecord> record =
-      rawRecords_ ? std::make_unique<TxBaseRecord>(id, std::move(body)) : CreateRecordFromData(id, std::move(body));
+      rawRecords_ ? std::make_unique<TxBaseRecord>(id, std::move(body)) : CreateRecordFromData(id, std::move(body), XFMap);
   ReadHeader();
   AttachContinues(*record);
   return record;

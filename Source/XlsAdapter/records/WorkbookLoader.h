@@ -2,8 +2,10 @@
 // What the globals' record classes leave for the end of the globals pass of one load.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
-#include "XlsAdapter/records/BaseRecordList.h"
+#include "XlsAdapter/formats/XFExtension.h"
 
 namespace Vexilo {
 
@@ -20,7 +22,7 @@ class TWorkbookLoader : public TCoreWorkbookLoader {
 
   int32_t XFCRCCount = -1;  // -1 until an XFCRC record was read
   uint32_t XFCRCValue = 0;
-  TMiscRecordList XFExtRecords;  // the XFEXT records read, owned
+  std::vector<std::unique_ptr<TXFExtRecord>> XFExtRecords;  // the XFEXT records read, in file order
   TBaseRecordLoader* Loader;
 };
 

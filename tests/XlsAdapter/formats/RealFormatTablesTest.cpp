@@ -23,38 +23,19 @@
 #include "XlsAdapter/records/RecordFactory.h"
 #include "XlsAdapter/records/RecordStreamLoader.h"
 #include "XlsAdapter/records/xBaseRecord.h"
+#include "RealWorkbooks.h"
 
 namespace Vexilo {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using testing::RealWorkbookStreams;
+using testing::VisiblePart;
 
 Bytes Saved(const TBaseRecord& record) {
   MemOle2 stream;
   record.SaveToStream(stream, nullptr, 0);
   return stream.GetBytes();
-}
-
-// The "Workbook" streams of the real workbooks (the unencrypted ones), with their file names.
-std::vector<std::pair<std::string, Bytes>> RealWorkbookStreams() {
-  std::vector<std::pair<std::string, Bytes>> streams;
-  for (const char* folder : {"/real/xlrd", "/real/msoffcrypto"}) {
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(VEXILO_FIXTURES_DIR) + folder)) {
-      const std::string name = entry.path().filename().string();
-      if (entry.path().extension() != ".xls") continue;
-      if (std::string(folder) == "/real/msoffcrypto" && name.find("plain") == std::string::npos) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      TMemoryStream file(Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-      if (TOle2File(file, true).IsNotCompoundFile()) continue;
-      file.SetPosition(0);
-      TOle2File ole(file);
-      if (!ole.SelectStreamEx(u"Workbook", true)) continue;
-      Bytes stream(static_cast<size_t>(ole.StreamSize()));
-      ole.Read(stream.data(), int64_t(stream.size()));
-      streams.emplace_back(name, std::move(stream));
-    }
-  }
-  return streams;
 }
 
 Bytes BodyOf(const Bytes& saved) { return Bytes(saved.begin() + 4, saved.end()); }
@@ -131,24 +112,6 @@ TEST(RealFormatTables, FontsFormatsAndPalettesWriteBackTheSameRecords) {
 
 namespace Vexilo {
 namespace {
-
-// The colours of undrawn border sides, of an empty fill and behind a solid fill show nowhere: equal border and fill
-// definitions share one entry whatever those colours are, so they are left out of the comparison.
-Bytes VisiblePart(Bytes body) {
-  const uint16_t styles = GetWord(body, 10);
-  uint16_t sides = GetWord(body, 12);
-  uint32_t colors = GetCardinal(body, 14);
-  if ((styles & 0x000F) == 0) sides &= ~0x007F;
-  if ((styles & 0x00F0) == 0) sides &= ~0x3F80;
-  if ((styles & 0x0F00) == 0) colors &= ~0x0000007Fu;
-  if ((styles & 0xF000) == 0) colors &= ~0x00003F80u;
-  if (((colors >> 21) & 0xF) == 0) colors &= ~0x001FC000u;
-  SetWord(body, 12, sides);
-  SetCardinal(body, 14, colors);
-  if ((colors >> 26) == 0) SetWord(body, 18, GetWord(body, 18) & 0xC000);
-  if ((colors >> 26) == 1) SetWord(body, 18, GetWord(body, 18) & 0xC07F);  // behind a solid fill
-  return body;
-}
 
 // The XF records of real workbooks read into the two lists through the file-index map and write
 // back the same bodies; the checksum over the file's bodies is the one its XFCRC holds.

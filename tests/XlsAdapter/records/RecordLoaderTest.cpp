@@ -9,6 +9,7 @@
 #include "RecordTestUtil.h"
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/BaseSection.h"
+#include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/EOFRecord.h"
 #include "XlsAdapter/records/PxlStream.h"

@@ -1,0 +1,22 @@
+#include "XlsAdapter/formats/XFCRCRecord.h"
+
+#include "Core/base/CoreErrors.h"
+#include "XlsAdapter/records/RecordBytes.h"
+#include "XlsAdapter/records/WorkbookLoader.h"
+
+namespace Vexilo {
+
+TXFCRCRecord::TXFCRCRecord(int32_t, std::span<const uint8_t> body)
+    : Crc(GetCardinal(body, 16)), Count(GetWord(body, 14)) {}
+
+void TXFCRCRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>&, TBaseSection&, TWorkbookLoader& workbookLoader) {
+  workbookLoader.XFCRCCount = Count;
+  workbookLoader.XFCRCValue = Crc;
+}
+
+std::unique_ptr<TBaseRecord> TXFCRCRecord::DoCopyTo(const TSheetInfo*) const { RaiseCoreError(VxlErr::InternalError); }
+void TXFCRCRecord::SaveToStream(IDataStream&, TSaveData*, int32_t) const { RaiseCoreError(VxlErr::InternalError); }
+int64_t TXFCRCRecord::TotalSize() const { RaiseCoreError(VxlErr::InternalError); }
+int64_t TXFCRCRecord::TotalSizeNoHeaders() const { RaiseCoreError(VxlErr::InternalError); }
+
+}  // namespace Vexilo
