@@ -63,9 +63,16 @@ int32_t TStyleRecordList::GetStyleXF(int32_t index) const { return CheckedItem(i
 
 std::u16string TStyleRecordList::GetStyleNameOfXF(int32_t xf) const {
   if (xf == 0) return normalStyle_ ? normalStyle_->Name : std::u16string();
-  for (int32_t i = Count() - 1; i >= 0; --i)
-    if (GetItem(i) && GetItem(i)->StyleXF == xf) return GetItem(i)->Name;
-  return {};
+  // An outline placeholder names a style XF only when no style of the file does: a user style on
+  // style XF 1 stays the parent its cells show.
+  const TStyleRecord* placeholder = nullptr;
+  for (int32_t i = Count() - 1; i >= 0; --i) {
+    const TStyleRecord* style = GetItem(i);
+    if (!style || style->StyleXF != xf) continue;
+    if (!style->NotSaved) return style->Name;
+    if (!placeholder) placeholder = style;
+  }
+  return placeholder ? placeholder->Name : std::u16string();
 }
 
 int32_t TStyleRecordList::FindStyleXF(std::u16string_view name) const {

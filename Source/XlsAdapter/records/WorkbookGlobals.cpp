@@ -63,9 +63,9 @@ void TWorkbookGlobals::EnsureDefaultRecords() {
   if (StyleXFs.Count() == 0) {
     // Cell XFs without any style XF: style XF 0 becomes the Normal style over the workbook's font 0,
     // so the cells keep looking as they did.
-    std::unique_ptr<TXFRecord> normal = CreateXFFromFormat(GetBuiltInStyleFormat(0), false, tables_, false);
-    normal->SetFontIndex(0);
-    StyleXFs.Add(std::move(normal));
+    TVxlFormat normal = GetBuiltInStyleFormat(0);
+    if (Fonts.Count() > 0) normal.Font = Fonts.GetItem(0)->GetFont();
+    StyleXFs.Add(CreateXFFromFormat(normal, false, tables_, false));
   }
   TXFRecordList::EnsureNormalStyle(Styles);
   if (Fonts.Count() == 0) Fonts.AddRecord(TFontRecord::CreateFromFont(TVxlFont::InitArial()));

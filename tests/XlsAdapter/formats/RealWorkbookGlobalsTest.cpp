@@ -9,6 +9,7 @@
 
 #include "Core/base/ColorContext.h"
 #include "Core/base/DrawingColor.h"
+#include "../records/RecordTestUtil.h"
 #include "RealWorkbooks.h"
 #include "XlsAdapter/biff/MemOle2.h"
 #include "XlsAdapter/formats/ClrtClientRecord.h"
@@ -29,6 +30,7 @@ namespace {
 
 using testing::Bytes;
 using testing::RealWorkbookStreams;
+using testing::SplitRecords;
 using testing::VisiblePart;
 
 // The workbook's palette as colour context; the theme is not read yet, so theme colours resolve to
@@ -66,17 +68,6 @@ std::vector<RawRecord> RawGlobals(const Bytes& stream) {
     raw.SaveToStream(out, nullptr, 0);
     records.push_back({raw.Id, raw.Data, out.GetBytes()});
     if (raw.Id == kEOFRecordId) break;
-  }
-  return records;
-}
-
-// Splits written records into (id, body) pairs.
-std::vector<std::pair<int32_t, Bytes>> Records(const Bytes& written) {
-  std::vector<std::pair<int32_t, Bytes>> records;
-  for (size_t p = 0; p + 4 <= written.size();) {
-    const size_t size = GetWord(written, int64_t(p + 2));
-    records.emplace_back(GetWord(written, int64_t(p)), Bytes(written.begin() + p + 4, written.begin() + p + 4 + size));
-    p += 4 + size;
   }
   return records;
 }
@@ -130,7 +121,7 @@ TEST(RealWorkbookGlobals, FormatTablesLoadThroughTheGlobalsAndWriteBackTheFilesR
     save.Workbook = &palette;
     MemOle2 fontOut;
     globals.Fonts.SaveToStream(fontOut, &save, 0);
-    const auto fonts = Records(fontOut.GetBytes());
+    const auto fonts = SplitRecords(fontOut.GetBytes());
     ASSERT_EQ(fonts.size(), originalFonts.size());
     for (size_t i = 0; i < fonts.size(); ++i) {
       const TFontRecord again(kFontRecordId, fonts[i].second), before(kFontRecordId, originalFonts[i]);
@@ -149,7 +140,7 @@ TEST(RealWorkbookGlobals, FormatTablesLoadThroughTheGlobalsAndWriteBackTheFilesR
     ASSERT_EQ(map.PositionCount(), int32_t(originalXFs.size()));
     MemOle2 xfOut;
     const uint32_t crc = SaveXFRecords(xfOut, save, globals.Tables());
-    const auto written = Records(xfOut.GetBytes());
+    const auto written = SplitRecords(xfOut.GetBytes());
     std::vector<Bytes> writtenXFs;
     std::vector<int32_t> newPosition(originalXFs.size());
     for (const auto& [id, body] : written)
@@ -213,7 +204,7 @@ TEST(RealWorkbookGlobals, FormatTablesLoadThroughTheGlobalsAndWriteBackTheFilesR
     // built-in styles and 8-bit names byte for byte.
     MemOle2 styleOut;
     globals.Styles.SaveToStream(styleOut, &save, 0);
-    const auto styles = Records(styleOut.GetBytes());
+    const auto styles = SplitRecords(styleOut.GetBytes());
     ASSERT_EQ(styles.size(), originalStyles.size());
     for (size_t i = 0; i < styles.size(); ++i) {
       const Bytes original(originalStyles[i].begin() + 4, originalStyles[i].end());
@@ -238,7 +229,7 @@ TEST(RealWorkbookGlobals, FormatTablesLoadThroughTheGlobalsAndWriteBackTheFilesR
     }
     if (!originalClrt.empty()) {
       ASSERT_NE(globals.ClrtClient, nullptr);
-      EXPECT_EQ(testing::Bytes(Records(originalClrt.back()).front().second), globals.ClrtClient->Data);
+      EXPECT_EQ(testing::Bytes(SplitRecords(originalClrt.back()).front().second), globals.ClrtClient->Data);
     }
 
     // The whole section writes what it measures.

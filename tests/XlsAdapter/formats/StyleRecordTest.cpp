@@ -146,11 +146,11 @@ TEST(StyleRecordList, OutlinePlaceholdersOnlyForExistingStyleXFs) {
 TEST(StyleRecordList, StyleExAppliesOnlyToTheExactName) {
   TStyleRecordList styles;
   styles.SetStyle(u"Mine", 1);
-  const auto ext = [](const std::u16string& name, uint8_t flags) {
+  const auto ext = [](const std::u16string& name, uint8_t flags, uint8_t builtIn = 0xFF) {
     Bytes body(18, 0);
     body[12] = flags;
     body[13] = 2;
-    body[14] = 0xFF;
+    body[14] = builtIn;
     body[16] = uint8_t(name.size());
     for (char16_t c : name) body.insert(body.end(), {uint8_t(c), 0});
     body.insert(body.end(), {1, 2, 3, 4, 5});
@@ -165,6 +165,16 @@ TEST(StyleRecordList, StyleExAppliesOnlyToTheExactName) {
   EXPECT_EQ(style->Category, 2);
   EXPECT_EQ(style->XFProps, (TBytes{1, 2, 3, 4, 5}));
   EXPECT_TRUE(style->NeedsStyleExt());
+  // A built-in style named in the file's language: the STYLEEXT carries that name and the number.
+  styles.SetStyle(u"20% - Akzent1", 2);
+  styles.ApplyStyleEx(ext(u"20% - Akzent1", 1, 30));
+  ASSERT_TRUE(styles.TryGetStyle(u"20% - Akzent1", style));
+  EXPECT_EQ(style->BuiltInId, 30);
+  EXPECT_TRUE(style->NeedsStyleExt());
+  styles.ApplyStyleEx(ext(u"20% - Akzent2", 3, 31));  // no style of either name
+  EXPECT_EQ(style->BuiltInId, 30);
+  EXPECT_FALSE(style->Hidden);
+  ASSERT_TRUE(styles.TryGetStyle(u"Mine", style));
   // A copy owns its kept elements.
   style->FutureStorage.push_back(u"<extLst/>");
   auto copy = style->Clone();

@@ -2,6 +2,7 @@
 
 #include "../records/RecordTestUtil.h"
 #include "TestBook.h"
+#include "XFTestBodies.h"
 #include "Core/base/ColorContext.h"
 #include "Core/base/DrawingColor.h"
 #include "XlsAdapter/biff/MemOle2.h"
@@ -23,6 +24,8 @@ namespace Vexilo {
 namespace {
 
 using testing::Bytes;
+using testing::ExtWithRgbFill;
+using testing::XFBody;
 
 // A workbook with the default palette.
 class DefaultPaletteWorkbook : public IColorContext {
@@ -41,23 +44,6 @@ struct Book : testing::TestBook {
     Fonts.AddRecord(TFontRecord::CreateFromFont(TVxlFont::InitArial()));
   }
 };
-
-// An XF body: style XF 0, or a cell XF with a solid fill in palette index 10 (pure red).
-Bytes XFBody(bool style) {
-  Bytes b = {0, 0, 0, 0, uint8_t(style ? 0xF5 : 0x01), uint8_t(style ? 0xFF : 0x00), 0x20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0x20};
-  if (!style) b[17] = 0x04, b[18] = 0x0A, b[19] = 0x20;  // pattern 1 (solid); foreground 10
-  return b;
-}
-
-Bytes ExtWithRgbFill(int32_t xfIndex, uint32_t rgb) {
-  Bytes b(20, 0);
-  SetWord(b, 0, kXFExtRecordId);
-  SetWord(b, 14, uint32_t(xfIndex));
-  SetWord(b, 18, 1);
-  Bytes prop = {4, 0, 20, 0, 2, 0, 0, 0, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
-  b.insert(b.end(), prop.begin(), prop.end());
-  return b;
-}
 
 void LoadTwoXFs(Book& book) {
   book.Map.AddXF(std::make_unique<TXFRecord>(kXFRecordId, XFBody(true), &book.Map, book.Fills, book.Borders));
@@ -127,6 +113,29 @@ TEST(XFExtension, SavedXFKeepsItsPaletteIndexAndWritesItsFullColour) {
   EXPECT_EQ(Bytes(out.begin() + ext + 24, out.begin() + ext + 36),
             (Bytes{4, 0, 20, 0, 2, 0, 0, 0, 0x12, 0x34, 0x56, 0xFF}));
   EXPECT_EQ(size_t(ext + 4 + 20 + 20), out.size());
+}
+
+TEST(XFExtension, TextColourKeepsTheFontsPaletteIndex) {
+  DefaultPaletteWorkbook workbook;
+  Book book;
+  book.Fonts.GetItem(0)->SetColor(book.Fonts, TExcelColor::FromBiffIndex(10));
+  LoadTwoXFs(book);
+  Bytes ext(20, 0);
+  SetWord(ext, 0, kXFExtRecordId);
+  SetWord(ext, 14, 1);
+  SetWord(ext, 18, 1);
+  const Bytes prop = {13, 0, 20, 0, 2, 0, 0, 0, 0x12, 0x34, 0x56, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+  ext.insert(ext.end(), prop.begin(), prop.end());
+  std::vector<std::unique_ptr<TXFExtRecord>> records;
+  records.push_back(std::make_unique<TXFExtRecord>(kXFExtRecordId, ext));
+  ASSERT_TRUE(ApplyXFExtRecords(records, CheckOf(2), book.Map, book.T, &workbook));
+  const TFontRecord& font = *book.Fonts.GetItem(0);
+  EXPECT_EQ(font.Color.Kind, TColorType::RGB);
+  // Written with the palette index it was read with, not the entry nearest to 123456.
+  EXPECT_EQ(GetWord(font.BuildBody(&workbook), 4), 10);
+  // Once the colour changes, the nearest entry is computed anew.
+  book.Fonts.GetItem(0)->SetColor(book.Fonts, TExcelColor::FromArgb(0xFF00FF00));
+  EXPECT_EQ(GetWord(font.BuildBody(&workbook), 4), 11);
 }
 
 TEST(XFExtension, IndentBeyondFifteen) {

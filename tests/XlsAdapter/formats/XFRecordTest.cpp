@@ -289,6 +289,76 @@ TEST(XFRecordList, EnsureNormalStyleAddsNormalOnStyleXF0WhenMissing) {
   EXPECT_EQ(moved.Count(), 1);
 }
 
+TEST(XFRecordList, AddFromWorkbookMovesXFsIntoTheTargetsTables) {
+  Tables source, target;
+  source.Formats.AddRecord(TFormatRecord::CreateNew(u"0.000", 170));
+  TVxlBorders thin;
+  thin.InitDefault();
+  thin.Left.Style = TVxlBorderStyle::Thin;
+  const int32_t sourceBorder = source.Borders.AddOrFind(thin);
+  TVxlFillPattern solid;
+  solid.InitDefault();
+  solid.Pattern = TVxlPatternStyle::Solid;
+  solid.FgColor = TExcelColor::FromArgb(0xFF123456);
+  const int32_t sourceFill = source.Fills.AddOrFind(solid);
+  // The target has 6 fonts (indexes 0-3, 5, 6), so source fonts shift by 5 positions.
+  for (int32_t i = 0; i < 6; ++i) target.Fonts.AddRecord(TFontRecord::CreateFromFont(TVxlFont::InitArial()));
+  target.Formats.AddFormat(u"#,##0.0");  // takes id 164
+  const auto xf = [](int32_t font, int32_t format, int32_t border, int32_t fill, int32_t parent) {
+    TXFValues v;
+    v.FontIndex = font, v.FormatIndex = format, v.BorderIndex = border, v.FillIndex = fill, v.Parent = parent;
+    return std::make_unique<TXFRecord>(v);
+  };
+  source.CellXFs.Add(xf(2, 170, sourceBorder, sourceFill, 3));
+  source.CellXFs.Add(xf(6, 2, 0, 0, 0));
+  source.CellXFs.Add(xf(0, 0, 0, 0, 0));
+  target.CellXFs.Add(xf(0, 0, 0, 0, 0));
+
+  target.CellXFs.AddFromWorkbook(source.CellXFs, 5, source.T, target.T);
+  EXPECT_EQ(source.CellXFs.Count(), 0);
+  ASSERT_EQ(target.CellXFs.Count(), 4);
+  struct Expected {
+    int32_t Font;
+    std::u16string Format;
+    int32_t Parent;
+  } expected[] = {{8, u"0.000", 3}, {11, u"0.00_);(0.00)", 0}, {0, u"", 0}};
+  for (int32_t i = 0; i < 3; ++i) {
+    const TXFValues& v = target.CellXFs.GetItem(i + 1)->Values();
+    EXPECT_EQ(v.FontIndex, expected[i].Font) << i;
+    EXPECT_EQ(target.Formats.GetFormat(v.FormatIndex), expected[i].Format) << i;
+    EXPECT_EQ(v.Parent, expected[i].Parent) << i;
+  }
+  const TXFValues& first = target.CellXFs.GetItem(1)->Values();
+  EXPECT_EQ(first.FormatIndex, 165);
+  EXPECT_EQ(target.Borders.GetBorders(first.BorderIndex), thin);
+  EXPECT_EQ(target.Fills.GetPattern(first.FillIndex), solid);
+  // The moved XFs are found under their new values: the last moved one equals the target's own XF 0.
+  int32_t found = -1;
+  EXPECT_TRUE(target.CellXFs.FindEqual(*target.CellXFs.GetItem(1), found));
+  EXPECT_EQ(found, 1);
+  EXPECT_TRUE(target.CellXFs.FindEqual(*xf(0, 0, 0, 0, 0), found));
+  EXPECT_EQ(found, 3);
+}
+
+TEST(XFRecordList, AddFromWorkbookStopsAtTheFirstXFThatFails) {
+  Tables source, target;
+  TXFValues ok, broken;
+  broken.BorderIndex = 99;  // no such border definition in the source
+  source.CellXFs.Add(std::make_unique<TXFRecord>(ok));
+  source.CellXFs.Add(std::make_unique<TXFRecord>(broken));
+  ok.FontIndex = 1;
+  source.CellXFs.Add(std::make_unique<TXFRecord>(ok));
+  EXPECT_THROW(target.CellXFs.AddFromWorkbook(source.CellXFs, 0, source.T, target.T), ERangeError);
+  // The XF before stays moved, the failing one is gone, the one after stays in the source.
+  ASSERT_EQ(target.CellXFs.Count(), 1);
+  EXPECT_EQ(target.CellXFs.GetItem(0)->Values().FontIndex, 0);
+  ASSERT_EQ(source.CellXFs.Count(), 1);
+  EXPECT_EQ(source.CellXFs.GetItem(0)->Values().FontIndex, 1);
+  int32_t found = -1;
+  EXPECT_TRUE(source.CellXFs.FindEqual(*source.CellXFs.GetItem(0), found));
+  EXPECT_EQ(found, 0);
+}
+
 TEST(XFRecord, Biff5BodyReadsIntoTheSameFields) {
   Tables t;
   const Bytes body = {0x05, 0x00, 0xA4, 0x00, 0x01, 0x00, 0x1A, 0x0A, 0x0A, 0x20, 0x81, 0x18, 0x59, 0x29, 0x1E, 0x14};

@@ -21,13 +21,10 @@ namespace Vexilo {
 namespace {
 
 using testing::Bytes;
+using testing::AppendRecord;
+using testing::TTestSection;
 using testing::Written;
 using testing::XlsErrorOf;
-
-void AppendRecord(Bytes& stream, uint16_t id, const Bytes& body) {
-  stream.insert(stream.end(), {uint8_t(id), uint8_t(id >> 8), uint8_t(body.size()), uint8_t(body.size() >> 8)});
-  stream.insert(stream.end(), body.begin(), body.end());
-}
 
 Bytes ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -125,17 +122,6 @@ TEST(BOFRecord, PocketExcelTakesOnlyGlobalsAndWorksheets) {
   EXPECT_EQ(out.Bytes(), (Bytes{9, 0x0F, 0x01, 0x10, 0x00, 10}));
   EXPECT_THROW(TBOFRecord::CreateForSheet(1)->SaveToPxl(pxl, nullptr), EAssertionFailed);
 }
-
-// A section that records where its records went.
-class TTestSection : public TBaseSection {
- public:
-  TMiscRecordList Others;
-  void LoadFromStream(TBaseRecordLoader&, std::unique_ptr<TBOFRecord>) override {}
-  void SaveToStream(IDataStream&, TSaveData*) const override {}
-  void SaveRangeToStream(IDataStream&, TSaveData*, const TXlsCellRange&, int32_t) const override {}
-  void SaveToPxl(TPxlStream&, TPxlSaveData*) const override {}
-  void KeepOtherRecord(std::unique_ptr<TBaseRecord> record) override { Others.Add(std::move(record)); }
-};
 
 TEST(BaseSection, RecordsPlaceThemselvesWhileLoading) {
   Bytes stream;
