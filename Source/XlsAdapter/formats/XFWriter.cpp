@@ -30,6 +30,14 @@ void WriteBody(IDataStream& stream, std::span<const uint8_t> body, uint32_t& crc
   UpdateXFCRC(body, crc);
 }
 
+// The style XF written at outline position i (1..14), or -1 for the default body: the workbook has
+// no such style, or its style XF is not a style XF after 0 (style XF 0 is written at position 0 and
+// keeps it; an outline style on it is written pointing there).
+int32_t OutlineStyleXF(int32_t i, const TFormatTables& t) {
+  const int32_t s = t.Styles.FindStyleXF(OutlineStyleName(i));
+  return s > 0 && s < t.StyleXFs.Count() ? s : -1;
+}
+
 }  // namespace
 
 int32_t CheckXFCount(int32_t n) {
@@ -58,8 +66,8 @@ uint32_t SaveXFRecords(IDataStream& stream, TSaveData& saveData, const TFormatTa
   saveData.StyleXFPositions.assign(size_t(t.StyleXFs.Count()), 0);
   saveData.ExtraStyleXFs = 0;
   for (int32_t i = 1; i <= kOutlineStyles; ++i) {
-    const int32_t s = t.Styles.FindStyleXF(OutlineStyleName(i));
-    if (s >= 0 && s < t.StyleXFs.Count()) {
+    const int32_t s = OutlineStyleXF(i, t);
+    if (s >= 0) {
       if (saveData.StyleXFPositions[size_t(s)] != 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
       saveData.StyleXFPositions[size_t(s)] = i;
       write(*t.StyleXFs.GetItem(s), nullptr);
@@ -83,8 +91,7 @@ uint32_t SaveXFRecords(IDataStream& stream, TSaveData& saveData, const TFormatTa
 int64_t XFRecordsTotalSize(const TFormatTables& t) {
   int64_t size = t.StyleXFs.RecordsTotalSize() + t.CellXFs.RecordsTotalSize();
   for (int32_t i = 1; i <= kOutlineStyles; ++i) {
-    const int32_t s = t.Styles.FindStyleXF(OutlineStyleName(i));
-    if (s < 0 || s >= t.StyleXFs.Count()) size += kXFBodySize + 4;
+    if (OutlineStyleXF(i, t) < 0) size += kXFBodySize + 4;
   }
   return size + XFExtRecordsTotalSize(t);
 }

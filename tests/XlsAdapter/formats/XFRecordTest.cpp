@@ -220,6 +220,17 @@ TEST(XFWriter, FixedLayoutAndCellXFIndexes) {
   EXPECT_EQ(withOutline.ExtraStyleXFs, 13);
   EXPECT_EQ(withOutline.CellXFToBiff8(1), 18);
   EXPECT_EQ(int64_t(second.GetBytes().size()), XFRecordsTotalSize(named));
+
+  // An outline style on style XF 0 leaves XF 0 at position 0: its slot gets the default body.
+  t.Styles.SetStyle(u"ColLevel_1", 0);
+  TSaveData onXF0;
+  MemOle2 third;
+  SaveXFRecords(third, onXF0, named);
+  EXPECT_EQ(onXF0.StyleXFPositions[0], 0);
+  EXPECT_EQ(onXF0.ExtraStyleXFs, 13);
+  const Bytes thirdOut = third.GetBytes();
+  EXPECT_EQ(Bytes(thirdOut.begin() + 2 * 24 + 4, thirdOut.begin() + 3 * 24), kOutlineBody);  // file XF 2
+  EXPECT_EQ(int64_t(thirdOut.size()), XFRecordsTotalSize(named));
 }
 
 TEST(XFWriter, AtMost4000XFs) {

@@ -1,0 +1,53 @@
+// A workbook-global record stream of any bytes read into the globals, each record placing itself;
+// what loads is written, its size is what the section reports, and it loads again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <span>
+
+#include "XlsAdapter/biff/MemOle2.h"
+#include "XlsAdapter/formats/SaveData.h"
+#include "XlsAdapter/records/BOFRecord.h"
+#include "XlsAdapter/records/RecordStreamLoader.h"
+#include "XlsAdapter/records/WorkbookGlobals.h"
+
+using namespace Vexilo;
+
+namespace {
+
+void Load(TWorkbookGlobals& globals, std::span<const uint8_t> stream) {
+  TRecordStreamLoader loader(stream, false);
+  loader.ReadHeader();
+  globals.LoadFromStream(loader, nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TWorkbookGlobals globals;
+  try {
+    Load(globals, std::span<const uint8_t>(data, size));
+  } catch (const std::exception&) {  // damaged records: the load stops with an engine error
+    return 0;
+  }
+  TBytes written;
+  try {
+    MemOle2 out;
+    TSaveData save;
+    globals.SaveToStream(out, &save);
+    written = out.GetBytes();
+    if (int64_t(written.size()) != globals.TotalSize(nullptr, false)) std::abort();
+  } catch (const std::exception&) {  // what a binary file cannot hold (too many XFs, format ids)
+    return 0;
+  }
+  // Written without its BOF, the stream loads again into as many XFs and fonts.
+  TWorkbookGlobals again;
+  try {
+    Load(again, std::span<const uint8_t>(written).subspan(size_t(globals.BOF()->TotalSize())));
+  } catch (const std::exception&) {
+    std::abort();
+  }
+  if (again.CellXFs.Count() != globals.CellXFs.Count() || again.Fonts.Count() != globals.Fonts.Count()) std::abort();
+  return 0;
+}
