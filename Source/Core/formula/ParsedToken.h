@@ -77,9 +77,6 @@ class TBaseParsedToken {
   virtual bool SameToken(const TBaseParsedToken* other) const;
   // Decrements every stored jump position p with position < p (jump, CHOOSE and memory tokens).
   virtual void ShiftJumpTargets(int32_t /*position*/) {}
-  // The absolute token for the given cell that replaces a relative reference; nullptr for tokens
-  // that are no references.
-  virtual TTokenPtr ToAbsoluteToken(int32_t /*row*/, int32_t /*col*/, int32_t /*mode*/) const { return nullptr; }
 
   // Reads count arguments by their kinds (values holds their defaults) and computes the result with
   // CalcFromValues; an argument given as an array makes the function run once per element, the

@@ -8,6 +8,7 @@
 #include "Core/formula/ErrAggregate.h"
 #include "Core/formula/FormulaValue.h"
 #include "Core/formula/MathError.h"
+#include "Core/formula/RefToken.h"
 #include "Core/formula/WorkbookInfo.h"
 
 namespace Vexilo {
@@ -197,10 +198,9 @@ void TParsedTokenList::DeleteCurrentToken() {
 }
 
 void TParsedTokenList::ReplaceCurrentRefToken(int32_t row, int32_t col, int32_t mode) {
-  TBaseParsedToken& token = GetToken(position_);
-  TTokenPtr absolute = token.ToAbsoluteToken(row, col, mode);
-  if (!absolute) throw EPlatformError(u"Invalid class typecast");
-  tokens_[size_t(position_)] = std::move(absolute);
+  const auto* reference = dynamic_cast<const TBaseRefToken*>(&GetToken(position_));
+  if (reference == nullptr) throw EPlatformError(u"Invalid class typecast");
+  tokens_[size_t(position_)] = reference->ToAbsoluteToken(row, col, mode);
 }
 
 }  // namespace Vexilo

@@ -71,7 +71,8 @@ class TParsedTokenList {
   // Removes the token at Position, keeping the jump positions of the others right; engine error 0
   // outside the list.
   void DeleteCurrentToken();
-  // Replaces the reference token at Position by its absolute form for the cell.
+  // Replaces the relative reference token at Position by its absolute form for the cell; a token that
+  // is no reference is an invalid-cast error, a reference without such a form an internal error.
   void ReplaceCurrentRefToken(int32_t row, int32_t col, int32_t mode);
 
  private:

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "Core/base/Address.h"
+#include "Core/base/CoreErrors.h"
 #include "Core/base/EngineLimits.h"
 #include "Core/formula/BaseAggregate.h"
 #include "Core/formula/FormulaValue.h"
@@ -80,6 +81,8 @@ int32_t TBaseRefToken::GetExternSheetInfo(TExcelFile* workbook, std::u16string& 
   workbook->AddUnsupportedFormula(kUnresolvedReference, fileName);
   return kErrorNA;
 }
+
+TTokenPtr TBaseRefToken::ToAbsoluteToken(int32_t, int32_t, int32_t) const { RaiseCoreError(VxlErr::InternalError); }
 
 void TBaseRefToken::MarkInvalid() {
   if (!IsInvalid()) TokenId += 6;
@@ -162,18 +165,18 @@ void DeleteFromArea(TAreaToken& area, int64_t first, int64_t last, int64_t top, 
 
 void TAreaToken::DeleteRowsFromArea(int32_t formulaRow, int32_t count, int32_t top, int32_t rowCount) {
   if (IsRelative() && (!FirstRowAbsolute || !LastRowAbsolute)) return;
-  DeleteFromArea(*this, GetRowFor(FirstRow, FirstRowAbsolute, formulaRow, 0),
-                 GetRowFor(LastRow, LastRowAbsolute, formulaRow, 0), top, -int64_t(count) * rowCount, MaxRowIndex(),
-                 [&](bool firstCorner, int32_t delta) {
-                   OffsetCoordinate(firstCorner ? FirstRow : LastRow, top, delta, MaxRowIndex(), false);
+  DeleteFromArea(*this, FirstRowForCell(formulaRow), LastRowForCell(formulaRow), top, -int64_t(count) * rowCount,
+                 MaxRowIndex(), [&](bool firstCorner, int32_t delta) {
+                   if (firstCorner) OffsetFirstRow(top, delta, MaxRowIndex(), false);
+                   else OffsetLastRow(top, delta, MaxRowIndex(), false);
                  });
 }
 
 void TAreaToken::DeleteColsFromArea(int32_t formulaCol, int32_t count, int32_t left, int32_t colCount) {
-  DeleteFromArea(*this, GetColFor(FirstCol, FirstColAbsolute, formulaCol, 0),
-                 GetColFor(LastCol, LastColAbsolute, formulaCol, 0), left, -int64_t(count) * colCount,
+  DeleteFromArea(*this, FirstColForCell(formulaCol), LastColForCell(formulaCol), left, -int64_t(count) * colCount,
                  MaxColumnIndex(), [&](bool firstCorner, int32_t delta) {
-                   OffsetCoordinate(firstCorner ? FirstCol : LastCol, left, delta, MaxColumnIndex(), false);
+                   if (firstCorner) OffsetFirstCol(left, delta, MaxColumnIndex(), false);
+                   else OffsetLastCol(left, delta, MaxColumnIndex(), false);
                  });
 }
 

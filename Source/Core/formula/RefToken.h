@@ -22,6 +22,10 @@ class TBaseRefToken : public TBaseParsedToken {
   // The stored coordinate when absolute, else moved by the offset of the evaluation.
   virtual int32_t GetRowFor(int32_t row, bool absolute, int32_t formulaRow, int32_t rowOffset) const;
   virtual int32_t GetColFor(int32_t col, bool absolute, int32_t formulaCol, int32_t colOffset) const;
+  // The plain token for the given cell that replaces a relative reference (mode: the sheet size the
+  // relative parts wrap in, as in RowLimitForMode). Only the relative cell and area forms have one;
+  // any other reference raises an internal error.
+  virtual TTokenPtr ToAbsoluteToken(int32_t row, int32_t col, int32_t mode) const;
   // Keeps the coordinates and turns the id into its invalid form (#REF!): 0x24 to 0x2A, 0x25 to 0x2B.
   virtual void MarkInvalid();
   // The block through the aggregate; #REF! when invalid or a corner is off the sheet.
@@ -56,6 +60,10 @@ class TRefToken : public TBaseRefToken {
 
   TTokenPtr Clone() const override { return TTokenPtr(new TRefToken(TokenId, Row, Col, RowAbsolute, ColAbsolute)); }
   bool SameToken(const TBaseParsedToken* other) const override;
+  // The cell's row and column (0-based) for a formula in the given row or column, without offsets:
+  // the stored values here, resolved for that cell by the relative forms.
+  int32_t RowForCell(int32_t formulaRow) const { return GetRowFor(Row, RowAbsolute, formulaRow, 0); }
+  int32_t ColForCell(int32_t formulaCol) const { return GetColFor(Col, ColAbsolute, formulaCol, 0); }
   void CornersFor(int32_t formulaRow, int32_t formulaCol, int32_t rowOffset, int32_t colOffset, int32_t& row1,
                   int32_t& col1, int32_t& row2, int32_t& col2) const override;
 };
@@ -78,11 +86,28 @@ class TAreaToken : public TBaseRefToken {
   void CornersFor(int32_t formulaRow, int32_t formulaCol, int32_t rowOffset, int32_t colOffset, int32_t& row1,
                   int32_t& col1, int32_t& row2, int32_t& col2) const override;
   bool IsSingleCell() const override { return false; }
+  // The corners (0-based) for a formula in the given row or column, as RowForCell of a cell.
+  int32_t FirstRowForCell(int32_t formulaRow) const { return GetRowFor(FirstRow, FirstRowAbsolute, formulaRow, 0); }
+  int32_t FirstColForCell(int32_t formulaCol) const { return GetColFor(FirstCol, FirstColAbsolute, formulaCol, 0); }
+  int32_t LastRowForCell(int32_t formulaRow) const { return GetRowFor(LastRow, LastRowAbsolute, formulaRow, 0); }
+  int32_t LastColForCell(int32_t formulaCol) const { return GetColFor(LastCol, LastColAbsolute, formulaCol, 0); }
 
   // Moves a coordinate by delta; a result outside 0..maximum, or (with the deletion check, a
   // negative delta and position 0 or more) a coordinate inside the deleted block, marks the token
   // invalid and leaves the coordinate.
   void OffsetCoordinate(int32_t& coordinate, int32_t position, int32_t delta, int32_t maximum, bool deletionCheck);
+  void OffsetFirstRow(int32_t position, int32_t delta, int32_t maximum, bool deletionCheck) {
+    OffsetCoordinate(FirstRow, position, delta, maximum, deletionCheck);
+  }
+  void OffsetFirstCol(int32_t position, int32_t delta, int32_t maximum, bool deletionCheck) {
+    OffsetCoordinate(FirstCol, position, delta, maximum, deletionCheck);
+  }
+  void OffsetLastRow(int32_t position, int32_t delta, int32_t maximum, bool deletionCheck) {
+    OffsetCoordinate(LastRow, position, delta, maximum, deletionCheck);
+  }
+  void OffsetLastCol(int32_t position, int32_t delta, int32_t maximum, bool deletionCheck) {
+    OffsetCoordinate(LastCol, position, delta, maximum, deletionCheck);
+  }
   // After count (negative) deletions of the rows top .. top + rowCount - 1: the area shrinks or moves
   // up, becomes invalid when all its rows went, and an area ending at the sheet's last row keeps
   // ending there. Relative areas of shared formulas with a relative row are left alone.

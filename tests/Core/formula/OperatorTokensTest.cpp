@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Core/base/Utf.h"
+#include "Core/formula/DataToken.h"
 #include "Core/formula/OperatorTokens.h"
+#include "Core/formula/RefToken.h"
 #include "FakeWorkbook.h"
+#include "TestSum.h"
 #include "TestTokens.h"
 
 namespace Vexilo {
@@ -154,11 +158,15 @@ TEST(OperatorTokens, ComparisonsOrderValuesAndTakeTheRightErrorFirst) {
     EXPECT_EQ(Text(Binary(c.Left, c.Ptg, c.Right)), c.Expected) << Text(c.Left) << " op " << c.Ptg << " " << Text(c.Right);
 }
 
+void SetA1OneAndB1NotAvailable(TFakeWorkbook& book) {
+  book.SetValue(1, 1, 1, TCellValue::CreateNumber(1));
+  book.SetValue(1, 1, 2, TCellValue::CreateError(42));
+}
+
 TEST(OperatorTokens, AnErrorPassesOverTheRestOfItsOperandsOnly) {
   // F(5, A1=B1) with B1 #N/A: the comparison passes over A1, so F still reads 5 as its first operand.
   TFakeWorkbook book({u"Sheet1"});
-  book.SetValue(1, 1, 1, TCellValue::CreateNumber(1));
-  book.SetValue(1, 1, 2, TCellValue::CreateError(42));
+  SetA1OneAndB1NotAvailable(book);
   TWorkbookInfo info(&book, 1, 4, 4, 0, 0, 0, 0, false);
   TCalcState state;
   TFormulaValue first, second;
@@ -174,6 +182,77 @@ TEST(OperatorTokens, AnErrorPassesOverTheRestOfItsOperandsOnly) {
   EXPECT_TRUE(result.AsBoolean());
   EXPECT_EQ(second.AsError(), 42);
   EXPECT_EQ(first.AsNumber(), 5);
+}
+
+TEST(OperatorTokens, AFunctionAroundAFailedOperatorStillFindsItsOwnOperands) {
+  // SUM(5, IFERROR(expression, 0)) with A1 holding 1 and B1 #N/A: whatever the expression leaves
+  // unread when it stops on the error must be passed over, or SUM reads the wrong tokens.
+  TFakeWorkbook book({u"Sheet1"});
+  SetA1OneAndB1NotAvailable(book);
+  TWorkbookInfo info(&book, 1, 4, 4, 0, 0, 0, 0, false);
+  TCalcState state;
+  TTestSumAggregate sum;
+  const auto a1 = [] { return new TRefToken(0x44, 0, 0, false, false); };
+  const auto b1 = [] { return new TRefToken(0x44, 0, 1, false, false); };
+  const auto ifError = [&] {
+    return new TTestFunctionToken(2, [&](TParsedTokenList& list, TFormulaValue& result) {
+      TFormulaValue fallback;
+      list.EvaluateNext(info, state, 0, fallback);
+      list.EvaluateNext(info, state, 0, result);
+      if (result.IsError()) result = fallback;
+    });
+  };
+  struct ExpressionCase {
+    const char* Text;
+    std::vector<TBaseParsedToken*> Tokens;
+  };
+  std::vector<ExpressionCase> cases;
+  cases.push_back({"A1=B1", {a1(), b1(), SharedOperatorToken(11)}});
+  cases.push_back({"A1<>B1", {a1(), b1(), SharedOperatorToken(14)}});
+  cases.push_back({"A1&B1", {a1(), b1(), SharedOperatorToken(8)}});
+  cases.push_back({"A1+B1*A1", {a1(), b1(), a1(), SharedOperatorToken(5), SharedOperatorToken(3)}});
+  cases.push_back({"SUM(A1,B1,A1)", {a1(), b1(), a1(), new TTestSumToken(3, &sum)}});
+  for (ExpressionCase& c : cases) {
+    std::vector<TTokenPtr> tokens;
+    tokens.emplace_back(new TNumDataToken(5));
+    for (TBaseParsedToken* token : c.Tokens) tokens.emplace_back(token);
+    tokens.emplace_back(new TNumDataToken(0));
+    tokens.emplace_back(ifError());
+    tokens.emplace_back(new TTestSumToken(2, &sum));
+    TParsedTokenList list(std::move(tokens));
+    TFormulaValue result;
+    list.Evaluate(info, state, 0, result);
+    EXPECT_EQ(Text(result), "5") << c.Text;
+  }
+}
+
+TEST(OperatorTokens, NestingBeyondTheLimitIsAnErrorValueNotAStackOverflow) {
+  // 1+1+...+1 nests one level per operator in the walk of the list.
+  const auto chain = [](int32_t operators, int32_t ptg) {
+    std::vector<TTokenPtr> tokens;
+    tokens.emplace_back(new TNumDataToken(1));
+    for (int32_t i = 0; i < operators; ++i) {
+      if (ptg != 19) tokens.emplace_back(new TNumDataToken(1));
+      tokens.emplace_back(SharedOperatorToken(ptg));
+    }
+    return TParsedTokenList(std::move(tokens));
+  };
+  TParsedTokenList sum = chain(1000, 3);
+  EXPECT_EQ(Text(Evaluate(sum)), "1001");
+  TParsedTokenList negation = chain(1000, 19);
+  EXPECT_EQ(Text(Evaluate(negation)), "1");
+  for (int32_t ptg : {3, 19, 11, 8}) {
+    TParsedTokenList deep = chain(200000, ptg);
+    EXPECT_EQ(Text(Evaluate(deep)), "#N/A") << ptg;
+  }
+  // An error on the right passes over a deep left operand without walking into it.
+  std::vector<TTokenPtr> tokens;
+  tokens.emplace_back(new TNumDataToken(1));
+  for (int32_t i = 0; i < 200000; ++i) tokens.emplace_back(SharedOperatorToken(19));
+  tokens.emplace_back(new TErrDataToken(7));
+  tokens.emplace_back(SharedOperatorToken(11));
+  TParsedTokenList comparison(std::move(tokens));
+  EXPECT_EQ(Text(Evaluate(comparison)), "#DIV/0!");
 }
 
 TEST(OperatorTokens, OperatorsAreSharedAndUnsupportedOnesReportThemselves) {

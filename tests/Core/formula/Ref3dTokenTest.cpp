@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
 #include "Core/formula/Ref3dNToken.h"
 #include "Core/formula/Ref3dToken.h"
 #include "EvaluateList.h"
@@ -144,7 +145,12 @@ TEST(Ref3dNToken, RelativePartsCountFromTheFormulasCellOnEverySheet) {
   TRef3dNToken relative(0x3A, 1, sheet2, 65535, 0, false, true);
   EXPECT_EQ(relative.Row, -1);
   EXPECT_TRUE(relative.IsRelative());
-  EXPECT_EQ(relative.ToAbsoluteToken(4, 4, 1), nullptr);
+  try {  // the 3-D relative forms are never made absolute for one cell
+    relative.ToAbsoluteToken(4, 4, 1);
+    FAIL();
+  } catch (const EVexiloCoreException& e) {
+    EXPECT_EQ(e.ErrorCode(), 0);
+  }
   const TTokenPtr copy = relative.CloneIfMutable();
   EXPECT_NE(copy.get(), &relative);
   EXPECT_TRUE(copy->SameToken(&relative));

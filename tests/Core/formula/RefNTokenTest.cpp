@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
+#include "Core/base/VexiloException.h"
+#include "Core/formula/DataToken.h"
+#include "Core/formula/Ref3dNToken.h"
 #include "Core/formula/RefNToken.h"
 #include "FakeWorkbook.h"
 #include "TestTokens.h"
@@ -61,6 +66,46 @@ TEST(RefNToken, BecomesAnAbsoluteTokenForOneCell) {
   area2.MarkInvalid();
   EXPECT_EQ(area2.GetTokenId(), 0x6B);
   EXPECT_TRUE(area2.CloneIfMutable()->SameToken(&area2));
+}
+
+TEST(RefNToken, OnlyRelativeCellsAndAreasAreReplacedByAbsoluteTokensInAList) {
+  TParsedTokenList list = MakeList(new TRefNToken(0x2C, 1, 65535, 1, false, false),
+                                   new TRefToken(0x24, 1, 1, false, false),
+                                   new TRef3dNToken(0x3A, 1, 0, 65535, 0, false, true), new TNumDataToken(1));
+  list.SetPosition(0);
+  list.ReplaceCurrentRefToken(0, 3, 1);  // one row above row 1 of the BIFF8 sheet wraps to its last row
+  const auto& cell = dynamic_cast<const TRefToken&>(list.GetToken(0));
+  EXPECT_EQ(typeid(cell), typeid(TRefToken));
+  EXPECT_EQ(cell.GetTokenId(), 0x24);
+  EXPECT_EQ(cell.Row, 65535);
+  EXPECT_EQ(cell.Col, 4);
+  for (int32_t position : {1, 2}) {  // references without an absolute form for one cell
+    list.SetPosition(position);
+    try {
+      list.ReplaceCurrentRefToken(0, 3, 1);
+      ADD_FAILURE() << position;
+    } catch (const EVexiloCoreException& e) {
+      EXPECT_EQ(e.ErrorCode(), 0) << position;
+    }
+  }
+  list.SetPosition(3);
+  EXPECT_THROW(list.ReplaceCurrentRefToken(0, 3, 1), EPlatformError);
+  EXPECT_EQ(list.GetToken(3).GetTokenId(), 31);
+}
+
+TEST(RefNToken, CoordinatesForACellResolveOnlyTheRelativeParts) {
+  const TRefNToken relative(0x2C, 2, -2, 3, false, false);
+  EXPECT_EQ(relative.RowForCell(10), 8);
+  EXPECT_EQ(relative.RowForCell(0), 1048574);  // wrapped, as evaluation does
+  EXPECT_EQ(relative.ColForCell(1), 4);
+  const TRefToken plain(0x24, 7, 2, false, false);
+  EXPECT_EQ(plain.RowForCell(100), 7);
+  EXPECT_EQ(plain.ColForCell(100), 2);
+  const TAreaNToken area(0x2D, 2, 1, 5, -1, 6, false, true, false, true);
+  EXPECT_EQ(area.FirstRowForCell(3), 4);
+  EXPECT_EQ(area.LastRowForCell(3), 2);
+  EXPECT_EQ(area.FirstColForCell(3), 5);  // absolute parts stay
+  EXPECT_EQ(area.LastColForCell(3), 6);
 }
 
 }  // namespace
