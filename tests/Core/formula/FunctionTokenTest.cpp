@@ -110,5 +110,23 @@ TEST(FunctionToken, ArrayConstantsBelongToTheirListAndCompareByElements) {
   EXPECT_EQ(&static_cast<TArrayDataToken&>(*copy).Data(), &row.Data());  // elements shared, not copied
 }
 
+TEST(FunctionToken, ArrayConstantsOfEditedFormulasAreFreedWhileTheWorkbookStaysOpen) {
+  TFunctionCache cache;  // the open workbook's
+  std::weak_ptr<const TFormulaValueArray2> elements;
+  {
+    std::shared_ptr<const TFormulaValueArray2> row = Row({1, 2});
+    elements = row;
+    TParsedTokenList formula = MakeList(new TArrayDataToken(0x60, std::move(row)), CallOf(cache, u"SUM", kFuncVarValue, 1));
+    for (int32_t edit = 0; edit < 3; ++edit) {  // copies made through the workbook's cache, then dropped
+      TParsedTokenList copy = formula.Clone(true, &cache);
+      EXPECT_FALSE(copy.GetToken(0).IsShared());
+      EXPECT_EQ(&copy.GetToken(1), &formula.GetToken(1));
+    }
+    EXPECT_FALSE(elements.expired());
+  }
+  EXPECT_TRUE(elements.expired());  // nothing but the formulas held the constant
+  EXPECT_EQ(cache.FunctionTokenCount(), 1);
+}
+
 }  // namespace
 }  // namespace Vexilo

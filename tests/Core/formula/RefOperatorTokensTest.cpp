@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "Core/base/Utf.h"
 #include "Core/formula/DataToken.h"
+#include "Core/formula/Ref3dToken.h"
 #include "Core/formula/RefOperatorTokens.h"
 #include "Core/formula/RefToken.h"
 #include "EvaluateList.h"
 #include "FakeWorkbook.h"
+#include "TestSum.h"
 #include "TestTokens.h"
 
 namespace Vexilo {
@@ -69,6 +74,68 @@ TEST(RefOperatorTokens, ValuesGoThroughTheCallersAggregate) {
   EXPECT_EQ(Corners(b.Run(MakeList(Area(0, 0, 0, 0), Area(4, 4, 5, 5), SharedRefOperatorToken(16)), true)),
             "5,5:6,6;1,1:1,1");
   EXPECT_EQ(SharedRefOperatorToken(18), nullptr);
+}
+
+TEST(RefOperatorTokens, NestingBeyondTheLimitIsAnErrorValueNotAStackOverflow) {
+  // A1:B2 A1:B2 A1:B2 ... nests one level per operator.
+  const auto chain = [](int32_t operators, int32_t ptg) {
+    std::vector<TTokenPtr> tokens;
+    tokens.emplace_back(Area(0, 0, 1, 1));
+    for (int32_t i = 0; i < operators; ++i) {
+      tokens.emplace_back(Area(0, 0, 1, 1));
+      tokens.emplace_back(SharedRefOperatorToken(ptg));
+    }
+    return TParsedTokenList(std::move(tokens));
+  };
+  TBook b;
+  EXPECT_EQ(Corners(b.Run(chain(500, 15), true)), "1,1:2,2");
+  for (int32_t ptg : {15, 16, 17}) {
+    for (bool asRef : {true, false}) {
+      // A union as a value stops at once: its right operand has no single value in a plain cell.
+      const char* expected = ptg == 16 && !asRef ? "#VALUE!" : "#N/A";
+      EXPECT_EQ(Corners(b.Run(chain(200000, ptg), asRef)), expected) << ptg << asRef;
+    }
+  }
+}
+
+TEST(RefOperatorTokens, FoldingFunctionsAddUpEveryAreaTheOperatorsGive) {
+  // Sheet1: A1 1, A2 2, C1 10, C2 20, D4 100; Sheet2: B2 1000; and an open workbook linked.
+  TFakeWorkbook other({u"Rates"});
+  other.SetValue(1, 2, 2, TCellValue::CreateNumber(0.5));
+  TFakeWorkbook book({u"Sheet1", u"Sheet2"});
+  for (auto [row, col, value] : {std::tuple{1, 1, 1.0}, {2, 1, 2.0}, {1, 3, 10.0}, {2, 3, 20.0}, {4, 4, 100.0}})
+    book.SetValue(1, row, col, TCellValue::CreateNumber(value));
+  book.SetValue(2, 2, 2, TCellValue::CreateNumber(1000));
+  book.LinkFile(u"Other.xlsx", &other);
+  const int32_t sheet1 = book.AddExternSheet(0, 0), sheet2 = book.AddExternSheet(1, 1);
+  const int32_t linked = book.AddExternalBook(u"Other.xlsx", 0, 0);
+  const auto op = [](int32_t ptg) { return SharedRefOperatorToken(ptg); };
+  struct OperatorCase {
+    const char* Formula;
+    std::vector<TBaseParsedToken*> Operands;
+    const char* Expected;
+  };
+  std::vector<OperatorCase> cases;
+  cases.push_back({"SUM((A1:A2,C1:C2))", {Area(0, 0, 1, 0), Area(0, 2, 1, 2), op(16)}, "33"});
+  cases.push_back({"SUM(A1:B2:D4)", {Area(0, 0, 1, 1), new TRefToken(0x24, 3, 3, true, true), op(17)}, "133"});
+  cases.push_back({"SUM((A1:A2,C1:C2) A1:C1)", {Area(0, 0, 1, 0), Area(0, 2, 1, 2), op(16), Area(0, 0, 0, 2), op(15)},
+                   "11"});
+  cases.push_back({"SUM(Sheet1!A1:Sheet2!B2)",
+                   {new TRef3dToken(0x3A, sheet1, 0, 0, true, true), new TRef3dToken(0x3A, sheet2, 1, 1, true, true),
+                    op(17)},
+                   "#REF!"});
+  cases.push_back({"SUM([Other.xlsx]Rates!B2 [Other.xlsx]Rates!B2)",
+                   {new TRef3dToken(0x3A, linked, 1, 1, true, true), new TRef3dToken(0x3A, linked, 1, 1, true, true),
+                    op(15)},
+                   "#REF!"});
+  for (OperatorCase& c : cases) {
+    TTestSumAggregate sum;
+    std::vector<TTokenPtr> tokens;
+    for (TBaseParsedToken* token : c.Operands) tokens.emplace_back(token);
+    tokens.emplace_back(new TTestSumToken(1, &sum));
+    TParsedTokenList list(std::move(tokens));
+    EXPECT_EQ(ToUtf8(EvaluateListAt(&book, list, 9, 9, 0, false).ToText()), c.Expected) << c.Formula;
+  }
 }
 
 }  // namespace
