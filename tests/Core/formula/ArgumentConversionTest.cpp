@@ -144,6 +144,13 @@ TEST(ArgumentConversion, ComparisonOrdersNumbersTextsBooleans) {
   EXPECT_EQ(result.AsNumber(), -1);
   CompareFormulaValuesWildcard(TFormulaValue::FromString(u"A*"), TFormulaValue::FromString(u"a*"), false, result);
   EXPECT_EQ(result.AsNumber(), 0);
+
+  // Same kind: an Empty second value counts as a number, an Empty first value matches nothing.
+  EXPECT_TRUE(SameValueKind(TFormulaValue::FromNumber(1), TFormulaValue()));
+  EXPECT_FALSE(SameValueKind(TFormulaValue::FromString(u"a"), TFormulaValue()));
+  EXPECT_FALSE(SameValueKind(TFormulaValue(), TFormulaValue()));
+  EXPECT_TRUE(SameValueKind(TFormulaValue::FromString(u"a"), TFormulaValue::FromString(u"b")));
+  EXPECT_FALSE(SameValueKind(TFormulaValue::FromBoolean(true), TFormulaValue::FromNumber(1)));
 }
 
 TEST(ArgumentConversion, RoundingHalfAwayFromZero) {

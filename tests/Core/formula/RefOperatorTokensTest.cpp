@@ -55,6 +55,11 @@ TEST(RefOperatorTokens, IntersectionAndRangeCombineTheOperandsRanges) {
   // An operand that is no reference answers its error as a reference (#N/A for a constant).
   EXPECT_EQ(Corners(b.Run(MakeList(new TNumDataToken(1), Area(0, 0, 1, 1), SharedRefOperatorToken(17)), true)), "#N/A");
   EXPECT_EQ(Corners(b.Run(MakeList(Area(0, 0, 1, 1), new TErrDataToken(23), SharedRefOperatorToken(15)), true)), "#REF!");
+  // Unary plus and parentheses hand a reference through: +(A1:B2) B2:C3 is B2.
+  EXPECT_EQ(Corners(b.Run(MakeList(Area(0, 0, 1, 1), &ParenToken(), SharedOperatorToken(18), Area(1, 1, 2, 2),
+                                   SharedRefOperatorToken(15)),
+                          true)),
+            "2,2:2,2");
 }
 
 TEST(RefOperatorTokens, ValuesGoThroughTheCallersAggregate) {
