@@ -1,5 +1,5 @@
-// A workbook-global record stream of any bytes read into the globals, each record placing itself;
-// what loads is written, its size is what the section reports, and it loads again.
+// A workbook-global record stream of any bytes after a globals BOF read into the globals, each record
+// placing itself; what loads is written, its size is what the section reports, and it loads again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,18 +16,25 @@ using namespace Vexilo;
 
 namespace {
 
+// The stream starts with its BOF, which the globals take from the caller, as in a workbook stream.
 void Load(TWorkbookGlobals& globals, std::span<const uint8_t> stream) {
   TRecordStreamLoader loader(stream, false);
   loader.ReadHeader();
-  globals.LoadFromStream(loader, nullptr);
+  std::unique_ptr<TBaseRecord> bof = loader.LoadRecord(true);
+  if (bof->GetId() != kBOFRecordId) std::abort();
+  globals.LoadFromStream(loader, TakeRecord<TBOFRecord>(bof));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TBytes stream = {0x09, 0x08, 16, 0};
+  const TBytes bof = TBOFRecord::CreateGlobals(8)->Data;
+  stream.insert(stream.end(), bof.begin(), bof.end());
+  stream.insert(stream.end(), data, data + size);
   TWorkbookGlobals globals;
   try {
-    Load(globals, std::span<const uint8_t>(data, size));
+    Load(globals, stream);
   } catch (const std::exception&) {  // damaged records: the load stops with an engine error
     return 0;
   }
@@ -41,10 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::exception&) {  // what a binary file cannot hold (too many XFs, format ids)
     return 0;
   }
-  // Written without its BOF, the stream loads again into as many XFs and fonts.
+  // Written, the stream loads again into as many XFs and fonts.
   TWorkbookGlobals again;
   try {
-    Load(again, std::span<const uint8_t>(written).subspan(size_t(globals.BOF()->TotalSize())));
+    Load(again, written);
   } catch (const std::exception&) {
     std::abort();
   }

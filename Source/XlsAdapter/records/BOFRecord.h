@@ -33,6 +33,9 @@ class TBOFRecord final : public TxBaseRecord {
   std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TBOFRecord>(*this); }
   // Always written with this program's build and version values, whatever the loaded file held.
   void SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t arg) const override;
+  // A CONTINUE after a BOF carries nothing a section reads: it is neither written nor counted.
+  int64_t TotalSize() const override { return TotalSizeNoHeaders() + 4; }
+  int64_t TotalSizeNoHeaders() const override { return DataSize(); }
   void SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const override;
   // A BOF inside a section is an error: sections take their BOF from the caller (XlsErr 4).
   void LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx, TBaseRecordLoader& loader,

@@ -114,6 +114,13 @@ TEST(BOFRecord, IsSavedWithThisProgramsBuildAndVersion) {
                                    0x00, 0x06, 0x04, 0xEE, 0xFF}));
 }
 
+TEST(BOFRecord, AContinuationIsNeitherWrittenNorCounted) {
+  std::unique_ptr<TBOFRecord> bof = TBOFRecord::CreateGlobals(8);
+  bof->AddContinue(std::make_unique<TContinueRecord>(kContinueRecordId, Bytes{1, 2}));
+  EXPECT_EQ(bof->TotalSize(), 20);
+  EXPECT_EQ(Written(*bof).size(), 20u);
+}
+
 TEST(BOFRecord, PocketExcelTakesOnlyGlobalsAndWorksheets) {
   TMemoryStream out;
   TPxlStream pxl(out);

@@ -5,6 +5,7 @@
 
 #include "../formats/XFTestBodies.h"
 #include "Core/base/CoreErrors.h"
+#include "Core/base/MemoryStream.h"
 #include "Core/base/VexiloException.h"
 #include "Core/base/VxlFormat.h"
 #include "RecordTestUtil.h"
@@ -15,6 +16,8 @@
 #include "XlsAdapter/formats/XFChecksum.h"
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/EOFRecord.h"
+#include "XlsAdapter/records/PxlSaveData.h"
+#include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/RecordFactory.h"
 #include "XlsAdapter/records/RecordStreamLoader.h"
 #include "XlsAdapter/records/WorkbookGlobals.h"
@@ -152,6 +155,26 @@ TEST(WorkbookGlobals, FormatRecordsPlaceThemselvesAndTheRestIsKeptInFileOrder) {
   Load(again, saved);
   ExpectSmallGlobals(again, 15);
   EXPECT_EQ(Saved(again), saved);
+}
+
+TEST(WorkbookGlobals, PocketExcelFormHasFontsFormatsAndCellXFs) {
+  TWorkbookGlobals globals;
+  Load(globals, SmallGlobals());
+  TMemoryStream out;
+  TPxlStream pxl(out);
+  globals.SaveToPxl(pxl, nullptr);
+  const Bytes& bytes = out.Bytes();
+  // BOF (5), five fonts of 26 bytes, one format (id byte, count, three characters), two XFs of 23, EOF.
+  ASSERT_EQ(bytes.size(), size_t(5 + 5 * 26 + 8 + 2 * 23 + 1));
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 5), (Bytes{9, 0x0F, 0x01, 0x05, 0x00}));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(bytes[size_t(5 + 26 * i)], 0x31);
+  EXPECT_EQ(Bytes(bytes.begin() + 135, bytes.begin() + 143), (Bytes{0x1E, 3, '0', 0, '.', 0, '0', 0}));
+  EXPECT_EQ(bytes[143], 0xE0);
+  EXPECT_EQ(bytes[166], 0xE0);
+  EXPECT_EQ(bytes.back(), 10);
+  // The style XFs are not part of a Pocket Excel file; without BOF nothing is written.
+  TWorkbookGlobals empty;
+  EXPECT_EQ(XlsErrorOf([&] { empty.SaveToPxl(pxl, nullptr); }), int32_t(XlsErr::SectionNotLoaded));
 }
 
 TEST(WorkbookGlobals, RecordsOutsideTheGlobalsStayWithTheSectionsOtherRecords) {
