@@ -219,6 +219,14 @@ TEST(RealWorkbookGlobals, FormatTablesLoadThroughTheGlobalsAndWriteBackTheFilesR
             EXPECT_EQ(styles[i].second, original);
           }
         }
+      } else {
+        // A STYLEEXT comes back as it was, but for the name of a built-in style that the file
+        // named in its own language and the engine writes under its English name.
+        const TStyleExRecord again(kStyleExRecordId, styles[i].second), before(kStyleExRecordId, original);
+        if (again.StoredName() == before.StoredName()) {
+          EXPECT_EQ(styles[i].second, original) << "STYLEEXT " << i;
+        }
+        EXPECT_EQ(again.Properties(), before.Properties());
       }
     }
 
