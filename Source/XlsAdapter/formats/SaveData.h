@@ -10,6 +10,10 @@ class IColorContext;
 class TBaseSection;
 class TBorderList;
 
+// Bits of TSaveData::DumpFlags: records the deterministic dump leaves out (WRITEACCESS 0x01,
+// SELECTION 0x02, WINDOW1 0x04, BOF 0x08).
+constexpr uint8_t kDumpLeavesOutBOF = 0x08;
+
 class TSaveData {
  public:
   uint8_t ErrorActions = 0;             // bit 0: too many page breaks is an error

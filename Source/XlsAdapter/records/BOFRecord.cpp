@@ -2,6 +2,7 @@
 
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/biff/DataStream.h"
+#include "XlsAdapter/formats/SaveData.h"
 #include "XlsAdapter/records/PxlStream.h"
 
 namespace Vexilo {
@@ -60,7 +61,9 @@ int32_t TBOFRecord::GetVersionKind() const {
   return 3;
 }
 
-void TBOFRecord::SaveToStream(IDataStream& stream, TSaveData*, int32_t) const {
+void TBOFRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t) const {
+  // The deterministic dump may leave BOF records out (bit 3 of its flags).
+  if (saveData && (saveData->DumpFlags & kDumpLeavesOutBOF)) return;
   // The constructor keeps at least 16 bytes, so the fixed part always fits the length written.
   stream.WriteHeader(static_cast<uint16_t>(Id), static_cast<uint16_t>(Data.size()));
   stream.WriteRawMem(Data, 4);

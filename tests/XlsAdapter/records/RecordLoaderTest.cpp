@@ -8,6 +8,7 @@
 #include "Core/base/VexiloException.h"
 #include "RecordTestUtil.h"
 #include "XlsAdapter/records/BOFRecord.h"
+#include "XlsAdapter/formats/SaveData.h"
 #include "XlsAdapter/records/BaseSection.h"
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/ContinueRecord.h"
@@ -112,6 +113,17 @@ TEST(BOFRecord, IsSavedWithThisProgramsBuildAndVersion) {
   TBOFRecord other(0x0809, Bytes{0x00, 0x06, 0x10, 0x00, 0x11, 0x22, 0x33, 0x44, 1, 2, 3, 4, 5, 0x08, 0xEE, 0xFF});
   EXPECT_EQ(Written(other), (Bytes{0x09, 0x08, 16, 0, 0x00, 0x06, 0x10, 0x00, 0xAA, 0x1F, 0xCD, 0x07, 0xC9, 0x00, 0x01,
                                    0x00, 0x06, 0x04, 0xEE, 0xFF}));
+}
+
+TEST(BOFRecord, TheDeterministicDumpCanLeaveItOut) {
+  std::unique_ptr<TBOFRecord> bof = TBOFRecord::CreateGlobals(8);
+  TSaveData saveData;
+  for (auto [flags, expected] : {std::pair{uint8_t(0x08), size_t(0)}, {uint8_t(0x0F), size_t(0)}, {uint8_t(0x07), size_t(20)}}) {
+    saveData.DumpFlags = flags;
+    MemOle2 stream;
+    bof->SaveToStream(stream, &saveData, 0);
+    EXPECT_EQ(stream.GetBytes().size(), expected) << int(flags);
+  }
 }
 
 TEST(BOFRecord, AContinuationIsNeitherWrittenNorCounted) {
