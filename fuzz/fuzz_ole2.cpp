@@ -1,6 +1,9 @@
-// Opens any bytes as a compound file and reads every stream, by path and by name, in pieces; then
-// writes a new file with the bytes as template and saves the root storage as a file of its own.
+// Opens any bytes as a compound file and reads every stream, by path and by name, in pieces and again
+// from a third of the way in; then writes a new file with the bytes as template and saves the root
+// storage as a file of its own.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,11 +25,21 @@ void ReadStreams(const TBytes& bytes) {
   names.push_back(u"Book");
   for (const std::u16string& name : names) {
     if (!file.SelectStreamEx(name, true)) continue;
-    for (int64_t left = file.StreamSize(); left > 0;) {
+    const int64_t size = file.StreamSize();
+    std::vector<uint8_t> whole;
+    for (int64_t left = size; left > 0;) {
       const int64_t take = left < 999 ? left : 999;
       file.Read(buffer.data(), take);
+      whole.insert(whole.end(), buffer.begin(), buffer.begin() + take);
       left -= take;
     }
+    // Going back reads the same bytes again; skipping forward reaches the end.
+    const int64_t back = size / 3, again = std::min<int64_t>(size - back, 700);
+    file.SetPosition(back);
+    file.Read(buffer.data(), again);
+    if (!std::equal(buffer.begin(), buffer.begin() + again, whole.begin() + back)) std::abort();
+    file.SeekForward(size);
+    if (!file.Eof(0)) std::abort();
   }
 }
 

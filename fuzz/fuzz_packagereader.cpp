@@ -1,5 +1,5 @@
-// Fuzzes the package reader: content types, the package and part relationships, and every part
-// opened and read as XML.
+// Fuzzes the package reader: content types, the package and part relationships (each found again by
+// its id), and every part opened and read as XML.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,7 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::u16string part = u"/" + zip.Entries().GetItem(i).Name;
       try {
         package.GetRelationshipsByType(part, u"t");
+        // Each relationship found again by its id, and whether its target names a part.
+        for (auto& entry : package.GetRelationships(part)) {
+          package.GetRelationshipById(part, entry.Key);
+          package.PartExists(entry.Value.Target);
+        }
+        package.GetContentType(part);
         auto reader = package.OpenPart(part);
+        reader->GetRelationshipsByType(u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image");
         Vexilo::TXmlReader xml(reader->Stream());
         for (int steps = 0; steps < 10000 && xml.NextTag(); ++steps) xml.GetAttributes();
       } catch (const Vexilo::EVexiloException&) {

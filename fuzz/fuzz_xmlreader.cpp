@@ -30,6 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader.ReadRawUntilStartTag(u"AlternateContent", u"urn:mc");
       } else if (first == 'n') {
         reader.GetNamespaceUri();
+        reader.NamespaceOfPrefix(reader.Prefix());
+      } else if (first == 'e') {
+        reader.ReadElementText();
+      } else if (first == 'v') {
+        reader.ReadElementInt();
+      } else if (first == 'g') {
+        reader.GetStartTagXml();
+        for (const Vexilo::TXmlAtt& att : reader.GetAttributes()) reader.GetAttribute(att.Name);
+        reader.GetAttributeUtf8("val");
+      } else if (first == 'x' && !reader.IsEmptyElement()) {
+        const std::u16string name = reader.QualifiedName();
+        if (reader.ReadText(text)) reader.ReadExpectedEnd(name);
       } else if (!reader.IsEmptyElement()) {
         reader.ReadText(text);
       }
