@@ -2,6 +2,7 @@
 // its id), and every part opened and read as XML.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "Core/base/ReadOnlyMemoryStream.h"
@@ -9,6 +10,7 @@
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/openxml/ZippyReader.h"
+#include "XlsAdapter/records/OpenXmlManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Vexilo::TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
@@ -25,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         package.GetRelationshipsByType(part, u"t");
         // Each relationship found again by its id, and whether its target names a part.
         for (auto& entry : package.GetRelationships(part)) {
-          package.GetRelationshipById(part, entry.Key);
-          package.PartExists(entry.Value.Target);
+          if (!(package.GetRelationshipById(part, entry.Key) == entry.Value)) std::abort();
+          package.PartExists(Vexilo::CombinePartUri(part, entry.Value.Target));
         }
         package.GetContentType(part);
         auto reader = package.OpenPart(part);
