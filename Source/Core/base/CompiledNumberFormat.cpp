@@ -315,6 +315,21 @@ void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
   uint16_t sectionLcid = 0;
   bool hasSectionLcid = false;
   std::u16string text;
+  // Each pass may try a date part and digit placeholders on the rest of the section, while the
+  // literals before them go one by one. A try can only succeed when a character that makes it count
+  // is left; and one that failed from an earlier position fails again from a later one the literals
+  // led to, unless a character between them reads differently there (a quote or bracket for dates;
+  // a fraction slash, exponent or bracket for digits). So a long code costs a few scans, not one
+  // scan per character. Codes made to defeat this still get a fixed budget of scanned characters,
+  // far beyond what any real code needs; a section that runs out of it is shown as General.
+  const size_t lastDateChar = s.find_last_of(u"dDmMyYhHsSaA.");
+  const size_t lastPlaceholder = s.find_last_of(u"0#?");
+  size_t dateFailedFrom = std::u16string_view::npos, dateFailedUntil = 0;
+  size_t digitsFailedFrom = std::u16string_view::npos, digitsFailedUntil = 0;
+  const auto failedBefore = [&pos](size_t from, size_t until) { return from <= pos && pos < until; };
+  const auto nextOf = [&s, n](std::u16string_view chars, size_t from) { return std::min(n, s.find_first_of(chars, from)); };
+  int64_t scanBudget = std::max<int64_t>(int64_t{1} << 20, 64 * static_cast<int64_t>(n));
+  const auto affordScan = [&] { return (scanBudget -= static_cast<int64_t>(n - pos)) >= 0; };
   while (pos < n) {
     const size_t passStart = pos;
     // Locale bracket "[$€-425]": its currency text; the culture's names apply to the date parts
@@ -351,10 +366,14 @@ void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
       AddLiteral(text);
     }
     // Date and time part: the whole rest up to a bracket when it holds a date or time element.
-    if (pos < n) {
+    if (pos < n && lastDateChar != std::u16string_view::npos && pos <= lastDateChar &&
+        !failedBefore(dateFailedFrom, dateFailedUntil) && affordScan()) {
       auto part = std::make_unique<TDateFormatPart>();
       // "[h]:mm", "[h] mm": the first "m" after an hour bracket is a minute.
-      if (part->Compile(s, pos, afterHourBracket)) {
+      if (!part->Compile(s, pos, afterHourBracket)) {
+        dateFailedFrom = pos;
+        dateFailedUntil = nextOf(u"'[", pos);
+      } else {
         afterHourBracket = false;
         if (hasSectionLcid) part->InheritLcid(sectionLcid);
         HasDate = HasDate || part->HasDate();
@@ -366,7 +385,8 @@ void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
       }
     }
     // Digit placeholders take the whole rest of the section.
-    if (pos < n && !HasDate && !HasTime) {
+    if (pos < n && !HasDate && !HasTime && lastPlaceholder != std::u16string_view::npos && pos <= lastPlaceholder &&
+        !failedBefore(digitsFailedFrom, digitsFailedUntil) && affordScan()) {
       auto digitsPart = std::make_unique<TDigitTemplate>(s, pos);
       if (digitsPart->HasPlaceholder()) {
         TOp op;
@@ -374,7 +394,15 @@ void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
         op.Digits = std::move(digitsPart);
         Ops.push_back(std::move(op));
         pos = n;
+      } else {
+        digitsFailedFrom = pos;
+        digitsFailedUntil = nextOf(u"/Ee[", pos);
       }
+    }
+    if (scanBudget < 0) {
+      Ops.clear();
+      Add(TOpKind::ReplaceWithGeneral);
+      break;
     }
     if (pos < n && s[pos] == u'@') {
       Add(TOpKind::ValueText);

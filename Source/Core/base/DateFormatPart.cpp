@@ -14,6 +14,9 @@ namespace {
 char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 bool IsLower(char16_t c) { return c >= u'a' && c <= u'z'; }
 
+// The characters that are read one (or two) at a time.
+constexpr std::u16string_view kNoRunChars = u"\"'\\_*C/:.";
+
 size_t RunLength(std::u16string_view s, size_t i) {
   const char16_t u = Upper(s[i]);
   size_t j = i;
@@ -131,7 +134,9 @@ bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHour
     const char16_t u = Upper(c);
     // A bracket ends the part; it is read again by the rules of the section.
     if (c == u'[') break;
-    const size_t run = RunLength(s, i);
+    // Runs are measured only for the characters that go by runs: a long code of one other
+    // character must not cost a scan of the rest at every step.
+    const size_t run = kNoRunChars.find(u) == std::u16string_view::npos ? RunLength(s, i) : 1;
     switch (u) {
       case u'"':
       case u'\'': {
@@ -254,9 +259,9 @@ bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHour
       default:
         break;
     }
-    // Any other character stands for itself.
-    AddText(s.substr(i, 1));
-    ++i;
+    // Any other character stands for itself, and so does its run.
+    AddText(s.substr(i, run));
+    i += run;
   }
   if (!counts) {
     items_.clear();

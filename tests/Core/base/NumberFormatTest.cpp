@@ -427,3 +427,22 @@ TEST(NumberFormat, OversizedCodesAreFormattedLikeShortOnes) {
     EXPECT_EQ(text.substr(0, 2), u"5a");
   }
 }
+
+// Codes from files can be long: literals before a date or digit part are read one by one without
+// scanning the rest of the code again for each of them, and the result is what a short code gives.
+TEST(NumberFormat, LongCodesOfLiteralsReadLikeShortOnes) {
+  const std::u16string ones(20000, u'1');
+  EXPECT_EQ(TVxlNumberFormat::FormatNumber(5, ones + u"0", nullptr, &English()).Text, ones + u"5");
+  EXPECT_EQ(TVxlNumberFormat::FormatNumber(5, ones, nullptr, &English()).Text, ones);
+  const std::u16string dollars(20000, u'$');
+  EXPECT_EQ(TVxlNumberFormat::FormatNumber(44190.75, dollars + u"yyyy", nullptr, &English()).Text, dollars + u"2020");
+  const std::u16string quoted = u"\"" + std::u16string(20000, u'd') + u"\"";
+  EXPECT_EQ(TVxlNumberFormat::FormatNumber(5, ones + quoted + u"/\"0\"0", nullptr, &English()).Text,
+            ones + quoted.substr(1, 20000) + u"/05");
+  // A short run of quotes that the date and digit parts read differently keeps its literals.
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(5, u"'\"d\"'\"d\"/\"0\"", nullptr, &English())), "'d'd/0");
+  // A long code made of nothing but such characters is read as General rather than for ever.
+  std::u16string hostile;
+  for (int i = 0; i < 20000; ++i) hostile += u"'\"d\"/\"0\"";
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(5, hostile, nullptr, &English())), "5");
+}
