@@ -8,6 +8,16 @@
 
 namespace Vexilo {
 
+inline constexpr int32_t kErrorNull = 0;    // #NULL!
+inline constexpr int32_t kErrorDiv0 = 7;    // #DIV/0!
+inline constexpr int32_t kErrorValue = 15;  // #VALUE!
+inline constexpr int32_t kErrorRef = 23;    // #REF!
+inline constexpr int32_t kErrorName = 29;   // #NAME?
+inline constexpr int32_t kErrorNum = 36;    // #NUM!
+inline constexpr int32_t kErrorNA = 42;     // #N/A
+// What a routine that answers an error code answers when there is none.
+inline constexpr int32_t kNoError = 255;
+
 bool IsErrorCode(int32_t code);
 // The text of an error code; an empty text for any other code. Codes come from files, so these
 // never raise.

@@ -6,14 +6,10 @@
 
 #include <cstdint>
 
+#include "Core/base/ErrorCodes.h"
 #include "Core/formula/FormulaValue.h"
 
 namespace Vexilo {
-
-// The spreadsheet error codes these routines answer.
-inline constexpr int32_t kErrorValue = 15;  // #VALUE!
-inline constexpr int32_t kErrorNum = 36;    // #NUM!
-inline constexpr int32_t kErrorNA = 42;     // #N/A
 
 // An error fails; a number is itself; everything else goes through TryConvertToNumber.
 bool TryGetNumber(const TFormulaValue& value, double& number);

@@ -15,8 +15,6 @@ namespace Vexilo {
 
 namespace {
 
-constexpr int32_t kErrorRef = 23;
-
 // The typed conversions shared by the readers and element-wise evaluation: 0 or an error code.
 int32_t ToInteger(const TFormulaValue& v, int32_t& value) {
   int32_t code = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Core/base/Address.h"
+#include "Core/base/ErrorCodes.h"
 #include "Core/formula/FormulaValue.h"
 
 namespace Vexilo {
@@ -25,7 +26,7 @@ class TWorkbookInfo;
 class TCalcState;
 
 // The result code of the range readers when they succeed; any other code is an error value.
-inline constexpr int32_t kRangeReadOk = 255;
+inline constexpr int32_t kRangeReadOk = kNoError;
 
 // TryGetInteger; its error code on failure.
 bool EvaluateIntArg(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,

@@ -1,5 +1,6 @@
 #include "Core/formula/FunctionToken.h"
 
+#include "Core/base/ErrorCodes.h"
 #include "Core/formula/BaseAggregate.h"
 #include "Core/formula/FunctionCache.h"
 #include "Core/formula/ParsedTokenList.h"
@@ -8,10 +9,6 @@
 namespace Vexilo {
 
 namespace {
-
-constexpr int32_t kErrorValue = 15;
-constexpr int32_t kErrorNA = 42;
-constexpr int32_t kUnsupportedFunction = 1;
 
 // A hold on a token of the cache: lists never free it.
 TTokenPtr HoldShared(TBaseParsedToken* token) { return TTokenPtr(token); }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Core/base/CellValue.h"
+#include "Core/base/ErrorCodes.h"
 #include "Core/formula/ErrAggregate.h"
 #include "Core/formula/FormulaValue.h"
 #include "Core/formula/ParsedTokenList.h"
@@ -12,15 +13,6 @@
 namespace Vexilo {
 
 namespace {
-
-constexpr int32_t kErrorRef = 23;
-constexpr int32_t kErrorName = 29;
-constexpr int32_t kErrorNA = 42;
-
-// Codes of the unsupported-formula list.
-constexpr int32_t kUnknownFunction = 1;
-constexpr int32_t kCircularName = 3;
-constexpr int32_t kUnresolvedReference = 4;
 
 // The names in evaluation on this thread, innermost first. A name formula met again for the same
 // cell is a cycle. The same formula may legitimately be in evaluation twice for different cells (a
@@ -85,7 +77,7 @@ TParsedTokenList* ResolveOwnName(const TWorkbookInfo& info, TParsedTokenList* fo
       result.SetString(text);
       return nullptr;
     }
-    info.ReportUnsupportedFormula(isFunction ? kUnknownFunction : kUnresolvedReference, text);
+    info.ReportUnsupportedFormula(isFunction ? kUnsupportedFunction : kUnresolvedReference, text);
     result.SetError(kErrorNA);
     return nullptr;
   }
@@ -101,7 +93,7 @@ TParsedTokenList* ResolveOwnName(const TWorkbookInfo& info, TParsedTokenList* fo
 void EvaluateNameFormula(TParsedTokenList& formula, TWorkbookInfo& info, TBaseAggregate* aggregate,
                          TCalcState& calcState, uint8_t options, TFormulaValue& result) {
   if (IsInEvaluation(formula, info)) {
-    info.ReportUnsupportedFormula(kCircularName, u"");
+    info.ReportUnsupportedFormula(kCircularReference, u"");
     return result.SetError(kErrorName);
   }
   if (namesInEvaluation == nullptr) nameEvaluations = 0;

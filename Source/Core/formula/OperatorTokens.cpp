@@ -17,8 +17,6 @@ namespace Vexilo {
 
 namespace {
 
-constexpr int32_t kErrorDiv0 = 7;
-
 // A result that overflowed or is no number is #NUM!, as the spreadsheet answers a math fault.
 void SetNumberChecked(TFormulaValue& result, double value) {
   if (std::isfinite(value)) result.SetNumber(value);
@@ -308,7 +306,7 @@ bool TUnsupportedToken::SameToken(const TBaseParsedToken* other) const {
 
 void TUnsupportedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState&, uint8_t,
                                  TFormulaValue& result) {
-  info.ReportUnsupportedFormula(0, u"");
+  info.ReportUnsupportedFormula(kUnsupportedToken, u"");
   SkipArguments(list);
   result.SetError(kErrorNA);
 }

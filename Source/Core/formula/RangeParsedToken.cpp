@@ -8,8 +8,6 @@ namespace Vexilo {
 
 namespace {
 
-constexpr int32_t kErrorDiv0 = 7;
-
 // Evaluates the next operand with the aggregate; an array comes back folded by it.
 void EvaluateFolded(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
                     uint8_t options, TFormulaValue& value) {

@@ -5,19 +5,13 @@
 #include <utility>
 
 #include "Core/base/Address.h"
+#include "Core/base/ErrorCodes.h"
 #include "Core/formula/BaseAggregate.h"
 #include "Core/formula/FormulaValue.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "XlsAdapter/facade/ExcelFile.h"
 
 namespace Vexilo {
-
-namespace {
-
-constexpr int32_t kErrorRef = 23;
-constexpr int32_t kUsable = 255;
-
-}  // namespace
 
 void Evaluate3dReference(const TBaseRefToken& token, TWorkbookInfo& info, TBaseAggregate* aggregate,
                          TCalcState& calcState, uint8_t options, TFormulaValue& result) {
@@ -26,7 +20,7 @@ void Evaluate3dReference(const TBaseRefToken& token, TWorkbookInfo& info, TBaseA
   int32_t firstSheet = 0;
   int32_t lastSheet = 0;
   const int32_t usable = token.GetExternSheetInfo(info.Workbook, fileName, lastSheet, firstSheet);
-  if (usable != kUsable) return result.SetError(usable);
+  if (usable != kNoError) return result.SetError(usable);
   // A range of sheets stored backwards names the same sheets.
   if (firstSheet > lastSheet) std::swap(firstSheet, lastSheet);
   const bool external = !fileName.empty();

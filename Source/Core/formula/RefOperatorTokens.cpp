@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/base/ErrorCodes.h"
 #include "Core/formula/BaseAggregate.h"
 #include "Core/formula/FormulaValue.h"
 #include "Core/formula/ParsedTokenList.h"
@@ -10,10 +11,6 @@
 namespace Vexilo {
 
 namespace {
-
-constexpr int32_t kSuccess = 255;
-constexpr int32_t kErrorNull = 0;
-constexpr int32_t kErrorRef = 23;
 
 bool SameSheet(const TAddress& a, const TAddress& b) { return a.Sheet == b.Sheet && a.SheetName == b.SheetName; }
 
@@ -24,7 +21,7 @@ bool NextAddressList(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& ca
   TFormulaValue value;
   list.EvaluateNextRef(info, calcState, options, value);
   const int32_t code = ValueToAddressList(value, pairs, kErrorRef);
-  if (code == kSuccess) return true;
+  if (code == kNoError) return true;
   list.SkipOperands(passOver);
   result.SetError(code);
   return false;
@@ -36,13 +33,13 @@ int32_t ValueToAddressList(const TFormulaValue& value, std::vector<TAddress>& ad
   if (value.IsError()) return value.AsError();
   if (value.IsCellRange()) {
     addresses = value.AsCellRange();
-    return kSuccess;
+    return kNoError;
   }
   if (!value.IsCellAddress()) return errorCode;
   const std::vector<TAddress> cell = value.AsCellAddress();
   if (cell.empty()) return errorCode;
   addresses = {cell[0], cell.size() >= 2 ? cell[1] : cell[0]};
-  return kSuccess;
+  return kNoError;
 }
 
 void TBaseRefOpToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
@@ -59,7 +56,7 @@ void TBaseRefOpToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBas
   EvaluateRef(list, info, calcState, options, reference);
   if (reference.IsError()) return void(result = reference);
   std::vector<TAddress> pairs;
-  if (reference.IsEmpty() || ValueToAddressList(reference, pairs, kErrorRef) != kSuccess) return result.SetError(kErrorRef);
+  if (reference.IsEmpty() || ValueToAddressList(reference, pairs, kErrorRef) != kNoError) return result.SetError(kErrorRef);
   TFormulaValue running, folded, combined;
   for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
     const TAddress& first = pairs[i];

@@ -52,7 +52,7 @@ class TUnionToken : public TStaticToken {
 TBaseParsedToken* SharedRefOperatorToken(int32_t ptg);
 
 // Corner pairs of a reference value: a CellRange its pairs, a CellAddress of one address the pair
-// (address, address), of two or more the first two; 255 on success, the value's error code, or
+// (address, address), of two or more the first two; kNoError (255) on success, the value's error code, or
 // errorCode for any other value.
 int32_t ValueToAddressList(const TFormulaValue& value, std::vector<TAddress>& addresses, int32_t errorCode);
 

@@ -6,6 +6,7 @@
 #include "Core/base/Address.h"
 #include "Core/base/CoreErrors.h"
 #include "Core/base/EngineLimits.h"
+#include "Core/base/ErrorCodes.h"
 #include "Core/formula/BaseAggregate.h"
 #include "Core/formula/FormulaValue.h"
 #include "Core/formula/WorkbookInfo.h"
@@ -14,11 +15,6 @@
 namespace Vexilo {
 
 namespace {
-
-constexpr int32_t kErrorRef = 23;
-constexpr int32_t kErrorNA = 42;
-constexpr int32_t kUsable = 255;
-constexpr int32_t kUnresolvedReference = 4;  // the unsupported-formula code of a reference that cannot be resolved
 
 // Adds or subtracts size until value lies in low .. low + size - 1 (in 64 bits: no overflow).
 int32_t WrapInto(int64_t value, int64_t low, int64_t size) {
@@ -75,9 +71,9 @@ int32_t TBaseRefToken::GetExternSheetInfo(TExcelFile* workbook, std::u16string& 
   ++lastSheet;
   if (!isExternal) {
     fileName.clear();
-    return kUsable;
+    return kNoError;
   }
-  if (workbook->GetLinkedFile(fileName) != nullptr) return kUsable;
+  if (workbook->GetLinkedFile(fileName) != nullptr) return kNoError;
   workbook->AddUnsupportedFormula(kUnresolvedReference, fileName);
   return kErrorNA;
 }
