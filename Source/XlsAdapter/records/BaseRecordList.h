@@ -63,11 +63,7 @@ class TBaseRecordList {
     records_.erase(records_.begin() + index);
     return record;
   }
-  virtual void Delete(int32_t index) {
-    CheckIndex(index);
-    OnDelete(records_[index].get(), index);
-    records_.erase(records_.begin() + index);
-  }
+  virtual void Delete(int32_t index) { TakeItem(index); }
   virtual void Clear() {
     for (int32_t i = Count() - 1; i >= 0; --i) OnDelete(records_[i].get(), i);
     records_.clear();
