@@ -125,7 +125,7 @@ void TXFRecordList::AddFromWorkbook(TXFRecordList& source, int32_t fontOffset, c
     const TXFValues v = xf->Values();
     if (v.FontIndex > 0) {
       const int32_t position = (v.FontIndex > 3 ? v.FontIndex - 1 : v.FontIndex) + fontOffset;
-      xf->SetFontIndex(position > 3 ? position + 1 : position);
+      xf->SetFontIndex(TFontRecordList::PositionToIndex(position));
     }
     xf->SetFormatIndex(targetTables.Formats.AddFormat(sourceTables.Formats.GetFormatForCopy(v.FormatIndex)));
     xf->SetBorderIndex(targetTables.Borders.AddOrFind(sourceTables.Borders.GetBorders(v.BorderIndex)));
