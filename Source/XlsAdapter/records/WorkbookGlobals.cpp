@@ -15,11 +15,18 @@
 namespace Vexilo {
 
 namespace {
-TVxlFormat DefaultFormat() {
-  TVxlFormat format;
-  format.InitDefault();
-  return format;
+
+// The format of an XF of the list; a position outside it gives XF 0, an empty list the default format.
+TVxlFormat FormatOfXF(const TXFRecordList& list, int32_t index, const TFormatTables& tables) {
+  if (list.Count() == 0) {
+    TVxlFormat format;
+    format.InitDefault();
+    return format;
+  }
+  if (index < 0 || index >= list.Count()) index = 0;
+  return GetXFFormat(*list.GetItem(index), tables);
 }
+
 }  // namespace
 
 TWorkbookGlobals::TWorkbookGlobals() = default;
@@ -124,17 +131,9 @@ void TWorkbookGlobals::SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) con
   EOF_()->SaveToPxl(stream, &save);
 }
 
-TVxlFormat TWorkbookGlobals::GetCellFormat(int32_t index) const {
-  if (CellXFs.Count() == 0) return DefaultFormat();
-  if (index < 0 || index >= CellXFs.Count()) index = 0;
-  return GetXFFormat(*CellXFs.GetItem(index), tables_);
-}
+TVxlFormat TWorkbookGlobals::GetCellFormat(int32_t index) const { return FormatOfXF(CellXFs, index, tables_); }
 
-TVxlFormat TWorkbookGlobals::GetStyleFormat(int32_t index) const {
-  if (StyleXFs.Count() == 0) return DefaultFormat();
-  if (index < 0 || index >= StyleXFs.Count()) index = 0;
-  return GetXFFormat(*StyleXFs.GetItem(index), tables_);
-}
+TVxlFormat TWorkbookGlobals::GetStyleFormat(int32_t index) const { return FormatOfXF(StyleXFs, index, tables_); }
 
 int32_t TWorkbookGlobals::AddFormat(const TVxlFormat& format, const std::u16string& styleName) {
   return AddStyleFormat(format, styleName, tables_);
