@@ -142,13 +142,15 @@ void TStyleRecordList::AddOutlineStyles(int32_t styleXFCount) {
 void TStyleRecordList::ApplyStyleEx(const TStyleExRecord& ext) {
   const std::u16string stored = ext.StoredName();
   const std::u16string name = ext.IsBuiltIn() ? GetBuiltInStyleName(ext.BuiltInNumber(), ext.Level()) : stored;
-  TStyleRecord* style = Named(name);
-  if (!style || style->Name != name) {
-    // A program in another language names its built-in styles in its language ("20% - Akzent1"):
-    // the STYLE record carries that name, and so does the STYLEEXT that makes it built-in again.
-    style = Named(stored);
-    if (!style || style->Name != stored) return;
-  }
+  const auto namedExactly = [this](const std::u16string& n) {
+    TStyleRecord* style = Named(n);
+    return style && style->Name == n ? style : nullptr;
+  };
+  // A program in another language names its built-in styles in its language ("20% - Akzent1"):
+  // the STYLE record carries that name, and so does the STYLEEXT that makes it built-in again.
+  TStyleRecord* style = namedExactly(name);
+  if (!style) style = namedExactly(stored);
+  if (!style) return;
   style->Hidden = ext.Hidden();
   style->Custom = ext.Custom();
   style->Category = ext.Category();
