@@ -19,7 +19,8 @@ void Evaluate3dReference(const TBaseRefToken& token, TWorkbookInfo& info, TBaseA
   std::u16string fileName;
   int32_t firstSheet = 0;
   int32_t lastSheet = 0;
-  const int32_t usable = token.GetExternSheetInfo(info.Workbook, fileName, lastSheet, firstSheet);
+  TExcelFile* linked = nullptr;
+  const int32_t usable = token.GetExternSheetInfo(info.Workbook, fileName, lastSheet, firstSheet, &linked);
   if (usable != kNoError) return result.SetError(usable);
   // A range of sheets stored backwards names the same sheets.
   if (firstSheet > lastSheet) std::swap(firstSheet, lastSheet);
@@ -35,10 +36,9 @@ void Evaluate3dReference(const TBaseRefToken& token, TWorkbookInfo& info, TBaseA
   std::unique_ptr<TWorkbookInfo> otherInfo;
   TWorkbookInfo* target = &info;
   if (external) {
-    TExcelFile* other = info.Workbook->GetLinkedFile(fileName);
-    if (other == nullptr) return result.SetError(kErrorRef);
+    // The open workbook the entry names (GetExternSheetInfo answered kNoError, so there is one).
     otherInfo = info.Clone();
-    otherInfo->Workbook = other;
+    otherInfo->Workbook = linked;
     target = otherInfo.get();
   }
   if (!IsValidCellOnSheet(*target, firstSheet, row1, col1) || !IsValidCellOnSheet(*target, lastSheet, row2, col2)) {

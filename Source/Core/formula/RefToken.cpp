@@ -61,7 +61,7 @@ bool TBaseRefToken::ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int
 }
 
 int32_t TBaseRefToken::GetExternSheetInfo(TExcelFile* workbook, std::u16string& fileName, int32_t& lastSheet,
-                                          int32_t& firstSheet) const {
+                                          int32_t& firstSheet, TExcelFile** linkedFile) const {
   fileName.clear();
   bool isExternal = false;
   if (workbook == nullptr || !workbook->GetExternSheetInfo(GetExternSheet(), firstSheet, fileName, isExternal, lastSheet)) {
@@ -73,7 +73,9 @@ int32_t TBaseRefToken::GetExternSheetInfo(TExcelFile* workbook, std::u16string& 
     fileName.clear();
     return kNoError;
   }
-  if (workbook->GetLinkedFile(fileName) != nullptr) return kNoError;
+  TExcelFile* linked = workbook->GetLinkedFile(fileName);
+  if (linkedFile != nullptr) *linkedFile = linked;
+  if (linked != nullptr) return kNoError;
   workbook->AddUnsupportedFormula(kUnresolvedReference, fileName);
   return kErrorNA;
 }

@@ -40,12 +40,13 @@ class TBaseRefToken : public TBaseParsedToken {
   // The corners (0-based) for the evaluation on the formula's sheet; false when invalid or off the sheet.
   bool ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int32_t& col1, int32_t& row2, int32_t& col2) const;
   virtual bool IsSingleCell() const { return true; }
-  // The sheets (1-based) of the token's EXTERNSHEET entry and, for another workbook, its file name.
+  // The sheets (1-based) of the token's EXTERNSHEET entry and, for another workbook, its file name
+  // and (when linkedFile is given) that open workbook.
   // Answers kNoError (255) when the entry can be used; 42 (#N/A) for a workbook that is not open,
   // which is also reported to the unsupported-formula list (code 4); 23 (#REF!) when there is no
   // such entry.
   int32_t GetExternSheetInfo(TExcelFile* workbook, std::u16string& fileName, int32_t& lastSheet,
-                             int32_t& firstSheet) const;
+                             int32_t& firstSheet, TExcelFile** linkedFile = nullptr) const;
   // The base id is one of the invalid forms 0x2A, 0x2B, 0x3C, 0x3D.
   bool IsInvalid() const;
   int32_t GetEvalRow(int32_t row, bool absolute, const TWorkbookInfo& info) const;
