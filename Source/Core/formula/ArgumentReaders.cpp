@@ -322,6 +322,18 @@ void CreateResultArrayFor(const TFormulaValue& a, const TFormulaValue& b, TFormu
   }
 }
 
+namespace {
+
+// The two corners of an address list holding exactly one range; errorCode for any other list.
+int32_t OnlyRange(const std::vector<TAddress>& addresses, TAddress& first, TAddress& last, int32_t errorCode) {
+  if (AddressPairCount(addresses) != 1) return errorCode;
+  first = addresses[0];
+  last = addresses[1];
+  return kRangeReadOk;
+}
+
+}  // namespace
+
 int32_t EvaluateRangeArg(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, bool allowValues,
                          int32_t errorCode, TFormulaArrayPtr& array, std::vector<TAddress>& addresses,
                          uint8_t options) {
@@ -361,10 +373,7 @@ int32_t EvaluateSingleRangeArg(TParsedTokenList& list, TWorkbookInfo& info, TCal
   const int32_t code = EvaluateRangeArg(list, info, calcState, allowValues, errorCode, array, addresses, options);
   if (code != kRangeReadOk || array != nullptr) return code;
   if (addresses.empty()) return kErrorNA;
-  if (AddressPairCount(addresses) != 1) return errorCode;
-  first = addresses[0];
-  last = addresses[1];
-  return kRangeReadOk;
+  return OnlyRange(addresses, first, last, errorCode);
 }
 
 int32_t EvaluateSingleRangeArgRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, bool allowValues,
@@ -375,11 +384,7 @@ int32_t EvaluateSingleRangeArgRef(TParsedTokenList& list, TWorkbookInfo& info, T
 int32_t GetSingleRangeOfValue(const TFormulaValue& value, TAddress& first, TAddress& last, int32_t errorCode) {
   std::vector<TAddress> addresses;
   const int32_t code = ValueToAddressList(value, addresses, errorCode);
-  if (code != kRangeReadOk) return code;
-  if (AddressPairCount(addresses) != 1) return errorCode;
-  first = addresses[0];
-  last = addresses[1];
-  return kRangeReadOk;
+  return code == kRangeReadOk ? OnlyRange(addresses, first, last, errorCode) : code;
 }
 
 void FormulaValueDatesToSerial(const TFormulaValue& value, TFormulaValue& result) {
