@@ -436,6 +436,9 @@ TEST(NumberFormat, LongCodesOfLiteralsReadLikeShortOnes) {
   EXPECT_EQ(TVxlNumberFormat::FormatNumber(5, ones, nullptr, &English()).Text, ones);
   const std::u16string dollars(20000, u'$');
   EXPECT_EQ(TVxlNumberFormat::FormatNumber(44190.75, dollars + u"yyyy", nullptr, &English()).Text, dollars + u"2020");
+  // Inside a date part, a long run of one character that is no date element stays text.
+  const std::u16string zeros(20000, u'0');
+  EXPECT_EQ(TVxlNumberFormat::FormatNumber(44190.75, u"yyyy" + zeros, nullptr, &English()).Text, u"2020" + zeros);
   const std::u16string quoted = u"\"" + std::u16string(20000, u'd') + u"\"";
   EXPECT_EQ(TVxlNumberFormat::FormatNumber(5, ones + quoted + u"/\"0\"0", nullptr, &English()).Text,
             ones + quoted.substr(1, 20000) + u"/05");
