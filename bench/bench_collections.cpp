@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "Core/base/ByteHelpers.h"
-#include "Core/base/UDictionary.h"
-#include "Core/base/UList.h"
+#include "Core/streams/ByteHelpers.h"
+#include "Core/collections/UDictionary.h"
+#include "Core/collections/UList.h"
 
 using namespace Vexilo;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Core/base/FormatSettings.h"
-#include "Core/base/NumberFormat.h"
+#include "Core/text/FormatSettings.h"
+#include "Core/numberformat/NumberFormat.h"
 
 using namespace Vexilo;
 

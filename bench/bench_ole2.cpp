@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "Core/base/MemoryStream.h"
-#include "XlsAdapter/biff/Ole2File.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/ole2/Ole2File.h"
 
 using namespace Vexilo;
 

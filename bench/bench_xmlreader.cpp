@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "Core/base/ReadOnlyMemoryStream.h"
+#include "Core/streams/ReadOnlyMemoryStream.h"
 #include "BenchUtil.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 

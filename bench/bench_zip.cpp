@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Core/base/MemoryStream.h"
-#include "Core/base/ReadOnlyMemoryStream.h"
+#include "Core/streams/MemoryStream.h"
+#include "Core/streams/ReadOnlyMemoryStream.h"
 #include "BenchUtil.h"
 #include "XlsAdapter/openxml/ZippyReader.h"
 #include "XlsAdapter/openxml/ZippyWriter.h"

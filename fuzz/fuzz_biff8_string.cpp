@@ -5,7 +5,7 @@
 #include <span>
 
 #include "Core/base/VexiloException.h"
-#include "XlsAdapter/formats/Biff8Strings.h"
+#include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/ExcelString.h"
 

@@ -7,11 +7,11 @@
 #include <span>
 #include <vector>
 
-#include "Core/base/ExcelColor.h"
-#include "Core/base/FontList.h"
-#include "Core/base/RichString.h"
+#include "Core/colors/ExcelColor.h"
+#include "Core/cells/FontList.h"
+#include "Core/cells/RichString.h"
 #include "Core/base/VexiloException.h"
-#include "Core/base/VxlFont.h"
+#include "Core/cells/VxlFont.h"
 
 using namespace Vexilo;
 

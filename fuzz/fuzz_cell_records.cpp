@@ -7,9 +7,9 @@
 #include <span>
 
 #include "Core/base/VexiloException.h"
-#include "XlsAdapter/biff/MemOle2.h"
+#include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/CellList.h"
-#include "XlsAdapter/records/RecordStreamLoader.h"
+#include "XlsAdapter/workbook/RecordStreamLoader.h"
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/records/xBaseRecord.h"
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Core/base/DateTimeParser.h"
-#include "Core/base/FormatSettings.h"
+#include "Core/numberformat/DateTimeParser.h"
+#include "Core/text/FormatSettings.h"
 #include "Core/base/Utf.h"
 
 using namespace Vexilo;

@@ -6,13 +6,13 @@
 #include <exception>
 
 #include "Core/base/VexiloException.h"
-#include "XlsAdapter/biff/MemOle2.h"
+#include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/formats/FontRecordList.h"
 #include "XlsAdapter/formats/FormatRecordList.h"
 #include "XlsAdapter/formats/BorderList.h"
 #include "XlsAdapter/formats/PaletteRecord.h"
 #include "XlsAdapter/formats/PatternList.h"
-#include "XlsAdapter/formats/SaveData.h"
+#include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/formats/StyleRecordList.h"
 #include "XlsAdapter/formats/FormatRecordList.h"
 #include "XlsAdapter/formats/FormatTables.h"

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "Core/base/HtmlRichText.h"
-#include "Core/base/RichString.h"
+#include "Core/cells/HtmlRichText.h"
+#include "Core/cells/RichString.h"
 #include "Core/base/Utf.h"
-#include "Core/base/VxlFormat.h"
+#include "Core/cells/VxlFormat.h"
 
 using namespace Vexilo;
 

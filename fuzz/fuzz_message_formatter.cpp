@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Core/base/FloatText.h"
-#include "Core/base/MessageFormatter.h"
+#include "Core/text/FloatText.h"
+#include "Core/errors/MessageFormatter.h"
 #include "Core/base/Utf.h"
 
 using namespace Vexilo;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "Core/base/FormatSettings.h"
-#include "Core/base/NumberFormat.h"
+#include "Core/text/FormatSettings.h"
+#include "Core/numberformat/NumberFormat.h"
 #include "Core/base/Utf.h"
 
 using namespace Vexilo;

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Core/base/ErrorCodes.h"
-#include "Core/base/FormatSettings.h"
-#include "Core/base/NumberText.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/text/FormatSettings.h"
+#include "Core/text/NumberText.h"
 #include "Core/base/Utf.h"
 
 using namespace Vexilo;

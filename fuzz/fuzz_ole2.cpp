@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Core/base/MemoryStream.h"
+#include "Core/streams/MemoryStream.h"
 #include "Core/base/VexiloException.h"
-#include "XlsAdapter/biff/Ole2File.h"
+#include "XlsAdapter/ole2/Ole2File.h"
 
 using namespace Vexilo;
 

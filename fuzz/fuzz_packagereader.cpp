@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "Core/base/ReadOnlyMemoryStream.h"
+#include "Core/streams/ReadOnlyMemoryStream.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/openxml/ZippyReader.h"
-#include "XlsAdapter/records/OpenXmlManager.h"
+#include "XlsAdapter/openxml/OpenXmlManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Vexilo::TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <span>
 
-#include "Core/base/ByteHelpers.h"
+#include "Core/streams/ByteHelpers.h"
 #include "Core/base/VexiloException.h"
-#include "XlsAdapter/biff/MemOle2.h"
+#include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/RangeValuesList.h"
 #include "XlsAdapter/records/SheetInfo.h"
 #include "XlsAdapter/records/xBaseRecord.h"

@@ -5,9 +5,9 @@
 #include <span>
 
 #include "Core/base/VexiloException.h"
-#include "XlsAdapter/biff/MemOle2.h"
+#include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/BaseRecordList.h"
-#include "XlsAdapter/records/RecordStreamLoader.h"
+#include "XlsAdapter/workbook/RecordStreamLoader.h"
 
 using namespace Vexilo;
 

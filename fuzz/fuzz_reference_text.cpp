@@ -8,10 +8,10 @@
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
-#include "Core/formula/CellAddress.h"
-#include "Core/formula/ReferenceText.h"
+#include "Core/cells/CellAddress.h"
+#include "Core/cells/ReferenceText.h"
 #include "Core/formula/Wildcards.h"
-#include "Core/formula/XlsCellRange.h"
+#include "Core/cells/XlsCellRange.h"
 
 using namespace Vexilo;
 

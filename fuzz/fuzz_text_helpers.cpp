@@ -6,9 +6,9 @@
 #include <span>
 #include <string_view>
 
-#include "Core/base/ByteHelpers.h"
-#include "Core/base/NumberHelpers.h"
-#include "Core/base/Uri.h"
+#include "Core/streams/ByteHelpers.h"
+#include "Core/text/NumberHelpers.h"
+#include "Core/text/Uri.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 

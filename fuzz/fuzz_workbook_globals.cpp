@@ -6,11 +6,11 @@
 #include <exception>
 #include <span>
 
-#include "XlsAdapter/biff/MemOle2.h"
-#include "XlsAdapter/formats/SaveData.h"
+#include "XlsAdapter/ole2/MemOle2.h"
+#include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/BOFRecord.h"
-#include "XlsAdapter/records/RecordStreamLoader.h"
-#include "XlsAdapter/records/WorkbookGlobals.h"
+#include "XlsAdapter/workbook/RecordStreamLoader.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 using namespace Vexilo;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Core/base/ReadOnlyMemoryStream.h"
+#include "Core/streams/ReadOnlyMemoryStream.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Core/base/ReadOnlyMemoryStream.h"
+#include "Core/streams/ReadOnlyMemoryStream.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/openxml/ZippyReader.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "Core/base/StringUtils.h"
+#include "Core/text/StringUtils.h"
 
 namespace Tabrovik {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Core/base/StringUtils.h"
+#include "Core/text/StringUtils.h"
 
 namespace Tabrovik {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "Core/base/EngineSetup.h"
+#include "XlsAdapter/facade/EngineSetup.h"
 #include "Core/base/Utf.h"
 #include "core/CmdLine.h"
 #include "core/ExeInfo.h"

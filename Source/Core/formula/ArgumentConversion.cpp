@@ -3,11 +3,11 @@
 #include <cmath>
 #include <exception>
 
-#include "Core/base/DateTimeParser.h"
-#include "Core/base/FormulaTokenTexts.h"
-#include "Core/base/NumberHelpers.h"
-#include "Core/base/NumberText.h"
-#include "Core/base/StringUtils.h"
+#include "Core/numberformat/DateTimeParser.h"
+#include "Core/errors/FormulaTokenTexts.h"
+#include "Core/text/NumberHelpers.h"
+#include "Core/text/NumberText.h"
+#include "Core/text/StringUtils.h"
 #include "Core/formula/ArrayAggregate.h"
 #include "Core/formula/FormulaDates.h"
 #include "Core/formula/MathError.h"

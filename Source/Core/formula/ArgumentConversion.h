@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "Core/base/ErrorCodes.h"
-#include "Core/formula/FormulaValue.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/cells/FormulaValue.h"
 
 namespace Vexilo {
 

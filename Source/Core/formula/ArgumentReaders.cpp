@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Core/base/CoreErrors.h"
+#include "Core/errors/CoreErrors.h"
 
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/ArrayAggregate.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "Core/base/Address.h"
-#include "Core/base/ErrorCodes.h"
-#include "Core/formula/FormulaValue.h"
+#include "Core/cells/Address.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/cells/FormulaValue.h"
 
 namespace Vexilo {
 

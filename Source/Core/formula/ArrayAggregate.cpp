@@ -5,7 +5,7 @@
 #include "Core/formula/RangeHelpers.h"
 #include "Core/formula/RecalcStack.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "XlsAdapter/facade/ExcelFile.h"
+#include "Core/workbook/ExcelFile.h"
 
 namespace Vexilo {
 

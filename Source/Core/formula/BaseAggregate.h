@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Core/formula/FormulaValue.h"
+#include "Core/cells/FormulaValue.h"
 
 namespace Vexilo {
 

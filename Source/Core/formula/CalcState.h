@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "Core/base/CellValue.h"
-#include "Core/formula/Formula.h"
+#include "Core/cells/CellValue.h"
+#include "Core/cells/Formula.h"
 
 namespace Vexilo {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Core/base/CoreErrors.h"
+#include "Core/errors/CoreErrors.h"
 
 namespace Vexilo {
 

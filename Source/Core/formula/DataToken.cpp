@@ -2,7 +2,7 @@
 
 #include <typeinfo>
 
-#include "Core/base/CoreErrors.h"
+#include "Core/errors/CoreErrors.h"
 #include "Core/base/EngineLimits.h"
 #include "Core/formula/ParsedTokenList.h"
 

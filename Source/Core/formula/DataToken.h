@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "Core/formula/AttrTokens.h"
-#include "Core/formula/FormulaValue.h"
+#include "Core/cells/FormulaValue.h"
 #include "Core/formula/OperatorTokens.h"
 
 namespace Vexilo {

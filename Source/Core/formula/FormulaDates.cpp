@@ -3,12 +3,12 @@
 #include <cmath>
 #include <ctime>
 
-#include "Core/base/CalendarDate.h"
-#include "Core/base/CellValue.h"
-#include "Core/base/CoreErrors.h"
-#include "Core/base/DateTimeText.h"
-#include "Core/base/FormatSettings.h"
-#include "Core/formula/FormulaValue.h"
+#include "Core/text/CalendarDate.h"
+#include "Core/cells/CellValue.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/text/DateTimeText.h"
+#include "Core/text/FormatSettings.h"
+#include "Core/cells/FormulaValue.h"
 
 namespace Vexilo {
 

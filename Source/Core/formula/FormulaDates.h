@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "Core/formula/SerialDates.h"
+#include "Core/numberformat/SerialDates.h"
 
 namespace Vexilo {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Core/base/UDictionary.h"
+#include "Core/collections/UDictionary.h"
 #include "Core/base/VexiloException.h"
 #include "Core/formula/AttrTokens.h"
 #include "Core/formula/FunctionToken.h"

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <utility>
 
-#include "Core/base/CoreErrors.h"
-#include "Core/base/StringUtils.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/text/StringUtils.h"
 #include "Core/formula/MacroFunctionTable.h"
 
 namespace Vexilo {

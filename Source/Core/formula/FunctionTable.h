@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "Core/base/UDictionary.h"
+#include "Core/collections/UDictionary.h"
 #include "Core/formula/CellFunctionData.h"
 
 namespace Vexilo {

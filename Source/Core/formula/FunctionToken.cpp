@@ -1,6 +1,6 @@
 #include "Core/formula/FunctionToken.h"
 
-#include "Core/base/ErrorCodes.h"
+#include "Core/errors/ErrorCodes.h"
 #include "Core/formula/BaseAggregate.h"
 #include "Core/formula/FunctionCache.h"
 #include "Core/formula/ParsedTokenList.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "Core/formula/CellFunctionData.h"
-#include "Core/formula/FormulaValue.h"
+#include "Core/cells/FormulaValue.h"
 #include "Core/formula/ParsedToken.h"
 
 namespace Vexilo {

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "Core/base/CellValue.h"
-#include "Core/base/ErrorCodes.h"
+#include "Core/cells/CellValue.h"
+#include "Core/errors/ErrorCodes.h"
 #include "Core/formula/ErrAggregate.h"
-#include "Core/formula/FormulaValue.h"
+#include "Core/cells/FormulaValue.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "XlsAdapter/facade/ExcelFile.h"
+#include "Core/workbook/ExcelFile.h"
 
 namespace Vexilo {
 

@@ -9,7 +9,7 @@
 #include "Core/formula/BaseAggregate.h"
 #include "Core/formula/ErrAggregate.h"
 #include "Core/formula/FormulaDates.h"
-#include "Core/formula/FormulaValue.h"
+#include "Core/cells/FormulaValue.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
 

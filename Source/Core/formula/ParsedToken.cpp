@@ -2,7 +2,7 @@
 
 #include <typeinfo>
 
-#include "Core/formula/FormulaValue.h"
+#include "Core/cells/FormulaValue.h"
 #include "Core/formula/ParsedTokenList.h"
 
 namespace Vexilo {

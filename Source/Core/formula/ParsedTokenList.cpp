@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "Core/base/CoreErrors.h"
+#include "Core/errors/CoreErrors.h"
 #include "Core/base/VexiloException.h"
 #include "Core/formula/ArrayAggregate.h"
 #include "Core/formula/ErrAggregate.h"
-#include "Core/formula/FormulaValue.h"
+#include "Core/cells/FormulaValue.h"
 #include "Core/formula/MathError.h"
 #include "Core/formula/RefToken.h"
 #include "Core/formula/WorkbookInfo.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "Core/base/CellValue.h"
+#include "Core/cells/CellValue.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/FormulaDates.h"
-#include "Core/formula/FormulaValue.h"
+#include "Core/cells/FormulaValue.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "XlsAdapter/facade/ExcelFile.h"
+#include "Core/workbook/ExcelFile.h"
 
 namespace Vexilo {
 

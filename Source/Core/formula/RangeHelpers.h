@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Core/base/Address.h"
+#include "Core/cells/Address.h"
 
 namespace Vexilo {
 

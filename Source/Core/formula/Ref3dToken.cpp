@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "Core/base/Address.h"
-#include "Core/base/ErrorCodes.h"
+#include "Core/cells/Address.h"
+#include "Core/errors/ErrorCodes.h"
 #include "Core/formula/BaseAggregate.h"
-#include "Core/formula/FormulaValue.h"
+#include "Core/cells/FormulaValue.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "XlsAdapter/facade/ExcelFile.h"
+#include "Core/workbook/ExcelFile.h"
 
 namespace Vexilo {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Core/base/ErrorCodes.h"
+#include "Core/errors/ErrorCodes.h"
 #include "Core/formula/BaseAggregate.h"
-#include "Core/formula/FormulaValue.h"
+#include "Core/cells/FormulaValue.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Core/base/Address.h"
+#include "Core/cells/Address.h"
 #include "Core/formula/OperatorTokens.h"
 
 namespace Vexilo {

@@ -1,6 +1,6 @@
 #include "Core/formula/WorkbookInfo.h"
 
-#include "XlsAdapter/facade/ExcelFile.h"
+#include "Core/workbook/ExcelFile.h"
 
 namespace Vexilo {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The workbook's border definitions, shared by index between cell formats (binary and Open XML).
 
-#include "Core/base/VxlBorders.h"
+#include "Core/cells/VxlBorders.h"
 #include "XlsAdapter/formats/SharedDefinitionList.h"
 
 namespace Vexilo {

@@ -1,5 +1,5 @@
 // The formats of Excel's built-in cell styles.
-#include "Core/base/VxlFormat.h"
+#include "Core/cells/VxlFormat.h"
 #include "XlsAdapter/formats/BuiltInStyles.h"
 
 namespace Vexilo {

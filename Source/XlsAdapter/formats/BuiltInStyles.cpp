@@ -1,7 +1,7 @@
 #include "XlsAdapter/formats/BuiltInStyles.h"
 
-#include "Core/base/CoreErrors.h"
-#include "Core/base/StringUtils.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/text/StringUtils.h"
 
 namespace Vexilo {
 

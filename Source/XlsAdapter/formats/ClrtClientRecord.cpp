@@ -1,6 +1,6 @@
 #include "XlsAdapter/formats/ClrtClientRecord.h"
 
-#include "XlsAdapter/records/WorkbookGlobals.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo {
 

@@ -1,14 +1,14 @@
 #include "XlsAdapter/formats/FontRecord.h"
 
-#include "Core/base/Hashing.h"
-#include "XlsAdapter/biff/DataStream.h"
-#include "XlsAdapter/formats/Biff8Strings.h"
+#include "Core/text/Hashing.h"
+#include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/formats/FontRecordList.h"
-#include "XlsAdapter/formats/SaveData.h"
+#include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/PxlSaveData.h"
 #include "XlsAdapter/records/PxlStream.h"
-#include "XlsAdapter/records/XlsErrors.h"
-#include "XlsAdapter/records/WorkbookGlobals.h"
+#include "Core/errors/XlsErrors.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo {
 

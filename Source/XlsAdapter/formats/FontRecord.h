@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "Core/base/ExcelColor.h"
-#include "Core/base/VxlFont.h"
+#include "Core/colors/ExcelColor.h"
+#include "Core/cells/VxlFont.h"
 #include "XlsAdapter/records/BaseRecord.h"
 #include "XlsAdapter/records/RecordBytes.h"
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "Core/base/UDictionary.h"
-#include "Core/base/VxlFont.h"
+#include "Core/collections/UDictionary.h"
+#include "Core/cells/VxlFont.h"
 #include "XlsAdapter/formats/FontRecord.h"
 #include "XlsAdapter/records/BaseRecordList.h"
 

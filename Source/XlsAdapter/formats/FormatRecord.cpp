@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <iterator>
 
-#include "Core/base/Hashing.h"
-#include "Core/base/NumberFormat.h"
-#include "XlsAdapter/biff/DataStream.h"
-#include "XlsAdapter/formats/Biff8Strings.h"
+#include "Core/text/Hashing.h"
+#include "Core/numberformat/NumberFormat.h"
+#include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/ExcelString.h"
 #include "XlsAdapter/records/PxlStream.h"
-#include "XlsAdapter/records/XlsErrors.h"
-#include "XlsAdapter/records/WorkbookGlobals.h"
+#include "Core/errors/XlsErrors.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo {
 

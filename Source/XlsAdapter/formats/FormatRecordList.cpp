@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "XlsAdapter/records/XlsErrors.h"
+#include "Core/errors/XlsErrors.h"
 
 namespace Vexilo {
 

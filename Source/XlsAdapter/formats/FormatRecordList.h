@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "Core/base/UDictionary.h"
+#include "Core/collections/UDictionary.h"
 #include "XlsAdapter/formats/FormatRecord.h"
 
 namespace Vexilo {

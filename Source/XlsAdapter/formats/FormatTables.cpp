@@ -1,6 +1,6 @@
 #include "XlsAdapter/formats/FormatTables.h"
 
-#include "Core/base/VxlFormat.h"
+#include "Core/cells/VxlFormat.h"
 #include "XlsAdapter/formats/BorderList.h"
 #include "XlsAdapter/formats/BuiltInStyles.h"
 #include "XlsAdapter/formats/FontRecordList.h"

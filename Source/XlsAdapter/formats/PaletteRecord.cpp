@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "XlsAdapter/records/XlsErrors.h"
-#include "XlsAdapter/records/WorkbookGlobals.h"
+#include "Core/errors/XlsErrors.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "Core/base/LabColor.h"
-#include "Core/base/UDictionary.h"
-#include "Core/base/UIColor.h"
+#include "Core/colors/LabColor.h"
+#include "Core/collections/UDictionary.h"
+#include "Core/colors/UIColor.h"
 #include "XlsAdapter/records/xBaseRecord.h"
 
 namespace Vexilo {

@@ -1,6 +1,6 @@
 #include "XlsAdapter/formats/PatternList.h"
 
-#include "XlsAdapter/records/XlsErrors.h"
+#include "Core/errors/XlsErrors.h"
 
 namespace Vexilo {
 

@@ -2,7 +2,7 @@
 // The workbook's fill definitions, shared by index between cell formats. Fill 0 (no fill) and fill
 // 1 (12.5 % grey) are the two fills Open XML requires first; they never change in place.
 
-#include "Core/base/VxlFillPattern.h"
+#include "Core/cells/VxlFillPattern.h"
 #include "XlsAdapter/formats/SharedDefinitionList.h"
 
 namespace Vexilo {

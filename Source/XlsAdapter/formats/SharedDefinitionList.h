@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Core/base/UDictionary.h"
+#include "Core/collections/UDictionary.h"
 #include "Core/base/VexiloException.h"
 
 namespace Vexilo {

@@ -1,14 +1,14 @@
 #include "XlsAdapter/formats/StyleRecord.h"
 
-#include "Core/base/StringUtils.h"
-#include "XlsAdapter/biff/DataStream.h"
-#include "XlsAdapter/formats/Biff8Strings.h"
+#include "Core/text/StringUtils.h"
+#include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
 #include "XlsAdapter/formats/BuiltInStyles.h"
-#include "XlsAdapter/formats/SaveData.h"
+#include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/ExcelString.h"
-#include "XlsAdapter/records/XlsErrors.h"
-#include "XlsAdapter/records/WorkbookGlobals.h"
+#include "Core/errors/XlsErrors.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo {
 

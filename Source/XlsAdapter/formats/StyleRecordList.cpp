@@ -1,6 +1,6 @@
 #include "XlsAdapter/formats/StyleRecordList.h"
 
-#include "Core/base/CoreErrors.h"
+#include "Core/errors/CoreErrors.h"
 #include "XlsAdapter/formats/BuiltInStyles.h"
 #include "XlsAdapter/formats/XFRecordList.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "Core/base/Hashing.h"
-#include "Core/base/OrdinalStringComparer.h"
-#include "Core/base/UDictionary.h"
+#include "Core/text/Hashing.h"
+#include "Core/text/OrdinalStringComparer.h"
+#include "Core/collections/UDictionary.h"
 #include "XlsAdapter/formats/StyleRecord.h"
 #include "XlsAdapter/records/BaseRecordList.h"
 

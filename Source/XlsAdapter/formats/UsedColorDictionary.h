@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Core/base/UDictionary.h"
+#include "Core/collections/UDictionary.h"
 
 namespace Vexilo {
 

@@ -1,8 +1,8 @@
 #include "XlsAdapter/formats/XFCRCRecord.h"
 
-#include "Core/base/CoreErrors.h"
+#include "Core/errors/CoreErrors.h"
 #include "XlsAdapter/records/RecordBytes.h"
-#include "XlsAdapter/records/WorkbookLoader.h"
+#include "XlsAdapter/workbook/WorkbookLoader.h"
 
 namespace Vexilo {
 

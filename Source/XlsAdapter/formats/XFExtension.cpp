@@ -3,20 +3,20 @@
 #include <cmath>
 #include <cstring>
 
-#include "Core/base/ColorContext.h"
-#include "Core/base/DrawingColor.h"
-#include "Core/base/VxlFormat.h"
-#include "XlsAdapter/biff/DataStream.h"
+#include "Core/colors/ColorContext.h"
+#include "Core/colors/DrawingColor.h"
+#include "Core/cells/VxlFormat.h"
+#include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
 #include "XlsAdapter/formats/BorderList.h"
 #include "XlsAdapter/formats/FontRecordList.h"
 #include "XlsAdapter/formats/FormatTables.h"
 #include "XlsAdapter/formats/PatternList.h"
-#include "XlsAdapter/formats/SaveData.h"
+#include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/formats/XFChecksum.h"
 #include "XlsAdapter/formats/XFRecordList.h"
-#include "XlsAdapter/records/XlsErrors.h"
-#include "XlsAdapter/records/WorkbookLoader.h"
+#include "Core/errors/XlsErrors.h"
+#include "XlsAdapter/workbook/WorkbookLoader.h"
 
 namespace Vexilo {
 

@@ -1,7 +1,7 @@
 #include "XlsAdapter/formats/XFRecord.h"
 
-#include "Core/base/CoreErrors.h"
-#include "Core/base/Hashing.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/text/Hashing.h"
 #include "XlsAdapter/formats/BorderList.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
 #include "XlsAdapter/formats/FontRecordList.h"
@@ -12,7 +12,7 @@
 #include "XlsAdapter/formats/UsedColorDictionary.h"
 #include "XlsAdapter/formats/PatternList.h"
 #include "XlsAdapter/formats/XFDat.h"
-#include "XlsAdapter/records/WorkbookGlobals.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo {
 

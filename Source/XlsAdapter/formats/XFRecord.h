@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Core/base/ExcelColor.h"
-#include "Core/base/LinkedStyle.h"
+#include "Core/colors/ExcelColor.h"
+#include "Core/cells/LinkedStyle.h"
 #include "XlsAdapter/records/BaseRecord.h"
 #include "XlsAdapter/records/RecordBytes.h"
 

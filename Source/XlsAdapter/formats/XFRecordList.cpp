@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Core/base/CoreErrors.h"
-#include "Core/base/VxlFormat.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/cells/VxlFormat.h"
 #include "XlsAdapter/formats/BuiltInStyles.h"
 #include "XlsAdapter/formats/FormatTables.h"
 #include "XlsAdapter/formats/StyleRecordList.h"
@@ -12,7 +12,7 @@
 #include "XlsAdapter/formats/FormatRecordList.h"
 #include "XlsAdapter/formats/PatternList.h"
 #include "XlsAdapter/formats/UsedColorDictionary.h"
-#include "XlsAdapter/records/WorkbookGlobals.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo {
 

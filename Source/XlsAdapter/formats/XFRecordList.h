@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "Core/base/UDictionary.h"
-#include "Core/base/UIColor.h"
+#include "Core/collections/UDictionary.h"
+#include "Core/colors/UIColor.h"
 #include "XlsAdapter/formats/XFRecord.h"
 #include "XlsAdapter/records/BaseRecordList.h"
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include "XlsAdapter/biff/DataStream.h"
-#include "XlsAdapter/formats/SaveData.h"
+#include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/formats/FormatTables.h"
 #include "XlsAdapter/formats/StyleRecordList.h"
 #include "XlsAdapter/formats/XFChecksum.h"
 #include "XlsAdapter/formats/XFExtension.h"
 #include "XlsAdapter/formats/XFRecordList.h"
-#include "XlsAdapter/records/XlsErrors.h"
+#include "Core/errors/XlsErrors.h"
 
 namespace Vexilo {
 

@@ -1,6 +1,6 @@
 #include "XlsAdapter/openxml/ContentTypes.h"
 
-#include "Core/base/CoreErrors.h"
+#include "Core/errors/CoreErrors.h"
 #include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/PackageNames.h"
 #include "XlsAdapter/openxml/XmlReader.h"

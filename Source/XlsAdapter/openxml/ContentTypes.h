@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Core/base/UDictionary.h"
+#include "Core/collections/UDictionary.h"
 
 namespace Vexilo {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Core/base/CoreErrors.h"
+#include "Core/errors/CoreErrors.h"
 #include "Core/base/VexiloException.h"
 
 namespace Vexilo {

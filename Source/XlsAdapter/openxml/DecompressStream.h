@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "Core/base/ReadOnlyStream.h"
+#include "Core/streams/ReadOnlyStream.h"
 
 namespace Vexilo {
 

@@ -1,8 +1,8 @@
 #include "XlsAdapter/openxml/PackageReader.h"
 
-#include "Core/base/CoreErrors.h"
-#include "Core/base/Stream.h"
-#include "XlsAdapter/openxml/BufferedReadStream.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/streams/Stream.h"
+#include "Core/streams/BufferedReadStream.h"
 #include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/openxml/ZippyReader.h"

@@ -1,6 +1,6 @@
 #include "XlsAdapter/openxml/PackageWriter.h"
 
-#include "Core/base/Stream.h"
+#include "Core/streams/Stream.h"
 #include "XlsAdapter/openxml/XmlWriter.h"
 #include "XlsAdapter/openxml/ZippyWriter.h"
 

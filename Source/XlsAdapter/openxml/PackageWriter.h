@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Core/base/UDictionary.h"
+#include "Core/collections/UDictionary.h"
 #include "XlsAdapter/openxml/PackageNames.h"
 
 namespace Vexilo {

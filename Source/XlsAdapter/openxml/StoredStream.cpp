@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include "Core/base/CoreErrors.h"
+#include "Core/errors/CoreErrors.h"
 
 namespace Vexilo {
 

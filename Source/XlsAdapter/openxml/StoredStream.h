@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Core/base/ReadOnlyStream.h"
+#include "Core/streams/ReadOnlyStream.h"
 
 namespace Vexilo {
 

@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cstring>
 
-#include "Core/base/Stream.h"
+#include "Core/streams/Stream.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
-#include "Core/base/UDictionary.h"
+#include "Core/collections/UDictionary.h"
 #include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/XmlText.h"
 

@@ -1,6 +1,6 @@
 #include "XlsAdapter/openxml/XmlWriter.h"
 
-#include "Core/base/Stream.h"
+#include "Core/streams/Stream.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/openxml/OpenXmlErrors.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "Core/base/CoreErrors.h"
+#include "Core/errors/CoreErrors.h"
 
 namespace Vexilo {
 

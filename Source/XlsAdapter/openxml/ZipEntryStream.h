@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Core/base/Stream.h"
+#include "Core/streams/Stream.h"
 
 namespace Vexilo {
 

@@ -1,7 +1,7 @@
 #include "XlsAdapter/openxml/ZipFileList.h"
 
-#include "Core/base/CalendarDate.h"
-#include "Core/base/CoreErrors.h"
+#include "Core/text/CalendarDate.h"
+#include "Core/errors/CoreErrors.h"
 #include "Core/base/VexiloException.h"
 
 namespace Vexilo {

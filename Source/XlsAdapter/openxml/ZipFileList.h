@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Core/base/UDictionary.h"
+#include "Core/collections/UDictionary.h"
 
 namespace Vexilo {
 

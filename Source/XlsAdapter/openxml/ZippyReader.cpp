@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 
-#include "Core/base/ByteHelpers.h"
-#include "Core/base/CoreErrors.h"
-#include "Core/base/Stream.h"
+#include "Core/streams/ByteHelpers.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/streams/Stream.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/openxml/DecompressStream.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "Core/base/ByteHelpers.h"
-#include "Core/base/CoreErrors.h"
-#include "Core/base/Stream.h"
+#include "Core/streams/ByteHelpers.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/streams/Stream.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/openxml/CompressStream.h"

@@ -1,8 +1,8 @@
 #include "XlsAdapter/records/BOFRecord.h"
 
 #include "Core/base/VexiloException.h"
-#include "XlsAdapter/biff/DataStream.h"
-#include "XlsAdapter/formats/SaveData.h"
+#include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/PxlStream.h"
 
 namespace Vexilo {

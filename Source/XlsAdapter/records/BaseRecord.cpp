@@ -2,7 +2,7 @@
 
 #include "XlsAdapter/records/BaseSection.h"
 #include "XlsAdapter/records/ContinueRecord.h"
-#include "XlsAdapter/records/XlsErrors.h"
+#include "Core/errors/XlsErrors.h"
 
 namespace Vexilo {
 

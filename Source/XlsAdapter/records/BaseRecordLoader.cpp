@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "XlsAdapter/records/ContinueRecord.h"
-#include "XlsAdapter/records/XlsErrors.h"
+#include "Core/errors/XlsErrors.h"
 
 namespace Vexilo {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "XlsAdapter/records/EncryptionData.h"
+#include "XlsAdapter/crypto/EncryptionData.h"
 #include "XlsAdapter/records/RecordHeader.h"
 
 namespace Vexilo {

@@ -2,7 +2,7 @@
 
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/EOFRecord.h"
-#include "XlsAdapter/records/XlsErrors.h"
+#include "Core/errors/XlsErrors.h"
 
 namespace Vexilo {
 

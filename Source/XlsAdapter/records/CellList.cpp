@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <bit>
 
-#include "Core/base/CoreErrors.h"
-#include "Core/base/ErrorCodes.h"
-#include "Core/base/RichString.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/cells/RichString.h"
 #include "Core/base/VexiloException.h"
-#include "XlsAdapter/biff/DataStream.h"
+#include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/ExcelString.h"
 #include "XlsAdapter/records/PxlSaveData.h"
 #include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/RKRecord.h"
 #include "XlsAdapter/records/RecordBytes.h"
 #include "XlsAdapter/records/SST.h"
-#include "XlsAdapter/records/XlsErrors.h"
+#include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/records/xBaseRecord.h"
 
 namespace Vexilo {

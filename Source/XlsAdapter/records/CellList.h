@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Core/base/CellValue.h"
-#include "Core/formula/XlsCellRange.h"
+#include "Core/cells/CellValue.h"
+#include "Core/cells/XlsCellRange.h"
 #include "XlsAdapter/records/Cell.h"
 #include "XlsAdapter/records/CellRecord.h"
 #include "XlsAdapter/records/RowRecord.h"

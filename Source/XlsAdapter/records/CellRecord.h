@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Core/base/CellValue.h"
+#include "Core/cells/CellValue.h"
 #include "XlsAdapter/records/BaseRecord.h"
 
 namespace Vexilo {

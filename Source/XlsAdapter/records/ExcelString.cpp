@@ -1,7 +1,7 @@
 #include "XlsAdapter/records/ExcelString.h"
 
-#include "Core/base/Hashing.h"
-#include "XlsAdapter/formats/Biff8Strings.h"
+#include "Core/text/Hashing.h"
+#include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/RecordBytes.h"
 #include "XlsAdapter/records/ContinueRecord.h"

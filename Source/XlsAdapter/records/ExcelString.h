@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "Core/base/ByteHelpers.h"
+#include "Core/streams/ByteHelpers.h"
 
 namespace Vexilo {
 

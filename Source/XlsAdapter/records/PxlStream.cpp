@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "Core/base/Stream.h"
+#include "Core/streams/Stream.h"
 #include "XlsAdapter/records/RecordBytes.h"
 
 namespace Vexilo {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Core/formula/XlsCellRange.h"
+#include "Core/cells/XlsCellRange.h"
 #include "XlsAdapter/records/RangeValuesList.h"
 
 namespace Vexilo {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Core/base/VexiloException.h"
-#include "XlsAdapter/biff/DataStream.h"
+#include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/RecordBytes.h"
 #include "XlsAdapter/records/SheetInfo.h"

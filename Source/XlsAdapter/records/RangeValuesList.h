@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "Core/formula/XlsCellRange.h"
+#include "Core/cells/XlsCellRange.h"
 #include "XlsAdapter/records/ExcelRange.h"
 
 namespace Vexilo {

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "Core/base/ByteHelpers.h"
-#include "XlsAdapter/records/XlsErrors.h"
+#include "Core/streams/ByteHelpers.h"
+#include "Core/errors/XlsErrors.h"
 
 namespace Vexilo {
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "Core/base/CoreErrors.h"
-#include "XlsAdapter/biff/DataStream.h"
+#include "Core/errors/CoreErrors.h"
+#include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/CellRecord.h"
 #include "XlsAdapter/records/PxlSaveData.h"
 #include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/RecordBytes.h"
-#include "XlsAdapter/records/XlsErrors.h"
+#include "Core/errors/XlsErrors.h"
 
 namespace Vexilo {
 

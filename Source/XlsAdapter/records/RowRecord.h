@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Core/base/ByteHelpers.h"
+#include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/records/BaseRecord.h"
 
 namespace Vexilo {

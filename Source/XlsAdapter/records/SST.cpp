@@ -5,12 +5,12 @@
 #include <cstring>
 #include <functional>
 
-#include "Core/base/CellValue.h"
-#include "Core/base/RichString.h"
-#include "XlsAdapter/biff/DataStream.h"
+#include "Core/cells/CellValue.h"
+#include "Core/cells/RichString.h"
+#include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/RecordBytes.h"
-#include "XlsAdapter/records/XlsErrors.h"
+#include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/records/xBaseRecord.h"
 
 namespace Vexilo {

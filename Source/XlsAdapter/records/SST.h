@@ -15,7 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Core/base/ByteHelpers.h"
+#include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/records/SSTEntry.h"
 
 namespace Vexilo {

@@ -1,6 +1,6 @@
 #include "XlsAdapter/records/xBaseRecord.h"
 
-#include "XlsAdapter/biff/DataStream.h"
+#include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 
 namespace Vexilo {

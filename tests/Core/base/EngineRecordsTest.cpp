@@ -2,14 +2,14 @@
 
 #include <limits>
 
-#include "Core/base/Address.h"
-#include "Core/base/AverageValue.h"
+#include "Core/cells/Address.h"
+#include "Core/formula/AverageValue.h"
 #include "Core/base/EngineLimits.h"
-#include "Core/base/FormatSettings.h"
-#include "Core/base/ParseState.h"
-#include "Core/base/SystemColors.h"
+#include "Core/text/FormatSettings.h"
+#include "Core/text/ParseState.h"
+#include "Core/colors/SystemColors.h"
 #include "Core/base/VexiloException.h"
-#include "Core/base/WhiteSpaceStack.h"
+#include "Core/formula/WhiteSpaceStack.h"
 
 using namespace Vexilo;
 

@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Core/base/CoreErrors.h"
+#include "Core/errors/CoreErrors.h"
 #include "Core/base/VexiloErrorInfo.h"
-#include "XlsAdapter/records/XlsErrors.h"
+#include "Core/errors/XlsErrors.h"
 
 using namespace Vexilo;
 

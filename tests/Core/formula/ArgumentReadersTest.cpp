@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "Core/base/FormatSettings.h"
+#include "Core/text/FormatSettings.h"
 #include "Core/base/Utf.h"
 #include "Core/formula/ArgumentReaders.h"
 #include "Core/formula/DataToken.h"
@@ -10,8 +10,8 @@
 #include "Core/formula/FunctionToken.h"
 #include "Core/formula/RefOperatorTokens.h"
 #include "Core/formula/RefToken.h"
-#include "FakeWorkbook.h"
-#include "TestTokens.h"
+#include "Core/formula/FakeWorkbook.h"
+#include "Core/formula/TestTokens.h"
 
 namespace Vexilo {
 namespace {

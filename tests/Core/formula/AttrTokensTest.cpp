@@ -5,9 +5,9 @@
 #include "Core/formula/DataToken.h"
 #include "Core/formula/FunctionCache.h"
 #include "Core/formula/RefToken.h"
-#include "EvaluateList.h"
-#include "FakeWorkbook.h"
-#include "TestTokens.h"
+#include "Core/formula/EvaluateList.h"
+#include "Core/formula/FakeWorkbook.h"
+#include "Core/formula/TestTokens.h"
 
 namespace Vexilo {
 namespace {

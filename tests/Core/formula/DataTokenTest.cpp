@@ -4,7 +4,7 @@
 
 #include "Core/base/VexiloException.h"
 #include "Core/formula/DataToken.h"
-#include "TestTokens.h"
+#include "Core/formula/TestTokens.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/WorkbookInfo.h"
 

@@ -2,7 +2,7 @@
 // Evaluates a token list for a formula in sheet 1 at a 0-based cell, as a value or as a reference.
 
 #include "Core/formula/CalcState.h"
-#include "Core/formula/FormulaValue.h"
+#include "Core/cells/FormulaValue.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
 

@@ -3,8 +3,8 @@
 #include "Core/base/VexiloException.h"
 #include "Core/formula/ArrayAggregate.h"
 #include "Core/formula/ErrAggregate.h"
-#include "FakeWorkbook.h"
-#include "TestTokens.h"
+#include "Core/formula/FakeWorkbook.h"
+#include "Core/formula/TestTokens.h"
 
 namespace Vexilo {
 namespace {

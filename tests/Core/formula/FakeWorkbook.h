@@ -9,16 +9,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Core/base/CellValue.h"
-#include "Core/base/StringUtils.h"
+#include "Core/cells/CellValue.h"
+#include "Core/text/StringUtils.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/ErrAggregate.h"
-#include "Core/formula/FormulaValue.h"
+#include "Core/cells/FormulaValue.h"
 #include "Core/formula/NameToken.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/RecalcStack.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "XlsAdapter/facade/ExcelFile.h"
+#include "Core/workbook/ExcelFile.h"
 
 namespace Vexilo {
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "Core/base/CellValue.h"
-#include "Core/base/CoreErrors.h"
+#include "Core/cells/CellValue.h"
+#include "Core/errors/CoreErrors.h"
 #include "Core/base/VexiloException.h"
-#include "Core/formula/Formula.h"
+#include "Core/cells/Formula.h"
 #include "Core/formula/FormulaDates.h"
-#include "Core/formula/FormulaValue.h"
+#include "Core/cells/FormulaValue.h"
 
 namespace Vexilo {
 namespace {

@@ -8,8 +8,8 @@
 #include "Core/formula/FunctionCache.h"
 #include "Core/formula/FunctionTable.h"
 #include "Core/formula/FunctionToken.h"
-#include "FakeWorkbook.h"
-#include "TestTokens.h"
+#include "Core/formula/FakeWorkbook.h"
+#include "Core/formula/TestTokens.h"
 
 namespace Vexilo {
 namespace {

@@ -6,10 +6,10 @@
 #include "Core/formula/OperatorTokens.h"
 #include "Core/formula/RefNToken.h"
 #include "Core/formula/RefToken.h"
-#include "EvaluateList.h"
-#include "FakeWorkbook.h"
-#include "TestSum.h"
-#include "TestTokens.h"
+#include "Core/formula/EvaluateList.h"
+#include "Core/formula/FakeWorkbook.h"
+#include "Core/formula/TestSum.h"
+#include "Core/formula/TestTokens.h"
 
 namespace Vexilo {
 namespace {

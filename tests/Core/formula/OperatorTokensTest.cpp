@@ -7,9 +7,9 @@
 #include "Core/formula/DataToken.h"
 #include "Core/formula/OperatorTokens.h"
 #include "Core/formula/RefToken.h"
-#include "FakeWorkbook.h"
-#include "TestSum.h"
-#include "TestTokens.h"
+#include "Core/formula/FakeWorkbook.h"
+#include "Core/formula/TestSum.h"
+#include "Core/formula/TestTokens.h"
 
 namespace Vexilo {
 namespace {

@@ -11,7 +11,7 @@
 #include "Core/formula/FunctionTable.h"
 #include "Core/formula/RangeParsedToken.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "TestTokens.h"
+#include "Core/formula/TestTokens.h"
 
 namespace Vexilo {
 namespace {

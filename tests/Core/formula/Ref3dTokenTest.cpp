@@ -4,10 +4,10 @@
 #include "Core/base/VexiloException.h"
 #include "Core/formula/Ref3dNToken.h"
 #include "Core/formula/Ref3dToken.h"
-#include "EvaluateList.h"
-#include "FakeWorkbook.h"
-#include "TestSum.h"
-#include "TestTokens.h"
+#include "Core/formula/EvaluateList.h"
+#include "Core/formula/FakeWorkbook.h"
+#include "Core/formula/TestSum.h"
+#include "Core/formula/TestTokens.h"
 
 namespace Vexilo {
 namespace {

@@ -6,8 +6,8 @@
 #include "Core/formula/DataToken.h"
 #include "Core/formula/Ref3dNToken.h"
 #include "Core/formula/RefNToken.h"
-#include "FakeWorkbook.h"
-#include "TestTokens.h"
+#include "Core/formula/FakeWorkbook.h"
+#include "Core/formula/TestTokens.h"
 
 namespace Vexilo {
 namespace {

@@ -8,10 +8,10 @@
 #include "Core/formula/Ref3dToken.h"
 #include "Core/formula/RefOperatorTokens.h"
 #include "Core/formula/RefToken.h"
-#include "EvaluateList.h"
-#include "FakeWorkbook.h"
-#include "TestSum.h"
-#include "TestTokens.h"
+#include "Core/formula/EvaluateList.h"
+#include "Core/formula/FakeWorkbook.h"
+#include "Core/formula/TestSum.h"
+#include "Core/formula/TestTokens.h"
 
 namespace Vexilo {
 namespace {

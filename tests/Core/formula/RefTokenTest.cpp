@@ -3,9 +3,9 @@
 #include "Core/base/EngineLimits.h"
 #include "Core/base/Utf.h"
 #include "Core/formula/RefToken.h"
-#include "EvaluateList.h"
-#include "FakeWorkbook.h"
-#include "TestTokens.h"
+#include "Core/formula/EvaluateList.h"
+#include "Core/formula/FakeWorkbook.h"
+#include "Core/formula/TestTokens.h"
 
 namespace Vexilo {
 namespace {

@@ -10,7 +10,7 @@
 #include "Core/formula/FunctionTable.h"
 #include "Core/formula/RangeParsedToken.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "XlsAdapter/facade/ExcelFile.h"
+#include "Core/workbook/ExcelFile.h"
 
 namespace Vexilo {
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "Core/formula/BaseAggregate.h"
-#include "Core/formula/FormulaValue.h"
+#include "Core/cells/FormulaValue.h"
 #include "Core/formula/ParsedTokenList.h"
 
 namespace Vexilo {

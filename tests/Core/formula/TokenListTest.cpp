@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "Core/base/CoreErrors.h"
+#include "Core/errors/CoreErrors.h"
 #include "Core/base/VexiloException.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/MathError.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "TestTokens.h"
+#include "Core/formula/TestTokens.h"
 
 namespace Vexilo {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Core/base/VexiloException.h"
-#include "Core/base/VxlFormat.h"
+#include "Core/cells/VxlFormat.h"
 #include "XlsAdapter/formats/BuiltInStyles.h"
 
 namespace Vexilo {

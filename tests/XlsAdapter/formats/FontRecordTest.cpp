@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "../../Core/base/FakeColorContext.h"
-#include "../records/RecordTestUtil.h"
-#include "Core/base/MemoryStream.h"
+#include "Core/cells/FakeColorContext.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
+#include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/formats/FontRecord.h"
 #include "XlsAdapter/formats/FontRecordList.h"
 #include "XlsAdapter/records/PxlSaveData.h"

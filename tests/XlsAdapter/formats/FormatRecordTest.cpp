@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "../records/RecordTestUtil.h"
-#include "Core/base/NumberFormat.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
+#include "Core/numberformat/NumberFormat.h"
 #include "XlsAdapter/formats/FormatRecordList.h"
 #include "XlsAdapter/records/PxlStream.h"
-#include "Core/base/MemoryStream.h"
+#include "Core/streams/MemoryStream.h"
 
 namespace Vexilo {
 namespace {

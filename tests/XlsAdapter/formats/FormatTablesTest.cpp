@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Core/base/VxlFormat.h"
-#include "TestBook.h"
+#include "Core/cells/VxlFormat.h"
+#include "XlsAdapter/formats/TestBook.h"
 #include "XlsAdapter/formats/BorderList.h"
 #include "XlsAdapter/formats/BuiltInStyles.h"
 #include "XlsAdapter/formats/FontRecordList.h"

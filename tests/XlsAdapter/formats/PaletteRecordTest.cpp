@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../records/RecordTestUtil.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
 #include "XlsAdapter/formats/PaletteRecord.h"
 
 namespace Vexilo {

@@ -6,24 +6,24 @@
 #include <fstream>
 #include <iterator>
 
-#include "Core/base/MemoryStream.h"
-#include "XlsAdapter/biff/MemOle2.h"
-#include "XlsAdapter/biff/Ole2File.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/ole2/MemOle2.h"
+#include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/formats/FontRecordList.h"
 #include "XlsAdapter/formats/FormatRecordList.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
 #include "XlsAdapter/formats/BorderList.h"
 #include "XlsAdapter/formats/PaletteRecord.h"
 #include "XlsAdapter/formats/PatternList.h"
-#include "XlsAdapter/formats/SaveData.h"
+#include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/formats/StyleRecord.h"
 #include "XlsAdapter/formats/XFChecksum.h"
 #include "XlsAdapter/formats/XFRecordList.h"
 #include "XlsAdapter/records/EOFRecord.h"
-#include "XlsAdapter/records/RecordFactory.h"
-#include "XlsAdapter/records/RecordStreamLoader.h"
+#include "XlsAdapter/workbook/RecordFactory.h"
+#include "XlsAdapter/workbook/RecordStreamLoader.h"
 #include "XlsAdapter/records/xBaseRecord.h"
-#include "RealWorkbooks.h"
+#include "XlsAdapter/formats/RealWorkbooks.h"
 
 namespace Vexilo {
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "Core/base/MemoryStream.h"
-#include "XlsAdapter/biff/Ole2File.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/records/RecordBytes.h"
 
 namespace Vexilo::testing {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../records/RecordTestUtil.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
 #include "XlsAdapter/formats/BorderList.h"
 #include "XlsAdapter/formats/PatternList.h"
 #include "XlsAdapter/formats/UsedColorDictionary.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "../records/RecordTestUtil.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
 #include "Core/base/VexiloException.h"
-#include "XlsAdapter/biff/MemOle2.h"
-#include "XlsAdapter/formats/SaveData.h"
+#include "XlsAdapter/ole2/MemOle2.h"
+#include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/formats/StyleRecordList.h"
 #include "XlsAdapter/formats/XFRecordList.h"
 

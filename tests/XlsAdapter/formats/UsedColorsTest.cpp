@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "../../Core/base/FakeColorContext.h"
-#include "Core/base/ExcelGradient.h"
-#include "TestBook.h"
+#include "Core/cells/FakeColorContext.h"
+#include "Core/cells/ExcelGradient.h"
+#include "XlsAdapter/formats/TestBook.h"
 #include "XlsAdapter/formats/UsedColorDictionary.h"
 
 namespace Vexilo {

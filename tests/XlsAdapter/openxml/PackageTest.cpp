@@ -12,7 +12,7 @@
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/openxml/ZippyReader.h"
 #include "XlsAdapter/openxml/ZippyWriter.h"
-#include "XmlTestUtil.h"
+#include "XlsAdapter/openxml/XmlTestUtil.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;

@@ -2,7 +2,7 @@
 
 #include "Core/base/Utf.h"
 #include "XlsAdapter/openxml/XmlReader.h"
-#include "XmlTestUtil.h"
+#include "XlsAdapter/openxml/XmlTestUtil.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;

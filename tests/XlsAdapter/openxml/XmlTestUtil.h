@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Core/base/MemoryStream.h"
+#include "Core/streams/MemoryStream.h"
 #include "Core/base/VexiloException.h"
 
 namespace Vexilo::Testing {

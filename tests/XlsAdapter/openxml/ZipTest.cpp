@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Core/base/ByteHelpers.h"
+#include "Core/streams/ByteHelpers.h"
 #include "Core/base/Utf.h"
 #include "XlsAdapter/openxml/ZippyReader.h"
 #include "XlsAdapter/openxml/ZippyWriter.h"
-#include "XmlTestUtil.h"
+#include "XlsAdapter/openxml/XmlTestUtil.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "Core/base/MemoryStream.h"
+#include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/records/PxlSaveData.h"
 #include "XlsAdapter/records/PxlStream.h"

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "CellTestUtil.h"
-#include "Core/base/MemoryStream.h"
-#include "XlsAdapter/biff/Ole2File.h"
+#include "XlsAdapter/records/CellTestUtil.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/records/SST.h"
 

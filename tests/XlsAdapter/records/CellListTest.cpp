@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CellTestUtil.h"
-#include "RecordTestUtil.h"
+#include "XlsAdapter/records/CellTestUtil.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/records/SST.h"
 

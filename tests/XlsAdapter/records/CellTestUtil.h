@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "XlsAdapter/biff/MemOle2.h"
-#include "XlsAdapter/records/RecordStreamLoader.h"
+#include "XlsAdapter/ole2/MemOle2.h"
+#include "XlsAdapter/workbook/RecordStreamLoader.h"
 #include "XlsAdapter/records/xBaseRecord.h"
 
 namespace Vexilo::testing {

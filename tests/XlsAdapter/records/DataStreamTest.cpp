@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "RecordTestUtil.h"
-#include "XlsAdapter/biff/DataStream.h"
-#include "XlsAdapter/records/EncryptionData.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
+#include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/crypto/EncryptionData.h"
 
 namespace Vexilo {
 namespace {

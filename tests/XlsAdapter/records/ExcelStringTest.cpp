@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "Core/base/Hashing.h"
-#include "Core/base/MemoryStream.h"
-#include "RecordTestUtil.h"
+#include "Core/text/Hashing.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/ExcelString.h"
-#include "XlsAdapter/records/OpenXmlManager.h"
+#include "XlsAdapter/openxml/OpenXmlManager.h"
 #include "XlsAdapter/records/PxlStream.h"
 
 namespace Vexilo {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "RecordTestUtil.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/RangeEntry.h"
 #include "XlsAdapter/records/RangeRecord.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Core/base/VexiloException.h"
-#include "RecordTestUtil.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/RecordBytes.h"

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "XlsAdapter/biff/MemOle2.h"
+#include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/BaseRecord.h"
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/BaseSection.h"
-#include "XlsAdapter/records/XlsErrors.h"
+#include "Core/errors/XlsErrors.h"
 
 namespace Vexilo::testing {
 

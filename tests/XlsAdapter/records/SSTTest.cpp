@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "RecordTestUtil.h"
-#include "CellTestUtil.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
+#include "XlsAdapter/records/CellTestUtil.h"
 #include "XlsAdapter/records/ContinueRecord.h"
-#include "Core/base/CellValue.h"
+#include "Core/cells/CellValue.h"
 #include "XlsAdapter/records/SST.h"
 
 namespace Vexilo {

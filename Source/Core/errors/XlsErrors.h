@@ -1,0 +1,137 @@
+#pragma once
+// The file layer's error codes and their messages: the record model and the file readers and
+// writers raise EVexiloXlsAdapterException through RaiseXlsError.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "Core/errors/MessageFormatter.h"
+#include "Core/base/VexiloException.h"
+
+namespace Vexilo {
+
+// Codes 0..89. SheetNameBase (46) is no error: its text "Sheet" is the base of new sheet names.
+enum class XlsErr : int32_t {
+  InternalError = 0,
+  TooManyEntries = 1,
+  MoreThanOneContinue = 2,
+  InvalidRecordId = 3,
+  ErrorReadingRecords = 4,
+  FileIsPasswordProtected = 5,
+  NotSupportedOnWindowsCE = 6,
+  FormatNotXls5OrUp = 7,
+  FormulaNotSupported = 8,
+  WorksheetNameError = 9,
+  FormulaTokenNotSupported = 10,
+  InvalidTypeOnCollection = 11,
+  InvalidOleStreamOperation = 12,
+  EndOfStream = 13,
+  ErrorReadingRecord = 14,
+  InvalidString = 15,
+  OldExcelVersion = 16,
+  DuplicatedRow = 17,
+  MissingRow = 18,
+  EscherNotFullyLoaded = 19,
+  EscherLoadError = 20,
+  EscherDuplicatedBStore = 21,
+  EscherDuplicatedDg = 22,
+  EscherDuplicatedDgg = 23,
+  EscherDuplicatedSolver = 24,
+  EscherProcessError = 25,
+  RecordNotImplemented = 26,
+  CannotCopyOleObjects = 27,
+  ChartFormulaError = 28,
+  SectionNotLoaded = 29,
+  UnsupportedDrawingRecord = 30,
+  PropertyIndexOutOfRange = 31,
+  BadConditionalFormat = 32,
+  InvalidConditionalFormatRecord = 33,
+  InvalidSheetNumber = 34,
+  SheetNameExists = 35,
+  TooManyPageBreaks = 36,
+  InvalidRow = 37,
+  InvalidColumn = 38,
+  RowCountMismatch = 39,
+  SharedFormulaNotFound = 40,
+  NoVisibleSheetSelected = 41,
+  NoVisibleSheets = 42,
+  TooManyRowsInserted = 43,
+  TooManyColumnsInserted = 44,
+  InvalidMoveRangeArguments = 45,
+  SheetNameBase = 46,
+  CannotDeleteSheetWithMacros = 47,
+  CannotRenameCodeNameWithMacros = 48,
+  TooManyRows = 49,
+  TooManyColumns = 50,
+  TooManySheets = 51,
+  InvalidPassword = 52,
+  PasswordTooLong = 53,
+  EncryptionNotSupported = 54,
+  InvalidRangeName = 55,
+  ObjectPathNotFound = 56,
+  InvalidArrayElement = 57,
+  InvalidPxlFile = 58,
+  InvalidPxlToken = 59,
+  StringTooLong = 60,
+  StringNullOrEmpty = 61,
+  HeaderFooterTooLong = 62,
+  FileFormatNotSupported = 63,
+  PxlExternalFormula = 64,
+  CannotReadProperties = 65,
+  InvalidChart = 66,
+  InsertDestinationInsideRange = 67,
+  CannotChangePartOfTable = 68,
+  CannotChangePartOfArrayFormula = 69,
+  MoveRangeOutsideSheet = 70,
+  TooManyConditionalFormatRules = 71,
+  TooManyCellFormats = 72,
+  ValidationFormula1TooLong = 73,
+  ValidationFormula2TooLong = 74,
+  ValidationFormula1Null = 75,
+  ValidationFormula2Null = 76,
+  InvalidHyperlinkType = 77,
+  FormatStringTooLong = 78,
+  TooManyNumberFormats = 79,
+  XlsxStreamNotReadWrite = 80,
+  GradientPatternMissing = 81,
+  RangeSpansSheets = 82,
+  MissingPart = 83,
+  InvalidXml = 84,
+  SheetAlreadyProcessed = 85,
+  InvalidName = 86,
+  InvalidFormula = 87,
+  DuplicateCustomPropertyId = 88,
+  InvalidCustomPropertyId = 89,
+};
+
+constexpr int32_t XlsErrCount = 90;
+
+// The largest XF index a ROW record may carry.
+constexpr int32_t MaxRowXFIndex = 65535;
+
+class EVexiloXlsAdapterException : public EVexiloException {
+ public:
+  EVexiloXlsAdapterException(std::u16string message, int32_t code)
+      : EVexiloException(std::move(message)), errorCode_(code) {}
+  int32_t ErrorCode() const noexcept { return errorCode_; }
+
+ private:
+  int32_t errorCode_;
+};
+
+// Raised by the formula-token code.
+class ETokenException : public EVexiloXlsAdapterException {
+ public:
+  using EVexiloXlsAdapterException::EVexiloXlsAdapterException;
+};
+
+// The message of a code: without arguments the text exactly as stored (placeholders stay), otherwise
+// with its placeholders filled.
+std::u16string GetXlsErrorMessage(XlsErr code, std::initializer_list<TFormatArg> args = {});
+std::u16string GetXlsErrorMessage(XlsErr code, TFormatArgs args);
+
+[[noreturn]] void RaiseXlsError(XlsErr code, std::initializer_list<TFormatArg> args = {});
+[[noreturn]] void RaiseXlsError(XlsErr code, TFormatArgs args);
+
+}  // namespace Vexilo

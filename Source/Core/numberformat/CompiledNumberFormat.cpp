@@ -1,0 +1,690 @@
+#include "Core/numberformat/CompiledNumberFormat.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+
+#include "Core/text/CalendarDate.h"
+#include "Core/numberformat/DateFormatPart.h"
+#include "Core/text/DateTimeText.h"
+#include "Core/numberformat/DigitTemplate.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/text/FloatText.h"
+#include "Core/text/FormatSettings.h"
+#include "Core/text/LocaleIds.h"
+#include "Core/base/Utf.h"
+#include "Core/numberformat/SerialDates.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr std::u16string_view kNoRoom = u"###################";
+
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+std::u16string UpperAscii(std::u16string_view s) {
+  std::u16string result(s);
+  for (char16_t& c : result) c = Upper(c);
+  return result;
+}
+
+bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
+}
+
+// The settings of a locale bracket's culture: names, designators and patterns of that culture,
+// separators and currency of the settings in force. Looked up once per language code.
+const TRegionalSettings* CultureSettings(uint16_t lcid) {
+  static std::mutex mutex;
+  static std::unordered_map<uint16_t, std::unique_ptr<TRegionalSettings>> cache;
+  std::lock_guard lock(mutex);
+  auto it = cache.find(lcid);
+  if (it == cache.end()) {
+    std::unique_ptr<TRegionalSettings> settings;
+    const std::u16string_view name = CultureNameOfLcid(lcid);
+    if (!name.empty()) settings = std::make_unique<TRegionalSettings>(RegionalSettingsForLocale(ToUtf8(name)));
+    it = cache.emplace(lcid, std::move(settings)).first;
+  }
+  return it->second.get();
+}
+
+// The working settings of a date part: the culture's names with the current separators.
+const TRegionalSettings& NamesFor(const TDateFormatPart& part, const TRegionalSettings& current,
+                                  TRegionalSettings& scratch) {
+  if (!part.HasLcid()) return current;
+  const TRegionalSettings* culture = CultureSettings(part.Lcid());
+  if (culture == nullptr) return current;
+  scratch = *culture;
+  scratch.DecimalSeparator = current.DecimalSeparator;
+  scratch.ThousandSeparator = current.ThousandSeparator;
+  scratch.CurrencyString = current.CurrencyString;
+  scratch.CurrencyFormat = current.CurrencyFormat;
+  scratch.CurrencyDecimals = current.CurrencyDecimals;
+  scratch.NegCurrFormat = current.NegCurrFormat;
+  scratch.DateSeparator = current.DateSeparator;
+  scratch.TimeSeparator = current.TimeSeparator;
+  return scratch;
+}
+
+// The colour of a section's first bracket: a colour name or "[ColorN]" (1 to 56).
+struct TSectionColor {
+  bool Present = false;
+  bool FromPalette = false;
+  uint32_t Argb = 0;
+  int32_t PaletteIndex = 0;
+};
+
+size_t ReadSectionColor(std::u16string_view s, TSectionColor& color) {
+  if (s.empty() || s[0] != u'[') return 0;
+  const size_t close = s.find(u']');
+  if (close == std::u16string_view::npos) return 0;
+  const std::u16string_view name = s.substr(1, close - 1);
+  static constexpr struct {
+    std::u16string_view Name;
+    uint32_t Argb;
+  } kColors[] = {{u"BLACK", 0xFF000000}, {u"CYAN", 0xFF00FFFF},    {u"BLUE", 0xFF0000FF},  {u"GREEN", 0xFF008000},
+                 {u"MAGENTA", 0xFFFF00FF}, {u"RED", 0xFFFF0000}, {u"WHITE", 0xFFFFFFFF}, {u"YELLOW", 0xFFFFFF00}};
+  for (const auto& entry : kColors) {
+    if (EqualsIgnoreCase(name, entry.Name)) {
+      color.Present = true;
+      color.Argb = entry.Argb;
+      return close + 1;
+    }
+  }
+  if (name.size() >= 6 && name.size() <= 8 && EqualsIgnoreCase(name.substr(0, 5), u"COLOR")) {
+    int32_t n = 0;
+    for (char16_t c : name.substr(5)) {
+      if (c < u'0' || c > u'9') return 0;
+      n = n * 10 + (c - u'0');
+    }
+    if (n < 1 || n > 56) return 0;
+    color.Present = true;
+    color.FromPalette = true;
+    color.PaletteIndex = n;
+    return close + 1;
+  }
+  return 0;
+}
+
+void ApplyColor(const TSectionColor& color, const TNumberFormatContext& context, TNumberFormatOutcome& outcome) {
+  if (!color.Present) return;
+  if (!color.FromPalette) {
+    outcome.HasColor = true;
+    outcome.ColorArgb = color.Argb;
+    return;
+  }
+  const std::vector<uint32_t>* palette = context.Palette;
+  if (palette == nullptr || static_cast<size_t>(color.PaletteIndex) > palette->size()) return;
+  outcome.HasColor = true;
+  outcome.ColorArgb = (*palette)[static_cast<size_t>(color.PaletteIndex - 1)];
+}
+
+// Rule of the literal characters of a section: copied, escaped, repeated once, spaced or quoted.
+// Returns the position after the literal, or pos when there is none.
+size_t ReadLiteral(std::u16string_view s, size_t pos, std::u16string& text) {
+  const size_t n = s.size();
+  const char16_t c = s[pos];
+  const auto nextChar = [&](size_t i) {
+    return s.substr(i, i + 1 < n && s[i] >= 0xD800 && s[i] <= 0xDBFF ? 2 : 1);
+  };
+  switch (c) {
+    case u' ': case u'$': case u'(': case u')': case u'!': case u'^': case u'&': case u'\'': case u'-':
+    case u'\u00B4': case u'~': case u'{': case u'}': case u'=': case u'<': case u'>': case u'/':
+    case u'1': case u'2': case u'3': case u'4': case u'5': case u'6': case u'7': case u'8': case u'9':
+      text += c;
+      return pos + 1;
+    case u'\\':
+    case u'*': {
+      if (pos + 1 >= n) return n;
+      const std::u16string_view next = nextChar(pos + 1);
+      text += next;
+      return pos + 1 + next.size();
+    }
+    case u'_':
+      text += u' ';
+      return std::min(n, pos + 2);
+    case u'"': {
+      const size_t close = s.find(u'"', pos + 1);
+      const size_t end = close == std::u16string_view::npos ? n : close;
+      text += s.substr(pos + 1, end - pos - 1);
+      return std::min(n, end + 1);
+    }
+    default:
+      return pos;
+  }
+}
+
+// A general number inside a section ("General", or a section no rule can read): 15 digits.
+std::u16string SectionGeneralText(double x, const TRegionalSettings& settings) {
+  return FloatToTextGeneral(x, settings.DecimalSeparator);
+}
+
+}  // namespace
+
+std::u16string GeneralNumberText(double x, char16_t decimalSeparator) {
+  if (x == 0) return u"0";
+  if (!std::isfinite(x)) return FloatToTextGeneral(x, decimalSeparator);
+  const double magnitude = std::fabs(x);
+  const int32_t precision = magnitude < 1e10 ? 10 : (magnitude < 1e11 ? 11 : 6);
+  // 17 significant digits identify the double; rounding them to the precision halves away from zero.
+  char buffer[40];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 16);
+  (void)ec;
+  std::string digits;
+  const char* e = std::find(buffer, end, 'e');
+  for (const char* p = buffer; p < e; ++p)
+    if (*p != '.') digits += *p;
+  int32_t exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+  const bool up = digits[static_cast<size_t>(precision)] >= '5';
+  digits.resize(static_cast<size_t>(precision));
+  if (up) {
+    int32_t i = precision - 1;
+    while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
+    if (i >= 0) {
+      ++digits[static_cast<size_t>(i)];
+    } else {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++exponent;
+    }
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int32_t count = static_cast<int32_t>(digits.size());
+  std::u16string result;
+  if (x < 0) result += u'-';
+  if (exponent + 1 <= precision && exponent >= -4) {
+    if (exponent < 0) {
+      result += u'0';
+      result += decimalSeparator;
+      result.append(static_cast<size_t>(-exponent - 1), u'0');
+      for (char d : digits) result += static_cast<char16_t>(d);
+    } else {
+      for (int32_t i = 0; i <= std::max(exponent, count - 1); ++i) {
+        if (i == exponent + 1) result += decimalSeparator;
+        result += i < count ? static_cast<char16_t>(digits[static_cast<size_t>(i)]) : u'0';
+      }
+    }
+    return result;
+  }
+  result += static_cast<char16_t>(digits[0]);
+  if (count > 1) {
+    result += decimalSeparator;
+    for (int32_t i = 1; i < count; ++i) result += static_cast<char16_t>(digits[static_cast<size_t>(i)]);
+  }
+  result += u'E';
+  result += exponent < 0 ? u'-' : u'+';
+  for (char d : std::to_string(exponent < 0 ? -exponent : exponent)) result += static_cast<char16_t>(d);
+  return result;
+}
+
+// ---- compiled sections --------------------------------------------------------------------------
+
+namespace {
+
+enum class TOpKind : uint8_t {
+  Literal,             // text
+  Elapsed,             // "[h]", "[mm]", "[ss]"
+  DatePart,            // date and time elements
+  Digits,              // digit placeholders, fractions
+  ValueText,           // "@": the number's own text
+  General,             // the word "General"
+  ReplaceWithGeneral,  // no rule could read the section: the general text of the value alone
+};
+
+struct TOp {
+  TOpKind Kind = TOpKind::Literal;
+  char16_t ElapsedUnit = 0;  // 'H', 'M' or 'S'
+  int32_t ElapsedDigits = 0;
+  std::u16string Text;
+  std::unique_ptr<TDateFormatPart> Date;
+  std::unique_ptr<TDigitTemplate> Digits;
+};
+
+// An elapsed-time bracket at pos: "[h]", "[mm]", "[sss]"; its unit and number of letters.
+bool ReadElapsedBracket(std::u16string_view s, size_t pos, char16_t& unit, int32_t& digits, size_t& end) {
+  if (s[pos] != u'[') return false;
+  const size_t close = s.find(u']', pos);
+  if (close == std::u16string_view::npos || close == pos + 1) return false;
+  unit = Upper(s[pos + 1]);
+  if (unit != u'H' && unit != u'M' && unit != u'S') return false;
+  for (size_t i = pos + 1; i < close; ++i)
+    if (Upper(s[i]) != unit) return false;
+  digits = static_cast<int32_t>(close - pos - 1);
+  end = close + 1;
+  return true;
+}
+
+// Appends literal text, joined to a literal right before it.
+void AddLiteralOp(std::vector<TOp>& ops, std::u16string_view text) {
+  if (text.empty()) return;
+  if (!ops.empty() && ops.back().Kind == TOpKind::Literal) {
+    ops.back().Text += text;
+    return;
+  }
+  TOp op;
+  op.Text.assign(text);
+  ops.push_back(std::move(op));
+}
+
+// A bracket that no other rule reads ("[>100]", "[$€]"): skipped, showing the text after a "$" up
+// to a "-"; an unclosed bracket skips the rest of the section. Returns the position after it.
+template <class TTarget>
+size_t SkipBracket(std::u16string_view s, size_t pos, TTarget& target) {
+  const size_t close = s.find(u']', pos);
+  if (close == std::u16string_view::npos) return s.size();
+  if (pos + 1 < close && s[pos + 1] == u'$') {
+    const size_t dash = s.find(u'-', pos + 2);
+    target.AddLiteral(s.substr(pos + 2, std::min(dash, close) - (pos + 2)));
+  }
+  return close + 1;
+}
+
+}  // namespace
+
+struct TCompiledNumberFormat::TSection {
+  TSectionColor Color;
+  std::vector<TOp> Ops;
+  bool HasDate = false;
+  bool HasTime = false;
+  bool InsertsValue = false;  // "@" shows the value with its own sign
+
+  void AddLiteral(std::u16string_view text) { AddLiteralOp(Ops, text); }
+
+  void Add(TOpKind kind) {
+    TOp op;
+    op.Kind = kind;
+    Ops.push_back(std::move(op));
+  }
+
+  void Compile(std::u16string_view s);
+  void Render(double x, bool signFlag, const TNumberFormatContext& context, std::u16string& out) const;
+  void RenderElapsed(const TOp& op, double x, bool dates1904, std::u16string& out, bool& failed) const;
+};
+
+void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
+  const size_t n = s.size();
+  size_t pos = ReadSectionColor(s, Color);
+  bool afterHourBracket = false;
+  uint16_t sectionLcid = 0;
+  bool hasSectionLcid = false;
+  std::u16string text;
+  // Each pass may try a date part and digit placeholders on the rest of the section, while the
+  // literals before them go one by one. A try can only succeed when a character that makes it count
+  // is left; and one that failed from an earlier position fails again from a later one the literals
+  // led to, unless a character between them reads differently there (a quote or bracket for dates;
+  // a fraction slash, exponent or bracket for digits). So a long code costs a few scans, not one
+  // scan per character. Codes made to defeat this still get a fixed budget of scanned characters,
+  // far beyond what any real code needs; a section that runs out of it is shown as General.
+  const size_t lastDateChar = s.find_last_of(u"dDmMyYhHsSaA.");
+  const size_t lastPlaceholder = s.find_last_of(u"0#?");
+  size_t dateFailedFrom = std::u16string_view::npos, dateFailedUntil = 0;
+  size_t digitsFailedFrom = std::u16string_view::npos, digitsFailedUntil = 0;
+  const auto failedBefore = [&pos](size_t from, size_t until) { return from <= pos && pos < until; };
+  const auto nextOf = [&s, n](std::u16string_view chars, size_t from) { return std::min(n, s.find_first_of(chars, from)); };
+  int64_t scanBudget = std::max<int64_t>(int64_t{1} << 20, 64 * static_cast<int64_t>(n));
+  const auto affordScan = [&] { return (scanBudget -= static_cast<int64_t>(n - pos)) >= 0; };
+  while (pos < n) {
+    const size_t passStart = pos;
+    // Locale bracket "[$€-425]": its currency text; the culture's names apply to the date parts
+    // that follow in the section.
+    uint16_t lcid;
+    bool hasLcid;
+    if (ReadLocaleBracket(s, pos, text, lcid, hasLcid)) {
+      AddLiteral(text);
+      if (hasLcid && !CultureNameOfLcid(lcid).empty()) {
+        sectionLcid = lcid;
+        hasSectionLcid = true;
+      }
+    }
+    // Elapsed time.
+    char16_t unit;
+    int32_t digits;
+    size_t end;
+    if (pos < n && ReadElapsedBracket(s, pos, unit, digits, end)) {
+      TOp op;
+      op.Kind = TOpKind::Elapsed;
+      op.ElapsedUnit = unit;
+      op.ElapsedDigits = digits;
+      Ops.push_back(std::move(op));
+      HasTime = true;
+      pos = end;
+      if (unit == u'H') afterHourBracket = true;
+    }
+    // Any other bracket: a condition, or a currency "[$€]" whose text is shown.
+    if (pos < n && s[pos] == u'[') pos = SkipBracket(s, pos, *this);
+    // Literal characters.
+    if (pos < n) {
+      text.clear();
+      pos = ReadLiteral(s, pos, text);
+      AddLiteral(text);
+    }
+    // Date and time part: the whole rest up to a bracket when it holds a date or time element.
+    if (pos < n && lastDateChar != std::u16string_view::npos && pos <= lastDateChar &&
+        !failedBefore(dateFailedFrom, dateFailedUntil) && affordScan()) {
+      auto part = std::make_unique<TDateFormatPart>();
+      // "[h]:mm", "[h] mm": the first "m" after an hour bracket is a minute.
+      if (!part->Compile(s, pos, afterHourBracket)) {
+        dateFailedFrom = pos;
+        dateFailedUntil = nextOf(u"'[", pos);
+      } else {
+        afterHourBracket = false;
+        if (hasSectionLcid) part->InheritLcid(sectionLcid);
+        HasDate = HasDate || part->HasDate();
+        HasTime = HasTime || part->HasTime();
+        TOp op;
+        op.Kind = TOpKind::DatePart;
+        op.Date = std::move(part);
+        Ops.push_back(std::move(op));
+      }
+    }
+    // Digit placeholders take the whole rest of the section.
+    if (pos < n && !HasDate && !HasTime && lastPlaceholder != std::u16string_view::npos && pos <= lastPlaceholder &&
+        !failedBefore(digitsFailedFrom, digitsFailedUntil) && affordScan()) {
+      auto digitsPart = std::make_unique<TDigitTemplate>(s, pos);
+      if (digitsPart->HasPlaceholder()) {
+        TOp op;
+        op.Kind = TOpKind::Digits;
+        op.Digits = std::move(digitsPart);
+        Ops.push_back(std::move(op));
+        pos = n;
+      } else {
+        digitsFailedFrom = pos;
+        digitsFailedUntil = nextOf(u"/Ee[", pos);
+      }
+    }
+    if (scanBudget < 0) {
+      Ops.clear();
+      Add(TOpKind::ReplaceWithGeneral);
+      break;
+    }
+    if (pos < n && s[pos] == u'@') {
+      Add(TOpKind::ValueText);
+      InsertsValue = true;
+      ++pos;
+    }
+    if (pos == passStart) {
+      if (n - pos >= 7 && EqualsIgnoreCase(s.substr(pos, 7), u"GENERAL")) {
+        Add(TOpKind::General);
+        pos += 7;
+      } else {
+        Ops.clear();
+        Add(TOpKind::ReplaceWithGeneral);
+        break;
+      }
+    }
+  }
+}
+
+void TCompiledNumberFormat::TSection::RenderElapsed(const TOp& op, double x, bool dates1904, std::u16string& out,
+                                                     bool& failed) const {
+  const double perDay = op.ElapsedUnit == u'H' ? 24 : (op.ElapsedUnit == u'M' ? 1440 : 86400);
+  double count = x * perDay;
+  if (!std::isfinite(count)) {
+    failed = true;
+    return;
+  }
+  if (op.ElapsedUnit != u'S') {
+    // A count just below a whole hour (minute) shows the next one when the clock, rounded to the
+    // millisecond, already reads a whole hour (minute).
+    const double t = count + (count < 0 ? -1.0 : 1.0) / 86400;
+    double dateTime;
+    TDateTimeFields fields;
+    if (std::floor(t) != std::floor(count) && TrySerialToDateTime(false, x, dateTime) &&
+        TryDecodeDateTime(dateTime, fields)) {
+      const int32_t part = op.ElapsedUnit == u'H' ? fields.Minute : fields.Second;
+      if (part == 0) count = t;
+    }
+  }
+  count = dates1904 ? std::floor(std::fabs(count)) : std::trunc(count);
+  // Counts far beyond any integer type are written from the double itself.
+  char buffer[400];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(count), std::chars_format::fixed, 0);
+  if (ec != std::errc()) {
+    failed = true;
+    return;
+  }
+  if (count < 0) out += u'-';
+  for (int64_t k = end - buffer; k < op.ElapsedDigits; ++k) out += u'0';
+  for (const char* p = buffer; p < end; ++p) out += static_cast<char16_t>(*p);
+}
+
+void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNumberFormatContext& context,
+                                             std::u16string& out) const {
+  const TRegionalSettings& settings = *context.Settings;
+  const size_t start = out.size();
+  const auto replaceAll = [&](std::u16string_view text) {
+    out.resize(start);
+    out += text;
+  };
+  for (const TOp& op : Ops) {
+    switch (op.Kind) {
+      case TOpKind::Literal:
+        out += op.Text;
+        break;
+      case TOpKind::Elapsed: {
+        bool failed = false;
+        RenderElapsed(op, x, context.Dates1904, out, failed);
+        if (failed) replaceAll(kNoRoom);
+        break;
+      }
+      case TOpKind::DatePart: {
+        // Negative serials: the 1904 system shows the date of |x| after a minus sign, the 1900
+        // system has no such dates.
+        double dateTime;
+        TDateTimeFields fields;
+        const double serial = context.Dates1904 ? std::fabs(x) : x;
+        if ((!context.Dates1904 && x < 0) || !TrySerialToDateTime(context.Dates1904, serial, dateTime) ||
+            !TryDecodeDateTime(dateTime, fields, op.Date->RoundingMs())) {
+          replaceAll(kNoRoom);
+          break;
+        }
+        thread_local TRegionalSettings scratch;
+        op.Date->Render(fields, dateTime, NamesFor(*op.Date, settings, scratch), settings, out);
+        break;
+      }
+      case TOpKind::Digits:
+        if (!op.Digits->Render(x, settings, out)) {
+          replaceAll(ErrorCodeText(36));  // "#NUM!"
+          return;
+        }
+        break;
+      case TOpKind::ValueText:
+        out += SectionGeneralText(x, settings);
+        break;
+      case TOpKind::General:
+        out += SectionGeneralText(std::fabs(x), settings);
+        break;
+      case TOpKind::ReplaceWithGeneral:
+        replaceAll(SectionGeneralText(std::fabs(x), settings));
+        break;
+    }
+  }
+  const bool datePartRendered = HasDate || HasTime;
+  if (x < 0 && !signFlag && !InsertsValue && !(datePartRendered && !context.Dates1904)) out.insert(start, 1, u'-');
+}
+
+// ---- text sections ------------------------------------------------------------------------------
+
+struct TCompiledNumberFormat::TTextSection {
+  TSectionColor Color;
+  bool PlainText = false;  // the value's own text, unchanged
+  std::vector<TOp> Ops;    // literals, and ValueText for "@"
+
+  void Compile(std::u16string_view s) {
+    const size_t n = s.size();
+    size_t pos = ReadSectionColor(s, Color);
+    std::u16string text;
+    while (pos < n) {
+      const size_t passStart = pos;
+      if (s[pos] == u'[') pos = SkipBracket(s, pos, *this);
+      if (pos < n) {
+        text.clear();
+        pos = ReadLiteral(s, pos, text);
+        AddLiteral(text);
+      }
+      if (pos < n && s[pos] == u'@') {
+        TOp op;
+        op.Kind = TOpKind::ValueText;
+        Ops.push_back(std::move(op));
+        ++pos;
+      }
+      if (pos == passStart) {
+        Ops.clear();
+        PlainText = true;
+        return;
+      }
+    }
+  }
+
+  void AddLiteral(std::u16string_view text) { AddLiteralOp(Ops, text); }
+};
+
+// ---- the compiled format ------------------------------------------------------------------------
+
+TCompiledNumberFormat::TCompiledNumberFormat(std::u16string_view code) : sections_(code) {
+  for (int32_t i = 0; i < sections_.Count(); ++i) {
+    const std::u16string& text = sections_.Section(i).Text;
+    const std::u16string upper = UpperAscii(text);
+    TSystemFormat system = TSystemFormat::None;
+    if (upper.find(u"[$-F800]") != std::u16string::npos)
+      system = TSystemFormat::LongDate;
+    else if (upper.find(u"[$-F400]") != std::u16string::npos)
+      system = TSystemFormat::LongTime;
+    systemFormats_.push_back(system);
+    auto section = std::make_unique<TSection>();
+    if (system == TSystemFormat::None) section->Compile(text);
+    compiled_.push_back(std::move(section));
+  }
+  // The section that formats text values.
+  auto textSection = std::make_unique<TTextSection>();
+  if (sections_.Count() >= 4) {
+    textSection->Compile(sections_.Section(3).Text);
+  } else if (sections_.Count() > 0) {
+    const std::u16string& first = sections_.Section(0).Text;
+    if (first.find(u'@') != std::u16string::npos) {
+      textSection->Compile(first);
+    } else {
+      // Only a colour alone, or a colour and "General", colours a text value.
+      textSection->PlainText = true;
+      TSectionColor color;
+      const size_t end = ReadSectionColor(first, color);
+      if (end > 0 && (end == first.size() || EqualsIgnoreCase(std::u16string_view(first).substr(end), u"GENERAL")))
+        textSection->Color = color;
+    }
+  } else {
+    textSection->PlainText = true;
+  }
+  textSection_ = std::move(textSection);
+}
+
+TCompiledNumberFormat::~TCompiledNumberFormat() = default;
+
+const TCompiledNumberFormat& TCompiledNumberFormat::Get(std::u16string_view code) {
+  // Workbooks use a few dozen distinct codes; a hostile file with very many only costs recompiling.
+  thread_local std::unordered_map<std::u16string, std::unique_ptr<const TCompiledNumberFormat>> cache;
+  thread_local std::u16string key;
+  // Codes longer than any a spreadsheet program writes are compiled for the call alone, so that a
+  // hostile file cannot fill the cache with huge codes.
+  if (code.size() > 1024) {
+    thread_local std::unique_ptr<const TCompiledNumberFormat> oversized;
+    oversized = std::make_unique<const TCompiledNumberFormat>(code);
+    return *oversized;
+  }
+  key.assign(code);
+  auto it = cache.find(key);
+  if (it != cache.end()) return *it->second;
+  if (cache.size() >= 4096) cache.clear();
+  return *cache.emplace(key, std::make_unique<const TCompiledNumberFormat>(code)).first->second;
+}
+
+std::u16string TCompiledNumberFormat::SystemDateTimeText(TSystemFormat system, double dateTime,
+                                                         const TRegionalSettings& settings) {
+  return FormatDateTimePattern(dateTime,
+                               system == TSystemFormat::LongDate ? settings.LongDateFormat : settings.LongTimeFormat,
+                               settings);
+}
+
+void TCompiledNumberFormat::RenderSection(int32_t index, double x, bool signFlag, const TNumberFormatContext& context,
+                                          std::u16string& text, TNumberFormatOutcome& outcome) const {
+  const TSystemFormat system = systemFormats_[static_cast<size_t>(index)];
+  if (system != TSystemFormat::None) {
+    // The system's long date or long time; the rest of the section is ignored.
+    (system == TSystemFormat::LongDate ? outcome.HasDate : outcome.HasTime) = true;
+    double dateTime;
+    if (TrySerialToDateTime(context.Dates1904, x, dateTime))
+      text = SystemDateTimeText(system, dateTime, *context.Settings);
+    else
+      text.assign(kNoRoom);
+    return;
+  }
+  // A chosen section with no text shows nothing, not even a minus sign.
+  if (sections_.Section(index).Text.empty()) return;
+  const TSection& section = *compiled_[static_cast<size_t>(index)];
+  ApplyColor(section.Color, context, outcome);
+  outcome.HasDate = section.HasDate;
+  outcome.HasTime = section.HasTime;
+  section.Render(x, signFlag, context, text);
+}
+
+void TCompiledNumberFormat::FormatNumber(double x, const TNumberFormatContext& context, std::u16string& text,
+                                         TNumberFormatOutcome& outcome) const {
+  text.clear();
+  int32_t index = 0;
+  bool signFlag = false;
+  if (!sections_.SectionIndexFor(x, index, signFlag)) {
+    text.assign(kNoRoom);
+    return;
+  }
+  RenderSection(index, x, signFlag, context, text, outcome);
+}
+
+void TCompiledNumberFormat::FormatDateTime(double dateTime, const TNumberFormatContext& context, std::u16string& text,
+                                           TNumberFormatOutcome& outcome) const {
+  text.clear();
+  double serial;
+  int32_t index = 0;
+  bool signFlag = false;
+  if (!TryDateTimeToSerial(context.Dates1904, dateTime, serial) || !sections_.SectionIndexFor(serial, index, signFlag)) {
+    text.assign(kNoRoom);
+    return;
+  }
+  const TSystemFormat system = systemFormats_[static_cast<size_t>(index)];
+  if (system != TSystemFormat::None) {
+    (system == TSystemFormat::LongDate ? outcome.HasDate : outcome.HasTime) = true;
+    text = SystemDateTimeText(system, dateTime, *context.Settings);
+    return;
+  }
+  if (serial < 0 && !context.Dates1904) {
+    text.assign(kNoRoom);
+    return;
+  }
+  // A negative serial of the 1904 system: the date of the absolute value after a minus sign.
+  RenderSection(index, std::fabs(serial), signFlag, context, text, outcome);
+  if (serial < 0) text.insert(0, 1, u'-');
+}
+
+void TCompiledNumberFormat::FormatText(std::u16string_view plainText, const TNumberFormatContext& context,
+                                       std::u16string& text, TNumberFormatOutcome& outcome) const {
+  const TTextSection& section = *textSection_;
+  ApplyColor(section.Color, context, outcome);
+  text.clear();
+  if (section.PlainText) {
+    text.assign(plainText);
+    return;
+  }
+  for (const TOp& op : section.Ops) {
+    if (op.Kind == TOpKind::ValueText)
+      text += plainText;
+    else
+      text += op.Text;
+  }
+}
+
+}  // namespace Vexilo

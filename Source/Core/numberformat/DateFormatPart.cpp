@@ -1,0 +1,334 @@
+#include "Core/numberformat/DateFormatPart.h"
+
+#include <charconv>
+
+#include "Core/text/CalendarDate.h"
+#include "Core/text/DateTimeText.h"
+#include "Core/text/FormatSettings.h"
+#include "Core/text/LocaleIds.h"
+
+namespace Vexilo {
+
+namespace {
+
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+bool IsLower(char16_t c) { return c >= u'a' && c <= u'z'; }
+
+// The characters that are read one (or two) at a time.
+constexpr std::u16string_view kNoRunChars = u"\"'\\_*C/:.";
+
+size_t RunLength(std::u16string_view s, size_t i) {
+  const char16_t u = Upper(s[i]);
+  size_t j = i;
+  while (j < s.size() && Upper(s[j]) == u) ++j;
+  return j - i;
+}
+
+bool StartsWithUpper(std::u16string_view s, size_t i, std::u16string_view what) {
+  if (i + what.size() > s.size()) return false;
+  for (size_t k = 0; k < what.size(); ++k)
+    if (Upper(s[i + k]) != what[k]) return false;
+  return true;
+}
+
+// Moves i past quoted text or an escaped character at i; false when there is none.
+bool SkipQuotedOrEscaped(std::u16string_view s, size_t& i) {
+  if (s[i] == u'"' || s[i] == u'\'') {
+    const size_t close = s.find(s[i], i + 1);
+    i = close == std::u16string_view::npos ? s.size() : close + 1;
+    return true;
+  }
+  if (s[i] == u'\\') {
+    i += 2;
+    return true;
+  }
+  return false;
+}
+
+// A run of one or two "m" is a minute when an "s" follows before any other date element.
+bool SecondFollows(std::u16string_view s, size_t i) {
+  while (i < s.size()) {
+    if (SkipQuotedOrEscaped(s, i)) continue;
+    switch (Upper(s[i])) {
+      case u'S': return true;
+      case u'[': case u']': case u'D': case u'M': case u'Y': case u'H': return false;
+      default: ++i;
+    }
+  }
+  return false;
+}
+
+// An hour is on a 12-hour clock when an AM/PM element follows before the next hour.
+bool AmPmFollows(std::u16string_view s, size_t i) {
+  while (i < s.size()) {
+    if (SkipQuotedOrEscaped(s, i)) continue;
+    if (Upper(s[i]) == u'H') return false;
+    if (StartsWithUpper(s, i, u"AM/PM") || StartsWithUpper(s, i, u"A/P")) return true;
+    ++i;
+  }
+  return false;
+}
+
+void AppendNumber(std::u16string& out, int32_t value, int32_t minDigits) {
+  char buffer[16];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  (void)ec;
+  for (int32_t n = static_cast<int32_t>(end - buffer); n < minDigits; ++n) out += u'0';
+  for (const char* p = buffer; p < end; ++p) out += static_cast<char16_t>(*p);
+}
+
+// The letters of an AM/PM or A/P element re-cased after the settings' designators: "A" takes the
+// case of the "a" in the AM designator, "P" that of the "p" in the PM designator, other letters the
+// case of the designator of the "A" or "P" before them.
+std::u16string MatchAmPmCase(std::u16string_view letters, std::u16string_view am, std::u16string_view pm) {
+  std::u16string result(letters);
+  bool afterP = false;
+  for (char16_t& c : result) {
+    const char16_t u = Upper(c);
+    if (u < u'A' || u > u'Z') continue;
+    if (u == u'A')
+      afterP = false;
+    else if (u == u'P')
+      afterP = true;
+    const char16_t key = afterP ? u'P' : u'A';
+    for (char16_t d : afterP ? pm : am) {
+      if (Upper(d) != key) continue;
+      c = IsLower(d) ? static_cast<char16_t>(u + 32) : u;
+      break;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+void TDateFormatPart::AddText(std::u16string_view text) {
+  if (text.empty()) return;
+  if (!items_.empty() && items_.back().Kind == TKind::Text) {
+    items_.back().Text += text;
+    return;
+  }
+  TItem item;
+  item.Text.assign(text);
+  items_.push_back(std::move(item));
+}
+
+void TDateFormatPart::Add(TKind kind, bool padded) {
+  TItem item;
+  item.Kind = kind;
+  item.Padded = padded;
+  items_.push_back(std::move(item));
+}
+
+bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHourBracket) {
+  const size_t n = s.size();
+  size_t i = pos;
+  bool counts = false;
+  bool hourSeen = afterHourBracket;
+  std::u16string currency;
+  if (ReadLocaleBracket(s, i, currency, lcid_, hasLcid_)) AddText(currency);
+  // A code that names no known culture leaves the names as they are.
+  if (hasLcid_ && CultureNameOfLcid(lcid_).empty()) hasLcid_ = false;
+  while (i < n) {
+    const char16_t c = s[i];
+    const char16_t u = Upper(c);
+    // A bracket ends the part; it is read again by the rules of the section.
+    if (c == u'[') break;
+    // Runs are measured only for the characters that go by runs: a long code of one other
+    // character must not cost a scan of the rest at every step.
+    const size_t run = kNoRunChars.find(u) == std::u16string_view::npos ? RunLength(s, i) : 1;
+    switch (u) {
+      case u'"':
+      case u'\'': {
+        const size_t close = s.find(c, i + 1);
+        const size_t end = close == std::u16string_view::npos ? n : close;
+        AddText(s.substr(i + 1, end - i - 1));
+        i = end + 1;
+        continue;
+      }
+      case u'\\':
+        if (i + 1 < n) AddText(s.substr(i + 1, 1));
+        i += 2;
+        continue;
+      case u'_':
+        AddText(u" ");
+        i += 2;
+        continue;
+      case u'*':
+        if (i + 1 < n) AddText(s.substr(i + 1, 1));
+        i += 2;
+        continue;
+      case u'D':
+        if (run <= 2)
+          Add(TKind::Day, run == 2);
+        else if (run <= 4)
+          Add(run == 3 ? TKind::DayShortName : TKind::DayLongName);
+        else
+          Add(run == 5 ? TKind::ShortDate : TKind::LongDate);
+        hasDate_ = counts = true;
+        i += run;
+        continue;
+      case u'M':
+        if (hourSeen || (run <= 2 && SecondFollows(s, i + run))) {
+          Add(TKind::Minute, run >= 2);
+          hasTime_ = true;
+          hourSeen = false;
+        } else {
+          switch (run) {
+            case 1: case 2: Add(TKind::Month, run == 2); break;
+            case 3: Add(TKind::MonthShortName); break;
+            case 5: Add(TKind::MonthInitial); break;
+            default: Add(TKind::MonthLongName); break;
+          }
+          hasDate_ = true;
+        }
+        counts = true;
+        i += run;
+        continue;
+      case u'Y':
+        Add(run <= 2 ? TKind::Year2 : TKind::Year4);
+        hasDate_ = counts = true;
+        i += run;
+        continue;
+      case u'H':
+        Add(TKind::Hour, run >= 2);
+        items_.back().TwelveHour = AmPmFollows(s, i + run);
+        hasTime_ = counts = true;
+        hourSeen = true;
+        i += run;
+        continue;
+      case u'S':
+        Add(TKind::Second, run >= 2);
+        hasTime_ = counts = true;
+        i += run;
+        continue;
+      case u'N':
+        Add(TKind::Minute, run >= 2);
+        i += run;
+        continue;
+      case u'A':
+        if (StartsWithUpper(s, i, u"AM/PM")) {
+          Add(TKind::AmPm);
+          items_.back().Text.assign(s.substr(i, 5));
+          counts = true;
+          i += 5;
+        } else if (StartsWithUpper(s, i, u"A/P")) {
+          Add(TKind::AP);
+          items_.back().Text.assign(s.substr(i, 3));
+          counts = true;
+          i += 3;
+        } else if (run >= 3) {
+          Add(run == 3 ? TKind::DayShortName : TKind::DayLongName);
+          i += run;
+        } else {
+          AddText(s.substr(i, run));
+          i += run;
+        }
+        continue;
+      case u'C':
+        Add(TKind::DateAndTime);
+        ++i;
+        continue;
+      case u'E':
+        Add(TKind::Year4);
+        i += run;
+        continue;
+      case u'/':
+        Add(TKind::DateSeparator);
+        ++i;
+        continue;
+      case u':':
+        Add(TKind::TimeSeparator);
+        ++i;
+        continue;
+      case u'.': {
+        // "ss.00": a fraction of a second, which ends the part. A "." not followed by "0" is plain
+        // text, so that "h.mm" keeps reading minutes and "dd.mm.yyyy" stays one part.
+        const bool afterElement = !items_.empty() && items_.back().Kind != TKind::Text;
+        if (!afterElement || i + 1 >= n || s[i + 1] != u'0') break;
+        size_t zeros = 0;
+        while (i + 1 + zeros < n && s[i + 1 + zeros] == u'0') ++zeros;
+        Add(TKind::SecondFraction);
+        items_.back().Digits = static_cast<int32_t>(zeros < 3 ? zeros : 3);
+        roundingMs_ = items_.back().Digits == 1 ? 100 : (items_.back().Digits == 2 ? 10 : 1);
+        counts = true;
+        i += 1 + zeros;
+        pos = i;
+        return true;
+      }
+      default:
+        break;
+    }
+    // Any other character stands for itself, and so does its run.
+    AddText(s.substr(i, run));
+    i += run;
+  }
+  if (!counts) {
+    items_.clear();
+    hasDate_ = hasTime_ = hasLcid_ = false;
+    lcid_ = 0;
+    return false;
+  }
+  pos = i;
+  return true;
+}
+
+void TDateFormatPart::Render(const TDateTimeFields& f, double dateTime, const TRegionalSettings& names,
+                             const TRegionalSettings& current, std::u16string& out) const {
+  const std::u16string_view am = names.TimeAMString.empty() ? u"AM" : std::u16string_view(names.TimeAMString);
+  const std::u16string_view pm = names.TimePMString.empty() ? u"PM" : std::u16string_view(names.TimePMString);
+  const size_t month = static_cast<size_t>(f.Month - 1) % 12;
+  const size_t weekday = static_cast<size_t>(f.DayOfWeek) % 7;
+  for (const TItem& item : items_) {
+    switch (item.Kind) {
+      case TKind::Text: out += item.Text; break;
+      case TKind::Day: AppendNumber(out, f.Day, item.Padded ? 2 : 1); break;
+      case TKind::DayShortName: out += names.ShortDayNames[weekday]; break;
+      case TKind::DayLongName: out += names.LongDayNames[weekday]; break;
+      case TKind::ShortDate: out += FormatDateTimePattern(dateTime, names.ShortDateFormat, names); break;
+      case TKind::LongDate: out += FormatDateTimePattern(dateTime, names.LongDateFormat, names); break;
+      case TKind::Month: AppendNumber(out, f.Month, item.Padded ? 2 : 1); break;
+      case TKind::MonthShortName: out += names.ShortMonthNames[month]; break;
+      case TKind::MonthLongName: out += names.LongMonthNames[month]; break;
+      case TKind::MonthInitial: {
+        const std::u16string& name = names.LongMonthNames[month];
+        if (!name.empty()) out += name.substr(0, name.size() > 1 && name[0] >= 0xD800 && name[0] <= 0xDBFF ? 2 : 1);
+        break;
+      }
+      case TKind::Minute: AppendNumber(out, f.Minute, item.Padded ? 2 : 1); break;
+      case TKind::Year2: AppendNumber(out, f.Year % 100, 2); break;
+      case TKind::Year4: AppendNumber(out, f.Year, 4); break;
+      case TKind::Hour: {
+        int32_t hour = f.Hour;
+        if (item.TwelveHour) {
+          hour %= 12;
+          if (hour == 0) hour = 12;
+        }
+        AppendNumber(out, hour, item.Padded ? 2 : 1);
+        break;
+      }
+      case TKind::Second: AppendNumber(out, f.Second, item.Padded ? 2 : 1); break;
+      case TKind::AmPm: {
+        const std::u16string cased = MatchAmPmCase(item.Text, am, pm);
+        out += f.Hour < 12 ? cased.substr(0, 2) : cased.substr(3, 2);
+        break;
+      }
+      case TKind::AP: {
+        const std::u16string cased = MatchAmPmCase(item.Text, am, pm);
+        out += f.Hour < 12 ? cased[0] : cased[2];
+        break;
+      }
+      case TKind::DateAndTime: out += DateTimeToText(dateTime, names); break;
+      case TKind::DateSeparator: out += current.DateSeparator; break;
+      case TKind::TimeSeparator: out += current.TimeSeparator; break;
+      case TKind::SecondFraction: {
+        out += item.Digits > 0 ? current.DecimalSeparator : u'.';
+        static constexpr int32_t kDivisor[4] = {1000, 100, 10, 1};
+        if (item.Digits > 0) AppendNumber(out, f.Millisecond / kDivisor[item.Digits], item.Digits);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace Vexilo

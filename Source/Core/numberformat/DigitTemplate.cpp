@@ -1,0 +1,478 @@
+#include "Core/numberformat/DigitTemplate.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "Core/text/FormatSettings.h"
+#include "Core/text/LocaleIds.h"
+
+namespace Vexilo {
+
+namespace {
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+// Characters taken as a whole after "\", "*": one code unit, or a surrogate pair.
+size_t CharLength(std::u16string_view text, size_t i) {
+  return i + 1 < text.size() && IsHighSurrogate(text[i]) ? 2 : 1;
+}
+
+bool IsBlank(std::u16string_view text) {
+  for (char16_t c : text)
+    if (c != u' ') return false;
+  return true;
+}
+
+int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+}  // namespace
+
+// The decimal digits of a non-negative value: Text[0] stands for 10^Exponent, Text[1] for
+// 10^(Exponent-1) and so on; no trailing zeros; Length 0 is the value 0.
+struct TDigitTemplate::TDigits {
+  std::array<char, 24> Text{};
+  int32_t Length = 0;
+  int32_t Exponent = 0;
+
+  // v correctly rounded to 15 significant digits: a number is never shown with more.
+  static TDigits Of(double v) {
+    TDigits d;
+    if (!(v > 0)) return d;
+    char buffer[40];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 14);
+    if (ec != std::errc()) return d;
+    const char* p = buffer;
+    const char* e = std::find(buffer, end, 'e');
+    for (; p < e; ++p)
+      if (*p != '.') d.Text[static_cast<size_t>(d.Length++)] = *p;
+    std::from_chars(e + 1 + (e[1] == '+'), end, d.Exponent);
+    d.StripZeros();
+    return d;
+  }
+
+  // The digits of a whole number as they are (the exponent of a scientific code).
+  static TDigits OfInteger(int32_t n) {
+    TDigits d;
+    char buffer[16];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, n);
+    (void)ec;
+    for (const char* p = buffer; p < end; ++p) d.Text[static_cast<size_t>(d.Length++)] = *p;
+    d.Exponent = d.Length - 1;
+    return d;
+  }
+
+  void StripZeros() {
+    while (Length > 0 && Text[static_cast<size_t>(Length - 1)] == '0') --Length;
+    if (Length == 0) Exponent = 0;
+  }
+
+  // Rounds to the power 10^limit, halves away from zero.
+  void RoundTo(int32_t limit) {
+    if (Length == 0) return;
+    const int32_t keep = Exponent - limit + 1;
+    if (keep >= Length) return;
+    if (keep < 0) {
+      Length = 0;
+      Exponent = 0;
+      return;
+    }
+    const bool up = Text[static_cast<size_t>(keep)] >= '5';
+    Length = keep;
+    if (up) {
+      int32_t i = keep - 1;
+      while (i >= 0 && Text[static_cast<size_t>(i)] == '9') Text[static_cast<size_t>(i--)] = '0';
+      if (i >= 0) {
+        ++Text[static_cast<size_t>(i)];
+      } else {
+        // Carry past the first digit: 9.99 becomes 10.0.
+        Text[0] = '1';
+        Length = 1;
+        ++Exponent;
+        if (keep == 0) Exponent = limit;
+      }
+    }
+    StripZeros();
+  }
+
+  char Digit(int32_t power) const {
+    const int32_t index = Exponent - power;
+    return index >= 0 && index < Length ? Text[static_cast<size_t>(index)] : '0';
+  }
+
+  // Whether the digit of placeholder power p (shifted by shift) is shown by "#" and "?": integer
+  // places from the first digit on, decimal places up to the last digit that is not zero.
+  bool Significant(int32_t p, int32_t shift) const {
+    if (Length == 0) return false;
+    const int32_t power = p + shift;
+    return p >= 0 ? power <= Exponent : power >= Exponent - (Length - 1);
+  }
+};
+
+struct TDigitTemplate::TFraction {
+  bool HasWhole = false;
+  double FixedDenominator = -1;
+  int32_t DenominatorDigits = 0;
+  std::unique_ptr<TDigitTemplate> Whole;
+  std::unique_ptr<TDigitTemplate> Numerator;
+  std::unique_ptr<TDigitTemplate> Denominator;
+  std::unique_ptr<TDigitTemplate> After;
+};
+
+TDigitTemplate::TDigitTemplate(std::u16string_view section, size_t start, bool allowFraction) {
+  Scan(section, start, allowFraction);
+}
+
+TDigitTemplate::~TDigitTemplate() = default;
+TDigitTemplate::TDigitTemplate(TDigitTemplate&&) noexcept = default;
+TDigitTemplate& TDigitTemplate::operator=(TDigitTemplate&&) noexcept = default;
+
+void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFraction) {
+  const size_t length = s.size();
+  auto push = [this](char16_t c, TChar kind = TChar::Text) {
+    template_.push_back(c);
+    kinds_.push_back(kind);
+  };
+  auto pushText = [&](std::u16string_view text) {
+    for (char16_t c : text) push(c);
+  };
+  TRun* current = &mantissa_;
+  std::vector<int32_t> commas;
+  // Where the pieces of a fraction lie in the section text.
+  int64_t slashPos = -1, numFirst = -1, numLast = -1, denFirst = -1, denLast = -1;
+  bool hasWhole = false, denominatorClosed = false;
+  double fixedDenominator = -1;
+  std::u16string currency;
+  uint16_t lcid;
+  bool hasLcid;
+
+  size_t i = start;
+  while (i < length) {
+    const char16_t c = s[i];
+    // A currency and locale bracket: its currency text is shown; the locale changes no separator.
+    if (ReadLocaleBracket(s, i, currency, lcid, hasLcid)) {
+      pushText(currency);
+      continue;
+    }
+    if (slashPos >= 0 && denFirst < 0 && c >= u'1' && c <= u'9' && allowFraction) {
+      size_t j = i;
+      double value = 0;
+      while (j < length && j - i < 15 && s[j] >= u'0' && s[j] <= u'9') value = value * 10 + (s[j++] - u'0');
+      denFirst = static_cast<int64_t>(i);
+      denLast = static_cast<int64_t>(j);
+      fixedDenominator = value;
+      pushText(s.substr(i, j - i));
+      i = j;
+      continue;
+    }
+    switch (c) {
+      case u'"': {
+        const size_t close = s.find(u'"', i + 1);
+        const size_t end = close == std::u16string_view::npos ? length : close;
+        pushText(s.substr(i + 1, end - i - 1));
+        i = end + 1;
+        continue;
+      }
+      case u'#':
+      case u'0':
+      case u'?': {
+        current->Positions.push_back(static_cast<int32_t>(template_.size()));
+        push(c, TChar::Placeholder);
+        const int64_t pos = static_cast<int64_t>(i);
+        if (current == &mantissa_ && slashPos < 0) {
+          if (numLast >= 0 && pos != numLast + 1) {
+            hasWhole = true;
+            numFirst = pos;
+          } else if (numFirst < 0) {
+            numFirst = pos;
+          }
+          numLast = pos;
+        } else if (current == &mantissa_ && fixedDenominator < 0) {
+          if (denFirst < 0) {
+            denFirst = denLast = pos;
+          } else if (!denominatorClosed && pos == denLast + 1) {
+            denLast = pos;
+          } else {
+            denominatorClosed = true;
+          }
+        }
+        break;
+      }
+      case u'%':
+        ++percentCount_;
+        push(c);
+        break;
+      case u'*':   // the next character once: nothing fills a width here
+      case u'\\':  // the next character as it is
+        if (i + 1 < length) {
+          const size_t n = CharLength(s, i + 1);
+          pushText(s.substr(i + 1, n));
+          i += n;
+        }
+        break;
+      case u',':
+        commas.push_back(static_cast<int32_t>(template_.size()));
+        break;
+      case u'.':
+        if (current->IntegerCount < 0) {
+          current->IntegerCount = static_cast<int32_t>(current->Positions.size());
+          current->DecimalPos = static_cast<int32_t>(template_.size());
+        }
+        push(c, TChar::DecimalSeparator);
+        break;
+      case u'/':
+        push(c);
+        if (slashPos < 0 && current == &mantissa_) slashPos = static_cast<int64_t>(i);
+        break;
+      case u'E':
+      case u'e':
+        if (i + 1 >= length) break;  // an "E" at the very end is dropped
+        if (exponentPos_ >= 0) {
+          push(c);
+          break;
+        }
+        exponentPos_ = static_cast<int32_t>(template_.size());
+        exponentMinusOnly_ = s[i + 1] == u'-';
+        current = &exponent_;
+        push(c);
+        ++i;  // the sign
+        break;
+      case u'_':
+        push(u' ');
+        ++i;
+        break;
+      default:
+        push(c);
+        break;
+    }
+    ++i;
+  }
+
+  if (mantissa_.IntegerCount < 0) {
+    mantissa_.IntegerCount = static_cast<int32_t>(mantissa_.Positions.size());
+    mantissa_.DecimalPos = exponentPos_ >= 0 ? std::max(0, exponentPos_ - 1) : static_cast<int32_t>(template_.size());
+  }
+  if (exponent_.IntegerCount < 0) {
+    exponent_.IntegerCount = static_cast<int32_t>(exponent_.Positions.size());
+    exponent_.DecimalPos = static_cast<int32_t>(template_.size());
+  }
+
+  // Commas after the last placeholder scale by 1000 each; a comma among the placeholders groups.
+  const int32_t last = mantissa_.Positions.empty() ? -1 : mantissa_.Positions.back();
+  for (auto it = commas.rbegin(); it != commas.rend(); ++it) {
+    if (*it < last) {
+      grouping_ = true;
+      break;
+    }
+    ++thousandsDivisions_;
+  }
+
+  if (!allowFraction || slashPos < 0 || numFirst < 0 || denFirst < 0 || exponentPos_ >= 0) return;
+  auto fraction = std::make_unique<TFraction>();
+  const auto piece = [&](int64_t from, int64_t to) {
+    return std::u16string(s.substr(static_cast<size_t>(from), static_cast<size_t>(std::max<int64_t>(0, to - from))));
+  };
+  const int64_t sectionEnd = static_cast<int64_t>(length);
+  fraction->HasWhole = hasWhole;
+  fraction->FixedDenominator = fixedDenominator;
+  if (hasWhole)
+    fraction->Whole = std::make_unique<TDigitTemplate>(piece(static_cast<int64_t>(start), numFirst), 0, false);
+  fraction->Numerator =
+      std::make_unique<TDigitTemplate>(piece(hasWhole ? numFirst : static_cast<int64_t>(start), slashPos), 0, false);
+  std::u16string after = u"#";
+  if (fixedDenominator >= 0) {
+    fraction->Denominator = std::make_unique<TDigitTemplate>(piece(slashPos + 1, denFirst) + u"#", 0, false);
+    after += piece(denLast, sectionEnd);
+  } else {
+    fraction->DenominatorDigits = static_cast<int32_t>(std::min<int64_t>(denLast - denFirst + 1, 15));
+    fraction->Denominator = std::make_unique<TDigitTemplate>(piece(slashPos + 1, denLast + 1), 0, false);
+    after += piece(denLast + 1, sectionEnd);
+  }
+  fraction->After = std::make_unique<TDigitTemplate>(after, 0, false);
+  fraction_ = std::move(fraction);
+}
+
+namespace {
+
+// The last convergent of the continued fraction of f whose denominator stays within maxDenominator.
+void ContinuedFraction(double f, double maxDenominator, double& numerator, double& denominator) {
+  numerator = 0;
+  denominator = 1;
+  if (!(f > 0)) return;
+  double curN = 1, curD = 0, prevN = 0, prevD = 1;
+  double a = f, b = 1;
+  for (int32_t step = 0; step < 100; ++step) {
+    const double q = std::floor(a / b);
+    const double r = a - b * q;
+    const double nextD = prevD + curD * q;
+    if (nextD > maxDenominator || !std::isfinite(nextD)) break;
+    const double nextN = prevN + curN * q;
+    prevN = curN;
+    prevD = curD;
+    curN = nextN;
+    curD = nextD;
+    a = b;
+    b = r;
+    if (r == 0) break;
+  }
+  if (curD > 0) {
+    numerator = curN;
+    denominator = curD;
+  }
+}
+
+}  // namespace
+
+bool TDigitTemplate::Render(double x, const TRegionalSettings& settings, std::u16string& out) const {
+  if (!fraction_) return RenderPlain(std::fabs(x), false, settings, out);
+  double v = std::fabs(x);
+  for (int32_t i = 0; i < percentCount_; ++i) v *= 100;
+  if (!std::isfinite(v)) return false;
+  const TFraction& f = *fraction_;
+  double whole = 0, numerator = 0, denominator = 1;
+  if (f.FixedDenominator >= 0) {
+    denominator = f.FixedDenominator;
+    if (f.HasWhole) {
+      whole = std::floor(v);
+      numerator = std::nearbyint((v - whole) * denominator);
+      if (numerator >= denominator) {
+        whole += 1;
+        numerator -= denominator;
+      }
+    } else {
+      numerator = std::nearbyint(v * denominator);
+    }
+  } else {
+    const double maxDenominator = std::pow(10.0, f.DenominatorDigits) - 1;
+    double rest = v;
+    if (f.HasWhole) {
+      whole = std::floor(v);
+      rest = v - whole;
+    }
+    ContinuedFraction(rest, maxDenominator, numerator, denominator);
+  }
+  if (f.HasWhole) {
+    const size_t mark = out.size();
+    f.Whole->RenderPlain(whole, false, settings, out);
+    if (v == 0 && IsBlank(std::u16string_view(out).substr(mark))) out += u'0';
+  }
+  const size_t mark = out.size();
+  f.Numerator->RenderPlain(numerator, false, settings, out);
+  const bool numeratorBlank = IsBlank(std::u16string_view(out).substr(mark));
+  if (numeratorBlank && !f.HasWhole) out += u'0';
+  if (!numeratorBlank) {
+    out += u'/';
+    f.Denominator->RenderPlain(denominator, true, settings, out);
+  }
+  f.After->RenderPlain(0, false, settings, out);
+  return true;
+}
+
+void TDigitTemplate::PlaceRun(const TRun& run, const TDigits& digits, int32_t shift, bool grouping, bool force,
+                              bool denominatorMode, char16_t thousands, std::vector<TReplacement>& replacement,
+                              std::u16string& overflow, int32_t& trailingSpaces) const {
+  const int32_t count = static_cast<int32_t>(run.Positions.size());
+  const auto separatorAfter = [&](int32_t p) { return grouping && thousands != 0 && p > 0 && p % 3 == 0; };
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t p = run.IntegerCount - i - 1;
+    TReplacement& rep = replacement[static_cast<size_t>(i)];
+    rep = TReplacement{};
+    const char16_t placeholder = template_[static_cast<size_t>(run.Positions[static_cast<size_t>(i)])];
+    if (force || digits.Significant(p, shift)) {
+      rep.First = static_cast<char16_t>(digits.Digit(p + shift));
+    } else if (placeholder == u'0') {
+      rep.First = u'0';
+    } else if (placeholder == u'?') {
+      if (denominatorMode)
+        ++trailingSpaces;
+      else
+        rep.First = u' ';
+      continue;
+    } else {
+      continue;
+    }
+    if (separatorAfter(p)) rep.Second = thousands;
+  }
+  // Integer digits without a placeholder of their own all appear before the first placeholder.
+  overflow.clear();
+  int32_t top = run.IntegerCount;
+  while (digits.Significant(top, shift)) ++top;
+  for (int32_t p = top - 1; p >= run.IntegerCount; --p) {
+    overflow += static_cast<char16_t>(digits.Digit(p + shift));
+    if (separatorAfter(p)) overflow += thousands;
+  }
+}
+
+bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegionalSettings& settings,
+                                 std::u16string& out) const {
+  const bool scientific = exponentPos_ >= 0;
+  if (!scientific) {
+    for (int32_t i = 0; i < percentCount_; ++i) v *= 100;
+    for (int32_t i = 0; i < thousandsDivisions_; ++i) v /= 1000;
+  }
+  if (!std::isfinite(v)) return false;
+  TDigits digits = TDigits::Of(v);
+  const int32_t decimals = static_cast<int32_t>(mantissa_.Positions.size()) - mantissa_.IntegerCount;
+  int32_t shift = 0;
+  if (scientific) {
+    const int32_t m = std::max(1, mantissa_.IntegerCount);
+    shift = digits.Length > 0 ? FloorDiv(digits.Exponent, m) * m : 0;
+    digits.RoundTo(shift - decimals);
+    // Rounding may carry into a new leading digit (9.99 as "0.0E+0"): take the next exponent step.
+    if (digits.Length > 0 && digits.Exponent >= shift + m) shift += m;
+  } else {
+    digits.RoundTo(-decimals);
+  }
+
+  thread_local std::vector<TReplacement> mantissaReps, exponentReps;
+  mantissaReps.resize(mantissa_.Positions.size());
+  exponentReps.resize(exponent_.Positions.size());
+  std::u16string mantissaOverflow, exponentOverflow;
+  int32_t trailingSpaces = 0;
+  const char16_t thousands = settings.ThousandSeparator;
+  PlaceRun(mantissa_, digits, shift, grouping_, scientific && v == 0, denominatorMode, thousands, mantissaReps,
+           mantissaOverflow, trailingSpaces);
+  char16_t sign = 0;
+  if (scientific) {
+    PlaceRun(exponent_, TDigits::OfInteger(shift < 0 ? -shift : shift), 0, false, false, denominatorMode, thousands,
+             exponentReps, exponentOverflow, trailingSpaces);
+    sign = shift < 0 ? u'-' : (exponentMinusOnly_ ? 0 : u'+');
+  }
+
+  const auto overflowPos = [](const TRun& run) {
+    const int32_t first = run.Positions.empty() ? run.DecimalPos : run.Positions.front();
+    return std::max(0, std::min(first, run.DecimalPos));
+  };
+  const int32_t mantissaAt = overflowPos(mantissa_);
+  const int32_t exponentAt = scientific ? overflowPos(exponent_) : -1;
+  const int32_t length = static_cast<int32_t>(template_.size());
+  size_t mantissaIndex = 0, exponentIndex = 0;
+  for (int32_t j = 0; j <= length; ++j) {
+    if (j == mantissaAt) out += mantissaOverflow;
+    if (j == exponentAt) out += exponentOverflow;
+    if (j == length) break;
+    switch (kinds_[static_cast<size_t>(j)]) {
+      case TChar::Placeholder:
+      {
+        const TReplacement& rep = mantissaIndex < mantissa_.Positions.size() && mantissa_.Positions[mantissaIndex] == j
+                                      ? mantissaReps[mantissaIndex++]
+                                      : exponentReps[exponentIndex++];
+        if (rep.First != 0) out += rep.First;
+        if (rep.Second != 0) out += rep.Second;
+        break;
+      }
+      case TChar::DecimalSeparator:
+        out += settings.DecimalSeparator;
+        break;
+      case TChar::Text:
+        out += template_[static_cast<size_t>(j)];
+        break;
+    }
+    if (j == exponentPos_ && sign != 0) out += sign;
+  }
+  out.append(static_cast<size_t>(trailingSpaces), u' ');
+  return true;
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,65 @@
+#include "Core/numberformat/SerialDates.h"
+
+#include <cmath>
+
+#include "Core/text/CalendarDate.h"
+#include "Core/errors/CoreErrors.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr double kDates1904Offset = 1462;
+// Serials are first checked against the calendar widened by the largest offset of both systems,
+// so that no arithmetic on a wild value can pass as a date.
+constexpr double kSerialMargin = 2924;
+
+bool InCalendar(double dateTime) { return dateTime > MinCalendarDateTime && dateTime < MaxCalendarDateTime; }
+
+}  // namespace
+
+bool TrySerialToDateTime(bool dates1904, double serial, double& dateTime) {
+  dateTime = 0;
+  if (!std::isfinite(serial)) return false;
+  if (serial <= MinCalendarDateTime - kSerialMargin || serial >= MaxCalendarDateTime + kSerialMargin) return false;
+  double result = serial;
+  if (dates1904)
+    result += kDates1904Offset;
+  else if (serial < 60)
+    result += 1;
+  if (!InCalendar(result)) return false;
+  dateTime = result;
+  return true;
+}
+
+double SerialToDateTime(bool dates1904, double serial) {
+  double dateTime;
+  if (!TrySerialToDateTime(dates1904, serial, dateTime))
+    RaiseCoreError(VxlErr::ParameterOutOfRange, {u"Date", serial, MinCalendarDateTime, MaxCalendarDateTime});
+  return dateTime;
+}
+
+bool IsValidSerialDate(bool dates1904, double serial) {
+  double ignored;
+  return TrySerialToDateTime(dates1904, serial, ignored);
+}
+
+bool TryDateTimeToSerial(bool dates1904, double dateTime, double& serial) {
+  serial = 0;
+  if (!std::isfinite(dateTime)) return false;
+  double result = dateTime;
+  if (dates1904)
+    result -= kDates1904Offset;
+  // 31 December 1899 (calendar 1) is serial 0 of the 1900 system and 28 February 1900 (calendar
+  // 60, with its time of day) serial 59; from 1 March 1900 (61) on the two agree, serial 60 being
+  // the 29 February that never was.
+  else if (dateTime >= 1 && dateTime < 61)
+    result -= 1;
+  // The serial itself must lie in the calendar's range: the 1904 system has no serials for the
+  // first four years of the calendar.
+  if (!InCalendar(result)) return false;
+  serial = result;
+  return true;
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,79 @@
+#include "Core/text/CalendarDate.h"
+
+#include <cmath>
+
+namespace Vexilo {
+
+namespace {
+
+// Days from 1 January 1970 of a proleptic Gregorian date (Howard Hinnant's algorithm).
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int32_t& year, int32_t& month, int32_t& day) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  day = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int32_t>(yoe + era * 400 + (month <= 2));
+}
+
+// 30 December 1899 counted from 1 January 1970.
+constexpr int64_t kEpochOffset = -25569;
+constexpr int64_t kMsPerDay = 86400000;
+
+}  // namespace
+
+bool IsLeapYear(int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int32_t DaysInMonth(int32_t year, int32_t month) {
+  static constexpr int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+bool TryEncodeDate(int32_t year, int32_t month, int32_t day, double& result) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+    return false;
+  result = static_cast<double>(DaysFromCivil(year, month, day) - kEpochOffset);
+  return true;
+}
+
+double CombineDateAndTime(double date, double timeOfDay) {
+  return date >= 0 ? date + timeOfDay : date - timeOfDay;
+}
+
+bool TryDecodeDateTime(double value, TDateTimeFields& fields, int32_t roundingMs) {
+  if (!std::isfinite(value) || value <= MinCalendarDateTime || value >= MaxCalendarDateTime) return false;
+  if (roundingMs < 1) roundingMs = 1;
+  // Before the epoch the whole part is the day and the (positive) fraction the time of day.
+  double day = std::trunc(value);
+  double fraction = std::fabs(value - day);
+  int64_t ms = std::llround(fraction * kMsPerDay / roundingMs) * roundingMs;
+  int64_t days = static_cast<int64_t>(day);
+  if (ms >= kMsPerDay) {
+    ms -= kMsPerDay;
+    days += 1;  // the next calendar day, also before the epoch
+  }
+  CivilFromDays(days + kEpochOffset, fields.Year, fields.Month, fields.Day);
+  if (fields.Year < 1 || fields.Year > 9999) return false;
+  const int64_t dow = (days + kEpochOffset + 4) % 7;  // 1 January 1970 was a Thursday
+  fields.DayOfWeek = static_cast<int32_t>(dow < 0 ? dow + 7 : dow);
+  fields.Hour = static_cast<int32_t>(ms / 3600000);
+  fields.Minute = static_cast<int32_t>(ms / 60000 % 60);
+  fields.Second = static_cast<int32_t>(ms / 1000 % 60);
+  fields.Millisecond = static_cast<int32_t>(ms % 1000);
+  return true;
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,190 @@
+#include "Core/text/FloatText.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace Vexilo {
+
+namespace {
+
+constexpr int SignificantDigits = 15;
+
+// A finite number rounded to a count of significant digits: value = 0.d1 d2 ... x 10^Exponent.
+// Digits holds no trailing zeros and is empty for zero.
+struct TDecimalDigits {
+  bool Negative = false;
+  std::string Digits;
+  int Exponent = 0;
+
+  char DigitAt(long k) const { return k >= 0 && k < static_cast<long>(Digits.size()) ? Digits[k] : '0'; }
+};
+
+TDecimalDigits ToDecimalDigits(double value, int precision = SignificantDigits) {
+  TDecimalDigits d;
+  d.Negative = std::signbit(value);
+  if (value == 0) return d;
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                                 precision - 1);
+  const std::string_view text(buf, res.ptr - buf);  // "d.dddddddddddddde+XX"
+  const size_t e = text.find('e');
+  d.Digits.push_back(text[0]);
+  if (e > 2) d.Digits.append(text.substr(2, e - 2));
+  int exp10 = 0;
+  std::string_view expText = text.substr(e + 1);
+  if (!expText.empty() && expText[0] == '+') expText.remove_prefix(1);
+  std::from_chars(expText.data(), expText.data() + expText.size(), exp10);
+  d.Exponent = exp10 + 1;
+  while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
+  return d;
+}
+
+std::u16string NonFiniteText(double value) {
+  if (std::isnan(value)) return u"NAN";
+  return value < 0 ? u"-INF" : u"INF";
+}
+
+void AppendAscii(std::u16string& out, std::string_view text) { out.append(text.begin(), text.end()); }
+
+// Keeps the first count digits, rounding half away from zero on the next one.
+void RoundToDigitCount(TDecimalDigits& d, long count) {
+  if (count >= static_cast<long>(d.Digits.size())) return;
+  if (count < 0) {
+    d.Digits.clear();
+    return;
+  }
+  const bool up = d.Digits[count] >= '5';
+  d.Digits.resize(count);
+  if (up) {
+    long i = count - 1;
+    while (i >= 0 && d.Digits[i] == '9') d.Digits[i--] = '0';
+    if (i >= 0) {
+      ++d.Digits[i];
+    } else {
+      d.Digits.insert(d.Digits.begin(), '1');
+      ++d.Exponent;
+    }
+  }
+  while (!d.Digits.empty() && d.Digits.back() == '0') d.Digits.pop_back();
+}
+
+bool IsPlaceholder(char16_t c) { return c == u'0' || c == u'#'; }
+
+struct TDigitFormat {
+  size_t MinIntegerDigits = 0;
+  size_t MinDecimals = 0;
+  size_t MaxDecimals = 0;
+  bool Grouping = false;
+};
+
+TDigitFormat ParseDigitFormat(std::u16string_view body) {
+  TDigitFormat f;
+  const size_t point = body.find(u'.');
+  const std::u16string_view integerPart = body.substr(0, point);
+  bool seenZero = false;
+  for (char16_t c : integerPart) {
+    if (c == u',') f.Grouping = true;
+    if (c == u'0') seenZero = true;
+    if (seenZero && IsPlaceholder(c)) ++f.MinIntegerDigits;
+  }
+  if (point == std::u16string_view::npos) return f;
+  for (char16_t c : body.substr(point + 1)) {
+    if (!IsPlaceholder(c)) continue;
+    ++f.MaxDecimals;
+    if (c == u'0') f.MinDecimals = f.MaxDecimals;
+  }
+  return f;
+}
+
+void InsertGrouping(std::u16string& integerDigits, char16_t separator) {
+  for (long i = static_cast<long>(integerDigits.size()) - 3; i > 0; i -= 3) {
+    integerDigits.insert(integerDigits.begin() + i, separator);
+  }
+}
+
+}  // namespace
+
+std::u16string FloatToTextGeneral(double value, char16_t decimalSeparator) {
+  return FloatToTextGeneral(value, SignificantDigits, 0, decimalSeparator);
+}
+
+std::u16string FloatToTextGeneral(double value, int precision, int exponentDigits, char16_t decimalSeparator) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  precision = precision < 1 ? 1 : (precision > 17 ? 17 : precision);
+  exponentDigits = exponentDigits < 0 ? 0 : (exponentDigits > 4 ? 4 : exponentDigits);
+  const TDecimalDigits d = ToDecimalDigits(value, precision);
+  if (d.Digits.empty()) return u"0";
+  std::u16string out;
+  if (d.Negative) out += u'-';
+  if (d.Exponent > precision || d.Exponent < -3) {
+    out += static_cast<char16_t>(d.Digits[0]);
+    if (d.Digits.size() > 1) {
+      out += decimalSeparator;
+      AppendAscii(out, std::string_view(d.Digits).substr(1));
+    }
+    out += u'E';
+    const int exponent = d.Exponent - 1;
+    if (exponent < 0) out += u'-';
+    const std::string exponentText = std::to_string(exponent < 0 ? -exponent : exponent);
+    if (int(exponentText.size()) < exponentDigits) out.append(size_t(exponentDigits - int(exponentText.size())), u'0');
+    AppendAscii(out, exponentText);
+    return out;
+  }
+  if (d.Exponent <= 0) {
+    out += u'0';
+    out += decimalSeparator;
+    out.append(static_cast<size_t>(-d.Exponent), u'0');
+    AppendAscii(out, d.Digits);
+    return out;
+  }
+  for (long k = 0; k < d.Exponent; ++k) out += static_cast<char16_t>(d.DigitAt(k));
+  if (static_cast<long>(d.Digits.size()) > d.Exponent) {
+    out += decimalSeparator;
+    AppendAscii(out, std::string_view(d.Digits).substr(d.Exponent));
+  }
+  return out;
+}
+
+std::u16string FloatToTextWithFormat(double value, std::u16string_view format, char16_t decimalSeparator,
+                                     char16_t thousandSeparator) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  size_t first = std::u16string_view::npos;
+  size_t last = 0;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (!IsPlaceholder(format[i])) continue;
+    if (first == std::u16string_view::npos) first = i;
+    last = i;
+  }
+  if (first == std::u16string_view::npos) return std::u16string(format);
+  const TDigitFormat f = ParseDigitFormat(format.substr(first, last - first + 1));
+
+  TDecimalDigits d = ToDecimalDigits(value);
+  RoundToDigitCount(d, d.Exponent + static_cast<long>(f.MaxDecimals));
+
+  std::u16string integerDigits;
+  for (long k = 0; k < d.Exponent; ++k) integerDigits += static_cast<char16_t>(d.DigitAt(k));
+  const size_t firstNonZero = integerDigits.find_first_not_of(u'0');
+  integerDigits.erase(0, firstNonZero == std::u16string::npos ? integerDigits.size() : firstNonZero);
+  if (integerDigits.size() < f.MinIntegerDigits) {
+    integerDigits.insert(0, f.MinIntegerDigits - integerDigits.size(), u'0');
+  }
+  if (f.Grouping) InsertGrouping(integerDigits, thousandSeparator);
+
+  std::u16string decimals;
+  for (size_t m = 0; m < f.MaxDecimals; ++m) decimals += static_cast<char16_t>(d.DigitAt(d.Exponent + long(m)));
+  while (decimals.size() > f.MinDecimals && decimals.back() == u'0') decimals.pop_back();
+
+  std::u16string out;
+  if (d.Negative && !d.Digits.empty()) out += u'-';
+  out += format.substr(0, first);
+  out += integerDigits;
+  if (!decimals.empty()) {
+    out += decimalSeparator;
+    out += decimals;
+  }
+  out += format.substr(last + 1);
+  return out;
+}
+
+}  // namespace Vexilo

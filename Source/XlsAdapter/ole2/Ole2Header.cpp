@@ -1,0 +1,41 @@
+#include "XlsAdapter/ole2/Ole2Header.h"
+
+#include <algorithm>
+
+#include "Core/streams/ByteHelpers.h"
+#include "Core/streams/Stream.h"
+#include "Core/errors/XlsErrors.h"
+
+namespace Vexilo {
+
+namespace {
+constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+}
+
+bool TOle2Header::Load(TStream& stream, int64_t start, int64_t streamEnd) {
+  start_ = start;
+  if (streamEnd - start < Ole2::HeaderImageSize) return false;
+  stream.SetPosition(start);
+  ReadStreamBuffer(stream, image_.data(), static_cast<int64_t>(image_.size()));
+  if (!std::equal(std::begin(kSignature), std::end(kSignature), image_.begin())) return false;
+  // 512-byte sectors (version 3) and 4096-byte sectors (version 4) with 64-byte mini sectors are
+  // what the format allows; any other shift would misplace every sector.
+  const uint16_t shift = GetUInt16At(image_, 30);
+  const uint16_t miniShift = GetUInt16At(image_, 32);
+  if ((shift != 9 && shift != 12) || miniShift != Ole2::MiniSectorShift) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  sectorShift_ = shift;
+  return true;
+}
+
+int64_t TOle2Header::SectorPosition(uint32_t sector) const {
+  // At most 2^32 sectors of 2^12 bytes: no 64-bit overflow is possible.
+  return start_ + ((static_cast<int64_t>(sector) + 1) << sectorShift_);
+}
+
+uint32_t TOle2Header::Get(int32_t offset) const { return GetUInt32At(image_, static_cast<size_t>(offset)); }
+
+void TOle2Header::Set(int32_t offset, uint32_t value) {
+  for (int i = 0; i < 4; ++i) image_[static_cast<size_t>(offset + i)] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}  // namespace Vexilo

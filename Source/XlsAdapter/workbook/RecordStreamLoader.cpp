@@ -1,0 +1,80 @@
+#include "XlsAdapter/workbook/RecordStreamLoader.h"
+
+#include "XlsAdapter/formats/XFChecksum.h"
+#include "XlsAdapter/formats/XFRecord.h"
+#include "XlsAdapter/records/ContinueRecord.h"
+#include "XlsAdapter/records/EOFRecord.h"
+#include "XlsAdapter/records/RCX.h"
+#include "XlsAdapter/workbook/RecordFactory.h"
+
+namespace Vexilo {
+
+TRecordStreamLoader::TRecordStreamLoader(std::span<const uint8_t> stream, bool rawRecords)
+    : TBaseRecordLoader(nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr),
+      stream_(stream),
+      rawRecords_(rawRecords) {}
+
+void TRecordStreamLoader::ReadHeader() {
+  const int64_t left = static_cast<int64_t>(stream_.size()) - position_;
+  if (left <= 0) {
+    Header.SetId(kEOFRecordId);
+    Header.SetSize(0);
+    eof_ = true;
+    return;
+  }
+  if (left < 4) RaiseXlsError(XlsErr::EndOfStream, {4 - left});
+  std::copy_n(stream_.begin() + position_, 4, Header.Bytes.begin());
+  position_ += 4;
+  Header.GetSize();  // checks the length before anything is read or allocated
+}
+
+TBytes TRecordStreamLoader::ReadBody() {
+  if (eof_) return {};
+  const int64_t size = Header.GetSize();
+  const int64_t left = static_cast<int64_t>(stream_.size()) - position_;
+  if (size > left) RaiseXlsError(XlsErr::EndOfStream, {size - left});
+  TBytes body(stream_.begin() + position_, stream_.begin() + position_ + size);
+  position_ += size;
+  return body;
+}
+
+void TRecordStreamLoader::AttachContinues(TBaseRecord& record) {
+  TBaseRecord* last = &record;
+  while (!eof_ && Header.Id() == kContinueRecordId) {
+    auto piece = std::make_unique<TContinueRecord>(kContinueRecordId, ReadBody());
+    TContinueRecord* attached = piece.get();
+    last->AddContinue(std::move(piece));
+    last = attached;
+    ReadHeader();
+  }
+}
+
+std::unique_ptr<TBaseRecord> TRecordStreamLoader::LoadRecordEx(TRCX* rcx, bool) {
+  const int32_t id = Header.Id();
+  TBytes body = ReadBody();
+  if (id == kXFRecordId) {
+    // The XFCRC record of the file is checked against the XF bodies as they were read.
+    ++XFCount;
+    UpdateXFCRC(body, XFChecksum);
+  }
+  if (rcx) {
+    rcx->Row = body.size() >= 2 ? Vexilo::GetWord(body, 0) : 0;
+    rcx->Col = 0;
+    rcx->XF = 0;
+  }
+  std::unique_ptr<TBaseRecord> record =
+      rawRecords_ ? std::make_unique<TxBaseRecord>(id, std::move(body)) : CreateRecordFromData(id, std::move(body), XFMap);
+  ReadHeader();
+  AttachContinues(*record);
+  return record;
+}
+
+std::unique_ptr<TxBaseRecord> TRecordStreamLoader::ReadUnsupportedRecord() {
+  const int32_t id = Header.Id();
+  auto record = std::make_unique<TxBaseRecord>(id, ReadBody());
+  ReadHeader();
+  AttachContinues(*record);
+  return record;
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,451 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Core/cells/CellValue.h"
+#include "Core/text/FormatSettings.h"
+#include "Core/numberformat/NumberFormat.h"
+#include "Core/cells/RichString.h"
+#include "Core/colors/UIColor.h"
+#include "Core/base/Utf.h"
+#include "Core/cells/Formula.h"
+#include "Core/cells/SingleFormulaValue.h"
+
+using namespace Vexilo;
+
+namespace {
+
+// The settings every case uses unless it says otherwise: "." decimal, "," thousands, "/" dates,
+// English names.
+const TRegionalSettings& English() {
+  static const TRegionalSettings settings = InitInvariantFormatSettings();
+  return settings;
+}
+
+// Estonian-style settings: "," decimal, space thousands, "." dates, Estonian names.
+const TRegionalSettings& Estonian() {
+  static const TRegionalSettings settings = [] {
+    TRegionalSettings s = InitInvariantFormatSettings();
+    s.DecimalSeparator = u',';
+    s.ThousandSeparator = u'\u00A0';
+    s.DateSeparator = u'.';
+    s.TimeSeparator = u':';
+    s.ShortDateFormat = u"d.MM.yyyy";
+    s.LongDateFormat = u"d. MMMM yyyy";
+    s.LongTimeFormat = u"H:mm:ss";
+    s.LongMonthNames = {u"jaanuar", u"veebruar", u"märts",     u"aprill",   u"mai",       u"juuni",
+                        u"juuli",   u"august",   u"september", u"oktoober", u"november",  u"detsember"};
+    s.LongDayNames = {u"pühapäev", u"esmaspäev", u"teisipäev", u"kolmapäev", u"neljapäev", u"reede", u"laupäev"};
+    return s;
+  }();
+  return settings;
+}
+
+std::string Show(const TFormattedValue& value) { return ToUtf8(value.Text); }
+
+struct NumberCase {
+  double Value;
+  const char16_t* Code;
+  const char* Expected;
+};
+
+void CheckCases(const std::vector<NumberCase>& cases, const TNumberFormatWorkbook* workbook = nullptr,
+                const TRegionalSettings& settings = English()) {
+  for (const NumberCase& c : cases) {
+    EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(c.Value, c.Code, workbook, &settings)), c.Expected)
+        << "value " << c.Value << " code " << ToUtf8(c.Code);
+  }
+}
+
+}  // namespace
+
+TEST(NumberFormat, SectionsAndConditionsChooseTheTextAndTheSign) {
+  CheckCases({
+      {-5, u"0;0", "5"},
+      {-5, u"0", "-5"},
+      {0, u"0;0;\"zero\"", "zero"},
+      {5, u"[<0]0", "###################"},
+      {-5, u"[>100]0;0", "-5"},
+      {-5, u"[>=0]0;0", "5"},
+      {150, u"[>100]\"big\";0", "big"},
+      {-5, u"0;;;", ""},
+      {5, u";0", ""},
+      {-5, u"[>0]0;;0", ""},
+      {0, u"0;;;", ""},
+      {5, u"0;;;", "5"},
+      {-5, u"0;1;2;3;4", "1"},
+      {-0.0, u"0;\"neg\";\"zero\"", "zero"},
+      {-0.0, u"0", "0"},
+      {-3, u"[<=-2]\"low\";[>=2]\"high\";0", "low"},
+      {3, u"[<=-2]\"low\";[>=2]\"high\";0", "high"},
+      {1, u"[<=-2]\"low\";[>=2]\"high\";0", "1"},
+      {-5, u"0;-0", "-5"},
+      {0.5, u"[=50%]\"half\";0", "half"},
+  });
+}
+
+TEST(NumberFormat, GeneralTextOfAnEmptyCode) {
+  CheckCases({
+      {0, u"", "0"},
+      {12345678901, u"", "12345678901"},
+      {123456789012, u"", "1.23457E+11"},
+      {0.00001234, u"", "1.234E-5"},
+      {0.0001, u"", "0.0001"},
+      {1.0 / 3, u"", "0.3333333333"},
+      {-2.5, u"", "-2.5"},
+      {1e100, u"", "1E+100"},
+      {9999999999.5, u"", "1E+10"},
+  });
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(-1.5, u"", nullptr, &Estonian())), "-1,5");
+}
+
+TEST(NumberFormat, ColoursLiteralsAndGeneral) {
+  TNumberFormatWorkbook workbook;
+  for (uint32_t i = 1; i <= 56; ++i) workbook.Palette.push_back(0xFF000000u + i);
+  struct Case {
+    double Value;
+    const char16_t* Code;
+    const char* Expected;
+    bool HasColor;
+    uint32_t Color;
+  };
+  const Case cases[] = {
+      {-1.5, u"[Red]0.00", "-1.50", true, 0xFFFF0000},
+      {1, u"[red]0", "1", true, 0xFFFF0000},
+      {1, u"[Color10]0", "1", true, 0xFF00000A},
+      {1, u"[Color57]0", "1", false, 0},
+      {-1, u"[Blue][<0]0;0", "1", true, 0xFF0000FF},
+      {1234.5, u"[$€-407]#,##0.00", "€1,234.50", false, 0},
+      {7, u"\"Total: \"0", "Total: 7", false, 0},
+      {7, u"0_)", "7 ", false, 0},
+      {-5, u"abc", "-5", false, 0},
+      {0.1, u"General", "0.1", false, 0},
+      {-2, u"General", "-2", false, 0},
+      {1.0 / 3, u"General", "0.333333333333333", false, 0},
+      {5, u"*x0", "x5", false, 0},
+      {5, u"\\a0", "a5", false, 0},
+      {-5, u"@", "-5", false, 0},
+      {3, u"0 \"pcs\"", "3 pcs", false, 0},
+      {1, u"[$USD] 0", "USD 1", false, 0},
+      {12, u"(0)", "(12)", false, 0},
+  };
+  for (const Case& c : cases) {
+    const TFormattedValue result = TVxlNumberFormat::FormatNumber(c.Value, c.Code, &workbook, &English());
+    EXPECT_EQ(Show(result), c.Expected) << ToUtf8(c.Code);
+    EXPECT_EQ(result.HasColor, c.HasColor) << ToUtf8(c.Code);
+    if (c.HasColor) {
+      EXPECT_EQ(result.ColorArgb, c.Color) << ToUtf8(c.Code);
+    }
+  }
+  // Without a workbook a palette colour is no colour.
+  EXPECT_FALSE(TVxlNumberFormat::FormatNumber(1, u"[Color10]0", nullptr, &English()).HasColor);
+}
+
+TEST(NumberFormat, DigitPlaceholdersGroupingScalingAndExponents) {
+  CheckCases({
+      {1234567.891, u"#,##0.00", "1,234,567.89"},
+      {1234567, u"#,##0,", "1,235"},
+      {123456789, u"0.0,,", "123.5"},
+      {0.125, u"0%", "13%"},
+      {0, u"#,##0", "0"},
+      {0, u"#,###", ""},
+      {12.5, u".00", "12.50"},
+      {2, u"0.##", "2."},
+      {1.5, u"???.??", "  1.5 "},
+      {12345, u"0.00E+00", "1.23E+04"},
+      {0.00012345, u"0.00E+00", "1.23E-04"},
+      {12345, u"0.00E-00", "1.23E04"},
+      {12345, u"##0.0E+0", "12.3E+3"},
+      {9.99, u"0.0E+0", "1.0E+1"},
+      {999.96, u"##0.0E+0", "1.0E+3"},
+      {0, u"#.##E+00", "0.00E+00"},
+      {1e20, u"0", "100000000000000000000"},
+      {1.0 / 3, u"0.000000000000000000", "0.333333333333333000"},
+      {0.5, u"0.0E+0%", "5.0E-1%"},
+      {2.675, u"0.00", "2.68"},
+      {-1234.5, u"#,##0.00", "-1,234.50"},
+      {5, u"0000", "0005"},
+      {5, u"0,000", "0,005"},
+      {0.05, u"#.##", ".05"},
+      {123, u"0", "123"},
+      {1e15 + 0.3, u"0.0", "1000000000000000.0"},
+      {1.23e-30, u"0.00", "0.00"},
+      {-0.001, u"0.00", "-0.00"},
+  });
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  CheckCases({{nan, u"0.00", "#NUM!"}, {inf, u"0.00", "#NUM!"}, {1e306, u"0%%%", "#NUM!"}});
+}
+
+TEST(NumberFormat, Fractions) {
+  CheckCases({
+      {5.25, u"# ?/?", "5 1/4"},
+      {-5.25, u"# ?/?", "-5 1/4"},
+      {5, u"# ?/?", "5  "},
+      {0.3333, u"# ?/?", " 1/3"},
+      {2.5, u"?/?", "5/2"},
+      {0.7071, u"?\?/?\?", "70/99"},
+      {1.3, u"# ?/8", "1 2/8"},
+      {1.99, u"# ?/8", "2  "},
+      {0.5, u"# ?/?\?", " 1/2 "},
+      {0.5, u"0/4", "2/4"},
+      {1.3, u"# ?/8 \"lb\"", "1 2/8 lb"},
+      {3.14159, u"# ??\?/??\?", "3  16/113"},
+      {0.5, u"0/10", "5/10"},
+  });
+}
+
+TEST(NumberFormat, DatesAndTimesInBothDateSystems) {
+  TNumberFormatWorkbook dates1904;
+  dates1904.Dates1904 = true;
+  CheckCases({
+      {60, u"dd/mm/yyyy", "28/02/1900"},
+      {59, u"dd/mm/yyyy", "28/02/1900"},
+      {61, u"dd/mm/yyyy", "01/03/1900"},
+      {0, u"dd/mm/yyyy", "31/12/1899"},
+      {-1, u"dd/mm/yyyy", "###################"},
+      {3000000, u"dd/mm/yyyy", "###################"},
+      {44190.5, u"d mmm yy h:mm", "25 Dec 20 12:00"},
+      {44190, u"dddd, mmmm d, yyyy", "Friday, December 25, 2020"},
+      {44190, u"ddd mmmmm", "Fri D"},
+      {44190.545, u"h:mm AM/PM", "1:04 PM"},
+      {44190.545, u"h:mm am/pm", "1:04 PM"},
+      {44190.545, u"AM/PM h:mm", "PM 13:04"},
+      {44190.25, u"hh:mm a/p", "06:00 A"},
+      {0.0423611111, u"mm:ss", "01:00"},
+      {44190, u"mm/dd", "12/25"},
+      {0.5423611111, u"h mm", "13 01"},
+      {0.5423611111, u"h.mm", "13.01"},
+      {44190, u"dd.mm.yyyy", "25.12.2020"},
+      {1.5, u"[h]:mm", "36:00"},
+      {1.4999999999, u"[h]:mm", "36:00"},
+      {1.49999, u"[h]:mm", "35:59"},
+      {0.5, u"[mm]:ss", "720:00"},
+      {0.25, u"[hhh]", "006"},
+      {1.5, u"[h] mm", "36 00"},
+      {1e308, u"[h]", "###################"},
+      {1e12, u"[s]", "86400000000000000"},
+      {0.5000115741, u"hh:mm:ss.000", "12:00:01.000"},
+      {1.5 / 86400, u"ss.0", "01.5"},
+      {1.56 / 86400, u"ss.00", "01.56"},
+      {0.5000069, u"hh:mm:ss", "12:00:00"},
+      {44317, u"mmmmm", "M"},
+      {44190, u"yyyy\"年\"m\"月\"d\"日\"", "2020年12月25日"},
+      {44190.5, u"dd/mm/yyyy [h]", "25/12/2020 1060572"},
+      {0, u"[$-F800]", "Sunday, December 31, 1899"},
+  });
+  CheckCases({{0, u"dd/mm/yyyy", "01/01/1904"}, {-1, u"dd/mm/yyyy", "-02/01/1904"}}, &dates1904);
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatDateTime(-1, u"dd/mm/yyyy", nullptr, &English())), "###################");
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatDateTime(44190, u"dd/mm/yyyy", nullptr, &English())), "25/12/2020");
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatDateTime(1461, u"dd/mm/yyyy", &dates1904, &English())), "-02/01/1904");
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatDateTime(1.5, u"", nullptr, &English())), "12/31/1899 12:00:00 PM");
+}
+
+TEST(NumberFormat, OneCodeUnderDifferentSettings) {
+  struct Case {
+    double Value;
+    const char16_t* Code;
+    const char* English;
+    const char* Estonian;
+  };
+  const Case cases[] = {
+      {1234567.891, u"#,##0.00", "1,234,567.89", "1\u00A0234\u00A0567,89"},
+      {44190, u"dd/mm/yyyy", "25/12/2020", "25.12.2020"},
+      {44190, u"dddd d mmmm", "Friday 25 December", "reede 25 detsember"},
+      {0.5, u"hh:mm", "12:00", "12:00"},
+      {1.5, u"General", "1.5", "1,5"},
+      {44190, u"[$-F800]", "Friday, December 25, 2020", "25. detsember 2020"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(c.Value, c.Code, nullptr, &English())), c.English) << ToUtf8(c.Code);
+    EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(c.Value, c.Code, nullptr, &Estonian())), c.Estonian)
+        << ToUtf8(c.Code);
+  }
+}
+
+TEST(NumberFormat, TextValues) {
+  struct Case {
+    const char16_t* Code;
+    const char* Expected;
+    bool HasColor;
+  };
+  const Case cases[] = {
+      {u"0.00", "x", false},
+      {u"0;0;0;\"<\"@\">\"", "<x>", false},
+      {u"[Green]", "x", true},
+      {u"[Green]@", "x", true},
+      {u"[Green]0", "x", false},
+      {u"[Green]General", "x", true},
+      {u"\"(\"@\")\"", "(x)", false},
+      {u"0;0;0;", "", false},
+      {u"@ abc", "x", false},
+  };
+  for (const Case& c : cases) {
+    const TFormattedValue result = TVxlNumberFormat::FormatText(u"x", c.Code, nullptr, &English());
+    EXPECT_EQ(Show(result), c.Expected) << ToUtf8(c.Code);
+    EXPECT_EQ(result.HasColor, c.HasColor) << ToUtf8(c.Code);
+  }
+}
+
+TEST(NumberFormat, DateTimeFormatDetectionAndDefaults) {
+  for (const char16_t* code : {u"dd/mm/yyyy", u"[h]:mm", u"[$-F400]", u"h:mm AM/PM", u"mmm-yy"})
+    EXPECT_TRUE(TVxlNumberFormat::IsDateTimeFormat(code)) << ToUtf8(code);
+  for (const char16_t* code : {u"0.00", u"@", u"General", u"\"d\"0", u"# ?/?", u""})
+    EXPECT_FALSE(TVxlNumberFormat::IsDateTimeFormat(code)) << ToUtf8(code);
+  TRegionalSettings dayFirst = InitInvariantFormatSettings();
+  dayFirst.ShortDateFormat = u"dd.MM.yyyy";
+  dayFirst.TimeSeparator = u'.';
+  {
+    TScopedSystemFormatSettings scoped(dayFirst);
+    EXPECT_EQ(ToUtf8(TVxlNumberFormat::DefaultDateFormat()), "dd/mm/YYYY");
+    EXPECT_EQ(ToUtf8(TVxlNumberFormat::DefaultDateTimeFormat()), "dd/mm/YYYY hh.mm");
+  }
+  TRegionalSettings unknown = InitInvariantFormatSettings();
+  unknown.ShortDateFormat = u"";
+  TScopedSystemFormatSettings scoped(unknown);
+  EXPECT_EQ(ToUtf8(TVxlNumberFormat::DefaultDateFormat()), "mm/dd/YYYY");
+}
+
+TEST(NumberFormat, HideZeroValuesAppliesOnlyWithAWorkbook) {
+  TNumberFormatWorkbook workbook;
+  workbook.HideZeroValues = true;
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(0, u"0.00", &workbook, &English())), "");
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(0, u"0.00", nullptr, &English())), "0.00");
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(1, u"0.00", &workbook, &English())), "1.00");
+}
+
+TEST(NumberFormat, LocaleBracketsChangeNamesButNotSeparators) {
+  struct Case {
+    double Value;
+    const char16_t* Code;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {44190, u"[$-407]dddd", "Freitag"},
+      {44190, u"[$-409]mmmm", "December"},
+      {44190, u"[$-425]dddd d. mmmm", "reede 25. detsember"},
+      {44190, u"[$-40C]mmmm yyyy", "décembre 2020"},
+      {1234.5, u"[$-425]#,##0.00", "1,234.50"},
+      {44190, u"[$-ZZZZ]mmmm", "December"},
+      {44190, u"[$-9999]mmmm", "December"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(c.Value, c.Code, nullptr, &English())), c.Expected) << ToUtf8(c.Code);
+  // Under the culture's own settings the same code shows the culture's separators.
+  const TRegionalSettings estonia = RegionalSettingsForLocale("et-EE");
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(44190, u"[$-425]dd/mm/yyyy", nullptr, &estonia)), "25.12.2020");
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(1.5, u"0.00", nullptr, &estonia)), "1,50");
+}
+
+TEST(NumberFormat, CellValuesOfEveryKind) {
+  TRegionalSettings settings = InitInvariantFormatSettings();
+  TScopedSystemFormatSettings current(settings);
+  struct Case {
+    TCellValue Value;
+    const char16_t* Code;
+    const char* Expected;
+    bool HasDate;
+  };
+  const Case cases[] = {
+      {TCellValue::CreateNumber(1234.5), u"#,##0.00", "1,234.50", false},
+      {TCellValue::CreateNumber(1234.5), u"", "1234.5", false},
+      {TCellValue::CreateDateTime(44190.5), u"dd/mm/yyyy hh:mm", "25/12/2020 12:00", true},
+      {TCellValue::CreateDateTime(44190.5), u"", "12/25/2020 12:00:00 PM", false},
+      {TCellValue::CreateBoolean(true), u"0.00", "TRUE", false},
+      {TCellValue::CreateBoolean(false), u"", "FALSE", false},
+      {TCellValue::CreateError(7), u"0.00", "#DIV/0!", false},
+      {TCellValue::CreateError(42), u"", "#N/A", false},
+      {TCellValue(), u"0.00", "", false},
+      {TCellValue::CreateString(u"x"), u"\"<\"@\">\"", "<x>", false},
+      {TCellValue::CreateFormula(TFormula::Create(u"=A1", TSingleFormulaValue::CreateNumber(0.25), {})), u"0%", "25%",
+       false},
+      {TCellValue::CreateFormula(TFormula::Create(u"=NOW()", TSingleFormulaValue::CreateDateTime(44190), {})),
+       u"yyyy", "2020", true},
+  };
+  for (const Case& c : cases) {
+    TUIColor color = TUIColor::Empty();
+    TRichString text;
+    bool hasTime = true, hasDate = !c.HasDate;
+    TVxlNumberFormat::FormatValueEx(c.Value, c.Code, color, text, hasTime, hasDate);
+    EXPECT_EQ(ToUtf8(text.Value), c.Expected) << ToUtf8(c.Code);
+    EXPECT_EQ(hasDate, c.HasDate) << ToUtf8(c.Code);
+    EXPECT_TRUE(color.IsEmpty());
+    EXPECT_EQ(ToUtf8(TVxlNumberFormat::FormatValueToString(c.Value, c.Code)), c.Expected);
+  }
+}
+
+TEST(NumberFormat, RichTextKeepsItsRunsUnlessTheCodeFormatsText) {
+  TRTFRuns runs(1);
+  runs[0].FirstChar = 1;
+  const TCellValue rich = TCellValue::CreateRichString(TRichString::CreateWithRuns(u"abc", runs));
+  TUIColor color = TUIColor::Empty();
+  TRichString text;
+  TVxlNumberFormat::FormatValue(rich, u"0.00", color, text);
+  EXPECT_EQ(text.RunCount(), 1);
+  EXPECT_EQ(ToUtf8(text.Value), "abc");
+  TVxlNumberFormat::FormatValue(rich, u"[Red]\"(\"@\")\"", color, text);
+  EXPECT_EQ(text.RunCount(), 0);
+  EXPECT_EQ(ToUtf8(text.Value), "(abc)");
+  EXPECT_EQ(color, TUIColor::Create(0xFFFF0000));
+  // A colour already set stays when the chosen section names none.
+  TVxlNumberFormat::FormatValue(TCellValue::CreateNumber(1), u"0", color, text);
+  EXPECT_EQ(color, TUIColor::Create(0xFFFF0000));
+}
+
+TEST(NumberFormat, HiddenZerosOfCellValues) {
+  TNumberFormatWorkbook workbook;
+  workbook.HideZeroValues = true;
+  TUIColor color = TUIColor::Empty();
+  TRichString text(u"old");
+  TVxlNumberFormat::FormatValue(TCellValue::CreateNumber(0), u"[Red]0.00", color, text, &workbook);
+  EXPECT_EQ(ToUtf8(text.Value), "");
+  EXPECT_TRUE(color.IsEmpty());
+  EXPECT_EQ(ToUtf8(TVxlNumberFormat::FormatValueToString(TCellValue::CreateString(u"0"), u"0.00", &workbook)), "0");
+}
+
+TEST(NumberFormat, SameCodeUnderTheEstonianAndAmericanCultures) {
+  const TRegionalSettings estonia = RegionalSettingsForLocale("et-EE");
+  const TRegionalSettings america = RegionalSettingsForLocale("en-US");
+  ASSERT_EQ(estonia.DecimalSeparator, u',');
+  ASSERT_EQ(america.DecimalSeparator, u'.');
+  const std::u16string estonianAmount = std::u16string(u"1") + estonia.ThousandSeparator + u"234,50";
+  EXPECT_EQ(TVxlNumberFormat::FormatNumber(1234.5, u"#,##0.00", nullptr, &estonia).Text, estonianAmount);
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(1234.5, u"#,##0.00", nullptr, &america)), "1,234.50");
+  const std::u16string date = TVxlNumberFormat::FormatNumber(44190, u"dd/mm/yyyy", nullptr, &estonia).Text;
+  EXPECT_EQ(date, std::u16string(u"25") + estonia.DateSeparator + u"12" + estonia.DateSeparator + u"2020");
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(44190, u"dd/mm/yyyy", nullptr, &america)), "25/12/2020");
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(44190, u"mmmm", nullptr, &estonia)), "detsember");
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(44190, u"mmmm", nullptr, &america)), "December");
+}
+
+TEST(NumberFormat, OversizedCodesAreFormattedLikeShortOnes) {
+  const std::u16string code = u"0\"" + std::u16string(3000, u'a') + u"\"";
+  for (int i = 0; i < 2; ++i) {
+    const std::u16string text = TVxlNumberFormat::FormatNumber(5, code, nullptr, &English()).Text;
+    ASSERT_EQ(text.size(), 3001u);
+    EXPECT_EQ(text.substr(0, 2), u"5a");
+  }
+}
+
+// Codes from files can be long: literals before a date or digit part are read one by one without
+// scanning the rest of the code again for each of them, and the result is what a short code gives.
+TEST(NumberFormat, LongCodesOfLiteralsReadLikeShortOnes) {
+  const std::u16string ones(20000, u'1');
+  EXPECT_EQ(TVxlNumberFormat::FormatNumber(5, ones + u"0", nullptr, &English()).Text, ones + u"5");
+  EXPECT_EQ(TVxlNumberFormat::FormatNumber(5, ones, nullptr, &English()).Text, ones);
+  const std::u16string dollars(20000, u'$');
+  EXPECT_EQ(TVxlNumberFormat::FormatNumber(44190.75, dollars + u"yyyy", nullptr, &English()).Text, dollars + u"2020");
+  // Inside a date part, a long run of one character that is no date element stays text.
+  const std::u16string zeros(20000, u'0');
+  EXPECT_EQ(TVxlNumberFormat::FormatNumber(44190.75, u"yyyy" + zeros, nullptr, &English()).Text, u"2020" + zeros);
+  const std::u16string quoted = u"\"" + std::u16string(20000, u'd') + u"\"";
+  EXPECT_EQ(TVxlNumberFormat::FormatNumber(5, ones + quoted + u"/\"0\"0", nullptr, &English()).Text,
+            ones + quoted.substr(1, 20000) + u"/05");
+  // A short run of quotes that the date and digit parts read differently keeps its literals.
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(5, u"'\"d\"'\"d\"/\"0\"", nullptr, &English())), "'d'd/0");
+  // A long code made of nothing but such characters is read as General rather than for ever.
+  std::u16string hostile;
+  for (int i = 0; i < 20000; ++i) hostile += u"'\"d\"/\"0\"";
+  EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(5, hostile, nullptr, &English())), "5");
+}

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Core/streams/MemoryStream.h"
+#include "Core/base/VexiloException.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
+#include "XlsAdapter/records/BOFRecord.h"
+#include "XlsAdapter/records/SaveData.h"
+#include "XlsAdapter/records/BaseSection.h"
+#include "XlsAdapter/records/BaseRecordList.h"
+#include "XlsAdapter/records/ContinueRecord.h"
+#include "XlsAdapter/records/EOFRecord.h"
+#include "XlsAdapter/records/PxlStream.h"
+#include "XlsAdapter/records/RCX.h"
+#include "XlsAdapter/workbook/RecordStreamLoader.h"
+#include "XlsAdapter/workbook/WorkbookLoader.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::Bytes;
+using testing::AppendRecord;
+using testing::TTestSection;
+using testing::Written;
+using testing::XlsErrorOf;
+
+Bytes ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(RecordHeader, LengthsUpTo8233AreAccepted) {
+  TRecordHeader header;
+  header.SetSize(8233);
+  EXPECT_EQ(header.GetSize(), 8233);
+  header.SetSize(8234);
+  EXPECT_EQ(XlsErrorOf([&] { header.GetSize(); }), 4);
+}
+
+TEST(ReadRecordBytes, CrossesIntoTheAttachedContinuation) {
+  TxBaseRecord record(0x00FC, Bytes{0, 1, 2, 3, 4, 5, 6, 7});
+  Bytes more(20);
+  for (int i = 0; i < 20; ++i) more[i] = uint8_t(100 + i);
+  record.AddContinue(std::make_unique<TContinueRecord>(0x003C, more));
+  const TxBaseRecord* current = &record;
+  int64_t position = 6;
+  Bytes buffer(10);
+  ReadRecordBytes(current, position, buffer);
+  EXPECT_EQ(buffer, (Bytes{6, 7, 100, 101, 102, 103, 104, 105, 106, 107}));
+  EXPECT_EQ(current, record.Continue.get());
+  EXPECT_EQ(position, 8);
+
+  Bytes tooMuch(13);
+  EXPECT_EQ(XlsErrorOf([&] { ReadRecordBytes(current, position, tooMuch); }), 14);
+  position = 21;
+  Bytes one(1);
+  EXPECT_EQ(XlsErrorOf([&] { ReadRecordBytes(current, position, one); }), 14);
+}
+
+TEST(ReadRecordBytes, ReadsSameIdRecordsFromTheLoaderAndSkipsHFPictureHeaders) {
+  Bytes stream;
+  Bytes second(20);
+  for (int i = 0; i < 20; ++i) second[i] = uint8_t(i);
+  AppendRecord(stream, 0x0866, Bytes{0xA0, 0xA1});
+  AppendRecord(stream, 0x0866, second);
+  AppendRecord(stream, 0x0012, Bytes{0, 0});
+  TRecordStreamLoader loader(stream, true);
+  loader.ReadHeader();
+  std::unique_ptr<TBaseRecord> first = loader.LoadRecord(true);
+  auto* current = static_cast<TxBaseRecord*>(first.get());
+  TxBaseRecord* start = current;
+  int64_t position = 0;
+  Bytes buffer(5);
+  ReadRecordBytesEx(current, position, buffer, &loader, 5, 0);
+  EXPECT_EQ(buffer, (Bytes{0xA0, 0xA1, 14, 15, 16}));
+  EXPECT_EQ(position, 17);
+  ASSERT_TRUE(start->Continue);
+  EXPECT_EQ(start->Continue->Data.size(), 20u);
+  // The next record has another id: it does not continue the picture.
+  EXPECT_EQ(XlsErrorOf([&] { ReadRecordBytesEx(current, position, buffer, &loader, 4, 0); }), 14);
+}
+
+TEST(BOFRecord, TemplatesAndVersionKinds) {
+  const Bytes globals = std::unique_ptr<TBOFRecord>(TBOFRecord::CreateGlobals(4))->Data;
+  EXPECT_EQ(globals, (Bytes{0x00, 0x06, 0x05, 0x00, 0xAA, 0x1F, 0xCD, 0x07, 0xC9, 0x00, 0x01, 0x00, 0x06, 0x04, 0, 0}));
+  EXPECT_EQ(TBOFRecord::CreateGlobals(5)->Data[13], 6);
+  EXPECT_EQ(TBOFRecord::CreateGlobals(8)->Data[13], 7);
+  const std::pair<int32_t, uint16_t> kinds[] = {{0, 0x10}, {1, 0x20}, {2, 0x10}, {3, 0x40}, {7, 0x05}};
+  for (auto [kind, type] : kinds) EXPECT_EQ(TBOFRecord::CreateForSheet(kind)->BofType(), type) << kind;
+  const std::pair<uint8_t, int32_t> versions[] = {{3, 0}, {4, 1}, {5, 3}, {6, 2}, {7, 3}};
+  for (auto [byte, kind] : versions) {
+    auto bof = TBOFRecord::CreateGlobals(4);
+    bof->Data[13] = byte;
+    EXPECT_EQ(bof->GetVersionKind(), kind) << int(byte);
+  }
+  EXPECT_EQ(TBOFRecord::CreateFromBiff5(Bytes{0x00, 0x05, 0x05, 0x00})->GetVersionKind(), 1);
+  EXPECT_EQ(TBOFRecord::CreateFromBiff5(Bytes{0x00, 0x05, 0x10, 0x00})->BofType(), 0x10);
+}
+
+TEST(BOFRecord, RejectsOldVersionsAndShortBodies) {
+  EXPECT_EQ(XlsErrorOf([] { TBOFRecord(0x0809, Bytes{0x00, 0x05, 0x10, 0x00}); }), 16);
+  EXPECT_EQ(XlsErrorOf([] { TBOFRecord(0x0809, Bytes{0x00, 0x06}); }), 4);
+  // A short BIFF8 body is completed, so the saved record stays consistent with its size.
+  TBOFRecord shortBof(0x0809, Bytes{0x00, 0x06, 0x10, 0x00, 1, 2, 3, 4});
+  EXPECT_EQ(shortBof.TotalSize(), 20);
+  EXPECT_EQ(Written(shortBof).size(), 20u);
+}
+
+TEST(BOFRecord, IsSavedWithThisProgramsBuildAndVersion) {
+  TBOFRecord other(0x0809, Bytes{0x00, 0x06, 0x10, 0x00, 0x11, 0x22, 0x33, 0x44, 1, 2, 3, 4, 5, 0x08, 0xEE, 0xFF});
+  EXPECT_EQ(Written(other), (Bytes{0x09, 0x08, 16, 0, 0x00, 0x06, 0x10, 0x00, 0xAA, 0x1F, 0xCD, 0x07, 0xC9, 0x00, 0x01,
+                                   0x00, 0x06, 0x04, 0xEE, 0xFF}));
+}
+
+TEST(BOFRecord, TheDeterministicDumpCanLeaveItOut) {
+  std::unique_ptr<TBOFRecord> bof = TBOFRecord::CreateGlobals(8);
+  TSaveData saveData;
+  for (auto [flags, expected] : {std::pair{uint8_t(0x08), size_t(0)}, {uint8_t(0x0F), size_t(0)}, {uint8_t(0x07), size_t(20)}}) {
+    saveData.DumpFlags = flags;
+    MemOle2 stream;
+    bof->SaveToStream(stream, &saveData, 0);
+    EXPECT_EQ(stream.GetBytes().size(), expected) << int(flags);
+  }
+}
+
+TEST(BOFRecord, AContinuationIsNeitherWrittenNorCounted) {
+  std::unique_ptr<TBOFRecord> bof = TBOFRecord::CreateGlobals(8);
+  bof->AddContinue(std::make_unique<TContinueRecord>(kContinueRecordId, Bytes{1, 2}));
+  EXPECT_EQ(bof->TotalSize(), 20);
+  EXPECT_EQ(Written(*bof).size(), 20u);
+}
+
+TEST(BOFRecord, PocketExcelTakesOnlyGlobalsAndWorksheets) {
+  TMemoryStream out;
+  TPxlStream pxl(out);
+  TBOFRecord::CreateForSheet(0)->SaveToPxl(pxl, nullptr);
+  TEOFRecord::CreateNew()->SaveToPxl(pxl, nullptr);
+  EXPECT_EQ(out.Bytes(), (Bytes{9, 0x0F, 0x01, 0x10, 0x00, 10}));
+  EXPECT_THROW(TBOFRecord::CreateForSheet(1)->SaveToPxl(pxl, nullptr), EAssertionFailed);
+}
+
+TEST(BaseSection, RecordsPlaceThemselvesWhileLoading) {
+  Bytes stream;
+  AppendRecord(stream, 0x0012, Bytes{7, 0});
+  AppendRecord(stream, 0x0809, std::unique_ptr<TBOFRecord>(TBOFRecord::CreateForSheet(0))->Data);
+  AppendRecord(stream, 0x000A, {});
+  TRecordStreamLoader loader(stream, false);
+  loader.ReadHeader();
+  TTestSection sheet;
+  TSheetLoadState state;
+  EXPECT_EQ(XlsErrorOf([&] { sheet.TotalSize(nullptr, false); }), 29);
+
+  TRCX rcx;
+  std::unique_ptr<TBaseRecord> record = loader.LoadRecordEx(&rcx, false);
+  EXPECT_EQ(rcx.Row, 7);
+  record->LoadIntoSheet(record, sheet, &rcx, loader, state);
+  EXPECT_EQ(record, nullptr);
+  EXPECT_EQ(sheet.Others.Count(), 1);
+
+  record = loader.LoadRecord(false);
+  EXPECT_EQ(XlsErrorOf([&] { record->LoadIntoSheet(record, sheet, nullptr, loader, state); }), 4);
+  sheet.SetBOF(std::unique_ptr<TBOFRecord>(static_cast<TBOFRecord*>(record.release())));
+
+  record = loader.LoadRecord(false);
+  EXPECT_FALSE(state.Finished);
+  record->LoadIntoSheet(record, sheet, nullptr, loader, state);
+  EXPECT_TRUE(state.Finished);
+  EXPECT_EQ(sheet.TotalSize(nullptr, false), 24);
+
+  // Past the end every read gives a made-up EOF.
+  EXPECT_TRUE(loader.Eof());
+  EXPECT_EQ(loader.LoadRecord(false)->GetId(), 0x000A);
+}
+
+TEST(RecordStreamLoader, DamagedStreamsAreFileErrors) {
+  struct Case {
+    const char* what;
+    Bytes stream;
+    int32_t code;
+  } cases[] = {
+      {"length beyond the record limit", {0x12, 0x00, 0x2A, 0x20}, 4},
+      {"body cut short", {0x12, 0x00, 0x08, 0x00, 1, 2}, 13},
+      {"header cut short", {0x12, 0x00, 0x02, 0x00, 1, 2, 0x0A}, 13},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(XlsErrorOf([&] {
+                TRecordStreamLoader loader(c.stream, false);
+                loader.ReadHeader();
+                while (!loader.Eof()) loader.LoadRecord(true);
+              }),
+              c.code)
+        << c.what;
+  }
+}
+
+TEST(RecordStreamLoader, ContinueRecordsAttachToTheRecordBefore) {
+  Bytes stream;
+  AppendRecord(stream, 0x00FC, Bytes{1, 2});
+  AppendRecord(stream, 0x003C, Bytes{3});
+  AppendRecord(stream, 0x003C, Bytes{4});
+  AppendRecord(stream, 0x000A, {});
+  TRecordStreamLoader loader(stream, false);
+  loader.ReadHeader();
+  std::unique_ptr<TBaseRecord> record = loader.LoadRecord(true);
+  EXPECT_EQ(record->TotalSizeNoHeaders(), 4);
+  EXPECT_EQ(record->TotalSize(), 16);
+  EXPECT_EQ(loader.LoadRecord(true)->GetId(), 0x000A);
+  EXPECT_TRUE(loader.Eof());
+}
+
+// Every record of real "Workbook" streams read as raw records and written back gives the stream
+// byte for byte; read as typed records, every BOF is matched by an EOF.
+TEST(RecordStreamLoader, RealWorkbookStreamsRoundTripByteForByte) {
+  int streams = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(VEXILO_TEST_DATA_DIR "/records")) {
+    if (entry.path().extension() != ".workbook") continue;
+    ++streams;
+    const Bytes original = ReadFile(entry.path());
+    TRecordStreamLoader loader(original, true);
+    loader.ReadHeader();
+    TMiscRecordList records;
+    while (!loader.Eof()) records.Add(loader.LoadRecord(true));
+    MemOle2 out;
+    records.SaveToStream(out, nullptr, 0);
+    EXPECT_EQ(out.GetBytes(), original) << entry.path();
+    EXPECT_EQ(records.TotalSize(), int64_t(original.size())) << entry.path();
+
+    TRecordStreamLoader typed(original, false);
+    typed.ReadHeader();
+    int depth = 0, sections = 0;
+    while (!typed.Eof()) {
+      auto record = typed.LoadRecord(true);
+      if (dynamic_cast<TBOFRecord*>(record.get())) ++depth, ++sections;
+      if (dynamic_cast<TEOFRecord*>(record.get())) --depth;
+    }
+    EXPECT_EQ(depth, 0) << entry.path();
+    EXPECT_GE(sections, 2) << entry.path();
+  }
+  EXPECT_GE(streams, 5);
+}
+
+}  // namespace
+}  // namespace Vexilo

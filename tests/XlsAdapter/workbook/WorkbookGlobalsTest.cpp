@@ -1,0 +1,370 @@
+// The workbook-global section as far as the format tables need it: records place themselves while
+// the globals load, XFEXT depends on the XFCRC, defaults complete a loaded workbook, palette and
+// style formats go through the globals.
+#include <gtest/gtest.h>
+
+#include "XlsAdapter/formats/XFTestBodies.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/streams/MemoryStream.h"
+#include "Core/base/VexiloException.h"
+#include "Core/cells/VxlFormat.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
+#include "XlsAdapter/ole2/MemOle2.h"
+#include "XlsAdapter/formats/BuiltInStyles.h"
+#include "XlsAdapter/records/SaveData.h"
+#include "XlsAdapter/formats/XFCRCRecord.h"
+#include "XlsAdapter/formats/XFChecksum.h"
+#include "XlsAdapter/records/BOFRecord.h"
+#include "XlsAdapter/records/EOFRecord.h"
+#include "XlsAdapter/records/PxlSaveData.h"
+#include "XlsAdapter/records/PxlStream.h"
+#include "XlsAdapter/workbook/RecordFactory.h"
+#include "XlsAdapter/workbook/RecordStreamLoader.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
+#include "XlsAdapter/workbook/WorkbookLoader.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::AppendRecord;
+using testing::Bytes;
+using testing::ExtWithRgbFill;
+using testing::SplitRecords;
+using testing::XFBody;
+using testing::XlsErrorOf;
+
+const Bytes kArial = {0xC8, 0, 0, 0, 0xFF, 0x7F, 0x90, 0x01, 0, 0, 0, 0, 0, 0, 5, 0, 'A', 'r', 'i', 'a', 'l'};
+const Bytes kClrtClient = {3, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0x12, 0x34, 0x56, 0};
+const Bytes kCodePage = {0xB0, 0x04};
+const Bytes kWindow1 = {0x68, 0x01, 0x0E, 0x01, 0x5C, 0x3A, 0xBE, 0x23, 0x38, 0, 0, 0, 0, 0, 1, 0, 0x58, 0x02};
+
+Bytes GlobalsBof() { return TBOFRecord::CreateGlobals(8)->Data; }
+
+// A cell XF with parent file XF `parent`.
+Bytes CellXF(int32_t parent) {
+  Bytes b = XFBody(false);
+  SetWord(b, 4, uint32_t(parent << 4 | 1));
+  return b;
+}
+
+Bytes StyleExFor(const std::u16string& name, uint8_t flags) {
+  Bytes b(18, 0);
+  SetWord(b, 0, kStyleExRecordId);
+  b[12] = flags, b[13] = 0, b[14] = 0xFF, b[15] = 0xFF, b[16] = uint8_t(name.size());
+  for (char16_t c : name) b.insert(b.end(), {uint8_t(c), 0});
+  b.insert(b.end(), {0, 0, 0, 0});
+  return b;
+}
+
+Bytes XFCRCBody(int32_t count, uint32_t crc) {
+  Bytes b(20, 0);
+  SetWord(b, 0, kXFCRCRecordId);
+  SetWord(b, 14, uint32_t(count));
+  SetCardinal(b, 16, crc);
+  return b;
+}
+
+// Reads a globals substream (BOF first) into the globals.
+void Load(TWorkbookGlobals& globals, const Bytes& stream) {
+  TRecordStreamLoader loader(stream, false);
+  loader.ReadHeader();
+  std::unique_ptr<TBaseRecord> bof = loader.LoadRecord(true);
+  ASSERT_EQ(bof->GetId(), kBOFRecordId);
+  globals.LoadFromStream(loader, TakeRecord<TBOFRecord>(bof));
+}
+
+Bytes Saved(const TWorkbookGlobals& globals) {
+  MemOle2 out;
+  TSaveData save;
+  globals.SaveToStream(out, &save);
+  return out.GetBytes();
+}
+
+// BOF, CODEPAGE, five fonts, a custom format, style XFs 0 ("Normal") and 1 ("Mine", hidden through
+// its STYLEEXT), cell XFs 2 and 3 (the second with parent "Mine"), a short palette, CLRTCLIENT,
+// WINDOW1, EOF.
+Bytes SmallGlobals() {
+  Bytes s;
+  AppendRecord(s, kBOFRecordId, GlobalsBof());
+  AppendRecord(s, 0x0042, kCodePage);
+  for (int i = 0; i < 5; ++i) AppendRecord(s, kFontRecordId, kArial);
+  AppendRecord(s, kFormatRecordId, {0xA4, 0, 3, 0, 0, '0', '.', '0'});
+  AppendRecord(s, kXFRecordId, XFBody(true));
+  AppendRecord(s, kXFRecordId, XFBody(true));
+  AppendRecord(s, kXFRecordId, CellXF(0));
+  AppendRecord(s, kXFRecordId, CellXF(1));
+  AppendRecord(s, kStyleRecordId, {0x00, 0x80, 0x00, 0xFF});
+  AppendRecord(s, kStyleRecordId, {0x01, 0x00, 4, 0, 0, 'M', 'i', 'n', 'e'});
+  AppendRecord(s, kStyleExRecordId, StyleExFor(u"Mine", 2));
+  AppendRecord(s, kPaletteRecordId, {1, 0, 0x11, 0x22, 0x33, 0});
+  AppendRecord(s, kClrtClientRecordId, kClrtClient);
+  AppendRecord(s, 0x003D, kWindow1);
+  AppendRecord(s, kEOFRecordId, {});
+  return s;
+}
+
+// Written, the globals gain the thirteen outline style XFs the workbook lacked.
+void ExpectSmallGlobals(const TWorkbookGlobals& globals, int32_t styleXFs) {
+  EXPECT_EQ(globals.Fonts.Count(), 5);
+  EXPECT_EQ(globals.Formats.GetFormat(164), u"0.0");
+  ASSERT_EQ(globals.StyleXFs.Count(), styleXFs);
+  ASSERT_EQ(globals.CellXFs.Count(), 2);
+  EXPECT_EQ(globals.CellXFs[0]->Parent(), 0);
+  EXPECT_EQ(globals.CellXFs[1]->Parent(), 1);
+  EXPECT_EQ(globals.Styles.FindStyleXF(u"Normal"), 0);
+  EXPECT_EQ(globals.Styles.FindStyleXF(u"Mine"), 1);
+  TStyleRecord* mine = nullptr;
+  ASSERT_TRUE(const_cast<TStyleRecordList&>(globals.Styles).TryGetStyle(u"Mine", mine));
+  EXPECT_TRUE(mine->Hidden);
+  EXPECT_EQ(globals.GetCellFormat(1).Parent, u"Mine");
+  // Outline placeholders only for the style XFs that exist, never written.
+  EXPECT_EQ(globals.Styles.FindStyleXF(u"RowLevel_1"), 1);
+  EXPECT_EQ(globals.Styles.FindStyleXF(u"ColLevel_1"), styleXFs > 2 ? 2 : -1);
+  EXPECT_EQ(globals.GetPaletteColor(0), TUIColor::Create(0xFF112233));
+  EXPECT_EQ(globals.GetPaletteColor(1), DefaultPaletteRecord().GetColor(1));
+  ASSERT_NE(globals.ClrtClient, nullptr);
+  EXPECT_EQ(globals.ClrtClient->Data, kClrtClient);
+  ASSERT_EQ(globals.OtherRecords.Count(), 2);
+  EXPECT_EQ(globals.OtherRecords[0]->GetId(), 0x0042);
+  EXPECT_EQ(globals.OtherRecords[1]->GetId(), 0x003D);
+}
+
+TEST(WorkbookGlobals, FormatRecordsPlaceThemselvesAndTheRestIsKeptInFileOrder) {
+  TWorkbookGlobals globals;
+  Load(globals, SmallGlobals());
+  ExpectSmallGlobals(globals, 2);
+  EXPECT_EQ(globals.XFMap()->GetCellXF(3), 1);
+  EXPECT_EQ(globals.XFMap()->GetStyleXF(1), 1);
+
+  // Written in the fixed order, with exactly the size the section reports.
+  const Bytes saved = Saved(globals);
+  EXPECT_EQ(int64_t(saved.size()), globals.TotalSize(nullptr, false));
+  std::vector<int32_t> ids;
+  for (const auto& [id, body] : SplitRecords(saved))
+    if (ids.empty() || ids.back() != id) ids.push_back(id);
+  EXPECT_EQ(ids, (std::vector<int32_t>{kBOFRecordId, kFontRecordId, kFormatRecordId, kXFRecordId, kStyleRecordId,
+                                       kStyleExRecordId, kPaletteRecordId, kClrtClientRecordId, 0x0042, 0x003D,
+                                       kEOFRecordId}));
+  const auto records = SplitRecords(saved);
+  EXPECT_EQ(records[records.size() - 4].second, kClrtClient);
+  EXPECT_EQ(records[records.size() - 3].second, kCodePage);
+  EXPECT_EQ(records[records.size() - 2].second, kWindow1);
+
+  // What was written loads into the same tables and writes itself again unchanged.
+  TWorkbookGlobals again;
+  Load(again, saved);
+  ExpectSmallGlobals(again, 15);
+  EXPECT_EQ(Saved(again), saved);
+}
+
+TEST(WorkbookGlobals, PocketExcelFormHasFontsFormatsAndCellXFs) {
+  TWorkbookGlobals globals;
+  Load(globals, SmallGlobals());
+  TMemoryStream out;
+  TPxlStream pxl(out);
+  globals.SaveToPxl(pxl, nullptr);
+  const Bytes& bytes = out.Bytes();
+  // BOF (5), five fonts of 26 bytes, one format (id byte, count, three characters), two XFs of 23, EOF.
+  ASSERT_EQ(bytes.size(), size_t(5 + 5 * 26 + 8 + 2 * 23 + 1));
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 5), (Bytes{9, 0x0F, 0x01, 0x05, 0x00}));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(bytes[size_t(5 + 26 * i)], 0x31);
+  EXPECT_EQ(Bytes(bytes.begin() + 135, bytes.begin() + 143), (Bytes{0x1E, 3, '0', 0, '.', 0, '0', 0}));
+  EXPECT_EQ(bytes[143], 0xE0);
+  EXPECT_EQ(bytes[166], 0xE0);
+  EXPECT_EQ(bytes.back(), 10);
+  // The style XFs are not part of a Pocket Excel file; without BOF nothing is written.
+  TWorkbookGlobals empty;
+  EXPECT_EQ(XlsErrorOf([&] { empty.SaveToPxl(pxl, nullptr); }), int32_t(XlsErr::SectionNotLoaded));
+}
+
+TEST(WorkbookGlobals, RecordsOutsideTheGlobalsStayWithTheSectionsOtherRecords) {
+  // A sheet keeps its PALETTE and CLRTCLIENT (charts take theirs once they are read) with its other records.
+  testing::TTestSection sheet;
+  TRecordStreamLoader loader(Bytes{}, false);
+  TWorkbookLoader workbookLoader(&loader);
+  TSheetLoadState state;
+  for (const auto& [id, body] : {std::pair{kClrtClientRecordId, kClrtClient}, std::pair{kPaletteRecordId, Bytes{}},
+                                 std::pair{kFontRecordId, kArial}}) {
+    std::unique_ptr<TBaseRecord> record = CreateRecordFromData(id, body);
+    record->LoadIntoSheet(record, sheet, nullptr, loader, state);
+    record = CreateRecordFromData(id, body);
+    record->LoadIntoWorkbook(record, sheet, workbookLoader);
+  }
+  ASSERT_EQ(sheet.Others.Count(), 6);
+  EXPECT_EQ(testing::Written(*sheet.Others[0]), testing::Written(TxBaseRecord(kClrtClientRecordId, kClrtClient)));
+  // Without a workbook's map an XF record stays the bytes it was.
+  EXPECT_EQ(CreateRecordFromData(kXFRecordId, XFBody(true))->GetId(), kXFRecordId);
+  EXPECT_NE(dynamic_cast<TxBaseRecord*>(CreateRecordFromData(kXFRecordId, XFBody(true)).get()), nullptr);
+}
+
+TEST(WorkbookGlobals, XFExtIsAppliedOnlyWhenTheXFCRCMatchesTheXFsRead) {
+  uint32_t crc = 0;
+  UpdateXFCRC(XFBody(true), crc);
+  UpdateXFCRC(CellXF(0), crc);
+  struct Case {
+    const char* What;
+    bool HasXFCRC;
+    int32_t Count;
+    uint32_t Crc;
+    bool Applied;
+  } cases[] = {
+      {"matching", true, 2, crc, true},
+      {"count one short", true, 1, crc, false},
+      {"checksum differs", true, 2, crc ^ 1, false},
+      {"no XFCRC", false, 2, crc, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Bytes s;
+    AppendRecord(s, kBOFRecordId, GlobalsBof());
+    AppendRecord(s, kXFRecordId, XFBody(true));
+    AppendRecord(s, kXFRecordId, CellXF(0));
+    if (c.HasXFCRC) AppendRecord(s, kXFCRCRecordId, XFCRCBody(c.Count, c.Crc));
+    AppendRecord(s, kXFExtRecordId, ExtWithRgbFill(1, 0x123456));
+    AppendRecord(s, kEOFRecordId, {});
+    TWorkbookGlobals globals;
+    Load(globals, s);
+    const TExcelColor fill = globals.Fills.GetPattern(globals.CellXFs[0]->Values().FillIndex).FgColor;
+    EXPECT_EQ(fill.Kind, c.Applied ? TColorType::RGB : TColorType::Indexed);
+    // XFCRC and XFEXT only inform the load; a save makes them anew.
+    EXPECT_EQ(globals.OtherRecords.Count(), 0);
+  }
+}
+
+TEST(WorkbookGlobals, XFCRCRecordIsNeverKeptOrWritten) {
+  TXFCRCRecord record(kXFCRCRecordId, XFCRCBody(17, 0xDEADBEEF));
+  EXPECT_EQ(record.Count, 17);
+  EXPECT_EQ(record.Crc, 0xDEADBEEFu);
+  EXPECT_EQ(record.GetId(), -1);
+  const auto copy = record.Clone();
+  EXPECT_EQ(static_cast<TXFCRCRecord&>(*copy).Count, 17);
+  EXPECT_EQ(static_cast<TXFCRCRecord&>(*copy).Crc, 0xDEADBEEFu);
+  const auto internalError = [](const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const EVexiloCoreException& e) {
+      return e.ErrorCode() == int32_t(VxlErr::InternalError);
+    }
+    return false;
+  };
+  MemOle2 out;
+  EXPECT_TRUE(internalError([&] { record.SaveToStream(out, nullptr, 0); }));
+  EXPECT_TRUE(internalError([&] { (void)record.TotalSize(); }));
+  EXPECT_TRUE(internalError([&] { (void)record.TotalSizeNoHeaders(); }));
+  EXPECT_TRUE(internalError([&] { (void)record.DoCopyTo(nullptr); }));
+  EXPECT_THROW(TXFCRCRecord(kXFCRCRecordId, Bytes(19, 0)), EVexiloException);
+}
+
+TEST(WorkbookGlobals, LoadedWorkbooksGetTheDefaultsTheyLack) {
+  // Nothing but EOF: BOF, font, the two fills, style XF 0 with "Normal" and cell XF 0 on it.
+  {
+    Bytes s;
+    AppendRecord(s, kEOFRecordId, {});
+    TRecordStreamLoader loader(s, false);
+    loader.ReadHeader();
+    TWorkbookGlobals globals;
+    globals.LoadFromStream(loader, nullptr);
+    ASSERT_NE(globals.BOF(), nullptr);
+    EXPECT_EQ(globals.BOF()->BofType(), TBOFRecord::kGlobals);
+    EXPECT_EQ(globals.Fonts.Count(), 1);
+    EXPECT_EQ(globals.Fills.Count(), 2);
+    ASSERT_EQ(globals.StyleXFs.Count(), 1);
+    ASSERT_EQ(globals.CellXFs.Count(), 1);
+    EXPECT_EQ(globals.Styles.FindStyleXF(u"Normal"), 0);
+    EXPECT_EQ(globals.GetCellFormat(0).ParentStyleName(), u"Normal");
+    EXPECT_EQ(int64_t(Saved(globals).size()), globals.TotalSize(nullptr, false));
+  }
+  // Cell XFs without a style XF: style XF 0 is made on the file's font 0, which stays as it was.
+  {
+    Bytes s;
+    AppendRecord(s, kBOFRecordId, GlobalsBof());
+    AppendRecord(s, kFontRecordId, kArial);
+    AppendRecord(s, kXFRecordId, CellXF(0));
+    AppendRecord(s, kEOFRecordId, {});
+    TWorkbookGlobals globals;
+    Load(globals, s);
+    ASSERT_EQ(globals.StyleXFs.Count(), 1);
+    EXPECT_TRUE(globals.StyleXFs[0]->IsStyle());
+    EXPECT_EQ(globals.StyleXFs[0]->Values().FontIndex, 0);
+    EXPECT_EQ(globals.Fonts.Count(), 1);
+    EXPECT_EQ(globals.Fonts[0]->Name, u"Arial");
+    EXPECT_EQ(globals.GetCellFormat(0).ParentStyleName(), u"Normal");
+  }
+  // Without BOF or EOF nothing is written.
+  TWorkbookGlobals empty;
+  MemOle2 out;
+  EXPECT_EQ(XlsErrorOf([&] { empty.SaveToStream(out, nullptr); }), int32_t(XlsErr::SectionNotLoaded));
+  EXPECT_EQ(XlsErrorOf([&] { (void)empty.TotalSize(nullptr, false); }), int32_t(XlsErr::SectionNotLoaded));
+}
+
+TEST(WorkbookGlobals, PaletteReadsTheDefaultUntilAColourIsSet) {
+  TWorkbookGlobals globals;
+  EXPECT_EQ(globals.GetPaletteColor(2), TUIColor::Create(0xFFFF0000));
+  EXPECT_TRUE(globals.PaletteHasColor(TUIColor::Create(0xFF993366)));
+  EXPECT_EQ(XlsErrorOf([&] { globals.SetPaletteColor(56, TUIColor::Create(0xFF123456)); }), 1);
+  EXPECT_EQ(globals.Palette, nullptr);  // a failed change leaves the workbook without a palette
+  EXPECT_EQ(XlsErrorOf([&] { (void)globals.GetPaletteColor(56); }), 31);
+
+  globals.SetPaletteColor(3, TUIColor::Create(0xFF123456));
+  ASSERT_NE(globals.Palette, nullptr);
+  EXPECT_EQ(globals.GetPaletteColor(3), TUIColor::Create(0xFF123456));
+  EXPECT_TRUE(globals.PaletteHasColor(TUIColor::Create(0xFF123456)));
+  EXPECT_FALSE(globals.PaletteHasColor(TUIColor::Create(0xFF00FF00)));  // entry 3 held it alone
+  EXPECT_TRUE(globals.PaletteHasColor(TUIColor::Create(0xFF0000FF)));
+  EXPECT_EQ(globals.GetPaletteColorRecord(3).L, TLabColor::FromColor(TUIColor::Create(0xFF123456)).L);
+
+  // Colours the cell XFs use go into palette entries no XF uses.
+  globals.EnsureDefaultRecords();
+  TVxlFormat format = globals.GetCellFormat(0);
+  format.Font.Color = TExcelColor::FromArgb(0xFF654321);
+  AddFormat(format, globals.Tables());
+  EXPECT_FALSE(globals.PaletteHasColor(TUIColor::Create(0xFF654321)));
+  globals.CellXFs.RemapUsedColors(56, globals, nullptr);
+  EXPECT_TRUE(globals.PaletteHasColor(TUIColor::Create(0xFF654321)));
+}
+
+TEST(WorkbookGlobals, StyleFormatsReplaceTheStylesXFAndItsCellsFollow) {
+  TWorkbookGlobals globals;
+  globals.EnsureDefaultRecords();
+  TVxlFormat plain;
+  plain.InitDefault();
+  const int32_t mine = globals.AddFormat(plain, u"Mine");
+  EXPECT_EQ(mine, 1);
+  EXPECT_TRUE(globals.StyleXFs[mine]->IsStyle());
+  globals.Styles.SetStyle(u"Mine", mine);
+  TVxlFormat cell = plain;
+  cell.Parent = u"Mine";
+  const int32_t cellXF = AddFormat(cell, globals.Tables());
+  EXPECT_EQ(globals.CellXFs[cellXF]->Parent(), mine);
+
+  TVxlFormat bold = plain;
+  bold.Font.Style = TVxlFontStyles::Bold;
+  EXPECT_EQ(globals.AddFormat(bold, u"Mine"), mine);
+  EXPECT_EQ(globals.StyleXFs.Count(), 2);
+  EXPECT_EQ(globals.GetStyleFormat(mine).Font.Style, TVxlFontStyles::Bold);
+  EXPECT_EQ(globals.GetCellFormat(cellXF).Font.Style, TVxlFontStyles::Bold);  // the font follows the style
+
+  // The Normal style also replaces font 0.
+  TVxlFormat courier = plain;
+  courier.Font.Name = u"Courier New";
+  EXPECT_EQ(globals.AddFormat(courier, u"Normal"), 0);
+  EXPECT_EQ(globals.Fonts[0]->Name, u"Courier New");
+
+  // Built-in styles created for cell formats get style XFs of their own, also when their formats are equal.
+  TVxlFormat first = plain, second = plain;
+  first.Parent = GetBuiltInStyleName(12, 0);
+  second.Parent = GetBuiltInStyleName(13, 0);
+  AddFormat(first, globals.Tables());
+  AddFormat(second, globals.Tables());
+  EXPECT_NE(globals.Styles.FindStyleXF(first.Parent), globals.Styles.FindStyleXF(second.Parent));
+
+  // A position outside the list reads as XF 0.
+  EXPECT_EQ(globals.GetCellFormat(cellXF).Parent, u"Mine");
+  EXPECT_EQ(globals.GetCellFormat(99).Parent, globals.GetCellFormat(0).Parent);
+  EXPECT_EQ(globals.GetCellFormat(99).Parent, u"Normal");
+  EXPECT_EQ(globals.GetStyleFormat(-1).Font.Name, u"Courier New");
+  EXPECT_NE(globals.GetStyleFormat(mine).Font.Name, u"Courier New");
+}
+
+}  // namespace
+}  // namespace Vexilo
