@@ -63,7 +63,9 @@ inline float GetSingleAt(std::span<const uint8_t> data, size_t index) { return D
 // The 64-bit float at index.
 inline double GetDoubleAt(std::span<const uint8_t> data, size_t index) { return Detail::ReadLE<double>(data, index); }
 
-// Stores the 8 bytes of value from index; the whole range must lie inside the array.
+// Stores value from index, little-endian; the whole range must lie inside the array.
+inline void PutUInt16At(std::span<uint8_t> data, size_t index, uint16_t value) { Detail::WriteLE(data, index, value); }
+inline void PutUInt32At(std::span<uint8_t> data, size_t index, uint32_t value) { Detail::WriteLE(data, index, value); }
 inline void PutInt64At(std::span<uint8_t> data, size_t index, int64_t value) { Detail::WriteLE(data, index, value); }
 
 // New little-endian arrays of 8, 2, 4 and 4 bytes.

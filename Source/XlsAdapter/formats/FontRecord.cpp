@@ -3,6 +3,7 @@
 #include "Core/text/Hashing.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/Biff8Strings.h"
+#include "XlsAdapter/records/RecordReader.h"
 #include "XlsAdapter/formats/FontRecordList.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/PxlSaveData.h"
@@ -14,7 +15,8 @@ namespace Vexilo {
 
 namespace {
 
-constexpr int64_t kNameOffset = 14;
+// The fixed fields and the name's count byte.
+constexpr int64_t kShortestBody = 15;
 constexpr TAutomaticColor kFontAutomaticKind = 1;
 
 // Option flag bits of the FONT body.
@@ -57,23 +59,25 @@ uint8_t CodeOfUnderline(TVxlUnderline kind) {
 }  // namespace
 
 TFontRecord::TFontRecord(int32_t, std::span<const uint8_t> body, int32_t codePage) {
-  CheckByteRange(body.size(), 0, kNameOffset + 1);
-  Height = GetWord(body, 0);
-  const uint16_t options = GetWord(body, 2);
+  CheckByteRange(body.size(), 0, kShortestBody);
+  TRecordReader reader(body);
+  Height = reader.ReadUInt16();
+  const uint16_t options = reader.ReadUInt16();
   LegacyBit = options & 1;
+  Color = TExcelColor::FromBiffIndex(reader.ReadUInt16());
   TVxlFontStyles style = TVxlFontStyles::None;
   for (const auto& o : kOptionBits) style = WithStyle(style, o.Style, (options & o.Bit) != 0);
-  style = WithStyle(style, TVxlFontStyles::Bold, GetWord(body, 6) == 700);
-  const uint16_t escapement = GetWord(body, 8);
+  style = WithStyle(style, TVxlFontStyles::Bold, reader.ReadUInt16() == 700);
+  const uint16_t escapement = reader.ReadUInt16();
   style = WithStyle(style, TVxlFontStyles::Superscript, escapement == 1);
   style = WithStyle(style, TVxlFontStyles::Subscript, escapement == 2);
   Style = style;
-  Color = TExcelColor::FromBiffIndex(GetWord(body, 4));
-  Underline = UnderlineOfCode(body[10]);
-  Family = body[11];
-  CharSet = body[12];
-  Reserved = body[13];
-  ReadBiffString(1, body, kNameOffset, Name, codePage);
+  Underline = UnderlineOfCode(reader.ReadByte());
+  Family = reader.ReadByte();
+  CharSet = reader.ReadByte();
+  Reserved = reader.ReadByte();
+  // The name may be a code-page string of an older file: read by the string readers that know them.
+  ReadBiffString(1, body, int64_t(reader.Position()), Name, codePage);
   Shareable = true;
 }
 
@@ -109,27 +113,27 @@ TBytes TFontRecord::BuildBody(IColorContext* workbook) const {
   // Checked before anything is built: the name's count is one byte.
   if (Name.size() > 255) RaiseXlsError(XlsErr::InvalidString);
   TBytes body(size_t(TotalSizeNoHeaders()), 0);
-  SetWord(body, 0, uint32_t(Height));
+  PutUInt16At(body, 0, uint32_t(Height));
   uint16_t options = LegacyBit & 1;
   for (const auto& o : kOptionBits)
     if (HasStyle(Style, o.Style)) options |= o.Bit;
   if (Underline == TVxlUnderline::Single) options |= kUnderlined;
-  SetWord(body, 2, options);
+  PutUInt16At(body, 2, options);
   // Without a workbook only the colours that need no palette have an index; others fall back to
   // the automatic colour rather than writing an invalid index.
   int32_t colorIndex = workbook ? Color.ToBiffIndexCached(workbook, kFontAutomaticKind, colorCache_)
                                 : Color.ToBiffIndex(nullptr, kFontAutomaticKind);
   if (colorIndex < 0) colorIndex = AutomaticColorToBiffIndex(kFontAutomaticKind, kFontAutomaticKind);
-  SetWord(body, 4, uint32_t(colorIndex));
-  SetWord(body, 6, HasStyle(Style, TVxlFontStyles::Bold) ? 700 : 400);
-  SetWord(body, 8, HasStyle(Style, TVxlFontStyles::Subscript) ? 2 : HasStyle(Style, TVxlFontStyles::Superscript) ? 1 : 0);
+  PutUInt16At(body, 4, uint32_t(colorIndex));
+  PutUInt16At(body, 6, HasStyle(Style, TVxlFontStyles::Bold) ? 700 : 400);
+  PutUInt16At(body, 8, HasStyle(Style, TVxlFontStyles::Subscript) ? 2 : HasStyle(Style, TVxlFontStyles::Superscript) ? 1 : 0);
   body[10] = CodeOfUnderline(Underline);
   body[11] = Family;
   body[12] = CharSet;
   body[13] = Reserved;
   body[14] = uint8_t(Name.size());
   body[15] = 1;  // 16-bit characters
-  for (size_t i = 0; i < Name.size(); ++i) SetWord(body, 16 + 2 * int64_t(i), Name[i]);
+  for (size_t i = 0; i < Name.size(); ++i) PutUInt16At(body, 16 + 2 * int64_t(i), Name[i]);
   return body;
 }
 
@@ -161,7 +165,7 @@ void TFontRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t
 void TFontRecord::SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const {
   IColorContext* workbook = saveData ? saveData->Workbook : nullptr;
   TBytes body = BuildBody(workbook);
-  SetWord(body, 4, Color.NearestPaletteIndex(workbook));
+  PutUInt16At(body, 4, Color.NearestPaletteIndex(workbook));
   stream.WriteByte(0x31);
   stream.WriteBytes(body, 0, 14);
   stream.WriteString(Name);

@@ -134,7 +134,7 @@ std::u16string GetBuiltInFormat(int32_t id) {
 std::u16string_view PxlBuiltInFormat(int32_t index) { return FindIn(kPxlFormats, index); }
 
 TFormatRecord::TFormatRecord(int32_t, TBytes body) {
-  FormatId = GetWord(body, 0);
+  FormatId = GetUInt16At(body, 0);
   int64_t size = 0;
   ReadBiff8String(2, body, 2, size, Text);
 }

@@ -24,8 +24,8 @@ constexpr uint32_t kDefaultColors[PaletteColorCount] = {
 
 TBytes DefaultBody() {
   TBytes body(kBodySize, 0);
-  Vexilo::SetWord(body, 0, PaletteColorCount);
-  for (int32_t i = 0; i < PaletteColorCount; ++i) Vexilo::SetCardinal(body, 2 + 4 * i, SwapRedBlue(kDefaultColors[i]));
+  PutUInt16At(body, 0, PaletteColorCount);
+  for (int32_t i = 0; i < PaletteColorCount; ++i) PutUInt32At(body, 2 + 4 * i, SwapRedBlue(kDefaultColors[i]));
   return body;
 }
 
@@ -37,7 +37,7 @@ TPaletteRecord::TPaletteRecord(int32_t id, TBytes data) : TxBaseRecord(id, std::
   if (DataSize() < kBodySize || GetWord(0) < PaletteColorCount) {
     TBytes body = DefaultBody();
     std::copy_n(Data.begin(), std::min<size_t>(Data.size(), body.size()), body.begin());
-    Vexilo::SetWord(body, 0, PaletteColorCount);
+    PutUInt16At(body, 0, PaletteColorCount);
     Data = std::move(body);
   }
   BuildTables();

@@ -18,7 +18,7 @@ constexpr size_t kMaxStyleExProps = 7000;
 }  // namespace
 
 TStyleRecord::TStyleRecord(int32_t, std::span<const uint8_t> body, const TBiff8XFMap* xfMap, int32_t codePage) {
-  const uint16_t word = GetWord(body, 0);
+  const uint16_t word = GetUInt16At(body, 0);
   const int32_t fileXF = word & 0xFFF;
   StyleXF = xfMap ? xfMap->GetStyleXF(fileXF) : fileXF;
   if (word & 0x8000) {
@@ -82,13 +82,13 @@ void TStyleRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, int32_
   }
   if (!NeedsStyleExt()) return;
   TBytes ext(size_t(StyleExBodySize()), 0);
-  SetWord(ext, 0, kStyleExRecordId);
+  PutUInt16At(ext, 0, kStyleExRecordId);
   ext[12] = uint8_t((IsBuiltIn() ? 1 : 0) | (Hidden ? 2 : 0) | (Custom ? 4 : 0));
   ext[13] = uint8_t(Category);
   ext[14] = IsBuiltIn() ? uint8_t(BuiltInId) : 0xFF;
   ext[15] = uint8_t(Level);
-  SetWord(ext, 16, uint32_t(Name.size()));
-  for (size_t i = 0; i < Name.size(); ++i) SetWord(ext, 18 + 2 * int64_t(i), Name[i]);
+  PutUInt16At(ext, 16, uint32_t(Name.size()));
+  for (size_t i = 0; i < Name.size(); ++i) PutUInt16At(ext, 18 + 2 * int64_t(i), Name[i]);
   std::copy(XFProps.begin(), XFProps.end(), ext.begin() + 18 + 2 * int64_t(Name.size()));  // else 4 zero bytes
   stream.WriteHeader(kStyleExRecordId, uint16_t(ext.size()));
   stream.WriteMem(ext, int64_t(ext.size()));

@@ -7,7 +7,7 @@
 namespace Vexilo {
 
 TXFCRCRecord::TXFCRCRecord(int32_t, std::span<const uint8_t> body)
-    : Crc(GetCardinal(body, 16)), Count(GetWord(body, 14)) {}
+    : Crc(GetUInt32At(body, 16)), Count(GetUInt16At(body, 14)) {}
 
 void TXFCRCRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>&, TBaseSection&, TWorkbookLoader& workbookLoader) {
   workbookLoader.XFCRCCount = Count;

@@ -56,9 +56,9 @@ void KeepPaletteIndex(const TExcelColor& present, const TExcelColor& full, TColo
 
 std::shared_ptr<TExcelGradient> ReadGradient(std::span<const uint8_t> d) {
   CheckByteRange(d.size(), 0, 48);
-  const uint32_t type = GetCardinal(d, 0);
+  const uint32_t type = GetUInt32At(d, 0);
   if (type > 1) return nullptr;
-  const int32_t count = GetWord(d, 44);
+  const int32_t count = GetUInt16At(d, 44);
   CheckByteRange(d.size(), 48, int64_t(count) * 22);  // the stops must be there before any is read
   TGradientStops stops;
   for (int32_t i = 0; i < count; ++i) {
@@ -224,8 +224,8 @@ void ApplyXFExt(TXFRecord& xf, const TXFExtRecord& ext, TFormatTables& t, IColor
   const int32_t count = ext.PropCount();
   for (int32_t i = 0; i < count; ++i) {
     CheckByteRange(data.size(), position, 4);
-    const int32_t type = GetWord(data, position);
-    const int64_t size = GetWord(data, position + 2);
+    const int32_t type = GetUInt16At(data, position);
+    const int64_t size = GetUInt16At(data, position + 2);
     // The size counts its own 4 bytes and must lie inside the record.
     if (size < 4) RaiseXlsError(XlsErr::ErrorReadingRecord);
     CheckByteRange(data.size(), position, size);
@@ -263,7 +263,7 @@ void ApplyXFExt(TXFRecord& xf, const TXFExtRecord& ext, TFormatTables& t, IColor
           font->SetScheme(t.Fonts, prop[0] == 1 ? TFontScheme::Major : prop[0] == 2 ? TFontScheme::Minor : TFontScheme::None);
         }
         break;
-      case 15: xf.SetIndent(uint8_t(GetWord(prop, 0))); break;
+      case 15: xf.SetIndent(uint8_t(GetUInt16At(prop, 0))); break;
       default: break;
     }
   }

@@ -113,15 +113,15 @@ std::unique_ptr<TXFRecord> TXFRecord::CreateBiff5(int32_t id, std::span<const ui
   TBytes bytes(body.begin(), body.begin() + kBiff5XFBodySize);
   const TXFDat dat(bytes);
   TXFValues v;
-  v.FontIndex = GetWord(bytes, 0);
-  v.FormatIndex = GetWord(bytes, 2);
-  const uint16_t options = GetWord(bytes, 4);
+  v.FontIndex = GetUInt16At(bytes, 0);
+  v.FormatIndex = GetUInt16At(bytes, 2);
+  const uint16_t options = GetUInt16At(bytes, 4);
   v.Locked = options & 1;
   v.FormulaHidden = options & 2;
   v.IsStyle = options & 4;
   const int32_t parent = options >> 4;
   v.Parent = v.IsStyle || xfMap == nullptr ? parent : xfMap->GetStyleXF(parent);
-  const uint16_t alignment = GetWord(bytes, 6);
+  const uint16_t alignment = GetUInt16At(bytes, 6);
   v.HAlign = alignment & 7;
   v.WrapText = alignment & 8;
   v.VAlign = (alignment >> 4) & 7;
@@ -130,9 +130,9 @@ std::unique_ptr<TXFRecord> TXFRecord::CreateBiff5(int32_t id, std::span<const ui
   for (size_t i = 0; i < std::size(kPartBits); ++i) v.LinkedStyle.*kPartBits[i].Flag = !(alignment & (1 << (10 + i)));
   v.LinkedStyle.AutomaticChoice = false;
 
-  const uint16_t fillAndBottom = GetWord(bytes, 10);
-  const uint16_t sides = GetWord(bytes, 12);
-  const uint16_t sideColors = GetWord(bytes, 14);
+  const uint16_t fillAndBottom = GetUInt16At(bytes, 10);
+  const uint16_t sides = GetUInt16At(bytes, 12);
+  const uint16_t sideColors = GetUInt16At(bytes, 14);
   TVxlBorders b;
   b.InitDefault();
   b.Bottom.Style = TVxlBorderStyle((fillAndBottom >> 6) & 7);

@@ -46,7 +46,7 @@ std::unique_ptr<TBOFRecord> TBOFRecord::CreateForSheet(int32_t kind) {
 
 std::unique_ptr<TBOFRecord> TBOFRecord::CreateFromBiff5(const TBytes& biff5Body) {
   if (biff5Body.size() < 4) RaiseXlsError(XlsErr::ErrorReadingRecords);
-  const uint16_t type = Vexilo::GetWord(biff5Body, 2);
+  const uint16_t type = GetUInt16At(biff5Body, 2);
   if (type == kGlobals) return CreateGlobals(4);
   std::unique_ptr<TBOFRecord> bof(new TBOFRecord(TTemplate{}));
   bof->SetWord(2, type);

@@ -29,7 +29,7 @@ int64_t ReadCount(int32_t lengthSize, std::span<const uint8_t> data, int64_t& po
   }
   if (lengthSize == 2) {
     position += 2;
-    return GetWord(data, position - 2);
+    return GetUInt16At(data, position - 2);
   }
   if (position < 0 || position >= int64_t(data.size())) RaiseEndOfData(size_t(std::max<int64_t>(position, 0)), 1, data.size());
   return data[position++];
@@ -48,13 +48,13 @@ void ReadFlagsAndSizes(std::span<const uint8_t> data, int64_t& position, THeader
   h.Flags = data[position++];
   if (h.Flags & Biff8StringFlags::RichSt) {
     if (!lenient || int64_t(data.size()) - position >= 2) {
-      h.RunCount = GetWord(data, position);
+      h.RunCount = GetUInt16At(data, position);
       position += 2;
     }
   }
   if (h.Flags & Biff8StringFlags::ExtSt) {
     if (!lenient || int64_t(data.size()) - position >= 4) {
-      h.ExtSize = CheckedExtSize(GetInt32(data, position));
+      h.ExtSize = CheckedExtSize(GetInt32At(data, position));
       position += 4;
     }
   }
@@ -70,7 +70,7 @@ std::u16string WideChars(std::span<const uint8_t> data, int64_t position, int64_
   if (count * 2 > int64_t(data.size()) - position)
     RaiseEndOfData(size_t(position), size_t(count * 2), data.size());
   std::u16string text(size_t(count), u'\0');
-  for (int64_t i = 0; i < count; ++i) text[i] = GetWord(data, position + 2 * i);
+  for (int64_t i = 0; i < count; ++i) text[i] = GetUInt16At(data, position + 2 * i);
   return text;
 }
 

@@ -1,18 +1,17 @@
 #include "XlsAdapter/records/CellList.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/cells/RichString.h"
 #include "Core/base/VexiloException.h"
+#include "XlsAdapter/records/CellRecords.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/ExcelString.h"
 #include "XlsAdapter/records/PxlSaveData.h"
 #include "XlsAdapter/records/PxlStream.h"
-#include "XlsAdapter/records/RKRecord.h"
-#include "XlsAdapter/records/RecordBytes.h"
+#include "XlsAdapter/records/RecordReader.h"
 #include "XlsAdapter/records/SST.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/records/xBaseRecord.h"
@@ -21,9 +20,9 @@ namespace Vexilo {
 
 namespace {
 
-constexpr uint16_t kDimensions = 0x0200;
-constexpr uint16_t kBlank = 0x0201, kNumber = 0x0203, kLabel = 0x0204, kBoolErr = 0x0205, kRow = 0x0208;
-constexpr uint16_t kRK = 0x027E, kMulRK = 0x00BD, kMulBlank = 0x00BE, kLabelSST = 0x00FD, kRString = 0x00D6;
+constexpr uint16_t kDimensions = 0x0200, kRow = 0x0208;
+// First row, row limit (32 bits each), first column, column limit, a reserved word.
+constexpr uint16_t kDimensionsBodySize = 14;
 constexpr int32_t kRowsPerBlock = 32;
 constexpr int32_t kRowsPerGroup = 16;
 const TCell kEmptyCell{};
@@ -33,22 +32,6 @@ void CheckRow(int32_t row) {
 }
 void CheckCol(int32_t col) {
   if (col < 0 || col > TCellList::MaxCol) RaiseCoreError(VxlErr::InvalidColumn, {col + 1});
-}
-
-// What the cell is written as in BIFF8.
-enum class TWriteKind { None, Blank, RK, Number, BoolErr, String, Record };
-
-TWriteKind WriteKindOf(const TCell& c, uint32_t& rk) {
-  switch (c.Kind) {
-    case TCellKind::Blank: return TWriteKind::Blank;
-    case TCellKind::Number: return TRKRecord::TryEncode(c.Payload.Number, rk) ? TWriteKind::RK : TWriteKind::Number;
-    case TCellKind::Boolean:
-    case TCellKind::Error: return TWriteKind::BoolErr;
-    case TCellKind::String: return TWriteKind::String;
-    case TCellKind::Record: return TWriteKind::Record;
-    case TCellKind::Empty: break;
-  }
-  return TWriteKind::None;
 }
 
 int32_t FileXF(const ICellXFMap* xfMap, int32_t xf) { return xfMap ? xfMap->CellXFToBiff8(xf) : xf; }
@@ -297,75 +280,34 @@ TRowRecord& TCellList::EnsureRowRecord(int32_t row) {
 }
 
 bool TCellList::LoadRecord(const TxBaseRecord& record, const ICellXFMap* xfMap) {
-  const TBytes& body = record.Data;
-  const uint16_t id = uint16_t(record.Id);
-  switch (id) {
-    case kBlank: case kNumber: case kLabel: case kBoolErr: case kRow: case kRK: case kMulRK:
-    case kMulBlank: case kLabelSST: case kRString: break;
-    default: return false;
-  }
-  const int32_t row = GetWord(body, 0);
-  if (id == kRow) {
-    EnsureRow(row).Row = TRowRecord::CreateFromData(body, xfMap);
+  const TCellRecordClass* single = FindCellRecord(record.Id);
+  const TCellRecordClass* run = single ? nullptr : FindCellRunRecord(record.Id);
+  if (!single && !run && record.Id != kRow) return false;
+  TRecordReader reader(record.Data);
+  const int32_t row = reader.ReadUInt16();
+  if (record.Id == kRow) {
+    EnsureRow(row).Row = TRowRecord::CreateFromData(record.Data, xfMap);
     return true;
   }
-  const int32_t col = GetWord(body, 2);
+  const int32_t col = reader.ReadUInt16();
   if (col > MaxCol) RaiseXlsError(XlsErr::ErrorReadingRecords);
-  auto xfOf = [&](int64_t offset) {
-    const int32_t fileXF = GetWord(body, offset);
+  auto readXF = [&] {
+    const int32_t fileXF = reader.ReadUInt16();
     return xfMap ? xfMap->GetCellXF(fileXF) : fileXF;
   };
-  switch (id) {
-    case kBlank: PutCell(row, TCell::Make(col, xfOf(4), TCellKind::Blank)); break;
-    case kNumber: {
-      CheckByteRange(body.size(), 6, 8);
-      uint64_t bits = 0;
-      for (int i = 7; i >= 0; --i) bits = (bits << 8) | body[size_t(6 + i)];
-      PutCell(row, TCell::MakeNumber(col, xfOf(4), std::bit_cast<double>(bits)));
-      break;
-    }
-    case kRK: PutCell(row, TCell::MakeNumber(col, xfOf(4), TRKRecord::RKToDouble(GetCardinal(body, 6)))); break;
-    case kBoolErr: {
-      CheckByteRange(body.size(), 6, 2);
-      PutCell(row, TCell::MakeBoolErr(col, xfOf(4), body[7] != 0, body[6]));
-      break;
-    }
-    case kLabelSST: {
-      const int32_t xf = xfOf(4);
-      PutCell(row, TCell::MakeString(col, xf, sst_.GetEntry(GetCardinal(body, 6))));
-      break;
-    }
-    case kLabel:
-    case kRString: {
-      const int32_t xf = xfOf(4);
-      const TxBaseRecord* current = &record;
-      int64_t position = 6;
-      TExcelString s = TExcelString::LoadFromRecord(2, current, position);
-      TBytes runs;
-      if (id == kRString) {
-        // The runs follow the string: a count and 4 bytes per run.
-        const int32_t count = GetWord(current->Data, position);
-        CheckByteRange(current->Data.size(), position + 2, int64_t(count) * 4);
-        runs.assign(current->Data.begin() + position + 2, current->Data.begin() + position + 2 + int64_t(count) * 4);
-      }
-      PutCell(row, TCell::MakeString(col, xf, sst_.AddText(s.Text, std::move(runs))));
-      break;
-    }
-    case kMulRK: {
-      // rw, colFirst, n x (ixfe, rk), colLast
-      const int64_t n = body.size() >= 6 ? int64_t(body.size() - 6) / 6 : 0;
-      if (col + n - 1 > MaxCol) RaiseXlsError(XlsErr::ErrorReadingRecords);
-      for (int64_t i = 0; i < n; ++i)
-        PutCell(row, TCell::MakeNumber(col + int32_t(i), xfOf(4 + 6 * i), TRKRecord::RKToDouble(GetCardinal(body, 6 + 6 * i))));
-      break;
-    }
-    case kMulBlank: {
-      const int64_t n = body.size() >= 6 ? int64_t(body.size() - 6) / 2 : 0;
-      if (col + n - 1 > MaxCol) RaiseXlsError(XlsErr::ErrorReadingRecords);
-      for (int64_t i = 0; i < n; ++i) PutCell(row, TCell::Make(col + int32_t(i), xfOf(4 + 2 * i), TCellKind::Blank));
-      break;
-    }
-    default: break;
+  const TCellReadContext context{sst_, record};
+  if (single) {
+    const int32_t xf = readXF();
+    PutCell(row, single->ReadValue(context, reader, col, xf));
+    return true;
+  }
+  // (XF, value) pairs up to the last column's word, which the cells themselves give again.
+  const int64_t pairSize = 2 + run->ValueSize;
+  const int64_t count = reader.Remaining() >= 2 ? int64_t(reader.Remaining() - 2) / pairSize : 0;
+  if (col + count - 1 > MaxCol) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t xf = readXF();
+    PutCell(row, run->ReadValue(context, reader, col + i, xf));
   }
   return true;
 }
@@ -388,7 +330,7 @@ TXlsCellRange TCellList::CalcDimensions() const {
 }
 
 void TCellList::SaveDimensions(IDataStream& stream, const TXlsCellRange& range) {
-  stream.WriteHeader(kDimensions, 14);
+  stream.WriteHeader(kDimensions, kDimensionsBodySize);
   const bool empty = range == TXlsCellRange::CreateEmpty();  // nothing on the sheet: rows 0..0 exclusive
   stream.Write32(uint32_t(std::clamp(range.Top, 0, MaxBiff8Row)));
   stream.Write32(uint32_t(empty ? 0 : std::clamp(range.Bottom + 1, 0, MaxBiff8Row + 1)));
@@ -403,28 +345,21 @@ int64_t TCellList::WriteRowCells(IDataStream* stream, const ICellXFMap* xfMap, i
   if (!cs.empty() && row > MaxBiff8Row) RaiseXlsError(XlsErr::TooManyRows, {row + 1, MaxBiff8Row + 1});
   size_t i = 0;
   while (i < cs.size()) {
-    uint32_t rk = 0;
-    const TWriteKind kind = WriteKindOf(cs[i], rk);
-    // A run of consecutive RK or blank cells becomes one MULRK or MULBLANK record.
-    if (kind == TWriteKind::RK || kind == TWriteKind::Blank) {
+    const TCellRecordClass* written = CellRecordOf(cs[i]);
+    // A run of consecutive cells of a kind that has a run record (RK, blank) becomes one record.
+    if (written && written->RunId != 0) {
       size_t j = i + 1;
-      uint32_t nextRk;
-      while (j < cs.size() && cs[j].Col == cs[j - 1].Col + 1 && WriteKindOf(cs[j], nextRk) == kind) ++j;
-      const size_t n = j - i;
-      if (n >= 2) {
+      while (j < cs.size() && cs[j].Col == cs[j - 1].Col + 1 && CellRecordOf(cs[j]) == written) ++j;
+      if (j - i >= 2) {
         CheckBiff8Col(cs[j - 1].Col);
-        const int32_t itemSize = kind == TWriteKind::RK ? 6 : 2;
-        const int32_t size = 6 + itemSize * int32_t(n);
+        const int32_t size = written->RunBodySize(int32_t(j - i));
         if (stream) {
-          stream->WriteHeader(kind == TWriteKind::RK ? kMulRK : kMulBlank, uint16_t(size));
+          stream->WriteHeader(written->RunId, uint16_t(size));
           stream->Write16(uint16_t(row));
           stream->Write16(cs[i].Col);
           for (size_t k = i; k < j; ++k) {
             stream->Write16(uint16_t(FileXF(xfMap, cs[k].XF)));
-            if (kind == TWriteKind::RK) {
-              TRKRecord::TryEncode(cs[k].Payload.Number, rk);
-              stream->Write32(rk);
-            }
+            written->WriteValue(*stream, cs[k]);
           }
           stream->Write16(cs[j - 1].Col);
         }
@@ -433,64 +368,29 @@ int64_t TCellList::WriteRowCells(IDataStream* stream, const ICellXFMap* xfMap, i
         continue;
       }
     }
-    const TCell& c = cs[i];
+    const TCell& c = cs[i++];
     CheckBiff8Col(c.Col);
     const int32_t xf = FileXF(xfMap, c.XF);
-    auto header = [&](uint16_t id, uint16_t size) {
-      stream->WriteHeader(id, size);
-      stream->Write16(uint16_t(row));
-      stream->Write16(c.Col);
-      stream->Write16(uint16_t(xf));
-    };
-    switch (kind) {
-      case TWriteKind::Blank:
-        if (stream) header(kBlank, 6);
-        total += 10;
-        break;
-      case TWriteKind::RK:
-        if (stream) {
-          header(kRK, 10);
-          stream->Write32(rk);
-        }
-        total += 14;
-        break;
-      case TWriteKind::Number:
-        if (stream) {
-          header(kNumber, 14);
-          const uint64_t bits = std::bit_cast<uint64_t>(c.Payload.Number);
-          stream->Write32(uint32_t(bits));
-          stream->Write32(uint32_t(bits >> 32));
-        }
-        total += 18;
-        break;
-      case TWriteKind::BoolErr:
-        if (stream) {
-          header(kBoolErr, 8);
-          const uint8_t bytes[2] = {c.Small, uint8_t(c.Kind == TCellKind::Error ? 1 : 0)};
-          stream->WriteMem(bytes, 2);
-        }
-        total += 12;
-        break;
-      case TWriteKind::String:
-        if (stream) {
-          header(kLabelSST, 10);
-          stream->Write32(c.Payload.Entry->Index);
-        }
-        total += 14;
-        break;
-      case TWriteKind::Record:
-        if (stream) c.Payload.Record->SaveCell(*stream, nullptr, row, c.Col, xf);
-        total += c.Payload.Record->TotalSize();
-        break;
-      case TWriteKind::None: break;
+    if (written) {
+      const int32_t size = written->BodySize();
+      if (stream) {
+        stream->WriteHeader(written->Id, uint16_t(size));
+        stream->Write16(uint16_t(row));
+        stream->Write16(c.Col);
+        stream->Write16(uint16_t(xf));
+        written->WriteValue(*stream, c);
+      }
+      total += 4 + size;
+    } else if (c.Kind == TCellKind::Record) {
+      if (stream) c.Payload.Record->SaveCell(*stream, nullptr, row, c.Col, xf);
+      total += c.Payload.Record->TotalSize();
     }
-    ++i;
   }
   return total;
 }
 
 int64_t TCellList::WriteRows(IDataStream* stream, const ICellXFMap* xfMap, const TXlsCellRange& dims) const {
-  int64_t total = 18;
+  int64_t total = 4 + kDimensionsBodySize;
   if (stream) SaveDimensions(*stream, dims);
   // Column bounds of each group of 16 rows, carried by every ROW record of the group.
   std::vector<std::pair<int32_t, int32_t>> groups(size_t(RowCount() + kRowsPerGroup - 1) / kRowsPerGroup, {-1, 0});
@@ -512,7 +412,7 @@ int64_t TCellList::WriteRows(IDataStream* stream, const ICellXFMap* xfMap, const
       const auto& g = groups[size_t(r / kRowsPerGroup)];
       if (stream) rec.SaveRowRecord(*stream, xfMap, r, std::max(g.first, 0), g.second);
       else if (r > MaxBiff8Row) RaiseXlsError(XlsErr::TooManyRows, {r + 1, MaxBiff8Row + 1});
-      total += 20;
+      total += rec.TotalSize();
     }
     for (int32_t r = block; r < end; ++r)
       if (const TCellRow* row = rows_[size_t(r)].get()) total += WriteRowCells(stream, xfMap, r, *row);

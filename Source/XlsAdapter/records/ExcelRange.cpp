@@ -24,20 +24,20 @@ uint32_t Biff8Col(int32_t col, bool clamp) {
 }  // namespace
 
 void TExcelRange::Load(std::span<const uint8_t> bytes, bool biff8Limits) {
-  R1 = GetWord(bytes, 0);
-  R2 = GetWord(bytes, 2);
-  C1 = GetWord(bytes, 4);
-  C2 = GetWord(bytes, 6);
+  R1 = GetUInt16At(bytes, 0);
+  R2 = GetUInt16At(bytes, 2);
+  C1 = GetUInt16At(bytes, 4);
+  C2 = GetUInt16At(bytes, 6);
   if (!biff8Limits) return;
   if (R2 == kBiff8MaxRow && R1 < kBiff8MaxRow) R2 = kMaxRow;
   if (C2 == kBiff8MaxCol && C1 < kBiff8MaxCol) C2 = kMaxCol;
 }
 
 void TExcelRange::Save(bool biff8Limits, std::span<uint8_t> bytes) const {
-  SetWord(bytes, 0, Biff8Row(R1, biff8Limits));
-  SetWord(bytes, 2, Biff8Row(R2, biff8Limits));
-  SetWord(bytes, 4, Biff8Col(C1, biff8Limits));
-  SetWord(bytes, 6, Biff8Col(C2, biff8Limits));
+  PutUInt16At(bytes, 0, Biff8Row(R1, biff8Limits));
+  PutUInt16At(bytes, 2, Biff8Row(R2, biff8Limits));
+  PutUInt16At(bytes, 4, Biff8Col(C1, biff8Limits));
+  PutUInt16At(bytes, 6, Biff8Col(C2, biff8Limits));
 }
 
 }  // namespace Vexilo

@@ -77,22 +77,22 @@ int64_t TExcelString::TotalSize() const {
 void TExcelString::CopyToPtrEx(std::span<uint8_t> buffer, int64_t position, bool withLength) const {
   CheckByteRange(buffer.size(), position, TotalSize() - (withLength ? 0 : LengthSize));
   if (withLength) {
-    if (LengthSize == 2) SetWord(buffer, position, uint32_t(Text.size()));
+    if (LengthSize == 2) PutUInt16At(buffer, position, uint32_t(Text.size()));
     else buffer[position] = static_cast<uint8_t>(Text.size());
     position += LengthSize;
   }
   buffer[position++] = Options;
   if (HasRichText()) {
-    SetWord(buffer, position, uint32_t(RichRuns.size() / 4));
+    PutUInt16At(buffer, position, uint32_t(RichRuns.size() / 4));
     position += 2;
   }
   if (HasFarInfo()) {
-    SetCardinal(buffer, position, uint32_t(FarEastData.size()));
+    PutUInt32At(buffer, position, uint32_t(FarEastData.size()));
     position += 4;
   }
   if (GetCharSize() == 2) {
     for (char16_t c : Text) {
-      SetWord(buffer, position, c);
+      PutUInt16At(buffer, position, c);
       position += 2;
     }
   } else {

@@ -124,7 +124,7 @@ void TRangeValuesList::Load(const TxBaseRecord& record, int64_t startOffset) {
   int64_t position = startOffset;
   uint8_t countBytes[2];
   ReadRecordBytes(current, position, countBytes);
-  const int32_t count = GetWord(countBytes, 0);
+  const int32_t count = GetUInt16At(countBytes, 0);
   // One range at a time: the count comes from the file and is not trusted for an allocation.
   for (int32_t i = 0; i < count; ++i) {
     uint8_t bytes[8];

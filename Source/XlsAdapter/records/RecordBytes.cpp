@@ -14,40 +14,10 @@ void CheckByteRange(size_t size, int64_t offset, int64_t count) {
     throw ERangeError(u"Range check error");
 }
 
-namespace {
-size_t ReadIndex(int64_t offset, size_t needed, size_t available) {
-  if (offset < 0) RaiseEndOfData(0, needed, available);
-  return static_cast<size_t>(offset);
-}
-}  // namespace
-
-uint16_t GetWord(std::span<const uint8_t> bytes, int64_t offset) {
-  return GetUInt16At(bytes, ReadIndex(offset, 2, bytes.size()));
-}
-
-void SetWord(std::span<uint8_t> bytes, int64_t offset, uint32_t value) {
-  CheckByteRange(bytes.size(), offset, 2);
-  bytes[offset] = static_cast<uint8_t>(value);
-  bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint32_t GetCardinal(std::span<const uint8_t> bytes, int64_t offset) {
-  return GetUInt32At(bytes, ReadIndex(offset, 4, bytes.size()));
-}
-
-int32_t GetInt32(std::span<const uint8_t> bytes, int64_t offset) {
-  return GetInt32At(bytes, ReadIndex(offset, 4, bytes.size()));
-}
-
-void SetCardinal(std::span<uint8_t> bytes, int64_t offset, uint32_t value) {
-  CheckByteRange(bytes.size(), offset, 4);
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 void IncWordChecked(std::span<uint8_t> bytes, int64_t offset, int32_t delta, XlsErr code, int32_t max) {
-  const int64_t result = int64_t(GetWord(bytes, offset)) + delta;
+  const int64_t result = int64_t(GetUInt16At(bytes, offset)) + delta;
   if (result < 0 || result > max) RaiseXlsError(code, {result + 1, int64_t(max) + 1});
-  SetWord(bytes, offset, static_cast<uint32_t>(result));
+  PutUInt16At(bytes, offset, static_cast<uint16_t>(result));
 }
 
 void IncIntChecked(int32_t& value, int32_t delta, int32_t max, XlsErr code) {
@@ -65,9 +35,9 @@ void IncIndexChecked(int32_t& value, int32_t delta, int32_t max, XlsErr code) {
 }
 
 void IncCardinal(std::span<uint8_t> bytes, int64_t offset, int64_t delta) {
-  const int64_t result = int64_t(GetCardinal(bytes, offset)) + delta;
+  const int64_t result = int64_t(GetUInt32At(bytes, offset)) + delta;
   if (result < 0 || result > int64_t(0xFFFFFFFF)) RaiseIntOverflow();
-  SetCardinal(bytes, offset, static_cast<uint32_t>(result));
+  PutUInt32At(bytes, offset, static_cast<uint32_t>(result));
 }
 
 int32_t AddAndClamp(int32_t a, int32_t b, int32_t max, int32_t min) {

@@ -1,8 +1,9 @@
 #pragma once
-// Bounds-checked little-endian access to record bodies. Every access must lie wholly inside the
-// array, otherwise nothing changes: a read past the end is the engine's end-of-data error (a record
-// cut short is a damaged file), a write outside is a range error. Record classes read and write
-// their raw data only through these.
+// What record classes do with their raw bodies besides reading and writing single fields: range
+// checks, checked increments of stored indexes, flag bits and byte-array comparisons. Fields are read
+// in order through TRecordReader, or at a given offset through ByteHelpers' Get...At and Put...At,
+// all bounds-checked: a read past the end is the engine's end-of-data error (a record cut short is a
+// damaged file), a write outside is a range error, and nothing changes.
 
 #include <cstdint>
 #include <span>
@@ -13,11 +14,6 @@
 
 namespace Vexilo {
 
-uint16_t GetWord(std::span<const uint8_t> bytes, int64_t offset);
-void SetWord(std::span<uint8_t> bytes, int64_t offset, uint32_t value);  // low 16 bits are stored
-uint32_t GetCardinal(std::span<const uint8_t> bytes, int64_t offset);
-int32_t GetInt32(std::span<const uint8_t> bytes, int64_t offset);
-void SetCardinal(std::span<uint8_t> bytes, int64_t offset, uint32_t value);
 // Throws the range error unless [offset, offset + count) lies inside an array of the given size.
 void CheckByteRange(size_t size, int64_t offset, int64_t count);
 

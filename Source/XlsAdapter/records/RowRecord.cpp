@@ -7,18 +7,23 @@
 #include "XlsAdapter/records/CellRecord.h"
 #include "XlsAdapter/records/PxlSaveData.h"
 #include "XlsAdapter/records/PxlStream.h"
-#include "XlsAdapter/records/RecordBytes.h"
+#include "XlsAdapter/records/RecordReader.h"
 #include "Core/errors/XlsErrors.h"
 
 namespace Vexilo {
 
 std::unique_ptr<TRowRecord> TRowRecord::CreateFromData(const TBytes& body, const ICellXFMap* xfMap) {
   if (body.size() < 16) RaiseXlsError(XlsErr::ErrorReadingRecord);
+  TRecordReader reader(body);
+  // The row is the cell list's to know, and the column bounds are worked out again on save.
+  reader.Skip(6);
   auto r = std::make_unique<TRowRecord>();
-  r->SetHeight(GetWord(body, 6) & 0x3FFF);
-  r->Reserved = GetWord(body, 10);
-  r->Options = body[12];
-  const uint16_t w = GetWord(body, 14);
+  r->SetHeight(reader.ReadUInt16() & 0x3FFF);
+  reader.Skip(2);
+  r->Reserved = reader.ReadUInt16();
+  r->Options = reader.ReadByte();
+  reader.Skip(1);  // bit 8 of the option word, always set
+  const uint16_t w = reader.ReadUInt16();
   const int32_t fileXF = w & 0xFFF;
   if (r->IsFormatted()) r->XF = xfMap ? xfMap->GetCellXF(fileXF) : fileXF;
   if (w & 0x1000) r->ExtraFlags |= 2;

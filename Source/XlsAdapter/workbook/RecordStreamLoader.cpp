@@ -58,7 +58,7 @@ std::unique_ptr<TBaseRecord> TRecordStreamLoader::LoadRecordEx(TRCX* rcx, bool) 
     UpdateXFCRC(body, XFChecksum);
   }
   if (rcx) {
-    rcx->Row = body.size() >= 2 ? Vexilo::GetWord(body, 0) : 0;
+    rcx->Row = body.size() >= 2 ? GetUInt16At(body, 0) : 0;
     rcx->Col = 0;
     rcx->XF = 0;
   }

@@ -61,11 +61,11 @@ TEST(FontRecord, BodyFieldsReadAndWriteBack) {
     EXPECT_EQ(font.Name, u"A");
     const TBytes written = font.BuildBody(nullptr);
     ASSERT_EQ(written.size(), 18u);
-    EXPECT_EQ(GetWord(written, 2), c.writtenOptions);
-    EXPECT_EQ(GetWord(written, 6), c.writtenWeight);
-    EXPECT_EQ(GetWord(written, 8), c.writtenEscapement);
+    EXPECT_EQ(GetUInt16At(written, 2), c.writtenOptions);
+    EXPECT_EQ(GetUInt16At(written, 6), c.writtenWeight);
+    EXPECT_EQ(GetUInt16At(written, 8), c.writtenEscapement);
     EXPECT_EQ(written[10], c.writtenUnderline);
-    EXPECT_EQ(GetWord(written, 4), 0x7FFF);  // the automatic colour stays automatic
+    EXPECT_EQ(GetUInt16At(written, 4), 0x7FFF);  // the automatic colour stays automatic
   }
 }
 
@@ -73,12 +73,12 @@ TEST(FontRecord, SuperAndSubscriptWriteEscapement2AndReservedByteIsKept) {
   TFontRecord font(kFontRecordId, FontBody(0, 400, 0, 0, 0x5A));
   font.Style = TVxlFontStyles::Superscript | TVxlFontStyles::Subscript;
   const TBytes written = font.BuildBody(nullptr);
-  EXPECT_EQ(GetWord(written, 8), 2);
+  EXPECT_EQ(GetUInt16At(written, 8), 2);
   EXPECT_EQ(written[13], 0x5A);
   // The name is written with 16-bit characters and an 8-bit count.
   EXPECT_EQ(written[14], 1);
   EXPECT_EQ(written[15], 1);
-  EXPECT_EQ(GetWord(written, 16), u'A');
+  EXPECT_EQ(GetUInt16At(written, 16), u'A');
   EXPECT_EQ(testing::Written(font).size(), size_t(font.TotalSize()));
 }
 

@@ -156,8 +156,8 @@ TEST(RealFormatTables, XFRecordsWriteBackTheSameBodiesAndChecksum) {
         }
         if (raw->GetId() == kXFCRCRecordId) {
           hasCrc = true;
-          fileCount = GetWord(record->Data, 14);
-          fileCrc = GetCardinal(record->Data, 16);
+          fileCount = GetUInt16At(record->Data, 14);
+          fileCrc = GetUInt32At(record->Data, 16);
         }
         if (raw->GetId() != kXFRecordId) continue;
         originals.push_back(record->Data);
@@ -171,7 +171,7 @@ TEST(RealFormatTables, XFRecordsWriteBackTheSameBodiesAndChecksum) {
       for (int32_t i = 0; i < map.PositionCount(); ++i) {
         const TBiff8XFPos& pos = map.Position(i);
         const TXFRecord& xf = *pos.List->GetItem(pos.Index);
-        const bool hasXFExt = GetCardinal(originals[size_t(i)], 14) & (1u << 25);
+        const bool hasXFExt = GetUInt32At(originals[size_t(i)], 14) & (1u << 25);
         const Bytes written = xf.GetBiff8Body(nullptr, borders, fills, xf.IsStyle() ? nullptr : &styleFilePositions, hasXFExt);
         EXPECT_EQ(VisiblePart(written), VisiblePart(originals[size_t(i)])) << "file XF " << i;
         UpdateXFCRC(originals[size_t(i)], crc);

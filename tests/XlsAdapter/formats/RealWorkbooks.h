@@ -41,18 +41,18 @@ inline std::vector<std::pair<std::string, Bytes>> RealWorkbookStreams() {
 // The colours of undrawn border sides, of an empty fill and behind a solid fill show nowhere: equal border and fill
 // definitions share one entry whatever those colours are, so they are left out of the comparison.
 inline Bytes VisiblePart(Bytes body) {
-  const uint16_t styles = GetWord(body, 10);
-  uint16_t sides = GetWord(body, 12);
-  uint32_t colors = GetCardinal(body, 14);
+  const uint16_t styles = GetUInt16At(body, 10);
+  uint16_t sides = GetUInt16At(body, 12);
+  uint32_t colors = GetUInt32At(body, 14);
   if ((styles & 0x000F) == 0) sides &= ~0x007F;
   if ((styles & 0x00F0) == 0) sides &= ~0x3F80;
   if ((styles & 0x0F00) == 0) colors &= ~0x0000007Fu;
   if ((styles & 0xF000) == 0) colors &= ~0x00003F80u;
   if (((colors >> 21) & 0xF) == 0) colors &= ~0x001FC000u;
-  SetWord(body, 12, sides);
-  SetCardinal(body, 14, colors);
-  if ((colors >> 26) == 0) SetWord(body, 18, GetWord(body, 18) & 0xC000);
-  if ((colors >> 26) == 1) SetWord(body, 18, GetWord(body, 18) & 0xC07F);  // behind a solid fill
+  PutUInt16At(body, 12, sides);
+  PutUInt32At(body, 14, colors);
+  if ((colors >> 26) == 0) PutUInt16At(body, 18, GetUInt16At(body, 18) & 0xC000);
+  if ((colors >> 26) == 1) PutUInt16At(body, 18, GetUInt16At(body, 18) & 0xC07F);  // behind a solid fill
   return body;
 }
 

@@ -64,7 +64,7 @@ TEST(StyleRecordList, SetStyleMakesBuiltInRecords) {
   const Bytes written = Saved(*heading, 3);
   // A STYLE by name, then a STYLEEXT of 18 + 2 x 9 + 4 bytes.
   ASSERT_EQ(written.size(), size_t(4 + 2 + 3 + 9 + 4 + 40));
-  EXPECT_EQ(GetWord(written, 18), 0x0892);
+  EXPECT_EQ(GetUInt16At(written, 18), 0x0892);
   EXPECT_EQ(written[18 + 4 + 12], 1);   // built-in
   EXPECT_EQ(written[18 + 4 + 13], 3);   // category
   EXPECT_EQ(written[18 + 4 + 14], 16);  // number

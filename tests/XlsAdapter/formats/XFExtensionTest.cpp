@@ -98,18 +98,18 @@ TEST(XFExtension, SavedXFKeepsItsPaletteIndexAndWritesItsFullColour) {
   // Cell XF 0 at file position 15: palette index 10 as read (not the entry nearest to 123456),
   // and the XFEXT bit.
   const int64_t cell = 15 * 24 + 4;
-  EXPECT_EQ(GetWord(out, cell + 18) & 0x7F, 10);
-  EXPECT_TRUE(GetCardinal(out, cell + 14) & (1u << 25));
+  EXPECT_EQ(GetUInt16At(out, cell + 18) & 0x7F, 10);
+  EXPECT_TRUE(GetUInt32At(out, cell + 14) & (1u << 25));
   // XFCRC after the 16 XF records: count and checksum.
   const int64_t crcRecord = 16 * 24;
-  EXPECT_EQ(GetWord(out, crcRecord), kXFCRCRecordId);
-  EXPECT_EQ(GetWord(out, crcRecord + 4 + 14), 16);
-  EXPECT_EQ(GetCardinal(out, crcRecord + 4 + 16), crc);
+  EXPECT_EQ(GetUInt16At(out, crcRecord), kXFCRCRecordId);
+  EXPECT_EQ(GetUInt16At(out, crcRecord + 4 + 14), 16);
+  EXPECT_EQ(GetUInt32At(out, crcRecord + 4 + 16), crc);
   // One XFEXT for file XF 15 with the RGB colour.
   const int64_t ext = crcRecord + 24;
-  EXPECT_EQ(GetWord(out, ext), kXFExtRecordId);
-  EXPECT_EQ(GetWord(out, ext + 4 + 14), 15);
-  EXPECT_EQ(GetWord(out, ext + 4 + 18), 1);
+  EXPECT_EQ(GetUInt16At(out, ext), kXFExtRecordId);
+  EXPECT_EQ(GetUInt16At(out, ext + 4 + 14), 15);
+  EXPECT_EQ(GetUInt16At(out, ext + 4 + 18), 1);
   EXPECT_EQ(Bytes(out.begin() + ext + 24, out.begin() + ext + 36),
             (Bytes{4, 0, 20, 0, 2, 0, 0, 0, 0x12, 0x34, 0x56, 0xFF}));
   EXPECT_EQ(size_t(ext + 4 + 20 + 20), out.size());
@@ -121,9 +121,9 @@ TEST(XFExtension, TextColourKeepsTheFontsPaletteIndex) {
   book.Fonts.GetItem(0)->SetColor(book.Fonts, TExcelColor::FromBiffIndex(10));
   LoadTwoXFs(book);
   Bytes ext(20, 0);
-  SetWord(ext, 0, kXFExtRecordId);
-  SetWord(ext, 14, 1);
-  SetWord(ext, 18, 1);
+  PutUInt16At(ext, 0, kXFExtRecordId);
+  PutUInt16At(ext, 14, 1);
+  PutUInt16At(ext, 18, 1);
   const Bytes prop = {13, 0, 20, 0, 2, 0, 0, 0, 0x12, 0x34, 0x56, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
   ext.insert(ext.end(), prop.begin(), prop.end());
   std::vector<std::unique_ptr<TXFExtRecord>> records;
@@ -132,10 +132,10 @@ TEST(XFExtension, TextColourKeepsTheFontsPaletteIndex) {
   const TFontRecord& font = *book.Fonts.GetItem(0);
   EXPECT_EQ(font.Color.Kind, TColorType::RGB);
   // Written with the palette index it was read with, not the entry nearest to 123456.
-  EXPECT_EQ(GetWord(font.BuildBody(&workbook), 4), 10);
+  EXPECT_EQ(GetUInt16At(font.BuildBody(&workbook), 4), 10);
   // Once the colour changes, the nearest entry is computed anew.
   book.Fonts.GetItem(0)->SetColor(book.Fonts, TExcelColor::FromArgb(0xFF00FF00));
-  EXPECT_EQ(GetWord(font.BuildBody(&workbook), 4), 11);
+  EXPECT_EQ(GetUInt16At(font.BuildBody(&workbook), 4), 11);
 }
 
 TEST(XFExtension, IndentBeyondFifteen) {
@@ -150,8 +150,8 @@ TEST(XFExtension, IndentBeyondFifteen) {
     WriteXFExt(xf, 15, stream, book.T);
     const Bytes out = stream.GetBytes();
     ASSERT_EQ(out.size(), size_t(4 + 20 + 6));
-    EXPECT_EQ(GetWord(out, 24), 15);
-    EXPECT_EQ(GetWord(out, 28), inExt);
+    EXPECT_EQ(GetUInt16At(out, 24), 15);
+    EXPECT_EQ(GetUInt16At(out, 28), inExt);
     const std::vector<int32_t> parents = {0};
     EXPECT_EQ(xf.GetBiff8Body(nullptr, book.Borders, book.Fills, &parents, true)[8] & 0xF, 15);
   }
@@ -164,14 +164,14 @@ TEST(XFExtension, PropertySizesAreChecked) {
   Book book;
   LoadTwoXFs(book);
   Bytes ext = ExtWithRgbFill(1, 0xFE0000);
-  SetWord(ext, 22, 200);  // the property claims more bytes than there are
+  PutUInt16At(ext, 22, 200);  // the property claims more bytes than there are
   TXFRecord& xf = *book.CellXFs.GetItem(0);
   EXPECT_THROW(ApplyXFExt(xf, TXFExtRecord(kXFExtRecordId, ext), book.T, &workbook), std::exception);
-  SetWord(ext, 22, 2);  // smaller than its own header
+  PutUInt16At(ext, 22, 2);  // smaller than its own header
   EXPECT_EQ(testing::XlsErrorOf([&] { ApplyXFExt(xf, TXFExtRecord(kXFExtRecordId, ext), book.T, &workbook); }),
             int32_t(XlsErr::ErrorReadingRecord));
-  SetWord(ext, 18, 3);  // more properties than bytes
-  SetWord(ext, 22, 20);
+  PutUInt16At(ext, 18, 3);  // more properties than bytes
+  PutUInt16At(ext, 22, 20);
   EXPECT_THROW(ApplyXFExt(xf, TXFExtRecord(kXFExtRecordId, ext), book.T, &workbook), std::exception);
 }
 

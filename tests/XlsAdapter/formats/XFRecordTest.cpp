@@ -101,7 +101,7 @@ TEST(XFRecord, IndentAboveFifteenAndSideColours) {
   const TBytes body = xf.GetBiff8Body(nullptr, t.Borders, t.Fills, &parents, false);
   EXPECT_EQ(body[8] & 0xF, 15);
   EXPECT_EQ(xf.Values().Indent, 20);
-  EXPECT_EQ(GetWord(body, 12) & 0x7F, 64);  // a drawn side never gets colour 0
+  EXPECT_EQ(GetUInt16At(body, 12) & 0x7F, 64);  // a drawn side never gets colour 0
   EXPECT_THROW(xf.SaveToStream(*std::make_unique<MemOle2>(), nullptr, 0), EVexiloException);
 }
 
@@ -196,14 +196,14 @@ TEST(XFWriter, FixedLayoutAndCellXFIndexes) {
   EXPECT_EQ(save.CellXFToBiff8(1), 18);
   EXPECT_EQ(save.CellXFToBiff8(0), 15);
   EXPECT_EQ(save.CellXFToBiff8(-1), 0);
-  const auto fontAt = [&](int32_t fileIndex) { return GetWord(out, fileIndex * 24 + 4); };
+  const auto fontAt = [&](int32_t fileIndex) { return GetUInt16At(out, fileIndex * 24 + 4); };
   EXPECT_EQ(Bytes(out.begin() + 28, out.begin() + 48), kOutlineBody);  // file XF 1
   EXPECT_EQ(fontAt(15), 10);
   EXPECT_EQ(fontAt(16), 1);
   EXPECT_EQ(fontAt(17), 2);
   EXPECT_EQ(fontAt(18), 11);
   EXPECT_EQ(fontAt(21), 14);
-  EXPECT_EQ(GetWord(out, 21 * 24 + 8) >> 4, 17);  // parent: user style 2 at file position 17
+  EXPECT_EQ(GetUInt16At(out, 21 * 24 + 8) >> 4, 17);  // parent: user style 2 at file position 17
   uint32_t expected = 0;
   for (int32_t i = 0; i < 22; ++i) UpdateXFCRC(std::span<const uint8_t>(out).subspan(size_t(i * 24 + 4), 20), expected);
   EXPECT_EQ(crc, expected);

@@ -20,9 +20,9 @@ inline Bytes XFBody(bool style) {
 
 inline Bytes ExtWithRgbFill(int32_t xfIndex, uint32_t rgb) {
   Bytes b(20, 0);
-  SetWord(b, 0, kXFExtRecordId);
-  SetWord(b, 14, uint32_t(xfIndex));
-  SetWord(b, 18, 1);
+  PutUInt16At(b, 0, kXFExtRecordId);
+  PutUInt16At(b, 14, uint32_t(xfIndex));
+  PutUInt16At(b, 18, 1);
   Bytes prop = {4, 0, 20, 0, 2, 0, 0, 0, uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
   b.insert(b.end(), prop.begin(), prop.end());
   return b;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Core/base/VexiloException.h"
 #include "XlsAdapter/records/CellTestUtil.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
 #include "XlsAdapter/records/CellList.h"
@@ -120,9 +121,38 @@ TEST(CellList, LoadsEveryCellRecordKind) {
   }
   EXPECT_EQ(mulRkRows, (std::vector<int32_t>{1, 2}));
   // Damaged records are file errors, not over-reads.
-  EXPECT_THROW(cells.LoadRecord(TxBaseRecord(0x0203, {1, 0, 0, 0, 15, 0, 0})), ERangeError);
   EXPECT_EQ(XlsErrorOf([&] { cells.LoadRecord(TxBaseRecord(0x00FD, {1, 0, 0, 0, 0, 0, 5, 0, 0, 0})); }), 4);
   EXPECT_EQ(XlsErrorOf([&] { cells.LoadRecord(TxBaseRecord(0x00BE, {1, 0, 0xFF, 0x3F, 0, 0, 0, 0, 0, 0})); }), 4);
+}
+
+// Every cell record cut short, whichever field is missing, is the one end-of-data error of the
+// engine, and places no cell.
+TEST(CellList, CellRecordCutShortIsEndOfData) {
+  const struct {
+    int32_t id;
+    std::vector<uint8_t> body;
+  } cases[] = {
+      {0x0201, {1, 0, 0, 0, 15}},                    // BLANK without its whole XF
+      {0x0203, {1, 0, 0, 0, 15, 0, 0}},              // NUMBER with one byte of its value
+      {0x027E, {1, 0, 0, 0, 15, 0, 0, 0, 0}},        // RK with three
+      {0x0205, {1, 0, 0, 0, 15, 0, 1}},              // BOOLERR without its error flag
+      {0x00FD, {1, 0, 0, 0, 15, 0, 0, 0}},           // LABELSST with half an index
+      {0x00D6, {1, 0, 0, 0, 0, 0, 1, 0, 0, 'h', 2, 0, 1, 0}},  // RSTRING with half of its two runs
+      {0x0208, {1}},                                 // ROW without its whole row number
+      {0x00BD, {1, 0}},                              // MULRK without its first column
+  };
+  for (const auto& c : cases) {
+    TSST sst;
+    TCellList cells(sst);
+    int32_t code = -1;
+    try {
+      cells.LoadRecord(TxBaseRecord(c.id, c.body));
+    } catch (const EVexiloCoreException& e) {
+      code = e.ErrorCode();
+    }
+    EXPECT_EQ(code, 88) << std::hex << c.id;
+    EXPECT_EQ(cells.CellTotal(), 0) << std::hex << c.id;
+  }
 }
 
 TEST(CellList, RunsJoinIntoMultipleRecords) {

@@ -108,9 +108,9 @@ TEST(RangeValuesList, ManyRangesAreSplitOverRecords) {
   list.SaveRangeToStreamR(stream, nullptr, all, 1000, 1);
   const Bytes written = stream.GetBytes();
   ASSERT_EQ(written.size(), 2u + 8 * 487);
-  EXPECT_EQ(GetWord(written, 0), 487);
-  EXPECT_EQ(GetWord(written, 2), 513);  // the 514th range's first row
-  EXPECT_EQ(GetWord(written, written.size() - 8), 999);
+  EXPECT_EQ(GetUInt16At(written, 0), 487);
+  EXPECT_EQ(GetUInt16At(written, 2), 513);  // the 514th range's first row
+  EXPECT_EQ(GetUInt16At(written, written.size() - 8), 999);
 
   // Only the ranges inside the written block count.
   const TXlsCellRange part = TXlsCellRange::Create(10, 0, 19, 1);

@@ -36,22 +36,22 @@ TEST(RecordBytes, CompareBytesOrdersByLengthThenUnsignedBytes) {
 
 TEST(RecordBytes, AccessOutsideTheArrayRaisesAndChangesNothing) {
   Bytes data{1, 2, 3};
-  EXPECT_EQ(GetWord(data, 1), 0x0302);
+  EXPECT_EQ(GetUInt16At(data, 1), 0x0302);
   // A read past the end is a damaged record: the engine's end-of-data error.
-  EXPECT_THROW(GetWord(data, 2), EVexiloException);
-  EXPECT_THROW(GetWord(data, -1), EVexiloException);
-  EXPECT_THROW(GetCardinal(data, 0), EVexiloException);
-  EXPECT_THROW(SetWord(data, 2, 0xFFFF), ERangeError);
-  EXPECT_THROW(SetCardinal(data, 0, 0xFFFFFFFF), ERangeError);
+  EXPECT_THROW(GetUInt16At(data, 2), EVexiloException);
+  EXPECT_THROW(GetUInt16At(data, -1), EVexiloException);
+  EXPECT_THROW(GetUInt32At(data, 0), EVexiloException);
+  EXPECT_THROW(PutUInt16At(data, 2, 0xFFFF), ERangeError);
+  EXPECT_THROW(PutUInt32At(data, 0, 0xFFFFFFFF), ERangeError);
   EXPECT_EQ(data, (Bytes{1, 2, 3}));
-  SetCardinal(data = Bytes(4), 0, 0x80000001);
-  EXPECT_EQ(GetInt32(data, 0), int32_t(0x80000001));
+  PutUInt32At(data = Bytes(4), 0, 0x80000001);
+  EXPECT_EQ(GetInt32At(data, 0), int32_t(0x80000001));
 }
 
 TEST(RecordBytes, CheckedIncrementsRaiseTheGivenCodeBeyondTheLimits) {
   Bytes data{0xFE, 0x00};
   IncWordChecked(data, 0, 1, XlsErr::TooManyColumns, 255);
-  EXPECT_EQ(GetWord(data, 0), 255);
+  EXPECT_EQ(GetUInt16At(data, 0), 255);
   try {
     IncWordChecked(data, 0, 1, XlsErr::TooManyColumns, 255);
     ADD_FAILURE() << "no error";
@@ -59,7 +59,7 @@ TEST(RecordBytes, CheckedIncrementsRaiseTheGivenCodeBeyondTheLimits) {
     EXPECT_EQ(e.ErrorCode(), 50);
     EXPECT_EQ(e.Message(), u"Too many columns (257): The maximum number of columns supported by this file format is 256.");
   }
-  EXPECT_EQ(GetWord(data, 0), 255);
+  EXPECT_EQ(GetUInt16At(data, 0), 255);
   EXPECT_EQ(XlsErrorOf([&] { IncWordChecked(data, 0, -256, XlsErr::TooManyRows, 255); }), 49);
 
   int32_t value = 5;
@@ -70,7 +70,7 @@ TEST(RecordBytes, CheckedIncrementsRaiseTheGivenCodeBeyondTheLimits) {
 
   Bytes offset{0xFF, 0xFF, 0xFF, 0x7F};
   IncCardinal(offset, 0, 0x80000000LL);
-  EXPECT_EQ(GetCardinal(offset, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(GetUInt32At(offset, 0), 0xFFFFFFFFu);
   EXPECT_THROW(IncCardinal(offset, 0, 1), ERangeError);
 
   EXPECT_EQ(AddAndClamp(10, 5, 12, 0), 12);

@@ -156,16 +156,16 @@ TEST(RealWorkbookGlobals, FormatTablesLoadThroughTheGlobalsAndWriteBackTheFilesR
       SCOPED_TRACE("file XF " + std::to_string(i));
       Bytes before = VisiblePart(originalXFs[size_t(i)]);
       Bytes after = VisiblePart(writtenXFs.at(size_t(newPosition[size_t(i)])));
-      const bool isStyle = GetWord(before, 4) & 4;
-      const int32_t oldParent = GetWord(before, 4) >> 4, newParent = GetWord(after, 4) >> 4;
+      const bool isStyle = GetUInt16At(before, 4) & 4;
+      const int32_t oldParent = GetUInt16At(before, 4) >> 4, newParent = GetUInt16At(after, 4) >> 4;
       if (!isStyle && oldParent < int32_t(originalXFs.size()) && map.Position(oldParent).IsStyle) {
         EXPECT_EQ(newParent, newPosition[size_t(oldParent)]);
       }
-      SetWord(before, 4, GetWord(before, 4) & 0xF);
-      SetWord(after, 4, GetWord(after, 4) & 0xF);
+      PutUInt16At(before, 4, GetUInt16At(before, 4) & 0xF);
+      PutUInt16At(after, 4, GetUInt16At(after, 4) & 0xF);
       // Whether an XFEXT follows is decided anew from what the XF holds.
-      SetCardinal(before, 14, GetCardinal(before, 14) & ~(1u << 25));
-      SetCardinal(after, 14, GetCardinal(after, 14) & ~(1u << 25));
+      PutUInt32At(before, 14, GetUInt32At(before, 14) & ~(1u << 25));
+      PutUInt32At(after, 14, GetUInt32At(after, 14) & ~(1u << 25));
       EXPECT_EQ(after, before);
       ++xfs;
     }
@@ -188,8 +188,8 @@ TEST(RealWorkbookGlobals, FormatTablesLoadThroughTheGlobalsAndWriteBackTheFilesR
       for (const auto& [id, body] : written) {
         if (id != kXFCRCRecordId) continue;
         foundCrc = true;
-        EXPECT_EQ(GetWord(body, 14), writtenXFs.size());
-        EXPECT_EQ(GetCardinal(body, 16), crc);
+        EXPECT_EQ(GetUInt16At(body, 14), writtenXFs.size());
+        EXPECT_EQ(GetUInt32At(body, 16), crc);
       }
       EXPECT_TRUE(foundCrc);
     } else {
@@ -208,7 +208,7 @@ TEST(RealWorkbookGlobals, FormatTablesLoadThroughTheGlobalsAndWriteBackTheFilesR
     ASSERT_EQ(styles.size(), originalStyles.size());
     for (size_t i = 0; i < styles.size(); ++i) {
       const Bytes original(originalStyles[i].begin() + 4, originalStyles[i].end());
-      EXPECT_EQ(styles[i].first, GetWord(originalStyles[i], 0));
+      EXPECT_EQ(styles[i].first, GetUInt16At(originalStyles[i], 0));
       if (styles[i].first == kStyleRecordId) {
         const TStyleRecord again(kStyleRecordId, styles[i].second), before(kStyleRecordId, original);
         EXPECT_EQ(again.Name, before.Name);

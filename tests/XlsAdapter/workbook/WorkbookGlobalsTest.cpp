@@ -43,13 +43,13 @@ Bytes GlobalsBof() { return TBOFRecord::CreateGlobals(8)->Data; }
 // A cell XF with parent file XF `parent`.
 Bytes CellXF(int32_t parent) {
   Bytes b = XFBody(false);
-  SetWord(b, 4, uint32_t(parent << 4 | 1));
+  PutUInt16At(b, 4, uint32_t(parent << 4 | 1));
   return b;
 }
 
 Bytes StyleExFor(const std::u16string& name, uint8_t flags) {
   Bytes b(18, 0);
-  SetWord(b, 0, kStyleExRecordId);
+  PutUInt16At(b, 0, kStyleExRecordId);
   b[12] = flags, b[13] = 0, b[14] = 0xFF, b[15] = 0xFF, b[16] = uint8_t(name.size());
   for (char16_t c : name) b.insert(b.end(), {uint8_t(c), 0});
   b.insert(b.end(), {0, 0, 0, 0});
@@ -58,9 +58,9 @@ Bytes StyleExFor(const std::u16string& name, uint8_t flags) {
 
 Bytes XFCRCBody(int32_t count, uint32_t crc) {
   Bytes b(20, 0);
-  SetWord(b, 0, kXFCRCRecordId);
-  SetWord(b, 14, uint32_t(count));
-  SetCardinal(b, 16, crc);
+  PutUInt16At(b, 0, kXFCRCRecordId);
+  PutUInt16At(b, 14, uint32_t(count));
+  PutUInt32At(b, 16, crc);
   return b;
 }
 
