@@ -1,17 +1,14 @@
 #include "core/ColumnLetters.h"
 
+#include "Core/cells/CellAddress.h"
+
 namespace Tabrovik {
+
+static_assert(kMaxColumn == Vexilo::kSheetColCount, "the application's columns are the engine's");
 
 std::u16string ColumnNumberToLetters(int32_t column) {
   if (column < 1 || column > kMaxColumn) return {};
-  // Base 26 without a zero digit: each step takes one letter off the right end.
-  std::u16string letters;
-  while (column > 0) {
-    const int32_t digit = (column - 1) % 26;
-    letters.insert(letters.begin(), static_cast<char16_t>(u'A' + digit));
-    column = (column - 1) / 26;
-  }
-  return letters;
+  return Vexilo::ColumnLetters(column);
 }
 
 namespace {
@@ -34,13 +31,12 @@ int32_t ColumnLettersToNumber(std::u16string_view text) {
     }
     return static_cast<int32_t>(value);
   }
-  int64_t value = 0;
-  for (char16_t ch : text) {
-    if (ch < u'A' || ch > u'Z') break;
-    value = value * 26 + (ch - u'A' + 1);
-    if (value > kMaxColumn) return 0;
-  }
-  return static_cast<int32_t>(value);
+  // Field names are upper case: the engine's reader takes either case, so it gets only the upper-case
+  // letters at the start.
+  size_t letters = 0;
+  while (letters < text.size() && text[letters] >= u'A' && text[letters] <= u'Z') ++letters;
+  int32_t column = 0;
+  return Vexilo::ParseColumnLetters(text.substr(0, letters), 0, column) < 0 ? 0 : column;
 }
 
 }  // namespace Tabrovik
