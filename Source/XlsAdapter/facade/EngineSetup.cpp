@@ -15,26 +15,39 @@ namespace Vexilo {
 
 namespace {
 
+// The engine's set-up order: a step's number is its place in it, and a subsystem's step comes after
+// the steps whose shared objects it uses. The numbers left out belong to steps that build nothing
+// at run time (the engine limits and display constants, 4; the formula-token and error-code texts,
+// 49, constant tables; the lock of message loading, 51, initialised before any code runs) or to
+// subsystems still to come, whose steps go in at their number.
+enum class TSetupStepId : int32_t {
+  IgnoreCaseComparer = 1,
+  CaseSensitiveComparer = 2,
+  FormatSettings = 3,  // invariant and current locale
+  Tracing = 5,
+  FunctionTables = 9,  // worksheet functions, macro commands, the lock of unknown numbers
+  PresetColorIndex = 46,
+  HtmlEntities = 48,
+  EncryptionFactory = 52,  // installs the OpenSSL factory
+};
+
 struct TSetupStep {
-  int32_t Number;
+  TSetupStepId Id;
   void (*Run)();
 };
 
-// Steps that set up nothing at run time are not listed: the engine limits and display constants
-// (4) are compile-time constants, the formula-token and error-code texts (49) are constant tables,
-// and the lock of message loading (51) is initialised before any code runs.
 constexpr TSetupStep Steps[] = {
-    {1, [] { IgnoreCaseStringComparer(); }},
-    {2, [] { CaseSensitiveStringComparer(); }},
-    {3, [] {
+    {TSetupStepId::IgnoreCaseComparer, [] { IgnoreCaseStringComparer(); }},
+    {TSetupStepId::CaseSensitiveComparer, [] { CaseSensitiveStringComparer(); }},
+    {TSetupStepId::FormatSettings, [] {
        InvariantFormatSettings();
        CurrentFormatSettings();
      }},
-    {5, [] { SetTraceEnabled(true); }},
-    {9, [] { BuildFunctionTables(); }},  // worksheet functions, macro commands, the lock of unknown numbers
-    {46, [] { BuildPresetColorIndex(); }},
-    {48, [] { BuildHtmlEntityTables(); }},
-    {52, [] { EncryptionFactory(); }},  // installs the OpenSSL factory
+    {TSetupStepId::Tracing, [] { SetTraceEnabled(true); }},
+    {TSetupStepId::FunctionTables, [] { BuildFunctionTables(); }},
+    {TSetupStepId::PresetColorIndex, [] { BuildPresetColorIndex(); }},
+    {TSetupStepId::HtmlEntities, [] { BuildHtmlEntityTables(); }},
+    {TSetupStepId::EncryptionFactory, [] { EncryptionFactory(); }},
 };
 
 std::once_flag setupOnce;
@@ -53,7 +66,7 @@ bool EngineInitialized() { return initialized.load(std::memory_order_acquire); }
 
 std::vector<int32_t> EngineSetupStepNumbers() {
   std::vector<int32_t> numbers;
-  for (const TSetupStep& step : Steps) numbers.push_back(step.Number);
+  for (const TSetupStep& step : Steps) numbers.push_back(int32_t(step.Id));
   return numbers;
 }
 
