@@ -12,10 +12,13 @@ packages=(
   clang libclang-rt-dev
   # engine dependencies
   zlib1g-dev libssl-dev libicu-dev
+  # fonts and pictures: measuring through fontconfig, FreeType and HarfBuzz with metric-compatible fonts
+  libfontconfig-dev libfreetype-dev libharfbuzz-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
+  fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
   # the viewer
   qt6-base-dev xvfb xauth
   # independent readers used by tests, and yardsticks used by benchmarks
-  python3-olefile python3-openpyxl unzip libxml2-dev libxml2-utils
+  python3-olefile python3-openpyxl python3-pil unzip libxml2-dev libxml2-utils
 )
 
 missing=()
