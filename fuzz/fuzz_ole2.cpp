@@ -67,12 +67,12 @@ void SaveRoot(const TBytes& bytes) {
   file.SaveStorageToStream(names[0].substr(0, names[0].find(u'\0', 1)), target);
 }
 
+// Every refusal of damaged bytes is an engine error: a platform error escaping here is a finding.
 template <class TCall>
 void Guarded(TCall call, const TBytes& bytes) {
   try {
     call(bytes);
   } catch (const EVexiloException&) {
-  } catch (const EPlatformError&) {
   }
 }
 

@@ -55,12 +55,13 @@ void TOle2File::Open(bool tolerant) {
 
 // ---- sectors -----------------------------------------------------------------------------------
 
-// A sector wholly beyond the end of the stream is a read error; one cut short by the end is read as
-// far as it goes and the rest is zeros.
+// A sector wholly beyond the end of the stream means a damaged file, refused like any other damage
+// of the compound file (XlsErr 4), so that callers catching engine errors see it; one cut short by
+// the end is read as far as it goes and the rest is zeros.
 void TOle2File::ReadSectorInto(uint32_t sector, std::vector<uint8_t>& bytes) {
   const int64_t size = header_.SectorSize();
   const int64_t position = header_.SectorPosition(sector);
-  if (position >= streamEnd_) throw EReadError(FormatErrorMessage(VxlErr::EndOfStream, {size}));
+  if (position >= streamEnd_) RaiseFileInvalid();
   bytes.resize(static_cast<size_t>(size));
   stream_.SetPosition(position);
   const int64_t available = std::min(size, streamEnd_ - position);
@@ -143,9 +144,13 @@ void TOle2File::LoadMiniFat() {
   miniFat_.Reserve(bound);
   TOleCycleDetector detector(bound);
   uint32_t sector = header_.FirstMiniFatSector();
+  // Some writers announce mini FAT sectors they never wrote (the chain ends at once). The table
+  // holds what the chain holds; a small stream that needs a missing entry is refused when selected
+  // or read.
   for (uint32_t i = 0; i < count; ++i) {
     if (i > 0) sector = fat_.NextSector(sector);
-    fat_.CheckSector(sector);  // also an end of chain before the announced count
+    if (sector == Ole2::EndOfChain) break;
+    fat_.CheckSector(sector);
     const std::vector<uint8_t> bytes = ReadSector(sector);
     for (size_t k = 0; k < perSector; ++k) {
       const uint32_t next = GetUInt32At(bytes, k * 4);

@@ -1,6 +1,7 @@
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
 
 #include "XlsAdapter/formats/XFChecksum.h"
+#include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/formats/XFRecord.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/EOFRecord.h"
@@ -14,9 +15,23 @@ TRecordStreamLoader::TRecordStreamLoader(std::span<const uint8_t> stream, bool r
       stream_(stream),
       rawRecords_(rawRecords) {}
 
+namespace {
+
+constexpr int32_t kFilePassRecordId = 0x002F;
+
+}  // namespace
+
+// Writers pad the stream after the EOF that closes its last section (to the small-stream cut-off,
+// or to a sector): what follows such an EOF is padding when it cannot hold a header or when its id
+// word is 0, which no BIFF8 record has.
+bool TRecordStreamLoader::IsPaddingAfterLastEof(int64_t left) const {
+  if (!sectionClosed_) return false;
+  return left < 4 || (stream_[static_cast<size_t>(position_)] == 0 && stream_[static_cast<size_t>(position_) + 1] == 0);
+}
+
 void TRecordStreamLoader::ReadHeader() {
   const int64_t left = static_cast<int64_t>(stream_.size()) - position_;
-  if (left <= 0) {
+  if (left <= 0 || IsPaddingAfterLastEof(left)) {
     Header.SetId(kEOFRecordId);
     Header.SetSize(0);
     eof_ = true;
@@ -25,6 +40,11 @@ void TRecordStreamLoader::ReadHeader() {
   if (left < 4) RaiseXlsError(XlsErr::EndOfStream, {4 - left});
   std::copy_n(stream_.begin() + position_, 4, Header.Bytes.begin());
   position_ += 4;
+  // Sections nest (a chart inside a sheet); an EOF that leaves none open may be the stream's last.
+  const int32_t id = Header.Id();
+  if (id == kBOFRecordId) ++openSections_;
+  if (id == kEOFRecordId && openSections_ > 0) --openSections_;
+  sectionClosed_ = id == kEOFRecordId && openSections_ == 0;
   Header.GetSize();  // checks the length before anything is read or allocated
 }
 
@@ -51,6 +71,9 @@ void TRecordStreamLoader::AttachContinues(TBaseRecord& record) {
 
 std::unique_ptr<TBaseRecord> TRecordStreamLoader::LoadRecordEx(TRCX* rcx, bool) {
   const int32_t id = Header.Id();
+  // The records after FILEPASS are encrypted and this loader does not decrypt: reading on would
+  // fail later with a message that hides why. Raw reading keeps them as they are.
+  if (id == kFilePassRecordId && !rawRecords_) RaiseXlsError(XlsErr::EncryptionNotSupported);
   TBytes body = ReadBody();
   if (id == kXFRecordId) {
     // The XFCRC record of the file is checked against the XF bodies as they were read.

@@ -160,7 +160,6 @@ TEST(Ole2FileReadTest, DamagedFilesAreRefused) {
   } const cases[] = {
       {"bad-shift.cfb", nullptr, 4},            // a sector shift other than 9 or 12
       {"difat-ends-early.cfb", nullptr, 4},     // fewer DIFAT sectors than announced
-      {"minifat-ends-early.cfb", nullptr, 4},   // fewer mini FAT sectors than announced
       {"fat-self-loop.cfb", u"Loop", 4},        // a link from a sector to itself
       {"fat-shared-link.cfb", u"Two", 4},       // a sector two links lead to (see below)
   };
@@ -223,7 +222,7 @@ TEST(Ole2FileReadTest, FreeDifatSlotKeepsTheIndexesOfLaterFatSectors) {
   EXPECT_EQ(ReadWhole(file), Pattern(4500, 6));
 }
 
-TEST(Ole2FileReadTest, SectorCutShortIsZeroFilledAndOneBeyondTheEndIsAReadError) {
+TEST(Ole2FileReadTest, SectorCutShortIsZeroFilledAndOneBeyondTheEndIsAFileError) {
   auto bytes = ReadFileBytes(Ole2Fixture("truncated.cfb"));
   {
     TMemoryStream stream(bytes);
@@ -239,12 +238,79 @@ TEST(Ole2FileReadTest, SectorCutShortIsZeroFilledAndOneBeyondTheEndIsAReadError)
   TMemoryStream stream(bytes);
   TOle2File file(stream);
   file.SelectStream(u"Workbook");
+  // An engine error, so that a caller catching the engine's errors sees it.
   try {
     ReadWhole(file);
     ADD_FAILURE();
-  } catch (const EReadError& e) {
-    EXPECT_EQ(e.Message(), u"End of stream reached with 512 bytes left to read");
+  } catch (const EVexiloXlsAdapterException& e) {
+    EXPECT_EQ(e.ErrorCode(), 4);
   }
+  // The same when the sector missing is one the open reads (here the directory).
+  TBytes noDirectory = ReadFileBytes(Ole2Fixture("sizes.cfb"));
+  noDirectory.resize(512);
+  TMemoryStream headerOnly(noDirectory);
+  EXPECT_EQ(XlsErrorOf([&] { TOle2File open(headerOnly); }), 4);
+}
+
+// A compound file of 512-byte sectors made here: header, FAT (sector 0), directory (sector 1), and
+// one big stream "Big" (sectors 2..9); with `small`, a stream "Small" of 100 bytes in the mini
+// stream, whose table the header announces as given.
+TBytes OneBigStreamFile(uint32_t firstMiniFat, uint32_t miniFatCount, bool small) {
+  TBytes file(512 * 11, 0);
+  const auto put32 = [&](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + size_t(i)] = uint8_t(value >> (8 * i));
+  };
+  const auto put16 = [&](size_t at, uint16_t value) { file[at] = uint8_t(value), file[at + 1] = uint8_t(value >> 8); };
+  const uint8_t signature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  std::copy(std::begin(signature), std::end(signature), file.begin());
+  put16(24, 0x3E), put16(26, 3), put16(28, 0xFFFE), put16(30, 9), put16(32, 6);
+  put32(44, 1), put32(48, 1), put32(56, 4096), put32(60, firstMiniFat), put32(64, miniFatCount);
+  put32(68, Ole2::EndOfChain), put32(76, 0);
+  for (size_t i = 1; i < 109; ++i) put32(76 + 4 * i, Ole2::FreeSect);
+  const size_t fat = 512;
+  for (size_t i = 0; i < 128; ++i) put32(fat + 4 * i, Ole2::FreeSect);
+  put32(fat, Ole2::FatSect), put32(fat + 4, Ole2::EndOfChain);
+  for (uint32_t s = 2; s < 10; ++s) put32(fat + 4 * s, s + 1 < 10 ? s + 1 : Ole2::EndOfChain);
+  const auto entry = [&](size_t index, std::u16string_view name, uint8_t type, uint32_t start, uint32_t size,
+                         uint32_t right, uint32_t child) {
+    const size_t at = 1024 + 128 * index;
+    for (size_t i = 0; i < name.size(); ++i) put16(at + 2 * i, name[i]);
+    put16(at + 64, uint16_t(2 * name.size() + 2));
+    file[at + 66] = type;
+    file[at + 67] = 1;  // black
+    put32(at + 68, Ole2::FreeSect), put32(at + 72, right), put32(at + 76, child);
+    put32(at + 116, start), put32(at + 120, size);
+  };
+  entry(0, u"Root Entry", 5, Ole2::EndOfChain, 0, Ole2::FreeSect, 1);
+  entry(1, u"Big", 2, 2, 4096, small ? 2 : Ole2::FreeSect, Ole2::FreeSect);
+  if (small) entry(2, u"Small", 2, 0, 100, Ole2::FreeSect, Ole2::FreeSect);
+  const auto data = Pattern(4096, 5);
+  std::copy(data.begin(), data.end(), file.begin() + 512 * 3);
+  return file;
+}
+
+TEST(Ole2FileReadTest, AnnouncedMiniFatSectorsThatAreNotThereFailOnlyTheStreamsThatNeedThem) {
+  // The mini FAT chain ends at once although one sector is announced; no stream is small.
+  const TBytes announced = OneBigStreamFile(Ole2::EndOfChain, 1, false);
+  {
+    TMemoryStream stream(announced);
+    TOle2File file(stream);
+    file.SelectStream(u"Big");
+    EXPECT_EQ(ReadWhole(file), Pattern(4096, 5));
+  }
+  // olefile reads it as well.
+  EXPECT_EQ(SortedLines(RunOlefile(announced, kOlefileListing)).size(), 1u);
+  // A small stream that needs the missing table is refused, not the file.
+  TMemoryStream withSmall(OneBigStreamFile(Ole2::EndOfChain, 1, true));
+  TOle2File file(withSmall);
+  EXPECT_EQ(XlsErrorOf([&] { file.SelectStream(u"Small"); }), 4);
+  file.SelectStream(u"Big");
+  EXPECT_EQ(ReadWhole(file), Pattern(4096, 5));
+  // A chain shorter than announced keeps the entries it has: the small stream in them reads.
+  TMemoryStream shorter(ReadFileBytes(Ole2Fixture("minifat-ends-early.cfb")));
+  TOle2File early(shorter);
+  early.SelectStream(u"Tiny");
+  EXPECT_EQ(ReadWhole(early), Pattern(100, 6));
 }
 
 TEST(Ole2FileReadTest, XorObfuscatedWorkbookDecodesWithItsPassword) {

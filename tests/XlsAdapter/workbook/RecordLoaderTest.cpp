@@ -6,6 +6,7 @@
 
 #include "Core/streams/MemoryStream.h"
 #include "Core/base/VexiloException.h"
+#include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/SaveData.h"
@@ -17,6 +18,7 @@
 #include "XlsAdapter/records/RCX.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
 #include "XlsAdapter/workbook/WorkbookLoader.h"
+#include "XlsAdapter/ole2/Ole2TestSupport.h"
 
 namespace Vexilo {
 namespace {
@@ -209,6 +211,99 @@ TEST(RecordStreamLoader, ContinueRecordsAttachToTheRecordBefore) {
   EXPECT_EQ(record->TotalSize(), 16);
   EXPECT_EQ(loader.LoadRecord(true)->GetId(), 0x000A);
   EXPECT_TRUE(loader.Eof());
+}
+
+// The ids of every record a loader hands out until its stream is exhausted.
+std::vector<int32_t> RecordIds(const Bytes& stream, bool raw) {
+  TRecordStreamLoader loader(stream, raw);
+  loader.ReadHeader();
+  std::vector<int32_t> ids;
+  while (!loader.Eof()) ids.push_back(loader.LoadRecord(true)->GetId());
+  return ids;
+}
+
+// Globals and one sheet holding a chart: sections nest, and only the last EOF closes them all.
+Bytes TwoSectionStream() {
+  const Bytes bof = std::unique_ptr<TBOFRecord>(TBOFRecord::CreateGlobals(8))->Data;
+  Bytes stream;
+  AppendRecord(stream, 0x0809, bof);
+  AppendRecord(stream, 0x0042, Bytes{0xB0, 0x04});
+  AppendRecord(stream, 0x000A, {});
+  AppendRecord(stream, 0x0809, bof);
+  AppendRecord(stream, 0x0809, bof);
+  AppendRecord(stream, 0x000A, {});
+  AppendRecord(stream, 0x0012, Bytes{0, 0});
+  AppendRecord(stream, 0x000A, {});
+  return stream;
+}
+const std::vector<int32_t> kTwoSectionIds = {0x0809, 0x0042, 0x000A, 0x0809, 0x0809, 0x000A, 0x0012, 0x000A};
+
+TEST(RecordStreamLoader, AStreamTheCompoundFileWriterPaddedReadsBackToItsLastEof) {
+  const Bytes stream = TwoSectionStream();
+  TMemoryStream templ(Testing::ReadFileBytes(Testing::Ole2Fixture("storage-without-small-streams.cfb")));
+  TMemoryStream saved;
+  {
+    TOle2File writer(templ);
+    writer.PrepareForWrite(saved, u"Workbook", {});
+    writer.WriteRawMem(stream, int64_t(stream.size()));
+    writer.Finish();
+  }
+  saved.SetPosition(0);
+  TOle2File file(saved);
+  file.SelectStream(u"Workbook");
+  const Bytes readBack = Testing::ReadWhole(file);
+  ASSERT_EQ(readBack.size(), 4096u);  // padded with zeros to the small-stream cut-off
+  for (bool raw : {true, false}) EXPECT_EQ(RecordIds(readBack, raw), kTwoSectionIds) << raw;
+}
+
+TEST(RecordStreamLoader, WhatFollowsTheEofClosingEverySectionIsPaddingWhenItHoldsNoRecord) {
+  struct Case {
+    const char* what;
+    Bytes tail;      // bytes after the stream of two sections
+    bool isPadding;  // false: a record follows, or the stream is damaged
+  } const cases[] = {
+      {"one byte", {0x00}, true},
+      {"three bytes of anything", {0x12, 0x34, 0x56}, true},
+      {"zero words", Bytes(24, 0), true},
+      {"an id of zero with a length", {0, 0, 8, 0, 1}, true},
+      {"another record", {0x12, 0x00, 0x02, 0x00, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    Bytes stream = TwoSectionStream();
+    stream.insert(stream.end(), c.tail.begin(), c.tail.end());
+    for (bool raw : {true, false}) {
+      if (c.isPadding)
+        EXPECT_EQ(RecordIds(stream, raw), kTwoSectionIds) << c.what;
+      else
+        EXPECT_EQ(RecordIds(stream, raw).size(), kTwoSectionIds.size() + 1) << c.what;
+    }
+  }
+  // While a section is open, zeros are records and a short tail is a cut-off header.
+  Bytes open = TwoSectionStream();
+  open.resize(open.size() - 4);
+  open.insert(open.end(), {0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(XlsErrorOf([&] { RecordIds(open, true); }), 13);
+  open.resize(open.size() - 2);
+  EXPECT_EQ(RecordIds(open, true).back(), 0);
+}
+
+TEST(RecordStreamLoader, TypedReadingStopsAtFilePassAndRawReadingKeepsIt) {
+  Bytes stream;
+  AppendRecord(stream, 0x0809, std::unique_ptr<TBOFRecord>(TBOFRecord::CreateGlobals(8))->Data);
+  AppendRecord(stream, 0x002F, Bytes{0, 0, 0x65, 0x82, 0xB1, 0x9E});
+  AppendRecord(stream, 0x0042, Bytes{0x3C, 0xA7});  // encrypted bodies: no longer what they say
+  AppendRecord(stream, 0x000A, {});
+  EXPECT_EQ(RecordIds(stream, true), (std::vector<int32_t>{0x0809, 0x002F, 0x0042, 0x000A}));
+  TRecordStreamLoader typed(stream, false);
+  typed.ReadHeader();
+  typed.LoadRecord(true);
+  try {
+    typed.LoadRecord(true);
+    ADD_FAILURE() << "FILEPASS was read";
+  } catch (const EVexiloXlsAdapterException& e) {
+    EXPECT_EQ(e.ErrorCode(), 54);
+    EXPECT_EQ(e.Message(), u"This encryption method is not currently supported by Vexilo.");
+  }
 }
 
 // Every record of real "Workbook" streams read as raw records and written back gives the stream

@@ -57,22 +57,30 @@ TEST(WorkbookRoundTrip, RealFilesKeepTheirWorkbookStreamByteForByte) {
       written.resize(original.size());
       EXPECT_EQ(written, original) << entry.path();
 
-      // Read by record class, every section opens with a BIFF8 BOF and closes with an EOF.
+      // Read by record class, every section opens with a BIFF8 BOF and closes with an EOF. The
+      // records after a FILEPASS are encrypted: reading by class stops there with XlsErr 54.
+      bool encrypted = false;
+      for (int32_t i = 0; i < records.Count(); ++i) encrypted = encrypted || records[i]->GetId() == 0x002F;
       TRecordStreamLoader typed(original, false);
       typed.ReadHeader();
       int32_t open = 0, sections = 0;
-      // The records after a FILEPASS are encrypted: only the raw reading above applies to them.
-      bool encrypted = false;
       const auto readAll = [&] {
-        while (!typed.Eof() && !encrypted) {
+        while (!typed.Eof()) {
           const int32_t id = typed.LoadRecord(true)->GetId();
           if (id == 0x0809) ++open, ++sections;
           if (id == 0x000A) --open;
-          if (id == 0x002F) encrypted = true;
         }
       };
+      if (encrypted) {
+        try {
+          readAll();
+          ADD_FAILURE() << entry.path();
+        } catch (const EVexiloXlsAdapterException& e) {
+          EXPECT_EQ(e.ErrorCode(), 54) << entry.path();
+        }
+        continue;
+      }
       EXPECT_NO_THROW(readAll()) << entry.path();
-      if (encrypted) continue;
       EXPECT_EQ(open, 0) << entry.path();
       EXPECT_GE(sections, 2) << entry.path();
     }
