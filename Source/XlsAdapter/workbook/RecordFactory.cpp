@@ -15,6 +15,7 @@
 #include "XlsAdapter/formats/XFChecksum.h"
 #include "XlsAdapter/formats/XFExtension.h"
 #include "XlsAdapter/formats/XFRecord.h"
+#include "XlsAdapter/workbook/BoundSheetRecord.h"
 
 namespace Vexilo {
 
@@ -45,6 +46,7 @@ struct TRecordClass {
 constexpr TRecordClass kRecordClasses[] = {
     {kEOFRecordId, Create<TEOFRecord>},
     {kFontRecordId, Create<TFontRecord>},
+    {kBoundSheetRecordId, Create<TBoundSheetRecord>},
     {kPaletteRecordId, Create<TPaletteRecord>},
     {kXFRecordId, CreateXF},
     {kStyleRecordId, CreateStyle},

@@ -11,10 +11,15 @@
 #include "XlsAdapter/records/PxlSaveData.h"
 #include "XlsAdapter/workbook/WorkbookLoader.h"
 #include "Core/errors/XlsErrors.h"
+#include "XlsAdapter/records/Biff8Strings.h"
+#include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/records/ExcelString.h"
 
 namespace Vexilo {
 
 namespace {
+
+constexpr int64_t kWindow1Size = 18;
 
 // The format of an XF of the list; a position outside it gives XF 0, an empty list the default format.
 TVxlFormat FormatOfXF(const TXFRecordList& list, int32_t index, const TFormatTables& tables) {
@@ -65,6 +70,17 @@ void TWorkbookGlobals::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr
 void TWorkbookGlobals::EnsureDefaultRecords() {
   if (!BOF()) SetBOF(TBOFRecord::CreateGlobals(4));
   if (!EOF_()) SetEOF(TEOFRecord::CreateNew());
+  if (Windows.Count() == 0) {
+    // A new workbook window: width 20985, height 12615, scroll bars and sheet tabs shown, sheet 0
+    // active and selected, tab bar ratio 600.
+    TBytes body(kWindow1Size, 0);
+    PutUInt16At(body, 4, 20985);
+    PutUInt16At(body, 6, 12615);
+    PutUInt16At(body, 8, 0x0038);
+    PutUInt16At(body, 14, 1);
+    PutUInt16At(body, 16, 600);
+    Windows.Add(std::make_unique<TxBaseRecord>(0x003D, std::move(body)));
+  }
   Fills.EnsureDefaultFills();
   CellXFs.EnsureDefaultXF(tables_);
   if (StyleXFs.Count() == 0) {
@@ -78,44 +94,357 @@ void TWorkbookGlobals::EnsureDefaultRecords() {
   if (Fonts.Count() == 0) Fonts.AddRecord(TFontRecord::CreateFromFont(TVxlFont::InitArial()));
 }
 
-void TWorkbookGlobals::KeepOtherRecord(std::unique_ptr<TBaseRecord> record) { OtherRecords.Add(std::move(record)); }
+namespace {
 
-void TWorkbookGlobals::SaveRecords(IDataStream& stream, TSaveData* saveData) const {
+using TSlot = TWorkbookGlobals::TRecordSlot TWorkbookGlobals::*;
+using TList = TMiscRecordList TWorkbookGlobals::*;
+using G = TWorkbookGlobals;
+
+// Records the globals keep as read, one of each; a later one replaces the earlier.
+struct TSlotPlace {
+  int32_t Id;
+  TSlot Slot;
+};
+constexpr TSlotPlace kSlotPlaces[] = {
+    {0x0012, &G::Protect},          {0x0013, &G::Password},          {0x0019, &G::WindowProtect},
+    {0x0042, &G::CodePage},         {0x005B, &G::FileSharing},       {0x005C, &G::WriteAccess},
+    {0x0086, &G::WriteProt},        {0x008C, &G::Country},           {0x00D3, &G::ObProj},
+    {0x00DA, &G::BookBool},         {0x00DE, &G::OleSize},           {0x01AF, &G::Prot4Rev},
+    {0x01BA, &G::CodeName},         {0x01BC, &G::Prot4RevPass},      {0x01BD, &G::ObNoMacros},
+    {0x01C0, &G::Excel9File},       {0x01C1, &G::RecalcId},          {0x080B, &G::WOpt},
+    {0x0863, &G::BookExt},          {0x088C, &G::Compat12},          {0x0896, &G::Theme},
+    {0x0897, &G::GuidTypeLib},      {0x089A, &G::MtrSettings},       {0x089B, &G::CompressPictures},
+    {0x08A3, &G::ForceFullCalculation},
+};
+
+// Records the globals keep in lists, in file order: ids first..last.
+struct TListPlace {
+  int32_t First, Last;
+  TList List;
+};
+constexpr TListPlace kListPlaces[] = {
+    {0x0017, 0x0018, &G::NameAndReferenceRecords},  // EXTERNSHEET, NAME
+    {0x0023, 0x0023, &G::NameAndReferenceRecords},  // EXTERNNAME
+    {0x003D, 0x003D, &G::Windows},
+    {0x0051, 0x0052, &G::PivotCacheRecords},        // DCONREF, DCONNAME
+    {0x009A, 0x009A, &G::FnGroupRecords},
+    {0x009C, 0x009C, &G::FnGroupRecords},
+    {0x00B1, 0x00B2, &G::PivotCacheRecords},
+    {0x00B4, 0x00B6, &G::PivotCacheRecords},
+    {0x00B8, 0x00B9, &G::DocRouteRecords},
+    {0x00C5, 0x00C5, &G::PivotCacheRecords},
+    {0x00CD, 0x00CD, &G::PivotCacheRecords},
+    {0x00D0, 0x00D2, &G::PivotCacheRecords},
+    {0x00D5, 0x00D5, &G::PivotCacheRecords},
+    {0x00DC, 0x00DC, &G::PivotCacheRecords},
+    {0x00E3, 0x00E3, &G::PivotCacheRecords},
+    {0x00EB, 0x00EB, &G::DrawingGroupRecords},
+    {0x00F0, 0x00F2, &G::PivotCacheRecords},
+    {0x00F4, 0x00F5, &G::PivotCacheRecords},
+    {0x00F7, 0x00F7, &G::PivotCacheRecords},
+    {0x00FB, 0x00FB, &G::PivotCacheRecords},
+    {0x0100, 0x0100, &G::PivotCacheRecords},
+    {0x01A9, 0x01A9, &G::UserBViewRecords},
+    {0x01AE, 0x01AE, &G::NameAndReferenceRecords},  // SUPBOOK
+    {0x01B5, 0x01B5, &G::PivotCacheRecords},        // DCONBIN
+    {0x01B9, 0x01B9, &G::LelRecords},
+    {0x0801, 0x0801, &G::WebPubRecords},
+    {0x0802, 0x0805, &G::PivotCacheRecords},
+    {0x080A, 0x080A, &G::PivotCacheRecords},
+    {0x080C, 0x0810, &G::PivotCacheRecords},
+    {0x0813, 0x0813, &G::RtdRecords},
+    {0x0864, 0x0864, &G::PivotCacheRecords},
+    {0x0866, 0x0866, &G::HeaderImageGroupRecords},
+    {0x0867, 0x0867, &G::FeatHdrRecords},
+    {0x0876, 0x0876, &G::DConnRecords},
+    {0x0881, 0x0881, &G::PivotCacheRecords},
+    {0x0884, 0x088A, &G::MetaDataRecords},
+    {0x088D, 0x088D, &G::DXFRecords},
+    {0x088E, 0x0890, &G::TableStyleRecords},
+    {0x0894, 0x0894, &G::NameAndReferenceRecords},  // NAMECMT
+    {0x0898, 0x0898, &G::FnGroupRecords},
+};
+
+constexpr int32_t kInterfaceHdrId = 0x00E1, kInterfaceEndId = 0x00E2;
+constexpr int32_t kSSTId = 0x00FC, kExtSSTId = 0x00FF;
+constexpr int32_t kTemplateId = 0x0060, kBackupId = 0x0040, kHideObjId = 0x008D, kDateModeId = 0x0022,
+                  kPrecisionId = 0x000E, kRefreshAllId = 0x01B7, kUsesElfsId = 0x0160, kDSFId = 0x0161,
+                  kCRErrId = 0x0865, kCountryId = 0x008C, kObProjId = 0x00D3, kCodeNameId = 0x01BA,
+                  kWindow1Id = 0x003D;
+
+// The first word of a value record; a body too short for it reads as 0.
+int32_t ValueWord(const TBaseRecord& record) {
+  const auto* raw = dynamic_cast<const TxBaseRecord*>(&record);
+  return raw && raw->DataSize() >= 2 ? raw->GetWord(0) : 0;
+}
+
+// Records whose value the globals keep; false for any other id.
+bool TakeValue(TWorkbookGlobals& g, int32_t id, const TBaseRecord& record) {
+  switch (id) {
+    case kTemplateId: g.IsTemplate = true; return true;
+    case kBackupId: g.Backup = ValueWord(record) == 1; return true;
+    case kHideObjId: g.HideObj = ValueWord(record); return true;
+    case kDateModeId: g.Date1904 = ValueWord(record) == 1; return true;
+    case kPrecisionId: g.PrecisionAsDisplayed = ValueWord(record) != 1; return true;
+    case kRefreshAllId: g.RefreshAll = ValueWord(record) == 1; return true;
+    case kUsesElfsId: g.UsesElfs = ValueWord(record) == 1; return true;
+    // Written anew (DSF, EXTSST) or not for the workbook (CRERR).
+    case kDSFId: case kExtSSTId: case kCRErrId: return true;
+    default: return false;
+  }
+}
+
+void WriteWordRecord(IDataStream& stream, int32_t id, int32_t value) {
+  stream.WriteHeader(uint16_t(id), 2);
+  stream.Write16(uint16_t(value));
+}
+
+void SaveSlot(const TWorkbookGlobals::TRecordSlot& slot, IDataStream& stream, TSaveData& save) {
+  if (slot) slot->SaveToStream(stream, &save, 0);
+}
+
+int64_t SlotSize(const TWorkbookGlobals::TRecordSlot& slot) { return slot ? slot->TotalSize() : 0; }
+
+// COUNTRY when the workbook has none: both country codes 1.
+constexpr int64_t kDefaultCountrySize = 8;
+// DSF, BACKUP, HIDEOBJ, DATEMODE, PRECISION, REFRESHALL and USESELFS: a 2-byte value each.
+constexpr int64_t kWordRecordsSize = 7 * 6;
+
+}  // namespace
+
+void TWorkbookGlobals::KeepOtherRecord(std::unique_ptr<TBaseRecord> record) {
+  const int32_t id = record->GetId();
+  if (id == kInterfaceHdrId) InInterfaceBlock = true;
+  if (InInterfaceBlock) {
+    if (id == kInterfaceEndId) InInterfaceBlock = false;
+    InterfaceRecords.Add(std::move(record));
+    return;
+  }
+  if (TakeValue(*this, id, *record)) return;
+  if (id == kTabIdRecordId || id == kSSTId) {
+    const auto* raw = dynamic_cast<const TxBaseRecord*>(record.get());
+    if (!raw) return;
+    if (id == kSSTId) SST.LoadFromSSTRecord(*raw);
+    else BoundSheets.SetTabIds(raw->Data);
+    return;
+  }
+  for (const TSlotPlace& place : kSlotPlaces) {
+    if (place.Id != id) continue;
+    this->*place.Slot = std::move(record);
+    return;
+  }
+  for (const TListPlace& place : kListPlaces) {
+    if (id < place.First || id > place.Last) continue;
+    (this->*place.List).Add(std::move(record));
+    return;
+  }
+  OtherRecords.Add(std::move(record));
+}
+
+void TWorkbookGlobals::SaveRecords(IDataStream& stream, TSaveData& save, int32_t sheetIndex) const {
   if (!BOF() || !EOF_()) RaiseXlsError(XlsErr::SectionNotLoaded);
-  TSaveData ownSaveData;
-  TSaveData& save = saveData ? *saveData : ownSaveData;
+  const bool whole = sheetIndex < 0;
+  if (!whole) BoundSheets.Record(sheetIndex);  // XlsErr 34 before anything is written
   BOF()->SaveToStream(stream, &save, 0);
+  SaveSlot(WriteProt, stream, save);
+  if (TEncryptionEngine* engine = stream.GetEncryptionData().Engine.get()) {
+    const std::vector<uint8_t> filePass = engine->GetFilePassRecord();
+    stream.WriteRawMem(filePass, int64_t(filePass.size()));
+  }
+  if (IsTemplate) stream.WriteHeader(kTemplateId, 0);
+  InterfaceRecords.SaveToStream(stream, &save, 0);
+  SaveSlot(WriteAccess, stream, save);
+  SaveSlot(FileSharing, stream, save);
+  SaveSlot(CodePage, stream, save);
+  LelRecords.SaveToStream(stream, &save, 0);
+  WriteWordRecord(stream, kDSFId, 0);
+  SaveSlot(Excel9File, stream, save);
+  if (whole) BoundSheets.SaveTabIds(stream);
+  SaveSlot(ObProj, stream, save);
+  SaveSlot(ObNoMacros, stream, save);
+  SaveSlot(CodeName, stream, save);
+  FnGroupRecords.SaveToStream(stream, &save, 0);
+  SaveSlot(OleSize, stream, save);
+  for (const TRecordSlot* slot : {&WindowProtect, &Protect, &Password, &Prot4Rev, &Prot4RevPass})
+    SaveSlot(*slot, stream, save);
+  Windows.SaveToStream(stream, &save, 0);
+  WriteWordRecord(stream, kBackupId, Backup);
+  WriteWordRecord(stream, kHideObjId, HideObj);
+  WriteWordRecord(stream, kDateModeId, Date1904);
+  WriteWordRecord(stream, kPrecisionId, !PrecisionAsDisplayed);
+  WriteWordRecord(stream, kRefreshAllId, RefreshAll);
+  SaveSlot(BookBool, stream, save);
   Fonts.SaveToStream(stream, &save, 0);
   Formats.SaveToStream(stream, &save);
   SaveXFRecords(stream, save, tables_);
+  DXFRecords.SaveToStream(stream, &save, 0);
   Styles.SaveToStream(stream, &save, 0);
+  TableStyleRecords.SaveToStream(stream, &save, 0);
   if (Palette) Palette->SaveToStream(stream, &save, 0);
   if (ClrtClient) ClrtClient->SaveToStream(stream, &save, 0);
+  PivotCacheRecords.SaveToStream(stream, &save, 0);
+  DocRouteRecords.SaveToStream(stream, &save, 0);
+  UserBViewRecords.SaveToStream(stream, &save, 0);
+  WriteWordRecord(stream, kUsesElfsId, UsesElfs);
+  if (whole) {
+    BoundSheets.SaveToStream(stream, &save);
+    MetaDataRecords.SaveToStream(stream, &save, 0);
+  } else {
+    BoundSheets.SaveRangeToStream(stream, &save, sheetIndex);
+  }
+  SaveSlot(MtrSettings, stream, save);
+  SaveSlot(ForceFullCalculation, stream, save);
+  if (Country) {
+    Country->SaveToStream(stream, &save, 0);
+  } else {
+    stream.WriteHeader(kCountryId, 4);
+    stream.Write16(1);
+    stream.Write16(1);
+  }
+  NameAndReferenceRecords.SaveToStream(stream, &save, 0);
+  RtdRecords.SaveToStream(stream, &save, 0);
+  SaveSlot(RecalcId, stream, save);
+  if (whole) {
+    HeaderImageGroupRecords.SaveToStream(stream, &save, 0);
+    DrawingGroupRecords.SaveToStream(stream, &save, 0);
+  }
+  SST.SaveToStream(stream, save.RepeatableOutput);
+  WebPubRecords.SaveToStream(stream, &save, 0);
+  SaveSlot(WOpt, stream, save);
+  SaveSlot(BookExt, stream, save);
+  FeatHdrRecords.SaveToStream(stream, &save, 0);
+  DConnRecords.SaveToStream(stream, &save, 0);
+  SaveSlot(Theme, stream, save);
+  SaveSlot(CompressPictures, stream, save);
+  SaveSlot(Compat12, stream, save);
+  SaveSlot(GuidTypeLib, stream, save);
   OtherRecords.SaveToStream(stream, &save, 0);
   EOF_()->SaveToStream(stream, &save, 0);
 }
 
-int64_t TWorkbookGlobals::RecordsSize() const {
-  int64_t size = Fonts.TotalSize() + Formats.TotalSize() + XFRecordsTotalSize(tables_) + Styles.TotalSize();
+// Exactly what SaveRecords writes between BOF and EOF.
+int64_t TWorkbookGlobals::RecordsSize(int32_t sheetIndex, bool sorted, TEncryptionData* encryptionData) const {
+  const bool whole = sheetIndex < 0;
+  int64_t size = encryptionData ? encryptionData->FilePassRecordLen() : 0;
+  if (IsTemplate) size += 4;
+  size += kWordRecordsSize + (Country ? Country->TotalSize() : kDefaultCountrySize);
+  for (const TRecordSlot* slot :
+       {&WriteProt, &WriteAccess, &FileSharing, &CodePage, &Excel9File, &ObProj, &ObNoMacros, &CodeName, &OleSize,
+        &WindowProtect, &Protect, &Password, &Prot4Rev, &Prot4RevPass, &BookBool, &MtrSettings,
+        &ForceFullCalculation, &RecalcId, &WOpt, &BookExt, &Theme, &CompressPictures, &Compat12, &GuidTypeLib})
+    size += SlotSize(*slot);
+  for (const TMiscRecordList* list :
+       {&InterfaceRecords, &LelRecords, &FnGroupRecords, &Windows, &DXFRecords, &TableStyleRecords,
+        &PivotCacheRecords, &DocRouteRecords, &UserBViewRecords, &NameAndReferenceRecords, &RtdRecords,
+        &WebPubRecords, &FeatHdrRecords, &DConnRecords, &OtherRecords})
+    size += list->TotalSize();
+  size += Fonts.TotalSize() + Formats.TotalSize() + XFRecordsTotalSize(tables_) + Styles.TotalSize();
   if (Palette) size += Palette->TotalSize();
   if (ClrtClient) size += ClrtClient->TotalSize();
-  return size + OtherRecords.TotalSize();
+  size += SST.TotalSize(sorted);
+  if (whole) {
+    size += BoundSheets.TabIdSize() + BoundSheets.TotalSize() + MetaDataRecords.TotalSize();
+    size += HeaderImageGroupRecords.TotalSize() + DrawingGroupRecords.TotalSize();
+  } else {
+    size += BoundSheets.RecordSize(sheetIndex);
+  }
+  return size;
 }
 
-void TWorkbookGlobals::SaveToStream(IDataStream& stream, TSaveData* saveData) const { SaveRecords(stream, saveData); }
+void TWorkbookGlobals::SaveToStream(IDataStream& stream, TSaveData* saveData) const {
+  TSaveData own;
+  SaveRecords(stream, saveData ? *saveData : own, -1);
+}
 
 void TWorkbookGlobals::SaveRangeToStream(IDataStream& stream, TSaveData* saveData, const TXlsCellRange&,
-                                         int32_t) const {
-  SaveRecords(stream, saveData);
+                                         int32_t sheetIndex) const {
+  TSaveData own;
+  SaveRecords(stream, saveData ? *saveData : own, sheetIndex < 0 ? 0 : sheetIndex);
 }
 
 int64_t TWorkbookGlobals::TotalSize(TEncryptionData* encryptionData, bool sorted) const {
-  return TBaseSection::TotalSize(encryptionData, sorted) + RecordsSize();
+  return TBaseSection::TotalSize(encryptionData, sorted) + RecordsSize(-1, sorted, encryptionData);
 }
 
-int64_t TWorkbookGlobals::TotalRangeSize(int32_t, const TXlsCellRange&, bool sorted,
+int64_t TWorkbookGlobals::TotalRangeSize(int32_t sheetIndex, const TXlsCellRange&, bool sorted,
                                          TEncryptionData* encryptionData) const {
-  return TWorkbookGlobals::TotalSize(encryptionData, sorted);
+  const int64_t size = TBaseSection::TotalSize(encryptionData, sorted);
+  BoundSheets.Record(sheetIndex);
+  return size + RecordsSize(sheetIndex, sorted, encryptionData);
+}
+
+void TWorkbookGlobals::SetSheetName(int32_t index, std::u16string_view name) {
+  BoundSheets.SetSheetName(index, TSheetNameList::MakeValidSheetName(name));
+}
+
+void TWorkbookGlobals::InsertSheets(int32_t index, uint16_t optionFlags, int32_t count,
+                                    std::u16string_view baseName) {
+  for (int32_t i = 0; i < count; ++i) BoundSheets.InsertSheet(index + i, optionFlags, baseName);
+}
+
+void TWorkbookGlobals::DeleteSheets(int32_t index, int32_t count) {
+  if (HasMacros()) RaiseXlsError(XlsErr::CannotDeleteSheetWithMacros);
+  // The whole span is checked first, so that BOUNDSHEETs and sheet sections never disagree.
+  if (count < 0 || index < 0 || int64_t(index) + count > SheetCount())
+    RaiseXlsError(XlsErr::InvalidSheetNumber, {index, 0, SheetCount() - 1});
+  for (int32_t i = 0; i < count; ++i) BoundSheets.DeleteSheet(index);
+}
+
+TxBaseRecord* TWorkbookGlobals::FirstWindow() const {
+  if (Windows.Count() == 0) return nullptr;
+  auto* window = dynamic_cast<TxBaseRecord*>(Windows.GetItem(0));
+  return window && window->DataSize() >= kWindow1Size ? window : nullptr;
+}
+
+int32_t TWorkbookGlobals::GetActiveSheet() const {
+  const TxBaseRecord* window = FirstWindow();
+  return window ? window->GetWord(10) : 0;
+}
+
+void TWorkbookGlobals::SetActiveSheet(int32_t index) {
+  TxBaseRecord* window = FirstWindow();
+  if (!window) return;
+  window->SetWord(10, uint32_t(index));
+  window->SetWord(12, 0);
+  window->SetWord(14, 1);
+}
+
+int32_t TWorkbookGlobals::GetFirstSheetVisible() const {
+  const TxBaseRecord* window = FirstWindow();
+  return window ? window->GetWord(12) : 0;
+}
+
+void TWorkbookGlobals::SetFirstSheetVisible(int32_t index) {
+  if (TxBaseRecord* window = FirstWindow()) window->SetWord(12, uint32_t(index));
+}
+
+void TWorkbookGlobals::SetHasMacros(bool value) {
+  if (!value) {
+    ObProj.reset();
+    ObNoMacros.reset();
+  } else if (!ObProj) {
+    ObProj = std::make_unique<TxBaseRecord>(kObProjId, TBytes{});
+  }
+}
+
+std::u16string TWorkbookGlobals::GetCodeName() const {
+  const auto* record = dynamic_cast<const TxBaseRecord*>(CodeName.get());
+  if (!record) return {};
+  std::u16string name;
+  int64_t size = 0;
+  ReadBiff8String(2, record->Data, 0, size, name);
+  return name;
+}
+
+void TWorkbookGlobals::SetCodeName(std::u16string_view name) {
+  if (name.empty()) {
+    CodeName.reset();
+    return;
+  }
+  const TExcelString text = TExcelString::Create(2, name);
+  TBytes body(size_t(text.TotalSize()), 0);
+  text.CopyToPtr(body, 0);
+  CodeName = std::make_unique<TxBaseRecord>(kCodeNameId, std::move(body));
 }
 
 void TWorkbookGlobals::SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const {
@@ -125,9 +454,11 @@ void TWorkbookGlobals::SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) con
   // XF records name their fonts and number formats through the tables of the workbook being saved.
   if (!save.Tables) save.Tables = &tables_;
   BOF()->SaveToPxl(stream, &save);
+  Windows.SaveToPxl(stream, &save, 0);
   Fonts.SaveToPxl(stream, &save, 0);
   Formats.SaveToPxl(stream, &save);
   CellXFs.SaveToPxl(stream, &save, 0);
+  BoundSheets.SaveToPxl(stream, &save);
   EOF_()->SaveToPxl(stream, &save);
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // The workbook-global section: everything of a binary workbook stream before the first sheet's BOF.
-// It owns the cell-format tables (fonts, number formats, style and cell XFs, styles, borders, fills
-// and the palette) and keeps every other global record in file order, so a workbook written back
-// loses nothing. Sheets, names, drawing groups and the workbook setting records get fields of their
-// own as they are built; until then they travel with the other records.
+// It owns the sheet list (BOUNDSHEET), the cell-format tables, the shared strings and the workbook
+// setting records, each in a field of its own, and writes them back in the fixed order of the
+// format, whatever order they were read in. Records that only carry a value (BACKUP, DATEMODE, ...)
+// are kept as that value and written anew. Records the engine keeps without reading them sit in
+// their field or list as read; the few records with no place at all go to OtherRecords, written
+// just before EOF. Defined names, external references and the drawing groups stay raw records in
+// file order until their own classes read them.
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +25,8 @@
 #include "XlsAdapter/formats/XFRecordList.h"
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/BaseSection.h"
+#include "XlsAdapter/records/SST.h"
+#include "XlsAdapter/workbook/BoundSheetList.h"
 
 namespace Vexilo {
 
@@ -40,6 +45,16 @@ class TWorkbookGlobals : public TBaseSection {
   // The workbook whose palette and theme resolve colours (not owned; nil: none).
   IColorContext* Workbook = nullptr;
 
+  // Records kept as read, nil when the file has none (CODEPAGE, EXCEL9FILE, OBPROJ, ...).
+  using TRecordSlot = std::unique_ptr<TBaseRecord>;
+
+  TRecordSlot WriteProt, WriteAccess, FileSharing;  // file-sharing records
+  TMiscRecordList InterfaceRecords;                 // INTERFACEHDR ... INTERFACEEND, both included
+  TMiscRecordList LelRecords;
+  TBoundSheetList BoundSheets;
+  TMiscRecordList FnGroupRecords;
+  // WINDOWPROTECT, PROTECT, PASSWORD, PROT4REV, PROT4REVPASS: the workbook's protection.
+  TRecordSlot WindowProtect, Protect, Password, Prot4Rev, Prot4RevPass;
   TFontRecordList Fonts;
   TFormatRecordList Formats;
   TXFRecordList StyleXFs;
@@ -49,7 +64,29 @@ class TWorkbookGlobals : public TBaseSection {
   TPatternList Fills;
   std::unique_ptr<TPaletteRecord> Palette;        // nil: the default palette
   std::unique_ptr<TClrtClientRecord> ClrtClient;  // kept as read
-  TMiscRecordList OtherRecords;                   // every global record without a place of its own, in file order
+  TMiscRecordList DXFRecords, TableStyleRecords;  // DXF; TABLESTYLES, TABLESTYLE, TABLESTYLEELEMENT
+  TMiscRecordList PivotCacheRecords, DocRouteRecords, UserBViewRecords, MetaDataRecords;
+  // SUPBOOK, EXTERNNAME, EXTERNSHEET, NAME, NAMECMT in file order (references come before names).
+  TMiscRecordList NameAndReferenceRecords;
+  TMiscRecordList RtdRecords;
+  TMiscRecordList HeaderImageGroupRecords, DrawingGroupRecords;  // HFPicture; MSODRAWINGGROUP
+  mutable TSST SST;  // a save numbers the strings it writes
+  TMiscRecordList WebPubRecords, FeatHdrRecords, DConnRecords;
+  TMiscRecordList OtherRecords;  // every global record without a place of its own, in file order
+
+  TRecordSlot CodePage, Excel9File, ObProj, ObNoMacros, CodeName, OleSize, BookBool, MtrSettings,
+      ForceFullCalculation, Country, RecalcId, WOpt, BookExt, Theme, CompressPictures, Compat12, GuidTypeLib;
+  TMiscRecordList Windows;  // WINDOW1 records in file order
+
+  // Values of the records that are written anew from them.
+  bool IsTemplate = false;            // TEMPLATE
+  bool Backup = false;                // BACKUP
+  int32_t HideObj = 0;                // HIDEOBJ: 0 show all, 1 placeholders, 2 hide all
+  bool Date1904 = false;              // DATEMODE
+  bool PrecisionAsDisplayed = false;  // the negation of PRECISION
+  bool RefreshAll = false;            // REFRESHALL
+  bool UsesElfs = false;              // USESELFS
+  bool InInterfaceBlock = false;      // between INTERFACEHDR and INTERFACEEND while loading
 
   TFormatTables& Tables() { return tables_; }
   const TFormatTables& Tables() const { return tables_; }
@@ -63,17 +100,46 @@ class TWorkbookGlobals : public TBaseSection {
   // Reads records up to and including EOF, each placing itself; then applies the XFEXT records when
   // the XFCRC matches the XFs read, completes the defaults and adds the outline styles.
   void LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) override;
-  // BOF, fonts, number formats, XF records (with XFCRC and XFEXT when needed), styles, palette,
-  // CLRTCLIENT, the other records, EOF. XlsErr 29 without BOF or EOF.
+  // The records in the fixed order of the format (see WorkbookGlobals.cpp). XlsErr 29 without BOF or
+  // EOF.
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const override;
   void SaveRangeToStream(IDataStream& stream, TSaveData* saveData, const TXlsCellRange& range,
                          int32_t sheetIndex) const override;
-  // BOF, fonts, number formats, cell XFs and EOF in their Pocket Excel forms.
+  // BOF, WINDOW1, fonts, number formats, cell XFs, the worksheets' BOUNDSHEETs and EOF in their
+  // Pocket Excel forms.
   void SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const override;
   int64_t TotalSize(TEncryptionData* encryptionData, bool sorted) const override;
   int64_t TotalRangeSize(int32_t sheetIndex, const TXlsCellRange& range, bool sorted,
                          TEncryptionData* encryptionData) const override;
   void KeepOtherRecord(std::unique_ptr<TBaseRecord> record) override;
+
+  // Sheets (0-based). XlsErr 34 for an index without BOUNDSHEET.
+  int32_t SheetCount() const { return BoundSheets.Count(); }
+  std::u16string GetSheetName(int32_t index) const { return BoundSheets.Record(index).GetSheetName(); }
+  // The name is cleaned (MakeValidSheetName) first; XlsErr 35 when it is in use.
+  void SetSheetName(int32_t index, std::u16string_view name);
+  TXlsSheetVisible GetSheetVisible(int32_t index) const { return BoundSheets.Record(index).GetSheetVisible(); }
+  void SetSheetVisible(int32_t index, TXlsSheetVisible value) { BoundSheets.Record(index).SetSheetVisible(value); }
+  uint16_t GetSheetOptionFlags(int32_t index) const { return BoundSheets.Record(index).GetOptionFlags(); }
+  void SheetSetOffset(int32_t index, uint32_t offset) { BoundSheets.Record(index).SetStreamOffset(offset); }
+  // count new BOUNDSHEETs from index, named baseName + a free number.
+  void InsertSheets(int32_t index, uint16_t optionFlags, int32_t count, std::u16string_view baseName);
+  // XlsErr 47 with a VBA project; XlsErr 34 unless index .. index + count - 1 are sheets.
+  void DeleteSheets(int32_t index, int32_t count);
+
+  // The first WINDOW1 (a loaded workbook always has one): active sheet, first visible tab.
+  int32_t GetActiveSheet() const;
+  // Also sets the first visible tab to 0 and the number of selected tabs to 1.
+  void SetActiveSheet(int32_t index);
+  int32_t GetFirstSheetVisible() const;
+  void SetFirstSheetVisible(int32_t index);
+
+  bool HasMacros() const { return bool(ObProj); }
+  // True adds an OBPROJ with an empty body when there is none; false removes OBPROJ and OBNOMACROS.
+  void SetHasMacros(bool value);
+  // CODENAME of the workbook; an empty name removes the record.
+  std::u16string GetCodeName() const;
+  void SetCodeName(std::u16string_view name);
 
   // BOF and EOF, the two fills every workbook has, cell XF 0, style XF 0 with the "Normal" style,
   // and a font 0 ("Arial", 10 points) when there is none.
@@ -95,8 +161,10 @@ class TWorkbookGlobals : public TBaseSection {
 
  private:
   const TPaletteRecord& PaletteOrDefault() const;
-  void SaveRecords(IDataStream& stream, TSaveData* saveData) const;
-  int64_t RecordsSize() const;
+  // The whole workbook with sheetIndex -1, else the globals of a one-sheet range save.
+  void SaveRecords(IDataStream& stream, TSaveData& saveData, int32_t sheetIndex) const;
+  int64_t RecordsSize(int32_t sheetIndex, bool sorted, TEncryptionData* encryptionData) const;
+  TxBaseRecord* FirstWindow() const;
 
   TFormatTables tables_{Fonts, Formats, Borders, Fills, Styles, StyleXFs, CellXFs};
   std::unique_ptr<TBiff8XFMap> xfMap_;

@@ -28,6 +28,7 @@
 namespace Vexilo {
 namespace {
 
+using testing::AppendRecord;
 using testing::Bytes;
 using testing::RealWorkbookStreams;
 using testing::SplitRecords;
@@ -95,13 +96,17 @@ TEST(RealWorkbookGlobals, FormatTablesLoadThroughTheGlobalsAndWriteBackTheFilesR
     ASSERT_NE(globals.EOF_(), nullptr);
     const TBiff8XFMap& map = *globals.XFMap();
 
-    // Nothing else of the globals is lost: the other records, in file order, byte for byte.
-    Bytes others;
+    // Nothing else of the globals is lost: every other record of each id, in file order, byte for
+    // byte (the records written anew from values, and the shared strings, apart).
     std::vector<Bytes> originalXFs, originalFonts, originalPalette, originalClrt, originalStyles;
     int32_t fileFormats = 0;
     bool hasXFCRC = false;
+    const std::set<int32_t> rewritten = {0x0161, 0x0040, 0x008D, 0x0022, 0x000E, 0x01B7, 0x0160,
+                                         0x00FC, 0x00FF, 0x003C, 0x0865};
+    std::map<int32_t, Bytes> others;
     for (const RawRecord& r : raw) {
-      if (!kFormatRecordIds.count(r.Id)) others.insert(others.end(), r.Written.begin(), r.Written.end());
+      if (!kFormatRecordIds.count(r.Id) && !rewritten.count(r.Id))
+        others[r.Id].insert(others[r.Id].end(), r.Written.begin(), r.Written.end());
       if (r.Id == kXFRecordId) originalXFs.push_back(r.Data);
       if (r.Id == kFontRecordId) originalFonts.push_back(r.Data);
       if (r.Id == kFormatRecordId) ++fileFormats;
@@ -110,9 +115,23 @@ TEST(RealWorkbookGlobals, FormatTablesLoadThroughTheGlobalsAndWriteBackTheFilesR
       if (r.Id == kStyleRecordId || r.Id == kStyleExRecordId) originalStyles.push_back(r.Written);
       if (r.Id == kXFCRCRecordId) hasXFCRC = true;
     }
-    MemOle2 otherOut;
-    globals.OtherRecords.SaveToStream(otherOut, nullptr, 0);
-    EXPECT_EQ(otherOut.GetBytes(), others);
+    {
+      TSaveData save;
+      save.Workbook = &palette;
+      MemOle2 whole;
+      globals.SaveToStream(whole, &save);
+      EXPECT_EQ(int64_t(whole.GetBytes().size()), globals.TotalSize(nullptr, false));
+      std::map<int32_t, Bytes> written;
+      for (const auto& [id, body] : SplitRecords(whole.GetBytes())) {
+        if (kFormatRecordIds.count(id) || rewritten.count(id)) continue;
+        Bytes& bytes = written[id];
+        AppendRecord(bytes, id, body);
+      }
+      // A workbook without COUNTRY gets the default one.
+      if (!others.count(0x008C)) EXPECT_EQ(written[0x008C], (Bytes{0x8C, 0, 4, 0, 1, 0, 1, 0}));
+      written.erase(0x008C), others.erase(0x008C);
+      EXPECT_EQ(written, others);
+    }
 
     // Fonts: the same fonts in the same order, a colour from XFEXT written with the palette index
     // it came with (names are always written with 16-bit characters, a single underline also sets

@@ -124,9 +124,12 @@ void ExpectSmallGlobals(const TWorkbookGlobals& globals, int32_t styleXFs) {
   EXPECT_EQ(globals.GetPaletteColor(1), DefaultPaletteRecord().GetColor(1));
   ASSERT_NE(globals.ClrtClient, nullptr);
   EXPECT_EQ(globals.ClrtClient->Data, kClrtClient);
-  ASSERT_EQ(globals.OtherRecords.Count(), 2);
-  EXPECT_EQ(globals.OtherRecords[0]->GetId(), 0x0042);
-  EXPECT_EQ(globals.OtherRecords[1]->GetId(), 0x003D);
+  // CODEPAGE and WINDOW1 have places of their own.
+  EXPECT_EQ(globals.OtherRecords.Count(), 0);
+  ASSERT_NE(globals.CodePage, nullptr);
+  EXPECT_EQ(globals.CodePage->GetId(), 0x0042);
+  ASSERT_EQ(globals.Windows.Count(), 1);
+  EXPECT_EQ(static_cast<const TxBaseRecord*>(globals.Windows[0])->Data, kWindow1);
 }
 
 TEST(WorkbookGlobals, FormatRecordsPlaceThemselvesAndTheRestIsKeptInFileOrder) {
@@ -142,13 +145,17 @@ TEST(WorkbookGlobals, FormatRecordsPlaceThemselvesAndTheRestIsKeptInFileOrder) {
   std::vector<int32_t> ids;
   for (const auto& [id, body] : SplitRecords(saved))
     if (ids.empty() || ids.back() != id) ids.push_back(id);
-  EXPECT_EQ(ids, (std::vector<int32_t>{kBOFRecordId, kFontRecordId, kFormatRecordId, kXFRecordId, kStyleRecordId,
-                                       kStyleExRecordId, kPaletteRecordId, kClrtClientRecordId, 0x0042, 0x003D,
+  // CODEPAGE and WINDOW1 were read after the format records; the value records (DSF, BACKUP, HIDEOBJ,
+  // DATEMODE, PRECISION, REFRESHALL, USESELFS), COUNTRY and the shared strings are always written.
+  EXPECT_EQ(ids, (std::vector<int32_t>{kBOFRecordId, 0x0042, 0x0161, 0x003D, 0x0040, 0x008D, 0x0022, 0x000E, 0x01B7,
+                                       kFontRecordId, kFormatRecordId, kXFRecordId, kStyleRecordId, kStyleExRecordId,
+                                       kPaletteRecordId, kClrtClientRecordId, 0x0160, 0x008C, 0x00FC, 0x00FF,
                                        kEOFRecordId}));
   const auto records = SplitRecords(saved);
-  EXPECT_EQ(records[records.size() - 4].second, kClrtClient);
-  EXPECT_EQ(records[records.size() - 3].second, kCodePage);
-  EXPECT_EQ(records[records.size() - 2].second, kWindow1);
+  EXPECT_EQ(records[1].second, kCodePage);
+  EXPECT_EQ(records[3].second, kWindow1);
+  EXPECT_EQ(records[records.size() - 6].second, kClrtClient);
+  EXPECT_EQ(records[records.size() - 4].second, (Bytes{1, 0, 1, 0}));  // the default COUNTRY
 
   // What was written loads into the same tables and writes itself again unchanged.
   TWorkbookGlobals again;
