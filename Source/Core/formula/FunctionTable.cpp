@@ -1,6 +1,7 @@
 #include "Core/formula/FunctionTable.h"
 
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "Core/errors/CoreErrors.h"
@@ -439,6 +440,8 @@ TCellFunctionData EntryOf(const TFunctionRow& row) {
 struct TFunctionTables {
   std::unique_ptr<TCellFunctionDataDictionary> ByName = BuildFunctionTable();
   TFunctionTableById ById{};
+  // The same entries by a view of their names: formula parsing looks names up without copying them.
+  std::unordered_map<std::u16string_view, const TCellFunctionData*> ByNameView;
   std::mutex UnknownLock;
   TFVDictionary<int32_t, TCellFunctionData> Unknown;
 
@@ -446,6 +449,7 @@ struct TFunctionTables {
     const TCellFunctionData* command = nullptr;
     TryGetMacroFunction(0, command);  // builds the macro-command table after the functions
     ById = BuildFunctionTableById(*ByName);
+    for (auto& entry : *ByName) ByNameView.emplace(entry.Value->Name, entry.Value.get());
   }
 };
 
@@ -482,9 +486,9 @@ TFunctionTableById BuildFunctionTableById(TCellFunctionDataDictionary& byName) {
 void BuildFunctionTables() { FunctionTables(); }
 
 const TCellFunctionData* FindFunctionByName(std::u16string_view name) {
-  TCellFunctionData* data = nullptr;
-  FunctionTables().ByName->TryGetValue(std::u16string(name), data);
-  return data;
+  const auto& byName = FunctionTables().ByNameView;
+  const auto found = byName.find(name);
+  return found == byName.end() ? nullptr : found->second;
 }
 
 bool TryGetFunctionById(int32_t id, const TCellFunctionData*& data) {

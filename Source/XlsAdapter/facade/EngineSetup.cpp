@@ -9,6 +9,7 @@
 #include "Core/colors/PresetColors.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/formula/FunctionTable.h"
+#include "Core/functions/FunctionTokenTable.h"
 #include "XlsAdapter/crypto/EncryptionFactory.h"
 
 namespace Vexilo {
@@ -44,7 +45,10 @@ constexpr TSetupStep Steps[] = {
        CurrentFormatSettings();
      }},
     {TSetupStepId::Tracing, [] { SetTraceEnabled(true); }},
-    {TSetupStepId::FunctionTables, [] { BuildFunctionTables(); }},
+    {TSetupStepId::FunctionTables, [] {
+       BuildFunctionTables();
+       InstallFunctionTokenClasses();  // the token class of each function number
+     }},
     {TSetupStepId::PresetColorIndex, [] { BuildPresetColorIndex(); }},
     {TSetupStepId::HtmlEntities, [] { BuildHtmlEntityTables(); }},
     {TSetupStepId::EncryptionFactory, [] { EncryptionFactory(); }},

@@ -19,10 +19,20 @@
 #include "Core/formula/RecalcStack.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/workbook/ExcelFile.h"
+#include "Core/cells/CellAddress.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/formula/BuiltInNames.h"
+#include "Core/formula/FormulaParser.h"
+#include "Core/formula/FormulaTextWriter.h"
+#include "Core/formula/FunctionCache.h"
+#include "Core/formula/UserDefinedToken.h"
+#include <functional>
 
 namespace Vexilo {
 
-class TFakeWorkbook : public TExcelFile {
+// Also what formula text needs: defined names, EXTERNSHEET entries made from sheet texts, user-defined
+// functions, and the texts of names and sheets for printing.
+class TFakeWorkbook : public TExcelFile, public INameRecordList, public IFormulaTextGlobals, public IFormulaTextCells {
  public:
   explicit TFakeWorkbook(std::vector<std::u16string> sheets, bool dates1904 = false)
       : sheets_(std::move(sheets)), dates1904_(dates1904) {}
@@ -119,6 +129,164 @@ class TFakeWorkbook : public TExcelFile {
     return int32_t(names_.size());
   }
   void RegisterUserFunction(std::u16string name) { userFunctions_.push_back(std::move(name)); }
+  using TUdf = std::function<void(const TUdfEventArgs&, std::vector<TFormulaValue>&, TFormulaValue&)>;
+  // A function with a display name, an internal name and where it is registered (1: the workbook).
+  void RegisterUdf(std::u16string name, std::u16string internalName, int32_t location, TUdf evaluate) {
+    udfs_.push_back({std::move(name), std::move(internalName), location, std::move(evaluate)});
+  }
+  int32_t ReferenceStyle = 0;
+  int32_t ActiveSheet = 1;
+  int32_t CalcStatePushes = 0;
+  int32_t CalcStatePops = 0;
+  bool CheckStrings = false;
+  TFunctionCache Cache;
+  std::map<std::pair<int32_t, int32_t>, TParsedTokenList*> ArrayFormulas;  // not owned
+  std::map<std::pair<int32_t, int32_t>, TDataTableInputs> DataTables;
+  int32_t NameCount() const { return int32_t(names_.size()); }
+  const std::u16string& NameAt(int32_t index0) const { return names_[size_t(index0)].Text; }
+  int32_t NameScopeAt(int32_t index0) const { return names_[size_t(index0)].Scope; }
+  int32_t ExternEntryCount() const { return int32_t(entries_.size()); }
+
+  // ---- names as the parser sees them ----
+  int32_t Count() const override { return int32_t(names_.size()); }
+  std::u16string_view GetName(int32_t index) const override { return names_[size_t(index)].Text; }
+  int32_t GetNameSheet(int32_t index) const override { return names_[size_t(index)].Scope - 1; }
+
+  // ---- what formula text needs of a workbook ----
+  int32_t GetFormulaReferenceStyle() const override { return ReferenceStyle; }
+  const INameRecordList* GetNameRecordList() const override { return this; }
+  TFunctionCache* GetFunctionCache() override { return &Cache; }
+  bool CheckStringConstantLength() const override { return CheckStrings; }
+  int32_t AddEmptyNamedRange(std::u16string_view name, int32_t sheet, int32_t) override {
+    names_.push_back({std::u16string(name), sheet, std::make_unique<TParsedTokenList>(), false});
+    return int32_t(names_.size()) - 1;
+  }
+  bool GetUserFunction(std::u16string_view name, int32_t& location, std::u16string& internalName) const override {
+    for (const TUdfEntry& f : udfs_) {
+      if (StrEquals(f.Name, name, 3) || StrEquals(f.Internal, name, 3)) {
+        location = f.Location;
+        internalName = f.Internal;
+        return true;
+      }
+    }
+    return false;
+  }
+  bool GetUserFunctionByInternalName(std::u16string_view internalName, std::u16string& name) const override {
+    for (const TUdfEntry& f : udfs_) {
+      if (StrEquals(f.Internal, internalName, 3)) {
+        name = f.Name;
+        return true;
+      }
+    }
+    return false;
+  }
+  int32_t FindOrAddFunctionName(std::u16string_view name, int32_t) override {
+    for (size_t i = 0; i < names_.size(); ++i)
+      if (names_[i].IsFunction && StrEquals(names_[i].Text, name, 1)) return int32_t(i);
+    return AddFunctionName(std::u16string(name)) - 1;
+  }
+  bool AddAddInFunction(std::u16string_view name, int32_t& externSheet, int32_t& nameIndex) override {
+    externSheet = -1;
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i].AddIn) externSheet = int32_t(i);
+    if (externSheet < 0) externSheet = AddAddInEntry({});
+    nameIndex = AddEntryName(externSheet, UpperCaseAscii(name));
+    return true;
+  }
+  int32_t GetExternSheetIndex(std::u16string_view sheetText, bool fileMode, bool macroSheet) override {
+    int32_t sheet = 0;
+    bool isLocal = false;
+    return ParseExternSheetReference(sheetText, true, sheet, isLocal, macroSheet, fileMode);
+  }
+  // "[Book]Sheet" is another workbook; "First:Last" a range of this one's sheets; a sheet that is not
+  // there an entry of deleted sheets; the empty text the formula's own sheet (FormulaSheet).
+  int32_t ParseExternSheetReference(std::u16string_view text, bool allowRanges, int32_t& sheet, bool& isLocal, bool,
+                                    bool) override {
+    if (!text.empty() && text[0] == u'[') {
+      const size_t close = text.find(u']');
+      const std::u16string book(text.substr(1, close - 1)), sheets(text.substr(close + 1));
+      isLocal = false;
+      sheet = 0;
+      for (size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].File == book && entries_[i].SheetText == sheets) return int32_t(i);
+      const int32_t entry = AddExternalBook(book, 0, 0);
+      entries_[size_t(entry)].SheetText = sheets;
+      return entry;
+    }
+    const size_t colon = text.find(u':');
+    const std::u16string_view firstName = text.substr(0, colon);
+    const std::u16string_view lastName = colon == std::u16string_view::npos ? firstName : text.substr(colon + 1);
+    int32_t first = text.empty() ? FormulaSheet : FindSheetIndex(firstName, false);
+    int32_t last = text.empty() ? FormulaSheet : FindSheetIndex(lastName, false);
+    if (!allowRanges && first != last) RaiseCoreError(VxlErr::InvalidCell, {text});
+    isLocal = true;
+    sheet = first;
+    return GetEntry(first - 1, last - 1);
+  }
+  int32_t AddExternSheetName(int32_t externSheet, std::u16string_view name) override {
+    return AddEntryName(externSheet, std::u16string(name));
+  }
+  int32_t GetLocalRef(int32_t sheet) override { return GetEntry(sheet - 1, sheet - 1); }
+  int32_t GetActiveSheet() const override { return ActiveSheet; }
+  void SetActiveSheet(int32_t sheet) override { ActiveSheet = sheet; }
+  void PushCalcState(TCalcState&, uint8_t) override { ++CalcStatePushes; }
+  void PopCalcState() override { ++CalcStatePops; }
+  void EvaluateUserDefinedFunction(std::u16string_view name, const TUdfEventArgs& args, TFormulaValue& result,
+                                   std::vector<TFormulaValue>& arguments) override {
+    for (const TUdfEntry& f : udfs_) {
+      if (StrEquals(f.Internal, name, 3)) return f.Evaluate(args, arguments, result);
+    }
+    result.SetError(29);
+  }
+  int32_t FormulaSheet = 1;
+
+  // ---- the texts of names and sheets for printing ----
+  int32_t ExternSheetCount() const override { return int32_t(entries_.size()); }
+  bool ExternSheetHasSheet(int32_t externSheet) const override {
+    return externSheet >= 0 && externSheet < int32_t(entries_.size()) && entries_[size_t(externSheet)].First >= 0;
+  }
+  std::u16string SheetRefText(int32_t externSheet, bool, bool) const override {
+    const TExternEntry& e = entries_.at(size_t(externSheet));
+    if (!e.File.empty()) return QuoteSheetNameIfNeeded(u"[" + e.File + u"]" + e.SheetText) + u"!";
+    if (e.First < 0) return u"#REF!";
+    std::u16string text = GetSheetName(e.First + 1);
+    if (e.Last != e.First) {
+      const std::u16string last = GetSheetName(e.Last + 1);
+      const bool quote = QuoteSheetNameIfNeeded(text) != text || QuoteSheetNameIfNeeded(last) != last;
+      text += u":" + last;
+      if (quote) text = u"'" + StrReplace(text, u"'", u"''") + u"'";
+    } else {
+      text = QuoteSheetNameIfNeeded(text);
+    }
+    return text + u"!";
+  }
+  std::u16string NameText(int32_t externSheet, int32_t nameIndex, bool) const override {
+    if (externSheet >= 0) {
+      const TExternEntry& e = entries_.at(size_t(externSheet));
+      if (!e.File.empty() || e.AddIn) return e.Names.at(size_t(nameIndex)).first;
+    }
+    return BuiltInNameToText(names_.at(size_t(nameIndex)).Text);
+  }
+  std::u16string NamePrefix(int32_t externSheet, int32_t nameIndex, bool) const override {
+    const TExternEntry& e = entries_.at(size_t(externSheet));
+    if (e.AddIn) return u"";
+    if (!e.File.empty()) return u"[" + e.File + u"]" + e.SheetText + u"!";
+    const int32_t scope = names_.at(size_t(nameIndex)).Scope;
+    return scope > 0 ? QuoteSheetNameIfNeeded(GetSheetName(scope)) + u"!" : u"";
+  }
+  bool UserFunctionName(std::u16string_view internalName, std::u16string& name) const override {
+    return GetUserFunctionByInternalName(internalName, name);
+  }
+  const TParsedTokenList* ArrayFormulaAt(int32_t row, int32_t col) const override {
+    auto it = ArrayFormulas.find({row, col});
+    return it == ArrayFormulas.end() ? nullptr : it->second;
+  }
+  bool DataTableAt(int32_t row, int32_t col, TDataTableInputs& table) const override {
+    auto it = DataTables.find({row, col});
+    if (it == DataTables.end()) return false;
+    table = it->second;
+    return true;
+  }
   // EXTERNSHEET entries (sheets 0-based): this workbook's sheets, another workbook's with the names
   // known of it (text, sheet scope there), or an add-in entry with its function names. Each answers
   // the entry's index.
@@ -192,6 +360,12 @@ class TFakeWorkbook : public TExcelFile {
     for (const std::u16string& f : userFunctions_) {
       if (StrEquals(f, name, 3)) return true;
     }
+    for (const TUdfEntry& f : udfs_) {
+      if (StrEquals(f.Internal, name, 3)) {
+        location = f.Location;
+        return true;
+      }
+    }
     return false;
   }
 
@@ -254,7 +428,28 @@ class TFakeWorkbook : public TExcelFile {
     std::u16string File;
     bool AddIn;
     std::vector<std::pair<std::u16string, int32_t>> Names;
+    std::u16string SheetText = {};  // of another workbook, as written
   };
+  struct TUdfEntry {
+    std::u16string Name, Internal;
+    int32_t Location;
+    TUdf Evaluate;
+  };
+  int32_t GetEntry(int32_t first, int32_t last) {
+    if (first < 0 || last < 0) first = last = -1;
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i].File.empty() && !entries_[i].AddIn && entries_[i].First == first && entries_[i].Last == last)
+        return int32_t(i);
+    return AddExternSheet(first, last);
+  }
+  int32_t AddEntryName(int32_t externSheet, std::u16string name) {
+    auto& names = entries_.at(size_t(externSheet)).Names;
+    for (size_t i = 0; i < names.size(); ++i)
+      if (StrEquals(names[i].first, name, 3)) return int32_t(i);
+    names.emplace_back(std::move(name), -1);
+    return int32_t(names.size()) - 1;
+  }
+  std::vector<TUdfEntry> udfs_;
   int32_t AddEntry(TExternEntry entry) {
     entries_.push_back(std::move(entry));
     return int32_t(entries_.size() - 1);
