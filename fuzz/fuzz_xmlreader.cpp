@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader.GetStartTagXml();
         for (const Vexilo::TXmlAtt& att : reader.GetAttributes()) reader.GetAttribute(att.Name);
         reader.GetAttributeUtf8("val");
+        reader.GetXstringAttribute(u"name");
       } else if (first == 'x' && !reader.IsEmptyElement()) {
         const std::u16string name = reader.QualifiedName();
         if (reader.ReadText(text)) reader.ReadExpectedEnd(name);

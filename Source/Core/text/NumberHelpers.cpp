@@ -7,6 +7,7 @@
 
 #include "Core/text/FloatText.h"
 #include "Core/text/FormatSettings.h"
+#include "Core/text/StringUtils.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 
@@ -60,7 +61,7 @@ bool ParseInteger(std::u16string_view text, T& value) {
 }
 
 [[noreturn]] void RaiseNotAnInteger(std::u16string_view text) {
-  throw EConvertError(u"'" + std::u16string(text) + u"' is not a valid integer value");
+  throw EConvertError(u"'" + TextForMessage(text) + u"' is not a valid integer value");
 }
 
 // Text to double: spaces around, a sign, digits with one decimal separator, an exponent.
@@ -205,7 +206,7 @@ const TRegionalSettings& SettingsForMode(int32_t mode) {
 double StrToFloatMode(std::u16string_view text, int32_t mode) {
   double value = 0;
   if (!TryTextToFloat(text, SettingsForMode(mode).DecimalSeparator, value))
-    throw EConvertError(u"'" + std::u16string(text) + u"' is not a valid floating point value");
+    throw EConvertError(u"'" + TextForMessage(text) + u"' is not a valid floating point value");
   return value;
 }
 

@@ -203,6 +203,19 @@ std::u16string PadLeft(std::u16string_view text, int32_t totalWidth, char16_t pa
   return out;
 }
 
+std::u16string TextForMessage(std::u16string_view text) {
+  constexpr size_t kLimit = 80, kHead = 60, kTail = 17;
+  if (text.size() <= kLimit) return std::u16string(text);
+  size_t head = kHead, tail = text.size() - kTail;
+  // Never cut a surrogate pair in two.
+  if (text[head - 1] >= 0xD800 && text[head - 1] <= 0xDBFF) --head;
+  if (text[tail] >= 0xDC00 && text[tail] <= 0xDFFF) ++tail;
+  std::u16string result(text.substr(0, head));
+  result += u"...";
+  result += text.substr(tail);
+  return result;
+}
+
 std::u16string IntToString(int32_t value) {
   const std::string digits = std::to_string(value);
   return std::u16string(digits.begin(), digits.end());

@@ -38,6 +38,9 @@ void StrInsert(std::u16string& text, int32_t index, std::u16string_view piece);
 std::u16string StrReplace(std::u16string_view text, std::u16string_view oldText, std::u16string_view newText);
 std::u16string PadLeft(std::u16string_view text, int32_t totalWidth, char16_t pad);
 std::u16string IntToString(int32_t value);
+// A value quoted in a message: texts longer than 80 characters keep their start and end with "..."
+// (a cell may hold 32,767 characters, which no message should repeat).
+std::u16string TextForMessage(std::u16string_view text);
 
 // ---- searching ----
 int32_t StrIndexOf(std::u16string_view text, std::u16string_view sought, int32_t mode);

@@ -1,12 +1,17 @@
 #include "XlsAdapter/openxml/NamespaceStack.h"
 
+#include "Core/base/Utf.h"
 #include "XlsAdapter/openxml/XmlText.h"
 
 namespace Vexilo {
 
-TNamespaceStack::TNamespaceStack() {
+TNamespaceStack::TNamespaceStack(TNamespaceKeys keys) {
   PushLevel();
-  Add("xml", "xml");
+  // The prefix "xml" is bound to the XML namespace by definition, in every document.
+  if (keys == TNamespaceKeys::Prefix)
+    Add("xml", kXmlNamespaceUri);
+  else
+    Add(kXmlNamespaceUri, "xml");
   Add("", "");
 }
 
@@ -64,7 +69,7 @@ std::string TNamespaceStack::DeclarationsText() const {
       text += list_[i].Key;
     }
     text += " = \"";
-    AppendEscapedUtf8(text, list_[i].Value);
+    AppendEscapedAttribute(text, FromUtf8(list_[i].Value));
     text += '"';
   }
   return text;

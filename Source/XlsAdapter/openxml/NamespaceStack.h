@@ -9,6 +9,11 @@
 
 namespace Vexilo {
 
+inline constexpr std::string_view kXmlNamespaceUri = "http://www.w3.org/XML/1998/namespace";
+
+// What the table is keyed by: prefixes (the reader) or namespace URIs (the writer).
+enum class TNamespaceKeys { Prefix, Uri };
+
 struct TNamespaceAndLevel {
   int32_t Level = 0;
   std::string Key;
@@ -17,7 +22,7 @@ struct TNamespaceAndLevel {
 
 class TNamespaceStack {
  public:
-  TNamespaceStack();
+  explicit TNamespaceStack(TNamespaceKeys keys);
 
   int32_t Level() const { return level_; }
   int32_t Count() const { return static_cast<int32_t>(list_.size()); }

@@ -7,6 +7,7 @@
 #include "Core/streams/Stream.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
+#include "Core/text/StringUtils.h"
 #include "Core/collections/UDictionary.h"
 #include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/XmlText.h"
@@ -63,7 +64,7 @@ bool ParseOfficeEscape(const char* p, size_t count, char16_t& unit) {
 }
 
 [[noreturn]] void RaiseBadNumber(std::string_view text) {
-  throw EConvertError(u"'" + FromUtf8(text) + u"' is not a valid integer value");
+  throw EConvertError(u"'" + TextForMessage(FromUtf8(text)) + u"' is not a valid integer value");
 }
 
 // An entity or character reference at p ("&" first, count bytes available). Returns the bytes it
@@ -102,14 +103,20 @@ size_t ParseEntity(const char* p, size_t count, char32_t& cp) {
   return k + 1;
 }
 
-// Decodes an attribute value: entities, character references and Office escapes. Line ends are
-// kept as written.
-void DecodeValue(std::string_view raw, std::u16string& out) {
+// Bytes of a raw attribute value that need more than copying.
+constexpr bool IsValueSpecial(char c) { return c == '&' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Decodes an attribute value as XML reads it: entities and character references decoded, and each
+// tab, line feed and carriage return written literally read as a space (a line end of CR LF as one
+// space); characters written as references stay what they are. The Office escape "_xHHHH_" is
+// decoded only with officeEscapes: it belongs to the attributes of escaped-string type, and other
+// values (VML shape-type ids such as "_x0000_t202") hold it as plain text.
+void DecodeValue(std::string_view raw, std::u16string& out, bool officeEscapes) {
   out.clear();
   size_t i = 0;
   while (i < raw.size()) {
     size_t run = i;
-    while (run < raw.size() && raw[run] != '&' && raw[run] != '_') ++run;
+    while (run < raw.size() && !IsValueSpecial(raw[run]) && !(officeEscapes && raw[run] == '_')) ++run;
     AppendFromUtf8(out, std::string_view(raw.data() + i, run - i));
     i = run;
     if (i >= raw.size()) break;
@@ -117,6 +124,9 @@ void DecodeValue(std::string_view raw, std::u16string& out) {
       char32_t cp;
       i += ParseEntity(raw.data() + i, raw.size() - i, cp);
       AppendUtf16(out, cp);
+    } else if (raw[i] != '_') {
+      i += raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n' ? 2 : 1;
+      out += u' ';
     } else {
       char16_t unit;
       if (ParseOfficeEscape(raw.data() + i, raw.size() - i, unit)) {
@@ -131,7 +141,8 @@ void DecodeValue(std::string_view raw, std::u16string& out) {
 }
 
 // Checks the entities of a raw value while its tag is read, so a malformed value fails where the
-// tag is, whether or not anybody asks for it. Returns whether the value needs decoding.
+// tag is, whether or not anybody asks for it. Returns whether the value reads as it is written
+// (Office escapes aside).
 bool CheckValue(std::string_view raw) {
   bool plain = true;
   for (size_t i = 0; i < raw.size(); ++i) {
@@ -139,7 +150,7 @@ bool CheckValue(std::string_view raw) {
       char32_t cp;
       i += ParseEntity(raw.data() + i, raw.size() - i, cp) - 1;
       plain = false;
-    } else if (raw[i] == '_') {
+    } else if (IsValueSpecial(raw[i])) {
       plain = false;
     }
   }
@@ -436,14 +447,14 @@ void TXmlReader::ParseAttributes(size_t& o) {
       if (slot.plain) {
         namespaces_.Add(local, raw);
       } else {
-        DecodeValue(raw, scratch16_);
+        DecodeValue(raw, scratch16_, false);
         namespaces_.Add(local, ToUtf8(scratch16_));
       }
     } else if (!hasPrefix && local == "xmlns") {
       if (slot.plain) {
         namespaces_.Add("", raw);
       } else {
-        DecodeValue(raw, scratch16_);
+        DecodeValue(raw, scratch16_, false);
         namespaces_.Add("", ToUtf8(scratch16_));
       }
     } else {
@@ -560,7 +571,14 @@ std::u16string TXmlReader::GetAttributeNs(std::u16string_view name, std::u16stri
   const std::string uri = ToUtf8(namespaceUri);
   const int32_t k = FindAttribute(ToUtf8(name), uri, !uri.empty());
   std::u16string value;
-  if (k >= 0) DecodeValue(RawValue(atts_[k]), value);
+  if (k >= 0) DecodeValue(RawValue(atts_[k]), value, false);
+  return value;
+}
+
+std::u16string TXmlReader::GetXstringAttribute(std::u16string_view name) {
+  const int32_t k = FindAttribute(ToUtf8(name), {}, false);
+  std::u16string value;
+  if (k >= 0) DecodeValue(RawValue(atts_[k]), value, true);
   return value;
 }
 
@@ -569,7 +587,7 @@ std::string_view TXmlReader::GetAttributeUtf8(std::string_view name) {
   if (k < 0) return {};
   const TAttSlot& slot = atts_[k];
   if (slot.plain) return RawValue(slot);
-  DecodeValue(RawValue(slot), scratch16_);
+  DecodeValue(RawValue(slot), scratch16_, false);
   scratch_ = ToUtf8(scratch16_);
   return scratch_;
 }
@@ -581,7 +599,7 @@ std::vector<TXmlAtt> TXmlReader::GetAttributes() {
     TXmlAtt att;
     att.Name = FromUtf8(std::string_view(tag_.data() + slot.name.localOff, slot.name.localLen));
     att.Prefix = FromUtf8(std::string_view(tag_.data() + slot.name.nameOff, slot.name.prefixLen));
-    DecodeValue(RawValue(slot), att.Value);
+    DecodeValue(RawValue(slot), att.Value, false);
     result.push_back(std::move(att));
   }
   return result;
@@ -835,8 +853,8 @@ std::string TXmlReader::StartTagUtf8() {
     text += ' ';
     text.append(tag_.data() + slot.name.nameOff, slot.name.nameLen);
     text += " = \"";
-    DecodeValue(RawValue(slot), scratch16_);
-    AppendEscapedXml(text, scratch16_);
+    DecodeValue(RawValue(slot), scratch16_, false);
+    AppendEscapedAttribute(text, scratch16_);
     text += '"';
   }
   if (isEmpty_) text += " /";

@@ -1,8 +1,9 @@
 #pragma once
 // The engine's forward-only XML pull reader. It recognises start, end and empty-element tags,
 // attributes, text, comments, CDATA sections and processing instructions, resolves namespace
-// prefixes, decodes the five predefined entities, character references and the Office escape
-// "_xHHHH_", and hands back raw markup. It is not validating and reads no document type
+// prefixes, decodes the five predefined entities, character references and, in text, the Office
+// escape "_xHHHH_", and hands back raw markup. Attribute values read as XML defines them (literal
+// tabs and line ends become spaces); the Office escape stays in them unless asked for. It is not validating and reads no document type
 // declaration (one is rejected).
 //
 // The input is scanned as UTF-8 bytes in a buffer (UTF-16 input is transcoded while it is read);
@@ -63,6 +64,9 @@ class TXmlReader {
   int32_t AttributeCount() const { return static_cast<int32_t>(atts_.size()); }
   std::u16string GetAttribute(std::u16string_view name);
   std::u16string GetAttributeNs(std::u16string_view name, std::u16string_view namespaceUri);
+  // An attribute of escaped-string type (ST_Xstring, such as a table column's name): the Office
+  // escape "_xHHHH_" is decoded too, which the other accessors leave as written.
+  std::u16string GetXstringAttribute(std::u16string_view name);
   // The decoded value as UTF-8, empty when absent; valid until the next call or the next tag.
   std::string_view GetAttributeUtf8(std::string_view name);
   bool HasAttribute(std::string_view name) { return FindAttribute(name, {}, false) >= 0; }
@@ -140,7 +144,7 @@ class TXmlReader {
   bool isEmpty_ = false;
   std::vector<TAttSlot> atts_;
   std::unordered_map<std::string, uint32_t> extraIndex_;  // attributes past the eleventh
-  TNamespaceStack namespaces_;
+  TNamespaceStack namespaces_{TNamespaceKeys::Prefix};
   std::string scratch_;
   std::u16string scratch16_;
 };

@@ -95,6 +95,28 @@ void AppendEscapedXml(std::string& out, std::u16string_view text) {
   }
 }
 
+void AppendEscapedAttribute(std::string& out, std::u16string_view value) {
+  size_t i = 0;
+  const size_t n = value.size();
+  while (i < n) {
+    size_t run = i;
+    while (run < n && value[run] < 0x80 && (!NeedsCare(value[run]) || value[run] == u'_')) ++run;
+    for (size_t k = i; k < run; ++k) out += static_cast<char>(value[k]);
+    i = run;
+    if (i >= n) break;
+    switch (value[i]) {
+      case u'\t': out += "&#9;"; ++i; continue;
+      case u'\n': out += "&#10;"; ++i; continue;
+      case u'\r': out += "&#13;"; ++i; continue;
+      default: break;
+    }
+    // One character (or surrogate pair) through the text rules.
+    const size_t width = i + 1 < n && value[i] >= 0xD800 && value[i] <= 0xDBFF ? 2 : 1;
+    AppendEscapedXml(out, value.substr(i, width));
+    i += width;
+  }
+}
+
 void AppendEscapedUtf8(std::string& out, std::string_view text) {
   AppendEscapedXml(out, FromUtf8(text));
 }

@@ -12,6 +12,11 @@ namespace Vexilo {
 
 // Appends the escaped UTF-8 form of text.
 void AppendEscapedXml(std::string& out, std::u16string_view text);
+// Appends the escaped UTF-8 form of an attribute value. Readers turn literal tabs and line ends in
+// attribute values into spaces and decode no Office escape there, so these three are written as
+// character references and an underscore stays as it is; the other control characters, which XML
+// cannot hold at all, still take the Office escape.
+void AppendEscapedAttribute(std::string& out, std::u16string_view value);
 // The same for a UTF-8 text (valid UTF-8 as the reader produces it).
 void AppendEscapedUtf8(std::string& out, std::string_view text);
 // Appends text as UTF-8 without escaping; lone surrogates become the Office escape so that the

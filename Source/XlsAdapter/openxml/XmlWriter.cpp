@@ -178,7 +178,7 @@ void TXmlWriter::WriteAttributeUtf8(std::string_view prefix, std::string_view lo
     out_ += localName;
   }
   out_ += "=\"";
-  AppendEscapedXml(out_, value);
+  AppendEscapedAttribute(out_, value);
   out_ += '"';
 }
 

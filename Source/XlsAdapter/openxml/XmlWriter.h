@@ -61,7 +61,7 @@ class TXmlWriter {
   std::string openNames_;
   std::vector<uint32_t> openStarts_;
   bool startTagOpen_ = false;
-  TNamespaceStack namespaces_;  // key = URI, value = prefix
+  TNamespaceStack namespaces_{TNamespaceKeys::Uri};  // key = URI, value = prefix
 };
 
 }  // namespace Vexilo

@@ -7,6 +7,7 @@
 
 #include "Core/cells/CellValue.h"
 #include "Core/cells/RichString.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/RecordBytes.h"
@@ -63,7 +64,7 @@ class TSSTWriter {
   void WriteEntry(TSSTEntry& entry) {
     const TExcelString& s = entry.Value;
     if (s.Text.size() > size_t(kMaxStringLength))
-      RaiseXlsError(XlsErr::StringTooLong, {std::u16string_view(s.Text), kMaxStringLength});
+      RaiseXlsError(XlsErr::StringTooLong, {TextForMessage(s.Text), kMaxStringLength});
     if (Free() < kMinFreeForString) Flush();
     if (stream_) {
       entry.StreamPosition = stream_->Position() + pos_;
@@ -181,7 +182,7 @@ TSSTEntry* TSST::AddExcelString(TExcelString value) {
 
 TSSTEntry* TSST::AddText(std::u16string_view text, TBytes biffRuns) {
   if (text.size() > size_t(kMaxStringLength))  // the file's count field holds no more
-    RaiseXlsError(XlsErr::StringTooLong, {text, kMaxStringLength});
+    RaiseXlsError(XlsErr::StringTooLong, {TextForMessage(text), kMaxStringLength});
   if (biffRuns.empty()) {
     if (auto found = plain_.find(text); found != plain_.end()) {
       found->second->AddRef();

@@ -105,6 +105,17 @@ TEST_F(StringUtilsTest, EditingClampsToTheText) {
   EXPECT_LT(StrCompareRange(u"ab", 1, u"bc", 0, 5, 0), 0);  // "b" against "bc"
 }
 
+TEST_F(StringUtilsTest, TextsQuotedInMessagesAreCutToAReadableLength) {
+  const std::u16string eighty(80, u'a');
+  EXPECT_EQ(TextForMessage(eighty), eighty);
+  const std::u16string cell = std::u16string(60, u'a') + std::u16string(32693, u'b') + std::u16string(17, u'c');
+  EXPECT_EQ(TextForMessage(cell), std::u16string(60, u'a') + u"..." + std::u16string(17, u'c'));
+  // A surrogate pair on either cut stays whole or goes whole.
+  const std::u16string pairs = std::u16string(59, u'a') + u"\U0001F600" + std::u16string(100, u'b') + u"\U0001F600" +
+                               std::u16string(16, u'c');
+  EXPECT_EQ(TextForMessage(pairs), std::u16string(59, u'a') + u"..." + std::u16string(16, u'c'));
+}
+
 TEST_F(StringUtilsTest, SplittingAndKeys) {
   EXPECT_EQ(StrSplit(u"a,,b", u","), (Pieces{u"a", u"", u"b"}));
   EXPECT_EQ(StrSplit(u"a;b,c", u";,"), (Pieces{u"a", u"b", u"c"}));

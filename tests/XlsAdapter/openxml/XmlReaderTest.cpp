@@ -119,11 +119,14 @@ TEST(XmlReader, DecodesEntitiesReferencesAndEscapes) {
     const std::string xml = "<t>" + c.text + "</t>";
     if (c.error.empty()) {
       EXPECT_EQ(TextOf(xml), c.expected) << c.text;
-      // The same inside an attribute value.
+      // The same inside an attribute of escaped-string type; other attributes keep the Office
+      // escape as written.
       auto stream = StreamOf("<t a=\"" + c.text + "\"/>");
       TXmlReader reader(*stream);
       ASSERT_TRUE(reader.NextTag());
-      EXPECT_EQ(reader.GetAttribute(u"a"), c.expected) << c.text;
+      EXPECT_EQ(reader.GetXstringAttribute(u"a"), c.expected) << c.text;
+      const bool escape = c.text[0] == '_';
+      EXPECT_EQ(reader.GetAttribute(u"a"), escape ? FromUtf8(c.text) : c.expected) << c.text;
     } else {
       EXPECT_EQ(MessageOf([&] { TextOf(xml); }), c.error) << c.text;
       EXPECT_EQ(MessageOf([&] {
@@ -135,6 +138,60 @@ TEST(XmlReader, DecodesEntitiesReferencesAndEscapes) {
           << c.text;
     }
   }
+}
+
+TEST(XmlReader, AttributeValuesReadAsXmlDefinesThem) {
+  struct Case {
+    std::string raw;
+    std::u16string value;  // GetAttribute, GetAttributes and GetAttributeUtf8
+    std::u16string xstring;  // GetXstringAttribute
+  };
+  const Case cases[] = {
+      {"a\tb\nc", u"a b c", u"a b c"},
+      {"a\r\nb\rc", u"a b c", u"a b c"},  // a CR LF line end is one space
+      {"a&#9;b&#10;c&#13;d", u"a\tb\nc\rd", u"a\tb\nc\rd"},  // references stay what they are
+      {"position:absolute;\r\n  margin-left:0", u"position:absolute;   margin-left:0",
+       u"position:absolute;   margin-left:0"},  // a VML style over two lines
+      {"_x0000_t202", u"_x0000_t202", std::u16string(1, u'\0') + u"t202"},  // a VML shape-type id
+      {"A_x000a_B &amp; _x005F_x0041_", u"A_x000a_B & _x005F_x0041_", u"A\nB & _x0041_"},  // a table column name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raw);
+    auto stream = StreamOf("<r><t a=\"" + c.raw + "\" b=\"x\"/></r>");
+    TXmlReader reader(*stream, 16);
+    reader.NextTag();
+    reader.NextTag();
+    EXPECT_EQ(reader.GetAttribute(u"a"), c.value);
+    EXPECT_EQ(FromUtf8(reader.GetAttributeUtf8("a")), c.value);
+    EXPECT_EQ(reader.GetAttributes().at(0).Value, c.value);
+    EXPECT_EQ(reader.GetXstringAttribute(u"a"), c.xstring);
+    // The rebuilt tag reads back to the same values.
+    auto again = StreamOf(ToUtf8(reader.ReadOuterXml()));
+    TXmlReader copy(*again);
+    copy.NextTag();
+    EXPECT_EQ(copy.GetAttribute(u"a"), c.value);
+    EXPECT_EQ(copy.GetXstringAttribute(u"a"), c.xstring);
+  }
+}
+
+TEST(XmlReader, ThePrefixXmlIsTheXmlNamespace) {
+  auto stream = StreamOf("<r><t xml:space=\"preserve\"> a </t></r>");
+  TXmlReader reader(*stream);
+  reader.NextTag();
+  reader.NextTag();
+  EXPECT_EQ(reader.NamespaceOfPrefix(u"xml"), u"http://www.w3.org/XML/1998/namespace");
+  EXPECT_EQ(reader.GetAttributeNs(u"space", u"http://www.w3.org/XML/1998/namespace"), u"preserve");
+  EXPECT_EQ(reader.GetAttributeNs(u"space", u"xml"), u"");
+}
+
+TEST(XmlReader, AMalformedNumberIsQuotedShortInTheMessage) {
+  const std::string digits(200, '7');
+  auto stream = StreamOf("<r><n>" + digits + "x</n></r>");
+  TXmlReader reader(*stream);
+  reader.NextTag();
+  reader.NextTag();
+  EXPECT_EQ(MessageOf([&] { reader.ReadElementInt(); }),
+            u"'" + std::u16string(60, u'7') + u"..." + std::u16string(16, u'7') + u"x' is not a valid integer value");
 }
 
 TEST(XmlReader, RejectsMalformedMarkup) {

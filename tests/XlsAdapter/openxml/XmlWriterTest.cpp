@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Core/base/Utf.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/openxml/XmlWriter.h"
@@ -10,8 +12,8 @@ using namespace Vexilo::Testing;
 
 namespace {
 
-// The bytes a writer produces for one element <t> holding text, without byte-order mark.
-std::string Written(void (*body)(TXmlWriter&)) {
+// The bytes a writer produces, without byte-order mark.
+std::string Written(const std::function<void(TXmlWriter&)>& body) {
   TMemoryStream stream;
   {
     TXmlWriter writer(stream, TXmlEncoding::Utf8, false);
@@ -92,6 +94,38 @@ TEST(XmlWriter, WritesAttributesAndNamespacesOnce) {
   // The output is well-formed for an independent parser.
   const auto path = WriteTempFile("writer.xml", xml);
   EXPECT_EQ(RunCommand("xmllint --noout " + path.string()), 0);
+}
+
+TEST(XmlWriter, AttributeValuesReadBackUnchanged) {
+  struct Case {
+    std::u16string value;
+    std::string xml;
+  };
+  const Case cases[] = {
+      {u"a\tb\nc\rd", "<t a=\"a&#9;b&#10;c&#13;d\" />"},  // literal ones would read as spaces
+      {u"_x0000_t202", "<t a=\"_x0000_t202\" />"},           // no Office escape is read in attributes
+      {u"&<>\"'", "<t a=\"&amp;&lt;&gt;&quot;'\" />"},
+      {u"\u00F5\U0001F600", "<t a=\"\xC3\xB5\xF0\x9F\x98\x80\" />"},
+  };
+  for (const Case& c : cases) {
+    const std::string xml = Written([&](TXmlWriter& w) {
+      w.WriteStartElement(u"t");
+      w.WriteAttribute(u"a", c.value);
+      w.WriteEndElement();
+    });
+    EXPECT_EQ(xml, c.xml);
+    auto stream = StreamOf(xml);
+    TXmlReader reader(*stream);
+    reader.NextTag();
+    EXPECT_EQ(reader.GetAttribute(u"a"), c.value) << c.xml;
+  }
+  // The XML namespace is written with its own prefix and never declared.
+  EXPECT_EQ(Written([](TXmlWriter& w) {
+              w.WriteStartElement(u"t");
+              w.WriteAttributeNs(u"space", u"http://www.w3.org/XML/1998/namespace", u"preserve");
+              w.WriteEndElement();
+            }),
+            "<t xml:space=\"preserve\" />");
 }
 
 TEST(XmlWriter, FailsOnOpenElementsAndWritesTheByteOrderMark) {

@@ -63,6 +63,14 @@ TEST(SST, StringLengthLimit) {
   sst.AddText(std::u16string(32767, u'x'));
   EXPECT_EQ(ReadBack(Saved(sst)).at(0).size(), 32767u);
   EXPECT_EQ(XlsErrorOf([&] { sst.AddText(std::u16string(32768, u'x')); }), 60);
+  // The message quotes the start and the end of the text, not all of it.
+  try {
+    sst.AddText(std::u16string(32770, u'x'));
+    ADD_FAILURE();
+  } catch (const EVexiloXlsAdapterException& e) {
+    EXPECT_EQ(e.Message(), u"The string \"" + std::u16string(60, u'x') + u"..." + std::u16string(17, u'x') +
+                               u"\" is longer than the maximum allowed by Excel (32767 characters)\" ");
+  }
 }
 
 TEST(SST, WideEntryWithOnlyLatinCharactersIsWrittenNarrow) {
