@@ -64,7 +64,12 @@ void SaveRoot(const TBytes& bytes) {
   const std::vector<std::u16string> names = file.GetStreamNames();
   if (names.empty()) return;
   TMemoryStream target;
-  file.SaveStorageToStream(names[0].substr(0, names[0].find(u'\0', 1)), target);
+  try {
+    file.SaveStorageToStream(names[0].substr(0, names[0].find(u'\0', 1)), target);
+  } catch (const EAssertionFailed&) {
+    // A damaged directory whose first entry is no storage: the call's own refusal of a path that
+    // names something else.
+  }
 }
 
 // Every refusal of damaged bytes is an engine error: a platform error escaping here is a finding.
