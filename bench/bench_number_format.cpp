@@ -58,7 +58,8 @@ void BM_FormatMillionValues(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(length);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * cells.size()));
-  state.counters["ns_per_value"] = benchmark::Counter(static_cast<double>(state.iterations() * cells.size()),
+  // An inverted rate is seconds per unit: counting values in billions makes it nanoseconds per value.
+  state.counters["ns_per_value"] = benchmark::Counter(static_cast<double>(state.iterations() * cells.size()) * 1e-9,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FormatMillionValues)->Unit(benchmark::kMillisecond);

@@ -160,9 +160,21 @@ size_t ReadLiteral(std::u16string_view s, size_t pos, std::u16string& text) {
   }
 }
 
+// A spreadsheet writes the exponent of a general number with its sign and at least two digits
+// ("1E+100", "1.5E-05"), where the float text has "1E100" and "1.5E-5".
+void AppendExponent(std::u16string& text, int32_t exponent) {
+  text += exponent < 0 ? u'-' : u'+';
+  const std::string digits = std::to_string(exponent < 0 ? -static_cast<int64_t>(exponent) : exponent);
+  if (digits.size() < 2) text += u'0';
+  for (char d : digits) text += static_cast<char16_t>(d);
+}
+
 // A general number inside a section ("General", or a section no rule can read): 15 digits.
 std::u16string SectionGeneralText(double x, const TRegionalSettings& settings) {
-  return FloatToTextGeneral(x, settings.DecimalSeparator);
+  std::u16string text = FloatToTextGeneral(x, 15, 2, settings.DecimalSeparator);
+  const size_t e = text.find(u'E');
+  if (e != std::u16string::npos && text[e + 1] != u'-') text.insert(e + 1, 1, u'+');
+  return text;
 }
 
 }  // namespace
@@ -219,8 +231,7 @@ std::u16string GeneralNumberText(double x, char16_t decimalSeparator) {
     for (int32_t i = 1; i < count; ++i) result += static_cast<char16_t>(digits[static_cast<size_t>(i)]);
   }
   result += u'E';
-  result += exponent < 0 ? u'-' : u'+';
-  for (char d : std::to_string(exponent < 0 ? -exponent : exponent)) result += static_cast<char16_t>(d);
+  AppendExponent(result, exponent);
   return result;
 }
 
@@ -294,6 +305,9 @@ struct TCompiledNumberFormat::TSection {
   bool HasDate = false;
   bool HasTime = false;
   bool InsertsValue = false;  // "@" shows the value with its own sign
+  // The time is shown rounded to whole seconds, or to the finest fraction of a second a date part
+  // shows; elapsed counts round with it, so that "[h]:mm:ss" carries into the hours.
+  int32_t RoundingMs = 1000;
 
   void AddLiteral(std::u16string_view text) { AddLiteralOp(Ops, text); }
 
@@ -378,6 +392,7 @@ void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
         if (hasSectionLcid) part->InheritLcid(sectionLcid);
         HasDate = HasDate || part->HasDate();
         HasTime = HasTime || part->HasTime();
+        RoundingMs = std::min(RoundingMs, part->RoundingMs());
         TOp op;
         op.Kind = TOpKind::DatePart;
         op.Date = std::move(part);
@@ -424,25 +439,21 @@ void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
 
 void TCompiledNumberFormat::TSection::RenderElapsed(const TOp& op, double x, bool dates1904, std::u16string& out,
                                                      bool& failed) const {
-  const double perDay = op.ElapsedUnit == u'H' ? 24 : (op.ElapsedUnit == u'M' ? 1440 : 86400);
-  double count = x * perDay;
+  const double unitMs = op.ElapsedUnit == u'H' ? 3600000 : (op.ElapsedUnit == u'M' ? 60000 : 1000);
+  // The time rounded as the clock parts of the section round it, then cut to whole units.
+  const double rounded = std::round(x * (86400000.0 / RoundingMs)) * RoundingMs;
+  double count;
+  if (std::fabs(rounded) < 0x1p62) {
+    const int64_t ms = static_cast<int64_t>(rounded);
+    count = static_cast<double>(ms / static_cast<int64_t>(unitMs));  // division cuts toward zero
+  } else {
+    count = std::trunc(rounded / unitMs);
+  }
   if (!std::isfinite(count)) {
     failed = true;
     return;
   }
-  if (op.ElapsedUnit != u'S') {
-    // A count just below a whole hour (minute) shows the next one when the clock, rounded to the
-    // millisecond, already reads a whole hour (minute).
-    const double t = count + (count < 0 ? -1.0 : 1.0) / 86400;
-    double dateTime;
-    TDateTimeFields fields;
-    if (std::floor(t) != std::floor(count) && TrySerialToDateTime(false, x, dateTime) &&
-        TryDecodeDateTime(dateTime, fields)) {
-      const int32_t part = op.ElapsedUnit == u'H' ? fields.Minute : fields.Second;
-      if (part == 0) count = t;
-    }
-  }
-  count = dates1904 ? std::floor(std::fabs(count)) : std::trunc(count);
+  if (dates1904) count = std::fabs(count);
   // Counts far beyond any integer type are written from the double itself.
   char buffer[400];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(count), std::chars_format::fixed, 0);
@@ -463,6 +474,8 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
     out.resize(start);
     out += text;
   };
+  // A value a date or time part cannot show fills the cell with "#", without a sign.
+  const auto fill = [&] { replaceAll(kNoRoom); };
   for (const TOp& op : Ops) {
     switch (op.Kind) {
       case TOpKind::Literal:
@@ -471,7 +484,7 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
       case TOpKind::Elapsed: {
         bool failed = false;
         RenderElapsed(op, x, context.Dates1904, out, failed);
-        if (failed) replaceAll(kNoRoom);
+        if (failed) return fill();
         break;
       }
       case TOpKind::DatePart: {
@@ -482,8 +495,7 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
         const double serial = context.Dates1904 ? std::fabs(x) : x;
         if ((!context.Dates1904 && x < 0) || !TrySerialToDateTime(context.Dates1904, serial, dateTime) ||
             !TryDecodeDateTime(dateTime, fields, op.Date->RoundingMs())) {
-          replaceAll(kNoRoom);
-          break;
+          return fill();
         }
         thread_local TRegionalSettings scratch;
         op.Date->Render(fields, dateTime, NamesFor(*op.Date, settings, scratch), settings, out);

@@ -313,11 +313,9 @@ void TDateFormatPart::Render(const TDateTimeFields& f, double dateTime, const TR
         out += f.Hour < 12 ? cased.substr(0, 2) : cased.substr(3, 2);
         break;
       }
-      case TKind::AP: {
-        const std::u16string cased = MatchAmPmCase(item.Text, am, pm);
-        out += f.Hour < 12 ? cased[0] : cased[2];
+      case TKind::AP:  // "a/p" keeps the case it is written in
+        out += f.Hour < 12 ? item.Text[0] : item.Text[2];
         break;
-      }
       case TKind::DateAndTime: out += DateTimeToText(dateTime, names); break;
       case TKind::DateSeparator: out += current.DateSeparator; break;
       case TKind::TimeSeparator: out += current.TimeSeparator; break;

@@ -22,7 +22,8 @@ class TDateFormatPart {
 
   bool HasDate() const noexcept { return hasDate_; }
   bool HasTime() const noexcept { return hasTime_; }
-  // The unit, in milliseconds, to which the value is rounded before it is split into fields.
+  // The unit, in milliseconds, to which the value is rounded before it is split into fields: a
+  // second, or the fraction of a second shown.
   int32_t RoundingMs() const noexcept { return roundingMs_; }
   // The language code of a locale bracket at the start of the part.
   bool HasLcid() const noexcept { return hasLcid_; }
@@ -61,7 +62,7 @@ class TDateFormatPart {
   bool hasTime_ = false;
   bool hasLcid_ = false;
   uint16_t lcid_ = 0;
-  int32_t roundingMs_ = 1;
+  int32_t roundingMs_ = 1000;
 };
 
 }  // namespace Vexilo

@@ -112,6 +112,11 @@ struct TDigitTemplate::TDigits {
 
 struct TDigitTemplate::TFraction {
   bool HasWhole = false;
+  // With a whole number: the characters between its last placeholder and the numerator, and the
+  // width of the fraction part from there to the end of the denominator, which a fraction that
+  // rounds to nothing leaves blank ("# ?/?" of 5 is "5" and four spaces).
+  size_t WholeTailLength = 0;
+  size_t BlankWidth = 0;
   double FixedDenominator = -1;
   int32_t DenominatorDigits = 0;
   std::unique_ptr<TDigitTemplate> Whole;
@@ -141,6 +146,9 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
   std::vector<int32_t> commas;
   // Where the pieces of a fraction lie in the section text.
   int64_t slashPos = -1, numFirst = -1, numLast = -1, denFirst = -1, denLast = -1;
+  // The same places in the template: after the whole number's last placeholder, the numerator's
+  // first placeholder, after the denominator.
+  size_t wholeEndT = 0, numFirstT = 0, denEndT = 0, lastPlaceholderT = 0;
   bool hasWhole = false, denominatorClosed = false;
   double fixedDenominator = -1;
   std::u16string currency;
@@ -163,6 +171,7 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
       denLast = static_cast<int64_t>(j);
       fixedDenominator = value;
       pushText(s.substr(i, j - i));
+      denEndT = template_.size();
       i = j;
       continue;
     }
@@ -177,22 +186,28 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
       case u'#':
       case u'0':
       case u'?': {
-        current->Positions.push_back(static_cast<int32_t>(template_.size()));
+        const size_t t = template_.size();
+        current->Positions.push_back(static_cast<int32_t>(t));
         push(c, TChar::Placeholder);
         const int64_t pos = static_cast<int64_t>(i);
         if (current == &mantissa_ && slashPos < 0) {
           if (numLast >= 0 && pos != numLast + 1) {
             hasWhole = true;
             numFirst = pos;
+            wholeEndT = lastPlaceholderT + 1;
+            numFirstT = t;
           } else if (numFirst < 0) {
             numFirst = pos;
           }
           numLast = pos;
+          lastPlaceholderT = t;
         } else if (current == &mantissa_ && fixedDenominator < 0) {
           if (denFirst < 0) {
             denFirst = denLast = pos;
+            denEndT = t + 1;
           } else if (!denominatorClosed && pos == denLast + 1) {
             denLast = pos;
+            denEndT = t + 1;
           } else {
             denominatorClosed = true;
           }
@@ -276,6 +291,10 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
   const int64_t sectionEnd = static_cast<int64_t>(length);
   fraction->HasWhole = hasWhole;
   fraction->FixedDenominator = fixedDenominator;
+  if (hasWhole) {
+    fraction->WholeTailLength = numFirstT - wholeEndT;
+    fraction->BlankWidth = denEndT - wholeEndT;
+  }
   if (hasWhole)
     fraction->Whole = std::make_unique<TDigitTemplate>(piece(static_cast<int64_t>(start), numFirst), 0, false);
   fraction->Numerator =
@@ -352,15 +371,23 @@ bool TDigitTemplate::Render(double x, const TRegionalSettings& settings, std::u1
     }
     ContinuedFraction(rest, maxDenominator, numerator, denominator);
   }
+  std::u16string numeratorText;
+  f.Numerator->RenderPlain(numerator, false, settings, numeratorText);
+  const bool numeratorBlank = IsBlank(numeratorText);
   if (f.HasWhole) {
     const size_t mark = out.size();
     f.Whole->RenderPlain(whole, false, settings, out);
+    // A whole number alone: its text up to its last digit, then the fraction part left blank.
+    if (numeratorBlank && out.size() - mark >= f.WholeTailLength) out.resize(out.size() - f.WholeTailLength);
     if (v == 0 && IsBlank(std::u16string_view(out).substr(mark))) out += u'0';
+    if (numeratorBlank) {
+      out.append(f.BlankWidth, u' ');
+      f.After->RenderPlain(0, false, settings, out);
+      return true;
+    }
   }
-  const size_t mark = out.size();
-  f.Numerator->RenderPlain(numerator, false, settings, out);
-  const bool numeratorBlank = IsBlank(std::u16string_view(out).substr(mark));
-  if (numeratorBlank && !f.HasWhole) out += u'0';
+  out += numeratorText;
+  if (numeratorBlank) out += u'0';
   if (!numeratorBlank) {
     out += u'/';
     f.Denominator->RenderPlain(denominator, true, settings, out);

@@ -5,6 +5,22 @@
 
 namespace Vexilo {
 
+namespace {
+
+// Whether a section holds the text placeholder "@" outside quotes and escapes.
+bool IsTextSection(std::u16string_view text) {
+  bool inQuotes = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'"') inQuotes = !inQuotes;
+    if (inQuotes) continue;
+    if (text[i] == u'\\') ++i;
+    else if (text[i] == u'@') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 TFormatSections::TFormatSections(std::u16string_view code) : code_(code) {
   const int32_t length = static_cast<int32_t>(code_.size());
   if (length == 0) return;
@@ -106,7 +122,12 @@ bool TFormatSections::ReadCondition(int32_t pos, double x, TResultCondition& res
 }
 
 bool TFormatSections::SectionIndexFor(double x, int32_t& index, bool& signFlag) const {
-  const int32_t n = count_;
+  // A last section for text ("0.00;@", "0;0;@") is no number section: numbers choose among the
+  // sections before it, so -5 under "0.00;@" is "-5.00".
+  int32_t n = count_;
+  if ((n == 2 || n == 3) && sections_[static_cast<size_t>(n - 1)].ConditionPos == 0 &&
+      IsTextSection(sections_[static_cast<size_t>(n - 1)].Text))
+    --n;
   std::array<TResultCondition, MaxSections> conditions{};
   int32_t chosen = -1;
   signFlag = false;

@@ -32,13 +32,49 @@ TFormattedValue ResultOf(std::u16string&& text, const TNumberFormatOutcome& outc
   return result;
 }
 
-// The order of day, month and year in the short date format: 'd', 'm', 'y', or 0 when unknown.
-char16_t DateOrder() {
-  for (char16_t c : CurrentFormatSettings().Settings().ShortDateFormat) {
-    const char16_t lower = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-    if (lower == u'd' || lower == u'm' || lower == u'y') return lower;
+char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+// The short date of the settings as a number-format code: its days, months and years as written
+// there ("M/d/yyyy" gives "m/d/yyyy", "dd.MM.yyyy" "dd/mm/yyyy"), its date separator as "/", which
+// shows the separator in force, and other characters escaped. No such elements: "m/d/yyyy".
+std::u16string ShortDateCode(const TRegionalSettings& settings) {
+  const std::u16string& pattern = settings.ShortDateFormat;
+  std::u16string code;
+  bool hasElement = false;
+  for (size_t i = 0; i < pattern.size();) {
+    const char16_t c = LowerAscii(pattern[i]);
+    size_t run = 1;
+    while (i + run < pattern.size() && LowerAscii(pattern[i + run]) == c) ++run;
+    if (c == u'd' || c == u'm') {
+      code.append(std::min<size_t>(run, 4), c);
+      hasElement = true;
+    } else if (c == u'y') {
+      code += run <= 2 ? u"yy" : u"yyyy";
+      hasElement = true;
+    } else if (pattern[i] == u'\'' || pattern[i] == u'"') {
+      // Quoted text of the pattern: shown as it is.
+      const size_t close = pattern.find(pattern[i], i + 1);
+      const size_t end = close == std::u16string::npos ? pattern.size() : close;
+      for (size_t k = i + 1; k < end; ++k) code += std::u16string{u'\\', pattern[k]};
+      i = end + 1;
+      continue;
+    } else {
+      for (size_t k = 0; k < run; ++k) {
+        if (pattern[i] == settings.DateSeparator || pattern[i] == u'/') code += u'/';
+        else code += std::u16string{u'\\', pattern[i]};
+      }
+    }
+    i += run;
   }
-  return 0;
+  return hasElement ? code : u"m/d/yyyy";
+}
+
+// The hour of the settings' short time: two digits when it is written with two letters.
+std::u16string_view ShortTimeHour(const TRegionalSettings& settings) {
+  const std::u16string& pattern = settings.ShortTimeFormat;
+  const size_t h = pattern.find_first_of(u"hH");
+  const bool padded = h != std::u16string::npos && h + 1 < pattern.size() && LowerAscii(pattern[h + 1]) == u'h';
+  return padded ? u"hh" : u"h";
 }
 
 }  // namespace
@@ -138,19 +174,14 @@ bool TVxlNumberFormat::IsDateTimeFormat(std::u16string_view code) {
   return result.HasDate || result.HasTime;
 }
 
-std::u16string TVxlNumberFormat::DefaultDateFormat() {
-  switch (DateOrder()) {
-    case u'd': return u"dd/mm/YYYY";
-    case u'y': return u"YYYY/mm/dd";
-    default: return u"mm/dd/YYYY";
-  }
-}
+std::u16string TVxlNumberFormat::DefaultDateFormat() { return ShortDateCode(CurrentFormatSettings().Settings()); }
 
 std::u16string TVxlNumberFormat::DefaultDateTimeFormat() {
-  std::u16string code = DefaultDateFormat();
-  code += u" hh";
-  code += CurrentFormatSettings().Settings().TimeSeparator;
-  code += u"mm";
+  const TRegionalSettings& settings = CurrentFormatSettings().Settings();
+  std::u16string code = ShortDateCode(settings);
+  code += u' ';
+  code += ShortTimeHour(settings);
+  code += u":mm";  // ":" shows the time separator in force
   return code;
 }
 

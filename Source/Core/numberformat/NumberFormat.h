@@ -62,7 +62,8 @@ class TVxlNumberFormat {
 
   // Whether the code shows a date or a time (it formats the number 0 without a workbook).
   static bool IsDateTimeFormat(std::u16string_view code);
-  // Built-in formats 14 and 22 in the day-month-year order of the current short date format.
+  // Built-in formats 14 and 22: the current short date format ("m/d/yyyy" with US English
+  // settings), and the same with the hour and minutes ("m/d/yyyy h:mm").
   static std::u16string DefaultDateFormat();
   static std::u16string DefaultDateTimeFormat();
 };

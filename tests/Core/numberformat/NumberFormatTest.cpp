@@ -82,6 +82,11 @@ TEST(NumberFormat, SectionsAndConditionsChooseTheTextAndTheSign) {
       {1, u"[<=-2]\"low\";[>=2]\"high\";0", "1"},
       {-5, u"0;-0", "-5"},
       {0.5, u"[=50%]\"half\";0", "half"},
+      // A last section for text is no number section.
+      {-5, u"0.00;@", "-5.00"},
+      {-5, u"0;\"@\"", "@"},  // a quoted "@" is no text placeholder
+      {0, u"0.00;(0.00);@", "0.00"},
+      {-5, u"0.00;(0.00);@", "(5.00)"},
   });
 }
 
@@ -90,7 +95,7 @@ TEST(NumberFormat, GeneralTextOfAnEmptyCode) {
       {0, u"", "0"},
       {12345678901, u"", "12345678901"},
       {123456789012, u"", "1.23457E+11"},
-      {0.00001234, u"", "1.234E-5"},
+      {0.00001234, u"", "1.234E-05"},  // the exponent has its sign and at least two digits
       {0.0001, u"", "0.0001"},
       {1.0 / 3, u"", "0.3333333333"},
       {-2.5, u"", "-2.5"},
@@ -123,6 +128,9 @@ TEST(NumberFormat, ColoursLiteralsAndGeneral) {
       {0.1, u"General", "0.1", false, 0},
       {-2, u"General", "-2", false, 0},
       {1.0 / 3, u"General", "0.333333333333333", false, 0},
+      {1e100, u"General", "1E+100", false, 0},
+      {1.23456789012345e-05, u"General", "1.23456789012345E-05", false, 0},
+      {-1.5e-300, u"General", "-1.5E-300", false, 0},
       {5, u"*x0", "x5", false, 0},
       {5, u"\\a0", "a5", false, 0},
       {-5, u"@", "-5", false, 0},
@@ -182,12 +190,17 @@ TEST(NumberFormat, Fractions) {
   CheckCases({
       {5.25, u"# ?/?", "5 1/4"},
       {-5.25, u"# ?/?", "-5 1/4"},
-      {5, u"# ?/?", "5  "},
+      // A fraction that rounds to nothing leaves its part blank, as wide as it is written.
+      {5, u"# ?/?", "5    "},
+      {-5, u"# ?/?", "-5    "},
+      {0, u"# ?/?", "0    "},
+      {5.01, u"# ?\?/?\?", "5      "},
+      {2, u"# ?/8 \"lb\"", "2     lb"},
       {0.3333, u"# ?/?", " 1/3"},
       {2.5, u"?/?", "5/2"},
       {0.7071, u"?\?/?\?", "70/99"},
       {1.3, u"# ?/8", "1 2/8"},
-      {1.99, u"# ?/8", "2  "},
+      {1.99, u"# ?/8", "2    "},
       {0.5, u"# ?/?\?", " 1/2 "},
       {0.5, u"0/4", "2/4"},
       {1.3, u"# ?/8 \"lb\"", "1 2/8 lb"},
@@ -212,7 +225,9 @@ TEST(NumberFormat, DatesAndTimesInBothDateSystems) {
       {44190.545, u"h:mm AM/PM", "1:04 PM"},
       {44190.545, u"h:mm am/pm", "1:04 PM"},
       {44190.545, u"AM/PM h:mm", "PM 13:04"},
-      {44190.25, u"hh:mm a/p", "06:00 A"},
+      {44190.25, u"hh:mm a/p", "06:00 a"},  // "a/p" keeps its case
+      {0.5, u"h:mm a/p", "12:00 p"},
+      {0.25, u"h:mm A/P", "6:00 A"},
       {0.0423611111, u"mm:ss", "01:00"},
       {44190, u"mm/dd", "12/25"},
       {0.5423611111, u"h mm", "13 01"},
@@ -229,13 +244,26 @@ TEST(NumberFormat, DatesAndTimesInBothDateSystems) {
       {0.5000115741, u"hh:mm:ss.000", "12:00:01.000"},
       {1.5 / 86400, u"ss.0", "01.5"},
       {1.56 / 86400, u"ss.00", "01.56"},
-      {0.5000069, u"hh:mm:ss", "12:00:00"},
+      // Times round to the second shown (or its fraction), and the carry reaches the day.
+      {0.5000069, u"hh:mm:ss", "12:00:01"},
+      {0.5 + 0.4 / 86400, u"hh:mm:ss", "12:00:00"},
+      {0.64604166, u"h:mm:ss AM/PM", "3:30:18 PM"},
+      {59.6 / 86400, u"h:mm", "0:01"},
+      {44190 + 86399.6 / 86400, u"yyyy-mm-dd hh:mm:ss", "2020-12-26 00:00:00"},
+      {1234.567, u"[s]", "106666589"},
+      {1.99999999, u"[h]:mm:ss", "48:00:00"},
+      {0.999999, u"[m]", "1440"},
+      {-1.5, u"[h]", "-36"},  // an elapsed count alone keeps its sign
+      // Negative values have no date or time: "#" fill without a sign.
+      {-0.25, u"AM/PM", "###################"},
+      {-0.25, u"h:mm \"x\"", "###################"},
       {44317, u"mmmmm", "M"},
       {44190, u"yyyy\"年\"m\"月\"d\"日\"", "2020年12月25日"},
       {44190.5, u"dd/mm/yyyy [h]", "25/12/2020 1060572"},
       {0, u"[$-F800]", "Sunday, December 31, 1899"},
   });
-  CheckCases({{0, u"dd/mm/yyyy", "01/01/1904"}, {-1, u"dd/mm/yyyy", "-02/01/1904"}}, &dates1904);
+  CheckCases({{0, u"dd/mm/yyyy", "01/01/1904"}, {-1, u"dd/mm/yyyy", "-02/01/1904"}, {-0.25, u"h:mm", "-6:00"}},
+             &dates1904);
   EXPECT_EQ(Show(TVxlNumberFormat::FormatDateTime(-1, u"dd/mm/yyyy", nullptr, &English())), "###################");
   EXPECT_EQ(Show(TVxlNumberFormat::FormatDateTime(44190, u"dd/mm/yyyy", nullptr, &English())), "25/12/2020");
   EXPECT_EQ(Show(TVxlNumberFormat::FormatDateTime(1461, u"dd/mm/yyyy", &dates1904, &English())), "-02/01/1904");
@@ -293,18 +321,33 @@ TEST(NumberFormat, DateTimeFormatDetectionAndDefaults) {
     EXPECT_TRUE(TVxlNumberFormat::IsDateTimeFormat(code)) << ToUtf8(code);
   for (const char16_t* code : {u"0.00", u"@", u"General", u"\"d\"0", u"# ?/?", u""})
     EXPECT_FALSE(TVxlNumberFormat::IsDateTimeFormat(code)) << ToUtf8(code);
-  TRegionalSettings dayFirst = InitInvariantFormatSettings();
-  dayFirst.ShortDateFormat = u"dd.MM.yyyy";
-  dayFirst.TimeSeparator = u'.';
-  {
-    TScopedSystemFormatSettings scoped(dayFirst);
-    EXPECT_EQ(ToUtf8(TVxlNumberFormat::DefaultDateFormat()), "dd/mm/YYYY");
-    EXPECT_EQ(ToUtf8(TVxlNumberFormat::DefaultDateTimeFormat()), "dd/mm/YYYY hh.mm");
+  // Built-in formats 14 and 22 follow the regional short date and short time.
+  struct Case {
+    const char16_t* ShortDate;
+    char16_t Separator;
+    const char16_t* ShortTime;
+    const char* Date;
+    const char* DateTime;
+    const char* Shown;  // 40939.3854167 under format 22
+  } const cases[] = {
+      {u"M/d/yyyy", u'/', u"h:mm AMPM", "m/d/yyyy", "m/d/yyyy h:mm", "1/31/2012 9:15"},
+      {u"dd.MM.yyyy", u'.', u"HH:mm", "dd/mm/yyyy", "dd/mm/yyyy hh:mm", "31.01.2012 09:15"},
+      {u"yyyy-MM-dd", u'-', u"H:mm", "yyyy/mm/dd", "yyyy/mm/dd h:mm", "2012-01-31 9:15"},
+      {u"d.M.yy 'r.'", u'.', u"H:mm", "d/m/yy\\ \\r\\.", "d/m/yy\\ \\r\\. h:mm", "31.1.12 r. 9:15"},
+      {u"", u'/', u"", "m/d/yyyy", "m/d/yyyy h:mm", "1/31/2012 9:15"},
+  };
+  for (const Case& c : cases) {
+    TRegionalSettings settings = InitInvariantFormatSettings();
+    settings.ShortDateFormat = c.ShortDate;
+    settings.DateSeparator = c.Separator;
+    settings.ShortTimeFormat = c.ShortTime;
+    TScopedSystemFormatSettings scoped(settings);
+    EXPECT_EQ(ToUtf8(TVxlNumberFormat::DefaultDateFormat()), c.Date) << c.Date;
+    EXPECT_EQ(ToUtf8(TVxlNumberFormat::DefaultDateTimeFormat()), c.DateTime) << c.Date;
+    EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(40939.3854167, TVxlNumberFormat::DefaultDateTimeFormat(), nullptr,
+                                                  &settings)),
+              c.Shown);
   }
-  TRegionalSettings unknown = InitInvariantFormatSettings();
-  unknown.ShortDateFormat = u"";
-  TScopedSystemFormatSettings scoped(unknown);
-  EXPECT_EQ(ToUtf8(TVxlNumberFormat::DefaultDateFormat()), "mm/dd/YYYY");
 }
 
 TEST(NumberFormat, HideZeroValuesAppliesOnlyWithAWorkbook) {

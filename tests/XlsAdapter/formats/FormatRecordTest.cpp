@@ -27,6 +27,10 @@ TEST(FormatRecordList, AddFormatUsesBuiltInsThenCustomIds) {
   EXPECT_EQ(list.GetFormat(165), u"0.0000");
   EXPECT_EQ(list.GetFormat(14), TVxlNumberFormat::DefaultDateFormat());
   EXPECT_EQ(list.GetFormat(22), TVxlNumberFormat::DefaultDateTimeFormat());
+  // 15 and 16 show the day without a leading zero: 1-Feb-11.
+  EXPECT_EQ(list.GetFormat(15), u"d-mmm-yy");
+  EXPECT_EQ(list.GetFormat(16), u"d-mmm");
+  EXPECT_EQ(list.AddFormat(u"d-mmm-yy"), 15);
   EXPECT_EQ(list.GetFormat(50), u"");
   EXPECT_EQ(list.GetFormat(-3), u"");
 }
