@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Core/cells/VxlFont.h"  // TFontScheme
+
 namespace Vexilo {
 
 // Pitch in the low bits; families 1..5 of a cell font as 16, 32, 48, 64, 80.
@@ -71,8 +73,6 @@ class TThemeFont : public TCoreThemeFont {
   std::unordered_map<std::u16string, std::u16string> typefaces_;
   std::vector<std::u16string> scripts_;
 };
-
-enum class TFontScheme : int32_t { None = 0, Minor = 1, Major = 2 };
 
 // The built-in per-script fonts (30 entries each, in the order written).
 const std::vector<TFontScriptDef>& DefaultMajorScriptFonts();
