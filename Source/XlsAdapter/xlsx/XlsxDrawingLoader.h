@@ -1,0 +1,92 @@
+#pragma once
+// The DrawingML element readers: colours with their transforms, fills, lines and text fonts, and
+// the theme part built from them. Each reader starts on its element's start tag and leaves the
+// XML reader on the tag after the element. Unknown children are passed over.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Core/drawing/FillStyle.h"
+#include "Core/drawing/LineStyle.h"
+#include "Core/drawing/ThemeFont.h"
+
+namespace Vexilo {
+
+class TXmlReader;
+class TPackageReader;
+class TTheme;
+class TFillStyleList;
+
+// The picture bytes a blip names by its relationship id.
+class IBlipPictureSource {
+ public:
+  virtual ~IBlipPictureSource() = default;
+  // Fills the bytes, the part name and the content type; false when the part is not there.
+  virtual bool ReadPicture(const std::u16string& relationshipId, std::vector<uint8_t>& data, std::u16string& name,
+                           std::u16string& contentType) = 0;
+};
+
+// What the theme reader keeps as raw XML, element by element in document order, per level of the
+// theme, so that the writer can put it back where it was.
+struct TThemeKeptXml {
+  std::vector<std::u16string> Theme;          // children of theme other than themeElements
+  std::vector<std::u16string> ThemeElements;  // children of themeElements other than the schemes
+  std::vector<std::u16string> ColorScheme;    // children of clrScheme other than the twelve colours
+  std::vector<std::u16string> FontScheme;     // children of fontScheme other than the two fonts
+  std::vector<std::u16string> MajorFont;      // children of majorFont other than latin, ea, cs, font
+  std::vector<std::u16string> MinorFont;
+  void Clear() { *this = {}; }
+};
+
+class TXlsxDrawingLoader {
+ public:
+  explicit TXlsxDrawingLoader(TXmlReader& reader, IBlipPictureSource* pictures = nullptr)
+      : reader_(reader), pictures_(pictures) {}
+
+  // The element holding one colour (solidFill, fgClr, a scheme slot, ...).
+  TDrawingColor ReadColor();
+  // On one of the six fill elements: reads it and answers true (a picture fill that yields no
+  // picture fill gives a null fill); on any other element reads nothing and answers false.
+  bool ReadFill(IFillStyle& fill);
+  ILineStyle ReadLine();
+  // latin, ea, cs, sym: typeface, panose, pitchFamily (0) and charset (1).
+  TThemeTextFont ReadThemeTextFont();
+  // Appends the picture fill of a blipFill element.
+  void ReadBlipFill(std::vector<IFillStyle>& fills);
+
+  // The theme element of a theme part into the theme; what the theme does not hold goes to kept.
+  void LoadTheme(TTheme& theme, TThemeKeptXml& kept);
+
+ private:
+  // Child iteration: Enter moves into the element (false when it has no children, the reader then
+  // past it); InChild is true on each child start tag and consumes the element's end tag at the end.
+  bool Enter();
+  bool InChild();
+  void Skip();
+  std::u16string Name() const;
+
+  void ReadColorTransforms(TColorTransforms& transforms);
+  IFillStyle ReadGradientFill();
+  void ReadGradientStops(TDrawingGradientStops& stops);
+  IFillStyle ReadPatternFill();
+  IBlip ReadBlip();
+  TDrawingRelativeRect ReadRelativeRect();
+  TLineArrow ReadLineArrow();
+
+  void ReadThemeElements(TTheme& theme, TThemeKeptXml& kept);
+  void ReadColorScheme(TTheme& theme, TThemeKeptXml& kept);
+  void ReadFontScheme(TTheme& theme, TThemeKeptXml& kept);
+  std::unique_ptr<TThemeFont> ReadThemeFont(std::vector<std::u16string>& kept);
+  void ReadFormatScheme(TTheme& theme);
+  void ReadFillStyleList(TFillStyleList& list);
+
+  TXmlReader& reader_;
+  IBlipPictureSource* pictures_;
+};
+
+// The workbook's theme part ("theme" relationship of the workbook part) into the theme; false
+// when the package has none. Failures of the package and XML readers pass through.
+bool LoadThemePart(TPackageReader& package, TTheme& theme, TThemeKeptXml& kept);
+
+}  // namespace Vexilo
