@@ -1,0 +1,78 @@
+#include "Core/drawing/ImageProperties.h"
+
+#include <typeinfo>
+
+namespace Vexilo {
+
+TBaseImageProperties& TBaseImageProperties::SetCropArea(const TCropArea& area) {
+  cropArea_ = CropAreaIsUnset(area) ? ClearCropAreaZero() : area;
+  return *this;
+}
+
+IBaseImageProperties TBaseImageProperties::Clone() const { return std::make_shared<TBaseImageProperties>(*this); }
+
+IBaseImageProperties TBaseImageProperties::CloneIntf() const {
+  IBaseImageProperties copy = Clone();
+  if (pictureFill_) copy->pictureFill_ = pictureFill_->CloneIntf();
+  return copy;
+}
+
+bool TBaseImageProperties::BaseFieldsEqual(const TBaseImageProperties& o) const {
+  return fileName_ == o.fileName_ && cropArea_ == o.cropArea_ && transparentColor_ == o.transparentColor_ &&
+         contrast_ == o.contrast_ && brightness_ == o.brightness_ && gamma_ == o.gamma_ && locked_ == o.locked_ &&
+         print_ == o.print_ && published_ == o.published_ && macro_ == o.macro_ &&
+         preferRelativeResize_ == o.preferRelativeResize_ && lockAspectRatio_ == o.lockAspectRatio_ &&
+         biLevel_ == o.biLevel_ && grayscale_ == o.grayscale_;
+}
+
+bool TBaseImageProperties::IsEqual(const TBaseImageProperties* other) const {
+  return other && typeid(*other) == typeid(*this) && BaseFieldsEqual(*other);
+}
+
+IBaseImageProperties THeaderOrFooterImageProperties::Clone() const {
+  return std::make_shared<THeaderOrFooterImageProperties>(*this);
+}
+
+IBaseImageProperties THeaderOrFooterImageProperties::CloneIntf() const {
+  // The base copy carries the anchor already, and the fill is made the copy's own there.
+  return TBaseImageProperties::CloneIntf();
+}
+
+bool THeaderOrFooterImageProperties::IsEqual(const TBaseImageProperties* other) const {
+  if (!TBaseImageProperties::IsEqual(other)) return false;
+  return CompareObjectExtent(anchor_, static_cast<const THeaderOrFooterImageProperties*>(other)->anchor_);
+}
+
+IHeaderOrFooterImageProperties CreateHeaderOrFooterImageProperties() {
+  return std::make_shared<THeaderOrFooterImageProperties>();
+}
+
+IHeaderOrFooterImageProperties CreateHeaderOrFooterImagePropertiesFull(
+    const THeaderOrFooterAnchor& anchor, const TCropArea& cropArea, std::u16string fileName, int64_t transparentColor,
+    int32_t brightness, int32_t contrast, int32_t gamma, bool locked, bool print, bool published, bool disabled,
+    bool defaultSize, bool autoFill, bool autoLine, std::u16string macro, bool preferRelativeResize,
+    bool lockAspectRatio, bool biLevel, bool grayscale) {
+  auto properties = CreateHeaderOrFooterImageProperties();
+  properties->SetAnchor(anchor);
+  properties->SetCropArea(cropArea)
+      .SetFileName(std::move(fileName))
+      .SetTransparentColor(transparentColor)
+      .SetBrightness(brightness)
+      .SetContrast(contrast)
+      .SetGamma(gamma)
+      .SetLocked(locked)
+      .SetPrint(print)
+      .SetPublished(published)
+      .SetDisabled(disabled)
+      .SetDefaultSize(defaultSize)
+      .SetAutoFill(autoFill)
+      .SetAutoLine(autoLine)
+      .SetMacro(std::move(macro))
+      .SetPreferRelativeResize(preferRelativeResize)
+      .SetLockAspectRatio(lockAspectRatio)
+      .SetBiLevel(biLevel)
+      .SetGrayscale(grayscale);
+  return properties;
+}
+
+}  // namespace Vexilo
