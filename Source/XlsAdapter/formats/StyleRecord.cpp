@@ -7,6 +7,7 @@
 #include "XlsAdapter/formats/BuiltInStyles.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/ExcelString.h"
+#include "XlsAdapter/records/RecordReader.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 
@@ -18,19 +19,22 @@ constexpr size_t kMaxStyleExProps = 7000;
 }  // namespace
 
 TStyleRecord::TStyleRecord(int32_t, std::span<const uint8_t> body, const TBiff8XFMap* xfMap, int32_t codePage) {
-  const uint16_t word = GetUInt16At(body, 0);
+  TRecordReader reader(body);
+  const uint16_t word = reader.ReadUInt16();
   const int32_t fileXF = word & 0xFFF;
   StyleXF = xfMap ? xfMap->GetStyleXF(fileXF) : fileXF;
   if (word & 0x8000) {
     CheckByteRange(body.size(), 0, 4);
-    BuiltInId = body[2];
-    Level = body[3];
+    BuiltInId = reader.ReadByte();
+    Level = reader.ReadByte();
     Name = GetBuiltInStyleName(uint8_t(BuiltInId), Level);
   } else if (codePage != 0) {
-    ReadBiffString(1, body, 2, Name, codePage);
+    ReadBiffString(1, body, int64_t(reader.Position()), Name, codePage);
   } else {
+    // Read leniently (8-bit characters cut at the end of the body), not through the reader's
+    // string, which wants all of it there.
     int64_t size = 0;
-    ReadBiff8String(2, body, 2, size, Name);
+    ReadBiff8String(2, body, int64_t(reader.Position()), size, Name);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "XlsAdapter/formats/FormatTables.h"
 #include "XlsAdapter/records/PxlSaveData.h"
 #include "XlsAdapter/records/PxlStream.h"
+#include "XlsAdapter/records/RecordReader.h"
 #include "XlsAdapter/formats/UsedColorDictionary.h"
 #include "XlsAdapter/formats/PatternList.h"
 #include "XlsAdapter/formats/XFDat.h"
@@ -112,16 +113,17 @@ std::unique_ptr<TXFRecord> TXFRecord::CreateBiff5(int32_t id, std::span<const ui
   CheckByteRange(body.size(), 0, kBiff5XFBodySize);
   TBytes bytes(body.begin(), body.begin() + kBiff5XFBodySize);
   const TXFDat dat(bytes);
+  TRecordReader reader(bytes);
   TXFValues v;
-  v.FontIndex = GetUInt16At(bytes, 0);
-  v.FormatIndex = GetUInt16At(bytes, 2);
-  const uint16_t options = GetUInt16At(bytes, 4);
+  v.FontIndex = reader.ReadUInt16();
+  v.FormatIndex = reader.ReadUInt16();
+  const uint16_t options = reader.ReadUInt16();
   v.Locked = options & 1;
   v.FormulaHidden = options & 2;
   v.IsStyle = options & 4;
   const int32_t parent = options >> 4;
   v.Parent = v.IsStyle || xfMap == nullptr ? parent : xfMap->GetStyleXF(parent);
-  const uint16_t alignment = GetUInt16At(bytes, 6);
+  const uint16_t alignment = reader.ReadUInt16();
   v.HAlign = alignment & 7;
   v.WrapText = alignment & 8;
   v.VAlign = (alignment >> 4) & 7;
@@ -130,17 +132,18 @@ std::unique_ptr<TXFRecord> TXFRecord::CreateBiff5(int32_t id, std::span<const ui
   for (size_t i = 0; i < std::size(kPartBits); ++i) v.LinkedStyle.*kPartBits[i].Flag = !(alignment & (1 << (10 + i)));
   v.LinkedStyle.AutomaticChoice = false;
 
-  const uint16_t fillAndBottom = GetUInt16At(bytes, 10);
-  const uint16_t sides = GetUInt16At(bytes, 12);
-  const uint16_t sideColors = GetUInt16At(bytes, 14);
+  reader.Skip(2);  // the fill, read through TXFDat below
+  const uint16_t fillAndBottom = reader.ReadUInt16();
+  const uint16_t sides = reader.ReadUInt16();
+  const uint16_t sideColors = reader.ReadUInt16();
   TVxlBorders b;
   b.InitDefault();
   b.Bottom.Style = TVxlBorderStyle((fillAndBottom >> 6) & 7);
-  b.Bottom.Color = TExcelColor::FromBiffIndex(uint16_t(bytes[11] >> 1));
+  b.Bottom.Color = TExcelColor::FromBiffIndex(uint16_t(fillAndBottom >> 9));
   b.Top.Style = TVxlBorderStyle(sides & 7);
   b.Left.Style = TVxlBorderStyle((sides >> 3) & 7);
   b.Right.Style = TVxlBorderStyle((sides >> 6) & 7);
-  b.Top.Color = TExcelColor::FromBiffIndex(uint16_t(bytes[13] >> 1));
+  b.Top.Color = TExcelColor::FromBiffIndex(uint16_t(sides >> 9));
   b.Left.Color = TExcelColor::FromBiffIndex(uint16_t(sideColors & 0x7F));
   b.Right.Color = TExcelColor::FromBiffIndex(uint16_t((sideColors >> 7) & 0x7F));
   v.BorderIndex = borders.AddOrFind(b);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "XlsAdapter/records/RecordBytes.h"
+#include "Core/errors/XlsErrors.h"
+#include "XlsAdapter/records/RecordReader.h"
 
 namespace Vexilo {
 
@@ -24,10 +25,11 @@ uint32_t Biff8Col(int32_t col, bool clamp) {
 }  // namespace
 
 void TExcelRange::Load(std::span<const uint8_t> bytes, bool biff8Limits) {
-  R1 = GetUInt16At(bytes, 0);
-  R2 = GetUInt16At(bytes, 2);
-  C1 = GetUInt16At(bytes, 4);
-  C2 = GetUInt16At(bytes, 6);
+  TRecordReader reader(bytes);
+  R1 = reader.ReadUInt16();
+  R2 = reader.ReadUInt16();
+  C1 = reader.ReadUInt16();
+  C2 = reader.ReadUInt16();
   if (!biff8Limits) return;
   if (R2 == kBiff8MaxRow && R1 < kBiff8MaxRow) R2 = kMaxRow;
   if (C2 == kBiff8MaxCol && C1 < kBiff8MaxCol) C2 = kMaxCol;
