@@ -34,7 +34,7 @@ std::atomic<int32_t> paletteChanges{0};
 }  // namespace
 
 TPaletteRecord::TPaletteRecord(int32_t id, TBytes data) : TxBaseRecord(id, std::move(data)) {
-  if (DataSize() < kBodySize || GetWord(0) < PaletteColorCount) {
+  if (DataSize() < kBodySize || GetUInt16At(Data, 0) < PaletteColorCount) {
     TBytes body = DefaultBody();
     std::copy_n(Data.begin(), std::min<size_t>(Data.size(), body.size()), body.begin());
     PutUInt16At(body, 0, PaletteColorCount);
@@ -48,7 +48,7 @@ TPaletteRecord::TPaletteRecord(const TPaletteRecord& other) : TxBaseRecord(other
 void TPaletteRecord::BuildTables() {
   colorCounts_.Clear();
   for (int32_t i = 0; i < PaletteColorCount; ++i) {
-    colors_[i] = TUIColor::Create(0xFF000000u | SwapRedBlue(GetCardinal(2 + 4 * i) & 0xFFFFFF));
+    colors_[i] = TUIColor::Create(0xFF000000u | SwapRedBlue(GetUInt32At(Data, 2 + 4 * i) & 0xFFFFFF));
     labColors_[i] = TLabColor::FromUIColor(colors_[i]);
     Enter(colors_[i].Argb);
   }
@@ -72,7 +72,7 @@ void TPaletteRecord::CheckEntry(int32_t entry) const {
 
 uint32_t TPaletteRecord::GetRgb(int32_t entry) const {
   CheckEntry(entry);
-  return GetCardinal(2 + 4 * entry);
+  return GetUInt32At(Data, 2 + 4 * entry);
 }
 
 TUIColor TPaletteRecord::GetColor(int32_t entry) const {
@@ -88,7 +88,7 @@ const TLabColor& TPaletteRecord::GetColorRecord(int32_t entry) const {
 void TPaletteRecord::SetColor(int32_t entry, TUIColor color) {
   if (entry < 0 || entry >= PaletteColorCount) RaiseXlsError(XlsErr::TooManyEntries, {entry, PaletteColorCount - 1});
   const uint32_t argb = 0xFF000000u | (color.Argb & 0xFFFFFF);
-  SetCardinal(2 + 4 * entry, SwapRedBlue(argb & 0xFFFFFF));
+  PutUInt32At(Data, 2 + 4 * entry, SwapRedBlue(argb & 0xFFFFFF));
   Leave(colors_[entry].Argb);
   colors_[entry] = TUIColor::Create(argb);
   labColors_[entry] = TLabColor::FromUIColor(colors_[entry]);
@@ -101,7 +101,7 @@ bool TPaletteRecord::HasColor(TUIColor color) const { return colorCounts_.Contai
 
 bool TPaletteRecord::IsDefault() const {
   for (int32_t i = 0; i < PaletteColorCount; ++i)
-    if ((GetCardinal(2 + 4 * i) & 0xFFFFFF) != SwapRedBlue(kDefaultColors[i])) return false;
+    if ((GetUInt32At(Data, 2 + 4 * i) & 0xFFFFFF) != SwapRedBlue(kDefaultColors[i])) return false;
   return true;
 }
 

@@ -104,15 +104,15 @@ int TStyleRecord::CompareTo(const TBaseRecord& other) const {
 }
 
 std::u16string TStyleExRecord::StoredName() const {
-  const int64_t count = GetWord(16);
+  const int64_t count = GetUInt16At(Data, 16);
   CheckByteRange(Data.size(), 18, 2 * count);
   std::u16string name(size_t(count), u'\0');
-  for (int64_t i = 0; i < count; ++i) name[size_t(i)] = GetWord(18 + 2 * i);
+  for (int64_t i = 0; i < count; ++i) name[size_t(i)] = GetUInt16At(Data, 18 + 2 * i);
   return name;
 }
 
 TBytes TStyleExRecord::Properties() const {
-  const size_t start = 18 + 2 * size_t(GetWord(16));
+  const size_t start = 18 + 2 * size_t(GetUInt16At(Data, 16));
   if (start >= Data.size() || Data.size() - start >= kMaxStyleExProps) return {};
   return TBytes(Data.begin() + int64_t(start), Data.end());
 }

@@ -24,8 +24,8 @@ constexpr int32_t kXFExtRecordId = 0x087D;
 class TXFExtRecord : public TxBaseRecord {
  public:
   TXFExtRecord(int32_t id, TBytes data) : TxBaseRecord(id, std::move(data)) {}
-  int32_t XFIndex() const { return GetWord(14); }
-  int32_t PropCount() const { return GetWord(18); }
+  int32_t XFIndex() const { return GetUInt16At(Data, 14); }
+  int32_t PropCount() const { return GetUInt16At(Data, 18); }
   std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TXFExtRecord>(*this); }
   // Goes to the workbook loader, which applies it at the end of the globals when the XFCRC matches.
   void LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals,

@@ -19,7 +19,7 @@ constexpr size_t kFixedSavedPart = 14;
 
 TBOFRecord::TBOFRecord(int32_t id, TBytes data) : TxBaseRecord(id, std::move(data)) {
   if (Data.size() < 4) RaiseXlsError(XlsErr::ErrorReadingRecords);
-  if (GetWord(0) != 0x0600) RaiseXlsError(XlsErr::OldExcelVersion);
+  if (GetUInt16At(Data, 0) != 0x0600) RaiseXlsError(XlsErr::OldExcelVersion);
   if (Data.size() < kBiff8BodySize) Data.resize(kBiff8BodySize, 0);
 }
 
@@ -36,9 +36,9 @@ std::unique_ptr<TBOFRecord> TBOFRecord::CreateForSheet(int32_t kind) {
   std::unique_ptr<TBOFRecord> bof(new TBOFRecord(TTemplate{}));
   switch (kind) {
     case 0:
-    case 2: bof->SetWord(2, kWorksheet); break;
-    case 1: bof->SetWord(2, kChart); break;
-    case 3: bof->SetWord(2, kMacroSheet); break;
+    case 2: PutUInt16At(bof->Data, 2, kWorksheet); break;
+    case 1: PutUInt16At(bof->Data, 2, kChart); break;
+    case 3: PutUInt16At(bof->Data, 2, kMacroSheet); break;
     default: break;
   }
   return bof;
@@ -49,7 +49,7 @@ std::unique_ptr<TBOFRecord> TBOFRecord::CreateFromBiff5(const TBytes& biff5Body)
   const uint16_t type = GetUInt16At(biff5Body, 2);
   if (type == kGlobals) return CreateGlobals(4);
   std::unique_ptr<TBOFRecord> bof(new TBOFRecord(TTemplate{}));
-  bof->SetWord(2, type);
+  PutUInt16At(bof->Data, 2, type);
   return bof;
 }
 

@@ -26,7 +26,7 @@ class TBOFRecord final : public TxBaseRecord {
   static std::unique_ptr<TBOFRecord> CreateForSheet(int32_t kind);
   static std::unique_ptr<TBOFRecord> CreateFromBiff5(const TBytes& biff5Body);
 
-  uint16_t BofType() const { return GetWord(2); }
+  uint16_t BofType() const { return GetUInt16At(Data, 2); }
   // From the last-saved version byte: below 4 -> 0, 4 -> 1, 6 -> 2, anything else -> 3.
   int32_t GetVersionKind() const;
 

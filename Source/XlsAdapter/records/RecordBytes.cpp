@@ -54,8 +54,6 @@ int32_t BoolsToBits(std::span<const bool> bools) {
   return bits;
 }
 
-bool EqualByteArrays(std::span<const uint8_t> a, std::span<const uint8_t> b) { return SameBytes(a, b); }
-
 bool SameBytesAt(std::span<const uint8_t> a, std::span<const uint8_t> b, int64_t offset) {
   if (offset < 0 || static_cast<uint64_t>(offset) > b.size() || a.size() > b.size() - offset) return false;
   return std::equal(a.begin(), a.end(), b.begin() + offset);

@@ -33,7 +33,6 @@ inline int32_t FlagBit(bool flag, int n) { return flag ? (1 << n) : 0; }
 // Element i of the array becomes bit i.
 int32_t BoolsToBits(std::span<const bool> bools);
 
-bool EqualByteArrays(std::span<const uint8_t> a, std::span<const uint8_t> b);
 // a equals the bytes of b that start at offset.
 bool SameBytesAt(std::span<const uint8_t> a, std::span<const uint8_t> b, int64_t offset);
 // An empty array (the engine makes no difference between none and empty) sorts before a non-empty

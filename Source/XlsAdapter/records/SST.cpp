@@ -209,7 +209,7 @@ void TSST::LoadFromSSTRecord(const TxBaseRecord& record) {
   // string takes at least 3 bytes).
   int64_t bytes = 0;
   for (const TxBaseRecord* r = &record; r; r = r->Continue.get()) bytes += r->DataSize();
-  const size_t hint = std::min<size_t>(record.GetCardinal(4), size_t(bytes / 3));
+  const size_t hint = std::min<size_t>(GetUInt32At(record.Data, 4), size_t(bytes / 3));
   loadList_.reserve(hint);
   index_.reserve(hint);
 

@@ -30,11 +30,8 @@ class TxBaseRecord : public TBaseRecord {
   // XlsErr 2 when a continuation is already attached.
   void AddContinue(std::unique_ptr<TContinueRecord> record) override;
 
-  uint16_t GetWord(int64_t offset) const { return GetUInt16At(Data, offset); }
-  int16_t GetSmallInt(int64_t offset) const { return static_cast<int16_t>(GetWord(offset)); }
-  void SetWord(int64_t offset, uint32_t value) { PutUInt16At(Data, offset, value); }
-  uint32_t GetCardinal(int64_t offset) const { return GetUInt32At(Data, offset); }
-  void SetCardinal(int64_t offset, uint32_t value) { PutUInt32At(Data, offset, value); }
+  // Fields of the body: read in order through TRecordReader, or at an offset through ByteHelpers'
+  // Get...At and Put...At on Data.
   TBytes GetDataBytes(int64_t offset, int64_t count) const;
   int64_t DataSize() const { return static_cast<int64_t>(Data.size()); }
 

@@ -16,7 +16,7 @@ TEST(PaletteRecord, ShortPaletteIsCompletedWithTheDefaultColours) {
   for (int i = 0; i < 10; ++i) body.insert(body.end(), {uint8_t(i + 1), 0x20, 0x30, 0});
   TPaletteRecord palette(kPaletteRecordId, body);
   EXPECT_EQ(palette.DataSize(), 226);
-  EXPECT_EQ(palette.GetWord(0), 56);
+  EXPECT_EQ(GetUInt16At(palette.Data, 0), 56);
   EXPECT_EQ(palette.GetColor(0), Rgb(0x012030));  // stored red first
   EXPECT_EQ(palette.GetRgb(9), 0x30200Au);
   EXPECT_EQ(palette.GetColor(10), DefaultPaletteRecord().GetColor(10));

@@ -48,7 +48,7 @@ TEST(CellListRealFiles, CellsLoadAndWriteBackEquivalently) {
     const std::string name = entry.path().filename().string();
     auto records = ReadRecords(stream);
     // Files whose globals lack a BIFF8 BOF (older formats) are not ours to read here.
-    if (records.empty() || records[0]->Id != 0x0809 || records[0]->GetWord(0) != 0x0600) continue;
+    if (records.empty() || records[0]->Id != 0x0809 || GetUInt16At(records[0]->Data, 0) != 0x0600) continue;
     // Encrypted bodies are the file loader's to decrypt first.
     if (std::any_of(records.begin(), records.end(), [](const auto& r) { return r->Id == 0x002F; })) continue;
 
@@ -60,7 +60,7 @@ TEST(CellListRealFiles, CellsLoadAndWriteBackEquivalently) {
       if (r->Id == 0x0809) {
         ++depth;
         if (depth == 1 && &r != &records[0]) {
-          inWorksheet = r->GetWord(2) == 0x0010;
+          inWorksheet = GetUInt16At(r->Data, 2) == 0x0010;
           if (inWorksheet) lists.push_back(std::make_unique<TCellList>(sst));
         }
         continue;

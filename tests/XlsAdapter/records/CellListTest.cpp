@@ -117,7 +117,7 @@ TEST(CellList, LoadsEveryCellRecordKind) {
     if (r->Id == 0x0205) {
       EXPECT_EQ(r->Data[6], 99);
     }
-    if (r->Id == 0x00BD) mulRkRows.push_back(r->GetWord(0));
+    if (r->Id == 0x00BD) mulRkRows.push_back(GetUInt16At(r->Data, 0));
   }
   EXPECT_EQ(mulRkRows, (std::vector<int32_t>{1, 2}));
   // Damaged records are file errors, not over-reads.
@@ -168,7 +168,7 @@ TEST(CellList, RunsJoinIntoMultipleRecords) {
   for (const auto& r : records) ids.push_back(r->Id);
   EXPECT_EQ(ids, (std::vector<int32_t>{0x0200, 0x0208, 0x00BD, 0x0203, 0x00BE, 0x00FD}));
   EXPECT_EQ(records[2]->DataSize(), 24);
-  EXPECT_EQ(records[2]->GetWord(22), 2);  // colLast
+  EXPECT_EQ(GetUInt16At(records[2]->Data, 22), 2);  // colLast
   EXPECT_EQ(records[4]->DataSize(), 10);
   EXPECT_EQ(cells.TotalSize(), int64_t(SavedCells(cells).size()));
 }
@@ -188,25 +188,25 @@ TEST(CellList, DimensionsAndRowGroups) {
   cells.EnsureRowRecord(0);
   for (int row = 17; row <= 40; ++row) cells.SetNumber(row, 0, row);
   const auto records = ReadRecords(SavedCells(cells));
-  EXPECT_EQ(records[0]->GetCardinal(0), 0u);
-  EXPECT_EQ(records[0]->GetCardinal(4), 41u);
-  EXPECT_EQ(records[0]->GetWord(8), 0);
-  EXPECT_EQ(records[0]->GetWord(10), 10);
+  EXPECT_EQ(GetUInt32At(records[0]->Data, 0), 0u);
+  EXPECT_EQ(GetUInt32At(records[0]->Data, 4), 41u);
+  EXPECT_EQ(GetUInt16At(records[0]->Data, 8), 0);
+  EXPECT_EQ(GetUInt16At(records[0]->Data, 10), 10);
   // ROW records of rows 0..31 come before their cells, then rows 32..40.
   std::vector<int32_t> rowOrder;
   bool cellsSeen = false, rowAfterCells = false;
   for (size_t i = 1; i < records.size(); ++i) {
     const auto& r = *records[i];
     if (r.Id == 0x0208) {
-      rowOrder.push_back(r.GetWord(0));
-      if (cellsSeen && r.GetWord(0) < 32) rowAfterCells = true;
-      if (r.GetWord(0) < 16) {  // the group of rows 0..15 carries columns 2..10
-        EXPECT_EQ(r.GetWord(2), 2);
-        EXPECT_EQ(r.GetWord(4), 10);
+      rowOrder.push_back(GetUInt16At(r.Data, 0));
+      if (cellsSeen && GetUInt16At(r.Data, 0) < 32) rowAfterCells = true;
+      if (GetUInt16At(r.Data, 0) < 16) {  // the group of rows 0..15 carries columns 2..10
+        EXPECT_EQ(GetUInt16At(r.Data, 2), 2);
+        EXPECT_EQ(GetUInt16At(r.Data, 4), 10);
       }
     } else {
       cellsSeen = true;
-      if (r.GetWord(0) < 32) {
+      if (GetUInt16At(r.Data, 0) < 32) {
         EXPECT_LT(rowOrder.back(), 32);
       }
     }
@@ -231,8 +231,8 @@ TEST(CellList, BiffLimitsOnWrite) {
   MemOle2 stream3;
   TCellList::SaveDimensions(stream3, far.CalcDimensions());
   const auto dims = ReadRecords(stream3.GetBytes());
-  EXPECT_EQ(dims[0]->GetCardinal(0), 65535u);
-  EXPECT_EQ(dims[0]->GetCardinal(4), 65536u);
+  EXPECT_EQ(GetUInt32At(dims[0]->Data, 0), 65535u);
+  EXPECT_EQ(GetUInt32At(dims[0]->Data, 4), 65536u);
 }
 
 // The grid A1:D3 filled with its own addresses (row * 10 + col).
@@ -400,7 +400,7 @@ TEST(CellList, FormulaRecordsReachTheFormulaCacheOnce) {
     EXPECT_EQ(hooks.Live, 2);
     const auto records = ReadRecords(SavedCells(cells));
     EXPECT_EQ(records.back()->Id, 0x0006);
-    EXPECT_EQ(records.back()->GetWord(0), 6);
+    EXPECT_EQ(GetUInt16At(records.back()->Data, 0), 6);
     EXPECT_EQ(cells.TotalSize(), int64_t(SavedCells(cells).size()));
   }
   EXPECT_EQ(hooks.Live, 0);
@@ -470,7 +470,7 @@ TEST(RowRecord, CreatedFromOpenXmlAttributesAndCopiedWhole) {
   EXPECT_TRUE(row->GetPhonetic());
   MemOle2 stream;
   row->SaveRowRecord(stream, nullptr, 0, 0, 1);
-  EXPECT_EQ(ReadRecords(stream.GetBytes())[0]->GetWord(14), 0x5014);
+  EXPECT_EQ(GetUInt16At(ReadRecords(stream.GetBytes())[0]->Data, 14), 0x5014);
   // An XF outside the engine's range, or on a row without a format, is not kept.
   EXPECT_EQ(TRowRecord::CreateNew(70000, false, false, false, 0, false, false, false, 255, true)->XF, 0);
   EXPECT_EQ(TRowRecord::CreateNew(20, false, false, false, 0, false, false, false, -5, false)->XF, 0);
@@ -492,7 +492,7 @@ TEST(RowRecord, CreatedFromOpenXmlAttributesAndCopiedWhole) {
   // The autofit marks stay out of the file's XF word.
   MemOle2 again;
   c.SaveRowRecord(again, nullptr, 0, 0, 1);
-  EXPECT_EQ(ReadRecords(again.GetBytes())[0]->GetWord(14), 0x5014);
+  EXPECT_EQ(GetUInt16At(ReadRecords(again.GetBytes())[0]->Data, 14), 0x5014);
 }
 
 }  // namespace

@@ -154,13 +154,13 @@ TEST(SST, ExtSSTBuckets) {
     const auto records = ReadRecords(Saved(sst));
     const TxBaseRecord& ext = *records.back();
     ASSERT_EQ(ext.Id, 0xFF);
-    EXPECT_EQ(ext.GetWord(0), c.dsst) << c.n;
+    EXPECT_EQ(GetUInt16At(ext.Data, 0), c.dsst) << c.n;
     EXPECT_EQ(ext.DataSize(), c.buckets * 8 + 2) << c.n;
     EXPECT_EQ(sst.ExtSSTSize(), c.buckets * 8 + 6);
     if (c.n > 0) {
       // The first bucket points at the first string: stream position 12, offset 12 in its record.
-      EXPECT_EQ(ext.GetCardinal(2), 12u);
-      EXPECT_EQ(ext.GetWord(6), 12);
+      EXPECT_EQ(GetUInt32At(ext.Data, 2), 12u);
+      EXPECT_EQ(GetUInt16At(ext.Data, 6), 12);
     }
   }
 }
@@ -183,8 +183,8 @@ TEST(SST, LoadingKeepsOneEntryPerStringAndChecksIndexes) {
   sst.RemoveUnused();
   EXPECT_EQ(sst.Count(), 1);
   const auto saved = ReadRecords(Saved(sst));
-  EXPECT_EQ(saved[0]->GetCardinal(0), 3u);
-  EXPECT_EQ(saved[0]->GetCardinal(4), 1u);
+  EXPECT_EQ(GetUInt32At(saved[0]->Data, 0), 3u);
+  EXPECT_EQ(GetUInt32At(saved[0]->Data, 4), 1u);
 }
 
 // A second SST record replaces the indexes; entries that cells hold stay valid.
@@ -247,8 +247,8 @@ TEST(SST, SortedSaveIsTheSameForEveryOrderOfAdding) {
     if (e.Index != 8) continue;
     ++found;
     EXPECT_EQ(e.Value.Text, u"Õun");
-    EXPECT_EQ(ext.GetCardinal(10), uint32_t(e.StreamPosition));
-    EXPECT_EQ(ext.GetWord(14), uint16_t(e.RecordOffset));
+    EXPECT_EQ(GetUInt32At(ext.Data, 10), uint32_t(e.StreamPosition));
+    EXPECT_EQ(GetUInt16At(ext.Data, 14), uint16_t(e.RecordOffset));
   }
   EXPECT_EQ(found, 1);
 }
