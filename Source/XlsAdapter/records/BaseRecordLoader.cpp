@@ -33,7 +33,7 @@ void MoveToNextPiece(const TxBaseRecord*& record, int64_t& position, TBaseRecord
 }  // namespace
 
 int32_t TRecordHeader::GetSize() const {
-  const int32_t size = Bytes[2] | (Bytes[3] << 8);
+  const int32_t size = GetUInt16At(Bytes, 2);
   if (size > kMaxRecordDataSize) RaiseXlsError(XlsErr::ErrorReadingRecords);
   return size;
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "Core/streams/ByteHelpers.h"
+
 namespace Vexilo {
 
 // A body longer than this cannot come from a valid file (8224 bytes plus the slack some writers use).
@@ -12,17 +14,11 @@ constexpr int32_t kMaxRecordDataSize = 8233;
 struct TRecordHeader {
   std::array<uint8_t, 4> Bytes{};
 
-  uint16_t Id() const { return static_cast<uint16_t>(Bytes[0] | (Bytes[1] << 8)); }
+  uint16_t Id() const { return GetUInt16At(Bytes, 0); }
   // The length word; a length above 8233 raises XlsErr 4.
   int32_t GetSize() const;
-  void SetId(uint16_t id) {
-    Bytes[0] = static_cast<uint8_t>(id);
-    Bytes[1] = static_cast<uint8_t>(id >> 8);
-  }
-  void SetSize(uint16_t size) {
-    Bytes[2] = static_cast<uint8_t>(size);
-    Bytes[3] = static_cast<uint8_t>(size >> 8);
-  }
+  void SetId(uint16_t id) { PutUInt16At(Bytes, 0, id); }
+  void SetSize(uint16_t size) { PutUInt16At(Bytes, 2, size); }
 };
 
 }  // namespace Vexilo

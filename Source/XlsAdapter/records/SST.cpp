@@ -31,7 +31,7 @@ constexpr int32_t kMinFreeForString = 32;
 class TSSTWriter {
  public:
   explicit TSSTWriter(IDataStream* stream) : stream_(stream) {
-    SetWordAt(0, kSSTId);
+    PutUInt16At(buf_, 0, kSSTId);
     if (stream_) recordStart_ = stream_->Position();
   }
 
@@ -39,7 +39,7 @@ class TSSTWriter {
 
   void Put8(uint8_t b) { buf_[size_t(pos_++)] = b; }
   void Put16(uint16_t v) {
-    SetWordAt(pos_, v);
+    PutUInt16At(buf_, size_t(pos_), v);
     pos_ += 2;
   }
   void Put32(uint32_t v) {
@@ -51,10 +51,10 @@ class TSSTWriter {
   void Flush() {
     if (stream_) {
       const int32_t size = pos_ - 4;
-      stream_->WriteHeader(uint16_t(GetWordAt(0)), uint16_t(size));
+      stream_->WriteHeader(GetUInt16At(buf_, 0), uint16_t(size));
       stream_->WriteMemAt(std::span<const uint8_t>(buf_.data(), buf_.size()), 4, size);
       recordStart_ = stream_->Position();
-      SetWordAt(0, kContinueId);
+      PutUInt16At(buf_, 0, kContinueId);
       buf_[4] = 0;
     }
     total_ += pos_;
@@ -126,18 +126,13 @@ class TSSTWriter {
   int64_t Finish() {
     if (stream_) {
       const int32_t size = pos_ - 4;
-      stream_->WriteHeader(uint16_t(GetWordAt(0)), uint16_t(size));
+      stream_->WriteHeader(GetUInt16At(buf_, 0), uint16_t(size));
       stream_->WriteMemAt(std::span<const uint8_t>(buf_.data(), buf_.size()), 4, size);
     }
     return total_ + pos_;
   }
 
  private:
-  void SetWordAt(int32_t at, uint32_t v) {
-    buf_[size_t(at)] = uint8_t(v);
-    buf_[size_t(at) + 1] = uint8_t(v >> 8);
-  }
-  uint32_t GetWordAt(int32_t at) const { return buf_[size_t(at)] | (uint32_t(buf_[size_t(at) + 1]) << 8); }
 
   IDataStream* stream_;
   std::array<uint8_t, kBufferSize> buf_{};

@@ -31,9 +31,9 @@ class TBoundSheetRecord final : public TxBaseRecord {
 
   std::u16string RelationshipId;  // the sheet's part in an Open XML package; empty from BIFF8
 
-  uint32_t GetStreamOffset() const { return GetCardinal(0); }
-  void SetStreamOffset(uint32_t offset) { SetCardinal(0, offset); }
-  uint16_t GetOptionFlags() const { return GetWord(4); }
+  uint32_t GetStreamOffset() const { return GetUInt32At(Data, 0); }
+  void SetStreamOffset(uint32_t offset) { PutUInt32At(Data, 0, offset); }
+  uint16_t GetOptionFlags() const { return GetUInt16At(Data, 4); }
   uint8_t GetVisibilityByte() const { return Data[4]; }
   void SetVisibilityByte(uint8_t value) { Data[4] = value; }
   uint8_t GetSheetType() const { return Data[5]; }

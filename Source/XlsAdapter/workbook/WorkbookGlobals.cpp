@@ -175,7 +175,7 @@ constexpr int32_t kTemplateId = 0x0060, kBackupId = 0x0040, kHideObjId = 0x008D,
 // The first word of a value record; a body too short for it reads as 0.
 int32_t ValueWord(const TBaseRecord& record) {
   const auto* raw = dynamic_cast<const TxBaseRecord*>(&record);
-  return raw && raw->DataSize() >= 2 ? raw->GetWord(0) : 0;
+  return raw && raw->DataSize() >= 2 ? GetUInt16At(raw->Data, 0) : 0;
 }
 
 // Records whose value the globals keep; false for any other id.
@@ -398,24 +398,24 @@ TxBaseRecord* TWorkbookGlobals::FirstWindow() const {
 
 int32_t TWorkbookGlobals::GetActiveSheet() const {
   const TxBaseRecord* window = FirstWindow();
-  return window ? window->GetWord(10) : 0;
+  return window ? GetUInt16At(window->Data, 10) : 0;
 }
 
 void TWorkbookGlobals::SetActiveSheet(int32_t index) {
   TxBaseRecord* window = FirstWindow();
   if (!window) return;
-  window->SetWord(10, uint32_t(index));
-  window->SetWord(12, 0);
-  window->SetWord(14, 1);
+  PutUInt16At(window->Data, 10, uint16_t(index));
+  PutUInt16At(window->Data, 12, 0);
+  PutUInt16At(window->Data, 14, 1);
 }
 
 int32_t TWorkbookGlobals::GetFirstSheetVisible() const {
   const TxBaseRecord* window = FirstWindow();
-  return window ? window->GetWord(12) : 0;
+  return window ? GetUInt16At(window->Data, 12) : 0;
 }
 
 void TWorkbookGlobals::SetFirstSheetVisible(int32_t index) {
-  if (TxBaseRecord* window = FirstWindow()) window->SetWord(12, uint32_t(index));
+  if (TxBaseRecord* window = FirstWindow()) PutUInt16At(window->Data, 12, uint16_t(index));
 }
 
 void TWorkbookGlobals::SetHasMacros(bool value) {
