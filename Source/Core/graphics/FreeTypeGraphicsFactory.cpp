@@ -1,11 +1,14 @@
 #include "Core/graphics/FreeTypeGraphicsFactory.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Core/errors/CoreErrors.h"
 #include "Core/graphics/FontLocator.h"
 #include "Core/graphics/FreeTypeLibrary.h"
 #include "Core/graphics/FreeTypeUIFont.h"
+#include "Core/graphics/RasterImage.h"
+#include "Core/streams/Stream.h"
 
 namespace Vexilo {
 
@@ -74,6 +77,37 @@ std::unique_ptr<TUIFont> TFreeTypeGraphicsFactory::CreateFontWithStyleRetry(std:
     if (face) return MakeFont(*family, *face, tried, sizeInPoints);
   }
   RaiseCannotCreateFont(name, sizeInPoints, style, u"Font can't be created");
+}
+
+std::unique_ptr<TUIImage> TFreeTypeGraphicsFactory::CreateImageFromStream(TStream& stream) {
+  constexpr int64_t kMaxPictureBytes = int64_t(512) * 1024 * 1024;
+  const int64_t size = stream.GetSize();
+  if (size < 0 || size > kMaxPictureBytes) RaiseInvalidImage();
+  TBytes bytes(static_cast<size_t>(size));
+  stream.SetPosition(0);
+  ReadStreamBuffer(stream, bytes.data(), size);
+  return std::make_unique<TRasterImage>(DecodeImage(bytes));
+}
+
+std::unique_ptr<TUIImage> TFreeTypeGraphicsFactory::CreateBitmap(int32_t width, int32_t height, double dpiX,
+                                                                double dpiY, int32_t colorDepth) {
+  uint32_t pixelFormat = kPixelFormat32bppArgb;
+  if (colorDepth == ImageColorDepth::Rgb24) pixelFormat = kPixelFormat24bppRgb;
+  if (colorDepth == ImageColorDepth::Indexed8) pixelFormat = kPixelFormat8bppIndexed;
+  if (colorDepth == ImageColorDepth::Indexed1) pixelFormat = kPixelFormat1bppIndexed;
+  TDecodedImage image;
+  image.Width = std::max(width, 1);
+  image.Height = std::max(height, 1);
+  CheckImageSize(image.Width, image.Height, pixelFormat);
+  image.DpiX = dpiX;
+  image.DpiY = dpiY;
+  image.Indexed8 = colorDepth == ImageColorDepth::Indexed8;
+  image.Pixels.assign(size_t(image.Width) * size_t(image.Height), 0);
+  return std::make_unique<TRasterImage>(std::move(image));
+}
+
+std::unique_ptr<TUIImageAttributes> TFreeTypeGraphicsFactory::CreateImageAttributes() {
+  return std::make_unique<TRasterImageAttributes>();
 }
 
 void RegisterFreeTypeGraphicsFactory() { SetGraphicsFactory(std::make_unique<TFreeTypeGraphicsFactory>()); }

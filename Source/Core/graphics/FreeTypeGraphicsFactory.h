@@ -1,6 +1,6 @@
 #pragma once
 // The graphics back end of this platform: fonts found through fontconfig, read with FreeType and
-// measured with HarfBuzz.
+// measured with HarfBuzz; pictures decoded and encoded by the codecs of ImageCodecs.h.
 
 #include <memory>
 
@@ -28,6 +28,12 @@ class TFreeTypeGraphicsFactory : public TGraphicsFactory {
   // family has wins. None of them: error 140 "Font can't be created".
   std::unique_ptr<TUIFont> CreateFontWithStyleRetry(std::u16string_view name, TUIFontStyle style,
                                                     double sizeInPoints) override;
+  // Streams longer than 512 MB are not read: engine error 41.
+  std::unique_ptr<TUIImage> CreateImageFromStream(TStream& stream) override;
+  // Sizes beyond the pixel limit: engine error 42.
+  std::unique_ptr<TUIImage> CreateBitmap(int32_t width, int32_t height, double dpiX, double dpiY,
+                                         int32_t colorDepth) override;
+  std::unique_ptr<TUIImageAttributes> CreateImageAttributes() override;
 
  private:
   std::unique_ptr<TUIFont> MakeFont(const struct TFontFamilyFaces& family, const struct TFontFaceFile& face,

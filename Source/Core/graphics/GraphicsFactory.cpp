@@ -61,4 +61,31 @@ std::unique_ptr<TUIFont> CreateUIFontWithStyleRetry(std::u16string_view name, TU
   return GetGraphicsFactory().CreateFontWithStyleRetry(name, style, sizeInPoints);
 }
 
+std::unique_ptr<TUIImage> CreateImageFromStream(TStream& stream) {
+  return GetGraphicsFactory().CreateImageFromStream(stream);
+}
+
+TXlsImgType ImageFormatFromExtension(std::u16string_view fileName) {
+  struct TExtension {
+    std::u16string_view Text;
+    TXlsImgType Format;
+  };
+  static constexpr TExtension kExtensions[] = {
+      {u".emf", TXlsImgType::Emf}, {u".wmf", TXlsImgType::Wmf},   {u".jpeg", TXlsImgType::Jpeg},
+      {u".png", TXlsImgType::Png}, {u".bmp", TXlsImgType::Bmp},   {u".pict", TXlsImgType::Pict},
+      {u".tiff", TXlsImgType::Tiff}, {u".gif", TXlsImgType::Gif},
+  };
+  // The extension is what follows the last dot of the last path element.
+  const size_t dot = fileName.find_last_of(u'.');
+  const size_t separator = fileName.find_last_of(u"/\\");
+  if (dot == std::u16string_view::npos || (separator != std::u16string_view::npos && separator > dot)) {
+    return TXlsImgType::Png;
+  }
+  const std::u16string_view extension = fileName.substr(dot);
+  for (const TExtension& e : kExtensions) {
+    if (StrEquals(extension, e.Text, 1)) return e.Format;
+  }
+  return TXlsImgType::Png;
+}
+
 }  // namespace Vexilo

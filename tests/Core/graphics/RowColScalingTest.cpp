@@ -68,6 +68,11 @@ class TCountingFactory : public TGraphicsFactory {
     Requests->push_back({std::u16string(name), style, size, true});
     return Make(name, style, size);
   }
+  std::unique_ptr<TUIImage> CreateImageFromStream(TStream&) override { throw std::logic_error("no pictures here"); }
+  std::unique_ptr<TUIImage> CreateBitmap(int32_t, int32_t, double, double, int32_t) override {
+    throw std::logic_error("no pictures here");
+  }
+  std::unique_ptr<TUIImageAttributes> CreateImageAttributes() override { throw std::logic_error("no pictures here"); }
 
  private:
   std::unique_ptr<TUIFont> Make(std::u16string_view name, TUIFontStyle style, double size) {

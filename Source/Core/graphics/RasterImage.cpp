@@ -1,0 +1,181 @@
+#include "Core/graphics/RasterImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
+#include "Core/graphics/GraphicsFactory.h"
+#include "Core/streams/Stream.h"
+#include "Core/text/NumberHelpers.h"
+
+namespace Vexilo {
+
+namespace {
+
+using TMatrix = std::array<std::array<double, 5>, 5>;
+
+uint32_t ToByte(double channel) { return uint32_t(std::lround(std::clamp(channel, 0.0, 1.0) * 255)); }
+
+}  // namespace
+
+TMatrix TColorAdjustment::Identity() {
+  TMatrix m{};
+  for (int i = 0; i < 5; ++i) m[i][i] = 1;
+  return m;
+}
+
+uint32_t TColorAdjustment::Apply(uint32_t argb) const {
+  if (HasColorKey) {
+    bool inside = true;
+    for (int shift : {16, 8, 0}) {
+      const uint32_t c = (argb >> shift) & 0xFF;
+      inside = inside && c >= ((KeyLow >> shift) & 0xFF) && c <= ((KeyHigh >> shift) & 0xFF);
+    }
+    if (inside) return 0;
+  }
+  double in[5] = {((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0,
+                  (argb >> 24) / 255.0, 1};
+  double out[4] = {in[0], in[1], in[2], in[3]};
+  if (Matrix) {
+    for (int j = 0; j < 4; ++j) {
+      double sum = 0;
+      for (int i = 0; i < 5; ++i) sum += in[i] * (*Matrix)[i][j];
+      out[j] = sum;
+    }
+  }
+  if (Gamma > 0) {
+    for (int j = 0; j < 3; ++j) out[j] = std::pow(std::clamp(out[j], 0.0, 1.0), Gamma);
+  }
+  return ToByte(out[3]) << 24 | ToByte(out[0]) << 16 | ToByte(out[1]) << 8 | ToByte(out[2]);
+}
+
+void TRasterImageAttributes::SetAlphaFactor(double factor) {
+  TMatrix m = TColorAdjustment::Identity();
+  m[3][3] = factor;
+  adjustment_.Matrix = m;
+}
+
+void TRasterImageAttributes::SetColorRange(TUIColor first, TUIColor second) {
+  const uint32_t a = first.ToArgb(), b = second.ToArgb();
+  TMatrix m{};
+  m[4][4] = 1;
+  // Channel order of the matrix: red, green, blue, alpha.
+  const int shifts[4] = {16, 8, 0, 24};
+  for (int i = 0; i < 4; ++i) {
+    const double from = ((a >> shifts[i]) & 0xFF) / 255.0, to = ((b >> shifts[i]) & 0xFF) / 255.0;
+    m[i][i] = to - from;
+    m[4][i] = from;
+  }
+  adjustment_.Matrix = m;
+}
+
+std::unique_ptr<TUIImage> TRasterImage::Adjusted(const TColorAdjustment& adjustment) const {
+  TDecodedImage copy = image_;
+  copy.Format = TXlsImgType::Unknown;
+  copy.Indexed8 = false;
+  copy.DpiX = copy.DpiY = 96;
+  if (!adjustment.IsEmpty()) {
+    for (uint32_t& p : copy.Pixels) p = adjustment.Apply(p);
+  }
+  return std::make_unique<TRasterImage>(std::move(copy));
+}
+
+std::unique_ptr<TUIImage> TRasterImage::ConvertToBitmap(const TUIImageAttributes* attributes) const {
+  const auto* own = dynamic_cast<const TRasterImageAttributes*>(attributes);
+  return Adjusted(own ? own->Adjustment() : TColorAdjustment());
+}
+
+std::unique_ptr<TUIImage> TRasterImage::ToBlackAndWhite() const {
+  // Each colour channel is cut at half intensity.
+  TColorAdjustment adjustment;
+  TMatrix m = TColorAdjustment::Identity();
+  for (int i = 0; i < 3; ++i) {
+    m[i][i] = 100000;
+    m[4][i] = -50000;
+  }
+  adjustment.Matrix = m;
+  return Adjusted(adjustment);
+}
+
+std::unique_ptr<TUIImage> TRasterImage::ToGrayscale() const {
+  TColorAdjustment adjustment;
+  TMatrix m = TColorAdjustment::Identity();
+  for (int j = 0; j < 3; ++j) {
+    m[0][j] = 0.3;
+    m[1][j] = 0.59;
+    m[2][j] = 0.11;
+  }
+  adjustment.Matrix = m;
+  return Adjusted(adjustment);
+}
+
+// A pixel-exact copy: encoding through a palette format to copy would lose colours and alpha.
+std::unique_ptr<TUIImage> TRasterImage::Clone() const { return std::make_unique<TRasterImage>(image_); }
+
+std::unique_ptr<TUIImage> TRasterImage::DrawImage(const TUIRectangle& rect, const TImageAdjustments& adjust) const {
+  const int64_t width = std::max(1, RoundToInt(rect.Width)), height = std::max(1, RoundToInt(rect.Height));
+  CheckImageSize(width, height);
+  TColorAdjustment adjustment;
+  if (adjust.TransparentColor != -1) {
+    // The stored colour has red in its lowest byte.
+    const uint32_t bgr = uint32_t(adjust.TransparentColor);
+    adjustment.HasColorKey = true;
+    adjustment.KeyLow = adjustment.KeyHigh = 0xFF000000u | (bgr & 0xFF) << 16 | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+  }
+  if (adjust.Gamma != 0) adjustment.Gamma = adjust.Gamma / 65536.0;
+  if (adjust.AdjustColors) {
+    TMatrix m = TColorAdjustment::Identity();
+    if (!adjust.Recolor.IsEmpty()) {
+      // Every pixel in the recolour colour, its alpha scaled by the colour's.
+      const TUIColor c = adjust.Recolor;
+      for (int i = 0; i < 3; ++i) m[i][i] = 0;
+      m[4][0] = c.R() / 255.0, m[4][1] = c.G() / 255.0, m[4][2] = c.B() / 255.0;
+      m[3][3] = c.A() / 255.0;
+    } else {
+      const double contrast = adjust.Contrast / 65536.0, brightness = adjust.Brightness / 32768.0;
+      for (int i = 0; i < 3; ++i) {
+        m[i][i] = contrast;
+        m[4][i] = contrast * (brightness - 1) / 2 + (brightness + 1) / 2;
+      }
+    }
+    adjustment.Matrix = m;
+  }
+
+  TDecodedImage target;
+  target.Width = int32_t(width);
+  target.Height = int32_t(height);
+  target.DpiX = image_.DpiX;
+  target.DpiY = image_.DpiY;
+  target.Pixels.assign(size_t(width) * size_t(height), 0);
+  // Rectangle corners are whole pixels; a part of the rectangle outside the picture stays clear.
+  const int64_t left = RoundToInt(rect.X), top = RoundToInt(rect.Y);
+  const int64_t sourceX = std::max<int64_t>(0, left), sourceY = std::max<int64_t>(0, top);
+  const int64_t targetX = std::max<int64_t>(0, -left), targetY = std::max<int64_t>(0, -top);
+  const int64_t columns = std::min(image_.Width - sourceX, width - targetX);
+  const int64_t rows = std::min(image_.Height - sourceY, height - targetY);
+  for (int64_t y = 0; y < rows; ++y) {
+    const uint32_t* from = image_.Pixels.data() + size_t((sourceY + y) * image_.Width + sourceX);
+    uint32_t* to = target.Pixels.data() + size_t((targetY + y) * width + targetX);
+    for (int64_t x = 0; x < columns; ++x) to[x] = adjustment.IsEmpty() ? from[x] : adjustment.Apply(from[x]);
+  }
+  return std::make_unique<TRasterImage>(std::move(target));
+}
+
+void TRasterImage::SaveToStream(TStream& stream, TXlsImgType format) const {
+  const TBytes bytes = EncodeImage(image_, format);
+  WriteStreamBuffer(stream, bytes.data(), int64_t(bytes.size()));
+}
+
+void TRasterImage::SaveToFile(const std::u16string& fileName, TXlsImgType format) const {
+  if (format == TXlsImgType::Unknown) format = ImageFormatFromExtension(fileName);
+  const TBytes bytes = EncodeImage(image_, format);
+  std::ofstream file(std::filesystem::path(ToUtf8(fileName)), std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  file.close();
+  if (!file) throw EWriteError(u"Cannot write the picture file \"" + fileName + u"\".");
+}
+
+}  // namespace Vexilo
