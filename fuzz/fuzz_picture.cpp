@@ -1,6 +1,8 @@
-// Picture bytes through the decoders of every format; what decodes is cropped with adjustments
-// taken from the input and must come back unchanged from a PNG round trip.
+// Picture bytes through the decoders of every format; what decodes must come back unchanged from a
+// PNG round trip, and is cropped with adjustments taken from the input, scaled, and encoded in a
+// format the input picks.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 
 #include "Core/base/VexiloException.h"
@@ -33,5 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TRasterImage raster(std::move(image));
   const auto cropped = raster.DrawImage(TUIRectangle::Create(-1, 1, raster.GetWidth(), 2), adjust);
   if (cropped->GetWidth() != raster.GetWidth()) __builtin_trap();
+  const auto scaled = raster.CreateScaledCopy(
+      TUIRectangle::Create(0, 0, std::min(raster.GetWidth(), 9.0), std::min(raster.GetHeight(), 5.0)));
+  static constexpr TXlsImgType kEncoders[] = {TXlsImgType::Jpeg, TXlsImgType::Gif, TXlsImgType::Tiff, TXlsImgType::Bmp};
+  const TXlsImgType format = kEncoders[size > 3 ? data[3] % 4 : 0];
+  const TDecodedImage& pixels = dynamic_cast<const TRasterImage&>(*scaled).Data();
+  const TDecodedImage decoded = DecodeImage(EncodeImage(pixels, format));
+  if (decoded.Width != pixels.Width || decoded.Height != pixels.Height) __builtin_trap();
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "Core/base/VexiloException.h"
 #include "Core/errors/CoreErrors.h"
 
 namespace Vexilo {
@@ -43,13 +44,19 @@ TXlsImgType ImageTypeFromSignature(std::span<const uint8_t> bytes) {
 
 TDecodedImage DecodeImage(std::span<const uint8_t> bytes) {
   TDecodedImage image;
-  switch (ImageTypeFromSignature(bytes)) {
-    case TXlsImgType::Png: image = DecodePng(bytes); break;
-    case TXlsImgType::Jpeg: image = DecodeJpeg(bytes); break;
-    case TXlsImgType::Gif: image = DecodeGif(bytes); break;
-    case TXlsImgType::Tiff: image = DecodeTiff(bytes); break;
-    case TXlsImgType::Bmp: image = DecodeBmp(bytes); break;
-    default: RaiseInvalidImage();  // metafiles are not drawn on this platform
+  try {
+    switch (ImageTypeFromSignature(bytes)) {
+      case TXlsImgType::Png: image = DecodePng(bytes); break;
+      case TXlsImgType::Jpeg: image = DecodeJpeg(bytes); break;
+      case TXlsImgType::Gif: image = DecodeGif(bytes); break;
+      case TXlsImgType::Tiff: image = DecodeTiff(bytes); break;
+      case TXlsImgType::Bmp: image = DecodeBmp(bytes); break;
+      default: RaiseInvalidImage();  // metafiles are not drawn on this platform
+    }
+  } catch (const EVexiloCoreException& e) {
+    // A field read past the end of a picture is a damaged picture.
+    if (e.ErrorCode() == int32_t(VxlErr::EndOfStream)) RaiseInvalidImage();
+    throw;
   }
   // Every decoder must hand back exactly its pixels: checked here once, not trusted.
   if (image.Pixels.size() != size_t(image.Width) * size_t(image.Height)) RaiseCoreError(VxlErr::InternalError);

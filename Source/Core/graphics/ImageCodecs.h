@@ -5,6 +5,7 @@
 // allocated; a damaged or cut file is engine error 41 "Image is invalid.", never an over-read.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -58,5 +59,21 @@ TBytes EncodeJpeg(const TDecodedImage& image);
 TBytes EncodeGif(const TDecodedImage& image);
 TBytes EncodeTiff(const TDecodedImage& image);
 TBytes EncodeBmp(const TDecodedImage& image);
+
+// A TIFF file of several pages, written page by page into memory.
+enum class TTiffCoding { Lzw, FaxGroup3, FaxGroup4 };
+class TTiffPageWriter {
+ public:
+  explicit TTiffPageWriter(TTiffCoding coding);
+  ~TTiffPageWriter();
+  void AddPage(const TDecodedImage& image);
+  // The whole file; no page may be added after it.
+  TBytes Finish();
+
+ private:
+  struct TState;
+  TTiffCoding coding_;
+  std::unique_ptr<TState> state_;
+};
 
 }  // namespace Vexilo

@@ -7,6 +7,7 @@
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
+#include "Core/errors/CoreErrors.h"
 #include "Core/graphics/GraphicsFactory.h"
 #include "Core/streams/Stream.h"
 #include "Core/text/NumberHelpers.h"
@@ -18,6 +19,55 @@ namespace {
 using TMatrix = std::array<std::array<double, 5>, 5>;
 
 uint32_t ToByte(double channel) { return uint32_t(std::lround(std::clamp(channel, 0.0, 1.0) * 255)); }
+
+// Bicubic weights (Keys, a = -0.5) of the source pixels around each target pixel along one axis;
+// when shrinking, the kernel widens so that every source pixel counts.
+struct TTaps {
+  std::vector<int32_t> First;  // first source pixel of each target pixel
+  std::vector<std::vector<double>> Weights;
+};
+
+double Cubic(double x) {
+  x = std::fabs(x);
+  if (x < 1) return (1.5 * x - 2.5) * x * x + 1;
+  if (x < 2) return ((-0.5 * x + 2.5) * x - 4) * x + 2;
+  return 0;
+}
+
+TTaps TapsFor(int32_t source, int32_t target) {
+  TTaps taps;
+  const double scale = double(source) / target, stretch = std::max(1.0, scale);
+  for (int32_t t = 0; t < target; ++t) {
+    const double center = (t + 0.5) * scale - 0.5;
+    const int32_t first = int32_t(std::floor(center - 2 * stretch)) + 1, last = int32_t(std::floor(center + 2 * stretch));
+    std::vector<double> weights;
+    double sum = 0;
+    for (int32_t s = first; s <= last; ++s) {
+      weights.push_back(Cubic((s - center) / stretch));
+      sum += weights.back();
+    }
+    for (double& w : weights) w /= sum;
+    taps.First.push_back(first);
+    taps.Weights.push_back(std::move(weights));
+  }
+  return taps;
+}
+
+// Premultiplied channels (blue, green, red, alpha) from 0 to 255, so that transparent pixels
+// lend no colour to their neighbours.
+std::array<double, 4> Premultiplied(uint32_t p) {
+  const double a = (p >> 24) / 255.0;
+  return {(p & 0xFF) * a, ((p >> 8) & 0xFF) * a, ((p >> 16) & 0xFF) * a, double(p >> 24)};
+}
+
+uint32_t FromPremultiplied(const std::array<double, 4>& c) {
+  // Colours are divided by the alpha as summed: clamping it first would tint a plain colour
+  // where the kernel overshoots.
+  const double a = c[3];
+  if (a < 0.5) return 0;
+  auto channel = [a](double v) { return uint32_t(std::lround(std::clamp(v * 255 / a, 0.0, 255.0))); };
+  return uint32_t(std::lround(std::min(a, 255.0))) << 24 | channel(c[2]) << 16 | channel(c[1]) << 8 | channel(c[0]);
+}
 
 }  // namespace
 
@@ -162,6 +212,65 @@ std::unique_ptr<TUIImage> TRasterImage::DrawImage(const TUIRectangle& rect, cons
     for (int64_t x = 0; x < columns; ++x) to[x] = adjustment.IsEmpty() ? from[x] : adjustment.Apply(from[x]);
   }
   return std::make_unique<TRasterImage>(std::move(target));
+}
+
+std::unique_ptr<TUIImage> TRasterImage::CreateScaledCopy(const TUIRectangle& rect) const {
+  const double wholeWidth = std::trunc(rect.Width), wholeHeight = std::trunc(rect.Height);
+  if (!(std::fabs(wholeWidth) < 1e9 && std::fabs(wholeHeight) < 1e9)) throw ERangeError(u"Range check error: scaled size");
+  const int64_t width = int64_t(wholeWidth) * 2, height = int64_t(wholeHeight) * 2;
+  TDecodedImage target;
+  target.Width = int32_t(std::max<int64_t>(width, 1));
+  target.Height = int32_t(std::max<int64_t>(height, 1));
+  CheckImageSize(target.Width, target.Height);
+  target.Pixels.assign(size_t(target.Width) * size_t(target.Height), 0);
+  if (width < 1 || height < 1) return std::make_unique<TRasterImage>(std::move(target));
+  // The rows scaled first hold the source's height times the target's width.
+  CheckImageSize(target.Width, image_.Height);
+
+  const TTaps across = TapsFor(image_.Width, target.Width), down = TapsFor(image_.Height, target.Height);
+  auto clampTo = [](int64_t i, int32_t size) { return size_t(std::clamp<int64_t>(i, 0, size - 1)); };
+  std::vector<std::array<double, 4>> rows(size_t(image_.Height) * size_t(target.Width));
+  for (int32_t y = 0; y < image_.Height; ++y) {
+    for (int32_t x = 0; x < target.Width; ++x) {
+      std::array<double, 4> sum{};
+      for (size_t k = 0; k < across.Weights[x].size(); ++k) {
+        const auto c = Premultiplied(image_.Pixels[size_t(y) * size_t(image_.Width) + clampTo(across.First[x] + int64_t(k), image_.Width)]);
+        for (int i = 0; i < 4; ++i) sum[i] += c[i] * across.Weights[x][k];
+      }
+      rows[size_t(y) * size_t(target.Width) + size_t(x)] = sum;
+    }
+  }
+  for (int32_t y = 0; y < target.Height; ++y) {
+    for (int32_t x = 0; x < target.Width; ++x) {
+      std::array<double, 4> sum{};
+      for (size_t k = 0; k < down.Weights[y].size(); ++k) {
+        const auto& c = rows[clampTo(down.First[y] + int64_t(k), image_.Height) * size_t(target.Width) + size_t(x)];
+        for (int i = 0; i < 4; ++i) sum[i] += c[i] * down.Weights[y][k];
+      }
+      target.Pixels[size_t(y) * size_t(target.Width) + size_t(x)] = FromPremultiplied(sum);
+    }
+  }
+  return std::make_unique<TRasterImage>(std::move(target));
+}
+
+std::unique_ptr<TUIMultiPageSaver> TRasterImage::CreateMultiPageSaver(TStream& stream, int32_t exportKind) const {
+  const TTiffCoding coding = exportKind == 15   ? TTiffCoding::FaxGroup3
+                             : exportKind == 16 ? TTiffCoding::FaxGroup4
+                                                : TTiffCoding::Lzw;
+  auto saver = std::make_unique<TRasterMultiPageSaver>(stream, coding);
+  saver->AddPage(*this);
+  return saver;
+}
+
+void TRasterMultiPageSaver::AddPage(const TUIImage& image) {
+  const auto* raster = dynamic_cast<const TRasterImage*>(&image);
+  if (!raster) RaiseCoreError(VxlErr::InvalidImageFormat);
+  writer_.AddPage(raster->Data());
+}
+
+void TRasterMultiPageSaver::Finish() {
+  const TBytes bytes = writer_.Finish();
+  WriteStreamBuffer(stream_, bytes.data(), int64_t(bytes.size()));
 }
 
 void TRasterImage::SaveToStream(TStream& stream, TXlsImgType format) const {

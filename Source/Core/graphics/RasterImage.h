@@ -37,6 +37,18 @@ class TRasterImageAttributes : public TUIImageAttributes {
   TColorAdjustment adjustment_;
 };
 
+// Pages collect in memory and reach the stream at Finish. Pages must be images of this back end.
+class TRasterMultiPageSaver : public TUIMultiPageSaver {
+ public:
+  TRasterMultiPageSaver(TStream& stream, TTiffCoding coding) : stream_(stream), writer_(coding) {}
+  void AddPage(const TUIImage& image) override;
+  void Finish() override;
+
+ private:
+  TStream& stream_;
+  TTiffPageWriter writer_;
+};
+
 class TRasterImage : public TUIImage {
  public:
   explicit TRasterImage(TDecodedImage image) : image_(std::move(image)) {}
@@ -54,6 +66,8 @@ class TRasterImage : public TUIImage {
   std::unique_ptr<TUIImage> Clone() const override;
   void SaveToStream(TStream& stream, TXlsImgType format) const override;
   void SaveToFile(const std::u16string& fileName, TXlsImgType format) const override;
+  std::unique_ptr<TUIImage> CreateScaledCopy(const TUIRectangle& rect) const override;
+  std::unique_ptr<TUIMultiPageSaver> CreateMultiPageSaver(TStream& stream, int32_t exportKind) const override;
 
   const TDecodedImage& Data() const { return image_; }
 

@@ -15,7 +15,7 @@ namespace {
 
 constexpr tmsize_t kMaxLibTiffAllocation = tmsize_t(256) * 1024 * 1024;
 
-// Reading views the caller's bytes; writing grows Out.
+// Reading views the caller's bytes; writing grows Out (and reads it back).
 struct TTiffBuffer {
   std::span<const uint8_t> In;
   TBytes* Out = nullptr;
@@ -23,11 +23,13 @@ struct TTiffBuffer {
   uint64_t Size() const { return Out ? Out->size() : In.size(); }
 };
 
+// Writing reads back too: a new page is linked from the directory written before it.
 tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t size) {
   auto* b = static_cast<TTiffBuffer*>(handle);
-  if (b->Out || size <= 0 || b->Position >= b->In.size()) return 0;
-  const size_t n = std::min<uint64_t>(uint64_t(size), b->In.size() - b->Position);
-  std::memcpy(buffer, b->In.data() + b->Position, n);
+  const std::span<const uint8_t> data = b->Out ? std::span<const uint8_t>(*b->Out) : b->In;
+  if (size <= 0 || b->Position >= data.size()) return 0;
+  const size_t n = std::min<uint64_t>(uint64_t(size), data.size() - b->Position);
+  std::memcpy(buffer, data.data() + b->Position, n);
   b->Position += n;
   return tmsize_t(n);
 }
@@ -122,32 +124,23 @@ TDecodedImage DecodeTiff(std::span<const uint8_t> bytes) {
   return image;
 }
 
-TBytes EncodeTiff(const TDecodedImage& image) {
-  TBytes out;
-  TTiffBuffer buffer{{}, &out};
-  TTiffGuard guard{OpenTiff(buffer, "w")};
-  TIFF* tiff = guard.Tiff;
-  if (!tiff) RaiseCoreError(VxlErr::InvalidImage);
+namespace {
+
+// One page as 8-bit RGB (or RGBA when any pixel is not opaque), LZW-coded.
+bool WriteColorPage(TIFF* tiff, const TDecodedImage& image) {
   const bool opaque = std::all_of(image.Pixels.begin(), image.Pixels.end(), [](uint32_t p) { return p >> 24 == 0xFF; });
   const uint16_t samples = opaque ? 3 : 4;
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.Width));
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(image.Height));
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-  TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(image.DpiX));
-  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(image.DpiY));
   if (!opaque) {
     const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
     TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
   }
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
   std::vector<uint8_t> row(size_t(image.Width) * samples);
-  bool ok = true;
-  for (int32_t y = 0; ok && y < image.Height; ++y) {
+  for (int32_t y = 0; y < image.Height; ++y) {
     for (int32_t x = 0; x < image.Width; ++x) {
       const uint32_t p = image.Pixels[size_t(y) * size_t(image.Width) + size_t(x)];
       uint8_t* sample = row.data() + size_t(x) * samples;
@@ -156,13 +149,77 @@ TBytes EncodeTiff(const TDecodedImage& image) {
       sample[2] = uint8_t(p);
       if (samples == 4) sample[3] = uint8_t(p >> 24);
     }
-    ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) == 1;
+    if (TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) != 1) return false;
   }
-  ok = ok && TIFFWriteDirectory(tiff);
+  return true;
+}
+
+// One page in black and white for the fax codings: a pixel darker than half (laid over white)
+// is black.
+bool WriteFaxPage(TIFF* tiff, const TDecodedImage& image, uint16_t compression) {
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(image.Height));
+  std::vector<uint8_t> row((size_t(image.Width) + 7) / 8);
+  for (int32_t y = 0; y < image.Height; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    for (int32_t x = 0; x < image.Width; ++x) {
+      const uint32_t p = image.Pixels[size_t(y) * size_t(image.Width) + size_t(x)], a = p >> 24;
+      const uint32_t grey = (((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11) / 100;
+      if ((grey * a + 255 * (255 - a)) / 255 < 128) row[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+    }
+    if (TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) != 1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+struct TTiffPageWriter::TState {
+  TBytes Out;
+  TTiffBuffer Buffer{{}, &Out};
+  TTiffGuard Guard;
+};
+
+TTiffPageWriter::TTiffPageWriter(TTiffCoding coding) : coding_(coding), state_(std::make_unique<TState>()) {
+  state_->Guard.Tiff = OpenTiff(state_->Buffer, "w");
+  if (!state_->Guard.Tiff) RaiseCoreError(VxlErr::InvalidImage);
+}
+
+TTiffPageWriter::~TTiffPageWriter() = default;
+
+void TTiffPageWriter::AddPage(const TDecodedImage& image) {
+  TIFF* tiff = state_->Guard.Tiff;
+  if (!tiff) RaiseCoreError(VxlErr::InternalError);  // finished
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.Width));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(image.Height));
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(image.DpiX));
+  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(image.DpiY));
+  bool ok = false;
+  switch (coding_) {
+    case TTiffCoding::Lzw: ok = WriteColorPage(tiff, image); break;
+    case TTiffCoding::FaxGroup3: ok = WriteFaxPage(tiff, image, COMPRESSION_CCITTFAX3); break;
+    case TTiffCoding::FaxGroup4: ok = WriteFaxPage(tiff, image, COMPRESSION_CCITTFAX4); break;
+  }
+  if (!ok || !TIFFWriteDirectory(tiff)) RaiseCoreError(VxlErr::InvalidImage);
+}
+
+TBytes TTiffPageWriter::Finish() {
+  TIFF* tiff = state_->Guard.Tiff;
+  if (!tiff) RaiseCoreError(VxlErr::InternalError);
+  state_->Guard.Tiff = nullptr;
   TIFFClose(tiff);
-  guard.Tiff = nullptr;
-  if (!ok) RaiseCoreError(VxlErr::InvalidImage);
-  return out;
+  return std::move(state_->Out);
+}
+
+TBytes EncodeTiff(const TDecodedImage& image) {
+  TTiffPageWriter writer(TTiffCoding::Lzw);
+  writer.AddPage(image);
+  return writer.Finish();
 }
 
 }  // namespace Vexilo

@@ -47,6 +47,17 @@ class TUIImageAttributes {
   virtual void SetColorRange(TUIColor first, TUIColor second) = 0;
 };
 
+class TUIImage;
+
+// A multi-page TIFF file: the first page is the image that made the saver; the file is complete
+// on the stream after Finish.
+class TUIMultiPageSaver {
+ public:
+  virtual ~TUIMultiPageSaver() = default;
+  virtual void AddPage(const TUIImage& image) = 0;
+  virtual void Finish() = 0;
+};
+
 class TUIImage {
  public:
   virtual ~TUIImage() = default;
@@ -76,6 +87,11 @@ class TUIImage {
   // SaveToStream into a new file (an existing one is replaced); Unknown takes the kind from the
   // file name's extension.
   virtual void SaveToFile(const std::u16string& fileName, TXlsImgType format) const = 0;
+  // A new 96-dpi bitmap twice the rectangle's width and height (each truncated to a whole number
+  // first), the whole image drawn into it with bicubic interpolation when both are at least 1.
+  virtual std::unique_ptr<TUIImage> CreateScaledCopy(const TUIRectangle& rect) const = 0;
+  // Export kind 15 writes CCITT group 3 pages, 16 group 4 (black and white); others colour pages.
+  virtual std::unique_ptr<TUIMultiPageSaver> CreateMultiPageSaver(TStream& stream, int32_t exportKind) const = 0;
 };
 
 }  // namespace Vexilo

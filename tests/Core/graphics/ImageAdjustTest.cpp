@@ -93,6 +93,47 @@ TEST(ImageAdjustTest, ColourMatricesOfTheConversions) {
   EXPECT_EQ(PixelsOf(sample.ConvertToBitmap(nullptr)), (std::vector<uint32_t>{kRed, kGreen, kBlue, kGrey}));
 }
 
+TEST(ImageAdjustTest, ScaledCopiesAreTwiceTheWholeRectangle) {
+  const TRasterImage sample = Sample();
+  struct Case {
+    TUIRectangle Rect;
+    int32_t Width, Height;
+  };
+  for (const Case c : {Case{TUIRectangle::Create(0, 0, 2, 2), 4, 4}, Case{TUIRectangle::Create(7, 7, 2.9, 1.2), 4, 2},
+                       Case{TUIRectangle::Create(0, 0, 0.5, 3), 1, 6}}) {
+    const auto scaled = sample.CreateScaledCopy(c.Rect);
+    EXPECT_EQ(scaled->GetWidth(), c.Width);
+    EXPECT_EQ(scaled->GetHeight(), c.Height);
+    EXPECT_EQ(dynamic_cast<const TRasterImage&>(*scaled).Data().DpiX, 96);
+  }
+  // Nothing is drawn into a copy narrower than two pixels.
+  EXPECT_EQ(PixelsOf(sample.CreateScaledCopy(TUIRectangle::Create(0, 0, 0.5, 3))), std::vector<uint32_t>(6, 0));
+
+  // Each opaque corner keeps its colour (the kernel's small overshoot aside); a plain picture stays
+  // plain, transparent pixels lending it no colour.
+  const auto doubled = PixelsOf(sample.CreateScaledCopy(TUIRectangle::Create(0, 0, 2, 2)));
+  auto near = [](uint32_t a, uint32_t b) {
+    for (int shift : {0, 8, 16, 24}) {
+      if (std::abs(int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF)) > 8) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(near(doubled[0], kRed)) << std::hex << doubled[0];
+  EXPECT_TRUE(near(doubled[3], kGreen)) << std::hex << doubled[3];
+  EXPECT_TRUE(near(doubled[12], kBlue)) << std::hex << doubled[12];
+  TDecodedImage plain;
+  plain.Width = 3;
+  plain.Height = 2;
+  plain.Pixels = {0x00FFFFFF, 0xFF336699, 0xFF336699, 0xFF336699, 0xFF336699, 0x00000000};
+  const auto scaled = PixelsOf(TRasterImage(plain).CreateScaledCopy(TUIRectangle::Create(0, 0, 7, 5)));
+  ASSERT_EQ(scaled.size(), 140u);
+  for (uint32_t p : scaled) {
+    if (p >> 24 != 0) EXPECT_EQ(p & 0xFFFFFF, 0x336699u);
+  }
+  // A 1 x 40 000 000 strip would need a row buffer of 40 000 000 x 80 000 000 pixels.
+  EXPECT_THROW(sample.CreateScaledCopy(TUIRectangle::Create(0, 0, 40000000, 1)), EVexiloCoreException);
+}
+
 TEST(ImageAdjustTest, NewBitmapsHaveAtLeastOnePixelAndAreCapped) {
   RegisterFreeTypeGraphicsFactory();
   const auto bitmap = GetGraphicsFactory().CreateBitmap(0, -3, 96, 96, ImageColorDepth::Argb32);

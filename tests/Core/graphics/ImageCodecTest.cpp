@@ -43,8 +43,9 @@ std::string RunCommand(const std::string& command) {
 const std::string kScript = VEXILO_SOURCE_DIR "/tests/Core/graphics/pictures.py";
 
 // Debian's interpreter carries python3-pil.
-TPillowPicture PillowRead(const fs::path& file) {
-  std::istringstream in(RunCommand("/usr/bin/python3 " + kScript + " read " + file.string() + " 2>&1"));
+TPillowPicture PillowRead(const fs::path& file, int page = 0) {
+  std::istringstream in(
+      RunCommand("/usr/bin/python3 " + kScript + " read " + file.string() + " " + std::to_string(page) + " 2>&1"));
   TPillowPicture picture;
   in >> picture.Format >> picture.Width >> picture.Height;
   for (std::string rgba; in >> rgba;) {
@@ -58,6 +59,10 @@ TPillowPicture PillowRead(const fs::path& file) {
 TBytes ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return TBytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& file, const TBytes& bytes) {
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 int32_t MaxChannelDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
@@ -161,7 +166,7 @@ TEST_F(ImageCodecTest, EveryEncoderWritesWhatPillowReads) {
     TMemoryStream stream;
     image->SaveToStream(stream, c.Format);
     const fs::path file = folder_ / (std::string("encoded.") + c.PillowFormat);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(stream.Bytes().data()), std::streamsize(stream.Bytes().size()));
+    WriteFile(file, stream.Bytes());
     const TPillowPicture back = PillowRead(file);
     ASSERT_TRUE(back.Ok);
     EXPECT_EQ(back.Format, c.PillowFormat);
@@ -181,6 +186,40 @@ TEST_F(ImageCodecTest, EveryEncoderWritesWhatPillowReads) {
       EXPECT_EQ(e.ErrorCode(), 95);
       EXPECT_EQ(e.Message(), u"Invalid image format.");
     }
+  }
+}
+
+TEST_F(ImageCodecTest, MultiPageTiffsHoldEveryPageInOrder) {
+  const auto sharp = Load(ReadFile(folder_ / "rgba.png"));
+  const auto smooth = Load(ReadFile(folder_ / "baseline.jpg"));
+  struct Case {
+    int32_t ExportKind;
+    const char* Pages;
+  };
+  for (const Case c : {Case{0, "3 RGBA RGB RGBA\n"}, Case{15, "3 1 1 1\n"}, Case{16, "3 1 1 1\n"}}) {
+    SCOPED_TRACE(c.ExportKind);
+    TMemoryStream stream;
+    auto saver = sharp->CreateMultiPageSaver(stream, c.ExportKind);
+    saver->AddPage(*smooth);
+    saver->AddPage(*sharp);
+    saver->Finish();
+    const fs::path file = folder_ / "pages.tif";
+    WriteFile(file, stream.Bytes());
+    EXPECT_EQ(RunCommand("/usr/bin/python3 " + kScript + " pages " + file.string()), c.Pages);
+    const TPillowPicture second = PillowRead(file, 1);
+    ASSERT_EQ(second.Width, 64);
+    if (c.ExportKind == 0) {
+      EXPECT_EQ(MaxChannelDifference(second.Pixels, Pixels(*smooth).Pixels), 0);
+    } else {
+      // Black and white by brightness: red, blue, black and magenta are dark; green, white, yellow,
+      // cyan, the middle grey (exactly half) and the transparent pixel light.
+      const TPillowPicture third = PillowRead(file, 2);
+      const uint32_t black = 0xFF000000, white = 0xFFFFFFFF;
+      EXPECT_EQ(std::vector<uint32_t>(third.Pixels.begin(), third.Pixels.begin() + 10),
+                (std::vector<uint32_t>{black, white, black, white, black, white, white, black, white, white}));
+    }
+    // The first page decodes here as the picture itself.
+    EXPECT_EQ(Pixels(*Load(stream.Bytes())).Width, 5);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string_view>
 
 #include "Core/base/VexiloException.h"
 #include "Core/graphics/ImageCodecs.h"
@@ -93,6 +94,29 @@ int32_t ErrorOf(const TBytes& bytes) {
   return -1;
 }
 
+TEST(ImageDamageTest, SignaturesNameTheFormat) {
+  struct Case {
+    std::string_view Bytes;
+    TXlsImgType Format;
+  };
+  using namespace std::string_view_literals;
+  const Case cases[] = {
+      {"\x89PNG\r\n\x1A\n"sv, TXlsImgType::Png}, {"\x89PNG\r\n\x1A"sv, TXlsImgType::Unknown},
+      {"\xFF\xD8\xFF\xE0"sv, TXlsImgType::Jpeg},  {"\xFF\xD8"sv, TXlsImgType::Unknown},
+      {"GIF87a"sv, TXlsImgType::Gif},              {"GIF89a"sv, TXlsImgType::Gif},
+      {"GIF88a"sv, TXlsImgType::Unknown},          {"II*\0"sv, TXlsImgType::Tiff},
+      {"MM\0*"sv, TXlsImgType::Tiff},              {"MM*\0"sv, TXlsImgType::Unknown},
+      {"BM"sv, TXlsImgType::Bmp},                  {"\xD7\xCD\xC6\x9A"sv, TXlsImgType::Wmf},
+      {"\x01\0\0\0____________________________________ EMF"sv, TXlsImgType::Emf},
+      {"\x01\0\0\0____________________________________ EMX"sv, TXlsImgType::Unknown},
+      {""sv, TXlsImgType::Unknown},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ImageTypeFromSignature({reinterpret_cast<const uint8_t*>(c.Bytes.data()), c.Bytes.size()}), c.Format)
+        << c.Bytes.size();
+  }
+}
+
 TEST(ImageDamageTest, SizesBeyondTheCapOrTheDataAreRefusedFirst) {
   struct Case {
     const char* What;
@@ -108,6 +132,7 @@ TEST(ImageDamageTest, SizesBeyondTheCapOrTheDataAreRefusedFirst) {
       {"BMP of zero height", Bmp(10, 0, 24, 100), 41},
       {"BMP with a negative width", Bmp(-10, 10, 24, 1000), 41},
       {"BMP of an unknown bit count", Bmp(2, 2, 7, 100), 41},
+      {"BMP whose masks lie beyond the file", [] { TBytes b = Bmp(2, 2, 16, 0); b[30] = 3; return b; }(), 41},
       {"GIF screen beyond the cap", Gif(65535, 65535, 1, 1), 42},
       {"GIF frame without the data for its size", Gif(10, 10, 4000, 4000), 41},
       {"JPEG beyond the cap", Jpeg(65000, 65000), 42},

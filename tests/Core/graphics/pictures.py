@@ -2,7 +2,8 @@
 """The independent side of the picture tests, with Pillow (Debian's python3-pil).
 
   pictures.py make DIR     writes the test picture in every format and layout the tests decode
-  pictures.py read FILE    prints "FORMAT WIDTH HEIGHT" and then every pixel as RRGGBBAA, row by row
+  pictures.py read FILE [PAGE]  prints "FORMAT WIDTH HEIGHT" and then every pixel as RRGGBBAA, row by row
+  pictures.py pages FILE   prints the number of pages and the mode of each
 """
 import sys
 from PIL import Image
@@ -63,13 +64,23 @@ def make(folder):
         img.save(f"{folder}/{name}", **options)
 
 
-def read(path):
+def read(path, page="0"):
     img = Image.open(path)
+    img.seek(int(page))
     img.load()
     print(img.format, img.width, img.height)
     rgba = img.convert("RGBA")
     print(" ".join("%02x%02x%02x%02x" % px for px in rgba.getdata()))
 
 
+def pages(path):
+    img = Image.open(path)
+    modes = []
+    for i in range(getattr(img, "n_frames", 1)):
+        img.seek(i)
+        modes.append(img.mode)
+    print(len(modes), " ".join(modes))
+
+
 if __name__ == "__main__":
-    {"make": make, "read": read}[sys.argv[1]](sys.argv[2])
+    {"make": make, "read": read, "pages": pages}[sys.argv[1]](*sys.argv[2:])
