@@ -2,6 +2,7 @@
 
 #include "Core/formula/FunctionTokenFactory.h"
 #include "Core/formula/UserDefinedToken.h"
+#include "Core/functions/MathFunctions.h"
 
 namespace Vexilo {
 
@@ -10,6 +11,45 @@ namespace {
 // Function number -> token class. A number without a row evaluates as TUnsupportedFunction (#N/A,
 // reported to the workbook); a worksheet function becomes evaluable by adding its row here.
 constexpr TFunctionTokenClass FunctionTokenClasses[] = {
+    // math and trigonometry
+    {15, MakeFunctionToken<TSinToken>},
+    {16, MakeFunctionToken<TCosToken>},
+    {17, MakeFunctionToken<TTanToken>},
+    {18, MakeFunctionToken<TAtanToken>},
+    {19, MakeFunctionToken<TPiToken>},
+    {20, MakeFunctionToken<TSqrtToken>},
+    {21, MakeFunctionToken<TExpToken>},
+    {22, MakeFunctionToken<TLnToken>},
+    {23, MakeFunctionToken<TLog10Token>},
+    {24, MakeFunctionToken<TAbsToken>},
+    {25, MakeFunctionToken<TIntToken>},
+    {26, MakeFunctionToken<TSignToken>},
+    {27, MakeFunctionToken<TRoundToken>},
+    {39, MakeFunctionToken<TModToken>},
+    {63, MakeFunctionToken<TRandToken>},
+    {97, MakeFunctionToken<TAtan2Token>},
+    {98, MakeFunctionToken<TAsinToken>},
+    {99, MakeFunctionToken<TAcosToken>},
+    {109, MakeFunctionToken<TLogToken>},
+    {184, MakeFunctionToken<TFactToken>},
+    {197, MakeFunctionToken<TTruncToken>},
+    {212, MakeFunctionToken<TRoundUpToken>},
+    {213, MakeFunctionToken<TRoundDownToken>},
+    {229, MakeFunctionToken<TSinhToken>},
+    {230, MakeFunctionToken<TCoshToken>},
+    {231, MakeFunctionToken<TTanhToken>},
+    {232, MakeFunctionToken<TAsinhToken>},
+    {233, MakeFunctionToken<TAcoshToken>},
+    {234, MakeFunctionToken<TAtanhToken>},
+    {276, MakeFunctionToken<TCombinToken>},
+    {279, MakeFunctionToken<TEvenToken>},
+    {285, MakeFunctionToken<TFloorToken>},
+    {288, MakeFunctionToken<TCeilingToken>},
+    {298, MakeFunctionToken<TOddToken>},
+    {299, MakeFunctionToken<TPermutToken>},
+    {337, MakeFunctionToken<TPowerFuncToken>},
+    {342, MakeFunctionToken<TRadiansToken>},
+    {343, MakeFunctionToken<TDegreesToken>},
     {255, MakeFunctionToken<TUserDefinedToken>},  // USER.DEFINED: add-in and workbook functions
 };
 

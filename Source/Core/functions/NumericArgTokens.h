@@ -1,0 +1,75 @@
+#pragma once
+// The two bases of the functions of plain numbers. The base reads every argument as a number (a
+// boolean 1 or 0, an empty cell 0, a text read as a number or date), stops at the first error,
+// runs the function once per element when an argument is an array (a one-row or one-column
+// argument repeats, a position beyond a smaller argument is #N/A there) and maps a failing
+// computation to an error value; the function itself only computes from plain numbers.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Core/formula/FunctionToken.h"
+
+namespace Vexilo {
+
+// A function token class whose constructor takes (argument count, function entry, token id) and
+// whose copies are of its own class.
+template <class TSelf, class TBase>
+class TFunctionClass : public TBase {
+ public:
+  using TBase::TBase;
+  std::unique_ptr<TBaseFunctionToken> CloneWithId(int32_t tokenId) const override {
+    return std::make_unique<TSelf>(this->ArgCount, *this->FunctionData, tokenId);
+  }
+};
+
+// The error value of the exception being handled: engine failures #N/A, math faults and failed
+// conversions #NUM!, anything else #N/A. Only inside a catch block.
+int32_t ErrorOfHandledException();
+
+// Stores the number, or #NUM! when it is an infinity or NaN.
+void SetCheckedNumber(TFormulaValue& result, double number);
+
+class TOneDoubleArgToken : public TBaseFunctionToken {
+ public:
+  using TBaseFunctionToken::TBaseFunctionToken;
+  void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
+                uint8_t options, TFormulaValue& result) override;
+  // The function of one finite number.
+  virtual void CalcNumber(TFormulaValue& result, double number) const = 0;
+};
+
+class TNDoubleArgToken : public TBaseFunctionToken {
+ public:
+  using TBaseFunctionToken::TBaseFunctionToken;
+  void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
+                uint8_t options, TFormulaValue& result) override;
+  // The function of the finite numbers of the arguments, the LAST argument in entry 0: f(a, b, c)
+  // finds c, b, a in entries 0, 1, 2.
+  virtual void CalcNumbers(const std::vector<double>& numbers, TFormulaValue& result) const = 0;
+};
+
+// Declares a function class over one of the bases with the one operation it overrides.
+#define VEXILO_ONE_NUMBER_FUNCTION(Name)                                     \
+  class Name final : public TFunctionClass<Name, TOneDoubleArgToken> {      \
+   public:                                                                   \
+    using TFunctionClass::TFunctionClass;                                    \
+    void CalcNumber(TFormulaValue& result, double number) const override;    \
+  }
+#define VEXILO_NUMBERS_FUNCTION(Name)                                                          \
+  class Name final : public TFunctionClass<Name, TNDoubleArgToken> {                          \
+   public:                                                                                     \
+    using TFunctionClass::TFunctionClass;                                                      \
+    void CalcNumbers(const std::vector<double>& numbers, TFormulaValue& result) const override; \
+  }
+
+#define VEXILO_EVALUATING_FUNCTION(Name)                                                                      \
+  class Name final : public TFunctionClass<Name, TBaseFunctionToken> {                                       \
+   public:                                                                                                    \
+    using TFunctionClass::TFunctionClass;                                                                     \
+    void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState, \
+                  uint8_t options, TFormulaValue& result) override;                                           \
+  }
+
+}  // namespace Vexilo
