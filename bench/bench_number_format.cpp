@@ -1,6 +1,7 @@
 // Formatting a million cell values over the format codes workbooks use most.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,17 +51,19 @@ void BM_FormatMillionValues(benchmark::State& state) {
   const std::vector<TCell> cells = MakeCells(1000000);
   const TRegionalSettings settings = InitInvariantFormatSettings();
   size_t length = 0;
+  int64_t nanoseconds = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     for (const TCell& cell : cells) {
       const TFormattedValue result = TVxlNumberFormat::FormatNumber(cell.Value, *cell.Code, nullptr, &settings);
       length += result.Text.size();
     }
+    nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
   }
   benchmark::DoNotOptimize(length);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * cells.size()));
-  // An inverted rate is seconds per unit: counting values in billions makes it nanoseconds per value.
-  state.counters["ns_per_value"] = benchmark::Counter(static_cast<double>(state.iterations() * cells.size()) * 1e-9,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // A plain number of nanoseconds (a rate counter would print seconds).
+  state.counters["ns_per_value"] = double(nanoseconds) / double(state.iterations()) / double(cells.size());
 }
 BENCHMARK(BM_FormatMillionValues)->Unit(benchmark::kMillisecond);
 

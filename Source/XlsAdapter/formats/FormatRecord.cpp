@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Core/text/Hashing.h"
+#include "Core/text/StringUtils.h"
 #include "Core/numberformat/NumberFormat.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/Biff8Strings.h"
@@ -140,7 +141,7 @@ TFormatRecord::TFormatRecord(int32_t, TBytes body) {
 }
 
 std::unique_ptr<TFormatRecord> TFormatRecord::CreateNew(std::u16string text, int32_t formatId) {
-  if (text.empty() || text.size() > 255) RaiseXlsError(XlsErr::FormatStringTooLong, {std::u16string_view(text)});
+  if (text.empty() || text.size() > 255) RaiseXlsError(XlsErr::FormatStringTooLong, {TextForMessage(text)});
   if (formatId < 0) RaiseXlsError(XlsErr::TooManyNumberFormats);
   std::unique_ptr<TFormatRecord> r(new TFormatRecord());
   r->FormatId = formatId;
