@@ -47,6 +47,8 @@ class TBaseRecordLoader : public TCoreBaseRecordLoader {
   TFunctionCache* FunctionCache;
 
   virtual bool IsBiff8() const = 0;
+  // True once the record stream is exhausted (Header then holds a made-up EOF header).
+  virtual bool Eof() const = 0;
   // Reads the record whose header is in Header, builds its object and reads the next header.
   // nullptr for a record consumed while reading (FILEPASS). With an RCX its row comes from the first
   // data word and column and XF are cleared (cell records fill them).

@@ -20,7 +20,7 @@ class TRecordStreamLoader : public TBaseRecordLoader {
 
   bool IsBiff8() const override { return true; }
   // True when the stream is exhausted; Header then holds a made-up EOF header (0x000A, length 0).
-  bool Eof() const { return eof_; }
+  bool Eof() const override { return eof_; }
   int64_t StreamPosition() const { return position_; }
   std::unique_ptr<TBaseRecord> LoadRecordEx(TRCX* rcx, bool inGlobals) override;
   std::unique_ptr<TxBaseRecord> ReadUnsupportedRecord() override;

@@ -11,9 +11,8 @@
 #include "XlsAdapter/records/PxlSaveData.h"
 #include "XlsAdapter/workbook/WorkbookLoader.h"
 #include "Core/errors/XlsErrors.h"
-#include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/DataStream.h"
-#include "XlsAdapter/records/ExcelString.h"
+#include "XlsAdapter/sheets/CodeNameRecord.h"
 
 namespace Vexilo {
 
@@ -169,7 +168,7 @@ constexpr int32_t kInterfaceHdrId = 0x00E1, kInterfaceEndId = 0x00E2;
 constexpr int32_t kSSTId = 0x00FC, kExtSSTId = 0x00FF;
 constexpr int32_t kTemplateId = 0x0060, kBackupId = 0x0040, kHideObjId = 0x008D, kDateModeId = 0x0022,
                   kPrecisionId = 0x000E, kRefreshAllId = 0x01B7, kUsesElfsId = 0x0160, kDSFId = 0x0161,
-                  kCRErrId = 0x0865, kCountryId = 0x008C, kObProjId = 0x00D3, kCodeNameId = 0x01BA,
+                  kCRErrId = 0x0865, kCountryId = 0x008C, kObProjId = 0x00D3,
                   kWindow1Id = 0x003D;
 
 // The first word of a value record; a body too short for it reads as 0.
@@ -427,25 +426,9 @@ void TWorkbookGlobals::SetHasMacros(bool value) {
   }
 }
 
-std::u16string TWorkbookGlobals::GetCodeName() const {
-  const auto* record = dynamic_cast<const TxBaseRecord*>(CodeName.get());
-  if (!record) return {};
-  std::u16string name;
-  int64_t size = 0;
-  ReadBiff8String(2, record->Data, 0, size, name);
-  return name;
-}
+std::u16string TWorkbookGlobals::GetCodeName() const { return ReadCodeName(CodeName.get()); }
 
-void TWorkbookGlobals::SetCodeName(std::u16string_view name) {
-  if (name.empty()) {
-    CodeName.reset();
-    return;
-  }
-  const TExcelString text = TExcelString::Create(2, name);
-  TBytes body(size_t(text.TotalSize()), 0);
-  text.CopyToPtr(body, 0);
-  CodeName = std::make_unique<TxBaseRecord>(kCodeNameId, std::move(body));
-}
+void TWorkbookGlobals::SetCodeName(std::u16string_view name) { CodeName = CreateCodeNameRecord(name); }
 
 void TWorkbookGlobals::SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const {
   if (!BOF() || !EOF_()) RaiseXlsError(XlsErr::SectionNotLoaded);

@@ -26,6 +26,7 @@
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/BaseSection.h"
 #include "XlsAdapter/records/SST.h"
+#include "XlsAdapter/sheets/SheetWorkbook.h"
 #include "XlsAdapter/workbook/BoundSheetList.h"
 
 namespace Vexilo {
@@ -34,7 +35,7 @@ class IColorContext;
 struct TLabColor;
 struct TVxlFormat;
 
-class TWorkbookGlobals : public TBaseSection {
+class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook {
  public:
   TWorkbookGlobals();
   ~TWorkbookGlobals() override;
@@ -71,6 +72,7 @@ class TWorkbookGlobals : public TBaseSection {
   TMiscRecordList RtdRecords;
   TMiscRecordList HeaderImageGroupRecords, DrawingGroupRecords;  // HFPicture; MSODRAWINGGROUP
   mutable TSST SST;  // a save numbers the strings it writes
+  TSST& SharedStrings() override { return SST; }
   TMiscRecordList WebPubRecords, FeatHdrRecords, DConnRecords;
   TMiscRecordList OtherRecords;  // every global record without a place of its own, in file order
 

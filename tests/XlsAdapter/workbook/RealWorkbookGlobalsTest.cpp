@@ -23,33 +23,18 @@
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/EOFRecord.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
+#include "XlsAdapter/workbook/GlobalsPalette.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo {
 namespace {
 
 using testing::AppendRecord;
+using testing::GlobalsPalette;
 using testing::Bytes;
 using testing::RealWorkbookStreams;
 using testing::SplitRecords;
 using testing::VisiblePart;
-
-// The workbook's palette as colour context; the theme is not read yet, so theme colours resolve to
-// one fixed colour (their cached palette index stays valid as long as that does not change).
-class GlobalsPalette : public IColorContext {
- public:
-  explicit GlobalsPalette(const TWorkbookGlobals& globals) : globals_(globals) {}
-  TUIColor GetColorPalette(int32_t index) override { return globals_.GetPaletteColor(index - 1); }
-  int32_t GetNearestColorIndex(TUIColor color) override {
-    const TPaletteRecord& palette = globals_.Palette ? *globals_.Palette : DefaultPaletteRecord();
-    return palette.NearestColorEntry(color) + 1;
-  }
-  TDrawingColor GetThemeColor(TThemeColor) override { return TDrawingColor(); }
-  int32_t GetPaletteVersion() override { return 0; }
-
- private:
-  const TWorkbookGlobals& globals_;
-};
 
 struct RawRecord {
   int32_t Id;

@@ -1,0 +1,282 @@
+#include "XlsAdapter/sheets/Sheet.h"
+
+#include "Core/cells/XlsCellRange.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/streams/ByteHelpers.h"
+#include "XlsAdapter/records/BOFRecord.h"
+#include "XlsAdapter/records/BaseRecordLoader.h"
+#include "XlsAdapter/records/CellRecord.h"
+#include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/records/EOFRecord.h"
+#include "XlsAdapter/records/RCX.h"
+#include "XlsAdapter/records/SaveData.h"
+#include "XlsAdapter/records/xBaseRecord.h"
+#include "XlsAdapter/formats/Biff8XFMap.h"
+#include "XlsAdapter/sheets/CodeNameRecord.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr int32_t kWindow2Id = 0x023E, kIntlId = 0x0061;
+// WINDOW2 option bits of a selected tab: selected and shown.
+constexpr uint16_t kWindow2Selected = 0x0200, kWindow2Paged = 0x0400;
+
+using TSlot = TSheet::TRecordSlot TSheet::*;
+using TList = TMiscRecordList TSheet::*;
+
+// Records the sheet keeps as read in a place of their own; the rest go to OtherRecords.
+struct TSlotPlace {
+  int32_t Id;
+  TSlot Slot;
+};
+constexpr TSlotPlace kSlotPlaces[] = {
+    {0x00E9, &TSheet::BackgroundPicture},
+    {0x015F, &TSheet::LinkedRange},
+    {0x01BA, &TSheet::CodeName},
+    {0x0862, &TSheet::SheetExt},
+};
+
+struct TListPlace {
+  int32_t Id;
+  TList List;
+};
+constexpr TListPlace kListPlaces[] = {
+    {0x0012, &TSheet::ProtectionRecords}, {0x0013, &TSheet::ProtectionRecords},
+    {0x0063, &TSheet::ProtectionRecords}, {0x00DD, &TSheet::ProtectionRecords},
+    {0x013F, &TSheet::RangeSortRecords},  {0x0418, &TSheet::BigNames},
+    {0x043C, &TSheet::BigNames},          {0x0801, &TSheet::WebPublish},
+    {0x0867, &TSheet::Features},          {0x0868, &TSheet::Features},
+    {0x0871, &TSheet::Features12},        {0x0872, &TSheet::Features12},
+    {0x0877, &TSheet::Features12},        {0x0878, &TSheet::Features12},
+    {0x087E, &TSheet::Features12},
+};
+
+// Records that are written anew from the section (DIMENSIONS, INDEX, DBCELL: the cell table) or
+// not kept (PHONETIC of a binary file).
+bool IsRewrittenRecord(int32_t id) { return id == 0x0200 || id == 0x020B || id == 0x00D7 || id == 0x00EF; }
+
+// File XF indexes of the cells: through the XF map while loading.
+class TLoadXFMap final : public ICellXFMap {
+ public:
+  explicit TLoadXFMap(const TBiff8XFMap* map) : map_(map) {}
+  int32_t GetCellXF(int32_t fileXF) const override { return map_ ? map_->GetCellXF(fileXF) : fileXF; }
+  int32_t CellXFToBiff8(int32_t cellXF) const override { return cellXF; }
+
+ private:
+  const TBiff8XFMap* map_;
+};
+
+// ... and through the save context's layout of the XFs while saving.
+class TSaveXFMap final : public ICellXFMap {
+ public:
+  explicit TSaveXFMap(const TSaveData& save) : save_(save) {}
+  int32_t GetCellXF(int32_t fileXF) const override { return fileXF; }
+  int32_t CellXFToBiff8(int32_t cellXF) const override { return save_.CellXFToBiff8(cellXF); }
+
+ private:
+  const TSaveData& save_;
+};
+
+int64_t Put(IDataStream* stream, TSaveData& save, const TBaseRecord* record) {
+  if (!record) return 0;
+  if (stream) record->SaveToStream(*stream, &save, 0);
+  return record->TotalSize();
+}
+
+int64_t Put(IDataStream* stream, TSaveData& save, const TMiscRecordList& list) {
+  if (stream) list.SaveToStream(*stream, &save, 0);
+  return list.TotalSize();
+}
+
+void CopySlot(const TSheet::TRecordSlot& from, TSheet::TRecordSlot& to, const TSheetInfo* info) {
+  to = TBaseRecord::CopyTo(from.get(), info);
+}
+
+}  // namespace
+
+TSheet::TSheet(ISheetWorkbook& workbook) : Cells(workbook.SharedStrings()), workbook_(&workbook) {}
+TSheet::~TSheet() = default;
+
+void TSheet::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) {
+  TSheetLoadState state;
+  TRCX rcx;
+  const TLoadXFMap xfMap(loader.XFMap);
+  while (!state.Finished) {
+    if (loader.Header.Id() == kBOFRecordId) {
+      ReadEmbeddedStream(loader);
+      continue;
+    }
+    std::unique_ptr<TBaseRecord> record = loader.LoadRecordEx(&rcx, false);
+    if (!record) continue;
+    if (const auto* raw = dynamic_cast<const TxBaseRecord*>(record.get()); raw && Cells.LoadRecord(*raw, &xfMap))
+      continue;
+    record->LoadIntoSheet(record, *this, &rcx, loader, state);
+  }
+  InitNewSheet();
+  if (bof) SetBOF(std::move(bof));
+}
+
+void TSheet::ReadEmbeddedStream(TBaseRecordLoader& loader) {
+  int32_t level = 0;
+  do {
+    std::unique_ptr<TxBaseRecord> record = loader.ReadUnsupportedRecord();
+    if (!record) continue;
+    if (record->Id == kBOFRecordId) ++level;
+    else if (record->Id == kEOFRecordId) --level;
+    OtherRecords.Add(std::move(record));
+  } while (level > 0);
+}
+
+void TSheet::KeepOtherRecord(std::unique_ptr<TBaseRecord> record) {
+  const int32_t id = record->GetId();
+  if (IsRewrittenRecord(id)) return;
+  if (id == kIntlId) {
+    SetInternationalMacro(true);
+    return;
+  }
+  for (const TSlotPlace& place : kSlotPlaces)
+    if (place.Id == id) {
+      this->*place.Slot = std::move(record);
+      return;
+    }
+  for (const TListPlace& place : kListPlaces)
+    if (place.Id == id) {
+      (this->*place.List).Add(std::move(record));
+      return;
+    }
+  OtherRecords.Add(std::move(record));
+}
+
+void TSheet::InitNewSheet() {
+  if (!BOF()) SetBOF(TBOFRecord::CreateForSheet(int32_t(SheetType())));
+  if (!EOF_()) SetEOF(TEOFRecord::CreateNew());
+}
+
+int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save) const {
+  const TSheetType type = SheetType();
+  const bool dialog = type == TSheetType::Dialog, macro = type == TSheetType::MacroSheet;
+  const bool worksheet = type == TSheetType::Worksheet;
+  int64_t size = 0;
+  if (IsInternationalMacro()) {
+    if (stream) stream->WriteHeader(kIntlId, 2), stream->Write16(0);
+    size += 6;
+  }
+  if (!dialog) size += Put(stream, save, BackgroundPicture.get());
+  size += Put(stream, save, BigNames);
+  if (dialog) {
+    // A dialog sheet keeps only PROTECT and PASSWORD.
+    for (int32_t i = 0; i < ProtectionRecords.Count(); ++i) {
+      const TBaseRecord* record = ProtectionRecords[i];
+      if (record->GetId() == 0x0012 || record->GetId() == 0x0013) size += Put(stream, save, record);
+    }
+  } else {
+    size += Put(stream, save, ProtectionRecords);
+  }
+  const TSaveXFMap xfMap(save);
+  if (stream) Cells.SaveToStream(*stream, &xfMap);
+  size += Cells.TotalSize(&xfMap);
+  if (!dialog) size += Put(stream, save, RangeSortRecords);
+  if (worksheet) size += Put(stream, save, LinkedRange.get());
+  if (!dialog) size += Put(stream, save, Phonetic.get());
+  size += Put(stream, save, CodeName.get());
+  if (worksheet) size += Put(stream, save, WebPublish);
+  if (worksheet || macro) size += Put(stream, save, ExtraRecords);
+  size += Put(stream, save, SheetExt.get());
+  size += Put(stream, save, Features);
+  size += Put(stream, save, Features12);
+  size += Put(stream, save, OtherRecords);
+  return size;
+}
+
+void TSheet::DoSaveToStream(IDataStream& stream, TSaveData& save) const {
+  if (!BOF() || !EOF_()) RaiseXlsError(XlsErr::SectionNotLoaded);
+  TBaseSection* previous = save.Sheet;
+  save.Sheet = const_cast<TSheet*>(this);
+  BOF()->SaveToStream(stream, &save, 0);
+  WriteRecords(&stream, save);
+  EOF_()->SaveToStream(stream, &save, 0);
+  save.Sheet = previous;
+}
+
+int64_t TSheet::FixedRecordsSize(const TSaveData& saveData) const {
+  TSaveData save = saveData;
+  return WriteRecords(nullptr, save);
+}
+
+void TSheet::SaveToStream(IDataStream& stream, TSaveData* saveData) const {
+  TSaveData own;
+  DoSaveToStream(stream, saveData ? *saveData : own);
+}
+
+void TSheet::SaveRangeToStream(IDataStream& stream, TSaveData* saveData, const TXlsCellRange&, int32_t) const {
+  // Saving part of a sheet (the clipboard's form) is not offered: the whole sheet is written.
+  SaveToStream(stream, saveData);
+}
+
+void TSheet::SaveToPxl(TPxlStream&, TPxlSaveData*) const {}
+
+int64_t TSheet::TotalSize(TEncryptionData* encryptionData, bool sorted) const {
+  return TBaseSection::TotalSize(encryptionData, sorted) + FixedRecordsSize(TSaveData());
+}
+
+int64_t TSheet::TotalRangeSize(int32_t, const TXlsCellRange&, bool sorted, TEncryptionData* encryptionData) const {
+  return TotalSize(encryptionData, sorted);
+}
+
+std::unique_ptr<TSheet> TSheet::CopyTo(ISheetWorkbook& workbook, const TSheetInfo* info) const {
+  std::unique_ptr<TSheet> copy = NewSheetOfSameKind(workbook);
+  if (BOF()) copy->SetBOF(std::unique_ptr<TBOFRecord>(static_cast<TBOFRecord*>(BOF()->Clone().release())));
+  if (EOF_()) copy->SetEOF(std::unique_ptr<TEOFRecord>(static_cast<TEOFRecord*>(EOF_()->Clone().release())));
+  CopySlot(BackgroundPicture, copy->BackgroundPicture, info);
+  CopySlot(LinkedRange, copy->LinkedRange, info);
+  CopySlot(Phonetic, copy->Phonetic, info);
+  CopySlot(SheetExt, copy->SheetExt, info);
+  for (TList list : {&TSheet::BigNames, &TSheet::ProtectionRecords, &TSheet::RangeSortRecords, &TSheet::WebPublish,
+                     &TSheet::ExtraRecords, &TSheet::Features, &TSheet::Features12, &TSheet::OtherRecords})
+    ((*copy).*list).CopyFrom(&(this->*list), info);
+  // The cells, with their strings in the target's table; then the ROW records.
+  copy->Cells.CopyRange(Cells, TXlsCellRange::Create(0, 0, TCellList::MaxRow, TCellList::MaxCol), 0, 0, info);
+  for (int32_t row = 0; row < Cells.RowCount(); ++row)
+    if (const TRowRecord* from = Cells.GetRowRecord(row)) {
+      TRowRecord& to = copy->Cells.EnsureRowRecord(row);
+      to.Options = from->Options, to.XF = from->XF, to.ExtraFlags = from->ExtraFlags;
+      to.Height = from->Height, to.Reserved = from->Reserved, to.FutureStorage = from->FutureStorage;
+      to.AutofitFactor = from->AutofitFactor, to.AutofitAdded = from->AutofitAdded;
+      to.AutofitMin = from->AutofitMin, to.AutofitMax = from->AutofitMax;
+    }
+  copy->SetSelected(false);
+  return copy;
+}
+
+std::unique_ptr<TSheet> TSheet::ClearSheet() const {
+  std::unique_ptr<TSheet> sheet = NewSheetOfSameKind(*workbook_);
+  sheet->InitNewSheet();
+  sheet->CodeName = TBaseRecord::CopyTo(CodeName.get(), nullptr);
+  return sheet;
+}
+
+TxBaseRecord* TSheet::FindOtherRecord(int32_t id) const {
+  for (int32_t i = 0; i < OtherRecords.Count(); ++i)
+    if (OtherRecords[i]->GetId() == id) return dynamic_cast<TxBaseRecord*>(OtherRecords[i]);
+  return nullptr;
+}
+
+bool TSheet::IsSelected() const {
+  const TxBaseRecord* window = FindOtherRecord(kWindow2Id);
+  return window && window->DataSize() >= 2 && (GetUInt16At(window->Data, 0) & kWindow2Selected) != 0;
+}
+
+void TSheet::SetSelected(bool value) {
+  TxBaseRecord* window = FindOtherRecord(kWindow2Id);
+  if (!window || window->DataSize() < 2) return;
+  const uint16_t options = GetUInt16At(window->Data, 0);
+  const uint16_t bits = kWindow2Selected | kWindow2Paged;
+  PutUInt16At(window->Data, 0, uint16_t(value ? (options | bits) : (options & ~bits)));
+}
+
+std::u16string TSheet::GetCodeName() const { return ReadCodeName(CodeName.get()); }
+
+void TSheet::SetCodeName(std::u16string_view name) { CodeName = CreateCodeNameRecord(name); }
+
+}  // namespace Vexilo

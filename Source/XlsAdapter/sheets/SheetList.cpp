@@ -1,0 +1,41 @@
+#include "XlsAdapter/sheets/SheetList.h"
+
+#include <algorithm>
+
+#include "Core/base/VexiloException.h"
+
+namespace Vexilo {
+
+TSheet* TSheetList::GetItem(int32_t index) const {
+  if (index < 0 || index >= Count()) throw ERangeError(u"Range check error");
+  return sheets_[size_t(index)].get();
+}
+
+int32_t TSheetList::Add(std::unique_ptr<TSheet> sheet) {
+  sheets_.push_back(std::move(sheet));
+  return Count() - 1;
+}
+
+void TSheetList::Insert(int32_t index, std::unique_ptr<TSheet> sheet) {
+  if (index < 0 || index > Count()) throw ERangeError(u"Range check error");
+  sheets_.insert(sheets_.begin() + index, std::move(sheet));
+}
+
+void TSheetList::SetItem(int32_t index, std::unique_ptr<TSheet> sheet) {
+  GetItem(index);
+  sheets_[size_t(index)] = std::move(sheet);
+}
+
+void TSheetList::DeleteSheets(int32_t index, int32_t count) {
+  if (index < 0 || index > Count() || count <= 0) return;
+  const int32_t n = std::min(count, Count() - index);
+  sheets_.erase(sheets_.begin() + index, sheets_.begin() + index + n);
+}
+
+int32_t TSheetList::IndexOf(const TSheet* sheet) const {
+  for (int32_t i = Count() - 1; i >= 0; --i)
+    if (sheets_[size_t(i)].get() == sheet) return i;
+  return -1;
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,37 @@
+#pragma once
+// The sheet sections of a workbook in tab order; sheet i belongs to BOUNDSHEET i of the globals.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "XlsAdapter/sheets/Sheet.h"
+
+namespace Vexilo {
+
+class TCoreSheetList {
+ public:
+  virtual ~TCoreSheetList() = default;
+};
+
+class TSheetList : public TCoreSheetList {
+ public:
+  int32_t Count() const { return int32_t(sheets_.size()); }
+  // The range error outside the list.
+  TSheet* GetItem(int32_t index) const;
+  TSheet* operator[](int32_t index) const { return GetItem(index); }
+  int32_t Add(std::unique_ptr<TSheet> sheet);
+  void Insert(int32_t index, std::unique_ptr<TSheet> sheet);
+  // The old sheet is freed.
+  void SetItem(int32_t index, std::unique_ptr<TSheet> sheet);
+  // Removes up to count sheets at index (fewer when the list ends).
+  void DeleteSheets(int32_t index, int32_t count);
+  // Searched from the end; -1 when absent.
+  int32_t IndexOf(const TSheet* sheet) const;
+  void Clear() { sheets_.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<TSheet>> sheets_;
+};
+
+}  // namespace Vexilo

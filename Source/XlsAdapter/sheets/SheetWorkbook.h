@@ -1,0 +1,16 @@
+#pragma once
+// What a sheet section needs of the workbook it belongs to. The workbook globals implement it; the
+// sheets, which sit below them, reach the globals only through this.
+
+namespace Vexilo {
+
+class TSST;
+
+class ISheetWorkbook {
+ public:
+  virtual ~ISheetWorkbook() = default;
+  // The shared strings the sheet's text cells refer to.
+  virtual TSST& SharedStrings() = 0;
+};
+
+}  // namespace Vexilo

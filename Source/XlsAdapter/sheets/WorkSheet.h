@@ -1,0 +1,30 @@
+#pragma once
+// Worksheets (also dialog sheets: a worksheet whose WSBOOL carries the dialog option) and Excel 4
+// macro sheets. Both are written by the section base in its fixed order.
+
+#include "XlsAdapter/sheets/Sheet.h"
+
+namespace Vexilo {
+
+class TWorkSheet : public TSheet {
+ public:
+  using TSheet::TSheet;
+  // 2 when WSBOOL has the dialog option, else 0.
+  TSheetType SheetType() const override;
+  std::unique_ptr<TSheet> NewSheetOfSameKind(ISheetWorkbook& workbook) const override;
+};
+
+class TMacroSheet : public TSheet {
+ public:
+  using TSheet::TSheet;
+  TSheetType SheetType() const override { return TSheetType::MacroSheet; }
+  // An INTL record read into the sheet marks it; it then writes INTL after its BOF. Copies start clear.
+  bool IsInternationalMacro() const override { return international_; }
+  void SetInternationalMacro(bool value) override { international_ = value; }
+  std::unique_ptr<TSheet> NewSheetOfSameKind(ISheetWorkbook& workbook) const override;
+
+ private:
+  bool international_ = false;
+};
+
+}  // namespace Vexilo

@@ -1,0 +1,214 @@
+#include "XlsAdapter/workbook/Workbook.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
+#include "XlsAdapter/records/BOFRecord.h"
+#include "XlsAdapter/records/BaseRecordLoader.h"
+#include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/records/EOFRecord.h"
+#include "XlsAdapter/records/SaveData.h"
+#include "XlsAdapter/records/SheetInfo.h"
+#include "XlsAdapter/sheets/UnsupportedSheet.h"
+#include "XlsAdapter/sheets/WorkSheet.h"
+
+namespace Vexilo {
+
+TWorkbook::TWorkbook() : globals_(std::make_unique<TWorkbookGlobals>()) {}
+TWorkbook::~TWorkbook() {
+  // Sheets refer to the globals' shared strings: they go first.
+  Sheets.Clear();
+}
+
+void TWorkbook::Clear() {
+  Sheets.Clear();
+  auto globals = std::make_unique<TWorkbookGlobals>();
+  globals->Workbook = globals_->Workbook;
+  globals_ = std::move(globals);
+  Loaded = false;
+}
+
+bool TWorkbook::IsWorksheet(int32_t index) const { return dynamic_cast<TWorkSheet*>(Sheets[index]) != nullptr; }
+
+TWorkSheet* TWorkbook::GetWorkSheet(int32_t index) const { return dynamic_cast<TWorkSheet*>(Sheets[index]); }
+
+bool TWorkbook::FindSheet(std::u16string_view name, int32_t& index) const {
+  index = globals_->BoundSheets.Names.IndexOf(name);
+  return index >= 0;
+}
+
+void TWorkbook::SetActiveSheet(int32_t index) {
+  for (int32_t i = 0; i < Sheets.Count(); ++i) Sheets[i]->SetSelected(false);
+  globals_->SetActiveSheet(index);
+  if (index >= 0 && index < Sheets.Count()) Sheets[index]->SetSelected(true);
+}
+
+void TWorkbook::LoadFromStream(TBaseRecordLoader& loader) {
+  Loaded = false;
+  globals_->Fills.EnsureDefaultFills();
+  try {
+    LoadSections(loader);
+  } catch (...) {
+    globals_->FreeXFMap();
+    loader.XFMap = nullptr;
+    throw;
+  }
+  globals_->SST.EndLoading();
+  globals_->FreeXFMap();
+  loader.XFMap = nullptr;
+  Loaded = true;
+}
+
+void TWorkbook::LoadSections(TBaseRecordLoader& loader) {
+  loader.ReadHeader();
+  while (!loader.Eof() && loader.Header.Id() != 0) {
+    const int32_t id = loader.Header.Id();
+    std::unique_ptr<TBaseRecord> record = loader.LoadRecord(false);
+    if (!record || id == kEOFRecordId) continue;  // an EOF between sections is dropped
+    auto* bofRecord = dynamic_cast<TBOFRecord*>(record.get());
+    if (id != kBOFRecordId || !bofRecord) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    std::unique_ptr<TBOFRecord> bof = TakeRecord<TBOFRecord>(record);
+    std::unique_ptr<TSheet> sheet;
+    switch (bof->BofType()) {
+      case TBOFRecord::kGlobals:
+        globals_->LoadFromStream(loader, std::move(bof));
+        Loaded = true;
+        break;
+      case TBOFRecord::kWorksheet: sheet = std::make_unique<TWorkSheet>(*globals_); break;
+      case TBOFRecord::kMacroSheet: sheet = std::make_unique<TMacroSheet>(*globals_); break;
+      // Chart sheets are kept as read until charts are read.
+      default: sheet = std::make_unique<TVxlUnsupportedSheet>(*globals_); break;
+    }
+    if (sheet) {
+      // Appended first: sections are created in stream order, which is BOUNDSHEET order.
+      TSheet* loading = sheet.get();
+      Sheets.Add(std::move(sheet));
+      loading->LoadFromStream(loader, std::move(bof));
+    }
+    if (globals_->SheetCount() > 0 && Sheets.Count() >= globals_->SheetCount()) break;
+  }
+}
+
+void TWorkbook::SaveToStream(IDataStream& stream, TSaveData& saveData) {
+  PrepareForSave();
+  FixBoundSheetOffsets(&stream.GetEncryptionData(), saveData.RepeatableOutput);
+  saveData.Globals = globals_.get();
+  saveData.Sheet = nullptr;
+  if (!saveData.Workbook) saveData.Workbook = globals_->Workbook;
+  globals_->SaveToStream(stream, &saveData);
+  for (int32_t i = 0; i < Sheets.Count(); ++i) {
+    saveData.Sheet = Sheets[i];
+    Sheets[i]->SaveToStream(stream, &saveData);
+  }
+  saveData.Sheet = nullptr;
+}
+
+void TWorkbook::FixBoundSheetOffsets(TEncryptionData* encryptionData, bool sorted) {
+  globals_->SST.RemoveUnused();
+  if (globals_->SheetCount() != Sheets.Count()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  int64_t position = globals_->TotalSize(encryptionData, sorted);
+  for (int32_t i = 0; i < Sheets.Count(); ++i) {
+    // A workbook stream beyond 4 GiB cannot be addressed by BOUNDSHEET.
+    if (position > int64_t(UINT32_MAX)) RaiseIntOverflow();
+    globals_->SheetSetOffset(i, uint32_t(position));
+    position += Sheets[i]->TotalSize(encryptionData, sorted);
+  }
+}
+
+void TWorkbook::PrepareForSave() {
+  MakeCodeNamesUnique();
+  globals_->Styles.EnsureSorted();
+  CheckVisibleSheets();
+}
+
+void TWorkbook::MakeCodeNamesUnique() {
+  if (!globals_->HasMacros()) return;
+  std::vector<std::u16string> taken;
+  const auto key = [](std::u16string_view name) { return UpperCaseMode(name, false); };
+  const auto isTaken = [&](const std::u16string& name) { return std::binary_search(taken.begin(), taken.end(), key(name)); };
+  const auto take = [&](const std::u16string& name) { taken.insert(std::upper_bound(taken.begin(), taken.end(), key(name)), key(name)); };
+  if (const std::u16string own = globals_->GetCodeName(); !own.empty()) take(own);
+  for (int32_t i = 0; i < Sheets.Count(); ++i)
+    if (const std::u16string name = Sheets[i]->GetCodeName(); !name.empty()) take(name);
+  for (int32_t i = 0; i < Sheets.Count() && i < globals_->SheetCount(); ++i) {
+    TSheet& sheet = *Sheets[i];
+    if (!sheet.GetCodeName().empty()) continue;
+    // The sheet name split into a base and the run of digits at its end.
+    const std::u16string name = globals_->GetSheetName(i);
+    size_t digits = name.size();
+    while (digits > 0 && name[digits - 1] >= u'0' && name[digits - 1] <= u'9') --digits;
+    const std::u16string base = name.substr(0, digits);
+    std::u16string candidate = name;
+    // Digits beyond what a counter holds start the count again at 0.
+    uint64_t n = 0;
+    for (size_t i2 = digits; i2 < name.size() && n < (uint64_t(1) << 60); ++i2) n = n * 10 + uint64_t(name[i2] - u'0');
+    while (isTaken(candidate)) {
+      ++n;
+      candidate = base;
+      for (char c : std::to_string(n)) candidate += char16_t(c);
+    }
+    sheet.SetCodeName(candidate);
+    take(candidate);
+  }
+}
+
+void TWorkbook::CheckVisibleSheets() {
+  const int32_t count = std::min(Sheets.Count(), globals_->SheetCount());
+  const auto visible = [&](int32_t i) { return globals_->GetSheetVisible(i) == TXlsSheetVisible::Visible; };
+  int32_t firstVisible = -1;
+  for (int32_t i = count - 1; i >= 0; --i) {
+    if (visible(i)) firstVisible = i;
+    // A selected hidden sheet would make the file unreadable: it is saved unselected.
+    else if (Sheets[i]->IsSelected()) Sheets[i]->SetSelected(false);
+  }
+  if (firstVisible < 0) RaiseXlsError(XlsErr::NoVisibleSheets);
+  const int32_t active = globals_->GetActiveSheet();
+  if (active >= count || !visible(active)) {
+    const int32_t first = globals_->GetFirstSheetVisible();
+    globals_->SetActiveSheet(firstVisible);
+    globals_->SetFirstSheetVisible(first);
+    Sheets[firstVisible]->SetSelected(true);
+  }
+  const int32_t first = globals_->GetFirstSheetVisible();
+  if (first >= count || !visible(first)) globals_->SetFirstSheetVisible(firstVisible);
+}
+
+std::unique_ptr<TSheet> TWorkbook::NewEmptySheet() {
+  if (EmptySheetFactory) return EmptySheetFactory(*globals_, 0);
+  auto sheet = std::make_unique<TWorkSheet>(*globals_);
+  sheet->InitNewSheet();
+  return sheet;
+}
+
+void TWorkbook::InsertSheets(int32_t sourceIndex, int32_t count, int32_t destIndex) {
+  if (sourceIndex >= Sheets.Count()) RaiseXlsError(XlsErr::InvalidSheetNumber, {sourceIndex, -1, Sheets.Count() - 1});
+  if (destIndex < 0 || destIndex > Sheets.Count())
+    RaiseXlsError(XlsErr::InvalidSheetNumber, {destIndex, 0, Sheets.Count()});
+  if (count <= 0) return;
+  const TSheet* source = sourceIndex >= 0 ? Sheets[sourceIndex] : nullptr;
+  const uint16_t options = source ? globals_->GetSheetOptionFlags(sourceIndex) : 0;
+  // Every new section is made before anything changes, so that a failure leaves the workbook as it was.
+  std::vector<std::unique_ptr<TSheet>> made;
+  TSheetInfo info;
+  info.SourceSheet = const_cast<TSheet*>(source);
+  info.SourceGlobals = info.DestGlobals = globals_.get();
+  info.SourceIndex = sourceIndex;
+  for (int32_t i = 0; i < count; ++i) {
+    info.DestIndex = info.SheetIndex = destIndex + i;
+    made.push_back(source ? source->CopyTo(*globals_, &info) : NewEmptySheet());
+  }
+  globals_->InsertSheets(destIndex, options, count, GetXlsErrorMessage(XlsErr::SheetNameBase));
+  for (int32_t i = 0; i < count; ++i) Sheets.Insert(destIndex + i, std::move(made[size_t(i)]));
+}
+
+void TWorkbook::DeleteSheets(int32_t index, int32_t count) {
+  if (index < 0 || count < 0 || int64_t(index) + count > Sheets.Count())
+    RaiseXlsError(XlsErr::InvalidSheetNumber, {index, 0, Sheets.Count() - 1});
+  globals_->DeleteSheets(index, count);
+  Sheets.DeleteSheets(index, count);
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,78 @@
+#pragma once
+// The engine's in-memory workbook: the globals and the sheet sections in tab order. It decides the
+// order in which sections are read and written, computes the stream offsets the BOUNDSHEET records
+// carry, and keeps BOUNDSHEETs and sections in step when sheets are inserted or deleted.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "XlsAdapter/sheets/SheetList.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
+
+namespace Vexilo {
+
+class TBaseRecordLoader;
+class TWorkSheet;
+
+class TCoreWorkbook {
+ public:
+  virtual ~TCoreWorkbook() = default;
+};
+
+// A new worksheet for a workbook, filled from a template by the caller's means; nil gives a sheet
+// with only its BOF and EOF.
+using TEmptySheetFactory = std::unique_ptr<TSheet> (*)(TWorkbookGlobals& globals, int32_t biffVersion);
+
+class TWorkbook : public TCoreWorkbook {
+ public:
+  TWorkbook();
+  ~TWorkbook() override;
+
+  TWorkbookGlobals& Globals() const { return *globals_; }
+  TSheetList Sheets;
+  bool Loaded = false;
+  // Makes the new empty sheets of InsertSheets; nil until the built-in empty workbooks are set up.
+  TEmptySheetFactory EmptySheetFactory = nullptr;
+
+  // New empty globals and no sheets.
+  void Clear();
+
+  int32_t SheetCount() const { return Sheets.Count(); }
+  bool IsWorksheet(int32_t index) const;
+  TSheetType GetSheetType(int32_t index) const { return Sheets[index]->SheetType(); }
+  TWorkSheet* GetWorkSheet(int32_t index) const;
+  // The index of the sheet of that name (any letter case); false when there is none.
+  bool FindSheet(std::u16string_view name, int32_t& index) const;
+  int32_t GetActiveSheet() const { return globals_->GetActiveSheet(); }
+  // Every sheet unselected, WINDOW1's first visible tab 0 and active tab index, that sheet selected.
+  void SetActiveSheet(int32_t index);
+
+  // Reads the sections of a BIFF8 record stream: the globals, then one section per BOUNDSHEET in
+  // stream order. A record between sections that is neither BOF nor EOF is XlsErr 4.
+  void LoadFromStream(TBaseRecordLoader& loader);
+  // PrepareForSave, the BOUNDSHEET offsets, then the globals and every sheet. XlsErr 4 when the
+  // BOUNDSHEETs and the sections disagree.
+  void SaveToStream(IDataStream& stream, TSaveData& saveData);
+  // Code names made unique, then CheckVisibleSheets.
+  void PrepareForSave();
+  // At least one visible sheet (XlsErr 42), hidden sheets unselected, the active sheet and the first
+  // visible tab on visible sheets.
+  void CheckVisibleSheets();
+  void MakeCodeNamesUnique();
+
+  // count new sheets at destIndex: empty worksheets when sourceIndex is -1, else copies of that
+  // sheet. XlsErr 34 for indexes outside the workbook; nothing changes when a copy fails.
+  void InsertSheets(int32_t sourceIndex, int32_t count, int32_t destIndex);
+  // XlsErr 34 unless index .. index + count - 1 are sheets; XlsErr 47 with a VBA project.
+  void DeleteSheets(int32_t index, int32_t count);
+
+ private:
+  void LoadSections(TBaseRecordLoader& loader);
+  void FixBoundSheetOffsets(TEncryptionData* encryptionData, bool sorted);
+  std::unique_ptr<TSheet> NewEmptySheet();
+
+  std::unique_ptr<TWorkbookGlobals> globals_;
+};
+
+}  // namespace Vexilo

@@ -1,0 +1,389 @@
+// The workbook container: real files load into globals and sheets and save back to a stream that
+// an independent reader (python3-xlrd) reads with the same sheets, cells and formats; sheet
+// insertion, deletion, visibility checks and code names.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/ole2/MemOle2.h"
+#include "XlsAdapter/ole2/Ole2File.h"
+#include "XlsAdapter/records/BOFRecord.h"
+#include "XlsAdapter/records/EOFRecord.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
+#include "XlsAdapter/records/SaveData.h"
+#include "XlsAdapter/sheets/UnsupportedSheet.h"
+#include "XlsAdapter/sheets/WorkSheet.h"
+#include "XlsAdapter/workbook/GlobalsPalette.h"
+#include "XlsAdapter/workbook/RecordStreamLoader.h"
+#include "XlsAdapter/workbook/Workbook.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::AppendRecord;
+using testing::Bytes;
+using testing::GlobalsPalette;
+using testing::SplitRecords;
+using testing::XlsErrorOf;
+
+Bytes ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+Bytes WorkbookStream(TStream& file) {
+  TOle2File ole(file);
+  ole.SelectStream(u"Workbook");
+  Bytes bytes(size_t(ole.StreamSize()));
+  ole.Read(bytes.data(), int64_t(bytes.size()));
+  return bytes;
+}
+
+void Load(TWorkbook& workbook, const Bytes& stream) {
+  TRecordStreamLoader loader(stream, false);
+  workbook.LoadFromStream(loader);
+}
+
+Bytes Save(TWorkbook& workbook) {
+  MemOle2 out;
+  TSaveData save;
+  workbook.SaveToStream(out, save);
+  return out.GetBytes();
+}
+
+// What xlrd reads in a file, as lines (see tests/data/workbook/xlrd_dump.py).
+std::string XlrdDump(const std::filesystem::path& path) {
+  const std::string command = "/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/workbook/xlrd_dump.py '" + path.string() + "' 2>&1";
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    pclose(pipe);
+  }
+  return output;
+}
+
+std::vector<std::filesystem::path> RealWorkbookFiles() {
+  std::vector<std::filesystem::path> files;
+  for (const char* folder : {"/real/xlrd", "/real/msoffcrypto"})
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(VEXILO_FIXTURES_DIR) + folder)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().extension() != ".xls") continue;
+      if (std::string(folder) == "/real/msoffcrypto" && name.find("plain") == std::string::npos) continue;
+      files.push_back(entry.path());
+    }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+int32_t CellCount(const TWorkbook& workbook) {
+  int32_t cells = 0;
+  for (int32_t i = 0; i < workbook.SheetCount(); ++i) cells += workbook.Sheets[i]->Cells.CellTotal();
+  return cells;
+}
+
+TEST(RealWorkbooks, LoadIntoSectionsAndSaveToWhatXlrdReadsTheSame) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("vexilo_workbook_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  int32_t compared = 0;
+  for (const auto& path : RealWorkbookFiles()) {
+    SCOPED_TRACE(path.filename().string());
+    TMemoryStream file(ReadFile(path));
+    if (TOle2File(file, true).IsNotCompoundFile()) continue;  // an Excel 4 file
+    file.SetPosition(0);
+    const Bytes original = WorkbookStream(file);
+
+    TWorkbook workbook;
+    GlobalsPalette palette(workbook.Globals());
+    workbook.Globals().Workbook = &palette;
+    ASSERT_NO_THROW(Load(workbook, original));
+    ASSERT_EQ(workbook.SheetCount(), workbook.Globals().SheetCount());
+    const Bytes saved = Save(workbook);
+    EXPECT_EQ(int64_t(saved.size()), workbook.Globals().TotalSize(nullptr, false) + [&] {
+      int64_t sheets = 0;
+      for (int32_t i = 0; i < workbook.SheetCount(); ++i) sheets += workbook.Sheets[i]->TotalSize(nullptr, false);
+      return sheets;
+    }());
+
+    // Every BOUNDSHEET points at its sheet's BOF.
+    for (int32_t i = 0; i < workbook.SheetCount(); ++i) {
+      const uint32_t offset = workbook.Globals().BoundSheets.Record(i).GetStreamOffset();
+      ASSERT_LT(offset + 4, saved.size());
+      EXPECT_EQ(GetUInt16At(saved, offset), kBOFRecordId) << "sheet " << i;
+    }
+
+    // Loaded again: the same sheets and cells.
+    TWorkbook again;
+    GlobalsPalette againPalette(again.Globals());
+    again.Globals().Workbook = &againPalette;
+    ASSERT_NO_THROW(Load(again, saved));
+    EXPECT_EQ(again.SheetCount(), workbook.SheetCount());
+    EXPECT_EQ(CellCount(again), CellCount(workbook));
+    EXPECT_EQ(Save(again), saved);
+
+    // In a compound file, xlrd reads what it read in the original.
+    TMemoryStream out;
+    {
+      file.SetPosition(0);
+      TOle2File writer(file);
+      writer.PrepareForWrite(out, u"Workbook", {});
+      writer.Write(saved.data(), int64_t(saved.size()));
+      writer.Finish();
+    }
+    const std::filesystem::path savedPath = folder / path.filename();
+    std::ofstream(savedPath, std::ios::binary).write(reinterpret_cast<const char*>(out.Bytes().data()),
+                                                      std::streamsize(out.Bytes().size()));
+    const std::string before = XlrdDump(path), after = XlrdDump(savedPath);
+    if (before.find("Traceback") != std::string::npos) continue;  // a file xlrd itself cannot read
+    ++compared;
+    EXPECT_EQ(after, before);
+  }
+  std::filesystem::remove_all(folder);
+  EXPECT_GE(compared, 12);
+}
+
+// A workbook stream: globals with one BOUNDSHEET per sheet (name, visibility byte), then per sheet
+// a worksheet holding a NUMBER cell with its index and a WINDOW2 (selected when told so), or the
+// records given instead.
+struct TestSheet {
+  std::string Name;
+  uint8_t Visibility = 0;
+  bool Selected = false;
+  std::vector<std::pair<uint16_t, Bytes>> Records = {};
+  uint16_t BofType = 0x0010;
+};
+
+Bytes BoundSheet(const TestSheet& sheet) {
+  Bytes b = {0, 0, 0, 0, sheet.Visibility, 0, uint8_t(sheet.Name.size()), 0};
+  b.insert(b.end(), sheet.Name.begin(), sheet.Name.end());
+  return b;
+}
+
+Bytes Stream(const std::vector<TestSheet>& sheets, const std::vector<std::pair<uint16_t, Bytes>>& globals = {}) {
+  Bytes s;
+  AppendRecord(s, kBOFRecordId, TBOFRecord::CreateGlobals(8)->Data);
+  for (const auto& [id, body] : globals) AppendRecord(s, id, body);
+  for (const TestSheet& sheet : sheets) AppendRecord(s, 0x0085, BoundSheet(sheet));
+  AppendRecord(s, kEOFRecordId, {});
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    Bytes bof = TBOFRecord::CreateForSheet(0)->Data;
+    PutUInt16At(bof, 2, sheets[i].BofType);
+    AppendRecord(s, kBOFRecordId, bof);
+    if (sheets[i].BofType == 0x0010 && sheets[i].Records.empty()) {
+      Bytes number(14, 0);
+      PutUInt16At(number, 0, uint16_t(i));
+      PutInt64At(number, 6, std::bit_cast<int64_t>(double(i)));
+      AppendRecord(s, 0x0203, number);
+      Bytes window2(18, 0);
+      PutUInt16At(window2, 0, sheets[i].Selected ? 0x06B6 : 0x00B6);
+      AppendRecord(s, 0x023E, window2);
+    }
+    for (const auto& [id, body] : sheets[i].Records) AppendRecord(s, id, body);
+    AppendRecord(s, kEOFRecordId, {});
+  }
+  return s;
+}
+
+TEST(Workbook, SectionsLoadInStreamOrderAndOffsetsPointAtThem) {
+  TWorkbook workbook;
+  Load(workbook, Stream({{"One"}, {"Two"}, {"Three"}}));
+  ASSERT_EQ(workbook.SheetCount(), 3);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(workbook.Sheets[i]->Cells.GetValue(i, 0).AsNumber(), double(i));
+  int32_t index = -1;
+  EXPECT_TRUE(workbook.FindSheet(u"tWo", index));
+  EXPECT_EQ(index, 1);
+  EXPECT_FALSE(workbook.FindSheet(u"Four", index));
+  EXPECT_TRUE(workbook.IsWorksheet(2));
+  EXPECT_EQ(workbook.GetSheetType(2), TSheetType::Worksheet);
+
+  const Bytes saved = Save(workbook);
+  for (int32_t i = 0; i < 3; ++i) {
+    const uint32_t offset = workbook.Globals().BoundSheets.Record(i).GetStreamOffset();
+    EXPECT_EQ(GetUInt16At(saved, offset), kBOFRecordId);
+    EXPECT_EQ(GetUInt16At(saved, offset + 6), 0x0010);
+  }
+}
+
+TEST(Workbook, StreamsThatDoNotMatchTheirSheetList) {
+  // Globals without BOUNDSHEET: a workbook without sheets; records after it that are not BOF or
+  // EOF are an error.
+  TWorkbook empty;
+  Load(empty, Stream({}));
+  EXPECT_EQ(empty.SheetCount(), 0);
+  Bytes junk = Stream({});
+  AppendRecord(junk, 0x0203, Bytes(14, 0));
+  TWorkbook broken;
+  EXPECT_EQ(XlsErrorOf([&] { Load(broken, junk); }), int32_t(XlsErr::ErrorReadingRecords));
+
+  // A stream that ends before its last sheet: fewer sections than BOUNDSHEETs, which cannot be saved.
+  Bytes stream = Stream({{"One"}, {"Two"}});
+  Bytes cut(stream.begin(), stream.begin() + int64_t(stream.size()) - 4 - 22 - 18 - 4 - 20);
+  TWorkbook partial;
+  Load(partial, cut);
+  EXPECT_EQ(partial.SheetCount(), 1);
+  EXPECT_EQ(partial.Globals().SheetCount(), 2);
+  MemOle2 out;
+  TSaveData save;
+  EXPECT_EQ(XlsErrorOf([&] { partial.SaveToStream(out, save); }), int32_t(XlsErr::ErrorReadingRecords));
+}
+
+// WINDOW1 with the first visible tab given.
+Bytes Window1(uint16_t firstTab, uint16_t activeTab = 0) {
+  Bytes b(18, 0);
+  PutUInt16At(b, 8, 0x38);
+  PutUInt16At(b, 10, activeTab);
+  PutUInt16At(b, 12, firstTab);
+  PutUInt16At(b, 14, 1);
+  return b;
+}
+
+TEST(Workbook, SavingNeedsAVisibleSheetAndKeepsTabsOnVisibleOnes) {
+  {
+    // Only sheet 2 of 3 is visible and selected: the first visible tab becomes 2.
+    TWorkbook workbook;
+    Load(workbook, Stream({{"A", 1}, {"B", 2}, {"C", 0, true}}, {{0x003D, Window1(0, 2)}}));
+    Save(workbook);
+    EXPECT_EQ(workbook.Globals().GetFirstSheetVisible(), 2);
+    EXPECT_EQ(workbook.Globals().GetActiveSheet(), 2);
+  }
+  {
+    TWorkbook workbook;
+    Load(workbook, Stream({{"A", 1}, {"B", 1}}));
+    MemOle2 out;
+    TSaveData save;
+    EXPECT_EQ(XlsErrorOf([&] { workbook.SaveToStream(out, save); }), int32_t(XlsErr::NoVisibleSheets));
+  }
+  {
+    // A hidden sheet that is selected and active is saved unselected; the first visible sheet
+    // becomes the active, selected one (instead of a save that always fails).
+    TWorkbook workbook;
+    Load(workbook, Stream({{"A", 1, true}, {"B", 0}}, {{0x003D, Window1(0, 0)}}));
+    ASSERT_TRUE(workbook.Sheets[0]->IsSelected());
+    Save(workbook);
+    EXPECT_FALSE(workbook.Sheets[0]->IsSelected());
+    EXPECT_TRUE(workbook.Sheets[1]->IsSelected());
+    EXPECT_EQ(workbook.Globals().GetActiveSheet(), 1);
+    EXPECT_EQ(workbook.Globals().GetFirstSheetVisible(), 1);
+  }
+}
+
+TEST(Workbook, InsertedCopiesAndEmptySheets) {
+  TWorkbook workbook;
+  Load(workbook, Stream({{"A"}, {"B", 0, true}, {"C"}}));
+  // Two copies of sheet 1 at 0: both copy B, which the first insertion pushes to 2 and then 3.
+  workbook.InsertSheets(1, 2, 0);
+  ASSERT_EQ(workbook.SheetCount(), 5);
+  ASSERT_EQ(workbook.Globals().SheetCount(), 5);
+  for (int32_t i : {0, 1}) {
+    EXPECT_EQ(workbook.Sheets[i]->Cells.GetValue(1, 0).AsNumber(), 1.0);
+    EXPECT_FALSE(workbook.Sheets[i]->IsSelected());
+  }
+  EXPECT_EQ(workbook.Globals().GetSheetName(0), u"Sheet4");
+  EXPECT_EQ(workbook.Globals().GetSheetName(1), u"Sheet5");
+  EXPECT_EQ(workbook.Globals().GetSheetName(3), u"B");
+  // The copy is independent of its source.
+  workbook.Sheets[0]->Cells.SetNumber(1, 0, 7);
+  EXPECT_EQ(workbook.Sheets[3]->Cells.GetValue(1, 0).AsNumber(), 1.0);
+
+  workbook.InsertSheets(-1, 1, 5);
+  EXPECT_EQ(workbook.Sheets[5]->Cells.CellTotal(), 0);
+  EXPECT_EQ(workbook.Globals().GetSheetName(5), u"Sheet6");  // counted on from the 5 sheets
+
+  EXPECT_EQ(XlsErrorOf([&] { workbook.InsertSheets(6, 1, 0); }), int32_t(XlsErr::InvalidSheetNumber));
+  EXPECT_EQ(XlsErrorOf([&] { workbook.InsertSheets(0, 1, 7); }), int32_t(XlsErr::InvalidSheetNumber));
+  // A count running past the end changes nothing (the BOUNDSHEETs and sections stay in step).
+  EXPECT_EQ(XlsErrorOf([&] { workbook.DeleteSheets(4, 3); }), int32_t(XlsErr::InvalidSheetNumber));
+  EXPECT_EQ(workbook.SheetCount(), 6);
+  workbook.DeleteSheets(0, 2);
+  EXPECT_EQ(workbook.SheetCount(), 4);
+  EXPECT_EQ(workbook.Globals().SheetCount(), 4);
+  EXPECT_EQ(workbook.Globals().GetSheetName(0), u"A");
+  const Bytes saved = Save(workbook);
+  TWorkbook again;
+  Load(again, saved);
+  EXPECT_EQ(again.SheetCount(), 4);
+  EXPECT_EQ(again.Sheets[1]->Cells.GetValue(1, 0).AsNumber(), 1.0);
+
+  TWorkbook macros;
+  Load(macros, Stream({{"A"}, {"B"}}, {{0x00D3, {}}}));
+  EXPECT_EQ(XlsErrorOf([&] { macros.DeleteSheets(0, 1); }), int32_t(XlsErr::CannotDeleteSheetWithMacros));
+  EXPECT_EQ(macros.SheetCount(), 2);
+  EXPECT_EQ(macros.Globals().SheetCount(), 2);
+}
+
+Bytes CodeNameBody(const std::string& name) {
+  Bytes b = {uint8_t(name.size()), 0, 0};
+  b.insert(b.end(), name.begin(), name.end());
+  return b;
+}
+
+TEST(Workbook, CodeNamesAreMadeUniqueWhenTheWorkbookHasMacros) {
+  const struct {
+    std::vector<std::string> taken;  // code names already in the workbook
+    std::string sheet, expected;
+  } cases[] = {
+      {{}, "Data", "Data"},
+      {{"DATA"}, "Data", "Data1"},
+      {{"data", "DATA1"}, "Data", "Data2"},
+      {{}, "Sheet007", "Sheet007"},
+      {{"SHEET007"}, "Sheet007", "Sheet8"},
+      {{"Sheet007", "Sheet8"}, "Sheet007", "Sheet9"},
+  };
+  for (const auto& c : cases) {
+    std::vector<TestSheet> sheets = {{c.sheet}};
+    for (size_t i = 0; i < c.taken.size(); ++i)
+      sheets.push_back({"Other" + std::to_string(i), 0, false,
+                        {{0x01BA, CodeNameBody(c.taken[i])}, {0x023E, Bytes(18, 0)}}});
+    TWorkbook workbook;
+    Load(workbook, Stream(sheets, {{0x00D3, {}}}));
+    workbook.PrepareForSave();
+    EXPECT_EQ(workbook.Sheets[0]->GetCodeName(), std::u16string(c.expected.begin(), c.expected.end())) << c.sheet;
+  }
+  // Without a VBA project nothing is named.
+  TWorkbook plain;
+  Load(plain, Stream({{"Data"}}));
+  plain.PrepareForSave();
+  EXPECT_EQ(plain.Sheets[0]->GetCodeName(), u"");
+}
+
+TEST(Workbook, UnsupportedSheetsAndEmbeddedStreamsAreKeptByteForByte) {
+  // A VBA-module-like sheet with a nested BOF/EOF pair, read to the EOF that matches its own BOF.
+  const std::vector<std::pair<uint16_t, Bytes>> records = {
+      {0x1234, Bytes{1, 2, 3}}, {kBOFRecordId, TBOFRecord::CreateForSheet(1)->Data}, {0x0203, Bytes(14, 0)},
+      {kEOFRecordId, {}}, {0x5678, Bytes{4}}};
+  TestSheet unsupported{"Module", 0, false, records, 0x0006};
+  // A worksheet with an embedded chart sub-stream after its cells.
+  TestSheet embedding{"Chart holder", 0, true, {{0x023E, Bytes(18, 0)}, {kBOFRecordId, TBOFRecord::CreateForSheet(1)->Data},
+                                               {0x1002, Bytes(16, 0)}, {kEOFRecordId, {}}}};
+  const Bytes stream = Stream({unsupported, embedding});
+  TWorkbook workbook;
+  Load(workbook, stream);
+  ASSERT_EQ(workbook.SheetCount(), 2);
+  EXPECT_EQ(workbook.GetSheetType(0), TSheetType::Unsupported);
+  EXPECT_EQ(workbook.Sheets[0]->OtherRecords.Count(), 6);  // its own EOF included
+  const Bytes saved = Save(workbook);
+  // Everything after each BOF comes back as it was (BOFs carry this program's build).
+  const uint32_t first = workbook.Globals().BoundSheets.Record(0).GetStreamOffset();
+  const uint32_t second = workbook.Globals().BoundSheets.Record(1).GetStreamOffset();
+  size_t originalFirst = 0;  // the first BOF after the globals' EOF
+  for (size_t p = 0, eof = 0; p + 4 <= stream.size(); p += 4 + GetUInt16At(stream, p + 2)) {
+    if (GetUInt16At(stream, p) == kEOFRecordId && !eof) eof = p;
+    if (eof && GetUInt16At(stream, p) == kBOFRecordId) {
+      originalFirst = p;
+      break;
+    }
+  }
+  ASSERT_GT(originalFirst, 0u);
+  EXPECT_EQ(Bytes(saved.begin() + first + 20, saved.begin() + second),
+            Bytes(stream.begin() + int64_t(originalFirst) + 20, stream.begin() + int64_t(originalFirst) + (second - first)));
+  EXPECT_EQ(second - first, uint32_t(workbook.Sheets[0]->TotalSize(nullptr, false)));
+}
+
+}  // namespace
+}  // namespace Vexilo
