@@ -302,8 +302,7 @@ bool TCellList::LoadRecord(const TxBaseRecord& record, const ICellXFMap* xfMap) 
     return true;
   }
   // (XF, value) pairs up to the last column's word, which the cells themselves give again.
-  const int64_t pairSize = 2 + run->ValueSize;
-  const int64_t count = reader.Remaining() >= 2 ? int64_t(reader.Remaining() - 2) / pairSize : 0;
+  const int64_t count = reader.Remaining() >= 2 ? int64_t(reader.Remaining() - 2) / run->RunItemSize() : 0;
   if (col + count - 1 > MaxCol) RaiseXlsError(XlsErr::ErrorReadingRecords);
   for (int32_t i = 0; i < count; ++i) {
     const int32_t xf = readXF();

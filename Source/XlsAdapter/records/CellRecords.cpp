@@ -17,8 +17,8 @@ namespace {
 
 constexpr uint16_t kBlank = 0x0201, kNumber = 0x0203, kLabel = 0x0204, kBoolErr = 0x0205, kRK = 0x027E,
                    kRString = 0x00D6, kLabelSST = 0x00FD, kMulRK = 0x00BD, kMulBlank = 0x00BE;
-// Row, column and XF of a single cell; row, first and last column of a run.
-constexpr int32_t kCellPosition = 6, kRunPosition = 6;
+// Bytes of a single cell's row, column and XF, and of a run's row, first and last column.
+constexpr int32_t kCellFixedSize = 6, kRunFixedSize = 6;
 constexpr int32_t kXFSize = 2;
 
 TCell ReadBlank(const TCellReadContext&, TRecordReader&, int32_t col, int32_t xf) {
@@ -106,9 +106,11 @@ const TCellRecordClass& kLabelSSTRecord = ClassOf(kLabelSST);
 
 }  // namespace
 
-int32_t TCellRecordClass::BodySize() const { return kCellPosition + ValueSize; }
+int32_t TCellRecordClass::BodySize() const { return kCellFixedSize + ValueSize; }
 
-int32_t TCellRecordClass::RunBodySize(int32_t count) const { return kRunPosition + (kXFSize + ValueSize) * count; }
+int32_t TCellRecordClass::RunItemSize() const { return kXFSize + ValueSize; }
+
+int32_t TCellRecordClass::RunBodySize(int32_t count) const { return kRunFixedSize + RunItemSize() * count; }
 
 const TCellRecordClass* FindCellRecord(int32_t id) {
   for (const auto& c : kCellRecords)

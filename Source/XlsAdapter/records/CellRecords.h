@@ -33,8 +33,10 @@ struct TCellRecordClass {
   TReadValue ReadValue;
   TWriteValue WriteValue;  // nullptr for records that are only read
 
-  // Body bytes of the record for one cell, and of the run record for count cells.
+  // Body bytes of the record for one cell, of one cell's XF and value in a run record, and of the
+  // run record for count cells.
   int32_t BodySize() const;
+  int32_t RunItemSize() const;
   int32_t RunBodySize(int32_t count) const;
 };
 
