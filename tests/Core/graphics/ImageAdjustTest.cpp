@@ -128,7 +128,9 @@ TEST(ImageAdjustTest, ScaledCopiesAreTwiceTheWholeRectangle) {
   const auto scaled = PixelsOf(TRasterImage(plain).CreateScaledCopy(TUIRectangle::Create(0, 0, 7, 5)));
   ASSERT_EQ(scaled.size(), 140u);
   for (uint32_t p : scaled) {
-    if (p >> 24 != 0) EXPECT_EQ(p & 0xFFFFFF, 0x336699u);
+    if (p >> 24 != 0) {
+      EXPECT_EQ(p & 0xFFFFFF, 0x336699u);
+    }
   }
   // A 1 x 40 000 000 strip would need a row buffer of 40 000 000 x 80 000 000 pixels.
   EXPECT_THROW(sample.CreateScaledCopy(TUIRectangle::Create(0, 0, 40000000, 1)), EVexiloCoreException);
