@@ -12,6 +12,7 @@ constexpr int32_t MaxFormulaLength() { return 8192; }
 constexpr int32_t MaxFormulaLengthXls() { return 1024; }
 constexpr int32_t MaxFormulaLengthXlsx() { return 8192; }
 constexpr int32_t MaxFormulaStringLength() { return 255; }  // a string constant inside a formula
+constexpr int32_t MaxCellTextLength() { return 32767; }     // a text in a cell or a formula's result
 constexpr int32_t MaxValidationErrorTitleLength() { return 32; }
 constexpr int32_t MaxValidationErrorTextLength() { return 225; }
 constexpr int32_t MaxValidationPromptTitleLength() { return 32; }

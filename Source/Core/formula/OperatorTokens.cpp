@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Core/base/EngineLimits.h"
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/ArrayAggregate.h"
 #include "Core/formula/BaseAggregate.h"
@@ -263,7 +264,10 @@ void TConcatToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaValu
   if (values.size() != 2) return result.SetError(kErrorNA);
   if (values[1].IsError()) return void(result = values[1]);
   if (values[0].IsError()) return void(result = values[0]);
-  result.SetString(values[0].ToText() + values[1].ToText());
+  std::u16string left = values[0].ToText(), right = values[1].ToText();
+  // No text longer than a cell holds: #VALUE!, before the joined text is made.
+  if (left.size() + right.size() > size_t(MaxCellTextLength())) return result.SetError(kErrorValue);
+  result.SetString(left + right);
 }
 
 void TConcatToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,

@@ -3,6 +3,7 @@
 #include "Core/formula/FunctionTokenFactory.h"
 #include "Core/formula/UserDefinedToken.h"
 #include "Core/functions/MathFunctions.h"
+#include "Core/functions/TextFunctions.h"
 
 namespace Vexilo {
 
@@ -50,6 +51,26 @@ constexpr TFunctionTokenClass FunctionTokenClasses[] = {
     {337, MakeFunctionToken<TPowerFuncToken>},
     {342, MakeFunctionToken<TRadiansToken>},
     {343, MakeFunctionToken<TDegreesToken>},
+    // IF and text
+    {1, MakeFunctionToken<TIFToken>},
+    {30, MakeFunctionToken<TReptToken>},
+    {31, MakeFunctionToken<TMidToken>},
+    {32, MakeFunctionToken<TLengthToken>},
+    {82, MakeFunctionToken<TSearchToken>},
+    {111, MakeFunctionToken<TCharToken>},
+    {112, MakeFunctionToken<TLowerToken>},
+    {113, MakeFunctionToken<TUpperToken>},
+    {114, MakeFunctionToken<TProperToken>},
+    {115, MakeFunctionToken<TLeftToken>},
+    {116, MakeFunctionToken<TRightToken>},
+    {117, MakeFunctionToken<TExactToken>},
+    {118, MakeFunctionToken<TTrimToken>},
+    {119, MakeFunctionToken<TReplaceToken>},
+    {120, MakeFunctionToken<TSubstituteToken>},
+    {124, MakeFunctionToken<TFindToken>},
+    {162, MakeFunctionToken<TCleanToken>},
+    {214, MakeFunctionToken<TAscToken>},
+    {336, MakeFunctionToken<TConcatenateToken>},
     {255, MakeFunctionToken<TUserDefinedToken>},  // USER.DEFINED: add-in and workbook functions
 };
 
