@@ -3,6 +3,7 @@
 #include "Core/formula/FunctionTokenFactory.h"
 #include "Core/formula/UserDefinedToken.h"
 #include "Core/functions/MathFunctions.h"
+#include "Core/functions/TextConversionFunctions.h"
 #include "Core/functions/TextFunctions.h"
 
 namespace Vexilo {
@@ -71,6 +72,17 @@ constexpr TFunctionTokenClass FunctionTokenClasses[] = {
     {162, MakeFunctionToken<TCleanToken>},
     {214, MakeFunctionToken<TAscToken>},
     {336, MakeFunctionToken<TConcatenateToken>},
+    // text conversions
+    {13, MakeFunctionToken<TDollarToken>},
+    {14, MakeFunctionToken<TFixedToken>},
+    {33, MakeFunctionToken<TValueToken>},
+    {34, MakeFunctionToken<TTrueToken>},
+    {35, MakeFunctionToken<TFalseToken>},
+    {48, MakeFunctionToken<TTextToken>},
+    {121, MakeFunctionToken<TCodeToken>},
+    {130, MakeFunctionToken<TTToken>},
+    {131, MakeFunctionToken<TNToken>},
+    {359, MakeFunctionToken<THyperlinkToken>},
     {255, MakeFunctionToken<TUserDefinedToken>},  // USER.DEFINED: add-in and workbook functions
 };
 

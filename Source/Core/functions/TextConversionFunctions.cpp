@@ -1,0 +1,210 @@
+#include "Core/functions/TextConversionFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/cells/CellValue.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/formula/ArgumentConversion.h"
+#include "Core/formula/ArgumentReaders.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/numberformat/NumberFormat.h"
+#include "Core/text/FloatText.h"
+#include "Core/text/FormatSettings.h"
+
+namespace Vexilo {
+
+void TTextToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                          uint8_t options, TFormulaValue& result) {
+  std::u16string format;
+  if (!ReadSingleText(list, info, calcState, options, format, result)) return list.SkipNext();
+  TFormulaValue read, value;
+  if (!ReadSingleValue(list, info, calcState, options, read, result)) return;
+  FormulaValueDatesToSerial(read, value);
+  // A number, a text that reads as a number or date, and an empty value are formatted as numbers;
+  // a boolean and any other text keep their kind.
+  double number = 0;
+  if (!value.IsBoolean() && TryGetNumber(value, number)) {
+    if (format.empty()) return result.SetString(u"");
+    return result.SetString(TVxlNumberFormat::FormatValueToString(TCellValue::CreateNumber(number), format));
+  }
+  const TCellValue cell = value.IsBoolean() ? TCellValue::CreateBoolean(value.AsBoolean())
+                                            : TCellValue::CreateString(value.ToText());
+  result.SetString(TVxlNumberFormat::FormatValueToString(cell, format));
+}
+
+void TValueToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                           uint8_t options, TFormulaValue& result) {
+  std::vector<TArgType> kinds{TArgType::Object};
+  std::vector<TFormulaValue> values(1);
+  EvaluateArrayArgs(list, info, result, false, kinds, values, 1, options, calcState);
+}
+
+void TValueToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaValue>& values, TFormulaValue& result) {
+  TFormulaValue value;
+  FormulaValueDatesToSerial(values[0], value);
+  double number = 0;
+  if (value.IsBoolean() || (value.IsString() && value.AsString().empty()) || !TryGetNumber(value, number))
+    return result.SetError(kErrorValue);
+  result.SetNumber(number);
+}
+
+void TCodeToken::CalcString(const std::u16string& text, TFormulaValue& result) const {
+  if (text.empty()) return result.SetError(kErrorValue);
+  // The code page is Windows-1252, the one CHAR uses; a character it lacks is "?".
+  const int32_t code = Windows1252Code(text[0]);
+  result.SetNumber(code < 0 ? u'?' : code);
+}
+
+void TTToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                       uint8_t options, TFormulaValue& result) {
+  TFormulaValue value;
+  if (!ReadSingleValue(list, info, calcState, options, value, result)) return;
+  result.SetString(value.IsString() ? value.AsString() : u"");
+}
+
+void TNToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                       uint8_t options, TFormulaValue& result) {
+  TFormulaValue read, value;
+  if (!ReadSingleValue(list, info, calcState, options, read, result)) return;
+  FormulaValueDatesToSerial(read, value);
+  if (value.IsBoolean()) return result.SetNumber(value.AsBoolean() ? 1 : 0);
+  result.SetNumber(value.IsNumber() ? value.AsNumber() : 0);
+}
+
+namespace {
+
+// The decimals of DOLLAR and FIXED, read when the call has them; 128 or more is #VALUE!.
+bool ReadDecimals(TBaseFunctionToken& token, int32_t position, TParsedTokenList& list, TWorkbookInfo& info,
+                  TCalcState& calcState, uint8_t options, int32_t& decimals, TFormulaValue& result) {
+  if (token.ArgCount < position) return true;
+  TFormulaValue value;
+  int32_t code = kErrorValue;
+  bool ok = ReadSingleValue(list, info, calcState, options, value, result);
+  if (ok && !value.IsMissingArg() && !TryGetInteger(value, decimals, code)) {
+    result.SetError(code);
+    ok = false;
+  }
+  if (ok && decimals >= 128) {
+    result.SetError(kErrorValue);
+    ok = false;
+  }
+  if (!ok) list.SkipOperands(position - 1);
+  return ok;
+}
+
+// The number of DOLLAR and FIXED rounded to the decimals, halves away from zero.
+bool ReadRoundedNumber(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                       int32_t decimals, double& rounded, TFormulaValue& result) {
+  TFormulaValue value;
+  if (!ReadSingleValue(list, info, calcState, options, value, result)) return false;
+  double number = 0;
+  if (!TryGetNumber(value, number) || !std::isfinite(number)) {
+    result.SetError(kErrorValue);
+    return false;
+  }
+  rounded = RoundHalfAwayFromZero(number, decimals);
+  return true;
+}
+
+// The digits of a non-negative amount with up to 15 decimals shown; decimals beyond 15 are zeros
+// after the last digit.
+std::u16string AmountDigits(double magnitude, int32_t decimals, bool grouped, const TRegionalSettings& settings) {
+  const int32_t shown = std::clamp(decimals, 0, 15);
+  std::u16string format = grouped ? u"#,##0" : u"0";
+  if (shown > 0) format += u"." + std::u16string(size_t(shown), u'0');
+  std::u16string digits;
+  if (magnitude >= 1e15) {
+    digits = FloatToTextGeneral(magnitude, 15, 0, settings.DecimalSeparator);
+  } else {
+    digits = FloatToTextWithFormat(magnitude, format, settings.DecimalSeparator, settings.ThousandSeparator);
+  }
+  if (decimals > 15) digits += std::u16string(size_t(decimals - 15), u'0');
+  return digits;
+}
+
+// The amount with the currency symbol placed by the settings' positive and negative patterns
+// (the patterns the operating system numbers 0..3 and 0..15).
+std::u16string CurrencyText(const std::u16string& n, bool negative, const TRegionalSettings& settings) {
+  const std::u16string& s = settings.CurrencyString;
+  if (!negative) {
+    switch (settings.CurrencyFormat) {
+      case 1: return n + s;
+      case 2: return s + u" " + n;
+      case 3: return n + u" " + s;
+      default: return s + n;
+    }
+  }
+  switch (settings.NegCurrFormat) {
+    case 1: return u"-" + s + n;
+    case 2: return s + u"-" + n;
+    case 3: return s + n + u"-";
+    case 4: return u"(" + n + s + u")";
+    case 5: return u"-" + n + s;
+    case 6: return n + u"-" + s;
+    case 7: return n + s + u"-";
+    case 8: return u"-" + n + u" " + s;
+    case 9: return u"-" + s + u" " + n;
+    case 10: return n + u" " + s + u"-";
+    case 11: return s + u" " + n + u"-";
+    case 12: return s + u" -" + n;
+    case 13: return n + u"- " + s;
+    case 14: return u"(" + s + u" " + n + u")";
+    case 15: return u"(" + n + u" " + s + u")";
+    default: return u"(" + s + n + u")";
+  }
+}
+
+}  // namespace
+
+void TDollarToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                            uint8_t options, TFormulaValue& result) {
+  int32_t decimals = 2;
+  if (!ReadDecimals(*this, 2, list, info, calcState, options, decimals, result)) return;
+  double rounded = 0;
+  if (!ReadRoundedNumber(list, info, calcState, options, decimals, rounded, result)) return;
+  const TRegionalSettings& settings = CurrentFormatSettings().Settings();
+  const std::u16string digits = AmountDigits(std::fabs(rounded), decimals, true, settings);
+  result.SetString(CurrencyText(digits, rounded < 0, settings));
+}
+
+void TFixedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                           uint8_t options, TFormulaValue& result) {
+  bool noCommas = false;
+  if (ArgCount >= 3) {
+    TFormulaValue value;
+    if (!ReadSingleValue(list, info, calcState, options, value, result)) return list.SkipOperands(2);
+    if (!value.IsEmpty() && !TryGetBoolean(value, noCommas)) {
+      list.SkipOperands(2);
+      return result.SetError(kErrorValue);
+    }
+  }
+  int32_t decimals = 2;
+  if (!ReadDecimals(*this, 2, list, info, calcState, options, decimals, result)) return;
+  double rounded = 0;
+  if (!ReadRoundedNumber(list, info, calcState, options, decimals, rounded, result)) return;
+  const TRegionalSettings& settings = CurrentFormatSettings().Settings();
+  const std::u16string digits = AmountDigits(std::fabs(rounded), decimals, !noCommas, settings);
+  result.SetString(rounded < 0 ? u"-" + digits : digits);
+}
+
+void THyperlinkToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                               uint8_t options, TFormulaValue& result) {
+  // No link is made: the cell shows the friendly name, or the link location without one.
+  TFormulaValue friendly, link;
+  if (ArgCount >= 2 && !ReadSingleValue(list, info, calcState, options, friendly, result)) return list.SkipNext();
+  if (!ReadSingleValue(list, info, calcState, options, link, result)) return;
+  result = ArgCount >= 2 ? friendly : link;
+}
+
+void TTrueToken::Evaluate(TParsedTokenList&, TWorkbookInfo&, TBaseAggregate&, TCalcState&, uint8_t,
+                          TFormulaValue& result) {
+  result.SetBoolean(true);
+}
+
+void TFalseToken::Evaluate(TParsedTokenList&, TWorkbookInfo&, TBaseAggregate&, TCalcState&, uint8_t,
+                           TFormulaValue& result) {
+  result.SetBoolean(false);
+}
+
+}  // namespace Vexilo

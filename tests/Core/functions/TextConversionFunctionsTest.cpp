@@ -1,0 +1,93 @@
+#include "FunctionCases.h"
+
+using namespace Vexilo;
+using namespace Vexilo::Testing;
+
+namespace {
+
+using TextConversions = FunctionTest;
+
+TEST_F(TextConversions, TextFormatsWithNumberFormatCodes) {
+  ExpectCases(Book, {
+      {u"=TEXT(1234.5,\"#,##0.00\")", "\"1,234.50\""},
+      {u"=TEXT(\"12\",\"0.0\")", "\"12.0\""},
+      {u"=TEXT(5,\"\")", "\"\""},
+      {u"=TEXT(0.25,\"0%\")", "\"25%\""},
+      {u"=TEXT(45292,\"yyyy-mm-dd\")", "\"2024-01-01\""},
+      {u"=TEXT(\"abc\",\"0.0\")", "\"abc\""},
+      {u"=TEXT(#N/A,\"0\")", "#N/A"},
+  });
+}
+
+TEST_F(TextConversions, ValueReadsTextsByTheRegionalSettings) {
+  Book.SetValue(1, 5, 1, TCellValue::CreateNumber(5));
+  ExpectCases(Book, {
+      {u"=VALUE(\"12%\")", "0.12"},
+      {u"=VALUE(\"1e3\")", "1000"},
+      {u"=VALUE(\"1/2/2024\")", "45293"},
+      {u"=VALUE(\"\")", "#VALUE!"},
+      {u"=VALUE(TRUE)", "#VALUE!"},
+      {u"=VALUE(\"abc\")", "#VALUE!"},
+      {u"=VALUE(A5)", "5"},
+      {u"=VALUE({\"1\",\"x\";\"3\",4})", "{1,#VALUE!;3,4}"},
+  });
+}
+
+TEST_F(TextConversions, CodesAndPassingValuesThrough) {
+  ExpectCases(Book, {
+      {u"=CODE(\"A\")", "65"},
+      {u"=CODE(\"€uro\")", "128"},
+      {u"=CODE(\"\u4e00\")", "63"},  // not in the code page: "?"
+      {u"=CODE(\"\")", "#VALUE!"},
+      {u"=T(5)", "\"\""},
+      {u"=T(\"a\")", "\"a\""},
+      {u"=T(#DIV/0!)", "#DIV/0!"},
+      {u"=N(\"7\")", "0"},
+      {u"=N(TRUE)", "1"},
+      {u"=N(4.5)", "4.5"},
+      {u"=N(#NUM!)", "#NUM!"},
+      {u"=HYPERLINK(\"x\",\"label\")", "\"label\""},
+      {u"=HYPERLINK(\"x\")", "\"x\""},
+      {u"=HYPERLINK(#N/A,\"label\")", "#N/A"},
+      {u"=TRUE()", "TRUE"},
+      {u"=FALSE()", "FALSE"},
+  });
+}
+
+TEST_F(TextConversions, DollarAndFixedRoundAndGroup) {
+  ExpectCases(Book, {
+      {u"=DOLLAR(1234.567)", "\"$1,234.57\""},
+      {u"=DOLLAR(-1234.567)", "\"-$1,234.57\""},  // the negative pattern of en-US
+      {u"=DOLLAR(1234.567,-2)", "\"$1,200\""},
+      {u"=DOLLAR(1,20)", "\"$1.00000000000000000000\""},
+      {u"=DOLLAR(1,128)", "#VALUE!"},
+      {u"=DOLLAR(\"x\")", "#VALUE!"},
+      {u"=FIXED(1234.567,1)", "\"1,234.6\""},
+      {u"=FIXED(1234.567,1,TRUE)", "\"1234.6\""},
+      {u"=FIXED(1234.567)", "\"1,234.57\""},
+      {u"=FIXED(-0.5,0)", "\"-1\""},
+      {u"=FIXED(1234.567,-2)", "\"1,200\""},
+      {u"=FIXED(0.5,17)", "\"0.50000000000000000\""},
+      {u"=FIXED(1,2,\"x\")", "#VALUE!"},
+      {u"=FIXED(1E20,0)", "\"1E20\""},
+  });
+}
+
+TEST_F(TextConversions, DollarFollowsTheCurrencyPatternsOfTheSettings) {
+  TRegionalSettings settings = CopyInvariantFormatSettings();
+  settings.CurrencyString = u"€";
+  settings.CurrencyFormat = 3;  // 1 €
+  settings.NegCurrFormat = 8;   // -1 €
+  settings.DecimalSeparator = u',';
+  settings.ThousandSeparator = u'.';
+  TScopedSystemFormatSettings scoped(settings);
+  ExpectCases(Book, {
+      {u"=DOLLAR(1234.5)", "\"1.234,50 €\""},
+      {u"=DOLLAR(-1234.5)", "\"-1.234,50 €\""},
+      // Decimals beyond 15 are zeros after the last digit, before the trailing symbol.
+      {u"=DOLLAR(1,18)", "\"1,000000000000000000 €\""},
+      {u"=FIXED(1234.5,1)", "\"1.234,5\""},
+  });
+}
+
+}  // namespace
