@@ -2,6 +2,7 @@
 
 #include "Core/formula/FunctionTokenFactory.h"
 #include "Core/formula/UserDefinedToken.h"
+#include "Core/functions/DateFunctions.h"
 #include "Core/functions/MathFunctions.h"
 #include "Core/functions/TextConversionFunctions.h"
 #include "Core/functions/TextFunctions.h"
@@ -83,6 +84,22 @@ constexpr TFunctionTokenClass FunctionTokenClasses[] = {
     {130, MakeFunctionToken<TTToken>},
     {131, MakeFunctionToken<TNToken>},
     {359, MakeFunctionToken<THyperlinkToken>},
+    // dates and times
+    {65, MakeFunctionToken<TDateToken>},
+    {66, MakeFunctionToken<TTimeToken>},
+    {67, MakeFunctionToken<TDayToken>},
+    {68, MakeFunctionToken<TMonthToken>},
+    {69, MakeFunctionToken<TYearToken>},
+    {70, MakeFunctionToken<TWeekDayToken>},
+    {71, MakeFunctionToken<THourToken>},
+    {72, MakeFunctionToken<TMinuteToken>},
+    {73, MakeFunctionToken<TSecondToken>},
+    {74, MakeFunctionToken<TNowToken>},
+    {140, MakeFunctionToken<TDateValueToken>},
+    {141, MakeFunctionToken<TTimeValueToken>},
+    {220, MakeFunctionToken<TDays360Token>},
+    {221, MakeFunctionToken<TTodayToken>},
+    {351, MakeFunctionToken<TDateDifToken>},
     {255, MakeFunctionToken<TUserDefinedToken>},  // USER.DEFINED: add-in and workbook functions
 };
 

@@ -1,0 +1,124 @@
+#include <cmath>
+
+#include "FunctionCases.h"
+
+using namespace Vexilo;
+using namespace Vexilo::Testing;
+
+namespace {
+
+using DateFunctions = FunctionTest;
+
+TEST_F(DateFunctions, DatesFromYearMonthAndDay) {
+  ExpectCases(Book, {
+      {u"=DATE(2024,1,31)", "=45322"},
+      {u"=DATE(2024,2,0)", "=45322"},
+      {u"=DATE(2024,14,1)", "=45689"},
+      {u"=DATE(2025,0,1)", "=45627"},  // month 0 is December of the year before
+      {u"=DATE(99,1,1)", "=36161"},
+      {u"=DATE(-1,1,1)", "#NUM!"},
+      {u"=DATE(1900,1,1)", "=1"},
+      {u"=DATE(1900,3,1)", "=61"},
+      {u"=DATE(10000,1,1)", "#NUM!"},
+      {u"=DATE(9999,13,1)", "#NUM!"},
+      {u"=DATE(9999,12,32)", "#N/A"},  // days carry the date beyond the calendar
+      {u"=DATE(3E9,1,1)", "#NUM!"},
+      {u"=DATE({2024,2025},1,1)", "{45292,45658}"},
+  });
+}
+
+TEST_F(DateFunctions, The1904SystemCountsFrom1904) {
+  TFakeWorkbook book1904({u"Sheet1"}, true);
+  ExpectCases(book1904, {
+      {u"=DATE(1900,1,1)", "=-1460"},
+      {u"=DATE(1904,1,1)", "=0"},
+      {u"=YEAR(0)", "=1904"},
+      {u"=DAY(60)", "=1"},  // 1 March 1904
+  });
+}
+
+TEST_F(DateFunctions, FieldsOfSerials) {
+  ExpectCases(Book, {
+      {u"=DAY(60)", "=28"},
+      {u"=MONTH(60)", "=2"},
+      {u"=DAY(61)", "=1"},
+      {u"=MONTH(61)", "=3"},
+      {u"=YEAR(45322)", "=2024"},
+      {u"=DAY(\"2024-01-31\")", "=31"},
+      {u"=HOUR(0.75)", "=18"},
+      {u"=MINUTE(TIME(10,59,30))", "=59"},
+      {u"=SECOND(TIME(10,59,30))", "=30"},
+      {u"=SECOND(0.999999)", "=59"},
+      {u"=YEAR(3000000)", "#N/A"},
+      {u"=YEAR(-1E6)", "#N/A"},
+      {u"=DAY({60,61})", "{28,1}"},
+  });
+}
+
+TEST_F(DateFunctions, TimesOfTheDay) {
+  ExpectCases(Book, {
+      {u"=TIME(0,59,60)", "0.041666666666666664"},
+      {u"=TIME(25,0,0)", "0.041666666666666664"},
+      {u"=TIME(12,0,0)", "=0.5"},
+      {u"=TIME(0,0,-1)", "#NUM!"},
+      {u"=TIMEVALUE(\"6:00 PM\")", "=0.75"},
+      {u"=TIMEVALUE(\"x\")", "#VALUE!"},
+      {u"=DATEVALUE(\"1/31/2024\")", "=45322"},
+      {u"=DATEVALUE(\"1/31/2024 18:00\")", "=45322"},
+      {u"=DATEVALUE(\"x\")", "#VALUE!"},
+  });
+}
+
+TEST_F(DateFunctions, DaysOfTheWeek) {
+  ExpectCases(Book, {
+      {u"=WEEKDAY(45298)", "=1"},  // a Sunday
+      {u"=WEEKDAY(45298,2)", "=7"},
+      {u"=WEEKDAY(45298,3)", "=6"},
+      {u"=WEEKDAY(45322,2.5)", "=3"},  // 2.5 rounds to 2: Wednesday is 3
+      {u"=WEEKDAY(45322,4)", "#NUM!"},
+      {u"=WEEKDAY({45298,45299,45300})", "{1,2,3}"},
+  });
+}
+
+TEST_F(DateFunctions, Days360ByTheUsAndEuropeanMethods) {
+  ExpectCases(Book, {
+      {u"=DAYS360(44957,44986)", "=31"},
+      {u"=DAYS360(44957,44986,TRUE)", "=31"},
+      {u"=DAYS360(44985,45016)", "=30"},
+      {u"=DAYS360(44985,45016,TRUE)", "=32"},
+      {u"=DAYS360(\"1/31/2023\",\"3/1/2023\")", "=31"},
+      {u"=DAYS360(44986,44957)", "=-30"},
+      {u"=DAYS360(\"x\",44957)", "#VALUE!"},
+      {u"=DAYS360(1,2,\"x\")", "#VALUE!"},
+      {u"=DAYS360(#REF!,#N/A)", "#N/A"},
+  });
+}
+
+TEST_F(DateFunctions, DifferencesOfDates) {
+  ExpectCases(Book, {
+      {u"=DATEDIF(45322,45322,\"d\")", "=0"},
+      {u"=DATEDIF(45322,45292,\"d\")", "#NUM!"},
+      {u"=DATEDIF(DATE(2020,2,29),DATE(2024,2,28),\"y\")", "=3"},
+      {u"=DATEDIF(DATE(2020,2,29),DATE(2024,2,28),\"m\")", "=47"},
+      {u"=DATEDIF(DATE(2020,2,29),DATE(2024,2,28),\"ym\")", "=11"},
+      {u"=DATEDIF(DATE(2024,1,15),DATE(2024,3,10),\"MD\")", "=26"},  // 15 January to 10 February
+      {u"=DATEDIF(DATE(2023,12,15),DATE(2024,1,10),\"md\")", "=26"},
+      {u"=DATEDIF(DATE(2023,3,15),DATE(2024,1,10),\"yd\")", "=301"},
+      {u"=DATEDIF(1,2,\"w\")", "#NUM!"},
+      {u"=DATEDIF(DATE(2024,1,1),{45300,45400},\"d\")", "{8,108}"},
+  });
+}
+
+TEST_F(DateFunctions, TodayIsWholeAndNowLiesWithinIt) {
+  const TFormulaValue today = EvaluateFormulaText(Book, u"=TODAY()");
+  const TFormulaValue now = EvaluateFormulaText(Book, u"=NOW()");
+  ASSERT_TRUE(today.IsNumber());
+  ASSERT_TRUE(now.IsNumber());
+  EXPECT_EQ(today.AsNumber(), std::floor(today.AsNumber()));
+  EXPECT_GT(today.AsNumber(), 45000);
+  // Midnight may pass between the two reads.
+  EXPECT_GE(now.AsNumber() - today.AsNumber(), 0.0);
+  EXPECT_LT(now.AsNumber() - today.AsNumber(), 1.0 + 1e-6);
+}
+
+}  // namespace
