@@ -166,14 +166,8 @@ bool ReadDateArgument(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& c
 void TDays360Token::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
                              uint8_t options, TFormulaValue& result) {
   bool european = false;
-  if (ArgCount >= 3) {
-    TFormulaValue value;
-    if (!ReadSingleValue(list, info, calcState, options, value, result)) return list.SkipOperands(2);
-    if (!value.IsEmpty() && !TryGetBoolean(value, european)) {
-      list.SkipOperands(2);
-      return result.SetError(kErrorValue);
-    }
-  }
+  if (ArgCount >= 3 && !ReadSingleBoolean(list, info, calcState, options, european, result))
+    return list.SkipOperands(2);
   TDateTimeFields end, start;
   if (!ReadDateArgument(list, info, calcState, options, end, result)) return list.SkipNext();
   if (!ReadDateArgument(list, info, calcState, options, start, result)) return;

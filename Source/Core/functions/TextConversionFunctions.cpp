@@ -171,14 +171,8 @@ void TDollarToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAg
 void TFixedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
                            uint8_t options, TFormulaValue& result) {
   bool noCommas = false;
-  if (ArgCount >= 3) {
-    TFormulaValue value;
-    if (!ReadSingleValue(list, info, calcState, options, value, result)) return list.SkipOperands(2);
-    if (!value.IsEmpty() && !TryGetBoolean(value, noCommas)) {
-      list.SkipOperands(2);
-      return result.SetError(kErrorValue);
-    }
-  }
+  if (ArgCount >= 3 && !ReadSingleBoolean(list, info, calcState, options, noCommas, result))
+    return list.SkipOperands(2);
   int32_t decimals = 2;
   if (!ReadDecimals(*this, 2, list, info, calcState, options, decimals, result)) return;
   double rounded = 0;

@@ -64,6 +64,15 @@ bool ReadSingleValue(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& ca
   return false;
 }
 
+bool ReadSingleBoolean(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                       bool& flag, TFormulaValue& result) {
+  TFormulaValue value;
+  if (!ReadSingleValue(list, info, calcState, options, value, result)) return false;
+  if (value.IsEmpty() || TryGetBoolean(value, flag)) return true;
+  result.SetError(kErrorValue);
+  return false;
+}
+
 bool ReadSingleText(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
                     std::u16string& text, TFormulaValue& result) {
   TFormulaValue value;

@@ -74,6 +74,9 @@ int32_t Windows1252Code(char16_t c);
 // result for an error. A missing argument leaves the value unchanged.
 bool ReadSingleValue(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
                      TFormulaValue& value, TFormulaValue& result);
+// The same read as a boolean (an empty cell FALSE; #VALUE! for a value that is no boolean).
+bool ReadSingleBoolean(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                       bool& flag, TFormulaValue& result);
 // The same read as a text.
 bool ReadSingleText(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
                     std::u16string& text, TFormulaValue& result);
