@@ -3,6 +3,7 @@
 #include "Core/formula/FunctionTokenFactory.h"
 #include "Core/formula/UserDefinedToken.h"
 #include "Core/functions/DateFunctions.h"
+#include "Core/functions/InfoFunctions.h"
 #include "Core/functions/MathFunctions.h"
 #include "Core/functions/TextConversionFunctions.h"
 #include "Core/functions/TextFunctions.h"
@@ -100,6 +101,20 @@ constexpr TFunctionTokenClass FunctionTokenClasses[] = {
     {220, MakeFunctionToken<TDays360Token>},
     {221, MakeFunctionToken<TTodayToken>},
     {351, MakeFunctionToken<TDateDifToken>},
+    // information
+    {2, MakeFunctionToken<TIsNAToken>},
+    {3, MakeFunctionToken<TIsErrorToken>},
+    {10, MakeFunctionToken<TNaToken>},
+    {86, MakeFunctionToken<TTypeToken>},
+    {105, MakeFunctionToken<TIsRefToken>},
+    {125, MakeFunctionToken<TCellToken>},
+    {126, MakeFunctionToken<TIsErrToken>},
+    {127, MakeFunctionToken<TIsTextToken>},
+    {128, MakeFunctionToken<TIsNumberToken>},
+    {129, MakeFunctionToken<TIsBlankToken>},
+    {190, MakeFunctionToken<TIsNonTextToken>},
+    {198, MakeFunctionToken<TIsLogicalToken>},
+    {261, MakeFunctionToken<TErrorTypeToken>},
     {255, MakeFunctionToken<TUserDefinedToken>},  // USER.DEFINED: add-in and workbook functions
 };
 
