@@ -9,7 +9,6 @@
 #include "XlsAdapter/records/PxlSaveData.h"
 #include "XlsAdapter/records/PxlStream.h"
 #include "Core/errors/XlsErrors.h"
-#include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo {
 
@@ -169,10 +168,6 @@ void TFontRecord::SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const {
   stream.WriteByte(0x31);
   stream.WriteBytes(body, 0, 14);
   stream.WriteString(Name);
-}
-
-void TFontRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
-  LoadIntoGlobals<TFontRecord>(self, globals, [](TWorkbookGlobals& g, auto record) { g.Fonts.AddRecord(std::move(record)); });
 }
 
 }  // namespace Vexilo

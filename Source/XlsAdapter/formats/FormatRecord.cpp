@@ -11,7 +11,6 @@
 #include "XlsAdapter/records/ExcelString.h"
 #include "XlsAdapter/records/PxlStream.h"
 #include "Core/errors/XlsErrors.h"
-#include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo {
 
@@ -182,11 +181,6 @@ void TFormatRecord::SaveToPxl(TPxlStream& stream, TPxlSaveData*) const {
   CheckWritable();
   stream.WriteByte(0x1E);
   stream.WriteString(Text);
-}
-
-void TFormatRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
-  LoadIntoGlobals<TFormatRecord>(self, globals,
-                                 [](TWorkbookGlobals& g, auto record) { g.Formats.AddRecord(std::move(record)); });
 }
 
 }  // namespace Vexilo

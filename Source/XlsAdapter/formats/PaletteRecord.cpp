@@ -4,7 +4,6 @@
 #include <atomic>
 
 #include "Core/errors/XlsErrors.h"
-#include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo {
 
@@ -128,9 +127,5 @@ const TPaletteRecord& DefaultPaletteRecord() {
 }
 
 int32_t PaletteChangeCounter() { return paletteChanges.load(); }
-
-void TPaletteRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
-  LoadIntoGlobals<TPaletteRecord>(self, globals, [](TWorkbookGlobals& g, auto record) { g.Palette = std::move(record); });
-}
 
 }  // namespace Vexilo

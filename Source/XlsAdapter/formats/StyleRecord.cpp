@@ -9,7 +9,6 @@
 #include "XlsAdapter/records/ExcelString.h"
 #include "XlsAdapter/records/RecordReader.h"
 #include "Core/errors/XlsErrors.h"
-#include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo {
 
@@ -115,14 +114,6 @@ TBytes TStyleExRecord::Properties() const {
   const size_t start = 18 + 2 * size_t(GetUInt16At(Data, 16));
   if (start >= Data.size() || Data.size() - start >= kMaxStyleExProps) return {};
   return TBytes(Data.begin() + int64_t(start), Data.end());
-}
-
-void TStyleRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
-  LoadIntoGlobals<TStyleRecord>(self, globals, [](TWorkbookGlobals& g, auto record) { g.Styles.Add(std::move(record)); });
-}
-
-void TStyleExRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
-  LoadIntoGlobals<TStyleExRecord>(self, globals, [](TWorkbookGlobals& g, auto record) { g.Styles.ApplyStyleEx(*record); });
 }
 
 }  // namespace Vexilo

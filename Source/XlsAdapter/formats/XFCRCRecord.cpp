@@ -2,17 +2,11 @@
 
 #include "Core/errors/CoreErrors.h"
 #include "XlsAdapter/records/RecordBytes.h"
-#include "XlsAdapter/workbook/WorkbookLoader.h"
 
 namespace Vexilo {
 
 TXFCRCRecord::TXFCRCRecord(int32_t, std::span<const uint8_t> body)
     : Crc(GetUInt32At(body, 16)), Count(GetUInt16At(body, 14)) {}
-
-void TXFCRCRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>&, TBaseSection&, TWorkbookLoader& workbookLoader) {
-  workbookLoader.XFCRCCount = Count;
-  workbookLoader.XFCRCValue = Crc;
-}
 
 std::unique_ptr<TBaseRecord> TXFCRCRecord::DoCopyTo(const TSheetInfo*) const { RaiseCoreError(VxlErr::InternalError); }
 void TXFCRCRecord::SaveToStream(IDataStream&, TSaveData*, int32_t) const { RaiseCoreError(VxlErr::InternalError); }

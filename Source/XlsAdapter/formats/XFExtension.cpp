@@ -16,7 +16,6 @@
 #include "XlsAdapter/formats/XFChecksum.h"
 #include "XlsAdapter/formats/XFRecordList.h"
 #include "Core/errors/XlsErrors.h"
-#include "XlsAdapter/workbook/WorkbookLoader.h"
 
 namespace Vexilo {
 
@@ -281,10 +280,6 @@ bool ApplyXFExtRecords(const std::vector<std::unique_ptr<TXFExtRecord>>& records
     pos.List->ChangeItem(pos.Index, [&](TXFRecord& xf) { ApplyXFExt(xf, *ext, t, workbook); });
   }
   return true;
-}
-
-void TXFExtRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection&, TWorkbookLoader& workbookLoader) {
-  workbookLoader.XFExtRecords.push_back(TakeRecord<TXFExtRecord>(self));
 }
 
 }  // namespace Vexilo

@@ -13,7 +13,6 @@
 #include "XlsAdapter/formats/UsedColorDictionary.h"
 #include "XlsAdapter/formats/PatternList.h"
 #include "XlsAdapter/formats/XFDat.h"
-#include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo {
 
@@ -312,14 +311,6 @@ void TXFRecord::SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const {
   for (const TVxlOneBorder* side : {&b.Top, &b.Left, &b.Bottom, &b.Right})
     stream.WriteByte(side->Color.NearestPaletteIndex(workbook));
   stream.WriteWord(0);
-}
-
-void TXFRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
-  LoadIntoGlobals<TXFRecord>(self, globals, [](TWorkbookGlobals& g, auto record) {
-    // The globals make the map before they read their records.
-    if (!g.XFMap()) RaiseCoreError(VxlErr::InternalError);
-    g.XFMap()->AddXF(std::move(record));
-  });
 }
 
 }  // namespace Vexilo

@@ -12,7 +12,6 @@
 #include "XlsAdapter/formats/FormatRecordList.h"
 #include "XlsAdapter/formats/PatternList.h"
 #include "XlsAdapter/formats/UsedColorDictionary.h"
-#include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo {
 
@@ -111,11 +110,6 @@ void TXFRecordList::RemapUsedColors(int32_t paletteSize, const TFontRecordList& 
     if (next == argbs.size()) return;
     setPaletteColor(entry, TUIColor::Create(argbs[next++]));
   }
-}
-
-void TXFRecordList::RemapUsedColors(int32_t paletteSize, TWorkbookGlobals& globals, IColorContext* workbook) const {
-  RemapUsedColors(paletteSize, globals.Fonts, globals.Fills, globals.Borders, workbook,
-                  [&](int32_t entry, TUIColor color) { globals.SetPaletteColor(entry, color); });
 }
 
 void TXFRecordList::AddFromWorkbook(TXFRecordList& source, int32_t fontOffset, const TFormatTables& sourceTables,

@@ -19,7 +19,6 @@ class TBorderList;
 class TFontRecordList;
 class TPatternList;
 class TStyleRecordList;
-class TWorkbookGlobals;
 struct TFormatTables;
 
 // XF records compared by value.
@@ -48,9 +47,6 @@ class TXFRecordList : public TBaseRecordList<TXFRecord> {
   void RemapUsedColors(int32_t paletteSize, const TFontRecordList& fonts, const TPatternList& fills,
                        const TBorderList& borders, IColorContext* workbook,
                        const std::function<void(int32_t, TUIColor)>& setPaletteColor) const;
-
-  // The same for the workbook's palette: the colours go into the globals' palette entries.
-  void RemapUsedColors(int32_t paletteSize, TWorkbookGlobals& globals, IColorContext* workbook) const;
 
   // Moves every XF of another workbook's list to the end of this one: font indexes shift by
   // fontOffset font positions (font 0 stays font 0), number formats, borders and fills are found or

@@ -473,4 +473,9 @@ void TWorkbookGlobals::SetPaletteColor(int32_t index, TUIColor color) {
   Palette = std::move(palette);
 }
 
+void TWorkbookGlobals::RemapUsedColors(int32_t paletteSize, IColorContext* workbook) {
+  CellXFs.RemapUsedColors(paletteSize, Fonts, Fills, Borders, workbook,
+                          [&](int32_t entry, TUIColor color) { SetPaletteColor(entry, color); });
+}
+
 }  // namespace Vexilo

@@ -160,6 +160,9 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook {
   bool PaletteHasColor(TUIColor color) const;
   // Creates the workbook's palette from the default one when it has none. XlsErr 1 outside 0..55.
   void SetPaletteColor(int32_t index, TUIColor color);
+  // Puts the colours the cell XFs use into the palette entries 3..paletteSize-1 that none of them
+  // uses (see TXFRecordList::RemapUsedColors).
+  void RemapUsedColors(int32_t paletteSize, IColorContext* workbook);
 
  private:
   const TPaletteRecord& PaletteOrDefault() const;

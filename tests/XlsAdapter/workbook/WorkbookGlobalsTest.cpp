@@ -326,7 +326,7 @@ TEST(WorkbookGlobals, PaletteReadsTheDefaultUntilAColourIsSet) {
   format.Font.Color = TExcelColor::FromArgb(0xFF654321);
   AddFormat(format, globals.Tables());
   EXPECT_FALSE(globals.PaletteHasColor(TUIColor::Create(0xFF654321)));
-  globals.CellXFs.RemapUsedColors(56, globals, nullptr);
+  globals.RemapUsedColors(56, nullptr);
   EXPECT_TRUE(globals.PaletteHasColor(TUIColor::Create(0xFF654321)));
 }
 

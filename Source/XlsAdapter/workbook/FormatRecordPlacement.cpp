@@ -1,0 +1,63 @@
+// Where each format record read from a workbook stream goes: the workbook globals' tables, or, for
+// XFCRC and XFEXT, the loader that applies them once every XF is read. The placements live here,
+// above the format tables, so that the record classes need not know the globals.
+
+#include <memory>
+
+#include "Core/errors/CoreErrors.h"
+#include "XlsAdapter/formats/ClrtClientRecord.h"
+#include "XlsAdapter/formats/FontRecord.h"
+#include "XlsAdapter/formats/FormatRecord.h"
+#include "XlsAdapter/formats/PaletteRecord.h"
+#include "XlsAdapter/formats/StyleRecord.h"
+#include "XlsAdapter/formats/XFCRCRecord.h"
+#include "XlsAdapter/formats/XFExtension.h"
+#include "XlsAdapter/formats/XFRecord.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
+#include "XlsAdapter/workbook/WorkbookLoader.h"
+
+namespace Vexilo {
+
+void TFontRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
+  LoadIntoGlobals<TFontRecord>(self, globals, [](TWorkbookGlobals& g, auto record) { g.Fonts.AddRecord(std::move(record)); });
+}
+
+void TFormatRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
+  LoadIntoGlobals<TFormatRecord>(self, globals,
+                                 [](TWorkbookGlobals& g, auto record) { g.Formats.AddRecord(std::move(record)); });
+}
+
+void TXFRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
+  LoadIntoGlobals<TXFRecord>(self, globals, [](TWorkbookGlobals& g, auto record) {
+    // The globals make the map before they read their records.
+    if (!g.XFMap()) RaiseCoreError(VxlErr::InternalError);
+    g.XFMap()->AddXF(std::move(record));
+  });
+}
+
+void TStyleRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
+  LoadIntoGlobals<TStyleRecord>(self, globals, [](TWorkbookGlobals& g, auto record) { g.Styles.Add(std::move(record)); });
+}
+
+void TStyleExRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
+  LoadIntoGlobals<TStyleExRecord>(self, globals, [](TWorkbookGlobals& g, auto record) { g.Styles.ApplyStyleEx(*record); });
+}
+
+void TPaletteRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
+  LoadIntoGlobals<TPaletteRecord>(self, globals, [](TWorkbookGlobals& g, auto record) { g.Palette = std::move(record); });
+}
+
+void TClrtClientRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
+  LoadIntoGlobals<TClrtClientRecord>(self, globals, [](TWorkbookGlobals& g, auto record) { g.ClrtClient = std::move(record); });
+}
+
+void TXFCRCRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>&, TBaseSection&, TWorkbookLoader& workbookLoader) {
+  workbookLoader.XFCRCCount = Count;
+  workbookLoader.XFCRCValue = Crc;
+}
+
+void TXFExtRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection&, TWorkbookLoader& workbookLoader) {
+  workbookLoader.XFExtRecords.push_back(TakeRecord<TXFExtRecord>(self));
+}
+
+}  // namespace Vexilo
