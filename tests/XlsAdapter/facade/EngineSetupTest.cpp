@@ -7,6 +7,7 @@
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "Core/text/FormatSettings.h"
 #include "Core/base/VexiloErrorInfo.h"
+#include "Core/graphics/GraphicsFactory.h"
 
 using namespace Vexilo;
 
@@ -17,6 +18,7 @@ TEST(EngineSetup, RunsOnceFromAnyThreadAndSwitchesTracingOn) {
   for (auto& t : threads) t.join();
   EXPECT_TRUE(EngineInitialized());
   EXPECT_TRUE(TraceEnabled());
+  EXPECT_TRUE(HasGraphicsFactory());  // row heights and column widths can be measured
   SetTraceEnabled(false);
   InitializeEngine();  // a second call does nothing
   EXPECT_FALSE(TraceEnabled());
