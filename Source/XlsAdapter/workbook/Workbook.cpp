@@ -14,6 +14,8 @@
 #include "XlsAdapter/records/SheetInfo.h"
 #include "XlsAdapter/sheets/UnsupportedSheet.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
+#include "XlsAdapter/workbook/EmptyWorkbook.h"
+#include "XlsAdapter/workbook/RecordStreamLoader.h"
 
 namespace Vexilo {
 
@@ -74,6 +76,7 @@ void TWorkbook::LoadSections(TBaseRecordLoader& loader) {
     std::unique_ptr<TSheet> sheet;
     switch (bof->BofType()) {
       case TBOFRecord::kGlobals:
+        BiffVersion = bof->GetVersionKind();
         globals_->LoadFromStream(loader, std::move(bof));
         Loaded = true;
         break;
@@ -176,11 +179,16 @@ void TWorkbook::CheckVisibleSheets() {
   if (first >= count || !visible(first)) globals_->SetFirstSheetVisible(firstVisible);
 }
 
-std::unique_ptr<TSheet> TWorkbook::NewEmptySheet() {
-  if (EmptySheetFactory) return EmptySheetFactory(*globals_, 0);
-  auto sheet = std::make_unique<TWorkSheet>(*globals_);
-  sheet->InitNewSheet();
-  return sheet;
+std::unique_ptr<TSheet> TWorkbook::NewEmptySheet() { return CreateWorksheetFromEmptyWorkbook(*globals_, BiffVersion); }
+
+void TWorkbook::NewFile(int32_t sheetCount, int32_t version) {
+  Clear();
+  const std::vector<uint8_t> stream = GetEmptyWorkbookRecords(version);
+  TRecordStreamLoader loader(stream, false);
+  LoadFromStream(loader);
+  // Every saved BOF reads as a file of Excel 2007: the version asked for is the one to keep.
+  BiffVersion = version;
+  if (sheetCount > 1) InsertSheets(-1, sheetCount - 1, Sheets.Count());
 }
 
 void TWorkbook::InsertSheets(int32_t sourceIndex, int32_t count, int32_t destIndex) {

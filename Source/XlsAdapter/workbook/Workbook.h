@@ -20,10 +20,6 @@ class TCoreWorkbook {
   virtual ~TCoreWorkbook() = default;
 };
 
-// A new worksheet for a workbook, filled from a template by the caller's means; nil gives a sheet
-// with only its BOF and EOF.
-using TEmptySheetFactory = std::unique_ptr<TSheet> (*)(TWorkbookGlobals& globals, int32_t biffVersion);
-
 class TWorkbook : public TCoreWorkbook {
  public:
   TWorkbook();
@@ -32,11 +28,15 @@ class TWorkbook : public TCoreWorkbook {
   TWorkbookGlobals& Globals() const { return *globals_; }
   TSheetList Sheets;
   bool Loaded = false;
-  // Makes the new empty sheets of InsertSheets; nil until the built-in empty workbooks are set up.
-  TEmptySheetFactory EmptySheetFactory = nullptr;
+  // The version the file was last saved with (from the globals' BOF) or the new workbook was made
+  // for: new sheets come from that version's empty workbook.
+  int32_t BiffVersion = 0;
 
   // New empty globals and no sheets.
   void Clear();
+  // A new workbook from the built-in empty workbook of the version (0 Excel 97-2003, 1 2007, 2 2010,
+  // 3 2013) with sheetCount worksheets Sheet1, Sheet2, ...
+  void NewFile(int32_t sheetCount, int32_t version);
 
   int32_t SheetCount() const { return Sheets.Count(); }
   bool IsWorksheet(int32_t index) const;
@@ -61,8 +61,8 @@ class TWorkbook : public TCoreWorkbook {
   void CheckVisibleSheets();
   void MakeCodeNamesUnique();
 
-  // count new sheets at destIndex: empty worksheets when sourceIndex is -1, else copies of that
-  // sheet. XlsErr 34 for indexes outside the workbook; nothing changes when a copy fails.
+  // count new sheets at destIndex: empty worksheets (from the built-in empty workbook of the
+  // version the file was last saved with) when sourceIndex is -1, else copies of that sheet. XlsErr 34 for indexes outside the workbook; nothing changes when a copy fails.
   void InsertSheets(int32_t sourceIndex, int32_t count, int32_t destIndex);
   // XlsErr 34 unless index .. index + count - 1 are sheets; XlsErr 47 with a VBA project.
   void DeleteSheets(int32_t index, int32_t count);

@@ -18,6 +18,7 @@
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/sheets/UnsupportedSheet.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
+#include "XlsAdapter/workbook/EmptyWorkbook.h"
 #include "XlsAdapter/workbook/GlobalsPalette.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -383,6 +384,78 @@ TEST(Workbook, UnsupportedSheetsAndEmbeddedStreamsAreKeptByteForByte) {
   EXPECT_EQ(Bytes(saved.begin() + first + 20, saved.begin() + second),
             Bytes(stream.begin() + int64_t(originalFirst) + 20, stream.begin() + int64_t(originalFirst) + (second - first)));
   EXPECT_EQ(second - first, uint32_t(workbook.Sheets[0]->TotalSize(nullptr, false)));
+}
+
+}  // namespace
+}  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+std::filesystem::path WriteTemp(const std::string& name, const Bytes& bytes) {
+  const auto path = std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "_" + name);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
+// The raw body of the first record with the id among a sheet's kept records.
+Bytes KeptRecord(const TSheet& sheet, int32_t id) {
+  for (int32_t i = 0; i < sheet.OtherRecords.Count(); ++i)
+    if (sheet.OtherRecords[i]->GetId() == id) return static_cast<const TxBaseRecord*>(sheet.OtherRecords[i])->Data;
+  return {};
+}
+
+TEST(EmptyWorkbooks, EachVersionIsAWorkbookOthersOpen) {
+  const struct {
+    int32_t version;
+    uint16_t rowHeight, columnWidth;
+    const char* font;
+  } cases[] = {{0, 255, 10, "Arial|200"}, {1, 300, 8, "Calibri|220"}, {2, 300, 8, "Calibri|220"},
+               {3, 300, 8, "Calibri|220"}, {7, 255, 10, "Arial|200"}, {-1, 255, 10, "Arial|200"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    const Bytes file = GetEmptyWorkbookStream(c.version)->Bytes();
+    const std::filesystem::path path = WriteTemp("empty.xls", file);
+    const std::string dump = XlrdDump(path);
+    std::filesystem::remove(path);
+    EXPECT_EQ(dump.substr(0, dump.find('\n', dump.find('\n') + 1) + 1), "datemode 0 sheets 1\nsheet 'Sheet1' 0 0 0\n");
+
+    TWorkbook workbook;
+    workbook.NewFile(3, c.version);
+    ASSERT_EQ(workbook.SheetCount(), 3);
+    EXPECT_EQ(workbook.Globals().GetSheetName(2), u"Sheet3");
+    for (int32_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(KeptRecord(*workbook.Sheets[i], 0x0225), (Bytes{0, 0, uint8_t(c.rowHeight), uint8_t(c.rowHeight >> 8)}));
+      EXPECT_EQ(KeptRecord(*workbook.Sheets[i], 0x0055), (Bytes{uint8_t(c.columnWidth), 0}));
+      EXPECT_EQ(workbook.Sheets[i]->IsSelected(), i == 0);
+    }
+    workbook.Sheets[2]->Cells.SetNumber(0, 0, 5);
+    TMemoryStream out;
+    {
+      std::unique_ptr<TMemoryStream> templateFile = GetEmptyWorkbookStream(c.version);
+      TOle2File writer(*templateFile);
+      writer.PrepareForWrite(out, u"Workbook", {});
+      TSaveData save;
+      workbook.SaveToStream(writer, save);
+      writer.Finish();
+    }
+    const std::filesystem::path saved = WriteTemp("new.xls", out.Bytes());
+    const std::string newDump = XlrdDump(saved);
+    std::filesystem::remove(saved);
+    EXPECT_NE(newDump.find("sheets 3\n"), std::string::npos) << newDump;
+    EXPECT_NE(newDump.find("sheet 'Sheet3' 0 1 1\n0 0 2 5.0 General|" + std::string(c.font)), std::string::npos) << newDump;
+  }
+}
+
+TEST(EmptyWorkbooks, NewSheetsOfALoadedFileComeFromItsVersionsTemplate) {
+  TWorkbook workbook;
+  Load(workbook, Stream({{"A", 0, true}}));
+  workbook.InsertSheets(-1, 1, 1);
+  // A file last saved by this program reads as version 1 (Excel 2007): its new sheets have the
+  // 2007 defaults.
+  EXPECT_EQ(KeptRecord(*workbook.Sheets[1], 0x0225), (Bytes{0, 0, 0x2C, 0x01}));
+  EXPECT_FALSE(workbook.Sheets[1]->IsSelected());
+  EXPECT_TRUE(workbook.Sheets[0]->IsSelected());
 }
 
 }  // namespace

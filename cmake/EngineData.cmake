@@ -1,0 +1,21 @@
+# Data compiled into the engine that the project makes itself.
+
+# The built-in empty workbooks: tools/make_empty_workbooks.cpp writes them from the engine's own
+# record classes (it links the engine's objects, with empty stand-ins for the workbooks it makes),
+# then they are embedded into the engine library.
+add_executable(make_empty_workbooks ${CMAKE_SOURCE_DIR}/tools/make_empty_workbooks.cpp
+                                    ${CMAKE_SOURCE_DIR}/tools/NoEmptyWorkbooks.cpp)
+target_link_libraries(make_empty_workbooks PRIVATE vexilo_objects ${VEXILO_PRIVATE_LIBS})
+set(VEXILO_EMPTY_WORKBOOKS_DIR ${CMAKE_BINARY_DIR}/empty_workbooks)
+set(vexilo_empty_workbooks EmptyWorkbook EmptyWorkbook2007 EmptyWorkbook2010 EmptyWorkbook2013)
+set(vexilo_empty_workbook_files "")
+foreach(name ${vexilo_empty_workbooks})
+  list(APPEND vexilo_empty_workbook_files ${VEXILO_EMPTY_WORKBOOKS_DIR}/${name}.xls)
+endforeach()
+add_custom_command(OUTPUT ${vexilo_empty_workbook_files}
+  COMMAND make_empty_workbooks ${VEXILO_EMPTY_WORKBOOKS_DIR}
+  DEPENDS make_empty_workbooks
+  COMMENT "Writing the built-in empty workbooks")
+foreach(name ${vexilo_empty_workbooks})
+  vexilo_embed(vexilo ${VEXILO_EMPTY_WORKBOOKS_DIR}/${name}.xls k${name}Xls)
+endforeach()
