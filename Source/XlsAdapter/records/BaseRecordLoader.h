@@ -13,7 +13,9 @@
 namespace Vexilo {
 
 class TBaseRecord;
+class ICellXFMap;
 class TBiff8XFMap;
+class TCellList;
 class TExcelFile;
 class TFunctionCache;
 class TNameRecordList;
@@ -57,6 +59,13 @@ class TBaseRecordLoader : public TCoreBaseRecordLoader {
   virtual void ReadHeader() = 0;
 
   std::unique_ptr<TBaseRecord> LoadRecord(bool inGlobals) { return LoadRecordEx(nullptr, inGlobals); }
+  // When the next record is a plain cell record (TCellList::IsPlainCellRecord) that has no
+  // continuation, reads it straight into the cell list, with no record object, and returns true.
+  // False (nothing read) otherwise, and in loaders that do not offer it.
+  virtual bool LoadCellInto(TCellList& cells, const ICellXFMap* xfMap) {
+    (void)cells, (void)xfMap;
+    return false;
+  }
 };
 
 // Copies count bytes of record data from position into buffer at bufferOffset, following the

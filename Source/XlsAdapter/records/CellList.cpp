@@ -279,14 +279,29 @@ TRowRecord& TCellList::EnsureRowRecord(int32_t row) {
   return *r.Row;
 }
 
+bool TCellList::IsPlainCellRecord(int32_t id) {
+  if (id == kRow) return true;
+  const TCellRecordClass* single = FindCellRecord(id);
+  return FindCellRunRecord(id) || (single && single->ValueSize >= 0);
+}
+
 bool TCellList::LoadRecord(const TxBaseRecord& record, const ICellXFMap* xfMap) {
-  const TCellRecordClass* single = FindCellRecord(record.Id);
-  const TCellRecordClass* run = single ? nullptr : FindCellRunRecord(record.Id);
-  if (!single && !run && record.Id != kRow) return false;
-  TRecordReader reader(record.Data);
+  return LoadCell(record.Id, record.Data, &record, xfMap);
+}
+
+bool TCellList::LoadCellBody(int32_t id, std::span<const uint8_t> body, const ICellXFMap* xfMap) {
+  return IsPlainCellRecord(id) && LoadCell(id, body, nullptr, xfMap);
+}
+
+bool TCellList::LoadCell(int32_t id, std::span<const uint8_t> body, const TxBaseRecord* record,
+                         const ICellXFMap* xfMap) {
+  const TCellRecordClass* single = FindCellRecord(id);
+  const TCellRecordClass* run = single ? nullptr : FindCellRunRecord(id);
+  if (!single && !run && id != kRow) return false;
+  TRecordReader reader(body);
   const int32_t row = reader.ReadUInt16();
-  if (record.Id == kRow) {
-    EnsureRow(row).Row = TRowRecord::CreateFromData(record.Data, xfMap);
+  if (id == kRow) {
+    EnsureRow(row).Row = TRowRecord::CreateFromData(TBytes(body.begin(), body.end()), xfMap);
     return true;
   }
   const int32_t col = reader.ReadUInt16();
@@ -298,7 +313,7 @@ bool TCellList::LoadRecord(const TxBaseRecord& record, const ICellXFMap* xfMap) 
   const TCellReadContext context{sst_, record};
   if (single) {
     const int32_t xf = readXF();
-    PutCell(row, single->ReadValue(context, reader, col, xf));
+    PutLoadedCell(row, single->ReadValue(context, reader, col, xf));
     return true;
   }
   // (XF, value) pairs up to the last column's word, which the cells themselves give again.
@@ -306,9 +321,43 @@ bool TCellList::LoadRecord(const TxBaseRecord& record, const ICellXFMap* xfMap) 
   if (col + count - 1 > MaxCol) RaiseXlsError(XlsErr::ErrorReadingRecords);
   for (int32_t i = 0; i < count; ++i) {
     const int32_t xf = readXF();
-    PutCell(row, run->ReadValue(context, reader, col + i, xf));
+    PutLoadedCell(row, run->ReadValue(context, reader, col + i, xf));
   }
   return true;
+}
+
+void TCellList::PutLoadedCell(int32_t row, const TCell& cell) {
+  if (!loading_) {
+    PutCell(row, cell);
+    return;
+  }
+  TCellRow& r = EnsureRow(row);
+  if (!r.Cells.empty() && r.Cells.back().Col >= cell.Col &&
+      (unsortedRows_.empty() || unsortedRows_.back() != row))
+    unsortedRows_.push_back(row);
+  r.Cells.push_back(cell);
+}
+
+void TCellList::EndLoading() {
+  loading_ = false;
+  std::sort(unsortedRows_.begin(), unsortedRows_.end());
+  unsortedRows_.erase(std::unique(unsortedRows_.begin(), unsortedRows_.end()), unsortedRows_.end());
+  for (int32_t row : unsortedRows_) {
+    std::vector<TCell>& cells = rows_[size_t(row)]->Cells;
+    std::stable_sort(cells.begin(), cells.end(), [](const TCell& a, const TCell& b) { return a.Col < b.Col; });
+    // Of cells in one column the last read stays; the earlier ones are released.
+    size_t kept = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      if (kept > 0 && cells[kept - 1].Col == cells[i].Col) {
+        ReleaseCell(cells[kept - 1]);
+        cells[kept - 1] = cells[i];
+      } else {
+        cells[kept++] = cells[i];
+      }
+    }
+    cells.resize(kept);
+  }
+  unsortedRows_.clear();
 }
 
 TXlsCellRange TCellList::CalcDimensions() const {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -89,6 +90,16 @@ class TCellList {
   // The row's record, created with default height when there is none.
   TRowRecord& EnsureRowRecord(int32_t row);
 
+  // Loading a sheet: between BeginLoading and EndLoading, cells are appended to their rows as they
+  // come and each row that got them out of column order is sorted once at the end (a later cell of
+  // the same column wins), so cells in descending order cost no more than ascending ones.
+  void BeginLoading() { loading_ = true; }
+  void EndLoading();
+  // Records that LoadCellBody reads without a record object: every cell and ROW record but the
+  // texts (LABEL, RSTRING), which may go on in CONTINUE records.
+  static bool IsPlainCellRecord(int32_t id);
+  // The same as LoadRecord for the body of a plain cell record.
+  bool LoadCellBody(int32_t id, std::span<const uint8_t> body, const ICellXFMap* xfMap = nullptr);
   // Loading: places a cell or ROW record of the file (NUMBER, RK, MULRK, BLANK, MULBLANK, BOOLERR,
   // LABELSST, LABEL, RSTRING, ROW); false for any other id. XF indexes go through xfMap.
   bool LoadRecord(const TxBaseRecord& record, const ICellXFMap* xfMap = nullptr);
@@ -126,6 +137,9 @@ class TCellList {
   TCell* FindMutable(int32_t row, int32_t col);
   // Stores the entry (taking over what it owns) and releases the one it replaces.
   void PutCell(int32_t row, const TCell& cell);
+  // PutCell for a loaded cell: appended while loading.
+  void PutLoadedCell(int32_t row, const TCell& cell);
+  bool LoadCell(int32_t id, std::span<const uint8_t> body, const TxBaseRecord* record, const ICellXFMap* xfMap);
   // The same for a cell that only changes place: the formula cache already knows it.
   void PlaceMoved(int32_t row, const TCell& cell);
   void ReleaseCell(const TCell& cell);
@@ -141,6 +155,8 @@ class TCellList {
   TSST& sst_;
   ICellListHooks* hooks_;
   std::vector<std::unique_ptr<TCellRow>> rows_;
+  bool loading_ = false;
+  std::vector<int32_t> unsortedRows_;  // rows that got cells out of column order while loading
 };
 
 }  // namespace Vexilo

@@ -4,6 +4,7 @@
 #include <bit>
 #include <iterator>
 
+#include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/ExcelString.h"
 #include "XlsAdapter/records/RKRecord.h"
@@ -62,7 +63,8 @@ void WriteLabelSST(IDataStream& stream, const TCell& cell) { stream.Write32(cell
 // LABEL and RSTRING: a text that may go on in CONTINUE records; RSTRING's runs follow it, a count
 // and 4 bytes per run, in the piece where the text ended.
 TCell ReadText(const TCellReadContext& context, TRecordReader& reader, int32_t col, int32_t xf, bool withRuns) {
-  const TxBaseRecord* piece = &context.Record;
+  const TxBaseRecord* piece = context.Record;
+  if (!piece) RaiseXlsError(XlsErr::ErrorReadingRecord);
   int64_t position = int64_t(reader.Position());
   TExcelString s = TExcelString::LoadFromRecord(2, piece, position);
   TBytes runs;

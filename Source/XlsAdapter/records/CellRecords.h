@@ -17,10 +17,10 @@ class TSST;
 class TxBaseRecord;
 
 // What a value reader needs besides the body: the shared strings a text joins, and the record
-// whose CONTINUE pieces a long text goes on in.
+// whose CONTINUE pieces a long text goes on in (nil when only the body was read: texts need it).
 struct TCellReadContext {
   TSST& SST;
-  const TxBaseRecord& Record;
+  const TxBaseRecord* Record;
 };
 
 struct TCellRecordClass {

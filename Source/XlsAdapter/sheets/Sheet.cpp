@@ -100,6 +100,19 @@ TSheet::~TSheet() = default;
 
 void TSheet::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) {
   TSheetLoadState state;
+  Cells.BeginLoading();
+  try {
+    ReadRecords(loader, state);
+  } catch (...) {
+    Cells.EndLoading();
+    throw;
+  }
+  Cells.EndLoading();
+  InitNewSheet();
+  if (bof) SetBOF(std::move(bof));
+}
+
+void TSheet::ReadRecords(TBaseRecordLoader& loader, TSheetLoadState& state) {
   TRCX rcx;
   const TLoadXFMap xfMap(loader.XFMap);
   while (!state.Finished) {
@@ -107,14 +120,14 @@ void TSheet::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecor
       ReadEmbeddedStream(loader);
       continue;
     }
+    // Value cells go straight into their entries; other records are built by their class.
+    if (loader.LoadCellInto(Cells, &xfMap)) continue;
     std::unique_ptr<TBaseRecord> record = loader.LoadRecordEx(&rcx, false);
     if (!record) continue;
     if (const auto* raw = dynamic_cast<const TxBaseRecord*>(record.get()); raw && Cells.LoadRecord(*raw, &xfMap))
       continue;
     record->LoadIntoSheet(record, *this, &rcx, loader, state);
   }
-  InitNewSheet();
-  if (bof) SetBOF(std::move(bof));
 }
 
 void TSheet::ReadEmbeddedStream(TBaseRecordLoader& loader) {

@@ -94,6 +94,7 @@ class TSheet : public TBaseSection {
  private:
   // Writes (stream given) or measures (nullptr) the records between BOF and EOF.
   int64_t WriteRecords(IDataStream* stream, TSaveData& saveData) const;
+  void ReadRecords(TBaseRecordLoader& loader, TSheetLoadState& state);
   void ReadEmbeddedStream(TBaseRecordLoader& loader);
 
   ISheetWorkbook* workbook_;

@@ -3,6 +3,7 @@
 #include "XlsAdapter/formats/XFChecksum.h"
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/formats/XFRecord.h"
+#include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/EOFRecord.h"
 #include "XlsAdapter/records/RCX.h"
@@ -90,6 +91,21 @@ std::unique_ptr<TBaseRecord> TRecordStreamLoader::LoadRecordEx(TRCX* rcx, bool) 
   ReadHeader();
   AttachContinues(*record);
   return record;
+}
+
+bool TRecordStreamLoader::LoadCellInto(TCellList& cells, const ICellXFMap* xfMap) {
+  if (eof_ || rawRecords_ || !TCellList::IsPlainCellRecord(Header.Id())) return false;
+  const int64_t size = Header.GetSize();
+  const int64_t left = static_cast<int64_t>(stream_.size()) - position_;
+  if (size > left) RaiseXlsError(XlsErr::EndOfStream, {size - left});
+  // A cell record that goes on in a CONTINUE is read the usual way, with its continuation.
+  if (size + 2 <= left && GetUInt16At(stream_, size_t(position_ + size)) == kContinueRecordId) return false;
+  const std::span<const uint8_t> body = stream_.subspan(size_t(position_), size_t(size));
+  position_ += size;
+  const int32_t id = Header.Id();
+  ReadHeader();
+  cells.LoadCellBody(id, body, xfMap);
+  return true;
 }
 
 std::unique_ptr<TxBaseRecord> TRecordStreamLoader::ReadUnsupportedRecord() {

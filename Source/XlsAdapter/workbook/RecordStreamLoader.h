@@ -25,6 +25,7 @@ class TRecordStreamLoader : public TBaseRecordLoader {
   std::unique_ptr<TBaseRecord> LoadRecordEx(TRCX* rcx, bool inGlobals) override;
   std::unique_ptr<TxBaseRecord> ReadUnsupportedRecord() override;
   void ReadHeader() override;
+  bool LoadCellInto(TCellList& cells, const ICellXFMap* xfMap) override;
 
  private:
   TBytes ReadBody();

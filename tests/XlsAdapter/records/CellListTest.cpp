@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/records/CellTestUtil.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
@@ -493,6 +495,52 @@ TEST(RowRecord, CreatedFromOpenXmlAttributesAndCopiedWhole) {
   MemOle2 again;
   c.SaveRowRecord(again, nullptr, 0, 0, 1);
   EXPECT_EQ(GetUInt16At(ReadRecords(again.GetBytes())[0]->Data, 14), 0x5014);
+}
+
+}  // namespace
+}  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+// A NUMBER body at (row, col).
+testing::Bytes NumberBody(int32_t row, int32_t col, double value) {
+  testing::Bytes b(14, 0);
+  PutUInt16At(b, 0, uint16_t(row));
+  PutUInt16At(b, 2, uint16_t(col));
+  PutInt64At(b, 6, std::bit_cast<int64_t>(value));
+  return b;
+}
+
+TEST(CellListLoading, CellsOutOfColumnOrderAreSortedOnceAndTheLastOfAColumnWins) {
+  TSST sst;
+  TCellList cells(sst);
+  cells.BeginLoading();
+  // A full row in descending column order: linear, not one insertion at the front per cell.
+  for (int32_t col = TCellList::MaxBiff8Col; col >= 0; --col)
+    for (int32_t row = 0; row < 64; ++row) cells.LoadCellBody(0x0203, NumberBody(row, col, col), nullptr);
+  for (int32_t col = TCellList::MaxCol; col > TCellList::MaxBiff8Col; --col)
+    cells.LoadCellBody(0x0203, NumberBody(1, col, col), nullptr);
+  cells.LoadCellBody(0x0203, NumberBody(0, 5, -1), nullptr);  // read again later: replaces
+  cells.EndLoading();
+  EXPECT_EQ(cells.CellCount(0), TCellList::MaxBiff8Col + 1);
+  EXPECT_EQ(cells.CellCount(1), TCellList::MaxCol + 1);
+  for (int32_t i = 0; i < cells.CellCount(1); ++i) EXPECT_EQ(cells.CellAt(1, i).Col, i);
+  EXPECT_EQ(cells.GetValue(0, 5).AsNumber(), -1.0);
+  EXPECT_EQ(cells.GetValue(0, 6).AsNumber(), 6.0);
+  // Outside loading, cells go to their place at once.
+  cells.LoadCellBody(0x0203, NumberBody(100, 9, 9), nullptr);
+  cells.LoadCellBody(0x0203, NumberBody(100, 3, 3), nullptr);
+  EXPECT_EQ(cells.CellAt(100, 0).Col, 3);
+}
+
+TEST(CellListLoading, OnlyRecordsWithoutTextAreReadFromTheirBody) {
+  const struct {
+    int32_t id;
+    bool plain;
+  } cases[] = {{0x0203, true}, {0x027E, true}, {0x00BD, true}, {0x0201, true}, {0x00BE, true}, {0x0205, true},
+               {0x00FD, true}, {0x0208, true}, {0x0204, false}, {0x00D6, false}, {0x0006, false}, {0x023E, false}};
+  for (const auto& c : cases) EXPECT_EQ(TCellList::IsPlainCellRecord(c.id), c.plain) << c.id;
 }
 
 }  // namespace

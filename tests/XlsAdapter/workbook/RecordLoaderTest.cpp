@@ -16,6 +16,8 @@
 #include "XlsAdapter/records/EOFRecord.h"
 #include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/RCX.h"
+#include "XlsAdapter/records/CellList.h"
+#include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
 #include "XlsAdapter/workbook/WorkbookLoader.h"
 #include "XlsAdapter/ole2/Ole2TestSupport.h"
@@ -335,6 +337,35 @@ TEST(RecordStreamLoader, RealWorkbookStreamsRoundTripByteForByte) {
     EXPECT_GE(sections, 2) << entry.path();
   }
   EXPECT_GE(streams, 5);
+}
+
+}  // namespace
+}  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+TEST(RecordStreamLoader, PlainCellRecordsGoStraightIntoTheCellList) {
+  testing::Bytes number(14, 0), label = {0, 0, 1, 0, 0, 0, 1, 0, 0, 'x'};
+  PutUInt16At(number, 2, 4);
+  testing::Bytes stream;
+  testing::AppendRecord(stream, 0x0203, number);  // read from its body
+  testing::AppendRecord(stream, 0x0204, label);   // a text: not
+  testing::AppendRecord(stream, 0x0203, number);  // followed by a CONTINUE: not
+  testing::AppendRecord(stream, 0x003C, {1});
+  TSST sst;
+  TCellList cells(sst);
+  TRecordStreamLoader loader(stream, false);
+  loader.ReadHeader();
+  EXPECT_TRUE(loader.LoadCellInto(cells, nullptr));
+  EXPECT_EQ(cells.GetValue(0, 4).AsNumber(), 0.0);
+  EXPECT_EQ(loader.Header.Id(), 0x0204);
+  EXPECT_FALSE(loader.LoadCellInto(cells, nullptr));
+  EXPECT_EQ(loader.LoadRecord(false)->GetId(), 0x0204);
+  EXPECT_FALSE(loader.LoadCellInto(cells, nullptr));
+  std::unique_ptr<TBaseRecord> continued = loader.LoadRecord(false);
+  EXPECT_NE(static_cast<TxBaseRecord*>(continued.get())->Continue, nullptr);
+  EXPECT_TRUE(loader.Eof());
 }
 
 }  // namespace
