@@ -426,6 +426,109 @@ void TWorkbookGlobals::SetHasMacros(bool value) {
   }
 }
 
+namespace {
+
+constexpr int32_t kBookBoolId = 0x00DA, kMtrSettingsId = 0x089A, kForceFullCalculationId = 0x08A3,
+                  kCompressPicturesId = 0x089B, kCompat12Id = 0x088C;
+// The future records FORCEFULLCALCULATION, COMPRESSPICTURES and COMPAT12: their id, 0, eight
+// reserved bytes, then a 32-bit value.
+constexpr size_t kFutureValueOffset = 12;
+
+TxBaseRecord* RawOf(const TWorkbookGlobals::TRecordSlot& slot) { return dynamic_cast<TxBaseRecord*>(slot.get()); }
+
+TxBaseRecord& EnsureRecord(TWorkbookGlobals::TRecordSlot& slot, int32_t id, TBytes body) {
+  if (!RawOf(slot)) slot = std::make_unique<TxBaseRecord>(id, std::move(body));
+  return *RawOf(slot);
+}
+
+TBytes FutureValueBody(int32_t id) {
+  TBytes body(16, 0);
+  PutUInt16At(body, 0, uint16_t(id));
+  return body;
+}
+
+// The 32-bit value of a future record, 0 when its body is too short to hold one.
+uint32_t FutureValue(const TWorkbookGlobals::TRecordSlot& slot) {
+  const TxBaseRecord* record = RawOf(slot);
+  return record && record->DataSize() >= int64_t(kFutureValueOffset + 4) ? GetUInt32At(record->Data, kFutureValueOffset) : 0;
+}
+
+void SetFutureFlag(TWorkbookGlobals::TRecordSlot& slot, int32_t id, bool present, uint32_t value) {
+  if (!present) {
+    slot.reset();
+    return;
+  }
+  TxBaseRecord& record = EnsureRecord(slot, id, FutureValueBody(id));
+  if (record.DataSize() < int64_t(kFutureValueOffset + 4)) record.Data = FutureValueBody(id);
+  PutUInt32At(record.Data, kFutureValueOffset, value);
+}
+
+uint16_t BookBoolWord(const TWorkbookGlobals::TRecordSlot& slot) {
+  const TxBaseRecord* record = RawOf(slot);
+  return record && record->DataSize() >= 2 ? GetUInt16At(record->Data, 0) : 0;
+}
+
+void SetBookBoolBits(TWorkbookGlobals::TRecordSlot& slot, uint16_t mask, uint16_t bits) {
+  TxBaseRecord& record = EnsureRecord(slot, kBookBoolId, TBytes(2, 0));
+  if (record.DataSize() < 2) record.Data.resize(2, 0);
+  PutUInt16At(record.Data, 0, uint16_t((GetUInt16At(record.Data, 0) & ~mask) | (bits & mask)));
+}
+
+}  // namespace
+
+bool TWorkbookGlobals::GetSaveExternalLinkValues() const { return (BookBoolWord(BookBool) & 0x0001) == 0; }
+void TWorkbookGlobals::SetSaveExternalLinkValues(bool value) { SetBookBoolBits(BookBool, 0x0001, value ? 0 : 1); }
+bool TWorkbookGlobals::GetHideBorderUnselectedTables() const { return (BookBoolWord(BookBool) & 0x0100) != 0; }
+void TWorkbookGlobals::SetHideBorderUnselectedTables(bool value) {
+  SetBookBoolBits(BookBool, 0x0100, value ? 0x0100 : 0);
+}
+int32_t TWorkbookGlobals::GetUpdateLinks() const { return (BookBoolWord(BookBool) >> 5) & 3; }
+void TWorkbookGlobals::SetUpdateLinks(int32_t value) { SetBookBoolBits(BookBool, 0x0060, uint16_t((value & 3) << 5)); }
+
+int32_t TWorkbookGlobals::GetCalcThreadCount() const {
+  const TxBaseRecord* record = RawOf(MtrSettings);
+  if (!record || record->DataSize() < 24) return -1;
+  if (GetUInt32At(record->Data, 12) == 0) return 0;           // multi-threaded calculation off
+  if (GetUInt32At(record->Data, 16) == 0) return -1;          // thread count automatic
+  return int32_t(GetUInt32At(record->Data, 20));
+}
+
+void TWorkbookGlobals::SetCalcThreadCount(int32_t value) {
+  if (value < 0) {
+    MtrSettings.reset();
+    return;
+  }
+  TBytes body(24, 0);
+  PutUInt16At(body, 0, kMtrSettingsId);
+  PutUInt32At(body, 12, value > 0 ? 1 : 0);
+  PutUInt32At(body, 16, value > 0 ? 1 : 0);
+  PutUInt32At(body, 20, uint32_t(value > 0 ? value : 1));
+  TxBaseRecord& record = EnsureRecord(MtrSettings, kMtrSettingsId, body);
+  record.Data = std::move(body);
+}
+
+bool TWorkbookGlobals::GetForceFullCalculation() const { return FutureValue(ForceFullCalculation) != 0; }
+void TWorkbookGlobals::SetForceFullCalculation(bool value) {
+  SetFutureFlag(ForceFullCalculation, kForceFullCalculationId, value, 1);
+}
+bool TWorkbookGlobals::GetCompressPictures() const { return FutureValue(CompressPictures) != 0; }
+void TWorkbookGlobals::SetCompressPictures(bool value) { SetFutureFlag(CompressPictures, kCompressPicturesId, value, 1); }
+bool TWorkbookGlobals::GetCheckCompatibility() const { return !Compat12 || FutureValue(Compat12) == 0; }
+// COMPAT12's value is "no compatibility check": a workbook that is not checked stores 1, so that
+// what is written reads back the same.
+void TWorkbookGlobals::SetCheckCompatibility(bool value) { SetFutureFlag(Compat12, kCompat12Id, !value, 1); }
+
+int32_t TWorkbookGlobals::GetWindowOptions() const {
+  const TxBaseRecord* window = FirstWindow();
+  return window ? GetUInt16At(window->Data, 8) & 0x3B : 0;
+}
+
+void TWorkbookGlobals::SetWindowOptions(int32_t value) {
+  TxBaseRecord* window = FirstWindow();
+  if (!window) return;
+  PutUInt16At(window->Data, 8, uint16_t((GetUInt16At(window->Data, 8) & 0xC4) | (value & 0x3B)));
+}
+
 std::u16string TWorkbookGlobals::GetCodeName() const { return ReadCodeName(CodeName.get()); }
 
 void TWorkbookGlobals::SetCodeName(std::u16string_view name) { CodeName = CreateCodeNameRecord(name); }
@@ -456,6 +559,10 @@ int32_t TWorkbookGlobals::AddFormat(const TVxlFormat& format, const std::u16stri
 const TPaletteRecord& TWorkbookGlobals::PaletteOrDefault() const { return Palette ? *Palette : DefaultPaletteRecord(); }
 
 TUIColor TWorkbookGlobals::GetPaletteColor(int32_t index) const { return PaletteOrDefault().GetColor(index); }
+
+TUIColor TWorkbookGlobals::GetPaletteColorOrDefault(int32_t index, TUIColor defaultColor) const {
+  return index < 0 || index > 55 ? defaultColor : GetPaletteColor(index);
+}
 
 const TLabColor& TWorkbookGlobals::GetPaletteColorRecord(int32_t index) const {
   return PaletteOrDefault().GetColorRecord(index);

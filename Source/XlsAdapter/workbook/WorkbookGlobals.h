@@ -142,6 +142,32 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook {
   // CODENAME of the workbook; an empty name removes the record.
   std::u16string GetCodeName() const;
   void SetCodeName(std::u16string_view name);
+  // The first WINDOW1's option bits that the interface sets (hidden, minimized, scroll bars, tabs):
+  // mask 0x3B; the other bits are kept.
+  int32_t GetWindowOptions() const;
+  void SetWindowOptions(int32_t value);
+
+  // BOOKBOOL: external link values saved (bit 0 clear), borders of unselected tables hidden (bit 8),
+  // link update mode (bits 5-6). Without the record: true, false, 0; a setter creates it.
+  bool GetSaveExternalLinkValues() const;
+  void SetSaveExternalLinkValues(bool value);
+  bool GetHideBorderUnselectedTables() const;
+  void SetHideBorderUnselectedTables(bool value);
+  int32_t GetUpdateLinks() const;
+  void SetUpdateLinks(int32_t value);
+  // MTRSETTINGS: -1 (automatic, no record), 0 (single-threaded) or the thread count; a negative
+  // value removes the record.
+  int32_t GetCalcThreadCount() const;
+  void SetCalcThreadCount(int32_t value);
+  // FORCEFULLCALCULATION and COMPRESSPICTURES: false without the record; true creates it, false
+  // removes it.
+  bool GetForceFullCalculation() const;
+  void SetForceFullCalculation(bool value);
+  bool GetCompressPictures() const;
+  void SetCompressPictures(bool value);
+  // COMPAT12 holds "no compatibility check": true without the record; true removes it.
+  bool GetCheckCompatibility() const;
+  void SetCheckCompatibility(bool value);
 
   // BOF and EOF, the two fills every workbook has, cell XF 0, style XF 0 with the "Normal" style,
   // and a font 0 ("Arial", 10 points) when there is none.
@@ -156,6 +182,8 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook {
 
   // Palette entries 0..55 of the workbook's palette, or of the default palette without one.
   TUIColor GetPaletteColor(int32_t index) const;
+  // Default outside 0..55.
+  TUIColor GetPaletteColorOrDefault(int32_t index, TUIColor defaultColor) const;
   const TLabColor& GetPaletteColorRecord(int32_t index) const;
   bool PaletteHasColor(TUIColor color) const;
   // Creates the workbook's palette from the default one when it has none. XlsErr 1 outside 0..55.

@@ -293,3 +293,61 @@ TEST(WorkbookGlobalsOrder, CodeNameAndWindowSettings) {
 
 }  // namespace
 }  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+TEST(WorkbookSettings, SettingRecordsAreCreatedChangedAndRemovedByTheirSetters) {
+  TWorkbookGlobals globals;
+  globals.EnsureDefaultRecords();
+  EXPECT_TRUE(globals.GetCheckCompatibility());
+  globals.SetCheckCompatibility(false);
+  ASSERT_NE(globals.Compat12, nullptr);
+  EXPECT_FALSE(globals.GetCheckCompatibility());
+  globals.SetCheckCompatibility(true);
+  EXPECT_EQ(globals.Compat12, nullptr);
+
+  EXPECT_FALSE(globals.GetForceFullCalculation());
+  globals.SetForceFullCalculation(true);
+  EXPECT_TRUE(globals.GetForceFullCalculation());
+  EXPECT_EQ(static_cast<TxBaseRecord*>(globals.ForceFullCalculation.get())->Data,
+            (Bytes{0xA3, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
+  globals.SetForceFullCalculation(false);
+  EXPECT_EQ(globals.ForceFullCalculation, nullptr);
+  globals.SetCompressPictures(true);
+  EXPECT_TRUE(globals.GetCompressPictures());
+
+  EXPECT_EQ(globals.GetCalcThreadCount(), -1);
+  for (int32_t count : {0, 4, -1}) {
+    globals.SetCalcThreadCount(count);
+    EXPECT_EQ(globals.GetCalcThreadCount(), count);
+  }
+  EXPECT_EQ(globals.MtrSettings, nullptr);
+
+  EXPECT_TRUE(globals.GetSaveExternalLinkValues());
+  EXPECT_EQ(globals.GetUpdateLinks(), 0);
+  globals.SetUpdateLinks(2);
+  globals.SetHideBorderUnselectedTables(true);
+  globals.SetSaveExternalLinkValues(false);
+  EXPECT_EQ(static_cast<TxBaseRecord*>(globals.BookBool.get())->Data, (Bytes{0x41, 0x01}));
+  EXPECT_EQ(globals.GetUpdateLinks(), 2);
+  EXPECT_TRUE(globals.GetHideBorderUnselectedTables());
+
+  // The records written are the ones read back.
+  MemOle2 out;
+  globals.SaveToStream(out, nullptr);
+  TWorkbookGlobals again;
+  Load(again, out.GetBytes());
+  EXPECT_EQ(again.GetCalcThreadCount(), -1);
+  EXPECT_TRUE(again.GetCompressPictures());
+  EXPECT_EQ(again.GetUpdateLinks(), 2);
+  EXPECT_FALSE(again.GetSaveExternalLinkValues());
+
+  globals.SetWindowOptions(0xFF);
+  EXPECT_EQ(globals.GetWindowOptions(), 0x3B);
+  EXPECT_EQ(globals.GetPaletteColorOrDefault(56, TUIColor::Create(0xFF010203)), TUIColor::Create(0xFF010203));
+  EXPECT_EQ(globals.GetPaletteColorOrDefault(0, TUIColor::Create(0xFF010203)), globals.GetPaletteColor(0));
+}
+
+}  // namespace
+}  // namespace Vexilo
