@@ -1,6 +1,7 @@
 #include "Core/formula/FormulaConvertTextToInternal.h"
 
 #include <cmath>
+#include <optional>
 
 #include "Core/errors/CoreErrors.h"
 #include "Core/formula/AttrTokens.h"
@@ -64,20 +65,35 @@ void TFormulaConvertTextToInternal::SetExternalNameMode() {
   IsR1C1 = false;
 }
 
+namespace {
+
+// Formulas are parsed one after another: one builder per thread keeps its room from one formula to
+// the next. A parse started while another runs on the thread (from a workbook callback) gets its own.
+thread_local TParsedTokenListBuilder scratchBuilder;
+thread_local bool scratchInUse = false;
+
+}  // namespace
+
 void TFormulaConvertTextToInternal::Parse() {
   lastTokenIndex_ = -1;
   hasUnsupported_ = false;
   result_.reset();
-  TParsedTokenListBuilder builder;
+  std::optional<TParsedTokenListBuilder> own;
+  const bool useScratch = !scratchInUse;
+  TParsedTokenListBuilder& builder = useScratch ? scratchBuilder : own.emplace();
+  scratchInUse = true;
   builder_ = &builder;
   try {
     ParseFormula();
+    result_ = std::make_unique<TParsedTokenList>(builder.ToTokenList());
   } catch (...) {
+    builder.Clear();
     builder_ = nullptr;
+    if (useScratch) scratchInUse = false;
     throw;
   }
   builder_ = nullptr;
-  result_ = std::make_unique<TParsedTokenList>(builder.ToTokenList());
+  if (useScratch) scratchInUse = false;
   result_->TextLength = int32_t(FormulaText().size());
 }
 

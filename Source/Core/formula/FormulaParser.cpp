@@ -38,52 +38,39 @@ bool IsWhiteSpace(char16_t c) { return c == u' ' || IsLineBreak(c); }
 // What may follow a space for the space to be an intersection.
 bool CanStartOperand(char16_t c) { return IsNameChar(c) || IsDigit(c) || c == u'#' || c == u'\'' || c == u'('; }
 
-// The scanning state of one identifier: whether what was read so far still reads as a number.
-struct TParseNumState {
-  bool IsNumber = true;
-  bool WasNumber = false;
-  bool SignAllowed = false;
-  bool AtStart = true;
-  int32_t ExponentCount = 0;
-  int32_t DotCount = 0;
-
-  bool Offer(char16_t c) {
-    WasNumber = IsNumber;
-    if (!IsNumber) return IsAsciiDigit(c);
-    if (AtStart) {
-      if (c == u'.') {
-        AtStart = false;
-        ++DotCount;
-      } else if (IsAsciiDigit(c)) {
-        AtStart = false;
-      } else {
-        IsNumber = false;
-        return false;
-      }
-      SignAllowed = false;
-      return true;
-    }
-    if (c == u'+' || c == u'-') {
-      if (!SignAllowed) return Refuse();
-    } else if (c == u'.') {
-      if (DotCount > 0 || ExponentCount > 0) return Refuse();
-      ++DotCount;
-    } else if (c == u'E' || c == u'e') {
-      if (ExponentCount > 0) return Refuse();
-      ++ExponentCount;
-      SignAllowed = true;
-      return true;
-    } else if (!IsAsciiDigit(c)) {
-      return Refuse();
-    }
-    SignAllowed = false;
+// Offers the next character of an identifier to the scan of a number: whether what was read so far
+// still reads as one. Digits only once it does not; else a leading "." or digit, then digits, one
+// ".", one exponent letter, and a sign right after the exponent letter.
+bool OfferToNumber(TParseNumState& state, char16_t c) {
+  state.WasNumber = state.IsNumber;
+  if (!state.IsNumber) return IsAsciiDigit(c);
+  auto refuse = [&] {
+    state.IsNumber = 0;
+    return false;
+  };
+  if (state.AtStart) {
+    if (c == u'.') ++state.DotCount;
+    else if (!IsAsciiDigit(c)) return refuse();
+    state.AtStart = 0;
+    state.SignAllowed = 0;
     return true;
   }
-  bool Refuse() {
-    IsNumber = false;
-    return false;
+  if (c == u'+' || c == u'-') {
+    if (!state.SignAllowed) return refuse();
+  } else if (c == u'.') {
+    if (state.DotCount > 0 || state.ExponentCount > 0) return refuse();
+    ++state.DotCount;
+  } else if (c == u'E' || c == u'e') {
+    if (state.ExponentCount > 0) return refuse();
+    ++state.ExponentCount;
+    state.SignAllowed = 1;
+    return true;
+  } else if (!IsAsciiDigit(c)) {
+    return refuse();
   }
-};
+  state.SignAllowed = 0;
+  return true;
+}
 
 // The number an identifier spells, when it spells one (invariant: "." decimals, an exponent).
 bool IdentifierToNumber(std::u16string_view text, double& value) {
@@ -336,15 +323,16 @@ void TBaseFormulaParser::ParsePrimary(const TParseState& state) {
     RestorePosition(start);
   }
   HandleUnknownChar(c);
-  // Only a function argument may be empty; anywhere else an operand is missing here.
-  if (!emptyAllowed) RaiseUnexpectedChar(p);
+  // Only a function argument may be empty (a comma or the closing parenthesis follows at once);
+  // anywhere else an operand is missing here.
+  if (!emptyAllowed || (c != u',' && c != u')')) RaiseUnexpectedChar(p);
 }
 
 void TBaseFormulaParser::ParseParentheses(const TParseState& state) {
   SkipWhiteSpace();
   Advance();
   TParseState inner = state;
-  inner.InArguments = false;
+  inner.InArguments = 0;
   ParseExpression(inner);
   if (PeekNonSpace() != u')') RaiseCoreError(VxlErr::FormulaMissingParenthesis, {text_});
   SkipWhiteSpace();
@@ -474,7 +462,7 @@ void TBaseFormulaParser::ParseIdentifier(const TParseState& state) {
   int32_t end = start;
   for (; end < length_; ++end) {
     const char16_t c = text_[size_t(end)];
-    if (number.Offer(c)) continue;
+    if (OfferToNumber(number, c)) continue;
     if (IsNameChar(c) || c == u'$' || c == u'.' || c == u'?' || c == 0x061F) continue;
     if (c == u':' && colon < 0) {
       colon = end;
@@ -820,18 +808,17 @@ void TBaseFormulaParser::ParseFunction(const std::u16string* sheet, std::u16stri
   if (function == nullptr) RaiseCoreError(VxlErr::FunctionNotFound, {name, text_});
   if (function->IsFuture && Workbook != nullptr) Workbook->FindOrAddFunctionName(function->FuturePrefixName(), 1);
   TParseState inArguments = state;
-  inArguments.InArguments = true;
+  inArguments.InArguments = 1;
   const int32_t count = ParseFunctionArgs(*function, inArguments);
   AddFunction(*function, count + extra);
 }
 
 int32_t TBaseFormulaParser::ParseFunctionArgs(const TCellFunctionData& function, const TParseState& state) {
   Advance();  // "("
-  TParseState argument = state;
-  argument.Level = state.Level + 1;
+  TParseState argument = state.NextLevel();
   int32_t count = 0;
   for (int32_t k = 0;; ++k) {
-    if (!argument.ForceArray && function.GetParamClass(k) == TCellFunctionData::kArrayClass) argument.ForceArray = true;
+    if (!argument.ForceArray && function.GetParamClass(k) == TCellFunctionData::kArrayClass) argument.ForceArray = 1;
     const int32_t before = position_;
     emptyOperandAllowed_ = true;
     ParseExpression(argument);

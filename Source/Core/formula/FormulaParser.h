@@ -15,6 +15,7 @@
 
 #include "Core/cells/FormulaValue.h"
 #include "Core/formula/WhiteSpaceStack.h"
+#include "Core/text/ParseState.h"
 
 namespace Vexilo {
 
@@ -30,14 +31,6 @@ class INameRecordList {
   virtual std::u16string_view GetName(int32_t index) const = 0;
   // The 0-based sheet of the name's scope, -1 for a workbook-level name.
   virtual int32_t GetNameSheet(int32_t index) const = 0;
-};
-
-// Passed down the grammar: whether the operand stands in array context, the nesting of function
-// arguments, and whether a comma separates arguments (instead of being the union operator).
-struct TParseState {
-  bool ForceArray = false;
-  int32_t Level = 0;
-  bool InArguments = false;
 };
 
 // The bounds of an area as written (0-based, corners not reordered).

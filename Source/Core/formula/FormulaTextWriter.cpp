@@ -1,5 +1,8 @@
 #include "Core/formula/FormulaTextWriter.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "Core/cells/CellAddress.h"
@@ -27,6 +30,8 @@ constexpr std::u16string_view kRefPlaceholder = u" <Ref> ";
 constexpr std::u16string_view kNamePlaceholder = u" <Name> ";
 constexpr std::u16string_view kTablePlaceholder = u" <Table> ";
 constexpr int32_t kDeletedSheetEntry = 0xFFFF;
+constexpr int32_t kIntersectionId = 0x0F;
+constexpr int32_t kUserDefinedFunction = 255;
 // An array formula's master cell is printed once; a pointer found inside it again is not followed.
 constexpr int32_t kMaxPointerDepth = 1;
 
@@ -34,6 +39,9 @@ constexpr int32_t kMaxPointerDepth = 1;
 constexpr std::u16string_view BinaryOperatorText[] = {u"+",  u"-", u"*",  u"/", u"^", u"&", u"<", u"<=",
                                                       u"=",  u">=", u">", u"<>", u" ", u",", u":"};
 
+// The texts of the stack live in one buffer, each from its start to the next one's (the top to the
+// end): operands append, operators insert their text between their operands, so a formula is built
+// without a string per token.
 class TFormulaTextWriter {
  public:
   TFormulaTextWriter(int32_t baseRow, int32_t baseCol, const TFormulaTextOptions& options, int32_t depth)
@@ -42,33 +50,55 @@ class TFormulaTextWriter {
   }
 
   std::u16string Write(const TParsedTokenList& tokens) {
+    const bool equals = !options_.WithoutEquals && !options_.FileMode;
+    buffer_.reserve(64);
+    if (equals) buffer_ = FormulaTokenText(3);  // "=", dropped again when the formula is an array formula
     const int32_t count = tokens.Count();
     for (int32_t i = 0; i < count; ++i) WriteToken(tokens.GetToken(i));
-    if (stack_.empty()) return {};
-    std::u16string text;
-    if (!options_.WithoutEquals && !options_.FileMode) text = FormulaTokenText(3);
-    text += stack_.back();
+    if (starts_.empty()) return {};
+    const size_t top = size_t(starts_.back());
+    // An array formula or data table shows as "{=...}" without another "=" before it.
+    const bool pointer = dynamic_cast<const TCellPointerToken*>(&tokens.GetToken(count - 1)) != nullptr &&
+                         top < buffer_.size() && buffer_[top] == u'{';
+    const size_t prefix = equals && !pointer ? 1 : 0;
+    if (top == (equals ? 1 : 0)) {
+      // The usual case: the whole buffer is the formula.
+      if (equals && pointer) buffer_.erase(0, 1);
+      return std::move(buffer_);
+    }
+    std::u16string text = buffer_.substr(0, prefix);
+    text += std::u16string_view(buffer_).substr(top);
     return text;
   }
 
  private:
-  void Push(std::u16string text) {
-    stack_.push_back(std::move(text));
+  // A new text on the stack starts with the white space waiting before it.
+  void BeginOperand() {
+    starts_.push_back(int32_t(buffer_.size()));
+    buffer_ += spaces_;
+  }
+  // The white space has been placed: the next token starts without it.
+  void EndOperand() {
     spaces_.clear();
     preSpaces_.clear();
     postSpaces_.clear();
   }
-  std::u16string Pop() {
-    if (stack_.empty()) RaiseIndexOutOfBounds();
-    std::u16string text = std::move(stack_.back());
-    stack_.pop_back();
-    return text;
-  }
-  // S followed by a text.
   void PushSpaced(std::u16string_view text) {
-    std::u16string pushed = spaces_;
-    pushed += text;
-    Push(std::move(pushed));
+    BeginOperand();
+    buffer_ += text;
+    EndOperand();
+  }
+  // The start of the text count places below the top (0 the top); a malformed list has too few.
+  size_t OperandStart(size_t fromTop) const {
+    if (starts_.size() <= fromTop) RaiseIndexOutOfBounds();
+    return size_t(starts_[starts_.size() - 1 - fromTop]);
+  }
+  void Insert(size_t position, std::u16string_view text) { buffer_.insert(position, text.data(), text.size()); }
+  void Insert(size_t position, std::u16string_view first, std::u16string_view second) {
+    if (first.empty()) return Insert(position, second);
+    std::u16string joined(first);
+    joined += second;
+    Insert(position, joined);
   }
 
   void WriteToken(const TBaseParsedToken& token);
@@ -79,17 +109,21 @@ class TFormulaTextWriter {
   void WriteReference(const TBaseParsedToken& token, int32_t baseId);
   void WriteArrayFormula(const TCellPointerToken& pointer);
   void WriteDataTable(const TCellPointerToken& pointer);
-  std::u16string QuotedString(std::u16string_view text) const;
-  std::u16string ArrayText(const TFormulaValueArray2& values) const;
-  std::u16string CellText(int32_t row, int32_t col, bool rowAbsolute, bool colAbsolute) const;
-  std::u16string AreaText(const TAreaToken& area) const;
+  void AppendQuoted(std::u16string& out, std::u16string_view text) const;
+  void AppendNumber(double value);
+  void AppendArray(const TFormulaValueArray2& values);
+  void AppendCell(int32_t row, int32_t col, bool rowAbsolute, bool colAbsolute);
+  void AppendArea(const TAreaToken& area);
+  void AppendInt(int32_t value);
+  void AppendColumn(int32_t col);
 
   int32_t baseRow_;
   int32_t baseCol_;
   const TFormulaTextOptions& options_;
   int32_t depth_;
   bool r1c1_ = false;
-  std::vector<std::u16string> stack_;
+  std::u16string buffer_;
+  std::vector<int32_t> starts_;
   std::u16string spaces_;      // before the next operand or operator
   std::u16string preSpaces_;   // before an opening parenthesis
   std::u16string postSpaces_;  // before a closing parenthesis
@@ -107,24 +141,22 @@ void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
       return WriteUnary(u"+");
     case 0x13:
       return WriteUnary(u"-");
-    case 0x14: {
-      std::u16string text = Pop();
-      text += spaces_;
-      text += u'%';
-      return Push(std::move(text));
-    }
-    case 0x15: {
-      std::u16string text = preSpaces_;
-      text += u'(';
-      text += Pop();
-      text += postSpaces_;
-      text += u')';
-      return Push(std::move(text));
-    }
+    case 0x14:
+      OperandStart(0);
+      buffer_ += spaces_;
+      buffer_ += u'%';
+      return EndOperand();
+    case 0x15:
+      Insert(OperandStart(0), preSpaces_, u"(");
+      buffer_ += postSpaces_;
+      buffer_ += u')';
+      return EndOperand();
     case 0x16:
-      return Push(spaces_);
+      return PushSpaced(u"");
     case 0x17:
-      return PushSpaced(QuotedString(static_cast<const TDataToken&>(token).Value().AsString()));
+      BeginOperand();
+      AppendQuoted(buffer_, static_cast<const TDataToken&>(token).Value().AsString());
+      return EndOperand();
     case 0x19:
       if (const auto* space = dynamic_cast<const TAttrSpaceToken*>(&token)) WriteSpace(*space);
       return;
@@ -136,23 +168,30 @@ void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
       return PushSpaced(FormulaTokenText(static_cast<const TDataToken&>(token).Value().AsBoolean() ? 1 : 2));
     case 0x1E:
     case 0x1F:
-      return PushSpaced(FloatToStrInvariant(static_cast<const TDataToken&>(token).Value().AsNumber()));
+      BeginOperand();
+      AppendNumber(static_cast<const TDataToken&>(token).Value().AsNumber());
+      return EndOperand();
     case 0x20:
-      return PushSpaced(ArrayText(static_cast<const TArrayDataToken&>(token).Data()));
+      BeginOperand();
+      AppendArray(static_cast<const TArrayDataToken&>(token).Data());
+      return EndOperand();
     case 0x21:
     case 0x22:
       return WriteFunction(token);
     case 0x23: {
       if (options_.Globals == nullptr) return PushSpaced(kNamePlaceholder);
       const auto& name = static_cast<const TNameToken&>(token);
-      return PushSpaced(options_.Globals->NameText(-1, name.NameIndex - 1, options_.FileMode));
+      BeginOperand();
+      options_.Globals->AppendNameText(buffer_, -1, name.NameIndex - 1, options_.FileMode);
+      return EndOperand();
     }
     case 0x39: {
       if (options_.Globals == nullptr) return PushSpaced(kNamePlaceholder);
       const auto& name = static_cast<const TNameXToken&>(token);
-      std::u16string text = options_.Globals->NamePrefix(name.ExternSheet, name.NameIndex - 1, options_.FileMode);
-      text += options_.Globals->NameText(name.ExternSheet, name.NameIndex - 1, options_.FileMode);
-      return PushSpaced(text);
+      BeginOperand();
+      options_.Globals->AppendNamePrefix(buffer_, name.ExternSheet, name.NameIndex - 1, options_.FileMode);
+      options_.Globals->AppendNameText(buffer_, name.ExternSheet, name.NameIndex - 1, options_.FileMode);
+      return EndOperand();
     }
     case 0x24: case 0x25: case 0x2A: case 0x2B: case 0x2C: case 0x2D: case 0x3A: case 0x3B: case 0x3C: case 0x3D:
       return WriteReference(token, baseId);
@@ -162,20 +201,20 @@ void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
 }
 
 void TFormulaTextWriter::WriteBinary(int32_t baseId) {
-  std::u16string right = Pop();
-  std::u16string text = Pop();
-  text += spaces_;
-  text += BinaryOperatorText[baseId - 0x03];
-  text += right;
-  Push(std::move(text));
+  const size_t right = OperandStart(0);
+  OperandStart(1);
+  const std::u16string_view op = BinaryOperatorText[baseId - 0x03];
+  // The intersection is the one blank right after its left operand; white space read after it
+  // follows it, so that the text reads back as an intersection.
+  if (baseId == kIntersectionId) Insert(right, op, spaces_);
+  else Insert(right, spaces_, op);
+  starts_.pop_back();
+  EndOperand();
 }
 
 void TFormulaTextWriter::WriteUnary(std::u16string_view sign) {
-  std::u16string operand = Pop();
-  std::u16string text = spaces_;
-  text += sign;
-  text += operand;
-  Push(std::move(text));
+  Insert(OperandStart(0), spaces_, sign);
+  EndOperand();
 }
 
 void TFormulaTextWriter::WriteSpace(const TAttrSpaceToken& space) {
@@ -187,95 +226,124 @@ void TFormulaTextWriter::WriteSpace(const TAttrSpaceToken& space) {
 void TFormulaTextWriter::WriteFunction(const TBaseParsedToken& token) {
   const auto& function = static_cast<const TBaseFunctionToken&>(token);
   const TCellFunctionData& data = function.GetFunctionData();
-  const bool userDefined = dynamic_cast<const TUserDefinedToken*>(&token) != nullptr;
-  int32_t argCount = function.ArgCount;
-  if (userDefined) --argCount;
-  std::u16string name;
-  if (!userDefined) name = options_.FileMode && data.IsFutureInXlsx ? data.FuturePrefixName() : data.Name;
-  if (argCount < 0 || size_t(argCount) > stack_.size()) RaiseIndexOutOfBounds();
-  std::u16string arguments;
-  const size_t first = stack_.size() - size_t(argCount);
-  for (size_t i = first; i < stack_.size(); ++i) {
-    if (i > first) arguments += FormulaTokenText(6);
-    arguments += stack_[i];
-  }
-  stack_.resize(stack_.size() - size_t(argCount));
+  const bool userDefined = data.Id == kUserDefinedFunction;
+  const int32_t argCount = userDefined ? function.ArgCount - 1 : function.ArgCount;
+  if (argCount < 0) RaiseIndexOutOfBounds();
+  // Commas between the arguments, from the last one down.
+  for (int32_t i = 0; i + 1 < argCount; ++i) Insert(OperandStart(size_t(i)), FormulaTokenText(6));
+  size_t open;  // where "(" goes
   if (userDefined) {
-    name = Pop();
+    // The name operand stands below the arguments and carries the white space written before the call.
+    const size_t nameStart = OperandStart(size_t(argCount));
+    open = argCount > 0 ? OperandStart(size_t(argCount - 1)) : buffer_.size();
+    const std::u16string_view written = std::u16string_view(buffer_).substr(nameStart, open - nameStart);
+    const size_t skip = std::min(written.find_first_not_of(u" \n"), written.size());
     std::u16string shown;
-    if (options_.Globals != nullptr && options_.Globals->UserFunctionName(name, shown)) name = shown;
+    if (options_.Globals != nullptr && options_.Globals->UserFunctionName(written.substr(skip), shown)) {
+      buffer_.replace(nameStart + skip, open - nameStart - skip, shown);
+      open = nameStart + skip + shown.size();
+    }
+    Insert(nameStart, spaces_);
+    open += spaces_.size();
+    starts_.resize(starts_.size() - size_t(argCount));
+  } else {
+    const std::u16string_view name = options_.FileMode && data.IsFutureInXlsx ? std::u16string_view(u"_xlfn.") : u"";
+    open = argCount > 0 ? OperandStart(size_t(argCount - 1)) : buffer_.size();
+    std::u16string head = spaces_;
+    head += name;
+    head += data.Name;
+    Insert(open, head);
+    open += head.size();
+    if (argCount > 0) starts_.resize(starts_.size() - size_t(argCount - 1));
+    else starts_.push_back(int32_t(open - head.size()));
   }
-  std::u16string text = spaces_;
-  text += name;
-  text += u'(';
-  text += preSpaces_;
-  text += arguments;
-  text += postSpaces_;
-  text += u')';
-  Push(std::move(text));
+  Insert(open, u"(", preSpaces_);
+  buffer_ += postSpaces_;
+  buffer_ += u')';
+  EndOperand();
 }
 
-std::u16string TFormulaTextWriter::QuotedString(std::u16string_view text) const {
-  std::u16string quoted(1, u'"');
+void TFormulaTextWriter::AppendQuoted(std::u16string& out, std::u16string_view text) const {
+  const size_t start = out.size();
+  out += u'"';
   for (char16_t c : text) {
-    quoted += c;
-    if (c == u'"') quoted += c;
+    out += c;
+    if (c == u'"') out += c;
   }
-  quoted += u'"';
+  out += u'"';
   if (options_.MaxStringLength > 0 && int32_t(text.size()) > options_.MaxStringLength)
-    RaiseCoreError(VxlErr::FormulaStringTooLong, {quoted, u""});
-  return quoted;
+    RaiseCoreError(VxlErr::FormulaStringTooLong, {std::u16string_view(out).substr(start), u""});
 }
 
-std::u16string TFormulaTextWriter::ArrayText(const TFormulaValueArray2& values) const {
-  std::u16string text(1, u'{');
+void TFormulaTextWriter::AppendInt(int32_t value) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+  for (const char* c = digits; c != end; ++c) buffer_ += char16_t(*c);
+}
+
+void TFormulaTextWriter::AppendNumber(double value) {
+  if (value >= -1e9 && value <= 1e9 && value == double(int32_t(value)) && !(value == 0 && std::signbit(value)))
+    return AppendInt(int32_t(value));
+  buffer_ += FloatToStrInvariant(value);
+}
+
+void TFormulaTextWriter::AppendColumn(int32_t col) {
+  char16_t letters[8];
+  int32_t n = 0;
+  for (int32_t c = col; c > 0 && n < 8; c = (c - 1) / 26) letters[n++] = char16_t(u'A' + (c - 1) % 26);
+  while (n > 0) buffer_ += letters[--n];
+}
+
+void TFormulaTextWriter::AppendArray(const TFormulaValueArray2& values) {
+  buffer_ += u'{';
   for (size_t r = 0; r < values.size(); ++r) {
-    if (r > 0) text += u';';
+    if (r > 0) buffer_ += u';';
     for (size_t c = 0; c < values[r].size(); ++c) {
-      if (c > 0) text += u',';
+      if (c > 0) buffer_ += u',';
       const TSingleFormulaValue& item = values[r][c];
-      if (item.IsNumber()) text += FloatToStrInvariant(item.AsNumber());
-      else if (item.IsString()) text += QuotedString(item.AsString());
-      else if (item.IsBoolean()) text += FormulaTokenText(item.AsBoolean() ? 1 : 2);
-      else if (item.IsError()) text += ErrorCodeText(item.AsError());
-      else RaiseXlsError(XlsErr::FormulaTokenNotSupported, {item.AsString()});
+      if (item.IsNumber()) AppendNumber(item.AsNumber());
+      else if (item.IsString()) AppendQuoted(buffer_, item.AsString());
+      else if (item.IsBoolean()) buffer_ += FormulaTokenText(item.AsBoolean() ? 1 : 2);
+      else if (item.IsError()) buffer_ += ErrorCodeText(item.AsError());
+      else RaiseXlsError(XlsErr::FormulaTokenNotSupported, {u""});  // an empty element has no text
     }
   }
-  text += u'}';
-  return text;
+  buffer_ += u'}';
 }
 
-std::u16string TFormulaTextWriter::CellText(int32_t row, int32_t col, bool rowAbsolute, bool colAbsolute) const {
-  if (row < 1 || col < 1 || row > kSheetRowCount || col > kSheetColCount) return ErrorCodeText(kErrorRef);
-  if (r1c1_) return R1C1Text(row, col, baseRow_, baseCol_, rowAbsolute, colAbsolute);
-  std::u16string text;
-  if (colAbsolute) text += u'$';
-  text += ColumnLetters(col);
-  if (rowAbsolute) text += u'$';
-  text += IntToString(row);
-  return text;
+void TFormulaTextWriter::AppendCell(int32_t row, int32_t col, bool rowAbsolute, bool colAbsolute) {
+  if (row < 1 || col < 1 || row > kSheetRowCount || col > kSheetColCount) {
+    buffer_ += ErrorCodeText(kErrorRef);
+    return;
+  }
+  if (r1c1_) {
+    buffer_ += R1C1Text(row, col, baseRow_, baseCol_, rowAbsolute, colAbsolute);
+    return;
+  }
+  if (colAbsolute) buffer_ += u'$';
+  AppendColumn(col);
+  if (rowAbsolute) buffer_ += u'$';
+  AppendInt(row);
 }
 
-std::u16string TFormulaTextWriter::AreaText(const TAreaToken& area) const {
+void TFormulaTextWriter::AppendArea(const TAreaToken& area) {
   const int32_t firstRow = area.FirstRowForCell(baseRow_) + 1, lastRow = area.LastRowForCell(baseRow_) + 1;
   const int32_t firstCol = area.FirstColForCell(baseCol_) + 1, lastCol = area.LastColForCell(baseCol_) + 1;
-  std::u16string text;
   // Whole rows (every column) and whole columns (every row) print without the other coordinate.
   auto line = [&](int32_t first, int32_t last, bool firstAbsolute, bool lastAbsolute, bool rows) {
-    const char16_t letter = rows ? u'R' : u'C';
-    const int32_t base = rows ? baseRow_ : baseCol_;
     auto part = [&](int32_t value, bool absolute) {
       if (r1c1_) {
-        text += letter;
-        text += R1C1Part(value, base, absolute);
+        buffer_ += rows ? u'R' : u'C';
+        buffer_ += R1C1Part(value, rows ? baseRow_ : baseCol_, absolute);
         return;
       }
-      if (absolute) text += u'$';
-      text += rows ? IntToString(value) : ColumnLetters(value);
+      if (absolute) buffer_ += u'$';
+      if (rows) AppendInt(value);
+      else AppendColumn(value);
     };
     part(first, firstAbsolute);
     if (r1c1_ && first == last && firstAbsolute == lastAbsolute) return;
-    text += u':';
+    buffer_ += u':';
     part(last, lastAbsolute);
   };
   if (firstCol == 1 && lastCol == kSheetColCount) {
@@ -283,41 +351,43 @@ std::u16string TFormulaTextWriter::AreaText(const TAreaToken& area) const {
   } else if (firstRow == 1 && lastRow == kSheetRowCount) {
     line(firstCol, lastCol, area.FirstColAbsolute, area.LastColAbsolute, false);
   } else {
-    text = CellText(firstRow, firstCol, area.FirstRowAbsolute, area.FirstColAbsolute);
-    text += u':';
-    text += CellText(lastRow, lastCol, area.LastRowAbsolute, area.LastColAbsolute);
+    AppendCell(firstRow, firstCol, area.FirstRowAbsolute, area.FirstColAbsolute);
+    buffer_ += u':';
+    AppendCell(lastRow, lastCol, area.LastRowAbsolute, area.LastColAbsolute);
   }
-  return text;
 }
 
 void TFormulaTextWriter::WriteReference(const TBaseParsedToken& token, int32_t baseId) {
   const bool is3d = baseId >= 0x3A;
   const bool invalid = baseId == 0x2A || baseId == 0x2B || baseId == 0x3C || baseId == 0x3D;
   const bool isCell = baseId == 0x24 || baseId == 0x2A || baseId == 0x2C || baseId == 0x3A || baseId == 0x3C;
-  std::u16string text;
   if (is3d) {
     if (options_.Globals == nullptr) return PushSpaced(kRefPlaceholder);
     const int32_t externSheet = token.GetExternSheet();
     if (externSheet == kDeletedSheetEntry) {
-      text = ErrorCodeText(kErrorRef);
-      if (isCell) return PushSpaced(text);
+      if (isCell) return PushSpaced(ErrorCodeText(kErrorRef));
+      BeginOperand();
+      buffer_ += ErrorCodeText(kErrorRef);
     } else if (options_.FileMode && externSheet >= options_.Globals->ExternSheetCount()) {
       return PushSpaced(ErrorCodeText(kErrorNA));
     } else if (options_.FileMode && baseId == 0x3C && !options_.Globals->ExternSheetHasSheet(externSheet)) {
       return PushSpaced(ErrorCodeText(kErrorRef));
     } else {
-      text = options_.Globals->SheetRefText(externSheet, options_.MacroSheet, options_.FileMode);
+      BeginOperand();
+      options_.Globals->AppendSheetRefText(buffer_, externSheet, options_.MacroSheet, options_.FileMode);
     }
+  } else {
+    BeginOperand();
   }
   if (invalid) {
-    text += ErrorCodeText(kErrorRef);
+    buffer_ += ErrorCodeText(kErrorRef);
   } else if (isCell) {
     const auto& cell = static_cast<const TRefToken&>(token);
-    text += CellText(cell.RowForCell(baseRow_) + 1, cell.ColForCell(baseCol_) + 1, cell.RowAbsolute, cell.ColAbsolute);
+    AppendCell(cell.RowForCell(baseRow_) + 1, cell.ColForCell(baseCol_) + 1, cell.RowAbsolute, cell.ColAbsolute);
   } else {
-    text += AreaText(static_cast<const TAreaToken&>(token));
+    AppendArea(static_cast<const TAreaToken&>(token));
   }
-  PushSpaced(text);
+  EndOperand();
 }
 
 void TFormulaTextWriter::WriteArrayFormula(const TCellPointerToken& pointer) {
@@ -327,12 +397,16 @@ void TFormulaTextWriter::WriteArrayFormula(const TCellPointerToken& pointer) {
   if (master == nullptr) return PushSpaced(kRefPlaceholder);
   TFormulaTextOptions inner = options_;
   inner.WithoutEquals = false;
-  std::u16string formula = TFormulaTextWriter(baseRow_, baseCol_, inner, depth_ + 1).Write(*master);
-  if (options_.FileMode) return Push(std::move(formula));
-  std::u16string text(1, u'{');
-  text += formula;
-  text += u'}';
-  Push(std::move(text));
+  const std::u16string formula = TFormulaTextWriter(baseRow_, baseCol_, inner, depth_ + 1).Write(*master);
+  starts_.push_back(int32_t(buffer_.size()));
+  if (options_.FileMode) {
+    buffer_ += formula;
+  } else {
+    buffer_ += u'{';
+    buffer_ += formula;
+    buffer_ += u'}';
+  }
+  EndOperand();
 }
 
 void TFormulaTextWriter::WriteDataTable(const TCellPointerToken& pointer) {
@@ -340,18 +414,18 @@ void TFormulaTextWriter::WriteDataTable(const TCellPointerToken& pointer) {
   if (options_.Cells == nullptr || !options_.Cells->DataTableAt(pointer.Row, pointer.Col, table))
     return PushSpaced(kTablePlaceholder);
   // Input cells: absolute in R1C1 output, relative in A1 output.
-  auto input = [&](int32_t row, int32_t col) { return CellText(row + 1, col + 1, r1c1_, r1c1_); };
-  std::u16string text = u"{=TABLE(";
+  starts_.push_back(int32_t(buffer_.size()));
+  buffer_ += u"{=TABLE(";
   if ((table.Flags & 0x0C) != 0) {
-    text += input(table.Row1, table.Col1);
-    text += u',';
+    AppendCell(table.Row1 + 1, table.Col1 + 1, r1c1_, r1c1_);
+    buffer_ += u',';
   } else {
-    text += u',';
-    text += input(table.Row1, table.Col1);
+    buffer_ += u',';
+    AppendCell(table.Row1 + 1, table.Col1 + 1, r1c1_, r1c1_);
   }
-  if ((table.Flags & 0x08) != 0) text += input(table.Row2, table.Col2);
-  text += u")}";
-  Push(std::move(text));
+  if ((table.Flags & 0x08) != 0) AppendCell(table.Row2 + 1, table.Col2 + 1, r1c1_, r1c1_);
+  buffer_ += u")}";
+  EndOperand();
 }
 
 }  // namespace

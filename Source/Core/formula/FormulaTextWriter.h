@@ -18,16 +18,16 @@ class IFormulaTextGlobals {
  public:
   virtual ~IFormulaTextGlobals() = default;
   virtual int32_t ExternSheetCount() const = 0;
-  // The sheet part of a 3-D reference with its "!": "Sheet1!", "'My Sheet'!", "Sheet1:Sheet3!",
-  // "[Book.xlsx]Sheet1!" (in file mode the external-link number: "[1]Sheet1!").
-  virtual std::u16string SheetRefText(int32_t externSheet, bool macroSheet, bool fileMode) const = 0;
+  // Appends the sheet part of a 3-D reference with its "!": "Sheet1!", "'My Sheet'!",
+  // "Sheet1:Sheet3!", "[Book.xlsx]Sheet1!" (in file mode the external-link number: "[1]Sheet1!").
+  virtual void AppendSheetRefText(std::u16string& out, int32_t externSheet, bool macroSheet, bool fileMode) const = 0;
   // False when the entry's sheet is not there (deleted).
   virtual bool ExternSheetHasSheet(int32_t externSheet) const = 0;
-  // The text of a name; built-in names as their "_xlnm." text.
-  virtual std::u16string NameText(int32_t externSheet, int32_t nameIndex, bool fileMode) const = 0;
-  // The book and sheet a name reached through an EXTERNSHEET entry belongs to, with its "!"; empty
-  // for a workbook-level name of this workbook.
-  virtual std::u16string NamePrefix(int32_t externSheet, int32_t nameIndex, bool fileMode) const = 0;
+  // Appends the text of a name; built-in names as their "_xlnm." text.
+  virtual void AppendNameText(std::u16string& out, int32_t externSheet, int32_t nameIndex, bool fileMode) const = 0;
+  // Appends the book and sheet a name reached through an EXTERNSHEET entry belongs to, with its "!";
+  // nothing for a workbook-level name of this workbook.
+  virtual void AppendNamePrefix(std::u16string& out, int32_t externSheet, int32_t nameIndex, bool fileMode) const = 0;
   // The name to show for a registered user-defined function's internal name; false when none.
   virtual bool UserFunctionName(std::u16string_view /*internalName*/, std::u16string& /*name*/) const {
     return false;

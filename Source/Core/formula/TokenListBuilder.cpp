@@ -30,9 +30,12 @@ TTokenPtr TParsedTokenListBuilder::SetToken(int32_t index, TTokenPtr token) {
 }
 
 TParsedTokenList TParsedTokenListBuilder::ToTokenList() {
-  TParsedTokenList list(std::move(tokens_));
+  // The list gets exactly the room it needs; the builder keeps its own for the next formula.
+  std::vector<TTokenPtr> tokens;
+  tokens.reserve(tokens_.size());
+  for (TTokenPtr& token : tokens_) tokens.push_back(std::move(token));
   tokens_.clear();
-  return list;
+  return TParsedTokenList(std::move(tokens));
 }
 
 }  // namespace Vexilo

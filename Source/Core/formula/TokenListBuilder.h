@@ -12,7 +12,7 @@ namespace Vexilo {
 
 class TParsedTokenListBuilder {
  public:
-  TParsedTokenListBuilder() { tokens_.reserve(4); }
+  TParsedTokenListBuilder() = default;
   TParsedTokenListBuilder(const TParsedTokenListBuilder&) = delete;
   TParsedTokenListBuilder& operator=(const TParsedTokenListBuilder&) = delete;
 
@@ -25,7 +25,7 @@ class TParsedTokenListBuilder {
   TBaseParsedToken& GetToken(int32_t index) const;
   // Puts another token at index; the token that was there is handed back to the caller.
   TTokenPtr SetToken(int32_t index, TTokenPtr token);
-  // A list that owns the tokens; the builder is empty afterwards.
+  // A list that owns the tokens; the builder is empty afterwards (and keeps its capacity).
   TParsedTokenList ToTokenList();
 
  private:

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Core/collections/UStack.h"
+#include <vector>
 
 namespace Vexilo {
 
@@ -18,18 +18,24 @@ struct TWhiteSpace {
   void Clear() { *this = TWhiteSpace(); }
 };
 
+// The first records live in the stack object itself: a formula's parse allocates only for white
+// space nested deeper than that.
 class TWhiteSpaceStack {
  public:
-  void Push(const TWhiteSpace& whiteSpace) { stack_.Push(whiteSpace); }
+  void Push(const TWhiteSpace& whiteSpace);
   // Returns and removes the top; an empty stack raises "Index out of bounds".
-  TWhiteSpace Pop() { return stack_.Pop(); }
+  TWhiteSpace Pop();
   // Makes the top entry white space before a token (line-break kind 1, space kind 0), counts kept;
   // an empty stack raises "Index out of bounds".
   void TrimTop();
-  int32_t Count() const { return stack_.Count(); }
+  int32_t Count() const { return count_; }
 
  private:
-  TFStack<TWhiteSpace> stack_;
+  static constexpr int32_t kInline = 16;
+  TWhiteSpace& Top();
+  TWhiteSpace inline_[kInline];
+  std::vector<TWhiteSpace> more_;
+  int32_t count_ = 0;
 };
 
 }  // namespace Vexilo

@@ -43,3 +43,40 @@ TEST(BuiltInNames, ValidRangeNames) {
 }
 
 }  // namespace
+
+#include "Core/formula/XlsNamedRange.h"
+#include "FormulaTextUtil.h"
+
+namespace {
+
+using namespace Vexilo::Testing;
+
+TEST(XlsNamedRange, PlainRangesBecomeThreeDimensionalReferences) {
+  SetUpFormulaText();
+  TFakeWorkbook book({u"Sheet1", u"Sheet2"});
+  const TXlsNamedRange cell = TXlsNamedRange::CreateWithOptions(u"Cell", 2, 0, 0, 2, 3, 2, 3, u"");
+  const std::string sheet2 = std::to_string(book.GetLocalRef(2));
+  EXPECT_EQ(Rpn(*TXlsNamedRange::ToTokens(cell, book, 1)), "ref3d[" + sheet2 + "]:$1,$2");
+  const TXlsNamedRange area = TXlsNamedRange::CreateWithOptions(u"Area", 2, 0, 0, 2, 3, 5, 3, u"");
+  EXPECT_EQ(Rpn(*TXlsNamedRange::ToTokens(area, book, 1)), "area3d[" + sheet2 + "]:$1,$2:$4,$2");
+  TXlsNamedRange zeroBased = area.ToZeroBased();  // the bounds only: the sheet is counted from 0 too
+  zeroBased.SheetIndex = 1;
+  EXPECT_EQ(Rpn(*TXlsNamedRange::ToTokens(zeroBased, book, 0)), "area3d[" + sheet2 + "]:$1,$2:$4,$2");
+}
+
+TEST(XlsNamedRange, FormulasBindPlainReferencesToTheNamesSheet) {
+  SetUpFormulaText();
+  TFakeWorkbook book({u"Sheet1", u"Sheet2"});
+  const std::string sheet1 = std::to_string(book.GetLocalRef(1)), sheet2 = std::to_string(book.GetLocalRef(2));
+  EXPECT_EQ(Rpn(*TXlsNamedRange::ToTokens(TXlsNamedRange::CreateFromFormula(u"N", 2, 0, u" =A1*2 "), book, 1)),
+            "ref3d[" + sheet2 + "]:0,0 2 *");
+  EXPECT_EQ(Rpn(*TXlsNamedRange::ToTokens(TXlsNamedRange::CreateFromFormula(u"N", 0, 0, u"=A1"), book, 1)),
+            "ref3d[" + sheet1 + "]:0,0");
+  EXPECT_EQ(TXlsNamedRange::ToTokens(TXlsNamedRange::CreateFromFormula(u"N", 0, 0, u"   "), book, 1)->Count(), 0);
+  EXPECT_THROW(TXlsNamedRange::ToTokens(TXlsNamedRange::CreateFromFormula(u"N", 0, 0, u"=(1"), book, 1),
+               EVexiloCoreException);
+  EXPECT_TRUE(TXlsNamedRange().IsEmptyRange());
+  EXPECT_TRUE(TXlsNamedRange::CreateFromFormula(u"N", 0, 0, u"=1").HasRange());
+}
+
+}  // namespace

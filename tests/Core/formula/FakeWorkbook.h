@@ -202,7 +202,7 @@ class TFakeWorkbook : public TExcelFile, public INameRecordList, public IFormula
   // there an entry of deleted sheets; the empty text the formula's own sheet (FormulaSheet).
   int32_t ParseExternSheetReference(std::u16string_view text, bool allowRanges, int32_t& sheet, bool& isLocal, bool,
                                     bool) override {
-    if (!text.empty() && text[0] == u'[') {
+    if (!text.empty() && text[0] == u'[' && text.find(u']') != std::u16string_view::npos) {
       const size_t close = text.find(u']');
       const std::u16string book(text.substr(1, close - 1)), sheets(text.substr(close + 1));
       isLocal = false;
@@ -218,6 +218,7 @@ class TFakeWorkbook : public TExcelFile, public INameRecordList, public IFormula
     const std::u16string_view lastName = colon == std::u16string_view::npos ? firstName : text.substr(colon + 1);
     int32_t first = text.empty() ? FormulaSheet : FindSheetIndex(firstName, false);
     int32_t last = text.empty() ? FormulaSheet : FindSheetIndex(lastName, false);
+    if (UnknownSheetsFail && (first == 0 || last == 0)) RaiseCoreError(VxlErr::SheetNotFound, {text});
     if (!allowRanges && first != last) RaiseCoreError(VxlErr::InvalidCell, {text});
     isLocal = true;
     sheet = first;
@@ -239,13 +240,24 @@ class TFakeWorkbook : public TExcelFile, public INameRecordList, public IFormula
     result.SetError(29);
   }
   int32_t FormulaSheet = 1;
+  // A sheet text that names no sheet is an engine error instead of an entry of deleted sheets.
+  bool UnknownSheetsFail = false;
 
   // ---- the texts of names and sheets for printing ----
   int32_t ExternSheetCount() const override { return int32_t(entries_.size()); }
   bool ExternSheetHasSheet(int32_t externSheet) const override {
     return externSheet >= 0 && externSheet < int32_t(entries_.size()) && entries_[size_t(externSheet)].First >= 0;
   }
-  std::u16string SheetRefText(int32_t externSheet, bool, bool) const override {
+  void AppendSheetRefText(std::u16string& out, int32_t externSheet, bool macroSheet, bool fileMode) const override {
+    out += SheetRefText(externSheet, macroSheet, fileMode);
+  }
+  void AppendNameText(std::u16string& out, int32_t externSheet, int32_t nameIndex, bool fileMode) const override {
+    out += NameText(externSheet, nameIndex, fileMode);
+  }
+  void AppendNamePrefix(std::u16string& out, int32_t externSheet, int32_t nameIndex, bool fileMode) const override {
+    out += NamePrefix(externSheet, nameIndex, fileMode);
+  }
+  virtual std::u16string SheetRefText(int32_t externSheet, bool, bool) const {
     const TExternEntry& e = entries_.at(size_t(externSheet));
     if (!e.File.empty()) return QuoteSheetNameIfNeeded(u"[" + e.File + u"]" + e.SheetText) + u"!";
     if (e.First < 0) return u"#REF!";
@@ -260,14 +272,14 @@ class TFakeWorkbook : public TExcelFile, public INameRecordList, public IFormula
     }
     return text + u"!";
   }
-  std::u16string NameText(int32_t externSheet, int32_t nameIndex, bool) const override {
+  std::u16string NameText(int32_t externSheet, int32_t nameIndex, bool) const {
     if (externSheet >= 0) {
       const TExternEntry& e = entries_.at(size_t(externSheet));
       if (!e.File.empty() || e.AddIn) return e.Names.at(size_t(nameIndex)).first;
     }
     return BuiltInNameToText(names_.at(size_t(nameIndex)).Text);
   }
-  std::u16string NamePrefix(int32_t externSheet, int32_t nameIndex, bool) const override {
+  std::u16string NamePrefix(int32_t externSheet, int32_t nameIndex, bool) const {
     const TExternEntry& e = entries_.at(size_t(externSheet));
     if (e.AddIn) return u"";
     if (!e.File.empty()) return u"[" + e.File + u"]" + e.SheetText + u"!";

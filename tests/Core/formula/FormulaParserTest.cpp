@@ -166,6 +166,8 @@ TEST_F(FormulaParser, ErrorsNameTheirCode) {
       {u"={1,x}", 13},
       {u"=()", 14},              // an operand is missing
       {u"=1+SUM(-)", 14},
+      {u"=SUM(%)", 14},          // an empty argument takes no operator
+      {u"=SUM(*2)", 14},
       {u"='Sheet1", 12},
       {u"='Sheet1'A1", 14},
       {u"=[Book1.xlsx", 12},
