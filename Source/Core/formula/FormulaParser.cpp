@@ -480,9 +480,9 @@ void TBaseFormulaParser::ParseIdentifier(const TParseState& state) {
     return ParseFunction(nullptr, name, state);
   }
   if (next == u'!') {
-    const std::u16string sheet = upper_;
+    std::u16string sheet = upper_;
     AdvanceTo(end + 1);
-    return ParseAfterSheet(sheet, state);
+    return ParseAfterSheet(std::move(sheet), state);
   }
   if (ParseReference(end)) return;
   if (next == u'[') {
@@ -704,7 +704,7 @@ void TBaseFormulaParser::ParseQuotedSheet(const TParseState& state) {
   }
   if (Peek() != u'!') RaiseUnexpectedChar(position_);
   Advance();
-  ParseAfterSheet(sheet, state);
+  ParseAfterSheet(std::move(sheet), state);
 }
 
 // [Book1.xlsx]Sheet1!: the book in brackets and the sheet, kept as written.
@@ -715,12 +715,12 @@ void TBaseFormulaParser::ParseBookPrefix(const TParseState& state) {
   if (close == std::u16string::npos) RaiseCoreError(VxlErr::FormulaUnterminatedString, {text_});
   const size_t bang = text_.find(u'!', close);
   if (bang == std::u16string::npos) RaiseCoreError(VxlErr::FormulaUnterminatedString, {text_});
-  const std::u16string sheet = text_.substr(size_t(start), bang - size_t(start));
+  std::u16string sheet = text_.substr(size_t(start), bang - size_t(start));
   AdvanceTo(int32_t(bang) + 1);
-  ParseAfterSheet(sheet, state);
+  ParseAfterSheet(std::move(sheet), state);
 }
 
-void TBaseFormulaParser::ParseAfterSheet(std::u16string_view sheet, const TParseState& state) {
+void TBaseFormulaParser::ParseAfterSheet(std::u16string sheetText, const TParseState& state) {
   const int32_t start = position_;
   int32_t nameEnd = start;
   while (nameEnd < length_) {
@@ -728,7 +728,6 @@ void TBaseFormulaParser::ParseAfterSheet(std::u16string_view sheet, const TParse
     if (!IsNameChar(c) && !IsDigit(c) && c != u'.' && c != u':') break;
     ++nameEnd;
   }
-  const std::u16string sheetText(sheet);
   if (CharAt(nameEnd) == u'(') {
     AdvanceTo(nameEnd);
     AsciiUpperInto(std::u16string_view(text_).substr(size_t(start), size_t(nameEnd - start)), upper_);

@@ -159,7 +159,7 @@ class TBaseFormulaParser {
   void ParseDollarReference();
   void ParseQuotedSheet(const TParseState& state);
   void ParseBookPrefix(const TParseState& state);
-  void ParseAfterSheet(std::u16string_view sheet, const TParseState& state);
+  void ParseAfterSheet(std::u16string sheet, const TParseState& state);
   void ParseFunction(const std::u16string* sheet, std::u16string_view upperName, const TParseState& state);
   int32_t ParseFunctionArgs(const TCellFunctionData& function, const TParseState& state);
   void ParseName(std::u16string_view name, std::u16string_view upperName);

@@ -266,7 +266,12 @@ class TFakeWorkbook : public TExcelFile, public INameRecordList, public IFormula
       const std::u16string last = GetSheetName(e.Last + 1);
       const bool quote = QuoteSheetNameIfNeeded(text) != text || QuoteSheetNameIfNeeded(last) != last;
       text += u":" + last;
-      if (quote) text = u"'" + StrReplace(text, u"'", u"''") + u"'";
+      if (quote) {
+        std::u16string quoted(1, u'\'');
+        quoted += StrReplace(text, u"'", u"''");
+        quoted += u'\'';
+        text = std::move(quoted);
+      }
     } else {
       text = QuoteSheetNameIfNeeded(text);
     }
