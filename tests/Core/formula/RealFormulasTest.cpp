@@ -29,6 +29,7 @@ struct TStoredFormula {
   int32_t Row = 0, Col = 0;  // 1-based
   std::u16string Text;
   std::u16string Type;   // the cell's t attribute
+  bool IsArray = false;  // an array formula (t="array" on the <f>)
   std::u16string Value;  // the cached result as written, empty when none
 };
 
@@ -41,6 +42,7 @@ struct TStoredName {
 // What the formulas of one real workbook need: its sheets, names, cell values and formulas.
 struct THarvest {
   std::vector<std::u16string> Sheets;
+  std::vector<std::u16string> SharedStrings;
   std::vector<TStoredName> Names;
   std::vector<TStoredFormula> Formulas;
   std::vector<TStoredFormula> Values;  // plain cells, for the formulas that read them
@@ -77,6 +79,20 @@ void ReadWorkbookPart(TPackageReader& package, const std::u16string& part, THarv
   }
 }
 
+// The text of each shared string (the runs of a rich one joined).
+void ReadSharedStrings(TPackageReader& package, THarvest& harvest) {
+  auto reader = package.OpenPart(u"/xl/sharedStrings.xml");
+  TXmlReader xml(reader->Stream());
+  for (bool atTag = xml.NextTag(); atTag;) {
+    if (!xml.IsEndTag() && xml.LocalNameUtf8() == "si") harvest.SharedStrings.emplace_back();
+    if (!xml.IsEndTag() && xml.LocalNameUtf8() == "t" && !harvest.SharedStrings.empty()) {
+      harvest.SharedStrings.back() += xml.ReadElementText();
+      continue;
+    }
+    atTag = xml.NextTag();
+  }
+}
+
 void ReadSheetPart(TPackageReader& package, const std::u16string& part, int32_t sheet, THarvest& harvest) {
   auto reader = package.OpenPart(part);
   TXmlReader xml(reader->Stream());
@@ -104,6 +120,7 @@ void ReadSheetPart(TPackageReader& package, const std::u16string& part, int32_t 
       cell.Type = xml.GetAttribute(u"t");
       inCell = !xml.IsEmptyElement();
     } else if (name == "f" && inCell) {
+      cell.IsArray = xml.GetAttribute(u"t") == u"array";
       cell.Text = xml.ReadElementText();
       continue;
     } else if (name == "v" && inCell) {
@@ -127,6 +144,7 @@ std::vector<std::pair<std::string, THarvest>> HarvestRealWorkbooks() {
     THarvest harvest;
     std::vector<std::u16string> sheetParts;
     ReadWorkbookPart(package, package.GetRootRelationshipTarget(kOfficeDocument), harvest, sheetParts);
+    if (package.PartExists(u"/xl/sharedStrings.xml")) ReadSharedStrings(package, harvest);
     for (size_t i = 0; i < sheetParts.size(); ++i)
       if (package.PartExists(sheetParts[i])) ReadSheetPart(package, sheetParts[i], int32_t(i + 1), harvest);
     books.emplace_back(file.path().filename().string(), std::move(harvest));
@@ -181,37 +199,39 @@ TEST_F(RealFormulas, PrintBackExactlyAsStored) {
   EXPECT_GE(names, 12);
 }
 
-bool CallsAFunction(const TParsedTokenList& tokens) {
+bool CallsAnUnsupportedFunction(const TParsedTokenList& tokens) {
   for (int32_t i = 0; i < tokens.Count(); ++i)
-    if (dynamic_cast<const TBaseFunctionToken*>(&tokens.GetToken(i)) != nullptr) return true;
+    if (dynamic_cast<const TUnsupportedFunction*>(&tokens.GetToken(i)) != nullptr) return true;
   return false;
 }
 
-TCellValue StoredValue(const TStoredFormula& cell) {
+TCellValue StoredValue(const TStoredFormula& cell, const THarvest& harvest) {
   const std::u16string& v = cell.Value;
+  if (cell.Type == u"s") return TCellValue::CreateString(harvest.SharedStrings.at(size_t(std::stoi(std::string(v.begin(), v.end())))));
   if (cell.Type == u"str" || cell.Type == u"inlineStr") return TCellValue::CreateString(v);
   if (cell.Type == u"b") return TCellValue::CreateBoolean(v == u"1");
   if (cell.Type == u"e") return TCellValue::CreateError(ErrorCodeFromText(v, false));
   return TCellValue::CreateNumber(std::stod(std::string(v.begin(), v.end())));
 }
 
-// Formulas without function calls (the functions come later) evaluate to the result stored with them.
+// Formulas evaluate to the result stored with them, where the functions they call are built (array
+// formulas are left to the array-formula cells).
 TEST_F(RealFormulas, EvaluateToTheStoredResult) {
   int32_t evaluated = 0;
   for (const auto& [file, harvest] : HarvestRealWorkbooks()) {
     SCOPED_TRACE(file);
     auto book = BookFor(harvest);
     for (const TStoredFormula& cell : harvest.Values)
-      if (!cell.Value.empty() && cell.Type != u"s") book->SetValue(cell.Sheet, cell.Row, cell.Col, StoredValue(cell));
+      if (!cell.Value.empty()) book->SetValue(cell.Sheet, cell.Row, cell.Col, StoredValue(cell, harvest));
     for (const TStoredFormula& f : harvest.Formulas) {
       auto tokens = ParseStored(*book, f.Text, f.Sheet, f.Row - 1, f.Col - 1);
-      if (CallsAFunction(*tokens) || f.Value.empty()) continue;
+      if (CallsAnUnsupportedFunction(*tokens) || f.IsArray || f.Value.empty()) continue;
       SCOPED_TRACE(ToUtf8(f.Text));
       TWorkbookInfo info(book.get(), f.Sheet, f.Row - 1, f.Col - 1, 0, 0, 0, 0, false);
       TCalcState state;
       TFormulaValue result;
       tokens->Evaluate(info, state, 0, result);
-      const TCellValue expected = StoredValue(f);
+      const TCellValue expected = StoredValue(f, harvest);
       const TCellValue actual = TCellValue::FromFormulaValue(result);
       if (expected.IsNumber()) {
         ASSERT_TRUE(actual.IsNumber());

@@ -23,7 +23,7 @@ TEST_F(TokenFactory, FunctionNumbersSelectTheirClass) {
   EXPECT_NE(dynamic_cast<TUserDefinedToken*>(udf.get()), nullptr);
   EXPECT_EQ(udf->ArgCount, 2);
   EXPECT_EQ(udf->GetTokenId(), 0x42);
-  for (int32_t id : {270, 4, 0x8000}) {  // BETADIST, a function not built yet, a macro command
+  for (int32_t id : {270, 49, 0x8000}) {  // BETADIST, LINEST, a macro command
     auto token = CreateFunctionToken(0x42, GetFunctionDataLocked(id), 1);
     EXPECT_NE(dynamic_cast<TUnsupportedFunction*>(token.get()), nullptr) << id;
   }
