@@ -54,6 +54,7 @@ constexpr TFunctionTokenClass FunctionTokenClasses[] = {
     {337, MakeFunctionToken<TPowerFuncToken>},
     {342, MakeFunctionToken<TRadiansToken>},
     {343, MakeFunctionToken<TDegreesToken>},
+    {354, MakeFunctionToken<TRomanToken>},
     // IF and text
     {1, MakeFunctionToken<TIFToken>},
     {30, MakeFunctionToken<TReptToken>},

@@ -360,4 +360,67 @@ void TRandToken::Evaluate(TParsedTokenList&, TWorkbookInfo&, TBaseAggregate&, TC
   result.SetNumber(NextRandom());
 }
 
+namespace {
+
+// The numerals of every form, ascending: an entry serves the forms from its first form on (the
+// classic form 0 has 13 entries, the concise form 4 all 25).
+struct TRomanNumeral {
+  int32_t Value;
+  const char16_t* Text;
+  int32_t FirstForm;
+};
+constexpr TRomanNumeral kRomanNumerals[] = {
+    {1, u"I", 0},     {4, u"IV", 0},    {5, u"V", 0},     {9, u"IX", 0},    {10, u"X", 0},
+    {40, u"XL", 0},   {45, u"VL", 1},   {49, u"IL", 2},   {50, u"L", 0},    {90, u"XC", 0},
+    {95, u"VC", 1},   {99, u"IC", 2},   {100, u"C", 0},   {400, u"CD", 0},  {450, u"LD", 1},
+    {490, u"XD", 2},  {495, u"VD", 3},  {499, u"ID", 4},  {500, u"D", 0},   {900, u"CM", 0},
+    {950, u"LM", 1},  {990, u"XM", 2},  {995, u"VM", 3},  {999, u"IM", 4},  {1000, u"M", 0}};
+
+std::u16string RomanNumeral(int32_t number, int32_t form) {
+  std::u16string text;
+  while (number > 0) {
+    const TRomanNumeral* largest = &kRomanNumerals[0];
+    for (const TRomanNumeral& numeral : kRomanNumerals)
+      if (numeral.FirstForm <= form && numeral.Value <= number) largest = &numeral;
+    text += largest->Text;
+    number -= largest->Value;
+  }
+  return text;
+}
+
+// A whole number 0 or more read from one value: its error, or #VALUE! / #NUM! when it does not read.
+bool ReadNonNegative(const TFormulaValue& value, int32_t& number, TFormulaValue& result) {
+  int32_t code = kErrorValue;
+  if (value.IsError()) code = value.AsError();
+  else if (TryGetNonNegativeInt(value, number, code)) return true;
+  result.SetError(code);
+  return false;
+}
+
+}  // namespace
+
+void TRomanToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                           uint8_t options, TFormulaValue& result) {
+  int32_t form = 0, number = 0;
+  TFormulaValue operand, value;
+  if (ArgCount >= 2) {
+    list.EvaluateNext(info, calcState, options, operand);
+    UnwrapOneByOneArray(operand, value);
+    if (value.IsBoolean()) {
+      form = value.AsBoolean() ? 0 : 4;
+    } else if (!value.IsMissingArg() && !ReadNonNegative(value, form, result)) {
+      return list.SkipNext();
+    }
+    if (form > 4) {
+      list.SkipNext();
+      return result.SetError(kErrorValue);
+    }
+  }
+  list.EvaluateNext(info, calcState, options, operand);
+  UnwrapOneByOneArray(operand, value);
+  if (!ReadNonNegative(value, number, result)) return;
+  if (number > 3999) return result.SetError(kErrorValue);
+  result.SetString(RomanNumeral(number, form));
+}
+
 }  // namespace Vexilo

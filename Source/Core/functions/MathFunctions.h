@@ -58,5 +58,7 @@ VEXILO_EVALUATING_FUNCTION(TLogToken);
 VEXILO_EVALUATING_FUNCTION(TTruncToken);
 VEXILO_EVALUATING_FUNCTION(TPiToken);
 VEXILO_EVALUATING_FUNCTION(TRandToken);
+// ROMAN: a whole number 0..3999 as a Roman numeral, from the classic form 0 to the concise form 4.
+VEXILO_EVALUATING_FUNCTION(TRomanToken);
 
 }  // namespace Vexilo

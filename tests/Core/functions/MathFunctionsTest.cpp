@@ -205,3 +205,29 @@ TEST_F(MathFunctions, EveryFunctionNumberMakesItsClass) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MathFunctions, RomanNumeralsInFiveForms) {
+  ExpectCases(Book, {
+      {u"=ROMAN(499)", "\"CDXCIX\""},
+      {u"=ROMAN(499,1)", "\"LDVLIV\""},
+      {u"=ROMAN(499,2)", "\"XDIX\""},
+      {u"=ROMAN(499,3)", "\"VDIV\""},
+      {u"=ROMAN(499,4)", "\"ID\""},
+      {u"=ROMAN(499,TRUE)", "\"CDXCIX\""},
+      {u"=ROMAN(499,FALSE)", "\"ID\""},
+      {u"=ROMAN(3999)", "\"MMMCMXCIX\""},
+      {u"=ROMAN(3999,4)", "\"MMMIM\""},
+      {u"=ROMAN(3999.9)", "\"MMMCMXCIX\""},
+      {u"=ROMAN(1994)", "\"MCMXCIV\""},
+      {u"=ROMAN(0)", "\"\""},
+      {u"=ROMAN(4000)", "#VALUE!"},
+      {u"=ROMAN(-1)", "#VALUE!"},
+      {u"=ROMAN(1,5)", "#VALUE!"},
+      {u"=ROMAN(1E10)", "#NUM!"},
+      {u"=ROMAN(#N/A,#REF!)", "#REF!"},  // the form is read first
+  });
+}
+
+}  // namespace
