@@ -31,6 +31,9 @@ class INameRecordList {
   virtual std::u16string_view GetName(int32_t index) const = 0;
   // The 0-based sheet of the name's scope, -1 for a workbook-level name.
   virtual int32_t GetNameSheet(int32_t index) const = 0;
+  // Whether the name stands for a function (add-in and newer functions are called through such
+  // names in binary files); a list that keeps no such flag has none.
+  virtual bool IsVbaFunction(int32_t /*index*/) const { return false; }
 };
 
 // The bounds of an area as written (0-based, corners not reordered).

@@ -91,6 +91,10 @@ class TExcelFile {
   virtual TFunctionCache* GetFunctionCache() { return nullptr; }
   // String constants longer than 255 characters are refused while formulas are parsed.
   virtual bool CheckStringConstantLength() const { return false; }
+  // Damaged parts of a file are skipped and reported instead of failing the whole load.
+  virtual bool GetRecoveryMode() const { return false; }
+  // The name of the file the workbook was read from, for reports; empty when it has none.
+  virtual std::u16string GetActiveFileName() const { return {}; }
   // A new defined name with an empty formula (scope: a 1-based sheet or 0 for the workbook):
   // its 0-based index, -1 when the workbook keeps no names.
   virtual int32_t AddEmptyNamedRange(std::u16string_view /*name*/, int32_t /*sheet*/, int32_t /*options*/) {

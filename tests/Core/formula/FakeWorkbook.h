@@ -151,6 +151,7 @@ class TFakeWorkbook : public TExcelFile, public INameRecordList, public IFormula
   int32_t Count() const override { return int32_t(names_.size()); }
   std::u16string_view GetName(int32_t index) const override { return names_[size_t(index)].Text; }
   int32_t GetNameSheet(int32_t index) const override { return names_[size_t(index)].Scope - 1; }
+  bool IsVbaFunction(int32_t index) const override { return names_[size_t(index)].IsFunction; }
 
   // ---- what formula text needs of a workbook ----
   int32_t GetFormulaReferenceStyle() const override { return ReferenceStyle; }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "XlsAdapter/records/RecordTestUtil.h"
-#include "XlsAdapter/records/Biff8Limits.h"
+#include "Core/cells/Biff8Limits.h"
 
 namespace Vexilo {
 namespace {

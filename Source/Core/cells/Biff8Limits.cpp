@@ -1,4 +1,4 @@
-#include "XlsAdapter/records/Biff8Limits.h"
+#include "Core/cells/Biff8Limits.h"
 
 #include "Core/base/EngineLimits.h"
 #include "Core/errors/XlsErrors.h"

@@ -1,0 +1,46 @@
+#pragma once
+// Formula bytes of binary (BIFF8) workbooks to token lists: the token bytes (rgce, cce bytes long)
+// followed by their extra data (rgcb: array constants and memory areas, in the order of their
+// tokens). Every read stays inside the token bytes or, for extra data, inside the given bytes.
+
+#include <cstdint>
+#include <span>
+
+#include "Core/formula/ParsedTokenList.h"
+
+namespace Vexilo {
+
+class TExcelFile;
+class TFunctionCache;
+
+struct TBiff8FormulaTokens {
+  TParsedTokenList Tokens;
+  bool HasAggregate = false;  // calls AGGREGATE (function 515)
+  bool HasSubtotal = false;   // calls SUBTOTAL (function 344)
+  // The bytes could not be read and the workbook is in recovery mode: Tokens is empty, and the
+  // caller keeps the formula's bytes as read so that they are written back unchanged.
+  bool Unreadable = false;
+};
+
+class TFormulaConvertBiff8ToInternal {
+ public:
+  void Init();
+  // workbook: its defined names resolve "_xlfn." names, its recovery mode turns unreadable bytes into
+  // an empty formula (reported to the error trace) instead of XlsErr 8; may be null. row and col are
+  // the formula's cell (0-based) for the message, -1 without a cell. relative3d: 3-D references are
+  // read as relative tokens (names, shared formulas, conditional formats, validation);
+  // tableInObject: ptgTbl is a drawing-object formula's.
+  TBiff8FormulaTokens Convert(TExcelFile* workbook, int32_t row, int32_t col, TFunctionCache* cache,
+                              bool tableInObject, bool relative3d, std::span<const uint8_t> data, int32_t start,
+                              int32_t length);
+
+  bool TableInObject = false;
+  bool Relative3d = false;
+  TFunctionCache* Cache = nullptr;
+};
+
+// Convert with table-in-object mode off, the flags dropped.
+TParsedTokenList ConvertBiff8ToTokens(TExcelFile* workbook, int32_t row, int32_t col, TFunctionCache* cache,
+                                      bool relative3d, int32_t length, int32_t start, std::span<const uint8_t> data);
+
+}  // namespace Vexilo

@@ -1,0 +1,32 @@
+#pragma once
+// Token lists to formula bytes of binary (BIFF8) workbooks: the token bytes followed by the extra
+// data, in the layout TFormulaConvertBiff8ToInternal reads. Jump words are computed from the token
+// positions; calls of newer functions are written as function 255 with a "_xlfn." name first.
+
+#include <cstdint>
+
+#include "Core/streams/ByteHelpers.h"
+
+namespace Vexilo {
+
+class TParsedTokenList;
+class INameRecordList;
+
+// Which tokens a formula may hold depends on where it is stored.
+enum class TFormulaKind : int32_t { Cell = 0, Name = 1, Validation = 2, ConditionalFormat = 3, Chart = 4 };
+
+struct TBiff8FormulaBytes {
+  TBytes Data;              // token bytes, then the extra data
+  int32_t TokenLength = 0;  // the byte count of the token part (what records store as cce)
+  // Tokens the kind does not allow, written as #N/A; callers report a formula with any.
+  int32_t ReplacedTokens = 0;
+};
+
+// names: the workbook's defined names, for the "_xlfn." names of newer functions (nullptr writes
+// name index 0: only the size is wanted). The list's position is changed.
+TBiff8FormulaBytes ConvertTokensToBiff8(const INameRecordList* names, TParsedTokenList& tokens, TFormulaKind kind);
+
+// Whether a formula of the kind may hold a token of that base id.
+bool IsTokenAllowedInKind(int32_t baseId, TFormulaKind kind);
+
+}  // namespace Vexilo
