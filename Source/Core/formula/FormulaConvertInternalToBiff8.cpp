@@ -250,6 +250,9 @@ void TBiff8Writer::WriteReference(const TBaseRefToken& token, int32_t baseId) {
 void TBiff8Writer::WriteFunction(int32_t index, const TBaseFunctionToken& token, bool variable) {
   const TCellFunctionData& data = token.GetFunctionData();
   if (!variable) return tokens_.Word(data.Id);
+  // The count byte holds 7 bits (the name of a newer function counts as an argument).
+  if (token.ArgCount + (data.IsFuture ? 1 : 0) > 0x7F)
+    RaiseXlsError(XlsErr::FormulaTokenNotSupported, {token.GetTokenId()});
   if (data.IsFuture) {
     tokens_.Byte(token.ArgCount + 1);
     tokens_.Word(0x00FF);

@@ -1,0 +1,274 @@
+#include "Core/formula/ReferenceRewriting.h"
+
+#include "Core/base/EngineLimits.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/formula/CellPointerToken.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/RefToken.h"
+
+namespace Vexilo {
+
+namespace {
+
+bool InSpan(int32_t value, int32_t first, int32_t last) { return value >= first && value <= last; }
+
+// One stored coordinate and how it reads.
+struct TCoordinate {
+  int32_t& Stored;
+  bool Absolute;
+  int32_t Real;
+};
+
+TCoordinate RowOf(TBaseRefToken& token, int32_t& stored, bool absolute, int32_t formulaRow) {
+  return {stored, absolute, token.GetRowFor(stored, absolute, formulaRow, 0)};
+}
+
+TCoordinate ColOf(TBaseRefToken& token, int32_t& stored, bool absolute, int32_t formulaCol) {
+  return {stored, absolute, token.GetColFor(stored, absolute, formulaCol, 0)};
+}
+
+// Moves one row or column of a reference by shift when its target moves (blockStart: the first
+// coordinate the change starts at). A relative coordinate (an offset from the formula's cell)
+// changes only when just one of formula and target moves. With deleteCheck a coordinate inside
+// the deleted block, and any result off the sheet, make the reference #REF!.
+void ShiftCoordinate(TBaseRefToken& token, const TCoordinate& c, bool deleteCheck, int32_t maximum,
+                     bool formulaMoves, bool targetMoves, int32_t formulaCoordinate, int32_t shift,
+                     int32_t blockStart) {
+  const bool swallowed = deleteCheck && shift < 0 && blockStart >= 0 && c.Real >= blockStart &&
+                         int64_t(c.Real) < int64_t(blockStart) - shift;
+  if (token.IsRelative() && !c.Absolute) {
+    if (formulaCoordinate < 0) return;
+    // A target deleted from under the formula is gone also when the formula moves with the rows.
+    if (swallowed) return token.MarkInvalid();
+    if (formulaMoves == targetMoves) return;
+    const int64_t real = int64_t(c.Real) + (targetMoves ? shift : 0);
+    if (real < 0 || real > maximum) return token.MarkInvalid();
+    c.Stored = WrapSigned(int32_t(c.Stored + (targetMoves ? shift : -shift)), maximum);
+    return;
+  }
+  if (!targetMoves) return;
+  if (swallowed) return token.MarkInvalid();
+  const int64_t moved = int64_t(c.Stored) + shift;
+  if (moved < 0 || moved > maximum) return token.MarkInvalid();
+  c.Stored = int32_t(moved);
+}
+
+// The walk shared by both rewriters: each reference with whether it lies on the changed sheet.
+class TRewriter {
+ public:
+  TRewriter(const TXlsCellRange& block, int32_t formulaRow, int32_t formulaCol, const IChangedSheetTest* sheets)
+      : block_(block), formulaRow_(formulaRow), formulaCol_(formulaCol), sheets_(sheets) {}
+  virtual ~TRewriter() = default;
+
+  void Process(TParsedTokenList& tokens, bool onChangedSheet) {
+    for (int32_t i = 0; i < tokens.Count(); ++i) {
+      TBaseParsedToken& token = tokens.GetToken(i);
+      const int32_t baseId = token.GetBaseTokenId();
+      switch (baseId) {
+        case 0x01:
+        case 0x02:
+          if (onChangedSheet) ArrangeMaster(static_cast<TCellPointerToken&>(token));
+          break;
+        case 0x24: case 0x2A: case 0x2C:
+          ArrangeRef(static_cast<TRefToken&>(token), onChangedSheet);
+          break;
+        case 0x25: case 0x2B: case 0x2D:
+          ArrangeArea(static_cast<TAreaToken&>(token), onChangedSheet);
+          break;
+        case 0x3A: case 0x3C:
+          ArrangeRef(static_cast<TRefToken&>(token), On3dSheet(token));
+          break;
+        case 0x3B: case 0x3D:
+          ArrangeArea(static_cast<TAreaToken&>(token), On3dSheet(token));
+          break;
+        case 0x26:
+          // The areas a sub-expression covered are stale now: the cache goes.
+          tokens.SetPosition(i);
+          tokens.DeleteCurrentToken();
+          --i;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+ protected:
+  virtual void ArrangeRef(TRefToken& token, bool onChangedSheet) = 0;
+  virtual void ArrangeArea(TAreaToken& token, bool onChangedSheet) = 0;
+  virtual void ArrangeMaster(TCellPointerToken& token) = 0;
+  bool On3dSheet(const TBaseParsedToken& token) const {
+    return sheets_ != nullptr && sheets_->PointsToChangedSheet(token.GetExternSheet());
+  }
+  struct TCorners {
+    TCoordinate R1, R2, C1, C2;
+  };
+  TCorners CornersOf(TAreaToken& token) const {
+    return {RowOf(token, token.FirstRow, token.FirstRowAbsolute, formulaRow_),
+            RowOf(token, token.LastRow, token.LastRowAbsolute, formulaRow_),
+            ColOf(token, token.FirstCol, token.FirstColAbsolute, formulaCol_),
+            ColOf(token, token.LastCol, token.LastColAbsolute, formulaCol_)};
+  }
+  bool InBlockRows(int32_t row) const { return InSpan(row, block_.Top, block_.Bottom); }
+  bool InBlockCols(int32_t col) const { return InSpan(col, block_.Left, block_.Right); }
+
+  TXlsCellRange block_;
+  int32_t formulaRow_;
+  int32_t formulaCol_;
+  const IChangedSheetTest* sheets_;
+};
+
+class TInsertRewriter : public TRewriter {
+ public:
+  TInsertRewriter(const TXlsCellRange& block, int32_t formulaRow, int32_t formulaCol, int32_t rowCopies,
+                  int32_t colCopies, const IChangedSheetTest* sheets)
+      : TRewriter(block, formulaRow, formulaCol, sheets),
+        rowCopies_(rowCopies),
+        colCopies_(colCopies),
+        rowShift_(int32_t(int64_t(block.RowCount()) * rowCopies)),
+        colShift_(int32_t(int64_t(block.Right - block.Left + 1) * colCopies)) {}
+
+ protected:
+  // The formula's cell moves down when it lies at or below the block's top within its columns,
+  // right when it lies at or after its left within its rows; a target by the same tests.
+  bool MovesDown(int32_t row, int32_t col) const { return row >= block_.Top && InBlockCols(col); }
+  bool MovesRight(int32_t row, int32_t col) const { return col >= block_.Left && InBlockRows(row); }
+
+  void ShiftRow(TBaseRefToken& token, const TCoordinate& row, bool targetMoves) {
+    if (rowShift_ == 0) return;
+    ShiftCoordinate(token, row, true, MaxRowIndex(), MovesDown(formulaRow_, formulaCol_), targetMoves, formulaRow_,
+                    rowShift_, block_.Top);
+  }
+  void ShiftCol(TBaseRefToken& token, const TCoordinate& col, bool targetMoves) {
+    if (colShift_ == 0) return;
+    ShiftCoordinate(token, col, true, MaxColumnIndex(), MovesRight(formulaRow_, formulaCol_), targetMoves, formulaCol_,
+                    colShift_, block_.Left);
+  }
+
+  void ArrangeRef(TRefToken& token, bool onChangedSheet) override {
+    if (!onChangedSheet || token.IsInvalid()) return;
+    const TCoordinate row = RowOf(token, token.Row, token.RowAbsolute, formulaRow_);
+    const TCoordinate col = ColOf(token, token.Col, token.ColAbsolute, formulaCol_);
+    ShiftRow(token, row, MovesDown(row.Real, col.Real));
+    if (token.IsInvalid()) return;
+    ShiftCol(token, col, MovesRight(row.Real, col.Real));
+  }
+
+  void ArrangeArea(TAreaToken& token, bool onChangedSheet) override {
+    if (!onChangedSheet || token.IsInvalid()) return;
+    const auto [r1, r2, c1, c2] = CornersOf(token);
+    const bool colsInBlock = c1.Real >= block_.Left && c2.Real <= block_.Right;
+    const bool rowsInBlock = r1.Real >= block_.Top && r2.Real <= block_.Bottom;
+    if (rowCopies_ < 0 && colsInBlock) {
+      token.DeleteRowsFromArea(formulaRow_, rowCopies_, block_.Top, block_.RowCount());
+    } else if (rowCopies_ > 0 && colsInBlock) {
+      // An area that ends on the sheet's last row stays whole.
+      ShiftRow(token, r1, r1.Real >= block_.Top);
+      if (!token.IsInvalid()) ShiftRow(token, r2, r2.Real >= block_.Top && r2.Real < MaxRowIndex());
+    }
+    if (token.IsInvalid()) return;
+    if (colCopies_ < 0 && rowsInBlock) {
+      token.DeleteColsFromArea(formulaCol_, colCopies_, block_.Left, block_.Right - block_.Left + 1);
+    } else if (colCopies_ > 0 && rowsInBlock) {
+      ShiftCol(token, c1, c1.Real >= block_.Left);
+      if (!token.IsInvalid()) ShiftCol(token, c2, c2.Real >= block_.Left && c2.Real < MaxColumnIndex());
+    }
+  }
+
+  // The master cell of an array formula or data table moves with its cells; deleting it, or
+  // pushing it off the sheet, is refused.
+  static void ShiftMaster(int32_t& coordinate, int32_t start, int32_t shift, int32_t maximum) {
+    if (shift < 0 && coordinate >= start && int64_t(coordinate) < int64_t(start) - shift)
+      RaiseXlsError(XlsErr::CannotChangePartOfArrayFormula);
+    const int64_t moved = int64_t(coordinate) + shift;
+    if (moved < 0 || moved > maximum) RaiseXlsError(XlsErr::CannotChangePartOfArrayFormula);
+    coordinate = int32_t(moved);
+  }
+
+  void ArrangeMaster(TCellPointerToken& token) override {
+    if (rowShift_ != 0 && MovesDown(token.Row, token.Col)) ShiftMaster(token.Row, block_.Top, rowShift_, MaxRowIndex());
+    if (colShift_ != 0 && MovesRight(token.Row, token.Col))
+      ShiftMaster(token.Col, block_.Left, colShift_, MaxColumnIndex());
+  }
+
+ private:
+  int32_t rowCopies_;
+  int32_t colCopies_;
+  int32_t rowShift_;
+  int32_t colShift_;
+};
+
+class TMoveRewriter : public TRewriter {
+ public:
+  TMoveRewriter(const TXlsCellRange& block, int32_t formulaRow, int32_t formulaCol, int32_t destRow, int32_t destCol,
+                const IChangedSheetTest* sheets)
+      : TRewriter(block, formulaRow, formulaCol, sheets),
+        rowShift_(destRow - block.Top),
+        colShift_(destCol - block.Left),
+        formulaMoves_(InBlock(formulaRow, formulaCol)) {}
+
+ protected:
+  bool InBlock(int32_t row, int32_t col) const { return InBlockRows(row) && InBlockCols(col); }
+  bool InDestination(int32_t row, int32_t col) const {
+    return InSpan(row, block_.Top + rowShift_, block_.Bottom + rowShift_) &&
+           InSpan(col, block_.Left + colShift_, block_.Right + colShift_);
+  }
+  void Shift(TBaseRefToken& token, const TCoordinate& row, const TCoordinate& col, bool targetMoves) {
+    ShiftCoordinate(token, row, false, MaxRowIndex(), formulaMoves_, targetMoves, formulaRow_, rowShift_, block_.Top);
+    if (!token.IsInvalid())
+      ShiftCoordinate(token, col, false, MaxColumnIndex(), formulaMoves_, targetMoves, formulaCol_, colShift_,
+                      block_.Left);
+  }
+
+  void ArrangeRef(TRefToken& token, bool onChangedSheet) override {
+    if (!onChangedSheet || token.IsInvalid()) return;
+    const TCoordinate row = RowOf(token, token.Row, token.RowAbsolute, formulaRow_);
+    const TCoordinate col = ColOf(token, token.Col, token.ColAbsolute, formulaCol_);
+    const bool inside = InBlock(row.Real, col.Real);
+    // The moved cells overwrite what stood at the destination.
+    if (!inside && InDestination(row.Real, col.Real)) return token.MarkInvalid();
+    Shift(token, row, col, inside);
+  }
+
+  void ArrangeArea(TAreaToken& token, bool onChangedSheet) override {
+    if (!onChangedSheet || token.IsInvalid()) return;
+    const auto [r1, r2, c1, c2] = CornersOf(token);
+    // An area moves only when it lies wholly inside the block.
+    const bool inside = InBlock(r1.Real, c1.Real) && InBlock(r2.Real, c2.Real);
+    if (!inside && InDestination(r1.Real, c1.Real) && InDestination(r2.Real, c2.Real)) return token.MarkInvalid();
+    Shift(token, r1, c1, inside);
+    if (!token.IsInvalid()) Shift(token, r2, c2, inside);
+  }
+
+  void ArrangeMaster(TCellPointerToken& token) override {
+    if (InBlock(token.Row, token.Col)) {
+      token.Row += rowShift_;
+      token.Col += colShift_;
+    } else if (InDestination(token.Row, token.Col)) {
+      RaiseCoreError(VxlErr::InternalError);
+    }
+  }
+
+ private:
+  int32_t rowShift_;
+  int32_t colShift_;
+  bool formulaMoves_;
+};
+
+}  // namespace
+
+void InsertRowsColsInTokens(TParsedTokenList& tokens, const TXlsCellRange& block, int32_t formulaRow,
+                            int32_t formulaCol, int32_t rowCopies, int32_t colCopies, bool onChangedSheet,
+                            const IChangedSheetTest* sheets) {
+  TInsertRewriter rewriter(block, formulaRow, formulaCol, rowCopies, colCopies, sheets);
+  rewriter.Process(tokens, onChangedSheet);
+}
+
+void MoveRangeInTokens(TParsedTokenList& tokens, const TXlsCellRange& block, int32_t formulaRow, int32_t formulaCol,
+                       int32_t destRow, int32_t destCol, bool onChangedSheet, const IChangedSheetTest* sheets) {
+  TMoveRewriter rewriter(block, formulaRow, formulaCol, destRow, destCol, sheets);
+  rewriter.Process(tokens, onChangedSheet);
+}
+
+}  // namespace Vexilo
