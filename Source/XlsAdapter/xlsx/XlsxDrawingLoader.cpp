@@ -24,21 +24,26 @@ int32_t IntAttr(TXmlReader& r, std::u16string_view name, int32_t fallback) {
   return text.empty() ? fallback : StrToIntPlain(text);
 }
 
+// A number of the file's units (1/1000 percent, 1/60000 degree) that a 32-bit attribute can hold;
+// anything else is no value the file format has, and could not be written back.
+double UnitsOf(const std::u16string& text, std::u16string_view number, double scale) {
+  const double units = StrToFloatMode(number, 0) * scale;
+  if (!(std::fabs(units) <= 2147483647.0)) throw EConvertError(u"'" + text + u"' is not a valid value");
+  return units;
+}
+
 // "50%" or 50000 (1/1000 percent) as the fraction 0.5.
 double PercentAttr(TXmlReader& r, std::u16string_view name, double fallback) {
-  std::u16string text = r.GetAttribute(name);
+  const std::u16string text = r.GetAttribute(name);
   if (text.empty()) return fallback;
-  if (text.back() == u'%') {
-    text.pop_back();
-    return StrToFloatMode(text, 0) / 100;
-  }
-  return StrToFloatMode(text, 0) / 100000;
+  if (text.back() == u'%') return UnitsOf(text, std::u16string_view(text).substr(0, text.size() - 1), 1000) / 100000;
+  return UnitsOf(text, text, 1) / 100000;
 }
 
 // 60000ths of a degree as degrees.
 double AngleAttr(TXmlReader& r, std::u16string_view name, double fallback) {
   const std::u16string text = r.GetAttribute(name);
-  return text.empty() ? fallback : StrToFloatMode(text, 0) / 60000;
+  return text.empty() ? fallback : UnitsOf(text, text, 1) / 60000;
 }
 
 bool BoolAttr(TXmlReader& r, std::u16string_view name, bool fallback) {

@@ -211,14 +211,18 @@ void TXlsxDrawingWriter::WriteGradientFill(const TGradientFill& fill) {
   Start(u"gradFill");
   if (fill.GetFlip() != TFlipMode::None) Attribute(u"flip", FlipTokens().Name(int32_t(fill.GetFlip()), 0));
   Attribute(u"rotWithShape", fill.GetRotateWithShape() ? u"1" : u"0");
-  Start(u"gsLst");
-  for (const TDrawingGradientStop& stop : fill.GetStops()) {
-    Start(u"gs");
-    PercentAttribute(u"pos", stop.Position());
-    WriteColor(stop.Color);
+  // The stop list is optional, and an empty one would be written self-closing, which readers
+  // refuse: a gradient without stops writes none.
+  if (!fill.GetStops().empty()) {
+    Start(u"gsLst");
+    for (const TDrawingGradientStop& stop : fill.GetStops()) {
+      Start(u"gs");
+      PercentAttribute(u"pos", stop.Position());
+      WriteColor(stop.Color);
+      End();
+    }
     End();
   }
-  End();
   if (const auto* linear = AsDrawingLinearGradient(fill.GetGradientDef())) {
     Start(u"lin");
     IntAttribute(u"ang", RoundToInt64(linear->Angle * 60000));

@@ -254,6 +254,10 @@ TEST(ThemePart, DamagedThemesFailCleanly) {
       head + "<a:clrScheme><a:dk1><a:srgbClr val=\"000000\">",
       head + "<a:fmtScheme><a:lnStyleLst><a:ln w=\"x\"/>",
       head + "<a:clrScheme><a:dk1>",
+      // Percentages and angles beyond what a 32-bit attribute holds could not be written back.
+      head + "<a:clrScheme><a:dk1><a:scrgbClr r=\"1e300\" g=\"0\" b=\"0\"/></a:dk1></a:clrScheme>",
+      head + "<a:clrScheme><a:dk1><a:srgbClr val=\"000000\"><a:hue val=\"9999999999\"/></a:srgbClr></a:dk1>",
+      head + "<a:clrScheme><a:dk1><a:srgbClr val=\"000000\"><a:tint val=\"nan%\"/></a:srgbClr></a:dk1>",
   };
   for (const std::string& text : cases) {
     bool threw = false;
@@ -266,6 +270,26 @@ TEST(ThemePart, DamagedThemesFailCleanly) {
     }
     EXPECT_TRUE(threw) << text;
   }
+}
+
+}  // namespace
+}  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+TEST(ThemePart, GradientsWithoutStopsWriteNoStopList) {
+  // An empty stop list reads as no stops; written self-closing it would no longer read at all.
+  const LoadedTheme theme = LoadFromText(
+      "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:themeElements><a:fmtScheme>"
+      "<a:fillStyleLst><a:gradFill><a:gsLst></a:gsLst><a:lin ang=\"0\"/></a:gradFill><a:gradFill/></a:fillStyleLst>"
+      "</a:fmtScheme></a:themeElements></a:theme>");
+  ASSERT_EQ(theme.Theme->FormatScheme().GetFillStyleList().Count(), 2);
+  const std::string written = ThemeText(theme);
+  EXPECT_EQ(written.find("gsLst/"), std::string::npos);
+  EXPECT_EQ(written.find("gsLst /"), std::string::npos);
+  const LoadedTheme again = LoadFromText(written);
+  EXPECT_TRUE(again.Theme->FormatScheme().GetFillStyleList().GetItem(0)->As<TGradientFill>()->GetStops().empty());
 }
 
 }  // namespace
