@@ -75,4 +75,49 @@ IHeaderOrFooterImageProperties CreateHeaderOrFooterImagePropertiesFull(
   return properties;
 }
 
+TImageProperties::TImageProperties(const TClientAnchor& anchor, std::u16string shapeName, std::u16string fileName)
+    : anchor_(anchor), shapeName_(std::move(shapeName)) {
+  SetFileName(std::move(fileName));
+  SetIsPicture(true);
+}
+
+IBaseImageProperties TImageProperties::Clone() const { return std::make_shared<TImageProperties>(*this); }
+
+bool TImageProperties::IsEqual(const TBaseImageProperties* other) const {
+  if (!TBaseImageProperties::IsEqual(other)) return false;
+  const auto& o = static_cast<const TImageProperties&>(*other);
+  return anchor_.Equals(o.anchor_) && shapeName_ == o.shapeName_ && altText_ == o.altText_;
+}
+
+IImageProperties TImageProperties::ToOneBased() const {
+  auto copy = std::static_pointer_cast<TImageProperties>(CloneIntf());
+  copy->ShiftAnchorDown();
+  return copy;
+}
+
+IImageProperties TImageProperties::ToZeroBased() const {
+  auto copy = std::static_pointer_cast<TImageProperties>(CloneIntf());
+  copy->ShiftAnchorUp();
+  return copy;
+}
+
+TImageProperties& TImageProperties::ShiftAnchorDown() {
+  anchor_ = anchor_.ShiftDown();
+  return *this;
+}
+
+TImageProperties& TImageProperties::ShiftAnchorUp() {
+  anchor_ = anchor_.ShiftUp();
+  return *this;
+}
+
+IImageProperties CreateImageProperties(const TClientAnchor& anchor, std::u16string fileName) {
+  return std::make_shared<TImageProperties>(anchor, u"", std::move(fileName));
+}
+
+IImageProperties CreateImagePropertiesNamed(const TClientAnchor& anchor, std::u16string shapeName,
+                                            std::u16string fileName) {
+  return std::make_shared<TImageProperties>(anchor, std::move(shapeName), std::move(fileName));
+}
+
 }  // namespace Vexilo

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Core/drawing/ClientAnchor.h"
 #include "Core/drawing/FillStyle.h"
 #include "Core/drawing/ObjectRecords.h"
 
@@ -117,5 +118,53 @@ IHeaderOrFooterImageProperties CreateHeaderOrFooterImagePropertiesFull(
     int32_t brightness, int32_t contrast, int32_t gamma, bool locked, bool print, bool published, bool disabled,
     bool defaultSize, bool autoFill, bool autoLine, std::u16string macro, bool preferRelativeResize,
     bool lockAspectRatio, bool biLevel, bool grayscale);
+
+class TImageProperties;
+using IImageProperties = std::shared_ptr<TImageProperties>;
+
+// A picture or other object on a sheet: the options above with its anchor, name and alternative
+// text. The anchor is 1-based for the workbook interface and 0-based for the drawing records.
+class TImageProperties : public TBaseImageProperties {
+ public:
+  TImageProperties() = default;
+  TImageProperties(const TClientAnchor& anchor, std::u16string shapeName, std::u16string fileName);
+  IBaseImageProperties Clone() const override;
+  bool IsEqual(const TBaseImageProperties* other) const override;
+
+  // Copies with every anchor row and column one higher or lower; the Shift forms change this object.
+  IImageProperties ToOneBased() const;
+  IImageProperties ToZeroBased() const;
+  TImageProperties& ShiftAnchorDown();
+  TImageProperties& ShiftAnchorUp();
+
+  const TClientAnchor& GetAnchor() const { return anchor_; }
+  TImageProperties& SetAnchor(const TClientAnchor& anchor) {
+    anchor_ = anchor;
+    return *this;
+  }
+  const std::u16string& GetShapeName() const { return shapeName_; }
+  TImageProperties& SetShapeName(std::u16string name) {
+    shapeName_ = std::move(name);
+    return *this;
+  }
+  const std::u16string& GetAltText() const { return altText_; }
+  TImageProperties& SetAltText(std::u16string text) {
+    altText_ = std::move(text);
+    return *this;
+  }
+
+ protected:
+  // For the object properties, which are no pictures.
+  void MarkAsObject() { SetIsPicture(false); }
+
+ private:
+  TClientAnchor anchor_;
+  std::u16string shapeName_;
+  std::u16string altText_;
+};
+
+IImageProperties CreateImageProperties(const TClientAnchor& anchor, std::u16string fileName);
+IImageProperties CreateImagePropertiesNamed(const TClientAnchor& anchor, std::u16string shapeName,
+                                            std::u16string fileName);
 
 }  // namespace Vexilo

@@ -1,0 +1,164 @@
+#include "Core/drawing/ObjectProperties.h"
+
+#include "Core/cells/XlsCellRange.h"
+
+namespace Vexilo {
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> CopyOf(const std::shared_ptr<T>& value) {
+  return value ? std::make_shared<T>(*value) : nullptr;
+}
+
+bool ShapeFillsEqual(const IShapeFill& a, const IShapeFill& b) { return !a || !b ? !a && !b : a->Equals(*b); }
+bool ShapeLinesEqual(const IShapeLine& a, const IShapeLine& b) { return !a || !b ? !a && !b : a->Equals(*b); }
+bool ShapeEffectsEqual(const IShapeEffects& a, const IShapeEffects& b) {
+  return !a || !b ? !a && !b : a->Equals(*b);
+}
+
+}  // namespace
+
+TObjectProperties::TObjectProperties()
+    : TextProperties(TObjectTextProperties::CreateDefault(true)),
+      Children(std::make_shared<std::vector<IObjectProperties>>()) {
+  MarkAsObject();
+  SetLockAspectRatio(false);
+}
+
+TObjectProperties::TObjectProperties(const TClientAnchor& anchor, std::u16string shapeName)
+    : TImageProperties(anchor, std::move(shapeName), u"") {
+  MarkAsObject();
+  SetLockAspectRatio(false);
+}
+
+IBaseImageProperties TObjectProperties::Clone() const { return std::make_shared<TObjectProperties>(*this); }
+
+void TObjectProperties::CopyOwnedInto(TObjectProperties& copy) const {
+  if (TextProperties) copy.TextProperties = TextProperties->Clone();
+  copy.Fill = Fill ? Fill->Clone() : nullptr;
+  copy.Line = Line ? Line->Clone() : nullptr;
+  copy.EffectReference = EffectReference ? EffectReference->Clone() : nullptr;
+  copy.BodyProperties = CopyOf(BodyProperties);
+  copy.ComboBox = CopyOf(ComboBox);
+  if (Children) {
+    copy.Children = std::make_shared<std::vector<IObjectProperties>>();
+    for (const IObjectProperties& child : *Children) {
+      copy.Children->push_back(child ? std::static_pointer_cast<TObjectProperties>(child->CloneIntf()) : nullptr);
+    }
+  }
+}
+
+IBaseImageProperties TObjectProperties::CloneIntf() const {
+  IBaseImageProperties copy = TImageProperties::CloneIntf();
+  CopyOwnedInto(static_cast<TObjectProperties&>(*copy));
+  return copy;
+}
+
+bool TObjectProperties::IsEqual(const TBaseImageProperties* other) const {
+  if (!TImageProperties::IsEqual(other)) return false;
+  const auto& o = static_cast<const TObjectProperties&>(*other);
+  return TObjectTextProperties::Equals(TextProperties.get(), o.TextProperties.get()) && AutoSize == o.AutoSize &&
+         ShapeFillsEqual(Fill, o.Fill) && ShapeLinesEqual(Line, o.Line) &&
+         ShapeEffectsEqual(EffectReference, o.EffectReference) && Effects == o.Effects &&
+         ClickHyperlink == o.ClickHyperlink && HoverHyperlink == o.HoverHyperlink && Text.Equals(o.Text) &&
+         BodyPrEquals(BodyProperties.get(), o.BodyProperties.get()) && ListStyleXml == o.ListStyleXml &&
+         Hidden == o.Hidden && Shading3D == o.Shading3D;
+}
+
+TRichString TObjectProperties::GetRichText(IDrawingWorkbook* workbook) const {
+  return Text.IsEmpty() ? TRichString() : Text.ToRichString(workbook, nullptr);
+}
+
+void TObjectProperties::Assign(bool shading3D, bool hidden, IShapeLine line, IShapeFill fill, bool autoSize,
+                               std::shared_ptr<TObjectTextProperties> textProperties, bool lockAspectRatio,
+                               std::u16string macro, std::u16string altText, bool autoLine, bool autoFill,
+                               bool defaultSize, bool disabled, bool published, bool print, bool locked,
+                               int32_t gamma, int32_t contrast, int32_t brightness, int64_t transparentColor,
+                               const TCropArea& cropArea, std::u16string shapeName, std::u16string fileName) {
+  Shading3D = shading3D;
+  Hidden = hidden;
+  Line = std::move(line);
+  Fill = std::move(fill);
+  AutoSize = autoSize;
+  TextProperties = textProperties ? std::move(textProperties) : TObjectTextProperties::CreateDefault(true);
+  if (!Children) Children = std::make_shared<std::vector<IObjectProperties>>();
+  SetAltText(std::move(altText));
+  SetShapeName(std::move(shapeName));
+  SetLockAspectRatio(lockAspectRatio)
+      .SetMacro(std::move(macro))
+      .SetAutoLine(autoLine)
+      .SetAutoFill(autoFill)
+      .SetDefaultSize(defaultSize)
+      .SetDisabled(disabled)
+      .SetPublished(published)
+      .SetPrint(print)
+      .SetLocked(locked)
+      .SetGamma(gamma)
+      .SetContrast(contrast)
+      .SetBrightness(brightness)
+      .SetTransparentColor(transparentColor)
+      .SetCropArea(cropArea)
+      .SetFileName(std::move(fileName))
+      .SetPreferRelativeResize(false)
+      .SetGrayscale(false)
+      .SetBiLevel(false);
+}
+
+IObjectProperties CreateObjectProperties() { return std::make_shared<TObjectProperties>(); }
+
+IObjectProperties CreateObjectPropertiesAt(const TClientAnchor& anchor, std::u16string shapeName) {
+  return std::make_shared<TObjectProperties>(anchor, std::move(shapeName));
+}
+
+IObjectProperties CreateObjectPropertiesFull(const TClientAnchor& anchor, bool shading3D, bool hidden, IShapeLine line,
+                                             IShapeFill fill, bool autoSize,
+                                             std::shared_ptr<TObjectTextProperties> textProperties,
+                                             bool lockAspectRatio, std::u16string macro, std::u16string altText,
+                                             bool autoLine, bool autoFill, bool defaultSize, bool disabled,
+                                             bool published, bool print, bool locked, int32_t gamma, int32_t contrast,
+                                             int32_t brightness, int64_t transparentColor, const TCropArea& cropArea,
+                                             std::u16string shapeName, std::u16string fileName) {
+  auto properties = std::make_shared<TObjectProperties>(anchor, u"");
+  properties->Assign(shading3D, hidden, std::move(line), std::move(fill), autoSize, std::move(textProperties),
+                     lockAspectRatio, std::move(macro), std::move(altText), autoLine, autoFill, defaultSize, disabled,
+                     published, print, locked, gamma, contrast, brightness, transparentColor, cropArea,
+                     std::move(shapeName), std::move(fileName));
+  return properties;
+}
+
+IBaseImageProperties TCommentProperties::Clone() const { return std::make_shared<TCommentProperties>(*this); }
+
+IBaseImageProperties TCommentProperties::CloneIntf() const { return TObjectProperties::CloneIntf(); }
+
+void TCommentProperties::SetTextProperties(std::shared_ptr<TObjectTextProperties> properties) {
+  TextProperties = properties ? std::move(properties) : TObjectTextProperties::CreateDefault(true);
+}
+
+ICommentProperties CreateCommentPropertiesFull(const TClientAnchor& anchor, std::u16string fileName,
+                                               std::u16string shapeName, bool shading3D, bool hidden, IShapeLine line,
+                                               IShapeFill fill, bool autoSize,
+                                               std::shared_ptr<TObjectTextProperties> textProperties,
+                                               bool lockAspectRatio, std::u16string macro, std::u16string altText,
+                                               bool autoLine, bool autoFill, bool defaultSize, bool disabled,
+                                               bool published, bool print, bool locked, int32_t gamma,
+                                               int32_t contrast, int32_t brightness, int64_t transparentColor,
+                                               const TCropArea& cropArea) {
+  auto properties = std::make_shared<TCommentProperties>(anchor, u"");
+  properties->Assign(shading3D, hidden, std::move(line), std::move(fill), autoSize, std::move(textProperties),
+                     lockAspectRatio, std::move(macro), std::move(altText), autoLine, autoFill, defaultSize, disabled,
+                     published, print, locked, gamma, contrast, brightness, transparentColor, cropArea,
+                     std::move(shapeName), std::move(fileName));
+  return properties;
+}
+
+ICommentProperties DefaultCommentProperties(int32_t row, int32_t col, IRowColSize* sizes,
+                                            const TXlsCellRange* mergedBlock) {
+  const int32_t lastCol = mergedBlock && mergedBlock->HasValue ? mergedBlock->Right : col;
+  const TClientAnchor anchor = TClientAnchor::FromPixels(3, row - 1, 8, lastCol + 1, 14, 75, 130, sizes);
+  return CreateCommentPropertiesFull(anchor, u"", u"", false, true, CreateShapeLine(true, nullptr),
+                                     CreateShapeFill(true, nullptr), false, nullptr, false, u"", u"", true, false,
+                                     false, false, false, true, true, 0, 65536, 0, -1, ClearCropAreaZero());
+}
+
+}  // namespace Vexilo
