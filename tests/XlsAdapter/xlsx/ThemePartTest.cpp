@@ -294,3 +294,30 @@ TEST(ThemePart, GradientsWithoutStopsWriteNoStopList) {
 
 }  // namespace
 }  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+TEST(ThemePart, BinaryThemeDataRelatesTheThemeToItsManager) {
+  TMemoryStream stream;
+  {
+    TPackageWriter package(stream);
+    WriteThemeManagerPart(package);
+    WriteThemePart(package, *CreateTheme(), TThemeKeptXml(), 0, true);
+    package.Close();
+  }
+  TPackageReader package(stream);
+  const std::u16string manager = package.GetRootRelationshipTarget(
+      u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument");
+  EXPECT_EQ(manager, kThemeManagerPartName);
+  EXPECT_EQ(package.GetContentType(kThemeManagerPartName), kThemeManagerContentType);
+  const auto themes =
+      package.GetRelationshipsByType(manager, u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme");
+  ASSERT_EQ(themes.size(), 1u);
+  EXPECT_EQ(themes[0].Id, u"rId3");
+  EXPECT_EQ(themes[0].Target, u"../theme1.xml");
+  EXPECT_EQ(package.GetContentType(kThemePartName), kThemeContentType);
+}
+
+}  // namespace
+}  // namespace Vexilo
