@@ -20,6 +20,8 @@ class TCalcState {
   bool SecondFlag = false;         // kept for the cell reads of the workbook
   bool SkipSubtotalCells = false;  // SUBTOTAL and AGGREGATE cells read as empty
   bool AnswerNotAvailable = false; // formula cells answer #N/A without evaluating
+  bool IgnoreErrors = false;       // range folds pass over error cells
+  bool Aborted = false;            // the recalculation was stopped: counting and logical folds give #N/A
   // Set while a data table is evaluated (the first is above 0 then).
   int32_t DataTableValue1 = 0;
   int32_t DataTableValue2 = 0;

@@ -39,6 +39,11 @@ void TRangeParsedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TB
     const int32_t remaining = folded - i - 1;
     if (value.IsError()) return StopWith(list, remaining, value, result);
     if (value.IsEmpty() || (value.IsMissingArg() && IgnoreMissing)) continue;
+    if (value.IsAverage()) {
+      AccumulateFolded(running, first, value.AsAverage().Number);
+      first = false;
+      continue;
+    }
     double number = 0;
     if (!TryGetNumberOrBoolean(value, number)) return StopWith(list, remaining, TFormulaValue::FromError(kErrorValue), result);
     Accumulate(running, first, number);

@@ -32,6 +32,8 @@ class TRangeParsedToken : public TBaseFunctionToken {
                           bool productMode, uint8_t options, TCalcState& calcState, TBaseAggregate& aggregate);
   // One folded number into the running result; first is set for the first number.
   virtual void Accumulate(double& running, bool first, double number) const;
+  // A range or array that the aggregate folded into an Average value (sum, count) of its own.
+  virtual void AccumulateFolded(double& running, bool first, double sum) const { Accumulate(running, first, sum); }
 };
 
 // Folds the last argCount - leadingCount operands into an Average value (sum, count); in product

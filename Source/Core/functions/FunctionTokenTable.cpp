@@ -5,6 +5,7 @@
 #include "Core/functions/DateFunctions.h"
 #include "Core/functions/InfoFunctions.h"
 #include "Core/functions/MathFunctions.h"
+#include "Core/functions/RangeFunctions.h"
 #include "Core/functions/TextConversionFunctions.h"
 #include "Core/functions/TextFunctions.h"
 
@@ -15,6 +16,22 @@ namespace {
 // Function number -> token class. A number without a row evaluates as TUnsupportedFunction (#N/A,
 // reported to the workbook); a worksheet function becomes evaluable by adding its row here.
 constexpr TFunctionTokenClass FunctionTokenClasses[] = {
+    // counting, summing and logical
+    {0, MakeFunctionToken<TCountToken>},
+    {4, MakeFunctionToken<TSumToken>},
+    {5, MakeFunctionToken<TAverageToken>},
+    {6, MakeFunctionToken<TMinToken>},
+    {7, MakeFunctionToken<TMaxToken>},
+    {36, MakeFunctionToken<TAndToken>},
+    {37, MakeFunctionToken<TOrToken>},
+    {38, MakeFunctionToken<TNotToken>},
+    {169, MakeFunctionToken<TCountAToken>},
+    {183, MakeFunctionToken<TProductToken>},
+    {321, MakeFunctionToken<TSumSqToken>},
+    {347, MakeFunctionToken<TCountBlankToken>},
+    {361, MakeFunctionToken<TAverageAToken>},
+    {362, MakeFunctionToken<TMaxAToken>},
+    {363, MakeFunctionToken<TMinAToken>},
     // math and trigonometry
     {15, MakeFunctionToken<TSinToken>},
     {16, MakeFunctionToken<TCosToken>},

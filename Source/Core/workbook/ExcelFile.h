@@ -44,6 +44,8 @@ class TExcelFile {
   virtual int32_t GetIndexFromColOnSheet(int32_t sheet, int32_t row, int32_t col) const = 0;
   // The column of the index-th stored cell of the row; 0 when there is none.
   virtual int32_t GetColFromIndexOnSheet(int32_t sheet, int32_t row, int32_t index) const = 0;
+  // The row is hidden (range folds that skip hidden rows pass it over).
+  virtual bool GetRowHiddenOnSheet(int32_t /*sheet*/, int32_t /*row*/) const { return false; }
 
   // Appends an entry to the list of formulas the engine could not evaluate, when one is attached.
   virtual void AddUnsupportedFormula(int32_t code, std::u16string_view text) = 0;

@@ -115,6 +115,11 @@ class TFakeWorkbook : public TExcelFile, public INameRecordList, public IFormula
     const std::vector<int32_t> cols = RowColumns(sheet, row);
     return index >= 1 && index <= int32_t(cols.size()) ? cols[size_t(index - 1)] : 0;
   }
+  // Hidden rows as (sheet, row), 1-based.
+  std::vector<std::pair<int32_t, int32_t>> HiddenRows;
+  bool GetRowHiddenOnSheet(int32_t sheet, int32_t row) const override {
+    return std::find(HiddenRows.begin(), HiddenRows.end(), std::make_pair(sheet, row)) != HiddenRows.end();
+  }
   void AddUnsupportedFormula(int32_t code, std::u16string_view text) override {
     Unsupported.emplace_back(code, std::u16string(text));
   }

@@ -1,0 +1,476 @@
+#include "Core/functions/RangeAggregates.h"
+
+#include <algorithm>
+
+#include "Core/cells/CellValue.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/formula/ArgumentConversion.h"
+#include "Core/formula/AverageValue.h"
+#include "Core/formula/CalcState.h"
+#include "Core/formula/FormulaDates.h"
+#include "Core/formula/RangeHelpers.h"
+#include "Core/formula/WorkbookInfo.h"
+#include "Core/workbook/ExcelFile.h"
+
+namespace Vexilo {
+
+namespace {
+
+// One visited cell as the folds see it: a formula cell is its cached result, a date-time its serial.
+struct TVisited {
+  TFormulaValueKind Kind = TFormulaValueKind::Empty;
+  double Number = 0;
+  const std::u16string* Text = nullptr;
+
+  bool IsText() const { return Kind == TFormulaValueKind::StringValue; }
+  bool IsEmptyText() const { return IsText() && Text->empty(); }
+  TFormulaValue ToFormulaValue() const {
+    if (IsText()) return TFormulaValue::FromString(*Text);
+    TFormulaValue value;
+    value.SetSingle(TSingleFormulaValue{Kind, Number, {}, {}, 0});
+    return value;
+  }
+};
+
+TVisited Classify(const TCellValue& cell, bool dates1904) {
+  switch (cell.Kind) {
+    case TCellValueKind::Empty: return {};
+    case TCellValueKind::Number: return {TFormulaValueKind::Number, cell.Number};
+    case TCellValueKind::DateTime: return {TFormulaValueKind::Number, DateTimeToSerial(dates1904, cell.Number)};
+    case TCellValueKind::StringValue: return {TFormulaValueKind::StringValue, 0, &cell.Text.GetText()};
+    case TCellValueKind::Boolean: return {TFormulaValueKind::Boolean, cell.Number};
+    case TCellValueKind::Error: return {TFormulaValueKind::Error, cell.Number};
+    case TCellValueKind::Formula: break;
+  }
+  const TSingleFormulaValue& result = cell.Result;
+  switch (result.Kind) {
+    case TFormulaValueKind::Number:
+    case TFormulaValueKind::Boolean:
+    case TFormulaValueKind::Error: return {result.Kind, result.Number};
+    case TFormulaValueKind::DateTime: return {TFormulaValueKind::Number, DateTimeToSerial(dates1904, result.Number)};
+    case TFormulaValueKind::StringValue: return {TFormulaValueKind::StringValue, 0, &result.Text};
+    default: return {};
+  }
+}
+
+struct TBlock {
+  int32_t FirstSheet, LastSheet, FirstRow, FirstCol, LastRow, LastCol;
+  int64_t CellCount() const {
+    return int64_t(LastCol - FirstCol + 1) * int64_t(LastRow - FirstRow + 1) * int64_t(LastSheet - FirstSheet + 1);
+  }
+};
+
+TBlock Normalized(int32_t firstSheet, int32_t lastSheet, int32_t firstRow, int32_t firstCol, int32_t lastRow,
+                  int32_t lastCol) {
+  NormalizeRangeBounds(firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol);
+  return {firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol};
+}
+
+// Visits the stored cells of the block: sheets in order, rows from the top up to the sheet's last
+// used row, each row's cells from right to left by index, so cells that are not stored cost nothing.
+// visit answers false to end the walk. Error cells are passed over (not visited) when the calculation
+// ignores errors. Answers the number of stored cells reached. An evaluation that has to be repeated
+// (a cell it read is calculated first) ends the walk at once: nothing it folds is kept.
+template <class TVisit>
+int64_t WalkStoredCells(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options,
+                        TVisit&& visit) {
+  TExcelFile* book = info.Workbook;
+  if (book == nullptr) return 0;
+  const bool dates1904 = book->GetOptions1904Dates();
+  TCellValue cell;
+  int64_t reached = 0;
+  for (int32_t sheet = block.FirstSheet; sheet <= block.LastSheet; ++sheet) {
+    const int32_t rowCount = book->GetRowCountOnSheet(sheet);
+    for (int32_t row = block.FirstRow; row <= block.LastRow && row <= rowCount; ++row) {
+      if (calcState.SkipHiddenRows && book->GetRowHiddenOnSheet(sheet, row)) continue;
+      for (int32_t index = book->GetIndexFromColOnSheet(sheet, row, block.LastCol); index >= 1; --index) {
+        const int32_t col = book->GetColFromIndexOnSheet(sheet, row, index);
+        if (col == 0 || col > block.LastCol) continue;
+        if (col < block.FirstCol) break;
+        ++reached;
+        book->GetCellValueRecalculating(sheet, row, col, cell, options, calcState);
+        const TVisited value = Classify(cell, dates1904);
+        if (value.Kind == TFormulaValueKind::Error && calcState.IgnoreErrors) continue;
+        if (!visit(value)) return reached;
+      }
+    }
+  }
+  return reached;
+}
+
+// Visits the elements of an array in row order; visit answers false to stop.
+template <class TVisit>
+void WalkArray(const TFormulaArrayPtr& array, TVisit&& visit) {
+  if (array == nullptr) return;
+  for (const auto& row : *array)
+    for (const TSingleFormulaValue& item : row)
+      if (!visit(item)) return;
+}
+
+// Walks the block, handing every value that is no error to fold; the first error met ends the walk
+// and is answered (kNoError when there was none).
+template <class TFold>
+int32_t FoldUntilError(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options, TFold&& fold) {
+  int32_t error = kNoError;
+  WalkStoredCells(info, block, calcState, options, [&](const TVisited& value) {
+    if (value.Kind != TFormulaValueKind::Error) return fold(value), true;
+    error = int32_t(value.Number);
+    return false;
+  });
+  return error;
+}
+
+// The same over the elements of an array, handing on the numbers only.
+template <class TFold>
+int32_t FoldArrayUntilError(const TFormulaArrayPtr& array, TFold&& fold) {
+  int32_t error = kNoError;
+  WalkArray(array, [&](const TSingleFormulaValue& item) {
+    if (item.Kind == TFormulaValueKind::Number) fold(item.Number);
+    if (item.Kind != TFormulaValueKind::Error) return true;
+    error = int32_t(item.Number);
+    return false;
+  });
+  return error;
+}
+
+bool IsEmptyElement(const TSingleFormulaValue& item) {
+  return item.Kind == TFormulaValueKind::Empty || item.Kind == TFormulaValueKind::MissingArg;
+}
+
+// The error of a union's sides: the first one's, then the second one's.
+bool TakeSideError(const TFormulaValue& first, const TFormulaValue& second, TFormulaValue& result) {
+  if (first.IsError()) return result = first, true;
+  if (second.IsError()) return result = second, true;
+  return false;
+}
+
+// A side of a union as a number: empty counts as emptyValue; false when it does not read.
+bool SideNumber(const TFormulaValue& side, double emptyValue, double& number) {
+  if (side.IsEmpty()) return number = emptyValue, true;
+  if (side.IsAverage()) return number = side.AsAverage().Number, true;
+  return TryGetNumber(side, number);
+}
+
+// Value kinds that count with the "A" functions: booleans 1 or 0, texts 0.
+bool ReadCountedValue(const TVisited& value, double& number) {
+  switch (value.Kind) {
+    case TFormulaValueKind::Number: number = value.Number; return true;
+    case TFormulaValueKind::Boolean: number = value.Number != 0 ? 1 : 0; return true;
+    case TFormulaValueKind::StringValue: number = 0; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+// The block of an AggregateRange call, corners ordered.
+#define VEXILO_BLOCK Normalized(firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol)
+
+// ---- counting ----
+
+void TCountAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
+                                     int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+                                     uint8_t options, TFormulaValue& result) {
+  int64_t count = 0;
+  bool aborted = false;
+  WalkStoredCells(info, VEXILO_BLOCK, calcState, options,
+                  [&](const TVisited& value) {
+                    if (value.Kind == TFormulaValueKind::Error) return true;
+                    if (calcState.Aborted) return !(aborted = true);
+                    if (value.Kind == TFormulaValueKind::Number) ++count;
+                    return true;
+                  });
+  if (aborted) return result.SetError(kErrorNA);
+  result.SetAverage(0, count);
+}
+
+void TCountAggregate::CombineValues(const TFormulaValue& first, const TFormulaValue& second, TFormulaValue& result) {
+  if (TakeSideError(first, second, result)) return;
+  if (first.IsAverage() && second.IsAverage()) {
+    const TSingleFormulaValue a = first.AsAverage(), b = second.AsAverage();
+    const TAverageValue sum = TAverageValue::Add({a.Number, a.Count}, {b.Number, b.Count});
+    return result.SetAverage(sum.Sum, sum.Count);
+  }
+  if (first.IsEmpty()) return void(result = second);
+  if (second.IsEmpty()) return void(result = first);
+  result.SetError(kErrorValue);
+}
+
+void TCountAggregate::AggregateArray(const TFormulaArrayPtr& array, TFormulaValue& result) {
+  int64_t count = 0;
+  WalkArray(array, [&](const TSingleFormulaValue& item) {
+    if (item.Kind == TFormulaValueKind::Number) ++count;
+    return true;
+  });
+  result.SetAverage(0, count);
+}
+
+void TCountAAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
+                                      int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+                                      uint8_t options, TFormulaValue& result) {
+  const TBlock block = VEXILO_BLOCK;
+  int64_t count = 0;
+  bool aborted = false;
+  const int64_t reached = WalkStoredCells(info, block, calcState, options, [&](const TVisited& value) {
+    const bool isError = value.Kind == TFormulaValueKind::Error;
+    if (isError && CountBlanks) return true;
+    if (calcState.Aborted) return !(aborted = true);
+    const bool blank = value.Kind == TFormulaValueKind::Empty || value.IsEmptyText();
+    if (CountBlanks ? blank : value.Kind != TFormulaValueKind::Empty) ++count;
+    return true;
+  });
+  if (aborted) return result.SetError(kErrorNA);
+  // The cells the walk never reached (not stored, beyond the last row, hidden) are blank.
+  if (CountBlanks) count += block.CellCount() - reached;
+  result.SetAverage(0, count);
+}
+
+void TCountAAggregate::AggregateArray(const TFormulaArrayPtr& array, TFormulaValue& result) {
+  int64_t count = 0;
+  WalkArray(array, [&](const TSingleFormulaValue& item) {
+    const bool blank = IsEmptyElement(item) || (item.Kind == TFormulaValueKind::StringValue && item.Text.empty());
+    if (CountBlanks ? blank : !IsEmptyElement(item)) ++count;
+    return true;
+  });
+  result.SetAverage(0, count);
+}
+
+// ---- sums and averages ----
+
+void TSumAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
+                                   int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+                                   uint8_t options, TFormulaValue& result) {
+  double sum = 0;
+  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisited& value) {
+    if (value.Kind == TFormulaValueKind::Number) sum += value.Number;
+  });
+  if (error != kNoError) return result.SetError(error);
+  result.SetNumber(sum);
+}
+
+void TSumAggregate::CombineValues(const TFormulaValue& first, const TFormulaValue& second, TFormulaValue& result) {
+  if (TakeSideError(first, second, result)) return;
+  double a = 0, b = 0;
+  if (!SideNumber(first, 0, a) || !SideNumber(second, 0, b)) return result.SetError(kErrorValue);
+  result.SetNumber(a + b);
+}
+
+void TSumAggregate::AggregateArray(const TFormulaArrayPtr& array, TFormulaValue& result) {
+  double sum = 0;
+  const int32_t error = FoldArrayUntilError(array, [&](double number) { sum += number; });
+  if (error != kNoError) return result.SetError(error);
+  result.SetNumber(sum);
+}
+
+void TAverageAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
+                                       int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+                                       uint8_t options, TFormulaValue& result) {
+  double sum = 0;
+  int64_t count = 0;
+  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisited& value) {
+    // AVERAGEA reads TRUE as 1 in ranges, as MINA, MAXA and the statistics do.
+    double number = value.Number;
+    if (CountValues ? !ReadCountedValue(value, number) : value.Kind != TFormulaValueKind::Number) return;
+    sum += number;
+    ++count;
+  });
+  if (error != kNoError) return result.SetError(error);
+  result.SetAverage(sum, count);
+}
+
+void TAverageAggregate::AggregateArray(const TFormulaArrayPtr& array, TFormulaValue& result) {
+  double sum = 0;
+  int64_t count = 0;
+  WalkArray(array, [&](const TSingleFormulaValue& item) {
+    if (item.Kind != TFormulaValueKind::Number) return true;
+    sum += item.Number;
+    ++count;
+    return true;
+  });
+  result.SetAverage(sum, count);
+}
+
+// ---- extremes and products ----
+
+namespace {
+
+// The running extreme or product of a fold: empty until a number arrives.
+struct TRunning {
+  double Value = 0;
+  bool Found = false;
+  void Answer(int32_t error, TFormulaValue& result) const {
+    if (error != kNoError) return result.SetError(error);
+    if (Found) result.SetNumber(Value);
+    else result.Clear();
+  }
+};
+
+void TakeExtreme(TRunning& running, bool isMax, double number) {
+  if (!running.Found || (isMax ? !(running.Value >= number) : running.Value > number)) running.Value = number;
+  running.Found = true;
+}
+
+void TakeProduct(TRunning& running, double number) {
+  running.Value = running.Found ? running.Value * number : number;
+  running.Found = true;
+}
+
+}  // namespace
+
+void TExtremeAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
+                                       int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+                                       uint8_t options, TFormulaValue& result) {
+  TRunning running;
+  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisited& value) {
+    double number = value.Number;
+    if (CountValues ? !ReadCountedValue(value, number) : value.Kind != TFormulaValueKind::Number) return;
+    TakeExtreme(running, IsMax, number);
+  });
+  running.Answer(error, result);
+}
+
+void TExtremeAggregate::CombineValues(const TFormulaValue& first, const TFormulaValue& second, TFormulaValue& result) {
+  if (TakeSideError(first, second, result)) return;
+  if (first.IsEmpty()) return void(result = second);
+  if (second.IsEmpty()) return void(result = first);
+  double a = 0, b = 0;
+  if (!TryGetNumber(first, a) || !TryGetNumber(second, b)) return result.SetError(kErrorValue);
+  result.SetNumber(IsMax ? std::max(a, b) : std::min(a, b));
+}
+
+// Errors in an array are passed over by MIN and MAX.
+void TExtremeAggregate::AggregateArray(const TFormulaArrayPtr& array, TFormulaValue& result) {
+  TRunning running;
+  WalkArray(array, [&](const TSingleFormulaValue& item) {
+    if (item.Kind == TFormulaValueKind::Number) TakeExtreme(running, IsMax, item.Number);
+    return true;
+  });
+  running.Answer(kNoError, result);
+}
+
+void TProductAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
+                                       int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+                                       uint8_t options, TFormulaValue& result) {
+  TRunning running;
+  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisited& value) {
+    if (value.Kind == TFormulaValueKind::Number) TakeProduct(running, value.Number);
+  });
+  running.Answer(error, result);
+}
+
+void TProductAggregate::CombineValues(const TFormulaValue& first, const TFormulaValue& second, TFormulaValue& result) {
+  if (TakeSideError(first, second, result)) return;
+  double a = 1, b = 1;
+  if (!SideNumber(first, 1, a) || !SideNumber(second, 1, b)) return result.SetError(kErrorValue);
+  result.SetNumber(a * b);
+}
+
+void TProductAggregate::AggregateArray(const TFormulaArrayPtr& array, TFormulaValue& result) {
+  TRunning running;
+  const int32_t error = FoldArrayUntilError(array, [&](double number) { TakeProduct(running, number); });
+  running.Answer(error, result);
+}
+
+void TSumSqAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
+                                     int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+                                     uint8_t options, TFormulaValue& result) {
+  double sum = 0;
+  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisited& value) {
+    if (value.Kind == TFormulaValueKind::Number) sum += value.Number * value.Number;
+  });
+  if (error != kNoError) return result.SetError(error);
+  result.SetAverage(sum, 0);
+}
+
+void TSumSqAggregate::CombineValues(const TFormulaValue& first, const TFormulaValue& second, TFormulaValue& result) {
+  if (TakeSideError(first, second, result)) return;
+  double a = 0, b = 0;
+  if (!SideNumber(first, 0, a) || !SideNumber(second, 0, b)) return result.SetError(kErrorValue);
+  result.SetAverage(a + b, 0);
+}
+
+void TSumSqAggregate::AggregateArray(const TFormulaArrayPtr& array, TFormulaValue& result) {
+  double sum = 0;
+  const int32_t error = FoldArrayUntilError(array, [&](double number) { sum += number * number; });
+  if (error != kNoError) return result.SetError(error);
+  result.SetAverage(sum, 0);
+}
+
+// ---- logical ----
+
+void TLogicalAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
+                                       int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+                                       uint8_t options, TFormulaValue& result) {
+  if (firstSheet == lastSheet && firstRow == lastRow && firstCol == lastCol) {
+    ReadCellFormulaValue(info, firstSheet, firstRow, firstCol, calcState, options, true, result);
+    return;
+  }
+  bool decided = false, hasLogical = false, aborted = false;
+  int32_t error = kNoError;
+  WalkStoredCells(info, VEXILO_BLOCK, calcState, options,
+                  [&](const TVisited& value) {
+                    if (value.Kind == TFormulaValueKind::Error) {
+                      error = int32_t(value.Number);
+                      return false;
+                    }
+                    if (calcState.Aborted) return !(aborted = true);
+                    bool flag = false;
+                    if (value.Kind == TFormulaValueKind::Empty) return true;
+                    if (value.Kind == TFormulaValueKind::Number || value.Kind == TFormulaValueKind::Boolean) {
+                      flag = value.Number != 0;
+                    } else if (!TryGetBoolean(value.ToFormulaValue(), flag)) {
+                      return true;
+                    }
+                    hasLogical = true;
+                    if (flag != IsOr) return true;
+                    decided = true;
+                    return false;
+                  });
+  if (error != kNoError) return result.SetError(error);
+  if (aborted) return result.SetError(kErrorNA);
+  if (decided) return result.SetBoolean(IsOr);
+  if (hasLogical) return result.SetBoolean(!IsOr);
+  result.SetError(kErrorValue);
+}
+
+void TLogicalAggregate::CombineValues(const TFormulaValue& first, const TFormulaValue& second, TFormulaValue& result) {
+  if (TakeSideError(first, second, result)) return;
+  if (first.IsEmpty()) return void(result = second);
+  if (second.IsEmpty()) return void(result = first);
+  bool a = false, b = false;
+  if (!TryGetBoolean(first, a) || !TryGetBoolean(second, b)) return result.SetError(kErrorValue);
+  result.SetBoolean(IsOr ? (a || b) : (a && b));
+}
+
+void TLogicalAggregate::AggregateArray(const TFormulaArrayPtr& array, TFormulaValue& result) {
+  bool decided = false, hasLogical = false;
+  WalkArray(array, [&](const TSingleFormulaValue& item) {
+    if (item.Kind != TFormulaValueKind::Boolean) return true;
+    hasLogical = true;
+    if ((item.Number != 0) != IsOr) return true;
+    decided = true;
+    return false;
+  });
+  if (decided) return result.SetBoolean(IsOr);
+  if (hasLogical) return result.SetBoolean(!IsOr);
+  result.SetError(kErrorValue);
+}
+
+// ---- the shared instances ----
+
+TCountAggregate& CountAggregate() { static TCountAggregate instance; return instance; }
+TCountAAggregate& CountAAggregate() { static TCountAAggregate instance(false); return instance; }
+TCountAAggregate& CountBlankAggregate() { static TCountAAggregate instance(true); return instance; }
+TSumAggregate& SumAggregate() { static TSumAggregate instance; return instance; }
+TAverageAggregate& AverageAggregate() { static TAverageAggregate instance(false); return instance; }
+TAverageAggregate& AverageAAggregate() { static TAverageAggregate instance(true); return instance; }
+TMinAggregate& MinAggregate() { static TMinAggregate instance(false); return instance; }
+TMinAggregate& MinAAggregate() { static TMinAggregate instance(true); return instance; }
+TMaxAggregate& MaxAggregate() { static TMaxAggregate instance(false); return instance; }
+TMaxAggregate& MaxAAggregate() { static TMaxAggregate instance(true); return instance; }
+TProductAggregate& ProductAggregate() { static TProductAggregate instance; return instance; }
+TSumSqAggregate& SumSqAggregate() { static TSumSqAggregate instance; return instance; }
+TAndAggregate& AndAggregate() { static TAndAggregate instance; return instance; }
+TOrAggregate& OrAggregate() { static TOrAggregate instance; return instance; }
+
+}  // namespace Vexilo

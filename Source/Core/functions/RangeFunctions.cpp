@@ -1,0 +1,137 @@
+#include "Core/functions/RangeFunctions.h"
+
+#include "Core/errors/ErrorCodes.h"
+#include "Core/formula/ArgumentConversion.h"
+#include "Core/formula/ArgumentReaders.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/functions/RangeAggregates.h"
+
+namespace Vexilo {
+
+// ---- folding into one number ----
+
+#define VEXILO_FOLD_WITH(Name, aggregateOf)                                                                    \
+  void Name::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,    \
+                      uint8_t options, TFormulaValue& result) {                                               \
+    TRangeParsedToken::Evaluate(list, info, aggregateOf(), calcState, options, result);                       \
+  }
+
+VEXILO_FOLD_WITH(TSumToken, SumAggregate)
+VEXILO_FOLD_WITH(TProductToken, ProductAggregate)
+VEXILO_FOLD_WITH(TMinToken, MinAggregate)
+VEXILO_FOLD_WITH(TMaxToken, MaxAggregate)
+VEXILO_FOLD_WITH(TMinAToken, MinAAggregate)
+VEXILO_FOLD_WITH(TMaxAToken, MaxAAggregate)
+VEXILO_FOLD_WITH(TSumSqToken, SumSqAggregate)
+
+void TSumToken::Accumulate(double& running, bool, double number) const { running += number; }
+void TProductToken::Accumulate(double& running, bool first, double number) const {
+  running = first ? number : running * number;
+}
+void TMinToken::Accumulate(double& running, bool first, double number) const {
+  if (first || number < running) running = number;
+}
+void TMaxToken::Accumulate(double& running, bool first, double number) const {
+  if (first || number > running) running = number;
+}
+void TMinAToken::Accumulate(double& running, bool first, double number) const {
+  if (first || number < running) running = number;
+}
+void TMaxAToken::Accumulate(double& running, bool first, double number) const {
+  if (first || number > running) running = number;
+}
+void TSumSqToken::Accumulate(double& running, bool, double number) const { running += number * number; }
+void TSumSqToken::AccumulateFolded(double& running, bool, double sum) const { running += sum; }
+
+// ---- counting and averaging ----
+
+#define VEXILO_COUNT_WITH(Name, countMode, aggregateOf)                                                        \
+  void Name::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,    \
+                      uint8_t options, TFormulaValue& result) {                                               \
+    EvaluateAverage(list, info, result, countMode, options, calcState, aggregateOf());                        \
+  }
+
+VEXILO_COUNT_WITH(TCountToken, true, CountAggregate)
+VEXILO_COUNT_WITH(TCountAToken, true, CountAAggregate)
+VEXILO_COUNT_WITH(TCountBlankToken, true, CountBlankAggregate)
+VEXILO_COUNT_WITH(TAverageToken, false, AverageAggregate)
+VEXILO_COUNT_WITH(TAverageAToken, false, AverageAAggregate)
+
+// ---- logical ----
+
+namespace {
+
+// AND (isOr clear) or OR over the operands, last first: an error ends the function, an array is read
+// element by element, every other value through TryGetBoolean.
+void EvaluateLogical(int32_t argCount, bool isOr, TBaseAggregate& aggregate, TParsedTokenList& list,
+                     TWorkbookInfo& info, TCalcState& calcState, uint8_t options, TFormulaValue& result) {
+  bool answer = !isOr;
+  TFormulaValue value;
+  for (int32_t i = 0; i < argCount; ++i) {
+    const int32_t remaining = argCount - i - 1;
+    list.EvaluateNextWithAggregate(info, &aggregate, calcState, options, value);
+    int32_t error = kNoError;
+    if (value.IsError()) {
+      error = value.AsError();
+    } else if (value.IsArray()) {
+      const TFormulaArrayPtr array = value.ToArray();
+      for (const auto& row : *array) {
+        for (const TSingleFormulaValue& item : row) {
+          bool flag = false;
+          if (item.Kind == TFormulaValueKind::Error) error = int32_t(item.Number);
+          else if (!TryGetBoolean(TFormulaValue::FromSingle(item), flag) || item.Kind == TFormulaValueKind::Empty)
+            error = kErrorValue;
+          else answer = isOr ? (answer || flag) : (answer && flag);
+          if (error != kNoError) break;
+        }
+        if (error != kNoError) break;
+      }
+    } else {
+      bool flag = false;
+      if (!TryGetBoolean(value, flag)) error = kErrorValue;
+      else answer = isOr ? (answer || flag) : (answer && flag);
+    }
+    if (error != kNoError) {
+      list.SkipOperands(remaining);
+      return result.SetError(error);
+    }
+  }
+  result.SetBoolean(answer);
+}
+
+}  // namespace
+
+void TAndToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                         uint8_t options, TFormulaValue& result) {
+  EvaluateLogical(ArgCount, false, AndAggregate(), list, info, calcState, options, result);
+}
+
+void TOrToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                        uint8_t options, TFormulaValue& result) {
+  EvaluateLogical(ArgCount, true, OrAggregate(), list, info, calcState, options, result);
+}
+
+void TNotToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                         uint8_t options, TFormulaValue& result) {
+  TFormulaValue value;
+  list.EvaluateNext(info, calcState, options, value);
+  if (value.IsError()) return void(result = value);
+  TFormulaArrayPtr out, array;
+  if (GetArrayAndResultShape(value, out, array)) {
+    for (size_t r = 0; r < out->size(); ++r) {
+      for (size_t c = 0; c < (*out)[r].size(); ++c) {
+        const TSingleFormulaValue item = value.GetItem(int32_t(r), int32_t(c));
+        bool flag = false;
+        if (item.Kind == TFormulaValueKind::Error) (*out)[r][c] = item;
+        else if (TryGetBoolean(TFormulaValue::FromSingle(item), flag)) (*out)[r][c] = TSingleFormulaValue::CreateBoolean(!flag);
+        else (*out)[r][c] = TSingleFormulaValue::CreateError(kErrorValue);
+      }
+    }
+    return UnwrapOneByOneArray(TFormulaValue::FromArray(out), result);
+  }
+  bool flag = false;
+  if (!TryGetBoolean(value, flag)) return result.SetError(kErrorValue);
+  result.SetBoolean(!flag);
+}
+
+}  // namespace Vexilo

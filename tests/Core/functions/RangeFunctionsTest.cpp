@@ -1,0 +1,143 @@
+#include "FunctionCases.h"
+
+using namespace Vexilo;
+using namespace Vexilo::Testing;
+
+namespace {
+
+using RangeFunctions = FunctionTest;
+
+TCellValue Num(double v) { return TCellValue::CreateNumber(v); }
+TCellValue Text(const char16_t* v) { return TCellValue::CreateString(v); }
+
+TEST_F(RangeFunctions, DirectOperandsAndMissingArguments) {
+  ExpectCases(Book, {
+      {u"=SUM()", "0"},
+      {u"=COUNT()", "0"},
+      {u"=COUNTA()", "0"},
+      {u"=SUM(\"5\",TRUE)", "6"},           // direct texts and booleans are read as numbers
+      {u"=SUM(\"abc\")", "#VALUE!"},
+      {u"=SUM(\"\")", "#VALUE!"},
+      {u"=SUM(1,,2)", "3"},
+      {u"=SUM(#DIV/0!,#N/A)", "#N/A"},       // the last operand is read first
+      {u"=MIN(5,)", "0"},                    // a missing argument is 0
+      {u"=MAX(-5,)", "0"},
+      {u"=AVERAGE(5,)", "2.5"},
+      {u"=AVERAGE(#N/A,1)", "#N/A"},
+      {u"=AVERAGE(\"abc\",2)", "2"},
+      {u"=AVERAGEA(\"5\",3)", "1.5"},        // every text counts 0
+      {u"=AVERAGEA(TRUE,2)", "1.5"},
+      {u"=COUNT(5,)", "2"},
+      {u"=COUNT(#N/A,1)", "1"},
+      {u"=COUNT(\"7\",\"x\",TRUE)", "1"},
+      {u"=COUNTA(,)", "2"},
+      {u"=COUNTA(#N/A)", "1"},
+      {u"=PRODUCT(2,3,\"4\")", "24"},
+      {u"=SUMSQ(1,2,3)", "=14"},
+      {u"=SUMSQ(1,2,3)-14", "=0"},           // no root taken and squared back
+      {u"=SUMSQ({1,2;3,4})", "=30"},
+      {u"=MAX({1,5,\"9\"},2)", "5"},         // array texts are passed over
+      {u"=SUM({1,#REF!,2})", "#REF!"},
+      {u"=AVERAGE({1,\"x\",#N/A,3})", "2"},  // arrays: only numbers are averaged
+  });
+}
+
+TEST_F(RangeFunctions, RangesFoldStoredCellsOnly) {
+  Book.SetValue(1, 1, 1, Text(u"5"));
+  Book.SetValue(1, 2, 1, TCellValue::CreateBoolean(true));
+  Book.SetValue(1, 3, 1, Num(4));
+  Book.SetValue(1, 4, 1, Text(u"x"));
+  Book.SetValue(1, 5, 1, Text(u""));
+  ExpectCases(Book, {
+      {u"=SUM(A1:A2)", "0"},             // texts and booleans in ranges are passed over
+      {u"=SUM(A1:A4)", "4"},
+      {u"=MIN(A1:A2)", "0"},             // no number: the range adds nothing
+      {u"=MIN(A1:A2,7)", "7"},
+      {u"=MINA(A2:A3)", "1"},
+      {u"=MIN(A2:A3)", "4"},
+      {u"=MAXA(A1:A2)", "1"},
+      {u"=AVERAGEA(A2:A4)", "1.6666666666666667"},  // TRUE counts 1, the text 0
+      {u"=AVERAGE(A1:A2)", "#DIV/0!"},
+      {u"=AVERAGE(C1:C9)", "#DIV/0!"},
+      {u"=COUNTA(A1:A9)", "5"},          // the empty text is a value
+      {u"=COUNTBLANK(A1:A9)", "5"},      // ... and blank: A5 and the four cells not stored
+      {u"=COUNTBLANK(D1:E3)", "6"},
+      {u"=COUNT(A1:A9)", "1"},
+      {u"=PRODUCT(C1:C3)", "0"},         // only empty cells
+      {u"=PRODUCT(A3:A4,2)", "8"},
+      {u"=SUMSQ(3,A3:A5)", "=25"},
+      {u"=SUM((A3,A3:A4))", "8"},        // a union folds each area
+      {u"=COUNT((A1:A3,A3))", "2"},
+  });
+}
+
+TEST_F(RangeFunctions, FirstErrorMetEndsTheFold) {
+  Book.SetValue(1, 1, 1, TCellValue::CreateError(kErrorDiv0));
+  Book.SetValue(1, 1, 2, TCellValue::CreateError(kErrorNA));
+  Book.SetValue(1, 2, 1, Num(3));
+  ExpectCases(Book, {
+      {u"=SUM(A1:B1)", "#N/A"},     // a row is walked from its right end
+      {u"=SUM(A1,B1)", "#N/A"},
+      {u"=SUM(A2:B2,A1:A2)", "#DIV/0!"},
+      {u"=MAX(A1:B2)", "#N/A"},
+      {u"=COUNT(A1:B2)", "1"},     // COUNT passes errors over
+      {u"=COUNTA(A1:B2)", "3"},
+      {u"=COUNTBLANK(A1:B2)", "1"},
+      {u"=AND(A1:B2)", "#N/A"},
+  });
+}
+
+TEST_F(RangeFunctions, LogicalFunctions) {
+  Book.SetValue(1, 1, 1, Text(u"abc"));
+  Book.SetValue(1, 2, 1, TCellValue::CreateBoolean(true));
+  Book.SetValue(1, 3, 1, Text(u"false"));
+  ExpectCases(Book, {
+      {u"=AND(C1:C3)", "#VALUE!"},        // empty cells have no logical value
+      {u"=AND(A1)", "#VALUE!"},           // one cell is judged on its own
+      {u"=AND(A1:A2)", "TRUE"},           // inside a range a text is passed over
+      {u"=AND(A1:A3)", "FALSE"},          // "false" reads as FALSE
+      {u"=OR(A1:A3)", "TRUE"},
+      {u"=AND(TRUE,)", "FALSE"},
+      {u"=OR(0,\"TRUE\")", "TRUE"},
+      {u"=OR({0,\"x\"})", "#VALUE!"},
+      {u"=AND({TRUE,1})", "TRUE"},
+      {u"=OR(#REF!,TRUE)", "#REF!"},      // a TRUE met first does not stop the operands
+      {u"=AND(1,#REF!)", "#REF!"},
+      {u"{=NOT({1,0,\"x\"})}", "{FALSE,TRUE,#VALUE!}"},
+      {u"=NOT(\"abc\")", "#VALUE!"},
+      {u"=NOT(0)", "TRUE"},
+      {u"=NOT(#NUM!)", "#NUM!"},
+  });
+}
+
+TEST(RangeFunctionsOverSheets, ThreeDimensionalRangesHiddenRowsAndIgnoredErrors) {
+  SetUpFormulaText();
+  TScopedSystemFormatSettings settings{"en-US"};
+  TFakeWorkbook book{{u"Sheet1", u"Sheet2", u"Sheet3"}};
+  for (int32_t sheet = 1; sheet <= 3; ++sheet) book.SetValue(sheet, 1, 1, Num(sheet));
+  book.SetValue(1, 2, 1, Num(10));
+  book.SetValue(1, 3, 1, TCellValue::CreateError(kErrorNA));
+  book.HiddenRows.push_back({1, 2});
+  ExpectCases(book, {{u"=SUM(Sheet1:Sheet3!A1)", "6"}, {u"=SUM(A1:A2)", "11"}, {u"=SUM(A1:A3)", "#N/A"}});
+
+  auto tokens = ParseText(&book, u"=SUM(A1:A3)+COUNTBLANK(A1:A4)");
+  TWorkbookInfo info(&book, 1, 5, 5, 0, 0, 0, 0, false);
+  TCalcState state;
+  state.SkipHiddenRows = true;
+  state.IgnoreErrors = true;
+  TFormulaValue result;
+  tokens->Evaluate(info, state, 0, result);
+  // SUM skips the hidden 10 and the error; COUNTBLANK counts the hidden row and A4.
+  EXPECT_EQ(ResultText(result), "3");
+}
+
+TEST(RangeFunctionsOverSheets, BlockFarBeyondUsedCellsCostsOnlyItsStoredCells) {
+  SetUpFormulaText();
+  TScopedSystemFormatSettings settings{"en-US"};
+  TFakeWorkbook book{{u"Sheet1"}};
+  book.SetValue(1, 2, 3, Num(2));
+  book.SetValue(1, 2, 16384, Num(5));
+  ExpectCases(book, {{u"=SUM(A1:XFD1048576)", "7"}, {u"=COUNTBLANK(A1:XFD1048576)", "17179869182"}});
+}
+
+}  // namespace
