@@ -49,6 +49,22 @@ class TExcelFile {
 
   // Appends an entry to the list of formulas the engine could not evaluate, when one is attached.
   virtual void AddUnsupportedFormula(int32_t code, std::u16string_view text) = 0;
+  // A list of unsupported formulas is attached.
+  virtual bool IsCollectingUnsupportedFormulas() const { return false; }
+  // The cell (sheet name, 1-based row and column) whose formula is being calculated, for the
+  // entries of that list.
+  virtual void SetUnsupportedFormulaCell(std::u16string_view /*sheetName*/, int32_t /*row*/, int32_t /*col*/) {}
+
+  // Calculation settings: iterative calculation of circular references, its maximum number of
+  // passes and its maximum change; results rounded as the cells show them.
+  virtual bool GetOptionsIterate() const { return false; }
+  virtual int32_t GetOptionsIterateCount() const { return 100; }
+  virtual double GetOptionsIterateDelta() const { return 0.001; }
+  virtual bool GetOptionsPrecisionAsDisplayed() const { return false; }
+  // The number format code of the cell's effective format (1-based), for precision as displayed.
+  virtual std::u16string GetCellEffectiveFormatCode(int32_t /*sheet*/, int32_t /*row*/, int32_t /*col*/) const {
+    return {};
+  }
 
   // EXTERNSHEET entries and defined names.
   // The sheets of an EXTERNSHEET entry (0-based; negative for a sheet that was deleted) and, for an

@@ -6,9 +6,13 @@
 #include "Core/errors/ErrorCodes.h"
 #include "Core/cells/RichString.h"
 #include "Core/base/VexiloException.h"
+#include "Core/formula/CalcState.h"
+#include "Core/formula/FormulaDates.h"
+#include "Core/workbook/ExcelFile.h"
 #include "XlsAdapter/records/CellRecords.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/ExcelString.h"
+#include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/records/PxlSaveData.h"
 #include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/RecordReader.h"
@@ -66,12 +70,16 @@ void TCellList::Clear() {
     if (r)
       for (const TCell& c : r->Cells) ReleaseCell(c);
   rows_.clear();
+  formulas_.Clear();
 }
 
 void TCellList::ReleaseCell(const TCell& cell) {
+  if (cell.Kind == TCellKind::Record && cell.Payload.Record == lastFormula_) lastFormula_ = nullptr;
   if (cell.Kind == TCellKind::String) {
     cell.Payload.Entry->DecRef();
   } else if (cell.Kind == TCellKind::Record) {
+    if (TFormulaCacheNode* node = cell.Payload.Record->AsFormulaNode(); node && node->Cache == &formulas_)
+      formulas_.Remove(*node);
     if (hooks_ && cell.Payload.Record->IsFormulaRecord()) hooks_->FormulaRemoved(*cell.Payload.Record);
     delete cell.Payload.Record;
   }
@@ -177,8 +185,69 @@ void TCellList::PutCell(int32_t row, const TCell& cell) {
   } else {
     r.Cells.insert(r.Cells.begin() + i, cell);
   }
-  if (hooks_ && cell.Kind == TCellKind::Record && cell.Payload.Record->IsFormulaRecord())
-    hooks_->FormulaAdded(*cell.Payload.Record);
+  NoteRecordPlaced(row, cell);
+}
+
+// A record cell entered a row: it learns its place and joins the formula cache.
+void TCellList::NoteRecordPlaced(int32_t row, const TCell& cell) {
+  if (cell.Kind != TCellKind::Record) return;
+  cell.Payload.Record->SetPosition(row, cell.Col);
+  if (TFormulaCacheNode* node = cell.Payload.Record->AsFormulaNode(); node && node->Cache == nullptr)
+    formulas_.Add(*node);
+  if (hooks_ && cell.Payload.Record->IsFormulaRecord()) hooks_->FormulaAdded(*cell.Payload.Record);
+}
+
+// STRING: the text result of the FORMULA just before it (it may go on in CONTINUE records).
+bool TCellList::LoadStringResult(const TxBaseRecord& record) {
+  if (lastFormula_ == nullptr) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  const TxBaseRecord* piece = &record;
+  int64_t position = 0;
+  lastFormula_->SetStringResult(TExcelString::LoadFromRecord(2, piece, position).Text);
+  lastFormula_ = nullptr;
+  return true;
+}
+
+void TCellList::GetValueRecalculating(int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet,
+                                      TCellValue& value, TCalcState& calcState) {
+  const TCell& cell = GetCell(row, col);
+  TFormulaCacheNode* const node = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaNode() : nullptr;
+  if (node == nullptr) {
+    value = ValueOf(cell);
+    return;
+  }
+  if (node->NeedsCalc()) {
+    formulas_.Bind(workbook, sheet);
+    TRecalcStack* const recalc = calcState.Recalc;
+    if (node->InCalculation() || (recalc != nullptr && recalc->IsWaiting(*node))) {
+      node->MeetAgain(calcState);
+    } else if (recalc == nullptr) {
+      TRecalcStack stack;
+      stack.Calculate(*node, calcState);
+    } else if (!recalc->CalculateNested(*node, calcState)) {
+      value = TCellValue::CreateError(kErrorNA);  // a stand-in: the evaluation that read it is repeated
+      return;
+    }
+  }
+  value.Kind = TCellValueKind::Formula;
+  value.Result = node->GetResult();
+}
+
+void TCellList::RecalcAll(TExcelFile* workbook, int32_t sheet) {
+  SetThreadDates1904(workbook != nullptr && workbook->GetOptions1904Dates());
+  formulas_.RecalcAll(workbook, sheet);
+}
+
+void TCellList::NoteRecordRows(int32_t firstRow) {
+  for (int32_t r = firstRow; r < RowCount(); ++r) {
+    if (!rows_[size_t(r)]) continue;
+    for (const TCell& c : rows_[size_t(r)]->Cells)
+      if (c.Kind == TCellKind::Record) c.Payload.Record->SetPosition(r, c.Col);
+  }
+}
+
+void TCellList::MoveToColumn(int32_t row, TCell& cell, int32_t col) {
+  cell.Col = uint16_t(col);
+  if (cell.Kind == TCellKind::Record) cell.Payload.Record->SetPosition(row, col);
 }
 
 void TCellList::PlaceMoved(int32_t row, const TCell& cell) {
@@ -191,6 +260,7 @@ void TCellList::PlaceMoved(int32_t row, const TCell& cell) {
   } else {
     r.Cells.insert(r.Cells.begin() + i, cell);
   }
+  if (cell.Kind == TCellKind::Record) cell.Payload.Record->SetPosition(row, cell.Col);
 }
 
 void TCellList::SetValue(int32_t row, int32_t col, const TCellValue& value, int32_t xf, IFontList* fonts) {
@@ -286,6 +356,7 @@ bool TCellList::IsPlainCellRecord(int32_t id) {
 }
 
 bool TCellList::LoadRecord(const TxBaseRecord& record, const ICellXFMap* xfMap) {
+  if (record.Id == TFormulaRecord::kStringId) return LoadStringResult(record);
   return LoadCell(record.Id, record.Data, &record, xfMap);
 }
 
@@ -299,6 +370,7 @@ bool TCellList::LoadCell(int32_t id, std::span<const uint8_t> body, const TxBase
   const TCellRecordClass* run = single ? nullptr : FindCellRunRecord(id);
   if (!single && !run && id != kRow) return false;
   TRecordReader reader(body);
+  lastFormula_ = nullptr;
   const int32_t row = reader.ReadUInt16();
   if (id == kRow) {
     EnsureRow(row).Row = TRowRecord::CreateFromData(TBytes(body.begin(), body.end()), xfMap);
@@ -313,7 +385,9 @@ bool TCellList::LoadCell(int32_t id, std::span<const uint8_t> body, const TxBase
   const TCellReadContext context{sst_, record};
   if (single) {
     const int32_t xf = readXF();
-    PutLoadedCell(row, single->ReadValue(context, reader, col, xf));
+    const TCell cell = single->ReadValue(context, reader, col, xf);
+    PutLoadedCell(row, cell);
+    lastFormula_ = cell.Kind == TCellKind::Record ? dynamic_cast<TFormulaRecord*>(cell.Payload.Record) : nullptr;
     return true;
   }
   // (XF, value) pairs up to the last column's word, which the cells themselves give again.
@@ -336,6 +410,7 @@ void TCellList::PutLoadedCell(int32_t row, const TCell& cell) {
       (unsortedRows_.empty() || unsortedRows_.back() != row))
     unsortedRows_.push_back(row);
   r.Cells.push_back(cell);
+  NoteRecordPlaced(row, cell);
 }
 
 void TCellList::EndLoading() {
@@ -562,6 +637,7 @@ void TCellList::InsertRows(int32_t row, int32_t count, int32_t firstCol, int32_t
     gap.resize(size_t(count));
     rows_.insert(rows_.begin() + row, std::make_move_iterator(gap.begin()), std::make_move_iterator(gap.end()));
     TrimRows();
+    NoteRecordRows(row);
     return;
   }
   for (int32_t r = RowCount() - 1; r >= row; --r) {
@@ -583,6 +659,7 @@ void TCellList::DeleteRows(int32_t row, int32_t count, int32_t firstCol, int32_t
         for (const TCell& c : rows_[size_t(r)]->Cells) ReleaseCell(c);
     rows_.erase(rows_.begin() + row, rows_.begin() + end);
     TrimRows();
+    NoteRecordRows(row);
     return;
   }
   for (int32_t r = row; r < std::min(RowCount(), row + count); ++r)
@@ -606,7 +683,7 @@ void TCellList::InsertCols(int32_t col, int32_t count, int32_t firstRow, int32_t
   for (int32_t r = firstRow; r <= lastRow; ++r)
     if (TCellRow* cr = rows_[size_t(r)].get())
       for (TCell& c : cr->Cells)
-        if (c.Col >= col) c.Col = uint16_t(c.Col + count);
+        if (c.Col >= col) MoveToColumn(r, c, c.Col + count);
 }
 
 void TCellList::DeleteCols(int32_t col, int32_t count, int32_t firstRow, int32_t lastRow) {
@@ -619,7 +696,7 @@ void TCellList::DeleteCols(int32_t col, int32_t count, int32_t firstRow, int32_t
     if (!rows_[size_t(r)]) continue;
     for (const TCell& c : TakeCells(r, col, col + count - 1)) ReleaseCell(c);
     for (TCell& c : rows_[size_t(r)]->Cells)
-      if (c.Col >= col + count) c.Col = uint16_t(c.Col - count);
+      if (c.Col >= col + count) MoveToColumn(r, c, c.Col - count);
   }
 }
 

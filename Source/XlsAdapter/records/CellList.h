@@ -15,6 +15,7 @@
 
 #include "Core/cells/CellValue.h"
 #include "Core/cells/XlsCellRange.h"
+#include "Core/formula/FormulaCache.h"
 #include "XlsAdapter/records/Cell.h"
 #include "XlsAdapter/records/CellRecord.h"
 #include "XlsAdapter/records/RowRecord.h"
@@ -27,6 +28,9 @@ class TPxlSaveData;
 class TPxlStream;
 class TSST;
 class TxBaseRecord;
+class TExcelFile;
+class TFormulaRecord;
+class TCalcState;
 
 // The cells of one row and its ROW record.
 class TCellRow {
@@ -128,6 +132,16 @@ class TCellList {
   // theirs. sheetInfo goes to the copied records.
   void CopyRange(const TCellList& source, const TXlsCellRange& range, int32_t destRow, int32_t destCol,
                  const TSheetInfo* sheetInfo = nullptr);
+  // The sheet's formula cells, in the order they entered the list.
+  TFormulaCache& Formulas() { return formulas_; }
+  // A cell's value as formulas read it (0-based): a formula whose result is not current is
+  // calculated first, in the workbook as its 1-based sheet; a formula met again while it is being
+  // calculated is a circular reference. A formula gives its result without its text.
+  void GetValueRecalculating(int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet, TCellValue& value,
+                             TCalcState& calcState);
+  // Recalculates every formula of the sheet (TFormulaCache::RecalcAll).
+  void RecalcAll(TExcelFile* workbook, int32_t sheet);
+
   // Moves the cells of range; the source cells that are not overwritten become empty.
   void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
   void Clear();
@@ -142,6 +156,11 @@ class TCellList {
   bool LoadCell(int32_t id, std::span<const uint8_t> body, const TxBaseRecord* record, const ICellXFMap* xfMap);
   // The same for a cell that only changes place: the formula cache already knows it.
   void PlaceMoved(int32_t row, const TCell& cell);
+  void MoveToColumn(int32_t row, TCell& cell, int32_t col);
+  void NoteRecordPlaced(int32_t row, const TCell& cell);
+  // Tells the records of the rows from firstRow on where they stand now that whole rows moved.
+  void NoteRecordRows(int32_t firstRow);
+  bool LoadStringResult(const TxBaseRecord& record);
   void ReleaseCell(const TCell& cell);
   // A copy of the cell whose string and record belong to this list's workbook.
   TCell CopyCellFrom(const TCell& cell, const TCellList& source, const TSheetInfo* sheetInfo);
@@ -154,6 +173,8 @@ class TCellList {
 
   TSST& sst_;
   ICellListHooks* hooks_;
+  TFormulaCache formulas_;
+  TFormulaRecord* lastFormula_ = nullptr;  // the FORMULA a STRING record gives its text to
   std::vector<std::unique_ptr<TCellRow>> rows_;
   bool loading_ = false;
   std::vector<int32_t> unsortedRows_;  // rows that got cells out of column order while loading

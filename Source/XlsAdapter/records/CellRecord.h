@@ -11,8 +11,14 @@
 
 namespace Vexilo {
 
+class TFormulaCacheNode;
+
 class TCellRecord : public TBaseRowColRecord {
  public:
+  // The formula cache's side of a formula record; nullptr for other cell records.
+  virtual TFormulaCacheNode* AsFormulaNode() { return nullptr; }
+  // The cell list tells the record where it stands whenever it is placed.
+  virtual void SetPosition(int32_t /*row*/, int32_t /*col*/) {}
   virtual TCellValue GetValue() const = 0;
   // Writes the whole record of the cell (header included) at the given row, column and file XF.
   virtual void SaveCell(IDataStream& stream, TSaveData* saveData, int32_t row, int32_t col, int32_t biffXF) const = 0;

@@ -7,6 +7,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/ExcelString.h"
+#include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/records/RKRecord.h"
 #include "XlsAdapter/records/RecordReader.h"
 #include "XlsAdapter/records/SST.h"
@@ -83,6 +84,12 @@ TCell ReadLabel(const TCellReadContext& context, TRecordReader& reader, int32_t 
 TCell ReadRString(const TCellReadContext& context, TRecordReader& reader, int32_t col, int32_t xf) {
   return ReadText(context, reader, col, xf, true);
 }
+// FORMULA (read with its record object, not plain): the whole body makes the formula record, which the row then owns and which writes itself.
+TCell ReadFormula(const TCellReadContext& context, TRecordReader&, int32_t col, int32_t xf) {
+  TCell cell = TCell::Make(col, xf, TCellKind::Record);
+  cell.Payload.Record = TFormulaRecord::CreateFromData(context.Record->Data).release();
+  return cell;
+}
 
 constexpr TCellRecordClass kCellRecords[] = {
     // id        run of them  value  read          write
@@ -93,6 +100,7 @@ constexpr TCellRecordClass kCellRecords[] = {
     {kRString,   0,           -1,    ReadRString,  nullptr},
     {kLabelSST,  0,           4,     ReadLabelSST, WriteLabelSST},
     {kRK,        kMulRK,      4,     ReadRK,       WriteRK},
+    {TFormulaRecord::kId, 0,  -1,    ReadFormula,  nullptr},
 };
 
 const TCellRecordClass& ClassOf(uint16_t id) {

@@ -1,0 +1,78 @@
+#pragma once
+// The formula cells of one sheet, linked in the order they entered the sheet's cell storage, so that
+// a recalculation, the reset of the calculation flags and the updates of references reach every
+// formula of a sheet without scanning its cells. The links live in the formula cells; the cache
+// owns none of them.
+
+#include <cstdint>
+
+#include "Core/cells/SingleFormulaValue.h"
+#include "Core/formula/RecalcStack.h"
+
+namespace Vexilo {
+
+class TExcelFile;
+class TFormulaCache;
+class TCalcState;
+
+// A formula cell as its sheet's cache sees it; the cell storage's formula records implement it.
+class TFormulaCacheNode : public IRecalcCell {
+ public:
+  TFormulaCacheNode* NextFormula = nullptr;      // not owned
+  TFormulaCacheNode* PreviousFormula = nullptr;  // not owned
+  TFormulaCache* Cache = nullptr;                // the cache that links the cell, while it does
+
+  virtual void ClearCalculated() = 0;
+  virtual void ClearInCalculation() = 0;
+  virtual bool InCalculation() const = 0;
+  // The cached result.
+  virtual TSingleFormulaValue GetResult() const = 0;
+  // The cell was read again while it is calculated or waits for cells it needs: a circular
+  // reference.
+  virtual void MeetAgain(TCalcState& calcState) = 0;
+  // Names the cell to the workbook as the one being calculated (SetUnsupportedFormulaCell).
+  virtual void ReportCell(TExcelFile& workbook) const = 0;
+};
+
+class TFormulaCache {
+ public:
+  TFormulaCache() = default;
+  TFormulaCache(const TFormulaCache&) = delete;
+  TFormulaCache& operator=(const TFormulaCache&) = delete;
+
+  // The workbook and 1-based sheet the cells are calculated for: set before any of them calculates
+  // (RecalcAll does, and so does the workbook's cell read).
+  TExcelFile* Workbook = nullptr;
+  int32_t Sheet = 0;
+  void Bind(TExcelFile* workbook, int32_t sheet) {
+    Workbook = workbook;
+    Sheet = sheet;
+  }
+
+  TFormulaCacheNode* First() const { return first_; }
+  TFormulaCacheNode* Last() const { return last_; }
+  int64_t Count() const { return count_; }
+
+  void Add(TFormulaCacheNode& node);
+  // Unlinks the node; answers the node that followed it, or, for the tail, the new tail. A node
+  // whose links do not match the list is an assertion failure.
+  TFormulaCacheNode* Remove(TFormulaCacheNode& node);
+  // Forgets every node (the nodes are not touched).
+  void Clear();
+  void ClearInCalculation();
+  void ResetCalcFlags();
+
+  // Calculates every formula of the sheet: each once, in the order they were added, every cell it
+  // needs first (through an explicit work stack, never deep recursion). When the workbook asks for
+  // iterative calculation, formulas met in circular references are calculated again, up to the
+  // workbook's iteration count in all, until no numeric result changes by more than its maximum
+  // change.
+  void RecalcAll(TExcelFile* workbook, int32_t sheet);
+
+ private:
+  TFormulaCacheNode* first_ = nullptr;
+  TFormulaCacheNode* last_ = nullptr;
+  int64_t count_ = 0;
+};
+
+}  // namespace Vexilo

@@ -1,0 +1,54 @@
+#include "XlsAdapter/records/CellListExcelFile.h"
+
+#include "Core/cells/CellValue.h"
+#include "XlsAdapter/records/CellList.h"
+
+namespace Vexilo {
+
+void TCellListExcelFile::GetCellValueRecalculating(int32_t sheet, int32_t row, int32_t col, TCellValue& value,
+                                                   uint8_t, TCalcState& calcState) {
+  TCellList* const cells = GetSheetCells(sheet);
+  if (cells == nullptr || row < 1 || col < 1) {
+    value = TCellValue();
+    return;
+  }
+  cells->GetValueRecalculating(row - 1, col - 1, this, sheet, value, calcState);
+}
+
+int32_t TCellListExcelFile::GetRowCountOnSheet(int32_t sheet) const {
+  const TCellList* const cells = GetSheetCells(sheet);
+  return cells == nullptr ? 0 : cells->RowCount();
+}
+
+// Stored cells are in ascending columns: a binary search finds the position of the column.
+int32_t TCellListExcelFile::GetIndexFromColOnSheet(int32_t sheet, int32_t row, int32_t col) const {
+  const TCellList* const cells = GetSheetCells(sheet);
+  const TCellRow* const cellRow = cells == nullptr || row < 1 ? nullptr : cells->GetRow(row - 1);
+  if (cellRow == nullptr || cellRow->Cells.empty()) return 0;
+  bool found = false;
+  return cellRow->Find(col - 1, found) + 1;
+}
+
+int32_t TCellListExcelFile::GetColFromIndexOnSheet(int32_t sheet, int32_t row, int32_t index) const {
+  const TCellList* const cells = GetSheetCells(sheet);
+  const TCellRow* const cellRow = cells == nullptr || row < 1 ? nullptr : cells->GetRow(row - 1);
+  if (cellRow == nullptr || index < 1 || index > int32_t(cellRow->Cells.size())) return 0;
+  return cellRow->Cells[size_t(index - 1)].Col + 1;
+}
+
+bool TCellListExcelFile::GetRowHiddenOnSheet(int32_t sheet, int32_t row) const {
+  const TCellList* const cells = GetSheetCells(sheet);
+  const TRowRecord* const rowRecord = cells == nullptr || row < 1 ? nullptr : cells->GetRowRecord(row - 1);
+  return rowRecord != nullptr && rowRecord->IsHidden();
+}
+
+void TCellListExcelFile::RecalcAll() {
+  for (int32_t sheet = 1; sheet <= GetSheetCount(); ++sheet) {
+    if (TCellList* const cells = GetSheetCells(sheet)) cells->Formulas().ResetCalcFlags();
+  }
+  for (int32_t sheet = 1; sheet <= GetSheetCount(); ++sheet) {
+    if (TCellList* const cells = GetSheetCells(sheet)) cells->RecalcAll(this, sheet);
+  }
+}
+
+}  // namespace Vexilo

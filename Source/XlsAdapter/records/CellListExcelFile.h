@@ -1,0 +1,30 @@
+#pragma once
+// The cell reads of the workbook interface answered from the sheets' cell lists: the part of
+// TExcelFile every workbook object over cell lists shares. A formula cell read while formulas are
+// calculated is calculated first (TCellList::GetValueRecalculating).
+
+#include <cstdint>
+
+#include "Core/workbook/ExcelFile.h"
+
+namespace Vexilo {
+
+class TCellList;
+
+class TCellListExcelFile : public TExcelFile {
+ public:
+  // The cells of the 1-based sheet; nullptr for a sheet without cells or outside the workbook.
+  virtual TCellList* GetSheetCells(int32_t sheet) const = 0;
+
+  void GetCellValueRecalculating(int32_t sheet, int32_t row, int32_t col, TCellValue& value, uint8_t options,
+                                 TCalcState& calcState) override;
+  int32_t GetRowCountOnSheet(int32_t sheet) const override;
+  int32_t GetIndexFromColOnSheet(int32_t sheet, int32_t row, int32_t col) const override;
+  int32_t GetColFromIndexOnSheet(int32_t sheet, int32_t row, int32_t index) const override;
+  bool GetRowHiddenOnSheet(int32_t sheet, int32_t row) const override;
+
+  // Recalculates every formula of every sheet.
+  void RecalcAll();
+};
+
+}  // namespace Vexilo

@@ -1,0 +1,278 @@
+#include "XlsAdapter/records/FormulaRecord.h"
+
+#include <bit>
+#include <cmath>
+
+#include "Core/base/VexiloException.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/formula/CalcState.h"
+#include "Core/formula/ErrAggregate.h"
+#include "Core/formula/MathError.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/WorkbookInfo.h"
+#include "Core/numberformat/FormatSections.h"
+#include "Core/workbook/ExcelFile.h"
+#include "XlsAdapter/records/Biff8Strings.h"
+#include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/records/RecordReader.h"
+
+namespace Vexilo {
+
+namespace {
+
+// Bytes of the FORMULA body before the token bytes: row, column, XF, result, options, reserved.
+constexpr int32_t kFixedSize = 20;
+// The STRING record of a text result: its first piece holds this many body bytes, every CONTINUE
+// the option byte and this many more.
+constexpr int32_t kFirstStringPiece = 8219;
+constexpr int32_t kNextStringPiece = 8218;
+// The longest text a cell holds; the STRING record's count could not say more than 65535 anyway.
+constexpr size_t kMaxResultLength = 32767;
+
+bool IsKnownErrorCode(int32_t code) {
+  switch (code) {
+    case 0: case 7: case 15: case 23: case 29: case 36: case 42: return true;
+    default: return false;
+  }
+}
+
+// The 8-byte result field as read.
+TSingleFormulaValue ReadResult(std::span<const uint8_t> field) {
+  if (field[6] != 0xFF || field[7] != 0xFF) {
+    TRecordReader reader(field);
+    return TSingleFormulaValue::CreateNumber(reader.ReadDouble());
+  }
+  switch (field[0]) {
+    case 0:
+    case 3: return TSingleFormulaValue::CreateString(u"");
+    case 1: return TSingleFormulaValue::CreateBoolean(field[2] == 1);
+    case 2: return IsKnownErrorCode(field[2]) ? TSingleFormulaValue::CreateError(field[2]) : TSingleFormulaValue();
+    default: return {};
+  }
+}
+
+void WriteResult(IDataStream& stream, const TSingleFormulaValue& result) {
+  uint8_t field[8] = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+  switch (result.Kind) {
+    case TFormulaValueKind::StringValue: field[0] = result.Text.empty() ? 3 : 0; break;
+    case TFormulaValueKind::Boolean: field[0] = 1, field[2] = result.Number != 0 ? 1 : 0; break;
+    case TFormulaValueKind::Error: field[0] = 2, field[2] = uint8_t(result.Number); break;
+    default: {
+      const double number = result.Kind == TFormulaValueKind::Number || result.Kind == TFormulaValueKind::DateTime
+                                ? result.Number
+                                : 0;
+      const uint64_t bits = std::bit_cast<uint64_t>(number);
+      for (int i = 0; i < 8; ++i) field[i] = uint8_t(bits >> (8 * i));
+    }
+  }
+  stream.WriteMem(field, 8);
+}
+
+// The bytes of a text as a BIFF8 string with a 16-bit count: count, option byte, characters.
+std::vector<uint8_t> StringBytes(std::u16string_view text) {
+  text = text.substr(0, kMaxResultLength);
+  const bool wide = IsWideString(text);
+  std::vector<uint8_t> bytes;
+  bytes.reserve(3 + text.size() * (wide ? 2 : 1));
+  bytes.push_back(uint8_t(text.size()));
+  bytes.push_back(uint8_t(text.size() >> 8));
+  bytes.push_back(wide ? 1 : 0);
+  for (char16_t c : text) {
+    bytes.push_back(uint8_t(c));
+    if (wide) bytes.push_back(uint8_t(c >> 8));
+  }
+  return bytes;
+}
+
+// The STRING record and its CONTINUE records: the first holds the count, the option byte and the
+// first characters; each CONTINUE repeats the option byte before the next characters.
+int64_t WriteStringRecords(IDataStream* stream, const std::u16string& text) {
+  const std::vector<uint8_t> bytes = StringBytes(text);
+  const uint8_t option = bytes[2];
+  size_t position = std::min(bytes.size(), size_t(kFirstStringPiece));
+  if (stream) {
+    stream->WriteHeader(TFormulaRecord::kStringId, uint16_t(position));
+    stream->WriteMem(std::span<const uint8_t>(bytes.data(), position), int64_t(position));
+  }
+  int64_t total = 4 + int64_t(position);
+  while (position < bytes.size()) {
+    const size_t piece = std::min(bytes.size() - position, size_t(kNextStringPiece));
+    if (stream) {
+      stream->WriteHeader(0x003C, uint16_t(piece + 1));
+      stream->WriteMem(std::span<const uint8_t>(&option, 1), 1);
+      stream->WriteMem(std::span<const uint8_t>(bytes.data() + position, piece), int64_t(piece));
+    }
+    total += 5 + int64_t(piece);
+    position += piece;
+  }
+  return total;
+}
+
+}  // namespace
+
+TFormulaRecord::TFormulaRecord(int32_t row, int32_t col, std::unique_ptr<TParsedTokenList> tokens,
+                               const TSingleFormulaValue& result, uint16_t options)
+    : tokens_(std::move(tokens)), flags_(kCalculated), options_(options), row_(row), col_(col) {
+  SetCachedValue(result);
+}
+
+TFormulaRecord::~TFormulaRecord() = default;
+
+std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const uint8_t> body) {
+  std::unique_ptr<TFormulaRecord> record(new TFormulaRecord());
+  TRecordReader reader(body);
+  record->row_ = reader.ReadUInt16();
+  record->col_ = reader.ReadUInt16();
+  reader.Skip(2);  // the XF: the cell list's
+  record->result_ = ReadResult(reader.ReadBytes(8));
+  record->options_ = reader.ReadUInt16();
+  const auto reserved = reader.ReadBytes(4);
+  std::copy(reserved.begin(), reserved.end(), record->reserved_);
+  const uint16_t cce = reader.ReadUInt16();
+  if (cce > reader.Remaining()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  // cce, the tokens and whatever extra data (array constants) follows them.
+  record->tokenBytes_.assign(body.begin() + kFixedSize, body.end());
+  return record;
+}
+
+std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(const TSheetInfo*) const {
+  std::unique_ptr<TFormulaRecord> copy(new TFormulaRecord());
+  if (tokens_) copy->tokens_ = std::make_unique<TParsedTokenList>(tokens_->Clone(false, nullptr));
+  copy->tokenBytes_ = tokenBytes_;
+  std::copy(std::begin(reserved_), std::end(reserved_), copy->reserved_);
+  copy->options_ = options_;
+  copy->row_ = row_;
+  copy->col_ = col_;
+  copy->result_ = result_;
+  return copy;
+}
+
+int64_t TFormulaRecord::TotalSizeNoHeaders() const {
+  if (tokenBytes_.empty()) RaiseCoreError(VxlErr::InternalError);  // no binary form of the tokens yet
+  return kFixedSize + int64_t(tokenBytes_.size());
+}
+
+int64_t TFormulaRecord::TotalSize() const {
+  return TotalSizeNoHeaders() + 4 + (HasStringResult() ? WriteStringRecords(nullptr, result_.Text) : 0);
+}
+
+void TFormulaRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t) const {
+  SaveCell(stream, saveData, row_, col_, 0);
+}
+
+void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData*, int32_t row, int32_t col, int32_t biffXF) const {
+  stream.WriteHeader(kId, uint16_t(TotalSizeNoHeaders()));
+  stream.WriteRow(row);
+  stream.WriteCol(col);
+  stream.Write16(uint16_t(biffXF));
+  WriteResult(stream, result_);
+  stream.Write16(uint16_t(options_ & ~0x0002));  // bit 1 is reserved
+  const bool calculated = IsCalculated() && tokens_ != nullptr;
+  const uint8_t zeros[4] = {0, 0, 0, 0};
+  stream.WriteMem(calculated ? zeros : reserved_, 4);
+  stream.WriteMem(tokenBytes_, int64_t(tokenBytes_.size()));
+  if (HasStringResult()) WriteStringRecords(&stream, result_.Text);
+}
+
+TCellValue TFormulaRecord::GetValue() const {
+  TCellValue value;
+  value.Kind = TCellValueKind::Formula;
+  value.Result = result_;
+  return value;
+}
+
+void TFormulaRecord::SetCachedValue(const TSingleFormulaValue& value) {
+  switch (value.Kind) {
+    case TFormulaValueKind::Number:
+    case TFormulaValueKind::DateTime:
+    case TFormulaValueKind::StringValue:
+    case TFormulaValueKind::Boolean:
+    case TFormulaValueKind::Error: result_ = value; break;
+    case TFormulaValueKind::Empty:
+    case TFormulaValueKind::MissingArg: result_ = TSingleFormulaValue::CreateNumber(0); break;
+    default: result_ = TSingleFormulaValue::CreateError(kErrorNA);
+  }
+}
+
+void TFormulaRecord::SetStringResult(std::u16string text) { result_ = TSingleFormulaValue::CreateString(std::move(text)); }
+
+bool TFormulaRecord::HasStringResult() const {
+  return result_.Kind == TFormulaValueKind::StringValue && !result_.Text.empty();
+}
+
+void TFormulaRecord::ReportCell(TExcelFile& workbook) const {
+  const int32_t sheet = Cache != nullptr ? Cache->Sheet : 0;
+  workbook.SetUnsupportedFormulaCell(workbook.GetSheetName(sheet), row_ + 1, col_ + 1);
+}
+
+void TFormulaRecord::MeetAgain(TCalcState& calcState) {
+  TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
+  const bool iterate = workbook != nullptr && workbook->GetOptionsIterate();
+  if (!iterate) {
+    result_ = TSingleFormulaValue::CreateError(kErrorRef);
+    if (workbook != nullptr) workbook->AddUnsupportedFormula(3, u"");
+    flags_ = uint8_t((flags_ | kCalculated) & ~kInCalculation);
+  }
+  calcState.CircularReference = iterate || (workbook != nullptr && workbook->IsCollectingUnsupportedFormulas());
+}
+
+void TFormulaRecord::CalculateFormula(TCalcState& calcState) {
+  TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
+  const int32_t sheet = Cache != nullptr ? Cache->Sheet : 0;
+  flags_ |= kInCalculation;
+  TWorkbookInfo info(workbook, sheet, row_, col_, 0, 0, 0, 0, false);
+  TFormulaValue result;
+  try {
+    tokens_->EvaluateWithAggregate(info, &ErrorAggregate(), calcState, 0, result);
+  } catch (const EMathError&) {
+    result.SetError(kErrorNum);
+  } catch (const std::exception&) {
+    result.SetError(kErrorNA);
+  }
+  flags_ &= uint8_t(~kInCalculation);
+  // A cell it read must be calculated first: this evaluation is repeated later, nothing is kept.
+  if (calcState.Recalc != nullptr && calcState.Recalc->Abandoned()) return;
+  if (!IsCalculated()) StoreResult(result);
+  if (!calcState.CircularReference) flags_ |= kCalculated;
+}
+
+void TFormulaRecord::StoreResult(const TFormulaValue& value) {
+  TSingleFormulaValue single = FormulaResultToSingle(value);
+  TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
+  if (workbook != nullptr && single.Kind == TFormulaValueKind::Number && workbook->GetOptionsPrecisionAsDisplayed()) {
+    const std::u16string code = workbook->GetCellEffectiveFormatCode(Cache->Sheet, row_ + 1, col_ + 1);
+    single.Number = RoundToDisplayedPrecision(single.Number, code);
+  }
+  SetCachedValue(single);
+}
+
+TSingleFormulaValue FormulaResultToSingle(const TFormulaValue& value) {
+  if (!value.IsArray()) return value.ToSingle();
+  if (value.GetLength(0) < 1 || value.GetLength(1) < 1 || value.ToArray()->empty() || value.ToArray()->front().empty())
+    return TSingleFormulaValue::CreateError(kErrorNA);
+  return value.GetItem(0, 0);
+}
+
+double RoundToDisplayedPrecision(double value, std::u16string_view formatCode) {
+  if (formatCode.empty()) return value;
+  const TFormatSections sections(formatCode);
+  bool signFlag = false;
+  std::u16string section;
+  // A value no section shows keeps its full precision (it is shown as "#" signs, not rounded).
+  if (!sections.SectionTextFor(value, signFlag, section)) return value;
+  const size_t point = section.rfind(u'.');
+  int32_t digits = 0;
+  if (point != std::u16string::npos) {
+    for (size_t i = point + 1; i < section.size(); ++i)
+      if (section[i] == u'0' || section[i] == u'#') ++digits;
+  } else if (section.find_first_of(u"0#") == std::u16string::npos) {
+    return value;
+  }
+  const double scale = std::pow(10.0, digits);
+  const double rounded = std::round(std::fabs(value) * scale) / scale;
+  return std::isfinite(rounded) ? std::copysign(rounded, value) : value;
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include "Core/formula/FormulaTextUtil.h"
+#include "Core/text/FormatSettings.h"
+#include "XlsAdapter/records/CellTestUtil.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
+#include "XlsAdapter/records/SheetsBook.h"
+
+using namespace Vexilo;
+using namespace Vexilo::Testing;
+
+namespace {
+
+class FormulaCells : public ::testing::Test {
+ protected:
+  void SetUp() override { SetUpFormulaText(); }
+  TScopedSystemFormatSettings Settings{"en-US"};
+  TSheetsBook Book{2};
+
+  TFormulaRecord& Formula(int32_t row, int32_t col, std::u16string_view text, int32_t sheet = 1) {
+    return Book.SetFormula(sheet, row, col, ParseText(&Book, text));
+  }
+  double NumberAt(int32_t row, int32_t col, int32_t sheet = 1) {
+    const TSingleFormulaValue result = Book.ResultAt(sheet, row, col);
+    EXPECT_EQ(result.Kind, TFormulaValueKind::Number) << "row " << row << " col " << col;
+    return result.Number;
+  }
+};
+
+TEST_F(FormulaCells, RunningTotalOfManyRowsCalculatesWithoutDeepRecursion) {
+  constexpr int32_t kRows = 100000;
+  Book.Cells().SetNumber(0, 0, 1);
+  for (int32_t row = 1; row < kRows; ++row) {
+    // A(row+1) = A(row) + 1, the formula itself refers to the row above it.
+    Book.SetFormula(1, row, 0, ParseText(&Book, u"=A" + IntToString(row) + u"+1"));
+  }
+  // Reading the last cell first makes it wait for the whole chain.
+  TCalcState state;
+  TCellValue last;
+  Book.GetCellValueRecalculating(1, kRows, 1, last, 0, state);
+  EXPECT_EQ(last.Result.Number, kRows);
+  Book.RecalcAll();
+  EXPECT_EQ(NumberAt(kRows - 1, 0), kRows);
+  EXPECT_EQ(Book.Cells().Formulas().Count(), kRows - 1);
+}
+
+TEST_F(FormulaCells, FoldsReadTheCellListAndCalculateFormulasFirst) {
+  for (int32_t row = 0; row < 10; ++row) Book.Cells().SetNumber(row, 0, row + 1);
+  Formula(0, 1, u"=SUM(A1:A10)*2");
+  Formula(1, 1, u"=B1+COUNTBLANK(A1:A12)");  // 2 blank cells below the data
+  Formula(2, 1, u"=SUM(C1:D3)");
+  Formula(0, 2, u"=1+1");
+  Formula(2, 3, u"=C2*10");
+  Book.Cells().SetValue(3, 1, TCellValue::CreateString(u"5"));
+  Formula(4, 1, u"=SUM(B1:B4)");  // the text "5" in B4 is passed over
+  Book.RecalcAll();
+  EXPECT_EQ(NumberAt(0, 1), 110);
+  EXPECT_EQ(NumberAt(1, 1), 112);
+  EXPECT_EQ(NumberAt(2, 1), 2);     // D3 refers to the empty C2
+  EXPECT_EQ(NumberAt(4, 1), 224);
+}
+
+TEST_F(FormulaCells, CircularReferencesGiveRefAndAreReported) {
+  Formula(0, 0, u"=B1+1");
+  Formula(0, 1, u"=A1+1");
+  Formula(0, 2, u"=C1");
+  Formula(0, 3, u"=A1*2");
+  Book.RecalcAll();
+  // A1 reads B1, which meets A1 again: A1 becomes #REF!, and so does B1 that adds 1 to it.
+  EXPECT_EQ(Book.ResultAt(1, 0, 1).Kind, TFormulaValueKind::Error);
+  EXPECT_EQ(Book.ResultAt(1, 0, 0).Kind, TFormulaValueKind::Error);
+  EXPECT_EQ(Book.ResultAt(1, 0, 2).Kind, TFormulaValueKind::Error);  // a formula reading itself
+  EXPECT_EQ(Book.ResultAt(1, 0, 3).Number, kErrorRef);
+  EXPECT_EQ(Book.Unsupported, (std::vector<int32_t>{3, 3}));
+}
+
+TEST_F(FormulaCells, IterativeCalculationRepeatsUntilTheChangeIsSmall) {
+  struct TCase {
+    int32_t Count;
+    double Delta;
+    double Low, High;  // where A1 = A1/2 + 1 ends
+  };
+  const TCase cases[] = {
+      {1, 0.001, 1, 1},            // one pass only: 0/2 + 1
+      {100, 0.001, 1.998, 2},      // converges towards 2, stops once a pass changes it by 0.001 or less
+      {5, 0.0, 1.9375, 1.9375},    // 1, 1.5, 1.75, 1.875, 1.9375: the count ends it
+  };
+  for (const TCase& c : cases) {
+    TSheetsBook book(1);
+    book.Iterate = true;
+    book.IterateCount = c.Count;
+    book.IterateDelta = c.Delta;
+    book.SetFormula(1, 0, 0, ParseText(&book, u"=A1/2+1"));
+    book.SetFormula(1, 0, 1, ParseText(&book, u"=\"x\""));
+    book.RecalcAll();
+    const double a1 = book.ResultAt(1, 0, 0).Number;
+    EXPECT_GE(a1, c.Low) << c.Count;
+    EXPECT_LE(a1, c.High) << c.Count;
+    EXPECT_TRUE(book.Unsupported.empty());
+  }
+}
+
+TEST_F(FormulaCells, CellsBeingCalculatedAreNamedOnlyWhileUnsupportedFormulasAreCollected) {
+  Formula(0, 0, u"=1");
+  Book.RecalcAll();
+  EXPECT_TRUE(Book.ReportedCells.empty());
+  Book.Collecting = true;
+  Book.RecalcAll();
+  EXPECT_EQ(Book.ReportedCells, std::vector<std::u16string>{u"Sheet1!1,1"});
+}
+
+TEST_F(FormulaCells, PrecisionAsDisplayedRoundsToTheDigitsShown) {
+  struct TCase {
+    double Value;
+    const char16_t* Code;
+    double Expected;
+  };
+  const TCase cases[] = {
+      {1.23456, u"0.00", 1.23},
+      {-2.5, u"0", -3},               // half away from zero
+      {1.23456, u"#,##0.0#", 1.23},
+      {1.23456, u"General", 1.23456},  // no digits
+      {1.23456, u"", 1.23456},
+      {-5, u"[>0]0.0", -5},            // no section for the value: kept, never turned into text
+      {1e308, u"0.000", 1e308},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(RoundToDisplayedPrecision(c.Value, c.Code), c.Expected) << c.Value;
+
+  Book.PrecisionAsDisplayed = true;
+  Book.FormatCode = u"0.0";
+  Formula(0, 0, u"=2/3");
+  Book.RecalcAll();
+  EXPECT_EQ(NumberAt(0, 0), 0.7);
+}
+
+TEST_F(FormulaCells, TheCacheFollowsTheCellList) {
+  Formula(0, 0, u"=1");
+  Formula(1, 0, u"=2");
+  Formula(2, 0, u"=3");
+  TFormulaCache& cache = Book.Cells().Formulas();
+  EXPECT_EQ(cache.Count(), 3);
+  Book.Cells().ClearCell(1, 0);
+  EXPECT_EQ(cache.Count(), 2);
+  Formula(0, 0, u"=4");  // replaces the first formula
+  EXPECT_EQ(cache.Count(), 2);
+  Book.Cells().InsertRows(0, 2);
+  Book.RecalcAll();
+  EXPECT_EQ(NumberAt(2, 0), 4);
+  EXPECT_EQ(static_cast<TFormulaRecord*>(cache.Last())->Row(), 2);
+  Book.Cells().Clear();
+  EXPECT_EQ(cache.Count(), 0);
+  EXPECT_EQ(cache.First(), nullptr);
+}
+
+TEST(FormulaCache, RemoveAnswersTheNextOrTheNewTail) {
+  TSST sst;
+  TCellList cells(sst);
+  for (int32_t row = 0; row < 3; ++row) cells.SetCellRecord(row, 0, std::make_unique<TFormulaRecord>(row, 0, nullptr));
+  TFormulaCache& cache = cells.Formulas();
+  TFormulaCacheNode* first = cache.First();
+  TFormulaCacheNode* second = first->NextFormula;
+  TFormulaCacheNode* third = cache.Last();
+  TFormulaCache other;
+  EXPECT_EQ(cache.Remove(*first), second);
+  other.Add(*first);
+  EXPECT_EQ(cache.Remove(*third), second);
+  other.Add(*third);
+  EXPECT_EQ(cache.Remove(*second), nullptr);
+  EXPECT_EQ(cache.First(), nullptr);
+  EXPECT_EQ(cache.Last(), nullptr);
+  other.Add(*second);
+  EXPECT_THROW(cache.Remove(*first), EAssertionFailed);
+  other.Clear();  // the records belong to the rows
+}
+
+// A FORMULA body: row, column, XF, result field, options, reserved bytes, cce 3 and ptgInt 7.
+Vexilo::testing::Bytes FormulaBody(std::initializer_list<uint8_t> result, uint16_t options = 0) {
+  Vexilo::testing::Bytes body = {2, 0, 1, 0, 15, 0};
+  body.insert(body.end(), result);
+  body.insert(body.end(), {uint8_t(options), uint8_t(options >> 8), 0xA, 0xB, 0xC, 0xD, 3, 0, 0x1E, 7, 0});
+  return body;
+}
+
+TEST(FormulaRecord, ResultsLoadAndSaveWithTheTokenBytesUnchanged) {
+  struct TCase {
+    std::initializer_list<uint8_t> Field;
+    TFormulaValueKind Kind;
+    double Number;
+  };
+  const TCase cases[] = {
+      {{0, 0, 0, 0, 0, 0, 0xF8, 0x3F}, TFormulaValueKind::Number, 1.5},
+      {{1, 0, 1, 0, 0, 0, 0xFF, 0xFF}, TFormulaValueKind::Boolean, 1},
+      {{2, 0, 7, 0, 0, 0, 0xFF, 0xFF}, TFormulaValueKind::Error, 7},
+      {{3, 0, 0, 0, 0, 0, 0xFF, 0xFF}, TFormulaValueKind::StringValue, 0},
+      {{2, 0, 99, 0, 0, 0, 0xFF, 0xFF}, TFormulaValueKind::Empty, 0},  // no such error code
+  };
+  for (const TCase& c : cases) {
+    const Vexilo::testing::Bytes body = FormulaBody(c.Field, 0x0003);
+    auto record = TFormulaRecord::CreateFromData(body);
+    EXPECT_EQ(record->GetResult().Kind, c.Kind);
+    EXPECT_EQ(record->GetResult().Number, c.Number);
+    EXPECT_FALSE(record->NeedsCalc());  // no tokens to calculate with: the result stays
+    MemOle2 stream;
+    record->SaveCell(stream, nullptr, 2, 1, 15);
+    const auto written = Vexilo::testing::SplitRecords(stream.GetBytes());
+    ASSERT_EQ(written.size(), 1u);
+    Vexilo::testing::Bytes expected = body;
+    expected[14] = 0x01;  // the reserved option bit is cleared
+    if (c.Kind == TFormulaValueKind::Empty) expected[6] = 0, expected[8] = 0, expected[12] = 0, expected[13] = 0;
+    EXPECT_EQ(written[0].second, expected);
+    EXPECT_EQ(record->TotalSize(), int64_t(stream.GetBytes().size()));
+  }
+}
+
+TEST(FormulaRecord, LongTextResultsTravelInStringAndContinueRecords) {
+  for (const std::u16string& text : {std::u16string(20000, u'a'), std::u16string(9000, u'\u0416'), std::u16string(u"x")}) {
+    Vexilo::testing::Bytes stream;
+    Vexilo::testing::AppendRecord(stream, 0x0006, FormulaBody({0, 0, 0, 0, 0, 0, 0xFF, 0xFF}));
+    TSST sst;
+    TCellList cells(sst);
+    auto record = TFormulaRecord::CreateFromData(FormulaBody({0, 0, 0, 0, 0, 0, 0xFF, 0xFF}));
+    record->SetStringResult(text);
+    MemOle2 out;
+    record->SaveCell(out, nullptr, 2, 1, 15);
+    const Vexilo::testing::Bytes bytes = out.GetBytes();
+    EXPECT_EQ(record->TotalSize(), int64_t(bytes.size()));
+    for (const auto& [id, body] : Vexilo::testing::SplitRecords(bytes)) EXPECT_LE(body.size(), 8224u) << id;
+    for (const auto& loaded : Vexilo::testing::ReadRecords(bytes)) cells.LoadRecord(*loaded);
+    EXPECT_EQ(cells.GetValue(2, 1).Result.Text, text);
+  }
+}
+
+TEST(FormulaRecord, DamagedRecordsAreFileErrors) {
+  TSST sst;
+  TCellList cells(sst);
+  Vexilo::testing::Bytes stringBody = {1, 0, 0, 'x'};
+  TxBaseRecord orphan(0x0207, stringBody);
+  EXPECT_EQ(Vexilo::testing::XlsErrorOf([&] { cells.LoadRecord(orphan); }), 4);  // STRING without a FORMULA
+  Vexilo::testing::Bytes body = FormulaBody({0, 0, 0, 0, 0, 0, 0xF8, 0x3F});
+  body[20] = 200;  // more token bytes than the record holds
+  EXPECT_EQ(Vexilo::testing::XlsErrorOf([&] { TFormulaRecord::CreateFromData(body); }), 4);
+  body.resize(12);
+  EXPECT_ANY_THROW(TFormulaRecord::CreateFromData(body));
+}
+
+}  // namespace
