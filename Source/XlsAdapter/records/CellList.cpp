@@ -357,6 +357,11 @@ bool TCellList::IsPlainCellRecord(int32_t id) {
 
 bool TCellList::LoadRecord(const TxBaseRecord& record, const ICellXFMap* xfMap) {
   if (record.Id == TFormulaRecord::kStringId) return LoadStringResult(record);
+  if (TFormulaRecord::IsFollowingRecord(record.Id)) {
+    if (lastFormula_ == nullptr) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    lastFormula_->AddFollowingRecord(record);
+    return true;
+  }
   return LoadCell(record.Id, record.Data, &record, xfMap);
 }
 

@@ -17,6 +17,7 @@
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/RecordReader.h"
+#include "XlsAdapter/records/xBaseRecord.h"
 
 namespace Vexilo {
 
@@ -146,6 +147,7 @@ std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(const TSheetInfo*) const {
   copy->row_ = row_;
   copy->col_ = col_;
   copy->result_ = result_;
+  for (const auto& record : following_) copy->AddFollowingRecord(*record);
   return copy;
 }
 
@@ -154,8 +156,14 @@ int64_t TFormulaRecord::TotalSizeNoHeaders() const {
   return kFixedSize + int64_t(tokenBytes_.size());
 }
 
+void TFormulaRecord::AddFollowingRecord(const TxBaseRecord& record) {
+  following_.push_back(std::make_unique<TxBaseRecord>(record));
+}
+
 int64_t TFormulaRecord::TotalSize() const {
-  return TotalSizeNoHeaders() + 4 + (HasStringResult() ? WriteStringRecords(nullptr, result_.Text) : 0);
+  int64_t total = TotalSizeNoHeaders() + 4;
+  for (const auto& record : following_) total += record->TotalSize();
+  return total + (HasStringResult() ? WriteStringRecords(nullptr, result_.Text) : 0);
 }
 
 void TFormulaRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t) const {
@@ -173,6 +181,7 @@ void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData*, int32_t row, int3
   const uint8_t zeros[4] = {0, 0, 0, 0};
   stream.WriteMem(calculated ? zeros : reserved_, 4);
   stream.WriteMem(tokenBytes_, int64_t(tokenBytes_.size()));
+  for (const auto& record : following_) record->SaveToStream(stream, nullptr, 0);
   if (HasStringResult()) WriteStringRecords(&stream, result_.Text);
 }
 

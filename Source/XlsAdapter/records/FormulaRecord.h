@@ -19,6 +19,7 @@
 namespace Vexilo {
 
 class TParsedTokenList;
+class TxBaseRecord;
 
 class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
  public:
@@ -57,7 +58,11 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   uint16_t Options() const { return options_; }
   const TParsedTokenList* Tokens() const { return tokens_.get(); }
   std::span<const uint8_t> TokenBytes() const { return tokenBytes_; }
-  // Replaces the cached result, as the Part's SetCachedValue: number, date-time, text, boolean and
+  // ARRAY, SHRFMLA and TABLE records that followed the FORMULA in the file: kept as read (their
+  // token bytes, like the formula's, are not converted yet) and written right after it.
+  static bool IsFollowingRecord(int32_t id) { return id == 0x0221 || id == 0x04BC || id == 0x0236; }
+  void AddFollowingRecord(const TxBaseRecord& record);
+  // Replaces the cached result: number, date-time, text, boolean and
   // error are kept; empty and missing become 0; any other kind #N/A.
   void SetCachedValue(const TSingleFormulaValue& value);
   // The text of a STRING record that follows the FORMULA becomes the result.
@@ -88,6 +93,7 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
 
   std::unique_ptr<TParsedTokenList> tokens_;
   std::vector<uint8_t> tokenBytes_;  // cce, the tokens and their extra data, as read
+  std::vector<std::unique_ptr<TxBaseRecord>> following_;
   uint8_t reserved_[4] = {0, 0, 0, 0};
   uint8_t flags_ = 0;
   uint16_t options_ = 0;

@@ -244,3 +244,31 @@ TEST(FormulaRecord, DamagedRecordsAreFileErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormulaRecord, SharedArrayAndTableRecordsStayRightAfterTheirFormula) {
+  const Vexilo::testing::Bytes shared = {2, 0, 4, 0, 1, 1, 0, 2, 3, 0, 0x1E, 9, 0};
+  Vexilo::testing::Bytes stream;
+  Vexilo::testing::AppendRecord(stream, 0x0006, FormulaBody({0, 0, 0, 0, 0, 0, 0xFF, 0xFF}));
+  Vexilo::testing::AppendRecord(stream, 0x04BC, shared);
+  Vexilo::testing::AppendRecord(stream, 0x0207, {2, 0, 0, 'a', 'b'});
+  TSST sst;
+  TCellList cells(sst);
+  for (const auto& loaded : Vexilo::testing::ReadRecords(stream)) EXPECT_TRUE(cells.LoadRecord(*loaded));
+  MemOle2 out;
+  cells.SaveToStream(out);
+  std::vector<std::pair<int32_t, Vexilo::testing::Bytes>> kept;
+  for (auto& record : Vexilo::testing::SplitRecords(out.GetBytes()))
+    if (record.first == 0x0006 || record.first == 0x04BC || record.first == 0x0207) kept.push_back(record);
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0].first, 0x0006);
+  EXPECT_EQ(kept[1], std::make_pair(0x04BC, shared));
+  EXPECT_EQ(kept[2], std::make_pair(0x0207, Vexilo::testing::Bytes{2, 0, 0, 'a', 'b'}));
+  EXPECT_EQ(cells.TotalSize(), int64_t(out.GetBytes().size()));
+  TxBaseRecord orphan(0x04BC, shared);
+  TCellList empty(sst);
+  EXPECT_EQ(Vexilo::testing::XlsErrorOf([&] { empty.LoadRecord(orphan); }), 4);
+}
+
+}  // namespace
