@@ -4,6 +4,7 @@
 // calculated waits for the whole chain. Reported as ns_per_formula, the time of RecalcAll only.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 #include "../tests/Core/formula/FormulaTextUtil.h"
@@ -44,22 +45,18 @@ std::unique_ptr<TSheetsBook> ChainSheet() {
 }
 
 void RunRecalc(benchmark::State& state, TSheetsBook& book, int64_t formulas, int32_t checkRow, double expected) {
+  int64_t nanoseconds = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     book.Cells().Formulas().ResetCalcFlags();
-    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     book.Cells().RecalcAll(&book, 1);
-    state.PauseTiming();
-    const TSingleFormulaValue result = book.ResultAt(1, checkRow, checkRow == kChain ? 0 : 14);
-    state.ResumeTiming();
-    if (result.Number != expected) {
+    nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    if (book.ResultAt(1, checkRow, checkRow == kChain ? 0 : 14).Number != expected) {
       state.SkipWithError("wrong result");
       break;
     }
   }
-  state.counters["ns_per_formula"] =
-      benchmark::Counter(double(formulas) * double(state.iterations()) * 1e-9,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_formula"] = double(nanoseconds) / double(state.iterations()) / double(formulas);
 }
 
 void BM_RecalcArithmeticAndSums(benchmark::State& state) {

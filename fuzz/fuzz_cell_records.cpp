@@ -1,5 +1,5 @@
 // Reads any bytes as a record stream of a worksheet (its SST first when present), loads every cell
-// and ROW record into a cell list, then writes the table and the cells and reads them back: no input
+// and ROW record (formulas with their STRING, ARRAY, SHRFMLA and TABLE records) into a cell list, then writes the table and the cells and reads them back: no input
 // may crash, and what was loaded must write back to the same values.
 #include <cstdint>
 #include <cstdlib>

@@ -29,8 +29,8 @@ constexpr int32_t kFixedSize = 20;
 // the option byte and this many more.
 constexpr int32_t kFirstStringPiece = 8219;
 constexpr int32_t kNextStringPiece = 8218;
-// The longest text a cell holds; the STRING record's count could not say more than 65535 anyway.
-constexpr size_t kMaxResultLength = 32767;
+// The most characters the STRING record's count can say.
+constexpr size_t kMaxResultLength = 65535;
 
 bool IsKnownErrorCode(int32_t code) {
   switch (code) {
