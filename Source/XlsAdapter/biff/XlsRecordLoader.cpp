@@ -1,0 +1,212 @@
+#include "XlsAdapter/biff/XlsRecordLoader.h"
+
+#include <algorithm>
+#include <array>
+
+#include "Core/errors/XlsErrors.h"
+#include "Core/streams/ByteHelpers.h"
+#include "XlsAdapter/biff/FilePassRecord.h"
+#include "XlsAdapter/biff/InterfaceHdrRecord.h"
+#include "XlsAdapter/biff/ProtectionRecords.h"
+#include "XlsAdapter/formats/Biff8XFMap.h"
+#include "XlsAdapter/formats/XFChecksum.h"
+#include "XlsAdapter/formats/XFRecord.h"
+#include "XlsAdapter/ole2/Ole2File.h"
+#include "XlsAdapter/records/BOFRecord.h"
+#include "XlsAdapter/records/ContinueRecord.h"
+#include "XlsAdapter/records/EOFRecord.h"
+#include "XlsAdapter/records/RCX.h"
+#include "XlsAdapter/workbook/BoundSheetRecord.h"
+#include "XlsAdapter/workbook/RecordFactory.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
+
+namespace Vexilo {
+
+namespace {
+
+using TCreator = std::unique_ptr<TBaseRecord> (*)(int32_t id, TBytes body);
+
+template <class T>
+std::unique_ptr<TBaseRecord> Create(int32_t id, TBytes body) {
+  return std::make_unique<T>(id, std::move(body));
+}
+
+std::unique_ptr<TBaseRecord> CreateFeatHdr(int32_t id, TBytes body) { return CreateFeatHdrRecord(id, std::move(body)); }
+
+std::unique_ptr<TBaseRecord> Dropped(int32_t, TBytes) { return nullptr; }
+
+struct TRecordClass {
+  int32_t Id;
+  TCreator Creator;
+};
+
+// The records of this layer (protection, INTERFACEHDR) and the ones that are read and dropped
+// because the writer makes them anew or they carry nothing the engine keeps. Sorted by id; every
+// other id goes to the record factory.
+constexpr TRecordClass kRecordClasses[] = {
+    {kProtectRecordId, Create<TProtectRecord>},
+    {kPasswordRecordId, Create<TPasswordRecord>},
+    {kWindowProtectRecordId, Create<TWindowProtectRecord>},
+    {0x0059, Dropped},
+    {0x005A, Dropped},
+    {kFileSharingRecordId, Create<TFileSharingRecord>},
+    {kWriteAccessRecordId, Create<TWriteAccessRecord>},
+    {kObjProtectRecordId, Create<TObjProtectRecord>},
+    {kWriteProtRecordId, Create<TWriteProtRecord>},
+    {0x00D7, Dropped},  // DBCELL
+    {kScenProtectRecordId, Create<TScenProtectRecord>},
+    {kInterfaceHdrRecordId, Create<TInterfaceHdrRecord>},
+    {0x00ED, Dropped},
+    {0x00EF, Dropped},
+    {0x00FF, Dropped},  // EXTSST
+    {kProt4RevRecordId, Create<TProt4RevRecord>},
+    {kProt4RevPassRecordId, Create<TProt4RevPassRecord>},
+    {0x01C2, Dropped},
+    {0x020B, Dropped},  // INDEX
+    {kFeatHdrRecordId, CreateFeatHdr},
+    {0x1060, Dropped},
+    {0x1068, Dropped},
+};
+
+constexpr std::array<int32_t, 6> kContinueIds = {0x003C, 0x043C, 0x0812, 0x0875, 0x087F, 0x089F};
+
+bool IsContinueId(int32_t id) { return std::find(kContinueIds.begin(), kContinueIds.end(), id) != kContinueIds.end(); }
+
+// Records whose row, column and XF the loader reports.
+bool IsCellRecord(int32_t id) {
+  switch (id) {
+    case 0x0006: case 0x0406: case 0x0201: case 0x0203: case 0x0204:
+    case 0x0205: case 0x027E: case 0x00D6: case 0x00FD: return true;
+    default: return false;
+  }
+}
+
+constexpr int32_t kBoundSheetClearBytes = 4;
+constexpr int32_t kNoteRecordId = 0x001C;
+
+}  // namespace
+
+TXlsRecordLoader::TXlsRecordLoader(TOle2File& file, std::unique_ptr<TEncryptionData> encryptionData, TSST* sst,
+                                   TExcelFile* xlsFile)
+    : TBinRecordLoader(sst, nullptr, nullptr, nullptr, nullptr, 0,
+                       encryptionData ? std::move(encryptionData) : std::make_unique<TEncryptionData>(), xlsFile),
+      file_(file) {}
+
+bool TXlsRecordLoader::Eof() const { return file_.Eof(3); }
+
+void TXlsRecordLoader::ReadHeader() {
+  file_.Read(Header.Bytes.data(), 4);
+  Header.GetSize();  // checks the length before anything is read or allocated
+}
+
+void TXlsRecordLoader::NextHeader() {
+  if (Eof()) {
+    Header.SetId(kEOFRecordId);
+    Header.SetSize(0);
+    return;
+  }
+  ReadHeader();
+}
+
+TBytes TXlsRecordLoader::ReadBody(bool boundSheetInClear) {
+  const int32_t id = Header.Id();
+  const int64_t size = Header.GetSize();
+  const int64_t start = file_.Position();
+  TBytes body(static_cast<size_t>(size));
+  if (size > 0) file_.Read(body.data(), size);
+  TEncryptionEngine* engine = EncryptionData->Engine.get();
+  if (!engine || id == kBOFRecordId || id == kInterfaceHdrRecordId || body.empty()) return body;
+  TBytes decoded = engine->Decode(body, start, int32_t(size));
+  if (boundSheetInClear && id == kBoundSheetRecordId)
+    std::copy_n(body.begin(), std::min<size_t>(body.size(), kBoundSheetClearBytes), decoded.begin());
+  return decoded;
+}
+
+void TXlsRecordLoader::AttachEngine(TBytes body) {
+  const TFilePassRecord filePass(kFilePassRecordId, std::move(body));
+  TEncryptionData& data = *EncryptionData;
+  data.Engine.reset();
+  data.Engine = filePass.CreateEngine(data.Password);
+  if (data.Engine->CheckPassword(data.Password)) return;
+  if (data.DoOnPassword()) {
+    data.Engine.reset();
+    data.Engine = filePass.CreateEngine(data.Password);
+    if (data.Engine->CheckPassword(data.Password)) return;
+  }
+  data.Engine.reset();
+  RaiseXlsError(XlsErr::InvalidPassword);
+}
+
+std::unique_ptr<TBaseRecord> TXlsRecordLoader::CreateRecord(int32_t id, TBytes body, bool) {
+  const auto it = std::lower_bound(std::begin(kRecordClasses), std::end(kRecordClasses), id,
+                                   [](const TRecordClass& c, int32_t key) { return c.Id < key; });
+  if (it != std::end(kRecordClasses) && it->Id == id) return it->Creator(id, std::move(body));
+  return CreateRecordFromData(id, std::move(body), XFMap);
+}
+
+std::unique_ptr<TBaseRecord> TXlsRecordLoader::LoadRecordEx(TRCX* rcx, bool inGlobals) {
+  const int32_t id = Header.Id();
+  TBytes body = ReadBody(true);
+  if (id == kFilePassRecordId) {
+    // Read in clear: no engine exists before it. It is not kept.
+    AttachEngine(std::move(body));
+    NextHeader();
+    if (IsContinueId(Header.Id())) JoinContinues(nullptr);
+    return nullptr;
+  }
+  if (id == kBOFRecordId && body.size() >= 2 && GetUInt16At(body, 0) != 0x0600)
+    RaiseXlsError(XlsErr::OldExcelVersion);
+  if (id == kXFRecordId) {
+    // The XFCRC record of the file is checked against the XF bodies as they were read.
+    ++XFCount;
+    UpdateXFCRC(body, XFChecksum);
+  }
+  if (rcx) {
+    rcx->Row = body.size() >= 3 ? GetUInt16At(body, 0) : 0;
+    rcx->Col = 0;
+    rcx->XF = 0;
+    if ((IsCellRecord(id) || id == kNoteRecordId) && body.size() >= 4) rcx->Col = GetUInt16At(body, 2);
+    if (IsCellRecord(id) && body.size() >= 6) {
+      const int32_t xf = GetUInt16At(body, 4);
+      rcx->XF = XFMap ? XFMap->GetCellXF(xf) : xf;
+    }
+  }
+  std::unique_ptr<TBaseRecord> record = CreateRecord(id, std::move(body), inGlobals);
+  NextHeader();
+  if (IsContinueId(Header.Id())) JoinContinues(record.get());
+  return record;
+}
+
+void TXlsRecordLoader::JoinContinues(TBaseRecord* parent) {
+  do {
+    const int32_t id = Header.Id();
+    TBytes body = ReadBody(false);
+    if (parent) {
+      auto piece = std::make_unique<TContinueRecord>(id, std::move(body));
+      TContinueRecord* attached = piece.get();
+      parent->AddContinue(std::move(piece));
+      parent = attached;
+    }
+    NextHeader();
+  } while (IsContinueId(Header.Id()));
+}
+
+std::unique_ptr<TxBaseRecord> TXlsRecordLoader::ReadUnsupportedRecord() {
+  const int32_t id = Header.Id();
+  TBytes body = ReadBody(false);
+  std::unique_ptr<TxBaseRecord> record;
+  if (id == kEOFRecordId) record = std::make_unique<TEOFRecord>(id, std::move(body));
+  else if (id == kBOFRecordId) record = std::make_unique<TBOFRecord>(id, std::move(body));
+  else record = std::make_unique<TxBaseRecord>(id, std::move(body));
+  NextHeader();
+  return record;
+}
+
+void TXlsRecordLoader::SwitchToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) {
+  const int64_t offset = globals.BoundSheets.Record(sheetIndex).GetStreamOffset();
+  // The header of the record at the current position has been read already.
+  file_.SeekForward(offset);
+  ReadHeader();
+}
+
+}  // namespace Vexilo

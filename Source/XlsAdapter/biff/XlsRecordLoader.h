@@ -1,0 +1,59 @@
+#pragma once
+// The record loader of binary workbooks: reads the BIFF8 record stream of a compound file ("Workbook",
+// or a "Book" stream holding BIFF8) one record per call, decrypts bodies once a FILEPASS record has
+// attached an engine, builds each record by its class and joins CONTINUE-type records to the record
+// they continue.
+//
+// Decryption follows the stream: headers are never encrypted but count in the offsets; BOF and
+// INTERFACEHDR bodies and the first 4 bytes of a BOUNDSHEET body (the sheet's stream offset) are
+// stored in clear.
+
+#include <cstdint>
+#include <memory>
+
+#include "XlsAdapter/records/BaseRecordLoader.h"
+
+namespace Vexilo {
+
+class TOle2File;
+class TWorkbookGlobals;
+
+// The base of the loaders that read a record stream of a compound file.
+class TBinRecordLoader : public TBaseRecordLoader {
+ public:
+  using TBaseRecordLoader::TBaseRecordLoader;
+  virtual void AfterGlobalsLoaded(TWorkbookGlobals&) {}
+  // Moves the stream forward to the BOF of a sheet (its BOUNDSHEET's offset); XlsErr 4 when that
+  // lies behind the current position.
+  virtual void SwitchToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) = 0;
+};
+
+class TXlsRecordLoader final : public TBinRecordLoader {
+ public:
+  // The file has its stream selected and is not owned; the encryption data becomes the loader's.
+  TXlsRecordLoader(TOle2File& file, std::unique_ptr<TEncryptionData> encryptionData, TSST* sst = nullptr,
+                   TExcelFile* xlsFile = nullptr);
+
+  bool IsBiff8() const override { return true; }
+  // Fewer than 4 bytes left in the stream.
+  bool Eof() const override;
+  std::unique_ptr<TBaseRecord> LoadRecordEx(TRCX* rcx, bool inGlobals) override;
+  std::unique_ptr<TxBaseRecord> ReadUnsupportedRecord() override;
+  void ReadHeader() override;
+  void SwitchToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) override;
+
+ private:
+  // Reads the body of the record in Header and decrypts it (keeping BOF and INTERFACEHDR, and with
+  // keepClear the first bytes of a BOUNDSHEET, as stored).
+  TBytes ReadBody(bool boundSheetInClear);
+  // Header of the next record, or the made-up EOF header at the end of the stream.
+  void NextHeader();
+  void JoinContinues(TBaseRecord* parent);
+  // FILEPASS: makes the engine and checks the password (asking once through the event).
+  void AttachEngine(TBytes body);
+  std::unique_ptr<TBaseRecord> CreateRecord(int32_t id, TBytes body, bool inGlobals);
+
+  TOle2File& file_;
+};
+
+}  // namespace Vexilo

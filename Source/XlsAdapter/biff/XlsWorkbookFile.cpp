@@ -1,0 +1,60 @@
+#include "XlsAdapter/biff/XlsWorkbookFile.h"
+
+#include "Core/errors/XlsErrors.h"
+#include "Core/streams/ByteHelpers.h"
+#include "XlsAdapter/biff/ProtectionRecords.h"
+#include "XlsAdapter/biff/StandardEncryption.h"
+#include "XlsAdapter/biff/XlsRecordLoader.h"
+#include "XlsAdapter/crypto/EncryptionData.h"
+#include "XlsAdapter/crypto/XorEncryption.h"
+#include "XlsAdapter/ole2/Ole2File.h"
+#include "XlsAdapter/records/SaveData.h"
+#include "XlsAdapter/workbook/Workbook.h"
+
+namespace Vexilo {
+
+namespace {
+
+uint16_t SlotWord(const TWorkbookGlobals::TRecordSlot& slot) {
+  const auto* record = dynamic_cast<const TxBaseRecord*>(slot.get());
+  return record && record->Data.size() >= 2 ? GetUInt16At(record->Data, 0) : 0;
+}
+
+// A password verifier with the structure or the windows protected.
+bool HasStructurePassword(const TWorkbookGlobals& globals) {
+  return SlotWord(globals.Password) != 0 && (SlotWord(globals.Protect) == 1 || SlotWord(globals.WindowProtect) == 1);
+}
+
+}  // namespace
+
+void LoadXlsWorkbook(TStream& file, TWorkbook& workbook, std::unique_ptr<TEncryptionData> encryptionData) {
+  TOle2File ole(file);
+  if (!ole.SelectStreamEx(u"Workbook", true)) ole.SelectStream(u"Book");
+  TXlsRecordLoader loader(ole, std::move(encryptionData), &workbook.Globals().SST);
+  workbook.LoadFromStream(loader);
+}
+
+std::unique_ptr<TEncryptionEngine> CreateSaveEngine(std::u16string_view password, int32_t encryptionType,
+                                                    const TWorkbookGlobals& globals) {
+  if (password.empty() && HasStructurePassword(globals)) password = kDefaultOpenPassword;
+  if (password.empty()) return nullptr;
+  switch (encryptionType) {
+    case int32_t(TXlsEncryptionType::Xor): return std::make_unique<TXorEncryption>(password);
+    case int32_t(TXlsEncryptionType::Rc4): return std::make_unique<TStandardEncryption>(password);
+    default: RaiseXlsError(XlsErr::EncryptionNotSupported);
+  }
+}
+
+void SaveXlsWorkbook(TWorkbook& workbook, TStream& templateFile, TStream& target, std::u16string_view password,
+                     int32_t encryptionType) {
+  std::unique_ptr<TEncryptionEngine> engine = CreateSaveEngine(password, encryptionType, workbook.Globals());
+  TOle2File ole(templateFile);
+  // A workbook read from a "Book" stream is saved as "Workbook"; the old stream is not kept.
+  ole.PrepareForWrite(target, u"Workbook", {u"Book"});
+  ole.EncryptionData().Engine = std::move(engine);
+  TSaveData save;
+  workbook.SaveToStream(ole, save);
+  ole.Finish();
+}
+
+}  // namespace Vexilo

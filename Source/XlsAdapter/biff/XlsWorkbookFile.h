@@ -1,0 +1,39 @@
+#pragma once
+// Opening and saving a binary workbook: the BIFF8 stream of a compound file read into the workbook
+// container through the record loader, and the container written into a new compound file that
+// keeps every other stream of a template file (the file it was opened from), encrypted when a
+// password is set.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "XlsAdapter/crypto/EncryptionData.h"
+
+namespace Vexilo {
+
+class TEncryptionEngine;
+class TStream;
+class TWorkbook;
+class TWorkbookGlobals;
+
+// The encryption kinds a save can ask for.
+enum class TXlsEncryptionType : int32_t { Xor = 0, Rc4 = 1 };
+
+// Reads the "Workbook" stream (or a "Book" stream holding BIFF8) of the compound file into the
+// workbook. The encryption data carries the password and password event for encrypted files.
+void LoadXlsWorkbook(TStream& file, TWorkbook& workbook, std::unique_ptr<TEncryptionData> encryptionData = nullptr);
+
+// The engine a save encrypts with: none without a password, unless the workbook structure carries a
+// password (then the default password, so the file opens without one). XlsErr 53 above 15
+// characters; XlsErr 54 for an encryption type other than XOR or RC4.
+std::unique_ptr<TEncryptionEngine> CreateSaveEngine(std::u16string_view password, int32_t encryptionType,
+                                                    const TWorkbookGlobals& globals);
+
+// Writes the workbook as the "Workbook" stream of a new compound file made from the template's other
+// streams.
+void SaveXlsWorkbook(TWorkbook& workbook, TStream& templateFile, TStream& target, std::u16string_view password = {},
+                     int32_t encryptionType = int32_t(TXlsEncryptionType::Rc4));
+
+}  // namespace Vexilo

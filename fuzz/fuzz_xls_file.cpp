@@ -1,0 +1,51 @@
+// Any bytes opened as a binary workbook file with a fixed password: the compound file, the record
+// loader with its decryption (XOR or RC4, whichever FILEPASS asks for) and the workbook container.
+// What opens is saved RC4-encrypted with the same password and must open again with as many sheets.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "Core/base/VexiloException.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/biff/XlsWorkbookFile.h"
+#include "XlsAdapter/crypto/EncryptionData.h"
+#include "XlsAdapter/workbook/Workbook.h"
+
+using namespace Vexilo;
+
+namespace {
+
+constexpr char16_t kPassword[] = u"Fuzz1234";
+
+void Load(TStream& file, TWorkbook& workbook) {
+  LoadXlsWorkbook(file, workbook, std::make_unique<TEncryptionData>(kPassword));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TMemoryStream input(TBytes(data, data + size));
+  TWorkbook workbook;
+  try {
+    Load(input, workbook);
+  } catch (const EVexiloException&) {  // damaged, unsupported or with another password
+    return 0;
+  }
+  TMemoryStream saved;
+  try {
+    input.SetPosition(0);
+    SaveXlsWorkbook(workbook, input, saved, kPassword);
+  } catch (const EVexiloException&) {  // what a binary file cannot hold, or no visible sheet
+    return 0;
+  }
+  TWorkbook again;
+  try {
+    saved.SetPosition(0);
+    Load(saved, again);
+  } catch (const EVexiloException&) {
+    std::abort();
+  }
+  if (again.SheetCount() != workbook.SheetCount()) std::abort();
+  return 0;
+}

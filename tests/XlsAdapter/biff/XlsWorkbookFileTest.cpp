@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/biff/XlsWorkbookFile.h"
+#include "XlsAdapter/crypto/EncryptionData.h"
+#include "XlsAdapter/ole2/MemOle2.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
+#include "XlsAdapter/records/SaveData.h"
+#include "XlsAdapter/workbook/Workbook.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::XlsErrorOf;
+using Bytes = std::vector<uint8_t>;
+
+std::string Real(const std::string& name) { return std::string(VEXILO_FIXTURES_DIR) + "/real/" + name; }
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::unique_ptr<TEncryptionData> WithPassword(std::u16string password,
+                                              TEncryptionData::TPasswordEvent event = nullptr) {
+  return std::make_unique<TEncryptionData>(std::move(password), std::move(event));
+}
+
+void Load(const Bytes& file, TWorkbook& workbook, std::unique_ptr<TEncryptionData> encryption = nullptr) {
+  TMemoryStream stream(file);
+  LoadXlsWorkbook(stream, workbook, std::move(encryption));
+}
+
+// The record stream the workbook writes without encryption: two loads that agree write the same.
+Bytes Written(TWorkbook& workbook) {
+  MemOle2 out;
+  TSaveData save;
+  workbook.SaveToStream(out, save);
+  return out.GetBytes();
+}
+
+Bytes Save(TWorkbook& workbook, const Bytes& templateFile, std::u16string_view password, int32_t type = 1) {
+  TMemoryStream source(templateFile);
+  TMemoryStream target;
+  SaveXlsWorkbook(workbook, source, target, password, type);
+  return target.Bytes();
+}
+
+// Runs Python with xlrd (and msoffcrypto-tool) over a file: the script sees the path as sys.argv[1].
+std::string RunPython(const Bytes& file, const std::string& script) {
+  const std::string data = ::testing::TempDir() + "vexilo_biff_" + std::to_string(reinterpret_cast<uintptr_t>(&file)) + ".xls";
+  const std::string code = data + ".py";
+  std::ofstream(data, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  std::ofstream(code) << "import sys, io, xlrd, msoffcrypto\n" << script << "\n";
+  const std::string command = "/usr/bin/python3 " + code + " " + data + " 2>&1";
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    if (pclose(pipe) != 0) output = "ERROR " + output;
+  }
+  std::remove(data.c_str());
+  std::remove(code.c_str());
+  return output;
+}
+
+// Every cell of every sheet as xlrd reads it, from a file decrypted first when a password is given.
+std::string XlrdCells(const Bytes& file, const std::string& password = {}) {
+  std::string script;
+  if (!password.empty())
+    script += "f = msoffcrypto.OfficeFile(open(sys.argv[1], 'rb'))\nf.load_key(password='" + password +
+              "')\nout = io.BytesIO()\nf.decrypt(out)\nbook = xlrd.open_workbook(file_contents=out.getvalue())\n";
+  else
+    script += "book = xlrd.open_workbook(sys.argv[1])\n";
+  script +=
+      "for s in book.sheets():\n"
+      "    print(s.name, s.nrows, s.ncols)\n"
+      "    for r in range(s.nrows):\n"
+      "        print(r, [(c.ctype, c.value) for c in s.row(r)])\n";
+  return RunPython(file, script);
+}
+
+TEST(XlsWorkbookFile, EveryBiff8FixtureOpensAndSavesAsXlrdReadsIt) {
+  const char* files[] = {"xlrd/Formate.xls", "xlrd/formula_test_names.xls", "xlrd/formula_test_sjmachin.xls",
+                         "xlrd/issue20.xls", "xlrd/namesdemo.xls", "xlrd/picture_in_cell.xls", "xlrd/profiles.xls",
+                         "xlrd/ragged.xls", "xlrd/xf_class.xls", "msoffcrypto/plain.xls",
+                         "msoffcrypto/decrypted-xor_password_123456789012345_plain.xls",
+                         "msoffcrypto/decrypted-rc4cryptoapi_password_plain.xls"};
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    const Bytes file = ReadFile(Real(name));
+    TWorkbook workbook;
+    ASSERT_NO_THROW(Load(file, workbook));
+    EXPECT_GT(workbook.SheetCount(), 0);
+    const Bytes saved = Save(workbook, file, u"");
+    const std::string expected = XlrdCells(file);
+    ASSERT_EQ(expected.rfind("ERROR", 0), std::string::npos) << expected;
+    EXPECT_EQ(XlrdCells(saved), expected);
+  }
+}
+
+TEST(XlsWorkbookFile, FilesOfOtherVersionsAndKindsAreRefused) {
+  TWorkbook workbook;
+  EXPECT_EQ(XlsErrorOf([&] { Load(ReadFile(Real("xlrd/biff4_no_format_no_window2.xls")), workbook); }), 7);
+  EXPECT_EQ(XlsErrorOf([&] { Load(ReadFile(Real("xlrd/sample.xlsx")), workbook); }), 7);
+  // RC4 with CryptoAPI keys is not read, whatever the password.
+  TWorkbook cryptoApi;
+  EXPECT_EQ(XlsErrorOf([&] {
+              Load(ReadFile(Real("msoffcrypto/rc4cryptoapi_password.xls")), cryptoApi, WithPassword(u"Password1234_"));
+            }),
+            54);
+}
+
+TEST(XlsWorkbookFile, TheXorFixtureOpensWithItsPasswordAsItsDecryptedCopy) {
+  const Bytes encrypted = ReadFile(Real("msoffcrypto/xor_password_123456789012345.xls"));
+  TWorkbook plain;
+  Load(ReadFile(Real("msoffcrypto/decrypted-xor_password_123456789012345_plain.xls")), plain);
+  TWorkbook opened;
+  Load(encrypted, opened, WithPassword(u"123456789012345"));
+  EXPECT_EQ(Written(opened), Written(plain));
+
+  TWorkbook wrong;
+  EXPECT_EQ(XlsErrorOf([&] { Load(encrypted, wrong, WithPassword(u"12345678901234")); }), 52);
+  TWorkbook none;
+  EXPECT_EQ(XlsErrorOf([&] { Load(encrypted, none); }), 52);
+
+  // The password event is asked once, after the given password and the default one failed.
+  int asked = 0;
+  const auto event = [&](std::u16string& password, intptr_t) {
+    ++asked;
+    password = u"123456789012345";
+    return true;
+  };
+  TWorkbook byEvent;
+  Load(encrypted, byEvent, WithPassword(u"guess", event));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Written(byEvent), Written(plain));
+}
+
+TEST(XlsWorkbookFile, EncryptedSavesOpenWithTheirPasswordOnly) {
+  const Bytes file = ReadFile(Real("xlrd/profiles.xls"));
+  TWorkbook workbook;
+  Load(file, workbook);
+  const Bytes plainWritten = Written(workbook);
+  struct TCase {
+    std::u16string password;
+    int32_t type;
+  };
+  const TCase cases[] = {{u"Secret_1", 1}, {u"123456789012345", 1}, {u"Secret_1", 0}, {u"123456789012345", 0}};
+  for (const TCase& c : cases) {
+    const Bytes saved = Save(workbook, file, c.password, c.type);
+    TWorkbook again;
+    Load(saved, again, WithPassword(c.password));
+    EXPECT_EQ(Written(again), plainWritten);
+    TWorkbook wrong;
+    EXPECT_EQ(XlsErrorOf([&] { Load(saved, wrong, WithPassword(u"other")); }), 52);
+  }
+  TWorkbook tooLong;
+  EXPECT_EQ(XlsErrorOf([&] { Save(workbook, file, u"1234567890123456"); }), 53);
+  EXPECT_EQ(XlsErrorOf([&] { Save(workbook, file, u"pw", 2); }), 54);
+}
+
+TEST(XlsWorkbookFile, AnRc4SaveIsDecryptedByMsoffcryptoAndReadByXlrd) {
+  const Bytes file = ReadFile(Real("xlrd/profiles.xls"));
+  TWorkbook workbook;
+  Load(file, workbook);
+  const Bytes saved = Save(workbook, file, u"Secret_1");
+  const std::string expected = XlrdCells(file);
+  ASSERT_EQ(expected.rfind("ERROR", 0), std::string::npos) << expected;
+  EXPECT_EQ(XlrdCells(saved, "Secret_1"), expected);
+}
+
+}  // namespace
+}  // namespace Vexilo
