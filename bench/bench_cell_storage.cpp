@@ -1,7 +1,6 @@
 // The cell storage at the size of a large sheet: 1,000,000 cells (100,000 rows x 10 columns, half
 // numbers, half strings from 10,000 distinct texts) filled, then read back by row and column and by
-// index. Memory is counted by the allocator: this executable replaces the global operator new and
-// delete and keeps the live byte count (usable sizes, as malloc hands them out).
+// index. Memory is counted by the allocator (CountingAllocator.h).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -12,25 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "CountingAllocator.h"
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/records/SST.h"
 
-namespace {
-std::atomic<int64_t> g_liveBytes{0};
-}
-
-void* operator new(size_t size) {
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  g_liveBytes.fetch_add(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
-  return p;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  g_liveBytes.fetch_sub(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
-  std::free(p);
-}
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
+using Vexilo::Bench::g_liveBytes;
 
 using namespace Vexilo;
 

@@ -92,10 +92,23 @@ TXlsRecordLoader::TXlsRecordLoader(TOle2File& file, std::unique_ptr<TEncryptionD
                        encryptionData ? std::move(encryptionData) : std::make_unique<TEncryptionData>(), xlsFile),
       file_(file) {}
 
-bool TXlsRecordLoader::Eof() const { return file_.Eof(3); }
+bool TXlsRecordLoader::Eof() const { return padding_ || file_.Eof(3); }
 
 void TXlsRecordLoader::ReadHeader() {
   file_.Read(Header.Bytes.data(), 4);
+  const int32_t id = Header.Id();
+  // Writers pad a short stream with zeros (to the compound file's small-stream cut-off): after the
+  // EOF that closes the last section a zero id word, which no record has, is that padding.
+  if (sectionClosed_ && id == 0) {
+    padding_ = true;
+    Header.SetId(kEOFRecordId);
+    Header.SetSize(0);
+    return;
+  }
+  // Sections nest (a chart inside a sheet).
+  if (id == kBOFRecordId) ++openSections_;
+  if (id == kEOFRecordId && openSections_ > 0) --openSections_;
+  sectionClosed_ = id == kEOFRecordId && openSections_ == 0;
   Header.GetSize();  // checks the length before anything is read or allocated
 }
 

@@ -35,7 +35,8 @@ class TXlsRecordLoader final : public TBinRecordLoader {
                    TExcelFile* xlsFile = nullptr);
 
   bool IsBiff8() const override { return true; }
-  // Fewer than 4 bytes left in the stream.
+  // Fewer than 4 bytes left in the stream, or only the zero padding writers add after the EOF
+  // that closes the last section.
   bool Eof() const override;
   std::unique_ptr<TBaseRecord> LoadRecordEx(TRCX* rcx, bool inGlobals) override;
   std::unique_ptr<TxBaseRecord> ReadUnsupportedRecord() override;
@@ -54,6 +55,9 @@ class TXlsRecordLoader final : public TBinRecordLoader {
   std::unique_ptr<TBaseRecord> CreateRecord(int32_t id, TBytes body, bool inGlobals);
 
   TOle2File& file_;
+  int32_t openSections_ = 0;    // BOF headers read minus the EOF headers that closed them
+  bool sectionClosed_ = false;  // the header read last is an EOF that left no section open
+  bool padding_ = false;        // a zero id word after such an EOF: the stream ends there
 };
 
 }  // namespace Vexilo

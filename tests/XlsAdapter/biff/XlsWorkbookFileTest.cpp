@@ -11,6 +11,7 @@
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
 #include "XlsAdapter/crypto/EncryptionData.h"
 #include "XlsAdapter/ole2/MemOle2.h"
+#include "XlsAdapter/ole2/Ole2TestSupport.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -23,10 +24,7 @@ using Bytes = std::vector<uint8_t>;
 
 std::string Real(const std::string& name) { return std::string(VEXILO_FIXTURES_DIR) + "/real/" + name; }
 
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+Bytes ReadFile(const std::string& path) { return Testing::ReadFileBytes(path); }
 
 std::unique_ptr<TEncryptionData> WithPassword(std::u16string password,
                                               TEncryptionData::TPasswordEvent event = nullptr) {

@@ -18,6 +18,7 @@
 
 #include "Core/streams/MemoryStream.h"
 #include "Core/base/Utf.h"
+#include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/ole2/Ole2File.h"
 
 namespace Vexilo::Testing {

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/base/VexiloException.h"
+#include "Core/streams/ByteHelpers.h"
+#include "XlsAdapter/biff/ProtectionHolders.h"
+#include "XlsAdapter/biff/ProtectionRecords.h"
+#include "XlsAdapter/crypto/XorEncryption.h"
+#include "XlsAdapter/ole2/MemOle2.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
+#include "XlsAdapter/records/SaveData.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::Bytes;
+using testing::SplitRecords;
+using testing::Written;
+using testing::XlsErrorOf;
+
+std::vector<int32_t> Ids(const Bytes& written) {
+  std::vector<int32_t> ids;
+  for (const auto& [id, body] : SplitRecords(written)) ids.push_back(id);
+  return ids;
+}
+
+TEST(ProtectionRecords, PasswordsAreStoredAsTheirVerifier) {
+  auto password = TPasswordRecord::CreateNew();
+  EXPECT_FALSE(password->HasPassword());
+  password->SetPassword(u"abc");
+  EXPECT_EQ(password->GetHash(), PasswordVerifier(u"abc"));
+  EXPECT_TRUE(password->HasPassword());
+  password->SetPassword(u"");
+  EXPECT_EQ(password->GetHash(), 0);
+  EXPECT_FALSE(password->HasPassword());
+  EXPECT_EQ(XlsErrorOf([&] { password->SetPassword(u"1234567890123456"); }), 53);
+  EXPECT_EQ(TPasswordRecord::CreateWithHash(0xCC3D)->GetHash(), 0xCC3D);
+
+  auto revisions = TProt4RevPassRecord::CreateNew();
+  EXPECT_EQ(revisions->GetId(), kProt4RevPassRecordId);
+  revisions->SetPassword(u"abc");
+  EXPECT_EQ(Written(*revisions), (Bytes{0xBC, 0x01, 2, 0, uint8_t(PasswordVerifier(u"abc")),
+                                        uint8_t(PasswordVerifier(u"abc") >> 8)}));
+
+  auto window = TWindowProtectRecord::CreateWithValue(true);
+  EXPECT_EQ(Written(*window), (Bytes{0x19, 0, 2, 0, 1, 0}));
+  window->SetProtected(false);
+  EXPECT_FALSE(window->GetProtected());
+  EXPECT_EQ(TObjProtectRecord::CreateNew()->GetId(), kObjProtectRecordId);
+}
+
+TEST(ProtectionRecords, WriteAccessKeepsItsLengthAndCutsLongNames) {
+  const std::u16string forty(40, u'n');
+  TWriteAccessRecord record(kWriteAccessRecordId, Bytes(112, 0));
+  record.SetUserName(forty);
+  EXPECT_EQ(record.GetUserName(), forty.substr(0, 31));
+  ASSERT_EQ(record.Data.size(), 112u);
+  EXPECT_EQ(record.Data[3 + 31], 0x20);
+  EXPECT_EQ(record.Data.back(), 0x20);
+  record.SetUserName(u"Ülo Õun");
+  EXPECT_EQ(record.GetUserName(), u"Ülo Õun");
+  record.SetUserName(u"Юрий");  // 16-bit characters
+  EXPECT_EQ(record.GetUserName(), u"Юрий");
+  EXPECT_EQ(record.Data[2], 1);
+
+  TWriteAccessRecord tooShort(kWriteAccessRecordId, Bytes(10, 0));
+  EXPECT_THROW(tooShort.SetUserName(u"longer than ten bytes"), ERangeError);
+
+  // The repeatable dump leaves the user name out.
+  MemOle2 out;
+  TSaveData save;
+  save.DumpFlags = 0x01;
+  record.SaveToStream(out, &save, 0);
+  EXPECT_TRUE(out.GetBytes().empty());
+}
+
+TEST(ProtectionRecords, FileSharingTakesAPasswordOrItsHashText) {
+  struct TCase {
+    const char16_t* password;
+    bool isHash;
+    uint16_t stored;
+  };
+  const TCase cases[] = {
+      {u"1A2b", true, 0x1A2B}, {u"F", true, 0x000F}, {u"12345", true, 0},  // more than 4 digits
+      {u"", true, 0},          {u"xyz", true, 0},                          // no hexadecimal number
+      {u"abc", false, PasswordVerifier(u"abc")}, {u"", false, 0},
+  };
+  for (const TCase& c : cases) {
+    auto record = TFileSharingRecord::CreateNew(true, c.isHash, u"Mari", c.password);
+    EXPECT_EQ(record->GetPasswordHash(), c.stored) << std::string(c.password, c.password + std::char_traits<char16_t>::length(c.password));
+    EXPECT_TRUE(record->GetReadOnlyRecommended());
+    EXPECT_EQ(record->GetUserName(), u"Mari");
+  }
+  auto record = TFileSharingRecord::CreateNew(false, false, u"", u"");
+  EXPECT_FALSE(record->GetReadOnlyRecommended());
+  EXPECT_EQ(record->Data.size(), 7u);
+}
+
+TEST(ProtectionRecords, ProtectionFeatureHeadersBecomeSheetProtectRecords) {
+  Bytes fourteen(14, 0);
+  fourteen[12] = 2;
+  auto grown = CreateFeatHdrRecord(kFeatHdrRecordId, fourteen);
+  auto* sheetProtect = dynamic_cast<TSheetProtectRecord*>(grown.get());
+  ASSERT_NE(sheetProtect, nullptr);
+  ASSERT_EQ(sheetProtect->Data.size(), 23u);
+  EXPECT_EQ(GetUInt16At(sheetProtect->Data, 0), 0x0867);
+  EXPECT_EQ(GetUInt32At(sheetProtect->Data, 15), 0xFFFFFFFFu);
+  EXPECT_EQ(sheetProtect->Data[19], 0x44);  // the body did not reach the options
+  EXPECT_TRUE(sheetProtect->GetOption(2));
+  EXPECT_TRUE(sheetProtect->GetOption(6));
+  EXPECT_FALSE(sheetProtect->GetOption(0));
+  sheetProtect->SetOption(14, true);
+  sheetProtect->SetOption(2, false);
+  EXPECT_EQ(GetUInt16At(sheetProtect->Data, 19), 0x4040);
+  EXPECT_THROW(sheetProtect->SetOption(15, true), ERangeError);
+
+  Bytes thirteen(13, 0);
+  thirteen[12] = 2;
+  auto plain = CreateFeatHdrRecord(kFeatHdrRecordId, thirteen);
+  EXPECT_EQ(dynamic_cast<TSheetProtectRecord*>(plain.get()), nullptr);
+  EXPECT_EQ(plain->Data.size(), 13u);
+
+  // A full body keeps its options; the header fields take their fixed values.
+  Bytes full(23, 0xAB);
+  full[12] = 2;
+  auto kept = CreateFeatHdrRecord(kFeatHdrRecordId, full);
+  EXPECT_EQ(GetUInt16At(kept->Data, 19), 0xABAB);
+  EXPECT_EQ(kept->Data[11], 0);
+  EXPECT_EQ(GetUInt16At(kept->Data, 0), 0x0867);
+  EXPECT_EQ(GetUInt16At(TSheetProtectRecord::CreateNew()->Data, 19), 0x0044);
+}
+
+TEST(ProtectionHolders, SheetProtectionWritesOnlyWhatProtects) {
+  struct TCase {
+    bool protect, scen, obj;
+    uint16_t password;
+    std::vector<int32_t> sheet, chart;
+  };
+  const TCase cases[] = {
+      {true, true, true, 0x1234, {0x12, 0xDD, 0x63, 0x13}, {0x12, 0x13}},
+      // SCENPROTECT holding 0 is still written; OBJPROTECT and PROTECT holding 0 and an empty PASSWORD are not.
+      {false, false, false, 0, {0xDD}, {}},
+      {true, false, true, 0, {0x12, 0xDD, 0x63}, {0x12}},
+  };
+  for (const TCase& c : cases) {
+    TSheetProtection holder;
+    holder.Protect = TProtectRecord::CreateWithValue(c.protect);
+    holder.ScenProtect = TScenProtectRecord::CreateWithValue(c.scen);
+    holder.ObjProtect = TObjProtectRecord::CreateWithValue(c.obj);
+    holder.Password = TPasswordRecord::CreateWithHash(c.password);
+    MemOle2 sheet, chart;
+    holder.SaveToStream(sheet, nullptr);
+    holder.SaveToStreamChart(chart, nullptr);
+    EXPECT_EQ(Ids(sheet.GetBytes()), c.sheet);
+    EXPECT_EQ(Ids(chart.GetBytes()), c.chart);
+    EXPECT_EQ(holder.TotalSize(), int64_t(sheet.GetBytes().size()));
+    EXPECT_EQ(holder.TotalSizeChart(), int64_t(chart.GetBytes().size()));
+    // Copies are independent.
+    auto copy = TSheetProtection::CopyTo(&holder);
+    copy->Protect->SetProtected(!c.protect);
+    EXPECT_EQ(holder.Protect->GetProtected(), c.protect);
+  }
+  TSheetProtection empty;
+  EXPECT_EQ(empty.SheetProtectSize(), 0);
+  empty.SheetProtect = TSheetProtectRecord::CreateNew();
+  EXPECT_EQ(empty.SheetProtectSize(), 27);
+  MemOle2 feature;
+  empty.SaveSheetProtect(feature, nullptr);
+  EXPECT_EQ(Ids(feature.GetBytes()), std::vector<int32_t>{0x0867});
+  EXPECT_EQ(TSheetProtection::CopyTo(nullptr)->TotalSize(), 0);
+}
+
+TEST(ProtectionHolders, WorkbookAndFileRecordsAreWrittenInTheirOrder) {
+  TWorkbookProtection workbook;
+  workbook.Prot4RevPass = TProt4RevPassRecord::CreateNew();
+  workbook.Password = TPasswordRecord::CreateNew();
+  workbook.Protect = TProtectRecord::CreateWithValue(false);
+  workbook.WindowProtect = TWindowProtectRecord::CreateWithValue(false);
+  workbook.Prot4Rev = TProt4RevRecord::CreateWithValue(false);
+  MemOle2 out;
+  workbook.SaveToStream(out, nullptr);
+  EXPECT_EQ(Ids(out.GetBytes()), (std::vector<int32_t>{0x19, 0x12, 0x13, 0x1AF, 0x1BC}));
+  EXPECT_EQ(workbook.TotalSize(), 30);
+
+  TFileEncryption file;
+  file.SetWriteProt(TWriteProtRecord::CreateNew());
+  file.SetFileSharing(TFileSharingRecord::CreateNew(false, false, u"", u""));
+  file.WriteAccess = std::make_unique<TWriteAccessRecord>(kWriteAccessRecordId, Bytes(112, 0x20));
+  file.OtherRecords.Add(std::make_unique<TxBaseRecord>(0x0042, Bytes{0xB0, 0x04}));
+  MemOle2 first, second;
+  file.SaveFirstPart(first, nullptr);
+  file.SaveSecondPart(second, nullptr);
+  EXPECT_EQ(Ids(first.GetBytes()), std::vector<int32_t>{0x86});
+  EXPECT_EQ(Ids(second.GetBytes()), (std::vector<int32_t>{0x42, 0x5C, 0x5B}));
+  EXPECT_EQ(file.TotalSize(), int64_t(first.GetBytes().size() + second.GetBytes().size()));
+  file.SetWriteProt(nullptr);
+  EXPECT_EQ(file.TotalSize(), int64_t(second.GetBytes().size()));
+}
+
+}  // namespace
+}  // namespace Vexilo

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Core/streams/ByteHelpers.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/biff/FilePassRecord.h"
+#include "XlsAdapter/biff/InterfaceHdrRecord.h"
+#include "XlsAdapter/biff/ProtectionRecords.h"
+#include "XlsAdapter/biff/StandardEncryption.h"
+#include "XlsAdapter/biff/XlsRecordLoader.h"
+#include "XlsAdapter/biff/XlsWorkbookFile.h"
+#include "XlsAdapter/ole2/MemOle2.h"
+#include "XlsAdapter/ole2/Ole2TestSupport.h"
+#include "XlsAdapter/ole2/Ole2File.h"
+#include "XlsAdapter/records/BOFRecord.h"
+#include "XlsAdapter/records/ContinueRecord.h"
+#include "XlsAdapter/records/EOFRecord.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
+#include "XlsAdapter/records/SaveData.h"
+#include "XlsAdapter/workbook/BoundSheetRecord.h"
+#include "XlsAdapter/workbook/Workbook.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::AppendRecord;
+using testing::Bytes;
+using testing::SplitRecords;
+using testing::XlsErrorOf;
+
+Bytes ReadFile(const std::string& path) { return Testing::ReadFileBytes(path); }
+
+const Bytes& TemplateFile() {
+  static const Bytes file = ReadFile(std::string(VEXILO_FIXTURES_DIR) + "/real/msoffcrypto/plain.xls");
+  return file;
+}
+
+// A compound file whose "Workbook" stream holds the bytes.
+Bytes CompoundFileWith(const Bytes& workbookStream) {
+  TMemoryStream source(TemplateFile());
+  TMemoryStream target;
+  TOle2File file(source);
+  file.PrepareForWrite(target, u"Workbook", {});
+  file.WriteRawMem(workbookStream, int64_t(workbookStream.size()));
+  file.Finish();
+  return target.Bytes();
+}
+
+// Streams shorter than 4096 bytes are padded with zeros in the compound file: a stream of exactly
+// 4096 bytes ends where it ends.
+void FillTo4096(Bytes& stream, size_t tail = 0) {
+  AppendRecord(stream, 0x0101, Bytes(4096 - stream.size() - 4 - tail, 0x5A));
+}
+
+const Bytes kBof = {0x00, 0x06, 0x05, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// A loader over a compound file of its own; the stream is the fixture's.
+class TLoaderFixture {
+ public:
+  explicit TLoaderFixture(const Bytes& stream, std::u16string password = {})
+      : bytes_(CompoundFileWith(stream)), memory_(bytes_), file_(memory_) {
+    file_.SelectStream(u"Workbook");
+    loader = std::make_unique<TXlsRecordLoader>(file_, std::make_unique<TEncryptionData>(std::move(password)));
+    loader->ReadHeader();
+  }
+  std::unique_ptr<TXlsRecordLoader> loader;
+
+ private:
+  Bytes bytes_;
+  TMemoryStream memory_;
+  TOle2File file_;
+};
+
+TEST(XlsRecordLoader, RecordsAreBuiltByClassAndContinuesJoined) {
+  Bytes stream;
+  AppendRecord(stream, 0x0809, kBof);
+  AppendRecord(stream, 0x00EF, Bytes{1, 2});  // dropped, with its continue
+  AppendRecord(stream, 0x003C, Bytes{3});
+  AppendRecord(stream, 0x0012, Bytes{1, 0});
+  AppendRecord(stream, 0x0867, Bytes(14, 2));
+  AppendRecord(stream, 0x1067, Bytes{9});
+  AppendRecord(stream, 0x0800 + 0x12, Bytes{5});  // a CONTINUE-type id of its own
+  AppendRecord(stream, 0x003C, Bytes{6, 7});
+  AppendRecord(stream, 0x00E1, Bytes{0xB0, 0x04});
+  FillTo4096(stream);
+  TLoaderFixture fixture(stream);
+  TXlsRecordLoader& loader = *fixture.loader;
+
+  EXPECT_NE(dynamic_cast<TBOFRecord*>(loader.LoadRecord(true).get()), nullptr);
+  EXPECT_EQ(loader.LoadRecord(true), nullptr);
+  auto protect = loader.LoadRecord(true);
+  ASSERT_NE(dynamic_cast<TProtectRecord*>(protect.get()), nullptr);
+  EXPECT_TRUE(static_cast<TProtectRecord*>(protect.get())->GetProtected());
+  EXPECT_NE(dynamic_cast<TSheetProtectRecord*>(loader.LoadRecord(true).get()), nullptr);
+  auto unknown = loader.LoadRecord(true);
+  auto* raw = dynamic_cast<TxBaseRecord*>(unknown.get());
+  ASSERT_NE(raw, nullptr);
+  EXPECT_EQ(raw->Id, 0x1067);
+  ASSERT_NE(raw->Continue, nullptr);
+  EXPECT_EQ(raw->Continue->Id, 0x0812);
+  ASSERT_NE(raw->Continue->Continue, nullptr);
+  EXPECT_EQ(raw->Continue->Continue->Data, (Bytes{6, 7}));
+  EXPECT_NE(dynamic_cast<TInterfaceHdrRecord*>(loader.LoadRecord(true).get()), nullptr);
+  loader.LoadRecord(true);
+  // The stream ends without EOF: a made-up EOF follows.
+  EXPECT_EQ(loader.Header.Id(), kEOFRecordId);
+  auto eof = loader.LoadRecord(true);
+  ASSERT_NE(dynamic_cast<TEOFRecord*>(eof.get()), nullptr);
+  EXPECT_TRUE(static_cast<TEOFRecord*>(eof.get())->Data.empty());
+}
+
+TEST(XlsRecordLoader, DamagedStreamsAreFileErrors) {
+  struct TCase {
+    const char* name;
+    Bytes stream;
+    int32_t error;
+  };
+  Bytes oldBof = kBof;
+  oldBof[1] = 0x05;
+  Bytes oldVersion, tooLong, cutShort, shortFilePass;
+  AppendRecord(oldVersion, 0x0809, oldBof);
+  AppendRecord(tooLong, 0x0809, kBof);
+  tooLong.insert(tooLong.end(), {0x12, 0x00, 0x2A, 0x20});  // 8234 bytes
+  AppendRecord(cutShort, 0x0809, kBof);
+  FillTo4096(cutShort, 6);
+  cutShort.insert(cutShort.end(), {0x12, 0x00, 0x10, 0x00, 1, 0});
+  AppendRecord(shortFilePass, 0x0809, kBof);
+  AppendRecord(shortFilePass, 0x002F, Bytes{1, 0, 1, 0, 1, 0, 0});
+  const TCase cases[] = {
+      {"BIFF5 BOF", oldVersion, 16},          {"length 8234", tooLong, 4},
+      {"body past the end", cutShort, 13},
+      {"FILEPASS without its fields", shortFilePass, 4},
+  };
+  for (const TCase& c : cases) {
+    // Without the padding of the compound file the body would run past the stream's end.
+    TLoaderFixture fixture(c.stream);
+    EXPECT_EQ(XlsErrorOf([&] {
+                for (int n = 0; n < 10; ++n) fixture.loader->LoadRecord(true);
+              }),
+              c.error)
+        << c.name;
+  }
+}
+
+// A stream encrypted as a writer does: headers in clear, BOF and INTERFACEHDR bodies and the
+// BOUNDSHEET offset in clear, everything else encrypted where it lies.
+struct TEncryptedStream {
+  Bytes Plain, Encrypted;
+};
+
+TEncryptedStream Encrypt(const std::vector<std::pair<int32_t, Bytes>>& records, TStandardEncryption& engine) {
+  TEncryptedStream result;
+  for (const auto& [id, body] : records) {
+    AppendRecord(result.Plain, uint16_t(id), body);
+    const int64_t start = int64_t(result.Encrypted.size()) + 4;
+    Bytes stored = body;
+    if (id != 0x0809 && id != 0x00E1 && id != 0x002F) {
+      const size_t clear = id == 0x0085 ? 4 : 0;
+      const Bytes encoded = engine.Encode(std::span(body).subspan(clear), start + int64_t(clear), 0);
+      std::copy(encoded.begin(), encoded.end(), stored.begin() + ptrdiff_t(clear));
+    }
+    AppendRecord(result.Encrypted, uint16_t(id), stored);
+  }
+  return result;
+}
+
+TEST(XlsRecordLoader, EncryptedBodiesDecryptByWhereTheyLie) {
+  TStandardEncryption engine(u"Straddle");
+  const Bytes filePass = engine.GetFilePassRecord();
+  Bytes pattern(1000);
+  for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = uint8_t(i * 13 + 1);
+  Bytes boundSheet = {0x44, 0x33, 0x22, 0x11, 0, 0, 2, 0, 'A', 'b'};
+  // 16 + 4 for BOF, 58 for FILEPASS, 6 + 4 INTERFACEHDR, 14 BOUNDSHEET: the first pattern body starts at
+  // 106 and crosses 1024; the padding record makes the last header end exactly at 2048.
+  const int64_t used = 20 + 58 + 6 + 14 + 4 + 1000;  // 1102
+  const Bytes filler(size_t(2048 - used - 4 - 4), 0x5A);
+  const std::vector<std::pair<int32_t, Bytes>> records = {
+      {0x0809, kBof},
+      {0x002F, Bytes(filePass.begin() + 4, filePass.end())},
+      {0x00E1, Bytes{0xB0, 0x04}},
+      {0x0085, boundSheet},
+      {0x0100, pattern},
+      {0x0101, filler},
+      {0x0102, Bytes(pattern.begin(), pattern.begin() + 30)},
+      {0x000A, Bytes()},
+  };
+  const TEncryptedStream stream = Encrypt(records, engine);
+  ASSERT_EQ(stream.Encrypted.size(), 2048u + 30 + 4);
+  // BOF and INTERFACEHDR bodies and the sheet offset are stored as they are.
+  EXPECT_EQ(Bytes(stream.Encrypted.begin() + 4, stream.Encrypted.begin() + 20), kBof);
+  EXPECT_NE(stream.Encrypted, stream.Plain);
+
+  TLoaderFixture fixture(stream.Encrypted, u"Straddle");
+  TXlsRecordLoader& loader = *fixture.loader;
+  for (size_t n = 0; n < records.size(); ++n) {
+    std::unique_ptr<TBaseRecord> record = loader.LoadRecord(true);
+    if (records[n].first == 0x002F) {
+      EXPECT_EQ(record, nullptr);  // consumed: it attached the engine
+      continue;
+    }
+    auto* raw = dynamic_cast<TxBaseRecord*>(record.get());
+    ASSERT_NE(raw, nullptr) << n;
+    EXPECT_EQ(raw->Data, records[n].second) << "record " << n;
+  }
+  // The stream is padded to 4096 bytes after the EOF that closed its section: it ends there.
+  EXPECT_TRUE(loader.Eof());
+  EXPECT_EQ(loader.Header.Id(), kEOFRecordId);
+
+  TLoaderFixture wrong(stream.Encrypted, u"straddle");
+  wrong.loader->LoadRecord(true);
+  EXPECT_EQ(XlsErrorOf([&] { wrong.loader->LoadRecord(true); }), 52);
+}
+
+TEST(XlsWorkbookFile, SavedEncryptedFilesKeepBofInterfaceAndSheetOffsetsInClear) {
+  const Bytes file = ReadFile(std::string(VEXILO_FIXTURES_DIR) + "/real/xlrd/profiles.xls");
+  TMemoryStream source(file);
+  TWorkbook workbook;
+  LoadXlsWorkbook(source, workbook);
+  MemOle2 plainOut;
+  TSaveData save;
+  workbook.SaveToStream(plainOut, save);
+  const auto plain = SplitRecords(plainOut.GetBytes());
+
+  for (int32_t type : {0, 1}) {
+    TMemoryStream templateFile(file), target;
+    SaveXlsWorkbook(workbook, templateFile, target, u"pw", type);
+    TMemoryStream saved(target.Bytes());
+    TOle2File ole(saved);
+    ole.SelectStream(u"Workbook");
+    Bytes stream(size_t(ole.StreamSize()));
+    ole.Read(stream.data(), int64_t(stream.size()));
+    const auto records = SplitRecords(stream);
+    // The encrypted stream is the plain one with FILEPASS after the first BOF.
+    ASSERT_GE(records.size(), plain.size());
+    EXPECT_EQ(records[1].first, 0x002F);
+    int32_t sheets = 0;
+    for (size_t i = 0, j = 0; i < records.size() && j < plain.size(); ++i) {
+      if (i == 1) continue;
+      const auto& [id, body] = records[i];
+      ASSERT_EQ(id, plain[j].first);
+      if (id == 0x0809 || id == 0x00E1) EXPECT_EQ(body, plain[j].second);
+      if (id == 0x0085) {
+        // The offset points at the sheet's BOF, in this very stream.
+        const uint32_t offset = GetUInt32At(body, 0);
+        ASSERT_LT(offset + 2, stream.size());
+        EXPECT_EQ(GetUInt16At(stream, offset), 0x0809);
+        ++sheets;
+      }
+      ++j;
+    }
+    EXPECT_EQ(sheets, workbook.SheetCount());
+  }
+}
+
+TEST(XlsWorkbookFile, AStructurePasswordAloneEncryptsWithTheDefaultPassword) {
+  const Bytes file = ReadFile(std::string(VEXILO_FIXTURES_DIR) + "/real/xlrd/ragged.xls");
+  TMemoryStream source(file);
+  TWorkbook workbook;
+  LoadXlsWorkbook(source, workbook);
+  workbook.Globals().Protect = TProtectRecord::CreateWithValue(true);
+  workbook.Globals().Password = TPasswordRecord::CreateWithHash(0x83AF);
+  TMemoryStream templateFile(file), target;
+  SaveXlsWorkbook(workbook, templateFile, target);
+  // Encrypted, and open without a password.
+  TMemoryStream saved(target.Bytes());
+  {
+    TOle2File ole(saved);
+    ole.SelectStream(u"Workbook");
+    Bytes head(24);
+    ole.Read(head.data(), 24);
+    EXPECT_EQ(GetUInt16At(head, 20), 0x002F);
+  }
+  saved.SetPosition(0);
+  TWorkbook again;
+  LoadXlsWorkbook(saved, again);
+  EXPECT_EQ(again.SheetCount(), workbook.SheetCount());
+}
+
+}  // namespace
+}  // namespace Vexilo
