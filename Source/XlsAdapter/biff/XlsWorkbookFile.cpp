@@ -1,5 +1,6 @@
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
 
+#include "Core/base/VexiloException.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/biff/ProtectionRecords.h"
@@ -31,7 +32,13 @@ void LoadXlsWorkbook(TStream& file, TWorkbook& workbook, std::unique_ptr<TEncryp
   TOle2File ole(file);
   if (!ole.SelectStreamEx(u"Workbook", true)) ole.SelectStream(u"Book");
   TXlsRecordLoader loader(ole, std::move(encryptionData), &workbook.Globals().SST);
-  workbook.LoadFromStream(loader);
+  try {
+    workbook.LoadFromStream(loader);
+  } catch (const ERangeError&) {
+    // Record classes check the fields of their bodies as ranges; met while a file is read, a field
+    // that is not there is a damaged file, and opening a file fails with the engine's errors only.
+    RaiseXlsError(XlsErr::ErrorReadingRecords);
+  }
 }
 
 std::unique_ptr<TEncryptionEngine> CreateSaveEngine(std::u16string_view password, int32_t encryptionType,

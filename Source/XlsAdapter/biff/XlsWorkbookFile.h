@@ -23,6 +23,8 @@ enum class TXlsEncryptionType : int32_t { Xor = 0, Rc4 = 1 };
 
 // Reads the "Workbook" stream (or a "Book" stream holding BIFF8) of the compound file into the
 // workbook. The encryption data carries the password and password event for encrypted files.
+// Every failure is an engine error (a damaged file is XlsErr 4 also where a record meets a field
+// that is not there).
 void LoadXlsWorkbook(TStream& file, TWorkbook& workbook, std::unique_ptr<TEncryptionData> encryptionData = nullptr);
 
 // The engine a save encrypts with: none without a password, unless the workbook structure carries a

@@ -24,10 +24,16 @@ namespace {
 constexpr int32_t kColorPropSize = 20;
 constexpr int32_t kMaxIndentInExt = 250;
 
+// Property bytes come from the file: bytes that are not there make a damaged record, not a range fault.
+void CheckPropertyBytes(size_t size, int64_t offset, int64_t count) {
+  if (offset < 0 || count < 0 || offset > int64_t(size) || count > int64_t(size) - offset)
+    RaiseXlsError(XlsErr::ErrorReadingRecord);
+}
+
 bool IsFullColor(const TExcelColor& c) { return c.Kind == TColorType::RGB || c.Kind == TColorType::Theme; }
 
 double ReadDouble(std::span<const uint8_t> bytes, int64_t offset) {
-  CheckByteRange(bytes.size(), offset, 8);
+  CheckPropertyBytes(bytes.size(), offset, 8);
   double value = 0;
   std::memcpy(&value, bytes.data() + offset, 8);
   return value;
@@ -54,11 +60,11 @@ void KeepPaletteIndex(const TExcelColor& present, const TExcelColor& full, TColo
 }
 
 std::shared_ptr<TExcelGradient> ReadGradient(std::span<const uint8_t> d) {
-  CheckByteRange(d.size(), 0, 48);
+  CheckPropertyBytes(d.size(), 0, 48);
   const uint32_t type = GetUInt32At(d, 0);
   if (type > 1) return nullptr;
   const int32_t count = GetUInt16At(d, 44);
-  CheckByteRange(d.size(), 48, int64_t(count) * 22);  // the stops must be there before any is read
+  CheckPropertyBytes(d.size(), 48, int64_t(count) * 22);  // the stops must be there before any is read
   TGradientStops stops;
   for (int32_t i = 0; i < count; ++i) {
     const int64_t at = 48 + 22 * int64_t(i);
@@ -222,12 +228,12 @@ void ApplyXFExt(TXFRecord& xf, const TXFExtRecord& ext, TFormatTables& t, IColor
   int64_t position = 20;
   const int32_t count = ext.PropCount();
   for (int32_t i = 0; i < count; ++i) {
-    CheckByteRange(data.size(), position, 4);
+    CheckPropertyBytes(data.size(), position, 4);
     const int32_t type = GetUInt16At(data, position);
     const int64_t size = GetUInt16At(data, position + 2);
     // The size counts its own 4 bytes and must lie inside the record.
     if (size < 4) RaiseXlsError(XlsErr::ErrorReadingRecord);
-    CheckByteRange(data.size(), position, size);
+    CheckPropertyBytes(data.size(), position, size);
     const std::span<const uint8_t> prop = data.subspan(size_t(position + 4), size_t(size - 4));
     position += size;
     const auto apply = [&](TExcelColor& place, TXFColorPlace cachePlace) {
@@ -258,7 +264,7 @@ void ApplyXFExt(TXFRecord& xf, const TXFExtRecord& ext, TFormatTables& t, IColor
         break;
       case 14:
         if (TFontRecord* font = FontOf(xf, t)) {
-          CheckByteRange(prop.size(), 0, 1);
+          CheckPropertyBytes(prop.size(), 0, 1);
           font->SetScheme(t.Fonts, prop[0] == 1 ? TFontScheme::Major : prop[0] == 2 ? TFontScheme::Minor : TFontScheme::None);
         }
         break;

@@ -283,3 +283,20 @@ TEST(XlsWorkbookFile, AStructurePasswordAloneEncryptsWithTheDefaultPassword) {
 
 }  // namespace
 }  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+// A record whose body lacks fields its class reads is a damaged file, whichever layer reads it.
+TEST(XlsWorkbookFile, ARecordShorterThanItsFieldsIsADamagedFile) {
+  Bytes stream;
+  AppendRecord(stream, 0x0809, kBof);
+  AppendRecord(stream, 0x00E0, Bytes{0, 0, 0, 0});  // an XF of 4 bytes
+  AppendRecord(stream, 0x000A, Bytes());
+  TMemoryStream file(CompoundFileWith(stream));
+  TWorkbook workbook;
+  EXPECT_EQ(XlsErrorOf([&] { LoadXlsWorkbook(file, workbook); }), 4);
+}
+
+}  // namespace
+}  // namespace Vexilo

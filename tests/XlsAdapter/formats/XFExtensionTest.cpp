@@ -159,6 +159,7 @@ TEST(XFExtension, IndentBeyondFifteen) {
   EXPECT_FALSE(NeedsXFExt(plain, book.T));
 }
 
+// Bytes a property claims but the record does not hold make a damaged file: the engine's error.
 TEST(XFExtension, PropertySizesAreChecked) {
   DefaultPaletteWorkbook workbook;
   Book book;
@@ -166,13 +167,15 @@ TEST(XFExtension, PropertySizesAreChecked) {
   Bytes ext = ExtWithRgbFill(1, 0xFE0000);
   PutUInt16At(ext, 22, 200);  // the property claims more bytes than there are
   TXFRecord& xf = *book.CellXFs.GetItem(0);
-  EXPECT_THROW(ApplyXFExt(xf, TXFExtRecord(kXFExtRecordId, ext), book.T, &workbook), std::exception);
+  EXPECT_EQ(testing::XlsErrorOf([&] { ApplyXFExt(xf, TXFExtRecord(kXFExtRecordId, ext), book.T, &workbook); }),
+            int32_t(XlsErr::ErrorReadingRecord));
   PutUInt16At(ext, 22, 2);  // smaller than its own header
   EXPECT_EQ(testing::XlsErrorOf([&] { ApplyXFExt(xf, TXFExtRecord(kXFExtRecordId, ext), book.T, &workbook); }),
             int32_t(XlsErr::ErrorReadingRecord));
   PutUInt16At(ext, 18, 3);  // more properties than bytes
   PutUInt16At(ext, 22, 20);
-  EXPECT_THROW(ApplyXFExt(xf, TXFExtRecord(kXFExtRecordId, ext), book.T, &workbook), std::exception);
+  EXPECT_EQ(testing::XlsErrorOf([&] { ApplyXFExt(xf, TXFExtRecord(kXFExtRecordId, ext), book.T, &workbook); }),
+            int32_t(XlsErr::ErrorReadingRecord));
 }
 
 }  // namespace
