@@ -16,11 +16,15 @@ class TEOFRecord;
 class TPxlSaveData;
 class TPxlStream;
 class TSaveData;
+class TCustomView;
 class TXlsCellRange;
 
 // The load state of one sheet: its EOF record sets Finished, which ends the sheet's record loop.
+// CustomView is the view whose USERSVIEWBEGIN .. USERSVIEWEND block is being read: its selection,
+// page breaks, page setup and auto filter records go to the view instead of the sheet.
 struct TSheetLoadState {
   bool Finished = false;
+  TCustomView* CustomView = nullptr;
 };
 
 class TBaseSection {

@@ -13,6 +13,7 @@
 #include "XlsAdapter/records/xBaseRecord.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
 #include "XlsAdapter/sheets/CodeNameRecord.h"
+#include "XlsAdapter/sheets/Window2Record.h"
 
 namespace Vexilo {
 
@@ -275,12 +276,23 @@ TxBaseRecord* TSheet::FindOtherRecord(int32_t id) const {
   return nullptr;
 }
 
+namespace {
+// The sheet's WINDOW2 when the record table built it as a window record.
+TWindow2Record* Window2Of(const TMiscRecordList& records) {
+  for (int32_t i = 0; i < records.Count(); ++i)
+    if (records[i]->GetId() == kWindow2Id) return dynamic_cast<TWindow2Record*>(records[i]);
+  return nullptr;
+}
+}  // namespace
+
 bool TSheet::IsSelected() const {
+  if (const TWindow2Record* window2 = Window2Of(OtherRecords)) return window2->GetSelected();
   const TxBaseRecord* window = FindOtherRecord(kWindow2Id);
   return window && window->DataSize() >= 2 && (GetUInt16At(window->Data, 0) & kWindow2Selected) != 0;
 }
 
 void TSheet::SetSelected(bool value) {
+  if (TWindow2Record* window2 = Window2Of(OtherRecords)) return window2->SetSelected(value);
   TxBaseRecord* window = FindOtherRecord(kWindow2Id);
   if (!window || window->DataSize() < 2) return;
   const uint16_t options = GetUInt16At(window->Data, 0);

@@ -15,6 +15,29 @@
 #include "XlsAdapter/formats/XFChecksum.h"
 #include "XlsAdapter/formats/XFExtension.h"
 #include "XlsAdapter/formats/XFRecord.h"
+#include "XlsAdapter/sheets/Biff8PageBreakRecord.h"
+#include "XlsAdapter/sheets/BookExtRecord.h"
+#include "XlsAdapter/sheets/CalcOptions.h"
+#include "XlsAdapter/sheets/CustomView.h"
+#include "XlsAdapter/sheets/PageSetupRecords.h"
+#include "XlsAdapter/sheets/PlsRecord.h"
+#include "XlsAdapter/sheets/ScenarioAndConsolidation.h"
+#include "XlsAdapter/sheets/SetupRecord.h"
+#include "XlsAdapter/sheets/SheetExtRecord.h"
+#include "XlsAdapter/sheets/SortAndFilter.h"
+#include "XlsAdapter/sheets/Window1Record.h"
+#include "XlsAdapter/sheets/Biff8SelectionRecord.h"
+#include "XlsAdapter/sheets/ColInfoRecord.h"
+#include "XlsAdapter/sheets/DefaultRowHeightRecord.h"
+#include "XlsAdapter/sheets/GutsRecord.h"
+#include "XlsAdapter/sheets/LprRecord.h"
+#include "XlsAdapter/sheets/PaneRecord.h"
+#include "XlsAdapter/sheets/PlvRecord.h"
+#include "XlsAdapter/sheets/PrintOptionRecords.h"
+#include "XlsAdapter/sheets/SCLRecord.h"
+#include "XlsAdapter/sheets/SyncRecord.h"
+#include "XlsAdapter/sheets/Window2Record.h"
+#include "XlsAdapter/sheets/WsBoolRecord.h"
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
 
 namespace Vexilo {
@@ -33,6 +56,10 @@ std::unique_ptr<TBaseRecord> CreateXF(int32_t id, TBytes data, const TBiff8XFMap
   return std::make_unique<TxBaseRecord>(id, std::move(data));
 }
 
+std::unique_ptr<TBaseRecord> CreateColInfo(int32_t id, TBytes data, const TBiff8XFMap* xfMap) {
+  return std::make_unique<TColInfoRecord>(id, std::move(data), xfMap);
+}
+
 std::unique_ptr<TBaseRecord> CreateStyle(int32_t id, TBytes data, const TBiff8XFMap* xfMap) {
   return std::make_unique<TStyleRecord>(id, data, xfMap);
 }
@@ -45,18 +72,80 @@ struct TRecordClass {
 // Sorted by id.
 constexpr TRecordClass kRecordClasses[] = {
     {kEOFRecordId, Create<TEOFRecord>},
+    {kCalcCountRecordId, Create<TCalcCountRecord>},
+    {kCalcModeRecordId, Create<TCalcModeRecord>},
+    {kRefModeRecordId, Create<TRefModeRecord>},
+    {kDeltaRecordId, Create<TDeltaRecord>},
+    {kIterationRecordId, Create<TIterationRecord>},
+    {kHeaderRecordId, Create<TPageHeaderRecord>},
+    {kFooterRecordId, Create<TPageFooterRecord>},
+    {kVPageBreaksRecordId, Create<TBiff8VPageBreakRecord>},
+    {kHPageBreaksRecordId, Create<TBiff8HPageBreakRecord>},
+    {kSelectionRecordId, Create<TBiff8SelectionRecord>},
+    {kLeftMarginRecordId, Create<TLeftMarginRecord>},
+    {kRightMarginRecordId, Create<TRightMarginRecord>},
+    {kTopMarginRecordId, Create<TTopMarginRecord>},
+    {kBottomMarginRecordId, Create<TBottomMarginRecord>},
+    {kPrintHeadersRecordId, Create<TPrintHeadersRecord>},
+    {kPrintGridLinesRecordId, Create<TPrintGridLinesRecord>},
     {kFontRecordId, Create<TFontRecord>},
+    {kPrintSizeRecordId, Create<TPrintSizeRecord>},
+    {kWindow1RecordId, Create<TWindow1Record>},
+    {kPaneRecordId, Create<TPaneRecord>},
+    {kPlsRecordId, Create<TPlsRecord>},
+    {kDConRecordId, Create<TSheetHolderRecord>},
+    {kDConRefRecordId, Create<TSheetHolderRecord>},
+    {kDConNameRecordId, Create<TSheetHolderRecord>},
+    {kDefColWidthRecordId, Create<TDefColWidthRecord>},
+    {kSaveRecalcRecordId, Create<TSaveRecalcRecord>},
+    {kColInfoRecordId, CreateColInfo},
+    {kGutsRecordId, Create<TGutsRecord>},
+    {kWsBoolRecordId, Create<TWsBoolRecord>},
+    {kGridSetRecordId, Create<TGridSetRecord>},
+    {kHCenterRecordId, Create<THCenterRecord>},
+    {kVCenterRecordId, Create<TVCenterRecord>},
     {kBoundSheetRecordId, Create<TBoundSheetRecord>},
+    {kSortRecordId, Create<TSortRecord>},
     {kPaletteRecordId, Create<TPaletteRecord>},
+    {kSyncRecordId, Create<TSyncRecord>},
+    {kLprRecordId, Create<TLprRecord>},
+    {kStandardWidthRecordId, Create<TStandardWidthRecord>},
+    {kFilterModeRecordId, Create<TFilterModeRecord>},
+    {kAutoFilterInfoRecordId, Create<TAutoFilterInfoRecord>},
+    {kAutoFilterRecordId, Create<TAutoFilterRecord>},
+    {kSCLRecordId, Create<TSCLRecord>},
+    {kSetupRecordId, Create<TSetupRecord>},
+    {kScenManRecordId, Create<TSheetHolderRecord>},
+    {kScenarioRecordId, Create<TSheetHolderRecord>},
     {kXFRecordId, CreateXF},
+    {kUserSViewBeginRecordId, Create<TUserSViewBeginRecord>},
+    {kUserSViewEndRecordId, Create<TUserSViewEndRecord>},
+    {kQSIRecordId, Create<TQSIRecord>},
+    {kDConBinRecordId, Create<TSheetHolderRecord>},
+    {kDefaultRowHeightRecordId, Create<TDefaultRowHeightRecord>},
+    {kWindow2RecordId, Create<TWindow2Record>},
     {kStyleRecordId, CreateStyle},
     {kFormatRecordId, Create<TFormatRecord>},
     {kBOFRecordId, Create<TBOFRecord>},
+    {kSheetExtRecordId, Create<TSheetExtRecord>},
+    {kBookExtRecordId, Create<TBookExtRecord>},
+    {kDropDownObjIdsRecordId, Create<TDropDownObjIdsRecord>},
     {kXFCRCRecordId, Create<TXFCRCRecord>},
     {kXFExtRecordId, Create<TXFExtRecord>},
+    {kAutoFilter12RecordId, Create<TAutoFilter12Record>},
+    {kPlvRecordId, Create<TPlvRecord>},
     {kStyleExRecordId, Create<TStyleExRecord>},
+    {kSortDataRecordId, Create<TSortDataRecord>},
+    {kHeaderFooterRecordId, Create<THeaderFooterExtRecord>},
     {kClrtClientRecordId, Create<TClrtClientRecord>},
 };
+
+constexpr bool SortedById() {
+  for (size_t i = 1; i < std::size(kRecordClasses); ++i)
+    if (kRecordClasses[i - 1].Id >= kRecordClasses[i].Id) return false;
+  return true;
+}
+static_assert(SortedById(), "the record table is searched by id");
 
 }  // namespace
 

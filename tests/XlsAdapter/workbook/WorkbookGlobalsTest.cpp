@@ -171,13 +171,15 @@ TEST(WorkbookGlobals, PocketExcelFormHasFontsFormatsAndCellXFs) {
   TPxlStream pxl(out);
   globals.SaveToPxl(pxl, nullptr);
   const Bytes& bytes = out.Bytes();
-  // BOF (5), five fonts of 26 bytes, one format (id byte, count, three characters), two XFs of 23, EOF.
-  ASSERT_EQ(bytes.size(), size_t(5 + 5 * 26 + 8 + 2 * 23 + 1));
+  // BOF (5), the window (id byte, a zero word, the active sheet), five fonts of 26 bytes, one format
+  // (id byte, count, three characters), two XFs of 23, EOF.
+  ASSERT_EQ(bytes.size(), size_t(5 + 5 + 5 * 26 + 8 + 2 * 23 + 1));
   EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 5), (Bytes{9, 0x0F, 0x01, 0x05, 0x00}));
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(bytes[size_t(5 + 26 * i)], 0x31);
-  EXPECT_EQ(Bytes(bytes.begin() + 135, bytes.begin() + 143), (Bytes{0x1E, 3, '0', 0, '.', 0, '0', 0}));
-  EXPECT_EQ(bytes[143], 0xE0);
-  EXPECT_EQ(bytes[166], 0xE0);
+  EXPECT_EQ(Bytes(bytes.begin() + 5, bytes.begin() + 10), (Bytes{0x3D, 0, 0, 0, 0}));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(bytes[size_t(10 + 26 * i)], 0x31);
+  EXPECT_EQ(Bytes(bytes.begin() + 140, bytes.begin() + 148), (Bytes{0x1E, 3, '0', 0, '.', 0, '0', 0}));
+  EXPECT_EQ(bytes[148], 0xE0);
+  EXPECT_EQ(bytes[171], 0xE0);
   EXPECT_EQ(bytes.back(), 10);
   // The style XFs are not part of a Pocket Excel file; without BOF nothing is written.
   TWorkbookGlobals empty;

@@ -1,0 +1,122 @@
+#include "XlsAdapter/sheets/SheetViewAttributes.h"
+
+#include <optional>
+#include <string>
+
+#include "Core/cells/CellAddress.h"
+#include "XlsAdapter/sheets/Window.h"
+
+namespace Vexilo {
+
+namespace {
+
+struct TOptionAttribute {
+  const char16_t* Name;
+  uint16_t Bit;
+  bool Default;
+};
+
+// WINDOW2 option bits and their attributes, in the order they are written.
+constexpr TOptionAttribute kOptionAttributes[] = {
+    {u"showFormulas", Window2Options::ShowFormulas, false},
+    {u"showGridLines", Window2Options::ShowGridLines, true},
+    {u"showRowColHeaders", Window2Options::ShowHeadings, true},
+    {u"showZeros", Window2Options::ShowZeros, true},
+    {u"rightToLeft", Window2Options::RightToLeft, false},
+    {u"tabSelected", Window2Options::Selected, false},
+    {u"showOutlineSymbols", Window2Options::ShowOutlineSymbols, true},
+    {u"defaultGridColor", Window2Options::DefaultGridColor, true},
+};
+
+constexpr int32_t kDefaultColorId = 64;
+
+std::optional<std::u16string> Find(const std::vector<TXmlAtt>& attributes, std::u16string_view name) {
+  for (const TXmlAtt& attribute : attributes)
+    if (attribute.Name == name) return attribute.Value;
+  return std::nullopt;
+}
+
+bool BoolOf(const std::vector<TXmlAtt>& attributes, std::u16string_view name, bool whenAbsent) {
+  const std::optional<std::u16string> value = Find(attributes, name);
+  if (!value) return whenAbsent;
+  return *value == u"1" || *value == u"true";
+}
+
+// A whole number attribute; an absent or unreadable one is the default.
+int32_t IntOf(const std::vector<TXmlAtt>& attributes, std::u16string_view name, int32_t whenAbsent) {
+  const std::optional<std::u16string> value = Find(attributes, name);
+  if (!value || value->empty() || value->size() > 9) return whenAbsent;
+  int32_t number = 0;
+  for (char16_t c : *value) {
+    if (c < u'0' || c > u'9') return whenAbsent;
+    number = number * 10 + (c - u'0');
+  }
+  return number;
+}
+
+std::u16string Number(int32_t value) {
+  const std::string text = std::to_string(value);
+  return std::u16string(text.begin(), text.end());
+}
+
+}  // namespace
+
+void ReadSheetViewAttributes(TWindow& window, const std::vector<TXmlAtt>& attributes) {
+  std::unique_ptr<TWindow2Record> window2 = TWindow2Record::CreateNew(false);
+  uint16_t options = 0;
+  for (const TOptionAttribute& a : kOptionAttributes)
+    if (BoolOf(attributes, a.Name, a.Default)) options |= a.Bit;
+  const std::optional<std::u16string> view = Find(attributes, u"view");
+  if (view == u"pageBreakPreview") options |= Window2Options::PageBreakPreview;
+  window2->Options = options;
+  if (const std::optional<std::u16string> topLeft = Find(attributes, u"topLeftCell")) {
+    TCellAddress cell;
+    if (cell.TryParse(*topLeft)) {
+      window2->TopRow = cell.Row - 1;
+      window2->LeftCol = cell.Col - 1;
+    }
+  }
+  window2->GridLineColor = TExcelColor::FromBiffIndex(static_cast<uint16_t>(IntOf(attributes, u"colorId", kDefaultColorId)));
+  window2->ScaleNormal = static_cast<uint16_t>(IntOf(attributes, u"zoomScaleNormal", 0));
+  window2->ScalePageBreakPreview = static_cast<uint16_t>(IntOf(attributes, u"zoomScaleSheetLayoutView", 0));
+  window.Window2 = std::move(window2);
+
+  window.Plv = TPlvRecord::CreateNew();
+  window.Plv->SetPageLayoutView(view == u"pageLayout");
+  window.Plv->SetZoom(IntOf(attributes, u"zoomScalePageLayoutView", 0));
+  window.Plv->SetRulerVisible(BoolOf(attributes, u"showRuler", true));
+  window.Plv->SetWhiteSpaceVisible(BoolOf(attributes, u"showWhiteSpace", true));
+
+  if (Find(attributes, u"zoomScale")) window.Scl = TSCLRecord::CreateWithZoom(IntOf(attributes, u"zoomScale", 100));
+  window.ZoomToFit = BoolOf(attributes, u"zoomToFit", false);
+}
+
+std::vector<TXmlAtt> SheetViewAttributes(const TWindow& window) {
+  std::vector<TXmlAtt> attributes;
+  const auto add = [&](std::u16string name, std::u16string value) { attributes.push_back({std::move(name), std::move(value), {}}); };
+  if (const TWindow2Record* window2 = window.Window2.get()) {
+    const uint16_t options = window2->EffectiveOptions();
+    for (const TOptionAttribute& a : kOptionAttributes) {
+      const bool set = (options & a.Bit) != 0;
+      if (set != a.Default) add(a.Name, set ? u"1" : u"0");
+    }
+    if (options & Window2Options::PageBreakPreview) add(u"view", u"pageBreakPreview");
+    else if (window.Plv && window.Plv->GetPageLayoutView()) add(u"view", u"pageLayout");
+    if (window2->TopRow > 0 || window2->LeftCol > 0)
+      add(u"topLeftCell", TCellAddress::Create(window2->TopRow + 1, window2->LeftCol + 1).GetA1Text());
+    const int32_t colorId = window2->GridLineColorIndex(nullptr);
+    if (colorId != kDefaultColorId) add(u"colorId", Number(colorId));
+    if (window2->ScaleNormal != 0) add(u"zoomScaleNormal", Number(window2->ScaleNormal));
+    if (window2->ScalePageBreakPreview != 0) add(u"zoomScaleSheetLayoutView", Number(window2->ScalePageBreakPreview));
+  }
+  if (window.Scl) add(u"zoomScale", Number(window.Scl->GetZoom()));
+  if (window.Plv) {
+    if (window.Plv->GetZoom() != 0) add(u"zoomScalePageLayoutView", Number(window.Plv->GetZoom()));
+    if (!window.Plv->GetRulerVisible()) add(u"showRuler", u"0");
+    if (!window.Plv->GetWhiteSpaceVisible()) add(u"showWhiteSpace", u"0");
+  }
+  if (window.ZoomToFit) add(u"zoomToFit", u"1");
+  return attributes;
+}
+
+}  // namespace Vexilo
