@@ -8,7 +8,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/cells/XlsCellRange.h"
 #include "Core/errors/XlsErrors.h"
-#include "XlsAdapter/records/Biff8Limits.h"
+#include "Core/cells/Biff8Limits.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/xBaseRecord.h"
