@@ -68,6 +68,13 @@ class Biff8Formula : public ::testing::Test {
   TBinaryBook Book;
 };
 
+// Formula texts as a file holds them (function names in file mode).
+TParseOptions FileMode() {
+  TParseOptions options;
+  options.FileMode = true;
+  return options;
+}
+
 TEST_F(Biff8Formula, OperandsReadAsTheirTokens) {
   struct TCase {
     TBytes Bytes;
@@ -235,7 +242,7 @@ TEST_F(Biff8Formula, NewerFunctionsTravelAsAnXlfnNameAndFunction255) {
 
 TEST_F(Biff8Formula, NewerFunctionInsideIfKeepsTheJumps) {
   // Text -> tokens -> bytes -> tokens: the inserted name moves the jumps that pass over it.
-  auto tokens = ParseText(&Book, u"=IF(A1,IFERROR(B1,0),1)+SUM(C1:C3)", {true});
+  auto tokens = ParseText(&Book, u"=IF(A1,IFERROR(B1,0),1)+SUM(C1:C3)", FileMode());
   const TBiff8FormulaBytes bytes = Write(*tokens);
   TBiff8FormulaTokens read = Read(bytes.Data, bytes.TokenLength);
   EXPECT_EQ(Text(read.Tokens), u"=IF(A1,IFERROR(B1,0),1)+SUM(C1:C3)");
@@ -257,7 +264,7 @@ TEST_F(Biff8Formula, TextFormulasSurviveTheBinaryForm) {
       u"=A:A+1:1",
   };
   for (const char16_t* text : texts) {
-    auto tokens = ParseText(&Book, text, {true});
+    auto tokens = ParseText(&Book, text, FileMode());
     const TBiff8FormulaBytes bytes = Write(*tokens);
     TBiff8FormulaTokens read = Read(bytes.Data, bytes.TokenLength);
     EXPECT_EQ(Text(read.Tokens), text);
@@ -333,7 +340,7 @@ TEST_F(Biff8Formula, RecoveryModeKeepsUnreadableFormulasAside) {
 }
 
 TEST_F(Biff8Formula, KindsReplaceWhatTheirRecordsCannotHold) {
-  auto tokens = ParseText(&Book, u"=A1+Sheet2!A1+Sheet2!A1:B2", {true});
+  auto tokens = ParseText(&Book, u"=A1+Sheet2!A1+Sheet2!A1:B2", FileMode());
   const TBiff8FormulaBytes cell = Write(*tokens, TFormulaKind::Cell);
   EXPECT_EQ(cell.ReplacedTokens, 0);
   EXPECT_EQ(BaseTokenIdOf(cell.Data[0]), 0x24);
@@ -402,7 +409,7 @@ TEST_F(Biff8Formula, StringAndArrayLimits) {
 }
 
 TEST_F(Biff8Formula, FormulasWithoutExtraDataAreAllTokens) {
-  auto tokens = ParseText(&Book, u"=A1*2+IF(B1,1,2)", {true});
+  auto tokens = ParseText(&Book, u"=A1*2+IF(B1,1,2)", FileMode());
   const TBiff8FormulaBytes bytes = Write(*tokens);
   EXPECT_EQ(bytes.TokenLength, int32_t(bytes.Data.size()));
 }

@@ -243,7 +243,9 @@ TEST(XlsWorkbookFile, SavedEncryptedFilesKeepBofInterfaceAndSheetOffsetsInClear)
       if (i == 1) continue;
       const auto& [id, body] = records[i];
       ASSERT_EQ(id, plain[j].first);
-      if (id == 0x0809 || id == 0x00E1) EXPECT_EQ(body, plain[j].second);
+      if (id == 0x0809 || id == 0x00E1) {
+        EXPECT_EQ(body, plain[j].second);
+      }
       if (id == 0x0085) {
         // The offset points at the sheet's BOF, in this very stream.
         const uint32_t offset = GetUInt32At(body, 0);

@@ -113,7 +113,9 @@ TEST(RealWorkbookGlobals, FormatTablesLoadThroughTheGlobalsAndWriteBackTheFilesR
         AppendRecord(bytes, id, body);
       }
       // A workbook without COUNTRY gets the default one.
-      if (!others.count(0x008C)) EXPECT_EQ(written[0x008C], (Bytes{0x8C, 0, 4, 0, 1, 0, 1, 0}));
+      if (!others.count(0x008C)) {
+        EXPECT_EQ(written[0x008C], (Bytes{0x8C, 0, 4, 0, 1, 0, 1, 0}));
+      }
       written.erase(0x008C), others.erase(0x008C);
       EXPECT_EQ(written, others);
     }

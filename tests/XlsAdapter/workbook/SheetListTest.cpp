@@ -165,7 +165,9 @@ TEST(BoundSheetList, TabIdsThatDoNotFitTheSheetsAreNotWritten) {
     list.SetTabIds(c.tabIds);
     EXPECT_EQ(TabIdRecord(list).empty(), !c.written);
     EXPECT_EQ(list.GetTabId(2), c.written ? 3 : 3);  // without ids, index + 1
-    if (!c.written) EXPECT_TRUE(list.TabIds().empty());
+    if (!c.written) {
+      EXPECT_TRUE(list.TabIds().empty());
+    }
   }
 }
 
