@@ -2,6 +2,7 @@
 
 #include "Core/cells/VxlFormat.h"
 #include "XlsAdapter/formats/BuiltInStyles.h"
+#include "XlsAdapter/sheets/NotStorableRecord.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/formats/XFExtension.h"
 #include "XlsAdapter/formats/XFWriter.h"
@@ -191,11 +192,6 @@ bool TakeValue(TWorkbookGlobals& g, int32_t id, const TBaseRecord& record) {
     case kDSFId: case kExtSSTId: case kCRErrId: return true;
     default: return false;
   }
-}
-
-void WriteWordRecord(IDataStream& stream, int32_t id, int32_t value) {
-  stream.WriteHeader(uint16_t(id), 2);
-  stream.Write16(uint16_t(value));
 }
 
 void SaveSlot(const TWorkbookGlobals::TRecordSlot& slot, IDataStream& stream, TSaveData& save) {
