@@ -32,7 +32,8 @@ def sheet_lines(book, sheet, offset):
     return ["%d|%s|%s" % (offset, k, v) for k, v in values.items()]
 
 
-def main(fixtures):
+def biff8_sheets(fixtures):
+    """Every sheet xlrd opens in the real BIFF8 workbooks: (file name, book, sheet index, sheet)."""
     for folder in ("xlrd", "msoffcrypto"):
         path = os.path.join(fixtures, "real", folder)
         for name in sorted(os.listdir(path)):
@@ -50,8 +51,13 @@ def main(fixtures):
                     sheet = book.get_sheet(index)
                 except Exception:
                     continue
-                for line in sheet_lines(book, sheet, book._sh_abs_posn[index] - book.base):
-                    print(name + "|" + line)
+                yield name, book, index, sheet
+
+
+def main(fixtures):
+    for name, book, index, sheet in biff8_sheets(fixtures):
+        for line in sheet_lines(book, sheet, book._sh_abs_posn[index] - book.base):
+            print(name + "|" + line)
 
 
 if __name__ == "__main__":

@@ -191,6 +191,10 @@ int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save) const {
   if (stream) Cells.SaveToStream(*stream, &xfMap);
   size += Cells.TotalSize(&xfMap);
   if (!dialog) size += Put(stream, save, RangeSortRecords);
+  if (worksheet) {
+    if (stream) MergedCells.SaveToStream(*stream, &save, nullptr);
+    size += MergedCells.TotalSize(nullptr);
+  }
   if (worksheet) size += Put(stream, save, LinkedRange.get());
   if (!dialog) size += Put(stream, save, Phonetic.get());
   size += Put(stream, save, CodeName.get());
@@ -249,6 +253,7 @@ std::unique_ptr<TSheet> TSheet::CopyTo(ISheetWorkbook& workbook, const TSheetInf
   for (TList list : {&TSheet::BigNames, &TSheet::ProtectionRecords, &TSheet::RangeSortRecords, &TSheet::WebPublish,
                      &TSheet::ExtraRecords, &TSheet::Features, &TSheet::Features12, &TSheet::OtherRecords})
     ((*copy).*list).CopyFrom(&(this->*list), info);
+  copy->MergedCells.CopyFromList(MergedCells, info);
   // The cells, with their strings in the target's table; then the ROW records.
   copy->Cells.CopyRange(Cells, TXlsCellRange::Create(0, 0, TCellList::MaxRow, TCellList::MaxCol), 0, 0, info);
   for (int32_t row = 0; row < Cells.RowCount(); ++row)

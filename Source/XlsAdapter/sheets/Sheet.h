@@ -10,10 +10,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/BaseSection.h"
 #include "XlsAdapter/records/CellList.h"
+#include "XlsAdapter/sheets/MergedCells.h"
+#include "XlsAdapter/sheets/RangeList.h"
 #include "XlsAdapter/sheets/SheetWorkbook.h"
 
 namespace Vexilo {
@@ -38,6 +42,7 @@ class TSheet : public TBaseSection {
   TMiscRecordList BigNames;                     // BIGNAME
   TMiscRecordList ProtectionRecords;            // PROTECT, SCENPROTECT, OBJPROTECT, PASSWORD, in file order
   TMiscRecordList RangeSortRecords;             // RRSORT
+  TRangeList<TMergedCells> MergedCells;         // MERGEDCELLS
   TRecordSlot LinkedRange;                      // LRNG
   TRecordSlot Phonetic;                         // PHONETIC: binary files' own is not kept, only copies
   TRecordSlot CodeName;                         // CODENAME of the sheet
@@ -82,6 +87,30 @@ class TSheet : public TBaseSection {
   void SetSelected(bool value);
   std::u16string GetCodeName() const;
   void SetCodeName(std::u16string_view name);
+
+  // Merged blocks; rows and columns 0-based. The bounds of a cell start as the cell itself and
+  // become the first block that holds it; false when none does.
+  bool CellMergedBounds(int32_t row, int32_t col, TXlsCellRange& range) const;
+  int32_t CellMergedListCount() const;
+  // The block at an index counted through the merged-cell records in order, one-based.
+  TXlsCellRange CellMergedList(int32_t index) const;
+  // Where NextMergedRange stands: a block of a record; starts at (0, 0).
+  struct TMergedPosition {
+    int32_t Index = 0;
+    int32_t Record = 0;
+  };
+  // The block at the position (one-based) and the position after it; a null range after the last.
+  TXlsCellRange NextMergedRange(TMergedPosition& position) const;
+  // Merges the block, swallowing every block it touches (also those reached only as it grows);
+  // a single cell or an invalid block merges nothing.
+  void MergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+  // Removes the blocks equal to the range; UnMergeRange those inside it (onlyInside) or sharing a
+  // cell with it. A merged-cell record left without blocks goes.
+  void UnMergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+  void UnMergeRange(int32_t row1, int32_t col1, bool onlyInside, int32_t row2, int32_t col2);
+  // The (first, last) column spans of a row between two columns: a merged block starting in a
+  // column spans its columns, any other column stands alone; a block starting left of firstCol is skipped.
+  std::vector<std::pair<int32_t, int32_t>> GetMergedColumnSpans(int32_t row, int32_t firstCol, int32_t lastCol) const;
 
  protected:
   // The records between BOF and EOF in the fixed order: a worksheet's, a dialog sheet's or a macro

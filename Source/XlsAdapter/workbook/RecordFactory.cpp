@@ -18,6 +18,8 @@
 #include "XlsAdapter/sheets/Biff8PageBreakRecord.h"
 #include "XlsAdapter/sheets/BookExtRecord.h"
 #include "XlsAdapter/sheets/CalcOptions.h"
+#include "XlsAdapter/sheets/CellMergingRecord.h"
+#include "XlsAdapter/sheets/MergedCells.h"
 #include "XlsAdapter/sheets/CustomView.h"
 #include "XlsAdapter/sheets/PageSetupRecords.h"
 #include "XlsAdapter/sheets/PlsRecord.h"
@@ -118,6 +120,7 @@ constexpr TRecordClass kRecordClasses[] = {
     {kScenManRecordId, Create<TSheetHolderRecord>},
     {kScenarioRecordId, Create<TSheetHolderRecord>},
     {kXFRecordId, CreateXF},
+    {kMergedCellsRecordId, Create<TCellMergingRecord>},
     {kUserSViewBeginRecordId, Create<TUserSViewBeginRecord>},
     {kUserSViewEndRecordId, Create<TUserSViewEndRecord>},
     {kQSIRecordId, Create<TQSIRecord>},
