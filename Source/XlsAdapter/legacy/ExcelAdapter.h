@@ -1,0 +1,120 @@
+#pragma once
+// The older reading API's workbook: an abstract class the component TVexiloImport talks to, and the
+// adapter component that creates one for each file the component opens. Sheets, rows and columns
+// count from 1; the operations address the active sheet; format indexes count from 0 (-1: none).
+// The engine's own workbook interface has the same class name, so this one lives in a namespace.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/cells/Variant.h"
+#include "XlsAdapter/legacy/VxlMessages.h"
+
+namespace Vexilo {
+
+class TStream;
+class TVexiloImport;
+
+namespace UExcelAdapter {
+
+class TExcelFile;
+
+// The handlers of Save: each may change the file name, or supply the stream, of one save format
+// (given by its ordinal).
+using TOnGetFileNameEvent = std::function<void(TExcelFile& sender, int32_t fileFormat, std::u16string& fileName)>;
+using TOnGetOutStreamEvent = std::function<void(TExcelFile& sender, int32_t fileFormat, TStream*& outStream)>;
+
+class TExcelFile {
+ public:
+  virtual ~TExcelFile() = default;
+
+  // ---- properties ----
+  virtual TVariant GetCellValue(int32_t row, int32_t col) = 0;
+  virtual void SetCellValue(int32_t row, int32_t col, const TVariant& value) = 0;
+  virtual UVxlMessages::TXlsCellValue GetCellValueX(int32_t row, int32_t col) = 0;
+  virtual void SetCellValueX(int32_t row, int32_t col, const UVxlMessages::TXlsCellValue& value) = 0;
+  virtual int32_t GetActiveSheet() = 0;
+  virtual void SetActiveSheet(int32_t sheet) = 0;
+  virtual std::u16string GetActiveSheetName() = 0;
+  virtual void SetActiveSheetName(const std::u16string& name) = 0;
+  virtual UVxlMessages::TXlsSheetVisible GetActiveSheetVisible() = 0;
+  virtual void SetActiveSheetVisible(UVxlMessages::TXlsSheetVisible value) = 0;
+  virtual int32_t GetColumnWidth(int32_t col) = 0;
+  virtual int32_t GetColumnWidthHiddenIsZero(int32_t col) = 0;
+  virtual int32_t GetRowHeight(int32_t row) = 0;
+  virtual int32_t GetRowHeightHiddenIsZero(int32_t row) = 0;
+  virtual void SetColumnWidth(int32_t col, int32_t width) = 0;
+  virtual void SetRowHeight(int32_t row, int32_t height) = 0;
+  virtual bool GetRowHidden(int32_t row) = 0;
+  virtual bool GetColumnHidden(int32_t col) = 0;
+  virtual void SetRowHidden(int32_t row, bool hidden) = 0;
+  virtual void SetColumnHidden(int32_t col, bool hidden) = 0;
+  virtual int32_t GetDefaultColWidth() = 0;
+  virtual int32_t GetDefaultRowHeight() = 0;
+
+  // ---- file, sheets and structure ----
+  virtual void Connect() = 0;
+  virtual void Disconnect() = 0;
+  virtual void OpenFile(const std::u16string& fileName) = 0;
+  virtual void OpenFileAndSearch(const std::u16string& fileName) = 0;
+  virtual void NewFile(int32_t sheetCount) = 0;
+  virtual void LoadFromStream(TStream& stream) = 0;
+  virtual void CloseFile() = 0;
+  virtual int32_t SheetCount() = 0;
+  virtual void SelectSheet(int32_t sheetNo) = 0;
+  virtual void MakePageBreaks(const std::u16string& mark) = 0;
+  virtual void Save(bool autoClose, const std::u16string& fileName, const TOnGetFileNameEvent& onGetFileName,
+                    const TOnGetOutStreamEvent& onGetOutStream, TStream* dataStream) = 0;
+  virtual void BeginSheet() = 0;
+  virtual void EndSheet(int32_t rowOffset) = 0;
+  virtual bool CanOptimizeRead() = 0;
+
+  // ---- cells (the "Data" operations take the column as an offset from the bounds' first column) ----
+  virtual TVariant GetCellData(int32_t row, int32_t colOffset) = 0;
+  virtual UVxlMessages::TXlsCellValue GetCellDataX(int32_t row, int32_t colOffset) = 0;
+  virtual void AssignCellData(int32_t row, int32_t colOffset, const TVariant& value) = 0;
+  virtual void AssignCellDataX(int32_t row, int32_t colOffset, const UVxlMessages::TXlsCellValue& value) = 0;
+  virtual int32_t MaxRow() = 0;
+  virtual int32_t MaxCol() = 0;
+  virtual bool IsEmptyRow(int32_t row) = 0;
+  virtual int32_t ColByIndex(int32_t row, int32_t colIndex) = 0;
+  virtual int32_t ColIndexCount(int32_t row) = 0;
+  virtual int32_t ColIndex(int32_t row, int32_t col) = 0;
+  virtual int32_t GetFirstColumn() = 0;
+  virtual void AssignBlockData(int32_t row, int32_t col, const TVariant& value) = 0;
+  virtual bool IsWorksheet(int32_t index) = 0;
+
+  // ---- formats ----
+  virtual int32_t FontListCount() = 0;
+  virtual int32_t FormatListCount() = 0;
+  virtual int32_t DefaultFormatId() = 0;
+  // The value formatted with a number-format code; `color` goes in and comes back as ARGB.
+  virtual std::u16string FormatValue1904(const TVariant& cellValue, const std::u16string& format, int32_t& color) = 0;
+};
+
+// Creates the workbook object of each file the reading component opens.
+class TExcelAdapter {
+ public:
+  TExcelAdapter() = default;
+  TExcelAdapter(const TExcelAdapter&) = delete;
+  TExcelAdapter& operator=(const TExcelAdapter&) = delete;
+  // Components still linked to this adapter lose their link.
+  virtual ~TExcelAdapter();
+  // A new workbook object that belongs to the caller.
+  virtual std::unique_ptr<TExcelFile> GetWorkbook() = 0;
+
+  // The folder against which a relative file name is resolved.
+  const std::u16string& BasePathToOpen() const { return basePathToOpen_; }
+  void SetBasePathToOpen(std::u16string path) { basePathToOpen_ = std::move(path); }
+
+ private:
+  friend class Vexilo::TVexiloImport;
+  std::u16string basePathToOpen_;
+  std::vector<TVexiloImport*> linked_;
+};
+
+}  // namespace UExcelAdapter
+}  // namespace Vexilo
