@@ -44,13 +44,30 @@ TSheetView TSheetView::Read(IWorkbook& book) {
   }
   const double correction = book.GetRowHeightCorrection();
   view.rowHeights_.reserve(static_cast<size_t>(view.rowCount_));
-  for (int32_t row = 1; row <= view.rowCount_; ++row)
+  view.hiddenRows_.reserve(static_cast<size_t>(view.rowCount_));
+  for (int32_t row = 1; row <= view.rowCount_; ++row) {
     view.rowHeights_.push_back(RowHeightToPixels(book.GetRowHeight(row), correction));
+    view.hiddenRows_.push_back(book.GetRowHidden(row));
+  }
   const double charWidth = book.GetDefaultFontCharWidth();
   const bool showFormulas = book.GetShowFormulaText();
   view.colWidths_.reserve(static_cast<size_t>(view.colCount_));
-  for (int32_t col = 1; col <= view.colCount_; ++col)
+  view.hiddenCols_.reserve(static_cast<size_t>(view.colCount_));
+  for (int32_t col = 1; col <= view.colCount_; ++col) {
     view.colWidths_.push_back(ColWidthToPixels(book.GetColWidth(col), charWidth, showFormulas));
+    view.hiddenCols_.push_back(book.GetColHidden(col));
+  }
+  const int32_t mergedCount = book.GetCellMergedListCount();
+  for (int32_t index = 1; index <= mergedCount; ++index) {
+    TCellBlock block = book.GetMergedRangeByIndex(index);
+    // A block reaching past the shown cells is cut to them; one wholly outside, or of a single
+    // cell, changes nothing on screen.
+    block.Bottom = std::min(block.Bottom, view.rowCount_);
+    block.Right = std::min(block.Right, view.colCount_);
+    if (block.Top < 1 || block.Left < 1 || block.Top > block.Bottom || block.Left > block.Right) continue;
+    if (block.Top == block.Bottom && block.Left == block.Right) continue;
+    view.merged_.push_back(block);
+  }
   return view;
 }
 

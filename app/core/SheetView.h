@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace Tabrovik {
+#include "core/Workbook.h"
 
-class IWorkbook;
+namespace Tabrovik {
 
 class TSheetView {
  public:
@@ -28,6 +28,10 @@ class TSheetView {
   int32_t StoredCellCount() const { return static_cast<int32_t>(storedCols_.size()); }
   int32_t RowHeightPx(int32_t row) const { return rowHeights_[row - 1]; }
   int32_t ColWidthPx(int32_t col) const { return colWidths_[col - 1]; }
+  bool RowHidden(int32_t row) const { return hiddenRows_[row - 1]; }
+  bool ColHidden(int32_t col) const { return hiddenCols_[col - 1]; }
+  // The merged blocks inside the shown rows and columns (clipped to them).
+  const std::vector<TCellBlock>& Merged() const { return merged_; }
 
  private:
   int32_t rowCount_ = 0;
@@ -36,6 +40,9 @@ class TSheetView {
   std::vector<int32_t> storedCols_;   // ascending within a row
   std::vector<int32_t> rowHeights_;
   std::vector<int32_t> colWidths_;
+  std::vector<bool> hiddenRows_;
+  std::vector<bool> hiddenCols_;
+  std::vector<TCellBlock> merged_;
 };
 
 // Twips per pixel of row heights, before the workbook's row-height correction.

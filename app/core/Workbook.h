@@ -17,6 +17,15 @@ class ECreateFileError : public Vexilo::EVexiloException {
   using Vexilo::EVexiloException::EVexiloException;
 };
 
+// A block of merged cells, 1-based and inclusive.
+struct TCellBlock {
+  int32_t Top = 0;
+  int32_t Left = 0;
+  int32_t Bottom = 0;
+  int32_t Right = 0;
+  bool operator==(const TCellBlock&) const = default;
+};
+
 class IWorkbook {
  public:
   virtual ~IWorkbook() = default;
@@ -47,6 +56,11 @@ class IWorkbook {
   virtual void SetCellValueKeepFormat(int32_t row, int32_t col, const std::u16string& text) = 0;
 
   virtual int32_t GetRowHeight(int32_t row) = 0;  // twips
+  virtual bool GetRowHidden(int32_t row) = 0;
+  virtual bool GetColHidden(int32_t col) = 0;
+  // The merged blocks of the active sheet, counted from 1.
+  virtual int32_t GetCellMergedListCount() = 0;
+  virtual TCellBlock GetMergedRangeByIndex(int32_t index) = 0;
   virtual int32_t GetColWidth(int32_t col) = 0;   // 1/256 of a character
   virtual double GetRowHeightCorrection() = 0;
   virtual bool GetShowFormulaText() = 0;

@@ -139,6 +139,12 @@ void TFormExcelViewer::ShowSheet() {
   for (int32_t col = 1; col <= sheet.ColCount(); ++col) widths.push_back(sheet.ColWidthPx(col));
   ApplySizes(sheetData_->verticalHeader(), heights, 18);
   ApplySizes(sheetData_->horizontalHeader(), widths, 64);
+  // A model reset may keep the previous sheet's hidden sections and spans: set both for this one.
+  sheetData_->clearSpans();
+  for (int32_t row = 1; row <= sheet.RowCount(); ++row) sheetData_->setRowHidden(row - 1, sheet.RowHidden(row));
+  for (int32_t col = 1; col <= sheet.ColCount(); ++col) sheetData_->setColumnHidden(col - 1, sheet.ColHidden(col));
+  for (const TCellBlock& block : sheet.Merged())
+    sheetData_->setSpan(block.Top - 1, block.Left - 1, block.Bottom - block.Top + 1, block.Right - block.Left + 1);
 }
 
 }  // namespace Tabrovik

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,9 @@ struct TFakeSheet {
   std::map<std::pair<int32_t, int32_t>, TFakeCell> cells;  // (row, col)
   std::map<int32_t, int32_t> rowHeights;                   // twips; 255 when absent
   std::map<int32_t, int32_t> colWidths;                    // 1/256 character; 2340 when absent
+  std::set<int32_t> hiddenRows;
+  std::set<int32_t> hiddenCols;
+  std::vector<TCellBlock> merged;
   bool showFormulas = false;
 
   TFakeSheet& Set(int32_t row, int32_t col, std::u16string value, std::u16string display = {}) {
@@ -103,6 +107,10 @@ class TFakeWorkbook : public IWorkbook {
     const auto found = Active().colWidths.find(col);
     return found == Active().colWidths.end() ? 2340 : found->second;
   }
+  bool GetRowHidden(int32_t row) override { return Active().hiddenRows.count(row) > 0; }
+  bool GetColHidden(int32_t col) override { return Active().hiddenCols.count(col) > 0; }
+  int32_t GetCellMergedListCount() override { return static_cast<int32_t>(Active().merged.size()); }
+  TCellBlock GetMergedRangeByIndex(int32_t index) override { return Active().merged.at(index - 1); }
   double GetRowHeightCorrection() override { return 1.0; }
   bool GetShowFormulaText() override { return Active().showFormulas; }
   double GetDefaultFontCharWidth() override { return 7.0; }

@@ -175,6 +175,30 @@ TEST_F(ExcelViewerTest, SheetSizesComeFromTheWorkbook) {
   EXPECT_EQ(sheet.ColWidthPx(2), 56);
 }
 
+TEST_F(ExcelViewerTest, HiddenRowsAndColumnsAndMergedBlocksComeFromTheWorkbook) {
+  TFakeBookData book;
+  book.sheets.resize(1);
+  book.sheets[0].name = u"S";
+  book.sheets[0].Set(4, 5, u"x");
+  book.sheets[0].hiddenRows = {2};
+  book.sheets[0].hiddenCols = {3, 5};
+  book.sheets[0].merged = {
+      {1, 1, 2, 3},   // shown as it is
+      {3, 4, 9, 9},   // reaches past the last row and column: cut to row 4, column 5
+      {6, 1, 7, 2},   // below the last stored row: nothing to show
+      {2, 2, 2, 2},   // a single cell
+  };
+  files_[temp_.Text("data/other.xls")] = book;
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Viewer().OpenExcelFile(temp_.Text("data/other.xls")));
+  const TSheetView& sheet = Viewer().Sheet();
+  const bool rows[] = {false, true, false, false};
+  for (int32_t row = 1; row <= 4; ++row) EXPECT_EQ(sheet.RowHidden(row), rows[row - 1]) << row;
+  const bool cols[] = {false, false, true, false, true};
+  for (int32_t col = 1; col <= 5; ++col) EXPECT_EQ(sheet.ColHidden(col), cols[col - 1]) << col;
+  EXPECT_EQ(sheet.Merged(), (std::vector<TCellBlock>{{1, 1, 2, 3}, {3, 4, 4, 5}}));
+}
+
 TEST_F(ExcelViewerTest, AFailedOpenKeepsTheShownWorkbook) {
   ASSERT_TRUE(Start("data/book.xlsx"));
   TFakeWorkbook* shown = lastBook_;

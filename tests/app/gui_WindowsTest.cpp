@@ -94,6 +94,26 @@ TEST_F(ViewerWindowTest, ATabClickShowsThatSheet) {
   EXPECT_EQ(model->rowCount(), 0);
 }
 
+TEST_F(ViewerWindowTest, HiddenRowsAndColumnsAndMergedBlocksReachTheGridPerSheet) {
+  TFakeBookData book = ThreeSheetBook();
+  book.sheets[0].hiddenRows = {2};
+  book.sheets[2].hiddenCols = {3};
+  book.sheets[2].merged = {{1, 1, 2, 2}};
+  files_[temp_.Text("data/book.xlsx")] = book;
+  auto window = StartWindow("data/book.xlsx");
+  QTableView* grid = window->SheetData();
+  EXPECT_TRUE(grid->isColumnHidden(2));
+  EXPECT_FALSE(grid->isRowHidden(1));
+  EXPECT_EQ(grid->rowSpan(0, 0), 2);
+  EXPECT_EQ(grid->columnSpan(0, 0), 2);
+
+  window->Tabs()->setCurrentIndex(0);  // another sheet: its own hidden rows, none of the old spans
+  ProcessEvents();
+  EXPECT_TRUE(grid->isRowHidden(1));
+  EXPECT_FALSE(grid->isColumnHidden(2));
+  EXPECT_EQ(grid->rowSpan(0, 0), 1);
+}
+
 TEST_F(ViewerWindowTest, RibbonStatesFollowTheDictionaryAndTheWorkbook) {
   auto window = StartWindow("data/none.xls");
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Vimbrel"));
