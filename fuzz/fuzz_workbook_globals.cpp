@@ -1,5 +1,6 @@
 // A workbook-global record stream of any bytes after a globals BOF read into the globals, each record
-// placing itself; what loads is written, its size is what the section reports, and it loads again.
+// placing itself; what loads is written, its size is what the section reports, and it loads again
+// with as many XFs, fonts and defined names.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -56,5 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   if (again.CellXFs.Count() != globals.CellXFs.Count() || again.Fonts.Count() != globals.Fonts.Count()) std::abort();
+  if (again.Names.Count() != globals.Names.Count()) std::abort();
   return 0;
 }

@@ -142,6 +142,7 @@ TBiff8FormulaTokens TBiff8Reader::Read() {
   result.Tokens = builder_.ToTokenList();
   result.HasAggregate = aggregate_;
   result.HasSubtotal = subtotal_;
+  result.ConsumedLength = int32_t(extraPosition_);
   return result;
 }
 
@@ -426,6 +427,7 @@ void TFormulaConvertBiff8ToInternal::Init() {
   TableInObject = false;
   Relative3d = false;
   Cache = nullptr;
+  Names = nullptr;
 }
 
 TBiff8FormulaTokens TFormulaConvertBiff8ToInternal::Convert(TExcelFile* workbook, int32_t row, int32_t col,
@@ -437,6 +439,7 @@ TBiff8FormulaTokens TFormulaConvertBiff8ToInternal::Convert(TExcelFile* workbook
   Cache = cache;
   const bool recovery = workbook != nullptr && workbook->GetRecoveryMode();
   const INameRecordList* names = workbook != nullptr ? workbook->GetNameRecordList() : nullptr;
+  if (names == nullptr) names = Names;
   try {
     if (start < 0 || size_t(start) > data.size()) throw TUnreadableFormula{};
     TBiff8Reader reader(*this, names, data, start, length);

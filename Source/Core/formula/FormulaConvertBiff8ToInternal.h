@@ -12,6 +12,7 @@ namespace Vexilo {
 
 class TExcelFile;
 class TFunctionCache;
+class INameRecordList;
 
 struct TBiff8FormulaTokens {
   TParsedTokenList Tokens;
@@ -20,6 +21,9 @@ struct TBiff8FormulaTokens {
   // The bytes could not be read and the workbook is in recovery mode: Tokens is empty, and the
   // caller keeps the formula's bytes as read so that they are written back unchanged.
   bool Unreadable = false;
+  // Bytes read from the start: the tokens and the extra data their tokens took. Records that store
+  // fields after a formula find them here.
+  int32_t ConsumedLength = 0;
 };
 
 class TFormulaConvertBiff8ToInternal {
@@ -37,6 +41,9 @@ class TFormulaConvertBiff8ToInternal {
   bool TableInObject = false;
   bool Relative3d = false;
   TFunctionCache* Cache = nullptr;
+  // The defined names that resolve "_xlfn." names when the workbook gives none (a workbook's globals
+  // while they load, before any workbook object exists).
+  const INameRecordList* Names = nullptr;
 };
 
 // Convert with table-in-object mode off, the flags dropped.

@@ -41,6 +41,7 @@
 #include "XlsAdapter/sheets/Window2Record.h"
 #include "XlsAdapter/sheets/WsBoolRecord.h"
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
+#include "XlsAdapter/workbook/NameRecord.h"
 
 namespace Vexilo {
 
@@ -81,6 +82,7 @@ constexpr TRecordClass kRecordClasses[] = {
     {kIterationRecordId, Create<TIterationRecord>},
     {kHeaderRecordId, Create<TPageHeaderRecord>},
     {kFooterRecordId, Create<TPageFooterRecord>},
+    {kNameRecordId, Create<TNameRecord>},
     {kVPageBreaksRecordId, Create<TBiff8VPageBreakRecord>},
     {kHPageBreaksRecordId, Create<TBiff8HPageBreakRecord>},
     {kSelectionRecordId, Create<TBiff8SelectionRecord>},
@@ -138,6 +140,7 @@ constexpr TRecordClass kRecordClasses[] = {
     {kAutoFilter12RecordId, Create<TAutoFilter12Record>},
     {kPlvRecordId, Create<TPlvRecord>},
     {kStyleExRecordId, Create<TStyleExRecord>},
+    {kNameCmtRecordId, Create<TNameCmtRecord>},
     {kSortDataRecordId, Create<TSortDataRecord>},
     {kHeaderFooterRecordId, Create<THeaderFooterExtRecord>},
     {kClrtClientRecordId, Create<TClrtClientRecord>},

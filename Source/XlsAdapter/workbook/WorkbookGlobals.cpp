@@ -61,6 +61,8 @@ void TWorkbookGlobals::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr
   check.ReadCount = loader.XFCount;
   check.ReadCrc = loader.XFChecksum;
   ApplyXFExtRecords(workbookLoader.XFExtRecords, check, *xfMap_, tables_, Workbook);
+  // Name formulas may call newer functions through names read after them.
+  Names.ReadPendingFormulas(loader.XlsFile, loader.FunctionCache);
 
   EnsureDefaultRecords();
   Styles.AddOutlineStyles(StyleXFs.Count());
@@ -123,8 +125,8 @@ struct TListPlace {
   TList List;
 };
 constexpr TListPlace kListPlaces[] = {
-    {0x0017, 0x0018, &G::NameAndReferenceRecords},  // EXTERNSHEET, NAME
-    {0x0023, 0x0023, &G::NameAndReferenceRecords},  // EXTERNNAME
+    {0x0017, 0x0017, &G::ReferenceRecords},  // EXTERNSHEET
+    {0x0023, 0x0023, &G::ReferenceRecords},  // EXTERNNAME
     {0x003D, 0x003D, &G::Windows},
     {0x0051, 0x0052, &G::PivotCacheRecords},        // DCONREF, DCONNAME
     {0x009A, 0x009A, &G::FnGroupRecords},
@@ -145,7 +147,7 @@ constexpr TListPlace kListPlaces[] = {
     {0x00FB, 0x00FB, &G::PivotCacheRecords},
     {0x0100, 0x0100, &G::PivotCacheRecords},
     {0x01A9, 0x01A9, &G::UserBViewRecords},
-    {0x01AE, 0x01AE, &G::NameAndReferenceRecords},  // SUPBOOK
+    {0x01AE, 0x01AE, &G::ReferenceRecords},  // SUPBOOK
     {0x01B5, 0x01B5, &G::PivotCacheRecords},        // DCONBIN
     {0x01B9, 0x01B9, &G::LelRecords},
     {0x0801, 0x0801, &G::WebPubRecords},
@@ -161,7 +163,6 @@ constexpr TListPlace kListPlaces[] = {
     {0x0884, 0x088A, &G::MetaDataRecords},
     {0x088D, 0x088D, &G::DXFRecords},
     {0x088E, 0x0890, &G::TableStyleRecords},
-    {0x0894, 0x0894, &G::NameAndReferenceRecords},  // NAMECMT
     {0x0898, 0x0898, &G::FnGroupRecords},
 };
 
@@ -296,7 +297,8 @@ void TWorkbookGlobals::SaveRecords(IDataStream& stream, TSaveData& save, int32_t
     stream.Write16(1);
     stream.Write16(1);
   }
-  NameAndReferenceRecords.SaveToStream(stream, &save, 0);
+  ReferenceRecords.SaveToStream(stream, &save, 0);
+  Names.SaveToStream(stream);
   RtdRecords.SaveToStream(stream, &save, 0);
   SaveSlot(RecalcId, stream, save);
   if (whole) {
@@ -330,9 +332,10 @@ int64_t TWorkbookGlobals::RecordsSize(int32_t sheetIndex, bool sorted, TEncrypti
     size += SlotSize(*slot);
   for (const TMiscRecordList* list :
        {&InterfaceRecords, &LelRecords, &FnGroupRecords, &Windows, &DXFRecords, &TableStyleRecords,
-        &PivotCacheRecords, &DocRouteRecords, &UserBViewRecords, &NameAndReferenceRecords, &RtdRecords,
+        &PivotCacheRecords, &DocRouteRecords, &UserBViewRecords, &ReferenceRecords, &RtdRecords,
         &WebPubRecords, &FeatHdrRecords, &DConnRecords, &OtherRecords})
     size += list->TotalSize();
+  size += Names.TotalSize();
   size += Fonts.TotalSize() + Formats.TotalSize() + XFRecordsTotalSize(tables_) + Styles.TotalSize();
   if (Palette) size += Palette->TotalSize();
   if (ClrtClient) size += ClrtClient->TotalSize();
@@ -375,6 +378,7 @@ void TWorkbookGlobals::SetSheetName(int32_t index, std::u16string_view name) {
 void TWorkbookGlobals::InsertSheets(int32_t index, uint16_t optionFlags, int32_t count,
                                     std::u16string_view baseName) {
   for (int32_t i = 0; i < count; ++i) BoundSheets.InsertSheet(index + i, optionFlags, baseName);
+  Names.ArrangeInsertSheets(index, count);
 }
 
 void TWorkbookGlobals::DeleteSheets(int32_t index, int32_t count) {
@@ -383,6 +387,19 @@ void TWorkbookGlobals::DeleteSheets(int32_t index, int32_t count) {
   if (count < 0 || index < 0 || int64_t(index) + count > SheetCount())
     RaiseXlsError(XlsErr::InvalidSheetNumber, {index, 0, SheetCount() - 1});
   for (int32_t i = 0; i < count; ++i) BoundSheets.DeleteSheet(index);
+  if (NameUsers != nullptr) {
+    Names.DeleteSheets(index, count, NameUsers);
+    return;
+  }
+  // Without the workbook's formulas every name counts as used: the names of the deleted sheets
+  // stay, as workbook-level names.
+  struct TEveryNameUsed : IDefinedNameUsers {
+    void ArrangeDeletedNames(int32_t, int32_t, TDeletedRanges& deleted) override {
+      if (deleted.Applied) return;
+      for (int32_t i = 0; i < deleted.Count(); ++i) deleted.MarkDeleted(i);
+    }
+  } everyName;
+  Names.DeleteSheets(index, count, &everyName);
 }
 
 TxBaseRecord* TWorkbookGlobals::FirstWindow() const {

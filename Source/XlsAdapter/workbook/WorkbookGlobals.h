@@ -5,8 +5,8 @@
 // format, whatever order they were read in. Records that only carry a value (BACKUP, DATEMODE, ...)
 // are kept as that value and written anew. Records the engine keeps without reading them sit in
 // their field or list as read; the few records with no place at all go to OtherRecords, written
-// just before EOF. Defined names, external references and the drawing groups stay raw records in
-// file order until their own classes read them.
+// just before EOF. External references and the drawing groups stay raw records in file order until
+// their own classes read them.
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +28,7 @@
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/sheets/SheetWorkbook.h"
 #include "XlsAdapter/workbook/BoundSheetList.h"
+#include "XlsAdapter/workbook/NameRecordList.h"
 
 namespace Vexilo {
 
@@ -67,8 +68,12 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook {
   std::unique_ptr<TClrtClientRecord> ClrtClient;  // kept as read
   TMiscRecordList DXFRecords, TableStyleRecords;  // DXF; TABLESTYLES, TABLESTYLE, TABLESTYLEELEMENT
   TMiscRecordList PivotCacheRecords, DocRouteRecords, UserBViewRecords, MetaDataRecords;
-  // SUPBOOK, EXTERNNAME, EXTERNSHEET, NAME, NAMECMT in file order (references come before names).
-  TMiscRecordList NameAndReferenceRecords;
+  // SUPBOOK, EXTERNNAME, EXTERNSHEET in file order; the defined names are written after them.
+  TMiscRecordList ReferenceRecords;
+  TNameRecordList Names{this};
+  // The workbook's formulas outside the names, for the deletion of names (not owned); nil: every
+  // name counts as used.
+  IDefinedNameUsers* NameUsers = nullptr;
   TMiscRecordList RtdRecords;
   TMiscRecordList HeaderImageGroupRecords, DrawingGroupRecords;  // HFPicture; MSODRAWINGGROUP
   mutable TSST SST;  // a save numbers the strings it writes
@@ -124,9 +129,10 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook {
   void SetSheetVisible(int32_t index, TXlsSheetVisible value) { BoundSheets.Record(index).SetSheetVisible(value); }
   uint16_t GetSheetOptionFlags(int32_t index) const { return BoundSheets.Record(index).GetOptionFlags(); }
   void SheetSetOffset(int32_t index, uint32_t offset) { BoundSheets.Record(index).SetStreamOffset(offset); }
-  // count new BOUNDSHEETs from index, named baseName + a free number.
+  // count new BOUNDSHEETs from index, named baseName + a free number; the scopes of names follow.
   void InsertSheets(int32_t index, uint16_t optionFlags, int32_t count, std::u16string_view baseName);
-  // XlsErr 47 with a VBA project; XlsErr 34 unless index .. index + count - 1 are sheets.
+  // XlsErr 47 with a VBA project; XlsErr 34 unless index .. index + count - 1 are sheets. The names
+  // of the deleted sheets go unless formulas use them; later scopes follow.
   void DeleteSheets(int32_t index, int32_t count);
 
   // The first WINDOW1 (a loaded workbook always has one): active sheet, first visible tab.
