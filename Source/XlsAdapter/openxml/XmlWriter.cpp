@@ -205,6 +205,25 @@ void TXmlWriter::WriteRaw(std::u16string_view text) {
   FlushIfFull();
 }
 
+void TXmlWriter::WriteStartElementAscii(std::string_view prefix, std::string_view localName) {
+  WriteStartElementUtf8(prefix, localName, {});
+}
+
+void TXmlWriter::WriteAttributeAscii(std::string_view localName, std::string_view value) {
+  out_ += ' ';
+  out_ += localName;
+  out_ += "=\"";
+  out_ += value;
+  out_ += '"';
+}
+
+void TXmlWriter::WriteStringAscii(std::string_view text) {
+  if (text.empty()) return;
+  CloseStartTag();
+  out_ += text;
+  FlushIfFull();
+}
+
 void TXmlWriter::WriteEndDocument() {
   if (!openStarts_.empty()) RaisePlainError(kXmlWriterInternalError);
 }

@@ -42,6 +42,13 @@ class TXmlWriter {
   void WriteElementString(std::u16string_view prefix, std::u16string_view localName, std::u16string_view namespaceUri,
                           std::u16string_view text);
   void WriteRaw(std::u16string_view text);
+  // Fast forms for writers that emit many small elements: an unprefixed element without namespace
+  // and an attribute whose name and value are plain ASCII needing no escapes (numbers, cell
+  // references, fixed keywords).
+  void WriteStartElementAscii(std::string_view prefix, std::string_view localName);
+  void WriteAttributeAscii(std::string_view localName, std::string_view value);
+  // Text that is plain ASCII needing no escapes.
+  void WriteStringAscii(std::string_view text);
   // Checks that every element was closed.
   void WriteEndDocument();
   // Writes everything buffered to the stream.

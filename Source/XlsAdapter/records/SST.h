@@ -34,6 +34,7 @@ class TSST {
 
   int32_t Count() const { return int32_t(entries_.size()); }
   const TSSTEntry& Entry(int32_t index) const { return *entries_.at(size_t(index)); }
+  TSSTEntry& Entry(int32_t index) { return *entries_.at(size_t(index)); }
 
   // The entry of the text with these runs (4 bytes each, in file form), with one more reference.
   TSSTEntry* AddText(std::u16string_view text, TBytes biffRuns = {});

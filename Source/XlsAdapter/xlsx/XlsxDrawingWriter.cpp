@@ -411,13 +411,14 @@ void TXlsxDrawingWriter::WriteFormatScheme(const TTheme& theme) {
 // ---- parts -----------------------------------------------------------------------------------------
 
 void WriteThemePart(TPackageWriter& package, const TTheme& theme, const TThemeKeptXml& kept, int32_t sheetCount,
-                    bool forThemeManager) {
+                    bool forThemeManager, std::u16string_view relIdPrefix) {
+  const std::u16string id = std::u16string(relIdPrefix) + IntText(int64_t(sheetCount) + 3);
   std::unique_ptr<TPackagePartWriter> part = package.CreatePart(kThemePartName, kThemeContentType);
   if (forThemeManager) {
-    package.AddRelationship(kThemeManagerPartName, u"../theme1.xml", u"rId" + IntText(int64_t(sheetCount) + 3),
+    package.AddRelationship(kThemeManagerPartName, u"../theme1.xml", id,
                             kThemeRelationship, false);
   } else {
-    package.AddRelationship(u"/xl/workbook.xml", u"theme/theme1.xml", u"rId" + IntText(int64_t(sheetCount) + 3),
+    package.AddRelationship(u"/xl/workbook.xml", u"theme/theme1.xml", id,
                             kThemeRelationship, false);
   }
   TXmlWriter xml(part->Stream(), TXmlEncoding::Utf8, false);

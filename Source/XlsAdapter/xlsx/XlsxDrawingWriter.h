@@ -58,8 +58,9 @@ class TXlsxDrawingWriter {
 
 // The theme part "/xl/theme/theme1.xml" with its relationship from the workbook part (or from the
 // theme manager part of a binary workbook's theme data), numbered sheet count + 3.
+// The id is relIdPrefix followed by the number.
 void WriteThemePart(TPackageWriter& package, const TTheme& theme, const TThemeKeptXml& kept, int32_t sheetCount,
-                    bool forThemeManager);
+                    bool forThemeManager, std::u16string_view relIdPrefix = u"rId");
 // The empty theme manager part that a binary workbook's theme data relates its theme to.
 void WriteThemeManagerPart(TPackageWriter& package);
 

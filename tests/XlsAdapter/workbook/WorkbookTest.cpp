@@ -20,6 +20,7 @@
 #include "XlsAdapter/sheets/WorkSheet.h"
 #include "XlsAdapter/workbook/EmptyWorkbook.h"
 #include "XlsAdapter/workbook/GlobalsPalette.h"
+#include "XlsAdapter/workbook/RealWorkbookFiles.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
@@ -29,6 +30,7 @@ namespace {
 using testing::AppendRecord;
 using testing::Bytes;
 using testing::GlobalsPalette;
+using testing::RealWorkbookFiles;
 using testing::SplitRecords;
 using testing::XlsErrorOf;
 
@@ -68,19 +70,6 @@ std::string XlrdDump(const std::filesystem::path& path) {
     pclose(pipe);
   }
   return output;
-}
-
-std::vector<std::filesystem::path> RealWorkbookFiles() {
-  std::vector<std::filesystem::path> files;
-  for (const char* folder : {"/real/xlrd", "/real/msoffcrypto"})
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(VEXILO_FIXTURES_DIR) + folder)) {
-      const std::string name = entry.path().filename().string();
-      if (entry.path().extension() != ".xls") continue;
-      if (std::string(folder) == "/real/msoffcrypto" && name.find("plain") == std::string::npos) continue;
-      files.push_back(entry.path());
-    }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 int32_t CellCount(const TWorkbook& workbook) {

@@ -1,0 +1,219 @@
+// The cell data of worksheets (sheetData: rows and cells) and the shared-strings part. This is the
+// hot path of a save: cells go straight to the XML writer with ASCII names and values built in one
+// reused buffer, so a cell costs no allocation.
+
+#include <memory>
+
+#include "Core/base/VexiloException.h"
+#include "Core/cells/CellValue.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/formula/FormulaConvertBiff8ToInternal.h"
+#include "Core/formula/FormulaTextWriter.h"
+#include "Core/text/StringUtils.h"
+#include "XlsAdapter/openxml/XmlWriter.h"
+#include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/records/SST.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
+#include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxFormatElements.h"
+#include "XlsAdapter/xlsx/XlsxRecordWriter.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr int32_t kMaxSharedStringLength = 32767;
+// The row height the format holds at most (409.6 points); taller rows are written at this height.
+constexpr int32_t kMaxRowHeight = 8192;
+
+void WriteValueElement(TXmlWriter& xml, std::string_view text) {
+  xml.WriteStartElementAscii({}, "v");
+  xml.WriteStringAscii(text);
+  xml.WriteEndElement();
+}
+
+void WriteTextValueElement(TXmlWriter& xml, std::u16string_view text) {
+  xml.WriteStartElementAscii({}, "v");
+  xml.WriteString(text);
+  xml.WriteEndElement();
+}
+
+std::string ErrorText(int32_t code) {
+  const std::u16string text = ErrorCodeText(code);
+  return std::string(text.begin(), text.end());
+}
+
+// The formula's text as the file stores it (no "="); empty when its tokens cannot be read or
+// printed (then only its value is written).
+std::u16string FormulaText(const TFormulaRecord& formula) {
+  TFormulaTextOptions options;
+  options.FileMode = true;
+  options.WithoutEquals = true;
+  try {
+    if (const TParsedTokenList* tokens = formula.Tokens())
+      return TokensToFormulaText(*tokens, formula.Row(), formula.Col(), options);
+    const std::span<const uint8_t> bytes = formula.TokenBytes();
+    if (bytes.size() < 2) return {};
+    const int32_t length = int32_t(bytes[0] | (bytes[1] << 8));
+    const TParsedTokenList tokens =
+        ConvertBiff8ToTokens(nullptr, formula.Row(), formula.Col(), nullptr, false, length, 2, bytes);
+    return TokensToFormulaText(tokens, formula.Row(), formula.Col(), options);
+  } catch (const EVexiloException&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+void TXlsxRecordWriter::WriteSheetData(const TSheet& sheet) {
+  writer_.WriteStartElement("sheetData", false);
+  const TCellList& cells = sheet.Cells;
+  const int32_t defaultRowHeight = 255;
+  for (int32_t row = 0; row < cells.RowCount(); ++row) {
+    const TCellRow* cellRow = cells.GetRow(row);
+    if (cellRow == nullptr || !cellRow->HasData()) continue;
+    WriteRow(cells, row, defaultRowHeight);
+  }
+  writer_.WriteEndElement();
+}
+
+// Every row with cells is written, also one without a row record: its cells would be lost otherwise.
+void TXlsxRecordWriter::WriteRow(const TCellList& cells, int32_t row, int32_t defaultRowHeight) {
+  const TCellRow& cellRow = *cells.GetRow(row);
+  TXmlWriter& xml = writer_.Xml();
+  xml.WriteStartElementAscii({}, "row");
+  cellRef_.clear();
+  AppendXmlDouble(cellRef_, double(row) + 1);
+  xml.WriteAttributeAscii("r", cellRef_);
+  if (const TRowRecord* record = cellRow.Row.get()) {
+    if (record->GetXF() != 0) writer_.WriteIntAttribute("s", record->GetXF());
+    writer_.WriteBoolAttributeDef("customFormat", record->IsFormatted(), false);
+    if (record->GetHeight() != defaultRowHeight)
+      writer_.WriteDoubleAttribute("ht", std::min(record->GetHeight(), kMaxRowHeight) / 20.0);
+    writer_.WriteBoolAttributeDef("customHeight", !record->IsAutoHeight(), false);
+    writer_.WriteBoolAttributeDef("collapsed", record->IsCollapsed(), false);
+    writer_.WriteBoolAttributeDef("hidden", record->IsHidden(), false);
+    writer_.WriteIntAttributeDef("outlineLevel", record->GetOutlineLevel(), 0);
+    writer_.WriteBoolAttributeDef("ph", record->GetPhonetic(), false);
+    writer_.WriteBoolAttributeDef("thickTop", record->GetThickTop(), false);
+    writer_.WriteBoolAttributeDef("thickBot", record->GetThickBottom(), false);
+  }
+  for (const TCell& cell : cellRow.Cells) WriteCell(row, cell);
+  xml.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteCell(int32_t row, const TCell& cell) {
+  TXmlWriter& xml = writer_.Xml();
+  xml.WriteStartElementAscii({}, "c");
+  cellRef_.clear();
+  AppendCellRef(cellRef_, row, cell.Col);
+  xml.WriteAttributeAscii("r", cellRef_);
+  if (cell.XF != 0) {
+    cellRef_.clear();
+    AppendXmlDouble(cellRef_, cell.XF);
+    xml.WriteAttributeAscii("s", cellRef_);
+  }
+  switch (cell.Kind) {
+    case TCellKind::Number:
+      cellRef_.clear();
+      AppendXmlDouble(cellRef_, cell.Payload.Number);
+      WriteValueElement(xml, cellRef_);
+      break;
+    case TCellKind::Boolean:
+      xml.WriteAttributeAscii("t", "b");
+      WriteValueElement(xml, cell.Small ? "1" : "0");
+      break;
+    case TCellKind::Error:
+      xml.WriteAttributeAscii("t", "e");
+      WriteValueElement(xml, ErrorText(cell.Small));
+      break;
+    case TCellKind::String:
+      xml.WriteAttributeAscii("t", "s");
+      cellRef_.clear();
+      AppendXmlDouble(cellRef_, cell.Payload.Entry->Index);
+      WriteValueElement(xml, cellRef_);
+      break;
+    case TCellKind::Record:
+      if (const auto* formula = dynamic_cast<const TFormulaRecord*>(cell.Payload.Record)) {
+        const TSingleFormulaValue result = formula->GetResult();
+        switch (result.Kind) {
+          case TFormulaValueKind::StringValue: xml.WriteAttributeAscii("t", "str"); break;
+          case TFormulaValueKind::Boolean: xml.WriteAttributeAscii("t", "b"); break;
+          case TFormulaValueKind::Error: xml.WriteAttributeAscii("t", "e"); break;
+          default: break;
+        }
+        const std::u16string text = FormulaText(*formula);
+        if (!text.empty()) {
+          xml.WriteStartElementAscii({}, "f");
+          xml.WriteString(text);
+          xml.WriteEndElement();
+        }
+        cellRef_.clear();
+        switch (result.Kind) {
+          case TFormulaValueKind::Number:
+          case TFormulaValueKind::DateTime: AppendXmlDouble(cellRef_, result.Number); break;
+          case TFormulaValueKind::Boolean: cellRef_ = result.Number != 0 ? "1" : "0"; break;
+          case TFormulaValueKind::Error: cellRef_ = ErrorText(int32_t(result.Number)); break;
+          case TFormulaValueKind::StringValue: WriteTextValueElement(xml, result.Text); break;
+          default: break;
+        }
+        if (!cellRef_.empty()) WriteValueElement(xml, cellRef_);
+      } else {
+        // A cell record the row does not model: its value, a text inline.
+        const TCellValue value = cell.Payload.Record->GetValue();
+        if (value.IsString()) {
+          xml.WriteAttributeAscii("t", "inlineStr");
+          writer_.WriteStartElement("is", false);
+          WriteRichStringXml(writer_, value.AsStringValue());
+          writer_.WriteEndElement();
+        } else if (value.IsNumber() || value.IsDateTime()) {
+          cellRef_.clear();
+          AppendXmlDouble(cellRef_, value.IsNumber() ? value.AsNumber() : value.AsDateTime());
+          WriteValueElement(xml, cellRef_);
+        } else if (value.IsBoolean()) {
+          xml.WriteAttributeAscii("t", "b");
+          WriteValueElement(xml, value.AsBoolean() ? "1" : "0");
+        } else if (value.IsError()) {
+          xml.WriteAttributeAscii("t", "e");
+          WriteValueElement(xml, ErrorText(value.AsError()));
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  xml.WriteEndElement();
+}
+
+// ---- the shared-strings part ---------------------------------------------------------------------
+
+void TXlsxRecordWriter::WriteSharedStringsPart() {
+  TSST& sst = Globals().SST;
+  writer_.CreatePart(u"/xl/sharedStrings.xml",
+                     u"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
+  writer_.AddRelationshipToCurrentN(u"/xl/workbook.xml", std::u16string(kRelationshipTypeBase) + u"sharedStrings",
+                                    int64_t(SheetCount()) + 1);
+  // Entries are written in the table's order; each takes its position as the index cells write.
+  int64_t references = 0;
+  for (int32_t i = 0; i < sst.Count(); ++i) {
+    TSSTEntry& entry = sst.Entry(i);
+    entry.Index = uint32_t(i);
+    references += entry.Refs;
+  }
+  writer_.WriteStartDocument("sst", false);
+  writer_.WriteUIntAttribute("count", uint32_t(references));
+  writer_.WriteIntAttribute("uniqueCount", sst.Count());
+  for (int32_t i = 0; i < sst.Count(); ++i) {
+    const TExcelString& value = sst.Entry(i).Value;
+    if (int32_t(value.Text.size()) > kMaxSharedStringLength)
+      RaiseXlsError(XlsErr::StringTooLong, {TextForMessage(value.Text), kMaxSharedStringLength});
+    writer_.WriteStartElement("si", false);
+    WriteExcelStringXml(writer_, &fonts_, value);
+    writer_.WriteEndElement();
+  }
+  writer_.WriteEndDocument();
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,74 @@
+#pragma once
+// SpreadsheetML fragments that several parts write: colours, font and run properties, fills,
+// borders and rich text. None keeps state; each writes into the element the caller has opened (or
+// opens its own, as said).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Core/cells/RichString.h"
+#include "Core/cells/VxlBorders.h"
+#include "Core/cells/VxlFillPattern.h"
+#include "Core/cells/VxlFont.h"
+
+namespace Vexilo {
+
+class IFontList;
+class TOpenXmlWriter;
+struct TExcelString;
+
+// Which properties a differential format's font sets. Inactive: a whole font, every property.
+struct TVxlApplyFont {
+  bool Active = false;
+  bool Name = false;
+  bool Size = false;
+  bool Color = false;
+  uint16_t Style = 0;  // the font style bits the format sets
+  bool Underline = false;
+  bool Family = false;
+  bool CharSet = false;
+  bool Scheme = false;
+};
+
+// Which sides of a differential format's border are set.
+struct TBorderApplyMask {
+  bool Active = false;
+  bool Left = false, Right = false, Top = false, Bottom = false, Diagonal = false;
+  bool DiagonalDirection = false;
+};
+
+// The inner borders of a differential format (tables and ranges), each with its set flag.
+struct TVxlOutsideBorders {
+  TVxlOneBorder Horizontal;
+  TVxlOneBorder Vertical;
+  bool HorizontalSet = false;
+  bool VerticalSet = false;
+};
+
+// The attributes of a colour element: tint, then rgb, theme, indexed or auto by the kind.
+void WriteXlsxColor(TOpenXmlWriter& writer, const TExcelColor& color);
+// The property elements of a font: "font" children in font mode, "rPr" children in run mode.
+void WriteXlsxRunProperties(TOpenXmlWriter& writer, const TVxlFont& font, bool fontMode, const TVxlApplyFont& mask);
+
+// patternType texts of the fill patterns (2..19), "none" for any other number.
+std::string_view PatternTypeText(int32_t pattern);
+// Border style texts (0..13), "none" for any other number.
+std::string_view BorderStyleText(int32_t style);
+
+// The content of a "fill" element. A differential solid fill has no patternType and its two colours
+// trade places, as the format stores them.
+void SaveFillToXml(TOpenXmlWriter& writer, const TVxlFillPattern& fill, bool isDifferential);
+// The attributes and sides of a "border" element. Outside differential formats every side is written,
+// empty when its style is none.
+void SaveBordersToXml(TOpenXmlWriter& writer, const TVxlBorders& borders, const TBorderApplyMask& mask,
+                      bool isDifferential, const TVxlOutsideBorders* inner);
+
+// Rich text: one "t" without runs; else an "r" per run (with "rPr"), text before the first run in
+// an "r" of its own, empty runs skipped.
+void WriteRichTextRuns(TOpenXmlWriter& writer, std::u16string_view text, const TRTFRuns& runs);
+// A stored string: its file-form runs resolved through the font list.
+void WriteExcelStringXml(TOpenXmlWriter& writer, IFontList* fonts, const TExcelString& value);
+void WriteRichStringXml(TOpenXmlWriter& writer, const TRichString& value);
+
+}  // namespace Vexilo

@@ -1,0 +1,175 @@
+#include "XlsAdapter/xlsx/XlsxRecordWriter.h"
+
+#include "Core/drawing/Theme.h"
+#include "XlsAdapter/sheets/BookExtRecord.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/sheets/Window1Record.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
+#include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr std::u16string_view kWorkbookPartName = u"/xl/workbook.xml";
+
+std::u16string_view WorkbookContentType(bool macroEnabled, bool isTemplate) {
+  if (macroEnabled)
+    return isTemplate ? u"application/vnd.ms-excel.template.macroEnabled.main+xml"
+                      : u"application/vnd.ms-excel.sheet.macroEnabled.main+xml";
+  return isTemplate ? u"application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml"
+                    : u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+}
+
+}  // namespace
+
+void SaveXlsxWorkbook(TWorkbook& workbook, TStream& target, bool macroEnabled, bool isTemplate, bool standardIds) {
+  TOpenXmlWriter writer(target, standardIds);
+  TXlsxRecordWriter(writer, workbook).SavePackage(macroEnabled, isTemplate);
+  writer.Close();
+}
+
+TVxlFont TXlsxRecordWriter::TFontListOfGlobals::GetFont(int32_t index) { return globals_.Fonts.GetFont(index); }
+
+int32_t TXlsxRecordWriter::TFontListOfGlobals::AddFont(const TVxlFont& font) { return globals_.Fonts.AddFont(font); }
+
+TXlsxRecordWriter::TXlsxRecordWriter(TOpenXmlWriter& writer, TWorkbook& workbook)
+    : writer_(writer), workbook_(workbook), fonts_(workbook.Globals()) {}
+
+TXlsxRecordWriter::~TXlsxRecordWriter() = default;
+
+TWorkbookGlobals& TXlsxRecordWriter::Globals() const { return workbook_.Globals(); }
+
+int32_t TXlsxRecordWriter::SheetCount() const { return Globals().SheetCount(); }
+
+void TXlsxRecordWriter::SavePackage(bool macroEnabled, bool isTemplate) {
+  workbook_.PrepareForSave();
+  // Strings no cell uses any more are dropped, so the part and the cells' indexes agree.
+  Globals().SST.RemoveUnused();
+  WriteWorkbookPart(macroEnabled, isTemplate);
+  if (Globals().SST.Count() > 0) WriteSharedStringsPart();
+  WriteThemePart();
+  WriteStylesPart();
+  WriteSheetParts();
+}
+
+// ---- the workbook part ---------------------------------------------------------------------------
+
+void TXlsxRecordWriter::WriteWorkbookPart(bool macroEnabled, bool isTemplate) {
+  writer_.CreatePart(kWorkbookPartName, WorkbookContentType(macroEnabled, isTemplate));
+  writer_.AddRelationshipToCurrentN(u"", std::u16string(kRelationshipTypeBase) + u"officeDocument", 1);
+  writer_.WriteStartDocument("workbook", true);
+  WriteFileVersion();
+  WriteWorkbookPr();
+  WriteBookViews();
+  WriteSheets();
+  WriteCalcPr();
+  writer_.WriteEndDocument();
+}
+
+void TXlsxRecordWriter::WriteFileVersion() {
+  writer_.WriteStartElement("fileVersion");
+  writer_.WriteAsciiAttribute("appName", "xl");
+  writer_.WriteAsciiAttribute("rupBuild", "4506");
+  writer_.WriteAsciiAttribute("lastEdited", "4");
+  writer_.WriteAsciiAttribute("lowestEdited", "4");
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteWorkbookPr() {
+  TWorkbookGlobals& globals = Globals();
+  const auto* bookExt = dynamic_cast<const TBookExtRecord*>(globals.BookExt.get());
+  writer_.WriteStartElement("workbookPr", false);
+  writer_.WriteBoolAttributeDef("autoCompressPictures", globals.GetCompressPictures(), true);
+  writer_.WriteBoolAttributeDef("backupFile", globals.Backup, false);
+  writer_.WriteBoolAttributeDef("checkCompatibility", globals.GetCheckCompatibility(), false);
+  writer_.WriteStringAttribute("codeName", globals.GetCodeName());
+  writer_.WriteBoolAttributeDef("date1904", globals.Date1904, false);
+  // The theme part written is the built-in theme (the binary globals keep no theme model).
+  writer_.WriteIntAttributeDef("defaultThemeVersion", kDefaultThemeVersion, 0);
+  if (bookExt) {
+    writer_.WriteBoolAttributeDef("filterPrivacy", bookExt->FilterPrivacy(), false);
+    writer_.WriteBoolAttributeDef("hidePivotFieldList", bookExt->HidePivotFieldList(), false);
+    writer_.WriteBoolAttributeDef("promptedSolutions", bookExt->PromptedSolutions(), false);
+    writer_.WriteBoolAttributeDef("publishItems", bookExt->PublishItems(), false);
+  }
+  writer_.WriteBoolAttributeDef("refreshAllConnections", globals.RefreshAll, false);
+  writer_.WriteBoolAttributeDef("saveExternalLinkValues", globals.GetSaveExternalLinkValues(), true);
+  writer_.WriteBoolAttributeDef("showBorderUnselectedTables", !globals.GetHideBorderUnselectedTables(), true);
+  if (bookExt) writer_.WriteBoolAttributeDef("showInkAnnotation", bookExt->ShowInkAnnotation(), true);
+  if (globals.HideObj == 1) writer_.WriteAsciiAttribute("showObjects", "placeholders");
+  else if (globals.HideObj == 2) writer_.WriteAsciiAttribute("showObjects", "none");
+  if (bookExt) writer_.WriteBoolAttributeDef("showPivotChartFilter", bookExt->ShowPivotChartFilter(), false);
+  const int32_t updateLinks = globals.GetUpdateLinks();
+  if (updateLinks == 1) writer_.WriteAsciiAttribute("updateLinks", "never");
+  else if (updateLinks == 2) writer_.WriteAsciiAttribute("updateLinks", "always");
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteBookViews() {
+  TWorkbookGlobals& globals = Globals();
+  writer_.WriteStartElement("bookViews");
+  for (int32_t i = 0; i < globals.Windows.Count(); ++i) {
+    const auto* window = dynamic_cast<const TWindow1Record*>(globals.Windows[i]);
+    if (window == nullptr) continue;
+    writer_.WriteStartElement("workbookView");
+    const int32_t options = window->GetOptions();
+    if (window->GetActiveSheet() > 0) writer_.WriteIntAttribute("activeTab", window->GetActiveSheet());
+    if (window->GetFirstVisibleTab() > 0) writer_.WriteIntAttribute("firstSheet", window->GetFirstVisibleTab());
+    writer_.WriteIntAttribute("xWindow", window->GetLeft());
+    writer_.WriteIntAttribute("yWindow", window->GetTop());
+    writer_.WriteIntAttribute("windowWidth", window->GetWidth());
+    writer_.WriteIntAttribute("windowHeight", window->GetHeight());
+    writer_.WriteIntAttributeDef("tabRatio", window->GetTabRatio(), 600);
+    writer_.WriteBoolAttributeDef("minimized", options & 0x02, false);
+    writer_.WriteBoolAttributeDef("showHorizontalScroll", options & 0x08, true);
+    writer_.WriteBoolAttributeDef("showVerticalScroll", options & 0x10, true);
+    writer_.WriteBoolAttributeDef("showSheetTabs", options & 0x20, true);
+    writer_.WriteBoolAttributeDef("autoFilterDateGrouping", !(options & 0x40), true);
+    if (options & 0x04) writer_.WriteAsciiAttribute("visibility", "veryHidden");
+    else if (options & 0x01) writer_.WriteAsciiAttribute("visibility", "hidden");
+    writer_.WriteFutureStorage(&window->FutureStorage);
+    writer_.WriteEndElement();
+  }
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteSheets() {
+  TWorkbookGlobals& globals = Globals();
+  writer_.WriteStartElement("sheets", false);
+  for (int32_t i = 0; i < SheetCount(); ++i) {
+    // A sheet of a kind that gets no part is left out here too, so that no entry points to a part
+    // that is not there (its relationship number stays unused).
+    if (i < workbook_.SheetCount() && workbook_.GetSheetType(i) == TSheetType::Unsupported) continue;
+    writer_.WriteStartElement("sheet", false);
+    writer_.WriteStringAttribute("name", globals.GetSheetName(i));
+    writer_.WriteIntAttribute("sheetId", globals.BoundSheets.GetTabId(i));
+    const uint16_t flags = globals.GetSheetOptionFlags(i);
+    if (flags & 0x02) writer_.WriteAsciiAttribute("state", "veryHidden");
+    else if (flags & 0x01) writer_.WriteAsciiAttribute("state", "hidden");
+    writer_.WriteRelIdAttribute("id", int64_t(i) + 1);
+    writer_.WriteEndElement();
+  }
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteCalcPr() {
+  TWorkbookGlobals& globals = Globals();
+  writer_.WriteStartElement("calcPr");
+  const int32_t threads = globals.GetCalcThreadCount();
+  writer_.WriteBoolAttributeDef("concurrentCalc", threads != 0, true);
+  if (threads > 0) writer_.WriteIntAttribute("concurrentManualCount", threads);
+  writer_.WriteBoolAttributeDef("forceFullCalc", globals.GetForceFullCalculation(), false);
+  writer_.WriteBoolAttributeDef("fullPrecision", !globals.PrecisionAsDisplayed, true);
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteThemePart() {
+  const TTheme theme;
+  const TThemeKeptXml kept;
+  Vexilo::WriteThemePart(writer_.PackageForNextPart(), theme, kept, SheetCount(), false, writer_.RelIdPrefix());
+}
+
+}  // namespace Vexilo

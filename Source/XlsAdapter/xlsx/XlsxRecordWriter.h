@@ -1,0 +1,97 @@
+#pragma once
+// Saving a workbook as an Open XML package (.xlsx, .xlsm, templates). The record writer turns the
+// workbook container (globals, format tables, sheets and their cell lists) into parts, in a fixed
+// order: workbook, shared strings, theme, styles, then each sheet. Relationship ids from the workbook
+// part are numbered from fixed positions (sheets 1..N, shared strings N+1, styles N+2, theme N+3), so
+// a missing part leaves a gap rather than renumbering the rest.
+//
+// One file per part, each writing its part top to bottom in document order: XlsxRecordWriter.cpp
+// (the frame and the workbook part), XlsxStylesWriter.cpp, XlsxSheetWriter.cpp, XlsxCellWriter.cpp.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Core/cells/RichString.h"
+#include "Core/cells/FontList.h"
+
+namespace Vexilo {
+
+class TCellList;
+class TOpenXmlWriter;
+class TSheet;
+class TStream;
+class TWorkbook;
+class TWorkbookGlobals;
+class TXFRecord;
+class TXFRecordList;
+struct TCell;
+
+// Saves the workbook as a package into the stream. macroEnabled selects the macro-enabled content
+// type; isTemplate the template one; standardIds relationship ids "rId" (else "vxId"). Errors of
+// any part leave the package unfinished and pass on (XlsErr 60 for a shared string over 32767
+// characters).
+void SaveXlsxWorkbook(TWorkbook& workbook, TStream& target, bool macroEnabled = false, bool isTemplate = false,
+                      bool standardIds = false);
+
+class TXlsxRecordWriter {
+ public:
+  TXlsxRecordWriter(TOpenXmlWriter& writer, TWorkbook& workbook);
+  ~TXlsxRecordWriter();
+  void SavePackage(bool macroEnabled, bool isTemplate);
+
+ private:
+  // The workbook's fonts for rich-text runs.
+  class TFontListOfGlobals final : public IFontList {
+   public:
+    explicit TFontListOfGlobals(TWorkbookGlobals& globals) : globals_(globals) {}
+    TVxlFont GetFont(int32_t index) override;
+    int32_t AddFont(const TVxlFont& font) override;
+
+   private:
+    TWorkbookGlobals& globals_;
+  };
+
+  TWorkbookGlobals& Globals() const;
+  int32_t SheetCount() const;
+
+  // XlsxRecordWriter.cpp
+  void WriteWorkbookPart(bool macroEnabled, bool isTemplate);
+  void WriteFileVersion();
+  void WriteWorkbookPr();
+  void WriteBookViews();
+  void WriteSheets();
+  void WriteCalcPr();
+  void WriteThemePart();
+
+  // XlsxStylesWriter.cpp
+  void WriteStylesPart();
+  void WriteNumFmts();
+  void WriteFonts();
+  void WriteFills();
+  void WriteBorders();
+  void WriteXfList(std::string_view element, const TXFRecordList& list, bool isStyle);
+  void WriteXf(const TXFRecord& xf, bool isStyle);
+  void WriteCellStyles();
+  void WriteDxfs();
+  void WriteColors();
+
+  // XlsxSheetWriter.cpp
+  void WriteSheetParts();
+  void WriteSheetPart(int32_t index);
+  void WriteSheetBody(const TSheet& sheet, int32_t kind);
+  void WriteDimension(const TSheet& sheet);
+
+  // XlsxCellWriter.cpp
+  void WriteSheetData(const TSheet& sheet);
+  void WriteRow(const TCellList& cells, int32_t row, int32_t defaultRowHeight);
+  void WriteCell(int32_t row, const TCell& cell);
+  void WriteSharedStringsPart();
+
+  TOpenXmlWriter& writer_;
+  TWorkbook& workbook_;
+  TFontListOfGlobals fonts_;
+  std::string cellRef_;  // reused for each cell's reference and value text
+};
+
+}  // namespace Vexilo

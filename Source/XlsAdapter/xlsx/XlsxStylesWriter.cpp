@@ -1,0 +1,240 @@
+// The styles part, top to bottom: number formats, fonts, fills, borders, style XFs, cell XFs, named
+// styles, differential formats, colours. Ids are positions in the workbook's lists, the same
+// positions the cells, rows and columns of the sheet parts refer to.
+
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
+#include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxFormatElements.h"
+#include "XlsAdapter/xlsx/XlsxRecordWriter.h"
+
+namespace Vexilo {
+
+namespace {
+
+// The alignment of an XF (or a differential format with a forced mask) as the schema's defaults
+// leave it: horizontal general, vertical bottom, nothing else set.
+struct TAlignmentValues {
+  int32_t HAlign = 0, VAlign = 2, Rotation = 0, Indent = 0, RelativeIndent = 0, ReadingOrder = 0;
+  bool Wrap = false, JustifyLastLine = false, ShrinkToFit = false;
+};
+
+constexpr std::string_view kHorizontalTexts[] = {"general", "left",    "center",           "right",
+                                                 "fill",    "justify", "centerContinuous", "distributed"};
+
+std::string_view VerticalText(int32_t value) {
+  switch (value) {
+    case 0: return "top";
+    case 1: return "center";
+    case 3: return "justify";
+    case 4: return "distributed";
+    default: return "bottom";
+  }
+}
+
+// XFs force nothing; every value is written only when it differs from the default.
+void WriteAlignment(TOpenXmlWriter& writer, const TAlignmentValues& a) {
+  if (a.HAlign == 0 && a.VAlign == 2 && a.Rotation == 0 && !a.Wrap && a.Indent == 0 && !a.JustifyLastLine &&
+      !a.ShrinkToFit && a.ReadingOrder == 0)
+    return;
+  writer.WriteStartElement("alignment");
+  if (a.HAlign != 0)
+    writer.WriteAsciiAttribute("horizontal", a.HAlign >= 1 && a.HAlign <= 7 ? kHorizontalTexts[a.HAlign] : "general");
+  if (a.VAlign != 2) writer.WriteAsciiAttribute("vertical", VerticalText(a.VAlign));
+  writer.WriteIntAttributeDef("textRotation", a.Rotation, 0);
+  writer.WriteBoolAttributeDef("wrapText", a.Wrap, false);
+  writer.WriteIntAttributeDef("indent", a.Indent, 0);
+  writer.WriteIntAttributeDef("relativeIndent", a.RelativeIndent, 0);
+  writer.WriteBoolAttributeDef("justifyLastLine", a.JustifyLastLine, false);
+  writer.WriteBoolAttributeDef("shrinkToFit", a.ShrinkToFit, false);
+  writer.WriteIntAttributeDef("readingOrder", a.ReadingOrder, 0);
+  writer.WriteEndElement();
+}
+
+// Nothing for the default of a cell (locked, visible).
+void WriteProtection(TOpenXmlWriter& writer, bool locked, bool hidden) {
+  if (!hidden && locked) return;
+  writer.WriteStartElement("protection");
+  if (hidden) writer.WriteBoolAttribute("hidden", true);
+  if (!locked) writer.WriteBoolAttribute("locked", false);
+  writer.WriteEndElement();
+}
+
+void WriteApplyAttribute(TOpenXmlWriter& writer, std::string_view name, bool linkedToParent, bool isStyle) {
+  // A part the XF sets itself: style XFs say "0" (it does not apply to cells using the style
+  // unless they ask), cell XFs "1".
+  if (!linkedToParent) writer.WriteBoolAttribute(name, !isStyle);
+}
+
+}  // namespace
+
+void TXlsxRecordWriter::WriteStylesPart() {
+  writer_.CreatePart(u"/xl/styles.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
+  writer_.AddRelationshipToCurrentN(u"/xl/workbook.xml", std::u16string(kRelationshipTypeBase) + u"styles",
+                                    int64_t(SheetCount()) + 2);
+  writer_.WriteStartDocument("styleSheet", false);
+  WriteNumFmts();
+  WriteFonts();
+  WriteFills();
+  WriteBorders();
+  WriteXfList("cellStyleXfs", Globals().StyleXFs, true);
+  WriteXfList("cellXfs", Globals().CellXFs, false);
+  WriteCellStyles();
+  WriteDxfs();
+  WriteColors();
+  writer_.WriteEndDocument();
+}
+
+void TXlsxRecordWriter::WriteNumFmts() {
+  const TFormatRecordList& formats = Globals().Formats;
+  if (formats.IsEmpty()) return;
+  writer_.WriteStartElement("numFmts");
+  writer_.WriteIntAttribute("count", formats.StoredCount());
+  for (int32_t id = 0; id < formats.Count(); ++id) {
+    const TFormatRecord* format = formats.GetItem(id);
+    if (format == nullptr) continue;
+    writer_.WriteStartElement("numFmt", false);
+    writer_.WriteIntAttribute("numFmtId", id);
+    writer_.WriteStringAttribute("formatCode", format->Text);
+    writer_.WriteEndElement();
+  }
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteFonts() {
+  const TFontRecordList& fonts = Globals().Fonts;
+  if (fonts.Count() == 0) return;
+  writer_.WriteStartElement("fonts");
+  writer_.WriteIntAttribute("count", fonts.Count());
+  for (int32_t i = 0; i < fonts.Count(); ++i) {
+    writer_.WriteStartElement("font", false);
+    WriteXlsxRunProperties(writer_, fonts[i]->GetFont(), true, TVxlApplyFont{});
+    writer_.WriteEndElement();
+  }
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteFills() {
+  const TPatternList& fills = Globals().Fills;
+  if (fills.Count() == 0) return;
+  writer_.WriteStartElement("fills");
+  writer_.WriteIntAttribute("count", fills.Count());
+  for (int32_t i = 0; i < fills.Count(); ++i) {
+    writer_.WriteStartElement("fill", false);
+    SaveFillToXml(writer_, fills.GetPattern(i), false);
+    writer_.WriteEndElement();
+  }
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteBorders() {
+  const TBorderList& borders = Globals().Borders;
+  if (borders.Count() == 0) return;
+  writer_.WriteStartElement("borders");
+  writer_.WriteIntAttribute("count", borders.Count());
+  const TBorderApplyMask mask{.Active = true};
+  for (int32_t i = 0; i < borders.Count(); ++i) {
+    writer_.WriteStartElement("border", false);
+    SaveBordersToXml(writer_, borders.GetBorders(i), mask, false, nullptr);
+    writer_.WriteEndElement();
+  }
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteXfList(std::string_view element, const TXFRecordList& list, bool isStyle) {
+  if (list.Count() == 0) return;
+  writer_.WriteStartElement(element);
+  writer_.WriteIntAttribute("count", list.Count());
+  for (int32_t i = 0; i < list.Count(); ++i) WriteXf(*list[i], isStyle);
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteXf(const TXFRecord& xf, bool isStyle) {
+  const TXFValues& v = xf.Values();
+  writer_.WriteStartElement("xf", false);
+  WriteApplyAttribute(writer_, "applyNumberFormat", v.LinkedStyle.NumberFormat, isStyle);
+  WriteApplyAttribute(writer_, "applyFont", v.LinkedStyle.Font, isStyle);
+  WriteApplyAttribute(writer_, "applyFill", v.LinkedStyle.Fill, isStyle);
+  WriteApplyAttribute(writer_, "applyBorder", v.LinkedStyle.Border, isStyle);
+  WriteApplyAttribute(writer_, "applyAlignment", v.LinkedStyle.Alignment, isStyle);
+  WriteApplyAttribute(writer_, "applyProtection", v.LinkedStyle.Protection, isStyle);
+  // Binary font indexes skip 4; positions in the fonts element do not.
+  int32_t fontId = v.FontIndex > 3 ? v.FontIndex - 1 : v.FontIndex;
+  if (fontId < 0 || fontId >= Globals().Fonts.Count()) fontId = 0;
+  writer_.WriteIntAttribute("fontId", fontId);
+  writer_.WriteIntAttribute("numFmtId", v.FormatIndex);
+  writer_.WriteIntAttribute("fillId", v.FillIndex);
+  writer_.WriteIntAttribute("borderId", v.BorderIndex);
+  if (!isStyle) writer_.WriteIntAttribute("xfId", v.Parent);
+  writer_.WriteBoolAttributeDef("quotePrefix", v.QuotePrefix, false);
+  writer_.WriteBoolAttributeDef("pivotButton", v.PivotButton, false);
+  TAlignmentValues alignment;
+  alignment.HAlign = v.HAlign;
+  alignment.VAlign = v.VAlign;
+  alignment.Rotation = v.Rotation;
+  alignment.Wrap = v.WrapText;
+  alignment.Indent = v.Indent;
+  alignment.JustifyLastLine = v.JustifyLastLine;
+  alignment.ShrinkToFit = v.ShrinkToFit;
+  alignment.ReadingOrder = v.ReadingOrder;
+  WriteAlignment(writer_, alignment);
+  WriteProtection(writer_, v.Locked, v.FormulaHidden);
+  writer_.WriteFutureStorage(&v.FutureStorage);
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteCellStyles() {
+  const TStyleRecordList& styles = Globals().Styles;
+  writer_.WriteStartElement("cellStyles", false);
+  int32_t count = 0;
+  for (int32_t i = 0; i < styles.Count(); ++i) count += styles[i]->NotSaved ? 0 : 1;
+  writer_.WriteIntAttribute("count", count);
+  for (int32_t i = 0; i < styles.Count(); ++i) {
+    const TStyleRecord& style = *styles[i];
+    // Placeholders the binary writer leaves out have no place here either.
+    if (style.NotSaved) continue;
+    writer_.WriteStartElement("cellStyle", false);
+    writer_.WriteStringAttribute("name", style.Name);
+    writer_.WriteIntAttribute("xfId", style.StyleXF);
+    if (style.IsBuiltIn()) writer_.WriteIntAttribute("builtinId", style.BuiltInId);
+    if (style.Level >= 0) writer_.WriteIntAttribute("iLevel", style.Level);
+    writer_.WriteBoolAttributeDef("hidden", style.Hidden, false);
+    writer_.WriteBoolAttributeDef("customBuiltin", style.Custom, false);
+    writer_.WriteFutureStorage(&style.FutureStorage);
+    writer_.WriteEndElement();
+  }
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteDxfs() {
+  // The differential formats of a binary workbook stay raw DXF records, which no part written here
+  // refers to: the list is written empty.
+  writer_.WriteStartElement("dxfs", false);
+  writer_.WriteIntAttribute("count", 0);
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteColors() {
+  const TPaletteRecord* palette = Globals().Palette.get();
+  writer_.WriteStartElement("colors");
+  if (palette != nullptr && !palette->IsDefault()) {
+    writer_.WriteStartElement("indexedColors");
+    // Positions 0..7 of the indexed table are the fixed colours (black, white, red, green, blue,
+    // yellow, magenta, cyan), which no palette changes; the palette's 56 entries follow from 8.
+    static constexpr uint32_t kFixedColors[8] = {0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00,
+                                                 0xFF0000FF, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
+    for (uint32_t argb : kFixedColors) {
+      writer_.WriteStartElement("rgbColor");
+      writer_.WriteHexAttribute("rgb", 6, argb);
+      writer_.WriteEndElement();
+    }
+    for (int32_t i = 0; i < 56; ++i) {
+      writer_.WriteStartElement("rgbColor");
+      writer_.WriteHexAttribute("rgb", 6, palette->GetColor(i).Argb | 0xFF000000u);
+      writer_.WriteEndElement();
+    }
+    writer_.WriteEndElement();
+  }
+  writer_.WriteEndElement();
+}
+
+}  // namespace Vexilo

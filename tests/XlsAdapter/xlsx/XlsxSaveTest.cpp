@@ -1,0 +1,189 @@
+// Saving workbooks as packages: a new workbook with values, formulas, formats and row heights, and
+// real binary workbooks, saved and read back by independent tools (openpyxl, xlrd for the
+// originals, xmllint, unzip).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
+#include "Core/cells/CellValue.h"
+#include "Core/cells/VxlFormat.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/formula/FormulaConvertTextToInternal.h"
+#include "Core/formula/FunctionTable.h"
+#include "Core/functions/FunctionTokenTable.h"
+#include "XlsAdapter/biff/XlsWorkbookFile.h"
+#include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/RealWorkbookFiles.h"
+#include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxTestSupport.h"
+
+namespace Vexilo {
+namespace {
+
+using namespace Testing;
+
+class XlsxSave : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    BuildFunctionTables();
+    InstallFunctionTokenClasses();
+  }
+
+  // A new workbook of the 2007 version with one sheet.
+  void SetUp() override { workbook.NewFile(1, 1); }
+
+  TCellList& Cells(int32_t sheet = 0) { return workbook.Sheets[sheet]->Cells; }
+
+  int32_t AddCellFormat(const std::function<void(TVxlFormat&)>& change) {
+    TVxlFormat format = workbook.Globals().GetCellFormat(0);
+    change(format);
+    return AddFormat(format, workbook.Globals().Tables());
+  }
+
+  void SetFormula(int32_t row, int32_t col, std::u16string_view text, const TSingleFormulaValue& result) {
+    TFormulaConvertTextToInternal parser(nullptr, 1, text);
+    parser.SetBaseCell(row, col);
+    parser.Parse();
+    Cells().SetCellRecord(row, col, std::make_unique<TFormulaRecord>(row, col, parser.GetParsedTokens(), result));
+  }
+
+  std::set<std::string> SaveAndRead(const std::string& name) {
+    const auto path = WriteBytesFile(name, SaveXlsxBytes(workbook));
+    EXPECT_EQ(PackageProblems(path), "");
+    return OpenpyxlFacts(path);
+  }
+
+  TWorkbook workbook;
+};
+
+TEST_F(XlsxSave, NewWorkbookValuesReadBackInOpenpyxl) {
+  Cells().SetNumber(0, 0, 1.5);
+  Cells().SetString(0, 1, u"Hello & <world>");
+  Cells().SetValue(0, 2, TCellValue::CreateBoolean(true));
+  Cells().SetValue(0, 3, TCellValue::CreateError(kErrorDiv0));
+  Cells().SetNumber(1, 0, 0.1 + 0.2);  // needs 17 digits to read back the same
+  Cells().SetNumber(1, 1, 1e20);
+  Cells().SetNumber(1, 2, -2.5e-7);
+  Cells().SetString(1, 3, u"  padded  ");
+  Cells().SetNumber(70000, 5, 7);  // beyond the rows of a binary file
+  const std::set<std::string> facts = SaveAndRead("values.xlsx");
+  const std::string expected[] = {
+      "sheet|Sheet1|visible",
+      "cell|Sheet1|A1|number|1.5",
+      "cell|Sheet1|B1|text|Hello & <world>",
+      "cell|Sheet1|C1|bool|1",
+      "cell|Sheet1|D1|error|#DIV/0!",
+      "cell|Sheet1|A2|number|0.30000000000000004",
+      "cell|Sheet1|B2|number|1e+20",
+      "cell|Sheet1|C2|number|-2.5e-07",
+      "cell|Sheet1|D2|text|  padded  ",
+      "cell|Sheet1|F70001|number|7.0",
+  };
+  for (const std::string& line : expected) EXPECT_TRUE(facts.count(line)) << line;
+}
+
+TEST_F(XlsxSave, FormulasAreWrittenWithTheirResults) {
+  Cells().SetNumber(0, 0, 4);
+  SetFormula(0, 1, u"=A1*2", TSingleFormulaValue::CreateNumber(8));
+  SetFormula(0, 2, u"=IF(A1>3,\"big\",\"small\")", TSingleFormulaValue::CreateString(u"big"));
+  SetFormula(0, 3, u"=A1>3", TSingleFormulaValue::CreateBoolean(true));
+  SetFormula(0, 4, u"=1/0", TSingleFormulaValue::CreateError(kErrorDiv0));
+  SetFormula(1, 0, u"=SUM(A1:B1)", TSingleFormulaValue::CreateNumber(12));
+  const std::set<std::string> facts = SaveAndRead("formulas.xlsx");
+  const std::string expected[] = {
+      "formula|Sheet1|B1|A1*2",        "cell|Sheet1|B1|number|8.0",
+      "formula|Sheet1|C1|IF(A1>3,\"big\",\"small\")", "cell|Sheet1|C1|text|big",
+      "formula|Sheet1|D1|A1>3",        "cell|Sheet1|D1|bool|1",
+      "formula|Sheet1|E1|1/0",         "cell|Sheet1|E1|error|#DIV/0!",
+      "formula|Sheet1|A2|SUM(A1:B1)",  "cell|Sheet1|A2|number|12.0",
+  };
+  for (const std::string& line : expected) EXPECT_TRUE(facts.count(line)) << line;
+}
+
+TEST_F(XlsxSave, CellFormatsAndRowHeightsReadBack) {
+  const int32_t bold = AddCellFormat([](TVxlFormat& f) { f.Font.Style = TVxlFontStyles::Bold | TVxlFontStyles::Italic; });
+  const int32_t date = AddCellFormat([](TVxlFormat& f) { f.Format = u"yyyy-mm-dd"; });
+  const int32_t filled = AddCellFormat([](TVxlFormat& f) {
+    f.FillPattern.Pattern = TVxlPatternStyle::Solid;
+    f.FillPattern.FgColor = TExcelColor::FromArgb(0xFFFF0000);
+    f.HAlignment = THVxlAlignment::Center;
+    f.Borders.InitDefault();
+    f.Borders.Left = TVxlOneBorder::Create(TVxlBorderStyle::Thick, TExcelColor::FromArgb(0xFF0000FF));
+  });
+  Cells().SetNumber(0, 0, 1, bold);
+  Cells().SetNumber(0, 1, 45000, date);
+  Cells().SetString(0, 2, u"x", filled);
+  Cells().EnsureRowRecord(2).SetHeight(600);
+  Cells().EnsureRowRecord(2).SetManualHeight();
+  Cells().EnsureRowRecord(3).SetHeight(9000);  // above what the format holds
+  Cells().EnsureRowRecord(3).SetManualHeight();
+  const std::set<std::string> facts = SaveAndRead("formats.xlsx");
+  const TVxlFont font0 = workbook.Globals().Fonts.GetFont(0);
+  const std::string font = XmlDoubleText(font0.Size20 / 20.0) + ".0|" + ToUtf8(font0.Name);
+  const std::string expected[] = {
+      "style|Sheet1|A1|1|1|" + font + "||General|None|None",
+      "style|Sheet1|B1|0|0|" + font + "||yyyy-mm-dd|None|None",
+      "cell|Sheet1|B1|number|45000.0",
+      "style|Sheet1|C1|0|0|" + font + "|FFFF0000|General|center|thick",
+      "height|Sheet1|3|30.0",
+      "height|Sheet1|4|409.6",
+  };
+  for (const std::string& line : expected) EXPECT_TRUE(facts.count(line)) << line;
+}
+
+TEST_F(XlsxSave, CellsOfRowsWithoutRowRecordAreWritten) {
+  Cells().SetNumber(5, 0, 3);
+  ASSERT_EQ(Cells().GetRowRecord(5), nullptr);
+  EXPECT_TRUE(SaveAndRead("rowless.xlsx").count("cell|Sheet1|A6|number|3.0"));
+}
+
+TEST_F(XlsxSave, SharedStringsAboveTheCellTextLimitStopTheSave) {
+  struct Case {
+    size_t Length;
+    bool Fails;
+  };
+  for (const Case c : {Case{32767, false}, Case{32768, true}}) {
+    SCOPED_TRACE(c.Length);
+    TWorkbook book;
+    book.NewFile(1, 1);
+    book.Globals().SST.AddExcelString(TExcelString::Create(2, std::u16string(c.Length, u'a')));
+    int32_t code = -1;
+    try {
+      SaveXlsxBytes(book);
+    } catch (const EVexiloXlsAdapterException& e) {
+      code = e.ErrorCode();
+    }
+    EXPECT_EQ(code, c.Fails ? 60 : -1);
+  }
+}
+
+// ---- binary workbooks saved as packages ----------------------------------------------------------
+
+TEST(XlsxSaveReal, BinaryWorkbooksSavedAsPackagesReadTheSameValues) {
+  int32_t compared = 0;
+  for (const auto& path : testing::RealWorkbookFiles()) {
+    SCOPED_TRACE(path.filename().string());
+    TMemoryStream file(ReadBytesFile(path));
+    TWorkbook workbook;
+    try {
+      LoadXlsWorkbook(file, workbook);
+    } catch (const EVexiloException&) {
+      continue;  // files the binary loader refuses (older formats, damage) have nothing to save
+    }
+    const auto saved = WriteBytesFile(path.stem().string() + ".xlsx", SaveXlsxBytes(workbook));
+    EXPECT_EQ(PackageProblems(saved), "");
+    int status = 0;
+    const std::string differences = Capture("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/compare_with_xlrd.py '" +
+                                                path.string() + "' '" + saved.string() + "' 2>&1",
+                                            &status);
+    EXPECT_EQ(status, 0) << differences;
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
+}
+
+}  // namespace
+}  // namespace Vexilo

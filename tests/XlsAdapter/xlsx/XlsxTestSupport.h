@@ -1,0 +1,125 @@
+#pragma once
+// Helpers of the Open XML writer tests: saving a workbook into bytes or a file, the parts of a saved
+// package, and what the independent tools (python3-openpyxl, xmllint, unzip) say about a file.
+
+#include <cstdio>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/openxml/PackageReader.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxRecordWriter.h"
+
+namespace Vexilo::Testing {
+
+inline constexpr std::u16string_view kFragmentPart = u"/xl/test.xml";
+
+// The text of one part written by body inside a root element "r", without the declaration and root.
+inline std::string WriteFragment(const std::function<void(TOpenXmlWriter&)>& body, bool standardIds = false) {
+  TMemoryStream stream;
+  {
+    TOpenXmlWriter writer(stream, standardIds);
+    writer.CreatePart(kFragmentPart, u"application/xml");
+    writer.WriteStartDocument("r", false);
+    body(writer);
+    writer.WriteEndDocument();
+    writer.Close();
+  }
+  TPackageReader reader(stream);
+  auto part = reader.OpenPart(kFragmentPart);
+  std::string text(size_t(part->Stream().GetSize()), '\0');
+  part->Stream().Read(text.data(), int64_t(text.size()));
+  const size_t start = text.find('>', text.find("<r ")) + 1;
+  const size_t end = text.rfind("</r>");
+  return end == std::string::npos ? std::string() : text.substr(start, end - start);
+}
+
+inline TBytes SaveXlsxBytes(TWorkbook& workbook, bool macroEnabled = false, bool standardIds = false) {
+  TMemoryStream stream;
+  SaveXlsxWorkbook(workbook, stream, macroEnabled, false, standardIds);
+  return stream.Bytes();
+}
+
+inline std::filesystem::path XlsxTempFolder() {
+  const auto dir = std::filesystem::temp_directory_path() / ("vexilo_xlsx_tests_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+inline std::filesystem::path WriteBytesFile(const std::string& name, const TBytes& bytes) {
+  const auto path = XlsxTempFolder() / name;
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
+inline TBytes ReadBytesFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return TBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs a shell command; its standard output, and the exit status through status.
+inline std::string Capture(const std::string& command, int* status = nullptr) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  const int result = pclose(pipe);
+  if (status) *status = result;
+  return output;
+}
+
+// The lines openpyxl_dump.py prints for the file.
+inline std::set<std::string> OpenpyxlFacts(const std::filesystem::path& path) {
+  const std::string output =
+      Capture("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/openpyxl_dump.py '" + path.string() + "' 2>&1");
+  std::set<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  return lines;
+}
+
+// Every part of the package as text, by part name without the leading "/".
+inline std::map<std::string, std::string> PackageParts(const std::filesystem::path& path) {
+  std::map<std::string, std::string> parts;
+  const std::string names = Capture("unzip -Z1 '" + path.string() + "'");
+  std::istringstream in(names);
+  for (std::string name; std::getline(in, name);) {
+    if (name.empty()) continue;
+    std::string pattern;  // unzip takes names as wildcard patterns
+    for (char c : name) {
+      if (c == '[' || c == ']' || c == '*' || c == '?') pattern += '\\';
+      pattern += c;
+    }
+    parts[name] = Capture("unzip -p '" + path.string() + "' '" + pattern + "'");
+  }
+  return parts;
+}
+
+// "" when unzip -t passes and every XML part is well-formed, else what failed.
+inline std::string PackageProblems(const std::filesystem::path& path) {
+  int status = 0;
+  const std::string test = Capture("unzip -tq '" + path.string() + "' 2>&1", &status);
+  if (status != 0) return "unzip -t: " + test;
+  std::string problems;
+  for (const auto& [name, text] : PackageParts(path)) {
+    if (name.ends_with(".bin")) continue;
+    const auto part = XlsxTempFolder() / "part.xml";
+    std::ofstream(part, std::ios::binary) << text;
+    const std::string lint = Capture("xmllint --noout '" + part.string() + "' 2>&1", &status);
+    if (status != 0) problems += name + ": " + lint;
+  }
+  return problems;
+}
+
+}  // namespace Vexilo::Testing

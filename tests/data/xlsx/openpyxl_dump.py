@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Prints what an independent reader (python3-openpyxl) reads in an .xlsx file, one fact a line:
+
+  sheet|<name>|<state>
+  cell|<sheet>|<A1>|<type>|<value>          value as read (numbers with repr), dates as serials
+  formula|<sheet>|<A1>|<text>               the formula text, without "="
+  style|<sheet>|<A1>|<bold>|<italic>|<size>|<font>|<fill rgb>|<number format>|<horizontal>|<left border>
+  width|<sheet>|<column letter>|<width>     columns with a width set
+  height|<sheet>|<row>|<height>             rows with a height set
+
+Usage: openpyxl_dump.py FILE.xlsx
+"""
+import sys
+import warnings
+
+import openpyxl
+from openpyxl.utils.datetime import to_excel
+
+warnings.simplefilter("ignore")
+
+
+def value_text(cell, epoch):
+    v = cell.value
+    if v is None:
+        return None
+    if isinstance(v, bool):
+        return "bool", "1" if v else "0"
+    if isinstance(v, (int, float)):
+        return "number", repr(float(v))
+    if hasattr(v, "year") or hasattr(v, "seconds"):
+        return "number", repr(float(to_excel(v, epoch)))
+    return "text", str(v)
+
+
+def main(path):
+    values = openpyxl.load_workbook(path, data_only=True)
+    formulas = openpyxl.load_workbook(path, data_only=False)
+    epoch = values.epoch
+    for ws in values.worksheets:
+        print("sheet|%s|%s" % (ws.title, ws.sheet_state))
+        fws = formulas[ws.title]
+        for row in ws.iter_rows():
+            for cell in row:
+                vt = value_text(cell, epoch)
+                if vt is not None:
+                    if cell.data_type == "e":
+                        vt = ("error", str(cell.value))
+                    print("cell|%s|%s|%s|%s" % (ws.title, cell.coordinate, vt[0], vt[1]))
+                f = fws[cell.coordinate].value
+                if isinstance(f, str) and f.startswith("="):
+                    print("formula|%s|%s|%s" % (ws.title, cell.coordinate, f[1:]))
+                if cell.has_style and cell.style_id != 0:
+                    fill = cell.fill.fgColor.rgb if cell.fill.fill_type == "solid" else ""
+                    print("style|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s" % (
+                        ws.title, cell.coordinate, int(bool(cell.font.b)), int(bool(cell.font.i)),
+                        cell.font.sz, cell.font.name, fill, cell.number_format,
+                        cell.alignment.horizontal, cell.border.left.style))
+        for letter, dim in sorted(ws.column_dimensions.items()):
+            if dim.customWidth or dim.width:
+                print("width|%s|%s|%s" % (ws.title, letter, dim.width))
+        for index, dim in sorted(ws.row_dimensions.items()):
+            if dim.ht is not None:
+                print("height|%s|%d|%s" % (ws.title, index, dim.ht))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
