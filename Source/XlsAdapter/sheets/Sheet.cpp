@@ -197,6 +197,10 @@ int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save) const {
   }
   if (worksheet) size += Put(stream, save, LinkedRange.get());
   if (!dialog) size += Put(stream, save, Phonetic.get());
+  if (worksheet) {
+    if (stream) Hyperlinks.SaveToStream(*stream, &save, nullptr);
+    size += Hyperlinks.TotalSize(nullptr);
+  }
   size += Put(stream, save, CodeName.get());
   if (worksheet) size += Put(stream, save, WebPublish);
   if (worksheet || macro) size += Put(stream, save, ExtraRecords);
@@ -254,6 +258,7 @@ std::unique_ptr<TSheet> TSheet::CopyTo(ISheetWorkbook& workbook, const TSheetInf
                      &TSheet::ExtraRecords, &TSheet::Features, &TSheet::Features12, &TSheet::OtherRecords})
     ((*copy).*list).CopyFrom(&(this->*list), info);
   copy->MergedCells.CopyFromList(MergedCells, info);
+  copy->Hyperlinks.CopyFrom(Hyperlinks, info);
   // The cells, with their strings in the target's table; then the ROW records.
   copy->Cells.CopyRange(Cells, TXlsCellRange::Create(0, 0, TCellList::MaxRow, TCellList::MaxCol), 0, 0, info);
   for (int32_t row = 0; row < Cells.RowCount(); ++row)

@@ -16,6 +16,7 @@
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/BaseSection.h"
 #include "XlsAdapter/records/CellList.h"
+#include "XlsAdapter/sheets/HLinkList.h"
 #include "XlsAdapter/sheets/MergedCells.h"
 #include "XlsAdapter/sheets/RangeList.h"
 #include "XlsAdapter/sheets/SheetWorkbook.h"
@@ -45,6 +46,7 @@ class TSheet : public TBaseSection {
   TRangeList<TMergedCells> MergedCells;         // MERGEDCELLS
   TRecordSlot LinkedRange;                      // LRNG
   TRecordSlot Phonetic;                         // PHONETIC: binary files' own is not kept, only copies
+  THLinkList Hyperlinks;                        // HLINK with its HLINKTOOLTIP
   TRecordSlot CodeName;                         // CODENAME of the sheet
   TMiscRecordList WebPublish;                   // WEBPUB
   TMiscRecordList ExtraRecords;                 // copied and written, filled by no reader

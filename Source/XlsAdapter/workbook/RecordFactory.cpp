@@ -19,6 +19,7 @@
 #include "XlsAdapter/sheets/BookExtRecord.h"
 #include "XlsAdapter/sheets/CalcOptions.h"
 #include "XlsAdapter/sheets/CellMergingRecord.h"
+#include "XlsAdapter/sheets/HLinkRecord.h"
 #include "XlsAdapter/sheets/MergedCells.h"
 #include "XlsAdapter/sheets/CustomView.h"
 #include "XlsAdapter/sheets/PageSetupRecords.h"
@@ -127,10 +128,12 @@ constexpr TRecordClass kRecordClasses[] = {
     {kUserSViewEndRecordId, Create<TUserSViewEndRecord>},
     {kQSIRecordId, Create<TQSIRecord>},
     {kDConBinRecordId, Create<TSheetHolderRecord>},
+    {kHLinkRecordId, Create<THLinkRecord>},
     {kDefaultRowHeightRecordId, Create<TDefaultRowHeightRecord>},
     {kWindow2RecordId, Create<TWindow2Record>},
     {kStyleRecordId, CreateStyle},
     {kFormatRecordId, Create<TFormatRecord>},
+    {kScreenTipRecordId, Create<TScreenTipRecord>},
     {kBOFRecordId, Create<TBOFRecord>},
     {kSheetExtRecordId, Create<TSheetExtRecord>},
     {kBookExtRecordId, Create<TBookExtRecord>},

@@ -101,3 +101,36 @@ inline Bytes RangeListBody(const std::vector<TXlsCellRange>& blocks) {
 }
 
 }  // namespace Vexilo::testing
+
+#include <cstdio>
+#include <fstream>
+
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/biff/XlsWorkbookFile.h"
+#include "XlsAdapter/workbook/EmptyWorkbook.h"
+#include "XlsAdapter/workbook/Workbook.h"
+
+namespace Vexilo::testing {
+
+// Saves the workbook as a .xls file and runs a Python script with xlrd over it: the script finds
+// the book opened with formatting information as `book`; its output, or "ERROR ..." when it fails.
+inline std::string XlrdOf(TWorkbook& workbook, const std::string& script) {
+  TMemoryStream target;
+  SaveXlsWorkbook(workbook, *GetEmptyWorkbookStream(0), target);
+  const Bytes file = target.Bytes();
+  const std::string path = ::testing::TempDir() + "vexilo_ranges_" + std::to_string(reinterpret_cast<uintptr_t>(&workbook));
+  std::ofstream(path + ".xls", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  std::ofstream(path + ".py") << "import sys, xlrd\nbook = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                              << script << "\n";
+  std::string output;
+  if (FILE* pipe = popen(("/usr/bin/python3 " + path + ".py " + path + ".xls 2>&1").c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    if (pclose(pipe) != 0) output = "ERROR " + output;
+  }
+  std::remove((path + ".xls").c_str());
+  std::remove((path + ".py").c_str());
+  return output;
+}
+
+}  // namespace Vexilo::testing
