@@ -158,6 +158,18 @@ std::u16string CompressedBytesToString(std::span<const uint8_t> bytes, int64_t f
   return std::u16string(bytes.begin() + first, bytes.begin() + first + count);
 }
 
+std::vector<uint8_t> Biff8StringBytes(std::u16string_view text) {
+  const bool wide = IsWideString(text);
+  std::vector<uint8_t> bytes(3 + text.size() * (wide ? 2 : 1));
+  PutUInt16At(bytes, 0, uint16_t(text.size()));
+  bytes[2] = wide ? Biff8StringFlags::HighByte : 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (wide) PutUInt16At(bytes, 3 + 2 * i, uint16_t(text[i]));
+    else bytes[3 + i] = uint8_t(text[i]);
+  }
+  return bytes;
+}
+
 bool IsWideString(std::u16string_view text) {
   return std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0xFF; });
 }

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Vexilo {
 
@@ -52,6 +53,8 @@ bool IsWideString(std::u16string_view text);
 bool TryCompressString(std::u16string_view text, std::span<uint8_t> bytes, int64_t offset);
 // The same, writing "?" for a character above 255; false when any was replaced.
 bool CompressStringLossy(std::u16string_view text, std::span<uint8_t> bytes, int64_t offset);
+// A string with a 16-bit count: count, flags (bit 0: 16-bit characters), characters.
+std::vector<uint8_t> Biff8StringBytes(std::u16string_view text);
 // Text of bytes in a Windows code page (1252 when the code page is unknown).
 std::u16string DecodeCodePage(std::span<const uint8_t> bytes, int32_t codePage);
 

@@ -200,6 +200,8 @@ int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save) const {
   if (worksheet) {
     if (stream) Hyperlinks.SaveToStream(*stream, &save, nullptr);
     size += Hyperlinks.TotalSize(nullptr);
+    if (stream) DataValidations.SaveToStream(*stream, &save, nullptr);
+    size += DataValidations.TotalSize(nullptr);
   }
   size += Put(stream, save, CodeName.get());
   if (worksheet) size += Put(stream, save, WebPublish);
@@ -259,6 +261,7 @@ std::unique_ptr<TSheet> TSheet::CopyTo(ISheetWorkbook& workbook, const TSheetInf
     ((*copy).*list).CopyFrom(&(this->*list), info);
   copy->MergedCells.CopyFromList(MergedCells, info);
   copy->Hyperlinks.CopyFrom(Hyperlinks, info);
+  copy->DataValidations.CopyFrom(DataValidations, info);
   // The cells, with their strings in the target's table; then the ROW records.
   copy->Cells.CopyRange(Cells, TXlsCellRange::Create(0, 0, TCellList::MaxRow, TCellList::MaxCol), 0, 0, info);
   for (int32_t row = 0; row < Cells.RowCount(); ++row)

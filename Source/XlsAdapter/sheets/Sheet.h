@@ -16,6 +16,7 @@
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/BaseSection.h"
 #include "XlsAdapter/records/CellList.h"
+#include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/HLinkList.h"
 #include "XlsAdapter/sheets/MergedCells.h"
 #include "XlsAdapter/sheets/RangeList.h"
@@ -47,6 +48,7 @@ class TSheet : public TBaseSection {
   TRecordSlot LinkedRange;                      // LRNG
   TRecordSlot Phonetic;                         // PHONETIC: binary files' own is not kept, only copies
   THLinkList Hyperlinks;                        // HLINK with its HLINKTOOLTIP
+  TDataValidationList DataValidations;          // DVAL, DV
   TRecordSlot CodeName;                         // CODENAME of the sheet
   TMiscRecordList WebPublish;                   // WEBPUB
   TMiscRecordList ExtraRecords;                 // copied and written, filled by no reader

@@ -19,6 +19,7 @@
 #include "XlsAdapter/sheets/BookExtRecord.h"
 #include "XlsAdapter/sheets/CalcOptions.h"
 #include "XlsAdapter/sheets/CellMergingRecord.h"
+#include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/HLinkRecord.h"
 #include "XlsAdapter/sheets/MergedCells.h"
 #include "XlsAdapter/sheets/CustomView.h"
@@ -127,8 +128,10 @@ constexpr TRecordClass kRecordClasses[] = {
     {kUserSViewBeginRecordId, Create<TUserSViewBeginRecord>},
     {kUserSViewEndRecordId, Create<TUserSViewEndRecord>},
     {kQSIRecordId, Create<TQSIRecord>},
+    {kDValRecordId, Create<TDValRecord>},
     {kDConBinRecordId, Create<TSheetHolderRecord>},
     {kHLinkRecordId, Create<THLinkRecord>},
+    {kDVRecordId, Create<TDVRecord>},
     {kDefaultRowHeightRecordId, Create<TDefaultRowHeightRecord>},
     {kWindow2RecordId, Create<TWindow2Record>},
     {kStyleRecordId, CreateStyle},
