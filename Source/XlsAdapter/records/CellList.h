@@ -99,6 +99,9 @@ class TCellList {
   // the same column wins), so cells in descending order cost no more than ascending ones.
   void BeginLoading() { loading_ = true; }
   void EndLoading();
+  // Places an entry a file reader built (the row takes over its string reference or record);
+  // appended while loading, like the cells of LoadCellBody. The row and column must be in the sheet.
+  void LoadCell(int32_t row, const TCell& cell) { PutLoadedCell(row, cell); }
   // Records that LoadCellBody reads without a record object: every cell and ROW record but the
   // texts (LABEL, RSTRING), which may go on in CONTINUE records.
   static bool IsPlainCellRecord(int32_t id);

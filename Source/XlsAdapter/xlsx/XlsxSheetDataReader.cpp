@@ -1,0 +1,436 @@
+#include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
+
+#include <cmath>
+
+#include "Core/base/Utf.h"
+#include "Core/cells/SingleFormulaValue.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/formula/BinaryTokens.h"
+#include "Core/formula/CellPointerToken.h"
+#include "Core/formula/FormulaConvertTextToInternal.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/workbook/ExcelFile.h"
+#include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/records/CellList.h"
+#include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/records/RowRecord.h"
+#include "XlsAdapter/records/SST.h"
+#include "XlsAdapter/records/SSTEntry.h"
+#include "XlsAdapter/xlsx/XlsxCellValues.h"
+
+namespace Vexilo {
+
+namespace {
+
+[[noreturn]] void RaiseInvalidFile() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
+
+int64_t CellKey(int32_t row, int32_t col) { return (int64_t(row) << 14) | col; }
+
+// Rounds halves to even, as the file's sizes are rounded.
+int32_t RoundHalfEven(double value) { return int32_t(std::nearbyint(value)); }
+
+}  // namespace
+
+TXlsxSheetDataReader::TXlsxSheetDataReader(TXmlReader& xml, TCellList& cells, const TXlsxSheetDataContext& context)
+    : xml_(xml), cells_(cells), context_(context) {}
+
+TXlsxSheetDataReader::~TXlsxSheetDataReader() = default;
+
+void TXlsxSheetDataReader::Next() {
+  if (!xml_.NextTag()) RaiseInvalidFile();
+}
+
+bool TXlsxSheetDataReader::AtEndOf(const char* localName) {
+  return xml_.IsEndTag() && xml_.LocalNameUtf8() == localName;
+}
+
+void TXlsxSheetDataReader::SkipElement() {
+  xml_.SkipElement();
+}
+
+// The element walk over sheetData: rows, other children passed over.
+void TXlsxSheetDataReader::Read() {
+  if (xml_.IsEmptyElement()) {
+    xml_.NextTag();
+    return;
+  }
+  cells_.BeginLoading();
+  Next();
+  while (!AtEndOf("sheetData")) {
+    if (xml_.IsEndTag()) RaiseInvalidFile();
+    if (xml_.LocalNameUtf8() == "row") ReadRow();
+    else SkipElement();
+  }
+  cells_.EndLoading();
+  // Covered cells whose later value carried a format take that format over.
+  for (const TCoveredXF& c : coveredXFs_) cells_.SetXF(c.Row, c.Col, c.XF);
+  xml_.NextTag();
+}
+
+void TXlsxSheetDataReader::ReadRow() {
+  std::string_view text = xml_.GetAttributeUtf8("r");
+  int64_t rowNumber = text.empty() ? int64_t(lastRow_) + 2 : XlsxInteger(text);
+  if (rowNumber < 1 || rowNumber > int64_t(TCellList::MaxRow) + 1) RaiseInvalidFile();
+  const int32_t row = int32_t(rowNumber - 1);
+  lastRow_ = row;
+
+  auto boolAttribute = [this](std::string_view name) {
+    const std::string_view value = xml_.GetAttributeUtf8(name);
+    return !value.empty() && XlsxBoolean(value);
+  };
+  text = xml_.GetAttributeUtf8("s");
+  const int64_t xf = text.empty() ? 0 : XlsxInteger(text);
+  const bool customFormat = boolAttribute("customFormat");
+  text = xml_.GetAttributeUtf8("ht");
+  const int32_t height = text.empty() ? context_.DefaultRowHeight
+                                      : RoundHalfEven(std::clamp(XlsxNumber(text), 0.0, 10000.0) * 20);
+  const bool customHeight = boolAttribute("customHeight");
+  const bool collapsed = boolAttribute("collapsed");
+  const bool hidden = boolAttribute("hidden");
+  text = xml_.GetAttributeUtf8("outlineLevel");
+  const int64_t outlineLevel = text.empty() ? 0 : XlsxInteger(text);
+  const bool phonetic = boolAttribute("ph");
+  const bool thickTop = boolAttribute("thickTop");
+  const bool thickBottom = boolAttribute("thickBot");
+  const bool formatted = customFormat && xf >= 0 && xf < context_.CellXFCount;
+  std::unique_ptr<TRowRecord> record =
+      TRowRecord::CreateNew(formatted ? int32_t(xf) : 0, thickBottom, thickTop, phonetic,
+                            int32_t(std::clamp<int64_t>(outlineLevel, 0, 7)), hidden, collapsed, customHeight, height,
+                            formatted);
+  TRowRecord& stored = cells_.EnsureRowRecord(row);
+  stored.Options = record->Options;
+  stored.XF = record->XF;
+  stored.ExtraFlags = record->ExtraFlags;
+  stored.Height = record->Height;
+
+  if (xml_.IsEmptyElement()) {
+    xml_.NextTag();
+    return;
+  }
+  Next();
+  int32_t lastCol = -1;
+  while (!AtEndOf("row")) {
+    if (xml_.IsEndTag()) RaiseInvalidFile();
+    if (xml_.LocalNameUtf8() == "c") ReadCell(row, lastCol);
+    else stored.AddFutureStorage(xml_.ReadOuterXml());
+  }
+  xml_.NextTag();
+}
+
+void TXlsxSheetDataReader::ReadCell(int32_t row, int32_t& lastCol) {
+  std::string_view text = xml_.GetAttributeUtf8("r");
+  int32_t col;
+  bool hasReference = false;
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') hasReference = true;
+  if (hasReference) col = XlsxColumnOfReference(text);
+  else col = lastCol + 1;
+  if (col > TCellList::MaxCol) RaiseInvalidFile();
+  lastCol = col;
+
+  text = xml_.GetAttributeUtf8("s");
+  int64_t xf = text.empty() ? 0 : XlsxInteger(text);
+  // A format index outside the workbook's cell formats falls back to the default format.
+  if (xf < 0 || xf >= context_.CellXFCount) xf = 0;
+
+  text = xml_.GetAttributeUtf8("t");
+  TCellType type = TCellType::Number;
+  if (text == "b") type = TCellType::Boolean;
+  else if (text == "d") type = TCellType::Date;
+  else if (text == "e") type = TCellType::Error;
+  else if (text == "inlineStr") type = TCellType::InlineString;
+  else if (text == "s") type = TCellType::SharedString;
+  else if (text == "str") type = TCellType::Str;
+
+  if (xml_.IsEmptyElement()) {
+    xml_.NextTag();
+    if (!TakeCoveredCell(row, col, int32_t(xf), type, false, {}))
+      cells_.LoadCell(row, TCell::Make(col, int32_t(xf), TCellKind::Blank));
+    return;
+  }
+
+  Next();
+  std::unique_ptr<TFormulaRecord> formula;
+  TFormulaRanges ranges;
+  std::u16string value;
+  std::u16string inlineText;
+  bool hasValue = false;
+  while (!AtEndOf("c")) {
+    if (xml_.IsEndTag()) RaiseInvalidFile();
+    const std::string_view name = xml_.LocalNameUtf8();
+    if (name == "f") {
+      ranges = TFormulaRanges();
+      formula = ReadCellFormula(row, col, ranges);
+    } else if (name == "v") {
+      if (xml_.IsEmptyElement()) {
+        value.clear();
+        xml_.NextTag();
+      } else {
+        if (!xml_.ReadText(value)) RaiseInvalidFile();
+        xml_.NextTag();
+      }
+      hasValue = true;
+    } else if (name == "is") {
+      inlineText = ReadInlineString();
+    } else {
+      SkipElement();
+    }
+  }
+  xml_.NextTag();
+
+  if (!formula) {
+    if (!TakeCoveredCell(row, col, int32_t(xf), type, hasValue && !value.empty(), value))
+      PlaceValueCell(row, col, int32_t(xf), type, hasValue && !value.empty(), value, inlineText);
+    return;
+  }
+  SetCachedValue(*formula, type, hasValue && !value.empty(), value);
+  TFormulaRecord& master = *formula;
+  cells_.LoadCell(row, TCell::MakeRecord(col, int32_t(xf), formula.release()));
+  if (ranges.HasArray || ranges.HasTable) ExpandFormulaRange(ranges, row, col, int32_t(xf), master);
+}
+
+std::u16string TXlsxSheetDataReader::ReadInlineString() { return ReadXlsxItemText(xml_, "is"); }
+
+std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName) {
+  std::u16string result;
+  if (xml.IsEmptyElement()) {
+    xml.NextTag();
+    return result;
+  }
+  auto next = [&xml] {
+    if (!xml.NextTag()) RaiseInvalidFile();
+  };
+  int32_t depth = 0;
+  next();
+  std::u16string piece;
+  while (depth > 0 || !xml.IsEndTag() || xml.LocalNameUtf8() != itemName) {
+    if (xml.IsEndTag()) {
+      if (depth == 0) RaiseInvalidFile();  // an end tag that closes no child
+      --depth;
+      next();
+      continue;
+    }
+    const std::string_view name = xml.LocalNameUtf8();
+    if (name == "t") {
+      if (!xml.IsEmptyElement()) {
+        if (!xml.ReadText(piece)) RaiseInvalidFile();
+        result += piece;
+      }
+      next();
+      if (xml.IsEndTag() && xml.LocalNameUtf8() == "t") next();
+    } else if (name == "rPh") {
+      xml.SkipElement();
+    } else if (xml.IsEmptyElement()) {
+      next();
+    } else {
+      ++depth;
+      next();
+    }
+  }
+  xml.NextTag();
+  return result;
+}
+
+void TXlsxSheetDataReader::PlaceValueCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
+                                          const std::u16string& value, const std::u16string& inlineText) {
+  if (!hasValue && type != TCellType::InlineString) {
+    cells_.LoadCell(row, TCell::Make(col, xf, TCellKind::Blank));
+    return;
+  }
+  scratch_.clear();
+  if (type != TCellType::InlineString && type != TCellType::Str) scratch_ = ToUtf8(value);
+  switch (type) {
+    case TCellType::Boolean:
+      cells_.LoadCell(row, TCell::MakeBoolErr(col, xf, false, XlsxBoolean(scratch_) ? 1 : 0));
+      return;
+    case TCellType::Error:
+      cells_.LoadCell(row, TCell::MakeBoolErr(col, xf, true, uint8_t(XlsxErrorCode(scratch_))));
+      return;
+    case TCellType::Date:
+      cells_.LoadCell(row, TCell::MakeNumber(col, xf, XlsxDateTimeSerial(scratch_, context_.Dates1904)));
+      return;
+    case TCellType::InlineString:
+      cells_.LoadCell(row, TCell::MakeString(col, xf, context_.SST->AddText(inlineText)));
+      return;
+    case TCellType::SharedString:
+      cells_.LoadCell(row, TCell::MakeString(col, xf, SharedString(value)));
+      return;
+    case TCellType::Str:
+      cells_.LoadCell(row, TCell::MakeString(col, xf, context_.SST->AddText(value)));
+      return;
+    case TCellType::Number:
+      cells_.LoadCell(row, TCell::MakeNumber(col, xf, XlsxNumber(scratch_)));
+      return;
+  }
+}
+
+void TXlsxSheetDataReader::SetCachedValue(TFormulaRecord& formula, TCellType type, bool hasValue,
+                                          const std::u16string& value) {
+  if (!hasValue) {
+    formula.SetCachedValue(TSingleFormulaValue());
+    return;
+  }
+  switch (type) {
+    case TCellType::Boolean:
+      formula.SetCachedValue(TSingleFormulaValue::CreateBoolean(XlsxBoolean(ToUtf8(value))));
+      return;
+    case TCellType::Error:
+      formula.SetCachedValue(TSingleFormulaValue::CreateError(XlsxErrorCode(ToUtf8(value))));
+      return;
+    case TCellType::Str:
+      formula.SetCachedValue(TSingleFormulaValue::CreateString(value));
+      return;
+    case TCellType::InlineString:
+    case TCellType::SharedString:
+      RaiseInvalidFile();  // a formula caches no shared or inline string
+    case TCellType::Date:
+    case TCellType::Number:
+      formula.SetCachedValue(TSingleFormulaValue::CreateNumber(XlsxNumber(ToUtf8(value))));
+      return;
+  }
+}
+
+std::unique_ptr<TFormulaRecord> TXlsxSheetDataReader::ReadCellFormula(int32_t row, int32_t col,
+                                                                      TFormulaRanges& ranges) {
+  auto boolAttribute = [this](std::string_view name) {
+    const std::string_view value = xml_.GetAttributeUtf8(name);
+    return !value.empty() && XlsxBoolean(value);
+  };
+  const std::string type(xml_.GetAttributeUtf8("t"));
+  std::string_view text = xml_.GetAttributeUtf8("si");
+  const int64_t group = text.empty() ? -1 : XlsxInteger(text);
+  const bool alwaysCalc = boolAttribute("ca");
+  const uint16_t options = alwaysCalc ? TFormulaRecord::kAlwaysCalc : 0;
+  TFunctionCache* cache = context_.File ? context_.File->GetFunctionCache() : nullptr;
+
+  if (type == "array") {
+    ReadRangeRef(ranges, row, col);
+    ranges.HasArray = true;
+  } else if (type == "dataTable") {
+    ReadRangeRef(ranges, row, col);
+    ranges.HasTable = true;
+    std::vector<TTokenPtr> tokens;
+    tokens.push_back(TTokenPtr(new TTableToken(ranges.Top, ranges.Left)));
+    auto record = std::make_unique<TFormulaRecord>(row, col, std::make_unique<TParsedTokenList>(std::move(tokens)),
+                                                   TSingleFormulaValue(), options);
+    xml_.SkipElement();
+    return record;
+  } else if (type == "shared" && group >= 0 && group <= INT32_MAX) {
+    if (shared_.Has(int32_t(group))) {
+      auto record = std::make_unique<TFormulaRecord>(row, col, shared_.TokensAt(int32_t(group), row, col, cache),
+                                                     TSingleFormulaValue(), options);
+      xml_.SkipElement();
+      return record;
+    }
+  }
+  const bool master = type == "shared" && group >= 0 && group <= INT32_MAX;
+
+  std::u16string formulaText;
+  if (xml_.IsEmptyElement()) {
+    xml_.NextTag();
+  } else if (xml_.ReadText(formulaText)) {
+    xml_.NextTag();
+  } else {
+    formulaText.clear();
+    xml_.SkipElement();  // a child element where the text should be: no formula
+  }
+  if (formulaText.empty()) {
+    ranges = TFormulaRanges();
+    return nullptr;
+  }
+
+  TFormulaConvertTextToInternal parser(context_.File, context_.SheetIndex, u"=" + formulaText);
+  parser.SetExternalNameMode();
+  parser.SetRelativeMode(master);
+  if (context_.MacroSheet) parser.SetResolveOption();
+  parser.SetBaseCell(row, col);
+  parser.Parse();
+  std::unique_ptr<TParsedTokenList> tokens = parser.GetParsedTokens();
+  if (master) {
+    std::unique_ptr<TParsedTokenList> cellTokens = RelativeTokensAtCell(*tokens, row, col, cache);
+    shared_.AddMaster(int32_t(group), row, col, std::move(tokens));
+    tokens = std::move(cellTokens);
+  }
+  return std::make_unique<TFormulaRecord>(row, col, std::move(tokens), TSingleFormulaValue(), options);
+}
+
+// "ref" of an array formula or data table: a range on this sheet that starts at the master cell.
+void TXlsxSheetDataReader::ReadRangeRef(TFormulaRanges& ranges, int32_t row, int32_t col) {
+  const std::string ref(xml_.GetAttributeUtf8("ref"));
+  if (ref.find('!') != std::string::npos) RaiseInvalidFile();
+  const size_t colon = ref.find(':');
+  int32_t top, left, bottom, right;
+  if (ref.empty()) {
+    top = bottom = row;
+    left = right = col;
+  } else {
+    XlsxCellOfReference(std::string_view(ref).substr(0, colon), top, left);
+    if (colon == std::string::npos) {
+      bottom = top;
+      right = left;
+    } else {
+      XlsxCellOfReference(std::string_view(ref).substr(colon + 1), bottom, right);
+    }
+  }
+  if (top != row || left != col || bottom < top || right < left) RaiseInvalidFile();
+  if (int64_t(bottom - top + 1) * int64_t(right - left + 1) > kMaxCoveredCells) RaiseInvalidFile();
+  ranges.Top = top;
+  ranges.Left = left;
+  ranges.Bottom = bottom;
+  ranges.Right = right;
+}
+
+void TXlsxSheetDataReader::ExpandFormulaRange(const TFormulaRanges& ranges, int32_t row, int32_t col, int32_t xf,
+                                              const TFormulaRecord& master) {
+  TFunctionCache* cache = context_.File ? context_.File->GetFunctionCache() : nullptr;
+  const TParsedTokenList* masterTokens = master.Tokens();
+  for (int32_t r = ranges.Top; r <= ranges.Bottom; ++r)
+    for (int32_t c = ranges.Left; c <= ranges.Right; ++c) {
+      if (r == row && c == col) continue;
+      std::unique_ptr<TParsedTokenList> tokens;
+      if (ranges.HasArray) {
+        std::vector<TTokenPtr> pointer;
+        pointer.push_back(TTokenPtr(new TExp_Token(row, col)));
+        tokens = std::make_unique<TParsedTokenList>(std::move(pointer));
+      } else {
+        tokens = std::make_unique<TParsedTokenList>(masterTokens->Clone(cache != nullptr, cache));
+      }
+      auto record = std::make_unique<TFormulaRecord>(r, c, std::move(tokens), TSingleFormulaValue(), master.Options());
+      covered_[CellKey(r, c)] = record.get();
+      cells_.LoadCell(r, TCell::MakeRecord(c, xf, record.release()));
+    }
+}
+
+// The entry of a shared-string index, with one more reference; XlsErr 4 outside the table.
+TSSTEntry* TXlsxSheetDataReader::SharedString(const std::u16string& indexText) {
+  const int64_t index = XlsxInteger(ToUtf8(indexText));
+  if (!context_.SharedStrings) return context_.SST->GetEntry(index);
+  if (index < 0 || index >= int64_t(context_.SharedStrings->size())) RaiseInvalidFile();
+  TSSTEntry* entry = (*context_.SharedStrings)[size_t(index)];
+  entry->AddRef();
+  return entry;
+}
+
+// A value cell inside an array formula or data table already placed: its value becomes the
+// formula's cached result and its format the cell's.
+bool TXlsxSheetDataReader::TakeCoveredCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
+                                           const std::u16string& value) {
+  if (covered_.empty()) return false;
+  const auto found = covered_.find(CellKey(row, col));
+  if (found == covered_.end()) return false;
+  TFormulaRecord& formula = *found->second;
+  covered_.erase(found);
+  if (type == TCellType::SharedString && hasValue) {
+    TSSTEntry* entry = SharedString(value);
+    entry->DecRef();
+    formula.SetCachedValue(TSingleFormulaValue::CreateString(entry->Value.Text));
+  } else if (type == TCellType::InlineString) {
+    formula.SetCachedValue(TSingleFormulaValue::CreateString(value));
+  } else {
+    SetCachedValue(formula, type, hasValue, value);
+  }
+  coveredXFs_.push_back({row, col, xf});
+  return true;
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,95 @@
+#pragma once
+// The sheetData element of a worksheet part: rows become ROW records and cells the entries of the
+// sheet's cell list, as the binary loader makes them (numbers, shared and inline strings, booleans,
+// errors, blanks, formulas with their cached results). Shared formulas are parsed once per group
+// and copied for each follower; array formulas and data tables put a formula pointing at their
+// master into every cell they cover, and the values those cells carry later become the formulas'
+// cached results.
+//
+// Rows and columns outside the sheet, an array or table range that does not start at its master
+// cell, and a covered range larger than kMaxCoveredCells are XlsErr 4.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "XlsAdapter/xlsx/XlsxSharedFormulas.h"
+
+namespace Vexilo {
+
+class TCellList;
+class TExcelFile;
+class TFormulaRecord;
+class TSST;
+class TSSTEntry;
+class TXmlReader;
+
+// The text of the t elements inside the current element (a shared-string item or an inline
+// string): runs joined, phonetic runs left out; the reader is left after the element.
+std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName);
+
+struct TXlsxSheetDataContext {
+  TExcelFile* File = nullptr;   // formula parsing (names, sheets, functions); may be nil
+  TSST* SST = nullptr;          // the workbook's shared strings
+  // The shared-string items of the package by index; nil: the table's load list.
+  const std::vector<TSSTEntry*>* SharedStrings = nullptr;
+  int32_t SheetIndex = 1;       // 1-based, for formulas
+  bool MacroSheet = false;
+  bool Dates1904 = false;
+  int32_t DefaultRowHeight = 255;  // twips, for rows without "ht"
+  int32_t CellXFCount = 65536;     // "s" at or beyond it is XF 0
+};
+
+class TXlsxSheetDataReader {
+ public:
+  // Cells one array formula or data table may cover (a whole column).
+  static constexpr int64_t kMaxCoveredCells = 1048576;
+
+  TXlsxSheetDataReader(TXmlReader& xml, TCellList& cells, const TXlsxSheetDataContext& context);
+  ~TXlsxSheetDataReader();
+
+  // On the sheetData start tag; leaves the reader on the tag after its end.
+  void Read();
+
+ private:
+  enum class TCellType : uint8_t { Number, Boolean, Date, Error, InlineString, SharedString, Str };
+  struct TFormulaRanges {
+    bool HasArray = false, HasTable = false;
+    int32_t Top = 0, Left = 0, Bottom = 0, Right = 0;
+  };
+  struct TCoveredXF {
+    int32_t Row, Col, XF;
+  };
+
+  void Next();
+  bool AtEndOf(const char* localName);
+  void SkipElement();
+  void ReadRow();
+  void ReadCell(int32_t row, int32_t& lastCol);
+  std::unique_ptr<TFormulaRecord> ReadCellFormula(int32_t row, int32_t col, TFormulaRanges& ranges);
+  void ReadRangeRef(TFormulaRanges& ranges, int32_t row, int32_t col);
+  std::u16string ReadInlineString();
+  void PlaceValueCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
+                      const std::u16string& value, const std::u16string& inlineText);
+  void SetCachedValue(TFormulaRecord& formula, TCellType type, bool hasValue, const std::u16string& value);
+  void ExpandFormulaRange(const TFormulaRanges& ranges, int32_t row, int32_t col, int32_t xf,
+                          const TFormulaRecord& master);
+  TSSTEntry* SharedString(const std::u16string& indexText);
+  bool TakeCoveredCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
+                       const std::u16string& value);
+
+  TXmlReader& xml_;
+  TCellList& cells_;
+  TXlsxSheetDataContext context_;
+  TXlsxSharedFormulas shared_;
+  int32_t lastRow_ = -1;
+  // Cells an array formula or data table covers, waiting for their cached values.
+  std::unordered_map<int64_t, TFormulaRecord*> covered_;
+  std::vector<TCoveredXF> coveredXFs_;
+  std::string scratch_;
+};
+
+}  // namespace Vexilo

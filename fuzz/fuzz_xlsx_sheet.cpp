@@ -1,0 +1,21 @@
+// Fuzzes one worksheet part alone: rows, cells of every type, shared and array formulas and the
+// sheet's other children read into a new sheet of an empty workbook.
+#include <cstddef>
+#include <cstdint>
+
+#include "Core/base/VexiloException.h"
+#include "Core/streams/ReadOnlyMemoryStream.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace Vexilo;
+  TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
+  TWorkbook workbook;
+  try {
+    LoadXlsxSheetPart(stream, workbook, nullptr);
+  } catch (const EVexiloException&) {
+  } catch (const EPlatformError&) {
+  }
+  return 0;
+}

@@ -1,0 +1,265 @@
+// Cell data of worksheet parts: rows, cell positions, values of every type, shared formulas, array
+// formulas and data tables, and the damaged forms the reader refuses.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/formula/BinaryTokens.h"
+#include "Core/formula/CellPointerToken.h"
+#include "Core/formula/FakeWorkbook.h"
+#include "Core/formula/FormulaTextWriter.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/records/CellList.h"
+#include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/records/SST.h"
+#include "XlsAdapter/xlsx/XlsxCellValues.h"
+#include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
+#include "XlsAdapter/xlsx/XlsxSheetFormat.h"
+
+namespace Vexilo {
+namespace {
+
+struct TLoadedSheet {
+  TFakeWorkbook Book{{u"Sheet1", u"Other"}};
+  TSST SST;
+  TCellList Cells{SST};
+
+  // Reads <sheetData>body</sheetData>; the 1904 flag picks the date system.
+  void Load(const std::string& body, bool dates1904 = false) {
+    const std::string xml = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                            "<sheetData>" + body + "</sheetData><after/></worksheet>";
+    TMemoryStream stream(TBytes(xml.begin(), xml.end()));
+    TXmlReader reader(stream);
+    ASSERT_TRUE(reader.NextTag());
+    ASSERT_TRUE(reader.NextTag());
+    TXlsxSheetDataContext context;
+    context.File = &Book;
+    context.SST = &SST;
+    context.Dates1904 = dates1904;
+    TXlsxSheetDataReader(reader, Cells, context).Read();
+    EXPECT_EQ(reader.LocalNameUtf8(), "after");  // left on the tag after sheetData
+  }
+
+  const TFormulaRecord* Formula(int32_t row, int32_t col) const {
+    const TCell& c = Cells.GetCell(row, col);
+    return c.Kind == TCellKind::Record ? dynamic_cast<const TFormulaRecord*>(c.Payload.Record) : nullptr;
+  }
+  std::u16string FormulaText(int32_t row, int32_t col) const {
+    const TFormulaRecord* f = Formula(row, col);
+    if (f == nullptr || f->Tokens() == nullptr) return u"<none>";
+    TFormulaTextOptions options;
+    options.Globals = &Book;
+    options.FileMode = true;
+    return TokensToFormulaText(*f->Tokens(), row, col, options);
+  }
+};
+
+// The codes of the engine errors a load raises ({XlsErr, VxlErr}); -1 where it raises none.
+std::pair<int32_t, int32_t> ErrorsOf(const std::string& body) {
+  try {
+    TLoadedSheet sheet;
+    sheet.Load(body);
+  } catch (const EVexiloXlsAdapterException& e) {
+    return {e.ErrorCode(), -1};
+  } catch (const EVexiloCoreException& e) {
+    return {-1, e.ErrorCode()};
+  }
+  return {-1, -1};
+}
+int32_t XlsErrorOf(const std::string& body) { return ErrorsOf(body).first; }
+int32_t CoreErrorOf(const std::string& body) { return ErrorsOf(body).second; }
+
+TEST(XlsxSheetDataTest, RowsAndCellsWithoutReferencesTakeTheNextPlace) {
+  TLoadedSheet s;
+  s.Load("<row r=\"3\"><c r=\"B7\"><v>1</v></c><c><v>2</v></c></row>"
+         "<row><c><v>3</v></c></row>"
+         "<row r=\"10\"><c r=\"c10\"><v>4</v></c></row>");
+  EXPECT_EQ(s.Cells.GetValue(2, 1).ToString().ToString(), u"1");  // B7 inside row 3 lands in row 3
+  EXPECT_EQ(s.Cells.GetValue(2, 2).ToString().ToString(), u"2");
+  EXPECT_EQ(s.Cells.GetValue(3, 0).ToString().ToString(), u"3");  // row 4, column A
+  EXPECT_EQ(s.Cells.GetValue(9, 2).ToString().ToString(), u"4");
+  EXPECT_EQ(s.Cells.CellTotal(), 4);
+}
+
+TEST(XlsxSheetDataTest, ValuesOfEveryType) {
+  TLoadedSheet s;
+  s.SST.AddText(u"zero")->DecRef();
+  s.Load("<row r=\"1\">"
+         "<c r=\"A1\"><v>1E+3</v></c>"
+         "<c r=\"B1\" t=\"b\"><v>1</v></c>"
+         "<c r=\"C1\" t=\"e\"><v>#N/A</v></c>"
+         "<c r=\"D1\" t=\"str\"><v>plain</v></c>"
+         "<c r=\"E1\" t=\"inlineStr\"><is><r><t>in</t></r><r><rPr><b/></rPr><t>line</t></r></is></c>"
+         "<c r=\"F1\" t=\"s\"/>"
+         "<c r=\"G1\" s=\"3\"><v>-2.5</v></c>"
+         "<c r=\"H1\" t=\"d\"><v>1900-03-01T12:00:00</v></c>"
+         "</row>");
+  EXPECT_EQ(s.Cells.GetValue(0, 0).AsNumber(), 1000.0);
+  EXPECT_TRUE(s.Cells.GetValue(0, 1).AsBoolean());
+  EXPECT_EQ(s.Cells.GetCell(0, 2).Kind, TCellKind::Error);
+  EXPECT_EQ(s.Cells.GetCell(0, 2).Small, 42);
+  EXPECT_EQ(s.Cells.GetValue(0, 3).ToString().ToString(), u"plain");
+  EXPECT_EQ(s.Cells.GetValue(0, 4).ToString().ToString(), u"inline");
+  EXPECT_EQ(s.Cells.GetCell(0, 5).Kind, TCellKind::Blank);  // a self-closing shared-string cell is blank
+  EXPECT_EQ(s.Cells.GetValue(0, 6).AsNumber(), -2.5);
+  EXPECT_EQ(s.Cells.GetXF(0, 6), 3);
+  EXPECT_EQ(s.Cells.GetValue(0, 7).AsNumber(), 61.5);
+}
+
+TEST(XlsxSheetDataTest, DatesFollowTheWorkbookDateSystem) {
+  const std::string row = "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2020-01-01</v></c></row>";
+  TLoadedSheet s1900, s1904;
+  s1900.Load(row, false);
+  s1904.Load(row, true);
+  EXPECT_EQ(s1900.Cells.GetValue(0, 0).AsNumber(), 43831.0);
+  EXPECT_EQ(s1900.Cells.GetValue(0, 0).AsNumber() - s1904.Cells.GetValue(0, 0).AsNumber(), 1462.0);
+}
+
+TEST(XlsxSheetDataTest, SharedStringsByIndex) {
+  TLoadedSheet s;
+  s.SST.AddText(u"ignored")->DecRef();  // entries added by text are no load list
+  EXPECT_EQ(XlsErrorOf("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"), int32_t(XlsErr::ErrorReadingRecords));
+}
+
+TEST(XlsxSheetDataTest, RowAttributesMakeTheRowRecord) {
+  TLoadedSheet s;
+  s.Load("<row r=\"1\" ht=\"15\" customHeight=\"1\"/>"
+         "<row r=\"2\" ht=\"500\" hidden=\"1\" outlineLevel=\"2\"/>"
+         "<row r=\"3\" s=\"4\" customFormat=\"1\"/>"
+         "<row r=\"4\"/>");
+  const TRowRecord* r1 = s.Cells.GetRowRecord(0);
+  ASSERT_NE(r1, nullptr);
+  EXPECT_EQ(r1->GetHeight(), 300);
+  EXPECT_FALSE(r1->IsAutoHeight());
+  EXPECT_EQ(s.Cells.GetRowRecord(1)->GetHeight(), 8192);  // clamped
+  EXPECT_TRUE(s.Cells.GetRowRecord(1)->IsHidden());
+  EXPECT_EQ(s.Cells.GetRowRecord(1)->GetOutlineLevel(), 2);
+  EXPECT_EQ(s.Cells.GetRowRecord(2)->GetXF(), 4);
+  EXPECT_EQ(s.Cells.GetRowRecord(3)->GetHeight(), 255);  // the sheet's default height
+  EXPECT_TRUE(s.Cells.GetRowRecord(3)->IsAutoHeight());
+}
+
+TEST(XlsxSheetDataTest, SharedFormulaFollowersResolveAtTheirCell) {
+  TLoadedSheet s;
+  s.Load("<row r=\"1\"><c r=\"B1\"><f t=\"shared\" si=\"1\"/><v>7</v></c></row>"  // before its master
+         "<row r=\"2\"><c r=\"B2\"><f t=\"shared\" ref=\"B2:C3\" si=\"1\">A1+1+$A$1+SUM(A1:A2)</f><v>2</v></c>"
+         "<c r=\"C2\"><f t=\"shared\" si=\"1\"/><v>3</v></c></row>"
+         "<row r=\"3\"><c r=\"B3\"><f t=\"shared\" si=\"1\"/><v>4</v></c></row>");
+  EXPECT_EQ(s.Formula(0, 1), nullptr);
+  EXPECT_EQ(s.Cells.GetValue(0, 1).AsNumber(), 7.0);  // the follower before its master keeps its value
+  EXPECT_EQ(s.FormulaText(1, 1), u"A1+1+$A$1+SUM(A1:A2)");
+  EXPECT_EQ(s.FormulaText(1, 2), u"B1+1+$A$1+SUM(B1:B2)");
+  EXPECT_EQ(s.FormulaText(2, 1), u"A2+1+$A$1+SUM(A2:A3)");
+  EXPECT_EQ(s.Formula(2, 1)->GetResult().Number, 4.0);
+}
+
+TEST(XlsxSheetDataTest, ArrayFormulaSpreadsOverItsRange) {
+  TLoadedSheet s;
+  s.Load("<row r=\"2\"><c r=\"B2\" s=\"1\"><f t=\"array\" ref=\"B2:C3\">A1:B2*2</f><v>10</v></c>"
+         "<c r=\"C2\" s=\"2\"><v>20</v></c></row>"
+         "<row r=\"3\"><c r=\"B3\" t=\"str\"><v>x</v></c></row>");
+  for (auto [row, col] : {std::pair{1, 2}, {2, 1}, {2, 2}}) {
+    const TFormulaRecord* f = s.Formula(row, col);
+    ASSERT_NE(f, nullptr) << row << "," << col;
+    ASSERT_EQ(f->Tokens()->Count(), 1);
+    const auto* pointer = dynamic_cast<const TExp_Token*>(&f->Tokens()->GetToken(0));
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(pointer->Row, 1);
+    EXPECT_EQ(pointer->Col, 1);
+  }
+  EXPECT_EQ(s.Formula(1, 2)->GetResult().Number, 20.0);  // later values are cached results
+  EXPECT_EQ(s.Formula(2, 1)->GetResult().Text, u"x");
+  EXPECT_EQ(s.Cells.GetXF(1, 2), 2);  // and their formats stay
+}
+
+TEST(XlsxSheetDataTest, FormulaCachedResultsByType) {
+  TLoadedSheet s;
+  s.Load("<row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>"
+         "<c r=\"B1\" t=\"b\"><f>TRUE</f><v>1</v></c>"
+         "<c r=\"C1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"
+         "<c r=\"D1\"><f></f><v>5</v></c>"  // an empty formula text gives no formula
+         "<c r=\"E1\"><f t=\"dataTable\" ref=\"E1\" dt2D=\"0\" r1=\"A1\"/><v>6</v></c></row>");
+  EXPECT_EQ(s.Formula(0, 0)->GetResult().Text, u"ab");
+  EXPECT_EQ(s.Formula(0, 1)->GetResult().Kind, TFormulaValueKind::Boolean);
+  EXPECT_EQ(s.Formula(0, 2)->GetResult().Number, 7.0);
+  EXPECT_EQ(s.Formula(0, 3), nullptr);
+  EXPECT_EQ(s.Cells.GetValue(0, 3).AsNumber(), 5.0);
+  ASSERT_NE(s.Formula(0, 4), nullptr);
+  EXPECT_NE(dynamic_cast<const TTableToken*>(&s.Formula(0, 4)->Tokens()->GetToken(0)), nullptr);
+  EXPECT_EQ(s.Formula(0, 4)->GetResult().Number, 6.0);
+}
+
+TEST(XlsxSheetDataTest, DamagedCellDataIsRefused) {
+  const int32_t invalid = int32_t(XlsErr::ErrorReadingRecords);
+  struct TCase {
+    const char* Body;
+    int32_t XlsError;
+  } cases[] = {
+      {"<row r=\"0\"/>", invalid},
+      {"<row r=\"1048577\"/>", invalid},
+      {"<row r=\"1\"><c r=\"XFD1\"/><c/></row>", invalid},  // the implied column is beyond the sheet
+      {"<row r=\"1\"><c r=\"A1\" t=\"s\"><f>1</f><v>0</v></c></row>", invalid},
+      {"<row r=\"1\"><c r=\"B1\"><f t=\"array\" ref=\"A1:B2\">1</f></c></row>", invalid},  // not at the master
+      {"<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:XFD1048576\">1</f></c></row>", invalid},
+      {"<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"Sheet1!A1:B2\">1</f></c></row>", invalid},
+      {"<row r=\"1\"><c r=\"A1\"><v>1</v>", invalid},  // the input ends inside a cell
+  };
+  for (const TCase& c : cases) EXPECT_EQ(XlsErrorOf(c.Body), c.XlsError) << c.Body;
+}
+
+TEST(XlsxSheetDataTest, BadCellTextsRaiseTheirErrors) {
+  struct TCase {
+    const char* Body;
+    VxlErr Error;
+  } cases[] = {
+      {"<row r=\"1\"><c r=\"7\"><v>1</v></c></row>", VxlErr::InvalidCell},
+      {"<row r=\"1\"><c r=\"ABCD1\"><v>1</v></c></row>", VxlErr::InvalidCell},
+      {"<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#BAD!</v></c></row>", VxlErr::InvalidErrorCode},
+      {"<row r=\"1\"><c r=\"A1\" t=\"b\"><v>True</v></c></row>", VxlErr::InvalidCellValue},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(CoreErrorOf(c.Body), int32_t(c.Error)) << c.Body;
+}
+
+TEST(XlsxCellValuesTest, ConversionsOfFileTexts) {
+  EXPECT_EQ(XlsxColumnOfReference(" aa12"), 26);
+  EXPECT_EQ(XlsxColumnOfReference("XFD1"), 16383);
+  EXPECT_THROW(XlsxColumnOfReference("XFE1"), EVexiloCoreException);
+  int32_t row = 0, col = 0;
+  XlsxCellOfReference("$C$4", row, col);
+  EXPECT_EQ(row, 3);
+  EXPECT_EQ(col, 2);
+  EXPECT_THROW(XlsxCellOfReference("C0", row, col), EVexiloCoreException);
+  EXPECT_EQ(XlsxNumber("+1.5e2"), 150.0);
+  EXPECT_THROW(XlsxNumber("1,5"), EConvertError);
+  EXPECT_THROW(XlsxNumber("1e999"), EConvertError);
+  EXPECT_EQ(XlsxErrorCode("#REF!"), 23);
+  EXPECT_EQ(XlsxDateTimeSerial("1904-01-02T06:00:00Z", true), 1.25);
+  EXPECT_THROW(XlsxDateTimeSerial("2020-02-30", false), EConvertError);
+  EXPECT_THROW(XlsxDateTimeSerial("yesterday", false), EConvertError);
+}
+
+TEST(XlsxSheetFormatTest, DefaultColumnWidthFromTheDigitWidth) {
+  struct TCase {
+    double BaseWidth, DigitWidth;
+    int32_t Units;  // 1/256 of a character
+  } cases[] = {
+      {8, 7, 2340},  // Calibri 11 and Arial 10
+      {8, 6, 2389},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(ComputeDefaultColWidth(c.BaseWidth, c.DigitWidth) * 256, c.Units) << c.DigitWidth;
+  // No usable digit width or a negative base is no width; a huge base stays finite.
+  EXPECT_EQ(ComputeDefaultColWidth(8, 0), 0);
+  EXPECT_EQ(ComputeDefaultColWidth(-1, 7), 0);
+  EXPECT_LT(ComputeDefaultColWidth(1e300, 7), 300);
+}
+
+}  // namespace
+}  // namespace Vexilo
