@@ -21,6 +21,8 @@
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
+#include "XlsAdapter/workbook/RecordFactory.h"
+#include "XlsAdapter/workbook/RecordStreamLoader.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
 using namespace Vexilo;
@@ -55,11 +57,17 @@ Bytes Double(double value) {
   return b;
 }
 
-void Add(TMiscRecordList& list, int32_t id, Bytes body) { list.Add(std::make_unique<TxBaseRecord>(id, std::move(body))); }
+// The record of the id, built by the record table and placed in the sheet as a file's would be.
+void Add(TSheet& sheet, int32_t id, Bytes body) {
+  TRecordStreamLoader loader(Bytes{}, false);
+  TSheetLoadState state;
+  std::unique_ptr<TBaseRecord> record = CreateRecordFromData(id, std::move(body));
+  record->LoadIntoSheet(record, sheet, nullptr, loader, state);
+}
 
 // The records of a new worksheet after its BOF, in the order a spreadsheet program writes them.
 void AddSheetRecords(TSheet& sheet, const TVersion& version) {
-  TMiscRecordList& r = sheet.OtherRecords;
+  TSheet& r = sheet;
   Add(r, 0x000D, Word(1));                       // CALCMODE: automatic
   Add(r, 0x000C, Word(100));                     // CALCCOUNT
   Add(r, 0x000F, Word(1));                       // CALCREFMODE: A1
@@ -118,7 +126,8 @@ void AddSheetRecords(TSheet& sheet, const TVersion& version) {
     Add(r, 0x088B, plv);
   }
   // SELECTION: pane 3, active cell A1, one range A1.
-  Add(r, 0x001D, Bytes{3, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0});
+  // pane, active row, column and range index, one range (first row, last row, first and last column).
+  Add(r, 0x001D, Bytes{3, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
 }
 
 Bytes WorkbookStream(const TVersion& version) {

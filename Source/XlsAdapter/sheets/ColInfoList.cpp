@@ -311,8 +311,12 @@ void TColInfoList::ForEachSavedRun(const TXlsCellRange* range, TWrite write) con
   }
 }
 
-void TColInfoList::SaveToStream(IDataStream& stream, const TSaveData* saveData, const TXlsCellRange* range) const {
+void TColInfoList::SaveDefColWidth(IDataStream& stream) const {
   WriteWordRecord(stream, kDefColWidthRecordId, static_cast<uint16_t>(std::clamp(defaultWidth_, 0, 255)));
+}
+
+void TColInfoList::SaveToStream(IDataStream& stream, const TSaveData* saveData, const TXlsCellRange* range) const {
+  SaveDefColWidth(stream);
   ForEachSavedRun(range, [&](int32_t first, int32_t last, const TColInfo& run) {
     stream.WriteHeader(kColInfoRecordId, 12);
     stream.Write16(static_cast<uint16_t>(first));

@@ -117,6 +117,9 @@ class TColInfoList {
   // DEFCOLWIDTH, then COLINFO records of the runs inside the range (columns 0..256 without one).
   void SaveToStream(IDataStream& stream, const TSaveData* saveData, const TXlsCellRange* range) const;
   int64_t TotalSize(const TXlsCellRange* range) const;
+  // DEFCOLWIDTH alone (a dialog sheet writes no COLINFO).
+  void SaveDefColWidth(IDataStream& stream) const;
+  static constexpr int64_t DefColWidthSize() { return 6; }
   void SaveStandardWidth(IDataStream& stream) const;
   int64_t StandardWidthSize() const { return WritesStandardWidth() ? 6 : 0; }
   // DEFCOLWIDTH and COLINFO records that cover columns 0..255 without a gap.

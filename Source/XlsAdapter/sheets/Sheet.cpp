@@ -1,5 +1,7 @@
 #include "XlsAdapter/sheets/Sheet.h"
 
+#include <algorithm>
+
 #include "Core/cells/XlsCellRange.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/ByteHelpers.h"
@@ -12,16 +14,22 @@
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/xBaseRecord.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
+#include "XlsAdapter/sheets/CalcOptions.h"
 #include "XlsAdapter/sheets/CodeNameRecord.h"
-#include "XlsAdapter/sheets/Window2Record.h"
+#include "XlsAdapter/sheets/ColInfoList.h"
+#include "XlsAdapter/sheets/CustomView.h"
+#include "XlsAdapter/sheets/PageSetup.h"
+#include "XlsAdapter/sheets/ScenarioAndConsolidation.h"
+#include "XlsAdapter/sheets/SheetExtRecord.h"
+#include "XlsAdapter/sheets/SheetGlobals.h"
+#include "XlsAdapter/sheets/SortAndFilter.h"
+#include "XlsAdapter/sheets/Window.h"
 
 namespace Vexilo {
 
 namespace {
 
-constexpr int32_t kWindow2Id = 0x023E, kIntlId = 0x0061;
-// WINDOW2 option bits of a selected tab: selected and shown.
-constexpr uint16_t kWindow2Selected = 0x0200, kWindow2Paged = 0x0400;
+constexpr int32_t kIntlId = 0x0061;
 
 using TSlot = TSheet::TRecordSlot TSheet::*;
 using TList = TMiscRecordList TSheet::*;
@@ -35,7 +43,6 @@ constexpr TSlotPlace kSlotPlaces[] = {
     {0x00E9, &TSheet::BackgroundPicture},
     {0x015F, &TSheet::LinkedRange},
     {0x01BA, &TSheet::CodeName},
-    {0x0862, &TSheet::SheetExt},
 };
 
 struct TListPlace {
@@ -90,13 +97,36 @@ int64_t Put(IDataStream* stream, TSaveData& save, const TMiscRecordList& list) {
   return list.TotalSize();
 }
 
+// A holder's records: written by write(stream) when there is a stream, size counted either way.
+template <class TWrite>
+int64_t Put(IDataStream* stream, int64_t size, TWrite write) {
+  if (stream) write(*stream);
+  return size;
+}
+
 void CopySlot(const TSheet::TRecordSlot& from, TSheet::TRecordSlot& to, const TSheetInfo* info) {
   to = TBaseRecord::CopyTo(from.get(), info);
 }
 
+template <class T>
+std::unique_ptr<T> CopyRecord(const T* from, const TSheetInfo* info) {
+  return std::unique_ptr<T>(static_cast<T*>(TBaseRecord::CopyTo(from, info).release()));
+}
+
 }  // namespace
 
-TSheet::TSheet(ISheetWorkbook& workbook) : Cells(workbook.SharedStrings()), workbook_(&workbook) {}
+TSheet::TSheet(ISheetWorkbook& workbook, bool standardWidth)
+    : Cells(workbook.SharedStrings()),
+      workbook_(&workbook),
+      sheetGlobals_(std::make_unique<TSheetGlobals>()),
+      pageSetup_(std::make_unique<TPageSetup>()),
+      columns_(std::make_unique<TColInfoList>(standardWidth)),
+      scenarios_(std::make_unique<TScenarios>()),
+      sortAndFilter_(std::make_unique<TSortAndFilter>()),
+      dconn_(std::make_unique<TDConn>()),
+      window_(std::make_unique<TWindow>()),
+      customViews_(std::make_unique<TCustomViewList>()),
+      queryTables_(std::make_unique<TQueryTableList>()) {}
 TSheet::~TSheet() = default;
 
 void TSheet::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) {
@@ -162,40 +192,66 @@ void TSheet::KeepOtherRecord(std::unique_ptr<TBaseRecord> record) {
   OtherRecords.Add(std::move(record));
 }
 
+void TSheet::SetSheetExt(std::unique_ptr<TSheetExtRecord> record) { SheetExt = std::move(record); }
+
 void TSheet::InitNewSheet() {
   if (!BOF()) SetBOF(TBOFRecord::CreateForSheet(int32_t(SheetType())));
   if (!EOF_()) SetEOF(TEOFRecord::CreateNew());
+  SheetGlobals().EnsureRecords();
+  PageSetup().PrepareForSave(false);
+  Window().EnsureWindow2(SheetType() == TSheetType::Chart);
 }
 
 int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save) const {
   const TSheetType type = SheetType();
   const bool dialog = type == TSheetType::Dialog, macro = type == TSheetType::MacroSheet;
   const bool worksheet = type == TSheetType::Worksheet;
+  const TXlsCellRange* range = nullptr;  // the whole sheet
   int64_t size = 0;
   if (IsInternationalMacro()) {
     if (stream) stream->WriteHeader(kIntlId, 2), stream->Write16(0);
     size += 6;
   }
+  // A sheet without a workbook writes the calculation settings of a new workbook.
+  const TCalcOptions defaults;
+  const TCalcOptions* calc = workbook_->WorkbookCalcOptions();
+  if (!calc) calc = &defaults;
+  size += Put(stream, TCalcOptions::TotalSize(), [&](IDataStream& s) { calc->SaveToStream(s); });
+  size += Put(stream, SheetGlobals().TotalSize(range), [&](IDataStream& s) { SheetGlobals().SaveToStream(s, &save, range); });
+  size += Put(stream, PageSetup().TotalSize(), [&](IDataStream& s) { PageSetup().SaveToStream(s, &save, TViewGuid{}); });
   if (!dialog) size += Put(stream, save, BackgroundPicture.get());
   size += Put(stream, save, BigNames);
   if (dialog) {
-    // A dialog sheet keeps only PROTECT and PASSWORD.
+    // A dialog sheet keeps only PROTECT and PASSWORD, and of the columns only the default width.
     for (int32_t i = 0; i < ProtectionRecords.Count(); ++i) {
       const TBaseRecord* record = ProtectionRecords[i];
       if (record->GetId() == 0x0012 || record->GetId() == 0x0013) size += Put(stream, save, record);
     }
+    size += Put(stream, TColInfoList::DefColWidthSize(), [&](IDataStream& s) { Columns().SaveDefColWidth(s); });
   } else {
     size += Put(stream, save, ProtectionRecords);
+    size += Put(stream, Columns().TotalSize(range), [&](IDataStream& s) { Columns().SaveToStream(s, &save, range); });
   }
+  if (worksheet) size += Put(stream, Scenarios().TotalSize(), [&](IDataStream& s) { Scenarios().SaveToStream(s, &save); });
+  if (!dialog)
+    size += Put(stream, SortAndFilter().TotalSize(macro),
+                [&](IDataStream& s) { SortAndFilter().SaveToStream(s, &save, macro); });
   const TSaveXFMap xfMap(save);
   if (stream) Cells.SaveToStream(*stream, &xfMap);
   size += Cells.TotalSize(&xfMap);
-  if (!dialog) size += Put(stream, save, RangeSortRecords);
+  if (!dialog) size += Put(stream, DConn().TotalSize(), [&](IDataStream& s) { DConn().SaveToStream(s, &save); });
+  size += Put(stream, Window().TotalSize(&save, dialog), [&](IDataStream& s) { Window().SaveToStream(s, &save, dialog); });
+  size += Put(stream, CustomViews().TotalSize(range), [&](IDataStream& s) { CustomViews().SaveToStream(s, &save, range); });
+  if (!dialog) {
+    size += Put(stream, save, RangeSortRecords);
+    size += Put(stream, Columns().StandardWidthSize(), [&](IDataStream& s) { Columns().SaveStandardWidth(s); });
+  }
   if (worksheet) {
     if (stream) MergedCells.SaveToStream(*stream, &save, nullptr);
     size += MergedCells.TotalSize(nullptr);
+    size += Put(stream, save, LinkedRange.get());
+    size += Put(stream, QueryTables().TotalSize(), [&](IDataStream& s) { QueryTables().SaveToStream(s, &save); });
   }
-  if (worksheet) size += Put(stream, save, LinkedRange.get());
   if (!dialog) size += Put(stream, save, Phonetic.get());
   if (worksheet) {
     if (stream) Hyperlinks.SaveToStream(*stream, &save, nullptr);
@@ -215,6 +271,8 @@ int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save) const {
 
 void TSheet::DoSaveToStream(IDataStream& stream, TSaveData& save) const {
   if (!BOF() || !EOF_()) RaiseXlsError(XlsErr::SectionNotLoaded);
+  // The one change a save makes: a GUTS record marked for it is recomputed from the outline levels.
+  const_cast<TSheet*>(this)->CalcGuts();
   TBaseSection* previous = save.Sheet;
   save.Sheet = const_cast<TSheet*>(this);
   BOF()->SaveToStream(stream, &save, 0);
@@ -248,14 +306,28 @@ int64_t TSheet::TotalRangeSize(int32_t, const TXlsCellRange&, bool sorted, TEncr
   return TotalSize(encryptionData, sorted);
 }
 
+void TSheet::CopySettingsInto(TSheet& copy, const TSheetInfo* info) const {
+  copy.sheetGlobals_ = SheetGlobals().CopyForSheet(info);
+  copy.pageSetup_ = PageSetup().CopyForSheet(info);
+  copy.scenarios_ = Scenarios().CopyForSheet(info);
+  copy.sortAndFilter_ = SortAndFilter().CopyForSheet(info);
+  copy.dconn_ = DConn().CopyForSheet(info);
+  copy.window_ = Window().CopyForSheet(info);
+  copy.queryTables_ = QueryTables().CopyForSheet(info);
+}
+
 std::unique_ptr<TSheet> TSheet::CopyTo(ISheetWorkbook& workbook, const TSheetInfo* info) const {
   std::unique_ptr<TSheet> copy = NewSheetOfSameKind(workbook);
   if (BOF()) copy->SetBOF(std::unique_ptr<TBOFRecord>(static_cast<TBOFRecord*>(BOF()->Clone().release())));
   if (EOF_()) copy->SetEOF(std::unique_ptr<TEOFRecord>(static_cast<TEOFRecord*>(EOF_()->Clone().release())));
+  CopySettingsInto(*copy, info);
+  copy->columns_ = std::make_unique<TColInfoList>(Columns().StandardWidthFlag());
+  copy->columns_->CopyFrom(Columns());
+  copy->customViews_ = CustomViews().CopyForSheet(info);
   CopySlot(BackgroundPicture, copy->BackgroundPicture, info);
   CopySlot(LinkedRange, copy->LinkedRange, info);
   CopySlot(Phonetic, copy->Phonetic, info);
-  CopySlot(SheetExt, copy->SheetExt, info);
+  copy->SheetExt = CopyRecord(SheetExt.get(), info);
   for (TList list : {&TSheet::BigNames, &TSheet::ProtectionRecords, &TSheet::RangeSortRecords, &TSheet::WebPublish,
                      &TSheet::ExtraRecords, &TSheet::Features, &TSheet::Features12, &TSheet::OtherRecords})
     ((*copy).*list).CopyFrom(&(this->*list), info);
@@ -289,32 +361,24 @@ TxBaseRecord* TSheet::FindOtherRecord(int32_t id) const {
   return nullptr;
 }
 
-namespace {
-// The sheet's WINDOW2 when the record table built it as a window record.
-TWindow2Record* Window2Of(const TMiscRecordList& records) {
-  for (int32_t i = 0; i < records.Count(); ++i)
-    if (records[i]->GetId() == kWindow2Id) return dynamic_cast<TWindow2Record*>(records[i]);
-  return nullptr;
+void TSheet::CalcGuts() {
+  int32_t maxRowLevel = 0;
+  for (int32_t row = 0; row < Cells.RowCount(); ++row)
+    if (const TRowRecord* record = Cells.GetRowRecord(row)) maxRowLevel = std::max(maxRowLevel, record->GetOutlineLevel());
+  SheetGlobals().ApplyGuts(maxRowLevel, Columns());
 }
-}  // namespace
 
-bool TSheet::IsSelected() const {
-  if (const TWindow2Record* window2 = Window2Of(OtherRecords)) return window2->GetSelected();
-  const TxBaseRecord* window = FindOtherRecord(kWindow2Id);
-  return window && window->DataSize() >= 2 && (GetUInt16At(window->Data, 0) & kWindow2Selected) != 0;
-}
+bool TSheet::IsSelected() const { return Window().Window2 && Window().Window2->GetSelected(); }
 
 void TSheet::SetSelected(bool value) {
-  if (TWindow2Record* window2 = Window2Of(OtherRecords)) return window2->SetSelected(value);
-  TxBaseRecord* window = FindOtherRecord(kWindow2Id);
-  if (!window || window->DataSize() < 2) return;
-  const uint16_t options = GetUInt16At(window->Data, 0);
-  const uint16_t bits = kWindow2Selected | kWindow2Paged;
-  PutUInt16At(window->Data, 0, uint16_t(value ? (options | bits) : (options & ~bits)));
+  if (Window().Window2) Window().Window2->SetSelected(value);
 }
 
 std::u16string TSheet::GetCodeName() const { return ReadCodeName(CodeName.get()); }
 
-void TSheet::SetCodeName(std::u16string_view name) { CodeName = CreateCodeNameRecord(name); }
+void TSheet::SetCodeName(std::u16string_view name) {
+  if (name.empty()) CodeName.reset();
+  else CodeName = CreateCodeNameRecord(name);
+}
 
 }  // namespace Vexilo

@@ -1,12 +1,13 @@
 #pragma once
 // The base of every sheet section: all records of one sheet sub-stream, from its BOF to its EOF.
-// Cell and ROW records go straight into the cell list; every other record places itself (its
-// LoadIntoSheet) or, without a place of its own, is routed by KeepOtherRecord's table. The section
-// writes itself in the fixed record order of the format and reports exactly the size it writes.
+// Cell and ROW records go straight into the cell list; the setting records place themselves in the
+// section's holders (window, sheet settings, columns, page setup, custom views, sort and filter,
+// query tables, scenarios, data consolidation); every other record without a place of its own is
+// routed by KeepOtherRecord's table. The section writes itself in the fixed record order of the
+// format and reports exactly the size it writes.
 //
-// Records whose holders are not part of the section yet (window, column information, page setup,
-// sheet settings, drawings, comments, range lists) are kept as read, in file order, in
-// OtherRecords, and written back unchanged after the section's own records.
+// Records whose holders are not part of the section yet (drawings, comments, range lists) are kept
+// as read, in file order, in OtherRecords, and written back unchanged after the section's own records.
 
 #include <cstdint>
 #include <memory>
@@ -20,24 +21,51 @@
 #include "XlsAdapter/sheets/HLinkList.h"
 #include "XlsAdapter/sheets/MergedCells.h"
 #include "XlsAdapter/sheets/RangeList.h"
+#include "XlsAdapter/sheets/SheetSettingsHost.h"
 #include "XlsAdapter/sheets/SheetWorkbook.h"
 
 namespace Vexilo {
 
+class TSheetExtRecord;
 class TSheetInfo;
 class TxBaseRecord;
 
 // The kinds of section, as SheetType gives them.
 enum class TSheetType : int32_t { Worksheet = 0, Chart = 1, Dialog = 2, MacroSheet = 3, Unsupported = 4 };
 
-class TSheet : public TBaseSection {
+class TSheet : public TBaseSection, public ISheetSettingsHost {
  public:
   using TRecordSlot = std::unique_ptr<TBaseRecord>;
 
-  explicit TSheet(ISheetWorkbook& workbook);
+  // standardWidth: the column list keeps and writes STANDARDWIDTH (worksheets and macro sheets).
+  explicit TSheet(ISheetWorkbook& workbook, bool standardWidth = false);
   ~TSheet() override;
 
   ISheetWorkbook& Workbook() const { return *workbook_; }
+
+  // The setting holders (ISheetSettingsHost), also for reading.
+  TWindow& Window() override { return *window_; }
+  const TWindow& Window() const { return *window_; }
+  TSheetGlobals& SheetGlobals() override { return *sheetGlobals_; }
+  const TSheetGlobals& SheetGlobals() const { return *sheetGlobals_; }
+  TColInfoList& Columns() override { return *columns_; }
+  const TColInfoList& Columns() const { return *columns_; }
+  TPageSetup& PageSetup() override { return *pageSetup_; }
+  const TPageSetup& PageSetup() const { return *pageSetup_; }
+  TCustomViewList& CustomViews() override { return *customViews_; }
+  const TCustomViewList& CustomViews() const { return *customViews_; }
+  TSortAndFilter& SortAndFilter() override { return *sortAndFilter_; }
+  const TSortAndFilter& SortAndFilter() const { return *sortAndFilter_; }
+  TQueryTableList& QueryTables() override { return *queryTables_; }
+  const TQueryTableList& QueryTables() const { return *queryTables_; }
+  TScenarios& Scenarios() override { return *scenarios_; }
+  const TScenarios& Scenarios() const { return *scenarios_; }
+  TDConn& DConn() override { return *dconn_; }
+  const TDConn& DConn() const { return *dconn_; }
+  TMiscRecordList& TableFeatureRecords() override { return Features12; }
+  TCalcOptions* CalcOptions() override { return workbook_->WorkbookCalcOptions(); }
+  bool IsChartSheet() const override { return IsChart(); }
+  void SetSheetExt(std::unique_ptr<TSheetExtRecord> record) override;
 
   TCellList Cells;
   TRecordSlot BackgroundPicture;                // BGPIC
@@ -52,7 +80,7 @@ class TSheet : public TBaseSection {
   TRecordSlot CodeName;                         // CODENAME of the sheet
   TMiscRecordList WebPublish;                   // WEBPUB
   TMiscRecordList ExtraRecords;                 // copied and written, filled by no reader
-  TRecordSlot SheetExt;                         // SHEETEXT
+  std::unique_ptr<TSheetExtRecord> SheetExt;    // SHEETEXT
   TMiscRecordList Features;                     // FEATHDR, FEAT
   TMiscRecordList Features12;                   // FEATHDR11, FEAT11, FEAT12, LIST12, AUTOFILTER12
   TMiscRecordList OtherRecords;                 // the rest, in file order
@@ -86,10 +114,14 @@ class TSheet : public TBaseSection {
   // A new empty sheet of the same kind that keeps the code name (the caller puts it in this one's place).
   std::unique_ptr<TSheet> ClearSheet() const;
 
+  // Recomputes GUTS from the rows and columns when it is marked for it; saving calls it first.
+  void CalcGuts();
+
   // The selected flag of the sheet's tab (WINDOW2).
   bool IsSelected() const;
   void SetSelected(bool value);
   std::u16string GetCodeName() const;
+  // A non-empty name replaces the CODENAME record, an empty one removes it.
   void SetCodeName(std::u16string_view name);
 
   // Merged blocks; rows and columns 0-based. The bounds of a cell start as the cell itself and
@@ -116,6 +148,52 @@ class TSheet : public TBaseSection {
   // column spans its columns, any other column stands alone; a block starting left of firstCol is skipped.
   std::vector<std::pair<int32_t, int32_t>> GetMergedColumnSpans(int32_t row, int32_t firstCol, int32_t lastCol) const;
 
+  // Rows (0-based; heights in twips). A row "exists" when the cell list has a ROW record for it.
+  int32_t GetRowOptions(int32_t row) const;
+  void SetRowOptions(int32_t row, int32_t options);
+  // A missing row has the default height (0 when rows are hidden by default); a hidden row is 0
+  // with hiddenIsZero.
+  int32_t GetRowHeight(int32_t row, bool hiddenIsZero) const;
+  void SetRowHeight(int32_t row, int32_t height);
+  bool IsRowHidden(int32_t row) const;
+  void SetRowHidden(int32_t row, bool hidden);
+  // The XF of a formatted row, -1 otherwise.
+  int32_t GetRowFormat(int32_t row) const;
+  void SetRowFormat(int32_t row, int32_t xf, bool applyToCells);
+  void ApplyRowFormatToCells(int32_t row, int32_t xf);
+  int32_t GetRowOutlineLevel(int32_t row) const;
+  void SetRowOutlineLevel(int32_t row, int32_t level);
+
+  // Columns (0-based; widths in 1/256 of a character).
+  bool HasColInfo(int32_t col) const;
+  int32_t GetColOptions(int32_t col) const;
+  void SetColOptions(int32_t col, int32_t options);
+  int32_t GetColWidth(int32_t col, bool hiddenIsZero) const;
+  void SetColWidth(int32_t col, int32_t width);
+  void SetColsWidth(int32_t first, int32_t last, int32_t width);
+  bool IsColHidden(int32_t col) const;
+  void SetColHidden(int32_t col, bool hidden);
+  void SetColRangeHidden(int32_t first, int32_t last, bool hidden);
+  // The XF of the column's run, -1 without one.
+  int32_t GetColFormat(int32_t col) const;
+  void SetColFormat(int32_t col, int32_t xf, bool applyToCells);
+  void SetColsFormat(int32_t first, int32_t last, bool applyToCells, int32_t xf);
+  // Every existing cell of the columns takes the XF; no cell is created.
+  void ApplyColFormatToCells(int32_t first, int32_t last, int32_t xf);
+  int32_t GetColOutlineLevel(int32_t col) const;
+  void SetColOutlineLevel(int32_t first, int32_t last, int32_t level);
+  // Shows the columns below the level and hides those at it or above (kind 1 sets, 2 clears their
+  // collapsed flag when setCollapsed).
+  void CollapseOutlineCol(int32_t col, int32_t level, bool setCollapsed, int32_t kind);
+
+  // Sheet settings.
+  int32_t GetDefaultRowHeight() const;
+  void SetDefaultRowHeight(int32_t height);
+  int32_t GetDefaultRowHeightFlags() const;
+  void SetDefaultRowHeightFlags(int32_t flags);
+  // 0 when rows are hidden by default, else the default height.
+  int32_t DefaultRowHeightIfVisible() const;
+
  protected:
   // The records between BOF and EOF in the fixed order: a worksheet's, a dialog sheet's or a macro
   // sheet's.
@@ -129,8 +207,18 @@ class TSheet : public TBaseSection {
   int64_t WriteRecords(IDataStream* stream, TSaveData& saveData) const;
   void ReadRecords(TBaseRecordLoader& loader, TSheetLoadState& state);
   void ReadEmbeddedStream(TBaseRecordLoader& loader);
+  void CopySettingsInto(TSheet& copy, const TSheetInfo* info) const;
 
   ISheetWorkbook* workbook_;
+  std::unique_ptr<TSheetGlobals> sheetGlobals_;
+  std::unique_ptr<TPageSetup> pageSetup_;
+  std::unique_ptr<TColInfoList> columns_;
+  std::unique_ptr<TScenarios> scenarios_;
+  std::unique_ptr<TSortAndFilter> sortAndFilter_;
+  std::unique_ptr<TDConn> dconn_;
+  std::unique_ptr<TWindow> window_;
+  std::unique_ptr<TCustomViewList> customViews_;
+  std::unique_ptr<TQueryTableList> queryTables_;
 };
 
 }  // namespace Vexilo

@@ -4,6 +4,7 @@
 
 namespace Vexilo {
 
+class TCalcOptions;
 class TSST;
 
 class ISheetWorkbook {
@@ -11,6 +12,8 @@ class ISheetWorkbook {
   virtual ~ISheetWorkbook() = default;
   // The shared strings the sheet's text cells refer to.
   virtual TSST& SharedStrings() = 0;
+  // The workbook's calculation options, which every worksheet repeats; nullptr when there are none.
+  virtual TCalcOptions* WorkbookCalcOptions() { return nullptr; }
 };
 
 }  // namespace Vexilo

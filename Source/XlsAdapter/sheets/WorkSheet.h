@@ -8,7 +8,8 @@ namespace Vexilo {
 
 class TWorkSheet : public TSheet {
  public:
-  using TSheet::TSheet;
+  // The column list keeps STANDARDWIDTH.
+  explicit TWorkSheet(ISheetWorkbook& workbook) : TSheet(workbook, true) {}
   // 2 when WSBOOL has the dialog option, else 0.
   TSheetType SheetType() const override;
   std::unique_ptr<TSheet> NewSheetOfSameKind(ISheetWorkbook& workbook) const override;
@@ -16,7 +17,7 @@ class TWorkSheet : public TSheet {
 
 class TMacroSheet : public TSheet {
  public:
-  using TSheet::TSheet;
+  explicit TMacroSheet(ISheetWorkbook& workbook) : TSheet(workbook, true) {}
   TSheetType SheetType() const override { return TSheetType::MacroSheet; }
   // An INTL record read into the sheet marks it; it then writes INTL after its BOF. Copies start clear.
   bool IsInternationalMacro() const override { return international_; }

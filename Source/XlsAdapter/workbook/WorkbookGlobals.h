@@ -26,6 +26,7 @@
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/BaseSection.h"
 #include "XlsAdapter/records/SST.h"
+#include "XlsAdapter/sheets/CalcOptions.h"
 #include "XlsAdapter/sheets/SheetWorkbook.h"
 #include "XlsAdapter/workbook/BoundSheetList.h"
 #include "XlsAdapter/workbook/NameRecordList.h"
@@ -78,6 +79,9 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook {
   TMiscRecordList HeaderImageGroupRecords, DrawingGroupRecords;  // HFPicture; MSODRAWINGGROUP
   mutable TSST SST;  // a save numbers the strings it writes
   TSST& SharedStrings() override { return SST; }
+  // The calculation settings every worksheet writes after its BOF; the last sheet read sets them.
+  TCalcOptions CalcOptions;
+  TCalcOptions* WorkbookCalcOptions() override { return &CalcOptions; }
   TMiscRecordList WebPubRecords, FeatHdrRecords, DConnRecords;
   TMiscRecordList OtherRecords;  // every global record without a place of its own, in file order
 

@@ -17,6 +17,8 @@
 #include "XlsAdapter/records/RecordTestUtil.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/sheets/UnsupportedSheet.h"
+#include "XlsAdapter/sheets/ColInfoList.h"
+#include "XlsAdapter/sheets/Window.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
 #include "XlsAdapter/workbook/EmptyWorkbook.h"
 #include "XlsAdapter/workbook/GlobalsPalette.h"
@@ -59,9 +61,9 @@ Bytes Save(TWorkbook& workbook) {
   return out.GetBytes();
 }
 
-// What xlrd reads in a file, as lines (see tests/data/workbook/xlrd_dump.py).
-std::string XlrdDump(const std::filesystem::path& path) {
-  const std::string command = "/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/workbook/xlrd_dump.py '" + path.string() + "' 2>&1";
+// What a python script prints for a file.
+std::string ScriptOutput(const char* script, const std::filesystem::path& path) {
+  const std::string command = std::string("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/") + script + " '" + path.string() + "' 2>&1";
   std::string output;
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -71,6 +73,12 @@ std::string XlrdDump(const std::filesystem::path& path) {
   }
   return output;
 }
+
+// What xlrd reads in a file, as lines (see tests/data/workbook/xlrd_dump.py).
+std::string XlrdDump(const std::filesystem::path& path) { return ScriptOutput("workbook/xlrd_dump.py", path); }
+
+// What xlrd reads of the sheets' columns, rows, window and page breaks (tests/data/sheets/xlrd_sheet_view.py).
+std::string XlrdSheetView(const std::filesystem::path& path) { return ScriptOutput("sheets/xlrd_sheet_view.py", path); }
 
 int32_t CellCount(const TWorkbook& workbook) {
   int32_t cells = 0;
@@ -133,6 +141,11 @@ TEST(RealWorkbooks, LoadIntoSectionsAndSaveToWhatXlrdReadsTheSame) {
     if (before.find("Traceback") != std::string::npos) continue;  // a file xlrd itself cannot read
     ++compared;
     EXPECT_EQ(after, before);
+    // The sheet settings went through the sections' holders: columns, rows, default widths and
+    // height, panes, window options, zoom and page breaks read the same.
+    const std::string viewBefore = XlrdSheetView(path);
+    EXPECT_NE(viewBefore.find("|colinfo|"), std::string::npos) << viewBefore;
+    EXPECT_EQ(XlrdSheetView(savedPath), viewBefore);
   }
   std::filesystem::remove_all(folder);
   EXPECT_GE(compared, 12);
@@ -387,13 +400,6 @@ std::filesystem::path WriteTemp(const std::string& name, const Bytes& bytes) {
   return path;
 }
 
-// The raw body of the first record with the id among a sheet's kept records.
-Bytes KeptRecord(const TSheet& sheet, int32_t id) {
-  for (int32_t i = 0; i < sheet.OtherRecords.Count(); ++i)
-    if (sheet.OtherRecords[i]->GetId() == id) return static_cast<const TxBaseRecord*>(sheet.OtherRecords[i])->Data;
-  return {};
-}
-
 TEST(EmptyWorkbooks, EachVersionIsAWorkbookOthersOpen) {
   const struct {
     int32_t version;
@@ -414,8 +420,9 @@ TEST(EmptyWorkbooks, EachVersionIsAWorkbookOthersOpen) {
     ASSERT_EQ(workbook.SheetCount(), 3);
     EXPECT_EQ(workbook.Globals().GetSheetName(2), u"Sheet3");
     for (int32_t i = 0; i < 3; ++i) {
-      EXPECT_EQ(KeptRecord(*workbook.Sheets[i], 0x0225), (Bytes{0, 0, uint8_t(c.rowHeight), uint8_t(c.rowHeight >> 8)}));
-      EXPECT_EQ(KeptRecord(*workbook.Sheets[i], 0x0055), (Bytes{uint8_t(c.columnWidth), 0}));
+      EXPECT_EQ(workbook.Sheets[i]->GetDefaultRowHeight(), c.rowHeight);
+      EXPECT_EQ(workbook.Sheets[i]->GetDefaultRowHeightFlags(), 0);
+      EXPECT_EQ(workbook.Sheets[i]->Columns().DefaultWidthChars(), c.columnWidth);
       EXPECT_EQ(workbook.Sheets[i]->IsSelected(), i == 0);
     }
     workbook.Sheets[2]->Cells.SetNumber(0, 0, 5);
@@ -442,7 +449,10 @@ TEST(EmptyWorkbooks, NewSheetsOfALoadedFileComeFromItsVersionsTemplate) {
   workbook.InsertSheets(-1, 1, 1);
   // A file last saved by this program reads as version 1 (Excel 2007): its new sheets have the
   // 2007 defaults.
-  EXPECT_EQ(KeptRecord(*workbook.Sheets[1], 0x0225), (Bytes{0, 0, 0x2C, 0x01}));
+  EXPECT_EQ(workbook.Sheets[1]->GetDefaultRowHeight(), 300);
+  EXPECT_EQ(workbook.Sheets[1]->Columns().DefaultWidthChars(), 8);
+  ASSERT_NE(workbook.Sheets[1]->Window().Plv, nullptr);
+  EXPECT_TRUE(workbook.Sheets[1]->Window().Plv->GetRulerVisible());
   EXPECT_FALSE(workbook.Sheets[1]->IsSelected());
   EXPECT_TRUE(workbook.Sheets[0]->IsSelected());
 }
