@@ -1,7 +1,9 @@
 #pragma once
-// The abstract workbook interface of the engine. Sheets, rows and columns are numbered from 1.
-// The workbook object implements it; the formula engine reads cells, sheets and linked workbooks
-// only through these operations.
+// The abstract workbook interface of the engine. Sheets, rows and columns are numbered from 1,
+// cell formats (XF) from 0 (-1: the cell's own format when reading, keep it when writing). Row
+// heights are in twips, column widths in 1/256 of the default font's "0".
+// The workbook object implements it; the viewer reads and changes workbooks, and the formula engine
+// reads cells, sheets and linked workbooks, only through these operations.
 
 #include <cstdint>
 #include <string>
@@ -10,7 +12,22 @@
 
 namespace Vexilo {
 
+// The formats a workbook opens from and saves to; Automatic detects the format when opening and
+// takes it from the file extension when saving.
+enum class TFileFormats : int32_t { Automatic = 0, Xls = 1, Text = 2, Pxl = 3, Xlsx = 4, Xlsm = 5 };
+
+// When a recalculation that is not forced runs: WhenNeeded after a change, Always on every request,
+// ClearResultsOnOpen never (opening drops every cached result), Immediate always and at every change.
+enum class TRecalcMode : int32_t { WhenNeeded = 0, Always = 1, ClearResultsOnOpen = 2, Immediate = 3 };
+
+enum class TXlsSheetVisible : int32_t;  // hidden 0, very hidden 1, visible 2
+enum class TSheetType : int32_t;        // worksheet 0, chart 1, dialog 2, macro sheet 3, unsupported 4
+
 struct TCellValue;
+class TRichString;
+class TStream;
+struct TUIColor;
+struct TVxlFormat;
 class TCalcState;
 class TParsedTokenList;
 class TBaseAggregate;
@@ -26,8 +43,8 @@ class TExcelFile {
   // Sheets.
   virtual int32_t GetSheetCount() const = 0;
   virtual std::u16string GetSheetName(int32_t sheet) const = 0;
-  // The 1-based index of the sheet with that name (ignoring case); 0 when there is none, or an
-  // engine error when raiseIfMissing is set.
+  // The 1-based index of the sheet with that name (ignoring case); -1 when there is none, or
+  // VxlErr 9 when raiseIfMissing is set.
   virtual int32_t FindSheetIndex(std::u16string_view name, bool raiseIfMissing) const = 0;
   // The open workbook with that file name in this workbook's workspace, or nullptr.
   virtual TExcelFile* GetLinkedFile(std::u16string_view fileName) const = 0;
@@ -154,6 +171,136 @@ class TExcelFile {
   // Runs the registered user-defined function of that internal name; #NAME? when there is none.
   virtual void EvaluateUserDefinedFunction(std::u16string_view name, const TUdfEventArgs& args, TFormulaValue& result,
                                            std::vector<TFormulaValue>& arguments);
+
+  // The workbook object's operations. Failures are engine errors: no workbook open is VxlErr 2, a
+  // row outside 1..1048576 VxlErr 3, a column outside 1..16384 VxlErr 4, a sheet outside the
+  // workbook XlsErr 34.
+
+  // Creating, opening and saving.
+  // A new workbook of sheetCount empty sheets (1..65531) from the built-in empty workbook of the
+  // version (0 Excel 97-2003, 1 2007, 2 2010, 3 2013).
+  virtual void NewFile(int32_t sheetCount, int32_t version) = 0;
+  // Opens a workbook file; a failed open leaves the workbook that was open as it was.
+  virtual void OpenFile(std::u16string_view fileName, TFileFormats format) = 0;
+  virtual void OpenStream(TStream& stream, TFileFormats format) = 0;
+  // Saves in the format given, or with Automatic in the format of the extension.
+  virtual void SaveFile(std::u16string_view fileName, TFileFormats format) = 0;
+  virtual void SaveStream(TStream& stream, TFileFormats format) = 0;
+  // The format of the file last opened (Xls after NewFile).
+  virtual TFileFormats GetFileFormat() const = 0;
+  virtual void SetActiveFileName(std::u16string_view fileName) = 0;
+  virtual bool GetIsXltTemplate() const = 0;
+  virtual void SetIsXltTemplate(bool value) = 0;
+
+  // Sheets.
+  virtual int32_t GetVisibleSheetCount() const = 0;
+  // The number of sections of the sheet list (the same as GetSheetCount when every sheet is one).
+  virtual int32_t GetSheetListCount() const = 0;
+  virtual std::u16string GetActiveSheetName() const = 0;
+  // Renames the active sheet: at most 31 characters, "/\\?[]*" become "_", ":" becomes ".".
+  virtual void SetActiveSheetName(std::u16string_view name) = 0;
+  virtual void SetActiveSheetByName(std::u16string_view name) = 0;
+  virtual std::u16string GetActiveSheetCodeName() const = 0;
+  virtual void SetActiveSheetCodeName(std::u16string_view name) = 0;
+  virtual TXlsSheetVisible GetSheetVisible(int32_t sheet) const = 0;
+  virtual TXlsSheetVisible GetActiveSheetVisible() const = 0;
+  virtual void SetActiveSheetVisible(TXlsSheetVisible value) = 0;
+  virtual TSheetType GetSheetTypeOfSheet(int32_t sheet) const = 0;
+  virtual int32_t GetFirstSheetVisible() const = 0;
+  virtual void SetFirstSheetVisible(int32_t sheet) = 0;
+  virtual bool GetSheetSelected(int32_t sheet) const = 0;
+  virtual void SetSheetSelected(int32_t sheet, bool value) = 0;
+  // count sheets before insertBefore: copies of the sheet copyFrom, or empty sheets when it is 0.
+  virtual void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count) = 0;
+  // Empties the active sheet; it keeps its name, code name and place.
+  virtual void ClearSheet() = 0;
+  // Deletes count sheets from the active one on; at least one sheet stays.
+  virtual void DeleteSheet(int32_t count) = 0;
+
+  // Cell values. The XF of a read is the cell's format, -1 when there is no cell.
+  virtual TCellValue GetCellValue(int32_t row, int32_t col, int32_t& xf) const = 0;
+  virtual TCellValue GetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, int32_t& xf) const = 0;
+  // The index-th (1-based) stored cell of the row.
+  virtual TCellValue GetCellValueByIndexOnSheet(int32_t sheet, int32_t row, int32_t index, int32_t& xf) const = 0;
+  virtual void SetCellValue(int32_t row, int32_t col, const TCellValue& value, int32_t xf) = 0;
+  virtual void SetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, const TCellValue& value, int32_t xf) = 0;
+  // What a typed text stands for: a formula, a number, a boolean, a date or time, or the text
+  // itself; xf may change to a format that shows the value as typed.
+  virtual TCellValue ConvertStringToCellValue(const TRichString& text, int32_t& xf,
+                                              const std::vector<std::u16string>& dateFormats) = 0;
+  virtual void SetCellFromString(int32_t row, int32_t col, const TRichString& text, int32_t xf,
+                                 const std::vector<std::u16string>& dateFormats) = 0;
+  // The cell as the grid shows it, with the colour its number format asks for (color is left as
+  // it was when the format names none).
+  virtual TRichString GetCellString(int32_t row, int32_t col, TUIColor& color) const = 0;
+  // Copies one cell of a sheet of a workbook (this one when source is null) to a sheet of this one.
+  virtual void CopyCell(TExcelFile* source, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow,
+                        int32_t sourceCol, int32_t destRow, int32_t destCol) = 0;
+  virtual TVxlFormat GetFormat(int32_t xf) const = 0;
+  // The index of a cell format equal to the format, added when there is none.
+  virtual int32_t AddFormat(const TVxlFormat& format) = 0;
+  virtual int32_t GetFormatCount() const = 0;
+  // The cell's XF; -1 when there is no cell.
+  virtual int32_t GetCellFormat(int32_t row, int32_t col) const = 0;
+
+  // Rows and columns of the active sheet.
+  // 1 + the last row that holds a cell or a row record; 0 for an empty sheet.
+  virtual int32_t GetRowCount() const = 0;
+  // The larger of the last column of the column runs and GetColCountOfCells.
+  virtual int32_t GetColCount() const = 0;
+  virtual int32_t GetColCountOfCells() const = 0;
+  virtual int32_t GetColCountInRow(int32_t row) const = 0;
+  virtual int32_t GetColCountInRowOnSheet(int32_t sheet, int32_t row) const = 0;
+  virtual int32_t GetColFromIndex(int32_t row, int32_t index) const = 0;
+  virtual int32_t GetIndexFromCol(int32_t row, int32_t col) const = 0;
+  virtual int32_t GetRowHeight(int32_t row) const = 0;
+  virtual int32_t GetRowHeightOnSheet(int32_t sheet, int32_t row, bool hiddenAsZero) const = 0;
+  // Heights above 8192 twips are stored as 8192.
+  virtual void SetRowHeight(int32_t row, int32_t height) = 0;
+  virtual bool GetRowHidden(int32_t row) const = 0;
+  virtual void SetRowHidden(int32_t row, bool hidden) = 0;
+  virtual bool GetAutoRowHeight(int32_t row) const = 0;
+  virtual void SetAutoRowHeight(int32_t row, bool automatic) = 0;
+  virtual int32_t GetColWidth(int32_t col) const = 0;
+  virtual int32_t GetColWidthOrZero(int32_t col, bool hiddenAsZero) const = 0;
+  virtual int32_t GetColWidthOnSheet(int32_t sheet, int32_t col, bool hiddenAsZero) const = 0;
+  virtual void SetColWidth(int32_t col, int32_t width) = 0;
+  virtual bool GetColHidden(int32_t col) const = 0;
+  virtual void SetColHidden(int32_t col, bool hidden) = 0;
+  virtual int32_t GetDefaultRowHeight() const = 0;
+  virtual int32_t GetDefaultColWidth() const = 0;
+
+  // Recalculation.
+  virtual TRecalcMode GetRecalcMode() const = 0;
+  // Only before a workbook is open (VxlErr 51 after).
+  virtual void SetRecalcMode(TRecalcMode mode) = 0;
+  virtual bool GetInvalidateFormulas() const = 0;
+  virtual void SetInvalidateFormulas(bool value) = 0;
+  // Recalculates when forced or when the recalculation mode asks for it.
+  virtual void Recalc(bool forced) = 0;
+  virtual bool IsRecalculating() const = 0;
+
+  // Shorthands over the operations above (defined with the workbook object, which has the cell
+  // types this layer only names).
+  void NewDefaultFile() { NewFile(3, 0); }
+  void Open(std::u16string_view fileName) { OpenFile(fileName, TFileFormats::Automatic); }
+  void Save(std::u16string_view fileName) { SaveFile(fileName, TFileFormats::Automatic); }
+  // The index of the sheet of that name; VxlErr 9 when there is none.
+  int32_t GetSheetIndex(std::u16string_view name) const { return FindSheetIndex(name, true); }
+  TCellValue GetCellValueOnly(int32_t row, int32_t col) const;
+  TCellValue GetCellValueByIndex(int32_t row, int32_t index, int32_t& xf) const;
+  // The text the grid shows, without the colour.
+  TRichString GetCellDisplayText(int32_t row, int32_t col) const;
+  void SetCellValueKeepFormat(int32_t row, int32_t col, const TCellValue& value);
+  void SetCellFromText(int32_t row, int32_t col, std::u16string_view text,
+                       const std::vector<std::u16string>& dateFormats = {});
+  void SetCellFromRichText(int32_t row, int32_t col, const TRichString& text,
+                           const std::vector<std::u16string>& dateFormats = {});
+  void SetCellFromTextWithFormat(int32_t row, int32_t col, std::u16string_view text, int32_t xf,
+                                 const std::vector<std::u16string>& dateFormats = {});
+  // 0 for a hidden row when hiddenAsZero is set, else GetRowHeight.
+  int32_t GetRowHeightOrZero(int32_t row, bool hiddenAsZero) const;
+  void RecalcForced() { Recalc(true); }
 };
 
 }  // namespace Vexilo

@@ -12,6 +12,7 @@
 #include "Core/cells/CellValue.h"
 #include "Core/text/StringUtils.h"
 #include "Core/formula/CalcState.h"
+#include "FormulaOnlyWorkbook.h"
 #include "Core/formula/ErrAggregate.h"
 #include "Core/cells/FormulaValue.h"
 #include "Core/formula/NameToken.h"
@@ -32,7 +33,7 @@ namespace Vexilo {
 
 // Also what formula text needs: defined names, EXTERNSHEET entries made from sheet texts, user-defined
 // functions, and the texts of names and sheets for printing.
-class TFakeWorkbook : public TExcelFile, public INameRecordList, public IFormulaTextGlobals, public IFormulaTextCells {
+class TFakeWorkbook : public TFormulaOnlyWorkbook<TExcelFile>, public INameRecordList, public IFormulaTextGlobals, public IFormulaTextCells {
  public:
   explicit TFakeWorkbook(std::vector<std::u16string> sheets, bool dates1904 = false)
       : sheets_(std::move(sheets)), dates1904_(dates1904) {}

@@ -10,6 +10,7 @@
 #include "Core/errors/ErrorCodes.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/text/StringUtils.h"
+#include "../../Core/formula/FormulaOnlyWorkbook.h"
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/records/CellListExcelFile.h"
 #include "XlsAdapter/records/FormulaRecord.h"
@@ -17,7 +18,7 @@
 
 namespace Vexilo::Testing {
 
-class TSheetsBook : public TCellListExcelFile {
+class TSheetsBook : public TFormulaOnlyWorkbook<TCellListExcelFile> {
  public:
   explicit TSheetsBook(int32_t sheetCount) {
     for (int32_t i = 0; i < sheetCount; ++i) Sheets.push_back(std::make_unique<TCellList>(SST));

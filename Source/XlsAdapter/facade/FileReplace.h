@@ -1,0 +1,31 @@
+#pragma once
+// Writing a whole file so that a reader never sees it half-written: the bytes go to a temporary
+// file in the target's folder, which is renamed over the target only when everything was written.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "Core/base/VexiloException.h"
+
+namespace Vexilo {
+
+// A file could not be opened for reading, or could not be created (it exists and may not be
+// replaced, or the folder refuses it): the platform's failures, not the engine's.
+class EFileOpenError : public EPlatformError {
+ public:
+  using EPlatformError::EPlatformError;
+};
+
+class EFileCreateError : public EPlatformError {
+ public:
+  using EPlatformError::EPlatformError;
+};
+
+// Writes bytes as the file. Without allowOverwrite an existing file is left untouched and the call
+// fails with EFileCreateError (the name is taken atomically, so a file created meanwhile is not
+// replaced either). A file that cannot be created is EFileCreateError, a failed write EWriteError;
+// the temporary file is removed on every failure.
+void WriteFileReplacing(std::u16string_view fileName, std::span<const uint8_t> bytes, bool allowOverwrite);
+
+}  // namespace Vexilo

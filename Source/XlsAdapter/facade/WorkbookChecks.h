@@ -1,0 +1,19 @@
+#pragma once
+// The argument checks every operation of the workbook object shares, with the engine's messages.
+
+#include <cstdint>
+
+namespace Vexilo {
+
+enum class VxlParam : int32_t;
+
+// VxlErr 6 naming the parameter when maximum < minimum, else VxlErr 5 when value lies outside
+// minimum..maximum.
+void CheckParameterRange(int32_t value, int32_t minimum, int32_t maximum, VxlParam parameter);
+// XlsErr 34 unless 1 <= sheet <= sheetCount.
+void CheckSheetIndex(int32_t sheet, int32_t sheetCount);
+// VxlErr 3 for a row outside 1..1048576; VxlErr 4 for a column outside 1..16384.
+void CheckRow(int32_t row);
+void CheckCol(int32_t col);
+
+}  // namespace Vexilo

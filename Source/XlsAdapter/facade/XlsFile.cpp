@@ -1,0 +1,351 @@
+#include "XlsAdapter/facade/XlsFile.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
+#include "Core/cells/CellValue.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/streams/MemoryStream.h"
+#include "Core/text/StringUtils.h"
+#include "XlsAdapter/biff/XlsWorkbookFile.h"
+#include "XlsAdapter/facade/FileReplace.h"
+#include "XlsAdapter/facade/WorkbookChecks.h"
+#include "XlsAdapter/ole2/Ole2File.h"
+#include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/BoundSheetRecord.h"
+#include "XlsAdapter/workbook/EmptyWorkbook.h"
+#include "XlsAdapter/workbook/Workbook.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr int32_t kMaxSheets = 65531;  // sheets of a new workbook
+
+// The first bytes of the containers the formats come in.
+bool StartsWith(TStream& stream, std::initializer_list<uint8_t> signature) {
+  const int64_t start = stream.GetPosition();
+  uint8_t bytes[8] = {};
+  const int64_t read = stream.Read(bytes, int64_t(signature.size()));
+  stream.SetPosition(start);
+  return read == int64_t(signature.size()) && std::equal(signature.begin(), signature.end(), bytes);
+}
+
+bool IsCompoundFile(TStream& stream) { return StartsWith(stream, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}); }
+bool IsZipPackage(TStream& stream) { return StartsWith(stream, {0x50, 0x4B, 0x03, 0x04}); }
+
+// A Pocket Excel stream starts with its BOF: type 9, version 9, 0x010E or 0x010F, workbook globals 5.
+bool IsPocketExcel(TStream& stream) {
+  const int64_t start = stream.GetPosition();
+  uint8_t bytes[5] = {};
+  const int64_t read = stream.Read(bytes, 5);
+  stream.SetPosition(start);
+  if (read < 5 || bytes[0] != 9) return false;
+  const int32_t version = bytes[1] | (bytes[2] << 8);
+  const int32_t kind = bytes[3] | (bytes[4] << 8);
+  return (version == 9 || version == 0x010E || version == 0x010F) && kind == 5;
+}
+
+// The streams of a compound file other than its workbook stream, as a compound file of their own
+// with an empty "Workbook": the template a saved .xls is written into.
+std::vector<uint8_t> KeptOle2Streams(TStream& compoundFile) {
+  compoundFile.SetPosition(0);
+  TOle2File ole(compoundFile);
+  TMemoryStream kept;
+  ole.PrepareForWrite(kept, u"Workbook", {u"Book"});
+  ole.Finish();
+  return kept.Bytes();
+}
+
+std::u16string LowerExtension(std::u16string_view fileName) {
+  const size_t slash = fileName.find_last_of(u"/\\");
+  const size_t dot = fileName.rfind(u'.');
+  if (dot == std::u16string_view::npos || (slash != std::u16string_view::npos && dot < slash)) return {};
+  std::u16string extension(fileName.substr(dot));
+  for (char16_t& c : extension)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+  return extension;
+}
+
+struct TExtensionFormat {
+  const char16_t* Extension;
+  TFileFormats Format;
+  int32_t Template;  // 1 template, 0 not, -1 the workbook's flag stays
+};
+
+constexpr TExtensionFormat kExtensionFormats[] = {
+    {u".xls", TFileFormats::Xls, 0},   {u".xlt", TFileFormats::Xls, 1},   {u".xlsx", TFileFormats::Xlsx, 0},
+    {u".xltx", TFileFormats::Xlsx, 1}, {u".xlsm", TFileFormats::Xlsm, 0}, {u".xltm", TFileFormats::Xlsm, 1},
+    {u".csv", TFileFormats::Text, -1}, {u".txt", TFileFormats::Text, -1}, {u".pxl", TFileFormats::Pxl, -1},
+};
+
+std::vector<uint8_t> ReadWholeFile(std::u16string_view fileName) {
+  std::ifstream file(ToUtf8(fileName), std::ios::binary);
+  if (!file) throw EFileOpenError(u"Cannot open file \"" + std::u16string(fileName) + u"\".");
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) throw EFileOpenError(u"Cannot read file \"" + std::u16string(fileName) + u"\".");
+  return bytes;
+}
+
+}  // namespace
+
+TXlsFile::TXlsFile(bool allowOverwritingFiles)
+    : AllowOverwritingFiles(allowOverwritingFiles), workbook_(std::make_unique<TWorkbook>()) {}
+
+TXlsFile::~TXlsFile() = default;
+
+TWorkbookGlobals& TXlsFile::Globals() const { return workbook_->Globals(); }
+
+void TXlsFile::CheckOpen() const {
+  if (activeSheet_ < 1) RaiseCoreError(VxlErr::NoOpenFile);
+}
+
+void TXlsFile::CheckSheet(int32_t sheet) const { CheckSheetIndex(sheet, GetSheetCount()); }
+
+TSheet& TXlsFile::ActiveSheet() const {
+  CheckOpen();
+  return SheetAt(activeSheet_);
+}
+
+TSheet& TXlsFile::SheetAt(int32_t sheet) const {
+  CheckSheet(sheet);
+  return *workbook_->Sheets[sheet - 1];
+}
+
+// Creating and opening.
+
+void TXlsFile::NewFile(int32_t sheetCount, int32_t version) {
+  CheckParameterRange(sheetCount, 1, kMaxSheets, VxlParam::SheetCount);
+  auto workbook = std::make_unique<TWorkbook>();
+  workbook->NewFile(sheetCount, version);
+  std::unique_ptr<TMemoryStream> empty = GetEmptyWorkbookStream(version);
+  std::vector<uint8_t> kept = KeptOle2Streams(*empty);
+  fileName_.clear();
+  TakeOver(std::move(workbook), std::move(kept), TFileFormats::Xls);
+}
+
+void TXlsFile::OpenFile(std::u16string_view fileName, TFileFormats format) {
+  TMemoryStream stream(ReadWholeFile(fileName));
+  OpenStream(stream, format);
+  fileName_ = fileName;
+}
+
+void TXlsFile::OpenStream(TStream& stream, TFileFormats format) {
+  const int32_t kind = int32_t(format);
+  if (kind < 0 || kind > int32_t(TFileFormats::Xlsm)) RaiseXlsError(XlsErr::FileFormatNotSupported);
+  auto workbook = std::make_unique<TWorkbook>();
+  std::vector<uint8_t> kept;
+  switch (format) {
+    case TFileFormats::Automatic:
+      if (TryOpenXls(stream, true, *workbook, kept)) break;
+      if (TryOpenXlsx(stream, true)) break;
+      if (TryOpenPxl(stream)) break;
+      RaiseXlsError(XlsErr::FileFormatNotSupported);
+    case TFileFormats::Xls: TryOpenXls(stream, false, *workbook, kept); break;
+    case TFileFormats::Xlsx:
+    case TFileFormats::Xlsm: TryOpenXlsx(stream, false); break;
+    // Any stream that is not a Pocket Excel workbook is refused, as the automatic detection does.
+    case TFileFormats::Pxl:
+      if (!TryOpenPxl(stream)) RaiseXlsError(XlsErr::FileFormatNotSupported);
+      break;
+    case TFileFormats::Text: RaiseCoreError(VxlErr::Unsupported8);
+  }
+  fileName_.clear();
+  TakeOver(std::move(workbook), std::move(kept), TFileFormats::Xls);
+  SetInvalidateFormulas(false);
+  recalculating_ = false;
+  if (recalcMode_ == TRecalcMode::ClearResultsOnOpen) ClearFormulaResults();
+}
+
+bool TXlsFile::TryOpenXls(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept) {
+  if (!IsCompoundFile(stream)) {
+    if (tolerant) return false;
+    RaiseXlsError(XlsErr::FormatNotXls5OrUp);
+  }
+  const int64_t start = stream.GetPosition();
+  if (tolerant) {
+    // A compound file without a workbook stream (an encrypted package, a document of another
+    // program) belongs to the next reader.
+    TOle2File ole(stream);
+    const bool hasWorkbook = ole.SelectStreamEx(u"Workbook", true) || ole.SelectStreamEx(u"Book", true);
+    stream.SetPosition(start);
+    if (!hasWorkbook) return false;
+  }
+  LoadXlsWorkbook(stream, target);
+  kept = KeptOle2Streams(stream);
+  return true;
+}
+
+// Open XML packages are not read yet: a package is refused with the engine's "not supported"
+// error instead of being taken for a file of no known format.
+bool TXlsFile::TryOpenXlsx(TStream& stream, bool tolerant) {
+  if (tolerant && !IsZipPackage(stream)) return false;
+  RaiseCoreError(VxlErr::Unsupported8);
+}
+
+// Pocket Excel files are recognised by their first record, but there is no reader for them.
+bool TXlsFile::TryOpenPxl(TStream& stream) {
+  if (!IsPocketExcel(stream)) return false;
+  RaiseCoreError(VxlErr::Unsupported8);
+}
+
+void TXlsFile::TakeOver(std::unique_ptr<TWorkbook> workbook, std::vector<uint8_t> kept, TFileFormats format) {
+  workbook_ = std::move(workbook);
+  keptOle2_ = std::move(kept);
+  numberFormatWorkbook_.reset();
+  lastFileFormat_ = format;
+  const int32_t count = workbook_->SheetCount();
+  // A WINDOW1 of a damaged file may name a tab that does not exist.
+  activeSheet_ = count > 0 ? std::clamp(workbook_->GetActiveSheet(), 0, count - 1) + 1 : 0;
+  BindSheets();
+}
+
+void TXlsFile::ClearFormulaResults() {
+  for (int32_t i = 0; i < workbook_->Sheets.Count(); ++i) {
+    TFormulaCache& formulas = workbook_->Sheets[i]->Cells.Formulas();
+    for (TFormulaCacheNode* node = formulas.First(); node != nullptr; node = node->NextFormula) {
+      if (auto* record = dynamic_cast<TFormulaRecord*>(node)) record->SetCachedValue(TSingleFormulaValue::CreateError(kErrorNA));
+      node->ClearCalculated();
+    }
+  }
+}
+
+bool TXlsFile::GetIsXltTemplate() const {
+  if (!workbook_->Loaded) RaiseCoreError(VxlErr::NoOpenFile);
+  return Globals().IsTemplate;
+}
+
+void TXlsFile::SetIsXltTemplate(bool value) {
+  if (!workbook_->Loaded) RaiseCoreError(VxlErr::NoOpenFile);
+  Globals().IsTemplate = value;
+}
+
+int32_t TXlsFile::GetXlsBiffVersion() const {
+  if (!workbook_->Loaded) RaiseCoreError(VxlErr::NoOpenFile);
+  return workbook_->BiffVersion;
+}
+
+// Saving.
+
+TFileFormats TXlsFile::ResolveSaveFormat(std::u16string_view fileName, TFileFormats format, bool& isTemplate) const {
+  const std::u16string extension = LowerExtension(fileName);
+  const TExtensionFormat* known = nullptr;
+  for (const TExtensionFormat& entry : kExtensionFormats)
+    if (extension == entry.Extension) known = &entry;
+  if (known && known->Template >= 0) isTemplate = known->Template == 1;
+  if (format != TFileFormats::Automatic) return format;
+  return known ? known->Format : lastFileFormat_;
+}
+
+void TXlsFile::SaveFile(std::u16string_view fileName, TFileFormats format) {
+  if (!workbook_->Loaded || activeSheet_ < 1) RaiseCoreError(VxlErr::NoOpenFile);
+  TMemoryStream content;
+  WriteResolved(content, fileName, format);
+  // Only a workbook written whole reaches the file system, through a temporary file renamed over
+  // the target: a failure never leaves a truncated file or destroys the file that was there.
+  WriteFileReplacing(fileName, content.Bytes(), AllowOverwritingFiles);
+  fileName_ = fileName;
+}
+
+void TXlsFile::SaveStream(TStream& stream, TFileFormats format) {
+  CheckOpen();
+  WriteResolved(stream, {}, format);
+}
+
+void TXlsFile::WriteResolved(TStream& stream, std::u16string_view fileName, TFileFormats format) {
+  // The template flag the extension asks for holds for this save only.
+  const bool wasTemplate = Globals().IsTemplate;
+  bool isTemplate = wasTemplate;
+  const TFileFormats resolved = ResolveSaveFormat(fileName, format, isTemplate);
+  Globals().IsTemplate = isTemplate;
+  try {
+    WriteWorkbook(stream, resolved);
+  } catch (...) {
+    Globals().IsTemplate = wasTemplate;
+    throw;
+  }
+  Globals().IsTemplate = wasTemplate;
+}
+
+void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format) {
+  if (keptOle2_.empty()) RaiseCoreError(VxlErr::NoOpenFile);
+  for (int32_t sheet = 1; sheet <= GetSheetCount(); ++sheet) {
+    TSheet& section = *workbook_->Sheets[sheet - 1];
+    if (sheet == activeSheet_) section.SetSelected(true);
+    else if (GetSheetVisible(sheet) != TXlsSheetVisible::Visible) section.SetSelected(false);
+  }
+  Recalc(false);
+  switch (format) {
+    case TFileFormats::Automatic: RaiseXlsError(XlsErr::InternalError);
+    case TFileFormats::Xls: {
+      TMemoryStream keptStreams(keptOle2_);
+      SaveXlsWorkbook(*workbook_, keptStreams, stream);
+      return;
+    }
+    case TFileFormats::Text:
+    case TFileFormats::Pxl:
+    case TFileFormats::Xlsx:
+    case TFileFormats::Xlsm: RaiseCoreError(VxlErr::Unsupported8);
+  }
+  RaiseXlsError(XlsErr::FileFormatNotSupported);
+}
+
+// Recalculation.
+
+void TXlsFile::SetRecalcMode(TRecalcMode mode) {
+  if (workbook_->SheetCount() > 0) RaiseCoreError(VxlErr::RecalcModeAfterOpen);
+  recalcMode_ = mode;
+}
+
+void TXlsFile::SetInvalidateFormulas(bool value) {
+  formulasInvalid_ = value;
+  if (value && recalcMode_ == TRecalcMode::Immediate) RecalcForced();
+}
+
+void TXlsFile::Recalc(bool forced) {
+  std::lock_guard<std::recursive_mutex> lock(recalcLock_);
+  CheckOpen();
+  struct TRecalculating {
+    bool& flag;
+    explicit TRecalculating(bool& f) : flag(f) { flag = true; }
+    ~TRecalculating() { flag = false; }
+  } recalculating(recalculating_);
+  const bool needed = (recalcMode_ == TRecalcMode::WhenNeeded && formulasInvalid_) ||
+                      recalcMode_ == TRecalcMode::Always || recalcMode_ == TRecalcMode::Immediate;
+  if (forced || needed) RecalcAll();
+  formulasInvalid_ = false;
+}
+
+bool TXlsFile::GetOptions1904Dates() const { return Globals().Date1904; }
+
+TCellList* TXlsFile::GetSheetCells(int32_t sheet) const {
+  if (sheet < 1 || sheet > workbook_->Sheets.Count()) return nullptr;
+  return &workbook_->Sheets[sheet - 1]->Cells;
+}
+
+// Defined names are not kept by the workbook object yet: every name is missing.
+TParsedTokenList* TXlsFile::GetNamedRangeTokens(int32_t, std::u16string&, bool& missing, bool& isFunction) {
+  missing = true;
+  isFunction = false;
+  return nullptr;
+}
+
+TParsedTokenList* TXlsFile::GetNamedRangeTokensByRef(int32_t, int32_t, bool& missing, bool& isFunction, int32_t& sheetScope,
+                                                     std::u16string&, std::u16string&) {
+  missing = true;
+  isFunction = false;
+  sheetScope = -1;
+  return nullptr;
+}
+
+void TXlsFile::EvaluateNamedRange(int32_t, int32_t, TCellValue& value, uint8_t, TCalcState&, TBaseAggregate&) {
+  value = TCellValue::CreateError(kErrorNA);
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,201 @@
+// The cell operations of the workbook object: values in and out, the text the grid shows, cell
+// formats, and copying a cell.
+
+#include "Core/cells/CellValue.h"
+#include "Core/cells/VxlFormat.h"
+#include "Core/colors/UIColor.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/formula/FormulaConvertTextToInternal.h"
+#include "Core/formula/FormulaTextWriter.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/numberformat/NumberFormat.h"
+#include "XlsAdapter/facade/WorkbookChecks.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/formats/FormatRecordList.h"
+#include "XlsAdapter/formats/FormatTables.h"
+#include "XlsAdapter/formats/XFRecord.h"
+#include "XlsAdapter/formats/XFRecordList.h"
+#include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/Workbook.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr int32_t kPaletteSize = 56;
+
+// The formula record at a cell, or nullptr.
+const TFormulaRecord* FormulaAt(const TCellList& cells, int32_t row, int32_t col) {
+  const TCell& cell = cells.GetCell(row, col);
+  return cell.Kind == TCellKind::Record ? dynamic_cast<const TFormulaRecord*>(cell.Payload.Record) : nullptr;
+}
+
+}  // namespace
+
+TCellValue TXlsFile::GetCellValue(int32_t row, int32_t col, int32_t& xf) const {
+  CheckOpen();
+  return GetCellValueOnSheet(activeSheet_, row, col, xf);
+}
+
+TCellValue TXlsFile::GetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, int32_t& xf) const {
+  CheckOpen();
+  CheckRow(row);
+  CheckCol(col);
+  const TCellList& cells = SheetAt(sheet).Cells;
+  xf = cells.GetXF(row - 1, col - 1);
+  TCellValue value = cells.GetValue(row - 1, col - 1);
+  if (value.IsFormula()) {
+    // The formula's text is printed from its tokens; a formula whose tokens are not read yet has
+    // only its result.
+    if (const TFormulaRecord* formula = FormulaAt(cells, row - 1, col - 1); formula && formula->Tokens())
+      value.Text = TRichString(GetFormulaTextOfCell(*formula->Tokens(), row - 1, col - 1, GetFormulaReferenceStyle(),
+                                                    nullptr, nullptr));
+  }
+  return value;
+}
+
+TCellValue TXlsFile::GetCellValueByIndexOnSheet(int32_t sheet, int32_t row, int32_t index, int32_t& xf) const {
+  CheckOpen();
+  CheckRow(row);
+  const TCellList& cells = SheetAt(sheet).Cells;
+  // A row past the sheet's rows has no stored cells at all.
+  if (row > cells.RowCount()) RaiseCoreError(VxlErr::InvalidRow, {row});
+  if (index < 1 || index > cells.CellCount(row - 1)) RaiseXlsError(XlsErr::InvalidColumn, {index});
+  const TCell& cell = cells.CellAt(row - 1, index - 1);
+  xf = cell.XF;
+  return TCellList::ValueOf(cell);
+}
+
+void TXlsFile::SetCellValue(int32_t row, int32_t col, const TCellValue& value, int32_t xf) {
+  CheckOpen();
+  SetCellValueOnSheet(activeSheet_, row, col, value, xf);
+}
+
+void TXlsFile::SetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, const TCellValue& value, int32_t xf) {
+  CheckOpen();
+  CheckRow(row);
+  CheckCol(col);
+  CheckSheet(sheet);
+  TCellList& cells = SheetAt(sheet).Cells;
+  if (value.IsFormula()) {
+    TFormulaConvertTextToInternal parser(this, sheet, value.Text.ToString());
+    parser.SetRelativeMode(true);
+    parser.SetBaseCell(row - 1, col - 1);
+    parser.Parse();
+    auto record = std::make_unique<TFormulaRecord>(row - 1, col - 1, parser.GetParsedTokens(), value.Result);
+    // A new formula has not been calculated with the cells as they are now.
+    record->ClearCalculated();
+    cells.SetCellRecord(row - 1, col - 1, std::move(record), xf);
+  } else if (value.IsEmpty() && xf < 0 && cells.GetXF(row - 1, col - 1) <= 0) {
+    // Nothing to keep: no value and no format.
+    cells.ClearCell(row - 1, col - 1);
+  } else {
+    cells.AllowEmptyStrings = storeEmptyStrings_;
+    cells.SetValue(row - 1, col - 1, value, xf);
+  }
+  // The new value is in place before an immediate recalculation reads it.
+  SetInvalidateFormulas(true);
+}
+
+void TXlsFile::SetCellFromString(int32_t row, int32_t col, const TRichString& text, int32_t xf,
+                                 const std::vector<std::u16string>& dateFormats) {
+  CheckOpen();
+  CheckRow(row);
+  CheckCol(col);
+  if (xf < 0) xf = GetCellFormat(row, col);
+  const TCellValue value = ConvertStringToCellValue(text, xf, dateFormats);
+  SetCellValue(row, col, value, xf);
+}
+
+std::u16string TXlsFile::NumberFormatCode(int32_t xf) const {
+  const TXFRecordList& xfs = Globals().CellXFs;
+  if (xf < 0 || xf >= xfs.Count()) xf = 0;
+  if (xfs.Count() == 0) return {};
+  return Globals().Formats.GetFormat(xfs[xf]->Values().FormatIndex);
+}
+
+const TNumberFormatWorkbook& TXlsFile::NumberFormatWorkbook() const {
+  if (!numberFormatWorkbook_) {
+    auto workbook = std::make_unique<TNumberFormatWorkbook>();
+    workbook->Dates1904 = Globals().Date1904;
+    workbook->Palette.reserve(kPaletteSize);
+    for (int32_t i = 0; i < kPaletteSize; ++i) workbook->Palette.push_back(Globals().GetPaletteColor(i).Argb);
+    numberFormatWorkbook_ = std::move(workbook);
+  }
+  return *numberFormatWorkbook_;
+}
+
+TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color) const {
+  CheckOpen();
+  CheckRow(row);
+  CheckCol(col);
+  const TCellList& cells = ActiveSheet().Cells;
+  // Only the result of a formula is shown: its text is not needed.
+  const TCellValue value = cells.GetValue(row - 1, col - 1);
+  TRichString text;
+  TVxlNumberFormat::FormatValue(value, NumberFormatCode(cells.GetXF(row - 1, col - 1)), color, text,
+                                &NumberFormatWorkbook());
+  return text;
+}
+
+std::u16string TXlsFile::GetCellEffectiveFormatCode(int32_t sheet, int32_t row, int32_t col) const {
+  const TCellList* cells = GetSheetCells(sheet);
+  if (!cells || row < 1 || col < 1) return {};
+  return NumberFormatCode(cells->GetXF(row - 1, col - 1));
+}
+
+void TXlsFile::CopyCell(TExcelFile* source, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow,
+                        int32_t sourceCol, int32_t destRow, int32_t destCol) {
+  CheckRow(sourceRow);
+  CheckCol(sourceCol);
+  CheckRow(destRow);
+  CheckCol(destCol);
+  auto* from = source ? dynamic_cast<TXlsFile*>(source) : this;
+  if (!from) return;
+  CheckOpen();
+  TCellList& target = SheetAt(destSheet).Cells;
+  const TCellList& cells = from->SheetAt(sourceSheet).Cells;
+  const TXlsCellRange range = TXlsCellRange::Create(sourceRow - 1, sourceCol - 1, sourceRow - 1, sourceCol - 1);
+  if (from == this) {
+    target.CopyRange(cells, range, destRow - 1, destCol - 1);
+    return;
+  }
+  // Another workbook's format indexes mean nothing here: the copy gets an equal format of this one.
+  int32_t xf = -1;
+  const TCellValue value = from->GetCellValueOnSheet(sourceSheet, sourceRow, sourceCol, xf);
+  const int32_t ownXF = xf >= 0 ? AddFormat(from->GetFormat(xf)) : -1;
+  if (value.IsFormula()) {
+    target.CopyRange(cells, range, destRow - 1, destCol - 1);
+    if (ownXF >= 0) target.SetXF(destRow - 1, destCol - 1, ownXF);
+    return;
+  }
+  if (value.IsEmpty() && ownXF < 0) target.ClearCell(destRow - 1, destCol - 1);
+  else target.SetValue(destRow - 1, destCol - 1, value, ownXF < 0 ? 0 : ownXF);
+}
+
+TVxlFormat TXlsFile::GetFormat(int32_t xf) const {
+  if (!workbook_->Loaded) RaiseCoreError(VxlErr::NoOpenFile);
+  CheckParameterRange(xf, 0, GetFormatCount() - 1, VxlParam::FormatIndex);
+  return Globals().GetCellFormat(xf);
+}
+
+int32_t TXlsFile::AddFormat(const TVxlFormat& format) {
+  if (!workbook_->Loaded) RaiseCoreError(VxlErr::NoOpenFile);
+  return Vexilo::AddFormat(format, Globals().Tables());
+}
+
+int32_t TXlsFile::GetFormatCount() const {
+  if (!workbook_->Loaded) RaiseCoreError(VxlErr::NoOpenFile);
+  return Globals().CellXFs.Count();
+}
+
+int32_t TXlsFile::GetCellFormat(int32_t row, int32_t col) const {
+  CheckOpen();
+  CheckRow(row);
+  CheckCol(col);
+  return ActiveSheet().Cells.GetXF(row - 1, col - 1);
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,226 @@
+// Rows and columns of the workbook object: counts, the stored cells of a row (the walk the viewer
+// fills its grid with), row heights, column widths and their hidden state.
+
+#include <algorithm>
+
+#include "Core/errors/CoreErrors.h"
+#include "XlsAdapter/facade/WorkbookChecks.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/sheets/ColInfo.h"
+#include "XlsAdapter/sheets/ColInfoList.h"
+#include "XlsAdapter/sheets/DefaultRowHeightRecord.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/sheets/SheetGlobals.h"
+#include "XlsAdapter/sheets/SheetSettingsHost.h"
+#include "XlsAdapter/workbook/Workbook.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr int32_t kDefaultRowHeight = 255;  // twips, for a sheet without a default-row-height setting
+constexpr int32_t kDefaultRowHidden = 0x0002;
+
+ISheetSettingsHost* HostOf(const TSheet& sheet) { return ISheetSettingsHost::Of(const_cast<TSheet&>(sheet)); }
+
+const TDefaultRowHeightRecord* DefaultRowHeightOf(const TSheet& sheet) {
+  ISheetSettingsHost* host = HostOf(sheet);
+  return host ? host->SheetGlobals().DefaultRowHeight.get() : nullptr;
+}
+
+int32_t DefaultColWidthOf(const TSheet& sheet) {
+  ISheetSettingsHost* host = HostOf(sheet);
+  return host ? host->Columns().GetDefaultColWidth() : kDefaultColumnWidth;
+}
+
+}  // namespace
+
+int32_t TXlsFile::GetRowCount() const { return ActiveSheet().Cells.RowCount(); }
+
+int32_t TXlsFile::GetColCountOfCells() const { return ActiveSheet().Cells.ColCount(); }
+
+int32_t TXlsFile::GetColCount() const {
+  const TSheet& sheet = ActiveSheet();
+  int32_t records = 0;
+  if (ISheetSettingsHost* host = HostOf(sheet)) records = host->Columns().ColCount();
+  return std::max(records, sheet.Cells.ColCount());
+}
+
+int32_t TXlsFile::GetColCountInRow(int32_t row) const {
+  CheckOpen();
+  return GetColCountInRowOnSheet(activeSheet_, row);
+}
+
+int32_t TXlsFile::GetColCountInRowOnSheet(int32_t sheet, int32_t row) const {
+  CheckRow(row);
+  const TCellList& cells = SheetAt(sheet).Cells;
+  return row > cells.RowCount() ? 0 : cells.CellCount(row - 1);
+}
+
+int32_t TXlsFile::GetColFromIndex(int32_t row, int32_t index) const {
+  CheckOpen();
+  return GetColFromIndexOnSheet(activeSheet_, row, index);
+}
+
+int32_t TXlsFile::GetColFromIndexOnSheet(int32_t sheet, int32_t row, int32_t index) const {
+  CheckRow(row);
+  const TCellList& cells = SheetAt(sheet).Cells;
+  if (row > cells.RowCount() || index < 1 || index > cells.CellCount(row - 1)) return 0;
+  return cells.CellAt(row - 1, index - 1).Col + 1;
+}
+
+int32_t TXlsFile::GetIndexFromCol(int32_t row, int32_t col) const {
+  CheckOpen();
+  return GetIndexFromColOnSheet(activeSheet_, row, col);
+}
+
+int32_t TXlsFile::GetIndexFromColOnSheet(int32_t sheet, int32_t row, int32_t col) const {
+  CheckRow(row);
+  CheckCol(col);
+  const TCellList& cells = SheetAt(sheet).Cells;
+  const TCellRow* cellRow = row > cells.RowCount() ? nullptr : cells.GetRow(row - 1);
+  if (!cellRow || !cellRow->HasData()) return 0;
+  bool found = false;
+  return cellRow->Find(col - 1, found) + 1;
+}
+
+int32_t TXlsFile::RowHeightOn(const TSheet& sheet, int32_t row, bool hiddenAsZero) const {
+  if (const TRowRecord* record = row <= sheet.Cells.RowCount() ? sheet.Cells.GetRowRecord(row - 1) : nullptr) {
+    if (hiddenAsZero && record->IsHidden()) return 0;
+    return record->GetHeight();
+  }
+  const TDefaultRowHeightRecord* defaults = DefaultRowHeightOf(sheet);
+  if (!defaults) return kDefaultRowHeight;
+  return (defaults->GetFlags() & kDefaultRowHidden) ? 0 : defaults->GetHeight();
+}
+
+int32_t TXlsFile::GetRowHeight(int32_t row) const {
+  CheckOpen();
+  CheckRow(row);
+  return RowHeightOn(ActiveSheet(), row, false);
+}
+
+int32_t TXlsFile::GetRowHeightOnSheet(int32_t sheet, int32_t row, bool hiddenAsZero) const {
+  CheckOpen();
+  CheckRow(row);
+  return RowHeightOn(SheetAt(sheet), row, hiddenAsZero);
+}
+
+void TXlsFile::SetRowHeight(int32_t row, int32_t height) {
+  CheckOpen();
+  CheckRow(row);
+  TRowRecord& record = ActiveSheet().Cells.EnsureRowRecord(row - 1);
+  // Limited before it is stored in 16 bits: 70000 twips is the largest height, not 70000 - 65536.
+  record.SetHeight(std::clamp(height, 0, TRowRecord::MaxHeight));
+  record.SetManualHeight();
+}
+
+bool TXlsFile::GetRowHidden(int32_t row) const {
+  CheckOpen();
+  return GetRowHiddenOnSheet(activeSheet_, row);
+}
+
+bool TXlsFile::GetRowHiddenOnSheet(int32_t sheet, int32_t row) const {
+  CheckOpen();
+  CheckRow(row);
+  const TCellList& cells = SheetAt(sheet).Cells;
+  const TRowRecord* record = row <= cells.RowCount() ? cells.GetRowRecord(row - 1) : nullptr;
+  return record && record->IsHidden();
+}
+
+void TXlsFile::SetRowHidden(int32_t row, bool hidden) {
+  CheckOpen();
+  CheckRow(row);
+  TSheet& sheet = ActiveSheet();
+  const bool existed = row <= sheet.Cells.RowCount() && sheet.Cells.GetRowRecord(row - 1);
+  const int32_t height = RowHeightOn(sheet, row, false);
+  TRowRecord& record = sheet.Cells.EnsureRowRecord(row - 1);
+  // A row made here takes the sheet's default height.
+  if (!existed) record.SetHeight(height == 0 ? kDefaultRowHeight : height);
+  record.SetHidden(hidden);
+}
+
+bool TXlsFile::GetAutoRowHeight(int32_t row) const {
+  CheckOpen();
+  CheckRow(row);
+  const TCellList& cells = ActiveSheet().Cells;
+  const TRowRecord* record = row <= cells.RowCount() ? cells.GetRowRecord(row - 1) : nullptr;
+  return !record || record->IsAutoHeight();
+}
+
+void TXlsFile::SetAutoRowHeight(int32_t row, bool automatic) {
+  CheckOpen();
+  CheckRow(row);
+  TCellList& cells = ActiveSheet().Cells;
+  TRowRecord* record = row <= cells.RowCount() ? cells.GetRowRecord(row - 1) : nullptr;
+  if (!record) return;
+  if (automatic) record->SetAutoHeight();
+  else record->SetManualHeight();
+}
+
+int32_t TXlsFile::ColWidthOn(const TSheet& sheet, int32_t col, bool hiddenAsZero) const {
+  ISheetSettingsHost* host = HostOf(sheet);
+  const TColInfo* info = host ? host->Columns().GetColInfo(col - 1) : nullptr;
+  if (!info) return DefaultColWidthOf(sheet);
+  if (hiddenAsZero && info->IsHidden()) return 0;
+  return info->IsDefaultWidth() ? DefaultColWidthOf(sheet) : info->Width;
+}
+
+int32_t TXlsFile::GetColWidth(int32_t col) const {
+  CheckOpen();
+  CheckCol(col);
+  return ColWidthOn(ActiveSheet(), col, false);
+}
+
+int32_t TXlsFile::GetColWidthOrZero(int32_t col, bool hiddenAsZero) const {
+  CheckOpen();
+  CheckCol(col);
+  return ColWidthOn(ActiveSheet(), col, hiddenAsZero);
+}
+
+int32_t TXlsFile::GetColWidthOnSheet(int32_t sheet, int32_t col, bool hiddenAsZero) const {
+  CheckOpen();
+  CheckCol(col);
+  return ColWidthOn(SheetAt(sheet), col, hiddenAsZero);
+}
+
+void TXlsFile::SetColWidth(int32_t col, int32_t width) {
+  CheckOpen();
+  CheckCol(col);
+  ISheetSettingsHost* host = HostOf(ActiveSheet());
+  if (!host) RaiseCoreError(VxlErr::Unsupported8);
+  const TColInfo* info = host->Columns().GetColInfo(col - 1);
+  if (info && info->Width == width) return;
+  host->Columns().SetColWidth(col - 1, col - 1, width);
+}
+
+bool TXlsFile::GetColHidden(int32_t col) const {
+  CheckOpen();
+  CheckCol(col);
+  ISheetSettingsHost* host = HostOf(ActiveSheet());
+  const TColInfo* info = host ? host->Columns().GetColInfo(col - 1) : nullptr;
+  return info && info->IsHidden();
+}
+
+void TXlsFile::SetColHidden(int32_t col, bool hidden) {
+  CheckOpen();
+  CheckCol(col);
+  TSheet& sheet = ActiveSheet();
+  ISheetSettingsHost* host = HostOf(sheet);
+  if (!host) RaiseCoreError(VxlErr::Unsupported8);
+  TColInfoList& columns = host->Columns();
+  const TColInfo* info = columns.GetColInfo(col - 1);
+  if (info ? info->IsHidden() == hidden : !hidden) return;
+  if (!info) columns.SetColWidth(col - 1, col - 1, DefaultColWidthOf(sheet));
+  else if (!hidden && info->Width == 0) columns.SetColWidth(col - 1, col - 1, DefaultColWidthOf(sheet));
+  columns.SetColHidden(col - 1, col - 1, hidden);
+}
+
+int32_t TXlsFile::GetDefaultRowHeight() const {
+  const TDefaultRowHeightRecord* defaults = DefaultRowHeightOf(ActiveSheet());
+  return defaults ? defaults->GetHeight() : kDefaultRowHeight;
+}
+
+int32_t TXlsFile::GetDefaultColWidth() const { return DefaultColWidthOf(ActiveSheet()); }
+
+}  // namespace Vexilo

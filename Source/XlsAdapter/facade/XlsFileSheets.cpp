@@ -1,0 +1,139 @@
+// The sheet operations of the workbook object: the active sheet, names, visibility, selection marks,
+// and inserting, clearing and deleting sheets.
+
+#include <algorithm>
+
+#include "Core/errors/CoreErrors.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
+#include "XlsAdapter/facade/WorkbookChecks.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/BoundSheetRecord.h"
+#include "XlsAdapter/workbook/Workbook.h"
+
+namespace Vexilo {
+
+namespace {
+constexpr int32_t kMaxSheets = 65531;
+}  // namespace
+
+void TXlsFile::BindSheets() {
+  for (int32_t sheet = 1; sheet <= workbook_->Sheets.Count(); ++sheet)
+    workbook_->Sheets[sheet - 1]->Cells.Formulas().Bind(this, sheet);
+}
+
+void TXlsFile::SetActiveSheet(int32_t sheet) {
+  CheckOpen();
+  CheckParameterRange(sheet, 1, GetSheetCount(), VxlParam::ActiveSheet);
+  workbook_->SetActiveSheet(sheet - 1);
+  activeSheet_ = sheet;
+}
+
+int32_t TXlsFile::GetSheetCount() const { return Globals().SheetCount(); }
+
+int32_t TXlsFile::GetVisibleSheetCount() const {
+  CheckOpen();
+  int32_t count = 0;
+  for (int32_t sheet = 1; sheet <= GetSheetCount(); ++sheet)
+    if (GetSheetVisible(sheet) == TXlsSheetVisible::Visible) ++count;
+  return count;
+}
+
+int32_t TXlsFile::GetSheetListCount() const { return workbook_->Sheets.Count(); }
+
+std::u16string TXlsFile::GetSheetName(int32_t sheet) const {
+  CheckParameterRange(sheet, 1, GetSheetCount(), VxlParam::ActiveSheet);
+  return Globals().GetSheetName(sheet - 1);
+}
+
+int32_t TXlsFile::FindSheetIndex(std::u16string_view name, bool raiseIfMissing) const {
+  if (!workbook_->Loaded) RaiseCoreError(VxlErr::NoOpenFile);
+  int32_t index = -1;
+  if (workbook_->FindSheet(name, index)) return index + 1;
+  if (raiseIfMissing) RaiseCoreError(VxlErr::SheetNotFound, {name});
+  return -1;
+}
+
+std::u16string TXlsFile::GetActiveSheetName() const {
+  if (!workbook_->Loaded || activeSheet_ < 1) RaiseCoreError(VxlErr::NoOpenFile);
+  return Globals().GetSheetName(activeSheet_ - 1);
+}
+
+void TXlsFile::SetActiveSheetName(std::u16string_view name) {
+  if (!workbook_->Loaded || activeSheet_ < 1) RaiseCoreError(VxlErr::NoOpenFile);
+  Globals().SetSheetName(activeSheet_ - 1, name);
+}
+
+void TXlsFile::SetActiveSheetByName(std::u16string_view name) { SetActiveSheet(GetSheetIndex(name)); }
+
+std::u16string TXlsFile::GetActiveSheetCodeName() const { return ActiveSheet().GetCodeName(); }
+
+void TXlsFile::SetActiveSheetCodeName(std::u16string_view name) {
+  // Code names tie the sheets to the macro project's modules.
+  if (Globals().HasMacros()) RaiseXlsError(XlsErr::CannotRenameCodeNameWithMacros);
+  ActiveSheet().SetCodeName(name);
+}
+
+TXlsSheetVisible TXlsFile::GetSheetVisible(int32_t sheet) const {
+  CheckOpen();
+  CheckSheet(sheet);
+  return Globals().GetSheetVisible(sheet - 1);
+}
+
+TXlsSheetVisible TXlsFile::GetActiveSheetVisible() const { return GetSheetVisible(activeSheet_); }
+
+void TXlsFile::SetActiveSheetVisible(TXlsSheetVisible value) {
+  CheckOpen();
+  Globals().SetSheetVisible(activeSheet_ - 1, value);
+}
+
+TSheetType TXlsFile::GetSheetTypeOfSheet(int32_t sheet) const { return SheetAt(sheet).SheetType(); }
+
+int32_t TXlsFile::GetFirstSheetVisible() const {
+  if (!workbook_->Loaded) RaiseCoreError(VxlErr::NoOpenFile);
+  return Globals().GetFirstSheetVisible() + 1;
+}
+
+void TXlsFile::SetFirstSheetVisible(int32_t sheet) {
+  if (!workbook_->Loaded) RaiseCoreError(VxlErr::NoOpenFile);
+  CheckParameterRange(sheet, 1, GetSheetCount(), VxlParam::FirstSheetVisible);
+  Globals().SetFirstSheetVisible(sheet - 1);
+}
+
+bool TXlsFile::GetSheetSelected(int32_t sheet) const { return SheetAt(sheet).IsSelected(); }
+
+void TXlsFile::SetSheetSelected(int32_t sheet, bool value) { SheetAt(sheet).SetSelected(value); }
+
+void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count) {
+  CheckOpen();
+  const int32_t sheets = GetSheetCount();
+  CheckParameterRange(copyFrom, 0, sheets, VxlParam::SheetFrom);
+  CheckParameterRange(insertBefore, 1, sheets + 1, VxlParam::SheetDest);
+  CheckParameterRange(count, 1, kMaxSheets - sheets, VxlParam::SheetCount);
+  SetInvalidateFormulas(true);
+  workbook_->InsertSheets(copyFrom - 1, count, insertBefore - 1);
+  BindSheets();
+  // The active index stays: when sheets were inserted before it, another sheet is active now.
+  SetActiveSheet(activeSheet_);
+}
+
+void TXlsFile::ClearSheet() {
+  TSheet& sheet = ActiveSheet();
+  SetInvalidateFormulas(true);
+  workbook_->Sheets.SetItem(activeSheet_ - 1, sheet.ClearSheet());
+  BindSheets();
+}
+
+void TXlsFile::DeleteSheet(int32_t count) {
+  CheckOpen();
+  // At least one sheet stays, and no sheet past the last is reached.
+  if (count >= GetSheetCount()) RaiseXlsError(XlsErr::NoVisibleSheets);
+  CheckParameterRange(count, 1, GetSheetCount() - activeSheet_ + 1, VxlParam::SheetCount);
+  SetInvalidateFormulas(true);
+  workbook_->DeleteSheets(activeSheet_ - 1, count);
+  BindSheets();
+  SetActiveSheet(std::min(activeSheet_, GetSheetCount()));
+}
+
+}  // namespace Vexilo

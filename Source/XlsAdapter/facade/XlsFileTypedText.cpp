@@ -1,0 +1,176 @@
+// A typed text turned into the value it stands for, as a spreadsheet does when text is entered in
+// a cell: a formula, a number (percent, exponent and currency adapt the number format), a boolean,
+// a date or time (with a format that shows it as typed), else the text itself.
+
+#include <array>
+#include <string>
+
+#include "Core/base/VexiloException.h"
+#include "Core/cells/CellValue.h"
+#include "Core/cells/VxlFormat.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/formula/FormulaConvertTextToInternal.h"
+#include "Core/formula/FunctionToken.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/numberformat/DateTimeParser.h"
+#include "Core/numberformat/NumberFormat.h"
+#include "Core/text/FormatSettings.h"
+#include "Core/text/NumberText.h"
+#include "Core/text/StringUtils.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/formats/FormatRecordList.h"
+#include "XlsAdapter/workbook/Workbook.h"
+
+namespace Vexilo {
+
+namespace {
+
+// Built-in number formats a typed value may get.
+constexpr int32_t kPercentFormat = 9;           // "0%"
+constexpr int32_t kPercentDecimalsFormat = 10;  // "0.00%"
+constexpr int32_t kScientificFormat = 11;       // "0.00E+00"
+
+bool CallsFunctionWithoutEvaluator(const TParsedTokenList& tokens) {
+  for (int32_t i = 0; i < tokens.Count(); ++i)
+    if (dynamic_cast<const TUnsupportedFunction*>(&tokens.GetToken(i))) return true;
+  return false;
+}
+
+// A text of more than one character starting with "=" or "{" is a formula when it parses and every
+// function it calls can be evaluated.
+bool IsFormulaText(TExcelFile& workbook, int32_t sheet, const std::u16string& text) {
+  if (text.size() < 2 || (text[0] != u'=' && text[0] != u'{')) return false;
+  try {
+    TFormulaConvertTextToInternal parser(&workbook, sheet, text);
+    parser.Parse();
+    std::unique_ptr<TParsedTokenList> tokens = parser.GetParsedTokens();
+    return !parser.HasUnsupported() && tokens && !CallsFunctionWithoutEvaluator(*tokens);
+  } catch (const EVexiloException&) {
+    return false;
+  }
+}
+
+// How many times each separator occurs (each count stops at three): date separators from the
+// start, time separators from the start or, when a fourth date separator exists, from after it.
+int32_t CountUpTo3(std::u16string_view text, char16_t separator, size_t from, size_t* fourth = nullptr) {
+  int32_t count = 0;
+  for (size_t i = from; i < text.size(); ++i) {
+    if (text[i] != separator) continue;
+    if (count == 3) {
+      if (fourth) *fourth = i;
+      return 3;
+    }
+    ++count;
+  }
+  return count;
+}
+
+// The built-in date or time format for the shape of a typed date-time.
+int32_t BuiltInDateFormatFor(std::u16string_view text, const TRegionalSettings& settings) {
+  size_t fourthDate = std::u16string_view::npos;
+  const int32_t dates = CountUpTo3(text, settings.DateSeparator, 0, &fourthDate);
+  const size_t timeStart = fourthDate == std::u16string_view::npos ? 0 : fourthDate + 1;
+  const int32_t times = CountUpTo3(text, settings.TimeSeparator, timeStart);
+  std::u16string am = settings.TimeAMString.empty() ? GetMessageText(VxlMessage::AM) : settings.TimeAMString;
+  std::u16string pm = settings.TimePMString.empty() ? GetMessageText(VxlMessage::PM) : settings.TimePMString;
+  const std::u16string upper = UpperCaseMode(text.size() > 1 ? text.substr(1) : std::u16string_view(), true);
+  const bool hasAmPm = upper.find(UpperCaseMode(am, true)) != std::u16string::npos ||
+                       upper.find(UpperCaseMode(pm, true)) != std::u16string::npos;
+  if (dates >= 2) return times == 0 ? 14 : 22;
+  if (dates == 1) return times == 0 ? 17 : 22;
+  if (times == 0) return 22;
+  if (times == 1) return hasAmPm ? 18 : 20;
+  return hasAmPm ? 19 : 21;
+}
+
+// The currency format of the current settings: "###,###" with the currency decimals when the text
+// has a decimal separator, the symbol placed by the positive and negative currency patterns, the
+// negative section red.
+std::u16string CurrencyFormat(const TRegionalSettings& s, bool hasDecimals) {
+  std::u16string number = u"###,###";
+  if (hasDecimals && s.CurrencyDecimals > 0) number += u"." + std::u16string(s.CurrencyDecimals, u'0');
+  const std::u16string c = u"\"" + s.CurrencyString + u"\"";
+  const std::u16string blank = u"\\ ";
+  std::u16string positive;
+  switch (s.CurrencyFormat) {
+    case 1: positive = number + c; break;
+    case 2: positive = c + blank + number; break;
+    case 3: positive = number + blank + c; break;
+    default: positive = c + number; break;
+  }
+  switch (s.NegCurrFormat) {
+    case 1: return positive + u";[Red]-" + c + number;
+    case 2: return positive + u";[Red]" + c + u"-" + number;
+    case 3: return positive + u";[Red]" + c + number + u"-";
+    case 5: return positive + u";[Red]-" + number + c;
+    case 6: return positive + u";[Red]" + number + u"-" + c;
+    case 7: return positive + u";[Red]" + number + c + u"-";
+    case 8: return positive + u";[Red]-" + number + blank + c;
+    case 9: return positive + u";[Red]-" + c + blank + number;
+    case 10: return positive + u";[Red]" + number + blank + c + u"-";
+    case 11: return positive + u";[Red]" + c + blank + number + u"-";
+    case 12: return positive + u";[Red]" + c + blank + u"-" + number;
+    case 13: return positive + u";[Red]" + number + u"-" + blank + c;
+    case 4: return positive + u"_);[Red]\\(" + number + c + u"\\)";
+    case 14: return positive + u"_);[Red]\\(" + c + blank + number + u"\\)";
+    case 15: return positive + u"_);[Red]\\(" + number + blank + c + u"\\)";
+    default: return positive + u"_);[Red]\\(" + c + number + u"\\)";
+  }
+}
+
+}  // namespace
+
+void TXlsFile::AdaptNumberFormat(int32_t& xf, const std::u16string& code) {
+  TVxlFormat format = GetFormat(xf < 0 || xf >= GetFormatCount() ? 0 : xf);
+  if (format.Format == code) return;
+  format.Format = code;
+  xf = AddFormat(format);
+}
+
+TCellValue TXlsFile::ConvertStringToCellValue(const TRichString& richText, int32_t& xf,
+                                              const std::vector<std::u16string>& dateFormats) {
+  const std::u16string& text = richText.ToString();
+  if (text.empty()) return TCellValue();
+  if (IsFormulaText(*this, activeSheet_, text)) return TCellValue::CreateFormula(TFormula::CreateFromText(text));
+
+  const TRegionalSettings& settings = CurrentFormatSettings().Settings();
+  double number = 0;
+  TNumberTextInfo info;
+  if (TryParseNumberEx(text, 1, number, info)) {
+    if (info.HasExponent) {
+      AdaptNumberFormat(xf, Globals().Formats.GetFormat(kScientificFormat));
+    } else if (info.HasPercent) {
+      const bool decimals = text.find(settings.DecimalSeparator) != std::u16string::npos;
+      AdaptNumberFormat(xf, Globals().Formats.GetFormat(decimals ? kPercentDecimalsFormat : kPercentFormat));
+    } else if (info.HasCurrency) {
+      AdaptNumberFormat(xf, CurrencyFormat(settings, text.find(settings.DecimalSeparator) != std::u16string::npos));
+    }
+    return TCellValue::CreateNumber(number);
+  }
+
+  if (StrEquals(text, u"TRUE", 1)) return TCellValue::CreateBoolean(true);
+  if (StrEquals(text, u"FALSE", 1)) return TCellValue::CreateBoolean(false);
+
+  double dateTime = 0;
+  if (TryParseDateTimeEx(text, dateFormats.empty() ? nullptr : &dateFormats, dateTime)) {
+    // A format that already shows the date as typed stays.
+    const std::u16string own = NumberFormatCode(xf);
+    if (own.empty() || TVxlNumberFormat::FormatDateTime(dateTime, own, &NumberFormatWorkbook()).Text != text)
+      AdaptNumberFormat(xf, Globals().Formats.GetFormat(BuiltInDateFormatFor(text, settings)));
+    return TCellValue::CreateDateTime(dateTime);
+  }
+
+  std::u16string withoutReturns;
+  for (char16_t c : text)
+    if (c != u'\r') withoutReturns += c;
+  if (withoutReturns.find(u'\n') != std::u16string::npos) {
+    TVxlFormat format = GetFormat(xf < 0 || xf >= GetFormatCount() ? 0 : xf);
+    if (!format.WrapText) {
+      format.WrapText = true;
+      xf = AddFormat(format);
+    }
+  }
+  return TCellValue::CreateRichString(richText);
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,54 @@
+// Any bytes opened through the workbook object with format detection, then walked as the viewer
+// walks a workbook (stored cells, display texts, row heights, column widths), changed and saved as
+// a binary workbook that must open again with as many sheets and the changed cell.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "Core/base/VexiloException.h"
+#include "Core/cells/CellValue.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/XlsFile.h"
+
+using namespace Vexilo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TMemoryStream input(TBytes(data, data + size));
+  TXlsFile workbook;
+  try {
+    workbook.OpenStream(input, TFileFormats::Automatic);
+  } catch (const EVexiloException&) {  // no known format, damaged, or a reader not built
+    return 0;
+  }
+  for (int32_t sheet = 1; sheet <= workbook.GetSheetCount(); ++sheet) {
+    workbook.SetActiveSheet(sheet);
+    for (int32_t row = 1; row <= workbook.GetRowCount(); ++row) {
+      workbook.GetRowHeight(row);
+      for (int32_t index = 1; index <= workbook.GetColCountInRow(row); ++index) {
+        const int32_t col = workbook.GetColFromIndex(row, index);
+        if (workbook.GetIndexFromCol(row, col) != index) std::abort();
+        workbook.GetCellDisplayText(row, col);
+        workbook.GetColWidth(col);
+      }
+    }
+  }
+  workbook.SetActiveSheet(1);
+  workbook.SetCellValueKeepFormat(1, 1, TCellValue::CreateNumber(42));
+  TMemoryStream saved;
+  try {
+    workbook.SaveStream(saved, TFileFormats::Xls);
+  } catch (const EVexiloException&) {  // what a binary file cannot hold, or no visible sheet
+    return 0;
+  }
+  TXlsFile again;
+  try {
+    saved.SetPosition(0);
+    again.OpenStream(saved, TFileFormats::Xls);
+  } catch (const EVexiloException&) {
+    std::abort();
+  }
+  if (again.GetSheetCount() != workbook.GetSheetCount()) std::abort();
+  int32_t xf = -1;
+  if (again.GetCellValueOnSheet(1, 1, 1, xf) != TCellValue::CreateNumber(42)) std::abort();
+  return 0;
+}

@@ -1,0 +1,392 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Core/base/Utf.h"
+#include "Core/cells/CellValue.h"
+#include "Core/cells/VxlFormat.h"
+#include "Core/streams/MemoryStream.h"
+#include "Core/text/FormatSettings.h"
+#include "XlsAdapter/facade/FileReplace.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/workbook/BoundSheetRecord.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::EngineErrorOf;
+using testing::ReadText;
+using testing::RealFixture;
+using testing::TTempFolder;
+
+std::u16string Fixture(const char* name) { return FromUtf8(RealFixture(name)); }
+
+std::u16string Shown(const TXlsFile& workbook, int32_t row, int32_t col) {
+  return workbook.GetCellDisplayText(row, col).ToString();
+}
+
+TEST(XlsFile, OperationsBeforeAnyWorkbookIsOpenAreRefused) {
+  TXlsFile workbook;
+  int32_t xf = 0;
+  EXPECT_EQ(workbook.GetActiveSheet(), 0);
+  EXPECT_EQ(EngineErrorOf([&] { workbook.GetCellValue(1, 1, xf); }), "Vxl 2");
+  EXPECT_EQ(EngineErrorOf([&] { workbook.GetRowCount(); }), "Vxl 2");
+  EXPECT_EQ(EngineErrorOf([&] { workbook.SetActiveSheet(1); }), "Vxl 2");
+  TMemoryStream out;
+  EXPECT_EQ(EngineErrorOf([&] { workbook.SaveStream(out, TFileFormats::Xls); }), "Vxl 2");
+}
+
+TEST(XlsFile, ArgumentsAreCheckedAgainstTheSheetAndTheEnginesLimits) {
+  TXlsFile workbook;
+  workbook.NewFile(3, 0);
+  int32_t xf = 0;
+  struct TCase {
+    const char* what;
+    std::function<void()> call;
+    const char* error;
+  } cases[] = {
+      {"row 0", [&] { workbook.GetCellValue(0, 1, xf); }, "Vxl 3"},
+      {"row 1048577", [&] { workbook.GetCellValue(1048577, 1, xf); }, "Vxl 3"},
+      {"row 1048576", [&] { workbook.GetCellValue(1048576, 16384, xf); }, "none"},
+      {"column 0", [&] { workbook.GetCellValue(1, 0, xf); }, "Vxl 4"},
+      {"column 16385", [&] { workbook.GetColWidth(16385); }, "Vxl 4"},
+      {"sheet 0", [&] { workbook.GetCellValueOnSheet(0, 1, 1, xf); }, "Xls 34"},
+      {"sheet 4", [&] { workbook.GetColCountInRowOnSheet(4, 1); }, "Xls 34"},
+      {"active sheet 0", [&] { workbook.SetActiveSheet(0); }, "Vxl 5"},
+      {"active sheet 4", [&] { workbook.SetActiveSheet(4); }, "Vxl 5"},
+      {"new file of 0 sheets", [&] { workbook.NewFile(0, 0); }, "Vxl 5"},
+      {"new file of 65532 sheets", [&] { workbook.NewFile(65532, 0); }, "Vxl 5"},
+      {"missing sheet name", [&] { workbook.SetActiveSheetByName(u"Nowhere"); }, "Vxl 9"},
+      {"stored cell past the row", [&] { workbook.GetCellValueByIndex(1, 1, xf); }, "Vxl 3"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(EngineErrorOf(c.call), c.error) << c.what;
+  EXPECT_EQ(workbook.GetSheetCount(), 3);
+  EXPECT_EQ(workbook.FindSheetIndex(u"Nowhere", false), -1);
+  EXPECT_EQ(workbook.FindSheetIndex(u"sheet2", false), 2);
+}
+
+TEST(XlsFile, AFileOfNoKnownFormatIsRefusedAndTheOpenWorkbookStays) {
+  TXlsFile workbook;
+  workbook.Open(Fixture("xlrd/profiles.xls"));
+  const std::u16string name = workbook.GetSheetName(1);
+  const std::u16string text = Shown(workbook, 1, 1);
+  const int32_t rows = workbook.GetRowCount();
+
+  const std::vector<uint8_t> notAWorkbook = {'H', 'e', 'l', 'l', 'o', ',', ' ', 'w', 'o', 'r', 'l', 'd'};
+  struct TCase {
+    TFileFormats format;
+    std::vector<uint8_t> bytes;
+    const char* error;
+  } cases[] = {
+      {TFileFormats::Automatic, notAWorkbook, "Xls 63"},
+      {TFileFormats::Automatic, {}, "Xls 63"},
+      // Pocket Excel chosen for a stream that is no Pocket Excel workbook is refused the same way.
+      {TFileFormats::Pxl, notAWorkbook, "Xls 63"},
+      {TFileFormats::Xls, notAWorkbook, "Xls 7"},
+      {TFileFormats(6), notAWorkbook, "Xls 63"},
+      // A damaged compound file: the signature, then nothing (whichever engine error it is).
+      {TFileFormats::Automatic, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 0, 0}, nullptr},
+  };
+  for (const TCase& c : cases) {
+    TMemoryStream stream(c.bytes);
+    const std::string error = EngineErrorOf([&] { workbook.OpenStream(stream, c.format); });
+    EXPECT_TRUE(error.rfind("Xls", 0) == 0 || error.rfind("Vxl", 0) == 0) << error;
+    if (c.error) {
+      EXPECT_EQ(error, c.error) << int(c.format);
+    }
+    EXPECT_EQ(workbook.GetSheetName(1), name);
+    EXPECT_EQ(Shown(workbook, 1, 1), text);
+    EXPECT_EQ(workbook.GetRowCount(), rows);
+    EXPECT_EQ(workbook.GetActiveFileName(), Fixture("xlrd/profiles.xls"));
+  }
+  // Open XML packages have no reader yet: a clear engine error, not a crash.
+  EXPECT_EQ(EngineErrorOf([&] { workbook.Open(Fixture("xlrd/sample.xlsx")); }), "Vxl 8");
+  EXPECT_EQ(workbook.GetSheetName(1), name);
+  EXPECT_THROW(workbook.Open(u"/nonexistent/folder/book.xls"), EFileOpenError);
+  EXPECT_EQ(workbook.GetSheetName(1), name);
+}
+
+TEST(XlsFile, ANewFileHasItsSheetsAndIsEmpty) {
+  TXlsFile workbook;
+  workbook.NewFile(3, 0);
+  EXPECT_EQ(workbook.GetSheetCount(), 3);
+  EXPECT_EQ(workbook.GetActiveSheet(), 1);
+  EXPECT_EQ(workbook.GetRowCount(), 0);
+  EXPECT_EQ(workbook.GetColCountOfCells(), 0);
+  EXPECT_EQ(workbook.GetColCount(), 0);
+  EXPECT_EQ(workbook.GetColCountInRow(1), 0);
+  EXPECT_EQ(workbook.GetColFromIndex(1, 1), 0);
+  EXPECT_EQ(workbook.GetIndexFromCol(1, 5), 0);
+  EXPECT_EQ(workbook.GetRowHeight(7), workbook.GetDefaultRowHeight());
+  EXPECT_EQ(workbook.GetColWidth(7), workbook.GetDefaultColWidth());
+  EXPECT_EQ(Shown(workbook, 1, 1), u"");
+  EXPECT_EQ(workbook.GetFileFormat(), TFileFormats::Xls);
+  EXPECT_FALSE(workbook.GetInvalidateFormulas());
+}
+
+TEST(XlsFile, TheStoredCellsOfARowAreWalkedInColumnOrder) {
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  workbook.SetCellValueKeepFormat(4, 9, TCellValue::CreateNumber(9));
+  workbook.SetCellValueKeepFormat(4, 2, TCellValue::CreateString(u"b"));
+  // A cell with a format and no value is a stored cell too.
+  workbook.SetCellValue(4, 5, TCellValue(), 1);
+  EXPECT_EQ(workbook.GetColCountInRow(4), 3);
+  const int32_t columns[] = {0, 2, 5, 9, 0};
+  for (int32_t index = 0; index <= 4; ++index) EXPECT_EQ(workbook.GetColFromIndex(4, index), columns[index]);
+  struct {
+    int32_t col, index;
+  } lookups[] = {{2, 1}, {5, 2}, {7, 3}, {9, 3}, {12, 4}, {1, 1}};
+  for (const auto& l : lookups) EXPECT_EQ(workbook.GetIndexFromCol(4, l.col), l.index) << l.col;
+  EXPECT_EQ(workbook.GetRowCount(), 4);
+  EXPECT_EQ(workbook.GetColCountOfCells(), 9);
+  int32_t xf = -1;
+  EXPECT_EQ(workbook.GetCellValueByIndex(4, 2, xf), TCellValue());
+  EXPECT_EQ(xf, 1);
+  EXPECT_EQ(EngineErrorOf([&] { workbook.GetCellValueByIndex(4, 4, xf); }), "Xls 38");
+  // Writing nothing with no format removes the cell.
+  workbook.SetCellValueKeepFormat(4, 2, TCellValue());
+  EXPECT_EQ(workbook.GetColCountInRow(4), 2);
+}
+
+TEST(XlsFile, TypedTextBecomesTheValueItStandsForWithAFormatThatShowsIt) {
+  TScopedSystemFormatSettings english("en-US");
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  workbook.SetCellValueKeepFormat(1, 1, TCellValue::CreateNumber(3));
+  struct TCase {
+    std::u16string typed;
+    TCellValue value;
+    std::u16string format;  // the number format the cell ends with ("": General)
+  } cases[] = {
+      {u"=SUM(", TCellValue::CreateString(u"=SUM("), u""},
+      {u"=", TCellValue::CreateString(u"="), u""},
+      {u"12%", TCellValue::CreateNumber(0.12), u"0%"},
+      {u"12.5%", TCellValue::CreateNumber(0.125), u"0.00%"},
+      {u"1e3", TCellValue::CreateNumber(1000), u"0.00E+00"},
+      {u"1234", TCellValue::CreateNumber(1234), u""},
+      {u"true", TCellValue::CreateBoolean(true), u""},
+      {u"FALSE", TCellValue::CreateBoolean(false), u""},
+      {u"yes", TCellValue::CreateString(u"yes"), u""},
+      {u"14:30", TCellValue::CreateDateTime(14.5 / 24), u"h:mm"},
+      {u"14:30:15", TCellValue::CreateDateTime((14 * 3600 + 30 * 60 + 15) / 86400.0), u"h:mm:ss"},
+      {u"2:30 PM", TCellValue::CreateDateTime(14.5 / 24), u"h:mm AM/PM"},
+      {u"two\r\nlines", TCellValue::CreateString(u"two\r\nlines"), u""},
+  };
+  int32_t row = 2;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.typed));
+    workbook.SetCellFromText(row, 2, c.typed);
+    int32_t xf = -1;
+    const TCellValue value = workbook.GetCellValue(row, 2, xf);
+    if (c.value.IsDateTime()) {
+      ASSERT_TRUE(value.IsNumber());
+      EXPECT_NEAR(value.AsNumber(), c.value.AsDateTime(), 1e-9);
+    } else {
+      EXPECT_EQ(value, c.value);
+    }
+    EXPECT_EQ(workbook.GetFormat(xf).Format, c.format);
+    ++row;
+  }
+  // A formula that parses is stored as a formula of that cell.
+  workbook.SetCellFromText(20, 2, u"=A1*2");
+  EXPECT_TRUE(workbook.GetCellValueOnly(20, 2).IsFormula());
+  EXPECT_EQ(workbook.GetCellValueOnly(20, 2).Text.ToString(), u"=A1*2");
+}
+
+TEST(XlsFile, ALineFeedTurnsWrappingOnAndACarriageReturnAloneDoesNot) {
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  workbook.SetCellFromText(1, 1, u"one\ntwo");
+  workbook.SetCellFromText(2, 1, u"one\rtwo");
+  workbook.SetCellFromText(3, 1, u"three\nfour");
+  EXPECT_TRUE(workbook.GetFormat(workbook.GetCellFormat(1, 1)).WrapText);
+  EXPECT_FALSE(workbook.GetFormat(std::max(workbook.GetCellFormat(2, 1), 0)).WrapText);
+  // The wrapping format is made once and shared.
+  EXPECT_EQ(workbook.GetCellFormat(3, 1), workbook.GetCellFormat(1, 1));
+  EXPECT_EQ(workbook.GetCellValueOnly(1, 1), TCellValue::CreateString(u"one\ntwo"));
+}
+
+TEST(XlsFile, ATypedDateKeepsAFormatThatAlreadyShowsItAsTyped) {
+  TScopedSystemFormatSettings english("en-US");
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  TVxlFormat dayMonth = workbook.GetFormat(0);
+  dayMonth.Format = u"m/d/yyyy";
+  const int32_t own = workbook.AddFormat(dayMonth);
+  workbook.SetCellFromTextWithFormat(1, 1, u"3/4/2021", own);
+  EXPECT_EQ(workbook.GetCellFormat(1, 1), own);
+  EXPECT_EQ(Shown(workbook, 1, 1), u"3/4/2021");
+  // A typed date the cell's format would show differently gets the short date format.
+  workbook.SetCellFromText(2, 1, u"3/4/2021");
+  EXPECT_NE(workbook.GetCellFormat(2, 1), 0);
+  EXPECT_EQ(Shown(workbook, 2, 1), u"3/4/2021");
+}
+
+TEST(XlsFile, DisplayTextsComeFromTheCellsNumberFormat) {
+  TScopedSystemFormatSettings english("en-US");
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  TVxlFormat twoDecimals = workbook.GetFormat(0);
+  twoDecimals.Format = u"0.00";
+  TVxlFormat date = workbook.GetFormat(0);
+  date.Format = u"yyyy-mm-dd";
+  workbook.SetCellValue(1, 1, TCellValue::CreateNumber(2.5), workbook.AddFormat(twoDecimals));
+  workbook.SetCellValue(2, 1, TCellValue::CreateNumber(44197), workbook.AddFormat(date));
+  workbook.SetCellValue(3, 1, TCellValue::CreateString(u"text"), -1);
+  EXPECT_EQ(Shown(workbook, 1, 1), u"2.50");
+  EXPECT_EQ(Shown(workbook, 2, 1), u"2021-01-01");
+  EXPECT_EQ(Shown(workbook, 3, 1), u"text");
+  EXPECT_EQ(Shown(workbook, 4, 1), u"");
+}
+
+TEST(XlsFile, RowHeightsAreLimitedBeforeTheyAreStored) {
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  struct {
+    int32_t height, stored;
+  } cases[] = {{300, 300}, {10000, 8192}, {70000, 8192}, {-5, 0}};
+  for (const auto& c : cases) {
+    workbook.SetRowHeight(2, c.height);
+    EXPECT_EQ(workbook.GetRowHeight(2), c.stored) << c.height;
+    EXPECT_FALSE(workbook.GetAutoRowHeight(2));
+  }
+  // Hiding a row that was never written creates it with the default height.
+  workbook.SetRowHidden(5, true);
+  EXPECT_TRUE(workbook.GetRowHidden(5));
+  EXPECT_EQ(workbook.GetRowHeight(5), workbook.GetDefaultRowHeight());
+  EXPECT_EQ(workbook.GetRowHeightOnSheet(1, 5, true), 0);
+  EXPECT_EQ(workbook.GetRowHeightOrZero(5, true), 0);
+  // An unstored row keeps no automatic-height mark.
+  workbook.SetAutoRowHeight(9, false);
+  EXPECT_TRUE(workbook.GetAutoRowHeight(9));
+  EXPECT_EQ(workbook.GetRowCount(), 5);
+}
+
+TEST(XlsFile, SheetsAreInsertedRenamedAndDeletedWithTheActiveSheetFollowing) {
+  TXlsFile workbook;
+  workbook.NewFile(3, 0);
+  workbook.SetActiveSheet(2);
+  workbook.SetActiveSheetName(u"A:very/long*name that is cut at thirty-one");
+  EXPECT_EQ(workbook.GetActiveSheetName(), u"A.very_long_name that is cut at");
+  workbook.SetCellValueKeepFormat(1, 1, TCellValue::CreateNumber(2));
+
+  // Two empty sheets in front: the active index stays, so another sheet is active.
+  workbook.InsertAndCopySheets(0, 1, 2);
+  EXPECT_EQ(workbook.GetSheetCount(), 5);
+  EXPECT_EQ(workbook.GetActiveSheet(), 2);
+  EXPECT_EQ(workbook.GetSheetName(4), u"A.very_long_name that is cut at");
+  // A copy of sheet 4 at the end carries its cells.
+  workbook.InsertAndCopySheets(4, 6, 1);
+  workbook.SetActiveSheet(6);
+  EXPECT_EQ(workbook.GetCellValueOnly(1, 1), TCellValue::CreateNumber(2));
+
+  struct {
+    int32_t count;
+    const char* error;
+  } refused[] = {{6, "Xls 42"}, {7, "Xls 42"}, {0, "Vxl 5"}, {-1, "Vxl 5"}, {2, "Vxl 5"}};
+  for (const auto& c : refused) EXPECT_EQ(EngineErrorOf([&] { workbook.DeleteSheet(c.count); }), c.error) << c.count;
+  EXPECT_EQ(workbook.GetSheetCount(), 6);
+  // Deleting the last sheet makes the one before it active.
+  workbook.DeleteSheet(1);
+  EXPECT_EQ(workbook.GetSheetCount(), 5);
+  EXPECT_EQ(workbook.GetActiveSheet(), 5);
+  workbook.SetActiveSheet(1);
+  workbook.DeleteSheet(4);
+  EXPECT_EQ(workbook.GetSheetCount(), 1);
+  EXPECT_EQ(EngineErrorOf([&] { workbook.DeleteSheet(1); }), "Xls 42");
+
+  workbook.SetActiveSheetVisible(TXlsSheetVisible::Visible);
+  EXPECT_EQ(workbook.GetVisibleSheetCount(), 1);
+  workbook.SetCellValueKeepFormat(3, 3, TCellValue::CreateNumber(1));
+  const std::u16string name = workbook.GetActiveSheetName();
+  workbook.ClearSheet();
+  EXPECT_EQ(workbook.GetRowCount(), 0);
+  EXPECT_EQ(workbook.GetActiveSheetName(), name);
+}
+
+TEST(XlsFile, SavingPicksTheFormatAndTemplateFlagByExtensionAndRestoresTheFlag) {
+  TTempFolder folder;
+  TXlsFile workbook;
+  workbook.Open(Fixture("xlrd/profiles.xls"));
+  EXPECT_FALSE(workbook.GetIsXltTemplate());
+  workbook.Save(FromUtf8(folder.File("copy.xlt")));
+  EXPECT_FALSE(workbook.GetIsXltTemplate());
+  TXlsFile saved;
+  saved.Open(FromUtf8(folder.File("copy.xlt")));
+  EXPECT_TRUE(saved.GetIsXltTemplate());
+  // An unknown extension takes the format of the file last opened.
+  saved.Save(FromUtf8(folder.File("data.dat")));
+  TXlsFile unknown;
+  unknown.Open(FromUtf8(folder.File("data.dat")));
+  EXPECT_TRUE(unknown.GetIsXltTemplate());
+  EXPECT_EQ(unknown.GetSheetCount(), workbook.GetSheetCount());
+  // Formats without a writer yet are refused, and no file is left behind.
+  EXPECT_EQ(EngineErrorOf([&] { workbook.Save(FromUtf8(folder.File("copy.xlsx"))); }), "Vxl 8");
+  EXPECT_EQ(EngineErrorOf([&] { workbook.SaveFile(FromUtf8(folder.File("x.xls")), TFileFormats(9)); }), "Xls 63");
+  EXPECT_FALSE(std::filesystem::exists(folder.File("copy.xlsx")));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("x.xls")));
+}
+
+TEST(XlsFile, AnExistingFileIsReplacedOnlyWhenAllowedAndNeverHalfWritten) {
+  TTempFolder folder;
+  const std::string target = folder.File("book.xls");
+  std::ofstream(target) << "precious";
+
+  TXlsFile careful(false);
+  careful.NewFile(1, 0);
+  EXPECT_THROW(careful.Save(FromUtf8(target)), EFileCreateError);
+  EXPECT_EQ(ReadText(target), "precious");
+  // A save that fails while writing leaves the file that was there.
+  TXlsFile failing(true);
+  failing.NewFile(1, 0);
+  EXPECT_EQ(EngineErrorOf([&] { failing.SaveFile(FromUtf8(target), TFileFormats(9)); }), "Xls 63");
+  EXPECT_EQ(ReadText(target), "precious");
+
+  TXlsFile replacing(true);
+  replacing.NewFile(2, 0);
+  replacing.Save(FromUtf8(target));
+  TXlsFile reread;
+  reread.Open(FromUtf8(target));
+  EXPECT_EQ(reread.GetSheetCount(), 2);
+  // No temporary file stays in the folder.
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"book.xls"});
+  // A folder that does not exist cannot take the file.
+  EXPECT_THROW(replacing.Save(FromUtf8(folder.File("missing/book.xls"))), EFileCreateError);
+}
+
+TEST(XlsFile, RecalculationRunsWhenTheModeAsksForIt) {
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  EXPECT_EQ(EngineErrorOf([&] { workbook.SetRecalcMode(TRecalcMode::Always); }), "Vxl 51");
+  workbook.SetCellValueKeepFormat(1, 1, TCellValue::CreateNumber(3));
+  workbook.SetCellFromText(1, 2, u"=A1*2");
+  EXPECT_TRUE(workbook.GetInvalidateFormulas());
+  workbook.Recalc(false);
+  EXPECT_FALSE(workbook.GetInvalidateFormulas());
+  EXPECT_EQ(workbook.GetCellValueOnly(1, 2).Result.Number, 6);
+  EXPECT_EQ(Shown(workbook, 1, 2), u"6");
+  // Nothing changed: nothing is recalculated, and the flag stays clear.
+  workbook.Recalc(false);
+  EXPECT_FALSE(workbook.GetInvalidateFormulas());
+
+  TXlsFile immediate;
+  immediate.SetRecalcMode(TRecalcMode::Immediate);
+  immediate.NewFile(1, 0);
+  immediate.SetCellValueKeepFormat(1, 1, TCellValue::CreateNumber(3));
+  immediate.SetCellFromText(1, 2, u"=A1*2");
+  immediate.SetCellValueKeepFormat(1, 1, TCellValue::CreateNumber(5));
+  EXPECT_EQ(immediate.GetCellValueOnly(1, 2).Result.Number, 10);
+  EXPECT_FALSE(immediate.GetInvalidateFormulas());
+
+  // Opening clears the flag.
+  TXlsFile opened;
+  opened.Open(Fixture("xlrd/formula_test_sjmachin.xls"));
+  EXPECT_FALSE(opened.GetInvalidateFormulas());
+}
+
+}  // namespace
+}  // namespace Vexilo

@@ -1,0 +1,71 @@
+#pragma once
+// What the workbook object's tests share: the engine error a call raises, fixture paths, temporary
+// files, and Python's xlrd reading a saved file.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Core/base/VexiloException.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/errors/XlsErrors.h"
+
+namespace Vexilo::testing {
+
+// "Vxl 5", "Xls 34": the engine error the action raises; "none" when it raises none.
+inline std::string EngineErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EVexiloXlsAdapterException& e) {
+    return "Xls " + std::to_string(e.ErrorCode());
+  } catch (const EVexiloCoreException& e) {
+    return "Vxl " + std::to_string(e.ErrorCode());
+  }
+  return "none";
+}
+
+inline std::string RealFixture(const std::string& name) { return std::string(VEXILO_FIXTURES_DIR) + "/real/" + name; }
+
+// A folder of its own for each test, removed with the object.
+class TTempFolder {
+ public:
+  TTempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vexilo_xlsfile_XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TTempFolder() { std::filesystem::remove_all(path_); }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+    return names;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string ReadText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Runs a Python script with the file's path as sys.argv[1]; "ERROR ..." when Python fails.
+inline std::string RunPython(const std::string& file, const std::string& script) {
+  const std::string code = file + ".py";
+  std::ofstream(code) << "import sys, xlrd\n" << script << "\n";
+  const std::string command = "/usr/bin/python3 " + code + " " + file + " 2>&1";
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    if (pclose(pipe) != 0) output = "ERROR " + output;
+  }
+  std::remove(code.c_str());
+  return output;
+}
+
+}  // namespace Vexilo::testing
