@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Core/base/EngineLimits.h"
+#include "Core/cells/VxlFormat.h"
 #include "Core/cells/XlsCellRange.h"
 #include "Core/graphics/RowColScaling.h"
 #include "Core/errors/XlsErrors.h"
@@ -267,6 +268,32 @@ void TColInfoList::MoveCols(const TXlsCellRange& range, int32_t destCol, const T
 void TColInfoList::CopyColsInSheet(const TXlsCellRange& range, int32_t destCol, int32_t times) {
   for (int32_t k = 0; k < times; ++k)
     for (int32_t c = range.Left; c <= range.Right; ++c) CopyCol(c, destCol + c - range.Left + k * range.ColCount());
+}
+
+void TColInfoList::CopyCols(const IColumnWorkbook& source, IColumnWorkbook& destination, int32_t sourceSheet,
+                            int32_t sourceFirst, int32_t destFirst, int32_t count) {
+  if (count <= 0 || sourceFirst < 0 || destFirst < 0) return;
+  const int32_t sourceEnd = std::min(sourceFirst + count - 1, kColumnRunLimit);
+  const int32_t destEnd = std::min(destFirst + count - 1, kColumnRunLimit);
+  if (sourceFirst > sourceEnd || destFirst > destEnd) return;
+  const int32_t offset = destFirst - sourceFirst;
+  const bool otherWorkbook = &source != &destination;
+  const int32_t sourceDefault = source.GetDefaultColWidth(), destDefault = destination.GetDefaultColWidth();
+  // Destination columns whose source has no run lose theirs.
+  const auto clear = [&](int32_t from, int32_t to) { runs_.ClearRange(std::max(from, 0), std::min(to, destEnd)); };
+  int32_t previous = sourceFirst - 1;
+  for (const TColumnBlock& block : source.GetColumnBlocks(sourceSheet, sourceFirst, sourceEnd)) {
+    const int32_t first = block.First - 1, last = block.Last - 1;
+    if (previous + 1 < first) clear(offset + previous + 1, offset + first - 1);
+    previous = std::min(last, sourceEnd);
+    const int32_t xf = otherWorkbook ? destination.AddFormat(source.GetFormat(block.XF)) : block.XF;
+    int32_t options = block.Options;
+    if (block.Width != sourceDefault || block.Width != destDefault) options |= ColInfoOptions::CustomWidth;
+    runs_.Add(std::make_unique<TColInfo>(offset + std::max(first, sourceFirst), std::min(offset + previous, destEnd),
+                                         block.Width, xf, options, true));
+    if (offset + previous >= destEnd) return;
+  }
+  clear(offset + previous + 1, destEnd);
 }
 
 void TColInfoList::InsertCols(int32_t at, int32_t count) {

@@ -20,6 +20,7 @@ class TPxlSaveData;
 class TPxlStream;
 class TSaveData;
 class TSheetInfo;
+struct TVxlFormat;
 struct TXlsCellRange;
 
 // The limit of the column run lists: one past the last column index.
@@ -32,6 +33,18 @@ struct TColumnBlock {
   int32_t Width = 0;
   int32_t XF = 0;
   int32_t Options = 0;
+};
+
+// What copying columns between workbooks needs of each workbook; the workbook object implements it.
+class IColumnWorkbook {
+ public:
+  virtual ~IColumnWorkbook() = default;
+  // The runs of the sheet (0-based) that touch columns first..last (0-based), as 1-based blocks.
+  virtual std::vector<TColumnBlock> GetColumnBlocks(int32_t sheet, int32_t first, int32_t last) const = 0;
+  // The default column width of the active sheet.
+  virtual int32_t GetDefaultColWidth() const = 0;
+  virtual TVxlFormat GetFormat(int32_t xf) const = 0;
+  virtual int32_t AddFormat(const TVxlFormat& format) = 0;
 };
 
 struct TColAutofitRequest {
@@ -106,6 +119,12 @@ class TColInfoList {
   void InsertOrDeleteCols(const TXlsCellRange& range, int32_t count, const TSheetInfo* sheetInfo);
   void MoveCols(const TXlsCellRange& range, int32_t destCol, const TSheetInfo* sheetInfo);
   void CopyColsInSheet(const TXlsCellRange& range, int32_t destCol, int32_t times);
+  // The column settings of count columns of a sheet of the source workbook, from sourceFirst on, to
+  // the columns from destFirst on (0-based): widths and options kept (a width that is not the default
+  // of both workbooks counts as set by the user), formats carried over when the workbooks differ,
+  // destination columns the source leaves without settings cleared.
+  void CopyCols(const IColumnWorkbook& source, IColumnWorkbook& destination, int32_t sourceSheet, int32_t sourceFirst,
+                int32_t destFirst, int32_t count);
   void InsertCols(int32_t at, int32_t count);
   void DeleteCols(int32_t first, int32_t count);
   void MoveCol(int32_t from, int32_t to);

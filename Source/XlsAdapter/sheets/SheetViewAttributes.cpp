@@ -5,6 +5,7 @@
 
 #include "Core/cells/CellAddress.h"
 #include "XlsAdapter/sheets/Window.h"
+#include "XlsAdapter/sheets/XmlAttributeValues.h"
 
 namespace Vexilo {
 
@@ -30,28 +31,18 @@ constexpr TOptionAttribute kOptionAttributes[] = {
 
 constexpr int32_t kDefaultColorId = 64;
 
-std::optional<std::u16string> Find(const std::vector<TXmlAtt>& attributes, std::u16string_view name) {
-  for (const TXmlAtt& attribute : attributes)
-    if (attribute.Name == name) return attribute.Value;
-  return std::nullopt;
+std::optional<std::u16string> Find(const TXmlAttributes& attributes, std::u16string_view name) {
+  const std::u16string* value = FindAttribute(attributes, name);
+  return value ? std::optional<std::u16string>(*value) : std::nullopt;
 }
 
-bool BoolOf(const std::vector<TXmlAtt>& attributes, std::u16string_view name, bool whenAbsent) {
-  const std::optional<std::u16string> value = Find(attributes, name);
-  if (!value) return whenAbsent;
-  return *value == u"1" || *value == u"true";
+bool BoolOf(const TXmlAttributes& attributes, std::u16string_view name, bool whenAbsent) {
+  return BoolAttribute(attributes, name, whenAbsent);
 }
 
-// A whole number attribute; an absent or unreadable one is the default.
-int32_t IntOf(const std::vector<TXmlAtt>& attributes, std::u16string_view name, int32_t whenAbsent) {
-  const std::optional<std::u16string> value = Find(attributes, name);
-  if (!value || value->empty() || value->size() > 9) return whenAbsent;
-  int32_t number = 0;
-  for (char16_t c : *value) {
-    if (c < u'0' || c > u'9') return whenAbsent;
-    number = number * 10 + (c - u'0');
-  }
-  return number;
+int32_t IntOf(const TXmlAttributes& attributes, std::u16string_view name, int32_t whenAbsent) {
+  const int32_t value = IntAttribute(attributes, name, whenAbsent);
+  return value < 0 ? whenAbsent : value;
 }
 
 std::u16string Number(int32_t value) {
