@@ -10,7 +10,12 @@ std::u16string CombinePartUri(std::u16string_view sourcePart, std::u16string_vie
   part += target;
   // Each fold makes the text shorter, so the loop ends on any input.
   for (size_t up = part.find(u"/../"); up != std::u16string::npos; up = part.find(u"/../")) {
-    const size_t before = up == 0 ? std::u16string::npos : part.rfind(u'/', up - 1);
+    // A step above the package root stays at the root, which keeps its leading "/".
+    if (up == 0) {
+      part.erase(0, 3);
+      continue;
+    }
+    const size_t before = part.rfind(u'/', up - 1);
     if (before == std::u16string::npos) part.erase(0, up + 4);
     else part.erase(before + 1, up + 4 - (before + 1));
   }

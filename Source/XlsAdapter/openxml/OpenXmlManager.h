@@ -11,7 +11,8 @@ namespace Vexilo {
 
 // Resolves a relationship target against the part that holds the relationship: an absolute target
 // stays as it is; otherwise it is joined to the source part's folder and "/../" segments are folded.
-// A source part without a folder gives a result that starts with "/".
+// A source part without a folder gives a result that starts with "/"; steps above the package root
+// stop at the root.
 std::u16string CombinePartUri(std::u16string_view sourcePart, std::u16string_view target);
 
 class TOpenXmlManager {

@@ -168,6 +168,12 @@ TSSTEntry* TSST::FindOrInsert(std::unique_ptr<TSSTEntry> entry, bool& inserted) 
   return e;
 }
 
+// The file's count field holds no more.
+static void CheckLength(std::u16string_view text) {
+  if (text.size() > size_t(kMaxStringLength))
+    RaiseXlsError(XlsErr::StringTooLong, {TextForMessage(text), kMaxStringLength});
+}
+
 TSSTEntry* TSST::AddExcelString(TExcelString value) {
   bool inserted;
   TSSTEntry* e = FindOrInsert(std::make_unique<TSSTEntry>(std::move(value)), inserted);
@@ -176,8 +182,7 @@ TSSTEntry* TSST::AddExcelString(TExcelString value) {
 }
 
 TSSTEntry* TSST::AddText(std::u16string_view text, TBytes biffRuns) {
-  if (text.size() > size_t(kMaxStringLength))  // the file's count field holds no more
-    RaiseXlsError(XlsErr::StringTooLong, {TextForMessage(text), kMaxStringLength});
+  CheckLength(text);
   if (biffRuns.empty()) {
     if (auto found = plain_.find(text); found != plain_.end()) {
       found->second->AddRef();
@@ -218,6 +223,12 @@ void TSST::LoadFromSSTRecord(const TxBaseRecord& record) {
     bool inserted;
     loadList_.push_back(FindOrInsert(std::make_unique<TSSTEntry>(std::move(s)), inserted));
   }
+}
+
+void TSST::LoadFromXlsx(std::u16string_view text, TBytes biffRuns) {
+  CheckLength(text);
+  bool inserted;
+  loadList_.push_back(FindOrInsert(std::make_unique<TSSTEntry>(TExcelString::Create(2, text, false, std::move(biffRuns))), inserted));
 }
 
 TSSTEntry* TSST::GetEntry(int64_t index) {

@@ -50,6 +50,9 @@ class TSST {
   // The entry that a cell of the loaded file names by index, with one more reference; XlsErr 4 for an
   // index beyond the strings read.
   TSSTEntry* GetEntry(int64_t index);
+  // Appends one string of an Open XML shared-strings part to the strings cells name by index;
+  // an item equal to an earlier one shares its entry. XlsErr 60 for a text above 32767 characters.
+  void LoadFromXlsx(std::u16string_view text, TBytes biffRuns);
   void EndLoading() { loadList_.clear(); loadList_.shrink_to_fit(); }
   void RemoveUnused();
 

@@ -110,7 +110,10 @@ TEST(CombinePartUri, ResolvesRelationshipTargets) {
       {u"xl/worksheets/sheet1.xml", u"../drawings/drawing1.xml", u"xl/drawings/drawing1.xml"},
       {u"workbook.xml", u"styles.xml", u"/styles.xml"},
       {u"/xl/a/b/c.xml", u"../../d.xml", u"/xl/d.xml"},
-      {u"workbook.xml", u"../../x.xml", u"../x.xml"},  // folding stops at the first segment
+      // Steps above the package root stop there; the name keeps its leading slash.
+      {u"workbook.xml", u"../../x.xml", u"/x.xml"},
+      {u"/xl/workbook.xml", u"../../media/a.png", u"/media/a.png"},
+      {u"/xl/workbook.xml", u"../", u"/"},
   };
   for (const auto& c : cases) EXPECT_EQ(CombinePartUri(c.source, c.target), c.expected);
 }

@@ -1,0 +1,174 @@
+#pragma once
+// Helpers of the Open XML reader tests: small packages built in memory, the real workbooks of the
+// shared fixtures, error codes of what an action raises, and Python with openpyxl as the reference.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/colors/ExcelColor.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/openxml/ZippyWriter.h"
+#include "XlsAdapter/xlsx/OpenXmlReader.h"
+
+namespace Vexilo::testing {
+
+// A zip of the given entries (zip names, without a leading "/").
+inline TBytes ZipOf(const std::map<std::string, std::string>& entries) {
+  TMemoryStream stream;
+  TZippyWriter zip;
+  zip.Open(stream);
+  for (const auto& [name, data] : entries) {
+    TStream& entry = zip.AddEntryUndated(FromUtf8(name), TZippyWriter::kMethodByName);
+    WriteStreamBuffer(entry, data.data(), int64_t(data.size()));
+  }
+  zip.Close();
+  return stream.Bytes();
+}
+
+inline const std::string kRelsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
+inline const std::string kRelTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+inline const std::string kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// A workbook package: the workbook part at xl/workbook.xml and the given parts of the workbook,
+// each related to it by the type given (the short name after ".../relationships/").
+struct TTestPart {
+  std::string Name;  // zip name
+  std::string Type;  // empty: not related to the workbook
+  std::string Xml;
+};
+inline TBytes WorkbookPackage(const std::vector<TTestPart>& parts, const std::string& workbookType =
+                                  "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml") {
+  std::map<std::string, std::string> entries;
+  entries["[Content_Types].xml"] =
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"bin\" ContentType=\"application/octet-stream\"/>"
+      "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + workbookType + "\"/></Types>";
+  entries["_rels/.rels"] = "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" + kRelTypes +
+                           "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+  entries["xl/workbook.xml"] = "<workbook xmlns=\"" + kMainNs + "\"><sheets/></workbook>";
+  std::string rels = "<Relationships xmlns=\"" + kRelsNs + "\">";
+  int id = 1;
+  for (const TTestPart& part : parts) {
+    entries[part.Name] = part.Xml;
+    if (part.Type.empty()) continue;
+    std::string target = part.Name.starts_with("xl/") ? part.Name.substr(3) : "/" + part.Name;
+    rels += "<Relationship Id=\"rId" + std::to_string(id++) + "\" Type=\"" + kRelTypes + part.Type + "\" Target=\"" +
+            target + "\"/>";
+  }
+  entries["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
+  return ZipOf(entries);
+}
+
+// A reader over a package held in memory (the bytes live as long as the reader).
+struct TPackageUnderTest {
+  explicit TPackageUnderTest(TBytes bytes, uint8_t errorActions = TOpenXmlReader::kMissingPartIsError,
+                             bool ignoreMissing = false)
+      : Stream(std::move(bytes)), Reader(Stream, true, u"test.xlsx", errorActions, ignoreMissing) {}
+  TMemoryStream Stream;
+  TOpenXmlReader Reader;
+};
+
+// A reader over a bare XML text, standing on its first tag.
+struct TXmlUnderTest {
+  explicit TXmlUnderTest(const std::string& xml) : Stream(TBytes(xml.begin(), xml.end())) {
+    Reader = TOpenXmlReader::CreateForXml(Stream);
+    Reader->NextTag();
+  }
+  TMemoryStream Stream;
+  std::unique_ptr<TOpenXmlReader> Reader;
+};
+
+// The XlsErr code an action raises, the VxlErr code as 1000 + code, or -1 for none.
+inline int32_t ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EVexiloXlsAdapterException& e) {
+    return e.ErrorCode();
+  } catch (const EVexiloCoreException& e) {
+    return 1000 + e.ErrorCode();
+  }
+  return -1;
+}
+
+inline TBytes FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return TBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every .xlsx and .xlsm of the shared fixtures, in name order.
+inline std::vector<std::filesystem::path> RealPackages() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VEXILO_FIXTURES_DIR) + "/real")) {
+    const auto ext = entry.path().extension();
+    if (ext == ".xlsx" || ext == ".xlsm") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Runs a Python script with openpyxl over files (sys.argv[1:]) in one process; its output, or
+// "ERROR" and the output when the script fails.
+inline std::string RunOpenpyxl(const std::vector<std::filesystem::path>& files, const std::string& script) {
+  const std::string code = ::testing::TempDir() + "vexilo_xlsx_" + std::to_string(reinterpret_cast<uintptr_t>(&files)) + ".py";
+  std::ofstream(code) << "import sys, re, openpyxl\n" << script << "\n";
+  std::string command = "/usr/bin/python3 " + code;
+  for (const auto& file : files) command += " '" + file.string() + "'";
+  command += " 2>&1";
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    if (pclose(pipe) != 0) output = "ERROR " + output;
+  }
+  std::remove(code.c_str());
+  return output;
+}
+
+// A colour as the reference scripts print it: "rgb:AARRGGBB", "theme:N", "idx:N" (the file's
+// index), "auto" or "none", then the tint when it is not 0.
+inline std::string ColorText(const TExcelColor& color, bool absent = false) {
+  if (absent) return "none";
+  char text[32];
+  switch (color.Kind) {
+    case TColorType::RGB: std::snprintf(text, sizeof text, "rgb:%08X", color.RgbValue.Argb); break;
+    case TColorType::Theme: std::snprintf(text, sizeof text, "theme:%d", color.ThemeValue); break;
+    case TColorType::Indexed: std::snprintf(text, sizeof text, "idx:%d", color.IndexValue + 7); break;
+    default:
+      // An index past the palette reads as the automatic colour it names, shown by that index.
+      if (color.AutomaticKindValue != 0)
+        std::snprintf(text, sizeof text, "idx:%d", AutomaticColorToBiffIndex(color.AutomaticKindValue, 0));
+      else std::snprintf(text, sizeof text, "auto");
+  }
+  std::string out = text;
+  if (color.Tint != 0) {
+    std::snprintf(text, sizeof text, "~%.6g", color.Tint);
+    out += text;
+  }
+  return out;
+}
+
+// The Python side of ColorText, for an openpyxl Color or None.
+inline const std::string kPyColorText = R"(
+def color_text(c):
+    if c is None: return 'none'
+    if c.type == 'rgb': out = 'rgb:' + c.rgb.upper()
+    elif c.type == 'theme': out = 'theme:%d' % c.theme
+    elif c.type == 'indexed': out = 'idx:%d' % c.indexed
+    else: out = 'auto'
+    if c.tint: out += '~%.6g' % c.tint
+    return out
+)";
+
+}  // namespace Vexilo::testing
