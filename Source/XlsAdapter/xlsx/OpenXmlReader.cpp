@@ -170,7 +170,7 @@ std::u16string TOpenXmlReader::GetRelationshipTarget(std::u16string_view id) {
 
 void TOpenXmlReader::OpenMainPart(bool& hasMacros, bool& isTemplate) {
   ClosePart();
-  InstallPart(package_->OpenPart(mainPartName_), kSpreadsheetMLNamespace);
+  InstallPart(package_->OpenPart(mainPartName_), kSpreadsheetMLNamespaceUri);
   const std::u16string& type = part_->ContentType();
   hasMacros = type == kMacroEnabledType || type == kMacroTemplateType;
   isTemplate = type == kTemplateType || type == kMacroTemplateType;

@@ -31,7 +31,7 @@ class TPackagePartReader;
 class TRichString;
 class IFontList;
 
-inline constexpr std::u16string_view kSpreadsheetMLNamespace = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline constexpr std::u16string_view kSpreadsheetMLNamespaceUri = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 inline constexpr std::u16string_view kMarkupCompatibilityNamespace =
     u"http://schemas.openxmlformats.org/markup-compatibility/2006";
 inline constexpr std::u16string_view kSpreadsheetDrawingNamespace =
@@ -104,7 +104,7 @@ class TOpenXmlReader : public TOpenXmlManager {
   void OpenMainPart(bool& hasMacros, bool& isTemplate);
   // The first relationship of that type of the workbook part; none leaves no part open.
   void OpenRelatedPart(std::u16string_view type, std::u16string_view defaultNamespace);
-  void OpenPartById(std::u16string_view id) { OpenPartByIdNs(id, kSpreadsheetMLNamespace); }
+  void OpenPartById(std::u16string_view id) { OpenPartByIdNs(id, kSpreadsheetMLNamespaceUri); }
   void OpenPartByIdNs(std::u16string_view id, std::u16string_view defaultNamespace);
   void OpenPackageRelatedPart(std::u16string_view type, std::u16string_view defaultNamespace);
   // An empty name leaves no part open.
@@ -116,9 +116,9 @@ class TOpenXmlReader : public TOpenXmlManager {
   void PopState();
   void SetPart(std::unique_ptr<TPackagePartReader> part);
 
-  void OpenSharedStringsPart() { OpenRelatedPart(kSharedStringsRelationship, kSpreadsheetMLNamespace); }
-  void OpenStylesPart() { OpenRelatedPart(kStylesRelationship, kSpreadsheetMLNamespace); }
-  void OpenConnectionsPart() { OpenRelatedPart(kConnectionsRelationship, kSpreadsheetMLNamespace); }
+  void OpenSharedStringsPart() { OpenRelatedPart(kSharedStringsRelationship, kSpreadsheetMLNamespaceUri); }
+  void OpenStylesPart() { OpenRelatedPart(kStylesRelationship, kSpreadsheetMLNamespaceUri); }
+  void OpenConnectionsPart() { OpenRelatedPart(kConnectionsRelationship, kSpreadsheetMLNamespaceUri); }
   void OpenThemePart();
   void OpenShapeXmlPart() { OpenPackageRelatedPart(kShapeXmlRelationship, kSpreadsheetDrawingNamespace); }
   void OpenCorePropertiesPart() { OpenPackageRelatedPart(kCorePropertiesRelationship, kCorePropertiesNamespace); }

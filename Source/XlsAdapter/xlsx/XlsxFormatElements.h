@@ -29,6 +29,7 @@ struct TVxlApplyFont {
   bool Family = false;
   bool CharSet = false;
   bool Scheme = false;
+  bool operator==(const TVxlApplyFont&) const = default;
 };
 
 // Which sides of a differential format's border are set.

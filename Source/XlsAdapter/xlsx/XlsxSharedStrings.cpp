@@ -46,7 +46,7 @@ bool ReadFontProperty(TOpenXmlReader& reader, std::string_view name, TVxlFont& f
   for (const TStyleProperty& p : kStyleProperties) {
     if (name != p.Element) continue;
     font.Style = WithStyle(font.Style, p.Bit, reader.GetBoolAttribute("val", true));
-    mask.Style = mask.Style | p.Bit;
+    mask.Style |= uint16_t(p.Bit);
     return true;
   }
   if (name == "sz") {
@@ -78,7 +78,7 @@ bool ReadFontProperty(TOpenXmlReader& reader, std::string_view name, TVxlFont& f
                                : value == "superscript" ? TVxlFontStyles::Superscript
                                                         : both;
     font.Style = WithStyle(font.Style, bit, bit != both);
-    mask.Style = mask.Style | bit;
+    mask.Style |= uint16_t(bit);
   } else {
     return false;
   }
@@ -134,7 +134,7 @@ void ReadRichRun(TOpenXmlReader& reader, TRichTextRun& run, TxSSTRecord& record)
       record.Text += reader.ReadElementText();
     } else if (name == "rPr") {
       run.Font = TVxlFont::InitArial();
-      TVxlApplyFont mask = FontApplyMaskSetInactive();
+      TVxlApplyFont mask;  // inactive: a whole font
       ReadXlsxRunProperties(reader, run.Font, mask);
     } else {
       reader.ReadElementXml();

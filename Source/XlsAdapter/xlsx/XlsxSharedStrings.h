@@ -10,6 +10,7 @@
 #include "Core/cells/RichString.h"
 #include "Core/cells/VxlFont.h"
 #include "Core/colors/ExcelColor.h"
+#include "XlsAdapter/xlsx/XlsxFormatElements.h"
 
 namespace Vexilo {
 
@@ -17,21 +18,6 @@ class TOpenXmlReader;
 class TSST;
 class IFontList;
 
-// Which font properties a differential format sets. An inactive mask stands for a whole font:
-// every property is read.
-struct TVxlApplyFont {
-  bool Active = false;
-  bool Name = false;
-  bool Size = false;
-  bool Color = false;
-  TVxlFontStyles Style = TVxlFontStyles::None;
-  bool Underline = false;
-  bool Family = false;
-  bool CharSet = false;
-  bool Scheme = false;
-  bool operator==(const TVxlApplyFont&) const = default;
-};
-inline TVxlApplyFont FontApplyMaskSetInactive() { return TVxlApplyFont(); }
 
 // One item as read: its text and the runs that had properties.
 struct TxSSTRecord {

@@ -226,7 +226,7 @@ TEST(OpenXmlReader, RelatedAndNestedPartsKeepTheirPlace) {
   EXPECT_EQ(r.ElementNameUtf8(), "a");
   EXPECT_EQ(r.GetRelationshipTargets(u"t"), (std::vector<std::u16string>{u"/xl/other/n.xml", u"/up.xml"}));
 
-  r.OpenNestedPart(u"n1", kSpreadsheetMLNamespace);
+  r.OpenNestedPart(u"n1", kSpreadsheetMLNamespaceUri);
   ASSERT_TRUE(r.NextTag() && r.NextTag());
   EXPECT_EQ(r.ElementNameUtf8(), "m");
   r.PopState();
@@ -256,7 +256,7 @@ TEST(OpenXmlReader, PartBytesAndMissingParts) {
   EXPECT_EQ(bytes, (TBytes{0, 0, 'A', 'B', 'C'}));
   EXPECT_EQ(type, u"application/octet-stream");
 
-  p.Reader.OpenPart(u"/xl/sheet.xml", kSpreadsheetMLNamespace);
+  p.Reader.OpenPart(u"/xl/sheet.xml", kSpreadsheetMLNamespaceUri);
   ASSERT_TRUE(p.Reader.NextTag());
   p.Reader.ReadPartBytesByRelAttribute(u"id", 0, 0, bytes, target, type);
   EXPECT_EQ(bytes, (TBytes{'A', 'B', 'C'}));
