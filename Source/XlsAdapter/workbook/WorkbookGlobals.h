@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Core/colors/UIColor.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
@@ -68,6 +69,10 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook {
   std::unique_ptr<TPaletteRecord> Palette;        // nil: the default palette
   std::unique_ptr<TClrtClientRecord> ClrtClient;  // kept as read
   TMiscRecordList DXFRecords, TableStyleRecords;  // DXF; TABLESTYLES, TABLESTYLE, TABLESTYLEELEMENT
+  // What an Open XML styles part holds beyond the format tables, kept as XML text in file order:
+  // unknown children of styleSheet, the recently used colours, the table styles, and each
+  // differential format (dxf) for the conditional formats and tables that refer to it by position.
+  std::vector<std::u16string> XlsxStylesFutureStorage, XlsxMruColors, XlsxTableStyles, XlsxDxfs;
   TMiscRecordList PivotCacheRecords, DocRouteRecords, UserBViewRecords, MetaDataRecords;
   // SUPBOOK, EXTERNNAME, EXTERNSHEET in file order; the defined names are written after them.
   TMiscRecordList ReferenceRecords;

@@ -114,9 +114,11 @@ TOpenXmlReader::TOpenXmlReader(TStream& stream, bool checkSignature, std::u16str
   states_ = std::make_unique<TuStack<std::unique_ptr<TState>>>();
 }
 
-std::unique_ptr<TOpenXmlReader> TOpenXmlReader::CreateForXml(TStream& stream) {
+std::unique_ptr<TOpenXmlReader> TOpenXmlReader::CreateForXml(TStream& stream, std::u16string_view defaultNamespace) {
   std::unique_ptr<TOpenXmlReader> reader(new TOpenXmlReader());
   reader->stream_ = &stream;
+  reader->defaultNamespace_ = defaultNamespace;
+  reader->defaultNamespace8_ = ToUtf8(defaultNamespace);
   reader->xml_ = std::make_unique<TXmlReader>(stream);
   reader->states_ = std::make_unique<TuStack<std::unique_ptr<TState>>>();
   return reader;

@@ -80,8 +80,9 @@ class TOpenXmlReader : public TOpenXmlManager {
   // package without an officeDocument relationship is XlsErr 4.
   TOpenXmlReader(TStream& stream, bool checkSignature, std::u16string fileName, uint8_t errorActions = kMissingPartIsError,
                  bool ignoreMissingParts = false, bool followMainRelationship = true);
-  // Over a bare XML stream: no package; only navigation and attributes may be used.
-  static std::unique_ptr<TOpenXmlReader> CreateForXml(TStream& stream);
+  // Over a bare XML stream: no package; only navigation and attributes may be used. Elements of
+  // the default namespace given (none by default) are named by their local names.
+  static std::unique_ptr<TOpenXmlReader> CreateForXml(TStream& stream, std::u16string_view defaultNamespace = {});
   ~TOpenXmlReader() override;
   TOpenXmlReader(const TOpenXmlReader&) = delete;
   TOpenXmlReader& operator=(const TOpenXmlReader&) = delete;

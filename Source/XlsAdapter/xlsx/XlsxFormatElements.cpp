@@ -92,6 +92,18 @@ std::string_view PatternTypeText(int32_t pattern) {
 
 std::string_view BorderStyleText(int32_t style) { return style >= 0 && style <= 13 ? kBorderTexts[style] : "none"; }
 
+int32_t PatternFromText(std::string_view text) {
+  for (size_t i = 0; i < std::size(kPatternTexts); ++i)
+    if (kPatternTexts[i] == text) return int32_t(i) + 2;
+  return 1;
+}
+
+int32_t BorderStyleFromText(std::string_view text) {
+  for (size_t i = 0; i < std::size(kBorderTexts); ++i)
+    if (kBorderTexts[i] == text) return int32_t(i);
+  return 0;
+}
+
 void WriteXlsxColor(TOpenXmlWriter& writer, const TExcelColor& color) {
   if (color.Tint != 0) writer.WriteDoubleAttribute("tint", color.Tint);
   switch (color.Kind) {

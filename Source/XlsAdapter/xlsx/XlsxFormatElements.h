@@ -56,6 +56,9 @@ void WriteXlsxRunProperties(TOpenXmlWriter& writer, const TVxlFont& font, bool f
 std::string_view PatternTypeText(int32_t pattern);
 // Border style texts (0..13), "none" for any other number.
 std::string_view BorderStyleText(int32_t style);
+// The other way: an unknown patternType is 1 (none), an unknown border style 0 (none).
+int32_t PatternFromText(std::string_view text);
+int32_t BorderStyleFromText(std::string_view text);
 
 // The content of a "fill" element. A differential solid fill has no patternType and its two colours
 // trade places, as the format stores them.

@@ -19,6 +19,7 @@
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/XlsxCellValues.h"
 #include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
+#include "XlsAdapter/xlsx/XlsxStylesReader.h"
 
 namespace Vexilo {
 
@@ -136,8 +137,9 @@ void TXlsxRecordLoader::Load() {
   mainPart_ = package_->GetRootRelationshipTarget(kOfficeDocument);
   if (mainPart_.empty()) mainPart_ = package_->GetRootRelationshipTarget(kStrictOfficeDocument);
   if (mainPart_.empty() || !package_->PartExists(mainPart_)) RaiseInvalidFile();
-  globals_.Fills.EnsureDefaultFills();
   LoadWorkbookPart();
+  // The styles before the defaults, which fill in only what the file lacks.
+  LoadStylesPart(*package_, mainPart_, globals_);
   globals_.EnsureDefaultRecords();
   if (globals_.Windows.Count() == 0) globals_.Windows.Add(TWindow1Record::CreateNew());
   if (globals_.SheetCount() == 0) RaiseInvalidFile();

@@ -216,18 +216,13 @@ for path in sys.argv[1:]:
 
 TEST(SharedStrings, RealWorkbooksReadAsOpenpyxlReadsThem) {
   std::vector<std::filesystem::path> packages;
-  std::string ours;
   int withStrings = 0;
-  for (const auto& path : RealPackages()) {
-    TMemoryStream stream(FileBytes(path));
-    TOpenXmlReader reader(stream, true, FromUtf8(path.filename().string()));
-    if (reader.NotAPackage()) continue;  // an encrypted package
-    packages.push_back(path);
-    ours += "== " + path.string() + "\n";
+  const std::string ours = ReadRealPackages(packages, [&](TOpenXmlReader& reader) {
     TSST table;
     TTestFonts fonts;
     LoadSharedStringsPart(reader, table, fonts);
     withStrings += table.Count() > 0;
+    std::string lines;
     for (int32_t i = 0;; ++i) {
       TSSTEntry* entry;
       try {
@@ -235,13 +230,14 @@ TEST(SharedStrings, RealWorkbooksReadAsOpenpyxlReadsThem) {
       } catch (const EVexiloXlsAdapterException&) {
         break;
       }
-      ours += Hex(ToUtf8(entry->Value.Text));
+      lines += Hex(ToUtf8(entry->Value.Text));
       const TBytes& runs = entry->Value.RichRuns;
       for (size_t k = 0; k + 4 <= runs.size(); k += 4)
-        ours += ' ' + RunText(runs[k] | runs[k + 1] << 8, fonts.Fonts.at(size_t(runs[k + 2] | runs[k + 3] << 8)));
-      ours += '\n';
+        lines += ' ' + RunText(runs[k] | runs[k + 1] << 8, fonts.Fonts.at(size_t(runs[k + 2] | runs[k + 3] << 8)));
+      lines += '\n';
     }
-  }
+    return lines;
+  });
   EXPECT_GT(withStrings, 10);
   EXPECT_EQ(ours, RunOpenpyxl(packages, kSharedStringsScript));
 }

@@ -118,6 +118,21 @@ inline std::vector<std::filesystem::path> RealPackages() {
   return files;
 }
 
+// Our side of a comparison over the real packages that are no encrypted ones: "== path" and then
+// what read gives, for each; the packages read are appended for the reference script.
+inline std::string ReadRealPackages(std::vector<std::filesystem::path>& packages,
+                                    const std::function<std::string(TOpenXmlReader&)>& read) {
+  std::string out;
+  for (const auto& path : RealPackages()) {
+    TMemoryStream stream(FileBytes(path));
+    TOpenXmlReader reader(stream, true, FromUtf8(path.filename().string()));
+    if (reader.NotAPackage()) continue;
+    packages.push_back(path);
+    out += "== " + path.string() + "\n" + read(reader);
+  }
+  return out;
+}
+
 // Runs a Python script with openpyxl over files (sys.argv[1:]) in one process; its output, or
 // "ERROR" and the output when the script fails.
 inline std::string RunOpenpyxl(const std::vector<std::filesystem::path>& files, const std::string& script) {

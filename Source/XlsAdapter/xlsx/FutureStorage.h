@@ -1,0 +1,26 @@
+#pragma once
+// Elements of Open XML parts that the engine does not interpret, kept as their raw XML text and
+// written back unchanged, in order, where they were read. Owners hold them as a list of texts (the
+// FutureStorage member of XF, STYLE, ROW, WINDOW1 ... records), so that kept elements compare as
+// values with the record that holds them.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Vexilo {
+
+class TOpenXmlReader;
+
+using TFutureStorage = std::vector<std::u16string>;
+
+// The text with every prefixed mc:AlternateContent element replaced by the content of its
+// mc:Fallback (nothing without one); everything around it is kept character for character, so
+// what is written back never holds a Choice the engine did not read.
+std::u16string NormalizeXml(std::u16string_view text);
+// Appends the normalized text; an empty text is ignored.
+void AddFutureStorage(TFutureStorage& storage, std::u16string_view xml);
+// Reads the current element whole and keeps it.
+void KeepElement(TOpenXmlReader& reader, TFutureStorage& storage);
+
+}  // namespace Vexilo
