@@ -20,7 +20,7 @@ using namespace Vexilo;
 
 namespace {
 
-constexpr uint16_t kRangeRecordIds[] = {0x00E5, 0x003C, 0x01B8, 0x0800, 0x01B2, 0x01BE};
+constexpr uint16_t kRangeRecordIds[] = {0x00E5, 0x003C, 0x01B8, 0x0800, 0x01B2, 0x01BE, 0x01B0, 0x01B1, 0x001C};
 
 class TFuzzWorkbook final : public ISheetWorkbook {
  public:

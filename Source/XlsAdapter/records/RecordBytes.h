@@ -29,6 +29,13 @@ void IncCardinal(std::span<uint8_t> bytes, int64_t offset, int64_t delta);
 // a + b limited to max from above, then to min from below.
 int32_t AddAndClamp(int32_t a, int32_t b, int32_t max, int32_t min);
 
+// Little-endian words appended to a body being built.
+inline void AppendUInt16(TBytes& out, uint16_t value) { out.insert(out.end(), {uint8_t(value), uint8_t(value >> 8)}); }
+inline void AppendUInt32(TBytes& out, uint32_t value) {
+  AppendUInt16(out, uint16_t(value));
+  AppendUInt16(out, uint16_t(value >> 16));
+}
+
 inline int32_t FlagBit(bool flag, int n) { return flag ? (1 << n) : 0; }
 // Element i of the array becomes bit i.
 int32_t BoolsToBits(std::span<const bool> bools);

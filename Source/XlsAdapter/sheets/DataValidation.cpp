@@ -14,18 +14,13 @@
 #include "Core/workbook/ExcelFile.h"
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/records/RecordBytes.h"
 #include "XlsAdapter/records/RecordReader.h"
 #include "XlsAdapter/sheets/Sheet.h"
 
 namespace Vexilo {
 
 namespace {
-
-void Append16(TBytes& out, uint16_t value) { out.insert(out.end(), {uint8_t(value), uint8_t(value >> 8)}); }
-void Append32(TBytes& out, uint32_t value) {
-  Append16(out, uint16_t(value));
-  Append16(out, uint16_t(value >> 16));
-}
 
 // The IME mode is kept in Open XML's numbering, where "off" is 1 and "on" 2; the DV field has them
 // the other way round. Every other mode has the same number in both.
@@ -45,50 +40,18 @@ void AppendRuleText(TBytes& out, const std::u16string& text, int32_t limit) {
 
 // The formula's length and kept word, then its tokens and the extra data after them: the position
 // moves past both, so the next formula is read where it starts.
-void ReadFormula(TRecordReader& reader, TValidationFormula& formula) {
+void ReadFormula(TRecordReader& reader, TKeptFormula& formula) {
   const uint16_t length = reader.ReadUInt16();
   formula.Extra = reader.ReadUInt16();
   if (length == 0) return;
-  const size_t start = reader.Position();
-  TFormulaConvertBiff8ToInternal converter;
-  TBiff8FormulaTokens read =
-      converter.Convert(nullptr, -1, -1, nullptr, false, true, reader.Body(), int32_t(start), int32_t(length));
-  formula.Tokens = std::make_unique<TParsedTokenList>(std::move(read.Tokens));
-  const std::span<const uint8_t> stored = reader.ReadBytes(size_t(std::max<int32_t>(read.ConsumedLength, length)));
-  formula.Stored.assign(stored.begin(), stored.end());
-  formula.StoredTokenLength = length;
+  reader.Skip(formula.Read(reader.Body(), reader.Position(), length));
 }
 
-void AppendFormula(TBytes& out, const TValidationFormula& formula) {
-  if (!formula.IsSet()) {
-    Append16(out, 0);
-    Append16(out, formula.Extra);
-    return;
-  }
-  if (!formula.Stored.empty()) {
-    Append16(out, uint16_t(formula.StoredTokenLength));
-    Append16(out, formula.Extra);
-    out.insert(out.end(), formula.Stored.begin(), formula.Stored.end());
-    return;
-  }
-  const TBiff8FormulaBytes bytes = ConvertTokensToBiff8(nullptr, *formula.Tokens, TFormulaKind::Validation);
-  Append16(out, uint16_t(bytes.TokenLength));
-  Append16(out, formula.Extra);
+void AppendFormula(TBytes& out, const TKeptFormula& formula) {
+  const TBiff8FormulaBytes bytes = formula.Biff8(TFormulaKind::Validation);
+  AppendUInt16(out, uint16_t(bytes.TokenLength));
+  AppendUInt16(out, formula.Extra);
   out.insert(out.end(), bytes.Data.begin(), bytes.Data.end());
-}
-
-// Runs a change over the formula's tokens; the bytes as read stay only when the tokens did not change.
-template <class TChange>
-void ChangeFormula(TValidationFormula& formula, TChange change) {
-  if (!formula.IsSet()) return;
-  const TParsedTokenList before = formula.Tokens->Clone(false, nullptr);
-  change(*formula.Tokens);
-  if (!formula.Tokens->SameTokens(before)) formula.Stored.clear();
-}
-
-bool SameFormula(const TValidationFormula& a, const TValidationFormula& b) {
-  if (a.IsSet() != b.IsSet()) return false;
-  return !a.IsSet() || a.Tokens->SameTokens(*b.Tokens);
 }
 
 // What a type and operator need: a first formula for every type but "any value", a second one for
@@ -117,17 +80,6 @@ std::unique_ptr<TParsedTokenList> ParseRuleFormula(const std::u16string& text, T
 
 }  // namespace
 
-TValidationFormula::TValidationFormula(const TValidationFormula& other)
-    : Tokens(other.Tokens ? std::make_unique<TParsedTokenList>(other.Tokens->Clone(false, nullptr)) : nullptr),
-      Extra(other.Extra),
-      Stored(other.Stored),
-      StoredTokenLength(other.StoredTokenLength) {}
-
-TValidationFormula& TValidationFormula::operator=(const TValidationFormula& other) {
-  if (this != &other) *this = TValidationFormula(other);
-  return *this;
-}
-
 // ---- TDataValidation
 
 TDataValidation::TDataValidation() {
@@ -137,8 +89,8 @@ TDataValidation::TDataValidation() {
 void TDataValidation::Clear() {
   RangeValuesList->Clear();
   DataType = Condition = 0;
-  FirstFormula = TValidationFormula();
-  SecondFormula = TValidationFormula();
+  FirstFormula = TKeptFormula();
+  SecondFormula = TKeptFormula();
   AllowBlank = InCellDropDown = ExplicitList = ShowErrorBox = ShowInputBox = false;
   ErrorTitle.clear(), ErrorText.clear(), InputTitle.clear(), InputText.clear();
   ErrorIcon = 2;
@@ -185,7 +137,7 @@ TBytes TDataValidation::Body() const {
                    uint32_t(SwapOnOff(ImeMode) & 0xFF) << 10 | uint32_t(ShowInputBox) << 18 |
                    uint32_t(ShowErrorBox) << 19 | uint32_t(Condition & 0x0F) << 20;
   TBytes body;
-  Append32(body, flags);
+  AppendUInt32(body, flags);
   AppendRuleText(body, InputTitle, MaxValidationPromptTitleLength());
   AppendRuleText(body, ErrorTitle, MaxValidationErrorTitleLength());
   AppendRuleText(body, InputText, MaxValidationPromptTextLength());
@@ -231,8 +183,8 @@ int64_t TDataValidation::TotalRangeSize(const TXlsCellRange& cellRange) const {
 void TDataValidation::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, const TSheetInfo* sheetInfo,
                                          int32_t colCount) {
   TRangeEntry::ArrangeInsertRange(range, rowCount, sheetInfo, colCount);
-  for (TValidationFormula* formula : {&FirstFormula, &SecondFormula})
-    ChangeFormula(*formula, [&](TParsedTokenList& tokens) {
+  for (TKeptFormula* formula : {&FirstFormula, &SecondFormula})
+    formula->Change([&](TParsedTokenList& tokens) {
       InsertRowsColsInTokens(tokens, range, -1, -1, rowCount, colCount, true, nullptr);
     });
 }
@@ -249,8 +201,8 @@ void TDataValidation::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32
 void TDataValidation::MoveRange(const TXlsCellRange& range, int32_t destRow, const TSheetInfo& sheetInfo,
                                 int32_t destCol) {
   TRangeEntry::MoveRange(range, destRow, sheetInfo, destCol);
-  for (TValidationFormula* formula : {&FirstFormula, &SecondFormula})
-    ChangeFormula(*formula, [&](TParsedTokenList& tokens) {
+  for (TKeptFormula* formula : {&FirstFormula, &SecondFormula})
+    formula->Change([&](TParsedTokenList& tokens) {
       MoveRangeInTokens(tokens, range, -1, -1, destRow, destCol, true, nullptr);
     });
 }
@@ -286,8 +238,8 @@ bool TDataValidation::SameRule(const TDataValidation& o) const {
          InCellDropDown == o.InCellDropDown && ExplicitList == o.ExplicitList && ErrorIcon == o.ErrorIcon &&
          ImeMode == o.ImeMode && ShowErrorBox == o.ShowErrorBox && ErrorTitle == o.ErrorTitle &&
          ErrorText == o.ErrorText && ShowInputBox == o.ShowInputBox && InputTitle == o.InputTitle &&
-         InputText == o.InputText && SameFormula(FirstFormula, o.FirstFormula) &&
-         SameFormula(SecondFormula, o.SecondFormula);
+         InputText == o.InputText && FirstFormula.SameAs(o.FirstFormula) &&
+         SecondFormula.SameAs(o.SecondFormula);
 }
 
 void TDataValidation::GetInfo(const TFormulaTextOptions& textOptions, bool relative, TDataValidationInfo& info) const {

@@ -17,6 +17,7 @@
 #include "XlsAdapter/records/RangeEntry.h"
 #include "XlsAdapter/records/RangeRecord.h"
 #include "XlsAdapter/records/RecordBytes.h"
+#include "XlsAdapter/sheets/KeptFormula.h"
 
 namespace Vexilo {
 
@@ -26,22 +27,6 @@ struct TFormulaTextOptions;
 constexpr int32_t kDValRecordId = 0x01B2;
 constexpr int32_t kDVRecordId = 0x01BE;
 
-// A validation formula: its tokens and the word stored after its length, and the bytes it was read
-// with while its tokens are unchanged.
-struct TValidationFormula {
-  std::unique_ptr<TParsedTokenList> Tokens;
-  uint16_t Extra = 0;
-  TBytes Stored;              // tokens and extra data as read; empty once the tokens change
-  int32_t StoredTokenLength = 0;
-
-  TValidationFormula() = default;
-  TValidationFormula(const TValidationFormula& other);
-  TValidationFormula& operator=(const TValidationFormula& other);
-  TValidationFormula(TValidationFormula&&) = default;
-  TValidationFormula& operator=(TValidationFormula&&) = default;
-  bool IsSet() const { return Tokens != nullptr; }
-};
-
 class TDataValidation final : public TRangeEntry {
  public:
   static constexpr int32_t RangesPerRecord = 432;
@@ -50,7 +35,7 @@ class TDataValidation final : public TRangeEntry {
 
   int32_t DataType = 0;   // 0 any value, 1 whole, 2 decimal, 3 list, 4 date, 5 time, 6 text length, 7 custom
   int32_t Condition = 0;  // 0 between, 1 not between, 2 equal, 3 not equal, 4 >, 5 <, 6 >=, 7 <=
-  TValidationFormula FirstFormula, SecondFormula;
+  TKeptFormula FirstFormula, SecondFormula;
   bool AllowBlank = false, InCellDropDown = false, ExplicitList = false, ShowErrorBox = false;
   std::u16string ErrorTitle, ErrorText;
   bool ShowInputBox = false;

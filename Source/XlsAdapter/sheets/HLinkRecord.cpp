@@ -7,6 +7,7 @@
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/records/RecordBytes.h"
 #include "XlsAdapter/records/RecordReader.h"
 #include "XlsAdapter/sheets/Sheet.h"
 
@@ -31,12 +32,6 @@ constexpr int32_t kMaxRow = 1048575, kMaxCol = 16383;
 constexpr size_t kMaxTooltip = 255;
 const std::u16string kParent = u"..\\";
 
-void Append16(TBytes& out, uint16_t value) { out.insert(out.end(), {uint8_t(value), uint8_t(value >> 8)}); }
-void Append32(TBytes& out, uint32_t value) {
-  Append16(out, uint16_t(value));
-  Append16(out, uint16_t(value >> 16));
-}
-
 // UTF-16 characters up to the first zero character.
 std::u16string Utf16UpToZero(std::span<const uint8_t> bytes) {
   std::u16string text;
@@ -56,9 +51,9 @@ std::u16string ReadLinkString(TRecordReader& reader) {
 }
 
 void PutLinkString(TBytes& out, std::u16string_view text) {
-  Append32(out, uint32_t(text.size() + 1));
-  for (char16_t c : text) Append16(out, c);
-  Append16(out, 0);
+  AppendUInt32(out, uint32_t(text.size() + 1));
+  for (char16_t c : text) AppendUInt16(out, c);
+  AppendUInt16(out, 0);
 }
 
 bool StartsWithClass(std::span<const uint8_t> bytes, const TClassId& id) {
@@ -76,18 +71,18 @@ bool IsRooted(std::u16string_view path) {
 void PutFileMoniker(TBytes& out, std::u16string_view text) {
   uint16_t ups = 0;
   while (text.substr(0, kParent.size()) == kParent) text.remove_prefix(kParent.size()), ++ups;
-  Append16(out, ups);
-  Append32(out, uint32_t(text.size() + 1));
+  AppendUInt16(out, ups);
+  AppendUInt32(out, uint32_t(text.size() + 1));
   const size_t at = out.size();
   out.resize(at + text.size() + 1);
   const bool narrow = CompressStringLossy(text, out, int64_t(at));
-  Append32(out, 0xDEADFFFF);
+  AppendUInt32(out, 0xDEADFFFF);
   out.resize(out.size() + 20);
-  if (narrow) return Append32(out, 0);
-  Append32(out, uint32_t(2 * text.size() + 6));
-  Append32(out, uint32_t(2 * text.size()));
-  Append16(out, 3);
-  for (char16_t c : text) Append16(out, c);
+  if (narrow) return AppendUInt32(out, 0);
+  AppendUInt32(out, uint32_t(2 * text.size() + 6));
+  AppendUInt32(out, uint32_t(2 * text.size()));
+  AppendUInt16(out, 3);
+  for (char16_t c : text) AppendUInt16(out, c);
 }
 
 std::u16string ReadFileMoniker(TRecordReader& reader) {
@@ -237,8 +232,8 @@ TBytes THLinkRecord::GetLinkData() const {
   if (!TargetFrame.empty()) flags |= kHasFrameName;
 
   TBytes out(kStdLinkClass.begin(), kStdLinkClass.end());
-  Append32(out, 2);
-  Append32(out, flags);
+  AppendUInt32(out, 2);
+  AppendUInt32(out, flags);
   if (!Description.empty()) PutLinkString(out, Description);
   if (!TargetFrame.empty()) PutLinkString(out, TargetFrame);
   if (flags & kHasMoniker) {
@@ -246,9 +241,9 @@ TBytes THLinkRecord::GetLinkData() const {
       PutLinkString(out, Text);
     } else if (LinkType == THyperLinkType::hl_URL) {
       out.insert(out.end(), kUrlMonikerClass.begin(), kUrlMonikerClass.end());
-      Append32(out, uint32_t(2 * (Text.size() + 1)));
-      for (char16_t c : Text) Append16(out, c);
-      Append16(out, 0);
+      AppendUInt32(out, uint32_t(2 * (Text.size() + 1)));
+      for (char16_t c : Text) AppendUInt16(out, c);
+      AppendUInt16(out, 0);
     } else {
       out.insert(out.end(), kFileMonikerClass.begin(), kFileMonikerClass.end());
       PutFileMoniker(out, Text);

@@ -239,6 +239,8 @@ int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save) const {
   const TSaveXFMap xfMap(save);
   if (stream) Cells.SaveToStream(*stream, &xfMap);
   size += Cells.TotalSize(&xfMap);
+  if (stream) Notes.SaveToStream(*stream, &save);
+  size += Notes.TotalSize();
   if (!dialog) size += Put(stream, DConn().TotalSize(), [&](IDataStream& s) { DConn().SaveToStream(s, &save); });
   size += Put(stream, Window().TotalSize(&save, dialog), [&](IDataStream& s) { Window().SaveToStream(s, &save, dialog); });
   size += Put(stream, CustomViews().TotalSize(range), [&](IDataStream& s) { CustomViews().SaveToStream(s, &save, range); });
@@ -254,6 +256,8 @@ int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save) const {
   }
   if (!dialog) size += Put(stream, save, Phonetic.get());
   if (worksheet) {
+    if (stream) ConditionalFormats.SaveToStream(*stream, &save, nullptr);
+    size += ConditionalFormats.TotalSize(nullptr);
     if (stream) Hyperlinks.SaveToStream(*stream, &save, nullptr);
     size += Hyperlinks.TotalSize(nullptr);
     if (stream) DataValidations.SaveToStream(*stream, &save, nullptr);
@@ -332,6 +336,8 @@ std::unique_ptr<TSheet> TSheet::CopyTo(ISheetWorkbook& workbook, const TSheetInf
                      &TSheet::ExtraRecords, &TSheet::Features, &TSheet::Features12, &TSheet::OtherRecords})
     ((*copy).*list).CopyFrom(&(this->*list), info);
   copy->MergedCells.CopyFromList(MergedCells, info);
+  copy->Notes.CopyFrom(Notes, info);
+  copy->ConditionalFormats.CopyFromList(ConditionalFormats, info);
   copy->Hyperlinks.CopyFrom(Hyperlinks, info);
   copy->DataValidations.CopyFrom(DataValidations, info);
   // The cells, with their strings in the target's table; then the ROW records.

@@ -17,17 +17,21 @@
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/BaseSection.h"
 #include "XlsAdapter/records/CellList.h"
+#include "XlsAdapter/sheets/CondFmt.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/HLinkList.h"
 #include "XlsAdapter/sheets/MergedCells.h"
+#include "XlsAdapter/sheets/NoteRecord.h"
 #include "XlsAdapter/sheets/RangeList.h"
 #include "XlsAdapter/sheets/SheetSettingsHost.h"
 #include "XlsAdapter/sheets/SheetWorkbook.h"
 
 namespace Vexilo {
 
+class TExcelFile;
 class TSheetExtRecord;
 class TSheetInfo;
+struct TVxlFormat;
 class TxBaseRecord;
 
 // The kinds of section, as SheetType gives them.
@@ -70,11 +74,13 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   TCellList Cells;
   TRecordSlot BackgroundPicture;                // BGPIC
   TMiscRecordList BigNames;                     // BIGNAME
+  TNoteList Notes;                              // NOTE
   TMiscRecordList ProtectionRecords;            // PROTECT, SCENPROTECT, OBJPROTECT, PASSWORD, in file order
   TMiscRecordList RangeSortRecords;             // RRSORT
   TRangeList<TMergedCells> MergedCells;         // MERGEDCELLS
   TRecordSlot LinkedRange;                      // LRNG
   TRecordSlot Phonetic;                         // PHONETIC: binary files' own is not kept, only copies
+  TRangeList<TCondFmt> ConditionalFormats;      // CONDFMT with its CF records
   THLinkList Hyperlinks;                        // HLINK with its HLINKTOOLTIP
   TDataValidationList DataValidations;          // DVAL, DV
   TRecordSlot CodeName;                         // CODENAME of the sheet
@@ -123,6 +129,12 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   std::u16string GetCodeName() const;
   // A non-empty name replaces the CODENAME record, an empty one removes it.
   void SetCodeName(std::u16string_view name);
+
+  // The format conditional formats give a 0-based cell of the 1-based sheet: the base format changed
+  // by the first rule that holds, of the first block holding the cell; a cleared format with an
+  // empty font when no block holds it.
+  void GetCellConditionalFormat(TExcelFile* file, int32_t sheetNumber, TVxlFormat& format, int32_t col, int32_t row,
+                                const TVxlFormat& baseFormat) const;
 
   // Merged blocks; rows and columns 0-based. The bounds of a cell start as the cell itself and
   // become the first block that holds it; false when none does.

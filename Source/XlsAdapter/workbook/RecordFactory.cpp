@@ -19,9 +19,11 @@
 #include "XlsAdapter/sheets/BookExtRecord.h"
 #include "XlsAdapter/sheets/CalcOptions.h"
 #include "XlsAdapter/sheets/CellMergingRecord.h"
+#include "XlsAdapter/sheets/CondFmt.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/HLinkRecord.h"
 #include "XlsAdapter/sheets/MergedCells.h"
+#include "XlsAdapter/sheets/NoteRecord.h"
 #include "XlsAdapter/sheets/CustomView.h"
 #include "XlsAdapter/sheets/PageSetupRecords.h"
 #include "XlsAdapter/sheets/PlsRecord.h"
@@ -87,6 +89,7 @@ constexpr TRecordClass kRecordClasses[] = {
     {kNameRecordId, Create<TNameRecord>},
     {kVPageBreaksRecordId, Create<TBiff8VPageBreakRecord>},
     {kHPageBreaksRecordId, Create<TBiff8HPageBreakRecord>},
+    {kNoteRecordId, Create<TNoteRecord>},
     {kSelectionRecordId, Create<TBiff8SelectionRecord>},
     {kLeftMarginRecordId, Create<TLeftMarginRecord>},
     {kRightMarginRecordId, Create<TRightMarginRecord>},
@@ -128,6 +131,8 @@ constexpr TRecordClass kRecordClasses[] = {
     {kUserSViewBeginRecordId, Create<TUserSViewBeginRecord>},
     {kUserSViewEndRecordId, Create<TUserSViewEndRecord>},
     {kQSIRecordId, Create<TQSIRecord>},
+    {kCondFmtRecordId, Create<TCondFmtRecord>},
+    {kCFRecordId, Create<TCFRecord>},
     {kDValRecordId, Create<TDValRecord>},
     {kDConBinRecordId, Create<TSheetHolderRecord>},
     {kHLinkRecordId, Create<THLinkRecord>},

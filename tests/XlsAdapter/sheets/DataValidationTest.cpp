@@ -238,11 +238,7 @@ TEST(DataValidation, DvalIsWrittenOnlyWithRulesThatHaveRanges) {
 }
 
 TEST(DataValidation, RulesAndTheirFormulasFollowTheCells) {
-  const TSheetInfo info = [] {
-    TSheetInfo i;
-    i.SheetIndex = i.SourceIndex = i.DestIndex = 0;
-    return i;
-  }();
+  const TSheetInfo info = testing::SameSheetInfo();
   struct Case {
     const char* Name;
     std::function<void(TDataValidationList&)> Change;
@@ -281,11 +277,7 @@ TEST(DataValidation, CopiesOwnTheirRulesAndFormulas) {
   TValidationSheet sheet;
   sheet.Set("A1:A4", Info(3, 0, u"=$Z$1:$Z$5"));
   const std::unique_ptr<TSheet> copy = sheet.Sheet.CopyTo(sheet.Workbook, nullptr);
-  const TSheetInfo info = [] {
-    TSheetInfo i;
-    i.SheetIndex = i.SourceIndex = i.DestIndex = 0;
-    return i;
-  }();
+  const TSheetInfo info = testing::SameSheetInfo();
   copy->DataValidations.DeleteRange(TXlsCellRange::Create(0, 0, 1, 16383), 1, &info, 0);
   copy->DataValidations.SetWindowTop(7);
   TDataValidationInfo original, copied;

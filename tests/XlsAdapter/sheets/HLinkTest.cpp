@@ -250,12 +250,6 @@ TEST(HLink, TooltipsFollowTheirLinkAndAreCutTo255Characters) {
   EXPECT_EQ(testing::XlsErrorOf([&] { stray.Load({{kScreenTipRecordId, tips[0]}}); }), 4);
 }
 
-TSheetInfo SameSheet() {
-  TSheetInfo info;
-  info.SheetIndex = info.SourceIndex = info.DestIndex = 0;
-  return info;
-}
-
 // The links' ranges in list order.
 std::string Ranges(const THLinkList& links) {
   std::string text;
@@ -264,7 +258,7 @@ std::string Ranges(const THLinkList& links) {
 }
 
 TEST(HLink, LinksFollowInsertedDeletedMovedAndClearedCells) {
-  const TSheetInfo info = SameSheet();
+  const TSheetInfo info = testing::SameSheetInfo();
   const TXlsCellRange row10 = TXlsCellRange::Create(9, 0, 9, 16383), row8 = TXlsCellRange::Create(7, 0, 7, 16383);
   const TXlsCellRange row1 = TXlsCellRange::Create(0, 0, 0, 16383), rows8To12 = TXlsCellRange::Create(7, 0, 11, 16383);
   struct Case {
@@ -304,7 +298,7 @@ TEST(HLink, LinksFollowInsertedDeletedMovedAndClearedCells) {
 }
 
 TEST(HLink, CopiesAndSavedRangesTakeTheLinksInsideOrTouched) {
-  const TSheetInfo info = SameSheet();
+  const TSheetInfo info = testing::SameSheetInfo();
   THLinkList links;
   for (const char* range : {"B2:C3", "A1", "E5"})
     links.Add(THLinkRecord::CreateForRange(Block(range), Link(THyperLinkType::hl_URL, u"http://x/")));

@@ -212,11 +212,7 @@ TEST(MergedCells, ColumnSpansOfARowFollowItsBlocks) {
 }
 
 TEST(MergedCells, BlocksFollowInsertedDeletedAndMovedCells) {
-  const TSheetInfo info = [] {
-    TSheetInfo i;
-    i.SheetIndex = i.SourceIndex = i.DestIndex = 0;
-    return i;
-  }();
+  const TSheetInfo info = testing::SameSheetInfo();
   const TXlsCellRange rows2To3 = TXlsCellRange::Create(1, 0, 2, 16383);
   struct Case {
     const char* Name;

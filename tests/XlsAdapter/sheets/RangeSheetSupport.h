@@ -14,6 +14,7 @@
 #include "XlsAdapter/records/EOFRecord.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
 #include "XlsAdapter/records/SST.h"
+#include "XlsAdapter/records/SheetInfo.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
@@ -74,6 +75,13 @@ struct TRangeSheet {
 }  // namespace Vexilo::testing
 
 namespace Vexilo::testing {
+
+// A change on the sheet itself (sheet 0).
+inline TSheetInfo SameSheetInfo() {
+  TSheetInfo info;
+  info.SheetIndex = info.SourceIndex = info.DestIndex = 0;
+  return info;
+}
 
 // A 0-based block from its A1 text ("B2:C3", "A1").
 inline TXlsCellRange Block(const char* text) {

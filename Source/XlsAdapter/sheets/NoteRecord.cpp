@@ -1,0 +1,203 @@
+#include "XlsAdapter/sheets/NoteRecord.h"
+
+#include <algorithm>
+
+#include "Core/base/EngineLimits.h"
+#include "Core/base/VexiloException.h"
+#include "XlsAdapter/records/Biff8Strings.h"
+#include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/records/RecordReader.h"
+#include "XlsAdapter/sheets/Sheet.h"
+
+namespace Vexilo {
+
+namespace {
+constexpr int32_t kMaxRow = 1048575, kMaxCol = 16383;
+
+bool Inside(int32_t row, int32_t col, const TXlsCellRange& block) {
+  return block.ContainsRow(row) && block.ContainsCol(col);
+}
+}  // namespace
+
+// ---- TNoteRecord
+
+TNoteRecord::TNoteRecord(int32_t, const TBytes& body) {
+  TRecordReader reader(body);
+  Row = reader.ReadUInt16();
+  Col = reader.ReadUInt16();
+  Options = reader.ReadUInt16();
+  ObjectId = reader.ReadUInt16();
+  Author = reader.ReadString(2);
+}
+
+TNoteRecord::TNoteRecord(std::u16string author, uint16_t options, uint16_t objectId)
+    : Options(options), ObjectId(objectId), Author(std::move(author)) {}
+
+std::unique_ptr<TBaseRecord> TNoteRecord::DoCopyTo(const TSheetInfo*) const {
+  auto copy = std::make_unique<TNoteRecord>(*this);
+  copy->ObjectId = 0;
+  return copy;
+}
+
+std::u16string TNoteRecord::GetAuthorForSave() const {
+  return Author.empty() ? u"a" : Author.substr(0, size_t(MaxCommentAuthorLength()));
+}
+
+int64_t TNoteRecord::TotalSizeNoHeaders() const {
+  return 8 + int64_t(Biff8StringBytes(GetAuthorForSave()).size()) + 1;
+}
+
+void TNoteRecord::SaveToStream(IDataStream& stream, TSaveData*, int32_t) const {
+  const std::vector<uint8_t> author = Biff8StringBytes(GetAuthorForSave());
+  stream.WriteHeader(kNoteRecordId, uint16_t(TotalSizeNoHeaders()));
+  stream.WriteRow(Row);
+  stream.WriteCol(Col);
+  stream.Write16(Options);
+  stream.Write16(ObjectId);
+  stream.WriteMem(author, int64_t(author.size()));
+  const uint8_t zero = 0;
+  stream.Write(&zero, 1);
+}
+
+void TNoteRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx,
+                                TBaseRecordLoader& loader, TSheetLoadState& loadState) {
+  auto* target = dynamic_cast<TSheet*>(&sheet);
+  if (!target) return TBaseRecord::LoadIntoSheet(self, sheet, rcx, loader, loadState);
+  const int32_t row = Row, col = Col;
+  target->Notes.Add(row, col, TakeRecord<TNoteRecord>(self));
+}
+
+// ---- TNoteAuthorList
+
+void TNoteAuthorList::Add(const std::u16string& name) {
+  if (index_.emplace(name, Count()).second) authors_.push_back(name);
+}
+
+int32_t TNoteAuthorList::IndexOfAuthor(const std::u16string& name) const {
+  const auto found = index_.find(name);
+  if (found == index_.end()) throw ERangeError(u"Key not found");
+  return found->second;
+}
+
+// ---- TNoteList
+
+int32_t TNoteList::Count() const {
+  int32_t count = 0;
+  for (const auto& [row, notes] : rows_) count += int32_t(notes.size());
+  return count;
+}
+
+TNoteRecord& TNoteList::Add(int32_t row, int32_t col, std::unique_ptr<TNoteRecord> note) {
+  note->Row = row, note->Col = col;
+  auto& placed = rows_[row][col];
+  placed = std::move(note);
+  return *placed;
+}
+
+TNoteRecord* TNoteList::Find(int32_t row, int32_t col) const {
+  const auto r = rows_.find(row);
+  if (r == rows_.end()) return nullptr;
+  const auto c = r->second.find(col);
+  return c == r->second.end() ? nullptr : c->second.get();
+}
+
+void TNoteList::Delete(int32_t row, int32_t col) {
+  const auto r = rows_.find(row);
+  if (r == rows_.end()) return;
+  r->second.erase(col);
+  if (r->second.empty()) rows_.erase(r);
+}
+
+std::vector<TNoteRecord*> TNoteList::GetRow(int32_t row) const {
+  std::vector<TNoteRecord*> notes;
+  if (const auto r = rows_.find(row); r != rows_.end())
+    for (const auto& [col, note] : r->second) notes.push_back(note.get());
+  return notes;
+}
+
+void TNoteList::SaveToStream(IDataStream& stream, TSaveData* saveData) const {
+  for (const auto& [row, notes] : rows_)
+    for (const auto& [col, note] : notes) note->SaveToStream(stream, saveData, 0);
+}
+
+int64_t TNoteList::TotalSize() const {
+  int64_t size = 0;
+  for (const auto& [row, notes] : rows_)
+    for (const auto& [col, note] : notes) size += note->TotalSize();
+  return size;
+}
+
+void TNoteList::CopyFrom(const TNoteList& other, const TSheetInfo* sheetInfo) {
+  for (const auto& [row, notes] : other.rows_)
+    for (const auto& [col, note] : notes)
+      Add(row, col, std::unique_ptr<TNoteRecord>(static_cast<TNoteRecord*>(note->DoCopyTo(sheetInfo).release())));
+}
+
+TNoteAuthorList TNoteList::CollectAuthors() const {
+  TNoteAuthorList authors;
+  for (const auto& [row, notes] : rows_)
+    for (const auto& [col, note] : notes) authors.Add(note->GetAuthorForSave());
+  return authors;
+}
+
+template <class TPlace>
+void TNoteList::Replace(TPlace place) {
+  std::vector<std::unique_ptr<TNoteRecord>> kept;
+  for (auto& [row, notes] : rows_)
+    for (auto& [col, note] : notes) {
+      int32_t newRow = row, newCol = col;
+      if (!place(newRow, newCol) || newRow < 0 || newRow > kMaxRow || newCol < 0 || newCol > kMaxCol) continue;
+      note->Row = newRow, note->Col = newCol;
+      kept.push_back(std::move(note));
+    }
+  rows_.clear();
+  for (auto& note : kept) {
+    const int32_t row = note->Row, col = note->Col;
+    Add(row, col, std::move(note));
+  }
+}
+
+void TNoteList::InsertRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t insertMode,
+                            int32_t rowCount, int32_t colCount) {
+  if (insertMode == 0 || insertMode == 1) return;
+  const TXlsCellRange block = sourceRange.OffsetToForInsertMode(destRow, destCol, insertMode);
+  const int64_t rows = int64_t(std::max(rowCount, 0)) * block.RowCount();
+  const int64_t cols = int64_t(std::max(colCount, 0)) * block.ColCount();
+  Replace([&](int32_t& row, int32_t& col) {
+    if (rows > 0 && block.ContainsCol(col) && row >= block.Top) {
+      if (row + rows > kMaxRow) return false;
+      row += int32_t(rows);
+    }
+    if (cols > 0 && block.ContainsRow(row) && col >= block.Left) {
+      if (col + cols > kMaxCol) return false;
+      col += int32_t(cols);
+    }
+    return true;
+  });
+}
+
+void TNoteList::DeleteRange(const TXlsCellRange& block, int32_t rowShift, int32_t colShift) {
+  Replace([&](int32_t& row, int32_t& col) {
+    if (Inside(row, col, block)) return false;
+    if (rowShift > 0 && block.ContainsCol(col) && row > block.Bottom) row -= block.RowCount();
+    if (colShift > 0 && block.ContainsRow(row) && col > block.Right) col -= block.ColCount();
+    return true;
+  });
+}
+
+void TNoteList::MoveRange(const TXlsCellRange& block, int32_t newRow, int32_t newCol) {
+  const TXlsCellRange destination = block.OffsetTo(newRow, newCol);
+  Replace([&](int32_t& row, int32_t& col) {
+    if (Inside(row, col, block)) {
+      row += newRow - block.Top, col += newCol - block.Left;
+      return true;
+    }
+    return !Inside(row, col, destination);
+  });
+}
+
+void TNoteList::ClearRange(const TXlsCellRange& block) {
+  Replace([&](int32_t& row, int32_t& col) { return !Inside(row, col, block); });
+}
+
+}  // namespace Vexilo

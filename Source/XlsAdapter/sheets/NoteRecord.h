@@ -1,0 +1,116 @@
+#pragma once
+// Comments: a NOTE record ties a cell to an author and to the object id of the comment's box, a
+// shape of the sheet's drawing that holds the comment's text. The box is reached through
+// ICommentShape, which the drawing layer implements; until it links a comment to its box (by object
+// id after loading), the comment has no text. The sheet keeps its comments by row and column and
+// writes them as NOTE records in that order.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/cells/RichString.h"
+#include "Core/cells/XlsCellRange.h"
+#include "XlsAdapter/records/BaseRecord.h"
+#include "XlsAdapter/records/RecordBytes.h"
+
+namespace Vexilo {
+
+class IDataStream;
+class TSaveData;
+class TSheetInfo;
+
+constexpr int32_t kNoteRecordId = 0x001C;
+
+// A comment's box in the drawing layer.
+class ICommentShape {
+ public:
+  virtual ~ICommentShape() = default;
+  virtual TRichString GetText() const = 0;
+  virtual void SetText(const TRichString& text) = 0;
+  virtual int32_t ObjectId() const = 0;
+};
+
+class TNoteRecord final : public TBaseRecord {
+ public:
+  // A NOTE body: row, column, options, object id, author.
+  TNoteRecord(int32_t id, const TBytes& body);
+  explicit TNoteRecord(std::u16string author, uint16_t options = 0, uint16_t objectId = 0);
+
+  int32_t Row = 0, Col = 0;  // where a NOTE read from a file puts the comment
+  uint16_t Options = 0;      // bit 1: shown
+  uint16_t ObjectId = 0;
+  std::u16string Author;
+  ICommentShape* Shape = nullptr;  // the box, owned by the drawing; none until linked
+
+  // A copy keeps the box it points at, with object id 0: the drawing links the copy to its own box.
+  std::unique_ptr<TBaseRecord> DoCopyTo(const TSheetInfo* sheetInfo) const override;
+  std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TNoteRecord>(*this); }
+  int32_t GetId() const override { return kNoteRecordId; }
+  // Written at Row and Col.
+  void SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t arg) const override;
+  int64_t TotalSize() const override { return 4 + TotalSizeNoHeaders(); }
+  int64_t TotalSizeNoHeaders() const override;
+  void LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx, TBaseRecordLoader& loader,
+                     TSheetLoadState& loadState) override;
+
+  // The author as written: at most 54 characters, "a" for none.
+  std::u16string GetAuthorForSave() const;
+  // The box's text; empty without a box.
+  TRichString GetText() const { return Shape ? Shape->GetText() : TRichString(); }
+  void SetText(const TRichString& text) {
+    if (Shape) Shape->SetText(text);
+  }
+};
+
+// The authors of a sheet's comments in the order they first appear.
+class TNoteAuthorList {
+ public:
+  void Add(const std::u16string& name);
+  // Engine error for a name not listed.
+  int32_t IndexOfAuthor(const std::u16string& name) const;
+  int32_t Count() const { return int32_t(authors_.size()); }
+  const std::vector<std::u16string>& Authors() const { return authors_; }
+
+ private:
+  std::vector<std::u16string> authors_;
+  std::map<std::u16string, int32_t> index_;
+};
+
+// The comments of a sheet, by row and column. They move with the cells.
+class TNoteList {
+ public:
+  int32_t Count() const;
+  // Replaces any comment of the cell.
+  TNoteRecord& Add(int32_t row, int32_t col, std::unique_ptr<TNoteRecord> note);
+  TNoteRecord* Find(int32_t row, int32_t col) const;
+  void Delete(int32_t row, int32_t col);
+  void Clear() { rows_.clear(); }
+  // The comments of a row in column order.
+  std::vector<TNoteRecord*> GetRow(int32_t row) const;
+
+  void SaveToStream(IDataStream& stream, TSaveData* saveData) const;
+  int64_t TotalSize() const;
+  void CopyFrom(const TNoteList& other, const TSheetInfo* sheetInfo);
+  TNoteAuthorList CollectAuthors() const;
+
+  // Cells inserted (rowCount copies of the block's rows, or colCount copies of its columns) at the
+  // destination, as the cells move; comments are not copied into the new cells (their boxes are the
+  // drawing's to copy).
+  void InsertRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t insertMode,
+                   int32_t rowCount, int32_t colCount);
+  // The block's rows (rowShift) or columns (colShift) deleted.
+  void DeleteRange(const TXlsCellRange& block, int32_t rowShift, int32_t colShift);
+  void MoveRange(const TXlsCellRange& block, int32_t newRow, int32_t newCol);
+  void ClearRange(const TXlsCellRange& block);
+
+ private:
+  // Takes every comment for which place gives a new cell (or drops it when place answers false).
+  template <class TPlace>
+  void Replace(TPlace place);
+  std::map<int32_t, std::map<int32_t, std::unique_ptr<TNoteRecord>>> rows_;
+};
+
+}  // namespace Vexilo
