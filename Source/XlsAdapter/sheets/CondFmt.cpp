@@ -18,6 +18,7 @@
 #include "XlsAdapter/records/RecordBytes.h"
 #include "XlsAdapter/records/RecordReader.h"
 #include "XlsAdapter/records/SaveData.h"
+#include "XlsAdapter/sheets/DXFRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
 
 namespace Vexilo {
@@ -34,22 +35,6 @@ constexpr size_t kFontBlock = 118, kBorderBlock = 8, kPatternBlock = 4;
 
 TVxlFontStyles With(TVxlFontStyles set, TVxlFontStyles style, bool on) {
   return on ? (set | style) : TVxlFontStyles(uint16_t(set) & ~uint16_t(style));
-}
-
-TVxlUnderline UnderlineOfFile(uint8_t value) {
-  switch (value) {
-    case 1: return TVxlUnderline::Single;
-    case 2: return TVxlUnderline::Double;
-    case 0x21: return TVxlUnderline::SingleAccounting;
-    case 0x22: return TVxlUnderline::DoubleAccounting;
-    default: return TVxlUnderline::None;
-  }
-}
-
-uint8_t UnderlineToFile(TVxlUnderline value) {
-  constexpr uint8_t kFile[] = {0, 1, 2, 0x21, 0x22};
-  const auto index = size_t(value);
-  return index < std::size(kFile) ? kFile[index] : 0;
 }
 
 void ReadFontBlock(std::span<const uint8_t> block, TConditionalFormatDefStandard& def) {
@@ -70,7 +55,7 @@ void ReadFontBlock(std::span<const uint8_t> block, TConditionalFormatDefStandard
     styles = With(styles, TVxlFontStyles::Subscript, escapement == 2);
   }
   def.FontStyle = styles;
-  if (GetUInt32At(block, 96) == 0) def.ApplyUnderline = true, def.Underline = UnderlineOfFile(block[76]);
+  if (GetUInt32At(block, 96) == 0) def.ApplyUnderline = true, def.Underline = UnderlineFromBiff(block[76]);
   const int32_t color = int32_t(GetUInt32At(block, 80));
   if (color != -1) def.ApplyFontColor = true, def.FontColor = TExcelColor::FromBiffIndex(uint16_t(color));
 }
@@ -138,7 +123,7 @@ TBytes BuildFormat(const TConditionalFormatDefStandard& def, IColorContext* work
     PutUInt16At(font, 72, HasStyle(def.FontStyle, TVxlFontStyles::Bold) ? 700 : 400);
     PutUInt16At(font, 74, HasStyle(def.FontStyle, TVxlFontStyles::Superscript) ? 1
                           : HasStyle(def.FontStyle, TVxlFontStyles::Subscript) ? 2 : 0);
-    font[76] = UnderlineToFile(def.Underline);
+    font[76] = uint8_t(UnderlineToBiff(def.Underline));
     PutUInt32At(font, 80, def.ApplyFontColor ? ColorIndex(def.FontColor, workbook) : 0xFFFFFFFF);
     PutUInt32At(font, 88, 0x18u | (def.ApplyBoldAndItalic ? 0 : 0x02u) | (def.ApplyStrikeOut ? 0 : 0x80u));
     PutUInt32At(font, 92, def.ApplyScript ? 0 : 1);

@@ -21,6 +21,7 @@
 #include "XlsAdapter/sheets/CellMergingRecord.h"
 #include "XlsAdapter/sheets/CondFmt.h"
 #include "XlsAdapter/sheets/DataValidation.h"
+#include "XlsAdapter/sheets/DXFRecord.h"
 #include "XlsAdapter/sheets/HLinkRecord.h"
 #include "XlsAdapter/sheets/MergedCells.h"
 #include "XlsAdapter/sheets/NoteRecord.h"
@@ -150,6 +151,7 @@ constexpr TRecordClass kRecordClasses[] = {
     {kXFExtRecordId, Create<TXFExtRecord>},
     {kAutoFilter12RecordId, Create<TAutoFilter12Record>},
     {kPlvRecordId, Create<TPlvRecord>},
+    {kDXFRecordId, Create<TDXFRecord>},
     {kStyleExRecordId, Create<TStyleExRecord>},
     {kNameCmtRecordId, Create<TNameCmtRecord>},
     {kSortDataRecordId, Create<TSortDataRecord>},
