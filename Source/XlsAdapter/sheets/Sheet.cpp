@@ -239,8 +239,10 @@ int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save) const {
   const TSaveXFMap xfMap(save);
   if (stream) Cells.SaveToStream(*stream, &xfMap);
   size += Cells.TotalSize(&xfMap);
-  if (stream) Notes.SaveToStream(*stream, &save);
-  size += Notes.TotalSize();
+  if (!range) {
+    if (stream) Notes.SaveToStream(*stream, &save);
+    size += Notes.TotalSize();
+  }
   if (!dialog) size += Put(stream, DConn().TotalSize(), [&](IDataStream& s) { DConn().SaveToStream(s, &save); });
   size += Put(stream, Window().TotalSize(&save, dialog), [&](IDataStream& s) { Window().SaveToStream(s, &save, dialog); });
   size += Put(stream, CustomViews().TotalSize(range), [&](IDataStream& s) { CustomViews().SaveToStream(s, &save, range); });
@@ -249,19 +251,19 @@ int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save) const {
     size += Put(stream, Columns().StandardWidthSize(), [&](IDataStream& s) { Columns().SaveStandardWidth(s); });
   }
   if (worksheet) {
-    if (stream) MergedCells.SaveToStream(*stream, &save, nullptr);
-    size += MergedCells.TotalSize(nullptr);
+    if (stream) MergedCells.SaveToStream(*stream, &save, range);
+    size += MergedCells.TotalSize(range);
     size += Put(stream, save, LinkedRange.get());
     size += Put(stream, QueryTables().TotalSize(), [&](IDataStream& s) { QueryTables().SaveToStream(s, &save); });
   }
   if (!dialog) size += Put(stream, save, Phonetic.get());
   if (worksheet) {
-    if (stream) ConditionalFormats.SaveToStream(*stream, &save, nullptr);
-    size += ConditionalFormats.TotalSize(nullptr);
-    if (stream) Hyperlinks.SaveToStream(*stream, &save, nullptr);
-    size += Hyperlinks.TotalSize(nullptr);
-    if (stream) DataValidations.SaveToStream(*stream, &save, nullptr);
-    size += DataValidations.TotalSize(nullptr);
+    if (stream) ConditionalFormats.SaveToStream(*stream, &save, range);
+    size += ConditionalFormats.TotalSize(range);
+    if (stream) Hyperlinks.SaveToStream(*stream, &save, range);
+    size += Hyperlinks.TotalSize(range);
+    if (stream) DataValidations.SaveToStream(*stream, &save, range);
+    size += DataValidations.TotalSize(range);
   }
   size += Put(stream, save, CodeName.get());
   if (worksheet) size += Put(stream, save, WebPublish);
