@@ -1,6 +1,7 @@
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 
 #include "Core/drawing/Theme.h"
+#include "XlsAdapter/biff/ProtectionRecords.h"
 #include "XlsAdapter/sheets/BookExtRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/Window1Record.h"
@@ -21,6 +22,12 @@ std::u16string_view WorkbookContentType(bool macroEnabled, bool isTemplate) {
                       : u"application/vnd.ms-excel.sheet.macroEnabled.main+xml";
   return isTemplate ? u"application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml"
                     : u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+}
+
+// The flag of a protection record (PROTECT, WINDOWPROTECT, PROT4REV); false without one.
+bool ProtectedFlag(const TBaseRecord* record) {
+  if (const auto* protect = dynamic_cast<const TBaseProtectRecord*>(record)) return protect->GetProtected();
+  return false;
 }
 
 }  // namespace
@@ -62,7 +69,9 @@ void TXlsxRecordWriter::WriteWorkbookPart(bool macroEnabled, bool isTemplate) {
   writer_.AddRelationshipToCurrentN(u"", std::u16string(kRelationshipTypeBase) + u"officeDocument", 1);
   writer_.WriteStartDocument("workbook", true);
   WriteFileVersion();
+  WriteFileSharing();
   WriteWorkbookPr();
+  WriteWorkbookProtection();
   WriteBookViews();
   WriteSheets();
   WriteCalcPr();
@@ -75,6 +84,34 @@ void TXlsxRecordWriter::WriteFileVersion() {
   writer_.WriteAsciiAttribute("rupBuild", "4506");
   writer_.WriteAsciiAttribute("lastEdited", "4");
   writer_.WriteAsciiAttribute("lowestEdited", "4");
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteFileSharing() {
+  const auto* sharing = dynamic_cast<const TFileSharingRecord*>(Globals().FileSharing.get());
+  if (sharing == nullptr) return;
+  writer_.WriteStartElement("fileSharing");
+  writer_.WriteBoolAttributeDef("readOnlyRecommended", sharing->GetReadOnlyRecommended(), false);
+  std::u16string userName = sharing->GetUserName();
+  if (Globals().WriteProt) {
+    writer_.WriteHexAttribute("reservationPassword", 4, sharing->GetPasswordHash());
+    // A reservation password needs a user name to be asked for.
+    if (userName.empty()) userName = u" ";
+  }
+  writer_.WriteStringAttribute("userName", userName);
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteWorkbookProtection() {
+  TWorkbookGlobals& globals = Globals();
+  if (!globals.Protect && !globals.WindowProtect && !globals.Prot4Rev && !globals.Password) return;
+  writer_.WriteStartElement("workbookProtection");
+  if (const auto* password = dynamic_cast<const TPasswordRecord*>(globals.Password.get());
+      password && password->GetHash() != 0)
+    writer_.WriteHexAttribute("workbookPassword", 0, password->GetHash());
+  writer_.WriteBoolAttributeDef("lockStructure", ProtectedFlag(globals.Protect.get()), false);
+  writer_.WriteBoolAttributeDef("lockWindows", ProtectedFlag(globals.WindowProtect.get()), false);
+  writer_.WriteBoolAttributeDef("lockRevision", ProtectedFlag(globals.Prot4Rev.get()), false);
   writer_.WriteEndElement();
 }
 

@@ -58,7 +58,9 @@ class TXlsxRecordWriter {
   // XlsxRecordWriter.cpp
   void WriteWorkbookPart(bool macroEnabled, bool isTemplate);
   void WriteFileVersion();
+  void WriteFileSharing();
   void WriteWorkbookPr();
+  void WriteWorkbookProtection();
   void WriteBookViews();
   void WriteSheets();
   void WriteCalcPr();
@@ -81,6 +83,7 @@ class TXlsxRecordWriter {
   void WriteSheetPart(int32_t index);
   void WriteSheetBody(const TSheet& sheet, int32_t kind);
   void WriteDimension(const TSheet& sheet);
+  void WriteMergeCells(const TSheet& sheet);
 
   // XlsxCellWriter.cpp
   void WriteSheetData(const TSheet& sheet);

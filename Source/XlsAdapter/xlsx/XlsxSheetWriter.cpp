@@ -42,6 +42,7 @@ void TXlsxRecordWriter::WriteSheetBody(const TSheet& sheet, int32_t kind) {
   const bool cellsKind = kind == 0 || kind == 3;
   if (cellsKind) WriteDimension(sheet);
   if (cellsKind) WriteSheetData(sheet);
+  if (cellsKind) WriteMergeCells(sheet);
 }
 
 void TXlsxRecordWriter::WriteDimension(const TSheet& sheet) {
@@ -51,6 +52,21 @@ void TXlsxRecordWriter::WriteDimension(const TSheet& sheet) {
   if (used.Bottom < used.Top || used.Right < used.Left) used.Bottom = used.Top, used.Right = used.Left;
   writer_.WriteStartElement("dimension");
   writer_.WriteRangeAttribute("ref", used, false);
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteMergeCells(const TSheet& sheet) {
+  writer_.WriteStartElement("mergeCells");
+  for (int32_t record = 0; record < sheet.MergedCells.Count(); ++record) {
+    const TMergedCells& blocks = sheet.MergedCells[record];
+    for (int32_t i = 0; i < blocks.MergedCount(); ++i) {
+      const TXlsCellRange block = blocks.MergedCell(i);
+      if (!block.HasValue) continue;
+      writer_.WriteStartElement("mergeCell");
+      writer_.WriteRangeAttribute("ref", block, true);
+      writer_.WriteEndElement();
+    }
+  }
   writer_.WriteEndElement();
 }
 

@@ -13,6 +13,7 @@
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/FunctionTable.h"
 #include "Core/functions/FunctionTokenTable.h"
+#include "XlsAdapter/biff/ProtectionRecords.h"
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
@@ -157,6 +158,85 @@ TEST_F(XlsxSave, SharedStringsAboveTheCellTextLimitStopTheSave) {
       code = e.ErrorCode();
     }
     EXPECT_EQ(code, c.Fails ? 60 : -1);
+  }
+}
+
+TEST_F(XlsxSave, MergedBlocksReadBack) {
+  Cells().SetString(0, 0, u"merged");
+  workbook.Sheets[0]->MergeCells(0, 0, 1, 2);
+  workbook.Sheets[0]->MergeCells(4, 3, 9, 3);
+  const std::set<std::string> facts = SaveAndRead("merged.xlsx");
+  EXPECT_TRUE(facts.count("merge|Sheet1|A1:C2"));
+  EXPECT_TRUE(facts.count("merge|Sheet1|D5:D10"));
+}
+
+// Relationship ids from the workbook part come from fixed places: sheets 1..N, shared strings N+1,
+// styles N+2, theme N+3, whether or not the parts before them are there.
+TEST(XlsxSaveParts, RelationshipIdsKeepTheirPlaces) {
+  struct Case {
+    bool Strings;
+    bool StandardIds;
+    std::vector<std::string> Expected;
+    std::string Absent;
+  };
+  const auto rel = [](const std::string& id, const char* type) {
+    return "Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + type + "\"";
+  };
+  const Case cases[] = {
+      {false, false, {rel("vxId3", "worksheet"), rel("vxId5", "styles"), rel("vxId6", "theme")}, "vxId4"},
+      {true, true, {rel("rId4", "sharedStrings"), rel("rId5", "styles"), rel("rId6", "theme")}, "vxId"},
+  };
+  for (const Case& c : cases) {
+    TWorkbook workbook;
+    workbook.NewFile(3, 1);
+    if (c.Strings) workbook.Sheets[0]->Cells.SetString(0, 0, u"text");
+    const auto path = WriteBytesFile("ids.xlsx", SaveXlsxBytes(workbook, false, c.StandardIds));
+    auto parts = PackageParts(path);
+    const std::string& rels = parts["xl/_rels/workbook.xml.rels"];
+    for (const std::string& expected : c.Expected) EXPECT_NE(rels.find(expected), std::string::npos) << expected << rels;
+    EXPECT_EQ(rels.find(c.Absent), std::string::npos) << rels;
+    // The workbook part refers to its sheets by the same ids.
+    const std::string sheet3 = std::string("r:id=\"") + (c.StandardIds ? "rId3" : "vxId3") + "\"";
+    EXPECT_NE(parts["xl/workbook.xml"].find(sheet3), std::string::npos);
+    EXPECT_EQ(PackageProblems(path), "");
+  }
+}
+
+TEST(XlsxSaveParts, WorkbookProtectionAndFileSharing) {
+  struct Case {
+    const char* Name;
+    std::function<void(TWorkbookGlobals&)> Set;
+    std::string Expected;
+    std::string Absent;
+  };
+  const Case cases[] = {
+      {"a new workbook: no protection, no sharing, compatibility checked", [](TWorkbookGlobals&) {},
+       "<workbookPr autoCompressPictures=\"0\" checkCompatibility=\"1\" defaultThemeVersion", "Protection"},
+      {"locked structure with a password",
+       [](TWorkbookGlobals& g) {
+         g.Protect = TProtectRecord::CreateWithValue(true);
+         g.Password = TPasswordRecord::CreateWithHash(0x0ABC);
+       },
+       "<workbookProtection workbookPassword=\"ABC\" lockStructure=\"1\" />", "fileSharing"},
+      {"a reservation password needs a user name",
+       [](TWorkbookGlobals& g) {
+         g.FileSharing = TFileSharingRecord::CreateNew(true, true, u"", u"0ABC");
+         g.WriteProt = std::make_unique<TWriteProtRecord>(0x0086, TBytes{});
+       },
+       "<fileSharing readOnlyRecommended=\"1\" reservationPassword=\"0ABC\" userName=\" \" />", "Protection"},
+      {"without WRITEPROT no reservation password and no user name: nothing is left to write",
+       [](TWorkbookGlobals& g) { g.FileSharing = TFileSharingRecord::CreateNew(false, true, u"", u"0ABC"); },
+       "<workbookPr", "fileSharing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWorkbook workbook;
+    workbook.NewFile(1, 1);
+    c.Set(workbook.Globals());
+    const auto path = WriteBytesFile("protection.xlsx", SaveXlsxBytes(workbook));
+    const std::string part = PackageParts(path)["xl/workbook.xml"];
+    EXPECT_NE(part.find(c.Expected), std::string::npos) << part;
+    EXPECT_EQ(part.find(c.Absent), std::string::npos) << part;
   }
 }
 

@@ -7,6 +7,7 @@
   style|<sheet>|<A1>|<bold>|<italic>|<size>|<font>|<fill rgb>|<number format>|<horizontal>|<left border>
   width|<sheet>|<column letter>|<width>     columns with a width set
   height|<sheet>|<row>|<height>             rows with a height set
+  merge|<sheet>|<range>                     merged blocks
 
 Usage: openpyxl_dump.py FILE.xlsx
 """
@@ -58,6 +59,8 @@ def main(path):
         for letter, dim in sorted(ws.column_dimensions.items()):
             if dim.customWidth or dim.width:
                 print("width|%s|%s|%s" % (ws.title, letter, dim.width))
+        for merged in sorted(str(r) for r in ws.merged_cells.ranges):
+            print("merge|%s|%s" % (ws.title, merged))
         for index, dim in sorted(ws.row_dimensions.items()):
             if dim.ht is not None:
                 print("height|%s|%d|%s" % (ws.title, index, dim.ht))
