@@ -18,6 +18,7 @@
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxFormatElements.h"
+#include "XlsAdapter/xlsx/XlsxFormulaGlobals.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 
 namespace Vexilo {
@@ -45,27 +46,39 @@ std::string ErrorText(int32_t code) {
   return std::string(text.begin(), text.end());
 }
 
-// The formula's text as the file stores it (no "="); empty when its tokens cannot be read or
-// printed (then only its value is written).
-std::u16string FormulaText(const TFormulaRecord& formula) {
+}  // namespace
+
+std::u16string TXlsxRecordWriter::FormulaText(const TParsedTokenList& tokens, int32_t row, int32_t col) const {
   TFormulaTextOptions options;
   options.FileMode = true;
   options.WithoutEquals = true;
+  options.MaxStringLength = 255;
+  options.Globals = formulaGlobals_.get();
   try {
-    if (const TParsedTokenList* tokens = formula.Tokens())
-      return TokensToFormulaText(*tokens, formula.Row(), formula.Col(), options);
-    const std::span<const uint8_t> bytes = formula.TokenBytes();
-    if (bytes.size() < 2) return {};
-    const int32_t length = int32_t(bytes[0] | (bytes[1] << 8));
-    const TParsedTokenList tokens =
-        ConvertBiff8ToTokens(nullptr, formula.Row(), formula.Col(), nullptr, false, length, 2, bytes);
-    return TokensToFormulaText(tokens, formula.Row(), formula.Col(), options);
+    return TokensToFormulaText(tokens, row, col, options);
   } catch (const EVexiloException&) {
     return {};
   }
 }
 
-}  // namespace
+std::u16string TXlsxRecordWriter::CellFormulaText(const TFormulaRecord& formula) const {
+  if (const TParsedTokenList* tokens = formula.Tokens()) return FormulaText(*tokens, formula.Row(), formula.Col());
+  // A formula read from a binary file keeps its token bytes: cce, then the tokens.
+  const std::span<const uint8_t> bytes = formula.TokenBytes();
+  if (bytes.size() < 2) return {};
+  try {
+    const int32_t length = int32_t(bytes[0] | (bytes[1] << 8));
+    TFormulaConvertBiff8ToInternal converter;
+    converter.Init();
+    converter.Names = &Globals().Names;  // newer functions are stored as calls of "_xlfn." names
+    const TBiff8FormulaTokens read = converter.Convert(nullptr, formula.Row(), formula.Col(), nullptr, false, false,
+                                                       bytes, 2, length);
+    if (read.Unreadable) return {};
+    return FormulaText(read.Tokens, formula.Row(), formula.Col());
+  } catch (const EVexiloException&) {
+    return {};
+  }
+}
 
 void TXlsxRecordWriter::WriteSheetData(const TSheet& sheet) {
   writer_.WriteStartElement("sheetData", false);
@@ -144,7 +157,7 @@ void TXlsxRecordWriter::WriteCell(int32_t row, const TCell& cell) {
           case TFormulaValueKind::Error: xml.WriteAttributeAscii("t", "e"); break;
           default: break;
         }
-        const std::u16string text = FormulaText(*formula);
+        const std::u16string text = CellFormulaText(*formula);
         if (!text.empty()) {
           xml.WriteStartElementAscii({}, "f");
           xml.WriteString(text);

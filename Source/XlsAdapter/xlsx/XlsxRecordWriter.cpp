@@ -1,6 +1,7 @@
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 
 #include "Core/drawing/Theme.h"
+#include "Core/formula/BuiltInNames.h"
 #include "XlsAdapter/biff/ProtectionRecords.h"
 #include "XlsAdapter/sheets/BookExtRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
@@ -9,6 +10,7 @@
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
 #include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
+#include "XlsAdapter/xlsx/XlsxFormulaGlobals.h"
 
 namespace Vexilo {
 
@@ -53,6 +55,7 @@ int32_t TXlsxRecordWriter::SheetCount() const { return Globals().SheetCount(); }
 
 void TXlsxRecordWriter::SavePackage(bool macroEnabled, bool isTemplate) {
   workbook_.PrepareForSave();
+  formulaGlobals_ = std::make_unique<TXlsxFormulaGlobals>(Globals());
   // Strings no cell uses any more are dropped, so the part and the cells' indexes agree.
   Globals().SST.RemoveUnused();
   WriteWorkbookPart(macroEnabled, isTemplate);
@@ -74,6 +77,7 @@ void TXlsxRecordWriter::WriteWorkbookPart(bool macroEnabled, bool isTemplate) {
   WriteWorkbookProtection();
   WriteBookViews();
   WriteSheets();
+  WriteDefinedNames();
   WriteCalcPr();
   writer_.WriteEndDocument();
 }
@@ -187,6 +191,39 @@ void TXlsxRecordWriter::WriteSheets() {
     if (flags & 0x02) writer_.WriteAsciiAttribute("state", "veryHidden");
     else if (flags & 0x01) writer_.WriteAsciiAttribute("state", "hidden");
     writer_.WriteRelIdAttribute("id", int64_t(i) + 1);
+    writer_.WriteEndElement();
+  }
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteDefinedNames() {
+  const TNameRecordList& names = Globals().Names;
+  writer_.WriteStartElement("definedNames");
+  for (int32_t i = 0; i < names.Count(); ++i) {
+    const TNameRecord& name = *names[i];
+    // The filter database belongs to an auto filter; sheets keep no auto filter of their own yet.
+    if (name.IsBuiltIn() && name.Name.size() == 1 && name.Name[0] == 13) continue;
+    if (name.IsVbaFunction()) continue;
+    const std::u16string text = FormulaText(name.Formula(), 0, 0);
+    if (text.empty()) continue;
+    const uint16_t options = name.OptionFlags;
+    writer_.WriteStartElement("definedName", false);
+    writer_.WriteStringAttribute("name", BuiltInNameToText(name.Name));
+    writer_.WriteBoolAttributeDef("hidden", options & 0x0001, false);
+    writer_.WriteBoolAttributeDef("function", options & 0x0002, false);
+    writer_.WriteBoolAttributeDef("vbProcedure", options & 0x0004, false);
+    writer_.WriteBoolAttributeDef("xlm", options & 0x0008, false);
+    if (options & 0x0FC0) writer_.WriteIntAttribute("functionGroupId", (options >> 6) & 0x3F);
+    writer_.WriteBoolAttributeDef("publishToServer", options & 0x2000, false);
+    writer_.WriteBoolAttributeDef("workbookParameter", options & 0x4000, false);
+    writer_.WriteStringAttribute("shortcutKey", name.KeyboardShortcut);
+    if (name.NameSheetIndex >= 0) writer_.WriteIntAttribute("localSheetId", name.NameSheetIndex);
+    writer_.WriteStringAttribute("customMenu", name.CustomMenu);
+    writer_.WriteStringAttribute("description", name.Description);
+    writer_.WriteStringAttribute("help", name.HelpTopic);
+    writer_.WriteStringAttribute("statusBar", name.StatusBar);
+    writer_.WriteStringAttribute("comment", name.Comment);
+    writer_.WriteText(text);
     writer_.WriteEndElement();
   }
   writer_.WriteEndElement();

@@ -18,6 +18,9 @@
 namespace Vexilo {
 
 class TCellList;
+class TFormulaRecord;
+class TParsedTokenList;
+class TXlsxFormulaGlobals;
 class TOpenXmlWriter;
 class TSheet;
 class TStream;
@@ -63,6 +66,7 @@ class TXlsxRecordWriter {
   void WriteWorkbookProtection();
   void WriteBookViews();
   void WriteSheets();
+  void WriteDefinedNames();
   void WriteCalcPr();
   void WriteThemePart();
 
@@ -90,10 +94,15 @@ class TXlsxRecordWriter {
   void WriteRow(const TCellList& cells, int32_t row, int32_t defaultRowHeight);
   void WriteCell(int32_t row, const TCell& cell);
   void WriteSharedStringsPart();
+  // A formula's text as the file stores it (no "="), or empty when it cannot be written: tokens
+  // that do not read, references into other workbooks (then only the value is written).
+  std::u16string FormulaText(const TParsedTokenList& tokens, int32_t row, int32_t col) const;
+  std::u16string CellFormulaText(const TFormulaRecord& formula) const;
 
   TOpenXmlWriter& writer_;
   TWorkbook& workbook_;
   TFontListOfGlobals fonts_;
+  std::unique_ptr<TXlsxFormulaGlobals> formulaGlobals_;  // made when the save starts
   std::string cellRef_;  // reused for each cell's reference and value text
 };
 

@@ -260,6 +260,27 @@ TEST(XlsxSaveReal, BinaryWorkbooksSavedAsPackagesReadTheSameValues) {
                                                 path.string() + "' '" + saved.string() + "' 2>&1",
                                             &status);
     EXPECT_EQ(status, 0) << differences;
+    const std::string names = Capture("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/compare_names_with_xlrd.py '" +
+                                          path.string() + "' '" + saved.string() + "' 2>&1",
+                                      &status);
+    EXPECT_EQ(status, 0) << names;
+    // Every formula cell is written with its formula, but the one whose bytes the binary formula
+    // reader cannot read (its value is written).
+    const std::set<std::string> facts = OpenpyxlFacts(saved);
+    for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
+      const TSheet& sheet = *workbook.Sheets[s];
+      const std::string prefix = "formula|" + ToUtf8(workbook.Globals().GetSheetName(s)) + "|";
+      for (int32_t row = 0; row < sheet.Cells.RowCount(); ++row)
+        for (int32_t i = 0; i < sheet.Cells.CellCount(row); ++i) {
+          const TCell& cell = sheet.Cells.CellAt(row, i);
+          if (cell.Kind != TCellKind::Record || !dynamic_cast<const TFormulaRecord*>(cell.Payload.Record)) continue;
+          std::string ref;
+          AppendCellRef(ref, row, cell.Col);
+          if (path.filename() == "namesdemo.xls" && prefix + ref == "formula|Sheet3|A6") continue;
+          const auto found = facts.lower_bound(prefix + ref + "|");
+          EXPECT_TRUE(found != facts.end() && found->starts_with(prefix + ref + "|")) << prefix << ref;
+        }
+    }
     ++compared;
   }
   EXPECT_GT(compared, 0);
