@@ -89,6 +89,11 @@ class TXlsxRecordWriter {
   void WriteDimension(const TSheet& sheet);
   void WriteMergeCells(const TSheet& sheet);
 
+  // XlsxSheetElements.cpp
+  void WriteDataValidations(const TSheet& sheet);
+  // Numbers the sheet's relationships through the counter.
+  void WriteHyperlinks(const TSheet& sheet, int32_t& relationshipCounter);
+
   // XlsxCellWriter.cpp
   void WriteSheetData(const TSheet& sheet);
   void WriteRow(const TCellList& cells, int32_t row, int32_t defaultRowHeight);

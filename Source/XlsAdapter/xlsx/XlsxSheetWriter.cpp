@@ -42,7 +42,12 @@ void TXlsxRecordWriter::WriteSheetBody(const TSheet& sheet, int32_t kind) {
   const bool cellsKind = kind == 0 || kind == 3;
   if (cellsKind) WriteDimension(sheet);
   if (cellsKind) WriteSheetData(sheet);
-  if (cellsKind) WriteMergeCells(sheet);
+  if (!cellsKind) return;
+  WriteMergeCells(sheet);
+  WriteDataValidations(sheet);
+  // The sheet's relationship ids count in the order of the elements that take them.
+  int32_t relationshipCounter = 0;
+  WriteHyperlinks(sheet, relationshipCounter);
 }
 
 void TXlsxRecordWriter::WriteDimension(const TSheet& sheet) {

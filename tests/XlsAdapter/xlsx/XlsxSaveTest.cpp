@@ -16,6 +16,7 @@
 #include "XlsAdapter/biff/ProtectionRecords.h"
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
 #include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/sheets/HLinkRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/RealWorkbookFiles.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
@@ -168,6 +169,61 @@ TEST_F(XlsxSave, MergedBlocksReadBack) {
   const std::set<std::string> facts = SaveAndRead("merged.xlsx");
   EXPECT_TRUE(facts.count("merge|Sheet1|A1:C2"));
   EXPECT_TRUE(facts.count("merge|Sheet1|D5:D10"));
+}
+
+TEST_F(XlsxSave, DataValidationsReadBack) {
+  TDataValidationList& rules = workbook.Sheets[0]->DataValidations;
+  TDataValidationInfo list;
+  list.ValidationType = 3;
+  list.FirstFormula = std::u16string(u"=\"red") + char16_t(0) + u"green" + char16_t(0) + u"blue\"";
+  list.ExplicitList = true;
+  list.InCellDropDown = true;
+  list.IgnoreEmptyCells = true;
+  rules.SetValidation(TXlsCellRange::Create(0, 0, 9, 0), list, nullptr, 0, 0, true, false);
+  TDataValidationInfo whole;
+  whole.ValidationType = 1;
+  whole.Condition = 0;  // between, the default: no operator is written
+  whole.FirstFormula = u"=1";
+  whole.SecondFormula = u"=$D$1*2";
+  whole.ShowErrorBox = true;
+  whole.ErrorBoxCaption = u"Too big";
+  whole.ErrorBoxText = std::u16string(300, u'x');
+  rules.SetValidation(TXlsCellRange::Create(1, 1, 2, 2), whole, nullptr, 1, 1, true, false);
+  const std::set<std::string> facts = SaveAndRead("validations.xlsx");
+  const std::string expected[] = {
+      "validation|Sheet1|A1:A10|list|None|\"red,green,blue\"|None|1|0|None|None",
+      "validation|Sheet1|B2:C3|whole|None|1|$D$1*2|0|1|Too big|" + std::string(225, 'x'),
+  };
+  for (const std::string& line : expected) EXPECT_TRUE(facts.count(line)) << line;
+}
+
+TEST_F(XlsxSave, HyperlinksReadBackWithTheirRelationships) {
+  struct Case {
+    int32_t Row;
+    THyperLink Link;
+    std::string Expected;
+  };
+  const auto link = [](THyperLinkType type, std::u16string text, std::u16string mark, std::u16string description) {
+    THyperLink l;
+    l.LinkType = type;
+    l.Text = std::move(text);
+    l.TextMark = std::move(mark);
+    l.Description = std::move(description);
+    return l;
+  };
+  const Case cases[] = {
+      {0, link(THyperLinkType::hl_URL, u"https://example.com/a?b=1&c=2", u"", u"Example"),
+       "link|Sheet1|A1|https://example.com/a?b=1&c=2|None|None|Example"},
+      {1, link(THyperLinkType::hl_CurrentWorkbook, u"", u"Sheet1!C5", u""), "link|Sheet1|A2|None|Sheet1!C5|None|None"},
+      {2, link(THyperLinkType::hl_UNC, u"\\\\server\\share\\file.xlsx", u"", u""),
+       "link|Sheet1|A3|file:///\\\\server\\share\\file.xlsx|None|None|None"},
+  };
+  for (const Case& c : cases) {
+    Cells().SetString(c.Row, 0, u"link");
+    workbook.Sheets[0]->Hyperlinks.Add(THLinkRecord::CreateForRange(TXlsCellRange::Create(c.Row, 0, c.Row, 0), c.Link));
+  }
+  const std::set<std::string> facts = SaveAndRead("links.xlsx");
+  for (const Case& c : cases) EXPECT_TRUE(facts.count(c.Expected)) << c.Expected;
 }
 
 // Relationship ids from the workbook part come from fixed places: sheets 1..N, shared strings N+1,

@@ -8,6 +8,8 @@
   width|<sheet>|<column letter>|<width>     columns with a width set
   height|<sheet>|<row>|<height>             rows with a height set
   merge|<sheet>|<range>                     merged blocks
+  validation|<sheet>|<sqref>|<type>|<operator>|<formula1>|<formula2>|<allowBlank>|<showDropDown>|<errorTitle>|<error>
+  link|<sheet>|<cell>|<target>|<location>|<tooltip>|<display>
 
 Usage: openpyxl_dump.py FILE.xlsx
 """
@@ -59,6 +61,15 @@ def main(path):
         for letter, dim in sorted(ws.column_dimensions.items()):
             if dim.customWidth or dim.width:
                 print("width|%s|%s|%s" % (ws.title, letter, dim.width))
+        for v in ws.data_validations.dataValidation:
+            print("validation|%s|%s|%s|%s|%s|%s|%d|%d|%s|%s" % (
+                ws.title, v.sqref, v.type, v.operator, v.formula1, v.formula2, bool(v.allow_blank),
+                bool(v.showDropDown), v.errorTitle, v.error))
+        for row in fws.iter_rows():
+            for cell in row:
+                if cell.hyperlink is not None:
+                    h = cell.hyperlink
+                    print("link|%s|%s|%s|%s|%s|%s" % (ws.title, cell.coordinate, h.target, h.location, h.tooltip, h.display))
         for merged in sorted(str(r) for r in ws.merged_cells.ranges):
             print("merge|%s|%s" % (ws.title, merged))
         for index, dim in sorted(ws.row_dimensions.items()):

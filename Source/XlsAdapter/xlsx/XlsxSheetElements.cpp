@@ -1,0 +1,136 @@
+// The range and link elements of a sheet part that come after the cell data: data validations and
+// hyperlinks, in the order the schema gives them.
+
+#include "Core/base/VexiloException.h"
+#include "Core/drawing/DataValidationInfo.h"
+#include "Core/formula/FormulaTextWriter.h"
+#include "XlsAdapter/sheets/DataValidation.h"
+#include "XlsAdapter/sheets/HLinkRecord.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxFormulaGlobals.h"
+#include "XlsAdapter/xlsx/XlsxRecordWriter.h"
+
+namespace Vexilo {
+
+namespace {
+
+// The longest texts a validation's messages may have.
+constexpr size_t kMaxErrorTitle = 32;
+constexpr size_t kMaxErrorText = 225;
+constexpr size_t kMaxPromptTitle = 32;
+constexpr size_t kMaxPromptText = 255;
+
+constexpr std::string_view kValidationTypes[] = {"", "whole", "decimal", "list", "date", "time", "textLength", "custom"};
+constexpr std::string_view kErrorStyles[] = {"", "warning", "information"};
+constexpr std::string_view kImeModes[] = {"",         "off",          "on",          "disabled",  "hiragana", "fullKatakana",
+                                          "halfKatakana", "fullAlpha", "halfAlpha", "fullHangul", "halfHangul"};
+constexpr std::string_view kOperators[] = {"",         "notBetween",         "equal",          "notEqual",
+                                           "greaterThan", "lessThan", "greaterThanOrEqual", "lessThanOrEqual"};
+
+template <size_t N>
+std::string_view TextOf(const std::string_view (&texts)[N], int32_t value) {
+  return value > 0 && size_t(value) < N ? texts[value] : std::string_view();
+}
+
+// A keyword attribute; nothing for a value without a keyword.
+void WriteKeyword(TOpenXmlWriter& writer, std::string_view name, std::string_view keyword) {
+  if (!keyword.empty()) writer.WriteAsciiAttribute(name, keyword);
+}
+
+std::u16string_view Cut(const std::u16string& text, size_t length) {
+  return std::u16string_view(text).substr(0, length);
+}
+
+// Validation formulas are stored without "=", an explicit list with its items separated by commas.
+std::u16string ValidationFormula(std::u16string text, bool explicitList) {
+  if (!text.empty() && text.front() == u'=') text.erase(0, 1);
+  if (explicitList)
+    for (char16_t& c : text)
+      if (c == 0) c = u',';
+  return text;
+}
+
+}  // namespace
+
+void TXlsxRecordWriter::WriteDataValidations(const TSheet& sheet) {
+  const TDataValidationList& list = sheet.DataValidations;
+  TFormulaTextOptions options;
+  options.FileMode = true;
+  options.WithoutEquals = true;
+  options.Globals = formulaGlobals_.get();
+  // A rule whose formulas cannot be written (they reach into other workbooks) is left out whole:
+  // a rule without its formula would mean something else.
+  struct TRule {
+    TDataValidationInfo Info;
+    std::vector<TXlsCellRange> Ranges;
+  };
+  std::vector<TRule> rules;
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const TDataValidation& rule = list[i];
+    if (rule.IsEmpty()) continue;
+    TRule written;
+    try {
+      rule.GetInfo(options, true, written.Info);
+    } catch (const EVexiloException&) {
+      continue;
+    }
+    written.Ranges = rule.GetRanges(true);
+    rules.push_back(std::move(written));
+  }
+  if (rules.empty()) return;
+  writer_.WriteStartElement("dataValidations");
+  writer_.WriteIntAttributeDef("xWindow", list.GetWindowLeft(), 0);
+  writer_.WriteIntAttributeDef("yWindow", list.GetWindowTop(), 0);
+  writer_.WriteBoolAttributeDef("disablePrompts", list.PromptBoxesClosed(), false);
+  writer_.WriteIntAttribute("count", int64_t(rules.size()));
+  for (const TRule& rule : rules) {
+    const TDataValidationInfo& info = rule.Info;
+    writer_.WriteStartElement("dataValidation", false);
+    WriteKeyword(writer_, "type", TextOf(kValidationTypes, info.ValidationType));
+    WriteKeyword(writer_, "errorStyle", TextOf(kErrorStyles, info.ErrorIcon));
+    WriteKeyword(writer_, "imeMode", TextOf(kImeModes, info.ImeMode));
+    WriteKeyword(writer_, "operator", TextOf(kOperators, info.Condition));
+    writer_.WriteBoolAttributeDef("allowBlank", info.IgnoreEmptyCells, false);
+    // The file stores the opposite of the drop-down flag.
+    writer_.WriteBoolAttributeDef("showDropDown", !info.InCellDropDown, false);
+    writer_.WriteBoolAttributeDef("showInputMessage", info.ShowInputBox, false);
+    writer_.WriteBoolAttributeDef("showErrorMessage", info.ShowErrorBox, false);
+    writer_.WriteStringAttribute("errorTitle", Cut(info.ErrorBoxCaption, kMaxErrorTitle));
+    writer_.WriteStringAttribute("error", Cut(info.ErrorBoxText, kMaxErrorText));
+    writer_.WriteStringAttribute("promptTitle", Cut(info.InputBoxCaption, kMaxPromptTitle));
+    writer_.WriteStringAttribute("prompt", Cut(info.InputBoxText, kMaxPromptText));
+    writer_.WriteRangeListAttribute("sqref", rule.Ranges, true);
+    const std::u16string first = ValidationFormula(info.FirstFormula, info.ExplicitList);
+    if (!first.empty()) writer_.WriteElementText("formula1", first);
+    const std::u16string second = ValidationFormula(info.SecondFormula, false);
+    if (!second.empty()) writer_.WriteElementText("formula2", second);
+    writer_.WriteEndElement();
+  }
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteHyperlinks(const TSheet& sheet, int32_t& relationshipCounter) {
+  const THLinkList& links = sheet.Hyperlinks;
+  writer_.WriteStartElement("hyperlinks");
+  for (int32_t i = 0; i < links.Count(); ++i) {
+    const THLinkRecord& link = links[i];
+    // Every hyperlink takes a number, whether or not it gets a relationship.
+    ++relationshipCounter;
+    writer_.WriteStartElement("hyperlink");
+    writer_.WriteRangeAttribute("ref", link.GetCellRange(), false);
+    if (!link.Text.empty()) {
+      const std::u16string target = link.LinkType == THyperLinkType::hl_UNC ? u"file:///" + link.Text : link.Text;
+      writer_.AddRelationshipFromCurrent(target, true, writer_.MakeRelationshipId(relationshipCounter),
+                                         std::u16string(kRelationshipTypeBase) + u"hyperlink");
+      writer_.WriteRelIdAttribute("id", relationshipCounter);
+    }
+    writer_.WriteStringAttribute("location", link.TextMark);
+    if (link.Tooltip) writer_.WriteStringAttribute("tooltip", link.Tooltip->Text);
+    writer_.WriteStringAttribute("display", link.Description);
+    writer_.WriteEndElement();
+  }
+  writer_.WriteEndElement();
+}
+
+}  // namespace Vexilo
