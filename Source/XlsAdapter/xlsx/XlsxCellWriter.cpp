@@ -8,6 +8,7 @@
 #include "Core/cells/CellValue.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/formula/CellPointerToken.h"
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/text/StringUtils.h"
@@ -46,7 +47,44 @@ std::string ErrorText(int32_t code) {
   return std::string(text.begin(), text.end());
 }
 
+// The cell another cell's formula points to when its formula is only a pointer (a cell of an array
+// formula or data table other than its master); false for any other formula.
+bool PointerTarget(const TFormulaRecord& formula, int32_t& row, int32_t& col) {
+  const TParsedTokenList* tokens = formula.Tokens();
+  if (tokens == nullptr || tokens->Count() != 1) return false;
+  const auto* pointer = dynamic_cast<const TCellPointerToken*>(&tokens->GetToken(0));
+  if (pointer == nullptr) return false;
+  row = pointer->Row;
+  col = pointer->Col;
+  return true;
+}
+
+const TFormulaRecord* FormulaOf(const TCell& cell) {
+  return cell.Kind == TCellKind::Record ? dynamic_cast<const TFormulaRecord*>(cell.Payload.Record) : nullptr;
+}
+
 }  // namespace
+
+void TXlsxRecordWriter::FindArrayFormulas(const TCellList& cells) {
+  arrayFormulas_.clear();
+  for (int32_t row = 0; row < cells.RowCount(); ++row) {
+    const TCellRow* cellRow = cells.GetRow(row);
+    if (cellRow == nullptr) continue;
+    for (const TCell& cell : cellRow->Cells) {
+      const TFormulaRecord* formula = FormulaOf(cell);
+      int32_t masterRow = 0, masterCol = 0;
+      if (formula == nullptr || !PointerTarget(*formula, masterRow, masterCol)) continue;
+      if (masterRow == row && masterCol == cell.Col) continue;
+      auto [found, added] = arrayFormulas_.try_emplace({masterRow, masterCol},
+                                                       TXlsCellRange::Create(masterRow, masterCol, masterRow, masterCol));
+      TXlsCellRange& block = found->second;
+      block.Top = std::min(block.Top, row);
+      block.Bottom = std::max(block.Bottom, row);
+      block.Left = std::min(block.Left, int32_t(cell.Col));
+      block.Right = std::max(block.Right, int32_t(cell.Col));
+    }
+  }
+}
 
 std::u16string TXlsxRecordWriter::FormulaText(const TParsedTokenList& tokens, int32_t row, int32_t col) const {
   TFormulaTextOptions options;
@@ -74,6 +112,9 @@ std::u16string TXlsxRecordWriter::CellFormulaText(const TFormulaRecord& formula)
     const TBiff8FormulaTokens read = converter.Convert(nullptr, formula.Row(), formula.Col(), nullptr, false, false,
                                                        bytes, 2, length);
     if (read.Unreadable) return {};
+    // A cell of a shared or array formula stored as a pointer to its master: the master's formula
+    // lives in records this writer does not read, so the cell keeps its value only.
+    if (read.Tokens.Count() == 1 && dynamic_cast<const TCellPointerToken*>(&read.Tokens.GetToken(0))) return {};
     return FormulaText(read.Tokens, formula.Row(), formula.Col());
   } catch (const EVexiloException&) {
     return {};
@@ -84,6 +125,8 @@ void TXlsxRecordWriter::WriteSheetData(const TSheet& sheet) {
   writer_.WriteStartElement("sheetData", false);
   const TCellList& cells = sheet.Cells;
   const int32_t defaultRowHeight = 255;
+  cellXFCount_ = Globals().CellXFs.Count();
+  FindArrayFormulas(cells);
   for (int32_t row = 0; row < cells.RowCount(); ++row) {
     const TCellRow* cellRow = cells.GetRow(row);
     if (cellRow == nullptr || !cellRow->HasData()) continue;
@@ -101,7 +144,7 @@ void TXlsxRecordWriter::WriteRow(const TCellList& cells, int32_t row, int32_t de
   AppendXmlDouble(cellRef_, double(row) + 1);
   xml.WriteAttributeAscii("r", cellRef_);
   if (const TRowRecord* record = cellRow.Row.get()) {
-    if (record->GetXF() != 0) writer_.WriteIntAttribute("s", record->GetXF());
+    if (record->GetXF() != 0 && record->GetXF() < cellXFCount_) writer_.WriteIntAttribute("s", record->GetXF());
     writer_.WriteBoolAttributeDef("customFormat", record->IsFormatted(), false);
     if (record->GetHeight() != defaultRowHeight)
       writer_.WriteDoubleAttribute("ht", std::min(record->GetHeight(), kMaxRowHeight) / 20.0);
@@ -123,7 +166,9 @@ void TXlsxRecordWriter::WriteCell(int32_t row, const TCell& cell) {
   cellRef_.clear();
   AppendCellRef(cellRef_, row, cell.Col);
   xml.WriteAttributeAscii("r", cellRef_);
-  if (cell.XF != 0) {
+  // An XF the workbook does not have (a cell whose format was not read) is written as the default
+  // one rather than pointing past the styles part.
+  if (cell.XF != 0 && cell.XF < cellXFCount_) {
     cellRef_.clear();
     AppendXmlDouble(cellRef_, cell.XF);
     xml.WriteAttributeAscii("s", cellRef_);
@@ -150,29 +195,7 @@ void TXlsxRecordWriter::WriteCell(int32_t row, const TCell& cell) {
       break;
     case TCellKind::Record:
       if (const auto* formula = dynamic_cast<const TFormulaRecord*>(cell.Payload.Record)) {
-        const TSingleFormulaValue result = formula->GetResult();
-        switch (result.Kind) {
-          case TFormulaValueKind::StringValue: xml.WriteAttributeAscii("t", "str"); break;
-          case TFormulaValueKind::Boolean: xml.WriteAttributeAscii("t", "b"); break;
-          case TFormulaValueKind::Error: xml.WriteAttributeAscii("t", "e"); break;
-          default: break;
-        }
-        const std::u16string text = CellFormulaText(*formula);
-        if (!text.empty()) {
-          xml.WriteStartElementAscii({}, "f");
-          xml.WriteString(text);
-          xml.WriteEndElement();
-        }
-        cellRef_.clear();
-        switch (result.Kind) {
-          case TFormulaValueKind::Number:
-          case TFormulaValueKind::DateTime: AppendXmlDouble(cellRef_, result.Number); break;
-          case TFormulaValueKind::Boolean: cellRef_ = result.Number != 0 ? "1" : "0"; break;
-          case TFormulaValueKind::Error: cellRef_ = ErrorText(int32_t(result.Number)); break;
-          case TFormulaValueKind::StringValue: WriteTextValueElement(xml, result.Text); break;
-          default: break;
-        }
-        if (!cellRef_.empty()) WriteValueElement(xml, cellRef_);
+        WriteFormulaCell(xml, row, *formula);
       } else {
         // A cell record the row does not model: its value, a text inline.
         const TCellValue value = cell.Payload.Record->GetValue();
@@ -198,6 +221,43 @@ void TXlsxRecordWriter::WriteCell(int32_t row, const TCell& cell) {
       break;
   }
   xml.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteFormulaCell(TXmlWriter& xml, int32_t row, const TFormulaRecord& formula) {
+  const TSingleFormulaValue result = formula.GetResult();
+  switch (result.Kind) {
+    case TFormulaValueKind::StringValue: xml.WriteAttributeAscii("t", "str"); break;
+    case TFormulaValueKind::Boolean: xml.WriteAttributeAscii("t", "b"); break;
+    case TFormulaValueKind::Error: xml.WriteAttributeAscii("t", "e"); break;
+    default: break;
+  }
+  // A cell that only points to the master of its block holds the block's value; the master holds
+  // the formula, as an array formula over the block.
+  int32_t masterRow = 0, masterCol = 0;
+  const bool pointer = PointerTarget(formula, masterRow, masterCol);
+  const auto array = arrayFormulas_.find({row, formula.Col()});
+  const std::u16string text = pointer ? std::u16string() : CellFormulaText(formula);
+  if (!text.empty()) {
+    xml.WriteStartElementAscii({}, "f");
+    if (array != arrayFormulas_.end()) {
+      xml.WriteAttributeAscii("t", "array");
+      cellRef_.clear();
+      TOpenXmlWriter::AppendRangeText(cellRef_, array->second, false);
+      xml.WriteAttributeAscii("ref", cellRef_);
+    }
+    xml.WriteString(text);
+    xml.WriteEndElement();
+  }
+  cellRef_.clear();
+  switch (result.Kind) {
+    case TFormulaValueKind::Number:
+    case TFormulaValueKind::DateTime: AppendXmlDouble(cellRef_, result.Number); break;
+    case TFormulaValueKind::Boolean: cellRef_ = result.Number != 0 ? "1" : "0"; break;
+    case TFormulaValueKind::Error: cellRef_ = ErrorText(int32_t(result.Number)); break;
+    case TFormulaValueKind::StringValue: WriteTextValueElement(xml, result.Text); break;
+    default: break;
+  }
+  if (!cellRef_.empty()) WriteValueElement(xml, cellRef_);
 }
 
 // ---- the shared-strings part ---------------------------------------------------------------------

@@ -9,10 +9,13 @@
 // (the frame and the workbook part), XlsxStylesWriter.cpp, XlsxSheetWriter.cpp, XlsxCellWriter.cpp.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Core/cells/RichString.h"
+#include "Core/cells/XlsCellRange.h"
 #include "Core/cells/FontList.h"
 
 namespace Vexilo {
@@ -21,6 +24,7 @@ class TCellList;
 class TFormulaRecord;
 class TParsedTokenList;
 class TXlsxFormulaGlobals;
+class TXmlWriter;
 class TOpenXmlWriter;
 class TSheet;
 class TStream;
@@ -98,6 +102,9 @@ class TXlsxRecordWriter {
   void WriteSheetData(const TSheet& sheet);
   void WriteRow(const TCellList& cells, int32_t row, int32_t defaultRowHeight);
   void WriteCell(int32_t row, const TCell& cell);
+  void WriteFormulaCell(TXmlWriter& xml, int32_t row, const TFormulaRecord& formula);
+  // The array formulas of the sheet: each master cell with the block its pointer cells cover.
+  void FindArrayFormulas(const TCellList& cells);
   void WriteSharedStringsPart();
   // A formula's text as the file stores it (no "="), or empty when it cannot be written: tokens
   // that do not read, references into other workbooks (then only the value is written).
@@ -109,6 +116,8 @@ class TXlsxRecordWriter {
   TFontListOfGlobals fonts_;
   std::unique_ptr<TXlsxFormulaGlobals> formulaGlobals_;  // made when the save starts
   std::string cellRef_;  // reused for each cell's reference and value text
+  int32_t cellXFCount_ = 0;
+  std::map<std::pair<int32_t, int32_t>, TXlsCellRange> arrayFormulas_;  // by master (row, column)
 };
 
 }  // namespace Vexilo

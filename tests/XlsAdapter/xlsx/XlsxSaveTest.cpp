@@ -20,6 +20,7 @@
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/RealWorkbookFiles.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
 
 namespace Vexilo {
@@ -337,6 +338,44 @@ TEST(XlsxSaveReal, BinaryWorkbooksSavedAsPackagesReadTheSameValues) {
           EXPECT_TRUE(found != facts.end() && found->starts_with(prefix + ref + "|")) << prefix << ref;
         }
     }
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
+}
+
+// ---- packages opened and saved again ------------------------------------------------------------
+
+std::vector<std::filesystem::path> RealPackages() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VEXILO_FIXTURES_DIR) + "/real")) {
+    const std::string ext = entry.path().extension().string();
+    if (entry.is_regular_file() && (ext == ".xlsx" || ext == ".xlsm")) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Values and formulas; styles, merged blocks and names travel once the package loader reads them.
+TEST(XlsxSaveReal, PackagesOpenedAndSavedReadTheSame) {
+  BuildFunctionTables();
+  InstallFunctionTokenClasses();
+  int32_t compared = 0;
+  for (const auto& path : RealPackages()) {
+    SCOPED_TRACE(path.filename().string());
+    TMemoryStream file(ReadBytesFile(path));
+    TWorkbook workbook;
+    try {
+      LoadXlsxWorkbook(file, workbook, nullptr);
+    } catch (const EVexiloException&) {
+      continue;  // encrypted packages are not packages to the loader
+    }
+    const auto saved = WriteBytesFile(path.stem().string() + path.extension().string(), SaveXlsxBytes(workbook));
+    EXPECT_EQ(PackageProblems(saved), "");
+    int status = 0;
+    const std::string differences = Capture("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/compare_packages.py '" +
+                                                path.string() + "' '" + saved.string() + "' 2>&1",
+                                            &status);
+    EXPECT_EQ(status, 0) << differences;
     ++compared;
   }
   EXPECT_GT(compared, 0);
