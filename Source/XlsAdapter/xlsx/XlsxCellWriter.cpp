@@ -124,7 +124,7 @@ std::u16string TXlsxRecordWriter::CellFormulaText(const TFormulaRecord& formula)
 void TXlsxRecordWriter::WriteSheetData(const TSheet& sheet) {
   writer_.WriteStartElement("sheetData", false);
   const TCellList& cells = sheet.Cells;
-  const int32_t defaultRowHeight = 255;
+  const int32_t defaultRowHeight = sheet.GetDefaultRowHeight();
   cellXFCount_ = Globals().CellXFs.Count();
   FindArrayFormulas(cells);
   for (int32_t row = 0; row < cells.RowCount(); ++row) {

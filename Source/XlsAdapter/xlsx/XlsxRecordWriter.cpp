@@ -34,9 +34,10 @@ bool ProtectedFlag(const TBaseRecord* record) {
 
 }  // namespace
 
-void SaveXlsxWorkbook(TWorkbook& workbook, TStream& target, bool macroEnabled, bool isTemplate, bool standardIds) {
+void SaveXlsxWorkbook(TWorkbook& workbook, TStream& target, bool macroEnabled, bool isTemplate, bool standardIds,
+                      int32_t errorActions) {
   TOpenXmlWriter writer(target, standardIds);
-  TXlsxRecordWriter(writer, workbook).SavePackage(macroEnabled, isTemplate);
+  TXlsxRecordWriter(writer, workbook, errorActions).SavePackage(macroEnabled, isTemplate);
   writer.Close();
 }
 
@@ -44,8 +45,8 @@ TVxlFont TXlsxRecordWriter::TFontListOfGlobals::GetFont(int32_t index) { return 
 
 int32_t TXlsxRecordWriter::TFontListOfGlobals::AddFont(const TVxlFont& font) { return globals_.Fonts.AddFont(font); }
 
-TXlsxRecordWriter::TXlsxRecordWriter(TOpenXmlWriter& writer, TWorkbook& workbook)
-    : writer_(writer), workbook_(workbook), fonts_(workbook.Globals()) {}
+TXlsxRecordWriter::TXlsxRecordWriter(TOpenXmlWriter& writer, TWorkbook& workbook, int32_t errorActions)
+    : writer_(writer), workbook_(workbook), fonts_(workbook.Globals()), errorActions_(errorActions) {}
 
 TXlsxRecordWriter::~TXlsxRecordWriter() = default;
 

@@ -21,6 +21,8 @@
 namespace Vexilo {
 
 class TCellList;
+class TPageBreakList;
+class TPageSetup;
 class TFormulaRecord;
 class TParsedTokenList;
 class TXlsxFormulaGlobals;
@@ -38,12 +40,14 @@ struct TCell;
 // type; isTemplate the template one; standardIds relationship ids "rId" (else "vxId"). Errors of
 // any part leave the package unfinished and pass on (XlsErr 60 for a shared string over 32767
 // characters).
+// errorActions bit 0: more page breaks than the format holds is XlsErr 36 (else the first 1023 are
+// written and the loss is reported to the error trace).
 void SaveXlsxWorkbook(TWorkbook& workbook, TStream& target, bool macroEnabled = false, bool isTemplate = false,
-                      bool standardIds = false);
+                      bool standardIds = false, int32_t errorActions = 0);
 
 class TXlsxRecordWriter {
  public:
-  TXlsxRecordWriter(TOpenXmlWriter& writer, TWorkbook& workbook);
+  TXlsxRecordWriter(TOpenXmlWriter& writer, TWorkbook& workbook, int32_t errorActions = 0);
   ~TXlsxRecordWriter();
   void SavePackage(bool macroEnabled, bool isTemplate);
 
@@ -93,6 +97,15 @@ class TXlsxRecordWriter {
   void WriteDimension(const TSheet& sheet);
   void WriteMergeCells(const TSheet& sheet);
 
+  // XlsxSheetSettings.cpp
+  void WriteSheetFormatPr(const TSheet& sheet);
+  void WriteCols(const TSheet& sheet);
+  void WritePrintOptions(const TSheet& sheet);
+  void WritePageMargins(const TPageSetup& setup);
+  void WritePageSetup(const TPageSetup& setup, bool chartSheet);
+  void WriteHeaderFooter(const TPageSetup& setup);
+  void WriteBreaks(std::string_view element, const TPageBreakList& breaks);
+
   // XlsxSheetElements.cpp
   void WriteDataValidations(const TSheet& sheet);
   // Numbers the sheet's relationships through the counter.
@@ -117,6 +130,7 @@ class TXlsxRecordWriter {
   std::unique_ptr<TXlsxFormulaGlobals> formulaGlobals_;  // made when the save starts
   std::string cellRef_;  // reused for each cell's reference and value text
   int32_t cellXFCount_ = 0;
+  int32_t errorActions_ = 0;
   std::map<std::pair<int32_t, int32_t>, TXlsCellRange> arrayFormulas_;  // by master (row, column)
 };
 

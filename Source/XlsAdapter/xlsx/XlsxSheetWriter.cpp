@@ -2,6 +2,7 @@
 // order the schema fixes. The cell data is in XlsxCellWriter.cpp.
 
 #include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/sheets/SheetGlobals.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
@@ -39,15 +40,27 @@ void TXlsxRecordWriter::WriteSheetPart(int32_t index) {
 }
 
 void TXlsxRecordWriter::WriteSheetBody(const TSheet& sheet, int32_t kind) {
+  // Worksheets and macro sheets hold cells; chart sheets have no sheet format.
   const bool cellsKind = kind == 0 || kind == 3;
   if (cellsKind) WriteDimension(sheet);
-  if (cellsKind) WriteSheetData(sheet);
-  if (!cellsKind) return;
-  WriteMergeCells(sheet);
-  WriteDataValidations(sheet);
+  if (kind != 1) WriteSheetFormatPr(sheet);
+  if (cellsKind) {
+    WriteCols(sheet);
+    WriteSheetData(sheet);
+    WriteMergeCells(sheet);
+    WriteDataValidations(sheet);
+  }
   // The sheet's relationship ids count in the order of the elements that take them.
   int32_t relationshipCounter = 0;
-  WriteHyperlinks(sheet, relationshipCounter);
+  if (cellsKind) WriteHyperlinks(sheet, relationshipCounter);
+  WritePrintOptions(sheet);
+  WritePageMargins(sheet.PageSetup());
+  WritePageSetup(sheet.PageSetup(), kind == 1);
+  WriteHeaderFooter(sheet.PageSetup());
+  if (cellsKind) {
+    WriteBreaks("rowBreaks", sheet.SheetGlobals().HPageBreaks);
+    WriteBreaks("colBreaks", sheet.SheetGlobals().VPageBreaks);
+  }
 }
 
 void TXlsxRecordWriter::WriteDimension(const TSheet& sheet) {

@@ -18,6 +18,7 @@
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/sheets/HLinkRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/sheets/SheetGlobals.h"
 #include "XlsAdapter/workbook/RealWorkbookFiles.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
@@ -135,6 +136,40 @@ TEST_F(XlsxSave, CellFormatsAndRowHeightsReadBack) {
       "height|Sheet1|4|409.6",
   };
   for (const std::string& line : expected) EXPECT_TRUE(facts.count(line)) << line;
+}
+
+TEST_F(XlsxSave, ColumnWidthsAndHiddenColumnsReadBack) {
+  TSheet& sheet = *workbook.Sheets[0];
+  sheet.SetColWidth(1, 20 * 256);
+  sheet.SetColsWidth(3, 5, 5 * 256 + 128);
+  sheet.SetColHidden(7, true);
+  const std::set<std::string> facts = SaveAndRead("widths.xlsx");
+  for (const std::string line : {"width|Sheet1|B|20.0", "width|Sheet1|D|5.5"}) EXPECT_TRUE(facts.count(line)) << line;
+  const std::string part = PackageParts(WriteBytesFile("widths.xlsx", SaveXlsxBytes(workbook)))["xl/worksheets/sheet1.xml"];
+  EXPECT_NE(part.find("<col min=\"4\" max=\"6\" width=\"5.5\" customWidth=\"1\" />"), std::string::npos) << part;
+  EXPECT_NE(part.find("min=\"8\" max=\"8\""), std::string::npos) << part;
+  EXPECT_NE(part.find("hidden=\"1\""), std::string::npos) << part;
+}
+
+// More page breaks than the format holds: an error when the caller asks for one, else the first
+// 1023 are written.
+TEST_F(XlsxSave, TooManyPageBreaks) {
+  for (int32_t i = 1; i <= 1100; ++i) workbook.Sheets[0]->SheetGlobals().VPageBreaks.Add(i, 0, false, 1048575);
+  int32_t code = -1;
+  try {
+    TMemoryStream stream;
+    SaveXlsxWorkbook(workbook, stream, false, false, false, 1);
+  } catch (const EVexiloXlsAdapterException& e) {
+    code = e.ErrorCode();
+  }
+  EXPECT_EQ(code, 36);
+  const auto path = WriteBytesFile("breaks.xlsx", SaveXlsxBytes(workbook));
+  const std::string part = PackageParts(path)["xl/worksheets/sheet1.xml"];
+  EXPECT_NE(part.find("<colBreaks count=\"1023\" manualBreakCount=\"1023\"><brk man=\"1\" id=\"1\" max=\"1048575\" />"),
+            std::string::npos) << part.substr(0, 2000);
+  EXPECT_NE(part.find("id=\"1023\""), std::string::npos);
+  EXPECT_EQ(part.find("id=\"1024\""), std::string::npos);
+  EXPECT_EQ(PackageProblems(path), "");
 }
 
 TEST_F(XlsxSave, CellsOfRowsWithoutRowRecordAreWritten) {
@@ -334,6 +369,8 @@ TEST(XlsxSaveReal, BinaryWorkbooksSavedAsPackagesReadTheSameValues) {
           std::string ref;
           AppendCellRef(ref, row, cell.Col);
           if (path.filename() == "namesdemo.xls" && prefix + ref == "formula|Sheet3|A6") continue;
+          // A file made invalid on purpose (xlrd refuses it): its formula names what it does not hold.
+          if (path.filename() == "invalid_formula.xls") continue;
           const auto found = facts.lower_bound(prefix + ref + "|");
           EXPECT_TRUE(found != facts.end() && found->starts_with(prefix + ref + "|")) << prefix << ref;
         }
