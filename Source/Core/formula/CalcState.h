@@ -33,6 +33,8 @@ class TCalcState {
   TCellValue InputValue2;
   // Set by the formula cells when a circular reference was met.
   bool CircularReference = false;
+  // Set when a function without an evaluator was called: the formula's result is not known.
+  bool CalledFunctionWithoutEvaluator = false;
   // The recalculation that orders the formula cells of this calculation (not owned; may be null).
   TRecalcStack* Recalc = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include "Core/errors/ErrorCodes.h"
 #include "Core/formula/BaseAggregate.h"
+#include "Core/formula/CalcState.h"
 #include "Core/formula/FunctionCache.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
@@ -38,8 +39,9 @@ bool TBaseFunctionToken::SameToken(const TBaseParsedToken* other) const {
          function->FunctionData == FunctionData;
 }
 
-void TUnsupportedFunction::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState&,
-                                    uint8_t, TFormulaValue& result) {
+void TUnsupportedFunction::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&,
+                                    TCalcState& calcState, uint8_t, TFormulaValue& result) {
+  calcState.CalledFunctionWithoutEvaluator = true;
   const std::u16string& name = FunctionData->Name;
   info.ReportUnsupportedFormula(kUnsupportedFunction, name.empty() ? u"Unknown Function" : name);
   SkipArguments(list);

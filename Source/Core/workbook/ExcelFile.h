@@ -6,6 +6,7 @@
 // reads cells, sheets and linked workbooks, only through these operations.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,11 +21,19 @@ enum class TFileFormats : int32_t { Automatic = 0, Xls = 1, Text = 2, Pxl = 3, X
 // ClearResultsOnOpen never (opening drops every cached result), Immediate always and at every change.
 enum class TRecalcMode : int32_t { WhenNeeded = 0, Always = 1, ClearResultsOnOpen = 2, Immediate = 3 };
 
+// Where a user-defined function is registered: for every workbook of the process, or for one.
+enum class TUserDefinedFunctionScope : int32_t { Global = 0, Local = 1 };
+
+enum class THtmlVersion : int32_t;     // HTML 4 0, XHTML 1
 enum class TXlsSheetVisible : int32_t;  // hidden 0, very hidden 1, visible 2
 enum class TSheetType : int32_t;        // worksheet 0, chart 1, dialog 2, macro sheet 3, unsupported 4
 
 struct TCellValue;
 class TRichString;
+class TUnsupportedFormulaList;
+class TUserDefinedFunction;
+struct TVxlFont;
+struct TXlsCellRange;
 class TStream;
 struct TUIColor;
 struct TVxlFormat;
@@ -189,6 +198,9 @@ class TExcelFile {
   // The format of the file last opened (Xls after NewFile).
   virtual TFileFormats GetFileFormat() const = 0;
   virtual void SetActiveFileName(std::u16string_view fileName) = 0;
+  // Relationship ids of saved Open XML packages: "rId" and a number, else "vxId" and a number.
+  virtual bool GetUseRIdPrefix() const = 0;
+  virtual void SetUseRIdPrefix(bool value) = 0;
   virtual bool GetIsXltTemplate() const = 0;
   virtual void SetIsXltTemplate(bool value) = 0;
 
@@ -233,6 +245,11 @@ class TExcelFile {
   // The cell as the grid shows it, with the colour its number format asks for (color is left as
   // it was when the format names none).
   virtual TRichString GetCellString(int32_t row, int32_t col, TUIColor& color) const = 0;
+  // The cell as HTML: a text with its formatting as tags (style attributes with useCss), any other
+  // value as the text its number format shows, in the colour the format names.
+  virtual std::u16string GetCellHtml(int32_t row, int32_t col, THtmlVersion version, bool useCss) const = 0;
+  // A text cell from HTML, its formatting taken from the tags over the cell's (or xf's) font.
+  virtual void SetCellFromHtml(int32_t row, int32_t col, std::u16string_view html, int32_t xf) = 0;
   // Copies one cell of a sheet of a workbook (this one when source is null) to a sheet of this one.
   virtual void CopyCell(TExcelFile* source, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow,
                         int32_t sourceCol, int32_t destRow, int32_t destCol) = 0;
@@ -269,6 +286,40 @@ class TExcelFile {
   virtual void SetColHidden(int32_t col, bool hidden) = 0;
   virtual int32_t GetDefaultRowHeight() const = 0;
   virtual int32_t GetDefaultColWidth() const = 0;
+  virtual void SetDefaultRowHeight(int32_t height) = 0;
+  // Automatic: the default height is the default font's (option bit 0 of the setting clear).
+  virtual bool GetDefaultRowHeightAutomatic() const = 0;
+  virtual void SetDefaultRowHeightAutomatic(bool value) = 0;
+  // Rows without a record are hidden (option bit 1 of the setting).
+  virtual bool GetDefaultRowHidden() const = 0;
+  virtual void SetDefaultRowHidden(bool value) = 0;
+  virtual void SetDefaultColWidth(int32_t width) = 0;
+  // 1 + the last column of the last column run; 1 without runs.
+  virtual int32_t GetColCountOfColumnRecords() const = 0;
+
+  // Merged blocks of the active sheet, with 1-based bounds.
+  // The block holding the cell, or the cell itself; true when the cell is merged.
+  virtual bool GetMergedCellRange(int32_t row, int32_t col, TXlsCellRange& range) const = 0;
+  virtual int32_t GetCellMergedListCount() const = 0;
+  // The index-th block (1-based, VxlErr 5 outside the blocks).
+  virtual TXlsCellRange GetMergedRangeByIndex(int32_t index) const = 0;
+  // The block at the position (both counters 0 at the start), moving the position on; an empty
+  // range after the last.
+  virtual TXlsCellRange GetNextMergedRange(int32_t& index, int32_t& record) const = 0;
+  virtual void MergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) = 0;
+  virtual void UnMergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) = 0;
+  virtual void UnMergeCellsInRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool onlyContained) = 0;
+
+  // Counts and defaults of the workbook.
+  // An empty text set into a cell is kept as a text (else the cell is left blank).
+  virtual bool GetStoreEmptyStrings() const = 0;
+  virtual void SetStoreEmptyStrings(bool value) = 0;
+  virtual int32_t GetFontCount() const = 0;
+  // The font of cell format 0.
+  virtual TVxlFont GetDefaultFont() const = 0;
+  virtual int32_t GetStyleCount() const = 0;
+  // Entry n tells whether a cell format uses palette colour n (57 entries; 0 is unused).
+  virtual std::vector<bool> GetUsedPaletteColors() const = 0;
 
   // Recalculation.
   virtual TRecalcMode GetRecalcMode() const = 0;
@@ -279,6 +330,16 @@ class TExcelFile {
   // Recalculates when forced or when the recalculation mode asks for it.
   virtual void Recalc(bool forced) = 0;
   virtual bool IsRecalculating() const = 0;
+  // The value of one cell, calculated first when forced or when the mode asks for it; a formula
+  // gives its result, any other cell an empty value.
+  virtual TCellValue RecalcCell(int32_t sheet, int32_t row, int32_t col, bool forced) = 0;
+  // Recalculates everything and lists what could not be evaluated (the caller owns the list).
+  virtual std::unique_ptr<TUnsupportedFormulaList> RecalcCollectingUnsupported() = 0;
+  // Registers a function (location: 0 calls stored as add-in calls, 1 through a workbook name);
+  // a function of this workbook is found before one of the process.
+  virtual void AddUserDefinedFunction(TUserDefinedFunctionScope scope, int32_t location,
+                                      std::unique_ptr<TUserDefinedFunction> function) = 0;
+  virtual void ClearUserDefinedFunctions(TUserDefinedFunctionScope scope) = 0;
 
   // Shorthands over the operations above (defined with the workbook object, which has the cell
   // types this layer only names).

@@ -11,6 +11,7 @@
 #include "Core/errors/ErrorCodes.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/MemoryStream.h"
+#include "Core/formula/UserDefinedFunction.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
 #include "XlsAdapter/facade/FileReplace.h"
@@ -21,6 +22,8 @@
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
 #include "XlsAdapter/workbook/EmptyWorkbook.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/XlsxRecordWriter.h"
+#include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
 
 namespace Vexilo {
 
@@ -141,31 +144,32 @@ void TXlsFile::OpenStream(TStream& stream, TFileFormats format) {
   if (kind < 0 || kind > int32_t(TFileFormats::Xlsm)) RaiseXlsError(XlsErr::FileFormatNotSupported);
   auto workbook = std::make_unique<TWorkbook>();
   std::vector<uint8_t> kept;
+  TFileFormats loaded = TFileFormats::Automatic;
   switch (format) {
     case TFileFormats::Automatic:
-      if (TryOpenXls(stream, true, *workbook, kept)) break;
-      if (TryOpenXlsx(stream, true)) break;
-      if (TryOpenPxl(stream)) break;
-      RaiseXlsError(XlsErr::FileFormatNotSupported);
-    case TFileFormats::Xls: TryOpenXls(stream, false, *workbook, kept); break;
-    case TFileFormats::Xlsx:
-    case TFileFormats::Xlsm: TryOpenXlsx(stream, false); break;
-    // Any stream that is not a Pocket Excel workbook is refused, as the automatic detection does.
-    case TFileFormats::Pxl:
-      if (!TryOpenPxl(stream)) RaiseXlsError(XlsErr::FileFormatNotSupported);
+      // The order is fixed: compound file, then zip package, then Pocket Excel.
+      loaded = TryOpenXls(stream, true, *workbook, kept);
+      if (loaded == TFileFormats::Automatic) loaded = TryOpenXlsx(stream, true, workbook, kept);
+      if (loaded == TFileFormats::Automatic) loaded = TryOpenPxl(stream);
       break;
+    case TFileFormats::Xls: loaded = TryOpenXls(stream, false, *workbook, kept); break;
+    case TFileFormats::Xlsx:
+    case TFileFormats::Xlsm: loaded = TryOpenXlsx(stream, false, workbook, kept); break;
+    // Any stream that is not a Pocket Excel workbook is refused, as the automatic detection does.
+    case TFileFormats::Pxl: loaded = TryOpenPxl(stream); break;
     case TFileFormats::Text: RaiseCoreError(VxlErr::Unsupported8);
   }
+  if (loaded == TFileFormats::Automatic) RaiseXlsError(XlsErr::FileFormatNotSupported);
   fileName_.clear();
-  TakeOver(std::move(workbook), std::move(kept), TFileFormats::Xls);
+  TakeOver(std::move(workbook), std::move(kept), loaded);
   SetInvalidateFormulas(false);
   recalculating_ = false;
   if (recalcMode_ == TRecalcMode::ClearResultsOnOpen) ClearFormulaResults();
 }
 
-bool TXlsFile::TryOpenXls(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept) {
+TFileFormats TXlsFile::TryOpenXls(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept) {
   if (!IsCompoundFile(stream)) {
-    if (tolerant) return false;
+    if (tolerant) return TFileFormats::Automatic;
     RaiseXlsError(XlsErr::FormatNotXls5OrUp);
   }
   const int64_t start = stream.GetPosition();
@@ -175,23 +179,34 @@ bool TXlsFile::TryOpenXls(TStream& stream, bool tolerant, TWorkbook& target, std
     TOle2File ole(stream);
     const bool hasWorkbook = ole.SelectStreamEx(u"Workbook", true) || ole.SelectStreamEx(u"Book", true);
     stream.SetPosition(start);
-    if (!hasWorkbook) return false;
+    if (!hasWorkbook) return TFileFormats::Automatic;
   }
   LoadXlsWorkbook(stream, target);
   kept = KeptOle2Streams(stream);
-  return true;
+  return TFileFormats::Xls;
 }
 
-// Open XML packages are not read yet: a package is refused with the engine's "not supported"
-// error instead of being taken for a file of no known format.
-bool TXlsFile::TryOpenXlsx(TStream& stream, bool tolerant) {
-  if (tolerant && !IsZipPackage(stream)) return false;
-  RaiseCoreError(VxlErr::Unsupported8);
+TFileFormats TXlsFile::TryOpenXlsx(TStream& stream, bool tolerant, std::unique_ptr<TWorkbook>& target,
+                                   std::vector<uint8_t>& kept) {
+  if (tolerant && !IsZipPackage(stream)) return TFileFormats::Automatic;
+  // The package's formulas name its own sheets and names: it is read as this object's workbook,
+  // and the open one is put back when the package fails to load.
+  std::swap(workbook_, target);
+  try {
+    LoadXlsxWorkbook(stream, *workbook_, this);
+  } catch (...) {
+    std::swap(workbook_, target);
+    throw;
+  }
+  std::swap(workbook_, target);
+  // A package saved as .xls is written into the streams of the built-in empty workbook.
+  kept = KeptOle2Streams(*GetEmptyWorkbookStream(1));
+  return TFileFormats::Xlsx;
 }
 
 // Pocket Excel files are recognised by their first record, but there is no reader for them.
-bool TXlsFile::TryOpenPxl(TStream& stream) {
-  if (!IsPocketExcel(stream)) return false;
+TFileFormats TXlsFile::TryOpenPxl(TStream& stream) {
+  if (!IsPocketExcel(stream)) return TFileFormats::Automatic;
   RaiseCoreError(VxlErr::Unsupported8);
 }
 
@@ -288,38 +303,15 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format) {
       SaveXlsWorkbook(*workbook_, keptStreams, stream);
       return;
     }
-    case TFileFormats::Text:
-    case TFileFormats::Pxl:
     case TFileFormats::Xlsx:
-    case TFileFormats::Xlsm: RaiseCoreError(VxlErr::Unsupported8);
+    case TFileFormats::Xlsm:
+      SaveXlsxWorkbook(*workbook_, stream, format == TFileFormats::Xlsm, Globals().IsTemplate, useRIdPrefix_);
+      return;
+    // Delimited text and Pocket Excel have no writer.
+    case TFileFormats::Text:
+    case TFileFormats::Pxl: RaiseCoreError(VxlErr::Unsupported8);
   }
   RaiseXlsError(XlsErr::FileFormatNotSupported);
-}
-
-// Recalculation.
-
-void TXlsFile::SetRecalcMode(TRecalcMode mode) {
-  if (workbook_->SheetCount() > 0) RaiseCoreError(VxlErr::RecalcModeAfterOpen);
-  recalcMode_ = mode;
-}
-
-void TXlsFile::SetInvalidateFormulas(bool value) {
-  formulasInvalid_ = value;
-  if (value && recalcMode_ == TRecalcMode::Immediate) RecalcForced();
-}
-
-void TXlsFile::Recalc(bool forced) {
-  std::lock_guard<std::recursive_mutex> lock(recalcLock_);
-  CheckOpen();
-  struct TRecalculating {
-    bool& flag;
-    explicit TRecalculating(bool& f) : flag(f) { flag = true; }
-    ~TRecalculating() { flag = false; }
-  } recalculating(recalculating_);
-  const bool needed = (recalcMode_ == TRecalcMode::WhenNeeded && formulasInvalid_) ||
-                      recalcMode_ == TRecalcMode::Always || recalcMode_ == TRecalcMode::Immediate;
-  if (forced || needed) RecalcAll();
-  formulasInvalid_ = false;
 }
 
 bool TXlsFile::GetOptions1904Dates() const { return Globals().Date1904; }

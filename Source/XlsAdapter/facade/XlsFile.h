@@ -14,16 +14,20 @@
 #include <string_view>
 #include <vector>
 
+#include "Core/cells/FontList.h"
 #include "Core/numberformat/NumberFormat.h"
 #include "XlsAdapter/records/CellListExcelFile.h"
 
 namespace Vexilo {
 
+class TCustomFormulaList;
+class TDefaultRowHeightRecord;
 class TSheet;
+class TUnsupportedFormulaList;
 class TWorkbook;
 class TWorkbookGlobals;
 
-class TXlsFile : public TCellListExcelFile {
+class TXlsFile : public TCellListExcelFile, public IFontList {
  public:
   // allowOverwritingFiles: a save may replace an existing file.
   explicit TXlsFile(bool allowOverwritingFiles = false);
@@ -42,6 +46,8 @@ class TXlsFile : public TCellListExcelFile {
   TFileFormats GetFileFormat() const override { return lastFileFormat_; }
   std::u16string GetActiveFileName() const override { return fileName_; }
   void SetActiveFileName(std::u16string_view fileName) override { fileName_ = fileName; }
+  bool GetUseRIdPrefix() const override { return useRIdPrefix_; }
+  void SetUseRIdPrefix(bool value) override { useRIdPrefix_ = value; }
   bool GetIsXltTemplate() const override;
   void SetIsXltTemplate(bool value) override;
   // The application kind that last saved the file (0 to 3, from the globals' BOF).
@@ -83,6 +89,8 @@ class TXlsFile : public TCellListExcelFile {
   void SetCellFromString(int32_t row, int32_t col, const TRichString& text, int32_t xf,
                          const std::vector<std::u16string>& dateFormats) override;
   TRichString GetCellString(int32_t row, int32_t col, TUIColor& color) const override;
+  std::u16string GetCellHtml(int32_t row, int32_t col, THtmlVersion version, bool useCss) const override;
+  void SetCellFromHtml(int32_t row, int32_t col, std::u16string_view html, int32_t xf) override;
   void CopyCell(TExcelFile* source, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow, int32_t sourceCol,
                 int32_t destRow, int32_t destCol) override;
   TVxlFormat GetFormat(int32_t xf) const override;
@@ -117,6 +125,30 @@ class TXlsFile : public TCellListExcelFile {
   void SetColHidden(int32_t col, bool hidden) override;
   int32_t GetDefaultRowHeight() const override;
   int32_t GetDefaultColWidth() const override;
+  void SetDefaultRowHeight(int32_t height) override;
+  bool GetDefaultRowHeightAutomatic() const override;
+  void SetDefaultRowHeightAutomatic(bool value) override;
+  bool GetDefaultRowHidden() const override;
+  void SetDefaultRowHidden(bool value) override;
+  void SetDefaultColWidth(int32_t width) override;
+  int32_t GetColCountOfColumnRecords() const override;
+
+  // Merged cells.
+  bool GetMergedCellRange(int32_t row, int32_t col, TXlsCellRange& range) const override;
+  int32_t GetCellMergedListCount() const override;
+  TXlsCellRange GetMergedRangeByIndex(int32_t index) const override;
+  TXlsCellRange GetNextMergedRange(int32_t& index, int32_t& record) const override;
+  void MergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) override;
+  void UnMergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) override;
+  void UnMergeCellsInRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool onlyContained) override;
+
+  // Counts and defaults.
+  bool GetStoreEmptyStrings() const override { return storeEmptyStrings_; }
+  void SetStoreEmptyStrings(bool value) override { storeEmptyStrings_ = value; }
+  int32_t GetFontCount() const override;
+  TVxlFont GetDefaultFont() const override;
+  int32_t GetStyleCount() const override;
+  std::vector<bool> GetUsedPaletteColors() const override;
 
   // Recalculation.
   TRecalcMode GetRecalcMode() const override { return recalcMode_; }
@@ -125,12 +157,18 @@ class TXlsFile : public TCellListExcelFile {
   void SetInvalidateFormulas(bool value) override;
   void Recalc(bool forced) override;
   bool IsRecalculating() const override { return recalculating_; }
+  TCellValue RecalcCell(int32_t sheet, int32_t row, int32_t col, bool forced) override;
+  std::unique_ptr<TUnsupportedFormulaList> RecalcCollectingUnsupported() override;
+  // Attaches (or with nullptr detaches) the list the formulas that cannot be evaluated go to.
+  void SetUnsupportedFormulaList(TUnsupportedFormulaList* list) { collecting_ = list; }
   bool GetOptions1904Dates() const override;
 
   // What the formula engine reads.
   TCellList* GetSheetCells(int32_t sheet) const override;
   TExcelFile* GetLinkedFile(std::u16string_view) const override { return nullptr; }
-  void AddUnsupportedFormula(int32_t, std::u16string_view) override {}
+  void AddUnsupportedFormula(int32_t code, std::u16string_view text) override;
+  bool IsCollectingUnsupportedFormulas() const override { return collecting_ != nullptr; }
+  void SetUnsupportedFormulaCell(std::u16string_view sheetName, int32_t row, int32_t col) override;
   bool GetExternSheetInfo(int32_t, int32_t&, std::u16string&, bool&, int32_t&) const override { return false; }
   int32_t FindNamedRange(std::u16string_view, int32_t) const override { return -1; }
   TParsedTokenList* GetNamedRangeTokens(int32_t nameIndex, std::u16string& text, bool& missing,
@@ -140,21 +178,38 @@ class TXlsFile : public TCellListExcelFile {
                                              std::u16string& fileName) override;
   void EvaluateNamedRange(int32_t nameIndex, int32_t sheetScope, TCellValue& value, uint8_t options,
                           TCalcState& calcState, TBaseAggregate& aggregate) override;
-  bool IsUserDefinedFunction(std::u16string_view, int32_t&) const override { return false; }
+  // User-defined functions: this workbook's, then those of every workbook of the process.
+  void AddUserDefinedFunction(TUserDefinedFunctionScope scope, int32_t location,
+                              std::unique_ptr<TUserDefinedFunction> function) override;
+  void ClearUserDefinedFunctions(TUserDefinedFunctionScope scope) override;
+  bool IsUserDefinedFunction(std::u16string_view name, int32_t& location) const override;
+  bool GetUserFunction(std::u16string_view name, int32_t& location, std::u16string& internalName) const override;
+  bool GetUserFunctionByInternalName(std::u16string_view internalName, std::u16string& name) const override;
+  void EvaluateUserDefinedFunction(std::u16string_view name, const TUdfEventArgs& args, TFormulaValue& result,
+                                   std::vector<TFormulaValue>& arguments) override;
+
+  // The workbook's fonts, for the runs of rich texts.
+  TVxlFont GetFont(int32_t index) override;
+  int32_t AddFont(const TVxlFont& font) override;
 
   // The container, for the layers above that need more than the interface.
   TWorkbook& Workbook() const { return *workbook_; }
 
  private:
   TWorkbookGlobals& Globals() const;
+  // This object as the font list rich texts resolve their runs through.
+  IFontList* FontList() const { return const_cast<TXlsFile*>(this); }
   void CheckOpen() const;
   void CheckSheet(int32_t sheet) const;
+  // An open workbook and both corners of a block inside the sheet.
+  void CheckBlock(int32_t row1, int32_t col1, int32_t row2, int32_t col2) const;
   TSheet& ActiveSheet() const;
   TSheet& SheetAt(int32_t sheet) const;
-  // Loaders: true when the stream held their format and the workbook was loaded into it.
-  bool TryOpenXls(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept);
-  bool TryOpenXlsx(TStream& stream, bool tolerant);
-  bool TryOpenPxl(TStream& stream);
+  // Loaders: the format they loaded into the workbook, Automatic when the stream is not theirs.
+  TFileFormats TryOpenXls(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept);
+  TFileFormats TryOpenXlsx(TStream& stream, bool tolerant, std::unique_ptr<TWorkbook>& target,
+                           std::vector<uint8_t>& kept);
+  TFileFormats TryOpenPxl(TStream& stream);
   // Tells each sheet's formulas which workbook and sheet they are calculated in.
   void BindSheets();
   void TakeOver(std::unique_ptr<TWorkbook> workbook, std::vector<uint8_t> kept, TFileFormats format);
@@ -167,9 +222,16 @@ class TXlsFile : public TCellListExcelFile {
   std::u16string NumberFormatCode(int32_t xf) const;
   // xf becomes a format like it whose number format is code (unchanged when it has that code).
   void AdaptNumberFormat(int32_t& xf, const std::u16string& code);
+  int32_t EffectiveFormat(int32_t row, int32_t col) const;
+  // The XF of the column's run; -1 without one.
+  int32_t ColumnFormat(const TSheet& sheet, int32_t col) const;
   int32_t RowHeightOn(const TSheet& sheet, int32_t row, bool hiddenAsZero) const;
   int32_t ColWidthOn(const TSheet& sheet, int32_t col, bool hiddenAsZero) const;
+  // The active sheet's default-row-height setting, made when the sheet has none.
+  TDefaultRowHeightRecord& DefaultRowHeightSetting();
   void ClearFormulaResults();
+  bool RecalcNeeded() const;
+  void ResetCalcFlags();
 
   std::unique_ptr<TWorkbook> workbook_;
   std::vector<uint8_t> keptOle2_;  // the compound file's other streams, written back around a saved .xls
@@ -179,7 +241,10 @@ class TXlsFile : public TCellListExcelFile {
   TRecalcMode recalcMode_ = TRecalcMode::WhenNeeded;
   bool formulasInvalid_ = false;
   bool storeEmptyStrings_ = false;
+  bool useRIdPrefix_ = false;
+  std::unique_ptr<TCustomFormulaList> functions_;  // this workbook's user-defined functions  // Open XML relationship ids "rId1" rather than "vxId1"
   bool recalculating_ = false;
+  TUnsupportedFormulaList* collecting_ = nullptr;  // not owned; attached while a recalculation collects
   std::recursive_mutex recalcLock_;
   mutable std::unique_ptr<TNumberFormatWorkbook> numberFormatWorkbook_;  // built on first use per workbook
 };

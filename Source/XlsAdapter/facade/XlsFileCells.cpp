@@ -12,6 +12,7 @@
 #include "Core/numberformat/NumberFormat.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/formats/FontRecordList.h"
 #include "XlsAdapter/formats/FormatRecordList.h"
 #include "XlsAdapter/formats/FormatTables.h"
 #include "XlsAdapter/formats/XFRecord.h"
@@ -45,7 +46,7 @@ TCellValue TXlsFile::GetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col
   CheckCol(col);
   const TCellList& cells = SheetAt(sheet).Cells;
   xf = cells.GetXF(row - 1, col - 1);
-  TCellValue value = cells.GetValue(row - 1, col - 1);
+  TCellValue value = cells.GetValue(row - 1, col - 1, FontList());
   if (value.IsFormula()) {
     // The formula's text is printed from its tokens; a formula whose tokens are not read yet has
     // only its result.
@@ -65,7 +66,7 @@ TCellValue TXlsFile::GetCellValueByIndexOnSheet(int32_t sheet, int32_t row, int3
   if (index < 1 || index > cells.CellCount(row - 1)) RaiseXlsError(XlsErr::InvalidColumn, {index});
   const TCell& cell = cells.CellAt(row - 1, index - 1);
   xf = cell.XF;
-  return TCellList::ValueOf(cell);
+  return TCellList::ValueOf(cell, FontList());
 }
 
 void TXlsFile::SetCellValue(int32_t row, int32_t col, const TCellValue& value, int32_t xf) {
@@ -93,7 +94,7 @@ void TXlsFile::SetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, cons
     cells.ClearCell(row - 1, col - 1);
   } else {
     cells.AllowEmptyStrings = storeEmptyStrings_;
-    cells.SetValue(row - 1, col - 1, value, xf);
+    cells.SetValue(row - 1, col - 1, value, xf, FontList());
   }
   // The new value is in place before an immediate recalculation reads it.
   SetInvalidateFormulas(true);
@@ -133,7 +134,7 @@ TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color) c
   CheckCol(col);
   const TCellList& cells = ActiveSheet().Cells;
   // Only the result of a formula is shown: its text is not needed.
-  const TCellValue value = cells.GetValue(row - 1, col - 1);
+  const TCellValue value = cells.GetValue(row - 1, col - 1, FontList());
   TRichString text;
   TVxlNumberFormat::FormatValue(value, NumberFormatCode(cells.GetXF(row - 1, col - 1)), color, text,
                                 &NumberFormatWorkbook());
@@ -172,14 +173,15 @@ void TXlsFile::CopyCell(TExcelFile* source, int32_t sourceSheet, int32_t destShe
     return;
   }
   if (value.IsEmpty() && ownXF < 0) target.ClearCell(destRow - 1, destCol - 1);
-  else target.SetValue(destRow - 1, destCol - 1, value, ownXF < 0 ? 0 : ownXF);
+  else target.SetValue(destRow - 1, destCol - 1, value, ownXF < 0 ? 0 : ownXF, FontList());
 }
 
-TVxlFormat TXlsFile::GetFormat(int32_t xf) const {
-  if (!workbook_->Loaded) RaiseCoreError(VxlErr::NoOpenFile);
-  CheckParameterRange(xf, 0, GetFormatCount() - 1, VxlParam::FormatIndex);
-  return Globals().GetCellFormat(xf);
-}
+// A format index outside the list (-1 included) reads format 0.
+TVxlFont TXlsFile::GetFont(int32_t index) { return Globals().Fonts.GetFont(index); }
+
+int32_t TXlsFile::AddFont(const TVxlFont& font) { return Globals().Fonts.AddFont(font); }
+
+TVxlFormat TXlsFile::GetFormat(int32_t xf) const { return Globals().GetCellFormat(xf); }
 
 int32_t TXlsFile::AddFormat(const TVxlFormat& format) {
   if (!workbook_->Loaded) RaiseCoreError(VxlErr::NoOpenFile);

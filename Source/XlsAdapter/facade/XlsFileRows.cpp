@@ -3,9 +3,11 @@
 
 #include <algorithm>
 
+#include "Core/cells/VxlFormat.h"
 #include "Core/errors/CoreErrors.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/formats/XFRecordList.h"
 #include "XlsAdapter/sheets/ColInfo.h"
 #include "XlsAdapter/sheets/ColInfoList.h"
 #include "XlsAdapter/sheets/DefaultRowHeightRecord.h"
@@ -19,6 +21,7 @@ namespace Vexilo {
 namespace {
 
 constexpr int32_t kDefaultRowHeight = 255;  // twips, for a sheet without a default-row-height setting
+constexpr int32_t kDefaultRowHeightChanged = 0x0001;  // the default height is not the default font's
 constexpr int32_t kDefaultRowHidden = 0x0002;
 
 ISheetSettingsHost* HostOf(const TSheet& sheet) { return ISheetSettingsHost::Of(const_cast<TSheet&>(sheet)); }
@@ -158,6 +161,12 @@ void TXlsFile::SetAutoRowHeight(int32_t row, bool automatic) {
   else record->SetManualHeight();
 }
 
+int32_t TXlsFile::ColumnFormat(const TSheet& sheet, int32_t col) const {
+  ISheetSettingsHost* host = HostOf(sheet);
+  const TColInfo* info = host ? host->Columns().GetColInfo(col - 1) : nullptr;
+  return info ? info->XF : -1;
+}
+
 int32_t TXlsFile::ColWidthOn(const TSheet& sheet, int32_t col, bool hiddenAsZero) const {
   ISheetSettingsHost* host = HostOf(sheet);
   const TColInfo* info = host ? host->Columns().GetColInfo(col - 1) : nullptr;
@@ -222,5 +231,59 @@ int32_t TXlsFile::GetDefaultRowHeight() const {
 }
 
 int32_t TXlsFile::GetDefaultColWidth() const { return DefaultColWidthOf(ActiveSheet()); }
+
+void TXlsFile::SetDefaultRowHeight(int32_t height) { DefaultRowHeightSetting().SetHeight(height); }
+
+bool TXlsFile::GetDefaultRowHeightAutomatic() const {
+  const TDefaultRowHeightRecord* defaults = DefaultRowHeightOf(ActiveSheet());
+  return !defaults || !(defaults->GetFlags() & kDefaultRowHeightChanged);
+}
+
+void TXlsFile::SetDefaultRowHeightAutomatic(bool value) {
+  TDefaultRowHeightRecord& defaults = DefaultRowHeightSetting();
+  defaults.SetFlags(value ? defaults.GetFlags() & ~kDefaultRowHeightChanged : defaults.GetFlags() | kDefaultRowHeightChanged);
+}
+
+bool TXlsFile::GetDefaultRowHidden() const {
+  const TDefaultRowHeightRecord* defaults = DefaultRowHeightOf(ActiveSheet());
+  return defaults && (defaults->GetFlags() & kDefaultRowHidden);
+}
+
+void TXlsFile::SetDefaultRowHidden(bool value) {
+  TDefaultRowHeightRecord& defaults = DefaultRowHeightSetting();
+  defaults.SetFlags(value ? defaults.GetFlags() | kDefaultRowHidden : defaults.GetFlags() & ~kDefaultRowHidden);
+}
+
+// A sheet without the setting gets one (with the sheet defaults) when a default is changed.
+TDefaultRowHeightRecord& TXlsFile::DefaultRowHeightSetting() {
+  ISheetSettingsHost* host = HostOf(ActiveSheet());
+  if (!host) RaiseCoreError(VxlErr::Unsupported8);
+  std::unique_ptr<TDefaultRowHeightRecord>& defaults = host->SheetGlobals().DefaultRowHeight;
+  if (!defaults) defaults = TDefaultRowHeightRecord::CreateNew();
+  return *defaults;
+}
+
+void TXlsFile::SetDefaultColWidth(int32_t width) {
+  ISheetSettingsHost* host = HostOf(ActiveSheet());
+  if (!host) RaiseCoreError(VxlErr::Unsupported8);
+  host->Columns().SetDefaultColWidth(width);
+}
+
+int32_t TXlsFile::GetColCountOfColumnRecords() const {
+  ISheetSettingsHost* host = HostOf(ActiveSheet());
+  return host && host->Columns().Count() > 0 ? host->Columns().LastColumn() + 1 : 1;
+}
+
+int32_t TXlsFile::GetFontCount() const { return Globals().Fonts.Count(); }
+
+TVxlFont TXlsFile::GetDefaultFont() const { return Globals().GetCellFormat(0).Font; }
+
+int32_t TXlsFile::GetStyleCount() const { return Globals().Styles.Count(); }
+
+std::vector<bool> TXlsFile::GetUsedPaletteColors() const {
+  constexpr int32_t kEntries = 57;  // the 56 palette colours, counted from 1
+  const TWorkbookGlobals& globals = Globals();
+  return globals.CellXFs.GetUsedPaletteColors(kEntries, globals.Fonts, globals.Fills, globals.Borders);
+}
 
 }  // namespace Vexilo

@@ -121,7 +121,7 @@ std::u16string CurrencyFormat(const TRegionalSettings& s, bool hasDecimals) {
 }  // namespace
 
 void TXlsFile::AdaptNumberFormat(int32_t& xf, const std::u16string& code) {
-  TVxlFormat format = GetFormat(xf < 0 || xf >= GetFormatCount() ? 0 : xf);
+  TVxlFormat format = GetFormat(xf);
   if (format.Format == code) return;
   format.Format = code;
   xf = AddFormat(format);
@@ -164,7 +164,7 @@ TCellValue TXlsFile::ConvertStringToCellValue(const TRichString& richText, int32
   for (char16_t c : text)
     if (c != u'\r') withoutReturns += c;
   if (withoutReturns.find(u'\n') != std::u16string::npos) {
-    TVxlFormat format = GetFormat(xf < 0 || xf >= GetFormatCount() ? 0 : xf);
+    TVxlFormat format = GetFormat(xf);
     if (!format.WrapText) {
       format.WrapText = true;
       xf = AddFormat(format);

@@ -233,6 +233,8 @@ void TFormulaRecord::CalculateFormula(TCalcState& calcState) {
   flags_ |= kInCalculation;
   TWorkbookInfo info(workbook, sheet, row_, col_, 0, 0, 0, 0, false);
   TFormulaValue result;
+  const bool calledBefore = calcState.CalledFunctionWithoutEvaluator;
+  calcState.CalledFunctionWithoutEvaluator = false;
   try {
     tokens_->EvaluateWithAggregate(info, &ErrorAggregate(), calcState, 0, result);
   } catch (const EMathError&) {
@@ -240,10 +242,14 @@ void TFormulaRecord::CalculateFormula(TCalcState& calcState) {
   } catch (const std::exception&) {
     result.SetError(kErrorNA);
   }
+  const bool unknownResult = calcState.CalledFunctionWithoutEvaluator;
+  calcState.CalledFunctionWithoutEvaluator = calledBefore || unknownResult;
   flags_ &= uint8_t(~kInCalculation);
   // A cell it read must be calculated first: this evaluation is repeated later, nothing is kept.
   if (calcState.Recalc != nullptr && calcState.Recalc->Abandoned()) return;
-  if (!IsCalculated()) StoreResult(result);
+  // A formula that calls a function the engine cannot evaluate keeps the result it was saved with,
+  // so that recalculating (and saving) a workbook loses no value.
+  if (!IsCalculated() && !unknownResult) StoreResult(result);
   if (!calcState.CircularReference) flags_ |= kCalculated;
 }
 

@@ -7,9 +7,12 @@
 
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellValue.h"
+#include "Core/cells/HtmlRichText.h"
 #include "Core/cells/RichString.h"
 #include "Core/cells/VxlFormat.h"
+#include "Core/cells/XlsCellRange.h"
 #include "Core/colors/UIColor.h"
+#include "Core/formula/UserDefinedFunction.h"
 #include "Core/workbook/ExcelFile.h"
 
 namespace Vexilo {
@@ -24,6 +27,8 @@ class TFormulaOnlyWorkbook : public TBase {
   void SaveStream(TStream&, TFileFormats) override { Unused(); }
   TFileFormats GetFileFormat() const override { Unused(); }
   void SetActiveFileName(std::u16string_view) override { Unused(); }
+  bool GetUseRIdPrefix() const override { Unused(); }
+  void SetUseRIdPrefix(bool) override { Unused(); }
   bool GetIsXltTemplate() const override { Unused(); }
   void SetIsXltTemplate(bool) override { Unused(); }
   int32_t GetVisibleSheetCount() const override { Unused(); }
@@ -52,6 +57,8 @@ class TFormulaOnlyWorkbook : public TBase {
   TCellValue ConvertStringToCellValue(const TRichString&, int32_t&, const std::vector<std::u16string>&) override { Unused(); }
   void SetCellFromString(int32_t, int32_t, const TRichString&, int32_t, const std::vector<std::u16string>&) override { Unused(); }
   TRichString GetCellString(int32_t, int32_t, TUIColor&) const override { Unused(); }
+  std::u16string GetCellHtml(int32_t, int32_t, THtmlVersion, bool) const override { Unused(); }
+  void SetCellFromHtml(int32_t, int32_t, std::u16string_view, int32_t) override { Unused(); }
   void CopyCell(TExcelFile*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { Unused(); }
   TVxlFormat GetFormat(int32_t) const override { Unused(); }
   int32_t AddFormat(const TVxlFormat&) override { Unused(); }
@@ -79,12 +86,36 @@ class TFormulaOnlyWorkbook : public TBase {
   void SetColHidden(int32_t, bool) override { Unused(); }
   int32_t GetDefaultRowHeight() const override { Unused(); }
   int32_t GetDefaultColWidth() const override { Unused(); }
+  void SetDefaultRowHeight(int32_t) override { Unused(); }
+  bool GetDefaultRowHeightAutomatic() const override { Unused(); }
+  void SetDefaultRowHeightAutomatic(bool) override { Unused(); }
+  bool GetDefaultRowHidden() const override { Unused(); }
+  void SetDefaultRowHidden(bool) override { Unused(); }
+  void SetDefaultColWidth(int32_t) override { Unused(); }
+  int32_t GetColCountOfColumnRecords() const override { Unused(); }
+  bool GetMergedCellRange(int32_t, int32_t, TXlsCellRange&) const override { Unused(); }
+  int32_t GetCellMergedListCount() const override { Unused(); }
+  TXlsCellRange GetMergedRangeByIndex(int32_t) const override { Unused(); }
+  TXlsCellRange GetNextMergedRange(int32_t&, int32_t&) const override { Unused(); }
+  void MergeCells(int32_t, int32_t, int32_t, int32_t) override { Unused(); }
+  void UnMergeCells(int32_t, int32_t, int32_t, int32_t) override { Unused(); }
+  void UnMergeCellsInRange(int32_t, int32_t, int32_t, int32_t, bool) override { Unused(); }
+  bool GetStoreEmptyStrings() const override { Unused(); }
+  void SetStoreEmptyStrings(bool) override { Unused(); }
+  int32_t GetFontCount() const override { Unused(); }
+  TVxlFont GetDefaultFont() const override { Unused(); }
+  int32_t GetStyleCount() const override { Unused(); }
+  std::vector<bool> GetUsedPaletteColors() const override { Unused(); }
   TRecalcMode GetRecalcMode() const override { Unused(); }
   void SetRecalcMode(TRecalcMode) override { Unused(); }
   bool GetInvalidateFormulas() const override { Unused(); }
   void SetInvalidateFormulas(bool) override { Unused(); }
   void Recalc(bool) override { Unused(); }
   bool IsRecalculating() const override { Unused(); }
+  TCellValue RecalcCell(int32_t, int32_t, int32_t, bool) override { Unused(); }
+  std::unique_ptr<TUnsupportedFormulaList> RecalcCollectingUnsupported() override { Unused(); }
+  void AddUserDefinedFunction(TUserDefinedFunctionScope, int32_t, std::unique_ptr<TUserDefinedFunction>) override { Unused(); }
+  void ClearUserDefinedFunctions(TUserDefinedFunctionScope) override { Unused(); }
 
  private:
   [[noreturn]] static void Unused() { throw EAssertionFailed(u"not an operation of this test workbook"); }

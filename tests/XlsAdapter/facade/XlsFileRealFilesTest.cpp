@@ -128,6 +128,49 @@ for s in book.sheets():
 
 std::string XlrdDump(const std::string& path) { return RunPython(path, kXlrdDump); }
 
+// The cells of a saved package as openpyxl reads them (cached results of formulas, dates as
+// serials), in the form of AsOpenpyxlSees.
+const char* const kOpenpyxlDump = R"(import json, openpyxl
+from openpyxl.utils.datetime import to_excel
+book = openpyxl.load_workbook(sys.argv[1], data_only=True)
+for ws in book.worksheets:
+    print('sheet', json.dumps(ws.title))
+    for row in ws.iter_rows():
+        for cell in row:
+            v = cell.value
+            if v is None:
+                continue
+            if cell.data_type == 'e':
+                print(cell.row - 1, cell.column - 1, 'e')
+            elif isinstance(v, bool):
+                print(cell.row - 1, cell.column - 1, 'b', int(v))
+            elif isinstance(v, str):
+                print(cell.row - 1, cell.column - 1, 's', json.dumps(v))
+            else:
+                if not isinstance(v, (int, float)):
+                    v = to_excel(v)
+                print(cell.row - 1, cell.column - 1, 'n', '%.10g' % v))";
+
+// Dump's cells as openpyxl can tell them: no blank cells and no empty texts (both read as
+// nothing), errors without their code, numbers to ten digits (dates come back through calendar
+// times rounded to the microsecond).
+std::string AsOpenpyxlSees(const std::string& dump) {
+  std::string out;
+  size_t start = 0;
+  for (size_t end; (end = dump.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = dump.substr(start, end - start);
+    if (line.find(" blank ") != std::string::npos || line.ends_with(" s \"\"")) continue;
+    if (const size_t e = line.find(" e "); e != std::string::npos) line.resize(e + 2);
+    if (const size_t n = line.find(" n "); n != std::string::npos) {
+      char buffer[40];
+      std::snprintf(buffer, sizeof buffer, "%.10g", std::stod(line.substr(n + 3)));
+      line = line.substr(0, n + 3) + buffer;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
 TEST(XlsFileRealFiles, TheViewersWalkSeesEveryCellAndRowXlrdSees) {
   for (const char* name : kBiff8Fixtures) {
     SCOPED_TRACE(name);
@@ -197,6 +240,48 @@ TEST(XlsFileRealFiles, ACellSetAndSavedAsXlsIsReadBackByXlrdWithEveryOtherCell) 
     EXPECT_EQ(Dump(reopened, false), expected);
     // Saving writes a row record for every row with cells: xlrd sees those rows too.
     EXPECT_EQ(XlrdDump(saved), Dump(reopened));
+
+    const std::string package = folder.File("saved.xlsx");
+    workbook.Save(FromUtf8(package));
+    EXPECT_EQ(RunPython(package, kOpenpyxlDump), AsOpenpyxlSees(expected));
+  }
+}
+
+// Packages whose cells the package reader fully reads (styles and formula tokens of packages are
+// not carried into binary files yet).
+const char* const kPackageFixtures[] = {
+    "xlrd/sample.xlsx",
+    "xlsxwriter/types01.xlsx",
+    "xlsxwriter/utf8_01.xlsx",
+    "xlsxwriter/macro01.xlsm",
+};
+
+TEST(XlsFileRealFiles, PackagesOpenByDetectionAndSaveAsBothFormats) {
+  for (const char* name : kPackageFixtures) {
+    SCOPED_TRACE(name);
+    TTempFolder folder;
+    TXlsFile workbook;
+    workbook.Open(FromUtf8(RealFixture(name)));
+    EXPECT_EQ(workbook.GetFileFormat(), TFileFormats::Xlsx);
+    const std::string cells = Dump(workbook, false);
+    EXPECT_EQ(RunPython(RealFixture(name), kOpenpyxlDump), AsOpenpyxlSees(cells));
+    for (int32_t row = 1; row <= workbook.GetRowCount(); ++row)
+      for (int32_t index = 1; index <= workbook.GetColCountInRow(row); ++index)
+        workbook.GetCellDisplayText(row, workbook.GetColFromIndex(row, index));
+
+    workbook.SetActiveSheet(1);
+    workbook.SetCellFromText(1, 1, u"changed");
+    const std::string changed = Dump(workbook, false);
+    const std::string binary = folder.File("saved.xls");
+    workbook.Save(FromUtf8(binary));
+    TXlsFile reopened;
+    reopened.Open(FromUtf8(binary));
+    EXPECT_EQ(reopened.GetFileFormat(), TFileFormats::Xls);
+    EXPECT_EQ(Dump(reopened, false), changed);
+    EXPECT_EQ(XlrdDump(binary), Dump(reopened));
+    const std::string package = folder.File("saved.xlsx");
+    workbook.Save(FromUtf8(package));
+    EXPECT_EQ(RunPython(package, kOpenpyxlDump), AsOpenpyxlSees(changed));
   }
 }
 

@@ -6,10 +6,15 @@
 
 #include "Core/base/Utf.h"
 #include "Core/cells/CellValue.h"
+#include "Core/cells/HtmlRichText.h"
 #include "Core/cells/VxlFormat.h"
+#include "Core/cells/XlsCellRange.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/formula/UserDefinedFunction.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/text/FormatSettings.h"
 #include "XlsAdapter/facade/FileReplace.h"
+#include "XlsAdapter/facade/UnsupportedFormulaList.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
@@ -102,9 +107,12 @@ TEST(XlsFile, AFileOfNoKnownFormatIsRefusedAndTheOpenWorkbookStays) {
     EXPECT_EQ(workbook.GetRowCount(), rows);
     EXPECT_EQ(workbook.GetActiveFileName(), Fixture("xlrd/profiles.xls"));
   }
-  // Open XML packages have no reader yet: a clear engine error, not a crash.
-  EXPECT_EQ(EngineErrorOf([&] { workbook.Open(Fixture("xlrd/sample.xlsx")); }), "Vxl 8");
+  // A damaged package is refused by the package reader; the open workbook stays too.
+  TMemoryStream damagedPackage(std::vector<uint8_t>{'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0, 1, 2, 3});
+  const std::string error = EngineErrorOf([&] { workbook.OpenStream(damagedPackage, TFileFormats::Automatic); });
+  EXPECT_NE(error, "none");
   EXPECT_EQ(workbook.GetSheetName(1), name);
+  EXPECT_EQ(Shown(workbook, 1, 1), text);
   EXPECT_THROW(workbook.Open(u"/nonexistent/folder/book.xls"), EFileOpenError);
   EXPECT_EQ(workbook.GetSheetName(1), name);
 }
@@ -324,11 +332,27 @@ TEST(XlsFile, SavingPicksTheFormatAndTemplateFlagByExtensionAndRestoresTheFlag) 
   unknown.Open(FromUtf8(folder.File("data.dat")));
   EXPECT_TRUE(unknown.GetIsXltTemplate());
   EXPECT_EQ(unknown.GetSheetCount(), workbook.GetSheetCount());
-  // Formats without a writer yet are refused, and no file is left behind.
-  EXPECT_EQ(EngineErrorOf([&] { workbook.Save(FromUtf8(folder.File("copy.xlsx"))); }), "Vxl 8");
+  // Formats without a writer are refused, and no file is left behind.
+  EXPECT_EQ(EngineErrorOf([&] { workbook.Save(FromUtf8(folder.File("copy.csv"))); }), "Vxl 8");
   EXPECT_EQ(EngineErrorOf([&] { workbook.SaveFile(FromUtf8(folder.File("x.xls")), TFileFormats(9)); }), "Xls 63");
-  EXPECT_FALSE(std::filesystem::exists(folder.File("copy.xlsx")));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("copy.csv")));
   EXPECT_FALSE(std::filesystem::exists(folder.File("x.xls")));
+  // Open XML packages: the workbook part's content type follows the extension.
+  struct {
+    const char* name;
+    const char* contentType;
+  } packages[] = {
+      {"copy.xlsx", "spreadsheetml.sheet.main+xml"},
+      {"copy.xltx", "spreadsheetml.template.main+xml"},
+      {"copy.xlsm", "ms-excel.sheet.macroEnabled.main+xml"},
+  };
+  for (const auto& package : packages) {
+    workbook.Save(FromUtf8(folder.File(package.name)));
+    const std::string types = testing::RunPython(
+        folder.File(package.name), "import zipfile\nprint(zipfile.ZipFile(sys.argv[1]).read('[Content_Types].xml').decode())");
+    EXPECT_NE(types.find(package.contentType), std::string::npos) << package.name << types;
+    EXPECT_FALSE(workbook.GetIsXltTemplate());
+  }
 }
 
 TEST(XlsFile, AnExistingFileIsReplacedOnlyWhenAllowedAndNeverHalfWritten) {
@@ -386,6 +410,259 @@ TEST(XlsFile, RecalculationRunsWhenTheModeAsksForIt) {
   TXlsFile opened;
   opened.Open(Fixture("xlrd/formula_test_sjmachin.xls"));
   EXPECT_FALSE(opened.GetInvalidateFormulas());
+}
+
+}  // namespace
+}  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+TEST(XlsFileMergedCells, BlocksAreMergedJoinedAndUnmergedWithOneBasedBounds) {
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  TXlsCellRange range;
+  EXPECT_FALSE(workbook.GetMergedCellRange(1, 1, range));
+  EXPECT_EQ(range, TXlsCellRange::Create(1, 1, 1, 1));
+  workbook.MergeCells(3, 3, 2, 2);  // corners in any order
+  EXPECT_TRUE(workbook.GetMergedCellRange(3, 3, range));
+  EXPECT_EQ(range, TXlsCellRange::Create(2, 2, 3, 3));
+  // A block touching another one swallows it.
+  workbook.MergeCells(3, 3, 4, 4);
+  EXPECT_EQ(workbook.GetCellMergedListCount(), 1);
+  EXPECT_EQ(workbook.GetMergedRangeByIndex(1), TXlsCellRange::Create(2, 2, 4, 4));
+  workbook.MergeCells(10, 1, 10, 5);
+  std::vector<TXlsCellRange> walked;
+  int32_t index = 0, record = 0;
+  for (TXlsCellRange next; (next = workbook.GetNextMergedRange(index, record)) != TXlsCellRange::CreateEmpty();) walked.push_back(next);
+  EXPECT_EQ(walked, (std::vector<TXlsCellRange>{TXlsCellRange::Create(2, 2, 4, 4), TXlsCellRange::Create(10, 1, 10, 5)}));
+  EXPECT_EQ(EngineErrorOf([&] { workbook.GetMergedRangeByIndex(0); }), "Vxl 5");
+  EXPECT_EQ(EngineErrorOf([&] { workbook.GetMergedRangeByIndex(3); }), "Vxl 5");
+  workbook.UnMergeCells(4, 4, 2, 2);
+  EXPECT_FALSE(workbook.GetMergedCellRange(3, 3, range));
+  workbook.UnMergeCellsInRange(9, 2, 11, 3, false);
+  EXPECT_EQ(workbook.GetCellMergedListCount(), 0);
+}
+
+TEST(XlsFileCounts, DefaultsOfTheSheetAndCountsOfTheWorkbook) {
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  EXPECT_EQ(workbook.GetColCountOfColumnRecords(), 1);
+  EXPECT_GT(workbook.GetFontCount(), 0);
+  EXPECT_GT(workbook.GetStyleCount(), 0);
+  EXPECT_EQ(workbook.GetDefaultFont(), workbook.GetFormat(0).Font);
+  EXPECT_EQ(workbook.GetUsedPaletteColors().size(), 57u);
+  EXPECT_TRUE(workbook.GetDefaultRowHeightAutomatic());
+  EXPECT_FALSE(workbook.GetDefaultRowHidden());
+
+  workbook.SetDefaultRowHeight(400);
+  EXPECT_EQ(workbook.GetDefaultRowHeight(), 400);
+  EXPECT_EQ(workbook.GetRowHeight(7), 400);
+  workbook.SetDefaultRowHeightAutomatic(false);
+  EXPECT_FALSE(workbook.GetDefaultRowHeightAutomatic());
+  // Rows without a record are hidden: they have no height; a stored row keeps its own.
+  workbook.SetRowHeight(3, 500);
+  workbook.SetDefaultRowHidden(true);
+  EXPECT_EQ(workbook.GetRowHeight(7), 0);
+  EXPECT_EQ(workbook.GetRowHeight(3), 500);
+  EXPECT_EQ(workbook.GetDefaultRowHeight(), 400);
+
+  workbook.SetDefaultColWidth(3000);
+  EXPECT_EQ(workbook.GetDefaultColWidth(), 3000);
+  EXPECT_EQ(workbook.GetColWidth(20), 3000);
+
+  // An empty text is kept only when asked for.
+  workbook.SetCellValueKeepFormat(1, 1, TCellValue::CreateString(u""));
+  EXPECT_EQ(workbook.GetCellValueOnly(1, 1), TCellValue());
+  workbook.SetStoreEmptyStrings(true);
+  workbook.SetCellValueKeepFormat(1, 1, TCellValue::CreateString(u""));
+  EXPECT_EQ(workbook.GetCellValueOnly(1, 1), TCellValue::CreateString(u""));
+}
+
+TEST(XlsFileColumns, WidthsAndHiddenColumnsFollowTheColumnRuns) {
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  const int32_t standard = workbook.GetDefaultColWidth();
+  workbook.SetColWidth(3, 5000);
+  EXPECT_EQ(workbook.GetColWidth(3), 5000);
+  EXPECT_EQ(workbook.GetColWidth(4), standard);
+  // Showing a column without a run changes nothing; hiding one makes a run of the default width.
+  workbook.SetColHidden(6, false);
+  EXPECT_EQ(workbook.GetColCountOfColumnRecords(), 3);
+  workbook.SetColHidden(6, true);
+  EXPECT_TRUE(workbook.GetColHidden(6));
+  EXPECT_EQ(workbook.GetColWidth(6), standard);
+  EXPECT_EQ(workbook.GetColWidthOrZero(6, true), 0);
+  EXPECT_EQ(workbook.GetColCount(), 6);
+  // A hidden column of width 0 shown again gets the default width.
+  workbook.SetColWidth(8, 0);
+  workbook.SetColHidden(8, true);
+  workbook.SetColHidden(8, false);
+  EXPECT_EQ(workbook.GetColWidth(8), standard);
+  EXPECT_FALSE(workbook.GetColHidden(8));
+}
+
+TEST(XlsFileRecalculation, AFormulaCallingAFunctionWithoutEvaluatorKeepsItsResultAndIsListed) {
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  workbook.SetActiveFileName(u"book.xls");
+  // A typed formula that calls a function the engine cannot evaluate stays text; the first such
+  // name of these is the one to test with.
+  std::u16string function;
+  for (const char16_t* name : {u"LINEST", u"LOGEST", u"TREND", u"GROWTH", u"BETADIST", u"FTEST"}) {
+    int32_t xf = -1;
+    if (workbook.ConvertStringToCellValue(TRichString(std::u16string(u"=") + name + u"(A1)"), xf, {}).IsString()) {
+      function = name;
+      break;
+    }
+  }
+  ASSERT_FALSE(function.empty());
+  workbook.SetCellValueKeepFormat(1, 1, TCellValue::CreateNumber(3));
+  workbook.SetCellValueKeepFormat(
+      1, 2, TCellValue::CreateFormula(TFormula::CreateWithResult(u"=" + function + u"(A1)", TSingleFormulaValue::CreateNumber(7))));
+  workbook.SetCellFromText(1, 3, u"=B1+A1");
+  workbook.RecalcForced();
+  EXPECT_EQ(workbook.GetCellValueOnly(1, 2).Result, TSingleFormulaValue::CreateNumber(7));
+  EXPECT_EQ(workbook.GetCellValueOnly(1, 3).Result, TSingleFormulaValue::CreateNumber(10));
+  EXPECT_EQ(workbook.RecalcCell(1, 1, 2, true), TCellValue::CreateNumber(7));
+  EXPECT_EQ(workbook.RecalcCell(1, 1, 1, true), TCellValue());
+
+  const std::unique_ptr<TUnsupportedFormulaList> list = workbook.RecalcCollectingUnsupported();
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_EQ((*list)[0].Code, 1);
+  EXPECT_EQ((*list)[0].FormulaText, function);
+  EXPECT_EQ((*list)[0].SheetName, workbook.GetSheetName(1));
+  EXPECT_EQ((*list)[0].Row, 1);
+  EXPECT_EQ((*list)[0].Col, 2);
+  EXPECT_EQ((*list)[0].FileName, u"book.xls");
+  EXPECT_EQ(workbook.GetCellValueOnly(1, 2).Result, TSingleFormulaValue::CreateNumber(7));
+
+  EXPECT_EQ(EngineErrorOf([&] { workbook.RecalcCell(1, 0, 1, true); }), "Vxl 3");
+  EXPECT_EQ(EngineErrorOf([&] { workbook.RecalcCell(1, 1, 16385, true); }), "Vxl 4");
+  EXPECT_EQ(EngineErrorOf([&] { workbook.RecalcCell(0, 1, 1, true); }), "Xls 34");
+}
+
+TEST(XlsFileRecalculation, TheSameUnsupportedFormulaIsListedOncePerCell) {
+  TUnsupportedFormulaList list;
+  const TUnsupportedFormula entry{1, u"Sheet1", 2, 3, u"LINEST", u"a.xls"};
+  list.Add(entry);
+  list.Add(entry);
+  TUnsupportedFormula elsewhere = entry;
+  elsewhere.Row = 5;
+  list.Add(elsewhere);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list[1], elsewhere);
+}
+
+}  // namespace
+}  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+TEST(XlsFileHtml, CellsGoToHtmlWithTheirRunsOrTheirFormatsColour) {
+  TScopedSystemFormatSettings english("en-US");
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  workbook.SetCellFromHtml(1, 1, u"plain <b>bold</b> &amp; more", -1);
+  const TCellValue value = workbook.GetCellValueOnly(1, 1);
+  ASSERT_TRUE(value.IsString());
+  EXPECT_EQ(value.Text.ToString(), u"plain bold & more");
+  EXPECT_GT(value.Text.RunCount(), 0);
+  // Back to HTML: the bold run is marked, the text and its entity come back.
+  const std::u16string html = workbook.GetCellHtml(1, 1, THtmlVersion::Html4, false);
+  EXPECT_NE(html.find(u"bold"), std::u16string::npos);
+  EXPECT_NE(html.find(u"&amp;"), std::u16string::npos);
+  EXPECT_NE(html.find(u"<b>"), std::u16string::npos) << ToUtf8(html);
+
+  TVxlFormat red = workbook.GetFormat(0);
+  red.Format = u"[Red]0.00;[Blue]-0.00";
+  const int32_t xf = workbook.AddFormat(red);
+  workbook.SetCellValue(2, 1, TCellValue::CreateNumber(5), xf);
+  workbook.SetCellValue(3, 1, TCellValue::CreateNumber(-5), xf);
+  workbook.SetCellValue(4, 1, TCellValue::CreateNumber(1.5), -1);
+  struct {
+    int32_t row;
+    bool css;
+    std::u16string html;
+  } cases[] = {
+      {2, false, u"<font color = '#FF0000'>5.00</font>"},
+      {2, true, u"<span style = 'color:#FF0000;'>5.00</span>"},
+      {3, false, u"<font color = '#0000FF'>-5.00</font>"},
+      {4, false, u"1.5"},
+      {5, false, u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(workbook.GetCellHtml(c.row, 1, THtmlVersion::Html4, c.css), c.html) << c.row;
+}
+
+}  // namespace
+}  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+// A user-defined function that doubles its one argument.
+class TDoubler : public TUserDefinedFunction {
+ public:
+  TDoubler(std::u16string name, std::u16string internalName, double factor = 2)
+      : TUserDefinedFunction(std::move(name), std::move(internalName)), factor_(factor) {}
+  TFormulaValue Evaluate(const TUdfEventArgs&, const std::vector<TFormulaValue>& parameters) override {
+    TFormulaValue result;
+    int32_t error = 0;
+    if (!CheckParameters(parameters, 1, error)) {
+      result.SetError(error);
+      return result;
+    }
+    result.SetNumber(factor_ * parameters[0].ToSingle().Number);
+    return result;
+  }
+
+ private:
+  double factor_;
+};
+
+TEST(XlsFileFunctions, UserDefinedFunctionsAreFoundInTheWorkbookBeforeTheProcess) {
+  TXlsFile workbook, other;
+  workbook.ClearUserDefinedFunctions(TUserDefinedFunctionScope::Global);
+  workbook.AddUserDefinedFunction(TUserDefinedFunctionScope::Local, 1,
+                                  std::make_unique<TDoubler>(u"DOUBLE.IT", u"_xlfn.DOUBLE.IT"));
+  workbook.AddUserDefinedFunction(TUserDefinedFunctionScope::Global, 0, std::make_unique<TDoubler>(u"TRIPLE", u"", 3));
+  workbook.AddUserDefinedFunction(TUserDefinedFunctionScope::Global, 0,
+                                  std::make_unique<TDoubler>(u"DOUBLE.IT", u"_xlfn.DOUBLE.IT", 100));
+
+  int32_t location = -1;
+  std::u16string internal, name;
+  // By either name, in any letter case; the workbook's own function wins.
+  EXPECT_TRUE(workbook.GetUserFunction(u"double.it", location, internal));
+  EXPECT_EQ(location, 1);
+  EXPECT_EQ(internal, u"_xlfn.DOUBLE.IT");
+  EXPECT_TRUE(workbook.GetUserFunction(u"_XLFN.DOUBLE.IT", location, internal));
+  EXPECT_TRUE(workbook.IsUserDefinedFunction(u"_xlfn.double.it", location));
+  EXPECT_FALSE(workbook.IsUserDefinedFunction(u"DOUBLE.IT", location));  // only the internal name
+  EXPECT_TRUE(workbook.GetUserFunctionByInternalName(u"_xlfn.DOUBLE.IT", name));
+  EXPECT_EQ(name, u"DOUBLE.IT");
+
+  std::vector<TFormulaValue> three(1);
+  three[0].SetNumber(3);
+  TFormulaValue result;
+  workbook.EvaluateUserDefinedFunction(u"_xlfn.DOUBLE.IT", {&workbook, 1, 1, 1}, result, three);
+  EXPECT_EQ(result.ToSingle().Number, 6);
+  // Another workbook sees only the process's functions.
+  other.EvaluateUserDefinedFunction(u"_xlfn.DOUBLE.IT", {&other, 1, 1, 1}, result, three);
+  EXPECT_EQ(result.ToSingle().Number, 300);
+  other.EvaluateUserDefinedFunction(u"TRIPLE", {&other, 1, 1, 1}, result, three);
+  EXPECT_EQ(result.ToSingle().Number, 9);
+  other.EvaluateUserDefinedFunction(u"NOWHERE", {&other, 1, 1, 1}, result, three);
+  EXPECT_TRUE(result.IsError());
+  EXPECT_EQ(result.AsError(), kErrorName);
+  // A wrong argument count is #VALUE!.
+  std::vector<TFormulaValue> none;
+  workbook.EvaluateUserDefinedFunction(u"_xlfn.DOUBLE.IT", {&workbook, 1, 1, 1}, result, none);
+  EXPECT_EQ(result.AsError(), kErrorValue);
+
+  workbook.ClearUserDefinedFunctions(TUserDefinedFunctionScope::Global);
+  EXPECT_FALSE(other.IsUserDefinedFunction(u"TRIPLE", location));
+  EXPECT_TRUE(workbook.IsUserDefinedFunction(u"_xlfn.DOUBLE.IT", location));
 }
 
 }  // namespace
