@@ -36,10 +36,15 @@ class TExcelFile {
   virtual void SetCellValue(int32_t row, int32_t col, const TVariant& value) = 0;
   virtual UVxlMessages::TXlsCellValue GetCellValueX(int32_t row, int32_t col) = 0;
   virtual void SetCellValueX(int32_t row, int32_t col, const UVxlMessages::TXlsCellValue& value) = 0;
+  // The formula text of a formula cell, else empty; writing stores a formula without a result.
+  virtual std::u16string GetCellFormula(int32_t row, int32_t col) = 0;
+  virtual void SetCellFormula(int32_t row, int32_t col, const std::u16string& formula) = 0;
   virtual int32_t GetActiveSheet() = 0;
   virtual void SetActiveSheet(int32_t sheet) = 0;
   virtual std::u16string GetActiveSheetName() = 0;
   virtual void SetActiveSheetName(const std::u16string& name) = 0;
+  virtual std::u16string GetActiveSheetCodeName() = 0;
+  virtual void SetActiveSheetCodeName(const std::u16string& name) = 0;
   virtual UVxlMessages::TXlsSheetVisible GetActiveSheetVisible() = 0;
   virtual void SetActiveSheetVisible(UVxlMessages::TXlsSheetVisible value) = 0;
   virtual int32_t GetColumnWidth(int32_t col) = 0;
@@ -54,6 +59,14 @@ class TExcelFile {
   virtual void SetColumnHidden(int32_t col, bool hidden) = 0;
   virtual int32_t GetDefaultColWidth() = 0;
   virtual int32_t GetDefaultRowHeight() = 0;
+  virtual bool GetAutoRowHeight(int32_t row) = 0;
+  virtual void SetAutoRowHeight(int32_t row, bool automatic) = 0;
+  virtual int32_t GetCellFormat(int32_t row, int32_t col) = 0;
+  virtual bool GetInvalidateFormulas() = 0;
+  virtual void SetInvalidateFormulas(bool value) = 0;
+  virtual bool GetIsXltTemplate() = 0;
+  virtual void SetIsXltTemplate(bool value) = 0;
+  virtual bool GetOptions1904Dates() = 0;
 
   // ---- file, sheets and structure ----
   virtual void Connect() = 0;
@@ -63,13 +76,13 @@ class TExcelFile {
   virtual void NewFile(int32_t sheetCount) = 0;
   virtual void LoadFromStream(TStream& stream) = 0;
   virtual void CloseFile() = 0;
+  virtual void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t sheetCount) = 0;
+  virtual void ClearSheet() = 0;
+  virtual void DeleteSheet(int32_t sheetCount) = 0;
   virtual int32_t SheetCount() = 0;
   virtual void SelectSheet(int32_t sheetNo) = 0;
-  virtual void MakePageBreaks(const std::u16string& mark) = 0;
   virtual void Save(bool autoClose, const std::u16string& fileName, const TOnGetFileNameEvent& onGetFileName,
                     const TOnGetOutStreamEvent& onGetOutStream, TStream* dataStream) = 0;
-  virtual void BeginSheet() = 0;
-  virtual void EndSheet(int32_t rowOffset) = 0;
   virtual bool CanOptimizeRead() = 0;
 
   // ---- cells (the "Data" operations take the column as an offset from the bounds' first column) ----
@@ -77,9 +90,13 @@ class TExcelFile {
   virtual UVxlMessages::TXlsCellValue GetCellDataX(int32_t row, int32_t colOffset) = 0;
   virtual void AssignCellData(int32_t row, int32_t colOffset, const TVariant& value) = 0;
   virtual void AssignCellDataX(int32_t row, int32_t colOffset, const UVxlMessages::TXlsCellValue& value) = 0;
+  // The text typed into a cell: the engine reads it as a number, date, time or text; the dates may
+  // be in the date format, the time format, or both joined by a blank.
+  virtual void SetCellString(int32_t row, int32_t col, const std::u16string& text, const std::u16string& dateFormat,
+                             const std::u16string& timeFormat) = 0;
   virtual int32_t MaxRow() = 0;
   virtual int32_t MaxCol() = 0;
-  virtual bool IsEmptyRow(int32_t row) = 0;
+  virtual void SetCellFormulaX(int32_t row, int32_t col, const std::u16string& formula, const TVariant& value) = 0;
   virtual int32_t ColByIndex(int32_t row, int32_t colIndex) = 0;
   virtual int32_t ColIndexCount(int32_t row) = 0;
   virtual int32_t ColIndex(int32_t row, int32_t col) = 0;
@@ -88,6 +105,7 @@ class TExcelFile {
   virtual bool IsWorksheet(int32_t index) = 0;
 
   // ---- formats ----
+  // One more than the engine's font count: font indexes skip 4.
   virtual int32_t FontListCount() = 0;
   virtual int32_t FormatListCount() = 0;
   virtual int32_t DefaultFormatId() = 0;

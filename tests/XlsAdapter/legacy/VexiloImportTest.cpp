@@ -35,10 +35,14 @@ class TWorkbookDouble : public UExcelAdapter::TExcelFile {
   void SetCellValue(int32_t, int32_t, const TVariant& value) override { Log("set " + ToUtf8(value.ToText())); }
   TXlsCellValue GetCellValueX(int32_t, int32_t) override { return Unused<TXlsCellValue>(); }
   void SetCellValueX(int32_t, int32_t, const TXlsCellValue&) override { Unused<int>(); }
+  std::u16string GetCellFormula(int32_t, int32_t) override { return Unused<std::u16string>(); }
+  void SetCellFormula(int32_t, int32_t, const std::u16string&) override { Unused<int>(); }
   int32_t GetActiveSheet() override { return active_; }
   void SetActiveSheet(int32_t sheet) override { Log("active " + std::to_string(sheet)); }
   std::u16string GetActiveSheetName() override { return u"Sheet" + std::u16string(1, char16_t(u'0' + active_)); }
   void SetActiveSheetName(const std::u16string&) override { Unused<int>(); }
+  std::u16string GetActiveSheetCodeName() override { return Unused<std::u16string>(); }
+  void SetActiveSheetCodeName(const std::u16string&) override { Unused<int>(); }
   TXlsSheetVisible GetActiveSheetVisible() override { return Unused<TXlsSheetVisible>(); }
   void SetActiveSheetVisible(TXlsSheetVisible) override { Unused<int>(); }
   int32_t GetColumnWidth(int32_t) override { return Unused<int32_t>(); }
@@ -53,6 +57,14 @@ class TWorkbookDouble : public UExcelAdapter::TExcelFile {
   void SetColumnHidden(int32_t, bool) override { Unused<int>(); }
   int32_t GetDefaultColWidth() override { return Unused<int32_t>(); }
   int32_t GetDefaultRowHeight() override { return Unused<int32_t>(); }
+  bool GetAutoRowHeight(int32_t) override { return Unused<bool>(); }
+  void SetAutoRowHeight(int32_t, bool) override { Unused<int>(); }
+  int32_t GetCellFormat(int32_t, int32_t) override { return Unused<int32_t>(); }
+  bool GetInvalidateFormulas() override { return Unused<bool>(); }
+  void SetInvalidateFormulas(bool) override { Unused<int>(); }
+  bool GetIsXltTemplate() override { return Unused<bool>(); }
+  void SetIsXltTemplate(bool) override { Unused<int>(); }
+  bool GetOptions1904Dates() override { return Unused<bool>(); }
 
   void Connect() override { Log("connect"); }
   void Disconnect() override {
@@ -74,19 +86,19 @@ class TWorkbookDouble : public UExcelAdapter::TExcelFile {
     Log("close");
     if (calls_.failClose) throw std::runtime_error("close failed");
   }
+  void InsertAndCopySheets(int32_t, int32_t, int32_t) override { Unused<int>(); }
+  void ClearSheet() override { Unused<int>(); }
+  void DeleteSheet(int32_t) override { Unused<int>(); }
   int32_t SheetCount() override { return calls_.sheetCount; }
   void SelectSheet(int32_t sheetNo) override {
     Log("select " + std::to_string(sheetNo));
     active_ = sheetNo;
   }
-  void MakePageBreaks(const std::u16string&) override { Unused<int>(); }
   void Save(bool autoClose, const std::u16string& fileName, const UExcelAdapter::TOnGetFileNameEvent& onName,
             const UExcelAdapter::TOnGetOutStreamEvent& onStream, TStream* stream) override {
     Log(std::string("save ") + (autoClose ? "auto " : "") + ToUtf8(fileName) + (onName ? " name-event" : "") +
         (onStream ? " stream-event" : "") + (stream ? " stream" : ""));
   }
-  void BeginSheet() override { Unused<int>(); }
-  void EndSheet(int32_t) override { Unused<int>(); }
   bool CanOptimizeRead() override { return true; }
   TVariant GetCellData(int32_t, int32_t) override { return Unused<TVariant>(); }
   TXlsCellValue GetCellDataX(int32_t, int32_t) override { return Unused<TXlsCellValue>(); }
@@ -94,7 +106,10 @@ class TWorkbookDouble : public UExcelAdapter::TExcelFile {
   void AssignCellDataX(int32_t, int32_t, const TXlsCellValue&) override { Unused<int>(); }
   int32_t MaxRow() override { return 10 * active_; }
   int32_t MaxCol() override { return active_; }
-  bool IsEmptyRow(int32_t) override { return Unused<bool>(); }
+  void SetCellString(int32_t, int32_t, const std::u16string&, const std::u16string&, const std::u16string&) override {
+    Unused<int>();
+  }
+  void SetCellFormulaX(int32_t, int32_t, const std::u16string&, const TVariant&) override { Unused<int>(); }
   int32_t ColByIndex(int32_t, int32_t) override { return Unused<int32_t>(); }
   int32_t ColIndexCount(int32_t) override { return Unused<int32_t>(); }
   int32_t ColIndex(int32_t, int32_t) override { return Unused<int32_t>(); }
