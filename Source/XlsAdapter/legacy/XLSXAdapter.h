@@ -1,0 +1,161 @@
+#pragma once
+// The older reading API's one workbook implementation: TXLSXFile serves every operation from an
+// engine workbook TXlsFile of its own, converting between the older records and variants and the
+// engine's values; TXLSXAdapter creates one for each file the reading component opens. Despite the
+// name it reads every format the engine detects.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "XlsAdapter/legacy/ExcelAdapter.h"
+
+namespace Vexilo {
+
+class TXlsFile;
+class TXLSXAdapter;
+
+// Keeps the bytes of workbook files by name; an adapter with a store reads from it, not the disk.
+class TXlsBaseTemplateStore {
+ public:
+  TXlsBaseTemplateStore() = default;
+  TXlsBaseTemplateStore(const TXlsBaseTemplateStore&) = delete;
+  TXlsBaseTemplateStore& operator=(const TXlsBaseTemplateStore&) = delete;
+  // Adapters that use this store forget it.
+  virtual ~TXlsBaseTemplateStore();
+  virtual std::vector<uint8_t> GetFileBytes(const std::u16string& fileName) = 0;
+
+ private:
+  friend class TXLSXAdapter;
+  std::vector<TXLSXAdapter*> users_;
+};
+
+// The formats Save writes, by ordinal.
+enum class TExcelXSaveFormat : uint8_t { snxAuto, snxXLS, snxCSVComma, snxCSVSemiColon, snxTabDelimited, snxXLSX };
+inline constexpr int32_t kExcelXSaveFormatCount = 6;
+
+class TXLSXAdapter : public UExcelAdapter::TExcelAdapter {
+ public:
+  TXLSXAdapter() = default;
+  ~TXLSXAdapter() override;
+
+  std::unique_ptr<UExcelAdapter::TExcelFile> GetWorkbook() override;
+
+  TXlsBaseTemplateStore* TemplateStore() const { return templateStore_; }
+  void SetTemplateStore(TXlsBaseTemplateStore* store);
+  // A set of TExcelXSaveFormat bits (1 << ordinal); {snxAuto} by default.
+  uint8_t SaveFormat() const { return saveFormat_; }
+  void SetSaveFormat(uint8_t formats) { saveFormat_ = formats; }
+  bool HasSaveFormat(TExcelXSaveFormat format) const { return (saveFormat_ >> uint8_t(format)) & 1; }
+  bool AllowOverwritingFiles() const { return allowOverwritingFiles_; }
+  void SetAllowOverwritingFiles(bool allow) { allowOverwritingFiles_ = allow; }
+
+ private:
+  friend class TXlsBaseTemplateStore;
+  TXlsBaseTemplateStore* templateStore_ = nullptr;
+  uint8_t saveFormat_ = 1u << uint8_t(TExcelXSaveFormat::snxAuto);
+  bool allowOverwritingFiles_ = false;
+};
+
+class TXLSXFile : public UExcelAdapter::TExcelFile {
+ public:
+  explicit TXLSXFile(TXLSXAdapter* adapter, bool allowOverwritingFiles = false);
+  ~TXLSXFile() override;
+
+  // The engine workbook itself.
+  TXlsFile& GetTWorkbook() { return *workbook_; }
+
+  // ---- properties ----
+  TVariant GetCellValue(int32_t row, int32_t col) override;
+  void SetCellValue(int32_t row, int32_t col, const TVariant& value) override;
+  UVxlMessages::TXlsCellValue GetCellValueX(int32_t row, int32_t col) override;
+  void SetCellValueX(int32_t row, int32_t col, const UVxlMessages::TXlsCellValue& value) override;
+  std::u16string GetCellFormula(int32_t row, int32_t col) override;
+  void SetCellFormula(int32_t row, int32_t col, const std::u16string& formula) override;
+  int32_t GetActiveSheet() override;
+  void SetActiveSheet(int32_t sheet) override;
+  std::u16string GetActiveSheetName() override;
+  void SetActiveSheetName(const std::u16string& name) override;
+  std::u16string GetActiveSheetCodeName() override;
+  void SetActiveSheetCodeName(const std::u16string& name) override;
+  UVxlMessages::TXlsSheetVisible GetActiveSheetVisible() override;
+  void SetActiveSheetVisible(UVxlMessages::TXlsSheetVisible value) override;
+  int32_t GetColumnWidth(int32_t col) override;
+  int32_t GetColumnWidthHiddenIsZero(int32_t col) override;
+  int32_t GetRowHeight(int32_t row) override;
+  int32_t GetRowHeightHiddenIsZero(int32_t row) override;
+  void SetColumnWidth(int32_t col, int32_t width) override;
+  void SetRowHeight(int32_t row, int32_t height) override;
+  bool GetRowHidden(int32_t row) override;
+  bool GetColumnHidden(int32_t col) override;
+  void SetRowHidden(int32_t row, bool hidden) override;
+  void SetColumnHidden(int32_t col, bool hidden) override;
+  int32_t GetDefaultColWidth() override;
+  int32_t GetDefaultRowHeight() override;
+  bool GetAutoRowHeight(int32_t row) override;
+  void SetAutoRowHeight(int32_t row, bool automatic) override;
+  int32_t GetCellFormat(int32_t row, int32_t col) override;
+  bool GetInvalidateFormulas() override;
+  void SetInvalidateFormulas(bool value) override;
+  bool GetIsXltTemplate() override;
+  void SetIsXltTemplate(bool value) override;
+  bool GetOptions1904Dates() override;
+
+  // ---- file, sheets and structure ----
+  void Connect() override {}
+  void Disconnect() override {}
+  void OpenFile(const std::u16string& fileName) override { OpenFileAndOrSearch(fileName, false); }
+  void OpenFileAndSearch(const std::u16string& fileName) override { OpenFileAndOrSearch(fileName, true); }
+  void NewFile(int32_t sheetCount) override;
+  void LoadFromStream(TStream& stream) override;
+  // The content stays until the object is freed.
+  void CloseFile() override {}
+  void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t sheetCount) override;
+  void ClearSheet() override;
+  void DeleteSheet(int32_t sheetCount) override;
+  int32_t SheetCount() override;
+  void SelectSheet(int32_t sheetNo) override;
+  void Save(bool autoClose, const std::u16string& fileName, const UExcelAdapter::TOnGetFileNameEvent& onGetFileName,
+            const UExcelAdapter::TOnGetOutStreamEvent& onGetOutStream, TStream* dataStream) override;
+  bool CanOptimizeRead() override { return true; }
+
+  // ---- cells ----
+  TVariant GetCellData(int32_t row, int32_t colOffset) override;
+  UVxlMessages::TXlsCellValue GetCellDataX(int32_t row, int32_t colOffset) override;
+  void AssignCellData(int32_t row, int32_t colOffset, const TVariant& value) override;
+  void AssignCellDataX(int32_t row, int32_t colOffset, const UVxlMessages::TXlsCellValue& value) override;
+  void SetCellString(int32_t row, int32_t col, const std::u16string& text, const std::u16string& dateFormat,
+                     const std::u16string& timeFormat) override;
+  int32_t MaxRow() override;
+  int32_t MaxCol() override;
+  void SetCellFormulaX(int32_t row, int32_t col, const std::u16string& formula, const TVariant& value) override;
+  int32_t ColByIndex(int32_t row, int32_t colIndex) override;
+  int32_t ColIndexCount(int32_t row) override;
+  int32_t ColIndex(int32_t row, int32_t col) override;
+  int32_t GetFirstColumn() override { return firstColumn_ + 1; }
+  void AssignBlockData(int32_t row, int32_t col, const TVariant& value) override { AssignCellData(row, col, value); }
+  bool IsWorksheet(int32_t index) override;
+
+  // ---- formats ----
+  int32_t FontListCount() override;
+  int32_t FormatListCount() override;
+  int32_t DefaultFormatId() override { return 0; }
+  std::u16string FormatValue1904(const TVariant& cellValue, const std::u16string& format, int32_t& color) override;
+
+  // The common body of OpenFile and OpenFileAndSearch.
+  void OpenFileAndOrSearch(const std::u16string& fileName, bool search);
+
+ private:
+  int32_t AbsoluteColumn(int32_t colOffset) const { return colOffset + firstColumn_ + 1; }
+  int32_t ColumnOffset(int32_t col) const { return col - firstColumn_ - 1; }
+  // Writes one save format to the stream, or to the named file when there is no stream.
+  void SaveFormat(TExcelXSaveFormat format, const std::u16string& fileName, TStream* stream);
+
+  TXLSXAdapter* adapter_;
+  int32_t firstColumn_ = 0;
+  int32_t lastColumn_ = 0;
+  std::unique_ptr<TXlsFile> workbook_;
+};
+
+}  // namespace Vexilo

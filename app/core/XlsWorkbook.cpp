@@ -1,0 +1,128 @@
+#include "core/XlsWorkbook.h"
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/cells/CellValue.h"
+#include "Core/cells/VxlFormat.h"
+#include "Core/cells/XlsCellRange.h"
+#include "Core/graphics/RowColScaling.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/sheets/SheetSettingsHost.h"
+#include "XlsAdapter/sheets/Window.h"
+#include "XlsAdapter/sheets/Window2Record.h"
+#include "XlsAdapter/workbook/Workbook.h"
+
+namespace Tabrovik {
+
+namespace {
+
+// What the engine's pixel scaling asks of a sheet, answered from the workbook object: the default
+// font (that of cell format 0) and the width measured for it, kept while the workbook is open.
+class TSheetSizes : public Vexilo::IRowColSize {
+ public:
+  TSheetSizes(Vexilo::TXlsFile& xls, Vexilo::TCachedFontWidth& cache) : xls_(xls), cache_(cache) {}
+  bool IsEmptyRow(int32_t row) const override { return xls_.GetColCountInRow(row) == 0; }
+  int32_t GetRowHeightOrZero(int32_t row, bool hiddenIsZero) const override {
+    return xls_.GetRowHeightOrZero(row, hiddenIsZero);
+  }
+  int32_t GetColWidthOrZero(int32_t col, bool hiddenIsZero) const override {
+    return xls_.GetColWidthOrZero(col, hiddenIsZero);
+  }
+  void GetCachedFontWidth(Vexilo::TCachedFontWidth& width) const override { width = cache_; }
+  void SetCachedFontWidth(const Vexilo::TCachedFontWidth& width) override { cache_ = width; }
+  int32_t GetDefaultColWidth() const override { return xls_.GetDefaultColWidth(); }
+  void SetDefaultColWidth(int32_t) override {}
+  int32_t GetDefaultRowHeight() const override { return xls_.GetDefaultRowHeight(); }
+  void SetDefaultRowHeight(int32_t) override {}
+  bool GetShowFormulaText() const override { return false; }
+  void SetShowFormulaText(bool) override {}
+  void GetDefaultFont(Vexilo::TVxlFont& font) const override { font = xls_.GetFormat(0).Font; }
+  double GetColWidthCorrection() const override { return 1.0; }
+  void SetColWidthCorrection(double) override {}
+  double GetRowHeightCorrection() const override { return 1.0; }
+  void SetRowHeightCorrection(double) override {}
+
+ private:
+  Vexilo::TXlsFile& xls_;
+  Vexilo::TCachedFontWidth& cache_;
+};
+
+}  // namespace
+
+TXlsWorkbook::TXlsWorkbook() : xls_(std::make_unique<Vexilo::TXlsFile>(false)) {}
+TXlsWorkbook::~TXlsWorkbook() = default;
+
+void TXlsWorkbook::Open(const std::u16string& fileName) {
+  xls_->Open(fileName);
+  fontWidth_.Clear();
+}
+
+void TXlsWorkbook::Save(const std::u16string& fileName) {
+  try {
+    xls_->Save(fileName);
+  } catch (const Vexilo::EVexiloException&) {
+    throw;
+  } catch (const std::exception& e) {
+    // The platform refused the file (it exists, or the folder does not take it).
+    throw ECreateFileError(Vexilo::FromUtf8(e.what()));
+  }
+}
+
+int32_t TXlsWorkbook::GetSheetCount() { return xls_->GetSheetCount(); }
+std::u16string TXlsWorkbook::GetSheetName(int32_t sheet) { return xls_->GetSheetName(sheet); }
+int32_t TXlsWorkbook::GetActiveSheet() { return xls_->GetActiveSheet(); }
+void TXlsWorkbook::SetActiveSheet(int32_t sheet) { xls_->SetActiveSheet(sheet); }
+int32_t TXlsWorkbook::GetRowCount() { return xls_->GetRowCount(); }
+int32_t TXlsWorkbook::GetColCount() { return xls_->GetColCount(); }
+int32_t TXlsWorkbook::GetColCountInRow(int32_t row) { return xls_->GetColCountInRow(row); }
+int32_t TXlsWorkbook::GetColFromIndex(int32_t row, int32_t index) { return xls_->GetColFromIndex(row, index); }
+
+std::u16string TXlsWorkbook::GetCellDisplayText(int32_t row, int32_t col) {
+  return xls_->GetCellDisplayText(row, col).Value;
+}
+
+std::u16string TXlsWorkbook::GetCellValueText(int32_t row, int32_t col) {
+  return xls_->GetCellValueOnly(row, col).ToString().Value;
+}
+
+void TXlsWorkbook::SetCellValueKeepFormat(int32_t row, int32_t col, const std::u16string& text) {
+  xls_->SetCellValueKeepFormat(row, col, Vexilo::TCellValue::CreateString(text));
+}
+
+int32_t TXlsWorkbook::GetRowHeight(int32_t row) { return xls_->GetRowHeight(row); }
+int32_t TXlsWorkbook::GetColWidth(int32_t col) { return xls_->GetColWidth(col); }
+bool TXlsWorkbook::GetRowHidden(int32_t row) { return xls_->GetRowHidden(row); }
+bool TXlsWorkbook::GetColHidden(int32_t col) { return xls_->GetColHidden(col); }
+
+Vexilo::TSheet& TXlsWorkbook::ActiveSheet() const {
+  const int32_t active = xls_->GetActiveSheet();
+  if (active < 1) Vexilo::RaiseCoreError(Vexilo::VxlErr::NoOpenFile);
+  return *xls_->Workbook().Sheets[active - 1];
+}
+
+int32_t TXlsWorkbook::GetCellMergedListCount() { return ActiveSheet().CellMergedListCount(); }
+
+TCellBlock TXlsWorkbook::GetMergedRangeByIndex(int32_t index) {
+  // The sheet keeps its blocks 0-based.
+  const Vexilo::TXlsCellRange range = ActiveSheet().CellMergedList(index - 1);
+  if (range.IsNull()) return {};
+  return {range.Top + 1, range.Left + 1, range.Bottom + 1, range.Right + 1};
+}
+
+// The engine changes no correction of row heights unless asked, and the viewer never asks.
+double TXlsWorkbook::GetRowHeightCorrection() { return 1.0; }
+
+bool TXlsWorkbook::GetShowFormulaText() {
+  Vexilo::ISheetSettingsHost* host = Vexilo::ISheetSettingsHost::Of(ActiveSheet());
+  if (!host || !host->Window().Window2) return false;
+  return host->Window().Window2->GetShowFormulas();
+}
+
+double TXlsWorkbook::GetDefaultFontCharWidth() {
+  TSheetSizes sizes(*xls_, fontWidth_);
+  return Vexilo::DefaultFontCharWidth(sizes);
+}
+
+}  // namespace Tabrovik

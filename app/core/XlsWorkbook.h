@@ -1,0 +1,55 @@
+#pragma once
+// The viewer's workbook over the engine's workbook object TXlsFile.
+
+#include <memory>
+
+#include "core/Workbook.h"
+
+#include "Core/graphics/RowColSize.h"
+
+namespace Vexilo {
+class TSheet;
+class TXlsFile;
+}
+
+namespace Tabrovik {
+
+class TXlsWorkbook : public IWorkbook {
+ public:
+  TXlsWorkbook();
+  ~TXlsWorkbook() override;
+
+  void Open(const std::u16string& fileName) override;
+  void Save(const std::u16string& fileName) override;
+  int32_t GetSheetCount() override;
+  std::u16string GetSheetName(int32_t sheet) override;
+  int32_t GetActiveSheet() override;
+  void SetActiveSheet(int32_t sheet) override;
+  int32_t GetRowCount() override;
+  int32_t GetColCount() override;
+  int32_t GetColCountInRow(int32_t row) override;
+  int32_t GetColFromIndex(int32_t row, int32_t index) override;
+  std::u16string GetCellDisplayText(int32_t row, int32_t col) override;
+  std::u16string GetCellValueText(int32_t row, int32_t col) override;
+  void SetCellValueKeepFormat(int32_t row, int32_t col, const std::u16string& text) override;
+  int32_t GetRowHeight(int32_t row) override;
+  bool GetRowHidden(int32_t row) override;
+  bool GetColHidden(int32_t col) override;
+  int32_t GetCellMergedListCount() override;
+  TCellBlock GetMergedRangeByIndex(int32_t index) override;
+  int32_t GetColWidth(int32_t col) override;
+  double GetRowHeightCorrection() override;
+  bool GetShowFormulaText() override;
+  double GetDefaultFontCharWidth() override;
+
+  Vexilo::TXlsFile& Engine() { return *xls_; }
+
+ private:
+  Vexilo::TSheet& ActiveSheet() const;
+
+  // The viewer never overwrites a file: it removes the old copy itself first.
+  std::unique_ptr<Vexilo::TXlsFile> xls_;
+  Vexilo::TCachedFontWidth fontWidth_;  // of the open workbook's default font, measured once
+};
+
+}  // namespace Tabrovik

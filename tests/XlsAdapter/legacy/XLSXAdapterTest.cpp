@@ -1,0 +1,255 @@
+// The older reading component over the engine: files found by the component's search rules and
+// opened by the engine, cell values as variants, sizes with their limits, saving by format.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
+#include "Core/cells/CellValue.h"
+#include "Core/cells/Formula.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/legacy/VexiloImport.h"
+#include "XlsAdapter/legacy/XLSXAdapter.h"
+
+using namespace Vexilo;
+using Vexilo::testing::RealFixture;
+using Vexilo::testing::RunPython;
+using Vexilo::testing::TTempFolder;
+
+namespace {
+
+const char kFixture[] = "xlrd/profiles.xls";
+
+std::u16string U(const std::string& text) { return FromUtf8(text); }
+
+template <class TCall>
+std::u16string PlatformMessage(TCall call) {
+  try {
+    call();
+  } catch (const EPlatformError& e) {
+    return e.Message();
+  }
+  return u"(nothing raised)";
+}
+
+class XLSXAdapterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { import_.SetAdapter(&adapter_); }
+
+  TXlsFile& Engine() { return static_cast<TXLSXFile*>(import_.GetWorkbook())->GetTWorkbook(); }
+
+  TXLSXAdapter adapter_;
+  TVexiloImport import_;
+  TTempFolder temp_;
+};
+
+}  // namespace
+
+TEST_F(XLSXAdapterTest, OpensByAbsolutePathAndRelativeToTheBaseFolder) {
+  import_.OpenFile(U(RealFixture(kFixture)));
+  ASSERT_TRUE(import_.IsLoaded());
+  const int32_t sheets = import_.SheetCount();
+  EXPECT_GE(sheets, 1);
+  EXPECT_EQ(import_.ActiveFileName(), U(RealFixture(kFixture)));
+
+  adapter_.SetBasePathToOpen(U(RealFixture("xlrd")));  // without a trailing separator
+  import_.OpenFile(u"profiles.xls");
+  EXPECT_EQ(import_.SheetCount(), sheets);
+  adapter_.SetBasePathToOpen(U(RealFixture("xlrd/")));
+  import_.OpenFile(u"profiles.xls");
+  EXPECT_EQ(import_.SheetCount(), sheets);
+}
+
+TEST_F(XLSXAdapterTest, ARelativeNameWithoutBaseFolderIsLookedForBesideTheProgram) {
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+  const std::string name = "beside_program_" + std::to_string(getpid()) + ".xls";
+  const std::filesystem::path beside = program.parent_path() / name;
+  std::filesystem::copy_file(RealFixture(kFixture), beside);
+  import_.OpenFile(U(name));
+  std::filesystem::remove(beside);
+  EXPECT_TRUE(import_.IsLoaded());
+
+  // With a base folder the program's folder is not tried: the message names the joined path.
+  std::filesystem::copy_file(RealFixture(kFixture), beside);
+  adapter_.SetBasePathToOpen(U(temp_.File("")));
+  const std::u16string message = PlatformMessage([&] { import_.OpenFile(U(name)); });
+  std::filesystem::remove(beside);
+  EXPECT_EQ(message, u"Can't find the file \"" + U(temp_.File(name)) + u"\"");
+  EXPECT_FALSE(import_.IsLoaded());
+}
+
+TEST_F(XLSXAdapterTest, AMissingFileLeavesTheComponentClosed) {
+  import_.OpenFile(U(RealFixture(kFixture)));
+  const std::u16string missing = U(temp_.File("missing.xlsx"));
+  EXPECT_EQ(PlatformMessage([&] { import_.OpenFile(missing); }), u"Can't find the file \"" + missing + u"\"");
+  EXPECT_FALSE(import_.IsLoaded());
+  EXPECT_TRUE(import_.ActiveFileName().empty());
+  EXPECT_EQ(PlatformMessage([&] { import_.MaxRow(); }), u"There is no open file");
+}
+
+TEST_F(XLSXAdapterTest, AFileOfNoKnownFormatIsTheEnginesErrorAndClosed) {
+  std::ofstream(temp_.File("notes.xls")) << "just some text, not a workbook";
+  EXPECT_THROW(import_.OpenFile(U(temp_.File("notes.xls"))), EVexiloException);
+  EXPECT_FALSE(import_.IsLoaded());
+}
+
+TEST_F(XLSXAdapterTest, CellValuesBecomeVariants) {
+  import_.NewFile(1);
+  TXlsFile& book = Engine();
+  book.SetCellValueKeepFormat(1, 1, TCellValue::CreateNumber(2.5));
+  book.SetCellValueKeepFormat(1, 2, TCellValue::CreateString(u"Tere"));
+  book.SetCellValueKeepFormat(1, 3, TCellValue::CreateBoolean(true));
+  book.SetCellValueKeepFormat(1, 4, TCellValue::CreateError(kErrorNA));
+  book.SetCellValueKeepFormat(1, 5, TCellValue::CreateNumber(-0.25));
+  book.SetCellValueKeepFormat(
+      1, 6, TCellValue::CreateFormula(TFormula::CreateWithResult(u"=A1*2", TSingleFormulaValue::CreateNumber(5))));
+  book.SetCellValueKeepFormat(
+      1, 7, TCellValue::CreateFormula(TFormula::CreateWithResult(u"=B1", TSingleFormulaValue::CreateString(u"Tere"))));
+  const struct {
+    int32_t col;
+    TVarType type;
+    const char16_t* text;  // in the invariant reading, where it is a number
+    double number;
+  } cases[] = {
+      {1, TVarType::Double, nullptr, 2.5},
+      {2, TVarType::UString, u"Tere", 0},
+      {3, TVarType::Boolean, nullptr, -1},  // true counts as -1
+      {4, TVarType::UString, u"#N/A", 0},   // an error gives its text
+      {5, TVarType::Double, nullptr, -0.25},
+      {6, TVarType::Double, nullptr, 5},      // a formula gives its last result
+      {7, TVarType::UString, u"Tere", 0},
+      {8, TVarType::Empty, u"", 0},           // no cell: unassigned
+  };
+  for (const auto& c : cases) {
+    const TVariant value = import_.CellValue(1, c.col);
+    EXPECT_EQ(value.VarType(), uint16_t(c.type)) << c.col;
+    if (c.text)
+      EXPECT_EQ(value.ToText(), c.text) << c.col;
+    else
+      EXPECT_EQ(value.ToDouble(), c.number) << c.col;
+  }
+}
+
+TEST_F(XLSXAdapterTest, CellWritesKeepTheFormatAndReachTheEngine) {
+  import_.OpenFile(U(RealFixture(kFixture)));
+  TXLSXFile& older = *static_cast<TXLSXFile*>(import_.GetWorkbook());
+  const int32_t row = import_.MaxRow() + 1;
+  import_.SetCellValue(row, 2, TVariant::FromString(u"uus"));
+  EXPECT_EQ(Engine().GetCellValueOnly(row, 2).ToString().Value, u"uus");
+  const UVxlMessages::TXlsCellValue x = older.GetCellValueX(row, 2);
+  EXPECT_EQ(x.XF, Engine().GetCellFormat(row, 2));
+  EXPECT_FALSE(x.IsFormula);
+  older.SetCellFormula(row, 3, u"=1+2");
+  EXPECT_EQ(older.GetCellFormula(row, 3), u"=1+2");
+  EXPECT_TRUE(older.GetCellValueX(row, 3).IsFormula);
+  EXPECT_EQ(older.GetCellFormula(row, 2), u"");  // not a formula
+}
+
+TEST_F(XLSXAdapterTest, SizesOutsideTheSheetAreTheDefaults) {
+  import_.OpenFile(U(RealFixture(kFixture)));
+  TXLSXFile& older = *static_cast<TXLSXFile*>(import_.GetWorkbook());
+  const int32_t defaultWidth = Engine().GetDefaultColWidth();
+  const int32_t defaultHeight = Engine().GetDefaultRowHeight();
+  // A row of the sheet with a height of its own, so that a default in its place shows.
+  int32_t tall = 0;
+  for (int32_t row = 1; row <= 30 && tall == 0; ++row)
+    if (Engine().GetRowHeight(row) != defaultHeight) tall = row;
+  ASSERT_GT(tall, 0);
+  const struct {
+    int32_t index;
+    int32_t width;   // expected column width
+    int32_t height;  // expected row height
+  } cases[] = {
+      {0, defaultWidth, defaultHeight},
+      {-3, defaultWidth, defaultHeight},
+      {1, Engine().GetColWidth(1), Engine().GetRowHeight(1)},
+      {tall, Engine().GetColWidth(tall), Engine().GetRowHeight(tall)},
+      {16384, Engine().GetColWidth(16384), Engine().GetRowHeight(16384)},
+      {16385, defaultWidth, Engine().GetRowHeight(16385)},  // beyond the columns, not the rows
+      {1048576, defaultWidth, Engine().GetRowHeight(1048576)},
+      {1048577, defaultWidth, defaultHeight},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(import_.ColumnWidth(c.index), c.width) << c.index;
+    EXPECT_EQ(older.GetColumnWidthHiddenIsZero(c.index), c.width) << c.index;
+    EXPECT_EQ(import_.RowHeight(c.index), c.height) << c.index;
+    EXPECT_EQ(older.GetRowHeightHiddenIsZero(c.index), c.height) << c.index;
+    EXPECT_FALSE(import_.ColumnHidden(c.index));
+    EXPECT_FALSE(import_.RowHidden(c.index));
+  }
+  older.SetRowHidden(0, true);  // outside the sheet: nothing happens
+  EXPECT_FALSE(import_.RowHidden(0));
+  older.SetRowHidden(tall, true);
+  EXPECT_TRUE(import_.RowHidden(tall));
+  EXPECT_EQ(older.GetRowHeightHiddenIsZero(tall), 0);
+  EXPECT_EQ(import_.RowHeight(tall), Engine().GetRowHeight(tall));
+}
+
+TEST_F(XLSXAdapterTest, FontListCountIsOneMoreThanTheFontRecords) {
+  for (const char* fixture : {"xlrd/profiles.xls", "xlrd/Formate.xls", "xlrd/xf_class.xls"}) {
+    import_.OpenFile(U(RealFixture(fixture)));
+    // xlrd fills the unused font index 4 with a placeholder, so its list is as long as ours.
+    const std::string fonts =
+        RunPython(RealFixture(fixture), "print(len(xlrd.open_workbook(sys.argv[1], formatting_info=True).font_list))");
+    EXPECT_EQ(std::to_string(import_.FontListCount()) + "\n", fonts) << fixture;
+  }
+}
+
+TEST_F(XLSXAdapterTest, SheetVisibilityTranslatesBothWays) {
+  import_.NewFile(3);
+  TXLSXFile& older = *static_cast<TXLSXFile*>(import_.GetWorkbook());
+  import_.SetActiveSheet(2);
+  using V = UVxlMessages::TXlsSheetVisible;
+  for (V visible : {V::sv_Hidden, V::sv_VeryHidden, V::sv_Visible}) {
+    older.SetActiveSheetVisible(visible);
+    EXPECT_EQ(older.GetActiveSheetVisible(), visible);
+  }
+  older.SetActiveSheetVisible(V::sv_Hidden);
+  EXPECT_EQ(int32_t(Engine().GetSheetVisible(2)), 0);  // the engine counts hidden as 0
+}
+
+TEST_F(XLSXAdapterTest, SavingWritesTheSelectedFormatsAndRefusesSeveralIntoOneStream) {
+  import_.NewFile(1);
+  Engine().SetCellValueKeepFormat(1, 1, TCellValue::CreateString(u"salvestatud"));
+  TXLSXFile& older = *static_cast<TXLSXFile*>(import_.GetWorkbook());
+
+  // Two formats would be written one after the other into the same stream: refused, nothing written.
+  adapter_.SetSaveFormat((1u << uint8_t(TExcelXSaveFormat::snxXLS)) | (1u << uint8_t(TExcelXSaveFormat::snxXLSX)));
+  TMemoryStream both;
+  EXPECT_NE(PlatformMessage([&] { import_.SaveToStream(both); }), u"(nothing raised)");
+  EXPECT_EQ(both.GetSize(), 0);
+
+  adapter_.SetSaveFormat(1u << uint8_t(TExcelXSaveFormat::snxXLS));
+  TMemoryStream one;
+  import_.SaveToStream(one);
+  one.SetPosition(0);
+  TVexiloImport reader;
+  TXLSXAdapter readerAdapter;
+  reader.SetAdapter(&readerAdapter);
+  reader.LoadFromStream(one);
+  EXPECT_EQ(reader.CellValue(1, 1).ToText(), u"salvestatud");
+
+  // Each format asks the name handler for its file; a workbook object without adapter writes .xls only.
+  std::vector<int32_t> asked;
+  older.Save(true, U(temp_.File("x")),
+             [&](UExcelAdapter::TExcelFile&, int32_t format, std::u16string& name) {
+               asked.push_back(format);
+               name += u".xls";
+             },
+             nullptr, nullptr);
+  EXPECT_EQ(asked, std::vector<int32_t>{1});
+  const std::string text = RunPython(temp_.File("x.xls"), "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).cell_value(0, 0))");
+  EXPECT_EQ(text, "salvestatud\n");
+  TXLSXFile orphan(nullptr);
+  orphan.NewFile(1);
+  orphan.Save(true, U(temp_.File("orphan")), nullptr, nullptr, nullptr);
+  EXPECT_EQ(RunPython(temp_.File("orphan"), "print(xlrd.open_workbook(sys.argv[1]).nsheets)"), "1\n");
+}
