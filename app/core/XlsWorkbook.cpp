@@ -105,10 +105,10 @@ Vexilo::TSheet& TXlsWorkbook::ActiveSheet() const {
 int32_t TXlsWorkbook::GetCellMergedListCount() { return ActiveSheet().CellMergedListCount(); }
 
 TCellBlock TXlsWorkbook::GetMergedRangeByIndex(int32_t index) {
-  // The sheet keeps its blocks 0-based.
+  // The sheet counts its blocks from 0 and gives their rows and columns from 1.
   const Vexilo::TXlsCellRange range = ActiveSheet().CellMergedList(index - 1);
   if (range.IsNull()) return {};
-  return {range.Top + 1, range.Left + 1, range.Bottom + 1, range.Right + 1};
+  return {range.Top, range.Left, range.Bottom, range.Right};
 }
 
 // The engine changes no correction of row heights unless asked, and the viewer never asks.

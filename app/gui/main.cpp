@@ -7,9 +7,12 @@
 
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "Core/base/Utf.h"
+#include "XlsAdapter/legacy/XLSXAdapter.h"
 #include "core/CmdLine.h"
 #include "core/ExeInfo.h"
 #include "core/ExceptionReporter.h"
+#include "core/ImportDictionaryBook.h"
+#include "core/XlsWorkbook.h"
 #include "core/NewDialogFilter.h"
 #include "gui/DMGen.h"
 #include "gui/FormExcelViewer.h"
@@ -45,10 +48,12 @@ int main(int argc, char** argv) {
   TDMGen dmGen;
   application.InstallReporter(&filter, &reporter, &dmGen);
 
-  // No engine reader is linked in yet: the viewer starts without a workbook, and an open reports
-  // that the file could not be read.
-  TExcelViewer::TWorkbookFactory newWorkbook = [] { return std::unique_ptr<IWorkbook>(); };
-  TTolgeWizard::TDictionaryFactory newDictionary = [] { return std::unique_ptr<IDictionaryBook>(); };
+  // The viewer's workbooks are the engine's workbook objects; the wizard reads the dictionary with
+  // the older reading component over an adapter that never overwrites files.
+  TExcelViewer::TWorkbookFactory newWorkbook = [] { return std::make_unique<TXlsWorkbook>(); };
+  TTolgeWizard::TDictionaryFactory newDictionary = [] {
+    return std::make_unique<TImportDictionaryBook>(std::make_unique<Vexilo::TXLSXAdapter>());
+  };
 
   std::unique_ptr<TFormExcelViewer> window;
   window = std::make_unique<TFormExcelViewer>(
