@@ -15,6 +15,10 @@
 #include <cstdlib>
 
 #include "AppDoubles.h"
+#include "Core/base/Utf.h"
+#include "RealWorkbooks.h"
+#include "XlsAdapter/facade/EngineSetup.h"
+#include "core/XlsWorkbook.h"
 #include "TempFolder.h"
 #include "core/CmdLine.h"
 #include "gui/DMGen.h"
@@ -112,4 +116,34 @@ TEST(Screenshot, WizardPaintsItsStepsAndThePreview) {
   EXPECT_EQ(form.StepBar()->CurrentStep(), 3);
   EXPECT_GT(DistinctColours(image, Region(image, form, form.StepBar())), 8);  // numbered circles and captions
   EXPECT_GT(DistinctColours(image, Region(image, form, form.PreviewGrid()->viewport())), 3);
+}
+
+TEST(Screenshot, ARealWorkbookOpensInTheGrid) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X server";
+  Vexilo::InitializeEngine();
+  TTempFolder temp;
+  const std::string fixture = RealFixture("xlrd/Formate.xls");
+  temp.Write("seaded.ini", "[ROOT]\nvigadekaust=" + temp.Path().string() + "/errors\nsuvanditekaust=" +
+                               temp.Path().string() + "/options\n[SYS]\ntempkaust=" + temp.Path().string() + "/t\n");
+  TDMGen dmGen;
+  TFormExcelViewer window(dmGen, [] { return std::make_unique<TXlsWorkbook>(); }, [](TTolge&) { return false; });
+  const std::u16string text = u"tabrovik Vimbrel " + QuoteCmdParam(Vexilo::FromUtf8(fixture)) + u" " +
+                              QuoteCmdParam(temp.Text("seaded.ini")) + u" exp x";
+  ASSERT_TRUE(window.Start(TCommandLine(text, u"/p/tabrovik"), u"/p/tabrovik"));
+  ASSERT_TRUE(window.Viewer().Loaded());
+  window.move(20, 20);
+  window.show();
+
+  const QImage image = Grab(window, "TABROVIK_REAL_SCREENSHOT");
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(window.Tabs()->count(), 4);  // the file's four sheets
+  // The first text of the shown sheet, as the grid's model hands it to the view, and the cells drawn.
+  const TSheetView& sheet = window.Viewer().Sheet();
+  QString first;
+  for (int32_t row = 1; row <= sheet.RowCount() && first.isEmpty(); ++row)
+    for (int32_t col = 1; col <= sheet.ColCount() && first.isEmpty(); ++col)
+      first = window.SheetData()->model()->index(row - 1, col - 1).data().toString();
+  EXPECT_FALSE(first.isEmpty());
+  EXPECT_GT(DistinctColours(image, Region(image, window, window.SheetData()->viewport())), 3);
+  EXPECT_GT(DistinctColours(image, Region(image, window, window.Tabs())), 3);
 }
