@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the project and starts the viewer on the bundled demo workbook and dictionary.
+# Builds the viewer and its demo workbooks, and starts the viewer on the demo workbook and dictionary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build"
-if [ ! -x "$build/app/tabrovik" ]; then
-  echo "The engine is built; the viewer is not part of the project yet."
-  exit 0
+# Only what the viewer needs: the program, then the workbooks the engine writes for it.
+cmake --build "$build" --target tabrovik
+if ! cmake --build "$build" --target demo_workbooks; then
+  echo "The engine could not write the demo workbooks (see above); the viewer starts without them." >&2
 fi
+export TABROVIK_DEMO_DIR="$PWD/$build/demo"
 exec scripts/start-viewer.sh "$build/app/tabrovik"

@@ -23,8 +23,7 @@ tempkaust=$demo/temp
 INI
 
 # The demo workbook and the dictionary ("Sõnastik.xlsx" in the options folder) are written by the
-# engine once it saves .xlsx files; until then the viewer starts without a workbook and the
-# dictionary button stays disabled.
+# engine at build time (the build's demo_workbooks target, which scripts/run.sh builds).
 workbook="$demo/Näidis.xlsx"
 args=("Tabrovik" "$workbook" "$demo/tabrovik.ini" "$demo/eksport" "-")
 
