@@ -196,9 +196,12 @@ TEST_F(XLSXAdapterTest, SizesOutsideTheSheetAreTheDefaults) {
 TEST_F(XLSXAdapterTest, FontListCountIsOneMoreThanTheFontRecords) {
   for (const char* fixture : {"xlrd/profiles.xls", "xlrd/Formate.xls", "xlrd/xf_class.xls"}) {
     import_.OpenFile(U(RealFixture(fixture)));
-    // xlrd fills the unused font index 4 with a placeholder, so its list is as long as ours.
+    // xlrd fills the unused font index 4 with a placeholder, so its list is as long as ours. The
+    // script goes beside the file it reads: a copy in this test's own folder.
+    const std::string copy = temp_.File("fonts.xls");
+    std::filesystem::copy_file(RealFixture(fixture), copy, std::filesystem::copy_options::overwrite_existing);
     const std::string fonts =
-        RunPython(RealFixture(fixture), "print(len(xlrd.open_workbook(sys.argv[1], formatting_info=True).font_list))");
+        RunPython(copy, "print(len(xlrd.open_workbook(sys.argv[1], formatting_info=True).font_list))");
     EXPECT_EQ(std::to_string(import_.FontListCount()) + "\n", fonts) << fixture;
   }
 }
