@@ -256,3 +256,38 @@ TEST_F(XLSXAdapterTest, SavingWritesTheSelectedFormatsAndRefusesSeveralIntoOneSt
   orphan.Save(true, U(temp_.File("orphan")), nullptr, nullptr, nullptr);
   EXPECT_EQ(RunPython(temp_.File("orphan"), "print(xlrd.open_workbook(sys.argv[1]).nsheets)"), "1\n");
 }
+
+TEST_F(XLSXAdapterTest, FormatValue1904FormatsWithTheCodeAndGivesItsColour) {
+  import_.NewFile(1);
+  TXLSXFile& older = *static_cast<TXLSXFile*>(import_.GetWorkbook());
+  const int32_t start = int32_t(0xFF123456u);
+  const struct {
+    TVariant value;
+    const char16_t* code;
+    const char16_t* text;
+    uint32_t color;
+  } cases[] = {
+      {TVariant::FromDouble(0.125), u"0.0%", u"12.5%", 0xFF123456u},          // no colour named: unchanged
+      {TVariant::FromDouble(-3), u"0;[Red]-0", u"-3", 0xFFFF0000u},           // the section's colour
+      {TVariant::FromString(u"tekst"), u"0;0;0;\"<\"@\">\"", u"<tekst>", 0xFF123456u},
+      {TVariant::FromBoolean(true), u"General", u"TRUE", 0xFF123456u},
+  };
+  for (const auto& c : cases) {
+    int32_t color = start;
+    EXPECT_EQ(older.FormatValue1904(c.value, c.code, color), c.text) << std::string(c.code, c.code + 0);
+    EXPECT_EQ(uint32_t(color), c.color);
+  }
+}
+
+TEST_F(XLSXAdapterTest, TypedTextBecomesAValueWithTheDateFormatsGiven) {
+  import_.NewFile(1);
+  TXLSXFile& older = *static_cast<TXLSXFile*>(import_.GetWorkbook());
+  older.SetCellString(1, 1, u"12.5", u"dd.MM.yyyy", u"HH:mm");
+  older.SetCellString(1, 2, u"24.12.2023", u"dd.MM.yyyy", u"HH:mm");
+  older.SetCellString(1, 3, u"24.12.2023 18:30", u"dd.MM.yyyy", u"HH:mm");
+  older.SetCellString(1, 4, u"vana", u"dd.MM.yyyy", u"HH:mm");
+  EXPECT_EQ(import_.CellValue(1, 1).ToDouble(), 12.5);
+  EXPECT_EQ(Engine().GetCellValueOnly(1, 2).ToDouble(), 45284);  // 24 December 2023
+  EXPECT_EQ(Engine().GetCellValueOnly(1, 3).ToDouble(), 45284 + 18.5 / 24);
+  EXPECT_EQ(import_.CellValue(1, 4).ToText(), u"vana");
+}
