@@ -19,7 +19,8 @@ namespace Tabrovik {
 namespace {
 
 // What the engine's pixel scaling asks of a sheet, answered from the workbook object: the default
-// font (that of cell format 0) and the width measured for it, kept while the workbook is open.
+// font (that of cell format 0) and the width measured for it, kept while the workbook is open. The
+// viewer only measures: the setters of sizes and corrections are never reached through it.
 class TSheetSizes : public Vexilo::IRowColSize {
  public:
   TSheetSizes(Vexilo::TXlsFile& xls, Vexilo::TCachedFontWidth& cache) : xls_(xls), cache_(cache) {}
