@@ -65,6 +65,8 @@ void WriteWorkbook(const std::string& folder) {
   }
   book.SetCellValueKeepFormat(row, 1, TCellValue::CreateString(u"Sisemine märkus"));
   book.SetRowHidden(row, true);  // an internal note the sheet hides
+  book.SetColWidth(1, 18 * 256);
+  book.SetColWidth(5, 14 * 256);
   WriteTexts(book, 2, u"Kokkuvõte", {{u"Tooteid"}, {u"Kategooriaid"}});
   book.SetCellValueKeepFormat(1, 2, TCellValue::CreateNumber(7));
   book.SetCellValueKeepFormat(2, 2, TCellValue::CreateNumber(2));

@@ -154,15 +154,13 @@ TEST_F(XLSXAdapterTest, CellWritesKeepTheFormatAndReachTheEngine) {
 }
 
 TEST_F(XLSXAdapterTest, SizesOutsideTheSheetAreTheDefaults) {
-  import_.OpenFile(U(RealFixture(kFixture)));
+  import_.NewFile(1);
   TXLSXFile& older = *static_cast<TXLSXFile*>(import_.GetWorkbook());
   const int32_t defaultWidth = Engine().GetDefaultColWidth();
   const int32_t defaultHeight = Engine().GetDefaultRowHeight();
-  // A row of the sheet with a height of its own, so that a default in its place shows.
-  int32_t tall = 0;
-  for (int32_t row = 1; row <= 30 && tall == 0; ++row)
-    if (Engine().GetRowHeight(row) != defaultHeight) tall = row;
-  ASSERT_GT(tall, 0);
+  // Sizes of their own at both ends of the sheet, so that a default in their place shows.
+  for (int32_t index : {1, 16384}) Engine().SetColWidth(index, defaultWidth + 300 + index);
+  for (int32_t index : {1, 16384, 1048576}) Engine().SetRowHeight(index, defaultHeight + 60);
   const struct {
     int32_t index;
     int32_t width;   // expected column width
@@ -170,11 +168,10 @@ TEST_F(XLSXAdapterTest, SizesOutsideTheSheetAreTheDefaults) {
   } cases[] = {
       {0, defaultWidth, defaultHeight},
       {-3, defaultWidth, defaultHeight},
-      {1, Engine().GetColWidth(1), Engine().GetRowHeight(1)},
-      {tall, Engine().GetColWidth(tall), Engine().GetRowHeight(tall)},
-      {16384, Engine().GetColWidth(16384), Engine().GetRowHeight(16384)},
-      {16385, defaultWidth, Engine().GetRowHeight(16385)},  // beyond the columns, not the rows
-      {1048576, defaultWidth, Engine().GetRowHeight(1048576)},
+      {1, defaultWidth + 301, defaultHeight + 60},
+      {16384, defaultWidth + 300 + 16384, defaultHeight + 60},
+      {16385, defaultWidth, defaultHeight},  // beyond the columns; a row of its default height
+      {1048576, defaultWidth, defaultHeight + 60},
       {1048577, defaultWidth, defaultHeight},
   };
   for (const auto& c : cases) {
@@ -186,11 +183,16 @@ TEST_F(XLSXAdapterTest, SizesOutsideTheSheetAreTheDefaults) {
     EXPECT_FALSE(import_.RowHidden(c.index));
   }
   older.SetRowHidden(0, true);  // outside the sheet: nothing happens
+  older.SetColumnHidden(16385, true);
   EXPECT_FALSE(import_.RowHidden(0));
-  older.SetRowHidden(tall, true);
-  EXPECT_TRUE(import_.RowHidden(tall));
-  EXPECT_EQ(older.GetRowHeightHiddenIsZero(tall), 0);
-  EXPECT_EQ(import_.RowHeight(tall), Engine().GetRowHeight(tall));
+  EXPECT_FALSE(import_.ColumnHidden(16385));
+  older.SetRowHidden(1, true);
+  older.SetColumnHidden(1, true);
+  EXPECT_TRUE(import_.RowHidden(1));
+  EXPECT_TRUE(import_.ColumnHidden(1));
+  EXPECT_EQ(older.GetRowHeightHiddenIsZero(1), 0);
+  EXPECT_EQ(older.GetColumnWidthHiddenIsZero(1), 0);
+  EXPECT_EQ(import_.RowHeight(1), defaultHeight + 60);
 }
 
 TEST_F(XLSXAdapterTest, FontListCountIsOneMoreThanTheFontRecords) {
