@@ -6,16 +6,28 @@
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
+#include "Core/cells/XlsCellRange.h"
+#include "Core/drawing/DataValidationInfo.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/formula/BuiltInNames.h"
+#include "Core/formula/FormulaConvertTextToInternal.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/graphics/HyperLink.h"
 #include "Core/workbook/ExcelFile.h"
 #include "XlsAdapter/openxml/OpenXmlManager.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/records/SST.h"
+#include "XlsAdapter/records/ExcelRange.h"
+#include "XlsAdapter/records/RangeValuesList.h"
+#include "XlsAdapter/sheets/DataValidation.h"
+#include "XlsAdapter/sheets/HLinkRecord.h"
+#include "XlsAdapter/sheets/MergedCells.h"
 #include "XlsAdapter/sheets/UnsupportedSheet.h"
 #include "XlsAdapter/sheets/Window1Record.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
+#include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/XlsxCellValues.h"
 #include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
@@ -92,6 +104,55 @@ class TPartWalk {
   TXmlReader& xml_;
 };
 
+// A range reference of the sheet ("B2:C4", "A:A", "3:3"), 0-based; the reference text errors
+// for anything else.
+TXlsCellRange ParseRangeRef(std::u16string_view text) { return TXlsCellRange::CreateFromText(text).ToZeroBased(); }
+
+// The blank-separated list of ranges of a "sqref" attribute.
+std::vector<TXlsCellRange> ParseRangeList(std::u16string_view text) {
+  std::vector<TXlsCellRange> ranges;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(u' ', start);
+    if (end == std::u16string_view::npos) end = text.size();
+    if (end > start) ranges.push_back(ParseRangeRef(text.substr(start, end - start)));
+    start = end + 1;
+  }
+  return ranges;
+}
+
+// True when the hyperlink target is an address with a scheme ("://" after its first character) or
+// a mail address.
+bool IsUrlTarget(std::u16string_view target) {
+  const size_t scheme = target.find(u"://");
+  return (scheme != std::u16string_view::npos && scheme > 0) || target.starts_with(u"mailto:");
+}
+
+THyperLinkType HyperlinkTypeOf(THyperLink& link, bool isUrl) {
+  if (link.Text.empty()) return THyperLinkType::hl_CurrentWorkbook;
+  static constexpr std::u16string_view kFile = u"file:///";
+  bool file = link.Text.size() >= kFile.size();
+  for (size_t i = 0; file && i < kFile.size(); ++i) {
+    char16_t c = link.Text[i];
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    file = c == kFile[i];
+  }
+  if (file) {
+    link.Text.erase(0, kFile.size());
+    return THyperLinkType::hl_UNC;
+  }
+  return isUrl ? THyperLinkType::hl_URL : THyperLinkType::hl_LocalFile;
+}
+
+int32_t IndexOfText(std::string_view text, std::initializer_list<std::string_view> names, int32_t otherwise) {
+  int32_t i = 0;
+  for (std::string_view name : names) {
+    if (name == text) return i;
+    ++i;
+  }
+  return otherwise;
+}
+
 class TXlsxRecordLoader {
  public:
   // Without a file: only the sheet-part reader is used.
@@ -115,6 +176,12 @@ class TXlsxRecordLoader {
   void ReadSheets(TPartWalk& walk);
   void ReadWorkbookPr(TPartWalk& walk);
   void ReadCalcPr(TPartWalk& walk);
+  void ReadDefinedNames(TPartWalk& walk);
+  void ParseDefinedNames();
+  void ReadMergeCells(TPartWalk& walk, TSheet& sheet);
+  void ReadHyperlinks(TPartWalk& walk, TSheet& sheet);
+  void ReadDataValidations(TPartWalk& walk, TSheet& sheet);
+  void ReadDataValidation(TPartWalk& walk, TSheet& sheet);
   void LoadSharedStrings();
   void LoadSheet(int32_t index);
   void ReadSheetElement(TPartWalk& walk, TSheet& sheet, int32_t sheetIndex);
@@ -126,6 +193,8 @@ class TXlsxRecordLoader {
   TExcelFile* file_;
   std::u16string mainPart_;
   std::vector<TSSTEntry*> strings_;  // the shared strings by index, each holding one reference
+  std::vector<std::u16string> nameFormulas_;  // the text of each defined name read, in order
+  std::u16string sheetPart_;  // the part name of the sheet being read (its relationships); empty alone
 };
 
 std::unique_ptr<TPackagePartReader> TXlsxRecordLoader::OpenPart(const std::u16string& partName) {
@@ -138,6 +207,7 @@ void TXlsxRecordLoader::Load() {
   if (mainPart_.empty()) mainPart_ = package_->GetRootRelationshipTarget(kStrictOfficeDocument);
   if (mainPart_.empty() || !package_->PartExists(mainPart_)) RaiseInvalidFile();
   LoadWorkbookPart();
+  ParseDefinedNames();
   // The styles before the defaults, which fill in only what the file lacks.
   LoadStylesPart(*package_, mainPart_, globals_);
   globals_.EnsureDefaultRecords();
@@ -164,6 +234,7 @@ void TXlsxRecordLoader::LoadWorkbookPart() {
     else if (name == "bookViews") ReadBookViews(walk);
     else if (name == "workbookPr") ReadWorkbookPr(walk);
     else if (name == "calcPr") ReadCalcPr(walk);
+    else if (name == "definedNames") ReadDefinedNames(walk);
     else walk.Skip();
   }
 }
@@ -237,6 +308,55 @@ void TXlsxRecordLoader::ReadCalcPr(TPartWalk& walk) {
   walk.Skip();
 }
 
+void TXlsxRecordLoader::ReadDefinedNames(TPartWalk& walk) {
+  if (!walk.Enter()) return;
+  while (walk.InChild("definedNames")) {
+    if (walk.Name() != "definedName") {
+      walk.Skip();
+      continue;
+    }
+    bool builtIn = false;
+    std::u16string name = BuiltInNameFromText(walk.Attribute16("name"), builtIn);
+    const uint16_t options = uint16_t(
+        (walk.Bool("hidden", false) ? NameOptions::Hidden : 0) | (walk.Bool("function", false) ? NameOptions::Function : 0) |
+        (walk.Bool("vbProcedure", false) ? NameOptions::VbaMacro : 0) | (walk.Bool("xlm", false) ? NameOptions::Procedure : 0) |
+        (builtIn ? NameOptions::BuiltIn : 0) | ((walk.Int("functionGroupId", 0) & 0x3F) << 6) |
+        (walk.Bool("publishToServer", false) ? 0x2000 : 0) | (walk.Bool("workbookParameter", false) ? 0x4000 : 0));
+    int64_t scope = walk.Int("localSheetId", -1);
+    if (scope < -1 || scope > kMaxSheetId) RaiseInvalidFile();
+    globals_.Names.Add(TNameRecord::CreateNew(kNameRecordId, walk.Attribute16("comment"), walk.Attribute16("statusBar"),
+                                              walk.Attribute16("help"), walk.Attribute16("description"),
+                                              walk.Attribute16("customMenu"), int32_t(scope),
+                                              walk.Attribute16("shortcutKey"), std::move(name), options,
+                                              std::make_unique<TParsedTokenList>()));
+    nameFormulas_.push_back(walk.Xml().ReadElementText());
+  }
+}
+
+// Each name's formula, parsed with plain references bound to the name's sheet (the first sheet for
+// a workbook-level name); a formula that does not parse becomes #REF!.
+void TXlsxRecordLoader::ParseDefinedNames() {
+  const int32_t first = globals_.Names.Count() - int32_t(nameFormulas_.size());
+  for (size_t i = 0; i < nameFormulas_.size(); ++i) {
+    TNameRecord& record = *globals_.Names.GetItem(first + int32_t(i));
+    const int32_t sheet = record.NameSheetIndex >= 0 ? record.NameSheetIndex : 0;
+    try {
+      if (sheet >= globals_.SheetCount()) RaiseInvalidFile();
+      TFormulaConvertTextToInternal parser(file_, record.NameSheetIndex >= 0 ? record.NameSheetIndex + 1 : -1,
+                                           u"=" + nameFormulas_[i]);
+      parser.SetSheetMode(globals_.GetSheetName(sheet));
+      parser.SetExternalNameMode();
+      parser.Parse();
+      record.SetFormula(std::move(*parser.GetParsedTokens()));
+    } catch (const EVexiloException&) {
+      TFormulaConvertTextToInternal error(nullptr, -1, u"=#REF!");
+      error.Parse();
+      record.SetFormula(std::move(*error.GetParsedTokens()));
+    }
+  }
+  nameFormulas_.clear();
+}
+
 void TXlsxRecordLoader::LoadSharedStrings() {
   const std::vector<TRelationship> related = package_->GetRelationshipsByType(mainPart_, kSharedStringsType);
   if (related.empty() || related[0].IsExternal) return;
@@ -264,6 +384,7 @@ void TXlsxRecordLoader::LoadSheet(int32_t index) {
     const TRelationship& relationship = package_->GetRelationshipById(mainPart_, bound.RelationshipId);
     if (!relationship.IsExternal) target = CombinePartUri(mainPart_, relationship.Target);
   }
+  sheetPart_ = target;
   std::unique_ptr<TPackagePartReader> part = OpenPart(target);
   if (!part) {
     auto sheet = std::make_unique<TWorkSheet>(globals_);
@@ -311,10 +432,128 @@ void TXlsxRecordLoader::ReadSheetElement(TPartWalk& walk, TSheet& sheet, int32_t
       context.Dates1904 = globals_.Date1904;
       context.DefaultRowHeight = defaultRowHeight;
       TXlsxSheetDataReader(walk.Xml(), sheet.Cells, context).Read();
+    } else if (name == "mergeCells") {
+      ReadMergeCells(walk, sheet);
+    } else if (name == "hyperlinks") {
+      ReadHyperlinks(walk, sheet);
+    } else if (name == "dataValidations") {
+      ReadDataValidations(walk, sheet);
     } else {
       walk.Skip();
     }
   }
+}
+
+// Each mergeCell with a ref is a merged-cell record of its own.
+void TXlsxRecordLoader::ReadMergeCells(TPartWalk& walk, TSheet& sheet) {
+  if (!walk.Enter()) return;
+  while (walk.InChild("mergeCells")) {
+    const std::u16string ref = walk.Attribute16("ref");
+    if (walk.Name() == "mergeCell" && !ref.empty()) {
+      const TXlsCellRange range = ParseRangeRef(ref);
+      auto merged = std::make_unique<TMergedCells>();
+      merged->RangeValuesList->Add(std::make_unique<TExcelRange>(range.Top, range.Left, range.Bottom, range.Right));
+      sheet.MergedCells.Add(std::move(merged));
+    }
+    walk.Skip();
+  }
+}
+
+void TXlsxRecordLoader::ReadHyperlinks(TPartWalk& walk, TSheet& sheet) {
+  if (!walk.Enter()) return;
+  while (walk.InChild("hyperlinks")) {
+    if (walk.Name() != "hyperlink") {
+      walk.Skip();
+      continue;
+    }
+    const TXlsCellRange range = ParseRangeRef(walk.Attribute16("ref"));
+    THyperLink link;
+    link.Init();
+    bool isUrl = true;
+    const std::u16string id = walk.RelationshipId();
+    if (!id.empty() && package_ && !sheetPart_.empty()) {
+      link.Text = package_->GetRelationshipById(sheetPart_, id).Target;
+      isUrl = IsUrlTarget(link.Text);
+    }
+    link.TextMark = walk.Attribute16("location");
+    link.Hint = walk.Attribute16("tooltip");
+    link.Description = walk.Attribute16("display");
+    link.LinkType = HyperlinkTypeOf(link, isUrl);
+    sheet.Hyperlinks.Add(THLinkRecord::CreateForRange(range, link));
+    walk.Skip();
+  }
+}
+
+void TXlsxRecordLoader::ReadDataValidations(TPartWalk& walk, TSheet& sheet) {
+  if (walk.Xml().IsEmptyElement()) {
+    walk.Skip();
+    return;
+  }
+  sheet.DataValidations.SetPromptBoxesClosed(walk.Bool("disablePrompts", false));
+  // Positions outside 0..65535 are XlsErr 31 from the setters.
+  sheet.DataValidations.SetWindowLeft(walk.Int("xWindow", 0));
+  sheet.DataValidations.SetWindowTop(walk.Int("yWindow", 0));
+  walk.Enter();
+  while (walk.InChild("dataValidations")) {
+    if (walk.Name() == "dataValidation") ReadDataValidation(walk, sheet);
+    else walk.Skip();
+  }
+}
+
+void TXlsxRecordLoader::ReadDataValidation(TPartWalk& walk, TSheet& sheet) {
+  TDataValidationInfo info;
+  info.Clear();
+  info.ValidationType =
+      IndexOfText(walk.Attribute("type"), {"none", "whole", "decimal", "list", "date", "time", "textLength", "custom"}, 0);
+  info.ErrorIcon = IndexOfText(walk.Attribute("errorStyle"), {"stop", "warning", "information"}, 0);
+  info.ImeMode = IndexOfText(walk.Attribute("imeMode"), {"noControl", "off", "on", "disabled", "hiragana", "fullKatakana",
+                                                         "halfKatakana", "fullAlpha", "halfAlpha", "fullHangul", "halfHangul"},
+                             0);
+  info.Condition = IndexOfText(walk.Attribute("operator"), {"between", "notBetween", "equal", "notEqual", "greaterThan",
+                                                            "lessThan", "greaterThanOrEqual", "lessThanOrEqual"},
+                               0);
+  info.IgnoreEmptyCells = walk.Bool("allowBlank", false);
+  info.InCellDropDown = !walk.Bool("showDropDown", false);
+  info.ShowInputBox = walk.Bool("showInputMessage", false);
+  info.ShowErrorBox = walk.Bool("showErrorMessage", false);
+  info.ErrorBoxCaption = walk.Attribute16("errorTitle");
+  info.ErrorBoxText = walk.Attribute16("error");
+  info.InputBoxCaption = walk.Attribute16("promptTitle");
+  info.InputBoxText = walk.Attribute16("prompt");
+  const std::vector<TXlsCellRange> ranges = ParseRangeList(walk.Attribute16("sqref"));
+
+  bool hasFirst = false, hasSecond = false;
+  if (walk.Enter()) {
+    while (walk.InChild("dataValidation")) {
+      if (walk.Name() == "formula1") {
+        info.FirstFormula = walk.Xml().ReadElementText();
+        hasFirst = true;
+      } else if (walk.Name() == "formula2") {
+        info.SecondFormula = walk.Xml().ReadElementText();
+        hasSecond = true;
+      } else {
+        walk.Skip();
+      }
+    }
+  }
+  info.ExplicitList = info.ValidationType == 3 && info.FirstFormula.starts_with(u'"');
+  if (hasFirst) info.FirstFormula.insert(0, u"=");
+  if (hasSecond) info.SecondFormula.insert(0, u"=");
+  // The items of an explicit list are separated by U+0000 in the engine's validation records.
+  if (info.ExplicitList)
+    for (char16_t& c : info.FirstFormula)
+      if (c == u',') c = u'\0';
+  if (ranges.empty()) return;
+  // The base cell: the top-left of the first range, moved to any later range that lies further left
+  // or higher up.
+  int32_t baseRow = ranges[0].Top, baseCol = ranges[0].Left;
+  for (const TXlsCellRange& r : ranges)
+    if (r.Left < baseCol || r.Top < baseRow) {
+      baseRow = r.Top;
+      baseCol = r.Left;
+    }
+  for (const TXlsCellRange& r : ranges)
+    sheet.DataValidations.SetValidation(r, info, file_, baseRow, baseCol, true, false);
 }
 
 void TXlsxRecordLoader::ReadSheetFormatPr(TPartWalk& walk, int32_t& defaultRowHeight) {

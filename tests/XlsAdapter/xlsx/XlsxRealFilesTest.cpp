@@ -21,7 +21,13 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/sheets/DataValidation.h"
+#include "XlsAdapter/sheets/HLinkRecord.h"
+#include "Core/drawing/DataValidationInfo.h"
+#include "Core/graphics/HyperLink.h"
+#include "Core/cells/XlsCellRange.h"
 #include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
 
 namespace Vexilo {
@@ -77,6 +83,7 @@ struct TExpected {
   // (sheet, row, col) -> kind and text
   std::map<std::tuple<int32_t, int32_t, int32_t>, std::pair<char, std::string>> Cells;
   std::map<std::pair<int32_t, int32_t>, std::pair<std::string, bool>> Rows;
+  std::vector<std::vector<std::string>> Names, Merges, Links, Validations;  // the fields after the tag
 };
 
 TExpected ReadExpected(const std::string& file) {
@@ -92,6 +99,12 @@ TExpected ReadExpected(const std::string& file) {
       expected.Cells[{std::stoi(p[1]), std::stoi(p[2]), std::stoi(p[3])}] = {p[4][0], Unescape(p.size() > 5 ? p[5] : "")};
     else if (p[0] == "R")
       expected.Rows[{std::stoi(p[1]), std::stoi(p[2])}] = {p[3], p[4] == "1"};
+    else if (p[0] == "N" || p[0] == "M" || p[0] == "H" || p[0] == "V") {
+      std::vector<std::string> fields;
+      for (size_t i = 1; i < p.size(); ++i) fields.push_back(Unescape(p[i]));
+      (p[0] == "N" ? expected.Names : p[0] == "M" ? expected.Merges : p[0] == "H" ? expected.Links : expected.Validations)
+          .push_back(fields);
+    }
   }
   return expected;
 }
@@ -149,27 +162,59 @@ bool SameCell(const std::pair<char, std::string>& expected, const std::pair<char
   return expected.second == actual.second;
 }
 
+// A1 text of a 0-based range ("B2:D2", "A1" for one cell).
+std::string RangeText(const TXlsCellRange& r) {
+  auto cell = [](int32_t row, int32_t col) {
+    std::string letters;
+    for (int32_t c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+    return letters + std::to_string(row + 1);
+  };
+  const std::string first = cell(r.Top, r.Left);
+  return r.Top == r.Bottom && r.Left == r.Right ? first : first + ":" + cell(r.Bottom, r.Right);
+}
+
+bool IsEncryptedPackage(const TBytes& bytes) { return bytes.size() >= 4 && bytes[0] == 0xD0 && bytes[1] == 0xCF; }
+
+// A fixture opened with openpyxl's view of it; Loaded is false for an encrypted package.
+struct TOpened {
+  TExpected Expected;
+  std::unique_ptr<TFakeWorkbook> Book;
+  TWorkbook Workbook;
+  bool Loaded = false;
+
+  explicit TOpened(const std::string& file) {
+    const TBytes bytes = ReadFile(file);
+    TMemoryStream stream(bytes);
+    if (IsEncryptedPackage(bytes)) {
+      // An encrypted package (a compound file): not a package to this loader, refused cleanly.
+      EXPECT_THROW(LoadXlsxWorkbook(stream, Workbook, nullptr), EVexiloException);
+      return;
+    }
+    Expected = ReadExpected(file);
+    Book = std::make_unique<TFakeWorkbook>(Expected.Sheets);
+    EXPECT_NO_THROW(LoadXlsxWorkbook(stream, Workbook, Book.get()));
+    Loaded = Workbook.SheetCount() == int32_t(Expected.Sheets.size());
+    EXPECT_TRUE(Loaded) << file;
+  }
+  std::string Text(const TParsedTokenList& tokens, int32_t row = 0, int32_t col = 0) const {
+    TFormulaTextOptions options;
+    options.Globals = Book.get();
+    options.FileMode = true;
+    return ToUtf8(TokensToFormulaText(tokens, row, col, options));
+  }
+};
+
 class XlsxRealFilesTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(XlsxRealFilesTest, CellsAndRowsAsOpenpyxlReadsThem) {
   const std::string file = GetParam();
-  const TBytes bytes = ReadFile(file);
-  if (bytes.size() >= 4 && bytes[0] == 0xD0 && bytes[1] == 0xCF) {
-    // An encrypted package (a compound file): not a package to this loader, refused cleanly.
-    TMemoryStream stream(bytes);
-    TWorkbook workbook;
-    EXPECT_THROW(LoadXlsxWorkbook(stream, workbook, nullptr), EVexiloException);
-    return;
-  }
-  const TExpected expected = ReadExpected(file);
-  TFakeWorkbook book(expected.Sheets);
-  TMemoryStream stream(bytes);
-  TWorkbook workbook;
-  ASSERT_NO_THROW(LoadXlsxWorkbook(stream, workbook, &book));
-  ASSERT_EQ(workbook.SheetCount(), int32_t(expected.Sheets.size()));
+  TOpened opened(file);
+  if (!opened.Loaded) return;
+  const TExpected& expected = opened.Expected;
+  TWorkbook& workbook = opened.Workbook;
+  TFakeWorkbook& book = *opened.Book;
   for (int32_t s = 0; s < workbook.SheetCount(); ++s)
     EXPECT_EQ(ToUtf8(workbook.Globals().GetSheetName(s)), ToUtf8(expected.Sheets[size_t(s)]));
-
   int32_t compared = 0;
   for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
     const TCellList& cells = workbook.Sheets[s]->Cells;
@@ -201,6 +246,69 @@ TEST_P(XlsxRealFilesTest, CellsAndRowsAsOpenpyxlReadsThem) {
   }
   // Every cell openpyxl reports was found above.
   EXPECT_EQ(compared, int32_t(expected.Cells.size())) << file;
+}
+
+TEST_P(XlsxRealFilesTest, NamesMergesLinksAndValidationsAsOpenpyxlReadsThem) {
+  TOpened opened(GetParam());
+  if (!opened.Loaded) return;
+  const TExpected& expected = opened.Expected;
+  TWorkbookGlobals& globals = opened.Workbook.Globals();
+  for (const std::vector<std::string>& n : expected.Names) {
+    const int32_t scope = n[1].empty() ? -1 : std::stoi(n[1]);
+    const TNameRecord* name = globals.Names.FindName(scope, FromUtf8(n[0]));
+    ASSERT_NE(name, nullptr) << n[0];
+    EXPECT_EQ(opened.Text(name->Formula()), n[2]) << n[0];
+  }
+  std::vector<std::string> merges;
+  for (int32_t s = 0; s < opened.Workbook.SheetCount(); ++s) {
+    const TSheet& sheet = *opened.Workbook.Sheets[s];
+    for (int32_t i = 0; i < sheet.MergedCells.Count(); ++i)
+      for (int32_t k = 0; k < sheet.MergedCells[i].MergedCount(); ++k)
+        merges.push_back(std::to_string(s) + " " + RangeText(sheet.MergedCells[i].MergedCell(k).ToZeroBased()));
+  }
+  std::vector<std::string> expectedMerges;
+  for (const auto& m : expected.Merges) expectedMerges.push_back(m[0] + " " + m[1]);
+  std::sort(merges.begin(), merges.end());
+  std::sort(expectedMerges.begin(), expectedMerges.end());
+  EXPECT_EQ(merges, expectedMerges);
+
+  int32_t links = 0;
+  for (int32_t s = 0; s < opened.Workbook.SheetCount(); ++s) links += opened.Workbook.Sheets[s]->Hyperlinks.Count();
+  EXPECT_EQ(links, int32_t(expected.Links.size()));
+  for (const std::vector<std::string>& h : expected.Links) {
+    const THLinkList& list = opened.Workbook.Sheets[std::stoi(h[0])]->Hyperlinks;
+    bool found = false;
+    for (int32_t i = 0; i < list.Count() && !found; ++i) {
+      if (RangeText(list[i].GetCellRange()) != h[1]) continue;
+      found = true;
+      THyperLink link;
+      list[i].GetProperties(link);
+      const std::string target = (link.LinkType == THyperLinkType::hl_UNC ? "file:///" : "") + ToUtf8(link.Text);
+      EXPECT_EQ(target, h[2]) << h[1];
+      EXPECT_EQ(ToUtf8(link.TextMark), h[3]) << h[1];
+      EXPECT_EQ(ToUtf8(link.Description), h[4]) << h[1];
+      EXPECT_EQ(ToUtf8(link.Hint), h[5]) << h[1];
+    }
+    EXPECT_TRUE(found) << h[1];
+  }
+
+  static const char* const kTypes[] = {"", "whole", "decimal", "list", "date", "time", "textLength", "custom"};
+  for (const std::vector<std::string>& v : expected.Validations) {
+    const TSheet& sheet = *opened.Workbook.Sheets[std::stoi(v[0])];
+    const TXlsCellRange cell = TXlsCellRange::CreateFromText(FromUtf8(v[1])).ToZeroBased();
+    TFormulaTextOptions options;
+    options.Globals = opened.Book.get();
+    options.FileMode = true;
+    TDataValidationInfo info;
+    TXlsCellRange range;
+    ASSERT_TRUE(sheet.DataValidations.GetValidationAt(cell.Top, cell.Left, options, true, info, range)) << v[1];
+    EXPECT_EQ(kTypes[info.ValidationType], v[2] == "none" ? std::string() : v[2]) << v[1];
+    std::string first = ToUtf8(info.FirstFormula);
+    for (char& c : first)
+      if (c == 0) c = ',';  // the separator of explicit lists
+    if (!first.empty() && first[0] == '=') first.erase(0, 1);
+    EXPECT_EQ(first, v[4]) << v[1];
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, XlsxRealFilesTest, ::testing::ValuesIn(RealPackages()),

@@ -2,6 +2,10 @@
 #   S <tab> sheet name                      (in tab order)
 #   C <tab> sheet <tab> row <tab> col <tab> kind <tab> text   (0-based; kinds n b e s f)
 #   R <tab> sheet <tab> row <tab> height in points or "" <tab> hidden 0/1
+#   N <tab> name <tab> sheet scope or "" <tab> formula      (openpyxl keeps print areas apart)
+#   M <tab> sheet <tab> merged range
+#   H <tab> sheet <tab> ref <tab> target <tab> location <tab> display <tab> tooltip
+#   V <tab> sheet <tab> first range of sqref <tab> type <tab> operator <tab> formula1 <tab> formula2
 # Numbers are written with repr, dates as serials of the workbook's date system, formulas without "=".
 import re
 import sys
@@ -19,9 +23,22 @@ def text(s):
 book = openpyxl.load_workbook(sys.argv[1])
 for name in book.sheetnames:
     print("S\t" + text(name))
+def opt(v):
+    return "" if v is None else text(str(v))
+
+for dn in book.defined_names.definedName:
+    print("N\t%s\t%s\t%s" % (text(dn.name), opt(dn.localSheetId), opt(dn.attr_text)))
 for index, ws in enumerate(book.worksheets):
+    for r in ws.merged_cells.ranges:
+        print("M\t%d\t%s" % (index, str(r)))
+    for dv in ws.data_validations.dataValidation:
+        first = str(dv.sqref).split()[0]
+        print("V\t%d\t%s\t%s\t%s\t%s\t%s" % (index, first, opt(dv.type), opt(dv.operator), opt(dv.formula1), opt(dv.formula2)))
     for row in ws.iter_rows():
         for cell in row:
+            link = cell.hyperlink
+            if link is not None:
+                print("H\t%d\t%s\t%s\t%s\t%s\t%s" % (index, link.ref, opt(link.target), opt(link.location), opt(link.display), opt(link.tooltip)))
             v = cell.value
             if v is None:
                 continue

@@ -1,0 +1,208 @@
+// Small packages made here, each showing one rule of the workbook and sheet loaders: the workbook
+// part (sheets, views, names), hyperlink targets, validation rules and the packages refused.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
+#include "Core/drawing/DataValidationInfo.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/formula/FakeWorkbook.h"
+#include "Core/formula/FormulaTextWriter.h"
+#include "Core/graphics/HyperLink.h"
+#include "Core/streams/MemoryStream.h"
+#include "Core/streams/Stream.h"
+#include "XlsAdapter/openxml/ZippyWriter.h"
+#include "XlsAdapter/sheets/DataValidation.h"
+#include "XlsAdapter/sheets/HLinkRecord.h"
+#include "XlsAdapter/sheets/Window1Record.h"
+#include "XlsAdapter/workbook/NameRecord.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
+
+namespace Vexilo {
+namespace {
+
+constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// A package of the parts given by name, with the content types and the package relationship to
+// xl/workbook.xml.
+TBytes MakePackage(const std::map<std::string, std::string>& parts) {
+  std::map<std::string, std::string> all = parts;
+  all["[Content_Types].xml"] =
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Override PartName=\"/xl/workbook.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>";
+  all["_rels/.rels"] = std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                   "<Relationship Id=\"rId1\" Type=\"") +
+                       kRel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+  TMemoryStream out;
+  TZippyWriter zip;
+  zip.Open(out);
+  for (const auto& [name, text] : all) {
+    TStream& entry = zip.AddEntryUndated(FromUtf8(name), 8);
+    WriteStreamBuffer(entry, text.data(), int64_t(text.size()));
+    zip.FinishEntry();
+  }
+  zip.Close();
+  return out.Bytes();
+}
+
+std::string Relationships(const std::string& entries) {
+  return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + entries +
+         "</Relationships>";
+}
+
+// A workbook of the given sheets (name -> sheet part body) and extra workbook children.
+std::map<std::string, std::string> WorkbookParts(const std::vector<std::pair<std::string, std::string>>& sheets,
+                                                 const std::string& workbookChildren = "") {
+  std::map<std::string, std::string> parts;
+  std::string list, rels;
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    list += "<sheet name=\"" + sheets[i].first + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + kRel + "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+    parts["xl/worksheets/sheet" + n + ".xml"] =
+        std::string("<worksheet xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel + "\">" + sheets[i].second + "</worksheet>";
+  }
+  parts["xl/workbook.xml"] = std::string("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel + "\">" +
+                             workbookChildren + "<sheets>" + list + "</sheets></workbook>";
+  parts["xl/_rels/workbook.xml.rels"] = Relationships(rels);
+  return parts;
+}
+
+struct TLoaded {
+  TFakeWorkbook Book;
+  TWorkbook Workbook;
+  explicit TLoaded(const std::map<std::string, std::string>& parts, std::vector<std::u16string> sheets = {u"Sheet1"})
+      : Book(std::move(sheets)) {
+    TMemoryStream stream(MakePackage(parts));
+    LoadXlsxWorkbook(stream, Workbook, &Book);
+  }
+  std::string Text(const TParsedTokenList& tokens) const {
+    TFormulaTextOptions options;
+    options.Globals = &Book;
+    options.FileMode = true;
+    return ToUtf8(TokensToFormulaText(tokens, 0, 0, options));
+  }
+};
+
+int32_t XlsErrorOf(const std::map<std::string, std::string>& parts) {
+  try {
+    TLoaded loaded(parts);
+  } catch (const EVexiloXlsAdapterException& e) {
+    return e.ErrorCode();
+  }
+  return -1;
+}
+
+TEST(XlsxWorkbookLoaderTest, SheetsViewsAndDates) {
+  TLoaded l(WorkbookParts({{"First", "<sheetData><row r=\"1\"><c r=\"A1\" t=\"d\"><v>1904-01-02</v></c></row></sheetData>"},
+                           {"Second", ""}},
+                          "<workbookPr date1904=\"1\"/><bookViews><workbookView activeTab=\"1\"/>"
+                          "<workbookView visibility=\"hidden\" showSheetTabs=\"0\"/></bookViews>"),
+            {u"First", u"Second"});
+  ASSERT_EQ(l.Workbook.SheetCount(), 2);
+  EXPECT_EQ(l.Workbook.Globals().GetSheetName(1), u"Second");
+  EXPECT_TRUE(l.Workbook.Globals().Date1904);
+  EXPECT_EQ(l.Workbook.Sheets[0]->Cells.GetValue(0, 0).AsNumber(), 1.0);  // the 1904 date system
+  ASSERT_EQ(l.Workbook.Globals().Windows.Count(), 2);
+  EXPECT_EQ(l.Workbook.GetActiveSheet(), 1);
+  const auto& hidden = dynamic_cast<const TWindow1Record&>(*l.Workbook.Globals().Windows[1]);
+  EXPECT_EQ(hidden.GetOptions() & 0x21, 0x01);  // hidden, no sheet tabs
+}
+
+TEST(XlsxWorkbookLoaderTest, DefinedNamesBindPlainReferencesToTheirSheet) {
+  TLoaded l(WorkbookParts({{"Sheet1", ""}},
+                          "<definedNames><definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">$A$1:$B$2</definedName>"
+                          "<definedName name=\"Rate\">0.5</definedName>"
+                          "<definedName name=\"Broken\">SUM(</definedName>"
+                          "<definedName name=\"Empty\"></definedName></definedNames>"));
+  const TNameRecordList& names = l.Workbook.Globals().Names;
+  ASSERT_EQ(names.Count(), 4);
+  EXPECT_TRUE(names[0]->IsBuiltIn());
+  EXPECT_EQ(names[0]->Name, std::u16string(1, char16_t(6)));
+  EXPECT_EQ(names[0]->NameSheetIndex, 0);
+  EXPECT_EQ(l.Text(names[0]->Formula()), "Sheet1!$A$1:$B$2");
+  EXPECT_EQ(l.Text(names[1]->Formula()), "0.5");
+  EXPECT_EQ(l.Text(names[2]->Formula()), "#REF!");  // a formula that does not parse
+  EXPECT_EQ(l.Text(names[3]->Formula()), "#REF!");
+}
+
+TEST(XlsxWorkbookLoaderTest, HyperlinkTypesFromTheirTargets) {
+  auto parts = WorkbookParts({{"Sheet1", "<sheetData/><hyperlinks>"
+                                         "<hyperlink ref=\"A1\" r:id=\"rId1\" tooltip=\"tip\"/>"
+                                         "<hyperlink ref=\"A2\" r:id=\"rId2\"/>"
+                                         "<hyperlink ref=\"A3\" r:id=\"rId3\" display=\"shown\"/>"
+                                         "<hyperlink ref=\"B4:C5\" location=\"Sheet1!A1\"/></hyperlinks>"}});
+  const std::string external = std::string("\" Type=\"") + kRel + "/hyperlink\" TargetMode=\"External\" Target=\"";
+  parts["xl/worksheets/_rels/sheet1.xml.rels"] =
+      Relationships("<Relationship Id=\"rId1" + external + "https://example.com/a\"/>" +
+                    "<Relationship Id=\"rId2" + external + "book.xlsx\"/>" +
+                    "<Relationship Id=\"rId3" + external + "FILE:///C:/x.xls\"/>");
+  TLoaded l(parts);
+  const THLinkList& links = l.Workbook.Sheets[0]->Hyperlinks;
+  ASSERT_EQ(links.Count(), 4);
+  struct TCase {
+    THyperLinkType Type;
+    std::u16string Text, Mark, Hint, Description;
+  } cases[] = {
+      {THyperLinkType::hl_URL, u"https://example.com/a", u"", u"tip", u""},
+      {THyperLinkType::hl_LocalFile, u"book.xlsx", u"", u"", u""},
+      {THyperLinkType::hl_UNC, u"C:/x.xls", u"", u"", u"shown"},
+      {THyperLinkType::hl_CurrentWorkbook, u"", u"Sheet1!A1", u"", u""},
+  };
+  for (int32_t i = 0; i < 4; ++i) {
+    THyperLink link;
+    links[i].GetProperties(link);
+    EXPECT_EQ(link.LinkType, cases[i].Type) << i;
+    EXPECT_EQ(link.Text, cases[i].Text) << i;
+    EXPECT_EQ(link.TextMark, cases[i].Mark) << i;
+    EXPECT_EQ(link.Hint, cases[i].Hint) << i;
+    EXPECT_EQ(link.Description, cases[i].Description) << i;
+  }
+  EXPECT_EQ(links[3].GetCellRange().Bottom, 4);
+}
+
+TEST(XlsxWorkbookLoaderTest, ValidationRulesAndTheirBaseCell) {
+  TLoaded l(WorkbookParts({{"Sheet1", "<sheetData/><dataValidations count=\"2\">"
+                                      "<dataValidation type=\"list\" showDropDown=\"1\" sqref=\"C3:D4 A5\">"
+                                      "<formula1>\"a,b,c\"</formula1></dataValidation>"
+                                      "<dataValidation type=\"whole\" operator=\"greaterThan\" sqref=\"F6 E7\">"
+                                      "<formula1>F5</formula1></dataValidation></dataValidations>"}}));
+  const TDataValidationList& rules = l.Workbook.Sheets[0]->DataValidations;
+  TFormulaTextOptions options;
+  options.Globals = &l.Book;
+  options.FileMode = true;
+  TDataValidationInfo info;
+  TXlsCellRange range;
+  ASSERT_TRUE(rules.GetValidationAt(4, 0, options, true, info, range));  // A5
+  EXPECT_EQ(info.ValidationType, 3);
+  EXPECT_TRUE(info.ExplicitList);
+  EXPECT_FALSE(info.InCellDropDown);
+  EXPECT_EQ(info.FirstFormula, std::u16string(u"\"a\0b\0c\"", 7));  // items separated by U+0000
+  // The base of F6 E7 is E7 (further left): the formula reads as written there.
+  ASSERT_TRUE(rules.GetValidationAt(5, 5, options, true, info, range));
+  EXPECT_EQ(info.Condition, 4);
+  EXPECT_EQ(info.FirstFormula, u"F5");
+}
+
+TEST(XlsxWorkbookLoaderTest, DamagedPackagesAreRefused) {
+  const int32_t invalid = int32_t(XlsErr::ErrorReadingRecords);
+  EXPECT_EQ(XlsErrorOf(WorkbookParts({})), invalid);  // no sheets
+  auto farId = WorkbookParts({{"Sheet1", ""}});
+  farId["xl/workbook.xml"].replace(farId["xl/workbook.xml"].find("sheetId=\"1\""), 11, "sheetId=\"99999999\"");
+  EXPECT_EQ(XlsErrorOf(farId), invalid);
+  auto noMain = WorkbookParts({{"Sheet1", ""}});
+  noMain.erase("xl/workbook.xml");
+  EXPECT_EQ(XlsErrorOf(noMain), invalid);
+}
+
+}  // namespace
+}  // namespace Vexilo
