@@ -18,8 +18,8 @@ packages=(
   # the viewer
   qt6-base-dev xvfb xauth
   # independent readers used by tests, and yardsticks used by benchmarks
-  python3-olefile python3-openpyxl python3-pil python3-xlrd python3-msoffcrypto-tool unzip libxml2-dev libxml2-utils
-  libxlsxwriter-dev
+  python3-olefile python3-openpyxl python3-pil python3-xlrd python3-msoffcrypto-tool python3-xlsxwriter unzip
+  libxml2-dev libxml2-utils libxlsxwriter-dev
 )
 
 missing=()

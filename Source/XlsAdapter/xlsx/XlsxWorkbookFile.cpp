@@ -1,5 +1,7 @@
 #include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +22,13 @@
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/records/ExcelRange.h"
 #include "XlsAdapter/records/RangeValuesList.h"
+#include "XlsAdapter/sheets/ColInfo.h"
+#include "XlsAdapter/sheets/ColInfoList.h"
 #include "XlsAdapter/sheets/DataValidation.h"
+#include "XlsAdapter/sheets/PaneRecord.h"
+#include "XlsAdapter/sheets/SheetViewAttributes.h"
+#include "XlsAdapter/sheets/Window.h"
+#include "XlsAdapter/sheets/Window2Record.h"
 #include "XlsAdapter/sheets/HLinkRecord.h"
 #include "XlsAdapter/sheets/MergedCells.h"
 #include "XlsAdapter/sheets/UnsupportedSheet.h"
@@ -31,6 +39,7 @@
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/XlsxCellValues.h"
 #include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
+#include "XlsAdapter/xlsx/XlsxSheetFormat.h"
 #include "XlsAdapter/xlsx/XlsxStylesReader.h"
 
 namespace Vexilo {
@@ -185,7 +194,12 @@ class TXlsxRecordLoader {
   void LoadSharedStrings();
   void LoadSheet(int32_t index);
   void ReadSheetElement(TPartWalk& walk, TSheet& sheet, int32_t sheetIndex);
-  void ReadSheetFormatPr(TPartWalk& walk, int32_t& defaultRowHeight);
+  void ReadSheetFormatPr(TPartWalk& walk, TSheet& sheet);
+  void ReadCols(TPartWalk& walk, TSheet& sheet);
+  void ReadSheetViews(TPartWalk& walk, TSheet& sheet);
+  void ReadSheetView(TPartWalk& walk, TSheet& sheet);
+  void ReadPane(TPartWalk& walk, TSheet& sheet);
+  void ReadSelection(TPartWalk& walk, TSheet& sheet);
 
   std::unique_ptr<TPackageReader> package_;
   TWorkbook& workbook_;
@@ -417,11 +431,14 @@ void TXlsxRecordLoader::LoadSheetPart(TStream& stream, int32_t index) {
 void TXlsxRecordLoader::ReadSheetElement(TPartWalk& walk, TSheet& sheet, int32_t sheetIndex) {
   const std::string root(walk.Name());
   if (!walk.Enter()) return;
-  int32_t defaultRowHeight = 255;
   while (walk.InChild(root)) {
     const std::string_view name = walk.Name();
     if (name == "sheetFormatPr") {
-      ReadSheetFormatPr(walk, defaultRowHeight);
+      ReadSheetFormatPr(walk, sheet);
+    } else if (name == "cols") {
+      ReadCols(walk, sheet);
+    } else if (name == "sheetViews") {
+      ReadSheetViews(walk, sheet);
     } else if (name == "sheetData") {
       TXlsxSheetDataContext context;
       context.File = file_;
@@ -430,7 +447,7 @@ void TXlsxRecordLoader::ReadSheetElement(TPartWalk& walk, TSheet& sheet, int32_t
       context.SheetIndex = sheetIndex;
       context.MacroSheet = sheet.SheetType() == TSheetType::MacroSheet;
       context.Dates1904 = globals_.Date1904;
-      context.DefaultRowHeight = defaultRowHeight;
+      context.DefaultRowHeight = sheet.GetDefaultRowHeight();
       TXlsxSheetDataReader(walk.Xml(), sheet.Cells, context).Read();
     } else if (name == "mergeCells") {
       ReadMergeCells(walk, sheet);
@@ -442,6 +459,107 @@ void TXlsxRecordLoader::ReadSheetElement(TPartWalk& walk, TSheet& sheet, int32_t
       walk.Skip();
     }
   }
+}
+
+// The digit width of the workbook's default font in pixels: Arial 10 and Calibri 11, the default
+// fonts of the files this reads, both have 7.
+constexpr double kDefaultDigitWidth = 7;
+// The row height of the default font (Arial 10) in twips, for a sheet that states none.
+constexpr int32_t kDefaultFontRowHeight = 255;
+
+void TXlsxRecordLoader::ReadSheetFormatPr(TPartWalk& walk, TSheet& sheet) {
+  double width = ComputeDefaultColWidth(walk.Double("baseColWidth", 8), kDefaultDigitWidth);
+  width = walk.Double("defaultColWidth", width);
+  if (!(width >= 0 && width <= 255)) RaiseInvalidFile();
+  sheet.Columns().SetDefaultColWidth(int32_t(width * 256));
+  const double height = walk.Double("defaultRowHeight", -1);
+  if (height > 409.5) RaiseInvalidFile();
+  sheet.SetDefaultRowHeight(height >= 0 ? int32_t(height * 20) : kDefaultFontRowHeight);
+  sheet.SetDefaultRowHeightFlags((walk.Bool("customHeight", false) ? 1 : 0) | (walk.Bool("zeroHeight", false) ? 2 : 0) |
+                                 (walk.Bool("thickTop", false) ? 4 : 0) | (walk.Bool("thickBottom", false) ? 8 : 0));
+  walk.Skip();
+}
+
+void TXlsxRecordLoader::ReadCols(TPartWalk& walk, TSheet& sheet) {
+  if (!walk.Enter()) return;
+  while (walk.InChild("cols")) {
+    if (walk.Name() != "col") {
+      walk.Skip();
+      continue;
+    }
+    const int64_t first = walk.Int("min", -1), last = walk.Int("max", -1);
+    if (first > 0 && last > 0) {
+      const bool hasWidth = !walk.Attribute("width").empty();
+      const double width = std::nearbyint(walk.Double("width", 8.43) * 256);
+      if (!(width >= 0 && width <= 65535)) RaiseInvalidFile();  // a column is at most 255 characters wide
+      const int32_t options = (walk.Bool("hidden", false) ? ColInfoOptions::Hidden : 0) |
+                              (walk.Bool("customWidth", false) && hasWidth ? ColInfoOptions::CustomWidth : 0) |
+                              (walk.Bool("bestFit", false) ? ColInfoOptions::BestFit : 0) |
+                              (walk.Bool("phonetic", false) ? ColInfoOptions::Phonetic : 0) |
+                              int32_t((walk.Int("outlineLevel", 0) & 7) << 8) |
+                              (walk.Bool("collapsed", false) ? ColInfoOptions::Collapsed : 0);
+      const int64_t xf = walk.Int("style", 0);
+      // Runs keep to the sheet's columns; a run beyond them holds nothing.
+      const int32_t from = int32_t(std::min<int64_t>(first, TCellList::MaxCol + 2)) - 1;
+      const int32_t to = int32_t(std::min<int64_t>(last, TCellList::MaxCol + 1)) - 1;
+      sheet.Columns().AddColInfo(std::make_unique<TColInfo>(from, to, int32_t(width), xf >= 0 && xf <= 0xFFFF ? int32_t(xf) : 0,
+                                                            options, true));
+    }
+    walk.Skip();
+  }
+}
+
+void TXlsxRecordLoader::ReadSheetViews(TPartWalk& walk, TSheet& sheet) {
+  if (!walk.Enter()) return;
+  while (walk.InChild("sheetViews")) {
+    if (walk.Name() == "sheetView") ReadSheetView(walk, sheet);
+    else sheet.Window().AddFutureStorage(walk.Xml().ReadOuterXml());
+  }
+}
+
+void TXlsxRecordLoader::ReadSheetView(TPartWalk& walk, TSheet& sheet) {
+  ReadSheetViewAttributes(sheet.Window(), walk.Xml().GetAttributes());
+  if (!walk.Enter()) return;
+  while (walk.InChild("sheetView")) {
+    const std::string_view name = walk.Name();
+    if (name == "pane") ReadPane(walk, sheet);
+    else if (name == "selection") ReadSelection(walk, sheet);
+    else if (name == "pivotSelection") walk.Skip();
+    else sheet.Window().AddFutureStorage(walk.Xml().ReadOuterXml());
+  }
+}
+
+int32_t PaneFromText(std::string_view text) {
+  return text == "bottomRight" ? 0 : text == "topRight" ? 1 : text == "bottomLeft" ? 2 : 3;
+}
+
+void TXlsxRecordLoader::ReadPane(TPartWalk& walk, TSheet& sheet) {
+  auto pane = std::make_unique<TPaneRecord>();
+  const double x = walk.Double("xSplit", 0), y = walk.Double("ySplit", 0);
+  if (!(x >= 0 && x <= 65535 * 20.0 && y >= 0 && y <= 65535 * 20.0)) RaiseInvalidFile();
+  pane->X = int32_t(x);
+  pane->Y = int32_t(y);
+  const std::string topLeft = walk.Attribute("topLeftCell");
+  if (!topLeft.empty()) XlsxCellOfReference(topLeft, pane->TopRow, pane->LeftCol);
+  pane->ActivePane = PaneFromText(walk.Attribute("activePane"));
+  const std::string state = walk.Attribute("state");
+  TWindow& window = sheet.Window();
+  window.EnsureWindow2(false);
+  if (state == "frozen") window.Window2->Options |= Window2Options::Frozen | Window2Options::FrozenNoSplit;
+  else if (state == "frozenSplit") window.Window2->Options |= Window2Options::Frozen;
+  window.Pane = std::move(pane);
+  walk.Skip();
+}
+
+void TXlsxRecordLoader::ReadSelection(TPartWalk& walk, TSheet& sheet) {
+  const int32_t pane = PaneFromText(walk.Attribute("pane"));
+  std::vector<TXlsCellRange> ranges = ParseRangeList(walk.Attribute16("sqref"));
+  int32_t row = -1, col = -1;
+  const std::string active = walk.Attribute("activeCell");
+  if (!active.empty()) XlsxCellOfReference(active, row, col);
+  const int64_t index = walk.Int("activeCellId", 0);
+  sheet.Window().Selection.Select(pane, std::move(ranges), int32_t(std::clamp<int64_t>(index, 0, 65535)), col, row);
+  walk.Skip();
 }
 
 // Each mergeCell with a ref is a merged-cell record of its own.
@@ -556,11 +674,6 @@ void TXlsxRecordLoader::ReadDataValidation(TPartWalk& walk, TSheet& sheet) {
     sheet.DataValidations.SetValidation(r, info, file_, baseRow, baseCol, true, false);
 }
 
-void TXlsxRecordLoader::ReadSheetFormatPr(TPartWalk& walk, int32_t& defaultRowHeight) {
-  const double height = walk.Double("defaultRowHeight", -1);
-  if (height >= 0 && height <= 409.5) defaultRowHeight = int32_t(height * 20);
-  walk.Skip();
-}
 
 }  // namespace
 

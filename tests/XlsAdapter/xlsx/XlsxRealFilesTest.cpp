@@ -25,6 +25,10 @@
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/HLinkRecord.h"
+#include "XlsAdapter/sheets/PaneRecord.h"
+#include "XlsAdapter/sheets/Window.h"
+#include "XlsAdapter/sheets/Window2Record.h"
+#include <cmath>
 #include "Core/drawing/DataValidationInfo.h"
 #include "Core/graphics/HyperLink.h"
 #include "Core/cells/XlsCellRange.h"
@@ -83,7 +87,7 @@ struct TExpected {
   // (sheet, row, col) -> kind and text
   std::map<std::tuple<int32_t, int32_t, int32_t>, std::pair<char, std::string>> Cells;
   std::map<std::pair<int32_t, int32_t>, std::pair<std::string, bool>> Rows;
-  std::vector<std::vector<std::string>> Names, Merges, Links, Validations;  // the fields after the tag
+  std::vector<std::vector<std::string>> Names, Merges, Links, Validations, Columns, SheetFormats;  // fields after the tag
 };
 
 TExpected ReadExpected(const std::string& file) {
@@ -99,10 +103,16 @@ TExpected ReadExpected(const std::string& file) {
       expected.Cells[{std::stoi(p[1]), std::stoi(p[2]), std::stoi(p[3])}] = {p[4][0], Unescape(p.size() > 5 ? p[5] : "")};
     else if (p[0] == "R")
       expected.Rows[{std::stoi(p[1]), std::stoi(p[2])}] = {p[3], p[4] == "1"};
-    else if (p[0] == "N" || p[0] == "M" || p[0] == "H" || p[0] == "V") {
+    else if (p[0] == "N" || p[0] == "M" || p[0] == "H" || p[0] == "V" || p[0] == "W" || p[0] == "D") {
       std::vector<std::string> fields;
       for (size_t i = 1; i < p.size(); ++i) fields.push_back(Unescape(p[i]));
-      (p[0] == "N" ? expected.Names : p[0] == "M" ? expected.Merges : p[0] == "H" ? expected.Links : expected.Validations)
+      while (fields.size() < 6) fields.emplace_back();
+      (p[0] == "N"   ? expected.Names
+       : p[0] == "M" ? expected.Merges
+       : p[0] == "H" ? expected.Links
+       : p[0] == "W" ? expected.Columns
+       : p[0] == "D" ? expected.SheetFormats
+                     : expected.Validations)
           .push_back(fields);
     }
   }
@@ -246,6 +256,29 @@ TEST_P(XlsxRealFilesTest, CellsAndRowsAsOpenpyxlReadsThem) {
   }
   // Every cell openpyxl reports was found above.
   EXPECT_EQ(compared, int32_t(expected.Cells.size())) << file;
+}
+
+TEST_P(XlsxRealFilesTest, ColumnsDefaultRowsAndPanesAsOpenpyxlReadsThem) {
+  TOpened opened(GetParam());
+  if (!opened.Loaded) return;
+  for (const std::vector<std::string>& w : opened.Expected.Columns) {
+    const TSheet& sheet = *opened.Workbook.Sheets[std::stoi(w[0])];
+    for (int32_t col = std::stoi(w[1]) - 1; col <= std::min(std::stoi(w[2]) - 1, 16383); ++col) {
+      if (!w[3].empty())
+        EXPECT_EQ(sheet.GetColWidth(col, false), int32_t(std::nearbyint(std::strtod(w[3].c_str(), nullptr) * 256)))
+            << "sheet " << w[0] << " column " << col;
+      EXPECT_EQ(sheet.IsColHidden(col), w[4] == "1") << "sheet " << w[0] << " column " << col;
+    }
+  }
+  for (const std::vector<std::string>& d : opened.Expected.SheetFormats) {
+    const TSheet& sheet = *opened.Workbook.Sheets[std::stoi(d[0])];
+    EXPECT_EQ(sheet.GetDefaultRowHeight(), int32_t(std::strtod(d[1].c_str(), nullptr) * 20)) << "sheet " << d[0];
+    // openpyxl answers the top-left cell of the lower-right pane, frozen or split.
+    const TPaneRecord* pane = sheet.Window().Pane.get();
+    EXPECT_EQ(pane ? RangeText(TXlsCellRange::Create(pane->TopRow, pane->LeftCol, pane->TopRow, pane->LeftCol)) : "",
+              d[2])
+        << "sheet " << d[0];
+  }
 }
 
 TEST_P(XlsxRealFilesTest, NamesMergesLinksAndValidationsAsOpenpyxlReadsThem) {

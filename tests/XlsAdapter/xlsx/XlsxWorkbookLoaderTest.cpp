@@ -17,7 +17,12 @@
 #include "Core/streams/Stream.h"
 #include "XlsAdapter/openxml/ZippyWriter.h"
 #include "XlsAdapter/sheets/DataValidation.h"
+#include "XlsAdapter/sheets/ColInfo.h"
+#include "XlsAdapter/sheets/ColInfoList.h"
 #include "XlsAdapter/sheets/HLinkRecord.h"
+#include "XlsAdapter/sheets/PaneRecord.h"
+#include "XlsAdapter/sheets/Window.h"
+#include "XlsAdapter/sheets/Window2Record.h"
 #include "XlsAdapter/sheets/Window1Record.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -191,6 +196,29 @@ TEST(XlsxWorkbookLoaderTest, ValidationRulesAndTheirBaseCell) {
   ASSERT_TRUE(rules.GetValidationAt(5, 5, options, true, info, range));
   EXPECT_EQ(info.Condition, 4);
   EXPECT_EQ(info.FirstFormula, u"F5");
+}
+
+TEST(XlsxWorkbookLoaderTest, ColumnsSheetFormatAndPanes) {
+  TLoaded l(WorkbookParts({{"Sheet1", "<sheetViews><sheetView><pane ySplit=\"1\" topLeftCell=\"A2\" state=\"frozen\"/>"
+                                      "<selection pane=\"topLeft\" activeCell=\"C3\" sqref=\"C3\"/></sheetView></sheetViews>"
+                                      "<sheetFormatPr baseColWidth=\"8\" defaultRowHeight=\"15\"/>"
+                                      "<cols><col min=\"0\" max=\"1\" width=\"30\" customWidth=\"1\"/>"
+                                      "<col min=\"2\" max=\"4\" width=\"10\" customWidth=\"1\"/>"
+                                      "<col min=\"6\" max=\"6\" customWidth=\"1\" hidden=\"1\"/></cols><sheetData/>"}}));
+  const TSheet& sheet = *l.Workbook.Sheets[0];
+  EXPECT_FALSE(sheet.HasColInfo(0));  // min 0: ignored
+  for (int32_t col = 1; col <= 3; ++col) EXPECT_EQ(sheet.GetColWidth(col, false), 2560) << col;
+  EXPECT_EQ(sheet.GetColWidth(5, false), 2158);  // the default 8.43 characters
+  EXPECT_EQ(sheet.GetColOptions(5) & ColInfoOptions::CustomWidth, 0);  // no width: not a custom one
+  EXPECT_TRUE(sheet.IsColHidden(5));
+  EXPECT_EQ(sheet.Columns().GetDefaultColWidth(), 2340);  // from the base width and a 7-pixel digit
+  EXPECT_EQ(sheet.GetDefaultRowHeight(), 300);
+  const TWindow& window = sheet.Window();
+  ASSERT_TRUE(window.Pane && window.Window2);
+  EXPECT_EQ(window.Pane->Y, 1);
+  EXPECT_EQ(window.Pane->TopRow, 1);
+  EXPECT_TRUE(window.Window2->GetFrozen());
+  EXPECT_EQ(window.Selection.GetActiveCell(3).Row, 3);  // pane "topLeft" is pane 3
 }
 
 TEST(XlsxWorkbookLoaderTest, DamagedPackagesAreRefused) {

@@ -5,6 +5,8 @@
 #   N <tab> name <tab> sheet scope or "" <tab> formula      (openpyxl keeps print areas apart)
 #   M <tab> sheet <tab> merged range
 #   H <tab> sheet <tab> ref <tab> target <tab> location <tab> display <tab> tooltip
+#   W <tab> sheet <tab> min <tab> max <tab> width or "" <tab> hidden 0/1   (column runs)
+#   D <tab> sheet <tab> default row height in points <tab> frozen top-left cell or ""
 #   V <tab> sheet <tab> first range of sqref <tab> type <tab> operator <tab> formula1 <tab> formula2
 # Numbers are written with repr, dates as serials of the workbook's date system, formulas without "=".
 import re
@@ -29,6 +31,10 @@ def opt(v):
 for dn in book.defined_names.definedName:
     print("N\t%s\t%s\t%s" % (text(dn.name), opt(dn.localSheetId), opt(dn.attr_text)))
 for index, ws in enumerate(book.worksheets):
+    print("D\t%d\t%s\t%s" % (index, repr(float(ws.sheet_format.defaultRowHeight)), opt(ws.freeze_panes)))
+    for d in ws.column_dimensions.values():
+        if d.min is not None and (d.customWidth or d.hidden):
+            print("W\t%d\t%d\t%d\t%s\t%d" % (index, d.min, d.max, repr(float(d.width)) if d.customWidth else "", 1 if d.hidden else 0))
     for r in ws.merged_cells.ranges:
         print("M\t%d\t%s" % (index, str(r)))
     for dv in ws.data_validations.dataValidation:
