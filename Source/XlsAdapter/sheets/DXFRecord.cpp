@@ -151,13 +151,13 @@ TDXFRecord::TDXFRecord(const TDXFRecord& other)
 void TDXFRecord::EnsureFont() {
   if (Font.HasName()) return;
   Font = TVxlFont::InitArial();
-  FontMask = TFontApplyMask();
+  FontMask = TVxlApplyFont();
   FontMask.Active = true;
 }
 
 void TDXFRecord::EnsureOutsideBorders() {
   if (BordersMask.Active) return;
-  BordersMask = TBordersApplyMask();
+  BordersMask = TBorderApplyMask();
   BordersMask.Active = true;
   InsideBorders = std::make_unique<TVxlOutsideBorders>();
 }
@@ -165,7 +165,7 @@ void TDXFRecord::EnsureOutsideBorders() {
 void TDXFRecord::EnsureBorders() {
   if (!Borders.IsEmpty()) return;
   Borders.InitDefault();
-  BordersMask = TBordersApplyMask();
+  BordersMask = TBorderApplyMask();
   BordersMask.Active = true;
   InsideBorders = std::make_unique<TVxlOutsideBorders>();
 }
@@ -210,7 +210,7 @@ void TDXFRecord::ReadProperty(int32_t type, std::span<const uint8_t> data, TGrad
                               std::u16string& formatText, int32_t& formatId) {
   TRecordReader reader(data);
   const auto byte = [&] { return reader.ReadByte(); };
-  const auto border = [&](bool TBordersApplyMask::*flag, TVxlOneBorder TVxlBorders::*side) {
+  const auto border = [&](bool TBorderApplyMask::*flag, TVxlOneBorder TVxlBorders::*side) {
     EnsureBorders();
     Borders.*side = ReadBorder(data);
     BordersMask.*flag = true;
@@ -218,7 +218,7 @@ void TDXFRecord::ReadProperty(int32_t type, std::span<const uint8_t> data, TGrad
   const auto fontStyle = [&](TVxlFontStyles style, bool on) {
     EnsureFont();
     Font.Style = on ? (Font.Style | style) : TVxlFontStyles(uint16_t(Font.Style) & ~uint16_t(style));
-    FontMask.Styles |= uint16_t(style);
+    FontMask.Style |= uint16_t(style);
   };
   switch (type) {
     case 0: Fill.Pattern = TVxlPatternStyle(byte() + 1), HasFill = true; return;
@@ -243,17 +243,17 @@ void TDXFRecord::ReadProperty(int32_t type, std::span<const uint8_t> data, TGrad
       return;
     }
     case 5: EnsureFont(), Font.Color = ReadColor(data), FontMask.Color = true; return;
-    case 6: return border(&TBordersApplyMask::Top, &TVxlBorders::Top);
-    case 7: return border(&TBordersApplyMask::Bottom, &TVxlBorders::Bottom);
-    case 8: return border(&TBordersApplyMask::Left, &TVxlBorders::Left);
-    case 9: return border(&TBordersApplyMask::Right, &TVxlBorders::Right);
-    case 10: return border(&TBordersApplyMask::Diagonal, &TVxlBorders::Diagonal);
+    case 6: return border(&TBorderApplyMask::Top, &TVxlBorders::Top);
+    case 7: return border(&TBorderApplyMask::Bottom, &TVxlBorders::Bottom);
+    case 8: return border(&TBorderApplyMask::Left, &TVxlBorders::Left);
+    case 9: return border(&TBorderApplyMask::Right, &TVxlBorders::Right);
+    case 10: return border(&TBorderApplyMask::Diagonal, &TVxlBorders::Diagonal);
     case 11:
     case 12: {
       EnsureBorders();
       if (!InsideBorders) InsideBorders = std::make_unique<TVxlOutsideBorders>();
-      if (type == 11) InsideBorders->Vertical = ReadBorder(data), InsideBorders->HasVertical = true;
-      else InsideBorders->Horizontal = ReadBorder(data), InsideBorders->HasHorizontal = true;
+      if (type == 11) InsideBorders->Vertical = ReadBorder(data), InsideBorders->VerticalSet = true;
+      else InsideBorders->Horizontal = ReadBorder(data), InsideBorders->HorizontalSet = true;
       return;
     }
     case 15: HAlign = byte(), Set(TDXFAlignPart::Horizontal); return;
@@ -272,7 +272,7 @@ void TDXFRecord::ReadProperty(int32_t type, std::span<const uint8_t> data, TGrad
       EnsureFont();
       if (script == 1) Font.Style = Font.Style | TVxlFontStyles::Superscript;
       if (script == 2) Font.Style = Font.Style | TVxlFontStyles::Subscript;
-      FontMask.Styles |= uint16_t(TVxlFontStyles::Superscript) | uint16_t(TVxlFontStyles::Subscript);
+      FontMask.Style |= uint16_t(TVxlFontStyles::Superscript) | uint16_t(TVxlFontStyles::Subscript);
       return;
     }
     case 34: EnsureFont(), Font.CharSet = byte(), FontMask.CharSet = true; return;
@@ -354,8 +354,8 @@ TBytes TDXFRecord::Properties(IColorContext* workbook, int32_t& count) const {
     if (BordersMask.Right) prop(9, BorderData(Borders.Right, workbook));
     if (BordersMask.Diagonal) prop(10, BorderData(Borders.Diagonal, workbook));
   }
-  if (InsideBorders && InsideBorders->HasVertical) prop(11, BorderData(InsideBorders->Vertical, workbook));
-  if (InsideBorders && InsideBorders->HasHorizontal) prop(12, BorderData(InsideBorders->Horizontal, workbook));
+  if (InsideBorders && InsideBorders->VerticalSet) prop(11, BorderData(InsideBorders->Vertical, workbook));
+  if (InsideBorders && InsideBorders->HorizontalSet) prop(12, BorderData(InsideBorders->Horizontal, workbook));
   if (IsSet(TDXFAlignPart::Horizontal)) byteProp(15, HAlign);
   if (IsSet(TDXFAlignPart::Vertical)) byteProp(16, VAlign);
   if (IsSet(TDXFAlignPart::Rotation)) byteProp(17, Rotation);
@@ -365,15 +365,16 @@ TBytes TDXFRecord::Properties(IColorContext* workbook, int32_t& count) const {
   if (IsSet(TDXFAlignPart::Horizontal) && HAlign == 7) byteProp(21, 1);
   if (IsSet(TDXFAlignPart::ShrinkToFit)) byteProp(22, ShrinkToFit ? 1 : 0);
   if (FontMask.Active) {
-    const TFontApplyMask& m = FontMask;
+    const TVxlApplyFont& m = FontMask;
     const auto has = [&](TVxlFontStyles style) { return HasStyle(Font.Style, style); };
+    const auto masked = [&](TVxlFontStyles style) { return (m.Style & uint16_t(style)) != 0; };
     if (m.Name) prop(24, StringData(std::u16string_view(Font.Name).substr(0, kMaxFontName)));
-    if (m.HasStyle(TVxlFontStyles::Bold)) wordProp(25, has(TVxlFontStyles::Bold) ? 700 : 400);
+    if (masked(TVxlFontStyles::Bold)) wordProp(25, has(TVxlFontStyles::Bold) ? 700 : 400);
     if (m.Underline) wordProp(26, UnderlineToBiff(Font.Underline));
-    if (m.HasStyle(TVxlFontStyles::Superscript) || m.HasStyle(TVxlFontStyles::Subscript))
+    if (masked(TVxlFontStyles::Superscript) || masked(TVxlFontStyles::Subscript))
       wordProp(27, has(TVxlFontStyles::Superscript) ? 1 : has(TVxlFontStyles::Subscript) ? 2 : 0);
     for (const auto& [type, style] : kStyleProperties)
-      if (m.HasStyle(style)) byteProp(type, has(style) ? 1 : 0);
+      if (masked(style)) byteProp(type, has(style) ? 1 : 0);
     if (m.CharSet) byteProp(34, Font.CharSet);
     if (m.Family) byteProp(35, Font.Family);
     if (m.Size) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "Core/cells/DifferentialMasks.h"
 #include "Core/cells/VxlBorders.h"
 #include "Core/cells/VxlFillPattern.h"
 #include "Core/cells/VxlFont.h"
@@ -27,29 +28,6 @@ constexpr int32_t kDXFRecordId = 0x088D;
 TVxlUnderline UnderlineFromBiff(uint16_t value);
 uint16_t UnderlineToBiff(TVxlUnderline value);
 
-// Which fields of the font belong to the differential format.
-struct TFontApplyMask {
-  bool Active = false;
-  bool Name = false, Size = false, Color = false;
-  uint16_t Styles = 0;  // TVxlFontStyles bits
-  bool Underline = false, Family = false, CharSet = false, Scheme = false;
-  bool HasStyle(TVxlFontStyles style) const { return (Styles & uint16_t(style)) != 0; }
-};
-
-// Which borders belong to the differential format.
-struct TBordersApplyMask {
-  bool Active = false;
-  bool Left = false, Right = false, Top = false, Bottom = false, Diagonal = false;
-};
-
-// The inside borders of a table style's differential format.
-struct TVxlOutsideBorders {
-  TVxlOneBorder Horizontal;
-  bool HasHorizontal = false;
-  TVxlOneBorder Vertical;
-  bool HasVertical = false;
-};
-
 // The alignment parts a differential format can set, in the order of its set flags.
 enum class TDXFAlignPart : int32_t {
   Horizontal = 0, Vertical, Rotation, Wrap, Indent, JustifyLastLine, ShrinkToFit, ReadingOrder, RelativeIndent
@@ -64,7 +42,7 @@ class TDXFRecord final : public TBaseRecord {
   TDXFRecord(const TDXFRecord& other);  // deep: the number format and inside borders are copied
 
   TVxlFont Font;  // no name when the format sets nothing of the font
-  TFontApplyMask FontMask;
+  TVxlApplyFont FontMask;
   std::unique_ptr<TFormatRecord> NumberFormat;
   TVxlFillPattern Fill;
   bool HasFill = false;
@@ -77,7 +55,7 @@ class TDXFRecord final : public TBaseRecord {
   int32_t RelativeIndent = 0;
   std::array<bool, 9> AlignmentSet{};  // by TDXFAlignPart
   TVxlBorders Borders;
-  TBordersApplyMask BordersMask;
+  TBorderApplyMask BordersMask;
   std::unique_ptr<TVxlOutsideBorders> InsideBorders;
   bool Locked = true, Hidden = false, LockedSet = false, HiddenSet = false;
 

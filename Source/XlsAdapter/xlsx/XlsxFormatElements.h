@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "Core/cells/DifferentialMasks.h"
 #include "Core/cells/RichString.h"
 #include "Core/cells/VxlBorders.h"
 #include "Core/cells/VxlFillPattern.h"
@@ -17,35 +18,6 @@ namespace Vexilo {
 class IFontList;
 class TOpenXmlWriter;
 struct TExcelString;
-
-// Which properties a differential format's font sets. Inactive: a whole font, every property.
-struct TVxlApplyFont {
-  bool Active = false;
-  bool Name = false;
-  bool Size = false;
-  bool Color = false;
-  uint16_t Style = 0;  // the font style bits the format sets
-  bool Underline = false;
-  bool Family = false;
-  bool CharSet = false;
-  bool Scheme = false;
-  bool operator==(const TVxlApplyFont&) const = default;
-};
-
-// Which sides of a differential format's border are set.
-struct TBorderApplyMask {
-  bool Active = false;
-  bool Left = false, Right = false, Top = false, Bottom = false, Diagonal = false;
-  bool DiagonalDirection = false;
-};
-
-// The inner borders of a differential format (tables and ranges), each with its set flag.
-struct TVxlOutsideBorders {
-  TVxlOneBorder Horizontal;
-  TVxlOneBorder Vertical;
-  bool HorizontalSet = false;
-  bool VerticalSet = false;
-};
 
 // The attributes of a colour element: tint, then rgb, theme, indexed or auto by the kind.
 void WriteXlsxColor(TOpenXmlWriter& writer, const TExcelColor& color);

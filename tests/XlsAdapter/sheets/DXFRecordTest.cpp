@@ -54,7 +54,7 @@ TEST(DXFRecord, AFontColourAloneIsArialWithOnlyTheColourMasked) {
   EXPECT_EQ(dxf.Font.Name, u"Arial");
   EXPECT_EQ(dxf.Font.Size20, 200);
   EXPECT_TRUE(dxf.FontMask.Active && dxf.FontMask.Color);
-  EXPECT_FALSE(dxf.FontMask.Name || dxf.FontMask.Size || dxf.FontMask.Styles != 0);
+  EXPECT_FALSE(dxf.FontMask.Name || dxf.FontMask.Size || dxf.FontMask.Style != 0);
   EXPECT_FALSE(dxf.HasFill);
   EXPECT_EQ(Types(Body(dxf)), std::vector<int>{5});
   EXPECT_EQ(Body(dxf), body);
@@ -75,7 +75,7 @@ TEST(DXFRecord, PropertiesAreReadAndWrittenBackInTheirOrder) {
   EXPECT_TRUE(dxf.Borders.Top == TVxlOneBorder::Create(TVxlBorderStyle::Medium, TExcelColor::FromBiffIndex(10)));
   EXPECT_TRUE(dxf.BordersMask.Top && dxf.BordersMask.Left && !dxf.BordersMask.Bottom);
   ASSERT_TRUE(dxf.InsideBorders);
-  EXPECT_TRUE(dxf.InsideBorders->HasVertical && !dxf.InsideBorders->HasHorizontal);
+  EXPECT_TRUE(dxf.InsideBorders->VerticalSet && !dxf.InsideBorders->HorizontalSet);
   EXPECT_EQ(dxf.HAlign, 7);
   EXPECT_EQ(dxf.Rotation, 45);
   EXPECT_EQ(dxf.Indent, 3);
@@ -131,10 +131,10 @@ TEST(DXFRecord, CopiesOwnTheirInsideBordersAndNumberFormat) {
   TDXFRecord dxf(kDXFRecordId, DxfBody({{12, border}, {38, {1, 0, '0', 0}}, {41, {1, 0}}}));
   const auto copy = dxf.Clone();
   auto& copied = static_cast<TDXFRecord&>(*copy);
-  dxf.InsideBorders->HasHorizontal = false;
+  dxf.InsideBorders->HorizontalSet = false;
   dxf.NumberFormat->Text = u"changed";
   ASSERT_TRUE(copied.InsideBorders);
-  EXPECT_TRUE(copied.InsideBorders->HasHorizontal);
+  EXPECT_TRUE(copied.InsideBorders->HorizontalSet);
   EXPECT_TRUE(copied.BordersMask.Active);
   EXPECT_EQ(copied.NumberFormat->Text, u"0");
 }
