@@ -1,6 +1,6 @@
 // A workbook-global record stream of any bytes after a globals BOF read into the globals, each record
 // placing itself; what loads is written, its size is what the section reports, and it loads again
-// with as many XFs, fonts and defined names.
+// with as many XFs, fonts, defined names and SUPBOOKs.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -58,5 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (again.CellXFs.Count() != globals.CellXFs.Count() || again.Fonts.Count() != globals.Fonts.Count()) std::abort();
   if (again.Names.Count() != globals.Names.Count()) std::abort();
+  if (again.References.SupBooks.Count() != globals.References.SupBooks.Count()) std::abort();
   return 0;
 }

@@ -46,6 +46,7 @@
 #include "XlsAdapter/sheets/Window2Record.h"
 #include "XlsAdapter/sheets/WsBoolRecord.h"
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
+#include "XlsAdapter/workbook/ExternalReferenceRecords.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 
 namespace Vexilo {
@@ -87,11 +88,13 @@ constexpr TRecordClass kRecordClasses[] = {
     {kIterationRecordId, Create<TIterationRecord>},
     {kHeaderRecordId, Create<TPageHeaderRecord>},
     {kFooterRecordId, Create<TPageFooterRecord>},
+    {kExternSheetRecordId, Create<TExternSheetRecord>},
     {kNameRecordId, Create<TNameRecord>},
     {kVPageBreaksRecordId, Create<TBiff8VPageBreakRecord>},
     {kHPageBreaksRecordId, Create<TBiff8HPageBreakRecord>},
     {kNoteRecordId, Create<TNoteRecord>},
     {kSelectionRecordId, Create<TBiff8SelectionRecord>},
+    {kExternNameRecordId, Create<TExternNameRecord>},
     {kLeftMarginRecordId, Create<TLeftMarginRecord>},
     {kRightMarginRecordId, Create<TRightMarginRecord>},
     {kTopMarginRecordId, Create<TTopMarginRecord>},
@@ -132,12 +135,14 @@ constexpr TRecordClass kRecordClasses[] = {
     {kUserSViewBeginRecordId, Create<TUserSViewBeginRecord>},
     {kUserSViewEndRecordId, Create<TUserSViewEndRecord>},
     {kQSIRecordId, Create<TQSIRecord>},
+    {kSupBookRecordId, Create<TSupBookRecord>},
     {kCondFmtRecordId, Create<TCondFmtRecord>},
     {kCFRecordId, Create<TCFRecord>},
     {kDValRecordId, Create<TDValRecord>},
     {kDConBinRecordId, Create<TSheetHolderRecord>},
     {kHLinkRecordId, Create<THLinkRecord>},
     {kDVRecordId, Create<TDVRecord>},
+    {kExternNameRecordId2, Create<TExternNameRecord>},
     {kDefaultRowHeightRecordId, Create<TDefaultRowHeightRecord>},
     {kWindow2RecordId, Create<TWindow2Record>},
     {kStyleRecordId, CreateStyle},

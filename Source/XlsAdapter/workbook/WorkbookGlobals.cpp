@@ -125,8 +125,6 @@ struct TListPlace {
   TList List;
 };
 constexpr TListPlace kListPlaces[] = {
-    {0x0017, 0x0017, &G::ReferenceRecords},  // EXTERNSHEET
-    {0x0023, 0x0023, &G::ReferenceRecords},  // EXTERNNAME
     {0x003D, 0x003D, &G::Windows},
     {0x0051, 0x0052, &G::PivotCacheRecords},        // DCONREF, DCONNAME
     {0x009A, 0x009A, &G::FnGroupRecords},
@@ -147,7 +145,6 @@ constexpr TListPlace kListPlaces[] = {
     {0x00FB, 0x00FB, &G::PivotCacheRecords},
     {0x0100, 0x0100, &G::PivotCacheRecords},
     {0x01A9, 0x01A9, &G::UserBViewRecords},
-    {0x01AE, 0x01AE, &G::ReferenceRecords},  // SUPBOOK
     {0x01B5, 0x01B5, &G::PivotCacheRecords},        // DCONBIN
     {0x01B9, 0x01B9, &G::LelRecords},
     {0x0801, 0x0801, &G::WebPubRecords},
@@ -297,7 +294,7 @@ void TWorkbookGlobals::SaveRecords(IDataStream& stream, TSaveData& save, int32_t
     stream.Write16(1);
     stream.Write16(1);
   }
-  ReferenceRecords.SaveToStream(stream, &save, 0);
+  References.SaveToStream(stream, &save);
   Names.SaveToStream(stream);
   RtdRecords.SaveToStream(stream, &save, 0);
   SaveSlot(RecalcId, stream, save);
@@ -332,10 +329,10 @@ int64_t TWorkbookGlobals::RecordsSize(int32_t sheetIndex, bool sorted, TEncrypti
     size += SlotSize(*slot);
   for (const TMiscRecordList* list :
        {&InterfaceRecords, &LelRecords, &FnGroupRecords, &Windows, &DXFRecords, &TableStyleRecords,
-        &PivotCacheRecords, &DocRouteRecords, &UserBViewRecords, &ReferenceRecords, &RtdRecords,
+        &PivotCacheRecords, &DocRouteRecords, &UserBViewRecords, &RtdRecords,
         &WebPubRecords, &FeatHdrRecords, &DConnRecords, &OtherRecords})
     size += list->TotalSize();
-  size += Names.TotalSize();
+  size += References.TotalSize() + Names.TotalSize();
   size += Fonts.TotalSize() + Formats.TotalSize() + XFRecordsTotalSize(tables_) + Styles.TotalSize();
   if (Palette) size += Palette->TotalSize();
   if (ClrtClient) size += ClrtClient->TotalSize();
@@ -378,6 +375,7 @@ void TWorkbookGlobals::SetSheetName(int32_t index, std::u16string_view name) {
 void TWorkbookGlobals::InsertSheets(int32_t index, uint16_t optionFlags, int32_t count,
                                     std::u16string_view baseName) {
   for (int32_t i = 0; i < count; ++i) BoundSheets.InsertSheet(index + i, optionFlags, baseName);
+  References.InsertSheets(index, count);
   Names.ArrangeInsertSheets(index, count);
 }
 
@@ -387,6 +385,7 @@ void TWorkbookGlobals::DeleteSheets(int32_t index, int32_t count) {
   if (count < 0 || index < 0 || int64_t(index) + count > SheetCount())
     RaiseXlsError(XlsErr::InvalidSheetNumber, {index, 0, SheetCount() - 1});
   for (int32_t i = 0; i < count; ++i) BoundSheets.DeleteSheet(index);
+  References.InsertSheets(index, -count);
   if (NameUsers != nullptr) {
     Names.DeleteSheets(index, count, NameUsers);
     return;

@@ -5,8 +5,8 @@
 // format, whatever order they were read in. Records that only carry a value (BACKUP, DATEMODE, ...)
 // are kept as that value and written anew. Records the engine keeps without reading them sit in
 // their field or list as read; the few records with no place at all go to OtherRecords, written
-// just before EOF. External references and the drawing groups stay raw records in file order until
-// their own classes read them.
+// just before EOF. The drawing groups stay raw records in file order until their own classes read
+// them.
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +31,7 @@
 #include "XlsAdapter/sheets/SheetWorkbook.h"
 #include "XlsAdapter/workbook/BoundSheetList.h"
 #include "XlsAdapter/workbook/NameRecordList.h"
+#include "XlsAdapter/workbook/References.h"
 
 namespace Vexilo {
 
@@ -74,8 +75,8 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook {
   // differential format (dxf) for the conditional formats and tables that refer to it by position.
   std::vector<std::u16string> XlsxStylesFutureStorage, XlsxMruColors, XlsxTableStyles, XlsxDxfs;
   TMiscRecordList PivotCacheRecords, DocRouteRecords, UserBViewRecords, MetaDataRecords;
-  // SUPBOOK, EXTERNNAME, EXTERNSHEET in file order; the defined names are written after them.
-  TMiscRecordList ReferenceRecords;
+  // SUPBOOK, EXTERNNAME, EXTERNSHEET; the defined names are written after them.
+  TReferences References;
   TNameRecordList Names{this};
   // The workbook's formulas outside the names, for the deletion of names (not owned); nil: every
   // name counts as used.

@@ -20,6 +20,7 @@
 #include "Core/formula/FunctionTable.h"
 #include "Core/functions/FunctionTokenTable.h"
 #include "XlsAdapter/formats/RealWorkbooks.h"
+#include "XlsAdapter/workbook/XlrdNames.h"
 
 namespace Vexilo::testing {
 namespace {
@@ -91,23 +92,6 @@ std::vector<TStoredFormula> FormulasOf(const std::string& file, const Bytes& str
   return formulas;
 }
 
-// name -> text, as xlrd decompiles the defined names of a file.
-std::map<std::string, std::string> XlrdNameTexts(const std::string& path) {
-  const std::string command =
-      "/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/formula/xlrd_names.py '" + path + "' 2>/dev/null";
-  std::map<std::string, std::string> texts;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return texts;
-  char line[4096];
-  while (fgets(line, sizeof line, pipe) != nullptr) {
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    const size_t tab = text.find('\t');
-    if (tab != std::string::npos) texts[text.substr(0, tab)] = text.substr(tab + 1);
-  }
-  pclose(pipe);
-  return texts;
-}
 
 TEST(RealFormulaBytes, EveryStoredFormulaReadsAndWritesBack) {
   BuildFunctionTables();
@@ -158,7 +142,7 @@ TEST(RealFormulaBytes, DefinedNamesPrintAsXlrdDecompilesThem) {
   BuildFunctionTables();
   InstallFunctionTokenClasses();
   const std::string path = std::string(VEXILO_FIXTURES_DIR) + "/real/xlrd/formula_test_names.xls";
-  const std::map<std::string, std::string> expected = XlrdNameTexts(path);
+  const std::map<std::string, std::string> expected = testing::XlrdNameTexts(path);
   ASSERT_GE(expected.size(), 7u);
   int32_t compared = 0;
   for (const auto& [file, stream] : RealWorkbookStreams()) {

@@ -5,17 +5,23 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Core/base/Utf.h"
 #include "Core/formula/BuiltInNames.h"
+#include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/FunctionTable.h"
 #include "Core/functions/FunctionTokenTable.h"
 #include "XlsAdapter/formats/RealWorkbooks.h"
+#include "XlsAdapter/workbook/XlrdNames.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
+#include "XlsAdapter/workbook/GlobalsBook.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 
@@ -80,7 +86,12 @@ std::string AsXlrdPrints(const TNameRecord& name) {
 struct TLoaded {
   std::unique_ptr<TWorkbookGlobals> Globals;
   std::vector<Bytes> NameBodies;  // the NAME records of the file, in order
+  Bytes ReferenceRecords;         // SUPBOOK, EXTERNNAME and EXTERNSHEET as stored, continuations included
 };
+
+const std::set<int32_t> kReferenceIds = {kSupBookRecordId, kExternNameRecordId, kExternNameRecordId2,
+                                         kExternSheetRecordId};
+
 
 TLoaded LoadGlobals(const Bytes& stream) {
   TLoaded loaded;
@@ -90,6 +101,14 @@ TLoaded LoadGlobals(const Bytes& stream) {
     std::unique_ptr<TBaseRecord> record = raw.LoadRecord(true);
     const auto& x = static_cast<const TxBaseRecord&>(*record);
     if (x.Id == kNameRecordId) loaded.NameBodies.push_back(x.Data);
+    // An EXTERNSHEET without entries is not written again.
+    if (x.Id == kExternSheetRecordId && x.DataSize() >= 2 && GetUInt16At(x.Data, 0) == 0) continue;
+    if (kReferenceIds.count(x.Id)) {
+      MemOle2 out;
+      x.SaveToStream(out, nullptr, 0);
+      const Bytes bytes = out.GetBytes();
+      loaded.ReferenceRecords.insert(loaded.ReferenceRecords.end(), bytes.begin(), bytes.end());
+    }
     if (x.Id == 0x000A) break;
   }
   loaded.Globals = std::make_unique<TWorkbookGlobals>();
@@ -163,6 +182,49 @@ TEST_F(RealNames, EveryNameRecordWritesBack) {
   }
   std::printf("names: %d written back exactly, %d normalised\n", exact, normalised);
   EXPECT_GT(exact, 0);
+}
+
+TEST_F(RealNames, ExternalReferencesWriteBackByteForByte) {
+  int32_t withReferences = 0;
+  for (const auto& [file, stream] : testing::RealWorkbookStreams()) {
+    SCOPED_TRACE(file);
+    const TLoaded loaded = LoadGlobals(stream);
+    const TReferences& references = loaded.Globals->References;
+    MemOle2 out;
+    references.SaveToStream(out, nullptr);
+    EXPECT_EQ(out.GetBytes(), loaded.ReferenceRecords);
+    EXPECT_EQ(int64_t(out.GetBytes().size()), references.TotalSize());
+    withReferences += references.SupBooks.Count() > 0 ? 1 : 0;
+  }
+  EXPECT_GT(withReferences, 0);
+}
+
+// Names print through the workbook's own names and references as xlrd decompiles them.
+TEST_F(RealNames, NamesPrintThroughTheWorkbooksReferencesAsXlrdDecompilesThem) {
+  int32_t compared = 0;
+  for (const auto& [file, stream] : testing::RealWorkbookStreams()) {
+    SCOPED_TRACE(file);
+    const std::map<std::string, std::string> expected = testing::XlrdNameTexts(FixturePath(file));
+    if (expected.empty()) continue;
+    const TLoaded loaded = LoadGlobals(stream);
+    testing::TGlobalsBook book(*loaded.Globals);
+    TFormulaTextOptions options;
+    options.Globals = &book;
+    const TNameRecordList& names = loaded.Globals->Names;
+    for (int32_t i = 0; i < names.Count(); ++i) {
+      const auto it = expected.find(AsXlrdPrints(*names[i]));
+      if (it == expected.end() || names[i]->NameSheetIndex >= 0) continue;  // xlrd keys names by text
+      // xlrd writes whole numbers as 3.0 and leaves out the blanks a formula stores.
+      const std::string theirs = std::regex_replace(it->second, std::regex(R"((\d)\.0\b)"), "$1");
+      const std::string ours = ToUtf8(TokensToFormulaText(names[i]->Formula(), 0, 0, options));
+      // Relative references of a name count from the cell that uses it: xlrd counts them in the
+      // binary file's 65536 rows and 256 columns, this engine in the sheet's.
+      if (ours != ToUtf8(TokensToFormulaText(names[i]->Formula(), 5, 5, options))) continue;
+      EXPECT_EQ(std::regex_replace(ours, std::regex(", "), ","), "=" + theirs) << it->first;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 20);
 }
 
 }  // namespace

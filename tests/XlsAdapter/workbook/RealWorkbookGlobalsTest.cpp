@@ -86,9 +86,11 @@ TEST(RealWorkbookGlobals, FormatTablesLoadThroughTheGlobalsAndWriteBackTheFilesR
     std::vector<Bytes> originalXFs, originalFonts, originalPalette, originalClrt, originalStyles;
     int32_t fileFormats = 0;
     bool hasXFCRC = false;
-    // Defined names (NAME, NAMECMT) are written from the name list: RealNamesTest compares them.
+    // Defined names (NAME, NAMECMT) and external references (SUPBOOK, EXTERNNAME, EXTERNSHEET) are
+    // written from their own lists: RealNamesTest compares them.
     const std::set<int32_t> rewritten = {0x0161, 0x0040, 0x008D, 0x0022, 0x000E, 0x01B7, 0x0160,
-                                         0x00FC, 0x00FF, 0x003C, 0x0865, 0x0018, 0x0894};
+                                         0x00FC, 0x00FF, 0x003C, 0x0865, 0x0018, 0x0894,
+                                         0x01AE, 0x0023, 0x0223, 0x0017};
     std::map<int32_t, Bytes> others;
     for (const RawRecord& r : raw) {
       if (!kFormatRecordIds.count(r.Id) && !rewritten.count(r.Id))

@@ -1,0 +1,357 @@
+#include "XlsAdapter/workbook/ExternalReferenceRecords.h"
+
+#include <algorithm>
+
+#include "Core/base/VexiloException.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
+#include "XlsAdapter/records/BaseRecordLoader.h"
+#include "XlsAdapter/records/Biff8Strings.h"
+#include "XlsAdapter/records/ContinueRecord.h"
+#include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/records/ExcelString.h"
+#include "XlsAdapter/workbook/SheetNameList.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr uint16_t kLocalMarker = 0x0401;
+constexpr uint16_t kAddInMarker = 0x3A01;
+constexpr int32_t kMaxSheetNumber = 65530;
+constexpr int32_t kEntriesPerRecord = 1370;
+
+TBytes CountedString(std::u16string_view text, int32_t lengthSize) {
+  const TExcelString s = TExcelString::Create(lengthSize, text);
+  TBytes bytes(size_t(s.TotalSize()), 0);
+  s.CopyToPtr(bytes, 0);
+  return bytes;
+}
+
+void Append(TBytes& body, const TBytes& bytes) { body.insert(body.end(), bytes.begin(), bytes.end()); }
+
+std::unique_ptr<TExternNameRecord> ExternName(uint16_t options, uint16_t sheet, std::u16string_view name,
+                                              const TBytes& formula) {
+  TBytes body(6, 0);
+  PutUInt16At(body, 0, options);
+  PutUInt16At(body, 2, sheet);
+  Append(body, CountedString(name, 1));
+  Append(body, formula);
+  return std::make_unique<TExternNameRecord>(kExternNameRecordId, std::move(body));
+}
+
+void CheckSheetNumber(int64_t value) {
+  if (value < 0 || value > kMaxSheetNumber) RaiseXlsError(XlsErr::TooManySheets, {value + 1, kMaxSheetNumber + 1});
+}
+
+}  // namespace
+
+std::u16string EncodeVirtualPath(std::u16string_view path) {
+  if (path == u"#REF!") return std::u16string(path);
+  if (path.find_first_not_of(u' ') == std::u16string_view::npos) return {};
+  const size_t split = path.find_last_of(u"\\/");
+  std::u16string result(1, u'\x0001');
+  if (split == std::u16string_view::npos) return result + std::u16string(path);
+  std::u16string folder(path.substr(0, split));
+  std::replace(folder.begin(), folder.end(), u'/', u'\\');
+  if (folder.find_first_not_of(u' ') == std::u16string::npos && split != 0)
+    return result + std::u16string(path.substr(split + 1));
+  std::u16string p = folder + u"\\" + std::u16string(path.substr(split + 1));
+  if (p.size() >= 2 && p[0] == u'\\' && p[1] == u'\\') {
+    result += u"\x0001@";
+    p.erase(0, 2);
+  } else if (p.size() >= 2 && p[1] == u':') {
+    result += u'\x0001';
+    result += p[0];
+    p.erase(0, p.size() >= 3 && p[2] == u'\\' ? 3 : 2);
+  } else if (!p.empty() && p[0] == u'\\') {
+    result += u'\x0002';
+    p.erase(0, 1);
+  }
+  p = StrReplace(p, u"..\\", u"\x0004");
+  std::replace(p.begin(), p.end(), u'\\', u'\x0003');
+  return result + p;
+}
+
+std::u16string DecodeVirtualPath(std::u16string_view encoded) {
+  std::u16string out;
+  for (size_t i = 0; i < encoded.size(); ++i) {
+    const char16_t c = encoded[i];
+    if (c == 0x0001 && i + 1 < encoded.size()) {
+      const char16_t next = encoded[++i];
+      if (next == u'@') out += u"\\\\";
+      else (out += next) += u":\\";
+    } else if (c == 0x0002 || c == 0x0003) {
+      out += u'\\';
+    } else if (c == 0x0004) {
+      out += u"..\\";
+    } else if (c >= 0x0020) {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// ---- EXTERNNAME ----
+
+uint16_t TExternNameRecord::GetOptions() const { return GetUInt16At(Data, 0); }
+int32_t TExternNameRecord::GetSheetIndex() const { return GetUInt16At(Data, 2); }
+
+std::u16string TExternNameRecord::GetName() const {
+  std::u16string name;
+  int64_t size = 0;
+  ReadBiff8String(0, Data, 7, size, name, Detail::ReadLE<uint8_t>(Data, 6), true);
+  return name;
+}
+
+void TExternNameRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& section,
+                                         TWorkbookLoader&) {
+  LoadIntoGlobals<TExternNameRecord>(self, section, [](TWorkbookGlobals& globals, auto record) {
+    globals.References.AddExternNameRecord(std::move(record));
+  });
+}
+
+std::unique_ptr<TExternNameRecord> CreateAddInExternName(std::u16string_view name) {
+  return ExternName(0, 0, name, {2, 0, 0x1C, 0x17});
+}
+
+std::unique_ptr<TExternNameRecord> CreateSheetExternName(int32_t sheet, std::u16string_view name) {
+  return ExternName(0, uint16_t(sheet), name, {0, 0});
+}
+
+std::unique_ptr<TExternNameRecord> CreateOleExternName(std::u16string_view name, bool icon, bool advise,
+                                                       bool preferPicture) {
+  const uint16_t options = uint16_t(0x7FF0 | (advise ? 0x0002 : 0) | (preferPicture ? 0x0004 : 0) | (icon ? 0x8000 : 0));
+  return ExternName(options, 0, name, {});
+}
+
+std::unique_ptr<TExternNameRecord> CreateDdeExternName(std::u16string_view name, bool ole, bool advise,
+                                                       bool preferPicture) {
+  const uint16_t options = uint16_t(0x7FE0 | (ole ? 0x0008 : 0) | (advise ? 0x0002 : 0) | (preferPicture ? 0x0004 : 0));
+  return ExternName(options, 0, name, {});
+}
+
+// ---- SUPBOOK ----
+
+TSupBookRecord::TSupBookRecord(const TSupBookRecord& other) : TxBaseRecord(other) {
+  for (int32_t i = 0; i < other.ExternNames.Count(); ++i)
+    ExternNames.Add(std::make_unique<TExternNameRecord>(*other.ExternNames[i]));
+}
+
+std::unique_ptr<TSupBookRecord> TSupBookRecord::CreateLocal(int32_t sheetCount) {
+  TBytes body(4, 0);
+  PutUInt16At(body, 0, uint16_t(sheetCount));
+  PutUInt16At(body, 2, kLocalMarker);
+  return std::make_unique<TSupBookRecord>(kSupBookRecordId, std::move(body));
+}
+
+std::unique_ptr<TSupBookRecord> CreateAddInSupBook() {
+  return std::make_unique<TSupBookRecord>(kSupBookRecordId, TBytes{0x01, 0x00, 0x01, 0x3A});
+}
+
+std::unique_ptr<TSupBookRecord> CreateExternalSupBook(std::u16string_view fileName, std::u16string_view sheetName) {
+  TBytes body(2, 0);
+  const std::u16string sheet = sheetName.empty() ? std::u16string() : TSheetNameList::MakeValidSheetName(sheetName);
+  PutUInt16At(body, 0, sheet.empty() ? 0 : 1);
+  Append(body, CountedString(EncodeVirtualPath(fileName), 2));
+  if (!sheet.empty()) Append(body, CountedString(sheet, 2));
+  return std::make_unique<TSupBookRecord>(kSupBookRecordId, std::move(body));
+}
+
+std::unique_ptr<TSupBookRecord> CreateLinkSupBook(std::u16string_view application, std::u16string_view topic) {
+  TBytes body(2, 0);
+  std::u16string link(application);
+  link += u'\x0003';
+  link += EncodeVirtualPath(topic);
+  Append(body, CountedString(link, 2));
+  return std::make_unique<TSupBookRecord>(kSupBookRecordId, std::move(body));
+}
+
+bool TSupBookRecord::IsLocal() const { return DataSize() == 4 && GetUInt16At(Data, 2) == kLocalMarker; }
+bool TSupBookRecord::IsAddIn() const { return DataSize() == 4 && GetUInt16At(Data, 2) == kAddInMarker; }
+int32_t TSupBookRecord::GetSheetCount() const { return GetUInt16At(Data, 0); }
+void TSupBookRecord::SetSheetCount(int32_t count) { PutUInt16At(Data, 0, uint16_t(count)); }
+
+std::vector<std::u16string> TSupBookRecord::StoredStrings(size_t count) const {
+  std::vector<std::u16string> strings;
+  int64_t position = 2;
+  for (size_t i = 0; i < count; ++i) {
+    std::u16string text;
+    int64_t size = 0;
+    ReadBiff8String(2, Data, position, size, text);
+    position += size;
+    strings.push_back(std::move(text));
+  }
+  return strings;
+}
+
+std::u16string TSupBookRecord::GetFileName() const {
+  if (IsLocal() || IsAddIn() || DataSize() < 4) return {};
+  std::u16string name = StoredStrings(1).front();
+  if (name.empty() || name[0] == 0x0000 || name[0] == 0x0002) return {};
+  if (name[0] == 0x0001) return DecodeVirtualPath(std::u16string_view(name).substr(1));
+  return name;
+}
+
+std::u16string TSupBookRecord::GetDdeOleLink() const {
+  if (DataSize() < 4) return {};
+  const int32_t count = GetUInt16At(Data, 2);
+  if (count == 0 || count >= 256 || GetSheetCount() != 0) return {};
+  std::u16string text;
+  int64_t size = 0;
+  ReadBiff8String(0, Data, 4, size, text, count, true);
+  if (text.empty() || text[0] <= 0x0002) return {};
+  const size_t separator = text.find(u'\x0003');
+  if (separator == std::u16string::npos) return text;
+  std::u16string topic = text.substr(separator + 1);
+  if (topic.size() > 1 && (topic[0] == 0x0000 || topic[0] == 0x0002)) topic.clear();
+  else if (!topic.empty() && topic[0] == 0x0001) topic = DecodeVirtualPath(std::u16string_view(topic).substr(1));
+  return text.substr(0, separator + 1) + topic;
+}
+
+bool TSupBookRecord::HasExternalLink() const {
+  if (IsLocal() || IsAddIn()) return false;
+  return !GetDdeOleLink().empty() || !GetFileName().empty();
+}
+
+std::u16string TSupBookRecord::GetSheetName(int32_t sheet, const TWorkbookGlobals* globals) const {
+  if (sheet < 0 || sheet >= GetSheetCount()) return u"#REF!";
+  if (IsLocal()) return globals != nullptr && sheet < globals->SheetCount() ? globals->GetSheetName(sheet) : u"#REF!";
+  return StoredStrings(size_t(sheet) + 2).back();
+}
+
+int32_t TSupBookRecord::IndexOfSheet(std::u16string_view name) {
+  if (name.empty()) return kWholeBookSheet;
+  if (IsLocal()) throw EAssertionFailed(u"Assertion failure");
+  const std::u16string clean = TSheetNameList::MakeValidSheetName(name);
+  const int32_t count = GetSheetCount();
+  const std::vector<std::u16string> stored = StoredStrings(size_t(count) + 1);
+  for (int32_t i = 0; i < count; ++i)
+    if (StrEquals(stored[size_t(i) + 1], clean, 3)) return i;
+  // The count is a 16-bit word: a sheet beyond it cannot be stored.
+  if (count >= 0xFFFF) RaiseXlsError(XlsErr::TooManySheets, {count + 1, 0xFFFF});
+  Append(Data, CountedString(clean, 2));
+  SetSheetCount(count + 1);
+  return count;
+}
+
+void TSupBookRecord::AddSheetNames(const std::vector<std::u16string>& names) {
+  if (names.empty()) return;
+  const int64_t count = int64_t(GetSheetCount()) + int64_t(names.size());
+  CheckSheetNumber(count);
+  for (const std::u16string& name : names) Append(Data, CountedString(TSheetNameList::MakeValidSheetName(name), 2));
+  SetSheetCount(int32_t(count));
+}
+
+void TSupBookRecord::ChangeSheetCount(int32_t delta) {
+  if (!IsLocal()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  const int64_t count = int64_t(GetSheetCount()) + delta;
+  CheckSheetNumber(count);
+  SetSheetCount(int32_t(count));
+}
+
+void TSupBookRecord::SetLink(std::u16string_view fileName) {
+  if (fileName.empty()) RaiseXlsError(XlsErr::StringNullOrEmpty, {u"SetLink"});
+  const std::u16string encoded = EncodeVirtualPath(fileName);
+  if (encoded.size() > 255) RaiseXlsError(XlsErr::StringTooLong, {encoded, 255});
+  if (IsLocal() || IsAddIn() || DataSize() <= 4) return;
+  const int32_t stored = GetUInt16At(Data, 2);
+  if (stored == 0 || stored > 255) return;
+  const int64_t oldSize = Biff8StringSize(2, Data, 2);
+  TBytes body(Data.begin(), Data.begin() + 2);
+  Append(body, CountedString(encoded, 2));
+  body.insert(body.end(), Data.begin() + std::ptrdiff_t(2 + oldSize), Data.end());
+  Data = std::move(body);
+}
+
+std::unique_ptr<TBaseRecord> TSupBookRecord::DoCopyTo(const TSheetInfo*) const { return Clone(); }
+
+void TSupBookRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t arg) const {
+  TxBaseRecord::SaveToStream(stream, saveData, arg);
+  ExternNames.SaveToStream(stream, saveData, arg);
+}
+
+int64_t TSupBookRecord::TotalSize() const { return TxBaseRecord::TotalSize() + ExternNames.TotalSize(); }
+int64_t TSupBookRecord::TotalSizeNoHeaders() const {
+  return TxBaseRecord::TotalSizeNoHeaders() + ExternNames.TotalSizeNoHeaders();
+}
+
+void TSupBookRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& section, TWorkbookLoader&) {
+  LoadIntoGlobals<TSupBookRecord>(self, section, [](TWorkbookGlobals& globals, auto record) {
+    globals.References.AddSupBook(std::move(record));
+  });
+}
+
+// ---- EXTERNSHEET entries ----
+
+int32_t TExternRefList::Add(TExternRef entry) {
+  entries_.push_back(entry);
+  return Count() - 1;
+}
+
+void TExternRefList::LoadFromRecord(const TxBaseRecord& record) {
+  const int64_t count = GetUInt16At(record.Data, 0);
+  int64_t available = record.DataSize() - 2;
+  for (const TContinueRecord* c = record.Continue.get(); c != nullptr; c = c->Continue.get()) available += c->DataSize();
+  if (count * 6 > available) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  entries_.reserve(entries_.size() + size_t(count));
+  const TxBaseRecord* current = &record;
+  int64_t position = 2;
+  uint8_t bytes[6];
+  for (int64_t i = 0; i < count; ++i) {
+    ReadRecordBytes(current, position, bytes);
+    entries_.push_back({GetUInt16At(bytes, 0), GetUInt16At(bytes, 2), GetUInt16At(bytes, 4)});
+  }
+}
+
+void TExternRefList::SaveToStream(IDataStream& stream) const {
+  const int32_t n = Count();
+  for (int32_t first = 0; first < n; first += kEntriesPerRecord) {
+    const int32_t inRecord = std::min(kEntriesPerRecord, n - first);
+    if (first == 0) {
+      stream.WriteHeader(uint16_t(kExternSheetRecordId), uint16_t(2 + 6 * inRecord));
+      stream.Write16(uint16_t(n));
+    } else {
+      stream.WriteHeader(0x003C, uint16_t(6 * inRecord));
+    }
+    for (int32_t i = first; i < first + inRecord; ++i) {
+      const TExternRef& e = entries_[size_t(i)];
+      stream.Write16(uint16_t(e.SupBook));
+      stream.Write16(uint16_t(e.FirstSheet));
+      stream.Write16(uint16_t(e.LastSheet));
+    }
+  }
+}
+
+int64_t TExternRefList::TotalSize() const {
+  const int64_t n = Count();
+  if (n == 0) return 0;
+  return 6 + 6 * n + 4 * ((6 * n - 1) / (6 * kEntriesPerRecord));
+}
+
+void TExternRefList::InsertSheets(int32_t firstSheet, int32_t delta, const TSupBookRecordList& supBooks) {
+  for (TExternRef& e : entries_) {
+    if (e.SupBook < 0 || e.SupBook >= supBooks.Count() || !supBooks[e.SupBook]->IsLocal()) continue;
+    for (int32_t* sheet : {&e.FirstSheet, &e.LastSheet}) {
+      if (delta < 0 && *sheet >= firstSheet && *sheet < firstSheet - delta) *sheet = kDeletedSheet;
+    }
+    for (int32_t* sheet : {&e.FirstSheet, &e.LastSheet}) {
+      if (*sheet >= kWholeBookSheet || *sheet < firstSheet) continue;
+      CheckSheetNumber(int64_t(*sheet) + delta);
+      *sheet += delta;
+    }
+  }
+}
+
+void TExternSheetRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& section,
+                                          TWorkbookLoader&) {
+  if (TWorkbookGlobals* globals = TWorkbookGlobals::Of(section)) {
+    globals->References.AddExternSheetRecord(*this);
+    self.reset();
+  } else {
+    section.KeepOtherRecord(std::move(self));
+  }
+}
+
+}  // namespace Vexilo

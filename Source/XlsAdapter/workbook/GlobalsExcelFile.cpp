@@ -1,0 +1,238 @@
+#include "XlsAdapter/workbook/GlobalsExcelFile.h"
+
+#include "Core/cells/CellAddress.h"
+#include "Core/cells/CellValue.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/formula/BuiltInNames.h"
+#include "Core/formula/NameToken.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/WorkbookInfo.h"
+#include "Core/text/StringUtils.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
+
+namespace Vexilo {
+
+namespace {
+
+// The sheet part of an entry of the workbook itself, quoted where the text needs it.
+std::u16string LocalSheetText(const TWorkbookGlobals& globals, const TExternRef& e) {
+  const auto name = [&](int32_t sheet) {
+    return sheet >= 0 && sheet < globals.SheetCount() ? globals.GetSheetName(sheet) : std::u16string(u"#REF!");
+  };
+  if (e.LastSheet == e.FirstSheet) return QuoteSheetNameIfNeeded(name(e.FirstSheet));
+  const std::u16string first = name(e.FirstSheet), last = name(e.LastSheet);
+  if (QuoteSheetNameIfNeeded(first) == first && QuoteSheetNameIfNeeded(last) == last) return first + u":" + last;
+  return u"'" + StrReplace(first + u":" + last, u"'", u"''") + u"'";
+}
+
+// The book of an external entry: "[n]" in file mode (the n-th external link), else the file name
+// with its name part in brackets ("C:\Data\[Book1.xls]").
+std::u16string BookText(const TReferences& references, int32_t supBook, bool fileMode) {
+  if (!fileMode) {
+    std::u16string file = references.GetSupBookFileName(supBook);
+    const size_t slash = file.rfind(u'\\');
+    file.insert(slash == std::u16string::npos ? 0 : slash + 1, u"[");
+    return file + u"]";
+  }
+  int32_t number = supBook + 1;
+  for (int32_t i = 0; i < supBook; ++i)
+    if (!references.SupBooks[i]->HasExternalLink()) --number;
+  return u"[" + IntToString(number) + u"]";
+}
+
+}  // namespace
+
+bool TGlobalsExcelFile::GetExternSheetInfo(int32_t externSheet, int32_t& firstSheet, std::u16string& fileName,
+                                           bool& isExternal, int32_t& lastSheet) const {
+  return FormulaGlobals().References.GetExternSheetInfo(externSheet, firstSheet, fileName, isExternal, lastSheet);
+}
+
+int32_t TGlobalsExcelFile::FindNamedRange(std::u16string_view name, int32_t sheetScope) const {
+  bool builtIn = false;
+  const std::u16string text = BuiltInNameFromText(name, builtIn);
+  const TNameRecordList& names = FormulaGlobals().Names;
+  if (sheetScope > 0) {
+    const int32_t local = names.IndexOfName(sheetScope - 1, text);
+    if (local >= 0) return local + 1;
+  }
+  const int32_t global = names.IndexOfName(-1, text);
+  return global >= 0 ? global + 1 : -1;
+}
+
+TParsedTokenList* TGlobalsExcelFile::GetNamedRangeTokens(int32_t nameIndex, std::u16string& text, bool& missing,
+                                                         bool& isFunction) {
+  TNameRecordList& names = FormulaGlobals().Names;
+  missing = nameIndex < 1 || nameIndex > names.Count();
+  isFunction = false;
+  if (missing) return nullptr;
+  TNameRecord& name = *names[nameIndex - 1];
+  if (name.IsVbaFunction()) {
+    isFunction = true;
+    text = name.Name;
+    return nullptr;
+  }
+  return name.Formula().IsEmpty() ? nullptr : &name.Formula();
+}
+
+TParsedTokenList* TGlobalsExcelFile::GetNamedRangeTokensByRef(int32_t externSheet, int32_t nameIndex, bool& missing,
+                                                              bool& isFunction, int32_t& sheetScope,
+                                                              std::u16string& nameText, std::u16string& fileName) {
+  const TReferences& references = FormulaGlobals().References;
+  missing = externSheet < 0 || externSheet >= references.ExternRefCount();
+  isFunction = false;
+  if (missing) return nullptr;
+  if (references.IsLocalRef(externSheet)) {
+    fileName.clear();
+    return GetNamedRangeTokens(nameIndex, nameText, missing, isFunction);
+  }
+  const TSupBookRecord& book = *references.SupBooks[references.GetSupBookIndex(externSheet)];
+  missing = nameIndex < 1 || nameIndex > book.ExternNames.Count();
+  if (missing) return nullptr;
+  int32_t sheet = 0;
+  references.GetExternNameInfo(externSheet, nameIndex, nameText, sheet, fileName);
+  sheetScope = sheet - 1;
+  isFunction = book.IsAddIn();
+  return nullptr;
+}
+
+void TGlobalsExcelFile::EvaluateNamedRange(int32_t nameIndex, int32_t sheetScope, TCellValue& value, uint8_t options,
+                                           TCalcState& calcState, TBaseAggregate& aggregate) {
+  TNameRecordList& names = FormulaGlobals().Names;
+  if (nameIndex < 1 || nameIndex > names.Count() || names[nameIndex - 1]->Formula().IsEmpty()) {
+    value = TCellValue::CreateError(kErrorNA);
+    return;
+  }
+  TWorkbookInfo info(this, sheetScope > 0 ? sheetScope : 1, 0, 0, 0, 0, 0, 0, false);
+  TFormulaValue result;
+  EvaluateNameFormula(names[nameIndex - 1]->Formula(), info, &aggregate, calcState, options, result);
+  value = TCellValue::FromSingleFormulaValue(result.IsScalar() ? result.ToSingle() : result.GetItem(0, 0));
+}
+
+const INameRecordList* TGlobalsExcelFile::GetNameRecordList() const { return &FormulaGlobals().Names; }
+
+int32_t TGlobalsExcelFile::AddEmptyNamedRange(std::u16string_view name, int32_t sheet, int32_t options) {
+  std::unique_ptr<TNameRecord> record = CreateEmptyNameRecord(std::u16string(name), sheet - 1);
+  record->OptionFlags = uint16_t(options);
+  int32_t index = -1;
+  FormulaGlobals().Names.AddOrFind(record, index);
+  return index;
+}
+
+int32_t TGlobalsExcelFile::FindOrAddFunctionName(std::u16string_view name, int32_t flag) {
+  return FormulaGlobals().Names.AddMacroFunctionName(name, flag == 1);
+}
+
+bool TGlobalsExcelFile::AddAddInFunction(std::u16string_view name, int32_t& externSheet, int32_t& nameIndex) {
+  FormulaGlobals().References.AddAddInFunction(name, externSheet, nameIndex);
+  return true;
+}
+
+int32_t TGlobalsExcelFile::AddExternSheetName(int32_t externSheet, std::u16string_view name) {
+  return FormulaGlobals().References.AddExternSheetName(externSheet, name);
+}
+
+int32_t TGlobalsExcelFile::GetLocalRef(int32_t sheet) {
+  TWorkbookGlobals& globals = FormulaGlobals();
+  return globals.References.GetLocalRef(globals.SheetCount(), sheet - 1);
+}
+
+int32_t TGlobalsExcelFile::GetExternSheetIndex(std::u16string_view sheetText, bool fileMode, bool macroSheet) {
+  int32_t sheet = 0;
+  bool isLocal = false;
+  return ParseExternSheetReference(sheetText, true, sheet, isLocal, macroSheet, fileMode);
+}
+
+int32_t TGlobalsExcelFile::ParseExternSheetReference(std::u16string_view text, bool allowRanges, int32_t& sheet,
+                                                     bool& isLocal, bool, bool fileMode) {
+  TWorkbookGlobals& globals = FormulaGlobals();
+  TReferences& references = globals.References;
+  std::u16string_view sheets = text;
+  std::u16string book;
+  // "[Book]Sheet" or "C:\Folder\[Book]Sheet": the folder, then the book's file name in brackets.
+  const size_t open = text.find(u'['), close = text.find(u']');
+  if (open != std::u16string_view::npos && close != std::u16string_view::npos && open < close) {
+    book = std::u16string(text.substr(0, open)) + std::u16string(text.substr(open + 1, close - open - 1));
+    sheets = text.substr(close + 1);
+  }
+  const size_t colon = sheets.find(u':');
+  const std::u16string_view firstName = sheets.substr(0, colon);
+  const std::u16string_view lastName = colon == std::u16string_view::npos ? firstName : sheets.substr(colon + 1);
+  if (!allowRanges && firstName != lastName) RaiseCoreError(VxlErr::InvalidCell, {text});
+  if (!book.empty()) {
+    isLocal = false;
+    sheet = 0;
+    if (fileMode && book.find_first_not_of(u"0123456789") == std::u16string::npos) {
+      // The n-th external link of the file.
+      int32_t n = 0;
+      for (int32_t i = 0; i < references.SupBooks.Count(); ++i) {
+        if (!references.SupBooks[i]->HasExternalLink() || ++n != std::stoi(std::string(book.begin(), book.end())))
+          continue;
+        return references.AddExternalRef(references.SupBooks[i]->GetFileName(), firstName, lastName);
+      }
+      RaiseCoreError(VxlErr::InvalidCell, {text});
+    }
+    return references.AddExternalRef(book, firstName, lastName);
+  }
+  const int32_t first = FindSheetIndex(firstName, false), last = FindSheetIndex(lastName, false);
+  if (first == 0 || last == 0) RaiseCoreError(VxlErr::SheetNotFound, {text});
+  isLocal = true;
+  sheet = first;
+  return references.AddLocalRef(globals.SheetCount(), first - 1, last - 1);
+}
+
+int32_t TGlobalsExcelFile::ExternSheetCount() const { return FormulaGlobals().References.ExternRefCount(); }
+
+bool TGlobalsExcelFile::ExternSheetHasSheet(int32_t externSheet) const {
+  const TReferences& references = FormulaGlobals().References;
+  if (externSheet < 0 || externSheet >= references.ExternRefCount()) return false;
+  const TExternRef& e = references.ExternRefs.GetItem(externSheet);
+  return e.FirstSheet != kDeletedSheet && e.LastSheet != kDeletedSheet;
+}
+
+void TGlobalsExcelFile::AppendSheetRefText(std::u16string& out, int32_t externSheet, bool, bool fileMode) const {
+  const TWorkbookGlobals& globals = FormulaGlobals();
+  const TReferences& references = globals.References;
+  if (!ExternSheetHasSheet(externSheet)) {
+    out += u"#REF!";
+    return;
+  }
+  const TExternRef& e = references.ExternRefs.GetItem(externSheet);
+  if (references.IsLocalSupBook(e.SupBook)) {
+    out += LocalSheetText(globals, e);
+    out += u'!';
+    return;
+  }
+  const TSupBookRecord& book = *references.SupBooks[e.SupBook];
+  std::u16string text = BookText(references, e.SupBook, fileMode);
+  if (e.FirstSheet != kWholeBookSheet) {
+    text += book.GetSheetName(e.FirstSheet, &globals);
+    if (e.LastSheet != e.FirstSheet) text += u":" + book.GetSheetName(e.LastSheet, &globals);
+  }
+  out += QuoteSheetNameIfNeeded(text);
+  out += u'!';
+}
+
+void TGlobalsExcelFile::AppendNameText(std::u16string& out, int32_t externSheet, int32_t nameIndex, bool) const {
+  out += FormulaGlobals().References.GetNameText(externSheet, nameIndex, true, FormulaGlobals());
+}
+
+void TGlobalsExcelFile::AppendNamePrefix(std::u16string& out, int32_t externSheet, int32_t nameIndex,
+                                         bool fileMode) const {
+  const TWorkbookGlobals& globals = FormulaGlobals();
+  const TReferences& references = globals.References;
+  if (externSheet >= 0 && externSheet < references.ExternRefCount() && !references.IsLocalRef(externSheet)) {
+    const int32_t supBook = references.GetSupBookIndex(externSheet);
+    if (references.IsAddInSupBook(supBook)) return;
+    const std::u16string sheet = references.GetNameSheetName(externSheet, nameIndex, globals);
+    out += QuoteSheetNameIfNeeded(BookText(references, supBook, fileMode) + sheet);
+    out += u'!';
+    return;
+  }
+  const std::u16string sheet = references.GetNameSheetName(externSheet < 0 ? -1 : externSheet, nameIndex, globals);
+  if (sheet.empty()) return;
+  out += QuoteSheetNameIfNeeded(sheet);
+  out += u'!';
+}
+
+}  // namespace Vexilo

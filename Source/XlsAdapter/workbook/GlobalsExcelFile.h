@@ -1,0 +1,53 @@
+#pragma once
+// The defined names and the EXTERNSHEET table of the workbook interface, answered from a workbook's
+// globals: what formulas need to evaluate names and 3-D references, to be parsed (entries and names
+// found or added) and to be printed. Workbook objects over cell lists and globals derive from it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Core/formula/FormulaTextWriter.h"
+#include "XlsAdapter/records/CellListExcelFile.h"
+
+namespace Vexilo {
+
+class TWorkbookGlobals;
+
+class TGlobalsExcelFile : public TCellListExcelFile, public IFormulaTextGlobals {
+ public:
+  virtual TWorkbookGlobals& FormulaGlobals() const = 0;
+
+  // TExcelFile: EXTERNSHEET entries and defined names.
+  bool GetExternSheetInfo(int32_t externSheet, int32_t& firstSheet, std::u16string& fileName, bool& isExternal,
+                          int32_t& lastSheet) const override;
+  // A sheet-level name of the scope wins over a workbook-level one; "_xlnm." texts find built-in names.
+  int32_t FindNamedRange(std::u16string_view name, int32_t sheetScope) const override;
+  TParsedTokenList* GetNamedRangeTokens(int32_t nameIndex, std::u16string& text, bool& missing,
+                                        bool& isFunction) override;
+  TParsedTokenList* GetNamedRangeTokensByRef(int32_t externSheet, int32_t nameIndex, bool& missing, bool& isFunction,
+                                             int32_t& sheetScope, std::u16string& nameText,
+                                             std::u16string& fileName) override;
+  void EvaluateNamedRange(int32_t nameIndex, int32_t sheetScope, TCellValue& value, uint8_t options,
+                          TCalcState& calcState, TBaseAggregate& aggregate) override;
+  const INameRecordList* GetNameRecordList() const override;
+  int32_t AddEmptyNamedRange(std::u16string_view name, int32_t sheet, int32_t options) override;
+  int32_t FindOrAddFunctionName(std::u16string_view name, int32_t flag) override;
+  bool AddAddInFunction(std::u16string_view name, int32_t& externSheet, int32_t& nameIndex) override;
+  int32_t AddExternSheetName(int32_t externSheet, std::u16string_view name) override;
+  int32_t GetLocalRef(int32_t sheet) override;
+  int32_t GetExternSheetIndex(std::u16string_view sheetText, bool fileMode, bool macroSheet) override;
+  // "Sheet", "First:Last" (this workbook, engine error 9 for a sheet it lacks), "[Book]Sheet" or
+  // "Folder\[Book]Sheet" (another workbook; in file mode "[n]" is the n-th external link).
+  int32_t ParseExternSheetReference(std::u16string_view sheetText, bool allowRanges, int32_t& sheet, bool& isLocal,
+                                    bool macroSheet, bool fileMode) override;
+
+  // IFormulaTextGlobals
+  int32_t ExternSheetCount() const override;
+  void AppendSheetRefText(std::u16string& out, int32_t externSheet, bool macroSheet, bool fileMode) const override;
+  bool ExternSheetHasSheet(int32_t externSheet) const override;
+  void AppendNameText(std::u16string& out, int32_t externSheet, int32_t nameIndex, bool fileMode) const override;
+  void AppendNamePrefix(std::u16string& out, int32_t externSheet, int32_t nameIndex, bool fileMode) const override;
+};
+
+}  // namespace Vexilo
