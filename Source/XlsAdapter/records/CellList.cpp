@@ -8,6 +8,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/FormulaDates.h"
+#include "Core/formula/ParsedTokenList.h"
 #include "Core/workbook/ExcelFile.h"
 #include "XlsAdapter/records/CellRecords.h"
 #include "XlsAdapter/records/DataStream.h"
@@ -21,6 +22,11 @@
 #include "XlsAdapter/records/xBaseRecord.h"
 
 namespace Vexilo {
+
+namespace {
+constexpr int32_t kSharedFormulaId = 0x04BC;
+int64_t SharedKey(int32_t row, int32_t col) { return (int64_t(row) << 16) | int64_t(col); }
+}  // namespace
 
 namespace {
 
@@ -357,6 +363,10 @@ bool TCellList::IsPlainCellRecord(int32_t id) {
 
 bool TCellList::LoadRecord(const TxBaseRecord& record, const ICellXFMap* xfMap) {
   if (record.Id == TFormulaRecord::kStringId) return LoadStringResult(record);
+  if (record.Id == kSharedFormulaId) {
+    LoadSharedFormula(record);
+    return true;
+  }
   if (TFormulaRecord::IsFollowingRecord(record.Id)) {
     if (lastFormula_ == nullptr) RaiseXlsError(XlsErr::ErrorReadingRecords);
     lastFormula_->AddFollowingRecord(record);
@@ -393,6 +403,7 @@ bool TCellList::LoadCell(int32_t id, std::span<const uint8_t> body, const TxBase
     const TCell cell = single->ReadValue(context, reader, col, xf);
     PutLoadedCell(row, cell);
     lastFormula_ = cell.Kind == TCellKind::Record ? dynamic_cast<TFormulaRecord*>(cell.Payload.Record) : nullptr;
+    if (lastFormula_ != nullptr && !sharedFormulas_.empty()) ApplySharedFormula(*lastFormula_);
     return true;
   }
   // (XF, value) pairs up to the last column's word, which the cells themselves give again.
@@ -418,7 +429,29 @@ void TCellList::PutLoadedCell(int32_t row, const TCell& cell) {
   NoteRecordPlaced(row, cell);
 }
 
+void TCellList::LoadSharedFormula(const TxBaseRecord& record) {
+  int32_t row = 0, col = 0;
+  if (lastFormula_ == nullptr || !lastFormula_->PointsToMaster(row, col)) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  std::unique_ptr<TParsedTokenList> shared = TFormulaRecord::ReadSharedFormula(record.Data);
+  if (shared == nullptr || record.Continue != nullptr) {
+    // Kept as read with its master; its members keep their pointers to it.
+    lastFormula_->AddFollowingRecord(record);
+    return;
+  }
+  // The first SHRFMLA of a master cell stays.
+  sharedFormulas_.try_emplace(SharedKey(row, col), std::move(shared));
+  ApplySharedFormula(*lastFormula_);
+}
+
+void TCellList::ApplySharedFormula(TFormulaRecord& formula) const {
+  int32_t row = 0, col = 0;
+  if (!formula.PointsToMaster(row, col)) return;
+  const auto it = sharedFormulas_.find(SharedKey(row, col));
+  if (it != sharedFormulas_.end()) formula.SetSharedTokens(*it->second);
+}
+
 void TCellList::EndLoading() {
+  sharedFormulas_.clear();
   loading_ = false;
   std::sort(unsortedRows_.begin(), unsortedRows_.end());
   unsortedRows_.erase(std::unique(unsortedRows_.begin(), unsortedRows_.end()), unsortedRows_.end());

@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Core/cells/CellValue.h"
@@ -31,6 +32,7 @@ class TxBaseRecord;
 class TExcelFile;
 class TFormulaRecord;
 class TCalcState;
+class TParsedTokenList;
 
 // The cells of one row and its ROW record.
 class TCellRow {
@@ -178,6 +180,11 @@ class TCellList {
   ICellListHooks* hooks_;
   TFormulaCache formulas_;
   TFormulaRecord* lastFormula_ = nullptr;  // the FORMULA a STRING record gives its text to
+  // The shared formulas read so far while a sheet loads, by master cell (row << 16 | column).
+  std::unordered_map<int64_t, std::unique_ptr<TParsedTokenList>> sharedFormulas_;
+  // A SHRFMLA after its master FORMULA: expanded into the cells, or kept with the master as read.
+  void LoadSharedFormula(const TxBaseRecord& record);
+  void ApplySharedFormula(TFormulaRecord& formula) const;
   std::vector<std::unique_ptr<TCellRow>> rows_;
   bool loading_ = false;
   std::vector<int32_t> unsortedRows_;  // rows that got cells out of column order while loading

@@ -9,6 +9,9 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/ErrAggregate.h"
+#include "Core/formula/FormulaConvertBiff8ToInternal.h"
+#include "Core/formula/FormulaConvertInternalToBiff8.h"
+#include "Core/formula/RefNToken.h"
 #include "Core/formula/MathError.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
@@ -17,6 +20,7 @@
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/RecordReader.h"
+#include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/xBaseRecord.h"
 
 namespace Vexilo {
@@ -37,6 +41,26 @@ bool IsKnownErrorCode(int32_t code) {
     case 0: case 7: case 15: case 23: case 29: case 36: case 42: return true;
     default: return false;
   }
+}
+
+// Relative references are read in the binary file's rows and columns.
+constexpr int32_t kBiff8Mode = 1;
+constexpr uint16_t kSharedOption = 0x0008;
+
+// ptgExp or ptgTbl alone: a member of a block whose first cell holds the formula.
+bool IsBlockPointer(std::span<const uint8_t> tokenBytes) {
+  return tokenBytes.size() >= 7 && GetUInt16At(tokenBytes, 0) == 5 && (tokenBytes[2] == 0x01 || tokenBytes[2] == 0x02);
+}
+
+// Every relative token can become an absolute one for a cell.
+bool RelativeTokensResolve(const TParsedTokenList& tokens) {
+  for (int32_t i = 0; i < tokens.Count(); ++i) {
+    const auto* reference = dynamic_cast<const TBaseRefToken*>(&tokens.GetToken(i));
+    if (reference == nullptr || !reference->IsRelative()) continue;
+    if (dynamic_cast<const TRefNToken*>(reference) == nullptr && dynamic_cast<const TAreaNToken*>(reference) == nullptr)
+      return false;
+  }
+  return true;
 }
 
 // The 8-byte result field as read.
@@ -133,9 +157,54 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
   std::copy(reserved.begin(), reserved.end(), record->reserved_);
   const uint16_t cce = reader.ReadUInt16();
   if (cce > reader.Remaining()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  const std::span<const uint8_t> tokenBytes = body.subspan(kFixedSize);
+  if (!IsBlockPointer(tokenBytes)) {
+    try {
+      TFormulaConvertBiff8ToInternal converter;
+      record->tokens_ = std::make_unique<TParsedTokenList>(
+          converter.Convert(nullptr, record->row_, record->col_, nullptr, false, false, tokenBytes, 2, cce).Tokens);
+      return record;
+    } catch (const EVexiloException&) {
+      // Bytes the converter cannot read are kept: the formula keeps its result and its bytes.
+    }
+  }
   // cce, the tokens and whatever extra data (array constants) follows them.
-  record->tokenBytes_.assign(body.begin() + kFixedSize, body.end());
+  record->tokenBytes_.assign(tokenBytes.begin(), tokenBytes.end());
   return record;
+}
+
+std::unique_ptr<TParsedTokenList> TFormulaRecord::ReadSharedFormula(std::span<const uint8_t> body) {
+  // The range (rows as words, columns as bytes), a reserved byte and the use count, then cce.
+  constexpr size_t kTokensAt = 10;
+  if (body.size() < kTokensAt) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  try {
+    TFormulaConvertBiff8ToInternal converter;
+    auto tokens = std::make_unique<TParsedTokenList>(
+        converter.Convert(nullptr, -1, -1, nullptr, false, true, body, int32_t(kTokensAt), GetUInt16At(body, 8)).Tokens);
+    return RelativeTokensResolve(*tokens) ? std::move(tokens) : nullptr;
+  } catch (const EVexiloException&) {
+    return nullptr;
+  }
+}
+
+bool TFormulaRecord::PointsToMaster(int32_t& row, int32_t& col) const {
+  if (!IsBlockPointer(tokenBytes_) || tokenBytes_[2] != 0x01) return false;
+  row = GetUInt16At(tokenBytes_, 3);
+  col = GetUInt16At(tokenBytes_, 5);
+  return true;
+}
+
+void TFormulaRecord::SetSharedTokens(const TParsedTokenList& shared) {
+  auto tokens = std::make_unique<TParsedTokenList>(shared.Clone(false, nullptr));
+  for (int32_t i = 0; i < tokens->Count(); ++i) {
+    const auto* reference = dynamic_cast<const TBaseRefToken*>(&tokens->GetToken(i));
+    if (reference == nullptr || !reference->IsRelative()) continue;
+    tokens->SetPosition(i);
+    tokens->ReplaceCurrentRefToken(row_, col_, kBiff8Mode);
+  }
+  tokens_ = std::move(tokens);
+  tokenBytes_.clear();
+  options_ &= uint16_t(~kSharedOption);
 }
 
 std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(const TSheetInfo*) const {
@@ -152,8 +221,10 @@ std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(const TSheetInfo*) const {
 }
 
 int64_t TFormulaRecord::TotalSizeNoHeaders() const {
-  if (tokenBytes_.empty()) RaiseCoreError(VxlErr::InternalError);  // no binary form of the tokens yet
-  return kFixedSize + int64_t(tokenBytes_.size());
+  if (!tokenBytes_.empty()) return kFixedSize + int64_t(tokenBytes_.size());
+  if (!tokens_) RaiseCoreError(VxlErr::InternalError);
+  // The size does not depend on which name a newer function is stored through.
+  return kFixedSize + 2 + int64_t(ConvertTokensToBiff8(nullptr, *tokens_, TFormulaKind::Cell).Data.size());
 }
 
 void TFormulaRecord::AddFollowingRecord(const TxBaseRecord& record) {
@@ -170,7 +241,13 @@ void TFormulaRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, int3
   SaveCell(stream, saveData, row_, col_, 0);
 }
 
-void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData*, int32_t row, int32_t col, int32_t biffXF) const {
+void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData* saveData, int32_t row, int32_t col,
+                              int32_t biffXF) const {
+  TBiff8FormulaBytes converted;
+  if (tokenBytes_.empty()) {
+    if (!tokens_) RaiseCoreError(VxlErr::InternalError);
+    converted = ConvertTokensToBiff8(saveData != nullptr ? saveData->Names : nullptr, *tokens_, TFormulaKind::Cell);
+  }
   stream.WriteHeader(kId, uint16_t(TotalSizeNoHeaders()));
   stream.WriteRow(row);
   stream.WriteCol(col);
@@ -180,7 +257,12 @@ void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData*, int32_t row, int3
   const bool calculated = IsCalculated() && tokens_ != nullptr;
   const uint8_t zeros[4] = {0, 0, 0, 0};
   stream.WriteMem(calculated ? zeros : reserved_, 4);
-  stream.WriteMem(tokenBytes_, int64_t(tokenBytes_.size()));
+  if (tokenBytes_.empty()) {
+    stream.Write16(uint16_t(converted.TokenLength));
+    stream.WriteMem(converted.Data, int64_t(converted.Data.size()));
+  } else {
+    stream.WriteMem(tokenBytes_, int64_t(tokenBytes_.size()));
+  }
   for (const auto& record : following_) record->SaveToStream(stream, nullptr, 0);
   if (HasStringResult()) WriteStringRecords(&stream, result_.Text);
 }

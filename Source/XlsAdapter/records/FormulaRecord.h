@@ -1,9 +1,11 @@
 #pragma once
 // A formula cell (FORMULA 0x0006): the formula's tokens, its last result and the FORMULA option
 // word. The result field of the record is 8 bytes: a double, or, when its last word is 0xFFFF, a
-// type byte (0 text in a STRING record that follows, 1 boolean, 2 error, 3 empty text). Until the
-// binary formula converter exists, the token bytes (cce, tokens, extra data) are kept as read and
-// written back unchanged; a formula built from text carries tokens and calculates.
+// type byte (0 text in a STRING record that follows, 1 boolean, 2 error, 3 empty text). The token
+// bytes of a file are read into tokens, which are written back as BIFF8 bytes. Bytes kept as read
+// (cce, tokens, extra data) and written back unchanged: a formula the converter cannot read (its
+// cached result stays), and the member cells of array formulas, data tables and shared formulas
+// that are not expanded (a single ptgExp or ptgTbl, which points at the block's first cell).
 //
 // Every formula record of a sheet is linked in its cell list's formula cache and calculates itself
 // through the cache's workbook and sheet.
@@ -33,6 +35,9 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   ~TFormulaRecord() override;
   // A FORMULA body as read (row, column, XF, result, options, reserved bytes, cce and tokens).
   static std::unique_ptr<TFormulaRecord> CreateFromData(std::span<const uint8_t> body);
+  // The tokens of a SHRFMLA body (relative references), or nullptr when they cannot be given to
+  // their cells: unreadable, or with relative 3-D references (those stay shared, as read).
+  static std::unique_ptr<TParsedTokenList> ReadSharedFormula(std::span<const uint8_t> body);
 
   // TBaseRecord
   std::unique_ptr<TBaseRecord> DoCopyTo(const TSheetInfo* sheetInfo) const override;
@@ -58,6 +63,11 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   uint16_t Options() const { return options_; }
   const TParsedTokenList* Tokens() const { return tokens_.get(); }
   std::span<const uint8_t> TokenBytes() const { return tokenBytes_; }
+  // Kept as read: a single ptgExp, whose master cell this gives (0-based).
+  bool PointsToMaster(int32_t& row, int32_t& col) const;
+  // This cell's copy of a shared formula: relative references made absolute for the cell, the
+  // shared option bit cleared.
+  void SetSharedTokens(const TParsedTokenList& shared);
   // ARRAY, SHRFMLA and TABLE records that followed the FORMULA in the file: kept as read (their
   // token bytes, like the formula's, are not converted yet) and written right after it.
   static bool IsFollowingRecord(int32_t id) { return id == 0x0221 || id == 0x04BC || id == 0x0236; }

@@ -7,6 +7,7 @@
 namespace Vexilo {
 
 class IColorContext;
+class INameRecordList;
 class TBaseSection;
 class TBorderList;
 
@@ -21,6 +22,7 @@ class TSaveData {
   TBaseSection* Sheet = nullptr;        // nil while the globals are written
   TBorderList* Borders = nullptr;
   TBaseSection* Globals = nullptr;
+  const INameRecordList* Names = nullptr;  // the workbook's defined names (the "_xlfn." names of formulas)
   bool RepeatableOutput = false;        // order-independent output for the deterministic dump
   uint8_t DumpFlags = 0;
   int32_t FileVersion = 0;

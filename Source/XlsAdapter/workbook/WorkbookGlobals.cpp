@@ -238,6 +238,7 @@ void TWorkbookGlobals::SaveRecords(IDataStream& stream, TSaveData& save, int32_t
   if (!BOF() || !EOF_()) RaiseXlsError(XlsErr::SectionNotLoaded);
   const bool whole = sheetIndex < 0;
   if (!whole) BoundSheets.Record(sheetIndex);  // XlsErr 34 before anything is written
+  save.Names = &Names;  // the sheets' formulas, written after the globals, find their names here
   BOF()->SaveToStream(stream, &save, 0);
   SaveSlot(WriteProt, stream, save);
   if (TEncryptionEngine* engine = stream.GetEncryptionData().Engine.get()) {

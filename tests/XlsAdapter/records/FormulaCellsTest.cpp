@@ -199,7 +199,7 @@ TEST(FormulaRecord, ResultsLoadAndSaveWithTheTokenBytesUnchanged) {
     auto record = TFormulaRecord::CreateFromData(body);
     EXPECT_EQ(record->GetResult().Kind, c.Kind);
     EXPECT_EQ(record->GetResult().Number, c.Number);
-    EXPECT_FALSE(record->NeedsCalc());  // no tokens to calculate with: the result stays
+    EXPECT_TRUE(record->NeedsCalc());  // read into tokens: loaded formulas start uncalculated
     MemOle2 stream;
     record->SaveCell(stream, nullptr, 2, 1, 15);
     const auto written = Vexilo::testing::SplitRecords(stream.GetBytes());
@@ -247,11 +247,12 @@ TEST(FormulaRecord, DamagedRecordsAreFileErrors) {
 
 namespace {
 
-TEST(FormulaRecord, SharedArrayAndTableRecordsStayRightAfterTheirFormula) {
-  const Vexilo::testing::Bytes shared = {2, 0, 4, 0, 1, 1, 0, 2, 3, 0, 0x1E, 9, 0};
+TEST(FormulaRecord, ArrayAndTableRecordsStayRightAfterTheirFormula) {
+  // ARRAY: rows 2..4, columns 1..1, options, reserved bytes, cce 3 and ptgInt 9.
+  const Vexilo::testing::Bytes shared = {2, 0, 4, 0, 1, 1, 0, 0, 0, 0, 0, 0, 3, 0, 0x1E, 9, 0};
   Vexilo::testing::Bytes stream;
   Vexilo::testing::AppendRecord(stream, 0x0006, FormulaBody({0, 0, 0, 0, 0, 0, 0xFF, 0xFF}));
-  Vexilo::testing::AppendRecord(stream, 0x04BC, shared);
+  Vexilo::testing::AppendRecord(stream, 0x0221, shared);
   Vexilo::testing::AppendRecord(stream, 0x0207, {2, 0, 0, 'a', 'b'});
   TSST sst;
   TCellList cells(sst);
@@ -260,13 +261,13 @@ TEST(FormulaRecord, SharedArrayAndTableRecordsStayRightAfterTheirFormula) {
   cells.SaveToStream(out);
   std::vector<std::pair<int32_t, Vexilo::testing::Bytes>> kept;
   for (auto& record : Vexilo::testing::SplitRecords(out.GetBytes()))
-    if (record.first == 0x0006 || record.first == 0x04BC || record.first == 0x0207) kept.push_back(record);
+    if (record.first == 0x0006 || record.first == 0x0221 || record.first == 0x0207) kept.push_back(record);
   ASSERT_EQ(kept.size(), 3u);
   EXPECT_EQ(kept[0].first, 0x0006);
-  EXPECT_EQ(kept[1], std::make_pair(0x04BC, shared));
+  EXPECT_EQ(kept[1], std::make_pair(0x0221, shared));
   EXPECT_EQ(kept[2], std::make_pair(0x0207, Vexilo::testing::Bytes{2, 0, 0, 'a', 'b'}));
   EXPECT_EQ(cells.TotalSize(), int64_t(out.GetBytes().size()));
-  TxBaseRecord orphan(0x04BC, shared);
+  TxBaseRecord orphan(0x0221, shared);
   TCellList empty(sst);
   EXPECT_EQ(Vexilo::testing::XlsErrorOf([&] { empty.LoadRecord(orphan); }), 4);
 }

@@ -1,0 +1,165 @@
+// Formula cells of binary files: token bytes load into tokens and are written back from them,
+// shared formulas give every cell of the block its own tokens (no SHRFMLA is written again), bytes
+// the converter cannot read, and shared formulas that cannot be expanded, stay as they were read.
+#include <gtest/gtest.h>
+
+#include "Core/formula/FormulaTextUtil.h"
+#include "Core/formula/FormulaTextWriter.h"
+#include "Core/text/FormatSettings.h"
+#include "XlsAdapter/records/CellTestUtil.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
+#include "XlsAdapter/records/SheetsBook.h"
+
+using namespace Vexilo;
+using namespace Vexilo::Testing;
+using Vexilo::testing::AppendRecord;
+using Vexilo::testing::Bytes;
+using Vexilo::testing::SplitRecords;
+
+namespace {
+
+// A FORMULA body at (row, col) with a number result, the options and the token bytes (cce first).
+Bytes FormulaAt(int32_t row, int32_t col, uint16_t options, const Bytes& tokens) {
+  Bytes body = {uint8_t(row), uint8_t(row >> 8), uint8_t(col), uint8_t(col >> 8), 15, 0, 0, 0, 0, 0, 0, 0, 0xF0,
+                0x3F, uint8_t(options), uint8_t(options >> 8), 0, 0, 0, 0,
+                uint8_t(tokens.size()), uint8_t(tokens.size() >> 8)};
+  body.insert(body.end(), tokens.begin(), tokens.end());
+  return body;
+}
+
+// ptgExp to the master cell.
+Bytes PointerTo(int32_t row, int32_t col) {
+  return {0x01, uint8_t(row), uint8_t(row >> 8), uint8_t(col), uint8_t(col >> 8)};
+}
+
+// A SHRFMLA over rows first..last of one column, with its token bytes.
+Bytes SharedBody(int32_t first, int32_t last, int32_t col, const Bytes& tokens) {
+  Bytes body = {uint8_t(first), uint8_t(first >> 8), uint8_t(last), uint8_t(last >> 8), uint8_t(col), uint8_t(col),
+                0, uint8_t(last - first + 1), uint8_t(tokens.size()), uint8_t(tokens.size() >> 8)};
+  body.insert(body.end(), tokens.begin(), tokens.end());
+  return body;
+}
+
+// ptgRefN one column to the left, same row (both parts relative), then + 1.
+const Bytes kLeftPlusOne = {0x2C, 0, 0, 0xFF, 0xC0, 0x1E, 1, 0, 0x03};
+
+class BinaryFormulaCells : public ::testing::Test {
+ protected:
+  void SetUp() override { SetUpFormulaText(); }
+  TScopedSystemFormatSettings Settings{"en-US"};
+  TSheetsBook Book{1};
+
+  void Load(const Bytes& stream) {
+    Book.Cells().BeginLoading();
+    for (const auto& loaded : Vexilo::testing::ReadRecords(stream)) Book.Cells().LoadRecord(*loaded);
+    Book.Cells().EndLoading();
+  }
+  std::u16string TextAt(int32_t row, int32_t col) {
+    const TCell& cell = Book.Cells().GetCell(row, col);
+    const auto* record =
+        cell.Kind == TCellKind::Record ? dynamic_cast<const TFormulaRecord*>(cell.Payload.Record) : nullptr;
+    if (record == nullptr || record->Tokens() == nullptr) return u"(kept as read)";
+    return TokensToFormulaText(*record->Tokens(), row, col, TFormulaTextOptions());
+  }
+  std::vector<std::pair<int32_t, Bytes>> Saved() {
+    MemOle2 out;
+    Book.Cells().SaveToStream(out);
+    EXPECT_EQ(Book.Cells().TotalSize(), int64_t(out.GetBytes().size()));
+    std::vector<std::pair<int32_t, Bytes>> kept;
+    for (auto& record : SplitRecords(out.GetBytes()))
+      if (record.first == 0x0006 || record.first == 0x04BC || record.first == 0x0221) kept.push_back(record);
+    return kept;
+  }
+};
+
+TEST_F(BinaryFormulaCells, SharedFormulasGiveEveryCellItsOwnTokens) {
+  Bytes stream;
+  AppendRecord(stream, 0x0006, FormulaAt(0, 1, 0x0008, PointerTo(0, 1)));
+  AppendRecord(stream, 0x04BC, SharedBody(0, 2, 1, kLeftPlusOne));
+  AppendRecord(stream, 0x0006, FormulaAt(1, 1, 0x0008, PointerTo(0, 1)));
+  AppendRecord(stream, 0x0006, FormulaAt(2, 1, 0x0008, PointerTo(0, 1)));
+  Load(stream);
+  for (int32_t row = 0; row < 3; ++row) Book.Cells().SetNumber(row, 0, 10 * (row + 1));
+  EXPECT_EQ(TextAt(0, 1), u"=A1+1");
+  EXPECT_EQ(TextAt(1, 1), u"=A2+1");
+  EXPECT_EQ(TextAt(2, 1), u"=A3+1");
+  Book.RecalcAll();
+  EXPECT_EQ(Book.ResultAt(1, 2, 1).Number, 31);
+
+  // Written back, every cell holds its own ptgRef (row, relative column word) and no SHRFMLA
+  // follows; the shared option bit is gone.
+  const auto saved = Saved();
+  ASSERT_EQ(saved.size(), 3u);
+  for (int32_t row = 0; row < 3; ++row) {
+    const Bytes& body = saved[size_t(row)].second;
+    EXPECT_EQ(saved[size_t(row)].first, 0x0006);
+    EXPECT_EQ(GetUInt16At(body, 14) & 0x0008, 0);
+    const Bytes tokens(body.begin() + 20, body.end());
+    EXPECT_EQ(tokens, (Bytes{9, 0, 0x24, uint8_t(row), 0, 0, 0xC0, 0x1E, 1, 0, 0x03}));
+  }
+}
+
+TEST_F(BinaryFormulaCells, SharedFormulasThatCannotBeExpandedStayAsRead) {
+  // A relative 3-D reference (ptgRef3d read as relative) stays shared: master, SHRFMLA and member
+  // are written back as they were read.
+  const Bytes relative3d = {0x3A, 0, 0, 0, 0, 0xFF, 0xC0};
+  const Bytes master = FormulaAt(0, 1, 0x0008, PointerTo(0, 1));
+  const Bytes shared = SharedBody(0, 1, 1, relative3d);
+  const Bytes member = FormulaAt(1, 1, 0x0008, PointerTo(0, 1));
+  Bytes stream;
+  AppendRecord(stream, 0x0006, master);
+  AppendRecord(stream, 0x04BC, shared);
+  AppendRecord(stream, 0x0006, member);
+  Load(stream);
+  EXPECT_EQ(TextAt(1, 1), u"(kept as read)");
+  const auto saved = Saved();
+  ASSERT_EQ(saved.size(), 3u);
+  EXPECT_EQ(saved[0], std::make_pair(0x0006, master));
+  EXPECT_EQ(saved[1], std::make_pair(0x04BC, shared));
+  EXPECT_EQ(saved[2], std::make_pair(0x0006, member));
+
+  // A SHRFMLA after a formula that points nowhere is a damaged file.
+  TSheetsBook other(1);
+  Bytes bad;
+  AppendRecord(bad, 0x0006, FormulaAt(0, 1, 0, {0x1E, 1, 0}));
+  AppendRecord(bad, 0x04BC, SharedBody(0, 1, 1, kLeftPlusOne));
+  const auto records = Vexilo::testing::ReadRecords(bad);
+  other.Cells().LoadRecord(*records[0]);
+  EXPECT_EQ(Vexilo::testing::XlsErrorOf([&] { other.Cells().LoadRecord(*records[1]); }), 4);
+}
+
+TEST_F(BinaryFormulaCells, TokensReadFromBytesWriteTheSameBytes) {
+  // Bytes the converter cannot read (no such token 0xFF) are kept with the cached result.
+  const Bytes cases[] = {
+      {0x1E, 7, 0},                                     // 7
+      {0x24, 4, 0, 2, 0xC0, 0x1E, 2, 0, 0x05},          // C5*2
+      {0x17, 2, 0, 'h', 'i', 0x41, 0x1F, 0x00},         // LEN("hi") as a fixed-argument call
+      {0x25, 0, 0, 9, 0, 0, 0xC0, 1, 0xC0, 0x22, 1, 4, 0}, // SUM(A1:B10)
+      {0xFF, 0, 0},                                     // unreadable
+  };
+  for (const Bytes& tokens : cases) {
+    const Bytes body = FormulaAt(3, 2, 0, tokens);
+    auto record = TFormulaRecord::CreateFromData(body);
+    MemOle2 out;
+    record->SaveCell(out, nullptr, 3, 2, 15);
+    const auto written = SplitRecords(out.GetBytes());
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].second, body);
+    EXPECT_EQ(record->TotalSize(), int64_t(out.GetBytes().size()));
+    EXPECT_EQ(record->Tokens() == nullptr, tokens[0] == 0xFF);
+  }
+}
+
+TEST_F(BinaryFormulaCells, FormulasMadeFromTextAreWrittenAsBinaryTokens) {
+  TFormulaRecord& made = Book.SetFormula(1, 4, 0, ParseText(&Book, u"=SUM(B1:B3)*2+\"x\"&1"));
+  MemOle2 out;
+  made.SaveCell(out, nullptr, 4, 0, 15);
+  EXPECT_EQ(made.TotalSize(), int64_t(out.GetBytes().size()));
+  const auto written = SplitRecords(out.GetBytes());
+  ASSERT_EQ(written.size(), 1u);
+  auto again = TFormulaRecord::CreateFromData(written[0].second);
+  ASSERT_NE(again->Tokens(), nullptr);
+  EXPECT_TRUE(again->Tokens()->SameTokens(*made.Tokens()));
+}
+
+}  // namespace
