@@ -321,23 +321,4 @@ TCellList* TXlsFile::GetSheetCells(int32_t sheet) const {
   return &workbook_->Sheets[sheet - 1]->Cells;
 }
 
-// Defined names are not kept by the workbook object yet: every name is missing.
-TParsedTokenList* TXlsFile::GetNamedRangeTokens(int32_t, std::u16string&, bool& missing, bool& isFunction) {
-  missing = true;
-  isFunction = false;
-  return nullptr;
-}
-
-TParsedTokenList* TXlsFile::GetNamedRangeTokensByRef(int32_t, int32_t, bool& missing, bool& isFunction, int32_t& sheetScope,
-                                                     std::u16string&, std::u16string&) {
-  missing = true;
-  isFunction = false;
-  sheetScope = -1;
-  return nullptr;
-}
-
-void TXlsFile::EvaluateNamedRange(int32_t, int32_t, TCellValue& value, uint8_t, TCalcState&, TBaseAggregate&) {
-  value = TCellValue::CreateError(kErrorNA);
-}
-
 }  // namespace Vexilo

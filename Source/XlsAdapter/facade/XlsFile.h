@@ -16,7 +16,7 @@
 
 #include "Core/cells/FontList.h"
 #include "Core/numberformat/NumberFormat.h"
-#include "XlsAdapter/records/CellListExcelFile.h"
+#include "XlsAdapter/workbook/GlobalsExcelFile.h"
 
 namespace Vexilo {
 
@@ -27,7 +27,7 @@ class TUnsupportedFormulaList;
 class TWorkbook;
 class TWorkbookGlobals;
 
-class TXlsFile : public TCellListExcelFile, public IFontList {
+class TXlsFile : public TGlobalsExcelFile, public IFontList {
  public:
   // allowOverwritingFiles: a save may replace an existing file.
   explicit TXlsFile(bool allowOverwritingFiles = false);
@@ -169,15 +169,8 @@ class TXlsFile : public TCellListExcelFile, public IFontList {
   void AddUnsupportedFormula(int32_t code, std::u16string_view text) override;
   bool IsCollectingUnsupportedFormulas() const override { return collecting_ != nullptr; }
   void SetUnsupportedFormulaCell(std::u16string_view sheetName, int32_t row, int32_t col) override;
-  bool GetExternSheetInfo(int32_t, int32_t&, std::u16string&, bool&, int32_t&) const override { return false; }
-  int32_t FindNamedRange(std::u16string_view, int32_t) const override { return -1; }
-  TParsedTokenList* GetNamedRangeTokens(int32_t nameIndex, std::u16string& text, bool& missing,
-                                        bool& isFunction) override;
-  TParsedTokenList* GetNamedRangeTokensByRef(int32_t externSheet, int32_t nameIndex, bool& missing, bool& isFunction,
-                                             int32_t& sheetScope, std::u16string& nameText,
-                                             std::u16string& fileName) override;
-  void EvaluateNamedRange(int32_t nameIndex, int32_t sheetScope, TCellValue& value, uint8_t options,
-                          TCalcState& calcState, TBaseAggregate& aggregate) override;
+  // Defined names and external references: the globals' (TGlobalsExcelFile).
+  TWorkbookGlobals& FormulaGlobals() const override { return Globals(); }
   // User-defined functions: this workbook's, then those of every workbook of the process.
   void AddUserDefinedFunction(TUserDefinedFunctionScope scope, int32_t location,
                               std::unique_ptr<TUserDefinedFunction> function) override;

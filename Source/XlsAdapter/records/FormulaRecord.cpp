@@ -163,6 +163,7 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
       TFormulaConvertBiff8ToInternal converter;
       record->tokens_ = std::make_unique<TParsedTokenList>(
           converter.Convert(nullptr, record->row_, record->col_, nullptr, false, false, tokenBytes, 2, cce).Tokens);
+      record->keepsLoadedResult_ = true;
       return record;
     } catch (const EVexiloException&) {
       // Bytes the converter cannot read are kept: the formula keeps its result and its bytes.
@@ -204,6 +205,7 @@ void TFormulaRecord::SetSharedTokens(const TParsedTokenList& shared) {
   }
   tokens_ = std::move(tokens);
   tokenBytes_.clear();
+  keepsLoadedResult_ = true;
   options_ &= uint16_t(~kSharedOption);
 }
 

@@ -86,7 +86,9 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   void ClearInCalculation() override { flags_ &= uint8_t(~kInCalculation); }
   TSingleFormulaValue GetResult() const override { return result_; }
   void ReportCell(TExcelFile& workbook) const override;
-  bool NeedsCalc() const override { return tokens_ != nullptr && !IsCalculated(); }
+  // A formula read from a file keeps its cached result: recalculating loaded formulas is the
+  // workbook's decision (functions without an evaluation would turn stored results into #N/A).
+  bool NeedsCalc() const override { return tokens_ != nullptr && !keepsLoadedResult_ && !IsCalculated(); }
   void CalculateFormula(TCalcState& calcState) override;
   // The formula was read again while it is calculated (or waits for cells it needs): without
   // iterative calculation its result becomes #REF! and it is reported; the state learns of the
@@ -106,6 +108,7 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   std::vector<std::unique_ptr<TxBaseRecord>> following_;
   uint8_t reserved_[4] = {0, 0, 0, 0};
   uint8_t flags_ = 0;
+  bool keepsLoadedResult_ = false;
   uint16_t options_ = 0;
   int32_t row_ = 0;
   int32_t col_ = 0;

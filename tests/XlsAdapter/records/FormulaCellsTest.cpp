@@ -199,7 +199,8 @@ TEST(FormulaRecord, ResultsLoadAndSaveWithTheTokenBytesUnchanged) {
     auto record = TFormulaRecord::CreateFromData(body);
     EXPECT_EQ(record->GetResult().Kind, c.Kind);
     EXPECT_EQ(record->GetResult().Number, c.Number);
-    EXPECT_TRUE(record->NeedsCalc());  // read into tokens: loaded formulas start uncalculated
+    EXPECT_NE(record->Tokens(), nullptr);
+    EXPECT_FALSE(record->NeedsCalc());  // a loaded formula keeps its result
     MemOle2 stream;
     record->SaveCell(stream, nullptr, 2, 1, 15);
     const auto written = Vexilo::testing::SplitRecords(stream.GetBytes());

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "Core/text/StringUtils.h"
+#include "../../Core/formula/FormulaOnlyWorkbook.h"
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/workbook/GlobalsExcelFile.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo::testing {
 
-class TGlobalsBook : public TGlobalsExcelFile {
+class TGlobalsBook : public TFormulaOnlyWorkbook<TGlobalsExcelFile> {
  public:
   explicit TGlobalsBook(TWorkbookGlobals& globals, bool withCells = false) : globals_(globals) {
     for (int32_t i = 0; withCells && i < globals.SheetCount(); ++i)
