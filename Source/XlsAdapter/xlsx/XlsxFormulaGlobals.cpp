@@ -3,40 +3,19 @@
 #include "Core/cells/CellAddress.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/BuiltInNames.h"
-#include "Core/streams/ByteHelpers.h"
-#include "XlsAdapter/records/xBaseRecord.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo {
 
-namespace {
-
-constexpr int32_t kSupBookRecordId = 0x01AE;
-constexpr int32_t kExternSheetRecordId = 0x0017;
-// The second word of a SUPBOOK body that marks the workbook's own sheets.
-constexpr uint16_t kSelfReference = 0x0401;
-
-}  // namespace
-
 TXlsxFormulaGlobals::TXlsxFormulaGlobals(const TWorkbookGlobals& globals) : globals_(globals) {
-  std::vector<bool> supBookIsSelf;
-  for (int32_t i = 0; i < globals.ReferenceRecords.Count(); ++i) {
-    const auto* record = dynamic_cast<const TxBaseRecord*>(globals.ReferenceRecords[i]);
-    if (record == nullptr) continue;
-    if (record->Id == kSupBookRecordId) {
-      supBookIsSelf.push_back(record->Data.size() >= 4 && GetUInt16At(record->Data, 2) == kSelfReference);
-    } else if (record->Id == kExternSheetRecordId && record->Data.size() >= 2) {
-      const size_t count = GetUInt16At(record->Data, 0);
-      for (size_t k = 0; k < count && 2 + 6 * (k + 1) <= record->Data.size(); ++k) {
-        const size_t at = 2 + 6 * k;
-        const uint16_t supBook = GetUInt16At(record->Data, at);
-        TEntry entry;
-        entry.ThisWorkbook = supBook < supBookIsSelf.size() && supBookIsSelf[supBook];
-        entry.First = int16_t(GetUInt16At(record->Data, at + 2));
-        entry.Last = int16_t(GetUInt16At(record->Data, at + 4));
-        entries_.push_back(entry);
-      }
-    }
+  const TReferences& references = globals.References;
+  for (int32_t i = 0; i < references.ExternRefCount(); ++i) {
+    const TExternRef& e = references.ExternRefs.GetItem(i);
+    TEntry entry;
+    entry.ThisWorkbook = e.SupBook >= 0 && references.IsLocalSupBook(e.SupBook);
+    entry.First = int16_t(e.FirstSheet);
+    entry.Last = int16_t(e.LastSheet);
+    entries_.push_back(entry);
   }
 }
 
