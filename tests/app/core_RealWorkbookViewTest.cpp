@@ -62,7 +62,9 @@ TEST_P(RealWorkbookViewTest, SheetsTextsMergedBlocksAndRowHeightsAreThoseOfTheFi
   int32_t texts = 0;
   std::vector<TCellBlock> merged;
   auto checkMerged = [&] {
-    if (sheet >= 0) EXPECT_EQ(viewer_.Sheet().Merged(), merged) << "sheet " << sheet + 1;
+    if (sheet >= 0) {
+      EXPECT_EQ(viewer_.Sheet().Merged(), merged) << "sheet " << sheet + 1;
+    }
     merged.clear();
   };
   for (const std::string& line : facts) {

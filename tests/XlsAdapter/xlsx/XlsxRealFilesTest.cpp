@@ -247,9 +247,10 @@ TEST_P(XlsxRealFilesTest, CellsAndRowsAsOpenpyxlReadsThem) {
         const auto found = expected.Rows.find({s, r});
         if (found != expected.Rows.end()) {
           EXPECT_EQ(row->IsHidden(), found->second.second) << "sheet " << s << " row " << r;
-          if (!found->second.first.empty() && !row->IsAutoHeight())
+          if (!found->second.first.empty() && !row->IsAutoHeight()) {
             EXPECT_EQ(row->GetHeight(), int32_t(std::strtod(found->second.first.c_str(), nullptr) * 20 + 0.5))
                 << "sheet " << s << " row " << r;
+          }
         }
       }
     }
@@ -264,9 +265,10 @@ TEST_P(XlsxRealFilesTest, ColumnsDefaultRowsAndPanesAsOpenpyxlReadsThem) {
   for (const std::vector<std::string>& w : opened.Expected.Columns) {
     const TSheet& sheet = *opened.Workbook.Sheets[std::stoi(w[0])];
     for (int32_t col = std::stoi(w[1]) - 1; col <= std::min(std::stoi(w[2]) - 1, 16383); ++col) {
-      if (!w[3].empty())
+      if (!w[3].empty()) {
         EXPECT_EQ(sheet.GetColWidth(col, false), int32_t(std::nearbyint(std::strtod(w[3].c_str(), nullptr) * 256)))
             << "sheet " << w[0] << " column " << col;
+      }
       EXPECT_EQ(sheet.IsColHidden(col), w[4] == "1") << "sheet " << w[0] << " column " << col;
     }
   }

@@ -1,0 +1,125 @@
+// The whole road of a translation on the demo files the build writes: the viewer opens "Näidis.xlsx"
+// through the engine, the wizard reads "Sõnastik.xlsx" through the older reading component, its five
+// steps run through the controllers, and the translated copy is read back by openpyxl.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "AppDoubles.h"
+#include "Core/base/Utf.h"
+#include "RealWorkbooks.h"
+#include "TempFolder.h"
+#include "XlsAdapter/legacy/XLSXAdapter.h"
+#include "core/CmdLine.h"
+#include "core/ExcelViewer.h"
+#include "core/ImportDictionaryBook.h"
+#include "core/TolgeWizard.h"
+#include "core/XlsWorkbook.h"
+
+using namespace Tabrovik;
+using namespace TabrovikTest;
+
+namespace {
+
+// Every cell of every sheet as "sheet!A1<TAB>value<TAB>number format", hidden rows and column widths,
+// as openpyxl reads them.
+const char kCellsScript[] = R"(import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+for ws in wb.worksheets:
+    for row in ws.iter_rows():
+        for c in row:
+            if c.value is not None:
+                print("%s!%s\t%s\t%s" % (ws.title, c.coordinate, c.value, c.number_format))
+    for r, d in ws.row_dimensions.items():
+        if d.hidden:
+            print("%s!row %d\thidden" % (ws.title, r))
+    for letter, d in ws.column_dimensions.items():
+        if d.customWidth:
+            print("%s!column %s\t%.2f" % (ws.title, letter, d.width))
+)";
+
+std::map<std::string, std::vector<std::string>> CellsOf(const std::filesystem::path& file) {
+  std::map<std::string, std::vector<std::string>> cells;
+  for (const std::string& line : PythonLines(kCellsScript, "'" + file.string() + "'")) {
+    std::vector<std::string> fields = Fields(line);
+    const std::string key = fields[0];
+    fields.erase(fields.begin());
+    cells[key] = fields;
+  }
+  return cells;
+}
+
+class TranslateDemoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::filesystem::path demo = TABROVIK_DEMO_DIR;
+    std::filesystem::create_directories(temp_.Path() / "data");
+    std::filesystem::create_directories(temp_.Path() / "options");
+    std::filesystem::copy_file(demo / "Näidis.xlsx", temp_.Path() / "data/Näidis.xlsx");
+    std::filesystem::copy_file(demo / "suvandid/Sõnastik.xlsx", temp_.Path() / "options/Sõnastik.xlsx");
+    const std::string root = temp_.Path().string();
+    temp_.Write("seaded.ini", "[ROOT]\nvigadekaust=" + root + "/errors\nexpimpkaust=" + root +
+                                  "/exp\nsuvanditekaust=" + root + "/options\n[SYS]\ntempkaust=" + root + "/temp\n");
+  }
+
+  TTempFolder temp_;
+  TRecordingMessages messages_;
+};
+
+}  // namespace
+
+TEST_F(TranslateDemoTest, FiveStepsTranslateAColumnAndTheCopyKeepsEveryOtherCell) {
+  TVastavus previewRows;
+  std::vector<std::u16string> untranslated;
+  auto runWizard = [&](TTolge& tolge) {
+    TTolgeWizard wizard(
+        tolge, [] { return std::make_unique<TImportDictionaryBook>(std::make_unique<Vexilo::TXLSXAdapter>()); },
+        messages_);
+    wizard.Setup();
+    EXPECT_EQ(wizard.SheetTabs(), (std::vector<std::u16string>{u"Kategooriad", u"Kategoriseerimata"}));
+    EXPECT_EQ(wizard.Languages(), (std::vector<std::u16string>{u"Inglise", u"Soome"}));
+    EXPECT_EQ(wizard.Categories(), (std::vector<std::u16string>{u"Toit", u"Jook"}));
+    EXPECT_EQ(wizard.StepClick(1), 1);
+    wizard.SelectLanguage(0);
+    EXPECT_EQ(wizard.StepClick(2), 2);
+    // The offered columns are those row 1 stores: A to E; the product names are in A.
+    EXPECT_EQ(wizard.ColumnCaptions(), (std::vector<std::u16string>{u"A", u"B", u"C", u"D", u"E"}));
+    wizard.SelectColumn(0);
+    EXPECT_EQ(wizard.StepClick(3), 3);
+    previewRows = wizard.Rows();
+    untranslated = wizard.Untranslated();
+    EXPECT_EQ(wizard.StepClick(4), 4);
+    EXPECT_FALSE(wizard.ResultLines().empty());
+    return true;
+  };
+  TExcelViewer viewer(messages_, [] { return std::make_unique<TXlsWorkbook>(); }, runWizard);
+  const std::u16string command = u"tabrovik Tabrovik " + QuoteCmdParam(temp_.Text("data/Näidis.xlsx")) + u" " +
+                                 QuoteCmdParam(temp_.Text("seaded.ini")) + u" " + QuoteCmdParam(temp_.Text("exp")) +
+                                 u" fifth";
+  ASSERT_TRUE(viewer.Start(TCommandLine(command, u"/opt/tabrovik/tabrovik"), u"/opt/tabrovik/tabrovik"));
+  ASSERT_TRUE(viewer.Loaded());
+  viewer.TranslateCommand();
+  for (const auto& shown : messages_.shown) ADD_FAILURE() << Vexilo::ToUtf8(shown.title + u": " + shown.message);
+
+  const std::filesystem::path copy = temp_.Path() / "exp/Tõlked/Näidis.xlsx";
+  ASSERT_TRUE(std::filesystem::exists(copy));
+  EXPECT_EQ(viewer.ExcelFile(), temp_.Text("exp/Tõlked/Näidis.xlsx"));
+
+  // The preview matched the dictionary's texts and listed the rest.
+  std::map<int32_t, std::u16string> translated;
+  for (const TVastavusRecord& row : previewRows)
+    if (!row.Voorkeeles.empty()) translated[row.ID] = row.Voorkeeles;
+  EXPECT_EQ(translated[2], u"Bread");
+  EXPECT_EQ(translated[4], u"Apple");
+  EXPECT_EQ(translated[5], u"Coffee");
+  EXPECT_NE(std::find(untranslated.begin(), untranslated.end(), u"Kringel"), untranslated.end());
+
+  // openpyxl reads the translations in column A and every other cell as the original has it.
+  auto original = CellsOf(temp_.Path() / "data/Näidis.xlsx");
+  const auto saved = CellsOf(copy);
+  ASSERT_FALSE(original.empty());
+  ASSERT_EQ(original.begin()->first.rfind("ERROR", 0), std::string::npos) << original.begin()->first;
+  for (const auto& [row, text] : translated) original["Hinnakiri!A" + std::to_string(row)][0] = Vexilo::ToUtf8(text);
+  EXPECT_EQ(saved, original);
+}
