@@ -4,6 +4,7 @@
 
 #include "Core/cells/CellAddress.h"
 #include "Core/cells/CellValue.h"
+#include "Core/cells/VxlFormat.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/ArgumentReaders.h"
@@ -11,6 +12,7 @@
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/functions/TextFunctions.h"
+#include "Core/text/NumberHelpers.h"
 #include "Core/text/StringUtils.h"
 #include "Core/workbook/ExcelFile.h"
 
@@ -121,6 +123,28 @@ std::u16string AddressText(const TAddress& cell, const TWorkbookInfo& info) {
   return r1c1 ? address.GetR1C1Text(0, 0) : address.GetA1Text();
 }
 
+// CELL("prefix"): the mark older spreadsheets put before a text to align it; nothing for a cell
+// without text.
+std::u16string PrefixText(TExcelFile& book, const TAddress& cell) {
+  int32_t xf = -1;
+  const TCellValue value = book.GetCellValueOnSheet(cell.Sheet, cell.Row, cell.Col, xf);
+  if (value.Kind != TCellValueKind::StringValue) return {};
+  switch (book.GetFormat(xf).HAlignment) {
+    case THVxlAlignment::Center:
+    case THVxlAlignment::CenteredAcrossSelection: return u"^";
+    case THVxlAlignment::Right: return u"\"";
+    case THVxlAlignment::Fill: return u"\\";
+    default: return u"'";
+  }
+}
+
+// CELL("width"): the column's width in characters as a whole number (the width stored in 1/256 of
+// a character carries 0.75 of a character of padding); a hidden column is 0 wide.
+double WidthInCharacters(TExcelFile& book, const TAddress& cell) {
+  const double width = RoundBanker(book.GetColWidthOnSheet(cell.Sheet, cell.Col, true) / 256.0 - 0.75);
+  return width < 0 ? 0 : width;
+}
+
 }  // namespace
 
 void TCellToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
@@ -155,6 +179,13 @@ void TCellToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggr
     if (infoType == u"contents") return void(result = contents);
     return result.SetString(contents.IsEmpty() ? u"b" : (contents.IsString() ? u"l" : u"v"));
   }
+  if (cell.Workbook == nullptr) return result.SetError(kErrorValue);
+  if (infoType == u"prefix") return result.SetString(PrefixText(*cell.Workbook, cell));
+  if (infoType == u"protect") {
+    const int32_t xf = cell.Workbook->GetCellFormatOnSheet(cell.Sheet, row, col);
+    return result.SetNumber(cell.Workbook->GetFormat(xf).Locked ? 1 : 0);
+  }
+  if (infoType == u"width") return result.SetNumber(WidthInCharacters(*cell.Workbook, cell));
   result.SetError(kErrorValue);
 }
 

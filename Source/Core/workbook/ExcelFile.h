@@ -259,6 +259,8 @@ class TExcelFile {
   virtual int32_t GetFormatCount() const = 0;
   // The cell's XF; -1 when there is no cell.
   virtual int32_t GetCellFormat(int32_t row, int32_t col) const = 0;
+  // The XF a cell of any sheet shows: its own, else its row's, else its column's, else XF 0.
+  virtual int32_t GetCellFormatOnSheet(int32_t sheet, int32_t row, int32_t col) const = 0;
 
   // Rows and columns of the active sheet.
   // 1 + the last row that holds a cell or a row record; 0 for an empty sheet.

@@ -97,6 +97,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList {
   int32_t AddFormat(const TVxlFormat& format) override;
   int32_t GetFormatCount() const override;
   int32_t GetCellFormat(int32_t row, int32_t col) const override;
+  int32_t GetCellFormatOnSheet(int32_t sheet, int32_t row, int32_t col) const override;
   std::u16string GetCellEffectiveFormatCode(int32_t sheet, int32_t row, int32_t col) const override;
 
   // Rows and columns.
@@ -215,7 +216,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList {
   std::u16string NumberFormatCode(int32_t xf) const;
   // xf becomes a format like it whose number format is code (unchanged when it has that code).
   void AdaptNumberFormat(int32_t& xf, const std::u16string& code);
+  // The XF the cell shows (see GetCellFormatOnSheet).
   int32_t EffectiveFormat(int32_t row, int32_t col) const;
+  int32_t EffectiveFormatOn(const TSheet& sheet, int32_t row, int32_t col) const;
   // The XF of the column's run; -1 without one.
   int32_t ColumnFormat(const TSheet& sheet, int32_t col) const;
   int32_t RowHeightOn(const TSheet& sheet, int32_t row, bool hiddenAsZero) const;

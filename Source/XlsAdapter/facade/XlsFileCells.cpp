@@ -200,4 +200,11 @@ int32_t TXlsFile::GetCellFormat(int32_t row, int32_t col) const {
   return ActiveSheet().Cells.GetXF(row - 1, col - 1);
 }
 
+int32_t TXlsFile::GetCellFormatOnSheet(int32_t sheet, int32_t row, int32_t col) const {
+  CheckOpen();
+  CheckRow(row);
+  CheckCol(col);
+  return EffectiveFormatOn(SheetAt(sheet), row, col);
+}
+
 }  // namespace Vexilo

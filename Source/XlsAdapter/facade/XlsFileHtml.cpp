@@ -54,9 +54,10 @@ void TXlsFile::SetCellFromHtml(int32_t row, int32_t col, std::u16string_view htm
   SetCellValue(row, col, TCellValue::CreateRichString(TRichString::FromHtml(html, base, nullptr)), xf);
 }
 
+int32_t TXlsFile::EffectiveFormat(int32_t row, int32_t col) const { return EffectiveFormatOn(ActiveSheet(), row, col); }
+
 // The cell's format, else its row's, else its column's, else format 0.
-int32_t TXlsFile::EffectiveFormat(int32_t row, int32_t col) const {
-  const TSheet& sheet = ActiveSheet();
+int32_t TXlsFile::EffectiveFormatOn(const TSheet& sheet, int32_t row, int32_t col) const {
   if (const int32_t own = sheet.Cells.GetXF(row - 1, col - 1); own >= 0) return own;
   if (const TRowRecord* record = row <= sheet.Cells.RowCount() ? sheet.Cells.GetRowRecord(row - 1) : nullptr;
       record && record->IsFormatted())

@@ -64,6 +64,7 @@ class TFormulaOnlyWorkbook : public TBase {
   int32_t AddFormat(const TVxlFormat&) override { Unused(); }
   int32_t GetFormatCount() const override { Unused(); }
   int32_t GetCellFormat(int32_t, int32_t) const override { Unused(); }
+  int32_t GetCellFormatOnSheet(int32_t, int32_t, int32_t) const override { Unused(); }
   int32_t GetRowCount() const override { Unused(); }
   int32_t GetColCount() const override { Unused(); }
   int32_t GetColCountOfCells() const override { Unused(); }
