@@ -2,6 +2,7 @@
 
 #include "Core/formula/FunctionTokenFactory.h"
 #include "Core/formula/UserDefinedToken.h"
+#include "Core/functions/ConditionalFunctions.h"
 #include "Core/functions/DateFunctions.h"
 #include "Core/functions/InfoFunctions.h"
 #include "Core/functions/MathFunctions.h"
@@ -133,6 +134,14 @@ constexpr TFunctionTokenClass FunctionTokenClasses[] = {
     {190, MakeFunctionToken<TIsNonTextToken>},
     {198, MakeFunctionToken<TIsLogicalToken>},
     {261, MakeFunctionToken<TErrorTypeToken>},
+    // criteria and conditional aggregation
+    {345, MakeFunctionToken<TSumIfToken>},
+    {346, MakeFunctionToken<TCountIfToken>},
+    {480, MakeFunctionToken<TIfErrorToken>},
+    {481, MakeFunctionToken<TCountIfsToken>},
+    {482, MakeFunctionToken<TSumIfsToken>},
+    {483, MakeFunctionToken<TAverageIfToken>},
+    {484, MakeFunctionToken<TAverageIfsToken>},
     {255, MakeFunctionToken<TUserDefinedToken>},  // USER.DEFINED: add-in and workbook functions
 };
 

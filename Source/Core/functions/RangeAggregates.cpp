@@ -10,48 +10,12 @@
 #include "Core/formula/FormulaDates.h"
 #include "Core/formula/RangeHelpers.h"
 #include "Core/formula/WorkbookInfo.h"
+#include "Core/functions/StoredCellWalk.h"
 #include "Core/workbook/ExcelFile.h"
 
 namespace Vexilo {
 
 namespace {
-
-// One visited cell as the folds see it: a formula cell is its cached result, a date-time its serial.
-struct TVisited {
-  TFormulaValueKind Kind = TFormulaValueKind::Empty;
-  double Number = 0;
-  const std::u16string* Text = nullptr;
-
-  bool IsText() const { return Kind == TFormulaValueKind::StringValue; }
-  bool IsEmptyText() const { return IsText() && Text->empty(); }
-  TFormulaValue ToFormulaValue() const {
-    if (IsText()) return TFormulaValue::FromString(*Text);
-    TFormulaValue value;
-    value.SetSingle(TSingleFormulaValue{Kind, Number, {}, {}, 0});
-    return value;
-  }
-};
-
-TVisited Classify(const TCellValue& cell, bool dates1904) {
-  switch (cell.Kind) {
-    case TCellValueKind::Empty: return {};
-    case TCellValueKind::Number: return {TFormulaValueKind::Number, cell.Number};
-    case TCellValueKind::DateTime: return {TFormulaValueKind::Number, DateTimeToSerial(dates1904, cell.Number)};
-    case TCellValueKind::StringValue: return {TFormulaValueKind::StringValue, 0, &cell.Text.GetText()};
-    case TCellValueKind::Boolean: return {TFormulaValueKind::Boolean, cell.Number};
-    case TCellValueKind::Error: return {TFormulaValueKind::Error, cell.Number};
-    case TCellValueKind::Formula: break;
-  }
-  const TSingleFormulaValue& result = cell.Result;
-  switch (result.Kind) {
-    case TFormulaValueKind::Number:
-    case TFormulaValueKind::Boolean:
-    case TFormulaValueKind::Error: return {result.Kind, result.Number};
-    case TFormulaValueKind::DateTime: return {TFormulaValueKind::Number, DateTimeToSerial(dates1904, result.Number)};
-    case TFormulaValueKind::StringValue: return {TFormulaValueKind::StringValue, 0, &result.Text};
-    default: return {};
-  }
-}
 
 struct TBlock {
   int32_t FirstSheet, LastSheet, FirstRow, FirstCol, LastRow, LastCol;
@@ -83,16 +47,14 @@ int64_t WalkStoredCells(TWorkbookInfo& info, const TBlock& block, TCalcState& ca
     const int32_t rowCount = book->GetRowCountOnSheet(sheet);
     for (int32_t row = block.FirstRow; row <= block.LastRow && row <= rowCount; ++row) {
       if (calcState.SkipHiddenRows && book->GetRowHiddenOnSheet(sheet, row)) continue;
-      for (int32_t index = book->GetIndexFromColOnSheet(sheet, row, block.LastCol); index >= 1; --index) {
-        const int32_t col = book->GetColFromIndexOnSheet(sheet, row, index);
-        if (col == 0 || col > block.LastCol) continue;
-        if (col < block.FirstCol) break;
+      const bool walked = ForEachStoredCellInRow(*book, sheet, row, block.FirstCol, block.LastCol, [&](int32_t col) {
         ++reached;
         book->GetCellValueRecalculating(sheet, row, col, cell, options, calcState);
-        const TVisited value = Classify(cell, dates1904);
-        if (value.Kind == TFormulaValueKind::Error && calcState.IgnoreErrors) continue;
-        if (!visit(value)) return reached;
-      }
+        const TVisitedValue value = ClassifyCell(cell, dates1904);
+        if (value.Kind == TFormulaValueKind::Error && calcState.IgnoreErrors) return true;
+        return visit(value);
+      });
+      if (!walked) return reached;
     }
   }
   return reached;
@@ -112,7 +74,7 @@ void WalkArray(const TFormulaArrayPtr& array, TVisit&& visit) {
 template <class TFold>
 int32_t FoldUntilError(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options, TFold&& fold) {
   int32_t error = kNoError;
-  WalkStoredCells(info, block, calcState, options, [&](const TVisited& value) {
+  WalkStoredCells(info, block, calcState, options, [&](const TVisitedValue& value) {
     if (value.Kind != TFormulaValueKind::Error) return fold(value), true;
     error = int32_t(value.Number);
     return false;
@@ -152,7 +114,7 @@ bool SideNumber(const TFormulaValue& side, double emptyValue, double& number) {
 }
 
 // Value kinds that count with the "A" functions: booleans 1 or 0, texts 0.
-bool ReadCountedValue(const TVisited& value, double& number) {
+bool ReadCountedValue(const TVisitedValue& value, double& number) {
   switch (value.Kind) {
     case TFormulaValueKind::Number: number = value.Number; return true;
     case TFormulaValueKind::Boolean: number = value.Number != 0 ? 1 : 0; return true;
@@ -174,7 +136,7 @@ void TCountAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, in
   int64_t count = 0;
   bool aborted = false;
   WalkStoredCells(info, VEXILO_BLOCK, calcState, options,
-                  [&](const TVisited& value) {
+                  [&](const TVisitedValue& value) {
                     if (value.Kind == TFormulaValueKind::Error) return true;
                     if (calcState.Aborted) return !(aborted = true);
                     if (value.Kind == TFormulaValueKind::Number) ++count;
@@ -211,7 +173,7 @@ void TCountAAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, i
   const TBlock block = VEXILO_BLOCK;
   int64_t count = 0;
   bool aborted = false;
-  const int64_t reached = WalkStoredCells(info, block, calcState, options, [&](const TVisited& value) {
+  const int64_t reached = WalkStoredCells(info, block, calcState, options, [&](const TVisitedValue& value) {
     const bool isError = value.Kind == TFormulaValueKind::Error;
     if (isError && CountBlanks) return true;
     if (calcState.Aborted) return !(aborted = true);
@@ -241,7 +203,7 @@ void TSumAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int3
                                    int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
                                    uint8_t options, TFormulaValue& result) {
   double sum = 0;
-  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisited& value) {
+  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
     if (value.Kind == TFormulaValueKind::Number) sum += value.Number;
   });
   if (error != kNoError) return result.SetError(error);
@@ -267,7 +229,7 @@ void TAverageAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, 
                                        uint8_t options, TFormulaValue& result) {
   double sum = 0;
   int64_t count = 0;
-  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisited& value) {
+  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
     // AVERAGEA reads TRUE as 1 in ranges, as MINA, MAXA and the statistics do.
     double number = value.Number;
     if (CountValues ? !ReadCountedValue(value, number) : value.Kind != TFormulaValueKind::Number) return;
@@ -321,7 +283,7 @@ void TExtremeAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, 
                                        int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
                                        uint8_t options, TFormulaValue& result) {
   TRunning running;
-  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisited& value) {
+  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
     double number = value.Number;
     if (CountValues ? !ReadCountedValue(value, number) : value.Kind != TFormulaValueKind::Number) return;
     TakeExtreme(running, IsMax, number);
@@ -352,7 +314,7 @@ void TProductAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, 
                                        int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
                                        uint8_t options, TFormulaValue& result) {
   TRunning running;
-  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisited& value) {
+  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
     if (value.Kind == TFormulaValueKind::Number) TakeProduct(running, value.Number);
   });
   running.Answer(error, result);
@@ -375,7 +337,7 @@ void TSumSqAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, in
                                      int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
                                      uint8_t options, TFormulaValue& result) {
   double sum = 0;
-  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisited& value) {
+  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
     if (value.Kind == TFormulaValueKind::Number) sum += value.Number * value.Number;
   });
   if (error != kNoError) return result.SetError(error);
@@ -408,7 +370,7 @@ void TLogicalAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, 
   bool decided = false, hasLogical = false, aborted = false;
   int32_t error = kNoError;
   WalkStoredCells(info, VEXILO_BLOCK, calcState, options,
-                  [&](const TVisited& value) {
+                  [&](const TVisitedValue& value) {
                     if (value.Kind == TFormulaValueKind::Error) {
                       error = int32_t(value.Number);
                       return false;

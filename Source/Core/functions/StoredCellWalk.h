@@ -1,0 +1,47 @@
+#pragma once
+// What the folds over references share: one stored cell as they see it, and the walk over the stored
+// cells of one row. A row is walked right to left by index (TExcelFile::GetIndexFromColOnSheet and
+// GetColFromIndexOnSheet), so the cells that are not stored cost nothing.
+
+#include <cstdint>
+#include <string>
+
+#include "Core/cells/SingleFormulaValue.h"
+#include "Core/workbook/ExcelFile.h"
+
+namespace Vexilo {
+
+struct TCellValue;
+class TFormulaValue;
+
+// One cell as the folds see it: a formula cell is its cached result, a date-time its serial. A text
+// points into the cell value it was read from, which must outlive it.
+struct TVisitedValue {
+  TFormulaValueKind Kind = TFormulaValueKind::Empty;
+  double Number = 0;
+  const std::u16string* Text = nullptr;
+
+  bool IsEmpty() const { return Kind == TFormulaValueKind::Empty; }
+  bool IsNumber() const { return Kind == TFormulaValueKind::Number; }
+  bool IsText() const { return Kind == TFormulaValueKind::StringValue; }
+  bool IsEmptyText() const { return IsText() && Text->empty(); }
+  TFormulaValue ToFormulaValue() const;
+};
+
+TVisitedValue ClassifyCell(const TCellValue& cell, bool dates1904);
+
+// Visits the stored cells of a row (1-based) between two columns, right to left; visit(col) answers
+// false to stop the walk, and then so does this.
+template <class TVisit>
+bool ForEachStoredCellInRow(const TExcelFile& book, int32_t sheet, int32_t row, int32_t firstCol, int32_t lastCol,
+                            TVisit&& visit) {
+  for (int32_t index = book.GetIndexFromColOnSheet(sheet, row, lastCol); index >= 1; --index) {
+    const int32_t col = book.GetColFromIndexOnSheet(sheet, row, index);
+    if (col == 0 || col > lastCol) continue;
+    if (col < firstCol) break;
+    if (!visit(col)) return false;
+  }
+  return true;
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,196 @@
+#include "FunctionCases.h"
+
+using namespace Vexilo;
+using namespace Vexilo::Testing;
+
+namespace {
+
+using ConditionalFunctions = FunctionTest;
+
+TCellValue Num(double v) { return TCellValue::CreateNumber(v); }
+TCellValue Text(const char16_t* v) { return TCellValue::CreateString(v); }
+
+// Each criterion tested against one cell: COUNTIF of a one-cell range is 1 when the cell matches.
+TEST_F(ConditionalFunctions, CriteriaMatchCellsByTheirKind) {
+  const TCellValue cells[] = {
+      Num(5),                             // A1
+      Text(u"5"),                         // A2
+      Num(6),                             // A3
+      TCellValue(),                       // A4 (not stored)
+      Num(0.1 + 0.2),                     // A5
+      Num(0.5),                           // A6
+      TCellValue::CreateBoolean(true),    // A7
+      Num(1),                             // A8
+      Text(u"TRUE"),                      // A9
+      Text(u""),                          // A10
+      TCellValue::CreateError(kErrorNA),  // A11
+      Text(u"apple"),                     // A12
+      Text(u"A"),                         // A13
+      Text(u"ab"),                        // A14
+      Text(u"b"),                         // A15
+      Text(u"*"),                         // A16
+      Num(50),                            // A17
+      Text(u"a"),                         // A18
+      Num(0),                             // A19
+      Num(2015),                          // A20
+      Text(u">5"),                        // A21
+      TCellValue::CreateDateTime(43831),  // A22: 1 January 2020
+  };
+  for (int32_t row = 1; row <= int32_t(std::size(cells)); ++row)
+    if (!cells[row - 1].IsEmpty()) Book.SetValue(1, row, 1, cells[row - 1]);
+  ExpectCases(Book, {
+      {u"=COUNTIF(A1,\"=5\")", "1"},
+      {u"=COUNTIF(A1,\"5\")", "1"},
+      {u"=COUNTIF(A1,\" 5 \")", "1"},
+      {u"=COUNTIF(A1,5)", "1"},
+      {u"=COUNTIF(A2,\"=5\")", "1"},       // a numeric text equals the number
+      {u"=COUNTIF(A2,5)", "1"},
+      {u"=COUNTIF(A2,\">4\")", "0"},       // ... but is never ordered against it
+      {u"=COUNTIF(A1,\"<>5\")", "0"},
+      {u"=COUNTIF(A2,\"<>5\")", "1"},
+      {u"=COUNTIF(A3,\"<>5\")", "1"},
+      {u"=COUNTIF(A4,\"<>5\")", "1"},
+      // 0.1+0.2 is 0.3 within the tolerance for "=" and "<>" alike: exactly one of them holds
+      {u"=COUNTIF(A5,\"=0.3\")", "1"},
+      {u"=COUNTIF(A5,\"<>0.3\")", "0"},
+      {u"=COUNTIF(A5,\">0.3\")", "0"},
+      {u"=COUNTIF(A5,\">=0.3\")", "1"},
+      {u"=COUNTIF(A6,\"50%\")", "1"},
+      {u"=COUNTIF(A7,\"TRUE\")", "1"},
+      {u"=COUNTIF(A7,\"true\")", "1"},
+      {u"=COUNTIF(A7,TRUE)", "1"},
+      {u"=COUNTIF(A8,TRUE)", "0"},
+      {u"=COUNTIF(A9,TRUE)", "0"},
+      {u"=COUNTIF(A7,\"<>FALSE\")", "1"},
+      {u"=COUNTIF(A4,\"\")", "1"},
+      {u"=COUNTIF(A4,\"=\")", "1"},
+      {u"=COUNTIF(A10,\"\")", "1"},
+      {u"=COUNTIF(A1,\"\")", "0"},
+      {u"=COUNTIF(A1,\"<>\")", "1"},
+      {u"=COUNTIF(A4,\"<>\")", "0"},
+      {u"=COUNTIF(A10,\"<>\")", "0"},
+      // a reference to an empty cell is the criterion 0: it matches 0, not empty cells
+      {u"=COUNTIF(A19,Z1)", "1"},
+      {u"=COUNTIF(A4,Z1)", "0"},
+      {u"=COUNTIF(A12,\"a*\")", "1"},
+      {u"=COUNTIF(A13,\"a*\")", "1"},
+      {u"=COUNTIF(A14,\"?b\")", "1"},
+      {u"=COUNTIF(A15,\"?b\")", "0"},
+      {u"=COUNTIF(A16,\"~*\")", "1"},
+      {u"=COUNTIF(A12,\"~*\")", "0"},
+      {u"=COUNTIF(A18,\"a~\")", "1"},
+      {u"=COUNTIF(A12,\"APPLE\")", "1"},
+      {u"=COUNTIF(A17,\"5*\")", "1"},     // the text of the number 50
+      {u"=COUNTIF(A18,\"<b\")", "1"},
+      {u"=COUNTIF(A13,\"<b\")", "1"},
+      {u"=COUNTIF(A1,\"<b\")", "0"},
+      {u"=COUNTIF(A20,\">=2010\")", "1"},
+      {u"=COUNTIF(A17,\">=2010\")", "0"},
+      {u"=COUNTIF(A1,\"=>5\")", "0"},     // only the leading "=" is an operator
+      {u"=COUNTIF(A21,\"=>5\")", "1"},
+      {u"=COUNTIF(A11,#N/A)", "1"},
+      {u"=COUNTIF(A11,\"=5\")", "0"},
+      {u"=COUNTIF(A11,\">5\")", "0"},
+      {u"=COUNTIF(A11,\"<>5\")", "1"},
+      {u"=COUNTIF(A22,\">1/1/2020\")", "0"},  // a text criterion: no number matches it
+      {u"=COUNTIF(A22,DATE(2020,1,1))", "1"},
+      {u"=COUNTIF(A22,43831)", "1"},
+  });
+}
+
+TEST_F(ConditionalFunctions, CountIfCountsCellsThatAreNotStoredBySubtraction) {
+  Book.SetValue(1, 1, 1, Num(1));
+  Book.SetValue(1, 2, 1, Text(u"x"));
+  ExpectCases(Book, {
+      {u"=COUNTIF(A1:A10,\"\")", "8"},
+      {u"=COUNTIF(A1:A10,\"<>\")", "2"},
+      {u"=COUNTIF(A1:B10,\"<>1\")", "19"},
+      {u"=COUNTIF(A:A,\"\")", "1048574"},
+      {u"=COUNTIF(A:B,\"x\")", "1"},
+      {u"=COUNTIF(Data!A1:C3,\"\")", "9"},
+  });
+}
+
+TEST_F(ConditionalFunctions, SumIfReadsTheSumRangeFromItsTopLeftCorner) {
+  for (int32_t row = 1; row <= 3; ++row) Book.SetValue(1, row, 1, Num(row));  // A1:A3 1, 2, 3
+  for (int32_t row = 5; row <= 7; ++row) Book.SetValue(1, row, 3, Num(row * 10 - 40));  // C5:C7 10, 20, 30
+  Book.SetValue(1, 1, 4, Num(100));  // D1:D3 100, (empty), 300, beside E1:E3 x, (empty), y
+  Book.SetValue(1, 3, 4, Num(300));
+  Book.SetValue(1, 2, 5, Num(7));    // E2: a sum cell beside an empty criteria cell (F2)
+  Book.SetValue(1, 1, 6, Text(u"x"));
+  Book.SetValue(1, 3, 6, Text(u"y"));
+  Book.SetValue(1, 4, 1, TCellValue::CreateError(kErrorDiv0));  // A4
+  Book.SetValue(2, 8, 2, Num(4));   // Data!B8, below every used row of Sheet1
+  ExpectCases(Book, {
+      {u"=SUMIF(A1:A3,\">1\",C5)", "50"},        // the one-cell sum range is read as C5:C7
+      {u"=SUMIF(A1:A3,\">1\",C5:C5)", "50"},
+      {u"=SUMIF(A1:A3,\">1\")", "5"},
+      {u"=SUMIF(F1:F3,\"\",E1:E3)", "7"},        // the sum cell beside an empty criteria cell
+      {u"=SUMIF(F1:F3,\"\",E1)", "7"},
+      {u"=SUMIF(F1:F3,\"x\")", "0"},             // the matching cells are texts
+      {u"=SUMIF(F1:F3,\"x\",D1:D3)", "100"},
+      {u"=SUMIF(F1:F3,\"<>x\",D1:D3)", "300"},
+      {u"=SUMIF(A1:A4,\">0\")", "6"},            // an error cell does not end the sum
+      {u"=COUNTIF(A1:A4,\"#DIV/0!\")", "1"},
+      {u"=SUMIF(A1:A12,\"\",Data!B1)", "4"},     // ... down to the sum range's last used row
+      {u"=SUMIF(A1:A3,2,Data!B1:B3)", "0"},
+      {u"=AVERAGEIF(A1:A3,\">1\")", "2.5"},
+      {u"=AVERAGEIF(A1:A3,\">1\",C5)", "25"},
+      {u"=AVERAGEIF(A1:A3,\">100\")", "#DIV/0!"},
+      {u"=SUMIF(A1:A3,{1,2},C5:C7)", "{10,20}"},
+      {u"=SUMIF(A1:A3,{1;3})", "{1;3}"},
+      {u"=SUMIF((A1:A2,A4),1)", "#VALUE!"},
+      {u"=SUMIF(Sheet1:Data!A1:A3,1)", "#VALUE!"},
+      {u"=SUMIF(A1:A3,1,(C5,C6))", "#VALUE!"},
+      {u"=SUMIF(A1:A3,1/0)", "0"},               // an error criterion is the text it shows
+      {u"=COUNTIF(A1:A4,1/0)", "1"},
+  });
+}
+
+TEST_F(ConditionalFunctions, IfsFunctionsTestEveryPairAtTheSamePosition) {
+  for (int32_t row = 1; row <= 3; ++row) {
+    Book.SetValue(1, row, 1, Num(row));             // A1:A3 1, 2, 3
+    Book.SetValue(1, row, 3, Num(row * 100));       // C1:C3 100, 200, 300
+  }
+  Book.SetValue(1, 1, 2, Num(5));                   // B1:B3 5, x, 5
+  Book.SetValue(1, 2, 2, Text(u"x"));
+  Book.SetValue(1, 3, 2, Num(5));
+  Book.SetValue(1, 5, 1, Text(u"x"));               // A5, C5 x; B5 empty
+  Book.SetValue(1, 5, 3, Text(u"x"));
+  ExpectCases(Book, {
+      {u"=SUMIFS(C1:C3,A1:A3,\">1\",B1:B3,5)", "300"},
+      {u"=SUMIFS(C1:C3,A1:A3,\">=1\",B1:B3,\"<>x\")", "400"},
+      {u"=COUNTIFS(A1:A3,\">1\")", "2"},
+      {u"=COUNTIFS(A1:A3,\">1\",B1:B3,5)", "1"},
+      {u"=AVERAGEIFS(C1:C3,B1:B3,5)", "200"},
+      {u"=AVERAGEIFS(C1:C3,B1:B3,\"y\")", "#DIV/0!"},
+      {u"=COUNTIFS(Data!A1:A5,\"\",Data!B1:B5,\"\")", "5"},
+      {u"=COUNTIFS(A5:C5,\"x\")", "2"},
+      {u"=COUNTIFS(A5:C5,\"\")", "1"},
+      {u"=COUNTIFS(A1:A3,1,B1:B4,2)", "#VALUE!"},
+      {u"=SUMIFS(C1:C2,A1:A3,1)", "#VALUE!"},
+      {u"=COUNTIFS(A1:A3,1,B1:B3)", "#N/A"},
+      {u"=SUMIFS(C1:C3,A1:A3,1,B1:B3)", "#N/A"},
+      {u"=COUNTIFS(A1:A3,{1,2},B1:B3,5)", "{1,0}"},
+      // the second criteria array does not reach three of the four elements: they match nothing
+      {u"=COUNTIFS(A1:A3,{1,2},B1:B3,{5;6})", "{1,0;0,0}"},
+      {u"=SUMIFS(C1:C3,A1:A3,{1,3})", "{100,300}"},
+      {u"=COUNTIFS((A1:A2,A3),1)", "#VALUE!"},
+  });
+}
+
+TEST_F(ConditionalFunctions, IfErrorReplacesErrorsElementByElement) {
+  ExpectCases(Book, {
+      {u"=IFERROR(1/0,9)", "9"},
+      {u"=IFERROR(5,1/0)", "5"},
+      {u"=IFERROR(#N/A,\"none\")", "\"none\""},
+      {u"=IFERROR(1/0,{1,2})", "{1,2}"},
+      {u"=IFERROR({1,#N/A},0)", "{1,0}"},
+      {u"=IFERROR({1,#N/A},{5,6})", "{1,6}"},
+      {u"=IFERROR({1;#N/A},{5,6})", "{1;5}"},
+      {u"=IFERROR({#N/A,#N/A,#N/A},{5,6})", "{5,6,#N/A}"},
+      {u"=SUM(5,IFERROR(A1=B1,0))", "6"},
+  });
+}
+
+}  // namespace
