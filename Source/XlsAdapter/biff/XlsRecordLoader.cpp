@@ -7,7 +7,6 @@
 #include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/biff/FilePassRecord.h"
 #include "XlsAdapter/biff/InterfaceHdrRecord.h"
-#include "XlsAdapter/biff/ProtectionRecords.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
 #include "XlsAdapter/formats/XFChecksum.h"
 #include "XlsAdapter/formats/XFRecord.h"
@@ -31,8 +30,6 @@ std::unique_ptr<TBaseRecord> Create(int32_t id, TBytes body) {
   return std::make_unique<T>(id, std::move(body));
 }
 
-std::unique_ptr<TBaseRecord> CreateFeatHdr(int32_t id, TBytes body) { return CreateFeatHdrRecord(id, std::move(body)); }
-
 std::unique_ptr<TBaseRecord> Dropped(int32_t, TBytes) { return nullptr; }
 
 struct TRecordClass {
@@ -40,30 +37,19 @@ struct TRecordClass {
   TCreator Creator;
 };
 
-// The records of this layer (protection, INTERFACEHDR) and the ones that are read and dropped
+// The record of this layer (INTERFACEHDR) and the ones that are read and dropped
 // because the writer makes them anew or they carry nothing the engine keeps. Sorted by id; every
 // other id goes to the record factory.
 constexpr TRecordClass kRecordClasses[] = {
-    {kProtectRecordId, Create<TProtectRecord>},
-    {kPasswordRecordId, Create<TPasswordRecord>},
-    {kWindowProtectRecordId, Create<TWindowProtectRecord>},
     {0x0059, Dropped},
     {0x005A, Dropped},
-    {kFileSharingRecordId, Create<TFileSharingRecord>},
-    {kWriteAccessRecordId, Create<TWriteAccessRecord>},
-    {kObjProtectRecordId, Create<TObjProtectRecord>},
-    {kWriteProtRecordId, Create<TWriteProtRecord>},
     {0x00D7, Dropped},  // DBCELL
-    {kScenProtectRecordId, Create<TScenProtectRecord>},
     {kInterfaceHdrRecordId, Create<TInterfaceHdrRecord>},
     {0x00ED, Dropped},
     {0x00EF, Dropped},
     {0x00FF, Dropped},  // EXTSST
-    {kProt4RevRecordId, Create<TProt4RevRecord>},
-    {kProt4RevPassRecordId, Create<TProt4RevPassRecord>},
     {0x01C2, Dropped},
     {0x020B, Dropped},  // INDEX
-    {kFeatHdrRecordId, CreateFeatHdr},
     {0x1060, Dropped},
     {0x1068, Dropped},
 };
@@ -78,6 +64,19 @@ bool IsCellRecord(int32_t id) {
     case 0x0006: case 0x0406: case 0x0201: case 0x0203: case 0x0204:
     case 0x0205: case 0x027E: case 0x00D6: case 0x00FD: return true;
     default: return false;
+  }
+}
+
+// Records that only complete the record just before them: ARRAY and TABLE a FORMULA, STRING the
+// FORMULA, SHRFMLA, ARRAY or TABLE whose text result it holds, HLINKTOOLTIP an HLINK. After anything
+// else they belong to no cell or link, and the file is damaged.
+bool MayFollow(int32_t id, int32_t previous) {
+  const bool formula = previous == 0x0006 || previous == 0x0406;
+  switch (id) {
+    case 0x0021: case 0x0221: case 0x0236: return formula;
+    case 0x0207: return formula || previous == 0x04BC || previous == 0x0021 || previous == 0x0221 || previous == 0x0236;
+    case 0x0800: return previous == 0x01B8;
+    default: return true;
   }
 }
 
@@ -159,6 +158,8 @@ std::unique_ptr<TBaseRecord> TXlsRecordLoader::CreateRecord(int32_t id, TBytes b
 
 std::unique_ptr<TBaseRecord> TXlsRecordLoader::LoadRecordEx(TRCX* rcx, bool inGlobals) {
   const int32_t id = Header.Id();
+  if (!MayFollow(id, previousId_)) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  previousId_ = id;
   TBytes body = ReadBody(true);
   if (id == kFilePassRecordId) {
     // Read in clear: no engine exists before it. It is not kept.
@@ -206,6 +207,7 @@ void TXlsRecordLoader::JoinContinues(TBaseRecord* parent) {
 
 std::unique_ptr<TxBaseRecord> TXlsRecordLoader::ReadUnsupportedRecord() {
   const int32_t id = Header.Id();
+  previousId_ = id;
   TBytes body = ReadBody(false);
   std::unique_ptr<TxBaseRecord> record;
   if (id == kEOFRecordId) record = std::make_unique<TEOFRecord>(id, std::move(body));

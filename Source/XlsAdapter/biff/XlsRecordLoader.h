@@ -6,7 +6,8 @@
 //
 // Decryption follows the stream: headers are never encrypted but count in the offsets; BOF and
 // INTERFACEHDR bodies and the first 4 bytes of a BOUNDSHEET body (the sheet's stream offset) are
-// stored in clear.
+// stored in clear. ARRAY, TABLE, STRING and HLINKTOOLTIP must follow the record they complete
+// (XlsErr 4 otherwise).
 
 #include <cstdint>
 #include <memory>
@@ -58,6 +59,7 @@ class TXlsRecordLoader final : public TBinRecordLoader {
   int32_t openSections_ = 0;    // BOF headers read minus the EOF headers that closed them
   bool sectionClosed_ = false;  // the header read last is an EOF that left no section open
   bool padding_ = false;        // a zero id word after such an EOF: the stream ends there
+  int32_t previousId_ = -1;     // the record read last, which ARRAY, TABLE, STRING and HLINKTOOLTIP must complete
 };
 
 }  // namespace Vexilo

@@ -2,8 +2,6 @@
 
 #include "Core/base/VexiloException.h"
 #include "Core/errors/XlsErrors.h"
-#include "Core/streams/ByteHelpers.h"
-#include "XlsAdapter/biff/ProtectionRecords.h"
 #include "XlsAdapter/biff/StandardEncryption.h"
 #include "XlsAdapter/biff/XlsRecordLoader.h"
 #include "XlsAdapter/crypto/EncryptionData.h"
@@ -13,20 +11,6 @@
 #include "XlsAdapter/workbook/Workbook.h"
 
 namespace Vexilo {
-
-namespace {
-
-uint16_t SlotWord(const TWorkbookGlobals::TRecordSlot& slot) {
-  const auto* record = dynamic_cast<const TxBaseRecord*>(slot.get());
-  return record && record->Data.size() >= 2 ? GetUInt16At(record->Data, 0) : 0;
-}
-
-// A password verifier with the structure or the windows protected.
-bool HasStructurePassword(const TWorkbookGlobals& globals) {
-  return SlotWord(globals.Password) != 0 && (SlotWord(globals.Protect) == 1 || SlotWord(globals.WindowProtect) == 1);
-}
-
-}  // namespace
 
 void LoadXlsWorkbook(TStream& file, TWorkbook& workbook, std::unique_ptr<TEncryptionData> encryptionData) {
   TOle2File ole(file);
@@ -43,7 +27,7 @@ void LoadXlsWorkbook(TStream& file, TWorkbook& workbook, std::unique_ptr<TEncryp
 
 std::unique_ptr<TEncryptionEngine> CreateSaveEngine(std::u16string_view password, int32_t encryptionType,
                                                     const TWorkbookGlobals& globals) {
-  if (password.empty() && HasStructurePassword(globals)) password = kDefaultOpenPassword;
+  if (password.empty() && globals.WorkbookProtection.HasStructurePassword()) password = kDefaultOpenPassword;
   if (password.empty()) return nullptr;
   switch (encryptionType) {
     case int32_t(TXlsEncryptionType::Xor): return std::make_unique<TXorEncryption>(password);

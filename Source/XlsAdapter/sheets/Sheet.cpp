@@ -50,8 +50,6 @@ struct TListPlace {
   TList List;
 };
 constexpr TListPlace kListPlaces[] = {
-    {0x0012, &TSheet::ProtectionRecords}, {0x0013, &TSheet::ProtectionRecords},
-    {0x0063, &TSheet::ProtectionRecords}, {0x00DD, &TSheet::ProtectionRecords},
     {0x013F, &TSheet::RangeSortRecords},  {0x0418, &TSheet::BigNames},
     {0x043C, &TSheet::BigNames},          {0x0801, &TSheet::WebPublish},
     {0x0867, &TSheet::Features},          {0x0868, &TSheet::Features},
@@ -59,6 +57,20 @@ constexpr TListPlace kListPlaces[] = {
     {0x0877, &TSheet::Features12},        {0x0878, &TSheet::Features12},
     {0x087E, &TSheet::Features12},
 };
+
+// The pivot-table view records of a worksheet (views, their fields, items and caches, links to
+// pivot charts): kept as read, in file order.
+bool IsPivotViewRecord(int32_t id) {
+  switch (id) {
+    case 0x00B0: case 0x00B1: case 0x00B2: case 0x00B4: case 0x00B5: case 0x00B6: case 0x00C5:
+    case 0x00CD: case 0x00D0: case 0x00D1: case 0x00D2: case 0x00D5: case 0x00DC: case 0x00E3:
+    case 0x00F0: case 0x00F1: case 0x00F2: case 0x00F4: case 0x00F5: case 0x00F7: case 0x00FB:
+    case 0x0100: case 0x0802: case 0x0803: case 0x0804: case 0x0805: case 0x080A: case 0x080C:
+    case 0x080D: case 0x080E: case 0x080F: case 0x0810: case 0x0858: case 0x0859: case 0x0864:
+    case 0x0881: case 0x1048: return true;
+    default: return false;
+  }
+}
 
 // Records that are written anew from the section (DIMENSIONS, INDEX, DBCELL: the cell table) or
 // not kept (PHONETIC of a binary file).
@@ -120,6 +132,7 @@ TSheet::TSheet(ISheetWorkbook& workbook, bool standardWidth)
       workbook_(&workbook),
       sheetGlobals_(std::make_unique<TSheetGlobals>()),
       pageSetup_(std::make_unique<TPageSetup>()),
+      protection_(std::make_unique<TSheetProtection>()),
       columns_(std::make_unique<TColInfoList>(standardWidth)),
       scenarios_(std::make_unique<TScenarios>()),
       sortAndFilter_(std::make_unique<TSortAndFilter>()),
@@ -179,6 +192,11 @@ void TSheet::KeepOtherRecord(std::unique_ptr<TBaseRecord> record) {
     SetInternationalMacro(true);
     return;
   }
+  if (Protection().Place(record)) return;
+  if (IsPivotViewRecord(id)) {
+    PivotViews.Add(std::move(record));
+    return;
+  }
   for (const TSlotPlace& place : kSlotPlaces)
     if (place.Id == id) {
       this->*place.Slot = std::move(record);
@@ -223,13 +241,10 @@ int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save) const {
   size += Put(stream, save, BigNames);
   if (dialog) {
     // A dialog sheet keeps only PROTECT and PASSWORD, and of the columns only the default width.
-    for (int32_t i = 0; i < ProtectionRecords.Count(); ++i) {
-      const TBaseRecord* record = ProtectionRecords[i];
-      if (record->GetId() == 0x0012 || record->GetId() == 0x0013) size += Put(stream, save, record);
-    }
+    size += Put(stream, Protection().TotalSizeChart(), [&](IDataStream& s) { Protection().SaveToStreamChart(s, &save); });
     size += Put(stream, TColInfoList::DefColWidthSize(), [&](IDataStream& s) { Columns().SaveDefColWidth(s); });
   } else {
-    size += Put(stream, save, ProtectionRecords);
+    size += Put(stream, Protection().TotalSize(), [&](IDataStream& s) { Protection().SaveToStream(s, &save); });
     size += Put(stream, Columns().TotalSize(range), [&](IDataStream& s) { Columns().SaveToStream(s, &save, range); });
   }
   if (worksheet) size += Put(stream, Scenarios().TotalSize(), [&](IDataStream& s) { Scenarios().SaveToStream(s, &save); });
@@ -243,6 +258,7 @@ int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save) const {
     if (stream) Notes.SaveToStream(*stream, &save);
     size += Notes.TotalSize();
   }
+  if (worksheet) size += Put(stream, save, PivotViews);
   if (!dialog) size += Put(stream, DConn().TotalSize(), [&](IDataStream& s) { DConn().SaveToStream(s, &save); });
   size += Put(stream, Window().TotalSize(&save, dialog), [&](IDataStream& s) { Window().SaveToStream(s, &save, dialog); });
   size += Put(stream, CustomViews().TotalSize(range), [&](IDataStream& s) { CustomViews().SaveToStream(s, &save, range); });
@@ -269,6 +285,7 @@ int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save) const {
   if (worksheet) size += Put(stream, save, WebPublish);
   if (worksheet || macro) size += Put(stream, save, ExtraRecords);
   size += Put(stream, save, SheetExt.get());
+  size += Put(stream, Protection().SheetProtectSize(), [&](IDataStream& s) { Protection().SaveSheetProtect(s, &save); });
   size += Put(stream, save, Features);
   size += Put(stream, save, Features12);
   size += Put(stream, save, OtherRecords);
@@ -315,6 +332,7 @@ int64_t TSheet::TotalRangeSize(int32_t, const TXlsCellRange&, bool sorted, TEncr
 void TSheet::CopySettingsInto(TSheet& copy, const TSheetInfo* info) const {
   copy.sheetGlobals_ = SheetGlobals().CopyForSheet(info);
   copy.pageSetup_ = PageSetup().CopyForSheet(info);
+  copy.protection_ = TSheetProtection::CopyTo(protection_.get());
   copy.scenarios_ = Scenarios().CopyForSheet(info);
   copy.sortAndFilter_ = SortAndFilter().CopyForSheet(info);
   copy.dconn_ = DConn().CopyForSheet(info);
@@ -334,7 +352,7 @@ std::unique_ptr<TSheet> TSheet::CopyTo(ISheetWorkbook& workbook, const TSheetInf
   CopySlot(LinkedRange, copy->LinkedRange, info);
   CopySlot(Phonetic, copy->Phonetic, info);
   copy->SheetExt = CopyRecord(SheetExt.get(), info);
-  for (TList list : {&TSheet::BigNames, &TSheet::ProtectionRecords, &TSheet::RangeSortRecords, &TSheet::WebPublish,
+  for (TList list : {&TSheet::BigNames, &TSheet::PivotViews, &TSheet::RangeSortRecords, &TSheet::WebPublish,
                      &TSheet::ExtraRecords, &TSheet::Features, &TSheet::Features12, &TSheet::OtherRecords})
     ((*copy).*list).CopyFrom(&(this->*list), info);
   copy->MergedCells.CopyFromList(MergedCells, info);

@@ -1,8 +1,9 @@
 #pragma once
 // The base of every sheet section: all records of one sheet sub-stream, from its BOF to its EOF.
 // Cell and ROW records go straight into the cell list; the setting records place themselves in the
-// section's holders (window, sheet settings, columns, page setup, custom views, sort and filter,
-// query tables, scenarios, data consolidation); every other record without a place of its own is
+// section's holders (window, sheet settings, columns, page setup, protection, custom views, sort and
+// filter, query tables, scenarios, data consolidation, pivot-table views); every other record without
+// a place of its own is
 // routed by KeepOtherRecord's table. The section writes itself in the fixed record order of the
 // format and reports exactly the size it writes.
 //
@@ -22,6 +23,7 @@
 #include "XlsAdapter/sheets/HLinkList.h"
 #include "XlsAdapter/sheets/MergedCells.h"
 #include "XlsAdapter/sheets/NoteRecord.h"
+#include "XlsAdapter/sheets/ProtectionHolders.h"
 #include "XlsAdapter/sheets/RangeList.h"
 #include "XlsAdapter/sheets/SheetSettingsHost.h"
 #include "XlsAdapter/sheets/SheetWorkbook.h"
@@ -67,6 +69,9 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   TDConn& DConn() override { return *dconn_; }
   const TDConn& DConn() const { return *dconn_; }
   TMiscRecordList& TableFeatureRecords() override { return Features12; }
+  // PROTECT, SCENPROTECT, OBJPROTECT, PASSWORD and the protection FEATHDR.
+  TSheetProtection& Protection() { return *protection_; }
+  const TSheetProtection& Protection() const { return *protection_; }
   TCalcOptions* CalcOptions() override { return workbook_->WorkbookCalcOptions(); }
   bool IsChartSheet() const override { return IsChart(); }
   void SetSheetExt(std::unique_ptr<TSheetExtRecord> record) override;
@@ -75,7 +80,7 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   TRecordSlot BackgroundPicture;                // BGPIC
   TMiscRecordList BigNames;                     // BIGNAME
   TNoteList Notes;                              // NOTE
-  TMiscRecordList ProtectionRecords;            // PROTECT, SCENPROTECT, OBJPROTECT, PASSWORD, in file order
+  TMiscRecordList PivotViews;                   // the pivot-table view records, in file order
   TMiscRecordList RangeSortRecords;             // RRSORT
   TRangeList<TMergedCells> MergedCells;         // MERGEDCELLS
   TRecordSlot LinkedRange;                      // LRNG
@@ -87,7 +92,7 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   TMiscRecordList WebPublish;                   // WEBPUB
   TMiscRecordList ExtraRecords;                 // copied and written, filled by no reader
   std::unique_ptr<TSheetExtRecord> SheetExt;    // SHEETEXT
-  TMiscRecordList Features;                     // FEATHDR, FEAT
+  TMiscRecordList Features;                     // FEATHDR (but the protection one), FEAT
   TMiscRecordList Features12;                   // FEATHDR11, FEAT11, FEAT12, LIST12, AUTOFILTER12
   TMiscRecordList OtherRecords;                 // the rest, in file order
 
@@ -224,6 +229,7 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   ISheetWorkbook* workbook_;
   std::unique_ptr<TSheetGlobals> sheetGlobals_;
   std::unique_ptr<TPageSetup> pageSetup_;
+  std::unique_ptr<TSheetProtection> protection_;
   std::unique_ptr<TColInfoList> columns_;
   std::unique_ptr<TScenarios> scenarios_;
   std::unique_ptr<TSortAndFilter> sortAndFilter_;

@@ -55,6 +55,7 @@ std::unique_ptr<TSheetGlobals> TSheetGlobals::CopyForSheet(const TSheetInfo* she
   copy->Lpr = CopyRecord(Lpr, sheetInfo);
   copy->HPageBreaks.CopyFrom(&HPageBreaks);
   copy->VPageBreaks.CopyFrom(&VPageBreaks);
+  copy->ProtectedRanges = ProtectedRanges->Clone();
   return copy;
 }
 

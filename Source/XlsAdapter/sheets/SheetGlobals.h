@@ -1,7 +1,7 @@
 #pragma once
 // The per-sheet settings written right after the calculation settings: print headings and
 // gridlines, GRIDSET, the outline gutters (GUTS), the default row height, the eleven WSBOOL options,
-// the synchronised scroll position (SYNC), LPR and both page-break lists.
+// the synchronised scroll position (SYNC), LPR, both page-break lists and the protected ranges.
 
 #include <array>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "XlsAdapter/sheets/GutsRecord.h"
 #include "XlsAdapter/sheets/LprRecord.h"
 #include "XlsAdapter/sheets/PageBreakList.h"
+#include "XlsAdapter/sheets/ProtectedRangeList.h"
 #include "XlsAdapter/sheets/SyncRecord.h"
 
 namespace Vexilo {
@@ -52,6 +53,7 @@ class TSheetGlobals {
   std::unique_ptr<TLprRecord> Lpr;
   THPageBreakList HPageBreaks;
   TVPageBreakList VPageBreaks;
+  std::unique_ptr<TProtectedRangeList> ProtectedRanges = std::make_unique<TProtectedRangeList>();
 
   bool GetWsBoolOption(TWsBoolOption option) const { return WsBoolOptions[static_cast<size_t>(option)]; }
   void SetWsBoolOption(TWsBoolOption option, bool value) { WsBoolOptions[static_cast<size_t>(option)] = value; }

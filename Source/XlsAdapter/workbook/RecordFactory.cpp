@@ -41,6 +41,7 @@
 #include "XlsAdapter/sheets/PaneRecord.h"
 #include "XlsAdapter/sheets/PlvRecord.h"
 #include "XlsAdapter/sheets/PrintOptionRecords.h"
+#include "XlsAdapter/sheets/ProtectionRecords.h"
 #include "XlsAdapter/sheets/SCLRecord.h"
 #include "XlsAdapter/sheets/SyncRecord.h"
 #include "XlsAdapter/sheets/Window2Record.h"
@@ -73,6 +74,10 @@ std::unique_ptr<TBaseRecord> CreateStyle(int32_t id, TBytes data, const TBiff8XF
   return std::make_unique<TStyleRecord>(id, data, xfMap);
 }
 
+std::unique_ptr<TBaseRecord> CreateFeatHdr(int32_t id, TBytes data, const TBiff8XFMap*) {
+  return CreateFeatHdrRecord(id, std::move(data));
+}
+
 struct TRecordClass {
   int32_t Id;
   TRecordCreator Creator;
@@ -86,10 +91,13 @@ constexpr TRecordClass kRecordClasses[] = {
     {kRefModeRecordId, Create<TRefModeRecord>},
     {kDeltaRecordId, Create<TDeltaRecord>},
     {kIterationRecordId, Create<TIterationRecord>},
+    {kProtectRecordId, Create<TProtectRecord>},
+    {kPasswordRecordId, Create<TPasswordRecord>},
     {kHeaderRecordId, Create<TPageHeaderRecord>},
     {kFooterRecordId, Create<TPageFooterRecord>},
     {kExternSheetRecordId, Create<TExternSheetRecord>},
     {kNameRecordId, Create<TNameRecord>},
+    {kWindowProtectRecordId, Create<TWindowProtectRecord>},
     {kVPageBreaksRecordId, Create<TBiff8VPageBreakRecord>},
     {kHPageBreaksRecordId, Create<TBiff8HPageBreakRecord>},
     {kNoteRecordId, Create<TNoteRecord>},
@@ -110,7 +118,10 @@ constexpr TRecordClass kRecordClasses[] = {
     {kDConRefRecordId, Create<TSheetHolderRecord>},
     {kDConNameRecordId, Create<TSheetHolderRecord>},
     {kDefColWidthRecordId, Create<TDefColWidthRecord>},
+    {kFileSharingRecordId, Create<TFileSharingRecord>},
+    {kWriteAccessRecordId, Create<TWriteAccessRecord>},
     {kSaveRecalcRecordId, Create<TSaveRecalcRecord>},
+    {kObjProtectRecordId, Create<TObjProtectRecord>},
     {kColInfoRecordId, CreateColInfo},
     {kGutsRecordId, Create<TGutsRecord>},
     {kWsBoolRecordId, Create<TWsBoolRecord>},
@@ -118,6 +129,7 @@ constexpr TRecordClass kRecordClasses[] = {
     {kHCenterRecordId, Create<THCenterRecord>},
     {kVCenterRecordId, Create<TVCenterRecord>},
     {kBoundSheetRecordId, Create<TBoundSheetRecord>},
+    {kWriteProtRecordId, Create<TWriteProtRecord>},
     {kSortRecordId, Create<TSortRecord>},
     {kPaletteRecordId, Create<TPaletteRecord>},
     {kSyncRecordId, Create<TSyncRecord>},
@@ -130,17 +142,20 @@ constexpr TRecordClass kRecordClasses[] = {
     {kSetupRecordId, Create<TSetupRecord>},
     {kScenManRecordId, Create<TSheetHolderRecord>},
     {kScenarioRecordId, Create<TSheetHolderRecord>},
+    {kScenProtectRecordId, Create<TScenProtectRecord>},
     {kXFRecordId, CreateXF},
     {kMergedCellsRecordId, Create<TCellMergingRecord>},
     {kUserSViewBeginRecordId, Create<TUserSViewBeginRecord>},
     {kUserSViewEndRecordId, Create<TUserSViewEndRecord>},
     {kQSIRecordId, Create<TQSIRecord>},
     {kSupBookRecordId, Create<TSupBookRecord>},
+    {kProt4RevRecordId, Create<TProt4RevRecord>},
     {kCondFmtRecordId, Create<TCondFmtRecord>},
     {kCFRecordId, Create<TCFRecord>},
     {kDValRecordId, Create<TDValRecord>},
     {kDConBinRecordId, Create<TSheetHolderRecord>},
     {kHLinkRecordId, Create<THLinkRecord>},
+    {kProt4RevPassRecordId, Create<TProt4RevPassRecord>},
     {kDVRecordId, Create<TDVRecord>},
     {kExternNameRecordId2, Create<TExternNameRecord>},
     {kDefaultRowHeightRecordId, Create<TDefaultRowHeightRecord>},
@@ -151,6 +166,7 @@ constexpr TRecordClass kRecordClasses[] = {
     {kBOFRecordId, Create<TBOFRecord>},
     {kSheetExtRecordId, Create<TSheetExtRecord>},
     {kBookExtRecordId, Create<TBookExtRecord>},
+    {kFeatHdrRecordId, CreateFeatHdr},
     {kDropDownObjIdsRecordId, Create<TDropDownObjIdsRecord>},
     {kXFCRCRecordId, Create<TXFCRCRecord>},
     {kXFExtRecordId, Create<TXFExtRecord>},

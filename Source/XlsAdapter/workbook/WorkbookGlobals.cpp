@@ -108,11 +108,9 @@ struct TSlotPlace {
   TSlot Slot;
 };
 constexpr TSlotPlace kSlotPlaces[] = {
-    {0x0012, &G::Protect},          {0x0013, &G::Password},          {0x0019, &G::WindowProtect},
-    {0x0042, &G::CodePage},         {0x005B, &G::FileSharing},       {0x005C, &G::WriteAccess},
-    {0x0086, &G::WriteProt},        {0x008C, &G::Country},           {0x00D3, &G::ObProj},
-    {0x00DA, &G::BookBool},         {0x00DE, &G::OleSize},           {0x01AF, &G::Prot4Rev},
-    {0x01BA, &G::CodeName},         {0x01BC, &G::Prot4RevPass},      {0x01BD, &G::ObNoMacros},
+    {0x0042, &G::CodePage},         {0x008C, &G::Country},           {0x00D3, &G::ObProj},
+    {0x00DA, &G::BookBool},         {0x00DE, &G::OleSize},           {0x01BA, &G::CodeName},
+    {0x01BD, &G::ObNoMacros},
     {0x01C0, &G::Excel9File},       {0x01C1, &G::RecalcId},          {0x080B, &G::WOpt},
     {0x0863, &G::BookExt},          {0x088C, &G::Compat12},          {0x0896, &G::Theme},
     {0x0897, &G::GuidTypeLib},      {0x089A, &G::MtrSettings},       {0x089B, &G::CompressPictures},
@@ -214,6 +212,7 @@ void TWorkbookGlobals::KeepOtherRecord(std::unique_ptr<TBaseRecord> record) {
     return;
   }
   if (TakeValue(*this, id, *record)) return;
+  if (FileEncryption.Place(record) || WorkbookProtection.Place(record)) return;
   if (id == kTabIdRecordId || id == kSSTId) {
     const auto* raw = dynamic_cast<const TxBaseRecord*>(record.get());
     if (!raw) return;
@@ -240,15 +239,14 @@ void TWorkbookGlobals::SaveRecords(IDataStream& stream, TSaveData& save, int32_t
   if (!whole) BoundSheets.Record(sheetIndex);  // XlsErr 34 before anything is written
   save.Names = &Names;  // the sheets' formulas, written after the globals, find their names here
   BOF()->SaveToStream(stream, &save, 0);
-  SaveSlot(WriteProt, stream, save);
+  FileEncryption.SaveFirstPart(stream, &save);
   if (TEncryptionEngine* engine = stream.GetEncryptionData().Engine.get()) {
     const std::vector<uint8_t> filePass = engine->GetFilePassRecord();
     stream.WriteRawMem(filePass, int64_t(filePass.size()));
   }
   if (IsTemplate) stream.WriteHeader(kTemplateId, 0);
   InterfaceRecords.SaveToStream(stream, &save, 0);
-  SaveSlot(WriteAccess, stream, save);
-  SaveSlot(FileSharing, stream, save);
+  FileEncryption.SaveSecondPart(stream, &save);
   SaveSlot(CodePage, stream, save);
   LelRecords.SaveToStream(stream, &save, 0);
   WriteWordRecord(stream, kDSFId, 0);
@@ -259,8 +257,7 @@ void TWorkbookGlobals::SaveRecords(IDataStream& stream, TSaveData& save, int32_t
   SaveSlot(CodeName, stream, save);
   FnGroupRecords.SaveToStream(stream, &save, 0);
   SaveSlot(OleSize, stream, save);
-  for (const TRecordSlot* slot : {&WindowProtect, &Protect, &Password, &Prot4Rev, &Prot4RevPass})
-    SaveSlot(*slot, stream, save);
+  WorkbookProtection.SaveToStream(stream, &save);
   Windows.SaveToStream(stream, &save, 0);
   WriteWordRecord(stream, kBackupId, Backup);
   WriteWordRecord(stream, kHideObjId, HideObj);
@@ -323,9 +320,9 @@ int64_t TWorkbookGlobals::RecordsSize(int32_t sheetIndex, bool sorted, TEncrypti
   int64_t size = encryptionData ? encryptionData->FilePassRecordLen() : 0;
   if (IsTemplate) size += 4;
   size += kWordRecordsSize + (Country ? Country->TotalSize() : kDefaultCountrySize);
+  size += FileEncryption.TotalSize() + WorkbookProtection.TotalSize();
   for (const TRecordSlot* slot :
-       {&WriteProt, &WriteAccess, &FileSharing, &CodePage, &Excel9File, &ObProj, &ObNoMacros, &CodeName, &OleSize,
-        &WindowProtect, &Protect, &Password, &Prot4Rev, &Prot4RevPass, &BookBool, &MtrSettings,
+       {&CodePage, &Excel9File, &ObProj, &ObNoMacros, &CodeName, &OleSize, &BookBool, &MtrSettings,
         &ForceFullCalculation, &RecalcId, &WOpt, &BookExt, &Theme, &CompressPictures, &Compat12, &GuidTypeLib})
     size += SlotSize(*slot);
   for (const TMiscRecordList* list :

@@ -28,6 +28,7 @@
 #include "XlsAdapter/records/BaseSection.h"
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/sheets/CalcOptions.h"
+#include "XlsAdapter/sheets/ProtectionHolders.h"
 #include "XlsAdapter/sheets/SheetWorkbook.h"
 #include "XlsAdapter/workbook/BoundSheetList.h"
 #include "XlsAdapter/workbook/NameRecordList.h"
@@ -53,13 +54,13 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook {
   // Records kept as read, nil when the file has none (CODEPAGE, EXCEL9FILE, OBPROJ, ...).
   using TRecordSlot = std::unique_ptr<TBaseRecord>;
 
-  TRecordSlot WriteProt, WriteAccess, FileSharing;  // file-sharing records
+  TFileEncryption FileEncryption;                   // FILESHARING, WRITEPROT, WRITEACCESS
   TMiscRecordList InterfaceRecords;                 // INTERFACEHDR ... INTERFACEEND, both included
   TMiscRecordList LelRecords;
   TBoundSheetList BoundSheets;
   TMiscRecordList FnGroupRecords;
   // WINDOWPROTECT, PROTECT, PASSWORD, PROT4REV, PROT4REVPASS: the workbook's protection.
-  TRecordSlot WindowProtect, Protect, Password, Prot4Rev, Prot4RevPass;
+  TWorkbookProtection WorkbookProtection;
   TFontRecordList Fonts;
   TFormatRecordList Formats;
   TXFRecordList StyleXFs;

@@ -2,7 +2,7 @@
 
 #include "Core/drawing/Theme.h"
 #include "Core/formula/BuiltInNames.h"
-#include "XlsAdapter/biff/ProtectionRecords.h"
+#include "XlsAdapter/sheets/ProtectionHolders.h"
 #include "XlsAdapter/sheets/BookExtRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/Window1Record.h"
@@ -27,10 +27,7 @@ std::u16string_view WorkbookContentType(bool macroEnabled, bool isTemplate) {
 }
 
 // The flag of a protection record (PROTECT, WINDOWPROTECT, PROT4REV); false without one.
-bool ProtectedFlag(const TBaseRecord* record) {
-  if (const auto* protect = dynamic_cast<const TBaseProtectRecord*>(record)) return protect->GetProtected();
-  return false;
-}
+bool ProtectedFlag(const TBaseProtectRecord* record) { return record && record->GetProtected(); }
 
 }  // namespace
 
@@ -93,12 +90,12 @@ void TXlsxRecordWriter::WriteFileVersion() {
 }
 
 void TXlsxRecordWriter::WriteFileSharing() {
-  const auto* sharing = dynamic_cast<const TFileSharingRecord*>(Globals().FileSharing.get());
+  const TFileSharingRecord* sharing = Globals().FileEncryption.FileSharing.get();
   if (sharing == nullptr) return;
   writer_.WriteStartElement("fileSharing");
   writer_.WriteBoolAttributeDef("readOnlyRecommended", sharing->GetReadOnlyRecommended(), false);
   std::u16string userName = sharing->GetUserName();
-  if (Globals().WriteProt) {
+  if (Globals().FileEncryption.WriteProt) {
     writer_.WriteHexAttribute("reservationPassword", 4, sharing->GetPasswordHash());
     // A reservation password needs a user name to be asked for.
     if (userName.empty()) userName = u" ";
@@ -108,15 +105,14 @@ void TXlsxRecordWriter::WriteFileSharing() {
 }
 
 void TXlsxRecordWriter::WriteWorkbookProtection() {
-  TWorkbookGlobals& globals = Globals();
-  if (!globals.Protect && !globals.WindowProtect && !globals.Prot4Rev && !globals.Password) return;
+  const TWorkbookProtection& protection = Globals().WorkbookProtection;
+  if (!protection.Protect && !protection.WindowProtect && !protection.Prot4Rev && !protection.Password) return;
   writer_.WriteStartElement("workbookProtection");
-  if (const auto* password = dynamic_cast<const TPasswordRecord*>(globals.Password.get());
-      password && password->GetHash() != 0)
-    writer_.WriteHexAttribute("workbookPassword", 0, password->GetHash());
-  writer_.WriteBoolAttributeDef("lockStructure", ProtectedFlag(globals.Protect.get()), false);
-  writer_.WriteBoolAttributeDef("lockWindows", ProtectedFlag(globals.WindowProtect.get()), false);
-  writer_.WriteBoolAttributeDef("lockRevision", ProtectedFlag(globals.Prot4Rev.get()), false);
+  if (protection.Password && protection.Password->HasPassword())
+    writer_.WriteHexAttribute("workbookPassword", 0, protection.Password->GetHash());
+  writer_.WriteBoolAttributeDef("lockStructure", ProtectedFlag(protection.Protect.get()), false);
+  writer_.WriteBoolAttributeDef("lockWindows", ProtectedFlag(protection.WindowProtect.get()), false);
+  writer_.WriteBoolAttributeDef("lockRevision", ProtectedFlag(protection.Prot4Rev.get()), false);
   writer_.WriteEndElement();
 }
 

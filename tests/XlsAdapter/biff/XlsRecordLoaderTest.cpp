@@ -10,7 +10,7 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/biff/FilePassRecord.h"
 #include "XlsAdapter/biff/InterfaceHdrRecord.h"
-#include "XlsAdapter/biff/ProtectionRecords.h"
+#include "XlsAdapter/sheets/ProtectionRecords.h"
 #include "XlsAdapter/biff/StandardEncryption.h"
 #include "XlsAdapter/biff/XlsRecordLoader.h"
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
@@ -131,10 +131,23 @@ TEST(XlsRecordLoader, DamagedStreamsAreFileErrors) {
   cutShort.insert(cutShort.end(), {0x12, 0x00, 0x10, 0x00, 1, 0});
   AppendRecord(shortFilePass, 0x0809, kBof);
   AppendRecord(shortFilePass, 0x002F, Bytes{1, 0, 1, 0, 1, 0, 0});
+  // Records that complete the one before them, after something else.
+  auto after = [](int32_t previous, int32_t id) {
+    Bytes stream;
+    AppendRecord(stream, 0x0809, kBof);
+    AppendRecord(stream, uint16_t(previous), Bytes(20, 0));
+    AppendRecord(stream, uint16_t(id), Bytes(20, 0));
+    return stream;
+  };
   const TCase cases[] = {
       {"BIFF5 BOF", oldVersion, 16},          {"length 8234", tooLong, 4},
       {"body past the end", cutShort, 13},
       {"FILEPASS without its fields", shortFilePass, 4},
+      {"ARRAY after a NUMBER", after(0x0203, 0x0221), 4},
+      {"TABLE after a SHRFMLA", after(0x04BC, 0x0236), 4},
+      {"STRING after a ROW", after(0x0208, 0x0207), 4},
+      {"STRING after a dropped record", after(0x00D7, 0x0207), 4},
+      {"HLINKTOOLTIP after a NOTE", after(0x001C, 0x0800), 4},
   };
   for (const TCase& c : cases) {
     // Without the padding of the compound file the body would run past the stream's end.
@@ -144,6 +157,30 @@ TEST(XlsRecordLoader, DamagedStreamsAreFileErrors) {
               }),
               c.error)
         << c.name;
+  }
+}
+
+TEST(XlsRecordLoader, RecordsThatCompleteAFormulaFollowIt) {
+  const std::vector<std::vector<int32_t>> sequences = {
+      {0x0006, 0x0207},                  // FORMULA, STRING
+      {0x0006, 0x0221, 0x0207},          // FORMULA, ARRAY, STRING
+      {0x0006, 0x04BC, 0x0207},          // FORMULA, SHRFMLA, STRING
+      {0x0006, 0x0236, 0x0207},          // FORMULA, TABLE, STRING
+      {0x0406, 0x0021},                  // the older FORMULA and ARRAY ids
+  };
+  for (const auto& ids : sequences) {
+    Bytes stream;
+    AppendRecord(stream, 0x0809, kBof);
+    for (int32_t id : ids) AppendRecord(stream, uint16_t(id), Bytes(24, 0));
+    AppendRecord(stream, 0x000A, {});
+    TLoaderFixture fixture(stream);
+    std::vector<int32_t> read;
+    for (size_t n = 0; n < ids.size() + 2; ++n) {
+      const int32_t id = fixture.loader->Header.Id();
+      EXPECT_NO_THROW(fixture.loader->LoadRecord(false)) << id;
+      read.push_back(id);
+    }
+    EXPECT_EQ(std::vector<int32_t>(read.begin() + 1, read.end() - 1), ids);
   }
 }
 
@@ -264,8 +301,8 @@ TEST(XlsWorkbookFile, AStructurePasswordAloneEncryptsWithTheDefaultPassword) {
   TMemoryStream source(file);
   TWorkbook workbook;
   LoadXlsWorkbook(source, workbook);
-  workbook.Globals().Protect = TProtectRecord::CreateWithValue(true);
-  workbook.Globals().Password = TPasswordRecord::CreateWithHash(0x83AF);
+  workbook.Globals().WorkbookProtection.Protect = TProtectRecord::CreateWithValue(true);
+  workbook.Globals().WorkbookProtection.Password = TPasswordRecord::CreateWithHash(0x83AF);
   TMemoryStream templateFile(file), target;
   SaveXlsWorkbook(workbook, templateFile, target);
   // Encrypted, and open without a password.

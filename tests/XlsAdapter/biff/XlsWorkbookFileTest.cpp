@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "Core/streams/ByteHelpers.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
 #include "XlsAdapter/crypto/EncryptionData.h"
 #include "XlsAdapter/ole2/MemOle2.h"
+#include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/ole2/Ole2TestSupport.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
 #include "XlsAdapter/records/SaveData.h"
@@ -85,13 +87,14 @@ std::string XlrdCells(const Bytes& file, const std::string& password = {}) {
   return RunPython(file, script);
 }
 
-TEST(XlsWorkbookFile, EveryBiff8FixtureOpensAndSavesAsXlrdReadsIt) {
-  const char* files[] = {"xlrd/Formate.xls", "xlrd/formula_test_names.xls", "xlrd/formula_test_sjmachin.xls",
+const char* const kBiff8Fixtures[] = {"xlrd/Formate.xls", "xlrd/formula_test_names.xls", "xlrd/formula_test_sjmachin.xls",
                          "xlrd/issue20.xls", "xlrd/namesdemo.xls", "xlrd/picture_in_cell.xls", "xlrd/profiles.xls",
                          "xlrd/ragged.xls", "xlrd/xf_class.xls", "msoffcrypto/plain.xls",
                          "msoffcrypto/decrypted-xor_password_123456789012345_plain.xls",
                          "msoffcrypto/decrypted-rc4cryptoapi_password_plain.xls"};
-  for (const char* name : files) {
+
+TEST(XlsWorkbookFile, EveryBiff8FixtureOpensAndSavesAsXlrdReadsIt) {
+  for (const char* name : kBiff8Fixtures) {
     SCOPED_TRACE(name);
     const Bytes file = ReadFile(Real(name));
     TWorkbook workbook;
@@ -102,6 +105,102 @@ TEST(XlsWorkbookFile, EveryBiff8FixtureOpensAndSavesAsXlrdReadsIt) {
     ASSERT_EQ(expected.rfind("ERROR", 0), std::string::npos) << expected;
     EXPECT_EQ(XlrdCells(saved), expected);
   }
+}
+
+// The "Workbook" stream of a compound file.
+Bytes WorkbookStream(const Bytes& file) {
+  TMemoryStream memory(file);
+  TOle2File ole(memory);
+  ole.SelectStream(u"Workbook");
+  Bytes stream(size_t(ole.StreamSize()));
+  ole.Read(stream.data(), int64_t(stream.size()));
+  return stream;
+}
+
+// A protection record of a section with the records around it (protection records skipped).
+struct TPlacedRecord {
+  int32_t Section, Id;
+  Bytes Body;
+  int32_t Before, After;
+  bool operator==(const TPlacedRecord&) const = default;
+};
+
+bool IsProtectionId(int32_t id) {
+  switch (id) {
+    case 0x0012: case 0x0013: case 0x0019: case 0x005B: case 0x005C: case 0x0063: case 0x0086:
+    case 0x00DD: case 0x01AF: case 0x01BC: return true;
+    default: return false;
+  }
+}
+
+// The protection records of each section (the globals are section 0) in stream order, embedded
+// charts left out; with dropOff, the sheets' PROTECT, OBJPROTECT and PASSWORD that protect nothing.
+std::vector<TPlacedRecord> ProtectionRecords(const Bytes& stream, bool dropOff) {
+  std::vector<std::pair<int32_t, Bytes>> records;
+  std::vector<int32_t> sections;
+  int32_t depth = 0, section = -1;
+  for (size_t p = 0; p + 4 <= stream.size();) {
+    const int32_t id = GetUInt16At(stream, p), size = GetUInt16At(stream, p + 2);
+    if (id == 0 && depth == 0 && section >= 0) break;  // the padding after the last EOF
+    Bytes body(stream.begin() + ptrdiff_t(p + 4), stream.begin() + ptrdiff_t(p + 4 + size));
+    p += 4 + size_t(size);
+    if (id == 0x0809 && depth++ == 0) ++section;
+    if (depth == 1 && id != 0x003C) records.emplace_back(id, std::move(body)), sections.push_back(section);
+    if (id == 0x000A) --depth;
+  }
+  const auto isProtection = [&](size_t i) {
+    const auto& [id, body] = records[i];
+    if (sections[i] > 0 && id == 0x0867) return body.size() > 13 && body[12] == 2;
+    return IsProtectionId(id);
+  };
+  // Neighbours are the records a writer keeps in the format's order; drawings and comments (kept
+  // at the end of the sheet until their holders come), merged cells (written where the format puts
+  // them, not where some writers do), PHONETIC and the cell indexes (written anew or dropped) are
+  // passed over.
+  const auto isNeighbour = [&](size_t i) {
+    switch (records[i].first) {
+      case 0x00EC: case 0x005D: case 0x01B6: case 0x001C: case 0x00E5: case 0x00EF: case 0x00D7: case 0x020B:
+        return false;
+      default: return !isProtection(i);
+    }
+  };
+  std::vector<TPlacedRecord> placed;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (!isProtection(i)) continue;
+    const auto& [id, body] = records[i];
+    const bool sheetFlag = id == 0x0012 || id == 0x0063 || id == 0x0013;
+    if (dropOff && sections[i] > 0 && sheetFlag && GetUInt16At(body, 0) == 0) continue;
+    size_t before = i, after = i;
+    while (before > 0 && !isNeighbour(before)) --before;
+    while (after + 1 < records.size() && !isNeighbour(after)) ++after;
+    placed.push_back({sections[i], id, body, records[before].first, records[after].first});
+  }
+  return placed;
+}
+
+// Protection records are written back with their bodies, in their sections, between the records
+// that stood around them; the sheets leave out the records that protect nothing (PROTECT and
+// OBJPROTECT holding 0, PASSWORD without a verifier).
+TEST(XlsWorkbookFile, ProtectionRecordsAreWrittenBackInPlace) {
+  int32_t compared = 0;
+  for (const char* name : kBiff8Fixtures) {
+    SCOPED_TRACE(name);
+    const Bytes file = ReadFile(Real(name));
+    TWorkbook workbook;
+    Load(file, workbook);
+    const std::vector<TPlacedRecord> expected = ProtectionRecords(WorkbookStream(file), true);
+    const std::vector<TPlacedRecord> saved = ProtectionRecords(WorkbookStream(Save(workbook, file, u"")), false);
+    ASSERT_EQ(saved.size(), expected.size());
+    for (size_t i = 0; i < saved.size(); ++i) {
+      EXPECT_EQ(saved[i].Section, expected[i].Section) << i;
+      EXPECT_EQ(saved[i].Id, expected[i].Id) << i;
+      EXPECT_EQ(saved[i].Body, expected[i].Body) << i;
+      EXPECT_EQ(saved[i].Before, expected[i].Before) << "before " << saved[i].Id;
+      EXPECT_EQ(saved[i].After, expected[i].After) << "after " << saved[i].Id;
+    }
+    compared += int32_t(saved.size());
+  }
+  EXPECT_GT(compared, 60);
 }
 
 TEST(XlsWorkbookFile, FilesOfOtherVersionsAndKindsAreRefused) {

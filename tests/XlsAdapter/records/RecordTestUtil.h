@@ -64,4 +64,14 @@ inline int32_t XlsErrorOf(const std::function<void()>& action) {
   return -1;
 }
 
+// The core error code the action raises, or -1 when it raises none.
+inline int32_t CoreErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EVexiloCoreException& e) {
+    return e.ErrorCode();
+  }
+  return -1;
+}
+
 }  // namespace Vexilo::testing

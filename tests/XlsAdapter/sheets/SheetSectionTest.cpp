@@ -2,12 +2,14 @@
 // dialog sheet leaves out, copies, and the row and column accessors answered from the holders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/records/RowRecord.h"
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/sheets/GutsRecord.h"
+#include "XlsAdapter/sheets/ProtectionHolders.h"
 #include "XlsAdapter/sheets/SheetTestHost.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
 
@@ -151,6 +153,55 @@ TEST(SheetSection, ACopyOwnsItsSettingsHasNoCodeNameAndIsNotSelected) {
   EXPECT_EQ(sheet.GetColWidth(2, false), 5000);
   EXPECT_EQ(sheet.SheetGlobals().HPageBreaks.Count(), 1);
   EXPECT_EQ(sheet.Window().Window2->TopRow, 0);
+}
+
+// Protection, pivot-table views and the protection feature header stand where the sheet's order puts
+// them, whatever order they were read in; a copy owns its own.
+TEST(SheetSection, ProtectionAndPivotViewsStandInTheirPlaces) {
+  TTestWorkbook workbook, other;
+  TWorkSheet sheet(workbook);
+  const Bytes protectionFeature = TSheetProtectRecord::CreateNew()->Data;
+  Bytes tableFeature(19, 0);
+  PutUInt16At(tableFeature, 0, 0x0867);
+  tableFeature[12] = 5;
+  Load(sheet, 0x0867, protectionFeature);
+  Load(sheet, 0x0867, tableFeature);
+  Load(sheet, 0x00B0, Bytes(44, 1));    // SXVIEW
+  Load(sheet, 0x0013, Le16({0x83AF}));  // PASSWORD
+  Load(sheet, 0x0063, Le16({1}));       // OBJPROTECT
+  Load(sheet, 0x0012, Le16({1}));       // PROTECT
+  Load(sheet, 0x00DD, Le16({0}));       // SCENPROTECT holding 0: still written
+  Load(sheet, 0x00B1, Bytes(10, 2));    // SXVD
+  Load(sheet, 0x0858, Bytes(8, 3));     // SXVIEWLINK
+  sheet.InitNewSheet();
+  sheet.SetSelected(false);
+  EXPECT_EQ(sheet.OtherRecords.Count(), 0);
+  EXPECT_EQ(sheet.PivotViews.Count(), 3);
+  EXPECT_EQ(sheet.Features.Count(), 1);
+  ASSERT_NE(sheet.Protection().SheetProtect, nullptr);
+  const Bytes written = Saved(sheet);
+  EXPECT_EQ(int64_t(written.size()), sheet.TotalSize(nullptr, false));
+  std::vector<int32_t> ids;
+  for (int32_t id : IdsOf(written))
+    if (id == 0x12 || id == 0xDD || id == 0x63 || id == 0x13 || id == 0x55 || id == 0x200 || id == 0xB0 ||
+        id == 0xB1 || id == 0x858 || id == 0x23E || id == 0x867 || id == 0x0A)
+      ids.push_back(id);
+  EXPECT_EQ(ids, (std::vector<int32_t>{0x12, 0xDD, 0x63, 0x13, 0x55, 0x200, 0xB0, 0xB1, 0x858, 0x23E, 0x867, 0x867,
+                                       0x0A}));
+  const auto records = SplitRecords(written);
+  const auto feature = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.first == 0x867; });
+  EXPECT_EQ(feature->second, protectionFeature);  // the protection header before the other features
+
+  const std::unique_ptr<TSheet> copy = sheet.CopyTo(other, nullptr);
+  EXPECT_EQ(SplitRecords(Saved(*copy)), records);
+  copy->Protection().Protect->SetProtected(false);
+  copy->PivotViews.Clear();
+  EXPECT_TRUE(sheet.Protection().Protect->GetProtected());
+  EXPECT_EQ(sheet.PivotViews.Count(), 3);
+  // Unprotected, PROTECT is left out.
+  const std::vector<int32_t> copyIds = IdsOf(Saved(*copy));
+  EXPECT_EQ(std::count(copyIds.begin(), copyIds.end(), 0x12), 0);
+  EXPECT_EQ(std::count(copyIds.begin(), copyIds.end(), 0xB0), 0);
 }
 
 TEST(SheetSection, RowsAnswerFromTheirRecordOrTheDefaultHeight) {

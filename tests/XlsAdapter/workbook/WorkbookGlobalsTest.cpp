@@ -3,6 +3,8 @@
 // style formats go through the globals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "XlsAdapter/formats/XFTestBodies.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/streams/MemoryStream.h"
@@ -373,6 +375,70 @@ TEST(WorkbookGlobals, StyleFormatsReplaceTheStylesXFAndItsCellsFollow) {
   EXPECT_EQ(globals.GetCellFormat(99).Parent, u"Normal");
   EXPECT_EQ(globals.GetStyleFormat(-1).Font.Name, u"Courier New");
   EXPECT_NE(globals.GetStyleFormat(mine).Font.Name, u"Courier New");
+}
+
+}  // namespace
+}  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+// The file-sharing and workbook-protection records read in any order go to their holders, a later
+// record of a kind replacing the earlier, and are written where the format wants them.
+TEST(WorkbookGlobals, ProtectionRecordsGoToTheirHoldersAndAreWrittenInTheirPlaces) {
+  Bytes writeAccess(112, 0x20);
+  writeAccess[0] = 4, writeAccess[1] = 0, writeAccess[2] = 0;
+  std::copy_n("Mari", 4, writeAccess.begin() + 3);
+  Bytes protectionFeature(23, 0);
+  PutUInt16At(protectionFeature, 0, 0x0867);
+  protectionFeature[12] = 2;
+  // The small workbook's records with these before its WINDOW1 and EOF.
+  Bytes s;
+  const auto small = SplitRecords(SmallGlobals());
+  for (size_t i = 0; i + 2 < small.size(); ++i) AppendRecord(s, uint16_t(small[i].first), small[i].second);
+  AppendRecord(s, 0x01BC, {0x34, 0x12});     // PROT4REVPASS
+  AppendRecord(s, 0x005C, writeAccess);      // WRITEACCESS
+  AppendRecord(s, 0x0013, {0x11, 0x11});     // PASSWORD, replaced below
+  AppendRecord(s, 0x005B, {1, 0, 0xAF, 0x83, 0, 0, 0});  // FILESHARING
+  AppendRecord(s, 0x0019, {1, 0});           // WINDOWPROTECT
+  AppendRecord(s, 0x0086, {});               // WRITEPROT
+  AppendRecord(s, 0x0012, {1, 0});           // PROTECT
+  AppendRecord(s, 0x0013, {0xAF, 0x83});     // PASSWORD
+  AppendRecord(s, 0x01AF, {0, 0});           // PROT4REV
+  AppendRecord(s, 0x0867, protectionFeature);  // in the globals a feature header like any other
+  AppendRecord(s, 0x003D, kWindow1);
+  AppendRecord(s, kEOFRecordId, {});
+  TWorkbookGlobals globals;
+  Load(globals, s);
+  EXPECT_EQ(globals.OtherRecords.Count(), 0);
+  EXPECT_EQ(globals.FeatHdrRecords.Count(), 1);
+  const TWorkbookProtection& protection = globals.WorkbookProtection;
+  ASSERT_TRUE(protection.Password && protection.Prot4RevPass && protection.Protect && protection.WindowProtect &&
+              protection.Prot4Rev);
+  EXPECT_EQ(protection.Password->GetHash(), 0x83AF);
+  EXPECT_EQ(protection.Prot4RevPass->GetHash(), 0x1234);
+  EXPECT_TRUE(protection.HasStructurePassword());
+  ASSERT_TRUE(globals.FileEncryption.FileSharing && globals.FileEncryption.WriteProt &&
+              globals.FileEncryption.WriteAccess);
+  EXPECT_EQ(globals.FileEncryption.WriteAccess->GetUserName(), u"Mari");
+  EXPECT_TRUE(globals.FileEncryption.FileSharing->GetReadOnlyRecommended());
+
+  const Bytes saved = Saved(globals);
+  EXPECT_EQ(int64_t(saved.size()), globals.TotalSize(nullptr, false));
+  std::vector<int32_t> ids;
+  for (const auto& [id, body] : SplitRecords(saved))
+    if (id == 0x0086 || id == 0x005C || id == 0x005B || id == 0x0019 || id == 0x0012 || id == 0x0013 ||
+        id == 0x01AF || id == 0x01BC || id == 0x003D || id == 0x0867)
+      ids.push_back(id);
+  // WRITEPROT right after BOF, the sharing records before the protection records, WINDOW1 after
+  // them, the feature headers near the end.
+  EXPECT_EQ(ids, (std::vector<int32_t>{0x0086, 0x005C, 0x005B, 0x0019, 0x0012, 0x0013, 0x01AF, 0x01BC, 0x003D,
+                                       0x0867}));
+  EXPECT_EQ(SplitRecords(saved)[1].first, 0x0086);
+
+  TWorkbookGlobals again;
+  Load(again, saved);
+  EXPECT_EQ(Saved(again), saved);
 }
 
 }  // namespace

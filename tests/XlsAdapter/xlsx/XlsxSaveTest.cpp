@@ -13,7 +13,7 @@
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/FunctionTable.h"
 #include "Core/functions/FunctionTokenTable.h"
-#include "XlsAdapter/biff/ProtectionRecords.h"
+#include "XlsAdapter/sheets/ProtectionRecords.h"
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/sheets/HLinkRecord.h"
@@ -306,18 +306,18 @@ TEST(XlsxSaveParts, WorkbookProtectionAndFileSharing) {
        "<workbookPr autoCompressPictures=\"0\" checkCompatibility=\"1\" defaultThemeVersion", "Protection"},
       {"locked structure with a password",
        [](TWorkbookGlobals& g) {
-         g.Protect = TProtectRecord::CreateWithValue(true);
-         g.Password = TPasswordRecord::CreateWithHash(0x0ABC);
+         g.WorkbookProtection.Protect = TProtectRecord::CreateWithValue(true);
+         g.WorkbookProtection.Password = TPasswordRecord::CreateWithHash(0x0ABC);
        },
        "<workbookProtection workbookPassword=\"ABC\" lockStructure=\"1\" />", "fileSharing"},
       {"a reservation password needs a user name",
        [](TWorkbookGlobals& g) {
-         g.FileSharing = TFileSharingRecord::CreateNew(true, true, u"", u"0ABC");
-         g.WriteProt = std::make_unique<TWriteProtRecord>(0x0086, TBytes{});
+         g.FileEncryption.FileSharing = TFileSharingRecord::CreateNew(true, true, u"", u"0ABC");
+         g.FileEncryption.WriteProt = std::make_unique<TWriteProtRecord>(0x0086, TBytes{});
        },
        "<fileSharing readOnlyRecommended=\"1\" reservationPassword=\"0ABC\" userName=\" \" />", "Protection"},
       {"without WRITEPROT no reservation password and no user name: nothing is left to write",
-       [](TWorkbookGlobals& g) { g.FileSharing = TFileSharingRecord::CreateNew(false, true, u"", u"0ABC"); },
+       [](TWorkbookGlobals& g) { g.FileEncryption.FileSharing = TFileSharingRecord::CreateNew(false, true, u"", u"0ABC"); },
        "<workbookPr", "fileSharing"},
   };
   for (const Case& c : cases) {

@@ -1,4 +1,6 @@
-#include "XlsAdapter/biff/ProtectionHolders.h"
+#include "XlsAdapter/sheets/ProtectionHolders.h"
+
+#include <typeinfo>
 
 #include "XlsAdapter/records/RecordBytes.h"
 
@@ -17,7 +19,22 @@ std::unique_ptr<T> CopyOf(const std::unique_ptr<T>& record) {
   return record ? std::make_unique<T>(*record) : nullptr;
 }
 
+// The record into the slot when it is exactly of the slot's class (PROT4REVPASS is a kind of
+// PASSWORD, but has a slot of its own).
+template <class T>
+bool TakeInto(std::unique_ptr<T>& slot, std::unique_ptr<TBaseRecord>& record) {
+  if (!record || typeid(*record) != typeid(T)) return false;
+  slot = TakeRecord<T>(record);
+  return true;
+}
+
+bool IsOn(const TBaseProtectRecord* record) { return record && record->GetProtected(); }
+
 }  // namespace
+
+bool TFileEncryption::Place(std::unique_ptr<TBaseRecord>& record) {
+  return TakeInto(FileSharing, record) || TakeInto(WriteProt, record) || TakeInto(WriteAccess, record);
+}
 
 int64_t TFileEncryption::TotalSize() const {
   int64_t size = OtherRecords.TotalSize();
@@ -36,6 +53,15 @@ void TFileEncryption::SaveSecondPart(IDataStream& stream, TSaveData* saveData) c
   OtherRecords.SaveToStream(stream, saveData, 0);
   Save(WriteAccess.get(), stream, saveData);
   Save(FileSharing.get(), stream, saveData);
+}
+
+bool TWorkbookProtection::Place(std::unique_ptr<TBaseRecord>& record) {
+  return TakeInto(WindowProtect, record) || TakeInto(Protect, record) || TakeInto(Password, record) ||
+         TakeInto(Prot4Rev, record) || TakeInto(Prot4RevPass, record);
+}
+
+bool TWorkbookProtection::HasStructurePassword() const {
+  return Password && Password->HasPassword() && (IsOn(Protect.get()) || IsOn(WindowProtect.get()));
 }
 
 int64_t TWorkbookProtection::TotalSize() const {
@@ -57,11 +83,16 @@ void TWorkbookProtection::SaveToStream(IDataStream& stream, TSaveData* saveData)
   Save(Prot4RevPass.get(), stream, saveData);
 }
 
+bool TSheetProtection::Place(std::unique_ptr<TBaseRecord>& record) {
+  return TakeInto(Protect, record) || TakeInto(ScenProtect, record) || TakeInto(ObjProtect, record) ||
+         TakeInto(Password, record) || TakeInto(SheetProtect, record);
+}
+
 template <class TVisit>
 void TSheetProtection::ForEachWritten(bool chart, TVisit visit) const {
-  if (Protect && Protect->GetProtected()) visit(Protect.get());
+  if (IsOn(Protect.get())) visit(Protect.get());
   if (!chart && ScenProtect) visit(ScenProtect.get());
-  if (!chart && ObjProtect && ObjProtect->GetProtected()) visit(ObjProtect.get());
+  if (!chart && IsOn(ObjProtect.get())) visit(ObjProtect.get());
   if (Password && Password->HasPassword()) visit(Password.get());
 }
 

@@ -1,4 +1,4 @@
-#include "XlsAdapter/biff/ProtectionRecords.h"
+#include "XlsAdapter/sheets/ProtectionRecords.h"
 
 #include <algorithm>
 

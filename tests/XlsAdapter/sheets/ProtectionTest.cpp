@@ -5,8 +5,9 @@
 
 #include "Core/base/VexiloException.h"
 #include "Core/streams/ByteHelpers.h"
-#include "XlsAdapter/biff/ProtectionHolders.h"
-#include "XlsAdapter/biff/ProtectionRecords.h"
+#include "XlsAdapter/sheets/ProtectedRangeList.h"
+#include "XlsAdapter/sheets/ProtectionHolders.h"
+#include "XlsAdapter/sheets/ProtectionRecords.h"
 #include "XlsAdapter/crypto/XorEncryption.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
@@ -16,6 +17,7 @@ namespace Vexilo {
 namespace {
 
 using testing::Bytes;
+using testing::CoreErrorOf;
 using testing::SplitRecords;
 using testing::Written;
 using testing::XlsErrorOf;
@@ -197,6 +199,62 @@ TEST(ProtectionHolders, WorkbookAndFileRecordsAreWrittenInTheirOrder) {
   EXPECT_EQ(file.TotalSize(), int64_t(first.GetBytes().size() + second.GetBytes().size()));
   file.SetWriteProt(nullptr);
   EXPECT_EQ(file.TotalSize(), int64_t(second.GetBytes().size()));
+}
+
+std::unique_ptr<TProtectedRange> RangeNamed(std::u16string name) {
+  auto range = std::make_unique<TProtectedRange>();
+  range->Name = std::move(name);
+  return range;
+}
+
+TEST(ProtectedRanges, NamesAreCheckedAndUniqueIgnoringCase) {
+  TProtectedRangeList list;
+  list.Add(RangeNamed(u"Area"));
+  list.Add(RangeNamed(u"Müük 2024.I_kv"));
+  struct TCase {
+    const char16_t* name;
+    int32_t error;
+  };
+  const TCase cases[] = {
+      {u"AREA", 157}, {u"area", 157},          // in use, compared ignoring case
+      {u"", 155},                              // "range.Name" cannot be null
+      {u"2nd", 158}, {u"_x", 158}, {u"a-b", 158}, {u"a,b", 158},  // a letter first, then letters, digits, " . _"
+  };
+  for (const TCase& c : cases) EXPECT_EQ(CoreErrorOf([&] { list.Add(RangeNamed(c.name)); }), c.error);
+  EXPECT_EQ(CoreErrorOf([&] { list.Add(nullptr); }), 155);
+  // Nothing of a refused range stays.
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.GetItem(1).Name, u"Müük 2024.I_kv");
+  EXPECT_THROW(list.GetItem(2), EArgumentOutOfRange);
+}
+
+TEST(ProtectedRanges, RangesPasswordsAndCopies) {
+  auto range = RangeNamed(u"Input");
+  range->PasswordHashText = u"CC3D";
+  range->SetPassword(u"secret");
+  EXPECT_EQ(range->Password(), u"secret");
+  EXPECT_EQ(range->PasswordHashText, u"");  // a password set replaces the hash read from a file
+  const TXlsCellRange cells[] = {TXlsCellRange::Create(1, 1, 4, 2), TXlsCellRange::Create(7, 3, 7, 3)};
+  range->SetRanges(cells);
+  const TXlsCellRange withEmpty[] = {cells[0], TXlsCellRange::CreateNull(), cells[1]};
+  try {
+    range->SetRanges(withEmpty);
+    ADD_FAILURE() << "an empty range was taken";
+  } catch (const EVexiloCoreException& e) {
+    EXPECT_EQ(e.ErrorCode(), 155);
+    EXPECT_NE(std::u16string(e.Message()).find(u"aRanges[1]"), std::u16string::npos);
+  }
+  ASSERT_EQ(range->Ranges().size(), 2u);  // unchanged
+
+  TProtectedRangeList list;
+  list.Add(std::move(range));
+  list.Add(RangeNamed(u"Other"));
+  const auto copy = list.Clone();
+  copy->GetItem(0).SetPassword(u"changed");
+  EXPECT_EQ(list.GetItem(0).Password(), u"secret");
+  EXPECT_EQ(copy->GetItem(0).Ranges(), list.GetItem(0).Ranges());
+  EXPECT_EQ(copy->GetItem(1).Name, u"Other");
+  EXPECT_EQ(CoreErrorOf([&] { copy->Add(RangeNamed(u"INPUT")); }), 157);
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 // The holders of the protection records: file sharing (FILESHARING, WRITEPROT, WRITEACCESS and the
 // records kept with them), workbook protection (structure, windows and revisions) and the
 // protection of one sheet. Each owns its records and writes them in the order, and under the
-// conditions, the format expects.
+// conditions, the format expects. The workbook globals own the first two, every sheet section the
+// third; a loaded record goes to the slot of its class (a later record replaces an earlier one).
 
 #include <cstdint>
 #include <memory>
 
-#include "XlsAdapter/biff/ProtectionRecords.h"
+#include "XlsAdapter/sheets/ProtectionRecords.h"
 #include "XlsAdapter/records/BaseRecordList.h"
 
 namespace Vexilo {
@@ -25,6 +26,9 @@ class TFileEncryption {
   // The old record is freed; nil removes it.
   void SetFileSharing(std::unique_ptr<TFileSharingRecord> record) { FileSharing = std::move(record); }
   void SetWriteProt(std::unique_ptr<TWriteProtRecord> record) { WriteProt = std::move(record); }
+  // Takes a loaded FILESHARING, WRITEPROT or WRITEACCESS record into its slot; false (record left)
+  // for any other.
+  bool Place(std::unique_ptr<TBaseRecord>& record);
 
   int64_t TotalSize() const;
   // WRITEPROT, right after the globals' BOF (and before FILEPASS).
@@ -41,6 +45,10 @@ class TWorkbookProtection {
   std::unique_ptr<TProt4RevRecord> Prot4Rev;
   std::unique_ptr<TProt4RevPassRecord> Prot4RevPass;
 
+  // WINDOWPROTECT, PROTECT, PASSWORD, PROT4REV or PROT4REVPASS into its slot; false for any other.
+  bool Place(std::unique_ptr<TBaseRecord>& record);
+  // A password verifier with the structure or the windows protected.
+  bool HasStructurePassword() const;
   // Every record present, whatever its value: WINDOWPROTECT, PROTECT, PASSWORD, PROT4REV, PROT4REVPASS.
   int64_t TotalSize() const;
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const;
@@ -53,6 +61,10 @@ class TSheetProtection {
   std::unique_ptr<TObjProtectRecord> ObjProtect;
   std::unique_ptr<TPasswordRecord> Password;
   std::unique_ptr<TSheetProtectRecord> SheetProtect;
+
+  // PROTECT, SCENPROTECT, OBJPROTECT, PASSWORD or the protection FEATHDR into its slot; false for
+  // any other (other feature headers too).
+  bool Place(std::unique_ptr<TBaseRecord>& record);
 
   // PROTECT when on, SCENPROTECT when present (also when off), OBJPROTECT when on, PASSWORD with a
   // verifier.
