@@ -62,6 +62,8 @@ class TRewriter {
   virtual ~TRewriter() = default;
 
   void Process(TParsedTokenList& tokens, bool onChangedSheet) {
+    // A formula on another sheet stays where it is, whatever its cell.
+    formulaOnChangedSheet_ = onChangedSheet;
     for (int32_t i = 0; i < tokens.Count(); ++i) {
       TBaseParsedToken& token = tokens.GetToken(i);
       const int32_t baseId = token.GetBaseTokenId();
@@ -117,6 +119,7 @@ class TRewriter {
   int32_t formulaRow_;
   int32_t formulaCol_;
   const IChangedSheetTest* sheets_;
+  bool formulaOnChangedSheet_ = true;
 };
 
 class TInsertRewriter : public TRewriter {
@@ -137,12 +140,14 @@ class TInsertRewriter : public TRewriter {
 
   void ShiftRow(TBaseRefToken& token, const TCoordinate& row, bool targetMoves) {
     if (rowShift_ == 0) return;
-    ShiftCoordinate(token, row, true, MaxRowIndex(), MovesDown(formulaRow_, formulaCol_), targetMoves, formulaRow_,
+    ShiftCoordinate(token, row, true, MaxRowIndex(), formulaOnChangedSheet_ && MovesDown(formulaRow_, formulaCol_),
+                    targetMoves, formulaRow_,
                     rowShift_, block_.Top);
   }
   void ShiftCol(TBaseRefToken& token, const TCoordinate& col, bool targetMoves) {
     if (colShift_ == 0) return;
-    ShiftCoordinate(token, col, true, MaxColumnIndex(), MovesRight(formulaRow_, formulaCol_), targetMoves, formulaCol_,
+    ShiftCoordinate(token, col, true, MaxColumnIndex(), formulaOnChangedSheet_ && MovesRight(formulaRow_, formulaCol_),
+                    targetMoves, formulaCol_,
                     colShift_, block_.Left);
   }
 
@@ -215,9 +220,10 @@ class TMoveRewriter : public TRewriter {
            InSpan(col, block_.Left + colShift_, block_.Right + colShift_);
   }
   void Shift(TBaseRefToken& token, const TCoordinate& row, const TCoordinate& col, bool targetMoves) {
-    ShiftCoordinate(token, row, false, MaxRowIndex(), formulaMoves_, targetMoves, formulaRow_, rowShift_, block_.Top);
+    const bool formulaMoves = formulaOnChangedSheet_ && formulaMoves_;
+    ShiftCoordinate(token, row, false, MaxRowIndex(), formulaMoves, targetMoves, formulaRow_, rowShift_, block_.Top);
     if (!token.IsInvalid())
-      ShiftCoordinate(token, col, false, MaxColumnIndex(), formulaMoves_, targetMoves, formulaCol_, colShift_,
+      ShiftCoordinate(token, col, false, MaxColumnIndex(), formulaMoves, targetMoves, formulaCol_, colShift_,
                       block_.Left);
   }
 

@@ -655,13 +655,13 @@ void TCellList::TrimRows() {
   while (!rows_.empty() && (!rows_.back() || !rows_.back()->HasData())) rows_.pop_back();
 }
 
-void TCellList::InsertRows(int32_t row, int32_t count, int32_t firstCol, int32_t lastCol) {
+void TCellList::CheckInsertRows(int32_t row, int32_t count, int32_t firstCol, int32_t lastCol) const {
   CheckRow(row);
   if (count <= 0 || row >= RowCount()) return;
   firstCol = std::max(firstCol, 0);
   lastCol = std::min(lastCol, MaxCol);
   const bool wholeRows = firstCol == 0 && lastCol == MaxCol;
-  // Nothing that would be pushed off the sheet may hold data: checked before anything moves.
+  // Nothing that would be pushed off the sheet may hold data.
   if (count > MaxRow + 1 - row) RaiseXlsError(XlsErr::TooManyRowsInserted, {MaxRow + 1});
   for (int32_t r = std::max(row, MaxRow + 1 - count); r < RowCount(); ++r) {
     const TCellRow* cr = rows_[size_t(r)].get();
@@ -670,6 +670,14 @@ void TCellList::InsertRows(int32_t row, int32_t count, int32_t firstCol, int32_t
                   : std::any_of(cr->Cells.begin(), cr->Cells.end(), [&](const TCell& c) { return c.Col >= firstCol && c.Col <= lastCol; }))
       RaiseXlsError(XlsErr::TooManyRowsInserted, {MaxRow + 1});
   }
+}
+
+void TCellList::InsertRows(int32_t row, int32_t count, int32_t firstCol, int32_t lastCol) {
+  CheckInsertRows(row, count, firstCol, lastCol);
+  if (count <= 0 || row >= RowCount()) return;
+  firstCol = std::max(firstCol, 0);
+  lastCol = std::min(lastCol, MaxCol);
+  const bool wholeRows = firstCol == 0 && lastCol == MaxCol;
   if (wholeRows) {
     std::vector<std::unique_ptr<TCellRow>> gap;
     gap.resize(size_t(count));
@@ -708,7 +716,7 @@ void TCellList::DeleteRows(int32_t row, int32_t count, int32_t firstCol, int32_t
   TrimRows();
 }
 
-void TCellList::InsertCols(int32_t col, int32_t count, int32_t firstRow, int32_t lastRow) {
+void TCellList::CheckInsertCols(int32_t col, int32_t count, int32_t firstRow, int32_t lastRow) const {
   CheckCol(col);
   if (count <= 0) return;
   firstRow = std::max(firstRow, 0);
@@ -718,6 +726,13 @@ void TCellList::InsertCols(int32_t col, int32_t count, int32_t firstRow, int32_t
     if (const TCellRow* cr = rows_[size_t(r)].get(); cr && !cr->Cells.empty() && cr->Cells.back().Col >= col &&
                                                       cr->Cells.back().Col > MaxCol - count)
       RaiseXlsError(XlsErr::TooManyColumnsInserted, {MaxCol + 1});
+}
+
+void TCellList::InsertCols(int32_t col, int32_t count, int32_t firstRow, int32_t lastRow) {
+  CheckInsertCols(col, count, firstRow, lastRow);
+  if (count <= 0) return;
+  firstRow = std::max(firstRow, 0);
+  lastRow = std::min(lastRow, RowCount() - 1);
   for (int32_t r = firstRow; r <= lastRow; ++r)
     if (TCellRow* cr = rows_[size_t(r)].get())
       for (TCell& c : cr->Cells)
@@ -751,7 +766,13 @@ TCell TCellList::CopyCellFrom(const TCell& cell, const TCellList& source, const 
 
 void TCellList::CopyRange(const TCellList& source, const TXlsCellRange& range, int32_t destRow, int32_t destCol,
                           const TSheetInfo* sheetInfo) {
+  CopyCells(source, range, destRow, destCol, sheetInfo, 0);
+}
+
+void TCellList::CopyCells(const TCellList& source, const TXlsCellRange& range, int32_t destRow, int32_t destCol,
+                          const TSheetInfo* sheetInfo, int32_t copyMode) {
   CheckBlockTarget(range, destRow, destCol);
+  const bool formulasOnly = copyMode == 1 || copyMode == 3, formatsOnly = copyMode == 5;
   // Copies first, so that overlapping ranges of one list read their cells before any is replaced.
   std::vector<std::pair<int32_t, TCell>> copies;
   for (int32_t r = range.Top; r <= std::min(range.Bottom, source.RowCount() - 1); ++r) {
@@ -759,7 +780,9 @@ void TCellList::CopyRange(const TCellList& source, const TXlsCellRange& range, i
     if (!cr) continue;
     for (const TCell& c : cr->Cells)
       if (range.ContainsCol(c.Col)) {
-        TCell copy = CopyCellFrom(c, source, sheetInfo);
+        const bool formula = c.Kind == TCellKind::Record && c.Payload.Record->IsFormulaRecord();
+        if (formulasOnly && !formula) continue;
+        TCell copy = formatsOnly ? TCell::Make(c.Col, c.XF, TCellKind::Blank) : CopyCellFrom(c, source, sheetInfo);
         copy.Col = uint16_t(c.Col - range.Left + destCol);
         copies.emplace_back(r - range.Top + destRow, copy);
       }

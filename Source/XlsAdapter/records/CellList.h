@@ -19,6 +19,7 @@
 #include "Core/formula/FormulaCache.h"
 #include "XlsAdapter/records/Cell.h"
 #include "XlsAdapter/records/CellRecord.h"
+#include "XlsAdapter/records/FormulaRewrites.h"
 #include "XlsAdapter/records/RowRecord.h"
 
 namespace Vexilo {
@@ -137,6 +138,29 @@ class TCellList {
   // theirs. sheetInfo goes to the copied records.
   void CopyRange(const TCellList& source, const TXlsCellRange& range, int32_t destRow, int32_t destCol,
                  const TSheetInfo* sheetInfo = nullptr);
+  // What InsertRows and InsertCols refuse (XlsErr 43, 44), checked without changing anything.
+  void CheckInsertRows(int32_t row, int32_t count, int32_t firstCol = 0, int32_t lastCol = MaxCol) const;
+  void CheckInsertCols(int32_t col, int32_t count, int32_t firstRow = 0, int32_t lastRow = MaxRow) const;
+  // Copies the cells of range in source as an inserted block takes them: copyMode 0 and 4 every
+  // cell, 1 and 3 only formulas, 5 only formats (values become blank cells with their XF), 2
+  // nothing. With withRows the ROW records of the range's rows are copied too.
+  void CopyRangeForInsert(const TCellList& source, const TXlsCellRange& range, int32_t destRow, int32_t destCol,
+                          int32_t copyMode, bool withRows, const TSheetInfo* sheetInfo);
+  // The ROW records of source's rows firstRow..lastRow copied to destRow on.
+  void CopyRowRecords(const TCellList& source, int32_t firstRow, int32_t lastRow, int32_t destRow);
+  // Every cell inside the block: blanks removed, the others given XF 0 (their values stay).
+  void ClearRangeFormats(const TXlsCellRange& block);
+  void ClearRange(const TXlsCellRange& block);
+
+  // The sheet's formulas rewritten for rowCopies or colCopies of the block inserted (negative:
+  // deleted), on this sheet (onChangedSheet) or on another (sheets tells which 3-D references
+  // point there); formulas on cells the change deletes are left alone. XlsErr 69 when an array
+  // formula's first cell would be deleted or pushed off the sheet. Nothing changes until Apply.
+  TFormulaRewrites RewriteForInsert(const TXlsCellRange& block, int32_t rowCopies, int32_t colCopies,
+                                    bool onChangedSheet, const IChangedSheetTest* sheets) const;
+  // The same for the block moved to (destRow, destCol).
+  TFormulaRewrites RewriteForMove(const TXlsCellRange& block, int32_t destRow, int32_t destCol,
+                                  bool onChangedSheet, const IChangedSheetTest* sheets) const;
   // The sheet's formula cells, in the order they entered the list.
   TFormulaCache& Formulas() { return formulas_; }
   // A cell's value as formulas read it (0-based): a formula whose result is not current is
@@ -172,6 +196,12 @@ class TCellList {
   // Removes the cells of the row in [firstCol, lastCol] and hands them back (still owning).
   std::vector<TCell> TakeCells(int32_t row, int32_t firstCol, int32_t lastCol);
   void ClearBlock(const TXlsCellRange& block);
+  // The walk of RewriteForInsert and RewriteForMove (defined where they are).
+  template <class TPlace, class TRewrite>
+  TFormulaRewrites CollectRewrites(bool onChangedSheet, TPlace place, TRewrite rewrite) const;
+  // CopyRange with a copy mode (see CopyRangeForInsert).
+  void CopyCells(const TCellList& source, const TXlsCellRange& range, int32_t destRow, int32_t destCol,
+                 const TSheetInfo* sheetInfo, int32_t copyMode);
   void TrimRows();
   int64_t WriteRows(IDataStream* stream, const ICellXFMap* xfMap, const TXlsCellRange& dims) const;
   int64_t WriteRowCells(IDataStream* stream, const ICellXFMap* xfMap, int32_t row, const TCellRow& cells) const;

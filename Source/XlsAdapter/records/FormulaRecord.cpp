@@ -295,6 +295,10 @@ bool TFormulaRecord::HasStringResult() const {
   return result_.Kind == TFormulaValueKind::StringValue && !result_.Text.empty();
 }
 
+void TFormulaRecord::ReplaceTokens(std::unique_ptr<TParsedTokenList> tokens) {
+  if (tokens) tokens_ = std::move(tokens);
+}
+
 void TFormulaRecord::ReportCell(TExcelFile& workbook) const {
   const int32_t sheet = Cache != nullptr ? Cache->Sheet : 0;
   workbook.SetUnsupportedFormulaCell(workbook.GetSheetName(sheet), row_ + 1, col_ + 1);

@@ -39,6 +39,10 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // their cells: unreadable, or with relative 3-D references (those stay shared, as read).
   static std::unique_ptr<TParsedTokenList> ReadSharedFormula(std::span<const uint8_t> body);
 
+  // New tokens for the formula: a copy of its tokens whose references were rewritten for a change
+  // of the sheet (the cached result stays: it is the result of the same cells).
+  void ReplaceTokens(std::unique_ptr<TParsedTokenList> tokens);
+
   // TBaseRecord
   std::unique_ptr<TBaseRecord> DoCopyTo(const TSheetInfo* sheetInfo) const override;
   std::unique_ptr<TBaseRecord> Clone() const override { return DoCopyTo(nullptr); }

@@ -245,11 +245,18 @@ void TColInfoList::SetDefaultColWidth(int32_t width) {
   standardWidth_ = width;
 }
 
+void TColInfoList::CheckInsertOrDeleteCols(const TXlsCellRange& range, int32_t count, const TSheetInfo* sheetInfo) const {
+  if (!AppliesHere(sheetInfo)) return;
+  const int64_t n = int64_t(count) * range.ColCount();
+  if (n >= 0 && range.Left + n > MaxColumnIndex())
+    RaiseXlsError(XlsErr::TooManyColumns, {range.Left + n + 1, int64_t(kColumnRunLimit)});
+}
+
 void TColInfoList::InsertOrDeleteCols(const TXlsCellRange& range, int32_t count, const TSheetInfo* sheetInfo) {
+  CheckInsertOrDeleteCols(range, count, sheetInfo);
   if (!AppliesHere(sheetInfo)) return;
   const int64_t n = int64_t(count) * range.ColCount();
   if (n >= 0) {
-    if (range.Left + n > MaxColumnIndex()) RaiseXlsError(XlsErr::TooManyColumns, {range.Left + n + 1, int64_t(kColumnRunLimit)});
     InsertCols(range.Left, static_cast<int32_t>(n));
   } else {
     DeleteCols(range.Left, static_cast<int32_t>(std::min<int64_t>(-n, kColumnRunLimit + 1)));

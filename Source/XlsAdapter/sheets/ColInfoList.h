@@ -117,6 +117,8 @@ class TColInfoList {
   // Only on the sheet where the operation happens. XlsErr 50 (nothing changes) when inserted columns
   // would pass the last column.
   void InsertOrDeleteCols(const TXlsCellRange& range, int32_t count, const TSheetInfo* sheetInfo);
+  // What InsertOrDeleteCols refuses (XlsErr 50), checked without changing anything.
+  void CheckInsertOrDeleteCols(const TXlsCellRange& range, int32_t count, const TSheetInfo* sheetInfo) const;
   void MoveCols(const TXlsCellRange& range, int32_t destCol, const TSheetInfo* sheetInfo);
   void CopyColsInSheet(const TXlsCellRange& range, int32_t destCol, int32_t times);
   // The column settings of count columns of a sheet of the source workbook, from sourceFirst on, to

@@ -50,9 +50,10 @@ void ShiftEdges(int32_t& first, int32_t& last, int32_t from, int64_t shift, int3
   last = Checked(newLast, max, code);
 }
 
-// Shifts one link for rows (or columns) inserted or deleted in the block; false when a deletion
-// leaves nothing of it.
-bool ArrangeInsert(THLinkRecord& link, const TXlsCellRange& block, int32_t rowCount, int32_t colCount) {
+// Shifts one link (or a copy of its bounds) for rows (or columns) inserted or deleted in the block;
+// false when a deletion leaves nothing of it.
+template <class TLink>
+bool ArrangeInsert(TLink& link, const TXlsCellRange& block, int32_t rowCount, int32_t colCount) {
   if (rowCount != 0 && link.FirstCol >= block.Left && link.LastCol <= block.Right)
     ShiftEdges(link.FirstRow, link.LastRow, block.Top, int64_t(rowCount) * block.RowCount(), kMaxRow,
                XlsErr::TooManyRows);
@@ -147,6 +148,16 @@ void THLinkList::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t in
       copy->Offset(destRow - source.Top, destCol - source.Left + k * source.ColCount());
       links_.push_back(std::move(copy));
     }
+  }
+}
+
+void THLinkList::CheckInsert(const TXlsCellRange& block, int32_t rowCount, int32_t colCount) const {
+  struct {
+    int32_t FirstRow, LastRow, FirstCol, LastCol;
+  } bounds;
+  for (const auto& link : links_) {
+    bounds = {link->FirstRow, link->LastRow, link->FirstCol, link->LastCol};
+    ArrangeInsert(bounds, block, rowCount, colCount);
   }
 }
 

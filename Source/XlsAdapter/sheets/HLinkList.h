@@ -42,6 +42,9 @@ class THLinkList {
   // unless copyMode is 2 the links inside the source are copied into the inserted cells.
   void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t insertMode, const TSheetInfo* sheetInfo,
                           int32_t copyMode, int32_t rowCount, int32_t colCount, int32_t destRow, int32_t destCol);
+  // What InsertAndCopyRange refuses for links pushed off the sheet (XlsErr 49, 50), checked without
+  // changing anything: rowCount or colCount copies of the block inserted at its top or left.
+  void CheckInsert(const TXlsCellRange& block, int32_t rowCount, int32_t colCount) const;
   // rowCount (or colCount) times the block's rows (columns) deleted.
   void DeleteRange(const TXlsCellRange& block, int32_t rowCount, const TSheetInfo* sheetInfo, int32_t colCount);
   void MoveRange(const TXlsCellRange& block, int32_t newRow, const TSheetInfo* sheetInfo, int32_t newCol);

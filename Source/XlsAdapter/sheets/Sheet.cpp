@@ -362,14 +362,7 @@ std::unique_ptr<TSheet> TSheet::CopyTo(ISheetWorkbook& workbook, const TSheetInf
   copy->DataValidations.CopyFrom(DataValidations, info);
   // The cells, with their strings in the target's table; then the ROW records.
   copy->Cells.CopyRange(Cells, TXlsCellRange::Create(0, 0, TCellList::MaxRow, TCellList::MaxCol), 0, 0, info);
-  for (int32_t row = 0; row < Cells.RowCount(); ++row)
-    if (const TRowRecord* from = Cells.GetRowRecord(row)) {
-      TRowRecord& to = copy->Cells.EnsureRowRecord(row);
-      to.Options = from->Options, to.XF = from->XF, to.ExtraFlags = from->ExtraFlags;
-      to.Height = from->Height, to.Reserved = from->Reserved, to.FutureStorage = from->FutureStorage;
-      to.AutofitFactor = from->AutofitFactor, to.AutofitAdded = from->AutofitAdded;
-      to.AutofitMin = from->AutofitMin, to.AutofitMax = from->AutofitMax;
-    }
+  copy->Cells.CopyRowRecords(Cells, 0, Cells.RowCount() - 1, 0);
   copy->SetSelected(false);
   return copy;
 }

@@ -30,6 +30,7 @@
 
 namespace Vexilo {
 
+class IChangedSheetTest;
 class TExcelFile;
 class TSheetExtRecord;
 class TSheetInfo;
@@ -124,6 +125,31 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   std::unique_ptr<TSheet> CopyTo(ISheetWorkbook& workbook, const TSheetInfo* sheetInfo) const;
   // A new empty sheet of the same kind that keeps the code name (the caller puts it in this one's place).
   std::unique_ptr<TSheet> ClearSheet() const;
+
+  // Block operations on this sheet (rows and columns 0-based). insertMode and copyMode are the
+  // workbook interface's: insert modes 0 and 1 shift nothing (the copies are laid down or right),
+  // 2 inserts whole rows, 3 whole columns, 4 moves the cells below the block down, 5 those right of
+  // it right; copy modes 0 and 4 copy every cell, 1 and 3 only formulas, 2 nothing, 5 only formats.
+  // One of rowCount and colCount (copies of the block's height or width) is given, the other 0.
+  // Every limit (cells, columns, hyperlinks, formulas) is checked before the first part changes, so
+  // a refused operation leaves the sheet as it was. sheets tells which 3-D references point here.
+  void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, const TSheetInfo& info,
+                          int32_t insertMode, int32_t copyMode, int32_t colCount, int32_t rowCount, int32_t destCol,
+                          const IChangedSheetTest* sheets);
+  // rowShift 1: the cells below the range move up; colShift 1: those right of it move left.
+  void DeleteRange(const TXlsCellRange& range, int32_t rowShift, const TSheetInfo& info, int32_t colShift,
+                   const IChangedSheetTest* sheets);
+  // The range moves so that its top-left cell is (newRow, newCol), over what lay there.
+  void MoveRange(const TXlsCellRange& range, int32_t newRow, const TSheetInfo& info, int32_t newCol,
+                 const IChangedSheetTest* sheets);
+  // Cells, comments and hyperlinks inside the range go; merged blocks, rules and validations stay.
+  void ClearRangeContents(const TXlsCellRange& range);
+  // Blank cells inside the range go, the others get XF 0.
+  void ClearRangeFormats(const TXlsCellRange& range);
+  // Another sheet of the workbook changed: the references to it in this sheet's formulas follow.
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                          const IChangedSheetTest* sheets);
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, const IChangedSheetTest* sheets);
 
   // Recomputes GUTS from the rows and columns when it is marked for it; saving calls it first.
   void CalcGuts();

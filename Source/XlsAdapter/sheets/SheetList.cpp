@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/base/VexiloException.h"
+#include "XlsAdapter/records/SheetInfo.h"
 
 namespace Vexilo {
 
@@ -36,6 +37,31 @@ int32_t TSheetList::IndexOf(const TSheet* sheet) const {
   for (int32_t i = Count() - 1; i >= 0; --i)
     if (sheets_[size_t(i)].get() == sheet) return i;
   return -1;
+}
+
+void TSheetList::InsertAndCopyRange(const TXlsCellRange& range, int32_t destRow, const TSheetInfo& info,
+                                    int32_t insertMode, int32_t copyMode, int32_t colCount, int32_t rowCount,
+                                    int32_t destCol, const IChangedSheetTest* sheets) {
+  GetItem(info.SheetIndex)
+      ->InsertAndCopyRange(range, destRow, info, insertMode, copyMode, colCount, rowCount, destCol, sheets);
+  if (insertMode == 0 || insertMode == 1) return;  // nothing moved
+  const TXlsCellRange inserted = range.OffsetToForInsertMode(destRow, destCol, insertMode);
+  for (int32_t i = 0; i < Count(); ++i)
+    if (i != info.SheetIndex) GetItem(i)->ArrangeInsertRange(inserted, rowCount, colCount, sheets);
+}
+
+void TSheetList::DeleteRange(const TXlsCellRange& range, int32_t rowShift, const TSheetInfo& info, int32_t colShift,
+                             const IChangedSheetTest* sheets) {
+  GetItem(info.SheetIndex)->DeleteRange(range, rowShift, info, colShift, sheets);
+  for (int32_t i = 0; i < Count(); ++i)
+    if (i != info.SheetIndex) GetItem(i)->ArrangeInsertRange(range, -rowShift, -colShift, sheets);
+}
+
+void TSheetList::MoveRange(const TXlsCellRange& range, int32_t newRow, const TSheetInfo& info, int32_t newCol,
+                           const IChangedSheetTest* sheets) {
+  GetItem(info.SheetIndex)->MoveRange(range, newRow, info, newCol, sheets);
+  for (int32_t i = 0; i < Count(); ++i)
+    if (i != info.SheetIndex) GetItem(i)->ArrangeMoveRange(range, newRow, newCol, sheets);
 }
 
 }  // namespace Vexilo

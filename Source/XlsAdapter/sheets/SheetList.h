@@ -30,6 +30,17 @@ class TSheetList : public TCoreSheetList {
   int32_t IndexOf(const TSheet* sheet) const;
   void Clear() { sheets_.clear(); }
 
+  // Block operations of the sheet info.SheetIndex (TSheet's); every other sheet's formulas then
+  // follow the rows and columns inserted, deleted or moved there. sheets answers which 3-D
+  // references point at the changed sheet.
+  void InsertAndCopyRange(const TXlsCellRange& range, int32_t destRow, const TSheetInfo& info, int32_t insertMode,
+                          int32_t copyMode, int32_t colCount, int32_t rowCount, int32_t destCol,
+                          const IChangedSheetTest* sheets);
+  void DeleteRange(const TXlsCellRange& range, int32_t rowShift, const TSheetInfo& info, int32_t colShift,
+                   const IChangedSheetTest* sheets);
+  void MoveRange(const TXlsCellRange& range, int32_t newRow, const TSheetInfo& info, int32_t newCol,
+                 const IChangedSheetTest* sheets);
+
  private:
   std::vector<std::unique_ptr<TSheet>> sheets_;
 };

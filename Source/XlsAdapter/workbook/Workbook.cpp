@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Core/errors/XlsErrors.h"
+#include "Core/formula/ReferenceRewriting.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
@@ -217,6 +218,87 @@ void TWorkbook::DeleteSheets(int32_t index, int32_t count) {
     RaiseXlsError(XlsErr::InvalidSheetNumber, {index, 0, Sheets.Count() - 1});
   globals_->DeleteSheets(index, count);
   Sheets.DeleteSheets(index, count);
+}
+
+namespace {
+
+// The EXTERNSHEET entries that cover the changed sheet of this workbook: the 3-D references that
+// follow its rows and columns.
+class TChangedSheet final : public IChangedSheetTest {
+ public:
+  TChangedSheet(const TReferences& references, int32_t sheet) : references_(references), sheet_(sheet) {}
+  bool PointsToChangedSheet(int32_t externSheet) const override {
+    int32_t first = 0, last = 0;
+    std::u16string fileName;
+    bool external = false;
+    if (!references_.GetExternSheetInfo(externSheet, first, fileName, external, last) || external) return false;
+    return first <= sheet_ && sheet_ <= last;
+  }
+
+ private:
+  const TReferences& references_;
+  int32_t sheet_;
+};
+
+// The rows (or columns) of a block operation: a well-formed block, a destination on the sheet, the
+// inserted copies within it, and no copy laid strictly inside the block it copies.
+bool AxisFits(int32_t first, int32_t last, int32_t dest, int32_t count, int32_t copyMode, int32_t maximum) {
+  if (first < 0 || last < first || last > maximum || dest < 0 || dest > maximum) return false;
+  if (int64_t(dest) + int64_t(count) * (int64_t(last) - first + 1) - 1 > maximum) return false;
+  return copyMode == 2 || count <= 0 || !(first < dest && dest <= last);
+}
+
+}  // namespace
+
+void TWorkbook::CheckSheetIndex(int32_t sheetIndex) const {
+  if (sheetIndex < 0 || sheetIndex >= Sheets.Count())
+    RaiseXlsError(XlsErr::InvalidSheetNumber, {sheetIndex, 0, Sheets.Count() - 1});
+}
+
+TSheetInfo TWorkbook::RangeInfo(int32_t sheetIndex) const {
+  TSheetInfo info;
+  info.SheetIndex = info.SourceIndex = info.DestIndex = sheetIndex;
+  info.SourceSheet = info.DestSheet = Sheets[sheetIndex];
+  info.SourceGlobals = info.DestGlobals = globals_.get();
+  return info;
+}
+
+void TWorkbook::InsertAndCopyRange(int32_t sheetIndex, const TXlsCellRange& sourceRange, int32_t insertMode,
+                                   int32_t copyMode, int32_t colCount, int32_t rowCount, int32_t destCol,
+                                   int32_t destRow) {
+  if (!AxisFits(sourceRange.Top, sourceRange.Bottom, destRow, rowCount, copyMode, TCellList::MaxRow))
+    RaiseXlsError(XlsErr::TooManyRowsInserted, {TCellList::MaxRow + 1});
+  if (!AxisFits(sourceRange.Left, sourceRange.Right, destCol, colCount, copyMode, TCellList::MaxCol))
+    RaiseXlsError(XlsErr::TooManyColumnsInserted, {TCellList::MaxCol + 1});
+  CheckSheetIndex(sheetIndex);
+  const TChangedSheet changed(globals_->References, sheetIndex);
+  Sheets.InsertAndCopyRange(sourceRange, destRow, RangeInfo(sheetIndex), insertMode, copyMode, colCount, rowCount,
+                            destCol, &changed);
+  if (insertMode == 0 || insertMode == 1) return;
+  globals_->Names.ArrangeInsertRange(sheetIndex, sourceRange.OffsetToForInsertMode(destRow, destCol, insertMode),
+                                     rowCount, colCount, &changed);
+}
+
+void TWorkbook::DeleteRange(int32_t sheetIndex, const TXlsCellRange& range, int32_t insertMode) {
+  CheckSheetIndex(sheetIndex);
+  if (insertMode == 0 || insertMode == 1) {
+    Sheets[sheetIndex]->ClearRangeContents(range);
+    return;
+  }
+  const bool up = insertMode == 2 || insertMode == 4;
+  const TChangedSheet changed(globals_->References, sheetIndex);
+  Sheets.DeleteRange(range, up ? 1 : 0, RangeInfo(sheetIndex), up ? 0 : 1, &changed);
+  globals_->Names.ArrangeInsertRange(sheetIndex, range, up ? -1 : 0, up ? 0 : -1, &changed);
+}
+
+void TWorkbook::MoveRange(int32_t sheetIndex, const TXlsCellRange& range, int32_t newCol, int32_t newRow) {
+  if (!AxisFits(range.Top, range.Bottom, newRow, 1, 2, TCellList::MaxRow) ||
+      !AxisFits(range.Left, range.Right, newCol, 1, 2, TCellList::MaxCol))
+    RaiseXlsError(XlsErr::InvalidMoveRangeArguments);
+  CheckSheetIndex(sheetIndex);
+  const TChangedSheet changed(globals_->References, sheetIndex);
+  Sheets.MoveRange(range, newRow, RangeInfo(sheetIndex), newCol, &changed);
+  globals_->Names.ArrangeMoveRange(sheetIndex, range, newRow, newCol, &changed);
 }
 
 }  // namespace Vexilo

@@ -13,6 +13,7 @@
 namespace Vexilo {
 
 class TBaseRecordLoader;
+class TSheetInfo;
 class TWorkSheet;
 
 class TCoreWorkbook {
@@ -67,10 +68,26 @@ class TWorkbook : public TCoreWorkbook {
   // XlsErr 34 unless index .. index + count - 1 are sheets; XlsErr 47 with a VBA project.
   void DeleteSheets(int32_t index, int32_t count);
 
+  // Block operations (0-based) on the sheet sheetIndex, followed by every formula, name and range
+  // list of the workbook (see TSheet for the modes). rowCount copies of the block's rows or colCount
+  // copies of its columns are inserted at (destRow, destCol) and filled with copies of the block.
+  // XlsErr 43 for rows and 44 for columns that do not fit the sheet (or a destination strictly
+  // inside the block it copies), 34 for a sheet outside the workbook; nothing changes then.
+  void InsertAndCopyRange(int32_t sheetIndex, const TXlsCellRange& sourceRange, int32_t insertMode, int32_t copyMode,
+                          int32_t colCount, int32_t rowCount, int32_t destCol, int32_t destRow);
+  // Modes 0 and 1 only clear the range; 2 and 4 move the cells below it up, 3 and 5 those right of it
+  // left. XlsErr 34 for a sheet outside the workbook.
+  void DeleteRange(int32_t sheetIndex, const TXlsCellRange& range, int32_t insertMode);
+  // The range moves so that its top-left cell is (newRow, newCol); XlsErr 45 when the range or its
+  // destination leaves the sheet, 34 for a sheet outside the workbook.
+  void MoveRange(int32_t sheetIndex, const TXlsCellRange& range, int32_t newCol, int32_t newRow);
+
  private:
   void LoadSections(TBaseRecordLoader& loader);
   void FixBoundSheetOffsets(TEncryptionData* encryptionData, bool sorted);
   std::unique_ptr<TSheet> NewEmptySheet();
+  void CheckSheetIndex(int32_t sheetIndex) const;
+  TSheetInfo RangeInfo(int32_t sheetIndex) const;
 
   std::unique_ptr<TWorkbookGlobals> globals_;
 };

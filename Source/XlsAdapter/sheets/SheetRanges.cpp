@@ -1,0 +1,130 @@
+// Block operations of a sheet: inserting copies of a block, deleting and moving one. The cells go
+// first, then every part that is kept by ranges (merged cells, conditional formats, validations,
+// comments, hyperlinks), the frozen panes and the page breaks. Whatever could refuse the change is
+// asked before anything moves: the cells pushed off the sheet, the column information, the
+// hyperlinks and the formulas (rewritten on copies that are put in place only once all checks
+// passed).
+#include "Core/base/VexiloException.h"
+#include "XlsAdapter/records/SheetInfo.h"
+#include "XlsAdapter/sheets/ColInfoList.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/sheets/SheetGlobals.h"
+#include "XlsAdapter/sheets/Window.h"
+
+namespace Vexilo {
+
+namespace {
+
+bool WholeWidth(const TXlsCellRange& range) { return range.Left <= 0 && range.Right >= TCellList::MaxCol; }
+bool WholeHeight(const TXlsCellRange& range) { return range.Top <= 0 && range.Bottom >= TCellList::MaxRow; }
+bool Shifts(int32_t insertMode) { return insertMode != 0 && insertMode != 1; }
+
+}  // namespace
+
+void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, const TSheetInfo& info,
+                                int32_t insertMode, int32_t copyMode, int32_t colCount, int32_t rowCount,
+                                int32_t destCol, const IChangedSheetTest* sheets) {
+  if (rowCount != 0 && colCount != 0) throw EAssertionFailed(u"Assertion failure");
+  const bool shifts = Shifts(insertMode);
+  const TXlsCellRange dest = sourceRange.OffsetToForInsertMode(destRow, destCol, insertMode);
+  const int32_t rows = rowCount > 0 ? rowCount * sourceRange.RowCount() : 0;
+  const int32_t cols = colCount > 0 ? colCount * sourceRange.ColCount() : 0;
+  const bool columnRuns = cols > 0 && WholeHeight(dest);
+
+  // Checks: nothing has changed when one of them refuses.
+  TFormulaRewrites formulas;
+  if (shifts) {
+    if (rows > 0) Cells.CheckInsertRows(dest.Top, rows, dest.Left, dest.Right);
+    if (cols > 0) Cells.CheckInsertCols(dest.Left, cols, dest.Top, dest.Bottom);
+    if (columnRuns) Columns().CheckInsertOrDeleteCols(dest, colCount, &info);
+    Hyperlinks.CheckInsert(dest, std::max(rowCount, 0), std::max(colCount, 0));
+    formulas = Cells.RewriteForInsert(dest, std::max(rowCount, 0), std::max(colCount, 0), true, sheets);
+  }
+
+  formulas.Apply();
+  // The block as it stands before the insertion (its formulas already rewritten), copied from there
+  // into the new room: the insertion may push the block or cut it apart.
+  TCellList block(Cells.SST());
+  const bool copies = copyMode != 2 && (rows > 0 || cols > 0);
+  if (copies) {
+    block.CopyRange(Cells, sourceRange, sourceRange.Top, sourceRange.Left, &info);
+    if (WholeWidth(sourceRange)) block.CopyRowRecords(Cells, sourceRange.Top, sourceRange.Bottom, sourceRange.Top);
+  }
+  if (shifts) {
+    if (rows > 0) Cells.InsertRows(dest.Top, rows, dest.Left, dest.Right);
+    if (cols > 0) Cells.InsertCols(dest.Left, cols, dest.Top, dest.Bottom);
+    if (columnRuns) Columns().InsertOrDeleteCols(dest, colCount, &info);
+  }
+  if (copies) {
+    const int32_t times = rows > 0 ? rowCount : colCount;
+    for (int32_t k = 0; k < times; ++k) {
+      const int32_t top = dest.Top + (rows > 0 ? k * sourceRange.RowCount() : 0);
+      const int32_t left = dest.Left + (cols > 0 ? k * sourceRange.ColCount() : 0);
+      Cells.CopyRangeForInsert(block, sourceRange, top, left, copyMode, WholeWidth(sourceRange), &info);
+    }
+  }
+
+  MergedCells.InsertAndCopyRange(sourceRange, destRow, &info, insertMode, copyMode, colCount, rowCount, destCol);
+  ConditionalFormats.InsertAndCopyRange(sourceRange, destRow, &info, insertMode, copyMode, colCount, rowCount, destCol);
+  DataValidations.InsertAndCopyRange(sourceRange, destRow, &info, insertMode, copyMode, colCount, rowCount, destCol);
+  Notes.InsertRange(sourceRange, destRow, destCol, insertMode, rowCount, colCount);
+  Hyperlinks.InsertAndCopyRange(sourceRange, insertMode, &info, copyMode, rowCount, colCount, destRow, destCol);
+  if (!shifts) return;
+  if (Window().Pane) Window().Pane->ArrangeInsert(dest, rowCount, Window().Window2 && Window().Window2->GetFrozen(), colCount);
+  if (rows > 0 && WholeWidth(sourceRange)) SheetGlobals().HPageBreaks.ArrangeInsertRows(destRow, rows);
+  if (cols > 0 && WholeHeight(sourceRange)) SheetGlobals().VPageBreaks.ArrangeInsertCols(destCol, cols);
+}
+
+void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowShift, const TSheetInfo& info, int32_t colShift,
+                         const IChangedSheetTest* sheets) {
+  const bool columnRuns = colShift > 0 && WholeHeight(range);
+  TFormulaRewrites formulas = Cells.RewriteForInsert(range, -rowShift, -colShift, true, sheets);
+
+  formulas.Apply();
+  if (rowShift > 0) Cells.DeleteRows(range.Top, rowShift * range.RowCount(), range.Left, range.Right);
+  if (colShift > 0) Cells.DeleteCols(range.Left, colShift * range.ColCount(), range.Top, range.Bottom);
+  if (columnRuns) Columns().InsertOrDeleteCols(range, -colShift, &info);
+  MergedCells.DeleteRange(range, rowShift, &info, colShift);
+  ConditionalFormats.DeleteRange(range, rowShift, &info, colShift);
+  DataValidations.DeleteRange(range, rowShift, &info, colShift);
+  Notes.DeleteRange(range, rowShift, colShift);
+  Hyperlinks.DeleteRange(range, rowShift, &info, colShift);
+  if (Window().Pane)
+    Window().Pane->ArrangeInsert(range, -rowShift, Window().Window2 && Window().Window2->GetFrozen(), -colShift);
+  if (rowShift > 0 && WholeWidth(range)) SheetGlobals().HPageBreaks.ArrangeDeleteRows(range.Top, rowShift * range.RowCount());
+  if (colShift > 0 && WholeHeight(range)) SheetGlobals().VPageBreaks.ArrangeDeleteCols(range.Left, colShift * range.ColCount());
+}
+
+void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, const TSheetInfo& info, int32_t newCol,
+                       const IChangedSheetTest* sheets) {
+  TFormulaRewrites formulas = Cells.RewriteForMove(range, newRow, newCol, true, sheets);
+
+  formulas.Apply();
+  Cells.MoveRange(range, newRow, newCol);
+  if (WholeHeight(range)) Columns().MoveCols(range, newCol, &info);
+  MergedCells.MoveRange(range, newRow, info, newCol);
+  ConditionalFormats.MoveRange(range, newRow, info, newCol);
+  DataValidations.MoveRange(range, newRow, info, newCol);
+  Notes.MoveRange(range, newRow, newCol);
+  Hyperlinks.MoveRange(range, newRow, &info, newCol);
+}
+
+void TSheet::ClearRangeContents(const TXlsCellRange& range) {
+  Cells.ClearRange(range);
+  Notes.ClearRange(range);
+  Hyperlinks.ClearRange(range);
+}
+
+void TSheet::ClearRangeFormats(const TXlsCellRange& range) { Cells.ClearRangeFormats(range); }
+
+void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                const IChangedSheetTest* sheets) {
+  Cells.RewriteForInsert(range, rowCount, colCount, false, sheets).Apply();
+}
+
+void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol,
+                              const IChangedSheetTest* sheets) {
+  Cells.RewriteForMove(range, newRow, newCol, false, sheets).Apply();
+}
+
+}  // namespace Vexilo
