@@ -1,5 +1,6 @@
 // Any bytes opened as a binary workbook file with a fixed password: the compound file, the record
-// loader with its decryption (XOR or RC4, whichever FILEPASS asks for) and the workbook container.
+// loader with its decryption (XOR or RC4, whichever FILEPASS asks for) and the workbook container
+// with the theme of its THEME record.
 // What opens is saved RC4-encrypted with the same password and must open again with as many sheets.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
 #include "XlsAdapter/crypto/EncryptionData.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/XlsxThemeData.h"
 
 using namespace Vexilo;
 
@@ -19,6 +21,7 @@ namespace {
 constexpr char16_t kPassword[] = u"Fuzz1234";
 
 void Load(TStream& file, TWorkbook& workbook) {
+  workbook.ThemeDataReader = &XlsxThemeDataReader();  // the THEME record's package, as opening does
   LoadXlsWorkbook(file, workbook, std::make_unique<TEncryptionData>(kPassword));
 }
 

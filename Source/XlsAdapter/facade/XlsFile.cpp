@@ -23,6 +23,7 @@
 #include "XlsAdapter/workbook/EmptyWorkbook.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
+#include "XlsAdapter/xlsx/XlsxThemeData.h"
 #include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
 
 namespace Vexilo {
@@ -181,6 +182,7 @@ TFileFormats TXlsFile::TryOpenXls(TStream& stream, bool tolerant, TWorkbook& tar
     stream.SetPosition(start);
     if (!hasWorkbook) return TFileFormats::Automatic;
   }
+  target.ThemeDataReader = &XlsxThemeDataReader();
   LoadXlsWorkbook(stream, target);
   kept = KeptOle2Streams(stream);
   return TFileFormats::Xls;
@@ -300,6 +302,7 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format) {
     case TFileFormats::Automatic: RaiseXlsError(XlsErr::InternalError);
     case TFileFormats::Xls: {
       TMemoryStream keptStreams(keptOle2_);
+      EnsureThemeRecord(Globals(), useRIdPrefix_);
       SaveXlsWorkbook(*workbook_, keptStreams, stream);
       return;
     }

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "Core/cells/FontList.h"
+#include "Core/colors/ColorContext.h"
+#include "Core/drawing/DrawingRichString.h"
 #include "Core/numberformat/NumberFormat.h"
 #include "XlsAdapter/workbook/GlobalsExcelFile.h"
 
@@ -22,12 +24,15 @@ namespace Vexilo {
 
 class TCustomFormulaList;
 class TDefaultRowHeightRecord;
+class TTheme;
+class TThemeFont;
+using ITheme = std::shared_ptr<TTheme>;
 class TSheet;
 class TUnsupportedFormulaList;
 class TWorkbook;
 class TWorkbookGlobals;
 
-class TXlsFile : public TGlobalsExcelFile, public IFontList {
+class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContext {
  public:
   // allowOverwritingFiles: a save may replace an existing file.
   explicit TXlsFile(bool allowOverwritingFiles = false);
@@ -186,6 +191,29 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList {
   TVxlFont GetFont(int32_t index) override;
   int32_t AddFont(const TVxlFont& font) override;
 
+  // Colours resolve through the open workbook's palette (entries 1..56) and theme.
+  TUIColor GetColorPalette(int32_t index) override;
+  int32_t GetNearestColorIndex(TUIColor color) override;
+  TDrawingColor GetThemeColor(TThemeColor theme) override;
+  int32_t GetPaletteVersion() override;
+  // Entry 1..56; VxlErr 2 without an open workbook.
+  void SetColorPalette(int32_t index, TUIColor color);
+
+  // The workbook's theme: the built-in one in a new workbook, else the file's. GetTheme shares it;
+  // the copy is independent (a clone: no name, version 0). Every change drops the THEME record kept from a binary file, so that
+  // a save writes the theme from its model.
+  ITheme GetTheme() const;
+  ITheme GetThemeCopy() const;
+  void SetTheme(ITheme theme);
+  // VxlErr 2 without an open workbook; a theme colour as the value is VxlErr 154.
+  void SetThemeColor(TThemeColor theme, const TDrawingColor& color);
+  // The scheme numbers of font references: 1 the minor (body) font, 2 the major (headings) font;
+  // any other scheme gives none or changes nothing.
+  const TThemeFont* GetThemeFont(int32_t scheme) const;
+  void SetThemeFont(int32_t scheme, std::unique_ptr<TThemeFont> font);
+  // What text and shape styles of drawings need of this workbook: default font, theme, colours.
+  IDrawingWorkbook& DrawingWorkbook() { return drawingWorkbook_; }
+
   // The container, for the layers above that need more than the interface.
   TWorkbook& Workbook() const { return *workbook_; }
 
@@ -193,6 +221,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList {
   TWorkbookGlobals& Globals() const;
   // This object as the font list rich texts resolve their runs through.
   IFontList* FontList() const { return const_cast<TXlsFile*>(this); }
+  // This object as the colour context of rich texts and formats (reading colours changes nothing).
+  IColorContext* ColorContext() const { return const_cast<TXlsFile*>(this); }
   void CheckOpen() const;
   void CheckSheet(int32_t sheet) const;
   // An open workbook and both corners of a block inside the sheet.
@@ -229,7 +259,19 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList {
   bool RecalcNeeded() const;
   void ResetCalcFlags();
 
+  class TDrawingWorkbookOf final : public IDrawingWorkbook {
+   public:
+    explicit TDrawingWorkbookOf(TXlsFile& file) : file_(file) {}
+    TVxlFont GetDefaultFont() override { return file_.GetDefaultFont(); }
+    const TTheme* GetTheme() override { return file_.GetTheme().get(); }
+    IColorContext* GetColorContext() override { return &file_; }
+
+   private:
+    TXlsFile& file_;
+  };
+
   std::unique_ptr<TWorkbook> workbook_;
+  TDrawingWorkbookOf drawingWorkbook_{*this};
   std::vector<uint8_t> keptOle2_;  // the compound file's other streams, written back around a saved .xls
   int32_t activeSheet_ = 0;        // 1-based; 0: no workbook open
   std::u16string fileName_;

@@ -34,7 +34,7 @@ std::u16string TXlsFile::GetCellHtml(int32_t row, int32_t col, THtmlVersion vers
   TCellValue value = cells.GetValue(row - 1, col - 1, FontList());
   const int32_t xf = cells.GetXF(row - 1, col - 1);
   if (value.IsFormula()) value = TCellValue::FromSingleFormulaValue(value.Result);
-  if (value.IsString()) return value.AsStringValue().ToHtml(nullptr, GetFormat(EffectiveFormat(row, col)), useCss, version);
+  if (value.IsString()) return value.AsStringValue().ToHtml(ColorContext(), GetFormat(EffectiveFormat(row, col)), useCss, version);
   TUIColor color = TUIColor::Empty();
   TRichString text;
   TVxlNumberFormat::FormatValue(value, NumberFormatCode(xf), color, text, &NumberFormatWorkbook());
@@ -51,7 +51,7 @@ void TXlsFile::SetCellFromHtml(int32_t row, int32_t col, std::u16string_view htm
   CheckRow(row);
   CheckCol(col);
   const TVxlFormat base = GetFormat(xf < 0 ? EffectiveFormat(row, col) : xf);
-  SetCellValue(row, col, TCellValue::CreateRichString(TRichString::FromHtml(html, base, nullptr)), xf);
+  SetCellValue(row, col, TCellValue::CreateRichString(TRichString::FromHtml(html, base, ColorContext())), xf);
 }
 
 int32_t TXlsFile::EffectiveFormat(int32_t row, int32_t col) const { return EffectiveFormatOn(ActiveSheet(), row, col); }

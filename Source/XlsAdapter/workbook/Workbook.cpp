@@ -28,9 +28,7 @@ TWorkbook::~TWorkbook() {
 
 void TWorkbook::Clear() {
   Sheets.Clear();
-  auto globals = std::make_unique<TWorkbookGlobals>();
-  globals->Workbook = globals_->Workbook;
-  globals_ = std::move(globals);
+  globals_ = std::make_unique<TWorkbookGlobals>();
   Loaded = false;
 }
 
@@ -78,6 +76,7 @@ void TWorkbook::LoadSections(TBaseRecordLoader& loader) {
     switch (bof->BofType()) {
       case TBOFRecord::kGlobals:
         BiffVersion = bof->GetVersionKind();
+        globals_->ThemeDataReader = ThemeDataReader;
         globals_->LoadFromStream(loader, std::move(bof));
         Loaded = true;
         break;
@@ -101,7 +100,7 @@ void TWorkbook::SaveToStream(IDataStream& stream, TSaveData& saveData) {
   FixBoundSheetOffsets(&stream.GetEncryptionData(), saveData.RepeatableOutput);
   saveData.Globals = globals_.get();
   saveData.Sheet = nullptr;
-  if (!saveData.Workbook) saveData.Workbook = globals_->Workbook;
+  if (!saveData.Workbook) saveData.Workbook = globals_.get();
   globals_->SaveToStream(stream, &saveData);
   for (int32_t i = 0; i < Sheets.Count(); ++i) {
     saveData.Sheet = Sheets[i];

@@ -32,6 +32,8 @@ class TWorkbook : public TCoreWorkbook {
   // The version the file was last saved with (from the globals' BOF) or the new workbook was made
   // for: new sheets come from that version's empty workbook.
   int32_t BiffVersion = 0;
+  // Reads the theme package of a binary file's THEME record into the globals' theme (not owned).
+  IThemeDataReader* ThemeDataReader = nullptr;
 
   // New empty globals and no sheets.
   void Clear();

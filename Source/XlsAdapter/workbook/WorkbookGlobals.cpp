@@ -1,6 +1,10 @@
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 
+#include "Core/base/VexiloException.h"
 #include "Core/cells/VxlFormat.h"
+#include "Core/drawing/Theme.h"
+#include "Core/streams/ByteHelpers.h"
+#include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/formats/BuiltInStyles.h"
 #include "XlsAdapter/sheets/NotStorableRecord.h"
 #include "XlsAdapter/records/SaveData.h"
@@ -8,6 +12,7 @@
 #include "XlsAdapter/formats/XFWriter.h"
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
+#include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/EOFRecord.h"
 #include "XlsAdapter/records/PxlSaveData.h"
 #include "XlsAdapter/workbook/WorkbookLoader.h"
@@ -34,7 +39,7 @@ TVxlFormat FormatOfXF(const TXFRecordList& list, int32_t index, const TFormatTab
 
 }  // namespace
 
-TWorkbookGlobals::TWorkbookGlobals() = default;
+TWorkbookGlobals::TWorkbookGlobals() : theme_(CreateTheme()) {}
 TWorkbookGlobals::~TWorkbookGlobals() = default;
 
 TBiff8XFMap& TWorkbookGlobals::CreateXFMap() {
@@ -54,13 +59,15 @@ void TWorkbookGlobals::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr
     if (id == kEOFRecordId) break;
   }
 
+  // The theme before the XFEXT colours, whose caches keep the theme colours they were read with.
+  ParseThemeData();
   TXFCRCCheck check;
   check.HasRecord = workbookLoader.XFCRCCount >= 0;
   check.RecordCount = workbookLoader.XFCRCCount;
   check.RecordCrc = workbookLoader.XFCRCValue;
   check.ReadCount = loader.XFCount;
   check.ReadCrc = loader.XFChecksum;
-  ApplyXFExtRecords(workbookLoader.XFExtRecords, check, *xfMap_, tables_, Workbook);
+  ApplyXFExtRecords(workbookLoader.XFExtRecords, check, *xfMap_, tables_, this);
   // Name formulas may call newer functions through names read after them.
   Names.ReadPendingFormulas(loader.XlsFile, loader.FunctionCache);
 
@@ -545,7 +552,8 @@ void TWorkbookGlobals::SetCodeName(std::u16string_view name) { CodeName = Create
 
 void TWorkbookGlobals::SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const {
   if (!BOF() || !EOF_()) RaiseXlsError(XlsErr::SectionNotLoaded);
-  TPxlSaveData ownSaveData(CellXFs.Count(), Workbook);
+  // Resolving colours reads the palette and the theme only.
+  TPxlSaveData ownSaveData(CellXFs.Count(), const_cast<TWorkbookGlobals*>(this));
   TPxlSaveData& save = saveData ? *saveData : ownSaveData;
   // XF records name their fonts and number formats through the tables of the workbook being saved.
   if (!save.Tables) save.Tables = &tables_;
@@ -588,6 +596,49 @@ void TWorkbookGlobals::SetPaletteColor(int32_t index, TUIColor color) {
   std::unique_ptr<TPaletteRecord> palette = CreateDefaultPaletteRecord();
   palette->SetColor(index, color);  // an entry outside the palette fails before the workbook gets one
   Palette = std::move(palette);
+}
+
+int32_t TWorkbookGlobals::GetNearestColorIndex(TUIColor color) {
+  return PaletteOrDefault().NearestColorEntry(color) + 1;
+}
+
+TDrawingColor TWorkbookGlobals::GetThemeColor(TThemeColor theme) { return theme_->ColorScheme().GetColor(theme); }
+
+int32_t TWorkbookGlobals::GetPaletteVersion() { return Palette ? PaletteChangeCounter() : 0; }
+
+void TWorkbookGlobals::SetTheme(ITheme theme) {
+  theme_ = theme ? std::move(theme) : CreateTheme();
+  ResetTheme();
+}
+
+void TWorkbookGlobals::ResetTheme() {
+  Theme.reset();
+  theme_->SetThemeVersion(0);
+}
+
+void TWorkbookGlobals::ParseThemeData() {
+  theme_ = CreateTheme();
+  ThemeKeptXml.Clear();
+  const auto* record = dynamic_cast<const TxBaseRecord*>(Theme.get());
+  if (!record) return;
+  // The body and each continuation after its own 12-byte header (the record type and reserved
+  // bytes of CONTINUEFRT12) make up the data: a 16-byte header, then the package.
+  TBytes data = record->Data;
+  for (const TxBaseRecord* piece = record->Continue.get(); piece; piece = piece->Continue.get()) {
+    if (piece->Data.size() < 12) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    data.insert(data.end(), piece->Data.begin() + 12, piece->Data.end());
+  }
+  if (data.size() < 16) return;
+  theme_->SetThemeVersion(int32_t(GetUInt32At(data, 12)));
+  if (data.size() == 16 || !ThemeDataReader) return;
+  TMemoryStream package(TBytes(data.begin() + 16, data.end()));
+  try {
+    ThemeDataReader->ReadThemePackage(package, *theme_, ThemeKeptXml);
+  } catch (const EPlatformError&) {
+    // A number in the package that is none, or out of range: a damaged binary file is refused
+    // with the engine's errors only.
+    RaiseXlsError(XlsErr::ErrorReadingRecords);
+  }
 }
 
 void TWorkbookGlobals::RemapUsedColors(int32_t paletteSize, IColorContext* workbook) {

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "Core/colors/ColorContext.h"
 #include "Core/colors/UIColor.h"
+#include "Core/drawing/ThemeKeptXml.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
 #include "XlsAdapter/formats/BorderList.h"
 #include "XlsAdapter/formats/ClrtClientRecord.h"
@@ -36,20 +38,29 @@
 
 namespace Vexilo {
 
-class IColorContext;
 struct TLabColor;
 struct TVxlFormat;
+class TStream;
+class TTheme;
+using ITheme = std::shared_ptr<TTheme>;
 
-class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook {
+// Reads the theme package a binary THEME record carries (a zip package whose theme part holds the
+// theme); the Open XML layer above implements it.
+class IThemeDataReader {
+ public:
+  virtual ~IThemeDataReader() = default;
+  virtual void ReadThemePackage(TStream& package, TTheme& theme, TThemeKeptXml& kept) = 0;
+};
+
+// The globals also resolve the workbook's colours: palette entries from its palette (the default
+// one without its own), theme colours from its theme.
+class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook, public IColorContext {
  public:
   TWorkbookGlobals();
   ~TWorkbookGlobals() override;
 
   // The globals of the section a record is loaded into; nullptr for a sheet.
   static TWorkbookGlobals* Of(TBaseSection& section) { return dynamic_cast<TWorkbookGlobals*>(&section); }
-
-  // The workbook whose palette and theme resolve colours (not owned; nil: none).
-  IColorContext* Workbook = nullptr;
 
   // Records kept as read, nil when the file has none (CODEPAGE, EXCEL9FILE, OBPROJ, ...).
   using TRecordSlot = std::unique_ptr<TBaseRecord>;
@@ -205,6 +216,31 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook {
   bool PaletteHasColor(TUIColor color) const;
   // Creates the workbook's palette from the default one when it has none. XlsErr 1 outside 0..55.
   void SetPaletteColor(int32_t index, TUIColor color);
+  // The colour context of this workbook (palette entries 1..56 at this interface). The palette
+  // version is 0 while the workbook uses the default palette, else the process-wide change counter.
+  TUIColor GetColorPalette(int32_t index) override { return GetPaletteColor(index - 1); }
+  int32_t GetNearestColorIndex(TUIColor color) override;
+  TDrawingColor GetThemeColor(TThemeColor theme) override;
+  int32_t GetPaletteVersion() override;
+
+  // The workbook's theme: the built-in one until a file's theme is read into it. Shared: changing
+  // it changes the workbook's theme.
+  const ITheme& GetTheme() const { return theme_; }
+  // Takes the theme (nullptr: a new built-in one) and marks it changed (ResetTheme).
+  void SetTheme(ITheme theme);
+  // What the theme part's reader kept of the theme; written back around the theme's own elements.
+  TThemeKeptXml ThemeKeptXml;
+  // Reads the package of the THEME record after a binary load (not owned; nil: the theme stays
+  // the built-in one with the record's version).
+  IThemeDataReader* ThemeDataReader = nullptr;
+  // The theme of the THEME record read (the record itself stays as read, to be written back): a new
+  // built-in theme with the record's version, filled from the record's package when it has one.
+  // XlsErr 4 for a continuation shorter than its 12-byte header.
+  void ParseThemeData();
+  // After a change of the theme: the THEME record kept from a binary file no longer holds it and is
+  // dropped, and the theme loses its built-in version.
+  void ResetTheme();
+
   // Puts the colours the cell XFs use into the palette entries 3..paletteSize-1 that none of them
   // uses (see TXFRecordList::RemapUsedColors).
   void RemapUsedColors(int32_t paletteSize, IColorContext* workbook);
@@ -218,6 +254,7 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook {
 
   TFormatTables tables_{Fonts, Formats, Borders, Fills, Styles, StyleXFs, CellXFs};
   std::unique_ptr<TBiff8XFMap> xfMap_;
+  ITheme theme_;
 };
 
 // Places a loaded record of class T in the workbook globals through place(globals, record); loaded

@@ -9,6 +9,7 @@
 
 #include "Core/drawing/FillStyle.h"
 #include "Core/drawing/LineStyle.h"
+#include "Core/drawing/ThemeKeptXml.h"
 #include "Core/drawing/ThemeFont.h"
 
 namespace Vexilo {
@@ -25,18 +26,6 @@ class IBlipPictureSource {
   // Fills the bytes, the part name and the content type; false when the part is not there.
   virtual bool ReadPicture(const std::u16string& relationshipId, std::vector<uint8_t>& data, std::u16string& name,
                            std::u16string& contentType) = 0;
-};
-
-// What the theme reader keeps as raw XML, element by element in document order, per level of the
-// theme, so that the writer can put it back where it was.
-struct TThemeKeptXml {
-  std::vector<std::u16string> Theme;          // children of theme other than themeElements
-  std::vector<std::u16string> ThemeElements;  // children of themeElements other than the schemes
-  std::vector<std::u16string> ColorScheme;    // children of clrScheme other than the twelve colours
-  std::vector<std::u16string> FontScheme;     // children of fontScheme other than the two fonts
-  std::vector<std::u16string> MajorFont;      // children of majorFont other than latin, ea, cs, font
-  std::vector<std::u16string> MinorFont;
-  void Clear() { *this = {}; }
 };
 
 class TXlsxDrawingLoader {

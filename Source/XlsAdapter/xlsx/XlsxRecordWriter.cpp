@@ -125,8 +125,7 @@ void TXlsxRecordWriter::WriteWorkbookPr() {
   writer_.WriteBoolAttributeDef("checkCompatibility", globals.GetCheckCompatibility(), false);
   writer_.WriteStringAttribute("codeName", globals.GetCodeName());
   writer_.WriteBoolAttributeDef("date1904", globals.Date1904, false);
-  // The theme part written is the built-in theme (the binary globals keep no theme model).
-  writer_.WriteIntAttributeDef("defaultThemeVersion", kDefaultThemeVersion, 0);
+  writer_.WriteIntAttributeDef("defaultThemeVersion", globals.GetTheme()->GetThemeVersion(), 0);
   if (bookExt) {
     writer_.WriteBoolAttributeDef("filterPrivacy", bookExt->FilterPrivacy(), false);
     writer_.WriteBoolAttributeDef("hidePivotFieldList", bookExt->HidePivotFieldList(), false);
@@ -238,9 +237,9 @@ void TXlsxRecordWriter::WriteCalcPr() {
 }
 
 void TXlsxRecordWriter::WriteThemePart() {
-  const TTheme theme;
-  const TThemeKeptXml kept;
-  Vexilo::WriteThemePart(writer_.PackageForNextPart(), theme, kept, SheetCount(), false, writer_.RelIdPrefix());
+  const TWorkbookGlobals& globals = Globals();
+  Vexilo::WriteThemePart(writer_.PackageForNextPart(), *globals.GetTheme(), globals.ThemeKeptXml, SheetCount(), false,
+                         writer_.RelIdPrefix());
 }
 
 }  // namespace Vexilo

@@ -10,6 +10,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/cells/XlsCellRange.h"
 #include "Core/drawing/DataValidationInfo.h"
+#include "Core/drawing/Theme.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/BuiltInNames.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
@@ -38,6 +39,7 @@
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/XlsxCellValues.h"
+#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
 #include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
 #include "XlsAdapter/xlsx/XlsxSheetFormat.h"
 #include "XlsAdapter/xlsx/XlsxStylesReader.h"
@@ -220,6 +222,10 @@ void TXlsxRecordLoader::Load() {
   mainPart_ = package_->GetRootRelationshipTarget(kOfficeDocument);
   if (mainPart_.empty()) mainPart_ = package_->GetRootRelationshipTarget(kStrictOfficeDocument);
   if (mainPart_.empty() || !package_->PartExists(mainPart_)) RaiseInvalidFile();
+  // The theme first: the workbook part gives its version (0 unless workbookPr names one). A package
+  // without a theme part keeps the built-in theme.
+  LoadThemePart(*package_, *globals_.GetTheme(), globals_.ThemeKeptXml);
+  globals_.GetTheme()->SetThemeVersion(0);
   LoadWorkbookPart();
   ParseDefinedNames();
   // The styles before the defaults, which fill in only what the file lacks.
@@ -311,6 +317,7 @@ void TXlsxRecordLoader::ReadWorkbookPr(TPartWalk& walk) {
   const std::string links = walk.Attribute("updateLinks");
   globals_.SetUpdateLinks(links == "always" ? 2 : links == "never" ? 1 : 0);
   globals_.SetCodeName(walk.Attribute16("codeName"));
+  globals_.GetTheme()->SetThemeVersion(int32_t(walk.Int("defaultThemeVersion", 0)));
   walk.Skip();
 }
 

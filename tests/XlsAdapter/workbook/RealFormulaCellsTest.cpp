@@ -13,7 +13,6 @@
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
 #include "XlsAdapter/records/SaveData.h"
-#include "XlsAdapter/workbook/GlobalsPalette.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
@@ -36,8 +35,6 @@ TEST(RealFormulaCells, EveryFormulaRecordLoadsIntoTokensAndWritesBack) {
   for (const auto& [file, stream] : testing::RealWorkbookStreams()) {
     SCOPED_TRACE(file);
     TWorkbook workbook;
-    testing::GlobalsPalette palette(workbook.Globals());
-    workbook.Globals().Workbook = &palette;
     TRecordStreamLoader loader(stream, false);
     try {
       workbook.LoadFromStream(loader);

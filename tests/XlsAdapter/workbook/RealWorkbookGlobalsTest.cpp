@@ -23,14 +23,12 @@
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/EOFRecord.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
-#include "XlsAdapter/workbook/GlobalsPalette.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo {
 namespace {
 
 using testing::AppendRecord;
-using testing::GlobalsPalette;
 using testing::Bytes;
 using testing::RealWorkbookStreams;
 using testing::SplitRecords;
@@ -71,8 +69,6 @@ TEST(RealWorkbookGlobals, FormatTablesLoadThroughTheGlobalsAndWriteBackTheFilesR
     const std::vector<RawRecord> raw = RawGlobals(stream);
 
     TWorkbookGlobals globals;
-    GlobalsPalette palette(globals);
-    globals.Workbook = &palette;
     TRecordStreamLoader loader(stream, false);
     loader.ReadHeader();
     std::unique_ptr<TBaseRecord> bof = loader.LoadRecord(true);
@@ -105,7 +101,7 @@ TEST(RealWorkbookGlobals, FormatTablesLoadThroughTheGlobalsAndWriteBackTheFilesR
     }
     {
       TSaveData save;
-      save.Workbook = &palette;
+      save.Workbook = &globals;
       MemOle2 whole;
       globals.SaveToStream(whole, &save);
       EXPECT_EQ(int64_t(whole.GetBytes().size()), globals.TotalSize(nullptr, false));
@@ -127,7 +123,7 @@ TEST(RealWorkbookGlobals, FormatTablesLoadThroughTheGlobalsAndWriteBackTheFilesR
     // it came with (names are always written with 16-bit characters, a single underline also sets
     // option bit 2).
     TSaveData save;
-    save.Workbook = &palette;
+    save.Workbook = &globals;
     MemOle2 fontOut;
     globals.Fonts.SaveToStream(fontOut, &save, 0);
     const auto fonts = SplitRecords(fontOut.GetBytes());
@@ -252,7 +248,7 @@ TEST(RealWorkbookGlobals, FormatTablesLoadThroughTheGlobalsAndWriteBackTheFilesR
     // The whole section writes what it measures.
     MemOle2 all;
     TSaveData saveAll;
-    saveAll.Workbook = &palette;
+    saveAll.Workbook = &globals;
     globals.SaveToStream(all, &saveAll);
     EXPECT_EQ(int64_t(all.GetBytes().size()), globals.TotalSize(nullptr, false));
   }

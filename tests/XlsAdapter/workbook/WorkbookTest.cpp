@@ -21,7 +21,6 @@
 #include "XlsAdapter/sheets/Window.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
 #include "XlsAdapter/workbook/EmptyWorkbook.h"
-#include "XlsAdapter/workbook/GlobalsPalette.h"
 #include "XlsAdapter/workbook/RealWorkbookFiles.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -31,7 +30,6 @@ namespace {
 
 using testing::AppendRecord;
 using testing::Bytes;
-using testing::GlobalsPalette;
 using testing::RealWorkbookFiles;
 using testing::SplitRecords;
 using testing::XlsErrorOf;
@@ -98,8 +96,6 @@ TEST(RealWorkbooks, LoadIntoSectionsAndSaveToWhatXlrdReadsTheSame) {
     const Bytes original = WorkbookStream(file);
 
     TWorkbook workbook;
-    GlobalsPalette palette(workbook.Globals());
-    workbook.Globals().Workbook = &palette;
     ASSERT_NO_THROW(Load(workbook, original));
     ASSERT_EQ(workbook.SheetCount(), workbook.Globals().SheetCount());
     const Bytes saved = Save(workbook);
@@ -118,8 +114,6 @@ TEST(RealWorkbooks, LoadIntoSectionsAndSaveToWhatXlrdReadsTheSame) {
 
     // Loaded again: the same sheets and cells.
     TWorkbook again;
-    GlobalsPalette againPalette(again.Globals());
-    again.Globals().Workbook = &againPalette;
     ASSERT_NO_THROW(Load(again, saved));
     EXPECT_EQ(again.SheetCount(), workbook.SheetCount());
     EXPECT_EQ(CellCount(again), CellCount(workbook));

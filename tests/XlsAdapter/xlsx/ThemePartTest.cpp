@@ -7,14 +7,18 @@
 #include <map>
 
 #include "Core/drawing/Theme.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/streams/ByteHelpers.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/PackageWriter.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/openxml/XmlWriter.h"
 #include "XlsAdapter/openxml/XmlTestUtil.h"
+#include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
 #include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
+#include "XlsAdapter/xlsx/XlsxThemeData.h"
 
 namespace Vexilo {
 namespace {
@@ -145,20 +149,27 @@ TEST(ThemePart, OfficeThemesOfNewerProgramsKeepWhatTheModelDoesNotHold) {
   EXPECT_NE(theme.Theme->FormatScheme().GetEffectStyleList().Xml.find(u"effectStyleLst"), std::u16string::npos);
 }
 
-TEST(ThemePart, BuiltInThemeEqualsTheThemeOtherProgramsWrite) {
-  const LoadedTheme written = LoadFromPackage(FileBytes(VEXILO_FIXTURES_DIR "/real/xlsxwriter/simple01.xlsx"));
+// Every scheme colour (with its transforms), both fonts and every style of the format scheme equal
+// the built-in theme's.
+void ExpectBuiltInTheme(const LoadedTheme& written, size_t majorScripts) {
   const ITheme builtIn = CreateTheme();
   const TTheme& other = *written.Theme;
   EXPECT_EQ(other.GetName(), builtIn->GetName());
   EXPECT_TRUE(other.ColorScheme().IsDefault());
+  for (int32_t i = 0; i < kThemeColorCount; ++i) {
+    EXPECT_EQ(other.ColorScheme().GetColor(i).GetTransforms(), builtIn->ColorScheme().GetColor(i).GetTransforms());
+  }
   EXPECT_TRUE(other.FontScheme().IsDefault());
-  EXPECT_EQ(other.FontScheme().GetMajorFont().GetScripts().size(), 29u) << "the other program leaves out one script";
+  EXPECT_EQ(other.FontScheme().GetMajorFont().GetScripts().size(), majorScripts);
   EXPECT_TRUE(other.FormatScheme().GetFillStyleList().IsDefault(false));
   EXPECT_TRUE(other.FormatScheme().GetBgFillStyleList().IsDefault(true));
   EXPECT_TRUE(other.FormatScheme().GetLineStyleList().IsDefault());
   // Colour equality leaves transforms out: compare the styles as written, with their transforms.
   LoadedTheme stylesOnly{CreateTheme(), {}};
   const TThemeFormatScheme& scheme = other.FormatScheme();
+  ASSERT_EQ(scheme.GetFillStyleList().Count(), 3);
+  ASSERT_EQ(scheme.GetBgFillStyleList().Count(), 3);
+  ASSERT_EQ(scheme.GetLineStyleList().Count(), 3);
   for (int32_t i = 0; i < 3; ++i) {
     stylesOnly.Theme->FormatScheme().GetFillStyleList().Add(scheme.GetFillStyleList().GetItem(i));
     stylesOnly.Theme->FormatScheme().GetBgFillStyleList().Add(scheme.GetBgFillStyleList().GetItem(i));
@@ -166,6 +177,17 @@ TEST(ThemePart, BuiltInThemeEqualsTheThemeOtherProgramsWrite) {
   }
   const LoadedTheme defaults{CreateTheme(), {}};
   EXPECT_TRUE(ThemeText(stylesOnly) == ThemeText(defaults));
+}
+
+TEST(ThemePart, BuiltInThemeEqualsTheThemeOtherProgramsWrite) {
+  // Saved by Excel 2007, and a new file of python3-xlsxwriter: both leave out the Georgian script
+  // ("Sylfaen") of the built-in fonts; every script they list has the built-in typeface.
+  ExpectBuiltInTheme(LoadFromPackage(FileBytes(VEXILO_FIXTURES_DIR "/real/xlsxwriter/simple01.xlsx")), 29);
+  const auto path = WriteTempFile("xlsxwriter_new.xlsx", "");
+  const std::string script =
+      "import xlsxwriter; book = xlsxwriter.Workbook('" + path.string() + "'); book.add_worksheet(); book.close()";
+  ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"" + script + "\""), 0);
+  ExpectBuiltInTheme(LoadFromPackage(FileBytes(path)), 29);
 }
 
 TEST(ThemePart, BuiltInThemeWritesAPartOtherToolsAccept) {
@@ -317,6 +339,86 @@ TEST(ThemePart, BinaryThemeDataRelatesTheThemeToItsManager) {
   EXPECT_EQ(themes[0].Id, u"rId3");
   EXPECT_EQ(themes[0].Target, u"../theme1.xml");
   EXPECT_EQ(package.GetContentType(kThemePartName), kThemeContentType);
+}
+
+
+// The THEME record of a binary workbook: built from the theme before a save, read back after a load.
+TEST(ThemeRecord, ABigThemeSplitsIntoContinuationsThatReadBack) {
+  TWorkbookGlobals globals;
+  globals.GetTheme()->ColorScheme().SetColor(4, TDrawingColor::FromRgb(0x12, 0x34, 0x56));
+  // Text that does not compress: the package holds more than one record can.
+  std::u16string noise;
+  uint32_t seed = 1;
+  for (int i = 0; i < 40000; ++i) noise += char16_t(u'a' + (seed = seed * 1103515245 + 12345) % 26);
+  globals.ThemeKeptXml.Theme.push_back(u"<a:extLst xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+                                       u"<a:ext uri=\"" + noise + u"\"/></a:extLst>");
+  EnsureThemeRecord(globals, true);
+  const auto* record = dynamic_cast<const TxBaseRecord*>(globals.Theme.get());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetId(), 0x0896);
+  ASSERT_EQ(record->Data.size(), 8223u);
+  EXPECT_EQ(record->Data[0], 0x96);
+  EXPECT_EQ(GetUInt32At(record->Data, 12), 0u) << "version 0: not the built-in theme";
+  int32_t continues = 0;
+  size_t total = record->Data.size();
+  for (const TxBaseRecord* piece = record->Continue.get(); piece; piece = piece->Continue.get(), ++continues) {
+    EXPECT_EQ(piece->GetId(), 0x087F);
+    EXPECT_LE(piece->Data.size(), 8211u + 12u);
+    if (piece->Continue) EXPECT_EQ(piece->Data.size(), 8211u + 12u);
+    EXPECT_EQ(GetUInt16At(piece->Data, 0), 0x087F);
+    total += piece->Data.size() - 12;
+  }
+  EXPECT_GE(continues, 2);
+  EXPECT_EQ(record->TotalSize(), int64_t(total) + 4 + 16 * continues);
+
+  TWorkbookGlobals loaded;
+  loaded.Theme = globals.Theme->Clone();
+  loaded.ThemeDataReader = &XlsxThemeDataReader();
+  loaded.ParseThemeData();
+  EXPECT_EQ(loaded.GetTheme()->ColorScheme().GetColor(4), TDrawingColor::FromRgb(0x12, 0x34, 0x56));
+  EXPECT_EQ(loaded.GetTheme()->GetThemeVersion(), 0);
+  ASSERT_EQ(loaded.ThemeKeptXml.Theme.size(), 1u);
+  EXPECT_NE(loaded.ThemeKeptXml.Theme[0].find(u"uri=\"" + noise + u"\""), std::u16string::npos);
+
+  // A built-in theme, or a record kept from the file, is written as it is.
+  TWorkbookGlobals builtIn;
+  EnsureThemeRecord(builtIn, true);
+  EXPECT_EQ(builtIn.Theme, nullptr);
+  auto kept = std::make_unique<TxBaseRecord>(0x0896, TBytes(16, 0));
+  const TBaseRecord* keptRecord = kept.get();
+  loaded.Theme = std::move(kept);
+  EnsureThemeRecord(loaded, true);
+  EXPECT_EQ(loaded.Theme.get(), keptRecord);
+}
+
+TEST(ThemeRecord, ShortBodiesAndDamagedContinuations) {
+  TWorkbookGlobals globals;
+  globals.ThemeDataReader = &XlsxThemeDataReader();
+  TBytes header(16, 0);
+  PutUInt32At(header, 12, 124226);
+  globals.Theme = std::make_unique<TxBaseRecord>(0x0896, header);
+  globals.ParseThemeData();
+  EXPECT_TRUE(globals.GetTheme()->IsDefault());
+  EXPECT_EQ(globals.GetTheme()->GetThemeVersion(), 124226);
+
+  // Each continuation carries its own 12-byte header before its share of the data.
+  auto record = std::make_unique<TxBaseRecord>(0x0896, TBytes(8, 0));
+  TBytes rest(12 + 8, 0);
+  PutUInt32At(rest, 12 + 4, 7);
+  record->Continue = std::make_unique<TContinueRecord>(0x087F, rest);
+  globals.Theme = std::move(record);
+  globals.ParseThemeData();
+  EXPECT_EQ(globals.GetTheme()->GetThemeVersion(), 7);
+
+  auto damaged = std::make_unique<TxBaseRecord>(0x0896, TBytes(16, 0));
+  damaged->Continue = std::make_unique<TContinueRecord>(0x087F, TBytes(11, 0));
+  globals.Theme = std::move(damaged);
+  try {
+    globals.ParseThemeData();
+    FAIL() << "a continuation without its header";
+  } catch (const EVexiloXlsAdapterException& e) {
+    EXPECT_EQ(e.ErrorCode(), int32_t(XlsErr::ErrorReadingRecords));
+  }
 }
 
 }  // namespace
