@@ -162,6 +162,10 @@ void CompareFormulaValues(const TFormulaValue& a, const TFormulaValue& b, TFormu
   }
 }
 
+std::string TextComparisonKey(std::u16string_view text) {
+  return LocaleSortKey(FoldCase(text), false);  // the collation of kLocaleCollation
+}
+
 void CompareFormulaValuesWildcard(const TFormulaValue& a, const TFormulaValue& b, bool useWildcards,
                                   TFormulaValue& result) {
   if (useWildcards && a.IsString() && b.IsString()) {

@@ -5,6 +5,8 @@
 // their element.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "Core/errors/ErrorCodes.h"
 #include "Core/cells/FormulaValue.h"
@@ -34,6 +36,8 @@ void UnwrapOneByOneArray(const TFormulaValue& value, TFormulaValue& result);
 // the zero of the other's kind; numbers compare within the engine's tolerance, texts ignoring case
 // by the user's locale; numbers sort before texts and texts before booleans; other pairings #N/A.
 void CompareFormulaValues(const TFormulaValue& a, const TFormulaValue& b, TFormulaValue& result);
+// A key of a text under that comparison: two texts compare as equal exactly when their keys are equal.
+std::string TextComparisonKey(std::u16string_view text);
 // With wildcards and two texts: 0 when the pattern b matches all of a (ignoring case), else -1.
 // Otherwise CompareFormulaValues.
 void CompareFormulaValuesWildcard(const TFormulaValue& a, const TFormulaValue& b, bool useWildcards,

@@ -128,6 +128,23 @@ bool EvaluateValueArg(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& c
   });
 }
 
+bool EvaluateNextValue(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                       TFormulaValue& value, TFormulaValue& result) {
+  TFormulaValue operand;
+  list.EvaluateNext(info, calcState, options, operand);
+  UnwrapOneByOneArray(operand, value);
+  if (!value.IsError()) return true;
+  result = value;
+  return false;
+}
+
+bool SkipWrongArgCount(int32_t count, int32_t least, int32_t most, TParsedTokenList& list, TFormulaValue& result) {
+  if (count >= least && count <= most) return false;
+  list.SkipOperands(count);
+  result.SetError(kErrorNA);
+  return true;
+}
+
 namespace {
 
 // Evaluates one argument with the reader of its kind, the default taken from and the converted

@@ -47,6 +47,14 @@ bool EvaluateStringArg(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& 
 bool EvaluateValueArg(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
                       TFormulaValue& value, TFormulaArrayPtr& array, TFormulaValue& result);
 
+// The next operand as it is (a 1 x 1 array as its element, a missing argument as MissingArg);
+// false with the operand's error as the result.
+bool EvaluateNextValue(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                       TFormulaValue& value, TFormulaValue& result);
+// A token with fewer than least or more than most operands (only a damaged file makes one): its
+// operands are passed over, #N/A is the result and true answered.
+bool SkipWrongArgCount(int32_t count, int32_t least, int32_t most, TParsedTokenList& list, TFormulaValue& result);
+
 // The next operand as ranges: kRangeReadOk with its corner pairs in addresses, kRangeReadOk with an
 // array (when allowValues is set and the operand is no reference: an array value as it is, a value
 // readable as a number or boolean as a 1 x 1 array of that number), or an error code (errorCode for

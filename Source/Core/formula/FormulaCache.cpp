@@ -5,6 +5,7 @@
 
 #include "Core/base/VexiloException.h"
 #include "Core/formula/CalcState.h"
+#include "Core/formula/LookupCache.h"
 #include "Core/workbook/ExcelFile.h"
 
 namespace Vexilo {
@@ -74,6 +75,7 @@ bool ChangedBeyond(const TSingleFormulaValue& before, const TSingleFormulaValue&
 
 void TFormulaCache::RecalcAll(TExcelFile* workbook, int32_t sheet) {
   Bind(workbook, sheet);
+  TLookupCacheScope lookups(workbook);
   const bool iterate = workbook != nullptr && workbook->GetOptionsIterate();
   std::vector<TFormulaCacheNode*> circular;
   TRecalcStack stack;
@@ -92,6 +94,8 @@ void TFormulaCache::RecalcAll(TExcelFile* workbook, int32_t sheet) {
   const double delta = workbook->GetOptionsIterateDelta();
   std::vector<TSingleFormulaValue> before(circular.size());
   for (int32_t pass = 1; pass < passes; ++pass) {
+    // The cells of the circle change from pass to pass: what lookups read of them is stale.
+    lookups.Cache().Clear();
     for (size_t i = 0; i < circular.size(); ++i) {
       before[i] = circular[i]->GetResult();
       circular[i]->ClearCalculated();

@@ -50,6 +50,25 @@ void FormulaValueDateToSerialEx(const TFormulaValue& value, bool dates1904, TFor
   FormulaValueDateToSerial(value, dates1904, result);
 }
 
+bool CornersOnOneSheet(const TAddress& first, const TAddress& last) {
+  return first.Workbook != nullptr && first.Workbook == last.Workbook && first.Sheet == last.Sheet;
+}
+
+void OrderCornerBounds(const TAddress& first, const TAddress& last, int32_t& firstRow, int32_t& firstCol,
+                       int32_t& lastRow, int32_t& lastCol) {
+  firstRow = std::min(first.Row, last.Row);
+  lastRow = std::max(first.Row, last.Row);
+  firstCol = std::min(first.Col, last.Col);
+  lastCol = std::max(first.Col, last.Col);
+}
+
+void ReadWorkbookCell(TExcelFile& workbook, int32_t sheet, int32_t row, int32_t col, TCalcState& calcState,
+                      uint8_t options, TFormulaValue& value) {
+  TCellValue cell;
+  workbook.GetCellValueRecalculating(sheet, row, col, cell, options, calcState);
+  value = cell.ToFormulaValue();
+}
+
 void ReadCellFormulaValue(TWorkbookInfo& info, int32_t sheet, int32_t row, int32_t col, TCalcState& calcState,
                           uint8_t options, bool datesAsSerials, TFormulaValue& result) {
   if (info.Workbook == nullptr) {

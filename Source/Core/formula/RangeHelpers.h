@@ -11,6 +11,7 @@ namespace Vexilo {
 class TFormulaValue;
 class TWorkbookInfo;
 class TCalcState;
+class TExcelFile;
 
 // Swaps each pair so that its first value is not greater than its last.
 void OrderThreeBoundPairs(int32_t& firstSheet, int32_t& lastSheet, int32_t& firstRow, int32_t& firstCol,
@@ -29,6 +30,16 @@ bool HasMultiCellRange(const std::vector<TAddress>& addresses);
 void ConcatAddressArrays(const std::vector<TAddress>& a, const std::vector<TAddress>& b, std::vector<TAddress>& result);
 // FormulaValueDateToSerial with an explicit date system.
 void FormulaValueDateToSerialEx(const TFormulaValue& value, bool dates1904, TFormulaValue& result);
+
+// Both corners lie in one workbook (not none) and on one sheet.
+bool CornersOnOneSheet(const TAddress& first, const TAddress& last);
+// The rows and columns of two corners in ascending order.
+void OrderCornerBounds(const TAddress& first, const TAddress& last, int32_t& firstRow, int32_t& firstCol,
+                       int32_t& lastRow, int32_t& lastCol);
+// The value of one cell (1-based) of the workbook as it is stored (no date conversion), a formula
+// calculated first.
+void ReadWorkbookCell(TExcelFile& workbook, int32_t sheet, int32_t row, int32_t col, TCalcState& calcState,
+                      uint8_t options, TFormulaValue& value);
 
 // The value of one cell (1-based) through the workbook, calculating its formula first when needed;
 // #REF! without a workbook. With datesAsSerials a date-time cell gives its serial number.

@@ -5,8 +5,10 @@
 #include "Core/functions/ConditionalFunctions.h"
 #include "Core/functions/DateFunctions.h"
 #include "Core/functions/InfoFunctions.h"
+#include "Core/functions/LookupFunctions.h"
 #include "Core/functions/MathFunctions.h"
 #include "Core/functions/RangeFunctions.h"
+#include "Core/functions/ReferenceFunctions.h"
 #include "Core/functions/TextConversionFunctions.h"
 #include "Core/functions/TextFunctions.h"
 
@@ -142,6 +144,22 @@ constexpr TFunctionTokenClass FunctionTokenClasses[] = {
     {482, MakeFunctionToken<TSumIfsToken>},
     {483, MakeFunctionToken<TAverageIfToken>},
     {484, MakeFunctionToken<TAverageIfsToken>},
+    // lookup and reference
+    {8, MakeFunctionToken<TRowToken>},
+    {9, MakeFunctionToken<TColToken>},
+    {28, MakeFunctionToken<TLookupToken>},
+    {29, MakeFunctionToken<TIndexToken>},
+    {64, MakeFunctionToken<TMatchToken>},
+    {75, MakeFunctionToken<TAreasToken>},
+    {76, MakeFunctionToken<TRowsToken>},
+    {77, MakeFunctionToken<TColumnsToken>},
+    {78, MakeFunctionToken<TOffsetToken>},
+    {83, MakeFunctionToken<TTransposeToken>},
+    {100, MakeFunctionToken<TChooseToken>},
+    {101, MakeFunctionToken<THLookupToken>},
+    {102, MakeFunctionToken<TVLookupToken>},
+    {148, MakeFunctionToken<TIndirectToken>},
+    {219, MakeFunctionToken<TAddressToken>},
     {255, MakeFunctionToken<TUserDefinedToken>},  // USER.DEFINED: add-in and workbook functions
 };
 

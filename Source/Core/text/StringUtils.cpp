@@ -354,6 +354,25 @@ uint64_t ShortStringKey(std::u16string_view text) {
   return key;
 }
 
+std::string LocaleSortKey(std::u16string_view text, bool ignoreCase) {
+  const TCollators& c = Collators();
+  const icu::Collator* collator = ignoreCase ? c.IgnoreCase.get() : c.Exact.get();
+  if (collator == nullptr) {
+    // LocaleCompare falls back to ordinal order: the code units themselves are the key.
+    const std::u16string units = ignoreCase ? UpperCaseMode(text, true) : std::u16string(text);
+    return std::string(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(char16_t));
+  }
+  const icu::UnicodeString source(false, text.data(), static_cast<int32_t>(text.size()));
+  std::string key(text.size() * 4 + 16, '\0');
+  int32_t length = collator->getSortKey(source, reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+  if (length > int32_t(key.size())) {
+    key.resize(size_t(length));
+    length = collator->getSortKey(source, reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+  }
+  key.resize(size_t(std::max(length, 0)));
+  return key;
+}
+
 void SetCollationLocale(std::string_view localeName) { Collators() = MakeCollators(localeName); }
 
 }  // namespace Vexilo

@@ -67,6 +67,10 @@ bool StrEquals(std::u16string_view a, std::u16string_view b, int32_t mode);
 int32_t StrCompare(std::u16string_view a, std::u16string_view b, int32_t mode);
 int32_t StrCompareRange(std::u16string_view a, int32_t startA, std::u16string_view b, int32_t startB,
                         int32_t length, int32_t mode);
+// The collation key of the text under the user's locale (modes 2 and 3 of StrCompare): two texts
+// compare equal in that mode exactly when their keys are equal, so the keys can stand in for the
+// texts in hash tables.
+std::string LocaleSortKey(std::u16string_view text, bool ignoreCase);
 
 // ---- splitting and keys ----
 // Cut at every character of separators; an empty text gives one empty piece.

@@ -44,6 +44,7 @@ class TFunctionCache;
 class TFormulaValue;
 class INameRecordList;
 struct TUdfEventArgs;
+class TLookupCache;
 
 class TExcelFile {
  public:
@@ -72,6 +73,10 @@ class TExcelFile {
   virtual int32_t GetColFromIndexOnSheet(int32_t sheet, int32_t row, int32_t index) const = 0;
   // The row is hidden (range folds that skip hidden rows pass it over).
   virtual bool GetRowHiddenOnSheet(int32_t /*sheet*/, int32_t /*row*/) const { return false; }
+  // What exact VLOOKUPs have read of the workbook's tables during the recalculation pass in
+  // progress (not owned; set by the pass through TLookupCacheScope); nullptr outside a pass.
+  TLookupCache* GetLookupCache() const { return lookupCache_; }
+  void SetLookupCache(TLookupCache* cache) { lookupCache_ = cache; }
 
   // Appends an entry to the list of formulas the engine could not evaluate, when one is attached.
   virtual void AddUnsupportedFormula(int32_t code, std::u16string_view text) = 0;
@@ -364,6 +369,9 @@ class TExcelFile {
   // 0 for a hidden row when hiddenAsZero is set, else GetRowHeight.
   int32_t GetRowHeightOrZero(int32_t row, bool hiddenAsZero) const;
   void RecalcForced() { Recalc(true); }
+
+ private:
+  TLookupCache* lookupCache_ = nullptr;
 };
 
 }  // namespace Vexilo

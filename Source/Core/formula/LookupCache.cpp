@@ -1,0 +1,105 @@
+#include "Core/formula/LookupCache.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Core/cells/FormulaValue.h"
+#include "Core/formula/ArgumentConversion.h"
+#include "Core/text/Hashing.h"
+#include "Core/workbook/ExcelFile.h"
+
+namespace Vexilo {
+
+size_t TLookupCacheKeyHash::operator()(const TLookupCacheKey& key) const {
+  return size_t(uint32_t(CombineHashCodes({key.Sheet, key.FirstRow, key.FirstCol, key.LastRow, key.LastCol})));
+}
+
+namespace {
+
+// Two numbers compare as equal when they lie within max(1E-12, 1E-12 x the smaller magnitude) of
+// each other, so every number equal to x lies within this distance of it (doubled against rounding).
+double ToleranceWindow(double x) { return 2 * std::fmax(1e-12, 1e-12 * std::fabs(x)); }
+
+bool Matches(const TFormulaValue& cell, const TFormulaValue& lookupValue) {
+  TFormulaValue order;
+  CompareFormulaValues(cell, lookupValue, order);
+  return order.IsNumber() && std::trunc(order.AsNumber()) == 0;
+}
+
+void KeepFirst(int32_t& best, int32_t row) {
+  if (row >= 0 && (best < 0 || row < best)) best = row;
+}
+
+// The first recorded row of a number equal to x under the comparison's tolerance.
+int32_t FirstNumberRow(const std::map<double, int32_t>& numbers, double x) {
+  if (!std::isfinite(x)) return -1;  // infinite and NaN values equal nothing
+  const double window = ToleranceWindow(x);
+  int32_t best = -1;
+  TFormulaValue lookup = TFormulaValue::FromNumber(x), cell;
+  for (auto it = numbers.lower_bound(x - window); it != numbers.end() && it->first <= x + window; ++it) {
+    cell.SetNumber(it->first);
+    if (Matches(cell, lookup)) KeepFirst(best, it->second);
+  }
+  return best;
+}
+
+}  // namespace
+
+bool TLookupCache::TryGetRow(const TLookupCacheKey& table, const TFormulaValue& lookupValue, int32_t& row) const {
+  row = -1;
+  auto found = tables_.find(table);
+  if (found == tables_.end()) return false;
+  const TLookupCacheValue& rows = *found->second;
+  // An empty cell matches the zero of the lookup value's kind.
+  if (rows.FirstEmptyRow >= 0 && Matches(TFormulaValue(), lookupValue)) KeepFirst(row, rows.FirstEmptyRow);
+  if (lookupValue.IsNumber()) {
+    KeepFirst(row, FirstNumberRow(rows.Numbers, lookupValue.AsNumber()));
+  } else if (lookupValue.IsString()) {
+    auto text = rows.Texts.find(TextComparisonKey(lookupValue.AsString()));
+    if (text != rows.Texts.end()) KeepFirst(row, text->second);
+  } else if (lookupValue.IsBoolean()) {
+    KeepFirst(row, rows.FirstBooleanRow[lookupValue.AsBoolean() ? 1 : 0]);
+  }
+  return row >= 0;
+}
+
+int32_t TLookupCache::GetNextRow(const TLookupCacheKey& table) const {
+  auto found = tables_.find(table);
+  return found == tables_.end() ? table.FirstRow : found->second->NextRow;
+}
+
+void TLookupCache::RecordValue(const TLookupCacheKey& table, int32_t row, const TFormulaValue& value) {
+  if (table.LastRow - table.FirstRow < kMinRecordedRows - 1) return;
+  std::unique_ptr<TLookupCacheValue>& slot = tables_[table];
+  if (!slot) {
+    slot = std::make_unique<TLookupCacheValue>();
+    slot->NextRow = table.FirstRow;
+  }
+  TLookupCacheValue& rows = *slot;
+  // Only a gapless run of rows from the first one says where no match can be.
+  if (row != rows.NextRow) return;
+  rows.NextRow = row + 1;
+  if (value.IsEmpty()) {
+    KeepFirst(rows.FirstEmptyRow, row);
+  } else if (value.IsNumber()) {
+    const double x = value.AsNumber();
+    if (std::isfinite(x)) rows.Numbers.emplace(x, row);  // an equal key already there keeps its row
+  } else if (value.IsString()) {
+    rows.Texts.emplace(TextComparisonKey(value.AsString()), row);
+  } else if (value.IsBoolean()) {
+    KeepFirst(rows.FirstBooleanRow[value.AsBoolean() ? 1 : 0], row);
+  }
+  // Errors and any other kind never compare as equal to a lookup value: read, nothing to record.
+}
+
+TLookupCacheScope::TLookupCacheScope(TExcelFile* workbook) : workbook_(workbook) {
+  if (workbook_ == nullptr) return;
+  previous_ = workbook_->GetLookupCache();
+  workbook_->SetLookupCache(&cache_);
+}
+
+TLookupCacheScope::~TLookupCacheScope() {
+  if (workbook_ != nullptr) workbook_->SetLookupCache(previous_);
+}
+
+}  // namespace Vexilo

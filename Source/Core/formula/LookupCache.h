@@ -1,0 +1,80 @@
+#pragma once
+// What exact VLOOKUPs over one table have already read during one recalculation pass, so that ten
+// thousand lookups into the same table read each of its rows once instead of once per formula.
+//
+// For each table (sheet and bounds, rows already limited to the used rows) the cache knows the
+// next row no search has read yet and, of the rows before it, the first row holding each value as
+// the searches compare values: numbers equal within the comparison's tolerance, texts equal under
+// the locale ignoring case, empty cells equal to 0, the empty text and FALSE. A search asks the
+// cache first and reads on from the next unread row only when no row read so far matches, so a
+// cached search answers exactly the row an uncached scan from the first row would.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace Vexilo {
+
+class TExcelFile;
+class TFormulaValue;
+
+struct TLookupCacheKey {
+  int32_t Sheet = 0;  // 1-based bounds
+  int32_t FirstRow = 0;
+  int32_t FirstCol = 0;
+  int32_t LastRow = 0;
+  int32_t LastCol = 0;
+  bool operator==(const TLookupCacheKey&) const = default;
+};
+
+struct TLookupCacheKeyHash {
+  size_t operator()(const TLookupCacheKey& key) const;
+};
+
+// The rows of one table read so far.
+struct TLookupCacheValue {
+  int32_t NextRow = 0;
+  int32_t FirstEmptyRow = -1;
+  int32_t FirstBooleanRow[2] = {-1, -1};
+  std::map<double, int32_t> Numbers;             // finite numbers: each value's first row
+  std::unordered_map<std::string, int32_t> Texts;  // by TextComparisonKey: each text's first row
+};
+
+class TLookupCache {
+ public:
+  // Tables of fewer rows than this are not recorded: scanning them costs less than the records.
+  static constexpr int32_t kMinRecordedRows = 6;
+
+  // True and the first row read so far whose value matches the lookup value (dates already
+  // serial numbers); false when none does.
+  bool TryGetRow(const TLookupCacheKey& table, const TFormulaValue& lookupValue, int32_t& row) const;
+  // The first row of the table that no search has read yet.
+  int32_t GetNextRow(const TLookupCacheKey& table) const;
+  // The value (dates already serial numbers) of the next unread row; other rows are ignored.
+  void RecordValue(const TLookupCacheKey& table, int32_t row, const TFormulaValue& value);
+  // Forgets every table (values of the cells may have changed).
+  void Clear() { tables_.clear(); }
+
+ private:
+  std::unordered_map<TLookupCacheKey, std::unique_ptr<TLookupCacheValue>, TLookupCacheKeyHash> tables_;
+};
+
+// Gives the workbook a fresh cache for one recalculation pass and takes it away again when the
+// pass ends, also through an exception; a cache already set (a pass inside a pass) is put back.
+class TLookupCacheScope {
+ public:
+  explicit TLookupCacheScope(TExcelFile* workbook);
+  ~TLookupCacheScope();
+  TLookupCacheScope(const TLookupCacheScope&) = delete;
+  TLookupCacheScope& operator=(const TLookupCacheScope&) = delete;
+  TLookupCache& Cache() { return cache_; }
+
+ private:
+  TExcelFile* workbook_;
+  TLookupCache* previous_ = nullptr;
+  TLookupCache cache_;
+};
+
+}  // namespace Vexilo

@@ -1,0 +1,530 @@
+#include "Core/functions/ReferenceFunctions.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Core/cells/CellAddress.h"
+#include "Core/cells/ReferenceText.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/formula/ArgumentConversion.h"
+#include "Core/formula/ArgumentReaders.h"
+#include "Core/formula/BaseAggregate.h"
+#include "Core/formula/CalcState.h"
+#include "Core/formula/ErrAggregate.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/RangeHelpers.h"
+#include "Core/formula/RefOperatorTokens.h"
+#include "Core/formula/RefToken.h"
+#include "Core/formula/WorkbookInfo.h"
+#include "Core/workbook/ExcelFile.h"
+
+namespace Vexilo {
+
+namespace {
+
+// The formula cell's own row and column (1-based).
+int32_t FormulaRow(const TWorkbookInfo& info) { return info.Row + 1 + info.RowOffset; }
+int32_t FormulaCol(const TWorkbookInfo& info) { return info.Col + 1 + info.ColOffset; }
+
+// count consecutive numbers from start as one column (down) or one row.
+TFormulaArrayPtr NumberLine(int32_t start, int32_t count, bool down) {
+  TFormulaArrayPtr line = CreateBroadcastArray(down ? count : 1, down ? 1 : count);
+  for (int32_t i = 0; i < count; ++i) {
+    (*line)[size_t(down ? i : 0)][size_t(down ? 0 : i)] = TSingleFormulaValue::CreateNumber(double(start) + i);
+  }
+  return line;
+}
+
+void SetArrayOrElement(TFormulaArrayPtr array, TFormulaValue& result) {
+  UnwrapOneByOneArray(TFormulaValue::FromArray(std::move(array)), result);
+}
+
+// The cells of a block on one sheet as an array, transposed when asked; #N/A when the
+// recalculation is stopped meanwhile. Rows below the last used one are empty and not read.
+void ReadBlock(TExcelFile& book, int32_t sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol,
+               bool transpose, TCalcState& calcState, uint8_t options, TFormulaValue& result) {
+  const int32_t rows = lastRow - firstRow + 1, cols = lastCol - firstCol + 1;
+  TFormulaArrayPtr block = CreateBroadcastArray(transpose ? cols : rows, transpose ? rows : cols);
+  const int32_t usedLastRow = std::min(lastRow, book.GetRowCountOnSheet(sheet));
+  TFormulaValue value;
+  for (int32_t r = firstRow; r <= usedLastRow; ++r) {
+    for (int32_t c = firstCol; c <= lastCol; ++c) {
+      ReadWorkbookCell(book, sheet, r, c, calcState, options, value);
+      if (calcState.Aborted) return result.SetError(kErrorNA);
+      const size_t i = size_t(r - firstRow), j = size_t(c - firstCol);
+      (transpose ? (*block)[j][i] : (*block)[i][j]) = value.ToSingle();
+    }
+  }
+  SetArrayOrElement(std::move(block), result);
+}
+
+// Folds the block between two corners of one workbook through the caller's aggregate, evaluated
+// as if the formula stood in that workbook.
+void FoldRange(const TWorkbookInfo& info, TBaseAggregate& aggregate, const TAddress& first, const TAddress& last,
+               TCalcState& calcState, uint8_t options, TFormulaValue& result) {
+  std::unique_ptr<TWorkbookInfo> target = info.CreateCopy();
+  target->Workbook = first.Workbook;
+  target->Sheet = first.Sheet;
+  aggregate.AggregateRange(*target, first.Sheet, last.Sheet, first.Row, first.Col, last.Row, last.Col, calcState,
+                           options, result);
+}
+
+// A reference of one cell when the corners coincide, else of the two corners.
+void SetReference(const TAddress& first, const TAddress& last, bool isRange, TFormulaValue& result) {
+  if (first.Equals(last)) return result.SetCellAddress(first);
+  result.SetAddressPair(first, last, isRange);
+}
+
+TAddress WithCell(const TAddress& corner, int64_t row, int64_t col) {
+  return TAddress::Create(corner.Workbook, corner.SheetName, corner.Sheet, int32_t(row), int32_t(col));
+}
+
+}  // namespace
+
+// ---- ROW, COLUMN, ROWS, COLUMNS, AREAS, TRANSPOSE ----
+
+void TBaseRowColToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                                uint8_t options, TFormulaValue& result) {
+  if (SkipWrongArgCount(ArgCount, 0, 1, list, result)) return;
+  const bool rows = OfRows();
+  if (ArgCount == 0) {
+    const int32_t own = rows ? FormulaRow(info) : FormulaCol(info);
+    const int32_t extent = rows ? info.ArrayRows : info.ArrayCols;
+    if (extent < 2) return result.SetNumber(own);
+    return result.SetArray(NumberLine(own, extent, rows));
+  }
+  TFormulaArrayPtr array;
+  TAddress first, last;
+  const int32_t code = EvaluateSingleRangeArgRef(list, info, calcState, false, array, first, last, options);
+  if (code != kRangeReadOk) return result.SetError(code);
+  int32_t firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
+  OrderCornerBounds(first, last, firstRow, firstCol, lastRow, lastCol);
+  const int32_t from = rows ? firstRow : firstCol, to = rows ? lastRow : lastCol;
+  if (!info.IsArrayFormula) return result.SetNumber(from);
+  SetArrayOrElement(NumberLine(from, to - from + 1, rows), result);
+}
+
+void TBaseRowsColsToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                                  uint8_t options, TFormulaValue& result) {
+  if (SkipWrongArgCount(ArgCount, 1, 1, list, result)) return;
+  TFormulaArrayPtr array;
+  TAddress first, last;
+  const int32_t code = EvaluateSingleRangeArgRef(list, info, calcState, true, array, first, last, options);
+  if (code != kRangeReadOk) return result.SetError(code);
+  const bool rows = OfRows();
+  if (array != nullptr) return result.SetNumber(TFormulaValue::FromArray(array).GetLength(rows ? 0 : 1));
+  if (!CornersOnOneSheet(first, last)) return result.SetError(kErrorRef);
+  // The whole reference counts, used rows or not.
+  result.SetNumber(rows ? std::abs(last.Row - first.Row) + 1 : std::abs(last.Col - first.Col) + 1);
+}
+
+void TAreasToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                           uint8_t options, TFormulaValue& result) {
+  if (SkipWrongArgCount(ArgCount, 1, 1, list, result)) return;
+  TFormulaArrayPtr array;
+  std::vector<TAddress> addresses;
+  const int32_t code = EvaluateRangeListArg(list, info, calcState, false, array, addresses, options);
+  if (code != kRangeReadOk) return result.SetError(code);
+  const int32_t areas = AddressPairCount(addresses);
+  if (areas == 0) return result.SetError(kErrorNull);
+  result.SetNumber(areas);
+}
+
+void TTransposeToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                               uint8_t options, TFormulaValue& result) {
+  if (SkipWrongArgCount(ArgCount, 1, 1, list, result)) return;
+  TFormulaArrayPtr array;
+  TAddress first, last;
+  const int32_t code = EvaluateSingleRangeArg(list, info, calcState, true, kErrorValue, array, first, last, options);
+  if (code != kRangeReadOk) return result.SetError(code);
+  if (array != nullptr) {
+    const TFormulaValue source = TFormulaValue::FromArray(array);
+    const int32_t rows = source.GetLength(0), cols = source.GetLength(1);
+    TFormulaArrayPtr transposed = CreateFormulaArray(cols, rows);
+    for (int32_t r = 0; r < rows; ++r) {
+      for (int32_t c = 0; c < cols; ++c) (*transposed)[size_t(c)][size_t(r)] = source.GetItem(r, c);
+    }
+    return SetArrayOrElement(std::move(transposed), result);
+  }
+  if (!CornersOnOneSheet(first, last)) return result.SetError(kErrorRef);
+  if (!info.IsArrayFormula) return result.SetError(kErrorValue);
+  int32_t firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
+  OrderCornerBounds(first, last, firstRow, firstCol, lastRow, lastCol);
+  ReadBlock(*first.Workbook, first.Sheet, firstRow, firstCol, lastRow, lastCol, true, calcState, options, result);
+}
+
+// ---- OFFSET ----
+
+namespace {
+
+// A height or width: absent (0) when left out, else a non-zero integer.
+bool ReadSize(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options, int32_t& size,
+              TFormulaValue& result) {
+  TFormulaValue value;
+  if (!EvaluateNextValue(list, info, calcState, options, value, result)) return false;
+  size = 0;
+  if (value.IsMissingArg()) return true;
+  int32_t code = 0;
+  if (!TryGetInteger(value, size, code)) {
+    result.SetError(code);
+    return false;
+  }
+  if (size != 0) return true;
+  result.SetError(kErrorRef);
+  return false;
+}
+
+// A row or column offset: an array counts as its first element.
+bool ReadOffset(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                int32_t& offset, TFormulaValue& result) {
+  TFormulaValue value;
+  if (!EvaluateNextValue(list, info, calcState, options, value, result)) return false;
+  if (value.IsArray()) value = TFormulaValue::FromSingle(value.GetItem(0, 0));
+  int32_t code = 0;
+  if (TryGetInteger(value, offset, code)) return true;
+  result.SetError(code);
+  return false;
+}
+
+}  // namespace
+
+int32_t TOffsetToken::ComputeTarget(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState,
+                                    uint8_t options, TAddress& first, TAddress& last) const {
+  TFormulaValue failure;
+  // Each reader failing passes over the operands before its own.
+  const auto fail = [&](int32_t left) {
+    list.SkipOperands(left);
+    return failure.AsError();
+  };
+  int32_t width = 0, height = 0, colOffset = 0, rowOffset = 0;
+  if (ArgCount >= 5 && !ReadSize(list, info, calcState, options, width, failure)) return fail(4);
+  if (ArgCount >= 4 && !ReadSize(list, info, calcState, options, height, failure)) return fail(3);
+  if (!ReadOffset(list, info, calcState, options, colOffset, failure)) return fail(2);
+  if (!ReadOffset(list, info, calcState, options, rowOffset, failure)) return fail(1);
+  // A negative size reaches left or up from the moved corner.
+  int64_t columnShift = colOffset, rowShift = rowOffset, columns = width, rows = height;
+  if (columns < 0) {
+    columnShift += columns + 1;
+    columns = -columns;
+  }
+  if (rows < 0) {
+    rowShift += rows + 1;
+    rows = -rows;
+  }
+  TFormulaArrayPtr array;
+  TAddress from, to;
+  const int32_t code = EvaluateSingleRangeArgRef(list, info, calcState, false, array, from, to, options);
+  if (code != kRangeReadOk) return code;
+  int32_t firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
+  OrderCornerBounds(from, to, firstRow, firstCol, lastRow, lastCol);
+  const int64_t newFirstRow = firstRow + rowShift, newFirstCol = firstCol + columnShift;
+  const int64_t newLastRow = rows > 0 ? newFirstRow + rows - 1 : lastRow + rowShift;
+  const int64_t newLastCol = columns > 0 ? newFirstCol + columns - 1 : lastCol + columnShift;
+  for (const int64_t row : {newFirstRow, newLastRow}) {
+    if (row < 1 || row > kSheetRowCount) return kErrorRef;
+  }
+  for (const int64_t col : {newFirstCol, newLastCol}) {
+    if (col < 1 || col > kSheetColCount) return kErrorRef;
+  }
+  first = WithCell(from, newFirstRow, newFirstCol);
+  last = WithCell(to, newLastRow, newLastCol);
+  return kNoError;
+}
+
+void TOffsetToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                               TFormulaValue& result) {
+  if (SkipWrongArgCount(ArgCount, 3, 5, list, result)) return;
+  TAddress first, last;
+  const int32_t code = ComputeTarget(list, info, calcState, options, first, last);
+  if (code != kNoError) return result.SetError(code);
+  SetReference(first, last, false, result);
+}
+
+void TOffsetToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                            TCalcState& calcState, uint8_t options, TFormulaValue& result) {
+  if (SkipWrongArgCount(ArgCount, 3, 5, list, result)) return;
+  TAddress first, last;
+  const int32_t code = ComputeTarget(list, info, calcState, options, first, last);
+  if (code != kNoError) return result.SetError(code);
+  if (first.Workbook != last.Workbook || first.Workbook == nullptr) return result.SetError(kErrorValue);
+  if (!info.IsArrayFormula) return FoldRange(info, aggregate, first, last, calcState, options, result);
+  if (first.Sheet != last.Sheet) return result.SetError(kErrorValue);
+  ReadBlock(*first.Workbook, first.Sheet, first.Row, first.Col, last.Row, last.Col, false, calcState, options, result);
+}
+
+// ---- INDEX ----
+
+namespace {
+
+// A row, column or area number: false with the error as the result; present is cleared for a
+// left-out argument. An array counts as its first element.
+bool ReadIndexNumber(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                     int32_t& number, bool& present, TFormulaValue& result) {
+  TFormulaValue value;
+  if (!EvaluateNextValue(list, info, calcState, options, value, result)) return false;
+  present = !value.IsMissingArg();
+  if (!present) return true;
+  if (value.IsArray()) value = TFormulaValue::FromSingle(value.GetItem(0, 0));
+  int32_t code = 0;
+  if (TryGetNonNegativeInt(value, number, code)) return true;
+  result.SetError(code);
+  return false;
+}
+
+// INDEX of an array: a whole row, a whole column or one element.
+void IndexArray(const TFormulaValue& array, int32_t row, bool hasRow, int32_t col, bool hasCol,
+                TFormulaValue& result) {
+  const int32_t rows = array.GetLength(0), cols = array.GetLength(1);
+  // A one-row array's single index picks a column, as it does for a one-row range: INDEX({1,2,3},2)
+  // is 2.
+  if (!hasCol && hasRow && rows == 1 && cols > 1) {
+    col = row;
+    row = 1;
+    hasCol = true;
+  }
+  const bool noCol = !hasCol || col == 0;
+  const bool noRow = !hasRow || row == 0;
+  if (noCol && !noRow) {
+    if (row > rows) return result.SetError(kErrorRef);
+    TFormulaArrayPtr line = CreateFormulaArray(1, cols);
+    for (int32_t c = 0; c < cols; ++c) (*line)[0][size_t(c)] = array.GetItem(row - 1, c);
+    return SetArrayOrElement(std::move(line), result);
+  }
+  if (noCol) col = 1;
+  if (col > cols) return result.SetError(kErrorRef);
+  if (!noRow) {
+    if (row > rows) return result.SetError(kErrorRef);
+    return result.SetSingle(array.GetItem(row - 1, col - 1));
+  }
+  TFormulaArrayPtr line = CreateFormulaArray(rows, 1);
+  for (int32_t r = 0; r < rows; ++r) (*line)[size_t(r)][0] = array.GetItem(r, col - 1);
+  SetArrayOrElement(std::move(line), result);
+}
+
+}  // namespace
+
+void TIndexToken::Compute(TParsedTokenList& list, TWorkbookInfo& info, TFormulaValue& result, bool asReference,
+                          uint8_t options, TCalcState& calcState, TBaseAggregate& aggregate) const {
+  if (SkipWrongArgCount(ArgCount, 2, 4, list, result)) return;
+  int32_t area = 1, col = 0, row = 0;
+  bool present = true, hasCol = false, hasRow = false;
+  if (ArgCount == 4 && !ReadIndexNumber(list, info, calcState, options, area, present, result)) {
+    return list.SkipOperands(3);
+  }
+  if (!present) area = 1;  // INDEX(r, 1, 1, ) takes the first area
+  if (ArgCount >= 3) {
+    if (!ReadIndexNumber(list, info, calcState, options, col, hasCol, result)) return list.SkipOperands(2);
+    hasCol = true;  // a left-out column reads as 0: the whole row
+  }
+  if (!ReadIndexNumber(list, info, calcState, options, row, hasRow, result)) return list.SkipOperands(1);
+  TFormulaArrayPtr array;
+  std::vector<TAddress> addresses;
+  const int32_t code = EvaluateRangeArg(list, info, calcState, true, kErrorRef, array, addresses, options);
+  if (code != kRangeReadOk) return result.SetError(code);
+  if (array != nullptr) {
+    if (asReference || area != 1) return result.SetError(kErrorRef);
+    return IndexArray(TFormulaValue::FromArray(array), row, hasRow, col, hasCol, result);
+  }
+  // A union lists its areas last first: area k of the formula text is the k-th pair from the end.
+  const int32_t areas = AddressPairCount(addresses);
+  if (area < 1 || area > areas) return result.SetError(kErrorRef);
+  const TAddress& first = addresses[size_t(2 * (areas - area))];
+  const TAddress& last = addresses[size_t(2 * (areas - area) + 1)];
+  if (!CornersOnOneSheet(first, last)) return result.SetError(kErrorRef);
+  int32_t firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
+  OrderCornerBounds(first, last, firstRow, firstCol, lastRow, lastCol);
+  const int32_t rows = lastRow - firstRow + 1, cols = lastCol - firstCol + 1;
+  if (!hasCol) {
+    // One index into a line of cells: INDEX(A1:A5, 3) is A3 and INDEX(A1:C1, 2) is B1.
+    if (cols == 1) {
+      col = 1;
+    } else if (rows == 1 && hasRow) {
+      col = row;
+      row = 1;
+    } else {
+      return result.SetError(kErrorRef);
+    }
+  }
+  if (!hasRow) row = 0;
+  if (row > rows || col > cols) return result.SetError(kErrorRef);
+  const TAddress topLeft = WithCell(first, row >= 1 ? firstRow + row - 1 : firstRow,
+                                    col >= 1 ? firstCol + col - 1 : firstCol);
+  const TAddress bottomRight = WithCell(first, row >= 1 ? topLeft.Row : lastRow, col >= 1 ? topLeft.Col : lastCol);
+  if (asReference) return SetReference(topLeft, bottomRight, false, result);
+  if (row >= 1 && col >= 1) {
+    return ReadWorkbookCell(*first.Workbook, first.Sheet, topLeft.Row, topLeft.Col, calcState, options, result);
+  }
+  FoldRange(info, aggregate, topLeft, bottomRight, calcState, options, result);
+}
+
+void TIndexToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                           TCalcState& calcState, uint8_t options, TFormulaValue& result) {
+  Compute(list, info, result, false, options, calcState, aggregate);
+}
+
+void TIndexToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                              TFormulaValue& result) {
+  Compute(list, info, result, true, options, calcState, ErrorAggregate());
+}
+
+// ---- INDIRECT ----
+
+namespace {
+
+// The sheet and bounds a defined name stores: a name whose whole definition is one reference.
+// Names defined by other formulas have no stored range.
+bool StoredRangeOfName(TExcelFile& book, int32_t nameIndex, int32_t scope, TParsedReference& range) {
+  if (nameIndex < 1) return false;
+  std::u16string text;
+  bool missing = false, isFunction = false;
+  TParsedTokenList* tokens = book.GetNamedRangeTokens(nameIndex, text, missing, isFunction);
+  if (tokens == nullptr || missing || isFunction || tokens->Count() != 1) return false;
+  if (dynamic_cast<TBaseRefToken*>(&tokens->GetToken(0)) == nullptr) return false;
+  TWorkbookInfo nameInfo(&book, scope > 0 ? scope : 1, 0, 0, 0, 0, 0, 0, false);
+  TCalcState state;
+  TFormulaValue reference;
+  tokens->EvaluateRef(nameInfo, state, 0, reference);
+  TAddress first, last;
+  if (GetSingleRangeOfValue(reference, first, last, kErrorRef) != kRangeReadOk || first.Workbook == nullptr) {
+    return false;
+  }
+  range.Workbook = first.Workbook;
+  range.FirstSheet = first.Sheet;
+  range.LastSheet = last.Sheet;
+  range.FirstRow = first.Row;
+  range.FirstCol = first.Col;
+  range.LastRow = last.Row;
+  range.LastCol = last.Col;
+  return true;
+}
+
+// The text as a defined name: "Name", "Sheet1!Name", "[Book.xlsx]Name" or "Book.xlsx!Name". A name
+// not found in the formula's sheet is looked for among the workbook's own names.
+bool FindNamedRangeForIndirect(const TWorkbookInfo& info, std::u16string_view text, TParsedReference& range) {
+  if (info.Workbook == nullptr) return false;
+  std::u16string bookName, rest;
+  SplitBookAndSheet(text, bookName, rest);
+  TExcelFile* book = info.Workbook;
+  if (!bookName.empty() && (book = info.Workbook->GetLinkedFile(bookName)) == nullptr) return false;
+  int32_t scope = book == info.Workbook ? info.Sheet : 0;
+  bool sheetNamed = false;
+  std::u16string name = rest;
+  const size_t bang = rest.rfind(u'!');
+  if (bang != std::u16string::npos) {
+    const std::u16string prefix = UnquoteSheetName(std::u16string_view(rest).substr(0, bang));
+    name = rest.substr(bang + 1);
+    const int32_t sheet = book->FindSheetIndex(prefix, false);
+    if (sheet >= 1) {
+      scope = sheet;
+      sheetNamed = true;
+    } else {
+      if ((book = book->GetLinkedFile(prefix)) == nullptr) return false;
+      scope = 0;
+    }
+  }
+  if (StoredRangeOfName(*book, book->FindNamedRange(name, scope), scope, range)) return true;
+  return !sheetNamed && scope != 0 && StoredRangeOfName(*book, book->FindNamedRange(name, 0), 0, range);
+}
+
+// The file name a reference into another workbook carries (the "[Book]" part of its text).
+std::u16string BookNameOf(std::u16string_view text) {
+  std::u16string book, rest;
+  const size_t bang = text.rfind(u'!');
+  SplitBookAndSheet(bang == std::u16string_view::npos ? text : text.substr(0, bang), book, rest);
+  return book.empty() ? rest : book;
+}
+
+}  // namespace
+
+void TIndirectToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                                 TFormulaValue& result) {
+  if (SkipWrongArgCount(ArgCount, 1, 2, list, result)) return;
+  bool a1 = true;
+  if (ArgCount == 2) {
+    TFormulaValue flag;
+    if (!EvaluateNextValue(list, info, calcState, options, flag, result)) return list.SkipNext();
+    // An empty cell is FALSE here, as it is wherever a boolean is read.
+    if (flag.IsEmpty()) a1 = false;
+    else if (!TryGetBoolean(flag, a1)) {
+      list.SkipNext();
+      return result.SetError(kErrorValue);
+    }
+  }
+  TFormulaValue value, serial;
+  if (!EvaluateNextValue(list, info, calcState, options, value, result)) return;
+  FormulaValueDatesToSerial(value, serial);
+  const std::u16string text = serial.ToText();
+  try {
+    TParsedReference range;
+    if (!TryParseReferenceTextEx(info.Workbook, text, info.Sheet, a1 ? 0 : 1, FormulaRow(info), FormulaCol(info),
+                                 range) &&
+        !FindNamedRangeForIndirect(info, text, range)) {
+      return result.SetError(kErrorRef);
+    }
+    TExcelFile* const book = range.Workbook != nullptr ? range.Workbook : info.Workbook;
+    const std::u16string bookName = book != info.Workbook ? BookNameOf(text) : std::u16string();
+    const TAddress first = TAddress::Create(book, bookName, range.FirstSheet, range.FirstRow, range.FirstCol);
+    const TAddress last = TAddress::Create(book, bookName, range.LastSheet, range.LastRow, range.LastCol);
+    SetReference(first, last, true, result);
+  } catch (...) {
+    result.SetError(kErrorRef);
+  }
+}
+
+void TIndirectToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                              TCalcState& calcState, uint8_t options, TFormulaValue& result) {
+  TFormulaValue reference;
+  EvaluateRef(list, info, calcState, options, reference);
+  if (reference.IsError()) return void(result = reference);
+  TAddress first, last;
+  if (GetSingleRangeOfValue(reference, first, last, kErrorRef) != kRangeReadOk || first.Workbook != last.Workbook ||
+      first.Workbook == nullptr) {
+    return result.SetError(kErrorRef);
+  }
+  FoldRange(info, aggregate, first, last, calcState, options, result);
+}
+
+// ---- ADDRESS and CHOOSE ----
+
+void TAddressToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                             uint8_t options, TFormulaValue& result) {
+  if (SkipWrongArgCount(ArgCount, 2, 5, list, result)) return;
+  static const std::vector<TArgType> kinds{TArgType::Int, TArgType::Int, TArgType::Int, TArgType::Boolean,
+                                           TArgType::String};
+  std::vector<TFormulaValue> values{TFormulaValue::FromNumber(0), TFormulaValue::FromNumber(0),
+                                    TFormulaValue::FromNumber(1), TFormulaValue::FromBoolean(true),
+                                    TFormulaValue::FromString(u"")};
+  // The rightmost argument in error is the result: the arguments are read from the last one.
+  EvaluateArrayArgs(list, info, result, false, kinds, values, ArgCount, options, calcState);
+}
+
+void TAddressToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaValue>& values, TFormulaValue& result) {
+  const int32_t row = values[0].ToInteger(), col = values[1].ToInteger(), mode = values[2].ToInteger();
+  if (mode < 1 || mode > 4 || col < 1 || col > kSheetColCount || row < 1 || row > kSheetRowCount) {
+    return result.SetError(kErrorValue);
+  }
+  const bool rowAbsolute = mode == 1 || mode == 2, colAbsolute = mode == 1 || mode == 3;
+  const TCellAddress address = TCellAddress::CreateFull(values[4].AsString(), row, col, rowAbsolute, colAbsolute);
+  // Relative R1C1 parts are offsets from the cell before A1: ADDRESS(2, 3, 4, FALSE) is R[2]C[3].
+  result.SetString(values[3].AsBoolean() ? address.GetA1Text() : address.GetR1C1Text(-1, -1));
+}
+
+void TChooseToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                            uint8_t options, TFormulaValue& result) {
+  if (SkipWrongArgCount(ArgCount, 2, 255, list, result)) return;
+  // Every choice is evaluated, an error kept as its value: only the chosen one reaches the result.
+  std::vector<TArgType> kinds(size_t(ArgCount), TArgType::Object);
+  kinds[0] = TArgType::UInt;
+  std::vector<TFormulaValue> values(static_cast<size_t>(ArgCount));
+  values[0].SetNumber(0);
+  EvaluateArrayArgs(list, info, result, true, kinds, values, ArgCount, options, calcState);
+}
+
+void TChooseToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaValue>& values, TFormulaValue& result) {
+  if (!values[0].IsNumber()) return result.SetError(kErrorValue);
+  const double index = values[0].AsNumber();
+  if (index < 1 || index >= double(values.size())) return result.SetError(kErrorValue);
+  result = values[size_t(index)];
+}
+
+}  // namespace Vexilo
