@@ -14,6 +14,7 @@
 #include "Core/formula/RangeHelpers.h"
 #include "Core/formula/RecalcStack.h"
 #include "Core/formula/WorkbookInfo.h"
+#include "Core/functions/StoredCellWalk.h"
 #include "Core/workbook/ExcelFile.h"
 
 namespace Vexilo {
@@ -73,21 +74,6 @@ bool SortedSearch(int32_t low, int32_t count, const Probe& probe, const Candidat
   if (lo == 0) return false;
   if (qualifies(low + lo - 1)) position = low + lo - 1;
   return true;
-}
-
-// Calls visit(col) for the stored cells of the row from firstCol to lastCol, left to right, until
-// it answers true: a sparse row costs its stored cells, not its width.
-template <class Visit>
-void ForEachStoredCell(TExcelFile& book, int32_t sheet, int32_t row, int32_t firstCol, int32_t lastCol,
-                       const Visit& visit) {
-  if (row < 1 || row > book.GetRowCountOnSheet(sheet)) return;
-  const int32_t p1 = book.GetIndexFromColOnSheet(sheet, row, firstCol);
-  const int32_t p2 = book.GetIndexFromColOnSheet(sheet, row, lastCol);
-  for (int32_t p = std::max(p1, 1); p <= p2; ++p) {
-    const int32_t col = book.GetColFromIndexOnSheet(sheet, row, p);
-    if (col == 0 || col < firstCol) continue;
-    if (col > lastCol || visit(col)) return;
-  }
 }
 
 TFormulaValue ItemOf(const TFormulaValue& array, int32_t row, int32_t col) {
@@ -191,12 +177,14 @@ void TBaseLookupToken::ExactMatchInRange(TExcelFile& workbook, int32_t sheet, in
   // stored blank cell matches 0, the empty text and FALSE.
   int32_t found = -1;
   TFormulaValue value;
-  ForEachStoredCell(workbook, sheet, firstRow, firstCol, lastCol, [&](int32_t col) {
-    ReadWorkbookCell(workbook, sheet, firstRow, col, calcState, options, value);
-    if (CompareForSearch(Comparable(value), lookupValue) != 0) return false;
-    found = col;
-    return true;
-  });
+  if (firstRow <= lastRow) {
+    ForEachStoredCellInRowLeftToRight(workbook, sheet, firstRow, firstCol, lastCol, [&](int32_t col) {
+      ReadWorkbookCell(workbook, sheet, firstRow, col, calcState, options, value);
+      if (CompareForSearch(Comparable(value), lookupValue) != 0) return true;
+      found = col;
+      return false;
+    });
+  }
   if (found < 0) return result.SetError(kErrorNA);
   FetchFromRange(workbook, sheet, firstRow, firstCol, lastCol, tableLastRow, found, index, calcState, options, result);
 }
@@ -335,11 +323,11 @@ void MatchPositionInRange(TExcelFile& workbook, int32_t sheet, int32_t firstRow,
       if (value.IsEmpty()) continue;
       if (search.Take(row - firstRow + 1, CompareForSearch(Comparable(value), lookup, wildcards))) break;
     }
-  } else {
-    ForEachStoredCell(workbook, sheet, firstRow, firstCol, lastCol, [&](int32_t col) {
+  } else if (firstRow <= workbook.GetRowCountOnSheet(sheet)) {
+    ForEachStoredCellInRowLeftToRight(workbook, sheet, firstRow, firstCol, lastCol, [&](int32_t col) {
       ReadWorkbookCell(workbook, sheet, firstRow, col, calcState, options, value);
-      if (value.IsEmpty()) return false;
-      return search.Take(col - firstCol + 1, CompareForSearch(Comparable(value), lookup, wildcards));
+      if (value.IsEmpty()) return true;
+      return !search.Take(col - firstCol + 1, CompareForSearch(Comparable(value), lookup, wildcards));
     });
   }
   if (search.Decided) return SetPosition(search.Answer, result);

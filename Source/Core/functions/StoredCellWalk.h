@@ -3,6 +3,7 @@
 // cells of one row. A row is walked right to left by index (TExcelFile::GetIndexFromColOnSheet and
 // GetColFromIndexOnSheet), so the cells that are not stored cost nothing.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -39,6 +40,20 @@ bool ForEachStoredCellInRow(const TExcelFile& book, int32_t sheet, int32_t row, 
     const int32_t col = book.GetColFromIndexOnSheet(sheet, row, index);
     if (col == 0 || col > lastCol) continue;
     if (col < firstCol) break;
+    if (!visit(col)) return false;
+  }
+  return true;
+}
+
+// The same walk left to right, for searches that want the first cell in reading order.
+template <class TVisit>
+bool ForEachStoredCellInRowLeftToRight(const TExcelFile& book, int32_t sheet, int32_t row, int32_t firstCol,
+                                       int32_t lastCol, TVisit&& visit) {
+  const int32_t last = book.GetIndexFromColOnSheet(sheet, row, lastCol);
+  for (int32_t index = std::max(book.GetIndexFromColOnSheet(sheet, row, firstCol), 1); index <= last; ++index) {
+    const int32_t col = book.GetColFromIndexOnSheet(sheet, row, index);
+    if (col == 0 || col < firstCol) continue;
+    if (col > lastCol) break;
     if (!visit(col)) return false;
   }
   return true;
