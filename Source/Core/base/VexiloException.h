@@ -85,4 +85,10 @@ class EWriteError : public EPlatformError {
   using EPlatformError::EPlatformError;
 };
 
+// A text encoding the platform does not know.
+class EEncodingError : public EPlatformError {
+ public:
+  using EPlatformError::EPlatformError;
+};
+
 }  // namespace Vexilo

@@ -21,6 +21,10 @@ enum class TFileFormats : int32_t { Automatic = 0, Xls = 1, Text = 2, Pxl = 3, X
 // ClearResultsOnOpen never (opening drops every cached result), Immediate always and at every change.
 enum class TRecalcMode : int32_t { WhenNeeded = 0, Always = 1, ClearResultsOnOpen = 2, Immediate = 3 };
 
+// What a text import does with the field at one position of a line: converts it like typed text,
+// stores it as text, or skips it. Any other value converts.
+enum class ColumnImportType : int32_t { Convert = 0, Text = 1, Skip = 2 };
+
 // Where a user-defined function is registered: for every workbook of the process, or for one.
 enum class TUserDefinedFunctionScope : int32_t { Global = 0, Local = 1 };
 
@@ -38,6 +42,8 @@ class TStream;
 struct TUIColor;
 struct TVxlFormat;
 class TCalcState;
+class TTextReader;
+class TTextWriter;
 class TParsedTokenList;
 class TBaseAggregate;
 class TFunctionCache;
@@ -194,12 +200,39 @@ class TExcelFile {
   // A new workbook of sheetCount empty sheets (1..65531) from the built-in empty workbook of the
   // version (0 Excel 97-2003, 1 2007, 2 2010, 3 2013).
   virtual void NewFile(int32_t sheetCount, int32_t version) = 0;
-  // Opens a workbook file; a failed open leaves the workbook that was open as it was.
-  virtual void OpenFile(std::u16string_view fileName, TFileFormats format) = 0;
-  virtual void OpenStream(TStream& stream, TFileFormats format) = 0;
-  // Saves in the format given, or with Automatic in the format of the extension.
-  virtual void SaveFile(std::u16string_view fileName, TFileFormats format) = 0;
-  virtual void SaveStream(TStream& stream, TFileFormats format) = 0;
+  // Opens a workbook file; a failed open leaves the workbook that was open as it was. The further
+  // arguments matter for delimited text only: the delimiter, the cell of the first field (1-based),
+  // the import type of each field position, the date formats of typed text, the encoding (a
+  // converter name, empty for UTF-8; BIFF5 workbooks use it too) and whether a byte-order mark
+  // chooses the encoding.
+  virtual void OpenFile(std::u16string_view fileName, TFileFormats format, char16_t delimiter, int32_t firstRow,
+                        int32_t firstCol, const std::vector<ColumnImportType>& columnTypes,
+                        const std::vector<std::u16string>& dateFormats, std::string_view encoding,
+                        bool detectBom) = 0;
+  virtual void OpenStream(TStream& stream, TFileFormats format, char16_t delimiter, int32_t firstRow, int32_t firstCol,
+                          const std::vector<ColumnImportType>& columnTypes,
+                          const std::vector<std::u16string>& dateFormats, std::string_view encoding,
+                          bool detectBom) = 0;
+  // Saves in the format given, or with Automatic in the format of the extension; delimited text is
+  // the active sheet's used range with the delimiter, in the encoding (empty for UTF-8).
+  virtual void SaveFile(std::u16string_view fileName, TFileFormats format, char16_t delimiter,
+                        std::string_view encoding) = 0;
+  virtual void SaveStream(TStream& stream, TFileFormats format, std::string_view encoding, char16_t delimiter) = 0;
+  // Delimited and fixed-width text into the active sheet, from the cell (firstRow, firstCol).
+  virtual void ImportTextDelimited(TTextReader& reader, int32_t firstRow, int32_t firstCol, char16_t delimiter,
+                                   char16_t quote, const std::vector<ColumnImportType>& columnTypes,
+                                   const std::vector<std::u16string>& dateFormats) = 0;
+  virtual void ImportTextFixedWidth(TTextReader& reader, int32_t firstRow, int32_t firstCol,
+                                    const std::vector<int32_t>& columnWidths,
+                                    const std::vector<ColumnImportType>& columnTypes,
+                                    const std::vector<std::u16string>& dateFormats) = 0;
+  // The displayed texts of a range of the active sheet (an empty range: the used range) as
+  // delimited or fixed-width lines; hidden rows and columns only with exportHidden.
+  virtual void ExportTextDelimited(TTextWriter& writer, const TXlsCellRange& range, char16_t delimiter,
+                                   bool exportHidden) = 0;
+  virtual void ExportTextFixedWidth(TTextWriter& writer, const TXlsCellRange& range, int32_t charsForFirstColumn,
+                                    const std::vector<int32_t>& columnWidths, bool exportHidden,
+                                    bool useCellFormats) = 0;
   // The format of the file last opened (Xls after NewFile).
   virtual TFileFormats GetFileFormat() const = 0;
   virtual void SetActiveFileName(std::u16string_view fileName) = 0;
@@ -351,8 +384,43 @@ class TExcelFile {
   // Shorthands over the operations above (defined with the workbook object, which has the cell
   // types this layer only names).
   void NewDefaultFile() { NewFile(3, 0); }
+  // Opening with a tab as the delimiter, the first field in A1, no column import types, no date
+  // formats, UTF-8 unless a byte-order mark says otherwise.
   void Open(std::u16string_view fileName) { OpenFile(fileName, TFileFormats::Automatic); }
+  void OpenFromStream(TStream& stream) { OpenStream(stream, TFileFormats::Automatic); }
+  void OpenFile(std::u16string_view fileName, TFileFormats format) { OpenFileAs(fileName, format, u'\t', 1, 1, {}); }
+  void OpenStream(TStream& stream, TFileFormats format) { OpenStreamAs(stream, format, u'\t', 1, 1, {}); }
+  void OpenFileAs(std::u16string_view fileName, TFileFormats format, char16_t delimiter, int32_t firstRow,
+                  int32_t firstCol, const std::vector<ColumnImportType>& columnTypes) {
+    OpenFileWithEncoding(fileName, format, delimiter, firstRow, firstCol, columnTypes, {}, true);
+  }
+  void OpenStreamAs(TStream& stream, TFileFormats format, char16_t delimiter, int32_t firstRow, int32_t firstCol,
+                    const std::vector<ColumnImportType>& columnTypes) {
+    OpenStreamWithEncoding(stream, format, delimiter, firstRow, firstCol, columnTypes, {}, true);
+  }
+  void OpenFileWithEncoding(std::u16string_view fileName, TFileFormats format, char16_t delimiter, int32_t firstRow,
+                            int32_t firstCol, const std::vector<ColumnImportType>& columnTypes,
+                            std::string_view encoding, bool detectBom) {
+    OpenFile(fileName, format, delimiter, firstRow, firstCol, columnTypes, {}, encoding, detectBom);
+  }
+  void OpenStreamWithEncoding(TStream& stream, TFileFormats format, char16_t delimiter, int32_t firstRow,
+                              int32_t firstCol, const std::vector<ColumnImportType>& columnTypes,
+                              std::string_view encoding, bool detectBom) {
+    OpenStream(stream, format, delimiter, firstRow, firstCol, columnTypes, {}, encoding, detectBom);
+  }
+  // Saving with a tab as the delimiter of text, in UTF-8.
   void Save(std::u16string_view fileName) { SaveFile(fileName, TFileFormats::Automatic); }
+  void SaveAs(std::u16string_view fileName, TFileFormats format) { SaveFileAs(fileName, format, u'\t'); }
+  void SaveFile(std::u16string_view fileName, TFileFormats format) { SaveFileAs(fileName, format, u'\t'); }
+  void SaveToStream(TStream& stream, TFileFormats format) { SaveStreamAs(stream, format, u'\t'); }
+  void SaveStream(TStream& stream, TFileFormats format) { SaveStreamAs(stream, format, u'\t'); }
+  void SaveFileAs(std::u16string_view fileName, TFileFormats format, char16_t delimiter) {
+    SaveFile(fileName, format, delimiter, GetEncodingOrUtf8({}));
+  }
+  void SaveStreamAs(TStream& stream, TFileFormats format, char16_t delimiter) {
+    SaveStream(stream, format, GetEncodingOrUtf8({}), delimiter);
+  }
+  static std::string_view GetEncodingOrUtf8(std::string_view encoding) { return encoding.empty() ? "UTF-8" : encoding; }
   // The index of the sheet of that name; VxlErr 9 when there is none.
   int32_t GetSheetIndex(std::u16string_view name) const { return FindSheetIndex(name, true); }
   TCellValue GetCellValueOnly(int32_t row, int32_t col) const;

@@ -11,6 +11,7 @@
 #include "Core/errors/ErrorCodes.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/MemoryStream.h"
+#include "Core/streams/TextWriter.h"
 #include "Core/formula/UserDefinedFunction.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
@@ -134,13 +135,18 @@ void TXlsFile::NewFile(int32_t sheetCount, int32_t version) {
   TakeOver(std::move(workbook), std::move(kept), TFileFormats::Xls);
 }
 
-void TXlsFile::OpenFile(std::u16string_view fileName, TFileFormats format) {
+void TXlsFile::OpenFile(std::u16string_view fileName, TFileFormats format, char16_t delimiter, int32_t firstRow,
+                        int32_t firstCol, const std::vector<ColumnImportType>& columnTypes,
+                        const std::vector<std::u16string>& dateFormats, std::string_view encoding, bool detectBom) {
   TMemoryStream stream(ReadWholeFile(fileName));
-  OpenStream(stream, format);
+  OpenStream(stream, format, delimiter, firstRow, firstCol, columnTypes, dateFormats, encoding, detectBom);
   fileName_ = fileName;
 }
 
-void TXlsFile::OpenStream(TStream& stream, TFileFormats format) {
+void TXlsFile::OpenStream(TStream& stream, TFileFormats format, char16_t delimiter, int32_t firstRow, int32_t firstCol,
+                          const std::vector<ColumnImportType>& columnTypes,
+                          const std::vector<std::u16string>& dateFormats, std::string_view encoding,
+                          bool detectBom) {
   const int32_t kind = int32_t(format);
   if (kind < 0 || kind > int32_t(TFileFormats::Xlsm)) RaiseXlsError(XlsErr::FileFormatNotSupported);
   auto workbook = std::make_unique<TWorkbook>();
@@ -158,7 +164,9 @@ void TXlsFile::OpenStream(TStream& stream, TFileFormats format) {
     case TFileFormats::Xlsm: loaded = TryOpenXlsx(stream, false, workbook, kept); break;
     // Any stream that is not a Pocket Excel workbook is refused, as the automatic detection does.
     case TFileFormats::Pxl: loaded = TryOpenPxl(stream); break;
-    case TFileFormats::Text: RaiseCoreError(VxlErr::Unsupported8);
+    case TFileFormats::Text:
+      OpenText(stream, delimiter, firstRow, firstCol, columnTypes, dateFormats, encoding, detectBom);
+      return;
   }
   if (loaded == TFileFormats::Automatic) RaiseXlsError(XlsErr::FileFormatNotSupported);
   fileName_.clear();
@@ -260,29 +268,31 @@ TFileFormats TXlsFile::ResolveSaveFormat(std::u16string_view fileName, TFileForm
   return known ? known->Format : lastFileFormat_;
 }
 
-void TXlsFile::SaveFile(std::u16string_view fileName, TFileFormats format) {
+void TXlsFile::SaveFile(std::u16string_view fileName, TFileFormats format, char16_t delimiter,
+                        std::string_view encoding) {
   if (!workbook_->Loaded || activeSheet_ < 1) RaiseCoreError(VxlErr::NoOpenFile);
   TMemoryStream content;
-  WriteResolved(content, fileName, format);
+  WriteResolved(content, fileName, format, delimiter, encoding);
   // Only a workbook written whole reaches the file system, through a temporary file renamed over
   // the target: a failure never leaves a truncated file or destroys the file that was there.
   WriteFileReplacing(fileName, content.Bytes(), AllowOverwritingFiles);
   fileName_ = fileName;
 }
 
-void TXlsFile::SaveStream(TStream& stream, TFileFormats format) {
+void TXlsFile::SaveStream(TStream& stream, TFileFormats format, std::string_view encoding, char16_t delimiter) {
   CheckOpen();
-  WriteResolved(stream, {}, format);
+  WriteResolved(stream, {}, format, delimiter, encoding);
 }
 
-void TXlsFile::WriteResolved(TStream& stream, std::u16string_view fileName, TFileFormats format) {
+void TXlsFile::WriteResolved(TStream& stream, std::u16string_view fileName, TFileFormats format, char16_t delimiter,
+                             std::string_view encoding) {
   // The template flag the extension asks for holds for this save only.
   const bool wasTemplate = Globals().IsTemplate;
   bool isTemplate = wasTemplate;
   const TFileFormats resolved = ResolveSaveFormat(fileName, format, isTemplate);
   Globals().IsTemplate = isTemplate;
   try {
-    WriteWorkbook(stream, resolved);
+    WriteWorkbook(stream, resolved, delimiter, encoding);
   } catch (...) {
     Globals().IsTemplate = wasTemplate;
     throw;
@@ -290,7 +300,7 @@ void TXlsFile::WriteResolved(TStream& stream, std::u16string_view fileName, TFil
   Globals().IsTemplate = wasTemplate;
 }
 
-void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format) {
+void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t delimiter, std::string_view encoding) {
   if (keptOle2_.empty()) RaiseCoreError(VxlErr::NoOpenFile);
   for (int32_t sheet = 1; sheet <= GetSheetCount(); ++sheet) {
     TSheet& section = *workbook_->Sheets[sheet - 1];
@@ -310,8 +320,14 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format) {
     case TFileFormats::Xlsm:
       SaveXlsxWorkbook(*workbook_, stream, format == TFileFormats::Xlsm, Globals().IsTemplate, useRIdPrefix_);
       return;
-    // Delimited text and Pocket Excel have no writer.
-    case TFileFormats::Text:
+    case TFileFormats::Text: {
+      // The whole used range of the active sheet, hidden rows and columns included.
+      TTextWriter writer(stream, GetEncodingOrUtf8(encoding));
+      ExportTextDelimited(writer, TXlsCellRange{}, delimiter, true);
+      writer.Flush();
+      return;
+    }
+    // Pocket Excel has no writer.
     case TFileFormats::Pxl: RaiseCoreError(VxlErr::Unsupported8);
   }
   RaiseXlsError(XlsErr::FileFormatNotSupported);

@@ -44,10 +44,30 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
 
   // Creating, opening and saving.
   void NewFile(int32_t sheetCount, int32_t version) override;
-  void OpenFile(std::u16string_view fileName, TFileFormats format) override;
-  void OpenStream(TStream& stream, TFileFormats format) override;
-  void SaveFile(std::u16string_view fileName, TFileFormats format) override;
-  void SaveStream(TStream& stream, TFileFormats format) override;
+  using TExcelFile::OpenFile;
+  using TExcelFile::OpenStream;
+  using TExcelFile::SaveFile;
+  using TExcelFile::SaveStream;
+  void OpenFile(std::u16string_view fileName, TFileFormats format, char16_t delimiter, int32_t firstRow,
+                int32_t firstCol, const std::vector<ColumnImportType>& columnTypes,
+                const std::vector<std::u16string>& dateFormats, std::string_view encoding, bool detectBom) override;
+  void OpenStream(TStream& stream, TFileFormats format, char16_t delimiter, int32_t firstRow, int32_t firstCol,
+                  const std::vector<ColumnImportType>& columnTypes, const std::vector<std::u16string>& dateFormats,
+                  std::string_view encoding, bool detectBom) override;
+  void SaveFile(std::u16string_view fileName, TFileFormats format, char16_t delimiter,
+                std::string_view encoding) override;
+  void SaveStream(TStream& stream, TFileFormats format, std::string_view encoding, char16_t delimiter) override;
+  // Delimited and fixed-width text.
+  void ImportTextDelimited(TTextReader& reader, int32_t firstRow, int32_t firstCol, char16_t delimiter, char16_t quote,
+                           const std::vector<ColumnImportType>& columnTypes,
+                           const std::vector<std::u16string>& dateFormats) override;
+  void ImportTextFixedWidth(TTextReader& reader, int32_t firstRow, int32_t firstCol,
+                            const std::vector<int32_t>& columnWidths, const std::vector<ColumnImportType>& columnTypes,
+                            const std::vector<std::u16string>& dateFormats) override;
+  void ExportTextDelimited(TTextWriter& writer, const TXlsCellRange& range, char16_t delimiter,
+                           bool exportHidden) override;
+  void ExportTextFixedWidth(TTextWriter& writer, const TXlsCellRange& range, int32_t charsForFirstColumn,
+                            const std::vector<int32_t>& columnWidths, bool exportHidden, bool useCellFormats) override;
   TFileFormats GetFileFormat() const override { return lastFileFormat_; }
   std::u16string GetActiveFileName() const override { return fileName_; }
   void SetActiveFileName(std::u16string_view fileName) override { fileName_ = fileName; }
@@ -234,13 +254,25 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TFileFormats TryOpenXlsx(TStream& stream, bool tolerant, std::unique_ptr<TWorkbook>& target,
                            std::vector<uint8_t>& kept);
   TFileFormats TryOpenPxl(TStream& stream);
+  // A new one-sheet workbook holding the delimited text of the stream.
+  void OpenText(TStream& stream, char16_t delimiter, int32_t firstRow, int32_t firstCol,
+                const std::vector<ColumnImportType>& columnTypes, const std::vector<std::u16string>& dateFormats,
+                std::string_view encoding, bool detectBom);
+  // Stores one imported field by the import type of its position; false when it was skipped.
+  bool StoreTextField(int32_t row, int32_t col, size_t position, const std::u16string& field,
+                      const std::vector<ColumnImportType>& columnTypes, const std::vector<std::u16string>& dateFormats);
+  // The export range: the given one, or the used range of the active sheet when it is empty.
+  TXlsCellRange ExportRange(const TXlsCellRange& range) const;
+  // The cell's format as shown: its own, else its row's, else its column's.
+  int32_t EffectiveXF(int32_t row, int32_t col) const;
   // Tells each sheet's formulas which workbook and sheet they are calculated in.
   void BindSheets();
   void TakeOver(std::unique_ptr<TWorkbook> workbook, std::vector<uint8_t> kept, TFileFormats format);
   TFileFormats ResolveSaveFormat(std::u16string_view fileName, TFileFormats format, bool& isTemplate) const;
   // Writes in the format resolved from the name, with the template flag it implies.
-  void WriteResolved(TStream& stream, std::u16string_view fileName, TFileFormats format);
-  void WriteWorkbook(TStream& stream, TFileFormats format);
+  void WriteResolved(TStream& stream, std::u16string_view fileName, TFileFormats format, char16_t delimiter,
+                     std::string_view encoding);
+  void WriteWorkbook(TStream& stream, TFileFormats format, char16_t delimiter, std::string_view encoding);
   const TNumberFormatWorkbook& NumberFormatWorkbook() const;
   // The number format code of a cell XF (XF 0 for one outside the list).
   std::u16string NumberFormatCode(int32_t xf) const;

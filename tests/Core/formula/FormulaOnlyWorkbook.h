@@ -21,10 +21,29 @@ template <class TBase>
 class TFormulaOnlyWorkbook : public TBase {
  public:
   void NewFile(int32_t, int32_t) override { Unused(); }
-  void OpenFile(std::u16string_view, TFileFormats) override { Unused(); }
-  void OpenStream(TStream&, TFileFormats) override { Unused(); }
-  void SaveFile(std::u16string_view, TFileFormats) override { Unused(); }
-  void SaveStream(TStream&, TFileFormats) override { Unused(); }
+  void OpenFile(std::u16string_view, TFileFormats, char16_t, int32_t, int32_t, const std::vector<ColumnImportType>&,
+                const std::vector<std::u16string>&, std::string_view, bool) override {
+    Unused();
+  }
+  void OpenStream(TStream&, TFileFormats, char16_t, int32_t, int32_t, const std::vector<ColumnImportType>&,
+                  const std::vector<std::u16string>&, std::string_view, bool) override {
+    Unused();
+  }
+  void SaveFile(std::u16string_view, TFileFormats, char16_t, std::string_view) override { Unused(); }
+  void SaveStream(TStream&, TFileFormats, std::string_view, char16_t) override { Unused(); }
+  void ImportTextDelimited(TTextReader&, int32_t, int32_t, char16_t, char16_t, const std::vector<ColumnImportType>&,
+                           const std::vector<std::u16string>&) override {
+    Unused();
+  }
+  void ImportTextFixedWidth(TTextReader&, int32_t, int32_t, const std::vector<int32_t>&,
+                            const std::vector<ColumnImportType>&, const std::vector<std::u16string>&) override {
+    Unused();
+  }
+  void ExportTextDelimited(TTextWriter&, const TXlsCellRange&, char16_t, bool) override { Unused(); }
+  void ExportTextFixedWidth(TTextWriter&, const TXlsCellRange&, int32_t, const std::vector<int32_t>&, bool,
+                            bool) override {
+    Unused();
+  }
   TFileFormats GetFileFormat() const override { Unused(); }
   void SetActiveFileName(std::u16string_view) override { Unused(); }
   bool GetUseRIdPrefix() const override { Unused(); }

@@ -333,9 +333,9 @@ TEST(XlsFile, SavingPicksTheFormatAndTemplateFlagByExtensionAndRestoresTheFlag) 
   EXPECT_TRUE(unknown.GetIsXltTemplate());
   EXPECT_EQ(unknown.GetSheetCount(), workbook.GetSheetCount());
   // Formats without a writer are refused, and no file is left behind.
-  EXPECT_EQ(EngineErrorOf([&] { workbook.Save(FromUtf8(folder.File("copy.csv"))); }), "Vxl 8");
+  EXPECT_EQ(EngineErrorOf([&] { workbook.Save(FromUtf8(folder.File("copy.pxl"))); }), "Vxl 8");
   EXPECT_EQ(EngineErrorOf([&] { workbook.SaveFile(FromUtf8(folder.File("x.xls")), TFileFormats(9)); }), "Xls 63");
-  EXPECT_FALSE(std::filesystem::exists(folder.File("copy.csv")));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("copy.pxl")));
   EXPECT_FALSE(std::filesystem::exists(folder.File("x.xls")));
   // Open XML packages: the workbook part's content type follows the extension.
   struct {
