@@ -8,6 +8,7 @@
 #include "XlsAdapter/biff/Rc4.h"
 #include "XlsAdapter/biff/StandardEncryption.h"
 #include "XlsAdapter/crypto/XorEncryption.h"
+#include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
 
 namespace Vexilo {
@@ -138,6 +139,36 @@ TEST(StandardEncryption, RangesAcrossBlockBoundariesDecodeWhatWasEncoded) {
   EXPECT_EQ(skipping->Decode(std::span(encoded).subspan(10, 20), base + 10, 0),
             Bytes(plain.begin() + 10, plain.begin() + 30));
   EXPECT_TRUE(reader->Decode({}, 5000, 0).empty());
+}
+
+// Small fields are encrypted on a copy of at most 21 bytes; a longer block must go through WriteMem,
+// and asking Write for it is refused rather than written past the copy.
+class TEncryptingStream final : public IDataStream {
+ public:
+  int64_t Position() const override { return int64_t(Written.size()); }
+  TEncryptionData& GetEncryptionData() override { return encryption_; }
+  Bytes Written;
+
+ protected:
+  void WriteBytes(const uint8_t* data, size_t count) override { Written.insert(Written.end(), data, data + count); }
+
+ private:
+  TEncryptionData encryption_;
+};
+
+TEST(StandardEncryption, AnEncryptedBlockWriteHoldsAtMost21Bytes) {
+  Bytes plain(22);
+  for (size_t i = 0; i < plain.size(); ++i) plain[i] = uint8_t(7 * i + 1);
+  TEncryptingStream out;
+  out.GetEncryptionData().Engine = std::make_unique<TStandardEncryption>(u"secret");
+  out.Write(plain.data(), 21);
+  EXPECT_EQ(XlsErrorOf([&] { out.Write(plain.data(), 22); }), 4);
+  const Bytes written = out.Written;
+  ASSERT_EQ(written.size(), 21u);
+  EXPECT_NE(written, Bytes(plain.begin(), plain.begin() + 21));
+  auto reader = ReadingEngine(*out.GetEncryptionData().Engine, u"secret");
+  ASSERT_TRUE(reader->CheckPassword(u"secret"));
+  EXPECT_EQ(reader->Decode(written, 0, 0), Bytes(plain.begin(), plain.begin() + 21));
 }
 
 TEST(FilePassRecord, TheBodyChoosesTheEngine) {

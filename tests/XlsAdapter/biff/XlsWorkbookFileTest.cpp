@@ -104,7 +104,30 @@ TEST(XlsWorkbookFile, EveryBiff8FixtureOpensAndSavesAsXlrdReadsIt) {
     const std::string expected = XlrdCells(file);
     ASSERT_EQ(expected.rfind("ERROR", 0), std::string::npos) << expected;
     EXPECT_EQ(XlrdCells(saved), expected);
+    // olefile finds the template's streams in the saved compound file.
+    const std::string streams = "import olefile\nprint(sorted('/'.join(e) for e in olefile.OleFileIO(sys.argv[1]).listdir()))";
+    EXPECT_EQ(RunPython(saved, streams), RunPython(file, streams));
   }
+}
+
+// The two damaged files of the fixtures, which xlrd refuses, open: one whose formula names what the
+// file does not hold saves and opens again the same; one whose compound file uses sectors twice
+// (xlrd: "Workbook corruption") opens with its nine sheets and saves as a file xlrd reads.
+TEST(XlsWorkbookFile, FixturesXlrdRefusesOpenAndSave) {
+  const Bytes invalidFormula = ReadFile(Real("xlrd/invalid_formula.xls"));
+  TWorkbook workbook;
+  ASSERT_NO_THROW(Load(invalidFormula, workbook));
+  const Bytes written = Written(workbook);
+  TWorkbook again;
+  ASSERT_NO_THROW(Load(Save(workbook, invalidFormula, u""), again));
+  EXPECT_EQ(Written(again), written);
+
+  const Bytes corruptedFile = ReadFile(Real("xlrd/corrupted_error.xls"));
+  TWorkbook corrupted;
+  ASSERT_NO_THROW(Load(corruptedFile, corrupted));
+  EXPECT_EQ(corrupted.SheetCount(), 9);
+  const std::string cells = XlrdCells(Save(corrupted, corruptedFile, u""));
+  EXPECT_EQ(cells.rfind("ERROR", 0), std::string::npos) << cells;
 }
 
 // The "Workbook" stream of a compound file.
@@ -183,7 +206,9 @@ std::vector<TPlacedRecord> ProtectionRecords(const Bytes& stream, bool dropOff) 
 // OBJPROTECT holding 0, PASSWORD without a verifier).
 TEST(XlsWorkbookFile, ProtectionRecordsAreWrittenBackInPlace) {
   int32_t compared = 0;
-  for (const char* name : kBiff8Fixtures) {
+  std::vector<std::string> names(std::begin(kBiff8Fixtures), std::end(kBiff8Fixtures));
+  names.insert(names.end(), {"xlrd/invalid_formula.xls", "xlrd/corrupted_error.xls"});
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const Bytes file = ReadFile(Real(name));
     TWorkbook workbook;

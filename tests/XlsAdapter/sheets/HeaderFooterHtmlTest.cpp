@@ -36,6 +36,8 @@ TEST(HeaderFooterHtml, CodesBecomeSpans) {
       {u"&\"Arial,Bold\"x", u"<span style = 'font-weight:bold;font-family:Arial;'>x</span>"},
       {u"&\"-,Bold Italic\"x", u"<span style = 'font-weight:bold;font-style: italic;'>x</span>"},
       {u"&B&\"Times New Roman\"x", u"<span style = 'font-family:&quot;Times New Roman&quot;;'>x</span>"},
+      // A font name from the file cannot leave the style attribute or open a tag.
+      {u"&\"O'Neil<b>&,Bold\"x", u"<span style = 'font-weight:bold;font-family:O&#39;Neil&lt;b&gt;&amp;;'>x</span>"},
       {u"&\"Arial x", u"Arial x"},  // no closing quote: plain text
       {u"one\ntwo", u"one<br>two"},
       {u"&L&C&Rx", u"x"},
