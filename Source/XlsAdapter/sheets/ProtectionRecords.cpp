@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/base/VexiloException.h"
+#include "Core/errors/XlsErrors.h"
 #include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/crypto/XorEncryption.h"
 #include "XlsAdapter/records/Biff8Strings.h"
@@ -54,6 +55,13 @@ uint16_t HashFromText(std::u16string_view text) {
   return value;
 }
 
+// The records' fixed words are read whenever they are asked for or written: a body too short for
+// them is refused when it is read.
+TBytes WithWords(TBytes data, size_t words) {
+  if (data.size() < 2 * words) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  return data;
+}
+
 }  // namespace
 
 std::unique_ptr<TWriteProtRecord> TWriteProtRecord::CreateNew() {
@@ -87,14 +95,20 @@ std::unique_ptr<TFileSharingRecord> TFileSharingRecord::CreateNew(bool readOnlyR
   return record;
 }
 
+TFileSharingRecord::TFileSharingRecord(int32_t id, TBytes data) : TxBaseRecord(id, WithWords(std::move(data), 2)) {}
+
 bool TFileSharingRecord::GetReadOnlyRecommended() const { return GetUInt16At(Data, 0) == 1; }
 void TFileSharingRecord::SetReadOnlyRecommended(bool value) { PutUInt16At(Data, 0, value ? 1 : 0); }
 uint16_t TFileSharingRecord::GetPasswordHash() const { return GetUInt16At(Data, 2); }
 void TFileSharingRecord::SetPassword(std::u16string_view password) { PutUInt16At(Data, 2, VerifierOrZero(password)); }
 std::u16string TFileSharingRecord::GetUserName() const { return ReadUserName(Data, 4); }
 
+TBaseProtectRecord::TBaseProtectRecord(int32_t id, TBytes data) : TxBaseRecord(id, WithWords(std::move(data), 1)) {}
+
 bool TBaseProtectRecord::GetProtected() const { return GetUInt16At(Data, 0) == 1; }
 void TBaseProtectRecord::SetProtected(bool value) { PutUInt16At(Data, 0, value ? 1 : 0); }
+
+TPasswordRecord::TPasswordRecord(int32_t id, TBytes data) : TxBaseRecord(id, WithWords(std::move(data), 1)) {}
 
 std::unique_ptr<TPasswordRecord> TPasswordRecord::CreateNew() { return CreateWithHash(0); }
 

@@ -50,7 +50,8 @@ class TWriteAccessRecord final : public TxBaseRecord {
 // FILESHARING: read-only recommended (word 0), password verifier (word 2), user name at 4.
 class TFileSharingRecord final : public TxBaseRecord {
  public:
-  using TxBaseRecord::TxBaseRecord;
+  // A body without the two words is a damaged file (XlsErr 4).
+  TFileSharingRecord(int32_t id, TBytes data);
   // With passwordIsHash the password is the verifier as up to 4 hexadecimal digits (anything else: 0).
   static std::unique_ptr<TFileSharingRecord> CreateNew(bool readOnlyRecommended, bool passwordIsHash,
                                                        std::u16string_view userName, std::u16string_view password);
@@ -66,7 +67,8 @@ class TFileSharingRecord final : public TxBaseRecord {
 // The records that hold one protection flag (word 0, 1 = protected).
 class TBaseProtectRecord : public TxBaseRecord {
  public:
-  using TxBaseRecord::TxBaseRecord;
+  // A body without the flag word is a damaged file (XlsErr 4).
+  TBaseProtectRecord(int32_t id, TBytes data);
   bool GetProtected() const;
   void SetProtected(bool value);
 };
@@ -94,7 +96,8 @@ using TObjProtectRecord = TProtectFlagRecord<kObjProtectRecordId>;
 // PASSWORD and PROT4REVPASS: a 16-bit password verifier, 0 for none.
 class TPasswordRecord : public TxBaseRecord {
  public:
-  using TxBaseRecord::TxBaseRecord;
+  // A body without the verifier is a damaged file (XlsErr 4).
+  TPasswordRecord(int32_t id, TBytes data);
   static std::unique_ptr<TPasswordRecord> CreateNew();
   static std::unique_ptr<TPasswordRecord> CreateWithHash(uint16_t verifier);
   std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TPasswordRecord>(*this); }

@@ -131,6 +131,9 @@ TEST(XlsRecordLoader, DamagedStreamsAreFileErrors) {
   cutShort.insert(cutShort.end(), {0x12, 0x00, 0x10, 0x00, 1, 0});
   AppendRecord(shortFilePass, 0x0809, kBof);
   AppendRecord(shortFilePass, 0x002F, Bytes{1, 0, 1, 0, 1, 0, 0});
+  Bytes shortProtect;
+  AppendRecord(shortProtect, 0x0809, kBof);
+  AppendRecord(shortProtect, 0x0012, Bytes{1});
   // Records that complete the one before them, after something else.
   auto after = [](int32_t previous, int32_t id) {
     Bytes stream;
@@ -143,6 +146,7 @@ TEST(XlsRecordLoader, DamagedStreamsAreFileErrors) {
       {"BIFF5 BOF", oldVersion, 16},          {"length 8234", tooLong, 4},
       {"body past the end", cutShort, 13},
       {"FILEPASS without its fields", shortFilePass, 4},
+      {"PROTECT without its flag", shortProtect, 4},
       {"ARRAY after a NUMBER", after(0x0203, 0x0221), 4},
       {"TABLE after a SHRFMLA", after(0x04BC, 0x0236), 4},
       {"STRING after a ROW", after(0x0208, 0x0207), 4},

@@ -12,6 +12,7 @@
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
 #include "XlsAdapter/records/SaveData.h"
+#include "XlsAdapter/workbook/RecordFactory.h"
 
 namespace Vexilo {
 namespace {
@@ -98,6 +99,23 @@ TEST(ProtectionRecords, FileSharingTakesAPasswordOrItsHashText) {
   auto record = TFileSharingRecord::CreateNew(false, false, u"", u"");
   EXPECT_FALSE(record->GetReadOnlyRecommended());
   EXPECT_EQ(record->Data.size(), 7u);
+}
+
+TEST(ProtectionRecords, BodiesWithoutTheirWordsAreDamagedFiles) {
+  struct TCase {
+    int32_t id;
+    Bytes shortBody, body;
+  };
+  const TCase cases[] = {
+      {kProtectRecordId, {1}, {1, 0}},       {kPasswordRecordId, {}, {0xAF, 0x83}},
+      {kWindowProtectRecordId, {1}, {0, 0}}, {kObjProtectRecordId, {}, {1, 0}},
+      {kScenProtectRecordId, {0}, {0, 0}},   {kProt4RevRecordId, {}, {0, 0}},
+      {kProt4RevPassRecordId, {5}, {0, 0}},  {kFileSharingRecordId, {1, 0, 0}, {1, 0, 0, 0}},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(XlsErrorOf([&] { CreateRecordFromData(c.id, c.shortBody); }), 4) << c.id;
+    EXPECT_EQ(CreateRecordFromData(c.id, c.body)->GetId(), c.id);
+  }
 }
 
 TEST(ProtectionRecords, ProtectionFeatureHeadersBecomeSheetProtectRecords) {

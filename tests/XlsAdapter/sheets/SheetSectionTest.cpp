@@ -192,8 +192,15 @@ TEST(SheetSection, ProtectionAndPivotViewsStandInTheirPlaces) {
   const auto feature = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.first == 0x867; });
   EXPECT_EQ(feature->second, protectionFeature);  // the protection header before the other features
 
+  auto range = std::make_unique<TProtectedRange>();
+  range->Name = u"Input";
+  sheet.SheetGlobals().ProtectedRanges->Add(std::move(range));
+
   const std::unique_ptr<TSheet> copy = sheet.CopyTo(other, nullptr);
   EXPECT_EQ(SplitRecords(Saved(*copy)), records);
+  ASSERT_EQ(copy->SheetGlobals().ProtectedRanges->Count(), 1);
+  EXPECT_NE(&copy->SheetGlobals().ProtectedRanges->GetItem(0), &sheet.SheetGlobals().ProtectedRanges->GetItem(0));
+  EXPECT_EQ(copy->SheetGlobals().ProtectedRanges->GetItem(0).Name, u"Input");
   copy->Protection().Protect->SetProtected(false);
   copy->PivotViews.Clear();
   EXPECT_TRUE(sheet.Protection().Protect->GetProtected());
