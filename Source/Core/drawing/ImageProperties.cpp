@@ -2,6 +2,8 @@
 
 #include <typeinfo>
 
+#include "Core/drawing/ShapeProperties.h"
+
 namespace Vexilo {
 
 TBaseImageProperties& TBaseImageProperties::SetCropArea(const TCropArea& area) {
@@ -47,14 +49,14 @@ IHeaderOrFooterImageProperties CreateHeaderOrFooterImageProperties() {
   return std::make_shared<THeaderOrFooterImageProperties>();
 }
 
-IHeaderOrFooterImageProperties CreateHeaderOrFooterImagePropertiesFull(
-    const THeaderOrFooterAnchor& anchor, const TCropArea& cropArea, std::u16string fileName, int64_t transparentColor,
-    int32_t brightness, int32_t contrast, int32_t gamma, bool locked, bool print, bool published, bool disabled,
-    bool defaultSize, bool autoFill, bool autoLine, std::u16string macro, bool preferRelativeResize,
-    bool lockAspectRatio, bool biLevel, bool grayscale) {
-  auto properties = CreateHeaderOrFooterImageProperties();
-  properties->SetAnchor(anchor);
-  properties->SetCropArea(cropArea)
+namespace {
+
+void SetPictureOptions(TBaseImageProperties& properties, const TCropArea& cropArea, std::u16string fileName,
+                       int64_t transparentColor, int32_t brightness, int32_t contrast, int32_t gamma, bool locked,
+                       bool print, bool published, bool disabled, bool defaultSize, bool autoFill, bool autoLine,
+                       std::u16string macro, bool preferRelativeResize, bool lockAspectRatio, bool biLevel,
+                       bool grayscale) {
+  properties.SetCropArea(cropArea)
       .SetFileName(std::move(fileName))
       .SetTransparentColor(transparentColor)
       .SetBrightness(brightness)
@@ -72,6 +74,20 @@ IHeaderOrFooterImageProperties CreateHeaderOrFooterImagePropertiesFull(
       .SetLockAspectRatio(lockAspectRatio)
       .SetBiLevel(biLevel)
       .SetGrayscale(grayscale);
+}
+
+}  // namespace
+
+IHeaderOrFooterImageProperties CreateHeaderOrFooterImagePropertiesFull(
+    const THeaderOrFooterAnchor& anchor, const TCropArea& cropArea, std::u16string fileName, int64_t transparentColor,
+    int32_t brightness, int32_t contrast, int32_t gamma, bool locked, bool print, bool published, bool disabled,
+    bool defaultSize, bool autoFill, bool autoLine, std::u16string macro, bool preferRelativeResize,
+    bool lockAspectRatio, bool biLevel, bool grayscale) {
+  auto properties = CreateHeaderOrFooterImageProperties();
+  properties->SetAnchor(anchor);
+  SetPictureOptions(*properties, cropArea, std::move(fileName), transparentColor, brightness, contrast, gamma, locked,
+                    print, published, disabled, defaultSize, autoFill, autoLine, std::move(macro),
+                    preferRelativeResize, lockAspectRatio, biLevel, grayscale);
   return properties;
 }
 
@@ -82,6 +98,13 @@ TImageProperties::TImageProperties(const TClientAnchor& anchor, std::u16string s
 }
 
 IBaseImageProperties TImageProperties::Clone() const { return std::make_shared<TImageProperties>(*this); }
+
+IBaseImageProperties TImageProperties::CloneIntf() const {
+  IBaseImageProperties copy = TBaseImageProperties::CloneIntf();
+  auto& image = static_cast<TImageProperties&>(*copy);
+  if (shapeProperties_) image.shapeProperties_ = shapeProperties_->Clone();
+  return copy;
+}
 
 bool TImageProperties::IsEqual(const TBaseImageProperties* other) const {
   if (!TBaseImageProperties::IsEqual(other)) return false;
@@ -118,6 +141,21 @@ IImageProperties CreateImageProperties(const TClientAnchor& anchor, std::u16stri
 IImageProperties CreateImagePropertiesNamed(const TClientAnchor& anchor, std::u16string shapeName,
                                             std::u16string fileName) {
   return std::make_shared<TImageProperties>(anchor, std::move(shapeName), std::move(fileName));
+}
+
+IImageProperties CreateImagePropertiesFull(const TClientAnchor& anchor, const TCropArea& cropArea,
+                                           std::u16string fileName, std::u16string shapeName, std::u16string altText,
+                                           int64_t transparentColor, int32_t brightness, int32_t contrast,
+                                           int32_t gamma, bool locked, bool print, bool published, bool disabled,
+                                           bool defaultSize, bool autoFill, bool autoLine, std::u16string macro,
+                                           bool preferRelativeResize, bool lockAspectRatio, bool biLevel,
+                                           bool grayscale) {
+  auto properties = std::make_shared<TImageProperties>(anchor, std::move(shapeName), u"");
+  properties->SetAltText(std::move(altText));
+  SetPictureOptions(*properties, cropArea, std::move(fileName), transparentColor, brightness, contrast, gamma, locked,
+                    print, published, disabled, defaultSize, autoFill, autoLine, std::move(macro),
+                    preferRelativeResize, lockAspectRatio, biLevel, grayscale);
+  return properties;
 }
 
 }  // namespace Vexilo

@@ -121,6 +121,8 @@ IHeaderOrFooterImageProperties CreateHeaderOrFooterImagePropertiesFull(
 
 class TImageProperties;
 using IImageProperties = std::shared_ptr<TImageProperties>;
+class TShapeProperties;
+using IShapeProperties = std::shared_ptr<TShapeProperties>;
 
 // A picture or other object on a sheet: the options above with its anchor, name and alternative
 // text. The anchor is 1-based for the workbook interface and 0-based for the drawing records.
@@ -128,7 +130,10 @@ class TImageProperties : public TBaseImageProperties {
  public:
   TImageProperties() = default;
   TImageProperties(const TClientAnchor& anchor, std::u16string shapeName, std::u16string fileName);
+  // A copy that shares the picture fill and the kept shape properties.
   IBaseImageProperties Clone() const override;
+  // A copy with its own picture fill and its own clone of the kept shape properties.
+  IBaseImageProperties CloneIntf() const override;
   bool IsEqual(const TBaseImageProperties* other) const override;
 
   // Copies with every anchor row and column one higher or lower; the Shift forms change this object.
@@ -152,6 +157,12 @@ class TImageProperties : public TBaseImageProperties {
     altText_ = std::move(text);
     return *this;
   }
+  // The shape as read from an Open XML drawing, kept to be written back; none otherwise.
+  const IShapeProperties& GetShapeProperties() const { return shapeProperties_; }
+  TImageProperties& SetShapeProperties(IShapeProperties properties) {
+    shapeProperties_ = std::move(properties);
+    return *this;
+  }
 
  protected:
   // For the object properties, which are no pictures.
@@ -161,10 +172,23 @@ class TImageProperties : public TBaseImageProperties {
   TClientAnchor anchor_;
   std::u16string shapeName_;
   std::u16string altText_;
+  IShapeProperties shapeProperties_;
 };
 
 IImageProperties CreateImageProperties(const TClientAnchor& anchor, std::u16string fileName);
 IImageProperties CreateImagePropertiesNamed(const TClientAnchor& anchor, std::u16string shapeName,
                                             std::u16string fileName);
+// The workbook interface's name for CreateImageProperties.
+inline IImageProperties CreateImagePropertiesFor(const TClientAnchor& anchor, std::u16string fileName) {
+  return CreateImageProperties(anchor, std::move(fileName));
+}
+// Every option given; a picture.
+IImageProperties CreateImagePropertiesFull(const TClientAnchor& anchor, const TCropArea& cropArea,
+                                           std::u16string fileName, std::u16string shapeName, std::u16string altText,
+                                           int64_t transparentColor, int32_t brightness, int32_t contrast,
+                                           int32_t gamma, bool locked, bool print, bool published, bool disabled,
+                                           bool defaultSize, bool autoFill, bool autoLine, std::u16string macro,
+                                           bool preferRelativeResize, bool lockAspectRatio, bool biLevel,
+                                           bool grayscale);
 
 }  // namespace Vexilo

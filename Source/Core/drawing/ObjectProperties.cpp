@@ -1,6 +1,7 @@
 #include "Core/drawing/ObjectProperties.h"
 
 #include "Core/cells/XlsCellRange.h"
+#include "Core/workbook/ExcelFile.h"
 
 namespace Vexilo {
 
@@ -159,6 +160,13 @@ ICommentProperties DefaultCommentProperties(int32_t row, int32_t col, IRowColSiz
   return CreateCommentPropertiesFull(anchor, u"", u"", false, true, CreateShapeLine(true, nullptr),
                                      CreateShapeFill(true, nullptr), false, nullptr, false, u"", u"", true, false,
                                      false, false, false, true, true, 0, 65536, 0, -1, ClearCropAreaZero());
+}
+
+ICommentProperties CreateDefaultCommentProperties(int32_t row, int32_t col, const TExcelFile* workbook,
+                                                  IRowColSize* sizes) {
+  TXlsCellRange block;
+  const bool merged = workbook && workbook->GetActiveSheet() > 0 && workbook->GetMergedCellRange(row, col, block);
+  return DefaultCommentProperties(row, col, sizes, merged ? &block : nullptr);
 }
 
 }  // namespace Vexilo

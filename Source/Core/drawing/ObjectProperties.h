@@ -19,6 +19,7 @@
 namespace Vexilo {
 
 class IRowColSize;
+class TExcelFile;
 struct TXlsCellRange;
 class TObjectProperties;
 using IObjectProperties = std::shared_ptr<TObjectProperties>;
@@ -128,5 +129,9 @@ ICommentProperties CreateCommentPropertiesFull(const TClientAnchor& anchor, std:
 // block that holds it (nullptr: the cell alone). VxlErr 2 without a sheet to measure.
 ICommentProperties DefaultCommentProperties(int32_t row, int32_t col, IRowColSize* sizes,
                                             const TXlsCellRange* mergedBlock);
+// The same for a cell of the workbook's active sheet: the block is the merged block that holds the
+// cell, or the cell alone when no workbook is open (no active sheet).
+ICommentProperties CreateDefaultCommentProperties(int32_t row, int32_t col, const TExcelFile* workbook,
+                                                  IRowColSize* sizes);
 
 }  // namespace Vexilo
