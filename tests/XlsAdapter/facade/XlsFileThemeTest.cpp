@@ -3,6 +3,8 @@
 // theme written back by saves in either format.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "Core/base/Utf.h"
@@ -12,7 +14,9 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/openxml/XmlWriter.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
 
 namespace Vexilo {
 namespace {
@@ -130,6 +134,40 @@ TEST(XlsFileTheme, ThemeOfAnOpenedPackageIsWrittenBackByBothFormats) {
   EXPECT_EQ(SavedAndOpened(*original, TFileFormats::Xlsx)->GetTheme()->GetThemeVersion(), 166925);
   EXPECT_EQ(SavedAndOpened(*Opened("msoffcrypto/plain.xls"), TFileFormats::Xls)->GetTheme()->GetThemeVersion(),
             166925);
+}
+
+// The workbook's theme as the theme writer writes it, with what its reader kept: two themes that
+// write the same text hold the same values. The built-in effect list is written with line breaks
+// and indents that a reader does not keep; no other text of a theme holds them.
+std::string ThemeText(TXlsFile& workbook) {
+  TMemoryStream stream;
+  TXmlWriter xml(stream, TXmlEncoding::Utf8, false);
+  TXlsxDrawingWriter(xml).WriteTheme(*workbook.GetTheme(), workbook.Workbook().Globals().ThemeKeptXml);
+  xml.Close();
+  std::string text(stream.Bytes().begin(), stream.Bytes().end());
+  std::erase_if(text, [](char c) { return c == '\t' || c == '\r' || c == '\n'; });
+  return text;
+}
+
+TEST(XlsFileTheme, EveryDistinctThemeOfTheRealPackagesIsSavedAndReadBackEqual) {
+  std::set<std::string> seen;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(RealFixture(""))) {
+    const std::string extension = entry.path().extension().string();
+    if (extension != ".xlsx" && extension != ".xlsm") continue;
+    TXlsFile workbook(true);
+    try {
+      workbook.OpenFile(FromUtf8(entry.path().string()), TFileFormats::Automatic);
+    } catch (const EVexiloException&) {
+      continue;  // the encrypted packages
+    }
+    const std::string text = ThemeText(workbook);
+    if (!seen.insert(text).second) continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const auto again = SavedAndOpened(workbook, TFileFormats::Xlsx);
+    EXPECT_TRUE(ThemeText(*again) == text);
+    EXPECT_EQ(again->GetTheme()->GetThemeVersion(), workbook.GetTheme()->GetThemeVersion());
+  }
+  EXPECT_GE(seen.size(), 3u) << "the real packages hold several different themes";
 }
 
 TEST(XlsFileTheme, ChangesMarkTheThemeAndAreSavedFromTheModel) {
