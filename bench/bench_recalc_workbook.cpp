@@ -4,11 +4,11 @@
 // calculated waits for the whole chain. Reported as ns_per_formula, the time of RecalcAll only.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 
 #include "../tests/Core/formula/FormulaTextUtil.h"
 #include "../tests/XlsAdapter/records/SheetsBook.h"
+#include "RecalcTiming.h"
 
 namespace {
 
@@ -45,18 +45,9 @@ std::unique_ptr<TSheetsBook> ChainSheet() {
 }
 
 void RunRecalc(benchmark::State& state, TSheetsBook& book, int64_t formulas, int32_t checkRow, double expected) {
-  int64_t nanoseconds = 0;
-  for (auto _ : state) {
-    book.Cells().Formulas().ResetCalcFlags();
-    const auto start = std::chrono::steady_clock::now();
-    book.Cells().RecalcAll(&book, 1);
-    nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
-    if (book.ResultAt(1, checkRow, checkRow == kChain ? 0 : 14).Number != expected) {
-      state.SkipWithError("wrong result");
-      break;
-    }
-  }
-  state.counters["ns_per_formula"] = double(nanoseconds) / double(state.iterations()) / double(formulas);
+  Bench::RunTimedRecalc(state, book, formulas, [&] {
+    return book.ResultAt(1, checkRow, checkRow == kChain ? 0 : 14).Number == expected;
+  });
 }
 
 void BM_RecalcArithmeticAndSums(benchmark::State& state) {

@@ -14,6 +14,7 @@
 #include "Core/formula/RangeHelpers.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/functions/Criteria.h"
+#include "Core/functions/SheetBlock.h"
 #include "Core/functions/StoredCellWalk.h"
 #include "Core/workbook/ExcelFile.h"
 
@@ -21,68 +22,16 @@ namespace Vexilo {
 
 namespace {
 
-// A criteria or sum range: one block on one sheet, corners ordered, rows and columns 1-based. Cells
-// are read at offsets from the top-left corner, so a sum range of another size reads as if it had
-// the size of the criteria range.
-struct TCriteriaRange {
-  TExcelFile* Book = nullptr;
-  bool Dates1904 = false;
-  int32_t Sheet = 0, FirstRow = 0, FirstCol = 0, LastRow = 0, LastCol = 0;
-
-  int32_t Height() const { return LastRow - FirstRow + 1; }
-  int32_t Width() const { return LastCol - FirstCol + 1; }
-  int64_t CellCount() const { return int64_t(Height()) * int64_t(Width()); }
-  bool SameShape(const TCriteriaRange& other) const { return Height() == other.Height() && Width() == other.Width(); }
-  bool SameOrigin(const TCriteriaRange& other) const {
-    return Book == other.Book && Sheet == other.Sheet && FirstRow == other.FirstRow && FirstCol == other.FirstCol;
-  }
-  // The rows from the top of the range down to the last used row of its sheet.
-  int32_t UsedRows() const { return Book->GetRowCountOnSheet(Sheet) - FirstRow + 1; }
-  bool InSheet(int32_t rowOffset, int32_t colOffset) const {
-    return FirstRow + rowOffset <= MaxRowIndex() + 1 && FirstCol + colOffset <= MaxColumnIndex() + 1;
-  }
-
-  // The cell at the offsets, read into cell (which the answer points into); empty outside the sheet.
-  TVisitedValue Read(int32_t rowOffset, int32_t colOffset, TCellValue& cell, TCalcState& calcState,
-                     uint8_t options) const {
-    if (!InSheet(rowOffset, colOffset)) return {};
-    Book->GetCellValueRecalculating(Sheet, FirstRow + rowOffset, FirstCol + colOffset, cell, options, calcState);
-    return ClassifyCell(cell, Dates1904);
-  }
-  // The offset of the first stored cell at or right of colOffset in the row at rowOffset, within the
-  // range; -1 when there is none.
-  int32_t NextStored(int32_t rowOffset, int32_t colOffset) const {
-    if (!InSheet(rowOffset, colOffset)) return -1;
-    const int32_t row = FirstRow + rowOffset;
-    const int32_t index = Book->GetIndexFromColOnSheet(Sheet, row, FirstCol + colOffset);
-    if (index < 1) return -1;
-    const int32_t col = Book->GetColFromIndexOnSheet(Sheet, row, index);
-    return col == 0 || col > LastCol ? -1 : col - FirstCol;
-  }
-  bool IsStored(int32_t rowOffset, int32_t colOffset) const { return NextStored(rowOffset, colOffset) == colOffset; }
-};
-
 // The next operand as one range on one sheet: kRangeReadOk, or the reference's error, or #VALUE! for
 // several areas or a range across sheets or workbooks.
 int32_t EvaluateCriteriaRangeArg(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
-                                 TCriteriaRange& range) {
+                                 TSheetBlock& range) {
   TFormulaArrayPtr array;
   std::vector<TAddress> addresses;
   const int32_t code = EvaluateRangeListArg(list, info, calcState, false, array, addresses, options);
   if (code != kRangeReadOk) return code;
   if (AddressPairCount(addresses) != 1) return kErrorValue;
-  const TAddress& a = addresses[0];
-  const TAddress& b = addresses[1];
-  if (a.Workbook != b.Workbook || a.Sheet != b.Sheet) return kErrorValue;
-  range.Book = a.Workbook != nullptr ? a.Workbook : info.Workbook;
-  if (range.Book == nullptr) return kErrorRef;
-  range.Dates1904 = range.Book->GetOptions1904Dates();
-  range.Sheet = a.Sheet;
-  range.FirstRow = std::min(a.Row, b.Row);
-  range.LastRow = std::max(a.Row, b.Row);
-  range.FirstCol = std::min(a.Col, b.Col);
-  range.LastCol = std::max(a.Col, b.Col);
-  return kRangeReadOk;
+  return SheetBlockOf(addresses[0], addresses[1], info, range);
 }
 
 // One criterion per element of a criteria argument (1 x 1 for a single value), each made once.
@@ -131,7 +80,7 @@ void SetResultGrid(int32_t rows, int32_t cols, TFormulaValue& result, TElement&&
 // SUMIF, COUNTIF or AVERAGEIF of one criterion: the stored cells of the range down to the last used
 // row, each row right to left; a matching cell folds itself, or with a displaced sum range the sum
 // cell at its offset. The walk ends (keeping what it folded) when the calculation is aborted.
-TSingleFormulaValue FoldRangeIf(const TBaseRangeIfToken& token, const TCriteriaRange& range, const TCriteriaRange& sum,
+TSingleFormulaValue FoldRangeIf(const TBaseRangeIfToken& token, const TSheetBlock& range, const TSheetBlock& sum,
                                 const TValueCriteria& criterion, TCalcState& calcState, uint8_t options) {
   const bool displaced = !sum.SameOrigin(range);
   const bool acceptsEmpty = criterion.Matches(TVisitedValue{});
@@ -173,7 +122,7 @@ TSingleFormulaValue FoldRangeIf(const TBaseRangeIfToken& token, const TCriteriaR
 
 struct TCriteriaPair {
   TCriteriaGrid Criteria;
-  TCriteriaRange Range;
+  TSheetBlock Range;
 };
 
 // COUNTIFS, SUMIFS or AVERAGEIFS of one result element: the positions of the ranges row by row down
@@ -181,7 +130,7 @@ struct TCriteriaPair {
 // position where some range holds a stored cell (elsewhere every range is empty, which only
 // counting notices, by subtraction).
 TSingleFormulaValue FoldRangeIfs(const TBaseRangeIfToken& token, const std::vector<TCriteriaPair>& pairs,
-                                 const TCriteriaRange& sum, int32_t resultRow, int32_t resultCol,
+                                 const TSheetBlock& sum, int32_t resultRow, int32_t resultCol,
                                  TCalcState& calcState, uint8_t options) {
   std::vector<const TValueCriteria*> criteria;
   bool acceptsEmpty = true;
@@ -191,7 +140,7 @@ TSingleFormulaValue FoldRangeIfs(const TBaseRangeIfToken& token, const std::vect
     acceptsEmpty = acceptsEmpty && criterion->Matches(TVisitedValue{});
     criteria.push_back(criterion);
   }
-  const TCriteriaRange& shape = pairs.front().Range;
+  const TSheetBlock& shape = pairs.front().Range;
   int32_t rows = sum.UsedRows();
   for (const TCriteriaPair& pair : pairs) rows = std::max(rows, pair.Range.UsedRows());
   rows = std::min(rows, shape.Height());
@@ -231,7 +180,7 @@ TSingleFormulaValue FoldRangeIfs(const TBaseRangeIfToken& token, const std::vect
 
 void TRangeIfToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
                              uint8_t options, TFormulaValue& result) {
-  TCriteriaRange range, sum;
+  TSheetBlock range, sum;
   const bool hasSumRange = ArgCount >= 3;
   if (hasSumRange) {
     if (const int32_t code = EvaluateCriteriaRangeArg(list, info, calcState, options, sum); code != kRangeReadOk) {
@@ -271,7 +220,7 @@ void TRangeIfsToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBase
     }
     pairs.push_back(std::move(pair));
   }
-  TCriteriaRange sum = pairs.front().Range;
+  TSheetBlock sum = pairs.front().Range;
   if (HasSumRange()) {
     int32_t code = EvaluateCriteriaRangeArg(list, info, calcState, options, sum);
     if (code == kRangeReadOk && !sum.SameShape(pairs.front().Range)) code = kErrorValue;

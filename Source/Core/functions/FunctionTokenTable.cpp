@@ -3,6 +3,7 @@
 #include "Core/formula/FunctionTokenFactory.h"
 #include "Core/formula/UserDefinedToken.h"
 #include "Core/functions/ConditionalFunctions.h"
+#include "Core/functions/DatabaseFunctions.h"
 #include "Core/functions/DateFunctions.h"
 #include "Core/functions/InfoFunctions.h"
 #include "Core/functions/LookupFunctions.h"
@@ -160,6 +161,19 @@ constexpr TFunctionTokenClass FunctionTokenClasses[] = {
     {102, MakeFunctionToken<TVLookupToken>},
     {148, MakeFunctionToken<TIndirectToken>},
     {219, MakeFunctionToken<TAddressToken>},
+    // database functions
+    {40, MakeFunctionToken<TDCountToken>},
+    {41, MakeFunctionToken<TDSumToken>},
+    {42, MakeFunctionToken<TDAverageToken>},
+    {43, MakeFunctionToken<TDMinToken>},
+    {44, MakeFunctionToken<TDMaxToken>},
+    {45, MakeFunctionToken<TDStDevToken>},
+    {47, MakeFunctionToken<TDVarToken>},
+    {189, MakeFunctionToken<TDProductToken>},
+    {195, MakeFunctionToken<TDStDevPToken>},
+    {196, MakeFunctionToken<TDVarPToken>},
+    {199, MakeFunctionToken<TDCountAToken>},
+    {235, MakeFunctionToken<TDGetToken>},
     {255, MakeFunctionToken<TUserDefinedToken>},  // USER.DEFINED: add-in and workbook functions
 };
 

@@ -1,5 +1,6 @@
 // Worksheet functions that need a real workbook (cell formats, column widths, formula cells read as
-// text): formula text evaluated in a workbook object the test builds.
+// text): CELL and the database functions, formula text evaluated in a workbook object the test
+// builds.
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,11 @@ class WorkbookFunctions : public ::testing::Test {
     Book.NewFile(2, 0);
   }
 
-  // The value formula text gives in a cell of sheet 1 far from the test's data.
+  // The value formula text gives in a cell of sheet 1 right of the test's data, in its first row
+  // (so that the sheet's used rows stay those of the data).
   std::string Evaluate(const std::u16string& formula) {
-    Book.SetCellValueOnSheet(1, 900, 30, TCellValue::CreateFormula(TFormula::CreateFromText(formula)), -1);
-    return ResultText(Book.RecalcCell(1, 900, 30, true).ToFormulaValue());
+    Book.SetCellValueOnSheet(1, 1, 200, TCellValue::CreateFormula(TFormula::CreateFromText(formula)), -1);
+    return ResultText(Book.RecalcCell(1, 1, 200, true).ToFormulaValue());
   }
   void ExpectCases(const std::vector<TFormulaCase>& cases) {
     for (const TFormulaCase& c : cases) {
@@ -122,6 +124,134 @@ TEST_F(WorkbookFunctions, CellWidthIsTheColumnWidthInWholeCharacters) {
       {u"=CELL(\"width\",Sheet2!B1)", "19"},
       {u"=CELL(\"width\",B1:C1)", "11"},
       {u"=CELL(\"color\",A1)", "#VALUE!"},
+  });
+}
+
+// The database A1:C6 (Region, Month, Amount) and its criteria ranges, all on sheet 1.
+class DatabaseFunctions : public WorkbookFunctions {
+ protected:
+  void SetUp() override {
+    WorkbookFunctions::SetUp();
+    const char16_t* records[][3] = {{u"Region", u"Month", u"Amount"}, {u"North", u"May", nullptr},
+                                    {u"South", u"May", nullptr},      {u"North", u"June", nullptr},
+                                    {u"West", u"June", u"n/a"},       {u"South", u"July", nullptr}};
+    const double amounts[] = {0, 100, 200, 150, 0, 50};
+    for (int32_t row = 1; row <= 6; ++row) {
+      SetText(1, row, 1, records[row - 1][0]);
+      SetText(1, row, 2, records[row - 1][1]);
+      if (records[row - 1][2] != nullptr) SetText(1, row, 3, records[row - 1][2]);
+      else SetNumber(1, row, 3, amounts[row - 1]);
+    }
+    // Criteria ranges: E1:E2 Region North; E1:F2 and Month May; G1:G3 North or South; H1:H2 a row
+    // without conditions; I1:I2 a computed criterion; J, K, L: headers that name no field.
+    SetText(1, 1, 5, u"Region");
+    SetText(1, 2, 5, u"North");
+    SetText(1, 1, 6, u"month");
+    SetText(1, 2, 6, u"May");
+    SetText(1, 1, 7, u"REGION");
+    SetText(1, 2, 7, u"North");
+    SetText(1, 3, 7, u"South");
+    SetText(1, 1, 8, u"Region");
+    SetFormula(1, 2, 9, u"=C2>120");
+    SetText(1, 1, 10, u"Nothing");
+    Book.SetCellValueOnSheet(1, 2, 10, TCellValue::CreateBoolean(false), -1);
+    SetText(1, 1, 11, u"Nothing");
+    Book.SetCellValueOnSheet(1, 2, 11, TCellValue::CreateBoolean(true), -1);
+    SetText(1, 1, 12, u"Nothing");
+    SetText(1, 2, 12, u"abc");
+    SetText(1, 1, 13, u"Region");
+    SetText(1, 2, 13, u"Nobody");
+    SetText(1, 1, 14, u"Region");
+    SetText(1, 2, 14, u"=");  // selects records whose region is empty
+    SetFormula(1, 2, 16, u"=$C$1:$C$10>120");  // P2: the row of the record by implicit intersection
+  }
+  void SetFormula(int32_t sheet, int32_t row, int32_t col, const char16_t* text) {
+    Book.SetCellValueOnSheet(sheet, row, col, TCellValue::CreateFormula(TFormula::CreateFromText(text)), -1);
+  }
+};
+
+TEST_F(DatabaseFunctions, CriteriaRowsJoinTheirConditionsAndEachOtherAsTheySay) {
+  ExpectCases({
+      {u"=DSUM(A1:C6,\"Amount\",E1:E2)", "250"},
+      {u"=DSUM(A1:C6,\"Amount\",E1:F2)", "100"},   // both conditions of a row
+      {u"=DSUM(A1:C6,\"Amount\",G1:G3)", "500"},   // either row
+      {u"=DSUM(A1:C6,\"Amount\",H1:H2)", "500"},   // a row without conditions selects every record
+      {u"=DSUM(A1:C6,\"Amount\",I1:I2)", "350"},   // the computed criterion moves down with the record
+      {u"=DSUM(A1:C6,\"Amount\",P1:P2)", "350"},   // ... and stands in the record's row
+      {u"=DCOUNTA(A1:C6,\"Amount\",I1:I2)", "3"},  // a text compares above any number
+      {u"=DSUM(A1:C6,\"Amount\",J1:J2)", "0"},     // FALSE under a header that names no field
+      {u"=DSUM(A1:C6,\"Amount\",K1:K2)", "500"},   // TRUE adds no condition
+      {u"=DSUM(A1:C6,\"Amount\",L1:L2)", "0"},     // a text selects nothing either
+      {u"=DSUM(A:C,\"Amount\",E1:E2)", "250"},     // whole columns
+      {u"=DSUM(A1:C6,\"amount\",E1:E2)", "250"},
+      {u"=DSUM(A1:C6,3,E1:E2)", "250"},
+      {u"=DSUM(A1:C6,3.9,E1:E2)", "250"},
+      {u"=DSUM(A1:C6,0,E1:E2)", "#VALUE!"},
+      {u"=DSUM(A1:C6,4,E1:E2)", "#VALUE!"},
+      {u"=DSUM(A1:C6,\"Nope\",E1:E2)", "#VALUE!"},
+      {u"=DSUM(A1:C6,3,E1:E1)", "#VALUE!"},       // criteria without a condition row
+      {u"=DSUM(A1:C1,3,E1:E2)", "#VALUE!"},       // a database without records
+      {u"=DSUM(A1:C6,3,1/0)", "#VALUE!"},         // an error operand: #VALUE!, not its error
+      {u"=DSUM(A1:C6,1/0,E1:E2)", "#DIV/0!"},     // ... except the field's
+      {u"=DSUM((A1:C3,A4:C6),3,E1:E2)", "#VALUE!"},
+      {u"=DSUM(Sheet1:Sheet2!A1:C6,3,E1:E2)", "#VALUE!"},
+  });
+}
+
+TEST_F(DatabaseFunctions, EachFunctionFoldsTheSelectedFieldValues) {
+  ExpectCases({
+      {u"=DCOUNT(A1:C6,\"Amount\",H1:H2)", "4"},
+      {u"=DCOUNTA(A1:C6,\"Amount\",H1:H2)", "5"},
+      {u"=DCOUNT(A1:C6,\"Region\",H1:H2)", "0"},
+      {u"=DAVERAGE(A1:C6,\"Amount\",E1:E2)", "125"},
+      {u"=DAVERAGE(A1:C6,\"Amount\",M1:M2)", "#DIV/0!"},
+      {u"=DMIN(A1:C6,\"Amount\",H1:H2)", "50"},
+      {u"=DMAX(A1:C6,\"Amount\",H1:H2)", "200"},
+      {u"=DMIN(A1:C6,\"Amount\",M1:M2)", "0"},
+      {u"=DPRODUCT(A1:C6,\"Amount\",E1:E2)", "15000"},
+      {u"=DPRODUCT(A1:C6,\"Amount\",M1:M2)", "0"},
+      {u"=DGET(A1:C6,\"Amount\",E1:F2)", "100"},
+      {u"=DGET(A1:C6,\"Month\",E1:F2)", "\"May\""},
+      {u"=DGET(A1:C6,\"Amount\",E1:E2)", "#NUM!"},
+      {u"=DGET(A1:C6,\"Amount\",M1:M2)", "#VALUE!"},
+      // empty records below the used rows: one selected is DGET's value, two are too many
+      {u"=DGET(A1:C7,\"Amount\",N1:N2)", "0"},  // the empty record: a formula cell holds it as 0
+      {u"=DGET(A1:C8,\"Amount\",N1:N2)", "#NUM!"},
+      {u"=DGET(A:C,\"Amount\",N1:N2)", "#NUM!"},
+      {u"=DCOUNTA(A:C,\"Amount\",N1:N2)", "0"},
+  });
+}
+
+TEST_F(DatabaseFunctions, VariancesTakeTwoPassesOverTheSameRecords) {
+  const double values[] = {2, 4, 4, 4, 5, 5, 7, 9};
+  SetText(2, 1, 1, u"V");
+  for (int32_t i = 0; i < 8; ++i) SetNumber(2, i + 2, 1, values[i]);
+  SetText(2, 1, 2, u"V");
+  SetText(2, 2, 2, u"=9");
+  SetText(2, 1, 3, u"V");
+  SetText(2, 2, 3, u"<0");
+  SetNumber(2, 12, 1, 1);  // below the database
+  ExpectCases({
+      {u"=DSTDEV(Sheet2!A1:A9,1,H1:H2)", "2.138089935299395"},
+      {u"=DSTDEVP(Sheet2!A1:A9,1,H1:H2)", "2"},
+      {u"=DVAR(Sheet2!A1:A9,1,H1:H2)", "4.571428571428571"},
+      {u"=DVARP(Sheet2!A1:A9,1,H1:H2)", "4"},
+      {u"=DVAR(Sheet2!A1:A9,1,Sheet2!B1:B2)", "#DIV/0!"},  // one selected number
+      {u"=DVARP(Sheet2!A1:A9,1,Sheet2!B1:B2)", "0"},
+      {u"=DVARP(Sheet2!A1:A9,1,Sheet2!C1:C2)", "#DIV/0!"},
+      {u"=DSTDEV(A1:C6,3,H1:H2)", "64.54972243679028"},   // the text is passed over
+  });
+}
+
+TEST_F(DatabaseFunctions, AnErrorInTheFieldEndsTheFoldsThatAddIt) {
+  SetText(2, 1, 5, u"X");
+  SetNumber(2, 2, 5, 1);
+  Book.SetCellValueOnSheet(2, 3, 5, TCellValue::CreateError(kErrorDiv0), -1);
+  ExpectCases({
+      {u"=DSUM(Sheet2!E1:E3,1,H1:H2)", "#DIV/0!"},
+      {u"=DMAX(Sheet2!E1:E3,1,H1:H2)", "#DIV/0!"},
+      {u"=DCOUNT(Sheet2!E1:E3,1,H1:H2)", "1"},
+      {u"=DCOUNTA(Sheet2!E1:E3,1,H1:H2)", "2"},
   });
 }
 
