@@ -116,8 +116,12 @@ bool TStringCriteria::Equals(const TVisitedValue& value) const {
   return EqualsUpper(PlainText(value, plain), upperText_);
 }
 
+TStringWithWildcardsCriteria::TStringWithWildcardsCriteria(TCriteriaOperator op, int32_t column, std::u16string text)
+    : TStringCriteria(op, column, std::move(text)), isPattern_(HasWildcards(upperText_)) {}
+
 bool TStringWithWildcardsCriteria::Equals(const TVisitedValue& value) const {
-  if (!HasWildcards(upperText_)) return TStringCriteria::Equals(value);
+  if (!isPattern_) return TStringCriteria::Equals(value);
+  if (value.IsEmpty() && upperText_.find_first_of(u"*?") != std::u16string::npos) return false;
   return WildcardMatches(upperText_, UpperText(value));
 }
 

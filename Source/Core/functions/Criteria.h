@@ -95,11 +95,16 @@ class TStringCriteria : public TValueCriteria {
 
 // A text whose equality is a wildcard match of the whole value text: "*" any run, "?" one
 // character, "~" makes the next character literal.
+// A pattern with "*" or "?" never matches an empty cell, so that "*" counts the cells holding text
+// (an empty cell's text is empty, but it holds none); the empty criterion still matches it.
 class TStringWithWildcardsCriteria final : public TStringCriteria {
  public:
-  using TStringCriteria::TStringCriteria;
+  TStringWithWildcardsCriteria(TCriteriaOperator op, int32_t column, std::u16string text);
   bool Equals(const TVisitedValue& value) const override;
   bool NotEqualsValue(const TVisitedValue& value) const override { return !Equals(value); }
+
+ private:
+  const bool isPattern_;  // the text holds a wildcard or "~": matched as a pattern, else compared
 };
 
 // Selects nothing (a database criteria row holding FALSE or a text under a header that names no field).

@@ -108,6 +108,11 @@ TEST_F(ConditionalFunctions, CountIfCountsCellsThatAreNotStoredBySubtraction) {
       {u"=COUNTIF(A:A,\"\")", "1048574"},
       {u"=COUNTIF(A:B,\"x\")", "1"},
       {u"=COUNTIF(Data!A1:C3,\"\")", "9"},
+      {u"=COUNTIF(A1:A10,\"*\")", "2"},   // a pattern never matches an empty cell (the 1 by its text)
+      {u"=COUNTIF(A1:A10,\"<>*\")", "8"},
+      {u"=COUNTIF(A1:A10,\"?\")", "2"},
+      {u"=COUNTIF(A:A,\"*\")", "2"},
+      {u"=COUNTIF(A1:A10,\"~*\")", "0"},
   });
 }
 
