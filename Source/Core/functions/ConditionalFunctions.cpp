@@ -97,15 +97,27 @@ TSingleFormulaValue FoldRangeIf(const TBaseRangeIfToken& token, const TSheetBloc
     token.Accumulate(summed, accumulator);
     return true;
   };
+  const auto foldValue = [&](int32_t rowOffset, int32_t colOffset, const TVisitedValue& value) {
+    ++visited;
+    if (calcState.Aborted) return !(aborted = true);
+    if (!criterion.Matches(value)) return true;
+    if (!displaced) return token.Accumulate(value, accumulator), true;
+    return foldSumCell(rowOffset, colOffset);
+  };
+  // One column summed in place is read cell by cell, which saves the row's index walk: a cell that
+  // is not stored reads empty and is passed over as the walk would pass it (its empty value is
+  // counted by subtraction below).
+  const bool cellByCell = range.Width() == 1 && !displaced;
   for (int32_t r = 0; r < rows && !aborted; ++r) {
+    if (cellByCell) {
+      const TVisitedValue value = range.Read(r, 0, cell, calcState, options);
+      if (!value.IsEmpty() || calcState.Aborted) foldValue(r, 0, value);
+      continue;
+    }
     ForEachStoredCellInRow(*range.Book, range.Sheet, range.FirstRow + r, range.FirstCol, range.LastCol,
                            [&](int32_t col) {
-                             ++visited;
-                             const TVisitedValue value = range.Read(r, col - range.FirstCol, cell, calcState, options);
-                             if (calcState.Aborted) return !(aborted = true);
-                             if (!criterion.Matches(value)) return true;
-                             if (!displaced) return token.Accumulate(value, accumulator), true;
-                             return foldSumCell(r, col - range.FirstCol);
+                             const int32_t offset = col - range.FirstCol;
+                             return foldValue(r, offset, range.Read(r, offset, cell, calcState, options));
                            });
     if (aborted || !displaced || !acceptsEmpty || !sum.InSheet(r, 0)) continue;
     const int32_t lastSumCol = std::min(sum.FirstCol + range.Width() - 1, MaxColumnIndex() + 1);

@@ -107,6 +107,7 @@ bool TryTextToFloat(std::u16string_view text, char16_t decimalSeparator, double&
 }  // namespace
 
 int32_t CompareDouble(double x, double y) {
+  if (x == y) return 0;  // the common case of the criteria walks, without the tolerance's arithmetic
   const double tolerance = std::fmax(1e-12, 1e-12 * std::fmin(std::fabs(x), std::fabs(y)));
   if (std::fabs(x - y) <= tolerance) return 0;
   return x < y ? -1 : 1;
