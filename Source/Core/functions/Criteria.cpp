@@ -6,6 +6,7 @@
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/RowAndCols.h"
 #include "Core/formula/Wildcards.h"
 #include "Core/text/NumberHelpers.h"
 #include "Core/text/NumberText.h"
@@ -130,7 +131,7 @@ bool TStringWithWildcardsCriteria::Equals(const TVisitedValue& value) const {
 TFormulaCriteria::TFormulaCriteria(std::unique_ptr<TParsedTokenList> formula, TExcelFile* workbook, int32_t sheet,
                                    int32_t criteriaRow, int32_t criteriaCol, int32_t firstDataRow)
     : formula_(std::move(formula)),
-      context_(workbook, sheet, criteriaRow - 1, criteriaCol - 1, 0, 0, 0, 0, false),
+      context_(TRowAndCols(criteriaRow - 1, 0, criteriaCol - 1, 0).ToWorkbookInfo(workbook, sheet)),
       firstDataRow_(firstDataRow) {}
 
 TFormulaCriteria::~TFormulaCriteria() = default;

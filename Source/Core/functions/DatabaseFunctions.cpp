@@ -4,10 +4,10 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "Core/cells/CellValue.h"
+#include "Core/collections/CaseInsensitiveHashtable.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/ArgumentReaders.h"
@@ -52,15 +52,12 @@ std::u16string HeaderText(const TSheetBlock& block, int32_t row, int32_t col, TC
 
 // The database's header texts to their columns, ignoring the case of ASCII letters; the first of
 // two equal headers wins.
-using THeaderColumns = std::unordered_map<std::u16string, int32_t>;
-
-THeaderColumns BuildHeaderDictionary(const TSheetBlock& database, TCalcState& calcState, uint8_t options) {
-  THeaderColumns columns;
+void BuildHeaderDictionary(const TSheetBlock& database, TCalcState& calcState, uint8_t options,
+                           TCaseInsensitiveHashtableStrInt& columns) {
   for (int32_t col = database.FirstCol; col <= database.LastCol; ++col) {
     const std::u16string text = HeaderText(database, database.FirstRow, col, calcState, options);
-    if (!text.empty()) columns.emplace(UpperCaseAscii(text), col);
+    if (!text.empty() && !columns.ContainsKey(text)) columns.Add(text, col);
   }
-  return columns;
 }
 
 // The sheet column of the field: a text names a header (ignoring case), a number is the position
@@ -108,12 +105,14 @@ std::unique_ptr<TCriteria> UnnamedColumnCriterion(const TSheetBlock& criteria, c
 // One list of criteria per criteria row below the header; an empty list selects every record.
 std::vector<TCriteriaRow> BuildDatabaseCriteria(const TSheetBlock& criteria, const TSheetBlock& database,
                                                 TCalcState& calcState, uint8_t options) {
-  const THeaderColumns headers = BuildHeaderDictionary(database, calcState, options);
+  TCaseInsensitiveHashtableStrInt headers;
+  BuildHeaderDictionary(database, calcState, options, headers);
   std::vector<int32_t> columns;  // the database column each criteria column tests, or -1
   for (int32_t col = criteria.FirstCol; col <= criteria.LastCol; ++col) {
     const std::u16string text = HeaderText(criteria, criteria.FirstRow, col, calcState, options);
-    const auto found = text.empty() ? headers.end() : headers.find(UpperCaseAscii(text));
-    columns.push_back(found == headers.end() ? -1 : found->second);
+    int32_t column = -1;
+    if (text.empty() || !headers.TryGetValue(text, column)) column = -1;
+    columns.push_back(column);
   }
   std::vector<TCriteriaRow> rows;
   TCellValue cell, converted;
