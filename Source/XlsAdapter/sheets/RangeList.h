@@ -23,7 +23,8 @@ enum class TRangeListState : int32_t { Changed = 1, NeverBuilt = 0, Current = -1
 template <class T>
 class TRangeList {
  public:
-  TRangeListState Changed = TRangeListState::NeverBuilt;
+  // Caches built from the list reset it when they are rebuilt, also through a const list.
+  mutable TRangeListState Changed = TRangeListState::NeverBuilt;
 
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   T& GetItem(int32_t index) const {

@@ -6,15 +6,14 @@ namespace Vexilo {
 
 void TSheet::GetCellConditionalFormat(TExcelFile* file, int32_t sheetNumber, TVxlFormat& format, int32_t col,
                                       int32_t row, const TVxlFormat& baseFormat) const {
-  // Blocks in file order, which is their priority: the first that holds the cell decides.
-  for (int32_t i = 0; i < ConditionalFormats.Count(); ++i) {
-    const TCondFmt& block = ConditionalFormats[i];
-    if (!block.Contains(row, col)) continue;
-    format = baseFormat;
-    block.ApplyFirstMatch(format, file, row, col, sheetNumber);
+  // Blocks in file order are their priority: the first that holds the cell decides.
+  const int32_t block = condFmtRows_.FindBlock(ConditionalFormats, Cells.RowCount(), row, col);
+  if (block < 0) {
+    format.InitBlankFont();
     return;
   }
-  format.InitBlankFont();
+  format = baseFormat;
+  ConditionalFormats[block].ApplyFirstMatch(format, file, row, col, sheetNumber);
 }
 
 }  // namespace Vexilo

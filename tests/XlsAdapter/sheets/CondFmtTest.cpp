@@ -13,6 +13,7 @@
 #include "XlsAdapter/records/SheetInfo.h"
 #include "XlsAdapter/records/SheetsBook.h"
 #include "XlsAdapter/sheets/CondFmt.h"
+#include "XlsAdapter/sheets/CondFmtRowIndex.h"
 #include "XlsAdapter/sheets/RangeSheetSupport.h"
 
 namespace Vexilo {
@@ -241,6 +242,36 @@ TEST(CondFmt, TheFirstRuleThatHoldsFormatsTheCell) {
   sheet.Sheet.GetCellConditionalFormat(&sheet.Book, 1, format, 5, 5, base);
   EXPECT_TRUE(format.Font.HasNoName());
   EXPECT_EQ(format.Font.Size20, -1);
+}
+
+// The row index answers what a walk over the blocks in file order answers, with overlapping
+// blocks, after the list changed, and for rows beyond those it was built for.
+TEST(CondFmt, TheRowIndexFindsTheFirstBlockHoldingTheCell) {
+  TCondSheet sheet;
+  sheet.AddBlock({"C3:F6", "A10:B12"});
+  sheet.AddBlock({"B2:D4"});           // overlaps the first, starts left of it
+  sheet.AddBlock({"E1:E20", "D5:H5"});  // starts right of both, reaches beyond the index
+  sheet.AddBlock({"C3:C3"});           // inside the first: never the first holder
+  const auto walk = [&](int32_t row, int32_t col) {
+    for (int32_t i = 0; i < sheet.Sheet.ConditionalFormats.Count(); ++i)
+      if (sheet.Sheet.ConditionalFormats[i].Contains(row, col)) return i;
+    return -1;
+  };
+  TCondFmtRowIndex index;
+  const auto check = [&](const char* stage) {
+    SCOPED_TRACE(stage);
+    for (int32_t row = 0; row < 24; ++row)
+      for (int32_t col = 0; col < 10; ++col)
+        ASSERT_EQ(index.FindBlock(sheet.Sheet.ConditionalFormats, 12, row, col), walk(row, col))
+            << "row " << row << " col " << col;
+  };
+  check("built");
+  EXPECT_EQ(sheet.Sheet.ConditionalFormats.Changed, TRangeListState::Current);
+  const TSheetInfo info = testing::SameSheetInfo();
+  sheet.Sheet.ConditionalFormats.DeleteRange(TXlsCellRange::Create(2, 0, 3, 16383), 1, &info, 0);
+  check("after rows 3-4 were deleted");
+  sheet.AddBlock({"A1:J24"});
+  check("after a block was added");
 }
 
 TEST(CondFmt, AFillWithoutAPatternKeepsTheCellsPatternOrIsSolid) {
