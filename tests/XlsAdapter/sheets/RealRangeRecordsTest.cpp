@@ -12,7 +12,9 @@
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/EOFRecord.h"
 #include "XlsAdapter/records/SaveData.h"
+#include "XlsAdapter/sheets/HLinkRecord.h"
 #include "XlsAdapter/sheets/MergedCells.h"
+#include "XlsAdapter/sheets/NoteRecord.h"
 #include "XlsAdapter/sheets/RangeSheetSupport.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
@@ -98,6 +100,57 @@ TEST(RealRangeRecords, MergedCellsReadAsXlrdReadsThemAndWriteBack) {
     EXPECT_EQ(SheetRecords(book->Saved, {kMergedCellsRecordId}), SheetRecords(stream, {kMergedCellsRecordId}));
   }
   EXPECT_EQ(withBlocks, 3);  // the fixtures with merged cells were all seen
+}
+
+// Python's repr of a text (the real files' texts are plain), None for an empty one.
+std::string Repr(const std::u16string& text) {
+  if (text.empty()) return "None";
+  std::string plain;
+  for (char16_t c : text) plain += c < 0x80 ? char(c) : '?';
+  return "'" + plain + "'";
+}
+
+std::string XlrdLinkType(THyperLinkType type) {
+  switch (type) {
+    case THyperLinkType::hl_URL: return "url";
+    case THyperLinkType::hl_LocalFile: return "local file";
+    case THyperLinkType::hl_UNC: return "unc";
+    case THyperLinkType::hl_CurrentWorkbook: return "workbook";
+  }
+  return "unknown";
+}
+
+// Links and comments as xlrd lists them; a comment's text is its box's, which the drawing layer
+// gives (none is linked yet, so a comment reads as having no text).
+TEST(RealRangeRecords, HyperlinksAndCommentsReadAsXlrdReadsThemAndWriteBack) {
+  const auto xlrd = XlrdReading();
+  for (const auto& [name, stream] : testing::RealWorkbookStreams()) {
+    if (!xlrd.count(name)) continue;
+    SCOPED_TRACE(name);
+    const auto book = LoadAndSave(stream);
+    for (int32_t i = 0; i < book->Workbook.SheetCount(); ++i) {
+      const TSheet& sheet = *book->Workbook.Sheets[i];
+      std::string links;
+      for (int32_t k = 0; k < sheet.Hyperlinks.Count(); ++k) {
+        const THLinkRecord& record = sheet.Hyperlinks[k];
+        THyperLink link;
+        record.GetProperties(link);
+        const TXlsCellRange r = record.GetCellRange();
+        links += (links.empty() ? "" : " ") + std::to_string(r.Top) + ":" + std::to_string(r.Bottom) + ":" +
+                 std::to_string(r.Left) + ":" + std::to_string(r.Right) + ":" + XlrdLinkType(link.LinkType) + ":" +
+                 Repr(link.Text) + ":" + Repr(link.Description);
+      }
+      EXPECT_EQ(links, xlrd.at(name).at(i).at("hyperlinks")) << "sheet " << i;
+      std::string notes;
+      for (int32_t row = 0; row <= TCellList::MaxBiff8Row; ++row)
+        for (const TNoteRecord* note : sheet.Notes.GetRow(row))
+          notes += (notes.empty() ? "" : " ") + std::to_string(row) + ":" + std::to_string(note->Col) + ":" +
+                   Repr(note->Author) + ":" + Repr(note->GetText().ToString());
+      EXPECT_EQ(notes, xlrd.at(name).at(i).at("notes")) << "sheet " << i;
+    }
+    for (int32_t id : {kHLinkRecordId, kScreenTipRecordId, kNoteRecordId})
+      EXPECT_EQ(SheetRecords(book->Saved, {id}), SheetRecords(stream, {id})) << "record " << id;
+  }
 }
 
 }  // namespace
