@@ -363,6 +363,7 @@ std::unique_ptr<TSheet> TSheet::CopyTo(ISheetWorkbook& workbook, const TSheetInf
   // The cells, with their strings in the target's table; then the ROW records.
   copy->Cells.CopyRange(Cells, TXlsCellRange::Create(0, 0, TCellList::MaxRow, TCellList::MaxCol), 0, 0, info);
   copy->Cells.CopyRowRecords(Cells, 0, Cells.RowCount() - 1, 0);
+  CopyExtraRecordsTo(*copy, info);
   copy->SetSelected(false);
   return copy;
 }

@@ -19,6 +19,7 @@
 #include "XlsAdapter/records/BaseSection.h"
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/sheets/CondFmt.h"
+#include "XlsAdapter/sheets/CondFmtRowIndex.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/HLinkList.h"
 #include "XlsAdapter/sheets/MergedCells.h"
@@ -102,8 +103,13 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   virtual bool IsInternationalMacro() const { return false; }
   virtual void SetInternationalMacro(bool) {}
   virtual bool IsChart() const { return false; }
+  // The sheet's content lives in records kept as read (unsupported and chart sheets): what a
+  // binary file holds, and nothing an Open XML part could be written from.
+  virtual bool KeptAsRecords() const { return false; }
   // A new empty section of the same class.
   virtual std::unique_ptr<TSheet> NewSheetOfSameKind(ISheetWorkbook& workbook) const = 0;
+  // Copies into a copy of this sheet the members only its kind has (CopyTo calls it last).
+  virtual void CopyExtraRecordsTo(TSheet& copy, const TSheetInfo* info) const { (void)copy, (void)info; }
 
   // Reads the records up to the EOF that closes the section; an embedded sub-stream (a chart
   // object's BOF ... EOF) is kept whole among the other records.
@@ -263,6 +269,7 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   std::unique_ptr<TWindow> window_;
   std::unique_ptr<TCustomViewList> customViews_;
   std::unique_ptr<TQueryTableList> queryTables_;
+  mutable TCondFmtRowIndex condFmtRows_;
 };
 
 }  // namespace Vexilo

@@ -11,6 +11,7 @@ class TVxlUnsupportedSheet : public TSheet {
  public:
   using TSheet::TSheet;
   TSheetType SheetType() const override { return TSheetType::Unsupported; }
+  bool KeptAsRecords() const override { return true; }
   std::unique_ptr<TSheet> NewSheetOfSameKind(ISheetWorkbook& workbook) const override;
 
   // Raw records up to the EOF that matches the sheet's BOF.

@@ -13,6 +13,7 @@
 #include "XlsAdapter/records/EOFRecord.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/SheetInfo.h"
+#include "XlsAdapter/sheets/ChartSheet.h"
 #include "XlsAdapter/sheets/UnsupportedSheet.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
 #include "XlsAdapter/workbook/EmptyWorkbook.h"
@@ -82,7 +83,7 @@ void TWorkbook::LoadSections(TBaseRecordLoader& loader) {
         break;
       case TBOFRecord::kWorksheet: sheet = std::make_unique<TWorkSheet>(*globals_); break;
       case TBOFRecord::kMacroSheet: sheet = std::make_unique<TMacroSheet>(*globals_); break;
-      // Chart sheets are kept as read until charts are read.
+      case TBOFRecord::kChart: sheet = std::make_unique<TVxlChart>(*globals_); break;
       default: sheet = std::make_unique<TVxlUnsupportedSheet>(*globals_); break;
     }
     if (sheet) {

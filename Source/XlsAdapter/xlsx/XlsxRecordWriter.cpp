@@ -179,7 +179,7 @@ void TXlsxRecordWriter::WriteSheets() {
   for (int32_t i = 0; i < SheetCount(); ++i) {
     // A sheet of a kind that gets no part is left out here too, so that no entry points to a part
     // that is not there (its relationship number stays unused).
-    if (i < workbook_.SheetCount() && workbook_.GetSheetType(i) == TSheetType::Unsupported) continue;
+    if (i < workbook_.SheetCount() && workbook_.Sheets[i]->KeptAsRecords()) continue;
     writer_.WriteStartElement("sheet", false);
     writer_.WriteStringAttribute("name", globals.GetSheetName(i));
     writer_.WriteIntAttribute("sheetId", globals.BoundSheets.GetTabId(i));

@@ -23,7 +23,7 @@ void TXlsxRecordWriter::WriteSheetPart(int32_t index) {
   const TSheet& sheet = *workbook_.Sheets[index];
   const int32_t kind = int32_t(sheet.SheetType());
   // Kinds the engine keeps only as binary records have no part (the workbook part leaves them out).
-  if (sheet.SheetType() == TSheetType::Unsupported) return;
+  if (sheet.KeptAsRecords()) return;
   const TSheetRelationship info = writer_.GetSheetPartInfo(kind, sheet.IsInternationalMacro());
   writer_.CreatePart(info.PartName, info.ContentType);
   writer_.AddRelationshipToCurrentN(u"/xl/workbook.xml", info.RelationshipType, int64_t(index) + 1);

@@ -23,6 +23,7 @@
 #include "XlsAdapter/workbook/EmptyWorkbook.h"
 #include "XlsAdapter/workbook/RealWorkbookFiles.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
+#include "XlsAdapter/sheets/ChartSheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
 namespace Vexilo {
@@ -380,6 +381,45 @@ TEST(Workbook, UnsupportedSheetsAndEmbeddedStreamsAreKeptByteForByte) {
   EXPECT_EQ(Bytes(saved.begin() + first + 20, saved.begin() + second),
             Bytes(stream.begin() + int64_t(originalFirst) + 20, stream.begin() + int64_t(originalFirst) + (second - first)));
   EXPECT_EQ(second - first, uint32_t(workbook.Sheets[0]->TotalSize(nullptr, false)));
+}
+
+// A chart sheet keeps its chart's records as read, while its window and code name are a sheet's
+// like any other: selected, renamed and copied through the workbook.
+TEST(Workbook, ChartSheetsKeepTheirRecordsAndTakePartAsSheets) {
+  Bytes window2(10, 0);
+  PutUInt16At(window2, 0, 0x0600);  // selected, active
+  const std::vector<std::pair<uint16_t, Bytes>> chart = {
+      {0x0014, Bytes{0, 0, 0}},         {0x1001, Bytes{0, 0}},     {0x1002, Bytes(16, 1)},
+      {0x1033, {}},                     {0x1065, Bytes{1, 0}},     {0x0203, Bytes(14, 2)},
+      {0x1034, {}},                     {0x023E, window2},         {0x01BA, CodeNameBody("Chart1")},
+      {0x089E, Bytes{0x9E, 0x08, 0, 0}}};
+  const Bytes stream = Stream({{"Data", 1}, {"Chart", 0, false, chart, 0x0020}});
+  TWorkbook workbook;
+  Load(workbook, stream);
+  ASSERT_EQ(workbook.SheetCount(), 2);
+  TSheet& sheet = *workbook.Sheets[1];
+  EXPECT_EQ(sheet.SheetType(), TSheetType::Chart);
+  EXPECT_TRUE(sheet.IsChart());
+  EXPECT_TRUE(sheet.IsSelected());
+  EXPECT_EQ(sheet.GetCodeName(), u"Chart1");
+  EXPECT_EQ(sheet.Cells.CellTotal(), 0);  // the cached series value stays with the chart's records
+  // Written back as read, after the BOF (a hidden worksheet in front of the only visible sheet).
+  const Bytes saved = Save(workbook);
+  const uint32_t at = workbook.Globals().BoundSheets.Record(1).GetStreamOffset();
+  const Bytes read(stream.end() - int64_t(saved.size() - at - 20), stream.end());
+  EXPECT_EQ(Bytes(saved.begin() + at + 20, saved.end()), read);
+  EXPECT_EQ(saved.size() - at, uint64_t(sheet.TotalSize(nullptr, false)));
+  // A copy takes the records but not the code name, and is not selected.
+  workbook.InsertSheets(1, 1, 2);
+  TSheet& copy = *workbook.Sheets[2];
+  EXPECT_TRUE(copy.IsChart());
+  EXPECT_FALSE(copy.IsSelected());
+  EXPECT_EQ(copy.GetCodeName(), u"");
+  EXPECT_EQ(static_cast<TVxlChart&>(copy).ChartRecords.Count(), 7);
+  TWorkbook again;
+  Load(again, Save(workbook));
+  EXPECT_EQ(again.GetSheetType(2), TSheetType::Chart);
+  EXPECT_EQ(static_cast<TVxlChart&>(*again.Sheets[2]).ChartRecords.Count(), 7);
 }
 
 }  // namespace
