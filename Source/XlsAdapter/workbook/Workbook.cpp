@@ -6,11 +6,13 @@
 
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/ReferenceRewriting.h"
+#include "Core/formula/ParsedTokenList.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/EOFRecord.h"
+#include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/SheetInfo.h"
 #include "XlsAdapter/sheets/ChartSheet.h"
@@ -299,6 +301,44 @@ void TWorkbook::MoveRange(int32_t sheetIndex, const TXlsCellRange& range, int32_
   const TChangedSheet changed(globals_->References, sheetIndex);
   Sheets.MoveRange(range, newRow, RangeInfo(sheetIndex), newCol, &changed);
   globals_->Names.ArrangeMoveRange(sheetIndex, range, newRow, newCol, &changed);
+}
+
+namespace {
+
+// A formula refers to another workbook when one of its references or names goes through an
+// EXTERNSHEET entry of another file.
+bool RefersToOtherWorkbook(const TParsedTokenList& tokens, const TReferences& references) {
+  for (int32_t i = 0; i < tokens.Count(); ++i) {
+    const int32_t externSheet = tokens.GetToken(i).GetExternSheet();
+    if (externSheet < 0) continue;
+    int32_t first = 0, last = 0;
+    std::u16string fileName;
+    bool external = false;
+    if (references.GetExternSheetInfo(externSheet, first, fileName, external, last) && external) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TWorkbook::ConvertFormulasToValues(int32_t sheetIndex, bool onlyExternal) {
+  CheckSheetIndex(sheetIndex);
+  TCellList& cells = Sheets[sheetIndex]->Cells;
+  struct TConverted {
+    int32_t Row, Col, XF;
+    TCellValue Value;
+  };
+  std::vector<TConverted> converted;
+  for (TFormulaCacheNode* node = cells.Formulas().First(); node != nullptr; node = node->NextFormula) {
+    const auto* formula = dynamic_cast<const TFormulaRecord*>(node);
+    if (formula == nullptr) continue;
+    // A formula kept as bytes cannot tell where it points: only a conversion of all takes it.
+    if (onlyExternal && (!formula->Tokens() || !RefersToOtherWorkbook(*formula->Tokens(), globals_->References)))
+      continue;
+    converted.push_back({formula->Row(), formula->Col(), cells.GetXF(formula->Row(), formula->Col()),
+                         TCellValue::FromSingleFormulaValue(formula->GetResult())});
+  }
+  for (const TConverted& cell : converted) cells.SetValue(cell.Row, cell.Col, cell.Value, cell.XF);
 }
 
 }  // namespace Vexilo

@@ -83,6 +83,9 @@ class TWorkbook : public TCoreWorkbook {
   // The range moves so that its top-left cell is (newRow, newCol); XlsErr 45 when the range or its
   // destination leaves the sheet, 34 for a sheet outside the workbook.
   void MoveRange(int32_t sheetIndex, const TXlsCellRange& range, int32_t newCol, int32_t newRow);
+  // Every formula of the sheet (with onlyExternal those that refer to another workbook) becomes its
+  // cached result, keeping the cell's format. XlsErr 34 for a sheet outside the workbook.
+  void ConvertFormulasToValues(int32_t sheetIndex, bool onlyExternal);
 
  private:
   void LoadSections(TBaseRecordLoader& loader);

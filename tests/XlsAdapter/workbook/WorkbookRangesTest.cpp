@@ -214,6 +214,24 @@ TEST(WorkbookRanges, ArgumentsOutsideTheSheetAreRefusedBeforeAnythingChanges) {
   }
 }
 
+TEST(WorkbookRanges, FormulasBecomeTheirResultsKeepingTheirFormats) {
+  TRangeBook book;
+  book.File.SetCellFromText(2, 4, u"=[Other.xls]Sheet1!A1+1");
+  ASSERT_TRUE(book.File.GetCellValueOnly(2, 4).IsFormula());
+  book.File.RecalcForced();
+  book.Sheet().Cells.SetXF(0, 2, 7);
+  // Only the formula that refers to another workbook.
+  book.Book().ConvertFormulasToValues(0, true);
+  EXPECT_FALSE(book.Sheet().Cells.GetValue(1, 4).IsFormula());
+  EXPECT_TRUE(book.Sheet().Cells.GetValue(0, 2).IsFormula());
+  book.Book().ConvertFormulasToValues(0, false);
+  EXPECT_EQ(book.Sheet().Cells.GetValue(0, 2), TCellValue::CreateNumber(18));  // =SUM($A$3:$A$6)
+  EXPECT_EQ(book.Sheet().Cells.GetXF(0, 2), 7);
+  EXPECT_EQ(book.Sheet().Cells.GetValue(7, 2), TCellValue::CreateNumber(10));
+  EXPECT_EQ(book.Sheet().Cells.Formulas().Count(), 0);
+  EXPECT_EQ(EngineErrorOf([&] { book.Book().ConvertFormulasToValues(2, false); }), "Xls 34");
+}
+
 // A block operation refused by a later part of the sheet must not have changed the earlier ones.
 TEST(WorkbookRanges, APartThatRefusesLeavesTheWholeSheetAsItWas) {
   TRangeBook book;
