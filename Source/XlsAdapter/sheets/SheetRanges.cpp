@@ -19,6 +19,30 @@ bool WholeWidth(const TXlsCellRange& range) { return range.Left <= 0 && range.Ri
 bool WholeHeight(const TXlsCellRange& range) { return range.Top <= 0 && range.Bottom >= TCellList::MaxRow; }
 bool Shifts(int32_t insertMode) { return insertMode != 0 && insertMode != 1; }
 
+// Where the block copied by an insertion stands once the room is made: pushed with the cells after
+// the insertion point when it lies wholly in the band that moves, else in place; cut is set when the
+// band takes only part of it.
+TXlsCellRange SourceAfterInsertion(const TXlsCellRange& source, const TXlsCellRange& dest, int32_t rows, int32_t cols,
+                                   bool& cut) {
+  const auto place = [&](int32_t first, int32_t last, int32_t bandFirst, int32_t bandLast, int32_t along,
+                         int32_t alongLast, int32_t at) {
+    // 1: moves, 0: stays, -1: cut apart
+    if (alongLast < at || last < bandFirst || first > bandLast) return 0;
+    return along >= at && first >= bandFirst && last <= bandLast ? 1 : -1;
+  };
+  cut = false;
+  if (rows > 0) {
+    const int32_t moves = place(source.Left, source.Right, dest.Left, dest.Right, source.Top, source.Bottom, dest.Top);
+    cut = moves < 0;
+    if (moves > 0) return source.OffsetTo(source.Top + rows, source.Left);
+  } else if (cols > 0) {
+    const int32_t moves = place(source.Top, source.Bottom, dest.Top, dest.Bottom, source.Left, source.Right, dest.Left);
+    cut = moves < 0;
+    if (moves > 0) return source.OffsetTo(source.Top, source.Left + cols);
+  }
+  return source;
+}
+
 }  // namespace
 
 void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, const TSheetInfo& info,
@@ -42,13 +66,16 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   }
 
   formulas.Apply();
-  // The block as it stands before the insertion (its formulas already rewritten), copied from there
-  // into the new room: the insertion may push the block or cut it apart.
-  TCellList block(Cells.SST());
+  // The copies are made from the block where the insertion leaves it, so that their references are
+  // those of copies made from there. A block the insertion cuts apart is copied as it stood before
+  // (its formulas already rewritten).
   const bool copies = copyMode != 2 && (rows > 0 || cols > 0);
-  if (copies) {
-    block.CopyRange(Cells, sourceRange, sourceRange.Top, sourceRange.Left, &info);
-    if (WholeWidth(sourceRange)) block.CopyRowRecords(Cells, sourceRange.Top, sourceRange.Bottom, sourceRange.Top);
+  bool cut = false;
+  const TXlsCellRange source = shifts ? SourceAfterInsertion(sourceRange, dest, rows, cols, cut) : sourceRange;
+  TCellList before(Cells.SST());
+  if (copies && cut) {
+    before.CopyRange(Cells, sourceRange, sourceRange.Top, sourceRange.Left, &info);
+    if (WholeWidth(sourceRange)) before.CopyRowRecords(Cells, sourceRange.Top, sourceRange.Bottom, sourceRange.Top);
   }
   if (shifts) {
     if (rows > 0) Cells.InsertRows(dest.Top, rows, dest.Left, dest.Right);
@@ -60,7 +87,8 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
     for (int32_t k = 0; k < times; ++k) {
       const int32_t top = dest.Top + (rows > 0 ? k * sourceRange.RowCount() : 0);
       const int32_t left = dest.Left + (cols > 0 ? k * sourceRange.ColCount() : 0);
-      Cells.CopyRangeForInsert(block, sourceRange, top, left, copyMode, WholeWidth(sourceRange), &info);
+      Cells.CopyRangeForInsert(cut ? before : Cells, cut ? sourceRange : source, top, left, copyMode,
+                               WholeWidth(sourceRange), &info);
     }
   }
 
