@@ -509,15 +509,73 @@ void TAddressToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaVal
   result.SetString(values[3].AsBoolean() ? address.GetA1Text() : address.GetR1C1Text(-1, -1));
 }
 
-void TChooseToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
-                            uint8_t options, TFormulaValue& result) {
+namespace {
+
+// The index of CHOOSE read ahead of the choices (they come first in the walk): 0 for an index that
+// is an array (the choices are then taken element by element), -1 for one that chooses nothing.
+// The list is left after the index, its position before the choices in choicesStart.
+int32_t ReadChoiceIndex(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                        int32_t argCount, int32_t& choicesStart) {
+  choicesStart = list.GetPosition();
+  list.SkipOperands(argCount - 1);
+  TFormulaValue value, error;
+  if (!EvaluateNextValue(list, info, calcState, options, value, error)) return -1;
+  if (value.IsArray()) return 0;
+  int32_t index = 0, code = 0;
+  if (value.IsMissingArg() || !TryGetNonNegativeInt(value, index, code) || index < 1 || index >= argCount) return -1;
+  return index;
+}
+
+// Evaluates the chosen one of the choices (from choicesStart) with evaluate and passes over the
+// others; the list ends after the index.
+template <class Evaluate>
+void EvaluateChoice(TParsedTokenList& list, int32_t argCount, int32_t index, int32_t choicesStart,
+                    const Evaluate& evaluate) {
+  const int32_t end = list.GetPosition();
+  list.SetPosition(choicesStart);
+  for (int32_t k = argCount - 1; k >= 1; --k) {
+    if (k == index) evaluate();
+    else list.SkipNext();
+  }
+  list.SetPosition(end);
+}
+
+}  // namespace
+
+void TChooseToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                            TCalcState& calcState, uint8_t options, TFormulaValue& result) {
   if (SkipWrongArgCount(ArgCount, 2, 255, list, result)) return;
-  // Every choice is evaluated, an error kept as its value: only the chosen one reaches the result.
+  // One index: the chosen choice alone, through the caller's aggregate, so that a chosen range is
+  // summed by SUM(CHOOSE(2, A1:A3, B1:B3)) as it would be without CHOOSE.
+  int32_t choicesStart = 0;
+  const int32_t index = ReadChoiceIndex(list, info, calcState, options, ArgCount, choicesStart);
+  if (index < 0) return result.SetError(kErrorValue);
+  if (index > 0) {
+    EvaluateChoice(list, ArgCount, index, choicesStart, [&] {
+      list.EvaluateNextWithAggregate(info, &aggregate, calcState, options, result);
+    });
+    if (result.IsMissingArg()) result.Clear();
+    return;
+  }
+  // An array of indexes: every choice is evaluated, an error kept as its value, and one choice
+  // taken per element.
+  list.SetPosition(choicesStart);
   std::vector<TArgType> kinds(size_t(ArgCount), TArgType::Object);
   kinds[0] = TArgType::UInt;
   std::vector<TFormulaValue> values(static_cast<size_t>(ArgCount));
   values[0].SetNumber(0);
   EvaluateArrayArgs(list, info, result, true, kinds, values, ArgCount, options, calcState);
+}
+
+void TChooseToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                               TFormulaValue& result) {
+  if (SkipWrongArgCount(ArgCount, 2, 255, list, result)) return;
+  int32_t choicesStart = 0;
+  const int32_t index = ReadChoiceIndex(list, info, calcState, options, ArgCount, choicesStart);
+  // An array of indexes has no single reference: callers that take values evaluate it again.
+  if (index <= 0) return result.SetError(kErrorValue);
+  EvaluateChoice(list, ArgCount, index, choicesStart,
+                 [&] { list.EvaluateNextRef(info, calcState, options, result); });
 }
 
 void TChooseToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaValue>& values, TFormulaValue& result) {

@@ -94,11 +94,15 @@ class TAddressToken final : public TFunctionClass<TAddressToken, TBaseFunctionTo
   void CalcFromValues(TWorkbookInfo& info, const std::vector<TFormulaValue>& values, TFormulaValue& result) override;
 };
 
+// CHOOSE gives the chosen choice as it is: a reference where one is wanted, a range folded by the
+// caller's aggregate; with an array of indexes, one choice per element.
 class TChooseToken final : public TFunctionClass<TChooseToken, TBaseFunctionToken> {
  public:
   using TFunctionClass::TFunctionClass;
   void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
                 uint8_t options, TFormulaValue& result) override;
+  void EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                   TFormulaValue& result) override;
   // The index, then the choices.
   void CalcFromValues(TWorkbookInfo& info, const std::vector<TFormulaValue>& values, TFormulaValue& result) override;
 };

@@ -162,6 +162,13 @@ TEST_F(ReferenceFunctions, ChooseAndTranspose) {
       {u"=CHOOSE(2.9,10,20)", "20"},
       {u"=CHOOSE(\"2\",10,\"b\")", "\"b\""},
       {u"=CHOOSE({1,2},10,20)", "{10,20}"},
+      {u"=CHOOSE({1,3},10,20)", "{10,#VALUE!}"},
+      {u"=CHOOSE(2,1,)", "<empty>"},
+      {u"=SUM(CHOOSE(2,A1:A3,B1:B3))", "66"},      // the chosen range, summed
+      {u"=ROWS(CHOOSE(2,A1:A3,B1:B5))", "5"},
+      {u"=SUM(B1:CHOOSE(2,A1,C3))", "135"},        // a reference for the range operator: B1:C3
+      {u"=VLOOKUP(14,CHOOSE(2,A1:B5,D1:E5),2,FALSE)", "15"},
+      {u"=CHOOSE(2,A1:A3,B1:B3)", "12"},           // a plain formula in row 1: B1 by intersection
       {u"=TRANSPOSE({1,2,3})", "{1;2;3}"},
       {u"=TRANSPOSE({7})", "7"},
       {u"=TRANSPOSE(A1:B2)", "#VALUE!"},        // a range outside an array formula
