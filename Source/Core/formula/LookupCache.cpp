@@ -1,6 +1,7 @@
 #include "Core/formula/LookupCache.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "Core/cells/FormulaValue.h"
@@ -30,30 +31,54 @@ void KeepFirst(int32_t& best, int32_t row) {
   if (row >= 0 && (best < 0 || row < best)) best = row;
 }
 
+// Folds the numbers read since the last merge into the sorted ones, keeping the first row of each
+// value, once they are as many as the square root of the sorted ones: a lookup then costs a binary
+// search and a short linear pass, and each number is moved about a square root's worth of times.
+void MergeNewNumbers(TLookupCacheValue& rows) {
+  std::vector<TLookupCacheValue::TNumberRow>& sorted = rows.Numbers;
+  std::vector<TLookupCacheValue::TNumberRow>& fresh = rows.NewNumbers;
+  if (fresh.size() < 32 || fresh.size() * fresh.size() < sorted.size()) return;
+  std::sort(fresh.begin(), fresh.end());
+  const size_t middle = sorted.size();
+  sorted.insert(sorted.end(), fresh.begin(), fresh.end());
+  std::inplace_merge(sorted.begin(), sorted.begin() + std::ptrdiff_t(middle), sorted.end());
+  // Equal values now stand in row order: the first of each run is its first row.
+  sorted.erase(std::unique(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+               sorted.end());
+  fresh.clear();
+}
+
 // The first recorded row of a number equal to x under the comparison's tolerance.
-int32_t FirstNumberRow(const std::map<double, int32_t>& numbers, double x) {
+int32_t FirstNumberRow(TLookupCacheValue& rows, double x) {
   if (!std::isfinite(x)) return -1;  // infinite and NaN values equal nothing
+  MergeNewNumbers(rows);
   const double window = ToleranceWindow(x);
   int32_t best = -1;
   TFormulaValue lookup = TFormulaValue::FromNumber(x), cell;
-  for (auto it = numbers.lower_bound(x - window); it != numbers.end() && it->first <= x + window; ++it) {
-    cell.SetNumber(it->first);
-    if (Matches(cell, lookup)) KeepFirst(best, it->second);
+  const auto take = [&](const TLookupCacheValue::TNumberRow& entry) {
+    cell.SetNumber(entry.first);
+    if (Matches(cell, lookup)) KeepFirst(best, entry.second);
+  };
+  const auto low = std::lower_bound(rows.Numbers.begin(), rows.Numbers.end(),
+                                    TLookupCacheValue::TNumberRow(x - window, INT32_MIN));
+  for (auto it = low; it != rows.Numbers.end() && it->first <= x + window; ++it) take(*it);
+  for (const TLookupCacheValue::TNumberRow& entry : rows.NewNumbers) {
+    if (std::fabs(entry.first - x) <= window) take(entry);
   }
   return best;
 }
 
 }  // namespace
 
-bool TLookupCache::TryGetRow(const TLookupCacheKey& table, const TFormulaValue& lookupValue, int32_t& row) const {
+bool TLookupCache::TryGetRow(const TLookupCacheKey& table, const TFormulaValue& lookupValue, int32_t& row) {
   row = -1;
   auto found = tables_.find(table);
   if (found == tables_.end()) return false;
-  const TLookupCacheValue& rows = *found->second;
+  TLookupCacheValue& rows = *found->second;
   // An empty cell matches the zero of the lookup value's kind.
   if (rows.FirstEmptyRow >= 0 && Matches(TFormulaValue(), lookupValue)) KeepFirst(row, rows.FirstEmptyRow);
   if (lookupValue.IsNumber()) {
-    KeepFirst(row, FirstNumberRow(rows.Numbers, lookupValue.AsNumber()));
+    KeepFirst(row, FirstNumberRow(rows, lookupValue.AsNumber()));
   } else if (lookupValue.IsString()) {
     auto text = rows.Texts.find(TextComparisonKey(lookupValue.AsString()));
     if (text != rows.Texts.end()) KeepFirst(row, text->second);
@@ -68,14 +93,21 @@ int32_t TLookupCache::GetNextRow(const TLookupCacheKey& table) const {
   return found == tables_.end() ? table.FirstRow : found->second->NextRow;
 }
 
-void TLookupCache::RecordValue(const TLookupCacheKey& table, int32_t row, const TFormulaValue& value) {
-  if (table.LastRow - table.FirstRow < kMinRecordedRows - 1) return;
+TLookupCacheValue* TLookupCache::TableRecord(const TLookupCacheKey& table) {
+  if (table.LastRow - table.FirstRow < kMinRecordedRows - 1) return nullptr;
   std::unique_ptr<TLookupCacheValue>& slot = tables_[table];
   if (!slot) {
     slot = std::make_unique<TLookupCacheValue>();
     slot->NextRow = table.FirstRow;
   }
-  TLookupCacheValue& rows = *slot;
+  return slot.get();
+}
+
+void TLookupCache::RecordValue(const TLookupCacheKey& table, int32_t row, const TFormulaValue& value) {
+  if (TLookupCacheValue* rows = TableRecord(table)) RecordRow(*rows, row, value);
+}
+
+void TLookupCache::RecordRow(TLookupCacheValue& rows, int32_t row, const TFormulaValue& value) {
   // Only a gapless run of rows from the first one says where no match can be.
   if (row != rows.NextRow) return;
   rows.NextRow = row + 1;
@@ -83,9 +115,9 @@ void TLookupCache::RecordValue(const TLookupCacheKey& table, int32_t row, const 
     KeepFirst(rows.FirstEmptyRow, row);
   } else if (value.IsNumber()) {
     const double x = value.AsNumber();
-    if (std::isfinite(x)) rows.Numbers.emplace(x, row);  // an equal key already there keeps its row
+    if (std::isfinite(x)) rows.NewNumbers.emplace_back(x, row);
   } else if (value.IsString()) {
-    rows.Texts.emplace(TextComparisonKey(value.AsString()), row);
+    rows.Texts.emplace(TextComparisonKey(value.AsString()), row);  // an equal text already there keeps its row
   } else if (value.IsBoolean()) {
     KeepFirst(rows.FirstBooleanRow[value.AsBoolean() ? 1 : 0], row);
   }

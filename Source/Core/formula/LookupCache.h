@@ -10,10 +10,11 @@
 // cached search answers exactly the row an uncached scan from the first row would.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Vexilo {
 
@@ -35,10 +36,15 @@ struct TLookupCacheKeyHash {
 
 // The rows of one table read so far.
 struct TLookupCacheValue {
+  using TNumberRow = std::pair<double, int32_t>;
   int32_t NextRow = 0;
   int32_t FirstEmptyRow = -1;
   int32_t FirstBooleanRow[2] = {-1, -1};
-  std::map<double, int32_t> Numbers;             // finite numbers: each value's first row
+  // Finite numbers with the first row of each, sorted by value; the numbers read since the last
+  // merge wait in NewNumbers (in row order), searched one by one until there are enough of them to
+  // be worth a merge. A flat array costs no allocation per row read.
+  std::vector<TNumberRow> Numbers;
+  std::vector<TNumberRow> NewNumbers;
   std::unordered_map<std::string, int32_t> Texts;  // by TextComparisonKey: each text's first row
 };
 
@@ -49,11 +55,15 @@ class TLookupCache {
 
   // True and the first row read so far whose value matches the lookup value (dates already
   // serial numbers); false when none does.
-  bool TryGetRow(const TLookupCacheKey& table, const TFormulaValue& lookupValue, int32_t& row) const;
+  bool TryGetRow(const TLookupCacheKey& table, const TFormulaValue& lookupValue, int32_t& row);
   // The first row of the table that no search has read yet.
   int32_t GetNextRow(const TLookupCacheKey& table) const;
   // The value (dates already serial numbers) of the next unread row; other rows are ignored.
   void RecordValue(const TLookupCacheKey& table, int32_t row, const TFormulaValue& value);
+  // The record of a table worth recording (created when missing), for RecordRow; nullptr for a
+  // table of fewer than kMinRecordedRows rows.
+  TLookupCacheValue* TableRecord(const TLookupCacheKey& table);
+  static void RecordRow(TLookupCacheValue& rows, int32_t row, const TFormulaValue& value);
   // Forgets every table (values of the cells may have changed).
   void Clear() { tables_.clear(); }
 

@@ -200,7 +200,7 @@ void TBaseLookupToken::ExactVerticalInRange(TExcelFile& workbook, int32_t sheet,
     return FetchFromRange(workbook, sheet, firstRow, firstCol, lastCol, tableLastRow, row, index, calcState, options,
                           result);
   }
-  bool recording = cache != nullptr;
+  TLookupCacheValue* rows = cache != nullptr ? cache->TableRecord(table) : nullptr;
   TFormulaValue raw;
   for (int32_t r = cache != nullptr ? cache->GetNextRow(table) : firstRow; r <= lastRow; ++r) {
     ReadWorkbookCell(workbook, sheet, r, firstCol, calcState, options, raw);
@@ -208,9 +208,9 @@ void TBaseLookupToken::ExactVerticalInRange(TExcelFile& workbook, int32_t sheet,
     // A read in a circle of references, or in an evaluation the recalculation abandons (the cell
     // needed another one first), gives a stand-in, not what the table holds: record nothing more.
     if (calcState.CircularReference || (calcState.Recalc != nullptr && calcState.Recalc->Abandoned())) {
-      recording = false;
+      rows = nullptr;
     }
-    if (recording) cache->RecordValue(table, r, value);
+    if (rows != nullptr) TLookupCache::RecordRow(*rows, r, value);
     if (CompareForSearch(value, lookupValue) == 0) {
       return FetchFromRange(workbook, sheet, firstRow, firstCol, lastCol, tableLastRow, r, index, calcState, options,
                             result);
