@@ -1,5 +1,6 @@
 #include "XlsAdapter/sheets/ProtectionHolders.h"
 
+#include <initializer_list>
 #include <typeinfo>
 
 #include "XlsAdapter/records/RecordBytes.h"
@@ -9,6 +10,13 @@ namespace Vexilo {
 namespace {
 
 int64_t SizeOf(const TBaseRecord* record) { return record ? record->TotalSize() : 0; }
+
+// The sizes of the records present.
+int64_t SizeOfAll(std::initializer_list<const TBaseRecord*> records) {
+  int64_t size = 0;
+  for (const TBaseRecord* record : records) size = AddSize32(size, SizeOf(record));
+  return size;
+}
 
 void Save(const TBaseRecord* record, IDataStream& stream, TSaveData* saveData) {
   if (record) record->SaveToStream(stream, saveData, 0);
@@ -37,12 +45,7 @@ bool TFileEncryption::Place(std::unique_ptr<TBaseRecord>& record) {
 }
 
 int64_t TFileEncryption::TotalSize() const {
-  int64_t size = OtherRecords.TotalSize();
-  for (const TBaseRecord* record : {static_cast<const TBaseRecord*>(FileSharing.get()),
-                                    static_cast<const TBaseRecord*>(WriteProt.get()),
-                                    static_cast<const TBaseRecord*>(WriteAccess.get())})
-    size = AddSize32(size, SizeOf(record));
-  return size;
+  return AddSize32(OtherRecords.TotalSize(), SizeOfAll({FileSharing.get(), WriteProt.get(), WriteAccess.get()}));
 }
 
 void TFileEncryption::SaveFirstPart(IDataStream& stream, TSaveData* saveData) const {
@@ -65,14 +68,7 @@ bool TWorkbookProtection::HasStructurePassword() const {
 }
 
 int64_t TWorkbookProtection::TotalSize() const {
-  int64_t size = 0;
-  for (const TBaseRecord* record : {static_cast<const TBaseRecord*>(WindowProtect.get()),
-                                    static_cast<const TBaseRecord*>(Protect.get()),
-                                    static_cast<const TBaseRecord*>(Password.get()),
-                                    static_cast<const TBaseRecord*>(Prot4Rev.get()),
-                                    static_cast<const TBaseRecord*>(Prot4RevPass.get())})
-    size = AddSize32(size, SizeOf(record));
-  return size;
+  return SizeOfAll({WindowProtect.get(), Protect.get(), Password.get(), Prot4Rev.get(), Prot4RevPass.get()});
 }
 
 void TWorkbookProtection::SaveToStream(IDataStream& stream, TSaveData* saveData) const {
