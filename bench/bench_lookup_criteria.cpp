@@ -3,7 +3,11 @@
 // only.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
+#include <random>
+#include <vector>
 
 #include "../tests/Core/formula/FormulaTextUtil.h"
 #include "../tests/XlsAdapter/records/SheetsBook.h"
@@ -42,5 +46,34 @@ void BM_CountIf(benchmark::State& state) {
   RunRecalc(state, *book, kFormulas - 1, 2, kRangeRows / kDistinct);
 }
 BENCHMARK(BM_CountIf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A1:B100000: a key (1,000,000 plus a shuffled row number) and twice the key; C1:C10000 keys drawn
+// at random from A; D1:D10000 =VLOOKUP(C1,$A$1:$B$100000,2,FALSE).
+std::unique_ptr<TSheetsBook> VLookupSheet() {
+  SetUpFormulaText();
+  auto book = std::make_unique<TSheetsBook>(1);
+  TCellList& cells = book->Cells();
+  std::vector<int32_t> keys(kRangeRows);
+  std::iota(keys.begin(), keys.end(), 1000000);
+  std::mt19937 random(31);
+  std::shuffle(keys.begin(), keys.end(), random);
+  for (int32_t row = 0; row < kRangeRows; ++row) {
+    cells.SetNumber(row, 0, keys[size_t(row)]);
+    cells.SetNumber(row, 1, 2.0 * keys[size_t(row)]);
+  }
+  for (int32_t row = 0; row < kFormulas; ++row) {
+    cells.SetNumber(row, 2, keys[random() % kRangeRows]);
+    book->SetFormula(1, row, 3,
+                     ParseText(book.get(), u"=VLOOKUP(C" + IntToString(row + 1) + u",$A$1:$B$100000,2,FALSE)"));
+  }
+  return book;
+}
+
+void BM_ExactVLookup(benchmark::State& state) {
+  static std::unique_ptr<TSheetsBook> book = VLookupSheet();
+  const int32_t last = kFormulas - 1;
+  RunRecalc(state, *book, last, 3, 2 * book->Cells().GetValue(last, 2).Number);
+}
+BENCHMARK(BM_ExactVLookup)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
