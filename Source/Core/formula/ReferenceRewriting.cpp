@@ -1,5 +1,7 @@
 #include "Core/formula/ReferenceRewriting.h"
 
+#include <algorithm>
+
 #include "Core/base/EngineLimits.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
@@ -165,7 +167,12 @@ class TInsertRewriter : public TRewriter {
     const auto [r1, r2, c1, c2] = CornersOf(token);
     const bool colsInBlock = c1.Real >= block_.Left && c2.Real <= block_.Right;
     const bool rowsInBlock = r1.Real >= block_.Top && r2.Real <= block_.Bottom;
-    if (rowCopies_ < 0 && colsInBlock) {
+    // Offsets from the formula's cell are taken again also when only the formula moves.
+    if (rowCopies_ < 0 && HasOffsets(token, r1, r2, formulaRow_)) {
+      const bool moves = formulaOnChangedSheet_ && MovesDown(formulaRow_, formulaCol_);
+      DeleteFromOffsetArea(token, r1, r2, block_.Top, colsInBlock ? -rowShift_ : 0, MaxRowIndex(),
+                           moves ? formulaRow_ + rowShift_ : formulaRow_);
+    } else if (rowCopies_ < 0 && colsInBlock) {
       token.DeleteRowsFromArea(formulaRow_, rowCopies_, block_.Top, block_.RowCount());
     } else if (rowCopies_ > 0 && colsInBlock) {
       // An area that ends on the sheet's last row stays whole.
@@ -173,12 +180,44 @@ class TInsertRewriter : public TRewriter {
       if (!token.IsInvalid()) ShiftRow(token, r2, r2.Real >= block_.Top && r2.Real < MaxRowIndex());
     }
     if (token.IsInvalid()) return;
-    if (colCopies_ < 0 && rowsInBlock) {
+    if (colCopies_ < 0 && HasOffsets(token, c1, c2, formulaCol_)) {
+      const bool moves = formulaOnChangedSheet_ && MovesRight(formulaRow_, formulaCol_);
+      DeleteFromOffsetArea(token, c1, c2, block_.Left, rowsInBlock ? -colShift_ : 0, MaxColumnIndex(),
+                           moves ? formulaCol_ + colShift_ : formulaCol_);
+    } else if (colCopies_ < 0 && rowsInBlock) {
       token.DeleteColsFromArea(formulaCol_, colCopies_, block_.Left, block_.Right - block_.Left + 1);
     } else if (colCopies_ > 0 && rowsInBlock) {
       ShiftCol(token, c1, c1.Real >= block_.Left);
       if (!token.IsInvalid()) ShiftCol(token, c2, c2.Real >= block_.Left && c2.Real < MaxColumnIndex());
     }
+  }
+
+  // Whether an area of a formula with a cell keeps a corner as an offset from that cell.
+  static bool HasOffsets(const TAreaToken& token, const TCoordinate& first, const TCoordinate& last,
+                         int32_t formulaCoordinate) {
+    return token.IsRelative() && formulaCoordinate >= 0 && (!first.Absolute || !last.Absolute);
+  }
+
+  // Deleting `deleted` rows (or columns) from `top` on under an area whose corners may be offsets
+  // from the formula's cell: the area's real span shrinks or moves up as an absolute one's does
+  // (gone when all of it was deleted; one ending at the sheet's last row keeps ending there), and an
+  // offset is taken again from where the formula's cell ends up (formulaAfter).
+  static void DeleteFromOffsetArea(TAreaToken& token, const TCoordinate& first, const TCoordinate& last, int32_t top,
+                                   int32_t deleted, int32_t maximum, int32_t formulaAfter) {
+    int64_t newFirst = first.Real;
+    int64_t newLast = last.Real;
+    if (first.Real >= top) {
+      if (int64_t(last.Real) < int64_t(top) + deleted) return token.MarkInvalid();
+      newFirst = std::max<int64_t>(top, int64_t(first.Real) - deleted);
+      if (last.Real < maximum) newLast = int64_t(last.Real) - deleted;
+    } else if (last.Real >= top && last.Real < maximum) {
+      newLast = std::max<int64_t>(int64_t(top) - 1, int64_t(last.Real) - deleted);
+    }
+    const auto store = [&](const TCoordinate& c, int64_t real) {
+      c.Stored = c.Absolute ? int32_t(real) : WrapSigned(int32_t(real - formulaAfter), maximum);
+    };
+    store(first, newFirst);
+    store(last, newLast);
   }
 
   // The master cell of an array formula or data table moves with its cells; deleting it, or

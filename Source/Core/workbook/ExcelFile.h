@@ -25,6 +25,12 @@ enum class TRecalcMode : int32_t { WhenNeeded = 0, Always = 1, ClearResultsOnOpe
 // stores it as text, or skips it. Any other value converts.
 enum class ColumnImportType : int32_t { Convert = 0, Text = 1, Skip = 2 };
 
+// How the rest of a sheet follows a block that is inserted or deleted: nothing shifts (copies laid
+// downwards or to the right), whole rows or columns, or only the cells below or right of the block.
+enum class TVxlInsertMode : int32_t {
+  NoneDown = 0, NoneRight = 1, WholeRowsDown = 2, WholeColsRight = 3, BlockDown = 4, BlockRight = 5
+};
+
 // Where a user-defined function is registered: for every workbook of the process, or for one.
 enum class TUserDefinedFunctionScope : int32_t { Global = 0, Local = 1 };
 
@@ -349,6 +355,28 @@ class TExcelFile {
   virtual void MergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) = 0;
   virtual void UnMergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) = 0;
   virtual void UnMergeCellsInRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool onlyContained) = 0;
+
+  // Deleting a block: modes NoneDown and NoneRight clear its cells, comments and hyperlinks; the
+  // others remove it and close the gap (whole rows or columns for WholeRowsDown and WholeColsRight),
+  // rewriting every reference of the workbook. DeleteRange works on the active sheet.
+  virtual void DeleteRange(const TXlsCellRange& range, TVxlInsertMode mode) = 0;
+  virtual void DeleteRangeOnSheets(int32_t firstSheet, int32_t lastSheet, const TXlsCellRange& range,
+                                   TVxlInsertMode mode) = 0;
+
+  // Manual page breaks of the active sheet: a horizontal break after a row, a vertical one after a
+  // column, across the whole sheet; pinned breaks stay where they are when rows or columns are
+  // inserted or deleted there.
+  virtual int32_t GetHPageBreakCount() const = 0;
+  virtual int32_t GetVPageBreakCount() const = 0;
+  virtual bool HasHPageBreak(int32_t row) const = 0;
+  virtual bool HasVPageBreak(int32_t col) const = 0;
+  virtual void InsertHPageBreakEx(int32_t row, bool pinned) = 0;
+  virtual void InsertVPageBreakEx(int32_t col, bool pinned) = 0;
+  virtual void DeleteHPageBreak(int32_t row) = 0;
+  virtual void DeleteVPageBreak(int32_t col) = 0;
+  virtual void ClearPageBreaks() = 0;
+  void InsertHPageBreak(int32_t row) { InsertHPageBreakEx(row, false); }
+  void InsertVPageBreak(int32_t col) { InsertVPageBreakEx(col, false); }
 
   // Counts and defaults of the workbook.
   // An empty text set into a cell is kept as a text (else the cell is left blank).

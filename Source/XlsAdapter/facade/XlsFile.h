@@ -57,6 +57,19 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SaveFile(std::u16string_view fileName, TFileFormats format, char16_t delimiter,
                 std::string_view encoding) override;
   void SaveStream(TStream& stream, TFileFormats format, std::string_view encoding, char16_t delimiter) override;
+  // Deleting blocks and manual page breaks of the active sheet.
+  void DeleteRange(const TXlsCellRange& range, TVxlInsertMode mode) override;
+  void DeleteRangeOnSheets(int32_t firstSheet, int32_t lastSheet, const TXlsCellRange& range,
+                           TVxlInsertMode mode) override;
+  int32_t GetHPageBreakCount() const override;
+  int32_t GetVPageBreakCount() const override;
+  bool HasHPageBreak(int32_t row) const override;
+  bool HasVPageBreak(int32_t col) const override;
+  void InsertHPageBreakEx(int32_t row, bool pinned) override;
+  void InsertVPageBreakEx(int32_t col, bool pinned) override;
+  void DeleteHPageBreak(int32_t row) override;
+  void DeleteVPageBreak(int32_t col) override;
+  void ClearPageBreaks() override;
   // Delimited and fixed-width text.
   void ImportTextDelimited(TTextReader& reader, int32_t firstRow, int32_t firstCol, char16_t delimiter, char16_t quote,
                            const std::vector<ColumnImportType>& columnTypes,

@@ -103,6 +103,11 @@ class TExcelFile {
   virtual int32_t GetFirstColumn() = 0;
   virtual void AssignBlockData(int32_t row, int32_t col, const TVariant& value) = 0;
   virtual bool IsWorksheet(int32_t index) = 0;
+  // Rows whose column A holds exactly the text `mark`, from the last row up: deleted whole, or
+  // emptied (keeping the cell's format) with a page break put before them. A failing row stops the
+  // walk and its error reaches the caller.
+  virtual void DeleteMarkedRows(const std::u16string& mark) = 0;
+  virtual void MakePageBreaks(const std::u16string& mark) = 0;
 
   // ---- formats ----
   // One more than the engine's font count: font indexes skip 4.

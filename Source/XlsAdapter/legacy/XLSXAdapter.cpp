@@ -8,6 +8,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/Formula.h"
+#include "Core/cells/XlsCellRange.h"
 #include "Core/colors/UIColor.h"
 #include "Core/numberformat/NumberFormat.h"
 #include "Core/streams/MemoryStream.h"
@@ -215,6 +216,29 @@ void TXLSXFile::SetCellFormulaX(int32_t row, int32_t col, const std::u16string& 
 void TXLSXFile::SetCellString(int32_t row, int32_t col, const std::u16string& text, const std::u16string& dateFormat,
                               const std::u16string& timeFormat) {
   workbook_->SetCellFromText(row, col, text, {dateFormat, timeFormat, dateFormat + u" " + timeFormat});
+}
+
+// Marked rows: the walk goes up from the last row so that deleting one leaves the rows still to
+// visit where they were. A row that fails is not passed over: its error ends the walk, so that a
+// caller never takes a half-done job for a finished one.
+void TXLSXFile::ForEachMarkedRow(const std::u16string& mark, const std::function<void(int32_t row)>& action) {
+  for (int32_t row = MaxRow(); row >= 1; --row) {
+    const TCellValue value = workbook_->GetCellValueOnly(row, 1);
+    if (value.Kind == TCellValueKind::StringValue && value.Text.ToString() == mark) action(row);
+  }
+}
+
+void TXLSXFile::DeleteMarkedRows(const std::u16string& mark) {
+  ForEachMarkedRow(mark, [this](int32_t row) {
+    workbook_->DeleteRange(TXlsCellRange::Create(row, 1, row, 1), TVxlInsertMode::WholeRowsDown);
+  });
+}
+
+void TXLSXFile::MakePageBreaks(const std::u16string& mark) {
+  ForEachMarkedRow(mark, [this](int32_t row) {
+    workbook_->SetCellValueKeepFormat(row, 1, TCellValue());
+    if (row > 1) workbook_->InsertHPageBreakEx(row - 1, false);
+  });
 }
 
 int32_t TXLSXFile::MaxRow() { return workbook_->GetRowCount(); }

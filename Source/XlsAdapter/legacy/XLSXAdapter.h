@@ -5,6 +5,7 @@
 // name it reads every format the engine detects.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +137,8 @@ class TXLSXFile : public UExcelAdapter::TExcelFile {
   int32_t GetFirstColumn() override { return firstColumn_ + 1; }
   void AssignBlockData(int32_t row, int32_t col, const TVariant& value) override { AssignCellData(row, col, value); }
   bool IsWorksheet(int32_t index) override;
+  void DeleteMarkedRows(const std::u16string& mark) override;
+  void MakePageBreaks(const std::u16string& mark) override;
 
   // ---- formats ----
   int32_t FontListCount() override;
@@ -148,6 +151,8 @@ class TXLSXFile : public UExcelAdapter::TExcelFile {
 
  private:
   int32_t AbsoluteColumn(int32_t colOffset) const { return colOffset + firstColumn_ + 1; }
+  // Calls action(row) for every row, last first, whose column A holds the text mark.
+  void ForEachMarkedRow(const std::u16string& mark, const std::function<void(int32_t row)>& action);
   int32_t ColumnOffset(int32_t col) const { return col - firstColumn_ - 1; }
   // Writes one save format to the stream, or to the named file when there is no stream.
   void SaveFormat(TExcelXSaveFormat format, const std::u16string& fileName, TStream* stream);

@@ -40,6 +40,17 @@ class TFormulaOnlyWorkbook : public TBase {
     Unused();
   }
   void ExportTextDelimited(TTextWriter&, const TXlsCellRange&, char16_t, bool) override { Unused(); }
+  void DeleteRange(const TXlsCellRange&, TVxlInsertMode) override { Unused(); }
+  void DeleteRangeOnSheets(int32_t, int32_t, const TXlsCellRange&, TVxlInsertMode) override { Unused(); }
+  int32_t GetHPageBreakCount() const override { Unused(); }
+  int32_t GetVPageBreakCount() const override { Unused(); }
+  bool HasHPageBreak(int32_t) const override { Unused(); }
+  bool HasVPageBreak(int32_t) const override { Unused(); }
+  void InsertHPageBreakEx(int32_t, bool) override { Unused(); }
+  void InsertVPageBreakEx(int32_t, bool) override { Unused(); }
+  void DeleteHPageBreak(int32_t) override { Unused(); }
+  void DeleteVPageBreak(int32_t) override { Unused(); }
+  void ClearPageBreaks() override { Unused(); }
   void ExportTextFixedWidth(TTextWriter&, const TXlsCellRange&, int32_t, const std::vector<int32_t>&, bool,
                             bool) override {
     Unused();

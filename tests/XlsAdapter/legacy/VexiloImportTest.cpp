@@ -116,6 +116,8 @@ class TWorkbookDouble : public UExcelAdapter::TExcelFile {
   int32_t GetFirstColumn() override { return Unused<int32_t>(); }
   void AssignBlockData(int32_t, int32_t, const TVariant&) override { Unused<int>(); }
   bool IsWorksheet(int32_t) override { return Unused<bool>(); }
+  void DeleteMarkedRows(const std::u16string&) override { Unused<bool>(); }
+  void MakePageBreaks(const std::u16string&) override { Unused<bool>(); }
   int32_t FontListCount() override { return Unused<int32_t>(); }
   int32_t FormatListCount() override { return Unused<int32_t>(); }
   int32_t DefaultFormatId() override { return Unused<int32_t>(); }

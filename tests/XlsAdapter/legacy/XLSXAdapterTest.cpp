@@ -14,6 +14,7 @@
 #include "Core/cells/Formula.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/legacy/VexiloImport.h"
@@ -292,4 +293,37 @@ TEST_F(XLSXAdapterTest, TypedTextBecomesAValueWithTheDateFormatsGiven) {
   EXPECT_EQ(Engine().GetCellValueOnly(1, 2).ToDouble(), 45284);  // 24 December 2023
   EXPECT_EQ(Engine().GetCellValueOnly(1, 3).ToDouble(), 45284 + 18.5 / 24);
   EXPECT_EQ(import_.CellValue(1, 4).ToText(), u"vana");
+}
+
+TEST_F(XLSXAdapterTest, MarkedRowsAreDeletedOrTurnedIntoPageBreaks) {
+  InitializeEngine();  // the worksheet functions of formulas
+  import_.NewFile(1);
+  TXLSXFile& older = *static_cast<TXLSXFile*>(import_.GetWorkbook());
+  // Column A marks rows; the mark is matched exactly, with its case, and only as a text.
+  const char16_t* columnA[] = {u"###", u"a", u"###", u"b", u"### ", u"###", u"c", u"#"};
+  for (int32_t row = 1; row <= 8; ++row) {
+    Engine().SetCellValueKeepFormat(row, 1, TCellValue::CreateString(columnA[row - 1]));
+    Engine().SetCellValueKeepFormat(row, 2, TCellValue::CreateNumber(row));
+  }
+  Engine().SetCellValueKeepFormat(9, 1, TCellValue::CreateNumber(3));
+  Engine().SetCellFromText(10, 2, u"=SUM(B1:B8)");
+
+  older.MakePageBreaks(u"###");
+  // The marked cells are emptied and a break stands before each but the first row's.
+  EXPECT_TRUE(Engine().GetCellValueOnly(3, 1).IsEmpty());
+  EXPECT_EQ(Engine().GetCellValueOnly(5, 1).ToString().Value, u"### ");
+  EXPECT_EQ(Engine().GetHPageBreakCount(), 2);
+  EXPECT_TRUE(Engine().HasHPageBreak(2));
+  EXPECT_TRUE(Engine().HasHPageBreak(5));
+  EXPECT_FALSE(Engine().HasHPageBreak(3));
+
+  for (int32_t row = 1; row <= 8; ++row)
+    Engine().SetCellValueKeepFormat(row, 1, TCellValue::CreateString(columnA[row - 1]));
+  older.DeleteMarkedRows(u"###");
+  // Rows 1, 3 and 6 are gone; the others moved up, and the formula follows them.
+  const char16_t* left[] = {u"a", u"b", u"### ", u"c", u"#"};
+  for (int32_t row = 1; row <= 5; ++row)
+    EXPECT_EQ(Engine().GetCellValueOnly(row, 1).ToString().Value, left[row - 1]) << row;
+  EXPECT_EQ(Engine().GetCellValueOnly(6, 1).AsNumber(), 3);
+  EXPECT_EQ(older.GetCellFormula(7, 2), u"=SUM(B1:B5)");
 }
