@@ -95,6 +95,11 @@ void ReadPageSetupAttributes(TPageSetup& pageSetup, const TXmlAttributes& attrib
   if (FindAttribute(attributes, u"firstPageNumber"))
     setup->SetPageStart(std::clamp(IntAttribute(attributes, u"firstPageNumber", 1), -32768, 32767));
   setup->SetUsesPageStart(BoolAttribute(attributes, u"useFirstPageNumber", false));
+  // The header and footer margins come from pageMargins, which files write before pageSetup.
+  if (const TSetupRecord* before = pageSetup.Setup.get()) {
+    setup->SetHeaderMargin(before->GetHeaderMargin());
+    setup->SetFooterMargin(before->GetFooterMargin());
+  }
   pageSetup.Setup = std::move(setup);
 }
 

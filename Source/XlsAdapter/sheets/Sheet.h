@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,9 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   TMiscRecordList Features;                     // FEATHDR (but the protection one), FEAT
   TMiscRecordList Features12;                   // FEATHDR11, FEAT11, FEAT12, LIST12, AUTOFILTER12
   TMiscRecordList OtherRecords;                 // the rest, in file order
+  // The children of an Open XML sheet part the engine does not interpret (its extLst and the
+  // like), kept as XML text in file order and written back at the end of the part.
+  std::vector<std::u16string> XlsxFutureStorage;
 
   // The section's kind (worksheet 0, chart 1, dialog 2, macro sheet 3, unsupported 4).
   virtual TSheetType SheetType() const = 0;

@@ -174,7 +174,10 @@ int32_t TGlobalsExcelFile::ParseExternSheetReference(std::u16string_view text, b
     }
     return references.AddExternalRef(book, firstName, lastName);
   }
-  const int32_t first = FindSheetIndex(firstName, false), last = FindSheetIndex(lastName, false);
+  // Sheets by their names in the globals: formulas are also parsed while a workbook loads, before
+  // the workbook object counts as open.
+  const int32_t first = globals.BoundSheets.Names.IndexOf(firstName) + 1;
+  const int32_t last = globals.BoundSheets.Names.IndexOf(lastName) + 1;
   if (first == 0 || last == 0) RaiseCoreError(VxlErr::SheetNotFound, {text});
   isLocal = true;
   sheet = first;

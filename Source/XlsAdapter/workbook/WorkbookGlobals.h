@@ -86,6 +86,9 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook, public ICol
   // unknown children of styleSheet, the recently used colours, the table styles, and each
   // differential format (dxf) for the conditional formats and tables that refer to it by position.
   std::vector<std::u16string> XlsxStylesFutureStorage, XlsxMruColors, XlsxTableStyles, XlsxDxfs;
+  // The children of an Open XML workbook part the engine does not interpret (its extLst and the
+  // like), kept as XML text in file order and written back at the end of the part.
+  std::vector<std::u16string> XlsxFutureStorage;
   TMiscRecordList PivotCacheRecords, DocRouteRecords, UserBViewRecords, MetaDataRecords;
   // SUPBOOK, EXTERNNAME, EXTERNSHEET; the defined names are written after them.
   TReferences References;

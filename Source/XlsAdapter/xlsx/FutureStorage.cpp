@@ -1,8 +1,12 @@
 #include "XlsAdapter/xlsx/FutureStorage.h"
 
+#include <vector>
+
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/xlsx/DrawingMLNames.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
 
 namespace Vexilo {
@@ -58,5 +62,36 @@ void AddFutureStorage(TFutureStorage& storage, std::u16string_view xml) {
 }
 
 void KeepElement(TOpenXmlReader& reader, TFutureStorage& storage) { AddFutureStorage(storage, reader.ReadElementXml()); }
+
+// The prefixes bound to the relationships namespace: the one in scope where the element starts
+// (files declare "r" on the root) and any the element declares itself; an attribute with one of
+// them follows a blank.
+bool NamesRelationship(std::u16string_view xml, std::u16string_view scopePrefix) {
+  std::vector<std::u16string> prefixes;
+  if (!scopePrefix.empty()) prefixes.emplace_back(scopePrefix);
+  static constexpr std::u16string_view kDeclaration = u"xmlns:";
+  for (size_t at = xml.find(kRelationshipsNamespace); at != std::u16string_view::npos;
+       at = xml.find(kRelationshipsNamespace, at + 1)) {
+    const size_t declaration = xml.rfind(kDeclaration, at);
+    if (declaration == std::u16string_view::npos) continue;
+    size_t end = declaration + kDeclaration.size();
+    while (end < at && xml[end] != u'=' && xml[end] != u' ') ++end;
+    prefixes.emplace_back(xml.substr(declaration + kDeclaration.size(), end - declaration - kDeclaration.size()));
+  }
+  for (const std::u16string& prefix : prefixes)
+    if (!prefix.empty() && xml.find(u" " + prefix + u":") != std::u16string_view::npos) return true;
+  return false;
+}
+
+void KeepElementWithoutRelationships(TOpenXmlReader& reader, TFutureStorage& storage) {
+  std::u16string scopePrefix;
+  try {
+    if (reader.Xml() != nullptr && reader.Xml()->NamespaceOfPrefix(u"r") == kRelationshipsNamespace) scopePrefix = u"r";
+  } catch (const EVexiloException&) {
+    // "r" is not declared here: only what the element declares itself can name a relationship.
+  }
+  const std::u16string xml = reader.ReadElementXml();
+  if (!NamesRelationship(xml, scopePrefix)) AddFutureStorage(storage, xml);
+}
 
 }  // namespace Vexilo

@@ -22,5 +22,11 @@ std::u16string NormalizeXml(std::u16string_view text);
 void AddFutureStorage(TFutureStorage& storage, std::u16string_view xml);
 // Reads the current element whole and keeps it.
 void KeepElement(TOpenXmlReader& reader, TFutureStorage& storage);
+// True when the text has an attribute in the relationships namespace (r:id, r:embed, ...), with
+// scopePrefix the prefix bound to it where the text was read (empty: none).
+bool NamesRelationship(std::u16string_view xml, std::u16string_view scopePrefix);
+// The same as KeepElement, but an element that names a relationship of its part is read past and
+// dropped: the relationship is not written again, and an id without one makes the file invalid.
+void KeepElementWithoutRelationships(TOpenXmlReader& reader, TFutureStorage& storage);
 
 }  // namespace Vexilo

@@ -107,11 +107,13 @@ TOpenXmlReader::TOpenXmlReader(TStream& stream, bool checkSignature, std::u16str
     }
   }
   package_ = std::make_unique<TPackageReader>(stream);
-  if (followMainRelationship) {
-    mainPartName_ = package_->GetRootRelationshipTarget(kOfficeDocumentRelationship);
-    if (mainPartName_.empty()) RaiseStructure();
-  }
+  if (followMainRelationship) FollowMainRelationship();
   states_ = std::make_unique<TuStack<std::unique_ptr<TState>>>();
+}
+
+void TOpenXmlReader::FollowMainRelationship() {
+  mainPartName_ = package_ ? package_->GetRootRelationshipTarget(kOfficeDocumentRelationship) : std::u16string();
+  if (mainPartName_.empty()) RaiseStructure();
 }
 
 std::unique_ptr<TOpenXmlReader> TOpenXmlReader::CreateForXml(TStream& stream, std::u16string_view defaultNamespace) {
@@ -182,8 +184,10 @@ void TOpenXmlReader::OpenRelatedPart(std::u16string_view type, std::u16string_vi
   ClosePart();
   if (!package_ || mainPartName_.empty()) return;
   const std::vector<TRelationship> found = package_->GetRelationshipsByType(mainPartName_, type);
-  if (found.empty()) return;
-  OpenResolved(found.front().Target, mainPartName_, defaultNamespace);
+  // A related part the package does not hold (or one outside it) is no part: readers read nothing.
+  if (found.empty() || found.front().IsExternal) return;
+  const std::u16string name = CombinePartUri(mainPartName_, found.front().Target);
+  if (package_->PartExists(name)) InstallPart(package_->OpenPart(name), defaultNamespace);
 }
 
 void TOpenXmlReader::OpenThemePart() { OpenRelatedPart(kThemeRelationship, kDrawingMLNamespace); }

@@ -87,6 +87,10 @@ class TOpenXmlReader : public TOpenXmlManager {
   TOpenXmlReader(const TOpenXmlReader&) = delete;
   TOpenXmlReader& operator=(const TOpenXmlReader&) = delete;
 
+  // The main part from the package's officeDocument relationship (XlsErr 4 without one), for a
+  // reader made without following it.
+  void FollowMainRelationship();
+
   bool NotAPackage() const { return notAPackage_; }
   const std::u16string& FileName() const { return fileName_; }
   const std::u16string& MainPartName() const { return mainPartName_; }
@@ -103,7 +107,8 @@ class TOpenXmlReader : public TOpenXmlManager {
   // The raw target of a relationship of the current part.
   std::u16string GetRelationshipTarget(std::u16string_view id);
   void OpenMainPart(bool& hasMacros, bool& isTemplate);
-  // The first relationship of that type of the workbook part; none leaves no part open.
+  // The first relationship of that type of the workbook part; none, or a target the package does not
+  // hold, leaves no part open.
   void OpenRelatedPart(std::u16string_view type, std::u16string_view defaultNamespace);
   void OpenPartById(std::u16string_view id) { OpenPartByIdNs(id, kSpreadsheetMLNamespaceUri); }
   void OpenPartByIdNs(std::u16string_view id, std::u16string_view defaultNamespace);
@@ -245,5 +250,16 @@ class TXlsxElementWalk {
   bool started_ = false;
   bool done_ = false;
 };
+
+// The element walk over the current element's children named child, each read by read (which
+// leaves the reader past it); other children are skipped.
+template <class TRead>
+void ReadEachChild(TOpenXmlReader& reader, std::string_view child, TRead&& read) {
+  TXlsxElementWalk walk(reader);
+  while (walk.Next()) {
+    if (reader.ElementNameUtf8() == child) read();
+    else reader.SkipElement();
+  }
+}
 
 }  // namespace Vexilo

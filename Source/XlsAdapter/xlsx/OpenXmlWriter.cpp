@@ -9,6 +9,7 @@
 #include "Core/streams/Stream.h"
 #include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/PackageWriter.h"
+#include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/openxml/XmlWriter.h"
 
 namespace Vexilo {
@@ -381,6 +382,10 @@ void TOpenXmlWriter::WriteFutureStorage(const std::vector<std::u16string>* kept)
 void TOpenXmlWriter::WriteStringAttribute(std::string_view name, std::u16string_view value, bool omitWhenEmpty) {
   if (value.empty() && omitWhenEmpty) return;
   Xml().WriteAttribute(FromUtf8(name), value);
+}
+
+void TOpenXmlWriter::WriteAttributeList(const std::vector<TXmlAtt>& attributes) {
+  for (const TXmlAtt& attribute : attributes) Xml().WriteAttribute(attribute.Name, attribute.Value);
 }
 
 void TOpenXmlWriter::WriteAsciiAttribute(std::string_view name, std::string_view value) {

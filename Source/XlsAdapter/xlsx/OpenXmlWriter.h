@@ -20,6 +20,7 @@ namespace Vexilo {
 
 class TStream;
 class TXmlWriter;
+struct TXmlAtt;
 class TPackageWriter;
 class TPackagePartWriter;
 
@@ -115,6 +116,8 @@ class TOpenXmlWriter {
 
   // ---- attributes of the innermost element ----
   void WriteStringAttribute(std::string_view name, std::u16string_view value, bool omitWhenEmpty = true);
+  // Attributes as the setting holders give them (name and value, in order).
+  void WriteAttributeList(const std::vector<TXmlAtt>& attributes);
   void WriteAsciiAttribute(std::string_view name, std::string_view value);
   void WriteEmptyAttribute(std::string_view name);
   void WriteBoolAttribute(std::string_view name, bool value);

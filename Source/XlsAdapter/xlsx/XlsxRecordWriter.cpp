@@ -2,8 +2,10 @@
 
 #include "Core/drawing/Theme.h"
 #include "Core/formula/BuiltInNames.h"
+#include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/sheets/ProtectionHolders.h"
 #include "XlsAdapter/sheets/BookExtRecord.h"
+#include "XlsAdapter/sheets/WorkbookSettingsAttributes.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/Window1Record.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -26,9 +28,6 @@ std::u16string_view WorkbookContentType(bool macroEnabled, bool isTemplate) {
                     : u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
 }
 
-// The flag of a protection record (PROTECT, WINDOWPROTECT, PROT4REV); false without one.
-bool ProtectedFlag(const TBaseProtectRecord* record) { return record && record->GetProtected(); }
-
 }  // namespace
 
 void SaveXlsxWorkbook(TWorkbook& workbook, TStream& target, bool macroEnabled, bool isTemplate, bool standardIds,
@@ -38,14 +37,12 @@ void SaveXlsxWorkbook(TWorkbook& workbook, TStream& target, bool macroEnabled, b
   writer.Close();
 }
 
-TVxlFont TXlsxRecordWriter::TFontListOfGlobals::GetFont(int32_t index) { return globals_.Fonts.GetFont(index); }
-
-int32_t TXlsxRecordWriter::TFontListOfGlobals::AddFont(const TVxlFont& font) { return globals_.Fonts.AddFont(font); }
-
 TXlsxRecordWriter::TXlsxRecordWriter(TOpenXmlWriter& writer, TWorkbook& workbook, int32_t errorActions)
     : writer_(writer), workbook_(workbook), fonts_(workbook.Globals()), errorActions_(errorActions) {}
 
 TXlsxRecordWriter::~TXlsxRecordWriter() = default;
+
+bool TXlsxRecordWriter::ProtectedFlag(const TBaseProtectRecord* record) { return record && record->GetProtected(); }
 
 TWorkbookGlobals& TXlsxRecordWriter::Globals() const { return workbook_.Globals(); }
 
@@ -77,6 +74,7 @@ void TXlsxRecordWriter::WriteWorkbookPart(bool macroEnabled, bool isTemplate) {
   WriteSheets();
   WriteDefinedNames();
   WriteCalcPr();
+  writer_.WriteFutureStorage(&Globals().XlsxFutureStorage);
   writer_.WriteEndDocument();
 }
 
@@ -197,8 +195,9 @@ void TXlsxRecordWriter::WriteDefinedNames() {
   writer_.WriteStartElement("definedNames");
   for (int32_t i = 0; i < names.Count(); ++i) {
     const TNameRecord& name = *names[i];
-    // The filter database belongs to an auto filter; sheets keep no auto filter of their own yet.
-    if (name.IsBuiltIn() && name.Name.size() == 1 && name.Name[0] == 13) continue;
+    // The filter database belongs to a sheet's auto filter: without one it names nothing.
+    if (name.IsBuiltIn() && name.Name.size() == 1 && name.Name[0] == kBuiltInFilterDatabase && !SheetHasAutoFilter(name.NameSheetIndex))
+      continue;
     if (name.IsVbaFunction()) continue;
     const std::u16string text = FormulaText(name.Formula(), 0, 0);
     if (text.empty()) continue;
@@ -225,9 +224,17 @@ void TXlsxRecordWriter::WriteDefinedNames() {
   writer_.WriteEndElement();
 }
 
+bool TXlsxRecordWriter::SheetHasAutoFilter(int32_t sheet) const {
+  return sheet >= 0 && sheet < workbook_.SheetCount() &&
+         FilterDatabaseRange(Globals(), *workbook_.Sheets[sheet], sheet).HasValue;
+}
+
+// The calculation options (mode, recalculation before saving, iteration, reference style) and the
+// workbook's threads, full calculation and precision.
 void TXlsxRecordWriter::WriteCalcPr() {
   TWorkbookGlobals& globals = Globals();
   writer_.WriteStartElement("calcPr");
+  writer_.WriteAttributeList(CalcPrAttributes(globals.CalcOptions));
   const int32_t threads = globals.GetCalcThreadCount();
   writer_.WriteBoolAttributeDef("concurrentCalc", threads != 0, true);
   if (threads > 0) writer_.WriteIntAttribute("concurrentManualCount", threads);

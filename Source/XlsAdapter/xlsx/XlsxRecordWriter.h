@@ -16,11 +16,13 @@
 
 #include "Core/cells/RichString.h"
 #include "Core/cells/XlsCellRange.h"
-#include "Core/cells/FontList.h"
+#include "XlsAdapter/xlsx/XlsxGlobalsFontList.h"
 
 namespace Vexilo {
 
+class TBaseProtectRecord;
 class TCellList;
+class TDXFRecord;
 class TPageBreakList;
 class TPageSetup;
 class TFormulaRecord;
@@ -45,6 +47,9 @@ struct TCell;
 void SaveXlsxWorkbook(TWorkbook& workbook, TStream& target, bool macroEnabled = false, bool isTemplate = false,
                       bool standardIds = false, int32_t errorActions = 0);
 
+// The range of the sheet's auto filter (its filter-database name), null when it has none.
+TXlsCellRange FilterDatabaseRange(const TWorkbookGlobals& globals, const TSheet& sheet, int32_t sheetIndex);
+
 class TXlsxRecordWriter {
  public:
   TXlsxRecordWriter(TOpenXmlWriter& writer, TWorkbook& workbook, int32_t errorActions = 0);
@@ -52,18 +57,9 @@ class TXlsxRecordWriter {
   void SavePackage(bool macroEnabled, bool isTemplate);
 
  private:
-  // The workbook's fonts for rich-text runs.
-  class TFontListOfGlobals final : public IFontList {
-   public:
-    explicit TFontListOfGlobals(TWorkbookGlobals& globals) : globals_(globals) {}
-    TVxlFont GetFont(int32_t index) override;
-    int32_t AddFont(const TVxlFont& font) override;
-
-   private:
-    TWorkbookGlobals& globals_;
-  };
-
   TWorkbookGlobals& Globals() const;
+  // The flag of a protection record (PROTECT, WINDOWPROTECT, PROT4REV); false without one.
+  static bool ProtectedFlag(const TBaseProtectRecord* record);
   int32_t SheetCount() const;
 
   // XlsxRecordWriter.cpp
@@ -75,6 +71,7 @@ class TXlsxRecordWriter {
   void WriteBookViews();
   void WriteSheets();
   void WriteDefinedNames();
+  bool SheetHasAutoFilter(int32_t sheet) const;
   void WriteCalcPr();
   void WriteThemePart();
 
@@ -88,13 +85,17 @@ class TXlsxRecordWriter {
   void WriteXf(const TXFRecord& xf, bool isStyle);
   void WriteCellStyles();
   void WriteDxfs();
+  void WriteDxf(const TDXFRecord& dxf);
   void WriteColors();
 
   // XlsxSheetWriter.cpp
   void WriteSheetParts();
   void WriteSheetPart(int32_t index);
-  void WriteSheetBody(const TSheet& sheet, int32_t kind);
+  void WriteSheetBody(const TSheet& sheet, int32_t index, int32_t kind);
+  void WriteSheetPr(const TSheet& sheet, int32_t kind);
   void WriteDimension(const TSheet& sheet);
+  void WriteSheetViews(const TSheet& sheet, bool chartSheet);
+  void WriteAutoFilter(const TSheet& sheet, int32_t index);
   void WriteMergeCells(const TSheet& sheet);
 
   // XlsxSheetSettings.cpp
@@ -102,7 +103,8 @@ class TXlsxRecordWriter {
   void WriteCols(const TSheet& sheet);
   void WritePrintOptions(const TSheet& sheet);
   void WritePageMargins(const TPageSetup& setup);
-  void WritePageSetup(const TPageSetup& setup, bool chartSheet);
+  // The printer settings part of the index-th sheet takes the next relationship number.
+  void WritePageSetup(const TPageSetup& setup, bool chartSheet, int32_t index, int32_t& relationshipCounter);
   void WriteHeaderFooter(const TPageSetup& setup);
   void WriteBreaks(std::string_view element, const TPageBreakList& breaks);
 
@@ -126,7 +128,7 @@ class TXlsxRecordWriter {
 
   TOpenXmlWriter& writer_;
   TWorkbook& workbook_;
-  TFontListOfGlobals fonts_;
+  TXlsxGlobalsFontList fonts_;  // for rich-text runs
   std::unique_ptr<TXlsxFormulaGlobals> formulaGlobals_;  // made when the save starts
   std::string cellRef_;  // reused for each cell's reference and value text
   int32_t cellXFCount_ = 0;

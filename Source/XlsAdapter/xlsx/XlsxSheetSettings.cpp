@@ -3,9 +3,12 @@
 // page breaks), each written in the schema's order by the sheet writer.
 
 #include <algorithm>
+#include <string>
 
+#include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/errors/XlsErrors.h"
+#include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/sheets/ColInfoList.h"
 #include "XlsAdapter/sheets/GutsRecord.h"
 #include "XlsAdapter/sheets/PageBreakList.h"
@@ -23,6 +26,14 @@ namespace {
 
 // The last column a package holds, 1-based.
 constexpr int32_t kLastColumn = 16384;
+
+// The bytes of a printer settings part: the PLS body after its first word, then its CONTINUE records.
+TBytes PrinterSettingsBytes(const TPlsRecord& pls) {
+  TBytes bytes(pls.Data.begin() + std::min<size_t>(2, pls.Data.size()), pls.Data.end());
+  for (const TContinueRecord* piece = pls.Continue.get(); piece != nullptr; piece = piece->Continue.get())
+    bytes.insert(bytes.end(), piece->Data.begin(), piece->Data.end());
+  return bytes;
+}
 
 }  // namespace
 
@@ -93,7 +104,8 @@ void TXlsxRecordWriter::WritePageMargins(const TPageSetup& setup) {
   writer_.WriteEndElement();
 }
 
-void TXlsxRecordWriter::WritePageSetup(const TPageSetup& setup, bool chartSheet) {
+void TXlsxRecordWriter::WritePageSetup(const TPageSetup& setup, bool chartSheet, int32_t index,
+                                       int32_t& relationshipCounter) {
   const TSetupRecord* record = setup.Setup.get();
   if (record == nullptr) return;
   const bool printerData = !record->NoPrinterData();
@@ -125,6 +137,17 @@ void TXlsxRecordWriter::WritePageSetup(const TPageSetup& setup, bool chartSheet)
     writer_.WriteIntAttributeDef("copies", record->GetPrintCopies(), 1);
   }
   (void)chartSheet;
+  if (setup.Pls) {
+    // The printer's own settings as a part of the sheet, the PLS data without its first word.
+    ++relationshipCounter;
+    const std::u16string part = u"/xl/printerSettings/printerSettings" + FromUtf8(std::to_string(index + 1)) + u".bin";
+    writer_.AddPendingPart(part, u"application/vnd.openxmlformats-officedocument.spreadsheetml.printerSettings",
+                           PrinterSettingsBytes(*setup.Pls));
+    writer_.AddRelationshipFromCurrent(TOpenXmlWriter::MakeRelativePartPath(writer_.CurrentPartName(), part), false,
+                                       writer_.MakeRelationshipId(relationshipCounter),
+                                       std::u16string(kRelationshipTypeBase) + u"printerSettings");
+    writer_.WriteRelIdAttribute("id", relationshipCounter);
+  }
   writer_.WriteEndElement();
 }
 

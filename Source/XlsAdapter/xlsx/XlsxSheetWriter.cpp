@@ -1,10 +1,26 @@
 // The sheet parts: one part per sheet, in sheet order, each written top to bottom in the element
-// order the schema fixes. The cell data is in XlsxCellWriter.cpp.
+// order the schema fixes: sheet properties, dimension, views, the sheet format and columns, the cell
+// data (XlsxCellWriter.cpp), the range elements (XlsxSheetElements.cpp), the print settings
+// (XlsxSheetSettings.cpp), and what the sheet kept of the file it was read from.
 
+#include "Core/cells/CellAddress.h"
+#include "Core/formula/BuiltInNames.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/RefToken.h"
+#include "XlsAdapter/sheets/PaneRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/sheets/SheetExtRecord.h"
 #include "XlsAdapter/sheets/SheetGlobals.h"
+#include "XlsAdapter/sheets/SheetSettingsAttributes.h"
+#include "XlsAdapter/sheets/SheetViewAttributes.h"
+#include "XlsAdapter/sheets/SortAndFilter.h"
+#include "XlsAdapter/sheets/SyncRecord.h"
+#include "XlsAdapter/sheets/Window.h"
+#include "XlsAdapter/sheets/Window2Record.h"
+#include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxFormatElements.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 
 namespace Vexilo {
@@ -13,7 +29,26 @@ namespace {
 
 constexpr std::string_view kMacroSheetNamespace = "http://schemas.microsoft.com/office/excel/2006/main";
 
+constexpr std::string_view kPaneTexts[] = {"bottomRight", "topRight", "bottomLeft", "topLeft"};
+
+std::string_view PaneText(int32_t pane) { return pane >= 0 && pane < 3 ? kPaneTexts[pane] : kPaneTexts[3]; }
+
 }  // namespace
+
+TXlsCellRange FilterDatabaseRange(const TWorkbookGlobals& globals, const TSheet& sheet, int32_t sheetIndex) {
+  if (sheet.SortAndFilter().AutoFilter.ColumnCount < 0) return TXlsCellRange::CreateNull();
+  for (int32_t i = 0; i < globals.Names.Count(); ++i) {
+    const TNameRecord& name = *globals.Names[i];
+    if (!name.IsBuiltIn() || name.Name.size() != 1 || name.Name[0] != kBuiltInFilterDatabase) continue;
+    if (name.NameSheetIndex != sheetIndex || name.Formula().Count() != 1) continue;
+    const TBaseParsedToken& token = name.Formula().GetToken(0);
+    if (const auto* area = dynamic_cast<const TAreaToken*>(&token))
+      return TXlsCellRange::Create(area->FirstRow, area->FirstCol, area->LastRow, area->LastCol);
+    if (const auto* cell = dynamic_cast<const TRefToken*>(&token))
+      return TXlsCellRange::Create(cell->Row, cell->Col, cell->Row, cell->Col);
+  }
+  return TXlsCellRange::CreateNull();
+}
 
 void TXlsxRecordWriter::WriteSheetParts() {
   for (int32_t i = 0; i < workbook_.SheetCount(); ++i) WriteSheetPart(i);
@@ -35,18 +70,21 @@ void TXlsxRecordWriter::WriteSheetPart(int32_t index) {
   } else {
     writer_.WriteStartDocument(root, true);
   }
-  WriteSheetBody(sheet, kind);
+  WriteSheetBody(sheet, index, kind);
   writer_.WriteEndDocument();
 }
 
-void TXlsxRecordWriter::WriteSheetBody(const TSheet& sheet, int32_t kind) {
+void TXlsxRecordWriter::WriteSheetBody(const TSheet& sheet, int32_t index, int32_t kind) {
   // Worksheets and macro sheets hold cells; chart sheets have no sheet format.
   const bool cellsKind = kind == 0 || kind == 3;
+  WriteSheetPr(sheet, kind);
   if (cellsKind) WriteDimension(sheet);
+  WriteSheetViews(sheet, kind == 1);
   if (kind != 1) WriteSheetFormatPr(sheet);
   if (cellsKind) {
     WriteCols(sheet);
     WriteSheetData(sheet);
+    WriteAutoFilter(sheet, index);
     WriteMergeCells(sheet);
     WriteDataValidations(sheet);
   }
@@ -55,12 +93,41 @@ void TXlsxRecordWriter::WriteSheetBody(const TSheet& sheet, int32_t kind) {
   if (cellsKind) WriteHyperlinks(sheet, relationshipCounter);
   WritePrintOptions(sheet);
   WritePageMargins(sheet.PageSetup());
-  WritePageSetup(sheet.PageSetup(), kind == 1);
+  WritePageSetup(sheet.PageSetup(), kind == 1, index, relationshipCounter);
   WriteHeaderFooter(sheet.PageSetup());
   if (cellsKind) {
     WriteBreaks("rowBreaks", sheet.SheetGlobals().HPageBreaks);
     WriteBreaks("colBreaks", sheet.SheetGlobals().VPageBreaks);
   }
+  writer_.WriteFutureStorage(&sheet.XlsxFutureStorage);
+}
+
+// Synchronised scrolling, the transition and SHEETEXT flags, the code name and filter mode, then the
+// tab colour, outline and page-setup flags: written only when one of them differs from its default.
+void TXlsxRecordWriter::WriteSheetPr(const TSheet& sheet, int32_t kind) {
+  const TSheetGlobals& settings = sheet.SheetGlobals();
+  const TSheetExtRecord* ext = sheet.SheetExt.get();
+  writer_.WriteStartElement("sheetPr");
+  if (const TSyncRecord* sync = settings.Sync.get()) writer_.WriteCellRefAttribute("syncRef", sync->SyncRow, sync->SyncCol);
+  // Dialog sheets have no code name of their own.
+  writer_.WriteAttributeList(SheetPrAttributes(settings, sheet.GetCodeName(), kind == int32_t(TSheetType::Dialog)));
+  if (ext) {
+    writer_.WriteBoolAttributeDef("published", !ext->NotPublished, true);
+    writer_.WriteBoolAttributeDef("enableFormatConditionsCalculation", ext->CondFmtCalc, true);
+  }
+  writer_.WriteBoolAttributeDef("filterMode", sheet.SortAndFilter().FilterMode, false);
+  if (ext && !ext->TabColor.IsAutomatic()) {
+    writer_.WriteStartElement("tabColor", false);
+    WriteXlsxColor(writer_, ext->TabColor);
+    writer_.WriteEndElement();
+  }
+  writer_.WriteStartElement("outlinePr");
+  writer_.WriteAttributeList(WsBoolAttributes(settings, TWsBoolElement::OutlinePr));
+  writer_.WriteEndElement();
+  writer_.WriteStartElement("pageSetUpPr");
+  writer_.WriteAttributeList(WsBoolAttributes(settings, TWsBoolElement::PageSetUpPr));
+  writer_.WriteEndElement();
+  writer_.WriteEndElement();
 }
 
 void TXlsxRecordWriter::WriteDimension(const TSheet& sheet) {
@@ -70,6 +137,56 @@ void TXlsxRecordWriter::WriteDimension(const TSheet& sheet) {
   if (used.Bottom < used.Top || used.Right < used.Left) used.Bottom = used.Top, used.Right = used.Left;
   writer_.WriteStartElement("dimension");
   writer_.WriteRangeAttribute("ref", used, false);
+  writer_.WriteEndElement();
+}
+
+// One sheetView: the window's display options and zooms, then its pane, the selections of the panes
+// it writes, and the view's kept children.
+void TXlsxRecordWriter::WriteSheetViews(const TSheet& sheet, bool chartSheet) {
+  const TWindow& window = sheet.Window();
+  writer_.WriteStartElement("sheetViews");
+  writer_.WriteStartElement("sheetView");
+  writer_.WriteBoolAttributeDef("windowProtection", ProtectedFlag(Globals().WorkbookProtection.WindowProtect.get()), false);
+  for (const TXmlAtt& attribute : SheetViewAttributes(window)) {
+    // A chart sheet has no cells to scroll to.
+    if (chartSheet && attribute.Name == u"topLeftCell") continue;
+    writer_.WriteAttributeList({attribute});
+  }
+  writer_.WriteIntAttribute("workbookViewId", 0);
+  if (const TPaneRecord* pane = window.Pane.get()) {
+    const uint16_t options = window.Window2 ? window.Window2->EffectiveOptions() : 0;
+    writer_.WriteStartElement("pane", false);
+    writer_.WriteIntAttributeDef("xSplit", pane->X, 0);
+    writer_.WriteIntAttributeDef("ySplit", pane->Y, 0);
+    writer_.WriteCellRefAttribute("topLeftCell", pane->TopRow, pane->LeftCol);
+    if (pane->ActivePane >= 0 && pane->ActivePane < 3) writer_.WriteAsciiAttribute("activePane", PaneText(pane->ActivePane));
+    if (options & Window2Options::FrozenNoSplit) writer_.WriteAsciiAttribute("state", "frozen");
+    else if (options & Window2Options::Frozen) writer_.WriteAsciiAttribute("state", "frozenSplit");
+    writer_.WriteEndElement();
+  }
+  for (int32_t pane = 0; pane < 4; ++pane) {
+    if (!window.Selection.IsPaneSaved(pane, &window)) continue;
+    const std::vector<TXlsCellRange> ranges = window.Selection.GetSelection(pane);
+    if (ranges.empty()) continue;
+    writer_.WriteStartElement("selection", false);
+    if (pane < 3) writer_.WriteAsciiAttribute("pane", PaneText(pane));
+    writer_.WriteStringAttribute("activeCell", window.Selection.GetActiveCell(pane).GetA1Text());
+    writer_.WriteIntAttributeDef("activeCellId", window.Selection.GetActiveRangeIndex(pane), 0);
+    writer_.WriteRangeListAttribute("sqref", ranges, false);
+    writer_.WriteEndElement();
+  }
+  writer_.WriteFutureStorage(&window.FutureStorage);
+  writer_.WriteEndElement();
+  writer_.WriteEndElement();
+}
+
+// The range of the sheet's filter-database name, with the filter columns and sort state kept.
+void TXlsxRecordWriter::WriteAutoFilter(const TSheet& sheet, int32_t index) {
+  const TXlsCellRange range = FilterDatabaseRange(Globals(), sheet, index);
+  if (!range.HasValue) return;
+  writer_.WriteStartElement("autoFilter", false);
+  writer_.WriteRangeAttribute("ref", range, false);
+  writer_.WriteFutureStorage(&sheet.SortAndFilter().AutoFilter.FutureStorage);
   writer_.WriteEndElement();
 }
 

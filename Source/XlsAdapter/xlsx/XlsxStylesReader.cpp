@@ -25,16 +25,6 @@ namespace {
 constexpr TAutomaticColor kAutomaticFillForeground = 3;
 constexpr TAutomaticColor kAutomaticFillBackground = 2;
 
-// Visits the children of the current element named child with read; other children are skipped.
-template <class TRead>
-void ReadEach(TOpenXmlReader& reader, std::string_view child, TRead&& read) {
-  TXlsxElementWalk walk(reader);
-  while (walk.Next()) {
-    if (reader.ElementNameUtf8() == child) read();
-    else reader.ReadElementXml();
-  }
-}
-
 // ---- fills and borders ---------------------------------------------------------------------
 
 void LoadPatternFill(TOpenXmlReader& reader, TVxlFillPattern& fill) {
@@ -57,7 +47,7 @@ void LoadPatternFill(TOpenXmlReader& reader, TVxlFillPattern& fill) {
 
 TGradientStop LoadGradientStop(TOpenXmlReader& reader) {
   TGradientStop stop = TGradientStop::Create(TExcelColor(), reader.GetDoubleAttribute("position", 0));
-  ReadEach(reader, "color", [&] {
+  ReadEachChild(reader, "color", [&] {
     stop.Color = ReadXlsxColor(reader, 0);
     reader.SkipLeafElement();
   });
@@ -75,7 +65,7 @@ void LoadGradientFill(TOpenXmlReader& reader, TVxlFillPattern& fill) {
     return;
   }
   TGradientStops stops;
-  ReadEach(reader, "stop", [&] { stops.push_back(LoadGradientStop(reader)); });
+  ReadEachChild(reader, "stop", [&] { stops.push_back(LoadGradientStop(reader)); });
   if (path) {
     const TExcelRectangularGradient gradient(std::move(stops), top, left, bottom, right);
     fill.SetGradient(&gradient);
@@ -89,7 +79,7 @@ TVxlOneBorder LoadBorderSide(TOpenXmlReader& reader) {
   TVxlOneBorder side;
   const std::string_view style = reader.GetAttributeUtf8("style");
   if (!style.empty()) side.Style = TVxlBorderStyle(BorderStyleFromText(style));
-  ReadEach(reader, "color", [&] {
+  ReadEachChild(reader, "color", [&] {
     side.Color = ReadXlsxColor(reader, 0);
     reader.SkipLeafElement();
   });
@@ -207,7 +197,7 @@ std::unique_ptr<TStyleRecord> ReadCellStyle(TOpenXmlReader& reader) {
 // palette changes, and the palette has 56 entries.
 void ReadIndexedColors(TOpenXmlReader& reader, TWorkbookGlobals& globals) {
   int32_t i = 0;
-  ReadEach(reader, "rgbColor", [&] {
+  ReadEachChild(reader, "rgbColor", [&] {
     if (i >= 8 && i <= 63)
       globals.SetPaletteColor(i - 8, TUIColor::Create(uint32_t(reader.GetHexAttribute("rgb", 0)) | 0xFF000000u));
     ++i;
@@ -226,7 +216,7 @@ void ReadColors(TOpenXmlReader& reader, TWorkbookGlobals& globals) {
 }
 
 void ReadFonts(TOpenXmlReader& reader, TWorkbookGlobals& globals) {
-  ReadEach(reader, "font", [&] {
+  ReadEachChild(reader, "font", [&] {
     TVxlFont font = TVxlFont::InitArial();
     TVxlApplyFont mask;
     ReadXlsxRunProperties(reader, font, mask);
@@ -235,11 +225,11 @@ void ReadFonts(TOpenXmlReader& reader, TWorkbookGlobals& globals) {
 }
 
 void ReadFills(TOpenXmlReader& reader, TWorkbookGlobals& globals) {
-  ReadEach(reader, "fill", [&] { globals.Fills.Add(LoadFillFromXml(reader, false)); });
+  ReadEachChild(reader, "fill", [&] { globals.Fills.Add(LoadFillFromXml(reader, false)); });
 }
 
 void ReadBorders(TOpenXmlReader& reader, TWorkbookGlobals& globals) {
-  ReadEach(reader, "border", [&] {
+  ReadEachChild(reader, "border", [&] {
     TBorderApplyMask mask;
     globals.Borders.Add(LoadBordersFromXml(reader, mask, nullptr));
   });
@@ -251,16 +241,16 @@ struct TStyleSheetChild {
   void (*Read)(TOpenXmlReader& reader, TWorkbookGlobals& globals);
 };
 constexpr TStyleSheetChild kStyleSheetChildren[] = {
-    {"numFmts", [](TOpenXmlReader& r, TWorkbookGlobals& g) { ReadEach(r, "numFmt", [&] { g.Formats.AddRecord(ReadNumFmt(r)); }); }},
+    {"numFmts", [](TOpenXmlReader& r, TWorkbookGlobals& g) { ReadEachChild(r, "numFmt", [&] { g.Formats.AddRecord(ReadNumFmt(r)); }); }},
     {"fonts", ReadFonts},
     {"fills", ReadFills},
     {"borders", ReadBorders},
-    {"cellStyleXfs", [](TOpenXmlReader& r, TWorkbookGlobals& g) { ReadEach(r, "xf", [&] { g.StyleXFs.Add(ReadXf(r, true)); }); }},
-    {"cellXfs", [](TOpenXmlReader& r, TWorkbookGlobals& g) { ReadEach(r, "xf", [&] { g.CellXFs.Add(ReadXf(r, false)); }); }},
-    {"cellStyles", [](TOpenXmlReader& r, TWorkbookGlobals& g) { ReadEach(r, "cellStyle", [&] { g.Styles.Add(ReadCellStyle(r)); }); }},
+    {"cellStyleXfs", [](TOpenXmlReader& r, TWorkbookGlobals& g) { ReadEachChild(r, "xf", [&] { g.StyleXFs.Add(ReadXf(r, true)); }); }},
+    {"cellXfs", [](TOpenXmlReader& r, TWorkbookGlobals& g) { ReadEachChild(r, "xf", [&] { g.CellXFs.Add(ReadXf(r, false)); }); }},
+    {"cellStyles", [](TOpenXmlReader& r, TWorkbookGlobals& g) { ReadEachChild(r, "cellStyle", [&] { g.Styles.Add(ReadCellStyle(r)); }); }},
     // Differential formats are kept whole, one text each in file order, for the conditional
     // formats and tables that refer to them by position.
-    {"dxfs", [](TOpenXmlReader& r, TWorkbookGlobals& g) { ReadEach(r, "dxf", [&] { KeepElement(r, g.XlsxDxfs); }); }},
+    {"dxfs", [](TOpenXmlReader& r, TWorkbookGlobals& g) { ReadEachChild(r, "dxf", [&] { KeepElement(r, g.XlsxDxfs); }); }},
     {"colors", ReadColors},
     {"tableStyles", [](TOpenXmlReader& r, TWorkbookGlobals& g) { KeepElement(r, g.XlsxTableStyles); }},
 };

@@ -2,6 +2,11 @@
 // styles, differential formats, colours. Ids are positions in the workbook's lists, the same
 // positions the cells, rows and columns of the sheet parts refer to.
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "XlsAdapter/sheets/DXFRecord.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxFormatElements.h"
@@ -16,6 +21,8 @@ namespace {
 struct TAlignmentValues {
   int32_t HAlign = 0, VAlign = 2, Rotation = 0, Indent = 0, RelativeIndent = 0, ReadingOrder = 0;
   bool Wrap = false, JustifyLastLine = false, ShrinkToFit = false;
+  std::array<bool, 9> Forced{};  // by TDXFAlignPart: written whatever its value
+  bool IsForced(TDXFAlignPart part) const { return Forced[size_t(part)]; }
 };
 
 constexpr std::string_view kHorizontalTexts[] = {"general", "left",    "center",           "right",
@@ -31,31 +38,57 @@ std::string_view VerticalText(int32_t value) {
   }
 }
 
-// XFs force nothing; every value is written only when it differs from the default.
+// A value is written when it differs from the default or when it is forced (the parts a
+// differential format sets); XFs force nothing.
 void WriteAlignment(TOpenXmlWriter& writer, const TAlignmentValues& a) {
-  if (a.HAlign == 0 && a.VAlign == 2 && a.Rotation == 0 && !a.Wrap && a.Indent == 0 && !a.JustifyLastLine &&
+  using P = TDXFAlignPart;
+  const bool anyForced = std::any_of(a.Forced.begin(), a.Forced.begin() + 8, [](bool f) { return f; });
+  if (!anyForced && a.HAlign == 0 && a.VAlign == 2 && a.Rotation == 0 && !a.Wrap && a.Indent == 0 && !a.JustifyLastLine &&
       !a.ShrinkToFit && a.ReadingOrder == 0)
     return;
   writer.WriteStartElement("alignment");
-  if (a.HAlign != 0)
+  if (a.HAlign != 0 || a.IsForced(P::Horizontal))
     writer.WriteAsciiAttribute("horizontal", a.HAlign >= 1 && a.HAlign <= 7 ? kHorizontalTexts[a.HAlign] : "general");
-  if (a.VAlign != 2) writer.WriteAsciiAttribute("vertical", VerticalText(a.VAlign));
-  writer.WriteIntAttributeDef("textRotation", a.Rotation, 0);
-  writer.WriteBoolAttributeDef("wrapText", a.Wrap, false);
-  writer.WriteIntAttributeDef("indent", a.Indent, 0);
-  writer.WriteIntAttributeDef("relativeIndent", a.RelativeIndent, 0);
-  writer.WriteBoolAttributeDef("justifyLastLine", a.JustifyLastLine, false);
-  writer.WriteBoolAttributeDef("shrinkToFit", a.ShrinkToFit, false);
-  writer.WriteIntAttributeDef("readingOrder", a.ReadingOrder, 0);
+  if (a.VAlign != 2 || a.IsForced(P::Vertical)) writer.WriteAsciiAttribute("vertical", VerticalText(a.VAlign));
+  if (a.Rotation != 0 || a.IsForced(P::Rotation)) writer.WriteIntAttribute("textRotation", a.Rotation);
+  writer.WriteBoolAttributeDefEx("wrapText", a.Wrap, a.IsForced(P::Wrap), false);
+  if (a.Indent != 0 || a.IsForced(P::Indent)) writer.WriteIntAttribute("indent", a.Indent);
+  if (a.RelativeIndent != 0 || a.IsForced(P::RelativeIndent)) writer.WriteIntAttribute("relativeIndent", a.RelativeIndent);
+  writer.WriteBoolAttributeDefEx("justifyLastLine", a.JustifyLastLine, a.IsForced(P::JustifyLastLine), false);
+  writer.WriteBoolAttributeDefEx("shrinkToFit", a.ShrinkToFit, a.IsForced(P::ShrinkToFit), false);
+  if (a.ReadingOrder != 0 || a.IsForced(P::ReadingOrder)) writer.WriteIntAttribute("readingOrder", a.ReadingOrder);
   writer.WriteEndElement();
 }
 
-// Nothing for the default of a cell (locked, visible).
-void WriteProtection(TOpenXmlWriter& writer, bool locked, bool hidden) {
-  if (!hidden && locked) return;
+// Nothing for the default of a cell (locked, visible) unless a flag is forced.
+void WriteProtection(TOpenXmlWriter& writer, bool locked, bool hidden, bool forceLocked = false,
+                     bool forceHidden = false) {
+  if (!hidden && locked && !forceLocked && !forceHidden) return;
   writer.WriteStartElement("protection");
-  if (hidden) writer.WriteBoolAttribute("hidden", true);
-  if (!locked) writer.WriteBoolAttribute("locked", false);
+  writer.WriteBoolAttributeDefEx("hidden", hidden, forceHidden, false);
+  writer.WriteBoolAttributeDefEx("locked", locked, forceLocked, true);
+  writer.WriteEndElement();
+}
+
+// The alignment fields XFs and differential formats share.
+template <class TFormat>
+TAlignmentValues AlignmentOf(const TFormat& format) {
+  TAlignmentValues alignment;
+  alignment.HAlign = format.HAlign;
+  alignment.VAlign = format.VAlign;
+  alignment.Rotation = format.Rotation;
+  alignment.Wrap = format.WrapText;
+  alignment.Indent = format.Indent;
+  alignment.JustifyLastLine = format.JustifyLastLine;
+  alignment.ShrinkToFit = format.ShrinkToFit;
+  alignment.ReadingOrder = format.ReadingOrder;
+  return alignment;
+}
+
+void WriteNumFmt(TOpenXmlWriter& writer, int32_t id, const std::u16string& code) {
+  writer.WriteStartElement("numFmt", false);
+  writer.WriteIntAttribute("numFmtId", id);
+  writer.WriteStringAttribute("formatCode", code);
   writer.WriteEndElement();
 }
 
@@ -80,7 +113,9 @@ void TXlsxRecordWriter::WriteStylesPart() {
   WriteXfList("cellXfs", Globals().CellXFs, false);
   WriteCellStyles();
   WriteDxfs();
+  writer_.WriteFutureStorage(&Globals().XlsxTableStyles);
   WriteColors();
+  writer_.WriteFutureStorage(&Globals().XlsxStylesFutureStorage);
   writer_.WriteEndDocument();
 }
 
@@ -91,11 +126,7 @@ void TXlsxRecordWriter::WriteNumFmts() {
   writer_.WriteIntAttribute("count", formats.StoredCount());
   for (int32_t id = 0; id < formats.Count(); ++id) {
     const TFormatRecord* format = formats.GetItem(id);
-    if (format == nullptr) continue;
-    writer_.WriteStartElement("numFmt", false);
-    writer_.WriteIntAttribute("numFmtId", id);
-    writer_.WriteStringAttribute("formatCode", format->Text);
-    writer_.WriteEndElement();
+    if (format != nullptr) WriteNumFmt(writer_, id, format->Text);
   }
   writer_.WriteEndElement();
 }
@@ -167,16 +198,7 @@ void TXlsxRecordWriter::WriteXf(const TXFRecord& xf, bool isStyle) {
   if (!isStyle) writer_.WriteIntAttribute("xfId", v.Parent);
   writer_.WriteBoolAttributeDef("quotePrefix", v.QuotePrefix, false);
   writer_.WriteBoolAttributeDef("pivotButton", v.PivotButton, false);
-  TAlignmentValues alignment;
-  alignment.HAlign = v.HAlign;
-  alignment.VAlign = v.VAlign;
-  alignment.Rotation = v.Rotation;
-  alignment.Wrap = v.WrapText;
-  alignment.Indent = v.Indent;
-  alignment.JustifyLastLine = v.JustifyLastLine;
-  alignment.ShrinkToFit = v.ShrinkToFit;
-  alignment.ReadingOrder = v.ReadingOrder;
-  WriteAlignment(writer_, alignment);
+  WriteAlignment(writer_, AlignmentOf(v));
   WriteProtection(writer_, v.Locked, v.FormulaHidden);
   writer_.WriteFutureStorage(&v.FutureStorage);
   writer_.WriteEndElement();
@@ -205,11 +227,46 @@ void TXlsxRecordWriter::WriteCellStyles() {
   writer_.WriteEndElement();
 }
 
+// The differential formats a package was read with stay as their XML; those of a binary workbook
+// are written from their DXF records. Both keep their positions, which table styles refer to.
 void TXlsxRecordWriter::WriteDxfs() {
-  // The differential formats of a binary workbook stay raw DXF records, which no part written here
-  // refers to: the list is written empty.
+  const TWorkbookGlobals& globals = Globals();
+  std::vector<const TDXFRecord*> records;
+  for (int32_t i = 0; i < globals.DXFRecords.Count(); ++i)
+    if (const auto* dxf = dynamic_cast<const TDXFRecord*>(globals.DXFRecords[i])) records.push_back(dxf);
   writer_.WriteStartElement("dxfs", false);
-  writer_.WriteIntAttribute("count", 0);
+  writer_.WriteIntAttribute("count", int64_t(globals.XlsxDxfs.size() + records.size()));
+  writer_.WriteFutureStorage(&globals.XlsxDxfs);
+  for (const TDXFRecord* dxf : records) WriteDxf(*dxf);
+  writer_.WriteEndElement();
+}
+
+// Only what the format sets: the masked font properties, the number format, the fill (a solid
+// fill's colours trade places, as the file stores them), the forced alignment, the masked borders
+// with the inner ones, the forced protection flags.
+void TXlsxRecordWriter::WriteDxf(const TDXFRecord& dxf) {
+  writer_.WriteStartElement("dxf", false);
+  if (dxf.Font.HasName()) {
+    writer_.WriteStartElement("font", false);
+    WriteXlsxRunProperties(writer_, dxf.Font, true, dxf.FontMask);
+    writer_.WriteEndElement();
+  }
+  if (dxf.NumberFormat) WriteNumFmt(writer_, dxf.NumberFormat->FormatId, dxf.NumberFormat->Text);
+  if (dxf.HasFill) {
+    writer_.WriteStartElement("fill", false);
+    SaveFillToXml(writer_, dxf.Fill, true);
+    writer_.WriteEndElement();
+  }
+  TAlignmentValues alignment = AlignmentOf(dxf);
+  alignment.RelativeIndent = dxf.RelativeIndent;
+  alignment.Forced = dxf.AlignmentSet;
+  WriteAlignment(writer_, alignment);
+  if (dxf.Borders.IsSet()) {
+    writer_.WriteStartElement("border", false);
+    SaveBordersToXml(writer_, dxf.Borders, dxf.BordersMask, true, dxf.InsideBorders.get());
+    writer_.WriteEndElement();
+  }
+  WriteProtection(writer_, dxf.Locked, dxf.Hidden, dxf.LockedSet, dxf.HiddenSet);
   writer_.WriteEndElement();
 }
 
@@ -234,6 +291,7 @@ void TXlsxRecordWriter::WriteColors() {
     }
     writer_.WriteEndElement();
   }
+  writer_.WriteFutureStorage(&Globals().XlsxMruColors);
   writer_.WriteEndElement();
 }
 

@@ -15,8 +15,19 @@
 #include "Core/functions/FunctionTokenTable.h"
 #include "XlsAdapter/sheets/ProtectionRecords.h"
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
+#include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/sheets/HLinkRecord.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/Ref3dToken.h"
+#include "XlsAdapter/sheets/DXFRecord.h"
+#include "XlsAdapter/sheets/PageSetup.h"
+#include "XlsAdapter/sheets/PaneRecord.h"
+#include "XlsAdapter/sheets/SheetExtRecord.h"
+#include "XlsAdapter/sheets/SortAndFilter.h"
+#include "XlsAdapter/sheets/Window.h"
+#include "XlsAdapter/workbook/NameRecord.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/SheetGlobals.h"
 #include "XlsAdapter/workbook/RealWorkbookFiles.h"
@@ -332,6 +343,86 @@ TEST(XlsxSaveParts, WorkbookProtectionAndFileSharing) {
   }
 }
 
+// The children of a sheet part stand in the order the schema fixes (programs that check it refuse
+// the file otherwise), and each carries what the sheet holds.
+TEST_F(XlsxSave, SheetElementsFollowTheSchemaOrder) {
+  TSheet& sheet = *workbook.Sheets[0];
+  Cells().SetString(0, 0, u"a");
+  sheet.SetCodeName(u"Blatt1");
+  sheet.SetSheetExt(TSheetExtRecord::CreateNew(TExcelColor::FromArgb(0xFF00FF00)));
+  sheet.SheetGlobals().SetWsBoolOption(TWsBoolOption::FitToPage, true);
+  TWindow& window = sheet.Window();
+  window.EnsureWindow2(false);
+  window.Window2->Options |= Window2Options::Frozen | Window2Options::FrozenNoSplit;
+  window.Pane = std::make_unique<TPaneRecord>();
+  window.Pane->Y = 1;
+  window.Pane->TopRow = 1;
+  window.Pane->ActivePane = 2;
+  window.Selection.Select(2, {TXlsCellRange::Create(2, 2, 2, 2)}, 0, 2, 2);
+  sheet.SortAndFilter().AutoFilter.ColumnCount = 2;
+  sheet.SortAndFilter().AutoFilter.FutureStorage.push_back(u"<filterColumn colId=\"1\"><filters><filter val=\"x\" /></filters></filterColumn>");
+  std::vector<TTokenPtr> area;
+  area.emplace_back(new TArea3dToken(0x3B, 0, 0, 0, 4, 1, true, true, true, true));
+  workbook.Globals().Names.Add(TNameRecord::CreateNew(kNameRecordId, {}, {}, {}, {}, {}, 0, {},
+                                                      std::u16string(1, char16_t(13)), 0x21,
+                                                      std::make_unique<TParsedTokenList>(std::move(area))));
+  sheet.MergeCells(1, 0, 1, 1);
+  sheet.PageSetup().PrepareForSave(false);
+  sheet.PageSetup().LeftMargin = sheet.PageSetup().RightMargin = sheet.PageSetup().TopMargin =
+      sheet.PageSetup().BottomMargin = 0.5;
+  sheet.SheetGlobals().HPageBreaks.Add(10, 0, false, 16383);
+  sheet.XlsxFutureStorage.push_back(u"<extLst><ext uri=\"{kept}\" /></extLst>");
+  workbook.Globals().CalcOptions.CalcMode = 0;
+
+  const auto path = WriteBytesFile("order.xlsx", SaveXlsxBytes(workbook));
+  EXPECT_EQ(PackageProblems(path), "");
+  auto parts = PackageParts(path);
+  const auto sheetPart = XlsxTempFolder() / "sheet1.xml";
+  std::ofstream(sheetPart, std::ios::binary) << parts["xl/worksheets/sheet1.xml"];
+  const std::string children = Capture(
+      "/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as E; "
+      "print(' '.join(c.tag.split('}')[1] for c in E.parse(sys.argv[1]).getroot()))\" '" + sheetPart.string() + "'");
+  EXPECT_EQ(children,
+            "sheetPr dimension sheetViews sheetFormatPr sheetData autoFilter mergeCells pageMargins pageSetup "
+            "rowBreaks extLst\n");
+  const std::string& xml = parts["xl/worksheets/sheet1.xml"];
+  for (const char* expected : {"<sheetPr codeName=\"Blatt1\"><tabColor rgb=\"FF00FF00\" /><pageSetUpPr fitToPage=\"1\" />",
+                               "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\" />",
+                               "<selection pane=\"bottomLeft\" activeCell=\"C3\" sqref=\"C3\" />",
+                               "<autoFilter ref=\"A1:B5\"><filterColumn colId=\"1\">", "<ext uri=\"{kept}\" />"})
+    EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
+  const std::string& book = parts["xl/workbook.xml"];
+  EXPECT_NE(book.find("name=\"_xlnm._FilterDatabase\""), std::string::npos) << book;
+  EXPECT_NE(book.find("<calcPr calcMode=\"manual\""), std::string::npos) << book;
+}
+
+// Differential formats of a binary workbook: only the parts they set; a solid fill's colour is
+// stored as the background, as the file format has it.
+TEST_F(XlsxSave, DifferentialFormatsWriteWhatTheySet) {
+  auto dxf = std::make_unique<TDXFRecord>();
+  dxf->Font = TVxlFont::InitArial();
+  dxf->Font.Style = TVxlFontStyles::Bold;
+  dxf->FontMask.Active = true;
+  dxf->FontMask.Style = uint16_t(TVxlFontStyles::Bold);
+  TVxlFillPattern fill;
+  fill.InitDefault();
+  fill.Pattern = TVxlPatternStyle::Solid;
+  fill.FgColor = TExcelColor::FromArgb(0xFFFF0000);
+  dxf->SetFill(fill);
+  dxf->HAlign = 2;
+  dxf->Set(TDXFAlignPart::Horizontal);
+  dxf->Locked = false;
+  dxf->LockedSet = true;
+  workbook.Globals().DXFRecords.Add(std::move(dxf));
+  const auto path = WriteBytesFile("dxf.xlsx", SaveXlsxBytes(workbook));
+  EXPECT_EQ(PackageProblems(path), "");
+  const std::string styles = PackageParts(path)["xl/styles.xml"];
+  EXPECT_NE(styles.find("<dxfs count=\"1\"><dxf><font><b /></font><fill><patternFill><bgColor rgb=\"FFFF0000\" />"
+                        "</patternFill></fill><alignment horizontal=\"center\" /><protection locked=\"0\" /></dxf></dxfs>"),
+            std::string::npos)
+      << styles;
+}
+
 // ---- binary workbooks saved as packages ----------------------------------------------------------
 
 TEST(XlsxSaveReal, BinaryWorkbooksSavedAsPackagesReadTheSameValues) {
@@ -392,7 +483,9 @@ std::vector<std::filesystem::path> RealPackages() {
   return files;
 }
 
-// Values and formulas; styles, merged blocks and names travel once the package loader reads them.
+// Opened through the workbook object (so names and formulas parse against it) and saved: values,
+// formulas, styles, merged blocks, sizes, names, validations, links, views, protection and print
+// settings read the same in openpyxl.
 TEST(XlsxSaveReal, PackagesOpenedAndSavedReadTheSame) {
   BuildFunctionTables();
   InstallFunctionTokenClasses();
@@ -400,16 +493,16 @@ TEST(XlsxSaveReal, PackagesOpenedAndSavedReadTheSame) {
   for (const auto& path : RealPackages()) {
     SCOPED_TRACE(path.filename().string());
     TMemoryStream file(ReadBytesFile(path));
-    TWorkbook workbook;
+    TXlsFile book;
     try {
-      LoadXlsxWorkbook(file, workbook, nullptr);
+      book.OpenStream(file, TFileFormats::Xlsx);
     } catch (const EVexiloException&) {
       continue;  // encrypted packages are not packages to the loader
     }
-    const auto saved = WriteBytesFile(path.stem().string() + path.extension().string(), SaveXlsxBytes(workbook));
+    const auto saved = WriteBytesFile(path.stem().string() + path.extension().string(), SaveXlsxBytes(book.Workbook()));
     EXPECT_EQ(PackageProblems(saved), "");
     int status = 0;
-    const std::string differences = Capture("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/compare_packages.py '" +
+    const std::string differences = Capture("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/compare_packages.py --all '" +
                                                 path.string() + "' '" + saved.string() + "' 2>&1",
                                             &status);
     EXPECT_EQ(status, 0) << differences;

@@ -15,6 +15,12 @@
 #include "Core/graphics/HyperLink.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/streams/Stream.h"
+#include "XlsAdapter/sheets/ProtectionHolders.h"
+#include "XlsAdapter/records/SST.h"
+#include "XlsAdapter/sheets/PageSetup.h"
+#include "XlsAdapter/sheets/SheetExtRecord.h"
+#include "XlsAdapter/sheets/SheetGlobals.h"
+#include "XlsAdapter/sheets/SortAndFilter.h"
 #include "XlsAdapter/openxml/ZippyWriter.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/ColInfo.h"
@@ -34,8 +40,8 @@ namespace {
 constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr const char* kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-// A package of the parts given by name, with the content types and the package relationship to
-// xl/workbook.xml.
+// A package of the parts given by name, with the content types and (unless given) the package
+// relationship to xl/workbook.xml.
 TBytes MakePackage(const std::map<std::string, std::string>& parts) {
   std::map<std::string, std::string> all = parts;
   all["[Content_Types].xml"] =
@@ -44,9 +50,9 @@ TBytes MakePackage(const std::map<std::string, std::string>& parts) {
       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
       "<Override PartName=\"/xl/workbook.xml\" "
       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>";
-  all["_rels/.rels"] = std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+  all.emplace("_rels/.rels", std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                                    "<Relationship Id=\"rId1\" Type=\"") +
-                       kRel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+                       kRel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
   TMemoryStream out;
   TZippyWriter zip;
   zip.Open(out);
@@ -219,6 +225,158 @@ TEST(XlsxWorkbookLoaderTest, ColumnsSheetFormatAndPanes) {
   EXPECT_EQ(window.Pane->TopRow, 1);
   EXPECT_TRUE(window.Window2->GetFrozen());
   EXPECT_EQ(window.Selection.GetActiveCell(3).Row, 3);  // pane "topLeft" is pane 3
+}
+
+TEST(XlsxWorkbookLoaderTest, SheetPropertiesAndPrintSettings) {
+  TLoaded l(WorkbookParts(
+      {{"Sheet1",
+        "<sheetPr codeName=\"Tabelle1\" syncRef=\"C4\" transitionEvaluation=\"1\" filterMode=\"1\">"
+        "<tabColor rgb=\"FFFF0000\"/><outlinePr summaryBelow=\"0\"/><pageSetUpPr fitToPage=\"1\"/></sheetPr>"
+        "<sheetData/><printOptions gridLines=\"1\" horizontalCentered=\"1\"/>"
+        "<pageMargins left=\"0.5\" right=\"0.6\" top=\"0.7\" bottom=\"0.8\" header=\"0.2\" footer=\"0.25\"/>"
+        "<pageSetup paperSize=\"9\" orientation=\"landscape\" errors=\"dash\" cellComments=\"atEnd\" "
+        "firstPageNumber=\"3\" useFirstPageNumber=\"1\"/>"
+        "<headerFooter differentFirst=\"1\"><oddHeader>&amp;CTitle</oddHeader><firstHeader>First</firstHeader></headerFooter>"
+        "<rowBreaks count=\"2\" manualBreakCount=\"1\"><brk id=\"20\" max=\"16383\" man=\"1\"/><brk id=\"40\" max=\"16383\"/></rowBreaks>"
+        "<colBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"5\" max=\"1048575\" man=\"1\"/></colBreaks>"}}));
+  const TSheet& sheet = *l.Workbook.Sheets[0];
+  const TSheetGlobals& settings = sheet.SheetGlobals();
+  EXPECT_EQ(sheet.GetCodeName(), u"Tabelle1");
+  ASSERT_TRUE(settings.Sync);
+  EXPECT_EQ(settings.Sync->SyncRow, 3);
+  EXPECT_EQ(settings.Sync->SyncCol, 2);
+  EXPECT_TRUE(settings.GetWsBoolOption(TWsBoolOption::AltExprEval));
+  EXPECT_TRUE(sheet.SortAndFilter().FilterMode);
+  ASSERT_TRUE(sheet.SheetExt);
+  EXPECT_EQ(sheet.SheetExt->TabColor, TExcelColor::FromArgb(0xFFFF0000));
+  EXPECT_FALSE(settings.GetWsBoolOption(TWsBoolOption::RowSumsBelow));
+  EXPECT_TRUE(settings.GetWsBoolOption(TWsBoolOption::ColSumsRight));  // the default
+  EXPECT_TRUE(settings.GetWsBoolOption(TWsBoolOption::FitToPage));
+  EXPECT_TRUE(settings.PrintGridLines);
+  const TPageSetup& setup = sheet.PageSetup();
+  EXPECT_TRUE(setup.HCenter);
+  EXPECT_EQ(setup.LeftMargin, 0.5);
+  EXPECT_EQ(setup.BottomMargin, 0.8);
+  ASSERT_TRUE(setup.Setup);
+  // The header and footer margins come before pageSetup and stay.
+  EXPECT_EQ(setup.Setup->GetHeaderMargin(), 0.2);
+  EXPECT_EQ(setup.Setup->GetFooterMargin(), 0.25);
+  EXPECT_EQ(setup.Setup->GetPaperSize(), 9);
+  const uint16_t options = setup.Setup->GetOptions(true);
+  EXPECT_EQ(options & 0x0002, 0);                // landscape
+  EXPECT_EQ((options >> 10) & 3, 2);             // errors print as dashes
+  EXPECT_EQ(options & 0x0220, 0x0220);           // comments, at the end
+  EXPECT_EQ(setup.Setup->GetPageStart(), 3);
+  EXPECT_EQ(setup.HeaderAndFooter.DefaultHeader, u"&CTitle");
+  EXPECT_EQ(setup.HeaderAndFooter.FirstHeader, u"First");
+  EXPECT_TRUE(setup.HeaderAndFooter.DiffFirstPage);
+  EXPECT_TRUE(setup.HeaderAndFooter.AlignMargins);  // the default of a package
+  // Only the manual break is kept.
+  ASSERT_EQ(settings.HPageBreaks.Count(), 1);
+  EXPECT_EQ(settings.HPageBreaks.GetItem(0).Position, 20);
+  ASSERT_EQ(settings.VPageBreaks.Count(), 1);
+  EXPECT_EQ(settings.VPageBreaks.GetItem(0).Position, 5);
+}
+
+TEST(XlsxWorkbookLoaderTest, WorkbookProtectionCalculationAndKeptElements) {
+  TLoaded l(WorkbookParts(
+      {{"Sheet1", "<sheetData/><extLst><ext uri=\"{kept}\"/></extLst>"}},
+      "<fileSharing readOnlyRecommended=\"1\" userName=\"Mari\" reservationPassword=\"CC3D\"/>"
+      "<workbookProtection lockStructure=\"1\" lockWindows=\"1\" workbookPassword=\"83AF\"/>"
+      "<calcPr calcMode=\"manual\" calcOnSave=\"0\" iterate=\"1\" iterateCount=\"50\" refMode=\"R1C1\" fullPrecision=\"0\"/>"));
+  const TWorkbookGlobals& globals = l.Workbook.Globals();
+  const TFileSharingRecord* sharing = globals.FileEncryption.FileSharing.get();
+  ASSERT_NE(sharing, nullptr);
+  EXPECT_TRUE(sharing->GetReadOnlyRecommended());
+  EXPECT_EQ(sharing->GetUserName(), u"Mari");
+  EXPECT_EQ(sharing->GetPasswordHash(), 0xCC3D);
+  EXPECT_TRUE(globals.FileEncryption.WriteProt);
+  const TWorkbookProtection& protection = globals.WorkbookProtection;
+  EXPECT_TRUE(protection.Protect->GetProtected());
+  EXPECT_TRUE(protection.WindowProtect->GetProtected());
+  EXPECT_FALSE(protection.Prot4Rev);
+  EXPECT_EQ(protection.Password->GetHash(), 0x83AF);
+  EXPECT_EQ(globals.CalcOptions.CalcMode, 0);
+  EXPECT_FALSE(globals.CalcOptions.RecalcBeforeSave);
+  EXPECT_TRUE(globals.CalcOptions.Iterate);
+  EXPECT_EQ(globals.CalcOptions.IterationCount, 50);
+  EXPECT_FALSE(globals.CalcOptions.A1RefMode);
+  EXPECT_TRUE(globals.PrecisionAsDisplayed);
+  ASSERT_EQ(l.Workbook.Sheets[0]->XlsxFutureStorage.size(), 1u);
+  EXPECT_NE(l.Workbook.Sheets[0]->XlsxFutureStorage[0].find(u"{kept}"), std::u16string::npos);
+}
+
+// Unknown elements are kept, but not one that names a relationship of its part: the writer does not
+// write the relationship again.
+TEST(XlsxWorkbookLoaderTest, KeptElementsThatNameRelationshipsAreDropped) {
+  TLoaded l(WorkbookParts({{"Sheet1", "<sheetData/><extLst><ext uri=\"{a}\"><x:list xmlns:x=\"urn:x\">"
+                                      "<x:item r:id=\"rId7\"/></x:list></ext></extLst>"
+                                      "<extLst xmlns:q=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                                      "<ext q:id=\"rId8\"/></extLst><extLst><ext uri=\"{b}\"/></extLst>"}},
+                          "<extLst><ext uri=\"{c}\"/></extLst>"));
+  const std::vector<std::u16string>& kept = l.Workbook.Sheets[0]->XlsxFutureStorage;
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_NE(kept[0].find(u"{b}"), std::u16string::npos);
+  ASSERT_EQ(l.Workbook.Globals().XlsxFutureStorage.size(), 1u);
+}
+
+TEST(XlsxWorkbookLoaderTest, AutoFilterAndItsFilterDatabaseName) {
+  TLoaded l(WorkbookParts({{"Sheet1", "<sheetData/><autoFilter ref=\"A1:C10\"><filterColumn colId=\"1\">"
+                                      "<filters><filter val=\"x\"/></filters></filterColumn></autoFilter>"}}));
+  const TAutoFilter& filter = l.Workbook.Sheets[0]->SortAndFilter().AutoFilter;
+  EXPECT_EQ(filter.ColumnCount, 3);
+  ASSERT_EQ(filter.FutureStorage.size(), 1u);
+  EXPECT_NE(filter.FutureStorage[0].find(u"filterColumn"), std::u16string::npos);
+  const TNameRecordList& names = l.Workbook.Globals().Names;
+  ASSERT_EQ(names.Count(), 1);  // the file had none: made for the filter
+  EXPECT_EQ(names[0]->Name, std::u16string(1, char16_t(13)));
+  EXPECT_EQ(names[0]->NameSheetIndex, 0);
+  EXPECT_EQ(l.Text(names[0]->Formula()), "Sheet1!$A$1:$C$10");
+}
+
+TEST(XlsxWorkbookLoaderTest, AlternateContentInSheetPartsReadsTheFallback) {
+  TLoaded l(WorkbookParts({{"Sheet1", "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+                                      "<mc:Choice Requires=\"x14\"><sheetPr codeName=\"Choice\"/></mc:Choice>"
+                                      "<mc:Fallback><sheetPr codeName=\"Fallback\"/></mc:Fallback></mc:AlternateContent>"
+                                      "<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c></row></sheetData>"}}));
+  EXPECT_EQ(l.Workbook.Sheets[0]->GetCodeName(), u"Fallback");
+  EXPECT_EQ(l.Workbook.Sheets[0]->Cells.GetValue(0, 0).AsNumber(), 5.0);
+}
+
+TEST(XlsxWorkbookLoaderTest, SharedStringsKeepTheirRuns) {
+  auto parts = WorkbookParts({{"Sheet1", "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>"}});
+  parts["xl/sharedStrings.xml"] = std::string("<sst xmlns=\"") + kMain + "\"><si><r><t>plain </t></r>"
+                                  "<r><rPr><b/><sz val=\"12\"/><rFont val=\"Arial\"/></rPr><t>bold</t></r></si></sst>";
+  parts["xl/_rels/workbook.xml.rels"].insert(parts["xl/_rels/workbook.xml.rels"].find("</Relationships>"),
+                                             std::string("<Relationship Id=\"rId9\" Type=\"") + kRel +
+                                                 "/sharedStrings\" Target=\"sharedStrings.xml\"/>");
+  TLoaded l(parts);
+  const TSST& strings = l.Workbook.Globals().SST;
+  ASSERT_EQ(strings.Count(), 1);
+  EXPECT_EQ(strings.Entry(0).Value.Text, u"plain bold");
+  EXPECT_TRUE(strings.Entry(0).Value.HasRichText());
+}
+
+// The strict vocabulary names its parts with other namespaces and relationship types throughout.
+TEST(XlsxWorkbookLoaderTest, StrictPackagesAreRefusedAsUnsupported) {
+  auto strict = WorkbookParts({{"Sheet1", ""}});
+  const std::string rels("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                          "<Relationship Id=\"rId1\" Type=\"http://purl.oclc.org/ooxml/officeDocument/relationships/"
+                          "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+  strict["_rels/.rels"] = rels;
+  EXPECT_EQ(XlsErrorOf(strict), int32_t(XlsErr::FileFormatNotSupported));
+}
+
+// Related parts the package does not hold read as no parts: the defaults follow.
+TEST(XlsxWorkbookLoaderTest, MissingStylesAndSharedStringsPartsAreNoError) {
+  auto parts = WorkbookParts({{"Sheet1", "<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c></row></sheetData>"}});
+  parts["xl/_rels/workbook.xml.rels"].insert(parts["xl/_rels/workbook.xml.rels"].find("</Relationships>"),
+                                             std::string("<Relationship Id=\"rId8\" Type=\"") + kRel +
+                                                 "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId9\" Type=\"" +
+                                                 kRel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>");
+  TLoaded l(parts);
+  EXPECT_EQ(l.Workbook.Sheets[0]->Cells.GetValue(0, 0).AsNumber(), 2.0);
+  EXPECT_GT(l.Workbook.Globals().CellXFs.Count(), 0);
 }
 
 TEST(XlsxWorkbookLoaderTest, DamagedPackagesAreRefused) {

@@ -1,0 +1,76 @@
+#pragma once
+// The loader that turns the parts of an Open XML package into the workbook container, through the
+// one TOpenXmlReader of the package: the workbook part and its names (XlsxWorkbookFile.cpp), the
+// sheet parts with their settings (XlsxSheetLoader.cpp) and their range elements
+// (XlsxSheetRangesLoader.cpp). Every container element is read with the element walk; what the
+// engine does not interpret is kept as XML where the section has a place for it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Vexilo {
+
+class TExcelFile;
+class TOpenXmlReader;
+class TPageBreakList;
+class TPageSetup;
+class TSheet;
+class TWorkbook;
+class TWorkbookGlobals;
+
+class TXlsxRecordLoader {
+ public:
+  TXlsxRecordLoader(TOpenXmlReader& reader, TWorkbook& workbook, TExcelFile* formulaContext);
+
+  // The whole package; the reader must follow the main relationship.
+  void Load();
+  // The part the reader stands in, from its first tag on, as the index-th sheet (a new section of
+  // the kind its root names).
+  void ReadSheetPart(int32_t index);
+
+ private:
+  // XlsxWorkbookFile.cpp
+  void LoadWorkbookPart();
+  void ReadWorkbook();
+  void ReadSheets();
+  void ReadBookViews();
+  void ReadWorkbookPr();
+  void ReadCalcPr();
+  void ReadWorkbookProtection();
+  void ReadFileSharing();
+  void ReadDefinedNames();
+  void ParseDefinedNames();
+  void LoadSheet(int32_t index);
+
+  // XlsxSheetLoader.cpp
+  void ReadSheetElement(TSheet& sheet, int32_t sheetIndex);
+  void ReadSheetData(TSheet& sheet, int32_t sheetIndex);
+  void ReadSheetPr(TSheet& sheet);
+  void ReadSheetFormatPr(TSheet& sheet);
+  void ReadCols(TSheet& sheet);
+  void ReadSheetViews(TSheet& sheet);
+  void ReadSheetView(TSheet& sheet);
+  void ReadPane(TSheet& sheet);
+  void ReadSelection(TSheet& sheet);
+  void ReadPrintOptions(TSheet& sheet);
+  void ReadPageMargins(TPageSetup& setup);
+  void ReadPageSetup(TPageSetup& setup);
+  void ReadHeaderFooter(TPageSetup& setup);
+  void ReadPageBreaks(TPageBreakList& breaks);
+
+  // XlsxSheetRangesLoader.cpp
+  void ReadAutoFilter(TSheet& sheet, int32_t sheetIndex);
+  void ReadMergeCells(TSheet& sheet);
+  void ReadHyperlinks(TSheet& sheet);
+  void ReadDataValidations(TSheet& sheet);
+  void ReadDataValidation(TSheet& sheet);
+
+  TOpenXmlReader& reader_;
+  TWorkbook& workbook_;
+  TWorkbookGlobals& globals_;
+  TExcelFile* file_;
+  std::vector<std::u16string> nameFormulas_;  // the text of each defined name read, in order
+};
+
+}  // namespace Vexilo

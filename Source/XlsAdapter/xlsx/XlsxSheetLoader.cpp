@@ -1,0 +1,317 @@
+// The sheet parts of a package: the root element picks the section, then every child of it in the
+// order the schema gives: sheet properties, views with their panes and selections, the sheet format,
+// column runs, the cell data and the print settings (options, margins, page setup, header and
+// footer, page breaks). The range elements are in XlsxSheetRangesLoader.cpp.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "Core/base/Utf.h"
+#include "Core/cells/CellAddress.h"
+#include "Core/errors/XlsErrors.h"
+#include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/records/CellList.h"
+#include "XlsAdapter/sheets/ColInfo.h"
+#include "XlsAdapter/sheets/ColInfoList.h"
+#include "XlsAdapter/sheets/PageBreakList.h"
+#include "XlsAdapter/sheets/PageSetup.h"
+#include "XlsAdapter/sheets/PageSetupAttributes.h"
+#include "XlsAdapter/sheets/PaneRecord.h"
+#include "XlsAdapter/sheets/SheetExtRecord.h"
+#include "XlsAdapter/sheets/SheetGlobals.h"
+#include "XlsAdapter/sheets/SheetSettingsAttributes.h"
+#include "XlsAdapter/sheets/SheetViewAttributes.h"
+#include "XlsAdapter/sheets/SortAndFilter.h"
+#include "XlsAdapter/sheets/SyncRecord.h"
+#include "XlsAdapter/sheets/UnsupportedSheet.h"
+#include "XlsAdapter/sheets/Window.h"
+#include "XlsAdapter/sheets/Window2Record.h"
+#include "XlsAdapter/sheets/WorkSheet.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/FutureStorage.h"
+#include "XlsAdapter/xlsx/OpenXmlReader.h"
+#include "XlsAdapter/xlsx/XlsxCellValues.h"
+#include "XlsAdapter/xlsx/XlsxRecordLoader.h"
+#include "XlsAdapter/xlsx/XlsxSharedStrings.h"
+#include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
+#include "XlsAdapter/xlsx/XlsxSheetFormat.h"
+
+namespace Vexilo {
+
+namespace {
+
+[[noreturn]] void RaiseInvalidFile() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
+
+// The digit width of the workbook's default font in pixels: Arial 10 and Calibri 11, the default
+// fonts of the files this reads, both have 7.
+constexpr double kDefaultDigitWidth = 7;
+// The row height of the default font (Arial 10) in twips, for a sheet that states none.
+constexpr int32_t kDefaultFontRowHeight = 255;
+
+// Children of a sheet read past and not written back: features the engine does not keep yet, and
+// those whose XML names parts of the package (drawings, tables, controls), which kept as XML would
+// point at relationships that are not written.
+constexpr std::string_view kSkippedSheetChildren[] = {
+    "dimension",       "sheetCalcPr", "scenarios",    "sortState",       "dataConsolidate", "customSheetViews",
+    "phoneticPr",      "conditionalFormatting", "customProperties", "cellWatches", "ignoredErrors", "smartTags",
+    "drawing",         "legacyDrawing", "legacyDrawingHF", "picture",      "oleObjects",      "controls",
+    "webPublishItems", "tableParts",
+};
+
+bool IsSkippedSheetChild(std::string_view name) {
+  for (std::string_view skipped : kSkippedSheetChildren)
+    if (name == skipped) return true;
+  return false;
+}
+
+int32_t PaneFromText(std::string_view text) {
+  return text == "bottomRight" ? 0 : text == "topRight" ? 1 : text == "bottomLeft" ? 2 : 3;
+}
+
+// The SHEETEXT record of the sheet, made with an automatic tab colour when it has none.
+TSheetExtRecord& SheetExt(TSheet& sheet) {
+  if (!sheet.SheetExt) sheet.SetSheetExt(TSheetExtRecord::CreateNew(TExcelColor::Automatic()));
+  return *sheet.SheetExt;
+}
+
+}  // namespace
+
+void TXlsxRecordLoader::ReadSheetPart(int32_t index) {
+  std::unique_ptr<TSheet> sheet;
+  bool dialog = false;
+  const bool hasRoot = reader_.NextTag() && reader_.OnStartTag();
+  if (hasRoot) {
+    // The root by its local name: macro sheets are written in the Office extensions' namespace.
+    const std::string_view root = reader_.Xml()->LocalNameUtf8();
+    dialog = root == "dialogsheet";
+    if (root == "worksheet" || dialog) sheet = std::make_unique<TWorkSheet>(globals_);
+    else if (root == "macrosheet") sheet = std::make_unique<TMacroSheet>(globals_);
+    else sheet = std::make_unique<TVxlUnsupportedSheet>(globals_);
+  } else {
+    sheet = std::make_unique<TWorkSheet>(globals_);
+  }
+  TSheet* loading = sheet.get();
+  workbook_.Sheets.Add(std::move(sheet));
+  loading->InitNewSheet();
+  if (dialog) loading->SheetGlobals().SetWsBoolOption(TWsBoolOption::Dialog, true);
+  const TSheetType kind = loading->SheetType();
+  if (hasRoot && (kind == TSheetType::Worksheet || kind == TSheetType::Dialog || kind == TSheetType::MacroSheet))
+    ReadSheetElement(*loading, index + 1);
+}
+
+void TXlsxRecordLoader::ReadSheetElement(TSheet& sheet, int32_t sheetIndex) {
+  // Headers and footers of a package sheet align with the margins unless it says otherwise.
+  sheet.PageSetup().HeaderAndFooter.AlignMargins = true;
+  TXlsxElementWalk walk(reader_);
+  while (walk.Next()) {
+    const std::string_view name = reader_.ElementNameUtf8();
+    if (name == "sheetData") ReadSheetData(sheet, sheetIndex);
+    else if (name == "sheetPr") ReadSheetPr(sheet);
+    else if (name == "sheetViews") ReadSheetViews(sheet);
+    else if (name == "sheetFormatPr") ReadSheetFormatPr(sheet);
+    else if (name == "cols") ReadCols(sheet);
+    else if (name == "autoFilter") ReadAutoFilter(sheet, sheetIndex);
+    else if (name == "mergeCells") ReadMergeCells(sheet);
+    else if (name == "dataValidations") ReadDataValidations(sheet);
+    else if (name == "hyperlinks") ReadHyperlinks(sheet);
+    else if (name == "printOptions") ReadPrintOptions(sheet);
+    else if (name == "pageMargins") ReadPageMargins(sheet.PageSetup());
+    else if (name == "pageSetup") ReadPageSetup(sheet.PageSetup());
+    else if (name == "headerFooter") ReadHeaderFooter(sheet.PageSetup());
+    else if (name == "rowBreaks") ReadPageBreaks(sheet.SheetGlobals().HPageBreaks);
+    else if (name == "colBreaks") ReadPageBreaks(sheet.SheetGlobals().VPageBreaks);
+    else if (IsSkippedSheetChild(name)) reader_.SkipElement();
+    else KeepElementWithoutRelationships(reader_, sheet.XlsxFutureStorage);
+  }
+}
+
+// The hot loop reads the XML directly; it leaves the reader on the tag after sheetData.
+void TXlsxRecordLoader::ReadSheetData(TSheet& sheet, int32_t sheetIndex) {
+  TXlsxSheetDataContext context;
+  context.File = file_;
+  context.SST = &globals_.SST;
+  context.SheetIndex = sheetIndex;
+  context.MacroSheet = sheet.SheetType() == TSheetType::MacroSheet;
+  context.Dates1904 = globals_.Date1904;
+  context.DefaultRowHeight = sheet.GetDefaultRowHeight();
+  TXlsxSheetDataReader(*reader_.Xml(), sheet.Cells, context).Read();
+}
+
+// Synchronised scrolling, the transition flags, the code name and filter mode, the SHEETEXT flags,
+// and the children: outline and page-setup flags, the tab colour.
+void TXlsxRecordLoader::ReadSheetPr(TSheet& sheet) {
+  TSheetGlobals& settings = sheet.SheetGlobals();
+  std::u16string codeName;
+  ReadSheetPrAttributes(settings, reader_.Xml()->GetAttributes(), codeName);
+  sheet.SetCodeName(codeName);
+  const std::string_view sync = reader_.GetAttributeUtf8("syncRef");
+  if (!sync.empty()) {
+    int32_t row = 0, col = 0;
+    XlsxCellOfReference(sync, row, col);
+    settings.Sync = std::make_unique<TSyncRecord>(row, col);
+  }
+  if (!reader_.GetBoolAttribute("published", true)) SheetExt(sheet).NotPublished = true;
+  if (!reader_.GetBoolAttribute("enableFormatConditionsCalculation", true)) SheetExt(sheet).CondFmtCalc = false;
+  sheet.SortAndFilter().FilterMode = reader_.GetBoolAttribute("filterMode", false);
+  TXlsxElementWalk walk(reader_);
+  while (walk.Next()) {
+    const std::string_view name = reader_.ElementNameUtf8();
+    if (name == "outlinePr") ReadWsBoolAttributes(settings, TWsBoolElement::OutlinePr, reader_.Xml()->GetAttributes());
+    else if (name == "pageSetUpPr") ReadWsBoolAttributes(settings, TWsBoolElement::PageSetUpPr, reader_.Xml()->GetAttributes());
+    else if (name == "tabColor") SheetExt(sheet).SetTabColor(ReadXlsxColor(reader_, 0));
+    reader_.SkipElement();
+  }
+}
+
+void TXlsxRecordLoader::ReadSheetFormatPr(TSheet& sheet) {
+  double width = ComputeDefaultColWidth(reader_.GetDoubleAttribute("baseColWidth", 8), kDefaultDigitWidth);
+  width = reader_.GetDoubleAttribute("defaultColWidth", width);
+  if (!(width >= 0 && width <= 255)) RaiseInvalidFile();
+  sheet.Columns().SetDefaultColWidth(int32_t(width * 256));
+  const double height = reader_.GetDoubleAttribute("defaultRowHeight", -1);
+  if (height > 409.5) RaiseInvalidFile();
+  sheet.SetDefaultRowHeight(height >= 0 ? int32_t(height * 20) : kDefaultFontRowHeight);
+  sheet.SetDefaultRowHeightFlags((reader_.GetBoolAttribute("customHeight", false) ? 1 : 0) |
+                                 (reader_.GetBoolAttribute("zeroHeight", false) ? 2 : 0) |
+                                 (reader_.GetBoolAttribute("thickTop", false) ? 4 : 0) |
+                                 (reader_.GetBoolAttribute("thickBottom", false) ? 8 : 0));
+  reader_.SkipElement();
+}
+
+void TXlsxRecordLoader::ReadCols(TSheet& sheet) {
+  TXlsxElementWalk walk(reader_);
+  while (walk.Next()) {
+    const int64_t first = reader_.GetInt64Attribute("min", -1), last = reader_.GetInt64Attribute("max", -1);
+    if (reader_.ElementNameUtf8() == "col" && first > 0 && last > 0) {
+      const bool hasWidth = reader_.HasAttribute("width");
+      const double width = std::nearbyint(reader_.GetDoubleAttribute("width", 8.43) * 256);
+      if (!(width >= 0 && width <= 65535)) RaiseInvalidFile();  // a column is at most 255 characters wide
+      const int32_t options = (reader_.GetBoolAttribute("hidden", false) ? ColInfoOptions::Hidden : 0) |
+                              (reader_.GetBoolAttribute("customWidth", false) && hasWidth ? ColInfoOptions::CustomWidth : 0) |
+                              (reader_.GetBoolAttribute("bestFit", false) ? ColInfoOptions::BestFit : 0) |
+                              (reader_.GetBoolAttribute("phonetic", false) ? ColInfoOptions::Phonetic : 0) |
+                              int32_t((reader_.GetIntAttribute("outlineLevel", 0) & 7) << 8) |
+                              (reader_.GetBoolAttribute("collapsed", false) ? ColInfoOptions::Collapsed : 0);
+      const int64_t xf = reader_.GetInt64Attribute("style", 0);
+      // Runs keep to the sheet's columns; a run beyond them holds nothing.
+      const int32_t from = int32_t(std::min<int64_t>(first, TCellList::MaxCol + 2)) - 1;
+      const int32_t to = int32_t(std::min<int64_t>(last, TCellList::MaxCol + 1)) - 1;
+      sheet.Columns().AddColInfo(
+          std::make_unique<TColInfo>(from, to, int32_t(width), xf >= 0 && xf <= 0xFFFF ? int32_t(xf) : 0, options, true));
+    }
+    reader_.SkipElement();
+  }
+}
+
+void TXlsxRecordLoader::ReadSheetViews(TSheet& sheet) {
+  TXlsxElementWalk walk(reader_);
+  while (walk.Next()) {
+    if (reader_.ElementNameUtf8() == "sheetView") ReadSheetView(sheet);
+    else KeepElement(reader_, sheet.Window().FutureStorage);
+  }
+}
+
+void TXlsxRecordLoader::ReadSheetView(TSheet& sheet) {
+  ReadSheetViewAttributes(sheet.Window(), reader_.Xml()->GetAttributes());
+  TXlsxElementWalk walk(reader_);
+  while (walk.Next()) {
+    const std::string_view name = reader_.ElementNameUtf8();
+    if (name == "pane") ReadPane(sheet);
+    else if (name == "selection") ReadSelection(sheet);
+    else if (name == "pivotSelection") reader_.SkipElement();
+    else KeepElement(reader_, sheet.Window().FutureStorage);
+  }
+}
+
+void TXlsxRecordLoader::ReadPane(TSheet& sheet) {
+  auto pane = std::make_unique<TPaneRecord>();
+  const double x = reader_.GetDoubleAttribute("xSplit", 0), y = reader_.GetDoubleAttribute("ySplit", 0);
+  if (!(x >= 0 && x <= 65535 * 20.0 && y >= 0 && y <= 65535 * 20.0)) RaiseInvalidFile();
+  pane->X = int32_t(x);
+  pane->Y = int32_t(y);
+  const std::string_view topLeft = reader_.GetAttributeUtf8("topLeftCell");
+  if (!topLeft.empty()) XlsxCellOfReference(topLeft, pane->TopRow, pane->LeftCol);
+  pane->ActivePane = PaneFromText(reader_.GetAttributeUtf8("activePane"));
+  const std::string_view state = reader_.GetAttributeUtf8("state");
+  TWindow& window = sheet.Window();
+  window.EnsureWindow2(false);
+  if (state == "frozen") window.Window2->Options |= Window2Options::Frozen | Window2Options::FrozenNoSplit;
+  else if (state == "frozenSplit") window.Window2->Options |= Window2Options::Frozen;
+  window.Pane = std::move(pane);
+  reader_.SkipElement();
+}
+
+void TXlsxRecordLoader::ReadSelection(TSheet& sheet) {
+  const int32_t pane = PaneFromText(reader_.GetAttributeUtf8("pane"));
+  std::vector<TXlsCellRange> ranges = reader_.GetRangeListAttribute("sqref", false);
+  int32_t row = -1, col = -1;
+  const std::string_view active = reader_.GetAttributeUtf8("activeCell");
+  if (!active.empty()) XlsxCellOfReference(active, row, col);
+  const int64_t index = reader_.GetInt64Attribute("activeCellId", 0);
+  sheet.Window().Selection.Select(pane, std::move(ranges), int32_t(std::clamp<int64_t>(index, 0, 65535)), col, row);
+  reader_.SkipElement();
+}
+
+// Centring belongs to the page setup, headings and gridlines to the sheet's print flags.
+void TXlsxRecordLoader::ReadPrintOptions(TSheet& sheet) {
+  TPageSetup& setup = sheet.PageSetup();
+  setup.HCenter = reader_.GetBoolAttribute("horizontalCentered", false);
+  setup.VCenter = reader_.GetBoolAttribute("verticalCentered", false);
+  ReadPrintOptionsAttributes(sheet.SheetGlobals(), reader_.Xml()->GetAttributes());
+  reader_.SkipElement();
+}
+
+void TXlsxRecordLoader::ReadPageMargins(TPageSetup& setup) {
+  ReadPageMarginsAttributes(setup, reader_.Xml()->GetAttributes());
+  reader_.SkipElement();
+}
+
+// The SETUP record, and the printer settings part its relationship names as the PLS record (its
+// data after the two bytes of the record's own header word).
+void TXlsxRecordLoader::ReadPageSetup(TPageSetup& setup) {
+  ReadPageSetupAttributes(setup, reader_.Xml()->GetAttributes());
+  if (reader_.CurrentPart() != nullptr) {
+    TBytes settings;
+    std::u16string target, contentType;
+    reader_.ReadPartBytesByRelAttribute(u"id", 2, 2, settings, target, contentType);
+    if (settings.size() > 2) setup.Pls = CreatePlsRecord(settings);
+  }
+  reader_.SkipElement();
+}
+
+void TXlsxRecordLoader::ReadHeaderFooter(TPageSetup& setup) {
+  THeaderAndFooter& texts = setup.HeaderAndFooter;
+  texts.DiffEvenPages = reader_.GetBoolAttribute("differentOddEven", false);
+  texts.DiffFirstPage = reader_.GetBoolAttribute("differentFirst", false);
+  texts.ScaleWithDoc = reader_.GetBoolAttribute("scaleWithDoc", true);
+  texts.AlignMargins = reader_.GetBoolAttribute("alignWithMargins", true);
+  struct TText {
+    std::string_view Element;
+    std::u16string THeaderAndFooter::*Text;
+  };
+  static constexpr TText kTexts[] = {
+      {"oddHeader", &THeaderAndFooter::DefaultHeader}, {"oddFooter", &THeaderAndFooter::DefaultFooter},
+      {"evenHeader", &THeaderAndFooter::EvenHeader},   {"evenFooter", &THeaderAndFooter::EvenFooter},
+      {"firstHeader", &THeaderAndFooter::FirstHeader}, {"firstFooter", &THeaderAndFooter::FirstFooter},
+  };
+  TXlsxElementWalk walk(reader_);
+  while (walk.Next()) {
+    const std::string_view name = reader_.ElementNameUtf8();
+    const auto found = std::find_if(std::begin(kTexts), std::end(kTexts), [&](const TText& t) { return t.Element == name; });
+    if (found != std::end(kTexts)) texts.*(found->Text) = reader_.ReadElementText();
+    else reader_.SkipElement();
+  }
+}
+
+// Manual breaks only: the automatic ones are the program's to place again.
+void TXlsxRecordLoader::ReadPageBreaks(TPageBreakList& breaks) {
+  ReadEachChild(reader_, "brk", [&] {
+    if (reader_.GetBoolAttribute("man", false)) ReadPageBreakAttributes(breaks, reader_.Xml()->GetAttributes());
+    reader_.SkipElement();
+  });
+  breaks.Sort();
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,195 @@
+// The range elements of a sheet part: the auto filter, merged cells, hyperlinks and data
+// validations, each into the sheet's own list.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/cells/XlsCellRange.h"
+#include "Core/drawing/DataValidationInfo.h"
+#include "Core/formula/BuiltInNames.h"
+#include "Core/formula/XlsNamedRange.h"
+#include "Core/graphics/HyperLink.h"
+#include "XlsAdapter/openxml/PackageReader.h"
+#include "XlsAdapter/records/ExcelRange.h"
+#include "XlsAdapter/records/RangeValuesList.h"
+#include "XlsAdapter/sheets/DataValidation.h"
+#include "XlsAdapter/sheets/HLinkRecord.h"
+#include "XlsAdapter/sheets/MergedCells.h"
+#include "XlsAdapter/sheets/SortAndFilter.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/NameRecord.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
+#include "XlsAdapter/xlsx/FutureStorage.h"
+#include "XlsAdapter/xlsx/OpenXmlReader.h"
+#include "XlsAdapter/xlsx/XlsxRecordLoader.h"
+
+namespace Vexilo {
+
+namespace {
+
+// True when the hyperlink target is an address with a scheme ("://" after its first character) or
+// a mail address.
+bool IsUrlTarget(std::u16string_view target) {
+  const size_t scheme = target.find(u"://");
+  return (scheme != std::u16string_view::npos && scheme > 0) || target.starts_with(u"mailto:");
+}
+
+THyperLinkType HyperlinkTypeOf(THyperLink& link, bool isUrl) {
+  if (link.Text.empty()) return THyperLinkType::hl_CurrentWorkbook;
+  static constexpr std::u16string_view kFile = u"file:///";
+  bool file = link.Text.size() >= kFile.size();
+  for (size_t i = 0; file && i < kFile.size(); ++i) {
+    char16_t c = link.Text[i];
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    file = c == kFile[i];
+  }
+  if (file) {
+    link.Text.erase(0, kFile.size());
+    return THyperLinkType::hl_UNC;
+  }
+  return isUrl ? THyperLinkType::hl_URL : THyperLinkType::hl_LocalFile;
+}
+
+int32_t IndexOfText(std::string_view text, std::initializer_list<std::string_view> names, int32_t otherwise) {
+  int32_t i = 0;
+  for (std::string_view name : names) {
+    if (name == text) return i;
+    ++i;
+  }
+  return otherwise;
+}
+
+bool HasFilterDatabaseName(const TWorkbookGlobals& globals, int32_t sheet) {
+  for (int32_t i = 0; i < globals.Names.Count(); ++i) {
+    const TNameRecord& name = *globals.Names[i];
+    if (name.IsBuiltIn() && name.Name.size() == 1 && name.Name[0] == kBuiltInFilterDatabase && name.NameSheetIndex == sheet)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The filter's range lives in the sheet's hidden filter-database name, which files write among the
+// defined names; one is made when the file has none. The filter columns and sort state are kept.
+void TXlsxRecordLoader::ReadAutoFilter(TSheet& sheet, int32_t sheetIndex) {
+  TAutoFilter& filter = sheet.SortAndFilter().AutoFilter;
+  const TXlsCellRange range = reader_.GetRangeAttribute("ref", true);
+  if (range.HasValue) {
+    filter.ColumnCount = range.Right - range.Left + 1;
+    if (file_ != nullptr && !HasFilterDatabaseName(globals_, sheetIndex - 1)) {
+      const TXlsNamedRange name = TXlsNamedRange::CreateWithOptions(
+          std::u16string(1, kBuiltInFilterDatabase), sheetIndex, sheetIndex, NameOptions::Hidden | NameOptions::BuiltIn,
+          range.Top, range.Left, range.Bottom, range.Right, u"");
+      globals_.Names.Add(TNameRecord::CreateFromNamedRange(name, *file_));
+    }
+  }
+  TXlsxElementWalk walk(reader_);
+  while (walk.Next()) KeepElement(reader_, filter.FutureStorage);
+}
+
+// Each mergeCell with a ref is a merged-cell record of its own.
+void TXlsxRecordLoader::ReadMergeCells(TSheet& sheet) {
+  ReadEachChild(reader_, "mergeCell", [&] {
+    const TXlsCellRange range = reader_.GetRangeAttribute("ref", false);
+    if (range.HasValue) {
+      auto merged = std::make_unique<TMergedCells>();
+      merged->RangeValuesList->Add(std::make_unique<TExcelRange>(range.Top, range.Left, range.Bottom, range.Right));
+      sheet.MergedCells.Add(std::move(merged));
+    }
+    reader_.SkipElement();
+  });
+}
+
+void TXlsxRecordLoader::ReadHyperlinks(TSheet& sheet) {
+  ReadEachChild(reader_, "hyperlink", [&] {
+    const TXlsCellRange range = reader_.GetRangeAttribute("ref", false);
+    THyperLink link;
+    link.Init();
+    bool isUrl = true;
+    const std::u16string id = FromUtf8(reader_.GetAttributeUtf8("id"));
+    // A sheet part read alone has no relationships to name a target.
+    if (!id.empty() && reader_.CurrentPart() != nullptr) {
+      link.Text = reader_.GetRelationshipTarget(id);
+      isUrl = IsUrlTarget(link.Text);
+    }
+    link.TextMark = reader_.GetAttribute(u"location");
+    link.Hint = reader_.GetAttribute(u"tooltip");
+    link.Description = reader_.GetAttribute(u"display");
+    link.LinkType = HyperlinkTypeOf(link, isUrl);
+    sheet.Hyperlinks.Add(THLinkRecord::CreateForRange(range, link));
+    reader_.SkipElement();
+  });
+}
+
+// A self-closing dataValidations holds no rules, and its attributes are not read.
+void TXlsxRecordLoader::ReadDataValidations(TSheet& sheet) {
+  if (!reader_.IsEmptyElement()) {
+    sheet.DataValidations.SetPromptBoxesClosed(reader_.GetBoolAttribute("disablePrompts", false));
+    // Positions outside 0..65535 are XlsErr 31 from the setters.
+    sheet.DataValidations.SetWindowLeft(reader_.GetInt64Attribute("xWindow", 0));
+    sheet.DataValidations.SetWindowTop(reader_.GetInt64Attribute("yWindow", 0));
+  }
+  ReadEachChild(reader_, "dataValidation", [&] { ReadDataValidation(sheet); });
+}
+
+void TXlsxRecordLoader::ReadDataValidation(TSheet& sheet) {
+  TDataValidationInfo info;
+  info.Clear();
+  info.ValidationType = IndexOfText(reader_.GetAttributeUtf8("type"),
+                                    {"none", "whole", "decimal", "list", "date", "time", "textLength", "custom"}, 0);
+  info.ErrorIcon = IndexOfText(reader_.GetAttributeUtf8("errorStyle"), {"stop", "warning", "information"}, 0);
+  info.ImeMode = IndexOfText(reader_.GetAttributeUtf8("imeMode"),
+                             {"noControl", "off", "on", "disabled", "hiragana", "fullKatakana", "halfKatakana", "fullAlpha",
+                              "halfAlpha", "fullHangul", "halfHangul"},
+                             0);
+  info.Condition = IndexOfText(reader_.GetAttributeUtf8("operator"),
+                               {"between", "notBetween", "equal", "notEqual", "greaterThan", "lessThan",
+                                "greaterThanOrEqual", "lessThanOrEqual"},
+                               0);
+  info.IgnoreEmptyCells = reader_.GetBoolAttribute("allowBlank", false);
+  info.InCellDropDown = !reader_.GetBoolAttribute("showDropDown", false);
+  info.ShowInputBox = reader_.GetBoolAttribute("showInputMessage", false);
+  info.ShowErrorBox = reader_.GetBoolAttribute("showErrorMessage", false);
+  info.ErrorBoxCaption = reader_.GetAttribute(u"errorTitle");
+  info.ErrorBoxText = reader_.GetAttribute(u"error");
+  info.InputBoxCaption = reader_.GetAttribute(u"promptTitle");
+  info.InputBoxText = reader_.GetAttribute(u"prompt");
+  const std::vector<TXlsCellRange> ranges = reader_.GetRangeListAttribute("sqref", false);
+
+  bool hasFirst = false, hasSecond = false;
+  TXlsxElementWalk walk(reader_);
+  while (walk.Next()) {
+    const std::string_view name = reader_.ElementNameUtf8();
+    if (name == "formula1") {
+      info.FirstFormula = reader_.ReadElementText();
+      hasFirst = true;
+    } else if (name == "formula2") {
+      info.SecondFormula = reader_.ReadElementText();
+      hasSecond = true;
+    } else {
+      reader_.SkipElement();
+    }
+  }
+  info.ExplicitList = info.ValidationType == 3 && info.FirstFormula.starts_with(u'"');
+  if (hasFirst) info.FirstFormula.insert(0, u"=");
+  if (hasSecond) info.SecondFormula.insert(0, u"=");
+  // The items of an explicit list are separated by U+0000 in the engine's validation records.
+  if (info.ExplicitList)
+    for (char16_t& c : info.FirstFormula)
+      if (c == u',') c = u'\0';
+  if (ranges.empty()) return;
+  // The base cell: the top-left of the first range, moved to any later range that lies further left
+  // or higher up.
+  int32_t baseRow = ranges[0].Top, baseCol = ranges[0].Left;
+  for (const TXlsCellRange& r : ranges)
+    if (r.Left < baseCol || r.Top < baseRow) {
+      baseRow = r.Top;
+      baseCol = r.Left;
+    }
+  for (const TXlsCellRange& r : ranges) sheet.DataValidations.SetValidation(r, info, file_, baseRow, baseCol, true, false);
+}
+
+}  // namespace Vexilo
