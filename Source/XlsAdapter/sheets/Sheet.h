@@ -161,6 +161,12 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
                           const IChangedSheetTest* sheets);
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, const IChangedSheetTest* sheets);
 
+  // The auto filter: it exists while AUTOFILTERINFO counts its columns. Removing it empties its
+  // AUTOFILTER and AUTOFILTER12 records and the filter mode (its range, the sheet's built-in name,
+  // stays).
+  bool HasAutoFilter() const;
+  void RemoveAutoFilter();
+
   // Recomputes GUTS from the rows and columns when it is marked for it; saving calls it first.
   void CalcGuts();
 

@@ -9,6 +9,7 @@
 #include "XlsAdapter/sheets/ColInfoList.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/SheetGlobals.h"
+#include "XlsAdapter/sheets/SortAndFilter.h"
 #include "XlsAdapter/sheets/Window.h"
 
 namespace Vexilo {
@@ -153,6 +154,19 @@ void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, in
 void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol,
                               const IChangedSheetTest* sheets) {
   Cells.RewriteForMove(range, newRow, newCol, false, sheets).Apply();
+}
+
+bool TSheet::HasAutoFilter() const { return SortAndFilter().AutoFilter.ColumnCount >= 0; }
+
+void TSheet::RemoveAutoFilter() {
+  TAutoFilter& filter = SortAndFilter().AutoFilter;
+  filter.ColumnCount = -1;
+  filter.Records.Clear();
+  filter.FutureStorage.clear();
+  SortAndFilter().FilterMode = false;
+  // The sheet's own AUTOFILTER12 records are kept with the other newer table features.
+  for (int32_t i = Features12.Count() - 1; i >= 0; --i)
+    if (Features12[i]->GetId() == kAutoFilter12RecordId) Features12.Delete(i);
 }
 
 }  // namespace Vexilo
