@@ -1,12 +1,16 @@
-// Fuzzes the .xlsx loader: a whole package (zip, relationships, workbook part, shared strings and
-// sheet parts) opened into the workbook container. Damaged packages must fail with the engine's
-// or the platform's own errors, never crash.
+// Fuzzes the .xlsx loader: a whole package (zip, relationships, workbook part, shared strings,
+// sheet parts, document properties and the parts kept as read) opened into the workbook container,
+// then saved again, so the kept parts' relationships (cycles, shared parts, names the writer needs)
+// go through the writer too. Damaged packages must fail with the engine's or the platform's own
+// errors, never crash.
 #include <cstddef>
 #include <cstdint>
 
 #include "Core/base/VexiloException.h"
+#include "Core/streams/MemoryStream.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 #include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,6 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TWorkbook workbook;
   try {
     LoadXlsxWorkbook(stream, workbook, nullptr);
+  } catch (const EVexiloException&) {
+    return 0;
+  } catch (const EPlatformError&) {
+    return 0;
+  }
+  try {
+    TMemoryStream saved;
+    SaveXlsxWorkbook(workbook, saved, true);
   } catch (const EVexiloException&) {
   } catch (const EPlatformError&) {
   }

@@ -18,6 +18,7 @@
 
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/BaseSection.h"
+#include "XlsAdapter/openxml/KeptParts.h"
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/sheets/CondFmt.h"
 #include "XlsAdapter/sheets/CondFmtRowIndex.h"
@@ -101,6 +102,9 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   // The children of an Open XML sheet part the engine does not interpret (its extLst and the
   // like), kept as XML text in file order and written back at the end of the part.
   std::vector<std::u16string> XlsxFutureStorage;
+  // Package parts of an Open XML file kept for writing back (in the globals' store); a copy of the
+  // sheet starts without them.
+  TKeptSheetParts KeptParts;
 
   // The section's kind (worksheet 0, chart 1, dialog 2, macro sheet 3, unsupported 4).
   virtual TSheetType SheetType() const = 0;

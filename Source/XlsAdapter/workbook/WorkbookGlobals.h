@@ -34,6 +34,8 @@
 #include "XlsAdapter/sheets/SheetWorkbook.h"
 #include "XlsAdapter/workbook/BoundSheetList.h"
 #include "XlsAdapter/workbook/NameRecordList.h"
+#include "XlsAdapter/openxml/KeptParts.h"
+#include "XlsAdapter/workbook/PackageProperties.h"
 #include "XlsAdapter/workbook/References.h"
 
 namespace Vexilo {
@@ -105,6 +107,9 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook, public ICol
   TCalcOptions* WorkbookCalcOptions() override { return &CalcOptions; }
   TMiscRecordList WebPubRecords, FeatHdrRecords, DConnRecords;
   TMiscRecordList OtherRecords;  // every global record without a place of its own, in file order
+  // The parts of an Open XML package the engine does not interpret, kept for writing back.
+  TKeptPartStore KeptParts;
+  TPackageProperties PackageProperties;
 
   TRecordSlot CodePage, Excel9File, ObProj, ObNoMacros, CodeName, OleSize, BookBool, MtrSettings,
       ForceFullCalculation, Country, RecalcId, WOpt, BookExt, Theme, CompressPictures, Compat12, GuidTypeLib;

@@ -11,6 +11,8 @@
 
 namespace Vexilo {
 
+class TXlsxKeptPartReader;
+
 class TExcelFile;
 class TOpenXmlReader;
 class TPageBreakList;
@@ -45,6 +47,9 @@ class TXlsxRecordLoader {
 
   // XlsxSheetLoader.cpp
   void ReadSheetElement(TSheet& sheet, int32_t sheetIndex);
+  // Parts the engine does not interpret, kept as read (XlsxKeptParts.h).
+  void ReadPivotCaches();
+  void KeepSheetElements(TSheet& sheet, std::string_view name);
   void ReadSheetData(TSheet& sheet, int32_t sheetIndex);
   void ReadSheetPr(TSheet& sheet);
   void ReadSheetFormatPr(TSheet& sheet);
@@ -70,6 +75,7 @@ class TXlsxRecordLoader {
   TWorkbook& workbook_;
   TWorkbookGlobals& globals_;
   TExcelFile* file_;
+  TXlsxKeptPartReader* kept_ = nullptr;  // while a package loads; nil for a sheet part alone
   std::vector<std::u16string> nameFormulas_;  // the text of each defined name read, in order
 };
 

@@ -13,6 +13,7 @@
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
 #include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
 #include "XlsAdapter/xlsx/XlsxFormulaGlobals.h"
+#include "XlsAdapter/xlsx/XlsxKeptPartWriter.h"
 
 namespace Vexilo {
 
@@ -53,11 +54,21 @@ void TXlsxRecordWriter::SavePackage(bool macroEnabled, bool isTemplate) {
   formulaGlobals_ = std::make_unique<TXlsxFormulaGlobals>(Globals());
   // Strings no cell uses any more are dropped, so the part and the cells' indexes agree.
   Globals().SST.RemoveUnused();
+  keptWriter_ = std::make_unique<TXlsxKeptPartWriter>(writer_);
   WriteWorkbookPart(macroEnabled, isTemplate);
+  WriteCustomXmlParts();
+  WriteCustomDataParts();
   if (Globals().SST.Count() > 0) WriteSharedStringsPart();
   WriteThemePart();
+  WritePivotCacheParts();
   WriteStylesPart();
   WriteSheetParts();
+  WriteConnectionsPart();
+  WriteVbaProjectPart(macroEnabled);
+  WriteOtherWorkbookParts();
+  WriteCorePropertiesPart();
+  WriteAppPropertiesPart();
+  WriteCustomPropertiesPart();
 }
 
 // ---- the workbook part ---------------------------------------------------------------------------
@@ -74,6 +85,7 @@ void TXlsxRecordWriter::WriteWorkbookPart(bool macroEnabled, bool isTemplate) {
   WriteSheets();
   WriteDefinedNames();
   WriteCalcPr();
+  WritePivotCaches();
   writer_.WriteFutureStorage(&Globals().XlsxFutureStorage);
   writer_.WriteEndDocument();
 }
@@ -177,7 +189,9 @@ void TXlsxRecordWriter::WriteSheets() {
   for (int32_t i = 0; i < SheetCount(); ++i) {
     // A sheet of a kind that gets no part is left out here too, so that no entry points to a part
     // that is not there (its relationship number stays unused).
-    if (i < workbook_.SheetCount() && workbook_.Sheets[i]->KeptAsRecords()) continue;
+    if (i < workbook_.SheetCount() && workbook_.Sheets[i]->KeptAsRecords() &&
+        workbook_.Sheets[i]->KeptParts.SheetPart == nullptr)
+      continue;
     writer_.WriteStartElement("sheet", false);
     writer_.WriteStringAttribute("name", globals.GetSheetName(i));
     writer_.WriteIntAttribute("sheetId", globals.BoundSheets.GetTabId(i));

@@ -13,10 +13,12 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Core/cells/RichString.h"
 #include "Core/cells/XlsCellRange.h"
 #include "XlsAdapter/xlsx/XlsxGlobalsFontList.h"
+#include "XlsAdapter/openxml/KeptParts.h"
 
 namespace Vexilo {
 
@@ -36,6 +38,7 @@ class TWorkbook;
 class TWorkbookGlobals;
 class TXFRecord;
 class TXFRecordList;
+class TXlsxKeptPartWriter;
 struct TCell;
 
 // Saves the workbook as a package into the stream. macroEnabled selects the macro-enabled content
@@ -74,6 +77,32 @@ class TXlsxRecordWriter {
   bool SheetHasAutoFilter(int32_t sheet) const;
   void WriteCalcPr();
   void WriteThemePart();
+
+  // XlsxKeptPartsWriter.cpp: the parts kept from the package that was read, written back as read.
+  // Relationship numbers from the workbook part beyond the sheets, shared strings, styles and theme:
+  // the VBA project N+S+5, custom XML N+S+6+j, custom data N+S+C+6+j, pivot caches N+S+C+D+6+j and
+  // connections N+S+C+D+P+7 (N sheets, S SUPBOOK records, C, D, P the kept lists' sizes).
+  int64_t VbaProjectRelationshipNumber() const;
+  int64_t PivotCacheRelationshipNumber(size_t index) const;
+  void WritePivotCaches();
+  void WriteCustomXmlParts();
+  void WriteCustomDataParts();
+  void WritePivotCacheParts();
+  void WriteConnectionsPart();
+  void WriteVbaProjectPart(bool macroEnabled);
+  // A sheet kept whole (chart sheets, Excel 4 macro sheets of the Office namespace): its part in
+  // the sheet's place; false when the sheet has none.
+  bool WriteKeptSheetPart(const TSheet& sheet, int32_t index);
+  // The sheet elements that name kept parts, each taking the next relationship number.
+  void WriteKeptSheetElements(const TSheet& sheet, int32_t& relationshipCounter);
+  // The kept parts those elements (and the sheet's comments and pivot tables) name, after the sheet part.
+  void WriteKeptSheetParts(std::u16string_view sheetPart);
+  void WriteOtherWorkbookParts();
+
+  // XlsxPropertiesWriter.cpp
+  void WriteCorePropertiesPart();
+  void WriteAppPropertiesPart();
+  void WriteCustomPropertiesPart();
 
   // XlsxStylesWriter.cpp
   void WriteStylesPart();
@@ -134,6 +163,9 @@ class TXlsxRecordWriter {
   int32_t cellXFCount_ = 0;
   int32_t errorActions_ = 0;
   std::map<std::pair<int32_t, int32_t>, TXlsCellRange> arrayFormulas_;  // by master (row, column)
+  std::unique_ptr<TXlsxKeptPartWriter> keptWriter_;
+  // The kept parts the sheet being written names, with their relationship numbers.
+  std::vector<std::pair<int64_t, const TKeptSheetRelation*>> pendingSheetParts_;
 };
 
 }  // namespace Vexilo

@@ -33,6 +33,7 @@
 #include "XlsAdapter/xlsx/FutureStorage.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
 #include "XlsAdapter/xlsx/XlsxCellValues.h"
+#include "XlsAdapter/xlsx/XlsxKeptParts.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
 #include "XlsAdapter/xlsx/XlsxSharedStrings.h"
 #include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
@@ -122,9 +123,33 @@ void TXlsxRecordLoader::ReadSheetElement(TSheet& sheet, int32_t sheetIndex) {
     else if (name == "headerFooter") ReadHeaderFooter(sheet.PageSetup());
     else if (name == "rowBreaks") ReadPageBreaks(sheet.SheetGlobals().HPageBreaks);
     else if (name == "colBreaks") ReadPageBreaks(sheet.SheetGlobals().VPageBreaks);
+    else if (kept_ && (name == "drawing" || name == "legacyDrawing" || name == "legacyDrawingHF" ||
+                       name == "picture" || name == "tableParts"))
+      KeepSheetElements(sheet, name);
     else if (IsSkippedSheetChild(name)) reader_.SkipElement();
     else KeepElementWithoutRelationships(reader_, sheet.XlsxFutureStorage);
   }
+}
+
+// The elements that name a part the engine does not read (a drawing, the VML of comments and
+// controls, header and footer pictures, the background picture, tables) keep that part.
+void TXlsxRecordLoader::KeepSheetElements(TSheet& sheet, std::string_view name) {
+  const std::u16string part = reader_.CurrentPart() ? reader_.CurrentPart()->PartName() : u"";
+  if (name == "tableParts") {
+    TXlsxElementWalk walk(reader_);
+    while (walk.Next()) {
+      if (reader_.ElementNameUtf8() == "tablePart")
+        kept_->KeepSheetElement(sheet.KeptParts, part, TKeptSheetElement::TablePart, reader_.GetRelIdAttribute(u"id"));
+      reader_.SkipElement();
+    }
+    return;
+  }
+  const TKeptSheetElement element = name == "drawing"           ? TKeptSheetElement::Drawing
+                                    : name == "legacyDrawing"   ? TKeptSheetElement::LegacyDrawing
+                                    : name == "legacyDrawingHF" ? TKeptSheetElement::LegacyDrawingHF
+                                                                : TKeptSheetElement::Picture;
+  kept_->KeepSheetElement(sheet.KeptParts, part, element, reader_.GetRelIdAttribute(u"id"));
+  reader_.SkipElement();
 }
 
 // The hot loop reads the XML directly; it leaves the reader on the tag after sheetData.

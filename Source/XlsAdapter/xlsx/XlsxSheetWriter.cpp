@@ -57,7 +57,9 @@ void TXlsxRecordWriter::WriteSheetParts() {
 void TXlsxRecordWriter::WriteSheetPart(int32_t index) {
   const TSheet& sheet = *workbook_.Sheets[index];
   const int32_t kind = int32_t(sheet.SheetType());
-  // Kinds the engine keeps only as binary records have no part (the workbook part leaves them out).
+  // Kinds the engine does not read are written back whole when the package kept their part; those
+  // kept only as binary records have no part (the workbook part leaves them out).
+  if (WriteKeptSheetPart(sheet, index)) return;
   if (sheet.KeptAsRecords()) return;
   const TSheetRelationship info = writer_.GetSheetPartInfo(kind, sheet.IsInternationalMacro());
   writer_.CreatePart(info.PartName, info.ContentType);
@@ -72,6 +74,7 @@ void TXlsxRecordWriter::WriteSheetPart(int32_t index) {
   }
   WriteSheetBody(sheet, index, kind);
   writer_.WriteEndDocument();
+  WriteKeptSheetParts(info.PartName);
 }
 
 void TXlsxRecordWriter::WriteSheetBody(const TSheet& sheet, int32_t index, int32_t kind) {
@@ -99,6 +102,7 @@ void TXlsxRecordWriter::WriteSheetBody(const TSheet& sheet, int32_t index, int32
     WriteBreaks("rowBreaks", sheet.SheetGlobals().HPageBreaks);
     WriteBreaks("colBreaks", sheet.SheetGlobals().VPageBreaks);
   }
+  WriteKeptSheetElements(sheet, relationshipCounter);
   writer_.WriteFutureStorage(&sheet.XlsxFutureStorage);
 }
 

@@ -25,6 +25,8 @@
 #include "XlsAdapter/xlsx/FutureStorage.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
 #include "XlsAdapter/xlsx/XlsxGlobalsFontList.h"
+#include "XlsAdapter/xlsx/XlsxDocumentProperties.h"
+#include "XlsAdapter/xlsx/XlsxKeptParts.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
 #include "XlsAdapter/xlsx/XlsxSharedStrings.h"
 #include "XlsAdapter/xlsx/XlsxStylesReader.h"
@@ -66,7 +68,11 @@ void TXlsxRecordLoader::Load() {
   // without a theme part keeps the built-in theme.
   LoadThemePart(*reader_.Package(), *globals_.GetTheme(), globals_.ThemeKeptXml);
   globals_.GetTheme()->SetThemeVersion(0);
+  TXlsxKeptPartReader kept(*reader_.Package(), reader_.MainPartName(), globals_.KeptParts);
+  kept_ = &kept;
   LoadWorkbookPart();
+  LoadDocumentProperties(*reader_.Package(), globals_.PackageProperties);
+  kept.KeepWorkbookParts();
   ParseDefinedNames();
   // The styles before the defaults, which fill in only what the file lacks.
   LoadStylesPart(reader_, globals_);
@@ -77,10 +83,22 @@ void TXlsxRecordLoader::Load() {
   TXlsxGlobalsFontList fonts(globals_);
   LoadSharedStringsPart(reader_, globals_.SST, fonts);
   for (int32_t i = 0; i < globals_.SheetCount(); ++i) LoadSheet(i);
+  kept_ = nullptr;
   globals_.SST.EndLoading();
 }
 
 // ---- the workbook part ---------------------------------------------------------------------------
+
+// Each pivot cache definition is kept as a part (with its records) under its cache id, which the
+// kept pivot tables refer to.
+void TXlsxRecordLoader::ReadPivotCaches() {
+  TXlsxElementWalk walk(reader_);
+  while (walk.Next()) {
+    if (reader_.ElementNameUtf8() == "pivotCache")
+      kept_->KeepPivotCache(reader_.GetInt64Attribute("cacheId", -1), reader_.GetRelIdAttribute(u"id"));
+    reader_.SkipElement();
+  }
+}
 
 void TXlsxRecordLoader::LoadWorkbookPart() {
   bool macros = false;
@@ -104,6 +122,7 @@ void TXlsxRecordLoader::ReadWorkbook() {
     else if (name == "definedNames") ReadDefinedNames();
     else if (name == "workbookProtection") ReadWorkbookProtection();
     else if (name == "fileSharing") ReadFileSharing();
+    else if (name == "pivotCaches" && kept_) ReadPivotCaches();
     else if (IsSkippedWorkbookChild(name)) reader_.SkipElement();
     else KeepElementWithoutRelationships(reader_, globals_.XlsxFutureStorage);
   }
@@ -242,6 +261,13 @@ void TXlsxRecordLoader::LoadSheet(int32_t index) {
   }
   reader_.OpenPart(target, kSpreadsheetMLNamespaceUri);
   ReadSheetPart(index);
+  TSheet& sheet = *workbook_.Sheets[workbook_.SheetCount() - 1];
+  // A sheet the engine does not read keeps its whole part; a read one the parts it relates to by type.
+  if (!kept_) return;
+  if (sheet.SheetType() == TSheetType::Unsupported)
+    kept_->KeepSheetPart(sheet.KeptParts, target, reader_.Package()->GetRelationshipById(reader_.MainPartName(), id).Type);
+  else
+    kept_->KeepSheetRelatedParts(sheet.KeptParts, target);
 }
 
 void LoadXlsxWorkbook(TStream& file, TWorkbook& workbook, TExcelFile* formulaContext) {

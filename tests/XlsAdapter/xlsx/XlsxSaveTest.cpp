@@ -486,6 +486,9 @@ std::vector<std::filesystem::path> RealPackages() {
 // Opened through the workbook object (so names and formulas parse against it) and saved: values,
 // formulas, styles, merged blocks, sizes, names, validations, links, views, protection and print
 // settings read the same in openpyxl.
+// The parts the engine does not interpret come back too (macro-enabled packages saved as such):
+// the same parts by content type, kept parts byte for byte with the same relationships, and the
+// same pictures, charts, comments and tables in openpyxl.
 TEST(XlsxSaveReal, PackagesOpenedAndSavedReadTheSame) {
   BuildFunctionTables();
   InstallFunctionTokenClasses();
@@ -499,13 +502,17 @@ TEST(XlsxSaveReal, PackagesOpenedAndSavedReadTheSame) {
     } catch (const EVexiloException&) {
       continue;  // encrypted packages are not packages to the loader
     }
-    const auto saved = WriteBytesFile(path.stem().string() + path.extension().string(), SaveXlsxBytes(book.Workbook()));
+    const bool macros = path.extension() == ".xlsm";
+    const auto saved =
+        WriteBytesFile(path.stem().string() + path.extension().string(), SaveXlsxBytes(book.Workbook(), macros));
     EXPECT_EQ(PackageProblems(saved), "");
-    int status = 0;
-    const std::string differences = Capture("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/compare_packages.py --all '" +
-                                                path.string() + "' '" + saved.string() + "' 2>&1",
-                                            &status);
-    EXPECT_EQ(status, 0) << differences;
+    for (const char* script : {"compare_packages.py --all", "compare_kept_parts.py"}) {
+      int status = 0;
+      const std::string differences = Capture("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/" + std::string(script) + " '" +
+                                                  path.string() + "' '" + saved.string() + "' 2>&1",
+                                              &status);
+      EXPECT_EQ(status, 0) << script << ": " << differences;
+    }
     ++compared;
   }
   EXPECT_GT(compared, 0);

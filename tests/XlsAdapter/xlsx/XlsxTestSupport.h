@@ -113,7 +113,8 @@ inline std::string PackageProblems(const std::filesystem::path& path) {
   if (status != 0) return "unzip -t: " + test;
   std::string problems;
   for (const auto& [name, text] : PackageParts(path)) {
-    if (name.ends_with(".bin")) continue;
+    // Pictures, printer settings, VBA projects and other binary parts are no XML.
+    if (!name.ends_with(".xml") && !name.ends_with(".rels") && !name.ends_with(".vml")) continue;
     const auto part = XlsxTempFolder() / "part.xml";
     std::ofstream(part, std::ios::binary) << text;
     const std::string lint = Capture("xmllint --noout '" + part.string() + "' 2>&1", &status);

@@ -1,0 +1,102 @@
+#pragma once
+// Parts of a package that the engine does not interpret (drawings with their pictures and charts,
+// comments and their VML, tables, pivot tables and caches, custom XML, connections, the VBA
+// project, chart sheets ...), kept whole as they were read so that a save writes them back: the
+// bytes, the content type and every relationship of the part with its target. Parts related from a
+// kept part are kept too, so a drawing brings its images and charts, a chart its styles.
+//
+// All kept parts of a workbook live in one store owned by the workbook globals; the workbook and
+// its sheets refer to the parts they relate to. A part two others relate to (one picture shown by
+// two drawings, the pivot cache of two pivot tables) is kept once and written once.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Core/streams/ByteHelpers.h"
+
+namespace Vexilo {
+
+struct TKeptPart;
+
+// One relationship of a kept part. The id is kept as read: the part's own content names it.
+struct TKeptRelationship {
+  std::u16string Id;
+  std::u16string Type;
+  std::u16string Target;     // as read; written as it is for external targets and missing parts
+  bool External = false;
+  TKeptPart* Part = nullptr;  // the kept target (in the same store); nil: external or missing
+};
+
+struct TKeptPart {
+  std::u16string Name;  // the part name as read ("/xl/drawings/drawing1.xml")
+  std::u16string ContentType;
+  TBytes Data;
+  std::vector<TKeptRelationship> Relationships;
+};
+
+// What a kept part is to its sheet: the sheet element that names it by relationship id, or none
+// for parts a sheet relates to by type alone (comments, pivot tables).
+enum class TKeptSheetElement : int32_t { None, Drawing, LegacyDrawing, LegacyDrawingHF, Picture, TablePart };
+
+struct TKeptSheetRelation {
+  TKeptSheetElement Element = TKeptSheetElement::None;
+  std::u16string Type;  // the relationship type from the sheet part
+  TKeptPart* Part = nullptr;
+};
+
+// The kept parts of one sheet. A sheet the engine does not read (a chart sheet, a macro sheet of
+// the Excel 4 kind it does not model) keeps its whole part, written back in its place.
+struct TKeptSheetParts {
+  TKeptPart* SheetPart = nullptr;
+  std::u16string SheetRelationshipType;  // from the workbook part to the kept sheet part
+  std::vector<TKeptSheetRelation> Related;  // in document order
+
+  bool Empty() const { return SheetPart == nullptr && Related.empty(); }
+};
+
+// A part the workbook part relates to with a type the engine has no place for.
+struct TKeptWorkbookRelation {
+  std::u16string Type;
+  TKeptPart* Part = nullptr;
+};
+
+struct TKeptPivotCache {
+  int64_t CacheId = 0;
+  TKeptPart* Part = nullptr;
+};
+
+// Every kept part of a workbook, and the ones its workbook part relates to.
+class TKeptPartStore {
+ public:
+  TKeptPartStore();
+  ~TKeptPartStore();
+  TKeptPartStore(const TKeptPartStore&) = delete;
+  TKeptPartStore& operator=(const TKeptPartStore&) = delete;
+
+  // Part names compare without regard to ASCII case, as the package format says.
+  TKeptPart* Find(std::u16string_view name) const;
+  // Takes the part; its name must not be in the store yet.
+  TKeptPart& Add(std::unique_ptr<TKeptPart> part);
+  int32_t Count() const { return int32_t(parts_.size()); }
+  TKeptPart& Item(int32_t index) const { return *parts_[size_t(index)]; }
+
+  TKeptPart* VbaProject = nullptr;
+  TKeptPart* Connections = nullptr;
+  std::vector<TKeptPart*> CustomXml;   // custom XML items, each with its property parts
+  std::vector<TKeptPart*> CustomData;  // custom data property parts, each with its data parts
+  std::vector<TKeptPivotCache> PivotCaches;
+  std::vector<TKeptWorkbookRelation> OtherWorkbookParts;
+
+ private:
+  std::vector<std::unique_ptr<TKeptPart>> parts_;
+  std::unordered_map<std::u16string, size_t> byName_;
+};
+
+// The key a part name is found by: ASCII letters in lower case.
+std::u16string PartNameKey(std::u16string_view name);
+
+}  // namespace Vexilo

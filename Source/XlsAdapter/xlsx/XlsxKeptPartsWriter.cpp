@@ -1,0 +1,157 @@
+// The parts kept from the package that was read (openxml/KeptParts.h), written back as they were
+// read until the engine has writers of its own for them: custom XML and custom data, pivot caches
+// and pivot tables, connections, the VBA project, and per sheet its drawing, comments with their
+// VML, header and footer pictures, background picture and tables; sheets kept whole in their place.
+
+#include "XlsAdapter/openxml/PackageNames.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxKeptPartWriter.h"
+#include "XlsAdapter/xlsx/XlsxKeptParts.h"
+#include "XlsAdapter/xlsx/XlsxRecordWriter.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr std::u16string_view kWorkbookPart = u"/xl/workbook.xml";
+
+std::u16string OfficeType(std::u16string_view name) { return std::u16string(kRelationshipTypeBase) + std::u16string(name); }
+
+// The sheet kind whose part name a kept sheet part takes, by its content type; a part of another
+// type is named as a worksheet and keeps its own type.
+int32_t KeptSheetKind(std::u16string_view contentType, bool& international) {
+  international = contentType == u"application/vnd.ms-excel.intlmacrosheet+xml";
+  if (contentType == u"application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml") return 1;
+  if (contentType == u"application/vnd.openxmlformats-officedocument.spreadsheetml.dialogsheet+xml") return 2;
+  if (international || contentType == u"application/vnd.ms-excel.macrosheet+xml") return 3;
+  return 0;
+}
+
+}  // namespace
+
+int64_t TXlsxRecordWriter::VbaProjectRelationshipNumber() const {
+  return int64_t(SheetCount()) + Globals().References.SupBooks.Count() + 5;
+}
+
+int64_t TXlsxRecordWriter::PivotCacheRelationshipNumber(size_t index) const {
+  const TKeptPartStore& kept = Globals().KeptParts;
+  return VbaProjectRelationshipNumber() + 1 + int64_t(kept.CustomXml.size() + kept.CustomData.size() + index);
+}
+
+void TXlsxRecordWriter::WritePivotCaches() {
+  const TKeptPartStore& kept = Globals().KeptParts;
+  writer_.WriteStartElement("pivotCaches");
+  for (size_t i = 0; i < kept.PivotCaches.size(); ++i) {
+    writer_.WriteStartElement("pivotCache", false);
+    writer_.WriteIntAttribute("cacheId", kept.PivotCaches[i].CacheId);
+    writer_.WriteRelIdAttribute("id", PivotCacheRelationshipNumber(i));
+    writer_.WriteEndElement();
+  }
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteCustomXmlParts() {
+  const TKeptPartStore& kept = Globals().KeptParts;
+  const int64_t first = VbaProjectRelationshipNumber() + 1;
+  for (size_t j = 0; j < kept.CustomXml.size(); ++j)
+    keptWriter_->WriteRelated(*kept.CustomXml[j], kWorkbookPart, OfficeType(u"customXml"), first + int64_t(j));
+}
+
+void TXlsxRecordWriter::WriteCustomDataParts() {
+  const TKeptPartStore& kept = Globals().KeptParts;
+  const int64_t first = VbaProjectRelationshipNumber() + 1 + int64_t(kept.CustomXml.size());
+  for (size_t j = 0; j < kept.CustomData.size(); ++j)
+    keptWriter_->WriteRelated(*kept.CustomData[j], kWorkbookPart, kCustomDataPropsRelationship, first + int64_t(j));
+}
+
+void TXlsxRecordWriter::WritePivotCacheParts() {
+  const TKeptPartStore& kept = Globals().KeptParts;
+  for (size_t j = 0; j < kept.PivotCaches.size(); ++j)
+    keptWriter_->WriteRelated(*kept.PivotCaches[j].Part, kWorkbookPart, OfficeType(u"pivotCacheDefinition"),
+                              PivotCacheRelationshipNumber(j));
+}
+
+void TXlsxRecordWriter::WriteConnectionsPart() {
+  const TKeptPartStore& kept = Globals().KeptParts;
+  if (kept.Connections == nullptr) return;
+  keptWriter_->WriteRelated(*kept.Connections, kWorkbookPart, OfficeType(u"connections"),
+                            PivotCacheRelationshipNumber(kept.PivotCaches.size()) + 1);
+}
+
+// The VBA project goes only into a macro-enabled package: a plain one must not carry macros.
+void TXlsxRecordWriter::WriteVbaProjectPart(bool macroEnabled) {
+  const TKeptPart* project = Globals().KeptParts.VbaProject;
+  if (!macroEnabled || project == nullptr || project->Data.empty()) return;
+  keptWriter_->WriteRelated(*project, kWorkbookPart, kVbaProjectRelationship, VbaProjectRelationshipNumber());
+}
+
+bool TXlsxRecordWriter::WriteKeptSheetPart(const TSheet& sheet, int32_t index) {
+  const TKeptPart* part = sheet.KeptParts.SheetPart;
+  if (part == nullptr) return false;
+  bool international = false;
+  const int32_t kind = KeptSheetKind(part->ContentType, international);
+  const std::u16string name = keptWriter_->WriteAs(*part, writer_.GetSheetPartInfo(kind, international).PartName);
+  writer_.AddRelationshipFrom(kWorkbookPart, TOpenXmlWriter::MakeRelativePartPath(kWorkbookPart, name),
+                              writer_.MakeRelationshipId(int64_t(index) + 1), sheet.KeptParts.SheetRelationshipType,
+                              false);
+  return true;
+}
+
+void TXlsxRecordWriter::WriteKeptSheetElements(const TSheet& sheet, int32_t& relationshipCounter) {
+  pendingSheetParts_.clear();
+  const std::vector<TKeptSheetRelation>& related = sheet.KeptParts.Related;
+  // One element each, in the order the schema fixes; a second one of a kind has no place.
+  static constexpr std::pair<TKeptSheetElement, std::string_view> kSingle[] = {
+      {TKeptSheetElement::Drawing, "drawing"},
+      {TKeptSheetElement::LegacyDrawing, "legacyDrawing"},
+      {TKeptSheetElement::LegacyDrawingHF, "legacyDrawingHF"},
+      {TKeptSheetElement::Picture, "picture"}};
+  for (const auto& [element, name] : kSingle) {
+    for (const TKeptSheetRelation& relation : related) {
+      if (relation.Element != element) continue;
+      pendingSheetParts_.emplace_back(++relationshipCounter, &relation);
+      writer_.WriteStartElement(name);
+      writer_.WriteRelIdAttribute("id", relationshipCounter);
+      writer_.WriteEndElement();
+      break;
+    }
+  }
+  int32_t tables = 0;
+  for (const TKeptSheetRelation& relation : related) tables += relation.Element == TKeptSheetElement::TablePart;
+  if (tables > 0) {
+    writer_.WriteStartElement("tableParts");
+    writer_.WriteIntAttribute("count", tables);
+    for (const TKeptSheetRelation& relation : related) {
+      if (relation.Element != TKeptSheetElement::TablePart) continue;
+      pendingSheetParts_.emplace_back(++relationshipCounter, &relation);
+      writer_.WriteStartElement("tablePart");
+      writer_.WriteRelIdAttribute("id", relationshipCounter);
+      writer_.WriteEndElement();
+    }
+    writer_.WriteEndElement();
+  }
+  // Comments and pivot tables are found by their relationship type alone.
+  for (const TKeptSheetRelation& relation : related)
+    if (relation.Element == TKeptSheetElement::None) pendingSheetParts_.emplace_back(++relationshipCounter, &relation);
+}
+
+void TXlsxRecordWriter::WriteKeptSheetParts(std::u16string_view sheetPart) {
+  const std::u16string source(sheetPart);
+  for (const auto& [number, relation] : pendingSheetParts_)
+    keptWriter_->WriteRelated(*relation->Part, source, relation->Type, number);
+  pendingSheetParts_.clear();
+}
+
+// Workbook-level parts of kinds the engine has no place for (cell metadata, rich values, feature
+// property bags, ...): numbered after the connections.
+void TXlsxRecordWriter::WriteOtherWorkbookParts() {
+  const TKeptPartStore& kept = Globals().KeptParts;
+  const int64_t first = PivotCacheRelationshipNumber(kept.PivotCaches.size()) + 2;
+  for (size_t j = 0; j < kept.OtherWorkbookParts.size(); ++j)
+    keptWriter_->WriteRelated(*kept.OtherWorkbookParts[j].Part, kWorkbookPart, kept.OtherWorkbookParts[j].Type,
+                              first + int64_t(j));
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,323 @@
+// Parts the engine does not interpret, kept when a package is read and written back by a save, on
+// small packages made here for what the real ones (XlsxSaveTest's real-package round trip) do not
+// show: the relationship numbers of the workbook's kept parts, parts shared and related in a cycle,
+// names the writer needs for its own parts, sheets of kinds the engine does not read, printer
+// settings and the sheet elements' relationship numbers, and the document properties.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/openxml/PackageWriter.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
+#include "XlsAdapter/xlsx/XlsxTestSupport.h"
+
+namespace Vexilo {
+namespace {
+
+using namespace Testing;
+
+constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::u16string kOffice = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const std::u16string kSheetType = u"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+
+struct TTestPart {
+  std::u16string Name;
+  std::u16string ContentType;
+  std::string Text;
+};
+
+struct TTestRelationship {
+  std::u16string Source;
+  std::u16string Id;
+  std::u16string Type;  // a name after the officeDocument relationships prefix, or a whole type
+  std::u16string Target;
+  bool External = false;
+};
+
+std::string Root(const std::string& name, const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><" + name + " xmlns=\"" + kMain +
+         "\" xmlns:r=\"" + kRels + "\">" + body + "</" + name + ">";
+}
+
+// A package of the parts and relationships given, plus the package's relationship to the
+// workbook part.
+TBytes BuildPackage(const std::vector<TTestPart>& parts, const std::vector<TTestRelationship>& relationships) {
+  TMemoryStream stream;
+  TPackageWriter writer(stream);
+  for (const TTestPart& part : parts) {
+    auto partWriter = writer.CreatePart(part.Name, part.ContentType);
+    partWriter->Stream().Write(part.Text.data(), int64_t(part.Text.size()));
+  }
+  writer.AddRelationship(u"", u"xl/workbook.xml", u"rId1", kOffice + u"officeDocument", false);
+  for (const TTestRelationship& r : relationships)
+    writer.AddRelationship(r.Source, r.Target, r.Id, r.Type.starts_with(u"http") ? r.Type : kOffice + r.Type, r.External);
+  writer.Close();
+  return stream.Bytes();
+}
+
+// The package read into a workbook and saved again: its parts by name.
+std::map<std::string, std::string> LoadAndSave(const TBytes& package, bool macroEnabled, const std::string& name,
+                                               TWorkbook& workbook) {
+  TMemoryStream file(package);
+  LoadXlsxWorkbook(file, workbook, nullptr);
+  const auto saved = WriteBytesFile(name, SaveXlsxBytes(workbook, macroEnabled));
+  EXPECT_EQ(PackageProblems(saved), "");
+  return PackageParts(saved);
+}
+
+std::string Rel(const std::string& id, const std::string& type, const std::string& target) {
+  return "Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + target + "\"";
+}
+
+const std::string kOffice8 = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+// A workbook of two sheets with a VBA project, a custom XML item with its properties, a pivot cache,
+// connections and cell metadata. With no SUPBOOK (S = 0), N = 2, C = 1, D = 0, P = 1 the numbers
+// from the workbook part are: VBA N+S+5 = 7, custom XML N+S+6 = 8, pivot cache N+S+C+D+6 = 9,
+// connections N+S+C+D+P+7 = 11, and the other kept parts after them (12).
+TBytes WorkbookWithKeptParts() {
+  const std::string sheet = Root("worksheet", "<sheetData/>");
+  return BuildPackage(
+      {{u"/xl/workbook.xml", u"application/vnd.ms-excel.sheet.macroEnabled.main+xml",
+        Root("workbook", "<sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"B\" sheetId=\"2\" "
+                         "r:id=\"rId2\"/></sheets><pivotCaches><pivotCache cacheId=\"3\" r:id=\"rId5\"/></pivotCaches>")},
+       {u"/xl/worksheets/sheet1.xml", kSheetType, sheet},
+       {u"/xl/worksheets/sheet2.xml", kSheetType, sheet},
+       {u"/xl/vbaProject.bin", u"application/vnd.ms-office.vbaProject", std::string("\xD0\xCF\x11\xE0\x00\x01", 6)},
+       {u"/customXml/item1.xml", u"application/xml", "<?xml version=\"1.0\"?><data>kept</data>"},
+       {u"/customXml/itemProps1.xml", u"application/vnd.openxmlformats-officedocument.customXmlProperties+xml",
+        "<?xml version=\"1.0\"?><ds:datastoreItem xmlns:ds=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "customXml\" ds:itemID=\"{1}\"/>"},
+       {u"/xl/pivotCache/pivotCacheDefinition1.xml",
+        u"application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml",
+        Root("pivotCacheDefinition", "<cacheSource type=\"worksheet\"/>")},
+       {u"/xl/connections.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.connections+xml",
+        Root("connections", "<connection id=\"1\" name=\"q\" type=\"5\"/>")},
+       {u"/xl/metadata.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml",
+        Root("metadata", "")}},
+      {{u"/xl/workbook.xml", u"rId1", u"worksheet", u"worksheets/sheet1.xml"},
+       {u"/xl/workbook.xml", u"rId2", u"worksheet", u"worksheets/sheet2.xml"},
+       {u"/xl/workbook.xml", u"rId3", u"http://schemas.microsoft.com/office/2006/relationships/vbaProject",
+        u"vbaProject.bin"},
+       {u"/xl/workbook.xml", u"rId4", u"customXml", u"../customXml/item1.xml"},
+       {u"/customXml/item1.xml", u"rId1", u"customXmlProps", u"itemProps1.xml"},
+       {u"/xl/workbook.xml", u"rId5", u"pivotCacheDefinition", u"pivotCache/pivotCacheDefinition1.xml"},
+       {u"/xl/workbook.xml", u"rId6", u"connections", u"connections.xml"},
+       {u"/xl/workbook.xml", u"rId7", u"sheetMetadata", u"metadata.xml"}});
+}
+
+TEST(XlsxKeptParts, WorkbookPartsTakeTheirRelationshipNumbers) {
+  const TBytes package = WorkbookWithKeptParts();
+  TWorkbook workbook;
+  auto parts = LoadAndSave(package, true, "kept_workbook.xlsm", workbook);
+  ASSERT_EQ(workbook.Globals().References.SupBooks.Count(), 0);
+  const std::string& rels = parts["xl/_rels/workbook.xml.rels"];
+  const std::string expected[] = {
+      Rel("vxId7", "http://schemas.microsoft.com/office/2006/relationships/vbaProject", "vbaProject.bin"),
+      Rel("vxId8", kOffice8 + "customXml", "../customXml/item1.xml"),
+      Rel("vxId9", kOffice8 + "pivotCacheDefinition", "pivotCache/pivotCacheDefinition1.xml"),
+      Rel("vxId11", kOffice8 + "connections", "connections.xml"),
+      Rel("vxId12", kOffice8 + "sheetMetadata", "metadata.xml"),
+  };
+  for (const std::string& rel : expected) EXPECT_NE(rels.find(rel), std::string::npos) << rel << "\n" << rels;
+  EXPECT_NE(parts["xl/workbook.xml"].find("<pivotCache cacheId=\"3\" r:id=\"vxId9\""), std::string::npos)
+      << parts["xl/workbook.xml"];
+  // Each kept part as it was read, with its own relationships.
+  EXPECT_EQ(parts["customXml/item1.xml"], "<?xml version=\"1.0\"?><data>kept</data>");
+  EXPECT_NE(parts["customXml/_rels/item1.xml.rels"].find(Rel("rId1", kOffice8 + "customXmlProps", "itemProps1.xml")),
+            std::string::npos);
+  EXPECT_EQ(parts["xl/vbaProject.bin"], std::string("\xD0\xCF\x11\xE0\x00\x01", 6));
+  EXPECT_NE(parts["[Content_Types].xml"].find("application/vnd.ms-office.vbaProject"), std::string::npos);
+
+  // A plain package never carries the macros; the other kept parts keep their numbers.
+  TWorkbook plain;
+  parts = LoadAndSave(package, false, "kept_workbook.xlsx", plain);
+  EXPECT_EQ(parts.count("xl/vbaProject.bin"), 0u);
+  EXPECT_EQ(parts["xl/_rels/workbook.xml.rels"].find("vbaProject"), std::string::npos);
+  EXPECT_NE(parts["xl/_rels/workbook.xml.rels"].find("Id=\"vxId8\""), std::string::npos);
+}
+
+// Sheet 1 has a hyperlink, printer settings, a drawing (whose picture sheet 2's drawing shows too,
+// and which is in a cycle with a chart that relates back to it), comments with their VML and a
+// table; the drawing is named where the writer puts its sheets. Relationship numbers of the sheet:
+// hyperlink 1, printer settings 2, drawing 3, legacyDrawing 4, table 5, comments 6.
+TEST(XlsxKeptParts, SheetPartsWithSharedPartsCyclesAndTakenNames) {
+  const std::string drawing = "<?xml version=\"1.0\"?><xdr:wsDr xmlns:xdr=\"d\"/>";
+  const TBytes package = BuildPackage(
+      {{u"/xl/workbook.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
+        Root("workbook", "<sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"B\" sheetId=\"2\" "
+                         "r:id=\"rId2\"/></sheets>")},
+       {u"/xl/worksheets/sheet1.xml", kSheetType,
+        Root("worksheet", "<sheetData/><hyperlinks><hyperlink ref=\"A1\" r:id=\"rIdL\"/></hyperlinks>"
+                          "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+                          "footer=\"0.3\"/><pageSetup paperSize=\"9\" orientation=\"portrait\" r:id=\"rIdP\"/>"
+                          "<drawing r:id=\"rIdD\"/><legacyDrawing r:id=\"rIdV\"/>"
+                          "<tableParts count=\"1\"><tablePart r:id=\"rIdT\"/></tableParts>")},
+       {u"/xl/worksheets/sheet2.xml", kSheetType, Root("worksheet", "<sheetData/><drawing r:id=\"rId1\"/>")},
+       {u"/xl/printerSettings/printerSettings1.bin",
+        u"application/vnd.openxmlformats-officedocument.spreadsheetml.printerSettings", "DEVMODE bytes"},
+       {u"/xl/worksheets/drawing9.xml", u"application/vnd.openxmlformats-officedocument.drawing+xml", drawing},
+       {u"/xl/drawings/drawing2.xml", u"application/vnd.openxmlformats-officedocument.drawing+xml", drawing},
+       {u"/xl/charts/chart1.xml", u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
+        "<?xml version=\"1.0\"?><c:chartSpace xmlns:c=\"c\"/>"},
+       {u"/xl/media/image1.png", u"image/png", std::string("\x89PNG\r\n\x1a\n", 8)},
+       {u"/xl/drawings/vmlDrawing1.vml", u"application/vnd.openxmlformats-officedocument.vmlDrawing", "<xml/>"},
+       {u"/xl/comments1.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml",
+        Root("comments", "<authors><author>a</author></authors><commentList/>")},
+       {u"/xl/tables/table1.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml",
+        Root("table", "")}},
+      {{u"/xl/workbook.xml", u"rId1", u"worksheet", u"worksheets/sheet1.xml"},
+       {u"/xl/workbook.xml", u"rId2", u"worksheet", u"worksheets/sheet2.xml"},
+       {u"/xl/worksheets/sheet1.xml", u"rIdL", u"hyperlink", u"http://example.com/", true},
+       {u"/xl/worksheets/sheet1.xml", u"rIdP", u"printerSettings", u"../printerSettings/printerSettings1.bin"},
+       {u"/xl/worksheets/sheet1.xml", u"rIdD", u"drawing", u"drawing9.xml"},
+       {u"/xl/worksheets/sheet1.xml", u"rIdV", u"vmlDrawing", u"../drawings/vmlDrawing1.vml"},
+       {u"/xl/worksheets/sheet1.xml", u"rIdT", u"table", u"../tables/table1.xml"},
+       {u"/xl/worksheets/sheet1.xml", u"rIdC", u"comments", u"../comments1.xml"},
+       {u"/xl/worksheets/drawing9.xml", u"rId1", u"image", u"../media/image1.png"},
+       {u"/xl/worksheets/drawing9.xml", u"rId2", u"chart", u"../charts/chart1.xml"},
+       {u"/xl/charts/chart1.xml", u"rId1", u"chartUserShapes", u"../worksheets/drawing9.xml"},
+       {u"/xl/worksheets/sheet2.xml", u"rId1", u"drawing", u"../drawings/drawing2.xml"},
+       {u"/xl/drawings/drawing2.xml", u"rId1", u"image", u"../media/image1.png"}});
+  TWorkbook workbook;
+  auto parts = LoadAndSave(package, false, "kept_sheets.xlsx", workbook);
+
+  const std::string& sheet1 = parts["xl/worksheets/sheet1.xml"];
+  const auto at = [&](const std::string& text) { return sheet1.find(text); };
+  EXPECT_NE(at("r:id=\"vxId2\""), std::string::npos) << sheet1;  // pageSetup
+  ASSERT_NE(at("<drawing r:id=\"vxId3\""), std::string::npos) << sheet1;
+  EXPECT_LT(at("<drawing r:id=\"vxId3\""), at("<legacyDrawing r:id=\"vxId4\""));
+  EXPECT_LT(at("<legacyDrawing r:id=\"vxId4\""), at("<tableParts count=\"1\"><tablePart r:id=\"vxId5\""));
+  const std::string& rels1 = parts["xl/worksheets/_rels/sheet1.xml.rels"];
+  for (const std::string& rel :
+       {Rel("vxId2", kOffice8 + "printerSettings", "../printerSettings/printerSettings1.bin"),
+        Rel("vxId3", kOffice8 + "drawing", "../kept/part1.xml"),
+        Rel("vxId4", kOffice8 + "vmlDrawing", "../drawings/vmlDrawing1.vml"),
+        Rel("vxId5", kOffice8 + "table", "../tables/table1.xml"), Rel("vxId6", kOffice8 + "comments", "../comments1.xml")})
+    EXPECT_NE(rels1.find(rel), std::string::npos) << rel << "\n" << rels1;
+  EXPECT_EQ(parts["xl/printerSettings/printerSettings1.bin"], "DEVMODE bytes");
+
+  // The drawing named like a sheet part is renamed; its relationships and the chart's relationship
+  // back to it follow the new name; the picture both drawings show is written once.
+  EXPECT_EQ(parts["xl/kept/part1.xml"], drawing);
+  EXPECT_EQ(parts.count("xl/worksheets/drawing9.xml"), 0u);
+  const std::string& drawingRels = parts["xl/kept/_rels/part1.xml.rels"];
+  EXPECT_NE(drawingRels.find(Rel("rId1", kOffice8 + "image", "../media/image1.png")), std::string::npos) << drawingRels;
+  EXPECT_NE(drawingRels.find(Rel("rId2", kOffice8 + "chart", "../charts/chart1.xml")), std::string::npos) << drawingRels;
+  EXPECT_NE(parts["xl/charts/_rels/chart1.xml.rels"].find(Rel("rId1", kOffice8 + "chartUserShapes", "../kept/part1.xml")),
+            std::string::npos);
+  EXPECT_NE(parts["xl/drawings/_rels/drawing2.xml.rels"].find(Rel("rId1", kOffice8 + "image", "../media/image1.png")),
+            std::string::npos);
+  int32_t pictures = 0;
+  for (const auto& [name, text] : parts) pictures += name.starts_with("xl/media/");
+  EXPECT_EQ(pictures, 1);
+  EXPECT_EQ(parts["xl/media/image1.png"], std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+// A chart sheet is not read: it keeps its whole part (with the parts it relates to) and is written
+// back in its place, listed in the workbook part with its relationship number, before and after
+// the sheets the engine reads.
+TEST(XlsxKeptParts, SheetsOfUnreadKindsAreWrittenBackWhole) {
+  const std::string chartSheet = Root("chartsheet", "<drawing r:id=\"rId1\"/>");
+  const TBytes package = BuildPackage(
+      {{u"/xl/workbook.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
+        Root("workbook", "<sheets><sheet name=\"Chart\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Data\" sheetId=\"2\" "
+                         "r:id=\"rId2\"/><sheet name=\"Chart2\" sheetId=\"3\" r:id=\"rId3\"/></sheets>")},
+       {u"/xl/chartsheets/sheet1.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml",
+        chartSheet},
+       {u"/xl/drawings/drawing1.xml", u"application/vnd.openxmlformats-officedocument.drawing+xml", "<wsDr/>"},
+       {u"/xl/worksheets/sheet1.xml", kSheetType, Root("worksheet", "<sheetData/>")},
+       {u"/xl/chartsheets/sheet2.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml",
+        chartSheet}},
+      {{u"/xl/workbook.xml", u"rId1", u"chartsheet", u"chartsheets/sheet1.xml"},
+       {u"/xl/chartsheets/sheet1.xml", u"rId1", u"drawing", u"../drawings/drawing1.xml"},
+       {u"/xl/workbook.xml", u"rId2", u"worksheet", u"worksheets/sheet1.xml"},
+       {u"/xl/workbook.xml", u"rId3", u"chartsheet", u"chartsheets/sheet2.xml"},
+       {u"/xl/chartsheets/sheet2.xml", u"rId1", u"drawing", u"../drawings/drawing1.xml"}});
+  TWorkbook workbook;
+  auto parts = LoadAndSave(package, false, "kept_kinds.xlsx", workbook);
+  ASSERT_EQ(workbook.SheetCount(), 3);
+  EXPECT_EQ(workbook.GetSheetType(0), TSheetType::Unsupported);
+  EXPECT_EQ(workbook.GetSheetType(2), TSheetType::Unsupported);
+
+  EXPECT_EQ(parts["xl/chartsheets/sheet1.xml"], chartSheet);
+  EXPECT_EQ(parts["xl/chartsheets/sheet2.xml"], chartSheet);
+  EXPECT_NE(parts["xl/chartsheets/_rels/sheet1.xml.rels"].find(Rel("rId1", kOffice8 + "drawing", "../drawings/drawing1.xml")),
+            std::string::npos);
+  const std::string& book = parts["xl/workbook.xml"];
+  for (const char* sheet : {"<sheet name=\"Chart\" sheetId=\"1\" r:id=\"vxId1\"",
+                                   "<sheet name=\"Data\" sheetId=\"2\" r:id=\"vxId2\"",
+                                   "<sheet name=\"Chart2\" sheetId=\"3\" r:id=\"vxId3\""})
+    EXPECT_NE(book.find(sheet), std::string::npos) << sheet << "\n" << book;
+  const std::string& rels = parts["xl/_rels/workbook.xml.rels"];
+  EXPECT_NE(rels.find(Rel("vxId1", kOffice8 + "chartsheet", "chartsheets/sheet1.xml")), std::string::npos) << rels;
+  EXPECT_NE(rels.find(Rel("vxId3", kOffice8 + "chartsheet", "chartsheets/sheet2.xml")), std::string::npos) << rels;
+}
+
+TEST(XlsxKeptParts, DocumentPropertiesTravel) {
+  const TBytes package = BuildPackage(
+      {{u"/xl/workbook.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
+        Root("workbook", "<sheets><sheet name=\"Shown\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Hidden\" "
+                         "sheetId=\"2\" state=\"hidden\" r:id=\"rId2\"/></sheets>")},
+       {u"/xl/worksheets/sheet1.xml", kSheetType, Root("worksheet", "<sheetData/>")},
+       {u"/xl/worksheets/sheet2.xml", kSheetType, Root("worksheet", "<sheetData/>")},
+       {u"/docProps/core.xml", u"application/vnd.openxmlformats-package.core-properties+xml",
+        "<?xml version=\"1.0\"?><cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/"
+        "metadata/core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/"
+        "dc/terms/\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><dc:title>Sõnastik &amp; Co</dc:title>"
+        "<dc:creator>Mari</dc:creator><dcterms:created xsi:type=\"dcterms:W3CDTF\">2020-02-03T04:05:06Z"
+        "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">2021-01-01T00:00:00Z</dcterms:modified>"
+        "</cp:coreProperties>"},
+       {u"/docProps/app.xml", u"application/vnd.openxmlformats-officedocument.extended-properties+xml",
+        "<?xml version=\"1.0\"?><Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "extended-properties\"><Company>Firma</Company></Properties>"},
+       {u"/docProps/custom.xml", u"application/vnd.openxmlformats-officedocument.custom-properties+xml",
+        "<?xml version=\"1.0\"?><Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "custom-properties\" xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+        "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" name=\"Text\"><vt:lpwstr>x</vt:lpwstr>"
+        "</property><property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"3\" name=\"Count\"><vt:i4>42"
+        "</vt:i4></property><property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"4\" name=\"Price\">"
+        "<vt:decimal>1.5</vt:decimal></property></Properties>"}},
+      {{u"/xl/workbook.xml", u"rId1", u"worksheet", u"worksheets/sheet1.xml"},
+       {u"/xl/workbook.xml", u"rId2", u"worksheet", u"worksheets/sheet2.xml"},
+       {u"", u"rId2", u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+        u"docProps/core.xml"},
+       {u"", u"rId3", u"extended-properties", u"docProps/app.xml"},
+       {u"", u"rId4", u"custom-properties", u"docProps/custom.xml"}});
+  TWorkbook workbook;
+  auto parts = LoadAndSave(package, false, "kept_properties.xlsx", workbook);
+  const std::string& core = parts["docProps/core.xml"];
+  for (const std::string& text : {std::string("<dc:title>Sõnastik &amp; Co</dc:title>"), std::string("<dc:creator>Mari</dc:creator>"),
+                                  std::string("<cp:lastModifiedBy>Mari</cp:lastModifiedBy>"),
+                                  std::string("<dcterms:created xsi:type=\"dcterms:W3CDTF\">2020-02-03T04:05:06Z")})
+    EXPECT_NE(core.find(text), std::string::npos) << text << "\n" << core;
+  // The modification date is the save's own.
+  EXPECT_EQ(core.find("2021-01-01"), std::string::npos);
+  EXPECT_NE(core.find("<dcterms:modified xsi:type=\"dcterms:W3CDTF\">20"), std::string::npos);
+  const std::string& app = parts["docProps/app.xml"];
+  for (const char* text : {"<Company>Firma</Company>", "<vt:i4>1</vt:i4>",
+                                  "<vt:vector size=\"1\" baseType=\"lpstr\"><vt:lpstr>Shown</vt:lpstr></vt:vector>"})
+    EXPECT_NE(app.find(text), std::string::npos) << text << "\n" << app;
+  const std::string& custom = parts["docProps/custom.xml"];
+  for (const char* text : {"name=\"Text\"><vt:lpwstr>x</vt:lpwstr>", "pid=\"3\" name=\"Count\"><vt:i4>42</vt:i4>",
+                                  "name=\"Price\"><vt:decimal>1.5</vt:decimal>"})
+    EXPECT_NE(custom.find(text), std::string::npos) << text << "\n" << custom;
+  const std::string& rels = parts["_rels/.rels"];
+  for (const char* type : {"metadata/core-properties", "extended-properties", "custom-properties"})
+    EXPECT_NE(rels.find(type), std::string::npos) << type;
+
+  // openpyxl reads them as they were.
+  const auto saved = WriteBytesFile("kept_properties_again.xlsx", SaveXlsxBytes(workbook));
+  const std::string facts = Capture("/usr/bin/python3 -c \"import openpyxl; p = openpyxl.load_workbook('" + saved.string() +
+                                    "').properties; print(p.title, p.creator, p.created.isoformat())\" 2>&1");
+  EXPECT_EQ(facts, "Sõnastik & Co Mari 2020-02-03T04:05:06\n");
+}
+
+}  // namespace
+}  // namespace Vexilo

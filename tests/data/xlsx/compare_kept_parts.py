@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Compares the parts of a package saved by the engine with the package it was read from:
+
+- the same parts by content type, except the ones the engine leaves out on purpose (the
+  calculation chain, which it computes itself; the parts named with --dropped);
+- every part of a kept kind (drawings, charts, pictures, comments and VML, tables, pivots, custom
+  XML, connections, the VBA project, printer settings, chart sheets ...) byte for byte equal to a
+  part of the same name, with relationships of the same ids, types and (resolved) targets;
+- what python3-openpyxl reads of pictures, charts, comments and tables, sheet by sheet.
+
+Prints each difference and exits with 1 when there is one.
+
+Usage: compare_kept_parts.py [--dropped CONTENT_TYPE]... ORIGINAL SAVED
+"""
+import collections
+import posixpath
+import sys
+import warnings
+import zipfile
+import xml.etree.ElementTree as ET
+
+warnings.simplefilter("ignore")
+
+CT = "{http://schemas.openxmlformats.org/package/2006/content-types}"
+REL = "{http://schemas.openxmlformats.org/package/2006/relationships}"
+
+# Content types the engine writes anew from its own model; every other part is kept as read.
+REWRITTEN = {
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
+    "application/vnd.ms-excel.sheet.macroEnabled.main+xml",
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml",
+    "application/vnd.ms-excel.template.macroEnabled.main+xml",
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml",
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml",
+    "application/vnd.openxmlformats-officedocument.theme+xml",
+    "application/vnd.openxmlformats-package.core-properties+xml",
+    "application/vnd.openxmlformats-officedocument.extended-properties+xml",
+    "application/vnd.openxmlformats-officedocument.custom-properties+xml",
+    "application/vnd.openxmlformats-package.relationships+xml",
+}
+DROPPED = {"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"}
+# Not counted: the shared strings part comes and goes with the texts the writer shares (an empty
+# one is left out, inline strings are shared), relationship parts with the parts they relate.
+UNCOUNTED = {
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml",
+    "application/vnd.openxmlformats-package.relationships+xml",
+}
+# Written into every package, also when the original has none.
+ALWAYS_WRITTEN = {
+    "application/vnd.openxmlformats-officedocument.theme+xml",
+    "application/vnd.openxmlformats-package.core-properties+xml",
+    "application/vnd.openxmlformats-officedocument.extended-properties+xml",
+}
+
+
+def content_types(package):
+    root = ET.fromstring(package.read("[Content_Types].xml"))
+    defaults = {d.get("Extension").lower(): d.get("ContentType") for d in root.iter(CT + "Default")}
+    overrides = {o.get("PartName").lstrip("/").lower(): o.get("ContentType") for o in root.iter(CT + "Override")}
+    types = {}
+    for name in package.namelist():
+        if name == "[Content_Types].xml" or name.endswith("/"):
+            continue
+        ext = name.rsplit(".", 1)[-1].lower()
+        types[name] = overrides.get(name.lower(), defaults.get(ext))
+    return types
+
+
+def relationships(package, name):
+    folder, base = posixpath.split(name)
+    rels = posixpath.join(folder, "_rels", base + ".rels")
+    if rels not in package.namelist():
+        return {}
+    found = {}
+    for r in ET.fromstring(package.read(rels)).iter(REL + "Relationship"):
+        target = r.get("Target")
+        if r.get("TargetMode") != "External":
+            target = posixpath.normpath(posixpath.join("/" + folder, target)).lstrip("/")
+        found[r.get("Id")] = (r.get("Type"), target)
+    return found
+
+
+def openpyxl_counts(path):
+    import openpyxl
+    counts = {}
+    book = openpyxl.load_workbook(path)
+    for sheet in book.worksheets:
+        comments = sum(1 for row in sheet.iter_rows() for cell in row if cell.comment is not None)
+        counts[sheet.title] = (len(sheet._images), len(sheet._charts), comments, len(sheet.tables))
+    for sheet in book.chartsheets:
+        counts[sheet.title] = ("chart sheet", len(sheet._charts))
+    return counts
+
+
+def main(original, saved, dropped):
+    differences = []
+    a, b = zipfile.ZipFile(original), zipfile.ZipFile(saved)
+    ta, tb = content_types(a), content_types(b)
+    count = lambda types: collections.Counter(t for t in types.values() if t not in DROPPED | UNCOUNTED | dropped)
+    missing, extra = count(ta) - count(tb), count(tb) - count(ta)
+    for ctype in ALWAYS_WRITTEN:
+        if extra.get(ctype) == 1 and ctype not in count(ta):
+            del extra[ctype]
+    if missing or extra:
+        differences.append("parts by content type: missing %r, added %r" % (dict(missing), dict(extra)))
+    for name, ctype in sorted(ta.items()):
+        if ctype in REWRITTEN or ctype in DROPPED | dropped:
+            continue
+        if name not in tb:
+            differences.append("kept part %s (%s) missing" % (name, ctype))
+            continue
+        if a.read(name) != b.read(name):
+            differences.append("kept part %s differs" % name)
+        ra, rb = relationships(a, name), relationships(b, name)
+        if ra != rb:
+            differences.append("relationships of %s: %r, then %r" % (name, ra, rb))
+    try:
+        ca = openpyxl_counts(original)
+    except Exception:  # openpyxl cannot read every original; compare where it can
+        ca = None
+    if ca is not None:
+        cb = openpyxl_counts(saved)
+        if ca != cb:
+            differences.append("openpyxl pictures, charts, comments, tables: %r, then %r" % (ca, cb))
+    for d in differences:
+        print(d)
+    return 1 if differences else 0
+
+
+if __name__ == "__main__":
+    args = sys.argv[1:]
+    dropped = set()
+    while args and args[0] == "--dropped":
+        dropped.add(args[1])
+        args = args[2:]
+    sys.exit(main(args[0], args[1], dropped))
