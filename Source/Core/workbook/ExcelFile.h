@@ -57,6 +57,7 @@ class TFormulaValue;
 class INameRecordList;
 struct TUdfEventArgs;
 class TLookupCache;
+class TProtection;
 
 class TExcelFile {
  public:
@@ -247,6 +248,14 @@ class TExcelFile {
   virtual void SetUseRIdPrefix(bool value) = 0;
   virtual bool GetIsXltTemplate() const = 0;
   virtual void SetIsXltTemplate(bool value) = 0;
+  // The protection settings: the open password, the encryption kinds of a save, the password handler.
+  virtual TProtection& GetProtection() = 0;
+  // The open workbook is marked read-only recommended.
+  virtual bool GetReadOnlyRecommended() const = 0;
+  // The structure or the windows are protected with a password.
+  virtual bool HasWorkbookPassword() const = 0;
+  // The change history of the shared workbook is protected with a password.
+  virtual bool HasSharedWorkbookPassword() const = 0;
 
   // Sheets.
   virtual int32_t GetVisibleSheetCount() const = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
@@ -15,6 +16,7 @@
 #include "Core/formula/UserDefinedFunction.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
+#include "XlsAdapter/crypto/EncryptionData.h"
 #include "XlsAdapter/facade/FileReplace.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/ole2/Ole2File.h"
@@ -191,7 +193,21 @@ TFileFormats TXlsFile::TryOpenXls(TStream& stream, bool tolerant, TWorkbook& tar
     if (!hasWorkbook) return TFileFormats::Automatic;
   }
   target.ThemeDataReader = &XlsxThemeDataReader();
-  LoadXlsWorkbook(stream, target);
+  // The handler is asked with a password of its own (empty when it is called); its answer is kept
+  // only when it opened the file.
+  std::optional<std::u16string> answered;
+  TEncryptionData::TPasswordEvent event;
+  if (protection_.HasOnPassword()) {
+    event = [this, &answered](std::u16string& password, intptr_t) {
+      TOnPasswordEventArgs args(*this);
+      protection_.FireOnPassword(args);
+      password = args.Password;
+      answered = args.Password;
+      return true;
+    };
+  }
+  LoadXlsWorkbook(stream, target, std::make_unique<TEncryptionData>(protection_.OpenPassword, std::move(event)));
+  if (answered) protection_.OpenPassword = *answered;
   kept = KeptOle2Streams(stream);
   return TFileFormats::Xls;
 }
@@ -313,11 +329,16 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
     case TFileFormats::Xls: {
       TMemoryStream keptStreams(keptOle2_);
       EnsureThemeRecord(Globals(), useRIdPrefix_);
-      SaveXlsWorkbook(*workbook_, keptStreams, stream);
+      // Without an open password a workbook whose structure or windows carry a password is
+      // encrypted with the default password (the save engine's rule).
+      SaveXlsWorkbook(*workbook_, keptStreams, stream, protection_.OpenPassword, int32_t(protection_.EncryptionType));
       return;
     }
     case TFileFormats::Xlsx:
     case TFileFormats::Xlsm:
+      // There is no writer of encrypted packages: a package is never written in clear when a
+      // password asks for encryption.
+      if (!protection_.OpenPassword.empty()) RaiseXlsError(XlsErr::EncryptionNotSupported);
       SaveXlsxWorkbook(*workbook_, stream, format == TFileFormats::Xlsm, Globals().IsTemplate, useRIdPrefix_);
       return;
     case TFileFormats::Text: {
@@ -331,6 +352,18 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
     case TFileFormats::Pxl: RaiseCoreError(VxlErr::Unsupported8);
   }
   RaiseXlsError(XlsErr::FileFormatNotSupported);
+}
+
+bool TXlsFile::GetReadOnlyRecommended() const {
+  const TFileSharingRecord* sharing = Globals().FileEncryption.FileSharing.get();
+  return sharing != nullptr && sharing->GetReadOnlyRecommended();
+}
+
+bool TXlsFile::HasWorkbookPassword() const { return Globals().WorkbookProtection.HasStructurePassword(); }
+
+bool TXlsFile::HasSharedWorkbookPassword() const {
+  const TProt4RevPassRecord* password = Globals().WorkbookProtection.Prot4RevPass.get();
+  return password != nullptr && password->HasPassword();
 }
 
 bool TXlsFile::GetOptions1904Dates() const { return Globals().Date1904; }

@@ -18,6 +18,8 @@
 #include "Core/colors/ColorContext.h"
 #include "Core/drawing/DrawingRichString.h"
 #include "Core/numberformat/NumberFormat.h"
+#include "Core/workbook/DocumentProperties.h"
+#include "Core/workbook/Protection.h"
 #include "XlsAdapter/workbook/GlobalsExcelFile.h"
 
 namespace Vexilo {
@@ -88,6 +90,15 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SetUseRIdPrefix(bool value) override { useRIdPrefix_ = value; }
   bool GetIsXltTemplate() const override;
   void SetIsXltTemplate(bool value) override;
+  // The open password is tried when an encrypted .xls is opened, then (when it fails) the password
+  // handler is asked once; the password that opened the file becomes the open password. A save as
+  // .xls encrypts with it by the encryption type; a save as .xlsx with a password is refused
+  // (XlsErr 54): encrypted packages are not written.
+  TProtection& GetProtection() override { return protection_; }
+  bool GetReadOnlyRecommended() const override;
+  bool HasWorkbookPassword() const override;
+  bool HasSharedWorkbookPassword() const override;
+  TDocumentProperties& GetDocumentProperties() { return documentProperties_; }
   // The application kind that last saved the file (0 to 3, from the globals' BOF).
   int32_t GetXlsBiffVersion() const;
 
@@ -316,6 +327,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   };
 
   std::unique_ptr<TWorkbook> workbook_;
+  TProtection protection_{*this};
+  TDocumentProperties documentProperties_{*this};
   TDrawingWorkbookOf drawingWorkbook_{*this};
   std::vector<uint8_t> keptOle2_;  // the compound file's other streams, written back around a saved .xls
   int32_t activeSheet_ = 0;        // 1-based; 0: no workbook open

@@ -61,6 +61,10 @@ class TFormulaOnlyWorkbook : public TBase {
   void SetUseRIdPrefix(bool) override { Unused(); }
   bool GetIsXltTemplate() const override { Unused(); }
   void SetIsXltTemplate(bool) override { Unused(); }
+  TProtection& GetProtection() override { Unused(); }
+  bool GetReadOnlyRecommended() const override { Unused(); }
+  bool HasWorkbookPassword() const override { Unused(); }
+  bool HasSharedWorkbookPassword() const override { Unused(); }
   int32_t GetVisibleSheetCount() const override { Unused(); }
   int32_t GetSheetListCount() const override { Unused(); }
   std::u16string GetActiveSheetName() const override { Unused(); }
