@@ -65,6 +65,8 @@ class TXlsxRecordLoader {
   void ReadPageBreaks(TPageBreakList& breaks);
 
   // XlsxSheetRangesLoader.cpp
+  void ReadSheetProtection(TSheet& sheet);
+  void ReadProtectedRanges(TSheet& sheet);
   void ReadAutoFilter(TSheet& sheet, int32_t sheetIndex);
   void ReadMergeCells(TSheet& sheet);
   void ReadHyperlinks(TSheet& sheet);

@@ -138,6 +138,8 @@ class TXlsxRecordWriter {
   void WriteBreaks(std::string_view element, const TPageBreakList& breaks);
 
   // XlsxSheetElements.cpp
+  void WriteSheetProtection(const TSheet& sheet);
+  void WriteProtectedRanges(const TSheet& sheet);
   void WriteDataValidations(const TSheet& sheet);
   // Numbers the sheet's relationships through the counter.
   void WriteHyperlinks(const TSheet& sheet, int32_t& relationshipCounter);

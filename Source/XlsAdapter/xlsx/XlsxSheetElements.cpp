@@ -1,15 +1,19 @@
-// The range and link elements of a sheet part that come after the cell data: data validations and
-// hyperlinks, in the order the schema gives them.
+// The protection, range and link elements of a sheet part that come after the cell data: sheet
+// protection, allow-edit ranges, data validations and hyperlinks, in the order the schema gives them.
 
 #include "Core/base/VexiloException.h"
 #include "Core/drawing/DataValidationInfo.h"
 #include "Core/formula/FormulaTextWriter.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/HLinkRecord.h"
+#include "XlsAdapter/sheets/ProtectedRangeList.h"
+#include "XlsAdapter/sheets/ProtectionHolders.h"
+#include "XlsAdapter/sheets/SheetGlobals.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxFormulaGlobals.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
+#include "XlsAdapter/xlsx/XlsxSheetProtection.h"
 
 namespace Vexilo {
 
@@ -52,6 +56,41 @@ std::u16string ValidationFormula(std::u16string text, bool explicitList) {
 }
 
 }  // namespace
+
+// Only for a sheet whose contents are protected: its password verifier, what else is protected,
+// and each action by whether it stays allowed (a sheet without the protection feature allows only
+// selecting cells).
+void TXlsxRecordWriter::WriteSheetProtection(const TSheet& sheet) {
+  const TSheetProtection& protection = sheet.Protection();
+  if (!ProtectedFlag(protection.Protect.get())) return;
+  writer_.WriteStartElement("sheetProtection", false);
+  if (protection.Password && protection.Password->HasPassword())
+    writer_.WriteHexAttribute("password", 0, protection.Password->GetHash());
+  writer_.WriteBoolAttribute("sheet", true);
+  writer_.WriteBoolAttributeDef("objects", ProtectedFlag(protection.ObjProtect.get()), false);
+  writer_.WriteBoolAttributeDef("scenarios", ProtectedFlag(protection.ScenProtect.get()), false);
+  for (const TXlsxProtectionOption& option : kXlsxProtectionOptions) {
+    const bool allowed = protection.SheetProtect ? protection.SheetProtect->GetOption(option.Option)
+                                                 : !option.NotAllowedByDefault;
+    writer_.WriteBoolAttributeDef(option.Attribute, !allowed, option.NotAllowedByDefault);
+  }
+  writer_.WriteEndElement();
+}
+
+// The allow-edit ranges with the password hash as it was read.
+void TXlsxRecordWriter::WriteProtectedRanges(const TSheet& sheet) {
+  const TProtectedRangeList& ranges = *sheet.SheetGlobals().ProtectedRanges;
+  writer_.WriteStartElement("protectedRanges");
+  for (int32_t i = 0; i < ranges.Count(); ++i) {
+    const TProtectedRange& range = ranges.GetItem(i);
+    writer_.WriteStartElement("protectedRange");
+    writer_.WriteStringAttribute("password", range.PasswordHashText);
+    writer_.WriteRangeListAttribute("sqref", range.Ranges(), false);
+    writer_.WriteStringAttribute("name", range.Name);
+    writer_.WriteEndElement();
+  }
+  writer_.WriteEndElement();
+}
 
 void TXlsxRecordWriter::WriteDataValidations(const TSheet& sheet) {
   const TDataValidationList& list = sheet.DataValidations;

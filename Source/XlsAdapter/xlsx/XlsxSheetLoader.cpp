@@ -114,6 +114,8 @@ void TXlsxRecordLoader::ReadSheetElement(TSheet& sheet, int32_t sheetIndex) {
     else if (name == "sheetViews") ReadSheetViews(sheet);
     else if (name == "sheetFormatPr") ReadSheetFormatPr(sheet);
     else if (name == "cols") ReadCols(sheet);
+    else if (name == "sheetProtection") ReadSheetProtection(sheet);
+    else if (name == "protectedRanges") ReadProtectedRanges(sheet);
     else if (name == "autoFilter") ReadAutoFilter(sheet, sheetIndex);
     else if (name == "mergeCells") ReadMergeCells(sheet);
     else if (name == "dataValidations") ReadDataValidations(sheet);

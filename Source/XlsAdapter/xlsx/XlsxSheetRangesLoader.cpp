@@ -1,11 +1,12 @@
-// The range elements of a sheet part: the auto filter, merged cells, hyperlinks and data
-// validations, each into the sheet's own list.
+// The range elements of a sheet part: the sheet's protection and its allow-edit ranges, the auto
+// filter, merged cells, hyperlinks and data validations, each into the sheet's own holder or list.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
 #include "Core/cells/XlsCellRange.h"
 #include "Core/drawing/DataValidationInfo.h"
 #include "Core/formula/BuiltInNames.h"
@@ -17,6 +18,9 @@
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/HLinkRecord.h"
 #include "XlsAdapter/sheets/MergedCells.h"
+#include "XlsAdapter/sheets/ProtectedRangeList.h"
+#include "XlsAdapter/sheets/ProtectionHolders.h"
+#include "XlsAdapter/sheets/SheetGlobals.h"
 #include "XlsAdapter/sheets/SortAndFilter.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/NameRecord.h"
@@ -24,6 +28,7 @@
 #include "XlsAdapter/xlsx/FutureStorage.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
+#include "XlsAdapter/xlsx/XlsxSheetProtection.h"
 
 namespace Vexilo {
 
@@ -71,6 +76,42 @@ bool HasFilterDatabaseName(const TWorkbookGlobals& globals, int32_t sheet) {
 }
 
 }  // namespace
+
+// The sheet's protection records: PROTECT for the contents, OBJPROTECT and SCENPROTECT, PASSWORD
+// with a verifier, and the protection feature's option bits, each set when its action stays allowed
+// while the sheet is protected. The hash-based attributes of newer files are not read.
+void TXlsxRecordLoader::ReadSheetProtection(TSheet& sheet) {
+  TSheetProtection& protection = sheet.Protection();
+  const int64_t verifier = reader_.GetHexAttribute("password", 0);
+  if (verifier != 0) protection.Password = TPasswordRecord::CreateWithHash(uint16_t(verifier));
+  const bool objects = reader_.GetBoolAttribute("objects", false);
+  const bool scenarios = reader_.GetBoolAttribute("scenarios", false);
+  protection.Protect = TProtectRecord::CreateWithValue(reader_.GetBoolAttribute("sheet", false));
+  protection.ObjProtect = TObjProtectRecord::CreateWithValue(objects);
+  protection.ScenProtect = TScenProtectRecord::CreateWithValue(scenarios);
+  protection.SheetProtect = TSheetProtectRecord::CreateNew();
+  protection.SheetProtect->SetOption(0, !objects);
+  protection.SheetProtect->SetOption(1, !scenarios);
+  for (const TXlsxProtectionOption& option : kXlsxProtectionOptions)
+    protection.SheetProtect->SetOption(option.Option, !reader_.GetBoolAttribute(option.Attribute, option.NotAllowedByDefault));
+  reader_.SkipElement();
+}
+
+// Decision: an allow-edit range whose name is missing, invalid or taken is left out rather than
+// refusing the whole workbook.
+void TXlsxRecordLoader::ReadProtectedRanges(TSheet& sheet) {
+  ReadEachChild(reader_, "protectedRange", [&] {
+    auto range = std::make_unique<TProtectedRange>();
+    range->SetRanges(reader_.GetRangeListAttribute("sqref", false));
+    range->Name = reader_.GetAttribute(u"name");
+    range->PasswordHashText = reader_.GetAttribute(u"password");
+    try {
+      sheet.SheetGlobals().ProtectedRanges->Add(std::move(range));
+    } catch (const EVexiloException&) {
+    }
+    reader_.SkipElement();
+  });
+}
 
 // The filter's range lives in the sheet's hidden filter-database name, which files write among the
 // defined names; one is made when the file has none. The filter columns and sort state are kept.

@@ -87,6 +87,10 @@ void TXlsxRecordWriter::WriteSheetBody(const TSheet& sheet, int32_t index, int32
   if (cellsKind) {
     WriteCols(sheet);
     WriteSheetData(sheet);
+  }
+  WriteSheetProtection(sheet);
+  if (cellsKind) {
+    WriteProtectedRanges(sheet);
     WriteAutoFilter(sheet, index);
     WriteMergeCells(sheet);
     WriteDataValidations(sheet);

@@ -22,6 +22,8 @@
 #include "Core/formula/Ref3dToken.h"
 #include "XlsAdapter/sheets/DXFRecord.h"
 #include "XlsAdapter/sheets/PageSetup.h"
+#include "XlsAdapter/sheets/ProtectedRangeList.h"
+#include "XlsAdapter/sheets/ProtectionHolders.h"
 #include "XlsAdapter/sheets/PaneRecord.h"
 #include "XlsAdapter/sheets/SheetExtRecord.h"
 #include "XlsAdapter/sheets/SortAndFilter.h"
@@ -394,6 +396,35 @@ TEST_F(XlsxSave, SheetElementsFollowTheSchemaOrder) {
   const std::string& book = parts["xl/workbook.xml"];
   EXPECT_NE(book.find("name=\"_xlnm._FilterDatabase\""), std::string::npos) << book;
   EXPECT_NE(book.find("<calcPr calcMode=\"manual\""), std::string::npos) << book;
+}
+
+// A protected sheet writes what is protected and the actions that differ from the defaults; its
+// allow-edit ranges keep their password hash as read. An unprotected sheet writes neither.
+TEST_F(XlsxSave, SheetProtectionAndAllowEditRanges) {
+  workbook.NewFile(2, 1);
+  TSheetProtection& protection = workbook.Sheets[0]->Protection();
+  protection.Protect = TProtectRecord::CreateWithValue(true);
+  protection.ScenProtect = TScenProtectRecord::CreateWithValue(true);
+  protection.Password = TPasswordRecord::CreateWithHash(0x0C1A);
+  protection.SheetProtect = TSheetProtectRecord::CreateNew();
+  for (int32_t option = 0; option < 15; ++option) protection.SheetProtect->SetOption(option, option == 2 || option == 14);
+  auto range = std::make_unique<TProtectedRange>();
+  range->Name = u"Edit";
+  range->PasswordHashText = u"8D51";
+  const TXlsCellRange cells[] = {TXlsCellRange::Create(0, 0, 1, 1)};
+  range->SetRanges(cells);
+  workbook.Sheets[0]->SheetGlobals().ProtectedRanges->Add(std::move(range));
+  workbook.Sheets[1]->Protection().Protect = TProtectRecord::CreateWithValue(false);
+  const auto path = WriteBytesFile("protection.xlsx", SaveXlsxBytes(workbook));
+  EXPECT_EQ(PackageProblems(path), "");
+  auto parts = PackageParts(path);
+  const std::string& first = parts["xl/worksheets/sheet1.xml"];
+  EXPECT_NE(first.find("<sheetProtection password=\"C1A\" sheet=\"1\" scenarios=\"1\" formatCells=\"0\" "
+                       "selectLockedCells=\"1\" /><protectedRanges><protectedRange password=\"8D51\" "
+                       "sqref=\"A1:B2\" name=\"Edit\" /></protectedRanges>"),
+            std::string::npos)
+      << first;
+  EXPECT_EQ(parts["xl/worksheets/sheet2.xml"].find("sheetProtection"), std::string::npos);
 }
 
 // Differential formats of a binary workbook: only the parts they set; a solid fill's colour is

@@ -18,6 +18,7 @@
 #include "XlsAdapter/sheets/ProtectionHolders.h"
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/sheets/PageSetup.h"
+#include "XlsAdapter/sheets/ProtectedRangeList.h"
 #include "XlsAdapter/sheets/SheetExtRecord.h"
 #include "XlsAdapter/sheets/SheetGlobals.h"
 #include "XlsAdapter/sheets/SortAndFilter.h"
@@ -318,6 +319,30 @@ TEST(XlsxWorkbookLoaderTest, KeptElementsThatNameRelationshipsAreDropped) {
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_NE(kept[0].find(u"{b}"), std::u16string::npos);
   ASSERT_EQ(l.Workbook.Globals().XlsxFutureStorage.size(), 1u);
+}
+
+TEST(XlsxWorkbookLoaderTest, SheetProtectionAndAllowEditRanges) {
+  TLoaded l(WorkbookParts({{"Sheet1", "<sheetData/><sheetProtection password=\"CC1A\" sheet=\"1\" objects=\"1\" "
+                                      "formatCells=\"0\" selectLockedCells=\"1\"/><protectedRanges>"
+                                      "<protectedRange password=\"8D51\" sqref=\"A1:B2 D4\" name=\"Edit\"/>"
+                                      "<protectedRange sqref=\"C3\" name=\"1 no name\"/></protectedRanges>"}}));
+  const TSheet& sheet = *l.Workbook.Sheets[0];
+  const TSheetProtection& protection = sheet.Protection();
+  EXPECT_TRUE(protection.Protect->GetProtected());
+  EXPECT_TRUE(protection.ObjProtect->GetProtected());
+  EXPECT_FALSE(protection.ScenProtect->GetProtected());
+  EXPECT_EQ(protection.Password->GetHash(), 0xCC1A);
+  // The feature's bits say what stays allowed.
+  EXPECT_TRUE(protection.SheetProtect->GetOption(2));    // formatting cells
+  EXPECT_FALSE(protection.SheetProtect->GetOption(3));   // formatting columns
+  EXPECT_FALSE(protection.SheetProtect->GetOption(10));  // selecting locked cells
+  EXPECT_TRUE(protection.SheetProtect->GetOption(14));   // selecting unlocked cells
+  const TProtectedRangeList& ranges = *sheet.SheetGlobals().ProtectedRanges;
+  ASSERT_EQ(ranges.Count(), 1);  // a range whose name is no name is left out
+  EXPECT_EQ(ranges.GetItem(0).Name, u"Edit");
+  EXPECT_EQ(ranges.GetItem(0).PasswordHashText, u"8D51");
+  ASSERT_EQ(ranges.GetItem(0).Ranges().size(), 2u);
+  EXPECT_EQ(ranges.GetItem(0).Ranges()[1], TXlsCellRange::Create(3, 3, 3, 3));
 }
 
 TEST(XlsxWorkbookLoaderTest, AutoFilterAndItsFilterDatabaseName) {
