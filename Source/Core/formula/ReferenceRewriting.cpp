@@ -6,6 +6,8 @@
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/CellPointerToken.h"
+#include "Core/formula/FormulaBounds.h"
+#include "Core/formula/NameToken.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/RefToken.h"
 
@@ -59,34 +61,46 @@ void ShiftCoordinate(TBaseRefToken& token, const TCoordinate& c, bool deleteChec
 // The walk shared by both rewriters: each reference with whether it lies on the changed sheet.
 class TRewriter {
  public:
-  TRewriter(const TXlsCellRange& block, int32_t formulaRow, int32_t formulaCol, const IChangedSheetTest* sheets)
-      : block_(block), formulaRow_(formulaRow), formulaCol_(formulaCol), sheets_(sheets) {}
+  TRewriter(const TXlsCellRange& block, const TRewriteContext& context)
+      : block_(block),
+        formulaRow_(context.FormulaRow),
+        formulaCol_(context.FormulaCol),
+        newFormulaRow_(context.FormulaRow),
+        newFormulaCol_(context.FormulaCol),
+        context_(context),
+        formulaOnChangedSheet_(context.OnChangedSheet) {}
   virtual ~TRewriter() = default;
 
-  void Process(TParsedTokenList& tokens, bool onChangedSheet) {
-    // A formula on another sheet stays where it is, whatever its cell.
-    formulaOnChangedSheet_ = onChangedSheet;
+  void Process(TParsedTokenList& tokens) {
+    const bool onChangedSheet = context_.OnChangedSheet;
     for (int32_t i = 0; i < tokens.Count(); ++i) {
       TBaseParsedToken& token = tokens.GetToken(i);
       const int32_t baseId = token.GetBaseTokenId();
       switch (baseId) {
         case 0x01:
         case 0x02:
+          // A block formula's cells follow its master: the formula cannot be bounded by its tokens.
+          if (context_.Bounds != nullptr) context_.Bounds->MarkUnbounded();
           if (onChangedSheet) ArrangeMaster(static_cast<TCellPointerToken&>(token));
           break;
         case 0x24: case 0x2A: case 0x2C:
           ArrangeRef(static_cast<TRefToken&>(token), onChangedSheet);
+          AddRefBounds(static_cast<TRefToken&>(token));
           break;
         case 0x25: case 0x2B: case 0x2D:
           ArrangeArea(static_cast<TAreaToken&>(token), onChangedSheet);
+          AddAreaBounds(static_cast<TAreaToken&>(token));
           break;
         case 0x3A: case 0x3C:
           ArrangeRef(static_cast<TRefToken&>(token), On3dSheet(token));
+          AddRefBounds(static_cast<TRefToken&>(token));
           break;
         case 0x3B: case 0x3D:
           ArrangeArea(static_cast<TAreaToken&>(token), On3dSheet(token));
+          AddAreaBounds(static_cast<TAreaToken&>(token));
           break;
         case 0x26:
+          if (!DropsMemoryAreas()) break;
           // The areas a sub-expression covered are stale now: the cache goes.
           tokens.SetPosition(i);
           tokens.DeleteCurrentToken();
@@ -102,8 +116,17 @@ class TRewriter {
   virtual void ArrangeRef(TRefToken& token, bool onChangedSheet) = 0;
   virtual void ArrangeArea(TAreaToken& token, bool onChangedSheet) = 0;
   virtual void ArrangeMaster(TCellPointerToken& token) = 0;
+  virtual bool DropsMemoryAreas() const { return true; }
   bool On3dSheet(const TBaseParsedToken& token) const {
-    return sheets_ != nullptr && sheets_->PointsToChangedSheet(token.GetExternSheet());
+    const int32_t externSheet = token.GetExternSheet();
+    if (context_.Bounds != nullptr) {
+      int32_t first = 0, last = 0;
+      if (context_.Sheets != nullptr && context_.Sheets->SheetsOf(externSheet, first, last))
+        context_.Bounds->AddSheetRange(std::min(first, last), std::max(first, last));
+      else
+        context_.Bounds->MarkUnbounded();
+    }
+    return context_.Sheets != nullptr && context_.Sheets->PointsToChangedSheet(externSheet);
   }
   struct TCorners {
     TCoordinate R1, R2, C1, C2;
@@ -117,22 +140,88 @@ class TRewriter {
   bool InBlockRows(int32_t row) const { return InSpan(row, block_.Top, block_.Bottom); }
   bool InBlockCols(int32_t col) const { return InSpan(col, block_.Left, block_.Right); }
 
+  // A reference that points off the sheet or at nothing reaches no cell; a relative coordinate of a
+  // formula without a cell cannot be placed.
+  void AddCoordinate(const TBaseRefToken& token, bool absolute, int32_t stored, bool isRow) {
+    TFormulaBounds& bounds = *context_.Bounds;
+    const int32_t formulaCoordinate = isRow ? newFormulaRow_ : newFormulaCol_;
+    if (token.IsRelative() && !absolute && formulaCoordinate < 0) return bounds.MarkUnbounded();
+    // Relative coordinates resolve for the cell the formula stands in after the change.
+    const int32_t real = isRow ? token.GetRowFor(stored, absolute, newFormulaRow_, 0)
+                               : token.GetColFor(stored, absolute, newFormulaCol_, 0);
+    if (isRow) bounds.AddRow(real);
+    else bounds.AddCol(real);
+  }
+  void AddRefBounds(const TRefToken& token) {
+    if (context_.Bounds == nullptr || token.IsInvalid()) return;
+    AddCoordinate(token, token.RowAbsolute, token.Row, true);
+    AddCoordinate(token, token.ColAbsolute, token.Col, false);
+  }
+  void AddAreaBounds(const TAreaToken& token) {
+    if (context_.Bounds == nullptr || token.IsInvalid()) return;
+    AddCoordinate(token, token.FirstRowAbsolute, token.FirstRow, true);
+    AddCoordinate(token, token.LastRowAbsolute, token.LastRow, true);
+    AddCoordinate(token, token.FirstColAbsolute, token.FirstCol, false);
+    AddCoordinate(token, token.LastColAbsolute, token.LastCol, false);
+  }
+
+  // The copy offsets on one stored coordinate: a coordinate kept as a real one (any of a plain
+  // token, an absolute one of a relative token) moves, except an absolute one outside the copied
+  // block when such coordinates keep their place.
+  void CopyCoordinate(TBaseRefToken& token, int32_t& stored, bool absolute, bool inside, int32_t offset,
+                      int32_t maximum) {
+    if (offset == 0 || token.IsInvalid()) return;
+    if (token.IsRelative() && !absolute) return;
+    if (absolute && context_.Copy.KeepAbsoluteOutside && !inside) return;
+    const int64_t moved = int64_t(stored) + offset;
+    if (moved < 0 || moved > maximum) return token.MarkInvalid();
+    stored = int32_t(moved);
+  }
+  bool InsideCopiedBlock(int32_t row, int32_t col) const {
+    return context_.Copy.CopiedRange && InBlockRows(row) && InBlockCols(col);
+  }
+  void CopyRef(TRefToken& token) {
+    const TReferenceCopy& copy = context_.Copy;
+    if (copy.RowOffset == 0 && copy.ColOffset == 0) return;
+    const bool inside = InsideCopiedBlock(token.RowForCell(formulaRow_), token.ColForCell(formulaCol_));
+    CopyCoordinate(token, token.Row, token.RowAbsolute, inside, copy.RowOffset, MaxRowIndex());
+    CopyCoordinate(token, token.Col, token.ColAbsolute, inside, copy.ColOffset, MaxColumnIndex());
+  }
+  void CopyArea(TAreaToken& token) {
+    const TReferenceCopy& copy = context_.Copy;
+    if (copy.RowOffset == 0 && copy.ColOffset == 0) return;
+    const bool firstInside = InsideCopiedBlock(token.FirstRowForCell(formulaRow_), token.FirstColForCell(formulaCol_));
+    const bool lastInside = InsideCopiedBlock(token.LastRowForCell(formulaRow_), token.LastColForCell(formulaCol_));
+    CopyCoordinate(token, token.FirstRow, token.FirstRowAbsolute, firstInside, copy.RowOffset, MaxRowIndex());
+    CopyCoordinate(token, token.FirstCol, token.FirstColAbsolute, firstInside, copy.ColOffset, MaxColumnIndex());
+    CopyCoordinate(token, token.LastRow, token.LastRowAbsolute, lastInside, copy.RowOffset, MaxRowIndex());
+    CopyCoordinate(token, token.LastCol, token.LastColAbsolute, lastInside, copy.ColOffset, MaxColumnIndex());
+  }
+
   TXlsCellRange block_;
   int32_t formulaRow_;
   int32_t formulaCol_;
-  const IChangedSheetTest* sheets_;
-  bool formulaOnChangedSheet_ = true;
+  int32_t newFormulaRow_;
+  int32_t newFormulaCol_;
+  const TRewriteContext& context_;
+  // A formula on another sheet stays where it is, whatever its cell.
+  bool formulaOnChangedSheet_;
 };
 
 class TInsertRewriter : public TRewriter {
  public:
-  TInsertRewriter(const TXlsCellRange& block, int32_t formulaRow, int32_t formulaCol, int32_t rowCopies,
-                  int32_t colCopies, const IChangedSheetTest* sheets)
-      : TRewriter(block, formulaRow, formulaCol, sheets),
+  TInsertRewriter(const TXlsCellRange& block, int32_t rowCopies, int32_t colCopies, const TRewriteContext& context)
+      : TRewriter(block, context),
         rowCopies_(rowCopies),
         colCopies_(colCopies),
         rowShift_(int32_t(int64_t(block.RowCount()) * rowCopies)),
-        colShift_(int32_t(int64_t(block.Right - block.Left + 1) * colCopies)) {}
+        colShift_(int32_t(int64_t(block.Right - block.Left + 1) * colCopies)) {
+    if (formulaRow_ < 0 || formulaCol_ < 0) return;
+    if (formulaOnChangedSheet_ && MovesDown(formulaRow_, formulaCol_)) newFormulaRow_ += rowShift_;
+    if (formulaOnChangedSheet_ && MovesRight(formulaRow_, formulaCol_)) newFormulaCol_ += colShift_;
+    newFormulaRow_ += context.Copy.RowOffset;
+    newFormulaCol_ += context.Copy.ColOffset;
+  }
 
  protected:
   // The formula's cell moves down when it lies at or below the block's top within its columns,
@@ -154,7 +243,11 @@ class TInsertRewriter : public TRewriter {
   }
 
   void ArrangeRef(TRefToken& token, bool onChangedSheet) override {
-    if (!onChangedSheet || token.IsInvalid()) return;
+    if (onChangedSheet) ShiftRef(token);
+    CopyRef(token);
+  }
+  void ShiftRef(TRefToken& token) {
+    if (token.IsInvalid()) return;
     const TCoordinate row = RowOf(token, token.Row, token.RowAbsolute, formulaRow_);
     const TCoordinate col = ColOf(token, token.Col, token.ColAbsolute, formulaCol_);
     ShiftRow(token, row, MovesDown(row.Real, col.Real));
@@ -163,7 +256,11 @@ class TInsertRewriter : public TRewriter {
   }
 
   void ArrangeArea(TAreaToken& token, bool onChangedSheet) override {
-    if (!onChangedSheet || token.IsInvalid()) return;
+    if (onChangedSheet) ShiftArea(token);
+    CopyArea(token);
+  }
+  void ShiftArea(TAreaToken& token) {
+    if (token.IsInvalid()) return;
     const auto [r1, r2, c1, c2] = CornersOf(token);
     const bool colsInBlock = c1.Real >= block_.Left && c2.Real <= block_.Right;
     const bool rowsInBlock = r1.Real >= block_.Top && r2.Real <= block_.Bottom;
@@ -223,7 +320,7 @@ class TInsertRewriter : public TRewriter {
   // The master cell of an array formula or data table moves with its cells; deleting it, or
   // pushing it off the sheet, is refused.
   static void ShiftMaster(int32_t& coordinate, int32_t start, int32_t shift, int32_t maximum) {
-    if (shift < 0 && coordinate >= start && int64_t(coordinate) < int64_t(start) - shift)
+    if (shift < 0 && start >= 0 && coordinate >= start && int64_t(coordinate) < int64_t(start) - shift)
       RaiseXlsError(XlsErr::CannotChangePartOfArrayFormula);
     const int64_t moved = int64_t(coordinate) + shift;
     if (moved < 0 || moved > maximum) RaiseXlsError(XlsErr::CannotChangePartOfArrayFormula);
@@ -232,8 +329,10 @@ class TInsertRewriter : public TRewriter {
 
   void ArrangeMaster(TCellPointerToken& token) override {
     if (rowShift_ != 0 && MovesDown(token.Row, token.Col)) ShiftMaster(token.Row, block_.Top, rowShift_, MaxRowIndex());
+    if (context_.Copy.RowOffset != 0) ShiftMaster(token.Row, -1, context_.Copy.RowOffset, MaxRowIndex());
     if (colShift_ != 0 && MovesRight(token.Row, token.Col))
       ShiftMaster(token.Col, block_.Left, colShift_, MaxColumnIndex());
+    if (context_.Copy.ColOffset != 0) ShiftMaster(token.Col, -1, context_.Copy.ColOffset, MaxColumnIndex());
   }
 
  private:
@@ -245,12 +344,13 @@ class TInsertRewriter : public TRewriter {
 
 class TMoveRewriter : public TRewriter {
  public:
-  TMoveRewriter(const TXlsCellRange& block, int32_t formulaRow, int32_t formulaCol, int32_t destRow, int32_t destCol,
-                const IChangedSheetTest* sheets)
-      : TRewriter(block, formulaRow, formulaCol, sheets),
+  TMoveRewriter(const TXlsCellRange& block, int32_t destRow, int32_t destCol, const TRewriteContext& context)
+      : TRewriter(block, context),
         rowShift_(destRow - block.Top),
         colShift_(destCol - block.Left),
-        formulaMoves_(InBlock(formulaRow, formulaCol)) {}
+        formulaMoves_(InBlock(context.FormulaRow, context.FormulaCol)) {
+    if (formulaOnChangedSheet_ && formulaMoves_) newFormulaRow_ += rowShift_, newFormulaCol_ += colShift_;
+  }
 
  protected:
   bool InBlock(int32_t row, int32_t col) const { return InBlockRows(row) && InBlockCols(col); }
@@ -301,19 +401,88 @@ class TMoveRewriter : public TRewriter {
   bool formulaMoves_;
 };
 
+TRewriteContext PlainContext(int32_t formulaRow, int32_t formulaCol, bool onChangedSheet,
+                             const IChangedSheetTest* sheets) {
+  TRewriteContext context;
+  context.FormulaRow = formulaRow;
+  context.FormulaCol = formulaCol;
+  context.OnChangedSheet = onChangedSheet;
+  context.Sheets = sheets;
+  return context;
+}
+
+// Changes nothing: only the bounds are collected.
+class TBoundsCollector : public TRewriter {
+ public:
+  using TRewriter::TRewriter;
+
+ protected:
+  void ArrangeRef(TRefToken&, bool) override {}
+  void ArrangeArea(TAreaToken&, bool) override {}
+  void ArrangeMaster(TCellPointerToken&) override {}
+  bool DropsMemoryAreas() const override { return false; }
+};
+
 }  // namespace
+
+void InsertRowsColsInTokens(TParsedTokenList& tokens, const TXlsCellRange& block, int32_t rowCopies,
+                            int32_t colCopies, const TRewriteContext& context) {
+  TInsertRewriter rewriter(block, rowCopies, colCopies, context);
+  rewriter.Process(tokens);
+}
 
 void InsertRowsColsInTokens(TParsedTokenList& tokens, const TXlsCellRange& block, int32_t formulaRow,
                             int32_t formulaCol, int32_t rowCopies, int32_t colCopies, bool onChangedSheet,
                             const IChangedSheetTest* sheets) {
-  TInsertRewriter rewriter(block, formulaRow, formulaCol, rowCopies, colCopies, sheets);
-  rewriter.Process(tokens, onChangedSheet);
+  InsertRowsColsInTokens(tokens, block, rowCopies, colCopies, PlainContext(formulaRow, formulaCol, onChangedSheet, sheets));
+}
+
+void MoveRangeInTokens(TParsedTokenList& tokens, const TXlsCellRange& block, int32_t destRow, int32_t destCol,
+                       const TRewriteContext& context) {
+  TMoveRewriter rewriter(block, destRow, destCol, context);
+  rewriter.Process(tokens);
 }
 
 void MoveRangeInTokens(TParsedTokenList& tokens, const TXlsCellRange& block, int32_t formulaRow, int32_t formulaCol,
                        int32_t destRow, int32_t destCol, bool onChangedSheet, const IChangedSheetTest* sheets) {
-  TMoveRewriter rewriter(block, formulaRow, formulaCol, destRow, destCol, sheets);
-  rewriter.Process(tokens, onChangedSheet);
+  MoveRangeInTokens(tokens, block, destRow, destCol, PlainContext(formulaRow, formulaCol, onChangedSheet, sheets));
+}
+
+void OffsetTokensForCopy(TParsedTokenList& tokens, const TXlsCellRange& block, const TReferenceCopy& copy,
+                         const TRewriteContext& context) {
+  TRewriteContext withCopy = context;
+  withCopy.Copy = copy;
+  // No copies of the block are inserted: only the copy offsets apply.
+  InsertRowsColsInTokens(tokens, block, 0, 0, withCopy);
+}
+
+void CollectFormulaBounds(const TParsedTokenList& tokens, const TRewriteContext& context, TFormulaBounds& bounds) {
+  TRewriteContext collecting = context;
+  collecting.Bounds = &bounds;
+  TBoundsCollector collector(TXlsCellRange::Create(0, 0, -1, -1), collecting);
+  // The collector changes no token.
+  collector.Process(const_cast<TParsedTokenList&>(tokens));
+}
+
+void UpdateSheetRefsInTokens(TParsedTokenList& tokens, ISheetCopyTargets& targets) {
+  for (int32_t i = 0; i < tokens.Count(); ++i) {
+    TBaseParsedToken& token = tokens.GetToken(i);
+    const int32_t baseId = token.GetBaseTokenId();
+    if (baseId >= 0x3A && baseId <= 0x3D) {
+      token.SetExternSheet(targets.CopiedExternSheet(token.GetExternSheet()));
+    } else if (baseId == 0x23) {
+      auto& name = static_cast<TNameToken&>(token);
+      name.NameIndex = targets.CopiedName(name.NameIndex);
+    }
+  }
+}
+
+bool HasSheetRefTokens(const TParsedTokenList& tokens, bool withNames) {
+  for (int32_t i = 0; i < tokens.Count(); ++i) {
+    const int32_t baseId = tokens.GetToken(i).GetBaseTokenId();
+    if ((baseId >= 0x39 && baseId <= 0x3B) || (withNames && baseId == 0x23)) return true;
+  }
+  return false;
 }
 
 }  // namespace Vexilo

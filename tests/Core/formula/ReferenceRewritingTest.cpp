@@ -7,6 +7,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/AttrTokens.h"
 #include "Core/formula/CellPointerToken.h"
+#include "Core/formula/FormulaBounds.h"
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/ReferenceRewriting.h"
 #include "Core/formula/RefNToken.h"
@@ -28,6 +29,11 @@ class ChangedSheet : public IChangedSheetTest {
  public:
   explicit ChangedSheet(int32_t entry) : entry_(entry) {}
   bool PointsToChangedSheet(int32_t externSheet) const override { return externSheet == entry_; }
+  // Every entry of the test workbook covers sheet 1 (0-based).
+  bool SheetsOf(int32_t, int32_t& first, int32_t& last) const override {
+    first = last = 1;
+    return true;
+  }
 
  private:
   int32_t entry_;
@@ -145,6 +151,130 @@ TEST_F(ReferenceRewriting, ArrayMastersAndMemoryAreas) {
   InsertRowsColsInTokens(memory, Rows(4, 4), 0, 0, 1, 0, true, nullptr);
   ASSERT_EQ(memory.Count(), 1);
   EXPECT_EQ(Text(memory), u"=A11");
+}
+
+TEST_F(ReferenceRewriting, CopyOffsetsMoveWhatACopyMoves) {
+  struct TCase {
+    std::u16string_view Text;
+    TReferenceCopy Copy;
+    std::u16string_view Expected;
+  };
+  // The copied block for CopiedRange is the inserted one, rows 5-6 (0-based 4..5) of every column.
+  const TCase cases[] = {
+      // A plain copy two rows down: relative and absolute coordinates both move.
+      {u"=A1+$B$2+SUM(C1:$D$3)", {2, 0, false, false}, u"=A3+$B$4+SUM(C3:$D$5)"},
+      // Keeping $-coordinates outside the block: only the relative parts move.
+      {u"=A1+$B$2+B$1", {2, 1, true, false}, u"=B3+$B$2+C$1"},
+      // ...but a $-coordinate inside the copied block moves with it.
+      {u"=$A$5+$A$1", {3, 0, true, true}, u"=$A$8+$A$1"},
+      // Pushed off the sheet.
+      {u"=A1048575+A1", {2, 0, false, false}, u"=#REF!+A3"},
+  };
+  for (const TCase& c : cases) {
+    auto tokens = ParseText(&Book, c.Text);
+    TRewriteContext context;
+    context.FormulaRow = 0;
+    context.FormulaCol = 0;
+    InsertRowsColsInTokens(*tokens, Rows(4, 5), 0, 0, [&] {
+      TRewriteContext withCopy = context;
+      withCopy.Copy = c.Copy;
+      return withCopy;
+    }());
+    EXPECT_EQ(Text(*tokens), c.Expected) << ToUtf8(c.Text);
+  }
+}
+
+TEST_F(ReferenceRewriting, BoundsHoldResolvedCoordinates) {
+  // A shared formula's relative token at row 10 pointing 3 rows up and 2 columns right: the bounds
+  // hold row 7 and column 2, not the offsets -3 and 2.
+  std::vector<TTokenPtr> list;
+  list.emplace_back(new TRefNToken(0x2C, 2, -3, 2, false, false));
+  list.emplace_back(new TRefToken(0x24, 20, 5, true, true));
+  TParsedTokenList tokens(std::move(list));
+  TFormulaBounds bounds;
+  TRewriteContext context;
+  context.FormulaRow = 10;
+  context.FormulaCol = 0;
+  CollectFormulaBounds(tokens, context, bounds);
+  ASSERT_TRUE(bounds.Rows().IsSet && bounds.Cols().IsSet);
+  EXPECT_EQ(bounds.Rows().First, 7);
+  EXPECT_EQ(bounds.Rows().Last, 20);
+  EXPECT_EQ(bounds.Cols().First, 2);
+  EXPECT_EQ(bounds.Cols().Last, 5);
+  EXPECT_FALSE(bounds.Sheets().IsSet);
+  EXPECT_FALSE(bounds.IsUnbounded());
+
+  // After inserting 2 rows above row 9 the formula stands at row 12: its target is still row 7
+  // (the offset grew), the absolute one moved to 22.
+  TFormulaBounds after;
+  context.Bounds = &after;
+  InsertRowsColsInTokens(tokens, Rows(8, 8), 2, 0, context);
+  EXPECT_EQ(after.Rows().First, 7);
+  EXPECT_EQ(after.Rows().Last, 22);
+
+  // A relative coordinate of a formula without a cell (a name) cannot be placed; neither can an
+  // array formula's cells.
+  TFormulaBounds nameBounds;
+  CollectFormulaBounds(tokens, TRewriteContext(), nameBounds);
+  EXPECT_TRUE(nameBounds.IsUnbounded());
+  std::vector<TTokenPtr> pointer;
+  pointer.emplace_back(new TExp_Token(3, 3));
+  TFormulaBounds expBounds;
+  CollectFormulaBounds(TParsedTokenList(std::move(pointer)), context, expBounds);
+  EXPECT_TRUE(expBounds.IsUnbounded());
+}
+
+TEST_F(ReferenceRewriting, BoundsTellWhichChangesCannotTouchAFormula) {
+  auto boundsOf = [&](std::u16string_view text) {
+    auto tokens = ParseText(&Book, text);
+    TFormulaBounds bounds;
+    TRewriteContext context;
+    context.FormulaRow = 0;
+    context.FormulaCol = 0;
+    ChangedSheet sheets(-1);
+    context.Sheets = &sheets;
+    CollectFormulaBounds(*tokens, context, bounds);
+    return bounds;
+  };
+  const TFormulaBounds plain = boundsOf(u"=B2+SUM(C3:D10)");  // rows 1..9, columns 1..3
+  const TFormulaBounds threeD = boundsOf(u"=Sheet2!B2");       // sheet 1
+  const TFormulaBounds none = boundsOf(u"=1+2");
+  struct TCase {
+    const TFormulaBounds* Bounds;
+    TXlsCellRange Range;
+    int32_t ChangedSheet, FormulaSheet;
+    bool SkipRows, SkipCols;
+    bool Unaffected;
+  };
+  const TCase cases[] = {
+      {&plain, Rows(10, 10), 0, 0, false, true, true},    // rows inserted below every reference
+      {&plain, Rows(9, 9), 0, 0, false, true, false},     // at the last row reached
+      {&plain, Rows(0, 0), 0, 0, false, true, false},     // above them
+      {&plain, TXlsCellRange::Create(0, 5, 0, 9), 0, 0, false, true, true},  // in columns right of them
+      {&plain, Cols(4, 4), 0, 0, true, false, true},      // columns right of them
+      {&plain, Cols(2, 2), 0, 0, true, false, false},
+      {&plain, Rows(0, 0), 1, 0, false, true, true},      // another sheet, no 3-D reference
+      {&threeD, Rows(0, 0), 1, 0, false, true, false},    // the sheet a 3-D reference reaches
+      {&threeD, Rows(0, 0), 2, 0, false, true, true},     // a sheet it does not reach
+      {&none, Rows(0, 0), 0, 0, false, true, true},       // no references at all
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const TCase& c = cases[i];
+    EXPECT_EQ(c.Bounds->IsUnaffectedBy(c.Range, c.ChangedSheet, c.FormulaSheet, c.SkipRows, c.SkipCols), c.Unaffected)
+        << "case " << i;
+  }
+  TFormulaBounds unbounded = plain;
+  unbounded.MarkUnbounded();
+  EXPECT_FALSE(unbounded.IsUnaffectedBy(Rows(100, 100), 3, 0, false, true));
+  // A sheet range given backwards adds nothing.
+  TFormulaBounds sheets;
+  sheets.AddSheetRange(3, 1);
+  EXPECT_FALSE(sheets.Sheets().IsSet);
+  // -1 is a coordinate like any other, not "no bound yet".
+  sheets.AddRow(-1);
+  sheets.AddRow(4);
+  EXPECT_EQ(sheets.Rows().First, -1);
+  EXPECT_EQ(sheets.Rows().Last, 4);
 }
 
 }  // namespace
