@@ -14,6 +14,7 @@ enum class VexiloError : int32_t {
   XlsTooManyPageBreaks = 256,
   XlsxInvalidName = 258,
   XlsxMissingPart = 259,
+  XlsFormulaTokensReplaced = 260,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -61,6 +62,17 @@ class TXlsxMissingPartError : public TVexiloErrorInfo {
         PartName(std::move(partName)) {}
   std::u16string FileName;
   std::u16string PartName;
+};
+
+// A formula saved to a binary file held tokens its record cannot store: they were written as #N/A.
+class TXlsFormulaTokensReplaced : public TVexiloErrorInfo {
+ public:
+  TXlsFormulaTokensReplaced(std::u16string message, std::u16string where, int32_t count)
+      : TVexiloErrorInfo(VexiloError::XlsFormulaTokensReplaced, std::move(message)),
+        Where(std::move(where)),
+        Count(count) {}
+  std::u16string Where;  // the formula's place: a cell, a name or a rule
+  int32_t Count;
 };
 
 class TRenderMetafileError : public TVexiloErrorInfo {

@@ -1,9 +1,16 @@
 #include "Core/formula/BinaryTokens.h"
 
+#include "Core/cells/CellValue.h"
 #include "Core/cells/FormulaValue.h"
+#include "Core/cells/XlsCellRange.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/formula/CalcState.h"
+#include "Core/formula/WorkbookInfo.h"
+#include "Core/workbook/ExcelFile.h"
 #include "Core/collections/UDictionary.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/CellFunctionData.h"
+#include "Core/formula/ErrAggregate.h"
 #include "Core/formula/FunctionTable.h"
 #include "Core/formula/FunctionToken.h"
 #include "Core/formula/FunctionTokenFactory.h"
@@ -27,6 +34,48 @@ void TTableObjToken::Evaluate(TParsedTokenList&, TWorkbookInfo&, TBaseAggregate&
 
 void TTableObjToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo&, TCalcState&, uint8_t, TFormulaValue& result) {
   result = TFormulaValue::FromError(42);
+}
+
+void TTableToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                           uint8_t options, TFormulaValue& result) {
+  TExcelFile* const book = info.Workbook;
+  TXlsCellRange range;
+  TOneCellRef rowInput, colInput;
+  if (book == nullptr || !book->GetDataTable(info.Sheet, Row + 1, Col + 1, range, rowInput, colInput)) {
+    result = TFormulaValue::FromError(kErrorNA);
+    return;
+  }
+  // The table's formula stands in the row above its interior (and the column to its left).
+  if (range.Top <= 1 || range.Left <= 1) {
+    result = TFormulaValue::FromError(kErrorRef);
+    return;
+  }
+  const std::unique_ptr<TCalcState> tableState = calcState.Clone();
+  const int32_t row = info.Row + 1, col = info.Col + 1;
+  tableState->DataTableValue1 = row;
+  tableState->DataTableValue2 = col;
+  tableState->DataTableValue3 = info.Sheet;
+  tableState->InputCell1 = rowInput;
+  tableState->InputCell2 = colInput;
+  tableState->InputValue1 = TCellValue();
+  tableState->InputValue2 = TCellValue();
+  int32_t formulaRow = row, formulaCol = col;
+  if (!rowInput.IsEmpty()) {
+    book->GetCellValueRecalculating(info.Sheet, range.Top - 1, col, tableState->InputValue1, options, calcState);
+    formulaCol = range.Left - 1;
+  }
+  if (!colInput.IsEmpty()) {
+    book->GetCellValueRecalculating(info.Sheet, row, range.Left - 1, tableState->InputValue2, options, calcState);
+    formulaRow = range.Top - 1;
+  }
+  TCellValue value;
+  book->GetCellValueRecalculating(info.Sheet, formulaRow, formulaCol, value, options, *tableState);
+  result = value.ToFormulaValue();
+}
+
+void TTableToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                              TFormulaValue& result) {
+  Evaluate(list, info, ErrorAggregate(), calcState, options, result);
 }
 
 TTokenPtr CreateAttrSumToken(TFunctionCache* cache) {

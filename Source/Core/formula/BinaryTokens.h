@@ -32,12 +32,19 @@ class TAttrVolatileToken : public TAttrToken {
 TAttrVolatileToken& AttrVolatileToken();
 
 // ptgTbl in a cell formula: the cell belongs to the data table whose first interior cell is
-// (Row, Col), 0-based.
+// (Row, Col), 0-based. Evaluating it computes the cell's value of the table: the table's formula
+// (in the row above the interior and the column to its left) with the input cells standing for
+// the values of the cell's row and column.
 class TTableToken : public TCellPointerToken {
  public:
   using TCellPointerToken::TCellPointerToken;
   TTokenPtr Clone() const override { return TTokenPtr(new TTableToken(Row, Col)); }
   int32_t GetTokenId() const override { return 0x02; }
+  int32_t SkipOperandCount() const override { return 0; }
+  void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
+                uint8_t options, TFormulaValue& result) override;
+  void EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                   TFormulaValue& result) override;
 };
 
 // ptgTbl in a drawing-object formula: the two words kept as read, never checked; always #N/A.

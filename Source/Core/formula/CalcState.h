@@ -22,10 +22,13 @@ class TCalcState {
   bool AnswerNotAvailable = false; // formula cells answer #N/A without evaluating
   bool IgnoreErrors = false;       // range folds pass over error cells
   bool Aborted = false;            // the recalculation was stopped: counting and logical folds give #N/A
-  // Set while a data table is evaluated (the first is above 0 then).
+  // Set while a data table is evaluated (the first is above 0 then): the row, column and sheet
+  // (1-based) of the table cell being computed.
   int32_t DataTableValue1 = 0;
   int32_t DataTableValue2 = 0;
   int32_t DataTableValue3 = 0;
+  // Formula cells evaluated one inside another for that table cell (their results are not kept).
+  int32_t WhatIfDepth = 0;
   // The data table's input cells and the values that stand in for them.
   TOneCellRef InputCell1;
   TOneCellRef InputCell2;

@@ -34,6 +34,14 @@ class TFormulaCacheNode : public IRecalcCell {
   virtual void ReportCell(TExcelFile& workbook) const = 0;
 };
 
+// The sheet's formula cells by position (0-based), for cells whose formula lives in another cell
+// (the cells of an array formula read their master's); the sheet's cell storage implements it.
+class IFormulaCellFinder {
+ public:
+  virtual ~IFormulaCellFinder() = default;
+  virtual TFormulaCacheNode* FormulaAt(int32_t row, int32_t col) const = 0;
+};
+
 class TFormulaCache {
  public:
   TFormulaCache() = default;
@@ -44,6 +52,7 @@ class TFormulaCache {
   // (RecalcAll does, and so does the workbook's cell read).
   TExcelFile* Workbook = nullptr;
   int32_t Sheet = 0;
+  const IFormulaCellFinder* Cells = nullptr;  // the storage that holds the cells, when it can say
   void Bind(TExcelFile* workbook, int32_t sheet) {
     Workbook = workbook;
     Sheet = sheet;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Core/base/EngineLimits.h"
+#include "Core/base/VexiloException.h"
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/Biff8Limits.h"
 #include "Core/cells/FormulaValue.h"
 #include "Core/errors/CoreErrors.h"
@@ -15,6 +17,7 @@
 #include "Core/formula/CellFunctionData.h"
 #include "Core/formula/DataToken.h"
 #include "Core/formula/FormulaParser.h"
+#include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/FunctionToken.h"
 #include "Core/formula/NameToken.h"
 #include "Core/formula/ParsedTokenList.h"
@@ -90,6 +93,7 @@ class TBiff8Writer {
   TTokenOffset placeholders_;
   std::vector<int32_t> futureCalls_;
   int32_t replaced_ = 0;
+  int32_t firstReplaced_ = 0;
 };
 
 TBiff8FormulaBytes TBiff8Writer::Write() {
@@ -102,7 +106,7 @@ TBiff8FormulaBytes TBiff8Writer::Write() {
       // What this kind of record cannot store becomes #N/A; the caller reports the formula.
       tokens_.Byte(0x1C);
       tokens_.Byte(0x2A);
-      ++replaced_;
+      if (replaced_++ == 0) firstReplaced_ = token.GetTokenId();
       continue;
     }
     WriteToken(i, token);
@@ -113,6 +117,7 @@ TBiff8FormulaBytes TBiff8Writer::Write() {
   TBiff8FormulaBytes result;
   result.TokenLength = int32_t(tokens_.Size());
   result.ReplacedTokens = replaced_;
+  result.FirstReplacedTokenId = firstReplaced_;
   result.Data = std::move(tokens_.Bytes);
   result.Data.insert(result.Data.end(), extra_.Bytes.begin(), extra_.Bytes.end());
   return result;
@@ -224,13 +229,21 @@ void TBiff8Writer::WriteReference(const TBaseRefToken& token, int32_t baseId) {
   if (baseId >= 0x3A) tokens_.Word(token.GetExternSheet());
   const bool invalid = token.IsInvalid();
   const bool offsets = token.IsRelative();
+  // In a NAME record a coordinate without "$" is an offset from the cell that uses the name. A
+  // name read from a package holds it as a cell counted from A1 of the larger sheet, where the
+  // rows (columns) just above the last one are the small negative offsets (A1048561 is 16 rows up).
+  const bool nameOffsets = kind_ == TFormulaKind::Name && !offsets;
   auto row = [&](int32_t value, bool absolute) {
     if (invalid) value = std::min(value, kBiff8LastRow);
     if (offsets && !absolute) return int32_t(uint16_t(CheckBiff8RowOffset(value)));
+    if (nameOffsets && !absolute && value > kBiff8LastRow && value != MaxRowIndex())
+      return int32_t(uint16_t(CheckBiff8RowOffset(value - MaxRowIndex() - 1)));
     return ShrinkMaxRowToBiff8(value);
   };
   auto col = [&](int32_t value, bool rowAbsolute, bool colAbsolute) {
     if (invalid) value = std::min(value, kBiff8LastCol);
+    if (nameOffsets && !colAbsolute && value > kBiff8LastCol && value != MaxColumnIndex())
+      value = int32_t(uint8_t(CheckBiff8ColOffset(value - MaxColumnIndex() - 1)));
     int32_t word = offsets && !colAbsolute ? int32_t(uint8_t(CheckBiff8ColOffset(value))) : ShrinkMaxColToBiff8(value);
     if (!rowAbsolute) word |= 0x8000;
     if (!colAbsolute) word |= 0x4000;
@@ -394,8 +407,27 @@ bool IsTokenAllowedInKind(int32_t baseId, TFormulaKind kind) {
 }
 
 TBiff8FormulaBytes ConvertTokensToBiff8(const INameRecordList* names, TParsedTokenList& tokens, TFormulaKind kind) {
+  // Binary files hold formulas of at most 1024 characters; one parsed from a longer text (an Open
+  // XML file allows 8192) cannot be stored.
+  if (tokens.TextLength > MaxFormulaLengthXls()) {
+    TFormulaTextOptions options;
+    options.WithoutEquals = true;
+    std::u16string text;
+    try {
+      text = TokensToFormulaText(tokens, 0, 0, options);
+    } catch (const EVexiloException&) {
+    }
+    RaiseCoreError(VxlErr::FormulaTooLong, {text});
+  }
   TBiff8Writer writer(names, tokens, kind);
   return writer.Write();
+}
+
+void ReportReplacedTokens(const TBiff8FormulaBytes& written, std::u16string_view where) {
+  if (written.ReplacedTokens == 0 || !TraceHandlerActive()) return;
+  ReportAndFree(std::make_unique<TXlsFormulaTokensReplaced>(
+      GetXlsErrorMessage(XlsErr::FormulaTokenNotSupported, {written.FirstReplacedTokenId}), std::u16string(where),
+      written.ReplacedTokens));
 }
 
 }  // namespace Vexilo

@@ -4,6 +4,7 @@
 // positions; calls of newer functions are written as function 255 with a "_xlfn." name first.
 
 #include <cstdint>
+#include <string_view>
 
 #include "Core/streams/ByteHelpers.h"
 
@@ -18,13 +19,19 @@ enum class TFormulaKind : int32_t { Cell = 0, Name = 1, Validation = 2, Conditio
 struct TBiff8FormulaBytes {
   TBytes Data;              // token bytes, then the extra data
   int32_t TokenLength = 0;  // the byte count of the token part (what records store as cce)
-  // Tokens the kind does not allow, written as #N/A; callers report a formula with any.
+  // Tokens the kind does not allow, written as #N/A (the format forces it); callers report a
+  // formula with any through ReportReplacedTokens.
   int32_t ReplacedTokens = 0;
+  int32_t FirstReplacedTokenId = 0;
 };
 
 // names: the workbook's defined names, for the "_xlfn." names of newer functions (nullptr writes
 // name index 0: only the size is wanted). The list's position is changed.
 TBiff8FormulaBytes ConvertTokensToBiff8(const INameRecordList* names, TParsedTokenList& tokens, TFormulaKind kind);
+
+// Tells the error trace that a formula written to where (a cell, a name, a rule) lost tokens its
+// record cannot hold; nothing when none was replaced.
+void ReportReplacedTokens(const TBiff8FormulaBytes& written, std::u16string_view where);
 
 // Whether a formula of the kind may hold a token of that base id.
 bool IsTokenAllowedInKind(int32_t baseId, TFormulaKind kind);

@@ -44,6 +44,7 @@ class TUnsupportedFormulaList;
 class TUserDefinedFunction;
 struct TVxlFont;
 struct TXlsCellRange;
+struct TOneCellRef;
 class TStream;
 struct TUIColor;
 struct TVxlFormat;
@@ -90,6 +91,13 @@ class TExcelFile {
   // progress (not owned; set by the pass through TLookupCacheScope); nullptr outside a pass.
   TLookupCache* GetLookupCache() const { return lookupCache_; }
   void SetLookupCache(TLookupCache* cache) { lookupCache_ = cache; }
+  // The what-if data table whose first interior cell is (row, col) on the sheet (all 1-based): its
+  // interior and its row and column input cells (empty when it has none or one was deleted); false
+  // when no table starts there.
+  virtual bool GetDataTable(int32_t /*sheet*/, int32_t /*row*/, int32_t /*col*/, TXlsCellRange& /*range*/,
+                            TOneCellRef& /*rowInput*/, TOneCellRef& /*colInput*/) {
+    return false;
+  }
 
   // Appends an entry to the list of formulas the engine could not evaluate, when one is attached.
   virtual void AddUnsupportedFormula(int32_t code, std::u16string_view text) = 0;

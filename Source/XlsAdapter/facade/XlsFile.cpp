@@ -218,12 +218,15 @@ TFileFormats TXlsFile::TryOpenXlsx(TStream& stream, bool tolerant, std::unique_p
   // The package's formulas name its own sheets and names: it is read as this object's workbook,
   // and the open one is put back when the package fails to load.
   std::swap(workbook_, target);
+  readingPackage_ = true;
   try {
     LoadXlsxWorkbook(stream, *workbook_, this);
   } catch (...) {
+    readingPackage_ = false;
     std::swap(workbook_, target);
     throw;
   }
+  readingPackage_ = false;
   std::swap(workbook_, target);
   // A package saved as .xls is written into the streams of the built-in empty workbook.
   kept = KeptOle2Streams(*GetEmptyWorkbookStream(1));

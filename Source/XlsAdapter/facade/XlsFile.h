@@ -340,6 +340,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   bool useRIdPrefix_ = false;
   std::unique_ptr<TCustomFormulaList> functions_;  // this workbook's user-defined functions  // Open XML relationship ids "rId1" rather than "vxId1"
   bool recalculating_ = false;
+  // A package is being read into workbook_: its sheets are known before it counts as loaded (its
+  // formulas' 3-D references look them up).
+  bool readingPackage_ = false;
   TUnsupportedFormulaList* collecting_ = nullptr;  // not owned; attached while a recalculation collects
   std::recursive_mutex recalcLock_;
   mutable std::unique_ptr<TNumberFormatWorkbook> numberFormatWorkbook_;  // built on first use per workbook

@@ -52,7 +52,7 @@ TCellValue TXlsFile::GetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col
     // only its result.
     if (const TFormulaRecord* formula = FormulaAt(cells, row - 1, col - 1); formula && formula->Tokens())
       value.Text = TRichString(GetFormulaTextOfCell(*formula->Tokens(), row - 1, col - 1, GetFormulaReferenceStyle(),
-                                                    nullptr, nullptr));
+                                                    &cells.TextCells(), nullptr));
   }
   return value;
 }
@@ -81,10 +81,21 @@ void TXlsFile::SetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, cons
   CheckSheet(sheet);
   TCellList& cells = SheetAt(sheet).Cells;
   if (value.IsFormula()) {
+    // A cell of an array formula's block other than its top-left keeps the block: only its format.
+    if (!value.Extent.IsTopLeft()) {
+      if (xf >= 0) cells.SetXF(row - 1, col - 1, xf);
+      return;
+    }
     TFormulaConvertTextToInternal parser(this, sheet, value.Text.ToString());
     parser.SetRelativeMode(true);
     parser.SetBaseCell(row - 1, col - 1);
     parser.Parse();
+    if (parser.IsArrayFormula || !value.Extent.IsOneCell()) {
+      cells.SetArrayFormula(row - 1, col - 1, xf, std::move(*parser.GetParsedTokens()), value.Extent.RowCount(),
+                            value.Extent.ColCount());
+      SetInvalidateFormulas(true);
+      return;
+    }
     auto record = std::make_unique<TFormulaRecord>(row - 1, col - 1, parser.GetParsedTokens(), value.Result);
     // A new formula has not been calculated with the cells as they are now.
     record->ClearCalculated();

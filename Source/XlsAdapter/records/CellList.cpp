@@ -10,6 +10,7 @@
 #include "Core/formula/FormulaDates.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/workbook/ExcelFile.h"
+#include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/CellRecords.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/ExcelString.h"
@@ -18,6 +19,9 @@
 #include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/RecordReader.h"
 #include "XlsAdapter/records/SST.h"
+#include "XlsAdapter/records/TableRecord.h"
+#include "Core/formula/BinaryTokens.h"
+#include "Core/cells/Formula.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/records/xBaseRecord.h"
 
@@ -67,7 +71,133 @@ int32_t TCellRow::Find(int32_t col, bool& found) const {
   return int32_t(it - Cells.begin());
 }
 
-TCellList::TCellList(TSST& sst, ICellListHooks* hooks) : sst_(sst), hooks_(hooks) {}
+TCellList::TCellList(TSST& sst, ICellListHooks* hooks) : sst_(sst), hooks_(hooks) { formulas_.Cells = this; }
+
+TFormulaRecord* TCellList::FormulaRecordAt(int32_t row, int32_t col) const {
+  if (row < 0 || row >= RowCount() || col < 0 || col > MaxCol) return nullptr;
+  const TCell& cell = GetCell(row, col);
+  return cell.Kind == TCellKind::Record ? dynamic_cast<TFormulaRecord*>(cell.Payload.Record) : nullptr;
+}
+
+TFormulaCacheNode* TCellList::FormulaAt(int32_t row, int32_t col) const { return FormulaRecordAt(row, col); }
+
+const TParsedTokenList* TCellList::ArrayFormulaAt(int32_t row, int32_t col) const {
+  const TArrayRecord* array = TryGetArrayRecord(row, col);
+  return array != nullptr ? array->Tokens() : nullptr;
+}
+
+bool TCellList::DataTableAt(int32_t row, int32_t col, TDataTableInputs& inputs) const {
+  const TTableRecord* table = TryGetTableRecord(row, col);
+  if (table == nullptr) return false;
+  inputs.Flags = table->Options;
+  inputs.Row1 = table->Row1;
+  inputs.Col1 = table->Col1;
+  inputs.Row2 = table->Row2;
+  inputs.Col2 = table->Col2;
+  return true;
+}
+
+TArrayRecord* TCellList::TryGetArrayRecord(int32_t row, int32_t col) const {
+  TFormulaRecord* formula = FormulaRecordAt(row, col);
+  return formula != nullptr ? formula->ArrayRecord() : nullptr;
+}
+
+TTableRecord* TCellList::TryGetTableRecord(int32_t row, int32_t col) const {
+  TFormulaRecord* formula = FormulaRecordAt(row, col);
+  return formula != nullptr ? formula->TableRecord() : nullptr;
+}
+
+namespace {
+
+TFormulaRecord& CheckedFormulaAt(const TCellList& cells, int32_t row, int32_t col) {
+  if (row < 0 || row > TCellList::MaxRow) RaiseXlsError(XlsErr::InvalidRow, {row + 1});
+  if (col < 0 || col > TCellList::MaxCol) RaiseXlsError(XlsErr::InvalidColumn, {col + 1});
+  TFormulaRecord* formula = cells.FormulaRecordAt(row, col);
+  if (formula == nullptr) RaiseXlsError(XlsErr::SharedFormulaNotFound);
+  return *formula;
+}
+
+}  // namespace
+
+TParsedTokenList& TCellList::GetArrayFormula(int32_t row, int32_t col) const {
+  TArrayRecord* array = CheckedFormulaAt(*this, row, col).ArrayRecord();
+  if (array == nullptr || array->Tokens() == nullptr)
+    RaiseXlsError(XlsErr::FormulaNotSupported, {int64_t(row) + 1, int64_t(col) + 1, 1});
+  return *array->Tokens();
+}
+
+void TCellList::SetArrayFormula(int32_t row, int32_t col, int32_t xf, TParsedTokenList tokens, int32_t rowCount,
+                                int32_t colCount) {
+  if (rowCount < 1 || colCount < 1 || int64_t(row) + rowCount - 1 > MaxRow || int64_t(col) + colCount - 1 > MaxCol)
+    RaiseXlsError(XlsErr::ErrorReadingRecords);
+  // From the bottom row up, each row from the right: the master is placed last.
+  for (int32_t r = row + rowCount - 1; r >= row; --r)
+    for (int32_t c = col + colCount - 1; c >= col; --c) {
+      std::vector<TTokenPtr> pointer;
+      pointer.push_back(TTokenPtr(new TExp_Token(row, col)));
+      auto record = std::make_unique<TFormulaRecord>(r, c, std::make_unique<TParsedTokenList>(std::move(pointer)));
+      record->ClearCalculated();  // not calculated with the cells as they are
+      SetCellRecord(r, c, std::move(record), xf);
+    }
+  TFormulaRecord* master = FormulaRecordAt(row, col);
+  if (master == nullptr) throw EAssertionFailed(u"The cell with the formula must not be null, we just added it.");
+  master->SetArrayRecord(std::make_unique<TArrayRecord>(std::move(tokens), rowCount, colCount, uint16_t(0)));
+}
+
+void TCellList::SetDataTable(const TXlsCellRange& range, const TOneCellRef& rowInput, const TOneCellRef& colInput,
+                             int32_t xf) {
+  if (range.Right < range.Left || range.Bottom < range.Top) return;
+  for (int32_t r = range.Bottom; r >= range.Top; --r)
+    for (int32_t c = range.Right; c >= range.Left; --c) {
+      std::vector<TTokenPtr> pointer;
+      pointer.push_back(TTokenPtr(new TTableToken(range.Top, range.Left)));
+      auto record = std::make_unique<TFormulaRecord>(r, c, std::make_unique<TParsedTokenList>(std::move(pointer)));
+      record->ClearCalculated();
+      SetCellRecord(r, c, std::move(record), xf);
+    }
+  TFormulaRecord* master = FormulaRecordAt(range.Top, range.Left);
+  if (master == nullptr) throw EAssertionFailed(u"The cell with the formula must not be null, we just added it.");
+  uint16_t options = 0;
+  int32_t row1 = -1, col1 = -1, row2 = 0, col2 = 0;
+  if (colInput.IsEmpty()) options |= TTableRecord::kRowInput;
+  else if (!rowInput.IsEmpty()) options |= TTableRecord::kTwoInputs;
+  if (rowInput.IsEmpty() && colInput.IsEmpty()) {
+    options |= TTableRecord::kFirstDeleted | TTableRecord::kSecondDeleted;
+  } else {
+    const TOneCellRef& first = !rowInput.IsEmpty() ? rowInput : colInput;
+    row1 = first.Row - 1;
+    col1 = first.Col - 1;
+    if (!rowInput.IsEmpty() && !colInput.IsEmpty()) row2 = colInput.Row - 1, col2 = colInput.Col - 1;
+  }
+  master->SetTableRecord(std::make_unique<TTableRecord>(options, range, row1, col1, row2, col2));
+}
+
+bool TCellList::GetDataTableInfo(int32_t row, int32_t col, TXlsCellRange& range, TOneCellRef& rowInput,
+                                 TOneCellRef& colInput) const {
+  range = TXlsCellRange();
+  rowInput.Clear();
+  colInput.Clear();
+  const TTableRecord* table = TryGetTableRecord(row, col);
+  if (table == nullptr) return false;
+  const TOneCellRef first =
+      table->FirstInputRefDeleted() ? TOneCellRef() : TOneCellRef::Create(table->Row1 + 1, table->Col1 + 1);
+  if (table->IsTwoInputTable()) {
+    rowInput = first;
+    if (!table->SecondInputRefDeleted()) colInput = TOneCellRef::Create(table->Row2 + 1, table->Col2 + 1);
+  } else if (table->IsRowInput()) {
+    rowInput = first;
+  } else {
+    colInput = first;
+  }
+  range = table->Range().ToOneBased();
+  return true;
+}
+
+TTableRecord& TCellList::GetTableRecord(int32_t row, int32_t col) const {
+  TTableRecord* table = CheckedFormulaAt(*this, row, col).TableRecord();
+  if (table == nullptr) RaiseXlsError(XlsErr::FormulaNotSupported, {int64_t(row) + 1, int64_t(col) + 1, 1});
+  return *table;
+}
 
 TCellList::~TCellList() { Clear(); }
 
@@ -215,6 +345,10 @@ bool TCellList::LoadStringResult(const TxBaseRecord& record) {
 
 void TCellList::GetValueRecalculating(int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet,
                                       TCellValue& value, TCalcState& calcState) {
+  if (calcState.DataTableValue1 > 0) {
+    GetWhatIfValue(row, col, workbook, sheet, value, calcState);
+    return;
+  }
   const TCell& cell = GetCell(row, col);
   TFormulaCacheNode* const node = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaNode() : nullptr;
   if (node == nullptr) {
@@ -236,6 +370,29 @@ void TCellList::GetValueRecalculating(int32_t row, int32_t col, TExcelFile* work
   }
   value.Kind = TCellValueKind::Formula;
   value.Result = node->GetResult();
+}
+
+void TCellList::GetWhatIfValue(int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet, TCellValue& value,
+                               TCalcState& calcState) {
+  // The table's input cells stand for the values of the table cell being computed.
+  if (sheet == calcState.DataTableValue3) {
+    if (!calcState.InputCell1.IsEmpty() && calcState.InputCell1.Equals(row + 1, col + 1)) {
+      value = calcState.InputValue1;
+      return;
+    }
+    if (!calcState.InputCell2.IsEmpty() && calcState.InputCell2.Equals(row + 1, col + 1)) {
+      value = calcState.InputValue2;
+      return;
+    }
+  }
+  TFormulaRecord* const formula = FormulaRecordAt(row, col);
+  if (formula == nullptr) {
+    value = ValueOf(GetCell(row, col));
+    return;
+  }
+  formulas_.Bind(workbook, sheet);
+  value.Kind = TCellValueKind::Formula;
+  value.Result = formula->EvaluateWhatIf(calcState);
 }
 
 void TCellList::RecalcAll(TExcelFile* workbook, int32_t sheet) {
@@ -783,6 +940,10 @@ void TCellList::CopyCells(const TCellList& source, const TXlsCellRange& range, i
         const bool formula = c.Kind == TCellKind::Record && c.Payload.Record->IsFormulaRecord();
         if (formulasOnly && !formula) continue;
         TCell copy = formatsOnly ? TCell::Make(c.Col, c.XF, TCellKind::Blank) : CopyCellFrom(c, source, sheetInfo);
+        // A copied formula refers to the cells a copy made from its place refers to.
+        if (auto* copied = formula && !formatsOnly ? dynamic_cast<TFormulaRecord*>(copy.Payload.Record) : nullptr;
+            copied != nullptr && (destRow != range.Top || destCol != range.Left))
+          copied->ArrangeCopyRowsAndCols(range, destRow - range.Top, destCol - range.Left);
         copy.Col = uint16_t(c.Col - range.Left + destCol);
         copies.emplace_back(r - range.Top + destRow, copy);
       }

@@ -17,6 +17,7 @@
 #include "Core/cells/CellValue.h"
 #include "Core/cells/XlsCellRange.h"
 #include "Core/formula/FormulaCache.h"
+#include "Core/formula/FormulaTextWriter.h"
 #include "XlsAdapter/records/Cell.h"
 #include "XlsAdapter/records/CellRecord.h"
 #include "XlsAdapter/records/FormulaRewrites.h"
@@ -34,6 +35,9 @@ class TExcelFile;
 class TFormulaRecord;
 class TCalcState;
 class TParsedTokenList;
+class TArrayRecord;
+class TTableRecord;
+struct TOneCellRef;
 
 // The cells of one row and its ROW record.
 class TCellRow {
@@ -46,7 +50,7 @@ class TCellRow {
   bool HasData() const { return !Cells.empty() || Row; }
 };
 
-class TCellList {
+class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
  public:
   static constexpr int32_t MaxRow = 1048575;
   static constexpr int32_t MaxCol = 16383;
@@ -168,14 +172,46 @@ class TCellList {
   // calculated is a circular reference. A formula gives its result without its text.
   void GetValueRecalculating(int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet, TCellValue& value,
                              TCalcState& calcState);
+  // While a data table is computed (calcState names a table cell), input cells read as the values
+  // that stand for them and formulas are evaluated for that table cell without keeping the result.
+  void GetWhatIfValue(int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet, TCellValue& value,
+                      TCalcState& calcState);
   // Recalculates every formula of the sheet (TFormulaCache::RecalcAll).
   void RecalcAll(TExcelFile* workbook, int32_t sheet);
+
+  // Array formulas and data tables (0-based cells): the ARRAY or TABLE of the formula at the cell,
+  // nullptr for a cell without formula, a formula without one, or a cell outside the list.
+  TArrayRecord* TryGetArrayRecord(int32_t row, int32_t col) const;
+  TTableRecord* TryGetTableRecord(int32_t row, int32_t col) const;
+  // The same, raising XlsErr 37/38 outside the sheet, 40 without a formula, 8 for a formula
+  // without an ARRAY (TABLE) record.
+  TParsedTokenList& GetArrayFormula(int32_t row, int32_t col) const;
+  TTableRecord& GetTableRecord(int32_t row, int32_t col) const;
+  // The formula record at the cell, or nullptr.
+  TFormulaRecord* FormulaRecordAt(int32_t row, int32_t col) const;
+  // What the formula text writer asks of the sheet: the formulas of array formulas and the inputs
+  // of data tables, so that their cells print as "{=...}" and "{=TABLE(...)}".
+  const IFormulaTextCells& TextCells() const { return *this; }
+  // Builds an array formula over rowCount x colCount cells from (row, col) (0-based): every cell
+  // holds a ptgExp to (row, col), whose record owns the ARRAY with the formula's tokens.
+  void SetArrayFormula(int32_t row, int32_t col, int32_t xf, TParsedTokenList tokens, int32_t rowCount,
+                       int32_t colCount);
+  // Builds a data table over range (0-based interior) with its input cells (1-based, empty when
+  // absent); nothing for an empty range.
+  void SetDataTable(const TXlsCellRange& range, const TOneCellRef& rowInput, const TOneCellRef& colInput, int32_t xf);
+  // The data table whose first interior cell is (row, col) (0-based): its interior and input cells,
+  // all 1-based (an absent or deleted input is empty); false when the cell starts no table.
+  bool GetDataTableInfo(int32_t row, int32_t col, TXlsCellRange& range, TOneCellRef& rowInput,
+                        TOneCellRef& colInput) const;
 
   // Moves the cells of range; the source cells that are not overwritten become empty.
   void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
   void Clear();
 
  private:
+  TFormulaCacheNode* FormulaAt(int32_t row, int32_t col) const override;
+  const TParsedTokenList* ArrayFormulaAt(int32_t row, int32_t col) const override;
+  bool DataTableAt(int32_t row, int32_t col, TDataTableInputs& table) const override;
   TCellRow& EnsureRow(int32_t row);
   TCell* FindMutable(int32_t row, int32_t col);
   // Stores the entry (taking over what it owns) and releases the one it replaces.
@@ -197,8 +233,9 @@ class TCellList {
   std::vector<TCell> TakeCells(int32_t row, int32_t firstCol, int32_t lastCol);
   void ClearBlock(const TXlsCellRange& block);
   // The walk of RewriteForInsert and RewriteForMove (defined where they are).
-  template <class TPlace, class TRewrite>
-  TFormulaRewrites CollectRewrites(bool onChangedSheet, TPlace place, TRewrite rewrite) const;
+  template <class TPlace, class TRewrite, class TArrangeTable, class TSkip>
+  TFormulaRewrites CollectRewrites(bool onChangedSheet, TPlace place, TRewrite rewrite, TArrangeTable arrangeTable,
+                                   TSkip skip) const;
   // CopyRange with a copy mode (see CopyRangeForInsert).
   void CopyCells(const TCellList& source, const TXlsCellRange& range, int32_t destRow, int32_t destCol,
                  const TSheetInfo* sheetInfo, int32_t copyMode);

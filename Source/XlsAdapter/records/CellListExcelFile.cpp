@@ -1,6 +1,8 @@
 #include "XlsAdapter/records/CellListExcelFile.h"
 
 #include "Core/cells/CellValue.h"
+#include "Core/cells/Formula.h"
+#include "Core/cells/XlsCellRange.h"
 #include "XlsAdapter/records/CellList.h"
 
 namespace Vexilo {
@@ -13,6 +15,12 @@ void TCellListExcelFile::GetCellValueRecalculating(int32_t sheet, int32_t row, i
     return;
   }
   cells->GetValueRecalculating(row - 1, col - 1, this, sheet, value, calcState);
+}
+
+bool TCellListExcelFile::GetDataTable(int32_t sheet, int32_t row, int32_t col, TXlsCellRange& range,
+                                      TOneCellRef& rowInput, TOneCellRef& colInput) {
+  const TCellList* const cells = GetSheetCells(sheet);
+  return cells != nullptr && cells->GetDataTableInfo(row - 1, col - 1, range, rowInput, colInput);
 }
 
 int32_t TCellListExcelFile::GetRowCountOnSheet(int32_t sheet) const {

@@ -22,6 +22,8 @@ class TCellListExcelFile : public TExcelFile {
   int32_t GetIndexFromColOnSheet(int32_t sheet, int32_t row, int32_t col) const override;
   int32_t GetColFromIndexOnSheet(int32_t sheet, int32_t row, int32_t index) const override;
   bool GetRowHiddenOnSheet(int32_t sheet, int32_t row) const override;
+  bool GetDataTable(int32_t sheet, int32_t row, int32_t col, TXlsCellRange& range, TOneCellRef& rowInput,
+                    TOneCellRef& colInput) override;
 
   // Recalculates every formula of every sheet.
   void RecalcAll();

@@ -5,7 +5,10 @@
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/ReferenceRewriting.h"
 #include "XlsAdapter/records/CellList.h"
+#include "Core/formula/FormulaBounds.h"
+#include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/records/TableRecord.h"
 
 namespace Vexilo {
 
@@ -45,28 +48,53 @@ TFormulaRewrites::TFormulaRewrites(TFormulaRewrites&&) noexcept = default;
 TFormulaRewrites& TFormulaRewrites::operator=(TFormulaRewrites&&) noexcept = default;
 TFormulaRewrites::~TFormulaRewrites() = default;
 
-void TFormulaRewrites::Add(TFormulaRecord& record, std::unique_ptr<TParsedTokenList> tokens) {
-  rewrites_.push_back({&record, std::move(tokens)});
-}
+TFormulaRewrite::TFormulaRewrite() = default;
+TFormulaRewrite::TFormulaRewrite(TFormulaRewrite&&) noexcept = default;
+TFormulaRewrite& TFormulaRewrite::operator=(TFormulaRewrite&&) noexcept = default;
+TFormulaRewrite::~TFormulaRewrite() = default;
+
+void TFormulaRewrites::Add(TFormulaRewrite rewrite) { rewrites_.push_back(std::move(rewrite)); }
 
 void TFormulaRewrites::Apply() {
-  for (TRewrite& rewrite : rewrites_) rewrite.Record->ReplaceTokens(std::move(rewrite.Tokens));
+  for (TFormulaRewrite& rewrite : rewrites_) {
+    TFormulaRecord& record = *rewrite.Record;
+    record.ReplaceTokens(std::move(rewrite.Tokens));
+    if (rewrite.ArrayTokens && record.ArrayRecord()) record.ArrayRecord()->ReplaceTokens(std::move(*rewrite.ArrayTokens));
+    if (rewrite.Table) record.SetTableRecord(std::move(rewrite.Table));
+    record.SetBounds(std::move(rewrite.Bounds));
+  }
   rewrites_.clear();
 }
 
 // Walks the sheet's formulas: place(row, col) moves a cell as the change does (false: the cell
-// goes), rewrite(tokens, row, col) changes a copy of a formula's tokens.
-template <class TPlace, class TRewrite>
-TFormulaRewrites TCellList::CollectRewrites(bool onChangedSheet, TPlace place, TRewrite rewrite) const {
+// goes), rewrite(tokens, row, col, bounds) changes a copy of a formula's tokens (and of its array
+// formula's), arrangeTable a copy of its data table; skip(formula, moves) tells that the formula's
+// bounds show the change cannot reach it. A formula kept as bytes cannot follow and stays.
+template <class TPlace, class TRewrite, class TArrangeTable, class TSkip>
+TFormulaRewrites TCellList::CollectRewrites(bool onChangedSheet, TPlace place, TRewrite rewrite,
+                                            TArrangeTable arrangeTable, TSkip skip) const {
   TFormulaRewrites result;
   for (TFormulaCacheNode* node = formulas_.First(); node != nullptr; node = node->NextFormula) {
     auto* formula = dynamic_cast<TFormulaRecord*>(node);
     if (formula == nullptr || formula->Tokens() == nullptr) continue;
     int32_t row = formula->Row(), col = formula->Col();
     if (onChangedSheet && !place(row, col)) continue;  // the cell itself goes
-    auto tokens = std::make_unique<TParsedTokenList>(formula->Tokens()->Clone(false, nullptr));
-    rewrite(*tokens, formula->Row(), formula->Col());
-    result.Add(*formula, std::move(tokens));
+    const bool moves = row != formula->Row() || col != formula->Col();
+    if (skip(*formula, moves)) continue;
+    TFormulaRewrite change;
+    change.Record = formula;
+    change.Bounds = std::make_unique<TFormulaBounds>();
+    change.Tokens = std::make_unique<TParsedTokenList>(formula->Tokens()->Clone(false, nullptr));
+    rewrite(*change.Tokens, formula->Row(), formula->Col(), change.Bounds.get());
+    if (const TArrayRecord* array = formula->ArrayRecord(); array && array->Tokens()) {
+      change.ArrayTokens = std::make_unique<TParsedTokenList>(array->Tokens()->Clone(false, nullptr));
+      rewrite(*change.ArrayTokens, formula->Row(), formula->Col(), change.Bounds.get());
+    }
+    if (const TTableRecord* table = formula->TableRecord(); table && onChangedSheet) {
+      change.Table = table->Clone();
+      arrangeTable(*change.Table);
+    }
+    result.Add(std::move(change));
   }
   return result;
 }
@@ -76,8 +104,22 @@ TFormulaRewrites TCellList::RewriteForInsert(const TXlsCellRange& block, int32_t
   return CollectRewrites(
       onChangedSheet,
       [&](int32_t& row, int32_t& col) { return PlaceAfterInsert(block, rowCopies, colCopies, row, col); },
-      [&](TParsedTokenList& tokens, int32_t row, int32_t col) {
-        InsertRowsColsInTokens(tokens, block, row, col, rowCopies, colCopies, onChangedSheet, sheets);
+      [&](TParsedTokenList& tokens, int32_t row, int32_t col, TFormulaBounds* bounds) {
+        TRewriteContext context;
+        context.FormulaRow = row;
+        context.FormulaCol = col;
+        context.OnChangedSheet = onChangedSheet;
+        context.Sheets = sheets;
+        context.Bounds = bounds;
+        InsertRowsColsInTokens(tokens, block, rowCopies, colCopies, context);
+      },
+      [&](TTableRecord& table) { table.ArrangeInsertRange(block, rowCopies, colCopies); },
+      [&](const TFormulaRecord& formula, bool moves) {
+        const TFormulaBounds* bounds = formula.Bounds();
+        if (bounds == nullptr || moves) return false;
+        // A formula on another sheet is reached only through 3-D references.
+        if (!onChangedSheet) return !bounds->IsUnbounded() && !bounds->Sheets().IsSet;
+        return bounds->IsUnaffectedBy(block, 0, 0, rowCopies == 0, colCopies == 0);
       });
 }
 
@@ -86,9 +128,17 @@ TFormulaRewrites TCellList::RewriteForMove(const TXlsCellRange& block, int32_t d
   return CollectRewrites(
       onChangedSheet,
       [&](int32_t& row, int32_t& col) { return PlaceAfterMove(block, destRow, destCol, row, col); },
-      [&](TParsedTokenList& tokens, int32_t row, int32_t col) {
-        MoveRangeInTokens(tokens, block, row, col, destRow, destCol, onChangedSheet, sheets);
-      });
+      [&](TParsedTokenList& tokens, int32_t row, int32_t col, TFormulaBounds* bounds) {
+        TRewriteContext context;
+        context.FormulaRow = row;
+        context.FormulaCol = col;
+        context.OnChangedSheet = onChangedSheet;
+        context.Sheets = sheets;
+        context.Bounds = bounds;
+        MoveRangeInTokens(tokens, block, destRow, destCol, context);
+      },
+      [&](TTableRecord& table) { table.ArrangeMoveRange(block, destRow, destCol); },
+      [](const TFormulaRecord&, bool) { return false; });
 }
 
 void TCellList::CopyRangeForInsert(const TCellList& source, const TXlsCellRange& range, int32_t destRow,

@@ -7,20 +7,29 @@
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/cells/CellAddress.h"
+#include "Core/text/StringUtils.h"
+#include "Core/formula/BinaryTokens.h"
 #include "Core/formula/CalcState.h"
+#include "Core/formula/FormulaBounds.h"
 #include "Core/formula/ErrAggregate.h"
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
 #include "Core/formula/FormulaConvertInternalToBiff8.h"
 #include "Core/formula/RefNToken.h"
 #include "Core/formula/MathError.h"
 #include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/RecalcStack.h"
+#include "Core/formula/ReferenceRewriting.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/numberformat/FormatSections.h"
 #include "Core/workbook/ExcelFile.h"
+#include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/RecordReader.h"
 #include "XlsAdapter/records/SaveData.h"
+#include "XlsAdapter/records/SheetIndexes.h"
+#include "XlsAdapter/records/TableRecord.h"
 #include "XlsAdapter/records/xBaseRecord.h"
 
 namespace Vexilo {
@@ -158,16 +167,14 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
   const uint16_t cce = reader.ReadUInt16();
   if (cce > reader.Remaining()) RaiseXlsError(XlsErr::ErrorReadingRecords);
   const std::span<const uint8_t> tokenBytes = body.subspan(kFixedSize);
-  if (!IsBlockPointer(tokenBytes)) {
-    try {
-      TFormulaConvertBiff8ToInternal converter;
-      record->tokens_ = std::make_unique<TParsedTokenList>(
-          converter.Convert(nullptr, record->row_, record->col_, nullptr, false, false, tokenBytes, 2, cce).Tokens);
-      record->keepsLoadedResult_ = true;
-      return record;
-    } catch (const EVexiloException&) {
-      // Bytes the converter cannot read are kept: the formula keeps its result and its bytes.
-    }
+  try {
+    TFormulaConvertBiff8ToInternal converter;
+    record->tokens_ = std::make_unique<TParsedTokenList>(
+        converter.Convert(nullptr, record->row_, record->col_, nullptr, false, false, tokenBytes, 2, cce).Tokens);
+    record->keepsLoadedResult_ = true;
+    return record;
+  } catch (const EVexiloException&) {
+    // Bytes the converter cannot read are kept: the formula keeps its result and its bytes.
   }
   // cce, the tokens and whatever extra data (array constants) follows them.
   record->tokenBytes_.assign(tokenBytes.begin(), tokenBytes.end());
@@ -189,10 +196,41 @@ std::unique_ptr<TParsedTokenList> TFormulaRecord::ReadSharedFormula(std::span<co
 }
 
 bool TFormulaRecord::PointsToMaster(int32_t& row, int32_t& col) const {
+  if (tokens_ != nullptr) {
+    if (tokens_->Count() != 1) return false;
+    const auto* pointer = dynamic_cast<const TExp_Token*>(&tokens_->GetToken(0));
+    if (pointer == nullptr) return false;
+    row = pointer->Row;
+    col = pointer->Col;
+    return true;
+  }
   if (!IsBlockPointer(tokenBytes_) || tokenBytes_[2] != 0x01) return false;
   row = GetUInt16At(tokenBytes_, 3);
   col = GetUInt16At(tokenBytes_, 5);
   return true;
+}
+
+bool TFormulaRecord::IsArrayMember() const {
+  int32_t row = 0, col = 0;
+  return PointsToMaster(row, col);
+}
+
+bool TFormulaRecord::IsTableMember() const {
+  return tokens_ != nullptr && tokens_->Count() == 1 && dynamic_cast<const TTableToken*>(&tokens_->GetToken(0));
+}
+
+const TParsedTokenList* TFormulaRecord::FormulaTokens() const {
+  if (array_) return array_->Tokens();
+  return tokens_.get();
+}
+
+void TFormulaRecord::SetArrayRecord(std::unique_ptr<TArrayRecord> array) { array_ = std::move(array); }
+
+void TFormulaRecord::SetTableRecord(std::unique_ptr<TTableRecord> table) { table_ = std::move(table); }
+
+void TFormulaRecord::ClearCalculated() {
+  flags_ &= uint8_t(~kCalculated);
+  if (array_) array_->ClearCalculated();
 }
 
 void TFormulaRecord::SetSharedTokens(const TParsedTokenList& shared) {
@@ -218,7 +256,9 @@ std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(const TSheetInfo*) const {
   copy->row_ = row_;
   copy->col_ = col_;
   copy->result_ = result_;
-  for (const auto& record : following_) copy->AddFollowingRecord(*record);
+  if (array_) copy->array_ = array_->Clone();
+  if (table_) copy->table_ = table_->Clone();
+  for (const auto& record : following_) copy->following_.push_back(std::make_unique<TxBaseRecord>(*record));
   return copy;
 }
 
@@ -230,11 +270,21 @@ int64_t TFormulaRecord::TotalSizeNoHeaders() const {
 }
 
 void TFormulaRecord::AddFollowingRecord(const TxBaseRecord& record) {
+  if (record.Continue == nullptr && record.Id == TArrayRecord::kId && array_ == nullptr) {
+    array_ = TArrayRecord::CreateFromData(record.Data, row_, col_);
+    return;
+  }
+  if (record.Continue == nullptr && record.Id == TTableRecord::kId && table_ == nullptr) {
+    table_ = TTableRecord::CreateFromData(record.Data);
+    return;
+  }
   following_.push_back(std::make_unique<TxBaseRecord>(record));
 }
 
 int64_t TFormulaRecord::TotalSize() const {
   int64_t total = TotalSizeNoHeaders() + 4;
+  if (array_) total += array_->TotalSize();
+  if (table_) total += table_->TotalSize();
   for (const auto& record : following_) total += record->TotalSize();
   return total + (HasStringResult() ? WriteStringRecords(nullptr, result_.Text) : 0);
 }
@@ -249,6 +299,7 @@ void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData* saveData, int32_t 
   if (tokenBytes_.empty()) {
     if (!tokens_) RaiseCoreError(VxlErr::InternalError);
     converted = ConvertTokensToBiff8(saveData != nullptr ? saveData->Names : nullptr, *tokens_, TFormulaKind::Cell);
+    if (converted.ReplacedTokens > 0) ReportReplacedTokens(converted, ColumnLetters(col + 1) + IntToString(row + 1));
   }
   stream.WriteHeader(kId, uint16_t(TotalSizeNoHeaders()));
   stream.WriteRow(row);
@@ -265,6 +316,8 @@ void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData* saveData, int32_t 
   } else {
     stream.WriteMem(tokenBytes_, int64_t(tokenBytes_.size()));
   }
+  if (array_) array_->Write(stream, saveData != nullptr ? saveData->Names : nullptr, row, col);
+  if (table_) table_->SaveToStream(stream);
   for (const auto& record : following_) record->SaveToStream(stream, nullptr, 0);
   if (HasStringResult()) WriteStringRecords(&stream, result_.Text);
 }
@@ -324,7 +377,7 @@ void TFormulaRecord::CalculateFormula(TCalcState& calcState) {
   const bool calledBefore = calcState.CalledFunctionWithoutEvaluator;
   calcState.CalledFunctionWithoutEvaluator = false;
   try {
-    tokens_->EvaluateWithAggregate(info, &ErrorAggregate(), calcState, 0, result);
+    if (!EvaluateArrayMember(calcState, result)) tokens_->EvaluateWithAggregate(info, &ErrorAggregate(), calcState, 0, result);
   } catch (const EMathError&) {
     result.SetError(kErrorNum);
   } catch (const std::exception&) {
@@ -339,6 +392,75 @@ void TFormulaRecord::CalculateFormula(TCalcState& calcState) {
   // so that recalculating (and saving) a workbook loses no value.
   if (!IsCalculated() && !unknownResult) StoreResult(result);
   if (!calcState.CircularReference) flags_ |= kCalculated;
+}
+
+TSingleFormulaValue TFormulaRecord::EvaluateWhatIf(TCalcState& calcState) {
+  // Data tables over long chains of formulas are computed for each table cell without a work
+  // stack: the depth is bounded instead.
+  constexpr int32_t kMaxWhatIfDepth = 256;
+  if (!tokens_) return result_;  // kept as bytes: the stored result is all there is
+  if ((flags_ & kInCalculation) != 0 || calcState.WhatIfDepth >= kMaxWhatIfDepth)
+    return TSingleFormulaValue::CreateError(kErrorNA);
+  TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
+  const int32_t sheet = Cache != nullptr ? Cache->Sheet : 0;
+  TWorkbookInfo info(workbook, sheet, row_, col_, 0, 0, 0, 0, false);
+  TFormulaValue result;
+  flags_ |= kInCalculation;
+  ++calcState.WhatIfDepth;
+  try {
+    if (!EvaluateWhatIfArrayMember(calcState, result))
+      tokens_->EvaluateWithAggregate(info, &ErrorAggregate(), calcState, 0, result);
+  } catch (const EMathError&) {
+    result.SetError(kErrorNum);
+  } catch (const std::exception&) {
+    result.SetError(kErrorNA);
+  }
+  --calcState.WhatIfDepth;
+  flags_ &= uint8_t(~kInCalculation);
+  return FormulaResultToSingle(result);
+}
+
+TArrayRecord* TFormulaRecord::FindArrayMaster(int32_t& masterRow, int32_t& masterCol) const {
+  if (!PointsToMaster(masterRow, masterCol)) return nullptr;
+  if (masterRow == row_ && masterCol == col_) return array_.get();
+  const IFormulaCellFinder* cells = Cache != nullptr ? Cache->Cells : nullptr;
+  auto* master = cells != nullptr ? dynamic_cast<TFormulaRecord*>(cells->FormulaAt(masterRow, masterCol)) : nullptr;
+  return master != nullptr ? master->array_.get() : nullptr;
+}
+
+bool TFormulaRecord::EvaluateWhatIfArrayMember(TCalcState& calcState, TFormulaValue& result) {
+  int32_t masterRow = 0, masterCol = 0;
+  if (!PointsToMaster(masterRow, masterCol)) return false;
+  TArrayRecord* array = FindArrayMaster(masterRow, masterCol);
+  if (array == nullptr || array->Tokens() == nullptr) {
+    result.SetError(kErrorNA);
+    return true;
+  }
+  TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
+  const int32_t sheet = Cache != nullptr ? Cache->Sheet : 0;
+  TWorkbookInfo info(workbook, sheet, masterRow, masterCol, array->RowCount(), array->ColCount(), 0, 0, true);
+  TFormulaValue whole;
+  array->Tokens()->Evaluate(info, calcState, 0, whole);
+  result.SetSingle(ArrayResultElement(whole, row_ - masterRow, col_ - masterCol));
+  return true;
+}
+
+bool TFormulaRecord::EvaluateArrayMember(TCalcState& calcState, TFormulaValue& result) {
+  int32_t masterRow = 0, masterCol = 0;
+  if (!PointsToMaster(masterRow, masterCol)) return false;
+  TArrayRecord* const master = FindArrayMaster(masterRow, masterCol);
+  if (master == nullptr) {
+    // A cell of a shared formula whose formula stayed with its master, or of a block that lost its
+    // master: nothing to calculate from.
+    result.SetError(kErrorNA);
+    return true;
+  }
+  TArrayRecord& array = *master;
+  TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
+  const int32_t sheet = Cache != nullptr ? Cache->Sheet : 0;
+  TWorkbookInfo info(workbook, sheet, masterRow, masterCol, array.RowCount(), array.ColCount(), 0, 0, true);
+  result.SetSingle(ArrayResultElement(array.Calculate(info, calcState), row_ - masterRow, col_ - masterCol));
+  return true;
 }
 
 void TFormulaRecord::StoreResult(const TFormulaValue& value) {
@@ -376,6 +498,69 @@ double RoundToDisplayedPrecision(double value, std::u16string_view formatCode) {
   const double scale = std::pow(10.0, digits);
   const double rounded = std::round(std::fabs(value) * scale) / scale;
   return std::isfinite(rounded) ? std::copysign(rounded, value) : value;
+}
+
+}  // namespace Vexilo
+
+namespace Vexilo {
+
+namespace {
+
+TRewriteContext ContextFor(int32_t row, int32_t col, bool onChangedSheet, const IChangedSheetTest* sheets,
+                           TFormulaBounds* bounds) {
+  TRewriteContext context;
+  context.FormulaRow = row;
+  context.FormulaCol = col;
+  context.OnChangedSheet = onChangedSheet;
+  context.Sheets = sheets;
+  context.Bounds = bounds;
+  return context;
+}
+
+}  // namespace
+
+void TFormulaRecord::RewriteTokens(
+    const std::function<void(TParsedTokenList&, int32_t row, int32_t col, TFormulaBounds*)>& rewrite) {
+  if (!bounds_) bounds_ = std::make_unique<TFormulaBounds>();
+  bounds_->Clear();
+  try {
+    if (tokens_) rewrite(*tokens_, row_, col_, bounds_.get());
+    if (array_ && array_->Tokens()) rewrite(*array_->Tokens(), row_, col_, bounds_.get());
+  } catch (const ETokenException&) {
+    RaiseXlsError(XlsErr::FormulaNotSupported, {int64_t(row_) + 1, int64_t(col_) + 1});
+  }
+  // A formula kept as bytes cannot be followed: it is never skipped.
+  if (!tokens_) bounds_->MarkUnbounded();
+}
+
+void TFormulaRecord::SetBounds(std::unique_ptr<TFormulaBounds> bounds) {
+  bounds_ = std::move(bounds);
+  // A formula kept as bytes cannot be followed: it is never skipped.
+  if (bounds_ && !tokens_) bounds_->MarkUnbounded();
+}
+
+void TFormulaRecord::UpdateSheetReferences(ISheetCopyTargets& targets) {
+  if (tokens_) UpdateSheetRefsInTokens(*tokens_, targets);
+  if (array_ && array_->Tokens()) UpdateSheetRefsInTokens(*array_->Tokens(), targets);
+  // The bounds name sheets by index: they are collected again by the next rewrite.
+  bounds_.reset();
+}
+
+void TFormulaRecord::ArrangeCopyRowsAndCols(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset) {
+  const int32_t newRow = MovedRowIndex(row_, rowOffset), newCol = MovedColIndex(col_, colOffset);
+  RewriteTokens([&](TParsedTokenList& tokens, int32_t row, int32_t col, TFormulaBounds* bounds) {
+    const TRewriteContext context = ContextFor(row, col, true, nullptr, bounds);
+    TReferenceCopy copy;
+    copy.RowOffset = rowOffset;
+    copy.ColOffset = colOffset;
+    // $-references outside the copied cells keep pointing where they did; inside, they follow the copy.
+    copy.KeepAbsoluteOutside = true;
+    copy.CopiedRange = true;
+    OffsetTokensForCopy(tokens, range, copy, context);
+  });
+  if (table_) table_->OffsetBy(rowOffset, colOffset);
+  row_ = newRow;
+  col_ = newCol;
 }
 
 }  // namespace Vexilo

@@ -4,13 +4,17 @@
 // type byte (0 text in a STRING record that follows, 1 boolean, 2 error, 3 empty text). The token
 // bytes of a file are read into tokens, which are written back as BIFF8 bytes. Bytes kept as read
 // (cce, tokens, extra data) and written back unchanged: a formula the converter cannot read (its
-// cached result stays), and the member cells of array formulas, data tables and shared formulas
-// that are not expanded (a single ptgExp or ptgTbl, which points at the block's first cell).
+// cached result stays).
+//
+// The cells of an array formula hold one ptgExp pointing at the block's top-left (master) cell,
+// whose record also owns the ARRAY record with the formula; the cells of a data table hold one
+// ptgTbl, the master owning the TABLE record. Both are written right after the master's FORMULA.
 //
 // Every formula record of a sheet is linked in its cell list's formula cache and calculates itself
 // through the cache's workbook and sheet.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -22,6 +26,12 @@ namespace Vexilo {
 
 class TParsedTokenList;
 class TxBaseRecord;
+class TArrayRecord;
+class TTableRecord;
+class TFormulaBounds;
+class IChangedSheetTest;
+class ISheetCopyTargets;
+struct TXlsCellRange;
 
 class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
  public:
@@ -67,13 +77,37 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   uint16_t Options() const { return options_; }
   const TParsedTokenList* Tokens() const { return tokens_.get(); }
   std::span<const uint8_t> TokenBytes() const { return tokenBytes_; }
-  // Kept as read: a single ptgExp, whose master cell this gives (0-based).
+  // The formula is a single ptgExp (a cell of an array or shared formula), whose master cell this
+  // gives (0-based).
   bool PointsToMaster(int32_t& row, int32_t& col) const;
+  // A single ptgExp, resp. ptgTbl.
+  bool IsArrayMember() const;
+  bool IsTableMember() const;
+  TArrayRecord* ArrayRecord() const { return array_.get(); }
+  TTableRecord* TableRecord() const { return table_.get(); }
+  void SetArrayRecord(std::unique_ptr<TArrayRecord> array);
+  void SetTableRecord(std::unique_ptr<TTableRecord> table);
+  // The tokens the cell's formula reads as: the block's formula for an array formula's master, the
+  // record's own tokens otherwise (nullptr for a formula kept as bytes).
+  const TParsedTokenList* FormulaTokens() const;
+  // The formula's tokens for the owner's updates; nullptr for a formula kept as bytes.
+  TParsedTokenList* MutableTokens() { return tokens_.get(); }
+
+  // This record is a copy placed (rowOffset, colOffset) away from its original, inside the copied
+  // range (0-based, before the copy): references move as a copied formula's do.
+  void ArrangeCopyRowsAndCols(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset);
+  // This record was copied with its sheet: 3-D references (its own and its array's) follow targets.
+  void UpdateSheetReferences(ISheetCopyTargets& targets);
+  // The bounds of the last rewrite, nullptr before the first (the sheet's block operations skip a
+  // formula whose bounds show that a change cannot reach it).
+  const TFormulaBounds* Bounds() const { return bounds_.get(); }
+  void SetBounds(std::unique_ptr<TFormulaBounds> bounds);
   // This cell's copy of a shared formula: relative references made absolute for the cell, the
   // shared option bit cleared.
   void SetSharedTokens(const TParsedTokenList& shared);
-  // ARRAY, SHRFMLA and TABLE records that followed the FORMULA in the file: kept as read (their
-  // token bytes, like the formula's, are not converted yet) and written right after it.
+  // ARRAY, SHRFMLA and TABLE records that followed the FORMULA in the file: the ARRAY and TABLE of
+  // an array formula or data table become the record's; a SHRFMLA whose formula cannot be given to
+  // its cells (and an ARRAY continued in CONTINUE records) is kept as read and written after it.
   static bool IsFollowingRecord(int32_t id) { return id == 0x0221 || id == 0x04BC || id == 0x0236; }
   void AddFollowingRecord(const TxBaseRecord& record);
   // Replaces the cached result: number, date-time, text, boolean and
@@ -86,7 +120,7 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // Calculation flags and the cache's operations.
   bool IsCalculated() const { return (flags_ & kCalculated) != 0; }
   bool InCalculation() const override { return (flags_ & kInCalculation) != 0; }
-  void ClearCalculated() override { flags_ &= uint8_t(~kCalculated); }
+  void ClearCalculated() override;
   void ClearInCalculation() override { flags_ &= uint8_t(~kInCalculation); }
   TSingleFormulaValue GetResult() const override { return result_; }
   void ReportCell(TExcelFile& workbook) const override;
@@ -94,6 +128,10 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // workbook's decision (functions without an evaluation would turn stored results into #N/A).
   bool NeedsCalc() const override { return tokens_ != nullptr && !keepsLoadedResult_ && !IsCalculated(); }
   void CalculateFormula(TCalcState& calcState) override;
+  // The result for the data-table cell the state names, with the table's input cells standing for
+  // their values: evaluated anew, nothing kept (the formula's own result stays). Formulas nested
+  // deeper than a fixed limit give #N/A rather than deep recursion.
+  TSingleFormulaValue EvaluateWhatIf(TCalcState& calcState);
   // The formula was read again while it is calculated (or waits for cells it needs): without
   // iterative calculation its result becomes #REF! and it is reported; the state learns of the
   // circular reference when the workbook iterates or collects unsupported formulas.
@@ -105,11 +143,21 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
 
   TFormulaRecord() = default;
   void StoreResult(const TFormulaValue& value);
+  // The result of a cell of an array formula: its element of the master's array result.
+  bool EvaluateArrayMember(TCalcState& calcState, TFormulaValue& result);
+  bool EvaluateWhatIfArrayMember(TCalcState& calcState, TFormulaValue& result);
+  // The ARRAY record of the block this cell points into (its own for the master), or nullptr.
+  TArrayRecord* FindArrayMaster(int32_t& masterRow, int32_t& masterCol) const;
+  // Rewrites the tokens of the formula and of its array for a change; bounds collected anew.
+  void RewriteTokens(const std::function<void(TParsedTokenList&, int32_t row, int32_t col, TFormulaBounds*)>& rewrite);
   int32_t StringRecordsSize() const;
 
   std::unique_ptr<TParsedTokenList> tokens_;
   std::vector<uint8_t> tokenBytes_;  // cce, the tokens and their extra data, as read
   std::vector<std::unique_ptr<TxBaseRecord>> following_;
+  std::unique_ptr<TArrayRecord> array_;
+  std::unique_ptr<TTableRecord> table_;
+  std::unique_ptr<TFormulaBounds> bounds_;
   uint8_t reserved_[4] = {0, 0, 0, 0};
   uint8_t flags_ = 0;
   bool keepsLoadedResult_ = false;

@@ -10,8 +10,25 @@
 namespace Vexilo {
 
 class IChangedSheetTest;
+class TFormulaBounds;
 class TFormulaRecord;
 class TParsedTokenList;
+class TTableRecord;
+
+// One formula's new state: its tokens, its array formula's tokens and its data table (each null
+// when it has none), and the bounds of its references after the change.
+struct TFormulaRewrite {
+  TFormulaRecord* Record = nullptr;
+  std::unique_ptr<TParsedTokenList> Tokens;
+  std::unique_ptr<TParsedTokenList> ArrayTokens;
+  std::unique_ptr<TTableRecord> Table;
+  std::unique_ptr<TFormulaBounds> Bounds;
+
+  TFormulaRewrite();
+  TFormulaRewrite(TFormulaRewrite&&) noexcept;
+  TFormulaRewrite& operator=(TFormulaRewrite&&) noexcept;
+  ~TFormulaRewrite();
+};
 
 class TFormulaRewrites {
  public:
@@ -20,16 +37,12 @@ class TFormulaRewrites {
   TFormulaRewrites& operator=(TFormulaRewrites&&) noexcept;
   ~TFormulaRewrites();
 
-  void Add(TFormulaRecord& record, std::unique_ptr<TParsedTokenList> tokens);
+  void Add(TFormulaRewrite rewrite);
   void Apply();
   int32_t Count() const { return int32_t(rewrites_.size()); }
 
  private:
-  struct TRewrite {
-    TFormulaRecord* Record;
-    std::unique_ptr<TParsedTokenList> Tokens;
-  };
-  std::vector<TRewrite> rewrites_;
+  std::vector<TFormulaRewrite> rewrites_;
 };
 
 }  // namespace Vexilo

@@ -232,10 +232,11 @@ TCFRecord::TCFRecord(const TCFRecord& other)
       Format(std::make_unique<TConditionalFormatDefStandard>(*other.Format)),
       KeptFormat(other.KeptFormat) {}
 
-TBytes TCFRecord::Body() const {
-  const TBiff8FormulaBytes first = FirstFormula.Biff8(TFormulaKind::ConditionalFormat);
+TBytes TCFRecord::Body(bool report) const {
+  const std::u16string_view where = report ? u"conditional format" : u"";
+  const TBiff8FormulaBytes first = FirstFormula.Biff8(TFormulaKind::ConditionalFormat, where);
   const TBiff8FormulaBytes second =
-      FormulaCondition ? TBiff8FormulaBytes{} : SecondFormula.Biff8(TFormulaKind::ConditionalFormat);
+      FormulaCondition ? TBiff8FormulaBytes{} : SecondFormula.Biff8(TFormulaKind::ConditionalFormat, where);
   TBytes body = {uint8_t(FormulaCondition ? 2 : 1), uint8_t(FormulaCondition ? 0 : Operator)};
   AppendUInt16(body, uint16_t(first.Data.size()));
   AppendUInt16(body, uint16_t(second.Data.size()));
@@ -249,7 +250,7 @@ TBytes TCFRecord::Body() const {
 int64_t TCFRecord::TotalSizeNoHeaders() const { return int64_t(Body().size()); }
 
 void TCFRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t) const {
-  TBytes body = Body();
+  TBytes body = Body(true);
   if (KeptFormat.empty() && saveData && saveData->Workbook) {
     // Colour indexes through the workbook's palette.
     const TBytes format = BuildFormat(*Format, saveData->Workbook);

@@ -52,7 +52,8 @@ class TCFRecord final : public TBaseRecord {
   void ApplyFormat(TVxlFormat& format) const;
 
  private:
-  TBytes Body() const;
+  // report: the body goes to a file (replaced tokens are reported).
+  TBytes Body(bool report = false) const;
 };
 
 class TCondFmt final : public TRangeEntry {

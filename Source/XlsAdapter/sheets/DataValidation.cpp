@@ -47,8 +47,8 @@ void ReadFormula(TRecordReader& reader, TKeptFormula& formula) {
   reader.Skip(formula.Read(reader.Body(), reader.Position(), length));
 }
 
-void AppendFormula(TBytes& out, const TKeptFormula& formula) {
-  const TBiff8FormulaBytes bytes = formula.Biff8(TFormulaKind::Validation);
+void AppendFormula(TBytes& out, const TKeptFormula& formula, bool report) {
+  const TBiff8FormulaBytes bytes = formula.Biff8(TFormulaKind::Validation, report ? u"data validation" : u"");
   AppendUInt16(out, uint16_t(bytes.TokenLength));
   AppendUInt16(out, formula.Extra);
   out.insert(out.end(), bytes.Data.begin(), bytes.Data.end());
@@ -130,7 +130,7 @@ std::unique_ptr<TRangeEntry> TDataValidation::Clone() const {
   return copy;
 }
 
-TBytes TDataValidation::Body() const {
+TBytes TDataValidation::Body(bool report) const {
   CheckFormulas(*this);
   uint32_t flags = uint32_t(DataType & 0x0F) | uint32_t(ErrorIcon & 0x07) << 4 | uint32_t(ExplicitList) << 7 |
                    uint32_t(AllowBlank) << 8 | uint32_t(!InCellDropDown) << 9 |
@@ -142,8 +142,8 @@ TBytes TDataValidation::Body() const {
   AppendRuleText(body, ErrorTitle, MaxValidationErrorTitleLength());
   AppendRuleText(body, InputText, MaxValidationPromptTextLength());
   AppendRuleText(body, ErrorText, MaxValidationErrorTextLength());
-  AppendFormula(body, FirstFormula);
-  AppendFormula(body, SecondFormula);
+  AppendFormula(body, FirstFormula, report);
+  AppendFormula(body, SecondFormula, report);
   return body;
 }
 
@@ -155,7 +155,7 @@ int32_t TDataValidation::RecordCount(const TXlsCellRange* cellRange) const {
 void TDataValidation::WriteRecords(IDataStream& stream, const TXlsCellRange* cellRange) const {
   const int32_t count = cellRange ? RangeValuesList->CountRangeRecords(*cellRange) : RangeValuesList->Count();
   if (count == 0) return;
-  const TBytes body = Body();
+  const TBytes body = Body(true);
   for (int32_t k = 0; k < RangeValuesList->RepeatCountR(count); ++k) {
     stream.WriteHeader(kDVRecordId, uint16_t(RangeValuesList->RecordSizeR(k, count, int32_t(body.size()))));
     stream.WriteMem(body, int64_t(body.size()));

@@ -76,7 +76,8 @@ class TDataValidation final : public TRangeEntry {
 
  private:
   // The rule without its ranges.
-  TBytes Body() const;
+  // report: the body goes to a file (replaced tokens are reported).
+  TBytes Body(bool report = false) const;
   void WriteRecords(IDataStream& stream, const TXlsCellRange* cellRange) const;
 };
 

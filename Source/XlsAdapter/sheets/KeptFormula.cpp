@@ -25,10 +25,12 @@ size_t TKeptFormula::Read(std::span<const uint8_t> bytes, size_t start, int32_t 
   return consumed;
 }
 
-TBiff8FormulaBytes TKeptFormula::Biff8(TFormulaKind kind) const {
+TBiff8FormulaBytes TKeptFormula::Biff8(TFormulaKind kind, std::u16string_view where) const {
   if (!IsSet()) return {};
-  if (!Stored.empty()) return {Stored, StoredTokenLength, 0};
-  return ConvertTokensToBiff8(nullptr, *Tokens, kind);
+  if (!Stored.empty()) return {Stored, StoredTokenLength, 0, 0};
+  TBiff8FormulaBytes bytes = ConvertTokensToBiff8(nullptr, *Tokens, kind);
+  if (!where.empty()) ReportReplacedTokens(bytes, where);
+  return bytes;
 }
 
 void TKeptFormula::Change(const std::function<void(TParsedTokenList&)>& change) {

@@ -29,8 +29,9 @@ struct TKeptFormula {
   // Reads length bytes of tokens at start, and the extra data after them, from the bytes given;
   // returns the bytes read.
   size_t Read(std::span<const uint8_t> bytes, size_t start, int32_t length);
-  // The bytes to write: as read, or converted for the kind (empty without a formula).
-  TBiff8FormulaBytes Biff8(TFormulaKind kind) const;
+  // The bytes to write: as read, or converted for the kind (empty without a formula). With where
+  // (the bytes go to a file), tokens the kind cannot hold are reported to the error trace.
+  TBiff8FormulaBytes Biff8(TFormulaKind kind, std::u16string_view where = {}) const;
   // Runs a change over the tokens; the bytes as read stay only when the tokens did not change.
   void Change(const std::function<void(TParsedTokenList&)>& change);
   // Both absent, or both present with the same tokens.

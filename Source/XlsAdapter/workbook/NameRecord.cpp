@@ -219,7 +219,7 @@ TBytes TNameRecord::StoredFormula(const INameRecordList* names) const {
   return ConvertTokensToBiff8(names, formula_, TFormulaKind::Name).Data;
 }
 
-TBytes TNameRecord::NameBody(const INameRecordList* names) const {
+TBytes TNameRecord::NameBody(const INameRecordList* names, bool report) const {
   CheckTextLength(Name);
   const bool raw = !rawTail_.empty();
   const std::u16string_view texts[] = {CustomMenu, Description, HelpTopic, StatusBar};
@@ -227,6 +227,7 @@ TBytes TNameRecord::NameBody(const INameRecordList* names) const {
   TBiff8FormulaBytes formula;
   if (raw) formula.Data = rawTail_, formula.TokenLength = rawTokenSize_;
   else formula = ConvertTokensToBiff8(names, formula_, TFormulaKind::Name);
+  if (report) ReportReplacedTokens(formula, Name);
   int64_t size = int64_t(kNameOffset) + UncountedStringSize(Name) + int64_t(formula.Data.size());
   for (std::u16string_view text : texts) size += UncountedStringSize(text);
   TBytes body(size_t(size), 0);
@@ -258,7 +259,7 @@ TBytes TNameRecord::CommentBody() const {
 }
 
 void TNameRecord::Save(IDataStream& stream, const INameRecordList* names) const {
-  const TBytes body = NameBody(names);
+  const TBytes body = NameBody(names, true);
   stream.WriteHeader(uint16_t(RecordId), uint16_t(body.size()));
   stream.WriteMem(body, int64_t(body.size()));
   if (Comment.empty()) return;

@@ -106,7 +106,7 @@ class TNameRecord final : public TBaseRecord {
 
   // The BIFF8 NAME body (the stored formula converted with names for "_xlfn." names) and, when the
   // name has a comment, the NAMECMT body. Engine error 142 for a text over 255 characters.
-  TBytes NameBody(const INameRecordList* names) const;
+  TBytes NameBody(const INameRecordList* names, bool report = false) const;
   TBytes CommentBody() const;
   // Both records; names: the list the formula's "_xlfn." names are found in.
   void Save(IDataStream& stream, const INameRecordList* names) const;

@@ -213,6 +213,29 @@ void TWorkbook::InsertSheets(int32_t sourceIndex, int32_t count, int32_t destInd
   }
   globals_->InsertSheets(destIndex, options, count, GetXlsErrorMessage(XlsErr::SheetNameBase));
   for (int32_t i = 0; i < count; ++i) Sheets.Insert(destIndex + i, std::move(made[size_t(i)]));
+  if (source == nullptr) return;
+  // A copy's 3-D references to the sheet it was copied from point to the copy itself.
+  const int32_t sourceNow = sourceIndex >= destIndex ? sourceIndex + count : sourceIndex;
+  for (int32_t i = 0; i < count; ++i) RetargetCopiedFormulas(sourceNow, destIndex + i);
+}
+
+void TWorkbook::RetargetCopiedFormulas(int32_t sourceSheet, int32_t copySheet) {
+  class TTargets : public ISheetCopyTargets {
+   public:
+    TTargets(TWorkbookGlobals& globals, int32_t source, int32_t copy) : globals_(globals), source_(source), copy_(copy) {}
+    int32_t CopiedExternSheet(int32_t externSheet) override {
+      TReferences& references = globals_.References;
+      if (externSheet < 0 || externSheet >= references.ExternRefCount()) return externSheet;
+      if (references.GetLocalSheet(externSheet) != source_) return externSheet;
+      return references.GetLocalRef(globals_.SheetCount(), copy_);
+    }
+
+   private:
+    TWorkbookGlobals& globals_;
+    int32_t source_, copy_;
+  } targets(*globals_, sourceSheet, copySheet);
+  for (TFormulaCacheNode* node = Sheets[copySheet]->Cells.Formulas().First(); node != nullptr; node = node->NextFormula)
+    if (auto* formula = dynamic_cast<TFormulaRecord*>(node)) formula->UpdateSheetReferences(targets);
 }
 
 void TWorkbook::DeleteSheets(int32_t index, int32_t count) {

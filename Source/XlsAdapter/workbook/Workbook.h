@@ -65,7 +65,9 @@ class TWorkbook : public TCoreWorkbook {
   void MakeCodeNamesUnique();
 
   // count new sheets at destIndex: empty worksheets (from the built-in empty workbook of the
-  // version the file was last saved with) when sourceIndex is -1, else copies of that sheet. XlsErr 34 for indexes outside the workbook; nothing changes when a copy fails.
+  // version the file was last saved with) when sourceIndex is -1, else copies of that sheet. XlsErr
+  // 34 for indexes outside the workbook; nothing changes when a copy fails. A copy's 3-D
+  // references to its source sheet point to the copy.
   void InsertSheets(int32_t sourceIndex, int32_t count, int32_t destIndex);
   // XlsErr 34 unless index .. index + count - 1 are sheets; XlsErr 47 with a VBA project.
   void DeleteSheets(int32_t index, int32_t count);
@@ -93,6 +95,7 @@ class TWorkbook : public TCoreWorkbook {
   std::unique_ptr<TSheet> NewEmptySheet();
   void CheckSheetIndex(int32_t sheetIndex) const;
   TSheetInfo RangeInfo(int32_t sheetIndex) const;
+  void RetargetCopiedFormulas(int32_t sourceSheet, int32_t copySheet);
 
   std::unique_ptr<TWorkbookGlobals> globals_;
 };

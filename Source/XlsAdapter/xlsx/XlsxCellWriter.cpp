@@ -13,7 +13,9 @@
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/openxml/XmlWriter.h"
+#include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/records/TableRecord.h"
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
@@ -59,32 +61,7 @@ bool PointerTarget(const TFormulaRecord& formula, int32_t& row, int32_t& col) {
   return true;
 }
 
-const TFormulaRecord* FormulaOf(const TCell& cell) {
-  return cell.Kind == TCellKind::Record ? dynamic_cast<const TFormulaRecord*>(cell.Payload.Record) : nullptr;
-}
-
 }  // namespace
-
-void TXlsxRecordWriter::FindArrayFormulas(const TCellList& cells) {
-  arrayFormulas_.clear();
-  for (int32_t row = 0; row < cells.RowCount(); ++row) {
-    const TCellRow* cellRow = cells.GetRow(row);
-    if (cellRow == nullptr) continue;
-    for (const TCell& cell : cellRow->Cells) {
-      const TFormulaRecord* formula = FormulaOf(cell);
-      int32_t masterRow = 0, masterCol = 0;
-      if (formula == nullptr || !PointerTarget(*formula, masterRow, masterCol)) continue;
-      if (masterRow == row && masterCol == cell.Col) continue;
-      auto [found, added] = arrayFormulas_.try_emplace({masterRow, masterCol},
-                                                       TXlsCellRange::Create(masterRow, masterCol, masterRow, masterCol));
-      TXlsCellRange& block = found->second;
-      block.Top = std::min(block.Top, row);
-      block.Bottom = std::max(block.Bottom, row);
-      block.Left = std::min(block.Left, int32_t(cell.Col));
-      block.Right = std::max(block.Right, int32_t(cell.Col));
-    }
-  }
-}
 
 std::u16string TXlsxRecordWriter::FormulaText(const TParsedTokenList& tokens, int32_t row, int32_t col) const {
   TFormulaTextOptions options;
@@ -126,7 +103,6 @@ void TXlsxRecordWriter::WriteSheetData(const TSheet& sheet) {
   const TCellList& cells = sheet.Cells;
   const int32_t defaultRowHeight = sheet.GetDefaultRowHeight();
   cellXFCount_ = Globals().CellXFs.Count();
-  FindArrayFormulas(cells);
   for (int32_t row = 0; row < cells.RowCount(); ++row) {
     const TCellRow* cellRow = cells.GetRow(row);
     if (cellRow == nullptr || !cellRow->HasData()) continue;
@@ -232,21 +208,46 @@ void TXlsxRecordWriter::WriteFormulaCell(TXmlWriter& xml, int32_t row, const TFo
     default: break;
   }
   // A cell that only points to the master of its block holds the block's value; the master holds
-  // the formula, as an array formula over the block.
-  int32_t masterRow = 0, masterCol = 0;
-  const bool pointer = PointerTarget(formula, masterRow, masterCol);
-  const auto array = arrayFormulas_.find({row, formula.Col()});
-  const std::u16string text = pointer ? std::u16string() : CellFormulaText(formula);
-  if (!text.empty()) {
-    xml.WriteStartElementAscii({}, "f");
-    if (array != arrayFormulas_.end()) {
+  // the block's formula (an array formula) or its inputs (a data table).
+  if (const TArrayRecord* array = formula.ArrayRecord()) {
+    const std::u16string text = array->Tokens() ? FormulaText(*array->Tokens(), row, formula.Col()) : std::u16string();
+    if (!text.empty()) {
+      xml.WriteStartElementAscii({}, "f");
       xml.WriteAttributeAscii("t", "array");
-      cellRef_.clear();
-      TOpenXmlWriter::AppendRangeText(cellRef_, array->second, false);
-      xml.WriteAttributeAscii("ref", cellRef_);
+      WriteBlockRef(row, formula.Col(), row + array->RowCount() - 1, formula.Col() + array->ColCount() - 1);
+      if ((array->Options() & 0x0001) != 0) xml.WriteAttributeAscii("aca", "1");
+      if ((formula.Options() & TFormulaRecord::kAlwaysCalc) != 0) xml.WriteAttributeAscii("ca", "1");
+      xml.WriteString(text);
+      xml.WriteEndElement();
     }
-    xml.WriteString(text);
+  } else if (const TTableRecord* table = formula.TableRecord()) {
+    xml.WriteStartElementAscii({}, "f");
+    xml.WriteAttributeAscii("t", "dataTable");
+    WriteBlockRef(table->FirstRow, table->FirstCol, table->LastRow, table->LastCol);
+    if (table->IsTwoInputTable()) xml.WriteAttributeAscii("dt2D", "1");
+    if (table->IsRowInput()) xml.WriteAttributeAscii("dtr", "1");
+    if (table->FirstInputRefDeleted()) xml.WriteAttributeAscii("del1", "1");
+    if (table->IsTwoInputTable() && table->SecondInputRefDeleted()) xml.WriteAttributeAscii("del2", "1");
+    if (!table->FirstInputRefDeleted()) {
+      cellRef_.clear();
+      AppendCellRef(cellRef_, table->Row1, table->Col1);
+      xml.WriteAttributeAscii("r1", cellRef_);
+    }
+    if (table->IsTwoInputTable() && !table->SecondInputRefDeleted()) {
+      cellRef_.clear();
+      AppendCellRef(cellRef_, table->Row2, table->Col2);
+      xml.WriteAttributeAscii("r2", cellRef_);
+    }
+    if ((table->Options & TTableRecord::kAlwaysCalc) != 0) xml.WriteAttributeAscii("ca", "1");
     xml.WriteEndElement();
+  } else if (int32_t masterRow = 0, masterCol = 0; !PointerTarget(formula, masterRow, masterCol)) {
+    const std::u16string text = CellFormulaText(formula);
+    if (!text.empty()) {
+      xml.WriteStartElementAscii({}, "f");
+      if ((formula.Options() & TFormulaRecord::kAlwaysCalc) != 0) xml.WriteAttributeAscii("ca", "1");
+      xml.WriteString(text);
+      xml.WriteEndElement();
+    }
   }
   cellRef_.clear();
   switch (result.Kind) {
@@ -258,6 +259,13 @@ void TXlsxRecordWriter::WriteFormulaCell(TXmlWriter& xml, int32_t row, const TFo
     default: break;
   }
   if (!cellRef_.empty()) WriteValueElement(xml, cellRef_);
+}
+
+// ref of an array formula or data table: one cell, or its two corners.
+void TXlsxRecordWriter::WriteBlockRef(int32_t row, int32_t col, int32_t lastRow, int32_t lastCol) {
+  cellRef_.clear();
+  TOpenXmlWriter::AppendRangeText(cellRef_, TXlsCellRange::Create(row, col, lastRow, lastCol), false);
+  writer_.Xml().WriteAttributeAscii("ref", cellRef_);
 }
 
 // ---- the shared-strings part ---------------------------------------------------------------------

@@ -150,12 +150,12 @@ class TXlsxRecordWriter {
   void WriteCell(int32_t row, const TCell& cell);
   void WriteFormulaCell(TXmlWriter& xml, int32_t row, const TFormulaRecord& formula);
   // The array formulas of the sheet: each master cell with the block its pointer cells cover.
-  void FindArrayFormulas(const TCellList& cells);
   void WriteSharedStringsPart();
   // A formula's text as the file stores it (no "="), or empty when it cannot be written: tokens
   // that do not read, references into other workbooks (then only the value is written).
   std::u16string FormulaText(const TParsedTokenList& tokens, int32_t row, int32_t col) const;
   std::u16string CellFormulaText(const TFormulaRecord& formula) const;
+  void WriteBlockRef(int32_t row, int32_t col, int32_t lastRow, int32_t lastCol);
 
   TOpenXmlWriter& writer_;
   TWorkbook& workbook_;
@@ -164,7 +164,6 @@ class TXlsxRecordWriter {
   std::string cellRef_;  // reused for each cell's reference and value text
   int32_t cellXFCount_ = 0;
   int32_t errorActions_ = 0;
-  std::map<std::pair<int32_t, int32_t>, TXlsCellRange> arrayFormulas_;  // by master (row, column)
   std::unique_ptr<TXlsxKeptPartWriter> keptWriter_;
   // The kept parts the sheet being written names, with their relationship numbers.
   std::vector<std::pair<int64_t, const TKeptSheetRelation*>> pendingSheetParts_;

@@ -12,7 +12,9 @@
 #include "Core/workbook/ExcelFile.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/records/CellList.h"
+#include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/records/TableRecord.h"
 #include "XlsAdapter/records/RowRecord.h"
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/records/SSTEntry.h"
@@ -300,6 +302,7 @@ std::unique_ptr<TFormulaRecord> TXlsxSheetDataReader::ReadCellFormula(int32_t ro
   std::string_view text = xml_.GetAttributeUtf8("si");
   const int64_t group = text.empty() ? -1 : XlsxInteger(text);
   const bool alwaysCalc = boolAttribute("ca");
+  const bool arrayAlwaysCalc = boolAttribute("aca");
   const uint16_t options = alwaysCalc ? TFormulaRecord::kAlwaysCalc : 0;
   TFunctionCache* cache = context_.File ? context_.File->GetFunctionCache() : nullptr;
 
@@ -313,6 +316,7 @@ std::unique_ptr<TFormulaRecord> TXlsxSheetDataReader::ReadCellFormula(int32_t ro
     tokens.push_back(TTokenPtr(new TTableToken(ranges.Top, ranges.Left)));
     auto record = std::make_unique<TFormulaRecord>(row, col, std::make_unique<TParsedTokenList>(std::move(tokens)),
                                                    TSingleFormulaValue(), options);
+    record->SetTableRecord(ReadDataTable(ranges, alwaysCalc));
     xml_.SkipElement();
     return record;
   } else if (type == "shared" && group >= 0 && group <= INT32_MAX) {
@@ -351,7 +355,41 @@ std::unique_ptr<TFormulaRecord> TXlsxSheetDataReader::ReadCellFormula(int32_t ro
     shared_.AddMaster(int32_t(group), row, col, std::move(tokens));
     tokens = std::move(cellTokens);
   }
+  if (ranges.HasArray) {
+    // The master cell points at itself like every cell of the block; the formula is the block's.
+    std::vector<TTokenPtr> pointer;
+    pointer.push_back(TTokenPtr(new TExp_Token(row, col)));
+    auto record = std::make_unique<TFormulaRecord>(row, col, std::make_unique<TParsedTokenList>(std::move(pointer)),
+                                                   TSingleFormulaValue(), options);
+    record->SetArrayRecord(std::make_unique<TArrayRecord>(std::move(*tokens), ranges.Bottom - ranges.Top + 1,
+                                                          ranges.Right - ranges.Left + 1, arrayAlwaysCalc ? 1 : 0));
+    return record;
+  }
   return std::make_unique<TFormulaRecord>(row, col, std::move(tokens), TSingleFormulaValue(), options);
+}
+
+// The data table of an f element of type "dataTable": its input cells r1 and r2 and the flags.
+std::unique_ptr<TTableRecord> TXlsxSheetDataReader::ReadDataTable(const TFormulaRanges& ranges, bool alwaysCalc) {
+  auto flag = [this](std::string_view name) {
+    const std::string_view value = xml_.GetAttributeUtf8(name);
+    return !value.empty() && XlsxBoolean(value);
+  };
+  uint16_t options = alwaysCalc ? TTableRecord::kAlwaysCalc : 0;
+  if (flag("dtr")) options |= TTableRecord::kRowInput;
+  if (flag("dt2D")) options |= TTableRecord::kTwoInputs;
+  if (flag("del1")) options |= TTableRecord::kFirstDeleted;
+  if (flag("del2")) options |= TTableRecord::kSecondDeleted;
+  // A missing input is a deleted one, except the unused second input of a one-input table (0, 0).
+  auto input = [this](std::string_view name, int32_t& row, int32_t& col, int32_t missing) {
+    const std::string_view ref = xml_.GetAttributeUtf8(name);
+    row = col = missing;
+    if (!ref.empty()) XlsxCellOfReference(ref, row, col);
+  };
+  int32_t row1, col1, row2, col2;
+  input("r1", row1, col1, -1);
+  input("r2", row2, col2, (options & TTableRecord::kTwoInputs) != 0 ? -1 : 0);
+  return std::make_unique<TTableRecord>(options, TXlsCellRange::Create(ranges.Top, ranges.Left, ranges.Bottom, ranges.Right),
+                                        row1, col1, row2, col2);
 }
 
 // "ref" of an array formula or data table: a range on this sheet that starts at the master cell.

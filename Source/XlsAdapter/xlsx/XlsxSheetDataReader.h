@@ -23,6 +23,7 @@ namespace Vexilo {
 class TCellList;
 class TExcelFile;
 class TFormulaRecord;
+class TTableRecord;
 class TSST;
 class TSSTEntry;
 class TXmlReader;
@@ -71,6 +72,7 @@ class TXlsxSheetDataReader {
   void ReadCell(int32_t row, int32_t& lastCol);
   std::unique_ptr<TFormulaRecord> ReadCellFormula(int32_t row, int32_t col, TFormulaRanges& ranges);
   void ReadRangeRef(TFormulaRanges& ranges, int32_t row, int32_t col);
+  std::unique_ptr<TTableRecord> ReadDataTable(const TFormulaRanges& ranges, bool alwaysCalc);
   std::u16string ReadInlineString();
   void PlaceValueCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
                       const std::u16string& value, const std::u16string& inlineText);

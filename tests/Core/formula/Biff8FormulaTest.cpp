@@ -353,6 +353,21 @@ TEST_F(Biff8Formula, KindsReplaceWhatTheirRecordsCannotHold) {
   EXPECT_EQ(Rpn(Read(cf.Data).Tokens), "ref:0,0 #N/A + area3d[0]:0,0:1,1 +");
   EXPECT_EQ(Write(*tokens, TFormulaKind::Validation).ReplacedTokens, 2);
   EXPECT_EQ(Write(*tokens, TFormulaKind::Chart).ReplacedTokens, 3);  // the Ref and both additions
+
+  // What the format forces is kept, but the formula is reported, naming the first token replaced.
+  std::vector<std::u16string> reports;
+  SetTraceEnabled(true);
+  SetOnTraceError([&](const TVexiloErrorInfo& info) {
+    ASSERT_EQ(info.ErrorKind(), VexiloError::XlsFormulaTokensReplaced);
+    const auto& replaced = static_cast<const TXlsFormulaTokensReplaced&>(info);
+    reports.push_back(replaced.Where + u":" + IntToString(replaced.Count) + u":" + info.ErrorMessage());
+  });
+  ReportReplacedTokens(name, u"MyName");
+  ReportReplacedTokens(cell, u"B2");  // nothing replaced: no report
+  SetOnTraceError(nullptr);
+  SetTraceEnabled(false);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], u"MyName:1:Error reading formula, Token Id: 0x44 is not supported");
 }
 
 TEST_F(Biff8Formula, RowsColumnsAndOffsetsAgainstTheFileLimits) {
@@ -383,6 +398,17 @@ TEST_F(Biff8Formula, StringAndArrayLimits) {
   };
   TParsedTokenList tooLong = one(new TStrDataToken(std::u16string(256, u'a'), false, u""));
   EXPECT_EQ(ErrorOf([&] { Write(tooLong); }, true), int32_t(VxlErr::FormulaStringTooLong));
+
+  // A formula whose text is longer than binary files hold (1024 characters) cannot be stored.
+  auto sumOfOnes = [&](int32_t length) {
+    std::u16string text = u"=1";
+    while (int32_t(text.size()) + 2 <= length) text += u"+1";
+    return ParseText(&Book, text);
+  };
+  auto fits = sumOfOnes(1024), over = sumOfOnes(1026);
+  EXPECT_EQ(fits->TextLength, 1024);
+  EXPECT_EQ(Write(*fits).ReplacedTokens, 0);
+  EXPECT_EQ(ErrorOf([&] { Write(*over); }, true), int32_t(VxlErr::FormulaTooLong));
   std::u16string wide(255, u'a');
   wide[7] = u'\x20AC';
   TParsedTokenList wideList = one(new TStrDataToken(wide, false, u""));

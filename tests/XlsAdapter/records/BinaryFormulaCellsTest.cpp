@@ -111,7 +111,13 @@ TEST_F(BinaryFormulaCells, SharedFormulasThatCannotBeExpandedStayAsRead) {
   AppendRecord(stream, 0x04BC, shared);
   AppendRecord(stream, 0x0006, member);
   Load(stream);
-  EXPECT_EQ(TextAt(1, 1), u"(kept as read)");
+  // The member keeps its pointer to the master.
+  const TFormulaRecord* memberRecord = Book.Cells().FormulaRecordAt(1, 1);
+  ASSERT_NE(memberRecord, nullptr);
+  int32_t masterRow = -1, masterCol = -1;
+  EXPECT_TRUE(memberRecord->PointsToMaster(masterRow, masterCol));
+  EXPECT_EQ(masterRow, 0);
+  EXPECT_EQ(masterCol, 1);
   const auto saved = Saved();
   ASSERT_EQ(saved.size(), 3u);
   EXPECT_EQ(saved[0], std::make_pair(0x0006, master));

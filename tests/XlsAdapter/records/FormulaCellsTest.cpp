@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "Core/errors/XlsErrors.h"
+#include "Core/formula/FormulaBounds.h"
 #include "Core/formula/FormulaTextUtil.h"
+#include "Core/formula/FormulaTextWriter.h"
 #include "Core/text/FormatSettings.h"
 #include "XlsAdapter/records/CellTestUtil.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
@@ -150,6 +153,46 @@ TEST_F(FormulaCells, TheCacheFollowsTheCellList) {
   Book.Cells().Clear();
   EXPECT_EQ(cache.Count(), 0);
   EXPECT_EQ(cache.First(), nullptr);
+}
+
+TEST_F(FormulaCells, BlockOperationsRewriteFormulasCollectTheirBoundsAndSkipWhatTheyCannotReach) {
+  TCellList& cells = Book.Cells();
+  auto text = [&](int32_t row, int32_t col) {
+    const TFormulaRecord* formula = cells.FormulaRecordAt(row, col);
+    return formula ? TokensToFormulaText(*formula->Tokens(), row, col, TFormulaTextOptions()) : u"<none>";
+  };
+  auto rows = [](int32_t top, int32_t bottom) { return TXlsCellRange::Create(top, 0, bottom, 16383); };
+  // B10: two rows inserted above row 5 move it to B12 and the reference to A20 with it.
+  TFormulaRecord& formula = Formula(9, 1, u"=A1+A20+SUM(C5:C6)");
+  cells.RewriteForInsert(rows(4, 4), 2, 0, true, nullptr).Apply();
+  cells.InsertRows(4, 2);
+  EXPECT_EQ(formula.Row(), 11);
+  EXPECT_EQ(text(11, 1), u"=A1+A22+SUM(C7:C8)");
+  ASSERT_NE(formula.Bounds(), nullptr);
+  EXPECT_EQ(formula.Bounds()->Rows().First, 0);
+  EXPECT_EQ(formula.Bounds()->Rows().Last, 21);
+  // Insertions on another sheet (no 3-D reference) and below both the formula and its references
+  // cannot reach it: it is passed over; one above it is not.
+  EXPECT_EQ(cells.RewriteForInsert(rows(0, 0), 5, 0, false, nullptr).Count(), 0);
+  EXPECT_EQ(cells.RewriteForInsert(rows(40, 40), 5, 0, true, nullptr).Count(), 0);
+  EXPECT_EQ(cells.RewriteForInsert(rows(0, 0), 1, 0, true, nullptr).Count(), 1);
+  // Deleting rows 7-8 swallows the area.
+  cells.RewriteForInsert(rows(6, 7), -1, 0, true, nullptr).Apply();
+  cells.DeleteRows(6, 2);
+  EXPECT_EQ(text(9, 1), u"=A1+A20+SUM(#REF!)");
+
+  // Moving B2:C3 to E5 moves a formula inside it; a reference to the block follows.
+  Formula(1, 1, u"=A1+C3");
+  const TXlsCellRange block = TXlsCellRange::Create(1, 1, 2, 2);
+  cells.RewriteForMove(block, 4, 4, true, nullptr).Apply();
+  cells.MoveRange(block, 4, 4);
+  EXPECT_EQ(text(4, 4), u"=A1+F6");
+
+  // A copy three rows down: relative references follow, $-references outside the copied cells stay.
+  Formula(20, 1, u"=A1+$A$1+$B$21");
+  cells.CopyRange(cells, TXlsCellRange::Create(20, 1, 20, 1), 23, 1);
+  EXPECT_EQ(text(23, 1), u"=A4+$A$1+$B$24");
+  EXPECT_EQ(text(20, 1), u"=A1+$A$1+$B$21");
 }
 
 TEST(FormulaCache, RemoveAnswersTheNextOrTheNewTail) {

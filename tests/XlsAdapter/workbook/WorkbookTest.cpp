@@ -10,7 +10,9 @@
 #include <iterator>
 
 #include "Core/streams/MemoryStream.h"
+#include "Core/formula/Ref3dToken.h"
 #include "XlsAdapter/ole2/MemOle2.h"
+#include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/EOFRecord.h"
@@ -313,6 +315,33 @@ TEST(Workbook, InsertedCopiesAndEmptySheets) {
   EXPECT_EQ(XlsErrorOf([&] { macros.DeleteSheets(0, 1); }), int32_t(XlsErr::CannotDeleteSheetWithMacros));
   EXPECT_EQ(macros.SheetCount(), 2);
   EXPECT_EQ(macros.Globals().SheetCount(), 2);
+}
+
+TEST(Workbook, CopiedSheetsPointTheirThreeDReferencesAtThemselves) {
+  TWorkbook workbook;
+  Load(workbook, Stream({{"A"}, {"B"}, {"C"}}));
+  TReferences& references = workbook.Globals().References;
+  // On B: references to B!A1 and C!A1 (not evaluated here), in a formula cell and in an array
+  // formula's block.
+  auto tokens = [&] {
+    std::vector<TTokenPtr> list;
+    list.emplace_back(new TRef3dToken(0x5A, references.GetLocalRef(3, 1), 0, 0, false, false));
+    list.emplace_back(new TRef3dToken(0x5A, references.GetLocalRef(3, 2), 0, 0, false, false));
+    return TParsedTokenList(std::move(list));
+  };
+  workbook.Sheets[1]->Cells.SetCellRecord(0, 1, std::make_unique<TFormulaRecord>(0, 1, std::make_unique<TParsedTokenList>(tokens())));
+  workbook.Sheets[1]->Cells.SetArrayFormula(2, 0, 0, tokens(), 1, 1);
+  auto sheetsOf = [&](const TParsedTokenList& list) {
+    return std::pair{references.GetLocalSheet(list.GetToken(0).GetExternSheet()),
+                     references.GetLocalSheet(list.GetToken(1).GetExternSheet())};
+  };
+  // A copy of B at the front: B moves to 2 and C to 3; the copy's references to B point to the copy.
+  workbook.InsertSheets(1, 1, 0);
+  const TCellList& copy = workbook.Sheets[0]->Cells;
+  EXPECT_EQ(sheetsOf(*copy.FormulaRecordAt(0, 1)->Tokens()), std::pair(0, 3));
+  EXPECT_EQ(sheetsOf(*copy.FormulaRecordAt(2, 0)->FormulaTokens()), std::pair(0, 3));
+  const TCellList& original = workbook.Sheets[2]->Cells;
+  EXPECT_EQ(sheetsOf(*original.FormulaRecordAt(0, 1)->Tokens()), std::pair(2, 3));
 }
 
 Bytes CodeNameBody(const std::string& name) {

@@ -17,7 +17,9 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/records/CellList.h"
+#include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/records/TableRecord.h"
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/xlsx/XlsxCellValues.h"
 #include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
@@ -53,11 +55,11 @@ struct TLoadedSheet {
   }
   std::u16string FormulaText(int32_t row, int32_t col) const {
     const TFormulaRecord* f = Formula(row, col);
-    if (f == nullptr || f->Tokens() == nullptr) return u"<none>";
+    if (f == nullptr || f->FormulaTokens() == nullptr) return u"<none>";
     TFormulaTextOptions options;
     options.Globals = &Book;
     options.FileMode = true;
-    return TokensToFormulaText(*f->Tokens(), row, col, options);
+    return TokensToFormulaText(*f->FormulaTokens(), row, col, options);
   }
 };
 
@@ -165,7 +167,12 @@ TEST(XlsxSheetDataTest, ArrayFormulaSpreadsOverItsRange) {
   s.Load("<row r=\"2\"><c r=\"B2\" s=\"1\"><f t=\"array\" ref=\"B2:C3\">A1:B2*2</f><v>10</v></c>"
          "<c r=\"C2\" s=\"2\"><v>20</v></c></row>"
          "<row r=\"3\"><c r=\"B3\" t=\"str\"><v>x</v></c></row>");
-  for (auto [row, col] : {std::pair{1, 2}, {2, 1}, {2, 2}}) {
+  // Every cell, the master included, points at the master, which owns the block's formula.
+  ASSERT_NE(s.Formula(1, 1)->ArrayRecord(), nullptr);
+  EXPECT_EQ(s.Formula(1, 1)->ArrayRecord()->RowCount(), 2);
+  EXPECT_EQ(s.Formula(1, 1)->ArrayRecord()->ColCount(), 2);
+  EXPECT_EQ(s.FormulaText(1, 1), u"A1:B2*2");
+  for (auto [row, col] : {std::pair{1, 1}, {1, 2}, {2, 1}, {2, 2}}) {
     const TFormulaRecord* f = s.Formula(row, col);
     ASSERT_NE(f, nullptr) << row << "," << col;
     ASSERT_EQ(f->Tokens()->Count(), 1);
@@ -193,6 +200,12 @@ TEST(XlsxSheetDataTest, FormulaCachedResultsByType) {
   EXPECT_EQ(s.Cells.GetValue(0, 3).AsNumber(), 5.0);
   ASSERT_NE(s.Formula(0, 4), nullptr);
   EXPECT_NE(dynamic_cast<const TTableToken*>(&s.Formula(0, 4)->Tokens()->GetToken(0)), nullptr);
+  const TTableRecord* table = s.Formula(0, 4)->TableRecord();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->Row1, 0);
+  EXPECT_EQ(table->Col1, 0);
+  EXPECT_FALSE(table->IsTwoInputTable());
+  EXPECT_FALSE(table->SecondInputRefDeleted());
   EXPECT_EQ(s.Formula(0, 4)->GetResult().Number, 6.0);
 }
 

@@ -152,8 +152,8 @@ std::pair<char, std::string> Actual(const TCellList& cells, int32_t row, const T
     case TCellKind::String: return {'s', ToUtf8(value.ToString().ToString())};
     case TCellKind::Record: {
       const auto* formula = dynamic_cast<const TFormulaRecord*>(cell.Payload.Record);
-      if (formula == nullptr || formula->Tokens() == nullptr) return {'?', ""};
-      const TParsedTokenList& tokens = *formula->Tokens();
+      if (formula == nullptr || formula->FormulaTokens() == nullptr) return {'?', ""};
+      const TParsedTokenList& tokens = *formula->FormulaTokens();
       if (tokens.Count() == 1 && dynamic_cast<const TCellPointerToken*>(&tokens.GetToken(0)) != nullptr)
         return CachedResult(formula->GetResult());  // a cell an array formula covers shows its value
       TFormulaTextOptions options;
