@@ -258,6 +258,14 @@ int32_t TCellList::ColCount() const {
   return n;
 }
 
+void TCellList::SetPlainValue(TCellValue& value, TCellValueKind kind, double number) {
+  value.Kind = kind;
+  value.Number = number;
+  if (!value.Text.ToString().empty() || value.Text.SharedRuns()) value.Text = TRichString();
+  if (value.Result.Kind != TFormulaValueKind::Empty || !value.Result.Text.empty()) value.Result = TSingleFormulaValue();
+  value.Extent = TFormulaExtent();
+}
+
 TCellValue TCellList::ValueOf(const TCell& cell, IFontList* fonts) {
   switch (cell.Kind) {
     case TCellKind::Number: return TCellValue::CreateNumber(cell.Payload.Number);
@@ -352,8 +360,16 @@ void TCellList::GetValueRecalculating(int32_t row, int32_t col, TExcelFile* work
   const TCell& cell = GetCell(row, col);
   TFormulaCacheNode* const node = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaNode() : nullptr;
   if (node == nullptr) {
-    value = ValueOf(cell);
-    return;
+    // The values without text are written in place: a calculation reads cells by the million.
+    switch (cell.Kind) {
+      case TCellKind::Number: return SetPlainValue(value, TCellValueKind::Number, cell.Payload.Number);
+      case TCellKind::Boolean: return SetPlainValue(value, TCellValueKind::Boolean, cell.Small != 0 ? 1 : 0);
+      case TCellKind::Error:
+        return SetPlainValue(value, TCellValueKind::Error, IsErrorCode(cell.Small) ? cell.Small : 42);
+      case TCellKind::Blank:
+      case TCellKind::Empty: return SetPlainValue(value, TCellValueKind::Empty, 0);
+      default: value = ValueOf(cell); return;
+    }
   }
   if (node->NeedsCalc()) {
     formulas_.Bind(workbook, sheet);

@@ -82,6 +82,8 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   // The value of a cell (empty when there is none); fonts resolves the runs of rich strings.
   TCellValue GetValue(int32_t row, int32_t col, IFontList* fonts = nullptr) const;
   static TCellValue ValueOf(const TCell& cell, IFontList* fonts = nullptr);
+  // value becomes the value of that kind without text, result or extent, as ValueOf makes it.
+  static void SetPlainValue(TCellValue& value, TCellValueKind kind, double number);
   // The cell's XF, or -1 when there is no cell.
   int32_t GetXF(int32_t row, int32_t col) const;
 
