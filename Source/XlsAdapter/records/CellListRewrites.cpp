@@ -99,19 +99,30 @@ TFormulaRewrites TCellList::CollectRewrites(bool onChangedSheet, TPlace place, T
   return result;
 }
 
+namespace {
+
+// The rewrite context of one formula at its cell.
+TRewriteContext RewriteContextAt(int32_t row, int32_t col, bool onChangedSheet, const IChangedSheetTest* sheets,
+                                 TFormulaBounds* bounds) {
+  TRewriteContext context;
+  context.FormulaRow = row;
+  context.FormulaCol = col;
+  context.OnChangedSheet = onChangedSheet;
+  context.Sheets = sheets;
+  context.Bounds = bounds;
+  return context;
+}
+
+}  // namespace
+
 TFormulaRewrites TCellList::RewriteForInsert(const TXlsCellRange& block, int32_t rowCopies, int32_t colCopies,
                                              bool onChangedSheet, const IChangedSheetTest* sheets) const {
   return CollectRewrites(
       onChangedSheet,
       [&](int32_t& row, int32_t& col) { return PlaceAfterInsert(block, rowCopies, colCopies, row, col); },
       [&](TParsedTokenList& tokens, int32_t row, int32_t col, TFormulaBounds* bounds) {
-        TRewriteContext context;
-        context.FormulaRow = row;
-        context.FormulaCol = col;
-        context.OnChangedSheet = onChangedSheet;
-        context.Sheets = sheets;
-        context.Bounds = bounds;
-        InsertRowsColsInTokens(tokens, block, rowCopies, colCopies, context);
+        InsertRowsColsInTokens(tokens, block, rowCopies, colCopies,
+                               RewriteContextAt(row, col, onChangedSheet, sheets, bounds));
       },
       [&](TTableRecord& table) { table.ArrangeInsertRange(block, rowCopies, colCopies); },
       [&](const TFormulaRecord& formula, bool moves) {
@@ -129,13 +140,7 @@ TFormulaRewrites TCellList::RewriteForMove(const TXlsCellRange& block, int32_t d
       onChangedSheet,
       [&](int32_t& row, int32_t& col) { return PlaceAfterMove(block, destRow, destCol, row, col); },
       [&](TParsedTokenList& tokens, int32_t row, int32_t col, TFormulaBounds* bounds) {
-        TRewriteContext context;
-        context.FormulaRow = row;
-        context.FormulaCol = col;
-        context.OnChangedSheet = onChangedSheet;
-        context.Sheets = sheets;
-        context.Bounds = bounds;
-        MoveRangeInTokens(tokens, block, destRow, destCol, context);
+        MoveRangeInTokens(tokens, block, destRow, destCol, RewriteContextAt(row, col, onChangedSheet, sheets, bounds));
       },
       [&](TTableRecord& table) { table.ArrangeMoveRange(block, destRow, destCol); },
       [](const TFormulaRecord&, bool) { return false; });
