@@ -246,8 +246,13 @@ void TOle2File::Finish() {
   if (!writing_ || finished_) return;
   const int64_t cutoff = header_.MiniStreamCutoff();
   if (current_->Size() < cutoff) {
-    const std::vector<uint8_t> zeros(static_cast<size_t>(cutoff - current_->Size()), 0);
-    WriteBytes(zeros.data(), zeros.size());  // counts as content: the stream stays out of the mini stream
+    // The padding counts as content, so the stream stays out of the mini stream. It is written in
+    // whole 4-byte steps: readers of a record stream take the zeros for empty records (id 0, length
+    // 0), and a tail shorter than a record header breaks them (decrypting tools walk every record
+    // up to the stream's end).
+    const int64_t padding = (cutoff - current_->Size() + 3) / 4 * 4;
+    const std::vector<uint8_t> zeros(static_cast<size_t>(padding), 0);
+    WriteBytes(zeros.data(), zeros.size());
   }
   finished_ = true;
   const int64_t sectorSize = header_.SectorSize();

@@ -272,6 +272,24 @@ TEST(XlsFileProtection, AStructurePasswordWithoutAnOpenPasswordEncryptsWithTheDe
   EXPECT_EQ(reopened.GetProtection().GetPassword(), u"");
 }
 
+TEST(XlsFileProtection, SmallEncryptedSavesDecryptWithMsoffcrypto) {
+  // A workbook stream shorter than the compound file's cut-off is padded; texts of one to four
+  // characters give streams of every length modulo 4, and each padded stream must still end in
+  // whole (empty) records for a tool that walks every record to the end.
+  for (const std::u16string text : {u"a", u"ab", u"abc", u"abcd"}) {
+    SCOPED_TRACE(ToUtf8(text));
+    TTempFolder folder;
+    TXlsFile file;
+    file.NewFile(1, 0);
+    file.SetCellValue(1, 1, TCellValue::CreateString(text), -1);
+    file.GetProtection().OpenPassword = u"small";
+    const std::string saved = folder.File("small.xls");
+    file.SaveFile(FromUtf8(saved), TFileFormats::Automatic);
+    EXPECT_EQ(FilePassKind(saved), "1\n");
+    EXPECT_EQ(DecryptedByMsoffcrypto(saved, "small"), "True\nSheet1 1 1 " + ToUtf8(text) + " " + ToUtf8(text) + "\n");
+  }
+}
+
 // Saves that must fail before anything is written.
 struct TRefusedSave {
   const char* Name;

@@ -54,8 +54,10 @@ struct TSizeCase {
 TEST(Ole2FileWriteTest, NewStreamIsPaddedAndOtherStreamsAreCopied) {
   const TBytes templ = ReadFileBytes(kRealTemplate);
   const auto before = ListingWithout(templ, "Workbook");
-  // A stream under the cut-off is padded to it (the padding counts); a longer one only to its sector.
-  for (const TSizeCase& c : {TSizeCase{3000, 4096, 8}, TSizeCase{5000, 5000, 10}, TSizeCase{4096, 4096, 8}}) {
+  // A stream under the cut-off is padded to it (the padding counts) in whole 4-byte steps, so that a
+  // record stream ends in empty records; a longer one only to its sector.
+  for (const TSizeCase& c : {TSizeCase{3000, 4096, 8}, TSizeCase{5000, 5000, 10}, TSizeCase{4096, 4096, 8},
+                             TSizeCase{3001, 4097, 9}, TSizeCase{4095, 4099, 9}}) {
     SCOPED_TRACE(c.written);
     const auto data = Pattern(c.written, 11);
     const TBytes written = WriteFromTemplate(templ, data);
