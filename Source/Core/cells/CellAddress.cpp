@@ -366,4 +366,12 @@ bool TryParseR1C1Address(std::u16string_view text, int32_t baseRow, int32_t base
   return TrimBlanks(text.substr(p)).empty();
 }
 
+void TCellAddressRange::SetBoth(const TCellAddress& topLeft, const TCellAddress& bottomRight) {
+  Clear();
+  if (topLeft.IsEmpty()) RaiseCoreError(VxlErr::ParameterNull, {u"TopLeft"});
+  TopLeft = topLeft;
+  if (bottomRight.IsEmpty()) RaiseCoreError(VxlErr::ParameterNull, {u"BottomRight"});
+  BottomRight = bottomRight;
+}
+
 }  // namespace Vexilo

@@ -56,6 +56,17 @@ class TCellAddress {
   bool hasValue_ = false;
 };
 
+// Top-left and bottom-right cells; empty when both are empty.
+struct TCellAddressRange {
+  TCellAddress TopLeft;
+  TCellAddress BottomRight;
+  // Clears the range, then takes both corners; an empty one raises VxlErr 155 naming it.
+  void SetBoth(const TCellAddress& topLeft, const TCellAddress& bottomRight);
+  bool IsEmpty() const { return TopLeft.IsEmpty() && BottomRight.IsEmpty(); }
+  bool HasValue() const { return !IsEmpty(); }
+  void Clear() { *this = {}; }
+};
+
 // Bijective base 26: 1 = A, 26 = Z, 27 = AA, 16384 = XFD. Defined for columns of 1 and above.
 std::u16string ColumnLetters(int32_t col);
 

@@ -36,14 +36,6 @@ void TExcelObjectList::AddToGroup(int32_t level, int64_t shapeId) {
   currentGroup_.push_back(shapeId);
 }
 
-void TCellAddressRange::SetBoth(const TCellAddress& topLeft, const TCellAddress& bottomRight) {
-  Clear();
-  if (topLeft.IsEmpty()) RaiseCoreError(VxlErr::ParameterNull, {u"TopLeft"});
-  TopLeft = topLeft;
-  if (bottomRight.IsEmpty()) RaiseCoreError(VxlErr::ParameterNull, {u"BottomRight"});
-  BottomRight = bottomRight;
-}
-
 TSpinProperties InitSpinProperties() { return {0, 0, 0, 0, 16}; }
 
 TSpinProperties CreateSpinProperties(int32_t min, int32_t max, int32_t incr, int32_t page, int32_t width) {

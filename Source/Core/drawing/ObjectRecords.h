@@ -81,17 +81,6 @@ class TExcelObjectList {
   std::vector<int64_t> currentGroup_;
 };
 
-// Top-left and bottom-right cells; empty when both are empty.
-struct TCellAddressRange {
-  TCellAddress TopLeft;
-  TCellAddress BottomRight;
-  // Clears the range, then takes both corners; an empty one raises VxlErr 155 naming it.
-  void SetBoth(const TCellAddress& topLeft, const TCellAddress& bottomRight);
-  bool IsEmpty() const { return TopLeft.IsEmpty() && BottomRight.IsEmpty(); }
-  bool HasValue() const { return !IsEmpty(); }
-  void Clear() { *this = {}; }
-};
-
 // Minimum, maximum, increment, page step and the width of the arrows or scroll bar.
 struct TSpinProperties {
   int32_t Min = 0, Max = 0, Incr = 0, Page = 0, Width = 0;

@@ -52,4 +52,11 @@ class TCalcState {
 // The empty option set that the recalculation passes.
 constexpr uint8_t EmptyCalcOptions() { return 0; }
 
+// One entry of the workbook's calculation stack: the state and options of the evaluation that
+// called a user-defined function (the state is not owned; nullptr with an empty stack).
+struct TCalcStateAndStack {
+  TCalcState* CalcState = nullptr;
+  uint8_t Options = EmptyCalcOptions();
+};
+
 }  // namespace Vexilo

@@ -1,12 +1,37 @@
 #include "Core/formula/UserDefinedFunction.h"
 
+#include "Core/cells/CellValue.h"
+#include "Core/cells/XlsCellRange.h"
 #include "Core/errors/ErrorCodes.h"
+#include "Core/formula/CalcState.h"
+#include "Core/workbook/ExcelFile.h"
 #include "Core/text/StringUtils.h"
 
 namespace Vexilo {
 
 TUserDefinedFunction::TUserDefinedFunction(std::u16string name, std::u16string internalName)
     : name_(std::move(name)), internalName_(internalName.empty() ? name_ : std::move(internalName)) {}
+
+TFormulaValue TUserDefinedFunction::GetArgumentValue(const TUdfEventArgs& args, const TFormulaValue& argument) {
+  if (!argument.IsRange3D()) return argument;
+  const TXls3DRange range = argument.AsRange3D();
+  TFormulaValue result;
+  if (!range.IsSingleCell()) {
+    result.SetError(kErrorValue);
+    return result;
+  }
+  if (args.Workbook == nullptr) {
+    result.SetError(kErrorRef);
+    return result;
+  }
+  TCalcStateAndStack running;
+  args.Workbook->GetCalcState(running);
+  TCalcState fresh;
+  TCellValue value;
+  args.Workbook->GetCellValueRecalculating(range.FirstSheet, range.Top, range.Left, value, running.Options,
+                                           running.CalcState != nullptr ? *running.CalcState : fresh);
+  return value.ToFormulaValue();
+}
 
 bool TUserDefinedFunction::CheckParameters(const std::vector<TFormulaValue>& parameters, int32_t required,
                                            int32_t& error) {
@@ -48,6 +73,11 @@ const TUserDefinedFunctionContainer* TCustomFormulaList::FindByName(std::u16stri
 void TCustomFormulaList::Clear() {
   byName_.clear();
   byInternalName_.clear();
+}
+
+TCustomFormulaList& AddInFunctionList() {
+  static TCustomFormulaList list;
+  return list;
 }
 
 }  // namespace Vexilo

@@ -28,6 +28,11 @@ class TUserDefinedFunction {
   virtual TFormulaValue Evaluate(const TUdfEventArgs& args, const std::vector<TFormulaValue>& parameters) = 0;
 
  protected:
+  // The value of one argument: a reference to one cell gives that cell's value, calculated within
+  // the calculation that called the function (the top of the workbook's calculation stack; a new
+  // calculation when the stack is empty); a reference to more than one cell #VALUE!; any other
+  // value itself.
+  static TFormulaValue GetArgumentValue(const TUdfEventArgs& args, const TFormulaValue& argument);
   // False with #VALUE! (15) when a required count (0 or more; -1 any) is not met, or with an
   // argument's own error code when an argument is an error.
   static bool CheckParameters(const std::vector<TFormulaValue>& parameters, int32_t required, int32_t& error);
@@ -60,5 +65,10 @@ class TCustomFormulaList {
   std::unordered_map<std::u16string, std::unique_ptr<TUserDefinedFunctionContainer>> byInternalName_;
   std::unordered_map<std::u16string, const TUserDefinedFunctionContainer*> byName_;  // not owned
 };
+
+// The add-in functions of the process (the analysis pack's): filled while the engine starts, before
+// any workbook reads it, and afterwards only read, so it is read without a lock. Every workbook
+// looks a name up here first, so that a registered function cannot take an add-in's name.
+TCustomFormulaList& AddInFunctionList();
 
 }  // namespace Vexilo

@@ -6,6 +6,7 @@
 #include "Core/cells/XlsCellRange.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/formula/ArgumentReaders.h"
+#include "Core/formula/CalcState.h"
 #include "Core/formula/FormulaDates.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
@@ -19,6 +20,8 @@ void TExcelFile::EvaluateUserDefinedFunction(std::u16string_view, const TUdfEven
                                              std::vector<TFormulaValue>&) {
   result.SetError(kErrorName);
 }
+
+void TExcelFile::GetCalcState(TCalcStateAndStack& state) const { state = TCalcStateAndStack(); }
 
 void TUdfAggregate::AggregateRange(TWorkbookInfo&, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
                                    int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState&, uint8_t,

@@ -59,6 +59,8 @@ class INameRecordList;
 struct TUdfEventArgs;
 class TLookupCache;
 class TProtection;
+struct TCalcStateAndStack;
+struct TCellAddressRange;
 
 class TExcelFile {
  public:
@@ -200,9 +202,11 @@ class TExcelFile {
   virtual int32_t GetLocalRef(int32_t sheet);
   virtual int32_t GetActiveSheet() const { return 1; }
   virtual void SetActiveSheet(int32_t /*sheet*/) {}
-  // The calculation in progress, kept while a user-defined function runs.
+  // The calculation in progress, kept while a user-defined function runs. Popping an empty stack
+  // is "Index out of bounds"; with an empty stack GetCalcState gives no state and no options.
   virtual void PushCalcState(TCalcState& /*calcState*/, uint8_t /*options*/) {}
   virtual void PopCalcState() {}
+  virtual void GetCalcState(TCalcStateAndStack& state) const;
   // Runs the registered user-defined function of that internal name; #NAME? when there is none.
   virtual void EvaluateUserDefinedFunction(std::u16string_view name, const TUdfEventArgs& args, TFormulaValue& result,
                                            std::vector<TFormulaValue>& arguments);
@@ -233,6 +237,10 @@ class TExcelFile {
   virtual void SaveFile(std::u16string_view fileName, TFileFormats format, char16_t delimiter,
                         std::string_view encoding) = 0;
   virtual void SaveStream(TStream& stream, TFileFormats format, std::string_view encoding, char16_t delimiter) = 0;
+  // A dump of the workbook whose bytes depend only on its content, to compare two workbooks: the
+  // streams kept around a saved .xls and the workbook's records (shared strings sorted); the bits of
+  // excludedRecords leave out WRITEACCESS (1), SELECTION (2), WINDOW1 (4) and BOF (8) records.
+  virtual void SaveRepeatableFormat(TStream& stream, uint8_t excludedRecords) = 0;
   // Delimited and fixed-width text into the active sheet, from the cell (firstRow, firstCol).
   virtual void ImportTextDelimited(TTextReader& reader, int32_t firstRow, int32_t firstCol, char16_t delimiter,
                                    char16_t quote, const std::vector<ColumnImportType>& columnTypes,
@@ -420,6 +428,15 @@ class TExcelFile {
   virtual TCellValue RecalcCell(int32_t sheet, int32_t row, int32_t col, bool forced) = 0;
   // Recalculates everything and lists what could not be evaluated (the caller owns the list).
   virtual std::unique_ptr<TUnsupportedFormulaList> RecalcCollectingUnsupported() = 0;
+  // The value of a formula text ("=..."; empty: an empty value) evaluated on the active sheet as if
+  // it stood in A1, without storing anything; when forced or when the mode asks for a
+  // recalculation, the cells it reads are calculated anew. Parse errors are raised.
+  virtual TCellValue EvaluateFormula(std::u16string_view formula, bool forced) = 0;
+  // The cell ranges a reference formula ("=A1:B2,Sheet2!C3") yields, evaluated on the sheet at the
+  // cell (all 1-based); a single cell counts as both corners. A value that is no reference gives
+  // no range.
+  virtual std::vector<TCellAddressRange> EvaluateFormulaAsRanges(std::u16string_view formula, bool forced,
+                                                                 int32_t sheet, int32_t row, int32_t col) = 0;
   // Registers a function (location: 0 calls stored as add-in calls, 1 through a workbook name);
   // a function of this workbook is found before one of the process.
   virtual void AddUserDefinedFunction(TUserDefinedFunctionScope scope, int32_t location,

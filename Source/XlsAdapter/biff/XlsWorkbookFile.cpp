@@ -1,11 +1,18 @@
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
+#include "Core/streams/MemoryStream.h"
+#include "Core/streams/Stream.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/biff/StandardEncryption.h"
 #include "XlsAdapter/biff/XlsRecordLoader.h"
 #include "XlsAdapter/crypto/EncryptionData.h"
 #include "XlsAdapter/crypto/XorEncryption.h"
+#include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -46,6 +53,45 @@ void SaveXlsWorkbook(TWorkbook& workbook, TStream& templateFile, TStream& target
   TSaveData save;
   workbook.SaveToStream(ole, save);
   ole.Finish();
+}
+
+namespace {
+
+void WriteAscii(TStream& target, std::string_view text) { WriteStreamBuffer(target, text.data(), int64_t(text.size())); }
+
+// Streams a save does not keep as they are: the workbook itself, the old workbook stream a save
+// drops, and what every save rewrites (the property sets and the VBA project's description).
+bool LeftOutOfDump(std::u16string_view path) {
+  const std::u16string_view name = path.substr(path.rfind(u'\0') + 1);
+  return name == u"Workbook" || name == u"Book" || name == u"\005DocumentSummaryInformation" ||
+         name == u"\005SummaryInformation" || name == u"PROJECT";
+}
+
+}  // namespace
+
+void SaveXlsRepeatable(TWorkbook& workbook, const std::vector<uint8_t>& templateFile, TStream& target,
+                       uint8_t excludedRecords) {
+  WriteAscii(target, "Vexilo Repeatable File Format 1.0");
+  if (!templateFile.empty()) {
+    TMemoryStream kept(templateFile);
+    TOle2File ole(kept);
+    std::vector<std::u16string> paths = ole.GetStreamNames();
+    std::sort(paths.begin(), paths.end());
+    for (const std::u16string& path : paths) {
+      if (LeftOutOfDump(path)) continue;
+      WriteAscii(target, "*VXL" + ToUtf8(path) + "*");
+      ole.SelectStream(path);
+      std::vector<uint8_t> bytes(size_t(ole.StreamSize()));
+      ole.Read(bytes.data(), int64_t(bytes.size()));
+      WriteStreamBuffer(target, bytes.data(), int64_t(bytes.size()));
+    }
+  }
+  WriteAscii(target, "*VXLWORKBOOK*");
+  MemOle2 records(target);
+  TSaveData save;
+  save.RepeatableOutput = true;
+  save.DumpFlags = excludedRecords;
+  workbook.SaveToStream(records, save);
 }
 
 }  // namespace Vexilo

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "XlsAdapter/crypto/EncryptionData.h"
 
@@ -37,5 +38,15 @@ std::unique_ptr<TEncryptionEngine> CreateSaveEngine(std::u16string_view password
 // streams.
 void SaveXlsWorkbook(TWorkbook& workbook, TStream& templateFile, TStream& target, std::u16string_view password = {},
                      int32_t encryptionType = int32_t(TXlsEncryptionType::Rc4));
+
+// The deterministic dump of a workbook, whose bytes depend only on the workbook's content, for
+// comparing two workbooks: an ASCII header; each stream of the template's compound file that a save
+// keeps (full paths in ordinal order, each after "*VXL" + path + "*"; property sets and the VBA
+// project's "PROJECT" left out, as they change with every save); "*VXLWORKBOOK*"; then the
+// workbook's BIFF8 records without a compound file around them, shared strings sorted and the
+// records whose bits are set in excludedRecords left out (1 WRITEACCESS, 2 SELECTION, 4 WINDOW1,
+// 8 BOF). Nothing is encrypted. An empty template writes no streams.
+void SaveXlsRepeatable(TWorkbook& workbook, const std::vector<uint8_t>& templateFile, TStream& target,
+                       uint8_t excludedRecords);
 
 }  // namespace Vexilo

@@ -357,6 +357,12 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
   RaiseXlsError(XlsErr::FileFormatNotSupported);
 }
 
+void TXlsFile::SaveRepeatableFormat(TStream& stream, uint8_t excludedRecords) {
+  CheckOpen();
+  EnsureThemeRecord(Globals(), useRIdPrefix_);
+  SaveXlsRepeatable(*workbook_, keptOle2_, stream, excludedRecords);
+}
+
 bool TXlsFile::GetReadOnlyRecommended() const {
   const TFileSharingRecord* sharing = Globals().FileEncryption.FileSharing.get();
   return sharing != nullptr && sharing->GetReadOnlyRecommended();

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "Core/cells/FontList.h"
+#include "Core/collections/UStack.h"
+#include "Core/formula/CalcState.h"
 #include "Core/colors/ColorContext.h"
 #include "Core/drawing/DrawingRichString.h"
 #include "Core/numberformat/NumberFormat.h"
@@ -25,6 +27,7 @@
 namespace Vexilo {
 
 class TCustomFormulaList;
+class TParsedTokenList;
 class TDefaultRowHeightRecord;
 class TTheme;
 class TThemeFont;
@@ -59,6 +62,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SaveFile(std::u16string_view fileName, TFileFormats format, char16_t delimiter,
                 std::string_view encoding) override;
   void SaveStream(TStream& stream, TFileFormats format, std::string_view encoding, char16_t delimiter) override;
+  void SaveRepeatableFormat(TStream& stream, uint8_t excludedRecords) override;
   // Deleting blocks and manual page breaks of the active sheet.
   void DeleteRange(const TXlsCellRange& range, TVxlInsertMode mode) override;
   void DeleteRangeOnSheets(int32_t firstSheet, int32_t lastSheet, const TXlsCellRange& range,
@@ -209,6 +213,13 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   bool IsRecalculating() const override { return recalculating_; }
   TCellValue RecalcCell(int32_t sheet, int32_t row, int32_t col, bool forced) override;
   std::unique_ptr<TUnsupportedFormulaList> RecalcCollectingUnsupported() override;
+  TCellValue EvaluateFormula(std::u16string_view formula, bool forced) override;
+  std::vector<TCellAddressRange> EvaluateFormulaAsRanges(std::u16string_view formula, bool forced, int32_t sheet,
+                                                         int32_t row, int32_t col) override;
+  // The calculation stack a user-defined function's argument readers use; emptied by Recalc.
+  void PushCalcState(TCalcState& calcState, uint8_t options) override;
+  void PopCalcState() override;
+  void GetCalcState(TCalcStateAndStack& state) const override;
   // Attaches (or with nullptr detaches) the list the formulas that cannot be evaluated go to.
   void SetUnsupportedFormulaList(TUnsupportedFormulaList* list) { collecting_ = list; }
   bool GetOptions1904Dates() const override;
@@ -313,6 +324,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TDefaultRowHeightRecord& DefaultRowHeightSetting();
   void ClearFormulaResults();
   bool RecalcNeeded() const;
+  // The tokens of a formula text to be evaluated on the sheet (read in the class given: 0 value,
+  // 1 reference); nullptr for an empty text.
+  std::unique_ptr<TParsedTokenList> ParseFreeFormula(std::u16string_view formula, int32_t sheet, int32_t formulaClass);
   void ResetCalcFlags();
 
   class TDrawingWorkbookOf final : public IDrawingWorkbook {
@@ -344,6 +358,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // formulas' 3-D references look them up).
   bool readingPackage_ = false;
   TUnsupportedFormulaList* collecting_ = nullptr;  // not owned; attached while a recalculation collects
+  TFStack<TCalcStateAndStack> calcStack_;
   std::recursive_mutex recalcLock_;
   mutable std::unique_ptr<TNumberFormatWorkbook> numberFormatWorkbook_;  // built on first use per workbook
 };

@@ -1,5 +1,6 @@
-// The user-defined functions the workbook object finds: its own, then those registered for every
-// workbook of the process (that list is shared between threads and read under its lock).
+// The user-defined functions the workbook object finds: the add-in functions, its own, then those
+// registered for every workbook of the process (that list is shared between threads and read under
+// its lock).
 
 #include <mutex>
 
@@ -22,10 +23,11 @@ TGlobalFunctions& GlobalFunctions() {
   return functions;
 }
 
-// Looks the name up in the workbook's list, then in the process's (under its lock), and hands the
-// container found to use while the lock is held.
+// Looks the name up in the add-in list, the workbook's list, then in the process's (under its
+// lock), and hands the container found to use while the lock is held.
 template <class TFind, class TUse>
 bool FindFunction(const TCustomFormulaList* own, TFind find, TUse use) {
+  if (const TUserDefinedFunctionContainer* found = find(AddInFunctionList())) return use(*found), true;
   if (own) {
     if (const TUserDefinedFunctionContainer* found = find(*own)) return use(*found), true;
   }

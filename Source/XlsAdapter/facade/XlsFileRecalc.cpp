@@ -1,12 +1,24 @@
-// Recalculation of the workbook object: when it runs, the value of one cell, and the list of the
-// formulas that cannot be evaluated.
+// Recalculation of the workbook object: when it runs, the value of one cell or of a formula text,
+// the calculation stack of user-defined functions, and the list of the formulas that cannot be
+// evaluated.
 
+#include <algorithm>
+
+#include "Core/cells/Address.h"
+#include "Core/cells/CellAddress.h"
 #include "Core/cells/CellValue.h"
+#include "Core/errors/ErrorCodes.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/formula/CalcState.h"
+#include "Core/formula/ErrAggregate.h"
+#include "Core/formula/FormulaConvertTextToInternal.h"
+#include "Core/formula/MathError.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/WorkbookInfo.h"
 #include "XlsAdapter/facade/UnsupportedFormulaList.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
@@ -50,6 +62,7 @@ void TXlsFile::ResetCalcFlags() {
 void TXlsFile::Recalc(bool forced) {
   std::lock_guard<std::recursive_mutex> lock(recalcLock_);
   CheckOpen();
+  while (calcStack_.Count() > 0) calcStack_.Pop();
   TRecalculatingScope recalculating(recalculating_);
   if (forced || RecalcNeeded()) RecalcAll();
   formulasInvalid_ = false;
@@ -69,6 +82,81 @@ TCellValue TXlsFile::RecalcCell(int32_t sheet, int32_t row, int32_t col, bool fo
   int32_t xf = -1;
   const TCellValue value = GetCellValueOnSheet(sheet, row, col, xf);
   return value.IsFormula() ? TCellValue::FromSingleFormulaValue(value.Result) : TCellValue();
+}
+
+std::unique_ptr<TParsedTokenList> TXlsFile::ParseFreeFormula(std::u16string_view formula, int32_t sheet,
+                                                              int32_t formulaClass) {
+  if (formula.empty()) return nullptr;
+  TFormulaConvertTextToInternal parser(this, sheet, formula);
+  parser.SetFormulaClass(formulaClass);
+  parser.Parse();
+  return parser.GetParsedTokens();
+}
+
+// A formula text is evaluated as a formula standing in A1 of the active sheet would be, its result
+// kept nowhere.
+TCellValue TXlsFile::EvaluateFormula(std::u16string_view formula, bool forced) {
+  CheckOpen();
+  if (forced || RecalcNeeded()) ResetCalcFlags();
+  const std::unique_ptr<TParsedTokenList> tokens = ParseFreeFormula(formula, activeSheet_, 0);
+  if (!tokens) return TCellValue();
+  TWorkbookInfo info(this, activeSheet_, 0, 0, 0, 0, 0, 0, false);
+  TCalcState state;
+  TFormulaValue result;
+  try {
+    tokens->EvaluateWithAggregate(info, &ErrorAggregate(), state, EmptyCalcOptions(), result);
+  } catch (const EMathError&) {
+    result.SetError(kErrorNum);
+  }
+  return TCellValue::FromSingleFormulaValue(FormulaResultToSingle(result));
+}
+
+std::vector<TCellAddressRange> TXlsFile::EvaluateFormulaAsRanges(std::u16string_view formula, bool forced,
+                                                                 int32_t sheet, int32_t row, int32_t col) {
+  CheckOpen();
+  CheckSheet(sheet);
+  CheckRow(row);
+  CheckCol(col);
+  if (forced || RecalcNeeded()) ResetCalcFlags();
+  const std::unique_ptr<TParsedTokenList> tokens = ParseFreeFormula(formula, sheet, 1);
+  if (!tokens) return {};
+  TWorkbookInfo info(this, sheet, row - 1, col - 1, 0, 0, 0, 0, false);
+  TCalcState state;
+  TFormulaValue result;
+  tokens->EvaluateRef(info, state, EmptyCalcOptions(), result);
+  if (result.IsArray() || !(result.IsCellAddress() || result.IsCellRange())) return {};
+  // One address is a cell; otherwise the addresses are the corners of areas, in pairs.
+  std::vector<TAddress> corners = result.IsCellAddress() ? result.AsCellAddress() : result.AsCellRange();
+  const auto cell = [&](const TAddress& a) {
+    const std::u16string name = !a.SheetName.empty() ? a.SheetName
+                                : a.Workbook != nullptr && a.Sheet > 0 ? a.Workbook->GetSheetName(a.Sheet)
+                                                                       : std::u16string();
+    return TCellAddress::CreateFull(name, a.Row, a.Col, false, false);
+  };
+  std::vector<TCellAddressRange> ranges;
+  if (corners.size() == 1) corners.push_back(corners.front());
+  for (size_t i = 0; i + 1 < corners.size(); i += 2) {
+    // Corners as top-left and bottom-right, whichever way the reference was written.
+    TAddress topLeft = corners[i], bottomRight = corners[i + 1];
+    topLeft.Row = std::min(corners[i].Row, corners[i + 1].Row);
+    topLeft.Col = std::min(corners[i].Col, corners[i + 1].Col);
+    bottomRight.Row = std::max(corners[i].Row, corners[i + 1].Row);
+    bottomRight.Col = std::max(corners[i].Col, corners[i + 1].Col);
+    TCellAddressRange range;
+    range.SetBoth(cell(topLeft), cell(bottomRight));
+    ranges.push_back(range);
+  }
+  // A union lists its areas last first; the ranges follow the formula's text.
+  std::reverse(ranges.begin(), ranges.end());
+  return ranges;
+}
+
+void TXlsFile::PushCalcState(TCalcState& calcState, uint8_t options) { calcStack_.Push({&calcState, options}); }
+
+void TXlsFile::PopCalcState() { calcStack_.Pop(); }
+
+void TXlsFile::GetCalcState(TCalcStateAndStack& state) const {
+  state = calcStack_.Count() > 0 ? calcStack_.Peek() : TCalcStateAndStack();
 }
 
 std::unique_ptr<TUnsupportedFormulaList> TXlsFile::RecalcCollectingUnsupported() {

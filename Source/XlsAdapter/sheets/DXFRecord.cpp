@@ -157,7 +157,7 @@ void TDXFRecord::EnsureFont() {
 
 void TDXFRecord::EnsureOutsideBorders() {
   if (BordersMask.Active) return;
-  BordersMask = TBorderApplyMask();
+  BordersMask = TVxlApplyBorders();
   BordersMask.Active = true;
   InsideBorders = std::make_unique<TVxlOutsideBorders>();
 }
@@ -165,7 +165,7 @@ void TDXFRecord::EnsureOutsideBorders() {
 void TDXFRecord::EnsureBorders() {
   if (!Borders.IsEmpty()) return;
   Borders.InitDefault();
-  BordersMask = TBorderApplyMask();
+  BordersMask = TVxlApplyBorders();
   BordersMask.Active = true;
   InsideBorders = std::make_unique<TVxlOutsideBorders>();
 }
@@ -210,7 +210,7 @@ void TDXFRecord::ReadProperty(int32_t type, std::span<const uint8_t> data, TGrad
                               std::u16string& formatText, int32_t& formatId) {
   TRecordReader reader(data);
   const auto byte = [&] { return reader.ReadByte(); };
-  const auto border = [&](bool TBorderApplyMask::*flag, TVxlOneBorder TVxlBorders::*side) {
+  const auto border = [&](bool TVxlApplyBorders::*flag, TVxlOneBorder TVxlBorders::*side) {
     EnsureBorders();
     Borders.*side = ReadBorder(data);
     BordersMask.*flag = true;
@@ -243,11 +243,11 @@ void TDXFRecord::ReadProperty(int32_t type, std::span<const uint8_t> data, TGrad
       return;
     }
     case 5: EnsureFont(), Font.Color = ReadColor(data), FontMask.Color = true; return;
-    case 6: return border(&TBorderApplyMask::Top, &TVxlBorders::Top);
-    case 7: return border(&TBorderApplyMask::Bottom, &TVxlBorders::Bottom);
-    case 8: return border(&TBorderApplyMask::Left, &TVxlBorders::Left);
-    case 9: return border(&TBorderApplyMask::Right, &TVxlBorders::Right);
-    case 10: return border(&TBorderApplyMask::Diagonal, &TVxlBorders::Diagonal);
+    case 6: return border(&TVxlApplyBorders::Top, &TVxlBorders::Top);
+    case 7: return border(&TVxlApplyBorders::Bottom, &TVxlBorders::Bottom);
+    case 8: return border(&TVxlApplyBorders::Left, &TVxlBorders::Left);
+    case 9: return border(&TVxlApplyBorders::Right, &TVxlBorders::Right);
+    case 10: return border(&TVxlApplyBorders::Diagonal, &TVxlBorders::Diagonal);
     case 11:
     case 12: {
       EnsureBorders();

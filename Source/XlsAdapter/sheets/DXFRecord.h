@@ -55,7 +55,7 @@ class TDXFRecord final : public TBaseRecord {
   int32_t RelativeIndent = 0;
   std::array<bool, 9> AlignmentSet{};  // by TDXFAlignPart
   TVxlBorders Borders;
-  TBorderApplyMask BordersMask;
+  TVxlApplyBorders BordersMask;
   std::unique_ptr<TVxlOutsideBorders> InsideBorders;
   bool Locked = true, Hidden = false, LockedSet = false, HiddenSet = false;
 

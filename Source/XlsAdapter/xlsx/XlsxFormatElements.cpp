@@ -190,7 +190,7 @@ void SaveFillToXml(TOpenXmlWriter& writer, const TVxlFillPattern& fill, bool isD
   writer.WriteEndElement();
 }
 
-void SaveBordersToXml(TOpenXmlWriter& writer, const TVxlBorders& borders, const TBorderApplyMask& mask,
+void SaveBordersToXml(TOpenXmlWriter& writer, const TVxlBorders& borders, const TVxlApplyBorders& mask,
                       bool isDifferential, const TVxlOutsideBorders* inner) {
   const auto kind = borders.DiagonalStyle;
   const bool down = kind == TVxlDiagonalBorder::DiagDown || kind == TVxlDiagonalBorder::Both;

@@ -37,7 +37,7 @@ int32_t BorderStyleFromText(std::string_view text);
 void SaveFillToXml(TOpenXmlWriter& writer, const TVxlFillPattern& fill, bool isDifferential);
 // The attributes and sides of a "border" element. Outside differential formats every side is written,
 // empty when its style is none.
-void SaveBordersToXml(TOpenXmlWriter& writer, const TVxlBorders& borders, const TBorderApplyMask& mask,
+void SaveBordersToXml(TOpenXmlWriter& writer, const TVxlBorders& borders, const TVxlApplyBorders& mask,
                       bool isDifferential, const TVxlOutsideBorders* inner);
 
 // Rich text: one "t" without runs; else an "r" per run (with "rPr"), text before the first run in

@@ -230,7 +230,7 @@ void ReadFills(TOpenXmlReader& reader, TWorkbookGlobals& globals) {
 
 void ReadBorders(TOpenXmlReader& reader, TWorkbookGlobals& globals) {
   ReadEachChild(reader, "border", [&] {
-    TBorderApplyMask mask;
+    TVxlApplyBorders mask;
     globals.Borders.Add(LoadBordersFromXml(reader, mask, nullptr));
   });
 }
@@ -289,7 +289,7 @@ TVxlFillPattern LoadFillFromXml(TOpenXmlReader& reader, bool isDifferential) {
   return fill;
 }
 
-TVxlBorders LoadBordersFromXml(TOpenXmlReader& reader, TBorderApplyMask& mask, TVxlOutsideBorders* inner) {
+TVxlBorders LoadBordersFromXml(TOpenXmlReader& reader, TVxlApplyBorders& mask, TVxlOutsideBorders* inner) {
   if (reader.IsEndTag() || reader.ElementNameUtf8() != "border")
     throw EAssertionFailed(u"LoadFromXml should be called from the start of a border element");
   TVxlBorders borders;
@@ -303,13 +303,13 @@ TVxlBorders LoadBordersFromXml(TOpenXmlReader& reader, TBorderApplyMask& mask, T
   struct TSide {
     std::string_view Name;
     TVxlOneBorder TVxlBorders::*Border;
-    bool TBorderApplyMask::*Flag;
+    bool TVxlApplyBorders::*Flag;
   };
-  static constexpr TSide kSides[] = {{"left", &TVxlBorders::Left, &TBorderApplyMask::Left},
-                                     {"right", &TVxlBorders::Right, &TBorderApplyMask::Right},
-                                     {"top", &TVxlBorders::Top, &TBorderApplyMask::Top},
-                                     {"bottom", &TVxlBorders::Bottom, &TBorderApplyMask::Bottom},
-                                     {"diagonal", &TVxlBorders::Diagonal, &TBorderApplyMask::Diagonal}};
+  static constexpr TSide kSides[] = {{"left", &TVxlBorders::Left, &TVxlApplyBorders::Left},
+                                     {"right", &TVxlBorders::Right, &TVxlApplyBorders::Right},
+                                     {"top", &TVxlBorders::Top, &TVxlApplyBorders::Top},
+                                     {"bottom", &TVxlBorders::Bottom, &TVxlApplyBorders::Bottom},
+                                     {"diagonal", &TVxlBorders::Diagonal, &TVxlApplyBorders::Diagonal}};
   TXlsxElementWalk walk(reader);
   while (walk.Next()) {
     const std::string_view name = reader.ElementNameUtf8();

@@ -16,7 +16,7 @@ namespace Vexilo {
 class TOpenXmlReader;
 class TPackageReader;
 class TWorkbookGlobals;
-struct TBorderApplyMask;
+struct TVxlApplyBorders;
 struct TVxlOutsideBorders;
 
 // The workbook part's styles part into the globals; a workbook without one reads nothing.
@@ -30,7 +30,7 @@ void ReadStylesPart(TOpenXmlReader& reader, TWorkbookGlobals& globals);
 TVxlFillPattern LoadFillFromXml(TOpenXmlReader& reader, bool isDifferential);
 // A "border" element; with an active mask the sides and attributes present are marked in it, and
 // inner borders (horizontal, vertical) are read when a place for them is given.
-TVxlBorders LoadBordersFromXml(TOpenXmlReader& reader, TBorderApplyMask& mask, TVxlOutsideBorders* inner);
+TVxlBorders LoadBordersFromXml(TOpenXmlReader& reader, TVxlApplyBorders& mask, TVxlOutsideBorders* inner);
 // Open XML font positions to the binary font indexes XFs hold.
 int32_t MapFontIndex(int32_t position);
 

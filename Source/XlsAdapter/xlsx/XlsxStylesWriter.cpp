@@ -162,7 +162,7 @@ void TXlsxRecordWriter::WriteBorders() {
   if (borders.Count() == 0) return;
   writer_.WriteStartElement("borders");
   writer_.WriteIntAttribute("count", borders.Count());
-  const TBorderApplyMask mask{.Active = true};
+  const TVxlApplyBorders mask{.Active = true};
   for (int32_t i = 0; i < borders.Count(); ++i) {
     writer_.WriteStartElement("border", false);
     SaveBordersToXml(writer_, borders.GetBorders(i), mask, false, nullptr);

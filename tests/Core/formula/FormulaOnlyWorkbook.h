@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/base/VexiloException.h"
+#include "Core/cells/CellAddress.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/HtmlRichText.h"
 #include "Core/cells/RichString.h"
@@ -31,6 +32,7 @@ class TFormulaOnlyWorkbook : public TBase {
   }
   void SaveFile(std::u16string_view, TFileFormats, char16_t, std::string_view) override { Unused(); }
   void SaveStream(TStream&, TFileFormats, std::string_view, char16_t) override { Unused(); }
+  void SaveRepeatableFormat(TStream&, uint8_t) override { Unused(); }
   void ImportTextDelimited(TTextReader&, int32_t, int32_t, char16_t, char16_t, const std::vector<ColumnImportType>&,
                            const std::vector<std::u16string>&) override {
     Unused();
@@ -149,6 +151,11 @@ class TFormulaOnlyWorkbook : public TBase {
   bool IsRecalculating() const override { Unused(); }
   TCellValue RecalcCell(int32_t, int32_t, int32_t, bool) override { Unused(); }
   std::unique_ptr<TUnsupportedFormulaList> RecalcCollectingUnsupported() override { Unused(); }
+  TCellValue EvaluateFormula(std::u16string_view, bool) override { Unused(); }
+  std::vector<TCellAddressRange> EvaluateFormulaAsRanges(std::u16string_view, bool, int32_t, int32_t,
+                                                         int32_t) override {
+    Unused();
+  }
   void AddUserDefinedFunction(TUserDefinedFunctionScope, int32_t, std::unique_ptr<TUserDefinedFunction>) override { Unused(); }
   void ClearUserDefinedFunctions(TUserDefinedFunctionScope) override { Unused(); }
 

@@ -189,7 +189,7 @@ TEST(StylesReader, BordersKeepSidesAndDiagonals) {
 
   // A differential border marks what it holds and reads the inner borders when asked.
   TXmlUnderTest t("<border diagonalUp=\"0\"><top style=\"thin\"/><horizontal style=\"dashed\"/></border>");
-  TBorderApplyMask mask;
+  TVxlApplyBorders mask;
   mask.Active = true;
   TVxlOutsideBorders inner;
   const TVxlBorders d = LoadBordersFromXml(*t.Reader, mask, &inner);

@@ -113,11 +113,11 @@ TEST(XlsxBorder, FiveSidesOutsideDifferentialFormats) {
   borders.InitDefault();
   borders.Top = TVxlOneBorder::Create(TVxlBorderStyle::Thick, TExcelColor::FromArgb(0xFF0000FF));
   borders.DiagonalStyle = TVxlDiagonalBorder::Both;
-  EXPECT_EQ(InElement([&](TOpenXmlWriter& w) { SaveBordersToXml(w, borders, TBorderApplyMask{.Active = true}, false, nullptr); }),
+  EXPECT_EQ(InElement([&](TOpenXmlWriter& w) { SaveBordersToXml(w, borders, TVxlApplyBorders{.Active = true}, false, nullptr); }),
             "<e diagonalDown=\"1\" diagonalUp=\"1\"><left /><right /><top style=\"thick\"><color rgb=\"FF0000FF\" />"
             "</top><bottom /><diagonal /></e>");
   // A differential border writes the sides its mask sets, and the diagonal directions when asked.
-  TBorderApplyMask mask{.Active = true, .Top = true, .DiagonalDirection = true};
+  TVxlApplyBorders mask{.Active = true, .Top = true, .DiagonalDirection = true};
   borders.DiagonalStyle = TVxlDiagonalBorder::None;
   TVxlOutsideBorders inner;
   inner.HorizontalSet = true;
