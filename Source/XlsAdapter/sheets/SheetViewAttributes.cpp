@@ -1,5 +1,7 @@
 #include "XlsAdapter/sheets/SheetViewAttributes.h"
 
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -17,7 +19,7 @@ struct TOptionAttribute {
   bool Default;
 };
 
-// WINDOW2 option bits and their attributes, in the order they are written.
+// WINDOW2 option bits and their attributes, in the order the reader takes them.
 constexpr TOptionAttribute kOptionAttributes[] = {
     {u"showFormulas", Window2Options::ShowFormulas, false},
     {u"showGridLines", Window2Options::ShowGridLines, true},
@@ -28,6 +30,9 @@ constexpr TOptionAttribute kOptionAttributes[] = {
     {u"showOutlineSymbols", Window2Options::ShowOutlineSymbols, true},
     {u"defaultGridColor", Window2Options::DefaultGridColor, true},
 };
+// The writing order of the schema interleaves them with the two page-layout flags: the first six
+// option attributes, showRuler, the last two, showWhiteSpace.
+constexpr size_t kOptionsBeforeRuler = 6;
 
 constexpr int32_t kDefaultColorId = 64;
 
@@ -82,31 +87,41 @@ void ReadSheetViewAttributes(TWindow& window, const std::vector<TXmlAtt>& attrib
   window.ZoomToFit = BoolOf(attributes, u"zoomToFit", false);
 }
 
-std::vector<TXmlAtt> SheetViewAttributes(const TWindow& window) {
+std::vector<TXmlAtt> SheetViewAttributes(const TWindow& window, bool chartSheet) {
   std::vector<TXmlAtt> attributes;
   const auto add = [&](std::u16string name, std::u16string value) { attributes.push_back({std::move(name), std::move(value), {}}); };
-  if (const TWindow2Record* window2 = window.Window2.get()) {
-    const uint16_t options = window2->EffectiveOptions();
-    for (const TOptionAttribute& a : kOptionAttributes) {
+  const TWindow2Record* window2 = window.Window2.get();
+  const TPlvRecord* plv = window.Plv.get();
+  const uint16_t options = window2 ? window2->EffectiveOptions() : 0;
+  const auto addOptions = [&](size_t from, size_t to) {
+    if (!window2) return;
+    for (size_t i = from; i < to; ++i) {
+      const TOptionAttribute& a = kOptionAttributes[i];
       const bool set = (options & a.Bit) != 0;
       if (set != a.Default) add(a.Name, set ? u"1" : u"0");
     }
-    if (options & Window2Options::PageBreakPreview) add(u"view", u"pageBreakPreview");
-    else if (window.Plv && window.Plv->GetPageLayoutView()) add(u"view", u"pageLayout");
-    if (window2->TopRow > 0 || window2->LeftCol > 0)
-      add(u"topLeftCell", TCellAddress::Create(window2->TopRow + 1, window2->LeftCol + 1).GetA1Text());
+  };
+  addOptions(0, kOptionsBeforeRuler);
+  if (plv && !plv->GetRulerVisible()) add(u"showRuler", u"0");
+  addOptions(kOptionsBeforeRuler, std::size(kOptionAttributes));
+  if (plv && !plv->GetWhiteSpaceVisible()) add(u"showWhiteSpace", u"0");
+  if (options & Window2Options::PageBreakPreview) add(u"view", u"pageBreakPreview");
+  else if (plv && plv->GetPageLayoutView()) add(u"view", u"pageLayout");
+  if (window2 && !chartSheet)
+    add(u"topLeftCell", TCellAddress::Create(window2->TopRow + 1, window2->LeftCol + 1).GetA1Text());
+  if (window2) {
     const int32_t colorId = window2->GridLineColorIndex(nullptr);
     if (colorId != kDefaultColorId) add(u"colorId", Number(colorId));
-    if (window2->ScaleNormal != 0) add(u"zoomScaleNormal", Number(window2->ScaleNormal));
-    if (window2->ScalePageBreakPreview != 0) add(u"zoomScaleSheetLayoutView", Number(window2->ScalePageBreakPreview));
   }
-  if (window.Scl) add(u"zoomScale", Number(window.Scl->GetZoom()));
-  if (window.Plv) {
-    if (window.Plv->GetZoom() != 0) add(u"zoomScalePageLayoutView", Number(window.Plv->GetZoom()));
-    if (!window.Plv->GetRulerVisible()) add(u"showRuler", u"0");
-    if (!window.Plv->GetWhiteSpaceVisible()) add(u"showWhiteSpace", u"0");
-  }
-  if (window.ZoomToFit) add(u"zoomToFit", u"1");
+  if (window.Scl && window.Scl->GetZoom() != 100) add(u"zoomScale", Number(window.Scl->GetZoom()));
+  if (window2 && window2->ScaleNormal != 0) add(u"zoomScaleNormal", Number(window2->ScaleNormal));
+  // WINDOW2 keeps the zoom of the page break preview (what the schema calls the sheet layout view)
+  // and PLV that of the page layout view, so each attribute goes to the record of its own view.
+  if (window2 && window2->ScalePageBreakPreview != 0)
+    add(u"zoomScaleSheetLayoutView", Number(window2->ScalePageBreakPreview));
+  if (plv && plv->GetZoom() != 0) add(u"zoomScalePageLayoutView", Number(plv->GetZoom()));
+  // Only a chart sheet's view has the attribute.
+  if (chartSheet && window.ZoomToFit) add(u"zoomToFit", u"1");
   return attributes;
 }
 

@@ -14,7 +14,9 @@ class TWindow;
 // Replaces WINDOW2 by an 18-byte record built from the attributes, always makes a PLV record, an SCL
 // record only for a zoomScale attribute, and takes zoomToFit.
 void ReadSheetViewAttributes(TWindow& window, const std::vector<TXmlAtt>& attributes);
-// The PLV-based attributes only when there is a PLV record, zoomScale only when there is an SCL record.
-std::vector<TXmlAtt> SheetViewAttributes(const TWindow& window);
+// In the schema's order, from showFormulas to zoomToFit. The PLV-based attributes only when there is a
+// PLV record, zoomScale only when there is an SCL record; a chart sheet's view has no topLeftCell and
+// is the only one with zoomToFit.
+std::vector<TXmlAtt> SheetViewAttributes(const TWindow& window, bool chartSheet);
 
 }  // namespace Vexilo

@@ -155,11 +155,7 @@ void TXlsxRecordWriter::WriteSheetViews(const TSheet& sheet, bool chartSheet) {
   writer_.WriteStartElement("sheetViews");
   writer_.WriteStartElement("sheetView");
   writer_.WriteBoolAttributeDef("windowProtection", ProtectedFlag(Globals().WorkbookProtection.WindowProtect.get()), false);
-  for (const TXmlAtt& attribute : SheetViewAttributes(window)) {
-    // A chart sheet has no cells to scroll to.
-    if (chartSheet && attribute.Name == u"topLeftCell") continue;
-    writer_.WriteAttributeList({attribute});
-  }
+  writer_.WriteAttributeList(SheetViewAttributes(window, chartSheet));
   writer_.WriteIntAttribute("workbookViewId", 0);
   if (const TPaneRecord* pane = window.Pane.get()) {
     const uint16_t options = window.Window2 ? window.Window2->EffectiveOptions() : 0;

@@ -227,10 +227,17 @@ TEST(Window, TakesTheRecordsOfAnotherWindow) {
   EXPECT_EQ(other.Pane, nullptr);
 }
 
-TEST(SheetViewAttributes, ReadAndWrittenBack) {
+std::u16string WrittenViewAttributes(const TWindow& window, bool chartSheet) {
+  std::u16string written;
+  for (const TXmlAtt& a : SheetViewAttributes(window, chartSheet)) written += a.Name + u"=" + a.Value + u" ";
+  return written;
+}
+
+TEST(SheetViewAttributes, ReadIntoTheWindowRecords) {
   const std::vector<TXmlAtt> attributes = {{u"showGridLines", u"0", {}},     {u"tabSelected", u"1", {}},
                                            {u"view", u"pageLayout", {}},     {u"topLeftCell", u"C5", {}},
                                            {u"zoomScale", u"85", {}},        {u"zoomScaleNormal", u"85", {}},
+                                           {u"zoomScaleSheetLayoutView", u"60", {}},
                                            {u"zoomScalePageLayoutView", u"70", {}}, {u"showRuler", u"false", {}}};
   TWindow window;
   ReadSheetViewAttributes(window, attributes);
@@ -242,18 +249,50 @@ TEST(SheetViewAttributes, ReadAndWrittenBack) {
   EXPECT_EQ(window.Scl->GetZoom(), 85);
   EXPECT_TRUE(window.Plv->GetPageLayoutView());
   EXPECT_FALSE(window.Plv->GetRulerVisible());
-  std::vector<std::u16string> written;
-  for (const TXmlAtt& a : SheetViewAttributes(window)) written.push_back(a.Name + u"=" + a.Value);
-  EXPECT_EQ(written, (std::vector<std::u16string>{u"showGridLines=0", u"tabSelected=1", u"view=pageLayout", u"topLeftCell=C5",
-                                                  u"zoomScaleNormal=85", u"zoomScale=85", u"zoomScalePageLayoutView=70",
-                                                  u"showRuler=0"}));
+  // Each zoom lands in the record of its own view, as binary files keep them: the page break
+  // preview's (the schema's "sheet layout view") in WINDOW2, the page layout view's in PLV.
+  EXPECT_EQ(window.Window2->ScalePageBreakPreview, 60);
+  EXPECT_EQ(window.Plv->GetZoom(), 70);
   // No attributes: the defaults, a PLV record and no SCL.
   TWindow plain;
   ReadSheetViewAttributes(plain, {});
   EXPECT_EQ(plain.Window2->Options, 0x00B6);
   EXPECT_EQ(plain.Scl, nullptr);
   EXPECT_NE(plain.Plv, nullptr);
-  EXPECT_TRUE(SheetViewAttributes(plain).empty());
+}
+
+// Attributes at their defaults are left out; the others come in the schema's order whatever the
+// order they were read in.
+TEST(SheetViewAttributes, WrittenInTheSchemaOrder) {
+  struct Case {
+    const char* What;
+    std::vector<TXmlAtt> Read;
+    bool ChartSheet;
+    std::u16string Written;
+  } cases[] = {
+      {"defaults", {}, false, u"topLeftCell=A1 "},
+      {"every attribute, read backwards",
+       {{u"zoomToFit", u"1", {}}, {u"zoomScalePageLayoutView", u"70", {}}, {u"zoomScaleSheetLayoutView", u"60", {}},
+        {u"zoomScaleNormal", u"90", {}}, {u"zoomScale", u"85", {}}, {u"colorId", u"10", {}}, {u"topLeftCell", u"C5", {}},
+        {u"view", u"pageLayout", {}}, {u"showWhiteSpace", u"0", {}}, {u"defaultGridColor", u"0", {}},
+        {u"showOutlineSymbols", u"0", {}}, {u"showRuler", u"0", {}}, {u"tabSelected", u"1", {}},
+        {u"rightToLeft", u"1", {}}, {u"showZeros", u"0", {}}, {u"showRowColHeaders", u"0", {}},
+        {u"showGridLines", u"0", {}}, {u"showFormulas", u"1", {}}},
+       false,
+       u"showFormulas=1 showGridLines=0 showRowColHeaders=0 showZeros=0 rightToLeft=1 tabSelected=1 showRuler=0 "
+       u"showOutlineSymbols=0 defaultGridColor=0 showWhiteSpace=0 view=pageLayout topLeftCell=C5 colorId=10 "
+       u"zoomScale=85 zoomScaleNormal=90 zoomScaleSheetLayoutView=60 zoomScalePageLayoutView=70 "},
+      {"page break preview wins over page layout",
+       {{u"view", u"pageBreakPreview", {}}, {u"zoomScale", u"100", {}}}, false, u"view=pageBreakPreview topLeftCell=A1 "},
+      {"chart sheet: no cell to scroll to, zoom to fit",
+       {{u"topLeftCell", u"C5", {}}, {u"zoomToFit", u"1", {}}, {u"zoomScale", u"120", {}}}, true,
+       u"zoomScale=120 zoomToFit=1 "},
+  };
+  for (const Case& c : cases) {
+    TWindow window;
+    ReadSheetViewAttributes(window, c.Read);
+    EXPECT_EQ(WrittenViewAttributes(window, c.ChartSheet), c.Written) << c.What;
+  }
 }
 
 }  // namespace

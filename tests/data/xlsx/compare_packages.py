@@ -123,8 +123,9 @@ def view(sheet):
     selections = sorted((s.pane, s.activeCell, str(s.sqref)) for s in v.selection
                         if (s.activeCell, str(s.sqref)) not in ((None, "A1"), ("A1", "A1"))
                         and (pane is None or s.pane == pane.activePane))
-    return (panes, selections, v.showGridLines, v.showRowColHeaders, v.zoomScale, v.rightToLeft, v.topLeftCell,
-            v.view, v.tabSelected, v.showZeros)
+    # A view scrolled to A1 at 100 % reads the same whether or not it states so.
+    return (panes, selections, v.showGridLines, v.showRowColHeaders, v.zoomScale or 100, v.rightToLeft,
+            v.topLeftCell or "A1", v.view, v.tabSelected, v.showZeros)
 
 
 def protection(sheet):
