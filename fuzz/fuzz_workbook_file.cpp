@@ -8,11 +8,15 @@
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellValue.h"
 #include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
 
 using namespace Vexilo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // As the program starts: packages measure their default font through the graphics back end.
+  static const bool initialized = (InitializeEngine(), true);
+  (void)initialized;
   TMemoryStream input(TBytes(data, data + size));
   TXlsFile workbook;
   try {

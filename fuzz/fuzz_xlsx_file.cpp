@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Core/base/VexiloException.h"
+#include "Core/graphics/FreeTypeGraphicsFactory.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -15,6 +16,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace Vexilo;
+  // A sheet without a default column width measures the default font's digits.
+  static const bool initialized = (RegisterFreeTypeGraphicsFactory(), true);
+  (void)initialized;
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
   TWorkbook workbook;
   try {

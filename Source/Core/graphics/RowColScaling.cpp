@@ -58,16 +58,23 @@ std::unique_ptr<TUIFont> CreateMeasuringFont(std::u16string_view name, TUIFontSt
   }
 }
 
+double FontCharWidth(const TVxlFont& font, TCachedFontWidth& cache) {
+  if (IsPlainFont(font, u"ARIAL", 200) || IsPlainFont(font, u"CALIBRI", 220)) return kCommonDefaultCharWidth;
+  // A record that was never filled matches a font without name and size: it holds no width.
+  if (cache.SameFont(font) && cache.CharWidth >= 1) return cache.CharWidth;
+  const double width = MeasureCharWidth(font);
+  cache = TCachedFontWidth::Create(font, width);
+  return width;
+}
+
 double DefaultFontCharWidth(IRowColSize& sizes) {
   TVxlFont font;
   sizes.GetDefaultFont(font);
-  if (IsPlainFont(font, u"ARIAL", 200) || IsPlainFont(font, u"CALIBRI", 220)) return kCommonDefaultCharWidth;
   TCachedFontWidth cached;
   sizes.GetCachedFontWidth(cached);
-  // A record that was never filled matches a font without name and size: it holds no width.
-  if (cached.SameFont(font) && cached.CharWidth >= 1) return cached.CharWidth;
-  const double width = MeasureCharWidth(font);
-  sizes.SetCachedFontWidth(TCachedFontWidth::Create(font, width));
+  const TCachedFontWidth before = cached;
+  const double width = FontCharWidth(font, cached);
+  if (!(cached == before)) sizes.SetCachedFontWidth(cached);
   return width;
 }
 

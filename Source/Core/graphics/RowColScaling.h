@@ -14,7 +14,10 @@
 
 namespace Vexilo {
 
-// Width of "0" of the default font in whole pixels, at least 1.
+// Width of "0" of a font in whole pixels, at least 1: 7 for Arial 10 and Calibri 11 without
+// measuring; otherwise the cache's width when it holds this font, else measured into the cache.
+double FontCharWidth(const TVxlFont& font, TCachedFontWidth& cache);
+// FontCharWidth of the default font, through the workbook's cache.
 double DefaultFontCharWidth(IRowColSize& sizes);
 // 0.5 while the sheet shows formula text, else 1.
 double PageScaleFactor(const IRowColSize& sizes);

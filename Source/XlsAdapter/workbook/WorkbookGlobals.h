@@ -91,6 +91,8 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook, public ICol
   // The children of an Open XML workbook part the engine does not interpret (its extLst and the
   // like), kept as XML text in file order and written back at the end of the part.
   std::vector<std::u16string> XlsxFutureStorage;
+  // The code name of an Open XML workbook part's fileVersion, kept to be written back there.
+  std::u16string XlsxFileVersionCodeName;
   TMiscRecordList PivotCacheRecords, DocRouteRecords, UserBViewRecords, MetaDataRecords;
   // SUPBOOK, EXTERNNAME, EXTERNSHEET; the defined names are written after them.
   TReferences References;

@@ -86,7 +86,7 @@ void TXlsxRecordWriter::WriteAppPropertiesPart() {
   writer_.WriteElementInt("DocSecurity", security);
   std::vector<std::u16string> visible;
   for (int32_t i = 0; i < SheetCount(); ++i)
-    if (globals.GetSheetVisible(i) == TXlsSheetVisible::Visible) visible.push_back(globals.GetSheetName(i));
+    if (SheetInPackage(i) && globals.GetSheetVisible(i) == TXlsSheetVisible::Visible) visible.push_back(globals.GetSheetName(i));
   writer_.WriteStartElement("HeadingPairs", false);
   writer_.WriteStartElementPrefixed("vector", "vt", false);
   writer_.WriteAsciiAttribute("size", "2");

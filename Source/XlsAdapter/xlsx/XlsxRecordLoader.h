@@ -41,6 +41,7 @@ class TXlsxRecordLoader {
   void ReadCalcPr();
   void ReadWorkbookProtection();
   void ReadFileSharing();
+  void ReadFileVersion();
   void ReadDefinedNames();
   void ParseDefinedNames();
   void LoadSheet(int32_t index);
@@ -53,6 +54,7 @@ class TXlsxRecordLoader {
   void ReadSheetData(TSheet& sheet, int32_t sheetIndex);
   void ReadSheetPr(TSheet& sheet);
   void ReadSheetFormatPr(TSheet& sheet);
+  double DefaultDigitWidth();
   void ReadCols(TSheet& sheet);
   void ReadSheetViews(TSheet& sheet);
   void ReadSheetView(TSheet& sheet);
@@ -79,6 +81,7 @@ class TXlsxRecordLoader {
   TExcelFile* file_;
   TXlsxKeptPartReader* kept_ = nullptr;  // while a package loads; nil for a sheet part alone
   std::vector<std::u16string> nameFormulas_;  // the text of each defined name read, in order
+  double defaultDigitWidth_ = 0;  // pixels; 0 until a sheet needs it
 };
 
 }  // namespace Vexilo

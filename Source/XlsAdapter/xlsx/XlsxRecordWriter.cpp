@@ -1,5 +1,7 @@
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 
+#include <algorithm>
+
 #include "Core/drawing/Theme.h"
 #include "Core/formula/BuiltInNames.h"
 #include "XlsAdapter/openxml/XmlReader.h"
@@ -49,6 +51,19 @@ TWorkbookGlobals& TXlsxRecordWriter::Globals() const { return workbook_.Globals(
 
 int32_t TXlsxRecordWriter::SheetCount() const { return Globals().SheetCount(); }
 
+bool TXlsxRecordWriter::SheetInPackage(int32_t index) const {
+  if (index < 0 || index >= workbook_.SheetCount()) return index >= 0 && index < SheetCount();
+  const TSheet& sheet = *workbook_.Sheets[index];
+  return !sheet.KeptAsRecords() || sheet.KeptParts.SheetPart != nullptr;
+}
+
+int32_t TXlsxRecordWriter::PackageSheetsBefore(int32_t index) const {
+  int32_t count = 0;
+  for (int32_t i = 0; i < std::min(index, SheetCount()); ++i)
+    if (SheetInPackage(i)) ++count;
+  return count;
+}
+
 void TXlsxRecordWriter::SavePackage(bool macroEnabled, bool isTemplate) {
   workbook_.PrepareForSave();
   formulaGlobals_ = std::make_unique<TXlsxFormulaGlobals>(Globals());
@@ -96,6 +111,7 @@ void TXlsxRecordWriter::WriteFileVersion() {
   writer_.WriteAsciiAttribute("rupBuild", "4506");
   writer_.WriteAsciiAttribute("lastEdited", "4");
   writer_.WriteAsciiAttribute("lowestEdited", "4");
+  writer_.WriteStringAttribute("codeName", Globals().XlsxFileVersionCodeName);
   writer_.WriteEndElement();
 }
 
@@ -163,8 +179,12 @@ void TXlsxRecordWriter::WriteBookViews() {
     if (window == nullptr) continue;
     writer_.WriteStartElement("workbookView");
     const int32_t options = window->GetOptions();
-    if (window->GetActiveSheet() > 0) writer_.WriteIntAttribute("activeTab", window->GetActiveSheet());
-    if (window->GetFirstVisibleTab() > 0) writer_.WriteIntAttribute("firstSheet", window->GetFirstVisibleTab());
+    // A tab left out of the package hands over to the next one there.
+    const int32_t lastTab = std::max(0, PackageSheetsBefore(SheetCount()) - 1);
+    const int32_t activeTab = std::min(PackageSheetsBefore(window->GetActiveSheet()), lastTab);
+    const int32_t firstTab = std::min(PackageSheetsBefore(window->GetFirstVisibleTab()), lastTab);
+    if (activeTab > 0) writer_.WriteIntAttribute("activeTab", activeTab);
+    if (firstTab > 0) writer_.WriteIntAttribute("firstSheet", firstTab);
     writer_.WriteIntAttribute("xWindow", window->GetLeft());
     writer_.WriteIntAttribute("yWindow", window->GetTop());
     writer_.WriteIntAttribute("windowWidth", window->GetWidth());
@@ -189,9 +209,7 @@ void TXlsxRecordWriter::WriteSheets() {
   for (int32_t i = 0; i < SheetCount(); ++i) {
     // A sheet of a kind that gets no part is left out here too, so that no entry points to a part
     // that is not there (its relationship number stays unused).
-    if (i < workbook_.SheetCount() && workbook_.Sheets[i]->KeptAsRecords() &&
-        workbook_.Sheets[i]->KeptParts.SheetPart == nullptr)
-      continue;
+    if (!SheetInPackage(i)) continue;
     writer_.WriteStartElement("sheet", false);
     writer_.WriteStringAttribute("name", globals.GetSheetName(i));
     writer_.WriteIntAttribute("sheetId", globals.BoundSheets.GetTabId(i));
@@ -213,6 +231,10 @@ void TXlsxRecordWriter::WriteDefinedNames() {
     if (name.IsBuiltIn() && name.Name.size() == 1 && name.Name[0] == kBuiltInFilterDatabase && !SheetHasAutoFilter(name.NameSheetIndex))
       continue;
     if (name.IsVbaFunction()) continue;
+    // A name of a sheet left out of the package would belong to whichever sheet takes its place.
+    const int32_t sheet = name.NameSheetIndex;
+    if (sheet >= 0 && sheet < SheetCount() && !SheetInPackage(sheet)) continue;
+    const int32_t localSheet = sheet < SheetCount() ? PackageSheetsBefore(sheet) : sheet;
     const std::u16string text = FormulaText(name.Formula(), 0, 0);
     if (text.empty()) continue;
     const uint16_t options = name.OptionFlags;
@@ -226,7 +248,7 @@ void TXlsxRecordWriter::WriteDefinedNames() {
     writer_.WriteBoolAttributeDef("publishToServer", options & 0x2000, false);
     writer_.WriteBoolAttributeDef("workbookParameter", options & 0x4000, false);
     writer_.WriteStringAttribute("shortcutKey", name.KeyboardShortcut);
-    if (name.NameSheetIndex >= 0) writer_.WriteIntAttribute("localSheetId", name.NameSheetIndex);
+    if (name.NameSheetIndex >= 0) writer_.WriteIntAttribute("localSheetId", localSheet);
     writer_.WriteStringAttribute("customMenu", name.CustomMenu);
     writer_.WriteStringAttribute("description", name.Description);
     writer_.WriteStringAttribute("help", name.HelpTopic);

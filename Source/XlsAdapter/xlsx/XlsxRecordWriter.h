@@ -64,6 +64,11 @@ class TXlsxRecordWriter {
   // The flag of a protection record (PROTECT, WINDOWPROTECT, PROT4REV); false without one.
   static bool ProtectedFlag(const TBaseProtectRecord* record);
   int32_t SheetCount() const;
+  // A sheet kept only as binary records (a chart sheet of a .xls file) has no part and is left out
+  // of the package. Sheet positions the workbook part writes (local names, the active and first
+  // tab) count only the sheets in the package: those before the index.
+  bool SheetInPackage(int32_t index) const;
+  int32_t PackageSheetsBefore(int32_t index) const;
 
   // XlsxRecordWriter.cpp
   void WriteWorkbookPart(bool macroEnabled, bool isTemplate);

@@ -10,7 +10,9 @@
 
 #include "Core/base/Utf.h"
 #include "Core/cells/CellAddress.h"
+#include "Core/cells/VxlFormat.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/graphics/RowColScaling.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/sheets/ColInfo.h"
@@ -45,12 +47,6 @@ namespace Vexilo {
 namespace {
 
 [[noreturn]] void RaiseInvalidFile() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
-
-// The digit width of the workbook's default font in pixels: Arial 10 and Calibri 11, the default
-// fonts of the files this reads, both have 7.
-constexpr double kDefaultDigitWidth = 7;
-// The row height of the default font (Arial 10) in twips, for a sheet that states none.
-constexpr int32_t kDefaultFontRowHeight = 255;
 
 // Children of a sheet read past and not written back: features the engine does not keep yet, and
 // those whose XML names parts of the package (drawings, tables, controls), which kept as XML would
@@ -193,14 +189,27 @@ void TXlsxRecordLoader::ReadSheetPr(TSheet& sheet) {
   }
 }
 
+// The width of "0" of the workbook's default font (that of cell format 0) in pixels, measured at
+// most once per load: the styles are read before any sheet and do not change while sheets load.
+double TXlsxRecordLoader::DefaultDigitWidth() {
+  if (defaultDigitWidth_ == 0) {
+    TCachedFontWidth cache;
+    defaultDigitWidth_ = FontCharWidth(globals_.GetCellFormat(0).Font, cache);
+  }
+  return defaultDigitWidth_;
+}
+
+// The default column width: "defaultColWidth" as written, else what "baseColWidth" characters of the
+// default font's digits come to. The default row height: "defaultRowHeight", else the default font's.
 void TXlsxRecordLoader::ReadSheetFormatPr(TSheet& sheet) {
-  double width = ComputeDefaultColWidth(reader_.GetDoubleAttribute("baseColWidth", 8), kDefaultDigitWidth);
-  width = reader_.GetDoubleAttribute("defaultColWidth", width);
+  const double baseWidth = reader_.GetDoubleAttribute("baseColWidth", 8);
+  const double width = reader_.HasAttribute("defaultColWidth") ? reader_.GetDoubleAttribute("defaultColWidth", 0)
+                                                               : ComputeDefaultColWidth(baseWidth, DefaultDigitWidth());
   if (!(width >= 0 && width <= 255)) RaiseInvalidFile();
   sheet.Columns().SetDefaultColWidth(int32_t(width * 256));
   const double height = reader_.GetDoubleAttribute("defaultRowHeight", -1);
   if (height > 409.5) RaiseInvalidFile();
-  sheet.SetDefaultRowHeight(height >= 0 ? int32_t(height * 20) : kDefaultFontRowHeight);
+  sheet.SetDefaultRowHeight(height >= 0 ? int32_t(height * 20) : CalcFontRowHeight(globals_.GetCellFormat(0).Font));
   sheet.SetDefaultRowHeightFlags((reader_.GetBoolAttribute("customHeight", false) ? 1 : 0) |
                                  (reader_.GetBoolAttribute("zeroHeight", false) ? 2 : 0) |
                                  (reader_.GetBoolAttribute("thickTop", false) ? 4 : 0) |

@@ -11,6 +11,7 @@
 #include "Core/formula/BuiltInNames.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/ParsedTokenList.h"
+#include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/sheets/ProtectionHolders.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/XmlReader.h"
@@ -49,7 +50,7 @@ constexpr int32_t kMaxSheetId = 65535;
 // pivot caches): kept as XML they would name relationships that are not written.
 constexpr std::string_view kSkippedWorkbookChildren[] = {
     "customWorkbookViews", "fileRecoveryPr", "functionGroups", "oleSize",          "smartTagPr",   "smartTagTypes",
-    "webPublishing",       "webPublishObjects", "externalReferences", "pivotCaches", "fileVersion",
+    "webPublishing",       "webPublishObjects", "externalReferences", "pivotCaches",
 };
 
 bool IsSkippedWorkbookChild(std::string_view name) {
@@ -122,6 +123,7 @@ void TXlsxRecordLoader::ReadWorkbook() {
     else if (name == "definedNames") ReadDefinedNames();
     else if (name == "workbookProtection") ReadWorkbookProtection();
     else if (name == "fileSharing") ReadFileSharing();
+    else if (name == "fileVersion") ReadFileVersion();
     else if (name == "pivotCaches" && kept_) ReadPivotCaches();
     else if (IsSkippedWorkbookChild(name)) reader_.SkipElement();
     else KeepElementWithoutRelationships(reader_, globals_.XlsxFutureStorage);
@@ -187,6 +189,14 @@ void TXlsxRecordLoader::ReadWorkbookProtection() {
   if (reader_.GetBoolAttribute("lockRevision", false)) globals_.WorkbookProtection.Prot4Rev = TProt4RevRecord::CreateWithValue(true);
   const int64_t verifier = reader_.GetHexAttribute("workbookPassword", 0);
   if (verifier != 0) globals_.WorkbookProtection.Password = TPasswordRecord::CreateWithHash(uint16_t(verifier));
+  reader_.SkipElement();
+}
+
+// The code name is kept for writing back; the version that last edited the file makes the
+// globals' BOF.
+void TXlsxRecordLoader::ReadFileVersion() {
+  globals_.XlsxFileVersionCodeName = reader_.GetAttribute(u"codeName");
+  globals_.SetBOF(TBOFRecord::CreateGlobals(reader_.GetIntAttribute("lastEdited", 4)));
   reader_.SkipElement();
 }
 

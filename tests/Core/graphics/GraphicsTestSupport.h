@@ -2,8 +2,12 @@
 // Helpers of the graphics tests: the project's own font configuration and a sheet whose sizes a
 // test sets directly.
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
+#include "Core/graphics/FreeTypeGraphicsFactory.h"
+#include "Core/graphics/GraphicsFactory.h"
 #include "Core/graphics/RowColSize.h"
 
 namespace Vexilo::Testing {
@@ -16,6 +20,17 @@ inline void UseProjectFonts() {
   }();
   (void)done;
 }
+
+// The FreeType back end over the project's fonts for a whole test program, as the program registers
+// it at start: opening a package measures the default font when a sheet states no default sizes.
+class TProjectFontsEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    UseProjectFonts();
+    RegisterFreeTypeGraphicsFactory();
+  }
+  void TearDown() override { FreeGraphicsFactory(); }
+};
 
 class TTestSheetSizes : public IRowColSize {
  public:

@@ -20,6 +20,7 @@
 #include "XlsAdapter/sheets/HLinkRecord.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/Ref3dToken.h"
+#include "XlsAdapter/sheets/ChartSheet.h"
 #include "XlsAdapter/sheets/DXFRecord.h"
 #include "XlsAdapter/sheets/PageSetup.h"
 #include "XlsAdapter/sheets/ProtectedRangeList.h"
@@ -307,7 +308,7 @@ TEST(XlsxSaveParts, RelationshipIdsKeepTheirPlaces) {
   }
 }
 
-TEST(XlsxSaveParts, WorkbookProtectionAndFileSharing) {
+TEST(XlsxSaveParts, FileVersionProtectionAndFileSharing) {
   struct Case {
     const char* Name;
     std::function<void(TWorkbookGlobals&)> Set;
@@ -317,6 +318,12 @@ TEST(XlsxSaveParts, WorkbookProtectionAndFileSharing) {
   const Case cases[] = {
       {"a new workbook: no protection, no sharing, compatibility checked", [](TWorkbookGlobals&) {},
        "<workbookPr autoCompressPictures=\"0\" checkCompatibility=\"1\" defaultThemeVersion", "Protection"},
+      {"a new workbook's file version has no code name", [](TWorkbookGlobals&) {},
+       "<fileVersion appName=\"xl\" rupBuild=\"4506\" lastEdited=\"4\" lowestEdited=\"4\" /><workbookPr", "codeName"},
+      {"the file version's code name read is written back",
+       [](TWorkbookGlobals& g) { g.XlsxFileVersionCodeName = u"{2A5F-01}"; },
+       "<fileVersion appName=\"xl\" rupBuild=\"4506\" lastEdited=\"4\" lowestEdited=\"4\" codeName=\"{2A5F-01}\" />",
+       "fileSharing"},
       {"locked structure with a password",
        [](TWorkbookGlobals& g) {
          g.WorkbookProtection.Protect = TProtectRecord::CreateWithValue(true);
@@ -342,6 +349,53 @@ TEST(XlsxSaveParts, WorkbookProtectionAndFileSharing) {
     const std::string part = PackageParts(path)["xl/workbook.xml"];
     EXPECT_NE(part.find(c.Expected), std::string::npos) << part;
     EXPECT_EQ(part.find(c.Absent), std::string::npos) << part;
+  }
+}
+
+// A chart sheet of a binary workbook is kept only as records: the package leaves it out, and what
+// the workbook part counts by sheet position (local names, the active and first tab) counts only
+// the sheets that are in the package.
+TEST(XlsxSaveParts, SheetsWithoutAPartLeaveNoGapInSheetPositions) {
+  TWorkbook workbook;
+  workbook.NewFile(4, 1);
+  auto chart = std::make_unique<TVxlChart>(workbook.Globals());
+  chart->InitNewSheet();
+  workbook.Sheets.SetItem(1, std::move(chart));
+  workbook.Sheets[3]->Cells.SetNumber(0, 0, 4);
+  const auto addName = [&](const char16_t* name, int32_t sheet) {
+    TFormulaConvertTextToInternal parser(nullptr, 1, u"=42");
+    parser.Parse();
+    workbook.Globals().Names.Add(TNameRecord::CreateNew(kNameRecordId, {}, {}, {}, {}, {}, sheet, {}, name, 0,
+                                                        parser.GetParsedTokens()));
+  };
+  addName(u"OnFirst", 0);
+  addName(u"OnChart", 1);
+  addName(u"OnThird", 2);
+  addName(u"OnFourth", 3);
+  addName(u"Everywhere", -1);
+  struct Case {
+    int32_t ActiveSheet;
+    const char* ActiveTab;  // the workbookView attribute, or "" for none
+  } cases[] = {{3, "activeTab=\"2\""}, {1, "activeTab=\"1\""}, {0, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ActiveSheet);
+    workbook.SetActiveSheet(c.ActiveSheet);
+    const auto path = WriteBytesFile("chartless.xlsx", SaveXlsxBytes(workbook));
+    EXPECT_EQ(PackageProblems(path), "");
+    const std::string book = PackageParts(path)["xl/workbook.xml"];
+    for (const char* expected : {"<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"vxId1\" /><sheet name=\"Sheet3\"",
+                                 "<definedName name=\"OnFirst\" localSheetId=\"0\">42</definedName>",
+                                 "<definedName name=\"OnThird\" localSheetId=\"1\">42</definedName>",
+                                 "<definedName name=\"OnFourth\" localSheetId=\"2\">42</definedName>",
+                                 "<definedName name=\"Everywhere\">42</definedName>"})
+      EXPECT_NE(book.find(expected), std::string::npos) << expected << "\n" << book;
+    EXPECT_EQ(book.find("Sheet2"), std::string::npos) << book;
+    EXPECT_EQ(book.find("OnChart"), std::string::npos) << book;
+    if (*c.ActiveTab) EXPECT_NE(book.find(c.ActiveTab), std::string::npos) << book;
+    else EXPECT_EQ(book.find("activeTab"), std::string::npos) << book;
+    const std::set<std::string> facts = OpenpyxlFacts(path);
+    EXPECT_TRUE(facts.count("cell|Sheet4|A1|number|4.0"));
+    EXPECT_FALSE(facts.count("sheet|Sheet2|visible"));
   }
 }
 

@@ -16,6 +16,7 @@
 #include "Core/streams/MemoryStream.h"
 #include "Core/streams/Stream.h"
 #include "XlsAdapter/sheets/ProtectionHolders.h"
+#include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/sheets/PageSetup.h"
 #include "XlsAdapter/sheets/ProtectedRangeList.h"
@@ -228,6 +229,41 @@ TEST(XlsxWorkbookLoaderTest, ColumnsSheetFormatAndPanes) {
   EXPECT_EQ(window.Selection.GetActiveCell(3).Row, 3);  // pane "topLeft" is pane 3
 }
 
+// The default column width of a sheet that states only its base width is counted in digits of the
+// workbook's default font (that of cell format 0): 7 pixels for Calibri 11 and Arial 10, measured
+// for others. A sheet without a default row height takes that font's row height.
+TEST(XlsxWorkbookLoaderTest, DefaultSizesFollowTheDefaultFont) {
+  struct Case {
+    const char* Font;
+    const char* SheetFormat;
+    int32_t ColWidth, RowHeight;
+  } cases[] = {
+      {"<sz val=\"11\"/><name val=\"Calibri\"/>", "baseColWidth=\"8\" defaultRowHeight=\"15\"", 2340, 300},
+      {"<sz val=\"10\"/><name val=\"Arial\"/>", "baseColWidth=\"8\"", 2340, 255},
+      // 8-pixel digits: 10 characters and 8 pixels of padding are 11 characters.
+      {"<sz val=\"12\"/><name val=\"Calibri\"/>", "baseColWidth=\"10\" defaultRowHeight=\"16\"", 2816, 320},
+      // 15-pixel digits: (8 x 15 + 16) / 15 characters.
+      {"<sz val=\"22\"/><name val=\"Calibri\"/>", "baseColWidth=\"8\" defaultRowHeight=\"29\"", 2321, 580},
+      {"<sz val=\"22\"/><name val=\"Calibri\"/>", "baseColWidth=\"8\" defaultColWidth=\"12.5\" defaultRowHeight=\"29\"", 3200, 580},
+      {"<sz val=\"10\"/><name val=\"Times New Roman\"/>", "", 2340, 255},
+      // Measured rows: the font's line height (1.2207 em for Calibri's metrics) at 75 dpi, x 20.87 + 5.
+      {"<sz val=\"11\"/><name val=\"Calibri\"/>", "", 2340, 297},
+      {"<sz val=\"22\"/><name val=\"Calibri\"/>", "", 2321, 589},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> parts = WorkbookParts({{"Sheet1", std::string("<sheetFormatPr ") + c.SheetFormat + "/><sheetData/>"}});
+    parts["xl/styles.xml"] = std::string("<styleSheet xmlns=\"") + kMain + "\"><fonts count=\"1\"><font>" + c.Font +
+                             "</font></fonts><cellXfs count=\"1\"><xf fontId=\"0\"/></cellXfs></styleSheet>";
+    std::string& rels = parts["xl/_rels/workbook.xml.rels"];
+    rels.insert(rels.find("</Relationships>"),
+                std::string("<Relationship Id=\"rId9\" Type=\"") + kRel + "/styles\" Target=\"styles.xml\"/>");
+    TLoaded l(parts);
+    const TSheet& sheet = *l.Workbook.Sheets[0];
+    EXPECT_EQ(sheet.Columns().GetDefaultColWidth(), c.ColWidth) << c.Font << " " << c.SheetFormat;
+    EXPECT_EQ(sheet.GetDefaultRowHeight(), c.RowHeight) << c.Font << " " << c.SheetFormat;
+  }
+}
+
 TEST(XlsxWorkbookLoaderTest, SheetPropertiesAndPrintSettings) {
   TLoaded l(WorkbookParts(
       {{"Sheet1",
@@ -282,10 +318,14 @@ TEST(XlsxWorkbookLoaderTest, SheetPropertiesAndPrintSettings) {
 TEST(XlsxWorkbookLoaderTest, WorkbookProtectionCalculationAndKeptElements) {
   TLoaded l(WorkbookParts(
       {{"Sheet1", "<sheetData/><extLst><ext uri=\"{kept}\"/></extLst>"}},
+      "<fileVersion appName=\"xl\" lastEdited=\"7\" lowestEdited=\"7\" rupBuild=\"27328\" codeName=\"{2A5F-01}\"/>"
       "<fileSharing readOnlyRecommended=\"1\" userName=\"Mari\" reservationPassword=\"CC3D\"/>"
       "<workbookProtection lockStructure=\"1\" lockWindows=\"1\" workbookPassword=\"83AF\"/>"
       "<calcPr calcMode=\"manual\" calcOnSave=\"0\" iterate=\"1\" iterateCount=\"50\" refMode=\"R1C1\" fullPrecision=\"0\"/>"));
   const TWorkbookGlobals& globals = l.Workbook.Globals();
+  EXPECT_EQ(globals.XlsxFileVersionCodeName, u"{2A5F-01}");
+  ASSERT_NE(globals.BOF(), nullptr);
+  EXPECT_EQ(globals.BOF()->GetVersionKind(), 3);  // last edited by a version after 5
   const TFileSharingRecord* sharing = globals.FileEncryption.FileSharing.get();
   ASSERT_NE(sharing, nullptr);
   EXPECT_TRUE(sharing->GetReadOnlyRecommended());
