@@ -381,6 +381,75 @@ class TExcelFile {
   virtual void UnMergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) = 0;
   virtual void UnMergeCellsInRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool onlyContained) = 0;
 
+  // Fitting row heights and column widths of the active sheet to the texts of its cells (rows and
+  // columns 1-based). The cells' formulas are recalculated first when the recalculation mode asks.
+  // The adjustment: a factor other than 1 and not negative multiplies the measured size; then the
+  // added amount; then the maximum (0: none) and the minimum (a negative limit stands for the
+  // current size). mergedMode tells which rows or columns of a merged block receive what its text
+  // misses: 0 none (a merged cell asks nothing), 1 the last, 2..5 the last - 1 .. last - 4, 6 the
+  // first, 7..10 the first + 1 .. first + 4 (kept inside the block), 11 all evenly.
+  // Rows: lastCol 0 or less means all columns; includeManual fits rows with a height set by hand
+  // too; unless keepAutomatic a fitted row counts as having its height set by hand.
+  virtual void AutofitRows(int32_t row1, int32_t row2, int32_t firstCol, int32_t lastCol, bool includeManual,
+                           bool keepAutomatic, double factor, int32_t added, int32_t minimum, int32_t maximum,
+                           int32_t mergedMode) = 0;
+  // Columns: lastRow 0 or less means all rows; ignoreStrings leaves cells holding a text out.
+  virtual void AutofitCols(int32_t col1, int32_t col2, int32_t firstRow, int32_t lastRow, bool ignoreStrings,
+                           double factor, int32_t added, int32_t minimum, int32_t maximum, int32_t mergedMode) = 0;
+  // Every row of every sheet.
+  virtual void AutofitRowsOnWorkbook(bool includeManual, bool keepAutomatic, double factor, int32_t added,
+                                     int32_t minimum, int32_t maximum, int32_t mergedMode) = 0;
+  // The rows marked with SetRowAutofitInfo, then the columns that have a request from
+  // SetColAutofitInfo, each with its own settings where it has them.
+  virtual void AutofitSheet(bool keepRowsAutomatic, bool keepColsAutomatic, double factor, int32_t added,
+                            int32_t rowMinimum, int32_t rowMaximum, int32_t colMinimum, int32_t colMaximum,
+                            int32_t mergedMode) = 0;
+  // Marks a stored row for AutofitSheet (which: false the fit mark, true the merged-only mark) with
+  // its own settings; false for a row that is not stored.
+  virtual bool SetRowAutofitInfo(int32_t row, bool value, double factor, int32_t added, int32_t minimum,
+                                 int32_t maximum, bool which) = 0;
+  // A column request for AutofitSheet: flag 0 measures the column without storing its width
+  // (its merged blocks still count); selector puts the flag in the second place.
+  virtual void SetColAutofitInfo(int32_t col, uint8_t flag, double factor, int32_t added, int32_t minimum,
+                                 int32_t maximum, bool selector) = 0;
+  // Stores a column width without any check.
+  virtual void SetColWidthRaw(int32_t col, int32_t width) = 0;
+  // The room autofit leaves between a text and its cell's edges, in 1/100 inch (default 1).
+  virtual double GetAutofitCellMargin() const = 0;
+  virtual void SetAutofitCellMargin(double value) = 0;
+  // The shorter forms: no added amount or limits, all columns (rows), merged cells not handled.
+  void AutofitRowsBasic(int32_t row1, int32_t row2, bool includeManual, bool keepAutomatic, double factor) {
+    AutofitRowsWithOptions(row1, row2, includeManual, keepAutomatic, factor, 0, 0, 0, 0);
+  }
+  void AutofitRowsWithOptions(int32_t row1, int32_t row2, bool includeManual, bool keepAutomatic, double factor,
+                              int32_t added, int32_t minimum, int32_t maximum, int32_t mergedMode) {
+    AutofitRows(row1, row2, 0, 0, includeManual, keepAutomatic, factor, added, minimum, maximum, mergedMode);
+  }
+  void AutofitRowsFull(int32_t row1, int32_t row2, int32_t firstCol, int32_t lastCol, bool includeManual,
+                       bool keepAutomatic, double factor, int32_t added, int32_t minimum, int32_t maximum,
+                       int32_t mergedMode) {
+    AutofitRows(row1, row2, firstCol, lastCol, includeManual, keepAutomatic, factor, added, minimum, maximum,
+                mergedMode);
+  }
+  void AutofitColsBasic(int32_t col1, int32_t col2, bool ignoreStrings, double factor) {
+    AutofitColsWithOptions(col1, col2, ignoreStrings, factor, 0, 0, 0, 0);
+  }
+  void AutofitColsWithOptions(int32_t col1, int32_t col2, bool ignoreStrings, double factor, int32_t added,
+                              int32_t minimum, int32_t maximum, int32_t mergedMode) {
+    AutofitCols(col1, col2, 0, 0, ignoreStrings, factor, added, minimum, maximum, mergedMode);
+  }
+  void AutofitColsFull(int32_t col1, int32_t col2, int32_t firstRow, int32_t lastRow, bool ignoreStrings,
+                       double factor, int32_t added, int32_t minimum, int32_t maximum, int32_t mergedMode) {
+    AutofitCols(col1, col2, firstRow, lastRow, ignoreStrings, factor, added, minimum, maximum, mergedMode);
+  }
+  void AutofitRowsOnWorkbookBasic(bool includeManual, bool keepAutomatic, double factor) {
+    AutofitRowsOnWorkbook(includeManual, keepAutomatic, factor, 0, 0, 0, 0);
+  }
+  void AutofitRowsOnWorkbookWithOptions(bool includeManual, bool keepAutomatic, double factor, int32_t added,
+                                        int32_t minimum, int32_t maximum, int32_t mergedMode) {
+    AutofitRowsOnWorkbook(includeManual, keepAutomatic, factor, added, minimum, maximum, mergedMode);
+  }
+
   // Deleting a block: modes NoneDown and NoneRight clear its cells, comments and hyperlinks; the
   // others remove it and close the gap (whole rows or columns for WholeRowsDown and WholeColsRight),
   // rewriting every reference of the workbook. DeleteRange works on the active sheet.

@@ -9,6 +9,7 @@
 #include "Core/colors/PresetColors.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/formula/FunctionTable.h"
+#include "Core/graphics/FontRenderEngine.h"
 #include "Core/graphics/FreeTypeGraphicsFactory.h"
 #include "Core/functions/FunctionTokenTable.h"
 #include "XlsAdapter/crypto/EncryptionFactory.h"
@@ -31,7 +32,7 @@ enum class TSetupStepId : int32_t {
   PresetColorIndex = 46,
   HtmlEntities = 48,
   EncryptionFactory = 52,  // installs the OpenSSL factory
-  GraphicsFactory = 53,    // installs the fontconfig and FreeType factory
+  GraphicsFactory = 53,    // installs the fontconfig and FreeType factory and autofit's render engine over it
 };
 
 struct TSetupStep {
@@ -54,7 +55,10 @@ constexpr TSetupStep Steps[] = {
     {TSetupStepId::PresetColorIndex, [] { BuildPresetColorIndex(); }},
     {TSetupStepId::HtmlEntities, [] { BuildHtmlEntityTables(); }},
     {TSetupStepId::EncryptionFactory, [] { EncryptionFactory(); }},
-    {TSetupStepId::GraphicsFactory, [] { RegisterFreeTypeGraphicsFactory(); }},
+    {TSetupStepId::GraphicsFactory, [] {
+       RegisterFreeTypeGraphicsFactory();
+       RegisterFontRenderEngine();
+     }},
 };
 
 std::once_flag setupOnce;

@@ -26,6 +26,7 @@
 
 namespace Vexilo {
 
+class TCellListAutofit;
 class TCustomFormulaList;
 class TParsedTokenList;
 class TDefaultRowHeightRecord;
@@ -187,6 +188,25 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SetDefaultColWidth(int32_t width) override;
   int32_t GetColCountOfColumnRecords() const override;
 
+  // Autofit of the active sheet's rows and columns (XlsFileAutofit.cpp): measured with the
+  // registered render engine; drawing objects stay where they are (none are anchored to cells yet).
+  void AutofitRows(int32_t row1, int32_t row2, int32_t firstCol, int32_t lastCol, bool includeManual,
+                   bool keepAutomatic, double factor, int32_t added, int32_t minimum, int32_t maximum,
+                   int32_t mergedMode) override;
+  void AutofitCols(int32_t col1, int32_t col2, int32_t firstRow, int32_t lastRow, bool ignoreStrings, double factor,
+                   int32_t added, int32_t minimum, int32_t maximum, int32_t mergedMode) override;
+  void AutofitRowsOnWorkbook(bool includeManual, bool keepAutomatic, double factor, int32_t added, int32_t minimum,
+                             int32_t maximum, int32_t mergedMode) override;
+  void AutofitSheet(bool keepRowsAutomatic, bool keepColsAutomatic, double factor, int32_t added, int32_t rowMinimum,
+                    int32_t rowMaximum, int32_t colMinimum, int32_t colMaximum, int32_t mergedMode) override;
+  bool SetRowAutofitInfo(int32_t row, bool value, double factor, int32_t added, int32_t minimum, int32_t maximum,
+                         bool which) override;
+  void SetColAutofitInfo(int32_t col, uint8_t flag, double factor, int32_t added, int32_t minimum, int32_t maximum,
+                         bool selector) override;
+  void SetColWidthRaw(int32_t col, int32_t width) override;
+  double GetAutofitCellMargin() const override { return autofitCellMargin_; }
+  void SetAutofitCellMargin(double value) override { autofitCellMargin_ = value; }
+
   // Merged cells.
   bool GetMergedCellRange(int32_t row, int32_t col, TXlsCellRange& range) const override;
   int32_t GetCellMergedListCount() const override;
@@ -322,6 +342,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   int32_t ColWidthOn(const TSheet& sheet, int32_t col, bool hiddenAsZero) const;
   // The active sheet's default-row-height setting, made when the sheet has none.
   TDefaultRowHeightRecord& DefaultRowHeightSetting();
+  // The active sheet's autofit: the cell walk with the sheet's scales, and the column settings.
+  TCellListAutofit AutofitOfActiveSheet();
   void ClearFormulaResults();
   bool RecalcNeeded() const;
   // The tokens of a formula text to be evaluated on the sheet (read in the class given: 0 value,
@@ -353,6 +375,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   bool storeEmptyStrings_ = false;
   bool useRIdPrefix_ = false;
   std::unique_ptr<TCustomFormulaList> functions_;  // this workbook's user-defined functions  // Open XML relationship ids "rId1" rather than "vxId1"
+  double autofitCellMargin_ = 1.0;  // 1/100 inch
   bool recalculating_ = false;
   // A package is being read into workbook_: its sheets are known before it counts as loaded (its
   // formulas' 3-D references look them up).

@@ -53,6 +53,20 @@ class TFormulaOnlyWorkbook : public TBase {
   void DeleteHPageBreak(int32_t) override { Unused(); }
   void DeleteVPageBreak(int32_t) override { Unused(); }
   void ClearPageBreaks() override { Unused(); }
+  void AutofitRows(int32_t, int32_t, int32_t, int32_t, bool, bool, double, int32_t, int32_t, int32_t,
+                   int32_t) override {
+    Unused();
+  }
+  void AutofitCols(int32_t, int32_t, int32_t, int32_t, bool, double, int32_t, int32_t, int32_t, int32_t) override {
+    Unused();
+  }
+  void AutofitRowsOnWorkbook(bool, bool, double, int32_t, int32_t, int32_t, int32_t) override { Unused(); }
+  void AutofitSheet(bool, bool, double, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { Unused(); }
+  bool SetRowAutofitInfo(int32_t, bool, double, int32_t, int32_t, int32_t, bool) override { Unused(); }
+  void SetColAutofitInfo(int32_t, uint8_t, double, int32_t, int32_t, int32_t, bool) override { Unused(); }
+  void SetColWidthRaw(int32_t, int32_t) override { Unused(); }
+  double GetAutofitCellMargin() const override { Unused(); }
+  void SetAutofitCellMargin(double) override { Unused(); }
   void ExportTextFixedWidth(TTextWriter&, const TXlsCellRange&, int32_t, const std::vector<int32_t>&, bool,
                             bool) override {
     Unused();
