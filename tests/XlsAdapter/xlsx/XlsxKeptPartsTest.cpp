@@ -260,6 +260,39 @@ TEST(XlsxKeptParts, SheetsOfUnreadKindsAreWrittenBackWhole) {
   EXPECT_NE(rels.find(Rel("vxId3", kOffice8 + "chartsheet", "chartsheets/sheet2.xml")), std::string::npos) << rels;
 }
 
+// An Excel 4 macro sheet (root in the Office namespace, the SpreadsheetML one as default) is read
+// as a sheet with cells and written back as a macro sheet part in its place: the workbook part
+// never lists a sheet whose part is missing.
+TEST(XlsxKeptParts, MacroSheetsAreReadAndWrittenAsMacroSheets) {
+  const std::string kExcel2006 = "http://schemas.microsoft.com/office/excel/2006/main";
+  const std::string macro = std::string("<?xml version=\"1.0\"?><xm:macrosheet xmlns=\"") + kMain + "\" xmlns:r=\"" + kRels +
+                            "\" xmlns:xm=\"" + kExcel2006 + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><f>RETURN()</f>"
+                            "<v></v></c><c r=\"B1\"><v>7</v></c></row></sheetData></xm:macrosheet>";
+  const TBytes package = BuildPackage(
+      {{u"/xl/workbook.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
+        Root("workbook", "<sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Macro1\" "
+                         "sheetId=\"2\" r:id=\"rId2\"/></sheets>")},
+       {u"/xl/worksheets/sheet1.xml", kSheetType, Root("worksheet", "<sheetData/>")},
+       {u"/xl/macrosheets/sheet1.xml", u"application/vnd.ms-excel.macrosheet+xml", macro}},
+      {{u"/xl/workbook.xml", u"rId1", u"worksheet", u"worksheets/sheet1.xml"},
+       {u"/xl/workbook.xml", u"rId2", u"http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet",
+        u"macrosheets/sheet1.xml"}});
+  TWorkbook workbook;
+  auto parts = LoadAndSave(package, true, "macro_sheet.xlsm", workbook);
+  ASSERT_EQ(workbook.SheetCount(), 2);
+  EXPECT_EQ(workbook.GetSheetType(1), TSheetType::MacroSheet);
+  EXPECT_EQ(workbook.Sheets[1]->Cells.GetValue(0, 1).AsNumber(), 7.0);
+  const std::string& written = parts["xl/macrosheets/sheet1.xml"];
+  EXPECT_NE(written.find("<xm:macrosheet xmlns:xm=\"" + kExcel2006 + "\""), std::string::npos) << written;
+  EXPECT_NE(written.find("<c r=\"B1\"><v>7</v></c>"), std::string::npos) << written;
+  EXPECT_NE(parts["xl/workbook.xml"].find("<sheet name=\"Macro1\" sheetId=\"2\" r:id=\"vxId2\""), std::string::npos)
+      << parts["xl/workbook.xml"];
+  EXPECT_NE(parts["xl/_rels/workbook.xml.rels"].find(
+                Rel("vxId2", "http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet", "macrosheets/sheet1.xml")),
+            std::string::npos)
+      << parts["xl/_rels/workbook.xml.rels"];
+}
+
 TEST(XlsxKeptParts, DocumentPropertiesTravel) {
   const TBytes package = BuildPackage(
       {{u"/xl/workbook.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",

@@ -186,6 +186,26 @@ TEST_F(XlsxSave, TooManyPageBreaks) {
   EXPECT_EQ(PackageProblems(path), "");
 }
 
+// The indexed colour table of a package starts with eight fixed colours that no palette changes;
+// the palette's entries follow from position 8, where the reader takes them back from.
+TEST_F(XlsxSave, CustomPaletteFollowsTheEightFixedColours) {
+  workbook.Globals().Palette = CreateDefaultPaletteRecord();
+  workbook.Globals().Palette->SetColor(0, TUIColor::FromArgbValue(0xFF123456));  // black by default
+  workbook.Globals().Palette->SetColor(55, TUIColor::FromArgbValue(0xFFABCDEF));
+  const auto path = WriteBytesFile("palette.xlsx", SaveXlsxBytes(workbook));
+  EXPECT_EQ(PackageProblems(path), "");
+  const std::string colors = Capture("/usr/bin/python3 -c \"import sys, openpyxl; c = openpyxl.load_workbook(sys.argv[1])._colors; "
+                                     "print(len(c), ' '.join(c[:9]), c[63])\" '" + path.string() + "'");
+  EXPECT_EQ(colors, "64 FF000000 FFFFFFFF FFFF0000 FF00FF00 FF0000FF FFFFFF00 FFFF00FF FF00FFFF FF123456 FFABCDEF\n");
+  TWorkbook again;
+  TMemoryStream stream(SaveXlsxBytes(workbook));
+  LoadXlsxWorkbook(stream, again, nullptr);
+  ASSERT_NE(again.Globals().Palette, nullptr);
+  EXPECT_EQ(again.Globals().GetPaletteColor(0).Argb, 0xFF123456u);
+  EXPECT_EQ(again.Globals().GetPaletteColor(55).Argb, 0xFFABCDEFu);
+  EXPECT_EQ(again.Globals().GetPaletteColor(1).Argb, workbook.Globals().GetPaletteColor(1).Argb);
+}
+
 TEST_F(XlsxSave, CellsOfRowsWithoutRowRecordAreWritten) {
   Cells().SetNumber(5, 0, 3);
   ASSERT_EQ(Cells().GetRowRecord(5), nullptr);
