@@ -209,6 +209,14 @@ void TClientAnchor::CalcObjectSize(IRowColSize& sizes, double& height, double& w
   width = Span(cells, false, Col1, GetDx1(), Col2, GetDx2());
 }
 
+int32_t TClientAnchor::CalcDx1Pixels(IRowColSize& sizes) const {
+  return RoundToInt32(GetDx1() * TCellSizes(sizes).Col(Col1) / 1024);
+}
+
+int32_t TClientAnchor::CalcDy1Pixels(IRowColSize& sizes) const {
+  return RoundToInt32(GetDy1() * TCellSizes(sizes).Row(Row1) / 255);
+}
+
 void TClientAnchor::CalcPosition(IRowColSize& sizes, double& top, double& left, double& width, double& height) const {
   const TCellSizes cells(sizes);
   top = 0;

@@ -63,6 +63,9 @@ struct TClientAnchor {
   // Pixels: the position of the top-left corner, and the size.
   void CalcPosition(IRowColSize& sizes, double& top, double& left, double& width, double& height) const;
   void CalcObjectSize(IRowColSize& sizes, double& height, double& width) const;
+  // The offsets of the top-left corner inside its column and row, in whole pixels.
+  int32_t CalcDx1Pixels(IRowColSize& sizes) const;
+  int32_t CalcDy1Pixels(IRowColSize& sizes) const;
 
   // The corners as stored, the type, the chart flag and the child anchor; not the DrawingML kind.
   bool Equals(const TClientAnchor& other) const;

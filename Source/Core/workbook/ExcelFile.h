@@ -59,6 +59,7 @@ class INameRecordList;
 struct TUdfEventArgs;
 class TLookupCache;
 class TProtection;
+struct TClientAnchor;
 struct TCalcStateAndStack;
 struct TCellAddressRange;
 
@@ -414,6 +415,12 @@ class TExcelFile {
                                  int32_t maximum, bool selector) = 0;
   // Stores a column width without any check.
   virtual void SetColWidthRaw(int32_t col, int32_t width) = 0;
+  // A text box (a comment's) at source fitted to its text: result keeps the anchor type, top-left
+  // corner and width and gets the height the text needs (x 1.2 x factor + added pixels), then is
+  // reshaped towards width / height = aspectRatio (0: height only) for at most 5 passes. noShrink
+  // keeps at least the source's height and width. Measured in the font of format 0.
+  virtual void FitAnchorToText(const TRichString& text, bool noShrink, TClientAnchor& result,
+                               const TClientAnchor& source, double added, double factor, double aspectRatio) = 0;
   // The room autofit leaves between a text and its cell's edges, in 1/100 inch (default 1).
   virtual double GetAutofitCellMargin() const = 0;
   virtual void SetAutofitCellMargin(double value) = 0;

@@ -204,6 +204,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SetColAutofitInfo(int32_t col, uint8_t flag, double factor, int32_t added, int32_t minimum, int32_t maximum,
                          bool selector) override;
   void SetColWidthRaw(int32_t col, int32_t width) override;
+  void FitAnchorToText(const TRichString& text, bool noShrink, TClientAnchor& result, const TClientAnchor& source,
+                       double added, double factor, double aspectRatio) override;
   double GetAutofitCellMargin() const override { return autofitCellMargin_; }
   void SetAutofitCellMargin(double value) override { autofitCellMargin_ = value; }
 

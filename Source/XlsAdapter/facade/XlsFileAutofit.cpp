@@ -1,10 +1,12 @@
 // Autofit of the workbook object: the argument checks, the recalculation that makes formula
 // results current, and the hand-over to the cell walk of the active sheet with its scales.
 
+#include "Core/drawing/ClientAnchor.h"
 #include "Core/graphics/RowColScaling.h"
 #include "Core/graphics/RowColSize.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/records/RowHeightCalc.h"
 #include "XlsAdapter/records/RowRecord.h"
 #include "XlsAdapter/sheets/CellListAutofit.h"
 #include "XlsAdapter/sheets/ColInfoList.h"
@@ -141,6 +143,14 @@ void TXlsFile::SetColAutofitInfo(int32_t col, uint8_t flag, double factor, int32
   CheckOpen();
   CheckCol(col);
   ActiveSheet().Columns().AddAutofitInfo(col - 1, flag, factor, added, minimum, maximum, selector);
+}
+
+void TXlsFile::FitAnchorToText(const TRichString& text, bool noShrink, TClientAnchor& result,
+                               const TClientAnchor& source, double added, double factor, double aspectRatio) {
+  CheckOpen();
+  TActiveSheetSizes sizes(*this, ActiveSheet());
+  result = TRowHeightCalc(*this).FitObjectAnchorToText(*this, sizes, text, source, added, factor, noShrink,
+                                                       aspectRatio);
 }
 
 void TXlsFile::SetColWidthRaw(int32_t col, int32_t width) { ActiveSheet().Columns().SetColWidth(col - 1, col - 1, width); }

@@ -65,6 +65,10 @@ class TFormulaOnlyWorkbook : public TBase {
   bool SetRowAutofitInfo(int32_t, bool, double, int32_t, int32_t, int32_t, bool) override { Unused(); }
   void SetColAutofitInfo(int32_t, uint8_t, double, int32_t, int32_t, int32_t, bool) override { Unused(); }
   void SetColWidthRaw(int32_t, int32_t) override { Unused(); }
+  void FitAnchorToText(const TRichString&, bool, TClientAnchor&, const TClientAnchor&, double, double,
+                       double) override {
+    Unused();
+  }
   double GetAutofitCellMargin() const override { Unused(); }
   void SetAutofitCellMargin(double) override { Unused(); }
   void ExportTextFixedWidth(TTextWriter&, const TXlsCellRange&, int32_t, const std::vector<int32_t>&, bool,

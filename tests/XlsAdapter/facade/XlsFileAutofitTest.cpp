@@ -13,7 +13,11 @@
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/VxlFormat.h"
+#include "Core/drawing/ClientAnchor.h"
+#include "Core/drawing/UniformSheet.h"
 #include "Core/graphics/FontRenderEngine.h"
+#include "Core/graphics/GraphicsFactory.h"
+#include "Core/graphics/RowColScaling.h"
 #include "Core/graphics/RenderEngine.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -261,6 +265,25 @@ TEST_F(XlsFileAutofit, MergedCellsAskNothingOfTheirOwnRowOrColumn) {
   EXPECT_EQ(EngineErrorOf([&] { book.AutofitRowsWithOptions(3, 4, true, true, 1, 0, 0, 0, 12); }), "Vxl 0");
 }
 
+// A hidden row is fitted and stays hidden; in a merged block it counts nothing toward the block's
+// need, so the visible rows receive all of it.
+TEST_F(XlsFileAutofit, HiddenRowsStayHiddenAndGiveNoRoomToMergedBlocks) {
+  const std::u16string text = u"one\ntwo\nthree\nfour\nfive";
+  Put(1, 1, text, Wrapped());
+  Put(2, 1, text, Wrapped());
+  book.SetRowHidden(1, true);
+  Put(4, 1, text, Wrapped());
+  book.MergeCells(4, 1, 6, 1);
+  book.SetRowHidden(5, true);
+  book.AutofitRowsWithOptions(1, 6, false, true, 1, 0, 0, 0, 1);
+  const int32_t need = book.GetRowHeight(2);
+  EXPECT_TRUE(book.GetRowHidden(1));
+  EXPECT_EQ(book.GetRowHeight(1), need);
+  EXPECT_EQ(book.GetRowHeightOnSheet(1, 1, true), 0);
+  EXPECT_TRUE(book.GetRowHidden(5));
+  EXPECT_EQ(book.GetRowHeight(4) + book.GetRowHeight(6), need) << "the hidden row 5 counts nothing";
+}
+
 TEST_F(XlsFileAutofit, AdjustmentsApplyToTheMeasuredSize) {
   const std::u16string text = u"Tabrovik autofit";
   Put(1, 1, text);
@@ -349,6 +372,56 @@ TEST_F(XlsFileAutofit, TheWholeWorkbookAndTheMarkedRowsAndColumnsOfASheet) {
   EXPECT_EQ(book.GetRowHeight(2), 1500);
   EXPECT_EQ(book.GetColWidth(2), column);
   EXPECT_GT(book.GetColWidth(3), column);
+}
+
+// Text boxes (comments) in pixels: the text's lines at 1.2 times their height, in the font of
+// format 0 (Calibri 11), then reshaped towards the asked proportions.
+TEST_F(XlsFileAutofit, TextBoxesGrowToTheirTextAndTowardsTheirProportions) {
+  book.SetDefaultRowHeight(300);
+  book.SetDefaultColWidth(2048);
+  testing::UniformSheet sheet;  // the same sizes: rows of 20 pixels, columns of 56
+  const double line = CreateMeasuringFont(u"Calibri", TUIFontStyle::Regular, 11)->GetHeight(72) * 96 / 72 * 1.2;
+  const TClientAnchor source = TClientAnchor::FromPixels(3, 2, 5, 2, 10, 40, 168, &sheet);
+  const std::u16string four = u"one\ntwo\nthree\nfour";
+  struct TCase {
+    std::u16string text;
+    bool noShrink;
+    double added;
+    double factor;
+    double height;  // pixels
+  } cases[] = {
+      {four, false, 0, 1, std::ceil(4 * line)},
+      {four, false, 10, 2, std::ceil(4 * line * 2 + 10)},
+      {u"one", false, 0, 1, std::ceil(line)},
+      {u"one", true, 0, 1, 40},  // never smaller than the box was
+  };
+  for (const TCase& c : cases) {
+    TClientAnchor fitted;
+    book.FitAnchorToText(TRichString(c.text), c.noShrink, fitted, source, c.added, c.factor, 0);
+    double height = 0, width = 0;
+    fitted.CalcObjectSize(sheet, height, width);
+    EXPECT_NEAR(height, c.height, 0.5) << ToUtf8(c.text) << " " << c.factor;
+    EXPECT_NEAR(width, 168, 0.5);
+    EXPECT_EQ(fitted.AnchorType, 3);
+    EXPECT_EQ(fitted.Row1, source.Row1);
+    EXPECT_EQ(fitted.Col1, source.Col1);
+    EXPECT_EQ(fitted.CalcDy1Pixels(sheet), 5);
+    EXPECT_EQ(fitted.CalcDx1Pixels(sheet), 10);
+  }
+
+  const std::u16string paragraph =
+      u"A comment long enough to need many lines in a narrow box, so that the box is reshaped to be twice as "
+      u"wide as it is high while its text still fits into it.";
+  TClientAnchor shaped;
+  book.FitAnchorToText(TRichString(paragraph), false, shaped, source, 0, 1, 2);
+  double height = 0, width = 0;
+  shaped.CalcObjectSize(sheet, height, width);
+  EXPECT_NEAR(width / height, 2, 0.35) << width << " x " << height;
+  EXPECT_GT(width, 168);
+
+  TXlsFile closed;
+  EXPECT_EQ(EngineErrorOf([&] { closed.FitAnchorToText(TRichString(u"x"), false, shaped, source, 0, 1, 0); }),
+            "Vxl 2");
 }
 
 TEST_F(XlsFileAutofit, ArgumentsAreCheckedBeforeAnythingIsMeasured) {
