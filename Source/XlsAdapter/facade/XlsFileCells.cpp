@@ -52,7 +52,7 @@ TCellValue TXlsFile::GetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col
     // only its result.
     if (const TFormulaRecord* formula = FormulaAt(cells, row - 1, col - 1); formula && formula->Tokens())
       value.Text = TRichString(GetFormulaTextOfCell(*formula->Tokens(), row - 1, col - 1, GetFormulaReferenceStyle(),
-                                                    &cells.TextCells(), nullptr));
+                                                    &cells.TextCells(), this));
   }
   return value;
 }

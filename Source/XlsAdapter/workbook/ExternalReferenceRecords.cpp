@@ -134,7 +134,7 @@ std::unique_ptr<TExternNameRecord> CreateDdeExternName(std::u16string_view name,
 
 // ---- SUPBOOK ----
 
-TSupBookRecord::TSupBookRecord(const TSupBookRecord& other) : TxBaseRecord(other) {
+TSupBookRecord::TSupBookRecord(const TSupBookRecord& other) : TxBaseRecord(other), XlsxFutureStorage(other.XlsxFutureStorage) {
   for (int32_t i = 0; i < other.ExternNames.Count(); ++i)
     ExternNames.Add(std::make_unique<TExternNameRecord>(*other.ExternNames[i]));
 }

@@ -66,6 +66,9 @@ class TSupBookRecord final : public TxBaseRecord {
   static std::unique_ptr<TSupBookRecord> CreateLocal(int32_t sheetCount);
 
   TExternNameRecordList ExternNames;
+  // Children of an Open XML external link part the engine does not interpret (after its book or
+  // link), kept as their XML text and written back after it.
+  std::vector<std::u16string> XlsxFutureStorage;
 
   bool IsLocal() const;
   bool IsAddIn() const;
@@ -74,6 +77,8 @@ class TSupBookRecord final : public TxBaseRecord {
   std::u16string GetFileName() const;
   // application 0x0003 topic of a DDE or OLE link, the topic decoded; empty otherwise.
   std::u16string GetDdeOleLink() const;
+  // Another workbook or a DDE or OLE link: what gets an external link part in a package and a
+  // number "[n]" in the formulas stored there (neither the workbook itself nor the add-ins).
   bool HasExternalLink() const;
   // "#REF!" outside the sheets; the workbook's own sheet name for the self-reference.
   std::u16string GetSheetName(int32_t sheet, const TWorkbookGlobals* globals) const;

@@ -1,5 +1,8 @@
 #include "XlsAdapter/workbook/GlobalsExcelFile.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "Core/cells/CellAddress.h"
 #include "Core/cells/CellValue.h"
 #include "Core/errors/CoreErrors.h"
@@ -35,10 +38,7 @@ std::u16string BookText(const TReferences& references, int32_t supBook, bool fil
     file.insert(slash == std::u16string::npos ? 0 : slash + 1, u"[");
     return file + u"]";
   }
-  int32_t number = supBook + 1;
-  for (int32_t i = 0; i < supBook; ++i)
-    if (!references.SupBooks[i]->HasExternalLink()) --number;
-  return u"[" + IntToString(number) + u"]";
+  return u"[" + IntToString(references.ExternalLinkNumber(supBook)) + u"]";
 }
 
 }  // namespace
@@ -163,14 +163,12 @@ int32_t TGlobalsExcelFile::ParseExternSheetReference(std::u16string_view text, b
     isLocal = false;
     sheet = 0;
     if (fileMode && book.find_first_not_of(u"0123456789") == std::u16string::npos) {
-      // The n-th external link of the file.
-      int32_t n = 0;
-      for (int32_t i = 0; i < references.SupBooks.Count(); ++i) {
-        if (!references.SupBooks[i]->HasExternalLink() || ++n != std::stoi(std::string(book.begin(), book.end())))
-          continue;
-        return references.AddExternalRef(references.SupBooks[i]->GetFileName(), firstName, lastName);
-      }
-      RaiseCoreError(VxlErr::InvalidCell, {text});
+      // The n-th external link of the file; a number past any link (however long) names none.
+      int64_t number = 0;
+      for (char16_t digit : book) number = std::min<int64_t>(number * 10 + (digit - u'0'), INT32_MAX);
+      const int32_t supBook = references.FindExternalLink(number);
+      if (supBook < 0) RaiseCoreError(VxlErr::InvalidCell, {text});
+      return references.AddExternalRef(references.SupBooks[supBook]->GetFileName(), firstName, lastName);
     }
     return references.AddExternalRef(book, firstName, lastName);
   }
@@ -206,13 +204,35 @@ void TGlobalsExcelFile::AppendSheetRefText(std::u16string& out, int32_t externSh
     out += u'!';
     return;
   }
+  AppendExternalSheetRefText(out, globals, externSheet, fileMode);
+}
+
+void AppendExternalSheetRefText(std::u16string& out, const TWorkbookGlobals& globals, int32_t externSheet,
+                                bool fileMode) {
+  const TReferences& references = globals.References;
+  const TExternRef& e = references.ExternRefs.GetItem(externSheet);
   const TSupBookRecord& book = *references.SupBooks[e.SupBook];
   std::u16string text = BookText(references, e.SupBook, fileMode);
-  if (e.FirstSheet != kWholeBookSheet) {
-    text += book.GetSheetName(e.FirstSheet, &globals);
-    if (e.LastSheet != e.FirstSheet) text += u":" + book.GetSheetName(e.LastSheet, &globals);
+  if (e.FirstSheet != kWholeBookSheet) text += book.GetSheetName(e.FirstSheet, &globals);
+  if (e.FirstSheet == kWholeBookSheet || e.LastSheet == e.FirstSheet) {
+    out += QuoteSheetNameIfNeeded(text);
+  } else {
+    // A range of sheets is quoted as a whole, and only when one of its ends needs it: [1]Q1:Q4!
+    const std::u16string last = book.GetSheetName(e.LastSheet, &globals);
+    const bool quote = QuoteSheetNameIfNeeded(text) != text || QuoteSheetNameIfNeeded(last) != last;
+    text += u":" + last;
+    out += quote ? u"'" + StrReplace(text, u"'", u"''") + u"'" : text;
   }
-  out += QuoteSheetNameIfNeeded(text);
+  out += u'!';
+}
+
+void AppendExternalNamePrefix(std::u16string& out, const TWorkbookGlobals& globals, int32_t externSheet,
+                              int32_t nameIndex, bool fileMode) {
+  const TReferences& references = globals.References;
+  const int32_t supBook = references.GetSupBookIndex(externSheet);
+  if (references.IsAddInSupBook(supBook)) return;
+  const std::u16string sheet = references.GetNameSheetName(externSheet, nameIndex, globals);
+  out += QuoteSheetNameIfNeeded(BookText(references, supBook, fileMode) + sheet);
   out += u'!';
 }
 
@@ -225,11 +245,7 @@ void TGlobalsExcelFile::AppendNamePrefix(std::u16string& out, int32_t externShee
   const TWorkbookGlobals& globals = FormulaGlobals();
   const TReferences& references = globals.References;
   if (externSheet >= 0 && externSheet < references.ExternRefCount() && !references.IsLocalRef(externSheet)) {
-    const int32_t supBook = references.GetSupBookIndex(externSheet);
-    if (references.IsAddInSupBook(supBook)) return;
-    const std::u16string sheet = references.GetNameSheetName(externSheet, nameIndex, globals);
-    out += QuoteSheetNameIfNeeded(BookText(references, supBook, fileMode) + sheet);
-    out += u'!';
+    AppendExternalNamePrefix(out, globals, externSheet, nameIndex, fileMode);
     return;
   }
   const std::u16string sheet = references.GetNameSheetName(externSheet < 0 ? -1 : externSheet, nameIndex, globals);

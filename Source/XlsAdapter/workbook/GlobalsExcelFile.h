@@ -14,6 +14,14 @@ namespace Vexilo {
 
 class TWorkbookGlobals;
 
+// The sheet part of a 3-D reference into another workbook ("[Book.xlsx]Sheet1!", in file mode
+// "[1]Sheet1!"), and the book and sheet of a name defined there with its "!"; the entry must name
+// another workbook. Shared with the package writer, which prints formulas the same way.
+void AppendExternalSheetRefText(std::u16string& out, const TWorkbookGlobals& globals, int32_t externSheet,
+                                bool fileMode);
+void AppendExternalNamePrefix(std::u16string& out, const TWorkbookGlobals& globals, int32_t externSheet,
+                              int32_t nameIndex, bool fileMode);
+
 class TGlobalsExcelFile : public TCellListExcelFile, public IFormulaTextGlobals {
  public:
   virtual TWorkbookGlobals& FormulaGlobals() const = 0;

@@ -253,10 +253,8 @@ std::u16string TReferences::AddBookPrefix(int32_t supBook, std::u16string_view s
         whole += FormulaTokenText(20);
       }
     } else if (!IsAddInSupBook(supBook)) {
-      int32_t number = supBook + 1;
-      for (int32_t i = 0; i < supBook; ++i)
-        if (!SupBooks[i]->HasExternalLink()) --number;
-      whole = std::u16string(FormulaTokenText(19)) + IntToString(number) + std::u16string(FormulaTokenText(20));
+      whole = std::u16string(FormulaTokenText(19)) + IntToString(ExternalLinkNumber(supBook)) +
+              std::u16string(FormulaTokenText(20));
     }
   } else if (indexForm && sheetText.empty()) {
     whole = u"[0]";
@@ -266,6 +264,20 @@ std::u16string TReferences::AddBookPrefix(int32_t supBook, std::u16string_view s
   if (whole.empty()) return whole;
   return std::u16string(FormulaTokenText(17)) + whole + std::u16string(FormulaTokenText(17)) +
          std::u16string(FormulaTokenText(18));
+}
+
+int32_t TReferences::ExternalLinkNumber(int32_t supBook) const {
+  int32_t number = 0;
+  for (int32_t i = 0; i <= supBook && i < SupBooks.Count(); ++i)
+    if (SupBooks[i]->HasExternalLink() || i == supBook) ++number;
+  return number;
+}
+
+int32_t TReferences::FindExternalLink(int64_t number) const {
+  int64_t n = 0;
+  for (int32_t i = 0; i < SupBooks.Count(); ++i)
+    if (SupBooks[i]->HasExternalLink() && ++n == number) return i;
+  return -1;
 }
 
 void TReferences::GetExternNameInfo(int32_t entry, int32_t nameIndex, std::u16string& name, int32_t& sheet,

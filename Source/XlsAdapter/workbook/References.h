@@ -45,6 +45,11 @@ class TReferences : public TCoreReferences {
   int32_t GetLocalSheet(int32_t entry) const;
   int32_t GetSupBookIndex(int32_t entry) const { return Entry(entry).SupBook; }
   std::u16string GetSupBookFileName(int32_t supBook) const;
+  // The 1-based number of a SUPBOOK among those with an external link: the "[n]" of stored formulas
+  // and the order of a package's external link parts.
+  int32_t ExternalLinkNumber(int32_t supBook) const;
+  // The SUPBOOK of the n-th external link; -1 when there is none.
+  int32_t FindExternalLink(int64_t number) const;
   // False for an entry that is not there. Sheets of this workbook: 0-based, negative when deleted.
   bool GetExternSheetInfo(int32_t entry, int32_t& firstSheet, std::u16string& fileName, bool& isExternal,
                           int32_t& lastSheet) const;

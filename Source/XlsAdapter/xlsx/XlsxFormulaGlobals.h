@@ -1,9 +1,10 @@
 #pragma once
 // The texts a formula needs of the workbook while it is written into a package: sheet names of 3-D
 // references (through the EXTERNSHEET entries of the globals) and defined names. References into
-// other workbooks and add-ins need external-link parts, which this writer does not write: asking for
-// their text raises XlsErr 10, so the caller writes such a formula's value only rather than a
-// formula that points nowhere.
+// other workbooks and their names are written as the package stores them, "[n]Sheet1!A1" and
+// "[n]!Name", n being the number of the book's external link part; add-in functions by their name.
+// An entry or name that is not there raises XlsErr 10, so the caller writes that formula's value
+// only rather than a formula that points nowhere.
 
 #include <cstdint>
 #include <string>
@@ -29,11 +30,13 @@ class TXlsxFormulaGlobals final : public IFormulaTextGlobals {
  private:
   struct TEntry {
     bool ThisWorkbook = false;  // the SUPBOOK of this workbook's own sheets
+    bool OtherBook = false;     // another workbook or a link, with its external link part
     int32_t First = -1;         // 0-based sheets; negative: deleted
     int32_t Last = -1;
   };
-  // The entry, when it refers to this workbook; XlsErr 10 for any other.
-  const TEntry& OwnEntry(int32_t externSheet) const;
+  // The entry, when it refers to this workbook or (allowOther) has an external link; XlsErr 10 for
+  // any other.
+  const TEntry& ValidEntry(int32_t externSheet, bool allowOther) const;
   std::u16string SheetName(int32_t sheet) const;
 
   const TWorkbookGlobals& globals_;

@@ -6,7 +6,9 @@
 // engine does not interpret is kept as XML where the section has a place for it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Vexilo {
@@ -18,6 +20,7 @@ class TOpenXmlReader;
 class TPageBreakList;
 class TPageSetup;
 class TSheet;
+class TSupBookRecord;
 class TWorkbook;
 class TWorkbookGlobals;
 
@@ -45,6 +48,17 @@ class TXlsxRecordLoader {
   void ReadDefinedNames();
   void ParseDefinedNames();
   void LoadSheet(int32_t index);
+
+  // XlsxExternalLinkReader.cpp
+  void ReadExternalReferences();
+  void LoadExternalLinks();
+  void LoadExternalLink(std::u16string_view id);
+  void ReadExternalLink();
+  std::u16string ExternalTargetPath(std::u16string_view id);
+  std::unique_ptr<TSupBookRecord> ReadExternalBook();
+  std::unique_ptr<TSupBookRecord> ReadDdeLink();
+  std::unique_ptr<TSupBookRecord> ReadOleLink();
+  void ReadLinkItems(TSupBookRecord& link, bool dde);
 
   // XlsxSheetLoader.cpp
   void ReadSheetElement(TSheet& sheet, int32_t sheetIndex);
@@ -82,6 +96,7 @@ class TXlsxRecordLoader {
   TXlsxKeptPartReader* kept_ = nullptr;  // while a package loads; nil for a sheet part alone
   std::vector<std::u16string> nameFormulas_;  // the text of each defined name read, in order
   double defaultDigitWidth_ = 0;  // pixels; 0 until a sheet needs it
+  std::vector<std::u16string> externalLinks_;  // relationship ids of the external references, in order
 };
 
 }  // namespace Vexilo

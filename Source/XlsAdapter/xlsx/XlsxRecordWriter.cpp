@@ -78,6 +78,7 @@ void TXlsxRecordWriter::SavePackage(bool macroEnabled, bool isTemplate) {
   WritePivotCacheParts();
   WriteStylesPart();
   WriteSheetParts();
+  WriteExternalLinkParts();
   WriteConnectionsPart();
   WriteVbaProjectPart(macroEnabled);
   WriteOtherWorkbookParts();
@@ -98,6 +99,7 @@ void TXlsxRecordWriter::WriteWorkbookPart(bool macroEnabled, bool isTemplate) {
   WriteWorkbookProtection();
   WriteBookViews();
   WriteSheets();
+  WriteExternalReferences();
   WriteDefinedNames();
   WriteCalcPr();
   WritePivotCaches();

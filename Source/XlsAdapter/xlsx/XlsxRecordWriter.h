@@ -2,8 +2,8 @@
 // Saving a workbook as an Open XML package (.xlsx, .xlsm, templates). The record writer turns the
 // workbook container (globals, format tables, sheets and their cell lists) into parts, in a fixed
 // order: workbook, shared strings, theme, styles, then each sheet. Relationship ids from the workbook
-// part are numbered from fixed positions (sheets 1..N, shared strings N+1, styles N+2, theme N+3), so
-// a missing part leaves a gap rather than renumbering the rest.
+// part are numbered from fixed positions (sheets 1..N, shared strings N+1, styles N+2, theme N+3,
+// external link of SUPBOOK i N+4+i), so a missing part leaves a gap rather than renumbering the rest.
 //
 // One file per part, each writing its part top to bottom in document order: XlsxRecordWriter.cpp
 // (the frame and the workbook part), XlsxStylesWriter.cpp, XlsxSheetWriter.cpp, XlsxCellWriter.cpp.
@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,7 @@ class TXmlWriter;
 class TOpenXmlWriter;
 class TSheet;
 class TStream;
+class TSupBookRecord;
 class TWorkbook;
 class TWorkbookGlobals;
 class TXFRecord;
@@ -49,6 +51,11 @@ struct TCell;
 // written and the loss is reported to the error trace).
 void SaveXlsxWorkbook(TWorkbook& workbook, TStream& target, bool macroEnabled = false, bool isTemplate = false,
                       bool standardIds = false, int32_t errorActions = 0);
+
+// The relationship target of an external book's path: an absolute path (a drive letter or two
+// backslashes) as a file URI keeping its backslashes, a relative one with slashes; space, "#", "%",
+// "^", "`", "{" and "}" escaped ("%20").
+std::u16string ExternalBookTarget(std::u16string_view path);
 
 // The range of the sheet's auto filter (its filter-database name), null when it has none.
 TXlsCellRange FilterDatabaseRange(const TWorkbookGlobals& globals, const TSheet& sheet, int32_t sheetIndex);
@@ -103,6 +110,13 @@ class TXlsxRecordWriter {
   // The kept parts those elements (and the sheet's comments and pivot tables) name, after the sheet part.
   void WriteKeptSheetParts(std::u16string_view sheetPart);
   void WriteOtherWorkbookParts();
+
+  // XlsxExternalLinkWriter.cpp: the workbook's links to other books, DDE and OLE links.
+  int64_t ExternalLinkRelationshipNumber(int32_t supBook) const;
+  void WriteExternalReferences();
+  void WriteExternalLinkParts();
+  void WriteExternalBook(const TSupBookRecord& book);
+  void WriteDdeOrOleLink(const TSupBookRecord& link, std::u16string_view text);
 
   // XlsxPropertiesWriter.cpp
   void WriteCorePropertiesPart();

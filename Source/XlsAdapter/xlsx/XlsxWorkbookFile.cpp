@@ -46,11 +46,11 @@ constexpr int32_t kMaxSheetId = 65535;
 [[noreturn]] void RaiseInvalidFile() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
 
 // Children of "workbook" read past and not written back: the views and settings of other programs'
-// features the engine does not keep, and the parts whose readers are not here (external links,
-// pivot caches): kept as XML they would name relationships that are not written.
+// features the engine does not keep, and the pivot caches of a sheet part read alone: kept as XML
+// they would name relationships that are not written.
 constexpr std::string_view kSkippedWorkbookChildren[] = {
-    "customWorkbookViews", "fileRecoveryPr", "functionGroups", "oleSize",          "smartTagPr",   "smartTagTypes",
-    "webPublishing",       "webPublishObjects", "externalReferences", "pivotCaches",
+    "customWorkbookViews", "fileRecoveryPr", "functionGroups", "oleSize",     "smartTagPr",
+    "smartTagTypes",       "webPublishing",  "webPublishObjects", "pivotCaches",
 };
 
 bool IsSkippedWorkbookChild(std::string_view name) {
@@ -74,6 +74,8 @@ void TXlsxRecordLoader::Load() {
   LoadWorkbookPart();
   LoadDocumentProperties(*reader_.Package(), globals_.PackageProperties);
   kept.KeepWorkbookParts();
+  // Before the names, which may refer to the other books.
+  LoadExternalLinks();
   ParseDefinedNames();
   // The styles before the defaults, which fill in only what the file lacks.
   LoadStylesPart(reader_, globals_);
@@ -125,6 +127,7 @@ void TXlsxRecordLoader::ReadWorkbook() {
     else if (name == "fileSharing") ReadFileSharing();
     else if (name == "fileVersion") ReadFileVersion();
     else if (name == "pivotCaches" && kept_) ReadPivotCaches();
+    else if (name == "externalReferences") ReadExternalReferences();
     else if (IsSkippedWorkbookChild(name)) reader_.SkipElement();
     else KeepElementWithoutRelationships(reader_, globals_.XlsxFutureStorage);
   }

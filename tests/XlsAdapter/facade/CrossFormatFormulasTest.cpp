@@ -63,20 +63,6 @@ std::map<std::string, std::string> FormulaTexts(TWorkbook& workbook, int32_t& un
   return texts;
 }
 
-// The workbook object opened from bytes of any format; failures are engine errors.
-std::unique_ptr<TXlsFile> Opened(const TBytes& bytes) {
-  auto workbook = std::make_unique<TXlsFile>();
-  TMemoryStream stream(bytes);
-  workbook->OpenStream(stream, TFileFormats::Automatic);
-  return workbook;
-}
-
-TBytes Saved(TXlsFile& workbook, TFileFormats format) {
-  TMemoryStream stream;
-  workbook.SaveStream(stream, format);
-  return stream.Bytes();
-}
-
 TEST(CrossFormatFormulas, BinaryFormulasKeepTheirTextsThroughPackagesAndBack) {
   InitializeEngine();
   int32_t files = 0, unreadable = 0;
@@ -85,7 +71,7 @@ TEST(CrossFormatFormulas, BinaryFormulasKeepTheirTextsThroughPackagesAndBack) {
     SCOPED_TRACE(path.filename().string());
     std::unique_ptr<TXlsFile> binary;
     try {
-      binary = Opened(ReadBytesFile(path));
+      binary = OpenedXlsFile(ReadBytesFile(path));
     } catch (const EVexiloException&) {
       continue;  // older formats and damaged files
     }
@@ -93,17 +79,17 @@ TEST(CrossFormatFormulas, BinaryFormulasKeepTheirTextsThroughPackagesAndBack) {
     const std::map<std::string, std::string> before = FormulaTexts(binary->Workbook(), unreadable);
 
     // The package written from it: openpyxl reads the same texts.
-    const TBytes package = Saved(*binary, TFileFormats::Xlsx);
+    const TBytes package = SavedXlsFile(*binary, TFileFormats::Xlsx);
     const auto saved = WriteBytesFile(path.stem().string() + "_formulas.xlsx", package);
     const std::set<std::string> facts = OpenpyxlFacts(saved);
     for (const auto& [where, text] : before)
       EXPECT_TRUE(facts.count("formula|" + where + "|" + text)) << where << ": " << text;
 
     // Opened from the package, then written as .xls and opened again: the same texts.
-    std::unique_ptr<TXlsFile> fromPackage = Opened(package);
+    std::unique_ptr<TXlsFile> fromPackage = OpenedXlsFile(package);
     int32_t ignored = 0;
     EXPECT_EQ(FormulaTexts(fromPackage->Workbook(), ignored), before);
-    std::unique_ptr<TXlsFile> again = Opened(Saved(*fromPackage, TFileFormats::Xls));
+    std::unique_ptr<TXlsFile> again = OpenedXlsFile(SavedXlsFile(*fromPackage, TFileFormats::Xls));
     EXPECT_EQ(FormulaTexts(again->Workbook(), ignored), before);
     formulas += before.size();
     ++files;

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 
 #include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
@@ -45,6 +47,21 @@ inline std::string WriteFragment(const std::function<void(TOpenXmlWriter&)>& bod
 inline TBytes SaveXlsxBytes(TWorkbook& workbook, bool macroEnabled = false, bool standardIds = false) {
   TMemoryStream stream;
   SaveXlsxWorkbook(workbook, stream, macroEnabled, false, standardIds);
+  return stream.Bytes();
+}
+
+// The workbook object opened from bytes of any format (failures are engine errors), and its bytes
+// saved in a format.
+inline std::unique_ptr<TXlsFile> OpenedXlsFile(const TBytes& bytes) {
+  auto workbook = std::make_unique<TXlsFile>();
+  TMemoryStream stream(bytes);
+  workbook->OpenStream(stream, TFileFormats::Automatic);
+  return workbook;
+}
+
+inline TBytes SavedXlsFile(TXlsFile& workbook, TFileFormats format) {
+  TMemoryStream stream;
+  workbook.SaveStream(stream, format);
   return stream.Bytes();
 }
 

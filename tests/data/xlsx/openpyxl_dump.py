@@ -10,6 +10,7 @@
   merge|<sheet>|<range>                     merged blocks
   validation|<sheet>|<sqref>|<type>|<operator>|<formula1>|<formula2>|<allowBlank>|<showDropDown>|<errorTitle>|<error>
   link|<sheet>|<cell>|<target>|<location>|<tooltip>|<display>
+  extlink|<n>|<target>|<sheet names, comma-separated>|<defined names as name@sheetId, comma-separated>
 
 Usage: openpyxl_dump.py FILE.xlsx
 """
@@ -75,6 +76,13 @@ def main(path):
         for index, dim in sorted(ws.row_dimensions.items()):
             if dim.ht is not None:
                 print("height|%s|%d|%s" % (ws.title, index, dim.ht))
+    # Links to other books, numbered as formulas name them ("[1]").
+    for n, link in enumerate(formulas._external_links, 1):
+        book = link.externalBook
+        sheets = [s if isinstance(s, str) else s.val for s in book.sheetNames.sheetName] if book.sheetNames else []
+        names = ["%s@%s" % (d.name, d.sheetId) for d in (book.definedNames or [])]
+        print("extlink|%d|%s|%s|%s" % (n, link.file_link.Target if link.file_link else None, ",".join(sheets),
+                                       ",".join(names)))
 
 
 if __name__ == "__main__":
