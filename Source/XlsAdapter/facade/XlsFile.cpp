@@ -370,10 +370,7 @@ bool TXlsFile::GetReadOnlyRecommended() const {
 
 bool TXlsFile::HasWorkbookPassword() const { return Globals().WorkbookProtection.HasStructurePassword(); }
 
-bool TXlsFile::HasSharedWorkbookPassword() const {
-  const TProt4RevPassRecord* password = Globals().WorkbookProtection.Prot4RevPass.get();
-  return password != nullptr && password->HasPassword();
-}
+bool TXlsFile::HasSharedWorkbookPassword() const { return Globals().WorkbookProtection.HasSharedPassword(); }
 
 bool TXlsFile::GetOptions1904Dates() const { return Globals().Date1904; }
 

@@ -67,6 +67,10 @@ bool TWorkbookProtection::HasStructurePassword() const {
   return Password && Password->HasPassword() && (IsOn(Protect.get()) || IsOn(WindowProtect.get()));
 }
 
+bool TWorkbookProtection::HasSharedPassword() const {
+  return Prot4RevPass && Prot4RevPass->HasPassword() && IsOn(Prot4Rev.get());
+}
+
 int64_t TWorkbookProtection::TotalSize() const {
   return SizeOfAll({WindowProtect.get(), Protect.get(), Password.get(), Prot4Rev.get(), Prot4RevPass.get()});
 }

@@ -49,6 +49,8 @@ class TWorkbookProtection {
   bool Place(std::unique_ptr<TBaseRecord>& record);
   // A password verifier with the structure or the windows protected.
   bool HasStructurePassword() const;
+  // A password verifier for the shared workbook's history with the history protected.
+  bool HasSharedPassword() const;
   // Every record present, whatever its value: WINDOWPROTECT, PROTECT, PASSWORD, PROT4REV, PROT4REVPASS.
   int64_t TotalSize() const;
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const;

@@ -46,6 +46,15 @@ void WritePrefixedText(TOpenXmlWriter& writer, std::string_view prefix, std::str
 
 }  // namespace
 
+// The sum of 1 for a password on the workbook's structure or windows, 2 for read-only recommended
+// and 8 for a password on the shared workbook's history.
+int32_t DocSecurity(const TWorkbookGlobals& globals) {
+  const TFileSharingRecord* sharing = globals.FileEncryption.FileSharing.get();
+  return (globals.WorkbookProtection.HasStructurePassword() ? 1 : 0) +
+         (sharing && sharing->GetReadOnlyRecommended() ? 2 : 0) +
+         (globals.WorkbookProtection.HasSharedPassword() ? 8 : 0);
+}
+
 void TXlsxRecordWriter::WriteCorePropertiesPart() {
   const TPackageProperties& properties = Globals().PackageProperties;
   writer_.CreatePart(u"/docProps/core.xml", u"application/vnd.openxmlformats-package.core-properties+xml");
@@ -79,11 +88,7 @@ void TXlsxRecordWriter::WriteAppPropertiesPart() {
   writer_.WriteStartDocumentNs("Properties", "", kExtendedNamespace);
   writer_.WriteAttributePrefixed("xmlns", "vt", {}, u"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes");
   writer_.WriteElementText("Application", u"Vexilo");
-  const TFileSharingRecord* sharing = globals.FileEncryption.FileSharing.get();
-  const auto& password = globals.WorkbookProtection.Password;
-  const int32_t security = (password && password->HasPassword() ? 1 : 0) +
-                           (sharing && sharing->GetReadOnlyRecommended() ? 2 : 0);
-  writer_.WriteElementInt("DocSecurity", security);
+  writer_.WriteElementInt("DocSecurity", DocSecurity(globals));
   std::vector<std::u16string> visible;
   for (int32_t i = 0; i < SheetCount(); ++i)
     if (SheetInPackage(i) && globals.GetSheetVisible(i) == TXlsSheetVisible::Visible) visible.push_back(globals.GetSheetName(i));

@@ -57,6 +57,10 @@ void SaveXlsxWorkbook(TWorkbook& workbook, TStream& target, bool macroEnabled = 
 // "^", "`", "{" and "}" escaped ("%20").
 std::u16string ExternalBookTarget(std::u16string_view path);
 
+// The app properties' "DocSecurity": 1 for a password on the workbook's structure or windows, 2
+// for read-only recommended, 8 for a password on the shared workbook's history, summed.
+int32_t DocSecurity(const TWorkbookGlobals& globals);
+
 // The range of the sheet's auto filter (its filter-database name), null when it has none.
 TXlsCellRange FilterDatabaseRange(const TWorkbookGlobals& globals, const TSheet& sheet, int32_t sheetIndex);
 

@@ -419,6 +419,61 @@ TEST(XlsxSaveParts, SheetsWithoutAPartLeaveNoGapInSheetPositions) {
   }
 }
 
+// The app properties' DocSecurity sums 1 for a password on the structure or windows (only while
+// one of them is locked), 2 for read-only recommended and 8 for a password on the shared history
+// (only while the history is protected).
+TEST(XlsxSaveParts, DocSecurityOfTheAppProperties) {
+  const auto lockedWithPassword = [](TWorkbookGlobals& g) {
+    g.WorkbookProtection.Protect = TProtectRecord::CreateWithValue(true);
+    g.WorkbookProtection.Password = TPasswordRecord::CreateWithHash(0x0ABC);
+  };
+  const auto readOnly = [](TWorkbookGlobals& g) {
+    g.FileEncryption.FileSharing = TFileSharingRecord::CreateNew(true, true, u"", u"");
+  };
+  const auto sharedPassword = [](TWorkbookGlobals& g, bool protectedHistory) {
+    g.WorkbookProtection.Prot4Rev = TProt4RevRecord::CreateWithValue(protectedHistory);
+    g.WorkbookProtection.Prot4RevPass = TProt4RevPassRecord::CreateNew();
+    g.WorkbookProtection.Prot4RevPass->SetPassword(u"secret");
+  };
+  struct Case {
+    const char* Name;
+    std::function<void(TWorkbookGlobals&)> Set;
+    int32_t Expected;
+  };
+  const Case cases[] = {
+      {"nothing", [](TWorkbookGlobals&) {}, 0},
+      {"a password with the structure locked", lockedWithPassword, 1},
+      {"a password with nothing locked",
+       [](TWorkbookGlobals& g) { g.WorkbookProtection.Password = TPasswordRecord::CreateWithHash(0x0ABC); }, 0},
+      {"read-only recommended", readOnly, 2},
+      {"a password and read-only recommended",
+       [&](TWorkbookGlobals& g) {
+         lockedWithPassword(g);
+         readOnly(g);
+       },
+       3},
+      {"a password on the shared history", [&](TWorkbookGlobals& g) { sharedPassword(g, true); }, 8},
+      {"a shared-history password with the history unprotected", [&](TWorkbookGlobals& g) { sharedPassword(g, false); }, 0},
+      {"all three",
+       [&](TWorkbookGlobals& g) {
+         lockedWithPassword(g);
+         readOnly(g);
+         sharedPassword(g, true);
+       },
+       11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWorkbook workbook;
+    workbook.NewFile(1, 1);
+    c.Set(workbook.Globals());
+    EXPECT_EQ(DocSecurity(workbook.Globals()), c.Expected);
+    const auto path = WriteBytesFile("docsecurity.xlsx", SaveXlsxBytes(workbook));
+    const std::string part = PackageParts(path)["docProps/app.xml"];
+    EXPECT_NE(part.find("<DocSecurity>" + std::to_string(c.Expected) + "</DocSecurity>"), std::string::npos) << part;
+  }
+}
+
 // The children of a sheet part stand in the order the schema fixes (programs that check it refuse
 // the file otherwise), and each carries what the sheet holds.
 TEST_F(XlsxSave, SheetElementsFollowTheSchemaOrder) {
