@@ -38,8 +38,8 @@ std::string LinkRels(const std::string& target) {
 }
 
 // A workbook whose sheet and names refer to two other books and (withDde) a DDE link, which
-// openpyxl does not read.
-TBytes LinkingPackage(bool withDde) {
+// openpyxl does not read; extraFormula goes into D1.
+TBytes LinkingPackage(bool withDde, const std::string& extraFormula = "") {
   const std::string workbook =
       "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRNs +
       "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
@@ -51,7 +51,8 @@ TBytes LinkingPackage(bool withDde) {
       "<worksheet xmlns=\"" + kMainNs +
       "\"><sheetData><row r=\"1\">"
       "<c r=\"A1\"><f>[1]Sheet1!A1*2</f><v>4</v></c><c r=\"B1\"><f>SUM([2]Data!B1:B3)</f><v>6</v></c>"
-      "<c r=\"C1\"><f>[1]Other!$A$1+[1]!Rate</f><v>1.5</v></c></row></sheetData></worksheet>";
+      "<c r=\"C1\"><f>[1]Other!$A$1+[1]!Rate</f><v>1.5</v></c>" +
+      (extraFormula.empty() ? "" : "<c r=\"D1\"><f>" + extraFormula + "</f></c>") + "</row></sheetData></worksheet>";
   const std::string book1 =
       "<externalLink xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRNs +
       "\"><externalBook r:id=\"rId1\"><sheetNames><sheetName val=\"Sheet1\"/><sheetName val=\"Other\"/></sheetNames>"
@@ -133,6 +134,15 @@ TEST_F(XlsxExternalLinks, LinkPartsBecomeReferencesInOrderAfterTheWorkbookItself
   EXPECT_EQ(FormulaAt(*book, 1, 1), u"='C:\\Data\\[Book 1.xlsx]Sheet1'!A1*2");
   EXPECT_EQ(FormulaAt(*book, 1, 2), u"=SUM('sub\\[Book2.xlsx]Data'!B1:B3)");
   EXPECT_EQ(FormulaAt(*book, 1, 3), u"='C:\\Data\\[Book 1.xlsx]Other'!$A$1+'C:\\Data\\[Book 1.xlsx]'!Rate");
+}
+
+// A formula that names a link the package does not have is a damaged file, however long its number.
+TEST_F(XlsxExternalLinks, FormulasNamingNoLinkAreEngineErrors) {
+  for (const char* formula : {"[3]Sheet1!A1", "[0]Sheet1!A1", "[99999999999999999999999]Sheet1!A1"}) {
+    SCOPED_TRACE(formula);
+    const TBytes package = LinkingPackage(false, formula);
+    EXPECT_NE(testing::ErrorOf([&] { OpenedXlsFile(package); }), -1);
+  }
 }
 
 TEST_F(XlsxExternalLinks, SavedLinksReadBackInOpenpyxlAndTheEngine) {
