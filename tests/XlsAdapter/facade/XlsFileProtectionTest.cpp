@@ -85,6 +85,8 @@ TEST(XlsFileProtection, TheMarksAreThoseOfTheOpenWorkbook) {
   globals.WorkbookProtection.Prot4RevPass = TProt4RevPassRecord::CreateNew();
   EXPECT_FALSE(protection.HasSharedWorkbookPassword());
   globals.WorkbookProtection.Prot4RevPass->SetPassword(u"history");
+  EXPECT_FALSE(protection.HasSharedWorkbookPassword());  // a verifier with the history unprotected
+  globals.WorkbookProtection.Prot4Rev = TProt4RevRecord::CreateWithValue(true);
   EXPECT_TRUE(protection.HasSharedWorkbookPassword());
 
   globals.FileEncryption.SetFileSharing(TFileSharingRecord::CreateNew(false, false, u"me", u""));
