@@ -646,16 +646,33 @@ void TCellList::EndLoading() {
   unsortedRows_.clear();
 }
 
-TXlsCellRange TCellList::CalcDimensions() const {
+namespace {
+
+// The cells of a row inside the columns of the range (all of them without one).
+std::span<const TCell> CellsIn(const TCellRow& row, const TXlsCellRange* range) {
+  std::span<const TCell> cells(row.Cells);
+  if (range == nullptr) return cells;
+  const auto first = std::lower_bound(cells.begin(), cells.end(), range->Left,
+                                      [](const TCell& c, int32_t col) { return c.Col < col; });
+  const auto last = std::upper_bound(first, cells.end(), range->Right,
+                                     [](int32_t col, const TCell& c) { return col < c.Col; });
+  return cells.subspan(size_t(first - cells.begin()), size_t(last - first));
+}
+
+}  // namespace
+
+TXlsCellRange TCellList::CalcDimensions(const TXlsCellRange* range) const {
   int32_t top = -1, bottom = -1, left = MaxCol + 1, right = -1;
-  for (int32_t r = 0; r < RowCount(); ++r) {
+  const int32_t firstRow = range ? std::max(range->Top, 0) : 0;
+  const int32_t lastRow = range ? std::min(range->Bottom, RowCount() - 1) : RowCount() - 1;
+  for (int32_t r = firstRow; r <= lastRow; ++r) {
     const TCellRow* row = rows_[size_t(r)].get();
     if (!row || !row->HasData()) continue;
     if (top < 0) top = r;
     bottom = r;
-    if (!row->Cells.empty()) {
-      left = std::min<int32_t>(left, row->Cells.front().Col);
-      right = std::max<int32_t>(right, row->Cells.back().Col);
+    if (const std::span<const TCell> cells = CellsIn(*row, range); !cells.empty()) {
+      left = std::min<int32_t>(left, cells.front().Col);
+      right = std::max<int32_t>(right, cells.back().Col);
     }
   }
   if (top < 0) return TXlsCellRange::CreateEmpty();
@@ -673,9 +690,9 @@ void TCellList::SaveDimensions(IDataStream& stream, const TXlsCellRange& range) 
   stream.Write16(0);
 }
 
-int64_t TCellList::WriteRowCells(IDataStream* stream, const ICellXFMap* xfMap, int32_t row, const TCellRow& cells) const {
+int64_t TCellList::WriteRowCells(IDataStream* stream, const ICellXFMap* xfMap, int32_t row,
+                                 std::span<const TCell> cs) const {
   int64_t total = 0;
-  const auto& cs = cells.Cells;
   if (!cs.empty() && row > MaxBiff8Row) RaiseXlsError(XlsErr::TooManyRows, {row + 1, MaxBiff8Row + 1});
   size_t i = 0;
   while (i < cs.size()) {
@@ -723,21 +740,26 @@ int64_t TCellList::WriteRowCells(IDataStream* stream, const ICellXFMap* xfMap, i
   return total;
 }
 
-int64_t TCellList::WriteRows(IDataStream* stream, const ICellXFMap* xfMap, const TXlsCellRange& dims) const {
+int64_t TCellList::WriteRows(IDataStream* stream, const ICellXFMap* xfMap, const TXlsCellRange& dims,
+                             const TXlsCellRange* range) const {
   int64_t total = 4 + kDimensionsBodySize;
   if (stream) SaveDimensions(*stream, dims);
+  const int32_t firstRow = range ? std::max(range->Top, 0) : 0;
+  const int32_t endRow = range ? std::min(range->Bottom + 1, RowCount()) : RowCount();
   // Column bounds of each group of 16 rows, carried by every ROW record of the group.
   std::vector<std::pair<int32_t, int32_t>> groups(size_t(RowCount() + kRowsPerGroup - 1) / kRowsPerGroup, {-1, 0});
-  for (int32_t r = 0; r < RowCount(); ++r) {
+  for (int32_t r = firstRow; r < endRow; ++r) {
     const TCellRow* row = rows_[size_t(r)].get();
-    if (!row || row->Cells.empty()) continue;
+    if (!row) continue;
+    const std::span<const TCell> cells = CellsIn(*row, range);
+    if (cells.empty()) continue;
     auto& g = groups[size_t(r / kRowsPerGroup)];
-    g.first = g.first < 0 ? row->Cells.front().Col : std::min<int32_t>(g.first, row->Cells.front().Col);
-    g.second = std::max<int32_t>(g.second, row->Cells.back().Col + 1);
+    g.first = g.first < 0 ? cells.front().Col : std::min<int32_t>(g.first, cells.front().Col);
+    g.second = std::max<int32_t>(g.second, cells.back().Col + 1);
   }
   static const TRowRecord kDefaultRow;
-  for (int32_t block = 0; block < RowCount(); block += kRowsPerBlock) {
-    const int32_t end = std::min(RowCount(), block + kRowsPerBlock);
+  for (int32_t block = firstRow; block < endRow; block += kRowsPerBlock) {
+    const int32_t end = std::min(endRow, block + kRowsPerBlock);
     for (int32_t r = block; r < end; ++r) {
       const TCellRow* row = rows_[size_t(r)].get();
       if (!row || !row->HasData()) continue;
@@ -749,16 +771,26 @@ int64_t TCellList::WriteRows(IDataStream* stream, const ICellXFMap* xfMap, const
       total += rec.TotalSize();
     }
     for (int32_t r = block; r < end; ++r)
-      if (const TCellRow* row = rows_[size_t(r)].get()) total += WriteRowCells(stream, xfMap, r, *row);
+      if (const TCellRow* row = rows_[size_t(r)].get()) total += WriteRowCells(stream, xfMap, r, CellsIn(*row, range));
   }
   return total;
 }
 
 void TCellList::SaveToStream(IDataStream& stream, const ICellXFMap* xfMap, const TXlsCellRange* dims) const {
-  WriteRows(&stream, xfMap, dims ? *dims : CalcDimensions());
+  WriteRows(&stream, xfMap, dims ? *dims : CalcDimensions(), nullptr);
 }
 
-int64_t TCellList::TotalSize(const ICellXFMap* xfMap) const { return WriteRows(nullptr, xfMap, TXlsCellRange::CreateEmpty()); }
+int64_t TCellList::TotalSize(const ICellXFMap* xfMap) const {
+  return WriteRows(nullptr, xfMap, TXlsCellRange::CreateEmpty(), nullptr);
+}
+
+void TCellList::SaveRangeToStream(IDataStream& stream, const ICellXFMap* xfMap, const TXlsCellRange& range) const {
+  WriteRows(&stream, xfMap, CalcDimensions(&range), &range);
+}
+
+int64_t TCellList::TotalRangeSize(const ICellXFMap* xfMap, const TXlsCellRange& range) const {
+  return WriteRows(nullptr, xfMap, TXlsCellRange::CreateEmpty(), &range);
+}
 
 void TCellList::SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const {
   const int32_t rowCount = std::min(RowCount(), kPxlMaxRow + 1);

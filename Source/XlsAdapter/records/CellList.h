@@ -120,13 +120,17 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   // LABELSST, LABEL, RSTRING, ROW); false for any other id. XF indexes go through xfMap.
   bool LoadRecord(const TxBaseRecord& record, const ICellXFMap* xfMap = nullptr);
 
-  // The used range of cells and ROW records; empty sheet: CreateEmpty.
-  TXlsCellRange CalcDimensions() const;
+  // The used range of cells and ROW records (inside range when given); empty sheet: CreateEmpty.
+  TXlsCellRange CalcDimensions(const TXlsCellRange* range = nullptr) const;
   // DIMENSIONS, then ROW records and cells in blocks of 32 rows. dims, when given, replaces the
   // used range in DIMENSIONS (the sheet widens it by merged cells, notes and column information).
   void SaveToStream(IDataStream& stream, const ICellXFMap* xfMap = nullptr, const TXlsCellRange* dims = nullptr) const;
   // The bytes SaveToStream writes.
   int64_t TotalSize(const ICellXFMap* xfMap = nullptr) const;
+  // The same for the cells inside the range only (the ROW records of its rows), with the
+  // DIMENSIONS of what is written.
+  void SaveRangeToStream(IDataStream& stream, const ICellXFMap* xfMap, const TXlsCellRange& range) const;
+  int64_t TotalRangeSize(const ICellXFMap* xfMap, const TXlsCellRange& range) const;
   static void SaveDimensions(IDataStream& stream, const TXlsCellRange& range);
   // The Pocket Excel form: in blocks of 32 rows, the ROW records of the block, then its cells. No
   // DIMENSIONS; rows beyond 16383 and columns beyond 255 are left out without error.
@@ -242,8 +246,10 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   void CopyCells(const TCellList& source, const TXlsCellRange& range, int32_t destRow, int32_t destCol,
                  const TSheetInfo* sheetInfo, int32_t copyMode);
   void TrimRows();
-  int64_t WriteRows(IDataStream* stream, const ICellXFMap* xfMap, const TXlsCellRange& dims) const;
-  int64_t WriteRowCells(IDataStream* stream, const ICellXFMap* xfMap, int32_t row, const TCellRow& cells) const;
+  // range: only the cells inside it (nullptr: all).
+  int64_t WriteRows(IDataStream* stream, const ICellXFMap* xfMap, const TXlsCellRange& dims,
+                    const TXlsCellRange* range) const;
+  int64_t WriteRowCells(IDataStream* stream, const ICellXFMap* xfMap, int32_t row, std::span<const TCell> cells) const;
 
   TSST& sst_;
   ICellListHooks* hooks_;

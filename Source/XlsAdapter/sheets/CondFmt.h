@@ -89,10 +89,10 @@ class TCondFmt final : public TRangeEntry {
   bool Contains(int32_t row, int32_t col) const;
   // The first rule that holds changes the format; true when one did.
   bool ApplyFirstMatch(TVxlFormat& format, TExcelFile* workbook, int32_t row, int32_t col, int32_t sheet) const;
-
- private:
   // The change over both formulas of every rule, then the bounds again.
   void ChangeFormulas(const std::function<void(TParsedTokenList&)>& change);
+
+ private:
   void WriteRecords(IDataStream& stream, TSaveData* saveData, const TXlsCellRange* cellRange) const;
   int64_t Size(const TXlsCellRange* cellRange) const;
 };

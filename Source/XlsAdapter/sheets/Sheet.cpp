@@ -220,11 +220,10 @@ void TSheet::InitNewSheet() {
   Window().EnsureWindow2(SheetType() == TSheetType::Chart);
 }
 
-int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save) const {
+int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save, const TXlsCellRange* range) const {
   const TSheetType type = SheetType();
   const bool dialog = type == TSheetType::Dialog, macro = type == TSheetType::MacroSheet;
   const bool worksheet = type == TSheetType::Worksheet;
-  const TXlsCellRange* range = nullptr;  // the whole sheet
   int64_t size = 0;
   if (IsInternationalMacro()) {
     if (stream) stream->WriteHeader(kIntlId, 2), stream->Write16(0);
@@ -252,8 +251,13 @@ int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save) const {
     size += Put(stream, SortAndFilter().TotalSize(macro),
                 [&](IDataStream& s) { SortAndFilter().SaveToStream(s, &save, macro); });
   const TSaveXFMap xfMap(save);
-  if (stream) Cells.SaveToStream(*stream, &xfMap);
-  size += Cells.TotalSize(&xfMap);
+  if (range) {
+    if (stream) Cells.SaveRangeToStream(*stream, &xfMap, *range);
+    size += Cells.TotalRangeSize(&xfMap, *range);
+  } else {
+    if (stream) Cells.SaveToStream(*stream, &xfMap);
+    size += Cells.TotalSize(&xfMap);
+  }
   if (!range) {
     if (stream) Notes.SaveToStream(*stream, &save);
     size += Notes.TotalSize();
@@ -292,21 +296,21 @@ int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save) const {
   return size;
 }
 
-void TSheet::DoSaveToStream(IDataStream& stream, TSaveData& save) const {
+void TSheet::DoSaveToStream(IDataStream& stream, TSaveData& save, const TXlsCellRange* range) const {
   if (!BOF() || !EOF_()) RaiseXlsError(XlsErr::SectionNotLoaded);
   // The one change a save makes: a GUTS record marked for it is recomputed from the outline levels.
   const_cast<TSheet*>(this)->CalcGuts();
   TBaseSection* previous = save.Sheet;
   save.Sheet = const_cast<TSheet*>(this);
   BOF()->SaveToStream(stream, &save, 0);
-  WriteRecords(&stream, save);
+  WriteRecords(&stream, save, range);
   EOF_()->SaveToStream(stream, &save, 0);
   save.Sheet = previous;
 }
 
-int64_t TSheet::FixedRecordsSize(const TSaveData& saveData) const {
+int64_t TSheet::FixedRecordsSize(const TSaveData& saveData, const TXlsCellRange* range) const {
   TSaveData save = saveData;
-  return WriteRecords(nullptr, save);
+  return WriteRecords(nullptr, save, range);
 }
 
 void TSheet::SaveToStream(IDataStream& stream, TSaveData* saveData) const {
@@ -314,9 +318,11 @@ void TSheet::SaveToStream(IDataStream& stream, TSaveData* saveData) const {
   DoSaveToStream(stream, saveData ? *saveData : own);
 }
 
-void TSheet::SaveRangeToStream(IDataStream& stream, TSaveData* saveData, const TXlsCellRange&, int32_t) const {
-  // Saving part of a sheet (the clipboard's form) is not offered: the whole sheet is written.
-  SaveToStream(stream, saveData);
+void TSheet::SaveRangeToStream(IDataStream& stream, TSaveData* saveData, const TXlsCellRange& range, int32_t) const {
+  // A sheet kept as records has no cells to choose from: it is written whole.
+  if (KeptAsRecords()) return SaveToStream(stream, saveData);
+  TSaveData own;
+  DoSaveToStream(stream, saveData ? *saveData : own, &range);
 }
 
 void TSheet::SaveToPxl(TPxlStream&, TPxlSaveData*) const {}
@@ -325,8 +331,10 @@ int64_t TSheet::TotalSize(TEncryptionData* encryptionData, bool sorted) const {
   return TBaseSection::TotalSize(encryptionData, sorted) + FixedRecordsSize(TSaveData());
 }
 
-int64_t TSheet::TotalRangeSize(int32_t, const TXlsCellRange&, bool sorted, TEncryptionData* encryptionData) const {
-  return TotalSize(encryptionData, sorted);
+int64_t TSheet::TotalRangeSize(int32_t, const TXlsCellRange& range, bool sorted,
+                               TEncryptionData* encryptionData) const {
+  if (KeptAsRecords()) return TotalSize(encryptionData, sorted);
+  return TBaseSection::TotalSize(encryptionData, sorted) + FixedRecordsSize(TSaveData(), &range);
 }
 
 void TSheet::CopySettingsInto(TSheet& copy, const TSheetInfo* info) const {

@@ -34,6 +34,8 @@
 namespace Vexilo {
 
 class IChangedSheetTest;
+class IExternSheetBook;
+class TDeletedRanges;
 class TExcelFile;
 class TSheetExtRecord;
 class TSheetInfo;
@@ -164,6 +166,10 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                           const IChangedSheetTest* sheets);
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, const IChangedSheetTest* sheets);
+  // Defined names deleted: marks (deleted.Applied clear) or renumbers (set) the names used by the
+  // formulas of the cells, conditional formats and validations. books tells which EXTERNSHEET
+  // entries are this workbook's. A formula kept as bytes cannot be read: it keeps every name.
+  void ArrangeDeletedNames(TDeletedRanges& deleted, const IExternSheetBook* books);
 
   // The auto filter: it exists while AUTOFILTERINFO counts its columns. Removing it empties its
   // AUTOFILTER and AUTOFILTER12 records and the filter mode (its range, the sheet's built-in name,
@@ -260,14 +266,15 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
  protected:
   // The records between BOF and EOF in the fixed order: a worksheet's, a dialog sheet's or a macro
   // sheet's.
-  void DoSaveToStream(IDataStream& stream, TSaveData& saveData) const;
-  int64_t FixedRecordsSize(const TSaveData& saveData) const;
+  // range: only what lies inside it (a block saved on its own), nullptr for the whole sheet.
+  void DoSaveToStream(IDataStream& stream, TSaveData& saveData, const TXlsCellRange* range = nullptr) const;
+  int64_t FixedRecordsSize(const TSaveData& saveData, const TXlsCellRange* range = nullptr) const;
   // The first record of OtherRecords with the id, nil when there is none.
   TxBaseRecord* FindOtherRecord(int32_t id) const;
 
  private:
   // Writes (stream given) or measures (nullptr) the records between BOF and EOF.
-  int64_t WriteRecords(IDataStream* stream, TSaveData& saveData) const;
+  int64_t WriteRecords(IDataStream* stream, TSaveData& saveData, const TXlsCellRange* range) const;
   void ReadRecords(TBaseRecordLoader& loader, TSheetLoadState& state);
   void ReadEmbeddedStream(TBaseRecordLoader& loader);
   void CopySettingsInto(TSheet& copy, const TSheetInfo* info) const;

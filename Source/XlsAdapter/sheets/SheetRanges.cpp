@@ -5,6 +5,9 @@
 // hyperlinks and the formulas (rewritten on copies that are put in place only once all checks
 // passed).
 #include "Core/base/VexiloException.h"
+#include "XlsAdapter/records/DeletedRanges.h"
+#include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/SheetInfo.h"
 #include "XlsAdapter/sheets/ColInfoList.h"
 #include "XlsAdapter/sheets/Sheet.h"
@@ -154,6 +157,24 @@ void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, in
 void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol,
                               const IChangedSheetTest* sheets) {
   Cells.RewriteForMove(range, newRow, newCol, false, sheets).Apply();
+}
+
+void TSheet::ArrangeDeletedNames(TDeletedRanges& deleted, const IExternSheetBook* books) {
+  const auto update = [&](TParsedTokenList& tokens) { UpdateNameRefsForDeletedRanges(tokens, deleted, books); };
+  for (TFormulaCacheNode* node = Cells.Formulas().First(); node != nullptr; node = node->NextFormula) {
+    auto* formula = dynamic_cast<TFormulaRecord*>(node);
+    if (formula == nullptr) continue;
+    if (TParsedTokenList* tokens = formula->MutableTokens()) update(*tokens);
+    else if (!deleted.Applied)
+      for (int32_t i = 0; i < deleted.Count(); ++i) deleted.MarkDeleted(i);
+    if (TArrayRecord* array = formula->ArrayRecord(); array && array->Tokens()) update(*array->Tokens());
+  }
+  for (int32_t i = 0; i < ConditionalFormats.Count(); ++i) ConditionalFormats[i].ChangeFormulas(update);
+  for (int32_t i = 0; i < DataValidations.Count(); ++i) {
+    TDataValidation& rule = DataValidations[i];
+    rule.FirstFormula.Change(update);
+    rule.SecondFormula.Change(update);
+  }
 }
 
 bool TSheet::HasAutoFilter() const { return SortAndFilter().AutoFilter.ColumnCount >= 0; }

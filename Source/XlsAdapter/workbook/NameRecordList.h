@@ -98,9 +98,11 @@ class TNameRecordList : public TBaseRecordList<TNameRecord>, public INameRecordL
   int32_t IndexOfGlobalName(std::u16string_view text) const override { return IndexOfName(-1, text); }
   void MarkNamesUsedByName(int32_t index, TDeletedRanges& deleted) override;
 
- private:
-  // The names formulas use: marked by the names outside the sheets and by the workbook's users.
+  // The names formulas use: marked by the names outside the sheets and by the workbook's users
+  // (count 0: every sheet); the result is applied, ready for renumbering.
   TDeletedRanges MarkUsedNames(int32_t firstSheet, int32_t count, IDefinedNameUsers* users);
+
+ private:
   void RenumberNames(int32_t firstSheet, int32_t count, TDeletedRanges& deleted, IDefinedNameUsers* users);
   void DropCountryRecord();
 

@@ -23,7 +23,7 @@
 
 namespace Vexilo {
 
-TWorkbook::TWorkbook() : globals_(std::make_unique<TWorkbookGlobals>()) {}
+TWorkbook::TWorkbook() { SetGlobals(std::make_unique<TWorkbookGlobals>()); }
 TWorkbook::~TWorkbook() {
   // Sheets refer to the globals' shared strings: they go first.
   Sheets.Clear();
@@ -31,8 +31,14 @@ TWorkbook::~TWorkbook() {
 
 void TWorkbook::Clear() {
   Sheets.Clear();
-  globals_ = std::make_unique<TWorkbookGlobals>();
+  SetGlobals(std::make_unique<TWorkbookGlobals>());
   Loaded = false;
+}
+
+void TWorkbook::SetGlobals(std::unique_ptr<TWorkbookGlobals> globals) {
+  globals_ = std::move(globals);
+  // Names of deleted sheets and names deleted by the interface go only when no formula uses them.
+  globals_->NameUsers = &nameUsers_;
 }
 
 bool TWorkbook::IsWorksheet(int32_t index) const { return dynamic_cast<TWorkSheet*>(Sheets[index]) != nullptr; }
@@ -112,6 +118,26 @@ void TWorkbook::SaveToStream(IDataStream& stream, TSaveData& saveData) {
   saveData.Sheet = nullptr;
 }
 
+void TWorkbook::SaveRangeToStream(IDataStream& stream, TSaveData& saveData, const TXlsCellRange& range,
+                                  int32_t sheetIndex) {
+  CheckSheetIndex(sheetIndex);
+  if (globals_->SheetCount() != Sheets.Count()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  globals_->Names.DeleteUnusedNames(&nameUsers_);
+  MakeCodeNamesUnique();
+  globals_->SST.RemoveUnused();
+  TEncryptionData* encryptionData = &stream.GetEncryptionData();
+  const int64_t position = globals_->TotalRangeSize(sheetIndex, range, saveData.RepeatableOutput, encryptionData);
+  if (position > int64_t(UINT32_MAX)) RaiseIntOverflow();
+  globals_->SheetSetOffset(sheetIndex, uint32_t(position));
+  saveData.Globals = globals_.get();
+  saveData.Sheet = nullptr;
+  if (!saveData.Workbook) saveData.Workbook = globals_.get();
+  globals_->SaveRangeToStream(stream, &saveData, range, sheetIndex);
+  saveData.Sheet = Sheets[sheetIndex];
+  Sheets[sheetIndex]->SaveRangeToStream(stream, &saveData, range, sheetIndex);
+  saveData.Sheet = nullptr;
+}
+
 void TWorkbook::FixBoundSheetOffsets(TEncryptionData* encryptionData, bool sorted) {
   globals_->SST.RemoveUnused();
   if (globals_->SheetCount() != Sheets.Count()) RaiseXlsError(XlsErr::ErrorReadingRecords);
@@ -125,6 +151,7 @@ void TWorkbook::FixBoundSheetOffsets(TEncryptionData* encryptionData, bool sorte
 }
 
 void TWorkbook::PrepareForSave() {
+  globals_->Names.DeleteUnusedNames(&nameUsers_);
   MakeCodeNamesUnique();
   globals_->Styles.EnsureSorted();
   CheckVisibleSheets();
@@ -362,6 +389,44 @@ void TWorkbook::ConvertFormulasToValues(int32_t sheetIndex, bool onlyExternal) {
                          TCellValue::FromSingleFormulaValue(formula->GetResult())});
   }
   for (const TConverted& cell : converted) cells.SetValue(cell.Row, cell.Col, cell.Value, cell.XF);
+}
+
+}  // namespace Vexilo
+
+namespace Vexilo {
+
+namespace {
+
+// Name references through an EXTERNSHEET entry of another workbook name that workbook's names.
+class TLocalBooks final : public IExternSheetBook {
+ public:
+  explicit TLocalBooks(const TReferences& references) : references_(references) {}
+  bool IsLocalExternSheet(int32_t externSheet) const override {
+    int32_t first = 0, last = 0;
+    std::u16string fileName;
+    bool external = false;
+    return !references_.GetExternSheetInfo(externSheet, first, fileName, external, last) || !external;
+  }
+
+ private:
+  const TReferences& references_;
+};
+
+}  // namespace
+
+TDeletedRanges TWorkbook::DeleteNames(int32_t firstSheet, int32_t sheetCount) {
+  return globals_->Names.MarkUsedNames(firstSheet, sheetCount, &nameUsers_);
+}
+
+void TWorkbook::ArrangeDeletedNames(int32_t firstSheet, int32_t sheetCount, TDeletedRanges& deleted) {
+  globals_->Names.ArrangeDeleteRanges(firstSheet, sheetCount, deleted);
+  ArrangeSheetsDeletedNames(firstSheet, sheetCount, deleted);
+}
+
+void TWorkbook::ArrangeSheetsDeletedNames(int32_t firstSheet, int32_t sheetCount, TDeletedRanges& deleted) {
+  const TLocalBooks books(globals_->References);
+  for (int32_t i = Sheets.Count() - 1; i >= 0; --i)
+    if (sheetCount <= 0 || i < firstSheet || i >= firstSheet + sheetCount) Sheets[i]->ArrangeDeletedNames(deleted, &books);
 }
 
 }  // namespace Vexilo

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "XlsAdapter/records/DeletedRanges.h"
 #include "XlsAdapter/sheets/SheetList.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 
@@ -57,7 +58,11 @@ class TWorkbook : public TCoreWorkbook {
   // PrepareForSave, the BOUNDSHEET offsets, then the globals and every sheet. XlsErr 4 when the
   // BOUNDSHEETs and the sections disagree.
   void SaveToStream(IDataStream& stream, TSaveData& saveData);
-  // Code names made unique, then CheckVisibleSheets.
+  // A workbook stream of the globals and only the sheet sheetIndex (0-based), limited to the
+  // range's cells, merged blocks, rules, validations and hyperlinks: the form a copied block takes.
+  // XlsErr 34 for a sheet outside the workbook, 4 when BOUNDSHEETs and sections disagree.
+  void SaveRangeToStream(IDataStream& stream, TSaveData& saveData, const TXlsCellRange& range, int32_t sheetIndex);
+  // Unused names dropped, code names made unique, then CheckVisibleSheets.
   void PrepareForSave();
   // At least one visible sheet (XlsErr 42), hidden sheets unselected, the active sheet and the first
   // visible tab on visible sheets.
@@ -89,6 +94,14 @@ class TWorkbook : public TCoreWorkbook {
   // cached result, keeping the cell's format. XlsErr 34 for a sheet outside the workbook.
   void ConvertFormulasToValues(int32_t sheetIndex, bool onlyExternal);
 
+  // Defined names are about to be deleted: the names some formula uses, outside the sheets
+  // firstSheet .. firstSheet + sheetCount - 1 (-1, 0: every formula), are marked in the result,
+  // which is then applied (ready for renumbering).
+  TDeletedRanges DeleteNames(int32_t firstSheet, int32_t sheetCount);
+  // Marks (deleted not applied) or renumbers the name references of the defined names and of every
+  // sheet outside firstSheet .. firstSheet + sheetCount - 1.
+  void ArrangeDeletedNames(int32_t firstSheet, int32_t sheetCount, TDeletedRanges& deleted);
+
  private:
   void LoadSections(TBaseRecordLoader& loader);
   void FixBoundSheetOffsets(TEncryptionData* encryptionData, bool sorted);
@@ -96,7 +109,22 @@ class TWorkbook : public TCoreWorkbook {
   void CheckSheetIndex(int32_t sheetIndex) const;
   TSheetInfo RangeInfo(int32_t sheetIndex) const;
   void RetargetCopiedFormulas(int32_t sourceSheet, int32_t copySheet);
+  void ArrangeSheetsDeletedNames(int32_t firstSheet, int32_t sheetCount, TDeletedRanges& deleted);
+  void SetGlobals(std::unique_ptr<TWorkbookGlobals> globals);
 
+  // The formulas of the sheets, as the names list deletes names.
+  class TSheetNameUsers final : public IDefinedNameUsers {
+   public:
+    explicit TSheetNameUsers(TWorkbook& workbook) : workbook_(workbook) {}
+    void ArrangeDeletedNames(int32_t firstSheet, int32_t count, TDeletedRanges& deleted) override {
+      workbook_.ArrangeSheetsDeletedNames(firstSheet, count, deleted);
+    }
+
+   private:
+    TWorkbook& workbook_;
+  };
+
+  TSheetNameUsers nameUsers_{*this};
   std::unique_ptr<TWorkbookGlobals> globals_;
 };
 
