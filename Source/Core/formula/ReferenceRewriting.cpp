@@ -473,6 +473,9 @@ void UpdateSheetRefsInTokens(TParsedTokenList& tokens, ISheetCopyTargets& target
     } else if (baseId == 0x23) {
       auto& name = static_cast<TNameToken&>(token);
       name.NameIndex = targets.CopiedName(name.NameIndex);
+    } else if (baseId == 0x39) {
+      auto& name = static_cast<TNameXToken&>(token);
+      targets.CopiedExternName(name.ExternSheet, name.NameIndex);
     }
   }
 }

@@ -80,6 +80,12 @@ class ISheetCopyTargets {
   virtual int32_t CopiedExternSheet(int32_t externSheet) = 0;
   // The 1-based defined name the copy uses for the one the original used.
   virtual int32_t CopiedName(int32_t nameIndex) { return nameIndex; }
+  // A name reached through an EXTERNSHEET entry (a name of another book, or of this one): the entry
+  // and the 1-based name the copy uses. By default the entry follows CopiedExternSheet.
+  virtual void CopiedExternName(int32_t& externSheet, int32_t& nameIndex) {
+    (void)nameIndex;
+    externSheet = CopiedExternSheet(externSheet);
+  }
 };
 // Re-points the 3-D references and defined names of the tokens; rows and columns stay.
 void UpdateSheetRefsInTokens(TParsedTokenList& tokens, ISheetCopyTargets& targets);

@@ -292,8 +292,12 @@ class TExcelFile {
   virtual void SetFirstSheetVisible(int32_t sheet) = 0;
   virtual bool GetSheetSelected(int32_t sheet) const = 0;
   virtual void SetSheetSelected(int32_t sheet, bool value) = 0;
-  // count sheets before insertBefore: copies of the sheet copyFrom, or empty sheets when it is 0.
-  virtual void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count) = 0;
+  // count sheets before insertBefore: copies of the sheet copyFrom of source (this workbook when
+  // null or this), or empty sheets when it is 0.
+  virtual void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count, TExcelFile* source) = 0;
+  void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count) {
+    InsertAndCopySheets(copyFrom, insertBefore, count, nullptr);
+  }
   // Empties the active sheet; it keeps its name, code name and place.
   virtual void ClearSheet() = 0;
   // Deletes count sheets from the active one on; at least one sheet stays.

@@ -128,7 +128,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SetFirstSheetVisible(int32_t sheet) override;
   bool GetSheetSelected(int32_t sheet) const override;
   void SetSheetSelected(int32_t sheet, bool value) override;
-  void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count) override;
+  using TExcelFile::InsertAndCopySheets;
+  void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count, TExcelFile* source) override;
   void ClearSheet() override;
   void DeleteSheet(int32_t count) override;
 

@@ -105,14 +105,19 @@ bool TXlsFile::GetSheetSelected(int32_t sheet) const { return SheetAt(sheet).IsS
 
 void TXlsFile::SetSheetSelected(int32_t sheet, bool value) { SheetAt(sheet).SetSelected(value); }
 
-void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count) {
+void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count, TExcelFile* source) {
   CheckOpen();
+  // Only a workbook object holds sheets to copy from; this very one copies inside itself.
+  auto* from = dynamic_cast<TXlsFile*>(source);
+  if (from == this) from = nullptr;
+  if (source != nullptr && source != this && from == nullptr) RaiseCoreError(VxlErr::WorkbookParameterNull);
+  if (from != nullptr) from->CheckOpen();
   const int32_t sheets = GetSheetCount();
-  CheckParameterRange(copyFrom, 0, sheets, VxlParam::SheetFrom);
+  CheckParameterRange(copyFrom, 0, from ? from->GetSheetCount() : sheets, VxlParam::SheetFrom);
   CheckParameterRange(insertBefore, 1, sheets + 1, VxlParam::SheetDest);
   CheckParameterRange(count, 1, kMaxSheets - sheets, VxlParam::SheetCount);
   SetInvalidateFormulas(true);
-  workbook_->InsertSheets(copyFrom - 1, count, insertBefore - 1);
+  workbook_->InsertSheets(copyFrom - 1, count, insertBefore - 1, from ? from->workbook_.get() : nullptr);
   BindSheets();
   // The active index stays: when sheets were inserted before it, another sheet is active now.
   SetActiveSheet(activeSheet_);

@@ -1001,6 +1001,14 @@ void TCellList::CopyCells(const TCellList& source, const TXlsCellRange& range, i
   TrimRows();
 }
 
+void TCellList::MapXFs(const std::function<int32_t(int32_t)>& map) {
+  for (const auto& row : rows_) {
+    if (!row) continue;
+    for (TCell& c : row->Cells) c.XF = uint16_t(map(c.XF));
+    if (row->Row && row->Row->IsFormatted()) row->Row->SetXF(map(row->Row->XF));
+  }
+}
+
 void TCellList::MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol) {
   CheckBlockTarget(range, destRow, destCol);
   std::vector<std::pair<int32_t, TCell>> moved;

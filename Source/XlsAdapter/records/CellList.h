@@ -8,6 +8,7 @@
 // 0..65535 and columns 0..255, checked when the sheet is written.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -158,6 +159,9 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
                           int32_t copyMode, bool withRows, const TSheetInfo* sheetInfo);
   // The ROW records of source's rows firstRow..lastRow copied to destRow on.
   void CopyRowRecords(const TCellList& source, int32_t firstRow, int32_t lastRow, int32_t destRow);
+  // Every cell's XF and every formatted row's XF replaced by map(xf): the formats of a sheet
+  // copied from another workbook.
+  void MapXFs(const std::function<int32_t(int32_t)>& map);
   // Every cell inside the block: blanks removed, the others given XF 0 (their values stay).
   void ClearRangeFormats(const TXlsCellRange& block);
   void ClearRange(const TXlsCellRange& block);

@@ -38,6 +38,10 @@ void TColInfoList::Clear() {
   keepTogether_.Clear();
 }
 
+void TColInfoList::MapXFs(const std::function<int32_t(int32_t)>& map) {
+  for (int32_t i = 0; i < runs_.Count(); ++i) runs_.GetItem(i)->XF = map(runs_.GetItem(i)->XF);
+}
+
 void TColInfoList::CopyFrom(const TColInfoList& other) {
   if (&other == this) RaiseXlsError(XlsErr::InternalError);
   defaultWidth_ = other.defaultWidth_;

@@ -5,6 +5,7 @@
 // COLINFO records. Columns are 0-based; a run whose Last is 16384 reaches past the last column.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,8 @@ class TColInfoList {
   void Clear();
   // The other list's widths and copies of its runs, appended. XlsErr 0 for the list itself.
   void CopyFrom(const TColInfoList& other);
+  // Every run's XF replaced by map(xf): the formats of columns copied from another workbook.
+  void MapXFs(const std::function<int32_t(int32_t)>& map);
 
   // A COLINFO record read from a file: a last column above 254 reaches the end of the sheet; a record
   // whose range is impossible is ignored.

@@ -169,6 +169,9 @@ int32_t TReferences::CopyRefFrom(const TReferences& source, int32_t entry, const
   if (!source.IsLocalSupBook(e.SupBook)) return FindOrAddRef(CopySupBookFrom(source, entry), e.FirstSheet, e.LastSheet);
   if (e.FirstSheet == sourceSheet && e.LastSheet == sourceSheet)
     return GetLocalRef(destGlobals.SheetCount(), destSheet);
+  // The source workbook as a whole (its names reached through an entry): this workbook as a whole.
+  if (e.FirstSheet == kWholeBookSheet && e.LastSheet == kWholeBookSheet)
+    return AddLocalRef(destGlobals.SheetCount(), kWholeBookSheet, kWholeBookSheet);
   const int32_t lo = std::min(e.FirstSheet, e.LastSheet), hi = std::max(e.FirstSheet, e.LastSheet);
   if (lo < 0 || hi >= sourceGlobals.SheetCount()) return -1;
   for (int32_t n = 0; n < destGlobals.SheetCount(); ++n) {

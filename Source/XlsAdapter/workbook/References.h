@@ -70,8 +70,9 @@ class TReferences : public TCoreReferences {
   void InsertSheets(int32_t firstSheet, int32_t delta);
 
   // A reference of the source workbook's formula in this workbook (sheet copies between
-  // workbooks): a reference to the copied sheet follows the copy, a local sheet range finds the
-  // sheets of the same names (case-sensitive) in order, -1 when it cannot; other books are copied.
+  // workbooks): a reference to the copied sheet follows the copy, the source as a whole becomes
+  // this workbook as a whole, a local sheet range finds the sheets of the same names
+  // (case-sensitive) in order, -1 when it cannot; other books are copied.
   int32_t CopyRefFrom(const TReferences& source, int32_t entry, const TWorkbookGlobals& sourceGlobals,
                       const TWorkbookGlobals& destGlobals, int32_t sourceSheet, int32_t destSheet);
   int32_t CopySupBookFrom(const TReferences& source, int32_t sourceEntry);

@@ -221,6 +221,11 @@ void TWorkbook::NewFile(int32_t sheetCount, int32_t version) {
   if (sheetCount > 1) InsertSheets(-1, sheetCount - 1, Sheets.Count());
 }
 
+void TWorkbook::InsertSheets(int32_t sourceIndex, int32_t count, int32_t destIndex, const TWorkbook* from) {
+  if (from == nullptr || from == this || sourceIndex < 0) return InsertSheets(sourceIndex, count, destIndex);
+  InsertSheetsFrom(*from, sourceIndex, count, destIndex);
+}
+
 void TWorkbook::InsertSheets(int32_t sourceIndex, int32_t count, int32_t destIndex) {
   if (sourceIndex >= Sheets.Count()) RaiseXlsError(XlsErr::InvalidSheetNumber, {sourceIndex, -1, Sheets.Count() - 1});
   if (destIndex < 0 || destIndex > Sheets.Count())

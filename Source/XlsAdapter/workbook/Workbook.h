@@ -74,6 +74,11 @@ class TWorkbook : public TCoreWorkbook {
   // 34 for indexes outside the workbook; nothing changes when a copy fails. A copy's 3-D
   // references to its source sheet point to the copy.
   void InsertSheets(int32_t sourceIndex, int32_t count, int32_t destIndex);
+  // The same with copies of sheet sourceIndex of another workbook (this one when from is null or
+  // this): formats become equal formats of this workbook, the sheet's names and the names its
+  // formulas use come along as names of the copy, and references to sheets this workbook does not
+  // have (by name, case-sensitive) become #REF!.
+  void InsertSheets(int32_t sourceIndex, int32_t count, int32_t destIndex, const TWorkbook* from);
   // XlsErr 34 unless index .. index + count - 1 are sheets; XlsErr 47 with a VBA project.
   void DeleteSheets(int32_t index, int32_t count);
 
@@ -109,6 +114,8 @@ class TWorkbook : public TCoreWorkbook {
   void CheckSheetIndex(int32_t sheetIndex) const;
   TSheetInfo RangeInfo(int32_t sheetIndex) const;
   void RetargetCopiedFormulas(int32_t sourceSheet, int32_t copySheet);
+  void InsertSheetsFrom(const TWorkbook& from, int32_t sourceIndex, int32_t count, int32_t destIndex);
+  void RetargetCopyFrom(const TWorkbook& from, int32_t sourceIndex, int32_t copyIndex);
   void ArrangeSheetsDeletedNames(int32_t firstSheet, int32_t sheetCount, TDeletedRanges& deleted);
   void SetGlobals(std::unique_ptr<TWorkbookGlobals> globals);
 

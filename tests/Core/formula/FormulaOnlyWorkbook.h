@@ -100,7 +100,7 @@ class TFormulaOnlyWorkbook : public TBase {
   void SetFirstSheetVisible(int32_t) override { Unused(); }
   bool GetSheetSelected(int32_t) const override { Unused(); }
   void SetSheetSelected(int32_t, bool) override { Unused(); }
-  void InsertAndCopySheets(int32_t, int32_t, int32_t) override { Unused(); }
+  void InsertAndCopySheets(int32_t, int32_t, int32_t, TExcelFile*) override { Unused(); }
   void ClearSheet() override { Unused(); }
   void DeleteSheet(int32_t) override { Unused(); }
   TCellValue GetCellValue(int32_t, int32_t, int32_t&) const override { Unused(); }
