@@ -462,9 +462,9 @@ TEST_F(XlsFileAutofit, WithoutARenderEngineAutofitFailsAfterTheRecalculation) {
   EXPECT_EQ(ToUtf8(book.GetCellDisplayText(1, 2).ToString()), "2");
 }
 
-// A real package: its dates and numbers fitted to the texts their formats show, saved, and the new
-// widths read back by openpyxl.
-TEST_F(XlsFileAutofit, ARealWorkbookFittedAndSavedKeepsItsWidthsForOpenpyxl) {
+// A real package: its dates fitted to the texts their formats show, a wrapped note's row fitted,
+// saved, and the new sizes read back by openpyxl (and by xlrd from a binary save).
+TEST_F(XlsFileAutofit, ARealWorkbookFittedAndSavedKeepsItsSizesForOpenpyxlAndXlrd) {
   book.OpenFile(FromUtf8(RealFixture("xlsxwriter/date_examples01.xlsx")), TFileFormats::Automatic);
   const int32_t before = book.GetColWidth(1);
   std::vector<std::u16string> shown;
@@ -479,12 +479,24 @@ TEST_F(XlsFileAutofit, ARealWorkbookFittedAndSavedKeepsItsWidthsForOpenpyxl) {
   EXPECT_LT(fitted, before) << "the column was wider than its texts";
   EXPECT_NEAR(fitted * kPixelsPerWidthUnit, NeededWidth(widest) * kPixelsPerWidthUnit, 1.5);
 
+  book.SetCellFromText(3, 3, u"a note\nover three\nlines");  // a line feed turns wrapping on
+  book.AutofitRowsBasic(3, 3, false, true, 1);
+  const int32_t row = book.GetRowHeight(3);
+  EXPECT_GT(row, 3 * 260);
+
   const std::string saved = folder.File("fitted.xlsx");
   book.Save(FromUtf8(saved));
   const std::string read = RunPython(saved, R"(import openpyxl
 sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
-print(round(sheet.column_dimensions['A'].width * 256)))");
-  EXPECT_EQ(read, std::to_string(fitted) + "\n");
+print(round(sheet.column_dimensions['A'].width * 256), round(sheet.row_dimensions[3].height * 20)))");
+  EXPECT_EQ(read, std::to_string(fitted) + " " + std::to_string(row) + "\n");
+
+  // The same sizes in a binary save, as xlrd reads them.
+  const std::string binary = folder.File("fitted.xls");
+  book.Save(FromUtf8(binary));
+  const std::string readBinary = RunPython(binary, R"(sheet = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)
+print(sheet.colinfo_map[0].width, sheet.rowinfo_map[2].height))");
+  EXPECT_EQ(readBinary, std::to_string(fitted) + " " + std::to_string(row) + "\n");
 }
 
 }  // namespace
