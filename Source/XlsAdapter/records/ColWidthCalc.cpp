@@ -25,6 +25,8 @@ int32_t TColWidthCalc::CalcCellWidth(int32_t row, int32_t col, const TRichString
     // Turned a quarter turn, the text's lines run along the rows.
     double height = 0;
     for (int32_t r = range.Top; r <= range.Bottom; ++r) height += workbook.GetRowHeightOrZero(r, true) / heightScale;
+    // Rows that are all hidden show nothing of it.
+    if (height <= 0) return 0;
     available = height - 2 * margin;
   }
 

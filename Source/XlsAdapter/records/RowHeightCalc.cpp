@@ -42,6 +42,9 @@ int32_t TRowHeightCalc::CalcCellHeight(int32_t row, int32_t col, const TRichStri
   const TXlsCellRange range = CellRange(workbook, row, col);
   double width = 0;
   for (int32_t c = range.Left; c <= range.Right; ++c) width += workbook.GetColWidthOrZero(c, true) / widthScale;
+  // A cell whose columns are all hidden shows nothing: broken to fit no width, its text would ask
+  // for a line per character.
+  if (angle == 0 && width <= 0) return defaultHeight;
   const double margin = MarginPoints(workbook);
   const double available = angle != 0 ? kUnlimitedWidth : width - 2 * margin;
 

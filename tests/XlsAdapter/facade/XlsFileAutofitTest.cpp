@@ -266,8 +266,8 @@ TEST_F(XlsFileAutofit, MergedCellsAskNothingOfTheirOwnRowOrColumn) {
 }
 
 // A hidden row is fitted and stays hidden; in a merged block it counts nothing toward the block's
-// need, so the visible rows receive all of it.
-TEST_F(XlsFileAutofit, HiddenRowsStayHiddenAndGiveNoRoomToMergedBlocks) {
+// need, so the visible rows receive all of it. A cell in a hidden column asks nothing of its row.
+TEST_F(XlsFileAutofit, HiddenRowsAndColumns) {
   const std::u16string text = u"one\ntwo\nthree\nfour\nfive";
   Put(1, 1, text, Wrapped());
   Put(2, 1, text, Wrapped());
@@ -282,6 +282,21 @@ TEST_F(XlsFileAutofit, HiddenRowsStayHiddenAndGiveNoRoomToMergedBlocks) {
   EXPECT_EQ(book.GetRowHeightOnSheet(1, 1, true), 0);
   EXPECT_TRUE(book.GetRowHidden(5));
   EXPECT_EQ(book.GetRowHeight(4) + book.GetRowHeight(6), need) << "the hidden row 5 counts nothing";
+
+  // A wrapped text in a hidden column shows nothing: it needs no more than its font's height
+  // (measured in a column of no width, every character would take a line of its own).
+  book.SetColHidden(2, true);
+  Put(8, 2, text, Wrapped());
+  Put(9, 1, u"x");
+  book.AutofitRowsBasic(8, 9, false, true, 1);
+  EXPECT_EQ(book.GetRowHeight(8), book.GetRowHeight(9));
+
+  // The same for a text turned a quarter turn in a hidden row: it asks nothing of its column.
+  Put(11, 3, u"a turned text in a hidden row", Format([](TVxlFormat& f) { f.Rotation = 90; }));
+  book.SetRowHidden(11, true);
+  const int32_t column = book.GetColWidth(3);
+  book.AutofitColsBasic(3, 3, false, 1);
+  EXPECT_EQ(book.GetColWidth(3), column);
 }
 
 TEST_F(XlsFileAutofit, AdjustmentsApplyToTheMeasuredSize) {
