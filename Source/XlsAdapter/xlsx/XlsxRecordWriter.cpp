@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/drawing/Theme.h"
+#include "Core/errors/XlsErrors.h"
 #include "Core/formula/BuiltInNames.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/sheets/ProtectionHolders.h"
@@ -64,8 +65,24 @@ int32_t TXlsxRecordWriter::PackageSheetsBefore(int32_t index) const {
   return count;
 }
 
+int32_t TXlsxRecordWriter::PackageTab(int32_t index) const {
+  if (SheetInPackage(index)) return PackageSheetsBefore(index);
+  int32_t first = -1;
+  for (int32_t i = 0; i < SheetCount(); ++i) {
+    if (!SheetInPackage(i) || Globals().GetSheetVisible(i) != TXlsSheetVisible::Visible) continue;
+    if (i > index) return PackageSheetsBefore(i);
+    if (first < 0) first = PackageSheetsBefore(i);
+  }
+  return std::max(first, 0);
+}
+
 void TXlsxRecordWriter::SavePackage(bool macroEnabled, bool isTemplate) {
   workbook_.PrepareForSave();
+  // The workbook shows a sheet, but it may be one the package leaves out.
+  bool shown = false;
+  for (int32_t i = 0; i < SheetCount() && !shown; ++i)
+    shown = SheetInPackage(i) && Globals().GetSheetVisible(i) == TXlsSheetVisible::Visible;
+  if (!shown) RaiseXlsError(XlsErr::NoVisibleSheets);
   formulaGlobals_ = std::make_unique<TXlsxFormulaGlobals>(Globals());
   // Strings no cell uses any more are dropped, so the part and the cells' indexes agree.
   Globals().SST.RemoveUnused();
@@ -181,10 +198,8 @@ void TXlsxRecordWriter::WriteBookViews() {
     if (window == nullptr) continue;
     writer_.WriteStartElement("workbookView");
     const int32_t options = window->GetOptions();
-    // A tab left out of the package hands over to the next one there.
-    const int32_t lastTab = std::max(0, PackageSheetsBefore(SheetCount()) - 1);
-    const int32_t activeTab = std::min(PackageSheetsBefore(window->GetActiveSheet()), lastTab);
-    const int32_t firstTab = std::min(PackageSheetsBefore(window->GetFirstVisibleTab()), lastTab);
+    const int32_t activeTab = PackageTab(window->GetActiveSheet());
+    const int32_t firstTab = PackageTab(window->GetFirstVisibleTab());
     if (activeTab > 0) writer_.WriteIntAttribute("activeTab", activeTab);
     if (firstTab > 0) writer_.WriteIntAttribute("firstSheet", firstTab);
     writer_.WriteIntAttribute("xWindow", window->GetLeft());

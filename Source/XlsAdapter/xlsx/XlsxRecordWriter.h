@@ -76,10 +76,13 @@ class TXlsxRecordWriter {
   static bool ProtectedFlag(const TBaseProtectRecord* record);
   int32_t SheetCount() const;
   // A sheet kept only as binary records (a chart sheet of a .xls file) has no part and is left out
-  // of the package. Sheet positions the workbook part writes (local names, the active and first
+  // of the package (XlsErr 42 when no visible sheet is left). Sheet positions the workbook part writes (local names, the active and first
   // tab) count only the sheets in the package: those before the index.
   bool SheetInPackage(int32_t index) const;
   int32_t PackageSheetsBefore(int32_t index) const;
+  // The package's tab for the index-th sheet: its own, or for a sheet left out the next visible one
+  // of the package (the first visible one when none follows).
+  int32_t PackageTab(int32_t index) const;
 
   // XlsxRecordWriter.cpp
   void WriteWorkbookPart(bool macroEnabled, bool isTemplate);

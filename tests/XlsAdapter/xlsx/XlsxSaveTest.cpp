@@ -393,12 +393,15 @@ TEST(XlsxSaveParts, SheetsWithoutAPartLeaveNoGapInSheetPositions) {
   addName(u"OnThird", 2);
   addName(u"OnFourth", 3);
   addName(u"Everywhere", -1);
+  // The active chart sheet hands over to the next visible sheet of the package.
   struct Case {
-    int32_t ActiveSheet;
+    int32_t ActiveSheet, HiddenSheet;
     const char* ActiveTab;  // the workbookView attribute, or "" for none
-  } cases[] = {{3, "activeTab=\"2\""}, {1, "activeTab=\"1\""}, {0, ""}};
+  } cases[] = {{3, -1, "activeTab=\"2\""}, {1, -1, "activeTab=\"1\""}, {1, 2, "activeTab=\"2\""}, {0, -1, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ActiveSheet);
+    for (int32_t i = 0; i < 4; ++i)
+      workbook.Globals().SetSheetVisible(i, i == c.HiddenSheet ? TXlsSheetVisible::Hidden : TXlsSheetVisible::Visible);
     workbook.SetActiveSheet(c.ActiveSheet);
     const auto path = WriteBytesFile("chartless.xlsx", SaveXlsxBytes(workbook));
     EXPECT_EQ(PackageProblems(path), "");
@@ -417,6 +420,17 @@ TEST(XlsxSaveParts, SheetsWithoutAPartLeaveNoGapInSheetPositions) {
     EXPECT_TRUE(facts.count("cell|Sheet4|A1|number|4.0"));
     EXPECT_FALSE(facts.count("sheet|Sheet2|visible"));
   }
+  // Only the chart sheet shown: the package would show nothing.
+  for (int32_t i = 0; i < 4; ++i)
+    workbook.Globals().SetSheetVisible(i, i == 1 ? TXlsSheetVisible::Visible : TXlsSheetVisible::Hidden);
+  workbook.SetActiveSheet(1);
+  int32_t code = -1;
+  try {
+    SaveXlsxBytes(workbook);
+  } catch (const EVexiloXlsAdapterException& e) {
+    code = e.ErrorCode();
+  }
+  EXPECT_EQ(code, int32_t(XlsErr::NoVisibleSheets));
 }
 
 // The app properties' DocSecurity sums 1 for a password on the structure or windows (only while
