@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Core/cells/FontList.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/NameToken.h"
@@ -43,6 +44,30 @@ class TXFTranslation {
   TWorkbookGlobals& dest_;
   std::unordered_map<int32_t, int32_t> map_;
 };
+
+// The fonts of rich-text runs, by font index, in one workbook.
+class TFontsOf final : public IFontList {
+ public:
+  explicit TFontsOf(TFontRecordList& fonts) : fonts_(fonts) {}
+  TVxlFont GetFont(int32_t index) override { return fonts_.GetFont(index); }
+  int32_t AddFont(const TVxlFont& font) override { return fonts_.AddFont(font); }
+
+ private:
+  TFontRecordList& fonts_;
+};
+
+// The texts with rich-text runs name their fonts by the source's font indexes: they are written
+// again with this workbook's fonts.
+void TranslateRichTexts(const TCellList& source, TFontRecordList& sourceFonts, TCellList& copy,
+                        TFontRecordList& destFonts) {
+  std::vector<std::pair<int32_t, int32_t>> rich;
+  for (int32_t r = 0; r < copy.RowCount(); ++r)
+    if (const TCellRow* row = copy.GetRow(r))
+      for (const TCell& c : row->Cells)
+        if (c.Kind == TCellKind::String && !c.Payload.Entry->Value.RichRuns.empty()) rich.emplace_back(r, c.Col);
+  TFontsOf from(sourceFonts), to(destFonts);
+  for (const auto& [row, col] : rich) copy.SetValue(row, col, source.GetValue(row, col, &from), -1, &to);
+}
 
 // Where the references and names of the source sheet's formulas point in the copy.
 class TCrossWorkbookTargets final : public ISheetCopyTargets {
@@ -183,6 +208,7 @@ void TWorkbook::RetargetCopyFrom(const TWorkbook& from, int32_t sourceIndex, int
   // The sheet's names first, so that its formulas find them as names of the new sheet.
   targets.CopySheetNames();
   TSheet& copy = *Sheets[copyIndex];
+  TranslateRichTexts(from.Sheets[sourceIndex]->Cells, from.globals_->Fonts, copy.Cells, globals_->Fonts);
   struct TKept {
     int32_t Row, Col;
     TSingleFormulaValue Result;

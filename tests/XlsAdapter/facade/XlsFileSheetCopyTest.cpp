@@ -128,6 +128,31 @@ TEST(XlsFileSheetCopy, TheCopyKeepsItsFormatsAndItsNamesBelongToIt) {
   EXPECT_EQ(Result(dest, 1, 6), "15");
 }
 
+TEST(XlsFileSheetCopy, RichTextRunsKeepTheirFonts) {
+  TSourceBook source;
+  // Fonts the source has and the new workbook has not, so that the font indexes of the two differ.
+  const char16_t* fontNames[] = {u"Courier New", u"Times New Roman", u"Verdana"};
+  TRTFRuns runs;
+  for (int32_t i = 0; i < 3; ++i) {
+    TRTFRun run;
+    run.FirstChar = i * 2;
+    run.Font = source.File.GetFont(0);
+    run.Font.Name = fontNames[i];
+    runs.push_back(run);
+  }
+  source.File.SetCellValue(3, 1, TCellValue::CreateRichString(TRichString::CreateWithRuns(u"aabbcc", runs)), -1);
+  TXlsFile dest;
+  dest.NewFile(1, 0);
+  dest.InsertAndCopySheets(1, 2, 1, &source.File);
+  dest.SetActiveSheet(2);
+  const TRichString text = dest.GetCellValueOnly(3, 1).Text;
+  ASSERT_EQ(text.GetRuns().size(), 3u);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(text.GetRuns()[size_t(i)].FirstChar, i * 2);
+    EXPECT_EQ(text.GetRuns()[size_t(i)].Font.Name, fontNames[i]);
+  }
+}
+
 TEST(XlsFileSheetCopy, ArgumentsAreCheckedAgainstTheSourceWorkbook) {
   TSourceBook source;
   TXlsFile dest;
