@@ -93,7 +93,12 @@ void TXlsxRecordLoader::ReadSheetPart(int32_t index) {
   TSheet* loading = sheet.get();
   workbook_.Sheets.Add(std::move(sheet));
   loading->InitNewSheet();
-  if (dialog) loading->SheetGlobals().SetWsBoolOption(TWsBoolOption::Dialog, true);
+  if (dialog) {
+    // A dialog sheet's columns keep one fixed default width, whatever its sheet format says.
+    loading->SheetGlobals().SetWsBoolOption(TWsBoolOption::Dialog, true);
+    loading->Columns().SetFixedDefault(true);
+    loading->Columns().SetStandardWidthFlag(false);
+  }
   const TSheetType kind = loading->SheetType();
   if (hasRoot && (kind == TSheetType::Worksheet || kind == TSheetType::Dialog || kind == TSheetType::MacroSheet))
     ReadSheetElement(*loading, index + 1);

@@ -264,6 +264,24 @@ TEST(XlsxWorkbookLoaderTest, DefaultSizesFollowTheDefaultFont) {
   }
 }
 
+// A part whose root is a dialog sheet is a worksheet flagged as a dialog, with a fixed default
+// column width that its sheet format does not change.
+TEST(XlsxWorkbookLoaderTest, DialogSheetsKeepAFixedDefaultWidth) {
+  std::map<std::string, std::string> parts =
+      WorkbookParts({{"Dialog1", "<sheetFormatPr baseColWidth=\"10\" defaultRowHeight=\"15\"/><sheetData/>"},
+                     {"Sheet2", "<sheetFormatPr baseColWidth=\"10\" defaultRowHeight=\"15\"/><sheetData/>"}});
+  std::string& dialog = parts["xl/worksheets/sheet1.xml"];
+  dialog.replace(dialog.find("<worksheet"), 10, "<dialogsheet");
+  dialog.replace(dialog.find("</worksheet>"), 12, "</dialogsheet>");
+  TLoaded l(parts, {u"Dialog1", u"Sheet2"});
+  ASSERT_EQ(l.Workbook.SheetCount(), 2);
+  const TSheet& sheet = *l.Workbook.Sheets[0];
+  EXPECT_EQ(sheet.SheetType(), TSheetType::Dialog);
+  EXPECT_TRUE(sheet.SheetGlobals().GetWsBoolOption(TWsBoolOption::Dialog));
+  EXPECT_EQ(sheet.Columns().GetDefaultColWidth(), 256);
+  EXPECT_EQ(l.Workbook.Sheets[1]->Columns().GetDefaultColWidth(), 2925);  // 10 characters of 7-pixel digits
+}
+
 TEST(XlsxWorkbookLoaderTest, SheetPropertiesAndPrintSettings) {
   TLoaded l(WorkbookParts(
       {{"Sheet1",
