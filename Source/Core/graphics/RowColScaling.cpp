@@ -85,7 +85,7 @@ double ExcelFileRowHeightScale(const IRowColSize& sizes) { return sizes.GetRowHe
 double ExcelFileColWidthScale(IRowColSize& sizes) { return PageScaleFactor(sizes) * 256 / DefaultFontCharWidth(sizes); }
 
 double SheetWidthScale(IRowColSize& sizes) {
-  return PageScaleFactor(sizes) * 33.358 * 7 / DefaultFontCharWidth(sizes) * sizes.GetColWidthCorrection();
+  return ExcelFileColWidthScale(sizes) * sizes.GetColWidthCorrection();
 }
 
 int32_t CalcFontRowHeight(const TVxlFont& font) {

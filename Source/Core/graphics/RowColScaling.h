@@ -25,8 +25,10 @@ double PageScaleFactor(const IRowColSize& sizes);
 double ExcelFileRowHeightScale(const IRowColSize& sizes);
 // Column-width units per pixel: PageScaleFactor x 256 / DefaultFontCharWidth.
 double ExcelFileColWidthScale(IRowColSize& sizes);
-// The automatic fitting's column factor: PageScaleFactor x 33.358 x 7 / DefaultFontCharWidth x the
-// column correction.
+// The automatic fitting's column factor, in width units per pixel: ExcelFileColWidthScale x the column
+// correction. It is the grid's own factor, so that a fitted column shows its whole text; a smaller
+// factor (about 33.4 units per pixel instead of 256/7) made long texts about 5% wider than their
+// fitted columns, since the fonts are measured by their exact advance widths.
 double SheetWidthScale(IRowColSize& sizes);
 
 // Default row height of a font, in twips.

@@ -17,8 +17,11 @@ namespace Vexilo {
 
 namespace {
 
-// The measured text is in points; the grid's scales are per pixel.
-constexpr double kPixelsToPoints = 100.0 / 72;
+// The measured text is in points; the grid's scales are per pixel. Widths take the screen's 96
+// pixels per inch (a fitted column must show its text in the grid); heights keep the 100/72 of row
+// fitting, which leaves a little room above and below the text.
+constexpr double kWidthPixelsPerPoint = 96.0 / 72;
+constexpr double kHeightPixelsPerPoint = 100.0 / 72;
 
 // What the row and column scaling reads of the active sheet. The workbook object keeps no width
 // or height corrections, so both are 1.
@@ -67,8 +70,8 @@ TAutofitAdjustment Adjustment(double factor, int32_t added, int32_t minimum, int
 TCellListAutofit TXlsFile::AutofitOfActiveSheet() {
   TSheet& sheet = ActiveSheet();
   TActiveSheetSizes sizes(*this, sheet);
-  const double widthScale = SheetWidthScale(sizes) * kPixelsToPoints;
-  const double heightScale = ExcelFileRowHeightScale(sizes) * kPixelsToPoints;
+  const double widthScale = SheetWidthScale(sizes) * kWidthPixelsPerPoint;
+  const double heightScale = ExcelFileRowHeightScale(sizes) * kHeightPixelsPerPoint;
   return TCellListAutofit(*this, sheet.Cells, &sheet.Columns(), widthScale, heightScale);
 }
 

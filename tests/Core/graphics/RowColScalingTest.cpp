@@ -173,7 +173,7 @@ TEST_F(RowColScalingTest, CharacterWidthIsAtLeastOnePixel) {
   EXPECT_EQ(sheet.Cached.CharWidth, 1);
   EXPECT_TRUE(std::isfinite(ExcelFileColWidthScale(sheet)));
   EXPECT_EQ(ExcelFileColWidthScale(sheet), 256);
-  EXPECT_EQ(SheetWidthScale(sheet), 33.358 * 7);
+  EXPECT_EQ(SheetWidthScale(sheet), 256);
 }
 
 // A damaged workbook's default font without name and size matches the empty cache record: the
@@ -190,7 +190,7 @@ TEST_F(RowColScalingTest, ScaleFactorsTurnSizesIntoPixels) {
   EXPECT_EQ(ExcelFileColWidthScale(sheet), 256.0 / 7);
   EXPECT_EQ(RoundToInt(255 / ExcelFileRowHeightScale(sheet)), 17);
   EXPECT_EQ(RoundToInt(2340 / ExcelFileColWidthScale(sheet)), 64);
-  EXPECT_EQ(SheetWidthScale(sheet), 33.358);
+  EXPECT_EQ(SheetWidthScale(sheet), 256.0 / 7);
 
   // Formula text doubles every column's width but not the rows' heights.
   sheet.ShowFormulaText = true;
@@ -205,7 +205,7 @@ TEST_F(RowColScalingTest, ScaleFactorsTurnSizesIntoPixels) {
   sheet.ColCorrection = 0.5;
   EXPECT_DOUBLE_EQ(ExcelFileRowHeightScale(sheet), 22.245);
   EXPECT_EQ(ExcelFileColWidthScale(sheet), 256.0 / 7);
-  EXPECT_DOUBLE_EQ(SheetWidthScale(sheet), 33.358 * 0.5);
+  EXPECT_DOUBLE_EQ(SheetWidthScale(sheet), 128.0 / 7);
   EXPECT_TRUE(requests.empty());
 }
 

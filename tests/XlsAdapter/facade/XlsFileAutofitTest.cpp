@@ -32,8 +32,9 @@ using testing::RunPython;
 using testing::TTempFolder;
 
 // Calibri 11 workbooks: the "0" is 7 pixels, so 256 width units are 7 pixels; measured points
-// become width units by 33.358 x 100 / 72 and twips by 14.83 x 100 / 72.
-constexpr double kWidthScale = 33.358 * 100 / 72;
+// become width units by 256 / 7 x 96 / 72 (the grid's own scale: a fitted column shows its whole
+// text on screen) and twips by 14.83 x 100 / 72.
+constexpr double kWidthScale = 256.0 / 7 * 96 / 72;
 constexpr double kHeightScale = 14.83 * 100 / 72;
 constexpr double kMargin = 0.72;  // the default cell margin of 1/100 inch, in points
 constexpr double kPixelsPerWidthUnit = 7.0 / 256;
@@ -137,6 +138,8 @@ TEST_F(XlsFileAutofit, ColumnsWidenToTheMeasuredWidthOfTheirLongestText) {
     const int32_t width = book.GetColWidth(int32_t(i) + 1);
     EXPECT_NEAR(width * kPixelsPerWidthUnit, NeededWidth(points[i]) * kPixelsPerWidthUnit, 1.5)
         << ToUtf8(texts[i]) << ": " << width << " units for " << points[i] << " points";
+    // The grid shows the column at 7 pixels per 256 units: the whole text must fit on screen.
+    EXPECT_GE(width * kPixelsPerWidthUnit, points[i] * 96 / 72) << ToUtf8(texts[i]) << " is cut off";
   }
   EXPECT_GT(book.GetColWidth(3), 4 * book.GetDefaultColWidth()) << "the long text widened its column";
   EXPECT_EQ(book.GetColWidth(4), book.GetDefaultColWidth()) << "a column without cells is left alone";
