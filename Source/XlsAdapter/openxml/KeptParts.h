@@ -54,8 +54,11 @@ struct TKeptSheetParts {
   TKeptPart* SheetPart = nullptr;
   std::u16string SheetRelationshipType;  // from the workbook part to the kept sheet part
   std::vector<TKeptSheetRelation> Related;  // in document order
+  // The relationships the sheet's kept XML names (an r:id in an extension list, ...), by the ids
+  // that XML holds; the ids are written anew and the XML with them.
+  std::vector<TKeptRelationship> XmlRelationships;
 
-  bool Empty() const { return SheetPart == nullptr && Related.empty(); }
+  bool Empty() const { return SheetPart == nullptr && Related.empty() && XmlRelationships.empty(); }
 };
 
 // A part the workbook part relates to with a type the engine has no place for.
@@ -90,6 +93,8 @@ class TKeptPartStore {
   std::vector<TKeptPart*> CustomData;  // custom data property parts, each with its data parts
   std::vector<TKeptPivotCache> PivotCaches;
   std::vector<TKeptWorkbookRelation> OtherWorkbookParts;
+  // The relationships the workbook part's kept XML names, by the ids that XML holds.
+  std::vector<TKeptRelationship> WorkbookXmlRelationships;
 
  private:
   std::vector<std::unique_ptr<TKeptPart>> parts_;

@@ -1,5 +1,6 @@
 #include "XlsAdapter/xlsx/FutureStorage.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Core/base/Utf.h"
@@ -63,10 +64,13 @@ void AddFutureStorage(TFutureStorage& storage, std::u16string_view xml) {
 
 void KeepElement(TOpenXmlReader& reader, TFutureStorage& storage) { AddFutureStorage(storage, reader.ReadElementXml()); }
 
+namespace {
+
+bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
 // The prefixes bound to the relationships namespace: the one in scope where the element starts
-// (files declare "r" on the root) and any the element declares itself; an attribute with one of
-// them follows a blank.
-bool NamesRelationship(std::u16string_view xml, std::u16string_view scopePrefix) {
+// (files declare "r" on the root) and any the element declares itself.
+std::vector<std::u16string> RelationshipPrefixes(std::u16string_view xml, std::u16string_view scopePrefix) {
   std::vector<std::u16string> prefixes;
   if (!scopePrefix.empty()) prefixes.emplace_back(scopePrefix);
   static constexpr std::u16string_view kDeclaration = u"xmlns:";
@@ -75,21 +79,114 @@ bool NamesRelationship(std::u16string_view xml, std::u16string_view scopePrefix)
     const size_t declaration = xml.rfind(kDeclaration, at);
     if (declaration == std::u16string_view::npos) continue;
     size_t end = declaration + kDeclaration.size();
-    while (end < at && xml[end] != u'=' && xml[end] != u' ') ++end;
-    prefixes.emplace_back(xml.substr(declaration + kDeclaration.size(), end - declaration - kDeclaration.size()));
+    while (end < at && xml[end] != u'=' && !IsXmlSpace(xml[end])) ++end;
+    if (end > declaration + kDeclaration.size())
+      prefixes.emplace_back(xml.substr(declaration + kDeclaration.size(), end - declaration - kDeclaration.size()));
   }
-  for (const std::u16string& prefix : prefixes)
-    if (!prefix.empty() && xml.find(u" " + prefix + u":") != std::u16string_view::npos) return true;
-  return false;
+  return prefixes;
 }
 
-void KeepElementWithoutRelationships(TOpenXmlReader& reader, TFutureStorage& storage) {
-  std::u16string scopePrefix;
+// Where each value of an attribute in the relationships namespace stands in the text, in order:
+// the start tags are walked attribute by attribute (comments, CDATA, end tags, declarations and
+// text passed over), so a value is found only where it is one.
+struct TValueSpan {
+  size_t Offset = 0;
+  size_t Length = 0;
+};
+
+std::vector<TValueSpan> RelationshipValues(std::u16string_view xml, std::u16string_view scopePrefix) {
+  std::vector<TValueSpan> values;
+  const std::vector<std::u16string> prefixes = RelationshipPrefixes(xml, scopePrefix);
+  if (prefixes.empty()) return values;
+  const auto skipTo = [&](size_t from, std::u16string_view end) {
+    const size_t at = xml.find(end, from);
+    return at == std::u16string_view::npos ? xml.size() : at + end.size();
+  };
+  const size_t n = xml.size();
+  for (size_t i = xml.find(u'<'); i < n; i = xml.find(u'<', i)) {
+    const std::u16string_view rest = xml.substr(i);
+    if (rest.starts_with(u"<!--")) {
+      i = skipTo(i, u"-->");
+      continue;
+    }
+    if (rest.starts_with(u"<![CDATA[")) {
+      i = skipTo(i, u"]]>");
+      continue;
+    }
+    if (rest.size() > 1 && (rest[1] == u'/' || rest[1] == u'?' || rest[1] == u'!')) {
+      i = skipTo(i, u">");
+      continue;
+    }
+    size_t p = i + 1;
+    while (p < n && !IsXmlSpace(xml[p]) && xml[p] != u'>' && xml[p] != u'/') ++p;
+    for (;;) {
+      while (p < n && IsXmlSpace(xml[p])) ++p;
+      if (p >= n || xml[p] == u'>' || xml[p] == u'/') break;
+      const size_t nameStart = p;
+      while (p < n && xml[p] != u'=' && !IsXmlSpace(xml[p]) && xml[p] != u'>') ++p;
+      const std::u16string_view name = xml.substr(nameStart, p - nameStart);
+      while (p < n && IsXmlSpace(xml[p])) ++p;
+      if (p >= n || xml[p] != u'=') break;
+      ++p;
+      while (p < n && IsXmlSpace(xml[p])) ++p;
+      if (p >= n || (xml[p] != u'"' && xml[p] != u'\'')) break;
+      const char16_t quote = xml[p];
+      const size_t valueStart = ++p;
+      p = xml.find(quote, p);
+      if (p == std::u16string_view::npos) return values;
+      const size_t colon = name.find(u':');
+      if (colon != std::u16string_view::npos)
+        for (const std::u16string& prefix : prefixes)
+          if (name.substr(0, colon) == prefix) {
+            values.push_back({valueStart, p - valueStart});
+            break;
+          }
+      ++p;
+    }
+    i = p;
+  }
+  return values;
+}
+
+}  // namespace
+
+std::vector<std::u16string> RelationshipIds(std::u16string_view xml, std::u16string_view scopePrefix) {
+  std::vector<std::u16string> ids;
+  for (const TValueSpan& value : RelationshipValues(xml, scopePrefix)) {
+    std::u16string id(xml.substr(value.Offset, value.Length));
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
+  }
+  return ids;
+}
+
+bool NamesRelationship(std::u16string_view xml, std::u16string_view scopePrefix) {
+  return !RelationshipValues(xml, scopePrefix).empty();
+}
+
+std::u16string ReplaceRelationshipIds(std::u16string_view xml, std::u16string_view scopePrefix,
+                                      const std::function<std::u16string(std::u16string_view)>& newId) {
+  std::u16string out;
+  size_t copied = 0;
+  for (const TValueSpan& value : RelationshipValues(xml, scopePrefix)) {
+    out += xml.substr(copied, value.Offset - copied);
+    out += newId(xml.substr(value.Offset, value.Length));
+    copied = value.Offset + value.Length;
+  }
+  out += xml.substr(copied);
+  return out;
+}
+
+std::u16string RelationshipScopePrefix(TOpenXmlReader& reader) {
   try {
-    if (reader.Xml() != nullptr && reader.Xml()->NamespaceOfPrefix(u"r") == kRelationshipsNamespace) scopePrefix = u"r";
+    if (reader.Xml() != nullptr && reader.Xml()->NamespaceOfPrefix(u"r") == kRelationshipsNamespace) return u"r";
   } catch (const EVexiloException&) {
     // "r" is not declared here: only what the element declares itself can name a relationship.
   }
+  return {};
+}
+
+void KeepElementWithoutRelationships(TOpenXmlReader& reader, TFutureStorage& storage) {
+  const std::u16string scopePrefix = RelationshipScopePrefix(reader);
   const std::u16string xml = reader.ReadElementXml();
   if (!NamesRelationship(xml, scopePrefix)) AddFutureStorage(storage, xml);
 }

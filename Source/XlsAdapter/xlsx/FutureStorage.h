@@ -4,6 +4,7 @@
 // FutureStorage member of XF, STYLE, ROW, WINDOW1 ... records), so that kept elements compare as
 // values with the record that holds them.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,17 @@ void AddFutureStorage(TFutureStorage& storage, std::u16string_view xml);
 // Reads the current element whole and keeps it.
 void KeepElement(TOpenXmlReader& reader, TFutureStorage& storage);
 // True when the text has an attribute in the relationships namespace (r:id, r:embed, ...), with
-// scopePrefix the prefix bound to it where the text was read (empty: none).
+// scopePrefix the prefix bound to it where the text was read (empty: none); prefixes the text
+// declares for that namespace count too.
 bool NamesRelationship(std::u16string_view xml, std::u16string_view scopePrefix);
+// The values of those attributes (relationship ids of the part the text was read from), each once,
+// in text order.
+std::vector<std::u16string> RelationshipIds(std::u16string_view xml, std::u16string_view scopePrefix);
+// The text with the value of each of those attributes replaced by newId of it.
+std::u16string ReplaceRelationshipIds(std::u16string_view xml, std::u16string_view scopePrefix,
+                                      const std::function<std::u16string(std::u16string_view)>& newId);
+// "r" when the reader's current element has it bound to the relationships namespace, else empty.
+std::u16string RelationshipScopePrefix(TOpenXmlReader& reader);
 // The same as KeepElement, but an element that names a relationship of its part is read past and
 // dropped: the relationship is not written again, and an id without one makes the file invalid.
 void KeepElementWithoutRelationships(TOpenXmlReader& reader, TFutureStorage& storage);

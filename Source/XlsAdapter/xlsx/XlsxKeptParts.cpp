@@ -1,5 +1,7 @@
 #include "XlsAdapter/xlsx/XlsxKeptParts.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -117,6 +119,23 @@ TKeptPart* TXlsxKeptPartReader::KeepRelated(std::u16string_view sourcePart, std:
   if (relationship == nullptr || relationship->IsExternal) return nullptr;
   const std::u16string target = CombinePartUri(sourcePart, relationship->Target);
   return IsReadByLoader(target) ? nullptr : Keep(target);
+}
+
+bool TXlsxKeptPartReader::KeepNamedRelationships(std::u16string_view sourcePart, const std::vector<std::u16string>& ids,
+                                                 std::vector<TKeptRelationship>& list) {
+  if (sourcePart.empty()) return false;
+  TRelationshipSet& relationships = package_.GetRelationships(sourcePart);
+  std::vector<TKeptRelationship> found;
+  for (const std::u16string& id : ids) {
+    if (std::any_of(list.begin(), list.end(), [&](const TKeptRelationship& kept) { return kept.Id == id; })) continue;
+    const TRelationship* relationship = relationships.Find(id);
+    if (relationship == nullptr) return false;
+    TKeptRelationship kept{relationship->Id, relationship->Type, relationship->Target, relationship->IsExternal, nullptr};
+    if (!kept.External && (kept.Part = KeepRelated(sourcePart, id)) == nullptr) return false;
+    found.push_back(std::move(kept));
+  }
+  list.insert(list.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+  return true;
 }
 
 void TXlsxKeptPartReader::KeepWorkbookParts() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "XlsAdapter/openxml/KeptParts.h"
 
@@ -36,6 +37,12 @@ class TXlsxKeptPartReader {
   // The part a relationship of the source part names; nil for an unknown id, an external target,
   // a missing part or a part the loader reads itself.
   TKeptPart* KeepRelated(std::u16string_view sourcePart, std::u16string_view id);
+
+  // The relationships of the source part that kept XML names by these ids, appended to list (an id
+  // already there is not added again). False, adding none, when one of them is not there or names a
+  // part the loader reads itself or the package lacks: that XML would name nothing once written.
+  bool KeepNamedRelationships(std::u16string_view sourcePart, const std::vector<std::u16string>& ids,
+                              std::vector<TKeptRelationship>& list);
 
   // The VBA project, custom XML items, custom data properties and connections of the workbook part.
   void KeepWorkbookParts();

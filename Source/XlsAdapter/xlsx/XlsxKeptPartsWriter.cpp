@@ -3,9 +3,12 @@
 // and pivot tables, connections, the VBA project, and per sheet its drawing, comments with their
 // VML, header and footer pictures, background picture and tables; sheets kept whole in their place.
 
+#include <unordered_map>
+
 #include "XlsAdapter/openxml/PackageNames.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/FutureStorage.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxKeptPartWriter.h"
 #include "XlsAdapter/xlsx/XlsxKeptParts.h"
@@ -142,16 +145,83 @@ void TXlsxRecordWriter::WriteKeptSheetParts(std::u16string_view sheetPart) {
   for (const auto& [number, relation] : pendingSheetParts_)
     keptWriter_->WriteRelated(*relation->Part, source, relation->Type, number);
   pendingSheetParts_.clear();
+  for (const auto& [number, relationship] : pendingSheetXmlParts_)
+    keptWriter_->WriteRelated(*relationship->Part, source, relationship->Type, number);
+  pendingSheetXmlParts_.clear();
+}
+
+void TXlsxRecordWriter::WriteKeptXml(const std::vector<std::u16string>& kept,
+                                     const std::vector<TKeptRelationship>& relationships,
+                                     const std::function<TKeptXmlNumber(const TKeptRelationship&)>& number,
+                                     std::vector<std::pair<int64_t, const TKeptRelationship*>>& pending) {
+  if (relationships.empty()) {
+    writer_.WriteFutureStorage(&kept);
+    return;
+  }
+  std::unordered_map<std::u16string, std::u16string> ids;
+  const std::u16string source = writer_.CurrentPartName();
+  for (const TKeptRelationship& relationship : relationships) {
+    const TKeptXmlNumber n = number(relationship);
+    ids.emplace(relationship.Id, writer_.MakeRelationshipId(n.Number));
+    if (n.Reused) continue;
+    if (relationship.External || relationship.Part == nullptr)
+      writer_.AddRelationshipFrom(source, relationship.Target, ids.at(relationship.Id), relationship.Type, true);
+    else
+      pending.emplace_back(n.Number, &relationship);
+  }
+  // The root of every part written declares "r" for the relationships namespace.
+  for (const std::u16string& xml : kept)
+    writer_.WriteRawXml(ReplaceRelationshipIds(xml, u"r", [&](std::u16string_view id) {
+      const auto found = ids.find(std::u16string(id));
+      return found != ids.end() ? found->second : std::u16string(id);
+    }));
+}
+
+// After the workbook's other kept parts; a part one of them already relates takes its number.
+void TXlsxRecordWriter::WriteWorkbookKeptXml() {
+  const TKeptPartStore& kept = Globals().KeptParts;
+  int64_t next = OtherWorkbookPartNumber(kept.OtherWorkbookParts.size());
+  pendingWorkbookXmlParts_.clear();
+  WriteKeptXml(Globals().XlsxFutureStorage, kept.WorkbookXmlRelationships,
+               [&](const TKeptRelationship& relationship) -> TKeptXmlNumber {
+                 for (size_t j = 0; j < kept.OtherWorkbookParts.size(); ++j)
+                   if (relationship.Part != nullptr && kept.OtherWorkbookParts[j].Part == relationship.Part &&
+                       kept.OtherWorkbookParts[j].Type == relationship.Type)
+                     return {OtherWorkbookPartNumber(j), true};
+                 return {next++, false};
+               },
+               pendingWorkbookXmlParts_);
+}
+
+// After the sheet's other relationships; a part the sheet's elements already relate takes theirs.
+void TXlsxRecordWriter::WriteSheetKeptXml(const TSheet& sheet, int32_t& relationshipCounter) {
+  pendingSheetXmlParts_.clear();
+  WriteKeptXml(sheet.XlsxFutureStorage, sheet.KeptParts.XmlRelationships,
+               [&](const TKeptRelationship& relationship) -> TKeptXmlNumber {
+                 for (const auto& [n, relation] : pendingSheetParts_)
+                   if (relationship.Part != nullptr && relation->Part == relationship.Part &&
+                       relation->Type == relationship.Type)
+                     return {n, true};
+                 return {++relationshipCounter, false};
+               },
+               pendingSheetXmlParts_);
 }
 
 // Workbook-level parts of kinds the engine has no place for (cell metadata, rich values, feature
 // property bags, ...): numbered after the connections.
+int64_t TXlsxRecordWriter::OtherWorkbookPartNumber(size_t index) const {
+  return PivotCacheRelationshipNumber(Globals().KeptParts.PivotCaches.size()) + 2 + int64_t(index);
+}
+
+// Then the parts the workbook part's kept XML names, numbered after them.
 void TXlsxRecordWriter::WriteOtherWorkbookParts() {
   const TKeptPartStore& kept = Globals().KeptParts;
-  const int64_t first = PivotCacheRelationshipNumber(kept.PivotCaches.size()) + 2;
   for (size_t j = 0; j < kept.OtherWorkbookParts.size(); ++j)
     keptWriter_->WriteRelated(*kept.OtherWorkbookParts[j].Part, kWorkbookPart, kept.OtherWorkbookParts[j].Type,
-                              first + int64_t(j));
+                              OtherWorkbookPartNumber(j));
+  for (const auto& [number, relationship] : pendingWorkbookXmlParts_)
+    keptWriter_->WriteRelated(*relationship->Part, kWorkbookPart, relationship->Type, number);
+  pendingWorkbookXmlParts_.clear();
 }
 
 }  // namespace Vexilo

@@ -14,6 +14,7 @@
 namespace Vexilo {
 
 class TXlsxKeptPartReader;
+struct TKeptRelationship;
 
 class TExcelFile;
 class TOpenXmlReader;
@@ -48,6 +49,9 @@ class TXlsxRecordLoader {
   void ReadDefinedNames();
   void ParseDefinedNames();
   void LoadSheet(int32_t index);
+  // Keeps the current element as XML; the relationships it names are kept with it (a package
+  // read whole), or an element naming one is dropped (a sheet part read alone).
+  void KeepElementAndRelationships(std::vector<std::u16string>& storage, std::vector<TKeptRelationship>& relationships);
 
   // XlsxExternalLinkReader.cpp
   void ReadExternalReferences();

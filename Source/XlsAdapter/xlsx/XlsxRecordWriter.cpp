@@ -120,7 +120,7 @@ void TXlsxRecordWriter::WriteWorkbookPart(bool macroEnabled, bool isTemplate) {
   WriteDefinedNames();
   WriteCalcPr();
   WritePivotCaches();
-  writer_.WriteFutureStorage(&Globals().XlsxFutureStorage);
+  WriteWorkbookKeptXml();
   writer_.WriteEndDocument();
 }
 

@@ -9,6 +9,7 @@
 // (the frame and the workbook part), XlsxStylesWriter.cpp, XlsxSheetWriter.cpp, XlsxCellWriter.cpp.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -117,6 +118,20 @@ class TXlsxRecordWriter {
   // The kept parts those elements (and the sheet's comments and pivot tables) name, after the sheet part.
   void WriteKeptSheetParts(std::u16string_view sheetPart);
   void WriteOtherWorkbookParts();
+  int64_t OtherWorkbookPartNumber(size_t index) const;
+  // Kept XML of the part being written with the relationships it names: each takes the number
+  // number() gives and the XML its id. A reused number is a part already related under it; other
+  // external targets are related at once, other kept parts queued in pending to be written after
+  // the part.
+  struct TKeptXmlNumber {
+    int64_t Number = 0;
+    bool Reused = false;
+  };
+  void WriteKeptXml(const std::vector<std::u16string>& kept, const std::vector<TKeptRelationship>& relationships,
+                    const std::function<TKeptXmlNumber(const TKeptRelationship&)>& number,
+                    std::vector<std::pair<int64_t, const TKeptRelationship*>>& pending);
+  void WriteWorkbookKeptXml();
+  void WriteSheetKeptXml(const TSheet& sheet, int32_t& relationshipCounter);
 
   // XlsxExternalLinkWriter.cpp: the workbook's links to other books, DDE and OLE links.
   int64_t ExternalLinkRelationshipNumber(int32_t supBook) const;
@@ -193,6 +208,9 @@ class TXlsxRecordWriter {
   std::unique_ptr<TXlsxKeptPartWriter> keptWriter_;
   // The kept parts the sheet being written names, with their relationship numbers.
   std::vector<std::pair<int64_t, const TKeptSheetRelation*>> pendingSheetParts_;
+  // The kept parts the kept XML of the workbook part and of the sheet being written names.
+  std::vector<std::pair<int64_t, const TKeptRelationship*>> pendingWorkbookXmlParts_;
+  std::vector<std::pair<int64_t, const TKeptRelationship*>> pendingSheetXmlParts_;
 };
 
 }  // namespace Vexilo

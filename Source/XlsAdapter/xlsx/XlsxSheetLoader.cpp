@@ -131,7 +131,7 @@ void TXlsxRecordLoader::ReadSheetElement(TSheet& sheet, int32_t sheetIndex) {
                        name == "picture" || name == "tableParts"))
       KeepSheetElements(sheet, name);
     else if (IsSkippedSheetChild(name)) reader_.SkipElement();
-    else KeepElementWithoutRelationships(reader_, sheet.XlsxFutureStorage);
+    else KeepElementAndRelationships(sheet.XlsxFutureStorage, sheet.KeptParts.XmlRelationships);
   }
 }
 

@@ -107,7 +107,7 @@ void TXlsxRecordWriter::WriteSheetBody(const TSheet& sheet, int32_t index, int32
     WriteBreaks("colBreaks", sheet.SheetGlobals().VPageBreaks);
   }
   WriteKeptSheetElements(sheet, relationshipCounter);
-  writer_.WriteFutureStorage(&sheet.XlsxFutureStorage);
+  WriteSheetKeptXml(sheet, relationshipCounter);
 }
 
 // Synchronised scrolling, the transition and SHEETEXT flags, the code name and filter mode, then the

@@ -129,7 +129,7 @@ void TXlsxRecordLoader::ReadWorkbook() {
     else if (name == "pivotCaches" && kept_) ReadPivotCaches();
     else if (name == "externalReferences") ReadExternalReferences();
     else if (IsSkippedWorkbookChild(name)) reader_.SkipElement();
-    else KeepElementWithoutRelationships(reader_, globals_.XlsxFutureStorage);
+    else KeepElementAndRelationships(globals_.XlsxFutureStorage, globals_.KeptParts.WorkbookXmlRelationships);
   }
 }
 
@@ -256,6 +256,21 @@ void TXlsxRecordLoader::ParseDefinedNames() {
     }
   }
   nameFormulas_.clear();
+}
+
+void TXlsxRecordLoader::KeepElementAndRelationships(std::vector<std::u16string>& storage,
+                                                    std::vector<TKeptRelationship>& relationships) {
+  const TPackagePartReader* part = reader_.CurrentPart();
+  if (kept_ == nullptr || part == nullptr) {
+    KeepElementWithoutRelationships(reader_, storage);
+    return;
+  }
+  const std::u16string scopePrefix = RelationshipScopePrefix(reader_);
+  std::u16string xml = NormalizeXml(reader_.ReadElementXml());
+  if (xml.empty()) return;
+  const std::vector<std::u16string> ids = RelationshipIds(xml, scopePrefix);
+  if (!ids.empty() && !kept_->KeepNamedRelationships(part->PartName(), ids, relationships)) return;
+  storage.push_back(std::move(xml));
 }
 
 // A sheet whose relationship id is blank, or whose part is missing, is an empty worksheet.

@@ -47,5 +47,37 @@ TEST(FutureStorage, KeptElementsAreNormalizedAndEmptyOnesIgnored) {
   EXPECT_EQ(t.Reader->ElementNameUtf8(), "n");
 }
 
+// Relationship ids are the values of attributes in the relationships namespace, by the prefix in
+// scope or one the text declares; the same letters in text, comments or other attributes are none.
+TEST(FutureStorage, RelationshipIdsAreFoundAndReplacedOnlyInAttributes) {
+  const std::u16string rels = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  struct Case {
+    std::u16string Text, Scope;
+    std::vector<std::u16string> Ids;
+    std::u16string Replaced;
+  } cases[] = {
+      {u"<a r:id=\"rId1\"><b r:embed='rId2' r:id=\"rId1\"/></a>",
+       u"r",
+       {u"rId1", u"rId2"},
+       u"<a r:id=\"[rId1]\"><b r:embed='[rId2]' r:id=\"[rId1]\"/></a>"},
+      {u"<a r:id=\"rId1\"/>", u"", {}, u"<a r:id=\"rId1\"/>"},
+      {u"<a xmlns:q=\"" + rels +
+           u"\" q:id = \"x\"><!-- <c r:id=\"no\"/> -->r:id=\"text\"<![CDATA[<d q:id=\"no\"/>]]></a>",
+       u"",
+       {u"x"},
+       u"<a xmlns:q=\"" + rels +
+           u"\" q:id = \"[x]\"><!-- <c r:id=\"no\"/> -->r:id=\"text\"<![CDATA[<d q:id=\"no\"/>]]></a>"},
+      {u"<a rr:id=\"1\" id=\"2\" x:r=\"3\"></a>", u"r", {}, u"<a rr:id=\"1\" id=\"2\" x:r=\"3\"></a>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Text));
+    EXPECT_EQ(RelationshipIds(c.Text, c.Scope), c.Ids);
+    EXPECT_EQ(NamesRelationship(c.Text, c.Scope), !c.Ids.empty());
+    EXPECT_EQ(ReplaceRelationshipIds(c.Text, c.Scope,
+                                     [](std::u16string_view id) { return u"[" + std::u16string(id) + u"]"; }),
+              c.Replaced);
+  }
+}
+
 }  // namespace
 }  // namespace Vexilo

@@ -143,6 +143,67 @@ TEST(XlsxKeptParts, WorkbookPartsTakeTheirRelationshipNumbers) {
   EXPECT_NE(parts["xl/_rels/workbook.xml.rels"].find("Id=\"vxId8\""), std::string::npos);
 }
 
+// Kept XML that names relationships (extension lists of the workbook and a sheet, an unknown
+// element) keeps them: the parts with what they relate to, external targets as they were, under ids
+// numbered where the writer's order puts them, and the XML says the new ids. With N = 1 and no
+// other kept lists, the workbook's other kept parts start at N+S+C+D+P+8 = 9: the slicer cache,
+// which the workbook relates to by type too, keeps that one number; the external target takes 10.
+// The sheet's slicer takes 1. XML naming an id the part lacks, or a part the loader reads itself,
+// is dropped as before.
+TEST(XlsxKeptParts, KeptXmlKeepsTheRelationshipsItNames) {
+  const std::string x14 = "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"";
+  const std::u16string slicerCacheType = u"http://schemas.microsoft.com/office/2007/relationships/slicerCache";
+  const std::u16string slicerType = u"http://schemas.microsoft.com/office/2007/relationships/slicer";
+  const TBytes package = BuildPackage(
+      {{u"/xl/workbook.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
+        Root("workbook", "<sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/></sheets><extLst><ext uri=\"{S}\" " +
+                             x14 + "><x14:slicerCaches><x14:slicerCache r:id=\"rId2\"/></x14:slicerCaches></ext>"
+                             "<ext uri=\"{L}\" " + x14 + "><x14:source r:id=\"rId3\" name='a &gt; b'/></ext></extLst>"
+                             "<lost r:id=\"rId9\"/><self r:id=\"rId1\"/>")},
+       {u"/xl/worksheets/sheet1.xml", kSheetType,
+        Root("worksheet", "<sheetData/><extLst><ext uri=\"{T}\" " + x14 +
+                              "><x14:slicerList><x14:slicer r:id=\"rId1\"/></x14:slicerList></ext></extLst>")},
+       {u"/xl/slicerCaches/slicerCache1.xml", u"application/vnd.ms-excel.slicerCache+xml", "<slicerCacheDefinition/>"},
+       {u"/xl/slicers/slicer1.xml", u"application/vnd.ms-excel.slicer+xml", "<slicers/>"}},
+      {{u"/xl/workbook.xml", u"rId1", u"worksheet", u"worksheets/sheet1.xml"},
+       {u"/xl/workbook.xml", u"rId2", slicerCacheType, u"slicerCaches/slicerCache1.xml"},
+       {u"/xl/workbook.xml", u"rId3", u"hyperlink", u"http://example.com/data", true},
+       {u"/xl/worksheets/sheet1.xml", u"rId1", slicerType, u"../slicers/slicer1.xml"}});
+  TWorkbook workbook;
+  auto parts = LoadAndSave(package, false, "kept_xml_relationships.xlsx", workbook);
+  const std::string& book = parts["xl/workbook.xml"];
+  EXPECT_NE(book.find("<x14:slicerCaches><x14:slicerCache r:id=\"vxId9\"/></x14:slicerCaches>"), std::string::npos)
+      << book;
+  EXPECT_NE(book.find("<x14:source r:id=\"vxId10\" name='a &gt; b'/>"), std::string::npos) << book;
+  EXPECT_EQ(book.find("lost"), std::string::npos) << book;
+  EXPECT_EQ(book.find("<self"), std::string::npos) << book;
+  const std::string& rels = parts["xl/_rels/workbook.xml.rels"];
+  EXPECT_NE(rels.find(Rel("vxId9", ToUtf8(slicerCacheType), "slicerCaches/slicerCache1.xml")), std::string::npos) << rels;
+  EXPECT_NE(rels.find(Rel("vxId10", kOffice8 + "hyperlink", "http://example.com/data") + " TargetMode=\"External\""),
+            std::string::npos)
+      << rels;
+  EXPECT_EQ(rels.find("vxId11"), std::string::npos) << rels;  // the slicer cache is related once
+  EXPECT_EQ(parts["xl/slicerCaches/slicerCache1.xml"], "<slicerCacheDefinition/>");
+  EXPECT_NE(parts["xl/worksheets/sheet1.xml"].find("<x14:slicer r:id=\"vxId1\"/>"), std::string::npos)
+      << parts["xl/worksheets/sheet1.xml"];
+  EXPECT_NE(parts["xl/worksheets/_rels/sheet1.xml.rels"].find(Rel("vxId1", ToUtf8(slicerType), "../slicers/slicer1.xml")),
+            std::string::npos)
+      << parts["xl/worksheets/_rels/sheet1.xml.rels"];
+  EXPECT_EQ(parts["xl/slicers/slicer1.xml"], "<slicers/>");
+
+  // Read again and saved with standard ids: the same XML, the ids renumbered again.
+  TWorkbook again;
+  TMemoryStream saved(SaveXlsxBytes(workbook));
+  LoadXlsxWorkbook(saved, again, nullptr);
+  const auto path = WriteBytesFile("kept_xml_relationships_again.xlsx", SaveXlsxBytes(again, false, true));
+  EXPECT_EQ(PackageProblems(path), "");
+  parts = PackageParts(path);
+  EXPECT_NE(parts["xl/workbook.xml"].find("<x14:slicerCache r:id=\"rId9\"/>"), std::string::npos);
+  EXPECT_NE(parts["xl/_rels/workbook.xml.rels"].find(Rel("rId10", kOffice8 + "hyperlink", "http://example.com/data")),
+            std::string::npos);
+  EXPECT_NE(parts["xl/worksheets/sheet1.xml"].find("<x14:slicer r:id=\"rId1\"/>"), std::string::npos);
+}
+
 // Sheet 1 has a hyperlink, printer settings, a drawing (whose picture sheet 2's drawing shows too,
 // and which is in a cycle with a chart that relates back to it), comments with their VML and a
 // table; the drawing is named where the writer puts its sheets. Relationship numbers of the sheet:
