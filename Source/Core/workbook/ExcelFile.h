@@ -31,6 +31,14 @@ enum class TVxlInsertMode : int32_t {
   NoneDown = 0, NoneRight = 1, WholeRowsDown = 2, WholeColsRight = 3, BlockDown = 4, BlockRight = 5
 };
 
+// What a copied block carries: every cell (value or formula with its references adapted, and its
+// format), only the cells that hold a formula, nothing (an insertion only makes room), formulas
+// without drawing objects, every cell with the objects fixed on the sheet too, or only formats.
+enum class TRangeCopyMode : int32_t {
+  CopyAll = 0, CopyFormulasOnly = 1, CopyNone = 2, CopyFormulasNoObjects = 3, CopyAllWithFixedObjects = 4,
+  CopyFormatsOnly = 5
+};
+
 // Where a user-defined function is registered: for every workbook of the process, or for one.
 enum class TUserDefinedFunctionScope : int32_t { Global = 0, Local = 1 };
 
@@ -324,9 +332,14 @@ class TExcelFile {
   virtual std::u16string GetCellHtml(int32_t row, int32_t col, THtmlVersion version, bool useCss) const = 0;
   // A text cell from HTML, its formatting taken from the tags over the cell's (or xf's) font.
   virtual void SetCellFromHtml(int32_t row, int32_t col, std::u16string_view html, int32_t xf) = 0;
-  // Copies one cell of a sheet of a workbook (this one when source is null) to a sheet of this one.
+  // Copies one cell of a sheet of a workbook (this one when source is null) to a sheet of this one,
+  // as much of it as the copy mode carries; formats of another workbook become equal ones of this.
   virtual void CopyCell(TExcelFile* source, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow,
-                        int32_t sourceCol, int32_t destRow, int32_t destCol) = 0;
+                        int32_t sourceCol, int32_t destRow, int32_t destCol, TRangeCopyMode mode) = 0;
+  void CopyCell(TExcelFile* source, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow, int32_t sourceCol,
+                int32_t destRow, int32_t destCol) {
+    CopyCell(source, sourceSheet, destSheet, sourceRow, sourceCol, destRow, destCol, TRangeCopyMode::CopyAll);
+  }
   virtual TVxlFormat GetFormat(int32_t xf) const = 0;
   // The index of a cell format equal to the format, added when there is none.
   virtual int32_t AddFormat(const TVxlFormat& format) = 0;
@@ -467,6 +480,28 @@ class TExcelFile {
   virtual void DeleteRange(const TXlsCellRange& range, TVxlInsertMode mode) = 0;
   virtual void DeleteRangeOnSheets(int32_t firstSheet, int32_t lastSheet, const TXlsCellRange& range,
                                    TVxlInsertMode mode) = 0;
+  // Inserting copies of a block on the active sheet: count copies of the source block (of the
+  // active sheet, or of a 1-based sheet of another workbook or of this one) laid from (destRow,
+  // destCol) down or right by the mode, in room made for them; with NoneDown and NoneRight nothing
+  // shifts and the destination is cleared first. Every reference of the workbook follows.
+  virtual void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t count,
+                                  TVxlInsertMode mode, TRangeCopyMode copyMode, TExcelFile* sourceWorkbook,
+                                  int32_t sourceSheet) = 0;
+  void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t count,
+                          TVxlInsertMode mode, TRangeCopyMode copyMode) {
+    InsertAndCopyRange(sourceRange, destRow, destCol, count, mode, copyMode, nullptr, 0);
+  }
+  // Moves a block of the active sheet so that its top-left cell is (newRow, newCol): over what lay
+  // there with NoneDown and NoneRight, else into room made for it, closing the gap it leaves.
+  virtual void MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TVxlInsertMode mode) = 0;
+
+  // The auto filter of the active sheet: drop-down buttons over a header row (one per column, a
+  // merged block counting once). Its range is a null range when the sheet has none.
+  virtual void SetAutoFilter(int32_t row, int32_t firstCol, int32_t lastCol) = 0;
+  virtual void RemoveAutoFilter() = 0;
+  virtual bool HasAutoFilter() const = 0;
+  virtual bool HasAutoFilterAt(int32_t row, int32_t col) const = 0;
+  virtual TXlsCellRange GetAutoFilterRange() const = 0;
 
   // Manual page breaks of the active sheet: a horizontal break after a row, a vertical one after a
   // column, across the whole sheet; pinned breaks stay where they are when rows or columns are

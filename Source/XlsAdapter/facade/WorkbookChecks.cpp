@@ -1,7 +1,11 @@
 #include "XlsAdapter/facade/WorkbookChecks.h"
 
+#include <algorithm>
+
+#include "Core/cells/XlsCellRange.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/workbook/ExcelFile.h"
 #include "XlsAdapter/records/CellList.h"
 
 namespace Vexilo {
@@ -22,6 +26,29 @@ void CheckRow(int32_t row) {
 
 void CheckCol(int32_t col) {
   if (col < 1 || col > TCellList::MaxCol + 1) RaiseCoreError(VxlErr::InvalidColumn, {col});
+}
+
+void CheckBlockCorners(const TXlsCellRange& range) {
+  CheckRow(range.Top);
+  CheckCol(range.Right);
+  CheckRow(range.Bottom);
+  CheckCol(range.Left);
+}
+
+TXlsCellRange NormalizedZeroBased(const TXlsCellRange& range) {
+  return TXlsCellRange::Create(std::min(range.Top, range.Bottom) - 1, std::min(range.Left, range.Right) - 1,
+                               std::max(range.Top, range.Bottom) - 1, std::max(range.Left, range.Right) - 1);
+}
+
+TXlsCellRange WidenedForMode(TXlsCellRange block, TVxlInsertMode mode) {
+  if (mode == TVxlInsertMode::WholeRowsDown) {
+    block.Left = 0;
+    block.Right = TCellList::MaxCol;
+  } else if (mode == TVxlInsertMode::WholeColsRight) {
+    block.Top = 0;
+    block.Bottom = TCellList::MaxRow;
+  }
+  return block;
 }
 
 }  // namespace Vexilo

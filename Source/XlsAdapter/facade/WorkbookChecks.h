@@ -6,6 +6,8 @@
 namespace Vexilo {
 
 enum class VxlParam : int32_t;
+struct TXlsCellRange;
+enum class TVxlInsertMode : int32_t;
 
 // VxlErr 6 naming the parameter when maximum < minimum, else VxlErr 5 when value lies outside
 // minimum..maximum.
@@ -15,5 +17,12 @@ void CheckSheetIndex(int32_t sheet, int32_t sheetCount);
 // VxlErr 3 for a row outside 1..1048576; VxlErr 4 for a column outside 1..16384.
 void CheckRow(int32_t row);
 void CheckCol(int32_t col);
+// The corners of a block operation's block in the order the workbook interface checks them: top
+// row, right column, bottom row, left column.
+void CheckBlockCorners(const TXlsCellRange& range);
+// The block with its corners in order, 0-based.
+TXlsCellRange NormalizedZeroBased(const TXlsCellRange& range);
+// A 0-based block as WholeRowsDown (all columns) and WholeColsRight (all rows) take it.
+TXlsCellRange WidenedForMode(TXlsCellRange block, TVxlInsertMode mode);
 
 }  // namespace Vexilo

@@ -28,6 +28,7 @@ namespace Vexilo {
 
 class TCellListAutofit;
 class TCustomFormulaList;
+class TFormatTranslation;
 class TParsedTokenList;
 class TDefaultRowHeightRecord;
 class TTheme;
@@ -64,10 +65,24 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
                 std::string_view encoding) override;
   void SaveStream(TStream& stream, TFileFormats format, std::string_view encoding, char16_t delimiter) override;
   void SaveRepeatableFormat(TStream& stream, uint8_t excludedRecords) override;
-  // Deleting blocks and manual page breaks of the active sheet.
+  // Block operations, the auto filter and manual page breaks of the active sheet.
   void DeleteRange(const TXlsCellRange& range, TVxlInsertMode mode) override;
   void DeleteRangeOnSheets(int32_t firstSheet, int32_t lastSheet, const TXlsCellRange& range,
                            TVxlInsertMode mode) override;
+  using TExcelFile::InsertAndCopyRange;
+  // Copies inside the active sheet are the container's: one call makes the room and lays every
+  // copy. Copies from another sheet or workbook are laid cell by cell after the room was made (see
+  // CopyBlockFrom). Copies that shift nothing and would pass the sheet's last row or column are
+  // refused first (XlsErr 43 or 44), as insertions are.
+  void InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t count,
+                          TVxlInsertMode mode, TRangeCopyMode copyMode, TExcelFile* sourceWorkbook,
+                          int32_t sourceSheet) override;
+  void MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TVxlInsertMode mode) override;
+  void SetAutoFilter(int32_t row, int32_t firstCol, int32_t lastCol) override;
+  void RemoveAutoFilter() override;
+  bool HasAutoFilter() const override;
+  bool HasAutoFilterAt(int32_t row, int32_t col) const override;
+  TXlsCellRange GetAutoFilterRange() const override;
   int32_t GetHPageBreakCount() const override;
   int32_t GetVPageBreakCount() const override;
   bool HasHPageBreak(int32_t row) const override;
@@ -146,8 +161,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TRichString GetCellString(int32_t row, int32_t col, TUIColor& color) const override;
   std::u16string GetCellHtml(int32_t row, int32_t col, THtmlVersion version, bool useCss) const override;
   void SetCellFromHtml(int32_t row, int32_t col, std::u16string_view html, int32_t xf) override;
+  using TExcelFile::CopyCell;
   void CopyCell(TExcelFile* source, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow, int32_t sourceCol,
-                int32_t destRow, int32_t destCol) override;
+                int32_t destRow, int32_t destCol, TRangeCopyMode mode) override;
   TVxlFormat GetFormat(int32_t xf) const override;
   int32_t AddFormat(const TVxlFormat& format) override;
   int32_t GetFormatCount() const override;
@@ -348,6 +364,15 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // The active sheet's autofit: the cell walk with the sheet's scales, and the column settings.
   TCellListAutofit AutofitOfActiveSheet();
   void ClearFormulaResults();
+  // One cell (0-based) of a sheet of from (1-based) to a sheet of this workbook, by the copy mode.
+  void CopyCellFrom(const TXlsFile& from, int32_t sourceSheet, int32_t destSheet, int32_t row, int32_t col,
+                    int32_t destRow, int32_t destCol, TRangeCopyMode mode, TFormatTranslation& formats);
+  // One copy of a 0-based block of a sheet of from laid cell by cell on the active sheet from
+  // (destTop, destLeft): column and row settings where whole columns or rows are copied, cells
+  // with their merged blocks, hyperlinks, the auto filter, and the rules of a whole sheet (or of
+  // the block, inside one sheet).
+  void CopyBlockFrom(const TXlsFile& from, int32_t sourceSheet, const TXlsCellRange& block, int32_t destTop,
+                     int32_t destLeft, TVxlInsertMode mode, TRangeCopyMode copyMode);
   bool RecalcNeeded() const;
   // The tokens of a formula text to be evaluated on the sheet (read in the class given: 0 value,
   // 1 reference); nullptr for an empty text.

@@ -10,6 +10,7 @@
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/numberformat/NumberFormat.h"
+#include "XlsAdapter/facade/FormatTranslation.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/formats/FontRecordList.h"
@@ -159,7 +160,7 @@ std::u16string TXlsFile::GetCellEffectiveFormatCode(int32_t sheet, int32_t row, 
 }
 
 void TXlsFile::CopyCell(TExcelFile* source, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow,
-                        int32_t sourceCol, int32_t destRow, int32_t destCol) {
+                        int32_t sourceCol, int32_t destRow, int32_t destCol, TRangeCopyMode mode) {
   CheckRow(sourceRow);
   CheckCol(sourceCol);
   CheckRow(destRow);
@@ -167,24 +168,35 @@ void TXlsFile::CopyCell(TExcelFile* source, int32_t sourceSheet, int32_t destShe
   auto* from = source ? dynamic_cast<TXlsFile*>(source) : this;
   if (!from) return;
   CheckOpen();
+  TFormatTranslation formats(*from, *this);
+  CopyCellFrom(*from, sourceSheet, destSheet, sourceRow - 1, sourceCol - 1, destRow - 1, destCol - 1, mode, formats);
+}
+
+void TXlsFile::CopyCellFrom(const TXlsFile& from, int32_t sourceSheet, int32_t destSheet, int32_t row, int32_t col,
+                            int32_t destRow, int32_t destCol, TRangeCopyMode mode, TFormatTranslation& formats) {
+  if (mode == TRangeCopyMode::CopyNone) return;
   TCellList& target = SheetAt(destSheet).Cells;
-  const TCellList& cells = from->SheetAt(sourceSheet).Cells;
-  const TXlsCellRange range = TXlsCellRange::Create(sourceRow - 1, sourceCol - 1, sourceRow - 1, sourceCol - 1);
-  if (from == this) {
-    target.CopyRange(cells, range, destRow - 1, destCol - 1);
+  const TCellList& cells = from.SheetAt(sourceSheet).Cells;
+  const int32_t xf = cells.GetXF(row, col);
+  if (mode == TRangeCopyMode::CopyFormatsOnly) {
+    // Only the format: a destination without a cell gets a blank one.
+    if (xf >= 0) target.SetXF(destRow, destCol, formats(xf));
     return;
   }
-  // Another workbook's format indexes mean nothing here: the copy gets an equal format of this one.
-  int32_t xf = -1;
-  const TCellValue value = from->GetCellValueOnSheet(sourceSheet, sourceRow, sourceCol, xf);
-  const int32_t ownXF = xf >= 0 ? AddFormat(from->GetFormat(xf)) : -1;
-  if (value.IsFormula()) {
-    target.CopyRange(cells, range, destRow - 1, destCol - 1);
-    if (ownXF >= 0) target.SetXF(destRow - 1, destCol - 1, ownXF);
+  const bool formula = cells.FormulaRecordAt(row, col) != nullptr;
+  if (!formula && (mode == TRangeCopyMode::CopyFormulasOnly || mode == TRangeCopyMode::CopyFormulasNoObjects)) return;
+  const TXlsCellRange cell = TXlsCellRange::Create(row, col, row, col);
+  if (&from == this || formula) {
+    // The copy's relative references are taken from where it lands.
+    target.CopyRange(cells, cell, destRow, destCol);
+    if (&from != this && xf >= 0) target.SetXF(destRow, destCol, formats(xf));
     return;
   }
-  if (value.IsEmpty() && ownXF < 0) target.ClearCell(destRow - 1, destCol - 1);
-  else target.SetValue(destRow - 1, destCol - 1, value, ownXF < 0 ? 0 : ownXF, FontList());
+  // Another workbook's strings and rich runs are its own: the copy goes through the value.
+  int32_t ignored = -1;
+  const TCellValue value = from.GetCellValueOnSheet(sourceSheet, row + 1, col + 1, ignored);
+  if (value.IsEmpty() && xf < 0) target.ClearCell(destRow, destCol);
+  else target.SetValue(destRow, destCol, value, xf < 0 ? 0 : formats(xf), FontList());
 }
 
 // A format index outside the list (-1 included) reads format 0.

@@ -1,5 +1,4 @@
-// Deleting blocks of cells and the manual page breaks of the active sheet.
-#include <algorithm>
+// Deleting blocks of cells, the auto filter and the manual page breaks of the active sheet.
 
 #include "Core/cells/XlsCellRange.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
@@ -12,16 +11,6 @@
 
 namespace Vexilo {
 
-namespace {
-
-// The block's corners in order, 0-based.
-TXlsCellRange NormalizedZeroBased(const TXlsCellRange& range) {
-  return TXlsCellRange::Create(std::min(range.Top, range.Bottom) - 1, std::min(range.Left, range.Right) - 1,
-                               std::max(range.Top, range.Bottom) - 1, std::max(range.Left, range.Right) - 1);
-}
-
-}  // namespace
-
 void TXlsFile::DeleteRange(const TXlsCellRange& range, TVxlInsertMode mode) {
   DeleteRangeOnSheets(activeSheet_, activeSheet_, range, mode);
 }
@@ -29,21 +18,35 @@ void TXlsFile::DeleteRange(const TXlsCellRange& range, TVxlInsertMode mode) {
 void TXlsFile::DeleteRangeOnSheets(int32_t firstSheet, int32_t lastSheet, const TXlsCellRange& range,
                                    TVxlInsertMode mode) {
   CheckOpen();
-  CheckRow(range.Top);
-  CheckCol(range.Right);
-  CheckRow(range.Bottom);
-  CheckCol(range.Left);
+  CheckBlockCorners(range);
   SetInvalidateFormulas(true);
-  TXlsCellRange block = NormalizedZeroBased(range);
-  if (mode == TVxlInsertMode::WholeRowsDown) {
-    block.Left = 0;
-    block.Right = TCellList::MaxCol;
-  } else if (mode == TVxlInsertMode::WholeColsRight) {
-    block.Top = 0;
-    block.Bottom = TCellList::MaxRow;
-  }
+  const TXlsCellRange block = WidenedForMode(NormalizedZeroBased(range), mode);
   for (int32_t sheet = firstSheet; sheet <= lastSheet; ++sheet)
     workbook_->DeleteRange(sheet - 1, block, int32_t(mode));
+}
+
+void TXlsFile::SetAutoFilter(int32_t row, int32_t firstCol, int32_t lastCol) {
+  CheckOpen();
+  CheckRow(row);
+  CheckCol(firstCol);
+  CheckCol(lastCol);
+  workbook_->SetAutoFilter(*this, activeSheet_ - 1, row - 1, firstCol - 1, lastCol - 1);
+}
+
+void TXlsFile::RemoveAutoFilter() { ActiveSheet().RemoveAutoFilter(); }
+
+bool TXlsFile::HasAutoFilter() const { return ActiveSheet().HasAutoFilter(); }
+
+bool TXlsFile::HasAutoFilterAt(int32_t row, int32_t col) const {
+  CheckOpen();
+  CheckRow(row);
+  CheckCol(col);
+  return workbook_->HasAutoFilterAt(activeSheet_ - 1, row - 1, col - 1);
+}
+
+TXlsCellRange TXlsFile::GetAutoFilterRange() const {
+  CheckOpen();
+  return workbook_->GetAutoFilterRange(activeSheet_ - 1).ToOneBased();
 }
 
 // A horizontal break after 1-based row r starts its page at 0-based row r; likewise for columns.

@@ -175,6 +175,9 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   // The same for the block moved to (destRow, destCol).
   TFormulaRewrites RewriteForMove(const TXlsCellRange& block, int32_t destRow, int32_t destCol,
                                   bool onChangedSheet, const IChangedSheetTest* sheets) const;
+  // XlsErr 69 when the block of an array formula meets region without lying wholly inside it (or
+  // inside alsoWhole, when given): a block operation would take part of it away from the rest.
+  void CheckArrayFormulasWhole(const TXlsCellRange& region, const TXlsCellRange* alsoWhole = nullptr) const;
   // The sheet's formula cells, in the order they entered the list.
   TFormulaCache& Formulas() { return formulas_; }
   // A cell's value as formulas read it (0-based): a formula whose result is not current is

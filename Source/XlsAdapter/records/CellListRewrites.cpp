@@ -2,6 +2,7 @@
 // ROW records of copied rows, clearing, and the formulas that follow a change of the sheet.
 #include <algorithm>
 
+#include "Core/errors/XlsErrors.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/ReferenceRewriting.h"
 #include "XlsAdapter/records/CellList.h"
@@ -144,6 +145,32 @@ TFormulaRewrites TCellList::RewriteForMove(const TXlsCellRange& block, int32_t d
       },
       [&](TTableRecord& table) { table.ArrangeMoveRange(block, destRow, destCol); },
       [](const TFormulaRecord&, bool) { return false; });
+}
+
+namespace {
+
+bool Meets(const TXlsCellRange& a, const TXlsCellRange& b) {
+  return a.Top <= b.Bottom && b.Top <= a.Bottom && a.Left <= b.Right && b.Left <= a.Right;
+}
+
+bool Inside(const TXlsCellRange& inner, const TXlsCellRange& outer) {
+  return outer.Top <= inner.Top && inner.Bottom <= outer.Bottom && outer.Left <= inner.Left &&
+         inner.Right <= outer.Right;
+}
+
+}  // namespace
+
+void TCellList::CheckArrayFormulasWhole(const TXlsCellRange& region, const TXlsCellRange* alsoWhole) const {
+  for (TFormulaCacheNode* node = formulas_.First(); node != nullptr; node = node->NextFormula) {
+    const auto* formula = dynamic_cast<const TFormulaRecord*>(node);
+    const TArrayRecord* array = formula ? formula->ArrayRecord() : nullptr;
+    if (array == nullptr) continue;
+    const TXlsCellRange block = TXlsCellRange::Create(formula->Row(), formula->Col(),
+                                                      formula->Row() + array->RowCount() - 1,
+                                                      formula->Col() + array->ColCount() - 1);
+    if (!Meets(block, region) || Inside(block, region) || (alsoWhole != nullptr && Inside(block, *alsoWhole))) continue;
+    RaiseXlsError(XlsErr::CannotChangePartOfArrayFormula);
+  }
 }
 
 void TCellList::CopyRangeForInsert(const TCellList& source, const TXlsCellRange& range, int32_t destRow,

@@ -17,6 +17,17 @@ constexpr int32_t kMaxRow = 1048575, kMaxCol = 16383;
 bool Inside(int32_t row, int32_t col, const TXlsCellRange& block) {
   return block.ContainsRow(row) && block.ContainsCol(col);
 }
+
+void RemoveBox(const TNoteRecord& note) {
+  if (note.Shape) note.Shape->RemoveFromDrawing();
+}
+
+// The anchor with its rows and columns moved by the offsets.
+TClientAnchor Shifted(TClientAnchor anchor, int32_t rows, int32_t cols) {
+  anchor.Row1 += rows, anchor.Row2 += rows;
+  anchor.Col1 += cols, anchor.Col2 += cols;
+  return anchor;
+}
 }  // namespace
 
 // ---- TNoteRecord
@@ -67,6 +78,20 @@ void TNoteRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection
   target->Notes.Add(row, col, TakeRecord<TNoteRecord>(self));
 }
 
+void TNoteRecord::SaveAnchor() {
+  TClientAnchor anchor;
+  if (Shape && Shape->GetCellAnchor(anchor)) SavedAnchor = Shifted(anchor, -Row, -Col);
+}
+
+TClientAnchor TNoteRecord::GetAnchor() {
+  TClientAnchor anchor;
+  if (!Shape || !Shape->GetCellAnchor(anchor)) return TClientAnchor::InitDefault();
+  if (SavedAnchor.IsNull()) return anchor;
+  anchor = Shifted(SavedAnchor, Row, Col);
+  Shape->SetCellAnchor(anchor);
+  return anchor;
+}
+
 // ---- TNoteAuthorList
 
 void TNoteAuthorList::Add(const std::u16string& name) {
@@ -90,6 +115,7 @@ int32_t TNoteList::Count() const {
 TNoteRecord& TNoteList::Add(int32_t row, int32_t col, std::unique_ptr<TNoteRecord> note) {
   note->Row = row, note->Col = col;
   auto& placed = rows_[row][col];
+  if (placed) RemoveBox(*placed);
   placed = std::move(note);
   return *placed;
 }
@@ -104,6 +130,7 @@ TNoteRecord* TNoteList::Find(int32_t row, int32_t col) const {
 void TNoteList::Delete(int32_t row, int32_t col) {
   const auto r = rows_.find(row);
   if (r == rows_.end()) return;
+  if (const auto c = r->second.find(col); c != r->second.end()) RemoveBox(*c->second);
   r->second.erase(col);
   if (r->second.empty()) rows_.erase(r);
 }
@@ -140,13 +167,32 @@ TNoteAuthorList TNoteList::CollectAuthors() const {
   return authors;
 }
 
+void TNoteList::FixDwgIds(ICommentShapeSource& drawing, bool afterLoad) {
+  for (auto& [row, notes] : rows_)
+    for (auto& [col, note] : notes) {
+      note->Shape = afterLoad ? drawing.FindByObjectId(note->ObjectId) : (note->Shape ? drawing.CopyOf(note->Shape) : nullptr);
+      if (!afterLoad) note->ObjectId = note->Shape ? uint16_t(note->Shape->ObjectId()) : 0;
+      if (!note->Shape) continue;
+      note->SaveAnchor();
+      note->Shape->MarkAsComment();
+    }
+}
+
+void TNoteList::FixRows() {
+  for (auto& [row, notes] : rows_)
+    for (auto& [col, note] : notes) note->GetAnchor();
+}
+
 template <class TPlace>
 void TNoteList::Replace(TPlace place) {
   std::vector<std::unique_ptr<TNoteRecord>> kept;
   for (auto& [row, notes] : rows_)
     for (auto& [col, note] : notes) {
       int32_t newRow = row, newCol = col;
-      if (!place(newRow, newCol) || newRow < 0 || newRow > kMaxRow || newCol < 0 || newCol > kMaxCol) continue;
+      if (!place(newRow, newCol) || newRow < 0 || newRow > kMaxRow || newCol < 0 || newCol > kMaxCol) {
+        RemoveBox(*note);
+        continue;
+      }
       note->Row = newRow, note->Col = newCol;
       kept.push_back(std::move(note));
     }

@@ -1,9 +1,10 @@
 #pragma once
 // Comments: a NOTE record ties a cell to an author and to the object id of the comment's box, a
 // shape of the sheet's drawing that holds the comment's text. The box is reached through
-// ICommentShape, which the drawing layer implements; until it links a comment to its box (by object
-// id after loading), the comment has no text. The sheet keeps its comments by row and column and
-// writes them as NOTE records in that order.
+// ICommentShape, which the drawing layer implements; it links each comment to its box through
+// ICommentShapeSource (by object id after loading, to the copy of its box after a sheet copy).
+// Until then a comment has no text and no properties. The sheet keeps its comments by row and
+// column and writes them as NOTE records in that order.
 
 #include <cstdint>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "Core/cells/RichString.h"
 #include "Core/cells/XlsCellRange.h"
+#include "Core/drawing/ClientAnchor.h"
 #include "XlsAdapter/records/BaseRecord.h"
 #include "XlsAdapter/records/RecordBytes.h"
 
@@ -21,8 +23,25 @@ namespace Vexilo {
 class IDataStream;
 class TSaveData;
 class TSheetInfo;
+class TShapeOptionList;
+using IShapeOptionList = std::shared_ptr<TShapeOptionList>;
 
 constexpr int32_t kNoteRecordId = 0x001C;
+
+// The flags of a comment box's object record.
+struct TCommentObjectFlags {
+  bool Locked = true, Print = true, Published = false, Disabled = false, DefaultSize = false, AutoFill = true,
+       AutoLine = true;
+};
+
+// The text box of a comment box: rotation, lock-text flag and alignments, in the drawing layer's
+// numbering.
+struct TCommentTextBox {
+  int32_t Rotation = 0;
+  bool LockText = true;
+  int32_t HorizontalAlignment = 1;
+  int32_t VerticalAlignment = 0;
+};
 
 // A comment's box in the drawing layer.
 class ICommentShape {
@@ -31,6 +50,28 @@ class ICommentShape {
   virtual TRichString GetText() const = 0;
   virtual void SetText(const TRichString& text) = 0;
   virtual int32_t ObjectId() const = 0;
+  // The box's shape options (its property table); nullptr when it has none.
+  virtual IShapeOptionList ShapeOptions() const = 0;
+  // False when the box has no text box.
+  virtual bool GetTextBox(TCommentTextBox& textBox) const = 0;
+  virtual TCommentObjectFlags ObjectFlags() const = 0;
+  // The anchor of a box placed by cells (false for a box placed otherwise), and placing it.
+  virtual bool GetCellAnchor(TClientAnchor& anchor) const = 0;
+  virtual void SetCellAnchor(const TClientAnchor& anchor) = 0;
+  // The box belongs to a comment: the drawing does not copy it on its own with its cells.
+  virtual void MarkAsComment() = 0;
+  // The comment went: its box (the whole shape tree it belongs to) leaves the drawing.
+  virtual void RemoveFromDrawing() = 0;
+};
+
+// How the drawing of a sheet finds the boxes of its comments.
+class ICommentShapeSource {
+ public:
+  virtual ~ICommentShapeSource() = default;
+  // After loading: the box with the object id; nullptr when there is none.
+  virtual ICommentShape* FindByObjectId(int32_t objectId) = 0;
+  // After a sheet copy: the copy this copy operation made of the box; nullptr when none was made.
+  virtual ICommentShape* CopyOf(const ICommentShape* original) = 0;
 };
 
 class TNoteRecord final : public TBaseRecord {
@@ -44,6 +85,9 @@ class TNoteRecord final : public TBaseRecord {
   uint16_t ObjectId = 0;
   std::u16string Author;
   ICommentShape* Shape = nullptr;  // the box, owned by the drawing; none until linked
+  // Where the box stands relative to the comment's cell: rows and columns of its corners counted
+  // from the cell; unset while the comment has no box placed by cells.
+  TClientAnchor SavedAnchor;
 
   // A copy keeps the box it points at, with object id 0: the drawing links the copy to its own box.
   std::unique_ptr<TBaseRecord> DoCopyTo(const TSheetInfo* sheetInfo) const override;
@@ -63,6 +107,11 @@ class TNoteRecord final : public TBaseRecord {
   void SetText(const TRichString& text) {
     if (Shape) Shape->SetText(text);
   }
+  // Keeps where the box stands now, relative to the comment's cell (nothing without a box placed by cells).
+  void SaveAnchor();
+  // The box placed again at its saved place for the comment's cell, and its anchor; the default
+  // anchor without a box placed by cells.
+  TClientAnchor GetAnchor();
 };
 
 // The authors of a sheet's comments in the order they first appear.
@@ -83,9 +132,10 @@ class TNoteAuthorList {
 class TNoteList {
  public:
   int32_t Count() const;
-  // Replaces any comment of the cell.
+  // Replaces any comment of the cell (its box leaves the drawing).
   TNoteRecord& Add(int32_t row, int32_t col, std::unique_ptr<TNoteRecord> note);
   TNoteRecord* Find(int32_t row, int32_t col) const;
+  // The comment and its box go.
   void Delete(int32_t row, int32_t col);
   void Clear() { rows_.clear(); }
   // The comments of a row in column order.
@@ -95,19 +145,27 @@ class TNoteList {
   int64_t TotalSize() const;
   void CopyFrom(const TNoteList& other, const TSheetInfo* sheetInfo);
   TNoteAuthorList CollectAuthors() const;
+  // Links every comment to its box: after loading by object id, after a sheet copy to the copy
+  // made of its box (the object id becomes the copy's; 0 without a box). The box's place relative
+  // to the cell is kept and the box marked as a comment's.
+  void FixDwgIds(ICommentShapeSource& drawing, bool afterLoad);
+  // Every box placed again at its saved place for its comment's cell (before saving: the cells
+  // may have moved).
+  void FixRows();
 
   // Cells inserted (rowCount copies of the block's rows, or colCount copies of its columns) at the
   // destination, as the cells move; comments are not copied into the new cells (their boxes are the
   // drawing's to copy).
   void InsertRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t insertMode,
                    int32_t rowCount, int32_t colCount);
-  // The block's rows (rowShift) or columns (colShift) deleted.
+  // The block's rows (rowShift) or columns (colShift) deleted; the comments inside go with their boxes.
   void DeleteRange(const TXlsCellRange& block, int32_t rowShift, int32_t colShift);
   void MoveRange(const TXlsCellRange& block, int32_t newRow, int32_t newCol);
   void ClearRange(const TXlsCellRange& block);
 
  private:
-  // Takes every comment for which place gives a new cell (or drops it when place answers false).
+  // Takes every comment for which place gives a new cell (or drops it, with its box, when place
+  // answers false).
   template <class TPlace>
   void Replace(TPlace place);
   std::map<int32_t, std::map<int32_t, std::unique_ptr<TNoteRecord>>> rows_;

@@ -35,6 +35,8 @@ namespace Vexilo {
 
 class IChangedSheetTest;
 class IExternSheetBook;
+class TCommentProperties;
+using ICommentProperties = std::shared_ptr<TCommentProperties>;
 class TDeletedRanges;
 class TExcelFile;
 class TSheetExtRecord;
@@ -192,6 +194,11 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   // empty font when no block holds it.
   void GetCellConditionalFormat(TExcelFile* file, int32_t sheetNumber, TVxlFormat& format, int32_t col, int32_t row,
                                 const TVxlFormat& baseFormat) const;
+
+  // The properties of the comment at an index (0-based) of a row (0-based), gathered from its box:
+  // shape options, text box, object flags, at the box's anchor for the comment's cell; nullptr
+  // when there is no such comment or it has no box.
+  ICommentProperties GetCommentProperties(int32_t row, int32_t indexInRow) const;
 
   // Merged blocks; rows and columns 0-based. The bounds of a cell start as the cell itself and
   // become the first block that holds it; false when none does.

@@ -47,6 +47,14 @@ TXlsCellRange SourceAfterInsertion(const TXlsCellRange& source, const TXlsCellRa
   return source;
 }
 
+// The cells that move when rows (or columns) are inserted or deleted at the block: its columns from
+// its first row to the last row of the sheet (its rows from its first column on). An array formula
+// moves whole or not at all.
+void CheckArraysMoveWhole(const TCellList& cells, const TXlsCellRange& block, bool rows, bool cols) {
+  if (rows) cells.CheckArrayFormulasWhole(TXlsCellRange::Create(block.Top, block.Left, TCellList::MaxRow, block.Right));
+  if (cols) cells.CheckArrayFormulasWhole(TXlsCellRange::Create(block.Top, block.Left, block.Bottom, TCellList::MaxCol));
+}
+
 }  // namespace
 
 void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, const TSheetInfo& info,
@@ -64,6 +72,7 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   if (shifts) {
     if (rows > 0) Cells.CheckInsertRows(dest.Top, rows, dest.Left, dest.Right);
     if (cols > 0) Cells.CheckInsertCols(dest.Left, cols, dest.Top, dest.Bottom);
+    CheckArraysMoveWhole(Cells, dest, rows > 0, cols > 0);
     if (columnRuns) Columns().CheckInsertOrDeleteCols(dest, colCount, &info);
     Hyperlinks.CheckInsert(dest, std::max(rowCount, 0), std::max(colCount, 0));
     formulas = Cells.RewriteForInsert(dest, std::max(rowCount, 0), std::max(colCount, 0), true, sheets);
@@ -110,6 +119,8 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
 void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowShift, const TSheetInfo& info, int32_t colShift,
                          const IChangedSheetTest* sheets) {
   const bool columnRuns = colShift > 0 && WholeHeight(range);
+  Cells.CheckArrayFormulasWhole(range);
+  CheckArraysMoveWhole(Cells, range, rowShift > 0, colShift > 0);
   TFormulaRewrites formulas = Cells.RewriteForInsert(range, -rowShift, -colShift, true, sheets);
 
   formulas.Apply();
@@ -129,6 +140,10 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowShift, const TSh
 
 void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, const TSheetInfo& info, int32_t newCol,
                        const IChangedSheetTest* sheets) {
+  // The block takes its arrays whole, and lands on none but whole ones.
+  Cells.CheckArrayFormulasWhole(range);
+  const TXlsCellRange dest = range.OffsetTo(newRow, newCol);
+  Cells.CheckArrayFormulasWhole(dest, &range);
   TFormulaRewrites formulas = Cells.RewriteForMove(range, newRow, newCol, true, sheets);
 
   formulas.Apply();
@@ -142,6 +157,7 @@ void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, const TSheetI
 }
 
 void TSheet::ClearRangeContents(const TXlsCellRange& range) {
+  Cells.CheckArrayFormulasWhole(range);
   Cells.ClearRange(range);
   Notes.ClearRange(range);
   Hyperlinks.ClearRange(range);

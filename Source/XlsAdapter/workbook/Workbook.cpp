@@ -334,6 +334,7 @@ void TWorkbook::InsertAndCopyRange(int32_t sheetIndex, const TXlsCellRange& sour
   if (insertMode == 0 || insertMode == 1) return;
   globals_->Names.ArrangeInsertRange(sheetIndex, sourceRange.OffsetToForInsertMode(destRow, destCol, insertMode),
                                      rowCount, colCount, &changed);
+  if (colCount > 0) ArrangeAutoFilter(sheetIndex, destCol, destCol, sourceRange.Bottom, sourceRange.Top);
 }
 
 void TWorkbook::DeleteRange(int32_t sheetIndex, const TXlsCellRange& range, int32_t insertMode) {
@@ -346,6 +347,9 @@ void TWorkbook::DeleteRange(int32_t sheetIndex, const TXlsCellRange& range, int3
   const TChangedSheet changed(globals_->References, sheetIndex);
   Sheets.DeleteRange(range, up ? 1 : 0, RangeInfo(sheetIndex), up ? 0 : 1, &changed);
   globals_->Names.ArrangeInsertRange(sheetIndex, range, up ? -1 : 0, up ? 0 : -1, &changed);
+  // Columns deleted: the filter counts its columns again; rows deleted: its header row may be gone.
+  if (up) DropAutoFilterWithoutRange(sheetIndex);
+  else ArrangeAutoFilter(sheetIndex, range.Right, range.Left, range.Bottom, range.Top);
 }
 
 void TWorkbook::MoveRange(int32_t sheetIndex, const TXlsCellRange& range, int32_t newCol, int32_t newRow) {
@@ -356,6 +360,7 @@ void TWorkbook::MoveRange(int32_t sheetIndex, const TXlsCellRange& range, int32_
   const TChangedSheet changed(globals_->References, sheetIndex);
   Sheets.MoveRange(range, newRow, RangeInfo(sheetIndex), newCol, &changed);
   globals_->Names.ArrangeMoveRange(sheetIndex, range, newRow, newCol, &changed);
+  DropAutoFilterWithoutRange(sheetIndex);  // a block moved over the header row
 }
 
 namespace {

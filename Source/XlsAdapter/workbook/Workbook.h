@@ -14,6 +14,7 @@
 namespace Vexilo {
 
 class TBaseRecordLoader;
+class TExcelFile;
 class TSheetInfo;
 class TWorkSheet;
 
@@ -95,6 +96,18 @@ class TWorkbook : public TCoreWorkbook {
   // The range moves so that its top-left cell is (newRow, newCol); XlsErr 45 when the range or its
   // destination leaves the sheet, 34 for a sheet outside the workbook.
   void MoveRange(int32_t sheetIndex, const TXlsCellRange& range, int32_t newCol, int32_t newRow);
+  // The auto filter of a sheet (0-based): its range is the sheet's hidden built-in filter-database
+  // name, read while the sheet has a filter (a null range otherwise, or when the name lost its range).
+  TXlsCellRange GetAutoFilterRange(int32_t sheetIndex) const;
+  bool HasAutoFilterAt(int32_t sheetIndex, int32_t row, int32_t col) const;
+  // A filter over the header row from firstCol to lastCol: the column count and the name (file
+  // resolves the name's sheet reference). A header row with no column of its own (inside a merged
+  // block that starts further left) removes the filter instead. XlsErr 34 for a sheet outside.
+  void SetAutoFilter(TExcelFile& file, int32_t sheetIndex, int32_t row, int32_t firstCol, int32_t lastCol);
+  // After cells were inserted or deleted: a filter whose header row lies in firstRow..lastRow and
+  // whose columns meet firstCol..lastCol counts the columns of its range again (the name already
+  // followed the cells); a filter whose name lost its range goes.
+  void ArrangeAutoFilter(int32_t sheetIndex, int32_t lastCol, int32_t firstCol, int32_t lastRow, int32_t firstRow);
   // Every formula of the sheet (with onlyExternal those that refer to another workbook) becomes its
   // cached result, keeping the cell's format. XlsErr 34 for a sheet outside the workbook.
   void ConvertFormulasToValues(int32_t sheetIndex, bool onlyExternal);
@@ -118,6 +131,9 @@ class TWorkbook : public TCoreWorkbook {
   void RetargetCopyFrom(const TWorkbook& from, int32_t sourceIndex, int32_t copyIndex);
   void ArrangeSheetsDeletedNames(int32_t firstSheet, int32_t sheetCount, TDeletedRanges& deleted);
   void SetGlobals(std::unique_ptr<TWorkbookGlobals> globals);
+  // A filter whose name lost its range (its header row or every column deleted or overwritten)
+  // goes: it would be written as buttons over nothing. True when it went.
+  bool DropAutoFilterWithoutRange(int32_t sheetIndex);
 
   // The formulas of the sheets, as the names list deletes names.
   class TSheetNameUsers final : public IDefinedNameUsers {

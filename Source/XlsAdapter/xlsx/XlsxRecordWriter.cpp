@@ -278,8 +278,7 @@ void TXlsxRecordWriter::WriteDefinedNames() {
 }
 
 bool TXlsxRecordWriter::SheetHasAutoFilter(int32_t sheet) const {
-  return sheet >= 0 && sheet < workbook_.SheetCount() &&
-         FilterDatabaseRange(Globals(), *workbook_.Sheets[sheet], sheet).HasValue;
+  return workbook_.GetAutoFilterRange(sheet).HasValue;
 }
 
 // The calculation options (mode, recalculation before saving, iteration, reference style) and the

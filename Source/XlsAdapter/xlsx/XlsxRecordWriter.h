@@ -62,9 +62,6 @@ std::u16string ExternalBookTarget(std::u16string_view path);
 // for read-only recommended, 8 for a password on the shared workbook's history, summed.
 int32_t DocSecurity(const TWorkbookGlobals& globals);
 
-// The range of the sheet's auto filter (its filter-database name), null when it has none.
-TXlsCellRange FilterDatabaseRange(const TWorkbookGlobals& globals, const TSheet& sheet, int32_t sheetIndex);
-
 class TXlsxRecordWriter {
  public:
   TXlsxRecordWriter(TOpenXmlWriter& writer, TWorkbook& workbook, int32_t errorActions = 0);

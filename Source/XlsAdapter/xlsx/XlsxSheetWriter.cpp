@@ -35,21 +35,6 @@ std::string_view PaneText(int32_t pane) { return pane >= 0 && pane < 3 ? kPaneTe
 
 }  // namespace
 
-TXlsCellRange FilterDatabaseRange(const TWorkbookGlobals& globals, const TSheet& sheet, int32_t sheetIndex) {
-  if (sheet.SortAndFilter().AutoFilter.ColumnCount < 0) return TXlsCellRange::CreateNull();
-  for (int32_t i = 0; i < globals.Names.Count(); ++i) {
-    const TNameRecord& name = *globals.Names[i];
-    if (!name.IsBuiltIn() || name.Name.size() != 1 || name.Name[0] != kBuiltInFilterDatabase) continue;
-    if (name.NameSheetIndex != sheetIndex || name.Formula().Count() != 1) continue;
-    const TBaseParsedToken& token = name.Formula().GetToken(0);
-    if (const auto* area = dynamic_cast<const TAreaToken*>(&token))
-      return TXlsCellRange::Create(area->FirstRow, area->FirstCol, area->LastRow, area->LastCol);
-    if (const auto* cell = dynamic_cast<const TRefToken*>(&token))
-      return TXlsCellRange::Create(cell->Row, cell->Col, cell->Row, cell->Col);
-  }
-  return TXlsCellRange::CreateNull();
-}
-
 void TXlsxRecordWriter::WriteSheetParts() {
   for (int32_t i = 0; i < workbook_.SheetCount(); ++i) WriteSheetPart(i);
 }
@@ -186,7 +171,7 @@ void TXlsxRecordWriter::WriteSheetViews(const TSheet& sheet, bool chartSheet) {
 
 // The range of the sheet's filter-database name, with the filter columns and sort state kept.
 void TXlsxRecordWriter::WriteAutoFilter(const TSheet& sheet, int32_t index) {
-  const TXlsCellRange range = FilterDatabaseRange(Globals(), sheet, index);
+  const TXlsCellRange range = workbook_.GetAutoFilterRange(index);
   if (!range.HasValue) return;
   writer_.WriteStartElement("autoFilter", false);
   writer_.WriteRangeAttribute("ref", range, false);

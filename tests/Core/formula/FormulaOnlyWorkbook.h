@@ -44,6 +44,16 @@ class TFormulaOnlyWorkbook : public TBase {
   void ExportTextDelimited(TTextWriter&, const TXlsCellRange&, char16_t, bool) override { Unused(); }
   void DeleteRange(const TXlsCellRange&, TVxlInsertMode) override { Unused(); }
   void DeleteRangeOnSheets(int32_t, int32_t, const TXlsCellRange&, TVxlInsertMode) override { Unused(); }
+  void InsertAndCopyRange(const TXlsCellRange&, int32_t, int32_t, int32_t, TVxlInsertMode, TRangeCopyMode, TExcelFile*,
+                          int32_t) override {
+    Unused();
+  }
+  void MoveRange(const TXlsCellRange&, int32_t, int32_t, TVxlInsertMode) override { Unused(); }
+  void SetAutoFilter(int32_t, int32_t, int32_t) override { Unused(); }
+  void RemoveAutoFilter() override { Unused(); }
+  bool HasAutoFilter() const override { Unused(); }
+  bool HasAutoFilterAt(int32_t, int32_t) const override { Unused(); }
+  TXlsCellRange GetAutoFilterRange() const override { Unused(); }
   int32_t GetHPageBreakCount() const override { Unused(); }
   int32_t GetVPageBreakCount() const override { Unused(); }
   bool HasHPageBreak(int32_t) const override { Unused(); }
@@ -113,7 +123,9 @@ class TFormulaOnlyWorkbook : public TBase {
   TRichString GetCellString(int32_t, int32_t, TUIColor&) const override { Unused(); }
   std::u16string GetCellHtml(int32_t, int32_t, THtmlVersion, bool) const override { Unused(); }
   void SetCellFromHtml(int32_t, int32_t, std::u16string_view, int32_t) override { Unused(); }
-  void CopyCell(TExcelFile*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { Unused(); }
+  void CopyCell(TExcelFile*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, TRangeCopyMode) override {
+    Unused();
+  }
   TVxlFormat GetFormat(int32_t) const override { Unused(); }
   int32_t AddFormat(const TVxlFormat&) override { Unused(); }
   int32_t GetFormatCount() const override { Unused(); }

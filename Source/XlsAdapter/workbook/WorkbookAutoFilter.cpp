@@ -1,0 +1,78 @@
+// The auto filter of a sheet as the workbook sees it: the sheet keeps the filter's records and the
+// number of its columns, the globals keep its range as the sheet's hidden built-in filter-database
+// name. Both halves change together here.
+#include "Core/formula/BuiltInNames.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/RefToken.h"
+#include "Core/formula/XlsNamedRange.h"
+#include "XlsAdapter/sheets/SortAndFilter.h"
+#include "XlsAdapter/workbook/NameRecord.h"
+#include "XlsAdapter/workbook/Workbook.h"
+
+namespace Vexilo {
+
+namespace {
+
+bool IsFilterDatabaseOf(const TNameRecord& name, int32_t sheetIndex) {
+  return name.IsBuiltIn() && name.Name.size() == 1 && name.Name[0] == kBuiltInFilterDatabase &&
+         name.NameSheetIndex == sheetIndex;
+}
+
+}  // namespace
+
+TXlsCellRange TWorkbook::GetAutoFilterRange(int32_t sheetIndex) const {
+  if (sheetIndex < 0 || sheetIndex >= SheetCount() || !Sheets[sheetIndex]->HasAutoFilter())
+    return TXlsCellRange::CreateNull();
+  for (int32_t i = 0; i < globals_->Names.Count(); ++i) {
+    const TNameRecord& name = *globals_->Names[i];
+    if (!IsFilterDatabaseOf(name, sheetIndex) || name.Formula().Count() != 1) continue;
+    const TBaseParsedToken& token = name.Formula().GetToken(0);
+    if (const auto* area = dynamic_cast<const TAreaToken*>(&token); area != nullptr && !area->IsInvalid())
+      return TXlsCellRange::Create(area->FirstRow, area->FirstCol, area->LastRow, area->LastCol);
+    if (const auto* cell = dynamic_cast<const TRefToken*>(&token); cell != nullptr && !cell->IsInvalid())
+      return TXlsCellRange::Create(cell->Row, cell->Col, cell->Row, cell->Col);
+  }
+  return TXlsCellRange::CreateNull();
+}
+
+bool TWorkbook::HasAutoFilterAt(int32_t sheetIndex, int32_t row, int32_t col) const {
+  const TXlsCellRange range = GetAutoFilterRange(sheetIndex);
+  return range.HasValue && range.ContainsRow(row) && range.ContainsCol(col);
+}
+
+void TWorkbook::SetAutoFilter(TExcelFile& file, int32_t sheetIndex, int32_t row, int32_t firstCol, int32_t lastCol) {
+  CheckSheetIndex(sheetIndex);
+  TSheet& sheet = *Sheets[sheetIndex];
+  if (lastCol < firstCol) std::swap(firstCol, lastCol);
+  // One drop-down button per column of the header row, a merged block counting once: a header
+  // row wholly inside a block that starts further left has none, and no filter.
+  if (sheet.GetMergedColumnSpans(row, firstCol, lastCol).empty()) {
+    sheet.RemoveAutoFilter();
+    return;
+  }
+  const TXlsNamedRange name = TXlsNamedRange::CreateWithOptions(
+      std::u16string(1, kBuiltInFilterDatabase), sheetIndex + 1, sheetIndex + 1,
+      NameOptions::Hidden | NameOptions::BuiltIn, row + 1, firstCol + 1, row + 1, lastCol + 1, u"");
+  globals_->Names.SetNamedRange(name, file);
+  sheet.SortAndFilter().AutoFilter.ColumnCount = lastCol - firstCol + 1;
+}
+
+bool TWorkbook::DropAutoFilterWithoutRange(int32_t sheetIndex) {
+  TSheet& sheet = *Sheets[sheetIndex];
+  if (!sheet.HasAutoFilter() || GetAutoFilterRange(sheetIndex).HasValue) return false;
+  sheet.RemoveAutoFilter();
+  return true;
+}
+
+void TWorkbook::ArrangeAutoFilter(int32_t sheetIndex, int32_t lastCol, int32_t firstCol, int32_t lastRow,
+                                  int32_t firstRow) {
+  if (DropAutoFilterWithoutRange(sheetIndex)) return;
+  TSheet& sheet = *Sheets[sheetIndex];
+  const TXlsCellRange range = GetAutoFilterRange(sheetIndex);
+  if (!range.HasValue) return;
+  if (range.Top < firstRow || range.Top > lastRow || range.Right < firstCol || range.Left > lastCol) return;
+  if (sheet.GetMergedColumnSpans(range.Top, range.Left, range.Right).empty()) return sheet.RemoveAutoFilter();
+  sheet.SortAndFilter().AutoFilter.ColumnCount = range.Right - range.Left + 1;
+}
+
+}  // namespace Vexilo
