@@ -275,6 +275,10 @@ class TInsertRewriter : public TRewriter {
       // An area that ends on the sheet's last row stays whole.
       ShiftRow(token, r1, r1.Real >= block_.Top);
       if (!token.IsInvalid()) ShiftRow(token, r2, r2.Real >= block_.Top && r2.Real < MaxRowIndex());
+    } else if (rowCopies_ > 0) {
+      // The area stays where it is; offsets from a formula that moves are taken again.
+      ShiftRow(token, r1, false);
+      ShiftRow(token, r2, false);
     }
     if (token.IsInvalid()) return;
     if (colCopies_ < 0 && HasOffsets(token, c1, c2, formulaCol_)) {
@@ -286,6 +290,9 @@ class TInsertRewriter : public TRewriter {
     } else if (colCopies_ > 0 && rowsInBlock) {
       ShiftCol(token, c1, c1.Real >= block_.Left);
       if (!token.IsInvalid()) ShiftCol(token, c2, c2.Real >= block_.Left && c2.Real < MaxColumnIndex());
+    } else if (colCopies_ > 0) {
+      ShiftCol(token, c1, false);
+      ShiftCol(token, c2, false);
     }
   }
 
@@ -484,6 +491,15 @@ bool HasSheetRefTokens(const TParsedTokenList& tokens, bool withNames) {
   for (int32_t i = 0; i < tokens.Count(); ++i) {
     const int32_t baseId = tokens.GetToken(i).GetBaseTokenId();
     if ((baseId >= 0x39 && baseId <= 0x3B) || (withNames && baseId == 0x23)) return true;
+  }
+  return false;
+}
+
+bool HasExternalBookRefs(const TParsedTokenList& tokens, const IExternalBookTest& references) {
+  for (int32_t i = 0; i < tokens.Count(); ++i) {
+    const TBaseParsedToken& token = tokens.GetToken(i);
+    const int32_t baseId = token.GetBaseTokenId();
+    if (baseId >= 0x39 && baseId <= 0x3B && references.IsOtherBook(token.GetExternSheet())) return true;
   }
   return false;
 }

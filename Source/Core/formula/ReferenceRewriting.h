@@ -93,4 +93,15 @@ void UpdateSheetRefsInTokens(TParsedTokenList& tokens, ISheetCopyTargets& target
 // The list holds a 3-D or external-name reference (ids 0x39..0x3B), or with withNames a defined name.
 bool HasSheetRefTokens(const TParsedTokenList& tokens, bool withNames);
 
+// What the workbook's EXTERNSHEET table tells about one entry.
+class IExternalBookTest {
+ public:
+  virtual ~IExternalBookTest() = default;
+  // The entry points into another workbook file (not this workbook, not an add-in's functions).
+  virtual bool IsOtherBook(int32_t externSheet) const = 0;
+};
+// The list holds a 3-D or external-name reference (ids 0x39..0x3B) into another workbook: the
+// formula's result depends on a linked file.
+bool HasExternalBookRefs(const TParsedTokenList& tokens, const IExternalBookTest& references);
+
 }  // namespace Vexilo

@@ -49,8 +49,8 @@ TCellValue TXlsFile::GetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col
   xf = cells.GetXF(row - 1, col - 1);
   TCellValue value = cells.GetValue(row - 1, col - 1, FontList());
   if (value.IsFormula()) {
-    // The formula's text is printed from its tokens; a formula whose tokens are not read yet has
-    // only its result.
+    // The formula's text is printed from its tokens, with the workbook's sheet and name texts; a
+    // formula whose tokens are not read yet has only its result.
     if (const TFormulaRecord* formula = FormulaAt(cells, row - 1, col - 1); formula && formula->Tokens())
       value.Text = TRichString(GetFormulaTextOfCell(*formula->Tokens(), row - 1, col - 1, GetFormulaReferenceStyle(),
                                                     &cells.TextCells(), this));

@@ -8,6 +8,7 @@
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
 #include "Core/formula/FormulaConvertInternalToBiff8.h"
 #include "Core/formula/ReferenceRewriting.h"
+#include "XlsAdapter/workbook/References.h"
 #include "Core/formula/XlsNamedRange.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/Biff8Strings.h"
@@ -170,6 +171,10 @@ void TNameRecord::SetFormula(TParsedTokenList formula) {
   pending_ = false;
 }
 
+bool TNameRecord::HasExternRefs(const IExternalBookTest& references) const {
+  return HasExternalBookRefs(formula_, references);
+}
+
 void TNameRecord::Rename(std::u16string_view text) {
   if (UpperCaseAscii(text) != UpperCaseAscii(Name)) Name = text;
 }
@@ -203,6 +208,22 @@ void TNameRecord::ArrangeMoveRange(const TXlsCellRange& block, int32_t destRow, 
   Rewrite([&](TParsedTokenList& tokens) {
     MoveRangeInTokens(tokens, block, -1, -1, destRow, destCol, onChangedSheet, sheets);
   });
+}
+
+void TNameRecord::ArrangeSheetRefs(ISheetCopyTargets& targets, int32_t scope) {
+  Rewrite([&](TParsedTokenList& tokens) { UpdateSheetRefsInTokens(tokens, targets); });
+  NameSheetIndex = scope;
+}
+
+int32_t TNameRecord::GetRangeSheet(const TReferences& references) const {
+  // A name that names a range holds one reference: Sheet1!$A$1 or Sheet1!$A$1:$C$9.
+  if (formula_.Count() != 1) return -1;
+  const TBaseParsedToken& token = formula_.GetToken(0);
+  const int32_t baseId = token.GetBaseTokenId();
+  if (baseId != 0x3A && baseId != 0x3B) return -1;
+  const int32_t entry = token.GetExternSheet();
+  if (entry < 0 || entry >= references.ExternRefCount()) return -1;
+  return references.GetLocalSheet(entry);
 }
 
 void TNameRecord::ArrangeDeleteRanges(TDeletedRanges& deleted) {

@@ -26,6 +26,9 @@ class TDeletedRanges;
 class TExcelFile;
 class TFunctionCache;
 class IChangedSheetTest;
+class IExternalBookTest;
+class ISheetCopyTargets;
+class TReferences;
 struct TXlsCellRange;
 struct TXlsNamedRange;
 
@@ -90,6 +93,8 @@ class TNameRecord final : public TBaseRecord {
            (NameOptions::Function | NameOptions::Procedure);
   }
   bool HasFormula() const { return !formula_.IsEmpty() || !rawTail_.empty(); }
+  // The formula refers to a sheet or a name of another workbook (references: the workbook's table).
+  bool HasExternRefs(const IExternalBookTest& references) const;
 
   // Sheets inserted (delta > 0) or removed (delta < 0) at firstSheet: a scope at or after it moves.
   // XlsErr 51 when a scope would pass 65531.
@@ -99,6 +104,12 @@ class TNameRecord final : public TBaseRecord {
                           const IChangedSheetTest* sheets);
   void ArrangeMoveRange(const TXlsCellRange& block, int32_t destRow, int32_t destCol, bool onChangedSheet,
                         const IChangedSheetTest* sheets);
+  // The name goes with a sheet copied to the sheet scope: its 3-D references and names follow the
+  // targets, and the scope becomes that sheet.
+  void ArrangeSheetRefs(ISheetCopyTargets& targets, int32_t scope);
+  // The one sheet (0-based) of this workbook the formula's range lies on, -1 when the formula is no
+  // single 3-D reference to one sheet of this workbook.
+  int32_t GetRangeSheet(const TReferences& references) const;
   // Marks or renumbers the names the formula uses (see TDeletedRanges).
   void ArrangeDeleteRanges(TDeletedRanges& deleted);
   // The same fields and an empty formula.

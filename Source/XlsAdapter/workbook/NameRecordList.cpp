@@ -2,6 +2,7 @@
 
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/BuiltInNames.h"
+#include "Core/formula/ReferenceRewriting.h"
 #include "Core/formula/XlsNamedRange.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
@@ -187,6 +188,30 @@ void TNameRecordList::ArrangeMoveRange(int32_t sheet, const TXlsCellRange& block
 
 void TNameRecordList::ArrangeInsertSheets(int32_t position, int32_t count) {
   for (int32_t i = Count() - 1; i >= 0; --i) GetItem(i)->ArrangeInsertSheets(position, count);
+}
+
+bool TNameRecordList::IsNameOfSheet(int32_t sourceSheet, int32_t copySheet, int32_t index) const {
+  const TNameRecord& name = *GetItem(index);
+  if (name.IsVbaFunction()) return false;
+  if (name.NameSheetIndex == sourceSheet) return true;
+  if (name.NameSheetIndex != -1 || globals_ == nullptr) return false;
+  return name.GetRangeSheet(globals_->References) == sourceSheet && !NameExists(copySheet, name.Name);
+}
+
+int32_t TNameRecordList::CopySheetNames(int32_t sourceSheet, int32_t copySheet, ISheetCopyTargets& targets) {
+  const int32_t first = Count();
+  // Inside one workbook the filter-database name goes with its sheet too.
+  for (int32_t i = 0; i < first; ++i) {
+    if (!IsNameOfSheet(sourceSheet, copySheet, i) || NameExists(copySheet, GetItem(i)->Name)) continue;
+    auto copy = std::unique_ptr<TNameRecord>(static_cast<TNameRecord*>(GetItem(i)->Clone().release()));
+    copy->NameSheetIndex = copySheet;
+    const bool builtIn = copy->IsBuiltIn();
+    Add(std::move(copy));
+    if (builtIn) DropCountryRecord();
+  }
+  // Every copy is in the list before any formula is re-pointed: a copied name may use another.
+  for (int32_t i = first; i < Count(); ++i) GetItem(i)->ArrangeSheetRefs(targets, copySheet);
+  return first;
 }
 
 void TNameRecordList::DeleteSheets(int32_t firstSheet, int32_t count, IDefinedNameUsers* users) {

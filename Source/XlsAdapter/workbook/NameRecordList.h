@@ -17,6 +17,7 @@
 namespace Vexilo {
 
 class IChangedSheetTest;
+class ISheetCopyTargets;
 class TWorkbookGlobals;
 struct TXlsCellRange;
 struct TXlsNamedRange;
@@ -87,6 +88,15 @@ class TNameRecordList : public TBaseRecordList<TNameRecord>, public INameRecordL
                         const IChangedSheetTest* sheets);
   // count sheets inserted at position: scopes at or after it move up (XlsErr 51 beyond 65531).
   void ArrangeInsertSheets(int32_t position, int32_t count);
+  // Sheet sourceSheet was copied to copySheet of this workbook (both 0-based, the copy inserted
+  // already): the names that go with the sheet (IsNameOfSheet) are appended as names of the copy,
+  // unless the copy's scope has the text already; their formulas follow targets. Returns the index
+  // of the first name appended (Count() when none was).
+  int32_t CopySheetNames(int32_t sourceSheet, int32_t copySheet, ISheetCopyTargets& targets);
+  // The name at index goes with a copy of sourceSheet to copySheet: a name of that sheet, or a
+  // workbook-level name whose range lies on it and whose text the copy has no name of; never a
+  // function name.
+  bool IsNameOfSheet(int32_t sourceSheet, int32_t copySheet, int32_t index) const;
   // Sheets firstSheet .. firstSheet + count - 1 are gone: their names are removed, or, when formulas
   // elsewhere use them, kept as workbook-level names with unique texts; later scopes move down and
   // name references are renumbered.

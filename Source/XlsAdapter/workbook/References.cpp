@@ -60,6 +60,12 @@ bool TReferences::IsAddInSupBook(int32_t supBook) const {
   return supBook >= 0 && supBook < SupBooks.Count() && SupBooks[supBook]->IsAddIn();
 }
 
+bool TReferences::IsOtherBook(int32_t entry) const {
+  if (entry < 0 || entry >= ExternRefs.Count()) return false;
+  const int32_t supBook = ExternRefs.GetItem(entry).SupBook;
+  return !IsLocalSupBook(supBook) && !IsAddInSupBook(supBook);
+}
+
 int32_t TReferences::GetLocalSheet(int32_t entry) const {
   const TExternRef& e = Entry(entry);
   if (e.FirstSheet == kDeletedSheet || e.FirstSheet < 0) return -1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "Core/formula/ReferenceRewriting.h"
 #include "XlsAdapter/workbook/ExternalReferenceRecords.h"
 
 namespace Vexilo {
@@ -21,7 +22,7 @@ class TCoreReferences {
   virtual ~TCoreReferences() = default;
 };
 
-class TReferences : public TCoreReferences {
+class TReferences : public TCoreReferences, public IExternalBookTest {
  public:
   TSupBookRecordList SupBooks;
   TExternRefList ExternRefs;
@@ -44,6 +45,9 @@ class TReferences : public TCoreReferences {
   // The one sheet of an entry of this workbook; -1 for a range, a deleted sheet or another book.
   int32_t GetLocalSheet(int32_t entry) const;
   int32_t GetSupBookIndex(int32_t entry) const { return Entry(entry).SupBook; }
+  // An entry of another workbook file; an add-in's function names are no link to a file, and an
+  // entry that is not there points nowhere.
+  bool IsOtherBook(int32_t entry) const override;
   std::u16string GetSupBookFileName(int32_t supBook) const;
   // The 1-based number of a SUPBOOK among those with an external link: the "[n]" of stored formulas
   // and the order of a package's external link parts.

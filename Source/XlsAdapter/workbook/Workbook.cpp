@@ -246,7 +246,8 @@ void TWorkbook::InsertSheets(int32_t sourceIndex, int32_t count, int32_t destInd
   globals_->InsertSheets(destIndex, options, count, GetXlsErrorMessage(XlsErr::SheetNameBase));
   for (int32_t i = 0; i < count; ++i) Sheets.Insert(destIndex + i, std::move(made[size_t(i)]));
   if (source == nullptr) return;
-  // A copy's 3-D references to the sheet it was copied from point to the copy itself.
+  // A copy's 3-D references to the sheet it was copied from point to the copy itself, and the names
+  // of the sheet are copied with it.
   const int32_t sourceNow = sourceIndex >= destIndex ? sourceIndex + count : sourceIndex;
   for (int32_t i = 0; i < count; ++i) RetargetCopiedFormulas(sourceNow, destIndex + i);
 }
@@ -261,11 +262,30 @@ void TWorkbook::RetargetCopiedFormulas(int32_t sourceSheet, int32_t copySheet) {
       if (references.GetLocalSheet(externSheet) != source_) return externSheet;
       return references.GetLocalRef(globals_.SheetCount(), copy_);
     }
+    // A name of the source sheet, or a workbook-level one, becomes the copy's name of that text
+    // when the copy has one.
+    int32_t CopiedName(int32_t nameIndex) override {
+      const TNameRecordList& names = globals_.Names;
+      if (nameIndex < 1 || nameIndex > names.Count()) return nameIndex;
+      const TNameRecord& name = *names[nameIndex - 1];
+      if (name.NameSheetIndex != source_ && name.NameSheetIndex != -1) return nameIndex;
+      const int32_t copied = names.IndexOfName(copy_, name.Name);
+      return copied >= 0 ? copied + 1 : nameIndex;
+    }
+    // A name of this workbook through a sheet (Sheet1!Name) as a defined name; the name is found
+    // through the entry the original used.
+    void CopiedExternName(int32_t& externSheet, int32_t& nameIndex) override {
+      const TReferences& references = globals_.References;
+      if (externSheet >= 0 && externSheet < references.ExternRefCount() && references.IsLocalRef(externSheet))
+        nameIndex = CopiedName(nameIndex);
+      externSheet = CopiedExternSheet(externSheet);
+    }
 
    private:
     TWorkbookGlobals& globals_;
     int32_t source_, copy_;
   } targets(*globals_, sourceSheet, copySheet);
+  globals_->Names.CopySheetNames(sourceSheet, copySheet, targets);
   for (TFormulaCacheNode* node = Sheets[copySheet]->Cells.Formulas().First(); node != nullptr; node = node->NextFormula)
     if (auto* formula = dynamic_cast<TFormulaRecord*>(node)) formula->UpdateSheetReferences(targets);
 }
@@ -365,18 +385,16 @@ void TWorkbook::MoveRange(int32_t sheetIndex, const TXlsCellRange& range, int32_
 
 namespace {
 
-// A formula refers to another workbook when one of its references or names goes through an
-// EXTERNSHEET entry of another file.
-bool RefersToOtherWorkbook(const TParsedTokenList& tokens, const TReferences& references) {
-  for (int32_t i = 0; i < tokens.Count(); ++i) {
-    const int32_t externSheet = tokens.GetToken(i).GetExternSheet();
-    if (externSheet < 0) continue;
-    int32_t first = 0, last = 0;
-    std::u16string fileName;
-    bool external = false;
-    if (references.GetExternSheetInfo(externSheet, first, fileName, external, last) && external) return true;
-  }
-  return false;
+// The formula a cell computes reads another workbook. The cells of an array formula answer for
+// their block's formula, so that a block is converted whole: converting only its top-left cell
+// would leave the other cells pointing at a formula that is gone.
+bool ReadsOtherBook(const TCellList& cells, const TFormulaRecord& formula, const TReferences& references) {
+  const TParsedTokenList* tokens = formula.FormulaTokens();
+  int32_t masterRow = 0, masterCol = 0;
+  if (formula.PointsToMaster(masterRow, masterCol))
+    if (const TFormulaRecord* master = cells.FormulaRecordAt(masterRow, masterCol)) tokens = master->FormulaTokens();
+  // A formula kept as bytes cannot tell where it points: only a conversion of all takes it.
+  return tokens != nullptr && HasExternalBookRefs(*tokens, references);
 }
 
 }  // namespace
@@ -392,13 +410,17 @@ void TWorkbook::ConvertFormulasToValues(int32_t sheetIndex, bool onlyExternal) {
   for (TFormulaCacheNode* node = cells.Formulas().First(); node != nullptr; node = node->NextFormula) {
     const auto* formula = dynamic_cast<const TFormulaRecord*>(node);
     if (formula == nullptr) continue;
-    // A formula kept as bytes cannot tell where it points: only a conversion of all takes it.
-    if (onlyExternal && (!formula->Tokens() || !RefersToOtherWorkbook(*formula->Tokens(), globals_->References)))
-      continue;
+    if (onlyExternal && !ReadsOtherBook(cells, *formula, globals_->References)) continue;
     converted.push_back({formula->Row(), formula->Col(), cells.GetXF(formula->Row(), formula->Col()),
                          TCellValue::FromSingleFormulaValue(formula->GetResult())});
   }
   for (const TConverted& cell : converted) cells.SetValue(cell.Row, cell.Col, cell.Value, cell.XF);
+}
+
+void TWorkbook::DeleteExternalNames() {
+  TNameRecordList& names = globals_->Names;
+  for (int32_t i = names.Count() - 1; i >= 0; --i)
+    if (names[i]->HasExternRefs(globals_->References)) globals_->DeleteNamedRange(i);
 }
 
 }  // namespace Vexilo

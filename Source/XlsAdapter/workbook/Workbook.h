@@ -73,7 +73,8 @@ class TWorkbook : public TCoreWorkbook {
   // count new sheets at destIndex: empty worksheets (from the built-in empty workbook of the
   // version the file was last saved with) when sourceIndex is -1, else copies of that sheet. XlsErr
   // 34 for indexes outside the workbook; nothing changes when a copy fails. A copy's 3-D
-  // references to its source sheet point to the copy.
+  // references to its source sheet point to the copy; the source's sheet-level names, and the
+  // workbook-level names of ranges on it, become names of the copy, which its formulas use.
   void InsertSheets(int32_t sourceIndex, int32_t count, int32_t destIndex);
   // The same with copies of sheet sourceIndex of another workbook (this one when from is null or
   // this): formats become equal formats of this workbook, the sheet's names and the names its
@@ -111,6 +112,9 @@ class TWorkbook : public TCoreWorkbook {
   // Every formula of the sheet (with onlyExternal those that refer to another workbook) becomes its
   // cached result, keeping the cell's format. XlsErr 34 for a sheet outside the workbook.
   void ConvertFormulasToValues(int32_t sheetIndex, bool onlyExternal);
+  // From the last name to the first, every name whose formula refers to another workbook is
+  // deleted (or, when formulas still use it, emptied).
+  void DeleteExternalNames();
 
   // Defined names are about to be deleted: the names some formula uses, outside the sheets
   // firstSheet .. firstSheet + sheetCount - 1 (-1, 0: every formula), are marked in the result,

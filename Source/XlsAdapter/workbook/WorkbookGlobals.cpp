@@ -384,6 +384,24 @@ void TWorkbookGlobals::InsertSheets(int32_t index, uint16_t optionFlags, int32_t
   Names.ArrangeInsertSheets(index, count);
 }
 
+namespace {
+
+// Without the workbook's formulas every name counts as used: a name that would be deleted stays
+// (with an empty formula, or as a workbook-level name when its sheet goes), so that no formula is
+// left pointing at a name that is gone.
+IDefinedNameUsers& UsersOfNames(IDefinedNameUsers* users) {
+  struct TEveryNameUsed : IDefinedNameUsers {
+    void ArrangeDeletedNames(int32_t, int32_t, TDeletedRanges& deleted) override {
+      if (deleted.Applied) return;
+      for (int32_t i = 0; i < deleted.Count(); ++i) deleted.MarkDeleted(i);
+    }
+  };
+  static TEveryNameUsed everyName;
+  return users != nullptr ? *users : everyName;
+}
+
+}  // namespace
+
 void TWorkbookGlobals::DeleteSheets(int32_t index, int32_t count) {
   if (HasMacros()) RaiseXlsError(XlsErr::CannotDeleteSheetWithMacros);
   // The whole span is checked first, so that BOUNDSHEETs and sheet sections never disagree.
@@ -391,20 +409,10 @@ void TWorkbookGlobals::DeleteSheets(int32_t index, int32_t count) {
     RaiseXlsError(XlsErr::InvalidSheetNumber, {index, 0, SheetCount() - 1});
   for (int32_t i = 0; i < count; ++i) BoundSheets.DeleteSheet(index);
   References.InsertSheets(index, -count);
-  if (NameUsers != nullptr) {
-    Names.DeleteSheets(index, count, NameUsers);
-    return;
-  }
-  // Without the workbook's formulas every name counts as used: the names of the deleted sheets
-  // stay, as workbook-level names.
-  struct TEveryNameUsed : IDefinedNameUsers {
-    void ArrangeDeletedNames(int32_t, int32_t, TDeletedRanges& deleted) override {
-      if (deleted.Applied) return;
-      for (int32_t i = 0; i < deleted.Count(); ++i) deleted.MarkDeleted(i);
-    }
-  } everyName;
-  Names.DeleteSheets(index, count, &everyName);
+  Names.DeleteSheets(index, count, &UsersOfNames(NameUsers));
 }
+
+void TWorkbookGlobals::DeleteNamedRange(int32_t index) { Names.DeleteNamedRange(index, &UsersOfNames(NameUsers)); }
 
 TxBaseRecord* TWorkbookGlobals::FirstWindow() const {
   if (Windows.Count() == 0) return nullptr;

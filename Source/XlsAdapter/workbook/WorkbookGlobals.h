@@ -100,6 +100,8 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook, public ICol
   // The workbook's formulas outside the names, for the deletion of names (not owned); nil: every
   // name counts as used.
   IDefinedNameUsers* NameUsers = nullptr;
+  // Deletes the name at index through NameUsers (TNameRecordList::DeleteNamedRange).
+  void DeleteNamedRange(int32_t index);
   TMiscRecordList RtdRecords;
   TMiscRecordList HeaderImageGroupRecords, DrawingGroupRecords;  // HFPicture; MSODRAWINGGROUP
   mutable TSST SST;  // a save numbers the strings it writes

@@ -130,18 +130,7 @@ class TCrossWorkbookTargets final : public ISheetCopyTargets {
     if (name.IsVbaFunction()) return false;
     if (name.NameSheetIndex >= 0) return name.NameSheetIndex == sourceSheet_;
     if (dest_.Names.NameExists(destSheet_, name.Name)) return false;
-    return RangeSheet(name.Formula()) == sourceSheet_;
-  }
-
-  // The sheet of a formula that is one 3-D reference of the source workbook, -1 otherwise.
-  int32_t RangeSheet(const TParsedTokenList& formula) const {
-    if (formula.Count() != 1) return -1;
-    const TBaseParsedToken& token = formula.GetToken(0);
-    const int32_t baseId = token.GetBaseTokenId();
-    if (baseId != 0x3A && baseId != 0x3B) return -1;
-    const int32_t entry = token.GetExternSheet();
-    if (entry < 0 || entry >= source_.References.ExternRefCount()) return -1;
-    return source_.References.GetLocalSheet(entry);
+    return name.GetRangeSheet(source_.References) == sourceSheet_;
   }
 
   int32_t Remember(int32_t sourceName, int32_t ownIndex) {

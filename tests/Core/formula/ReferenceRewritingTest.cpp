@@ -114,6 +114,33 @@ TEST_F(ReferenceRewriting, RelativeReferencesOfSharedFormulas) {
   EXPECT_TRUE(static_cast<const TBaseRefToken&>(deleted.GetToken(0)).IsInvalid());
 }
 
+TEST_F(ReferenceRewriting, RelativeAreasOutsideTheInsertedBlockStayWhenOnlyTheFormulaMoves) {
+  // The formula stands in C11 (row 10, column 2); its relative area is A1:B2 (offsets from C11).
+  struct TCase {
+    const char* What;
+    TXlsCellRange Block;
+    int32_t RowCopies, ColCopies;
+    std::u16string_view Expected;  // the text for the cell the formula ends up in
+    int32_t NewRow, NewCol;
+  };
+  const TCase cases[] = {
+      {"cells inserted down under the formula only", TXlsCellRange::Create(4, 2, 4, 4), 2, 0, u"=A1:B2", 12, 2},
+      {"cells inserted right of the formula only", TXlsCellRange::Create(10, 1, 10, 1), 0, 3, u"=A1:B2", 10, 5},
+      // The area is partly inside the block's columns (B): it cannot move, only the formula does.
+      {"down, through part of the area", TXlsCellRange::Create(0, 1, 0, 3), 1, 0, u"=A1:B2", 11, 2},
+      // Whole rows move both: the area grows by the rows inserted inside it.
+      {"whole rows inside the area", Rows(1, 1), 1, 0, u"=A1:B3", 11, 2},
+      {"rows inserted in other columns", TXlsCellRange::Create(4, 5, 4, 6), 1, 0, u"=A1:B2", 10, 2},
+  };
+  for (const TCase& c : cases) {
+    std::vector<TTokenPtr> list;
+    list.emplace_back(new TAreaNToken(0x2D, 2, -10, -2, -9, -1, false, false, false, false));
+    TParsedTokenList tokens(std::move(list));
+    InsertRowsColsInTokens(tokens, c.Block, 10, 2, c.RowCopies, c.ColCopies, true, nullptr);
+    EXPECT_EQ(Text(tokens, c.NewRow, c.NewCol), c.Expected) << c.What;
+  }
+}
+
 TEST_F(ReferenceRewriting, MovingABlock) {
   const TXlsCellRange block = TXlsCellRange::Create(1, 1, 2, 2);  // B2:C3
   EXPECT_EQ(Move(u"=E5+B2+SUM(B2:C3)+A1", block, 4, 4), u"=#REF!+E5+SUM(E5:F6)+A1");
