@@ -8,6 +8,7 @@
 #include "XlsAdapter/records/DeletedRanges.h"
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/records/ArrayRecord.h"
+#include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/SheetInfo.h"
 #include "XlsAdapter/sheets/ColInfoList.h"
 #include "XlsAdapter/sheets/Sheet.h"
@@ -175,14 +176,32 @@ void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_
   Cells.RewriteForMove(range, newRow, newCol, false, sheets).Apply();
 }
 
+namespace {
+
+// A sheet whose charts are kept as records (a chart sheet, or a chart object's sub-stream among the
+// other records): their series and labels may use names in bytes the engine does not rewrite.
+bool HasChartRecords(const TSheet& sheet) {
+  if (sheet.KeptAsRecords()) return true;
+  for (int32_t i = 0; i < sheet.OtherRecords.Count(); ++i)
+    if (sheet.OtherRecords[i]->GetId() == kBOFRecordId) return true;
+  return false;
+}
+
+void MarkEveryName(TDeletedRanges& deleted) {
+  for (int32_t i = 0; i < deleted.Count(); ++i) deleted.MarkDeleted(i);
+}
+
+}  // namespace
+
 void TSheet::ArrangeDeletedNames(TDeletedRanges& deleted, const IExternSheetBook* books) {
+  // Names such a sheet may use must keep their places: every name counts as used.
+  if (!deleted.Applied && HasChartRecords(*this)) MarkEveryName(deleted);
   const auto update = [&](TParsedTokenList& tokens) { UpdateNameRefsForDeletedRanges(tokens, deleted, books); };
   for (TFormulaCacheNode* node = Cells.Formulas().First(); node != nullptr; node = node->NextFormula) {
     auto* formula = dynamic_cast<TFormulaRecord*>(node);
     if (formula == nullptr) continue;
     if (TParsedTokenList* tokens = formula->MutableTokens()) update(*tokens);
-    else if (!deleted.Applied)
-      for (int32_t i = 0; i < deleted.Count(); ++i) deleted.MarkDeleted(i);
+    else if (!deleted.Applied) MarkEveryName(deleted);
     if (TArrayRecord* array = formula->ArrayRecord(); array && array->Tokens()) update(*array->Tokens());
   }
   for (int32_t i = 0; i < ConditionalFormats.Count(); ++i) ConditionalFormats[i].ChangeFormulas(update);

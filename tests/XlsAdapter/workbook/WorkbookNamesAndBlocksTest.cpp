@@ -15,7 +15,10 @@
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/ole2/Ole2File.h"
+#include "XlsAdapter/records/BOFRecord.h"
+#include "XlsAdapter/records/EOFRecord.h"
 #include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/records/xBaseRecord.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/workbook/EmptyWorkbook.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -130,6 +133,19 @@ TEST(WorkbookNames, ADeletedNameGoesOnlyWhenNoFormulaUsesItAndLaterReferencesFol
   EXPECT_EQ(book.NameTexts(), "Second(empty) Third Local");
   EXPECT_EQ(ValidationName(book.Book()), 1);
   EXPECT_EQ(book.Result(1, 1, 3), 30);
+}
+
+TEST(WorkbookNames, AChartKeptAsRecordsKeepsEveryName) {
+  // A chart object's sub-stream among sheet 2's records: its series may use any name.
+  TNamesBook book;
+  book.Book().Sheets[1]->OtherRecords.Add(std::make_unique<TxBaseRecord>(kBOFRecordId, TBytes(16, 0)));
+  book.Book().Sheets[1]->OtherRecords.Add(std::make_unique<TxBaseRecord>(kEOFRecordId, TBytes()));
+  book.Names().DeleteNamedRange(0, book.Book().Globals().NameUsers);
+  EXPECT_EQ(book.NameTexts(), "First(empty) Second Third Local");
+  // Without the chart the name goes.
+  book.Book().Sheets[1]->OtherRecords.Clear();
+  book.Names().DeleteNamedRange(0, book.Book().Globals().NameUsers);
+  EXPECT_EQ(book.NameTexts(), "Second Third Local");
 }
 
 TEST(WorkbookNames, ANameOfADeletedSheetLivesOnForTheWorkbookWhileAnotherSheetUsesIt) {
