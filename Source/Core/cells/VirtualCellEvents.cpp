@@ -10,6 +10,11 @@ TVirtualCellStartReadingEventArgs::TVirtualCellStartReadingEventArgs(const TExce
   if (!SheetNames.empty()) NextSheet = SheetNames.front();
 }
 
+TVirtualCellStartReadingEventArgs::TVirtualCellStartReadingEventArgs(std::vector<std::u16string> sheetNames)
+    : SheetNames(std::move(sheetNames)) {
+  if (!SheetNames.empty()) NextSheet = SheetNames.front();
+}
+
 void TVirtualCellReadEventArgs::SetCell(int32_t sheet, int32_t row, int32_t col, TCellValue value, int32_t xf,
                                         int32_t sheetIndex) {
   // The first cell of a sheet names that sheet; a sheet's last cell, delivered with the next sheet's

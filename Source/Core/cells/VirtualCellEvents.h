@@ -31,6 +31,7 @@ struct TVirtualCellValue {
 class TVirtualCellStartReadingEventArgs {
  public:
   explicit TVirtualCellStartReadingEventArgs(const TExcelFile& workbook);
+  explicit TVirtualCellStartReadingEventArgs(std::vector<std::u16string> sheetNames);
   std::vector<std::u16string> SheetNames;
   std::u16string NextSheet;
 };

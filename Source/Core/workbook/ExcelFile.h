@@ -6,6 +6,7 @@
 // reads cells, sheets and linked workbooks, only through these operations.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,6 +70,9 @@ class TLookupCache;
 class TProtection;
 struct TClientAnchor;
 struct TCalcStateAndStack;
+class TVirtualCellStartReadingEventArgs;
+class TVirtualCellReadEventArgs;
+class TVirtualCellEndReadingEventArgs;
 struct TCellAddressRange;
 
 class TExcelFile {
@@ -223,6 +227,24 @@ class TExcelFile {
   // The workbook object's operations. Failures are engine errors: no workbook open is VxlErr 2, a
   // row outside 1..1048576 VxlErr 3, a column outside 1..16384 VxlErr 4, a sheet outside the
   // workbook XlsErr 34.
+
+  // Virtual mode: the cells of a file being opened go to OnVirtualCellRead one by one instead of
+  // being kept (the opened workbook has its sheets, formats and names, but no cells).
+  // OnVirtualCellStartReading chooses the first sheet to read; OnVirtualCellEndReading is fired at
+  // the end of every open. Events without a handler do nothing.
+  bool VirtualMode = false;
+  std::function<void(TExcelFile&, TVirtualCellStartReadingEventArgs&)> OnVirtualCellStartReading;
+  std::function<void(TExcelFile&, TVirtualCellReadEventArgs&)> OnVirtualCellRead;
+  std::function<void(TExcelFile&, TVirtualCellEndReadingEventArgs&)> OnVirtualCellEndReading;
+  void DoVirtualCellStartReading(TVirtualCellStartReadingEventArgs& args) {
+    if (OnVirtualCellStartReading) OnVirtualCellStartReading(*this, args);
+  }
+  void DoVirtualCellRead(TVirtualCellReadEventArgs& args) {
+    if (OnVirtualCellRead) OnVirtualCellRead(*this, args);
+  }
+  void DoVirtualCellEndReading(TVirtualCellEndReadingEventArgs& args) {
+    if (OnVirtualCellEndReading) OnVirtualCellEndReading(*this, args);
+  }
 
   // Creating, opening and saving.
   // A new workbook of sheetCount empty sheets (1..65531) from the built-in empty workbook of the

@@ -1,5 +1,8 @@
 #include "XlsAdapter/facade/XlsFile.h"
 
+#include "Core/cells/VirtualCellEvents.h"
+#include "XlsAdapter/workbook/VirtualReader.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -154,6 +157,11 @@ void TXlsFile::OpenStream(TStream& stream, TFileFormats format, char16_t delimit
   auto workbook = std::make_unique<TWorkbook>();
   std::vector<uint8_t> kept;
   TFileFormats loaded = TFileFormats::Automatic;
+  std::unique_ptr<TVirtualReader> virtualReader;
+  if (VirtualMode) {
+    virtualReader = std::make_unique<TVirtualReader>(*this, *workbook);
+    workbook->VirtualReader = virtualReader.get();
+  }
   switch (format) {
     case TFileFormats::Automatic:
       // The order is fixed: compound file, then zip package, then Pocket Excel.
@@ -166,16 +174,22 @@ void TXlsFile::OpenStream(TStream& stream, TFileFormats format, char16_t delimit
     case TFileFormats::Xlsm: loaded = TryOpenXlsx(stream, false, workbook, kept); break;
     // Any stream that is not a Pocket Excel workbook is refused, as the automatic detection does.
     case TFileFormats::Pxl: loaded = TryOpenPxl(stream); break;
-    case TFileFormats::Text:
+    case TFileFormats::Text: {
       OpenText(stream, delimiter, firstRow, firstCol, columnTypes, dateFormats, encoding, detectBom);
+      TVirtualCellEndReadingEventArgs end;
+      DoVirtualCellEndReading(end);
       return;
+    }
   }
   if (loaded == TFileFormats::Automatic) RaiseXlsError(XlsErr::FileFormatNotSupported);
+  workbook->VirtualReader = nullptr;
   fileName_.clear();
   TakeOver(std::move(workbook), std::move(kept), loaded);
   SetInvalidateFormulas(false);
   recalculating_ = false;
   if (recalcMode_ == TRecalcMode::ClearResultsOnOpen) ClearFormulaResults();
+  TVirtualCellEndReadingEventArgs end;
+  DoVirtualCellEndReading(end);
 }
 
 TFileFormats TXlsFile::TryOpenXls(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept) {

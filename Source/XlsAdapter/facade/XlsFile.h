@@ -332,9 +332,15 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void OpenText(TStream& stream, char16_t delimiter, int32_t firstRow, int32_t firstCol,
                 const std::vector<ColumnImportType>& columnTypes, const std::vector<std::u16string>& dateFormats,
                 std::string_view encoding, bool detectBom);
-  // Stores one imported field by the import type of its position; false when it was skipped.
+  // Stores one imported field by the import type of its position; false when it was skipped. In
+  // virtual mode the field goes to the cell-read event instead, and stop tells that the handler
+  // emptied the sheet to go on with.
   bool StoreTextField(int32_t row, int32_t col, size_t position, const std::u16string& field,
-                      const std::vector<ColumnImportType>& columnTypes, const std::vector<std::u16string>& dateFormats);
+                      const std::vector<ColumnImportType>& columnTypes, const std::vector<std::u16string>& dateFormats,
+                      bool& stop);
+  // Virtual mode: the start event over the active sheet's name; true when the handler chose
+  // another sheet (nothing is read).
+  bool VirtualTextDeclined();
   // The export range: the given one, or the used range of the active sheet when it is empty.
   TXlsCellRange ExportRange(const TXlsCellRange& range) const;
   // The cell's format as shown: its own, else its row's, else its column's.

@@ -1,11 +1,14 @@
 // Delimited and fixed-width text: reading fields into the active sheet, writing the texts its cells
 // show, and opening a text file as a new one-sheet workbook.
+#include <algorithm>
 #include <cmath>
 
 #include "Core/cells/CellValue.h"
 #include "Core/cells/RichString.h"
+#include "Core/cells/VirtualCellEvents.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/cells/XlsCellRange.h"
+#include "Core/formula/FormulaDates.h"
 #include "Core/streams/TextReader.h"
 #include "Core/streams/TextWriter.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -70,25 +73,50 @@ std::u16string ReadQuotedField(TTextReader& reader, char16_t quote, int32_t& c) 
 
 bool TXlsFile::StoreTextField(int32_t row, int32_t col, size_t position, const std::u16string& field,
                               const std::vector<ColumnImportType>& columnTypes,
-                              const std::vector<std::u16string>& dateFormats) {
+                              const std::vector<std::u16string>& dateFormats, bool& stop) {
   const ColumnImportType type = position < columnTypes.size() ? columnTypes[position] : ColumnImportType::Convert;
   if (type == ColumnImportType::Skip) return false;
+  if (VirtualMode) {
+    // Nothing is stored: the field goes to the cell-read event as the value it stands for.
+    int32_t xf = std::max(GetCellFormat(row, col), 0);
+    TCellValue value = TCellValue::CreateString(field);
+    if (type != ColumnImportType::Text) {
+      value = ConvertStringToCellValue(TRichString(field), xf, dateFormats);
+      if (value.Kind == TCellValueKind::DateTime)
+        value = TCellValue::CreateNumber(DateTimeToSerial(GetOptions1904Dates(), value.Number));
+    }
+    const std::u16string sheet = GetActiveSheetName();
+    TVirtualCellReadEventArgs args(TVirtualCellValue::Create(activeSheet_, row, col, std::move(value), xf), {sheet},
+                                   sheet);
+    DoVirtualCellRead(args);
+    stop = args.NextSheet.empty();
+    return true;
+  }
   if (type == ColumnImportType::Text) SetCellValueKeepFormat(row, col, TCellValue::CreateString(field));
   else SetCellFromText(row, col, field, dateFormats);
   return true;
+}
+
+bool TXlsFile::VirtualTextDeclined() {
+  if (!VirtualMode) return false;
+  TVirtualCellStartReadingEventArgs start(std::vector<std::u16string>{GetActiveSheetName()});
+  DoVirtualCellStartReading(start);
+  return start.NextSheet != GetActiveSheetName();
 }
 
 void TXlsFile::ImportTextDelimited(TTextReader& reader, int32_t firstRow, int32_t firstCol, char16_t delimiter,
                                    char16_t quote, const std::vector<ColumnImportType>& columnTypes,
                                    const std::vector<std::u16string>& dateFormats) {
   CheckOpen();
+  if (VirtualTextDeclined()) return;
   int32_t row = firstRow;
   int32_t col = firstCol;
   int32_t c = reader.Read();
-  while (c >= 0) {
+  bool stop = false;
+  while (c >= 0 && !stop) {
     if (c == quote) {
       const std::u16string field = ReadQuotedField(reader, quote, c);
-      StoreTextField(row, col, size_t(col - firstCol), field, columnTypes, dateFormats);
+      StoreTextField(row, col, size_t(col - firstCol), field, columnTypes, dateFormats, stop);
     } else if (c == delimiter) {
       c = reader.Read();
       ++col;
@@ -102,7 +130,7 @@ void TXlsFile::ImportTextDelimited(TTextReader& reader, int32_t firstRow, int32_
     } else {
       std::u16string field;
       for (; c >= 0 && c != delimiter && !IsLineEnd(c); c = reader.Read()) field.push_back(char16_t(c));
-      StoreTextField(row, col, size_t(col - firstCol), field, columnTypes, dateFormats);
+      StoreTextField(row, col, size_t(col - firstCol), field, columnTypes, dateFormats, stop);
     }
   }
 }
@@ -112,17 +140,19 @@ void TXlsFile::ImportTextFixedWidth(TTextReader& reader, int32_t firstRow, int32
                                     const std::vector<ColumnImportType>& columnTypes,
                                     const std::vector<std::u16string>& dateFormats) {
   CheckOpen();
+  if (VirtualTextDeclined()) return;
   int32_t row = firstRow - 1;
   std::u16string line;
+  bool stop = false;
   // An empty line ends the text, as the end of the file does.
-  while (reader.ReadLine(line) && !line.empty()) {
+  while (!stop && reader.ReadLine(line) && !line.empty()) {
     ++row;
     int32_t col = firstCol;
     size_t start = 0;
-    for (size_t position = 0; position < columnWidths.size() && start < line.size(); ++position) {
+    for (size_t position = 0; position < columnWidths.size() && start < line.size() && !stop; ++position) {
       const size_t count = std::min(size_t(std::max(columnWidths[position], 0)), line.size() - start);
       // A skipped field leaves its column to the fields after it.
-      if (StoreTextField(row, col, position, line.substr(start, count), columnTypes, dateFormats)) ++col;
+      if (StoreTextField(row, col, position, line.substr(start, count), columnTypes, dateFormats, stop)) ++col;
       start += count;
     }
   }
@@ -282,6 +312,12 @@ void TXlsFile::OpenText(TStream& stream, char16_t delimiter, int32_t firstRow, i
   // The text goes into a workbook of its own, which replaces this one only when all of it was read.
   TXlsFile imported;
   imported.NewFile(1, 0);
+  // In virtual mode the fields reach this object's events.
+  imported.VirtualMode = VirtualMode;
+  imported.OnVirtualCellStartReading = [this](TExcelFile&, TVirtualCellStartReadingEventArgs& args) {
+    DoVirtualCellStartReading(args);
+  };
+  imported.OnVirtualCellRead = [this](TExcelFile&, TVirtualCellReadEventArgs& args) { DoVirtualCellRead(args); };
   TTextReader reader(stream, GetEncodingOrUtf8(encoding), detectBom);
   imported.ImportTextDelimited(reader, firstRow, firstCol, delimiter, u'"', columnTypes, dateFormats);
   fileName_.clear();

@@ -89,11 +89,7 @@ const TParsedTokenList* TCellList::ArrayFormulaAt(int32_t row, int32_t col) cons
 bool TCellList::DataTableAt(int32_t row, int32_t col, TDataTableInputs& inputs) const {
   const TTableRecord* table = TryGetTableRecord(row, col);
   if (table == nullptr) return false;
-  inputs.Flags = table->Options;
-  inputs.Row1 = table->Row1;
-  inputs.Col1 = table->Col1;
-  inputs.Row2 = table->Row2;
-  inputs.Col2 = table->Col2;
+  inputs = DataTableInputsOf(*table);
   return true;
 }
 
@@ -207,6 +203,13 @@ void TCellList::Clear() {
       for (const TCell& c : r->Cells) ReleaseCell(c);
   rows_.clear();
   formulas_.Clear();
+}
+
+void TCellList::DropVirtualCell(const TCell& cell) {
+  // The entry never joined a row or the formula cache.
+  if (cell.Kind == TCellKind::Record && cell.Payload.Record == lastFormula_) lastFormula_ = nullptr;
+  if (cell.Kind == TCellKind::String) cell.Payload.Entry->DecRef();
+  else if (cell.Kind == TCellKind::Record) delete cell.Payload.Record;
 }
 
 void TCellList::ReleaseCell(const TCell& cell) {
@@ -561,7 +564,8 @@ bool TCellList::LoadCell(int32_t id, std::span<const uint8_t> body, const TxBase
   lastFormula_ = nullptr;
   const int32_t row = reader.ReadUInt16();
   if (id == kRow) {
-    EnsureRow(row).Row = TRowRecord::CreateFromData(TBytes(body.begin(), body.end()), xfMap);
+    // Virtual mode keeps no rows.
+    if (!InVirtualMode()) EnsureRow(row).Row = TRowRecord::CreateFromData(TBytes(body.begin(), body.end()), xfMap);
     return true;
   }
   const int32_t col = reader.ReadUInt16();
@@ -590,6 +594,11 @@ bool TCellList::LoadCell(int32_t id, std::span<const uint8_t> body, const TxBase
 }
 
 void TCellList::PutLoadedCell(int32_t row, const TCell& cell) {
+  if (InVirtualMode()) {
+    if (cell.Kind == TCellKind::Record) cell.Payload.Record->SetPosition(row, cell.Col);
+    sink_->TakeCell(*this, row, cell);
+    return;
+  }
   if (!loading_) {
     PutCell(row, cell);
     return;

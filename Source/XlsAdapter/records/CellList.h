@@ -37,8 +37,20 @@ class TFormulaRecord;
 class TCalcState;
 class TParsedTokenList;
 class TArrayRecord;
+class TCellList;
 class TTableRecord;
 struct TOneCellRef;
+
+// Where the cells a file reader gives a list go in virtual mode, instead of into the list: the
+// workbook is read cell by cell and nothing is kept.
+class IVirtualCellSink {
+ public:
+  virtual ~IVirtualCellSink() = default;
+  // A cell a reader gave for the 0-based row; the sink takes over what the entry owns and gives it
+  // back with TCellList::DropVirtualCell (not before the next cell arrives: a STRING record or a
+  // shared formula may still complete the formula just given).
+  virtual void TakeCell(TCellList& list, int32_t row, const TCell& cell) = 0;
+};
 
 // The cells of one row and its ROW record.
 class TCellRow {
@@ -112,6 +124,12 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   // Places an entry a file reader built (the row takes over its string reference or record);
   // appended while loading, like the cells of LoadCellBody. The row and column must be in the sheet.
   void LoadCell(int32_t row, const TCell& cell) { PutLoadedCell(row, cell); }
+  // Virtual mode: while loading, cells (and ROW records) are handed to the sink instead of being
+  // stored; nullptr stores them again.
+  void SetVirtualSink(IVirtualCellSink* sink) { sink_ = sink; }
+  bool InVirtualMode() const { return sink_ != nullptr && loading_; }
+  // Frees what an entry handed to the sink owns (its string reference or record).
+  void DropVirtualCell(const TCell& cell);
   // Records that LoadCellBody reads without a record object: every cell and ROW record but the
   // texts (LABEL, RSTRING), which may go on in CONTINUE records.
   static bool IsPlainCellRecord(int32_t id);
@@ -269,6 +287,7 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   void ApplySharedFormula(TFormulaRecord& formula) const;
   std::vector<std::unique_ptr<TCellRow>> rows_;
   bool loading_ = false;
+  IVirtualCellSink* sink_ = nullptr;  // not owned
   std::vector<int32_t> unsortedRows_;  // rows that got cells out of column order while loading
 };
 

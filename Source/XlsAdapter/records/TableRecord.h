@@ -12,6 +12,7 @@
 #include <span>
 
 #include "Core/cells/XlsCellRange.h"
+#include "Core/formula/FormulaTextWriter.h"
 
 namespace Vexilo {
 
@@ -62,5 +63,10 @@ class TTableRecord {
   void DeleteInput(int32_t& row, int32_t& col, uint16_t bit);
   void MoveInput(int32_t& row, int32_t& col, uint16_t bit, int32_t rows, int32_t cols);
 };
+
+// The table's options and input cells as the formula text writer asks for them.
+inline TDataTableInputs DataTableInputsOf(const TTableRecord& table) {
+  return {table.Options, table.Row1, table.Col1, table.Row2, table.Col2};
+}
 
 }  // namespace Vexilo

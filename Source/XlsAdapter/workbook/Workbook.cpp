@@ -1,5 +1,7 @@
 #include "XlsAdapter/workbook/Workbook.h"
 
+#include "XlsAdapter/workbook/VirtualReader.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -88,6 +90,7 @@ void TWorkbook::LoadSections(TBaseRecordLoader& loader) {
         globals_->ThemeDataReader = ThemeDataReader;
         globals_->LoadFromStream(loader, std::move(bof));
         Loaded = true;
+        if (VirtualReader != nullptr) VirtualReader->StartReading(SheetNames());
         break;
       case TBOFRecord::kWorksheet: sheet = std::make_unique<TWorkSheet>(*globals_); break;
       case TBOFRecord::kMacroSheet: sheet = std::make_unique<TMacroSheet>(*globals_); break;
@@ -98,10 +101,19 @@ void TWorkbook::LoadSections(TBaseRecordLoader& loader) {
       // Appended first: sections are created in stream order, which is BOUNDSHEET order.
       TSheet* loading = sheet.get();
       Sheets.Add(std::move(sheet));
+      // In virtual mode every sheet is read through, its cells delivered or dropped by the reader.
+      if (VirtualReader != nullptr) VirtualReader->BeginSheet(Sheets.Count() - 1, loading->Cells);
       loading->LoadFromStream(loader, std::move(bof));
+      if (VirtualReader != nullptr) VirtualReader->EndSheet(Sheets.Count() - 1);
     }
     if (globals_->SheetCount() > 0 && Sheets.Count() >= globals_->SheetCount()) break;
   }
+}
+
+std::vector<std::u16string> TWorkbook::SheetNames() const {
+  std::vector<std::u16string> names;
+  for (int32_t i = 0; i < globals_->SheetCount(); ++i) names.push_back(globals_->GetSheetName(i));
+  return names;
 }
 
 void TWorkbook::SaveToStream(IDataStream& stream, TSaveData& saveData) {

@@ -23,6 +23,8 @@ class TCoreWorkbook {
   virtual ~TCoreWorkbook() = default;
 };
 
+class TVirtualReader;
+
 class TWorkbook : public TCoreWorkbook {
  public:
   TWorkbook();
@@ -36,6 +38,10 @@ class TWorkbook : public TCoreWorkbook {
   int32_t BiffVersion = 0;
   // Reads the theme package of a binary file's THEME record into the globals' theme (not owned).
   IThemeDataReader* ThemeDataReader = nullptr;
+  // Virtual mode: the loaders hand each sheet's cells to it instead of keeping them (not owned).
+  TVirtualReader* VirtualReader = nullptr;
+  // The names of the sheets the globals list, in order.
+  std::vector<std::u16string> SheetNames() const;
 
   // New empty globals and no sheets.
   void Clear();

@@ -19,7 +19,7 @@
 
 #include "Core/cells/RichString.h"
 #include "Core/cells/XlsCellRange.h"
-#include "XlsAdapter/xlsx/XlsxGlobalsFontList.h"
+#include "XlsAdapter/workbook/GlobalsFontList.h"
 #include "XlsAdapter/openxml/KeptParts.h"
 
 namespace Vexilo {
@@ -197,7 +197,7 @@ class TXlsxRecordWriter {
 
   TOpenXmlWriter& writer_;
   TWorkbook& workbook_;
-  TXlsxGlobalsFontList fonts_;  // for rich-text runs
+  TGlobalsFontList fonts_;  // for rich-text runs
   std::unique_ptr<TXlsxFormulaGlobals> formulaGlobals_;  // made when the save starts
   std::string cellRef_;  // reused for each cell's reference and value text
   int32_t cellXFCount_ = 0;

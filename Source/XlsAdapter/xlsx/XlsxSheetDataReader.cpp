@@ -63,6 +63,11 @@ void TXlsxSheetDataReader::Read() {
     if (xml_.LocalNameUtf8() == "row") ReadRow();
     else SkipElement();
   }
+  // Covered cells the file gave no cell of, in row order.
+  while (!waiting_.empty()) {
+    const int64_t key = waiting_.begin()->first;
+    LoadWaitingMember(int32_t(key >> 14), int32_t(key & 0x3FFF), waiting_.begin()->second.XF);
+  }
   cells_.EndLoading();
   // Covered cells whose later value carried a format take that format over.
   for (const TCoveredXF& c : coveredXFs_) cells_.SetXF(c.Row, c.Col, c.XF);
@@ -435,7 +440,8 @@ void TXlsxSheetDataReader::ExpandFormulaRange(const TFormulaRanges& ranges, int3
       }
       auto record = std::make_unique<TFormulaRecord>(r, c, std::move(tokens), TSingleFormulaValue(), master.Options());
       covered_[CellKey(r, c)] = record.get();
-      cells_.LoadCell(r, TCell::MakeRecord(c, xf, record.release()));
+      if (cells_.InVirtualMode()) waiting_[CellKey(r, c)] = {std::move(record), xf};
+      else cells_.LoadCell(r, TCell::MakeRecord(c, xf, record.release()));
     }
 }
 
@@ -467,8 +473,17 @@ bool TXlsxSheetDataReader::TakeCoveredCell(int32_t row, int32_t col, int32_t xf,
   } else {
     SetCachedValue(formula, type, hasValue, value);
   }
-  coveredXFs_.push_back({row, col, xf});
+  if (waiting_.count(CellKey(row, col)) != 0) LoadWaitingMember(row, col, xf);
+  else coveredXFs_.push_back({row, col, xf});
   return true;
+}
+
+void TXlsxSheetDataReader::LoadWaitingMember(int32_t row, int32_t col, int32_t xf) {
+  const auto found = waiting_.find(CellKey(row, col));
+  std::unique_ptr<TFormulaRecord> formula = std::move(found->second.Formula);
+  waiting_.erase(found);
+  covered_.erase(CellKey(row, col));
+  cells_.LoadCell(row, TCell::MakeRecord(col, xf, formula.release()));
 }
 
 }  // namespace Vexilo

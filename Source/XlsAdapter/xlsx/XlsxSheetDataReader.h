@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -91,6 +92,15 @@ class TXlsxSheetDataReader {
   // Cells an array formula or data table covers, waiting for their cached values.
   std::unordered_map<int64_t, TFormulaRecord*> covered_;
   std::vector<TCoveredXF> coveredXFs_;
+  // Virtual mode: the covered cells' formulas wait here, with the block's format, until their own
+  // cell gives their value (or the sheet data ends), and reach the list only then.
+  struct TWaitingMember {
+    std::unique_ptr<TFormulaRecord> Formula;
+    int32_t XF = 0;
+  };
+  std::map<int64_t, TWaitingMember> waiting_;
+  // Hands a waiting member formula to the list with the format given.
+  void LoadWaitingMember(int32_t row, int32_t col, int32_t xf);
   std::string scratch_;
 };
 

@@ -40,6 +40,7 @@
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
 #include "XlsAdapter/xlsx/XlsxSharedStrings.h"
 #include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
+#include "XlsAdapter/workbook/VirtualReader.h"
 #include "XlsAdapter/xlsx/XlsxSheetFormat.h"
 
 namespace Vexilo {
@@ -165,6 +166,7 @@ void TXlsxRecordLoader::ReadSheetData(TSheet& sheet, int32_t sheetIndex) {
   context.MacroSheet = sheet.SheetType() == TSheetType::MacroSheet;
   context.Dates1904 = globals_.Date1904;
   context.DefaultRowHeight = sheet.GetDefaultRowHeight();
+  if (workbook_.VirtualReader != nullptr) workbook_.VirtualReader->BeginSheet(sheetIndex - 1, sheet.Cells);  // 1-based here
   TXlsxSheetDataReader(*reader_.Xml(), sheet.Cells, context).Read();
 }
 

@@ -25,7 +25,8 @@
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
 #include "XlsAdapter/xlsx/FutureStorage.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
-#include "XlsAdapter/xlsx/XlsxGlobalsFontList.h"
+#include "XlsAdapter/workbook/GlobalsFontList.h"
+#include "XlsAdapter/workbook/VirtualReader.h"
 #include "XlsAdapter/xlsx/XlsxDocumentProperties.h"
 #include "XlsAdapter/xlsx/XlsxKeptParts.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
@@ -83,9 +84,15 @@ void TXlsxRecordLoader::Load() {
   if (globals_.Windows.Count() == 0) globals_.Windows.Add(TWindow1Record::CreateNew());
   if (globals_.SheetCount() == 0) RaiseInvalidFile();
   // After the styles: fonts of rich-text runs join the font list.
-  TXlsxGlobalsFontList fonts(globals_);
+  TGlobalsFontList fonts(globals_);
   LoadSharedStringsPart(reader_, globals_.SST, fonts);
-  for (int32_t i = 0; i < globals_.SheetCount(); ++i) LoadSheet(i);
+  // In virtual mode every sheet is read through, its cells delivered or dropped by the reader.
+  TVirtualReader* const virtualReader = workbook_.VirtualReader;
+  if (virtualReader != nullptr) virtualReader->StartReading(workbook_.SheetNames());
+  for (int32_t i = 0; i < globals_.SheetCount(); ++i) {
+    LoadSheet(i);
+    if (virtualReader != nullptr) virtualReader->EndSheet(i);
+  }
   kept_ = nullptr;
   globals_.SST.EndLoading();
 }

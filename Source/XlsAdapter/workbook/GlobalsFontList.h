@@ -1,6 +1,6 @@
 #pragma once
 // The workbook's font records as rich-text runs need them: the fonts of the shared strings read and
-// written, by font index.
+// written, and of the texts of cells read in virtual mode, by font index.
 
 #include "Core/cells/FontList.h"
 
@@ -8,9 +8,9 @@ namespace Vexilo {
 
 class TWorkbookGlobals;
 
-class TXlsxGlobalsFontList final : public IFontList {
+class TGlobalsFontList final : public IFontList {
  public:
-  explicit TXlsxGlobalsFontList(TWorkbookGlobals& globals) : globals_(globals) {}
+  explicit TGlobalsFontList(TWorkbookGlobals& globals) : globals_(globals) {}
   TVxlFont GetFont(int32_t index) override;
   int32_t AddFont(const TVxlFont& font) override;
 
