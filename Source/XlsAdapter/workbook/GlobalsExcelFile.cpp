@@ -182,17 +182,17 @@ int32_t TGlobalsExcelFile::ParseExternSheetReference(std::u16string_view text, b
   return references.AddLocalRef(globals.SheetCount(), first - 1, last - 1);
 }
 
-int32_t TGlobalsExcelFile::ExternSheetCount() const { return FormulaGlobals().References.ExternRefCount(); }
+int32_t TGlobalsFormulaText::ExternSheetCount() const { return globals_.References.ExternRefCount(); }
 
-bool TGlobalsExcelFile::ExternSheetHasSheet(int32_t externSheet) const {
-  const TReferences& references = FormulaGlobals().References;
+bool TGlobalsFormulaText::ExternSheetHasSheet(int32_t externSheet) const {
+  const TReferences& references = globals_.References;
   if (externSheet < 0 || externSheet >= references.ExternRefCount()) return false;
   const TExternRef& e = references.ExternRefs.GetItem(externSheet);
   return e.FirstSheet != kDeletedSheet && e.LastSheet != kDeletedSheet;
 }
 
-void TGlobalsExcelFile::AppendSheetRefText(std::u16string& out, int32_t externSheet, bool, bool fileMode) const {
-  const TWorkbookGlobals& globals = FormulaGlobals();
+void TGlobalsFormulaText::AppendSheetRefText(std::u16string& out, int32_t externSheet, bool, bool fileMode) const {
+  const TWorkbookGlobals& globals = globals_;
   const TReferences& references = globals.References;
   if (!ExternSheetHasSheet(externSheet)) {
     out += u"#REF!";
@@ -236,13 +236,13 @@ void AppendExternalNamePrefix(std::u16string& out, const TWorkbookGlobals& globa
   out += u'!';
 }
 
-void TGlobalsExcelFile::AppendNameText(std::u16string& out, int32_t externSheet, int32_t nameIndex, bool) const {
-  out += FormulaGlobals().References.GetNameText(externSheet, nameIndex, true, FormulaGlobals());
+void TGlobalsFormulaText::AppendNameText(std::u16string& out, int32_t externSheet, int32_t nameIndex, bool) const {
+  out += globals_.References.GetNameText(externSheet, nameIndex, true, globals_);
 }
 
-void TGlobalsExcelFile::AppendNamePrefix(std::u16string& out, int32_t externSheet, int32_t nameIndex,
-                                         bool fileMode) const {
-  const TWorkbookGlobals& globals = FormulaGlobals();
+void TGlobalsFormulaText::AppendNamePrefix(std::u16string& out, int32_t externSheet, int32_t nameIndex,
+                                           bool fileMode) const {
+  const TWorkbookGlobals& globals = globals_;
   const TReferences& references = globals.References;
   if (externSheet >= 0 && externSheet < references.ExternRefCount() && !references.IsLocalRef(externSheet)) {
     AppendExternalNamePrefix(out, globals, externSheet, nameIndex, fileMode);

@@ -22,6 +22,20 @@ void AppendExternalSheetRefText(std::u16string& out, const TWorkbookGlobals& glo
 void AppendExternalNamePrefix(std::u16string& out, const TWorkbookGlobals& globals, int32_t externSheet,
                               int32_t nameIndex, bool fileMode);
 
+// How formulas print the 3-D references and names of a workbook's globals.
+class TGlobalsFormulaText final : public IFormulaTextGlobals {
+ public:
+  explicit TGlobalsFormulaText(const TWorkbookGlobals& globals) : globals_(globals) {}
+  int32_t ExternSheetCount() const override;
+  void AppendSheetRefText(std::u16string& out, int32_t externSheet, bool macroSheet, bool fileMode) const override;
+  bool ExternSheetHasSheet(int32_t externSheet) const override;
+  void AppendNameText(std::u16string& out, int32_t externSheet, int32_t nameIndex, bool fileMode) const override;
+  void AppendNamePrefix(std::u16string& out, int32_t externSheet, int32_t nameIndex, bool fileMode) const override;
+
+ private:
+  const TWorkbookGlobals& globals_;
+};
+
 class TGlobalsExcelFile : public TCellListExcelFile, public IFormulaTextGlobals {
  public:
   virtual TWorkbookGlobals& FormulaGlobals() const = 0;
@@ -50,12 +64,20 @@ class TGlobalsExcelFile : public TCellListExcelFile, public IFormulaTextGlobals 
   int32_t ParseExternSheetReference(std::u16string_view sheetText, bool allowRanges, int32_t& sheet, bool& isLocal,
                                     bool macroSheet, bool fileMode) override;
 
-  // IFormulaTextGlobals
-  int32_t ExternSheetCount() const override;
-  void AppendSheetRefText(std::u16string& out, int32_t externSheet, bool macroSheet, bool fileMode) const override;
-  bool ExternSheetHasSheet(int32_t externSheet) const override;
-  void AppendNameText(std::u16string& out, int32_t externSheet, int32_t nameIndex, bool fileMode) const override;
-  void AppendNamePrefix(std::u16string& out, int32_t externSheet, int32_t nameIndex, bool fileMode) const override;
+  // IFormulaTextGlobals: TGlobalsFormulaText over the globals.
+  int32_t ExternSheetCount() const override { return TGlobalsFormulaText(FormulaGlobals()).ExternSheetCount(); }
+  void AppendSheetRefText(std::u16string& out, int32_t externSheet, bool macroSheet, bool fileMode) const override {
+    TGlobalsFormulaText(FormulaGlobals()).AppendSheetRefText(out, externSheet, macroSheet, fileMode);
+  }
+  bool ExternSheetHasSheet(int32_t externSheet) const override {
+    return TGlobalsFormulaText(FormulaGlobals()).ExternSheetHasSheet(externSheet);
+  }
+  void AppendNameText(std::u16string& out, int32_t externSheet, int32_t nameIndex, bool fileMode) const override {
+    TGlobalsFormulaText(FormulaGlobals()).AppendNameText(out, externSheet, nameIndex, fileMode);
+  }
+  void AppendNamePrefix(std::u16string& out, int32_t externSheet, int32_t nameIndex, bool fileMode) const override {
+    TGlobalsFormulaText(FormulaGlobals()).AppendNamePrefix(out, externSheet, nameIndex, fileMode);
+  }
 };
 
 }  // namespace Vexilo

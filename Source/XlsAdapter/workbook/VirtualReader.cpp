@@ -6,6 +6,7 @@
 #include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/records/TableRecord.h"
+#include "XlsAdapter/workbook/GlobalsExcelFile.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
 namespace Vexilo {
@@ -96,9 +97,12 @@ void TVirtualReader::FlushPending(int32_t nextIndex) {
 
 void TVirtualReader::Deliver(const TPending& pending, int32_t nextIndex) {
   TCellValue value = TCellList::ValueOf(pending.Cell, this);
-  if (const TFormulaRecord* formula = FormulaOf(pending.Cell); formula && value.IsFormula() && formula->Tokens())
+  if (const TFormulaRecord* formula = FormulaOf(pending.Cell); formula && value.IsFormula() && formula->Tokens()) {
+    // Names and 3-D references print from the workbook being loaded.
+    const TGlobalsFormulaText globals(workbook_.Globals());
     value.Text = TRichString(GetFormulaTextOfCell(*formula->Tokens(), pending.Row, pending.Cell.Col,
-                                                  file_.GetFormulaReferenceStyle(), this, nullptr));
+                                                  file_.GetFormulaReferenceStyle(), this, &globals));
+  }
   args_.SetCell(sheetIndex_ + 1, pending.Row + 1, pending.Cell.Col + 1, std::move(value), pending.Cell.XF, nextIndex);
   file_.DoVirtualCellRead(args_);
   requested_ = args_.NextSheet;
