@@ -488,6 +488,32 @@ TEST(XlsxSaveParts, DocSecurityOfTheAppProperties) {
   }
 }
 
+// The app properties list the visible sheets only; without a stored creation date the core
+// properties give the time of the save for both dates.
+TEST(XlsxSaveParts, AppPropertiesCountVisibleSheetsAndNewWorkbooksAreCreatedWhenSaved) {
+  TWorkbook workbook;
+  workbook.NewFile(3, 1);
+  workbook.Globals().SetSheetVisible(1, TXlsSheetVisible::Hidden);
+  const auto path = WriteBytesFile("app_properties.xlsx", SaveXlsxBytes(workbook));
+  std::map<std::string, std::string> parts = PackageParts(path);
+  const std::string& app = parts["docProps/app.xml"];
+  EXPECT_NE(app.find("<vt:variant><vt:i4>2</vt:i4></vt:variant>"), std::string::npos) << app;
+  EXPECT_NE(app.find("<vt:vector size=\"2\" baseType=\"lpstr\"><vt:lpstr>Sheet1</vt:lpstr><vt:lpstr>Sheet3</vt:lpstr>"
+                     "</vt:vector>"),
+            std::string::npos)
+      << app;
+  EXPECT_NE(app.find("<Application>Vexilo</Application><DocSecurity>0</DocSecurity>"), std::string::npos) << app;
+  EXPECT_NE(app.find("<AppVersion>06.0006</AppVersion>"), std::string::npos) << app;
+  const std::string& core = parts["docProps/core.xml"];
+  const auto dateOf = [&](const std::string& element) {
+    const size_t start = core.find('>', core.find("<dcterms:" + element)) + 1;
+    return core.substr(start, core.find('<', start) - start);
+  };
+  EXPECT_EQ(dateOf("created").size(), 20u) << core;  // 2024-01-31T08:05:09Z
+  EXPECT_EQ(dateOf("created").back(), 'Z');
+  EXPECT_EQ(dateOf("created"), dateOf("modified"));
+}
+
 // The children of a sheet part stand in the order the schema fixes (programs that check it refuse
 // the file otherwise), and each carries what the sheet holds.
 TEST_F(XlsxSave, SheetElementsFollowTheSchemaOrder) {
