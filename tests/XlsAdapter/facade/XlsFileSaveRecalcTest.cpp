@@ -1,0 +1,106 @@
+// What a save keeps and what it recalculates: the recalculation mode decides whether a formula's
+// cached result is recalculated before the save, the streams of the compound file a workbook came
+// from are written back around a saved .xls, and formats without a reader give their own errors.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/cells/CellValue.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/EngineSetup.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::EngineErrorOf;
+using testing::RealFixture;
+using testing::RunPython;
+using testing::TTempFolder;
+
+TEST(XlsFileSave, ASaveRecalculatesOnlyWhenTheModeAsks) {
+  InitializeEngine();
+  TTempFolder folder;
+  // B1 = A1*2 saved with the result 0 it does not have.
+  const std::string source = folder.File("stale.xlsx");
+  ASSERT_EQ(RunPython(source,
+                      "import xlsxwriter\n"
+                      "w = xlsxwriter.Workbook(sys.argv[1])\n"
+                      "s = w.add_worksheet()\n"
+                      "s.write('A1', 3)\n"
+                      "s.write_formula('B1', '=A1*2', None, 0)\n"
+                      "w.close()\n"
+                      "print('ok')"),
+            "ok\n");
+  struct TCase {
+    const char* Name;
+    TRecalcMode Mode;
+    bool Edit;          // a cell that B1 does not read is set before the save
+    std::string Saved;  // B1 as xlrd reads it from the saved .xls: type and value
+  };
+  const TCase cases[] = {
+      {"when needed, right after opening", TRecalcMode::WhenNeeded, false, "2 0.0\n"},
+      {"when needed, after a change", TRecalcMode::WhenNeeded, true, "2 6.0\n"},
+      {"always", TRecalcMode::Always, false, "2 6.0\n"},
+      {"immediate", TRecalcMode::Immediate, false, "2 6.0\n"},
+      // Opening drops the results and nothing recalculates them: #N/A (xlrd's error code 42).
+      {"clear results on open", TRecalcMode::ClearResultsOnOpen, true, "5 42\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsFile file(true);
+    file.SetRecalcMode(c.Mode);
+    file.Open(FromUtf8(source));
+    if (c.Edit) file.SetCellValue(1, 3, TCellValue::CreateNumber(1), -1);
+    const std::string saved = folder.File("saved.xls");
+    file.Save(FromUtf8(saved));
+    EXPECT_EQ(RunPython(saved, "c = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).cell(0, 1)\n"
+                               "print(c.ctype, c.value)"),
+              c.Saved);
+  }
+}
+
+// Each stream of the file other than the workbook and its property sets, with its size and hash.
+std::string OtherStreams(const std::string& path) {
+  return RunPython(path,
+                   "import olefile, hashlib\n"
+                   "o = olefile.OleFileIO(sys.argv[1])\n"
+                   "for p in sorted('/'.join(e) for e in o.listdir()):\n"
+                   "    if p in ('Workbook', '\\x05SummaryInformation', '\\x05DocumentSummaryInformation'):\n"
+                   "        continue\n"
+                   "    print(repr(p), o.get_size(p), hashlib.sha1(o.openstream(p).read()).hexdigest())");
+}
+
+TEST(XlsFileSave, TheStreamsOfTheFileItCameFromAreWrittenBackAroundASavedXls) {
+  TTempFolder folder;
+  const std::string original = RealFixture("xlrd/Formate.xls");
+  const std::string expected = OtherStreams(original);
+  ASSERT_NE(expected.find("'\\x01CompObj' 73"), std::string::npos);
+  ASSERT_NE(expected.find("'\\x01Ole' 20"), std::string::npos);
+  TXlsFile file;
+  file.Open(FromUtf8(original));
+  file.SetCellValue(1, 1, TCellValue::CreateString(u"changed"), -1);
+  const std::string saved = folder.File("copy.xls");
+  file.Save(FromUtf8(saved));
+  EXPECT_EQ(OtherStreams(saved), expected);
+}
+
+TEST(XlsFileOpen, PocketExcelIsRecognisedAndRefusedWithItsOwnError) {
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  workbook.SetCellValue(1, 1, TCellValue::CreateString(u"kept"), -1);
+  // The BOF of a Pocket Excel workbook: type 9, version 0x010F, workbook globals.
+  const std::vector<uint8_t> pocket = {9, 0x0F, 0x01, 5, 0, 0, 0, 0};
+  for (const TFileFormats format : {TFileFormats::Automatic, TFileFormats::Pxl}) {
+    TMemoryStream stream(pocket);
+    EXPECT_EQ(EngineErrorOf([&] { workbook.OpenStream(stream, format); }), "Vxl 8");
+    EXPECT_EQ(workbook.GetCellDisplayText(1, 1).ToString(), u"kept");
+  }
+}
+
+}  // namespace
+}  // namespace Vexilo
