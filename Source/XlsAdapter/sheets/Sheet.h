@@ -179,6 +179,9 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   // stays).
   bool HasAutoFilter() const;
   void RemoveAutoFilter();
+  // count columns inserted (count > 0) or deleted (count < 0) inside the filter at its column `at`:
+  // the criteria follow their columns (TAutoFilter::ArrangeColumns, and the sheet's AUTOFILTER12).
+  void ArrangeAutoFilterColumns(int32_t at, int32_t count);
 
   // Recomputes GUTS from the rows and columns when it is marked for it; saving calls it first.
   void CalcGuts();

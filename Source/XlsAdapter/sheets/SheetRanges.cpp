@@ -225,4 +225,17 @@ void TSheet::RemoveAutoFilter() {
     if (Features12[i]->GetId() == kAutoFilter12RecordId) Features12.Delete(i);
 }
 
+void TSheet::ArrangeAutoFilterColumns(int32_t at, int32_t count) {
+  SortAndFilter().AutoFilter.ArrangeColumns(at, count);
+  // AUTOFILTER12 of the sheet's own filter: its column follows the 12-byte future-record header.
+  constexpr size_t kEntry = 12;
+  for (int32_t i = Features12.Count() - 1; i >= 0; --i) {
+    auto* record = dynamic_cast<TxBaseRecord*>(Features12[i]);
+    if (record == nullptr || record->GetId() != kAutoFilter12RecordId || record->Data.size() < kEntry + 2) continue;
+    const int32_t entry = TAutoFilter::PlaceColumn(GetUInt16At(record->Data, kEntry), at, count);
+    if (entry < 0) Features12.Delete(i);
+    else PutUInt16At(record->Data, kEntry, uint16_t(entry));
+  }
+}
+
 }  // namespace Vexilo

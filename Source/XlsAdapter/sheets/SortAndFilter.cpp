@@ -1,5 +1,10 @@
 #include "XlsAdapter/sheets/SortAndFilter.h"
 
+#include <string>
+#include <string_view>
+
+#include "Core/base/Utf.h"
+
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/BaseSection.h"
 #include "XlsAdapter/records/DataStream.h"
@@ -21,6 +26,22 @@ void SaveIfAny(const std::unique_ptr<TBaseRecord>& record, IDataStream& stream, 
 // table's, anything else is kept with the sheet's other records.
 int32_t SortDataKind(const TxBaseRecord& record) { return (GetUInt16At(record.Data, 12) >> 3) & 7; }
 
+// A kept Open XML filter column carries its column as colId="n" in its start tag (kept XML is
+// written with blanks around "="); false for any other kept element (the sort state).
+bool FindColumnId(const std::u16string& xml, size_t& first, size_t& last) {
+  const size_t tagEnd = xml.find(u'>');
+  const size_t name = xml.find(u"filterColumn");
+  if (name == std::u16string::npos || name > tagEnd) return false;
+  size_t at = xml.find(u"colId", name);
+  if (at == std::u16string::npos || at > tagEnd) return false;
+  at += 5;
+  while (at < tagEnd && (xml[at] == u' ' || xml[at] == u'=')) ++at;
+  if (at >= tagEnd || (xml[at] != u'"' && xml[at] != u'\'')) return false;
+  first = last = at + 1;
+  while (last < tagEnd && xml[last] >= u'0' && xml[last] <= u'9') ++last;
+  return last > first && last - first < 6;
+}
+
 }  // namespace
 
 void TAutoFilter::CopyFrom(const TAutoFilter& source, const TSheetInfo* sheetInfo) {
@@ -28,6 +49,33 @@ void TAutoFilter::CopyFrom(const TAutoFilter& source, const TSheetInfo* sheetInf
   Records.CopyFrom(&source.Records, sheetInfo);
   SortDataRecords.CopyFrom(&source.SortDataRecords, sheetInfo);
   FutureStorage = source.FutureStorage;
+}
+
+int32_t TAutoFilter::PlaceColumn(int32_t entry, int32_t at, int32_t count) {
+  if (entry < at) return entry;
+  if (count < 0 && entry < at - count) return -1;
+  return entry + count;
+}
+
+void TAutoFilter::ArrangeColumns(int32_t at, int32_t count) {
+  // AUTOFILTER: the filtered column, counted from the filter's first, is the body's first word.
+  for (int32_t i = Records.Count() - 1; i >= 0; --i) {
+    auto* record = dynamic_cast<TxBaseRecord*>(Records[i]);
+    if (record == nullptr || record->Data.size() < 2) continue;
+    const int32_t entry = PlaceColumn(GetUInt16At(record->Data, 0), at, count);
+    if (entry < 0) Records.Delete(i);
+    else PutUInt16At(record->Data, 0, uint16_t(entry));
+  }
+  for (size_t i = FutureStorage.size(); i-- > 0;) {
+    std::u16string& xml = FutureStorage[i];
+    size_t first = 0, last = 0;
+    if (!FindColumnId(xml, first, last)) continue;
+    int32_t column = 0;
+    for (size_t k = first; k < last; ++k) column = column * 10 + (xml[k] - u'0');
+    const int32_t entry = PlaceColumn(column, at, count);
+    if (entry < 0) FutureStorage.erase(FutureStorage.begin() + int64_t(i));
+    else xml.replace(first, last - first, FromUtf8(std::to_string(entry)));
+  }
 }
 
 void TAutoFilter::SaveToStream(IDataStream& stream, TSaveData* saveData) const {

@@ -35,6 +35,12 @@ class TAutoFilter {
 
   // The other filter's column count and copies of its records for the target sheet (added to these lists).
   void CopyFrom(const TAutoFilter& source, const TSheetInfo* sheetInfo);
+  // count columns were inserted (count > 0) or deleted (count < 0) inside the filter, at the column
+  // `at` counted from its first: the criteria of later columns follow their columns (AUTOFILTER
+  // records and kept Open XML filter columns), those of deleted columns go.
+  void ArrangeColumns(int32_t at, int32_t count);
+  // Where the criteria of the filter's column `entry` go: -1 when their column was deleted.
+  static int32_t PlaceColumn(int32_t entry, int32_t at, int32_t count);
   // AUTOFILTERINFO when the column count is above 0, then the records of both lists.
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const;
   int64_t TotalSize() const;

@@ -163,6 +163,8 @@ void TWorkbook::FixBoundSheetOffsets(TEncryptionData* encryptionData, bool sorte
 }
 
 void TWorkbook::PrepareForSave() {
+  // Comment boxes go back to their places beside their cells, which may have moved.
+  for (int32_t i = 0; i < Sheets.Count(); ++i) Sheets[i]->Notes.FixRows();
   globals_->Names.DeleteUnusedNames(&nameUsers_);
   MakeCodeNamesUnique();
   globals_->Styles.EnsureSorted();
@@ -361,12 +363,17 @@ void TWorkbook::InsertAndCopyRange(int32_t sheetIndex, const TXlsCellRange& sour
     RaiseXlsError(XlsErr::TooManyColumnsInserted, {TCellList::MaxCol + 1});
   CheckSheetIndex(sheetIndex);
   const TChangedSheet changed(globals_->References, sheetIndex);
+  const TXlsCellRange filter = GetAutoFilterRange(sheetIndex);
   Sheets.InsertAndCopyRange(sourceRange, destRow, RangeInfo(sheetIndex), insertMode, copyMode, colCount, rowCount,
                             destCol, &changed);
   if (insertMode == 0 || insertMode == 1) return;
   globals_->Names.ArrangeInsertRange(sheetIndex, sourceRange.OffsetToForInsertMode(destRow, destCol, insertMode),
                                      rowCount, colCount, &changed);
-  if (colCount > 0) ArrangeAutoFilter(sheetIndex, destCol, destCol, sourceRange.Bottom, sourceRange.Top);
+  if (colCount <= 0) return;
+  // Columns inserted inside the filter (not at its first column, which only moves it).
+  if (filter.HasValue && sourceRange.ContainsRow(filter.Top) && destCol > filter.Left && destCol <= filter.Right)
+    Sheets[sheetIndex]->ArrangeAutoFilterColumns(destCol - filter.Left, colCount * sourceRange.ColCount());
+  ArrangeAutoFilter(sheetIndex, destCol, destCol, sourceRange.Bottom, sourceRange.Top);
 }
 
 void TWorkbook::DeleteRange(int32_t sheetIndex, const TXlsCellRange& range, int32_t insertMode) {
@@ -377,7 +384,13 @@ void TWorkbook::DeleteRange(int32_t sheetIndex, const TXlsCellRange& range, int3
   }
   const bool up = insertMode == 2 || insertMode == 4;
   const TChangedSheet changed(globals_->References, sheetIndex);
+  const TXlsCellRange filter = GetAutoFilterRange(sheetIndex);
   Sheets.DeleteRange(range, up ? 1 : 0, RangeInfo(sheetIndex), up ? 0 : 1, &changed);
+  // Columns of the filter deleted: the criteria of the columns after them follow.
+  if (!up && filter.HasValue && range.ContainsRow(filter.Top) && range.Left <= filter.Right && range.Right >= filter.Left) {
+    const int32_t first = std::max(range.Left, filter.Left), last = std::min(range.Right, filter.Right);
+    Sheets[sheetIndex]->ArrangeAutoFilterColumns(first - filter.Left, -(last - first + 1));
+  }
   globals_->Names.ArrangeInsertRange(sheetIndex, range, up ? -1 : 0, up ? 0 : -1, &changed);
   // Columns deleted: the filter counts its columns again; rows deleted: its header row may be gone.
   if (up) DropAutoFilterWithoutRange(sheetIndex);

@@ -69,7 +69,8 @@ class TWorkbook : public TCoreWorkbook {
   // range's cells, merged blocks, rules, validations and hyperlinks: the form a copied block takes.
   // XlsErr 34 for a sheet outside the workbook, 4 when BOUNDSHEETs and sections disagree.
   void SaveRangeToStream(IDataStream& stream, TSaveData& saveData, const TXlsCellRange& range, int32_t sheetIndex);
-  // Unused names dropped, code names made unique, then CheckVisibleSheets.
+  // Comment boxes placed again beside their cells, unused names dropped, code names made unique,
+  // then CheckVisibleSheets.
   void PrepareForSave();
   // At least one visible sheet (XlsErr 42), hidden sheets unselected, the active sheet and the first
   // visible tab on visible sheets.

@@ -592,4 +592,36 @@ TEST(XlsFileRanges, BlocksCopiedAndMovedInARealWorkbookReadTheSameElsewhere) {
   }
 }
 
+TEST(XlsFileRanges, FilterCriteriaOfARealPackageFollowTheirColumns) {
+  TTempFolder folder;
+  const std::string input = folder.File("filtered.xlsx");
+  // The input: a filter over A1:D5 with criteria on C and D, written by another program.
+  const std::string made = RunPython(input, R"(import xlsxwriter
+book = xlsxwriter.Workbook(sys.argv[1])
+sheet = book.add_worksheet()
+for r in range(5):
+    sheet.write_row(r, 0, ['h%d' % c if r == 0 else r * 10 + c for c in range(4)])
+sheet.autofilter('A1:D5')
+sheet.filter_column('C', 'x > 20')
+sheet.filter_column('D', 'x == 33')
+book.close())");
+  ASSERT_EQ(made, "");
+  TXlsFile workbook(true);
+  workbook.Open(FromUtf8(input));
+  ASSERT_EQ(Range(workbook.GetAutoFilterRange()), "1,1:5,4");
+  // A column inserted before C moves both criteria; deleting that new column and column C takes
+  // C's criteria away and brings D's back to column C.
+  workbook.InsertAndCopyRange(TXlsCellRange::Create(1, 2, 1, 2), 1, 2, 1, TVxlInsertMode::WholeColsRight,
+                              TRangeCopyMode::CopyNone);
+  workbook.Save(FromUtf8(folder.File("inserted.xlsx")));
+  workbook.DeleteRange(TXlsCellRange::Create(1, 2, 1, 2), TVxlInsertMode::WholeColsRight);
+  workbook.DeleteRange(TXlsCellRange::Create(1, 3, 1, 3), TVxlInsertMode::WholeColsRight);
+  workbook.Save(FromUtf8(folder.File("deleted.xlsx")));
+  const char* const read = R"(import openpyxl
+f = openpyxl.load_workbook(sys.argv[1]).active.auto_filter
+print(f.ref, sorted(c.colId for c in f.filterColumn)))";
+  EXPECT_EQ(RunPython(folder.File("inserted.xlsx"), read), "A1:E5 [3, 4]\n");
+  EXPECT_EQ(RunPython(folder.File("deleted.xlsx"), read), "A1:C5 [2]\n");
+}
+
 }  // namespace Vexilo
