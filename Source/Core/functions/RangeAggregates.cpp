@@ -47,14 +47,15 @@ int64_t WalkStoredCells(TWorkbookInfo& info, const TBlock& block, TCalcState& ca
     const int32_t rowCount = book->GetRowCountOnSheet(sheet);
     for (int32_t row = block.FirstRow; row <= block.LastRow && row <= rowCount; ++row) {
       if (calcState.SkipHiddenRows && book->GetRowHiddenOnSheet(sheet, row)) continue;
-      const bool walked = ForEachStoredCellInRow(*book, sheet, row, block.FirstCol, block.LastCol, [&](int32_t col) {
+      auto visitCell = [&](int32_t) {
         ++reached;
-        book->GetCellValueRecalculating(sheet, row, col, cell, options, calcState);
         const TVisitedValue value = ClassifyCell(cell, dates1904);
         if (value.Kind == TFormulaValueKind::Error && calcState.IgnoreErrors) return true;
         return visit(value);
-      });
-      if (!walked) return reached;
+      };
+      TStoredCellVisitor<decltype(visitCell)> visitor(visitCell);
+      if (!book->ReadStoredCellsInRow(sheet, row, block.FirstCol, block.LastCol, cell, options, calcState, visitor))
+        return reached;
     }
   }
   return reached;

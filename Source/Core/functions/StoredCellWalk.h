@@ -45,6 +45,17 @@ bool ForEachStoredCellInRow(const TExcelFile& book, int32_t sheet, int32_t row, 
   return true;
 }
 
+// A callable as the visitor of TExcelFile::ReadStoredCellsInRow.
+template <class TVisit>
+class TStoredCellVisitor final : public IStoredCellVisitor {
+ public:
+  explicit TStoredCellVisitor(TVisit& visit) : visit_(visit) {}
+  bool VisitStoredCell(int32_t col) override { return visit_(col); }
+
+ private:
+  TVisit& visit_;
+};
+
 // The same walk left to right, for searches that want the first cell in reading order.
 template <class TVisit>
 bool ForEachStoredCellInRowLeftToRight(const TExcelFile& book, int32_t sheet, int32_t row, int32_t firstCol,

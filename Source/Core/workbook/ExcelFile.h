@@ -75,6 +75,16 @@ class TVirtualCellReadEventArgs;
 class TVirtualCellEndReadingEventArgs;
 struct TCellAddressRange;
 
+// What a walk over the stored cells of a row hands each cell to (TExcelFile::ReadStoredCellsInRow):
+// its 1-based column; false ends the walk.
+class IStoredCellVisitor {
+ public:
+  virtual bool VisitStoredCell(int32_t col) = 0;
+
+ protected:
+  ~IStoredCellVisitor() = default;
+};
+
 class TExcelFile {
  public:
   virtual ~TExcelFile() = default;
@@ -93,6 +103,12 @@ class TExcelFile {
   // The value of a cell; a formula cell whose result is not current is calculated first.
   virtual void GetCellValueRecalculating(int32_t sheet, int32_t row, int32_t col, TCellValue& value,
                                          uint8_t options, TCalcState& calcState) = 0;
+  // Reads the stored cells of a 1-based row between two columns, right to left, each into value as
+  // GetCellValueRecalculating reads it, and hands visit its column; answers false when visit stopped
+  // the walk. This default finds each cell by its column; a workbook over cell lists reads the row's
+  // cells in place, as a sum over a million cells wants.
+  virtual bool ReadStoredCellsInRow(int32_t sheet, int32_t row, int32_t firstCol, int32_t lastCol, TCellValue& value,
+                                    uint8_t options, TCalcState& calcState, IStoredCellVisitor& visit);
   // The number of rows of the sheet's cell list (the last used row).
   virtual int32_t GetRowCountOnSheet(int32_t sheet) const = 0;
   // The 1-based position of the column among the row's stored cells; the insert position when the

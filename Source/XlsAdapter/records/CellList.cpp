@@ -356,11 +356,15 @@ bool TCellList::LoadStringResult(const TxBaseRecord& record) {
 
 void TCellList::GetValueRecalculating(int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet,
                                       TCellValue& value, TCalcState& calcState) {
+  ReadValueRecalculating(GetCell(row, col), row, col, workbook, sheet, value, calcState);
+}
+
+void TCellList::ReadValueRecalculating(const TCell& cell, int32_t row, int32_t col, TExcelFile* workbook,
+                                       int32_t sheet, TCellValue& value, TCalcState& calcState) {
   if (calcState.DataTableValue1 > 0) {
     GetWhatIfValue(row, col, workbook, sheet, value, calcState);
     return;
   }
-  const TCell& cell = GetCell(row, col);
   TFormulaCacheNode* const node = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaNode() : nullptr;
   if (node == nullptr) {
     // The values without text are written in place: a calculation reads cells by the million.

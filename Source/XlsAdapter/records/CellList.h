@@ -203,6 +203,9 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   // calculated is a circular reference. A formula gives its result without its text.
   void GetValueRecalculating(int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet, TCellValue& value,
                              TCalcState& calcState);
+  // The same for a stored cell of the list already found at (row, col).
+  void ReadValueRecalculating(const TCell& cell, int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet,
+                              TCellValue& value, TCalcState& calcState);
   // While a data table is computed (calcState names a table cell), input cells read as the values
   // that stand for them and formulas are evaluated for that table cell without keeping the result.
   void GetWhatIfValue(int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet, TCellValue& value,

@@ -17,6 +17,30 @@ void TCellListExcelFile::GetCellValueRecalculating(int32_t sheet, int32_t row, i
   cells->GetValueRecalculating(row - 1, col - 1, this, sheet, value, calcState);
 }
 
+// One binary search finds the row's last cell in the block; the cells left of it are read in place.
+bool TCellListExcelFile::ReadStoredCellsInRow(int32_t sheet, int32_t row, int32_t firstCol, int32_t lastCol,
+                                              TCellValue& value, uint8_t, TCalcState& calcState,
+                                              IStoredCellVisitor& visit) {
+  TCellList* const cells = GetSheetCells(sheet);
+  const TCellRow* cellRow = cells == nullptr || row < 1 ? nullptr : cells->GetRow(row - 1);
+  if (cellRow == nullptr || cellRow->Cells.empty() || firstCol > lastCol) return true;
+  bool found = false;
+  int32_t index = cellRow->Find(lastCol - 1, found);
+  if (!found) --index;
+  for (; index >= 0; --index) {
+    // A formula calculated on the way may have touched the list: the row is looked up again.
+    cellRow = cells->GetRow(row - 1);
+    if (cellRow == nullptr || index >= int32_t(cellRow->Cells.size())) return true;
+    const TCell& cell = cellRow->Cells[size_t(index)];
+    const int32_t col = cell.Col + 1;
+    if (col > lastCol) continue;
+    if (col < firstCol) break;
+    cells->ReadValueRecalculating(cell, row - 1, col - 1, this, sheet, value, calcState);
+    if (!visit.VisitStoredCell(col)) return false;
+  }
+  return true;
+}
+
 bool TCellListExcelFile::GetDataTable(int32_t sheet, int32_t row, int32_t col, TXlsCellRange& range,
                                       TOneCellRef& rowInput, TOneCellRef& colInput) {
   const TCellList* const cells = GetSheetCells(sheet);
