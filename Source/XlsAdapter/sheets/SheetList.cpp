@@ -22,6 +22,14 @@ void TSheetList::Insert(int32_t index, std::unique_ptr<TSheet> sheet) {
   sheets_.insert(sheets_.begin() + index, std::move(sheet));
 }
 
+void TSheetList::TakeOver(TSheetList& other) {
+  if (&other == this) return;
+  // Freed first: the sheets being replaced must go while the globals they refer to still exist.
+  sheets_.clear();
+  sheets_ = std::move(other.sheets_);
+  other.sheets_.clear();
+}
+
 void TSheetList::SetItem(int32_t index, std::unique_ptr<TSheet> sheet) {
   GetItem(index);
   sheets_[size_t(index)] = std::move(sheet);

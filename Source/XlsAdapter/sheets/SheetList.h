@@ -29,6 +29,9 @@ class TSheetList : public TCoreSheetList {
   // Searched from the end; -1 when absent.
   int32_t IndexOf(const TSheet* sheet) const;
   void Clear() { sheets_.clear(); }
+  // This list's sheets are freed and the other's sheets become this list's, in order; the other is
+  // left empty.
+  void TakeOver(TSheetList& other);
 
   // Block operations of the sheet info.SheetIndex (TSheet's); every other sheet's formulas then
   // follow the rows and columns inserted, deleted or moved there. sheets answers which 3-D

@@ -37,6 +37,17 @@ void TWorkbook::Clear() {
   Loaded = false;
 }
 
+void TWorkbook::TakeOver(TWorkbook& other) {
+  if (&other == this) return;
+  // Sheets refer to their globals (the shared strings among them): this workbook's sheets go before
+  // its globals, and the other's sheets keep theirs, which move with them.
+  Sheets.TakeOver(other.Sheets);
+  SetGlobals(std::move(other.globals_));
+  Loaded = other.Loaded;
+  BiffVersion = other.BiffVersion;
+  other.Clear();
+}
+
 void TWorkbook::SetGlobals(std::unique_ptr<TWorkbookGlobals> globals) {
   globals_ = std::move(globals);
   // Names of deleted sheets and names deleted by the interface go only when no formula uses them.

@@ -45,6 +45,14 @@ class TWorkbook : public TCoreWorkbook {
 
   // New empty globals and no sheets.
   void Clear();
+  // Moves the globals and the sheets of another workbook into this one (a reader that fills a
+  // scratch workbook hands its result over so): this workbook's own globals and sheets are freed,
+  // and the other is left empty (new globals, no sheets, not loaded). The globals move whole, with
+  // their XF, font and number format lists, shared strings, names and references, because the moved
+  // cells refer to those by index: appending the other's XFs behind this workbook's would leave
+  // every moved cell on an XF of this workbook, a wrong format. So each cell keeps the value, format
+  // and formula (with its sheet's formula cache) it had, and this workbook is what the other was.
+  void TakeOver(TWorkbook& other);
   // A new workbook from the built-in empty workbook of the version (0 Excel 97-2003, 1 2007, 2 2010,
   // 3 2013) with sheetCount worksheets Sheet1, Sheet2, ...
   void NewFile(int32_t sheetCount, int32_t version);
