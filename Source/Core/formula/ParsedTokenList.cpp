@@ -203,4 +203,12 @@ void TParsedTokenList::ReplaceCurrentRefToken(int32_t row, int32_t col, int32_t 
   tokens_[size_t(position_)] = reference->ToAbsoluteToken(row, col, mode);
 }
 
+void TParsedTokenList::MakeRelativeReferencesAbsolute(int32_t row, int32_t col, int32_t mode) {
+  for (int32_t i = 0; i < Count(); ++i) {
+    const auto* reference = dynamic_cast<const TBaseRefToken*>(tokens_[size_t(i)].get());
+    if (reference == nullptr || !reference->IsRelative()) continue;
+    tokens_[size_t(i)] = reference->ToAbsoluteToken(row, col, mode);
+  }
+}
+
 }  // namespace Vexilo

@@ -74,6 +74,9 @@ class TParsedTokenList {
   // Replaces the relative reference token at Position by its absolute form for the cell; a token that
   // is no reference is an invalid-cast error, a reference without such a form an internal error.
   void ReplaceCurrentRefToken(int32_t row, int32_t col, int32_t mode);
+  // Replaces every relative reference token by its absolute form for the cell (0-based), with the
+  // sheet size of mode (1 BIFF8, 2 the current size): what a formula standing in one cell holds.
+  void MakeRelativeReferencesAbsolute(int32_t row, int32_t col, int32_t mode);
 
  private:
   // False, with #N/A as the result, when no operand is left or the walk is too deep.

@@ -75,6 +75,9 @@ void TXlsFile::SetCellValue(int32_t row, int32_t col, const TCellValue& value, i
   SetCellValueOnSheet(activeSheet_, row, col, value, xf);
 }
 
+// Relative references wrap inside the current sheet size.
+constexpr int32_t kCurrentSheetSizeMode = 2;
+
 void TXlsFile::SetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, const TCellValue& value, int32_t xf) {
   CheckOpen();
   CheckRow(row);
@@ -91,13 +94,19 @@ void TXlsFile::SetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, cons
     parser.SetRelativeMode(true);
     parser.SetBaseCell(row - 1, col - 1);
     parser.Parse();
+    // A formula holds its references as cells, not as offsets from its cell, as the formulas of a
+    // loaded file do: a binary file's FORMULA and ARRAY records have no relative form of a 3-D
+    // reference (an offset would be saved as a row), and every cell of an array block reads the
+    // block's formula from its top-left cell.
+    std::unique_ptr<TParsedTokenList> tokens = parser.GetParsedTokens();
+    tokens->MakeRelativeReferencesAbsolute(row - 1, col - 1, kCurrentSheetSizeMode);
     if (parser.IsArrayFormula || !value.Extent.IsOneCell()) {
-      cells.SetArrayFormula(row - 1, col - 1, xf, std::move(*parser.GetParsedTokens()), value.Extent.RowCount(),
+      cells.SetArrayFormula(row - 1, col - 1, xf, std::move(*tokens), value.Extent.RowCount(),
                             value.Extent.ColCount());
       SetInvalidateFormulas(true);
       return;
     }
-    auto record = std::make_unique<TFormulaRecord>(row - 1, col - 1, parser.GetParsedTokens(), value.Result);
+    auto record = std::make_unique<TFormulaRecord>(row - 1, col - 1, std::move(tokens), value.Result);
     // A new formula has not been calculated with the cells as they are now.
     record->ClearCalculated();
     cells.SetCellRecord(row - 1, col - 1, std::move(record), xf);

@@ -235,12 +235,7 @@ void TFormulaRecord::ClearCalculated() {
 
 void TFormulaRecord::SetSharedTokens(const TParsedTokenList& shared) {
   auto tokens = std::make_unique<TParsedTokenList>(shared.Clone(false, nullptr));
-  for (int32_t i = 0; i < tokens->Count(); ++i) {
-    const auto* reference = dynamic_cast<const TBaseRefToken*>(&tokens->GetToken(i));
-    if (reference == nullptr || !reference->IsRelative()) continue;
-    tokens->SetPosition(i);
-    tokens->ReplaceCurrentRefToken(row_, col_, kBiff8Mode);
-  }
+  tokens->MakeRelativeReferencesAbsolute(row_, col_, kBiff8Mode);
   tokens_ = std::move(tokens);
   tokenBytes_.clear();
   keepsLoadedResult_ = true;

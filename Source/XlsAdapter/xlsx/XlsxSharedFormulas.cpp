@@ -12,12 +12,7 @@ std::unique_ptr<TParsedTokenList> RelativeTokensAtCell(const TParsedTokenList& t
                                                        TFunctionCache* cache) {
   auto result = std::make_unique<TParsedTokenList>(tokens.Clone(cache != nullptr, cache));
   result->TextLength = tokens.TextLength;
-  for (int32_t i = 0; i < result->Count(); ++i) {
-    const auto* reference = dynamic_cast<const TBaseRefToken*>(&result->GetToken(i));
-    if (reference == nullptr || !reference->IsRelative()) continue;
-    result->SetPosition(i);
-    result->ReplaceCurrentRefToken(row, col, kCurrentSheetMode);
-  }
+  result->MakeRelativeReferencesAbsolute(row, col, kCurrentSheetMode);
   return result;
 }
 

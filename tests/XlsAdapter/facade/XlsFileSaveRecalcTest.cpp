@@ -89,6 +89,45 @@ TEST(XlsFileSave, TheStreamsOfTheFileItCameFromAreWrittenBackAroundASavedXls) {
   EXPECT_EQ(OtherStreams(saved), expected);
 }
 
+// Typed formulas away from A1 keep the cells they name through a save in either format: a reference
+// held as an offset from its cell came back from a .xls as a row near the end (Sheet2!A65535).
+TEST(XlsFileSave, TypedFormulasKeepTheirReferencesInBothFormats) {
+  InitializeEngine();
+  TTempFolder folder;
+  const auto cellOf = [](const TXlsFile& file, int32_t sheet, int32_t row, int32_t col) {
+    int32_t xf = 0;
+    return file.GetCellValueOnSheet(sheet, row, col, xf);
+  };
+  const std::u16string formulas[] = {u"=Sheet2!A1+B1", u"=SUM(Sheet2!A1:B2)*$B$1", u"=Sheet2!$B$2-B1"};
+  for (const char* name : {"typed.xls", "typed.xlsx"}) {
+    SCOPED_TRACE(name);
+    TXlsFile file(true);
+    file.NewFile(2, 0);
+    file.SetCellValueOnSheet(2, 1, 1, TCellValue::CreateNumber(10), -1);
+    file.SetCellValueOnSheet(2, 2, 2, TCellValue::CreateNumber(4), -1);
+    file.SetCellValueOnSheet(1, 1, 2, TCellValue::CreateNumber(5), -1);
+    for (int32_t i = 0; i < 3; ++i)
+      file.SetCellValueOnSheet(1, 3, i + 1, TCellValue::CreateFormula(TFormula::CreateFromText(formulas[i])), -1);
+    // An array formula below them.
+    file.SetCellValueOnSheet(1, 5, 1, TCellValue::CreateFormula(TFormula::CreateFromText(u"{=Sheet2!A1:A2*2}")), -1);
+    const std::string saved = folder.File(name);
+    file.Save(FromUtf8(saved));
+
+    TXlsFile reopened(true);
+    reopened.Open(FromUtf8(saved));
+    for (int32_t i = 0; i < 3; ++i)
+      EXPECT_EQ(cellOf(reopened, 1, 3, i + 1).Text.ToString(), formulas[i]);
+    EXPECT_EQ(cellOf(reopened, 1, 5, 1).Text.ToString(), u"{=Sheet2!A1:A2*2}");
+    // The references still read the cells they named: change them and recalculate.
+    reopened.SetCellValueOnSheet(2, 1, 1, TCellValue::CreateNumber(100), -1);
+    reopened.Recalc(true);
+    EXPECT_EQ(cellOf(reopened, 1, 3, 1).Result.Number, 105);
+    EXPECT_EQ(cellOf(reopened, 1, 3, 2).Result.Number, 520);
+    EXPECT_EQ(cellOf(reopened, 1, 3, 3).Result.Number, -1);
+    EXPECT_EQ(cellOf(reopened, 1, 5, 1).Result.Number, 200);
+  }
+}
+
 TEST(XlsFileOpen, PocketExcelIsRecognisedAndRefusedWithItsOwnError) {
   TXlsFile workbook;
   workbook.NewFile(1, 0);
