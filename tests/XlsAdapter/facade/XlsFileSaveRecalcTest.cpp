@@ -141,5 +141,41 @@ TEST(XlsFileOpen, PocketExcelIsRecognisedAndRefusedWithItsOwnError) {
   }
 }
 
+// Workbooks of older versions are recognised and refused with their own errors, and the open
+// workbook stays: an Excel 95 workbook (a compound file whose workbook stream starts with a BOF of
+// version 0x0500) and an Excel 4 one (a bare record stream, no compound file).
+TEST(XlsFileOpen, OlderExcelVersionsAreRefusedWithTheirOwnErrors) {
+  TTempFolder folder;
+  const std::string excel95 = folder.File("excel95.xls");
+  ASSERT_EQ(RunPython(RealFixture("xlrd/Formate.xls"),
+                      "import olefile, shutil\n"
+                      "target = '" + excel95 + "'\n"
+                      "shutil.copy(sys.argv[1], target)\n"
+                      "o = olefile.OleFileIO(target, write_mode=True)\n"
+                      "data = bytearray(o.openstream('Workbook').read())\n"
+                      "assert data[0:2] == b'\\x09\\x08' and data[4:6] == b'\\x00\\x06'\n"
+                      "data[4:6] = b'\\x00\\x05'\n"
+                      "o.write_stream('Workbook', bytes(data))\n"
+                      "o.close()\n"
+                      "print('ok')"),
+            "ok\n");
+  struct TCase {
+    std::string Path;
+    const char* Error;
+  };
+  const TCase cases[] = {
+      {excel95, "Xls 16"},
+      {RealFixture("xlrd/biff4_no_format_no_window2.xls"), "Xls 63"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Path);
+    TXlsFile workbook;
+    workbook.NewFile(1, 0);
+    workbook.SetCellValue(1, 1, TCellValue::CreateString(u"kept"), -1);
+    EXPECT_EQ(EngineErrorOf([&] { workbook.Open(FromUtf8(c.Path)); }), c.Error);
+    EXPECT_EQ(workbook.GetCellDisplayText(1, 1).ToString(), u"kept");
+  }
+}
+
 }  // namespace
 }  // namespace Vexilo
