@@ -44,10 +44,11 @@ void TFormulaCache::ClearInCalculation() {
   for (TFormulaCacheNode* node = first_; node != nullptr; node = node->NextFormula) node->ClearInCalculation();
 }
 
-void TFormulaCache::ResetCalcFlags() {
+void TFormulaCache::ResetCalcFlags(bool forgetLoadedResults) {
   for (TFormulaCacheNode* node = first_; node != nullptr; node = node->NextFormula) {
     node->ClearInCalculation();
     node->ClearCalculated();
+    if (forgetLoadedResults) node->ForgetLoadedResult();
   }
 }
 

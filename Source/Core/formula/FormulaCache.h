@@ -32,6 +32,8 @@ class TFormulaCacheNode : public IRecalcCell {
   virtual void MeetAgain(TCalcState& calcState) = 0;
   // Names the cell to the workbook as the one being calculated (SetUnsupportedFormulaCell).
   virtual void ReportCell(TExcelFile& workbook) const = 0;
+  // A result read from a file is no longer kept through recalculations (the workbook recalculates).
+  virtual void ForgetLoadedResult() {}
 };
 
 // The sheet's formula cells by position (0-based), for cells whose formula lives in another cell
@@ -69,7 +71,9 @@ class TFormulaCache {
   // Forgets every node (the nodes are not touched).
   void Clear();
   void ClearInCalculation();
-  void ResetCalcFlags();
+  // Every formula's result is no longer current; with forgetLoadedResults, results read from a file
+  // are calculated again too (a workbook object's recalculation).
+  void ResetCalcFlags(bool forgetLoadedResults = false);
 
   // Calculates every formula of the sheet: each once, in the order they were added, every cell it
   // needs first (through an explicit work stack, never deep recursion). When the workbook asks for

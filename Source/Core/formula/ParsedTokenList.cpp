@@ -8,6 +8,7 @@
 #include "Core/formula/ErrAggregate.h"
 #include "Core/cells/FormulaValue.h"
 #include "Core/formula/MathError.h"
+#include "Core/formula/Ref3dNToken.h"
 #include "Core/formula/RefToken.h"
 #include "Core/formula/WorkbookInfo.h"
 
@@ -203,11 +204,22 @@ void TParsedTokenList::ReplaceCurrentRefToken(int32_t row, int32_t col, int32_t 
   tokens_[size_t(position_)] = reference->ToAbsoluteToken(row, col, mode);
 }
 
-void TParsedTokenList::MakeRelativeReferencesAbsolute(int32_t row, int32_t col, int32_t mode) {
+void TParsedTokenList::MakeRelativeReferencesAbsolute(int32_t row, int32_t col, int32_t mode, bool with3d) {
   for (int32_t i = 0; i < Count(); ++i) {
-    const auto* reference = dynamic_cast<const TBaseRefToken*>(tokens_[size_t(i)].get());
+    TTokenPtr& token = tokens_[size_t(i)];
+    const auto* reference = dynamic_cast<const TBaseRefToken*>(token.get());
     if (reference == nullptr || !reference->IsRelative()) continue;
-    tokens_[size_t(i)] = reference->ToAbsoluteToken(row, col, mode);
+    if (with3d) {
+      if (const auto* cell = dynamic_cast<const TRef3dNToken*>(reference)) {
+        token = cell->ToAbsolute3dToken(row, col, mode);
+        continue;
+      }
+      if (const auto* area = dynamic_cast<const TArea3dNToken*>(reference)) {
+        token = area->ToAbsolute3dToken(row, col, mode);
+        continue;
+      }
+    }
+    token = reference->ToAbsoluteToken(row, col, mode);
   }
 }
 

@@ -75,8 +75,9 @@ class TParsedTokenList {
   // is no reference is an invalid-cast error, a reference without such a form an internal error.
   void ReplaceCurrentRefToken(int32_t row, int32_t col, int32_t mode);
   // Replaces every relative reference token by its absolute form for the cell (0-based), with the
-  // sheet size of mode (1 BIFF8, 2 the current size): what a formula standing in one cell holds.
-  void MakeRelativeReferencesAbsolute(int32_t row, int32_t col, int32_t mode);
+  // sheet size of mode (1 BIFF8, 2 the current size): what a formula standing in one cell holds. The
+  // 3-D relative forms have no absolute form there (an internal error) unless with3d is set.
+  void MakeRelativeReferencesAbsolute(int32_t row, int32_t col, int32_t mode, bool with3d = false);
 
  private:
   // False, with #N/A as the result, when no operand is left or the walk is too deep.

@@ -1,7 +1,9 @@
 #pragma once
 // The relative forms of 3-D references, used by defined names, shared formulas, conditional formats
 // and validations: a part whose absolute flag is clear holds a signed offset from the formula's cell.
-// Their ids are those of ptgRef3d and ptgArea3d; they are never turned into plain references.
+// Their ids are those of ptgRef3d and ptgArea3d; they are never turned into plain references when a
+// shared formula becomes one cell's (ToAbsoluteToken), only when a formula typed into a cell takes
+// its references as cells (ToAbsolute3dToken).
 
 #include <cstdint>
 
@@ -21,6 +23,8 @@ class TRef3dNToken : public TRelativeRef<TRef3dToken> {
   TTokenPtr Clone() const override {
     return TTokenPtr(new TRef3dNToken(TokenId, 2, ExternSheet, Row, Col, RowAbsolute, ColAbsolute));
   }
+  // The plain 3-D reference with the same id for the cell (0-based) in the mode's sheet size.
+  TTokenPtr ToAbsolute3dToken(int32_t row, int32_t col, int32_t mode) const;
   // The 3-D rule (+2), not the one of the plain relative forms.
   void MarkInvalid() override { TRef3dToken::MarkInvalid(); }
 };
@@ -40,6 +44,8 @@ class TArea3dNToken : public TRelativeRef<TArea3dToken> {
     return TTokenPtr(new TArea3dNToken(TokenId, 2, ExternSheet, FirstRow, FirstCol, LastRow, LastCol,
                                        FirstRowAbsolute, FirstColAbsolute, LastRowAbsolute, LastColAbsolute));
   }
+  // The plain 3-D reference with the same id for the cell (0-based) in the mode's sheet size.
+  TTokenPtr ToAbsolute3dToken(int32_t row, int32_t col, int32_t mode) const;
   void MarkInvalid() override { TArea3dToken::MarkInvalid(); }
 };
 

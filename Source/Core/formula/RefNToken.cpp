@@ -1,6 +1,7 @@
 #include "Core/formula/RefNToken.h"
 
 #include "Core/base/EngineLimits.h"
+#include "Core/formula/Ref3dNToken.h"
 
 namespace Vexilo {
 
@@ -53,6 +54,19 @@ TTokenPtr TAreaNToken::ToAbsoluteToken(int32_t row, int32_t col, int32_t mode) c
                                   AbsoluteRow(LastRow, LastRowAbsolute, row, mode),
                                   AbsoluteCol(LastCol, LastColAbsolute, col, mode), FirstRowAbsolute,
                                   FirstColAbsolute, LastRowAbsolute, LastColAbsolute));
+}
+
+TTokenPtr TRef3dNToken::ToAbsolute3dToken(int32_t row, int32_t col, int32_t mode) const {
+  return TTokenPtr(new TRef3dToken(TokenId, ExternSheet, AbsoluteRow(Row, RowAbsolute, row, mode),
+                                   AbsoluteCol(Col, ColAbsolute, col, mode), RowAbsolute, ColAbsolute));
+}
+
+TTokenPtr TArea3dNToken::ToAbsolute3dToken(int32_t row, int32_t col, int32_t mode) const {
+  return TTokenPtr(new TArea3dToken(TokenId, ExternSheet, AbsoluteRow(FirstRow, FirstRowAbsolute, row, mode),
+                                    AbsoluteCol(FirstCol, FirstColAbsolute, col, mode),
+                                    AbsoluteRow(LastRow, LastRowAbsolute, row, mode),
+                                    AbsoluteCol(LastCol, LastColAbsolute, col, mode), FirstRowAbsolute,
+                                    FirstColAbsolute, LastRowAbsolute, LastColAbsolute));
 }
 
 }  // namespace Vexilo

@@ -99,7 +99,7 @@ void TXlsFile::SetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, cons
     // reference (an offset would be saved as a row), and every cell of an array block reads the
     // block's formula from its top-left cell.
     std::unique_ptr<TParsedTokenList> tokens = parser.GetParsedTokens();
-    tokens->MakeRelativeReferencesAbsolute(row - 1, col - 1, kCurrentSheetSizeMode);
+    tokens->MakeRelativeReferencesAbsolute(row - 1, col - 1, kCurrentSheetSizeMode, true);
     if (parser.IsArrayFormula || !value.Extent.IsOneCell()) {
       cells.SetArrayFormula(row - 1, col - 1, xf, std::move(*tokens), value.Extent.RowCount(),
                             value.Extent.ColCount());

@@ -55,8 +55,14 @@ bool TXlsFile::RecalcNeeded() const {
          recalcMode_ == TRecalcMode::Immediate;
 }
 
+// A recalculation of the workbook object calculates formulas read from a file as well: their
+// stored results stand only until the first recalculation (a formula calling a function the
+// engine cannot evaluate still keeps its result).
+constexpr bool kForgetLoadedResults = true;
+
 void TXlsFile::ResetCalcFlags() {
-  for (int32_t i = 0; i < workbook_->Sheets.Count(); ++i) workbook_->Sheets[i]->Cells.Formulas().ResetCalcFlags();
+  for (int32_t i = 0; i < workbook_->Sheets.Count(); ++i)
+    workbook_->Sheets[i]->Cells.Formulas().ResetCalcFlags(kForgetLoadedResults);
 }
 
 void TXlsFile::Recalc(bool forced) {
@@ -64,7 +70,7 @@ void TXlsFile::Recalc(bool forced) {
   CheckOpen();
   while (calcStack_.Count() > 0) calcStack_.Pop();
   TRecalculatingScope recalculating(recalculating_);
-  if (forced || RecalcNeeded()) RecalcAll();
+  if (forced || RecalcNeeded()) RecalcAll(kForgetLoadedResults);
   formulasInvalid_ = false;
 }
 
@@ -165,7 +171,7 @@ std::unique_ptr<TUnsupportedFormulaList> TXlsFile::RecalcCollectingUnsupported()
   TRecalculatingScope recalculating(recalculating_);
   collecting_ = list.get();
   try {
-    RecalcAll();
+    RecalcAll(kForgetLoadedResults);
   } catch (...) {
     collecting_ = nullptr;
     throw;

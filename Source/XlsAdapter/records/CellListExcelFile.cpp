@@ -74,9 +74,9 @@ bool TCellListExcelFile::GetRowHiddenOnSheet(int32_t sheet, int32_t row) const {
   return rowRecord != nullptr && rowRecord->IsHidden();
 }
 
-void TCellListExcelFile::RecalcAll() {
+void TCellListExcelFile::RecalcAll(bool forgetLoadedResults) {
   for (int32_t sheet = 1; sheet <= GetSheetCount(); ++sheet) {
-    if (TCellList* const cells = GetSheetCells(sheet)) cells->Formulas().ResetCalcFlags();
+    if (TCellList* const cells = GetSheetCells(sheet)) cells->Formulas().ResetCalcFlags(forgetLoadedResults);
   }
   for (int32_t sheet = 1; sheet <= GetSheetCount(); ++sheet) {
     if (TCellList* const cells = GetSheetCells(sheet)) cells->RecalcAll(this, sheet);

@@ -27,8 +27,9 @@ class TCellListExcelFile : public TExcelFile {
   bool GetDataTable(int32_t sheet, int32_t row, int32_t col, TXlsCellRange& range, TOneCellRef& rowInput,
                     TOneCellRef& colInput) override;
 
-  // Recalculates every formula of every sheet.
-  void RecalcAll();
+  // Recalculates every formula of every sheet; results read from a file are kept unless
+  // forgetLoadedResults (the workbook object's recalculation asks for it).
+  void RecalcAll(bool forgetLoadedResults = false);
 };
 
 }  // namespace Vexilo

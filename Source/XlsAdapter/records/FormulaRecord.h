@@ -121,6 +121,7 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   bool IsCalculated() const { return (flags_ & kCalculated) != 0; }
   bool InCalculation() const override { return (flags_ & kInCalculation) != 0; }
   void ClearCalculated() override;
+  void ForgetLoadedResult() override { keepsLoadedResult_ = false; }
   void ClearInCalculation() override { flags_ &= uint8_t(~kInCalculation); }
   TSingleFormulaValue GetResult() const override { return result_; }
   void ReportCell(TExcelFile& workbook) const override;

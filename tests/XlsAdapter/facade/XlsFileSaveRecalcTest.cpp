@@ -90,7 +90,9 @@ TEST(XlsFileSave, TheStreamsOfTheFileItCameFromAreWrittenBackAroundASavedXls) {
 }
 
 // Typed formulas away from A1 keep the cells they name through a save in either format: a reference
-// held as an offset from its cell came back from a .xls as a row near the end (Sheet2!A65535).
+// held as an offset from its cell came back from a .xls as a row near the end (Sheet2!A65535). The
+// reopened formulas recalculate when their cells change (a .xls kept the results it was read with
+// through every recalculation).
 TEST(XlsFileSave, TypedFormulasKeepTheirReferencesInBothFormats) {
   InitializeEngine();
   TTempFolder folder;
