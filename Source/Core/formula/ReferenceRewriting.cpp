@@ -408,16 +408,6 @@ class TMoveRewriter : public TRewriter {
   bool formulaMoves_;
 };
 
-TRewriteContext PlainContext(int32_t formulaRow, int32_t formulaCol, bool onChangedSheet,
-                             const IChangedSheetTest* sheets) {
-  TRewriteContext context;
-  context.FormulaRow = formulaRow;
-  context.FormulaCol = formulaCol;
-  context.OnChangedSheet = onChangedSheet;
-  context.Sheets = sheets;
-  return context;
-}
-
 // Changes nothing: only the bounds are collected.
 class TBoundsCollector : public TRewriter {
  public:
@@ -432,6 +422,17 @@ class TBoundsCollector : public TRewriter {
 
 }  // namespace
 
+TRewriteContext RewriteContextAt(int32_t row, int32_t col, bool onChangedSheet, const IChangedSheetTest* sheets,
+                                 TFormulaBounds* bounds) {
+  TRewriteContext context;
+  context.FormulaRow = row;
+  context.FormulaCol = col;
+  context.OnChangedSheet = onChangedSheet;
+  context.Sheets = sheets;
+  context.Bounds = bounds;
+  return context;
+}
+
 void InsertRowsColsInTokens(TParsedTokenList& tokens, const TXlsCellRange& block, int32_t rowCopies,
                             int32_t colCopies, const TRewriteContext& context) {
   TInsertRewriter rewriter(block, rowCopies, colCopies, context);
@@ -441,7 +442,8 @@ void InsertRowsColsInTokens(TParsedTokenList& tokens, const TXlsCellRange& block
 void InsertRowsColsInTokens(TParsedTokenList& tokens, const TXlsCellRange& block, int32_t formulaRow,
                             int32_t formulaCol, int32_t rowCopies, int32_t colCopies, bool onChangedSheet,
                             const IChangedSheetTest* sheets) {
-  InsertRowsColsInTokens(tokens, block, rowCopies, colCopies, PlainContext(formulaRow, formulaCol, onChangedSheet, sheets));
+  InsertRowsColsInTokens(tokens, block, rowCopies, colCopies,
+                         RewriteContextAt(formulaRow, formulaCol, onChangedSheet, sheets));
 }
 
 void MoveRangeInTokens(TParsedTokenList& tokens, const TXlsCellRange& block, int32_t destRow, int32_t destCol,
@@ -452,7 +454,8 @@ void MoveRangeInTokens(TParsedTokenList& tokens, const TXlsCellRange& block, int
 
 void MoveRangeInTokens(TParsedTokenList& tokens, const TXlsCellRange& block, int32_t formulaRow, int32_t formulaCol,
                        int32_t destRow, int32_t destCol, bool onChangedSheet, const IChangedSheetTest* sheets) {
-  MoveRangeInTokens(tokens, block, destRow, destCol, PlainContext(formulaRow, formulaCol, onChangedSheet, sheets));
+  MoveRangeInTokens(tokens, block, destRow, destCol,
+                    RewriteContextAt(formulaRow, formulaCol, onChangedSheet, sheets));
 }
 
 void OffsetTokensForCopy(TParsedTokenList& tokens, const TXlsCellRange& block, const TReferenceCopy& copy,

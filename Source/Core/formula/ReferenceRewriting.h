@@ -45,6 +45,10 @@ struct TRewriteContext {
   TReferenceCopy Copy;
 };
 
+// The context of a formula at its cell (0-based), without a copy.
+TRewriteContext RewriteContextAt(int32_t row, int32_t col, bool onChangedSheet, const IChangedSheetTest* sheets,
+                                 TFormulaBounds* bounds = nullptr);
+
 // block (0-based): rows are inserted above its top (or its rows deleted), columns before its left;
 // rowCopies and colCopies: how many times its height and width are inserted, negative for a
 // deletion. An array formula's master cell that is deleted or pushed off the sheet raises XlsErr 69.

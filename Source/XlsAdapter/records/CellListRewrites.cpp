@@ -100,22 +100,6 @@ TFormulaRewrites TCellList::CollectRewrites(bool onChangedSheet, TPlace place, T
   return result;
 }
 
-namespace {
-
-// The rewrite context of one formula at its cell.
-TRewriteContext RewriteContextAt(int32_t row, int32_t col, bool onChangedSheet, const IChangedSheetTest* sheets,
-                                 TFormulaBounds* bounds) {
-  TRewriteContext context;
-  context.FormulaRow = row;
-  context.FormulaCol = col;
-  context.OnChangedSheet = onChangedSheet;
-  context.Sheets = sheets;
-  context.Bounds = bounds;
-  return context;
-}
-
-}  // namespace
-
 TFormulaRewrites TCellList::RewriteForInsert(const TXlsCellRange& block, int32_t rowCopies, int32_t colCopies,
                                              bool onChangedSheet, const IChangedSheetTest* sheets) const {
   return CollectRewrites(

@@ -499,21 +499,6 @@ double RoundToDisplayedPrecision(double value, std::u16string_view formatCode) {
 
 namespace Vexilo {
 
-namespace {
-
-TRewriteContext ContextFor(int32_t row, int32_t col, bool onChangedSheet, const IChangedSheetTest* sheets,
-                           TFormulaBounds* bounds) {
-  TRewriteContext context;
-  context.FormulaRow = row;
-  context.FormulaCol = col;
-  context.OnChangedSheet = onChangedSheet;
-  context.Sheets = sheets;
-  context.Bounds = bounds;
-  return context;
-}
-
-}  // namespace
-
 void TFormulaRecord::RewriteTokens(
     const std::function<void(TParsedTokenList&, int32_t row, int32_t col, TFormulaBounds*)>& rewrite) {
   if (!bounds_) bounds_ = std::make_unique<TFormulaBounds>();
@@ -544,7 +529,7 @@ void TFormulaRecord::UpdateSheetReferences(ISheetCopyTargets& targets) {
 void TFormulaRecord::ArrangeCopyRowsAndCols(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset) {
   const int32_t newRow = MovedRowIndex(row_, rowOffset), newCol = MovedColIndex(col_, colOffset);
   RewriteTokens([&](TParsedTokenList& tokens, int32_t row, int32_t col, TFormulaBounds* bounds) {
-    const TRewriteContext context = ContextFor(row, col, true, nullptr, bounds);
+    const TRewriteContext context = RewriteContextAt(row, col, true, nullptr, bounds);
     TReferenceCopy copy;
     copy.RowOffset = rowOffset;
     copy.ColOffset = colOffset;
