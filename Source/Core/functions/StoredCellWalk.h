@@ -1,7 +1,8 @@
 #pragma once
 // What the folds over references share: one stored cell as they see it, and the walk over the stored
-// cells of one row. A row is walked right to left by index (TExcelFile::GetIndexFromColOnSheet and
-// GetColFromIndexOnSheet), so the cells that are not stored cost nothing.
+// cells of one row. A row is walked by index (TExcelFile::GetIndexFromColOnSheet and
+// GetColFromIndexOnSheet; right to left by ForEachStoredCellInRow beside the workbook interface), so
+// the cells that are not stored cost nothing.
 
 #include <algorithm>
 #include <cstdint>
@@ -30,20 +31,6 @@ struct TVisitedValue {
 };
 
 TVisitedValue ClassifyCell(const TCellValue& cell, bool dates1904);
-
-// Visits the stored cells of a row (1-based) between two columns, right to left; visit(col) answers
-// false to stop the walk, and then so does this.
-template <class TVisit>
-bool ForEachStoredCellInRow(const TExcelFile& book, int32_t sheet, int32_t row, int32_t firstCol, int32_t lastCol,
-                            TVisit&& visit) {
-  for (int32_t index = book.GetIndexFromColOnSheet(sheet, row, lastCol); index >= 1; --index) {
-    const int32_t col = book.GetColFromIndexOnSheet(sheet, row, index);
-    if (col == 0 || col > lastCol) continue;
-    if (col < firstCol) break;
-    if (!visit(col)) return false;
-  }
-  return true;
-}
 
 // A callable as the visitor of TExcelFile::ReadStoredCellsInRow.
 template <class TVisit>

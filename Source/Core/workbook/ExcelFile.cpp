@@ -6,14 +6,10 @@ namespace Vexilo {
 
 bool TExcelFile::ReadStoredCellsInRow(int32_t sheet, int32_t row, int32_t firstCol, int32_t lastCol, TCellValue& value,
                                       uint8_t options, TCalcState& calcState, IStoredCellVisitor& visit) {
-  for (int32_t index = GetIndexFromColOnSheet(sheet, row, lastCol); index >= 1; --index) {
-    const int32_t col = GetColFromIndexOnSheet(sheet, row, index);
-    if (col == 0 || col > lastCol) continue;
-    if (col < firstCol) break;
+  return ForEachStoredCellInRow(*this, sheet, row, firstCol, lastCol, [&](int32_t col) {
     GetCellValueRecalculating(sheet, row, col, value, options, calcState);
-    if (!visit.VisitStoredCell(col)) return false;
-  }
-  return true;
+    return visit.VisitStoredCell(col);
+  });
 }
 
 // A workbook without an EXTERNSHEET table can name no other sheet.

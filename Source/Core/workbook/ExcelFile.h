@@ -657,4 +657,18 @@ class TExcelFile {
   TLookupCache* lookupCache_ = nullptr;
 };
 
+// Visits the stored cells of a row (1-based) between two columns, right to left; visit(col) answers
+// false to stop the walk, and then so does this.
+template <class TVisit>
+bool ForEachStoredCellInRow(const TExcelFile& book, int32_t sheet, int32_t row, int32_t firstCol, int32_t lastCol,
+                            TVisit&& visit) {
+  for (int32_t index = book.GetIndexFromColOnSheet(sheet, row, lastCol); index >= 1; --index) {
+    const int32_t col = book.GetColFromIndexOnSheet(sheet, row, index);
+    if (col == 0 || col > lastCol) continue;
+    if (col < firstCol) break;
+    if (!visit(col)) return false;
+  }
+  return true;
+}
+
 }  // namespace Vexilo
