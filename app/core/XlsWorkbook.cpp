@@ -2,17 +2,11 @@
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
-#include "Core/errors/CoreErrors.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/cells/XlsCellRange.h"
 #include "Core/graphics/RowColScaling.h"
 #include "XlsAdapter/facade/XlsFile.h"
-#include "XlsAdapter/sheets/Sheet.h"
-#include "XlsAdapter/sheets/SheetSettingsHost.h"
-#include "XlsAdapter/sheets/Window.h"
-#include "XlsAdapter/sheets/Window2Record.h"
-#include "XlsAdapter/workbook/Workbook.h"
 
 namespace Tabrovik {
 
@@ -97,17 +91,10 @@ int32_t TXlsWorkbook::GetColWidth(int32_t col) { return xls_->GetColWidth(col); 
 bool TXlsWorkbook::GetRowHidden(int32_t row) { return xls_->GetRowHidden(row); }
 bool TXlsWorkbook::GetColHidden(int32_t col) { return xls_->GetColHidden(col); }
 
-Vexilo::TSheet& TXlsWorkbook::ActiveSheet() const {
-  const int32_t active = xls_->GetActiveSheet();
-  if (active < 1) Vexilo::RaiseCoreError(Vexilo::VxlErr::NoOpenFile);
-  return *xls_->Workbook().Sheets[active - 1];
-}
-
-int32_t TXlsWorkbook::GetCellMergedListCount() { return ActiveSheet().CellMergedListCount(); }
+int32_t TXlsWorkbook::GetCellMergedListCount() { return xls_->GetCellMergedListCount(); }
 
 TCellBlock TXlsWorkbook::GetMergedRangeByIndex(int32_t index) {
-  // The sheet counts its blocks from 0 and gives their rows and columns from 1.
-  const Vexilo::TXlsCellRange range = ActiveSheet().CellMergedList(index - 1);
+  const Vexilo::TXlsCellRange range = xls_->GetMergedRangeByIndex(index);
   if (range.IsNull()) return {};
   return {range.Top, range.Left, range.Bottom, range.Right};
 }
@@ -115,11 +102,7 @@ TCellBlock TXlsWorkbook::GetMergedRangeByIndex(int32_t index) {
 // The engine changes no correction of row heights unless asked, and the viewer never asks.
 double TXlsWorkbook::GetRowHeightCorrection() { return 1.0; }
 
-bool TXlsWorkbook::GetShowFormulaText() {
-  Vexilo::ISheetSettingsHost* host = Vexilo::ISheetSettingsHost::Of(ActiveSheet());
-  if (!host || !host->Window().Window2) return false;
-  return host->Window().Window2->GetShowFormulas();
-}
+bool TXlsWorkbook::GetShowFormulaText() { return xls_->GetShowFormulaText(); }
 
 double TXlsWorkbook::GetDefaultFontCharWidth() {
   TSheetSizes sizes(*xls_, fontWidth_);

@@ -8,7 +8,6 @@
 #include "Core/graphics/RowColSize.h"
 
 namespace Vexilo {
-class TSheet;
 class TXlsFile;
 }
 
@@ -45,8 +44,6 @@ class TXlsWorkbook : public IWorkbook {
   Vexilo::TXlsFile& Engine() { return *xls_; }
 
  private:
-  Vexilo::TSheet& ActiveSheet() const;
-
   // The viewer never overwrites a file: it removes the old copy itself first.
   std::unique_ptr<Vexilo::TXlsFile> xls_;
   Vexilo::TCachedFontWidth fontWidth_;  // of the open workbook's default font, measured once

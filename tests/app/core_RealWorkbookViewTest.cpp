@@ -7,8 +7,10 @@
 #include "AppDoubles.h"
 #include "Core/base/Utf.h"
 #include "RealWorkbooks.h"
+#include "TempFolder.h"
 #include "core/ExcelViewer.h"
 #include "XlsAdapter/facade/EngineSetup.h"
+#include "XlsAdapter/facade/XlsFile.h"
 #include "core/XlsWorkbook.h"
 
 using namespace Tabrovik;
@@ -99,3 +101,32 @@ TEST_P(RealWorkbookViewTest, SheetsTextsMergedBlocksAndRowHeightsAreThoseOfTheFi
 INSTANTIATE_TEST_SUITE_P(Fixtures, RealWorkbookViewTest,
                          ::testing::Values("xlrd/Formate.xls", "xlrd/issue20.xls", "xlrd/profiles.xls",
                                            "xlrd/xf_class.xls", "xlrd/namesdemo.xls", "xlrd/ragged.xls"));
+
+// A sheet saved to show its formulas has its columns twice as wide on screen as one that shows
+// values; each sheet's merged blocks reach the grid with it.
+TEST_F(RealWorkbookViewTest, FormulaDisplayAndMergedBlocksOfEachSheetComeFromTheWorkbook) {
+  TTempFolder folder;
+  {
+    Vexilo::TXlsFile book;
+    book.NewFile(2, 0);
+    for (int32_t sheet : {1, 2}) {
+      book.SetActiveSheet(sheet);
+      book.SetCellValueKeepFormat(2, 2, Vexilo::TCellValue::CreateString(u"x"));
+      book.SetColWidth(1, 2340);
+    }
+    book.MergeCells(1, 1, 2, 2);
+    book.SetShowFormulaText(true);
+    book.Save(folder.Text("formulas.xlsx"));
+  }
+  ASSERT_TRUE(viewer_.OpenExcelFile(folder.Text("formulas.xlsx")));
+  struct TCase {
+    int32_t tab;
+    int32_t widthPx;
+    std::vector<TCellBlock> merged;
+  } cases[] = {{0, 64, {}}, {1, 128, {{1, 1, 2, 2}}}};
+  for (const TCase& c : cases) {
+    viewer_.TabsClick(c.tab);
+    EXPECT_EQ(viewer_.Sheet().ColWidthPx(1), c.widthPx) << "tab " << c.tab;
+    EXPECT_EQ(viewer_.Sheet().Merged(), c.merged) << "tab " << c.tab;
+  }
+}

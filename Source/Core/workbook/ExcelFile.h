@@ -437,6 +437,10 @@ class TExcelFile {
   virtual void UnMergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) = 0;
   virtual void UnMergeCellsInRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool onlyContained) = 0;
 
+  // The active sheet's window: formulas shown instead of their values (bit 0 of its options).
+  virtual bool GetShowFormulaText() const = 0;
+  virtual void SetShowFormulaText(bool value) = 0;
+
   // Fitting row heights and column widths of the active sheet to the texts of its cells (rows and
   // columns 1-based). The cells' formulas are recalculated first when the recalculation mode asks.
   // The adjustment: a factor other than 1 and not negative multiplies the measured size; then the

@@ -235,6 +235,10 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void UnMergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) override;
   void UnMergeCellsInRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool onlyContained) override;
 
+  // The active sheet's window (XlsFileWindow.cpp).
+  bool GetShowFormulaText() const override;
+  void SetShowFormulaText(bool value) override;
+
   // Counts and defaults.
   bool GetStoreEmptyStrings() const override { return storeEmptyStrings_; }
   void SetStoreEmptyStrings(bool value) override { storeEmptyStrings_ = value; }

@@ -11,7 +11,6 @@
 #include "XlsAdapter/sheets/CellListAutofit.h"
 #include "XlsAdapter/sheets/ColInfoList.h"
 #include "XlsAdapter/sheets/Sheet.h"
-#include "XlsAdapter/sheets/Window.h"
 
 namespace Vexilo {
 
@@ -44,10 +43,7 @@ class TActiveSheetSizes final : public IRowColSize {
   void SetDefaultColWidth(int32_t width) override { file_.SetDefaultColWidth(width); }
   int32_t GetDefaultRowHeight() const override { return file_.GetDefaultRowHeight(); }
   void SetDefaultRowHeight(int32_t height) override { file_.SetDefaultRowHeight(height); }
-  bool GetShowFormulaText() const override {
-    const TWindow2Record* window = sheet_.Window().Window2.get();
-    return window && window->GetShowFormulas();
-  }
+  bool GetShowFormulaText() const override { return file_.GetShowFormulaText(); }
   void SetShowFormulaText(bool) override {}
   void GetDefaultFont(TVxlFont& font) const override { font = file_.GetDefaultFont(); }
   double GetColWidthCorrection() const override { return 1; }

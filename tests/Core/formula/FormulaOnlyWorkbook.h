@@ -167,6 +167,8 @@ class TFormulaOnlyWorkbook : public TBase {
   void MergeCells(int32_t, int32_t, int32_t, int32_t) override { Unused(); }
   void UnMergeCells(int32_t, int32_t, int32_t, int32_t) override { Unused(); }
   void UnMergeCellsInRange(int32_t, int32_t, int32_t, int32_t, bool) override { Unused(); }
+  bool GetShowFormulaText() const override { Unused(); }
+  void SetShowFormulaText(bool) override { Unused(); }
   bool GetStoreEmptyStrings() const override { Unused(); }
   void SetStoreEmptyStrings(bool) override { Unused(); }
   int32_t GetFontCount() const override { Unused(); }

@@ -444,6 +444,41 @@ TEST(XlsFileMergedCells, BlocksAreMergedJoinedAndUnmergedWithOneBasedBounds) {
   EXPECT_EQ(workbook.GetCellMergedListCount(), 0);
 }
 
+TEST(XlsFileWindow, FormulaDisplayIsASettingOfEachSheetThatSavedFilesKeep) {
+  TXlsFile workbook;
+  EXPECT_EQ(EngineErrorOf([&] { workbook.GetShowFormulaText(); }), "Vxl 2");
+  EXPECT_EQ(EngineErrorOf([&] { workbook.SetShowFormulaText(true); }), "Vxl 2");
+  workbook.NewFile(2, 0);
+  workbook.SetActiveSheet(2);
+  EXPECT_FALSE(workbook.GetShowFormulaText());
+  workbook.SetShowFormulaText(true);
+  EXPECT_TRUE(workbook.GetShowFormulaText());
+  workbook.SetActiveSheet(1);
+  EXPECT_FALSE(workbook.GetShowFormulaText());
+
+  TTempFolder folder;
+  struct TCase {
+    const char* file;
+    const char* script;  // prints the setting of both sheets as an independent reader finds it
+  } cases[] = {
+      {"window.xls", "b = xlrd.open_workbook(sys.argv[1])\nprint([s.show_formulas for s in b.sheets()])"},
+      {"window.xlsx",
+       "import openpyxl\nb = openpyxl.load_workbook(sys.argv[1])\n"
+       "print([int(bool(s.sheet_view.showFormulas)) for s in b.worksheets])"},
+  };
+  for (const TCase& c : cases) {
+    const std::string path = folder.File(c.file);
+    workbook.Save(FromUtf8(path));
+    EXPECT_EQ(testing::RunPython(path, c.script), "[0, 1]\n") << c.file;
+    TXlsFile reopened;
+    reopened.Open(FromUtf8(path));
+    reopened.SetActiveSheet(2);
+    EXPECT_TRUE(reopened.GetShowFormulaText()) << c.file;
+    reopened.SetShowFormulaText(false);
+    EXPECT_FALSE(reopened.GetShowFormulaText()) << c.file;
+  }
+}
+
 TEST(XlsFileCounts, DefaultsOfTheSheetAndCountsOfTheWorkbook) {
   TXlsFile workbook;
   workbook.NewFile(1, 0);
