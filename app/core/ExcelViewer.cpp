@@ -109,9 +109,24 @@ void TExcelViewer::DictionaryCommand() {
   messages_.OpenDocument(TolgeDictionaryPath(tolge));
 }
 
+namespace {
+
+constexpr char16_t kTitleSaveFailed[] = u"Faili salvestamine ebaõnnestus!";
+
+}  // namespace
+
 void TExcelViewer::TranslateCommand() {
   if (!xls_) return;
-  const std::u16string out = TranslationsFolder(seaded_, true);
+  std::u16string out;
+  try {
+    out = TranslationsFolder(seaded_, true);
+  } catch (const std::filesystem::filesystem_error&) {
+    // Nothing could be saved there: the user is told before translating anything.
+    messages_.ShowSmartMessage(kTitleSaveFailed,
+                               u"Kausta " + HtmlEscape(TranslationsFolder(seaded_, false)) + u" ei saa faile salvestada",
+                               TM::msgError, TI::msgMedium);
+    return;
+  }
   TTolge tolge;
   TolgeInit(tolge, seaded_.suvanditekaust);
   tolge.TolgeLoad = [this](const std::u16string& fieldName, TVastavus& vastavus) {
@@ -125,7 +140,13 @@ void TExcelViewer::TranslateCommand() {
     const std::u16string letters = ColumnNumberToLetters(xls_->GetColFromIndex(1, index));
     if (!letters.empty()) TolgeAddColumn(tolge, letters, letters);
   }
-  if (!runWizard_ || !runWizard_(tolge)) return;
+  translations_.clear();
+  const bool accepted = runWizard_ && runWizard_(tolge);
+  // Closed without OK: the shown workbook stays as it was before the wizard.
+  if (accepted)
+    for (const auto& [cell, text] : translations_) xls_->SetCellValueKeepFormat(cell.first, cell.second, text);
+  translations_.clear();
+  if (!accepted) return;
 
   const std::u16string target = out + ExtractFileName(excelFile_);
   std::error_code ec;
@@ -140,7 +161,7 @@ void TExcelViewer::TranslateCommand() {
     xls_->Save(target);
     messages_.OpenDocument(target);
   } catch (const ECreateFileError&) {
-    messages_.ShowSmartMessage(u"Faili salvestamine ebaõnnestus!",
+    messages_.ShowSmartMessage(kTitleSaveFailed,
                                u"Faili " + HtmlEscape(target) + u" võis olla avatud", TM::msgError, TI::msgMedium);
   }
   excelFile_ = target;
@@ -164,7 +185,7 @@ void TExcelViewer::TolgeSaveColumn(const std::u16string& fieldName, const TVasta
   for (const TVastavusRecord& record : vastavus) {
     if (xls_ && col >= 1 && !record.Voorkeeles.empty() && rowIndex_.count(record.ID) > 0) {
       ++asendatud;
-      xls_->SetCellValueKeepFormat(record.ID, col, record.Voorkeeles);
+      translations_[{record.ID, col}] = record.Voorkeeles;
     } else {
       ++asendamata;
     }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/MessageServices.h"
@@ -75,6 +76,9 @@ class TExcelViewer {
   TSheetView sheet_;
   // The rows whose texts a load handed to the wizard, with those texts: the save writes only there.
   std::map<int32_t, std::u16string> rowIndex_;
+  // The translations the wizard wrote, by row and column: they reach the workbook only when the
+  // wizard closes with OK (a later write of the same cell replaces an earlier one).
+  std::map<std::pair<int32_t, int32_t>, std::u16string> translations_;
 };
 
 }  // namespace Tabrovik

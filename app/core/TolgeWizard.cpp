@@ -62,6 +62,7 @@ void TTolgeWizard::LoadTolgeteFail() {
   katIdx_ = -1;
   katmataIdx_ = -1;
   vastavusedLoaded_ = false;
+  previewBuilt_ = false;
   if (fileName_.empty()) return;
   try {
     book_ = newDictionary_ ? newDictionary_() : nullptr;
@@ -196,17 +197,31 @@ bool TTolgeWizard::CheckStep(int32_t& step) {
     return false;
   }
   if (step == 3) {
-    if (!LoadVastavused()) {
-      step = 1;
-      return false;
-    }
-    BuildPreview();
+    if (!BuildMatches(step)) return false;
     ShowPage(TPage::Eelvaade, true);
     return true;
   }
   step = 4;
+  // Straight from an earlier step, or after the column, language or category changed since the
+  // preview: the matches are built for what is chosen now before anything is written.
+  if (!PreviewIsCurrent() && !BuildMatches(step)) return false;
   Translate();
   ShowPage(TPage::Tulemus, true);
+  return true;
+}
+
+TTolgeWizard::TMatchChoice TTolgeWizard::CurrentChoice() const {
+  return {selectedColumn_, selectedLanguage_, kategooriaga_ ? selectedCategory_ : -1};
+}
+
+// The preview's work: the dictionary's matches and the column's rows matched against them. A
+// dictionary without the chosen language sends the user back to step 2.
+bool TTolgeWizard::BuildMatches(int32_t& step) {
+  if (!LoadVastavused()) {
+    step = 1;
+    return false;
+  }
+  BuildPreview();
   return true;
 }
 
@@ -274,6 +289,8 @@ void TTolgeWizard::BuildPreview() {
   }
   copyButtonVisible_ = !untranslated_.empty();
   if (untranslated_.empty()) untranslated_.push_back(u"Kõikide veergu sisud on tõlgitud");
+  previewBuilt_ = true;
+  previewChoice_ = CurrentChoice();
 }
 
 void TTolgeWizard::Translate() {

@@ -73,6 +73,17 @@ class TTolgeWizard {
   std::u16string UntranslatedText() const;
 
  private:
+  // What the matches are built for: the column, the language and the category in use (-1: none).
+  struct TMatchChoice {
+    int32_t column = -1;
+    int32_t language = -1;
+    int32_t category = -1;
+    bool operator==(const TMatchChoice&) const = default;
+  };
+  TMatchChoice CurrentChoice() const;
+  bool PreviewIsCurrent() const { return previewBuilt_ && previewChoice_ == CurrentChoice(); }
+  bool BuildMatches(int32_t& step);
+
   void LoadTolgeteFail();
   void LoadKeeled(int32_t firstColumn);
   void LoadKategooriad();
@@ -111,6 +122,9 @@ class TTolgeWizard {
   std::u16string tooleht_;
 
   TVastavus rows_;
+  // The preview rows were built for previewChoice_ from the dictionary loaded now.
+  bool previewBuilt_ = false;
+  TMatchChoice previewChoice_;
   std::vector<std::u16string> untranslated_;
   bool copyButtonVisible_ = false;
   std::vector<std::u16string> infoLines_;

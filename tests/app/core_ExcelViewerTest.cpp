@@ -366,3 +366,50 @@ TEST_F(TranslateCommandTest, ACopyThatCannotBeDeletedIsNotSaved) {
   EXPECT_EQ(messages_.shown[0].intensity, TMessageIntensity::msgMedium);
   EXPECT_EQ(Viewer().ExcelFile(), temp_.Text("data/book.xlsx"));
 }
+
+// What the wizard wrote reaches the workbook only when it closes with OK; closed otherwise, the
+// shown workbook is as it was and the next translation starts from the original texts.
+TEST_F(TranslateCommandTest, OnlyAWizardClosedWithOkChangesTheWorkbook) {
+  const struct {
+    bool accepted;
+    const char16_t* cellAfter;
+    size_t saved;
+  } cases[] = {{false, u"Tere", 0}, {true, u"Hello", 1}};
+  for (const auto& c : cases) {
+    std::u16string loadedFirst;
+    wizard_ = [&](TTolge& tolge) {
+      TVastavus rows;
+      tolge.TolgeLoad(u"B", rows);
+      loadedFirst = rows.at(1).Eestikeeles;
+      rows[1].Voorkeeles = u"Hello";
+      int32_t asendatud = 0;
+      int32_t asendamata = 0;
+      tolge.TolgeSave(u"B", rows, asendatud, asendamata);
+      EXPECT_EQ(asendatud, 1);
+      return c.accepted;
+    };
+    Viewer().TranslateCommand();
+    EXPECT_EQ(loadedFirst, u"Tere") << c.accepted;
+    EXPECT_EQ(lastBook_->GetCellValueText(2, 2), c.cellAfter) << c.accepted;
+    EXPECT_EQ(lastBook_->savedAs.size(), c.saved) << c.accepted;
+  }
+}
+
+TEST_F(TranslateCommandTest, AnExportFolderThatCannotBeWrittenIsNamedBeforeTranslating) {
+  temp_.Write("blocked", "a file where the export folder should be");
+  temp_.Write("seaded.ini", "[ROOT]\nexpimpkaust=" + temp_.Path().string() + "/blocked/exp\nsuvanditekaust=" +
+                                temp_.Path().string() + "/options\n[SYS]\ntempkaust=" + temp_.Path().string() +
+                                "/temp\n");
+  viewer_.reset();
+  ASSERT_TRUE(Start("data/book.xlsx"));
+  bool wizardRan = false;
+  wizard_ = [&](TTolge&) { return wizardRan = true; };
+  Viewer().TranslateCommand();
+  EXPECT_FALSE(wizardRan);
+  EXPECT_TRUE(lastBook_->savedAs.empty());
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].title, u"Faili salvestamine ebaõnnestus!");
+  EXPECT_EQ(messages_.shown[0].message, u"Kausta " + temp_.Text("blocked/exp/Tõlked/") + u" ei saa faile salvestada");
+  EXPECT_EQ(messages_.shown[0].type, TMessageType::msgError);
+  EXPECT_EQ(messages_.shown[0].intensity, TMessageIntensity::msgMedium);
+}

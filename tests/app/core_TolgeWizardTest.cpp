@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "AppDoubles.h"
 #include "core/TolgeWizard.h"
 
@@ -253,6 +256,58 @@ TEST_F(TolgeWizardTest, TranslatingWritesTheCorrectedRowsAndCounts) {
   Wizard().StepClick(2);
   Preview(1);
   EXPECT_EQ(Wizard().Rows()[2].Voorkeeles, u"");
+}
+
+// Step 5 writes only matches built for what is chosen when it is clicked: a preview of other
+// choices is rebuilt first, and without any preview the matches are built on the way.
+TEST_F(TolgeWizardTest, StepFiveWritesMatchesBuiltForTheCurrentChoice) {
+  const std::map<std::u16string, TVastavus> columns = {
+      {u"B", {{2, u"Tere", {}}, {3, u"leib", {}}}},
+      {u"D", {{2, u"Vesi", {}}, {5, u"Kivi", {}}}},
+  };
+  tolge_.TolgeLoad = [&](const std::u16string& field, TVastavus& rows) { rows = columns.at(field); };
+  const struct {
+    const char* what;
+    bool previewFirst;  // of column B in English without a category
+    std::function<void(TTolgeWizard&)> change;
+    const char16_t* field;
+    std::vector<std::u16string> written;
+    const char16_t* done;
+    const char16_t* matchesFrom;
+  } cases[] = {
+      {"the previewed choice", true, [](TTolgeWizard&) {}, u"B", {u"Hello", u"Bread"}, u"Tõlgiti 2 rea sisu",
+       u"Tõlkeks kasutati kategoriseerimata vasteid"},
+      {"another column", true, [](TTolgeWizard& w) { w.SelectColumn(1); }, u"D", {u"Water", u""},
+       u"Tõlgiti 1 rea sisu", u"Tõlkeks kasutati kategoriseerimata vasteid"},
+      {"another language", true, [](TTolgeWizard& w) { w.SelectLanguage(1); }, u"B", {u"Hallo", u"Brot"},
+       u"Tõlgiti 2 rea sisu", u"Tõlkeks kasutati kategoriseerimata vasteid"},
+      {"a category", true,
+       [](TTolgeWizard& w) {
+         w.SetKategooriaga(true);
+         w.SelectCategory(0);  // "Toit" has "Leib" but no "Tere"
+       },
+       u"B", {u"", u"Bread"}, u"Tõlgiti 1 rea sisu", u"Tõlkeks kasutati kategooriat Toit"},
+      {"no preview at all", false, [](TTolgeWizard&) {}, u"B", {u"Hello", u"Bread"}, u"Tõlgiti 2 rea sisu",
+       u"Tõlkeks kasutati kategoriseerimata vasteid"},
+  };
+  for (const auto& c : cases) {
+    wizard_.reset();
+    saved_.clear();
+    Wizard().SelectColumn(0);
+    if (c.previewFirst) {
+      ASSERT_EQ(Wizard().StepClick(3), 3) << c.what;
+    }
+    Wizard().StepClick(c.previewFirst ? 1 : 2);
+    c.change(Wizard());
+    EXPECT_EQ(Wizard().StepClick(4), 4) << c.what;
+    EXPECT_EQ(savedField_, c.field) << c.what;
+    std::vector<std::u16string> written;
+    for (const TVastavusRecord& row : saved_) written.push_back(row.Voorkeeles);
+    EXPECT_EQ(written, c.written) << c.what;
+    ASSERT_EQ(Wizard().ResultLines().size(), 4u) << c.what;
+    EXPECT_EQ(Wizard().ResultLines()[1], c.matchesFrom) << c.what;
+    EXPECT_EQ(Wizard().ResultLines()[2], c.done) << c.what;
+  }
 }
 
 TEST_F(TolgeWizardTest, PreviewTabsSwitchTheShownSheet) {

@@ -53,9 +53,10 @@ class ViewerWindowTest : public ::testing::Test {
     ProcessEvents();
   }
 
-  std::unique_ptr<TFormExcelViewer> StartWindow(const std::string& workbook) {
+  std::unique_ptr<TFormExcelViewer> StartWindow(const std::string& workbook,
+                                                TExcelViewer::TWizardRunner runWizard = [](TTolge&) { return false; }) {
     auto window = std::make_unique<TFormExcelViewer>(
-        dmGen_, [this] { return std::make_unique<TFakeWorkbook>(files_); }, [](TTolge&) { return false; });
+        dmGen_, [this] { return std::make_unique<TFakeWorkbook>(files_); }, std::move(runWizard));
     const std::u16string text = u"tabrovik Vimbrel " + QuoteCmdParam(temp_.Text(workbook)) + u" " +
                                 QuoteCmdParam(temp_.Text("seaded.ini")) + u" exp x";
     EXPECT_TRUE(window->Start(TCommandLine(text, u"/p/tabrovik"), u"/p/tabrovik"));
@@ -200,6 +201,30 @@ TEST_F(ViewerWindowTest, WhatEscapesAHandlerIsLoggedAndShown) {
 
 TEST_F(ViewerWindowTest, AFailingTranslateCommandIsLoggedAndShown) {
   temp_.Write("options/Sõnastik.xlsx", "dictionary");
+  TNewDialogFilter filter(u"0.1", u"host");
+  TExceptionReporter reporter(filter);
+  auto window = StartWindow("data/book.xlsx", [](TTolge&) -> bool {
+    throw Vexilo::EVexiloException(u"The wizard could not be shown");
+  });
+  reporter.SetLogFile(ErrorLogPath(window->Viewer().Seaded()));
+  auto* application = qobject_cast<TTabrovikApplication*>(QCoreApplication::instance());
+  application->InstallReporter(&filter, &reporter, &dmGen_);
+  ASSERT_TRUE(window->TolgeButton()->isEnabled());
+  window->TolgeButton()->click();
+  application->InstallReporter(nullptr, nullptr, nullptr);
+
+  const auto shown = dmGen_.VisibleNotifications();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0]->Html().startsWith(QStringLiteral("<b>Viga</b>")));
+  std::ifstream in(temp_.Path() / "errors" / "xls_vead.txt");
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("The wizard could not be shown"), std::string::npos) << log;
+  EXPECT_NE(log.find("TFormExcelViewer FormExcelViewer"), std::string::npos) << log;
+}
+
+// An export folder that cannot be created is the program's own message, not an error report.
+TEST_F(ViewerWindowTest, AnExportFolderThatCannotBeWrittenIsToldInTheProgramsWords) {
+  temp_.Write("options/Sõnastik.xlsx", "dictionary");
   temp_.Write("blocked", "a file where the export folder should be");
   temp_.Write("seaded.ini", "[ROOT]\nvigadekaust=" + temp_.Path().string() + "/errors\nexpimpkaust=" +
                                 temp_.Path().string() + "/blocked/exp\nsuvanditekaust=" + temp_.Path().string() +
@@ -210,17 +235,14 @@ TEST_F(ViewerWindowTest, AFailingTranslateCommandIsLoggedAndShown) {
   reporter.SetLogFile(ErrorLogPath(window->Viewer().Seaded()));
   auto* application = qobject_cast<TTabrovikApplication*>(QCoreApplication::instance());
   application->InstallReporter(&filter, &reporter, &dmGen_);
-  ASSERT_TRUE(window->TolgeButton()->isEnabled());
-  window->TolgeButton()->click();  // the translations folder cannot be created
+  window->TolgeButton()->click();
   application->InstallReporter(nullptr, nullptr, nullptr);
 
   const auto shown = dmGen_.VisibleNotifications();
   ASSERT_EQ(shown.size(), 1);
-  EXPECT_TRUE(shown[0]->Html().startsWith(QStringLiteral("<b>Viga</b>")));
-  std::ifstream in(temp_.Path() / "errors" / "xls_vead.txt");
-  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(log.find("filesystem_error"), std::string::npos) << log;
-  EXPECT_NE(log.find("TFormExcelViewer FormExcelViewer"), std::string::npos) << log;
+  EXPECT_TRUE(shown[0]->Html().startsWith(QStringLiteral("<b>Faili salvestamine ebaõnnestus!</b>")));
+  EXPECT_TRUE(shown[0]->Html().contains(QStringLiteral("/blocked/exp/Tõlked/ ei saa faile salvestada")));
+  EXPECT_FALSE(std::filesystem::exists(temp_.Path() / "errors" / "xls_vead.txt"));
 }
 
 class WizardWindowTest : public ::testing::Test {
