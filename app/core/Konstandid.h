@@ -17,7 +17,8 @@ inline constexpr char16_t kIniKeyTempKaust[] = u"tempkaust";
 // Subfolder of the temporary folder that belongs to the viewer.
 inline constexpr char16_t kTempSubfolder[] = u"xls";
 
-inline constexpr char16_t kExcelFilter[] = u"Exceli failid|*.xls";
+// Both workbook formats the engine opens (its format is detected from the contents).
+inline constexpr char16_t kExcelFilter[] = u"Exceli failid|*.xls *.xlsx";
 inline constexpr char16_t kExcelDefaultExt[] = u"xls";
 inline constexpr char16_t kFilterRowHint[] = u"Sellel real sisesta filtreerimistingimusi";
 

@@ -75,6 +75,8 @@ TFormExcelViewer::TFormExcelViewer(TDMGen& dmGen, TExcelViewer::TWorkbookFactory
   sheetData_->setSelectionMode(QAbstractItemView::SingleSelection);
   sheetData_->setSelectionBehavior(QAbstractItemView::SelectItems);
   sheetData_->setWordWrap(false);
+  // A text wider than its column is cut at the cell's edge: an ellipsis would read as another value.
+  sheetData_->setTextElideMode(Qt::ElideNone);
   for (QHeaderView* header : {sheetData_->horizontalHeader(), sheetData_->verticalHeader()}) {
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setMinimumSectionSize(0);

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QThread>
 #include <QWindow>
 #include <QPixmap>
@@ -93,6 +95,58 @@ TEST(Screenshot, MainWindowPaintsRibbonTabsAndGrid) {
   EXPECT_GT(DistinctColours(image, region(window.TolgeButton()->parentWidget())), 8);
   EXPECT_GT(DistinctColours(image, region(window.Tabs())), 3);
   EXPECT_GT(DistinctColours(image, region(window.SheetData()->viewport())), 3);  // texts over the grid lines
+}
+
+// A text wider than its column is cut at the cell's edge, not shortened with an ellipsis: the narrow
+// cell shows the same pixels as the start of the same text in a wide cell.
+TEST(Screenshot, ATextWiderThanItsColumnIsClippedWithoutAnEllipsis) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X server";
+  TTempFolder temp;
+  temp.Write("data/book.xlsx", "bytes");
+  temp.Write("seaded.ini", "[ROOT]\nvigadekaust=" + temp.Path().string() + "/errors\n[SYS]\ntempkaust=" +
+                               temp.Path().string() + "/t\n");
+  TFakeFiles files;
+  TFakeBookData book;
+  book.sheets.resize(1);
+  book.sheets[0].name = u"Andmed";
+  for (const char16_t* text : {u"1131.28999999", u"2009-07-15 12:30"}) {
+    const int32_t row = text[0] == u'1' ? 3 : 4;
+    book.sheets[0].Set(row, 1, text).Set(row, 2, text);
+  }
+  book.sheets[0].colWidths = {{1, 40 * 256 / 7}, {2, 200 * 256 / 7}};  // 40 and 200 pixels
+  files[temp.Text("data/book.xlsx")] = book;
+
+  TDMGen dmGen;
+  TFormExcelViewer window(dmGen, [&] { return std::make_unique<TFakeWorkbook>(files); }, [](TTolge&) { return false; });
+  const std::u16string text = u"tabrovik Vimbrel " + QuoteCmdParam(temp.Text("data/book.xlsx")) + u" " +
+                              QuoteCmdParam(temp.Text("seaded.ini")) + u" exp x";
+  ASSERT_TRUE(window.Start(TCommandLine(text, u"/p/tabrovik"), u"/p/tabrovik"));
+  window.SheetData()->selectionModel()->clear();
+  window.move(20, 20);
+  window.show();
+  const QImage image = Grab(window, "TABROVIK_CLIP_SCREENSHOT");
+  ASSERT_FALSE(image.isNull());
+  QTableView* grid = window.SheetData();
+  const qreal ratio = image.devicePixelRatio();
+  for (int row : {2, 3}) {
+    const QRect narrow = grid->visualRect(grid->model()->index(row, 0));
+    const QRect wide = grid->visualRect(grid->model()->index(row, 1));
+    ASSERT_EQ(grid->horizontalHeader()->sectionSize(0), 40);
+    const QPoint narrowAt = grid->viewport()->mapTo(&window, narrow.topLeft()) * ratio;
+    const QPoint wideAt = grid->viewport()->mapTo(&window, wide.topLeft()) * ratio;
+    int differing = 0;
+    int inked = 0;  // pixels of the text itself, not of the cell's background
+    const QRgb background = image.pixel(wideAt + QPoint(wide.width() - 3, 1) * ratio);
+    // The cell's right margin is left out: the text ends a few pixels before the grid line.
+    for (int y = 1; y < narrow.height() - 1; ++y)
+      for (int x = 1; x < narrow.width() - 6; ++x) {
+        const QRgb a = image.pixel(narrowAt + QPoint(x, y) * ratio);
+        differing += a != image.pixel(wideAt + QPoint(x, y) * ratio);
+        inked += a != background;
+      }
+    EXPECT_EQ(differing, 0) << "row " << row + 1;
+    EXPECT_GT(inked, 20) << "row " << row + 1;
+  }
 }
 
 TEST(Screenshot, WizardPaintsItsStepsAndThePreview) {

@@ -232,7 +232,7 @@ TEST_F(ExcelViewerTest, OpenCommandAsksForAFileAndReportsAMissingOne) {
   ASSERT_TRUE(Start());
   Viewer().OpenCommand();  // cancelled
   ASSERT_EQ(messages_.dialogs.size(), 1u);
-  EXPECT_EQ(messages_.dialogs[0], (std::vector<std::u16string>{u"Vali Exceli fail", u"Exceli failid|*.xls", u"xls"}));
+  EXPECT_EQ(messages_.dialogs[0], (std::vector<std::u16string>{u"Vali Exceli fail", u"Exceli failid|*.xls *.xlsx", u"xls"}));
   EXPECT_TRUE(messages_.shown.empty());
 
   messages_.chosenFile = std::make_unique<std::u16string>(temp_.Text("data/<missing>.xls"));

@@ -164,6 +164,8 @@ TEST_F(ViewerWindowTest, TheSameNotificationIsShownOnce) {
   EXPECT_LE(TSmartNotification::DisplayTimeMs(QString(5000, QLatin1Char('x'))), TSmartNotification::kMaxShowMs);
   dmGen_.ShowSmoothMessage(u"Pealkiri", u"", TMessageType::msgError, TMessageIntensity::msgHigh);  // returns at once
   EXPECT_EQ(TDMGen::QtFileFilter(QStringLiteral("Exceli failid|*.xls")), QStringLiteral("Exceli failid (*.xls)"));
+  EXPECT_EQ(TDMGen::QtFileFilter(QStringLiteral("Exceli failid|*.xls *.xlsx")),
+            QStringLiteral("Exceli failid (*.xls *.xlsx)"));
 }
 
 namespace {
