@@ -1,10 +1,14 @@
 #include "gui/DMGen.h"
 
+#include <utility>
+
 #include <QApplication>
+#include <QEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPalette>
+#include <QTimer>
 #include <QUrl>
 
 #include "gui/QtText.h"
@@ -32,19 +36,61 @@ QList<TSmartNotification*> TDMGen::VisibleNotifications() const {
   return visible;
 }
 
+QList<TSmartNotification*> TDMGen::HeldNotifications() const {
+  QList<TSmartNotification*> held;
+  for (const auto& notification : held_)
+    if (notification) held.push_back(notification);
+  return held;
+}
+
+QWidget* TDMGen::SetMessageWindow(QWidget* window) {
+  QWidget* previous = messageWindow_;
+  messageWindow_ = window;
+  return previous;
+}
+
 void TDMGen::ShowSmartMessage(const std::u16string& title, const std::u16string& message, TMessageType type,
                               TMessageIntensity intensity) {
-  const QList<TSmartNotification*> visible = VisibleNotifications();
-  const bool lastVisible = !notifications_.isEmpty() && notifications_.back() && notifications_.back()->isVisible();
-  if (!gate_.Admit(title, message, lastVisible)) return;
+  const bool lastOnScreen = !notifications_.isEmpty() && notifications_.back() &&
+                            (notifications_.back()->isVisible() || held_.contains(notifications_.back()));
+  if (!gate_.Admit(title, message, lastOnScreen)) return;
   const TMessageColors colors = GetMessageColors(type, intensity);
+  QWidget* window = MessageWindow();
   auto* notification = new TSmartNotification(Q(SmartMessageHtml(title, message)), Background(colors),
-                                              Rgb(colors.colorTo), Rgb(colors.text), mainForm_);
-  int offset = 0;
-  for (TSmartNotification* shown : visible) offset += shown->height() + 6;
-  notifications_.removeIf([](const QPointer<TSmartNotification>& n) { return n.isNull() || !n->isVisible(); });
+                                              Rgb(colors.colorTo), Rgb(colors.text), window);
+  notifications_.removeIf([this](const QPointer<TSmartNotification>& n) {
+    return n.isNull() || (!n->isVisible() && !held_.contains(n));
+  });
   notifications_.push_back(notification);
+  if (window && !window->isVisible()) {
+    // Shown now, it would appear before its window and end up behind it.
+    held_.push_back(notification);
+    window->installEventFilter(this);
+    return;
+  }
+  Present(notification);
+}
+
+void TDMGen::Present(TSmartNotification* notification) {
+  int offset = 0;
+  for (TSmartNotification* shown : VisibleNotifications()) offset += shown->height() + 6;
   notification->Present(offset);
+  notification->raise();
+}
+
+void TDMGen::PresentHeld() {
+  const QList<QPointer<TSmartNotification>> held = std::exchange(held_, {});
+  for (const auto& notification : held)
+    if (notification) Present(notification);
+}
+
+bool TDMGen::eventFilter(QObject* watched, QEvent* event) {
+  // Once the window is on screen (after its own show has been handled), what waited for it slides in.
+  if (event->type() == QEvent::Show && !held_.isEmpty()) {
+    watched->removeEventFilter(this);
+    QTimer::singleShot(0, this, &TDMGen::PresentHeld);
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void TDMGen::ShowSmoothMessage(const std::u16string& title, const std::u16string& message, TMessageType type,

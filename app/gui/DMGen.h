@@ -22,6 +22,15 @@ class TDMGen : public QObject, public IMessageServices {
 
   // The window whose bottom right corner the notifications slide into, and that owns the dialogs.
   void SetMainForm(QWidget* mainForm) { mainForm_ = mainForm; }
+  // The window that notifications belong to while it is up (the wizard over the main window); none:
+  // the main form. Returns the previous one.
+  QWidget* SetMessageWindow(QWidget* window);
+
+  // A notification raised while its window is not yet on screen (the window is still being set up)
+  // waits for it: it slides in above that window once the window is shown.
+  QList<TSmartNotification*> HeldNotifications() const;
+  // Shows what is held now, whether or not its window is shown (the window will not show).
+  void PresentHeld();
 
   void ShowSmartMessage(const std::u16string& title, const std::u16string& message, TMessageType type,
                         TMessageIntensity intensity) override;
@@ -37,9 +46,17 @@ class TDMGen : public QObject, public IMessageServices {
   // A file filter written as "caption|pattern|caption|pattern" in Qt's form.
   static QString QtFileFilter(const QString& filter);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  QWidget* MessageWindow() const { return messageWindow_ ? messageWindow_.data() : mainForm_.data(); }
+  void Present(TSmartNotification* notification);
+
   QPointer<QWidget> mainForm_;
+  QPointer<QWidget> messageWindow_;
   QList<QPointer<TSmartNotification>> notifications_;
+  QList<QPointer<TSmartNotification>> held_;
   TSmartMessageGate gate_;
 };
 

@@ -72,14 +72,36 @@ TFormTolge::TFormTolge(QWidget* owner) : QDialog(owner) {
 
 TFormTolge::~TFormTolge() = default;
 
-bool TFormTolge::Execute(TTolge& tolge, TTolgeWizard::TDictionaryFactory newDictionary, IMessageServices& messages,
+namespace {
+
+// The wizard is the notifications' window while it lives: what loading the dictionary reports
+// before the wizard shows appears above it once it does.
+class TMessageWindowScope {
+ public:
+  TMessageWindowScope(TDMGen& dmGen, QWidget* window) : dmGen_(dmGen), previous_(dmGen.SetMessageWindow(window)) {}
+  ~TMessageWindowScope() {
+    dmGen_.SetMessageWindow(previous_);
+    dmGen_.PresentHeld();  // the wizard never showed: nothing stays hidden
+  }
+  TMessageWindowScope(const TMessageWindowScope&) = delete;
+  TMessageWindowScope& operator=(const TMessageWindowScope&) = delete;
+
+ private:
+  TDMGen& dmGen_;
+  QWidget* previous_;
+};
+
+}  // namespace
+
+bool TFormTolge::Execute(TTolge& tolge, TTolgeWizard::TDictionaryFactory newDictionary, TDMGen& dmGen,
                          QWidget* owner) {
   const TFormFactory factory = FindFormClass(QStringLiteral("TFormTolge"));
   if (!factory) return false;
   std::unique_ptr<QDialog> dialog(factory(owner));
   auto* form = qobject_cast<TFormTolge*>(dialog.get());
   if (!form) return false;
-  form->SetupWizard(tolge, std::move(newDictionary), messages);
+  const TMessageWindowScope messagesBelongToTheWizard(dmGen, form);
+  form->SetupWizard(tolge, std::move(newDictionary), dmGen);
   return form->exec() == QDialog::Accepted;
 }
 

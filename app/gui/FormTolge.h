@@ -22,6 +22,7 @@ class QFileSystemModel;
 
 namespace Tabrovik {
 
+class TDMGen;
 class TStepBar;
 class TDictionaryModel;
 class TVastavusModel;
@@ -33,8 +34,8 @@ class TFormTolge : public QDialog {
   ~TFormTolge() override;
 
   // Finds the wizard's class by its name, runs it modally over the job; true when closed with OK.
-  static bool Execute(TTolge& tolge, TTolgeWizard::TDictionaryFactory newDictionary, IMessageServices& messages,
-                      QWidget* owner);
+  // While it runs, the notifications belong to the wizard.
+  static bool Execute(TTolge& tolge, TTolgeWizard::TDictionaryFactory newDictionary, TDMGen& dmGen, QWidget* owner);
 
   void SetupWizard(const TTolge& tolge, TTolgeWizard::TDictionaryFactory newDictionary, IMessageServices& messages);
 

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
   try {
     if (!window->Start(TCommandLine(CommandLineText(QCoreApplication::arguments()), programPath), programPath)) {
       std::fputs("Seadistuse viga!!\n", stderr);
+      dmGen.PresentHeld();  // the window will not show: the message appears on its own
       // The notification stays for its shortest time before the program ends.
       QTimer::singleShot(TSmartNotification::kMinShowMs, &application, [] { QCoreApplication::exit(1); });
       return application.exec();

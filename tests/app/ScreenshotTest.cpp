@@ -62,6 +62,15 @@ QRect Region(const QImage& image, QWidget& window, QWidget* widget) {
   return r.intersected(image.rect());
 }
 
+// Writes the settings of a run into the folder; the command line that starts the viewer on `workbook`.
+TCommandLine StartCommandLine(TTempFolder& temp, const std::u16string& workbook) {
+  temp.Write("seaded.ini", "[ROOT]\nvigadekaust=" + temp.Path().string() + "/errors\nsuvanditekaust=" +
+                               temp.Path().string() + "/options\n[SYS]\ntempkaust=" + temp.Path().string() + "/t\n");
+  return TCommandLine(u"tabrovik Vimbrel " + QuoteCmdParam(workbook) + u" " + QuoteCmdParam(temp.Text("seaded.ini")) +
+                          u" exp x",
+                      u"/p/tabrovik");
+}
+
 }  // namespace
 
 TEST(Screenshot, MainWindowPaintsRibbonTabsAndGrid) {
@@ -69,8 +78,6 @@ TEST(Screenshot, MainWindowPaintsRibbonTabsAndGrid) {
   TTempFolder temp;
   temp.Write("data/book.xlsx", "bytes");
   temp.Write("options/Sõnastik.xlsx", "dictionary");
-  temp.Write("seaded.ini", "[ROOT]\nvigadekaust=" + temp.Path().string() + "/errors\nsuvanditekaust=" +
-                               temp.Path().string() + "/options\n[SYS]\ntempkaust=" + temp.Path().string() + "/t\n");
   TFakeFiles files;
   TFakeBookData book;
   book.sheets.resize(2);
@@ -82,9 +89,7 @@ TEST(Screenshot, MainWindowPaintsRibbonTabsAndGrid) {
 
   TDMGen dmGen;
   TFormExcelViewer window(dmGen, [&] { return std::make_unique<TFakeWorkbook>(files); }, [](TTolge&) { return false; });
-  const std::u16string text = u"tabrovik Vimbrel " + QuoteCmdParam(temp.Text("data/book.xlsx")) + u" " +
-                              QuoteCmdParam(temp.Text("seaded.ini")) + u" exp x";
-  ASSERT_TRUE(window.Start(TCommandLine(text, u"/p/tabrovik"), u"/p/tabrovik"));
+  ASSERT_TRUE(window.Start(StartCommandLine(temp, temp.Text("data/book.xlsx")), u"/p/tabrovik"));
   window.move(20, 20);
   window.show();
 
@@ -103,8 +108,6 @@ TEST(Screenshot, ATextWiderThanItsColumnIsClippedWithoutAnEllipsis) {
   if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X server";
   TTempFolder temp;
   temp.Write("data/book.xlsx", "bytes");
-  temp.Write("seaded.ini", "[ROOT]\nvigadekaust=" + temp.Path().string() + "/errors\n[SYS]\ntempkaust=" +
-                               temp.Path().string() + "/t\n");
   TFakeFiles files;
   TFakeBookData book;
   book.sheets.resize(1);
@@ -118,9 +121,7 @@ TEST(Screenshot, ATextWiderThanItsColumnIsClippedWithoutAnEllipsis) {
 
   TDMGen dmGen;
   TFormExcelViewer window(dmGen, [&] { return std::make_unique<TFakeWorkbook>(files); }, [](TTolge&) { return false; });
-  const std::u16string text = u"tabrovik Vimbrel " + QuoteCmdParam(temp.Text("data/book.xlsx")) + u" " +
-                              QuoteCmdParam(temp.Text("seaded.ini")) + u" exp x";
-  ASSERT_TRUE(window.Start(TCommandLine(text, u"/p/tabrovik"), u"/p/tabrovik"));
+  ASSERT_TRUE(window.Start(StartCommandLine(temp, temp.Text("data/book.xlsx")), u"/p/tabrovik"));
   window.SheetData()->selectionModel()->clear();
   window.move(20, 20);
   window.show();
@@ -177,13 +178,9 @@ TEST(Screenshot, ARealWorkbookOpensInTheGrid) {
   Vexilo::InitializeEngine();
   TTempFolder temp;
   const std::string fixture = RealFixture("xlrd/Formate.xls");
-  temp.Write("seaded.ini", "[ROOT]\nvigadekaust=" + temp.Path().string() + "/errors\nsuvanditekaust=" +
-                               temp.Path().string() + "/options\n[SYS]\ntempkaust=" + temp.Path().string() + "/t\n");
   TDMGen dmGen;
   TFormExcelViewer window(dmGen, [] { return std::make_unique<TXlsWorkbook>(); }, [](TTolge&) { return false; });
-  const std::u16string text = u"tabrovik Vimbrel " + QuoteCmdParam(Vexilo::FromUtf8(fixture)) + u" " +
-                              QuoteCmdParam(temp.Text("seaded.ini")) + u" exp x";
-  ASSERT_TRUE(window.Start(TCommandLine(text, u"/p/tabrovik"), u"/p/tabrovik"));
+  ASSERT_TRUE(window.Start(StartCommandLine(temp, Vexilo::FromUtf8(fixture)), u"/p/tabrovik"));
   ASSERT_TRUE(window.Viewer().Loaded());
   window.move(20, 20);
   window.show();

@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QHeaderView>
 
@@ -166,6 +167,67 @@ TEST_F(ViewerWindowTest, TheSameNotificationIsShownOnce) {
   EXPECT_EQ(TDMGen::QtFileFilter(QStringLiteral("Exceli failid|*.xls")), QStringLiteral("Exceli failid (*.xls)"));
   EXPECT_EQ(TDMGen::QtFileFilter(QStringLiteral("Exceli failid|*.xls *.xlsx")),
             QStringLiteral("Exceli failid (*.xls *.xlsx)"));
+}
+
+// The notification slid in at the bottom right corner of the window (its final place).
+int CornerX(const QWidget& window, const QWidget& notification) {
+  const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
+  return area.right() - notification.width() - 12;
+}
+
+TEST_F(ViewerWindowTest, AMessageRaisedWhileTheWindowStartsWaitsForItAndAppearsAtItsCorner) {
+  temp_.Write("data/broken.xls", "not a workbook");
+  TFormExcelViewer window(dmGen_, [this] { return std::make_unique<TFakeWorkbook>(files_); },
+                          [](TTolge&) { return false; });
+  const std::u16string text = u"tabrovik Vimbrel " + QuoteCmdParam(temp_.Text("data/broken.xls")) + u" " +
+                              QuoteCmdParam(temp_.Text("seaded.ini")) + u" exp x";
+  ASSERT_TRUE(window.Start(TCommandLine(text, u"/p/tabrovik"), u"/p/tabrovik"));
+  ProcessEvents();
+  EXPECT_TRUE(dmGen_.VisibleNotifications().isEmpty());  // not before its window
+  ASSERT_EQ(dmGen_.HeldNotifications().size(), 1);
+  EXPECT_TRUE(dmGen_.HeldNotifications()[0]->Html().startsWith(QStringLiteral("<b>Arusaamatu fail</b>")));
+
+  window.move(40, 30);
+  window.show();
+  ProcessEvents();
+  EXPECT_TRUE(dmGen_.HeldNotifications().isEmpty());
+  const auto shown = dmGen_.VisibleNotifications();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0]->x(), CornerX(window, *shown[0]));
+  // Once the window is up, messages appear at once.
+  dmGen_.ShowSmartMessage(u"Teine", u"Tekst", TMessageType::msgError, TMessageIntensity::msgLow);
+  EXPECT_EQ(dmGen_.VisibleNotifications().size(), 2);
+}
+
+TEST_F(ViewerWindowTest, ADictionaryThatFailsWhileTheWizardOpensIsShownAtTheWizardOnceItShows) {
+  auto window = StartWindow("data/book.xlsx");
+  TTolge tolge;
+  TolgeInit(tolge, temp_.Text("options"));  // no dictionary there
+  TolgeAddColumn(tolge, u"A", u"A");
+  TFakeDictFiles noDictionaries;
+  QRect wizard;
+  QList<TSmartNotification*> shown;
+  int shownWhenTheWizardShowed = -1;
+  std::function<void()> inspect = [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* form = qobject_cast<TFormTolge*>(widget); form && form->isVisible()) {
+        if (shownWhenTheWizardShowed < 0) shownWhenTheWizardShowed = int(dmGen_.VisibleNotifications().size());
+        shown = dmGen_.VisibleNotifications();
+        if (shown.isEmpty()) break;  // not yet slid in: look again
+        wizard = QRect(form->mapToGlobal(QPoint(0, 0)), form->size());
+        form->reject();
+        return;
+      }
+    QTimer::singleShot(20, inspect);
+  };
+  QTimer::singleShot(0, inspect);
+  EXPECT_FALSE(TFormTolge::Execute(
+      tolge, [&] { return std::make_unique<TFakeDictionary>(noDictionaries); }, dmGen_, window.get()));
+  EXPECT_EQ(shownWhenTheWizardShowed, 0);
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0]->Html().startsWith(QStringLiteral("<b>Arusaamatu fail</b>")));
+  EXPECT_EQ(shown[0]->x(), wizard.right() - shown[0]->width() - 12);
+  EXPECT_TRUE(dmGen_.HeldNotifications().isEmpty());
 }
 
 namespace {
