@@ -15,6 +15,8 @@ packages=(
   # fonts and pictures: measuring through fontconfig, FreeType and HarfBuzz with metric-compatible fonts
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
   fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
+  # a compact font covering Chinese, Japanese and Korean, which the viewer's grid falls back to
+  fonts-wqy-microhei
   # the viewer
   qt6-base-dev xvfb xauth
   # independent readers used by tests, and yardsticks used by benchmarks

@@ -71,6 +71,33 @@ TCommandLine StartCommandLine(TTempFolder& temp, const std::u16string& workbook)
                       u"/p/tabrovik");
 }
 
+// The main window started on a workbook of one sheet, shown with no cell selected.
+class TShownSheet {
+ public:
+  explicit TShownSheet(TFakeSheet sheet) {
+    temp_.Write("data/book.xlsx", "bytes");
+    sheet.name = u"Andmed";
+    TFakeBookData book;
+    book.sheets.push_back(std::move(sheet));
+    files_[temp_.Text("data/book.xlsx")] = book;
+    started_ = window_.Start(StartCommandLine(temp_, temp_.Text("data/book.xlsx")), u"/p/tabrovik");
+    window_.SheetData()->selectionModel()->clear();
+    window_.move(20, 20);
+    window_.show();
+  }
+  // The window as shown; a null image when it did not start.
+  QImage Grab(const char* saveVariable) { return started_ ? ::Grab(window_, saveVariable) : QImage(); }
+  TFormExcelViewer& Window() { return window_; }
+
+ private:
+  TTempFolder temp_;
+  TFakeFiles files_;
+  TDMGen dmGen_;
+  TFormExcelViewer window_{dmGen_, [this] { return std::make_unique<TFakeWorkbook>(files_); },
+                           [](TTolge&) { return false; }};
+  bool started_ = false;
+};
+
 }  // namespace
 
 TEST(Screenshot, MainWindowPaintsRibbonTabsAndGrid) {
@@ -106,27 +133,16 @@ TEST(Screenshot, MainWindowPaintsRibbonTabsAndGrid) {
 // cell shows the same pixels as the start of the same text in a wide cell.
 TEST(Screenshot, ATextWiderThanItsColumnIsClippedWithoutAnEllipsis) {
   if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X server";
-  TTempFolder temp;
-  temp.Write("data/book.xlsx", "bytes");
-  TFakeFiles files;
-  TFakeBookData book;
-  book.sheets.resize(1);
-  book.sheets[0].name = u"Andmed";
+  TFakeSheet sheet;
   for (const char16_t* text : {u"1131.28999999", u"2009-07-15 12:30"}) {
     const int32_t row = text[0] == u'1' ? 3 : 4;
-    book.sheets[0].Set(row, 1, text).Set(row, 2, text);
+    sheet.Set(row, 1, text).Set(row, 2, text);
   }
-  book.sheets[0].colWidths = {{1, 40 * 256 / 7}, {2, 200 * 256 / 7}};  // 40 and 200 pixels
-  files[temp.Text("data/book.xlsx")] = book;
-
-  TDMGen dmGen;
-  TFormExcelViewer window(dmGen, [&] { return std::make_unique<TFakeWorkbook>(files); }, [](TTolge&) { return false; });
-  ASSERT_TRUE(window.Start(StartCommandLine(temp, temp.Text("data/book.xlsx")), u"/p/tabrovik"));
-  window.SheetData()->selectionModel()->clear();
-  window.move(20, 20);
-  window.show();
-  const QImage image = Grab(window, "TABROVIK_CLIP_SCREENSHOT");
+  sheet.colWidths = {{1, 40 * 256 / 7}, {2, 200 * 256 / 7}};  // 40 and 200 pixels
+  TShownSheet shown(sheet);
+  const QImage image = shown.Grab("TABROVIK_CLIP_SCREENSHOT");
   ASSERT_FALSE(image.isNull());
+  TFormExcelViewer& window = shown.Window();
   QTableView* grid = window.SheetData();
   const qreal ratio = image.devicePixelRatio();
   for (int row : {2, 3}) {
@@ -148,6 +164,30 @@ TEST(Screenshot, ATextWiderThanItsColumnIsClippedWithoutAnEllipsis) {
     EXPECT_EQ(differing, 0) << "row " << row + 1;
     EXPECT_GT(inked, 20) << "row " << row + 1;
   }
+}
+
+// Chinese and Japanese texts show their characters: with no font that covers them, every character
+// would be drawn as the same empty box (or not at all), so the cells would look alike.
+TEST(Screenshot, ChineseAndJapaneseCharactersAreDrawnEachAsItself) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X server";
+  const std::vector<std::u16string> texts = {u"中", u"文", u"テ", u"ト", u"한"};
+  TFakeSheet sheet;
+  for (size_t i = 0; i < texts.size(); ++i) sheet.Set(int32_t(i) + 1, 1, texts[i]);
+  TShownSheet shown(sheet);
+  const QImage image = shown.Grab("TABROVIK_CJK_SCREENSHOT");
+  ASSERT_FALSE(image.isNull());
+  TFormExcelViewer& window = shown.Window();
+  QTableView* grid = window.SheetData();
+  std::vector<QImage> cells;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const QRect cell = grid->visualRect(grid->model()->index(int(i), 0));
+    const QRect onImage(grid->viewport()->mapTo(&window, cell.topLeft()) * image.devicePixelRatio(),
+                        cell.size() * image.devicePixelRatio());
+    cells.push_back(image.copy(onImage));
+    EXPECT_GT(DistinctColours(cells.back(), cells.back().rect()), 2) << "row " << i + 1;  // ink beside the paper
+  }
+  for (size_t a = 0; a < cells.size(); ++a)
+    for (size_t b = a + 1; b < cells.size(); ++b) EXPECT_NE(cells[a], cells[b]) << "rows " << a + 1 << " and " << b + 1;
 }
 
 TEST(Screenshot, WizardPaintsItsStepsAndThePreview) {
