@@ -59,6 +59,14 @@ bool TNamespaceStack::IsBound(std::string_view key, std::string_view value) {
   return found != nullptr && *found == value;
 }
 
+const std::string* TNamespaceStack::KeyOfValue(std::string_view value) const {
+  for (size_t i = list_.size(); i-- > 0;) {
+    if (pendingPop_ && list_[i].Level >= level_) continue;
+    if (list_[i].Value == value) return &list_[i].Key;
+  }
+  return nullptr;
+}
+
 std::string TNamespaceStack::DeclarationsText() const {
   std::string text;
   for (size_t i = list_.size(); i-- > 0;) {

@@ -36,6 +36,9 @@ class TNamespaceStack {
   // valid until the table changes.
   const std::string* Lookup(std::string_view key);
   bool IsBound(std::string_view key, std::string_view value);
+  // The key of the innermost declaration in scope whose value is value (for the writer: the URI a
+  // prefix is bound to), or nullptr. Declarations of a level that has ended are out of scope.
+  const std::string* KeyOfValue(std::string_view value) const;
 
   // The declarations of the current level and above, innermost first, as attribute text.
   // Values are escaped like attribute values so the text is well-formed.

@@ -9,6 +9,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/text/StringUtils.h"
 #include "Core/collections/UDictionary.h"
+#include "XlsAdapter/openxml/XmlPrefixes.h"
 #include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/XmlText.h"
 
@@ -866,15 +867,31 @@ std::u16string TXmlReader::GetStartTagXml() { return FromUtf8(StartTagUtf8()); }
 
 std::u16string TXmlReader::ReadOuterXml() {
   std::string text = StartTagUtf8();
+  const std::string name(QualifiedNameUtf8());
   if (!isEmpty_) {
-    const std::string name(QualifiedNameUtf8());
     ReadInner(&text);
     text += "</";
     text += name;
     text += '>';
   }
+  DeclareInheritedPrefixes(text, 1 + name.size());
   NextTag();
   return FromUtf8(text);
+}
+
+// The element is kept apart from the ancestors that declared some of the prefixes it uses: those
+// declarations go on its own start tag (at offset at, after the name), so that the text is
+// namespace-well-formed wherever it is written. The element's scope is still on the stack.
+void TXmlReader::DeclareInheritedPrefixes(std::string& text, size_t at) {
+  std::string declarations;
+  for (const std::string& prefix : UndeclaredPrefixes(text)) {
+    const std::string* uri = namespaces_.Lookup(prefix);
+    if (uri == nullptr || uri->empty()) continue;
+    declarations += " xmlns:" + prefix + " = \"";
+    AppendEscapedAttribute(declarations, FromUtf8(*uri));
+    declarations += '"';
+  }
+  text.insert(at, declarations);
 }
 
 void TXmlReader::ReadExpectedEnd(std::u16string_view qualifiedName) {

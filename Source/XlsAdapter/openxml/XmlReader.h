@@ -83,6 +83,8 @@ class TXmlReader {
   std::u16string ReadInnerXml();
   void SkipElement();
   std::u16string GetStartTagXml();
+  // The current element whole, as written; prefixes it uses that an ancestor declared are declared
+  // on its start tag too, so the text stands on its own.
   std::u16string ReadOuterXml();
   void ReadExpectedEnd(std::u16string_view qualifiedName);
   // Copies raw markup up to the next start tag whose name after its prefix is localName (with a
@@ -127,6 +129,7 @@ class TXmlReader {
   const std::string& ResolvePrefix(std::string_view prefix);
   std::string_view RawValue(const TAttSlot& slot) const { return {tag_.data() + slot.valueOff, slot.valueLen}; }
   std::string StartTagUtf8();
+  void DeclareInheritedPrefixes(std::string& text, size_t at);
 
   TStream& stream_;
   TEncoding encoding_ = TEncoding::Utf8;

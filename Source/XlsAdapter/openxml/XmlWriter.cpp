@@ -4,6 +4,7 @@
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/openxml/OpenXmlErrors.h"
+#include "XlsAdapter/openxml/XmlPrefixes.h"
 #include "XlsAdapter/openxml/XmlText.h"
 
 namespace Vexilo {
@@ -201,7 +202,17 @@ void TXmlWriter::WriteElementString(std::u16string_view prefix, std::u16string_v
 
 void TXmlWriter::WriteRaw(std::u16string_view text) {
   CloseStartTag();
-  AppendUtf8Raw(out_, text);
+  if (text.find(u"xmlns:") == std::u16string_view::npos) {
+    AppendUtf8Raw(out_, text);
+  } else {
+    // Kept elements declare what they use; what the open elements declare alike is not repeated.
+    std::string raw;
+    AppendUtf8Raw(raw, text);
+    out_ += WithoutDeclarationsInScope(raw, [&](std::string_view prefix, std::string_view uri) {
+      const std::string* bound = namespaces_.KeyOfValue(prefix);
+      return bound != nullptr && *bound == uri;
+    });
+  }
   FlushIfFull();
 }
 

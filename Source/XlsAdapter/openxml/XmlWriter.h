@@ -41,6 +41,8 @@ class TXmlWriter {
   void WriteString(std::u16string_view text, bool preserveAllowed = true);
   void WriteElementString(std::u16string_view prefix, std::u16string_view localName, std::u16string_view namespaceUri,
                           std::u16string_view text);
+  // Markup as it stands, except that a prefix declaration on one of its top-level start tags that
+  // the open elements make alike is left out.
   void WriteRaw(std::u16string_view text);
   // Fast forms for writers that emit many small elements: an unprefixed element without namespace
   // and an attribute whose name and value are plain ASCII needing no escapes (numbers, cell

@@ -375,6 +375,43 @@ TEST(XmlReader, OuterXmlRebuildsTheStartTag) {
   EXPECT_EQ(MessageOf([&] { reader.ReadExpectedEnd(u"q"); }), u"Invalid XML file.");
 }
 
+// An element kept apart from its ancestors declares on its own start tag the prefixes they declared
+// and it uses: in names of elements and attributes at any depth and in the markup-compatibility
+// lists; not those it or a descendant declares itself, nor unused or unknown ones.
+TEST(XmlReader, OuterXmlDeclaresThePrefixesItsAncestorsDeclared) {
+  const std::string root =
+      "<r xmlns=\"urn:main\" xmlns:a=\"urn:a\" xmlns:b=\"urn:b&amp;\" xmlns:c=\"urn:c\" xmlns:mc=\"urn:mc\">";
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"element prefix", "<a:e/>", u"<a:e xmlns:a = \"urn:a\" />"},
+      {"attribute prefixes, value escaped", "<e a:x=\"1\" b:y=\"2\"/>",
+       u"<e xmlns:a = \"urn:a\" xmlns:b = \"urn:b&amp;\" a:x = \"1\" b:y = \"2\" />"},
+      {"descendants, each once", "<e><a:f><a:g b:h='1'/></a:f><!-- <c:no/> --></e>",
+       u"<e xmlns:a = \"urn:a\" xmlns:b = \"urn:b&amp;\"><a:f><a:g b:h='1'/></a:f><!-- <c:no/> --></e>"},
+      {"declared inside", "<e><f xmlns:a=\"urn:other\"><a:g/></f></e>",
+       u"<e><f xmlns:a=\"urn:other\"><a:g/></f></e>"},
+      {"declared inside a sibling only", "<e><f xmlns:a=\"urn:other\"/><a:g/></e>",
+       u"<e xmlns:a = \"urn:a\"><f xmlns:a=\"urn:other\"/><a:g/></e>"},
+      {"compatibility lists", "<e mc:Ignorable=\"b c\"/>",
+       u"<e xmlns:mc = \"urn:mc\" xmlns:b = \"urn:b&amp;\" xmlns:c = \"urn:c\" mc:Ignorable = \"b c\" />"},
+      {"undeclared anywhere", "<z:e/>", u"<z:e />"},
+      {"no prefix", "<e><f/></e>", u"<e><f/></e>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto stream = StreamOf(root + c.xml + "<next/></r>");
+    TXmlReader reader(*stream, 16);
+    reader.NextTag();
+    reader.NextTag();
+    EXPECT_EQ(reader.ReadOuterXml(), c.expected);
+    EXPECT_EQ(reader.LocalName(), u"next");
+  }
+}
+
 TEST(XmlReader, RawCopyStopsAtAPrefixedStartTag) {
   const std::string xml =
       "<ext a=\"1\"><!-- <mc:AlternateContent> --><mc:AlternateContentX/></mc:AlternateContent>"

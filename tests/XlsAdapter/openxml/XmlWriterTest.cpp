@@ -173,3 +173,25 @@ TEST(XmlWriter, LargeDocumentsReadBackThroughBufferFlushes) {
   }
   EXPECT_EQ(count, 20000);
 }
+
+// Raw markup written inside elements: a declaration on one of its top-level start tags that the
+// open elements make alike is left out; one they make with another URI, one of an element closed
+// before, one deeper inside the markup and one holding a reference stay.
+TEST(XmlWriter, RawMarkupLeavesOutDeclarationsInScope) {
+  const char16_t* raw =
+      u"<a:e xmlns:a = \"urn:a\" xmlns:b=\"urn:b\" xmlns:c='urn:c' x=\"1\"><a:f xmlns:a=\"urn:a\"/></a:e>"
+      u"<!-- <g xmlns:a=\"urn:a\"/> --><a:g xmlns:a=\"urn:a\" xmlns:d=\"urn:&amp;\"/>";
+  const std::string written = Written([&](TXmlWriter& w) {
+    w.WriteStartElementPrefixed(u"a", u"r", u"urn:a");
+    w.WriteAttributePrefixed(u"xmlns", u"b", {}, u"urn:other");
+    w.WriteAttributePrefixed(u"xmlns", u"d", {}, u"urn:&");
+    w.WriteStartElementPrefixed(u"c", u"closed", u"urn:c");
+    w.WriteEndElement();
+    w.WriteRaw(raw);
+    w.WriteEndElement();
+  });
+  EXPECT_EQ(written,
+            "<a:r xmlns:a=\"urn:a\" xmlns:b=\"urn:other\" xmlns:d=\"urn:&amp;\"><c:closed xmlns:c=\"urn:c\" />"
+            "<a:e xmlns:b=\"urn:b\" xmlns:c='urn:c' x=\"1\"><a:f xmlns:a=\"urn:a\"/></a:e>"
+            "<!-- <g xmlns:a=\"urn:a\"/> --><a:g xmlns:d=\"urn:&amp;\"/></a:r>");
+}

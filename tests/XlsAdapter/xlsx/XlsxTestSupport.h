@@ -123,7 +123,7 @@ inline std::map<std::string, std::string> PackageParts(const std::filesystem::pa
   return parts;
 }
 
-// "" when unzip -t passes and every XML part is well-formed, else what failed.
+// "" when unzip -t passes and every XML part is well-formed, namespaces included, else what failed.
 inline std::string PackageProblems(const std::filesystem::path& path) {
   int status = 0;
   const std::string test = Capture("unzip -tq '" + path.string() + "' 2>&1", &status);
@@ -135,7 +135,8 @@ inline std::string PackageProblems(const std::filesystem::path& path) {
     const auto part = XlsxTempFolder() / "part.xml";
     std::ofstream(part, std::ios::binary) << text;
     const std::string lint = Capture("xmllint --noout '" + part.string() + "' 2>&1", &status);
-    if (status != 0) problems += name + ": " + lint;
+    // xmllint reports an undeclared prefix as a namespace error but still exits with 0.
+    if (status != 0 || lint.find("error") != std::string::npos) problems += name + ": " + lint;
   }
   return problems;
 }
