@@ -71,6 +71,8 @@ class TEncryptionFactory {
  public:
   virtual ~TEncryptionFactory() = default;
   virtual std::unique_ptr<THMAC> CreateHmacSha1(std::span<const uint8_t> key) = 0;
+  // HMAC over the hash of that size: 160 (SHA-1), 256 (SHA-256) or 512 (SHA-512).
+  virtual std::unique_ptr<THMAC> CreateHmac(int32_t bits, std::span<const uint8_t> key) = 0;
   virtual std::unique_ptr<TCryptoStream> CreateCryptoStream(TStream& stream, std::shared_ptr<ICryptoTransform> transform,
                                                             TCryptoStreamMode mode) = 0;
   virtual std::unique_ptr<TAESEngine> CreateAesEngine() = 0;

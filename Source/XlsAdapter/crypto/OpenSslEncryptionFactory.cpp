@@ -39,6 +39,9 @@ void Check(int result) {
 struct TMdDeleter {
   void operator()(EVP_MD* md) const { EVP_MD_free(md); }
 };
+struct TMdCtxDeleter {
+  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
 struct TMacDeleter {
   void operator()(EVP_MAC* mac) const { EVP_MAC_free(mac); }
 };
@@ -58,35 +61,41 @@ class TOpenSslHash final : public THashAlgorithm {
  public:
   TOpenSslHash(const char* name, int32_t bits) : md_(EVP_MD_fetch(nullptr, name, nullptr)), bits_(bits) {
     if (!md_) RaiseCryptoLibraryError();
+    ctx_.reset(EVP_MD_CTX_new());
+    if (!ctx_) RaiseCryptoLibraryError();
   }
   int32_t HashSize() const override { return bits_; }
+  // One context serves every digest of this object: password hashes run 100,000 digests in a row.
   std::vector<uint8_t> ComputeHash(std::span<const uint8_t> data) override {
     std::vector<uint8_t> digest(static_cast<size_t>(EVP_MD_get_size(md_.get())));
     unsigned int length = 0;
     static const uint8_t kNothing = 0;
-    Check(EVP_Digest(data.empty() ? &kNothing : data.data(), data.size(), digest.data(), &length, md_.get(), nullptr));
+    Check(EVP_DigestInit_ex2(ctx_.get(), md_.get(), nullptr));
+    Check(EVP_DigestUpdate(ctx_.get(), data.empty() ? &kNothing : data.data(), data.size()));
+    Check(EVP_DigestFinal_ex(ctx_.get(), digest.data(), &length));
     digest.resize(length);
     return digest;
   }
 
  private:
   std::unique_ptr<EVP_MD, TMdDeleter> md_;
+  std::unique_ptr<EVP_MD_CTX, TMdCtxDeleter> ctx_;
   int32_t bits_;
 };
 
-// ---- HMAC-SHA1 ---------------------------------------------------------------------------------
+// ---- HMAC ------------------------------------------------------------------------------------
 
-class TOpenSslHmacSha1 final : public THMAC {
+class TOpenSslHmac final : public THMAC {
  public:
-  explicit TOpenSslHmacSha1(std::span<const uint8_t> key) : key_(key.begin(), key.end()) {}
+  TOpenSslHmac(const char* digestName, std::span<const uint8_t> key) : digestName_(digestName), key_(key.begin(), key.end()) {}
 
   std::vector<uint8_t> ComputeHash(TStream& stream) override {
     std::unique_ptr<EVP_MAC, TMacDeleter> mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
     if (!mac) RaiseCryptoLibraryError();
     std::unique_ptr<EVP_MAC_CTX, TMacCtxDeleter> ctx(EVP_MAC_CTX_new(mac.get()));
     if (!ctx) RaiseCryptoLibraryError();
-    char digestName[] = "SHA1";
-    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0), OSSL_PARAM_construct_end()};
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName_.data(), 0),
+                           OSSL_PARAM_construct_end()};
     static const uint8_t kNoKey = 0;
     Check(EVP_MAC_init(ctx.get(), key_.empty() ? &kNoKey : key_.data(), key_.size(), params));
     std::vector<uint8_t> piece(kHmacPieceSize);
@@ -103,8 +112,18 @@ class TOpenSslHmacSha1 final : public THMAC {
   }
 
  private:
+  std::string digestName_;
   std::vector<uint8_t> key_;
 };
+
+const char* DigestName(int32_t bits) {
+  switch (bits) {
+    case 160: return "SHA1";
+    case 256: return "SHA256";
+    case 512: return "SHA512";
+    default: RaiseCoreError(VxlErr::InternalError);
+  }
+}
 
 // ---- AES ---------------------------------------------------------------------------------------
 
@@ -228,7 +247,11 @@ bool IsBase64Space(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' ||
 TCmsSigner::TCmsSigner() { throw EVexiloException(u"Not implemented yet"); }
 
 std::unique_ptr<THMAC> TOpenSslEncryptionFactory::CreateHmacSha1(std::span<const uint8_t> key) {
-  return std::make_unique<TOpenSslHmacSha1>(key);
+  return std::make_unique<TOpenSslHmac>("SHA1", key);
+}
+
+std::unique_ptr<THMAC> TOpenSslEncryptionFactory::CreateHmac(int32_t bits, std::span<const uint8_t> key) {
+  return std::make_unique<TOpenSslHmac>(DigestName(bits), key);
 }
 
 std::unique_ptr<TCryptoStream> TOpenSslEncryptionFactory::CreateCryptoStream(TStream& stream,
@@ -240,16 +263,7 @@ std::unique_ptr<TCryptoStream> TOpenSslEncryptionFactory::CreateCryptoStream(TSt
 std::unique_ptr<TAESEngine> TOpenSslEncryptionFactory::CreateAesEngine() { return std::make_unique<TOpenSslAesEngine>(); }
 
 std::unique_ptr<THashAlgorithm> TOpenSslEncryptionFactory::CreateHash(int32_t bits) {
-  switch (bits) {
-    case 160:
-      return std::make_unique<TOpenSslHash>("SHA1", 160);
-    case 256:
-      return std::make_unique<TOpenSslHash>("SHA256", 256);
-    case 512:
-      return std::make_unique<TOpenSslHash>("SHA512", 512);
-    default:
-      RaiseCoreError(VxlErr::InternalError);
-  }
+  return std::make_unique<TOpenSslHash>(DigestName(bits), bits);
 }
 
 std::unique_ptr<THashAlgorithm> TOpenSslEncryptionFactory::CreateMd5() { return std::make_unique<TOpenSslHash>("MD5", 128); }

@@ -19,6 +19,8 @@
 #include "Core/formula/UserDefinedFunction.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
+#include "XlsAdapter/biff/XlsxCryptoStreamReader.h"
+#include "XlsAdapter/biff/XlsxCryptoStreamWriter.h"
 #include "XlsAdapter/crypto/EncryptionData.h"
 #include "XlsAdapter/facade/FileReplace.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
@@ -101,6 +103,24 @@ std::vector<uint8_t> ReadWholeFile(std::u16string_view fileName) {
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (file.bad()) throw EFileOpenError(u"Cannot read file \"" + std::u16string(fileName) + u"\".");
   return bytes;
+}
+
+// The open password and, when the protection settings have a handler, an event that asks it with a
+// password of its own (empty when it is called); its answer goes into `answered`, which the caller
+// keeps only when the file opened.
+std::unique_ptr<TEncryptionData> NewEncryptionData(TXlsFile& workbook, std::optional<std::u16string>& answered) {
+  TProtection& protection = workbook.GetProtection();
+  TEncryptionData::TPasswordEvent event;
+  if (protection.HasOnPassword()) {
+    event = [&workbook, &protection, &answered](std::u16string& password, intptr_t) {
+      TOnPasswordEventArgs args(workbook);
+      protection.FireOnPassword(args);
+      password = args.Password;
+      answered = args.Password;
+      return true;
+    };
+  }
+  return std::make_unique<TEncryptionData>(protection.OpenPassword, std::move(event));
 }
 
 }  // namespace
@@ -207,20 +227,8 @@ TFileFormats TXlsFile::TryOpenXls(TStream& stream, bool tolerant, TWorkbook& tar
     if (!hasWorkbook) return TFileFormats::Automatic;
   }
   target.ThemeDataReader = &XlsxThemeDataReader();
-  // The handler is asked with a password of its own (empty when it is called); its answer is kept
-  // only when it opened the file.
   std::optional<std::u16string> answered;
-  TEncryptionData::TPasswordEvent event;
-  if (protection_.HasOnPassword()) {
-    event = [this, &answered](std::u16string& password, intptr_t) {
-      TOnPasswordEventArgs args(*this);
-      protection_.FireOnPassword(args);
-      password = args.Password;
-      answered = args.Password;
-      return true;
-    };
-  }
-  LoadXlsWorkbook(stream, target, std::make_unique<TEncryptionData>(protection_.OpenPassword, std::move(event)));
+  LoadXlsWorkbook(stream, target, NewEncryptionData(*this, answered));
   if (answered) protection_.OpenPassword = *answered;
   kept = KeptOle2Streams(stream);
   return TFileFormats::Xls;
@@ -228,13 +236,26 @@ TFileFormats TXlsFile::TryOpenXls(TStream& stream, bool tolerant, TWorkbook& tar
 
 TFileFormats TXlsFile::TryOpenXlsx(TStream& stream, bool tolerant, std::unique_ptr<TWorkbook>& target,
                                    std::vector<uint8_t>& kept) {
-  if (tolerant && !IsZipPackage(stream)) return TFileFormats::Automatic;
+  // A password-protected package is a compound file around the encrypted zip package.
+  std::unique_ptr<TXlsxCryptoStreamReader> decrypted;
+  std::optional<std::u16string> answered;
+  if (IsCompoundFile(stream)) {
+    const int64_t start = stream.GetPosition();
+    const bool encrypted = IsEncryptedOoxml(stream);
+    stream.SetPosition(start);
+    if (encrypted) {
+      decrypted = OpenEncryptedOoxml(stream, *NewEncryptionData(*this, answered));
+      stream.SetPosition(start);
+    }
+  }
+  if (!decrypted && tolerant && !IsZipPackage(stream)) return TFileFormats::Automatic;
+  TStream& package = decrypted ? static_cast<TStream&>(*decrypted) : stream;
   // The package's formulas name its own sheets and names: it is read as this object's workbook,
   // and the open one is put back when the package fails to load.
   std::swap(workbook_, target);
   readingPackage_ = true;
   try {
-    LoadXlsxWorkbook(stream, *workbook_, this);
+    LoadXlsxWorkbook(package, *workbook_, this);
   } catch (...) {
     readingPackage_ = false;
     std::swap(workbook_, target);
@@ -242,6 +263,7 @@ TFileFormats TXlsFile::TryOpenXlsx(TStream& stream, bool tolerant, std::unique_p
   }
   readingPackage_ = false;
   std::swap(workbook_, target);
+  if (answered) protection_.OpenPassword = *answered;
   // A package saved as .xls is written into the streams of the built-in empty workbook.
   kept = KeptOle2Streams(*GetEmptyWorkbookStream(1));
   return TFileFormats::Xlsx;
@@ -353,10 +375,16 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
     }
     case TFileFormats::Xlsx:
     case TFileFormats::Xlsm:
-      // There is no writer of encrypted packages: a package is never written in clear when a
-      // password asks for encryption.
-      if (!protection_.OpenPassword.empty()) RaiseXlsError(XlsErr::EncryptionNotSupported);
-      SaveXlsxWorkbook(*workbook_, stream, format == TFileFormats::Xlsm, Globals().IsTemplate, useRIdPrefix_);
+      if (protection_.OpenPassword.empty()) {
+        SaveXlsxWorkbook(*workbook_, stream, format == TFileFormats::Xlsm, Globals().IsTemplate, useRIdPrefix_);
+        return;
+      }
+      {
+        // With an open password the package is encrypted on its way to the stream.
+        TXlsxCryptoStreamWriter encrypted(stream, protection_);
+        SaveXlsxWorkbook(*workbook_, encrypted, format == TFileFormats::Xlsm, Globals().IsTemplate, useRIdPrefix_);
+        encrypted.Finish();
+      }
       return;
     case TFileFormats::Text: {
       // The whole used range of the active sheet, hidden rows and columns included.

@@ -86,6 +86,34 @@ TEST(EncryptionFactoryTest, HmacSha1MatchesRfc2202FromTheStreamPosition) {
   }
 }
 
+// RFC 4231 cases 1 and 2; the size 160 is HMAC-SHA1 and any other size an internal error.
+TEST(EncryptionFactoryTest, HmacOverEachShaMatchesRfc4231) {
+  struct TCase {
+    int32_t bits;
+    THmacCase hmac;
+  };
+  const TCase cases[] = {
+      {256, {Repeat(0x0b, 20), Ascii("Hi There"), "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"}},
+      {256, {Ascii("Jefe"), Ascii("what do ya want for nothing?"),
+             "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"}},
+      {512, {Repeat(0x0b, 20), Ascii("Hi There"),
+             "87aa7cdea5ef619d4ff0b4241a1d6cb02379f4e2ce4ec2787ad0b30545e17cdedaa833b7d6b8a702038b274eaea3f4e4be9d914eeb61f1702e696c203a126854"}},
+      {512, {Ascii("Jefe"), Ascii("what do ya want for nothing?"),
+             "164b7a7bfcf819e2e395fbe73b56e0a387bd64222e831fd610270cd7ea2505549758bf75c05a994a6d034f65f8f0e6fdcaeab1a34d4a6b4b636e070a38bce737"}},
+      {160, {Ascii("Jefe"), Ascii("what do ya want for nothing?"), "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79"}},
+  };
+  for (const TCase& c : cases) {
+    TMemoryStream stream(c.hmac.data);
+    EXPECT_EQ(ToHex(EncryptionFactory().CreateHmac(c.bits, c.hmac.key)->ComputeHash(stream)), c.hmac.digest) << c.bits;
+  }
+  try {
+    EncryptionFactory().CreateHmac(384, Ascii("Jefe"));
+    ADD_FAILURE() << "created";
+  } catch (const EVexiloCoreException& e) {
+    EXPECT_EQ(e.ErrorCode(), 0);
+  }
+}
+
 TEST(EncryptionFactoryTest, HmacOfALongStreamReadInPiecesEqualsTheWholeMessage) {
   // 10000 bytes cross the 4096-byte pieces; the digest must equal one computed over the same bytes
   // given in one piece-sized stream (the key is larger than a block, to be hashed first).

@@ -14,6 +14,7 @@
 #include "Core/colors/UIColor.h"
 #include "Core/workbook/Protection.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileSheetTexts.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/sheets/ProtectionRecords.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -32,20 +33,7 @@ std::u16string Fixture(const std::string& name) { return FromUtf8(RealFixture(na
 
 std::u16string XorFixture() { return Fixture("msoffcrypto/xor_password_123456789012345.xls"); }
 
-// Every sheet's name and the display text of every stored cell.
-std::vector<std::u16string> Texts(TXlsFile& file) {
-  std::vector<std::u16string> texts;
-  for (int32_t sheet = 1; sheet <= file.GetSheetCount(); ++sheet) {
-    file.SetActiveSheet(sheet);
-    texts.push_back(u"[" + file.GetActiveSheetName() + u"]");
-    for (int32_t row = 1; row <= file.GetRowCount(); ++row)
-      for (int32_t index = 1; index <= file.GetColCountInRow(row); ++index) {
-        TUIColor color;
-        texts.push_back(file.GetCellString(row, file.GetColFromIndex(row, index), color).ToString());
-      }
-  }
-  return texts;
-}
+std::vector<std::u16string> Texts(TXlsFile& file) { return testing::SheetTexts(file); }
 
 std::vector<std::u16string> PlainXorTexts() {
   TXlsFile plain;
@@ -299,13 +287,14 @@ struct TRefusedSave {
   std::u16string Password;
   int32_t Type;
   std::string Error;
+  int32_t Algorithm = 0;  // the AES key size of packages
 };
 
 TEST(XlsFileProtection, SavesThatCannotEncryptAsAskedWriteNothing) {
   const TRefusedSave cases[] = {
-      // There is no writer of encrypted packages: never a package in clear instead.
-      {"xlsx with password", "book.xlsx", u"secret", 1, "Xls 54"},
-      {"xlsm with password", "book.xlsm", u"secret", 0, "Xls 54"},
+      // Packages are encrypted with AES-128, -192 or -256 only: never a package in clear instead.
+      {"xlsx with an unknown key size", "book.xlsx", u"secret", 1, "Xls 54", 3},
+      {"xlsm with a negative key size", "book.xlsm", u"secret", 0, "Xls 54", -1},
       {"xls with an unknown type", "book.xls", u"secret", 2, "Xls 54"},
       {"xls with a negative type", "book.xls", u"secret", -1, "Xls 54"},
       {"xls with a password too long", "book.xls", u"1234567890123456", 1, "Xls 53"},
@@ -320,6 +309,7 @@ TEST(XlsFileProtection, SavesThatCannotEncryptAsAskedWriteNothing) {
     file.NewFile(1, 1);
     file.GetProtection().OpenPassword = c.Password;
     file.GetProtection().EncryptionType = TEncryptionType(c.Type);
+    file.GetProtection().EncryptionAlgorithm = TEncryptionAlgorithm(c.Algorithm);
     const std::string path = folder.File(c.FileName);
     EXPECT_EQ(EngineErrorOf([&] { file.SaveFile(FromUtf8(path), TFileFormats::Automatic); }), c.Error);
     EXPECT_EQ(std::filesystem::exists(path), c.Error == "none");
