@@ -2,7 +2,8 @@
 # Starts the viewer on a demo set-up: scripts/start-viewer.sh <path of the tabrovik program>
 # The demo lives in build/demo (or $TABROVIK_DEMO_DIR): an ini file naming its folders (errors,
 # temporary files, exports, options with the dictionary), and the workbook the viewer opens at start.
-# Without a display (DISPLAY and WAYLAND_DISPLAY unset) the viewer runs under Xvfb.
+# Without a display (DISPLAY and WAYLAND_DISPLAY unset) the viewer runs under Xvfb and writes a
+# screenshot of its window (build/demo/tabrovik-aken.png, or $TABROVIK_SCREENSHOT), printing its path.
 set -euo pipefail
 exe=${1:?usage: scripts/start-viewer.sh <tabrovik program>}
 cd "$(dirname "$0")/.."
@@ -32,7 +33,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display and no xvfb-run: install xvfb and xauth (scripts/install-deps.sh does)." >&2
     exit 1
   fi
-  echo "No display: the viewer runs under Xvfb (stop it with Ctrl+C)."
-  exec xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb "$exe" "${args[@]}"
+  # Nothing the viewer shows can be seen there: a picture of its window is written once it shows.
+  screenshot=$(realpath -m "${TABROVIK_SCREENSHOT:-$demo/tabrovik-aken.png}")
+  rm -f "$screenshot"
+  echo "No display: the viewer runs under Xvfb, where it cannot be seen (stop it with Ctrl+C)."
+  echo "A screenshot of its window (PNG) is written once the window shows; its path follows."
+  exec xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb TABROVIK_SCREENSHOT="$screenshot" \
+    "$exe" "${args[@]}"
 fi
 exec "$exe" "${args[@]}"

@@ -20,6 +20,7 @@
 #include "gui/QtText.h"
 #include "gui/SmartNotification.h"
 #include "gui/TabrovikApplication.h"
+#include "gui/WindowSnapshot.h"
 
 using namespace Tabrovik;
 
@@ -76,5 +77,13 @@ int main(int argc, char** argv) {
   if (const QScreen* screen = window->screen())
     window->move(screen->availableGeometry().center() - window->rect().center());
   window->show();
+  // Asked for (on a machine without a display): a picture of the window once it is on screen.
+  if (const QString snapshot = qEnvironmentVariable("TABROVIK_SCREENSHOT"); !snapshot.isEmpty()) {
+    WriteSnapshotWhenShown(*window, snapshot, [snapshot](bool written) {
+      std::printf(written ? "Screenshot of the window: %s\n" : "The screenshot could not be written: %s\n",
+                  snapshot.toLocal8Bit().constData());
+      std::fflush(stdout);
+    });
+  }
   return application.exec();
 }

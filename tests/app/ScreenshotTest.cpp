@@ -26,7 +26,9 @@
 #include "gui/DMGen.h"
 #include "gui/FormExcelViewer.h"
 #include "gui/FormTolge.h"
+#include "gui/SmartNotification.h"
 #include "gui/StepBar.h"
+#include "gui/WindowSnapshot.h"
 
 using namespace Tabrovik;
 using namespace TabrovikTest;
@@ -85,9 +87,18 @@ class TShownSheet {
     window_.move(20, 20);
     window_.show();
   }
+  ~TShownSheet() {
+    // Notifications still on screen are windows of their own: closed, they delete themselves.
+    for (TSmartNotification* notification : dmGen_.VisibleNotifications()) notification->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  TShownSheet(const TShownSheet&) = delete;
+  TShownSheet& operator=(const TShownSheet&) = delete;
+
   // The window as shown; a null image when it did not start.
   QImage Grab(const char* saveVariable) { return started_ ? ::Grab(window_, saveVariable) : QImage(); }
   TFormExcelViewer& Window() { return window_; }
+  TDMGen& DmGen() { return dmGen_; }
 
  private:
   TTempFolder temp_;
@@ -188,6 +199,41 @@ TEST(Screenshot, ChineseAndJapaneseCharactersAreDrawnEachAsItself) {
   }
   for (size_t a = 0; a < cells.size(); ++a)
     for (size_t b = a + 1; b < cells.size(); ++b) EXPECT_NE(cells[a], cells[b]) << "rows " << a + 1 << " and " << b + 1;
+}
+
+// The picture written for a user without a display: the window as the screen shows it, with the
+// notification over its corner, read back by Python's imaging library.
+TEST(Screenshot, TheWindowsPictureIsWrittenOnceItIsOnScreen) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X server";
+  TFakeSheet sheet;
+  sheet.Set(1, 1, u"Tere");
+  TShownSheet shown(sheet);
+  shown.DmGen().ShowSmartMessage(u"Arusaamatu fail", u"Fail x ei ole Exceli fail", TMessageType::msgError,
+                                 TMessageIntensity::msgHigh);
+  TTempFolder folder;
+  const std::string path = (folder.Path() / "aken.png").string();
+  int finished = 0;
+  bool written = false;
+  WriteSnapshotWhenShown(shown.Window(), QString::fromStdString(path), [&](bool ok) {
+    ++finished;
+    written = ok;
+  });
+  QElapsedTimer waited;
+  waited.start();
+  while (!finished && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_EQ(finished, 1);
+  ASSERT_TRUE(written);
+  const std::vector<std::string> lines = PythonLines(
+      "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGB')\n"
+      "print(im.size[0], im.size[1])\n"
+      "pixels = list(im.getdata())\nprint(len(set(pixels)))\n"
+      "print(sum(1 for r, g, b in pixels if r > 200 and g < 80 and b < 80))\n",
+      path);
+  ASSERT_EQ(lines.size(), 3u) << (lines.empty() ? "" : lines[0]);
+  const QSize size = shown.Window().frameGeometry().size();
+  EXPECT_EQ(lines[0], std::to_string(size.width()) + " " + std::to_string(size.height()));
+  EXPECT_GT(std::stoi(lines[1]), 64);   // the ribbon, the grid and its text, not an empty picture
+  EXPECT_GT(std::stoi(lines[2]), 200);  // the red end of the error notification's gradient
 }
 
 TEST(Screenshot, WizardPaintsItsStepsAndThePreview) {
