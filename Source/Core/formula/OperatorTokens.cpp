@@ -8,6 +8,7 @@
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/ArrayAggregate.h"
 #include "Core/formula/BaseAggregate.h"
+#include "Core/formula/CalcState.h"
 #include "Core/formula/ErrAggregate.h"
 #include "Core/formula/FormulaDates.h"
 #include "Core/cells/FormulaValue.h"
@@ -308,8 +309,9 @@ bool TUnsupportedToken::SameToken(const TBaseParsedToken* other) const {
   return TBaseParsedToken::SameToken(other) && static_cast<const TUnsupportedToken*>(other)->tokenId_ == tokenId_;
 }
 
-void TUnsupportedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState&, uint8_t,
-                                 TFormulaValue& result) {
+void TUnsupportedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                                 uint8_t, TFormulaValue& result) {
+  calcState.CalledFunctionWithoutEvaluator = true;
   info.ReportUnsupportedFormula(kUnsupportedToken, u"");
   SkipArguments(list);
   result.SetError(kErrorNA);

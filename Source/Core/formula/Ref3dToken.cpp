@@ -20,7 +20,7 @@ void Evaluate3dReference(const TBaseRefToken& token, TWorkbookInfo& info, TBaseA
   int32_t firstSheet = 0;
   int32_t lastSheet = 0;
   TExcelFile* linked = nullptr;
-  const int32_t usable = token.GetExternSheetInfo(info.Workbook, fileName, lastSheet, firstSheet, &linked);
+  const int32_t usable = token.GetExternSheetInfo(info, fileName, lastSheet, firstSheet, &linked);
   if (usable != kNoError) return result.SetError(usable);
   // A range of sheets stored backwards names the same sheets.
   if (firstSheet > lastSheet) std::swap(firstSheet, lastSheet);

@@ -60,8 +60,9 @@ bool TBaseRefToken::ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int
   return IsValidCellOnSheet(info, info.Sheet, row1, col1) && IsValidCellOnSheet(info, info.Sheet, row2, col2);
 }
 
-int32_t TBaseRefToken::GetExternSheetInfo(TExcelFile* workbook, std::u16string& fileName, int32_t& lastSheet,
+int32_t TBaseRefToken::GetExternSheetInfo(const TWorkbookInfo& info, std::u16string& fileName, int32_t& lastSheet,
                                           int32_t& firstSheet, TExcelFile** linkedFile) const {
+  TExcelFile* const workbook = info.Workbook;
   fileName.clear();
   bool isExternal = false;
   if (workbook == nullptr || !workbook->GetExternSheetInfo(GetExternSheet(), firstSheet, fileName, isExternal, lastSheet)) {
@@ -76,7 +77,7 @@ int32_t TBaseRefToken::GetExternSheetInfo(TExcelFile* workbook, std::u16string& 
   TExcelFile* linked = workbook->GetLinkedFile(fileName);
   if (linkedFile != nullptr) *linkedFile = linked;
   if (linked != nullptr) return kNoError;
-  workbook->AddUnsupportedFormula(kUnresolvedReference, fileName);
+  info.ReportUnsupportedFormula(kUnresolvedReference, fileName);
   return kErrorNA;
 }
 

@@ -45,7 +45,7 @@ class TBaseRefToken : public TBaseParsedToken {
   // Answers kNoError (255) when the entry can be used; 42 (#N/A) for a workbook that is not open,
   // which is also reported to the unsupported-formula list (code 4); 23 (#REF!) when there is no
   // such entry.
-  int32_t GetExternSheetInfo(TExcelFile* workbook, std::u16string& fileName, int32_t& lastSheet,
+  int32_t GetExternSheetInfo(const TWorkbookInfo& info, std::u16string& fileName, int32_t& lastSheet,
                              int32_t& firstSheet, TExcelFile** linkedFile = nullptr) const;
   // The base id is one of the invalid forms 0x2A, 0x2B, 0x3C, 0x3D.
   bool IsInvalid() const;

@@ -75,8 +75,13 @@ void TUserDefinedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TB
   }
   TFormulaValue nameValue;
   list.EvaluateNext(info, calcState, options, nameValue);
-  const std::u16string name = CellValueToText(TCellValue::FromFormulaValue(nameValue));
-  if (info.Workbook == nullptr) return result.SetError(kErrorName);
+  if (info.Workbook == nullptr || !nameValue.IsString()) {
+    // No function of that name is registered (a workbook's macro function, an add-in not
+    // installed): the formula's result is not known.
+    calcState.CalledFunctionWithoutEvaluator = true;
+    return result.SetError(kErrorName);
+  }
+  const std::u16string name = nameValue.AsString();
 
   TFormulaValue answer;
   {

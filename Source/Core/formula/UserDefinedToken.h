@@ -33,7 +33,8 @@ class TUdfAggregate : public TBaseAggregate {
 };
 TUdfAggregate& UdfAggregate();
 
-// Function 255: its argument count counts the name operand too.
+// Function 255: its argument count counts the name operand too. A name that no registered function
+// answers is #NAME?, and the formula counts as calling a function without an evaluator.
 class TUserDefinedToken : public TBaseFunctionToken {
  public:
   using TBaseFunctionToken::TBaseFunctionToken;

@@ -5,7 +5,12 @@
 namespace Vexilo {
 
 void TWorkbookInfo::ReportUnsupportedFormula(int32_t code, std::u16string_view text) const {
-  if (Workbook != nullptr) Workbook->AddUnsupportedFormula(code, text);
+  if (Workbook == nullptr) return;
+  // The entry names the cell whose formula this is, also when its calculation runs inside another
+  // cell's.
+  if (Workbook->IsCollectingUnsupportedFormulas())
+    Workbook->SetUnsupportedFormulaCell(Workbook->GetSheetName(Sheet), Row + 1, Col + 1);
+  Workbook->AddUnsupportedFormula(code, text);
 }
 
 }  // namespace Vexilo

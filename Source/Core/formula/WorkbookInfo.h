@@ -37,7 +37,8 @@ class TWorkbookInfo {
 
   virtual std::unique_ptr<TWorkbookInfo> CreateCopy() const { return std::unique_ptr<TWorkbookInfo>(new TWorkbookInfo(*this)); }
   std::unique_ptr<TWorkbookInfo> Clone() const { return CreateCopy(); }
-  // Hands the entry to the workbook's list of unsupported formulas; nothing without a workbook.
+  // Hands the entry to the workbook's list of unsupported formulas, for the formula's own cell;
+  // nothing without a workbook.
   void ReportUnsupportedFormula(int32_t code, std::u16string_view text) const;
 
  protected:

@@ -86,10 +86,17 @@ void TArrayRecord::Write(IDataStream& stream, const INameRecordList* names, int3
 }
 
 const TFormulaValue& TArrayRecord::Calculate(TWorkbookInfo& info, TCalcState& calcState) {
-  if (calculated_) return result_;
+  if (calculated_) {
+    if (calledFunctionWithoutEvaluator_) calcState.CalledFunctionWithoutEvaluator = true;
+    return result_;
+  }
   TFormulaValue result;
+  const bool calledBefore = calcState.CalledFunctionWithoutEvaluator;
+  calcState.CalledFunctionWithoutEvaluator = false;
   if (!readable_) {
+    // Bytes the engine could not read: the cells keep the results they were read with.
     result.SetError(kErrorNA);
+    calcState.CalledFunctionWithoutEvaluator = true;
   } else {
     try {
       tokens_.Evaluate(info, calcState, 0, result);
@@ -99,6 +106,8 @@ const TFormulaValue& TArrayRecord::Calculate(TWorkbookInfo& info, TCalcState& ca
       result.SetError(kErrorNA);
     }
   }
+  calledFunctionWithoutEvaluator_ = calcState.CalledFunctionWithoutEvaluator;
+  calcState.CalledFunctionWithoutEvaluator = calledBefore || calledFunctionWithoutEvaluator_;
   if (calcState.Recalc != nullptr && calcState.Recalc->Abandoned()) return result_ = result;
   result_ = std::move(result);
   calculated_ = true;

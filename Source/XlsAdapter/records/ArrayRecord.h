@@ -48,7 +48,8 @@ class TArrayRecord {
 
   // The block's result, evaluated once per recalculation: every element a cell shows. Evaluation
   // errors give a 1 x 1 error. Nothing is kept while the recalculation is abandoned (a cell the
-  // formula reads has to be calculated first).
+  // formula reads has to be calculated first). Every cell that reads the result learns through the
+  // state whether the formula called a function the engine cannot evaluate.
   const TFormulaValue& Calculate(TWorkbookInfo& info, TCalcState& calcState);
   bool IsCalculated() const { return calculated_; }
   void ClearCalculated() { calculated_ = false; }
@@ -62,6 +63,7 @@ class TArrayRecord {
   uint16_t options_ = 0;
   uint8_t reserved_[4] = {0, 0, 0, 0};
   bool calculated_ = false;
+  bool calledFunctionWithoutEvaluator_ = false;  // with the result: the evaluation met such a call
   TFormulaValue result_;
 };
 

@@ -150,6 +150,7 @@ TFormulaRecord::TFormulaRecord(int32_t row, int32_t col, std::unique_ptr<TParsed
                                const TSingleFormulaValue& result, uint16_t options)
     : tokens_(std::move(tokens)), flags_(kCalculated), options_(options), row_(row), col_(col) {
   SetCachedValue(result);
+  storedResult_ = result.Kind != TFormulaValueKind::Empty;
 }
 
 TFormulaRecord::~TFormulaRecord() = default;
@@ -161,6 +162,7 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
   record->col_ = reader.ReadUInt16();
   reader.Skip(2);  // the XF: the cell list's
   record->result_ = ReadResult(reader.ReadBytes(8));
+  record->storedResult_ = true;
   record->options_ = reader.ReadUInt16();
   const auto reserved = reader.ReadBytes(4);
   std::copy(reserved.begin(), reserved.end(), record->reserved_);
@@ -251,6 +253,7 @@ std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(const TSheetInfo*) const {
   copy->row_ = row_;
   copy->col_ = col_;
   copy->result_ = result_;
+  copy->storedResult_ = storedResult_;
   if (array_) copy->array_ = array_->Clone();
   if (table_) copy->table_ = table_->Clone();
   for (const auto& record : following_) copy->following_.push_back(std::make_unique<TxBaseRecord>(*record));
@@ -324,17 +327,27 @@ TCellValue TFormulaRecord::GetValue() const {
   return value;
 }
 
-void TFormulaRecord::SetCachedValue(const TSingleFormulaValue& value) {
+namespace {
+
+// A result as a formula cell holds it: number, date-time, text, boolean or error.
+TSingleFormulaValue CellResult(const TSingleFormulaValue& value) {
   switch (value.Kind) {
     case TFormulaValueKind::Number:
     case TFormulaValueKind::DateTime:
     case TFormulaValueKind::StringValue:
     case TFormulaValueKind::Boolean:
-    case TFormulaValueKind::Error: result_ = value; break;
+    case TFormulaValueKind::Error: return value;
     case TFormulaValueKind::Empty:
-    case TFormulaValueKind::MissingArg: result_ = TSingleFormulaValue::CreateNumber(0); break;
-    default: result_ = TSingleFormulaValue::CreateError(kErrorNA);
+    case TFormulaValueKind::MissingArg: return TSingleFormulaValue::CreateNumber(0);
+    default: return TSingleFormulaValue::CreateError(kErrorNA);
   }
+}
+
+}  // namespace
+
+void TFormulaRecord::SetCachedValue(const TSingleFormulaValue& value) {
+  result_ = CellResult(value);
+  storedResult_ = true;
 }
 
 void TFormulaRecord::SetStringResult(std::u16string text) { result_ = TSingleFormulaValue::CreateString(std::move(text)); }
@@ -357,7 +370,10 @@ void TFormulaRecord::MeetAgain(TCalcState& calcState) {
   const bool iterate = workbook != nullptr && workbook->GetOptionsIterate();
   if (!iterate) {
     result_ = TSingleFormulaValue::CreateError(kErrorRef);
-    if (workbook != nullptr) workbook->AddUnsupportedFormula(3, u"");
+    if (workbook != nullptr) {
+      if (workbook->IsCollectingUnsupportedFormulas()) ReportCell(*workbook);
+      workbook->AddUnsupportedFormula(3, u"");
+    }
     flags_ = uint8_t((flags_ | kCalculated) & ~kInCalculation);
   }
   calcState.CircularReference = iterate || (workbook != nullptr && workbook->IsCollectingUnsupportedFormulas());
@@ -378,14 +394,17 @@ void TFormulaRecord::CalculateFormula(TCalcState& calcState) {
   } catch (const std::exception&) {
     result.SetError(kErrorNA);
   }
+  // What this formula called is its own: the formula whose evaluation read this cell goes on with
+  // the result this cell holds.
   const bool unknownResult = calcState.CalledFunctionWithoutEvaluator;
-  calcState.CalledFunctionWithoutEvaluator = calledBefore || unknownResult;
+  calcState.CalledFunctionWithoutEvaluator = calledBefore;
   flags_ &= uint8_t(~kInCalculation);
   // A cell it read must be calculated first: this evaluation is repeated later, nothing is kept.
   if (calcState.Recalc != nullptr && calcState.Recalc->Abandoned()) return;
   // A formula that calls a function the engine cannot evaluate keeps the result it was saved with,
-  // so that recalculating (and saving) a workbook loses no value.
-  if (!IsCalculated() && !unknownResult) StoreResult(result);
+  // so that recalculating (and saving) a workbook loses no value and its dependents calculate from
+  // it; without a stored result it shows what the evaluation gave (#NAME? for an unknown function).
+  if (!IsCalculated() && !(unknownResult && storedResult_)) StoreResult(result);
   if (!calcState.CircularReference) flags_ |= kCalculated;
 }
 
@@ -465,7 +484,8 @@ void TFormulaRecord::StoreResult(const TFormulaValue& value) {
     const std::u16string code = workbook->GetCellEffectiveFormatCode(Cache->Sheet, row_ + 1, col_ + 1);
     single.Number = RoundToDisplayedPrecision(single.Number, code);
   }
-  SetCachedValue(single);
+  result_ = CellResult(single);
+  storedResult_ = false;
 }
 
 TSingleFormulaValue FormulaResultToSingle(const TFormulaValue& value) {

@@ -40,6 +40,8 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   static constexpr uint16_t kAlwaysCalc = 0x0001;
 
   // A formula from values: the tokens are taken over, the result stored; it counts as calculated.
+  // A result given (not empty) is one the formula keeps while it calls what the engine cannot
+  // evaluate, as a result read from a file is (SetCachedValue).
   TFormulaRecord(int32_t row, int32_t col, std::unique_ptr<TParsedTokenList> tokens,
                  const TSingleFormulaValue& result = {}, uint16_t options = 0);
   ~TFormulaRecord() override;
@@ -110,8 +112,10 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // its cells (and an ARRAY continued in CONTINUE records) is kept as read and written after it.
   static bool IsFollowingRecord(int32_t id) { return id == 0x0221 || id == 0x04BC || id == 0x0236; }
   void AddFollowingRecord(const TxBaseRecord& record);
-  // Replaces the cached result: number, date-time, text, boolean and
-  // error are kept; empty and missing become 0; any other kind #N/A.
+  // Replaces the cached result with one a file stored: number, date-time, text, boolean and error
+  // are kept; empty and missing become 0; any other kind #N/A. The formula keeps it through
+  // recalculations while its evaluation calls a function the engine cannot evaluate (a workbook's
+  // macro function, an add-in), until the engine calculates a result of its own.
   void SetCachedValue(const TSingleFormulaValue& value);
   // The text of a STRING record that follows the FORMULA becomes the result.
   void SetStringResult(std::u16string text);
@@ -162,6 +166,7 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   uint8_t reserved_[4] = {0, 0, 0, 0};
   uint8_t flags_ = 0;
   bool keepsLoadedResult_ = false;
+  bool storedResult_ = false;  // result_ is the one a file (or the caller) gave, not a calculated one
   uint16_t options_ = 0;
   int32_t row_ = 0;
   int32_t col_ = 0;
