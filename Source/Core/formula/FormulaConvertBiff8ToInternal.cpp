@@ -336,14 +336,21 @@ const TCellFunctionData* TBiff8Reader::ResolveFutureCall(int32_t& argCount) {
   }
   if (pending > 0 || index >= builder_.Count()) return nullptr;
   auto* name = dynamic_cast<TNameToken*>(&builder_.GetToken(index));
-  if (name == nullptr || dynamic_cast<TNameXToken*>(name) != nullptr) return nullptr;
-  if (name->NameIndex < 1 || name->NameIndex > names_->Count()) return nullptr;
-  const std::u16string_view text = names_->GetName(name->NameIndex - 1);
-  if (text.size() <= kFuturePrefix.size() || UpperCaseAscii(text.substr(0, kFuturePrefix.size())) !=
-                                                 UpperCaseAscii(kFuturePrefix))
+  if (name == nullptr) return nullptr;
+  // A defined name (Excel's way) or an external name (other programs write one of an add-in book).
+  auto* external = dynamic_cast<TNameXToken*>(name);
+  std::u16string text;
+  if (external != nullptr) text = names_->GetExternalName(external->ExternSheet, external->NameIndex);
+  else if (name->NameIndex >= 1 && name->NameIndex <= names_->Count()) text = names_->GetName(name->NameIndex - 1);
+  if (text.size() <= kFuturePrefix.size() ||
+      UpperCaseAscii(std::u16string_view(text).substr(0, kFuturePrefix.size())) != UpperCaseAscii(kFuturePrefix))
     return nullptr;
-  const TCellFunctionData* function = FindFunctionByName(UpperCaseAscii(text.substr(kFuturePrefix.size())));
+  const TCellFunctionData* function =
+      FindFunctionByName(UpperCaseAscii(std::u16string_view(text).substr(kFuturePrefix.size())));
   if (function == nullptr) return nullptr;
+  const std::u16string definedName = function->FuturePrefixName();
+  if (external != nullptr && state_.NewFunctionNames != nullptr && !definedName.empty())
+    state_.NewFunctionNames->AddFunctionName(definedName);
   builder_.Delete(index);
   offsets_.DecrementIndexesAbove(index);
   --argCount;

@@ -44,6 +44,9 @@ class TFormulaConvertBiff8ToInternal {
   // The defined names that resolve "_xlfn." names when the workbook gives none (a workbook's globals
   // while they load, before any workbook object exists).
   const INameRecordList* Names = nullptr;
+  // The list a newer function called through an external "_xlfn." name adds its defined name to
+  // (the names of the workbook being loaded), so that a binary save can store the call; may be null.
+  INameRecordList* NewFunctionNames = nullptr;
 };
 
 // Convert with table-in-object mode off, the flags dropped.

@@ -34,6 +34,14 @@ class INameRecordList {
   // Whether the name stands for a function (add-in and newer functions are called through such
   // names in binary files); a list that keeps no such flag has none.
   virtual bool IsVbaFunction(int32_t /*index*/) const { return false; }
+  // The text of external name nameIndex (1-based) of the book the EXTERNSHEET entry (0-based)
+  // points to; empty when there is no such name. Binary files written by other programs may call
+  // a newer function through such a name ("_xlfn.STDEV.S" of an add-in book).
+  virtual std::u16string GetExternalName(int32_t /*externSheet*/, int32_t /*nameIndex*/) const { return {}; }
+  // Makes sure a function name with the text is in the list: a newer function read through an
+  // external name is written back through a defined name, as binary files store such calls. A list
+  // that holds no function names does nothing.
+  virtual void AddFunctionName(std::u16string_view /*text*/) {}
 };
 
 // The bounds of an area as written (0-based, corners not reordered).

@@ -25,7 +25,7 @@ TArrayRecord::TArrayRecord(TParsedTokenList tokens, int32_t rowCount, int32_t co
     : tokens_(std::move(tokens)), rowCount_(rowCount), colCount_(colCount), options_(options) {}
 
 std::unique_ptr<TArrayRecord> TArrayRecord::CreateFromData(std::span<const uint8_t> body, int32_t masterRow,
-                                                           int32_t masterCol) {
+                                                           int32_t masterCol, INameRecordList* names) {
   TRecordReader reader(body);
   const int32_t firstRow = reader.ReadUInt16(), lastRow = reader.ReadUInt16();
   const int32_t firstCol = reader.ReadByte(), lastCol = reader.ReadByte();
@@ -40,6 +40,7 @@ std::unique_ptr<TArrayRecord> TArrayRecord::CreateFromData(std::span<const uint8
   std::copy(reserved.begin(), reserved.end(), record->reserved_);
   try {
     TFormulaConvertBiff8ToInternal converter;
+    converter.Names = converter.NewFunctionNames = names;
     record->tokens_ = std::move(
         converter.Convert(nullptr, masterRow, masterCol, nullptr, false, false, body, int32_t(kRangeAndOptions + 2), cce)
             .Tokens);

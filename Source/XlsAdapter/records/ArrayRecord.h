@@ -27,8 +27,9 @@ class TArrayRecord {
   TArrayRecord(TParsedTokenList tokens, int32_t rowCount, int32_t colCount, uint16_t options);
   // The body as read; bytes the converter cannot read are kept and written back unchanged (the
   // block then shows the results it was saved with).
+  // names: the workbook's defined names, through which newer functions are called (may be null).
   static std::unique_ptr<TArrayRecord> CreateFromData(std::span<const uint8_t> body, int32_t masterRow,
-                                                      int32_t masterCol);
+                                                      int32_t masterCol, INameRecordList* names = nullptr);
   // The tokens, the block's size and options; the result is calculated anew.
   std::unique_ptr<TArrayRecord> Clone() const;
 

@@ -549,7 +549,7 @@ bool TCellList::LoadRecord(const TxBaseRecord& record, const ICellXFMap* xfMap) 
   }
   if (TFormulaRecord::IsFollowingRecord(record.Id)) {
     if (lastFormula_ == nullptr) RaiseXlsError(XlsErr::ErrorReadingRecords);
-    lastFormula_->AddFollowingRecord(record);
+    lastFormula_->AddFollowingRecord(record, loadNames_);
     return true;
   }
   return LoadCell(record.Id, record.Data, &record, xfMap);
@@ -578,7 +578,7 @@ bool TCellList::LoadCell(int32_t id, std::span<const uint8_t> body, const TxBase
     const int32_t fileXF = reader.ReadUInt16();
     return xfMap ? xfMap->GetCellXF(fileXF) : fileXF;
   };
-  const TCellReadContext context{sst_, record};
+  const TCellReadContext context{sst_, record, loadNames_};
   if (single) {
     const int32_t xf = readXF();
     const TCell cell = single->ReadValue(context, reader, col, xf);
@@ -618,7 +618,7 @@ void TCellList::PutLoadedCell(int32_t row, const TCell& cell) {
 void TCellList::LoadSharedFormula(const TxBaseRecord& record) {
   int32_t row = 0, col = 0;
   if (lastFormula_ == nullptr || !lastFormula_->PointsToMaster(row, col)) RaiseXlsError(XlsErr::ErrorReadingRecords);
-  std::unique_ptr<TParsedTokenList> shared = TFormulaRecord::ReadSharedFormula(record.Data);
+  std::unique_ptr<TParsedTokenList> shared = TFormulaRecord::ReadSharedFormula(record.Data, loadNames_);
   if (shared == nullptr || record.Continue != nullptr) {
     // Kept as read with its master; its members keep their pointers to it.
     lastFormula_->AddFollowingRecord(record);
@@ -639,6 +639,7 @@ void TCellList::ApplySharedFormula(TFormulaRecord& formula) const {
 void TCellList::EndLoading() {
   sharedFormulas_.clear();
   loading_ = false;
+  loadNames_ = nullptr;
   std::sort(unsortedRows_.begin(), unsortedRows_.end());
   unsortedRows_.erase(std::unique(unsortedRows_.begin(), unsortedRows_.end()), unsortedRows_.end());
   for (int32_t row : unsortedRows_) {
@@ -704,7 +705,7 @@ void TCellList::SaveDimensions(IDataStream& stream, const TXlsCellRange& range) 
 }
 
 int64_t TCellList::WriteRowCells(IDataStream* stream, const ICellXFMap* xfMap, int32_t row,
-                                 std::span<const TCell> cs) const {
+                                 std::span<const TCell> cs, TSaveData* saveData) const {
   int64_t total = 0;
   if (!cs.empty() && row > MaxBiff8Row) RaiseXlsError(XlsErr::TooManyRows, {row + 1, MaxBiff8Row + 1});
   size_t i = 0;
@@ -746,7 +747,7 @@ int64_t TCellList::WriteRowCells(IDataStream* stream, const ICellXFMap* xfMap, i
       }
       total += 4 + size;
     } else if (c.Kind == TCellKind::Record) {
-      if (stream) c.Payload.Record->SaveCell(*stream, nullptr, row, c.Col, xf);
+      if (stream) c.Payload.Record->SaveCell(*stream, saveData, row, c.Col, xf);
       total += c.Payload.Record->TotalSize();
     }
   }
@@ -754,7 +755,7 @@ int64_t TCellList::WriteRowCells(IDataStream* stream, const ICellXFMap* xfMap, i
 }
 
 int64_t TCellList::WriteRows(IDataStream* stream, const ICellXFMap* xfMap, const TXlsCellRange& dims,
-                             const TXlsCellRange* range) const {
+                             const TXlsCellRange* range, TSaveData* saveData) const {
   int64_t total = 4 + kDimensionsBodySize;
   if (stream) SaveDimensions(*stream, dims);
   const int32_t firstRow = range ? std::max(range->Top, 0) : 0;
@@ -784,21 +785,23 @@ int64_t TCellList::WriteRows(IDataStream* stream, const ICellXFMap* xfMap, const
       total += rec.TotalSize();
     }
     for (int32_t r = block; r < end; ++r)
-      if (const TCellRow* row = rows_[size_t(r)].get()) total += WriteRowCells(stream, xfMap, r, CellsIn(*row, range));
+      if (const TCellRow* row = rows_[size_t(r)].get()) total += WriteRowCells(stream, xfMap, r, CellsIn(*row, range), saveData);
   }
   return total;
 }
 
-void TCellList::SaveToStream(IDataStream& stream, const ICellXFMap* xfMap, const TXlsCellRange* dims) const {
-  WriteRows(&stream, xfMap, dims ? *dims : CalcDimensions(), nullptr);
+void TCellList::SaveToStream(IDataStream& stream, const ICellXFMap* xfMap, const TXlsCellRange* dims,
+                             TSaveData* saveData) const {
+  WriteRows(&stream, xfMap, dims ? *dims : CalcDimensions(), nullptr, saveData);
 }
 
 int64_t TCellList::TotalSize(const ICellXFMap* xfMap) const {
   return WriteRows(nullptr, xfMap, TXlsCellRange::CreateEmpty(), nullptr);
 }
 
-void TCellList::SaveRangeToStream(IDataStream& stream, const ICellXFMap* xfMap, const TXlsCellRange& range) const {
-  WriteRows(&stream, xfMap, CalcDimensions(&range), &range);
+void TCellList::SaveRangeToStream(IDataStream& stream, const ICellXFMap* xfMap, const TXlsCellRange& range,
+                                  TSaveData* saveData) const {
+  WriteRows(&stream, xfMap, CalcDimensions(&range), &range, saveData);
 }
 
 int64_t TCellList::TotalRangeSize(const ICellXFMap* xfMap, const TXlsCellRange& range) const {

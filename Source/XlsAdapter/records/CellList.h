@@ -28,7 +28,9 @@ namespace Vexilo {
 
 class IDataStream;
 class IFontList;
+class INameRecordList;
 class TPxlSaveData;
+class TSaveData;
 class TPxlStream;
 class TSST;
 class TxBaseRecord;
@@ -118,8 +120,13 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
 
   // Loading a sheet: between BeginLoading and EndLoading, cells are appended to their rows as they
   // come and each row that got them out of column order is sorted once at the end (a later cell of
-  // the same column wins), so cells in descending order cost no more than ascending ones.
-  void BeginLoading() { loading_ = true; }
+  // the same column wins), so cells in descending order cost no more than ascending ones. names:
+  // the workbook's defined names, which resolve the "_xlfn." names of newer functions in binary
+  // formulas (and take those a formula calls through an external name); may be null.
+  void BeginLoading(INameRecordList* names = nullptr) {
+    loading_ = true;
+    loadNames_ = names;
+  }
   void EndLoading();
   // Places an entry a file reader built (the row takes over its string reference or record);
   // appended while loading, like the cells of LoadCellBody. The row and column must be in the sheet.
@@ -143,12 +150,15 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   TXlsCellRange CalcDimensions(const TXlsCellRange* range = nullptr) const;
   // DIMENSIONS, then ROW records and cells in blocks of 32 rows. dims, when given, replaces the
   // used range in DIMENSIONS (the sheet widens it by merged cells, notes and column information).
-  void SaveToStream(IDataStream& stream, const ICellXFMap* xfMap = nullptr, const TXlsCellRange* dims = nullptr) const;
+  // saveData gives formulas the workbook's names (newer functions are stored through them).
+  void SaveToStream(IDataStream& stream, const ICellXFMap* xfMap = nullptr, const TXlsCellRange* dims = nullptr,
+                    TSaveData* saveData = nullptr) const;
   // The bytes SaveToStream writes.
   int64_t TotalSize(const ICellXFMap* xfMap = nullptr) const;
   // The same for the cells inside the range only (the ROW records of its rows), with the
   // DIMENSIONS of what is written.
-  void SaveRangeToStream(IDataStream& stream, const ICellXFMap* xfMap, const TXlsCellRange& range) const;
+  void SaveRangeToStream(IDataStream& stream, const ICellXFMap* xfMap, const TXlsCellRange& range,
+                         TSaveData* saveData = nullptr) const;
   int64_t TotalRangeSize(const ICellXFMap* xfMap, const TXlsCellRange& range) const;
   static void SaveDimensions(IDataStream& stream, const TXlsCellRange& range);
   // The Pocket Excel form: in blocks of 32 rows, the ROW records of the block, then its cells. No
@@ -276,13 +286,15 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   void TrimRows();
   // range: only the cells inside it (nullptr: all).
   int64_t WriteRows(IDataStream* stream, const ICellXFMap* xfMap, const TXlsCellRange& dims,
-                    const TXlsCellRange* range) const;
-  int64_t WriteRowCells(IDataStream* stream, const ICellXFMap* xfMap, int32_t row, std::span<const TCell> cells) const;
+                    const TXlsCellRange* range, TSaveData* saveData = nullptr) const;
+  int64_t WriteRowCells(IDataStream* stream, const ICellXFMap* xfMap, int32_t row, std::span<const TCell> cells,
+                        TSaveData* saveData) const;
 
   TSST& sst_;
   ICellListHooks* hooks_;
   TFormulaCache formulas_;
   TFormulaRecord* lastFormula_ = nullptr;  // the FORMULA a STRING record gives its text to
+  INameRecordList* loadNames_ = nullptr;    // while loading: see BeginLoading
   // The shared formulas read so far while a sheet loads, by master cell (row << 16 | column).
   std::unordered_map<int64_t, std::unique_ptr<TParsedTokenList>> sharedFormulas_;
   // A SHRFMLA after its master FORMULA: expanded into the cells, or kept with the master as read.

@@ -12,6 +12,7 @@
 namespace Vexilo {
 
 class IDataStream;
+class INameRecordList;
 class TRecordReader;
 class TSST;
 class TxBaseRecord;
@@ -21,6 +22,7 @@ class TxBaseRecord;
 struct TCellReadContext {
   TSST& SST;
   const TxBaseRecord* Record;
+  INameRecordList* Names = nullptr;  // the workbook's defined names, for formulas (may be null)
 };
 
 struct TCellRecordClass {

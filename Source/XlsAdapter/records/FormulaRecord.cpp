@@ -155,7 +155,7 @@ TFormulaRecord::TFormulaRecord(int32_t row, int32_t col, std::unique_ptr<TParsed
 
 TFormulaRecord::~TFormulaRecord() = default;
 
-std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const uint8_t> body) {
+std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const uint8_t> body, INameRecordList* names) {
   std::unique_ptr<TFormulaRecord> record(new TFormulaRecord());
   TRecordReader reader(body);
   record->row_ = reader.ReadUInt16();
@@ -171,6 +171,7 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
   const std::span<const uint8_t> tokenBytes = body.subspan(kFixedSize);
   try {
     TFormulaConvertBiff8ToInternal converter;
+    converter.Names = converter.NewFunctionNames = names;
     record->tokens_ = std::make_unique<TParsedTokenList>(
         converter.Convert(nullptr, record->row_, record->col_, nullptr, false, false, tokenBytes, 2, cce).Tokens);
     record->keepsLoadedResult_ = true;
@@ -183,12 +184,14 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
   return record;
 }
 
-std::unique_ptr<TParsedTokenList> TFormulaRecord::ReadSharedFormula(std::span<const uint8_t> body) {
+std::unique_ptr<TParsedTokenList> TFormulaRecord::ReadSharedFormula(std::span<const uint8_t> body,
+                                                                    INameRecordList* names) {
   // The range (rows as words, columns as bytes), a reserved byte and the use count, then cce.
   constexpr size_t kTokensAt = 10;
   if (body.size() < kTokensAt) RaiseXlsError(XlsErr::ErrorReadingRecords);
   try {
     TFormulaConvertBiff8ToInternal converter;
+    converter.Names = converter.NewFunctionNames = names;
     auto tokens = std::make_unique<TParsedTokenList>(
         converter.Convert(nullptr, -1, -1, nullptr, false, true, body, int32_t(kTokensAt), GetUInt16At(body, 8)).Tokens);
     return RelativeTokensResolve(*tokens) ? std::move(tokens) : nullptr;
@@ -267,9 +270,9 @@ int64_t TFormulaRecord::TotalSizeNoHeaders() const {
   return kFixedSize + 2 + int64_t(ConvertTokensToBiff8(nullptr, *tokens_, TFormulaKind::Cell).Data.size());
 }
 
-void TFormulaRecord::AddFollowingRecord(const TxBaseRecord& record) {
+void TFormulaRecord::AddFollowingRecord(const TxBaseRecord& record, INameRecordList* names) {
   if (record.Continue == nullptr && record.Id == TArrayRecord::kId && array_ == nullptr) {
-    array_ = TArrayRecord::CreateFromData(record.Data, row_, col_);
+    array_ = TArrayRecord::CreateFromData(record.Data, row_, col_, names);
     return;
   }
   if (record.Continue == nullptr && record.Id == TTableRecord::kId && table_ == nullptr) {

@@ -24,6 +24,7 @@
 
 namespace Vexilo {
 
+class INameRecordList;
 class TParsedTokenList;
 class TxBaseRecord;
 class TArrayRecord;
@@ -46,10 +47,13 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
                  const TSingleFormulaValue& result = {}, uint16_t options = 0);
   ~TFormulaRecord() override;
   // A FORMULA body as read (row, column, XF, result, options, reserved bytes, cce and tokens).
-  static std::unique_ptr<TFormulaRecord> CreateFromData(std::span<const uint8_t> body);
+  // names: the workbook's defined names, through which newer functions are called (may be null).
+  static std::unique_ptr<TFormulaRecord> CreateFromData(std::span<const uint8_t> body,
+                                                        INameRecordList* names = nullptr);
   // The tokens of a SHRFMLA body (relative references), or nullptr when they cannot be given to
   // their cells: unreadable, or with relative 3-D references (those stay shared, as read).
-  static std::unique_ptr<TParsedTokenList> ReadSharedFormula(std::span<const uint8_t> body);
+  static std::unique_ptr<TParsedTokenList> ReadSharedFormula(std::span<const uint8_t> body,
+                                                             INameRecordList* names = nullptr);
 
   // New tokens for the formula: a copy of its tokens whose references were rewritten for a change
   // of the sheet (the cached result stays: it is the result of the same cells).
@@ -111,7 +115,7 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // an array formula or data table become the record's; a SHRFMLA whose formula cannot be given to
   // its cells (and an ARRAY continued in CONTINUE records) is kept as read and written after it.
   static bool IsFollowingRecord(int32_t id) { return id == 0x0221 || id == 0x04BC || id == 0x0236; }
-  void AddFollowingRecord(const TxBaseRecord& record);
+  void AddFollowingRecord(const TxBaseRecord& record, INameRecordList* names = nullptr);
   // Replaces the cached result with one a file stored: number, date-time, text, boolean and error
   // are kept; empty and missing become 0; any other kind #N/A. The formula keeps it through
   // recalculations while its evaluation calls a function the engine cannot evaluate (a workbook's

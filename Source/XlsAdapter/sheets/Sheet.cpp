@@ -144,7 +144,7 @@ TSheet::~TSheet() = default;
 
 void TSheet::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) {
   TSheetLoadState state;
-  Cells.BeginLoading();
+  Cells.BeginLoading(Workbook().DefinedNames());
   try {
     ReadRecords(loader, state);
   } catch (...) {
@@ -252,10 +252,10 @@ int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save, const TXlsCel
                 [&](IDataStream& s) { SortAndFilter().SaveToStream(s, &save, macro); });
   const TSaveXFMap xfMap(save);
   if (range) {
-    if (stream) Cells.SaveRangeToStream(*stream, &xfMap, *range);
+    if (stream) Cells.SaveRangeToStream(*stream, &xfMap, *range, &save);
     size += Cells.TotalRangeSize(&xfMap, *range);
   } else {
-    if (stream) Cells.SaveToStream(*stream, &xfMap);
+    if (stream) Cells.SaveToStream(*stream, &xfMap, nullptr, &save);
     size += Cells.TotalSize(&xfMap);
   }
   if (!range) {

@@ -4,6 +4,7 @@
 
 namespace Vexilo {
 
+class INameRecordList;
 class TCalcOptions;
 class TSST;
 
@@ -14,6 +15,9 @@ class ISheetWorkbook {
   virtual TSST& SharedStrings() = 0;
   // The workbook's calculation options, which every worksheet repeats; nullptr when there are none.
   virtual TCalcOptions* WorkbookCalcOptions() { return nullptr; }
+  // The workbook's defined names, through which binary formulas call newer functions; nullptr when
+  // there are none.
+  virtual INameRecordList* DefinedNames() { return nullptr; }
 };
 
 }  // namespace Vexilo

@@ -152,6 +152,11 @@ void TNameRecordList::MakeUniqueName(int32_t index) {
   if (k != 0) GetItem(index)->Rename(candidate);
 }
 
+std::u16string TNameRecordList::GetExternalName(int32_t externSheet, int32_t nameIndex) const {
+  if (globals_ == nullptr) return {};
+  return globals_->References.GetExternNameText(externSheet, nameIndex);
+}
+
 int32_t TNameRecordList::AddMacroFunctionName(std::u16string_view text, bool unknownFunction) {
   for (int32_t i = 0; i < Count(); ++i)
     if (GetItem(i)->IsVbaFunction() && SameText(GetItem(i)->Name, text)) return i;

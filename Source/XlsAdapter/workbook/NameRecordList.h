@@ -42,6 +42,9 @@ class TNameRecordList : public TBaseRecordList<TNameRecord>, public INameRecordL
   std::u16string_view GetName(int32_t index) const override { return GetItem(index)->Name; }
   int32_t GetNameSheet(int32_t index) const override { return GetItem(index)->NameSheetIndex; }
   bool IsVbaFunction(int32_t index) const override { return GetItem(index)->IsVbaFunction(); }
+  // From the references of the globals; empty without globals or for an entry or name not there.
+  std::u16string GetExternalName(int32_t externSheet, int32_t nameIndex) const override;
+  void AddFunctionName(std::u16string_view text) override { AddMacroFunctionName(text, true); }
 
   // Converts the formulas the NAME records of a file left for the end of the globals (see
   // TNameRecord::ReadFormula), with this list resolving "_xlfn." names.

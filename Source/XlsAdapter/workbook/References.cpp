@@ -289,6 +289,15 @@ int32_t TReferences::FindExternalLink(int64_t number) const {
   return -1;
 }
 
+std::u16string TReferences::GetExternNameText(int32_t entry, int32_t nameIndex) const {
+  if (entry < 0 || entry >= ExternRefs.Count()) return {};
+  const int32_t supBook = ExternRefs.GetItem(entry).SupBook;
+  if (supBook < 0 || supBook >= SupBooks.Count()) return {};
+  const TSupBookRecord& book = *SupBooks[supBook];
+  if (nameIndex < 1 || nameIndex > book.ExternNames.Count()) return {};
+  return book.ExternNames[nameIndex - 1]->GetName();
+}
+
 void TReferences::GetExternNameInfo(int32_t entry, int32_t nameIndex, std::u16string& name, int32_t& sheet,
                                     std::u16string& fileName) const {
   const TSupBookRecord& book = SupBookOf(entry);

@@ -90,6 +90,9 @@ class TReferences : public TCoreReferences, public IExternalBookTest {
   std::u16string GetSheetRefText(int32_t entry, const TWorkbookGlobals& globals, bool bookLevel, bool indexForm) const;
   std::u16string AddBookPrefix(int32_t supBook, std::u16string_view sheetText, bool indexForm,
                                const TWorkbookGlobals& globals) const;
+  // The text of external name nameIndex (1-based) of the entry's book; empty when the entry or the
+  // name is not there.
+  std::u16string GetExternNameText(int32_t entry, int32_t nameIndex) const;
   // The book, the 1-based sheet there (0: the workbook) and the text of a name of another book.
   void GetExternNameInfo(int32_t entry, int32_t nameIndex, std::u16string& name, int32_t& sheet,
                          std::u16string& fileName) const;

@@ -109,6 +109,7 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook, public ICol
   // The calculation settings every worksheet writes after its BOF; the last sheet read sets them.
   TCalcOptions CalcOptions;
   TCalcOptions* WorkbookCalcOptions() override { return &CalcOptions; }
+  INameRecordList* DefinedNames() override { return &Names; }
   TMiscRecordList WebPubRecords, FeatHdrRecords, DConnRecords;
   TMiscRecordList OtherRecords;  // every global record without a place of its own, in file order
   // The parts of an Open XML package the engine does not interpret, kept for writing back.

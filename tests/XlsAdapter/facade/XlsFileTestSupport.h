@@ -3,6 +3,7 @@
 // files, and Python's xlrd reading a saved file.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -66,6 +67,18 @@ inline std::string RunPython(const std::string& file, const std::string& script)
   }
   std::remove(code.c_str());
   return output;
+}
+
+// The first sheet of a workbook as gnumeric calculates it (ssconvert --recalc to CSV), one line per
+// row; "ERROR" when the conversion fails.
+inline std::string GnumericRecalculated(const std::string& file) {
+  const std::string csv = file + ".csv";
+  const std::string command = "ssconvert --recalc '" + file + "' '" + csv + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return "ERROR";
+  std::string text = ReadText(csv);
+  std::remove(csv.c_str());
+  std::erase(text, '\r');
+  return text;
 }
 
 }  // namespace Vexilo::testing
