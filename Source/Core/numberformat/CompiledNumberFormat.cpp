@@ -112,7 +112,7 @@ size_t ReadSectionColor(std::u16string_view s, TSectionColor& color) {
   return 0;
 }
 
-void ApplyColor(const TSectionColor& color, const TNumberFormatContext& context, TNumberFormatOutcome& outcome) {
+void ApplyColor(const TSectionColor& color, const TNumberFormatContext& context, TFormattedValue& outcome) {
   if (!color.Present) return;
   if (!color.FromPalette) {
     outcome.HasColor = true;
@@ -624,78 +624,77 @@ std::u16string TCompiledNumberFormat::SystemDateTimeText(TSystemFormat system, d
 }
 
 void TCompiledNumberFormat::RenderSection(int32_t index, double x, bool signFlag, const TNumberFormatContext& context,
-                                          std::u16string& text, TNumberFormatOutcome& outcome) const {
+                                          TFormattedValue& result) const {
   const TSystemFormat system = systemFormats_[static_cast<size_t>(index)];
   if (system != TSystemFormat::None) {
     // The system's long date or long time; the rest of the section is ignored.
-    (system == TSystemFormat::LongDate ? outcome.HasDate : outcome.HasTime) = true;
+    (system == TSystemFormat::LongDate ? result.HasDate : result.HasTime) = true;
     double dateTime;
     if (TrySerialToDateTime(context.Dates1904, x, dateTime))
-      text = SystemDateTimeText(system, dateTime, *context.Settings);
+      result.Text = SystemDateTimeText(system, dateTime, *context.Settings);
     else
-      text.assign(kNoRoom);
+      result.Text.assign(kNoRoom);
     return;
   }
   // A chosen section with no text shows nothing, not even a minus sign.
   if (sections_.Section(index).Text.empty()) return;
   const TSection& section = *compiled_[static_cast<size_t>(index)];
-  ApplyColor(section.Color, context, outcome);
-  outcome.HasDate = section.HasDate;
-  outcome.HasTime = section.HasTime;
-  section.Render(x, signFlag, context, text);
+  ApplyColor(section.Color, context, result);
+  result.HasDate = section.HasDate;
+  result.HasTime = section.HasTime;
+  section.Render(x, signFlag, context, result.Text);
 }
 
-void TCompiledNumberFormat::FormatNumber(double x, const TNumberFormatContext& context, std::u16string& text,
-                                         TNumberFormatOutcome& outcome) const {
-  text.clear();
+void TCompiledNumberFormat::FormatNumber(double x, const TNumberFormatContext& context, TFormattedValue& result) const {
+  result.Text.clear();
   int32_t index = 0;
   bool signFlag = false;
   if (!sections_.SectionIndexFor(x, index, signFlag)) {
-    text.assign(kNoRoom);
+    result.Text.assign(kNoRoom);
     return;
   }
-  RenderSection(index, x, signFlag, context, text, outcome);
+  RenderSection(index, x, signFlag, context, result);
 }
 
-void TCompiledNumberFormat::FormatDateTime(double dateTime, const TNumberFormatContext& context, std::u16string& text,
-                                           TNumberFormatOutcome& outcome) const {
-  text.clear();
+void TCompiledNumberFormat::FormatDateTime(double dateTime, const TNumberFormatContext& context,
+                                           TFormattedValue& result) const {
+  result.Text.clear();
   double serial;
   int32_t index = 0;
   bool signFlag = false;
   if (!TryDateTimeToSerial(context.Dates1904, dateTime, serial) || !sections_.SectionIndexFor(serial, index, signFlag)) {
-    text.assign(kNoRoom);
+    result.Text.assign(kNoRoom);
     return;
   }
   const TSystemFormat system = systemFormats_[static_cast<size_t>(index)];
   if (system != TSystemFormat::None) {
-    (system == TSystemFormat::LongDate ? outcome.HasDate : outcome.HasTime) = true;
-    text = SystemDateTimeText(system, dateTime, *context.Settings);
+    (system == TSystemFormat::LongDate ? result.HasDate : result.HasTime) = true;
+    result.Text = SystemDateTimeText(system, dateTime, *context.Settings);
     return;
   }
   if (serial < 0 && !context.Dates1904) {
-    text.assign(kNoRoom);
+    result.Text.assign(kNoRoom);
     return;
   }
   // A negative serial of the 1904 system: the date of the absolute value after a minus sign.
-  RenderSection(index, std::fabs(serial), signFlag, context, text, outcome);
-  if (serial < 0) text.insert(0, 1, u'-');
+  RenderSection(index, std::fabs(serial), signFlag, context, result);
+  if (serial < 0) result.Text.insert(0, 1, u'-');
 }
 
 void TCompiledNumberFormat::FormatText(std::u16string_view plainText, const TNumberFormatContext& context,
-                                       std::u16string& text, TNumberFormatOutcome& outcome) const {
+                                       TFormattedValue& result) const {
   const TTextSection& section = *textSection_;
-  ApplyColor(section.Color, context, outcome);
-  text.clear();
+  ApplyColor(section.Color, context, result);
+  result.Text.clear();
   if (section.PlainText) {
-    text.assign(plainText);
+    result.Text.assign(plainText);
     return;
   }
   for (const TOp& op : section.Ops) {
     if (op.Kind == TOpKind::ValueText)
-      text += plainText;
+      result.Text += plainText;
     else
-      text += op.Text;
+      result.Text += op.Text;
   }
 }
 

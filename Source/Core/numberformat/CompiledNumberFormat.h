@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Core/numberformat/FormatSections.h"
+#include "Core/numberformat/FormattedValue.h"
 
 namespace Vexilo {
 
@@ -24,14 +25,6 @@ struct TNumberFormatContext {
   const TRegionalSettings* Settings = nullptr;
   bool Dates1904 = false;
   const std::vector<uint32_t>* Palette = nullptr;
-};
-
-// What a rendering produced besides the text.
-struct TNumberFormatOutcome {
-  bool HasColor = false;
-  uint32_t ColorArgb = 0;
-  bool HasDate = false;
-  bool HasTime = false;
 };
 
 class TCompiledNumberFormat {
@@ -50,14 +43,11 @@ class TCompiledNumberFormat {
 
   // A number with a non-empty code: the chosen section rendered, or 19 "#" when the code has no
   // section for the value. Never raises for a bad code.
-  void FormatNumber(double x, const TNumberFormatContext& context, std::u16string& text,
-                    TNumberFormatOutcome& outcome) const;
+  void FormatNumber(double x, const TNumberFormatContext& context, TFormattedValue& result) const;
   // A calendar date-time: its serial in the workbook's date system, rendered like a number.
-  void FormatDateTime(double dateTime, const TNumberFormatContext& context, std::u16string& text,
-                      TNumberFormatOutcome& outcome) const;
+  void FormatDateTime(double dateTime, const TNumberFormatContext& context, TFormattedValue& result) const;
   // A text value with the code's text section; plainText is the value's own text.
-  void FormatText(std::u16string_view plainText, const TNumberFormatContext& context, std::u16string& text,
-                  TNumberFormatOutcome& outcome) const;
+  void FormatText(std::u16string_view plainText, const TNumberFormatContext& context, TFormattedValue& result) const;
 
   struct TSection;
   struct TTextSection;
@@ -66,8 +56,8 @@ class TCompiledNumberFormat {
   enum class TSystemFormat : uint8_t { None, LongDate, LongTime };
   // "[$-F800]" and "[$-F400]": the system's long date or long time of a calendar value.
   static std::u16string SystemDateTimeText(TSystemFormat system, double dateTime, const TRegionalSettings& settings);
-  void RenderSection(int32_t index, double x, bool signFlag, const TNumberFormatContext& context, std::u16string& text,
-                     TNumberFormatOutcome& outcome) const;
+  void RenderSection(int32_t index, double x, bool signFlag, const TNumberFormatContext& context,
+                     TFormattedValue& result) const;
 
   TFormatSections sections_;
   std::vector<std::unique_ptr<TSection>> compiled_;

@@ -22,13 +22,32 @@ TNumberFormatContext ContextOf(const TNumberFormatWorkbook* workbook, const TReg
   return context;
 }
 
-TFormattedValue ResultOf(std::u16string&& text, const TNumberFormatOutcome& outcome) {
+TFormattedValue PlainText(std::u16string text) {
   TFormattedValue result;
   result.Text = std::move(text);
-  result.HasColor = outcome.HasColor;
-  result.ColorArgb = outcome.ColorArgb;
-  result.HasDate = outcome.HasDate;
-  result.HasTime = outcome.HasTime;
+  return result;
+}
+
+// A number with an empty code is the general format.
+TFormattedValue NumberWith(double x, std::u16string_view code, const TNumberFormatContext& context) {
+  if (code.empty()) return PlainText(GeneralNumberText(x, context.Settings->DecimalSeparator));
+  TFormattedValue result;
+  TCompiledNumberFormat::Get(code).FormatNumber(x, context, result);
+  return result;
+}
+
+TFormattedValue DateTimeWith(double dateTime, std::u16string_view code, const TNumberFormatContext& context) {
+  // A date-time value under the general format: its own date and time text.
+  if (code.empty()) return PlainText(DateTimeToText(dateTime, *context.Settings));
+  TFormattedValue result;
+  TCompiledNumberFormat::Get(code).FormatDateTime(dateTime, context, result);
+  return result;
+}
+
+TFormattedValue TextWith(std::u16string_view text, std::u16string_view code, const TNumberFormatContext& context) {
+  if (code.empty()) return PlainText(std::u16string(text));
+  TFormattedValue result;
+  TCompiledNumberFormat::Get(code).FormatText(text, context, result);
   return result;
 }
 
@@ -92,10 +111,10 @@ void TVxlNumberFormat::FormatValueEx(const TCellValue& cell, std::u16string_view
   TFormattedValue result;
   switch (value.Kind) {
     case TCellValueKind::Number:
-      result = FormatNumber(value.Number, code, workbook, context.Settings);
+      result = NumberWith(value.Number, code, context);
       break;
     case TCellValueKind::DateTime:
-      result = FormatDateTime(value.Number, code, workbook, context.Settings);
+      result = DateTimeWith(value.Number, code, context);
       break;
     case TCellValueKind::StringValue:
       // A rich text keeps its runs unless the code changes how text looks.
@@ -103,7 +122,7 @@ void TVxlNumberFormat::FormatValueEx(const TCellValue& cell, std::u16string_view
         text = value.Text;
         return;
       }
-      result = FormatText(value.Text.Value, code, workbook, context.Settings);
+      result = TextWith(value.Text.Value, code, context);
       break;
     case TCellValueKind::Empty:
       break;
@@ -136,37 +155,19 @@ std::u16string TVxlNumberFormat::FormatValueToString(const TCellValue& value, st
 
 TFormattedValue TVxlNumberFormat::FormatNumber(double x, std::u16string_view code, const TNumberFormatWorkbook* workbook,
                                                const TRegionalSettings* settings) {
-  const TNumberFormatContext context = ContextOf(workbook, settings);
   if (x == 0 && workbook != nullptr && workbook->HideZeroValues) return {};
-  std::u16string text;
-  TNumberFormatOutcome outcome;
-  if (code.empty()) return ResultOf(GeneralNumberText(x, context.Settings->DecimalSeparator), outcome);
-  TCompiledNumberFormat::Get(code).FormatNumber(x, context, text, outcome);
-  return ResultOf(std::move(text), outcome);
+  return NumberWith(x, code, ContextOf(workbook, settings));
 }
 
 TFormattedValue TVxlNumberFormat::FormatDateTime(double dateTime, std::u16string_view code,
                                                  const TNumberFormatWorkbook* workbook,
                                                  const TRegionalSettings* settings) {
-  const TNumberFormatContext context = ContextOf(workbook, settings);
-  std::u16string text;
-  TNumberFormatOutcome outcome;
-  if (code.empty()) {
-    // A date-time value under the general format: its own date and time text.
-    return ResultOf(DateTimeToText(dateTime, *context.Settings), outcome);
-  }
-  TCompiledNumberFormat::Get(code).FormatDateTime(dateTime, context, text, outcome);
-  return ResultOf(std::move(text), outcome);
+  return DateTimeWith(dateTime, code, ContextOf(workbook, settings));
 }
 
 TFormattedValue TVxlNumberFormat::FormatText(std::u16string_view value, std::u16string_view code,
                                              const TNumberFormatWorkbook* workbook, const TRegionalSettings* settings) {
-  const TNumberFormatContext context = ContextOf(workbook, settings);
-  std::u16string text;
-  TNumberFormatOutcome outcome;
-  if (code.empty()) return ResultOf(std::u16string(value), outcome);
-  TCompiledNumberFormat::Get(code).FormatText(value, context, text, outcome);
-  return ResultOf(std::move(text), outcome);
+  return TextWith(value, code, ContextOf(workbook, settings));
 }
 
 bool TVxlNumberFormat::IsDateTimeFormat(std::u16string_view code) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Core/numberformat/FormattedValue.h"
+
 namespace Vexilo {
 
 struct TCellValue;
@@ -20,15 +22,6 @@ struct TNumberFormatWorkbook {
   bool Dates1904 = false;
   bool HideZeroValues = false;
   std::vector<uint32_t> Palette;  // ARGB of "[Color1]" .. "[Color56]"
-};
-
-// The text of one formatting call and what came with it.
-struct TFormattedValue {
-  std::u16string Text;
-  bool HasColor = false;
-  uint32_t ColorArgb = 0;
-  bool HasDate = false;
-  bool HasTime = false;
 };
 
 class TVxlNumberFormat {
