@@ -1,9 +1,12 @@
 #include "Core/numberformat/NumberFormat.h"
 
+#include <cmath>
+
 #include "Core/cells/CellValue.h"
 #include "Core/numberformat/CompiledNumberFormat.h"
 #include "Core/text/DateTimeText.h"
 #include "Core/text/FormatSettings.h"
+#include "Core/errors/ErrorCodes.h"
 #include "Core/errors/MessageFormatter.h"
 #include "Core/cells/RichString.h"
 #include "Core/colors/UIColor.h"
@@ -28,8 +31,10 @@ TFormattedValue PlainText(std::u16string text) {
   return result;
 }
 
-// A number with an empty code is the general format.
+// A number with an empty code is the general format. A value no spreadsheet number can be (NaN or an
+// infinity, as a damaged file may store in a cell) shows as the error arithmetic would have given.
 TFormattedValue NumberWith(double x, std::u16string_view code, const TNumberFormatContext& context) {
+  if (!std::isfinite(x)) return PlainText(ErrorCodeText(kErrorNum));
   if (code.empty()) return PlainText(GeneralNumberText(x, context.Settings->DecimalSeparator));
   TFormattedValue result;
   TCompiledNumberFormat::Get(code).FormatNumber(x, context, result);

@@ -186,6 +186,24 @@ TEST(NumberFormat, DigitPlaceholdersGroupingScalingAndExponents) {
   CheckCases({{nan, u"0.00", "#NUM!"}, {inf, u"0.00", "#NUM!"}, {1e306, u"0%%%", "#NUM!"}});
 }
 
+TEST(NumberFormat, AValueNoNumberCanBeShowsTheNumberError) {
+  // NaN or an infinity, as a damaged file may store in a cell: "#NUM!" whatever the code.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  CheckCases({
+      {nan, u"", "#NUM!"},
+      {-inf, u"", "#NUM!"},
+      {nan, u"General", "#NUM!"},
+      {inf, u"yyyy-mm-dd", "#NUM!"},
+      {nan, u"[h]:mm", "#NUM!"},
+      {nan, u"0;\"negative\";\"zero\"", "#NUM!"},
+  });
+  TUIColor color = TUIColor::Empty();
+  TRichString text;
+  TVxlNumberFormat::FormatValue(TCellValue::CreateNumber(nan), u"", color, text);
+  EXPECT_EQ(ToUtf8(text.Value), "#NUM!");
+}
+
 TEST(NumberFormat, Fractions) {
   CheckCases({
       {5.25, u"# ?/?", "5 1/4"},
