@@ -7,6 +7,7 @@
 #include "Core/errors/ErrorCodes.h"
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/ArgumentReaders.h"
+#include "Core/formula/FormulaDates.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/numberformat/NumberFormat.h"
 #include "Core/text/FloatText.h"
@@ -21,16 +22,19 @@ void TTextToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggr
   TFormulaValue read, value;
   if (!ReadSingleValue(list, info, calcState, options, read, result)) return;
   FormulaValueDatesToSerial(read, value);
+  // Dates show in the date system of the workbook being calculated, as its cells show them.
+  TNumberFormatWorkbook dates;
+  dates.Dates1904 = ThreadDates1904();
   // A number, a text that reads as a number or date, and an empty value are formatted as numbers;
   // a boolean and any other text keep their kind.
   double number = 0;
   if (!value.IsBoolean() && TryGetNumber(value, number)) {
     if (format.empty()) return result.SetString(u"");
-    return result.SetString(TVxlNumberFormat::FormatValueToString(TCellValue::CreateNumber(number), format));
+    return result.SetString(TVxlNumberFormat::FormatValueToString(TCellValue::CreateNumber(number), format, &dates));
   }
   const TCellValue cell = value.IsBoolean() ? TCellValue::CreateBoolean(value.AsBoolean())
                                             : TCellValue::CreateString(value.ToText());
-  result.SetString(TVxlNumberFormat::FormatValueToString(cell, format));
+  result.SetString(TVxlNumberFormat::FormatValueToString(cell, format, &dates));
 }
 
 void TValueToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,

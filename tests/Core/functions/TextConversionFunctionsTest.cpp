@@ -19,6 +19,16 @@ TEST_F(TextConversions, TextFormatsWithNumberFormatCodes) {
   });
 }
 
+TEST_F(TextConversions, TextShowsDatesInTheDateSystemOfTheWorkbook) {
+  TFakeWorkbook book1904({u"Sheet1"}, true);
+  ExpectCases(book1904, {
+      {u"=TEXT(0,\"yyyy-mm-dd\")", "\"1904-01-01\""},
+      {u"=TEXT(DATE(2024,1,1),\"d mmm yyyy\")", "\"1 Jan 2024\""},
+      {u"=TEXT(\"2024-03-05\",\"dd/mm/yyyy\")", "\"05/03/2024\""},
+      {u"=TEXT(-1,\"yyyy-mm-dd\")", "\"-1904-01-02\""},  // before the start: a minus sign
+  });
+}
+
 TEST_F(TextConversions, ValueReadsTextsByTheRegionalSettings) {
   Book.SetValue(1, 5, 1, TCellValue::CreateNumber(5));
   ExpectCases(Book, {
