@@ -12,6 +12,7 @@
 #include "Core/numberformat/NumberFormat.h"
 #include "Core/text/FloatText.h"
 #include "Core/text/FormatSettings.h"
+#include "Core/text/NumberText.h"
 
 namespace Vexilo {
 
@@ -44,10 +45,43 @@ void TValueToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAgg
   EvaluateArrayArgs(list, info, result, false, kinds, values, 1, options, calcState);
 }
 
+namespace {
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// A number written with the thousands separator of the settings between groups of three digits of
+// its integer part ("1,234", "$12,345.5", "-1,000%"), read as the number without the separators.
+// A separator anywhere else, or a group of another length, is no number written that way.
+bool TryParseGroupedNumber(std::u16string_view text, double& number) {
+  const TRegionalSettings& settings = CurrentFormatSettings().Settings();
+  const char16_t separator = settings.ThousandSeparator;
+  if (separator == 0 || separator == settings.DecimalSeparator || text.find(separator) == text.npos) return false;
+  std::u16string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == settings.DecimalSeparator) {
+      plain.append(text.substr(i));
+      break;
+    }
+    if (text[i] != separator) {
+      plain += text[i];
+      continue;
+    }
+    const bool betweenGroups = i > 0 && IsDigit(text[i - 1]) && i + 3 < text.size() && IsDigit(text[i + 1]) &&
+                               IsDigit(text[i + 2]) && IsDigit(text[i + 3]) &&
+                               (i + 4 == text.size() || !IsDigit(text[i + 4]));
+    if (!betweenGroups) return false;
+  }
+  return TryParseNumber(plain, 1, number);
+}
+
+}  // namespace
+
 void TValueToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaValue>& values, TFormulaValue& result) {
   TFormulaValue value;
   FormulaValueDatesToSerial(values[0], value);
   double number = 0;
+  // A grouped number is read before the dates: "1,234.5" is no date.
+  if (value.IsString() && TryParseGroupedNumber(value.AsString(), number)) return result.SetNumber(number);
   if (value.IsBoolean() || (value.IsString() && value.AsString().empty()) || !TryGetNumber(value, number))
     return result.SetError(kErrorValue);
   result.SetNumber(number);

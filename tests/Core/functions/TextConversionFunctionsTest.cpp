@@ -40,6 +40,27 @@ TEST_F(TextConversions, ValueReadsTextsByTheRegionalSettings) {
       {u"=VALUE(\"abc\")", "#VALUE!"},
       {u"=VALUE(A5)", "5"},
       {u"=VALUE({\"1\",\"x\";\"3\",4})", "{1,#VALUE!;3,4}"},
+      // Thousands separators between groups of three digits, and the currency symbol.
+      {u"=VALUE(\"1,234\")", "1234"},
+      {u"=VALUE(\"1,234.5\")", "1234.5"},  // no date
+      {u"=VALUE(\"-12,345,678%\")", "-123456.78"},
+      {u"=VALUE(\"$1,000\")", "1000"},
+      {u"=VALUE(\"($1,000)\")", "#VALUE!"},
+      {u"=VALUE(\"1.5,000\")", "#VALUE!"},
+      {u"=VALUE(\",123\")", "#VALUE!"},
+  });
+}
+
+TEST_F(TextConversions, ValueReadsTheSeparatorsOfOtherSettings) {
+  TRegionalSettings settings = CopyInvariantFormatSettings();
+  settings.DecimalSeparator = u',';
+  settings.ThousandSeparator = u'.';
+  settings.CurrencyString = u"€";
+  TScopedSystemFormatSettings scoped(settings);
+  ExpectCases(Book, {
+      {u"=VALUE(\"1.234,5\")", "1234.5"},
+      {u"=VALUE(\"1.234.567 €\")", "1234567"},
+      {u"=VALUE(\"-1.234,5%\")", "-12.345"},
   });
 }
 

@@ -88,6 +88,19 @@ void ExpectResults(const std::vector<TResultCase>& cases, bool dates1904 = false
   }
 }
 
+TEST(FunctionResults, ValueReadsThousandsSeparatorsAndTheCurrencySymbol) {
+  ExpectResults({
+      {"=VALUE(\"1,234\")", "1234"},
+      {"=VALUE(\"1,234.5\")", "1234.5"},
+      {"=VALUE(\"12,345,678\")", "12345678"},
+      {"=VALUE(\"1234,567\")", "1234567"},
+      {"=VALUE(\"$1,000\")", "1000"},
+      {"=VALUE(\"-$1,234.50\")", "-1234.5"},
+      // A separator after the decimal separator makes no number.
+      {"=VALUE(\"1.5,000\")", "#VALUE!"},
+  });
+}
+
 TEST(FunctionResults, TextShowsDatesInTheWorkbooksDateSystem) {
   // Serial 0 is 1 January 1904 in that system; elapsed times count past the day.
   ExpectResults({
