@@ -266,6 +266,14 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // Attaches (or with nullptr detaches) the list the formulas that cannot be evaluated go to.
   void SetUnsupportedFormulaList(TUnsupportedFormulaList* list) { collecting_ = list; }
   bool GetOptions1904Dates() const override;
+  // Iterative calculation of circular references: on or off, at most how many passes, and the
+  // largest change of a result that ends the passes early.
+  bool GetOptionsIterate() const override;
+  void SetOptionsIterate(bool value);
+  int32_t GetOptionsIterateCount() const override;
+  void SetOptionsIterateCount(int32_t value);
+  double GetOptionsIterateDelta() const override;
+  void SetOptionsIterateDelta(double value);
 
   // What the formula engine reads.
   TCellList* GetSheetCells(int32_t sheet) const override;
