@@ -37,6 +37,7 @@ class TBoundSheetRecord final : public TxBaseRecord {
   uint8_t GetVisibilityByte() const { return Data[4]; }
   void SetVisibilityByte(uint8_t value) { Data[4] = value; }
   uint8_t GetSheetType() const { return Data[5]; }
+  void SetSheetType(uint8_t value) { Data[5] = value; }
   TXlsSheetVisible GetSheetVisible() const;
   void SetSheetVisible(TXlsSheetVisible value);
   const std::u16string& GetSheetName() const { return name_; }

@@ -25,6 +25,23 @@
 
 namespace Vexilo {
 
+namespace {
+
+// The BOUNDSHEET kind of a sub-stream by its BOF type (worksheets and dialog sheets 0, macro sheets
+// 1, charts 2, VBA modules 6); -1 for a type without one, whose BOUNDSHEET stays as it is.
+int32_t BoundSheetKind(uint16_t bofType) {
+  constexpr uint16_t kVbaModule = 0x0006;
+  switch (bofType) {
+    case TBOFRecord::kWorksheet: return 0;
+    case TBOFRecord::kMacroSheet: return 1;
+    case TBOFRecord::kChart: return 2;
+    case kVbaModule: return 6;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
 TWorkbook::TWorkbook() { SetGlobals(std::make_unique<TWorkbookGlobals>()); }
 TWorkbook::~TWorkbook() {
   // Sheets refer to the globals' shared strings: they go first.
@@ -148,6 +165,7 @@ void TWorkbook::SaveRangeToStream(IDataStream& stream, TSaveData& saveData, cons
   globals_->Names.DeleteUnusedNames(&nameUsers_);
   MakeCodeNamesUnique();
   globals_->SST.RemoveUnused();
+  MatchBoundSheetKind(sheetIndex);
   TEncryptionData* encryptionData = &stream.GetEncryptionData();
   const int64_t position = globals_->TotalRangeSize(sheetIndex, range, saveData.RepeatableOutput, encryptionData);
   if (position > int64_t(UINT32_MAX)) RaiseIntOverflow();
@@ -161,9 +179,19 @@ void TWorkbook::SaveRangeToStream(IDataStream& stream, TSaveData& saveData, cons
   saveData.Sheet = nullptr;
 }
 
+void TWorkbook::MatchBoundSheetKind(int32_t index) {
+  // Readers take the kind of a sheet from its BOUNDSHEET and expect the BOF it points at to agree:
+  // a sheet read from a package has no kind in its BOUNDSHEET.
+  const TBOFRecord* bof = Sheets[index]->BOF();
+  if (!bof) return;
+  if (const int32_t kind = BoundSheetKind(bof->BofType()); kind >= 0)
+    globals_->BoundSheets.Record(index).SetSheetType(uint8_t(kind));
+}
+
 void TWorkbook::FixBoundSheetOffsets(TEncryptionData* encryptionData, bool sorted) {
   globals_->SST.RemoveUnused();
   if (globals_->SheetCount() != Sheets.Count()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  for (int32_t i = 0; i < Sheets.Count(); ++i) MatchBoundSheetKind(i);
   int64_t position = globals_->TotalSize(encryptionData, sorted);
   for (int32_t i = 0; i < Sheets.Count(); ++i) {
     // A workbook stream beyond 4 GiB cannot be addressed by BOUNDSHEET.

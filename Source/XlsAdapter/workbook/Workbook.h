@@ -142,6 +142,8 @@ class TWorkbook : public TCoreWorkbook {
  private:
   void LoadSections(TBaseRecordLoader& loader);
   void FixBoundSheetOffsets(TEncryptionData* encryptionData, bool sorted);
+  // The BOUNDSHEET of the sheet takes the kind of the sheet's BOF.
+  void MatchBoundSheetKind(int32_t index);
   std::unique_ptr<TSheet> NewEmptySheet();
   void CheckSheetIndex(int32_t sheetIndex) const;
   TSheetInfo RangeInfo(int32_t sheetIndex) const;

@@ -14,6 +14,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/graphics/RowColScaling.h"
 #include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/sheets/ColInfo.h"
 #include "XlsAdapter/sheets/ColInfoList.h"
@@ -88,6 +89,8 @@ void TXlsxRecordLoader::ReadSheetPart(int32_t index) {
     if (root == "worksheet" || dialog) sheet = std::make_unique<TWorkSheet>(globals_);
     else if (root == "macrosheet") sheet = std::make_unique<TMacroSheet>(globals_);
     else sheet = std::make_unique<TVxlUnsupportedSheet>(globals_);
+    // A part kept as read (a chart sheet) saves into a binary file as a sub-stream of its own kind.
+    if (root == "chartsheet") sheet->SetBOF(TBOFRecord::CreateForSheet(int32_t(TSheetType::Chart)));
   } else {
     sheet = std::make_unique<TWorkSheet>(globals_);
   }

@@ -1,0 +1,108 @@
+// Saving binary workbooks: what other readers (python3-xlrd, olefile) find in a saved .xls of a
+// workbook made by the test, with the sheets, records and settings that earlier saves lost or wrote
+// where no reader looks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/cells/CellValue.h"
+#include "Core/cells/Formula.h"
+#include "Core/errors/XlsErrors.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/facade/XlsRecordFixture.h"
+#include "XlsAdapter/sheets/Sheet.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::Bytes;
+using testing::Float64;
+using testing::NumberCell;
+using testing::Text16;
+using testing::Words;
+using testing::operator+;
+using testing::EngineErrorOf;
+using testing::RealFixture;
+using testing::RunPython;
+using testing::TTempFolder;
+using testing::TRecordList;
+using testing::TXlsRecordFixture;
+
+// Each BOUNDSHEET's kind and the type of the BOF it points at, then the sheets xlrd lists.
+const char* const kSheetKinds = R"(import olefile, struct
+data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
+p = 0
+while p + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, p)
+    if rid == 0x0A:
+        break
+    if rid == 0x85:
+        offset, visibility, kind = struct.unpack_from('<IBB', data, p + 4)
+        print(kind, hex(struct.unpack_from('<H', data, offset + 6)[0]))
+    p += 4 + size
+print(xlrd.open_workbook(sys.argv[1]).sheet_names())
+)";
+
+// What a script prints for the source opened (and changed) and saved as "saved.xls" in the folder;
+// read back (and checked) and saved again as "again.xls", the file prints the same.
+std::string PrintedForSaved(const TTempFolder& folder, const std::string& source, const char* script,
+                            const std::function<void(TXlsFile&)>& change = {},
+                            const std::function<void(TXlsFile&)>& check = {}) {
+  TXlsFile book(true);
+  book.Open(FromUtf8(source));
+  if (change) change(book);
+  book.Save(FromUtf8(folder.File("saved.xls")));
+  TXlsFile again(true);
+  again.Open(FromUtf8(folder.File("saved.xls")));
+  if (check) check(again);
+  again.Save(FromUtf8(folder.File("again.xls")));
+  const std::string printed = RunPython(folder.File("saved.xls"), script);
+  EXPECT_EQ(RunPython(folder.File("again.xls"), script), printed) << "saved again";
+  return printed;
+}
+
+// A binary workbook with a worksheet, a chart sheet, a macro sheet and a VBA module.
+void WriteKeptSheets(const TTempFolder& folder, const std::string& path) {
+  TXlsRecordFixture fixture(folder.File(""), 1);
+  fixture.AddSheet("Chart1", 2, 0x0020,
+                   {{0x0014, {0, 0, 0}}, {0x1001, {0, 0}}, {0x1002, Bytes(16, 1)}, {0x1033, {}}, {0x1065, {1, 0}},
+                    {0x0203, NumberCell(0, 0, 5)}, {0x1034, {}}, {0x023E, Bytes(10, 0)}});
+  fixture.AddSheet("Macro1", 1, 0x0040, {{0x0203, NumberCell(0, 0, 7)}, {0x023E, Bytes(18, 0)}});
+  fixture.AddSheet("Module1", 6, 0x0006, {{0x0042, {0xB0, 0x04}}});
+  fixture.Write(path);
+}
+
+// Chart sheets and macro sheets are saved as sub-streams of their own kind: a chart sheet of a
+// binary file with the records it was read with, one of a package (whose chart is kept as XML) as
+// an empty chart; every BOUNDSHEET has the kind of its BOF, so xlrd opens the file and lists the
+// worksheets, and the engine reads the same kinds of sheet back.
+TEST(XlsFileBinarySave, ChartAndMacroSheetsSaveAsSubStreamsOfTheirOwnKind) {
+  TTempFolder folder;
+  WriteKeptSheets(folder, folder.File("kept.xls"));
+  const struct {
+    std::string source;
+    const char* kinds;
+    std::vector<TSheetType> types;
+  } cases[] = {
+      {folder.File("kept.xls"), "0 0x10\n2 0x20\n1 0x40\n6 0x6\n['Sheet1']\n",
+       {TSheetType::Worksheet, TSheetType::Chart, TSheetType::MacroSheet, TSheetType::Unsupported}},
+      {RealFixture("xlsxwriter/chartsheet01.xlsx"), "0 0x10\n2 0x20\n['Sheet1']\n",
+       {TSheetType::Worksheet, TSheetType::Chart}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string kinds = PrintedForSaved(folder, c.source, kSheetKinds, {}, [&](TXlsFile& again) {
+      ASSERT_EQ(again.GetSheetCount(), int32_t(c.types.size()));
+      for (int32_t i = 0; i < again.GetSheetCount(); ++i) EXPECT_EQ(again.GetSheetTypeOfSheet(i + 1), c.types[i]) << i;
+    });
+    EXPECT_EQ(kinds, c.kinds);
+  }
+}
+
+}  // namespace
+}  // namespace Vexilo

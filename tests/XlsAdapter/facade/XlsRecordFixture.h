@@ -1,0 +1,146 @@
+#pragma once
+// Binary workbooks a test makes for itself: the file the engine writes for a new workbook, its
+// workbook stream split into sections of records (the globals first, then each sheet from its BOF to
+// its EOF, sub-streams inside a sheet included), changed by the test and written back into the same
+// compound file. The engine reads sections in stream order, so BOUNDSHEET offsets need not be fixed;
+// its own save writes them anew.
+
+#include <bit>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/streams/ByteHelpers.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/ole2/Ole2File.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
+
+namespace Vexilo::testing {
+
+using TRecordList = std::vector<std::pair<int32_t, Bytes>>;
+
+inline Bytes ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFileBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// The body of a NUMBER cell.
+inline Bytes NumberCell(uint16_t row, uint16_t col, double value) {
+  Bytes body(14, 0);
+  body[0] = uint8_t(row), body[1] = uint8_t(row >> 8), body[2] = uint8_t(col), body[3] = uint8_t(col >> 8);
+  PutInt64At(body, 6, std::bit_cast<int64_t>(value));
+  return body;
+}
+
+// An 8-byte IEEE number.
+inline Bytes Float64(double value) {
+  Bytes bytes(8, 0);
+  PutInt64At(bytes, 0, std::bit_cast<int64_t>(value));
+  return bytes;
+}
+
+// Bytes of 16-bit little-endian words.
+inline Bytes Words(std::initializer_list<uint16_t> words) {
+  Bytes bytes;
+  for (uint16_t w : words) bytes.push_back(uint8_t(w)), bytes.push_back(uint8_t(w >> 8));
+  return bytes;
+}
+
+inline Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A compressed BIFF8 string with a 16-bit count.
+inline Bytes Text16(const std::string& text) { return Words({uint16_t(text.size())}) + Bytes{0} + Bytes(text.begin(), text.end()); }
+
+// A BOUNDSHEET body: offset 0 (the engine's save fixes it), visibility, kind, the name.
+inline Bytes BoundSheetBody(const std::string& name, uint8_t kind, uint8_t visibility = 0) {
+  Bytes body = {0, 0, 0, 0, visibility, kind, uint8_t(name.size()), 0};
+  body.insert(body.end(), name.begin(), name.end());
+  return body;
+}
+
+// A BOF body of a sheet sub-stream of the given type.
+inline Bytes SheetBofBody(uint16_t type) {
+  Bytes body(16, 0);
+  body[0] = 0x00, body[1] = 0x06, body[2] = uint8_t(type), body[3] = uint8_t(type >> 8);
+  return body;
+}
+
+class TXlsRecordFixture {
+ public:
+  // A new workbook of the engine with sheetCount empty worksheets, saved as a file in the folder.
+  TXlsRecordFixture(const std::string& folder, int32_t sheetCount) : path_(folder + "/fixture-template.xls") {
+    TXlsFile book(true);
+    book.NewFile(sheetCount, 0);
+    book.Save(FromUtf8(path_));
+    file_ = ReadFileBytes(path_);
+    TMemoryStream memory(file_);
+    TOle2File ole(memory);
+    ole.SelectStream(u"Workbook");
+    Bytes stream(size_t(ole.StreamSize()));
+    ole.Read(stream.data(), int64_t(stream.size()));
+    int32_t depth = 0;
+    for (auto& record : SplitRecords(stream)) {
+      const int32_t id = record.first;
+      if (depth == 0 && id == 0) break;  // padding after the last EOF
+      if (id == 0x0809 && depth++ == 0) Sections.emplace_back();
+      Sections.back().push_back(std::move(record));
+      if (id == 0x000A) --depth;
+    }
+  }
+
+  std::vector<TRecordList> Sections;
+
+  // Inserts the records before the first record of the section with the id (before its EOF when
+  // there is none).
+  void InsertBefore(size_t section, int32_t id, const TRecordList& records) {
+    TRecordList& list = Sections.at(section);
+    auto at = list.begin();
+    while (at != list.end() && at->first != id) ++at;
+    if (at == list.end()) at = list.end() - 1;
+    list.insert(at, records.begin(), records.end());
+  }
+  // A new sheet: its BOUNDSHEET after the others, its sub-stream (BOF, the records, EOF) last.
+  void AddSheet(const std::string& name, uint8_t kind, uint16_t bofType, const TRecordList& records) {
+    TRecordList& globals = Sections.at(0);
+    auto at = globals.end() - 1;
+    for (auto it = globals.begin(); it != globals.end(); ++it)
+      if (it->first == 0x0085) at = it + 1;
+    globals.insert(at, {0x0085, BoundSheetBody(name, kind)});
+    TRecordList sheet = {{0x0809, SheetBofBody(bofType)}};
+    sheet.insert(sheet.end(), records.begin(), records.end());
+    sheet.push_back({0x000A, {}});
+    Sections.push_back(std::move(sheet));
+  }
+
+  // The sections as a file at the path, in the compound file of the new workbook.
+  void Write(const std::string& path) const {
+    Bytes stream;
+    for (const TRecordList& section : Sections)
+      for (const auto& [id, body] : section) AppendRecord(stream, uint16_t(id), body);
+    TMemoryStream source(file_);
+    TMemoryStream target;
+    TOle2File ole(source);
+    ole.PrepareForWrite(target, u"Workbook", {});
+    ole.WriteRawMem(stream, int64_t(stream.size()));
+    ole.Finish();
+    WriteFileBytes(path, target.Bytes());
+  }
+
+ private:
+  std::string path_;
+  Bytes file_;
+};
+
+}  // namespace Vexilo::testing
