@@ -41,8 +41,6 @@ struct TRecordClass {
 // because the writer makes them anew or they carry nothing the engine keeps. Sorted by id; every
 // other id goes to the record factory.
 constexpr TRecordClass kRecordClasses[] = {
-    {0x0059, Dropped},
-    {0x005A, Dropped},
     {0x00D7, Dropped},  // DBCELL
     {kInterfaceHdrRecordId, Create<TInterfaceHdrRecord>},
     {0x00ED, Dropped},

@@ -112,6 +112,14 @@ void TExternNameRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBa
   });
 }
 
+void TExternCacheRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& section,
+                                          TWorkbookLoader&) {
+  LoadIntoGlobals<TExternCacheRecord>(self, section, [](TWorkbookGlobals& globals, auto record) {
+    TSupBookRecordList& books = globals.References.SupBooks;
+    if (books.Count() > 0) books[books.Count() - 1]->CachedValues.Add(std::move(record));
+  });
+}
+
 std::unique_ptr<TExternNameRecord> CreateAddInExternName(std::u16string_view name) {
   return ExternName(0, 0, name, {2, 0, 0x1C, 0x17});
 }
@@ -137,6 +145,7 @@ std::unique_ptr<TExternNameRecord> CreateDdeExternName(std::u16string_view name,
 TSupBookRecord::TSupBookRecord(const TSupBookRecord& other) : TxBaseRecord(other), XlsxFutureStorage(other.XlsxFutureStorage) {
   for (int32_t i = 0; i < other.ExternNames.Count(); ++i)
     ExternNames.Add(std::make_unique<TExternNameRecord>(*other.ExternNames[i]));
+  CachedValues.CopyFrom(&other.CachedValues, nullptr);
 }
 
 std::unique_ptr<TSupBookRecord> TSupBookRecord::CreateLocal(int32_t sheetCount) {
@@ -270,11 +279,14 @@ std::unique_ptr<TBaseRecord> TSupBookRecord::DoCopyTo(const TSheetInfo*) const {
 void TSupBookRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t arg) const {
   TxBaseRecord::SaveToStream(stream, saveData, arg);
   ExternNames.SaveToStream(stream, saveData, arg);
+  CachedValues.SaveToStream(stream, saveData, arg);
 }
 
-int64_t TSupBookRecord::TotalSize() const { return TxBaseRecord::TotalSize() + ExternNames.TotalSize(); }
+int64_t TSupBookRecord::TotalSize() const {
+  return TxBaseRecord::TotalSize() + ExternNames.TotalSize() + CachedValues.TotalSize();
+}
 int64_t TSupBookRecord::TotalSizeNoHeaders() const {
-  return TxBaseRecord::TotalSizeNoHeaders() + ExternNames.TotalSizeNoHeaders();
+  return TxBaseRecord::TotalSizeNoHeaders() + ExternNames.TotalSizeNoHeaders() + CachedValues.TotalSizeNoHeaders();
 }
 
 void TSupBookRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& section, TWorkbookLoader&) {

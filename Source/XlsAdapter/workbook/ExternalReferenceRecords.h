@@ -26,6 +26,8 @@ constexpr int32_t kSupBookRecordId = 0x01AE;
 constexpr int32_t kExternNameRecordId = 0x0023;
 constexpr int32_t kExternNameRecordId2 = 0x0223;
 constexpr int32_t kExternSheetRecordId = 0x0017;
+constexpr int32_t kXctRecordId = 0x0059;
+constexpr int32_t kCrnRecordId = 0x005A;
 // The sheet values of an EXTERNSHEET entry for the whole book and for a deleted sheet.
 constexpr int32_t kWholeBookSheet = 0xFFFE;
 constexpr int32_t kDeletedSheet = 0xFFFF;
@@ -59,6 +61,18 @@ std::unique_ptr<TExternNameRecord> CreateDdeExternName(std::u16string_view name,
 
 class TExternNameRecordList : public TBaseRecordList<TExternNameRecord> {};
 
+// XCT (a sheet of the external book and the number of CRN records after it) and CRN (the values of
+// a run of cells of one row of that sheet): what the book held when the file was saved, which
+// formulas show while the book is not open. Kept as read with the SUPBOOK they follow.
+class TExternCacheRecord final : public TxBaseRecord {
+ public:
+  TExternCacheRecord(int32_t id, TBytes data) : TxBaseRecord(id, std::move(data)) {}
+  std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TExternCacheRecord>(*this); }
+  // Joins the SUPBOOK read last; without one there is no book it caches and it is dropped.
+  void LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals,
+                        TWorkbookLoader& workbookLoader) override;
+};
+
 class TSupBookRecord final : public TxBaseRecord {
  public:
   TSupBookRecord(int32_t id, TBytes data) : TxBaseRecord(id, std::move(data)) {}
@@ -66,6 +80,8 @@ class TSupBookRecord final : public TxBaseRecord {
   static std::unique_ptr<TSupBookRecord> CreateLocal(int32_t sheetCount);
 
   TExternNameRecordList ExternNames;
+  // The XCT and CRN records of the external book's cached values, as read; written after the names.
+  TMiscRecordList CachedValues;
   // Children of an Open XML external link part the engine does not interpret (after its book or
   // link), kept as their XML text and written back after it.
   std::vector<std::u16string> XlsxFutureStorage;
@@ -94,7 +110,7 @@ class TSupBookRecord final : public TxBaseRecord {
 
   std::unique_ptr<TBaseRecord> DoCopyTo(const TSheetInfo* sheetInfo) const override;
   std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TSupBookRecord>(*this); }
-  // The body, then its EXTERNNAMEs.
+  // The body, then its EXTERNNAMEs, then its cached values.
   void SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t arg) const override;
   int64_t TotalSize() const override;
   int64_t TotalSizeNoHeaders() const override;

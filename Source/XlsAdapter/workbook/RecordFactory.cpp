@@ -118,6 +118,8 @@ constexpr TRecordClass kRecordClasses[] = {
     {kDConRefRecordId, Create<TSheetHolderRecord>},
     {kDConNameRecordId, Create<TSheetHolderRecord>},
     {kDefColWidthRecordId, Create<TDefColWidthRecord>},
+    {kXctRecordId, Create<TExternCacheRecord>},
+    {kCrnRecordId, Create<TExternCacheRecord>},
     {kFileSharingRecordId, Create<TFileSharingRecord>},
     {kWriteAccessRecordId, Create<TWriteAccessRecord>},
     {kSaveRecalcRecordId, Create<TSaveRecalcRecord>},

@@ -104,5 +104,52 @@ TEST(XlsFileBinarySave, ChartAndMacroSheetsSaveAsSubStreamsOfTheirOwnKind) {
   }
 }
 
+// The cached values of another workbook's cells (XCT and CRN after its SUPBOOK), which other
+// programs show for formulas over that book while it is not open, are written back after the
+// book's SUPBOOK as read, also when a formula of the workbook refers to the book.
+TEST(XlsFileBinarySave, CachedValuesOfAnotherWorkbookAreKept) {
+  TTempFolder folder;
+  TXlsRecordFixture fixture(folder.File(""), 1);
+  const Bytes supBook = Words({1}) + Text16("\x01" "Book2.xls") + Text16("Data");
+  const TRecordList cache = {{0x0059, Words({3, 0})},
+                             {0x005A, Bytes{0, 0} + Words({0}) + Bytes{1} + Float64(100)},
+                             {0x005A, Bytes{0, 0} + Words({1}) + Bytes{1} + Float64(200)},
+                             {0x005A, Bytes{0, 0} + Words({2}) + Bytes{2} + Text16("abc")}};
+  TRecordList records = {{0x01AE, supBook}};
+  records.insert(records.end(), cache.begin(), cache.end());
+  fixture.InsertBefore(0, 0x000A, records);
+  fixture.Write(folder.File("linked.xls"));
+
+  // The records after the book's SUPBOOK, with the bodies of the cache ones.
+  const char* const script = R"(import olefile, struct
+data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
+p, after = 0, None
+while p + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, p)
+    body = data[p + 4:p + 4 + size]
+    if rid == 0x0A:
+        break
+    if rid == 0x1AE:
+        after = b'Book2' in body
+    elif after and rid in (0x59, 0x5A):
+        print(hex(rid), body.hex())
+    else:
+        after = False
+    p += 4 + size
+xlrd.open_workbook(sys.argv[1])
+)";
+  std::string expected;
+  for (const auto& [id, body] : cache) {
+    static const char* const kHex = "0123456789abcdef";
+    expected += (id == 0x0059 ? "0x59 " : "0x5a ");
+    for (uint8_t b : body) expected += kHex[b >> 4], expected += kHex[b & 15];
+    expected += "\n";
+  }
+  const auto link = [](TXlsFile& book) {
+    book.SetCellValueOnSheet(1, 1, 1, TCellValue::CreateFormula(TFormula::CreateFromText(u"=[Book2.xls]Data!A1+[Book2.xls]Data!A2")), -1);
+  };
+  EXPECT_EQ(PrintedForSaved(folder, folder.File("linked.xls"), script, link), expected);
+}
+
 }  // namespace
 }  // namespace Vexilo

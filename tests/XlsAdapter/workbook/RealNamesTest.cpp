@@ -86,11 +86,11 @@ std::string AsXlrdPrints(const TNameRecord& name) {
 struct TLoaded {
   std::unique_ptr<TWorkbookGlobals> Globals;
   std::vector<Bytes> NameBodies;  // the NAME records of the file, in order
-  Bytes ReferenceRecords;         // SUPBOOK, EXTERNNAME and EXTERNSHEET as stored, continuations included
+  Bytes ReferenceRecords;         // SUPBOOK, EXTERNNAME, XCT, CRN and EXTERNSHEET as stored, continuations included
 };
 
 const std::set<int32_t> kReferenceIds = {kSupBookRecordId, kExternNameRecordId, kExternNameRecordId2,
-                                         kExternSheetRecordId};
+                                         kXctRecordId, kCrnRecordId, kExternSheetRecordId};
 
 
 TLoaded LoadGlobals(const Bytes& stream) {
