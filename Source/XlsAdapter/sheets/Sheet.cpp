@@ -72,6 +72,9 @@ bool IsPivotViewRecord(int32_t id) {
   }
 }
 
+// MSODRAWING, OBJ and TXO: the sheet's drawing as read.
+bool IsDrawingRecord(int32_t id) { return id == 0x00EC || id == 0x005D || id == 0x01B6; }
+
 // Records that are written anew from the section (DIMENSIONS, INDEX, DBCELL: the cell table) or
 // not kept (PHONETIC of a binary file).
 bool IsRewrittenRecord(int32_t id) { return id == 0x0200 || id == 0x020B || id == 0x00D7 || id == 0x00EF; }
@@ -181,7 +184,7 @@ void TSheet::ReadEmbeddedStream(TBaseRecordLoader& loader) {
     if (!record) continue;
     if (record->Id == kBOFRecordId) ++level;
     else if (record->Id == kEOFRecordId) --level;
-    OtherRecords.Add(std::move(record));
+    DrawingRecords.Add(std::move(record));
   } while (level > 0);
 }
 
@@ -195,6 +198,10 @@ void TSheet::KeepOtherRecord(std::unique_ptr<TBaseRecord> record) {
   if (Protection().Place(record)) return;
   if (IsPivotViewRecord(id)) {
     PivotViews.Add(std::move(record));
+    return;
+  }
+  if (IsDrawingRecord(id)) {
+    DrawingRecords.Add(std::move(record));
     return;
   }
   for (const TSlotPlace& place : kSlotPlaces)
@@ -258,6 +265,7 @@ int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save, const TXlsCel
     if (stream) Cells.SaveToStream(*stream, &xfMap, nullptr, &save);
     size += Cells.TotalSize(&xfMap);
   }
+  size += Put(stream, save, DrawingRecords);
   if (!range) {
     if (stream) Notes.SaveToStream(*stream, &save);
     size += Notes.TotalSize();
@@ -360,7 +368,7 @@ std::unique_ptr<TSheet> TSheet::CopyTo(ISheetWorkbook& workbook, const TSheetInf
   CopySlot(LinkedRange, copy->LinkedRange, info);
   CopySlot(Phonetic, copy->Phonetic, info);
   copy->SheetExt = CopyRecord(SheetExt.get(), info);
-  for (TList list : {&TSheet::BigNames, &TSheet::PivotViews, &TSheet::RangeSortRecords, &TSheet::WebPublish,
+  for (TList list : {&TSheet::DrawingRecords, &TSheet::BigNames, &TSheet::PivotViews, &TSheet::RangeSortRecords, &TSheet::WebPublish,
                      &TSheet::ExtraRecords, &TSheet::Features, &TSheet::Features12, &TSheet::OtherRecords})
     ((*copy).*list).CopyFrom(&(this->*list), info);
   copy->MergedCells.CopyFromList(MergedCells, info);

@@ -7,8 +7,11 @@
 // routed by KeepOtherRecord's table. The section writes itself in the fixed record order of the
 // format and reports exactly the size it writes.
 //
-// Records whose holders are not part of the section yet (drawings, comments, range lists) are kept
-// as read, in file order, in OtherRecords, and written back unchanged after the section's own records.
+// The drawing records (MSODRAWING with the OBJ and TXO records of its shapes, and the sub-streams
+// of chart objects) are kept as read, in file order, and written after the cells, where the format
+// wants them: before the NOTE records, which name the shapes holding their texts. Other records
+// without a holder of their own are kept as read, in file order, in OtherRecords, and written back
+// unchanged after the section's own records.
 
 #include <cstdint>
 #include <memory>
@@ -85,6 +88,7 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   void SetSheetExt(std::unique_ptr<TSheetExtRecord> record) override;
 
   TCellList Cells;
+  TMiscRecordList DrawingRecords;               // MSODRAWING, OBJ, TXO, chart objects' sub-streams
   TRecordSlot BackgroundPicture;                // BGPIC
   TMiscRecordList BigNames;                     // BIGNAME
   TNoteList Notes;                              // NOTE
@@ -124,7 +128,7 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   virtual void CopyExtraRecordsTo(TSheet& copy, const TSheetInfo* info) const { (void)copy, (void)info; }
 
   // Reads the records up to the EOF that closes the section; an embedded sub-stream (a chart
-  // object's BOF ... EOF) is kept whole among the other records.
+  // object's BOF ... EOF) is kept whole among the drawing records.
   void LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) override;
   void KeepOtherRecord(std::unique_ptr<TBaseRecord> record) override;
   // BOF and EOF when missing.

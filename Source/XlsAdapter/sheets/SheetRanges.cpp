@@ -179,11 +179,11 @@ void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_
 namespace {
 
 // A sheet whose charts are kept as records (a chart sheet, or a chart object's sub-stream among the
-// other records): their series and labels may use names in bytes the engine does not rewrite.
+// drawing records): their series and labels may use names in bytes the engine does not rewrite.
 bool HasChartRecords(const TSheet& sheet) {
   if (sheet.KeptAsRecords()) return true;
-  for (int32_t i = 0; i < sheet.OtherRecords.Count(); ++i)
-    if (sheet.OtherRecords[i]->GetId() == kBOFRecordId) return true;
+  for (int32_t i = 0; i < sheet.DrawingRecords.Count(); ++i)
+    if (sheet.DrawingRecords[i]->GetId() == kBOFRecordId) return true;
   return false;
 }
 

@@ -151,5 +151,31 @@ xlrd.open_workbook(sys.argv[1])
   EXPECT_EQ(PrintedForSaved(folder, folder.File("linked.xls"), script, link), expected);
 }
 
+// A comment: its box is a shape of the sheet's drawing (MSODRAWING, OBJ of a note, TXO with its
+// text), and its NOTE record names the box's object id. A reader links the two only when the NOTE
+// comes after the box, as the format orders them.
+TEST(XlsFileBinarySave, CommentsAreWrittenAfterTheDrawingThatHoldsTheirText) {
+  TTempFolder folder;
+  TXlsRecordFixture fixture(folder.File(""), 1);
+  const Bytes objectData = Bytes{0x00, 0x00, 0x11, 0xF0, 0, 0, 0, 0};
+  const Bytes textBoxData = Bytes{0x00, 0x00, 0x0D, 0xF0, 0, 0, 0, 0};
+  const Bytes noteObject = Words({0x15, 18, 0x19, 1, 0x4011}) + Bytes(12, 0) + Words({0x0D, 22}) + Bytes(22, 0) + Words({0, 0});
+  const Bytes textObject = Words({0x0212, 0}) + Bytes(6, 0) + Words({5, 16, 0, 0});
+  const std::string hello = "Hello";
+  fixture.InsertBefore(1, 0x023E, {{0x00EC, objectData},
+                                   {0x005D, noteObject},
+                                   {0x00EC, textBoxData},
+                                   {0x01B6, textObject},
+                                   {0x003C, Bytes{0} + Bytes(hello.begin(), hello.end())},
+                                   {0x003C, Words({0, 0, 0, 0, 5, 0, 0, 0})},
+                                   {0x001C, Words({2, 1, 0, 1}) + Text16("Ann") + Bytes{0}}});
+  fixture.Write(folder.File("note.xls"));
+  const char* const notes = R"(book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+for (r, c), note in sorted(book.sheet_by_index(0).cell_note_map.items()):
+    print(r, c, note.author, note.text)
+)";
+  EXPECT_EQ(PrintedForSaved(folder, folder.File("note.xls"), notes), "2 1 Ann Hello\n");
+}
+
 }  // namespace
 }  // namespace Vexilo

@@ -136,14 +136,14 @@ TEST(WorkbookNames, ADeletedNameGoesOnlyWhenNoFormulaUsesItAndLaterReferencesFol
 }
 
 TEST(WorkbookNames, AChartKeptAsRecordsKeepsEveryName) {
-  // A chart object's sub-stream among sheet 2's records: its series may use any name.
+  // A chart object's sub-stream among sheet 2's drawing records: its series may use any name.
   TNamesBook book;
-  book.Book().Sheets[1]->OtherRecords.Add(std::make_unique<TxBaseRecord>(kBOFRecordId, TBytes(16, 0)));
-  book.Book().Sheets[1]->OtherRecords.Add(std::make_unique<TxBaseRecord>(kEOFRecordId, TBytes()));
+  book.Book().Sheets[1]->DrawingRecords.Add(std::make_unique<TxBaseRecord>(kBOFRecordId, TBytes(16, 0)));
+  book.Book().Sheets[1]->DrawingRecords.Add(std::make_unique<TxBaseRecord>(kEOFRecordId, TBytes()));
   book.Names().DeleteNamedRange(0, book.Book().Globals().NameUsers);
   EXPECT_EQ(book.NameTexts(), "First(empty) Second Third Local");
   // Without the chart the name goes.
-  book.Book().Sheets[1]->OtherRecords.Clear();
+  book.Book().Sheets[1]->DrawingRecords.Clear();
   book.Names().DeleteNamedRange(0, book.Book().Globals().NameUsers);
   EXPECT_EQ(book.NameTexts(), "Second Third Local");
 }
