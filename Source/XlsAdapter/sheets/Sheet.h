@@ -175,7 +175,7 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   // Defined names deleted: marks (deleted.Applied clear) or renumbers (set) the names used by the
   // formulas of the cells, conditional formats and validations. books tells which EXTERNSHEET
   // entries are this workbook's. A formula kept as bytes cannot be read, nor can charts kept as
-  // records: with either, every name counts as used.
+  // records or the macro links of controls: with any of them, every name counts as used.
   void ArrangeDeletedNames(TDeletedRanges& deleted, const IExternSheetBook* books);
 
   // The auto filter: it exists while AUTOFILTERINFO counts its columns. Removing it empties its

@@ -177,5 +177,49 @@ for (r, c), note in sorted(book.sheet_by_index(0).cell_note_map.items()):
   EXPECT_EQ(PrintedForSaved(folder, folder.File("note.xls"), notes), "2 1 Ann Hello\n");
 }
 
+// A button runs a macro named by a defined name without a formula (a VBA procedure), which its
+// OBJ record's macro link addresses by position: the save keeps the name, and every name before it,
+// so that the link still names the macro.
+TEST(XlsFileBinarySave, NamesOfMacrosBoundToControlsAreKept) {
+  TTempFolder folder;
+  TXlsRecordFixture fixture(folder.File(""), 1);
+  const auto name = [](const std::string& text, uint16_t options) {
+    return Words({options}) + Bytes{0, uint8_t(text.size())} + Words({0, 0, 0}) + Bytes(4, 0) + Bytes{0} +
+           Bytes(text.begin(), text.end());
+  };
+  fixture.InsertBefore(0, 0x000A, {{0x00D3, {}},
+                                   {0x01AE, Words({1, 0x0401})},
+                                   {0x0017, Words({1, 0, 0xFFFE, 0xFFFE})},
+                                   {0x0018, name("Unused", 0)},
+                                   {0x0018, name("Button1_Click", 0x000C)}});
+  // The macro link: formula size 7, 4 reserved bytes, PtgNameX (EXTERNSHEET 0, name 2), a pad byte.
+  const Bytes macroLink = Words({7}) + Bytes(4, 0) + Bytes{0x39} + Words({0, 2, 0}) + Bytes{0};
+  const Bytes button = Words({0x15, 18, 0x07, 1, 0x6011}) + Bytes(12, 0) + Words({0x04, uint16_t(macroLink.size())}) +
+                       macroLink + Words({0, 0});
+  fixture.InsertBefore(1, 0x023E, {{0x00EC, Bytes{0x00, 0x00, 0x11, 0xF0, 0, 0, 0, 0}}, {0x005D, button}});
+  fixture.Write(folder.File("button.xls"));
+  // The name each OBJ's macro link addresses, as xlrd reads the names.
+  const char* const links = R"(import olefile, struct
+data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
+book = xlrd.open_workbook(sys.argv[1])
+p = 0
+while p + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, p)
+    body = data[p + 4:p + 4 + size]
+    q = 0
+    while rid == 0x5D and q + 4 <= len(body):
+        ft, cb = struct.unpack_from('<HH', body, q)
+        if ft == 0:
+            break
+        if ft == 4:
+            ptg, sheet, index = struct.unpack_from('<BHH', body, q + 10)
+            name = book.name_obj_list[index - 1]
+            print(hex(ptg), name.name, name.macro, name.vbasic)
+        q += 4 + cb
+    p += 4 + size
+)";
+  EXPECT_EQ(PrintedForSaved(folder, folder.File("button.xls"), links), "0x39 Button1_Click 1 1\n");
+}
+
 }  // namespace
 }  // namespace Vexilo
