@@ -81,6 +81,8 @@ void TPageBreakList::AddRecord(const TxBaseRecord& record) {
     const int32_t first = entries.ReadUInt16();
     int32_t last = entries.ReadUInt16();
     if (last == (horizontal_ ? 255 : 65535)) last = MaxExtent();
+    // A break past the last row or column (Excel may write a column break at 65535) starts no page.
+    if (position > MaxPosition()) continue;
     int32_t index;
     if (!Find(position, index)) breaks_.insert(breaks_.begin() + index, {false, position, first, last});
   }

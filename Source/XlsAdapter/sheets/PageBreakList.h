@@ -50,7 +50,8 @@ class TPageBreakList {
   // Appends copies of the other list's breaks. XlsErr 0 for the list itself.
   void CopyFrom(const TPageBreakList* other);
   // The breaks of a record read from a file whose positions are new, at their sorted places; a last
-  // extent at the file's limit reaches the end of the sheet.
+  // extent at the file's limit reaches the end of the sheet. A break past the sheet's last row or
+  // column is left out.
   void AddRecord(const TxBaseRecord& record);
   // Breaks from position on move by count (a pinned break at position stays); breaks pushed past the
   // last row or column are dropped.

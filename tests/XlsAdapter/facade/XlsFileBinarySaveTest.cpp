@@ -221,5 +221,20 @@ while p + 4 <= len(data):
   EXPECT_EQ(PrintedForSaved(folder, folder.File("button.xls"), links), "0x39 Button1_Click 1 1\n");
 }
 
+// Excel may write a column break at column 65535, beyond any sheet: it starts no page, and the file
+// saves without it.
+TEST(XlsFileBinarySave, PageBreaksOutsideTheSheetAreDropped) {
+  TTempFolder folder;
+  TXlsRecordFixture fixture(folder.File(""), 1);
+  fixture.InsertBefore(1, 0x023E, {{0x001A, Words({2, 4, 0, 65535, 65535, 0, 65535})}});
+  fixture.Write(folder.File("breaks.xls"));
+  TXlsFile book(true);
+  book.Open(FromUtf8(folder.File("breaks.xls")));
+  const std::string saved = folder.File("saved.xls");
+  EXPECT_EQ(EngineErrorOf([&] { book.Save(FromUtf8(saved)); }), "none");
+  EXPECT_EQ(RunPython(saved, "print(xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0).vertical_page_breaks)"),
+            "[(4, 0, 65535)]\n");
+}
+
 }  // namespace
 }  // namespace Vexilo

@@ -121,6 +121,16 @@ TEST(PageBreakList, AtMost1023BreaksAreWritten) {
             int32_t(XlsErr::TooManyPageBreaks));
 }
 
+TEST(PageBreakList, BreaksReadPastTheSheetAreLeftOut) {
+  TSheetTestHost sheet;
+  sheet.Load(kVPageBreaksRecordId, Le16({3, 65535, 0, 65535, 4, 0, 65535, 16384, 0, 100}));
+  sheet.Load(kHPageBreaksRecordId, Le16({1, 65535, 0, 255}));  // the last row of a binary file is in the sheet
+  EXPECT_EQ(Positions(sheet.SheetGlobals().VPageBreaks), (std::vector<int32_t>{4}));
+  EXPECT_EQ(Positions(sheet.SheetGlobals().HPageBreaks), (std::vector<int32_t>{65535}));
+  EXPECT_EQ(SplitRecords(WrittenBy([&](IDataStream& s) { sheet.SheetGlobals().VPageBreaks.SaveToStream(s, nullptr, nullptr); }))[0].second,
+            Le16({1, 4, 0, 65535}));
+}
+
 TEST(PageBreakList, BreaksBeyondTheFileLimits) {
   THPageBreakList rows;
   rows.AddBreak(70000, false);
