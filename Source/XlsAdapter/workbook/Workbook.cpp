@@ -40,6 +40,20 @@ int32_t BoundSheetKind(uint16_t bofType) {
   }
 }
 
+// Runs the save step of one sheet; a sheet beyond the rows or columns of the file is refused with
+// the sheet named, so that the user knows which one to shorten.
+template <class TStep>
+auto SheetStep(const TWorkbookGlobals& globals, int32_t index, TStep step) {
+  try {
+    return step();
+  } catch (const EVexiloXlsAdapterException& e) {
+    const int32_t code = e.ErrorCode();
+    if (code != int32_t(XlsErr::TooManyRows) && code != int32_t(XlsErr::TooManyColumns)) throw;
+    throw EVexiloXlsAdapterException(
+        GetXlsErrorMessage(XlsErr::SheetNameBase) + u" \"" + globals.GetSheetName(index) + u"\": " + e.Message(), code);
+  }
+}
+
 }  // namespace
 
 TWorkbook::TWorkbook() { SetGlobals(std::make_unique<TWorkbookGlobals>()); }
@@ -153,7 +167,7 @@ void TWorkbook::SaveToStream(IDataStream& stream, TSaveData& saveData) {
   globals_->SaveToStream(stream, &saveData);
   for (int32_t i = 0; i < Sheets.Count(); ++i) {
     saveData.Sheet = Sheets[i];
-    Sheets[i]->SaveToStream(stream, &saveData);
+    SheetStep(*globals_, i, [&] { Sheets[i]->SaveToStream(stream, &saveData); });
   }
   saveData.Sheet = nullptr;
 }
@@ -197,7 +211,7 @@ void TWorkbook::FixBoundSheetOffsets(TEncryptionData* encryptionData, bool sorte
     // A workbook stream beyond 4 GiB cannot be addressed by BOUNDSHEET.
     if (position > int64_t(UINT32_MAX)) RaiseIntOverflow();
     globals_->SheetSetOffset(i, uint32_t(position));
-    position += Sheets[i]->TotalSize(encryptionData, sorted);
+    position += SheetStep(*globals_, i, [&] { return Sheets[i]->TotalSize(encryptionData, sorted); });
   }
 }
 

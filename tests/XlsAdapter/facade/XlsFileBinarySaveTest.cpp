@@ -236,5 +236,27 @@ TEST(XlsFileBinarySave, PageBreaksOutsideTheSheetAreDropped) {
             "[(4, 0, 65535)]\n");
 }
 
+// A sheet with more rows or columns than a binary file holds is refused, and the message says which.
+TEST(XlsFileBinarySave, ASheetBeyondTheFilesRowsIsRefusedByName) {
+  TTempFolder folder;
+  TXlsFile book(true);
+  book.NewFile(2, 0);
+  book.SetCellValueOnSheet(2, 70000, 1, TCellValue::CreateNumber(1), -1);
+  const std::string saved = folder.File("big.xls");
+  std::u16string message;
+  int32_t code = 0;
+  try {
+    book.Save(FromUtf8(saved));
+  } catch (const EVexiloXlsAdapterException& e) {
+    message = e.Message(), code = e.ErrorCode();
+  }
+  EXPECT_EQ(code, int32_t(XlsErr::TooManyRows));
+  EXPECT_EQ(ToUtf8(message),
+            "Sheet \"Sheet2\": Too many rows (70000): The maximum number of rows supported by this file format is 65536.");
+  EXPECT_FALSE(std::filesystem::exists(saved));
+  // The same workbook saves as a package, which holds the rows.
+  EXPECT_EQ(EngineErrorOf([&] { book.Save(FromUtf8(folder.File("big.xlsx"))); }), "none");
+}
+
 }  // namespace
 }  // namespace Vexilo
