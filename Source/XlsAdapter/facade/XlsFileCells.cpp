@@ -83,6 +83,9 @@ void TXlsFile::SetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, cons
   CheckRow(row);
   CheckCol(col);
   CheckSheet(sheet);
+  // A sheet kept as the records it was read with (a VBA module, a chart sheet) writes no cells: a
+  // value set there would be lost on save.
+  if (SheetAt(sheet).KeptAsRecords()) RaiseCoreError(VxlErr::Unsupported8);
   TCellList& cells = SheetAt(sheet).Cells;
   if (value.IsFormula()) {
     // A cell of an array formula's block other than its top-left keeps the block: only its format.

@@ -258,5 +258,30 @@ TEST(XlsFileBinarySave, ASheetBeyondTheFilesRowsIsRefusedByName) {
   EXPECT_EQ(EngineErrorOf([&] { book.Save(FromUtf8(folder.File("big.xlsx"))); }), "none");
 }
 
+// A cell set on a sheet kept as records (a VBA module, a chart sheet) would be lost on save: it is
+// refused. Worksheets and macro sheets take cells.
+TEST(XlsFileBinarySave, CellsAreRefusedOnSheetsKeptAsRecords) {
+  TTempFolder folder;
+  WriteKeptSheets(folder, folder.File("kept.xls"));
+  TXlsFile book(true);
+  book.Open(FromUtf8(folder.File("kept.xls")));
+  const struct {
+    int32_t sheet;
+    const char* error;
+  } cases[] = {{1, "none"}, {2, "Vxl 8"}, {3, "none"}, {4, "Vxl 8"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(EngineErrorOf([&] { book.SetCellValueOnSheet(c.sheet, 3, 2, TCellValue::CreateNumber(42), -1); }), c.error)
+        << c.sheet;
+  const std::string saved = folder.File("saved.xls");
+  book.Save(FromUtf8(saved));
+  TXlsFile again(true);
+  again.Open(FromUtf8(saved));
+  for (const auto& c : cases) {
+    int32_t xf = 0;
+    const bool kept = std::string(c.error) == "none";
+    EXPECT_EQ(again.GetCellValueOnSheet(c.sheet, 3, 2, xf).IsEmpty(), !kept) << c.sheet;
+  }
+}
+
 }  // namespace
 }  // namespace Vexilo
