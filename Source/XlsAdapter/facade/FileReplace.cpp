@@ -67,14 +67,38 @@ void LinkWithoutReplacing(const TTemporaryFile& temp, const std::string& path, s
   if (link(temp.Path.c_str(), path.c_str()) != 0) RaiseCreateError(fileName, errno);
 }
 
+// The file a name stands for: symbolic links are followed to their target (one that does not exist
+// yet too), so that a save over a link replaces the file it points at and the link stays.
+std::string FollowLinks(std::string path, std::u16string_view fileName) {
+  constexpr int kMaxLinks = 40;  // as the platform allows before it reports a loop
+  for (int i = 0; i < kMaxLinks; ++i) {
+    struct stat link {};
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    std::string target(size_t(link.st_size > 0 ? link.st_size : 255) + 1, '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) RaiseCreateError(fileName, errno);
+    target.resize(size_t(n));
+    const size_t slash = path.rfind('/');
+    path = target.starts_with('/') || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+  }
+  RaiseCreateError(fileName, ELOOP);
+}
+
+// A file marked read-only (no write permission for anyone), or one this process may not write,
+// is refused as a direct write would be.
+bool IsReadOnly(const std::string& path, const struct stat& existing) {
+  return (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
 }  // namespace
 
 void WriteFileReplacing(std::u16string_view fileName, std::span<const uint8_t> bytes, bool allowOverwrite) {
-  const std::string path = ToUtf8(fileName);
-  if (path.empty()) RaiseCreateError(fileName, ENOENT);
+  if (fileName.empty()) RaiseCreateError(fileName, ENOENT);
+  const std::string path = FollowLinks(ToUtf8(fileName), fileName);
   struct stat existing {};
   const bool exists = stat(path.c_str(), &existing) == 0;
   if (exists && !allowOverwrite) RaiseCreateError(fileName, EEXIST);
+  if (exists && IsReadOnly(path, existing)) RaiseCreateError(fileName, EACCES);
 
   TTemporaryFile temp;
   temp.Path = path + ".~vxtmpXXXXXX";

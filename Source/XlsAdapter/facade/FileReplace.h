@@ -24,8 +24,9 @@ class EFileCreateError : public EPlatformError {
 
 // Writes bytes as the file. Without allowOverwrite an existing file is left untouched and the call
 // fails with EFileCreateError (the name is taken atomically, so a file created meanwhile is not
-// replaced either). A file that cannot be created is EFileCreateError, a failed write EWriteError;
-// the temporary file is removed on every failure.
+// replaced either); a read-only file is never replaced (EFileCreateError). A symbolic link is
+// followed: its target is written and the link stays. A file that cannot be created is
+// EFileCreateError, a failed write EWriteError; the temporary file is removed on every failure.
 void WriteFileReplacing(std::u16string_view fileName, std::span<const uint8_t> bytes, bool allowOverwrite);
 
 }  // namespace Vexilo

@@ -382,6 +382,48 @@ TEST(XlsFile, AnExistingFileIsReplacedOnlyWhenAllowedAndNeverHalfWritten) {
   EXPECT_THROW(replacing.Save(FromUtf8(folder.File("missing/book.xls"))), EFileCreateError);
 }
 
+// A save over a symbolic link writes the file the link points at (also one not there yet) and the
+// link stays; a read-only file is refused as a direct write would be, and stays as it was.
+TEST(XlsFile, SavingOverALinkWritesItsTargetAndAReadOnlyFileIsRefused) {
+  TTempFolder folder;
+  std::filesystem::create_directory(folder.File("data"));
+  std::ofstream(folder.File("data/book.xls")) << "old";
+  std::filesystem::create_symlink("data/book.xls", folder.File("link.xls"));
+  std::filesystem::create_symlink("link.xls", folder.File("chain.xls"));
+  std::filesystem::create_symlink("data/new.xls", folder.File("dangling.xls"));
+  TXlsFile book(true);
+  book.NewFile(2, 0);
+  const struct {
+    const char* saved;
+    const char* target;
+  } links[] = {{"link.xls", "data/book.xls"}, {"chain.xls", "data/book.xls"}, {"dangling.xls", "data/new.xls"}};
+  for (const auto& link : links) {
+    std::filesystem::remove(folder.File(link.target));
+    book.Save(FromUtf8(folder.File(link.saved)));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File(link.saved))) << link.saved;
+    TXlsFile reread;
+    reread.Open(FromUtf8(folder.File(link.target)));
+    EXPECT_EQ(reread.GetSheetCount(), 2) << link.saved;
+  }
+  // No temporary file stays beside the target.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.File("data")), {}), 2);
+
+  const std::string readOnly = folder.File("data/book.xls");
+  std::ofstream(readOnly, std::ios::trunc) << "precious";
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+  for (const char* name : {"data/book.xls", "link.xls"}) {
+    try {
+      book.Save(FromUtf8(folder.File(name)));
+      ADD_FAILURE() << name << " was replaced";
+    } catch (const EFileCreateError& e) {
+      EXPECT_NE(ToUtf8(e.Message()).find("Permission denied"), std::string::npos) << ToUtf8(e.Message());
+    }
+    EXPECT_EQ(ReadText(readOnly), "precious") << name;
+  }
+  std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+
 TEST(XlsFile, RecalculationRunsWhenTheModeAsksForIt) {
   TXlsFile workbook;
   workbook.NewFile(1, 0);
