@@ -2,7 +2,7 @@
 """Extracts the "Workbook" stream of a few real .xls files into tests/data/records/ for the record
 round-trip tests (written by Excel for Windows and Mac, WPS Office and other producers).
 
-Usage: tools/extract_workbook_streams.py [fixtures-dir]   (default: ../shared/fixtures/real)
+Usage: tools/extract_workbook_streams.py [fixtures-dir]   (default: tests/data/real)
 Needs python3-olefile (Debian)."""
 import os
 import sys
@@ -24,7 +24,7 @@ FILES = [
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    fixtures = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "..", "shared", "fixtures", "real")
+    fixtures = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "tests", "data", "real")
     target = os.path.join(root, "tests", "data", "records")
     os.makedirs(target, exist_ok=True)
     for name in FILES:

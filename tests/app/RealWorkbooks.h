@@ -1,5 +1,5 @@
 #pragma once
-// Real workbooks for the viewer's tests: the shared fixtures, and Python's readers asked what a file
+// Real workbooks for the viewer's tests: those of tests/data/real, and Python's readers asked what a file
 // holds, so that what the viewer shows is compared with a reader of its own.
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 #pragma once
-// The real workbooks of the shared fixtures as test input, and the part of an XF body that shows.
+// The real workbooks (tests/data/real) as test input, and the part of an XF body that shows.
 
 #include <filesystem>
 #include <fstream>

@@ -28,7 +28,7 @@ inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The files other programs wrote: the real workbooks shared with the project.
+// The files other programs wrote: the real workbooks of tests/data/real.
 inline std::vector<std::string> RealWorkbookPaths() {
   std::vector<std::string> paths;
   for (const char* folder : {"xlrd", "msoffcrypto"})

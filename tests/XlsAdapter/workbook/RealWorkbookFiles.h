@@ -1,5 +1,5 @@
 #pragma once
-// The real binary workbooks of the shared fixtures that open without a password: every .xls of the
+// The real binary workbooks (tests/data/real) that open without a password: every .xls of the
 // xlrd folder and the decrypted ("plain") ones of the msoffcrypto folder, sorted.
 
 #include <algorithm>

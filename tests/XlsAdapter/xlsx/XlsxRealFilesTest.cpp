@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Core/base/Utf.h"
@@ -39,12 +40,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Listed while the tests are registered, where an exception would abort listing them: a folder that cannot be
+// read is given as the only file, so that its test fails naming it.
 std::vector<std::string> RealPackages() {
+  const std::string folder = std::string(VEXILO_FIXTURES_DIR) + "/real";
   std::vector<std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(std::string(VEXILO_FIXTURES_DIR) + "/real")) {
-    const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".xlsx" || ext == ".xlsm")) files.push_back(entry.path().string());
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string ext = it->path().extension().string();
+    if (it->is_regular_file() && (ext == ".xlsx" || ext == ".xlsm")) files.push_back(it->path().string());
   }
+  if (error) return {folder};
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -193,6 +199,10 @@ struct TOpened {
   bool Loaded = false;
 
   explicit TOpened(const std::string& file) {
+    if (!fs::is_regular_file(file)) {
+      ADD_FAILURE() << "Test data missing: " << file << " cannot be read";
+      return;
+    }
     const TBytes bytes = ReadFile(file);
     TMemoryStream stream(bytes);
     if (IsEncryptedPackage(bytes)) {

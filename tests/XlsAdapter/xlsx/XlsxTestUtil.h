@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the Open XML reader tests: small packages built in memory, the real workbooks of the
-// shared fixtures, error codes of what an action raises, and Python with openpyxl as the reference.
+// Helpers of the Open XML reader tests: small packages built in memory, the real workbooks of
+// tests/data/real, error codes of what an action raises, and Python with openpyxl as the reference.
 
 #include <cstdio>
 #include <filesystem>
@@ -107,7 +107,7 @@ inline TBytes FileBytes(const std::filesystem::path& path) {
   return TBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Every .xlsx and .xlsm of the shared fixtures, in name order.
+// Every .xlsx and .xlsm of the real workbooks (tests/data/real), in name order.
 inline std::vector<std::filesystem::path> RealPackages() {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VEXILO_FIXTURES_DIR) + "/real")) {
