@@ -1,6 +1,10 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -11,7 +15,11 @@
 
 using namespace Vexilo;
 
-TEST(EngineSetup, RunsOnceFromAnyThreadAndSwitchesTracingOn) {
+namespace {
+
+// The first set-up of a process, from four threads at once, and a second call after it.
+void ExpectFirstSetUp() {
+  ASSERT_FALSE(EngineInitialized()) << "the engine was set up before the test";
   SetTraceEnabled(false);
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i) threads.emplace_back([] { InitializeEngine(); });
@@ -24,6 +32,37 @@ TEST(EngineSetup, RunsOnceFromAnyThreadAndSwitchesTracingOn) {
   EXPECT_FALSE(TraceEnabled());
   SetTraceEnabled(true);
   EXPECT_EQ(InvariantFormatSettings().Settings().DecimalSeparator, u'.');
+}
+
+// The failures the checks report, one per line, caught instead of reported.
+std::string FailuresOf(void (*checks)()) {
+  ::testing::TestPartResultArray results;
+  {
+    ::testing::ScopedFakeTestPartResultReporter catcher(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+    checks();
+  }
+  std::string text;
+  for (int i = 0; i < results.size(); ++i) text += std::string(results.GetTestPartResult(i).message()) + "\n";
+  return text;
+}
+
+}  // namespace
+
+// What the first call does shows only in a process where no other test has set the engine up yet: the checks run
+// in a fresh run of this program for this test alone (the "threadsafe" style of death tests starts one), whichever
+// tests this process ran before. The fresh run writes its failures where this test shows them.
+TEST(EngineSetup, RunsOnceFromAnyThreadAndSwitchesTracingOn) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string failures = FailuresOf(ExpectFirstSetUp);
+        std::fputs(failures.c_str(), stderr);
+        std::_Exit(failures.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(EngineSetup, StepsRunInAscendingOrder) {
