@@ -54,9 +54,19 @@ std::string CsvText(const TSingleFormulaValue& value) {
   }
 }
 
-// Makes the workbook (in the 1904 date system when asked), then checks the engine's and gnumeric's
-// results against the table.
-void ExpectResults(const std::vector<TResultCase>& cases, bool dates1904 = false) {
+// The first field of a CSV line, quotes kept.
+std::string FirstCsvField(const std::string& line) {
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == ',' && !quoted) return line.substr(0, i);
+  }
+  return line;
+}
+
+// Makes the workbook (in the 1904 date system when asked, with the data that Python statements on
+// the sheet s write), then checks the engine's and gnumeric's results against the table.
+void ExpectResults(const std::vector<TResultCase>& cases, bool dates1904 = false, const std::string& data = "") {
   InitializeEngine();
   TTempFolder folder;
   const std::string book = folder.File("results.xlsx");
@@ -70,7 +80,9 @@ void ExpectResults(const std::vector<TResultCase>& cases, bool dates1904 = false
                       "if " + std::string(dates1904 ? "True" : "False") + ":\n"
                       "    w.epoch = openpyxl.utils.datetime.CALENDAR_MAC_1904\n"
                       "lines = open(sys.argv[1] + '.formulas', encoding='utf-8').read().splitlines()\n"
-                      "for i, f in enumerate(lines, 1): w.active.cell(i, 1).value = f\n"
+                      "s = w.active\n" +
+                          data +
+                          "for i, f in enumerate(lines, 1): s.cell(i, 1).value = f\n"
                       "w.save(sys.argv[1])\n"
                       "print('ok')"),
             "ok\n");
@@ -84,7 +96,7 @@ void ExpectResults(const std::vector<TResultCase>& cases, bool dates1904 = false
     EXPECT_EQ(CsvText(file.GetCellValueOnly(row++, 1).Result), c.Csv) << "engine";
     std::string line;
     std::getline(gnumeric, line);
-    EXPECT_EQ(line, c.Csv) << "gnumeric";
+    EXPECT_EQ(FirstCsvField(line), c.Csv) << "gnumeric";
   }
 }
 
@@ -111,6 +123,54 @@ TEST(FunctionResults, TextShowsDatesInTheWorkbooksDateSystem) {
                     {"=TEXT(2.25,\"[mm]:ss\")", "3240:00"},
                 },
                 true);
+}
+
+// Column D holds apple, banana, cherry, date; E 1 to 4; G the unsorted numbers 5, 1, 9, 3, 7, 2, 8
+// and H the labels a to g beside them.
+constexpr const char* kLookupData =
+    "for r, v in enumerate(['apple', 'banana', 'cherry', 'date'], 1): s['D%d' % r] = v; s['E%d' % r] = r\n"
+    "for r, (g, h) in enumerate([(5, 'a'), (1, 'b'), (9, 'c'), (3, 'd'), (7, 'e'), (2, 'f'), (8, 'g')], 1):\n"
+    "    s['G%d' % r] = g; s['H%d' % r] = h\n";
+
+TEST(FunctionResults, ApproximateLookupsBisectUnsortedData) {
+  // A sorted search halves the table: on unsorted data it finds what the halving meets.
+  ExpectResults({
+                    {"=VLOOKUP(4,G1:H7,2)", "f"},
+                    {"=VLOOKUP(6,G1:H7,2)", "f"},
+                    {"=VLOOKUP(8,G1:H7,2)", "g"},
+                    {"=VLOOKUP(2.5,G1:H7,2)", "b"},
+                    {"=VLOOKUP(10,G1:H7,2)", "g"},
+                    {"=VLOOKUP(0,G1:H7,2)", "#N/A"},
+                    {"=HLOOKUP(3,{1,5,2,9,4;\"a\",\"b\",\"c\",\"d\",\"e\"},2)", "c"},
+                    {"=VLOOKUP(\"c\",D1:E4,2)", "2"},
+                    // The index counts from 1 and must stay inside the table once a row is found.
+                    {"=VLOOKUP(2,E1:E4,0)", "#VALUE!"},
+                    {"=VLOOKUP(\"banana\",D1:E4,3,FALSE)", "#REF!"},
+                },
+                false, kLookupData);
+}
+
+TEST(FunctionResults, LookupResultVectorsLogicalArgumentsAndTheCodePage) {
+  ExpectResults({
+                    {"=LOOKUP(\"banana\",D1:D4,E1:E4)", "2"},
+                    {"=LOOKUP(\"c\",D1:D4,E1:E4)", "2"},
+                    {"=LOOKUP(\"zzz\",D1:D4,E1:E4)", "4"},
+                    {"=LOOKUP(\"a\",D1:D4,E1:E4)", "#N/A"},
+                    {"=LOOKUP(\"bb\",D1:D4,{10,20,30,40})", "20"},
+                    {"=LOOKUP(2.5,E1:E4,D1:D4)", "banana"},
+                    // An empty argument is FALSE.
+                    {"=AND(TRUE,)", "FALSE"},
+                    {"=AND(1,)", "FALSE"},
+                    {"=OR(FALSE,)", "FALSE"},
+                    {"=OR(TRUE,)", "TRUE"},
+                    {"=TRANSPOSE(5)", "5"},
+                    // Characters 128 to 255 are those of Windows-1252, both ways.
+                    {"=CODE(CHAR(240))", "240"},
+                    {"=CODE(CHAR(159))", "159"},
+                    {"=CHAR(128)", "€"},
+                    {"=CODE(\"Ÿ\")", "159"},
+                },
+                false, kLookupData);
 }
 
 }  // namespace
