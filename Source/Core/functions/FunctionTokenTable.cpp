@@ -10,6 +10,7 @@
 #include "Core/functions/MathFunctions.h"
 #include "Core/functions/RangeFunctions.h"
 #include "Core/functions/ReferenceFunctions.h"
+#include "Core/functions/StatisticsFunctions.h"
 #include "Core/functions/TextConversionFunctions.h"
 #include "Core/functions/TextFunctions.h"
 
@@ -174,6 +175,36 @@ constexpr TFunctionTokenClass FunctionTokenClasses[] = {
     {196, MakeFunctionToken<TDVarPToken>},
     {199, MakeFunctionToken<TDCountAToken>},
     {235, MakeFunctionToken<TDGetToken>},
+    // statistics
+    {12, MakeFunctionToken<TStDevToken>},
+    {46, MakeFunctionToken<TVarToken>},
+    {193, MakeFunctionToken<TStDevPToken>},
+    {194, MakeFunctionToken<TVarPToken>},
+    {227, MakeFunctionToken<TMedianToken>},
+    {269, MakeFunctionToken<TAveDevToken>},
+    {318, MakeFunctionToken<TDevSqToken>},
+    {319, MakeFunctionToken<TGeoMeanToken>},
+    {320, MakeFunctionToken<THarMeanToken>},
+    {322, MakeFunctionToken<TKurtToken>},
+    {323, MakeFunctionToken<TSkewToken>},
+    {325, MakeFunctionToken<TLargeToken>},
+    {326, MakeFunctionToken<TSmallToken>},
+    {327, MakeFunctionToken<TPercentileToken<true, false>>},
+    {328, MakeFunctionToken<TPercentileToken<false, false>>},
+    {330, MakeFunctionToken<TModeToken>},
+    {364, MakeFunctionToken<TStDevPAToken>},
+    {365, MakeFunctionToken<TVarPAToken>},
+    {366, MakeFunctionToken<TStDevAToken>},
+    {367, MakeFunctionToken<TVarAToken>},
+    {516, MakeFunctionToken<TPercentileToken<false, true>>},
+    {517, MakeFunctionToken<TPercentileToken<true, true>>},
+    {536, MakeFunctionToken<TModeToken>},   // MODE.SNGL
+    {542, MakeFunctionToken<TPercentileToken<false, false>>},  // PERCENTILE.INC
+    {543, MakeFunctionToken<TPercentileToken<true, false>>},   // QUARTILE.INC
+    {547, MakeFunctionToken<TStDevPToken>},       // STDEV.P
+    {548, MakeFunctionToken<TStDevToken>},        // STDEV.S
+    {553, MakeFunctionToken<TVarPToken>},         // VAR.P
+    {554, MakeFunctionToken<TVarToken>},          // VAR.S
     {255, MakeFunctionToken<TUserDefinedToken>},  // USER.DEFINED: add-in and workbook functions
 };
 

@@ -17,50 +17,6 @@ namespace Vexilo {
 
 namespace {
 
-struct TBlock {
-  int32_t FirstSheet, LastSheet, FirstRow, FirstCol, LastRow, LastCol;
-  int64_t CellCount() const {
-    return int64_t(LastCol - FirstCol + 1) * int64_t(LastRow - FirstRow + 1) * int64_t(LastSheet - FirstSheet + 1);
-  }
-};
-
-TBlock Normalized(int32_t firstSheet, int32_t lastSheet, int32_t firstRow, int32_t firstCol, int32_t lastRow,
-                  int32_t lastCol) {
-  NormalizeRangeBounds(firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol);
-  return {firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol};
-}
-
-// Visits the stored cells of the block: sheets in order, rows from the top up to the sheet's last
-// used row, each row's cells from right to left by index, so cells that are not stored cost nothing.
-// visit answers false to end the walk. Error cells are passed over (not visited) when the calculation
-// ignores errors. Answers the number of stored cells reached. An evaluation that has to be repeated
-// (a cell it read is calculated first) ends the walk at once: nothing it folds is kept.
-template <class TVisit>
-int64_t WalkStoredCells(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options,
-                        TVisit&& visit) {
-  TExcelFile* book = info.Workbook;
-  if (book == nullptr) return 0;
-  const bool dates1904 = book->GetOptions1904Dates();
-  TCellValue cell;
-  int64_t reached = 0;
-  for (int32_t sheet = block.FirstSheet; sheet <= block.LastSheet; ++sheet) {
-    const int32_t rowCount = book->GetRowCountOnSheet(sheet);
-    for (int32_t row = block.FirstRow; row <= block.LastRow && row <= rowCount; ++row) {
-      if (calcState.SkipHiddenRows && book->GetRowHiddenOnSheet(sheet, row)) continue;
-      auto visitCell = [&](int32_t) {
-        ++reached;
-        const TVisitedValue value = ClassifyCell(cell, dates1904);
-        if (value.Kind == TFormulaValueKind::Error && calcState.IgnoreErrors) return true;
-        return visit(value);
-      };
-      TStoredCellVisitor<decltype(visitCell)> visitor(visitCell);
-      if (!book->ReadStoredCellsInRow(sheet, row, block.FirstCol, block.LastCol, cell, options, calcState, visitor))
-        return reached;
-    }
-  }
-  return reached;
-}
-
 // Visits the elements of an array in row order; visit answers false to stop.
 template <class TVisit>
 void WalkArray(const TFormulaArrayPtr& array, TVisit&& visit) {

@@ -9,6 +9,10 @@
 #include <string>
 
 #include "Core/cells/SingleFormulaValue.h"
+#include "Core/cells/CellValue.h"
+#include "Core/formula/CalcState.h"
+#include "Core/formula/RangeHelpers.h"
+#include "Core/formula/WorkbookInfo.h"
 #include "Core/workbook/ExcelFile.h"
 
 namespace Vexilo {
@@ -55,6 +59,60 @@ bool ForEachStoredCellInRowLeftToRight(const TExcelFile& book, int32_t sheet, in
     if (!visit(col)) return false;
   }
   return true;
+}
+
+// One block of cells of a fold, 1-based.
+struct TBlock {
+  int32_t FirstSheet, LastSheet, FirstRow, FirstCol, LastRow, LastCol;
+  int64_t CellCount() const {
+    return int64_t(LastCol - FirstCol + 1) * int64_t(LastRow - FirstRow + 1) * int64_t(LastSheet - FirstSheet + 1);
+  }
+};
+
+inline TBlock Normalized(int32_t firstSheet, int32_t lastSheet, int32_t firstRow, int32_t firstCol,
+                         int32_t lastRow, int32_t lastCol) {
+  NormalizeRangeBounds(firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol);
+  return {firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol};
+}
+
+// Visits the stored cells of the block: sheets in order, rows from the top up to the sheet's last
+// used row, each row's cells from right to left by index, so cells that are not stored cost nothing.
+// visit answers false to end the walk. Error cells are passed over (not visited) when the calculation
+// ignores errors. Answers the number of stored cells reached. An evaluation that has to be repeated
+// (a cell it read is calculated first) ends the walk at once: nothing it folds is kept.
+// visit(row, col, value) is told where each cell lies.
+template <class TVisit>
+int64_t WalkStoredCellsAt(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options,
+                          TVisit&& visit) {
+  TExcelFile* book = info.Workbook;
+  if (book == nullptr) return 0;
+  const bool dates1904 = book->GetOptions1904Dates();
+  TCellValue cell;
+  int64_t reached = 0;
+  for (int32_t sheet = block.FirstSheet; sheet <= block.LastSheet; ++sheet) {
+    const int32_t rowCount = book->GetRowCountOnSheet(sheet);
+    for (int32_t row = block.FirstRow; row <= block.LastRow && row <= rowCount; ++row) {
+      if (calcState.SkipHiddenRows && book->GetRowHiddenOnSheet(sheet, row)) continue;
+      auto visitCell = [&](int32_t col) {
+        ++reached;
+        const TVisitedValue value = ClassifyCell(cell, dates1904);
+        if (value.Kind == TFormulaValueKind::Error && calcState.IgnoreErrors) return true;
+        return visit(row, col, value);
+      };
+      TStoredCellVisitor<decltype(visitCell)> visitor(visitCell);
+      if (!book->ReadStoredCellsInRow(sheet, row, block.FirstCol, block.LastCol, cell, options, calcState, visitor))
+        return reached;
+    }
+  }
+  return reached;
+}
+
+// The walk with visit(value) alone.
+template <class TVisit>
+int64_t WalkStoredCells(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options,
+                        TVisit&& visit) {
+  return WalkStoredCellsAt(info, block, calcState, options,
+                           [&](int32_t, int32_t, const TVisitedValue& value) { return visit(value); });
 }
 
 }  // namespace Vexilo
