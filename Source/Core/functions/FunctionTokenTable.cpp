@@ -8,9 +8,11 @@
 #include "Core/functions/InfoFunctions.h"
 #include "Core/functions/LookupFunctions.h"
 #include "Core/functions/MathFunctions.h"
+#include "Core/functions/PairedStatistics.h"
 #include "Core/functions/RangeFunctions.h"
 #include "Core/functions/ReferenceFunctions.h"
 #include "Core/functions/StatisticsFunctions.h"
+#include "Core/functions/SumProductFunctions.h"
 #include "Core/functions/TextConversionFunctions.h"
 #include "Core/functions/TextFunctions.h"
 
@@ -178,10 +180,22 @@ constexpr TFunctionTokenClass FunctionTokenClasses[] = {
     // statistics
     {12, MakeFunctionToken<TStDevToken>},
     {46, MakeFunctionToken<TVarToken>},
+    {165, MakeFunctionToken<TMMultToken>},
     {193, MakeFunctionToken<TStDevPToken>},
     {194, MakeFunctionToken<TVarPToken>},
     {227, MakeFunctionToken<TMedianToken>},
+    {228, MakeFunctionToken<TSumProductToken>},
     {269, MakeFunctionToken<TAveDevToken>},
+    {303, MakeFunctionToken<TSumXmY2Token>},
+    {304, MakeFunctionToken<TSumX2mY2Token>},
+    {305, MakeFunctionToken<TSumX2pY2Token>},
+    {307, MakeFunctionToken<TCorrelToken>},
+    {308, MakeFunctionToken<TCoVarToken>},
+    {311, MakeFunctionToken<TInterceptToken>},
+    {312, MakeFunctionToken<TPearsonToken>},
+    {313, MakeFunctionToken<TRsqToken>},
+    {314, MakeFunctionToken<TSteyxToken>},
+    {315, MakeFunctionToken<TSlopeToken>},
     {318, MakeFunctionToken<TDevSqToken>},
     {319, MakeFunctionToken<TGeoMeanToken>},
     {320, MakeFunctionToken<THarMeanToken>},
@@ -198,6 +212,7 @@ constexpr TFunctionTokenClass FunctionTokenClasses[] = {
     {367, MakeFunctionToken<TVarAToken>},
     {516, MakeFunctionToken<TPercentileToken<false, true>>},
     {517, MakeFunctionToken<TPercentileToken<true, true>>},
+    {526, MakeFunctionToken<TCoVarToken>},  // COVARIANCE.P
     {536, MakeFunctionToken<TModeToken>},   // MODE.SNGL
     {542, MakeFunctionToken<TPercentileToken<false, false>>},  // PERCENTILE.INC
     {543, MakeFunctionToken<TPercentileToken<true, false>>},   // QUARTILE.INC
