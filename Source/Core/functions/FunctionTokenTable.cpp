@@ -10,6 +10,7 @@
 #include "Core/functions/MathFunctions.h"
 #include "Core/functions/PairedStatistics.h"
 #include "Core/functions/RangeFunctions.h"
+#include "Core/functions/RankFunctions.h"
 #include "Core/functions/ReferenceFunctions.h"
 #include "Core/functions/StatisticsFunctions.h"
 #include "Core/functions/SumProductFunctions.h"
@@ -183,9 +184,13 @@ constexpr TFunctionTokenClass FunctionTokenClasses[] = {
     {165, MakeFunctionToken<TMMultToken>},
     {193, MakeFunctionToken<TStDevPToken>},
     {194, MakeFunctionToken<TVarPToken>},
+    {216, MakeFunctionToken<TRankToken>},
     {227, MakeFunctionToken<TMedianToken>},
     {228, MakeFunctionToken<TSumProductToken>},
+    {252, MakeFunctionToken<TFrequencyToken>},
     {269, MakeFunctionToken<TAveDevToken>},
+    {283, MakeFunctionToken<TFisherToken>},
+    {284, MakeFunctionToken<TFisherInvToken>},
     {303, MakeFunctionToken<TSumXmY2Token>},
     {304, MakeFunctionToken<TSumX2mY2Token>},
     {305, MakeFunctionToken<TSumX2pY2Token>},
@@ -205,17 +210,23 @@ constexpr TFunctionTokenClass FunctionTokenClasses[] = {
     {326, MakeFunctionToken<TSmallToken>},
     {327, MakeFunctionToken<TPercentileToken<true, false>>},
     {328, MakeFunctionToken<TPercentileToken<false, false>>},
+    {329, MakeFunctionToken<TPercentRankToken>},
     {330, MakeFunctionToken<TModeToken>},
     {364, MakeFunctionToken<TStDevPAToken>},
     {365, MakeFunctionToken<TVarPAToken>},
     {366, MakeFunctionToken<TStDevAToken>},
     {367, MakeFunctionToken<TVarAToken>},
+    {512, MakeFunctionToken<TCeilingPreciseToken>},
+    {513, MakeFunctionToken<TFloorPreciseToken>},
+    {514, MakeFunctionToken<TCeilingPreciseToken>},  // ISO.CEILING
     {516, MakeFunctionToken<TPercentileToken<false, true>>},
     {517, MakeFunctionToken<TPercentileToken<true, true>>},
     {526, MakeFunctionToken<TCoVarToken>},  // COVARIANCE.P
     {536, MakeFunctionToken<TModeToken>},   // MODE.SNGL
     {542, MakeFunctionToken<TPercentileToken<false, false>>},  // PERCENTILE.INC
     {543, MakeFunctionToken<TPercentileToken<true, false>>},   // QUARTILE.INC
+    {544, MakeFunctionToken<TPercentRankToken>},  // PERCENTRANK.INC
+    {546, MakeFunctionToken<TRankToken>},         // RANK.EQ
     {547, MakeFunctionToken<TStDevPToken>},       // STDEV.P
     {548, MakeFunctionToken<TStDevToken>},        // STDEV.S
     {553, MakeFunctionToken<TVarPToken>},         // VAR.P
