@@ -19,6 +19,7 @@ class TCalcState {
   bool SkipHiddenRows = false;     // range folds pass over hidden rows
   bool SecondFlag = false;         // kept for the cell reads of the workbook
   bool SkipSubtotalCells = false;  // SUBTOTAL and AGGREGATE cells read as empty
+  bool SkipFilteredRows = false;   // range folds pass over hidden rows of sheets filtered by criteria
   bool AnswerNotAvailable = false; // formula cells answer #N/A without evaluating
   bool IgnoreErrors = false;       // range folds pass over error cells
   bool Aborted = false;            // the recalculation was stopped: counting and logical folds give #N/A

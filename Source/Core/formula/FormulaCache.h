@@ -34,6 +34,8 @@ class TFormulaCacheNode : public IRecalcCell {
   virtual void ReportCell(TExcelFile& workbook) const = 0;
   // A result read from a file is no longer kept through recalculations (the workbook recalculates).
   virtual void ForgetLoadedResult() {}
+  // The formula calls SUBTOTAL or AGGREGATE (read as empty by those functions).
+  virtual bool CallsSubtotal() const { return false; }
 };
 
 // The sheet's formula cells by position (0-based), for cells whose formula lives in another cell

@@ -73,4 +73,12 @@ bool TArrayDataToken::SameToken(const TBaseParsedToken* other) const {
   return true;
 }
 
+bool CallsSubtotalOrAggregate(const TParsedTokenList& tokens) {
+  for (int32_t i = 0; i < tokens.Count(); ++i) {
+    const auto* function = dynamic_cast<const TBaseFunctionToken*>(&tokens.GetToken(i));
+    if (function != nullptr && (function->FunctionData->Id == 344 || function->FunctionData->Id == 515)) return true;
+  }
+  return false;
+}
+
 }  // namespace Vexilo

@@ -43,6 +43,10 @@ class TBaseFunctionToken : public TBaseParsedToken {
   bool shared_ = false;
 };
 
+// The tokens call SUBTOTAL or AGGREGATE: a cell holding such a formula reads as empty to another
+// SUBTOTAL or AGGREGATE, so that subtotals are not counted twice.
+bool CallsSubtotalOrAggregate(const TParsedTokenList& tokens);
+
 // A function the engine cannot evaluate: reported to the workbook (code 1 with its name), its
 // arguments passed over, #N/A.
 class TUnsupportedFunction : public TBaseFunctionToken {

@@ -13,6 +13,7 @@ class TExcelFile;
 // Codes of the entries in the workbook's list of unsupported formulas.
 inline constexpr int32_t kUnsupportedToken = 0;      // a token the engine cannot evaluate
 inline constexpr int32_t kUnsupportedFunction = 1;   // a function the engine does not know
+inline constexpr int32_t kUnsupportedFunctionNumber = 2;  // SUBTOTAL or AGGREGATE asked for a function outside their lists
 inline constexpr int32_t kCircularReference = 3;     // a formula or name that comes back to itself
 inline constexpr int32_t kUnresolvedReference = 4;   // a workbook or name that cannot be found
 

@@ -13,6 +13,7 @@
 #include "Core/functions/RankFunctions.h"
 #include "Core/functions/ReferenceFunctions.h"
 #include "Core/functions/StatisticsFunctions.h"
+#include "Core/functions/SubtotalFunctions.h"
 #include "Core/functions/SumProductFunctions.h"
 #include "Core/functions/TextConversionFunctions.h"
 #include "Core/functions/TextFunctions.h"
@@ -212,6 +213,7 @@ constexpr TFunctionTokenClass FunctionTokenClasses[] = {
     {328, MakeFunctionToken<TPercentileToken<false, false>>},
     {329, MakeFunctionToken<TPercentRankToken>},
     {330, MakeFunctionToken<TModeToken>},
+    {344, MakeFunctionToken<TSubTotalToken>},
     {364, MakeFunctionToken<TStDevPAToken>},
     {365, MakeFunctionToken<TVarPAToken>},
     {366, MakeFunctionToken<TStDevAToken>},
@@ -219,6 +221,7 @@ constexpr TFunctionTokenClass FunctionTokenClasses[] = {
     {512, MakeFunctionToken<TCeilingPreciseToken>},
     {513, MakeFunctionToken<TFloorPreciseToken>},
     {514, MakeFunctionToken<TCeilingPreciseToken>},  // ISO.CEILING
+    {515, MakeFunctionToken<TAggregateToken>},
     {516, MakeFunctionToken<TPercentileToken<false, true>>},
     {517, MakeFunctionToken<TPercentileToken<true, true>>},
     {526, MakeFunctionToken<TCoVarToken>},  // COVARIANCE.P

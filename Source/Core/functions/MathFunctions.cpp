@@ -388,15 +388,6 @@ std::u16string RomanNumeral(int32_t number, int32_t form) {
   return text;
 }
 
-// A whole number 0 or more read from one value: its error, or #VALUE! / #NUM! when it does not read.
-bool ReadNonNegative(const TFormulaValue& value, int32_t& number, TFormulaValue& result) {
-  int32_t code = kErrorValue;
-  if (value.IsError()) code = value.AsError();
-  else if (TryGetNonNegativeInt(value, number, code)) return true;
-  result.SetError(code);
-  return false;
-}
-
 }  // namespace
 
 void TRomanToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,

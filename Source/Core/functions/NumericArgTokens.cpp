@@ -30,6 +30,14 @@ void SetCheckedNumber(TFormulaValue& result, double number) {
   else result.SetError(kErrorNum);
 }
 
+bool ReadNonNegative(const TFormulaValue& value, int32_t& number, TFormulaValue& result) {
+  int32_t code = kErrorValue;
+  if (value.IsError()) code = value.AsError();
+  else if (TryGetNonNegativeInt(value, number, code)) return true;
+  result.SetError(code);
+  return false;
+}
+
 namespace {
 
 // One element of an array argument as a number: false with the error stored in the result array

@@ -31,6 +31,10 @@ int32_t ErrorOfHandledException();
 // Stores the number, or #NUM! when it is an infinity or NaN.
 void SetCheckedNumber(TFormulaValue& result, double number);
 
+// A whole number 0 or more read from one value: false with the value's error, or #VALUE! / #NUM!
+// when it does not read, as the result.
+bool ReadNonNegative(const TFormulaValue& value, int32_t& number, TFormulaValue& result);
+
 class TOneDoubleArgToken : public TBaseFunctionToken {
  public:
   using TBaseFunctionToken::TBaseFunctionToken;

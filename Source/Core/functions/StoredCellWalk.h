@@ -91,8 +91,10 @@ int64_t WalkStoredCellsAt(TWorkbookInfo& info, const TBlock& block, TCalcState& 
   int64_t reached = 0;
   for (int32_t sheet = block.FirstSheet; sheet <= block.LastSheet; ++sheet) {
     const int32_t rowCount = book->GetRowCountOnSheet(sheet);
+    const bool skipHidden =
+        calcState.SkipHiddenRows || (calcState.SkipFilteredRows && book->HasAutoFilterCriteriaOnSheet(sheet));
     for (int32_t row = block.FirstRow; row <= block.LastRow && row <= rowCount; ++row) {
-      if (calcState.SkipHiddenRows && book->GetRowHiddenOnSheet(sheet, row)) continue;
+      if (skipHidden && book->GetRowHiddenOnSheet(sheet, row)) continue;
       auto visitCell = [&](int32_t col) {
         ++reached;
         const TVisitedValue value = ClassifyCell(cell, dates1904);

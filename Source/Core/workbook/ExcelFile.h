@@ -118,6 +118,8 @@ class TExcelFile {
   virtual int32_t GetColFromIndexOnSheet(int32_t sheet, int32_t row, int32_t index) const = 0;
   // The row is hidden (range folds that skip hidden rows pass it over).
   virtual bool GetRowHiddenOnSheet(int32_t /*sheet*/, int32_t /*row*/) const { return false; }
+  // The sheet's auto filter has criteria set: its hidden rows are the rows the filter hides.
+  virtual bool HasAutoFilterCriteriaOnSheet(int32_t /*sheet*/) const { return false; }
   // What exact VLOOKUPs have read of the workbook's tables during the recalculation pass in
   // progress (not owned; set by the pass through TLookupCacheScope); nullptr outside a pass.
   TLookupCache* GetLookupCache() const { return lookupCache_; }

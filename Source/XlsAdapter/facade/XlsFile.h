@@ -186,6 +186,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SetRowHeight(int32_t row, int32_t height) override;
   bool GetRowHidden(int32_t row) const override;
   bool GetRowHiddenOnSheet(int32_t sheet, int32_t row) const override;
+  bool HasAutoFilterCriteriaOnSheet(int32_t sheet) const override;
   void SetRowHidden(int32_t row, bool hidden) override;
   bool GetAutoRowHeight(int32_t row) const override;
   void SetAutoRowHeight(int32_t row, bool automatic) override;

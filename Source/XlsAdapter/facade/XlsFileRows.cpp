@@ -12,6 +12,7 @@
 #include "XlsAdapter/sheets/ColInfoList.h"
 #include "XlsAdapter/sheets/DefaultRowHeightRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/sheets/SortAndFilter.h"
 #include "XlsAdapter/sheets/SheetGlobals.h"
 #include "XlsAdapter/sheets/SheetSettingsHost.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -129,6 +130,11 @@ bool TXlsFile::GetRowHiddenOnSheet(int32_t sheet, int32_t row) const {
   const TCellList& cells = SheetAt(sheet).Cells;
   const TRowRecord* record = row <= cells.RowCount() ? cells.GetRowRecord(row - 1) : nullptr;
   return record && record->IsHidden();
+}
+
+bool TXlsFile::HasAutoFilterCriteriaOnSheet(int32_t sheet) const {
+  CheckOpen();
+  return SheetAt(sheet).SortAndFilter().AutoFilter.HasCriteria();
 }
 
 void TXlsFile::SetRowHidden(int32_t row, bool hidden) {

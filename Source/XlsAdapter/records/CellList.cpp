@@ -391,6 +391,8 @@ void TCellList::ReadValueRecalculating(const TCell& cell, int32_t row, int32_t c
       return;
     }
   }
+  // Inside SUBTOTAL and AGGREGATE a cell with its own subtotal is calculated but not counted.
+  if (calcState.SkipSubtotalCells && node->CallsSubtotal()) return SetPlainValue(value, TCellValueKind::Empty, 0);
   value.Kind = TCellValueKind::Formula;
   value.Result = node->GetResult();
 }

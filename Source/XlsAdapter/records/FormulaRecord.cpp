@@ -15,6 +15,7 @@
 #include "Core/formula/ErrAggregate.h"
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
 #include "Core/formula/FormulaConvertInternalToBiff8.h"
+#include "Core/formula/FunctionToken.h"
 #include "Core/formula/RefNToken.h"
 #include "Core/formula/MathError.h"
 #include "Core/formula/ParsedTokenList.h"
@@ -148,7 +149,8 @@ int64_t WriteStringRecords(IDataStream* stream, const std::u16string& text) {
 
 TFormulaRecord::TFormulaRecord(int32_t row, int32_t col, std::unique_ptr<TParsedTokenList> tokens,
                                const TSingleFormulaValue& result, uint16_t options)
-    : tokens_(std::move(tokens)), flags_(kCalculated), options_(options), row_(row), col_(col) {
+    : flags_(kCalculated), options_(options), row_(row), col_(col) {
+  SetTokens(std::move(tokens));
   SetCachedValue(result);
   storedResult_ = result.Kind != TFormulaValueKind::Empty;
 }
@@ -172,8 +174,8 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
   try {
     TFormulaConvertBiff8ToInternal converter;
     converter.Names = converter.NewFunctionNames = names;
-    record->tokens_ = std::make_unique<TParsedTokenList>(
-        converter.Convert(nullptr, record->row_, record->col_, nullptr, false, false, tokenBytes, 2, cce).Tokens);
+    record->SetTokens(std::make_unique<TParsedTokenList>(
+        converter.Convert(nullptr, record->row_, record->col_, nullptr, false, false, tokenBytes, 2, cce).Tokens));
     record->keepsLoadedResult_ = true;
     return record;
   } catch (const EVexiloException&) {
@@ -241,7 +243,7 @@ void TFormulaRecord::ClearCalculated() {
 void TFormulaRecord::SetSharedTokens(const TParsedTokenList& shared) {
   auto tokens = std::make_unique<TParsedTokenList>(shared.Clone(false, nullptr));
   tokens->MakeRelativeReferencesAbsolute(row_, col_, kBiff8Mode);
-  tokens_ = std::move(tokens);
+  SetTokens(std::move(tokens));
   tokenBytes_.clear();
   keepsLoadedResult_ = true;
   options_ &= uint16_t(~kSharedOption);
@@ -249,7 +251,7 @@ void TFormulaRecord::SetSharedTokens(const TParsedTokenList& shared) {
 
 std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(const TSheetInfo*) const {
   std::unique_ptr<TFormulaRecord> copy(new TFormulaRecord());
-  if (tokens_) copy->tokens_ = std::make_unique<TParsedTokenList>(tokens_->Clone(false, nullptr));
+  if (tokens_) copy->SetTokens(std::make_unique<TParsedTokenList>(tokens_->Clone(false, nullptr)));
   copy->tokenBytes_ = tokenBytes_;
   std::copy(std::begin(reserved_), std::end(reserved_), copy->reserved_);
   copy->options_ = options_;
@@ -360,7 +362,12 @@ bool TFormulaRecord::HasStringResult() const {
 }
 
 void TFormulaRecord::ReplaceTokens(std::unique_ptr<TParsedTokenList> tokens) {
-  if (tokens) tokens_ = std::move(tokens);
+  if (tokens) SetTokens(std::move(tokens));
+}
+
+void TFormulaRecord::SetTokens(std::unique_ptr<TParsedTokenList> tokens) {
+  tokens_ = std::move(tokens);
+  callsSubtotal_ = tokens_ != nullptr && CallsSubtotalOrAggregate(*tokens_);
 }
 
 void TFormulaRecord::ReportCell(TExcelFile& workbook) const {

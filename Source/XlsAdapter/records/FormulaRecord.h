@@ -130,6 +130,7 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   bool InCalculation() const override { return (flags_ & kInCalculation) != 0; }
   void ClearCalculated() override;
   void ForgetLoadedResult() override { keepsLoadedResult_ = false; }
+  bool CallsSubtotal() const override { return callsSubtotal_; }
   void ClearInCalculation() override { flags_ &= uint8_t(~kInCalculation); }
   TSingleFormulaValue GetResult() const override { return result_; }
   void ReportCell(TExcelFile& workbook) const override;
@@ -160,6 +161,8 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // Rewrites the tokens of the formula and of its array for a change; bounds collected anew.
   void RewriteTokens(const std::function<void(TParsedTokenList&, int32_t row, int32_t col, TFormulaBounds*)>& rewrite);
   int32_t StringRecordsSize() const;
+  // Takes new tokens (nullptr: kept as bytes) and notes whether they call SUBTOTAL or AGGREGATE.
+  void SetTokens(std::unique_ptr<TParsedTokenList> tokens);
 
   std::unique_ptr<TParsedTokenList> tokens_;
   std::vector<uint8_t> tokenBytes_;  // cce, the tokens and their extra data, as read
@@ -171,6 +174,7 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   uint8_t flags_ = 0;
   bool keepsLoadedResult_ = false;
   bool storedResult_ = false;  // result_ is the one a file (or the caller) gave, not a calculated one
+  bool callsSubtotal_ = false;
   uint16_t options_ = 0;
   int32_t row_ = 0;
   int32_t col_ = 0;

@@ -51,6 +51,15 @@ void TAutoFilter::CopyFrom(const TAutoFilter& source, const TSheetInfo* sheetInf
   FutureStorage = source.FutureStorage;
 }
 
+bool TAutoFilter::HasCriteria() const {
+  if (ColumnCount < 0) return false;
+  if (Records.Count() > 0) return true;
+  size_t first = 0, last = 0;
+  for (const std::u16string& xml : FutureStorage)
+    if (FindColumnId(xml, first, last)) return true;
+  return false;
+}
+
 int32_t TAutoFilter::PlaceColumn(int32_t entry, int32_t at, int32_t count) {
   if (entry < at) return entry;
   if (count < 0 && entry < at - count) return -1;

@@ -41,6 +41,8 @@ class TAutoFilter {
   void ArrangeColumns(int32_t at, int32_t count);
   // Where the criteria of the filter's column `entry` go: -1 when their column was deleted.
   static int32_t PlaceColumn(int32_t entry, int32_t at, int32_t count);
+  // A column of the filter has criteria (an AUTOFILTER record or a kept Open XML filter column).
+  bool HasCriteria() const;
   // AUTOFILTERINFO when the column count is above 0, then the records of both lists.
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const;
   int64_t TotalSize() const;
