@@ -256,6 +256,8 @@ TEST(XlsFileBinarySave, ASheetBeyondTheFilesRowsIsRefusedByName) {
   EXPECT_FALSE(std::filesystem::exists(saved));
   // The same workbook saves as a package, which holds the rows.
   EXPECT_EQ(EngineErrorOf([&] { book.Save(FromUtf8(folder.File("big.xlsx"))); }), "none");
+  EXPECT_EQ(RunPython(folder.File("big.xlsx"), "import openpyxl\nprint(openpyxl.load_workbook(sys.argv[1])['Sheet2'].max_row)"),
+            "70000\n");
 }
 
 // A cell set on a sheet kept as records (a VBA module, a chart sheet) would be lost on save: it is
@@ -274,6 +276,7 @@ TEST(XlsFileBinarySave, CellsAreRefusedOnSheetsKeptAsRecords) {
         << c.sheet;
   const std::string saved = folder.File("saved.xls");
   book.Save(FromUtf8(saved));
+  EXPECT_EQ(RunPython(saved, "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).cell_value(2, 1))"), "42.0\n");
   TXlsFile again(true);
   again.Open(FromUtf8(saved));
   for (const auto& c : cases) {

@@ -401,6 +401,7 @@ TEST(XlsFile, SavingOverALinkWritesItsTargetAndAReadOnlyFileIsRefused) {
     std::filesystem::remove(folder.File(link.target));
     book.Save(FromUtf8(folder.File(link.saved)));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.File(link.saved))) << link.saved;
+    EXPECT_EQ(testing::RunPython(folder.File(link.target), "print(xlrd.open_workbook(sys.argv[1]).nsheets)"), "2\n");
     TXlsFile reread;
     reread.Open(FromUtf8(folder.File(link.target)));
     EXPECT_EQ(reread.GetSheetCount(), 2) << link.saved;
