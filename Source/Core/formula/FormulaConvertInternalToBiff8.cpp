@@ -19,6 +19,7 @@
 #include "Core/formula/FormulaParser.h"
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/FunctionToken.h"
+#include "Core/formula/KeptTextToken.h"
 #include "Core/formula/NameToken.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/Ref3dToken.h"
@@ -102,8 +103,11 @@ TBiff8FormulaBytes TBiff8Writer::Write() {
   for (int32_t i = 0; i < count; ++i) {
     offsets_.push_back(int32_t(tokens_.Size()));
     TBaseParsedToken& token = list_.GetToken(i);
-    if (!IsTokenAllowedInKind(token.GetBaseTokenId(), kind_)) {
-      // What this kind of record cannot store becomes #N/A; the caller reports the formula.
+    const bool keptText = token.GetBaseTokenId() == TKeptTextToken::kTokenId &&
+                          dynamic_cast<const TKeptTextToken*>(&token) != nullptr;
+    if (!IsTokenAllowedInKind(token.GetBaseTokenId(), kind_) || keptText) {
+      // What this kind of record cannot store, and a formula kept as its text, becomes #N/A; the
+      // caller reports the formula.
       tokens_.Byte(0x1C);
       tokens_.Byte(0x2A);
       if (replaced_++ == 0) firstReplaced_ = token.GetTokenId();

@@ -495,6 +495,7 @@ void TBaseFormulaParser::ParseIdentifier(const TParseState& state) {
       ++p;
     } while (open > 0);
     AdvanceTo(p);
+    MetTableReference = true;
     return AddRefErr();
   }
   double value = 0;

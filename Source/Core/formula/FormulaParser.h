@@ -78,6 +78,8 @@ class TBaseFormulaParser {
   int32_t BaseRow = 0;  // 0-based cell of the formula, origin of relative R1C1 references
   int32_t BaseCol = 0;
   bool IsArrayFormula = false;
+  // Set when a name followed by brackets (a table reference such as Table1[Sales]) was read as #REF!.
+  bool MetTableReference = false;
 
   // The 0-based index of the defined name (ignoring case by the locale), the one of the 1-based
   // sheet first, else the last workbook-level one when allowed; -1 when there is none.

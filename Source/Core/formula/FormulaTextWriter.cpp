@@ -15,6 +15,7 @@
 #include "Core/formula/CellPointerToken.h"
 #include "Core/formula/DataToken.h"
 #include "Core/formula/FunctionTable.h"
+#include "Core/formula/KeptTextToken.h"
 #include "Core/formula/NameToken.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/Ref3dToken.h"
@@ -153,6 +154,10 @@ void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
       return EndOperand();
     case 0x16:
       return PushSpaced(u"");
+    case TKeptTextToken::kTokenId:
+      // A formula kept as its text; no other token of the engine has this id.
+      if (const auto* kept = dynamic_cast<const TKeptTextToken*>(&token)) return PushSpaced(kept->Text());
+      RaiseXlsError(XlsErr::FormulaTokenNotSupported, {token.GetTokenId()});
     case 0x17:
       BeginOperand();
       AppendQuoted(buffer_, static_cast<const TDataToken&>(token).Value().AsString());

@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
 #include "Core/cells/SingleFormulaValue.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/BinaryTokens.h"
 #include "Core/formula/CellPointerToken.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
+#include "Core/formula/KeptTextToken.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/workbook/ExcelFile.h"
 #include "XlsAdapter/openxml/XmlReader.h"
@@ -198,6 +200,18 @@ void TXlsxSheetDataReader::ReadCell(int32_t row, int32_t& lastCol) {
 
 std::u16string TXlsxSheetDataReader::ReadInlineString() { return ReadXlsxItemText(xml_, "is"); }
 
+std::unique_ptr<TParsedTokenList> ParsePackageFormula(TFormulaConvertTextToInternal& parser,
+                                                      const std::u16string& storedText, bool& kept) {
+  kept = false;
+  try {
+    parser.Parse();
+    if (!parser.MetTableReference) return parser.GetParsedTokens();
+  } catch (const EVexiloException&) {
+  }
+  kept = true;
+  return KeptTextFormula(storedText);
+}
+
 std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName) {
   std::u16string result;
   if (xml.IsEmptyElement()) {
@@ -353,9 +367,9 @@ std::unique_ptr<TFormulaRecord> TXlsxSheetDataReader::ReadCellFormula(int32_t ro
   parser.SetRelativeMode(master);
   if (context_.MacroSheet) parser.SetResolveOption();
   parser.SetBaseCell(row, col);
-  parser.Parse();
-  std::unique_ptr<TParsedTokenList> tokens = parser.GetParsedTokens();
-  if (master) {
+  bool kept = false;
+  std::unique_ptr<TParsedTokenList> tokens = ParsePackageFormula(parser, formulaText, kept);
+  if (master && !kept) {
     std::unique_ptr<TParsedTokenList> cellTokens = RelativeTokensAtCell(*tokens, row, col, cache);
     shared_.AddMaster(int32_t(group), row, col, std::move(tokens));
     tokens = std::move(cellTokens);

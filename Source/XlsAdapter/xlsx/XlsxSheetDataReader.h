@@ -4,7 +4,9 @@
 // errors, blanks, formulas with their cached results). Shared formulas are parsed once per group
 // and copied for each follower; array formulas and data tables put a formula pointing at their
 // master into every cell they cover, and the values those cells carry later become the formulas'
-// cached results.
+// cached results. A formula the parser cannot read is kept as its text (ParsePackageFormula);
+// the followers of a shared formula whose master is kept so have no formula of their own to keep
+// (their texts are the master's moved to their cells) and keep their values.
 //
 // Rows and columns outside the sheet, an array or table range that does not start at its master
 // cell, and a covered range larger than kMaxCoveredCells are XlsErr 4.
@@ -23,7 +25,9 @@ namespace Vexilo {
 
 class TCellList;
 class TExcelFile;
+class TFormulaConvertTextToInternal;
 class TFormulaRecord;
+class TParsedTokenList;
 class TTableRecord;
 class TSST;
 class TSSTEntry;
@@ -32,6 +36,13 @@ class TXmlReader;
 // The text of the t elements inside the current element (a shared-string item or an inline
 // string): runs joined, phonetic runs left out; the reader is left after the element.
 std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName);
+
+// The tokens of a formula text stored in a package, parsed by the parser set up for it. A text the
+// parser refuses, or reads with a table reference it does not know (Table1[Sales], [Column3]),
+// is kept as the stored text (KeptTextFormula): another program wrote it, and its cached value is
+// what it shows; kept is then true. A package is never refused for its formulas.
+std::unique_ptr<TParsedTokenList> ParsePackageFormula(TFormulaConvertTextToInternal& parser,
+                                                      const std::u16string& storedText, bool& kept);
 
 struct TXlsxSheetDataContext {
   TExcelFile* File = nullptr;   // formula parsing (names, sheets, functions); may be nil

@@ -30,6 +30,7 @@
 #include "XlsAdapter/xlsx/XlsxDocumentProperties.h"
 #include "XlsAdapter/xlsx/XlsxKeptParts.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
+#include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
 #include "XlsAdapter/xlsx/XlsxSharedStrings.h"
 #include "XlsAdapter/xlsx/XlsxStylesReader.h"
 
@@ -242,25 +243,25 @@ void TXlsxRecordLoader::ReadDefinedNames() {
 }
 
 // Each name's formula, parsed with plain references bound to the name's sheet (the first sheet for
-// a workbook-level name); a formula that does not parse becomes #REF!.
+// a workbook-level name). A formula the parser cannot read (a table reference, ...) is kept as its
+// text; an empty one, or one of a sheet the workbook does not have, becomes #REF!.
 void TXlsxRecordLoader::ParseDefinedNames() {
   const int32_t first = globals_.Names.Count() - int32_t(nameFormulas_.size());
   for (size_t i = 0; i < nameFormulas_.size(); ++i) {
     TNameRecord& record = *globals_.Names.GetItem(first + int32_t(i));
     const int32_t sheet = record.NameSheetIndex >= 0 ? record.NameSheetIndex : 0;
-    try {
-      if (sheet >= globals_.SheetCount()) RaiseInvalidFile();
-      TFormulaConvertTextToInternal parser(file_, record.NameSheetIndex >= 0 ? record.NameSheetIndex + 1 : -1,
-                                           u"=" + nameFormulas_[i]);
-      parser.SetSheetMode(globals_.GetSheetName(sheet));
-      parser.SetExternalNameMode();
-      parser.Parse();
-      record.SetFormula(std::move(*parser.GetParsedTokens()));
-    } catch (const EVexiloException&) {
+    const std::u16string& text = nameFormulas_[i];
+    if (sheet >= globals_.SheetCount() || text.find_first_not_of(u" \r\n\t") == std::u16string::npos) {
       TFormulaConvertTextToInternal error(nullptr, -1, u"=#REF!");
       error.Parse();
       record.SetFormula(std::move(*error.GetParsedTokens()));
+      continue;
     }
+    TFormulaConvertTextToInternal parser(file_, record.NameSheetIndex >= 0 ? record.NameSheetIndex + 1 : -1, u"=" + text);
+    parser.SetSheetMode(globals_.GetSheetName(sheet));
+    parser.SetExternalNameMode();
+    bool kept = false;
+    record.SetFormula(std::move(*ParsePackageFormula(parser, text, kept)));
   }
   nameFormulas_.clear();
 }

@@ -136,12 +136,13 @@ TEST_F(XlsxExternalLinks, LinkPartsBecomeReferencesInOrderAfterTheWorkbookItself
   EXPECT_EQ(FormulaAt(*book, 1, 3), u"='C:\\Data\\[Book 1.xlsx]Other'!$A$1+'C:\\Data\\[Book 1.xlsx]'!Rate");
 }
 
-// A formula that names a link the package does not have is a damaged file, however long its number.
-TEST_F(XlsxExternalLinks, FormulasNamingNoLinkAreEngineErrors) {
+// A formula that names a link the package does not have cannot be read, however long its number:
+// the package opens all the same and the formula keeps the text it was stored with.
+TEST_F(XlsxExternalLinks, FormulasNamingNoLinkKeepTheirTexts) {
   for (const char* formula : {"[3]Sheet1!A1", "[0]Sheet1!A1", "[99999999999999999999999]Sheet1!A1"}) {
     SCOPED_TRACE(formula);
-    const TBytes package = LinkingPackage(false, formula);
-    EXPECT_NE(testing::ErrorOf([&] { OpenedXlsFile(package); }), -1);
+    std::unique_ptr<TXlsFile> book = OpenedXlsFile(LinkingPackage(false, formula));
+    EXPECT_EQ(FormulaAt(*book, 1, 4), u"=" + FromUtf8(formula));
   }
 }
 

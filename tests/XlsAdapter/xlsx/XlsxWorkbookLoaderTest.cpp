@@ -144,7 +144,7 @@ TEST(XlsxWorkbookLoaderTest, DefinedNamesBindPlainReferencesToTheirSheet) {
   EXPECT_EQ(names[0]->NameSheetIndex, 0);
   EXPECT_EQ(l.Text(names[0]->Formula()), "Sheet1!$A$1:$B$2");
   EXPECT_EQ(l.Text(names[1]->Formula()), "0.5");
-  EXPECT_EQ(l.Text(names[2]->Formula()), "#REF!");  // a formula that does not parse
+  EXPECT_EQ(l.Text(names[2]->Formula()), "SUM(");  // a formula that does not parse keeps its text
   EXPECT_EQ(l.Text(names[3]->Formula()), "#REF!");
 }
 
