@@ -110,6 +110,10 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   // The children of an Open XML sheet part the engine does not interpret (its extLst and the
   // like), kept as XML text in file order and written back at the end of the part.
   std::vector<std::u16string> XlsxFutureStorage;
+  // The conditionalFormatting elements of an Open XML sheet part, kept as XML text in file order
+  // and written back at their place in the part (the differential formats they name keep their
+  // positions in the styles); their ranges do not follow inserted or deleted cells.
+  std::vector<std::u16string> XlsxConditionalFormats;
   // Package parts of an Open XML file kept for writing back (in the globals' store); a copy of the
   // sheet starts without them.
   TKeptSheetParts KeptParts;

@@ -55,7 +55,7 @@ namespace {
 // point at relationships that are not written.
 constexpr std::string_view kSkippedSheetChildren[] = {
     "dimension",       "sheetCalcPr", "scenarios",    "sortState",       "dataConsolidate", "customSheetViews",
-    "phoneticPr",      "conditionalFormatting", "customProperties", "cellWatches", "ignoredErrors", "smartTags",
+    "phoneticPr",      "customProperties", "cellWatches", "ignoredErrors", "smartTags",
     "drawing",         "legacyDrawing", "legacyDrawingHF", "picture",      "oleObjects",      "controls",
     "webPublishItems", "tableParts",
 };
@@ -123,6 +123,7 @@ void TXlsxRecordLoader::ReadSheetElement(TSheet& sheet, int32_t sheetIndex) {
     else if (name == "protectedRanges") ReadProtectedRanges(sheet);
     else if (name == "autoFilter") ReadAutoFilter(sheet, sheetIndex);
     else if (name == "mergeCells") ReadMergeCells(sheet);
+    else if (name == "conditionalFormatting") KeepElementWithoutRelationships(reader_, sheet.XlsxConditionalFormats);
     else if (name == "dataValidations") ReadDataValidations(sheet);
     else if (name == "hyperlinks") ReadHyperlinks(sheet);
     else if (name == "printOptions") ReadPrintOptions(sheet);

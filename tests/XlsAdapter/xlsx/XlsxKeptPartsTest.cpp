@@ -15,6 +15,7 @@
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
+#include "XlsAdapter/xlsx/XlsxTestUtil.h"
 
 namespace Vexilo {
 namespace {
@@ -279,6 +280,63 @@ TEST(XlsxKeptParts, SheetPartsWithSharedPartsCyclesAndTakenNames) {
   for (const auto& [name, text] : parts) pictures += name.starts_with("xl/media/");
   EXPECT_EQ(pictures, 1);
   EXPECT_EQ(parts["xl/media/image1.png"], std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+// Conditional formats are kept as their XML and written where the schema places them (after the
+// merged cells, before the validations); the differential formats they name keep their positions,
+// so openpyxl finds each rule with its format, in the first save and in a save of that save.
+TEST(XlsxKeptParts, ConditionalFormatsAreWrittenBackInTheirPlace) {
+  const std::string styles = Root(
+      "styleSheet",
+      "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+      "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/>"
+      "</fill></fills><borders count=\"1\"><border/></borders><cellXfs count=\"1\"><xf fontId=\"0\" fillId=\"0\" "
+      "borderId=\"0\"/></cellXfs><dxfs count=\"2\"><dxf><font><color rgb=\"FF9C0006\"/></font></dxf>"
+      "<dxf><font><b/><color rgb=\"FF006100\"/></font></dxf></dxfs>");
+  TBytes package = BuildPackage(
+      {{u"/xl/workbook.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
+        Root("workbook", "<sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/></sheets>")},
+       {u"/xl/styles.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml", styles},
+       {u"/xl/worksheets/sheet1.xml", kSheetType,
+        Root("worksheet",
+             "<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c><c r=\"B1\"><v>50</v></c></row></sheetData>"
+             "<mergeCells count=\"1\"><mergeCell ref=\"D1:E1\"/></mergeCells>"
+             "<conditionalFormatting sqref=\"A1:A10\"><cfRule type=\"cellIs\" dxfId=\"1\" priority=\"2\" "
+             "operator=\"greaterThan\"><formula>3</formula></cfRule></conditionalFormatting>"
+             "<conditionalFormatting sqref=\"B1:B10 C5\"><cfRule type=\"expression\" dxfId=\"0\" priority=\"1\">"
+             "<formula>$B1&gt;$A1*5</formula></cfRule><cfRule type=\"colorScale\" priority=\"3\"><colorScale>"
+             "<cfvo type=\"min\"/><cfvo type=\"max\"/><color rgb=\"FFF8696B\"/><color rgb=\"FF63BE7B\"/></colorScale>"
+             "</cfRule></conditionalFormatting>"
+             "<dataValidations count=\"1\"><dataValidation type=\"whole\" sqref=\"A1\"><formula1>1</formula1>"
+             "<formula2>9</formula2></dataValidation></dataValidations>"
+             "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>")}},
+      {{u"/xl/workbook.xml", u"rId1", u"worksheet", u"worksheets/sheet1.xml"},
+       {u"/xl/workbook.xml", u"rId2", u"styles", u"styles.xml"}});
+  const std::string script = R"(
+ws = openpyxl.load_workbook(sys.argv[1])['A']
+for cf in ws.conditional_formatting:
+    for rule in cf.rules:
+        color = rule.dxf.font.color.rgb if rule.dxf is not None else None
+        print(cf.sqref, rule.type, rule.operator, rule.formula, rule.priority, color)
+)";
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    TWorkbook workbook;
+    const std::string name = "kept_conditional_formats_" + std::to_string(round) + ".xlsx";
+    auto parts = LoadAndSave(package, false, name, workbook);
+    const std::string& sheet = parts["xl/worksheets/sheet1.xml"];
+    const size_t conditional = sheet.find("<conditionalFormatting");
+    ASSERT_NE(conditional, std::string::npos) << sheet;
+    EXPECT_LT(sheet.find("</mergeCells>"), conditional);
+    EXPECT_LT(sheet.find("\"A1:A10\""), sheet.find("\"B1:B10 C5\""));
+    EXPECT_LT(sheet.rfind("</conditionalFormatting>"), sheet.find("<dataValidations"));
+    const auto saved = XlsxTempFolder() / name;
+    EXPECT_EQ(testing::RunOpenpyxl({saved}, script),
+              "A1:A10 cellIs greaterThan ['3'] 2 FF006100\n"
+              "B1:B10 C5 expression None ['$B1>$A1*5'] 1 FF9C0006\n"
+              "B1:B10 C5 colorScale None [] 3 None\n");
+    package = ReadBytesFile(saved);
+  }
 }
 
 // A chart sheet is not read: it keeps its whole part (with the parts it relates to) and is written
