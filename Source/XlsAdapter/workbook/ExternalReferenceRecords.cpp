@@ -142,7 +142,8 @@ std::unique_ptr<TExternNameRecord> CreateDdeExternName(std::u16string_view name,
 
 // ---- SUPBOOK ----
 
-TSupBookRecord::TSupBookRecord(const TSupBookRecord& other) : TxBaseRecord(other), XlsxFutureStorage(other.XlsxFutureStorage) {
+TSupBookRecord::TSupBookRecord(const TSupBookRecord& other)
+    : TxBaseRecord(other), XlsxFutureStorage(other.XlsxFutureStorage), XlsxCachedValues(other.XlsxCachedValues) {
   for (int32_t i = 0; i < other.ExternNames.Count(); ++i)
     ExternNames.Add(std::make_unique<TExternNameRecord>(*other.ExternNames[i]));
   CachedValues.CopyFrom(&other.CachedValues, nullptr);

@@ -85,6 +85,9 @@ class TSupBookRecord final : public TxBaseRecord {
   // Children of an Open XML external link part the engine does not interpret (after its book or
   // link), kept as their XML text and written back after it.
   std::vector<std::u16string> XlsxFutureStorage;
+  // The cached cell values of an Open XML external book (its sheetDataSet), kept as XML text and
+  // written back in the book: other programs show them while the book is not open.
+  std::vector<std::u16string> XlsxCachedValues;
 
   bool IsLocal() const;
   bool IsAddIn() const;

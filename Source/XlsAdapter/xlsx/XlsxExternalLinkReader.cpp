@@ -120,6 +120,8 @@ std::unique_ptr<TSupBookRecord> TXlsxRecordLoader::ReadExternalBook() {
         book->AddExternName(CreateSheetExternName(int32_t(sheet) + 1, reader_.GetAttribute(u"name")));
         reader_.SkipElement();
       });
+    } else if (name == "sheetDataSet") {
+      KeepElementWithoutRelationships(reader_, book->XlsxCachedValues);
     } else {
       reader_.SkipElement();
     }

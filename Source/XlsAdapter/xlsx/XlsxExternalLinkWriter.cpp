@@ -121,6 +121,7 @@ void TXlsxRecordWriter::WriteExternalBook(const TSupBookRecord& book) {
     writer_.WriteEndElement();
   }
   writer_.WriteEndElement();
+  writer_.WriteFutureStorage(&book.XlsxCachedValues);
   writer_.WriteEndElement();
 }
 

@@ -58,7 +58,9 @@ TBytes LinkingPackage(bool withDde, const std::string& extraFormula = "") {
       "\"><externalBook r:id=\"rId1\"><sheetNames><sheetName val=\"Sheet1\"/><sheetName val=\"Other\"/></sheetNames>"
       "<definedNames><definedName name=\"Rate\"/><definedName name=\"Local\" sheetId=\"1\"/></definedNames>"
       "<sheetDataSet><sheetData sheetId=\"0\"><row r=\"1\"><cell r=\"A1\"><v>2</v></cell></row></sheetData>"
-      "</sheetDataSet></externalBook><extLst><ext uri=\"{1}\"><x:kept xmlns:x=\"urn:test\"/></ext></extLst>"
+      "<sheetData sheetId=\"1\" refreshError=\"1\"><row r=\"1\"><cell r=\"A1\"><v>100</v></cell>"
+      "<cell r=\"B1\" t=\"str\"><v>text</v></cell></row><row r=\"2\"><cell r=\"A2\" t=\"e\"><v>#N/A</v></cell>"
+      "</row></sheetData></sheetDataSet></externalBook><extLst><ext uri=\"{1}\"><x:kept xmlns:x=\"urn:test\"/></ext></extLst>"
       "</externalLink>";
   const std::string book2 = "<externalLink xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRNs +
                             "\"><externalBook r:id=\"rId1\"><sheetNames><sheetName val=\"Data\"/></sheetNames>"
@@ -164,9 +166,19 @@ TEST_F(XlsxExternalLinks, SavedLinksReadBackInOpenpyxlAndTheEngine) {
   const std::string& rels = parts["xl/_rels/workbook.xml.rels"];
   EXPECT_NE(rels.find("Id=\"vxId6\" Type=\"" + kRelTypes + "externalLink\""), std::string::npos) << rels;
   EXPECT_EQ(rels.find("vxId5"), std::string::npos) << rels;
-  // The other book's cached values are not kept; its unknown children are.
-  EXPECT_EQ(parts["xl/externalLinks/externalLink2.xml"].find("sheetDataSet"), std::string::npos);
-  EXPECT_NE(parts["xl/externalLinks/externalLink2.xml"].find("<x:kept xmlns:x=\"urn:test\"/>"), std::string::npos);
+  // The other book's cached values are kept inside it, and so are its unknown children after it.
+  const std::string& link = parts["xl/externalLinks/externalLink2.xml"];
+  EXPECT_LT(link.find("</definedNames><sheetDataSet>"), link.find("</externalBook>")) << link;
+  EXPECT_NE(link.find("<x:kept xmlns:x=\"urn:test\"/>"), std::string::npos);
+  EXPECT_EQ(testing::RunOpenpyxl({path}, R"(
+for n, link in enumerate(openpyxl.load_workbook(sys.argv[1])._external_links, 1):
+    data = link.externalBook.sheetDataSet
+    for sheet in (data.sheetData if data else []):
+        for row in sheet.row:
+            print(n, sheet.sheetId, [(c.r, c.v) for c in row.cell]))"),
+            "1 0 [('A1', '2')]\n"
+            "1 1 [('A1', '100'), ('B1', 'text')]\n"
+            "1 1 [('A2', '#N/A')]\n");
 
   ExpectOpenpyxlReads(path, {
                                 "formula|Sheet1|A1|[1]Sheet1!A1*2",
