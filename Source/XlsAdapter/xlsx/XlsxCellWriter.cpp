@@ -2,6 +2,7 @@
 // hot path of a save: cells go straight to the XML writer with ASCII names and values built in one
 // reused buffer, so a cell costs no allocation.
 
+#include <cmath>
 #include <memory>
 
 #include "Core/base/VexiloException.h"
@@ -47,6 +48,15 @@ void WriteTextValueElement(TXmlWriter& xml, std::u16string_view text) {
 std::string ErrorText(int32_t code) {
   const std::u16string text = ErrorCodeText(code);
   return std::string(text.begin(), text.end());
+}
+
+// A number the schema has no text for (NaN or an infinity, which a .xls can store) is written as the
+// error #NUM!, which a spreadsheet shows for it; false when the number is written as it is.
+bool WriteUnwritableNumber(TXmlWriter& xml, double number) {
+  if (std::isfinite(number)) return false;
+  xml.WriteAttributeAscii("t", "e");
+  WriteValueElement(xml, ErrorText(kErrorNum));
+  return true;
 }
 
 // The cell another cell's formula points to when its formula is only a pointer (a cell of an array
@@ -151,6 +161,7 @@ void TXlsxRecordWriter::WriteCell(int32_t row, const TCell& cell) {
   }
   switch (cell.Kind) {
     case TCellKind::Number:
+      if (WriteUnwritableNumber(xml, cell.Payload.Number)) break;
       cellRef_.clear();
       AppendXmlDouble(cellRef_, cell.Payload.Number);
       WriteValueElement(xml, cellRef_);
@@ -181,8 +192,10 @@ void TXlsxRecordWriter::WriteCell(int32_t row, const TCell& cell) {
           WriteRichStringXml(writer_, value.AsStringValue());
           writer_.WriteEndElement();
         } else if (value.IsNumber() || value.IsDateTime()) {
+          const double number = value.IsNumber() ? value.AsNumber() : value.AsDateTime();
+          if (WriteUnwritableNumber(xml, number)) break;
           cellRef_.clear();
-          AppendXmlDouble(cellRef_, value.IsNumber() ? value.AsNumber() : value.AsDateTime());
+          AppendXmlDouble(cellRef_, number);
           WriteValueElement(xml, cellRef_);
         } else if (value.IsBoolean()) {
           xml.WriteAttributeAscii("t", "b");
@@ -200,7 +213,10 @@ void TXlsxRecordWriter::WriteCell(int32_t row, const TCell& cell) {
 }
 
 void TXlsxRecordWriter::WriteFormulaCell(TXmlWriter& xml, int32_t row, const TFormulaRecord& formula) {
-  const TSingleFormulaValue result = formula.GetResult();
+  TSingleFormulaValue result = formula.GetResult();
+  if ((result.Kind == TFormulaValueKind::Number || result.Kind == TFormulaValueKind::DateTime) &&
+      !std::isfinite(result.Number))
+    result = TSingleFormulaValue::CreateError(kErrorNum);  // no text for it in the schema
   switch (result.Kind) {
     case TFormulaValueKind::StringValue: xml.WriteAttributeAscii("t", "str"); break;
     case TFormulaValueKind::Boolean: xml.WriteAttributeAscii("t", "b"); break;

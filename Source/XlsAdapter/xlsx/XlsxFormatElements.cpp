@@ -19,6 +19,8 @@ constexpr std::string_view kBorderTexts[] = {
     "none",   "thin", "medium",       "dashed",  "dotted",        "thick",            "double",
     "hair",   "mediumDashed", "dashDot", "mediumDashDot", "dashDotDot", "mediumDashDotDot", "slantDashDot"};
 
+constexpr int32_t kMaxFontFamily = 14;
+
 bool IsPlainAutomatic(const TExcelColor& color) {
   return color.Kind == TColorType::Automatic && color.AutomaticKindValue == 0;
 }
@@ -166,7 +168,9 @@ void WriteXlsxRunProperties(TOpenXmlWriter& writer, const TVxlFont& font, bool f
     writer.WriteStringAttribute("val", font.Name);
     writer.WriteEndElement();
   }
-  if ((!active || mask.Family) && (active || font.Family != 0)) WriteIntValElement(writer, "family", font.Family);
+  // The schema's families are 0..14; a binary file may hold other bytes (pitch bits): 0, not applicable.
+  const int32_t family = font.Family <= kMaxFontFamily ? font.Family : 0;
+  if ((!active || mask.Family) && (active || family != 0)) WriteIntValElement(writer, "family", family);
   if (!active || mask.Scheme) {
     if (font.Scheme == TFontScheme::Minor) WriteValElement(writer, "scheme", "minor");
     else if (font.Scheme == TFontScheme::Major) WriteValElement(writer, "scheme", "major");

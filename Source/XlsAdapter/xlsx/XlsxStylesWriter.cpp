@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
+#include "Core/base/Utf.h"
+#include "Core/text/StringUtils.h"
+#include "XlsAdapter/formats/StyleRecord.h"
 #include "XlsAdapter/sheets/DXFRecord.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
@@ -88,8 +92,24 @@ TAlignmentValues AlignmentOf(const TFormat& format) {
 void WriteNumFmt(TOpenXmlWriter& writer, int32_t id, const std::u16string& code) {
   writer.WriteStartElement("numFmt", false);
   writer.WriteIntAttribute("numFmtId", id);
-  writer.WriteStringAttribute("formatCode", code);
+  // A format without a code (a .xls can hold one) shows as General, and a code must not be empty.
+  writer.WriteStringAttribute("formatCode", code.empty() ? std::u16string_view(u"General") : std::u16string_view(code));
   writer.WriteEndElement();
+}
+
+constexpr int32_t kAsciiIgnoreCase = 1;  // the string comparison mode style names are compared in
+
+// A name for a style that has none (a .xls may store an empty one): "Style" and its position, made
+// unique among the workbook's style names, as a package's styles are told apart by name.
+std::u16string GeneratedStyleName(const TStyleRecordList& styles, int32_t index) {
+  std::u16string name = u"Style" + FromUtf8(std::to_string(index + 1));
+  for (bool taken = true; taken;) {
+    taken = false;
+    for (int32_t i = 0; i < styles.Count() && !taken; ++i)
+      taken = StrEquals(styles[i]->Name, name, kAsciiIgnoreCase);
+    if (taken) name += u'_';
+  }
+  return name;
 }
 
 void WriteApplyAttribute(TOpenXmlWriter& writer, std::string_view name, bool linkedToParent, bool isStyle) {
@@ -215,7 +235,7 @@ void TXlsxRecordWriter::WriteCellStyles() {
     // Placeholders the binary writer leaves out have no place here either.
     if (style.NotSaved) continue;
     writer_.WriteStartElement("cellStyle", false);
-    writer_.WriteStringAttribute("name", style.Name);
+    writer_.WriteStringAttribute("name", style.Name.empty() ? GeneratedStyleName(styles, i) : style.Name);
     writer_.WriteIntAttribute("xfId", style.StyleXF);
     if (style.IsBuiltIn()) writer_.WriteIntAttribute("builtinId", style.BuiltInId);
     if (style.Level >= 0) writer_.WriteIntAttribute("iLevel", style.Level);
