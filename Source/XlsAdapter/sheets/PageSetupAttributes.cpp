@@ -1,6 +1,7 @@
 #include "XlsAdapter/sheets/PageSetupAttributes.h"
 
 #include <algorithm>
+#include <span>
 
 #include "XlsAdapter/sheets/PageSetup.h"
 #include "XlsAdapter/sheets/SetupRecord.h"
@@ -21,9 +22,17 @@ constexpr uint16_t kMappedOptions = SetupOptions::LeftToRight | SetupOptions::Po
                                     SetupOptions::BlackAndWhite | SetupOptions::Draft | SetupOptions::PrintNotes |
                                     SetupOptions::UsePageStart | SetupOptions::NotesAtEnd | kErrorsMask;
 
-// The printer attributes: with one of them the SETUP record holds printer data.
-constexpr const char16_t* kPrinterAttributes[] = {u"paperSize", u"orientation", u"horizontalDpi", u"verticalDpi",
-                                                  u"copies", u"scale"};
+// The printer attributes: with one of them the SETUP record holds printer data. The paper, its
+// orientation and the resolutions say so whatever usePrinterDefaults says (other programs write
+// usePrinterDefaults="false" beside an A4 paper size); copies and scale, which are written without
+// printer data too, only while usePrinterDefaults is not false.
+constexpr const char16_t* kPrinterAttributes[] = {u"paperSize", u"orientation", u"horizontalDpi", u"verticalDpi"};
+constexpr const char16_t* kSharedPrinterAttributes[] = {u"copies", u"scale"};
+
+bool HasAnyOf(const TXmlAttributes& attributes, std::span<const char16_t* const> names) {
+  return std::any_of(names.begin(), names.end(),
+                     [&](const char16_t* name) { return FindAttribute(attributes, name) != nullptr; });
+}
 
 int32_t Word(const TXmlAttributes& attributes, const char16_t* name, int32_t whenAbsent) {
   return std::clamp(IntAttribute(attributes, name, whenAbsent), 0, 65535);
@@ -62,9 +71,8 @@ TXmlAttributes PageSetupAttributes(const TPageSetup& pageSetup) {
 void ReadPageSetupAttributes(TPageSetup& pageSetup, const TXmlAttributes& attributes) {
   std::unique_ptr<TSetupRecord> setup = TSetupRecord::CreateNew();
   const bool printerData =
-      BoolAttribute(attributes, u"usePrinterDefaults", true) &&
-      std::any_of(std::begin(kPrinterAttributes), std::end(kPrinterAttributes),
-                  [&](const char16_t* name) { return FindAttribute(attributes, name) != nullptr; });
+      HasAnyOf(attributes, kPrinterAttributes) ||
+      (BoolAttribute(attributes, u"usePrinterDefaults", true) && HasAnyOf(attributes, kSharedPrinterAttributes));
   if (printerData) {
     setup->SetPaperSize(Word(attributes, u"paperSize", 1));
     setup->SetPrintScale(Word(attributes, u"scale", 100));

@@ -13,8 +13,8 @@ class TPageSetup;
 
 // A page setup without SETUP writes no attributes.
 TXmlAttributes PageSetupAttributes(const TPageSetup& pageSetup);
-// A new SETUP record from the attributes: without printer attributes, or with usePrinterDefaults
-// false, it holds no printer data.
+// A new SETUP record from the attributes: it holds printer data when the paper size, orientation
+// or a resolution is given, or copies or scale while usePrinterDefaults is not false.
 void ReadPageSetupAttributes(TPageSetup& pageSetup, const TXmlAttributes& attributes);
 
 // Empty when a margin is not set.

@@ -147,6 +147,37 @@ TEST(SettingsAttributes, PageSetupRoundTrips) {
   EXPECT_EQ(wide.Setup->GetPrintCopies(), 0);
 }
 
+// The paper, orientation and resolutions are printer data whatever usePrinterDefaults says (other
+// programs write "false" beside an A4 paper); copies and scale only while it is not false, the form
+// this writer gives a page setup without printer data.
+TEST(SettingsAttributes, PrinterDefaultsFlagKeepsThePaperGiven) {
+  const struct {
+    const char* name;
+    TXmlAttributes attributes;
+    bool printerData;
+    int32_t paper;
+    const char* written;
+  } cases[] = {
+      {"A4, false", Atts({{u"paperSize", u"9"}, {u"usePrinterDefaults", u"false"}}), true, 9,
+       "paperSize=9 orientation=portrait"},
+      {"A4 landscape, 0", Atts({{u"paperSize", u"9"}, {u"orientation", u"landscape"}, {u"usePrinterDefaults", u"0"}}),
+       true, 9, "paperSize=9 orientation=landscape"},
+      {"resolution, false", Atts({{u"horizontalDpi", u"300"}, {u"usePrinterDefaults", u"false"}}), true, 1,
+       "orientation=portrait horizontalDpi=300"},
+      {"scale, false", Atts({{u"scale", u"80"}, {u"usePrinterDefaults", u"false"}}), false, 0, "usePrinterDefaults=0"},
+      {"scale, true", Atts({{u"scale", u"80"}, {u"usePrinterDefaults", u"true"}}), true, 1,
+       "scale=80 orientation=portrait"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPageSetup pageSetup;
+    ReadPageSetupAttributes(pageSetup, c.attributes);
+    EXPECT_EQ(!pageSetup.Setup->NoPrinterData(), c.printerData);
+    EXPECT_EQ(pageSetup.Setup->GetPaperSize(), c.paper);
+    EXPECT_EQ(Text(PageSetupAttributes(pageSetup)), c.written);
+  }
+}
+
 TEST(SettingsAttributes, PageMarginsNeedAllSix) {
   TPageSetup pageSetup;
   EXPECT_EQ(Text(PageMarginsAttributes(pageSetup)), "");  // no SETUP
