@@ -43,6 +43,12 @@ constexpr TUnderlineCode kUnderlineCodes[] = {
     {0x22, TVxlUnderline::DoubleAccounting},
 };
 
+// Font weights as a FONT record stores them: 400 regular, 700 bold; semi-bold (600) and heavier
+// show bold.
+constexpr uint16_t kLightestWeight = 100;
+constexpr uint16_t kSemiBoldWeight = 600;
+constexpr uint16_t kHeaviestWeight = 1000;
+
 TVxlUnderline UnderlineOfCode(uint8_t code) {
   for (const auto& u : kUnderlineCodes)
     if (u.Code == code) return u.Kind;
@@ -66,7 +72,9 @@ TFontRecord::TFontRecord(int32_t, std::span<const uint8_t> body, int32_t codePag
   Color = TExcelColor::FromBiffIndex(reader.ReadUInt16());
   TVxlFontStyles style = TVxlFontStyles::None;
   for (const auto& o : kOptionBits) style = WithStyle(style, o.Style, (options & o.Bit) != 0);
-  style = WithStyle(style, TVxlFontStyles::Bold, reader.ReadUInt16() == 700);
+  const uint16_t weight = reader.ReadUInt16();
+  if (weight >= kLightestWeight && weight <= kHeaviestWeight) Weight = weight;
+  style = WithStyle(style, TVxlFontStyles::Bold, weight >= kSemiBoldWeight);
   const uint16_t escapement = reader.ReadUInt16();
   style = WithStyle(style, TVxlFontStyles::Superscript, escapement == 1);
   style = WithStyle(style, TVxlFontStyles::Subscript, escapement == 2);
@@ -124,7 +132,8 @@ TBytes TFontRecord::BuildBody(IColorContext* workbook) const {
                                 : Color.ToBiffIndex(nullptr, kFontAutomaticKind);
   if (colorIndex < 0) colorIndex = AutomaticColorToBiffIndex(kFontAutomaticKind, kFontAutomaticKind);
   PutUInt16At(body, 4, uint32_t(colorIndex));
-  PutUInt16At(body, 6, HasStyle(Style, TVxlFontStyles::Bold) ? 700 : 400);
+  const bool bold = HasStyle(Style, TVxlFontStyles::Bold);
+  PutUInt16At(body, 6, Weight != 0 && (Weight >= kSemiBoldWeight) == bold ? Weight : bold ? 700 : 400);
   PutUInt16At(body, 8, HasStyle(Style, TVxlFontStyles::Subscript) ? 2 : HasStyle(Style, TVxlFontStyles::Superscript) ? 1 : 0);
   body[10] = CodeOfUnderline(Underline);
   body[11] = Family;

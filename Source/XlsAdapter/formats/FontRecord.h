@@ -39,6 +39,9 @@ class TFontRecord : public TBaseRecord {
   TFontScheme Scheme = TFontScheme::None;  // Open XML only: not stored in FONT
   uint8_t LegacyBit = 0;                   // bit 0 of the option flags, written back as read
   uint8_t Reserved = 0;                    // byte 13, written back as read
+  // The weight the FONT record was read with (100..1000; 0 for a font made otherwise): from 600 on
+  // (semi-bold) the font is bold, and the weight is written back while it agrees with the style.
+  uint16_t Weight = 0;
   bool Shareable = true;                   // the list's lookup may hand this font out again
 
   TVxlFont GetFont() const;

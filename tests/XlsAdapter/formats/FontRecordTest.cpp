@@ -40,8 +40,12 @@ TEST(FontRecord, BodyFieldsReadAndWriteBack) {
     uint8_t writtenUnderline;
   };
   const Case cases[] = {
-      {"weight 800 is not bold", FontBody(0, 800, 0, 0), TVxlFontStyles::None, TVxlUnderline::None, 0, 400, 0, 0},
+      // Semi-bold (600) and heavier are bold and keep their weight; lighter ones keep theirs too.
+      {"weight 800 is bold", FontBody(0, 800, 0, 0), TVxlFontStyles::Bold, TVxlUnderline::None, 0, 800, 0, 0},
       {"weight 700 is bold", FontBody(0, 700, 0, 0), TVxlFontStyles::Bold, TVxlUnderline::None, 0, 700, 0, 0},
+      {"weight 600 is bold", FontBody(0, 600, 0, 0), TVxlFontStyles::Bold, TVxlUnderline::None, 0, 600, 0, 0},
+      {"weight 500 is not bold", FontBody(0, 500, 0, 0), TVxlFontStyles::None, TVxlUnderline::None, 0, 500, 0, 0},
+      {"weight 0 is no weight", FontBody(0, 0, 0, 0), TVxlFontStyles::None, TVxlUnderline::None, 0, 400, 0, 0},
       {"italic and strike-out", FontBody(0x0A, 400, 0, 0), TVxlFontStyles::Italic | TVxlFontStyles::StrikeOut,
        TVxlUnderline::None, 0x0A, 400, 0, 0},
       {"superscript", FontBody(0, 400, 1, 0), TVxlFontStyles::Superscript, TVxlUnderline::None, 0, 400, 1, 0},
@@ -66,6 +70,21 @@ TEST(FontRecord, BodyFieldsReadAndWriteBack) {
     EXPECT_EQ(GetUInt16At(written, 8), c.writtenEscapement);
     EXPECT_EQ(written[10], c.writtenUnderline);
     EXPECT_EQ(GetUInt16At(written, 4), 0x7FFF);  // the automatic colour stays automatic
+  }
+}
+
+// A weight read is written back only while it agrees with the bold style.
+TEST(FontRecord, ChangedBoldStyleWritesTheStandardWeight) {
+  const struct {
+    uint16_t Read;
+    bool Bold;
+    uint16_t Written;
+  } cases[] = {{600, false, 400}, {500, true, 700}, {600, true, 600}, {300, false, 300}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Read);
+    TFontRecord font(kFontRecordId, FontBody(0, c.Read, 0, 0));
+    font.Style = c.Bold ? TVxlFontStyles::Bold : TVxlFontStyles::None;
+    EXPECT_EQ(GetUInt16At(font.BuildBody(nullptr), 6), c.Written);
   }
 }
 
