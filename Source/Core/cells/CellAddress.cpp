@@ -235,8 +235,32 @@ int32_t ParseRowNumber(std::u16string_view text, int32_t start, int32_t& row) {
   return p;
 }
 
+namespace {
+
+// A name that a formula would read as a cell reference: one to three letters and digits (DS1,
+// AB12) or an R1C1 form (R, C, R2, C3, RC, R1C1); such a sheet name must be quoted.
+bool LooksLikeCellReference(std::u16string_view name) {
+  size_t letters = 0;
+  while (letters < name.size() && IsAsciiLetter(name[letters])) ++letters;
+  size_t digits = letters;
+  while (digits < name.size() && IsAsciiDigit(name[digits])) ++digits;
+  if (letters >= 1 && letters <= 3 && digits > letters && digits == name.size()) return true;
+  // R1C1: an optional R with digits, then an optional C with digits.
+  size_t p = 0;
+  auto part = [&](char16_t letter) {
+    if (p >= name.size() || (name[p] != letter && name[p] != letter + (u'a' - u'A'))) return false;
+    for (++p; p < name.size() && IsAsciiDigit(name[p]);) ++p;
+    return true;
+  };
+  const bool row = part(u'R');
+  const bool col = part(u'C');
+  return (row || col) && p == name.size();
+}
+
+}  // namespace
+
 std::u16string QuoteSheetNameIfNeeded(std::u16string_view name) {
-  bool bare = true;
+  bool bare = !LooksLikeCellReference(name);
   bool bookOpen = false;
   bool bookClosed = false;
   for (size_t i = 0; i < name.size() && bare; ++i) {

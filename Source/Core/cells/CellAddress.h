@@ -77,8 +77,8 @@ int32_t ParseColumnLetters(std::u16string_view text, int32_t start, int32_t& col
 // none, another character follows, the row is 0 or passes the last row.
 int32_t ParseRowNumber(std::u16string_view text, int32_t start, int32_t& row);
 
-// The name bare when it is a plain identifier (or "[Book]Sheet"), else in single quotes with inner
-// quotes doubled: It's becomes 'It''s'.
+// The name bare when it is a plain identifier (or "[Book]Sheet") that does not read as a cell
+// reference (DS1, R1C1), else in single quotes with inner quotes doubled: It's becomes 'It''s'.
 std::u16string QuoteSheetNameIfNeeded(std::u16string_view name);
 std::u16string UnquoteSheetName(std::u16string_view text);
 // The sheet name of a prefix and the position of the "!" that should follow it.

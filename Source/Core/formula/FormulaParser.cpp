@@ -778,7 +778,8 @@ void TBaseFormulaParser::ParseAfterSheet(std::u16string sheetText, const TParseS
 void TBaseFormulaParser::ParseFunction(const std::u16string* sheet, std::u16string_view upperName,
                                        const TParseState& state) {
   std::u16string_view name = upperName;
-  if (FileMode && name.substr(0, 6) == u"_XLFN.") name.remove_prefix(6);
+  const bool futurePrefix = FileMode && name.substr(0, 6) == u"_XLFN.";
+  if (futurePrefix) name.remove_prefix(6);
   const TCellFunctionData* function = FindFunction(name);
   int32_t extra = 0;
   if (function == nullptr && !name.empty() && Workbook != nullptr) {
@@ -789,7 +790,11 @@ void TBaseFormulaParser::ParseFunction(const std::u16string* sheet, std::u16stri
       // Function 255 whose first argument names the function.
       function = &GetFunctionById(255);
       extra = 1;
-      const std::u16string functionName = registered ? internalName : std::u16string(name);
+      // A newer function the engine does not know keeps its prefix, so that the file it is written
+      // to still names that function (without it, a name another program reads as unknown).
+      const std::u16string functionName = registered      ? internalName
+                                          : futurePrefix ? u"_xlfn." + std::u16string(name)
+                                                         : std::u16string(name);
       if (registered && location == 1) {
         const int32_t index = Workbook->FindOrAddFunctionName(functionName, 0);
         if (index < 0) RaiseCoreError(VxlErr::FunctionNotFound, {name, text_});

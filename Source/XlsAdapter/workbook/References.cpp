@@ -136,7 +136,10 @@ void TReferences::AddAddInFunction(std::u16string_view name, int32_t& entry, int
   for (int32_t i = 0; i < book.ExternNames.Count() && nameIndex < 0; ++i)
     if (StrEquals(book.ExternNames[i]->GetName(), name, 3)) nameIndex = i;
   if (nameIndex < 0) {
-    book.AddExternName(CreateAddInExternName(UpperCaseAscii(name)));
+    // Stored upper-case, but for the "_xlfn." of a newer function, which files write in lower case.
+    std::u16string stored = UpperCaseAscii(name);
+    if (stored.starts_with(u"_XLFN.")) stored.replace(0, 6, u"_xlfn.");
+    book.AddExternName(CreateAddInExternName(stored));
     nameIndex = book.ExternNames.Count() - 1;
   }
   entry = FindOrAddRef(supBook, kWholeBookSheet, kWholeBookSheet);

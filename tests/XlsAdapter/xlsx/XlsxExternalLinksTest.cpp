@@ -222,7 +222,7 @@ TEST_F(XlsxExternalLinks, BinaryWorkbookLinksSavedAsPackage) {
   ExpectOpenpyxlReads(WriteBytesFile("binary_links.xlsx", package),
                       {
                           "formula|Sheet1|A1|[1]Sheet1!A1+1",
-                          "formula|Sheet1|A2|SUM([2]Q1:Q4!B2)",
+                          "formula|Sheet1|A2|SUM('[2]Q1:Q4'!B2)",  // Q1 reads as a cell: quoted
                           "formula|Sheet1|A3|Sheet2!A1",
                           "extlink|1|Prices.xlsx|Sheet1|",
                           "extlink|2|file:///D:\\Old\\Costs%202.xls|Q1,Q4|",

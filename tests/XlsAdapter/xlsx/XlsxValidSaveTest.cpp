@@ -82,5 +82,44 @@ print(list(book.named_styles))
             "['Style1', 'Normal']\n");
 }
 
+// A sheet named like a cell (DS1) and formulas as a current program writes them.
+TBytes FormulaPackage() {
+  const std::string workbook = "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRNs +
+                               "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>"
+                               "<sheet name=\"DS1\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>";
+  const std::string data =
+      "<worksheet xmlns=\"" + kMainNs + "\"><sheetData>"
+      "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>_xlfn.UNIQUE(A1:A3)</f><v>1</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><f>'DS1'!A2*2</f><v>14</v></c></row>"
+      "<row r=\"3\"><c r=\"A3\"><v>2</v></c><c r=\"B3\" t=\"str\"><f>_xlfn.IFS(A1=1,\"one\",TRUE,\"other\")</f>"
+      "<v>one</v></c></row></sheetData>"
+      "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+      "<pageSetup paperSize=\"9\" orientation=\"landscape\" usePrinterDefaults=\"false\"/></worksheet>";
+  const std::string ds1 = "<worksheet xmlns=\"" + kMainNs +
+                          "\"><sheetData><row r=\"2\"><c r=\"A2\"><v>7</v></c></row></sheetData></worksheet>";
+  return testing::WorkbookPackage({{"xl/worksheets/sheet1.xml", "worksheet", data},
+                                   {"xl/worksheets/sheet2.xml", "worksheet", ds1},
+                                   {"xl/workbook.xml", "", workbook}});
+}
+
+TEST_F(XlsxValidSave, FormulaTextsAndPaperSurviveThePackageSave) {
+  const std::string script = R"(
+s = openpyxl.load_workbook(sys.argv[1])['Data']
+print(s['B1'].value, s['B2'].value, s['B3'].value, s.page_setup.paperSize, s.page_setup.orientation)
+)";
+  TBytes bytes = FormulaPackage();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    auto book = Testing::OpenedXlsFile(bytes);
+    int32_t xf = 0;
+    EXPECT_EQ(book->GetCellValue(2, 2, xf).AsFormula().Text, u"='DS1'!A2*2");
+    bytes = Testing::SavedXlsFile(*book, TFileFormats::Xlsx);
+    const auto path = Testing::WriteBytesFile("formula-texts-" + std::to_string(round) + ".xlsx", bytes);
+    EXPECT_EQ(Testing::PackageProblems(path), "");
+    EXPECT_EQ(testing::RunOpenpyxl({path}, script),
+              "=_xlfn.UNIQUE(A1:A3) ='DS1'!A2*2 =_xlfn.IFS(A1=1,\"one\",TRUE,\"other\") 9 landscape\n");
+  }
+}
+
 }  // namespace
 }  // namespace Vexilo
