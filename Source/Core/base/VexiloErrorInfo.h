@@ -15,6 +15,7 @@ enum class VexiloError : int32_t {
   XlsxInvalidName = 258,
   XlsxMissingPart = 259,
   XlsFormulaTokensReplaced = 260,
+  StringCutOnSave = 261,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -73,6 +74,15 @@ class TXlsFormulaTokensReplaced : public TVexiloErrorInfo {
         Count(count) {}
   std::u16string Where;  // the formula's place: a cell, a name or a rule
   int32_t Count;
+};
+
+// A text longer than a cell of the file format holds (read from a file that held it) was cut to the
+// limit on save.
+class TStringCutOnSave : public TVexiloErrorInfo {
+ public:
+  TStringCutOnSave(std::u16string message, int32_t length)
+      : TVexiloErrorInfo(VexiloError::StringCutOnSave, std::move(message)), Length(length) {}
+  int32_t Length;  // the text's length before the cut
 };
 
 class TRenderMetafileError : public TVexiloErrorInfo {

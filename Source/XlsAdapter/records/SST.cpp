@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/RichString.h"
 #include "Core/text/StringUtils.h"
@@ -21,11 +22,21 @@ namespace {
 constexpr int32_t kSSTId = 0x00FC;
 constexpr int32_t kContinueId = 0x003C;
 constexpr int32_t kExtSSTId = 0x00FF;
-constexpr int32_t kMaxStringLength = 32767;
+constexpr int32_t kMaxStringLength = kMaxCellTextLength;
 // One record: 4 header bytes and 8223 data bytes.
 constexpr int32_t kBufferSize = 8227;
 // A string header is never begun with fewer free bytes than this in the record.
 constexpr int32_t kMinFreeForString = 32;
+
+// The text cut to the cell limit, the runs that start before the cut kept.
+TExcelString CutText(const TExcelString& value) {
+  TBytes runs;
+  for (size_t i = 0; value.HasRichText() && i + 4 <= value.RichRuns.size(); i += 4)
+    if (GetUInt16At(value.RichRuns, i) < kMaxStringLength)
+      runs.insert(runs.end(), value.RichRuns.begin() + int64_t(i), value.RichRuns.begin() + int64_t(i) + 4);
+  return TExcelString::Create(value.LengthSize, std::u16string_view(value.Text).substr(0, size_t(kMaxStringLength)),
+                              (value.Options & 1) != 0, std::move(runs));
+}
 
 // The record being filled while the table is written (or only measured, without a stream).
 class TSSTWriter {
@@ -62,9 +73,15 @@ class TSSTWriter {
   }
 
   void WriteEntry(TSSTEntry& entry) {
-    const TExcelString& s = entry.Value;
-    if (s.Text.size() > size_t(kMaxStringLength))
-      RaiseXlsError(XlsErr::StringTooLong, {TextForMessage(s.Text), kMaxStringLength});
+    // The table is measured first and then written: the cut is reported once, when it is written.
+    if (entry.Value.Text.size() > size_t(kMaxStringLength)) {
+      const TExcelString cut = stream_ ? CutTextForSave(entry.Value) : CutText(entry.Value);
+      return WriteString(entry, cut);
+    }
+    WriteString(entry, entry.Value);
+  }
+
+  void WriteString(TSSTEntry& entry, const TExcelString& s) {
     if (Free() < kMinFreeForString) Flush();
     if (stream_) {
       entry.StreamPosition = stream_->Position() + pos_;
@@ -149,6 +166,14 @@ bool IsPlain(const TExcelString& s) {
 }
 
 }  // namespace
+
+TExcelString CutTextForSave(const TExcelString& value) {
+  if (TraceHandlerActive())
+    ReportAndFree(std::make_unique<TStringCutOnSave>(
+        GetXlsErrorMessage(XlsErr::StringTooLong, {TextForMessage(value.Text), kMaxStringLength}),
+        int32_t(value.Text.size())));
+  return CutText(value);
+}
 
 size_t TSST::Hash::operator()(const TSSTEntry* e) const {
   return std::hash<std::u16string_view>()(e->Value.Text);

@@ -29,7 +29,6 @@ namespace Vexilo {
 
 namespace {
 
-constexpr int32_t kMaxSharedStringLength = 32767;
 // The row height the format holds at most (409.6 points); taller rows are written at this height.
 constexpr int32_t kMaxRowHeight = 8192;
 
@@ -304,10 +303,9 @@ void TXlsxRecordWriter::WriteSharedStringsPart() {
   writer_.WriteIntAttribute("uniqueCount", sst.Count());
   for (int32_t i = 0; i < sst.Count(); ++i) {
     const TExcelString& value = sst.Entry(i).Value;
-    if (int32_t(value.Text.size()) > kMaxSharedStringLength)
-      RaiseXlsError(XlsErr::StringTooLong, {TextForMessage(value.Text), kMaxSharedStringLength});
     writer_.WriteStartElement("si", false);
-    WriteExcelStringXml(writer_, &fonts_, value);
+    if (int32_t(value.Text.size()) > kMaxCellTextLength) WriteExcelStringXml(writer_, &fonts_, CutTextForSave(value));
+    else WriteExcelStringXml(writer_, &fonts_, value);
     writer_.WriteEndElement();
   }
   writer_.WriteEndDocument();

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/VxlFormat.h"
@@ -212,23 +213,32 @@ TEST_F(XlsxSave, CellsOfRowsWithoutRowRecordAreWritten) {
   EXPECT_TRUE(SaveAndRead("rowless.xlsx").count("cell|Sheet1|A6|number|3.0"));
 }
 
-TEST_F(XlsxSave, SharedStringsAboveTheCellTextLimitStopTheSave) {
+// A text longer than a cell holds (a file can hold one) is cut to the limit, and the cut is said
+// through the repair report once per text.
+TEST_F(XlsxSave, SharedStringsAboveTheCellTextLimitAreCutAndReported) {
   struct Case {
     size_t Length;
-    bool Fails;
+    size_t Written;
+    int32_t Reports;
   };
-  for (const Case c : {Case{32767, false}, Case{32768, true}}) {
+  for (const Case c : {Case{32767, 32767, 0}, Case{32768, 32767, 1}, Case{65535, 32767, 1}}) {
     SCOPED_TRACE(c.Length);
     TWorkbook book;
     book.NewFile(1, 1);
-    book.Globals().SST.AddExcelString(TExcelString::Create(2, std::u16string(c.Length, u'a')));
-    int32_t code = -1;
-    try {
-      SaveXlsxBytes(book);
-    } catch (const EVexiloXlsAdapterException& e) {
-      code = e.ErrorCode();
-    }
-    EXPECT_EQ(code, c.Fails ? 60 : -1);
+    book.Globals().SST.AddExcelString(TExcelString::Create(2, std::u16string(c.Length, u'Z')));
+    std::vector<int32_t> cut;
+    SetTraceEnabled(true);
+    SetOnTraceError([&](const TVexiloErrorInfo& info) {
+      ASSERT_EQ(info.ErrorKind(), VexiloError::StringCutOnSave);
+      cut.push_back(static_cast<const TStringCutOnSave&>(info).Length);
+    });
+    const auto path = WriteBytesFile("long_text.xlsx", SaveXlsxBytes(book));
+    SetOnTraceError(nullptr);
+    SetTraceEnabled(false);
+    EXPECT_EQ(cut, std::vector<int32_t>(size_t(c.Reports), int32_t(c.Length)));
+    EXPECT_EQ(PackageProblems(path), "");
+    const std::string strings = PackageParts(path)["xl/sharedStrings.xml"];
+    EXPECT_EQ(size_t(std::count(strings.begin(), strings.end(), 'Z')), c.Written);
   }
 }
 

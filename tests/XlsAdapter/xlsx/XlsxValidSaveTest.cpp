@@ -121,5 +121,54 @@ print(s['B1'].value, s['B2'].value, s['B3'].value, s.page_setup.paperSize, s.pag
   }
 }
 
+// A text of 40,000 characters, as a .xls read leaves it (its shared strings hold up to 65,535), with
+// a run that starts past the limit: both saves cut it to 32,767 characters and report the cut
+// once.
+TEST_F(XlsxValidSave, TextsLongerThanACellHoldsAreCutOnBothSaves) {
+  auto longText = [] {
+    auto book = std::make_unique<TXlsFile>(true);
+    book->NewFile(1, 0);
+    TWorkbook& workbook = book->Workbook();
+    const TBytes runs = {0xE8, 0x80, 0x00, 0x00};  // a run from character 33,000 on, in font 0
+    TSSTEntry* entry = workbook.Globals().SST.AddExcelString(
+        TExcelString::Create(2, std::u16string(33000, u'x') + std::u16string(7000, u'y'), false, runs));
+    TCellList& cells = workbook.Sheets[0]->Cells;
+    cells.BeginLoading();
+    cells.LoadCell(0, TCell::MakeString(0, 0, entry));
+    cells.EndLoading();
+    return book;
+  };
+  struct TSaveCase {
+    TFileFormats Format;
+    const char* File;
+    const char* Reader;
+  };
+  const TSaveCase cases[] = {
+      {TFileFormats::Xlsx, "long.xlsx",
+       "import openpyxl\n"
+       "v = openpyxl.load_workbook(sys.argv[1]).active['A1'].value\n"
+       "print(len(v), v.count('x'), v.count('y'))"},
+      {TFileFormats::Xls, "long.xls",
+       "v = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).cell_value(0, 0)\n"
+       "print(len(v), v.count('x'), v.count('y'))"},
+  };
+  for (const TSaveCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    auto book = longText();
+    std::vector<int32_t> cut;
+    SetTraceEnabled(true);
+    SetOnTraceError([&](const TVexiloErrorInfo& info) {
+      if (info.ErrorKind() == VexiloError::StringCutOnSave) cut.push_back(static_cast<const TStringCutOnSave&>(info).Length);
+    });
+    const TBytes saved = Testing::SavedXlsFile(*book, c.Format);
+    SetOnTraceError(nullptr);
+    SetTraceEnabled(false);
+    EXPECT_EQ(cut, std::vector<int32_t>{40000});
+    const auto path = Testing::WriteBytesFile(c.File, saved);
+    if (c.Format == TFileFormats::Xlsx) EXPECT_EQ(Testing::PackageProblems(path), "");
+    EXPECT_EQ(testing::RunPython(path.string(), c.Reader), "32767 32767 0\n");
+  }
+}
+
 }  // namespace
 }  // namespace Vexilo
