@@ -1,0 +1,76 @@
+# Build time. A clean build is dominated by what every file includes: the standard library's headers (and
+# GoogleTest's in the tests) are parsed, and their inline code compiled with the sanitizers, once per file, while
+# most files hold a hundred lines of their own. Two levers cut that repeated work:
+# - unity batches: the engine's .cpp files are compiled a few at a time in one translation unit, each batch from
+#   one folder (VEXILO_UNITY_BATCH files at most, so that a change recompiles a handful of files, not a folder);
+# - precompiled headers: the engine's files and the test programs share the standard (and GoogleTest) headers
+#   compiled once.
+# A file that defines, outside any class, a name that a neighbour in its batch also defines (a helper in an
+# anonymous namespace, a static function) cannot share the batch: rename one of them, or list the file in
+# VEXILO_UNITY_ALONE. -DVEXILO_UNITY_BUILD=OFF compiles every file alone (it shows a file that uses what only a
+# neighbour includes).
+
+option(VEXILO_UNITY_BUILD "Compile the engine's .cpp files in batches of one folder each" ON)
+set(VEXILO_UNITY_BATCH 8 CACHE STRING "Most .cpp files of one unity batch")
+
+# Files compiled alone, by name (a move to another folder keeps them alone): each defines in an anonymous namespace
+# a name that another file of its folder defines too, or that a header a neighbour includes declares.
+set(VEXILO_UNITY_ALONE
+  FormulaConvertTextToInternal.cpp
+  MacroFunctionTable.cpp
+  ReferenceRewriting.cpp
+  MathFunctions.cpp
+  HyperLink.cpp
+  DateFormatPart.cpp
+  XlsxCryptoStreamWriter.cpp
+  XlsRecordLoader.cpp
+  XlsFileSheets.cpp
+  StyleRecord.cpp
+  XFWriter.cpp
+  Ole2FileWrite.cpp
+  RangeValuesList.cpp
+  RowHeightCalc.cpp
+  HLinkRecord.cpp
+  NoteRecord.cpp
+  SheetGlobals.cpp
+  Window.cpp
+  WorkbookSettingsAttributes.cpp
+  NameRecord.cpp
+  XlsxExternalLinkWriter.cpp
+  XlsxKeptPartsWriter.cpp
+  XlsxPropertiesWriter.cpp
+  XlsxSheetDataReader.cpp
+  XlsxWorkbookFile.cpp
+)
+
+# The standard headers the engine's files include most; the test programs add GoogleTest's.
+set(VEXILO_COMMON_HEADERS <algorithm> <array> <cstdint> <cstring> <functional> <map> <memory> <optional> <span>
+    <stdexcept> <string> <string_view> <unordered_map> <utility> <vector>)
+set(VEXILO_TEST_HEADERS ${VEXILO_COMMON_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+
+# Puts the target's .cpp files below Source/ into unity batches: per folder, in name order.
+function(vexilo_unity_batches target)
+  if(NOT VEXILO_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  foreach(file IN LISTS sources)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR}/Source ${file})
+    get_filename_component(name ${file} NAME)
+    if(relative MATCHES "^\\.\\." OR NOT relative MATCHES "\\.cpp$" OR name IN_LIST VEXILO_UNITY_ALONE)
+      continue()
+    endif()
+    get_filename_component(folder ${relative} DIRECTORY)
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / ${VEXILO_UNITY_BATCH}")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    set_source_files_properties(${file} PROPERTIES UNITY_GROUP ${key}_${batch})
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # Included into a batch, a .cpp counts as a header to GCC, which then warns that its own types use its anonymous
+  # namespace.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()
