@@ -16,6 +16,7 @@ enum class VexiloError : int32_t {
   XlsxMissingPart = 259,
   XlsFormulaTokensReplaced = 260,
   StringCutOnSave = 261,
+  XlsValidationLeftOut = 262,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -83,6 +84,14 @@ class TStringCutOnSave : public TVexiloErrorInfo {
   TStringCutOnSave(std::u16string message, int32_t length)
       : TVexiloErrorInfo(VexiloError::StringCutOnSave, std::move(message)), Length(length) {}
   int32_t Length;  // the text's length before the cut
+};
+
+// A .xls save left out a validation rule the binary file cannot hold (a formula text too long).
+class TXlsValidationLeftOut : public TVexiloErrorInfo {
+ public:
+  TXlsValidationLeftOut(std::u16string message, std::u16string where)
+      : TVexiloErrorInfo(VexiloError::XlsValidationLeftOut, std::move(message)), Where(std::move(where)) {}
+  std::u16string Where;  // the top-left cell of the rule's first range
 };
 
 class TRenderMetafileError : public TVexiloErrorInfo {

@@ -149,7 +149,10 @@ void TFormulaConvertTextToInternal::AddExternalName(std::u16string_view sheet, s
       bool isBuiltIn = false;
       const std::u16string mapped = BuiltInNameFromText(name, isBuiltIn);
       index = FindName(mapped, sheetIndex, true);
-      if (index < 0 && FileMode) index = Workbook->AddEmptyNamedRange(mapped, sheetIndex, 12);
+      // No sheet ([0]!Name): a name of the workbook itself, the same as written without a prefix.
+      const bool ownName = sheetIndex == 0;
+      if (index < 0 && FileMode) index = Workbook->AddEmptyNamedRange(mapped, sheetIndex, ownName ? 0 : 12);
+      if (ownName && index >= 0) return AddName(index);
     } else {
       index = Workbook->AddExternSheetName(externSheet, name);
     }

@@ -139,8 +139,8 @@ TFormatRecord::TFormatRecord(int32_t, TBytes body) {
   ReadBiff8String(2, body, 2, size, Text);
 }
 
-std::unique_ptr<TFormatRecord> TFormatRecord::CreateNew(std::u16string text, int32_t formatId) {
-  if (text.empty() || text.size() > 255) RaiseXlsError(XlsErr::FormatStringTooLong, {TextForMessage(text)});
+std::unique_ptr<TFormatRecord> TFormatRecord::CreateNew(std::u16string text, int32_t formatId, bool anyLength) {
+  if (text.empty() || (text.size() > kMaxBinaryFormatLength && !anyLength)) RaiseXlsError(XlsErr::FormatStringTooLong, {TextForMessage(text)});
   if (formatId < 0) RaiseXlsError(XlsErr::TooManyNumberFormats);
   std::unique_ptr<TFormatRecord> r(new TFormatRecord());
   r->FormatId = formatId;
@@ -163,13 +163,21 @@ void TFormatRecord::CheckWritable() const {
   if (FormatId < 0 || FormatId > kLastBiff8Format) RaiseXlsError(XlsErr::TooManyNumberFormats);
 }
 
+std::u16string_view TFormatRecord::BinaryText() const {
+  size_t length = std::min(Text.size(), size_t(kMaxBinaryFormatLength));
+  // Never cut a surrogate pair in two.
+  if (length < Text.size() && Text[length - 1] >= 0xD800 && Text[length - 1] <= 0xDBFF) --length;
+  return std::u16string_view(Text).substr(0, length);
+}
+
 int64_t TFormatRecord::TotalSizeNoHeaders() const {
-  return 2 + 2 + 1 + int64_t(Text.size()) * (IsWideString(Text) ? 2 : 1);
+  const std::u16string_view text = BinaryText();
+  return 2 + 2 + 1 + int64_t(text.size()) * (IsWideString(text) ? 2 : 1);
 }
 
 void TFormatRecord::SaveToStream(IDataStream& stream, TSaveData*, int32_t) const {
   CheckWritable();
-  const TExcelString text = TExcelString::Create(2, Text);
+  const TExcelString text = TExcelString::Create(2, std::u16string(BinaryText()));
   TBytes bytes(size_t(text.TotalSize()));
   text.CopyToPtr(bytes, 0);
   stream.WriteHeader(kFormatRecordId, uint16_t(2 + bytes.size()));
@@ -180,7 +188,7 @@ void TFormatRecord::SaveToStream(IDataStream& stream, TSaveData*, int32_t) const
 void TFormatRecord::SaveToPxl(TPxlStream& stream, TPxlSaveData*) const {
   CheckWritable();
   stream.WriteByte(0x1E);
-  stream.WriteString(Text);
+  stream.WriteString(std::u16string(BinaryText()));
 }
 
 }  // namespace Vexilo

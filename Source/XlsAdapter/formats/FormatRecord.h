@@ -16,6 +16,8 @@ constexpr int32_t kFormatRecordId = 0x041E;
 constexpr int32_t kLastBuiltInFormat = 49;
 constexpr int32_t kFirstCustomFormat = 164;
 constexpr int32_t kLastBiff8Format = 382;
+// The longest format text a binary file holds; a package has no limit.
+constexpr int32_t kMaxBinaryFormatLength = 255;
 
 // The built-in text of an id 0..49 (14 and 22 follow the current date settings); a range error
 // for other ids.
@@ -28,11 +30,14 @@ class TFormatRecord : public TBaseRecord {
  public:
   // From a FORMAT body: the id at 0, the text at 2 with a 16-bit count.
   TFormatRecord(int32_t id, TBytes body);
-  // XlsErr 78 for an empty text or one of 256 characters or more; XlsErr 79 for a negative id.
-  static std::unique_ptr<TFormatRecord> CreateNew(std::u16string text, int32_t formatId);
+  // XlsErr 78 for an empty text or (unless anyLength, as a package's formats are) one of 256
+  // characters or more; XlsErr 79 for a negative id.
+  static std::unique_ptr<TFormatRecord> CreateNew(std::u16string text, int32_t formatId, bool anyLength = false);
 
   int32_t FormatId = 0;
   std::u16string Text;
+  // The text a binary file stores: its first 255 characters.
+  std::u16string_view BinaryText() const;
 
   bool Equals(const TFormatRecord& other) const { return FormatId == other.FormatId && Text == other.Text; }
   int32_t GetHashCode() const;

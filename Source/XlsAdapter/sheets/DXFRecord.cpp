@@ -126,7 +126,7 @@ TDXFRecord::TDXFRecord(const TDXFRecord& other)
     : TBaseRecord(other),
       Font(other.Font),
       FontMask(other.FontMask),
-      NumberFormat(other.NumberFormat ? TFormatRecord::CreateNew(other.NumberFormat->Text, other.NumberFormat->FormatId)
+      NumberFormat(other.NumberFormat ? TFormatRecord::CreateNew(other.NumberFormat->Text, other.NumberFormat->FormatId, true)
                                       : nullptr),
       Fill(other.Fill),
       HasFill(other.HasFill),

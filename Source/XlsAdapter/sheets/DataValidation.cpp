@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "Core/base/EngineLimits.h"
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
+#include "Core/cells/CellAddress.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
@@ -11,6 +13,7 @@
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/ReferenceRewriting.h"
+#include "Core/text/StringUtils.h"
 #include "Core/workbook/ExcelFile.h"
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/DataStream.h"
@@ -127,6 +130,7 @@ std::unique_ptr<TRangeEntry> TDataValidation::Clone() const {
   copy->ShowErrorBox = ShowErrorBox, copy->ErrorTitle = ErrorTitle, copy->ErrorText = ErrorText;
   copy->ShowInputBox = ShowInputBox, copy->InputTitle = InputTitle, copy->InputText = InputText;
   copy->ErrorIcon = ErrorIcon, copy->ImeMode = ImeMode;
+  copy->TooLongForBinary = TooLongForBinary;
   return copy;
 }
 
@@ -148,6 +152,7 @@ TBytes TDataValidation::Body(bool report) const {
 }
 
 int32_t TDataValidation::RecordCount(const TXlsCellRange* cellRange) const {
+  if (!TooLongForBinary.empty()) return 0;
   const int32_t count = cellRange ? RangeValuesList->CountRangeRecords(*cellRange) : RangeValuesList->Count();
   return count == 0 ? 0 : RangeValuesList->RepeatCountR(count);
 }
@@ -155,6 +160,12 @@ int32_t TDataValidation::RecordCount(const TXlsCellRange* cellRange) const {
 void TDataValidation::WriteRecords(IDataStream& stream, const TXlsCellRange* cellRange) const {
   const int32_t count = cellRange ? RangeValuesList->CountRangeRecords(*cellRange) : RangeValuesList->Count();
   if (count == 0) return;
+  if (!TooLongForBinary.empty()) {
+    const TXlsCellRange first = GetRanges(true).front();
+    ReportAndFree(std::make_unique<TXlsValidationLeftOut>(TooLongForBinary,
+                                                          ColumnLetters(first.Left) + IntToString(first.Top)));
+    return;
+  }
   const TBytes body = Body(true);
   for (int32_t k = 0; k < RangeValuesList->RepeatCountR(count); ++k) {
     stream.WriteHeader(kDVRecordId, uint16_t(RangeValuesList->RecordSizeR(k, count, int32_t(body.size()))));
@@ -171,11 +182,13 @@ void TDataValidation::SaveRangeToStream(IDataStream& stream, TSaveData*, const T
 }
 
 int64_t TDataValidation::TotalSize() const {
+  if (!TooLongForBinary.empty()) return 0;
   const int32_t count = RangeValuesList->Count();
   return count == 0 ? 0 : RangeValuesList->TotalSizeR(count, int32_t(Body().size()));
 }
 
 int64_t TDataValidation::TotalRangeSize(const TXlsCellRange& cellRange) const {
+  if (!TooLongForBinary.empty()) return 0;
   const int32_t count = RangeValuesList->CountRangeRecords(cellRange);
   return count == 0 ? 0 : RangeValuesList->TotalSizeR(count, int32_t(Body().size()));
 }
@@ -265,9 +278,13 @@ void TDataValidation::GetInfo(const TFormulaTextOptions& textOptions, bool relat
 
 std::unique_ptr<TDataValidation> CreateDataValidation(const TDataValidationInfo& info, TExcelFile* workbook,
                                                       bool relative, int32_t baseRow, int32_t baseCol) {
-  if (info.FirstFormula.size() >= 256) RaiseXlsError(XlsErr::ValidationFormula1TooLong, {info.FirstFormula});
-  if (info.SecondFormula.size() >= 256) RaiseXlsError(XlsErr::ValidationFormula2TooLong, {info.SecondFormula});
   auto rule = std::make_unique<TDataValidation>();
+  for (const auto& [text, code] : {std::pair{&info.FirstFormula, XlsErr::ValidationFormula1TooLong},
+                                   std::pair{&info.SecondFormula, XlsErr::ValidationFormula2TooLong}}) {
+    if (text->size() < 256 || !rule->TooLongForBinary.empty()) continue;
+    if (!relative) RaiseXlsError(code, {*text});
+    rule->TooLongForBinary = GetXlsErrorMessage(code, {*text});
+  }
   rule->DataType = info.ValidationType;
   rule->Condition = info.Condition;
   rule->AllowBlank = info.IgnoreEmptyCells;
@@ -324,13 +341,15 @@ void TDataValidationList::SaveToStream(IDataStream& stream, TSaveData* saveData,
   // DVAL counts the DV records that follow, which a rule with many ranges repeats.
   int32_t records = 0;
   for (const auto& rule : rules_) records += rule->RecordCount(cellRange);
-  if (records == 0) return;
-  std::array<uint8_t, DValDataSize> data{};
-  if (DValData) data = *DValData;
-  else PutUInt32At(data, 10, 0xFFFFFFFF);
-  stream.WriteHeader(kDValRecordId, DValDataSize + 4);
-  stream.WriteMem(data, DValDataSize);
-  stream.Write32(uint32_t(records));
+  if (records > 0) {
+    std::array<uint8_t, DValDataSize> data{};
+    if (DValData) data = *DValData;
+    else PutUInt32At(data, 10, 0xFFFFFFFF);
+    stream.WriteHeader(kDValRecordId, DValDataSize + 4);
+    stream.WriteMem(data, DValDataSize);
+    stream.Write32(uint32_t(records));
+  }
+  // A rule left out writes nothing but its report, also when no other rule is written.
   for (const auto& rule : rules_)
     cellRange ? rule->SaveRangeToStream(stream, saveData, *cellRange) : rule->SaveToStream(stream, saveData);
 }

@@ -42,6 +42,9 @@ class TDataValidation final : public TRangeEntry {
   std::u16string InputTitle, InputText;
   int32_t ErrorIcon = 2;  // 0 stop, 1 warning, 2 information
   int32_t ImeMode = 0;    // as Open XML numbers it: 0 no control, 1 off, 2 on, 3 disabled, ... 10 half hangul
+  // Why a .xls save leaves the rule out: a package's rule may have a formula text of 256 characters
+  // or more, which a binary file cannot hold (the message of XlsErr 73 or 74); empty when it fits.
+  std::u16string TooLongForBinary;
 
   // Every field to its default, no ranges.
   void Clear();
@@ -49,7 +52,8 @@ class TDataValidation final : public TRangeEntry {
   void LoadFromStream(const TxBaseRecord& record);
 
   std::unique_ptr<TRangeEntry> Clone() const override;
-  // Nothing without ranges; XlsErr 75 or 76 for a formula the type and operator need.
+  // Nothing without ranges or when TooLongForBinary; XlsErr 75 or 76 for a formula the type and
+  // operator need.
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const override;
   void SaveRangeToStream(IDataStream& stream, TSaveData* saveData, const TXlsCellRange& cellRange) const override;
   int64_t TotalSize() const override;
@@ -78,12 +82,15 @@ class TDataValidation final : public TRangeEntry {
   // The rule without its ranges.
   // report: the body goes to a file (replaced tokens are reported).
   TBytes Body(bool report = false) const;
+  // The DV records (of the ranges inside cellRange when given); a rule too long for a binary file
+  // writes none and is reported as left out.
   void WriteRecords(IDataStream& stream, const TXlsCellRange* cellRange) const;
 };
 
 // A rule from the interface's form: formula texts parsed for the workbook's active sheet (relative:
-// from the base cell, names taken as a file gives them). XlsErr 73/74 for a formula text of 256
-// characters or more; without relative, XlsErr 75/76 as when writing.
+// from the base cell, names taken as a file gives them). Without relative, XlsErr 73/74 for a formula
+// text of 256 characters or more and XlsErr 75/76 as when writing; a relative rule is one read from a
+// package, which has no such limit: a long formula only marks it as one a .xls save leaves out.
 std::unique_ptr<TDataValidation> CreateDataValidation(const TDataValidationInfo& info, TExcelFile* workbook,
                                                       bool relative, int32_t baseRow = -1, int32_t baseCol = -1);
 

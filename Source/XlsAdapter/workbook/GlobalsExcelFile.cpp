@@ -166,6 +166,11 @@ int32_t TGlobalsExcelFile::ParseExternSheetReference(std::u16string_view text, b
       // The n-th external link of the file; a number past any link (however long) names none.
       int64_t number = 0;
       for (char16_t digit : book) number = std::min<int64_t>(number * 10 + (digit - u'0'), INT32_MAX);
+      // Book 0 is the workbook itself: [0]!Name is one of its own names (no sheet to refer to).
+      if (number == 0 && !allowRanges && firstName.empty()) {
+        isLocal = true;
+        return -1;
+      }
       const int32_t supBook = references.FindExternalLink(number);
       if (supBook < 0) RaiseCoreError(VxlErr::InvalidCell, {text});
       return references.AddExternalRef(references.SupBooks[supBook]->GetFileName(), firstName, lastName);

@@ -276,9 +276,10 @@ void TXlsxRecordLoader::ReadSheetView(TSheet& sheet) {
 void TXlsxRecordLoader::ReadPane(TSheet& sheet) {
   auto pane = std::make_unique<TPaneRecord>();
   const double x = reader_.GetDoubleAttribute("xSplit", 0), y = reader_.GetDoubleAttribute("ySplit", 0);
-  if (!(x >= 0 && x <= 65535 * 20.0 && y >= 0 && y <= 65535 * 20.0)) RaiseInvalidFile();
-  pane->X = int32_t(x);
-  pane->Y = int32_t(y);
+  if (!(x <= 65535 * 20.0 && y <= 65535 * 20.0)) RaiseInvalidFile();  // too far, or no number
+  // Some programs write ySplit="-1" for a pane without a split there: a negative split is no split.
+  pane->X = int32_t(std::max(x, 0.0));
+  pane->Y = int32_t(std::max(y, 0.0));
   const std::string_view topLeft = reader_.GetAttributeUtf8("topLeftCell");
   if (!topLeft.empty()) XlsxCellOfReference(topLeft, pane->TopRow, pane->LeftCol);
   pane->ActivePane = PaneFromText(reader_.GetAttributeUtf8("activePane"));

@@ -173,7 +173,7 @@ std::unique_ptr<TXFRecord> ReadXf(TOpenXmlReader& reader, bool isStyle) {
 
 std::unique_ptr<TFormatRecord> ReadNumFmt(TOpenXmlReader& reader) {
   std::unique_ptr<TFormatRecord> format =
-      TFormatRecord::CreateNew(reader.GetAttribute(u"formatCode"), reader.GetIntAttribute("numFmtId", -1));
+      TFormatRecord::CreateNew(reader.GetAttribute(u"formatCode"), reader.GetIntAttribute("numFmtId", -1), true);
   reader.SkipLeafElement();
   return format;
 }

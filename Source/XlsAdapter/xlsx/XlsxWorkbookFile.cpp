@@ -286,8 +286,10 @@ void TXlsxRecordLoader::LoadSheet(int32_t index) {
   const std::u16string& id = globals_.BoundSheets.Record(index).RelationshipId;
   std::u16string target;
   if (id.find_first_not_of(u' ') != std::u16string::npos) {
-    const TRelationship& relationship = reader_.Package()->GetRelationshipById(reader_.MainPartName(), id);
-    if (!relationship.IsExternal) target = CombinePartUri(reader_.MainPartName(), relationship.Target);
+    // An id the workbook's relationships do not hold (or no relationships at all) is damage.
+    const TRelationship* relationship = reader_.Package()->GetRelationships(reader_.MainPartName()).Find(id);
+    if (relationship == nullptr) RaiseInvalidFile();
+    if (!relationship->IsExternal) target = CombinePartUri(reader_.MainPartName(), relationship->Target);
   }
   if (target.empty() || !reader_.Package()->PartExists(target)) {
     auto sheet = std::make_unique<TWorkSheet>(globals_);
@@ -310,6 +312,8 @@ void LoadXlsxWorkbook(TStream& file, TWorkbook& workbook, TExcelFile* formulaCon
   workbook.Clear();
   workbook.Loaded = false;
   TOpenXmlReader reader(file, false, u"", TOpenXmlReader::kMissingPartIsError, false, false);
+  // Without its content types a package cannot say what its parts are.
+  if (!reader.Package()->PartExists(u"/" + std::u16string(kContentTypesPartName))) RaiseInvalidFile();
   if (reader.GetRootRelationshipTarget(kOfficeDocumentRelationship).empty()) {
     if (!reader.GetRootRelationshipTarget(kStrictOfficeDocument).empty()) RaiseXlsError(XlsErr::FileFormatNotSupported);
     RaiseInvalidFile();

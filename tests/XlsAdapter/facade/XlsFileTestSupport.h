@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
@@ -26,6 +27,22 @@ inline std::string EngineErrorOf(const std::function<void()>& action) {
     return "Vxl " + std::to_string(e.ErrorCode());
   }
   return "none";
+}
+
+// The engine's reports while the action runs (tracing on), each as `describe` gives it.
+inline std::vector<std::string> ReportsDuring(const std::function<void()>& action,
+                                              const std::function<std::string(const TVexiloErrorInfo&)>& describe) {
+  std::vector<std::string> reports;
+  SetTraceEnabled(true);
+  SetOnTraceError([&](const TVexiloErrorInfo& info) { reports.push_back(describe(info)); });
+  struct TRestore {
+    ~TRestore() {
+      SetOnTraceError(nullptr);
+      SetTraceEnabled(false);
+    }
+  } restore;
+  action();
+  return reports;
 }
 
 inline std::string RealFixture(const std::string& name) { return std::string(VEXILO_FIXTURES_DIR) + "/real/" + name; }

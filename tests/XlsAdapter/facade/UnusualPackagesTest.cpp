@@ -1,0 +1,228 @@
+// Packages other programs write that bend the usual shape (long validation formulas and format
+// codes, negative pane splits, names through book 0), and damaged packages, made here part by part.
+// What we save from them is read back by openpyxl and xlrd.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
+#include "Core/cells/CellValue.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/sheets/PaneRecord.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/sheets/Window.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/XlsxTestSupport.h"
+#include "XlsAdapter/xlsx/XlsxTestUtil.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::EngineErrorOf;
+using testing::RunPython;
+using testing::TTempFolder;
+
+const std::string kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// A one-sheet package: the sheet part's children, the workbook part's children before <sheets>,
+// and a styles part when given. Parts named in `leaveOut` are not written.
+struct TPackageParts {
+  std::string Sheet;
+  std::string WorkbookChildren;
+  std::string Styles;
+  std::vector<std::string> LeaveOut;
+};
+
+TBytes Package(const TPackageParts& p) {
+  std::map<std::string, std::string> parts;
+  parts["[Content_Types].xml"] =
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Override PartName=\"/xl/workbook.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+      "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+      "<Override PartName=\"/xl/styles.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/></Types>";
+  parts["_rels/.rels"] = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                         "<Relationship Id=\"rId1\" Type=\"" + kRelNs +
+                         "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+  parts["xl/workbook.xml"] = "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\">" + p.WorkbookChildren +
+                             "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                     "<Relationship Id=\"rId1\" Type=\"" + kRelNs + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+  if (!p.Styles.empty()) {
+    rels += "<Relationship Id=\"rId2\" Type=\"" + kRelNs + "/styles\" Target=\"styles.xml\"/>";
+    parts["xl/styles.xml"] = "<styleSheet xmlns=\"" + kMainNs + "\">" + p.Styles + "</styleSheet>";
+  }
+  parts["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
+  parts["xl/worksheets/sheet1.xml"] = "<worksheet xmlns=\"" + kMainNs + "\">" + p.Sheet + "</worksheet>";
+  for (const std::string& name : p.LeaveOut) parts.erase(name);
+  return testing::ZipOf(parts);
+}
+
+// Saves into the folder and returns the path.
+std::string Saved(TXlsFile& workbook, const TTempFolder& folder, const std::string& name) {
+  const std::string path = folder.File(name);
+  workbook.Save(FromUtf8(path));
+  return path;
+}
+
+// The reports the engine makes while the action runs, as "kind: message".
+std::vector<std::string> ReportsOf(const std::function<void()>& action) {
+  return testing::ReportsDuring(action, [](const TVexiloErrorInfo& info) {
+    return std::to_string(int32_t(info.ErrorKind())) + ": " + ToUtf8(info.ErrorMessage());
+  });
+}
+
+std::string Repeated(const std::string& text, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// A package has no limit on a validation formula's length; a .xls file holds 255 characters, so
+// its save leaves such a rule out and says so, keeping the others.
+TEST(UnusualPackages, ALongValidationFormulaIsKeptAndOnlyABinarySaveLeavesItOut) {
+  // An OR of 100 comparisons: 503 characters.
+  const std::string longFormula = "OR(" + Repeated("A1=1,", 99) + "A1=2)";
+  ASSERT_GT(longFormula.size(), 255u);
+  auto workbook = Testing::OpenedXlsFile(Package({"<sheetData/><dataValidations count=\"2\">"
+                                  "<dataValidation type=\"custom\" sqref=\"A1:A5\"><formula1>" +
+                                      longFormula +
+                                      "</formula1></dataValidation>"
+                                      "<dataValidation type=\"whole\" operator=\"greaterThan\" sqref=\"C3\">"
+                                      "<formula1>7</formula1></dataValidation></dataValidations>",
+                                  "", ""}));
+  TTempFolder folder;
+  const std::string xlsx = Saved(*workbook, folder, "kept.xlsx");
+  const std::string rules = testing::RunOpenpyxl(
+      {xlsx}, "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+              "for dv in ws.data_validations.dataValidation: print(dv.type, dv.sqref, dv.formula1)");
+  EXPECT_EQ(rules, "custom A1:A5 " + longFormula + "\nwhole C3 7\n");
+
+  std::vector<std::string> reports;
+  std::string xls;
+  reports = ReportsOf([&] { xls = Saved(*workbook, folder, "binary.xls"); });
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].substr(0, 70), "261: The first formula in the data validation has more than 255 charac");
+  // xlrd reads the binary file; opened again, only the short rule is there.
+  EXPECT_EQ(RunPython(xls, "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).name)"), "Sheet1\n");
+  auto again = std::make_unique<TXlsFile>();
+  again->Open(FromUtf8(xls));
+  const TDataValidationList& kept = again->Workbook().Sheets[0]->DataValidations;
+  ASSERT_EQ(kept.Count(), 1);
+  EXPECT_EQ(kept[0].DataType, 1);
+}
+
+// Format codes longer than a binary file allows are kept whole; a .xls save stores the first 255
+// characters.
+TEST(UnusualPackages, ALongNumberFormatCodeIsKeptAndCutOnlyForABinarySave) {
+  // A valid code of 300 characters: a quoted literal before the digits.
+  const std::string code = "\"" + Repeated("x", 294) + "\"0.00";
+  ASSERT_EQ(code.size(), 300u);
+  std::string quoted;
+  for (char c : code) quoted += c == '"' ? std::string("&quot;") : std::string(1, c);
+  auto workbook = Testing::OpenedXlsFile(Package({"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>2.5</v></c></row></sheetData>", "",
+                                  "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"" + quoted +
+                                      "\"/></numFmts><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/>"
+                                      "</font></fonts><fills count=\"1\"><fill><patternFill patternType=\"none\"/>"
+                                      "</fill></fills><borders count=\"1\"><border/></borders>"
+                                      "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\" "
+                                      "applyNumberFormat=\"1\"/></cellXfs>"}));
+  EXPECT_EQ(ToUtf8(workbook->GetCellDisplayText(1, 1).ToString()), Repeated("x", 294) + "2.50");
+  TTempFolder folder;
+  const std::string xlsx = Saved(*workbook, folder, "kept.xlsx");
+  EXPECT_EQ(testing::RunOpenpyxl({xlsx}, "print(openpyxl.load_workbook(sys.argv[1]).active['A1'].number_format)"),
+            code + "\n");
+  const std::string xls = Saved(*workbook, folder, "binary.xls");
+  EXPECT_EQ(RunPython(xls, "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                           "xf = b.xf_list[b.sheet_by_index(0).cell_xf_index(0, 0)]\n"
+                           "print(len(b.format_map[xf.format_key].format_str))"),
+            "255\n");
+}
+
+// Another spreadsheet program writes ySplit="-1" where there is no split.
+TEST(UnusualPackages, ANegativePaneSplitIsNoSplit) {
+  struct TCase {
+    const char* Pane;
+    int32_t X, Y;
+  } cases[] = {
+      {"<pane ySplit=\"-1\"/>", 0, 0},
+      {"<pane xSplit=\"-3\" ySplit=\"2\" topLeftCell=\"A3\" state=\"frozen\"/>", 0, 2},
+      {"<pane xSplit=\"2\" ySplit=\"1\" topLeftCell=\"C2\" state=\"frozen\"/>", 2, 1},
+  };
+  for (const TCase& c : cases) {
+    auto workbook = Testing::OpenedXlsFile(Package({std::string("<sheetViews><sheetView workbookViewId=\"0\">") + c.Pane +
+                                        "</sheetView></sheetViews><sheetData/>",
+                                    "", ""}));
+    const TPaneRecord* pane = workbook->Workbook().Sheets[0]->Window().Pane.get();
+    ASSERT_NE(pane, nullptr) << c.Pane;
+    EXPECT_EQ(pane->X, c.X) << c.Pane;
+    EXPECT_EQ(pane->Y, c.Y) << c.Pane;
+  }
+  // A split that is no number, or past the sheet, is still damage.
+  EXPECT_EQ(EngineErrorOf([&] {
+              Testing::OpenedXlsFile(Package({"<sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"1e30\"/></sheetView>"
+                              "</sheetViews><sheetData/>",
+                              "", ""}));
+            }),
+            "Xls 4");
+}
+
+// Book 0 is the workbook itself: [0]!Rate is the workbook's own name Rate.
+TEST(UnusualPackages, ANameThroughBookZeroIsTheWorkbooksOwnName) {
+  auto workbook = Testing::OpenedXlsFile(Package({"<sheetData><row r=\"1\"><c r=\"A1\"><f>[0]!Rate*2</f><v>1</v></c>"
+                                  "<c r=\"B1\"><f>[0]!Later+1</f><v>1</v></c></row></sheetData>",
+                                  "<definedNames><definedName name=\"Rate\">0.25</definedName>"
+                                  "<definedName name=\"Alias\">[0]!Rate</definedName></definedNames>",
+                                  ""}));
+  workbook->Recalc(true);
+  int32_t xf = 0;
+  struct TCase {
+    int32_t Col;
+    const char* Text;
+    double Value;  // NaN: an error
+  } cases[] = {
+      {1, "=Rate*2", 0.5},
+      // A name used before any definition is added as the workbook's, as without a prefix.
+      {2, "=Later+1", std::nan("")},
+  };
+  for (const TCase& c : cases) {
+    const TCellValue value = workbook->GetCellValue(1, c.Col, xf);
+    ASSERT_TRUE(value.IsFormula()) << c.Text;
+    EXPECT_EQ(ToUtf8(value.AsFormula().Text), c.Text);
+    if (!std::isnan(c.Value)) EXPECT_EQ(value.Result.AsNumber(), c.Value) << c.Text;
+  }
+  EXPECT_EQ(workbook->EvaluateFormula(u"=Alias*4", true).AsNumber(), 1.0);
+}
+
+TEST(UnusualPackages, PackagesWithoutContentTypesOrWorkbookRelationshipsAreInvalidFiles) {
+  struct TCase {
+    const char* Missing;
+  } cases[] = {{"[Content_Types].xml"}, {"xl/_rels/workbook.xml.rels"}};
+  for (const TCase& c : cases) {
+    TXlsFile workbook;
+    workbook.NewFile(2, 0);
+    EXPECT_EQ(EngineErrorOf([&] {
+                TMemoryStream stream(Package({"<sheetData/>", "", "", {c.Missing}}));
+                workbook.OpenStream(stream, TFileFormats::Automatic);
+              }),
+              "Xls 4")
+        << c.Missing;
+    EXPECT_EQ(workbook.GetSheetCount(), 2) << c.Missing;  // the open workbook stays
+  }
+}
+
+}  // namespace
+}  // namespace Vexilo
