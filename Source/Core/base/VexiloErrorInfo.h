@@ -17,6 +17,7 @@ enum class VexiloError : int32_t {
   XlsFormulaTokensReplaced = 260,
   StringCutOnSave = 261,
   XlsValidationLeftOut = 262,
+  XlsSheetNotLoaded = 263,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -92,6 +93,14 @@ class TXlsValidationLeftOut : public TVexiloErrorInfo {
   TXlsValidationLeftOut(std::u16string message, std::u16string where)
       : TVexiloErrorInfo(VexiloError::XlsValidationLeftOut, std::move(message)), Where(std::move(where)) {}
   std::u16string Where;  // the top-left cell of the rule's first range
+};
+
+// A sheet of a binary file's sheet list whose records could not be found: it was left out.
+class TXlsSheetNotLoaded : public TVexiloErrorInfo {
+ public:
+  TXlsSheetNotLoaded(std::u16string message, std::u16string sheetName)
+      : TVexiloErrorInfo(VexiloError::XlsSheetNotLoaded, std::move(message)), SheetName(std::move(sheetName)) {}
+  std::u16string SheetName;
 };
 
 class TRenderMetafileError : public TVexiloErrorInfo {

@@ -92,6 +92,7 @@ TXlsRecordLoader::TXlsRecordLoader(TOle2File& file, std::unique_ptr<TEncryptionD
 bool TXlsRecordLoader::Eof() const { return padding_ || file_.Eof(3); }
 
 void TXlsRecordLoader::ReadHeader() {
+  headerOffset_ = file_.Position();
   file_.Read(Header.Bytes.data(), 4);
   const int32_t id = Header.Id();
   // Writers pad a short stream with zeros (to the compound file's small-stream cut-off): after the

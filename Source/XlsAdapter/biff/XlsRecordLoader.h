@@ -42,6 +42,7 @@ class TXlsRecordLoader final : public TBinRecordLoader {
   std::unique_ptr<TBaseRecord> LoadRecordEx(TRCX* rcx, bool inGlobals) override;
   std::unique_ptr<TxBaseRecord> ReadUnsupportedRecord() override;
   void ReadHeader() override;
+  int64_t HeaderOffset() const override { return headerOffset_; }
   void SwitchToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) override;
 
  private:
@@ -59,6 +60,7 @@ class TXlsRecordLoader final : public TBinRecordLoader {
   int32_t openSections_ = 0;    // BOF headers read minus the EOF headers that closed them
   bool sectionClosed_ = false;  // the header read last is an EOF that left no section open
   bool padding_ = false;        // a zero id word after such an EOF: the stream ends there
+  int64_t headerOffset_ = -1;
   int32_t previousId_ = -1;     // the record read last, which ARRAY, TABLE, STRING and HLINKTOOLTIP must complete
 };
 

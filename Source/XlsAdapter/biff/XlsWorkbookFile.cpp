@@ -13,6 +13,7 @@
 #include "XlsAdapter/crypto/EncryptionData.h"
 #include "XlsAdapter/crypto/XorEncryption.h"
 #include "XlsAdapter/ole2/MemOle2.h"
+#include "XlsAdapter/ole2/Ole2Directory.h"
 #include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -63,7 +64,8 @@ void WriteAscii(TStream& target, std::string_view text) { WriteStreamBuffer(targ
 // drops, and what every save rewrites (the property sets and the VBA project's description).
 bool LeftOutOfDump(std::u16string_view path) {
   const std::u16string_view name = path.substr(path.rfind(u'\0') + 1);
-  return name == u"Workbook" || name == u"Book" || name == u"\005DocumentSummaryInformation" ||
+  return SameEntryName(name, u"Workbook") || SameEntryName(name, u"Book") ||
+         name == u"\005DocumentSummaryInformation" ||
          name == u"\005SummaryInformation" || name == u"PROJECT";
 }
 

@@ -229,6 +229,8 @@ TFileFormats TXlsFile::TryOpenXls(TStream& stream, bool tolerant, TWorkbook& tar
   target.ThemeDataReader = &XlsxThemeDataReader();
   std::optional<std::u16string> answered;
   LoadXlsWorkbook(stream, target, NewEncryptionData(*this, answered));
+  // A workbook without a sheet could not be shown or saved: its sheets all failed to load.
+  if (target.SheetCount() == 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
   if (answered) protection_.OpenPassword = *answered;
   kept = KeptOle2Streams(stream);
   return TFileFormats::Xls;

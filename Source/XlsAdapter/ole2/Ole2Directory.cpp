@@ -26,6 +26,16 @@ std::u16string TOle2Directory::Name() const {
   return name;
 }
 
+void TOle2Directory::SetName(std::u16string_view name) {
+  name = name.substr(0, 31);
+  std::fill(bytes_.begin(), bytes_.begin() + 66, uint8_t{0});
+  for (size_t i = 0; i < name.size(); ++i) {
+    bytes_[2 * i] = static_cast<uint8_t>(name[i]);
+    bytes_[2 * i + 1] = static_cast<uint8_t>(name[i] >> 8);
+  }
+  bytes_[64] = static_cast<uint8_t>(2 * name.size() + 2);  // with the terminating zero
+}
+
 void TOle2Directory::SetLinks(int32_t left, int32_t right, int32_t child) {
   Set(68, static_cast<uint32_t>(left));
   Set(72, static_cast<uint32_t>(right));

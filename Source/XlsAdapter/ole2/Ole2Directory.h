@@ -25,6 +25,8 @@ class TOle2Directory {
 
   // Only the low byte of the name length counts; a length below 2 or above 64 gives an empty name.
   std::u16string Name() const;
+  // Names of at most 31 characters.
+  void SetName(std::u16string_view name);
   TOle2EntryType Type() const { return static_cast<TOle2EntryType>(bytes_[66]); }
   uint8_t Colour() const { return bytes_[67]; }
   void SetColour(uint8_t colour) { bytes_[67] = colour; }

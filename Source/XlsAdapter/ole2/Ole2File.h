@@ -52,8 +52,9 @@ class TOle2File final : public IDataStream {
   TEncryptionData& GetEncryptionData() override { return encryption_; }
   std::u16string FileName() const override { return {}; }
 
-  // Writing. The named stream must be a direct child of the root; entries named in the skip list
-  // (exact names) are dropped with everything below them.
+  // Writing. The named stream must be a direct child of the root, or a stream of the skip list
+  // must be one, which then takes the name; entries named in the skip list (ASCII case ignored)
+  // are dropped with everything below them.
   void PrepareForWrite(TStream& target, std::u16string_view streamName, const std::vector<std::u16string>& skipList);
   // Writes the rest of the file (padding, the stream's entry, header, DIFAT and FAT).
   void Finish();

@@ -84,7 +84,9 @@ bool DropEntries(TDirEntryList& entries, const std::vector<std::u16string>& skip
   for (size_t i = 1; i < entries.size(); ++i) {
     TOneDirEntry& entry = entries[i];
     if (entry.Type == TOle2EntryType::Unused) continue;
-    if (std::find(skipList.begin(), skipList.end(), entry.Name) == skipList.end()) continue;
+    if (std::none_of(skipList.begin(), skipList.end(),
+                     [&](const std::u16string& name) { return SameEntryName(name, entry.Name); }))
+      continue;
     entry.Deleted = true;
     MarkSubtreeDeleted(entries, entry.Child);
     if (entry.Colour == kBlack) allBlack = true;
@@ -120,6 +122,24 @@ int32_t FindRootChild(const TDirEntryList& entries, std::u16string_view name) {
     const TOneDirEntry& entry = entries[static_cast<size_t>(node)];
     return entry.Type == TOle2EntryType::Stream && CompareEntryNames(name, entry.Name) == 0;
   });
+}
+
+// Puts a dropped stream of the root back under a new name, as a leaf of the root's sibling tree in
+// the directory's sort order.
+void ReviveAsRootChild(TDirEntryList& entries, int32_t revived, std::u16string_view name) {
+  TOneDirEntry& node = entries[static_cast<size_t>(revived)];
+  node.Deleted = false;
+  node.Name = std::u16string(name);
+  node.Raw->SetName(name);
+  node.Left = node.Right = node.Child = TOle2Directory::NoEntry;
+  int32_t* link = &entries[0].Child;
+  std::vector<bool> visited(entries.size(), false);
+  while (ValidLink(entries, *link) >= 0) {
+    MarkVisited(visited, *link);
+    TOneDirEntry& sibling = entries[static_cast<size_t>(*link)];
+    link = CompareEntryNames(name, sibling.Name) < 0 ? &sibling.Left : &sibling.Right;
+  }
+  *link = revived;
 }
 
 }  // namespace
@@ -180,7 +200,14 @@ void TOle2File::PrepareForWrite(TStream& target, std::u16string_view streamName,
 
   TDirEntryList entries = LoadDirEntries();
   if (entries.empty()) RaiseFileInvalid();
-  const bool allBlack = !skipList.empty() && DropEntries(entries, skipList);
+  // A template whose stream has an older name (a workbook in a "Book" stream) gets the new stream
+  // in the place of the old one.
+  int32_t renamed = TOle2Directory::NoEntry;
+  if (FindRootChild(entries, streamName) < 0)
+    for (const std::u16string& name : skipList)
+      if ((renamed = FindRootChild(entries, name)) >= 0) break;
+  const bool allBlack = (!skipList.empty() && DropEntries(entries, skipList)) || renamed >= 0;
+  if (renamed >= 0) ReviveAsRootChild(entries, renamed, streamName);
   const int32_t found = FindRootChild(entries, streamName);
   if (found < 0) RaiseXlsError(XlsErr::InvalidOleStreamOperation, {streamName});
 

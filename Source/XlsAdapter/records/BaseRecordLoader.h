@@ -57,6 +57,8 @@ class TBaseRecordLoader : public TCoreBaseRecordLoader {
   virtual std::unique_ptr<TBaseRecord> LoadRecordEx(TRCX* rcx, bool inGlobals) = 0;
   virtual std::unique_ptr<TxBaseRecord> ReadUnsupportedRecord() = 0;
   virtual void ReadHeader() = 0;
+  // Where in the stream the record whose header is in Header starts; -1 when the loader cannot tell.
+  virtual int64_t HeaderOffset() const { return -1; }
 
   std::unique_ptr<TBaseRecord> LoadRecord(bool inGlobals) { return LoadRecordEx(nullptr, inGlobals); }
   // When the next record is a plain cell record (TCellList::IsPlainCellRecord) that has no

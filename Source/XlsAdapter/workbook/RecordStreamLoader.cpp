@@ -40,6 +40,7 @@ void TRecordStreamLoader::ReadHeader() {
   }
   if (left < 4) RaiseXlsError(XlsErr::EndOfStream, {4 - left});
   std::copy_n(stream_.begin() + position_, 4, Header.Bytes.begin());
+  headerOffset_ = position_;
   position_ += 4;
   // Sections nest (a chart inside a sheet); an EOF that leaves none open may be the stream's last.
   const int32_t id = Header.Id();

@@ -25,6 +25,7 @@ class TRecordStreamLoader : public TBaseRecordLoader {
   std::unique_ptr<TBaseRecord> LoadRecordEx(TRCX* rcx, bool inGlobals) override;
   std::unique_ptr<TxBaseRecord> ReadUnsupportedRecord() override;
   void ReadHeader() override;
+  int64_t HeaderOffset() const override { return eof_ ? -1 : headerOffset_; }
   bool LoadCellInto(TCellList& cells, const ICellXFMap* xfMap) override;
 
  private:
@@ -34,6 +35,7 @@ class TRecordStreamLoader : public TBaseRecordLoader {
 
   std::span<const uint8_t> stream_;
   int64_t position_ = 0;
+  int64_t headerOffset_ = -1;
   bool rawRecords_;
   bool eof_ = false;
   int32_t openSections_ = 0;     // BOF records read minus the EOF records that closed them

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/ReferenceRewriting.h"
 #include "Core/formula/ParsedTokenList.h"
@@ -118,8 +119,10 @@ void TWorkbook::LoadFromStream(TBaseRecordLoader& loader) {
 
 void TWorkbook::LoadSections(TBaseRecordLoader& loader) {
   loader.ReadHeader();
+  std::vector<int64_t> sheetOffsets;  // where each loaded sheet section starts in the stream
   while (!loader.Eof() && loader.Header.Id() != 0) {
     const int32_t id = loader.Header.Id();
+    const int64_t offset = loader.HeaderOffset();
     std::unique_ptr<TBaseRecord> record = loader.LoadRecord(false);
     if (!record || id == kEOFRecordId) continue;  // an EOF between sections is dropped
     auto* bofRecord = dynamic_cast<TBOFRecord*>(record.get());
@@ -143,12 +146,45 @@ void TWorkbook::LoadSections(TBaseRecordLoader& loader) {
       // Appended first: sections are created in stream order, which is BOUNDSHEET order.
       TSheet* loading = sheet.get();
       Sheets.Add(std::move(sheet));
+      sheetOffsets.push_back(offset);
       // In virtual mode every sheet is read through, its cells delivered or dropped by the reader.
       if (VirtualReader != nullptr) VirtualReader->BeginSheet(Sheets.Count() - 1, loading->Cells);
       loading->LoadFromStream(loader, std::move(bof));
       if (VirtualReader != nullptr) VirtualReader->EndSheet(Sheets.Count() - 1);
     }
     if (globals_->SheetCount() > 0 && Sheets.Count() >= globals_->SheetCount()) break;
+  }
+  if (Sheets.Count() < globals_->SheetCount()) DropSheetsNotLoaded(sheetOffsets);
+}
+
+// A damaged record may swallow the BOF of a later sheet: the sheet list then names more sheets
+// than were read. Each section read belongs to the BOUNDSHEET that points at its BOF (in order, when
+// the offsets do not tell); the others go from the list, each reported. A file whose sheets all
+// failed, or whose macros may name the sheets, is refused.
+void TWorkbook::DropSheetsNotLoaded(const std::vector<int64_t>& sheetOffsets) {
+  const int32_t listed = globals_->SheetCount();
+  if (Sheets.Count() == 0 || globals_->HasMacros()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  std::vector<bool> loaded(size_t(listed), false);
+  size_t next = 0;
+  for (int32_t i = 0; i < listed && next < sheetOffsets.size(); ++i)
+    if (int64_t(globals_->BoundSheets.Record(i).GetStreamOffset()) == sheetOffsets[next]) loaded[size_t(i)] = true, ++next;
+  if (next != sheetOffsets.size()) {
+    std::fill(loaded.begin(), loaded.end(), false);
+    std::fill_n(loaded.begin(), sheetOffsets.size(), true);
+  }
+  // An empty section stands in for each missing one, so that the sheet list and the sections agree
+  // at every step of the deletion that follows.
+  for (int32_t i = 0; i < listed; ++i)
+    if (!loaded[size_t(i)]) {
+      auto empty = std::make_unique<TWorkSheet>(*globals_);
+      empty->InitNewSheet();
+      Sheets.Insert(i, std::move(empty));
+    }
+  for (int32_t i = listed - 1; i >= 0; --i) {
+    if (loaded[size_t(i)]) continue;
+    ReportAndFree(std::make_unique<TXlsSheetNotLoaded>(GetXlsErrorMessage(XlsErr::ErrorReadingRecords),
+                                                       globals_->GetSheetName(i)));
+    DeleteSheets(i, 1);
   }
 }
 

@@ -141,6 +141,7 @@ class TWorkbook : public TCoreWorkbook {
 
  private:
   void LoadSections(TBaseRecordLoader& loader);
+  void DropSheetsNotLoaded(const std::vector<int64_t>& sheetOffsets);
   void FixBoundSheetOffsets(TEncryptionData* encryptionData, bool sorted);
   // The BOUNDSHEET of the sheet takes the kind of the sheet's BOF.
   void MatchBoundSheetKind(int32_t index);

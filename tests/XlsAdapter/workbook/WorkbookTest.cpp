@@ -221,16 +221,18 @@ TEST(Workbook, StreamsThatDoNotMatchTheirSheetList) {
   TWorkbook broken;
   EXPECT_EQ(XlsErrorOf([&] { Load(broken, junk); }), int32_t(XlsErr::ErrorReadingRecords));
 
-  // A stream that ends before its last sheet: fewer sections than BOUNDSHEETs, which cannot be saved.
+  // A stream that ends before its last sheet: fewer sections than BOUNDSHEETs. The sheet that was
+  // not read leaves the sheet list, so that the workbook saves.
   Bytes stream = Stream({{"One"}, {"Two"}});
   Bytes cut(stream.begin(), stream.begin() + int64_t(stream.size()) - 4 - 22 - 18 - 4 - 20);
   TWorkbook partial;
   Load(partial, cut);
   EXPECT_EQ(partial.SheetCount(), 1);
-  EXPECT_EQ(partial.Globals().SheetCount(), 2);
+  EXPECT_EQ(partial.Globals().SheetCount(), 1);
+  EXPECT_EQ(partial.Globals().GetSheetName(0), u"One");
   MemOle2 out;
   TSaveData save;
-  EXPECT_EQ(XlsErrorOf([&] { partial.SaveToStream(out, save); }), int32_t(XlsErr::ErrorReadingRecords));
+  EXPECT_EQ(XlsErrorOf([&] { partial.SaveToStream(out, save); }), -1);
 }
 
 // WINDOW1 with the first visible tab given.

@@ -1,0 +1,167 @@
+// Binary workbooks other programs write, or that were damaged, made here from a file we save by
+// changing its compound file or its workbook stream: a workbook stream named "Book", a sheet list
+// that names sheets the stream no longer holds. What we save from them is read back by xlrd.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
+#include "Core/cells/CellValue.h"
+#include "Core/streams/ByteHelpers.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/ole2/Ole2File.h"
+#include "XlsAdapter/xlsx/XlsxTestSupport.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::EngineErrorOf;
+using testing::RunPython;
+using testing::TTempFolder;
+
+// A workbook of `sheets` sheets whose A1 holds the sheet's number, saved as .xls.
+TBytes NumberedSheetsXls(int32_t sheets) {
+  TXlsFile workbook;
+  workbook.NewFile(sheets, 0);
+  for (int32_t sheet = 1; sheet <= sheets; ++sheet)
+    workbook.SetCellValueOnSheet(sheet, 1, 1, TCellValue::CreateNumber(sheet), 0);
+  TMemoryStream stream;
+  workbook.SaveStream(stream, TFileFormats::Xls);
+  return stream.Bytes();
+}
+
+TBytes WorkbookStream(const TBytes& file) {
+  TMemoryStream stream(file);
+  TOle2File ole(stream);
+  ole.SelectStream(u"Workbook");
+  TBytes bytes(size_t(ole.StreamSize()));
+  ole.Read(bytes.data(), int64_t(bytes.size()));
+  return bytes;
+}
+
+// The file with its workbook stream replaced.
+TBytes WithWorkbookStream(const TBytes& file, const TBytes& workbookStream) {
+  TMemoryStream stream(file), target;
+  TOle2File ole(stream);
+  ole.PrepareForWrite(target, u"Workbook", {});
+  ole.WriteRawMem(workbookStream, int64_t(workbookStream.size()));
+  ole.Finish();
+  return target.Bytes();
+}
+
+// The stream offsets the BOUNDSHEET records give, in order.
+std::vector<uint32_t> SheetOffsets(const TBytes& stream) {
+  std::vector<uint32_t> offsets;
+  for (size_t at = 0; at + 4 <= stream.size();) {
+    const uint16_t id = GetUInt16At(stream, at), size = GetUInt16At(stream, at + 2);
+    if (id == 0x0085) offsets.push_back(GetUInt32At(stream, at + 4));
+    if (id == 0x000A) break;  // the end of the globals
+    at += 4 + size;
+  }
+  return offsets;
+}
+
+// The reports, as kind and (for a sheet left out) the sheet's name.
+std::vector<std::string> ReportsOf(const std::function<void()>& action) {
+  return testing::ReportsDuring(action, [](const TVexiloErrorInfo& info) {
+    std::string text = std::to_string(int32_t(info.ErrorKind()));
+    if (info.ErrorKind() == VexiloError::XlsSheetNotLoaded)
+      text += " " + ToUtf8(static_cast<const TXlsSheetNotLoaded&>(info).SheetName);
+    return text;
+  });
+}
+
+// The directory entry "Workbook" of the file renamed in place (the name's length field too).
+TBytes WithWorkbookStreamNamed(TBytes file, const std::u16string& name) {
+  const std::u16string old = u"Workbook";
+  for (size_t at = 0; at + 128 <= file.size(); at += 128) {
+    bool same = GetUInt16At(file, at + 64) == 2 * old.size() + 2;
+    for (size_t i = 0; same && i < old.size(); ++i) same = GetUInt16At(file, at + 2 * i) == old[i];
+    if (!same) continue;
+    std::fill(file.begin() + at, file.begin() + at + 64, 0);
+    for (size_t i = 0; i < name.size(); ++i) file[at + 2 * i] = uint8_t(name[i]);
+    file[at + 64] = uint8_t(2 * name.size() + 2);
+    return file;
+  }
+  ADD_FAILURE() << "no Workbook entry";
+  return file;
+}
+
+// Older writers name the workbook stream "Book"; one holding BIFF8 records is read as the workbook,
+// whatever the case of its name, and saved as "Workbook".
+TEST(UnusualXlsFiles, ABiff8WorkbookInABookStreamOpensAndSavesAsWorkbook) {
+  const TBytes original = NumberedSheetsXls(2);
+  for (const std::u16string name : {u"Book", u"BOOK", u"book"}) {
+    auto workbook = Testing::OpenedXlsFile(WithWorkbookStreamNamed(original, name));
+    ASSERT_EQ(workbook->GetSheetCount(), 2) << ToUtf8(name);
+    int32_t xf = 0;
+    EXPECT_EQ(workbook->GetCellValueOnSheet(2, 1, 1, xf).AsNumber(), 2.0) << ToUtf8(name);
+    TTempFolder folder;
+    const std::string path = folder.File("saved.xls");
+    workbook->Save(FromUtf8(path));
+    EXPECT_EQ(RunPython(path, "b = xlrd.open_workbook(sys.argv[1])\n"
+                              "print([s.name for s in b.sheets()], b.sheet_by_index(1).cell_value(0, 0))\n"
+                              "import olefile\n"
+                              "print(sorted(e[0] for e in olefile.OleFileIO(sys.argv[1]).listdir() if 'ook' in e[0]))"),
+              "['Sheet1', 'Sheet2'] 2.0\n['Workbook']\n")
+        << ToUtf8(name);
+  }
+}
+
+// A record stream whose sheets are all gone opens no workbook: it is refused, and the open one stays.
+TEST(UnusualXlsFiles, AFileWhoseSheetsAllFailToLoadIsRefused) {
+  const TBytes file = NumberedSheetsXls(2);
+  const TBytes stream = WorkbookStream(file);
+  const std::vector<uint32_t> offsets = SheetOffsets(stream);
+  ASSERT_EQ(offsets.size(), 2u);
+  // The globals alone: the stream ends where the first sheet began.
+  const TBytes globalsOnly(stream.begin(), stream.begin() + offsets[0]);
+  TXlsFile workbook;
+  workbook.NewFile(3, 0);
+  EXPECT_EQ(EngineErrorOf([&] {
+              TMemoryStream damaged(WithWorkbookStream(file, globalsOnly));
+              workbook.OpenStream(damaged, TFileFormats::Automatic);
+            }),
+            "Xls 4");
+  EXPECT_EQ(workbook.GetSheetCount(), 3);
+}
+
+// A damaged record that swallows the next sheet's BOF leaves the sheet list longer than the
+// sheets read: the sheet that was not found goes from the list, reported, and the others keep
+// their names and cells.
+TEST(UnusualXlsFiles, SheetsTheStreamNoLongerHoldsLeaveTheSheetList) {
+  const TBytes file = NumberedSheetsXls(3);
+  TBytes stream = WorkbookStream(file);
+  const std::vector<uint32_t> offsets = SheetOffsets(stream);
+  ASSERT_EQ(offsets.size(), 3u);
+  // The EOF that ends the first sheet becomes a record of an unknown kind whose body is the second
+  // sheet's BOF: the first sheet then reads on through the second one's records.
+  const size_t eof = offsets[1] - 4;
+  ASSERT_EQ(GetUInt16At(stream, eof), 0x000A);
+  const uint16_t bofSize = GetUInt16At(stream, offsets[1] + 2);
+  stream[eof] = 0x9F, stream[eof + 1] = 0x08;  // an id no reader knows
+  stream[eof + 2] = uint8_t(4 + bofSize), stream[eof + 3] = 0;
+  std::unique_ptr<TXlsFile> workbook;
+  const std::vector<std::string> reports =
+      ReportsOf([&] { workbook = Testing::OpenedXlsFile(WithWorkbookStream(file, stream)); });
+  EXPECT_EQ(reports, std::vector<std::string>{std::to_string(int32_t(VexiloError::XlsSheetNotLoaded)) + " Sheet2"});
+  ASSERT_EQ(workbook->GetSheetCount(), 2);
+  int32_t xf = 0;
+  EXPECT_EQ(ToUtf8(workbook->GetSheetName(2)), "Sheet3");
+  EXPECT_EQ(workbook->GetCellValueOnSheet(2, 1, 1, xf).AsNumber(), 3.0);
+  TTempFolder folder;
+  const std::string path = folder.File("repaired.xls");
+  workbook->Save(FromUtf8(path));
+  EXPECT_EQ(RunPython(path, "b = xlrd.open_workbook(sys.argv[1])\n"
+                            "print([(s.name, s.cell_value(0, 0)) for s in b.sheets()])"),
+            "[('Sheet1', 2.0), ('Sheet3', 3.0)]\n");  // the first sheet read on into the second's A1
+}
+
+}  // namespace
+}  // namespace Vexilo
