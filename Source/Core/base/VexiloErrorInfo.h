@@ -18,6 +18,7 @@ enum class VexiloError : int32_t {
   StringCutOnSave = 261,
   XlsValidationLeftOut = 262,
   XlsSheetNotLoaded = 263,
+  XlsxCellTextCut = 264,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -101,6 +102,13 @@ class TXlsSheetNotLoaded : public TVexiloErrorInfo {
   TXlsSheetNotLoaded(std::u16string message, std::u16string sheetName)
       : TVexiloErrorInfo(VexiloError::XlsSheetNotLoaded, std::move(message)), SheetName(std::move(sheetName)) {}
   std::u16string SheetName;
+};
+
+// A cell text of a package longer than a cell holds: its first 32,767 characters were kept.
+class TXlsxCellTextCut : public TVexiloErrorInfo {
+ public:
+  explicit TXlsxCellTextCut(std::u16string message)
+      : TVexiloErrorInfo(VexiloError::XlsxCellTextCut, std::move(message)) {}
 };
 
 class TRenderMetafileError : public TVexiloErrorInfo {

@@ -608,9 +608,20 @@ std::vector<TXmlAtt> TXmlReader::GetAttributes() {
 
 // ---- text ---------------------------------------------------------------------------------------
 
-bool TXmlReader::ReadText(std::u16string& text) {
+bool TXmlReader::ReadText(std::u16string& text, size_t limit) {
   text.clear();
+  textWasCut_ = false;
+  // At most one buffer's run is appended past the limit before it is cut again.
+  auto keepLimit = [&] {
+    if (text.size() <= limit) return;
+    size_t keep = limit;
+    if (keep > 0 && text[keep - 1] >= 0xD800 && text[keep - 1] <= 0xDBFF) --keep;
+    text.resize(keep);
+    limit = keep;  // later runs never add the other half of a pair left out
+    textWasCut_ = true;
+  };
   for (;;) {
+    keepLimit();
     const char* b = buf_.data();
     size_t i = pos_;
     while (i < end_ && !kClass.textSpecial[static_cast<uint8_t>(b[i])]) ++i;
@@ -633,6 +644,7 @@ bool TXmlReader::ReadText(std::u16string& text) {
         if (!Ensure(2)) RaiseEnd();
         const char next = buf_[pos_ + 1];
         if (next == '/') {
+          keepLimit();
           ClearTag();
           ParseTag();
           return true;
@@ -679,13 +691,14 @@ bool TXmlReader::ReadText(std::u16string& text) {
   }
 }
 
-std::u16string TXmlReader::ReadElementText() {
+std::u16string TXmlReader::ReadElementText(size_t limit) {
   std::u16string text;
+  textWasCut_ = false;
   if (isEmpty_) {
     NextTag();
     return text;
   }
-  if (!ReadText(text)) RaiseInvalid();
+  if (!ReadText(text, limit)) RaiseInvalid();
   NextTag();
   return text;
 }

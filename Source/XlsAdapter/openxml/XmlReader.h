@@ -74,9 +74,11 @@ class TXmlReader {
 
   // Reads character data after a start tag. True when it ended at an end tag, on which the reader
   // then stands; false (with an empty text) when a child start tag comes first, before whose "<"
-  // the reader is left.
-  bool ReadText(std::u16string& text);
-  std::u16string ReadElementText();
+  // the reader is left. With a limit, the characters past it are read but not kept (the text is cut
+  // between whole characters), and TextWasCut() says so afterwards.
+  bool ReadText(std::u16string& text, size_t limit = std::u16string::npos);
+  bool TextWasCut() const { return textWasCut_; }
+  std::u16string ReadElementText(size_t limit = std::u16string::npos);
   int32_t ReadElementInt();
   // The markup between the current start tag and its end tag, as written. Afterwards the reader is
   // in the end-tag state with the end tag consumed.
@@ -134,6 +136,7 @@ class TXmlReader {
   TStream& stream_;
   TEncoding encoding_ = TEncoding::Utf8;
   std::vector<char> buf_;
+  bool textWasCut_ = false;
   size_t pos_ = 0;
   size_t end_ = 0;
   bool eof_ = false;

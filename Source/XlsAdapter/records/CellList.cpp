@@ -610,11 +610,35 @@ void TCellList::PutLoadedCell(int32_t row, const TCell& cell) {
     return;
   }
   TCellRow& r = EnsureRow(row);
-  if (!r.Cells.empty() && r.Cells.back().Col >= cell.Col &&
-      (unsortedRows_.empty() || unsortedRows_.back() != row))
-    unsortedRows_.push_back(row);
-  r.Cells.push_back(cell);
+  if (!r.Cells.empty() && r.Cells.back().Col == cell.Col) {
+    // A cell written again replaces the one before at once: a part that rewrites one cell many
+    // times keeps only the last value.
+    ReleaseCell(r.Cells.back());
+    r.Cells.back() = cell;
+  } else {
+    if (!r.Cells.empty() && r.Cells.back().Col > cell.Col &&
+        (unsortedRows_.empty() || unsortedRows_.back() != row))
+      unsortedRows_.push_back(row);
+    // Cells rewritten out of order are merged once a row holds more entries than it has columns.
+    if (r.Cells.size() > size_t(MaxCol + 1)) SortKeepingLast(r.Cells);
+    r.Cells.push_back(cell);
+  }
   NoteRecordPlaced(row, cell);
+}
+
+void TCellList::SortKeepingLast(std::vector<TCell>& cells) {
+  std::stable_sort(cells.begin(), cells.end(), [](const TCell& a, const TCell& b) { return a.Col < b.Col; });
+  // Of cells in one column the last read stays; the earlier ones are released.
+  size_t kept = 0;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (kept > 0 && cells[kept - 1].Col == cells[i].Col) {
+      ReleaseCell(cells[kept - 1]);
+      cells[kept - 1] = cells[i];
+    } else {
+      cells[kept++] = cells[i];
+    }
+  }
+  cells.resize(kept);
 }
 
 void TCellList::LoadSharedFormula(const TxBaseRecord& record) {
@@ -644,21 +668,7 @@ void TCellList::EndLoading() {
   loadNames_ = nullptr;
   std::sort(unsortedRows_.begin(), unsortedRows_.end());
   unsortedRows_.erase(std::unique(unsortedRows_.begin(), unsortedRows_.end()), unsortedRows_.end());
-  for (int32_t row : unsortedRows_) {
-    std::vector<TCell>& cells = rows_[size_t(row)]->Cells;
-    std::stable_sort(cells.begin(), cells.end(), [](const TCell& a, const TCell& b) { return a.Col < b.Col; });
-    // Of cells in one column the last read stays; the earlier ones are released.
-    size_t kept = 0;
-    for (size_t i = 0; i < cells.size(); ++i) {
-      if (kept > 0 && cells[kept - 1].Col == cells[i].Col) {
-        ReleaseCell(cells[kept - 1]);
-        cells[kept - 1] = cells[i];
-      } else {
-        cells[kept++] = cells[i];
-      }
-    }
-    cells.resize(kept);
-  }
+  for (int32_t row : unsortedRows_) SortKeepingLast(rows_[size_t(row)]->Cells);
   unsortedRows_.clear();
 }
 

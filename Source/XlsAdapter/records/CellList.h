@@ -262,6 +262,8 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   void PutCell(int32_t row, const TCell& cell);
   // PutCell for a loaded cell: appended while loading.
   void PutLoadedCell(int32_t row, const TCell& cell);
+  // Sorts a row's cells read out of order by column; of cells in one column the last read stays.
+  void SortKeepingLast(std::vector<TCell>& cells);
   bool LoadCell(int32_t id, std::span<const uint8_t> body, const TxBaseRecord* record, const ICellXFMap* xfMap);
   // The same for a cell that only changes place: the formula cache already knows it.
   void PlaceMoved(int32_t row, const TCell& cell);

@@ -417,10 +417,12 @@ bool TOpenXmlReader::ReadInnerXml(std::u16string& text) {
   return xml_->NextTag();
 }
 
-std::u16string TOpenXmlReader::ReadElementText() {
+std::u16string TOpenXmlReader::ReadElementText(size_t limit) {
   if (!xml_) RaiseStructure();
-  return xml_->ReadElementText();
+  return xml_->ReadElementText(limit);
 }
+
+bool TOpenXmlReader::TextWasCut() const { return xml_ && xml_->TextWasCut(); }
 
 double TOpenXmlReader::ReadElementDouble() { return StrToFloatMode(ReadElementText(), 0); }
 

@@ -176,7 +176,9 @@ class TOpenXmlReader : public TOpenXmlManager {
   void SkipElement();
   std::u16string ReadElementXml();
   bool ReadInnerXml(std::u16string& text);
-  std::u16string ReadElementText();
+  // With a limit, the text past it is read but not kept (TextWasCut() then says so).
+  std::u16string ReadElementText(size_t limit = std::u16string::npos);
+  bool TextWasCut() const;
   double ReadElementDouble();
   int32_t ReadElementInt();
   // The element's text when it holds only text (true); otherwise moves to its first child.

@@ -2,16 +2,26 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <system_error>
 
+#include "Core/base/EngineLimits.h"
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/errors/CoreErrors.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 #include "Core/numberformat/SerialDates.h"
 #include "Core/text/CalendarDate.h"
 
 namespace Vexilo {
+
+void ReportCellTextCut(std::u16string_view text) {
+  ReportAndFree(std::make_unique<TXlsxCellTextCut>(
+      GetXlsErrorMessage(XlsErr::StringTooLong, {TextForMessage(text), MaxCellTextLength()})));
+}
 
 namespace {
 

@@ -4,6 +4,7 @@
 // reads the UTF-8 text straight from the part and raises the engine's errors on bad text.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace Vexilo {
@@ -27,5 +28,9 @@ int32_t XlsxErrorCode(std::string_view text);
 // An ISO 8601 date-time ("2024-03-01", "2024-03-01T10:30:00.5", "T10:30", a trailing "Z") as a
 // serial of the workbook's date system; the conversion error for text that is no date-time.
 double XlsxDateTimeSerial(std::string_view text, bool dates1904);
+
+// A cell text holds at most 32,767 characters: a part's longer text is cut there when read (so that
+// a text that expands without end stops taking memory) and reported through this.
+void ReportCellTextCut(std::u16string_view text);
 
 }  // namespace Vexilo

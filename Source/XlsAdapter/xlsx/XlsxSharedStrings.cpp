@@ -1,13 +1,16 @@
 #include "XlsAdapter/xlsx/XlsxSharedStrings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "Core/base/EngineLimits.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/FontList.h"
 #include "Core/text/NumberHelpers.h"
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
+#include "XlsAdapter/xlsx/XlsxCellValues.h"
 
 namespace Vexilo {
 
@@ -126,12 +129,19 @@ void ReadXlsxRunProperties(TOpenXmlReader& reader, TVxlFont& font, TVxlApplyFont
   if (mask.Active) mask = marks;
 }
 
+// A shared string keeps what a cell holds: the text of its runs up to 32,767 characters.
+void AppendItemText(TOpenXmlReader& reader, TxSSTRecord& record) {
+  const bool full = record.Text.size() >= size_t(MaxCellTextLength());
+  record.Text += reader.ReadElementText(size_t(MaxCellTextLength()) - std::min(record.Text.size(), size_t(MaxCellTextLength())));
+  if (reader.TextWasCut() && !full) ReportCellTextCut(record.Text);
+}
+
 void ReadRichRun(TOpenXmlReader& reader, TRichTextRun& run, TxSSTRecord& record) {
   TXlsxElementWalk walk(reader);
   while (walk.Next()) {
     const std::string_view name = reader.ElementNameUtf8();
     if (name == "t") {
-      record.Text += reader.ReadElementText();
+      AppendItemText(reader, record);
     } else if (name == "rPr") {
       run.Font = TVxlFont::InitArial();
       TVxlApplyFont mask;  // inactive: a whole font
@@ -148,7 +158,7 @@ TxSSTRecord ReadSharedStringItem(TOpenXmlReader& reader) {
   while (walk.Next()) {
     const std::string_view name = reader.ElementNameUtf8();
     if (name == "t") {
-      record.Text += reader.ReadElementText();
+      AppendItemText(reader, record);
     } else if (name == "r") {
       TRichTextRun run;
       run.FirstChar = int32_t(record.Text.size());

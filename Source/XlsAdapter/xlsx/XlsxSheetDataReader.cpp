@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Core/base/EngineLimits.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/SingleFormulaValue.h"
@@ -175,7 +176,8 @@ void TXlsxSheetDataReader::ReadCell(int32_t row, int32_t& lastCol) {
         value.clear();
         xml_.NextTag();
       } else {
-        if (!xml_.ReadText(value)) RaiseInvalidFile();
+        if (!xml_.ReadText(value, size_t(MaxCellTextLength()))) RaiseInvalidFile();
+        if (xml_.TextWasCut()) ReportCellTextCut(value);
         xml_.NextTag();
       }
       hasValue = true;
@@ -224,6 +226,7 @@ std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName) {
   int32_t depth = 0;
   next();
   std::u16string piece;
+  bool cut = false;
   while (depth > 0 || !xml.IsEndTag() || xml.LocalNameUtf8() != itemName) {
     if (xml.IsEndTag()) {
       if (depth == 0) RaiseInvalidFile();  // an end tag that closes no child
@@ -234,8 +237,9 @@ std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName) {
     const std::string_view name = xml.LocalNameUtf8();
     if (name == "t") {
       if (!xml.IsEmptyElement()) {
-        if (!xml.ReadText(piece)) RaiseInvalidFile();
+        if (!xml.ReadText(piece, size_t(MaxCellTextLength()) - result.size())) RaiseInvalidFile();
         result += piece;
+        cut = cut || xml.TextWasCut();
       }
       next();
       if (xml.IsEndTag() && xml.LocalNameUtf8() == "t") next();
@@ -249,6 +253,7 @@ std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName) {
     }
   }
   xml.NextTag();
+  if (cut) ReportCellTextCut(result);
   return result;
 }
 
@@ -351,7 +356,8 @@ std::unique_ptr<TFormulaRecord> TXlsxSheetDataReader::ReadCellFormula(int32_t ro
   std::u16string formulaText;
   if (xml_.IsEmptyElement()) {
     xml_.NextTag();
-  } else if (xml_.ReadText(formulaText)) {
+  } else if (xml_.ReadText(formulaText, size_t(MaxFormulaLength()) + 1)) {
+    // A text cut there is still too long for the parser, which refuses it as it would the whole.
     xml_.NextTag();
   } else {
     formulaText.clear();
