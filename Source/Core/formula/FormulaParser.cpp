@@ -33,6 +33,13 @@ bool IsNameChar(char16_t c) {
   return IsLetterChar(c);
 }
 bool IsDigit(char16_t c) { return c < 0x80 ? IsAsciiDigit(c) : IsDigitChar(c); }
+// A sheet name written without quotes may also hold characters beyond ASCII that a name may not
+// (U+30FB KATAKANA MIDDLE DOT, ...), but no kind of space.
+bool IsUnquotedSheetChar(char16_t c) {
+  if (c < 0x80) return IsAsciiLetter(c) || IsAsciiDigit(c) || c == u'_' || c == u'\\' || c == u'.';
+  return c != 0x00A0 && c != 0x1680 && !(c >= 0x2000 && c <= 0x200B) && c != 0x2028 && c != 0x2029 && c != 0x202F &&
+         c != 0x205F && c != 0x3000 && c != 0xFEFF;
+}
 bool IsLineBreak(char16_t c) { return c == kCR || c == kLF; }
 bool IsWhiteSpace(char16_t c) { return c == u' ' || IsLineBreak(c); }
 // What may follow a space for the space to be an intersection.
@@ -484,6 +491,17 @@ void TBaseFormulaParser::ParseIdentifier(const TParseState& state) {
     AdvanceTo(end + 1);
     return ParseAfterSheet(std::move(sheet), state);
   }
+  if (colon < 0 && next >= 0x80) {
+    // An identifier that goes on with such characters up to a "!" is a sheet name written bare.
+    int32_t p = end;
+    while (p < length_ && IsUnquotedSheetChar(text_[size_t(p)])) ++p;
+    if (p > end && CharAt(p) == u'!') {
+      AsciiUpperInto(std::u16string_view(text_).substr(size_t(start), size_t(p - start)), upper_);
+      std::u16string sheet = upper_;
+      AdvanceTo(p + 1);
+      return ParseAfterSheet(std::move(sheet), state);
+    }
+  }
   if (ParseReference(end)) return;
   if (next == u'[') {
     int32_t p = end;
@@ -714,6 +732,7 @@ void TBaseFormulaParser::ParseBookPrefix(const TParseState& state) {
   const int32_t start = position_;
   const size_t close = text_.find(u']', size_t(start));
   if (close == std::u16string::npos) RaiseCoreError(VxlErr::FormulaUnterminatedString, {text_});
+  if (close == size_t(start) + 1) RaiseUnexpectedChar(int32_t(close));  // "[]" names no book
   const size_t bang = text_.find(u'!', close);
   if (bang == std::u16string::npos) RaiseCoreError(VxlErr::FormulaUnterminatedString, {text_});
   std::u16string sheet = text_.substr(size_t(start), bang - size_t(start));

@@ -41,6 +41,18 @@ std::u16string BookText(const TReferences& references, int32_t supBook, bool fil
   return u"[" + IntToString(references.ExternalLinkNumber(supBook)) + u"]";
 }
 
+// A DDE link's book is "application" U+0003 "topic", its items what follows the "!": it is written
+// application|topic!item. False (nothing written) for any other book.
+bool AppendDdeLinkPrefix(std::u16string& out, const TReferences& references, int32_t supBook) {
+  if (supBook < 0 || supBook >= references.SupBooks.Count()) return false;
+  const std::u16string link = references.SupBooks[supBook]->GetDdeOleLink();
+  const size_t separator = link.find(u'\x0003');
+  if (separator == std::u16string::npos) return false;
+  out += QuoteSheetNameIfNeeded(link.substr(0, separator)) + u"|" + QuoteSheetNameIfNeeded(link.substr(separator + 1)) +
+         u"!";
+  return true;
+}
+
 }  // namespace
 
 bool TGlobalsExcelFile::GetExternSheetInfo(int32_t externSheet, int32_t& firstSheet, std::u16string& fileName,
@@ -217,6 +229,7 @@ void AppendExternalSheetRefText(std::u16string& out, const TWorkbookGlobals& glo
   const TReferences& references = globals.References;
   const TExternRef& e = references.ExternRefs.GetItem(externSheet);
   const TSupBookRecord& book = *references.SupBooks[e.SupBook];
+  if (!fileMode && e.FirstSheet == kWholeBookSheet && AppendDdeLinkPrefix(out, references, e.SupBook)) return;
   std::u16string text = BookText(references, e.SupBook, fileMode);
   if (e.FirstSheet != kWholeBookSheet) text += book.GetSheetName(e.FirstSheet, &globals);
   if (e.FirstSheet == kWholeBookSheet || e.LastSheet == e.FirstSheet) {
@@ -236,6 +249,7 @@ void AppendExternalNamePrefix(std::u16string& out, const TWorkbookGlobals& globa
   const TReferences& references = globals.References;
   const int32_t supBook = references.GetSupBookIndex(externSheet);
   if (references.IsAddInSupBook(supBook)) return;
+  if (!fileMode && AppendDdeLinkPrefix(out, references, supBook)) return;
   const std::u16string sheet = references.GetNameSheetName(externSheet, nameIndex, globals);
   out += QuoteSheetNameIfNeeded(BookText(references, supBook, fileMode) + sheet);
   out += u'!';

@@ -194,7 +194,9 @@ void TXlsxSheetDataReader::ReadCell(int32_t row, int32_t& lastCol) {
       PlaceValueCell(row, col, int32_t(xf), type, hasValue && !value.empty(), value, inlineText);
     return;
   }
-  SetCachedValue(*formula, type, hasValue && !value.empty(), value);
+  // A text result may be empty (t="str" with an empty v); an inline string result is its text.
+  if (type == TCellType::InlineString) formula->SetCachedValue(TSingleFormulaValue::CreateString(inlineText));
+  else SetCachedValue(*formula, type, hasValue && (!value.empty() || type == TCellType::Str), value);
   TFormulaRecord& master = *formula;
   cells_.LoadCell(row, TCell::MakeRecord(col, int32_t(xf), formula.release()));
   if (ranges.HasArray || ranges.HasTable) ExpandFormulaRange(ranges, row, col, int32_t(xf), master);

@@ -281,6 +281,7 @@ TEST_F(FormulaParser, FileModeAddsWhatItDoesNotKnow) {
   EXPECT_EQ(Book.NameAt(names), u"Later");
   EXPECT_EQ(ParseErrorOf(&Book, u"=Later2", {}), 13);
   EXPECT_EQ(ParseErrorOf(&Book, u"=A1B2C3!", file), 17);
+  EXPECT_EQ(ParseErrorOf(&Book, u"=[]!U()", file), 14);  // an empty book bracket names no book
 
   EXPECT_EQ(RpnOf(&Book, u"=_xlfn.IFERROR(1,2)", file), "1 2 IFERROR/2");
   EXPECT_EQ(RpnOf(&Book, u"=_XLFN.IFERROR(1,2)", file), "1 2 IFERROR/2");

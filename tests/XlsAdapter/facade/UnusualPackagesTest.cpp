@@ -20,6 +20,7 @@
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/Window.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
 
@@ -35,11 +36,19 @@ const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/200
 
 // A one-sheet package: the sheet part's children, the workbook part's children before <sheets>,
 // and a styles part when given. Parts named in `leaveOut` are not written.
+struct TExtraPart {
+  std::string Name;     // zip name under xl/
+  std::string RelType;  // the short relationship type from the workbook
+  std::string Xml;
+};
 struct TPackageParts {
   std::string Sheet;
   std::string WorkbookChildren;
   std::string Styles;
   std::vector<std::string> LeaveOut;
+  std::string SheetName = "Sheet1";
+  std::string WorkbookAfterSheets;
+  std::vector<TExtraPart> Extra;  // related to the workbook as rId10, rId11, ...
 };
 
 TBytes Package(const TPackageParts& p) {
@@ -58,12 +67,18 @@ TBytes Package(const TPackageParts& p) {
                          "<Relationship Id=\"rId1\" Type=\"" + kRelNs +
                          "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
   parts["xl/workbook.xml"] = "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\">" + p.WorkbookChildren +
-                             "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+                             "<sheets><sheet name=\"" + p.SheetName + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets>" +
+                             p.WorkbookAfterSheets + "</workbook>";
   std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                      "<Relationship Id=\"rId1\" Type=\"" + kRelNs + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
   if (!p.Styles.empty()) {
     rels += "<Relationship Id=\"rId2\" Type=\"" + kRelNs + "/styles\" Target=\"styles.xml\"/>";
     parts["xl/styles.xml"] = "<styleSheet xmlns=\"" + kMainNs + "\">" + p.Styles + "</styleSheet>";
+  }
+  for (size_t i = 0; i < p.Extra.size(); ++i) {
+    rels += "<Relationship Id=\"rId" + std::to_string(10 + i) + "\" Type=\"" + kRelNs + "/" + p.Extra[i].RelType +
+            "\" Target=\"" + p.Extra[i].Name + "\"/>";
+    parts["xl/" + p.Extra[i].Name] = p.Extra[i].Xml;
   }
   parts["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
   parts["xl/worksheets/sheet1.xml"] = "<worksheet xmlns=\"" + kMainNs + "\">" + p.Sheet + "</worksheet>";
@@ -222,6 +237,67 @@ TEST(UnusualPackages, PackagesWithoutContentTypesOrWorkbookRelationshipsAreInval
         << c.Missing;
     EXPECT_EQ(workbook.GetSheetCount(), 2) << c.Missing;  // the open workbook stays
   }
+}
+
+// A formula whose stored result is an empty text shows nothing, not 0 or a time of 0.
+TEST(UnusualPackages, AnEmptyTextResultIsAnEmptyText) {
+  auto workbook = Testing::OpenedXlsFile(Package(
+      {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"str\" s=\"1\"><f>\"\"&amp;\"\"</f><v/></c></row>"
+       "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\" s=\"1\"><f>\"\"</f><is><t/></is></c></row>"
+       "<row r=\"3\"><c r=\"A3\" t=\"str\" s=\"1\"><f>\"x\"</f><v>x</v></c></row></sheetData>",
+       "",
+       "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"h:mm:ss AM/PM\"/></numFmts>"
+       "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><fills count=\"1\"><fill>"
+       "<patternFill patternType=\"none\"/></fill></fills><borders count=\"1\"><border/></borders>"
+       "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/></cellXfs>"}));
+  struct TCase {
+    int32_t Row;
+    const char* Shown;
+  } cases[] = {{1, ""}, {2, ""}, {3, "x"}};
+  for (const TCase& c : cases) {
+    int32_t xf = 0;
+    const TCellValue value = workbook->GetCellValue(c.Row, 1, xf);
+    ASSERT_TRUE(value.IsFormula()) << c.Row;
+    EXPECT_TRUE(value.Result.IsString()) << c.Row;
+    EXPECT_EQ(ToUtf8(workbook->GetCellDisplayText(c.Row, 1).ToString()), c.Shown) << c.Row;
+  }
+}
+
+// A DDE link prints as application|topic!item.
+TEST(UnusualPackages, ADdeLinkPrintsAsApplicationBarTopic) {
+  TPackageParts parts{"<sheetData><row r=\"1\"><c r=\"A1\"><f>[1]!A1</f><v>3</v></c></row></sheetData>"};
+  parts.WorkbookAfterSheets = "<externalReferences><externalReference r:id=\"rId10\"/></externalReferences>";
+  parts.Extra.push_back({"externalLinks/externalLink1.xml", "externalLink",
+                         "<externalLink xmlns=\"" + kMainNs + "\"><ddeLink ddeService=\"MTX\" ddeTopic=\"DATA\">"
+                         "<ddeItems><ddeItem name=\"A1\" advise=\"1\"/></ddeItems></ddeLink></externalLink>"});
+  auto workbook = Testing::OpenedXlsFile(Package(parts));
+  int32_t xf = 0;
+  const TCellValue value = workbook->GetCellValue(1, 1, xf);
+  ASSERT_TRUE(value.IsFormula());
+  EXPECT_EQ(ToUtf8(value.AsFormula().Text), "=MTX|DATA!A1");
+  EXPECT_EQ(value.Result.AsNumber(), 3.0);
+}
+
+// A sheet name that Excel writes without quotes may hold characters a defined name may not.
+TEST(UnusualPackages, SheetNamesWrittenBareMayHoldCharactersBeyondNames) {
+  TPackageParts parts{"<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><v>5</v></c>"
+                      "<c r=\"C1\"><f>SUM(\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB1!A1:B1)</f><v>7</v></c>"
+                      "</row></sheetData>",
+                      "", "", {}, "\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB1"};  // シート・1
+  parts.WorkbookAfterSheets =
+      "<definedNames><definedName name=\"Area\">\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB1!$A$1:$B$1"
+      "</definedName></definedNames>";
+  auto workbook = Testing::OpenedXlsFile(Package(parts));
+  EXPECT_EQ(workbook->Workbook().Globals().Names.Count(), 1);  // no name made of the sheet's first letters
+  int32_t xf = 0;
+  EXPECT_EQ(ToUtf8(workbook->GetCellValue(1, 3, xf).AsFormula().Text),
+            "=SUM('\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB1'!A1:B1)");
+  TTempFolder folder;
+  const std::string xlsx = Saved(*workbook, folder, "names.xlsx");
+  EXPECT_EQ(testing::RunOpenpyxl({xlsx}, "b = openpyxl.load_workbook(sys.argv[1])\n"
+                                         "print(b.defined_names['Area'].attr_text, b.active['C1'].value)"),
+            "'\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB1'!$A$1:$B$1 "
+            "=SUM('\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB1'!A1:B1)\n");
 }
 
 }  // namespace
