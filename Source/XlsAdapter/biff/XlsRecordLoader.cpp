@@ -14,6 +14,7 @@
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/EOFRecord.h"
+#include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/records/RCX.h"
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
 #include "XlsAdapter/workbook/RecordFactory.h"
@@ -59,7 +60,7 @@ bool IsContinueId(int32_t id) { return std::find(kContinueIds.begin(), kContinue
 // Records whose row, column and XF the loader reports.
 bool IsCellRecord(int32_t id) {
   switch (id) {
-    case 0x0006: case 0x0406: case 0x0201: case 0x0203: case 0x0204:
+    case 0x0006: case 0x0201: case 0x0203: case 0x0204:
     case 0x0205: case 0x027E: case 0x00D6: case 0x00FD: return true;
     default: return false;
   }
@@ -69,7 +70,7 @@ bool IsCellRecord(int32_t id) {
 // FORMULA, SHRFMLA, ARRAY or TABLE whose text result it holds, HLINKTOOLTIP an HLINK. After anything
 // else they belong to no cell or link, and the file is damaged.
 bool MayFollow(int32_t id, int32_t previous) {
-  const bool formula = previous == 0x0006 || previous == 0x0406;
+  const bool formula = previous == 0x0006;
   switch (id) {
     case 0x0021: case 0x0221: case 0x0236: return formula;
     case 0x0207: return formula || previous == 0x04BC || previous == 0x0021 || previous == 0x0221 || previous == 0x0236;
@@ -103,6 +104,9 @@ void TXlsRecordLoader::ReadHeader() {
     Header.SetSize(0);
     return;
   }
+  // Some writers give a BIFF8 formula the id of an older version's FORMULA (BIFF3 0x0206, BIFF4
+  // 0x0406), with the body of BIFF8: it is read as the formula it is.
+  if (id == 0x0206 || id == 0x0406) Header.SetId(TFormulaRecord::kId);
   // Sections nest (a chart inside a sheet).
   if (id == kBOFRecordId) ++openSections_;
   if (id == kEOFRecordId && openSections_ > 0) --openSections_;
@@ -116,7 +120,25 @@ void TXlsRecordLoader::NextHeader() {
     Header.SetSize(0);
     return;
   }
+  if (sectionClosed_ && SkipToNextSection()) return;
   ReadHeader();
+}
+
+bool TXlsRecordLoader::SkipToNextSection() {
+  const int64_t at = file_.Position();
+  uint8_t id[2];
+  file_.Read(id, 2);
+  file_.SetPosition(at);
+  if (GetUInt16At(id, 0) == kBOFRecordId) return false;
+  int64_t next = -1;
+  for (int64_t offset : sheetOffsets_)
+    if (offset > at && offset + 4 <= file_.StreamSize() && (next < 0 || offset < next)) next = offset;
+  if (next < 0) return false;
+  file_.SetPosition(next);
+  padding_ = false;
+  openSections_ = 0;
+  ReadHeader();
+  return true;
 }
 
 TBytes TXlsRecordLoader::ReadBody(bool boundSheetInClear) {
@@ -169,6 +191,7 @@ std::unique_ptr<TBaseRecord> TXlsRecordLoader::LoadRecordEx(TRCX* rcx, bool inGl
   }
   if (id == kBOFRecordId && body.size() >= 2 && GetUInt16At(body, 0) != 0x0600)
     RaiseXlsError(XlsErr::OldExcelVersion);
+  if (id == kBoundSheetRecordId && body.size() >= 4) sheetOffsets_.push_back(GetUInt32At(body, 0));
   if (id == kXFRecordId) {
     // The XFCRC record of the file is checked against the XF bodies as they were read.
     ++XFCount;

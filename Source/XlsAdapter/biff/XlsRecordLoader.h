@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "XlsAdapter/records/BaseRecordLoader.h"
 
@@ -51,6 +52,10 @@ class TXlsRecordLoader final : public TBinRecordLoader {
   TBytes ReadBody(bool boundSheetInClear);
   // Header of the next record, or the made-up EOF header at the end of the stream.
   void NextHeader();
+  // After the EOF that closes a section, what is no BOF (padding, or bytes of no record) up to the
+  // next sheet's BOF, as its BOUNDSHEET places it, is skipped; true when it was, with the BOF's
+  // header read.
+  bool SkipToNextSection();
   void JoinContinues(TBaseRecord* parent);
   // FILEPASS: makes the engine and checks the password (asking once through the event).
   void AttachEngine(TBytes body);
@@ -61,6 +66,7 @@ class TXlsRecordLoader final : public TBinRecordLoader {
   bool sectionClosed_ = false;  // the header read last is an EOF that left no section open
   bool padding_ = false;        // a zero id word after such an EOF: the stream ends there
   int64_t headerOffset_ = -1;
+  std::vector<int64_t> sheetOffsets_;  // as the BOUNDSHEET records read give them
   int32_t previousId_ = -1;     // the record read last, which ARRAY, TABLE, STRING and HLINKTOOLTIP must complete
 };
 

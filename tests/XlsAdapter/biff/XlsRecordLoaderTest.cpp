@@ -171,6 +171,7 @@ TEST(XlsRecordLoader, RecordsThatCompleteAFormulaFollowIt) {
       {0x0006, 0x04BC, 0x0207},          // FORMULA, SHRFMLA, STRING
       {0x0006, 0x0236, 0x0207},          // FORMULA, TABLE, STRING
       {0x0406, 0x0021},                  // the older FORMULA and ARRAY ids
+      {0x0206, 0x0207},                  // an older FORMULA id, STRING
   };
   for (const auto& ids : sequences) {
     Bytes stream;
@@ -184,7 +185,11 @@ TEST(XlsRecordLoader, RecordsThatCompleteAFormulaFollowIt) {
       EXPECT_NO_THROW(fixture.loader->LoadRecord(false)) << id;
       read.push_back(id);
     }
-    EXPECT_EQ(std::vector<int32_t>(read.begin() + 1, read.end() - 1), ids);
+    // A FORMULA under an older version's id is read as the BIFF8 FORMULA its body is.
+    std::vector<int32_t> expected = ids;
+    for (int32_t& id : expected)
+      if (id == 0x0206 || id == 0x0406) id = 0x0006;
+    EXPECT_EQ(std::vector<int32_t>(read.begin() + 1, read.end() - 1), expected);
   }
 }
 

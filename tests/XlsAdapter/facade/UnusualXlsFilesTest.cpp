@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -161,6 +162,74 @@ TEST(UnusualXlsFiles, SheetsTheStreamNoLongerHoldsLeaveTheSheetList) {
   EXPECT_EQ(RunPython(path, "b = xlrd.open_workbook(sys.argv[1])\n"
                             "print([(s.name, s.cell_value(0, 0)) for s in b.sheets()])"),
             "[('Sheet1', 2.0), ('Sheet3', 3.0)]\n");  // the first sheet read on into the second's A1
+}
+
+// Writers may leave padding, or bytes of no record, between one sheet's EOF and the next sheet's
+// BOF; the next sheet is read where the sheet list says it starts, as xlrd reads it.
+TEST(UnusualXlsFiles, BytesBetweenSheetsAreSkipped) {
+  const TBytes file = NumberedSheetsXls(2);
+  const TBytes stream = WorkbookStream(file);
+  const std::vector<uint32_t> offsets = SheetOffsets(stream);
+  ASSERT_EQ(offsets.size(), 2u);
+  struct TCase {
+    const char* What;
+    TBytes Gap;
+  } cases[] = {
+      {"one zero byte", TBytes(1, 0)},
+      {"three zero bytes", TBytes(3, 0)},
+      {"eight zero bytes", TBytes(8, 0)},
+      {"five bytes of no record", TBytes(5, 0x41)},
+  };
+  for (const TCase& c : cases) {
+    TBytes changed = stream;
+    changed.insert(changed.begin() + offsets[1], c.Gap.begin(), c.Gap.end());
+    // The second BOUNDSHEET's offset moves with its sheet.
+    for (size_t at = 0;; at += 4 + GetUInt16At(changed, at + 2))
+      if (GetUInt16At(changed, at) == 0x0085 && GetUInt32At(changed, at + 4) == offsets[1]) {
+        const uint32_t moved = offsets[1] + uint32_t(c.Gap.size());
+        for (size_t k = 0; k < 4; ++k) changed[at + 4 + k] = uint8_t(moved >> (8 * k));
+        break;
+      }
+    const TBytes padded = WithWorkbookStream(file, changed);
+    auto workbook = Testing::OpenedXlsFile(padded);
+    ASSERT_EQ(workbook->GetSheetCount(), 2) << c.What;
+    int32_t xf = 0;
+    EXPECT_EQ(workbook->GetCellValueOnSheet(2, 1, 1, xf).AsNumber(), 2.0) << c.What;
+    TTempFolder folder;
+    const std::string path = folder.File("padded.xls");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(padded.data()), std::streamsize(padded.size()));
+    EXPECT_EQ(RunPython(path, "b = xlrd.open_workbook(sys.argv[1])\n"
+                              "print([s.cell_value(0, 0) for s in b.sheets()])"),
+              "[1.0, 2.0]\n")
+        << c.What;
+  }
+}
+
+// A BIFF8 formula written with the id of an older version's FORMULA (0x0406) is read as a formula
+// with its result, as xlrd reads it.
+TEST(UnusualXlsFiles, AFormulaUnderAnOlderVersionsIdIsAFormula) {
+  TXlsFile original;
+  original.NewFile(1, 0);
+  original.SetCellFromText(1, 1, u"=1+2");
+  original.Recalc(true);
+  TMemoryStream saved;
+  original.SaveStream(saved, TFileFormats::Xls);
+  TBytes stream = WorkbookStream(saved.Bytes());
+  int32_t changed = 0;
+  for (size_t at = 0; at + 4 <= stream.size(); at += 4 + GetUInt16At(stream, at + 2))
+    if (GetUInt16At(stream, at) == 0x0006) stream[at + 1] = 0x04, ++changed;
+  ASSERT_EQ(changed, 1);
+  const TBytes file = WithWorkbookStream(saved.Bytes(), stream);
+  auto workbook = Testing::OpenedXlsFile(file);
+  int32_t xf = 0;
+  const TCellValue value = workbook->GetCellValue(1, 1, xf);
+  ASSERT_TRUE(value.IsFormula());
+  EXPECT_EQ(ToUtf8(value.AsFormula().Text), "=1+2");
+  EXPECT_EQ(value.Result.AsNumber(), 3.0);
+  TTempFolder folder;
+  const std::string path = folder.File("older.xls");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  EXPECT_EQ(RunPython(path, "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).cell_value(0, 0))"), "3.0\n");
 }
 
 }  // namespace
