@@ -223,7 +223,9 @@ TEST(ExpandingPackages, TextsLongerThanACellHoldsStopAtTheLimitAndAreReported) {
          WriteRepeated(s, "1+", kExpanded / 2);
          WriteText(s, "1</f></c></row>");
        },
-       nullptr, "Vxl 10"},  // far past the longest formula the parser takes
+       // Far past the longest formula the parser takes: kept as the text read (no further than the
+       // parser takes), the formula opens with no stored result.
+       nullptr, "formula of 1 characters, 0 cut"},
   };
   for (const TCase& c : cases) {
     const TBytes package = ExpandingPackage(c.Sheet, c.Strings);

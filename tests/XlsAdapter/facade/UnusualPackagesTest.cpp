@@ -130,7 +130,8 @@ TEST(UnusualPackages, ALongValidationFormulaIsKeptAndOnlyABinarySaveLeavesItOut)
   std::string xls;
   reports = ReportsOf([&] { xls = Saved(*workbook, folder, "binary.xls"); });
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].substr(0, 70), "261: The first formula in the data validation has more than 255 charac");
+  EXPECT_EQ(reports[0], std::to_string(int32_t(VexiloError::XlsValidationLeftOut)) + ": " +
+                            "The first formula in the data validation has more than 255 characters: \"=" + longFormula + "\".");
   // xlrd reads the binary file; opened again, only the short rule is there.
   EXPECT_EQ(RunPython(xls, "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).name)"), "Sheet1\n");
   auto again = std::make_unique<TXlsFile>();
