@@ -169,14 +169,6 @@ void AppendExponent(std::u16string& text, int32_t exponent) {
   for (char d : digits) text += static_cast<char16_t>(d);
 }
 
-// A general number inside a section ("General", or a section no rule can read): 15 digits.
-std::u16string SectionGeneralText(double x, const TRegionalSettings& settings) {
-  std::u16string text = FloatToTextGeneral(x, 15, 2, settings.DecimalSeparator);
-  const size_t e = text.find(u'E');
-  if (e != std::u16string::npos && text[e + 1] != u'-') text.insert(e + 1, 1, u'+');
-  return text;
-}
-
 }  // namespace
 
 std::u16string GeneralNumberText(double x, char16_t decimalSeparator) {
@@ -507,14 +499,16 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
           return;
         }
         break;
+      // General inside a section has the digits a cell of the general format shows
+      // (1131.2857142857 is "1131.285714"), not every digit of the value.
       case TOpKind::ValueText:
-        out += SectionGeneralText(x, settings);
+        out += GeneralNumberText(x, settings.DecimalSeparator);
         break;
       case TOpKind::General:
-        out += SectionGeneralText(std::fabs(x), settings);
+        out += GeneralNumberText(std::fabs(x), settings.DecimalSeparator);
         break;
       case TOpKind::ReplaceWithGeneral:
-        replaceAll(SectionGeneralText(std::fabs(x), settings));
+        replaceAll(GeneralNumberText(std::fabs(x), settings.DecimalSeparator));
         break;
     }
   }
@@ -649,8 +643,10 @@ void TCompiledNumberFormat::FormatNumber(double x, const TNumberFormatContext& c
   result.Text.clear();
   int32_t index = 0;
   bool signFlag = false;
+  // A value that no section's condition takes ("[<10]0" for 10) is shown with the general format,
+  // as a spreadsheet program shows it in a cell and TEXT returns it.
   if (!sections_.SectionIndexFor(x, index, signFlag)) {
-    result.Text.assign(kNoRoom);
+    result.Text = GeneralNumberText(x, context.Settings->DecimalSeparator);
     return;
   }
   RenderSection(index, x, signFlag, context, result);
@@ -662,8 +658,12 @@ void TCompiledNumberFormat::FormatDateTime(double dateTime, const TNumberFormatC
   double serial;
   int32_t index = 0;
   bool signFlag = false;
-  if (!TryDateTimeToSerial(context.Dates1904, dateTime, serial) || !sections_.SectionIndexFor(serial, index, signFlag)) {
+  if (!TryDateTimeToSerial(context.Dates1904, dateTime, serial)) {
     result.Text.assign(kNoRoom);
+    return;
+  }
+  if (!sections_.SectionIndexFor(serial, index, signFlag)) {
+    result.Text = GeneralNumberText(serial, context.Settings->DecimalSeparator);
     return;
   }
   const TSystemFormat system = systemFormats_[static_cast<size_t>(index)];

@@ -41,8 +41,8 @@ class TCompiledNumberFormat {
   const TFormatSections& Sections() const noexcept { return sections_; }
   bool IsEmpty() const noexcept { return sections_.Count() == 0; }
 
-  // A number with a non-empty code: the chosen section rendered, or 19 "#" when the code has no
-  // section for the value. Never raises for a bad code.
+  // A number with a non-empty code: the chosen section rendered, or the general text when no
+  // section is for the value. Never raises for a bad code.
   void FormatNumber(double x, const TNumberFormatContext& context, TFormattedValue& result) const;
   // A calendar date-time: its serial in the workbook's date system, rendered like a number.
   void FormatDateTime(double dateTime, const TNumberFormatContext& context, TFormattedValue& result) const;

@@ -273,10 +273,11 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
     exponent_.DecimalPos = static_cast<int32_t>(template_.size());
   }
 
-  // Commas after the last placeholder scale by 1000 each; a comma among the placeholders groups.
+  // Commas after the last placeholder scale by 1000 each; a comma with a placeholder after it
+  // groups, also one right before the last placeholder ("#,#" shows 1234567 as "1,234,567").
   const int32_t last = mantissa_.Positions.empty() ? -1 : mantissa_.Positions.back();
   for (auto it = commas.rbegin(); it != commas.rend(); ++it) {
-    if (*it < last) {
+    if (*it <= last) {
       grouping_ = true;
       break;
     }

@@ -6,6 +6,7 @@
 #include "Core/numberformat/CompiledNumberFormat.h"
 #include "Core/text/DateTimeText.h"
 #include "Core/text/FormatSettings.h"
+#include "Core/text/OrdinalStringComparer.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/errors/MessageFormatter.h"
 #include "Core/cells/RichString.h"
@@ -31,11 +32,18 @@ TFormattedValue PlainText(std::u16string text) {
   return result;
 }
 
-// A number with an empty code is the general format. A value no spreadsheet number can be (NaN or an
+// The general format: an empty code, or a code that is the word "General" in any case (files store
+// it so, also as a custom code). Such a code formats exactly as the empty one: 1131.2857142857 shows
+// as "1131.285714", and a date-time value as its date and time.
+bool IsGeneralCode(std::u16string_view code) {
+  return code.empty() || IgnoreCaseStringComparer().Equals(code, u"General");
+}
+
+// A number with a general code is the general format. A value no spreadsheet number can be (NaN or an
 // infinity, as a damaged file may store in a cell) shows as the error arithmetic would have given.
 TFormattedValue NumberWith(double x, std::u16string_view code, const TNumberFormatContext& context) {
   if (!std::isfinite(x)) return PlainText(ErrorCodeText(kErrorNum));
-  if (code.empty()) return PlainText(GeneralNumberText(x, context.Settings->DecimalSeparator));
+  if (IsGeneralCode(code)) return PlainText(GeneralNumberText(x, context.Settings->DecimalSeparator));
   TFormattedValue result;
   TCompiledNumberFormat::Get(code).FormatNumber(x, context, result);
   return result;
@@ -43,14 +51,14 @@ TFormattedValue NumberWith(double x, std::u16string_view code, const TNumberForm
 
 TFormattedValue DateTimeWith(double dateTime, std::u16string_view code, const TNumberFormatContext& context) {
   // A date-time value under the general format: its own date and time text.
-  if (code.empty()) return PlainText(DateTimeToText(dateTime, *context.Settings));
+  if (IsGeneralCode(code)) return PlainText(DateTimeToText(dateTime, *context.Settings));
   TFormattedValue result;
   TCompiledNumberFormat::Get(code).FormatDateTime(dateTime, context, result);
   return result;
 }
 
 TFormattedValue TextWith(std::u16string_view text, std::u16string_view code, const TNumberFormatContext& context) {
-  if (code.empty()) return PlainText(std::u16string(text));
+  if (IsGeneralCode(code)) return PlainText(std::u16string(text));
   TFormattedValue result;
   TCompiledNumberFormat::Get(code).FormatText(text, context, result);
   return result;

@@ -510,7 +510,7 @@ double RoundToDisplayedPrecision(double value, std::u16string_view formatCode) {
   const TFormatSections sections(formatCode);
   bool signFlag = false;
   std::u16string section;
-  // A value no section shows keeps its full precision (it is shown as "#" signs, not rounded).
+  // A value no section takes keeps its full precision (it is shown with General, not rounded).
   if (!sections.SectionTextFor(value, signFlag, section)) return value;
   const size_t point = section.rfind(u'.');
   int32_t digits = 0;

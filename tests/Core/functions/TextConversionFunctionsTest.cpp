@@ -19,6 +19,20 @@ TEST_F(TextConversions, TextFormatsWithNumberFormatCodes) {
   });
 }
 
+TEST_F(TextConversions, TextFormatsAsACellShows) {
+  // General has the digits a cell of the general format shows, whatever the case of the word and
+  // inside a section; a value that no condition takes is shown with General.
+  ExpectCases(Book, {
+      {u"=TEXT(1131.2857142857,\"General\")", "\"1131.285714\""},
+      {u"=TEXT(1131.2857142857,\"general\")", "\"1131.285714\""},
+      {u"=TEXT(-1131.2857142857,\"\"\"x\"\"General\")", "\"-x1131.285714\""},
+      {u"=TEXT(123456789012,\"General\")", "\"1.23457E+11\""},
+      {u"=TEXT(1131.2857142857,\"[>5000]0\")", "\"1131.285714\""},
+      {u"=TEXT(1234567,\"#,#\")", "\"1,234,567\""},
+      {u"=TEXT(\"abc\",\"General\")", "\"abc\""},
+  });
+}
+
 TEST_F(TextConversions, TextShowsDatesInTheDateSystemOfTheWorkbook) {
   TFakeWorkbook book1904({u"Sheet1"}, true);
   ExpectCases(book1904, {

@@ -125,6 +125,24 @@ TEST(FunctionResults, TextShowsDatesInTheWorkbooksDateSystem) {
                 true);
 }
 
+TEST(FunctionResults, TextGroupsWithCommasAndShowsUnmatchedValuesWithGeneral) {
+  ExpectResults({
+      // A comma between placeholders groups; commas after the last placeholder scale by 1000.
+      {"=TEXT(1234567,\"#,#\")", "\"1,234,567\""},
+      {"=TEXT(1234567,\"0,0\")", "\"1,234,567\""},
+      {"=TEXT(1234567.5,\"#,#.0\")", "\"1,234,567.5\""},
+      {"=TEXT(1234567,\"#,\")", "1235"},
+      {"=TEXT(1234567,\"#,#,\")", "\"1,235\""},
+      // A value that no section's condition takes is shown with the general format.
+      {"=TEXT(10,\"[<10]0\"\" x\"\"\")", "10"},
+      {"=TEXT(10,\"[<10]#\"\" Wow\"\"\")", "10"},
+      {"=TEXT(-10,\"[<10]0\"\" x\"\"\")", "\"-10 x\""},
+      {"=TEXT(12.5,\"[>100]0\")", "12.5"},
+      {"=TEXT(5,\"[>100]0;[<-100]0\")", "5"},
+      {"=TEXT(5,\"[>100]0;[<-100]0;0.0\")", "5.0"},
+  });
+}
+
 // Column D holds apple, banana, cherry, date; E 1 to 4; G the unsorted numbers 5, 1, 9, 3, 7, 2, 8
 // and H the labels a to g beside them.
 constexpr const char* kLookupData =

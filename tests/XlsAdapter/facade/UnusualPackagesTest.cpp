@@ -168,6 +168,30 @@ TEST(UnusualPackages, ALongNumberFormatCodeIsKeptAndCutOnlyForABinarySave) {
             "255\n");
 }
 
+// A custom code that is the word "General" shows as the built-in general format, and a value that
+// no condition of its code takes is shown with General, as in the program that wrote the file.
+TEST(UnusualPackages, CellsShowGeneralForTheWordGeneralAndForValuesNoConditionTakes) {
+  auto workbook = Testing::OpenedXlsFile(Package(
+      {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1131.2857142857</v></c></row>"
+       "<row r=\"2\"><c r=\"A2\"><v>1131.2857142857</v></c></row>"
+       "<row r=\"3\"><c r=\"A3\" s=\"2\"><v>10</v></c></row>"
+       "<row r=\"4\"><c r=\"A4\" s=\"2\"><v>-10</v></c></row>"
+       "<row r=\"5\"><c r=\"A5\" s=\"3\"><v>-1131.2857142857</v></c></row></sheetData>",
+       "",
+       "<numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"General\"/>"
+       "<numFmt numFmtId=\"165\" formatCode=\"[&lt;10]0&quot; x&quot;\"/>"
+       "<numFmt numFmtId=\"166\" formatCode=\"GENERAL\"/></numFmts>"
+       "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><fills count=\"1\"><fill>"
+       "<patternFill patternType=\"none\"/></fill></fills><borders count=\"1\"><border/></borders>"
+       "<cellXfs count=\"4\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/>"
+       "<xf numFmtId=\"165\" applyNumberFormat=\"1\"/><xf numFmtId=\"166\" applyNumberFormat=\"1\"/></cellXfs>"}));
+  struct TCase {
+    int32_t Row;
+    const char* Shown;
+  } cases[] = {{1, "1131.285714"}, {2, "1131.285714"}, {3, "10"}, {4, "-10 x"}, {5, "-1131.285714"}};
+  for (const TCase& c : cases) EXPECT_EQ(ToUtf8(workbook->GetCellDisplayText(c.Row, 1).ToString()), c.Shown) << c.Row;
+}
+
 // Another spreadsheet program writes ySplit="-1" where there is no split.
 TEST(UnusualPackages, ANegativePaneSplitIsNoSplit) {
   struct TCase {
