@@ -253,6 +253,9 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   void Clear();
 
  private:
+  // The invalid row or column error (core errors) outside the sheet.
+  static void CheckRow(int32_t row);
+  static void CheckCol(int32_t col);
   TFormulaCacheNode* FormulaAt(int32_t row, int32_t col) const override;
   const TParsedTokenList* ArrayFormulaAt(int32_t row, int32_t col) const override;
   bool DataTableAt(int32_t row, int32_t col, TDataTableInputs& table) const override;

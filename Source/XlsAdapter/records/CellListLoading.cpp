@@ -1,0 +1,171 @@
+// The cell list's loading: cell and ROW records placed as a sheet is read, formula results
+// and shared formulas given to the formulas they belong to, rows put in column order at the end.
+#include "XlsAdapter/records/CellList.h"
+
+#include <algorithm>
+
+#include "Core/formula/ParsedTokenList.h"
+#include "XlsAdapter/records/CellRecords.h"
+#include "XlsAdapter/records/ExcelString.h"
+#include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/records/RecordReader.h"
+#include "XlsAdapter/records/SST.h"
+#include "Core/errors/XlsErrors.h"
+#include "XlsAdapter/records/xBaseRecord.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr int32_t kSharedFormulaId = 0x04BC;
+constexpr uint16_t kRow = 0x0208;
+int64_t SharedKey(int32_t row, int32_t col) { return (int64_t(row) << 16) | int64_t(col); }
+
+}  // namespace
+
+// STRING: the text result of the FORMULA just before it (it may go on in CONTINUE records).
+bool TCellList::LoadStringResult(const TxBaseRecord& record) {
+  if (lastFormula_ == nullptr) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  const TxBaseRecord* piece = &record;
+  int64_t position = 0;
+  lastFormula_->SetStringResult(TExcelString::LoadFromRecord(2, piece, position).Text);
+  lastFormula_ = nullptr;
+  return true;
+}
+
+bool TCellList::IsPlainCellRecord(int32_t id) {
+  if (id == kRow) return true;
+  const TCellRecordClass* single = FindCellRecord(id);
+  return FindCellRunRecord(id) || (single && single->ValueSize >= 0);
+}
+
+bool TCellList::LoadRecord(const TxBaseRecord& record, const ICellXFMap* xfMap) {
+  if (record.Id == TFormulaRecord::kStringId) return LoadStringResult(record);
+  if (record.Id == kSharedFormulaId) {
+    LoadSharedFormula(record);
+    return true;
+  }
+  if (TFormulaRecord::IsFollowingRecord(record.Id)) {
+    if (lastFormula_ == nullptr) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    lastFormula_->AddFollowingRecord(record, loadNames_);
+    return true;
+  }
+  return LoadCell(record.Id, record.Data, &record, xfMap);
+}
+
+bool TCellList::LoadCellBody(int32_t id, std::span<const uint8_t> body, const ICellXFMap* xfMap) {
+  return IsPlainCellRecord(id) && LoadCell(id, body, nullptr, xfMap);
+}
+
+bool TCellList::LoadCell(int32_t id, std::span<const uint8_t> body, const TxBaseRecord* record,
+                         const ICellXFMap* xfMap) {
+  const TCellRecordClass* single = FindCellRecord(id);
+  const TCellRecordClass* run = single ? nullptr : FindCellRunRecord(id);
+  if (!single && !run && id != kRow) return false;
+  TRecordReader reader(body);
+  lastFormula_ = nullptr;
+  const int32_t row = reader.ReadUInt16();
+  if (id == kRow) {
+    // Virtual mode keeps no rows.
+    if (!InVirtualMode()) EnsureRow(row).Row = TRowRecord::CreateFromData(TBytes(body.begin(), body.end()), xfMap);
+    return true;
+  }
+  const int32_t col = reader.ReadUInt16();
+  if (col > MaxCol) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  auto readXF = [&] {
+    const int32_t fileXF = reader.ReadUInt16();
+    return xfMap ? xfMap->GetCellXF(fileXF) : fileXF;
+  };
+  const TCellReadContext context{sst_, record, loadNames_};
+  if (single) {
+    const int32_t xf = readXF();
+    const TCell cell = single->ReadValue(context, reader, col, xf);
+    PutLoadedCell(row, cell);
+    lastFormula_ = cell.Kind == TCellKind::Record ? dynamic_cast<TFormulaRecord*>(cell.Payload.Record) : nullptr;
+    if (lastFormula_ != nullptr && !sharedFormulas_.empty()) ApplySharedFormula(*lastFormula_);
+    return true;
+  }
+  // (XF, value) pairs up to the last column's word, which the cells themselves give again.
+  const int64_t count = reader.Remaining() >= 2 ? int64_t(reader.Remaining() - 2) / run->RunItemSize() : 0;
+  if (col + count - 1 > MaxCol) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t xf = readXF();
+    PutLoadedCell(row, run->ReadValue(context, reader, col + i, xf));
+  }
+  return true;
+}
+
+void TCellList::PutLoadedCell(int32_t row, const TCell& cell) {
+  if (InVirtualMode()) {
+    if (cell.Kind == TCellKind::Record) cell.Payload.Record->SetPosition(row, cell.Col);
+    sink_->TakeCell(*this, row, cell);
+    return;
+  }
+  if (!loading_) {
+    PutCell(row, cell);
+    return;
+  }
+  TCellRow& r = EnsureRow(row);
+  if (!r.Cells.empty() && r.Cells.back().Col == cell.Col) {
+    // A cell written again replaces the one before at once: a part that rewrites one cell many
+    // times keeps only the last value.
+    ReleaseCell(r.Cells.back());
+    r.Cells.back() = cell;
+  } else {
+    if (!r.Cells.empty() && r.Cells.back().Col > cell.Col &&
+        (unsortedRows_.empty() || unsortedRows_.back() != row))
+      unsortedRows_.push_back(row);
+    // Cells rewritten out of order are merged once a row holds more entries than it has columns.
+    if (r.Cells.size() > size_t(MaxCol + 1)) SortKeepingLast(r.Cells);
+    r.Cells.push_back(cell);
+  }
+  NoteRecordPlaced(row, cell);
+}
+
+void TCellList::SortKeepingLast(std::vector<TCell>& cells) {
+  std::stable_sort(cells.begin(), cells.end(), [](const TCell& a, const TCell& b) { return a.Col < b.Col; });
+  // Of cells in one column the last read stays; the earlier ones are released.
+  size_t kept = 0;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (kept > 0 && cells[kept - 1].Col == cells[i].Col) {
+      ReleaseCell(cells[kept - 1]);
+      cells[kept - 1] = cells[i];
+    } else {
+      cells[kept++] = cells[i];
+    }
+  }
+  cells.resize(kept);
+}
+
+void TCellList::LoadSharedFormula(const TxBaseRecord& record) {
+  int32_t row = 0, col = 0;
+  if (lastFormula_ == nullptr || !lastFormula_->PointsToMaster(row, col)) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  std::unique_ptr<TParsedTokenList> shared = TFormulaRecord::ReadSharedFormula(record.Data, loadNames_);
+  if (shared == nullptr || record.Continue != nullptr) {
+    // Kept as read with its master; its members keep their pointers to it.
+    lastFormula_->AddFollowingRecord(record);
+    return;
+  }
+  // The first SHRFMLA of a master cell stays.
+  sharedFormulas_.try_emplace(SharedKey(row, col), std::move(shared));
+  ApplySharedFormula(*lastFormula_);
+}
+
+void TCellList::ApplySharedFormula(TFormulaRecord& formula) const {
+  int32_t row = 0, col = 0;
+  if (!formula.PointsToMaster(row, col)) return;
+  const auto it = sharedFormulas_.find(SharedKey(row, col));
+  if (it != sharedFormulas_.end()) formula.SetSharedTokens(*it->second);
+}
+
+void TCellList::EndLoading() {
+  sharedFormulas_.clear();
+  loading_ = false;
+  loadNames_ = nullptr;
+  std::sort(unsortedRows_.begin(), unsortedRows_.end());
+  unsortedRows_.erase(std::unique(unsortedRows_.begin(), unsortedRows_.end()), unsortedRows_.end());
+  for (int32_t row : unsortedRows_) SortKeepingLast(rows_[size_t(row)]->Cells);
+  unsortedRows_.clear();
+}
+
+}  // namespace Vexilo
