@@ -8,7 +8,7 @@
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/sheets/ProtectionHolders.h"
 #include "XlsAdapter/sheets/BookExtRecord.h"
-#include "XlsAdapter/sheets/WorkbookSettingsAttributes.h"
+#include "XlsAdapter/xlsx/WorkbookSettingsAttributes.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/Window1Record.h"
 #include "XlsAdapter/workbook/Workbook.h"

@@ -15,7 +15,7 @@
 #include "XlsAdapter/sheets/ProtectionHolders.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/XmlReader.h"
-#include "XlsAdapter/sheets/WorkbookSettingsAttributes.h"
+#include "XlsAdapter/xlsx/WorkbookSettingsAttributes.h"
 #include "XlsAdapter/sheets/Window1Record.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
 #include "XlsAdapter/workbook/BoundSheetRecord.h"

@@ -7,7 +7,7 @@
 #include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/sheets/Biff8SelectionRecord.h"
 #include "XlsAdapter/sheets/SheetTestHost.h"
-#include "XlsAdapter/sheets/SheetViewAttributes.h"
+#include "XlsAdapter/xlsx/SheetViewAttributes.h"
 
 namespace Vexilo {
 namespace {

@@ -1,4 +1,4 @@
-#include "XlsAdapter/sheets/PageSetupAttributes.h"
+#include "XlsAdapter/xlsx/PageSetupAttributes.h"
 
 #include <algorithm>
 #include <span>

@@ -8,12 +8,12 @@
 #include "XlsAdapter/sheets/CalcOptions.h"
 #include "XlsAdapter/sheets/PageBreakList.h"
 #include "XlsAdapter/sheets/PageSetup.h"
-#include "XlsAdapter/sheets/PageSetupAttributes.h"
+#include "XlsAdapter/xlsx/PageSetupAttributes.h"
 #include "XlsAdapter/sheets/SetupRecord.h"
 #include "XlsAdapter/sheets/SheetGlobals.h"
-#include "XlsAdapter/sheets/SheetSettingsAttributes.h"
+#include "XlsAdapter/xlsx/SheetSettingsAttributes.h"
 #include "XlsAdapter/sheets/Window1Record.h"
-#include "XlsAdapter/sheets/WorkbookSettingsAttributes.h"
+#include "XlsAdapter/xlsx/WorkbookSettingsAttributes.h"
 
 namespace Vexilo {
 namespace {

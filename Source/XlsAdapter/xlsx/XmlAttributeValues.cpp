@@ -1,4 +1,4 @@
-#include "XlsAdapter/sheets/XmlAttributeValues.h"
+#include "XlsAdapter/xlsx/XmlAttributeValues.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // The Open XML attributes of the workbook settings kept beside the sheets: workbookView (one WINDOW1
 // record) and calcPr (the calculation options).
 
-#include "XlsAdapter/sheets/XmlAttributeValues.h"
+#include "XlsAdapter/xlsx/XmlAttributeValues.h"
 
 namespace Vexilo {
 

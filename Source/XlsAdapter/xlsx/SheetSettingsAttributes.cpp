@@ -1,4 +1,4 @@
-#include "XlsAdapter/sheets/SheetSettingsAttributes.h"
+#include "XlsAdapter/xlsx/SheetSettingsAttributes.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "XlsAdapter/sheets/WorkbookSettingsAttributes.h"
+#include "XlsAdapter/xlsx/WorkbookSettingsAttributes.h"
 
 #include <algorithm>
 

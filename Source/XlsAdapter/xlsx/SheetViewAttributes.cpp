@@ -1,4 +1,4 @@
-#include "XlsAdapter/sheets/SheetViewAttributes.h"
+#include "XlsAdapter/xlsx/SheetViewAttributes.h"
 
 #include <cstddef>
 #include <iterator>
@@ -7,7 +7,7 @@
 
 #include "Core/cells/CellAddress.h"
 #include "XlsAdapter/sheets/Window.h"
-#include "XlsAdapter/sheets/XmlAttributeValues.h"
+#include "XlsAdapter/xlsx/XmlAttributeValues.h"
 
 namespace Vexilo {
 

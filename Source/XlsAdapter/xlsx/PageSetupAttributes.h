@@ -5,7 +5,7 @@
 // the four margins of the page setup and the header and footer margins of SETUP, and is written
 // only when all six are set.
 
-#include "XlsAdapter/sheets/XmlAttributeValues.h"
+#include "XlsAdapter/xlsx/XmlAttributeValues.h"
 
 namespace Vexilo {
 

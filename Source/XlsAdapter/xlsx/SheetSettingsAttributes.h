@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "XlsAdapter/sheets/XmlAttributeValues.h"
+#include "XlsAdapter/xlsx/XmlAttributeValues.h"
 
 namespace Vexilo {
 
