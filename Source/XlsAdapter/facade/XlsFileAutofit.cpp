@@ -9,7 +9,7 @@
 #include "XlsAdapter/records/RowHeightCalc.h"
 #include "XlsAdapter/records/RowRecord.h"
 #include "XlsAdapter/sheets/CellListAutofit.h"
-#include "XlsAdapter/sheets/ColInfoList.h"
+#include "XlsAdapter/sheets/settings/ColInfoList.h"
 #include "XlsAdapter/sheets/Sheet.h"
 
 namespace Vexilo {

@@ -16,7 +16,7 @@
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/records/RowRecord.h"
 #include "XlsAdapter/records/SheetInfo.h"
-#include "XlsAdapter/sheets/ColInfoList.h"
+#include "XlsAdapter/sheets/settings/ColInfoList.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 

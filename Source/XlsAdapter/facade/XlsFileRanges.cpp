@@ -4,9 +4,9 @@
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/records/CellList.h"
-#include "XlsAdapter/sheets/PageBreakList.h"
+#include "XlsAdapter/sheets/settings/PageBreakList.h"
 #include "XlsAdapter/sheets/Sheet.h"
-#include "XlsAdapter/sheets/SheetGlobals.h"
+#include "XlsAdapter/sheets/settings/SheetGlobals.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
 namespace Vexilo {

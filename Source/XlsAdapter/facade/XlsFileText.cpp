@@ -12,7 +12,7 @@
 #include "Core/streams/TextReader.h"
 #include "Core/streams/TextWriter.h"
 #include "XlsAdapter/facade/XlsFile.h"
-#include "XlsAdapter/sheets/ColInfoList.h"
+#include "XlsAdapter/sheets/settings/ColInfoList.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/records/RowRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"

@@ -2,7 +2,7 @@
 
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/sheets/Sheet.h"
-#include "XlsAdapter/sheets/Window.h"
+#include "XlsAdapter/sheets/settings/Window.h"
 
 namespace Vexilo {
 

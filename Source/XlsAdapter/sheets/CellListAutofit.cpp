@@ -13,7 +13,7 @@
 #include "XlsAdapter/records/MultipleCellAutofit.h"
 #include "XlsAdapter/records/RowHeightCalc.h"
 #include "XlsAdapter/records/RowRecord.h"
-#include "XlsAdapter/sheets/ColInfoList.h"
+#include "XlsAdapter/sheets/settings/ColInfoList.h"
 
 namespace Vexilo {
 

@@ -7,8 +7,8 @@
 #include "XlsAdapter/records/RCX.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/xBaseRecord.h"
-#include "XlsAdapter/sheets/CodeNameRecord.h"
-#include "XlsAdapter/sheets/Window.h"
+#include "XlsAdapter/sheets/settings/CodeNameRecord.h"
+#include "XlsAdapter/sheets/settings/Window.h"
 
 namespace Vexilo {
 

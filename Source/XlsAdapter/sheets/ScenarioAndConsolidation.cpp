@@ -1,6 +1,6 @@
 #include "XlsAdapter/sheets/ScenarioAndConsolidation.h"
 
-#include "XlsAdapter/sheets/SheetSettingsHost.h"
+#include "XlsAdapter/sheets/settings/SheetSettingsHost.h"
 
 namespace Vexilo {
 

@@ -29,9 +29,9 @@
 #include "XlsAdapter/sheets/HLinkList.h"
 #include "XlsAdapter/sheets/MergedCells.h"
 #include "XlsAdapter/sheets/NoteRecord.h"
-#include "XlsAdapter/sheets/ProtectionHolders.h"
+#include "XlsAdapter/sheets/settings/ProtectionHolders.h"
 #include "XlsAdapter/sheets/RangeList.h"
-#include "XlsAdapter/sheets/SheetSettingsHost.h"
+#include "XlsAdapter/sheets/settings/SheetSettingsHost.h"
 #include "XlsAdapter/sheets/SheetWorkbook.h"
 
 namespace Vexilo {

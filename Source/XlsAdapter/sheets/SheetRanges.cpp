@@ -10,11 +10,11 @@
 #include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/SheetInfo.h"
-#include "XlsAdapter/sheets/ColInfoList.h"
+#include "XlsAdapter/sheets/settings/ColInfoList.h"
 #include "XlsAdapter/sheets/Sheet.h"
-#include "XlsAdapter/sheets/SheetGlobals.h"
-#include "XlsAdapter/sheets/SortAndFilter.h"
-#include "XlsAdapter/sheets/Window.h"
+#include "XlsAdapter/sheets/settings/SheetGlobals.h"
+#include "XlsAdapter/sheets/settings/SortAndFilter.h"
+#include "XlsAdapter/sheets/settings/Window.h"
 
 namespace Vexilo {
 

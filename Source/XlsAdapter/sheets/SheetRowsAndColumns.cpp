@@ -4,11 +4,11 @@
 
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/records/RowRecord.h"
-#include "XlsAdapter/sheets/ColInfoList.h"
-#include "XlsAdapter/sheets/DefaultRowHeightRecord.h"
-#include "XlsAdapter/sheets/GutsRecord.h"
+#include "XlsAdapter/sheets/settings/ColInfoList.h"
+#include "XlsAdapter/sheets/settings/DefaultRowHeightRecord.h"
+#include "XlsAdapter/sheets/settings/GutsRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
-#include "XlsAdapter/sheets/SheetGlobals.h"
+#include "XlsAdapter/sheets/settings/SheetGlobals.h"
 
 namespace Vexilo {
 

@@ -1,6 +1,6 @@
 #include "XlsAdapter/sheets/WorkSheet.h"
 
-#include "XlsAdapter/sheets/SheetGlobals.h"
+#include "XlsAdapter/sheets/settings/SheetGlobals.h"
 
 namespace Vexilo {
 

@@ -5,7 +5,7 @@
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/RefToken.h"
 #include "Core/formula/XlsNamedRange.h"
-#include "XlsAdapter/sheets/SortAndFilter.h"
+#include "XlsAdapter/sheets/settings/SortAndFilter.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
 

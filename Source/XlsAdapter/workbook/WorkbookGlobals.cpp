@@ -6,7 +6,7 @@
 #include "Core/streams/ByteHelpers.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/formats/BuiltInStyles.h"
-#include "XlsAdapter/sheets/NotStorableRecord.h"
+#include "XlsAdapter/sheets/settings/NotStorableRecord.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/formats/XFExtension.h"
 #include "XlsAdapter/formats/XFWriter.h"
@@ -18,7 +18,7 @@
 #include "XlsAdapter/workbook/WorkbookLoader.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/records/DataStream.h"
-#include "XlsAdapter/sheets/CodeNameRecord.h"
+#include "XlsAdapter/sheets/settings/CodeNameRecord.h"
 
 namespace Vexilo {
 

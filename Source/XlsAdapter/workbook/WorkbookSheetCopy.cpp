@@ -18,7 +18,7 @@
 #include "XlsAdapter/formats/FormatTables.h"
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/records/SheetInfo.h"
-#include "XlsAdapter/sheets/ColInfoList.h"
+#include "XlsAdapter/sheets/settings/ColInfoList.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
 namespace Vexilo {

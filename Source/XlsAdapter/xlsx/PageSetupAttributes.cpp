@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <span>
 
-#include "XlsAdapter/sheets/PageSetup.h"
-#include "XlsAdapter/sheets/SetupRecord.h"
+#include "XlsAdapter/sheets/settings/PageSetup.h"
+#include "XlsAdapter/sheets/settings/SetupRecord.h"
 
 namespace Vexilo {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "XlsAdapter/sheets/PageBreakList.h"
-#include "XlsAdapter/sheets/SheetGlobals.h"
+#include "XlsAdapter/sheets/settings/PageBreakList.h"
+#include "XlsAdapter/sheets/settings/SheetGlobals.h"
 
 namespace Vexilo {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Core/cells/CellAddress.h"
-#include "XlsAdapter/sheets/Window.h"
+#include "XlsAdapter/sheets/settings/Window.h"
 #include "XlsAdapter/xlsx/XmlAttributeValues.h"
 
 namespace Vexilo {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "XlsAdapter/sheets/CalcOptions.h"
-#include "XlsAdapter/sheets/Window1Record.h"
+#include "XlsAdapter/sheets/settings/CalcOptions.h"
+#include "XlsAdapter/sheets/settings/Window1Record.h"
 
 namespace Vexilo {
 

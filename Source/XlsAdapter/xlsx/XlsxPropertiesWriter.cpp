@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "Core/base/Utf.h"
-#include "XlsAdapter/sheets/ProtectionHolders.h"
+#include "XlsAdapter/sheets/settings/ProtectionHolders.h"
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"

@@ -10,7 +10,7 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/biff/FilePassRecord.h"
 #include "XlsAdapter/biff/InterfaceHdrRecord.h"
-#include "XlsAdapter/sheets/ProtectionRecords.h"
+#include "XlsAdapter/sheets/settings/ProtectionRecords.h"
 #include "XlsAdapter/biff/StandardEncryption.h"
 #include "XlsAdapter/biff/XlsRecordLoader.h"
 #include "XlsAdapter/biff/XlsWorkbookFile.h"

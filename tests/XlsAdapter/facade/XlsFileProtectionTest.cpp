@@ -16,7 +16,7 @@
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileSheetTexts.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
-#include "XlsAdapter/sheets/ProtectionRecords.h"
+#include "XlsAdapter/sheets/settings/ProtectionRecords.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
 namespace Vexilo {

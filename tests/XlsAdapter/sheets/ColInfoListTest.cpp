@@ -7,8 +7,8 @@
 #include "XlsAdapter/records/PxlSaveData.h"
 #include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/SheetInfo.h"
-#include "XlsAdapter/sheets/ColInfoRecord.h"
-#include "XlsAdapter/sheets/GutsRecord.h"
+#include "XlsAdapter/sheets/settings/ColInfoRecord.h"
+#include "XlsAdapter/sheets/settings/GutsRecord.h"
 #include "XlsAdapter/sheets/SheetTestHost.h"
 
 namespace Vexilo {

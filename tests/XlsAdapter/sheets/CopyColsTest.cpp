@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Core/cells/VxlFormat.h"
-#include "XlsAdapter/sheets/ColInfoList.h"
+#include "XlsAdapter/sheets/settings/ColInfoList.h"
 
 namespace Vexilo {
 namespace {

@@ -2,9 +2,9 @@
 // them back in its own block; views are found by their GUID.
 #include <gtest/gtest.h>
 
-#include "XlsAdapter/sheets/Biff8PageBreakRecord.h"
-#include "XlsAdapter/sheets/Biff8SelectionRecord.h"
-#include "XlsAdapter/sheets/PageSetupRecords.h"
+#include "XlsAdapter/sheets/settings/Biff8PageBreakRecord.h"
+#include "XlsAdapter/sheets/settings/Biff8SelectionRecord.h"
+#include "XlsAdapter/sheets/settings/PageSetupRecords.h"
 #include "XlsAdapter/sheets/SheetTestHost.h"
 
 namespace Vexilo {

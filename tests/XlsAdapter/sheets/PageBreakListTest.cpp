@@ -5,7 +5,7 @@
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/XlsCellRange.h"
 #include "XlsAdapter/records/SaveData.h"
-#include "XlsAdapter/sheets/Biff8PageBreakRecord.h"
+#include "XlsAdapter/sheets/settings/Biff8PageBreakRecord.h"
 #include "XlsAdapter/sheets/SheetTestHost.h"
 
 namespace Vexilo {

@@ -2,7 +2,7 @@
 // and the header and footer records.
 #include <gtest/gtest.h>
 
-#include "XlsAdapter/sheets/PageSetupRecords.h"
+#include "XlsAdapter/sheets/settings/PageSetupRecords.h"
 #include "XlsAdapter/sheets/SheetTestHost.h"
 
 namespace Vexilo {

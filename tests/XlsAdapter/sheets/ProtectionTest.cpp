@@ -5,9 +5,9 @@
 
 #include "Core/base/VexiloException.h"
 #include "Core/streams/ByteHelpers.h"
-#include "XlsAdapter/sheets/ProtectedRangeList.h"
-#include "XlsAdapter/sheets/ProtectionHolders.h"
-#include "XlsAdapter/sheets/ProtectionRecords.h"
+#include "XlsAdapter/sheets/settings/ProtectedRangeList.h"
+#include "XlsAdapter/sheets/settings/ProtectionHolders.h"
+#include "XlsAdapter/sheets/settings/ProtectionRecords.h"
 #include "XlsAdapter/crypto/XorEncryption.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/RecordTestUtil.h"

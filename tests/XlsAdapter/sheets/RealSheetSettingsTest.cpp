@@ -14,9 +14,9 @@
 #include "XlsAdapter/formats/RealWorkbooks.h"
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/EOFRecord.h"
-#include "XlsAdapter/sheets/Biff8PageBreakRecord.h"
-#include "XlsAdapter/sheets/Biff8SelectionRecord.h"
-#include "XlsAdapter/sheets/ColInfoRecord.h"
+#include "XlsAdapter/sheets/settings/Biff8PageBreakRecord.h"
+#include "XlsAdapter/sheets/settings/Biff8SelectionRecord.h"
+#include "XlsAdapter/sheets/settings/ColInfoRecord.h"
 #include "XlsAdapter/sheets/SheetTestHost.h"
 
 namespace Vexilo {

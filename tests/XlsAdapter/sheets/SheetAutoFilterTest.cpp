@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "XlsAdapter/sheets/RangeSheetSupport.h"
-#include "XlsAdapter/sheets/SortAndFilter.h"
+#include "XlsAdapter/sheets/settings/SortAndFilter.h"
 
 namespace Vexilo {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/records/PxlStream.h"
-#include "XlsAdapter/sheets/PrintOptionRecords.h"
+#include "XlsAdapter/sheets/settings/PrintOptionRecords.h"
 #include "XlsAdapter/sheets/SheetTestHost.h"
-#include "XlsAdapter/sheets/WsBoolRecord.h"
+#include "XlsAdapter/sheets/settings/WsBoolRecord.h"
 
 namespace Vexilo {
 namespace {

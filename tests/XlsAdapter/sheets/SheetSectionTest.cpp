@@ -8,8 +8,8 @@
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/records/RowRecord.h"
 #include "XlsAdapter/records/SST.h"
-#include "XlsAdapter/sheets/GutsRecord.h"
-#include "XlsAdapter/sheets/ProtectionHolders.h"
+#include "XlsAdapter/sheets/settings/GutsRecord.h"
+#include "XlsAdapter/sheets/settings/ProtectionHolders.h"
 #include "XlsAdapter/sheets/SheetTestHost.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
 

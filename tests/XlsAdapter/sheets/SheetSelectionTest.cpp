@@ -5,7 +5,7 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/SaveData.h"
-#include "XlsAdapter/sheets/Biff8SelectionRecord.h"
+#include "XlsAdapter/sheets/settings/Biff8SelectionRecord.h"
 #include "XlsAdapter/sheets/SheetTestHost.h"
 
 namespace Vexilo {

@@ -5,7 +5,7 @@
 #include "Core/cells/XlsCellRange.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/records/PxlStream.h"
-#include "XlsAdapter/sheets/Biff8SelectionRecord.h"
+#include "XlsAdapter/sheets/settings/Biff8SelectionRecord.h"
 #include "XlsAdapter/sheets/SheetTestHost.h"
 #include "XlsAdapter/xlsx/SheetViewAttributes.h"
 

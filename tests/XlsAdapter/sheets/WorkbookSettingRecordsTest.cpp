@@ -4,9 +4,9 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/SaveData.h"
-#include "XlsAdapter/sheets/BookExtRecord.h"
+#include "XlsAdapter/sheets/settings/BookExtRecord.h"
 #include "XlsAdapter/sheets/SheetTestHost.h"
-#include "XlsAdapter/sheets/Window1Record.h"
+#include "XlsAdapter/sheets/settings/Window1Record.h"
 
 namespace Vexilo {
 namespace {

@@ -13,8 +13,8 @@
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/sheets/NoteRecord.h"
-#include "XlsAdapter/sheets/SheetGlobals.h"
-#include "XlsAdapter/sheets/Window.h"
+#include "XlsAdapter/sheets/settings/SheetGlobals.h"
+#include "XlsAdapter/sheets/settings/Window.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 

@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "XlsAdapter/sheets/CalcOptions.h"
-#include "XlsAdapter/sheets/PageBreakList.h"
-#include "XlsAdapter/sheets/PageSetup.h"
+#include "XlsAdapter/sheets/settings/CalcOptions.h"
+#include "XlsAdapter/sheets/settings/PageBreakList.h"
+#include "XlsAdapter/sheets/settings/PageSetup.h"
 #include "XlsAdapter/xlsx/PageSetupAttributes.h"
-#include "XlsAdapter/sheets/SetupRecord.h"
-#include "XlsAdapter/sheets/SheetGlobals.h"
+#include "XlsAdapter/sheets/settings/SetupRecord.h"
+#include "XlsAdapter/sheets/settings/SheetGlobals.h"
 #include "XlsAdapter/xlsx/SheetSettingsAttributes.h"
-#include "XlsAdapter/sheets/Window1Record.h"
+#include "XlsAdapter/sheets/settings/Window1Record.h"
 #include "XlsAdapter/xlsx/WorkbookSettingsAttributes.h"
 
 namespace Vexilo {

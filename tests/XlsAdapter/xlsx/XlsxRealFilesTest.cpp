@@ -26,9 +26,9 @@
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/HLinkRecord.h"
-#include "XlsAdapter/sheets/PaneRecord.h"
-#include "XlsAdapter/sheets/Window.h"
-#include "XlsAdapter/sheets/Window2Record.h"
+#include "XlsAdapter/sheets/settings/PaneRecord.h"
+#include "XlsAdapter/sheets/settings/Window.h"
+#include "XlsAdapter/sheets/settings/Window2Record.h"
 #include <cmath>
 #include "Core/drawing/DataValidationInfo.h"
 #include "Core/graphics/HyperLink.h"

@@ -1,0 +1,219 @@
+#include "XlsAdapter/sheets/settings/SortAndFilter.h"
+
+#include <string>
+#include <string_view>
+
+#include "Core/base/Utf.h"
+
+#include "XlsAdapter/records/BaseRecordLoader.h"
+#include "XlsAdapter/records/BaseSection.h"
+#include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/sheets/settings/CustomView.h"
+#include "XlsAdapter/records/RecordReader.h"
+#include "XlsAdapter/sheets/settings/SheetSettingsHost.h"
+
+namespace Vexilo {
+
+namespace {
+
+int64_t SizeOf(const std::unique_ptr<TBaseRecord>& record) { return record ? record->TotalSize() : 0; }
+
+void SaveIfAny(const std::unique_ptr<TBaseRecord>& record, IDataStream& stream, TSaveData* saveData) {
+  if (record) record->SaveToStream(stream, saveData, 0);
+}
+
+// What a SORTDATA record describes: 0 the sheet's sort, 1 a table's, 2 the auto filter's, 3 a query
+// table's, anything else is kept with the sheet's other records.
+int32_t SortDataKind(const TxBaseRecord& record) { return (GetUInt16At(record.Data, 12) >> 3) & 7; }
+
+// A kept Open XML filter column carries its column as colId="n" in its start tag (kept XML is
+// written with blanks around "="); false for any other kept element (the sort state).
+bool FindColumnId(const std::u16string& xml, size_t& first, size_t& last) {
+  const size_t tagEnd = xml.find(u'>');
+  const size_t name = xml.find(u"filterColumn");
+  if (name == std::u16string::npos || name > tagEnd) return false;
+  size_t at = xml.find(u"colId", name);
+  if (at == std::u16string::npos || at > tagEnd) return false;
+  at += 5;
+  while (at < tagEnd && (xml[at] == u' ' || xml[at] == u'=')) ++at;
+  if (at >= tagEnd || (xml[at] != u'"' && xml[at] != u'\'')) return false;
+  first = last = at + 1;
+  while (last < tagEnd && xml[last] >= u'0' && xml[last] <= u'9') ++last;
+  return last > first && last - first < 6;
+}
+
+}  // namespace
+
+void TAutoFilter::CopyFrom(const TAutoFilter& source, const TSheetInfo* sheetInfo) {
+  ColumnCount = source.ColumnCount;
+  Records.CopyFrom(&source.Records, sheetInfo);
+  SortDataRecords.CopyFrom(&source.SortDataRecords, sheetInfo);
+  FutureStorage = source.FutureStorage;
+}
+
+bool TAutoFilter::HasCriteria() const {
+  if (ColumnCount < 0) return false;
+  if (Records.Count() > 0) return true;
+  size_t first = 0, last = 0;
+  for (const std::u16string& xml : FutureStorage)
+    if (FindColumnId(xml, first, last)) return true;
+  return false;
+}
+
+int32_t TAutoFilter::PlaceColumn(int32_t entry, int32_t at, int32_t count) {
+  if (entry < at) return entry;
+  if (count < 0 && entry < at - count) return -1;
+  return entry + count;
+}
+
+void TAutoFilter::ArrangeColumns(int32_t at, int32_t count) {
+  // AUTOFILTER: the filtered column, counted from the filter's first, is the body's first word.
+  for (int32_t i = Records.Count() - 1; i >= 0; --i) {
+    auto* record = dynamic_cast<TxBaseRecord*>(Records[i]);
+    if (record == nullptr || record->Data.size() < 2) continue;
+    const int32_t entry = PlaceColumn(GetUInt16At(record->Data, 0), at, count);
+    if (entry < 0) Records.Delete(i);
+    else PutUInt16At(record->Data, 0, uint16_t(entry));
+  }
+  for (size_t i = FutureStorage.size(); i-- > 0;) {
+    std::u16string& xml = FutureStorage[i];
+    size_t first = 0, last = 0;
+    if (!FindColumnId(xml, first, last)) continue;
+    int32_t column = 0;
+    for (size_t k = first; k < last; ++k) column = column * 10 + (xml[k] - u'0');
+    const int32_t entry = PlaceColumn(column, at, count);
+    if (entry < 0) FutureStorage.erase(FutureStorage.begin() + int64_t(i));
+    else xml.replace(first, last - first, FromUtf8(std::to_string(entry)));
+  }
+}
+
+void TAutoFilter::SaveToStream(IDataStream& stream, TSaveData* saveData) const {
+  if (ColumnCount > 0) WriteWordRecord(stream, kAutoFilterInfoRecordId, static_cast<uint16_t>(ColumnCount));
+  Records.SaveToStream(stream, saveData, 0);
+  SortDataRecords.SaveToStream(stream, saveData, 0);
+}
+
+int64_t TAutoFilter::TotalSize() const {
+  return (ColumnCount > 0 ? TWordRecord::StandardSize : 0) + Records.TotalSize() + SortDataRecords.TotalSize();
+}
+
+std::unique_ptr<TSortAndFilter> TSortAndFilter::CopyForSheet(const TSheetInfo* sheetInfo) const {
+  auto copy = std::make_unique<TSortAndFilter>();
+  copy->Sort = TBaseRecord::CopyTo(Sort.get(), sheetInfo);
+  copy->SortData = TBaseRecord::CopyTo(SortData.get(), sheetInfo);
+  copy->FilterMode = FilterMode;
+  copy->DropDownObjIds = TBaseRecord::CopyTo(DropDownObjIds.get(), sheetInfo);
+  copy->AutoFilter.CopyFrom(AutoFilter, sheetInfo);
+  return copy;
+}
+
+void TSortAndFilter::SaveToStream(IDataStream& stream, TSaveData* saveData, bool macroSheet) const {
+  SaveIfAny(Sort, stream, saveData);
+  SaveIfAny(SortData, stream, saveData);
+  if (FilterMode && !macroSheet) WriteEmptyRecord(stream, kFilterModeRecordId);
+  SaveIfAny(DropDownObjIds, stream, saveData);
+  AutoFilter.SaveToStream(stream, saveData);
+}
+
+int64_t TSortAndFilter::TotalSize(bool macroSheet) const {
+  return SizeOf(Sort) + SizeOf(SortData) + (FilterMode && !macroSheet ? 4 : 0) + SizeOf(DropDownObjIds) +
+         AutoFilter.TotalSize();
+}
+
+std::unique_ptr<TQueryTableList> TQueryTableList::CopyForSheet(const TSheetInfo* sheetInfo) const {
+  auto copy = std::make_unique<TQueryTableList>();
+  copy->Records.CopyFrom(&Records, sheetInfo);
+  return copy;
+}
+
+void TSortRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx,
+                                TBaseRecordLoader& loader, TSheetLoadState& loadState) {
+  LoadIntoHost<TSortRecord>(self, sheet, rcx, loader, loadState, [](ISheetSettingsHost& host, auto record, TSheetLoadState&) {
+    host.SortAndFilter().Sort = std::move(record);
+  });
+}
+
+void TDropDownObjIdsRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx,
+                                          TBaseRecordLoader& loader, TSheetLoadState& loadState) {
+  LoadIntoHost<TDropDownObjIdsRecord>(self, sheet, rcx, loader, loadState,
+                                      [](ISheetSettingsHost& host, auto record, TSheetLoadState&) {
+                                        host.SortAndFilter().DropDownObjIds = std::move(record);
+                                      });
+}
+
+void TSortDataRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx,
+                                    TBaseRecordLoader& loader, TSheetLoadState& loadState) {
+  ISheetSettingsHost* host = ISheetSettingsHost::Of(sheet);
+  if (!host) return TBaseRecord::LoadIntoSheet(self, sheet, rcx, loader, loadState);
+  switch (SortDataKind(*this)) {
+    case 0: host->SortAndFilter().SortData = std::move(self); break;
+    case 1: host->TableFeatureRecords().Add(std::move(self)); break;
+    case 2: {
+      TMiscRecordList& list = host->SortAndFilter().AutoFilter.SortDataRecords;
+      if (list.Count() == 0 && !loadState.CustomView) list.Add(std::move(self));
+      break;  // a second one, or one inside a custom view, is dropped
+    }
+    case 3: host->QueryTables().Records.Add(std::move(self)); break;
+    default: sheet.KeepOtherRecord(std::move(self)); break;
+  }
+}
+
+void TFilterModeRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx,
+                                      TBaseRecordLoader& loader, TSheetLoadState& loadState) {
+  if (ISheetSettingsHost* host = ISheetSettingsHost::Of(sheet)) host->SortAndFilter().FilterMode = true;
+  TNotStorableRecord::LoadIntoSheet(self, sheet, rcx, loader, loadState);
+}
+
+void TAutoFilterInfoRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx,
+                                          TBaseRecordLoader& loader, TSheetLoadState& loadState) {
+  if (ISheetSettingsHost* host = ISheetSettingsHost::Of(sheet))
+    (loadState.CustomView ? loadState.CustomView->AutoFilter : host->SortAndFilter().AutoFilter).ColumnCount = Value;
+  TNotStorableRecord::LoadIntoSheet(self, sheet, rcx, loader, loadState);
+}
+
+void TAutoFilterRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx,
+                                      TBaseRecordLoader& loader, TSheetLoadState& loadState) {
+  LoadIntoHost<TAutoFilterRecord>(self, sheet, rcx, loader, loadState, [](ISheetSettingsHost& host, auto record, TSheetLoadState& state) {
+    (state.CustomView ? state.CustomView->AutoFilter : host.SortAndFilter().AutoFilter).Records.Add(std::move(record));
+  });
+}
+
+bool TAutoFilter12Record::IsForCustomView() const { return Data.size() >= 44 && GetUInt32At(Data, 40) == 0xFFFFFFFFu; }
+
+void TAutoFilter12Record::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx,
+                                        TBaseRecordLoader& loader, TSheetLoadState& loadState) {
+  LoadIntoHost<TAutoFilter12Record>(self, sheet, rcx, loader, loadState, [](ISheetSettingsHost& host, auto record, TSheetLoadState&) {
+    if (!record->IsForCustomView()) {
+      host.TableFeatureRecords().Add(std::move(record));
+      return;
+    }
+    TViewGuid guid{};
+    TRecordReader body(record->Data);
+    body.Skip(44);
+    const auto bytes = body.ReadBytes(16);
+    std::copy(bytes.begin(), bytes.end(), guid.begin());
+    // A record for a view the sheet does not have is not kept.
+    if (TAutoFilter* filter = host.GetAutoFilterForView(guid)) filter->Records.Add(std::move(record));
+  });
+}
+
+bool IsQueryTableRecordId(int32_t id) {
+  return id == 0x00CD || id == 0x00DC || id == kQSIRecordId || (id >= 0x0802 && id <= 0x0807) || id == 0x080A ||
+         id == 0x0864 || id == kSortDataRecordId;
+}
+
+void TQSIRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx,
+                               TBaseRecordLoader& loader, TSheetLoadState& loadState) {
+  ISheetSettingsHost* host = ISheetSettingsHost::Of(sheet);
+  if (!host) return TBaseRecord::LoadIntoSheet(self, sheet, rcx, loader, loadState);
+  TMiscRecordList& records = host->QueryTables().Records;
+  records.Add(std::move(self));
+  // The records that belong to the query table come next; the header of the next one tells, so the
+  // first record that does not belong is left for the sheet's loop. A stream that ends reads as EOF.
+  while (IsQueryTableRecordId(loader.Header.Id())) {
+    std::unique_ptr<TBaseRecord> next = loader.LoadRecord(false);
+    if (next) records.Add(std::move(next));
+  }
+}
+
+}  // namespace Vexilo
