@@ -23,6 +23,7 @@
 #include "XlsAdapter/records/CellRecord.h"
 #include "XlsAdapter/records/FormulaRewrites.h"
 #include "XlsAdapter/records/RowRecord.h"
+#include "XlsAdapter/records/SharedFormula.h"
 
 namespace Vexilo {
 
@@ -300,8 +301,7 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   TFormulaCache formulas_;
   TFormulaRecord* lastFormula_ = nullptr;  // the FORMULA a STRING record gives its text to
   INameRecordList* loadNames_ = nullptr;    // while loading: see BeginLoading
-  // The shared formulas read so far while a sheet loads, by master cell (row << 16 | column).
-  std::unordered_map<int64_t, std::unique_ptr<TParsedTokenList>> sharedFormulas_;
+  TShrFmlaRecordList sharedFormulas_;  // the shared formulas read so far while a sheet loads
   // A SHRFMLA after its master FORMULA: expanded into the cells, or kept with the master as read.
   void LoadSharedFormula(const TxBaseRecord& record);
   void ApplySharedFormula(TFormulaRecord& formula) const;

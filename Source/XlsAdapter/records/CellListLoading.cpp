@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "Core/formula/ParsedTokenList.h"
 #include "XlsAdapter/records/CellRecords.h"
 #include "XlsAdapter/records/ExcelString.h"
 #include "XlsAdapter/records/FormulaRecord.h"
@@ -19,7 +18,6 @@ namespace {
 
 constexpr int32_t kSharedFormulaId = 0x04BC;
 constexpr uint16_t kRow = 0x0208;
-int64_t SharedKey(int32_t row, int32_t col) { return (int64_t(row) << 16) | int64_t(col); }
 
 }  // namespace
 
@@ -82,7 +80,7 @@ bool TCellList::LoadCell(int32_t id, std::span<const uint8_t> body, const TxBase
     const TCell cell = single->ReadValue(context, reader, col, xf);
     PutLoadedCell(row, cell);
     lastFormula_ = cell.Kind == TCellKind::Record ? dynamic_cast<TFormulaRecord*>(cell.Payload.Record) : nullptr;
-    if (lastFormula_ != nullptr && !sharedFormulas_.empty()) ApplySharedFormula(*lastFormula_);
+    if (lastFormula_ != nullptr && !sharedFormulas_.IsEmpty()) ApplySharedFormula(*lastFormula_);
     return true;
   }
   // (XF, value) pairs up to the last column's word, which the cells themselves give again.
@@ -140,26 +138,25 @@ void TCellList::SortKeepingLast(std::vector<TCell>& cells) {
 void TCellList::LoadSharedFormula(const TxBaseRecord& record) {
   int32_t row = 0, col = 0;
   if (lastFormula_ == nullptr || !lastFormula_->PointsToMaster(row, col)) RaiseXlsError(XlsErr::ErrorReadingRecords);
-  std::unique_ptr<TParsedTokenList> shared = TFormulaRecord::ReadSharedFormula(record.Data, loadNames_);
+  std::unique_ptr<TSharedFormula> shared = TSharedFormula::Create(record.Data, loadNames_, row, col);
   if (shared == nullptr || record.Continue != nullptr) {
     // Kept as read with its master; its members keep their pointers to it.
     lastFormula_->AddFollowingRecord(record);
     return;
   }
   // The first SHRFMLA of a master cell stays.
-  sharedFormulas_.try_emplace(SharedKey(row, col), std::move(shared));
+  sharedFormulas_.Add(std::move(shared));
   ApplySharedFormula(*lastFormula_);
 }
 
 void TCellList::ApplySharedFormula(TFormulaRecord& formula) const {
   int32_t row = 0, col = 0;
   if (!formula.PointsToMaster(row, col)) return;
-  const auto it = sharedFormulas_.find(SharedKey(row, col));
-  if (it != sharedFormulas_.end()) formula.SetSharedTokens(*it->second);
+  if (const TSharedFormula* shared = sharedFormulas_.TryGetFormula(row, col)) formula.SetSharedTokens(shared->Tokens());
 }
 
 void TCellList::EndLoading() {
-  sharedFormulas_.clear();
+  sharedFormulas_.Clear();
   loading_ = false;
   loadNames_ = nullptr;
   std::sort(unsortedRows_.begin(), unsortedRows_.end());

@@ -62,17 +62,6 @@ bool IsBlockPointer(std::span<const uint8_t> tokenBytes) {
   return tokenBytes.size() >= 7 && GetUInt16At(tokenBytes, 0) == 5 && (tokenBytes[2] == 0x01 || tokenBytes[2] == 0x02);
 }
 
-// Every relative token can become an absolute one for a cell.
-bool RelativeTokensResolve(const TParsedTokenList& tokens) {
-  for (int32_t i = 0; i < tokens.Count(); ++i) {
-    const auto* reference = dynamic_cast<const TBaseRefToken*>(&tokens.GetToken(i));
-    if (reference == nullptr || !reference->IsRelative()) continue;
-    if (dynamic_cast<const TRefNToken*>(reference) == nullptr && dynamic_cast<const TAreaNToken*>(reference) == nullptr)
-      return false;
-  }
-  return true;
-}
-
 // The 8-byte result field as read.
 TSingleFormulaValue ReadResult(std::span<const uint8_t> field) {
   if (field[6] != 0xFF || field[7] != 0xFF) {
@@ -184,22 +173,6 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
   // cce, the tokens and whatever extra data (array constants) follows them.
   record->tokenBytes_.assign(tokenBytes.begin(), tokenBytes.end());
   return record;
-}
-
-std::unique_ptr<TParsedTokenList> TFormulaRecord::ReadSharedFormula(std::span<const uint8_t> body,
-                                                                    INameRecordList* names) {
-  // The range (rows as words, columns as bytes), a reserved byte and the use count, then cce.
-  constexpr size_t kTokensAt = 10;
-  if (body.size() < kTokensAt) RaiseXlsError(XlsErr::ErrorReadingRecords);
-  try {
-    TFormulaConvertBiff8ToInternal converter;
-    converter.Names = converter.NewFunctionNames = names;
-    auto tokens = std::make_unique<TParsedTokenList>(
-        converter.Convert(nullptr, -1, -1, nullptr, false, true, body, int32_t(kTokensAt), GetUInt16At(body, 8)).Tokens);
-    return RelativeTokensResolve(*tokens) ? std::move(tokens) : nullptr;
-  } catch (const EVexiloException&) {
-    return nullptr;
-  }
 }
 
 bool TFormulaRecord::PointsToMaster(int32_t& row, int32_t& col) const {

@@ -50,10 +50,6 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // names: the workbook's defined names, through which newer functions are called (may be null).
   static std::unique_ptr<TFormulaRecord> CreateFromData(std::span<const uint8_t> body,
                                                         INameRecordList* names = nullptr);
-  // The tokens of a SHRFMLA body (relative references), or nullptr when they cannot be given to
-  // their cells: unreadable, or with relative 3-D references (those stay shared, as read).
-  static std::unique_ptr<TParsedTokenList> ReadSharedFormula(std::span<const uint8_t> body,
-                                                             INameRecordList* names = nullptr);
 
   // New tokens for the formula: a copy of its tokens whose references were rewritten for a change
   // of the sheet (the cached result stays: it is the result of the same cells).
