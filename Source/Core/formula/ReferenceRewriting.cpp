@@ -58,10 +58,11 @@ void ShiftCoordinate(TBaseRefToken& token, const TCoordinate& c, bool deleteChec
   c.Stored = int32_t(moved);
 }
 
-// The walk shared by both rewriters: each reference with whether it lies on the changed sheet.
-class TRewriter {
+// The walk shared by both rewriters (TInsertTokens, TMoveTokens): each reference with whether it
+// lies on the changed sheet.
+class TInsertOrMovetokens {
  public:
-  TRewriter(const TXlsCellRange& block, const TRewriteContext& context)
+  TInsertOrMovetokens(const TXlsCellRange& block, const TRewriteContext& context)
       : block_(block),
         formulaRow_(context.FormulaRow),
         formulaCol_(context.FormulaCol),
@@ -69,7 +70,7 @@ class TRewriter {
         newFormulaCol_(context.FormulaCol),
         context_(context),
         formulaOnChangedSheet_(context.OnChangedSheet) {}
-  virtual ~TRewriter() = default;
+  virtual ~TInsertOrMovetokens() = default;
 
   void Process(TParsedTokenList& tokens) {
     const bool onChangedSheet = context_.OnChangedSheet;
@@ -208,10 +209,10 @@ class TRewriter {
   bool formulaOnChangedSheet_;
 };
 
-class TInsertRewriter : public TRewriter {
+class TInsertTokens : public TInsertOrMovetokens {
  public:
-  TInsertRewriter(const TXlsCellRange& block, int32_t rowCopies, int32_t colCopies, const TRewriteContext& context)
-      : TRewriter(block, context),
+  TInsertTokens(const TXlsCellRange& block, int32_t rowCopies, int32_t colCopies, const TRewriteContext& context)
+      : TInsertOrMovetokens(block, context),
         rowCopies_(rowCopies),
         colCopies_(colCopies),
         rowShift_(int32_t(int64_t(block.RowCount()) * rowCopies)),
@@ -349,10 +350,10 @@ class TInsertRewriter : public TRewriter {
   int32_t colShift_;
 };
 
-class TMoveRewriter : public TRewriter {
+class TMoveTokens : public TInsertOrMovetokens {
  public:
-  TMoveRewriter(const TXlsCellRange& block, int32_t destRow, int32_t destCol, const TRewriteContext& context)
-      : TRewriter(block, context),
+  TMoveTokens(const TXlsCellRange& block, int32_t destRow, int32_t destCol, const TRewriteContext& context)
+      : TInsertOrMovetokens(block, context),
         rowShift_(destRow - block.Top),
         colShift_(destCol - block.Left),
         formulaMoves_(InBlock(context.FormulaRow, context.FormulaCol)) {
@@ -409,9 +410,9 @@ class TMoveRewriter : public TRewriter {
 };
 
 // Changes nothing: only the bounds are collected.
-class TBoundsCollector : public TRewriter {
+class TBoundsCollector : public TInsertOrMovetokens {
  public:
-  using TRewriter::TRewriter;
+  using TInsertOrMovetokens::TInsertOrMovetokens;
 
  protected:
   void ArrangeRef(TRefToken&, bool) override {}
@@ -435,7 +436,7 @@ TRewriteContext RewriteContextAt(int32_t row, int32_t col, bool onChangedSheet, 
 
 void InsertRowsColsInTokens(TParsedTokenList& tokens, const TXlsCellRange& block, int32_t rowCopies,
                             int32_t colCopies, const TRewriteContext& context) {
-  TInsertRewriter rewriter(block, rowCopies, colCopies, context);
+  TInsertTokens rewriter(block, rowCopies, colCopies, context);
   rewriter.Process(tokens);
 }
 
@@ -448,7 +449,7 @@ void InsertRowsColsInTokens(TParsedTokenList& tokens, const TXlsCellRange& block
 
 void MoveRangeInTokens(TParsedTokenList& tokens, const TXlsCellRange& block, int32_t destRow, int32_t destCol,
                        const TRewriteContext& context) {
-  TMoveRewriter rewriter(block, destRow, destCol, context);
+  TMoveTokens rewriter(block, destRow, destCol, context);
   rewriter.Process(tokens);
 }
 

@@ -5,7 +5,8 @@
 // formulas, names, conditional formats, data validation) runs these over its token list.
 // References pushed off the sheet or swallowed by a deletion become their #REF! forms; the tokens
 // are changed in place and memory-area tokens (a cache of what a sub-expression covered) are
-// dropped. While rewriting, the formula's bounds can be collected (FormulaBounds.h).
+// dropped. While rewriting, the formula's bounds can be collected (FormulaBounds.h). The two
+// rewriters, TInsertTokens and TMoveTokens, share the walk of their base TInsertOrMovetokens.
 
 #include <cstdint>
 
