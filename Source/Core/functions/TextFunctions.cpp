@@ -153,26 +153,23 @@ void TMidToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaValue>&
   result.SetString(text.substr(size_t(start - 1), size_t(std::min(count, Length(text) - (start - 1)))));
 }
 
-void TLeftToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
-                          uint8_t options, TFormulaValue& result) {
+void TLeftRightToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                               uint8_t options, TFormulaValue& result) {
   EvaluateByKinds(*this, list, info, calcState, options, result, {TArgType::String, TArgType::UInt},
                   {Text(u""), Count(1)});
 }
 
-void TLeftToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaValue>& values, TFormulaValue& result) {
-  const std::u16string text = TextOf(values, 0);
-  result.SetString(text.substr(0, size_t(std::min(CountOf(values, 1), Length(text)))));
+void TLeftRightToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaValue>& values,
+                                     TFormulaValue& result) {
+  CalcCount(TextOf(values, 0), CountOf(values, 1), result);
 }
 
-void TRightToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
-                           uint8_t options, TFormulaValue& result) {
-  EvaluateByKinds(*this, list, info, calcState, options, result, {TArgType::String, TArgType::UInt},
-                  {Text(u""), Count(1)});
+void TLeftToken::CalcCount(const std::u16string& text, int32_t count, TFormulaValue& result) const {
+  result.SetString(text.substr(0, size_t(std::min(count, Length(text)))));
 }
 
-void TRightToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaValue>& values, TFormulaValue& result) {
-  const std::u16string text = TextOf(values, 0);
-  const int32_t count = std::min(CountOf(values, 1), Length(text));
+void TRightToken::CalcCount(const std::u16string& text, int32_t count, TFormulaValue& result) const {
+  count = std::min(count, Length(text));
   result.SetString(text.substr(size_t(Length(text) - count)));
 }
 

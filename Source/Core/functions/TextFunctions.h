@@ -1,9 +1,10 @@
 #pragma once
 // IF and the text functions. Texts are UTF-16 code units: lengths, positions and counts count code
-// units and positions are 1-based. Functions of one text derive from TOneStringArgToken; MID,
-// LEFT, RIGHT, REPLACE, SEARCH and CONCATENATE run once per element when an argument is an array;
-// FIND, EXACT, REPT and SUBSTITUTE read single values. No text result is longer than a cell can
-// hold (32,767 code units): a longer one is #VALUE!, found before it is built.
+// units and positions are 1-based. Functions of one text derive from TOneStringArgToken, LEFT and
+// RIGHT from TLeftRightToken; MID, LEFT, RIGHT, REPLACE, SEARCH and CONCATENATE run once per element
+// when an argument is an array; FIND, EXACT, REPT and SUBSTITUTE read single values. No text result
+// is longer than a cell can hold (32,767 code units): a longer one is #VALUE!, found before it is
+// built.
 
 #include <cstdint>
 #include <string>
@@ -21,6 +22,16 @@ class TOneStringArgToken : public TBaseFunctionToken {
                 uint8_t options, TFormulaValue& result) override;
   void CalcFromValues(TWorkbookInfo& info, const std::vector<TFormulaValue>& values, TFormulaValue& result) override;
   virtual void CalcString(const std::u16string& text, TFormulaValue& result) const = 0;
+};
+
+// LEFT and RIGHT: the text and the count of each element position go through CalcCount.
+class TLeftRightToken : public TBaseFunctionToken {
+ public:
+  using TBaseFunctionToken::TBaseFunctionToken;
+  void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
+                uint8_t options, TFormulaValue& result) override;
+  void CalcFromValues(TWorkbookInfo& info, const std::vector<TFormulaValue>& values, TFormulaValue& result) override;
+  virtual void CalcCount(const std::u16string& text, int32_t count, TFormulaValue& result) const = 0;
 };
 
 #define VEXILO_ONE_TEXT_FUNCTION(Name)                                                  \
@@ -41,6 +52,13 @@ class TOneStringArgToken : public TBaseFunctionToken {
                         TFormulaValue& result) override;                                                       \
   }
 
+#define VEXILO_LEFT_RIGHT_FUNCTION(Name)                                                           \
+  class Name final : public TFunctionClass<Name, TLeftRightToken> {                                \
+   public:                                                                                         \
+    using TFunctionClass::TFunctionClass;                                                          \
+    void CalcCount(const std::u16string& text, int32_t count, TFormulaValue& result) const override; \
+  }
+
 VEXILO_ONE_TEXT_FUNCTION(TLengthToken);
 VEXILO_ONE_TEXT_FUNCTION(TLowerToken);
 VEXILO_ONE_TEXT_FUNCTION(TUpperToken);
@@ -50,8 +68,8 @@ VEXILO_ONE_TEXT_FUNCTION(TProperToken);
 VEXILO_ONE_TEXT_FUNCTION(TCleanToken);
 
 VEXILO_ELEMENTWISE_FUNCTION(TMidToken);
-VEXILO_ELEMENTWISE_FUNCTION(TLeftToken);
-VEXILO_ELEMENTWISE_FUNCTION(TRightToken);
+VEXILO_LEFT_RIGHT_FUNCTION(TLeftToken);
+VEXILO_LEFT_RIGHT_FUNCTION(TRightToken);
 VEXILO_ELEMENTWISE_FUNCTION(TReplaceToken);
 VEXILO_ELEMENTWISE_FUNCTION(TSearchToken);
 VEXILO_ELEMENTWISE_FUNCTION(TConcatenateToken);
