@@ -22,6 +22,7 @@ struct TCropArea {
 TCropArea InitCropArea(int32_t top, int32_t bottom, int32_t left, int32_t right);
 TCropArea ClearCropAreaUnset();  // all -1
 TCropArea ClearCropAreaZero();
+inline TCropArea ClearObjectExtent() { return ClearCropAreaZero(); }  // all 0, as ClearCropAreaZero
 bool CropAreaIsUnset(const TCropArea& area);
 inline bool EqualCropArea(const TCropArea& a, const TCropArea& b) { return a == b; }
 
@@ -30,6 +31,8 @@ struct THeaderOrFooterAnchor {
   int64_t Width = 0, Height = 0;
 };
 THeaderOrFooterAnchor InitObjectExtent(int64_t width, int64_t height);
+inline void ClearObjectExtent16(THeaderOrFooterAnchor& anchor) { anchor = {}; }  // empty: both 0
+inline THeaderOrFooterAnchor CopyObjectExtent(const THeaderOrFooterAnchor& anchor) { return anchor; }
 bool ObjectExtentIsEmpty(const THeaderOrFooterAnchor& anchor);
 inline bool ObjectExtentHasValue(const THeaderOrFooterAnchor& anchor) { return !ObjectExtentIsEmpty(anchor); }
 bool CompareObjectExtent(const THeaderOrFooterAnchor& a, const THeaderOrFooterAnchor& b);
@@ -88,7 +91,10 @@ struct TSpinProperties {
 };
 TSpinProperties InitSpinProperties();  // all 0, width 16
 TSpinProperties CreateSpinProperties(int32_t min, int32_t max, int32_t incr, int32_t page, int32_t width);
+inline TSpinProperties CopySpinProperties(const TSpinProperties& spin) { return spin; }
+// All five 0, the width too (unlike InitSpinProperties).
 inline TSpinProperties ClearSpinProperties() { return {}; }
+inline void ClearSpinPropertiesRecord(TSpinProperties& spin) { spin = ClearSpinProperties(); }
 inline bool SpinPropertiesIsEmpty(const TSpinProperties& spin) { return spin == TSpinProperties{}; }
 inline bool NotSpinPropertiesIsEmpty(const TSpinProperties& spin) { return !SpinPropertiesIsEmpty(spin); }
 
@@ -117,8 +123,11 @@ struct TDrawingPoint {
   TDrawingCoordinate X, Y;
   static TDrawingPoint Create(TDrawingCoordinate x, TDrawingCoordinate y) { return {x, y}; }
   void Clear() { *this = {}; }
+  // The point at the origin, as Clear leaves it.
+  void Init() { Clear(); }
   bool operator==(const TDrawingPoint&) const = default;
 };
+// Create, and the conversion from a point (FromPoint), give one that holds the point.
 using TNullableDrawingPoint = Nullable<TDrawingPoint>;
 
 }  // namespace Vexilo

@@ -209,6 +209,30 @@ TEST(ObjectRecords, SmallRecordsKeepTheirRules) {
   EXPECT_EQ(point.GetValue().Y.Emu, 6);
 }
 
+TEST(ObjectRecords, CopyAndClearHelpersGiveTheRecordsTheirValues) {
+  // Clearing a crop area gives zeros, which is a set area (unlike ClearCropAreaUnset).
+  EXPECT_EQ(ClearObjectExtent(), InitCropArea(0, 0, 0, 0));
+  EXPECT_FALSE(CropAreaIsUnset(ClearObjectExtent()));
+
+  THeaderOrFooterAnchor extent = InitObjectExtent(0, 10);
+  EXPECT_FALSE(CompareObjectExtent(extent, THeaderOrFooterAnchor()));  // width 0 alone is no empty anchor
+  const THeaderOrFooterAnchor copy = CopyObjectExtent(extent);
+  EXPECT_TRUE(CompareObjectExtent(copy, extent));
+  ClearObjectExtent16(extent);
+  EXPECT_TRUE(ObjectExtentIsEmpty(extent));
+  EXPECT_TRUE(ObjectExtentHasValue(copy));  // the copy is its own
+
+  TSpinProperties spin = CreateSpinProperties(1, 10, 2, 5, 16);
+  const TSpinProperties spinCopy = CopySpinProperties(spin);
+  ClearSpinPropertiesRecord(spin);
+  EXPECT_TRUE(SpinPropertiesIsEmpty(spin));  // the width is cleared too
+  EXPECT_EQ(spinCopy, CreateSpinProperties(1, 10, 2, 5, 16));
+
+  TDrawingPoint point = TDrawingPoint::Create(TDrawingCoordinate::Create(5), TDrawingCoordinate::Create(6));
+  point.Init();
+  EXPECT_EQ(point, TDrawingPoint());
+}
+
 TEST(ObjectSettings, BodyPropertiesCompareByTheirXml) {
   const TBodyPr a(91440, u"<a:bodyPr/>", false, false, 0, 45720, 91440, 45720);
   const TBodyPr b(0, u"<a:bodyPr/>", true, true, 2, 0, 0, 0);
