@@ -15,7 +15,7 @@
 #include "Core/formula/OperatorTokens.h"
 #include "Core/formula/Ref3dNToken.h"
 #include "Core/formula/RefOperatorTokens.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/FormulaParsingWorkbook.h"
 
 namespace Vexilo {
 
@@ -44,7 +44,7 @@ int32_t TokenClassOfId(int32_t id) {
   return 0;
 }
 
-TFormulaConvertTextToInternal::TFormulaConvertTextToInternal(TExcelFile* workbook, int32_t nameSheet,
+TFormulaConvertTextToInternal::TFormulaConvertTextToInternal(IFormulaParsingWorkbook* workbook, int32_t nameSheet,
                                                              std::u16string_view formulaText, bool raiseOnUnsupported)
     : TBaseFormulaParser(workbook, formulaText, 0, false, nameSheet),
       raiseOnUnsupported_(raiseOnUnsupported),

@@ -25,8 +25,8 @@ class TFormulaConvertTextToInternal : public TBaseFormulaParser {
  public:
   // nameSheet: the 1-based sheet whose local names are visible (-1 for none). With
   // raiseOnUnsupported an operator the engine cannot evaluate is engine error 19.
-  TFormulaConvertTextToInternal(TExcelFile* workbook, int32_t nameSheet, std::u16string_view formulaText,
-                                bool raiseOnUnsupported = false);
+  TFormulaConvertTextToInternal(IFormulaParsingWorkbook* workbook, int32_t nameSheet,
+                                std::u16string_view formulaText, bool raiseOnUnsupported = false);
 
   // References become relative tokens measured from the base cell.
   void SetRelativeMode(bool relative) { relativeMode_ = relative; }

@@ -14,7 +14,7 @@
 #include "Core/text/NumberHelpers.h"
 #include "Core/text/NumberText.h"
 #include "Core/text/StringUtils.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/FormulaParsingWorkbook.h"
 
 namespace Vexilo {
 
@@ -99,8 +99,8 @@ void AsciiUpperInto(std::u16string_view text, std::u16string& buffer) {
   for (size_t i = 0; i < text.size(); ++i) buffer[i] = AsciiUpper(text[i]);
 }
 
-TBaseFormulaParser::TBaseFormulaParser(TExcelFile* workbook, std::u16string_view formulaText, int32_t resultClass,
-                                       bool fileMode, int32_t localSheet)
+TBaseFormulaParser::TBaseFormulaParser(IFormulaParsingWorkbook* workbook, std::u16string_view formulaText,
+                                       int32_t resultClass, bool fileMode, int32_t localSheet)
     : FileMode(fileMode),
       Workbook(workbook),
       LocalSheet(localSheet),

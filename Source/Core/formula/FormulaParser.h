@@ -19,7 +19,7 @@
 
 namespace Vexilo {
 
-class TExcelFile;
+class IFormulaParsingWorkbook;
 class TCellFunctionData;
 
 // The defined names of a workbook as the parser sees them. Built-in names are stored as their
@@ -59,8 +59,8 @@ struct TAreaBounds {
 class TBaseFormulaParser {
  public:
   // localSheet: the 1-based sheet whose sheet-level names are visible (0 or -1 for none).
-  TBaseFormulaParser(TExcelFile* workbook, std::u16string_view formulaText, int32_t resultClass, bool fileMode,
-                     int32_t localSheet);
+  TBaseFormulaParser(IFormulaParsingWorkbook* workbook, std::u16string_view formulaText, int32_t resultClass,
+                     bool fileMode, int32_t localSheet);
   virtual ~TBaseFormulaParser() = default;
   TBaseFormulaParser(const TBaseFormulaParser&) = delete;
   TBaseFormulaParser& operator=(const TBaseFormulaParser&) = delete;
@@ -92,7 +92,7 @@ class TBaseFormulaParser {
   // AddSpace calls it exactly once before it adds its token.
   void EmitPendingSpace();
 
-  TExcelFile* Workbook;
+  IFormulaParsingWorkbook* Workbook;
   int32_t LocalSheet;
   int32_t ResultClass;
 

@@ -2,7 +2,7 @@
 
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/Ref3dToken.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/FormulaParsingWorkbook.h"
 
 namespace Vexilo {
 
@@ -44,8 +44,8 @@ TXlsNamedRange TXlsNamedRange::ToZeroBased() const {
   return range;
 }
 
-std::unique_ptr<TParsedTokenList> TXlsNamedRange::ToTokens(const TXlsNamedRange& range, TExcelFile& workbook,
-                                                           int32_t base) {
+std::unique_ptr<TParsedTokenList> TXlsNamedRange::ToTokens(const TXlsNamedRange& range,
+                                                           IFormulaParsingWorkbook& workbook, int32_t base) {
   if (range.RangeFormula.empty()) {
     const int32_t externSheet = workbook.GetLocalRef(range.SheetIndex - base + 1);
     std::vector<TTokenPtr> tokens;

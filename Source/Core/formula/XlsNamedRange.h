@@ -9,7 +9,7 @@
 
 namespace Vexilo {
 
-class TExcelFile;
+class IFormulaParsingWorkbook;
 class TParsedTokenList;
 
 struct TXlsNamedRange {
@@ -42,7 +42,8 @@ struct TXlsNamedRange {
   // records): a 3-D cell or area for a plain range, else the formula text parsed with plain
   // references bound to the name's sheet (the first sheet for a workbook-wide name). A formula text
   // of blanks only gives an empty list.
-  static std::unique_ptr<TParsedTokenList> ToTokens(const TXlsNamedRange& range, TExcelFile& workbook, int32_t base);
+  static std::unique_ptr<TParsedTokenList> ToTokens(const TXlsNamedRange& range, IFormulaParsingWorkbook& workbook,
+                                                    int32_t base);
 };
 
 }  // namespace Vexilo

@@ -12,15 +12,4 @@ bool TExcelFile::ReadStoredCellsInRow(int32_t sheet, int32_t row, int32_t firstC
   });
 }
 
-// A workbook without an EXTERNSHEET table can name no other sheet.
-int32_t TExcelFile::GetExternSheetIndex(std::u16string_view sheetText, bool, bool) {
-  RaiseCoreError(VxlErr::InvalidCell, {sheetText});
-}
-
-int32_t TExcelFile::ParseExternSheetReference(std::u16string_view sheetText, bool, int32_t&, bool&, bool, bool) {
-  RaiseCoreError(VxlErr::InvalidCell, {sheetText});
-}
-
-int32_t TExcelFile::GetLocalRef(int32_t sheet) { RaiseCoreError(VxlErr::InvalidCell, {sheet}); }
-
 }  // namespace Vexilo

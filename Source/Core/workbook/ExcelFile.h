@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Core/workbook/FormulaParsingWorkbook.h"
+
 namespace Vexilo {
 
 // The formats a workbook opens from and saves to; Automatic detects the format when opening and
@@ -85,13 +87,12 @@ class IStoredCellVisitor {
   ~IStoredCellVisitor() = default;
 };
 
-class TExcelFile {
+class TExcelFile : public IFormulaParsingWorkbook {
  public:
   virtual ~TExcelFile() = default;
 
   // Sheets.
   virtual int32_t GetSheetCount() const = 0;
-  virtual std::u16string GetSheetName(int32_t sheet) const = 0;
   // The 1-based index of the sheet with that name (ignoring case); -1 when there is none, or
   // VxlErr 9 when raiseIfMissing is set.
   virtual int32_t FindSheetIndex(std::u16string_view name, bool raiseIfMissing) const = 0;
@@ -183,55 +184,17 @@ class TExcelFile {
   // process); location tells where.
   virtual bool IsUserDefinedFunction(std::u16string_view name, int32_t& location) const = 0;
 
-  // What formula text needs of a workbook (parsing and the calls of user-defined functions). The
-  // defaults answer for a workbook without names, external references or user-defined functions.
-
-  // 1 when formula texts are read in R1C1 notation, else A1.
-  virtual int32_t GetFormulaReferenceStyle() const { return 0; }
-  // The defined names as the formula parser sees them; nullptr for none.
-  virtual const INameRecordList* GetNameRecordList() const { return nullptr; }
-  // The function tokens and white-space tokens the workbook's formulas share; nullptr for none.
-  virtual TFunctionCache* GetFunctionCache() { return nullptr; }
-  // String constants longer than 255 characters are refused while formulas are parsed.
-  virtual bool CheckStringConstantLength() const { return false; }
   // Damaged parts of a file are skipped and reported instead of failing the whole load.
   virtual bool GetRecoveryMode() const { return false; }
   // The name of the file the workbook was read from, for reports; empty when it has none.
   virtual std::u16string GetActiveFileName() const { return {}; }
-  // A new defined name with an empty formula (scope: a 1-based sheet or 0 for the workbook):
-  // its 0-based index, -1 when the workbook keeps no names.
-  virtual int32_t AddEmptyNamedRange(std::u16string_view /*name*/, int32_t /*sheet*/, int32_t /*options*/) {
-    return -1;
-  }
-  // A registered user-defined function of that display or internal name: where it is registered
-  // (1 the workbook itself) and its internal name.
-  virtual bool GetUserFunction(std::u16string_view /*name*/, int32_t& /*location*/,
-                               std::u16string& /*internalName*/) const {
-    return false;
-  }
+
+  // The calls of user-defined functions (what parsing needs is IFormulaParsingWorkbook's). The
+  // defaults answer for a workbook without them.
   // The registered function's display name for an internal name; false when none is registered.
   virtual bool GetUserFunctionByInternalName(std::u16string_view /*internalName*/, std::u16string& /*name*/) const {
     return false;
   }
-  // The 0-based index of the workbook name that carries a function name (flag 1 for the "_xlfn."
-  // names of newer functions), added when missing; -1 when the workbook keeps no names.
-  virtual int32_t FindOrAddFunctionName(std::u16string_view /*name*/, int32_t /*flag*/) { return -1; }
-  // The add-in reference of a function name (EXTERNSHEET index, 0-based external-name index).
-  virtual bool AddAddInFunction(std::u16string_view /*name*/, int32_t& /*externSheet*/, int32_t& /*nameIndex*/) {
-    return false;
-  }
-  // The EXTERNSHEET index of a sheet, a sheet range "First:Last" or "[Book]Sheet" text, added when
-  // missing; engine error 23 or 9 for a text that names no sheet. Without references: error 23.
-  virtual int32_t GetExternSheetIndex(std::u16string_view sheetText, bool fileMode, bool macroSheet);
-  // As GetExternSheetIndex, also telling the 1-based sheet and whether it lies in this workbook;
-  // with allowRanges clear a sheet range is engine error 23.
-  virtual int32_t ParseExternSheetReference(std::u16string_view sheetText, bool allowRanges, int32_t& sheet,
-                                            bool& isLocal, bool macroSheet, bool fileMode);
-  // The 0-based index of the external name in the EXTERNSHEET entry's book, added when missing.
-  virtual int32_t AddExternSheetName(int32_t /*externSheet*/, std::u16string_view /*name*/) { return -1; }
-  // The EXTERNSHEET entry of one sheet (1-based) of this workbook, added when missing.
-  virtual int32_t GetLocalRef(int32_t sheet);
-  virtual int32_t GetActiveSheet() const { return 1; }
   virtual void SetActiveSheet(int32_t /*sheet*/) {}
   // The calculation in progress, kept while a user-defined function runs. Popping an empty stack
   // is "Index out of bounds"; with an empty stack GetCalcState gives no state and no options.

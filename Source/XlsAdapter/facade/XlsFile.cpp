@@ -186,12 +186,12 @@ void TXlsFile::OpenStream(TStream& stream, TFileFormats format, char16_t delimit
     case TFileFormats::Automatic:
       // The order is fixed: compound file, then zip package, then Pocket Excel.
       loaded = TryOpenXls(stream, true, *workbook, kept);
-      if (loaded == TFileFormats::Automatic) loaded = TryOpenXlsx(stream, true, workbook, kept);
+      if (loaded == TFileFormats::Automatic) loaded = TryOpenXlsx(stream, true, *workbook, kept);
       if (loaded == TFileFormats::Automatic) loaded = TryOpenPxl(stream);
       break;
     case TFileFormats::Xls: loaded = TryOpenXls(stream, false, *workbook, kept); break;
     case TFileFormats::Xlsx:
-    case TFileFormats::Xlsm: loaded = TryOpenXlsx(stream, false, workbook, kept); break;
+    case TFileFormats::Xlsm: loaded = TryOpenXlsx(stream, false, *workbook, kept); break;
     // Any stream that is not a Pocket Excel workbook is refused, as the automatic detection does.
     case TFileFormats::Pxl: loaded = TryOpenPxl(stream); break;
     case TFileFormats::Text: {
@@ -236,8 +236,7 @@ TFileFormats TXlsFile::TryOpenXls(TStream& stream, bool tolerant, TWorkbook& tar
   return TFileFormats::Xls;
 }
 
-TFileFormats TXlsFile::TryOpenXlsx(TStream& stream, bool tolerant, std::unique_ptr<TWorkbook>& target,
-                                   std::vector<uint8_t>& kept) {
+TFileFormats TXlsFile::TryOpenXlsx(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept) {
   // A password-protected package is a compound file around the encrypted zip package.
   std::unique_ptr<TXlsxCryptoStreamReader> decrypted;
   std::optional<std::u16string> answered;
@@ -252,19 +251,11 @@ TFileFormats TXlsFile::TryOpenXlsx(TStream& stream, bool tolerant, std::unique_p
   }
   if (!decrypted && tolerant && !IsZipPackage(stream)) return TFileFormats::Automatic;
   TStream& package = decrypted ? static_cast<TStream&>(*decrypted) : stream;
-  // The package's formulas name its own sheets and names: it is read as this object's workbook,
-  // and the open one is put back when the package fails to load.
-  std::swap(workbook_, target);
-  readingPackage_ = true;
-  try {
-    LoadXlsxWorkbook(package, *workbook_, this);
-  } catch (...) {
-    readingPackage_ = false;
-    std::swap(workbook_, target);
-    throw;
-  }
-  readingPackage_ = false;
-  std::swap(workbook_, target);
+  // The package's formulas name its own sheets and names: they are read against the globals of the
+  // workbook being filled, with this object's user-defined functions; the open workbook stays as it
+  // is until the package has loaded.
+  TGlobalsFormulaParsing formulas([&target]() -> TWorkbookGlobals& { return target.Globals(); }, this);
+  LoadXlsxWorkbook(package, target, &formulas);
   if (answered) protection_.OpenPassword = *answered;
   // A package saved as .xls is written into the streams of the built-in empty workbook.
   kept = KeptOle2Streams(*GetEmptyWorkbookStream(1));

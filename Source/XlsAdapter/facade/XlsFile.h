@@ -338,8 +338,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TSheet& SheetAt(int32_t sheet) const;
   // Loaders: the format they loaded into the workbook, Automatic when the stream is not theirs.
   TFileFormats TryOpenXls(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept);
-  TFileFormats TryOpenXlsx(TStream& stream, bool tolerant, std::unique_ptr<TWorkbook>& target,
-                           std::vector<uint8_t>& kept);
+  TFileFormats TryOpenXlsx(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept);
   TFileFormats TryOpenPxl(TStream& stream);
   // A new one-sheet workbook holding the delimited text of the stream.
   void OpenText(TStream& stream, char16_t delimiter, int32_t firstRow, int32_t firstCol,
@@ -424,9 +423,6 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   std::unique_ptr<TCustomFormulaList> functions_;  // this workbook's user-defined functions  // Open XML relationship ids "rId1" rather than "vxId1"
   double autofitCellMargin_ = 1.0;  // 1/100 inch
   bool recalculating_ = false;
-  // A package is being read into workbook_: its sheets are known before it counts as loaded (its
-  // formulas' 3-D references look them up).
-  bool readingPackage_ = false;
   TUnsupportedFormulaList* collecting_ = nullptr;  // not owned; attached while a recalculation collects
   TFStack<TCalcStateAndStack> calcStack_;
   std::recursive_mutex recalcLock_;

@@ -48,7 +48,7 @@ std::u16string TXlsFile::GetSheetName(int32_t sheet) const {
 }
 
 int32_t TXlsFile::FindSheetIndex(std::u16string_view name, bool raiseIfMissing) const {
-  if (!workbook_->Loaded && !readingPackage_) RaiseCoreError(VxlErr::NoOpenFile);
+  if (!workbook_->Loaded) RaiseCoreError(VxlErr::NoOpenFile);
   int32_t index = -1;
   if (workbook_->FindSheet(name, index)) return index + 1;
   if (raiseIfMissing) RaiseCoreError(VxlErr::SheetNotFound, {name});

@@ -15,6 +15,7 @@
 #include "Core/formula/ReferenceRewriting.h"
 #include "Core/text/StringUtils.h"
 #include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/FormulaParsingWorkbook.h"
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/RecordBytes.h"
@@ -66,8 +67,8 @@ void CheckFormulas(const TDataValidation& rule) {
     RaiseXlsError(XlsErr::ValidationFormula2Null);
 }
 
-std::unique_ptr<TParsedTokenList> ParseRuleFormula(const std::u16string& text, TExcelFile* workbook, bool relative,
-                                                   int32_t baseRow, int32_t baseCol) {
+std::unique_ptr<TParsedTokenList> ParseRuleFormula(const std::u16string& text, IFormulaParsingWorkbook* workbook,
+                                                   bool relative, int32_t baseRow, int32_t baseCol) {
   if (text.empty()) return nullptr;
   TFormulaConvertTextToInternal parser(workbook, workbook ? workbook->GetActiveSheet() : -1, text);
   if (relative) {
@@ -276,8 +277,9 @@ void TDataValidation::GetInfo(const TFormulaTextOptions& textOptions, bool relat
   if (SecondFormula.IsSet()) info.SecondFormula = TokensToFormulaText(*SecondFormula.Tokens, row, col, textOptions);
 }
 
-std::unique_ptr<TDataValidation> CreateDataValidation(const TDataValidationInfo& info, TExcelFile* workbook,
-                                                      bool relative, int32_t baseRow, int32_t baseCol) {
+std::unique_ptr<TDataValidation> CreateDataValidation(const TDataValidationInfo& info,
+                                                      IFormulaParsingWorkbook* workbook, bool relative,
+                                                      int32_t baseRow, int32_t baseCol) {
   auto rule = std::make_unique<TDataValidation>();
   for (const auto& [text, code] : {std::pair{&info.FirstFormula, XlsErr::ValidationFormula1TooLong},
                                    std::pair{&info.SecondFormula, XlsErr::ValidationFormula2TooLong}}) {
@@ -368,8 +370,8 @@ void TDataValidationList::ClearRange(const TXlsCellRange& block, bool dropHeader
 }
 
 void TDataValidationList::SetValidation(const TXlsCellRange& block, const TDataValidationInfo& info,
-                                        TExcelFile* workbook, int32_t baseRow, int32_t baseCol, bool relative,
-                                        bool dropHeader) {
+                                        IFormulaParsingWorkbook* workbook, int32_t baseRow, int32_t baseCol,
+                                        bool relative, bool dropHeader) {
   std::unique_ptr<TDataValidation> rule = CreateDataValidation(info, workbook, relative, baseRow, baseCol);
   ClearRange(block, dropHeader);
   for (const auto& existing : rules_)

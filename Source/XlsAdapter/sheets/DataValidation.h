@@ -21,7 +21,7 @@
 
 namespace Vexilo {
 
-class TExcelFile;
+class IFormulaParsingWorkbook;
 struct TFormulaTextOptions;
 
 constexpr int32_t kDValRecordId = 0x01B2;
@@ -91,8 +91,9 @@ class TDataValidation final : public TRangeEntry {
 // from the base cell, names taken as a file gives them). Without relative, XlsErr 73/74 for a formula
 // text of 256 characters or more and XlsErr 75/76 as when writing; a relative rule is one read from a
 // package, which has no such limit: a long formula only marks it as one a .xls save leaves out.
-std::unique_ptr<TDataValidation> CreateDataValidation(const TDataValidationInfo& info, TExcelFile* workbook,
-                                                      bool relative, int32_t baseRow = -1, int32_t baseCol = -1);
+std::unique_ptr<TDataValidation> CreateDataValidation(const TDataValidationInfo& info,
+                                                      IFormulaParsingWorkbook* workbook, bool relative,
+                                                      int32_t baseRow = -1, int32_t baseCol = -1);
 
 // The sheet's rules and the DVAL settings of their prompt window.
 class TDataValidationList {
@@ -119,8 +120,9 @@ class TDataValidationList {
   // Cuts the block out of every rule; empty rules go, and with dropHeader the DVAL data when none is left.
   void ClearRange(const TXlsCellRange& block, bool dropHeader);
   // The block gets the rule: cut out of other rules, joined to an equal rule when there is one.
-  void SetValidation(const TXlsCellRange& block, const TDataValidationInfo& info, TExcelFile* workbook,
-                     int32_t baseRow, int32_t baseCol, bool relative, bool dropHeader);
+  void SetValidation(const TXlsCellRange& block, const TDataValidationInfo& info,
+                     IFormulaParsingWorkbook* workbook, int32_t baseRow, int32_t baseCol, bool relative,
+                     bool dropHeader);
   // The first rule holding the cell: its info and the range (one-based); false, an empty info and
   // a null range without one.
   bool GetValidationAt(int32_t row, int32_t col, const TFormulaTextOptions& textOptions, bool relative,

@@ -121,44 +121,60 @@ void TGlobalsExcelFile::EvaluateNamedRange(int32_t nameIndex, int32_t sheetScope
   value = TCellValue::FromSingleFormulaValue(result.IsScalar() ? result.ToSingle() : result.GetItem(0, 0));
 }
 
-const INameRecordList* TGlobalsExcelFile::GetNameRecordList() const { return &FormulaGlobals().Names; }
+std::u16string TGlobalsFormulaParsing::GetSheetName(int32_t sheet) const {
+  return globals_().GetSheetName(sheet - 1);
+}
 
-int32_t TGlobalsExcelFile::AddEmptyNamedRange(std::u16string_view name, int32_t sheet, int32_t options) {
+int32_t TGlobalsFormulaParsing::GetFormulaReferenceStyle() const {
+  return owner_ != nullptr ? owner_->GetFormulaReferenceStyle() : 0;
+}
+
+bool TGlobalsFormulaParsing::CheckStringConstantLength() const {
+  return owner_ != nullptr && owner_->CheckStringConstantLength();
+}
+
+bool TGlobalsFormulaParsing::GetUserFunction(std::u16string_view name, int32_t& location,
+                                             std::u16string& internalName) const {
+  return owner_ != nullptr && owner_->GetUserFunction(name, location, internalName);
+}
+
+const INameRecordList* TGlobalsFormulaParsing::GetNameRecordList() const { return &globals_().Names; }
+
+int32_t TGlobalsFormulaParsing::AddEmptyNamedRange(std::u16string_view name, int32_t sheet, int32_t options) {
   std::unique_ptr<TNameRecord> record = CreateEmptyNameRecord(std::u16string(name), sheet - 1);
   record->OptionFlags = uint16_t(options);
   int32_t index = -1;
-  FormulaGlobals().Names.AddOrFind(record, index);
+  globals_().Names.AddOrFind(record, index);
   return index;
 }
 
-int32_t TGlobalsExcelFile::FindOrAddFunctionName(std::u16string_view name, int32_t flag) {
-  return FormulaGlobals().Names.AddMacroFunctionName(name, flag == 1);
+int32_t TGlobalsFormulaParsing::FindOrAddFunctionName(std::u16string_view name, int32_t flag) {
+  return globals_().Names.AddMacroFunctionName(name, flag == 1);
 }
 
-bool TGlobalsExcelFile::AddAddInFunction(std::u16string_view name, int32_t& externSheet, int32_t& nameIndex) {
-  FormulaGlobals().References.AddAddInFunction(name, externSheet, nameIndex);
+bool TGlobalsFormulaParsing::AddAddInFunction(std::u16string_view name, int32_t& externSheet, int32_t& nameIndex) {
+  globals_().References.AddAddInFunction(name, externSheet, nameIndex);
   return true;
 }
 
-int32_t TGlobalsExcelFile::AddExternSheetName(int32_t externSheet, std::u16string_view name) {
-  return FormulaGlobals().References.AddExternSheetName(externSheet, name);
+int32_t TGlobalsFormulaParsing::AddExternSheetName(int32_t externSheet, std::u16string_view name) {
+  return globals_().References.AddExternSheetName(externSheet, name);
 }
 
-int32_t TGlobalsExcelFile::GetLocalRef(int32_t sheet) {
-  TWorkbookGlobals& globals = FormulaGlobals();
-  return globals.References.GetLocalRef(globals.SheetCount(), sheet - 1);
+int32_t TGlobalsFormulaParsing::GetLocalRef(int32_t sheet) {
+  return globals_().References.GetLocalRef(globals_().SheetCount(), sheet - 1);
 }
 
-int32_t TGlobalsExcelFile::GetExternSheetIndex(std::u16string_view sheetText, bool fileMode, bool macroSheet) {
+int32_t TGlobalsFormulaParsing::GetExternSheetIndex(std::u16string_view sheetText, bool fileMode, bool macroSheet) {
   int32_t sheet = 0;
   bool isLocal = false;
   return ParseExternSheetReference(sheetText, true, sheet, isLocal, macroSheet, fileMode);
 }
 
-int32_t TGlobalsExcelFile::ParseExternSheetReference(std::u16string_view text, bool allowRanges, int32_t& sheet,
-                                                     bool& isLocal, bool, bool fileMode) {
-  TWorkbookGlobals& globals = FormulaGlobals();
-  TReferences& references = globals.References;
+int32_t TGlobalsFormulaParsing::ParseExternSheetReference(std::u16string_view text, bool allowRanges, int32_t& sheet,
+                                                          bool& isLocal, bool, bool fileMode) {
+  const TWorkbookGlobals& globals = globals_();
+  TReferences& references = globals_().References;
   std::u16string_view sheets = text;
   std::u16string book;
   // "[Book]Sheet" or "C:\Folder\[Book]Sheet": the folder, then the book's file name in brackets.

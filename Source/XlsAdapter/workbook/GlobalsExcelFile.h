@@ -4,6 +4,7 @@
 // found or added) and to be printed. Workbook objects over cell lists and globals derive from it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,40 @@ class TGlobalsFormulaText final : public IFormulaTextGlobals {
   const TWorkbookGlobals& globals_;
 };
 
+// How formula texts are read against a workbook's globals: sheets by name, defined names and
+// EXTERNSHEET entries, found or added there. A workbook being read is given one over its own
+// globals (it is not open yet); the options of formula text and the user-defined functions are
+// those of owner, the workbook object that opens it (none: the defaults).
+class TGlobalsFormulaParsing final : public IFormulaParsingWorkbook {
+ public:
+  // globals gives the globals at each question: a workbook being read replaces them as it goes.
+  explicit TGlobalsFormulaParsing(std::function<TWorkbookGlobals&()> globals,
+                                  const IFormulaParsingWorkbook* owner = nullptr)
+      : globals_(std::move(globals)), owner_(owner) {}
+  std::u16string GetSheetName(int32_t sheet) const override;
+  // No sheet is active while a workbook is read: formulas see the sheet-level names of a sheet only
+  // through its prefix.
+  int32_t GetActiveSheet() const override { return 0; }
+  int32_t GetFormulaReferenceStyle() const override;
+  bool CheckStringConstantLength() const override;
+  bool GetUserFunction(std::u16string_view name, int32_t& location, std::u16string& internalName) const override;
+  const INameRecordList* GetNameRecordList() const override;
+  int32_t AddEmptyNamedRange(std::u16string_view name, int32_t sheet, int32_t options) override;
+  int32_t FindOrAddFunctionName(std::u16string_view name, int32_t flag) override;
+  bool AddAddInFunction(std::u16string_view name, int32_t& externSheet, int32_t& nameIndex) override;
+  int32_t AddExternSheetName(int32_t externSheet, std::u16string_view name) override;
+  int32_t GetLocalRef(int32_t sheet) override;
+  int32_t GetExternSheetIndex(std::u16string_view sheetText, bool fileMode, bool macroSheet) override;
+  // "Sheet", "First:Last" (this workbook, engine error 9 for a sheet it lacks), "[Book]Sheet" or
+  // "Folder\[Book]Sheet" (another workbook; in file mode "[n]" is the n-th external link).
+  int32_t ParseExternSheetReference(std::u16string_view sheetText, bool allowRanges, int32_t& sheet, bool& isLocal,
+                                    bool macroSheet, bool fileMode) override;
+
+ private:
+  std::function<TWorkbookGlobals&()> globals_;
+  const IFormulaParsingWorkbook* owner_;
+};
+
 class TGlobalsExcelFile : public TCellListExcelFile, public IFormulaTextGlobals {
  public:
   virtual TWorkbookGlobals& FormulaGlobals() const = 0;
@@ -52,17 +87,28 @@ class TGlobalsExcelFile : public TCellListExcelFile, public IFormulaTextGlobals 
                                              std::u16string& fileName) override;
   void EvaluateNamedRange(int32_t nameIndex, int32_t sheetScope, TCellValue& value, uint8_t options,
                           TCalcState& calcState, TBaseAggregate& aggregate) override;
-  const INameRecordList* GetNameRecordList() const override;
-  int32_t AddEmptyNamedRange(std::u16string_view name, int32_t sheet, int32_t options) override;
-  int32_t FindOrAddFunctionName(std::u16string_view name, int32_t flag) override;
-  bool AddAddInFunction(std::u16string_view name, int32_t& externSheet, int32_t& nameIndex) override;
-  int32_t AddExternSheetName(int32_t externSheet, std::u16string_view name) override;
-  int32_t GetLocalRef(int32_t sheet) override;
-  int32_t GetExternSheetIndex(std::u16string_view sheetText, bool fileMode, bool macroSheet) override;
-  // "Sheet", "First:Last" (this workbook, engine error 9 for a sheet it lacks), "[Book]Sheet" or
-  // "Folder\[Book]Sheet" (another workbook; in file mode "[n]" is the n-th external link).
+  // Names and EXTERNSHEET entries of formula texts: TGlobalsFormulaParsing over the globals.
+  const INameRecordList* GetNameRecordList() const override { return Parsing().GetNameRecordList(); }
+  int32_t AddEmptyNamedRange(std::u16string_view name, int32_t sheet, int32_t options) override {
+    return Parsing().AddEmptyNamedRange(name, sheet, options);
+  }
+  int32_t FindOrAddFunctionName(std::u16string_view name, int32_t flag) override {
+    return Parsing().FindOrAddFunctionName(name, flag);
+  }
+  bool AddAddInFunction(std::u16string_view name, int32_t& externSheet, int32_t& nameIndex) override {
+    return Parsing().AddAddInFunction(name, externSheet, nameIndex);
+  }
+  int32_t AddExternSheetName(int32_t externSheet, std::u16string_view name) override {
+    return Parsing().AddExternSheetName(externSheet, name);
+  }
+  int32_t GetLocalRef(int32_t sheet) override { return Parsing().GetLocalRef(sheet); }
+  int32_t GetExternSheetIndex(std::u16string_view sheetText, bool fileMode, bool macroSheet) override {
+    return Parsing().GetExternSheetIndex(sheetText, fileMode, macroSheet);
+  }
   int32_t ParseExternSheetReference(std::u16string_view sheetText, bool allowRanges, int32_t& sheet, bool& isLocal,
-                                    bool macroSheet, bool fileMode) override;
+                                    bool macroSheet, bool fileMode) override {
+    return Parsing().ParseExternSheetReference(sheetText, allowRanges, sheet, isLocal, macroSheet, fileMode);
+  }
 
   // IFormulaTextGlobals: TGlobalsFormulaText over the globals.
   int32_t ExternSheetCount() const override { return TGlobalsFormulaText(FormulaGlobals()).ExternSheetCount(); }
@@ -77,6 +123,11 @@ class TGlobalsExcelFile : public TCellListExcelFile, public IFormulaTextGlobals 
   }
   void AppendNamePrefix(std::u16string& out, int32_t externSheet, int32_t nameIndex, bool fileMode) const override {
     TGlobalsFormulaText(FormulaGlobals()).AppendNamePrefix(out, externSheet, nameIndex, fileMode);
+  }
+
+ private:
+  TGlobalsFormulaParsing Parsing() const {
+    return TGlobalsFormulaParsing([this]() -> TWorkbookGlobals& { return FormulaGlobals(); });
   }
 };
 

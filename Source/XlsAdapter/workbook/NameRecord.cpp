@@ -143,7 +143,8 @@ std::unique_ptr<TNameRecord> TNameRecord::CreateNew(int32_t id, std::u16string c
   return record;
 }
 
-std::unique_ptr<TNameRecord> TNameRecord::CreateFromNamedRange(const TXlsNamedRange& range, TExcelFile& workbook) {
+std::unique_ptr<TNameRecord> TNameRecord::CreateFromNamedRange(const TXlsNamedRange& range,
+                                                               IFormulaParsingWorkbook& workbook) {
   // The named range counts sheets from 1 and gives the workbook scope as 0.
   return CreateNew(kNameRecordId, range.Comment, {}, {}, {}, {}, range.NameSheetIndex - 1, {}, range.Name,
                    uint16_t(range.OptionFlags), TXlsNamedRange::ToTokens(range, workbook, 1));

@@ -24,6 +24,7 @@ namespace Vexilo {
 class INameRecordList;
 class TDeletedRanges;
 class TExcelFile;
+class IFormulaParsingWorkbook;
 class TFunctionCache;
 class IChangedSheetTest;
 class IExternalBookTest;
@@ -60,7 +61,8 @@ class TNameRecord final : public TBaseRecord {
                                                 std::unique_ptr<TParsedTokenList> formula);
   // The tokens of the named range's definition (TXlsNamedRange::ToTokens) and its name, scope,
   // options and comment.
-  static std::unique_ptr<TNameRecord> CreateFromNamedRange(const TXlsNamedRange& range, TExcelFile& workbook);
+  static std::unique_ptr<TNameRecord> CreateFromNamedRange(const TXlsNamedRange& range,
+                                                           IFormulaParsingWorkbook& workbook);
 
   // Converts the formula bytes kept by the constructor and reads the texts that follow them.
   // workbook (may be null) gives the recovery mode; names resolve "_xlfn." names. In recovery mode an

@@ -5,6 +5,7 @@
 #include "Core/formula/ReferenceRewriting.h"
 #include "Core/formula/XlsNamedRange.h"
 #include "Core/text/StringUtils.h"
+#include "Core/workbook/ExcelFile.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo {

@@ -16,7 +16,7 @@ namespace Vexilo {
 class TXlsxKeptPartReader;
 struct TKeptRelationship;
 
-class TExcelFile;
+class IFormulaParsingWorkbook;
 class TOpenXmlReader;
 class TPageBreakList;
 class TPageSetup;
@@ -27,7 +27,7 @@ class TWorkbookGlobals;
 
 class TXlsxRecordLoader {
  public:
-  TXlsxRecordLoader(TOpenXmlReader& reader, TWorkbook& workbook, TExcelFile* formulaContext);
+  TXlsxRecordLoader(TOpenXmlReader& reader, TWorkbook& workbook, IFormulaParsingWorkbook* formulaContext);
 
   // The whole package; the reader must follow the main relationship.
   void Load();
@@ -96,7 +96,7 @@ class TXlsxRecordLoader {
   TOpenXmlReader& reader_;
   TWorkbook& workbook_;
   TWorkbookGlobals& globals_;
-  TExcelFile* file_;
+  IFormulaParsingWorkbook* file_;
   TXlsxKeptPartReader* kept_ = nullptr;  // while a package loads; nil for a sheet part alone
   std::vector<std::u16string> nameFormulas_;  // the text of each defined name read, in order
   double defaultDigitWidth_ = 0;  // pixels; 0 until a sheet needs it

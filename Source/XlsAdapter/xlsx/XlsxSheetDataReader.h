@@ -26,6 +26,7 @@ namespace Vexilo {
 class TCellList;
 class TExcelFile;
 class TFormulaConvertTextToInternal;
+class IFormulaParsingWorkbook;
 class TFormulaRecord;
 class TParsedTokenList;
 class TTableRecord;
@@ -45,7 +46,7 @@ std::unique_ptr<TParsedTokenList> ParsePackageFormula(TFormulaConvertTextToInter
                                                       const std::u16string& storedText, bool& kept);
 
 struct TXlsxSheetDataContext {
-  TExcelFile* File = nullptr;   // formula parsing (names, sheets, functions); may be nil
+  IFormulaParsingWorkbook* File = nullptr; // formula parsing (names, sheets, functions); may be nil
   TSST* SST = nullptr;          // the workbook's shared strings
   // The shared-string items of the package by index; nil: the table's load list.
   const std::vector<TSSTEntry*>* SharedStrings = nullptr;

@@ -63,7 +63,7 @@ bool IsSkippedWorkbookChild(std::string_view name) {
 
 }  // namespace
 
-TXlsxRecordLoader::TXlsxRecordLoader(TOpenXmlReader& reader, TWorkbook& workbook, TExcelFile* formulaContext)
+TXlsxRecordLoader::TXlsxRecordLoader(TOpenXmlReader& reader, TWorkbook& workbook, IFormulaParsingWorkbook* formulaContext)
     : reader_(reader), workbook_(workbook), globals_(workbook.Globals()), file_(formulaContext) {}
 
 void TXlsxRecordLoader::Load() {
@@ -308,7 +308,7 @@ void TXlsxRecordLoader::LoadSheet(int32_t index) {
     kept_->KeepSheetRelatedParts(sheet.KeptParts, target);
 }
 
-void LoadXlsxWorkbook(TStream& file, TWorkbook& workbook, TExcelFile* formulaContext) {
+void LoadXlsxWorkbook(TStream& file, TWorkbook& workbook, IFormulaParsingWorkbook* formulaContext) {
   workbook.Clear();
   workbook.Loaded = false;
   TOpenXmlReader reader(file, false, u"", TOpenXmlReader::kMissingPartIsError, false, false);
@@ -324,7 +324,7 @@ void LoadXlsxWorkbook(TStream& file, TWorkbook& workbook, TExcelFile* formulaCon
   workbook.Loaded = true;
 }
 
-void LoadXlsxSheetPart(TStream& part, TWorkbook& workbook, TExcelFile* formulaContext) {
+void LoadXlsxSheetPart(TStream& part, TWorkbook& workbook, IFormulaParsingWorkbook* formulaContext) {
   TWorkbookGlobals& globals = workbook.Globals();
   globals.EnsureDefaultRecords();
   const int32_t index = globals.SheetCount();

@@ -8,16 +8,16 @@
 
 namespace Vexilo {
 
-class TExcelFile;
+class IFormulaParsingWorkbook;
 class TStream;
 class TWorkbook;
 
 // Reads the package in the stream into the (cleared) workbook. formulaContext resolves what formula
 // texts name (sheets, defined names, functions); nil parses formulas without a workbook. Damaged
 // packages raise the engine's errors; a package without sheets is XlsErr 4.
-void LoadXlsxWorkbook(TStream& file, TWorkbook& workbook, TExcelFile* formulaContext);
+void LoadXlsxWorkbook(TStream& file, TWorkbook& workbook, IFormulaParsingWorkbook* formulaContext);
 // Reads one sheet part (its XML alone) as a new last sheet of the workbook, with inline and
 // formula strings only (a part alone has no shared strings).
-void LoadXlsxSheetPart(TStream& part, TWorkbook& workbook, TExcelFile* formulaContext);
+void LoadXlsxSheetPart(TStream& part, TWorkbook& workbook, IFormulaParsingWorkbook* formulaContext);
 
 }  // namespace Vexilo

@@ -728,5 +728,37 @@ TEST(XlsxSaveReal, PackagesOpenedAndSavedReadTheSame) {
   EXPECT_GT(compared, 0);
 }
 
+
+// A package opened into a workbook object that holds another workbook reads its formulas against its
+// own sheets: the open workbook has no sheet "Data", the package has.
+TEST(XlsxOpenInto, APackageReadsItsFormulasAgainstItsOwnSheets) {
+  BuildFunctionTables();
+  InstallFunctionTokenClasses();
+  TXlsFile source;
+  source.NewFile(2, 0);
+  source.SetActiveSheet(2);
+  source.SetActiveSheetName(u"Data");
+  source.SetCellValueKeepFormat(1, 1, TCellValue::CreateNumber(41));
+  source.SetActiveSheet(1);
+  source.SetCellFromText(1, 1, u"=Data!A1+1");
+  source.Recalc(true);
+  const TBytes package = SavedXlsFile(source, TFileFormats::Xlsx);
+  const auto path = WriteBytesFile("formula_on_own_sheet.xlsx", package);
+  EXPECT_EQ(OpenpyxlFacts(path).count("formula|Sheet1|A1|Data!A1+1"), 1u);
+
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  TMemoryStream stream(package);
+  workbook.OpenStream(stream, TFileFormats::Automatic);
+  ASSERT_EQ(workbook.GetSheetCount(), 2);
+  workbook.SetActiveSheet(1);
+  EXPECT_EQ(workbook.GetCellValueOnly(1, 1).Text.ToString(), u"=Data!A1+1");
+  workbook.SetActiveSheet(2);
+  workbook.SetCellValueKeepFormat(1, 1, TCellValue::CreateNumber(1));
+  workbook.SetActiveSheet(1);
+  workbook.Recalc(true);
+  EXPECT_EQ(workbook.GetCellValueOnly(1, 1).Result.Number, 2);
+}
+
 }  // namespace
 }  // namespace Vexilo
