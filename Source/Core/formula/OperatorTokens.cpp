@@ -25,22 +25,6 @@ void SetNumberChecked(TFormulaValue& result, double value) {
   else result.SetError(kErrorNum);
 }
 
-// Whole exponents by repeated squaring; others through the logarithm (a base of 0 gives 0).
-double Power(double base, double exponent) {
-  if (exponent == std::trunc(exponent) && std::fabs(exponent) <= 2147483647.0) {
-    int64_t n = std::llabs(int64_t(exponent));
-    double square = base, product = 1;
-    while (n > 0) {
-      if ((n & 1) != 0) product *= square;
-      square *= square;
-      n >>= 1;
-    }
-    return exponent < 0 ? 1 / product : product;  // 0 to a negative power divides by 0: not finite
-  }
-  if (base == 0) return 0;
-  return std::exp(exponent * std::log(base));  // a negative base gives NaN
-}
-
 // The numeric-operator rule for one operand or element: booleans, numbers, numeric and date texts,
 // Empty and missing arguments; errors, date-time values and other kinds fail.
 bool ReadNumber(const TFormulaValue& value, double& number) { return TryGetNumberOrBoolean(value, number); }
@@ -140,7 +124,7 @@ class TPowerToken : public TBaseArithOpToken {
   TPowerToken() : TBaseArithOpToken(2) {}
   int32_t GetTokenId() const override { return 7; }
   void Operation(TFormulaValue& result, double right, double left) const override {
-    SetNumberChecked(result, Power(left, right));
+    SetNumberChecked(result, RealPower(left, right));
   }
 };
 
@@ -200,6 +184,23 @@ TSingleFormulaValue CompareSingle(const TEqualityToken& op, const TFormulaValue&
 }
 
 }  // namespace
+
+// Whole exponents by repeated squaring; others through the logarithm (a base of 0 gives 0).
+double RealPower(double base, double exponent) {
+  if (exponent == std::trunc(exponent) && std::fabs(exponent) <= 2147483647.0) {
+    int64_t n = std::llabs(int64_t(exponent));
+    double square = base, product = 1;
+    while (n > 0) {
+      if ((n & 1) != 0) product *= square;
+      square *= square;
+      n >>= 1;
+    }
+    return exponent < 0 ? 1 / product : product;  // 0 to a negative power divides by 0: not finite
+  }
+  if (base == 0) return 0;
+  return std::exp(exponent * std::log(base));  // a negative base gives NaN
+}
+
 
 void TBaseArithOpToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
                                  uint8_t options, TFormulaValue& result) {

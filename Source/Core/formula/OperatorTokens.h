@@ -9,6 +9,11 @@
 
 namespace Vexilo {
 
+// The "^" operator's power, which the financial and statistical functions share: a whole exponent
+// up to 2^31 - 1 by repeated squaring (0 to a negative one divides by 0), any other through the
+// logarithm (a base of 0 gives 0, a negative base NaN). Not finite when it overflows.
+double RealPower(double base, double exponent);
+
 // A stateless token shared by every list; lists never free it.
 class TStaticToken : public TBaseParsedToken {
  public:

@@ -5,6 +5,8 @@
 #include "Core/functions/ConditionalFunctions.h"
 #include "Core/functions/DatabaseFunctions.h"
 #include "Core/functions/DateFunctions.h"
+#include "Core/functions/DistributionFunctions.h"
+#include "Core/functions/FinancialFunctions.h"
 #include "Core/functions/InfoFunctions.h"
 #include "Core/functions/LookupFunctions.h"
 #include "Core/functions/MathFunctions.h"
@@ -179,6 +181,21 @@ constexpr TFunctionTokenClass FunctionTokenClasses[] = {
     {196, MakeFunctionToken<TDVarPToken>},
     {199, MakeFunctionToken<TDCountAToken>},
     {235, MakeFunctionToken<TDGetToken>},
+    // time value of money and depreciation
+    {11, MakeFunctionToken<TNPVToken>},
+    {56, MakeFunctionToken<TPVToken>},
+    {57, MakeFunctionToken<TFVToken>},
+    {58, MakeFunctionToken<TNPerToken>},
+    {59, MakeFunctionToken<TPMTToken>},
+    {60, MakeFunctionToken<TRateToken>},
+    {61, MakeFunctionToken<TMIRRToken>},
+    {62, MakeFunctionToken<TIRRToken>},
+    {142, MakeFunctionToken<TSlnToken>},
+    {143, MakeFunctionToken<TSydToken>},
+    {144, MakeFunctionToken<TDDBToken>},
+    {167, MakeFunctionToken<TIPMTToken>},
+    {168, MakeFunctionToken<TPPMTToken>},
+    {247, MakeFunctionToken<TDBToken>},
     // statistics
     {12, MakeFunctionToken<TStDevToken>},
     {46, MakeFunctionToken<TVarToken>},
@@ -234,6 +251,43 @@ constexpr TFunctionTokenClass FunctionTokenClasses[] = {
     {548, MakeFunctionToken<TStDevToken>},        // STDEV.S
     {553, MakeFunctionToken<TVarPToken>},         // VAR.P
     {554, MakeFunctionToken<TVarToken>},          // VAR.S
+    // probability distributions and tests (a newer name shares the classic name's token)
+    {271, MakeFunctionToken<TGammaLnToken>},
+    {273, MakeFunctionToken<TBinomDistToken>},
+    {274, MakeFunctionToken<TChiDistToken>},
+    {275, MakeFunctionToken<TChiInvToken>},
+    {277, MakeFunctionToken<TConfidenceToken>},
+    {280, MakeFunctionToken<TExponDistToken>},
+    {286, MakeFunctionToken<TGammaDistToken>},
+    {287, MakeFunctionToken<TGammaInvToken>},
+    {289, MakeFunctionToken<THypGeomDistToken>},
+    {290, MakeFunctionToken<TLogNormDistToken>},
+    {291, MakeFunctionToken<TLogInvToken>},
+    {292, MakeFunctionToken<TNegBinomDistToken>},
+    {293, MakeFunctionToken<TNormDistToken>},
+    {294, MakeFunctionToken<TNormsDistToken>},
+    {295, MakeFunctionToken<TNormInvToken>},
+    {296, MakeFunctionToken<TNormsInvToken>},
+    {297, MakeFunctionToken<TStandardizeToken>},
+    {300, MakeFunctionToken<TPoissonToken>},
+    {302, MakeFunctionToken<TWeibullToken>},
+    {306, MakeFunctionToken<TChiTestToken>},
+    {324, MakeFunctionToken<TZTestToken>},
+    {520, MakeFunctionToken<TBinomDistToken>},  // BINOM.DIST
+    {522, MakeFunctionToken<TChiDistToken>},  // CHISQ.DIST.RT
+    {523, MakeFunctionToken<TChiInvToken>},  // CHISQ.INV.RT
+    {524, MakeFunctionToken<TChiTestToken>},  // CHISQ.TEST
+    {525, MakeFunctionToken<TConfidenceToken>},  // CONFIDENCE.NORM
+    {527, MakeFunctionToken<TExponDistToken>},  // EXPON.DIST
+    {531, MakeFunctionToken<TGammaDistToken>},  // GAMMA.DIST
+    {532, MakeFunctionToken<TGammaInvToken>},  // GAMMA.INV
+    {535, MakeFunctionToken<TLogInvToken>},  // LOGNORM.INV
+    {538, MakeFunctionToken<TNormDistToken>},  // NORM.DIST
+    {539, MakeFunctionToken<TNormInvToken>},  // NORM.INV
+    {541, MakeFunctionToken<TNormsInvToken>},  // NORM.S.INV
+    {545, MakeFunctionToken<TPoissonToken>},  // POISSON.DIST
+    {555, MakeFunctionToken<TWeibullToken>},  // WEIBULL.DIST
+    {556, MakeFunctionToken<TZTestToken>},  // Z.TEST
     {255, MakeFunctionToken<TUserDefinedToken>},  // USER.DEFINED: add-in and workbook functions
 };
 

@@ -38,6 +38,16 @@ bool ReadNonNegative(const TFormulaValue& value, int32_t& number, TFormulaValue&
   return false;
 }
 
+bool ReadScalarNumberArg(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                         int32_t skip, double& number, TFormulaValue& result) {
+  TFormulaValue value;
+  if (EvaluateNextValue(list, info, calcState, options, value, result) && TryGetNumberOrBoolean(value, number))
+    return true;
+  if (!result.IsError()) result.SetError(kErrorValue);
+  list.SkipOperands(skip);
+  return false;
+}
+
 namespace {
 
 // One element of an array argument as a number: false with the error stored in the result array
@@ -131,6 +141,29 @@ void TNDoubleArgToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBa
     }
   }
   SetArrayResult(result, std::move(out));
+}
+
+void TKindArgsToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
+                              uint8_t options, TFormulaValue& result) {
+  const char* letters = ArgKinds();
+  std::vector<TArgType> kinds;
+  std::vector<TFormulaValue> values;
+  for (int32_t i = 0; i < ArgCount && letters[i] != '\0'; ++i) {
+    const char kind = letters[i];
+    kinds.push_back(kind == 'i' ? TArgType::Int : kind == 'b' ? TArgType::Boolean : TArgType::Double);
+    values.push_back(kind == 'b' ? TFormulaValue::FromBoolean(false) : TFormulaValue::FromNumber(0));
+  }
+  if (SkipWrongArgCount(ArgCount, 0, int32_t(kinds.size()), list, result)) return;
+  EvaluateArrayArgs(list, info, result, false, kinds, values, ArgCount, options, calcState);
+}
+
+void TKindArgsToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaValue>& values, TFormulaValue& result) {
+  try {
+    CalcArgs(TKindArgs(values), result);
+    if (result.IsNumber() && !std::isfinite(result.AsNumber())) result.SetError(kErrorNum);
+  } catch (...) {
+    result.SetError(ErrorOfHandledException());
+  }
 }
 
 }  // namespace Vexilo

@@ -35,6 +35,11 @@ void SetCheckedNumber(TFormulaValue& result, double number);
 // when it does not read, as the result.
 bool ReadNonNegative(const TFormulaValue& value, int32_t& number, TFormulaValue& result);
 
+// The next operand as one number (TryGetNumberOrBoolean); false with its error or #VALUE! as the
+// result and the skip operands before it passed over.
+bool ReadScalarNumberArg(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                         int32_t skip, double& number, TFormulaValue& result);
+
 class TOneDoubleArgToken : public TBaseFunctionToken {
  public:
   using TBaseFunctionToken::TBaseFunctionToken;
@@ -54,6 +59,34 @@ class TNDoubleArgToken : public TBaseFunctionToken {
   virtual void CalcNumbers(const std::vector<double>& numbers, TFormulaValue& result) const = 0;
 };
 
+// The arguments of a TKindArgsToken as their kinds read them, in formula order.
+class TKindArgs {
+ public:
+  explicit TKindArgs(const std::vector<TFormulaValue>& values) : values_(values) {}
+  int32_t Count() const { return int32_t(values_.size()); }
+  double operator[](int32_t i) const { return values_[size_t(i)].AsNumber(); }
+  bool Flag(int32_t i) const { return values_[size_t(i)].AsBoolean(); }
+
+ private:
+  const std::vector<TFormulaValue>& values_;
+};
+
+// Functions whose arguments are numbers ('n', TryGetNumberOrBoolean), whole numbers ('i',
+// TryGetInteger, truncated, its own error code) or flags ('b', TryGetBoolean), read from the last
+// to the first; an error or unreadable argument ends the function. An array argument runs the
+// function per element. A missing argument is 0 or FALSE. A math fault or a result that is no
+// finite number is #NUM!.
+class TKindArgsToken : public TBaseFunctionToken {
+ public:
+  using TBaseFunctionToken::TBaseFunctionToken;
+  void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
+                uint8_t options, TFormulaValue& result) override;
+  void CalcFromValues(TWorkbookInfo& info, const std::vector<TFormulaValue>& values, TFormulaValue& result) override;
+  // One kind letter per argument the function can take, in formula order.
+  virtual const char* ArgKinds() const = 0;
+  virtual void CalcArgs(const TKindArgs& args, TFormulaValue& result) const = 0;
+};
+
 // Declares a function class over one of the bases with the one operation it overrides.
 #define VEXILO_ONE_NUMBER_FUNCTION(Name)                                     \
   class Name final : public TFunctionClass<Name, TOneDoubleArgToken> {      \
@@ -66,6 +99,14 @@ class TNDoubleArgToken : public TBaseFunctionToken {
    public:                                                                                     \
     using TFunctionClass::TFunctionClass;                                                      \
     void CalcNumbers(const std::vector<double>& numbers, TFormulaValue& result) const override; \
+  }
+
+#define VEXILO_KIND_ARGS_FUNCTION(Name, Kinds)                                   \
+  class Name final : public TFunctionClass<Name, TKindArgsToken> {              \
+   public:                                                                       \
+    using TFunctionClass::TFunctionClass;                                        \
+    const char* ArgKinds() const override { return Kinds; }                      \
+    void CalcArgs(const TKindArgs& args, TFormulaValue& result) const override; \
   }
 
 #define VEXILO_EVALUATING_FUNCTION(Name)                                                                      \

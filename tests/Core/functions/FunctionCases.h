@@ -2,7 +2,8 @@
 // Worksheet functions tested through formula text: a table of (formula, expected) cases evaluated
 // in a small workbook. A formula written "{=...}" is evaluated as an array formula. Expected
 // results are written as a formula would show them: numbers (compared within 1E-14 relative unless
-// written with "=" in front, which asks for the exact double), "text" in double quotes, TRUE,
+// written with "=" in front, which asks for the exact double, or "~", which asks for 1E-9 relative,
+// 1E-14 absolute near 0, for results of iterations and series), "text" in double quotes, TRUE,
 // #N/A, and arrays as {1,2;3,4}.
 
 #include <gtest/gtest.h>
@@ -79,11 +80,14 @@ inline TFormulaValue EvaluateFormulaText(TFakeWorkbook& book, std::u16string for
 inline bool SameResult(const std::string& actual, const char* expected) {
   if (expected[0] == '=') return actual == expected + 1;
   if (actual == expected) return true;
+  const bool approximate = expected[0] == '~';
+  if (approximate) ++expected;
   char* end = nullptr;
   const double want = std::strtod(expected, &end);
   if (end == expected || *end != '\0') return false;
   const double got = std::strtod(actual.c_str(), &end);
   if (end == actual.c_str() || *end != '\0') return false;
+  if (approximate) return std::fabs(got - want) <= std::max(std::fabs(want) * 1e-9, 1e-14);
   return std::fabs(got - want) <= std::fabs(want) * 1e-14;
 }
 

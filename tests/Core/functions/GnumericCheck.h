@@ -99,7 +99,8 @@ inline std::vector<std::string> GnumericResults(const std::vector<TDataCell>& ce
 
 // The first element of an expected result written as the tables write it.
 inline std::string FirstElement(const std::string& expected) {
-  if (expected.empty() || expected[0] != '{') return expected[0] == '=' ? expected.substr(1) : expected;
+  if (expected.empty() || expected[0] != '{')
+    return expected[0] == '=' || expected[0] == '~' ? expected.substr(1) : expected;
   const size_t end = expected.find_first_of(",;}");
   return expected.substr(1, end - 1);
 }
