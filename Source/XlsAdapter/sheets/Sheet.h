@@ -27,6 +27,7 @@
 #include "XlsAdapter/sheets/CondFmtRowIndex.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/HLinkList.h"
+#include "XlsAdapter/sheets/MergedBlockIndex.h"
 #include "XlsAdapter/sheets/MergedCells.h"
 #include "XlsAdapter/sheets/NoteRecord.h"
 #include "XlsAdapter/sheets/settings/ProtectionHolders.h"
@@ -297,6 +298,8 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   void ReadRecords(TBaseRecordLoader& loader, TSheetLoadState& state);
   void ReadEmbeddedStream(TBaseRecordLoader& loader);
   void CopySettingsInto(TSheet& copy, const TSheetInfo* info) const;
+  // The index of the merged blocks, rebuilt when the records changed since it was built.
+  const TMergedBlockIndex& MergedIndex() const;
 
   ISheetWorkbook* workbook_;
   std::unique_ptr<TSheetGlobals> sheetGlobals_;
@@ -310,6 +313,7 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   std::unique_ptr<TCustomViewList> customViews_;
   std::unique_ptr<TQueryTableList> queryTables_;
   mutable TCondFmtRowIndex condFmtRows_;
+  mutable TMergedBlockIndex mergedIndex_;
 };
 
 }  // namespace Vexilo

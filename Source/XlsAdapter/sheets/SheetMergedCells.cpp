@@ -12,26 +12,31 @@ void PutInOrder(int32_t& row1, int32_t& col1, int32_t& row2, int32_t& col2) {
 }
 }  // namespace
 
-bool TSheet::CellMergedBounds(int32_t row, int32_t col, TXlsCellRange& range) const {
-  range = TXlsCellRange::Create(row, col, row, col);
-  for (int32_t i = 0; i < MergedCells.Count(); ++i)
-    if (MergedCells[i].CheckCell(row, col, range)) return true;
-  return false;
+const TMergedBlockIndex& TSheet::MergedIndex() const {
+  if (MergedCells.Changed != TRangeListState::Current) {
+    mergedIndex_.Build(MergedCells);
+    MergedCells.Changed = TRangeListState::Current;
+  }
+  return mergedIndex_;
 }
 
-int32_t TSheet::CellMergedListCount() const {
-  int32_t count = 0;
-  for (int32_t i = 0; i < MergedCells.Count(); ++i) count += MergedCells[i].MergedCount();
-  return count;
+bool TSheet::CellMergedBounds(int32_t row, int32_t col, TXlsCellRange& range) const {
+  const int32_t found = MergedIndex().Find(row, col);
+  if (found < 0) {
+    range = TXlsCellRange::Create(row, col, row, col);
+    return false;
+  }
+  const TMergedBlockIndex::TBlock& b = MergedIndex().Block(found);
+  range = TXlsCellRange::Create(b.R1, b.C1, b.R2, b.C2);
+  return true;
 }
+
+int32_t TSheet::CellMergedListCount() const { return MergedIndex().Count(); }
 
 TXlsCellRange TSheet::CellMergedList(int32_t index) const {
-  for (int32_t i = 0; i < MergedCells.Count(); ++i) {
-    const TMergedCells& record = MergedCells[i];
-    if (index < record.MergedCount()) return record.MergedCell(index);
-    index -= record.MergedCount();
-  }
-  return TXlsCellRange::CreateNull();
+  if (index < 0 || index >= MergedIndex().Count()) return TXlsCellRange::CreateNull();
+  const TMergedBlockIndex::TBlock& b = MergedIndex().Block(index);
+  return TXlsCellRange::Create(b.R1 + 1, b.C1 + 1, b.R2 + 1, b.C2 + 1);
 }
 
 TXlsCellRange TSheet::NextMergedRange(TMergedPosition& position) const {
@@ -46,6 +51,19 @@ TXlsCellRange TSheet::NextMergedRange(TMergedPosition& position) const {
 
 void TSheet::MergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
   PutInOrder(row1, col1, row2, col2);
+  // A block that touches none is appended as it is and added to the index; otherwise the blocks
+  // it swallows go and the index is built again when next asked.
+  if (!MergedIndex().MayIntersect({row1, col1, row2, col2})) {
+    if (MergedCells.Count() == 0) {
+      MergedCells.Add(std::make_unique<TMergedCells>());
+      MergedCells.Changed = TRangeListState::Current;
+    }
+    TMergedCells& last = MergedCells[MergedCells.Count() - 1];
+    const int32_t before = last.MergedCount();
+    last.MergeCells(row1, col1, col2, row2);
+    if (last.MergedCount() > before) mergedIndex_.Append({row1, col1, row2, col2});
+    return;
+  }
   // A block that grows may reach blocks it did not touch before: pass again until nothing changes.
   for (bool grown = true; grown;) {
     grown = false;
@@ -66,6 +84,7 @@ void TSheet::UnMergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2
     MergedCells[i].UnMergeCells(row1, col1, col2, row2);
     if (MergedCells[i].MergedCount() == 0) MergedCells.Delete(i);
   }
+  MergedCells.Changed = TRangeListState::Changed;
 }
 
 void TSheet::UnMergeRange(int32_t row1, int32_t col1, bool onlyInside, int32_t row2, int32_t col2) {
@@ -76,6 +95,7 @@ void TSheet::UnMergeRange(int32_t row1, int32_t col1, bool onlyInside, int32_t r
     else record.DeleteRangesIntersecting(row1, col1, col2, row2);
     if (record.MergedCount() == 0) MergedCells.Delete(i);
   }
+  MergedCells.Changed = TRangeListState::Changed;
 }
 
 std::vector<std::pair<int32_t, int32_t>> TSheet::GetMergedColumnSpans(int32_t row, int32_t firstCol,

@@ -252,6 +252,140 @@ TEST(MergedCells, BlocksFollowInsertedDeletedAndMovedCells) {
   EXPECT_EQ(blocks, (std::vector<std::string>{"A2:A3", "D4:E5", "E5:E6", "G4:H4", "G5:H6", "G7:H8"}));
 }
 
+// Every answer of the sheet's lookups (a cell's block over A1:L24, the block at each index, the
+// count) as text, and the same found by walking the records themselves.
+std::string Lookups(const TSheet& sheet) {
+  std::string text = std::to_string(sheet.CellMergedListCount()) + ":";
+  for (int32_t i = 0; i <= sheet.CellMergedListCount(); ++i) text += " " + A1(sheet.CellMergedList(i).ToZeroBased());
+  for (int32_t row = 0; row < 24; ++row)
+    for (int32_t col = 0; col < 12; ++col) {
+      TXlsCellRange bounds;
+      if (sheet.CellMergedBounds(row, col, bounds)) text += " " + A1(TXlsCellRange::Create(row, col, row, col)) + "=" + A1(bounds);
+    }
+  return text;
+}
+
+std::string WalkedLookups(const TSheet& sheet) {
+  std::vector<TXlsCellRange> blocks;
+  for (int32_t r = 0; r < sheet.MergedCells.Count(); ++r)
+    for (int32_t i = 0; i < sheet.MergedCells[r].MergedCount(); ++i) blocks.push_back(sheet.MergedCells[r].MergedCell(i));
+  std::string text = std::to_string(blocks.size()) + ":";
+  for (const TXlsCellRange& b : blocks) text += " " + A1(b.ToZeroBased());
+  text += " " + A1(TXlsCellRange::CreateNull().ToZeroBased());
+  for (int32_t row = 0; row < 24; ++row)
+    for (int32_t col = 0; col < 12; ++col)
+      for (const TXlsCellRange& b : blocks) {
+        const TXlsCellRange z = b.ToZeroBased();
+        if (z.Top <= row && row <= z.Bottom && z.Left <= col && col <= z.Right) {
+          text += " " + A1(TXlsCellRange::Create(row, col, row, col)) + "=" + A1(z);
+          break;
+        }
+      }
+  return text;
+}
+
+TEST(MergedCells, LookupsFollowEveryChangeOfTheBlocks) {
+  // One sheet through a series of changes, asked after each, so that an answer kept from before a
+  // change shows. The expected blocks after a step are in list order.
+  const TSheetInfo info = testing::SameSheetInfo();
+  struct Step {
+    const char* Name;
+    std::function<void(TSheet&)> Change;
+    const char* Blocks;
+  } steps[] = {
+      {"merge apart", [](TSheet& s) { Merge(s, "A1:B2"); Merge(s, "D1:E3"); Merge(s, "A10:L10"); },
+       "A1:B2 D1:E3 A10:L10"},
+      {"merge swallowing", [](TSheet& s) { Merge(s, "B2:D2"); }, "A10:L10 A1:E3"},
+      {"merge a tall block", [](TSheet& s) { Merge(s, "K12:K20000"); }, "A10:L10 A1:E3 K12:K20000"},
+      {"insert 2 rows at 5",
+       [&](TSheet& s) { s.MergedCells.InsertAndCopyRange(Block("A5:XFD5"), 4, &info, 2, 2, 0, 2, 0); },
+       "A12:L12 A1:E3 K14:K20002"},
+      {"delete column A", [&](TSheet& s) { s.MergedCells.DeleteRange(Block("A1:A1048576"), 0, &info, 1); },
+       "A12:K12 A1:D3 J14:J20002"},
+      {"move A1:D3 to F5", [&](TSheet& s) { s.MergedCells.MoveRange(Block("A1:D3"), 4, info, 5); },
+       "A12:K12 F5:I7 J14:J20002"},
+      {"unmerge one", [](TSheet& s) { s.UnMergeCells(11, 0, 11, 10); }, "F5:I7 J14:J20002"},
+      {"unmerge inside", [](TSheet& s) { s.UnMergeRange(4, 5, true, 6, 8); }, "J14:J20002"},
+      {"merge after unmerging", [](TSheet& s) { Merge(s, "B20:C21"); }, "J14:J20002 B20:C21"},
+      {"unmerge intersecting", [](TSheet& s) { s.UnMergeRange(0, 9, false, 15, 9); }, "B20:C21"},
+      {"clear", [](TSheet& s) { s.MergedCells.ClearAll(); }, ""},
+      {"merge into an empty list", [](TSheet& s) { Merge(s, "C3:D4"); }, "C3:D4"},
+  };
+  TRangeSheet sheet;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.Name);
+    step.Change(sheet.Sheet);
+    EXPECT_EQ(Blocks(sheet.Sheet), step.Blocks);
+    EXPECT_EQ(Lookups(sheet.Sheet), WalkedLookups(sheet.Sheet));
+  }
+  // A copy answers with its own blocks, and a saved and read sheet with the same.
+  const std::unique_ptr<TSheet> copy = sheet.Sheet.CopyTo(sheet.Workbook, nullptr);
+  Merge(*copy, "F6:G7");
+  EXPECT_EQ(Lookups(sheet.Sheet), WalkedLookups(sheet.Sheet));
+  EXPECT_EQ(Blocks(*copy), "C3:D4 F6:G7");
+  EXPECT_EQ(Lookups(*copy), WalkedLookups(*copy));
+  TRangeSheet again;
+  again.Load({{kMergedCellsRecordId, sheet.SavedBodies(kMergedCellsRecordId).at(0)}});
+  EXPECT_EQ(Lookups(again.Sheet), Lookups(sheet.Sheet));
+}
+
+TEST(MergedCells, ManyBlocksAreFoundByCellAndByIndex) {
+  // Blocks of every size, so that they sit at different levels of the index: small ones on a grid,
+  // wide and tall bands, and blocks loaded overlapping, where the first in list order answers.
+  TRangeSheet sheet;
+  std::vector<TXlsCellRange> blocks;
+  for (int32_t row = 0; row < 400; row += 2)
+    for (int32_t col = 0; col < 60; col += 3) blocks.push_back(TXlsCellRange::Create(row, col, row + 1, col + 1));
+  blocks.push_back(TXlsCellRange::Create(500, 0, 500, 16383));
+  blocks.push_back(TXlsCellRange::Create(600, 70, 65535, 70));  // the last row a record holds
+  blocks.push_back(TXlsCellRange::Create(700, 100, 60000, 9000));
+  blocks.push_back(TXlsCellRange::Create(1, 1, 2, 2));  // overlaps two grid blocks; they come first
+  blocks.push_back(TXlsCellRange::Create(0, 2, 1, 2));  // the column between two grid blocks
+  std::vector<Bytes> records;
+  for (size_t first = 0; first < blocks.size(); first += 513)
+    records.push_back(RangeListBody({blocks.begin() + first, blocks.begin() + std::min(blocks.size(), first + 513)}));
+  std::vector<std::pair<int32_t, Bytes>> loaded;
+  for (const Bytes& body : records) loaded.push_back({kMergedCellsRecordId, body});
+  sheet.Load(loaded);
+  ASSERT_EQ(sheet.Sheet.CellMergedListCount(), int32_t(blocks.size()));
+  for (size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(sheet.Sheet.CellMergedList(int32_t(i)).ToZeroBased(), blocks[i]);
+  struct Case {
+    const char* Cell;
+    const char* Bounds;  // empty when no block holds the cell
+  } cases[] = {
+      {"A1", "A1:B2"},       {"B2", "A1:B2"},   {"C1", "C1:C2"},
+      {"C2", "B2:C3"},  // B2:C3 comes before C1:C2 in the list
+      {"C3", "B2:C3"},       {"D3", "D3:E4"},   {"C4", ""},                {"BG400", "BF399:BG400"},
+      {"BH400", ""},         {"A501", "A501:XFD501"}, {"XFD501", "A501:XFD501"}, {"BS601", "BS601:BS65536"},
+      {"BS65536", "BS601:BS65536"}, {"BS600", ""}, {"CW701", "CW701:MHE60001"}, {"MHE60001", "CW701:MHE60001"},
+      {"MHF60001", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Cell);
+    const TXlsCellRange cell = Block(c.Cell);
+    TXlsCellRange bounds;
+    EXPECT_EQ(sheet.Sheet.CellMergedBounds(cell.Top, cell.Left, bounds), *c.Bounds != 0);
+    EXPECT_EQ(A1(bounds), *c.Bounds ? c.Bounds : c.Cell);
+  }
+  // Merges touching none of them are appended (one reaching most of the sheet); one touching the
+  // band swallows it.
+  Merge(sheet.Sheet, "A2000:B2001");
+  Merge(sheet.Sheet, "A70000:XFD1048576");
+  Merge(sheet.Sheet, "XFC501:XFD502");
+  const struct {
+    int32_t Row, Col;
+    const char* Bounds;
+  } after[] = {{1999, 1, "A2000:B2001"}, {1048575, 16383, "A70000:XFD1048576"}, {69999, 0, "A70000:XFD1048576"},
+               {500, 0, "A501:XFD502"}, {501, 16383, "A501:XFD502"}, {398, 0, "A399:B400"}};
+  for (const auto& c : after) {
+    SCOPED_TRACE(c.Bounds);
+    TXlsCellRange bounds;
+    EXPECT_TRUE(sheet.Sheet.CellMergedBounds(c.Row, c.Col, bounds));
+    EXPECT_EQ(A1(bounds), c.Bounds);
+  }
+  EXPECT_EQ(sheet.Sheet.CellMergedListCount(), int32_t(blocks.size()) + 2);
+}
+
 TEST(MergedCells, ACopiedSheetOwnsItsBlocks) {
   TRangeSheet sheet;
   Merge(sheet.Sheet, "A1:B2");
