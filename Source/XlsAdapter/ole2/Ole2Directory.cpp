@@ -91,4 +91,14 @@ int32_t WalkTree(const TDirEntryList& entries, int32_t start, bool withChildren,
 
 bool SameEntryName(std::u16string_view a, std::u16string_view b) { return StrEquals(a, b, kIgnoreAsciiCase); }
 
+int CompareEntryNames(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const char16_t x = ToUpperChar(a[i]);
+    const char16_t y = ToUpperChar(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
 }  // namespace Vexilo

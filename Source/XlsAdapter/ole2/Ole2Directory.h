@@ -28,6 +28,7 @@ class TOle2Directory {
   // Names of at most 31 characters.
   void SetName(std::u16string_view name);
   TOle2EntryType Type() const { return static_cast<TOle2EntryType>(bytes_[66]); }
+  void SetType(TOle2EntryType type) { bytes_[66] = static_cast<uint8_t>(type); }
   uint8_t Colour() const { return bytes_[67]; }
   void SetColour(uint8_t colour) { bytes_[67] = colour; }
   int32_t Left() const { return static_cast<int32_t>(Get(68)); }
@@ -80,5 +81,8 @@ int32_t WalkTree(const TDirEntryList& entries, int32_t start, bool withChildren,
 
 // Names match ignoring the case of ASCII letters only.
 bool SameEntryName(std::u16string_view a, std::u16string_view b);
+// The order of siblings in their tree: shorter names first, then by the upper-cased characters'
+// codes; negative, 0 or positive.
+int CompareEntryNames(std::u16string_view a, std::u16string_view b);
 
 }  // namespace Vexilo

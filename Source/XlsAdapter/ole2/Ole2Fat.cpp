@@ -1,5 +1,9 @@
 #include "XlsAdapter/ole2/Ole2Fat.h"
 
+#include <cstring>
+
+#include "Core/streams/ByteHelpers.h"
+#include "Core/streams/Stream.h"
 #include "XlsAdapter/ole2/Ole2Header.h"
 #include "Core/errors/XlsErrors.h"
 
@@ -46,6 +50,57 @@ uint32_t TOle2FAT::WalkChain(uint32_t start, int64_t steps) const {
   cacheSteps_ = steps;
   cacheSector_ = sector;
   return sector;
+}
+
+// Sizes the FAT and DIFAT for the sectors written so far (fat, the new stream's chain included) and writes the header, the DIFAT
+// sectors and the FAT sectors after them.
+void WriteOle2Tables(TStream& target, TOle2Header& header, const TOle2FAT& fat) {
+  const uint64_t perSector = static_cast<uint64_t>(header.EntriesPerSector());
+  const uint64_t base = fat.Count();
+  uint64_t fatSectors = 0;
+  uint64_t difatSectors = 0;
+  for (;;) {
+    const uint64_t entries = base + difatSectors;
+    fatSectors = Ole2CeilDiv(entries, perSector);
+    for (uint64_t next; (next = Ole2CeilDiv(entries + fatSectors, perSector)) != fatSectors;) fatSectors = next;
+    const uint64_t difat = fatSectors <= Ole2::HeaderDifatEntries ? 0 : Ole2CeilDiv(fatSectors - Ole2::HeaderDifatEntries, perSector - 1);
+    if (difat == difatSectors) break;
+    difatSectors = difat;
+  }
+  const uint32_t firstDifat = static_cast<uint32_t>(base);
+  const uint32_t firstFat = static_cast<uint32_t>(base + difatSectors);
+  header.SetNumFatSectors(static_cast<uint32_t>(fatSectors));
+  header.SetNumDifatSectors(static_cast<uint32_t>(difatSectors));
+  header.SetFirstDifatSector(difatSectors == 0 ? Ole2::EndOfChain : firstDifat);
+
+  const size_t sectorSize = static_cast<size_t>(header.SectorSize());
+  std::vector<uint8_t> head(sectorSize, 0);
+  std::memcpy(head.data(), header.Image().data(), header.Image().size());
+  for (size_t i = 0; i < Ole2::HeaderDifatEntries; ++i)
+    PutUInt32At(head, Ole2::HeaderImageSize + 4 * i, i < fatSectors ? firstFat + static_cast<uint32_t>(i) : Ole2::FreeSect);
+  target.SetPosition(header.Start());
+  WriteStreamBuffer(target, head.data(), static_cast<int64_t>(head.size()));
+
+  target.SetPosition(header.SectorPosition(firstDifat));
+  std::vector<uint8_t> sector(sectorSize);
+  uint64_t listed = Ole2::HeaderDifatEntries;
+  for (uint64_t d = 0; d < difatSectors; ++d) {
+    for (size_t i = 0; i + 1 < perSector; ++i, ++listed)
+      PutUInt32At(sector, 4 * i, listed < fatSectors ? firstFat + static_cast<uint32_t>(listed) : Ole2::FreeSect);
+    PutUInt32At(sector, sectorSize - 4, d + 1 < difatSectors ? firstDifat + static_cast<uint32_t>(d) + 1 : Ole2::EndOfChain);
+    WriteStreamBuffer(target, sector.data(), static_cast<int64_t>(sector.size()));
+  }
+
+  std::vector<uint8_t> table;
+  table.reserve(fatSectors * sectorSize);
+  auto add = [&table](uint32_t value) {
+    for (int i = 0; i < 4; ++i) table.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  };
+  for (uint32_t value : fat.Entries()) add(value);
+  for (uint64_t i = 0; i < difatSectors; ++i) add(Ole2::DifSect);
+  for (uint64_t i = 0; i < fatSectors; ++i) add(Ole2::FatSect);
+  table.resize(fatSectors * sectorSize, 0xFF);
+  WriteStreamBuffer(target, table.data(), static_cast<int64_t>(table.size()));
 }
 
 }  // namespace Vexilo

@@ -10,6 +10,9 @@
 
 namespace Vexilo {
 
+class TOle2Header;
+class TStream;
+
 // Finds links that reach a sector a second time: a sector reached by two links, or a link back to
 // a chain head the header names. Used only while a table is loaded.
 class TOleCycleDetector {
@@ -52,5 +55,12 @@ class TOle2FAT {
   mutable int64_t cacheSteps_ = -1;
   mutable uint32_t cacheSector_ = 0;
 };
+
+// Sizes the FAT and DIFAT for the fat.Count() sectors already written after the header, and writes
+// the header (its fields updated), then the DIFAT sectors and the FAT sectors after those sectors.
+void WriteOle2Tables(TStream& target, TOle2Header& header, const TOle2FAT& fat);
+
+// Whole sectors (or entries) needed for a count of bytes.
+inline uint32_t Ole2CeilDiv(uint64_t value, uint64_t by) { return static_cast<uint32_t>((value + by - 1) / by); }
 
 }  // namespace Vexilo

@@ -24,19 +24,6 @@ void PutUInt32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
   for (size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-uint32_t CeilDiv(uint64_t value, uint64_t by) { return static_cast<uint32_t>((value + by - 1) / by); }
-
-// The directory's sort order: shorter names first, then by the upper-cased characters' codes.
-int CompareEntryNames(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const char16_t x = ToUpperChar(a[i]);
-    const char16_t y = ToUpperChar(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return 0;
-}
-
 // ---- dropping entries named in a skip list ------------------------------------------------------
 
 void MarkSubtreeDeleted(TDirEntryList& entries, int32_t start) {
@@ -288,7 +275,7 @@ void TOle2File::Finish() {
     const std::vector<uint8_t> zeros(static_cast<size_t>(sectorSize - rest), 0);
     WriteStreamBuffer(*writer_, zeros.data(), static_cast<int64_t>(zeros.size()));
   }
-  const uint32_t streamSectors = CeilDiv(static_cast<uint64_t>(size), static_cast<uint64_t>(sectorSize));
+  const uint32_t streamSectors = Ole2CeilDiv(static_cast<uint64_t>(size), static_cast<uint64_t>(sectorSize));
   if (streamSectors == 0) current_->SetStartSector(Ole2::EndOfChain);
   for (uint32_t i = 0; i < streamSectors; ++i)
     fat_.Add(i + 1 < streamSectors ? static_cast<uint32_t>(fat_.Count()) + 1 : Ole2::EndOfChain);
@@ -299,56 +286,7 @@ void TOle2File::Finish() {
   writer_->Flush();
 }
 
-// Sizes the FAT and DIFAT for the sectors written so far (fat, the new stream's chain included) and writes the header, the DIFAT
-// sectors and the FAT sectors after them.
-void TOle2File::WriteTail(TStream& target, const TOle2FAT& fat) {
-  const uint64_t perSector = static_cast<uint64_t>(header_.EntriesPerSector());
-  const uint64_t base = fat.Count();
-  uint64_t fatSectors = 0;
-  uint64_t difatSectors = 0;
-  for (;;) {
-    const uint64_t entries = base + difatSectors;
-    fatSectors = CeilDiv(entries, perSector);
-    for (uint64_t next; (next = CeilDiv(entries + fatSectors, perSector)) != fatSectors;) fatSectors = next;
-    const uint64_t difat = fatSectors <= Ole2::HeaderDifatEntries ? 0 : CeilDiv(fatSectors - Ole2::HeaderDifatEntries, perSector - 1);
-    if (difat == difatSectors) break;
-    difatSectors = difat;
-  }
-  const uint32_t firstDifat = static_cast<uint32_t>(base);
-  const uint32_t firstFat = static_cast<uint32_t>(base + difatSectors);
-  header_.SetNumFatSectors(static_cast<uint32_t>(fatSectors));
-  header_.SetNumDifatSectors(static_cast<uint32_t>(difatSectors));
-  header_.SetFirstDifatSector(difatSectors == 0 ? Ole2::EndOfChain : firstDifat);
-
-  const size_t sectorSize = static_cast<size_t>(header_.SectorSize());
-  std::vector<uint8_t> head(sectorSize, 0);
-  std::memcpy(head.data(), header_.Image().data(), header_.Image().size());
-  for (size_t i = 0; i < Ole2::HeaderDifatEntries; ++i)
-    PutUInt32(head, Ole2::HeaderImageSize + 4 * i, i < fatSectors ? firstFat + static_cast<uint32_t>(i) : Ole2::FreeSect);
-  target.SetPosition(header_.Start());
-  WriteStreamBuffer(target, head.data(), static_cast<int64_t>(head.size()));
-
-  target.SetPosition(header_.SectorPosition(firstDifat));
-  std::vector<uint8_t> sector(sectorSize);
-  uint64_t listed = Ole2::HeaderDifatEntries;
-  for (uint64_t d = 0; d < difatSectors; ++d) {
-    for (size_t i = 0; i + 1 < perSector; ++i, ++listed)
-      PutUInt32(sector, 4 * i, listed < fatSectors ? firstFat + static_cast<uint32_t>(listed) : Ole2::FreeSect);
-    PutUInt32(sector, sectorSize - 4, d + 1 < difatSectors ? firstDifat + static_cast<uint32_t>(d) + 1 : Ole2::EndOfChain);
-    WriteStreamBuffer(target, sector.data(), static_cast<int64_t>(sector.size()));
-  }
-
-  std::vector<uint8_t> table;
-  table.reserve(fatSectors * sectorSize);
-  auto add = [&table](uint32_t value) {
-    for (int i = 0; i < 4; ++i) table.push_back(static_cast<uint8_t>(value >> (8 * i)));
-  };
-  for (uint32_t value : fat.Entries()) add(value);
-  for (uint64_t i = 0; i < difatSectors; ++i) add(Ole2::DifSect);
-  for (uint64_t i = 0; i < fatSectors; ++i) add(Ole2::FatSect);
-  table.resize(fatSectors * sectorSize, 0xFF);
-  WriteStreamBuffer(target, table.data(), static_cast<int64_t>(table.size()));
-}
+void TOle2File::WriteTail(TStream& target, const TOle2FAT& fat) { WriteOle2Tables(target, header_, fat); }
 
 // ---- one storage as a file of its own ----------------------------------------------------------
 
@@ -403,7 +341,7 @@ void TOle2File::SaveStorageToStream(std::u16string_view path, TStream& target) {
       entry.SetStartSector(CopyChain(target, newStart, newFat, entry.StartSector(), entry.Size()));
       continue;
     }
-    const uint32_t count = CeilDiv(static_cast<uint64_t>(entry.Size()), static_cast<uint64_t>(miniSize));
+    const uint32_t count = Ole2CeilDiv(static_cast<uint64_t>(entry.Size()), static_cast<uint64_t>(miniSize));
     if (count > miniFat_.Count()) RaiseFileInvalid();
     uint32_t mini = entry.StartSector();
     entry.SetStartSector(count == 0 ? Ole2::EndOfChain : static_cast<uint32_t>(newMiniFat.size()));
@@ -418,7 +356,7 @@ void TOle2File::SaveStorageToStream(std::u16string_view path, TStream& target) {
 
   auto writeChain = [&](std::vector<uint8_t> bytes, uint8_t fill) {
     const uint32_t first = static_cast<uint32_t>(newFat.Count());
-    const uint32_t count = CeilDiv(bytes.size(), static_cast<uint64_t>(sectorSize));
+    const uint32_t count = Ole2CeilDiv(bytes.size(), static_cast<uint64_t>(sectorSize));
     bytes.resize(static_cast<size_t>(count) * static_cast<size_t>(sectorSize), fill);
     for (uint32_t i = 0; i < count; ++i)
       WriteSector(target, newStart, newFat, bytes.data() + static_cast<size_t>(i) * static_cast<size_t>(sectorSize),

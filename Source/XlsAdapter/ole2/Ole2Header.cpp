@@ -1,6 +1,7 @@
 #include "XlsAdapter/ole2/Ole2Header.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "Core/streams/ByteHelpers.h"
 #include "Core/streams/Stream.h"
@@ -25,6 +26,22 @@ bool TOle2Header::Load(TStream& stream, int64_t start, int64_t streamEnd) {
   if ((shift != 9 && shift != 12) || miniShift != Ole2::MiniSectorShift) RaiseXlsError(XlsErr::ErrorReadingRecords);
   sectorShift_ = shift;
   return true;
+}
+
+void TOle2Header::InitNew(int64_t start) {
+  start_ = start;
+  sectorShift_ = 9;
+  image_.fill(0);
+  std::copy(std::begin(kSignature), std::end(kSignature), image_.begin());
+  const uint16_t words[] = {0x3E, 3, 0xFFFE, uint16_t(sectorShift_), Ole2::MiniSectorShift};  // from offset 24
+  for (size_t i = 0; i < std::size(words); ++i) {
+    image_[24 + 2 * i] = uint8_t(words[i]);
+    image_[25 + 2 * i] = uint8_t(words[i] >> 8);
+  }
+  Set(56, Ole2::StandardMiniStreamCutoff);
+  SetFirstDirSector(Ole2::EndOfChain);
+  SetFirstMiniFatSector(Ole2::EndOfChain);
+  SetFirstDifatSector(Ole2::EndOfChain);
 }
 
 int64_t TOle2Header::SectorPosition(uint32_t sector) const {

@@ -21,6 +21,7 @@ inline constexpr int32_t HeaderImageSize = 76;
 inline constexpr int32_t HeaderDifatEntries = 109;
 inline constexpr int32_t DirEntrySize = 128;
 inline constexpr int32_t MiniSectorShift = 6;
+inline constexpr uint32_t StandardMiniStreamCutoff = 4096;
 }  // namespace Ole2
 
 class TOle2Header {
@@ -28,6 +29,9 @@ class TOle2Header {
   // Reads the header at `start`. Returns false when fewer than 76 bytes are there or the signature
   // does not match; a header with sector sizes this reader cannot handle raises XlsErr 4.
   bool Load(TStream& stream, int64_t start, int64_t streamEnd);
+  // The header of a new file at `start`: version 3 (512-byte sectors), little-endian, 64-byte mini
+  // sectors below the standard cut-off of 4096 bytes, no tables yet.
+  void InitNew(int64_t start);
 
   int64_t Start() const { return start_; }
   void SetStart(int64_t start) { start_ = start; }

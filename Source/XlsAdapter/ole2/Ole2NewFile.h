@@ -1,0 +1,28 @@
+#pragma once
+// A new compound file made from nothing but its storages and streams, for writers that have no file
+// to copy from. Small streams go into the mini stream, the others into sectors of their own; the
+// siblings of each storage are linked as a balanced red-black tree in the directory's sort order.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Vexilo {
+
+class TStream;
+
+struct TOle2NewEntry {
+  // The names from below the root down to the entry, separated by U+0000 (a storage a path passes
+  // through need not be listed). At most 31 characters a name.
+  std::u16string Path;
+  bool IsStorage = false;
+  std::vector<uint8_t> Content;  // of a stream
+};
+
+// Writes the file at the target's position: header, directory (the root, then the entries in the
+// order given, storages a path passes through where they are first met), mini FAT, mini stream,
+// the large streams, then the allocation tables. XlsErr 4 for a path that names an entry twice or
+// passes through a stream.
+void WriteNewOle2File(TStream& target, const std::vector<TOle2NewEntry>& entries);
+
+}  // namespace Vexilo
