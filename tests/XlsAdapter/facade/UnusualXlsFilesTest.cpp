@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -230,6 +231,30 @@ TEST(UnusualXlsFiles, AFormulaUnderAnOlderVersionsIdIsAFormula) {
   const std::string path = folder.File("older.xls");
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
   EXPECT_EQ(RunPython(path, "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).cell_value(0, 0))"), "3.0\n");
+}
+
+// Some writers leave a compound file cut inside its last sector. The fixture's last stream, a
+// 4096-byte property stream, has only 100 bytes of its last sector in the file: the workbook opens,
+// and a save keeps the stream at its size with every byte that was there (the cut part as zeros).
+TEST(UnusualXlsFiles, AFileCutInsideItsLastSectorKeepsItsStreamsOnSave) {
+  const std::string fixture = VEXILO_TEST_DATA_DIR "/ole2/cut-property-stream.xls";
+  std::ifstream in(fixture, std::ios::binary);
+  const TBytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(file.size() % 512, 100u);
+  auto workbook = Testing::OpenedXlsFile(file);
+  int32_t xf = 0;
+  EXPECT_EQ(workbook->GetCellValue(1, 1, xf).AsStringValue().GetText(), u"lorem ipsum");
+  TTempFolder folder;
+  const std::string path = folder.File("saved.xls");
+  workbook->Save(FromUtf8(path));
+  // The stream's bytes are the fixture generator's pattern: i * 7 + 7 + i // 251, cut after 3684.
+  EXPECT_EQ(RunPython(path, "import olefile\n"
+                            "f = olefile.OleFileIO(sys.argv[1])\n"
+                            "d = f.openstream('\\x05DocumentSummaryInformation').read()\n"
+                            "p = bytes((i * 7 + 7 + i // 251) & 0xFF for i in range(3684)) + bytes(412)\n"
+                            "print(len(d), d == p)\n"
+                            "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).cell_value(0, 0))"),
+            "4096 True\nlorem ipsum\n");
 }
 
 }  // namespace

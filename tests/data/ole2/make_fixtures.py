@@ -206,6 +206,20 @@ def truncated():
     return raw[:-200]
 
 
+def workbook_stream():
+    # The workbook stream of a small real workbook (two sheets of texts and numbers).
+    import olefile
+    with olefile.OleFileIO("../real/msoffcrypto/plain.xls") as ole:
+        return ole.openstream("Workbook").read()
+
+
+def cut_property_stream():
+    # A workbook whose last stream, a 4096-byte property stream, ends the file; some writers leave
+    # such a file cut inside its last sector: here 100 bytes are left of the last 512.
+    entries = tree([("Workbook", 2, workbook_stream()), ("\x05DocumentSummaryInformation", 2, pattern(4096, 7))])
+    return Builder(fat_first=1).build(entries)[:-412]
+
+
 def bad_shift():
     raw = bytearray(Builder().build(tree([("Workbook", 2, pattern(4500, 6))])))
     raw[30] = 10
@@ -232,6 +246,7 @@ FIXTURES = {
     "directory-loop.cfb": directory_loop(),
     "bad-shift.cfb": bad_shift(),
     "truncated.cfb": truncated(),
+    "cut-property-stream.xls": cut_property_stream(),
     "storage-without-small-streams.cfb": storage_without_small_streams(),
 }
 
