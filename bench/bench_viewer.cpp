@@ -3,9 +3,11 @@
 // bench_viewer_1M.xls. FirstScreen opens the file as the viewer does and formats the cells of one
 // screen (40 rows x 12 columns); ScrollScreen formats the screen at a new place of the open sheet.
 // texts_computed counts the display texts the workbook was asked for: one screen's worth, however
-// large the sheet.
+// large the sheet. DisplayTextWalk asks the opened workbook for the display text of every stored
+// cell, row by row, as a walk over the whole sheet does: ns_per_display_text.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -119,5 +121,30 @@ void ScrollScreen(benchmark::State& state) {
   state.counters["texts_per_screen"] = screens ? double(texts) / double(screens) : 0;
 }
 BENCHMARK(ScrollScreen)->Unit(benchmark::kMicrosecond);
+
+void DisplayTextWalk(benchmark::State& state) {
+  const std::u16string file = GeneratedFile();
+  TXlsWorkbook workbook;
+  workbook.Open(file);
+  int64_t texts = 0;
+  size_t characters = 0;
+  double nanoseconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t rows = workbook.GetRowCount();
+    for (int32_t row = 1; row <= rows; ++row) {
+      const int32_t stored = workbook.GetColCountInRow(row);
+      for (int32_t index = 1; index <= stored; ++index) {
+        characters += workbook.GetCellDisplayText(row, workbook.GetColFromIndex(row, index)).size();
+        ++texts;
+      }
+    }
+    nanoseconds += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  }
+  benchmark::DoNotOptimize(characters);
+  if (texts != int64_t(state.iterations()) * kRows * kCols) state.SkipWithError("the walk missed stored cells");
+  state.counters["ns_per_display_text"] = texts ? nanoseconds / double(texts) : 0;
+}
+BENCHMARK(DisplayTextWalk)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -6,7 +6,8 @@
 //
 // The yardstick writes the same cells with libxlsxwriter in constant-memory mode (rows streamed to a
 // temporary file as they are written). It allocates with malloc, so its peak_bytes is the growth of
-// the resident set of a child process that does only that save.
+// the resident set of a child process that does only that save. SaveVsLibxlsxwriter saves the cells
+// both ways in each iteration and reports save_vs_libxlsxwriter, our save time over libxlsxwriter's.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -168,6 +169,31 @@ bool WriteWithLibxlsxwriter(const std::string& path) {
   }
   return workbook_close(book) == LXW_NO_ERROR;
 }
+
+void BM_SaveVsLibxlsxwriter(benchmark::State& state) {
+  TWorkbook& workbook = Workbook();
+  using Clock = std::chrono::steady_clock;
+  double ours = 0, theirs = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    {
+      TFileStream file(OutputPath("bench_xlsx_save_1M.xlsx"));
+      SaveXlsxWorkbook(workbook, file);
+    }
+    const auto t1 = Clock::now();
+    if (!WriteWithLibxlsxwriter(OutputPath("bench_xlsx_save_1M_libxlsxwriter.xlsx"))) {
+      state.SkipWithError("libxlsxwriter reported an error");
+      return;
+    }
+    const auto t2 = Clock::now();
+    ours += std::chrono::duration<double>(t1 - t0).count();
+    theirs += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["seconds_per_save"] = ours / double(state.iterations());
+  state.counters["libxlsxwriter_seconds_per_save"] = theirs / double(state.iterations());
+  state.counters["save_vs_libxlsxwriter"] = ours / theirs;
+}
+BENCHMARK(BM_SaveVsLibxlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int64_t MaxResidentBytes() {
   rusage usage{};
