@@ -8,6 +8,7 @@
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/RichString.h"
+#include "Core/text/Hashing.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/ContinueRecord.h"
@@ -175,22 +176,66 @@ TExcelString CutTextForSave(const TExcelString& value) {
   return CutText(value);
 }
 
-size_t TSST::Hash::operator()(const TSSTEntry* e) const {
-  return std::hash<std::u16string_view>()(e->Value.Text);
-}
-
 TSST::TSST() = default;
 TSST::~TSST() = default;
 
-TSSTEntry* TSST::FindOrInsert(std::unique_ptr<TSSTEntry> entry, bool& inserted) {
-  auto found = index_.find(entry.get());
-  inserted = found == index_.end();
-  if (!inserted) return *found;
+namespace {
+uint32_t SSTTextHash(std::u16string_view text) { return uint32_t(HashString(text)); }
+}  // namespace
+
+TSSTEntry* TSST::FindSame(const TSSTEntry& entry, uint32_t hash) const {
+  if (slots_.empty()) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const TIndexSlot& slot = slots_[i];
+    if (slot.Entry == nullptr) return nullptr;
+    if (slot.Hash == hash && slot.Entry->SameString(entry)) return slot.Entry;
+  }
+}
+
+TSSTEntry* TSST::FindPlain(std::u16string_view text, uint32_t hash) const {
+  if (slots_.empty()) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const TIndexSlot& slot = slots_[i];
+    if (slot.Entry == nullptr) return nullptr;
+    if (slot.Hash == hash && slot.Plain && slot.Entry->Value.Text == text) return slot.Entry;
+  }
+}
+
+void TSST::RebuildIndex(size_t slotCount) {
+  slots_.assign(slotCount, TIndexSlot());
+  const size_t mask = slotCount - 1;
+  for (const auto& e : entries_) {
+    const uint32_t hash = SSTTextHash(e->Value.Text);
+    size_t i = hash & mask;
+    while (slots_[i].Entry != nullptr) i = (i + 1) & mask;
+    slots_[i] = TIndexSlot{e.get(), hash, IsPlain(e->Value)};
+  }
+}
+
+void TSST::ReserveIndex(size_t count) {
+  size_t slotCount = 16;
+  while (slotCount < 2 * count) slotCount *= 2;
+  if (slotCount > slots_.size()) RebuildIndex(slotCount);
+}
+
+TSSTEntry* TSST::Insert(std::unique_ptr<TSSTEntry> entry, uint32_t hash) {
+  if (2 * (entries_.size() + 1) > slots_.size()) ReserveIndex(std::max<size_t>(16, 2 * entries_.size()));
   TSSTEntry* e = entry.get();
   entries_.push_back(std::move(entry));
-  index_.insert(e);
-  if (IsPlain(e->Value)) plain_.emplace(std::u16string_view(e->Value.Text), e);
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  while (slots_[i].Entry != nullptr) i = (i + 1) & mask;
+  slots_[i] = TIndexSlot{e, hash, IsPlain(e->Value)};
   return e;
+}
+
+TSSTEntry* TSST::FindOrInsert(std::unique_ptr<TSSTEntry> entry, bool& inserted) {
+  const uint32_t hash = SSTTextHash(entry->Value.Text);
+  TSSTEntry* found = FindSame(*entry, hash);
+  inserted = found == nullptr;
+  return inserted ? Insert(std::move(entry), hash) : found;
 }
 
 // The file's count field holds no more.
@@ -208,13 +253,13 @@ TSSTEntry* TSST::AddExcelString(TExcelString value) {
 
 TSSTEntry* TSST::AddText(std::u16string_view text, TBytes biffRuns) {
   CheckLength(text);
-  if (biffRuns.empty()) {
-    if (auto found = plain_.find(text); found != plain_.end()) {
-      found->second->AddRef();
-      return found->second;
-    }
-  }
-  return AddExcelString(TExcelString::Create(2, text, false, std::move(biffRuns)));
+  if (!biffRuns.empty()) return AddExcelString(TExcelString::Create(2, text, false, std::move(biffRuns)));
+  // Without runs the entry is plain: one equal to it would have been found by its text.
+  const uint32_t hash = SSTTextHash(text);
+  TSSTEntry* e = FindPlain(text, hash);
+  if (e == nullptr) e = Insert(std::make_unique<TSSTEntry>(TExcelString::Create(2, text)), hash);
+  e->AddRef();
+  return e;
 }
 
 TSSTEntry* TSST::AddValue(const TCellValue& value, IFontList* fonts) {
@@ -236,7 +281,7 @@ void TSST::LoadFromSSTRecord(const TxBaseRecord& record) {
   for (const TxBaseRecord* r = &record; r; r = r->Continue.get()) bytes += r->DataSize();
   const size_t hint = std::min<size_t>(GetUInt32At(record.Data, 4), size_t(bytes / 3));
   loadList_.reserve(hint);
-  index_.reserve(hint);
+  ReserveIndex(entries_.size() + hint);
 
   const TxBaseRecord* current = &record;
   int64_t position = 8;
@@ -265,12 +310,9 @@ TSSTEntry* TSST::GetEntry(int64_t index) {
 
 void TSST::RemoveUnused() {
   loadList_.clear();
-  std::erase_if(entries_, [this](const std::unique_ptr<TSSTEntry>& e) {
-    if (e->Refs > 0) return false;
-    index_.erase(e.get());
-    if (auto p = plain_.find(e->Value.Text); p != plain_.end() && p->second == e.get()) plain_.erase(p);
-    return true;
-  });
+  const size_t before = entries_.size();
+  std::erase_if(entries_, [](const std::unique_ptr<TSSTEntry>& e) { return e->Refs <= 0; });
+  if (entries_.size() != before) RebuildIndex(slots_.size());
 }
 
 int32_t TSST::ExtSSTDsst(int32_t count) { return std::max(8, count / 128 + 1); }

@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "Core/streams/ByteHelpers.h"
@@ -75,23 +73,30 @@ class TSST {
   static int32_t ExtSSTDsst(int32_t count);
 
  private:
-  struct Hash {
-    size_t operator()(const TSSTEntry* e) const;
-  };
-  struct Equal {
-    bool operator()(const TSSTEntry* a, const TSSTEntry* b) const { return a->SameString(*b); }
+  // One slot of the index: an entry and the hash of its text (Entry nil: a free slot). Plain: the
+  // entry is exactly what AddText builds for its text without runs, so AddText finds it by the text
+  // alone, without building a candidate entry first.
+  struct TIndexSlot {
+    TSSTEntry* Entry = nullptr;
+    uint32_t Hash = 0;
+    bool Plain = false;
   };
   TSSTEntry* FindOrInsert(std::unique_ptr<TSSTEntry> entry, bool& inserted);
+  TSSTEntry* FindSame(const TSSTEntry& entry, uint32_t hash) const;
+  TSSTEntry* FindPlain(std::u16string_view text, uint32_t hash) const;
+  TSSTEntry* Insert(std::unique_ptr<TSSTEntry> entry, uint32_t hash);
+  // Makes room for count entries without growing again; RebuildIndex indexes entries_ anew.
+  void ReserveIndex(size_t count);
+  void RebuildIndex(size_t slotCount);
   // The entries in the order a save writes them.
   std::vector<TSSTEntry*> SaveOrder(bool sorted) const;
   int64_t WriteSST(IDataStream* stream, const std::vector<TSSTEntry*>& order);
 
   std::vector<std::unique_ptr<TSSTEntry>> entries_;
-  std::unordered_set<TSSTEntry*, Hash, Equal> index_;
   std::vector<TSSTEntry*> loadList_;
-  // Entries exactly as AddText builds them for a text without runs, by text: found without
-  // building a candidate entry first. The views point into the entries' own texts.
-  std::unordered_map<std::u16string_view, TSSTEntry*> plain_;
+  // The entries by text: open addressing with linear probing over a power-of-two number of slots,
+  // at most half of them used. Entries are removed only in bulk (RemoveUnused), which rebuilds it.
+  std::vector<TIndexSlot> slots_;
 };
 
 }  // namespace Vexilo

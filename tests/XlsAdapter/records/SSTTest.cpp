@@ -12,6 +12,11 @@ namespace {
 using testing::ReadRecords;
 using testing::XlsErrorOf;
 
+std::u16string IntText(int i) {
+  const std::string digits = std::to_string(i);
+  return std::u16string(digits.begin(), digits.end());
+}
+
 std::vector<uint8_t> Saved(TSST& sst) {
   MemOle2 stream;
   sst.SaveToStream(stream);
@@ -47,6 +52,40 @@ TEST(SST, EqualStringsShareOneCountedEntry) {
   rich->DecRef();
   sst.RemoveUnused();
   EXPECT_EQ(sst.Count(), 1);
+}
+
+// Thousands of texts, each as plain text and with runs, grow the index many times and survive the
+// removal of half of them: every text still finds its own entry, and the removed ones come back as
+// new entries.
+TEST(SST, ManyEntriesStayFoundThroughGrowthAndRemoval) {
+  TSST sst;
+  constexpr int kTexts = 5000;
+  const auto text = [](int i) { return u"Tekst \u00FC" + std::u16string(1, char16_t(u'a' + i % 26)) + IntText(i); };
+  std::vector<TSSTEntry*> plain, rich;
+  for (int i = 0; i < kTexts; ++i) {
+    plain.push_back(sst.AddText(text(i)));
+    rich.push_back(sst.AddText(text(i), {0, 0, 1, 0}));
+  }
+  ASSERT_EQ(sst.Count(), 2 * kTexts);
+  for (int i = 0; i < kTexts; i += 2) {
+    plain[size_t(i)]->DecRef();
+    rich[size_t(i) + 1]->DecRef();
+  }
+  sst.RemoveUnused();
+  EXPECT_EQ(sst.Count(), kTexts);
+  for (int i = 0; i < kTexts; ++i) {
+    const bool even = i % 2 == 0;
+    SCOPED_TRACE(i);
+    TSSTEntry* p = sst.AddText(text(i));
+    TSSTEntry* r = sst.AddText(text(i), {0, 0, 1, 0});
+    EXPECT_NE(p, r);
+    if (!even) EXPECT_EQ(p, plain[size_t(i)]);
+    if (even) EXPECT_EQ(r, rich[size_t(i)]);
+    EXPECT_EQ(p->Value.Text, text(i));
+    EXPECT_TRUE(r->Value.HasRichText());
+    EXPECT_EQ((even ? p : r)->Refs, 1);  // the removed ones came back new
+  }
+  EXPECT_EQ(sst.Count(), 2 * kTexts);
 }
 
 TEST(SST, ValuesBecomeTheirPlainText) {
