@@ -16,9 +16,9 @@ using namespace Vexilo::Testing;
 
 namespace {
 
-std::string RawDeflate(const std::string& data) {
+std::string RawDeflate(const std::string& data, int level = 9) {
   z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
   std::string out(deflateBound(&z, data.size()) + 16, '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   z.avail_in = static_cast<uInt>(data.size());
@@ -189,6 +189,108 @@ TEST(ZipWriter, WritesArchivesThatIndependentReadersAccept) {
   EXPECT_DOUBLE_EQ(entries.GetItem(5).DateTime, 45000.5);
   EXPECT_FALSE(zip.HasEntry(u"XL/worksheets/sheet1.xml"));
   EXPECT_EQ(MessageOf([&] { zip.OpenEntry(u"XL/worksheets/sheet1.xml"); }), u"Key not found in uDictionary");
+}
+
+// Entries of many blocks are deflated on a second thread while their writer goes on: however the
+// data is cut into writes (single bytes, odd sizes, one write of several blocks), each entry holds
+// exactly the bytes one deflate of the whole data at the default level makes, with its CRC and
+// sizes, beside small entries deflated at once.
+TEST(ZipWriter, LargeEntriesAreDeflatedBesideTheirWriterToTheSameBytes) {
+  const auto generated = [](size_t size, uint32_t seed) {
+    std::string s;
+    s.reserve(size + 64);
+    for (uint32_t x = seed; s.size() < size;) {
+      x = x * 1103515245u + 12345u;
+      s += "<c r=\"B" + std::to_string(x >> 20) + "\"><v>" + std::to_string((x >> 8) % 100000) + "</v></c>";
+    }
+    s.resize(size);
+    return s;
+  };
+  struct Case {
+    std::u16string name;
+    std::string data;
+    std::vector<size_t> pieces;  // write sizes, repeated to the end of the data
+  };
+  const Case cases[] = {
+      {u"xl/worksheets/sheet1.xml", generated(3 * 1024 * 1024 + 17, 1), {1, 7, 4096, 300000, 65539}},
+      {u"xl/small.xml", "<a>small</a>", {3}},
+      {u"xl/worksheets/sheet2.xml", generated(1024 * 1024, 2), {1024 * 1024}},
+      {u"xl/block.xml", generated(256 * 1024, 3), {256 * 1024}},  // exactly one block
+  };
+  TMemoryStream archive;
+  {
+    TZippyWriter zip;
+    zip.Open(archive);
+    for (const Case& c : cases) {
+      TStream& entry = zip.AddEntryUndated(c.name, 8);
+      size_t done = 0;
+      for (size_t i = 0; done < c.data.size(); ++i) {
+        const size_t n = std::min(c.pieces[i % c.pieces.size()], c.data.size() - done);
+        WriteStreamBuffer(entry, c.data.data() + done, int64_t(n));
+        done += n;
+      }
+    }
+    zip.Close();
+  }
+  const std::string bytes = BytesOf(archive);
+  const auto path = WriteTempFile("large.zip", bytes);
+  EXPECT_EQ(RunCommand("unzip -tq " + path.string() + " > /dev/null"), 0);
+  EXPECT_EQ(RunCommand("python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                       "sys.exit(z.testzip() is not None or z.getinfo('xl/worksheets/sheet1.xml').file_size != " +
+                       std::to_string(cases[0].data.size()) + ")\" " + path.string()),
+            0);
+  auto in = StreamOf(bytes);
+  TZippyReader zip;
+  zip.Open(*in);
+  ASSERT_EQ(zip.Entries().Count(), 4);
+  const std::span<const uint8_t> raw(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.name));
+    const TZipFileInfo* entry = zip.Entries().Find(c.name);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Crc32, Crc(c.data));
+    EXPECT_EQ(entry->UncompressedSize, c.data.size());
+    const size_t start = size_t(entry->LocalHeaderOffset) + 30 + GetUInt16At(raw, size_t(entry->LocalHeaderOffset) + 26);
+    EXPECT_EQ(bytes.substr(start, entry->CompressedSize), RawDeflate(c.data, Z_DEFAULT_COMPRESSION));
+    EXPECT_EQ(EntryText(zip, c.name), c.data);
+  }
+}
+
+// A stream that takes the first `room` bytes and refuses the rest, as a full disk does.
+class TFullStream final : public TMemoryStream {
+ public:
+  explicit TFullStream(int64_t room) : room_(room) {}
+  int64_t Write(const void* buffer, int64_t count) override {
+    const int64_t put = std::min(count, room_ - GetPosition());
+    return put <= 0 ? 0 : TMemoryStream::Write(buffer, put);
+  }
+
+ private:
+  int64_t room_;
+};
+
+// When the archive refuses the deflated bytes of a large entry, the failure reaches the writing
+// thread (at a later write, or when the entry is finished) as the write error it is; nothing hangs
+// and nothing is left running when the writer is dropped.
+TEST(ZipWriter, AWriteFailureWhileDeflatingALargeEntryIsRaisedToTheWriter) {
+  std::string data;
+  for (uint32_t x = 7; data.size() < 4 * 1024 * 1024;) {
+    x = x * 1103515245u + 12345u;
+    data += std::to_string(x);
+  }
+  for (const int64_t room : {int64_t(10), int64_t(100000), int64_t(1000000)}) {
+    SCOPED_TRACE(room);
+    TFullStream archive(room);
+    TZippyWriter zip;
+    zip.Open(archive);
+    EXPECT_EQ(MessageOf([&] {
+                TStream& entry = zip.AddEntryUndated(u"xl/worksheets/sheet1.xml", 8);
+                for (size_t done = 0; done < data.size(); done += 4096)
+                  WriteStreamBuffer(entry, data.data() + done, int64_t(std::min<size_t>(4096, data.size() - done)));
+                zip.Close();
+              }),
+              u"Stream write error");
+  }
 }
 
 TEST(ZipWriter, AnArchiveWithoutEntriesIsTheEndRecordAlone) {
