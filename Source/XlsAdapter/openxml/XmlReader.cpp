@@ -691,6 +691,19 @@ bool TXmlReader::ReadText(std::u16string& text, size_t limit) {
   }
 }
 
+bool TXmlReader::TryReadAsciiText(std::string& text, size_t limit) {
+  const char* b = buf_.data();
+  size_t i = pos_;
+  while (i < end_ && static_cast<uint8_t>(b[i]) < 0x80 && !kClass.textSpecial[static_cast<uint8_t>(b[i])]) ++i;
+  if (i + 1 >= end_ || b[i] != '<' || b[i + 1] != '/' || i - pos_ > limit) return false;
+  text.assign(b + pos_, i - pos_);
+  pos_ = i;
+  textWasCut_ = false;
+  ClearTag();
+  ParseTag();
+  return true;
+}
+
 std::u16string TXmlReader::ReadElementText(size_t limit) {
   std::u16string text;
   textWasCut_ = false;

@@ -77,6 +77,11 @@ class TXmlReader {
   // the reader is left. With a limit, the characters past it are read but not kept (the text is cut
   // between whole characters), and TextWasCut() says so afterwards.
   bool ReadText(std::u16string& text, size_t limit = std::u16string::npos);
+  // ReadText for the common text of numbers and indexes: when the character data is plain ASCII
+  // (no markup, entity, escape or line end) of at most limit characters, already in the buffer up
+  // to the element's end tag, it is read as ReadText reads it, its bytes into text, and true.
+  // Otherwise nothing is read and false: ReadText reads it then.
+  bool TryReadAsciiText(std::string& text, size_t limit);
   bool TextWasCut() const { return textWasCut_; }
   std::u16string ReadElementText(size_t limit = std::u16string::npos);
   int32_t ReadElementInt();

@@ -154,7 +154,7 @@ void TXlsxSheetDataReader::ReadCell(int32_t row, int32_t& lastCol) {
 
   if (xml_.IsEmptyElement()) {
     xml_.NextTag();
-    if (!TakeCoveredCell(row, col, int32_t(xf), type, false, {}))
+    if (!TakeCoveredCell(row, col, int32_t(xf), type, false, TValueText()))
       cells_.LoadCell(row, TCell::Make(col, int32_t(xf), TCellKind::Blank));
     return;
   }
@@ -162,7 +162,7 @@ void TXlsxSheetDataReader::ReadCell(int32_t row, int32_t& lastCol) {
   Next();
   std::unique_ptr<TFormulaRecord> formula;
   TFormulaRanges ranges;
-  std::u16string value;
+  TValueText value;
   std::u16string inlineText;
   bool hasValue = false;
   while (!AtEndOf("c")) {
@@ -172,14 +172,7 @@ void TXlsxSheetDataReader::ReadCell(int32_t row, int32_t& lastCol) {
       ranges = TFormulaRanges();
       formula = ReadCellFormula(row, col, ranges);
     } else if (name == "v") {
-      if (xml_.IsEmptyElement()) {
-        value.clear();
-        xml_.NextTag();
-      } else {
-        if (!xml_.ReadText(value, size_t(MaxCellTextLength()))) RaiseInvalidFile();
-        if (xml_.TextWasCut()) ReportCellTextCut(value);
-        xml_.NextTag();
-      }
+      ReadValue(type, value);
       hasValue = true;
     } else if (name == "is") {
       inlineText = ReadInlineString();
@@ -190,19 +183,46 @@ void TXlsxSheetDataReader::ReadCell(int32_t row, int32_t& lastCol) {
   xml_.NextTag();
 
   if (!formula) {
-    if (!TakeCoveredCell(row, col, int32_t(xf), type, hasValue && !value.empty(), value))
-      PlaceValueCell(row, col, int32_t(xf), type, hasValue && !value.empty(), value, inlineText);
+    if (!TakeCoveredCell(row, col, int32_t(xf), type, hasValue && !value.Empty(), value))
+      PlaceValueCell(row, col, int32_t(xf), type, hasValue && !value.Empty(), value, inlineText);
     return;
   }
   // A text result may be empty (t="str" with an empty v); an inline string result is its text.
   if (type == TCellType::InlineString) formula->SetCachedValue(TSingleFormulaValue::CreateString(inlineText));
-  else SetCachedValue(*formula, type, hasValue && (!value.empty() || type == TCellType::Str), value);
+  else SetCachedValue(*formula, type, hasValue && (!value.Empty() || type == TCellType::Str), value);
   TFormulaRecord& master = *formula;
   cells_.LoadCell(row, TCell::MakeRecord(col, int32_t(xf), formula.release()));
   if (ranges.HasArray || ranges.HasTable) ExpandFormulaRange(ranges, row, col, int32_t(xf), master);
 }
 
 std::u16string TXlsxSheetDataReader::ReadInlineString() { return ReadXlsxItemText(xml_, "is"); }
+
+std::string TXlsxSheetDataReader::TValueText::Utf8() const { return IsAscii ? Ascii : ToUtf8(Text); }
+std::u16string TXlsxSheetDataReader::TValueText::Wide() const {
+  return IsAscii ? std::u16string(Ascii.begin(), Ascii.end()) : Text;
+}
+
+// On a v start tag; leaves the reader after its end. A text result (t="str") and the value of an
+// inline-string cell are read as text; the values parsed from UTF-8 are taken as the XML's bytes
+// when they are plain ASCII.
+void TXlsxSheetDataReader::ReadValue(TCellType type, TValueText& value) {
+  value.Text.clear();
+  value.Ascii.clear();
+  value.IsAscii = false;
+  if (xml_.IsEmptyElement()) {
+    xml_.NextTag();
+    return;
+  }
+  const size_t limit = size_t(MaxCellTextLength());
+  const bool parsed = type != TCellType::Str && type != TCellType::InlineString;
+  if (parsed && xml_.TryReadAsciiText(value.Ascii, limit)) {
+    value.IsAscii = true;
+  } else {
+    if (!xml_.ReadText(value.Text, limit)) RaiseInvalidFile();
+    if (xml_.TextWasCut()) ReportCellTextCut(value.Text);
+  }
+  xml_.NextTag();
+}
 
 std::unique_ptr<TParsedTokenList> ParsePackageFormula(TFormulaConvertTextToInternal& parser,
                                                       const std::u16string& storedText, bool& kept) {
@@ -260,60 +280,62 @@ std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName) {
 }
 
 void TXlsxSheetDataReader::PlaceValueCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
-                                          const std::u16string& value, const std::u16string& inlineText) {
+                                          const TValueText& value, const std::u16string& inlineText) {
   if (!hasValue && type != TCellType::InlineString) {
     cells_.LoadCell(row, TCell::Make(col, xf, TCellKind::Blank));
     return;
   }
   scratch_.clear();
-  if (type != TCellType::InlineString && type != TCellType::Str) scratch_ = ToUtf8(value);
+  const bool parsed = type != TCellType::InlineString && type != TCellType::Str;
+  if (parsed && !value.IsAscii) scratch_ = ToUtf8(value.Text);
+  const std::string& utf8 = value.IsAscii ? value.Ascii : scratch_;
   switch (type) {
     case TCellType::Boolean:
-      cells_.LoadCell(row, TCell::MakeBoolErr(col, xf, false, XlsxBoolean(scratch_) ? 1 : 0));
+      cells_.LoadCell(row, TCell::MakeBoolErr(col, xf, false, XlsxBoolean(utf8) ? 1 : 0));
       return;
     case TCellType::Error:
-      cells_.LoadCell(row, TCell::MakeBoolErr(col, xf, true, uint8_t(XlsxErrorCode(scratch_))));
+      cells_.LoadCell(row, TCell::MakeBoolErr(col, xf, true, uint8_t(XlsxErrorCode(utf8))));
       return;
     case TCellType::Date:
-      cells_.LoadCell(row, TCell::MakeNumber(col, xf, XlsxDateTimeSerial(scratch_, context_.Dates1904)));
+      cells_.LoadCell(row, TCell::MakeNumber(col, xf, XlsxDateTimeSerial(utf8, context_.Dates1904)));
       return;
     case TCellType::InlineString:
       cells_.LoadCell(row, TCell::MakeString(col, xf, context_.SST->AddText(inlineText)));
       return;
     case TCellType::SharedString:
-      cells_.LoadCell(row, TCell::MakeString(col, xf, SharedString(value)));
+      cells_.LoadCell(row, TCell::MakeString(col, xf, SharedString(utf8)));
       return;
     case TCellType::Str:
-      cells_.LoadCell(row, TCell::MakeString(col, xf, context_.SST->AddText(value)));
+      cells_.LoadCell(row, TCell::MakeString(col, xf, context_.SST->AddText(value.Wide())));
       return;
     case TCellType::Number:
-      cells_.LoadCell(row, TCell::MakeNumber(col, xf, XlsxNumber(scratch_)));
+      cells_.LoadCell(row, TCell::MakeNumber(col, xf, XlsxNumber(utf8)));
       return;
   }
 }
 
 void TXlsxSheetDataReader::SetCachedValue(TFormulaRecord& formula, TCellType type, bool hasValue,
-                                          const std::u16string& value) {
+                                          const TValueText& value) {
   if (!hasValue) {
     formula.SetCachedValue(TSingleFormulaValue());
     return;
   }
   switch (type) {
     case TCellType::Boolean:
-      formula.SetCachedValue(TSingleFormulaValue::CreateBoolean(XlsxBoolean(ToUtf8(value))));
+      formula.SetCachedValue(TSingleFormulaValue::CreateBoolean(XlsxBoolean(value.Utf8())));
       return;
     case TCellType::Error:
-      formula.SetCachedValue(TSingleFormulaValue::CreateError(XlsxErrorCode(ToUtf8(value))));
+      formula.SetCachedValue(TSingleFormulaValue::CreateError(XlsxErrorCode(value.Utf8())));
       return;
     case TCellType::Str:
-      formula.SetCachedValue(TSingleFormulaValue::CreateString(value));
+      formula.SetCachedValue(TSingleFormulaValue::CreateString(value.Wide()));
       return;
     case TCellType::InlineString:
     case TCellType::SharedString:
       RaiseInvalidFile();  // a formula caches no shared or inline string
     case TCellType::Date:
     case TCellType::Number:
-      formula.SetCachedValue(TSingleFormulaValue::CreateNumber(XlsxNumber(ToUtf8(value))));
+      formula.SetCachedValue(TSingleFormulaValue::CreateNumber(XlsxNumber(value.Utf8())));
       return;
   }
 }
@@ -468,8 +490,8 @@ void TXlsxSheetDataReader::ExpandFormulaRange(const TFormulaRanges& ranges, int3
 }
 
 // The entry of a shared-string index, with one more reference; XlsErr 4 outside the table.
-TSSTEntry* TXlsxSheetDataReader::SharedString(const std::u16string& indexText) {
-  const int64_t index = XlsxInteger(ToUtf8(indexText));
+TSSTEntry* TXlsxSheetDataReader::SharedString(const std::string& indexText) {
+  const int64_t index = XlsxInteger(indexText);
   if (!context_.SharedStrings) return context_.SST->GetEntry(index);
   if (index < 0 || index >= int64_t(context_.SharedStrings->size())) RaiseInvalidFile();
   TSSTEntry* entry = (*context_.SharedStrings)[size_t(index)];
@@ -480,18 +502,18 @@ TSSTEntry* TXlsxSheetDataReader::SharedString(const std::u16string& indexText) {
 // A value cell inside an array formula or data table already placed: its value becomes the
 // formula's cached result and its format the cell's.
 bool TXlsxSheetDataReader::TakeCoveredCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
-                                           const std::u16string& value) {
+                                           const TValueText& value) {
   if (covered_.empty()) return false;
   const auto found = covered_.find(CellKey(row, col));
   if (found == covered_.end()) return false;
   TFormulaRecord& formula = *found->second;
   covered_.erase(found);
   if (type == TCellType::SharedString && hasValue) {
-    TSSTEntry* entry = SharedString(value);
+    TSSTEntry* entry = SharedString(value.Utf8());
     entry->DecRef();
     formula.SetCachedValue(TSingleFormulaValue::CreateString(entry->Value.Text));
   } else if (type == TCellType::InlineString) {
-    formula.SetCachedValue(TSingleFormulaValue::CreateString(value));
+    formula.SetCachedValue(TSingleFormulaValue::CreateString(value.Wide()));
   } else {
     SetCachedValue(formula, type, hasValue, value);
   }

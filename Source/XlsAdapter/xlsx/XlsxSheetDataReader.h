@@ -77,6 +77,17 @@ class TXlsxSheetDataReader {
   struct TCoveredXF {
     int32_t Row, Col, XF;
   };
+  // The text of a cell's v element. Numbers, booleans, errors and shared-string indexes are parsed
+  // from UTF-8, so when they are plain ASCII they are kept as the XML's bytes (Ascii) and never
+  // widened; anything else is read as text (Text).
+  struct TValueText {
+    std::u16string Text;
+    std::string Ascii;
+    bool IsAscii = false;
+    bool Empty() const { return IsAscii ? Ascii.empty() : Text.empty(); }
+    std::string Utf8() const;
+    std::u16string Wide() const;
+  };
 
   void Next();
   bool AtEndOf(const char* localName);
@@ -87,14 +98,15 @@ class TXlsxSheetDataReader {
   void ReadRangeRef(TFormulaRanges& ranges, int32_t row, int32_t col);
   std::unique_ptr<TTableRecord> ReadDataTable(const TFormulaRanges& ranges, bool alwaysCalc);
   std::u16string ReadInlineString();
+  void ReadValue(TCellType type, TValueText& value);
   void PlaceValueCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
-                      const std::u16string& value, const std::u16string& inlineText);
-  void SetCachedValue(TFormulaRecord& formula, TCellType type, bool hasValue, const std::u16string& value);
+                      const TValueText& value, const std::u16string& inlineText);
+  void SetCachedValue(TFormulaRecord& formula, TCellType type, bool hasValue, const TValueText& value);
   void ExpandFormulaRange(const TFormulaRanges& ranges, int32_t row, int32_t col, int32_t xf,
                           const TFormulaRecord& master);
-  TSSTEntry* SharedString(const std::u16string& indexText);
+  TSSTEntry* SharedString(const std::string& indexText);
   bool TakeCoveredCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
-                       const std::u16string& value);
+                       const TValueText& value);
 
   TXmlReader& xml_;
   TCellList& cells_;

@@ -38,6 +38,27 @@ std::u16string Trace(std::string_view xml, size_t bufferSize) {
   return trace;
 }
 
+// The tags of a document with the text of every <v>, read by ReadText alone, or first through
+// TryReadAsciiText (marked "ascii:" when it took the text) with ReadText when it declines.
+std::u16string ValueTrace(std::string_view xml, size_t bufferSize, bool tryAscii, size_t limit) {
+  auto stream = StreamOf(xml);
+  TXmlReader reader(*stream, bufferSize);
+  std::u16string trace;
+  while (reader.NextTag()) {
+    trace += (reader.IsEndTag() ? u"</" : u"<") + reader.QualifiedName() + u">";
+    if (reader.IsEndTag() || reader.IsEmptyElement() || reader.LocalName() != u"v") continue;
+    std::string ascii;
+    if (tryAscii && reader.TryReadAsciiText(ascii, limit)) {
+      trace += u"ascii:" + FromUtf8(ascii) + (reader.TextWasCut() ? u"(cut)" : u"");
+      continue;
+    }
+    std::u16string text;
+    const bool ended = reader.ReadText(text, limit);
+    trace += (ended ? u"" : u"(child)") + text + (reader.TextWasCut() ? u"(cut)" : u"");
+  }
+  return trace;
+}
+
 }  // namespace
 
 TEST(XmlReader, DetectsEncodingFromTheFirstBytes) {
@@ -428,4 +449,34 @@ TEST(XmlReader, RawCopyStopsAtAPrefixedStartTag) {
   EXPECT_EQ(reader.QualifiedName(), u"mc:AlternateContent");
   EXPECT_EQ(reader.ReadRawUntilStartTag(u"AlternateContent", u"urn:mc"), u"</ext>");
   EXPECT_TRUE(reader.Eof());
+}
+
+// The plain-ASCII reading of values takes exactly what ReadText takes where it applies, and where it
+// does not (entities, escapes, CR line ends, characters beyond ASCII, a child element, a text past
+// the limit) it reads nothing, so ReadText reads it as ever; wherever the buffer fills fall, the
+// document reads the same.
+TEST(XmlReader, AsciiValuesReadAsReadTextReadsThem) {
+  struct Case {
+    std::string value;
+    bool taken;  // with the whole document in the buffer
+  };
+  const Case cases[] = {
+      {"123.5", true},     {"-1.25E-3", true},  {"  9 ", true},      {"4\t5\n", true},     {"#DIV/0!", true},
+      {"", true},          {"abcdefghijkl", false},  // past the limit of 9
+      {"1&amp;2", false},  {"_x0031_", false},  {"12\r\n3", false}, {"t\xC3\xB5", false}, {"7<b/>8", false},
+  };
+  constexpr size_t kLimit = 9;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string xml = "<r><v>" + c.value + "</v><e a=\"1\"/><v>2</v></r>";
+    const std::u16string expected = ValueTrace(xml, TXmlReader::kDefaultBufferSize, false, kLimit);
+    const std::u16string whole = ValueTrace(xml, TXmlReader::kDefaultBufferSize, true, kLimit);
+    EXPECT_EQ(whole.rfind(u"<r><v>ascii:", 0) == 0, c.taken) << ToUtf8(whole);
+    EXPECT_NE(whole.find(u"<v>ascii:2</r>"), std::u16string::npos) << ToUtf8(whole);
+    for (size_t size = 16; size < 48; ++size) {
+      std::u16string trace = ValueTrace(xml, size, true, kLimit);
+      for (size_t at; (at = trace.find(u"ascii:")) != std::u16string::npos;) trace.erase(at, 6);
+      EXPECT_EQ(trace, expected) << size;
+    }
+  }
 }
