@@ -70,8 +70,20 @@ bool TMemErrToken::SameToken(const TBaseParsedToken* other) const {
   return TSimpleMemToken::SameToken(other) && static_cast<const TMemErrToken*>(other)->ErrorCode == ErrorCode;
 }
 
-TAttrGotoToken* AsAttrGotoToken(TBaseParsedToken* token) { return dynamic_cast<TAttrGotoToken*>(token); }
-TAttrOptChooseToken* AsAttrOptChooseToken(TBaseParsedToken* token) { return dynamic_cast<TAttrOptChooseToken*>(token); }
-TSimpleMemToken* AsSimpleMemToken(TBaseParsedToken* token) { return dynamic_cast<TSimpleMemToken*>(token); }
+// Every jump, CHOOSE and memory token stands for the operand before it (SkipOperandCount 1, which
+// no class below them changes), so the tokens that answer otherwise, most operands and operators,
+// are turned down without a cast: a failing cast walks the class hierarchy comparing type names,
+// for every token of every formula a file is read or saved with.
+static bool MayStoreJumps(const TBaseParsedToken* token) { return token != nullptr && token->SkipOperandCount() == 1; }
+
+TAttrGotoToken* AsAttrGotoToken(TBaseParsedToken* token) {
+  return MayStoreJumps(token) ? dynamic_cast<TAttrGotoToken*>(token) : nullptr;
+}
+TAttrOptChooseToken* AsAttrOptChooseToken(TBaseParsedToken* token) {
+  return MayStoreJumps(token) ? dynamic_cast<TAttrOptChooseToken*>(token) : nullptr;
+}
+TSimpleMemToken* AsSimpleMemToken(TBaseParsedToken* token) {
+  return MayStoreJumps(token) ? dynamic_cast<TSimpleMemToken*>(token) : nullptr;
+}
 
 }  // namespace Vexilo
