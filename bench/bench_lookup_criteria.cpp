@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -75,5 +76,39 @@ void BM_ExactVLookup(benchmark::State& state) {
   RunRecalc(state, *book, last, 3, 2 * book->Cells().GetValue(last, 2).Number);
 }
 BENCHMARK(BM_ExactVLookup)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A1:B100000: sorted keys, each of 0..9999 in a run of ten rows, and twice the key; C1:C10000 values
+// sought at random, every other one a key and the others a key and a half; D1:D10000
+// =VLOOKUP(C1,$A$1:$B$100000,2) and E1:E10000 =MATCH(C1,$A$1:$A$100000,1), sorted searches that
+// halve the column.
+std::unique_ptr<TSheetsBook> SortedLookupSheet() {
+  SetUpFormulaText();
+  auto book = std::make_unique<TSheetsBook>(1);
+  TCellList& cells = book->Cells();
+  for (int32_t row = 0; row < kRangeRows; ++row) {
+    cells.SetNumber(row, 0, row / 10);
+    cells.SetNumber(row, 1, 2.0 * (row / 10));
+  }
+  std::mt19937 random(37);
+  for (int32_t row = 0; row < kFormulas; ++row) {
+    const double sought = random() % (kRangeRows / 10) + (row % 2 == 0 ? 0.0 : 0.5);
+    cells.SetNumber(row, 2, sought);
+    const std::u16string at = IntToString(row + 1);
+    book->SetFormula(1, row, 3, ParseText(book.get(), u"=VLOOKUP(C" + at + u",$A$1:$B$100000,2)"));
+    book->SetFormula(1, row, 4, ParseText(book.get(), u"=MATCH(C" + at + u",$A$1:$A$100000,1)"));
+  }
+  return book;
+}
+
+void BM_SortedLookups(benchmark::State& state) {
+  static std::unique_ptr<TSheetsBook> book = SortedLookupSheet();
+  const int32_t last = kFormulas - 1;
+  const double key = std::floor(book->Cells().GetValue(last, 2).Number);
+  // Two formulas per sought value; the position is that of the last row of the key's run.
+  Bench::RunTimedRecalc(state, *book, 2 * kFormulas, [&] {
+    return book->ResultAt(1, last, 3).Number == 2 * key && book->ResultAt(1, last, 4).Number == 10 * key + 10;
+  });
+}
+BENCHMARK(BM_SortedLookups)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -47,24 +47,48 @@ bool Qualifies(const TFormulaValue& candidate, const TFormulaValue& lookupValue)
   return SameValueKind(Comparable(candidate), lookupValue);
 }
 
-// A binary search over count positions from low of an ascending line. probe(position) compares
-// the value there with the lookup value; qualifies(position) checks the candidate found between
-// two values. An incomparable probe sends the search to the part after it first, and to the part
-// before it only when that part decides nothing. Answers whether this part decided the answer;
-// position is the match or the qualifying candidate, -1 for #N/A. Each nested call halves its
-// part, so the nesting stays below 32.
+// The last position of the run of values equal to the lookup value that starts at position p,
+// not beyond last: galloping steps forward, then halving between the last equal value and the first
+// other one, so that a long run of equal values in sorted data costs O(log n) reads.
+template <class Probe>
+int32_t EndOfEqualRun(int32_t p, int32_t last, const Probe& probe) {
+  int32_t equal = p, other = last + 1;
+  for (int64_t step = 1; equal < last; step *= 2) {
+    const int32_t q = int32_t(std::min<int64_t>(equal + step, last));
+    if (probe(q) != 0) {
+      other = q;
+      break;
+    }
+    equal = q;
+  }
+  while (other - equal > 1) {
+    const int32_t mid = equal + (other - equal) / 2;
+    if (probe(mid) == 0) equal = mid;
+    else other = mid;
+  }
+  return equal;
+}
+
+// A binary search over count positions from low of an ascending line, probing the lower middle of
+// the part left. probe(position) compares the value there with the lookup value; qualifies(position)
+// checks the candidate found between two values. An exact hit answers with the last of the equal
+// values that follow it (sorted data with repeated values gives the last of them). An incomparable
+// probe sends the search to the part after it first, and to the part before it only when that part
+// decides nothing. Answers whether this part decided the answer; position is the match or the
+// qualifying candidate, -1 for #N/A. Each nested call halves its part, so the nesting stays below 32.
+// On unsorted data the answer is the one the halving meets, as other spreadsheets give it.
 template <class Probe, class Candidate>
 bool SortedSearch(int32_t low, int32_t count, const Probe& probe, const Candidate& qualifies, int32_t& position) {
   int32_t lo = 0, hi = count;
   while (lo < hi) {
-    const int32_t mid = lo + (hi - lo) / 2;
+    const int32_t mid = lo + (hi - lo - 1) / 2;
     const int32_t order = probe(low + mid);
     if (order == kNotComparable) {
       if (SortedSearch(low + mid + 1, count - mid - 1, probe, qualifies, position)) return true;
       return SortedSearch(low, mid, probe, qualifies, position);
     }
     if (order == 0) {
-      position = low + mid;
+      position = EndOfEqualRun(low + mid, low + hi - 1, probe);
       return true;
     }
     if (order < 0) lo = mid + 1;
@@ -76,8 +100,66 @@ bool SortedSearch(int32_t low, int32_t count, const Probe& probe, const Candidat
   return true;
 }
 
+// The sorted search of count cells from (row, col) down a column or along a row, ascending for a
+// positive sign and descending for a negative one: the 0-based position found, or -1. An empty
+// cell is incomparable.
+int32_t SortedPositionInRange(TExcelFile& workbook, int32_t sheet, int32_t row, int32_t col, int32_t count, bool down,
+                              const TFormulaValue& lookupValue, int32_t sign, TCalcState& calcState, uint8_t options) {
+  TFormulaValue raw;
+  const auto read = [&](int32_t p) {
+    ReadWorkbookCell(workbook, sheet, down ? row + p : row, down ? col : col + p, calcState, options, raw);
+  };
+  const auto probe = [&](int32_t p) {
+    read(p);
+    if (raw.IsEmpty()) return kNotComparable;
+    const int32_t order = CompareForSearch(Comparable(raw), lookupValue);
+    return order == kNotComparable ? order : order * sign;
+  };
+  const auto qualifies = [&](int32_t p) {
+    read(p);
+    return Qualifies(raw, lookupValue);
+  };
+  int32_t position = -1;
+  SortedSearch(0, count, probe, qualifies, position);
+  return position;
+}
+
+// The same over row 0 or column 0 of an array; an empty element compares as the zero of the lookup
+// value's kind.
+int32_t SortedPositionInArray(const TFormulaValue& array, bool down, const TFormulaValue& lookupValue, int32_t sign) {
+  const auto element = [&](int32_t p) {
+    return TFormulaValue::FromSingle(down ? array.GetItem(p, 0) : array.GetItem(0, p));
+  };
+  const auto probe = [&](int32_t p) {
+    const int32_t order = CompareForSearch(Comparable(element(p)), lookupValue);
+    return order == kNotComparable ? order : order * sign;
+  };
+  const auto qualifies = [&](int32_t p) { return Qualifies(element(p), lookupValue); };
+  int32_t position = -1;
+  SortedSearch(0, down ? array.GetLength(0) : array.GetLength(1), probe, qualifies, position);
+  return position;
+}
+
 TFormulaValue ItemOf(const TFormulaValue& array, int32_t row, int32_t col) {
   return TFormulaValue::FromSingle(array.GetItem(row, col));
+}
+
+// The array of the answers of search(element, answer) for every element of the lookup values, an
+// error element its own answer.
+template <class Search>
+void EachElement(const TFormulaValue& lookupValues, const Search& search, TFormulaValue& result) {
+  const int32_t rows = lookupValues.GetLength(0), cols = lookupValues.GetLength(1);
+  TFormulaArrayPtr answers = CreateFormulaArray(rows, cols);
+  TFormulaValue answer;
+  for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t c = 0; c < cols; ++c) {
+      const TFormulaValue element = ItemOf(lookupValues, r, c);
+      if (element.IsError()) answer = element;
+      else search(element, answer);
+      (*answers)[size_t(r)][size_t(c)] = answer.IsArray() ? answer.GetItem(0, 0) : answer.ToSingle();
+    }
+  }
+  UnwrapOneByOneArray(TFormulaValue::FromArray(answers), result);
 }
 
 }  // namespace
@@ -119,26 +201,38 @@ void TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBa
   TFormulaValue raw;
   list.EvaluateNext(info, calcState, options, raw);
   if (raw.IsError()) return void(result = raw);
-  const bool blank = raw.IsEmpty() || raw.IsMissingArg();
-  const TFormulaValue lookupValue = Comparable(raw);
-  if (!sorted && blank) return result.SetError(kErrorNA);
-
-  if (array != nullptr) {
-    const TFormulaValue table = TFormulaValue::FromArray(array);
-    if (sorted) return SortedMatchInArray(table, lookupValue, index, result);
-    return ExactMatchInArray(table, lookupValue, index, result);
-  }
+  // The table's bounds (an array's count from row and column 0).
   int32_t firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
-  OrderCornerBounds(first, last, firstRow, firstCol, lastRow, lastCol);
-  // Searches stop at the sheet's last used row; the table's own last row still bounds the index.
-  TExcelFile& book = *first.Workbook;
-  const int32_t usedLastRow = std::min(lastRow, book.GetRowCountOnSheet(first.Sheet));
-  if (sorted) {
-    return SortedMatchInRange(book, first.Sheet, firstRow, firstCol, usedLastRow, lastCol, lastRow, lookupValue,
-                              index, calcState, options, result);
+  const TFormulaValue table = array != nullptr ? TFormulaValue::FromArray(array) : TFormulaValue();
+  if (array != nullptr) {
+    lastRow = table.GetLength(0) - 1;
+    lastCol = table.GetLength(1) - 1;
+  } else {
+    OrderCornerBounds(first, last, firstRow, firstCol, lastRow, lastCol);
   }
-  ExactMatchInRange(book, first.Sheet, firstRow, firstCol, usedLastRow, lastCol, lastRow, lookupValue, index,
-                    calcState, options, result);
+  // An index past the table is #REF! whether the lookup value is found or not.
+  const int32_t width = SearchesColumn() ? lastCol - firstCol + 1 : lastRow - firstRow + 1;
+  if (index > width) return result.SetError(kErrorRef);
+  const auto search = [&](const TFormulaValue& value, TFormulaValue& found) {
+    if (!sorted && (value.IsEmpty() || value.IsMissingArg())) return found.SetError(kErrorNA);
+    const TFormulaValue lookupValue = Comparable(value);
+    if (array != nullptr) {
+      if (sorted) return SortedMatchInArray(table, lookupValue, index, found);
+      return ExactMatchInArray(table, lookupValue, index, found);
+    }
+    // Searches stop at the sheet's last used row; the table's own last row still bounds the index.
+    TExcelFile& book = *first.Workbook;
+    const int32_t usedLastRow = std::min(lastRow, book.GetRowCountOnSheet(first.Sheet));
+    if (sorted) {
+      return SortedMatchInRange(book, first.Sheet, firstRow, firstCol, usedLastRow, lastCol, lastRow, lookupValue,
+                                index, calcState, options, found);
+    }
+    ExactMatchInRange(book, first.Sheet, firstRow, firstCol, usedLastRow, lastCol, lastRow, lookupValue, index,
+                      calcState, options, found);
+  };
+  if (!raw.IsArray()) return search(raw, result);
+  // Several lookup values: one search per element.
+  EachElement(raw, search, result);
 }
 
 void TBaseLookupToken::FetchFromRange(TExcelFile& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol,
@@ -226,25 +320,12 @@ void TBaseLookupToken::SortedMatchInRange(TExcelFile& workbook, int32_t sheet, i
   const bool down = SearchesColumn();
   // A table wholly below the used rows holds no cell.
   if (lastRow < firstRow) return result.SetError(kErrorNA);
-  const int32_t low = down ? firstRow : firstCol;
   const int32_t count = down ? lastRow - firstRow + 1 : lastCol - firstCol + 1;
-  TFormulaValue raw;
-  const auto read = [&](int32_t p) {
-    ReadWorkbookCell(workbook, sheet, down ? p : firstRow, down ? firstCol : p, calcState, options, raw);
-  };
-  const auto probe = [&](int32_t p) {
-    read(p);
-    return raw.IsEmpty() ? kNotComparable : CompareForSearch(Comparable(raw), lookupValue);
-  };
-  const auto qualifies = [&](int32_t p) {
-    read(p);
-    return Qualifies(raw, lookupValue);
-  };
-  int32_t position = -1;
-  SortedSearch(low, count, probe, qualifies, position);
+  const int32_t position =
+      SortedPositionInRange(workbook, sheet, firstRow, firstCol, count, down, lookupValue, 1, calcState, options);
   if (position < 0) return result.SetError(kErrorNA);
-  FetchFromRange(workbook, sheet, firstRow, firstCol, lastCol, tableLastRow, position, index, calcState, options,
-                 result);
+  FetchFromRange(workbook, sheet, firstRow, firstCol, lastCol, tableLastRow, (down ? firstRow : firstCol) + position,
+                 index, calcState, options, result);
 }
 
 void TBaseLookupToken::ExactMatchInArray(const TFormulaValue& array, const TFormulaValue& lookupValue, int32_t index,
@@ -260,13 +341,7 @@ void TBaseLookupToken::ExactMatchInArray(const TFormulaValue& array, const TForm
 
 void TBaseLookupToken::SortedMatchInArray(const TFormulaValue& array, const TFormulaValue& lookupValue, int32_t index,
                                           TFormulaValue& result) const {
-  const bool down = SearchesColumn();
-  const auto element = [&](int32_t p) { return down ? ItemOf(array, p, 0) : ItemOf(array, 0, p); };
-  // An empty element compares as the zero of the lookup value's kind.
-  const auto probe = [&](int32_t p) { return CompareForSearch(Comparable(element(p)), lookupValue); };
-  const auto qualifies = [&](int32_t p) { return Qualifies(element(p), lookupValue); };
-  int32_t position = -1;
-  SortedSearch(0, down ? array.GetLength(0) : array.GetLength(1), probe, qualifies, position);
+  const int32_t position = SortedPositionInArray(array, SearchesColumn(), lookupValue, 1);
   if (position < 0) return result.SetError(kErrorNA);
   FetchFromArray(array, position, index, result);
 }
@@ -274,28 +349,6 @@ void TBaseLookupToken::SortedMatchInArray(const TFormulaValue& array, const TFor
 // ---- MATCH and LOOKUP ----
 
 namespace {
-
-// The running state of a position search: u is the last position that did not stop the search.
-struct TPositionSearch {
-  int32_t MatchType;
-  int32_t Last = 0;
-  bool Decided = false;
-  int32_t Answer = 0;
-
-  // Takes the comparison of the value at position p; true once the answer is known.
-  bool Take(int32_t p, int32_t order) {
-    if (order == kNotComparable) return false;
-    if (MatchType == 0 && order == 0) return Decide(p);
-    if ((MatchType > 0 && order > 0) || (MatchType < 0 && order < 0)) return Decide(Last);
-    Last = p;
-    return false;
-  }
-  bool Decide(int32_t p) {
-    Decided = true;
-    Answer = p;
-    return true;
-  }
-};
 
 void SetPosition(int32_t position, TFormulaValue& result) {
   if (position >= 1) return result.SetNumber(position);
@@ -312,29 +365,34 @@ void MatchPositionInRange(TExcelFile& workbook, int32_t sheet, int32_t firstRow,
   if (!anyShape && lastRow > firstRow && lastCol > firstCol) return result.SetError(kErrorNA);
   const TFormulaValue lookup = Comparable(lookupValue);
   const bool down = lastRow - firstRow >= lastCol - firstCol;
-  const bool wildcards = matchType == 0;
-  TPositionSearch search{matchType};
+  // Nothing is stored below the sheet's last used row.
+  const int32_t usedRows = workbook.GetRowCountOnSheet(sheet);
+  if (firstRow > usedRows) return result.SetError(kErrorNA);
+  if (matchType != 0) {
+    const int32_t count = down ? std::min(lastRow, usedRows) - firstRow + 1 : lastCol - firstCol + 1;
+    const int32_t sign = matchType > 0 ? 1 : -1;
+    const int32_t position =
+        SortedPositionInRange(workbook, sheet, firstRow, firstCol, count, down, lookup, sign, calcState, options);
+    return SetPosition(position + 1, result);
+  }
+  // The first equal value, texts matched as wildcard patterns; empty cells are passed over, so
+  // only stored cells (and rows up to the last used one) are read.
+  int32_t found = 0;
   TFormulaValue value;
-  // Empty cells are passed over, so only stored cells (and rows up to the last used one) are read.
+  const auto matches = [&]() { return !value.IsEmpty() && CompareForSearch(Comparable(value), lookup, true) == 0; };
   if (down) {
-    const int32_t last = std::min(lastRow, workbook.GetRowCountOnSheet(sheet));
-    for (int32_t row = firstRow; row <= last; ++row) {
+    for (int32_t row = firstRow; row <= std::min(lastRow, usedRows) && found == 0; ++row) {
       ReadWorkbookCell(workbook, sheet, row, firstCol, calcState, options, value);
-      if (value.IsEmpty()) continue;
-      if (search.Take(row - firstRow + 1, CompareForSearch(Comparable(value), lookup, wildcards))) break;
+      if (matches()) found = row - firstRow + 1;
     }
-  } else if (firstRow <= workbook.GetRowCountOnSheet(sheet)) {
+  } else {
     ForEachStoredCellInRowLeftToRight(workbook, sheet, firstRow, firstCol, lastCol, [&](int32_t col) {
       ReadWorkbookCell(workbook, sheet, firstRow, col, calcState, options, value);
-      if (value.IsEmpty()) return true;
-      return !search.Take(col - firstCol + 1, CompareForSearch(Comparable(value), lookup, wildcards));
+      if (matches()) found = col - firstCol + 1;
+      return found == 0;
     });
   }
-  if (search.Decided) return SetPosition(search.Answer, result);
-  if (matchType == 0 || search.Last < 1) return result.SetError(kErrorNA);
-  const int32_t at = search.Last - 1;
-  ReadWorkbookCell(workbook, sheet, down ? firstRow + at : firstRow, down ? firstCol : firstCol + at, calcState, options, value);
-  SetPosition(Qualifies(value, lookup) ? search.Last : 0, result);
+  SetPosition(found, result);
 }
 
 void MatchPositionInArray(const TFormulaValue& array, const TFormulaValue& lookupValue, int32_t matchType,
@@ -342,16 +400,14 @@ void MatchPositionInArray(const TFormulaValue& array, const TFormulaValue& looku
   const int32_t rows = array.GetLength(0), cols = array.GetLength(1);
   if (rows > 1 && cols > 1) return result.SetError(kErrorNA);
   const TFormulaValue lookup = Comparable(lookupValue);
-  const int32_t count = rows >= 2 ? rows : cols;
-  TPositionSearch search{matchType};
-  for (int32_t i = 0; i < count && !search.Decided; ++i) {
-    const TFormulaValue element = rows >= 2 ? ItemOf(array, i, 0) : ItemOf(array, 0, i);
-    // Positions count from 1: the search's last position before element i is i.
-    search.Last = i;
-    search.Take(i + 1, CompareForSearch(Comparable(element), lookup, matchType == 0));
+  const bool down = rows >= 2;
+  if (matchType != 0) return SetPosition(SortedPositionInArray(array, down, lookup, matchType > 0 ? 1 : -1) + 1, result);
+  const int32_t count = down ? rows : cols;
+  for (int32_t i = 0; i < count; ++i) {
+    const TFormulaValue element = down ? ItemOf(array, i, 0) : ItemOf(array, 0, i);
+    if (CompareForSearch(Comparable(element), lookup, true) == 0) return SetPosition(i + 1, result);
   }
-  if (search.Decided) return SetPosition(search.Answer, result);
-  SetPosition(matchType != 0 && count >= 2 ? count : 0, result);
+  result.SetError(kErrorNA);
 }
 
 void TMatchToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
@@ -498,15 +554,20 @@ void TLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAg
   if (ArgCount == 2) SplitTable(TLookupVector(search), search, found);
   TFormulaValue lookupValue;
   if (!EvaluateNextValue(list, info, calcState, options, lookupValue, result)) return;
-  TFormulaValue position;
-  if (search.Array != nullptr) {
-    MatchPositionInArray(TFormulaValue::FromArray(search.Array), lookupValue, 1, position);
-  } else {
-    MatchPositionInRange(*search.First.Workbook, search.First.Sheet, search.First.Row, search.First.Col,
-                         search.Last.Row, search.Last.Col, lookupValue, 1, calcState, options, true, position);
-  }
-  if (position.IsError()) return void(result = position);
-  ValueAtPosition(found, int32_t(position.AsNumber()), calcState, options, result);
+  const auto lookUp = [&](const TFormulaValue& value, TFormulaValue& answer) {
+    TFormulaValue position;
+    if (search.Array != nullptr) {
+      MatchPositionInArray(TFormulaValue::FromArray(search.Array), value, 1, position);
+    } else {
+      MatchPositionInRange(*search.First.Workbook, search.First.Sheet, search.First.Row, search.First.Col,
+                           search.Last.Row, search.Last.Col, value, 1, calcState, options, true, position);
+    }
+    if (position.IsError()) return void(answer = position);
+    ValueAtPosition(found, int32_t(position.AsNumber()), calcState, options, answer);
+  };
+  if (!lookupValue.IsArray()) return lookUp(lookupValue, result);
+  // Several lookup values: one search per element.
+  EachElement(lookupValue, lookUp, result);
 }
 
 }  // namespace Vexilo

@@ -71,10 +71,10 @@ VEXILO_EVALUATING_FUNCTION(TMatchToken);
 VEXILO_EVALUATING_FUNCTION(TLookupToken);
 
 // The 1-based position of the lookup value in a range (bounds in any order) as a Number, or #N/A.
-// Match type 0 finds the first equal value (texts as wildcard patterns); above 0 the last value not
-// above the lookup value before the first one above it; below 0 the mirror. Without anyShape a range
-// of several rows and columns is #N/A; with it such a range is read down its first column (or along
-// its first row when it is wider than tall).
+// Match type 0 finds the first equal value (texts as wildcard patterns); above 0 halves the line as
+// sorted ascending for the last value not above the lookup value, below 0 as sorted descending for
+// the last value not below it. Without anyShape a range of several rows and columns is #N/A; with it
+// such a range is read down its first column (or along its first row when it is wider than tall).
 void MatchPositionInRange(TExcelFile& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow,
                           int32_t lastCol, const TFormulaValue& lookupValue, int32_t matchType, TCalcState& calcState,
                           uint8_t options, bool anyShape, TFormulaValue& result);

@@ -257,14 +257,17 @@ void TOffsetToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAg
 namespace {
 
 // A row, column or area number: false with the error as the result; present is cleared for a
-// left-out argument. An array counts as its first element.
+// left-out argument. An array is kept in value when asked (its elements are taken one by one), else
+// it counts as its first element.
 bool ReadIndexNumber(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
-                     int32_t& number, bool& present, TFormulaValue& result) {
-  TFormulaValue value;
+                     bool keepArray, TFormulaValue& value, int32_t& number, bool& present, TFormulaValue& result) {
   if (!EvaluateNextValue(list, info, calcState, options, value, result)) return false;
   present = !value.IsMissingArg();
   if (!present) return true;
-  if (value.IsArray()) value = TFormulaValue::FromSingle(value.GetItem(0, 0));
+  if (value.IsArray()) {
+    if (keepArray) return true;
+    value = TFormulaValue::FromSingle(value.GetItem(0, 0));
+  }
   int32_t code = 0;
   if (TryGetNonNegativeInt(value, number, code)) return true;
   result.SetError(code);
@@ -301,30 +304,30 @@ void IndexArray(const TFormulaValue& array, int32_t row, bool hasRow, int32_t co
   SetArrayOrElement(std::move(line), result);
 }
 
-}  // namespace
+// What INDEX looks into: an array, or the areas of a reference.
+struct TIndexTarget {
+  TFormulaArrayPtr Array;
+  std::vector<TAddress> Addresses;
+};
 
-void TIndexToken::Compute(TParsedTokenList& list, TWorkbookInfo& info, TFormulaValue& result, bool asReference,
-                          uint8_t options, TCalcState& calcState, TBaseAggregate& aggregate) const {
-  if (SkipWrongArgCount(ArgCount, 2, 4, list, result)) return;
-  int32_t area = 1, col = 0, row = 0;
-  bool present = true, hasCol = false, hasRow = false;
-  if (ArgCount == 4 && !ReadIndexNumber(list, info, calcState, options, area, present, result)) {
-    return list.SkipOperands(3);
-  }
-  if (!present) area = 1;  // INDEX(r, 1, 1, ) takes the first area
-  if (ArgCount >= 3) {
-    if (!ReadIndexNumber(list, info, calcState, options, col, hasCol, result)) return list.SkipOperands(2);
-    hasCol = true;  // a left-out column reads as 0: the whole row
-  }
-  if (!ReadIndexNumber(list, info, calcState, options, row, hasRow, result)) return list.SkipOperands(1);
-  TFormulaArrayPtr array;
-  std::vector<TAddress> addresses;
-  const int32_t code = EvaluateRangeArg(list, info, calcState, true, kErrorRef, array, addresses, options);
-  if (code != kRangeReadOk) return result.SetError(code);
-  if (array != nullptr) {
+// One element of a row or column array as a number: the error code, kNoError when read.
+int32_t IndexElement(const TFormulaValue& numbers, int32_t row, int32_t col, int32_t& number) {
+  TFormulaValue element;
+  GetBroadcastElement(numbers, row, col, element);
+  if (element.IsError()) return element.AsError();
+  int32_t code = kNoError;
+  return TryGetNonNegativeInt(element, number, code) ? kNoError : code;
+}
+
+// The value (or reference) at row and column of the target.
+void IndexOfTarget(TWorkbookInfo& info, const TIndexTarget& target, int32_t area, int32_t row, bool hasRow, int32_t col,
+                   bool hasCol, bool asReference, uint8_t options, TCalcState& calcState, TBaseAggregate& aggregate,
+                   TFormulaValue& result) {
+  if (target.Array != nullptr) {
     if (asReference || area != 1) return result.SetError(kErrorRef);
-    return IndexArray(TFormulaValue::FromArray(array), row, hasRow, col, hasCol, result);
+    return IndexArray(TFormulaValue::FromArray(target.Array), row, hasRow, col, hasCol, result);
   }
+  const std::vector<TAddress>& addresses = target.Addresses;
   // A union lists its areas last first: area k of the formula text is the k-th pair from the end.
   const int32_t areas = AddressPairCount(addresses);
   if (area < 1 || area > areas) return result.SetError(kErrorRef);
@@ -355,6 +358,58 @@ void TIndexToken::Compute(TParsedTokenList& list, TWorkbookInfo& info, TFormulaV
     return ReadWorkbookCell(*first.Workbook, first.Sheet, topLeft.Row, topLeft.Col, calcState, options, result);
   }
   FoldRange(info, aggregate, topLeft, bottomRight, calcState, options, result);
+}
+
+}  // namespace
+
+void TIndexToken::Compute(TParsedTokenList& list, TWorkbookInfo& info, TFormulaValue& result, bool asReference,
+                          uint8_t options, TCalcState& calcState, TBaseAggregate& aggregate) const {
+  if (SkipWrongArgCount(ArgCount, 2, 4, list, result)) return;
+  int32_t area = 1, col = 0, row = 0;
+  bool present = true, hasCol = false, hasRow = false;
+  TFormulaValue areaValue, colValue, rowValue;
+  if (ArgCount == 4 && !ReadIndexNumber(list, info, calcState, options, false, areaValue, area, present, result)) {
+    return list.SkipOperands(3);
+  }
+  if (!present) area = 1;  // INDEX(r, 1, 1, ) takes the first area
+  // Row and column numbers in arrays are taken one by one when a value is asked for.
+  if (ArgCount >= 3) {
+    if (!ReadIndexNumber(list, info, calcState, options, !asReference, colValue, col, hasCol, result)) {
+      return list.SkipOperands(2);
+    }
+    hasCol = true;  // a left-out column reads as 0: the whole row
+  }
+  if (!ReadIndexNumber(list, info, calcState, options, !asReference, rowValue, row, hasRow, result)) {
+    return list.SkipOperands(1);
+  }
+  TIndexTarget target;
+  const int32_t code = EvaluateRangeArg(list, info, calcState, true, kErrorRef, target.Array, target.Addresses, options);
+  if (code != kRangeReadOk) return result.SetError(code);
+  if (!rowValue.IsArray() && !colValue.IsArray()) {
+    return IndexOfTarget(info, target, area, row, hasRow, col, hasCol, asReference, options, calcState, aggregate,
+                         result);
+  }
+  // One result per element of the row and column arrays, a scalar repeated.
+  int32_t rows = 1, cols = 1;
+  WidenArrayShape(rowValue, rows, cols);
+  WidenArrayShape(colValue, rows, cols);
+  TFormulaArrayPtr results = CreateBroadcastArray(rows, cols);
+  TFormulaValue element;
+  for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t c = 0; c < cols; ++c) {
+      element.Clear();
+      int32_t elementRow = row, elementCol = col, error = kNoError;
+      if (rowValue.IsArray()) error = IndexElement(rowValue, r, c, elementRow);
+      if (error == kNoError && colValue.IsArray()) error = IndexElement(colValue, r, c, elementCol);
+      if (error != kNoError) element.SetError(error);
+      else {
+        IndexOfTarget(info, target, area, elementRow, hasRow, elementCol, hasCol, false, options, calcState, aggregate,
+                      element);
+      }
+      (*results)[size_t(r)][size_t(c)] = element.IsArray() ? element.GetItem(0, 0) : element.ToSingle();
+    }
+  }
+  UnwrapOneByOneArray(TFormulaValue::FromArray(results), result);
 }
 
 void TIndexToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,

@@ -2,11 +2,13 @@
 // A table of function cases checked by a second, independent calculator: the table's cells and
 // formulas are written to an .xlsx by python3-xlsxwriter, gnumeric recalculates it (ssconvert
 // --recalc) and its result for every formula is compared with the result the table expects (the
-// top-left element of an array). Cases where gnumeric follows other rules than the engine are kept
-// out of these tables and evaluated by the engine alone.
+// top-left element of an array; every element of a one-row array that an array formula gives, the
+// formula entered over as many cells). Cases where gnumeric follows other rules than the engine are
+// kept out of these tables and evaluated by the engine alone.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -54,7 +56,15 @@ inline void FillBook(TFakeWorkbook& book, const std::vector<TDataCell>& cells, c
   for (int32_t row : hidden) book.HiddenRows.emplace_back(1, row);
 }
 
-// gnumeric's result of every formula, as its CSV export shows it ("ERROR ..." when a step fails).
+// The number of elements of a one-row array written as the tables write it ("{1,#N/A,3}"); 1 for
+// anything else. Texts in the array must not hold commas.
+inline int32_t OneRowArrayWidth(const std::string& expected) {
+  if (expected.size() < 2 || expected.front() != '{' || expected.find(';') != std::string::npos) return 1;
+  return int32_t(std::count(expected.begin(), expected.end(), ',')) + 1;
+}
+
+// gnumeric's result of every formula, as its CSV export shows it ("ERROR ..." when a step fails); a
+// one-row array as "{a,b,c}".
 inline std::vector<std::string> GnumericResults(const std::vector<TDataCell>& cells,
                                                 const std::vector<TFormulaCase>& cases,
                                                 const std::vector<int32_t>& hidden = {}) {
@@ -74,10 +84,18 @@ inline std::vector<std::string> GnumericResults(const std::vector<TDataCell>& ce
     }
   }
   for (int32_t row : hidden) script << "s.set_row(" << row - 1 << ", None, None, {'hidden': True})\n";
+  // The export starts at the sheet's first used column.
+  int32_t firstCol = kFormulaCol;
+  for (const TDataCell& cell : cells) firstCol = std::min(firstCol, cell.Col - 1);
+  const int32_t exported = kFormulaCol - firstCol;
+  std::string widths;  // the cells each formula is entered over
   for (size_t i = 0; i < cases.size(); ++i) {
     std::string formula = ToUtf8(cases[i].Formula);
     const bool isArray = formula.size() > 2 && formula.front() == '{';
-    script << (isArray ? "s.write_array_formula(" + std::to_string(i) + ", 26, " + std::to_string(i) + ", 26, "
+    const int32_t width = isArray ? OneRowArrayWidth(cases[i].Expected) : 1;
+    widths += std::to_string(width) + ",";
+    script << (isArray ? "s.write_array_formula(" + std::to_string(i) + ", 26, " + std::to_string(i) + ", " +
+                             std::to_string(kFormulaCol + width - 1) + ", "
                        : "s.write_formula(" + std::to_string(i) + ", 26, ")
            << PythonText(formula) << ")\n";
   }
@@ -85,9 +103,9 @@ inline std::vector<std::string> GnumericResults(const std::vector<TDataCell>& ce
          << "subprocess.run(['ssconvert', '--recalc', sys.argv[1], sys.argv[1] + '.csv'], check=True, "
             "stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)\n"
          << "rows = list(csv.reader(open(sys.argv[1] + '.csv')))\n"
-         << "for i in range(" << cases.size() << "):\n"
-         << "    print(rows[i][" << kFormulaCol << "] if i < len(rows) and len(rows[i]) > " << kFormulaCol
-         << " else '')\n";
+         << "for i, n in enumerate([" << widths << "]):\n"
+         << "    cells = rows[i][" << exported << ":" << exported << " + n] if i < len(rows) else []\n"
+         << "    print(('{' + ','.join(cells) + '}' if n > 1 else cells[0]) if len(cells) == n else '')\n";
   testing::TTempFolder folder;
   const std::string output = testing::RunPython(folder.File("cases.xlsx"), script.str());
   std::vector<std::string> results;
@@ -105,10 +123,9 @@ inline std::string FirstElement(const std::string& expected) {
   return expected.substr(1, end - 1);
 }
 
-// gnumeric's text of a result against the expected one: errors and booleans exactly, numbers within
-// the digits a CSV export shows.
-inline bool SameAsGnumeric(const std::string& gnumeric, const std::string& expected) {
-  const std::string want = FirstElement(expected);
+// gnumeric's text of one value against the expected one: errors and booleans exactly, numbers
+// within the digits a CSV export shows.
+inline bool SameValueAsGnumeric(const std::string& gnumeric, const std::string& want) {
   if (gnumeric == want) return true;
   if (want.size() > 1 && want.front() == '"') return gnumeric == want.substr(1, want.size() - 2);
   char* end = nullptr;
@@ -117,6 +134,24 @@ inline bool SameAsGnumeric(const std::string& gnumeric, const std::string& expec
   const double b = std::strtod(gnumeric.c_str(), &end);
   if (end == gnumeric.c_str() || *end != '\0') return false;
   return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a));
+}
+
+// gnumeric's result against the expected one: the first element, or every element of a one-row
+// array it gave over several cells.
+inline bool SameAsGnumeric(const std::string& gnumeric, const std::string& expected) {
+  if (gnumeric.empty() || gnumeric.front() != '{') return SameValueAsGnumeric(gnumeric, FirstElement(expected));
+  const auto elements = [](const std::string& array) {
+    std::vector<std::string> parts;
+    std::istringstream fields(array.substr(1, array.size() - 2));
+    for (std::string part; std::getline(fields, part, ',');) parts.push_back(part);
+    return parts;
+  };
+  const std::vector<std::string> got = elements(gnumeric), want = elements(expected);
+  if (got.size() != want.size()) return false;
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (!SameValueAsGnumeric(got[i], want[i])) return false;
+  }
+  return true;
 }
 
 // The cases evaluated by the engine in the book and by gnumeric over the same cells.

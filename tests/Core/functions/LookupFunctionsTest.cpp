@@ -2,6 +2,7 @@
 
 #include "Core/formula/LookupCache.h"
 #include "FunctionCases.h"
+#include "GnumericCheck.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;
@@ -46,7 +47,7 @@ TEST_F(LookupFunctions, VLookupExactAndSorted) {
       {u"=VLOOKUP(2.5,A1:B5,2,)", "#N/A"},           // an empty fourth argument: exact
       {u"=VLOOKUP(0,A1:B5,2,FALSE)", "\"three\""},   // the empty A3 matches 0
       {u"=VLOOKUP(2,A1:B5,3,FALSE)", "#REF!"},
-      {u"=VLOOKUP(9,A1:B5,3,FALSE)", "#N/A"},        // the index is checked only for a match
+      {u"=VLOOKUP(9,A1:B5,3,FALSE)", "#REF!"},       // the index is checked before the search
       {u"=VLOOKUP(2,A1:B5,0,FALSE)", "#VALUE!"},
       {u"=VLOOKUP(2,A1:B5,\"x\",FALSE)", "#VALUE!"},
       {u"=VLOOKUP(2,A1:B5,2,\"maybe\")", "#VALUE!"},
@@ -133,7 +134,7 @@ TEST_F(LookupFunctions, Match) {
       {u"=MATCH(5,{1,3,7},1)", "2"},
       {u"=MATCH(5,{7,3,1},-1)", "1"},
       {u"=MATCH(5,{1,3},1)", "2"},
-      {u"=MATCH(5,{3},1)", "#N/A"},
+      {u"=MATCH(5,{3},1)", "1"},             // one value not above the lookup value
       {u"=MATCH(2,{1,2,2,3},1)", "3"},        // equal values extend the run
       {u"=MATCH(2,{1,2,2,3},0)", "2"},
       {u"=MATCH(2,{1,2,2,3},)", "2"},         // a left-out match type is 0
@@ -154,7 +155,7 @@ TEST_F(LookupFunctions, Match) {
       {u"=MATCH(2,(A1:A2,A3:A5),0)", "#N/A"},
       {u"=MATCH(#NULL!,A1:A5,0)", "#NULL!"},
       {u"=MATCH({1,2},A1:A5,0)", "{1,2}"},
-      {u"=MATCH(2,A1:A5,{0,1,-1})", "{2,2,#N/A}"},
+      {u"=MATCH(2,A1:A5,{0,1,-1})", "{2,2,5}"},  // halving 1, 2, (empty), 3, 4 for -1 meets 3 and 4
       {u"=MATCH({1,2},A1:A5,{0,1,1})", "#N/A"},   // shapes that do not fit
       {u"=MATCH(3,1:1,0)", "#N/A"},
       {u"=MATCH(100,1:1,0)", "8"},
@@ -179,6 +180,95 @@ TEST_F(LookupFunctions, Lookup) {
       {u"=LOOKUP(\"cz\",D1:E4)", "3"},
       {u"=LOOKUP(2,Sheet1:Data!M1:M3)", "#VALUE!"},
       {u"=LOOKUP(#N/A,M1:M3)", "#N/A"},
+  });
+}
+
+// Sorted searches halve the searched line, probing the lower middle of the part left, and an exact
+// hit goes on to the last of the equal values after it. Unsorted data gives the value the halving
+// meets, as another spreadsheet program gives it. G1:H7: 5, 1, 9, 3, 7, 2, 8 beside a to g; J1:J6 the
+// first six of them; K1:L5: 1, 2, 2, 2, 3 beside a to e; B10:H10 the numbers of G along a row;
+// P1:P6 unsorted texts.
+std::vector<TDataCell> UnsortedLines() {
+  std::vector<TDataCell> cells;
+  const double unsorted[] = {5, 1, 9, 3, 7, 2, 8};
+  const char16_t* letters[] = {u"a", u"b", u"c", u"d", u"e", u"f", u"g"};
+  for (int32_t i = 0; i < 7; ++i) {
+    cells.push_back({i + 1, 7, Num(unsorted[i])});
+    cells.push_back({i + 1, 8, Text(letters[i])});
+    if (i < 6) cells.push_back({i + 1, 10, Num(unsorted[i])});
+    cells.push_back({10, i + 2, Num(unsorted[i])});
+  }
+  const double repeated[] = {1, 2, 2, 2, 3};
+  for (int32_t i = 0; i < 5; ++i) {
+    cells.push_back({i + 1, 11, Num(repeated[i])});
+    cells.push_back({i + 1, 12, Text(letters[i])});
+  }
+  const char16_t* fruit[] = {u"pear", u"apple", u"fig", u"kiwi", u"date", u"plum"};
+  for (int32_t i = 0; i < 6; ++i) cells.push_back({i + 1, 16, Text(fruit[i])});
+  return cells;
+}
+
+using SortedLookups = FunctionTest;
+
+TEST_F(SortedLookups, MatchAndLookupHalveUnsortedLines) {
+  ExpectCasesWithGnumeric(Book, UnsortedLines(), {
+      {u"=MATCH(4,G1:G7,1)", "6"},        // 3 at the middle, then 7, then 2: the last probe below 4
+      {u"=MATCH(6,G1:G7)", "6"},
+      {u"=MATCH(2.5,G1:G7,1)", "2"},
+      {u"=MATCH(10,G1:G7,1)", "7"},
+      {u"=MATCH(0,G1:G7,1)", "#N/A"},
+      {u"=MATCH(4,G1:G7,-1)", "1"},
+      {u"=MATCH(1,G1:G7,-1)", "7"},
+      {u"=MATCH(6,G1:G7,-1)", "#N/A"},
+      {u"=MATCH(4,B10:H10,1)", "6"},      // along a row
+      {u"=MATCH(4,J1:J6,1)", "#N/A"},     // six values: the lower middle 9 first
+      {u"=MATCH(6,J1:J6,1)", "2"},
+      {u"=MATCH(5,{3},1)", "1"},
+      {u"=MATCH(3,{1,3,2,9},1)", "2"},    // an exact hit ends the halving
+      {u"=MATCH(\"grape\",P1:P6,1)", "5"},
+      {u"=MATCH(\"zebra\",P1:P6,1)", "6"},
+      {u"=LOOKUP(4,G1:G7,H1:H7)", "\"f\""},
+      {u"=LOOKUP(2.5,G1:H7)", "\"b\""},
+      {u"=LOOKUP(\"kiwi\",P1:P6)", "\"date\""},
+      {u"=LOOKUP(5,{3})", "3"},
+  });
+}
+
+TEST_F(SortedLookups, VLookupAndHLookupHalveAtTheLowerMiddleAndTakeTheLastEqualValue) {
+  ExpectCasesWithGnumeric(Book, UnsortedLines(), {
+      {u"=VLOOKUP(4,J1:J6,1)", "#N/A"},
+      {u"=VLOOKUP(8,J1:J6,1)", "1"},
+      {u"=VLOOKUP(4,{5;1;9;3;7;2},1)", "#N/A"},
+      {u"=HLOOKUP(4,B10:H10,1)", "2"},
+      {u"=VLOOKUP(2,K1:L5,2)", "\"d\""},  // 1, 2, 2, 2, 3: the last 2
+      {u"=MATCH(2,K1:K5,1)", "4"},
+      {u"=LOOKUP(2,K1:K5,L1:L5)", "\"d\""},
+      {u"=HLOOKUP(2,{1,2,2,2,3;\"a\",\"b\",\"c\",\"d\",\"e\"},2)", "\"d\""},
+  });
+}
+
+TEST_F(SortedLookups, IndexesPastTheTableAndArraysOfLookupValues) {
+  ExpectCasesWithGnumeric(Book, UnsortedLines(), {
+      // A column or row index past the table is #REF!, found or not.
+      {u"=VLOOKUP(9,K1:L5,3)", "#REF!"},
+      {u"=VLOOKUP(0,K1:L5,3)", "#REF!"},
+      {u"=VLOOKUP(0,K1:L5,3,FALSE)", "#REF!"},
+      {u"=HLOOKUP(0,B10:H10,2)", "#REF!"},
+      {u"=VLOOKUP(1,{1,2;3,4},3)", "#REF!"},
+      {u"=VLOOKUP(0,K1:L5,0)", "#VALUE!"},
+      // One search per lookup value.
+      {u"{=VLOOKUP({2,3,9},K1:L5,2)}", "{\"d\",\"e\",\"e\"}"},
+      {u"{=VLOOKUP({2,3,9},K1:L5,2,FALSE)}", "{\"b\",\"e\",#N/A}"},
+      {u"{=HLOOKUP({4,6,0},B10:H10,1)}", "{2,2,#N/A}"},
+      {u"{=LOOKUP({4,2.5,0},G1:G7,H1:H7)}", "{\"f\",\"b\",#N/A}"},
+  });
+  // By the engine alone: gnumeric takes the first element of an INDEX row or column array.
+  ExpectCases(Book, {
+      {u"{=INDEX(G1:H7,{1,2,3},2)}", "{\"a\",\"b\",\"c\"}"},
+      {u"{=INDEX(G1:H7,2,{1,2,3})}", "{1,\"b\",#REF!}"},
+      {u"{=INDEX({1,2;3,4},{1;2},{2,1})}", "{2,1;4,3}"},
+      {u"{=INDEX(G1:G7,{1,3,5})}", "{5,9,7}"},
+      {u"{=INDEX(G1:G7,{1,#N/A,\"x\"})}", "{5,#N/A,#VALUE!}"},
   });
 }
 
