@@ -46,45 +46,38 @@ TSingleFormulaValue SingleOf(const TFormulaValue& value) {
   return value.IsArray() || value.Kind() == TFormulaValue::kWrapped ? value.ToSingle() : value.InlineToSingle();
 }
 
-// The array operation of X (from the right operand) and Y (from the left), either maybe a scalar.
-void ArrayOperation(const TBaseArithOpToken& op, const TFormulaValue& x, const TFormulaValue& y, TFormulaValue& result) {
-  TFormulaValue ex, ey, element;
+// One element of an array operation: an error element stays at its position (the left operand's
+// error before the right one's), an element that is no number is #VALUE! there.
+TSingleFormulaValue ElementOperation(const TBaseArithOpToken& op, const TFormulaValue& ex, const TFormulaValue& ey) {
+  if (ey.IsError()) return TSingleFormulaValue::CreateError(ey.AsError());
+  if (ex.IsError()) return TSingleFormulaValue::CreateError(ex.AsError());
   double nx = 0, ny = 0;
-  if (SameArrayShape(x, y)) {
-    const int32_t rows = Rows(x), cols = Cols(x);
-    TFormulaArrayPtr out = CreateBroadcastArray(rows, cols);
-    for (int32_t r = 0; r < rows; ++r)
-      for (int32_t c = 0; c < cols; ++c) {
-        GetBroadcastElement(x, r, c, ex);
-        GetBroadcastElement(y, r, c, ey);
-        if (ex.IsError() || ey.IsError() || !ReadNumber(ex, nx) || !ReadNumber(ey, ny)) return result.SetError(kErrorValue);
-        op.Operation(element, nx, ny);
-        (*out)[size_t(r)][size_t(c)] = SingleOf(element);
-      }
-    if (x.IsArray()) result.SetArray(out);
-    else result.SetSingle((*out)[0][0]);
-    return;
-  }
-  // Operands of different sizes: a row or column of one repeats; a position beyond the smaller
-  // operand's size is #N/A at that position only.
+  if (!ReadNumber(ex, nx) || !ReadNumber(ey, ny)) return TSingleFormulaValue::CreateError(kErrorValue);
+  TFormulaValue element;
+  op.Operation(element, nx, ny);
+  return SingleOf(element);
+}
+
+// The array operation of X (from the right operand) and Y (from the left), either maybe a scalar.
+// Operands of different sizes: a row or column of one repeats; a position beyond the smaller
+// operand's size is #N/A at that position only.
+void ArrayOperation(const TBaseArithOpToken& op, const TFormulaValue& x, const TFormulaValue& y, TFormulaValue& result) {
+  const bool same = SameArrayShape(x, y);
   const int32_t rows = std::max(Rows(x), Rows(y)), cols = std::max(Cols(x), Cols(y));
-  const bool clash = ShapesClash(x, y);
+  const bool clash = !same && ShapesClash(x, y);
   TFormulaArrayPtr out = CreateBroadcastArray(rows, cols);
+  TFormulaValue ex, ey;
   for (int32_t r = 0; r < rows; ++r)
     for (int32_t c = 0; c < cols; ++c) {
-      GetBroadcastElement(x, r, c, ex);
-      GetBroadcastElement(y, r, c, ey);
-      const bool outside = clash && (OutsideOf(x, r, c) || OutsideOf(y, r, c));
-      if (outside) {
+      if (clash && (OutsideOf(x, r, c) || OutsideOf(y, r, c))) {
         (*out)[size_t(r)][size_t(c)] = TSingleFormulaValue::CreateError(kErrorNA);
         continue;
       }
-      if (ex.IsError()) return void(result = TFormulaValue::FromError(ex.AsError()));
-      if (ey.IsError()) return void(result = TFormulaValue::FromError(ey.AsError()));
-      if (!ReadNumber(ex, nx) || !ReadNumber(ey, ny)) return result.SetError(kErrorValue);
-      op.Operation(element, nx, ny);
-      (*out)[size_t(r)][size_t(c)] = SingleOf(element);
+      GetBroadcastElement(x, r, c, ex);
+      GetBroadcastElement(y, r, c, ey);
+      (*out)[size_t(r)][size_t(c)] = ElementOperation(op, ex, ey);
     }
+  if (same && !x.IsArray()) return result.SetSingle((*out)[0][0]);
   result.SetArray(out);
 }
 

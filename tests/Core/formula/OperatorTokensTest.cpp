@@ -108,11 +108,11 @@ TEST(OperatorTokens, ArraysBroadcastAndMismatchedSizesGiveNAWhereMissing) {
   const Case cases[] = {
       {Rows2({{N(1), N(2)}}), 3, Rows2({{N(10)}, {N(20)}}), "{11,12;21,22}"},
       {Rows2({{N(1), N(2), N(3)}}), 3, Rows2({{N(1), N(2)}}), "{2,4,#N/A}"},
-      {Rows2({{N(1), S(u"a")}}), 3, N(1), "#VALUE!"},
+      {Rows2({{N(1), S(u"a")}}), 3, N(1), "{2,#VALUE!}"},  // a text element: #VALUE! there only
       {Rows2({{N(1), N(2)}}), 5, N(3), "{3,6}"},
       {N(10), 4, Rows2({{N(1), N(2)}}), "{9,8}"},
       {Rows2({{N(1), N(2)}}), 6, Rows2({{N(0), N(2)}}), "{#DIV/0!,1}"},
-      {Rows2({{N(1), E(42)}}), 3, Rows2({{N(1)}, {N(2)}}), "#N/A"},
+      {Rows2({{N(1), E(42)}}), 3, Rows2({{N(1)}, {N(2)}}), "{2,#N/A;3,#N/A}"},  // an error element stays in its column
       {Rows2({{N(1), N(2)}}), 3, S(u"x"), "#VALUE!"},
       {Rows2({{N(1), N(2)}}), 11, Rows2({{N(1)}, {N(2)}}), "{TRUE,FALSE;FALSE,TRUE}"},
       {Rows2({{N(1), N(2), N(3)}}), 9, Rows2({{N(2), N(2)}}), "{TRUE,FALSE,#N/A}"},

@@ -3,6 +3,7 @@
 #include "Core/formula/FunctionTokenFactory.h"
 #include "Core/functions/MathFunctions.h"
 #include "FunctionCases.h"
+#include "GnumericCheck.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;
@@ -34,6 +35,20 @@ TEST_F(MathFunctions, ArraysAreComputedPerElementWithBroadcasting) {
       {u"=MOD({1,2,3},{1,2})", "{0,0,#N/A}"},
       {u"=SQRT({4,-1,#DIV/0!})", "{2,#NUM!,#DIV/0!}"},
       {u"=POWER({2,3},2)", "{4,9}"},
+  });
+}
+
+// An error or a text in an array operand of an arithmetic operator is the result at its own
+// position only; the left operand's error comes before the right one's.
+TEST_F(MathFunctions, ArrayArithmeticKeepsErrorsAtTheirElements) {
+  ExpectCasesWithGnumeric(Book, {}, {
+      {u"{={1,#N/A,3}*2}", "{2,#N/A,6}"},
+      {u"{=2-{1,#N/A,3}}", "{1,#N/A,-1}"},
+      {u"{=({1,2,3})+({10,#DIV/0!,30})}", "{11,#DIV/0!,33}"},
+      {u"{={1,\"a\",3}*2}", "{2,#VALUE!,6}"},
+      {u"{=({1,#N/A,3})-({#REF!,1,1})}", "{#REF!,#N/A,2}"},
+      {u"{=({#N/A,1})/({#DIV/0!,0})}", "{#N/A,#DIV/0!}"},
+      {u"{=({1,#N/A})*({1,2,3})}", "{1,#N/A,#N/A}"},  // past the shorter operand: #N/A
   });
 }
 
