@@ -201,18 +201,15 @@ void EvaluateArgsForArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcStat
   if (count < 0 || size_t(count) > kinds.size() || size_t(count) > values.size()) RaiseCoreError(VxlErr::InternalError);
   result.Clear();
   arrays.assign(size_t(count), nullptr);
+  // The arguments come last first: without storeErrors the first one in error in the formula's
+  // order is the result.
   for (int32_t k = count - 1; k >= 0; --k) {
     TFormulaValue error;
     if (ReadArgumentOfKind(list, info, calcState, options, kinds[size_t(k)], values[size_t(k)], arrays[size_t(k)], error)) {
       continue;
     }
-    if (!storeErrors) {
-      // The arguments before this one are not needed any more.
-      list.SkipOperands(k);
-      result = error;
-      return;
-    }
-    values[size_t(k)] = error;
+    if (storeErrors) values[size_t(k)] = error;
+    else result = error;
   }
 }
 

@@ -111,21 +111,23 @@ void TNDoubleArgToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBa
   const int32_t count = ArgCount;
   std::vector<double> numbers(size_t(count), 0.0);
   std::vector<TFormulaValue> arrays(static_cast<size_t>(count));
-  bool anyArray = false;
+  bool anyArray = false, failed = false;
+  // The arguments come last first; the first one in error in the formula's order is the result.
   for (int32_t i = 0; i < count; ++i) {
     TFormulaArrayPtr array;
-    if (!EvaluateNumberArg(list, info, calcState, options, numbers[size_t(i)], array, result)) {
-      list.SkipOperands(count - 1 - i);
-      return;
-    }
-    if (array != nullptr) {
+    TFormulaValue error;
+    if (!EvaluateNumberArg(list, info, calcState, options, numbers[size_t(i)], array, error)) {
+      result = error;
+      failed = true;
+    } else if (array != nullptr) {
       arrays[size_t(i)] = TFormulaValue::FromArray(std::move(array));
       anyArray = true;
     } else if (!std::isfinite(numbers[size_t(i)])) {
-      list.SkipOperands(count - 1 - i);
-      return result.SetError(kErrorNum);
+      result.SetError(kErrorNum);
+      failed = true;
     }
   }
+  if (failed) return;
   if (!anyArray) return CalcNumbers(numbers, result);
 
   int32_t rows = 1, cols = 1;
@@ -134,7 +136,7 @@ void TNDoubleArgToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBa
   for (int32_t r = 0; r < rows; ++r) {
     for (int32_t c = 0; c < cols; ++c) {
       bool complete = true;
-      for (int32_t i = 0; i < count && complete; ++i) {
+      for (int32_t i = count - 1; i >= 0 && complete; --i) {
         if (arrays[size_t(i)].IsArray()) complete = ElementNumber(arrays[size_t(i)], r, c, *out, numbers[size_t(i)]);
       }
       if (complete) StoreElement(*out, r, c, [&](TFormulaValue& element) { CalcNumbers(numbers, element); });

@@ -549,7 +549,7 @@ void TAddressToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseA
   std::vector<TFormulaValue> values{TFormulaValue::FromNumber(0), TFormulaValue::FromNumber(0),
                                     TFormulaValue::FromNumber(1), TFormulaValue::FromBoolean(true),
                                     TFormulaValue::FromString(u"")};
-  // The rightmost argument in error is the result: the arguments are read from the last one.
+  // The first argument in error is the result.
   EvaluateArrayArgs(list, info, result, false, kinds, values, ArgCount, options, calcState);
 }
 
@@ -567,17 +567,21 @@ void TAddressToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaVal
 namespace {
 
 // The index of CHOOSE read ahead of the choices (they come first in the walk): 0 for an index that
-// is an array (the choices are then taken element by element), -1 for one that chooses nothing.
-// The list is left after the index, its position before the choices in choicesStart.
+// is an array (the choices are then taken element by element), -1 for one that chooses nothing,
+// with the error in error (the index's own error value, else #VALUE!). The list is left after the
+// index, its position before the choices in choicesStart.
 int32_t ReadChoiceIndex(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
-                        int32_t argCount, int32_t& choicesStart) {
+                        int32_t argCount, int32_t& choicesStart, TFormulaValue& error) {
   choicesStart = list.GetPosition();
   list.SkipOperands(argCount - 1);
-  TFormulaValue value, error;
+  TFormulaValue value;
   if (!EvaluateNextValue(list, info, calcState, options, value, error)) return -1;
   if (value.IsArray()) return 0;
   int32_t index = 0, code = 0;
-  if (value.IsMissingArg() || !TryGetNonNegativeInt(value, index, code) || index < 1 || index >= argCount) return -1;
+  if (value.IsMissingArg() || !TryGetNonNegativeInt(value, index, code) || index < 1 || index >= argCount) {
+    error.SetError(kErrorValue);
+    return -1;
+  }
   return index;
 }
 
@@ -603,8 +607,8 @@ void TChooseToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAg
   // One index: the chosen choice alone, through the caller's aggregate, so that a chosen range is
   // summed by SUM(CHOOSE(2, A1:A3, B1:B3)) as it would be without CHOOSE.
   int32_t choicesStart = 0;
-  const int32_t index = ReadChoiceIndex(list, info, calcState, options, ArgCount, choicesStart);
-  if (index < 0) return result.SetError(kErrorValue);
+  const int32_t index = ReadChoiceIndex(list, info, calcState, options, ArgCount, choicesStart, result);
+  if (index < 0) return;
   if (index > 0) {
     EvaluateChoice(list, ArgCount, index, choicesStart, [&] {
       list.EvaluateNextWithAggregate(info, &aggregate, calcState, options, result);
@@ -626,9 +630,10 @@ void TChooseToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCal
                                TFormulaValue& result) {
   if (SkipWrongArgCount(ArgCount, 2, 255, list, result)) return;
   int32_t choicesStart = 0;
-  const int32_t index = ReadChoiceIndex(list, info, calcState, options, ArgCount, choicesStart);
+  const int32_t index = ReadChoiceIndex(list, info, calcState, options, ArgCount, choicesStart, result);
+  if (index < 0) return;
   // An array of indexes has no single reference: callers that take values evaluate it again.
-  if (index <= 0) return result.SetError(kErrorValue);
+  if (index == 0) return result.SetError(kErrorValue);
   EvaluateChoice(list, ArgCount, index, choicesStart,
                  [&] { list.EvaluateNextRef(info, calcState, options, result); });
 }

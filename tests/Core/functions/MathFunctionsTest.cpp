@@ -12,10 +12,9 @@ namespace {
 
 using MathFunctions = FunctionTest;
 
-TEST_F(MathFunctions, ArgumentsAreReadAsNumbersLastArgumentFirst) {
+TEST_F(MathFunctions, ArgumentsAreReadAsNumbers) {
   Book.SetValue(1, 5, 1, TCellValue::CreateString(u"12%"));
   ExpectCases(Book, {
-      {u"=MOD(#DIV/0!,#N/A)", "#N/A"},  // the last argument is read first
       {u"=ABS(\"\")", "#VALUE!"},
       {u"=ABS(\"12%\")", "0.12"},
       {u"=ABS(A5)", "0.12"},
@@ -35,6 +34,23 @@ TEST_F(MathFunctions, ArraysAreComputedPerElementWithBroadcasting) {
       {u"=MOD({1,2,3},{1,2})", "{0,0,#N/A}"},
       {u"=SQRT({4,-1,#DIV/0!})", "{2,#NUM!,#DIV/0!}"},
       {u"=POWER({2,3},2)", "{4,9}"},
+  });
+}
+
+// Of several arguments in error, or not readable as the numbers or texts asked for, the first one in
+// the formula's order is the result.
+TEST_F(MathFunctions, TheFirstArgumentInErrorIsTheResult) {
+  ExpectCasesWithGnumeric(Book, {}, {
+      {u"=ATAN2(#N/A,#NAME?)", "#N/A"},
+      {u"=ATAN2(1,#NAME?)", "#NAME?"},
+      {u"=ATAN2(\"x\",#NAME?)", "#VALUE!"},
+      {u"=MOD(#DIV/0!,#N/A)", "#DIV/0!"},
+      {u"=ROUND(\"x\",#N/A)", "#VALUE!"},
+      {u"=POWER(#NUM!,#N/A)", "#NUM!"},
+      {u"=DATE(#N/A,1,#REF!)", "#N/A"},
+      {u"=MID(#N/A,#REF!,#NUM!)", "#N/A"},
+      {u"=ADDRESS(#N/A,#REF!)", "#N/A"},
+      {u"{=MOD({#N/A,1,\"x\"},{#DIV/0!,#REF!,0})}", "{#N/A,#REF!,#VALUE!}"},
   });
 }
 

@@ -145,7 +145,7 @@ TEST_F(ReferenceFunctions, Address) {
       {u"=ADDRESS(1,1,5)", "#VALUE!"},
       {u"=ADDRESS(0,1)", "#VALUE!"},
       {u"=ADDRESS(1,16385)", "#VALUE!"},
-      {u"=ADDRESS(#N/A,1,#DIV/0!)", "#DIV/0!"},  // the rightmost error
+      {u"=ADDRESS(#N/A,1,#DIV/0!)", "#N/A"},  // the first error
       {u"=ADDRESS({1,2},1)", "{\"$A$1\",\"$A$2\"}"},
   });
 }
@@ -157,7 +157,8 @@ TEST_F(ReferenceFunctions, ChooseAndTranspose) {
       {u"=CHOOSE(1,1/0,20)", "#DIV/0!"},
       {u"=CHOOSE(4,10,20,30)", "#VALUE!"},
       {u"=CHOOSE(0,10)", "#VALUE!"},
-      {u"=CHOOSE(NA(),10)", "#VALUE!"},
+      {u"=CHOOSE(NA(),10)", "#N/A"},           // the index's own error
+      {u"=CHOOSE(#REF!,1)", "#REF!"},
       {u"=CHOOSE(-1,10)", "#VALUE!"},
       {u"=CHOOSE(2.9,10,20)", "20"},
       {u"=CHOOSE(\"2\",10,\"b\")", "\"b\""},
