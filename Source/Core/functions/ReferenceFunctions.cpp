@@ -147,9 +147,13 @@ void TTransposeToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBas
     return SetArrayOrElement(std::move(transposed), result);
   }
   if (!CornersOnOneSheet(first, last)) return result.SetError(kErrorRef);
-  if (!info.IsArrayFormula) return result.SetError(kErrorValue);
   int32_t firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
   OrderCornerBounds(first, last, firstRow, firstCol, lastRow, lastCol);
+  if (!info.IsArrayFormula) {
+    // A single cell is its own transpose; a block has no place outside an array formula.
+    if (firstRow != lastRow || firstCol != lastCol) return result.SetError(kErrorValue);
+    return ReadWorkbookCell(*first.Workbook, first.Sheet, firstRow, firstCol, calcState, options, result);
+  }
   ReadBlock(*first.Workbook, first.Sheet, firstRow, firstCol, lastRow, lastCol, true, calcState, options, result);
 }
 

@@ -1,4 +1,5 @@
 #include "FunctionCases.h"
+#include "GnumericCheck.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;
@@ -179,6 +180,23 @@ TEST_F(ReferenceFunctions, ChooseAndTranspose) {
   EXPECT_EQ(At(u"=TRANSPOSE(Sheet1:Data!A1:B2)", 0, 0, 2, 2), "#REF!");
   // The left lookup: CHOOSE builds a table of two columns in array evaluation.
   EXPECT_EQ(At(u"=VLOOKUP(31,CHOOSE({1,2},A1:A5,B1:B5),2,FALSE)", 0, 0, 1, 1), "32");
+}
+
+using OneCellTranspose = FunctionTest;
+
+TEST_F(OneCellTranspose, OutsideAnArrayFormulaIsTheCellsValue) {
+  // A1 7, A2 #N/A, A3 the text x.
+  ExpectCasesWithGnumeric(Book,
+                          {{1, 1, TCellValue::CreateNumber(7)},
+                           {2, 1, TCellValue::CreateError(kErrorNA)},
+                           {3, 1, TCellValue::CreateString(u"x")}},
+                          {
+                              {u"=TRANSPOSE(A1)", "7"},
+                              {u"=TRANSPOSE(A2)", "#N/A"},
+                              {u"=TRANSPOSE(A3)", "\"x\""},
+                              {u"=TRANSPOSE(A1)+1", "8"},
+                              {u"{=TRANSPOSE(A1)}", "7"},
+                          });
 }
 
 }  // namespace
