@@ -18,11 +18,6 @@ void EvaluateFolded(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&
   value = folded;
 }
 
-// Ends a fold early: the operands not yet evaluated are passed over.
-void StopWith(TParsedTokenList& list, int32_t remaining, const TFormulaValue& value, TFormulaValue& result) {
-  list.SkipOperands(remaining);
-  result = value;
-}
 
 }  // namespace
 
@@ -33,11 +28,14 @@ void TRangeParsedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TB
   double running = 0;
   bool first = true;
   const int32_t folded = ArgCount - LeadingArgs;
-  TFormulaValue value;
+  TFormulaValue value, error;
+  // The operands come last first: the first one in error in the formula's order is the result.
   for (int32_t i = 0; i < folded; ++i) {
     EvaluateFolded(list, info, aggregate, calcState, options, value);
-    const int32_t remaining = folded - i - 1;
-    if (value.IsError()) return StopWith(list, remaining, value, result);
+    if (value.IsError()) {
+      error = value;
+      continue;
+    }
     if (value.IsEmpty() || (value.IsMissingArg() && IgnoreMissing)) continue;
     if (value.IsAverage()) {
       AccumulateFolded(running, first, value.AsAverage().Number);
@@ -45,10 +43,14 @@ void TRangeParsedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TB
       continue;
     }
     double number = 0;
-    if (!TryGetNumberOrBoolean(value, number)) return StopWith(list, remaining, TFormulaValue::FromError(kErrorValue), result);
+    if (!TryGetNumberOrBoolean(value, number)) {
+      error.SetError(kErrorValue);
+      continue;
+    }
     Accumulate(running, first, number);
     first = false;
   }
+  if (error.IsError()) return void(result = error);
   result.SetNumber(running);
 }
 
@@ -58,11 +60,14 @@ void AggregateArgumentList(int32_t argCount, int32_t leadingCount, bool ignoreMi
   double sum = 0;
   int64_t count = 0;
   const int32_t folded = argCount - leadingCount;
-  TFormulaValue value;
+  TFormulaValue value, error;
+  // The operands come last first: the first one in error in the formula's order is the result.
   for (int32_t i = 0; i < folded; ++i) {
     EvaluateFolded(list, info, aggregate, calcState, options, value);
-    const int32_t remaining = folded - i - 1;
-    if (value.IsError() && !skipErrors) return StopWith(list, remaining, value, result);
+    if (value.IsError() && !skipErrors) {
+      error = value;
+      continue;
+    }
     if (value.IsAverage()) {
       const TSingleFormulaValue average = value.AsAverage();
       if (productMode && count > 0) {
@@ -89,11 +94,15 @@ void AggregateArgumentList(int32_t argCount, int32_t leadingCount, bool ignoreMi
       isNumber = TryConvertToNumber(value, number);  // otherwise it stays a text and is not counted
     }
     if (!isNumber) continue;
-    if (productMode && number <= 0) return StopWith(list, remaining, TFormulaValue::FromError(kErrorNum), result);
+    if (productMode && number <= 0) {
+      error.SetError(kErrorNum);
+      continue;
+    }
     if (productMode && count > 0) sum *= number;
     else sum += number;
     ++count;
   }
+  if (error.IsError()) return void(result = error);
   result.SetAverage(sum, count);
 }
 

@@ -61,14 +61,15 @@ VEXILO_COUNT_WITH(TAverageAToken, false, AverageAAggregate)
 
 namespace {
 
-// AND (isOr clear) or OR over the operands, last first: an error ends the function, an array is read
-// element by element, every other value through TryGetBoolean.
+// AND (isOr clear) or OR over the operands, last first: an error is the result (of several, that of
+// the first operand in the formula's order), an array is read element by element, every other value
+// through TryGetBoolean.
 void EvaluateLogical(int32_t argCount, bool isOr, TBaseAggregate& aggregate, TParsedTokenList& list,
                      TWorkbookInfo& info, TCalcState& calcState, uint8_t options, TFormulaValue& result) {
   bool answer = !isOr;
+  int32_t firstError = kNoError;
   TFormulaValue value;
   for (int32_t i = 0; i < argCount; ++i) {
-    const int32_t remaining = argCount - i - 1;
     list.EvaluateNextWithAggregate(info, &aggregate, calcState, options, value);
     int32_t error = kNoError;
     if (value.IsError()) {
@@ -91,11 +92,9 @@ void EvaluateLogical(int32_t argCount, bool isOr, TBaseAggregate& aggregate, TPa
       if (!TryGetBoolean(value, flag)) error = kErrorValue;
       else answer = isOr ? (answer || flag) : (answer && flag);
     }
-    if (error != kNoError) {
-      list.SkipOperands(remaining);
-      return result.SetError(error);
-    }
+    if (error != kNoError) firstError = error;
   }
+  if (firstError != kNoError) return result.SetError(firstError);
   result.SetBoolean(answer);
 }
 

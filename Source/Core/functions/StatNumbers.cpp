@@ -80,6 +80,8 @@ bool CollectStatNumbers(int32_t count, const TStatRules& rules, TParsedTokenList
                         TCalcState& calcState, uint8_t options, std::vector<double>& numbers, TFormulaValue& result) {
   TNumberListAggregate aggregate(numbers, rules.ValuesCount, calcState.IgnoreErrors);
   TFormulaValue value;
+  int32_t firstError = kNoError;
+  // The operands come last first: the first one in error in the formula's order is the result.
   for (int32_t i = 0; i < count; ++i) {
     list.EvaluateNextWithAggregate(info, &aggregate, calcState, options, value);
     if (value.IsArray()) {
@@ -88,12 +90,11 @@ bool CollectStatNumbers(int32_t count, const TStatRules& rules, TParsedTokenList
       value = folded;
     }
     const int32_t error = AddTypedNumber(value, rules, numbers);
-    if (error == kNoError) continue;
-    list.SkipOperands(count - i - 1);
-    result.SetError(error);
-    return false;
+    if (error != kNoError) firstError = error;
   }
-  return true;
+  if (firstError == kNoError) return true;
+  result.SetError(firstError);
+  return false;
 }
 
 double MeanOf(const std::vector<double>& numbers) {

@@ -1,4 +1,5 @@
 #include "FunctionCases.h"
+#include "GnumericCheck.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;
@@ -19,7 +20,7 @@ TEST_F(RangeFunctions, DirectOperandsAndMissingArguments) {
       {u"=SUM(\"abc\")", "#VALUE!"},
       {u"=SUM(\"\")", "#VALUE!"},
       {u"=SUM(1,,2)", "3"},
-      {u"=SUM(#DIV/0!,#N/A)", "#N/A"},       // the last operand is read first
+      {u"=SUM(#DIV/0!,#N/A)", "#DIV/0!"},    // the first operand in error
       {u"=MIN(5,)", "0"},                    // a missing argument is 0
       {u"=MAX(-5,)", "0"},
       {u"=AVERAGE(5,)", "2.5"},
@@ -77,13 +78,37 @@ TEST_F(RangeFunctions, FirstErrorMetEndsTheFold) {
   Book.SetValue(1, 2, 1, Num(3));
   ExpectCases(Book, {
       {u"=SUM(A1:B1)", "#N/A"},     // a row is walked from its right end
-      {u"=SUM(A1,B1)", "#N/A"},
+      {u"=SUM(A1,B1)", "#DIV/0!"},  // of two operands, the first one's error
       {u"=SUM(A2:B2,A1:A2)", "#DIV/0!"},
       {u"=MAX(A1:B2)", "#N/A"},
       {u"=COUNT(A1:B2)", "1"},     // COUNT passes errors over
       {u"=COUNTA(A1:B2)", "3"},
       {u"=COUNTBLANK(A1:B2)", "1"},
       {u"=AND(A1:B2)", "#N/A"},
+  });
+}
+
+// Of several operands in error, or not readable as numbers, the first one in the formula's order is
+// the result. A1 holds #DIV/0! and B1 #N/A.
+TEST_F(RangeFunctions, TheFirstOperandInErrorIsTheResult) {
+  ExpectCasesWithGnumeric(Book, {{1, 1, TCellValue::CreateError(kErrorDiv0)}, {1, 2, TCellValue::CreateError(kErrorNA)}}, {
+      {u"=SUM(#N/A,#REF!)", "#N/A"},
+      {u"=SUM(1,A1,B1)", "#DIV/0!"},
+      {u"=SUM(B1,A1)", "#N/A"},
+      {u"=PRODUCT(#NUM!,#N/A)", "#NUM!"},
+      {u"=MAX(1/0,NA())", "#DIV/0!"},
+      {u"=MIN(#REF!,1,#N/A)", "#REF!"},
+      {u"=AVERAGE(A1,1,B1)", "#DIV/0!"},
+      {u"=AVERAGEA(#N/A,#REF!)", "#N/A"},
+      {u"=AND(#N/A,#REF!)", "#N/A"},
+      {u"=OR(#REF!,TRUE,#N/A)", "#REF!"},
+      {u"=STDEV(#N/A,#REF!,1)", "#N/A"},
+      {u"=VAR(1,A1,B1)", "#DIV/0!"},
+  });
+  // By the engine alone: gnumeric answers an error operand before a text one wherever it stands.
+  ExpectCases(Book, {
+      {u"=SUM(\"abc\",#N/A)", "#VALUE!"},
+      {u"=STDEV(1,\"a\",#N/A)", "#VALUE!"},
   });
 }
 
