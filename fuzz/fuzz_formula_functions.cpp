@@ -10,6 +10,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/FunctionTable.h"
+#include "Core/functions/AddInFunctions.h"
 #include "Core/functions/FunctionTokenTable.h"
 
 using namespace Vexilo;
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     BuildFunctionTables();
     InstallFunctionTokenClasses();
+    CreateAddinFunctionList();
     return true;
   }();
   (void)ready;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Core/errors/ErrorCodes.h"
+#include "Core/formula/ArgumentReaders.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/functions/DistributionKernels.h"
 #include "Core/functions/MathFunctions.h"

@@ -11,6 +11,7 @@
 #include "Core/formula/FunctionTable.h"
 #include "Core/graphics/FontRenderEngine.h"
 #include "Core/graphics/FreeTypeGraphicsFactory.h"
+#include "Core/functions/AddInFunctions.h"
 #include "Core/functions/FunctionTokenTable.h"
 #include "XlsAdapter/crypto/EncryptionFactory.h"
 
@@ -33,6 +34,7 @@ enum class TSetupStepId : int32_t {
   HtmlEntities = 48,
   EncryptionFactory = 52,  // installs the OpenSSL factory
   GraphicsFactory = 53,    // installs the fontconfig and FreeType factory and autofit's render engine over it
+  AddInFunctions = 70,     // the analysis-pack functions of the process's add-in list
 };
 
 struct TSetupStep {
@@ -59,6 +61,7 @@ constexpr TSetupStep Steps[] = {
        RegisterFreeTypeGraphicsFactory();
        RegisterFontRenderEngine();
      }},
+    {TSetupStepId::AddInFunctions, [] { CreateAddinFunctionList(); }},
 };
 
 std::once_flag setupOnce;

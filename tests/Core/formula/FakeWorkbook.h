@@ -26,6 +26,7 @@
 #include "Core/formula/FormulaParser.h"
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/FunctionCache.h"
+#include "Core/formula/UserDefinedFunction.h"
 #include "Core/formula/UserDefinedToken.h"
 #include <functional>
 
@@ -168,7 +169,13 @@ class TFakeWorkbook : public TFormulaOnlyWorkbook<TExcelFile>, public INameRecor
     names_.push_back({std::u16string(name), sheet, std::make_unique<TParsedTokenList>(), false});
     return int32_t(names_.size()) - 1;
   }
+  // The add-in functions of the process come first, as a workbook finds them.
   bool GetUserFunction(std::u16string_view name, int32_t& location, std::u16string& internalName) const override {
+    if (const TUserDefinedFunctionContainer* found = AddInFunctionList().FindByName(name)) {
+      location = found->Location;
+      internalName = found->Function->InternalName();
+      return true;
+    }
     for (const TUdfEntry& f : udfs_) {
       if (StrEquals(f.Name, name, 3) || StrEquals(f.Internal, name, 3)) {
         location = f.Location;
@@ -179,6 +186,10 @@ class TFakeWorkbook : public TFormulaOnlyWorkbook<TExcelFile>, public INameRecor
     return false;
   }
   bool GetUserFunctionByInternalName(std::u16string_view internalName, std::u16string& name) const override {
+    if (const TUserDefinedFunctionContainer* found = AddInFunctionList().FindByInternalName(internalName)) {
+      name = found->Function->Name();
+      return true;
+    }
     for (const TUdfEntry& f : udfs_) {
       if (StrEquals(f.Internal, internalName, 3)) {
         name = f.Name;
@@ -241,6 +252,10 @@ class TFakeWorkbook : public TFormulaOnlyWorkbook<TExcelFile>, public INameRecor
   void PopCalcState() override { ++CalcStatePops; }
   void EvaluateUserDefinedFunction(std::u16string_view name, const TUdfEventArgs& args, TFormulaValue& result,
                                    std::vector<TFormulaValue>& arguments) override {
+    if (const TUserDefinedFunctionContainer* found = AddInFunctionList().FindByInternalName(name)) {
+      result = found->Function->Evaluate(args, arguments);
+      return;
+    }
     for (const TUdfEntry& f : udfs_) {
       if (StrEquals(f.Internal, name, 3)) return f.Evaluate(args, arguments, result);
     }
@@ -381,6 +396,10 @@ class TFakeWorkbook : public TFormulaOnlyWorkbook<TExcelFile>, public INameRecor
   }
   bool IsUserDefinedFunction(std::u16string_view name, int32_t& location) const override {
     location = 0;
+    if (const TUserDefinedFunctionContainer* found = AddInFunctionList().FindByInternalName(name)) {
+      location = found->Location;
+      return true;
+    }
     for (const std::u16string& f : userFunctions_) {
       if (StrEquals(f, name, 3)) return true;
     }

@@ -12,6 +12,7 @@
 #include "Core/formula/DataToken.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/FunctionTable.h"
+#include "Core/functions/AddInFunctions.h"
 #include "Core/formula/FunctionToken.h"
 #include "Core/formula/NameToken.h"
 #include "Core/formula/Ref3dToken.h"
@@ -24,6 +25,7 @@ namespace Vexilo::Testing {
 inline void SetUpFormulaText() {
   BuildFunctionTables();
   InstallFunctionTokenClasses();
+  CreateAddinFunctionList();
 }
 
 struct TParseOptions {

@@ -1,0 +1,111 @@
+// Analysis-pack functions in workbook files: calls read from a package are calculated again when an
+// input changes (they were #NAME? after a recalculation), keep their texts in a saved package
+// (python3-openpyxl reads them), and calculate the same after a trip through a .xls (python3-xlrd
+// reads the saved results).
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Core/base/Utf.h"
+#include "Core/cells/CellValue.h"
+#include "XlsAdapter/facade/EngineSetup.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::RunPython;
+using testing::TTempFolder;
+
+// A1 5 January 2011 (serial 40548); B1 EDATE, C1 NETWORKDAYS.INTL (only Sundays off), D1 NPV and E1
+// NORM.INV over it, each with a stale cached result of 0.
+std::string WriteWorkbookWithAddInCalls(const TTempFolder& folder) {
+  const std::string path = folder.File("addin-calls.xlsx");
+  const std::string made = RunPython(path,
+                                     "import xlsxwriter\n"
+                                     "w = xlsxwriter.Workbook(sys.argv[1])\n"
+                                     "s = w.add_worksheet('Data')\n"
+                                     "s.write('A1', 40548)\n"
+                                     "s.write_formula('B1', '=EDATE(A1,1)', None, 0)\n"
+                                     "s.write_formula('C1', '=_xlfn.NETWORKDAYS.INTL(A1,A1+6,11)', None, 0)\n"
+                                     "s.write_formula('D1', '=NPV(0.1,A1,100)', None, 0)\n"
+                                     "s.write_formula('E1', '=_xlfn.NORM.INV(0.5,A1,2)', None, 0)\n"
+                                     "w.close()\n"
+                                     "print('ok')");
+  EXPECT_EQ(made, "ok\n");
+  return path;
+}
+
+// With A1 set to Friday 7 January 2011 (40550): 7 February, six days without the Sunday, the
+// discounted flows, the mean.
+void ExpectCalculatedFromFriday(const TXlsFile& file) {
+  const double expected[] = {40581, 6, 40550 / 1.1 + 100 / 1.21, 40550};
+  for (int32_t col = 2; col <= 5; ++col) {
+    SCOPED_TRACE(col);
+    const TSingleFormulaValue result = file.GetCellValueOnly(1, col).Result;
+    ASSERT_EQ(result.Kind, TFormulaValueKind::Number);
+    EXPECT_NEAR(result.Number, expected[col - 2], 1e-9 * expected[col - 2]);
+  }
+}
+
+TEST(AddInFunctionFiles, CallsReadFromAPackageCalculateWhenAnInputChanges) {
+  InitializeEngine();
+  TTempFolder folder;
+  TXlsFile file(true);
+  file.Open(FromUtf8(WriteWorkbookWithAddInCalls(folder)));
+  file.SetCellValue(1, 1, TCellValue::CreateNumber(40550), -1);
+  file.RecalcForced();
+  ExpectCalculatedFromFriday(file);
+}
+
+TEST(AddInFunctionFiles, SavedPackagesKeepTheCallTexts) {
+  InitializeEngine();
+  TTempFolder folder;
+  TXlsFile file(true);
+  file.Open(FromUtf8(WriteWorkbookWithAddInCalls(folder)));
+  const std::string saved = folder.File("saved.xlsx");
+  file.Save(FromUtf8(saved));
+  EXPECT_EQ(RunPython(saved,
+                      "import openpyxl\n"
+                      "s = openpyxl.load_workbook(sys.argv[1]).active\n"
+                      "print(s['B1'].value)\n"
+                      "print(s['C1'].value)\n"),
+            "=EDATE(A1,1)\n=_xlfn.NETWORKDAYS.INTL(A1,A1+6,11)\n");
+}
+
+TEST(AddInFunctionFiles, CallsSavedAsXlsCalculateTheSame) {
+  InitializeEngine();
+  TTempFolder folder;
+  TXlsFile package(true);
+  package.Open(FromUtf8(WriteWorkbookWithAddInCalls(folder)));
+  const std::string saved = folder.File("saved.xls");
+  package.Save(FromUtf8(saved));
+  TXlsFile binary(true);
+  binary.Open(FromUtf8(saved));
+  binary.SetCellValue(1, 1, TCellValue::CreateNumber(40550), -1);
+  binary.RecalcForced();
+  ExpectCalculatedFromFriday(binary);
+  const std::string resaved = folder.File("resaved.xls");
+  binary.Save(FromUtf8(resaved));
+  EXPECT_EQ(RunPython(resaved,
+                      "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                      "print(*[round(s.cell_value(0, c), 6) for c in range(1, 5)])\n"),
+            "40581.0 6.0 36946.280992 40550.0\n");
+}
+
+TEST(AddInFunctionFiles, TypedCallsOfTheIntlFormsAreFormulas) {
+  InitializeEngine();
+  TXlsFile file(true);
+  file.NewFile(1, 0);
+  file.SetCellValue(1, 1, TCellValue::CreateNumber(40550), -1);
+  file.SetCellFromText(1, 2, u"=WORKDAY.INTL(A1,1,11)");
+  file.RecalcForced();
+  const TCellValue cell = file.GetCellValueOnly(1, 2);
+  EXPECT_EQ(cell.Kind, TCellValueKind::Formula);
+  EXPECT_EQ(cell.Result, TSingleFormulaValue::CreateNumber(40551));  // only Sunday off: Saturday works
+}
+
+}  // namespace
+}  // namespace Vexilo
