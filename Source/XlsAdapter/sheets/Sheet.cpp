@@ -414,7 +414,7 @@ std::u16string TSheet::GetCodeName() const { return ReadCodeName(CodeName.get())
 
 void TSheet::SetCodeName(std::u16string_view name) {
   if (name.empty()) CodeName.reset();
-  else CodeName = CreateCodeNameRecord(name);
+  else CodeName = TCodeNameRecord::CreateNew(name);
 }
 
 }  // namespace Vexilo

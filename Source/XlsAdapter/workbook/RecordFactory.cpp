@@ -19,6 +19,7 @@
 #include "XlsAdapter/sheets/settings/BookExtRecord.h"
 #include "XlsAdapter/sheets/settings/CalcOptions.h"
 #include "XlsAdapter/sheets/CellMergingRecord.h"
+#include "XlsAdapter/sheets/settings/CodeNameRecord.h"
 #include "XlsAdapter/sheets/CondFmt.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/DXFRecord.h"
@@ -49,6 +50,7 @@
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
 #include "XlsAdapter/workbook/ExternalReferenceRecords.h"
 #include "XlsAdapter/workbook/NameRecord.h"
+#include "XlsAdapter/workbook/WorkbookRecords.h"
 
 namespace Vexilo {
 
@@ -88,6 +90,7 @@ constexpr TRecordClass kRecordClasses[] = {
     {kEOFRecordId, Create<TEOFRecord>},
     {kCalcCountRecordId, Create<TCalcCountRecord>},
     {kCalcModeRecordId, Create<TCalcModeRecord>},
+    {0x000E, Create<TPrecisionRecord>},
     {kRefModeRecordId, Create<TRefModeRecord>},
     {kDeltaRecordId, Create<TDeltaRecord>},
     {kIterationRecordId, Create<TIterationRecord>},
@@ -102,6 +105,7 @@ constexpr TRecordClass kRecordClasses[] = {
     {kHPageBreaksRecordId, Create<TBiff8HPageBreakRecord>},
     {kNoteRecordId, Create<TNoteRecord>},
     {kSelectionRecordId, Create<TBiff8SelectionRecord>},
+    {0x0022, Create<T1904Record>},
     {kExternNameRecordId, Create<TExternNameRecord>},
     {kLeftMarginRecordId, Create<TLeftMarginRecord>},
     {kRightMarginRecordId, Create<TRightMarginRecord>},
@@ -112,7 +116,9 @@ constexpr TRecordClass kRecordClasses[] = {
     {kFontRecordId, Create<TFontRecord>},
     {kPrintSizeRecordId, Create<TPrintSizeRecord>},
     {kWindow1RecordId, Create<TWindow1Record>},
+    {0x0040, Create<TBackupRecord>},
     {kPaneRecordId, Create<TPaneRecord>},
+    {0x0042, Create<TCodePageRecord>},
     {kPlsRecordId, Create<TPlsRecord>},
     {kDConRecordId, Create<TSheetHolderRecord>},
     {kDConRefRecordId, Create<TSheetHolderRecord>},
@@ -123,6 +129,7 @@ constexpr TRecordClass kRecordClasses[] = {
     {kFileSharingRecordId, Create<TFileSharingRecord>},
     {kWriteAccessRecordId, Create<TWriteAccessRecord>},
     {kSaveRecalcRecordId, Create<TSaveRecalcRecord>},
+    {0x0060, Create<TTemplateRecord>},
     {kObjProtectRecordId, Create<TObjProtectRecord>},
     {kColInfoRecordId, CreateColInfo},
     {kGutsRecordId, Create<TGutsRecord>},
@@ -132,6 +139,8 @@ constexpr TRecordClass kRecordClasses[] = {
     {kVCenterRecordId, Create<TVCenterRecord>},
     {kBoundSheetRecordId, Create<TBoundSheetRecord>},
     {kWriteProtRecordId, Create<TWriteProtRecord>},
+    {0x008C, Create<TCountryRecord>},
+    {0x008D, Create<THideObjRecord>},
     {kSortRecordId, Create<TSortRecord>},
     {kPaletteRecordId, Create<TPaletteRecord>},
     {kSyncRecordId, Create<TSyncRecord>},
@@ -144,9 +153,14 @@ constexpr TRecordClass kRecordClasses[] = {
     {kSetupRecordId, Create<TSetupRecord>},
     {kScenManRecordId, Create<TSheetHolderRecord>},
     {kScenarioRecordId, Create<TSheetHolderRecord>},
+    {0x00D3, Create<TObProjRecord>},
+    {0x00DA, Create<TBookBoolRecord>},
     {kScenProtectRecordId, Create<TScenProtectRecord>},
+    {0x00DE, Create<TOleObjectSizeRecord>},
     {kXFRecordId, CreateXF},
     {kMergedCellsRecordId, Create<TCellMergingRecord>},
+    {0x0160, Create<TUsesELFsRecord>},
+    {0x0161, Create<TDSFRecord>},
     {kUserSViewBeginRecordId, Create<TUserSViewBeginRecord>},
     {kUserSViewEndRecordId, Create<TUserSViewEndRecord>},
     {kQSIRecordId, Create<TQSIRecord>},
@@ -156,9 +170,14 @@ constexpr TRecordClass kRecordClasses[] = {
     {kCFRecordId, Create<TCFRecord>},
     {kDValRecordId, Create<TDValRecord>},
     {kDConBinRecordId, Create<TSheetHolderRecord>},
+    {0x01B7, Create<TRefreshAllRecord>},
     {kHLinkRecordId, Create<THLinkRecord>},
+    {0x01BA, Create<TCodeNameRecord>},
     {kProt4RevPassRecordId, Create<TProt4RevPassRecord>},
+    {0x01BD, Create<TObNoMacrosRecord>},
     {kDVRecordId, Create<TDVRecord>},
+    {0x01C0, Create<TExcel9FileRecord>},
+    {0x01C1, Create<TRecalcIdRecord>},
     {kExternNameRecordId2, Create<TExternNameRecord>},
     {kDefaultRowHeightRecordId, Create<TDefaultRowHeightRecord>},
     {kWindow2RecordId, Create<TWindow2Record>},
@@ -166,6 +185,7 @@ constexpr TRecordClass kRecordClasses[] = {
     {kFormatRecordId, Create<TFormatRecord>},
     {kScreenTipRecordId, Create<TScreenTipRecord>},
     {kBOFRecordId, Create<TBOFRecord>},
+    {0x080B, Create<TWOptRecord>},
     {kSheetExtRecordId, Create<TSheetExtRecord>},
     {kBookExtRecordId, Create<TBookExtRecord>},
     {kFeatHdrRecordId, CreateFeatHdr},
@@ -174,11 +194,16 @@ constexpr TRecordClass kRecordClasses[] = {
     {kXFExtRecordId, Create<TXFExtRecord>},
     {kAutoFilter12RecordId, Create<TAutoFilter12Record>},
     {kPlvRecordId, Create<TPlvRecord>},
+    {0x088C, Create<TCompat12Record>},
     {kDXFRecordId, Create<TDXFRecord>},
     {kStyleExRecordId, Create<TStyleExRecord>},
     {kNameCmtRecordId, Create<TNameCmtRecord>},
     {kSortDataRecordId, Create<TSortDataRecord>},
+    {0x0897, Create<TGUIDTypeLibRecord>},
+    {0x089A, Create<TMTRSettingsRecord>},
+    {0x089B, Create<TCompressPicturesRecord>},
     {kHeaderFooterRecordId, Create<THeaderFooterExtRecord>},
+    {0x08A3, Create<TForceFullCalculationRecord>},
     {kClrtClientRecordId, Create<TClrtClientRecord>},
 };
 

@@ -19,6 +19,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/sheets/settings/CodeNameRecord.h"
+#include "XlsAdapter/workbook/WorkbookRecords.h"
 
 namespace Vexilo {
 
@@ -172,7 +173,7 @@ constexpr int32_t kInterfaceHdrId = 0x00E1, kInterfaceEndId = 0x00E2;
 constexpr int32_t kSSTId = 0x00FC, kExtSSTId = 0x00FF;
 constexpr int32_t kTemplateId = 0x0060, kBackupId = 0x0040, kHideObjId = 0x008D, kDateModeId = 0x0022,
                   kPrecisionId = 0x000E, kRefreshAllId = 0x01B7, kUsesElfsId = 0x0160, kDSFId = 0x0161,
-                  kCRErrId = 0x0865, kCountryId = 0x008C, kObProjId = 0x00D3,
+                  kCRErrId = 0x0865, kCountryId = 0x008C,
                   kWindow1Id = 0x003D;
 
 // The first word of a value record; a body too short for it reads as 0.
@@ -447,56 +448,45 @@ void TWorkbookGlobals::SetHasMacros(bool value) {
     ObProj.reset();
     ObNoMacros.reset();
   } else if (!ObProj) {
-    ObProj = std::make_unique<TxBaseRecord>(kObProjId, TBytes{});
+    ObProj = std::make_unique<TObProjRecord>(TObProjRecord::RecordId, TBytes{});
   }
 }
 
 namespace {
 
-constexpr int32_t kBookBoolId = 0x00DA, kMtrSettingsId = 0x089A, kForceFullCalculationId = 0x08A3,
-                  kCompressPicturesId = 0x089B, kCompat12Id = 0x088C;
-// The future records FORCEFULLCALCULATION, COMPRESSPICTURES and COMPAT12: their id, 0, eight
-// reserved bytes, then a 32-bit value.
-constexpr size_t kFutureValueOffset = 12;
+template <class TRecord>
+TRecord* As(const TWorkbookGlobals::TRecordSlot& slot) { return dynamic_cast<TRecord*>(slot.get()); }
 
-TxBaseRecord* RawOf(const TWorkbookGlobals::TRecordSlot& slot) { return dynamic_cast<TxBaseRecord*>(slot.get()); }
-
-TxBaseRecord& EnsureRecord(TWorkbookGlobals::TRecordSlot& slot, int32_t id, TBytes body) {
-  if (!RawOf(slot)) slot = std::make_unique<TxBaseRecord>(id, std::move(body));
-  return *RawOf(slot);
+// The record of the class in the slot, made new when the slot holds none.
+template <class TRecord>
+TRecord& Ensure(TWorkbookGlobals::TRecordSlot& slot) {
+  if (!As<TRecord>(slot)) slot = TRecord::CreateNew();
+  return *As<TRecord>(slot);
 }
 
-TBytes FutureValueBody(int32_t id) {
-  TBytes body(16, 0);
-  PutUInt16At(body, 0, uint16_t(id));
-  return body;
-}
-
-// The 32-bit value of a future record, 0 when its body is too short to hold one.
+// The value of a future record; 0 without the record.
+template <class TRecord>
 uint32_t FutureValue(const TWorkbookGlobals::TRecordSlot& slot) {
-  const TxBaseRecord* record = RawOf(slot);
-  return record && record->DataSize() >= int64_t(kFutureValueOffset + 4) ? GetUInt32At(record->Data, kFutureValueOffset) : 0;
+  const TRecord* record = As<TRecord>(slot);
+  return record ? record->Value() : 0;
 }
 
-void SetFutureFlag(TWorkbookGlobals::TRecordSlot& slot, int32_t id, bool present, uint32_t value) {
+template <class TRecord>
+void SetFutureFlag(TWorkbookGlobals::TRecordSlot& slot, bool present, uint32_t value) {
   if (!present) {
     slot.reset();
     return;
   }
-  TxBaseRecord& record = EnsureRecord(slot, id, FutureValueBody(id));
-  if (record.DataSize() < int64_t(kFutureValueOffset + 4)) record.Data = FutureValueBody(id);
-  PutUInt32At(record.Data, kFutureValueOffset, value);
+  Ensure<TRecord>(slot).SetValue(value);
 }
 
 uint16_t BookBoolWord(const TWorkbookGlobals::TRecordSlot& slot) {
-  const TxBaseRecord* record = RawOf(slot);
-  return record && record->DataSize() >= 2 ? GetUInt16At(record->Data, 0) : 0;
+  const TBookBoolRecord* record = As<TBookBoolRecord>(slot);
+  return record ? record->OptionWord() : 0;
 }
 
 void SetBookBoolBits(TWorkbookGlobals::TRecordSlot& slot, uint16_t mask, uint16_t bits) {
-  TxBaseRecord& record = EnsureRecord(slot, kBookBoolId, TBytes(2, 0));
-  if (record.DataSize() < 2) record.Data.resize(2, 0);
-  PutUInt16At(record.Data, 0, uint16_t((GetUInt16At(record.Data, 0) & ~mask) | (bits & mask)));
+  Ensure<TBookBoolRecord>(slot).SetBits(mask, bits);
 }
 
 }  // namespace
@@ -511,37 +501,29 @@ int32_t TWorkbookGlobals::GetUpdateLinks() const { return (BookBoolWord(BookBool
 void TWorkbookGlobals::SetUpdateLinks(int32_t value) { SetBookBoolBits(BookBool, 0x0060, uint16_t((value & 3) << 5)); }
 
 int32_t TWorkbookGlobals::GetCalcThreadCount() const {
-  const TxBaseRecord* record = RawOf(MtrSettings);
-  if (!record || record->DataSize() < 24) return -1;
-  if (GetUInt32At(record->Data, 12) == 0) return 0;           // multi-threaded calculation off
-  if (GetUInt32At(record->Data, 16) == 0) return -1;          // thread count automatic
-  return int32_t(GetUInt32At(record->Data, 20));
+  const TMTRSettingsRecord* record = As<TMTRSettingsRecord>(MtrSettings);
+  return record ? record->GetThreadCount() : -1;
 }
 
 void TWorkbookGlobals::SetCalcThreadCount(int32_t value) {
-  if (value < 0) {
-    MtrSettings.reset();
-    return;
-  }
-  TBytes body(24, 0);
-  PutUInt16At(body, 0, kMtrSettingsId);
-  PutUInt32At(body, 12, value > 0 ? 1 : 0);
-  PutUInt32At(body, 16, value > 0 ? 1 : 0);
-  PutUInt32At(body, 20, uint32_t(value > 0 ? value : 1));
-  TxBaseRecord& record = EnsureRecord(MtrSettings, kMtrSettingsId, body);
-  record.Data = std::move(body);
+  if (value < 0) MtrSettings.reset();
+  else Ensure<TMTRSettingsRecord>(MtrSettings).SetThreadCount(value);
 }
 
-bool TWorkbookGlobals::GetForceFullCalculation() const { return FutureValue(ForceFullCalculation) != 0; }
-void TWorkbookGlobals::SetForceFullCalculation(bool value) {
-  SetFutureFlag(ForceFullCalculation, kForceFullCalculationId, value, 1);
+bool TWorkbookGlobals::GetForceFullCalculation() const {
+  return FutureValue<TForceFullCalculationRecord>(ForceFullCalculation) != 0;
 }
-bool TWorkbookGlobals::GetCompressPictures() const { return FutureValue(CompressPictures) != 0; }
-void TWorkbookGlobals::SetCompressPictures(bool value) { SetFutureFlag(CompressPictures, kCompressPicturesId, value, 1); }
-bool TWorkbookGlobals::GetCheckCompatibility() const { return !Compat12 || FutureValue(Compat12) == 0; }
+void TWorkbookGlobals::SetForceFullCalculation(bool value) {
+  SetFutureFlag<TForceFullCalculationRecord>(ForceFullCalculation, value, 1);
+}
+bool TWorkbookGlobals::GetCompressPictures() const { return FutureValue<TCompressPicturesRecord>(CompressPictures) != 0; }
+void TWorkbookGlobals::SetCompressPictures(bool value) {
+  SetFutureFlag<TCompressPicturesRecord>(CompressPictures, value, 1);
+}
+bool TWorkbookGlobals::GetCheckCompatibility() const { return FutureValue<TCompat12Record>(Compat12) == 0; }
 // COMPAT12's value is "no compatibility check": a workbook that is not checked stores 1, so that
 // what is written reads back the same.
-void TWorkbookGlobals::SetCheckCompatibility(bool value) { SetFutureFlag(Compat12, kCompat12Id, !value, 1); }
+void TWorkbookGlobals::SetCheckCompatibility(bool value) { SetFutureFlag<TCompat12Record>(Compat12, !value, 1); }
 
 int32_t TWorkbookGlobals::GetWindowOptions() const {
   const TxBaseRecord* window = FirstWindow();
@@ -556,7 +538,7 @@ void TWorkbookGlobals::SetWindowOptions(int32_t value) {
 
 std::u16string TWorkbookGlobals::GetCodeName() const { return ReadCodeName(CodeName.get()); }
 
-void TWorkbookGlobals::SetCodeName(std::u16string_view name) { CodeName = CreateCodeNameRecord(name); }
+void TWorkbookGlobals::SetCodeName(std::u16string_view name) { CodeName = TCodeNameRecord::CreateNew(name); }
 
 void TWorkbookGlobals::SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const {
   if (!BOF() || !EOF_()) RaiseXlsError(XlsErr::SectionNotLoaded);

@@ -24,6 +24,8 @@
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 #include "XlsAdapter/workbook/WorkbookLoader.h"
+#include "XlsAdapter/workbook/WorkbookRecords.h"
+#include "XlsAdapter/sheets/settings/CodeNameRecord.h"
 
 namespace Vexilo {
 namespace {
@@ -163,6 +165,100 @@ TEST(WorkbookGlobals, FormatRecordsPlaceThemselvesAndTheRestIsKeptInFileOrder) {
   TWorkbookGlobals again;
   Load(again, saved);
   ExpectSmallGlobals(again, 15);
+  EXPECT_EQ(Saved(again), saved);
+}
+
+// The small records of the globals come in as their classes, in any order: the kept ones take their
+// field, the value records give their value, and everything is written back in the globals' fixed
+// order with the bodies as read. What is written loads and writes again unchanged.
+TEST(WorkbookGlobals, SmallRecordsLoadAsTheirClassesAndAreWrittenInOrder) {
+  const Bytes mtr = {0x9A, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 6, 0, 0, 0};
+  const auto future = [](uint8_t low, uint8_t value) {
+    return Bytes{low, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, value, 0, 0, 0};
+  };
+  const Bytes codeName = {4, 0, 0, 'B', 'o', 'o', 'k'};
+  // Read in an order of their own, after the format records.
+  const std::vector<std::pair<int32_t, Bytes>> read = {
+      {0x08A3, future(0xA3, 1)}, {0x0897, {1, 2, 3}}, {0x089B, future(0x9B, 1)}, {0x088C, future(0x8C, 1)},
+      {0x080B, {9, 9}},          {0x01C1, {0xC1, 1, 0, 0, 1, 0, 0, 0}},       {0x089A, mtr},
+      {0x008C, {49, 0, 49, 0}},  {0x00DA, {0x41, 0x01}}, {0x00DE, {0, 0, 1, 0, 2, 0, 3, 4}},
+      {0x01BA, codeName},        {0x01BD, {}},           {0x00D3, {}},        {0x01C0, {}},
+      {0x0060, {}},              {0x0040, {1, 0}},       {0x008D, {2, 0}},    {0x0022, {1, 0}},
+      {0x000E, {0, 0}},          {0x01B7, {1, 0}},       {0x0160, {1, 0}},    {0x0161, {0, 0}},
+  };
+  Bytes stream = SmallGlobals();
+  stream.resize(stream.size() - 4);  // before EOF
+  for (const auto& [id, body] : read) AppendRecord(stream, uint16_t(id), body);
+  AppendRecord(stream, kEOFRecordId, {});
+  TWorkbookGlobals globals;
+  Load(globals, stream);
+
+  struct Kept {
+    const TWorkbookGlobals::TRecordSlot& Slot;
+    bool IsItsClass;
+    int32_t Id;
+  } kept[] = {
+      {globals.CodePage, dynamic_cast<const TCodePageRecord*>(globals.CodePage.get()) != nullptr, 0x0042},
+      {globals.Excel9File, dynamic_cast<const TExcel9FileRecord*>(globals.Excel9File.get()) != nullptr, 0x01C0},
+      {globals.ObProj, dynamic_cast<const TObProjRecord*>(globals.ObProj.get()) != nullptr, 0x00D3},
+      {globals.ObNoMacros, dynamic_cast<const TObNoMacrosRecord*>(globals.ObNoMacros.get()) != nullptr, 0x01BD},
+      {globals.CodeName, dynamic_cast<const TCodeNameRecord*>(globals.CodeName.get()) != nullptr, 0x01BA},
+      {globals.OleSize, dynamic_cast<const TOleObjectSizeRecord*>(globals.OleSize.get()) != nullptr, 0x00DE},
+      {globals.Country, dynamic_cast<const TCountryRecord*>(globals.Country.get()) != nullptr, 0x008C},
+      {globals.BookBool, dynamic_cast<const TBookBoolRecord*>(globals.BookBool.get()) != nullptr, 0x00DA},
+      {globals.MtrSettings, dynamic_cast<const TMTRSettingsRecord*>(globals.MtrSettings.get()) != nullptr, 0x089A},
+      {globals.ForceFullCalculation,
+       dynamic_cast<const TForceFullCalculationRecord*>(globals.ForceFullCalculation.get()) != nullptr, 0x08A3},
+      {globals.CompressPictures,
+       dynamic_cast<const TCompressPicturesRecord*>(globals.CompressPictures.get()) != nullptr, 0x089B},
+      {globals.Compat12, dynamic_cast<const TCompat12Record*>(globals.Compat12.get()) != nullptr, 0x088C},
+      {globals.GuidTypeLib, dynamic_cast<const TGUIDTypeLibRecord*>(globals.GuidTypeLib.get()) != nullptr, 0x0897},
+      {globals.RecalcId, dynamic_cast<const TRecalcIdRecord*>(globals.RecalcId.get()) != nullptr, 0x01C1},
+      {globals.WOpt, dynamic_cast<const TWOptRecord*>(globals.WOpt.get()) != nullptr, 0x080B},
+  };
+  for (const Kept& k : kept) {
+    SCOPED_TRACE(k.Id);
+    ASSERT_NE(k.Slot, nullptr);
+    EXPECT_EQ(k.Slot->GetId(), k.Id);
+    EXPECT_TRUE(k.IsItsClass);
+  }
+  EXPECT_EQ(globals.OtherRecords.Count(), 0);
+  EXPECT_TRUE(globals.IsTemplate);
+  EXPECT_TRUE(globals.Backup);
+  EXPECT_EQ(globals.HideObj, 2);
+  EXPECT_TRUE(globals.Date1904);
+  EXPECT_TRUE(globals.PrecisionAsDisplayed);
+  EXPECT_TRUE(globals.RefreshAll);
+  EXPECT_TRUE(globals.UsesElfs);
+  // The classes read their bodies.
+  EXPECT_EQ(globals.GetCodeName(), u"Book");
+  EXPECT_FALSE(globals.GetSaveExternalLinkValues());
+  EXPECT_TRUE(globals.GetHideBorderUnselectedTables());
+  EXPECT_EQ(globals.GetUpdateLinks(), 2);
+  EXPECT_EQ(globals.GetCalcThreadCount(), 6);
+  EXPECT_TRUE(globals.GetForceFullCalculation());
+  EXPECT_TRUE(globals.GetCompressPictures());
+  EXPECT_FALSE(globals.GetCheckCompatibility());
+
+  const Bytes saved = Saved(globals);
+  EXPECT_EQ(int64_t(saved.size()), globals.TotalSize(nullptr, false));
+  std::vector<std::pair<int32_t, Bytes>> small;
+  for (auto& [id, body] : SplitRecords(saved))
+    if (std::any_of(read.begin(), read.end(), [&](const auto& r) { return r.first == id; }) || id == 0x0042)
+      small.emplace_back(id, std::move(body));
+  // The fixed order of the globals; kept bodies as read, values written from the globals.
+  const std::vector<std::pair<int32_t, Bytes>> expected = {
+      {0x0060, {}},          {0x0042, kCodePage},   {0x0161, {0, 0}},     {0x01C0, {}},
+      {0x00D3, {}},          {0x01BD, {}},          {0x01BA, codeName},   {0x00DE, {0, 0, 1, 0, 2, 0, 3, 4}},
+      {0x0040, {1, 0}},      {0x008D, {2, 0}},      {0x0022, {1, 0}},     {0x000E, {0, 0}},
+      {0x01B7, {1, 0}},      {0x00DA, {0x41, 0x01}}, {0x0160, {1, 0}},    {0x089A, mtr},
+      {0x08A3, future(0xA3, 1)}, {0x008C, {49, 0, 49, 0}}, {0x01C1, {0xC1, 1, 0, 0, 1, 0, 0, 0}}, {0x080B, {9, 9}},
+      {0x089B, future(0x9B, 1)}, {0x088C, future(0x8C, 1)}, {0x0897, {1, 2, 3}},
+  };
+  EXPECT_EQ(small, expected);
+
+  TWorkbookGlobals again;
+  Load(again, saved);
   EXPECT_EQ(Saved(again), saved);
 }
 

@@ -15,12 +15,12 @@ std::u16string ReadCodeName(const TBaseRecord* record) {
   return name;
 }
 
-std::unique_ptr<TBaseRecord> CreateCodeNameRecord(std::u16string_view name) {
+std::unique_ptr<TCodeNameRecord> TCodeNameRecord::CreateNew(std::u16string_view name) {
   if (name.empty()) return nullptr;
   const TExcelString text = TExcelString::Create(2, name);
   TBytes body(size_t(text.TotalSize()), 0);
   text.CopyToPtr(body, 0);
-  return std::make_unique<TxBaseRecord>(kCodeNameRecordId, std::move(body));
+  return std::make_unique<TCodeNameRecord>(kCodeNameRecordId, std::move(body));
 }
 
 }  // namespace Vexilo

@@ -5,15 +5,23 @@
 #include <string>
 #include <string_view>
 
-namespace Vexilo {
+#include "XlsAdapter/records/xBaseRecord.h"
 
-class TBaseRecord;
+namespace Vexilo {
 
 constexpr int32_t kCodeNameRecordId = 0x01BA;
 
 // The name a CODENAME record holds; empty for nil.
 std::u16string ReadCodeName(const TBaseRecord* record);
-// A new CODENAME record; nil for an empty name.
-std::unique_ptr<TBaseRecord> CreateCodeNameRecord(std::u16string_view name);
+
+class TCodeNameRecord : public TxBaseRecord {
+ public:
+  static constexpr int32_t RecordId = kCodeNameRecordId;
+  using TxBaseRecord::TxBaseRecord;
+  // A new CODENAME record; nil for an empty name.
+  static std::unique_ptr<TCodeNameRecord> CreateNew(std::u16string_view name);
+  std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TCodeNameRecord>(*this); }
+  std::u16string GetCodeName() const { return ReadCodeName(this); }
+};
 
 }  // namespace Vexilo

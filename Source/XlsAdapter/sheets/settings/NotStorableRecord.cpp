@@ -21,12 +21,16 @@ int64_t TNotStorableRecord::TotalSizeNoHeaders() const { RaiseCoreError(VxlErr::
 
 void TNotStorableRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX*,
                                        TBaseRecordLoader&, TSheetLoadState&) {
-  if (!ISheetSettingsHost::Of(sheet)) sheet.KeepOtherRecord(std::make_unique<TxBaseRecord>(RecordId, std::move(Body)));
+  if (!ISheetSettingsHost::Of(sheet)) KeepRaw(self, sheet);
   self.reset();
 }
 
 void TNotStorableRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
-  globals.KeepOtherRecord(std::make_unique<TxBaseRecord>(RecordId, std::move(Body)));
+  KeepRaw(self, globals);
+}
+
+void TNotStorableRecord::KeepRaw(std::unique_ptr<TBaseRecord>& self, TBaseSection& section) {
+  section.KeepOtherRecord(std::make_unique<TxBaseRecord>(RecordId, std::move(Body)));
   self.reset();
 }
 

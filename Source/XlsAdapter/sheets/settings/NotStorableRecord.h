@@ -31,6 +31,10 @@ class TNotStorableRecord : public TBaseRecord {
                      TSheetLoadState& loadState) override;
   void LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals,
                         TWorkbookLoader& workbookLoader) override;
+
+ protected:
+  // Hands the section the record as the raw record it was read as, and frees this one.
+  void KeepRaw(std::unique_ptr<TBaseRecord>& self, TBaseSection& section);
 };
 
 // The 16-bit value at body offset 0, or 0 for a shorter body.
