@@ -243,8 +243,10 @@ void TXlsxRecordLoader::ReadDefinedNames() {
 }
 
 // Each name's formula, parsed with plain references bound to the name's sheet (the first sheet for
-// a workbook-level name). A formula the parser cannot read (a table reference, ...) is kept as its
-// text; an empty one, or one of a sheet the workbook does not have, becomes #REF!.
+// a workbook-level name). A reference without "$" is relative, measured from A1 as a package stores
+// it: Sheet1!D1 used in row 4 is D4, and Sheet1!D1048576 one row above the cell that uses it. A
+// formula the parser cannot read (a table reference, ...) is kept as its text; an empty one, or one
+// of a sheet the workbook does not have, becomes #REF!.
 void TXlsxRecordLoader::ParseDefinedNames() {
   const int32_t first = globals_.Names.Count() - int32_t(nameFormulas_.size());
   for (size_t i = 0; i < nameFormulas_.size(); ++i) {
@@ -260,6 +262,8 @@ void TXlsxRecordLoader::ParseDefinedNames() {
     TFormulaConvertTextToInternal parser(file_, record.NameSheetIndex >= 0 ? record.NameSheetIndex + 1 : -1, u"=" + text);
     parser.SetSheetMode(globals_.GetSheetName(sheet));
     parser.SetExternalNameMode();
+    parser.SetRelativeMode(true);
+    parser.SetBaseCell(0, 0);
     bool kept = false;
     record.SetFormula(std::move(*ParsePackageFormula(parser, text, kept)));
   }

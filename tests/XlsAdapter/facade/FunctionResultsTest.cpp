@@ -65,8 +65,11 @@ std::string FirstCsvField(const std::string& line) {
 }
 
 // Makes the workbook (in the 1904 date system when asked, with the data that Python statements on
-// the sheet s write), then checks the engine's and gnumeric's results against the table.
-void ExpectResults(const std::vector<TResultCase>& cases, bool dates1904 = false, const std::string& data = "") {
+// the sheet s write), then checks the engine's and gnumeric's results against the table. With
+// checkSaves, gnumeric recalculates the engine's .xlsx and .xls saves of the workbook to the same
+// results.
+void ExpectResults(const std::vector<TResultCase>& cases, bool dates1904 = false, const std::string& data = "",
+                   bool checkSaves = false) {
   InitializeEngine();
   TTempFolder folder;
   const std::string book = folder.File("results.xlsx");
@@ -97,6 +100,17 @@ void ExpectResults(const std::vector<TResultCase>& cases, bool dates1904 = false
     std::string line;
     std::getline(gnumeric, line);
     EXPECT_EQ(FirstCsvField(line), c.Csv) << "gnumeric";
+  }
+  if (!checkSaves) return;
+  for (const char* name : {"saved.xlsx", "saved.xls"}) {
+    const std::string saved = folder.File(name);
+    file.Save(FromUtf8(saved));
+    std::istringstream again(GnumericRecalculated(saved));
+    for (const TResultCase& c : cases) {
+      std::string line;
+      std::getline(again, line);
+      EXPECT_EQ(FirstCsvField(line), c.Csv) << c.Formula << " in " << name;
+    }
   }
 }
 
@@ -141,6 +155,28 @@ TEST(FunctionResults, TextGroupsWithCommasAndShowsUnmatchedValuesWithGeneral) {
       {"=TEXT(5,\"[>100]0;[<-100]0\")", "5"},
       {"=TEXT(5,\"[>100]0;[<-100]0;0.0\")", "5.0"},
   });
+}
+
+TEST(FunctionResults, NamesOfAPackageMeasureTheirRelativeReferencesFromTheCellThatUsesThem) {
+  // Column D holds 1 to 10. A name's reference without "$" is stored as seen from A1: Rel
+  // (Sheet!D1:D3) used in row 2 is D2:D4, and Up (Sheet!D1048576) the cell one row above. Both
+  // saves keep the names relative.
+  const std::string names =
+      "from openpyxl.workbook.defined_name import DefinedName\n"
+      "for r in range(1, 11): s.cell(r, 4).value = r\n"
+      "for n, t in [('Abs', 'Sheet!$D$1:$D$3'), ('Rel', 'Sheet!D1:D3'), ('One', 'Sheet!D1'),\n"
+      "             ('Up', 'Sheet!D1048576'), ('Mixed', 'Sheet!$D1:$D2')]:\n"
+      "    w.defined_names.append(DefinedName(n, attr_text=t))\n";
+  ExpectResults({
+                    {"=SUM(Abs)", "6"},
+                    {"=SUM(Rel)", "9"},
+                    {"=One", "3"},
+                    {"=Up", "3"},
+                    {"=SUM(Mixed)", "11"},
+                    {"=SUM(Rel)*10", "210"},
+                    {"=COUNT(Abs,Rel)", "6"},
+                },
+                false, names, true);
 }
 
 // Column D holds apple, banana, cherry, date; E 1 to 4; G the unsorted numbers 5, 1, 9, 3, 7, 2, 8
