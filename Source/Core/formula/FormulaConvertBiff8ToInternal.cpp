@@ -16,6 +16,7 @@
 #include "Core/formula/FunctionTable.h"
 #include "Core/formula/FunctionToken.h"
 #include "Core/formula/FunctionTokenFactory.h"
+#include "Core/formula/LabelToken.h"
 #include "Core/formula/NameToken.h"
 #include "Core/formula/OperatorTokens.h"
 #include "Core/formula/Ref3dNToken.h"
@@ -176,6 +177,16 @@ void TBiff8Reader::ReadToken() {
       std::u16string text = tokens_.Text(position_ + 1, count, end);
       position_ = end;
       return Add(TTokenPtr(new TStrDataToken(std::move(text), false, u"")));
+    }
+    case 0x18: {
+      // An extended token: the label tokens of natural-language formulas are read, others are not.
+      const uint8_t kind = tokens_.Byte(position_);
+      if (!TLabelToken::IsLabelKind(kind)) throw TUnreadableFormula{};
+      tokens_.Need(position_, 5);
+      const std::array<uint8_t, 4> data{tokens_.Byte(position_ + 1), tokens_.Byte(position_ + 2),
+                                        tokens_.Byte(position_ + 3), tokens_.Byte(position_ + 4)};
+      position_ += 5;
+      return Add(TTokenPtr(new TLabelToken(kind, data)));
     }
     case 0x19:
       return ReadAttribute();

@@ -20,6 +20,7 @@
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/FunctionToken.h"
 #include "Core/formula/KeptTextToken.h"
+#include "Core/formula/LabelToken.h"
 #include "Core/formula/NameToken.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/Ref3dToken.h"
@@ -141,6 +142,13 @@ void TBiff8Writer::WriteToken(int32_t index, TBaseParsedToken& token) {
       }
       tokens_.Word(pointer.Row);
       tokens_.Word(pointer.Col);
+      return;
+    }
+    case TLabelToken::kTokenId: {
+      // A label token as read (a formula kept as its text never gets here).
+      const auto& label = static_cast<const TLabelToken&>(token);
+      tokens_.Byte(label.Kind());
+      for (uint8_t b : label.Data()) tokens_.Byte(b);
       return;
     }
     case 0x17: {

@@ -16,6 +16,7 @@
 #include "Core/formula/DataToken.h"
 #include "Core/formula/FunctionTable.h"
 #include "Core/formula/KeptTextToken.h"
+#include "Core/formula/LabelToken.h"
 #include "Core/formula/NameToken.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/Ref3dToken.h"
@@ -106,6 +107,7 @@ class TFormulaTextWriter {
   void WriteBinary(int32_t baseId);
   void WriteUnary(std::u16string_view sign);
   void WriteSpace(const TAttrSpaceToken& space);
+  void HoldLabel(const TLabelToken& label);
   void WriteFunction(const TBaseParsedToken& token);
   void WriteReference(const TBaseParsedToken& token, int32_t baseId);
   void WriteArrayFormula(const TCellPointerToken& pointer);
@@ -128,6 +130,7 @@ class TFormulaTextWriter {
   std::u16string spaces_;      // before the next operand or operator
   std::u16string preSpaces_;   // before an opening parenthesis
   std::u16string postSpaces_;  // before a closing parenthesis
+  std::u16string label_;       // a label's text, shown in place of the reference that follows
 };
 
 void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
@@ -155,8 +158,9 @@ void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
     case 0x16:
       return PushSpaced(u"");
     case TKeptTextToken::kTokenId:
-      // A formula kept as its text; no other token of the engine has this id.
+      // A formula kept as its text, or a label token (the two tokens of the engine with this id).
       if (const auto* kept = dynamic_cast<const TKeptTextToken*>(&token)) return PushSpaced(kept->Text());
+      if (const auto* label = dynamic_cast<const TLabelToken*>(&token)) return HoldLabel(*label);
       RaiseXlsError(XlsErr::FormulaTokenNotSupported, {token.GetTokenId()});
     case 0x17:
       BeginOperand();
@@ -364,7 +368,28 @@ void TFormulaTextWriter::AppendArea(const TAreaToken& area) {
   }
 }
 
+// A cell's formula shows the label, quoted, where the file has a label token before a reference; the
+// stored form (file mode) has the reference, and without the label's text (a virtual read keeps no
+// cells) the reference shows too.
+void TFormulaTextWriter::HoldLabel(const TLabelToken& label) {
+  label_.clear();
+  std::u16string text;
+  if (options_.FileMode || options_.Cells == nullptr || !options_.Cells->LabelAt(label.LabelRow(), label.LabelCol(), text))
+    return;
+  label_ += u'\'';
+  for (char16_t c : text) {
+    label_ += c;
+    if (c == u'\'') label_ += c;
+  }
+  label_ += u'\'';
+}
+
 void TFormulaTextWriter::WriteReference(const TBaseParsedToken& token, int32_t baseId) {
+  if (!label_.empty()) {
+    PushSpaced(label_);
+    label_.clear();
+    return;
+  }
   const bool is3d = baseId >= 0x3A;
   const bool invalid = baseId == 0x2A || baseId == 0x2B || baseId == 0x3C || baseId == 0x3D;
   const bool isCell = baseId == 0x24 || baseId == 0x2A || baseId == 0x2C || baseId == 0x3A || baseId == 0x3C;

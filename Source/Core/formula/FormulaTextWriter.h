@@ -47,6 +47,9 @@ class IFormulaTextCells {
   virtual const TParsedTokenList* ArrayFormulaAt(int32_t row, int32_t col) const = 0;
   // The data table whose first interior cell is (row, col).
   virtual bool DataTableAt(int32_t row, int32_t col, TDataTableInputs& table) const = 0;
+  // The text of the cell (row, col) when it holds a text: the label a natural-language formula
+  // shows in place of a reference.
+  virtual bool LabelAt(int32_t /*row*/, int32_t /*col*/, std::u16string& /*text*/) const { return false; }
 };
 
 struct TFormulaTextOptions {

@@ -63,6 +63,14 @@ bool TCellList::DataTableAt(int32_t row, int32_t col, TDataTableInputs& inputs) 
   return true;
 }
 
+bool TCellList::LabelAt(int32_t row, int32_t col, std::u16string& text) const {
+  if (row < 0 || row >= RowCount() || col < 0 || col > MaxCol) return false;
+  const TCellValue value = GetValue(row, col);
+  if (!value.IsString()) return false;
+  text = value.Text.Value;
+  return true;
+}
+
 TArrayRecord* TCellList::TryGetArrayRecord(int32_t row, int32_t col) const {
   TFormulaRecord* formula = FormulaRecordAt(row, col);
   return formula != nullptr ? formula->ArrayRecord() : nullptr;

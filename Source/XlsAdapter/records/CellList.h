@@ -260,6 +260,7 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   TFormulaCacheNode* FormulaAt(int32_t row, int32_t col) const override;
   const TParsedTokenList* ArrayFormulaAt(int32_t row, int32_t col) const override;
   bool DataTableAt(int32_t row, int32_t col, TDataTableInputs& table) const override;
+  bool LabelAt(int32_t row, int32_t col, std::u16string& text) const override;
   TCellRow& EnsureRow(int32_t row);
   TCell* FindMutable(int32_t row, int32_t col);
   // Stores the entry (taking over what it owns) and releases the one it replaces.

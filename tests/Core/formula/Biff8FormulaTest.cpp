@@ -115,6 +115,32 @@ TEST_F(Biff8Formula, RelativeThreeDModeReadsOffsets) {
   EXPECT_EQ(Write(read.Tokens).Data, bytes);
 }
 
+TEST_F(Biff8Formula, LabelTokensStandBeforeTheirReferenceAndAreWrittenBackAsRead) {
+  // A label token (0x18, kind 0x0A, the label's cell C1) before the reference the label stands for:
+  // the formula calculates and prints with the reference (no cell texts here) and keeps the token.
+  Book.SetValue(1, 2, 3, TCellValue::CreateNumber(5));  // C2
+  Book.SetValue(1, 3, 3, TCellValue::CreateNumber(7));  // C3
+  struct TCase {
+    TBytes Bytes;
+    const char16_t* Text;
+    double Value;
+  };
+  const TCase cases[] = {
+      {{0x18, 0x0A, 0x00, 0x00, 0x02, 0x80, 0x25, 0x01, 0x00, 0x02, 0x00, 0x02, 0x00, 0x02, 0x00, 0x19, 0x10, 0x00, 0x00},
+       u"=SUM($C$2:$C$3)", 12},
+      {{0x1E, 0x01, 0x00, 0x18, 0x0A, 0x00, 0x00, 0x02, 0x80, 0x44, 0x01, 0x00, 0x02, 0x00, 0x03}, u"=1+$C$2", 6},
+  };
+  for (const TCase& c : cases) {
+    TBiff8FormulaTokens read = Read(c.Bytes);
+    EXPECT_EQ(Text(read.Tokens), c.Text);
+    EXPECT_EQ(EvaluateListAt(&Book, read.Tokens, 0, 0, 0, false).AsNumber(), c.Value) << ToUtf8(c.Text);
+    EXPECT_EQ(Write(read.Tokens).Data, c.Bytes) << ToUtf8(c.Text);
+  }
+  // Other extended tokens, and a label token cut short, stay unreadable.
+  for (const TBytes& bytes : {TBytes{0x18, 0x1D, 0x00, 0x00, 0x00, 0x00}, TBytes{0x18, 0x0A, 0x00, 0x00, 0x02}})
+    EXPECT_EQ(ErrorOf([&] { Read(bytes); }), int32_t(XlsErr::FormulaNotSupported));
+}
+
 TEST_F(Biff8Formula, AttributeOptions) {
   // Option 0x20 gives no token but takes its 3 bytes; 0 is a skip jump; 0x41 a volatile space.
   EXPECT_EQ(RpnOfBytes({0x19, 0x20, 0x00, 0x00, 0x1E, 0x01, 0x00}), "1");

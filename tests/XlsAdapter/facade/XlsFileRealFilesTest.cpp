@@ -285,5 +285,39 @@ TEST(XlsFileRealFiles, PackagesOpenByDetectionAndSaveAsBothFormats) {
   }
 }
 
+// namesdemo.xls holds a formula typed with a label: Sheet3!A6 is ='Dec' Profit, the column under
+// the label "Dec" (M1) intersected with the name Profit (row 4). It shows as typed, calculates with
+// the reference the label stands for, goes back into a .xls as read and into a package as that
+// reference.
+TEST(XlsFileRealFiles, AFormulaTypedWithALabelShowsTheLabelAndCalculatesWithItsReference) {
+  TTempFolder folder;
+  TXlsFile workbook;
+  workbook.Open(FromUtf8(RealFixture("xlrd/namesdemo.xls")));
+  workbook.SetActiveSheet(3);
+  int32_t xf = 0;
+  TCellValue value = workbook.GetCellValue(6, 1, xf);
+  ASSERT_TRUE(value.IsFormula());
+  EXPECT_EQ(ToUtf8(value.Text.Value), "='Dec' Profit");
+  EXPECT_EQ(value.Result.AsNumber(), 4321);
+  workbook.SetCellValueKeepFormat(4, 13, TCellValue::CreateNumber(5000));
+  workbook.RecalcForced();
+  EXPECT_EQ(workbook.GetCellValue(6, 1, xf).Result.AsNumber(), 5000);
+
+  const std::string binary = folder.File("saved.xls");
+  workbook.Save(FromUtf8(binary));
+  TXlsFile reopened;
+  reopened.Open(FromUtf8(binary));
+  reopened.SetActiveSheet(3);
+  EXPECT_EQ(ToUtf8(reopened.GetCellValue(6, 1, xf).Text.Value), "='Dec' Profit");
+  EXPECT_EQ(RunPython(binary, "print(xlrd.open_workbook(sys.argv[1]).sheet_by_name('Sheet3').cell_value(5, 0))"),
+            "5000.0\n");
+
+  const std::string package = folder.File("saved.xlsx");
+  workbook.Save(FromUtf8(package));
+  EXPECT_EQ(RunPython(package, "import openpyxl\n"
+                               "print(openpyxl.load_workbook(sys.argv[1])['Sheet3']['A6'].value)"),
+            "=$M$2:$M$4 Profit\n");
+}
+
 }  // namespace
 }  // namespace Vexilo

@@ -105,8 +105,7 @@ TEST(RealFormulaBytes, EveryStoredFormulaReadsAndWritesBack) {
       try {
         read = converter.Convert(nullptr, -1, -1, &cache, false, f.Relative3d, f.Bytes, 0, f.Cce);
       } catch (const EVexiloException& e) {
-        // One cell of namesdemo.xls holds an extended token (0x18), which has no form here.
-        EXPECT_EQ(f.Where, "namesdemo.xls #227 record 0x6") << e.what();
+        ADD_FAILURE() << f.Where << ": " << e.what();
         ++unreadable;
         continue;
       }
@@ -134,7 +133,8 @@ TEST(RealFormulaBytes, EveryStoredFormulaReadsAndWritesBack) {
   }
   std::printf("formulas: %d written back exactly, %d normalised, %d unreadable\n", exact, normalised, unreadable);
   EXPECT_GT(exact, 600);
-  EXPECT_LE(unreadable, 1);
+  // Label tokens of natural-language formulas (namesdemo.xls) are read and written back too.
+  EXPECT_EQ(unreadable, 0);
   EXPECT_LT(normalised * 20, exact);
 }
 
