@@ -441,6 +441,7 @@ void CreateAddinFunctionList() {
     add(std::make_unique<TSeriesSumImpl>(u"SERIESSUM"));
     add(std::make_unique<TSqrtPiImpl>(u"SQRTPI"));
     add(std::make_unique<TWeekNumImpl>(u"WEEKNUM"));
+    add(std::make_unique<TConvertImpl>(u"CONVERT"));
     add(std::make_unique<TXIRRImpl>(u"XIRR"));
     add(std::make_unique<TXNPVImpl>(u"XNPV"));
   });

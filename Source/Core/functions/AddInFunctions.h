@@ -96,6 +96,8 @@ class TDurationImpl final : public TUserDefinedFunction {
   bool modified_;
 };
 VEXILO_ADDIN_FUNCTION(TYearFracImpl);
+// CONVERT: a measurement from one unit to another.
+VEXILO_ADDIN_FUNCTION(TConvertImpl);
 // Cash flows at dates.
 VEXILO_ADDIN_FUNCTION(TXIRRImpl);
 VEXILO_ADDIN_FUNCTION(TXNPVImpl);

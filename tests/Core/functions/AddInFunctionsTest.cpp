@@ -1,5 +1,6 @@
 // The analysis-pack functions, called by name through the add-in list: number bases, integer and
-// rate functions, months, week numbers and working days, cash flows at dates. Each table is
+// rate functions, months, week numbers and working days, coupons and year fractions, cash flows at
+// dates, unit conversions. Each table is
 // evaluated by the engine and, over the same cells, by gnumeric; the cases where gnumeric answers
 // otherwise (a negative number given places, HEX2BIN of a negative text, XNPV at a rate of 0, the
 // months of EDATE, which are truncated, the .INTL forms, which gnumeric lacks, error codes it
@@ -207,6 +208,47 @@ TEST_F(AddInFunctions, CashFlowsAtDates) {
       {u"=XIRR(D1:D5,E1:E5,0.1,1)", "#VALUE!"},
       {u"=XIRR(D1:D5,E1:E5,0.5)", "~0.37336253351883153"},
       {u"=XIRR(D1,E1)", "#NUM!"},
+  });
+}
+
+TEST_F(AddInFunctions, ConvertBetweenUnits) {
+  ExpectCasesWithGnumeric(Book, kData, {
+      {u"=CONVERT(1,\"km\",\"m\")", "1000"},
+      {u"=CONVERT(1,\"m\",\"km\")", "0.001"},
+      {u"=CONVERT(1,\"mm\",\"in\")", "~0.03937007874015748"},
+      {u"=CONVERT(100,\"C\",\"F\")", "212"},
+      {u"=CONVERT(212,\"F\",\"C\")", "100"},
+      {u"=CONVERT(0,\"C\",\"K\")", "273.15"},
+      {u"=CONVERT(1,\"lbm\",\"kg\")", "0.45359237"},
+      {u"=CONVERT(1,\"kg\",\"lbm\")", "~2.2046226218487757"},
+      {u"=CONVERT(1,\"hr\",\"mn\")", "60"},
+      {u"=CONVERT(1,\"yr\",\"day\")", "365.25"},
+      {u"=CONVERT(1,\"ms\",\"sec\")", "#N/A"},  // s is no unit here
+      {u"=CONVERT(1,\"atm\",\"mmHg\")", "~759.9999999999979"},
+      {u"=CONVERT(1,\"kmmHg\",\"mmHg\")", "1000"},  // mmHg is not milli-mHg
+      {u"=CONVERT(1,\"gal\",\"l\")", "~3.7854117839998977"},
+      {u"=CONVERT(1,\"uk_pt\",\"pt\")", "~1.2009499255048542"},
+      {u"=CONVERT(1,\"ml\",\"tsp\")", "~0.202884136211058"},
+      {u"=CONVERT(1,\"G\",\"g\")", "#N/A"},  // G is a prefix, not a unit
+      {u"=CONVERT(1,\"em\",\"m\")", "10"},  // e is the deka prefix
+      {u"=CONVERT(1,\"T\",\"ga\")", "10000"},
+      {u"=CONVERT(\"x\",\"m\",\"m\")", "#VALUE!"},
+      {u"=CONVERT(#DIV/0!,\"m\",\"m\")", "#DIV/0!"},
+      {u"=CONVERT(1,\"Nmi\",\"mi\")", "~1.1507794480235425"},
+  });
+  // gnumeric knows newer units and factors (horsepower, BTU, pound-force, prefixed seconds and
+  // kelvins) and treats some unknown units otherwise.
+  ExpectCases(Book, {
+      {u"=CONVERT(1,\"mK\",\"K\")", "~0.001"},  // the prefix applies to the kelvin: a thousandth above 0 K
+      {u"=CONVERT(1,\"msec\",\"sec\")", "0.001"},
+      {u"=CONVERT(1,\"HP\",\"W\")", "~745.6998715822701"},
+      {u"=CONVERT(1,\"W\",\"w\")", "1"},  // two texts of one unit
+      {u"=CONVERT(1,\"m\",\"g\")", "#N/A"},  // another category
+      {u"=CONVERT(1,\"kft\",\"m\")", "#N/A"},  // a unit that takes no prefix
+      {u"=CONVERT(1,\"Pica\",\"m\")", "#N/A"},  // units are case-sensitive
+      {u"=CONVERT(1,\"BTU\",\"J\")", "~1055.05585262"},
+      {u"=CONVERT(1,\"lbf\",\"dyn\")", "~444822.16152605"},
+      {u"=CONVERT(1,\"m\")", "#VALUE!"},
   });
 }
 

@@ -107,5 +107,32 @@ TEST(AddInFunctionFiles, TypedCallsOfTheIntlFormsAreFormulas) {
   EXPECT_EQ(cell.Result, TSingleFormulaValue::CreateNumber(40551));  // only Sunday off: Saturday works
 }
 
+
+// Add-in functions the engine has no evaluator for (complex numbers, Bessel functions, bond prices)
+// keep the results they were read with, as other calls without an evaluator do.
+TEST(AddInFunctionFiles, AddInCallsWithoutAnEvaluatorKeepTheirResults) {
+  InitializeEngine();
+  TTempFolder folder;
+  const std::string path = folder.File("unsupported-addins.xlsx");
+  ASSERT_EQ(RunPython(path,
+                      "import xlsxwriter\n"
+                      "w = xlsxwriter.Workbook(sys.argv[1])\n"
+                      "s = w.add_worksheet('Data')\n"
+                      "s.write('A1', 1)\n"
+                      "s.write_formula('B1', '=IMABS(COMPLEX(A1,2))', None, 2.5)\n"
+                      "s.write_formula('C1', '=BESSELJ(A1,1)', None, 0.25)\n"
+                      "s.write_formula('D1', '=B1+C1', None, 0)\n"
+                      "w.close()\n"
+                      "print('ok')"),
+            "ok\n");
+  TXlsFile file(true);
+  file.Open(FromUtf8(path));
+  file.SetCellValue(1, 1, TCellValue::CreateNumber(3), -1);
+  file.RecalcForced();
+  EXPECT_EQ(file.GetCellValueOnly(1, 2).Result, TSingleFormulaValue::CreateNumber(2.5));
+  EXPECT_EQ(file.GetCellValueOnly(1, 3).Result, TSingleFormulaValue::CreateNumber(0.25));
+  EXPECT_EQ(file.GetCellValueOnly(1, 4).Result, TSingleFormulaValue::CreateNumber(2.75));
+}
+
 }  // namespace
 }  // namespace Vexilo
