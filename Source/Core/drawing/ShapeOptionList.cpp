@@ -25,7 +25,10 @@ const TBytes& NoBytes() {
   return empty;
 }
 
-std::u16string DecodeText(int32_t option, const TBytes& bytes) {
+
+}  // namespace
+
+std::u16string DecodeShapeOptionText(int32_t option, const TBytes& bytes) {
   std::u16string text;
   if (IsAnsiTextShapeOption(option)) {
     text.assign(bytes.begin(), bytes.end());
@@ -39,7 +42,21 @@ std::u16string DecodeText(int32_t option, const TBytes& bytes) {
   return text;
 }
 
-}  // namespace
+TBytes EncodeShapeOptionText(int32_t option, std::u16string_view text) {
+  TBytes bytes;
+  if (IsAnsiTextShapeOption(option)) {
+    for (char16_t c : text) bytes.push_back(uint8_t(c));
+    bytes.push_back(0);
+  } else if (IsUtf8TextShapeOption(option)) {
+    const std::string utf8 = ToUtf8(text);
+    bytes.assign(utf8.begin(), utf8.end());
+    bytes.push_back(0);
+  } else {
+    for (char16_t c : text) bytes.insert(bytes.end(), {uint8_t(c), uint8_t(c >> 8)});
+    bytes.insert(bytes.end(), {0, 0});
+  }
+  return bytes;
+}
 
 TShapeOptionValue TShapeOptionValue::CreateNumber(int64_t number) {
   TShapeOptionValue value;
@@ -146,7 +163,7 @@ bool TShapeOptionList::GetBool(int32_t option, bool defaultValue, int32_t bit) c
 
 std::u16string TShapeOptionList::GetString(int32_t option, const std::u16string& defaultValue) const {
   const TShapeOptionValue* value = Find(option);
-  return value && value->IsBytes() ? DecodeText(option, value->GetBytes()) : defaultValue;
+  return value && value->IsBytes() ? DecodeShapeOptionText(option, value->GetBytes()) : defaultValue;
 }
 
 TBytes TShapeOptionList::GetComplexData(int32_t option) const {

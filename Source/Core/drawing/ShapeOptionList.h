@@ -48,6 +48,10 @@ class TShapeOptionValue {
 
 bool IsAnsiTextShapeOption(int32_t option);
 bool IsUtf8TextShapeOption(int32_t option);
+// The text of an option's bytes in its encoding, trailing zero characters removed; and the bytes of
+// a text with one terminating zero character.
+std::u16string DecodeShapeOptionText(int32_t option, const TBytes& bytes);
+TBytes EncodeShapeOptionText(int32_t option, std::u16string_view text);
 
 class TShapeOptionList;
 using IShapeOptionList = std::shared_ptr<TShapeOptionList>;

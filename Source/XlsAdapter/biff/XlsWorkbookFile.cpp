@@ -52,6 +52,7 @@ void SaveXlsWorkbook(TWorkbook& workbook, TStream& templateFile, TStream& target
   ole.PrepareForWrite(target, u"Workbook", {u"Book"});
   ole.EncryptionData().Engine = std::move(engine);
   TSaveData save;
+  workbook.Globals().ResetDrawingGroups();
   workbook.SaveToStream(ole, save);
   ole.Finish();
 }

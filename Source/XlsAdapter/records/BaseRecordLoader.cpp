@@ -24,6 +24,7 @@ void MoveToNextPiece(const TxBaseRecord*& record, int64_t& position, TBaseRecord
   auto* raw = dynamic_cast<TxBaseRecord*>(next.get());
   if (!raw || raw->Id != record->Id) RaiseXlsError(XlsErr::ErrorReadingRecord);
   auto piece = std::make_unique<TContinueRecord>(raw->Id, std::move(raw->Data));
+  piece->Continue = std::move(raw->Continue);  // the CONTINUE records of the record read belong to it
   // The record being continued is owned by the caller; attaching extends its chain.
   auto* owner = const_cast<TxBaseRecord*>(record);
   owner->AddContinue(std::move(piece));

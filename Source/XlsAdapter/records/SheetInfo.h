@@ -8,6 +8,15 @@ namespace Vexilo {
 class TSheet;
 class TWorkbookGlobals;
 
+// Identifies one copy operation: records copied in it remember the stamp with their copy, so that a
+// later member of the same operation finds the copy of its parent (and an older copy is not taken
+// for one of this operation).
+struct TObjectStamp {
+  int64_t Counter = 0;
+  int32_t Generation = 0;
+  bool operator==(const TObjectStamp&) const = default;
+};
+
 class TCoreSheetInfo {
  public:
   virtual ~TCoreSheetInfo() = default;
@@ -24,6 +33,13 @@ class TSheetInfo : public TCoreSheetInfo {
   TWorkbookGlobals* DestGlobals = nullptr;
   uint8_t CopyOptions = 0;
   const void* CopySource = nullptr;  // the interface's description of copied cells, nil otherwise
+  TObjectStamp ObjectStamp;          // of the copy operation this context describes
+
+  TObjectStamp GetObjectStamp() const { return ObjectStamp; }
+  void SetObjectStamp(TObjectStamp stamp) { ObjectStamp = stamp; }
+  // A stamp no operation had before (the counter is shared by every workbook of the process).
+  void NextObjectStamp();
+  void NewObjectStampGeneration();
 };
 
 }  // namespace Vexilo

@@ -5,6 +5,8 @@
 
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/EOFRecord.h"
+#include "XlsAdapter/drawing/DrawingGroup.h"
+#include "XlsAdapter/drawing/DrawingRecords.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
 #include "XlsAdapter/formats/ClrtClientRecord.h"
 #include "XlsAdapter/formats/FontRecord.h"
@@ -159,6 +161,7 @@ constexpr TRecordClass kRecordClasses[] = {
     {0x00DE, Create<TOleObjectSizeRecord>},
     {kXFRecordId, CreateXF},
     {kMergedCellsRecordId, Create<TCellMergingRecord>},
+    {kDrawingGroupRecordId, Create<TDrawingGroupRecord>},
     {0x0160, Create<TUsesELFsRecord>},
     {0x0161, Create<TDSFRecord>},
     {kUserSViewBeginRecordId, Create<TUserSViewBeginRecord>},
@@ -188,6 +191,7 @@ constexpr TRecordClass kRecordClasses[] = {
     {0x080B, Create<TWOptRecord>},
     {kSheetExtRecordId, Create<TSheetExtRecord>},
     {kBookExtRecordId, Create<TBookExtRecord>},
+    {kHeaderImageRecordId, Create<THeaderImageGroupRecord>},
     {kFeatHdrRecordId, CreateFeatHdr},
     {kDropDownObjIdsRecordId, Create<TDropDownObjIdsRecord>},
     {kXFCRCRecordId, Create<TXFCRCRecord>},

@@ -144,7 +144,6 @@ constexpr TListPlace kListPlaces[] = {
     {0x00D5, 0x00D5, &G::PivotCacheRecords},
     {0x00DC, 0x00DC, &G::PivotCacheRecords},
     {0x00E3, 0x00E3, &G::PivotCacheRecords},
-    {0x00EB, 0x00EB, &G::DrawingGroupRecords},
     {0x00F0, 0x00F2, &G::PivotCacheRecords},
     {0x00F4, 0x00F5, &G::PivotCacheRecords},
     {0x00F7, 0x00F7, &G::PivotCacheRecords},
@@ -159,7 +158,6 @@ constexpr TListPlace kListPlaces[] = {
     {0x080C, 0x0810, &G::PivotCacheRecords},
     {0x0813, 0x0813, &G::RtdRecords},
     {0x0864, 0x0864, &G::PivotCacheRecords},
-    {0x0866, 0x0866, &G::HeaderImageGroupRecords},
     {0x0867, 0x0867, &G::FeatHdrRecords},
     {0x0876, 0x0876, &G::DConnRecords},
     {0x0881, 0x0881, &G::PivotCacheRecords},
@@ -305,8 +303,8 @@ void TWorkbookGlobals::SaveRecords(IDataStream& stream, TSaveData& save, int32_t
   RtdRecords.SaveToStream(stream, &save, 0);
   SaveSlot(RecalcId, stream, save);
   if (whole) {
-    HeaderImageGroupRecords.SaveToStream(stream, &save, 0);
-    DrawingGroupRecords.SaveToStream(stream, &save, 0);
+    HeaderImageGroup.SaveToStream(stream, &save);
+    DrawingGroup.SaveToStream(stream, &save);
   }
   SST.SaveToStream(stream, save.RepeatableOutput);
   WebPubRecords.SaveToStream(stream, &save, 0);
@@ -345,7 +343,7 @@ int64_t TWorkbookGlobals::RecordsSize(int32_t sheetIndex, bool sorted, TEncrypti
   size += SST.TotalSize(sorted);
   if (whole) {
     size += BoundSheets.TabIdSize() + BoundSheets.TotalSize() + MetaDataRecords.TotalSize();
-    size += HeaderImageGroupRecords.TotalSize() + DrawingGroupRecords.TotalSize();
+    size += HeaderImageGroup.TotalSize() + DrawingGroup.TotalSize();
   } else {
     size += BoundSheets.RecordSize(sheetIndex);
   }

@@ -5,8 +5,7 @@
 // format, whatever order they were read in. Records that only carry a value (BACKUP, DATEMODE, ...)
 // are kept as that value and written anew. Records the engine keeps without reading them sit in
 // their field or list as read; the few records with no place at all go to OtherRecords, written
-// just before EOF. The drawing groups stay raw records in file order until their own classes read
-// them.
+// just before EOF.
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "Core/colors/ColorContext.h"
 #include "Core/colors/UIColor.h"
 #include "Core/drawing/ThemeKeptXml.h"
+#include "XlsAdapter/drawing/DrawingGroup.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
 #include "XlsAdapter/formats/BorderList.h"
 #include "XlsAdapter/formats/ClrtClientRecord.h"
@@ -103,7 +103,14 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook, public ICol
   // Deletes the name at index through NameUsers (TNameRecordList::DeleteNamedRange).
   void DeleteNamedRange(int32_t index);
   TMiscRecordList RtdRecords;
-  TMiscRecordList HeaderImageGroupRecords, DrawingGroupRecords;  // HFPicture; MSODRAWINGGROUP
+  // The drawing groups: header/footer pictures (HFPicture records) and the sheets' drawings
+  // (MSODRAWINGGROUP), each read into its record tree.
+  TDrawingGroup HeaderImageGroup{kHeaderImageRecordId}, DrawingGroup{kDrawingGroupRecordId};
+  // Before a save: the picture-store entries are numbered by their position, which tables write.
+  void ResetDrawingGroups() {
+    DrawingGroup.RenumberBlips();
+    HeaderImageGroup.RenumberBlips();
+  }
   mutable TSST SST;  // a save numbers the strings it writes
   TSST& SharedStrings() override { return SST; }
   // The calculation settings every worksheet writes after its BOF; the last sheet read sets them.

@@ -1,0 +1,68 @@
+#include "XlsAdapter/drawing/ClientData.h"
+
+#include "Core/errors/XlsErrors.h"
+#include "XlsAdapter/drawing/BreakList.h"
+#include "XlsAdapter/drawing/EscherCaches.h"
+#include "XlsAdapter/records/DataStream.h"
+
+namespace Vexilo {
+
+TEscherClientDataRecord::TEscherClientDataRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
+                                                 TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache)
+    : TEscherDataRecord(header, parent, dwgCache, groupCache) {
+  if (DwgCache && DwgCache->ObjCache) DwgCache->ObjCache->Add(this);
+}
+
+TEscherClientDataRecord::TEscherClientDataRecord(const TEscherClientDataRecord& other) : TEscherDataRecord(other) {}
+
+TEscherClientDataRecord::~TEscherClientDataRecord() {
+  if (DwgCache && !DwgCache->Destroying && DwgCache->ObjCache) DwgCache->ObjCache->Remove(this);
+}
+
+std::unique_ptr<TEscherRecord> TEscherClientDataRecord::Clone() const {
+  return std::unique_ptr<TEscherRecord>(new TEscherClientDataRecord(*this));
+}
+
+std::unique_ptr<TEscherRecord> TEscherClientTextBoxRecord::Clone() const {
+  return std::unique_ptr<TEscherRecord>(new TEscherClientTextBoxRecord(*this));
+}
+
+std::unique_ptr<TEscherRecord> TEscherClientDataRecord::DoCopyTo(const TEscherCopyTarget& target) const {
+  std::unique_ptr<TEscherRecord> copy = TEscherDataRecord::DoCopyTo(target);
+  auto& client = static_cast<TEscherClientDataRecord&>(*copy);
+  if (client.DwgCache && client.DwgCache->ObjCache) client.DwgCache->ObjCache->Add(&client);
+  if (clientData_) {
+    std::unique_ptr<TBaseClientData> data = clientData_->CopyTo(target.SheetInfo);
+    data->SetId(0);
+    if (client.DwgCache) data->ArrangeId(client.DwgCache->MaxObjId);
+    client.clientData_ = std::move(data);
+  }
+  return copy;
+}
+
+void TEscherClientDataRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, TBreakList& breaks) const {
+  TEscherDataRecord::SaveToStream(stream, saveData, breaks);
+  if (!clientData_) return;
+  const int64_t before = stream.Position();
+  clientData_->SaveToStream(stream, saveData);
+  breaks.AddStreamOffset(stream.Position() - before);
+}
+
+void TEscherClientDataRecord::SplitRecords(TEscherSplitState& split) const {
+  TEscherDataRecord::SplitRecords(split);
+  if (clientData_) split.Total += clientData_->TotalSize();
+  // The escher data after the OBJ or TXO opens a new MSODRAWING record.
+  split.PendingId = 0x00EC;
+}
+
+bool TEscherClientDataRecord::WaitingClientData(int32_t& kind) const {
+  kind = ClientKind();
+  return Loaded() && !clientData_;
+}
+
+void TEscherClientDataRecord::AssignClientData(std::unique_ptr<TBaseClientData> data) {
+  clientData_ = std::move(data);
+  if (clientData_ && DwgCache) DwgCache->MaxObjId = std::max(DwgCache->MaxObjId, clientData_->GetId());
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,158 @@
+#pragma once
+// The property table of one shape (0xF00B), and of the drawing group's defaults: numbered
+// properties whose values are numbers, references to picture-store entries, or variable-length
+// complex data. In the file: n entries of 6 bytes (id with a blip bit 0x4000 and a complex bit
+// 0x8000, then a 32-bit value), n being the header's instance, then the complex data in entry
+// order. In memory the table is a map by id, listed and written in ascending id order; its size and
+// instance follow every change.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/base/Nullable.h"
+#include "Core/drawing/ShapeOptionList.h"
+#include "Core/graphics/UIImage.h"
+#include "XlsAdapter/drawing/EscherRecord.h"
+
+namespace Vexilo {
+
+class TEscherBSERecord;
+class TEscherSpContainerRecord;
+class TStream;
+
+enum class TEscherSubRecordValueType : int32_t { Empty = 0, Number = 1, BSE = 2, ComplexData = 3, EmptyBlip = 4 };
+
+struct TEscherSubRecordValue {
+  TEscherSubRecordValueType Kind = TEscherSubRecordValueType::Empty;
+  int32_t Number = 0;
+  // A picture reference: the entry, or nil when the number read points outside the store (the
+  // number is then kept and written back as it was).
+  TEscherBSERecord* Bse = nullptr;
+  int32_t BlipNumber = 0;
+  TBytes Complex;
+  bool ComplexBlipFlag = false;  // the blip bit the complex entry had
+
+  // VxlErr 178 for a value of another kind.
+  int32_t GetNumber() const;
+  const TBytes& GetComplexData() const;
+  TEscherBSERecord* GetBSE() const;
+};
+
+// The tables a new object gets.
+enum class TDefaultOPTKind : int32_t {
+  Comment, Shape, Group, DrawingGroupDefault, AutoFilter, CheckBox, Button, GroupBox, ComboBox, ListBox, Label,
+  Spinner, Chart
+};
+
+class TEscherOPTRecord final : public TEscherDataRecord {
+ public:
+  // An empty table; it becomes its parent shape container's table.
+  TEscherOPTRecord(const TEscherRecordHeader& header, TEscherContainerRecord* parent, TEscherDwgCache* dwgCache,
+                   TEscherDwgGroupCache* groupCache);
+  ~TEscherOPTRecord() override;
+  // A loaded table of the kind's properties.
+  static std::unique_ptr<TEscherOPTRecord> CreateDefault(TDefaultOPTKind kind, TEscherDwgGroupCache* groupCache,
+                                                         TEscherDwgCache* dwgCache, TEscherContainerRecord* parent);
+
+  Nullable<bool> PictureDefaults;  // lock-aspect and prefer-relative defaults when the table does not set them
+  Nullable<int32_t> SortKey;
+  int64_t PictureIndex = 0;  // the table's number among the drawing's tables with pictures
+
+  // Parses the body read into the property map and frees the bytes.
+  void AfterCreate() override;
+  std::unique_ptr<TEscherRecord> DoCopyTo(const TEscherCopyTarget& target) const override;
+  std::unique_ptr<TEscherRecord> Clone() const override;
+  void SaveToStream(IDataStream& stream, TSaveData* saveData, TBreakList& breaks) const override;
+  int CompareRec(const TEscherRecord& other) const override;
+  // The body as written.
+  TBytes BuildPropertyData() const;
+  const std::map<int32_t, TEscherSubRecordValue>& Values() const { return values_; }
+
+  // Typed reading; an absent property gives the default.
+  int32_t GetIntProperty(int32_t id, int32_t defaultValue) const;
+  int64_t GetCardinalProperty(int32_t id, int64_t defaultValue) const;
+  double GetFixedProperty(int32_t id, double defaultValue) const;
+  // A boolean group: the high 16 bits say which of the low 16 are set.
+  bool GetBoolProperty(int32_t id, uint32_t mask, Nullable<bool> defaultValue) const;
+  bool HasBoolBits(int32_t id, uint32_t mask) const;
+  std::u16string GetStringProperty(int32_t id) const;
+  TBytes GetComplexData(int32_t id) const;
+  int64_t GetComplexDataSize(int32_t id) const;
+  TEscherBSERecord* GetBlipProperty(int32_t id) const;
+
+  // Typed writing.
+  void DeleteProperty(int32_t id);
+  void SetNullableIntProperty(int32_t id, int32_t value, Nullable<int32_t> defaultValue);
+  void SetIntProperty(int32_t id, int32_t value) { SetNullableIntProperty(id, value, {}); }
+  void SetNullableCardinalProperty(int32_t id, int64_t value, Nullable<int64_t> defaultValue);
+  static uint32_t ToFixedPoint(double value);
+  void SetFixedProperty(int32_t id, Nullable<double> defaultValue, double value);
+  void SetBoolBits(int32_t id, uint32_t mask, bool orWithOld, bool andWithOld);
+  void SetComplexData(int32_t id, TBytes bytes);
+  void SetStringProperty(int32_t id, std::u16string_view text);
+  void DeletePropertyRange(int32_t firstId, int32_t lastId);
+
+  // Named properties.
+  double GetRotation() const { return GetFixedProperty(4, 0); }
+  bool GetLockAspectRatio() const;
+  void SetLockAspectRatio(bool value);
+  bool HasExplicitTextMargins() const;
+  std::u16string GetImageFileName() const { return GetStringProperty(0x105); }
+  void SetImageFileName(std::u16string_view name) { SetStringProperty(0x105, name); }
+  int64_t GetTransparentColor() const { return GetCardinalProperty(0x107, -1); }
+  void SetTransparentColor(int64_t color);
+  int32_t GetContrast() const { return GetIntProperty(0x108, 0x10000); }
+  void SetContrast(int32_t value) { SetNullableIntProperty(0x108, value, 0x10000); }
+  int32_t GetBrightness() const { return GetIntProperty(0x109, 0); }
+  void SetBrightness(int32_t value) { SetNullableIntProperty(0x109, value, 0); }
+  int32_t GetGamma() const { return GetIntProperty(0x10A, 0); }
+  void SetGamma(int32_t value) { SetNullableIntProperty(0x10A, value, 0); }
+  bool GetBiLevel() const { return GetBoolProperty(0x13F, 0x20002, false); }
+  void SetBiLevel(bool value) { SetBoolBits(0x13F, value ? 0x20002 : 0x20000, true, !value); }
+  bool GetGrayscale() const { return GetBoolProperty(0x13F, 0x40004, false); }
+  void SetGrayscale(bool value) { SetBoolBits(0x13F, value ? 0x40004 : 0x40000, true, !value); }
+  bool HasFill() const { return GetBoolProperty(0x1BF, 0x100010, false); }
+  bool HasLine() const { return GetBoolProperty(0x1FF, 0x80008, false); }
+  int32_t GetBlackWhiteMode() const { return GetIntProperty(0x304, 0); }
+  bool GetPreferRelativeResize() const;
+  void SetPreferRelativeResize(bool value);
+  std::u16string GetShapeName() const { return GetStringProperty(0x380); }
+  void SetShapeName(std::u16string_view name);
+  std::u16string GetAltText() const { return GetStringProperty(0x381); }
+  bool GetVisible() const { return !HasBoolBits(0x3BF, 0x20002); }
+  void SetVisible(bool value);
+
+  // The shape the table belongs to.
+  TEscherSpContainerRecord* ShapeContainer() const;
+  int32_t GetShapeType() const;  // 4095 without a shape record
+  int64_t GetShapeId() const;    // -1 without one
+  int32_t GetSortKey() const;
+
+  // Pictures.
+  bool HasBlips() const { return !blipIds_.empty(); }
+  // -1 without a picture; XlsErr 25 with more than one; else its position in the store.
+  int64_t GetBlipId() const;
+  TXlsImgType GetBlipType() const;
+  TXlsImgType SaveGraphicToStream(TStream& stream) const;
+  // Every picture property comes to show the entry (XlsErr 25 without one).
+  void ReplaceBlips(TEscherBSERecord* entry);
+
+  // The properties as a shape option list, pictures by the table's picture number.
+  IShapeOptionList ToShapeOptionList() const;
+
+ private:
+  TEscherOPTRecord(const TEscherOPTRecord& other);
+  void Parse(std::span<const uint8_t> body);
+  void Store(int32_t id, TEscherSubRecordValue value, bool loading);
+  int64_t ValueSize(const TEscherSubRecordValue& value) const;
+  void UpdateHeader();
+  TEscherBSERecord* SingleBlip() const;
+
+  std::map<int32_t, TEscherSubRecordValue> values_;
+  std::vector<int32_t> blipIds_;
+};
+
+}  // namespace Vexilo

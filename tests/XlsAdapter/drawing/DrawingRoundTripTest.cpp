@@ -1,0 +1,129 @@
+// Real workbooks with drawings: the drawing group is read into its record tree and a saved file
+// carries the same MSODRAWINGGROUP and CONTINUE records (as olefile reads them); each sheet's
+// MSODRAWING records, read into the record model with their OBJ and TXO records kept as client
+// data, are written back as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "XlsAdapter/drawing/DrawingTestSupport.h"
+#include "XlsAdapter/drawing/EscherOPTRecord.h"
+#include "XlsAdapter/drawing/EscherShapeRecords.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::Bytes;
+using testing::RunPython;
+using testing::TSheetDrawing;
+using testing::TTempFolder;
+
+// The drawing-group records of the workbook stream (MSODRAWINGGROUP and the CONTINUE records after
+// it), header and body in hex, one record a line; and the number of those records.
+const char* const kDrawingGroupRecords = R"(import olefile, struct
+data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
+p, inside, count = 0, False, 0
+while p + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, p)
+    inside = rid == 0xEB or (inside and rid == 0x3C)
+    if inside:
+        print(data[p:p + 4 + size].hex())
+        count += 1
+    if rid == 0x0A:
+        break
+    p += 4 + size
+print(count, 'records')
+)";
+
+TEST(DrawingRoundTrip, SavedWorkbooksKeepTheirDrawingGroupRecordsByteForByte) {
+  for (const std::string& path : testing::WorkbooksWithDrawings()) {
+    SCOPED_TRACE(path);
+    TTempFolder folder;
+    TXlsFile book(true);
+    book.Open(FromUtf8(path));
+    const TDrawingGroup& group = book.Workbook().Globals().DrawingGroup;
+    ASSERT_NE(group.Container(), nullptr) << "the drawing group is read into its tree";
+    EXPECT_EQ(group.Container()->Id, 0xF000);
+    EXPECT_GT(group.Container()->Children.GetCount(), 0);
+    const std::string saved = folder.File("saved.xls");
+    book.Save(FromUtf8(saved));
+    const std::string original = RunPython(path, kDrawingGroupRecords);
+    EXPECT_EQ(original.find("0 records"), std::string::npos);
+    EXPECT_EQ(RunPython(saved, kDrawingGroupRecords), original);
+  }
+}
+
+// The drawings of a record stream: each one's records as read, and as the record model writes them.
+struct TDrawingBytes {
+  Bytes Original, Written;
+  int64_t SizeQuery = 0;
+  int32_t ClientData = 0;
+  std::vector<std::u16string> Names;  // the shapes' names
+};
+
+std::vector<TDrawingBytes> SheetDrawings(const Bytes& stream) {
+  std::vector<TDrawingBytes> drawings;
+  TRecordStreamLoader loader(stream, true);
+  loader.ReadHeader();
+  while (!loader.Eof()) {
+    const int64_t start = loader.HeaderOffset();
+    std::unique_ptr<TBaseRecord> record = loader.LoadRecord(false);
+    if (record->GetId() != 0x00EC) continue;
+    TSheetDrawing drawing;
+    drawing.Load(loader, std::move(record));
+    const int64_t end = loader.Eof() ? int64_t(stream.size()) : loader.HeaderOffset();
+    TDrawingBytes bytes;
+    bytes.Original.assign(stream.begin() + start, stream.begin() + end);
+    bytes.Written = drawing.Write(&bytes.SizeQuery);
+    bytes.ClientData = drawing.DwgCache.ObjCache->Count();
+    for (int32_t i = 0; i < drawing.DwgCache.AnchorCache->Count(); ++i) {
+      const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(drawing.DwgCache.AnchorCache->GetItem(i)->Parent);
+      if (shape && shape->OPT) bytes.Names.push_back(shape->OPT->GetShapeName());
+    }
+    drawings.push_back(std::move(bytes));
+  }
+  return drawings;
+}
+
+TEST(DrawingRoundTrip, SheetDrawingsReadIntoTheRecordModelWriteTheSameRecords) {
+  int32_t drawings = 0, clientData = 0;
+  for (const std::string& path : testing::WorkbooksWithDrawings()) {
+    SCOPED_TRACE(path);
+    for (const TDrawingBytes& drawing : SheetDrawings(testing::WorkbookStreamOf(path))) {
+      EXPECT_EQ(drawing.SizeQuery, int64_t(drawing.Written.size())) << "the size query agrees with the write";
+      ++drawings;
+      clientData += drawing.ClientData;
+      // objects.xls: its writer gives some array properties the length of their elements without
+      // the array's header; they are written with the whole length (below).
+      if (path.ends_with("objects.xls")) continue;
+      EXPECT_EQ(drawing.Written, drawing.Original);
+    }
+  }
+  EXPECT_GE(drawings, 15);
+  EXPECT_GE(clientData, 15) << "OBJ and TXO records travel as client data";
+}
+
+TEST(DrawingRoundTrip, ArrayPropertiesWithShortLengthsAreReadByTheirHeadersAndWrittenWhole) {
+  const std::vector<TDrawingBytes> drawings =
+      SheetDrawings(testing::WorkbookStreamOf(std::string(VEXILO_TEST_DATA_DIR) + "/drawing/objects.xls"));
+  ASSERT_FALSE(drawings.empty());
+  const TDrawingBytes& sheet = drawings.front();
+  // The text box's name follows its arrays: it reads right only when their lengths are.
+  EXPECT_NE(std::find(sheet.Names.begin(), sheet.Names.end(), u"TextBox 2"), sheet.Names.end());
+  EXPECT_NE(sheet.Written, sheet.Original);
+  const std::vector<TDrawingBytes> again = SheetDrawings(sheet.Written);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].Written, sheet.Written) << "written whole, the drawing reads and writes the same";
+  EXPECT_EQ(again[0].Names, sheet.Names);
+  EXPECT_EQ(again[0].ClientData, sheet.ClientData);
+}
+
+}  // namespace
+}  // namespace Vexilo

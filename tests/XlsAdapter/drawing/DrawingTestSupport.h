@@ -1,0 +1,161 @@
+#pragma once
+// What the drawing record tests share: escher records built as bytes, the workbooks with drawings,
+// a client data that keeps the OBJ or TXO records (and a chart's sub-stream) as read, and a sheet
+// drawing read from its MSODRAWING records and written back.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/drawing/BreakList.h"
+#include "XlsAdapter/drawing/ClientData.h"
+#include "XlsAdapter/drawing/DrawingGroup.h"
+#include "XlsAdapter/drawing/EscherCaches.h"
+#include "XlsAdapter/drawing/EscherRecord.h"
+#include "XlsAdapter/ole2/MemOle2.h"
+#include "XlsAdapter/ole2/Ole2File.h"
+#include "XlsAdapter/records/BaseRecordList.h"
+#include "XlsAdapter/records/RecordTestUtil.h"
+#include "XlsAdapter/workbook/RecordStreamLoader.h"
+
+namespace Vexilo::testing {
+
+inline Bytes EscherHeader(int32_t pre, int32_t id, size_t size) {
+  Bytes header(8);
+  PutUInt16At(header, 0, uint16_t(pre));
+  PutUInt16At(header, 2, uint16_t(id));
+  PutUInt32At(header, 4, uint32_t(size));
+  return header;
+}
+
+// An atom of version 0 with the instance and body.
+inline Bytes EscherAtom(int32_t id, int32_t instance, const Bytes& body) {
+  Bytes bytes = EscherHeader(instance << 4, id, body.size());
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  return bytes;
+}
+
+inline Bytes EscherContainer(int32_t id, int32_t instance, const std::vector<Bytes>& children) {
+  Bytes body;
+  for (const Bytes& child : children) body.insert(body.end(), child.begin(), child.end());
+  Bytes bytes = EscherHeader(instance << 4 | 0xF, id, body.size());
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  return bytes;
+}
+
+// A body of n bytes counting up from seed.
+inline Bytes Filled(size_t n, uint8_t seed = 1) {
+  Bytes bytes(n);
+  for (size_t i = 0; i < n; ++i) bytes[i] = uint8_t(seed + i);
+  return bytes;
+}
+
+inline Bytes ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline Bytes WorkbookStreamOf(const std::string& path) {
+  TMemoryStream file(ReadFileBytes(path));
+  TOle2File ole(file);
+  ole.SelectStream(u"Workbook");
+  Bytes stream(size_t(ole.StreamSize()));
+  ole.Read(stream.data(), int64_t(stream.size()));
+  return stream;
+}
+
+// The workbooks with drawings: real files, and the ones tests/data/drawing/make_drawing_books.py makes.
+inline std::vector<std::string> WorkbooksWithDrawings() {
+  std::vector<std::string> files;
+  for (const char* name : {"Formate.xls", "picture_in_cell.xls", "profiles.xls", "ragged.xls", "formula_test_names.xls"})
+    files.push_back(std::string(VEXILO_FIXTURES_DIR) + "/real/xlrd/" + name);
+  for (const char* name : {"pictures.xls", "objects.xls"})
+    files.push_back(std::string(VEXILO_TEST_DATA_DIR) + "/drawing/" + name);
+  return files;
+}
+
+// Keeps the OBJ or TXO record as read, and after the OBJ of a chart the chart's sub-stream.
+class TKeptClientData final : public TBaseClientData {
+ public:
+  TMiscRecordList Records;
+
+  std::unique_ptr<TBaseClientData> CopyTo(const TSheetInfo*) const override {
+    auto copy = std::make_unique<TKeptClientData>();
+    for (int32_t i = 0; i < Records.Count(); ++i) copy->Records.Add(Records[i]->Clone());
+    return copy;
+  }
+  void Clear() override { Records.Clear(); }
+  void LoadFromStream(TBaseRecordLoader& loader, TWorkbookGlobals*, std::unique_ptr<TxBaseRecord> first) override {
+    // An OBJ whose first sub-record (ftCmo) says chart (5) is followed by the chart's BOF ... EOF.
+    const bool chart = first->Id == 0x005D && first->DataSize() >= 6 && GetUInt16At(first->Data, 4) == 5;
+    Records.Add(std::move(first));
+    if (!chart) return;
+    int32_t open = 0;
+    do {
+      std::unique_ptr<TBaseRecord> record = loader.LoadRecord(false);
+      if (record->GetId() == 0x0809) ++open;
+      if (record->GetId() == 0x000A) --open;
+      Records.Add(std::move(record));
+    } while (open > 0);
+  }
+  void SaveToStream(IDataStream& stream, TSaveData* saveData) const override { Records.SaveToStream(stream, saveData, 0); }
+  int64_t TotalSize() const override { return Records.TotalSize(); }
+};
+
+// One sheet drawing: its caches and its root, read from the MSODRAWING record the loader just gave
+// and the records after it, until the tree is complete and no client data is missing.
+struct TSheetDrawing {
+  TEscherDwgGroupCache GroupCache;
+  TEscherDwgCache DwgCache;
+  std::unique_ptr<TEscherContainerRecord> Root;
+  int32_t LoadCalls = 0;
+
+  ~TSheetDrawing() {
+    DwgCache.Destroying = true;
+    Root.reset();
+  }
+
+  void Load(TRecordStreamLoader& loader, std::unique_ptr<TBaseRecord> first) {
+    std::unique_ptr<TBaseRecord> current = std::move(first);
+    TEscherLoadState state{static_cast<TxBaseRecord*>(current.get()), 0, &loader, false, false};
+    Bytes header(8);
+    ReadRecordBytesEx(state.Record, state.Position, header, &loader, 8, 0);
+    Root = std::make_unique<TEscherContainerRecord>(TEscherRecordHeader::Read(header), nullptr, &DwgCache, &GroupCache);
+    while (true) {
+      Root->Load(state);
+      ++LoadCalls;
+      int32_t kind = 0;
+      while (Root->WaitingClientData(kind)) {
+        std::unique_ptr<TBaseRecord> record = loader.LoadRecord(false);
+        auto data = std::make_unique<TKeptClientData>();
+        data->LoadFromStream(loader, nullptr, std::unique_ptr<TxBaseRecord>(static_cast<TxBaseRecord*>(record.release())));
+        Root->AssignClientData(std::move(data));
+      }
+      if (Root->Loaded()) return;
+      current = loader.LoadRecord(false);
+      if (current->GetId() != 0x00EC)
+        throw std::runtime_error("drawing not complete before record " + std::to_string(current->GetId()));
+      state.Record = static_cast<TxBaseRecord*>(current.get());
+      state.Position = 0;
+    }
+  }
+
+  // The MSODRAWING records with the client data between them, as a sheet writes them.
+  Bytes Write(int64_t* sizeQuery = nullptr) const {
+    MemOle2 out;
+    TBreakList breaks({}, out.Position());
+    TEscherSplitState split{0, 0, 0, 0x003C, &breaks, 0x00EC};
+    Root->SplitRecords(split);
+    breaks.Add(0, split.RecordSize);
+    Root->SaveToStream(out, nullptr, breaks);
+    if (sizeQuery) *sizeQuery = split.Total;
+    return out.GetBytes();
+  }
+};
+
+}  // namespace Vexilo::testing
