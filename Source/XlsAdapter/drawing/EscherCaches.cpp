@@ -61,6 +61,7 @@ void TEscherObjCache::Remove(TEscherClientDataRecord* record) {
 }
 
 TEscherClientDataRecord* TEscherObjCache::FindByObjId(int32_t objId) {
+  const std::lock_guard<std::mutex> guard(lock_);
   // Entered from the newest down, so that of two records with one id the earlier one wins.
   for (int32_t i = list_.Count() - 1; i >= entered_; --i) {
     TEscherClientDataRecord* record = list_.GetItem(i);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -78,6 +79,7 @@ class TEscherObjCache {
   TEscherRecordCache<TEscherClientDataRecord> list_;
   std::unordered_map<int32_t, TEscherClientDataRecord*> byId_;
   int32_t entered_ = 0;
+  std::mutex lock_;  // the lookup builds its index lazily
 };
 
 // Property tables by shape name (letter case ignored) and by shape id.

@@ -16,10 +16,11 @@ namespace Vexilo {
 
 namespace {
 
-// Bytes left from the position to the end of the record, its attached continuations included.
-int64_t BytesLeft(const TxBaseRecord* record, int64_t position) {
+// Bytes left from the position on, the record's attached continuations included, counted no further
+// than limit: a long chain is walked only as far as a read needs.
+int64_t BytesLeft(const TxBaseRecord* record, int64_t position, int64_t limit) {
   int64_t left = record->DataSize() - position;
-  for (const TxBaseRecord* piece = record->Continue.get(); piece; piece = piece->Continue.get())
+  for (const TxBaseRecord* piece = record->Continue.get(); piece && left < limit; piece = piece->Continue.get())
     left += piece->DataSize();
   return left;
 }
@@ -166,9 +167,10 @@ std::unique_ptr<TEscherRecord> TEscherDataRecord::DoCopyTo(const TEscherCopyTarg
 
 void TEscherDataRecord::Load(TEscherLoadState& state) {
   if (TotalSize == 0) return;
-  const int64_t available = BytesLeft(state.Record, state.Position);
+  const int64_t needed = int64_t(TotalSize) - LoadedSize;
+  const int64_t available = BytesLeft(state.Record, state.Position, needed);
   if (available <= 0) RaiseXlsError(XlsErr::EscherLoadError);
-  const int64_t n = std::min<int64_t>(available, int64_t(TotalSize) - LoadedSize);
+  const int64_t n = std::min<int64_t>(available, needed);
   // The body grows with the bytes that arrive: a size read from a damaged file allocates nothing
   // the file does not hold.
   Data.reserve(size_t(LoadedSize + n));
@@ -310,7 +312,7 @@ bool TEscherContainerRecord::HasExternRefs() const {
 void TEscherContainerRecord::Load(TEscherLoadState& state) {
   if (state.Position < 0 || state.Position > state.Record->DataSize()) RaiseXlsError(XlsErr::ErrorReadingRecords);
   while (!Loaded()) {
-    if (BytesLeft(state.Record, state.Position) <= 0) return;  // the caller brings the next record
+    if (BytesLeft(state.Record, state.Position, 1) <= 0) return;  // the caller brings the next record
     TEscherRecord* last = Children.Last();
     if (!last || last->Loaded()) {
       std::array<uint8_t, kEscherHeaderSize> bytes{};

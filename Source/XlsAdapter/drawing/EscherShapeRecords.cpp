@@ -238,7 +238,12 @@ void TEscherSolverContainerRecord::RemoveRulesOfShape(const TEscherSpRecord* sha
 void TEscherSolverContainerRecord::ResolveAllRules() {
   for (int32_t i = 0; i < Children.GetCount(); ++i) {
     auto* rule = dynamic_cast<TRuleRecord*>(Children.GetItem(i));
-    if (!rule) continue;  // an align rule is kept as its bytes
+    if (!rule) {
+      // An align rule is kept as its bytes; its rule id is taken all the same.
+      const auto* atom = dynamic_cast<const TEscherDataRecord*>(Children.GetItem(i));
+      if (atom && atom->Data.size() >= 4) UpdateMaxRuleId(GetUInt32At(atom->Data, 0));
+      continue;
+    }
     UpdateMaxRuleId(rule->RuleId());
     rule->ResolveShapes();
   }

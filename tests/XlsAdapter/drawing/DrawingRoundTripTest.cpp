@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Core/base/Utf.h"
+#include "Core/workbook/Protection.h"
 #include "XlsAdapter/drawing/DrawingTestSupport.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
@@ -90,6 +91,39 @@ std::vector<TDrawingBytes> SheetDrawings(const Bytes& stream) {
     drawings.push_back(std::move(bytes));
   }
   return drawings;
+}
+
+// Encrypted saves write the drawing group piece by piece through the stream's cipher: decrypted,
+// the records are those of the source.
+TEST(DrawingRoundTrip, EncryptedSavesKeepTheDrawingGroupRecords) {
+  const std::string source = std::string(VEXILO_TEST_DATA_DIR) + "/drawing/pictures.xls";
+  const std::string original = RunPython(source, kDrawingGroupRecords);
+  for (const TEncryptionType type : {TEncryptionType::Standard, TEncryptionType::Xor}) {
+    SCOPED_TRACE(int(type));
+    TTempFolder folder;
+    TXlsFile book(true);
+    book.Open(FromUtf8(source));
+    book.GetProtection().OpenPassword = u"secret";
+    book.GetProtection().EncryptionType = type;
+    const std::string encrypted = folder.File("encrypted.xls");
+    book.Save(FromUtf8(encrypted));
+    if (type == TEncryptionType::Standard) {
+      // msoffcrypto-tool decrypts it; the records are read from the decrypted stream.
+      const std::string decrypt = std::string("import io, msoffcrypto\n") +
+                                  "f = msoffcrypto.OfficeFile(open(sys.argv[1], 'rb'))\n"
+                                  "f.load_key(password='secret')\n"
+                                  "f.decrypt(open(sys.argv[1] + '.plain.xls', 'wb'))\n";
+      RunPython(encrypted, decrypt);
+      EXPECT_EQ(RunPython(encrypted + ".plain.xls", kDrawingGroupRecords), original);
+    }
+    TXlsFile reopened(true);
+    reopened.GetProtection().OpenPassword = u"secret";
+    reopened.Open(FromUtf8(encrypted));
+    const std::string plain = folder.File("plain.xls");
+    reopened.GetProtection().OpenPassword = u"";
+    reopened.Save(FromUtf8(plain));
+    EXPECT_EQ(RunPython(plain, kDrawingGroupRecords), original);
+  }
 }
 
 TEST(DrawingRoundTrip, SheetDrawingsReadIntoTheRecordModelWriteTheSameRecords) {
