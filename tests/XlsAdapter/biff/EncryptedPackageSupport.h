@@ -2,6 +2,8 @@
 // Encrypted packages of every form, built for tests with the engine's own primitives and compound
 // file writer, and msoffcrypto-tool as the independent decrypter that proves each form right.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -135,7 +137,8 @@ def peer_decrypt(path, password, native):
 
 // The peer's decryption of the file into `plain` and what it printed ("ERROR ..." when it refused).
 inline std::string DecryptWithMsoffcrypto(const TBytes& file, const std::string& password, bool native, TBytes& plain) {
-  const std::string path = ::testing::TempDir() + "vexilo_package_" + std::to_string(reinterpret_cast<uintptr_t>(&file));
+  const std::string path = ::testing::TempDir() + "vexilo_package_" +
+                           std::to_string(getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(&file));
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
   std::ofstream(path + ".py") << kPeerDecryption
                               << "open(sys.argv[1] + '.out', 'wb').write(peer_decrypt(sys.argv[1], sys.argv[2], "

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,7 +57,8 @@ Bytes Save(TWorkbook& workbook, const Bytes& templateFile, std::u16string_view p
 
 // Runs Python with xlrd (and msoffcrypto-tool) over a file: the script sees the path as sys.argv[1].
 std::string RunPython(const Bytes& file, const std::string& script) {
-  const std::string data = ::testing::TempDir() + "vexilo_biff_" + std::to_string(reinterpret_cast<uintptr_t>(&file)) + ".xls";
+  const std::string data = ::testing::TempDir() + "vexilo_biff_" +
+                           std::to_string(getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(&file)) + ".xls";
   const std::string code = data + ".py";
   std::ofstream(data, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
   std::ofstream(code) << "import sys, io, xlrd, msoffcrypto\n" << script << "\n";

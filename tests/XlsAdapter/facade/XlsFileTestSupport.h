@@ -2,6 +2,9 @@
 // What the workbook object's tests share: the engine error a call raises, fixture paths, temporary
 // files, and Python's xlrd reading a saved file.
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -71,9 +74,14 @@ inline std::string ReadText(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-// Runs a Python script with the file's path as sys.argv[1]; "ERROR ..." when Python fails.
+// Runs a Python script with the file's path as sys.argv[1]; "ERROR ..." when Python fails. The script
+// is written to a file of this process's own, never beside the file: a shared fixture may be read by
+// several test processes at once.
 inline std::string RunPython(const std::string& file, const std::string& script) {
-  const std::string code = file + ".py";
+  static std::atomic<int> scripts{0};
+  const std::string code = (std::filesystem::temp_directory_path() / "vexilo_script_").string() +
+                           std::to_string(getpid()) + "_" +
+                           std::to_string(scripts++) + ".py";
   std::ofstream(code) << "import sys, xlrd\n" << script << "\n";
   const std::string command = "/usr/bin/python3 " + code + " " + file + " 2>&1";
   std::string output;

@@ -3,6 +3,8 @@
 // generator (tests/data/ole2/make_fixtures.py) fills streams with, and Python's olefile as an
 // independent reader of what the engine writes.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -76,7 +78,8 @@ int32_t XlsErrorOf(TCall&& call) {
 // Python or olefile fails).
 inline std::string RunOlefile(const std::vector<uint8_t>& file, const std::string& script) {
   const std::string dir = ::testing::TempDir();
-  const std::string data = dir + "vexilo_ole2_" + std::to_string(reinterpret_cast<uintptr_t>(&file)) + ".cfb";
+  const std::string data = dir + "vexilo_ole2_" +
+                           std::to_string(getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(&file)) + ".cfb";
   const std::string code = data + ".py";
   std::ofstream(data, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   std::ofstream(code) << "import sys, hashlib, olefile\nf = olefile.OleFileIO(sys.argv[1])\n" << script << "\n";

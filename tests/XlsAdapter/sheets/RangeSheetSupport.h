@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -126,7 +128,8 @@ inline std::string XlrdOf(TWorkbook& workbook, const std::string& script) {
   TMemoryStream target;
   SaveXlsWorkbook(workbook, *GetEmptyWorkbookStream(0), target);
   const Bytes file = target.Bytes();
-  const std::string path = ::testing::TempDir() + "vexilo_ranges_" + std::to_string(reinterpret_cast<uintptr_t>(&workbook));
+  const std::string path = ::testing::TempDir() + "vexilo_ranges_" +
+                           std::to_string(getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(&workbook));
   std::ofstream(path + ".xls", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
   std::ofstream(path + ".py") << "import sys, xlrd\nbook = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
                               << script << "\n";

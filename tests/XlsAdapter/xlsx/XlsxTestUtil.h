@@ -2,6 +2,8 @@
 // Helpers of the Open XML reader tests: small packages built in memory, the real workbooks of
 // tests/data/real, error codes of what an action raises, and Python with openpyxl as the reference.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -136,7 +138,8 @@ inline std::string ReadRealPackages(std::vector<std::filesystem::path>& packages
 // Runs a Python script with openpyxl over files (sys.argv[1:]) in one process; its output, or
 // "ERROR" and the output when the script fails.
 inline std::string RunOpenpyxl(const std::vector<std::filesystem::path>& files, const std::string& script) {
-  const std::string code = ::testing::TempDir() + "vexilo_xlsx_" + std::to_string(reinterpret_cast<uintptr_t>(&files)) + ".py";
+  const std::string code = ::testing::TempDir() + "vexilo_xlsx_" +
+                           std::to_string(getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(&files)) + ".py";
   std::ofstream(code) << "import sys, re, openpyxl\n" << script << "\n";
   std::string command = "/usr/bin/python3 " + code;
   for (const auto& file : files) command += " '" + file.string() + "'";
