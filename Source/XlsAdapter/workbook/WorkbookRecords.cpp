@@ -1,11 +1,15 @@
 #include "XlsAdapter/workbook/WorkbookRecords.h"
 
+#include <algorithm>
+
 #include "Core/streams/ByteHelpers.h"
 
 namespace Vexilo {
 
 namespace {
 constexpr size_t kFutureValueOffset = 12;
+// The most calculation threads a user may set.
+constexpr int32_t kMaxCalcThreads = 1024;
 
 TBytes FutureValueBody(int32_t id) {
   TBytes body(16, 0);
@@ -43,7 +47,7 @@ void TMTRSettingsRecord::SetThreadCount(int32_t count) {
   PutUInt16At(body, 0, uint16_t(RecordId));
   PutUInt32At(body, 12, count != 0 ? 1 : 0);
   PutUInt32At(body, 16, count > 0 ? 1 : 0);
-  PutUInt32At(body, 20, uint32_t(count > 0 ? count : 1));
+  PutUInt32At(body, 20, uint32_t(count > 0 ? std::min(count, kMaxCalcThreads) : 1));
   Data = std::move(body);
 }
 

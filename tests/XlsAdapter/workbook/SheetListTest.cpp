@@ -320,9 +320,10 @@ TEST(WorkbookSettings, SettingRecordsAreCreatedChangedAndRemovedByTheirSetters) 
   EXPECT_TRUE(globals.GetCompressPictures());
 
   EXPECT_EQ(globals.GetCalcThreadCount(), -1);
-  for (int32_t count : {0, 4, -1}) {
+  // Off, a user count, a count past the most allowed, automatic again.
+  for (const auto& [count, reported] : {std::pair{0, 0}, {4, 4}, {5000, 1024}, {-1, -1}}) {
     globals.SetCalcThreadCount(count);
-    EXPECT_EQ(globals.GetCalcThreadCount(), count);
+    EXPECT_EQ(globals.GetCalcThreadCount(), reported) << count;
   }
   EXPECT_EQ(globals.MtrSettings, nullptr);
 
