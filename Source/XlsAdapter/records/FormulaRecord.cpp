@@ -16,7 +16,6 @@
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
 #include "Core/formula/FormulaConvertInternalToBiff8.h"
 #include "Core/formula/FunctionToken.h"
-#include "Core/formula/RefNToken.h"
 #include "Core/formula/MathError.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/RecalcStack.h"

@@ -14,7 +14,6 @@
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/ReferenceRewriting.h"
 #include "Core/text/StringUtils.h"
-#include "Core/workbook/ExcelFile.h"
 #include "Core/workbook/FormulaParsingWorkbook.h"
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/DataStream.h"

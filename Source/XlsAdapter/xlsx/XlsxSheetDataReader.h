@@ -24,7 +24,6 @@
 namespace Vexilo {
 
 class TCellList;
-class TExcelFile;
 class TFormulaConvertTextToInternal;
 class IFormulaParsingWorkbook;
 class TFormulaRecord;
