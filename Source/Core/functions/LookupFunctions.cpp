@@ -169,38 +169,32 @@ void EachElement(const TFormulaValue& lookupValues, const Search& search, TFormu
 void TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
                                 uint8_t options, TFormulaValue& result) {
   if (SkipWrongArgCount(ArgCount, 3, 4, list, result)) return;
+  // The arguments come last first: a failing one is kept while the others are read, and of several
+  // the first one in the formula's order is the result.
+  TFormulaValue failure;
   bool sorted = true;
   if (ArgCount == 4) {
     TFormulaValue flag;
-    if (!EvaluateNextValue(list, info, calcState, options, flag, result)) return list.SkipOperands(3);
-    // An empty argument, VLOOKUP(x, t, 2, ), asks for an exact match.
-    if (flag.IsEmpty()) sorted = false;
-    else if (!TryGetBoolean(flag, sorted)) {
-      list.SkipOperands(3);
-      return result.SetError(kErrorValue);
+    if (EvaluateNextValue(list, info, calcState, options, flag, failure)) {
+      // An empty argument, VLOOKUP(x, t, 2, ), asks for an exact match.
+      if (flag.IsEmpty()) sorted = false;
+      else if (!TryGetBoolean(flag, sorted)) failure.SetError(kErrorValue);
     }
   }
   TFormulaValue indexValue;
-  if (!EvaluateNextValue(list, info, calcState, options, indexValue, result)) return list.SkipOperands(2);
   int32_t index = 0, code = 0;
-  if (!TryGetInteger(indexValue, index, code)) {
-    list.SkipOperands(2);
-    return result.SetError(code);
-  }
-  if (index < 1) {
-    list.SkipOperands(2);
-    return result.SetError(kErrorValue);
-  }
+  if (EvaluateNextValue(list, info, calcState, options, indexValue, failure) && !TryGetInteger(indexValue, index, code))
+    failure.SetError(code);
   TFormulaArrayPtr array;
   TAddress first, last;
   code = EvaluateSingleRangeArg(list, info, calcState, true, kErrorValue, array, first, last, options);
-  if (code != kRangeReadOk || (array == nullptr && !CornersOnOneSheet(first, last))) {
-    list.SkipNext();
-    return result.SetError(code != kRangeReadOk ? code : kErrorRef);
-  }
+  if (code != kRangeReadOk || (array == nullptr && !CornersOnOneSheet(first, last)))
+    failure.SetError(code != kRangeReadOk ? code : kErrorRef);
   TFormulaValue raw;
   list.EvaluateNext(info, calcState, options, raw);
   if (raw.IsError()) return void(result = raw);
+  if (failure.IsError()) return void(result = failure);
+  if (index < 1) return result.SetError(kErrorValue);
   // The table's bounds (an array's count from row and column 0).
   int32_t firstRow = 0, firstCol = 0, lastRow = 0, lastCol = 0;
   const TFormulaValue table = array != nullptr ? TFormulaValue::FromArray(array) : TFormulaValue();
@@ -413,25 +407,23 @@ void MatchPositionInArray(const TFormulaValue& array, const TFormulaValue& looku
 void TMatchToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
                            uint8_t options, TFormulaValue& result) {
   if (SkipWrongArgCount(ArgCount, 2, 3, list, result)) return;
-  TFormulaValue matchType = TFormulaValue::FromNumber(1);
-  if (ArgCount == 3 && !EvaluateNextValue(list, info, calcState, options, matchType, result)) {
-    if (result.AsError() == kErrorValue) result.SetError(kErrorRef);
-    return list.SkipOperands(2);
-  }
+  // The arguments come last first: of several failing ones the first in the formula's order is the
+  // result.
+  TFormulaValue matchType = TFormulaValue::FromNumber(1), failure;
   int32_t type = 1, code = 0;
-  if (!matchType.IsArray() && !TryGetInteger(matchType, type, code)) {
-    list.SkipOperands(2);
-    return result.SetError(code);
+  if (ArgCount == 3 && !EvaluateNextValue(list, info, calcState, options, matchType, failure)) {
+    if (failure.AsError() == kErrorValue) failure.SetError(kErrorRef);
+  } else if (!matchType.IsArray() && !TryGetInteger(matchType, type, code)) {
+    failure.SetError(code);
   }
   TFormulaArrayPtr array;
   TAddress first, last;
   code = EvaluateSingleRangeArg(list, info, calcState, true, kErrorNA, array, first, last, options);
-  if (code != kRangeReadOk || (array == nullptr && !CornersOnOneSheet(first, last))) {
-    list.SkipNext();
-    return result.SetError(code != kRangeReadOk ? code : kErrorRef);
-  }
+  if (code != kRangeReadOk || (array == nullptr && !CornersOnOneSheet(first, last)))
+    failure.SetError(code != kRangeReadOk ? code : kErrorRef);
   TFormulaValue lookupValue;
   if (!EvaluateNextValue(list, info, calcState, options, lookupValue, result)) return;
+  if (failure.IsError()) return void(result = failure);
 
   const auto positionOf = [&](const TFormulaValue& value, int32_t matchSign, TFormulaValue& position) {
     if (array != nullptr) return MatchPositionInArray(TFormulaValue::FromArray(array), value, matchSign, position);
@@ -549,11 +541,15 @@ void TLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAg
                             uint8_t options, TFormulaValue& result) {
   if (SkipWrongArgCount(ArgCount, 2, 3, list, result)) return;
   TLookupVector search, found;
-  if (ArgCount == 3 && !NextVector(list, info, calcState, options, found, result)) return list.SkipOperands(2);
-  if (!NextVector(list, info, calcState, options, search, result)) return list.SkipNext();
-  if (ArgCount == 2) SplitTable(TLookupVector(search), search, found);
+  // The arguments come last first: of several failing ones the first in the formula's order is the
+  // result.
+  TFormulaValue failure;
+  const bool foundRead = ArgCount < 3 || NextVector(list, info, calcState, options, found, failure);
+  const bool searchRead = NextVector(list, info, calcState, options, search, failure);
   TFormulaValue lookupValue;
   if (!EvaluateNextValue(list, info, calcState, options, lookupValue, result)) return;
+  if (!foundRead || !searchRead) return void(result = failure);
+  if (ArgCount == 2) SplitTable(TLookupVector(search), search, found);
   const auto lookUp = [&](const TFormulaValue& value, TFormulaValue& answer) {
     TFormulaValue position;
     if (search.Array != nullptr) {

@@ -393,24 +393,23 @@ std::u16string RomanNumeral(int32_t number, int32_t form) {
 void TRomanToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
                            uint8_t options, TFormulaValue& result) {
   int32_t form = 0, number = 0;
-  TFormulaValue operand, value;
+  TFormulaValue operand, value, formError;
+  // The form comes first; an error of the number is the result before the form's.
   if (ArgCount >= 2) {
     list.EvaluateNext(info, calcState, options, operand);
     UnwrapOneByOneArray(operand, value);
-    if (value.IsBoolean()) {
-      form = value.AsBoolean() ? 0 : 4;
-    } else if (!value.IsMissingArg() && !ReadNonNegative(value, form, result)) {
-      return list.SkipNext();
-    }
-    if (form > 4) {
-      list.SkipNext();
-      return result.SetError(kErrorValue);
-    }
+    if (value.IsBoolean()) form = value.AsBoolean() ? 0 : 4;
+    else if (!value.IsMissingArg()) ReadNonNegative(value, form, formError);
   }
   list.EvaluateNext(info, calcState, options, operand);
   UnwrapOneByOneArray(operand, value);
+  if (value.IsError()) return void(result = value);
+  // A value that reads as no number fails before the form's error; a number out of range after it.
+  double read = 0;
+  if (!value.TryGetNumber(read, true)) return result.SetError(kErrorValue);
+  if (formError.IsError()) return void(result = formError);
   if (!ReadNonNegative(value, number, result)) return;
-  if (number > 3999) return result.SetError(kErrorValue);
+  if (form > 4 || number > 3999) return result.SetError(kErrorValue);
   result.SetString(RomanNumeral(number, form));
 }
 

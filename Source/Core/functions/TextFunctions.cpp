@@ -320,8 +320,11 @@ void TFindToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggr
 void TExactToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
                            uint8_t options, TFormulaValue& result) {
   std::u16string second, first;
-  if (!ReadSingleText(list, info, calcState, options, second, result)) return list.SkipNext();
+  // The second text comes first; of two errors the first text's is the result.
+  TFormulaValue secondError;
+  const bool secondRead = ReadSingleText(list, info, calcState, options, second, secondError);
   if (!ReadSingleText(list, info, calcState, options, first, result)) return;
+  if (!secondRead) return void(result = secondError);
   result.SetBoolean(first == second);
 }
 

@@ -51,6 +51,28 @@ TEST_F(MathFunctions, TheFirstArgumentInErrorIsTheResult) {
       {u"=MID(#N/A,#REF!,#NUM!)", "#N/A"},
       {u"=ADDRESS(#N/A,#REF!)", "#N/A"},
       {u"{=MOD({#N/A,1,\"x\"},{#DIV/0!,#REF!,0})}", "{#N/A,#REF!,#VALUE!}"},
+      {u"=EXACT(#N/A,#DIV/0!)", "#N/A"},
+      {u"=EXACT(1/0,NA())", "#DIV/0!"},
+      {u"=ROMAN(#N/A,#DIV/0!)", "#N/A"},
+      {u"=ROMAN(-1,#N/A)", "#N/A"},    // an error before a number out of range
+      {u"=ROMAN(5000,#N/A)", "#N/A"},
+      {u"=ROMAN(\"x\",#N/A)", "#VALUE!"},
+      {u"=VLOOKUP(1,#REF!,#DIV/0!)", "#REF!"},
+      {u"=VLOOKUP(1,A1:B5,#DIV/0!,#N/A)", "#DIV/0!"},
+      {u"=VLOOKUP(1,A1:B5,\"x\",#N/A)", "#VALUE!"},
+      {u"=VLOOKUP(1,A1:B5,0,#N/A)", "#N/A"},  // an error before an index out of range
+      {u"=VLOOKUP(#N/A,A1:B5,0)", "#N/A"},
+      {u"=HLOOKUP(1,#REF!,#DIV/0!,#N/A)", "#REF!"},
+      {u"=MATCH(1,#REF!,#DIV/0!)", "#REF!"},
+      {u"=MATCH(1,A1:A5,#DIV/0!)", "#DIV/0!"},
+      {u"=LOOKUP(1,#REF!,#DIV/0!)", "#REF!"},
+  });
+  // By the engine alone: gnumeric reads the value looked up after the other arguments.
+  ExpectCases(Book, {
+      {u"=VLOOKUP(#N/A,A1:B5,#DIV/0!)", "#N/A"},
+      {u"=HLOOKUP(#NUM!,A1:B5,#DIV/0!)", "#NUM!"},
+      {u"=MATCH(#N/A,A1:A5,#DIV/0!)", "#N/A"},
+      {u"=LOOKUP(#N/A,A1:A5,#DIV/0!)", "#N/A"},
   });
 }
 
@@ -257,7 +279,7 @@ TEST_F(MathFunctions, RomanNumeralsInFiveForms) {
       {u"=ROMAN(-1)", "#VALUE!"},
       {u"=ROMAN(1,5)", "#VALUE!"},
       {u"=ROMAN(1E10)", "#NUM!"},
-      {u"=ROMAN(#N/A,#REF!)", "#REF!"},  // the form is read first
+      {u"=ROMAN(#N/A,#REF!)", "#N/A"},  // the number's error before the form's
   });
 }
 

@@ -62,7 +62,7 @@ TEST_F(TextFunctions, CaseSpacesAndControlCharacters) {
       {u"=ASC(\"abc\")", "\"abc\""},
       {u"=EXACT(TRUE,\"TRUE\")", "TRUE"},
       {u"=EXACT(\"a\",\"A\")", "FALSE"},
-      {u"=EXACT(#N/A,#DIV/0!)", "#DIV/0!"},  // the second argument is read first
+      {u"=EXACT(#N/A,#DIV/0!)", "#N/A"},  // the first argument's error
   });
 }
 
