@@ -126,13 +126,11 @@ void TRangeToken::CombineRanges(const std::vector<TAddress>& right, const std::v
 void TUnionToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                            TCalcState& calcState, uint8_t options, TFormulaValue& result) {
   TFormulaValue right, left;
+  // The right side comes first; of two sides in error the left one's error is the result.
   list.EvaluateNextWithAggregate(info, &aggregate, calcState, options, right);
-  if (right.IsError()) {
-    list.SkipNext();
-    return void(result = right);
-  }
   list.EvaluateNextWithAggregate(info, &aggregate, calcState, options, left);
   if (left.IsError()) return void(result = left);
+  if (right.IsError()) return void(result = right);
   aggregate.CombineValues(right, left, result);
 }
 

@@ -26,19 +26,6 @@ void WalkArray(const TFormulaArrayPtr& array, TVisit&& visit) {
       if (!visit(item)) return;
 }
 
-// Walks the block, handing every value that is no error to fold; the first error met ends the walk
-// and is answered (kNoError when there was none).
-template <class TFold>
-int32_t FoldUntilError(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options, TFold&& fold) {
-  int32_t error = kNoError;
-  WalkStoredCells(info, block, calcState, options, [&](const TVisitedValue& value) {
-    if (value.Kind != TFormulaValueKind::Error) return fold(value), true;
-    error = int32_t(value.Number);
-    return false;
-  });
-  return error;
-}
-
 // The same over the elements of an array, handing on the numbers only.
 template <class TFold>
 int32_t FoldArrayUntilError(const TFormulaArrayPtr& array, TFold&& fold) {
@@ -56,10 +43,10 @@ bool IsEmptyElement(const TSingleFormulaValue& item) {
   return item.Kind == TFormulaValueKind::Empty || item.Kind == TFormulaValueKind::MissingArg;
 }
 
-// The error of a union's sides: the first one's, then the second one's.
+// The error of a union's sides: the left one's (second), then the right one's (first).
 bool TakeSideError(const TFormulaValue& first, const TFormulaValue& second, TFormulaValue& result) {
-  if (first.IsError()) return result = first, true;
   if (second.IsError()) return result = second, true;
+  if (first.IsError()) return result = first, true;
   return false;
 }
 
@@ -160,7 +147,7 @@ void TSumAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int3
                                    int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
                                    uint8_t options, TFormulaValue& result) {
   double sum = 0;
-  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
+  const int32_t error = FoldUntilFirstError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
     if (value.Kind == TFormulaValueKind::Number) sum += value.Number;
   });
   if (error != kNoError) return result.SetError(error);
@@ -186,7 +173,7 @@ void TAverageAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, 
                                        uint8_t options, TFormulaValue& result) {
   double sum = 0;
   int64_t count = 0;
-  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
+  const int32_t error = FoldUntilFirstError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
     // AVERAGEA reads TRUE as 1 in ranges, as MINA, MAXA and the statistics do.
     double number = value.Number;
     if (CountValues ? !ReadCountedValue(value, number) : value.Kind != TFormulaValueKind::Number) return;
@@ -240,7 +227,7 @@ void TExtremeAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, 
                                        int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
                                        uint8_t options, TFormulaValue& result) {
   TRunning running;
-  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
+  const int32_t error = FoldUntilFirstError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
     double number = value.Number;
     if (CountValues ? !ReadCountedValue(value, number) : value.Kind != TFormulaValueKind::Number) return;
     TakeExtreme(running, IsMax, number);
@@ -271,7 +258,7 @@ void TProductAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, 
                                        int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
                                        uint8_t options, TFormulaValue& result) {
   TRunning running;
-  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
+  const int32_t error = FoldUntilFirstError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
     if (value.Kind == TFormulaValueKind::Number) TakeProduct(running, value.Number);
   });
   running.Answer(error, result);
@@ -294,7 +281,7 @@ void TSumSqAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, in
                                      int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
                                      uint8_t options, TFormulaValue& result) {
   double sum = 0;
-  const int32_t error = FoldUntilError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
+  const int32_t error = FoldUntilFirstError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
     if (value.Kind == TFormulaValueKind::Number) sum += value.Number * value.Number;
   });
   if (error != kNoError) return result.SetError(error);
@@ -325,26 +312,20 @@ void TLogicalAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, 
     return;
   }
   bool decided = false, hasLogical = false, aborted = false;
-  int32_t error = kNoError;
-  WalkStoredCells(info, VEXILO_BLOCK, calcState, options,
-                  [&](const TVisitedValue& value) {
-                    if (value.Kind == TFormulaValueKind::Error) {
-                      error = int32_t(value.Number);
-                      return false;
-                    }
-                    if (calcState.Aborted) return !(aborted = true);
-                    bool flag = false;
-                    if (value.Kind == TFormulaValueKind::Empty) return true;
-                    if (value.Kind == TFormulaValueKind::Number || value.Kind == TFormulaValueKind::Boolean) {
-                      flag = value.Number != 0;
-                    } else if (!TryGetBoolean(value.ToFormulaValue(), flag)) {
-                      return true;
-                    }
-                    hasLogical = true;
-                    if (flag != IsOr) return true;
-                    decided = true;
-                    return false;
-                  });
+  // A decided answer does not end the walk: an error anywhere in the block is the result.
+  const int32_t error = FoldUntilFirstError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
+    if (calcState.Aborted) return !(aborted = true);
+    bool flag = false;
+    if (value.Kind == TFormulaValueKind::Empty) return true;
+    if (value.Kind == TFormulaValueKind::Number || value.Kind == TFormulaValueKind::Boolean) {
+      flag = value.Number != 0;
+    } else if (!TryGetBoolean(value.ToFormulaValue(), flag)) {
+      return true;
+    }
+    hasLogical = true;
+    if (flag == IsOr) decided = true;
+    return true;
+  });
   if (error != kNoError) return result.SetError(error);
   if (aborted) return result.SetError(kErrorNA);
   if (decided) return result.SetBoolean(IsOr);

@@ -15,30 +15,22 @@ void TNumberListAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstShee
                                           int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol,
                                           TCalcState& calcState, uint8_t options, TFormulaValue& result) {
   const size_t before = numbers_.size();
-  int32_t error = kNoError;
-  WalkStoredCells(info, Normalized(firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol), calcState, options,
-                  [&](const TVisitedValue& value) {
-                    switch (value.Kind) {
-                      case TFormulaValueKind::Number: numbers_.push_back(value.Number); break;
-                      case TFormulaValueKind::Boolean:
-                        if (valuesCount_) numbers_.push_back(value.Number != 0 ? 1 : 0);
-                        break;
-                      case TFormulaValueKind::StringValue:
-                        if (valuesCount_) numbers_.push_back(0);
-                        break;
-                      case TFormulaValueKind::Error: error = int32_t(value.Number); return false;
-                      default: break;
-                    }
-                    return true;
-                  });
+  const int32_t error = FoldUntilFirstError(
+      info, Normalized(firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol), calcState, options,
+      [&](const TVisitedValue& value) {
+        if (value.Kind == TFormulaValueKind::Number) numbers_.push_back(value.Number);
+        else if (valuesCount_ && value.Kind == TFormulaValueKind::Boolean) numbers_.push_back(value.Number != 0 ? 1 : 0);
+        else if (valuesCount_ && value.Kind == TFormulaValueKind::StringValue) numbers_.push_back(0);
+      });
   if (error != kNoError) return result.SetError(error);
   result.SetAverage(0, int64_t(numbers_.size() - before));
 }
 
 void TNumberListAggregate::CombineValues(const TFormulaValue& first, const TFormulaValue& second,
                                          TFormulaValue& result) {
-  if (first.IsError()) return void(result = first);
+  // The left side (second) first.
   if (second.IsError()) return void(result = second);
+  if (first.IsError()) return void(result = first);
   if (first.IsEmpty()) return void(result = second);
   if (second.IsEmpty()) return void(result = first);
   if (!first.IsAverage() || !second.IsAverage()) return result.SetError(kErrorValue);

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "Core/cells/SingleFormulaValue.h"
 #include "Core/cells/CellValue.h"
+#include "Core/errors/ErrorCodes.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/RangeHelpers.h"
 #include "Core/formula/WorkbookInfo.h"
@@ -77,13 +79,13 @@ inline TBlock Normalized(int32_t firstSheet, int32_t lastSheet, int32_t firstRow
 
 // Visits the stored cells of the block: sheets in order, rows from the top up to the sheet's last
 // used row, each row's cells from right to left by index, so cells that are not stored cost nothing.
-// visit answers false to end the walk. Error cells are passed over (not visited) when the calculation
+// visit(sheet, row, col, value) answers false to end the walk; endAfterRow() is asked after each row
+// and ends the walk when true. Error cells are passed over (not visited) when the calculation
 // ignores errors. Answers the number of stored cells reached. An evaluation that has to be repeated
 // (a cell it read is calculated first) ends the walk at once: nothing it folds is kept.
-// visit(row, col, value) is told where each cell lies.
-template <class TVisit>
-int64_t WalkStoredCellsAt(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options,
-                          TVisit&& visit) {
+template <class TVisit, class TEndAfterRow>
+int64_t WalkStoredCellsByRow(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options,
+                             TVisit&& visit, TEndAfterRow&& endAfterRow) {
   TExcelFile* book = info.Workbook;
   if (book == nullptr) return 0;
   const bool dates1904 = book->GetOptions1904Dates();
@@ -99,14 +101,25 @@ int64_t WalkStoredCellsAt(TWorkbookInfo& info, const TBlock& block, TCalcState& 
         ++reached;
         const TVisitedValue value = ClassifyCell(cell, dates1904);
         if (value.Kind == TFormulaValueKind::Error && calcState.IgnoreErrors) return true;
-        return visit(row, col, value);
+        return visit(sheet, row, col, value);
       };
       TStoredCellVisitor<decltype(visitCell)> visitor(visitCell);
       if (!book->ReadStoredCellsInRow(sheet, row, block.FirstCol, block.LastCol, cell, options, calcState, visitor))
         return reached;
+      if (endAfterRow()) return reached;
     }
   }
   return reached;
+}
+
+// The walk with visit(row, col, value), to the end of the block.
+template <class TVisit>
+int64_t WalkStoredCellsAt(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options,
+                          TVisit&& visit) {
+  return WalkStoredCellsByRow(
+      info, block, calcState, options,
+      [&](int32_t, int32_t row, int32_t col, const TVisitedValue& value) { return visit(row, col, value); },
+      [] { return false; });
 }
 
 // The walk with visit(value) alone.
@@ -115,6 +128,26 @@ int64_t WalkStoredCells(TWorkbookInfo& info, const TBlock& block, TCalcState& ca
                         TVisit&& visit) {
   return WalkStoredCellsAt(info, block, calcState, options,
                            [&](int32_t, int32_t, const TVisitedValue& value) { return visit(value); });
+}
+
+// A fold that an error ends: answers the first error of the block in reading order (sheets in order,
+// rows from the top, each row left to right), kNoError when there is none, and hands fold every other
+// value met before it. As a row is walked right to left, the cells left of an error are still read
+// for an earlier one, and the walk ends with that row. fold may answer false to end the walk.
+template <class TFold>
+int32_t FoldUntilFirstError(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options,
+                            TFold&& fold) {
+  int32_t error = kNoError;
+  WalkStoredCellsByRow(
+      info, block, calcState, options,
+      [&](int32_t, int32_t, int32_t, const TVisitedValue& value) {
+        if (value.Kind == TFormulaValueKind::Error) return error = int32_t(value.Number), true;
+        if (error != kNoError) return true;
+        if constexpr (std::is_same_v<decltype(fold(value)), bool>) return fold(value);
+        else return fold(value), true;
+      },
+      [&] { return error != kNoError; });
+  return error;
 }
 
 }  // namespace Vexilo

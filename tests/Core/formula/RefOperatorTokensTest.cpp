@@ -95,11 +95,9 @@ TEST(RefOperatorTokens, NestingBeyondTheLimitIsAnErrorValueNotAStackOverflow) {
   TBook b;
   EXPECT_EQ(Corners(b.Run(chain(500, 15), true)), "1,1:2,2");
   for (int32_t ptg : {15, 16, 17}) {
-    for (bool asRef : {true, false}) {
-      // A union as a value stops at once: its right operand has no single value in a plain cell.
-      const char* expected = ptg == 16 && !asRef ? "#VALUE!" : "#N/A";
-      EXPECT_EQ(Corners(b.Run(chain(200000, ptg), asRef)), expected) << ptg << asRef;
-    }
+    // A union as a value reads its left operand too, though its right one has no single value in a
+    // plain cell (the left one's error comes first): the nesting ends it as well.
+    for (bool asRef : {true, false}) EXPECT_EQ(Corners(b.Run(chain(200000, ptg), asRef)), "#N/A") << ptg << asRef;
   }
 }
 

@@ -77,15 +77,50 @@ TEST_F(RangeFunctions, FirstErrorMetEndsTheFold) {
   Book.SetValue(1, 1, 2, TCellValue::CreateError(kErrorNA));
   Book.SetValue(1, 2, 1, Num(3));
   ExpectCases(Book, {
-      {u"=SUM(A1:B1)", "#N/A"},     // a row is walked from its right end
+      {u"=SUM(A1:B1)", "#DIV/0!"},  // a row's first error from the left
       {u"=SUM(A1,B1)", "#DIV/0!"},  // of two operands, the first one's error
       {u"=SUM(A2:B2,A1:A2)", "#DIV/0!"},
-      {u"=MAX(A1:B2)", "#N/A"},
+      {u"=MAX(A1:B2)", "#DIV/0!"},
       {u"=COUNT(A1:B2)", "1"},     // COUNT passes errors over
       {u"=COUNTA(A1:B2)", "3"},
       {u"=COUNTBLANK(A1:B2)", "1"},
-      {u"=AND(A1:B2)", "#N/A"},
+      {u"=AND(A1:B2)", "#DIV/0!"},
   });
+}
+
+// A block's first error in reading order is the result, though its rows are walked right to left:
+// rows from the top, each row from the left; a union's left side before its right one; an answer AND
+// or OR reaches before an error does not hide it.
+TEST_F(RangeFunctions, TheFirstErrorOfABlockInReadingOrder) {
+  const TCellValue div0 = TCellValue::CreateError(kErrorDiv0), na = TCellValue::CreateError(kErrorNA);
+  const TCellValue num = TCellValue::CreateError(kErrorNum), ref = TCellValue::CreateError(kErrorRef);
+  ExpectCasesWithGnumeric(Book, {{1, 3, div0}, {1, 4, na},   // C1 #DIV/0!, D1 #N/A
+                                 {2, 3, Num(5)}, {2, 4, num},  // C2 5, D2 #NUM!
+                                 {3, 3, TCellValue::CreateBoolean(true)}, {3, 4, Num(7)},
+                                 {4, 3, ref}},                 // C4 #REF!
+                          {
+                              {u"=SUM(C1:D1)", "#DIV/0!"},
+                              {u"=SUM(C1:D2)", "#DIV/0!"},
+                              {u"=SUM(C2:D4)", "#NUM!"},  // D2 before C4
+                              {u"=SUM(D1:D4)", "#N/A"},
+                              {u"=SUM((D1,C1))", "#N/A"},  // the union's left side first
+                              {u"=SUM((C1,D1))", "#DIV/0!"},
+                              {u"=COUNT((D1,C2))", "1"},
+                              {u"=PRODUCT(C1:D1)", "#DIV/0!"},
+                              {u"=MAX(C1:D2)", "#DIV/0!"},
+                              {u"=MINA(C1:D1)", "#DIV/0!"},
+                              {u"=AVERAGE(C1:D1)", "#DIV/0!"},
+                              {u"=AVERAGEA(C2:D2)", "#NUM!"},
+                              {u"=SUMSQ(C1:D1)", "#DIV/0!"},
+                              {u"=STDEV(C1:D2)", "#DIV/0!"},
+                              {u"=VAR(C2:D4)", "#NUM!"},
+                              {u"=MEDIAN(C1:D1)", "#DIV/0!"},
+                              {u"=OR(C3:D4)", "#REF!"},  // row 3 decides OR, the error below it stays the result
+                              {u"=AND(C3:D4)", "#REF!"},
+                              {u"=AND(C1:D1)", "#DIV/0!"},
+                              {u"=SUMPRODUCT(C1:D1)", "#DIV/0!"},
+                              {u"=NPV(0.1,C1:D1)", "#DIV/0!"},
+                          });
 }
 
 // Of several operands in error, or not readable as numbers, the first one in the formula's order is
