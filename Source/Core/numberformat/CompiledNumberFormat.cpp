@@ -171,21 +171,26 @@ void AppendExponent(std::u16string& text, int32_t exponent) {
 
 }  // namespace
 
-std::u16string GeneralNumberText(double x, char16_t decimalSeparator) {
-  if (x == 0) return u"0";
-  if (!std::isfinite(x)) return FloatToTextGeneral(x, decimalSeparator);
-  const double magnitude = std::fabs(x);
-  const int32_t precision = magnitude < 1e10 ? 10 : (magnitude < 1e11 ? 11 : 6);
-  // 17 significant digits identify the double; rounding them to the precision halves away from zero.
+namespace {
+
+// The significant digits of a positive finite number rounded to precision digits (halves away from
+// zero, from the 17 digits that identify the double), trailing zeros dropped, and the decimal
+// exponent of the first digit.
+struct TRoundedDigits {
+  std::string Digits;
+  int32_t Exponent = 0;
+};
+
+TRoundedDigits RoundSignificant(double magnitude, int32_t precision) {
   char buffer[40];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 16);
   (void)ec;
-  std::string digits;
+  TRoundedDigits rounded;
+  std::string& digits = rounded.Digits;
   const char* e = std::find(buffer, end, 'e');
   for (const char* p = buffer; p < e; ++p)
     if (*p != '.') digits += *p;
-  int32_t exponent = 0;
-  std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+  std::from_chars(e + 1 + (e[1] == '+'), end, rounded.Exponent);
   const bool up = digits[static_cast<size_t>(precision)] >= '5';
   digits.resize(static_cast<size_t>(precision));
   if (up) {
@@ -196,14 +201,53 @@ std::u16string GeneralNumberText(double x, char16_t decimalSeparator) {
     } else {
       digits.insert(digits.begin(), '1');
       digits.pop_back();
-      ++exponent;
+      ++rounded.Exponent;
     }
   }
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  return rounded;
+}
+
+// A general number is shown in at most 11 characters besides its sign, as a cell of the standard
+// width shows it: fixed notation while the rounded value has at most precision digits before the
+// point and is at least 0.0001.
+constexpr int32_t kGeneralWidth = 11;
+
+bool ShowsFixed(const TRoundedDigits& rounded, int32_t precision) {
+  return rounded.Exponent + 1 <= precision && rounded.Exponent >= -4;
+}
+
+// The significant digits that fit the width: a whole number, or the digits beside the point; after
+// "0." and the zeros that start a fraction; beside the point and the exponent ("E+05", "E-100") in
+// scientific notation.
+int32_t DigitsThatFit(const TRoundedDigits& rounded, bool fixed) {
+  if (fixed && rounded.Exponent >= 0) return std::max(rounded.Exponent + 1, kGeneralWidth - 1);
+  if (fixed) return kGeneralWidth - 1 + rounded.Exponent;
+  const int32_t exponentDigits = std::abs(rounded.Exponent) >= 100 ? 3 : 2;
+  return kGeneralWidth - 3 - exponentDigits;
+}
+
+}  // namespace
+
+std::u16string GeneralNumberText(double x, char16_t decimalSeparator) {
+  if (x == 0) return u"0";
+  if (!std::isfinite(x)) return FloatToTextGeneral(x, decimalSeparator);
+  const double magnitude = std::fabs(x);
+  const int32_t precision = magnitude < 1e10 ? 10 : (magnitude < 1e11 ? 11 : 6);
+  TRoundedDigits rounded = RoundSignificant(magnitude, precision);
+  bool fixed = ShowsFixed(rounded, precision);
+  // Fewer digits where the text would be wider; rounding them may carry into the next power of ten.
+  const int32_t fitting = std::max(DigitsThatFit(rounded, fixed), 1);
+  if (fitting < static_cast<int32_t>(rounded.Digits.size())) {
+    rounded = RoundSignificant(magnitude, fitting);
+    fixed = ShowsFixed(rounded, precision);
+  }
+  const std::string& digits = rounded.Digits;
+  const int32_t exponent = rounded.Exponent;
   const int32_t count = static_cast<int32_t>(digits.size());
   std::u16string result;
   if (x < 0) result += u'-';
-  if (exponent + 1 <= precision && exponent >= -4) {
+  if (fixed) {
     if (exponent < 0) {
       result += u'0';
       result += decimalSeparator;

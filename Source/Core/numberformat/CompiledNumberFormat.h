@@ -66,7 +66,8 @@ class TCompiledNumberFormat {
 };
 
 // The general text of a number for an empty format code: 10 significant digits below 1E10, 11
-// below 1E11, else 6; fixed notation while it fits, scientific ("1.23457E+11", "1E-05") otherwise.
+// below 1E11, else 6, and no more than 11 characters besides the sign hold (0.333333333); fixed
+// notation while it fits, scientific ("1.23457E+11", "1E-05") otherwise.
 std::u16string GeneralNumberText(double x, char16_t decimalSeparator);
 
 }  // namespace Vexilo

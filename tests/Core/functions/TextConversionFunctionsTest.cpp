@@ -30,6 +30,17 @@ TEST_F(TextConversions, TextFormatsAsACellShows) {
       {u"=TEXT(1131.2857142857,\"[>5000]0\")", "\"1131.285714\""},
       {u"=TEXT(1234567,\"#,#\")", "\"1,234,567\""},
       {u"=TEXT(\"abc\",\"General\")", "\"abc\""},
+      // General shows at most 11 characters besides the sign, as a cell does; gnumeric's TEXT writes
+      // every digit it holds, so these are the engine's alone.
+      {u"=TEXT(1/3,\"General\")", "\"0.333333333\""},
+      {u"=TEXT(-2/3,\"General\")", "\"-0.666666667\""},
+      {u"=TEXT(PI(),\"General\")", "\"3.141592654\""},
+      {u"=TEXT(0.000123456789,\"General\")", "\"0.000123457\""},
+      {u"=TEXT(1234567890.123,\"General\")", "\"1234567890\""},
+      {u"=TEXT(12345678901.4,\"General\")", "\"12345678901\""},
+      {u"=TEXT(0.0000123456789,\"General\")", "\"1.23457E-05\""},
+      {u"=TEXT(1.23456789E+100,\"General\")", "\"1.2346E+100\""},
+      {u"=TEXT(0.0000999999999999,\"General\")", "\"0.0001\""},  // the rounding carries into fixed notation
   });
 }
 
