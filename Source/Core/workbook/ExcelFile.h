@@ -59,6 +59,7 @@ struct TOneCellRef;
 class TStream;
 struct TUIColor;
 struct TVxlFormat;
+struct TVxlApplyFormat;
 class TCalcState;
 class TTextReader;
 class TTextWriter;
@@ -351,6 +352,69 @@ class TExcelFile : public IFormulaParsingWorkbook {
   virtual int32_t GetCellFormat(int32_t row, int32_t col) const = 0;
   // The XF a cell of any sheet shows: its own, else its row's, else its column's, else XF 0.
   virtual int32_t GetCellFormatOnSheet(int32_t sheet, int32_t row, int32_t col) const = 0;
+
+  // Cell formats of the active sheet's cells, rows and columns (rows and columns 1-based, XF
+  // 0-based; -1 where a row or column has no format of its own).
+  // Replaces the cell or style format at xf (VxlErr 5 for "FormatIndex" outside its list, 148 when
+  // the kinds differ); the cell formats of a replaced style follow it.
+  virtual void SetFormat(int32_t xf, const TVxlFormat& format) = 0;
+  // Replaces the font at the index (font 4 does not exist: writing it changes nothing).
+  virtual void SetFont(int32_t index, const TVxlFont& font) = 0;
+  // The cell takes the XF; a missing cell becomes a blank one.
+  virtual void SetCellFormat(int32_t row, int32_t col, int32_t xf) = 0;
+  // Every cell of the block takes the XF. Whole columns (rows 1..1048576) or whole rows (columns
+  // 1..16384) take it as their column or row format and only their existing cells change.
+  virtual void SetCellFormatInRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t xf) = 0;
+  // The masked parts of the format copied onto every cell of the block (whole columns and rows as
+  // in SetCellFormatInRange). exteriorOnly: with a mask of borders only, only the outer edges get
+  // their side; with other parts too, every cell gets them and the sides by its position.
+  virtual void ApplyFormatToRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2, const TVxlFormat& format,
+                                  const TVxlApplyFormat& mask, bool exteriorOnly) = 0;
+  // The format the active sheet's conditional formats give the cell over the base format.
+  virtual TVxlFormat GetConditionalFormat(const TVxlFormat& baseFormat, int32_t row, int32_t col) const = 0;
+  // The last used column of the sheet's cells; with includeColumnRecords the larger of that and
+  // the last column of the column runs (a run reaching the sheet's last column does not count).
+  virtual int32_t GetColCountOnSheet(int32_t sheet, bool includeColumnRecords) const = 0;
+  // The row has no row record; the column no column run.
+  virtual bool IsEmptyRow(int32_t row) const = 0;
+  virtual bool IsEmptyColumn(int32_t col) const = 0;
+  virtual int32_t GetRowFormat(int32_t row) const = 0;
+  virtual int32_t GetRowFormatOnSheet(int32_t sheet, int32_t row) const = 0;
+  // A negative XF clears the format of an existing row record and creates none; resetCells gives
+  // the row's existing cells the XF too.
+  virtual void SetRowFormat(int32_t row, int32_t xf, bool resetCells) = 0;
+  // The row's format with the masked parts of the format; applyToCells changes its stored cells too.
+  virtual void ApplyRowFormat(int32_t row, const TVxlFormat& format, const TVxlApplyFormat& mask,
+                              bool applyToCells) = 0;
+  virtual int32_t GetColFormat(int32_t col) const = 0;
+  virtual int32_t GetColFormatOnSheet(int32_t sheet, int32_t col) const = 0;
+  virtual void SetColFormat(int32_t col, int32_t xf, bool resetCells) = 0;
+  virtual void SetColFormatInRange(int32_t col1, int32_t col2, int32_t xf, bool resetCells) = 0;
+  virtual void ApplyColFormat(int32_t col, const TVxlFormat& format, const TVxlApplyFormat& mask,
+                              bool applyToCells) = 0;
+  // The option words of a row record and a column run (0 without one); setting creates them.
+  virtual int32_t GetRowOptions(int32_t row) const = 0;
+  virtual void SetRowOptions(int32_t row, int32_t options) = 0;
+  virtual int32_t GetColOptions(int32_t col) const = 0;
+  virtual void SetColOptions(int32_t col, int32_t options) = 0;
+
+  // Named styles (1-based in the order of the style list). Names are checked first: empty VxlErr
+  // 141, 256 characters or more VxlErr 142; a missing style is VxlErr 143.
+  virtual std::u16string GetStyleName(int32_t index) const = 0;
+  virtual TVxlFormat GetStyleByIndex(int32_t index) const = 0;
+  // The named style's format, or the built-in style's of that name when the workbook lacks it;
+  // asCellFormat makes it a cell format whose parent is the style.
+  virtual TVxlFormat GetStyle(std::u16string_view name, bool asCellFormat) const = 0;
+  // VxlErr 144 when the new name exists, 143 when the old one is missing, 145 for built-in styles.
+  virtual void RenameStyle(std::u16string_view oldName, std::u16string_view newName) = 0;
+  // Adds or redefines the named style; the cell formats that use it follow.
+  virtual void SetStyle(std::u16string_view name, const TVxlFormat& format) = 0;
+  // VxlErr 146 for a built-in style; the cell formats that used it fall back to "Normal".
+  virtual void DeleteStyle(std::u16string_view name) = 0;
+  // The name of a built-in style (level 1-based for the outline styles).
+  virtual std::u16string GetBuiltInStyleName(int32_t id, int32_t level) const = 0;
+  // Whether the name is a built-in style's: its id (0 otherwise) and its 1-based outline level.
+  virtual bool TryGetBuiltInStyleType(std::u16string_view name, int32_t& id, int32_t& level) const = 0;
 
   // Rows and columns of the active sheet.
   // 1 + the last row that holds a cell or a row record; 0 for an empty sheet.

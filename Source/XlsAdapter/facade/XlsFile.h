@@ -171,6 +171,41 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   int32_t GetCellFormatOnSheet(int32_t sheet, int32_t row, int32_t col) const override;
   std::u16string GetCellEffectiveFormatCode(int32_t sheet, int32_t row, int32_t col) const override;
 
+  // Formats of cells, blocks, rows and columns (XlsFileFormats.cpp).
+  void SetFormat(int32_t xf, const TVxlFormat& format) override;
+  void SetFont(int32_t index, const TVxlFont& font) override;
+  void SetCellFormat(int32_t row, int32_t col, int32_t xf) override;
+  void SetCellFormatInRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t xf) override;
+  void ApplyFormatToRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2, const TVxlFormat& format,
+                          const TVxlApplyFormat& mask, bool exteriorOnly) override;
+  TVxlFormat GetConditionalFormat(const TVxlFormat& baseFormat, int32_t row, int32_t col) const override;
+  int32_t GetColCountOnSheet(int32_t sheet, bool includeColumnRecords) const override;
+  bool IsEmptyRow(int32_t row) const override;
+  bool IsEmptyColumn(int32_t col) const override;
+  int32_t GetRowFormat(int32_t row) const override;
+  int32_t GetRowFormatOnSheet(int32_t sheet, int32_t row) const override;
+  void SetRowFormat(int32_t row, int32_t xf, bool resetCells) override;
+  void ApplyRowFormat(int32_t row, const TVxlFormat& format, const TVxlApplyFormat& mask, bool applyToCells) override;
+  int32_t GetColFormat(int32_t col) const override;
+  int32_t GetColFormatOnSheet(int32_t sheet, int32_t col) const override;
+  void SetColFormat(int32_t col, int32_t xf, bool resetCells) override;
+  void SetColFormatInRange(int32_t col1, int32_t col2, int32_t xf, bool resetCells) override;
+  void ApplyColFormat(int32_t col, const TVxlFormat& format, const TVxlApplyFormat& mask, bool applyToCells) override;
+  int32_t GetRowOptions(int32_t row) const override;
+  void SetRowOptions(int32_t row, int32_t options) override;
+  int32_t GetColOptions(int32_t col) const override;
+  void SetColOptions(int32_t col, int32_t options) override;
+
+  // Named styles (XlsFileStyles.cpp).
+  std::u16string GetStyleName(int32_t index) const override;
+  TVxlFormat GetStyleByIndex(int32_t index) const override;
+  TVxlFormat GetStyle(std::u16string_view name, bool asCellFormat) const override;
+  void RenameStyle(std::u16string_view oldName, std::u16string_view newName) override;
+  void SetStyle(std::u16string_view name, const TVxlFormat& format) override;
+  void DeleteStyle(std::u16string_view name) override;
+  std::u16string GetBuiltInStyleName(int32_t id, int32_t level) const override;
+  bool TryGetBuiltInStyleType(std::u16string_view name, int32_t& id, int32_t& level) const override;
+
   // Rows and columns.
   int32_t GetRowCount() const override;
   int32_t GetColCount() const override;
@@ -391,6 +426,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // the block, inside one sheet).
   void CopyBlockFrom(const TXlsFile& from, int32_t sourceSheet, const TXlsCellRange& block, int32_t destTop,
                      int32_t destLeft, TVxlInsertMode mode, TRangeCopyMode copyMode);
+  class TFormatApplier;
+  void ApplyToBlock(int32_t row1, int32_t col1, int32_t row2, int32_t col2, const TVxlFormat& format,
+                    const TVxlApplyFormat& mask);
   bool RecalcNeeded() const;
   // The tokens of a formula text to be evaluated on the sheet (read in the class given: 0 value,
   // 1 reference); nullptr for an empty text.

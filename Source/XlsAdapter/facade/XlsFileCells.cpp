@@ -220,6 +220,8 @@ TVxlFormat TXlsFile::GetFormat(int32_t xf) const { return Globals().GetCellForma
 
 int32_t TXlsFile::AddFormat(const TVxlFormat& format) {
   if (!workbook_->Loaded) RaiseCoreError(VxlErr::NoOpenFile);
+  // Style formats are added by name (SetStyle).
+  if (format.IsStyle) RaiseCoreError(VxlErr::StyleInAddFormat);
   return Vexilo::AddFormat(format, Globals().Tables());
 }
 

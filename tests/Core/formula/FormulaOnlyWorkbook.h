@@ -131,6 +131,36 @@ class TFormulaOnlyWorkbook : public TBase {
   int32_t GetFormatCount() const override { Unused(); }
   int32_t GetCellFormat(int32_t, int32_t) const override { Unused(); }
   int32_t GetCellFormatOnSheet(int32_t, int32_t, int32_t) const override { Unused(); }
+  void SetFormat(int32_t, const TVxlFormat&) override { Unused(); }
+  void SetFont(int32_t, const TVxlFont&) override { Unused(); }
+  void SetCellFormat(int32_t, int32_t, int32_t) override { Unused(); }
+  void SetCellFormatInRange(int32_t, int32_t, int32_t, int32_t, int32_t) override { Unused(); }
+  void ApplyFormatToRange(int32_t, int32_t, int32_t, int32_t, const TVxlFormat&, const TVxlApplyFormat&, bool) override { Unused(); }
+  TVxlFormat GetConditionalFormat(const TVxlFormat&, int32_t, int32_t) const override { Unused(); }
+  int32_t GetColCountOnSheet(int32_t, bool) const override { Unused(); }
+  bool IsEmptyRow(int32_t) const override { Unused(); }
+  bool IsEmptyColumn(int32_t) const override { Unused(); }
+  int32_t GetRowFormat(int32_t) const override { Unused(); }
+  int32_t GetRowFormatOnSheet(int32_t, int32_t) const override { Unused(); }
+  void SetRowFormat(int32_t, int32_t, bool) override { Unused(); }
+  void ApplyRowFormat(int32_t, const TVxlFormat&, const TVxlApplyFormat&, bool) override { Unused(); }
+  int32_t GetColFormat(int32_t) const override { Unused(); }
+  int32_t GetColFormatOnSheet(int32_t, int32_t) const override { Unused(); }
+  void SetColFormat(int32_t, int32_t, bool) override { Unused(); }
+  void SetColFormatInRange(int32_t, int32_t, int32_t, bool) override { Unused(); }
+  void ApplyColFormat(int32_t, const TVxlFormat&, const TVxlApplyFormat&, bool) override { Unused(); }
+  int32_t GetRowOptions(int32_t) const override { Unused(); }
+  void SetRowOptions(int32_t, int32_t) override { Unused(); }
+  int32_t GetColOptions(int32_t) const override { Unused(); }
+  void SetColOptions(int32_t, int32_t) override { Unused(); }
+  std::u16string GetStyleName(int32_t) const override { Unused(); }
+  TVxlFormat GetStyleByIndex(int32_t) const override { Unused(); }
+  TVxlFormat GetStyle(std::u16string_view, bool) const override { Unused(); }
+  void RenameStyle(std::u16string_view, std::u16string_view) override { Unused(); }
+  void SetStyle(std::u16string_view, const TVxlFormat&) override { Unused(); }
+  void DeleteStyle(std::u16string_view) override { Unused(); }
+  std::u16string GetBuiltInStyleName(int32_t, int32_t) const override { Unused(); }
+  bool TryGetBuiltInStyleType(std::u16string_view, int32_t&, int32_t&) const override { Unused(); }
   int32_t GetRowCount() const override { Unused(); }
   int32_t GetColCount() const override { Unused(); }
   int32_t GetColCountOfCells() const override { Unused(); }
