@@ -19,3 +19,7 @@ add_custom_command(OUTPUT ${vexilo_empty_workbook_files}
 foreach(name ${vexilo_empty_workbooks})
   vexilo_embed(vexilo ${VEXILO_EMPTY_WORKBOOKS_DIR}/${name}.xls k${name}Xls)
 endforeach()
+
+# The preset shape definitions (data/preset_shapes, written from the published standard) are part
+# of the engine's objects, so every program that links them has the table.
+vexilo_embed(vexilo_objects ${CMAKE_SOURCE_DIR}/data/preset_shapes/presetShapeDefinitions.xml kPresetShapeDefinitionsXml)

@@ -11,6 +11,7 @@
 #include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/xlsx/DrawingMLChildren.h"
 #include "XlsAdapter/xlsx/DrawingMLNames.h"
 
 namespace Vexilo {
@@ -44,14 +45,6 @@ double PercentAttr(TXmlReader& r, std::u16string_view name, double fallback) {
 double AngleAttr(TXmlReader& r, std::u16string_view name, double fallback) {
   const std::u16string text = r.GetAttribute(name);
   return text.empty() ? fallback : UnitsOf(text, text, 1) / 60000;
-}
-
-bool BoolAttr(TXmlReader& r, std::u16string_view name, bool fallback) {
-  const std::u16string text = r.GetAttribute(name);
-  if (text.empty()) return fallback;
-  if (text == u"1" || text == u"true") return true;
-  if (text == u"0" || text == u"false") return false;
-  throw EConvertError(u"'" + text + u"' is not a valid boolean value");
 }
 
 // EMU, or a number with one of the units cm, mm, in, pt, pc, pi.
@@ -101,21 +94,9 @@ std::u16string ResolveTarget(std::u16string_view sourcePart, std::u16string_view
 
 // ---- child iteration -------------------------------------------------------------------------------
 
-bool TXlsxDrawingLoader::Enter() {
-  const bool empty = reader_.IsEmptyElement();
-  reader_.NextTag();
-  return !empty;
-}
+bool TXlsxDrawingLoader::Enter() { return EnterDrawingElement(reader_); }
 
-bool TXlsxDrawingLoader::InChild() {
-  if (!reader_.IsEndTag()) {
-    // After the last tag of a cut-off document the reader still shows the tag before.
-    if (reader_.Eof()) RaisePlainError(kInvalidXmlFile);
-    return true;
-  }
-  reader_.NextTag();
-  return false;
-}
+bool TXlsxDrawingLoader::InChild() { return InDrawingChild(reader_); }
 
 void TXlsxDrawingLoader::Skip() { reader_.SkipElement(); }
 
@@ -208,7 +189,7 @@ TDrawingRelativeRect TXlsxDrawingLoader::ReadRelativeRect() {
 
 IFillStyle TXlsxDrawingLoader::ReadGradientFill() {
   const auto flip = TokenAttr<TFlipMode>(reader_, u"flip", FlipTokens(), 0);
-  const bool rotateWithShape = BoolAttr(reader_, u"rotWithShape", true);
+  const bool rotateWithShape = DrawingBoolAttr(reader_, u"rotWithShape", true);
   TDrawingGradientStops stops;
   std::unique_ptr<TDrawingGradientDef> def;
   TOptionalRelativeRect tileRect;
@@ -218,7 +199,7 @@ IFillStyle TXlsxDrawingLoader::ReadGradientFill() {
       if (name == u"gsLst") {
         ReadGradientStops(stops);
       } else if (name == u"lin") {
-        def = TDrawingLinearGradient::Create(AngleAttr(reader_, u"ang", 0), BoolAttr(reader_, u"scaled", false));
+        def = TDrawingLinearGradient::Create(AngleAttr(reader_, u"ang", 0), DrawingBoolAttr(reader_, u"scaled", false));
         Skip();
       } else if (name == u"path") {
         const auto path = TokenAttr<TPathShadeType>(reader_, u"path", PathShadeTokens(), 0);
@@ -278,7 +259,7 @@ IFillStyle TXlsxDrawingLoader::ReadPatternFill() {
 
 void TXlsxDrawingLoader::ReadBlipFill(std::vector<IFillStyle>& fills) {
   const int32_t dpi = IntAttr(reader_, u"dpi", 0);
-  const bool rotateWithShape = BoolAttr(reader_, u"rotWithShape", true);
+  const bool rotateWithShape = DrawingBoolAttr(reader_, u"rotWithShape", true);
   IBlip blip;
   TOptionalRelativeRect sourceRect;
   std::unique_ptr<TBlipFillMode> mode;
