@@ -17,6 +17,7 @@
 #include "Core/graphics/ImageCodecs.h"
 #include "Core/graphics/RasterImage.h"
 #include "Core/streams/MemoryStream.h"
+#include "support/PeerProgram.h"
 
 namespace Vexilo {
 namespace {
@@ -30,15 +31,7 @@ struct TPillowPicture {
   bool Ok = false;
 };
 
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;) output.append(buffer, n);
-    if (pclose(pipe) != 0) output = "ERROR " + output;
-  }
-  return output;
-}
+using Vexilo::testing::RunCommand;
 
 const std::string kScript = VEXILO_SOURCE_DIR "/tests/Core/graphics/pictures.py";
 
@@ -86,7 +79,7 @@ double MeanChannelDifference(const std::vector<uint32_t>& a, const std::vector<u
   return sum / (a.size() * 4.0);
 }
 
-class ImageCodecTest : public testing::Test {
+class ImageCodecTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = fs::temp_directory_path() / ("vexilo_pictures_" + std::to_string(getpid()));

@@ -2,8 +2,6 @@
 // Encrypted packages of every form, built for tests with the engine's own primitives and compound
 // file writer, and msoffcrypto-tool as the independent decrypter that proves each form right.
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -13,6 +11,7 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/biff/XlsxCryptoStreamWriter.h"
 #include "XlsAdapter/crypto/EncryptionKey.h"
+#include "support/PeerProgram.h"
 
 namespace Vexilo::testing {
 
@@ -137,19 +136,12 @@ def peer_decrypt(path, password, native):
 
 // The peer's decryption of the file into `plain` and what it printed ("ERROR ..." when it refused).
 inline std::string DecryptWithMsoffcrypto(const TBytes& file, const std::string& password, bool native, TBytes& plain) {
-  const std::string path = ::testing::TempDir() + "vexilo_package_" +
-                           std::to_string(getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(&file));
+  const std::string path = ProcessTempName("vexilo_package_");
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
   std::ofstream(path + ".py") << kPeerDecryption
                               << "open(sys.argv[1] + '.out', 'wb').write(peer_decrypt(sys.argv[1], sys.argv[2], "
                               << (native ? "True" : "False") << "))\n";
-  const std::string command = "/usr/bin/python3 " + path + ".py " + path + " '" + password + "' 2>&1";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    if (pclose(pipe) != 0) output = "ERROR " + output;
-  }
+  const std::string output = RunCommand("/usr/bin/python3 " + path + ".py " + path + " '" + password + "' 2>&1");
   plain = ReadFileBytes(path + ".out");
   for (const std::string& name : {path, path + ".py", path + ".out"}) std::remove(name.c_str());
   return output;

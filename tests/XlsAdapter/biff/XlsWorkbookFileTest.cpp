@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +17,7 @@
 #include "XlsAdapter/records/RecordTestUtil.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "support/PeerProgram.h"
 
 namespace Vexilo {
 namespace {
@@ -57,18 +56,11 @@ Bytes Save(TWorkbook& workbook, const Bytes& templateFile, std::u16string_view p
 
 // Runs Python with xlrd (and msoffcrypto-tool) over a file: the script sees the path as sys.argv[1].
 std::string RunPython(const Bytes& file, const std::string& script) {
-  const std::string data = ::testing::TempDir() + "vexilo_biff_" +
-                           std::to_string(getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(&file)) + ".xls";
+  const std::string data = testing::ProcessTempName("vexilo_biff_") + ".xls";
   const std::string code = data + ".py";
   std::ofstream(data, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
   std::ofstream(code) << "import sys, io, xlrd, msoffcrypto\n" << script << "\n";
-  const std::string command = "/usr/bin/python3 " + code + " " + data + " 2>&1";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    if (pclose(pipe) != 0) output = "ERROR " + output;
-  }
+  const std::string output = testing::RunCommand("/usr/bin/python3 " + code + " " + data + " 2>&1");
   std::remove(data.c_str());
   std::remove(code.c_str());
   return output;

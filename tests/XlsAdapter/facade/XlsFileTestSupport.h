@@ -2,9 +2,6 @@
 // What the workbook object's tests share: the engine error a call raises, fixture paths, temporary
 // files, and Python's xlrd reading a saved file.
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +14,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
+#include "support/PeerProgram.h"
 
 namespace Vexilo::testing {
 
@@ -78,18 +76,9 @@ inline std::string ReadText(const std::string& path) {
 // is written to a file of this process's own, never beside the file: a shared fixture may be read by
 // several test processes at once.
 inline std::string RunPython(const std::string& file, const std::string& script) {
-  static std::atomic<int> scripts{0};
-  const std::string code = (std::filesystem::temp_directory_path() / "vexilo_script_").string() +
-                           std::to_string(getpid()) + "_" +
-                           std::to_string(scripts++) + ".py";
+  const std::string code = ProcessTempName("vexilo_script_") + ".py";
   std::ofstream(code) << "import sys, xlrd\n" << script << "\n";
-  const std::string command = "/usr/bin/python3 " + code + " " + file + " 2>&1";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    if (pclose(pipe) != 0) output = "ERROR " + output;
-  }
+  const std::string output = RunCommand("/usr/bin/python3 " + code + " " + file + " 2>&1");
   std::remove(code.c_str());
   return output;
 }

@@ -3,8 +3,6 @@
 // generator (tests/data/ole2/make_fixtures.py) fills streams with, and Python's olefile as an
 // independent reader of what the engine writes.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include "Core/base/Utf.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/ole2/Ole2File.h"
+#include "support/PeerProgram.h"
 
 namespace Vexilo::Testing {
 
@@ -77,22 +76,12 @@ int32_t XlsErrorOf(TCall&& call) {
 // Runs a Python snippet with olefile on a file; returns its standard output ("ERROR ..." when
 // Python or olefile fails).
 inline std::string RunOlefile(const std::vector<uint8_t>& file, const std::string& script) {
-  const std::string dir = ::testing::TempDir();
-  const std::string data = dir + "vexilo_ole2_" +
-                           std::to_string(getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(&file)) + ".cfb";
+  const std::string data = testing::ProcessTempName("vexilo_ole2_") + ".cfb";
   const std::string code = data + ".py";
   std::ofstream(data, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   std::ofstream(code) << "import sys, hashlib, olefile\nf = olefile.OleFileIO(sys.argv[1])\n" << script << "\n";
   // Debian's interpreter carries the python3-olefile package.
-  const std::string command = "/usr/bin/python3 " + code + " " + data + " 2>&1";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;) output.append(buffer, n);
-    if (pclose(pipe) != 0) output = "ERROR " + output;
-  } else {
-    output = "ERROR popen";
-  }
+  const std::string output = testing::RunCommand("/usr/bin/python3 " + code + " " + data + " 2>&1");
   std::remove(data.c_str());
   std::remove(code.c_str());
   return output;

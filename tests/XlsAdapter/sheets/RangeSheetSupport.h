@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,6 +18,7 @@
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
+#include "support/PeerProgram.h"
 
 namespace Vexilo::testing {
 
@@ -128,17 +127,11 @@ inline std::string XlrdOf(TWorkbook& workbook, const std::string& script) {
   TMemoryStream target;
   SaveXlsWorkbook(workbook, *GetEmptyWorkbookStream(0), target);
   const Bytes file = target.Bytes();
-  const std::string path = ::testing::TempDir() + "vexilo_ranges_" +
-                           std::to_string(getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(&workbook));
+  const std::string path = ProcessTempName("vexilo_ranges_");
   std::ofstream(path + ".xls", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
   std::ofstream(path + ".py") << "import sys, xlrd\nbook = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
                               << script << "\n";
-  std::string output;
-  if (FILE* pipe = popen(("/usr/bin/python3 " + path + ".py " + path + ".xls 2>&1").c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    if (pclose(pipe) != 0) output = "ERROR " + output;
-  }
+  const std::string output = RunCommand("/usr/bin/python3 " + path + ".py " + path + ".xls 2>&1");
   std::remove((path + ".xls").c_str());
   std::remove((path + ".py").c_str());
   return output;

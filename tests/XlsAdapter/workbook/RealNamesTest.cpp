@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "XlsAdapter/workbook/GlobalsBook.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
+#include "support/PeerProgram.h"
 
 namespace Vexilo {
 namespace {
@@ -46,22 +48,18 @@ std::string FixturePath(const std::string& file) {
 
 // False when xlrd could not read the file.
 bool XlrdNames(const std::string& path, std::vector<TXlrdName>& names) {
-  const std::string command =
-      "/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/workbook/xlrd_name_list.py '" + path + "' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return false;
+  std::istringstream lines(testing::RunCommandOutput("/usr/bin/python3 " VEXILO_TEST_DATA_DIR
+                                                     "/workbook/xlrd_name_list.py '" + path + "' 2>/dev/null")
+                               .Text);
   bool complete = false;
-  char line[4096];
-  while (fgets(line, sizeof line, pipe) != nullptr) {
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  for (std::string text; std::getline(lines, text);) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
     complete = text == "end";
     const size_t tab1 = text.find('\t'), tab2 = text.rfind('\t');
     if (tab1 == std::string::npos || tab2 == tab1) continue;  // the reader's own chatter
     names.push_back({text.substr(0, tab1), std::stoi(text.substr(tab1 + 1, tab2 - tab1 - 1)),
                      std::stoi(text.substr(tab2 + 1))});
   }
-  pclose(pipe);
   return complete;
 }
 

@@ -19,6 +19,7 @@
 #include "XlsAdapter/sheets/RangeSheetSupport.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "support/PeerProgram.h"
 
 namespace Vexilo {
 namespace {
@@ -46,15 +47,8 @@ std::string DumpScript() {
 }
 
 std::string XlrdDumpOfFixture(const std::string& name) {
-  std::string output;
-  const std::string command =
-      "/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/workbook/xlrd_dump.py '" + RealFixture("xlrd/" + name) + "' 2>&1";
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    pclose(pipe);
-  }
-  return output;
+  return testing::RunCommand("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/workbook/xlrd_dump.py '" +
+                             RealFixture("xlrd/" + name) + "' 2>&1");
 }
 
 struct TTakeOverCase {

@@ -27,6 +27,7 @@
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
 #include "XlsAdapter/sheets/ChartSheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "support/PeerProgram.h"
 
 namespace Vexilo {
 namespace {
@@ -64,15 +65,8 @@ Bytes Save(TWorkbook& workbook) {
 
 // What a python script prints for a file.
 std::string ScriptOutput(const char* script, const std::filesystem::path& path) {
-  const std::string command = std::string("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/") + script + " '" + path.string() + "' 2>&1";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    pclose(pipe);
-  }
-  return output;
+  return testing::RunCommand(std::string("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/") + script + " '" + path.string() +
+                             "' 2>&1");
 }
 
 // What xlrd reads in a file, as lines (see tests/data/workbook/xlrd_dump.py).

@@ -466,7 +466,7 @@ TEST(XlsxKeptParts, DocumentPropertiesTravel) {
 
   // openpyxl reads them as they were.
   const auto saved = WriteBytesFile("kept_properties_again.xlsx", SaveXlsxBytes(workbook));
-  const std::string facts = Capture("/usr/bin/python3 -c \"import openpyxl; p = openpyxl.load_workbook('" + saved.string() +
+  const std::string facts = testing::RunCommand("/usr/bin/python3 -c \"import openpyxl; p = openpyxl.load_workbook('" + saved.string() +
                                     "').properties; print(p.title, p.creator, p.created.isoformat())\" 2>&1");
   EXPECT_EQ(facts, "Sõnastik & Co Mari 2020-02-03T04:05:06\n");
 }

@@ -33,6 +33,7 @@
 #include "Core/drawing/DataValidationInfo.h"
 #include "Core/graphics/HyperLink.h"
 #include "Core/cells/XlsCellRange.h"
+#include "support/PeerProgram.h"
 #include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
 
 namespace Vexilo {
@@ -55,15 +56,6 @@ std::vector<std::string> RealPackages() {
   return files;
 }
 
-std::string Run(const std::string& command) {
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    if (pclose(pipe) != 0) output = "ERROR " + output;
-  }
-  return output;
-}
 
 std::vector<std::string> Split(const std::string& line) {
   std::vector<std::string> parts;
@@ -98,7 +90,7 @@ struct TExpected {
 
 TExpected ReadExpected(const std::string& file) {
   const std::string output =
-      Run("/usr/bin/python3 " + std::string(VEXILO_TEST_DATA_DIR) + "/xlsx/openpyxl_cells.py '" + file + "' 2>&1");
+      testing::RunCommand("/usr/bin/python3 " + std::string(VEXILO_TEST_DATA_DIR) + "/xlsx/openpyxl_cells.py '" + file + "' 2>&1");
   TExpected expected;
   EXPECT_EQ(output.rfind("ERROR", 0), std::string::npos) << output;
   std::istringstream lines(output);

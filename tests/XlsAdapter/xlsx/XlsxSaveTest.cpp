@@ -195,7 +195,7 @@ TEST_F(XlsxSave, CustomPaletteFollowsTheEightFixedColours) {
   workbook.Globals().Palette->SetColor(55, TUIColor::FromArgbValue(0xFFABCDEF));
   const auto path = WriteBytesFile("palette.xlsx", SaveXlsxBytes(workbook));
   EXPECT_EQ(PackageProblems(path), "");
-  const std::string colors = Capture("/usr/bin/python3 -c \"import sys, openpyxl; c = openpyxl.load_workbook(sys.argv[1])._colors; "
+  const std::string colors = testing::RunCommand("/usr/bin/python3 -c \"import sys, openpyxl; c = openpyxl.load_workbook(sys.argv[1])._colors; "
                                      "print(len(c), ' '.join(c[:9]), c[63])\" '" + path.string() + "'");
   EXPECT_EQ(colors, "64 FF000000 FFFFFFFF FFFF0000 FF00FF00 FF0000FF FFFFFF00 FFFF00FF FF00FFFF FF123456 FFABCDEF\n");
   TWorkbook again;
@@ -560,7 +560,7 @@ TEST_F(XlsxSave, SheetElementsFollowTheSchemaOrder) {
   auto parts = PackageParts(path);
   const auto sheetPart = XlsxTempFolder() / "sheet1.xml";
   std::ofstream(sheetPart, std::ios::binary) << parts["xl/worksheets/sheet1.xml"];
-  const std::string children = Capture(
+  const std::string children = testing::RunCommand(
       "/usr/bin/python3 -c \"import sys, xml.etree.ElementTree as E; "
       "print(' '.join(c.tag.split('}')[1] for c in E.parse(sys.argv[1]).getroot()))\" '" + sheetPart.string() + "'");
   EXPECT_EQ(children,
@@ -648,15 +648,14 @@ TEST(XlsxSaveReal, BinaryWorkbooksSavedAsPackagesReadTheSameValues) {
     }
     const auto saved = WriteBytesFile(path.stem().string() + ".xlsx", SaveXlsxBytes(workbook));
     EXPECT_EQ(PackageProblems(saved), "");
-    int status = 0;
-    const std::string differences = Capture("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/compare_with_xlrd.py '" +
-                                                path.string() + "' '" + saved.string() + "' 2>&1",
-                                            &status);
-    EXPECT_EQ(status, 0) << differences;
-    const std::string names = Capture("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/compare_names_with_xlrd.py '" +
-                                          path.string() + "' '" + saved.string() + "' 2>&1",
-                                      &status);
-    EXPECT_EQ(status, 0) << names;
+    const testing::TCommandOutput differences = testing::RunCommandOutput(
+        "/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/compare_with_xlrd.py '" + path.string() + "' '" +
+        saved.string() + "' 2>&1");
+    EXPECT_EQ(differences.Status, 0) << differences.Text;
+    const testing::TCommandOutput names = testing::RunCommandOutput(
+        "/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/compare_names_with_xlrd.py '" + path.string() + "' '" +
+        saved.string() + "' 2>&1");
+    EXPECT_EQ(names.Status, 0) << names.Text;
     // Every formula cell is written with its formula, but the one whose bytes the binary formula
     // reader cannot read (its value is written).
     const std::set<std::string> facts = OpenpyxlFacts(saved);
@@ -717,11 +716,10 @@ TEST(XlsxSaveReal, PackagesOpenedAndSavedReadTheSame) {
         WriteBytesFile(path.stem().string() + path.extension().string(), SaveXlsxBytes(book.Workbook(), macros));
     EXPECT_EQ(PackageProblems(saved), "");
     for (const char* script : {"compare_packages.py --all", "compare_kept_parts.py"}) {
-      int status = 0;
-      const std::string differences = Capture("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/" + std::string(script) + " '" +
-                                                  path.string() + "' '" + saved.string() + "' 2>&1",
-                                              &status);
-      EXPECT_EQ(status, 0) << script << ": " << differences;
+      const testing::TCommandOutput differences = testing::RunCommandOutput(
+          "/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/" + std::string(script) + " '" + path.string() + "' '" +
+          saved.string() + "' 2>&1");
+      EXPECT_EQ(differences.Status, 0) << script << ": " << differences.Text;
     }
     ++compared;
   }

@@ -18,6 +18,7 @@
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "support/PeerProgram.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 
 namespace Vexilo::Testing {
@@ -83,23 +84,10 @@ inline TBytes ReadBytesFile(const std::filesystem::path& path) {
   return TBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Runs a shell command; its standard output, and the exit status through status.
-inline std::string Capture(const std::string& command, int* status = nullptr) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  const int result = pclose(pipe);
-  if (status) *status = result;
-  return output;
-}
-
 // The lines openpyxl_dump.py prints for the file.
 inline std::set<std::string> OpenpyxlFacts(const std::filesystem::path& path) {
   const std::string output =
-      Capture("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/openpyxl_dump.py '" + path.string() + "' 2>&1");
+      testing::RunCommand("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/openpyxl_dump.py '" + path.string() + "' 2>&1");
   std::set<std::string> lines;
   std::istringstream in(output);
   for (std::string line; std::getline(in, line);) lines.insert(line);
@@ -109,7 +97,7 @@ inline std::set<std::string> OpenpyxlFacts(const std::filesystem::path& path) {
 // Every part of the package as text, by part name without the leading "/".
 inline std::map<std::string, std::string> PackageParts(const std::filesystem::path& path) {
   std::map<std::string, std::string> parts;
-  const std::string names = Capture("unzip -Z1 '" + path.string() + "'");
+  const std::string names = testing::RunCommandOutput("unzip -Z1 '" + path.string() + "'").Text;
   std::istringstream in(names);
   for (std::string name; std::getline(in, name);) {
     if (name.empty()) continue;
@@ -118,25 +106,24 @@ inline std::map<std::string, std::string> PackageParts(const std::filesystem::pa
       if (c == '[' || c == ']' || c == '*' || c == '?') pattern += '\\';
       pattern += c;
     }
-    parts[name] = Capture("unzip -p '" + path.string() + "' '" + pattern + "'");
+    parts[name] = testing::RunCommandOutput("unzip -p '" + path.string() + "' '" + pattern + "'").Text;
   }
   return parts;
 }
 
 // "" when unzip -t passes and every XML part is well-formed, namespaces included, else what failed.
 inline std::string PackageProblems(const std::filesystem::path& path) {
-  int status = 0;
-  const std::string test = Capture("unzip -tq '" + path.string() + "' 2>&1", &status);
-  if (status != 0) return "unzip -t: " + test;
+  const testing::TCommandOutput test = testing::RunCommandOutput("unzip -tq '" + path.string() + "' 2>&1");
+  if (!test.Succeeded()) return "unzip -t: " + test.Text;
   std::string problems;
   for (const auto& [name, text] : PackageParts(path)) {
     // Pictures, printer settings, VBA projects and other binary parts are no XML.
     if (!name.ends_with(".xml") && !name.ends_with(".rels") && !name.ends_with(".vml")) continue;
     const auto part = XlsxTempFolder() / "part.xml";
     std::ofstream(part, std::ios::binary) << text;
-    const std::string lint = Capture("xmllint --noout '" + part.string() + "' 2>&1", &status);
+    const testing::TCommandOutput lint = testing::RunCommandOutput("xmllint --noout '" + part.string() + "' 2>&1");
     // xmllint reports an undeclared prefix as a namespace error but still exits with 0.
-    if (status != 0 || lint.find("error") != std::string::npos) problems += name + ": " + lint;
+    if (!lint.Succeeded() || lint.Text.find("error") != std::string::npos) problems += name + ": " + lint.Text;
   }
   return problems;
 }

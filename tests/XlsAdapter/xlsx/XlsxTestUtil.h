@@ -2,8 +2,6 @@
 // Helpers of the Open XML reader tests: small packages built in memory, the real workbooks of
 // tests/data/real, error codes of what an action raises, and Python with openpyxl as the reference.
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +19,7 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/openxml/ZippyWriter.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
+#include "support/PeerProgram.h"
 
 namespace Vexilo::testing {
 
@@ -138,18 +137,11 @@ inline std::string ReadRealPackages(std::vector<std::filesystem::path>& packages
 // Runs a Python script with openpyxl over files (sys.argv[1:]) in one process; its output, or
 // "ERROR" and the output when the script fails.
 inline std::string RunOpenpyxl(const std::vector<std::filesystem::path>& files, const std::string& script) {
-  const std::string code = ::testing::TempDir() + "vexilo_xlsx_" +
-                           std::to_string(getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(&files)) + ".py";
+  const std::string code = testing::ProcessTempName("vexilo_xlsx_") + ".py";
   std::ofstream(code) << "import sys, re, openpyxl\n" << script << "\n";
   std::string command = "/usr/bin/python3 " + code;
   for (const auto& file : files) command += " '" + file.string() + "'";
-  command += " 2>&1";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    if (pclose(pipe) != 0) output = "ERROR " + output;
-  }
+  const std::string output = testing::RunCommand(command + " 2>&1");
   std::remove(code.c_str());
   return output;
 }
