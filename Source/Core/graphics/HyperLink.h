@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace Vexilo {
 
@@ -32,6 +33,8 @@ class THLinkFactory {
   virtual ~THLinkFactory() = default;
   // Reads a hyperlink from the body of a binary hyperlink record into link.
   virtual void CreateHyperLink(std::span<const uint8_t> body, THyperLink& link) = 0;
+  // The stored bytes of a shape's hyperlink.
+  virtual std::vector<uint8_t> CreateLinkData(const THyperLink& link) = 0;
 };
 
 // Frees the factory registered so far and registers this one.

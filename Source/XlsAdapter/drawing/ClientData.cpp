@@ -35,6 +35,7 @@ std::unique_ptr<TEscherRecord> TEscherClientDataRecord::DoCopyTo(const TEscherCo
     std::unique_ptr<TBaseClientData> data = clientData_->CopyTo(target.SheetInfo);
     data->SetId(0);
     if (client.DwgCache) data->ArrangeId(client.DwgCache->MaxObjId);
+    data->ArrangeCopyRowsAndCols(target.RowOffset, target.ColOffset, target.SheetInfo);
     client.clientData_ = std::move(data);
   }
   return copy;
@@ -63,6 +64,16 @@ bool TEscherClientDataRecord::WaitingClientData(int32_t& kind) const {
 void TEscherClientDataRecord::AssignClientData(std::unique_ptr<TBaseClientData> data) {
   clientData_ = std::move(data);
   if (clientData_ && DwgCache) DwgCache->MaxObjId = std::max(DwgCache->MaxObjId, clientData_->GetId());
+}
+
+void TEscherClientDataRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                                 const TSheetInfo* sheetInfo) {
+  if (clientData_) clientData_->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
+}
+
+void TEscherClientDataRecord::ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset,
+                                               const TSheetInfo* sheetInfo) {
+  if (clientData_) clientData_->ArrangeMoveRange(range, rowOffset, colOffset, sheetInfo);
 }
 
 }  // namespace Vexilo

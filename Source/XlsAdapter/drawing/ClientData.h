@@ -12,7 +12,9 @@
 namespace Vexilo {
 
 class TBaseRecordLoader;
+class TDeletedRanges;
 class TWorkbookGlobals;
+struct TXlsCellRange;
 
 // What an OBJ or TXO record (and what it brings along) becomes.
 class TBaseClientData {
@@ -34,6 +36,26 @@ class TBaseClientData {
   virtual bool HasExternRefs() const { return false; }
   virtual int32_t GetClientKind() const { return 0; }
   virtual bool HasChartDef() const { return false; }
+  // Records read with the data that hold the drawing's own bytes again (the CONTINUE records after
+  // a text's runs); nil when there are none. The drawing loads on from them.
+  virtual std::unique_ptr<TxBaseRecord> TakeFollowingDrawingData() { return nullptr; }
+
+  // Keeping the references of the data's formulas right: a copy offset by rows and columns;
+  // rows and columns inserted (counts of the range's size, negative for deleted ones); a moved
+  // range; a copied sheet; deleted names.
+  virtual void ArrangeCopyRowsAndCols(int32_t rowOffset, int32_t colOffset, const TSheetInfo* sheetInfo) {
+    (void)rowOffset, (void)colOffset, (void)sheetInfo;
+  }
+  virtual void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                  const TSheetInfo* sheetInfo) {
+    (void)range, (void)rowCount, (void)colCount, (void)sheetInfo;
+  }
+  virtual void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset,
+                                const TSheetInfo* sheetInfo) {
+    (void)range, (void)rowOffset, (void)colOffset, (void)sheetInfo;
+  }
+  virtual void ArrangeCopySheet(const TSheetInfo* sheetInfo) { (void)sheetInfo; }
+  virtual void ArrangeDeletedNames(const TDeletedRanges& deleted) { (void)deleted; }
 
   static std::unique_ptr<TBaseClientData> CopyTo(const TBaseClientData* data, const TSheetInfo* sheetInfo) {
     return data ? data->CopyTo(sheetInfo) : nullptr;
@@ -55,6 +77,9 @@ class TEscherClientDataRecord : public TEscherDataRecord {
   void SplitRecords(TEscherSplitState& split) const override;
   bool WaitingClientData(int32_t& kind) const override;
   void AssignClientData(std::unique_ptr<TBaseClientData> data) override;
+  // The client data's reference upkeep (nothing without client data).
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, const TSheetInfo* sheetInfo);
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset, const TSheetInfo* sheetInfo);
 
  protected:
   TEscherClientDataRecord(const TEscherClientDataRecord& other);

@@ -72,6 +72,26 @@ TEscherClientDataRecord* TEscherObjCache::FindByObjId(int32_t objId) {
   return it == byId_.end() ? nullptr : it->second;
 }
 
+void TEscherObjCache::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                         const TSheetInfo* sheetInfo) {
+  for (int32_t i = 0; i < list_.Count(); ++i) list_.GetItem(i)->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
+}
+
+void TEscherObjCache::ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset,
+                                       const TSheetInfo* sheetInfo) {
+  for (int32_t i = 0; i < list_.Count(); ++i) list_.GetItem(i)->ArrangeMoveRange(range, rowOffset, colOffset, sheetInfo);
+}
+
+void TEscherObjCache::ArrangeCopySheet(const TSheetInfo* sheetInfo) {
+  for (int32_t i = 0; i < list_.Count(); ++i)
+    if (TBaseClientData* data = list_.GetItem(i)->ClientData()) data->ArrangeCopySheet(sheetInfo);
+}
+
+void TEscherObjCache::ArrangeDeletedNames(const TDeletedRanges& deleted) {
+  for (int32_t i = 0; i < list_.Count(); ++i)
+    if (TBaseClientData* data = list_.GetItem(i)->ClientData()) data->ArrangeDeletedNames(deleted);
+}
+
 // ---- shapes by id ------------------------------------------------------------------------------------
 
 void TEscherShapeCache::Sort() {

@@ -13,6 +13,7 @@
 
 namespace Vexilo {
 
+class TDeletedRanges;
 class TEscherBaseClientAnchorRecord;
 class TEscherBSERecord;
 class TEscherBStoreRecord;
@@ -23,6 +24,8 @@ class TEscherDggRecord;
 class TEscherOPTRecord;
 class TEscherSolverContainerRecord;
 class TEscherSpRecord;
+class TSheetInfo;
+struct TXlsCellRange;
 
 // A list of records that does not own them.
 template <class T>
@@ -74,6 +77,11 @@ class TEscherObjCache {
   TEscherClientDataRecord* GetItem(int32_t index) const { return list_.GetItem(index); }
   // Enters the records added since the last lookup; nil when no record has the id.
   TEscherClientDataRecord* FindByObjId(int32_t objId);
+  // Each client data's reference upkeep, in list order.
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, const TSheetInfo* sheetInfo);
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset, const TSheetInfo* sheetInfo);
+  void ArrangeCopySheet(const TSheetInfo* sheetInfo);
+  void ArrangeDeletedNames(const TDeletedRanges& deleted);
 
  private:
   TEscherRecordCache<TEscherClientDataRecord> list_;

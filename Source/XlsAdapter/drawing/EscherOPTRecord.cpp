@@ -5,13 +5,18 @@
 #include <cmath>
 
 #include "Core/base/VexiloException.h"
+#include "Core/colors/ColorContext.h"
+#include "Core/drawing/ImageProperties.h"
+#include "Core/graphics/HyperLink.h"
 #include "Core/collections/UDictionary.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
+#include "XlsAdapter/drawing/BlipFromImage.h"
 #include "XlsAdapter/drawing/BreakList.h"
 #include "XlsAdapter/drawing/EscherBStoreRecord.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
+#include "XlsAdapter/records/RecordBytes.h"
 
 namespace Vexilo {
 
@@ -142,6 +147,37 @@ std::unique_ptr<TEscherOPTRecord> TEscherOPTRecord::CreateDefault(TDefaultOPTKin
                                                 dwgCache, groupCache);
   opt->SetData(std::move(body));
   opt->AfterCreate();
+  return opt;
+}
+
+std::unique_ptr<TEscherOPTRecord> TEscherOPTRecord::CreateImageOPT(
+    TEscherDwgGroupCache* groupCache, TEscherDwgCache* dwgCache, TEscherContainerRecord* parent,
+    std::span<const uint8_t> image, TXlsImgType kind, const TBaseImageProperties* properties,
+    std::u16string_view shapeName) {
+  TBytes body(2 * kEntrySize);
+  PutUInt16At(body, 0, 0x1BF);
+  PutUInt32At(body, 2, 0x10000);
+  PutUInt16At(body, kEntrySize, 0x3BF);
+  PutUInt32At(body, kEntrySize + 2, 0x80000);
+  auto opt = std::make_unique<TEscherOPTRecord>(TEscherRecordHeader::Init(2 << 4 | 3, kOPTId, 0), parent, dwgCache,
+                                                groupCache);
+  opt->SetData(std::move(body));
+  opt->AfterCreate();
+  const int32_t position = opt->AddBlip(image, kind);
+  opt->AdoptBlip(0x104, static_cast<TEscherBSERecord*>(groupCache->BStore->Children.GetItem(position)));
+  opt->PictureDefaults = true;
+  if (properties) opt->SetImageFileName(properties->GetFileName());
+  opt->SetShapeName(shapeName);
+  if (!properties) return opt;
+  opt->SetTransparentColor(properties->GetTransparentColor());
+  opt->SetBrightness(properties->GetBrightness());
+  opt->SetContrast(properties->GetContrast());
+  opt->SetGamma(properties->GetGamma());
+  if (!properties->GetPreferRelativeResize()) opt->SetPreferRelativeResize(false);
+  if (!properties->GetLockAspectRatio()) opt->SetLockAspectRatio(false);
+  if (properties->GetBiLevel()) opt->SetBiLevel(true);
+  if (properties->GetGrayscale()) opt->SetGrayscale(true);
+  opt->SetCropArea(properties->GetCropArea());
   return opt;
 }
 
@@ -412,6 +448,11 @@ void TEscherOPTRecord::SetStringProperty(int32_t id, std::u16string_view text) {
   else SetComplexData(id, EncodeShapeOptionText(id, text));
 }
 
+void TEscherOPTRecord::SetHyperlinkProperty(int32_t id, const THyperLink& link) {
+  if (link.IsEmpty()) DeleteProperty(id);
+  else SetComplexData(id, GetHLinkFactory().CreateLinkData(link));
+}
+
 void TEscherOPTRecord::DeletePropertyRange(int32_t firstId, int32_t lastId) {
   for (auto it = values_.upper_bound(lastId); it != values_.begin();) {
     --it;
@@ -423,6 +464,22 @@ void TEscherOPTRecord::DeletePropertyRange(int32_t firstId, int32_t lastId) {
 }
 
 // ---- named properties --------------------------------------------------------------------------------
+
+TCropArea TEscherOPTRecord::GetCropArea() const {
+  return InitCropArea(GetIntProperty(0x100, 0), GetIntProperty(0x101, 0), GetIntProperty(0x102, 0),
+                      GetIntProperty(0x103, 0));
+}
+
+void TEscherOPTRecord::SetCropArea(const TCropArea& area) {
+  if (CropAreaIsUnset(area)) {
+    DeletePropertyRange(0x100, 0x103);
+    return;
+  }
+  SetNullableIntProperty(0x100, area.CropFromTop, 0);
+  SetNullableIntProperty(0x101, area.CropFromBottom, 0);
+  SetNullableIntProperty(0x102, area.CropFromLeft, 0);
+  SetNullableIntProperty(0x103, area.CropFromRight, 0);
+}
 
 bool TEscherOPTRecord::GetLockAspectRatio() const { return GetBoolProperty(0x7F, 0x800080, PictureDefaults); }
 
@@ -520,6 +577,65 @@ void TEscherOPTRecord::ReplaceBlips(TEscherBSERecord* entry) {
   }
 }
 
+TEscherBSERecord* TEscherOPTRecord::FindOrAddEntry(std::span<const uint8_t> image, TXlsImgType kind) {
+  TEscherBStoreRecord* store = DwgGroupCache ? DwgGroupCache->BStore : nullptr;
+  if (!store) throw EAssertionFailed(u"BStore can't be null");
+  std::unique_ptr<TEscherBSERecord> entry = CreateBSEFromImage(image, kind, *store, store->DwgCache);
+  int32_t index = 0;
+  if (!store->Children.Find(*entry, index)) store->Children.Insert(index, std::move(entry));
+  return static_cast<TEscherBSERecord*>(store->Children.GetItem(index));
+}
+
+int32_t TEscherOPTRecord::AddBlip(std::span<const uint8_t> image, TXlsImgType kind) {
+  TEscherBSERecord* entry = FindOrAddEntry(image, kind);
+  entry->AddRef();
+  return DwgGroupCache->BStore->Children.IndexOf(entry);
+}
+
+void TEscherOPTRecord::ReplaceImage(std::span<const uint8_t> image, TXlsImgType kind) {
+  // Checked first: a table without a picture must not leave an entry nobody shows in the store.
+  if (!HasBlips()) RaiseXlsError(XlsErr::EscherProcessError);
+  TEscherBSERecord* entry = FindOrAddEntry(image, kind);
+  // Held while the old pictures are released, so that an entry shown only here is not freed.
+  entry->AddRef();
+  ReplaceBlips(entry);
+  entry->Release();
+}
+
+void TEscherOPTRecord::AdoptBlip(int32_t id, TEscherBSERecord* entry) {
+  TEscherSubRecordValue v;
+  v.Kind = TEscherSubRecordValueType::BSE;
+  v.Bse = entry;
+  Store(id, std::move(v), false);
+  if (std::find(blipIds_.begin(), blipIds_.end(), id) == blipIds_.end()) {
+    if (blipIds_.empty() && DwgCache) DwgCache->OPTCache->Add(this);
+    blipIds_.push_back(id);
+  }
+  UpdateHeader();
+}
+
+void TEscherOPTRecord::KeepPaletteColors(const TSheetInfo* sheetInfo) {
+  // One workbook has one palette: only a copy between two workbooks brings two.
+  IColorContext* source = sheetInfo ? sheetInfo->SourceColors : nullptr;
+  IColorContext* dest = sheetInfo ? sheetInfo->DestColors : nullptr;
+  if (!source || !dest || source == dest) return;
+  constexpr int32_t kColorProperties[] = {385, 387, 407, 448, 450, 513, 647};
+  constexpr uint32_t kSchemeIndex = 0x08000000;  // the colour names a palette entry, 8 + index
+  for (const int32_t id : kColorProperties) {
+    const auto it = values_.find(id);
+    if (it == values_.end() || it->second.Kind != TEscherSubRecordValueType::Number) continue;
+    const uint32_t value = uint32_t(it->second.Number);
+    if (value >= 0xF0000000u || !(value & kSchemeIndex)) continue;
+    const int32_t index = int32_t(value & 0xFFFF) - 8;
+    if (index < 0 || index > 55) continue;  // the system colours above the palette look alike everywhere
+    const TUIColor colour = source->GetColorPalette(index + 1);
+    if (colour == dest->GetColorPalette(index + 1)) continue;
+    // The colour itself (red in the low byte), which shows the same in any workbook.
+    const uint32_t argb = colour.Argb;
+    it->second.Number = int32_t((argb & 0xFF) << 16 | (argb & 0xFF00) | (argb >> 16 & 0xFF));
+  }
+}
+
 // ---- copies and the option list ------------------------------------------------------------------------
 
 std::unique_ptr<TEscherRecord> TEscherOPTRecord::DoCopyTo(const TEscherCopyTarget& target) const {
@@ -527,6 +643,7 @@ std::unique_ptr<TEscherRecord> TEscherOPTRecord::DoCopyTo(const TEscherCopyTarge
   auto& copy = static_cast<TEscherOPTRecord&>(*copied);
   copy.values_ = values_;
   copy.blipIds_ = blipIds_;
+  copy.KeepPaletteColors(target.SheetInfo);
   const bool otherGroup = target.GroupCache != DwgGroupCache;
   for (const int32_t id : copy.blipIds_) {
     TEscherSubRecordValue& value = copy.values_.at(id);

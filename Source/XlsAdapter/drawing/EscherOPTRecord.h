@@ -13,14 +13,17 @@
 #include <vector>
 
 #include "Core/base/Nullable.h"
+#include "Core/drawing/ObjectRecords.h"
 #include "Core/drawing/ShapeOptionList.h"
 #include "Core/graphics/UIImage.h"
 #include "XlsAdapter/drawing/EscherRecord.h"
 
 namespace Vexilo {
 
+class TBaseImageProperties;
 class TEscherBSERecord;
 class TEscherSpContainerRecord;
+struct THyperLink;
 class TStream;
 
 enum class TEscherSubRecordValueType : int32_t { Empty = 0, Number = 1, BSE = 2, ComplexData = 3, EmptyBlip = 4 };
@@ -56,6 +59,12 @@ class TEscherOPTRecord final : public TEscherDataRecord {
   // A loaded table of the kind's properties.
   static std::unique_ptr<TEscherOPTRecord> CreateDefault(TDefaultOPTKind kind, TEscherDwgGroupCache* groupCache,
                                                          TEscherDwgCache* dwgCache, TEscherContainerRecord* parent);
+  // The table of a new picture: the image enters the group's picture store (shared with an equal
+  // entry), and the table takes the picture, the shape name and the image properties (nil: none).
+  static std::unique_ptr<TEscherOPTRecord> CreateImageOPT(TEscherDwgGroupCache* groupCache, TEscherDwgCache* dwgCache,
+                                                          TEscherContainerRecord* parent, std::span<const uint8_t> image,
+                                                          TXlsImgType kind, const TBaseImageProperties* properties,
+                                                          std::u16string_view shapeName);
 
   Nullable<bool> PictureDefaults;  // lock-aspect and prefer-relative defaults when the table does not set them
   Nullable<int32_t> SortKey;
@@ -93,10 +102,15 @@ class TEscherOPTRecord final : public TEscherDataRecord {
   void SetBoolBits(int32_t id, uint32_t mask, bool orWithOld, bool andWithOld);
   void SetComplexData(int32_t id, TBytes bytes);
   void SetStringProperty(int32_t id, std::u16string_view text);
+  // The hyperlink object of a binary hyperlink record, as complex data; an empty link deletes.
+  void SetHyperlinkProperty(int32_t id, const THyperLink& link);
   void DeletePropertyRange(int32_t firstId, int32_t lastId);
 
   // Named properties.
   double GetRotation() const { return GetFixedProperty(4, 0); }
+  TCropArea GetCropArea() const;
+  // An unset area (or all zeros) deletes the four crop properties.
+  void SetCropArea(const TCropArea& area);
   bool GetLockAspectRatio() const;
   void SetLockAspectRatio(bool value);
   bool HasExplicitTextMargins() const;
@@ -139,6 +153,11 @@ class TEscherOPTRecord final : public TEscherDataRecord {
   TXlsImgType SaveGraphicToStream(TStream& stream) const;
   // Every picture property comes to show the entry (XlsErr 25 without one).
   void ReplaceBlips(TEscherBSERecord* entry);
+  // Puts the image into the group's picture store (an equal entry is shared) and counts one more
+  // reference to the entry; returns its 0-based position. Assertion without a store.
+  int32_t AddBlip(std::span<const uint8_t> image, TXlsImgType kind);
+  // Every picture property of the table comes to show the image (XlsErr 25 for a table without one).
+  void ReplaceImage(std::span<const uint8_t> image, TXlsImgType kind);
 
   // The properties as a shape option list, pictures by the table's picture number.
   IShapeOptionList ToShapeOptionList() const;
@@ -150,6 +169,13 @@ class TEscherOPTRecord final : public TEscherDataRecord {
   int64_t ValueSize(const TEscherSubRecordValue& value) const;
   void UpdateHeader();
   TEscherBSERecord* SingleBlip() const;
+  // The entry equal to the image in the group's store, inserted when there is none.
+  TEscherBSERecord* FindOrAddEntry(std::span<const uint8_t> image, TXlsImgType kind);
+  // A picture property showing the entry, whose reference the caller has already counted.
+  void AdoptBlip(int32_t id, TEscherBSERecord* entry);
+  // Colour properties that name a palette entry take the source palette's colour when the copy goes
+  // to a workbook whose palette differs there.
+  void KeepPaletteColors(const TSheetInfo* sheetInfo);
 
   std::map<int32_t, TEscherSubRecordValue> values_;
   std::vector<int32_t> blipIds_;

@@ -8,9 +8,11 @@
 #include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/EscherBStoreRecord.h"
 #include "XlsAdapter/drawing/EscherDggRecord.h"
+#include "XlsAdapter/drawing/EscherHeaderAnchorRecord.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
 #include "XlsAdapter/drawing/EscherRecord.h"
+#include "XlsAdapter/drawing/EscherXlsxShapeRecord.h"
 
 namespace Vexilo {
 
@@ -31,11 +33,10 @@ struct TEscherClass {
   TEscherCreator Creator;
 };
 
-// Sorted by (Container, Id).
-// A header/footer picture drawing anchors its pictures in its own way, kept as bytes.
+// A header/footer picture drawing anchors its pictures by their size.
 std::unique_ptr<TEscherRecord> CreateAnchor(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
                                             bool headerImage) {
-  if (headerImage) return Create<TEscherDataRecord>(header, parent, headerImage);
+  if (headerImage) return Create<TEscherHeaderAnchorRecord>(header, parent, headerImage);
   return Create<TEscherBaseClientAnchorRecord>(header, parent, headerImage);
 }
 
@@ -56,6 +57,7 @@ constexpr TEscherClass kEscherClasses[] = {
     {0xF014, false, Create<TEscherArcRuleRecord>},
     {0xF017, false, Create<TEscherCallOutRuleRecord>},
     {0xF11E, false, Create<TEscherSplitMenuRecord>},
+    {0xF122, false, Create<TEscherXlsxShapeRecord>},
     {0xF001, true, Create<TEscherBStoreRecord>},
     {0xF003, true, Create<TEscherSpgrContainerRecord>},
     {0xF004, true, Create<TEscherSpContainerRecord>},

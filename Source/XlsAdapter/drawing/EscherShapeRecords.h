@@ -31,8 +31,10 @@ class TEscherBaseClientAnchorRecord : public TEscherDataRecord {
   std::unique_ptr<TEscherRecord> Clone() const override;
   int32_t GetRow1() const;  // 0 when the anchor is too short to hold it
 
- private:
+ protected:
   TEscherBaseClientAnchorRecord(const TEscherBaseClientAnchorRecord& other) = default;
+
+ private:
   void Register();
 };
 

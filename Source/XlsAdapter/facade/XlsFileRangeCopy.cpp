@@ -195,6 +195,8 @@ void TXlsFile::CopyBlockFrom(const TXlsFile& from, int32_t sourceSheet, const TX
   info.DestSheet = &dest;
   info.SourceGlobals = &from.Globals();
   info.DestGlobals = &Globals();
+  info.SourceColors = &from.Globals();
+  info.DestColors = &Globals();
   if (!sameSheet) dest.Hyperlinks.CopyRangeFrom(&source.Hyperlinks, block, &info, colOffset, rowOffset);
   if (!dest.HasAutoFilter()) {
     const TXlsCellRange filter = from.workbook_->GetAutoFilterRange(sourceSheet - 1);

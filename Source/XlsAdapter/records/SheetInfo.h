@@ -5,6 +5,7 @@
 
 namespace Vexilo {
 
+class IColorContext;
 class TSheet;
 class TWorkbookGlobals;
 
@@ -31,6 +32,10 @@ class TSheetInfo : public TCoreSheetInfo {
   TSheet* DestSheet = nullptr;
   TWorkbookGlobals* SourceGlobals = nullptr;
   TWorkbookGlobals* DestGlobals = nullptr;
+  // The palettes of the two workbooks, for records that name palette entries: set where a copy
+  // crosses workbooks (both the same, or nil, otherwise).
+  IColorContext* SourceColors = nullptr;
+  IColorContext* DestColors = nullptr;
   uint8_t CopyOptions = 0;
   const void* CopySource = nullptr;  // the interface's description of copied cells, nil otherwise
   TObjectStamp ObjectStamp;          // of the copy operation this context describes

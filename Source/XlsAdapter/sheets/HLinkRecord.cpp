@@ -330,3 +330,31 @@ void THLinkRecord::Offset(int32_t rows, int32_t cols) {
 }
 
 }  // namespace Vexilo
+
+namespace Vexilo {
+
+namespace {
+
+// How the drawing model reads and writes the hyperlink of a shape: the hyperlink object of an HLINK
+// record. Registered when the engine starts.
+class TBiffHLinkFactory final : public THLinkFactory {
+ public:
+  void CreateHyperLink(std::span<const uint8_t> body, THyperLink& link) override {
+    // A shape stores the object without the cell range a record starts with.
+    TBytes record(8, 0);
+    record.insert(record.end(), body.begin(), body.end());
+    THLinkRecord(kHLinkRecordId, record).GetProperties(link);
+  }
+  std::vector<uint8_t> CreateLinkData(const THyperLink& link) override {
+    return THLinkRecord::CreateForRange(TXlsCellRange::Create(0, 0, 0, 0), link)->GetLinkData();
+  }
+};
+
+const bool kFactoryRegistered = [] {
+  SetHLinkFactory(std::make_unique<TBiffHLinkFactory>());
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace Vexilo

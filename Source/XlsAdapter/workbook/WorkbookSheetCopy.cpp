@@ -176,6 +176,8 @@ void TWorkbook::InsertSheetsFrom(const TWorkbook& from, int32_t sourceIndex, int
   info.SourceSheet = const_cast<TSheet*>(&source);
   info.SourceGlobals = from.globals_.get();
   info.DestGlobals = globals_.get();
+  info.SourceColors = from.globals_.get();
+  info.DestColors = globals_.get();
   info.SourceIndex = sourceIndex;
   // The copies, with this workbook's formats, are made before anything changes.
   TXFTranslation formats(*from.globals_, *globals_);

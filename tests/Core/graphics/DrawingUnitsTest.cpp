@@ -64,6 +64,7 @@ class TCountedFactory : public THLinkFactory {
     link.Init();
     link.Text = std::u16string(body.size(), u'x');
   }
+  std::vector<uint8_t> CreateLinkData(const THyperLink& link) override { return std::vector<uint8_t>(link.Text.size()); }
 
  private:
   int* alive_;

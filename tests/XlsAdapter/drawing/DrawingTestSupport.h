@@ -114,6 +114,7 @@ struct TSheetDrawing {
   TEscherDwgCache DwgCache;
   std::unique_ptr<TEscherContainerRecord> Root;
   int32_t LoadCalls = 0;
+  bool HeaderImage = false;  // a header/footer picture drawing
 
   ~TSheetDrawing() {
     DwgCache.Destroying = true;
@@ -122,7 +123,7 @@ struct TSheetDrawing {
 
   void Load(TRecordStreamLoader& loader, std::unique_ptr<TBaseRecord> first) {
     std::unique_ptr<TBaseRecord> current = std::move(first);
-    TEscherLoadState state{static_cast<TxBaseRecord*>(current.get()), 0, &loader, false, false};
+    TEscherLoadState state{static_cast<TxBaseRecord*>(current.get()), 0, &loader, false, HeaderImage};
     Bytes header(8);
     ReadRecordBytesEx(state.Record, state.Position, header, &loader, 8, 0);
     Root = std::make_unique<TEscherContainerRecord>(TEscherRecordHeader::Read(header), nullptr, &DwgCache, &GroupCache);

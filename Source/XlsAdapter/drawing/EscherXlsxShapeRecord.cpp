@@ -1,0 +1,35 @@
+#include "XlsAdapter/drawing/EscherXlsxShapeRecord.h"
+
+#include "Core/errors/XlsErrors.h"
+
+namespace Vexilo {
+
+namespace {
+constexpr int32_t kMetroBlob = 0x3A9;
+constexpr int64_t kTertiaryEntrySize = 6;
+}  // namespace
+
+std::unique_ptr<TEscherRecord> TEscherXlsxShapeRecord::Clone() const {
+  return std::unique_ptr<TEscherRecord>(new TEscherXlsxShapeRecord(*this));
+}
+
+std::span<const uint8_t> TEscherXlsxShapeRecord::MetroBlob() const {
+  const int64_t count = GetInstance();
+  const int64_t size = int64_t(Data.size());
+  int64_t start = count * kTertiaryEntrySize;
+  for (int64_t i = 0; i < count; ++i) {
+    const int64_t at = i * kTertiaryEntrySize;
+    if (at + kTertiaryEntrySize > size) RaiseXlsError(XlsErr::EscherLoadError);
+    const uint16_t word = GetUInt16At(Data, size_t(at));
+    const int64_t value = GetUInt32At(Data, size_t(at + 2));
+    if ((word & 0x3FFF) == kMetroBlob) {
+      if (start >= size) return {};
+      if (value > size - start) RaiseXlsError(XlsErr::EscherLoadError);
+      return std::span<const uint8_t>(Data).subspan(size_t(start), size_t(value));
+    }
+    if (word & 0x8000) start += value;
+  }
+  return {};
+}
+
+}  // namespace Vexilo
