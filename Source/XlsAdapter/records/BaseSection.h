@@ -51,6 +51,12 @@ class TBaseSection {
   // The place of a loaded record that has no place of its own (the section's other records; in the
   // globals, inside an INTERFACEHDR block, the file-protection holder's records).
   virtual void KeepOtherRecord(std::unique_ptr<TBaseRecord> record) = 0;
+  // An MSODRAWING record (or, headerImage, an HFPicture record) met in the section: a sheet reads
+  // its drawing from it and the records after it; elsewhere it is kept like any other record.
+  virtual void LoadDrawingRecord(std::unique_ptr<TBaseRecord>& self, TBaseRecordLoader& loader, bool headerImage) {
+    (void)loader, (void)headerImage;
+    KeepOtherRecord(std::move(self));
+  }
 
  private:
   std::unique_ptr<TBOFRecord> bof_;

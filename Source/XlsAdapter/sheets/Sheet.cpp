@@ -13,6 +13,7 @@
 #include "XlsAdapter/records/RCX.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/xBaseRecord.h"
+#include "XlsAdapter/drawing/DrawingGroup.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
 #include "XlsAdapter/sheets/settings/CalcOptions.h"
 #include "XlsAdapter/sheets/settings/CodeNameRecord.h"
@@ -155,6 +156,7 @@ void TSheet::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecor
     throw;
   }
   Cells.EndLoading();
+  Notes.FixDwgIds(CommentShapes, true);
   InitNewSheet();
   if (bof) SetBOF(std::move(bof));
 }
@@ -217,6 +219,19 @@ void TSheet::KeepOtherRecord(std::unique_ptr<TBaseRecord> record) {
   OtherRecords.Add(std::move(record));
 }
 
+void TSheet::LoadDrawingRecord(std::unique_ptr<TBaseRecord>& self, TBaseRecordLoader& loader, bool headerImage) {
+  TDrawing& drawing = headerImage ? HeaderDrawing : Drawing;
+  TDrawingGroup* group = workbook_->SheetDrawingGroup(headerImage);
+  auto* record = dynamic_cast<TxBaseRecord*>(self.get());
+  // A chart sheet keeps its records as read; so does a sheet with a second drawing tree.
+  if (IsChart() || !group || !record || drawing.Root()) {
+    KeepOtherRecord(std::move(self));
+    return;
+  }
+  self.release();
+  drawing.LoadFromStream(loader, std::unique_ptr<TxBaseRecord>(record), group, nullptr);
+}
+
 void TSheet::SetSheetExt(std::unique_ptr<TSheetExtRecord> record) { SheetExt = std::move(record); }
 
 void TSheet::InitNewSheet() {
@@ -265,6 +280,8 @@ int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save, const TXlsCel
     if (stream) Cells.SaveToStream(*stream, &xfMap, nullptr, &save);
     size += Cells.TotalSize(&xfMap);
   }
+  size += Put(stream, Drawing.TotalSize(), [&](IDataStream& s) { Drawing.SaveToStream(s, &save); });
+  size += Put(stream, HeaderDrawing.TotalSize(), [&](IDataStream& s) { HeaderDrawing.SaveToStream(s, &save); });
   size += Put(stream, save, DrawingRecords);
   if (!range) {
     if (stream) Notes.SaveToStream(*stream, &save);
@@ -371,8 +388,13 @@ std::unique_ptr<TSheet> TSheet::CopyTo(ISheetWorkbook& workbook, const TSheetInf
   for (TList list : {&TSheet::DrawingRecords, &TSheet::BigNames, &TSheet::PivotViews, &TSheet::RangeSortRecords, &TSheet::WebPublish,
                      &TSheet::ExtraRecords, &TSheet::Features, &TSheet::Features12, &TSheet::OtherRecords})
     ((*copy).*list).CopyFrom(&(this->*list), info);
+  TSheetInfo drawingInfo = info ? *info : TSheetInfo();
+  copy->Drawing.CopyFrom(Drawing, 0, 0, drawingInfo, workbook.SheetDrawingGroup(false));
+  copy->HeaderDrawing.CopyFrom(HeaderDrawing, 0, 0, drawingInfo, workbook.SheetDrawingGroup(true));
   copy->MergedCells.CopyFromList(MergedCells, info);
   copy->Notes.CopyFrom(Notes, info);
+  copy->CommentShapes.SetCopyStamp(drawingInfo.ObjectStamp);
+  copy->Notes.FixDwgIds(copy->CommentShapes, false);
   copy->ConditionalFormats.CopyFromList(ConditionalFormats, info);
   copy->Hyperlinks.CopyFrom(Hyperlinks, info);
   copy->DataValidations.CopyFrom(DataValidations, info);

@@ -7,9 +7,9 @@
 // routed by KeepOtherRecord's table. The section writes itself in the fixed record order of the
 // format and reports exactly the size it writes.
 //
-// The drawing records (MSODRAWING with the OBJ and TXO records of its shapes, and the sub-streams
-// of chart objects) are kept as read, in file order, and written after the cells, where the format
-// wants them: before the NOTE records, which name the shapes holding their texts. Other records
+// The sheet's drawing (MSODRAWING records with the OBJ and TXO records of its shapes and the
+// sub-streams of chart objects) and its header pictures' drawing are written after the cells, where
+// the format wants them: before the NOTE records, which name the shapes holding their texts. Other records
 // without a holder of their own are kept as read, in file order, in OtherRecords, and written back
 // unchanged after the section's own records.
 
@@ -19,10 +19,12 @@
 #include <utility>
 #include <vector>
 
+#include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/BaseSection.h"
 #include "XlsAdapter/openxml/KeptParts.h"
 #include "XlsAdapter/records/CellList.h"
+#include "XlsAdapter/sheets/CommentShapes.h"
 #include "XlsAdapter/sheets/CondFmt.h"
 #include "XlsAdapter/sheets/CondFmtRowIndex.h"
 #include "XlsAdapter/sheets/DataValidation.h"
@@ -89,7 +91,12 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   void SetSheetExt(std::unique_ptr<TSheetExtRecord> record) override;
 
   TCellList Cells;
-  TMiscRecordList DrawingRecords;               // MSODRAWING, OBJ, TXO, chart objects' sub-streams
+  TDrawing Drawing{false};                      // MSODRAWING with its OBJ and TXO records
+  TDrawing HeaderDrawing{true};                 // HFPicture: the header and footer pictures
+  TCommentShapes CommentShapes{Drawing};        // the boxes of the comments in the drawing
+  // Drawing records no drawing took (an OBJ or chart sub-stream outside one, a second drawing
+  // tree), kept as read, in file order.
+  TMiscRecordList DrawingRecords;
   TRecordSlot BackgroundPicture;                // BGPIC
   TMiscRecordList BigNames;                     // BIGNAME
   TNoteList Notes;                              // NOTE
@@ -136,6 +143,7 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   // object's BOF ... EOF) is kept whole among the drawing records.
   void LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) override;
   void KeepOtherRecord(std::unique_ptr<TBaseRecord> record) override;
+  void LoadDrawingRecord(std::unique_ptr<TBaseRecord>& self, TBaseRecordLoader& loader, bool headerImage) override;
   // BOF and EOF when missing.
   virtual void InitNewSheet();
 

@@ -12,6 +12,8 @@
 #include "XlsAdapter/records/SheetInfo.h"
 #include "XlsAdapter/sheets/settings/ColInfoList.h"
 #include "XlsAdapter/sheets/Sheet.h"
+
+#include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/sheets/settings/SheetGlobals.h"
 #include "XlsAdapter/sheets/settings/SortAndFilter.h"
 #include "XlsAdapter/sheets/settings/Window.h"
@@ -178,31 +180,20 @@ void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_
 
 namespace {
 
-// An OBJ record of a control that runs a macro: its macro link (the ftMacro sub-record) names the
-// macro by a defined name. Sub-records are a 16-bit type and size, then the body; the walk ends at
-// the end sub-record or at list-box data, whose size field does not give its size.
-bool HasMacroLink(const TBaseRecord& record) {
-  constexpr int32_t kObjRecordId = 0x005D;
-  constexpr uint16_t kEnd = 0x0000, kMacro = 0x0004, kListBoxData = 0x0013;
-  const auto* obj = dynamic_cast<const TxBaseRecord*>(&record);
-  if (obj == nullptr || obj->Id != kObjRecordId) return false;
-  for (size_t at = 0; at + 4 <= obj->Data.size();) {
-    const uint16_t type = GetUInt16At(obj->Data, at), size = GetUInt16At(obj->Data, at + 2);
-    if (type == kMacro) return size > 0;
-    if (type == kEnd || type == kListBoxData) return false;
-    at += 4 + size_t(size);
-  }
-  return false;
-}
-
 // A sheet whose drawing holds names in bytes the engine does not rewrite: charts kept as records (a
 // chart sheet, or a chart object's sub-stream among the drawing records), whose series and labels
 // may use any name, and controls whose macros are defined names.
 bool UsesNamesInKeptRecords(const TSheet& sheet) {
   if (sheet.KeptAsRecords()) return true;
-  for (int32_t i = 0; i < sheet.DrawingRecords.Count(); ++i)
-    if (sheet.DrawingRecords[i]->GetId() == kBOFRecordId || HasMacroLink(*sheet.DrawingRecords[i])) return true;
-  return false;
+  for (int32_t i = 0; i < sheet.DrawingRecords.Count(); ++i) {
+    const auto* obj = dynamic_cast<const TxBaseRecord*>(sheet.DrawingRecords[i]);
+    if (sheet.DrawingRecords[i]->GetId() == kBOFRecordId || (obj && obj->Id == kObjRecordId && ObjRecordHasMacroLink(*obj)))
+      return true;
+  }
+  return sheet.Drawing.AnyClientData([](const TBaseClientData& data) {
+    const auto* obj = dynamic_cast<const TMsObj*>(&data);
+    return data.HasChartDef() || (obj && obj->HasMacroLink());
+  });
 }
 
 void MarkEveryName(TDeletedRanges& deleted) {

@@ -6,6 +6,7 @@ namespace Vexilo {
 
 class INameRecordList;
 class TCalcOptions;
+class TDrawingGroup;
 class TSST;
 
 class ISheetWorkbook {
@@ -18,6 +19,12 @@ class ISheetWorkbook {
   // The workbook's defined names, through which binary formulas call newer functions; nullptr when
   // there are none.
   virtual INameRecordList* DefinedNames() { return nullptr; }
+  // The drawing group the sheet's drawings take their shape ids and pictures from (headerImage: the
+  // one of header and footer pictures); nullptr when there is none.
+  virtual TDrawingGroup* SheetDrawingGroup(bool headerImage) {
+    (void)headerImage;
+    return nullptr;
+  }
 };
 
 }  // namespace Vexilo

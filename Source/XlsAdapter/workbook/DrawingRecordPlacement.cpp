@@ -24,6 +24,16 @@ void TDrawingGroupRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, T
   LoadIntoGroup(self, *this, globals, workbookLoader, &TWorkbookGlobals::DrawingGroup);
 }
 
+void TDrawingRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX*,
+                                   TBaseRecordLoader& loader, TSheetLoadState&) {
+  sheet.LoadDrawingRecord(self, loader, false);
+}
+
+void THeaderImageGroupRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX*,
+                                            TBaseRecordLoader& loader, TSheetLoadState&) {
+  sheet.LoadDrawingRecord(self, loader, true);
+}
+
 void THeaderImageGroupRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals,
                                                TWorkbookLoader& workbookLoader) {
   LoadIntoGroup(self, *this, globals, workbookLoader, &TWorkbookGlobals::HeaderImageGroup);

@@ -162,6 +162,7 @@ constexpr TRecordClass kRecordClasses[] = {
     {kXFRecordId, CreateXF},
     {kMergedCellsRecordId, Create<TCellMergingRecord>},
     {kDrawingGroupRecordId, Create<TDrawingGroupRecord>},
+    {kDrawingRecordId, Create<TDrawingRecord>},
     {0x0160, Create<TUsesELFsRecord>},
     {0x0161, Create<TDSFRecord>},
     {kUserSViewBeginRecordId, Create<TUserSViewBeginRecord>},

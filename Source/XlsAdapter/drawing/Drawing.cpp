@@ -1,0 +1,149 @@
+#include "XlsAdapter/drawing/Drawing.h"
+
+#include <array>
+
+#include "Core/base/VexiloException.h"
+#include "Core/errors/XlsErrors.h"
+#include "XlsAdapter/drawing/BreakList.h"
+#include "XlsAdapter/drawing/ClientData.h"
+#include "XlsAdapter/drawing/DrawingGroup.h"
+#include "XlsAdapter/drawing/EscherShapeRecords.h"
+#include "XlsAdapter/drawing/MsObj.h"
+#include "XlsAdapter/drawing/TXO.h"
+#include "XlsAdapter/records/BaseRecordLoader.h"
+#include "XlsAdapter/records/xBaseRecord.h"
+
+namespace Vexilo {
+
+namespace {
+constexpr size_t kDrawingPrefixSize = 14;  // an HFPicture record's future-record header and flags
+constexpr int32_t kContinueId = 0x003C;
+
+// Whether the record has been read to its end, continuations included.
+bool ReadToEnd(const TxBaseRecord& record, int64_t position) {
+  return !record.Continue && position >= record.DataSize();
+}
+
+// The next record with its CONTINUE records; XlsErr 4 for none.
+std::unique_ptr<TxBaseRecord> NextRecord(TBaseRecordLoader& loader) {
+  if (loader.Eof()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  std::unique_ptr<TBaseRecord> record = loader.LoadRecord(false);
+  auto* raw = dynamic_cast<TxBaseRecord*>(record.get());
+  if (!raw) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  record.release();
+  return std::unique_ptr<TxBaseRecord>(raw);
+}
+
+// The client data of the record that must follow a client atom: an OBJ for kind 2, a TXO for kind 3.
+std::unique_ptr<TBaseClientData> ClientDataFor(int32_t kind, int32_t recordId) {
+  if (kind == 2 && recordId == kObjRecordId) return std::make_unique<TMsObj>();
+  if (kind == 3 && recordId == kTXORecordId) return std::make_unique<TTXO>();
+  RaiseXlsError(XlsErr::UnsupportedDrawingRecord);
+}
+}  // namespace
+
+TDrawing::TDrawing(bool headerImage)
+    : recordId_(headerImage ? kHeaderImageRecordId : kSheetDrawingRecordId),
+      prefix_(headerImage ? kDrawingPrefixSize : 0, 0),
+      cache_(std::make_unique<TEscherDwgCache>()) {
+  if (headerImage) {
+    PutUInt16At(prefix_, 0, uint16_t(kHeaderImageRecordId));
+    prefix_[12] = 1;  // sheet drawing data
+  }
+}
+
+TDrawing::~TDrawing() { Clear(); }
+
+void TDrawing::Clear() {
+  // The drawing group may already be gone: records skip the upkeep of caches while they are freed.
+  cache_->Destroying = true;
+  root_.reset();
+  ResetCache();
+}
+
+void TDrawing::ResetCache() { cache_ = std::make_unique<TEscherDwgCache>(); }
+
+void TDrawing::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TxBaseRecord> first, TDrawingGroup* group,
+                              TWorkbookGlobals* globals) {
+  if (!group) throw EAssertionFailed(u"DrawingGroup can't be null");
+  if (root_) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  std::unique_ptr<TxBaseRecord> current = std::move(first);
+  TEscherLoadState state{current.get(), 0, &loader, false, IsHeaderImage()};
+  if (!prefix_.empty()) ReadRecordBytesEx(state.Record, state.Position, prefix_, &loader, int64_t(prefix_.size()), 0);
+  std::array<uint8_t, kEscherHeaderSize> header{};
+  ReadRecordBytesEx(state.Record, state.Position, header, &loader, kEscherHeaderSize, 0);
+  root_ = std::make_unique<TEscherContainerRecord>(TEscherRecordHeader::Read(header), nullptr, cache_.get(),
+                                                   group->GroupCache());
+  while (true) {
+    root_->Load(state);
+    int32_t kind = 0;
+    if (root_->WaitingClientData(kind)) {
+      if (!ReadToEnd(*state.Record, state.Position)) RaiseXlsError(XlsErr::ErrorReadingRecords);
+      std::unique_ptr<TxBaseRecord> record = NextRecord(loader);
+      std::unique_ptr<TBaseClientData> data = ClientDataFor(kind, record->Id);
+      data->LoadFromStream(loader, globals, std::move(record));
+      std::unique_ptr<TxBaseRecord> following = data->TakeFollowingDrawingData();
+      root_->AssignClientData(std::move(data));
+      if (following) {
+        current = std::move(following);
+        state.Record = current.get();
+        state.Position = 0;
+      }
+      continue;
+    }
+    if (root_->Loaded()) break;
+    if (!ReadToEnd(*state.Record, state.Position) || loader.Eof() || loader.Header.Id() != recordId_)
+      RaiseXlsError(XlsErr::ErrorReadingRecords);
+    current = NextRecord(loader);
+    state.Record = current.get();
+    state.Position = 0;
+    if (!prefix_.empty()) ReadRecordBytesEx(state.Record, state.Position, {}, &loader, int64_t(prefix_.size()), 0);
+  }
+  cache_->ShapeCache->Sort();
+  if (cache_->Solver) cache_->Solver->ResolveAllRules();
+}
+
+void TDrawing::SaveToStream(IDataStream& stream, TSaveData* saveData) const {
+  if (!root_) return;
+  TBreakList breaks(prefix_, stream.Position());
+  TEscherSplitState split{0, int64_t(prefix_.size()), int32_t(prefix_.size()),
+                          IsHeaderImage() ? kHeaderImageRecordId : kContinueId, &breaks, recordId_};
+  root_->SplitRecords(split);
+  breaks.Add(0, split.RecordSize);
+  root_->SaveToStream(stream, saveData, breaks);
+}
+
+int64_t TDrawing::TotalSize() const {
+  if (!root_) return 0;
+  TEscherSplitState split{0, int64_t(prefix_.size()), int32_t(prefix_.size()),
+                          IsHeaderImage() ? kHeaderImageRecordId : kContinueId, nullptr, recordId_};
+  root_->SplitRecords(split);
+  return split.Total;
+}
+
+void TDrawing::CopyFrom(const TDrawing& source, int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo,
+                        TDrawingGroup* group) {
+  Clear();
+  prefix_ = source.prefix_;
+  if (!source.root_) return;
+  if (!group) throw EAssertionFailed(u"DrawingGroup can't be null");
+  // The copy is a new drawing of the group: it needs the group's records.
+  group->EnsureDwgGroup();
+  sheetInfo.NextObjectStamp();
+  const TEscherCopyTarget target{rowOffset, colOffset, &sheetInfo, group->GroupCache(), cache_.get()};
+  std::unique_ptr<TEscherRecord> copy = TEscherRecord::CopyTo(source.root_.get(), target);
+  root_.reset(static_cast<TEscherContainerRecord*>(copy.release()));
+  cache_->ShapeCache->Sort();
+  if (cache_->Solver && source.cache_->Solver) cache_->Solver->UpdateMaxRuleId(source.cache_->Solver->MaxRuleId);
+}
+
+int32_t TDrawing::ObjectCount() const { return cache_->AnchorCache ? cache_->AnchorCache->Count() : 0; }
+
+bool TDrawing::AnyClientData(bool (*test)(const TBaseClientData&)) const {
+  const TEscherObjCache& objects = *cache_->ObjCache;
+  for (int32_t i = 0; i < objects.Count(); ++i)
+    if (const TBaseClientData* data = objects.GetItem(i)->ClientData(); data && test(*data)) return true;
+  return false;
+}
+
+}  // namespace Vexilo

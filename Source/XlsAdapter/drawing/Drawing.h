@@ -1,0 +1,66 @@
+#pragma once
+// The drawing of one sheet: its Office Drawing tree (a drawing container with the drawing's record,
+// the patriarch group with every object, the rules) read from MSODRAWING records with the OBJ and
+// TXO records of its shapes between them, and written back in the same way, split at 8224 bytes.
+// A sheet has two: the sheet drawing (MSODRAWING, continued in CONTINUE records) and the drawing of
+// its header and footer pictures (HFPicture records, each opening with a 14-byte prefix). Shape ids
+// come from the workbook's drawing group of the same kind.
+
+#include <cstdint>
+#include <memory>
+
+#include "Core/streams/ByteHelpers.h"
+#include "XlsAdapter/drawing/EscherCaches.h"
+#include "XlsAdapter/drawing/EscherRecord.h"
+
+namespace Vexilo {
+
+class TBaseClientData;
+class TBaseRecordLoader;
+class TDrawingGroup;
+class TWorkbookGlobals;
+class TxBaseRecord;
+
+class TDrawing {
+ public:
+  // headerImage: the header/footer picture drawing (HFPicture records).
+  explicit TDrawing(bool headerImage);
+  ~TDrawing();
+  TDrawing(const TDrawing&) = delete;
+  TDrawing& operator=(const TDrawing&) = delete;
+
+  bool IsHeaderImage() const { return recordId_ != kSheetDrawingRecordId; }
+  TEscherContainerRecord* Root() const { return root_.get(); }
+  TEscherDwgCache& Cache() const { return *cache_; }
+
+  // Reads the tree from the first record and the records after it: OBJ and TXO records become the
+  // client data of the shapes that ask for them, MSODRAWING (or HFPicture) records continue the
+  // tree. XlsErr 4 for a record that breaks the drawing off, 30 for another record where an OBJ or
+  // TXO must come; assertion without a group.
+  void LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TxBaseRecord> first, TDrawingGroup* group,
+                      TWorkbookGlobals* globals);
+  void SaveToStream(IDataStream& stream, TSaveData* saveData) const;
+  // The bytes SaveToStream writes; 0 without a tree.
+  int64_t TotalSize() const;
+  // Replaces this drawing by a copy of another sheet's, for a copied sheet: a new drawing id, shape
+  // ids from a new cluster of the group, object ids from 1, pictures in the group's store.
+  void CopyFrom(const TDrawing& source, int32_t rowOffset, int32_t colOffset, TSheetInfo& sheetInfo,
+                TDrawingGroup* group);
+  void Clear();
+
+  // The objects on the sheet (the top-level shapes), 0 without a tree.
+  int32_t ObjectCount() const;
+  // Any client data for which the test holds.
+  bool AnyClientData(bool (*test)(const TBaseClientData&)) const;
+
+ private:
+  static constexpr int32_t kSheetDrawingRecordId = 0x00EC;
+  void ResetCache();
+
+  int32_t recordId_;
+  TBytes prefix_;  // the bytes before the drawing data in each record: HFPicture's 14, none otherwise
+  std::unique_ptr<TEscherDwgCache> cache_;
+  std::unique_ptr<TEscherContainerRecord> root_;
+};
+
+}  // namespace Vexilo

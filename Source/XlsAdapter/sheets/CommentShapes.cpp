@@ -1,0 +1,127 @@
+#include "XlsAdapter/sheets/CommentShapes.h"
+
+#include <algorithm>
+
+#include "XlsAdapter/drawing/ClientData.h"
+#include "XlsAdapter/drawing/Drawing.h"
+#include "XlsAdapter/drawing/EscherOPTRecord.h"
+#include "XlsAdapter/drawing/EscherShapeRecords.h"
+#include "XlsAdapter/drawing/MsObj.h"
+#include "XlsAdapter/drawing/TXO.h"
+#include "XlsAdapter/records/SheetInfo.h"
+
+namespace Vexilo {
+
+namespace {
+
+// Anchor fields: flags, then column, x offset, row, y offset of each corner (16 bits each, 0-based).
+constexpr size_t kAnchorSize = 18;
+constexpr int32_t kMaxAnchorRow = 65535, kMaxAnchorCol = 255;
+
+template <class T, class TRecord>
+T* DataOf(const TEscherContainerRecord& shape) {
+  for (int32_t i = 0; i < shape.Children.GetCount(); ++i)
+    if (auto* record = dynamic_cast<TRecord*>(shape.Children.GetItem(i)))
+      if (auto* data = dynamic_cast<T*>(record->ClientData())) return data;
+  return nullptr;
+}
+
+class TCommentShape final : public ICommentShape {
+ public:
+  explicit TCommentShape(TEscherSpContainerRecord* shape) : shape_(shape) {}
+
+  TEscherSpContainerRecord* Container() const { return shape_; }
+
+  TRichString GetText() const override {
+    const TTXO* txo = Txo();
+    return txo ? TRichString(txo->GetText()) : TRichString();
+  }
+  void SetText(const TRichString& text) override {
+    if (TTXO* txo = Txo()) txo->SetText(text.Value);
+  }
+  int32_t ObjectId() const override {
+    const TMsObj* obj = shape_ ? DataOf<TMsObj, TEscherClientDataRecord>(*shape_) : nullptr;
+    return obj ? obj->GetId() : 0;
+  }
+  IShapeOptionList ShapeOptions() const override {
+    return shape_ && shape_->OPT ? shape_->OPT->ToShapeOptionList() : nullptr;
+  }
+  // The text box's alignments are not read from the TXO yet: the comment writers take their defaults.
+  bool GetTextBox(TCommentTextBox&) const override { return false; }
+  TCommentObjectFlags ObjectFlags() const override { return {}; }
+  bool GetCellAnchor(TClientAnchor& anchor) const override {
+    const TEscherBaseClientAnchorRecord* record = AnchorRecord();
+    if (!record) return false;
+    const TBytes& d = record->Data;
+    const auto at = [&](size_t i) { return int32_t(GetUInt16At(d, i)); };
+    anchor = TClientAnchor::InitDefault();
+    anchor.AnchorType = at(0) & 3;
+    anchor.Col1 = at(2) + 1, anchor.Dx1 = at(4), anchor.Row1 = at(6) + 1, anchor.Dy1 = at(8);
+    anchor.Col2 = at(10) + 1, anchor.Dx2 = at(12), anchor.Row2 = at(14) + 1, anchor.Dy2 = at(16);
+    return true;
+  }
+  void SetCellAnchor(const TClientAnchor& anchor) override {
+    TEscherBaseClientAnchorRecord* record = AnchorRecord();
+    if (!record) return;
+    TBytes& d = record->Data;
+    // A corner past the last row or column the file can hold stays at its edge.
+    const auto row = [](int32_t r) { return uint16_t(std::clamp(r - 1, 0, kMaxAnchorRow)); };
+    const auto col = [](int32_t c) { return uint16_t(std::clamp(c - 1, 0, kMaxAnchorCol)); };
+    PutUInt16At(d, 2, col(anchor.Col1));
+    PutUInt16At(d, 4, uint16_t(anchor.GetDx1()));
+    PutUInt16At(d, 6, row(anchor.Row1));
+    PutUInt16At(d, 8, uint16_t(anchor.GetDy1()));
+    PutUInt16At(d, 10, col(anchor.Col2));
+    PutUInt16At(d, 12, uint16_t(anchor.GetDx2()));
+    PutUInt16At(d, 14, row(anchor.Row2));
+    PutUInt16At(d, 16, uint16_t(anchor.GetDy2()));
+  }
+  void MarkAsComment() override { comment_ = true; }
+  void RemoveFromDrawing() override {
+    // Never throws: a box that is already gone is skipped.
+    if (!shape_) return;
+    TEscherRecord* root = shape_->FindRoot();
+    TEscherContainerRecord* parent = root ? root->Parent : nullptr;
+    shape_ = nullptr;
+    if (parent) parent->Children.Remove(root);
+  }
+  bool IsComment() const { return comment_; }
+
+ private:
+  TTXO* Txo() const { return shape_ ? DataOf<TTXO, TEscherClientTextBoxRecord>(*shape_) : nullptr; }
+  TEscherBaseClientAnchorRecord* AnchorRecord() const {
+    TEscherBaseClientAnchorRecord* record = shape_ ? shape_->ClientAnchor : nullptr;
+    return record && record->Data.size() >= kAnchorSize ? record : nullptr;
+  }
+
+  TEscherSpContainerRecord* shape_;
+  bool comment_ = false;
+};
+
+}  // namespace
+
+TCommentShapes::~TCommentShapes() = default;
+
+ICommentShape* TCommentShapes::ShapeFor(TEscherContainerRecord* container) {
+  auto* shape = dynamic_cast<TEscherSpContainerRecord*>(container);
+  if (!shape) return nullptr;
+  std::unique_ptr<ICommentShape>& box = shapes_[shape];
+  // A box whose shape left the drawing is not taken for a new shape made in its place.
+  if (!box || static_cast<TCommentShape&>(*box).Container() != shape) box = std::make_unique<TCommentShape>(shape);
+  return box.get();
+}
+
+ICommentShape* TCommentShapes::FindByObjectId(int32_t objectId) {
+  TEscherObjCache& objects = *drawing_->Cache().ObjCache;
+  TEscherClientDataRecord* record = objects.FindByObjId(objectId);
+  return record ? ShapeFor(record->Parent) : nullptr;
+}
+
+ICommentShape* TCommentShapes::CopyOf(const ICommentShape* original) {
+  const auto* box = dynamic_cast<const TCommentShape*>(original);
+  TEscherSpContainerRecord* source = box ? box->Container() : nullptr;
+  TEscherRecord* copy = source ? source->GetCopiedTo(stamp_) : nullptr;
+  return copy ? ShapeFor(dynamic_cast<TEscherContainerRecord*>(copy)) : nullptr;
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,71 @@
+// A sheet's drawing of any bytes: MSODRAWING (or HFPicture) records with the OBJ, TXO and CONTINUE
+// records between them. What loads is written, its size is what the drawing reports, and the written
+// records load again into a drawing that writes the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <span>
+
+#include "XlsAdapter/drawing/Drawing.h"
+#include "XlsAdapter/drawing/DrawingGroup.h"
+#include "XlsAdapter/ole2/MemOle2.h"
+#include "XlsAdapter/records/xBaseRecord.h"
+#include "XlsAdapter/workbook/RecordStreamLoader.h"
+
+using namespace Vexilo;
+
+namespace {
+
+bool Load(TDrawing& drawing, TDrawingGroup& group, std::span<const uint8_t> stream, int32_t id) {
+  TRecordStreamLoader loader(stream, true);
+  loader.ReadHeader();
+  if (loader.Eof() || loader.Header.Id() != id) return false;
+  std::unique_ptr<TBaseRecord> first = loader.LoadRecord(false);
+  auto* raw = dynamic_cast<TxBaseRecord*>(first.get());
+  if (!raw) return false;
+  first.release();
+  drawing.LoadFromStream(loader, std::unique_ptr<TxBaseRecord>(raw), &group, nullptr);
+  return true;
+}
+
+TBytes Save(const TDrawing& drawing) {
+  MemOle2 out;
+  drawing.SaveToStream(out, nullptr);
+  TBytes written = out.GetBytes();
+  if (int64_t(written.size()) != drawing.TotalSize()) std::abort();
+  return written;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  const int32_t id = data[0] | data[1] << 8;
+  if (id != kDrawingRecordId && id != kHeaderImageRecordId) return 0;
+  const bool header = id == kHeaderImageRecordId;
+  TDrawingGroup group(header ? kHeaderImageRecordId : kDrawingGroupRecordId);
+  group.EnsureDwgGroup();
+  TBytes written;
+  {
+    TDrawing drawing(header);
+    try {
+      if (!Load(drawing, group, {data, size}, id)) return 0;
+    } catch (const std::exception&) {  // damaged records: the load stops with an engine error
+      return 0;
+    }
+    try {
+      written = Save(drawing);
+    } catch (const std::exception&) {  // a tree the records cannot hold
+      return 0;
+    }
+  }
+  TDrawing again(header);
+  try {
+    if (!Load(again, group, written, id)) std::abort();
+    if (Save(again) != written) std::abort();
+  } catch (const std::exception&) {
+    std::abort();
+  }
+  return 0;
+}
