@@ -56,14 +56,15 @@ struct TCorner {
   int32_t Units;
 };
 
-TCorner CalcCorner(const TCellSizes& cells, bool rows, int32_t index, double offset) {
+TCorner CalcCorner(const TCellSizes& cells, bool rows, int32_t index, double offset, bool normalize = true) {
+  if (!std::isfinite(offset)) throw ERangeError(u"Range check error");
   const int32_t last = rows ? kLastRow : kLastCol;
   const int32_t scale = rows ? 255 : 1024;
-  while (cells.Size(rows, index) < offset && index <= last + 1) {
+  while (normalize && cells.Size(rows, index) < offset && index <= last + 1) {
     offset -= cells.Size(rows, index);
     ++index;
   }
-  while (index > 1 && offset < 0) {
+  while (normalize && index > 1 && offset < 0) {
     --index;
     offset += cells.Size(rows, index);
   }
@@ -118,6 +119,22 @@ double Span(const TCellSizes& cells, bool rows, int32_t first, int32_t firstUnit
   return total;
 }
 
+// An anchor of the type with the four corners' cells and offsets as computed.
+TClientAnchor AnchorFromCorners(int32_t anchorType, const TCorner& top, const TCorner& left, const TCorner& bottom,
+                                const TCorner& right) {
+  TClientAnchor anchor = TClientAnchor::InitDefault();
+  anchor.AnchorType = anchorType;
+  anchor.Row1 = top.Index;
+  anchor.Dy1 = top.Units;
+  anchor.Col1 = left.Index;
+  anchor.Dx1 = left.Units;
+  anchor.Row2 = bottom.Index;
+  anchor.Dy2 = bottom.Units;
+  anchor.Col2 = right.Index;
+  anchor.Dx2 = right.Units;
+  return anchor;
+}
+
 }  // namespace
 
 TClientAnchor TClientAnchor::InitDefault() {
@@ -170,20 +187,10 @@ TClientAnchor TClientAnchor::FromPixels(int32_t anchorType, int32_t row, int32_t
                                         int32_t colOffset, int32_t height, int32_t width, IRowColSize* sizes) {
   if (!sizes) RaiseCoreError(VxlErr::NoOpenFile);
   const TCellSizes cells(*sizes);
-  TClientAnchor anchor = InitDefault();
-  anchor.AnchorType = anchorType;
   const TCorner top = CalcCorner(cells, true, row, rowOffset);
   const TCorner left = CalcCorner(cells, false, col, colOffset);
-  TCorner bottom = FarCorner(cells, true, top, height);
-  TCorner right = FarCorner(cells, false, left, width);
-  anchor.Row1 = top.Index;
-  anchor.Dy1 = top.Units;
-  anchor.Col1 = left.Index;
-  anchor.Dx1 = left.Units;
-  anchor.Row2 = bottom.Index;
-  anchor.Dy2 = bottom.Units;
-  anchor.Col2 = right.Index;
-  anchor.Dx2 = right.Units;
+  TClientAnchor anchor = AnchorFromCorners(anchorType, top, left, FarCorner(cells, true, top, height),
+                                           FarCorner(cells, false, left, width));
   if (anchor.Row2 > kLastRow) {
     const TCorner start = PushedBackStart(cells, true, height);
     anchor.Row1 = start.Index;
@@ -203,6 +210,26 @@ TClientAnchor TClientAnchor::FromPixels(int32_t anchorType, int32_t row, int32_t
   return anchor;
 }
 
+TClientAnchor TClientAnchor::FromPixelsScaled(int32_t anchorType, int32_t row1, double rowOffset1, int32_t col1,
+                                              double colOffset1, int32_t row2, double rowOffset2, int32_t col2,
+                                              double colOffset2, IRowColSize* sizes, bool normalize) {
+  if (!sizes) RaiseCoreError(VxlErr::NoOpenFile);
+  const TCellSizes cells(*sizes);
+  // A corner cannot lie before row or column 1: CalcCorner moves it there.
+  TClientAnchor anchor = AnchorFromCorners(
+      anchorType, CalcCorner(cells, true, row1, rowOffset1, normalize), CalcCorner(cells, false, col1, colOffset1, normalize),
+      CalcCorner(cells, true, row2, rowOffset2, normalize), CalcCorner(cells, false, col2, colOffset2, normalize));
+  if (anchor.Row2 > kLastRow) {
+    anchor.Row2 = kLastRow;
+    anchor.Dy2 = 254;
+  }
+  if (anchor.Col2 > kLastCol) {
+    anchor.Col2 = kLastCol;
+    anchor.Dx2 = 1023;
+  }
+  return anchor;
+}
+
 void TClientAnchor::CalcObjectSize(IRowColSize& sizes, double& height, double& width) const {
   const TCellSizes cells(sizes);
   height = Span(cells, true, Row1, GetDy1(), Row2, GetDy2());
@@ -215,6 +242,14 @@ int32_t TClientAnchor::CalcDx1Pixels(IRowColSize& sizes) const {
 
 int32_t TClientAnchor::CalcDy1Pixels(IRowColSize& sizes) const {
   return RoundToInt32(GetDy1() * TCellSizes(sizes).Row(Row1) / 255);
+}
+
+int32_t TClientAnchor::CalcDx2Pixels(IRowColSize& sizes) const {
+  return RoundToInt32(GetDx2() * TCellSizes(sizes).Col(Col2) / 1024);
+}
+
+int32_t TClientAnchor::CalcDy2Pixels(IRowColSize& sizes) const {
+  return RoundToInt32(GetDy2() * TCellSizes(sizes).Row(Row2) / 255);
 }
 
 void TClientAnchor::CalcPosition(IRowColSize& sizes, double& top, double& left, double& width, double& height) const {

@@ -60,12 +60,29 @@ struct TClientAnchor {
   // VxlErr 2 without a provider.
   static TClientAnchor FromPixels(int32_t anchorType, int32_t row, int32_t rowOffset, int32_t col, int32_t colOffset,
                                   int32_t height, int32_t width, IRowColSize* sizes);
+  // Both corners from offsets in pixels into their cells. With normalize an offset past its cell
+  // moves the corner into the following cells (a negative one into the cells before); without, it
+  // is cut to its cell. A first corner before row or column 1 starts there; a second corner beyond
+  // the sheet ends in its last row (Dy2 254) or column (Dx2 1023). VxlErr 2 without a provider; an
+  // offset that is no finite number a range error.
+  static TClientAnchor FromPixelsScaled(int32_t anchorType, int32_t row1, double rowOffset1, int32_t col1,
+                                        double colOffset1, int32_t row2, double rowOffset2, int32_t col2,
+                                        double colOffset2, IRowColSize* sizes, bool normalize);
+  static TClientAnchor FromPixelsWithFile(int32_t anchorType, int32_t row1, double rowOffset1, int32_t col1,
+                                          double colOffset1, int32_t row2, double rowOffset2, int32_t col2,
+                                          double colOffset2, IRowColSize* sizes) {
+    return FromPixelsScaled(anchorType, row1, rowOffset1, col1, colOffset1, row2, rowOffset2, col2, colOffset2, sizes,
+                            true);
+  }
   // Pixels: the position of the top-left corner, and the size.
   void CalcPosition(IRowColSize& sizes, double& top, double& left, double& width, double& height) const;
   void CalcObjectSize(IRowColSize& sizes, double& height, double& width) const;
   // The offsets of the top-left corner inside its column and row, in whole pixels.
   int32_t CalcDx1Pixels(IRowColSize& sizes) const;
   int32_t CalcDy1Pixels(IRowColSize& sizes) const;
+  // The same for the bottom-right corner.
+  int32_t CalcDx2Pixels(IRowColSize& sizes) const;
+  int32_t CalcDy2Pixels(IRowColSize& sizes) const;
 
   // The corners as stored, the type, the chart flag and the child anchor; not the DrawingML kind.
   bool Equals(const TClientAnchor& other) const;

@@ -164,7 +164,8 @@ int32_t TDrawingParagraphProperties::CompareTo(const TDrawingParagraphProperties
   if (int32_t c = CompareBool(EastAsianLineBreak, o.EastAsianLineBreak)) return c;
   if (int32_t c = CompareEnum(FontAlignment, o.FontAlignment)) return c;
   if (int32_t c = CompareBool(LatinLineBreak, o.LatinLineBreak)) return c;
-  return CompareBool(HangingPunctuation, o.HangingPunctuation);
+  if (int32_t c = CompareBool(HangingPunctuation, o.HangingPunctuation)) return c;
+  return CompareOrdinal(KeptXml, o.KeptXml);
 }
 
 int32_t TDrawingHyperlink::CompareTo(const TDrawingHyperlink& other) const { return CompareOrdinal(Xml, other.Xml); }

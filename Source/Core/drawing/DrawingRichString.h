@@ -79,6 +79,8 @@ struct TDrawingParagraphProperties {
   TDrawingFontAlign FontAlignment = TDrawingFontAlign::Base;
   bool LatinLineBreak = true;
   bool HangingPunctuation = false;
+  // The children of pPr (spacing, bullets, tab stops, default run properties) as written.
+  std::u16string KeptXml;
 
   static TDrawingParagraphProperties Default() { return {}; }
   int32_t CompareTo(const TDrawingParagraphProperties& other) const;
@@ -129,6 +131,8 @@ struct TDrawingTextProperties {
 struct TDrawingTextRun {
   std::u16string Text;
   TDrawingTextProperties Properties;
+  // A field (a page number, a date) as read, its type and id kept for the writer; empty for text.
+  std::u16string FieldXml;
 
   // A run of one line feed is a line break inside its paragraph.
   bool IsLineBreak() const { return Text == u"\n"; }

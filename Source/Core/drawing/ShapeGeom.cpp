@@ -256,6 +256,10 @@ IShapeGuide TShapeGuide::CloneFor(const TShapeGeom& geometry) const {
   if (!name_.empty()) {
     if (IShapeGuide existing = geometry.FindGuide(name_, false)) return existing;
   }
+  return CopyFor(geometry);
+}
+
+IShapeGuide TShapeGuide::CopyFor(const TShapeGeom& geometry) const {
   if (shapeGuideCloneDepth > kMaxShapeGuideDepth) RaiseCoreError(VxlErr::InternalError);
   ++shapeGuideCloneDepth;
   struct TDepthGuard {
@@ -424,9 +428,11 @@ IShapeGeom TShapeGeom::CloneWithAdjustValues(const TShapeGuideList& adjustValues
         }
       }
     }
-    copy->adjustValues_.Add(chosen->CloneFor(*copy));
+    copy->adjustValues_.Add(chosen->CopyFor(*copy));
   }
-  for (const IShapeGuide& guide : guides_.Items()) copy->guides_.Add(guide->CloneFor(*copy));
+  // Every definition is copied, also a second one of a name (a later guide may redefine a name,
+  // and the guides after it then mean the later one); arguments resolve by name as they were read.
+  for (const IShapeGuide& guide : guides_.Items()) copy->guides_.Add(guide->CopyFor(*copy));
   for (const TShapeAdjustHandle& handle : handles_) copy->handles_.push_back(handle.CloneFor(*copy));
   for (const TShapeConnection& connection : connections_) copy->connections_.push_back(connection.CloneFor(*copy));
   if (textRect_) copy->textRect_ = std::make_unique<TShapeTextRect>(textRect_->CloneFor(*copy));

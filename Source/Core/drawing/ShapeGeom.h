@@ -140,8 +140,11 @@ class TShapeGuide {
   double EvaluateY(const TDrawingRelativeRect& rect, TShapeEvaluationStamp stamp, double pathHeight) const;
   // The name; an unnamed guide (a constant) its value.
   std::u16string GetDisplayText() const;
-  // A named guide the target geometry has already; else a new guide with the formula bound to it.
+  // As an argument of a formula: the target geometry's guide of this name when it has one; else a
+  // copy (CopyFor).
   IShapeGuide CloneFor(const TShapeGeom& geometry) const;
+  // A new guide of the same name with the formula bound to the target geometry.
+  IShapeGuide CopyFor(const TShapeGeom& geometry) const;
   // Same name and equal formulas.
   bool Equals(const TShapeGuide& other) const;
 

@@ -1,6 +1,7 @@
 #include "Core/drawing/ShapeProperties.h"
 
 #include "Core/base/VexiloException.h"
+#include "Core/drawing/ShapeGeom.h"
 #include "Core/text/NumberHelpers.h"
 
 namespace Vexilo {
@@ -49,6 +50,7 @@ IShapeProperties TShapeProperties::Clone() const {
   c.shapeOptions_ = shapeOptions_ ? shapeOptions_->Clone() : nullptr;
   c.print_ = print_;
   c.visible_ = visible_;
+  c.shapeGeom_ = shapeGeom_ ? shapeGeom_->Clone() : nullptr;
   c.shapeFont_ = shapeFont_ ? shapeFont_->Clone() : nullptr;
   c.hasPictureFormula_ = hasPictureFormula_;
   c.isInternal_ = isInternal_;

@@ -15,6 +15,8 @@
 
 namespace Vexilo {
 
+class TShapeGeom;
+using IShapeGeom = std::shared_ptr<TShapeGeom>;
 class TShapeProperties;
 using IShapeProperties = std::shared_ptr<TShapeProperties>;
 
@@ -81,6 +83,10 @@ class TShapeProperties {
   void SetShapeOptions(IShapeOptionList options) { shapeOptions_ = std::move(options); }
   const TClientAnchor& GetAnchor() const { return anchor_; }
   void SetAnchor(const TClientAnchor& anchor) { anchor_ = anchor; }
+  // The DrawingML geometry read with the shape (custom, or a preset with the shape's own adjust
+  // values); none for a shape of the binary drawing records.
+  const IShapeGeom& GetShapeGeom() const { return shapeGeom_; }
+  void SetShapeGeom(IShapeGeom geometry) { shapeGeom_ = std::move(geometry); }
   const IShapeFont& GetShapeFont() const { return shapeFont_; }
   void SetShapeFont(IShapeFont font) { shapeFont_ = std::move(font); }
   // The own options when the shape has an anchor or no children; else, for a group without an
@@ -122,6 +128,7 @@ class TShapeProperties {
   IShapeOptionList shapeOptions_;
   bool print_ = true;
   bool visible_ = true;
+  IShapeGeom shapeGeom_;
   IShapeFont shapeFont_;
   bool hasPictureFormula_ = false;
   bool isInternal_ = false;

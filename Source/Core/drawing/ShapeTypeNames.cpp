@@ -83,4 +83,9 @@ int32_t ShapeTypeFromPresetName(std::u16string_view name) {
   return found == types.end() ? 0 : found->second;
 }
 
+bool IsBlockArrowShapeType(int32_t shapeType) {
+  return shapeType == 13 || shapeType == 14 || (shapeType >= 66 && shapeType <= 70) || shapeType == 93 ||
+         shapeType == 94 || shapeType == 1021;
+}
+
 }  // namespace Vexilo

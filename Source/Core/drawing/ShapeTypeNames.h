@@ -13,5 +13,7 @@ std::u16string_view ShapeTypeName(int32_t shapeType);
 // The shape type of a preset name, 0 when unknown. "rightArrow", which types 13 and 1021 both
 // carry, gives 1021.
 int32_t ShapeTypeFromPresetName(std::u16string_view name);
+// The block arrows (13, 14, 66 to 70, 93, 94 and 1021), whose head may be longer than the shape.
+bool IsBlockArrowShapeType(int32_t shapeType);
 
 }  // namespace Vexilo

@@ -11,73 +11,12 @@
 #include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/XmlReader.h"
-#include "XlsAdapter/xlsx/DrawingMLChildren.h"
+#include "XlsAdapter/xlsx/DrawingMLReading.h"
 #include "XlsAdapter/xlsx/DrawingMLNames.h"
 
 namespace Vexilo {
 
 namespace {
-
-// ---- typed attributes ----------------------------------------------------------------------------
-
-int32_t IntAttr(TXmlReader& r, std::u16string_view name, int32_t fallback) {
-  const std::u16string text = r.GetAttribute(name);
-  return text.empty() ? fallback : StrToIntPlain(text);
-}
-
-// A number of the file's units (1/1000 percent, 1/60000 degree) that a 32-bit attribute can hold;
-// anything else is no value the file format has, and could not be written back.
-double UnitsOf(const std::u16string& text, std::u16string_view number, double scale) {
-  const double units = StrToFloatMode(number, 0) * scale;
-  if (!(std::fabs(units) <= 2147483647.0)) throw EConvertError(u"'" + text + u"' is not a valid value");
-  return units;
-}
-
-// "50%" or 50000 (1/1000 percent) as the fraction 0.5.
-double PercentAttr(TXmlReader& r, std::u16string_view name, double fallback) {
-  const std::u16string text = r.GetAttribute(name);
-  if (text.empty()) return fallback;
-  if (text.back() == u'%') return UnitsOf(text, std::u16string_view(text).substr(0, text.size() - 1), 1000) / 100000;
-  return UnitsOf(text, text, 1) / 100000;
-}
-
-// 60000ths of a degree as degrees.
-double AngleAttr(TXmlReader& r, std::u16string_view name, double fallback) {
-  const std::u16string text = r.GetAttribute(name);
-  return text.empty() ? fallback : UnitsOf(text, text, 1) / 60000;
-}
-
-// EMU, or a number with one of the units cm, mm, in, pt, pc, pi.
-int64_t MeasureAttr(TXmlReader& r, std::u16string_view name, int64_t fallback) {
-  std::u16string text = r.GetAttribute(name);
-  if (text.empty()) return fallback;
-  static constexpr struct {
-    std::u16string_view Unit;
-    double Emu;
-  } kUnits[] = {{u"cm", 360000}, {u"mm", 36000}, {u"in", 914400}, {u"pt", 12700}, {u"pc", 152400}, {u"pi", 152400}};
-  for (const auto& unit : kUnits) {
-    if (text.size() > 2 && text.ends_with(unit.Unit)) {
-      const double value = StrToFloatMode(std::u16string_view(text).substr(0, text.size() - 2), 0) * unit.Emu;
-      if (!(std::fabs(value) < 9.2e18)) throw EConvertError(u"'" + text + u"' is not a valid measure");
-      return RoundToInt64(value);
-    }
-  }
-  int64_t value = 0;
-  if (!TryStrToInt64Plain(text, value)) throw EConvertError(u"'" + text + u"' is not a valid integer value");
-  return value;
-}
-
-template <class E>
-E TokenAttr(TXmlReader& r, std::u16string_view name, const TTokenList& tokens, int32_t fallback) {
-  return E(tokens.Find(r.GetAttribute(name), fallback));
-}
-
-// An optional enumeration: absent for a missing or unknown text.
-template <class E>
-Nullable<E> OptionalTokenAttr(TXmlReader& r, std::u16string_view name, const TTokenList& tokens) {
-  const int32_t value = tokens.Find(r.GetAttribute(name), -1);
-  return value < 0 ? Nullable<E>() : Nullable<E>(E(value));
-}
 
 // "theme/theme1.xml" next to "/xl/workbook.xml" is "/xl/theme/theme1.xml".
 std::u16string ResolveTarget(std::u16string_view sourcePart, std::u16string_view target) {
@@ -114,11 +53,11 @@ TDrawingColor TXlsxDrawingLoader::ReadColor() {
       color = value.empty() ? TDrawingColor::FromUIColor(TUIColor::Empty())
                             : TDrawingColor::FromUIColor(TUIColor::FromArgbValue(uint32_t(HexToInt(value))));
     } else if (name == u"scrgbClr") {
-      color = TDrawingColor::FromScRgb(TScRGBColor::Create(PercentAttr(reader_, u"r", 0), PercentAttr(reader_, u"g", 0),
-                                                           PercentAttr(reader_, u"b", 0)));
+      color = TDrawingColor::FromScRgb(TScRGBColor::Create(DrawingPercentAttr(reader_, u"r", 0), DrawingPercentAttr(reader_, u"g", 0),
+                                                           DrawingPercentAttr(reader_, u"b", 0)));
     } else if (name == u"hslClr") {
-      color = TDrawingColor::FromHsl(THSLColor::Create(AngleAttr(reader_, u"hue", 0), PercentAttr(reader_, u"sat", 0),
-                                                       PercentAttr(reader_, u"lum", 0)));
+      color = TDrawingColor::FromHsl(THSLColor::Create(DrawingAngleAttr(reader_, u"hue", 0), DrawingPercentAttr(reader_, u"sat", 0),
+                                                       DrawingPercentAttr(reader_, u"lum", 0)));
     } else if (name == u"sysClr") {
       const int32_t system = SystemColorTokens().Find(reader_.GetAttribute(u"val"), 0);
       // An unknown name keeps the colour as it was: system colour 0 is no colour of the model.
@@ -143,9 +82,9 @@ void TXlsxDrawingLoader::ReadColorTransforms(TColorTransforms& transforms) {
     if (kind >= 0) {
       double value = 0;
       if (ColorTransformIsAngle(kind)) {
-        value = AngleAttr(reader_, u"val", 0);
+        value = DrawingAngleAttr(reader_, u"val", 0);
       } else if (!ColorTransformHasNoValue(kind)) {
-        value = PercentAttr(reader_, u"val", 0);
+        value = DrawingPercentAttr(reader_, u"val", 0);
       }
       transforms.push_back(TColorTransform::Create(TColorTransformType(kind), value));
     }
@@ -181,14 +120,14 @@ bool TXlsxDrawingLoader::ReadFill(IFillStyle& fill) {
 
 TDrawingRelativeRect TXlsxDrawingLoader::ReadRelativeRect() {
   const TDrawingRelativeRect rect = TDrawingRelativeRect::Create(
-      PercentAttr(reader_, u"l", 0), PercentAttr(reader_, u"t", 0), PercentAttr(reader_, u"r", 0),
-      PercentAttr(reader_, u"b", 0));
+      DrawingPercentAttr(reader_, u"l", 0), DrawingPercentAttr(reader_, u"t", 0), DrawingPercentAttr(reader_, u"r", 0),
+      DrawingPercentAttr(reader_, u"b", 0));
   Skip();
   return rect;
 }
 
 IFillStyle TXlsxDrawingLoader::ReadGradientFill() {
-  const auto flip = TokenAttr<TFlipMode>(reader_, u"flip", FlipTokens(), 0);
+  const auto flip = DrawingTokenAttr<TFlipMode>(reader_, u"flip", FlipTokens(), 0);
   const bool rotateWithShape = DrawingBoolAttr(reader_, u"rotWithShape", true);
   TDrawingGradientStops stops;
   std::unique_ptr<TDrawingGradientDef> def;
@@ -199,10 +138,10 @@ IFillStyle TXlsxDrawingLoader::ReadGradientFill() {
       if (name == u"gsLst") {
         ReadGradientStops(stops);
       } else if (name == u"lin") {
-        def = TDrawingLinearGradient::Create(AngleAttr(reader_, u"ang", 0), DrawingBoolAttr(reader_, u"scaled", false));
+        def = TDrawingLinearGradient::Create(DrawingAngleAttr(reader_, u"ang", 0), DrawingBoolAttr(reader_, u"scaled", false));
         Skip();
       } else if (name == u"path") {
-        const auto path = TokenAttr<TPathShadeType>(reader_, u"path", PathShadeTokens(), 0);
+        const auto path = DrawingTokenAttr<TPathShadeType>(reader_, u"path", PathShadeTokens(), 0);
         TOptionalRelativeRect fillTo;
         if (Enter()) {
           while (InChild()) {
@@ -225,15 +164,14 @@ IFillStyle TXlsxDrawingLoader::ReadGradientFill() {
 }
 
 void TXlsxDrawingLoader::ReadGradientStops(TDrawingGradientStops& stops) {
-  // A gradient needs its stops: a self-closing list is a damaged file (an empty pair of tags is not).
-  if (reader_.IsEmptyElement()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  // A self-closing list and an empty pair of tags alike hold no stops.
   if (!Enter()) return;
   while (InChild()) {
     if (Name() != u"gs") {
       Skip();
       continue;
     }
-    const double position = PercentAttr(reader_, u"pos", 0);
+    const double position = DrawingPercentAttr(reader_, u"pos", 0);
     stops.push_back(TDrawingGradientStop::Create(ReadColor(), position));
   }
 }
@@ -258,7 +196,7 @@ IFillStyle TXlsxDrawingLoader::ReadPatternFill() {
 }
 
 void TXlsxDrawingLoader::ReadBlipFill(std::vector<IFillStyle>& fills) {
-  const int32_t dpi = IntAttr(reader_, u"dpi", 0);
+  const int32_t dpi = DrawingIntAttr(reader_, u"dpi", 0);
   const bool rotateWithShape = DrawingBoolAttr(reader_, u"rotWithShape", true);
   IBlip blip;
   TOptionalRelativeRect sourceRect;
@@ -282,10 +220,10 @@ void TXlsxDrawingLoader::ReadBlipFill(std::vector<IFillStyle>& fills) {
           }
         }
       } else if (name == u"tile") {
-        mode = TBlipFillTile::Create(TokenAttr<TDrawingRectAlign>(reader_, u"algn", RectAlignTokens(), 0),
-                                     TokenAttr<TFlipMode>(reader_, u"flip", FlipTokens(), 0),
-                                     MeasureAttr(reader_, u"tx", 0), MeasureAttr(reader_, u"ty", 0),
-                                     PercentAttr(reader_, u"sx", 1), PercentAttr(reader_, u"sy", 1));
+        mode = TBlipFillTile::Create(DrawingTokenAttr<TDrawingRectAlign>(reader_, u"algn", RectAlignTokens(), 0),
+                                     DrawingTokenAttr<TFlipMode>(reader_, u"flip", FlipTokens(), 0),
+                                     DrawingMeasureAttr(reader_, u"tx", 0), DrawingMeasureAttr(reader_, u"ty", 0),
+                                     DrawingPercentAttr(reader_, u"sx", 1), DrawingPercentAttr(reader_, u"sy", 1));
         Skip();
       } else {
         Skip();
@@ -296,7 +234,7 @@ void TXlsxDrawingLoader::ReadBlipFill(std::vector<IFillStyle>& fills) {
 }
 
 IBlip TXlsxDrawingLoader::ReadBlip() {
-  const auto compression = TokenAttr<TBlipCompression>(reader_, u"cstate", BlipCompressionTokens(), 0);
+  const auto compression = DrawingTokenAttr<TBlipCompression>(reader_, u"cstate", BlipCompressionTokens(), 0);
   std::vector<uint8_t> data;
   std::u16string partName, contentType;
   const std::u16string id = reader_.GetAttributeNs(u"embed", kRelationshipsNamespace);
@@ -314,19 +252,19 @@ IBlip TXlsxDrawingLoader::ReadBlip() {
 // ---- lines and fonts -------------------------------------------------------------------------------
 
 TLineArrow TXlsxDrawingLoader::ReadLineArrow() {
-  const TLineArrow arrow = TLineArrow::Create(TokenAttr<TArrowStyle>(reader_, u"type", ArrowStyleTokens(), 0),
-                                              TokenAttr<TArrowLen>(reader_, u"len", ArrowSizeTokens(), 1),
-                                              TokenAttr<TArrowWidth>(reader_, u"w", ArrowSizeTokens(), 1));
+  const TLineArrow arrow = TLineArrow::Create(DrawingTokenAttr<TArrowStyle>(reader_, u"type", ArrowStyleTokens(), 0),
+                                              DrawingTokenAttr<TArrowLen>(reader_, u"len", ArrowSizeTokens(), 1),
+                                              DrawingTokenAttr<TArrowWidth>(reader_, u"w", ArrowSizeTokens(), 1));
   Skip();
   return arrow;
 }
 
 ILineStyle TXlsxDrawingLoader::ReadLine() {
   auto line = std::make_shared<TLineStyle>();
-  line->Width = IntAttr(reader_, u"w", kDefaultLineWidth);
-  line->PenAlignment = OptionalTokenAttr<TPenAlignment>(reader_, u"algn", PenAlignmentTokens());
-  line->LineCap = OptionalTokenAttr<TLineCap>(reader_, u"cap", LineCapTokens());
-  line->CompoundType = OptionalTokenAttr<TCompoundLineType>(reader_, u"cmpd", CompoundLineTokens());
+  line->Width = DrawingIntAttr(reader_, u"w", kDefaultLineWidth);
+  line->PenAlignment = OptionalDrawingTokenAttr<TPenAlignment>(reader_, u"algn", PenAlignmentTokens());
+  line->LineCap = OptionalDrawingTokenAttr<TLineCap>(reader_, u"cap", LineCapTokens());
+  line->CompoundType = OptionalDrawingTokenAttr<TCompoundLineType>(reader_, u"cmpd", CompoundLineTokens());
   if (Enter()) {
     while (InChild()) {
       IFillStyle fill;
@@ -336,7 +274,7 @@ ILineStyle TXlsxDrawingLoader::ReadLine() {
       }
       const std::u16string name = Name();
       if (name == u"prstDash") {
-        line->Dashing = TokenAttr<TLineDashing>(reader_, u"val", LineDashTokens(), 0);
+        line->Dashing = DrawingTokenAttr<TLineDashing>(reader_, u"val", LineDashTokens(), 0);
         Skip();
       } else if (name == u"round" || name == u"bevel" || name == u"miter") {
         line->Join = name == u"round" ? TLineJoin::Round : (name == u"bevel" ? TLineJoin::Bevel : TLineJoin::Miter);
@@ -355,7 +293,7 @@ ILineStyle TXlsxDrawingLoader::ReadLine() {
 
 TThemeTextFont TXlsxDrawingLoader::ReadThemeTextFont() {
   const TThemeTextFont font = TThemeTextFont::Create(reader_.GetAttribute(u"typeface"), reader_.GetAttribute(u"panose"),
-                                                     IntAttr(reader_, u"pitchFamily", 0), IntAttr(reader_, u"charset", 1));
+                                                     DrawingIntAttr(reader_, u"pitchFamily", 0), DrawingIntAttr(reader_, u"charset", 1));
   Skip();
   return font;
 }

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "Core/drawing/DrawingRichString.h"
 #include "Core/drawing/FillStyle.h"
 #include "Core/drawing/LineStyle.h"
 #include "Core/drawing/ThemeKeptXml.h"
@@ -18,6 +20,9 @@ class TXmlReader;
 class TPackageReader;
 class TTheme;
 class TFillStyleList;
+class TObjectProperties;
+class TShapeProperties;
+class TShapeGeom;
 
 // The picture bytes a blip names by its relationship id.
 class IBlipPictureSource {
@@ -47,6 +52,20 @@ class TXlsxDrawingLoader {
   // The theme element of a theme part into the theme; what the theme does not hold goes to kept.
   void LoadTheme(TTheme& theme, TThemeKeptXml& kept);
 
+  // A shape's spPr: black-and-white mode, transform, preset or custom geometry (a preset's adjust
+  // values also become shape options), fill, line and effects. Shape properties and their option
+  // list are made when the object has none yet.
+  void ReadShapeProperties(TObjectProperties& properties);
+  // xfrm: flips, rotation (option 4), position and size, and a group's child offset and extent.
+  void ReadTransform(TObjectProperties& properties);
+  // style: the fill, line, effect and font references into the theme, around what spPr set.
+  void ReadStyleReferences(TObjectProperties& properties);
+  // txBody: body properties, list style and paragraphs into the object's text, with the object's
+  // text alignment from bodyPr and the first paragraph. A self-closing txBody changes nothing.
+  void ReadTextBody(TObjectProperties& properties);
+  // rPr, endParaRPr (and the run properties of br and fld).
+  TDrawingTextProperties ReadRunProperties();
+
  private:
   // Child iteration: Enter moves into the element (false when it has no children, the reader then
   // past it); InChild is true on each child start tag and consumes the element's end tag at the end.
@@ -70,9 +89,24 @@ class TXlsxDrawingLoader {
   void ReadFormatScheme(TTheme& theme);
   void ReadFillStyleList(TFillStyleList& list);
 
+  void ReadBodyProperties(TObjectProperties& properties);
+  TDrawingTextParagraph ReadParagraph();
+  void ReadParagraphProperties(TDrawingParagraphProperties& paragraph);
+  TDrawingTextRun ReadRun(bool lineBreak);
+  // fld: a run with the field's text, and the field element kept whole.
+  TDrawingTextRun ReadField();
+
   TXmlReader& reader_;
   IBlipPictureSource* pictures_;
 };
+
+// The shape properties of a bare spPr element (the chart records keep them as XML), with no
+// package to read pictures from.
+void ReadShapePropertiesXml(std::string_view xml, TObjectProperties& properties);
+// The adjust values of a preset geometry as the shape's Office Drawing adjust options (327 ..
+// 336): the value x 0.216, rounded, at most 21600 (but for a block arrow's head), stored unless it
+// is the shape type's default. A value past 32 bits is XlsErr 4.
+void StorePresetAdjustValues(TShapeProperties& shape, const TShapeGeom& geometry);
 
 // The workbook's theme part ("theme" relationship of the workbook part) into the theme; false
 // when the package has none. Failures of the package and XML readers pass through.

@@ -10,7 +10,7 @@
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "Core/text/NumberHelpers.h"
 #include "XlsAdapter/openxml/XmlReader.h"
-#include "XlsAdapter/xlsx/DrawingMLChildren.h"
+#include "XlsAdapter/xlsx/DrawingMLReading.h"
 
 extern const unsigned char kPresetShapeDefinitionsXml[];
 extern const std::size_t kPresetShapeDefinitionsXml_size;

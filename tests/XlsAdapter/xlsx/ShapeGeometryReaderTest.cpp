@@ -200,6 +200,23 @@ TEST(ShapeGeometryReader, CustomGeometryReadsEveryElement) {
   EXPECT_TRUE(g->Clone()->Equals(*g));
 }
 
+TEST(ShapeGeometryReader, AGuideRedefinedLaterKeepsBothMeaningsInACopy) {
+  // The guides before the second definition of v mean the first one, those after it the second;
+  // a copy of the geometry means the same.
+  const IShapeGeom g = ReadCustom(
+      "<a:gdLst><a:gd name=\"v\" fmla=\"val 1\"/><a:gd name=\"u\" fmla=\"+- v 0 0\"/>"
+      "<a:gd name=\"v\" fmla=\"val 2\"/><a:gd name=\"z\" fmla=\"+- v 10 0\"/></a:gdLst>"
+      "<a:rect l=\"u\" t=\"v\" r=\"z\" b=\"b\"/>");
+  for (const IShapeGeom& geometry : {g, g->Clone()}) {
+    ASSERT_EQ(geometry->GetGuides().GetCount(), 4);
+    const TShapeEvaluationStamp stamp = NewShapeEvaluationStamp();
+    std::vector<double> values;
+    for (const IShapeGuide& guide : geometry->GetGuides().Items()) values.push_back(guide->Evaluate(0, Rect(100, 40), stamp));
+    EXPECT_EQ(values, (std::vector<double>{1, 1, 2, 12}));
+    EXPECT_EQ(geometry->GetTextRect()->Top->Evaluate(0, Rect(100, 40), stamp), 2);
+  }
+}
+
 TEST(ShapeGeometryReader, DamagedGeometryIsAFileErrorNotACrash) {
   enum TOutcome { Reads, FileError, ConvertError };  // FileError is XlsErr 4
   const struct {

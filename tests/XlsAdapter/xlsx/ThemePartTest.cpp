@@ -270,6 +270,7 @@ TEST(ThemePart, ColourElementsReadTheirKindAndTransforms) {
 TEST(ThemePart, DamagedThemesFailCleanly) {
   const std::string head = "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:themeElements>";
   const std::string cases[] = {
+      // Cut off after a gradient (whose self-closing stop list holds no stops).
       head + "<a:fmtScheme><a:fillStyleLst><a:gradFill><a:gsLst/></a:gradFill>",
       head + "<a:fmtScheme><a:fillStyleLst><a:gradFill><a:gsLst><a:gs pos=\"150000\"><a:srgbClr val=\"000000\"/>",
       head + "<a:clrScheme><a:dk1><a:srgbClr val=\"zz\"/></a:dk1>",
@@ -301,12 +302,14 @@ namespace Vexilo {
 namespace {
 
 TEST(ThemePart, GradientsWithoutStopsWriteNoStopList) {
-  // An empty stop list reads as no stops; written self-closing it would no longer read at all.
+  // An empty stop list reads as no stops, self-closing or not; it is written as a pair of tags,
+  // which older readers take too.
   const LoadedTheme theme = LoadFromText(
       "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:themeElements><a:fmtScheme>"
-      "<a:fillStyleLst><a:gradFill><a:gsLst></a:gsLst><a:lin ang=\"0\"/></a:gradFill><a:gradFill/></a:fillStyleLst>"
-      "</a:fmtScheme></a:themeElements></a:theme>");
-  ASSERT_EQ(theme.Theme->FormatScheme().GetFillStyleList().Count(), 2);
+      "<a:fillStyleLst><a:gradFill><a:gsLst></a:gsLst><a:lin ang=\"0\"/></a:gradFill><a:gradFill/>"
+      "<a:gradFill><a:gsLst/></a:gradFill></a:fillStyleLst></a:fmtScheme></a:themeElements></a:theme>");
+  ASSERT_EQ(theme.Theme->FormatScheme().GetFillStyleList().Count(), 3);
+  EXPECT_TRUE(theme.Theme->FormatScheme().GetFillStyleList().GetItem(2)->As<TGradientFill>()->GetStops().empty());
   const std::string written = ThemeText(theme);
   EXPECT_EQ(written.find("gsLst/"), std::string::npos);
   EXPECT_EQ(written.find("gsLst /"), std::string::npos);
