@@ -171,6 +171,8 @@ void TXlsRecordLoader::AttachEngine(TBytes body) {
 }
 
 std::unique_ptr<TBaseRecord> TXlsRecordLoader::CreateRecord(int32_t id, TBytes body, bool) {
+  if (id == kBOFRecordId && body.size() >= 2 && GetUInt16At(body, 0) != 0x0600)
+    RaiseXlsError(XlsErr::OldExcelVersion);
   const auto it = std::lower_bound(std::begin(kRecordClasses), std::end(kRecordClasses), id,
                                    [](const TRecordClass& c, int32_t key) { return c.Id < key; });
   if (it != std::end(kRecordClasses) && it->Id == id) return it->Creator(id, std::move(body));
@@ -189,8 +191,6 @@ std::unique_ptr<TBaseRecord> TXlsRecordLoader::LoadRecordEx(TRCX* rcx, bool inGl
     if (IsContinueId(Header.Id())) JoinContinues(nullptr);
     return nullptr;
   }
-  if (id == kBOFRecordId && body.size() >= 2 && GetUInt16At(body, 0) != 0x0600)
-    RaiseXlsError(XlsErr::OldExcelVersion);
   if (id == kBoundSheetRecordId && body.size() >= 4) sheetOffsets_.push_back(GetUInt32At(body, 0));
   if (id == kXFRecordId) {
     // The XFCRC record of the file is checked against the XF bodies as they were read.

@@ -30,7 +30,9 @@ class TBinRecordLoader : public TBaseRecordLoader {
   virtual void SwitchToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) = 0;
 };
 
-class TXlsRecordLoader final : public TBinRecordLoader {
+// The Excel 95 loader reads its stream the same way and converts each body into its BIFF8 record
+// (CreateRecord).
+class TXlsRecordLoader : public TBinRecordLoader {
  public:
   // The file has its stream selected and is not owned; the encryption data becomes the loader's.
   TXlsRecordLoader(TOle2File& file, std::unique_ptr<TEncryptionData> encryptionData, TSST* sst = nullptr,
@@ -46,7 +48,11 @@ class TXlsRecordLoader final : public TBinRecordLoader {
   int64_t HeaderOffset() const override { return headerOffset_; }
   void SwitchToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) override;
 
- private:
+ protected:
+  // The record of a body read (nullptr: dropped).
+  virtual std::unique_ptr<TBaseRecord> CreateRecord(int32_t id, TBytes body, bool inGlobals);
+  // FILEPASS: makes the engine and checks the password (asking once through the event).
+  virtual void AttachEngine(TBytes body);
   // Reads the body of the record in Header and decrypts it (keeping BOF and INTERFACEHDR, and with
   // keepClear the first bytes of a BOUNDSHEET, as stored).
   TBytes ReadBody(bool boundSheetInClear);
@@ -56,10 +62,9 @@ class TXlsRecordLoader final : public TBinRecordLoader {
   // next sheet's BOF, as its BOUNDSHEET places it, is skipped; true when it was, with the BOF's
   // header read.
   bool SkipToNextSection();
+
+ private:
   void JoinContinues(TBaseRecord* parent);
-  // FILEPASS: makes the engine and checks the password (asking once through the event).
-  void AttachEngine(TBytes body);
-  std::unique_ptr<TBaseRecord> CreateRecord(int32_t id, TBytes body, bool inGlobals);
 
   TOle2File& file_;
   int32_t openSections_ = 0;    // BOF headers read minus the EOF headers that closed them

@@ -6,31 +6,98 @@
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/MemoryStream.h"
+#include "Core/streams/ByteHelpers.h"
 #include "Core/streams/Stream.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/biff/StandardEncryption.h"
+#include "XlsAdapter/biff/PxlRecordLoader.h"
+#include "XlsAdapter/biff/Xls95RecordLoader.h"
 #include "XlsAdapter/biff/XlsRecordLoader.h"
 #include "XlsAdapter/crypto/EncryptionData.h"
 #include "XlsAdapter/crypto/XorEncryption.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/ole2/Ole2Directory.h"
 #include "XlsAdapter/ole2/Ole2File.h"
+#include "XlsAdapter/records/BOFRecord.h"
+#include "XlsAdapter/records/PxlSaveData.h"
+#include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
 namespace Vexilo {
 
-void LoadXlsWorkbook(TStream& file, TWorkbook& workbook, std::unique_ptr<TEncryptionData> encryptionData) {
-  TOle2File ole(file);
-  if (!ole.SelectStreamEx(u"Workbook", true)) ole.SelectStream(u"Book");
-  TXlsRecordLoader loader(ole, std::move(encryptionData), &workbook.Globals().SST);
+namespace {
+
+// An Excel 95 file keeps its records in "Book", whose first BOF is no BIFF8 globals BOF.
+bool IsExcel95Stream(TOle2File& ole) {
+  if (ole.Eof(7)) return false;
+  uint8_t head[8];
+  ole.Read(head, 8);
+  ole.SetPosition(0);
+  return GetUInt16At(head, 0) == kBOFRecordId &&
+         !(GetUInt16At(head, 4) == 0x0600 && GetUInt16At(head, 6) == TBOFRecord::kGlobals);
+}
+
+void LoadWith(TBinRecordLoader& loader, TWorkbook& workbook) {
   try {
     workbook.LoadFromStream(loader);
+    loader.AfterGlobalsLoaded(workbook.Globals());
   } catch (const ERangeError&) {
     // Record classes check the fields of their bodies as ranges; met while a file is read, a field
     // that is not there is a damaged file, and opening a file fails with the engine's errors only.
     RaiseXlsError(XlsErr::ErrorReadingRecords);
   }
+}
+
+}  // namespace
+
+void LoadXlsWorkbook(TStream& file, TWorkbook& workbook, std::unique_ptr<TEncryptionData> encryptionData,
+                     std::optional<TTextEncoding> excel95Encoding) {
+  TOle2File ole(file);
+  if (!ole.SelectStreamEx(u"Workbook", true)) {
+    ole.SelectStream(u"Book");
+    if (IsExcel95Stream(ole)) {
+      TXls95RecordLoader loader(ole, workbook.Globals(), std::move(excel95Encoding));
+      return LoadWith(loader, workbook);
+    }
+  }
+  TXlsRecordLoader loader(ole, std::move(encryptionData), &workbook.Globals().SST);
+  LoadWith(loader, workbook);
+}
+
+bool LoadPxlWorkbook(TStream& file, TWorkbook& workbook) {
+  const int64_t start = file.GetPosition();
+  TPxlRecordLoader loader(file, &workbook.Globals().SST);
+  if (!loader.IsPxlStream()) {
+    file.SetPosition(start);
+    return false;
+  }
+  LoadWith(loader, workbook);
+  return true;
+}
+
+namespace {
+
+// Formulas for Pocket Excel, their 3-D references named by the workbook's reference table.
+class TPxlFormulaWriter final : public IPxlFormulas {
+ public:
+  explicit TPxlFormulaWriter(const TReferences& references) : references_(references) {}
+  std::optional<TBytes> ToPxl(std::span<const uint8_t> biff8Tokens) const override {
+    TBiff5FormulaConverter converter;
+    if (converter.ConvertToPxl(biff8Tokens, 0, references_)) return std::nullopt;
+    return converter.Result();
+  }
+
+ private:
+  const TReferences& references_;
+};
+
+}  // namespace
+
+void SavePxlWorkbook(TWorkbook& workbook, TStream& target) {
+  const TPxlFormulaWriter formulas(workbook.Globals().References);
+  TPxlStream stream(target);
+  workbook.SaveToPxl(stream, &formulas);
 }
 
 std::unique_ptr<TEncryptionEngine> CreateSaveEngine(std::u16string_view password, int32_t encryptionType,

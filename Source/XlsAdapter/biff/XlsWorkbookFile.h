@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "XlsAdapter/biff/TextEncoding.h"
 #include "XlsAdapter/crypto/EncryptionData.h"
 
 namespace Vexilo {
@@ -22,11 +24,19 @@ class TWorkbookGlobals;
 // The encryption kinds a save can ask for.
 enum class TXlsEncryptionType : int32_t { Xor = 0, Rc4 = 1 };
 
-// Reads the "Workbook" stream (or a "Book" stream holding BIFF8) of the compound file into the
-// workbook. The encryption data carries the password and password event for encrypted files.
+// Reads the "Workbook" stream (or a "Book" stream holding BIFF8 or Excel 95 records) of the
+// compound file into the workbook. The encryption data carries the password and password event for
+// encrypted files; an Excel 95 file's texts are read in the encoding given, else in its code page.
 // Every failure is an engine error (a damaged file is XlsErr 4 also where a record meets a field
 // that is not there).
-void LoadXlsWorkbook(TStream& file, TWorkbook& workbook, std::unique_ptr<TEncryptionData> encryptionData = nullptr);
+void LoadXlsWorkbook(TStream& file, TWorkbook& workbook, std::unique_ptr<TEncryptionData> encryptionData = nullptr,
+                     std::optional<TTextEncoding> excel95Encoding = std::nullopt);
+
+// Reads a Pocket Excel stream into the workbook; false (nothing read) when the stream does not start
+// as one. A damaged stream raises the engine's errors.
+bool LoadPxlWorkbook(TStream& file, TWorkbook& workbook);
+// Writes the workbook as a Pocket Excel stream.
+void SavePxlWorkbook(TWorkbook& workbook, TStream& target);
 
 // The engine a save encrypts with: none without a password, unless the workbook structure carries a
 // password (then the default password, so the file opens without one). XlsErr 53 above 15

@@ -52,18 +52,6 @@ bool StartsWith(TStream& stream, std::initializer_list<uint8_t> signature) {
 bool IsCompoundFile(TStream& stream) { return StartsWith(stream, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}); }
 bool IsZipPackage(TStream& stream) { return StartsWith(stream, {0x50, 0x4B, 0x03, 0x04}); }
 
-// A Pocket Excel stream starts with its BOF: type 9, version 9, 0x010E or 0x010F, workbook globals 5.
-bool IsPocketExcel(TStream& stream) {
-  const int64_t start = stream.GetPosition();
-  uint8_t bytes[5] = {};
-  const int64_t read = stream.Read(bytes, 5);
-  stream.SetPosition(start);
-  if (read < 5 || bytes[0] != 9) return false;
-  const int32_t version = bytes[1] | (bytes[2] << 8);
-  const int32_t kind = bytes[3] | (bytes[4] << 8);
-  return (version == 9 || version == 0x010E || version == 0x010F) && kind == 5;
-}
-
 // The streams of a compound file other than its workbook stream, as a compound file of their own
 // with an empty "Workbook": the template a saved .xls is written into.
 std::vector<uint8_t> KeptOle2Streams(TStream& compoundFile) {
@@ -185,15 +173,15 @@ void TXlsFile::OpenStream(TStream& stream, TFileFormats format, char16_t delimit
   switch (format) {
     case TFileFormats::Automatic:
       // The order is fixed: compound file, then zip package, then Pocket Excel.
-      loaded = TryOpenXls(stream, true, *workbook, kept);
+      loaded = TryOpenXls(stream, true, *workbook, kept, encoding);
       if (loaded == TFileFormats::Automatic) loaded = TryOpenXlsx(stream, true, *workbook, kept);
-      if (loaded == TFileFormats::Automatic) loaded = TryOpenPxl(stream);
+      if (loaded == TFileFormats::Automatic) loaded = TryOpenPxl(stream, *workbook, kept);
       break;
-    case TFileFormats::Xls: loaded = TryOpenXls(stream, false, *workbook, kept); break;
+    case TFileFormats::Xls: loaded = TryOpenXls(stream, false, *workbook, kept, encoding); break;
     case TFileFormats::Xlsx:
     case TFileFormats::Xlsm: loaded = TryOpenXlsx(stream, false, *workbook, kept); break;
     // Any stream that is not a Pocket Excel workbook is refused, as the automatic detection does.
-    case TFileFormats::Pxl: loaded = TryOpenPxl(stream); break;
+    case TFileFormats::Pxl: loaded = TryOpenPxl(stream, *workbook, kept); break;
     case TFileFormats::Text: {
       OpenText(stream, delimiter, firstRow, firstCol, columnTypes, dateFormats, encoding, detectBom);
       TVirtualCellEndReadingEventArgs end;
@@ -212,7 +200,8 @@ void TXlsFile::OpenStream(TStream& stream, TFileFormats format, char16_t delimit
   DoVirtualCellEndReading(end);
 }
 
-TFileFormats TXlsFile::TryOpenXls(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept) {
+TFileFormats TXlsFile::TryOpenXls(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept,
+                                  std::string_view encoding) {
   if (!IsCompoundFile(stream)) {
     if (tolerant) return TFileFormats::Automatic;
     RaiseXlsError(XlsErr::FormatNotXls5OrUp);
@@ -228,7 +217,10 @@ TFileFormats TXlsFile::TryOpenXls(TStream& stream, bool tolerant, TWorkbook& tar
   }
   target.ThemeDataReader = &XlsxThemeDataReader();
   std::optional<std::u16string> answered;
-  LoadXlsWorkbook(stream, target, NewEncryptionData(*this, answered));
+  // The encoding given for text files is also the one an Excel 95 file's texts are read in.
+  std::optional<TTextEncoding> excel95Encoding;
+  if (!encoding.empty()) excel95Encoding = TTextEncoding{0, std::string(encoding)};
+  LoadXlsWorkbook(stream, target, NewEncryptionData(*this, answered), std::move(excel95Encoding));
   // A workbook without a sheet could not be shown or saved: its sheets all failed to load.
   if (target.SheetCount() == 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
   if (answered) protection_.OpenPassword = *answered;
@@ -262,10 +254,12 @@ TFileFormats TXlsFile::TryOpenXlsx(TStream& stream, bool tolerant, TWorkbook& ta
   return TFileFormats::Xlsx;
 }
 
-// Pocket Excel files are recognised by their first record, but there is no reader for them.
-TFileFormats TXlsFile::TryOpenPxl(TStream& stream) {
-  if (!IsPocketExcel(stream)) return TFileFormats::Automatic;
-  RaiseCoreError(VxlErr::Unsupported8);
+TFileFormats TXlsFile::TryOpenPxl(TStream& stream, TWorkbook& target, std::vector<uint8_t>& kept) {
+  if (!LoadPxlWorkbook(stream, target)) return TFileFormats::Automatic;
+  if (target.SheetCount() == 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  // Saved as .xls it is written into the streams of the built-in empty workbook.
+  kept = KeptOle2Streams(*GetEmptyWorkbookStream(1));
+  return TFileFormats::Pxl;
 }
 
 void TXlsFile::TakeOver(std::unique_ptr<TWorkbook> workbook, std::vector<uint8_t> kept, TFileFormats format) {
@@ -386,8 +380,7 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
       writer.Flush();
       return;
     }
-    // Pocket Excel has no writer.
-    case TFileFormats::Pxl: RaiseCoreError(VxlErr::Unsupported8);
+    case TFileFormats::Pxl: SavePxlWorkbook(*workbook_, stream); return;
   }
   RaiseXlsError(XlsErr::FileFormatNotSupported);
 }

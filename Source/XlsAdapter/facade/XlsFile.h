@@ -372,9 +372,11 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TSheet& ActiveSheet() const;
   TSheet& SheetAt(int32_t sheet) const;
   // Loaders: the format they loaded into the workbook, Automatic when the stream is not theirs.
-  TFileFormats TryOpenXls(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept);
+  // encoding: the caller's, for an Excel 95 file's texts (empty: the file's code page).
+  TFileFormats TryOpenXls(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept,
+                          std::string_view encoding);
   TFileFormats TryOpenXlsx(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept);
-  TFileFormats TryOpenPxl(TStream& stream);
+  TFileFormats TryOpenPxl(TStream& stream, TWorkbook& target, std::vector<uint8_t>& kept);
   // A new one-sheet workbook holding the delimited text of the stream.
   void OpenText(TStream& stream, char16_t delimiter, int32_t firstRow, int32_t firstCol,
                 const std::vector<ColumnImportType>& columnTypes, const std::vector<std::u16string>& dateFormats,

@@ -194,26 +194,27 @@ bool CompressStringLossy(std::u16string_view text, std::span<uint8_t> bytes, int
   return all;
 }
 
-std::u16string DecodeCodePage(std::span<const uint8_t> bytes, int32_t codePage) {
-  if (bytes.empty()) return {};
+bool TryDecodeBytes(std::span<const uint8_t> bytes, const std::string& converterName, std::u16string& text) {
   UErrorCode status = U_ZERO_ERROR;
-  const std::string names[] = {"windows-" + std::to_string(codePage), "cp" + std::to_string(codePage), "windows-1252"};
-  UConverter* converter = nullptr;
-  for (const auto& name : names) {
-    status = U_ZERO_ERROR;
-    converter = ucnv_open(name.c_str(), &status);
-    if (U_SUCCESS(status)) break;
-    converter = nullptr;
-  }
-  if (!converter) return CompressedBytesToString(bytes, 0, int64_t(bytes.size()));
+  UConverter* converter = ucnv_open(converterName.c_str(), &status);
+  if (U_FAILURE(status) || !converter) return false;
   std::unique_ptr<UConverter, decltype(&ucnv_close)> guard(converter, ucnv_close);
-  std::u16string text(bytes.size() * 2 + 2, u'\0');
+  text.assign(bytes.size() * 2 + 2, u'\0');
   status = U_ZERO_ERROR;
   const int32_t length = ucnv_toUChars(converter, text.data(), int32_t(text.size()),
                                        reinterpret_cast<const char*>(bytes.data()), int32_t(bytes.size()), &status);
-  if (U_FAILURE(status)) return CompressedBytesToString(bytes, 0, int64_t(bytes.size()));
+  if (U_FAILURE(status)) return false;
   text.resize(size_t(length));
-  return text;
+  return true;
+}
+
+std::u16string DecodeCodePage(std::span<const uint8_t> bytes, int32_t codePage) {
+  if (bytes.empty()) return {};
+  std::u16string text;
+  for (const std::string& name : {"windows-" + std::to_string(codePage), "cp" + std::to_string(codePage),
+                                  std::string("windows-1252")})
+    if (TryDecodeBytes(bytes, name, text)) return text;
+  return CompressedBytesToString(bytes, 0, int64_t(bytes.size()));
 }
 
 }  // namespace Vexilo

@@ -55,6 +55,9 @@ bool TryCompressString(std::u16string_view text, std::span<uint8_t> bytes, int64
 bool CompressStringLossy(std::u16string_view text, std::span<uint8_t> bytes, int64_t offset);
 // A string with a 16-bit count: count, flags (bit 0: 16-bit characters), characters.
 std::vector<uint8_t> Biff8StringBytes(std::u16string_view text);
+// Text of bytes through the ICU converter of that name; false when there is no such converter or
+// the bytes cannot be converted.
+bool TryDecodeBytes(std::span<const uint8_t> bytes, const std::string& converterName, std::u16string& text);
 // Text of bytes in a Windows code page (1252 when the code page is unknown).
 std::u16string DecodeCodePage(std::span<const uint8_t> bytes, int32_t codePage);
 

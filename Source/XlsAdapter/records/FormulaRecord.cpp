@@ -1,7 +1,9 @@
 #include "XlsAdapter/records/FormulaRecord.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 #include "Core/base/VexiloException.h"
 #include "Core/errors/CoreErrors.h"
@@ -26,6 +28,8 @@
 #include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/records/PxlSaveData.h"
+#include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/RecordReader.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/SheetIndexes.h"
@@ -76,8 +80,9 @@ TSingleFormulaValue ReadResult(std::span<const uint8_t> field) {
   }
 }
 
-void WriteResult(IDataStream& stream, const TSingleFormulaValue& result) {
-  uint8_t field[8] = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+// The 8 bytes of a FORMULA record that hold its last result.
+std::array<uint8_t, 8> ResultField(const TSingleFormulaValue& result) {
+  std::array<uint8_t, 8> field = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
   switch (result.Kind) {
     case TFormulaValueKind::StringValue: field[0] = result.Text.empty() ? 3 : 0; break;
     case TFormulaValueKind::Boolean: field[0] = 1, field[2] = result.Number != 0 ? 1 : 0; break;
@@ -87,9 +92,14 @@ void WriteResult(IDataStream& stream, const TSingleFormulaValue& result) {
                                 ? result.Number
                                 : 0;
       const uint64_t bits = std::bit_cast<uint64_t>(number);
-      for (int i = 0; i < 8; ++i) field[i] = uint8_t(bits >> (8 * i));
+      for (int i = 0; i < 8; ++i) field[size_t(i)] = uint8_t(bits >> (8 * i));
     }
   }
+  return field;
+}
+
+void WriteResult(IDataStream& stream, const TSingleFormulaValue& result) {
+  const std::array<uint8_t, 8> field = ResultField(result);
   stream.WriteMem(field, 8);
 }
 
@@ -295,6 +305,54 @@ void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData* saveData, int32_t 
   if (table_) table_->SaveToStream(stream);
   for (const auto& record : following_) record->SaveToStream(stream, nullptr, 0);
   if (HasStringResult()) WriteStringRecords(&stream, result_.Text);
+}
+
+void TFormulaRecord::SaveToPxlCell(TPxlStream& stream, TPxlSaveData* saveData, int32_t row, int32_t col,
+                                   int32_t xf) const {
+  std::optional<TBytes> converted;
+  if (tokens_ && saveData && saveData->Formulas) {
+    const TBiff8FormulaBytes biff8 = ConvertTokensToBiff8(saveData->Names, *tokens_, TFormulaKind::Cell);
+    if (biff8.ReplacedTokens == 0) converted = saveData->Formulas->ToPxl(biff8.Data);
+  }
+  const auto writeHead = [&](uint8_t id) {
+    stream.WriteByte(id);
+    stream.WriteWord(uint16_t(row));
+    stream.WriteByte(uint8_t(col));
+    stream.WriteWord(uint16_t(TPxlSaveData::ValidXF(saveData, xf)));
+  };
+  const bool text = result_.Kind == TFormulaValueKind::StringValue;
+  if (!converted || converted->size() > 0xFFFF) {
+    // No Pocket Excel form: the cell keeps its value.
+    switch (result_.Kind) {
+      case TFormulaValueKind::Boolean:
+      case TFormulaValueKind::Error:
+        writeHead(5);
+        stream.WriteByte(uint8_t(result_.Number));
+        stream.WriteByte(result_.Kind == TFormulaValueKind::Error ? 1 : 0);
+        return;
+      case TFormulaValueKind::StringValue:
+        if (result_.Text.empty()) return;
+        writeHead(4);
+        stream.WriteWideString(std::u16string_view(result_.Text).substr(0, 255));
+        return;
+      default:
+        writeHead(3);
+        stream.WriteDouble(result_.Kind == TFormulaValueKind::Number || result_.Kind == TFormulaValueKind::DateTime
+                               ? result_.Number
+                               : 0);
+        return;
+    }
+  }
+  writeHead(6);
+  const std::array<uint8_t, 8> field = ResultField(result_);
+  stream.WriteBytes(field, 0, 8);
+  stream.WriteByte(uint8_t(options_ & kAlwaysCalc));
+  stream.WriteWord(uint16_t(converted->size()));
+  stream.WriteBytes(*converted, 0, int64_t(converted->size()));
+  if (text && !result_.Text.empty()) {
+    stream.WriteByte(7);
+    stream.WriteWideString(std::u16string_view(result_.Text).substr(0, 255));
+  }
 }
 
 TCellValue TFormulaRecord::GetValue() const {

@@ -64,6 +64,9 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   int64_t TotalSizeNoHeaders() const override;
   bool IsFormulaRecord() const override { return true; }
   int32_t GetPxlId() const override { return 6; }
+  // The converted formula (FORMULA, then STRING for a text result), or its value when Pocket Excel
+  // cannot hold the formula.
+  void SaveToPxlCell(TPxlStream& stream, TPxlSaveData* saveData, int32_t row, int32_t col, int32_t xf) const override;
   // TCellRecord: a formula value whose text is left empty here (the text writer needs the
   // workbook); the result and the extent are the record's.
   TCellValue GetValue() const override;

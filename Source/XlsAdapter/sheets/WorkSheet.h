@@ -13,6 +13,9 @@ class TWorkSheet : public TSheet {
   // 2 when WSBOOL has the dialog option, else 0.
   TSheetType SheetType() const override;
   std::unique_ptr<TSheet> NewSheetOfSameKind(ISheetWorkbook& workbook) const override;
+  // BOF, default row height, columns, rows and cells, window and pane, selection, EOF (XlsErr 29
+  // without BOF or EOF).
+  void SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const override;
 };
 
 class TMacroSheet : public TSheet {

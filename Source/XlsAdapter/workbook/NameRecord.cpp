@@ -14,6 +14,8 @@
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/DeletedRanges.h"
+#include "XlsAdapter/records/PxlSaveData.h"
+#include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/RecordReader.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
@@ -293,6 +295,21 @@ void TNameRecord::Save(IDataStream& stream, const INameRecordList* names) const 
 std::unique_ptr<TBaseRecord> TNameRecord::DoCopyTo(const TSheetInfo*) const { return Clone(); }
 
 std::unique_ptr<TBaseRecord> TNameRecord::Clone() const { return std::unique_ptr<TNameRecord>(new TNameRecord(*this)); }
+
+void TNameRecord::SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const {
+  if (!saveData || !saveData->Formulas || FormulaUnreadable() || Name.size() > 255) return;
+  const TBiff8FormulaBytes biff8 = ConvertTokensToBiff8(saveData->Names, formula_, TFormulaKind::Name);
+  if (biff8.ReplacedTokens > 0) return;
+  const std::optional<TBytes> converted = saveData->Formulas->ToPxl(biff8.Data);
+  if (!converted || converted->size() > 0xFFFF) return;
+  stream.WriteByte(uint8_t(kNameRecordId));
+  stream.WriteWord(OptionFlags & NameOptions::Hidden);
+  stream.WriteByte(uint8_t(Name.size()));
+  stream.WriteWord(uint16_t(converted->size()));
+  stream.WriteWord(NameSheetIndex < 0 ? 0xFFFF : uint16_t(NameSheetIndex + 1));
+  for (char16_t c : Name) stream.WriteWord(uint16_t(c));
+  stream.WriteBytes(*converted, 0, int64_t(converted->size()));
+}
 
 void TNameRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t) const {
   TWorkbookGlobals* globals =

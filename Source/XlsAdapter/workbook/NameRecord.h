@@ -131,6 +131,9 @@ class TNameRecord final : public TBaseRecord {
   int32_t GetId() const override { return RecordId; }
   // The formula's "_xlfn." names are looked up in the globals of the save data, when it has them.
   void SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t arg) const override;
+  // The Pocket Excel NAME (hidden bit, name, converted formula, sheet + 1 or 0xFFFF); a name whose
+  // formula Pocket Excel cannot hold is left out of the file.
+  void SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const override;
   int64_t TotalSize() const override;
   int64_t TotalSizeNoHeaders() const override;
   void LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals,

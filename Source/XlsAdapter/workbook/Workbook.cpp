@@ -13,6 +13,7 @@
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
+#include "XlsAdapter/records/PxlSaveData.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/EOFRecord.h"
 #include "XlsAdapter/records/FormulaRecord.h"
@@ -206,6 +207,14 @@ void TWorkbook::SaveToStream(IDataStream& stream, TSaveData& saveData) {
     SheetStep(*globals_, i, [&] { Sheets[i]->SaveToStream(stream, &saveData); });
   }
   saveData.Sheet = nullptr;
+}
+
+void TWorkbook::SaveToPxl(TPxlStream& stream, const IPxlFormulas* formulas) {
+  CheckVisibleSheets();
+  TPxlSaveData save(globals_->CellXFs.Count(), globals_.get());
+  save.Formulas = formulas;
+  globals_->SaveToPxl(stream, &save);
+  for (int32_t i = 0; i < Sheets.Count(); ++i) Sheets[i]->SaveToPxl(stream, &save);
 }
 
 void TWorkbook::SaveRangeToStream(IDataStream& stream, TSaveData& saveData, const TXlsCellRange& range,

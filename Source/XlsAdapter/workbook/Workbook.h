@@ -13,6 +13,8 @@
 
 namespace Vexilo {
 
+class IPxlFormulas;
+class TPxlStream;
 class TBaseRecordLoader;
 class TExcelFile;
 class TSheetInfo;
@@ -73,6 +75,9 @@ class TWorkbook : public TCoreWorkbook {
   // PrepareForSave, the BOUNDSHEET offsets, then the globals and every sheet. XlsErr 4 when the
   // BOUNDSHEETs and the sections disagree.
   void SaveToStream(IDataStream& stream, TSaveData& saveData);
+  // The Pocket Excel form: the globals, then the worksheets (other sheets have no such form). With
+  // no formula converter, formula cells keep their values and names are left out.
+  void SaveToPxl(TPxlStream& stream, const IPxlFormulas* formulas);
   // A workbook stream of the globals and only the sheet sheetIndex (0-based), limited to the
   // range's cells, merged blocks, rules, validations and hyperlinks: the form a copied block takes.
   // XlsErr 34 for a sheet outside the workbook, 4 when BOUNDSHEETs and sections disagree.

@@ -551,6 +551,8 @@ void TWorkbookGlobals::SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) con
   Formats.SaveToPxl(stream, &save);
   CellXFs.SaveToPxl(stream, &save, 0);
   BoundSheets.SaveToPxl(stream, &save);
+  if (!save.Names) save.Names = &Names;
+  for (int32_t i = 0; i < Names.Count(); ++i) Names[i]->SaveToPxl(stream, &save);
   EOF_()->SaveToPxl(stream, &save);
 }
 

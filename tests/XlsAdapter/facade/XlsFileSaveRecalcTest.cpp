@@ -130,15 +130,16 @@ TEST(XlsFileSave, TypedFormulasKeepTheirReferencesInBothFormats) {
   }
 }
 
-TEST(XlsFileOpen, PocketExcelIsRecognisedAndRefusedWithItsOwnError) {
+TEST(XlsFileOpen, ADamagedPocketExcelStreamIsRefusedAndTheOpenWorkbookStays) {
   TXlsFile workbook;
   workbook.NewFile(1, 0);
   workbook.SetCellValue(1, 1, TCellValue::CreateString(u"kept"), -1);
-  // The BOF of a Pocket Excel workbook: type 9, version 0x010F, workbook globals.
+  // The BOF of a Pocket Excel workbook (type 9, version 0x010F, workbook globals), then a record id
+  // that Pocket Excel does not have.
   const std::vector<uint8_t> pocket = {9, 0x0F, 0x01, 5, 0, 0, 0, 0};
   for (const TFileFormats format : {TFileFormats::Automatic, TFileFormats::Pxl}) {
     TMemoryStream stream(pocket);
-    EXPECT_EQ(EngineErrorOf([&] { workbook.OpenStream(stream, format); }), "Vxl 8");
+    EXPECT_EQ(EngineErrorOf([&] { workbook.OpenStream(stream, format); }), "Xls 59");
     EXPECT_EQ(workbook.GetCellDisplayText(1, 1).ToString(), u"kept");
   }
 }

@@ -332,10 +332,13 @@ TEST(XlsFile, SavingPicksTheFormatAndTemplateFlagByExtensionAndRestoresTheFlag) 
   unknown.Open(FromUtf8(folder.File("data.dat")));
   EXPECT_TRUE(unknown.GetIsXltTemplate());
   EXPECT_EQ(unknown.GetSheetCount(), workbook.GetSheetCount());
-  // Formats without a writer are refused, and no file is left behind.
-  EXPECT_EQ(EngineErrorOf([&] { workbook.Save(FromUtf8(folder.File("copy.pxl"))); }), "Vxl 8");
+  // ".pxl" saves a Pocket Excel file; a format that does not exist is refused, and no file is left
+  // behind.
+  workbook.Save(FromUtf8(folder.File("copy.pxl")));
+  TXlsFile pocket;
+  pocket.Open(FromUtf8(folder.File("copy.pxl")));
+  EXPECT_EQ(pocket.GetFileFormat(), TFileFormats::Pxl);
   EXPECT_EQ(EngineErrorOf([&] { workbook.SaveFile(FromUtf8(folder.File("x.xls")), TFileFormats(9)); }), "Xls 63");
-  EXPECT_FALSE(std::filesystem::exists(folder.File("copy.pxl")));
   EXPECT_FALSE(std::filesystem::exists(folder.File("x.xls")));
   // Open XML packages: the workbook part's content type follows the extension.
   struct {

@@ -1,0 +1,42 @@
+// Any bytes as the "Book" stream of an Excel 95 workbook (the input is put into a compound file):
+// the BIFF5 loader with its text and formula conversion fails only with the engine's errors, and
+// what opens saves as a BIFF8 workbook that opens again with as many sheets.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "Core/base/VexiloException.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/biff/XlsWorkbookFile.h"
+#include "XlsAdapter/ole2/Ole2NewFile.h"
+#include "XlsAdapter/workbook/Workbook.h"
+
+using namespace Vexilo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TMemoryStream input;
+  WriteNewOle2File(input, {{u"Book", false, TBytes(data, data + size)}});
+  TWorkbook workbook;
+  try {
+    input.SetPosition(0);
+    LoadXlsWorkbook(input, workbook);
+  } catch (const EVexiloException&) {  // damaged, encrypted, or a BIFF8 stream with faults
+    return 0;
+  }
+  TMemoryStream saved;
+  try {
+    input.SetPosition(0);
+    SaveXlsWorkbook(workbook, input, saved);
+  } catch (const EVexiloException&) {  // what a binary file cannot hold, or no visible sheet
+    return 0;
+  }
+  TWorkbook again;
+  try {
+    saved.SetPosition(0);
+    LoadXlsWorkbook(saved, again);
+  } catch (const EVexiloException&) {
+    std::abort();
+  }
+  if (again.SheetCount() != workbook.SheetCount()) std::abort();
+  return 0;
+}
