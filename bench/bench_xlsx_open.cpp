@@ -1,7 +1,6 @@
 // Opening .xlsx workbooks of 1,000,000 cells, and closing them again (OpenTiming.h):
-// - OpenXlsx: one sheet of 100,000 rows x 10 columns holding shared strings, numbers, dates and a
-//   formula column with cached results, written once by python3's xlsxwriter and left in the build
-//   tree as bench_xlsx_open_1M.xlsx (so other readers can open the same file);
+// - OpenXlsx: the workbook of XlsxBenchWorkbook.h (shared strings, numbers, dates and a formula
+//   column with cached results, written by python3's xlsxwriter);
 // - OpenXlsxStreamingWriter: what a streaming writer writes (libxlsxwriter's constant-memory mode,
 //   bench_xlsx_open_streaming_1M.xlsx): 100,000 unique inline strings, inline strings repeating
 //   1,000 texts, numbers, dates, booleans and two formula columns with cached results;
@@ -18,54 +17,17 @@
 #include <string>
 
 #include "OpenTiming.h"
+#include "XlsxBenchWorkbook.h"
 #include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
 
 using namespace Vexilo;
 
 namespace {
 
-constexpr int32_t kRows = 100000;
-constexpr int32_t kCols = 10;
-constexpr int64_t kCells = int64_t(kRows) * kCols;
-
-std::string OutputPath(const char* name) { return std::string(VEXILO_BENCH_OUTPUT_DIR) + "/" + name; }
-
-// Columns 0, 3, 6: shared strings (10,000 distinct texts); 1, 4, 7: numbers; 2, 5, 8: dates; 9: a
-// formula over the row's numbers with its cached result.
-constexpr const char* kGenerator = R"(
-import sys, datetime, xlsxwriter
-book = xlsxwriter.Workbook(sys.argv[1])
-sheet = book.add_worksheet()
-date = book.add_format({'num_format': 'yyyy-mm-dd'})
-base = datetime.date(2010, 1, 1)
-for r in range(100000):
-    for c in range(9):
-        kind = c % 3
-        if kind == 0:
-            sheet.write_string(r, c, 'Tõlge %d' % ((r * 10 + c) * 7919 % 10000))
-        elif kind == 1:
-            sheet.write_number(r, c, r * 1.25 + c)
-        else:
-            sheet.write_datetime(r, c, base + datetime.timedelta(days=(r + c) % 3650), date)
-    sheet.write_formula(r, 9, '=B%d+E%d*2' % (r + 1, r + 1), None, (r * 1.25 + 1) + (r * 1.25 + 4) * 2)
-book.close()
-)";
-
-// The python-written workbook, written on first use.
-const std::string& GeneratedFile() {
-  static const std::string path = [] {
-    const std::string file = OutputPath("bench_xlsx_open_1M.xlsx");
-    if (!std::filesystem::exists(file)) {
-      const std::string script = file + ".py";
-      std::ofstream(script) << kGenerator;
-      const std::string command = "/usr/bin/python3 '" + script + "' '" + file + "'";
-      if (std::system(command.c_str()) != 0) std::filesystem::remove(file);
-      std::filesystem::remove(script);
-    }
-    return file;
-  }();
-  return path;
-}
+constexpr int32_t kRows = Bench::kXlsxRows;
+constexpr int32_t kCols = Bench::kXlsxCols;
+constexpr int64_t kCells = Bench::kXlsxCells;
+using Bench::OutputPath;
 
 // A workbook written once by libxlsxwriter in constant-memory mode; fill(sheet, date) writes the cells.
 std::string StreamedFile(const char* name, const std::function<void(lxw_worksheet*, lxw_format*)>& fill) {
@@ -141,7 +103,7 @@ const Bench::TOpenFigures& EmptyWorkbook() {
 }
 
 void BM_OpenXlsx(benchmark::State& state) {
-  const std::string& file = GeneratedFile();
+  const std::string& file = Bench::GeneratedXlsxFile();
   if (!std::filesystem::exists(file)) {
     state.SkipWithError("python3-xlsxwriter could not write the workbook");
     return;
