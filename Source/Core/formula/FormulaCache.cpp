@@ -10,7 +10,17 @@
 
 namespace Vexilo {
 
+void TFormulaCacheNode::KeepLoadedResult() {
+  keepsLoadedResult_ = true;
+  if (Cache != nullptr) Cache->mayKeepLoadedResults_ = true;
+}
+
 void TFormulaCache::Add(TFormulaCacheNode& node) {
+  // The cell's flags move over to this cache's generation.
+  const uint8_t flags = node.CalcFlags();
+  node.calcGeneration_ = generation_;
+  node.calcFlags_ = flags;
+  if (node.keepsLoadedResult_) mayKeepLoadedResults_ = true;
   node.PreviousFormula = last_;
   node.NextFormula = nullptr;
   node.Cache = this;
@@ -30,7 +40,10 @@ TFormulaCacheNode* TFormulaCache::Remove(TFormulaCacheNode& node) {
   if (next != nullptr) next->PreviousFormula = previous;
   else last_ = previous;
   node.NextFormula = node.PreviousFormula = nullptr;
+  const uint8_t flags = node.CalcFlags();
   node.Cache = nullptr;
+  node.calcGeneration_ = 0;
+  node.calcFlags_ = flags;
   --count_;
   return next != nullptr ? next : previous;
 }
@@ -45,10 +58,14 @@ void TFormulaCache::ClearInCalculation() {
 }
 
 void TFormulaCache::ResetCalcFlags(bool forgetLoadedResults) {
-  for (TFormulaCacheNode* node = first_; node != nullptr; node = node->NextFormula) {
-    node->ClearInCalculation();
-    node->ClearCalculated();
-    if (forgetLoadedResults) node->ForgetLoadedResult();
+  if (++generation_ == 0) {
+    // After 2^32 generations an old stamp could come round again: every cell starts afresh.
+    generation_ = 1;
+    for (TFormulaCacheNode* node = first_; node != nullptr; node = node->NextFormula) node->SetCalcFlags(0);
+  }
+  if (forgetLoadedResults && mayKeepLoadedResults_) {
+    for (TFormulaCacheNode* node = first_; node != nullptr; node = node->NextFormula) node->ForgetLoadedResult();
+    mayKeepLoadedResults_ = false;
   }
 }
 

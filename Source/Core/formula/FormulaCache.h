@@ -16,15 +16,19 @@ class TFormulaCache;
 class TCalcState;
 
 // A formula cell as its sheet's cache sees it; the cell storage's formula records implement it.
+// Whether the cell is calculated (or being calculated) holds for one calculation generation of the
+// cache that links it: a new generation makes every formula of the sheet uncalculated at once,
+// without touching the cells.
 class TFormulaCacheNode : public IRecalcCell {
  public:
   TFormulaCacheNode* NextFormula = nullptr;      // not owned
   TFormulaCacheNode* PreviousFormula = nullptr;  // not owned
   TFormulaCache* Cache = nullptr;                // the cache that links the cell, while it does
 
-  virtual void ClearCalculated() = 0;
-  virtual void ClearInCalculation() = 0;
-  virtual bool InCalculation() const = 0;
+  bool IsCalculated() const { return (CalcFlags() & kCalculated) != 0; }
+  bool InCalculation() const { return (CalcFlags() & kInCalculation) != 0; }
+  virtual void ClearCalculated() { SetCalcFlags(CalcFlags() & ~kCalculated); }
+  void ClearInCalculation() { SetCalcFlags(CalcFlags() & ~kInCalculation); }
   // The cached result.
   virtual TSingleFormulaValue GetResult() const = 0;
   // The cell was read again while it is calculated or waits for cells it needs: a circular
@@ -32,10 +36,30 @@ class TFormulaCacheNode : public IRecalcCell {
   virtual void MeetAgain(TCalcState& calcState) = 0;
   // Names the cell to the workbook as the one being calculated (SetUnsupportedFormulaCell).
   virtual void ReportCell(TExcelFile& workbook) const = 0;
-  // A result read from a file is no longer kept through recalculations (the workbook recalculates).
-  virtual void ForgetLoadedResult() {}
+  // The result read from a file is kept through recalculations until the workbook recalculates
+  // (ResetCalcFlags forgetting loaded results).
+  bool KeepsLoadedResult() const { return keepsLoadedResult_; }
+  void ForgetLoadedResult() { keepsLoadedResult_ = false; }
   // The formula calls SUBTOTAL or AGGREGATE (read as empty by those functions).
   virtual bool CallsSubtotal() const { return false; }
+  // The generation the cell's flags are measured in: its cache's, or 0 while no cache links it.
+  uint32_t Generation() const;
+
+ protected:
+  static constexpr uint8_t kInCalculation = 0x01;
+  static constexpr uint8_t kCalculated = 0x02;
+  uint8_t CalcFlags() const { return calcGeneration_ == Generation() ? calcFlags_ : 0; }
+  void SetCalcFlags(uint8_t flags) {
+    calcGeneration_ = Generation();
+    calcFlags_ = flags;
+  }
+  void KeepLoadedResult();
+
+ private:
+  friend class TFormulaCache;
+  uint32_t calcGeneration_ = 0;  // the generation calcFlags_ were set in
+  uint8_t calcFlags_ = 0;
+  bool keepsLoadedResult_ = false;
 };
 
 // The sheet's formula cells by position (0-based), for cells whose formula lives in another cell
@@ -73,9 +97,10 @@ class TFormulaCache {
   // Forgets every node (the nodes are not touched).
   void Clear();
   void ClearInCalculation();
-  // Every formula's result is no longer current; with forgetLoadedResults, results read from a file
-  // are calculated again too (a workbook object's recalculation).
+  // Every formula's result is no longer current (a new generation); with forgetLoadedResults,
+  // results read from a file are calculated again too (a workbook object's recalculation).
   void ResetCalcFlags(bool forgetLoadedResults = false);
+  uint32_t Generation() const { return generation_; }
 
   // Calculates every formula of the sheet: each once, in the order they were added, every cell it
   // needs first (through an explicit work stack, never deep recursion). When the workbook asks for
@@ -85,9 +110,14 @@ class TFormulaCache {
   void RecalcAll(TExcelFile* workbook, int32_t sheet);
 
  private:
+  friend class TFormulaCacheNode;
   TFormulaCacheNode* first_ = nullptr;
   TFormulaCacheNode* last_ = nullptr;
   int64_t count_ = 0;
+  uint32_t generation_ = 1;            // never 0, the generation of cells no cache links
+  bool mayKeepLoadedResults_ = false;  // a linked cell may keep a result read from a file
 };
+
+inline uint32_t TFormulaCacheNode::Generation() const { return Cache != nullptr ? Cache->Generation() : 0; }
 
 }  // namespace Vexilo

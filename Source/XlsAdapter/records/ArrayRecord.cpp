@@ -66,7 +66,8 @@ int64_t TArrayRecord::TotalSizeNoHeaders() const {
   return int64_t(kRangeAndOptions + 2 + ConvertTokensToBiff8(nullptr, tokens, TFormulaKind::Cell).Data.size());
 }
 
-void TArrayRecord::Write(IDataStream& stream, const INameRecordList* names, int32_t row, int32_t col) const {
+void TArrayRecord::Write(IDataStream& stream, const INameRecordList* names, int32_t row, int32_t col,
+                         uint32_t generation) const {
   if (!readable_) {
     stream.WriteHeader(kId, uint16_t(body_.size()));
     stream.WriteMem(body_, int64_t(body_.size()));
@@ -81,13 +82,13 @@ void TArrayRecord::Write(IDataStream& stream, const INameRecordList* names, int3
   stream.WriteColByte(col + colCount_ - 1);
   stream.Write16(options_);
   const uint8_t zeros[4] = {0, 0, 0, 0};
-  stream.WriteMem(calculated_ ? zeros : reserved_, 4);
+  stream.WriteMem(IsCalculated(generation) ? zeros : reserved_, 4);
   stream.Write16(uint16_t(converted.TokenLength));
   stream.WriteMem(converted.Data, int64_t(converted.Data.size()));
 }
 
-const TFormulaValue& TArrayRecord::Calculate(TWorkbookInfo& info, TCalcState& calcState) {
-  if (calculated_) {
+const TFormulaValue& TArrayRecord::Calculate(TWorkbookInfo& info, TCalcState& calcState, uint32_t generation) {
+  if (IsCalculated(generation)) {
     if (calledFunctionWithoutEvaluator_) calcState.CalledFunctionWithoutEvaluator = true;
     return result_;
   }
@@ -112,6 +113,7 @@ const TFormulaValue& TArrayRecord::Calculate(TWorkbookInfo& info, TCalcState& ca
   if (calcState.Recalc != nullptr && calcState.Recalc->Abandoned()) return result_ = result;
   result_ = std::move(result);
   calculated_ = true;
+  calculatedGeneration_ = generation;
   return result_;
 }
 

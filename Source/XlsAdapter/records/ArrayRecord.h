@@ -45,14 +45,16 @@ class TArrayRecord {
   int64_t TotalSize() const { return 4 + TotalSizeNoHeaders(); }
   int64_t TotalSizeNoHeaders() const;
   // The record for the block whose master is (row, col); names resolve the "_xlfn." names.
-  void Write(IDataStream& stream, const INameRecordList* names, int32_t row, int32_t col) const;
+  // generation: the master cell's calculation generation.
+  void Write(IDataStream& stream, const INameRecordList* names, int32_t row, int32_t col, uint32_t generation) const;
 
   // The block's result, evaluated once per recalculation: every element a cell shows. Evaluation
   // errors give a 1 x 1 error. Nothing is kept while the recalculation is abandoned (a cell the
   // formula reads has to be calculated first). Every cell that reads the result learns through the
-  // state whether the formula called a function the engine cannot evaluate.
-  const TFormulaValue& Calculate(TWorkbookInfo& info, TCalcState& calcState);
-  bool IsCalculated() const { return calculated_; }
+  // state whether the formula called a function the engine cannot evaluate. The result holds for
+  // the master cell's calculation generation (TFormulaCacheNode::Generation) it was calculated in.
+  const TFormulaValue& Calculate(TWorkbookInfo& info, TCalcState& calcState, uint32_t generation);
+  bool IsCalculated(uint32_t generation) const { return calculated_ && calculatedGeneration_ == generation; }
   void ClearCalculated() { calculated_ = false; }
 
  private:
@@ -64,6 +66,7 @@ class TArrayRecord {
   uint16_t options_ = 0;
   uint8_t reserved_[4] = {0, 0, 0, 0};
   bool calculated_ = false;
+  uint32_t calculatedGeneration_ = 0;
   bool calledFunctionWithoutEvaluator_ = false;  // with the result: the evaluation met such a call
   TFormulaValue result_;
 };

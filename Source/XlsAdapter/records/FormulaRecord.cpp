@@ -147,7 +147,8 @@ int64_t WriteStringRecords(IDataStream* stream, const std::u16string& text) {
 
 TFormulaRecord::TFormulaRecord(int32_t row, int32_t col, std::unique_ptr<TParsedTokenList> tokens,
                                const TSingleFormulaValue& result, uint16_t options)
-    : flags_(kCalculated), options_(options), row_(row), col_(col) {
+    : options_(options), row_(row), col_(col) {
+  SetCalcFlags(kCalculated);
   SetTokens(std::move(tokens));
   SetCachedValue(result);
   storedResult_ = result.Kind != TFormulaValueKind::Empty;
@@ -174,7 +175,7 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
     converter.Names = converter.NewFunctionNames = names;
     record->SetTokens(std::make_unique<TParsedTokenList>(
         converter.Convert(nullptr, record->row_, record->col_, nullptr, false, false, tokenBytes, 2, cce).Tokens));
-    record->keepsLoadedResult_ = true;
+    record->KeepLoadedResult();
     return record;
   } catch (const EVexiloException&) {
     // Bytes the converter cannot read are kept: the formula keeps its result and its bytes.
@@ -218,7 +219,7 @@ void TFormulaRecord::SetArrayRecord(std::unique_ptr<TArrayRecord> array) { array
 void TFormulaRecord::SetTableRecord(std::unique_ptr<TTableRecord> table) { table_ = std::move(table); }
 
 void TFormulaRecord::ClearCalculated() {
-  flags_ &= uint8_t(~kCalculated);
+  TFormulaCacheNode::ClearCalculated();
   if (array_) array_->ClearCalculated();
 }
 
@@ -227,7 +228,7 @@ void TFormulaRecord::SetSharedTokens(const TParsedTokenList& shared) {
   tokens->MakeRelativeReferencesAbsolute(row_, col_, kBiff8Mode);
   SetTokens(std::move(tokens));
   tokenBytes_.clear();
-  keepsLoadedResult_ = true;
+  KeepLoadedResult();
   options_ &= uint16_t(~kSharedOption);
 }
 
@@ -301,7 +302,7 @@ void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData* saveData, int32_t 
   } else {
     stream.WriteMem(tokenBytes_, int64_t(tokenBytes_.size()));
   }
-  if (array_) array_->Write(stream, saveData != nullptr ? saveData->Names : nullptr, row, col);
+  if (array_) array_->Write(stream, saveData != nullptr ? saveData->Names : nullptr, row, col, Generation());
   if (table_) table_->SaveToStream(stream);
   for (const auto& record : following_) record->SaveToStream(stream, nullptr, 0);
   if (HasStringResult()) WriteStringRecords(&stream, result_.Text);
@@ -414,7 +415,7 @@ void TFormulaRecord::MeetAgain(TCalcState& calcState) {
       if (workbook->IsCollectingUnsupportedFormulas()) ReportCell(*workbook);
       workbook->AddUnsupportedFormula(3, u"");
     }
-    flags_ = uint8_t((flags_ | kCalculated) & ~kInCalculation);
+    SetCalcFlags(uint8_t((CalcFlags() | kCalculated) & ~kInCalculation));
   }
   calcState.CircularReference = iterate || (workbook != nullptr && workbook->IsCollectingUnsupportedFormulas());
 }
@@ -422,7 +423,7 @@ void TFormulaRecord::MeetAgain(TCalcState& calcState) {
 void TFormulaRecord::CalculateFormula(TCalcState& calcState) {
   TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
   const int32_t sheet = Cache != nullptr ? Cache->Sheet : 0;
-  flags_ |= kInCalculation;
+  SetCalcFlags(CalcFlags() | kInCalculation);
   TWorkbookInfo info(workbook, sheet, row_, col_, 0, 0, 0, 0, false);
   TFormulaValue result;
   const bool calledBefore = calcState.CalledFunctionWithoutEvaluator;
@@ -438,14 +439,14 @@ void TFormulaRecord::CalculateFormula(TCalcState& calcState) {
   // the result this cell holds.
   const bool unknownResult = calcState.CalledFunctionWithoutEvaluator;
   calcState.CalledFunctionWithoutEvaluator = calledBefore;
-  flags_ &= uint8_t(~kInCalculation);
+  ClearInCalculation();
   // A cell it read must be calculated first: this evaluation is repeated later, nothing is kept.
   if (calcState.Recalc != nullptr && calcState.Recalc->Abandoned()) return;
   // A formula that calls a function the engine cannot evaluate keeps the result it was saved with,
   // so that recalculating (and saving) a workbook loses no value and its dependents calculate from
   // it; without a stored result it shows what the evaluation gave (#NAME? for an unknown function).
   if (!IsCalculated() && !(unknownResult && storedResult_)) StoreResult(result);
-  if (!calcState.CircularReference) flags_ |= kCalculated;
+  if (!calcState.CircularReference) SetCalcFlags(CalcFlags() | kCalculated);
 }
 
 TSingleFormulaValue TFormulaRecord::EvaluateWhatIf(TCalcState& calcState) {
@@ -453,13 +454,13 @@ TSingleFormulaValue TFormulaRecord::EvaluateWhatIf(TCalcState& calcState) {
   // stack: the depth is bounded instead.
   constexpr int32_t kMaxWhatIfDepth = 256;
   if (!tokens_) return result_;  // kept as bytes: the stored result is all there is
-  if ((flags_ & kInCalculation) != 0 || calcState.WhatIfDepth >= kMaxWhatIfDepth)
+  if (InCalculation() || calcState.WhatIfDepth >= kMaxWhatIfDepth)
     return TSingleFormulaValue::CreateError(kErrorNA);
   TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
   const int32_t sheet = Cache != nullptr ? Cache->Sheet : 0;
   TWorkbookInfo info(workbook, sheet, row_, col_, 0, 0, 0, 0, false);
   TFormulaValue result;
-  flags_ |= kInCalculation;
+  SetCalcFlags(CalcFlags() | kInCalculation);
   ++calcState.WhatIfDepth;
   try {
     if (!EvaluateWhatIfArrayMember(calcState, result))
@@ -470,7 +471,7 @@ TSingleFormulaValue TFormulaRecord::EvaluateWhatIf(TCalcState& calcState) {
     result.SetError(kErrorNA);
   }
   --calcState.WhatIfDepth;
-  flags_ &= uint8_t(~kInCalculation);
+  ClearInCalculation();
   return FormulaResultToSingle(result);
 }
 
@@ -513,7 +514,7 @@ bool TFormulaRecord::EvaluateArrayMember(TCalcState& calcState, TFormulaValue& r
   TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
   const int32_t sheet = Cache != nullptr ? Cache->Sheet : 0;
   TWorkbookInfo info(workbook, sheet, masterRow, masterCol, array.RowCount(), array.ColCount(), 0, 0, true);
-  result.SetSingle(ArrayResultElement(array.Calculate(info, calcState), row_ - masterRow, col_ - masterCol));
+  result.SetSingle(ArrayResultElement(array.Calculate(info, calcState, Generation()), row_ - masterRow, col_ - masterCol));
   return true;
 }
 

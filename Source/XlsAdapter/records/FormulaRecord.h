@@ -124,18 +124,14 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   void SetStringResult(std::u16string text);
   bool HasStringResult() const;
 
-  // Calculation flags and the cache's operations.
-  bool IsCalculated() const { return (flags_ & kCalculated) != 0; }
-  bool InCalculation() const override { return (flags_ & kInCalculation) != 0; }
+  // The cache's operations (the calculation flags are the cache node's).
   void ClearCalculated() override;
-  void ForgetLoadedResult() override { keepsLoadedResult_ = false; }
   bool CallsSubtotal() const override { return callsSubtotal_; }
-  void ClearInCalculation() override { flags_ &= uint8_t(~kInCalculation); }
   TSingleFormulaValue GetResult() const override { return result_; }
   void ReportCell(TExcelFile& workbook) const override;
   // A formula read from a file keeps its cached result: recalculating loaded formulas is the
   // workbook's decision (functions without an evaluation would turn stored results into #N/A).
-  bool NeedsCalc() const override { return tokens_ != nullptr && !keepsLoadedResult_ && !IsCalculated(); }
+  bool NeedsCalc() const override { return tokens_ != nullptr && !KeepsLoadedResult() && !IsCalculated(); }
   void CalculateFormula(TCalcState& calcState) override;
   // The result for the data-table cell the state names, with the table's input cells standing for
   // their values: evaluated anew, nothing kept (the formula's own result stays). Formulas nested
@@ -147,9 +143,6 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   void MeetAgain(TCalcState& calcState) override;
 
  private:
-  static constexpr uint8_t kInCalculation = 0x01;
-  static constexpr uint8_t kCalculated = 0x02;
-
   TFormulaRecord() = default;
   void StoreResult(const TFormulaValue& value);
   // The result of a cell of an array formula: its element of the master's array result.
@@ -170,8 +163,6 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   std::unique_ptr<TTableRecord> table_;
   std::unique_ptr<TFormulaBounds> bounds_;
   uint8_t reserved_[4] = {0, 0, 0, 0};
-  uint8_t flags_ = 0;
-  bool keepsLoadedResult_ = false;
   bool storedResult_ = false;  // result_ is the one a file (or the caller) gave, not a calculated one
   bool callsSubtotal_ = false;
   uint16_t options_ = 0;

@@ -213,6 +213,14 @@ TEST(FormulaCache, RemoveAnswersTheNextOrTheNewTail) {
   EXPECT_EQ(cache.Last(), nullptr);
   other.Add(*second);
   EXPECT_THROW(cache.Remove(*first), EAssertionFailed);
+  // A record made from values counts as calculated, and stays so as it moves between caches,
+  // until the cache that links it starts a new calculation generation.
+  EXPECT_TRUE(second->IsCalculated());
+  cache.ResetCalcFlags();
+  EXPECT_TRUE(second->IsCalculated());
+  other.ResetCalcFlags();
+  EXPECT_FALSE(second->IsCalculated());
+  EXPECT_FALSE(third->IsCalculated());
   other.Clear();  // the records belong to the rows
 }
 
@@ -222,6 +230,39 @@ Vexilo::testing::Bytes FormulaBody(std::initializer_list<uint8_t> result, uint16
   body.insert(body.end(), result);
   body.insert(body.end(), {uint8_t(options), uint8_t(options >> 8), 0xA, 0xB, 0xC, 0xD, 3, 0, 0x1E, 7, 0});
   return body;
+}
+
+TEST_F(FormulaCells, ANewCalculationGenerationRecalculatesFormulasAndArrayBlocks) {
+  TCellList& cells = Book.Cells();
+  cells.SetNumber(0, 0, 2);
+  Formula(0, 1, u"=A1*10");
+  cells.SetArrayFormula(0, 2, 0, std::move(*ParseText(&Book, u"=A1*{3,4}")), 1, 2);
+  // B3 read from a file with the result 5 for =7: kept until the workbook forgets loaded results.
+  cells.SetCellRecord(2, 1, TFormulaRecord::CreateFromData(FormulaBody({0, 0, 0, 0, 0, 0, 0x14, 0x40})));
+  enum class TReset { None, Flags, FlagsAndLoadedResults };
+  struct TStage {
+    double A1;
+    TReset Reset;
+    double B1, C1, D1, B3;
+  };
+  const TStage stages[] = {
+      {2, TReset::None, 20, 6, 8, 5},
+      {4, TReset::None, 20, 6, 8, 5},  // calculated in this generation: A1 is not read again
+      {4, TReset::Flags, 40, 12, 16, 5},
+      {1, TReset::FlagsAndLoadedResults, 10, 3, 4, 7},
+      {3, TReset::Flags, 30, 9, 12, 7},
+  };
+  for (const TStage& stage : stages) {
+    SCOPED_TRACE(stage.A1);
+    cells.SetNumber(0, 0, stage.A1);
+    if (stage.Reset != TReset::None) cells.Formulas().ResetCalcFlags(stage.Reset == TReset::FlagsAndLoadedResults);
+    cells.RecalcAll(&Book, 1);
+    EXPECT_EQ(NumberAt(0, 1), stage.B1);
+    EXPECT_EQ(NumberAt(0, 2), stage.C1);
+    EXPECT_EQ(NumberAt(0, 3), stage.D1);
+    EXPECT_EQ(NumberAt(2, 1), stage.B3);
+    EXPECT_TRUE(cells.FormulaRecordAt(0, 1)->IsCalculated());
+  }
 }
 
 TEST(FormulaRecord, ResultsLoadAndSaveWithTheTokenBytesUnchanged) {
