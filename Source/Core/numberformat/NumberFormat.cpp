@@ -1,6 +1,7 @@
 #include "Core/numberformat/NumberFormat.h"
 
 #include <cmath>
+#include <optional>
 
 #include "Core/cells/CellValue.h"
 #include "Core/numberformat/CompiledNumberFormat.h"
@@ -111,45 +112,45 @@ std::u16string_view ShortTimeHour(const TRegionalSettings& settings) {
 
 }  // namespace
 
+namespace {
+
+// The text of a value that is neither a rich text kept as it is nor a zero hidden by the workbook.
+TFormattedValue FormattedOf(const TCellValue& value, std::u16string_view code, const TNumberFormatContext& context) {
+  switch (value.Kind) {
+    case TCellValueKind::Number: return NumberWith(value.Number, code, context);
+    case TCellValueKind::DateTime: return DateTimeWith(value.Number, code, context);
+    case TCellValueKind::StringValue: return TextWith(value.Text.Value, code, context);
+    case TCellValueKind::Empty: return {};
+    case TCellValueKind::Boolean: return PlainText(BooleanText(value.Number != 0));
+    default: return PlainText(value.ToString().Value);
+  }
+}
+
+}  // namespace
+
 void TVxlNumberFormat::FormatValueEx(const TCellValue& cell, std::u16string_view code, TUIColor& color,
                                      TRichString& text, bool& hasTime, bool& hasDate,
                                      const TNumberFormatWorkbook* workbook, const TRegionalSettings* settings) {
   hasTime = hasDate = false;
-  const TCellValue value = cell.IsFormula() ? TCellValue::FromSingleFormulaValue(cell.Result) : cell;
+  // A formula shows its result; any other cell is read where it stands, not copied.
+  std::optional<TCellValue> result;
+  if (cell.IsFormula()) result = TCellValue::FromSingleFormulaValue(cell.Result);
+  const TCellValue& value = result ? *result : cell;
   const TNumberFormatContext context = ContextOf(workbook, settings);
   if (value.IsNumber() && value.Number == 0 && workbook != nullptr && workbook->HideZeroValues) {
     text = TRichString();
     return;
   }
-  TFormattedValue result;
-  switch (value.Kind) {
-    case TCellValueKind::Number:
-      result = NumberWith(value.Number, code, context);
-      break;
-    case TCellValueKind::DateTime:
-      result = DateTimeWith(value.Number, code, context);
-      break;
-    case TCellValueKind::StringValue:
-      // A rich text keeps its runs unless the code changes how text looks.
-      if (value.Text.RunCount() > 0 && !TCompiledNumberFormat::Get(code).Sections().FormatsText()) {
-        text = value.Text;
-        return;
-      }
-      result = TextWith(value.Text.Value, code, context);
-      break;
-    case TCellValueKind::Empty:
-      break;
-    case TCellValueKind::Boolean:
-      result.Text = BooleanText(value.Number != 0);
-      break;
-    default:
-      result.Text = value.ToString().Value;
-      break;
+  // A rich text keeps its runs unless the code changes how text looks.
+  if (value.IsString() && value.Text.RunCount() > 0 && !TCompiledNumberFormat::Get(code).Sections().FormatsText()) {
+    text = value.Text;
+    return;
   }
-  text = TRichString(std::move(result.Text));
-  if (result.HasColor) color = TUIColor::Create(result.ColorArgb);
-  hasTime = result.HasTime;
-  hasDate = result.HasDate;
+  TFormattedValue formatted = FormattedOf(value, code, context);
+  text = TRichString(std::move(formatted.Text));
+  if (formatted.HasColor) color = TUIColor::Create(formatted.ColorArgb);
+  hasTime = formatted.HasTime;
+  hasDate = formatted.HasDate;
 }
 
 void TVxlNumberFormat::FormatValue(const TCellValue& value, std::u16string_view code, TUIColor& color,

@@ -405,6 +405,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   const TNumberFormatWorkbook& NumberFormatWorkbook() const;
   // The number format code of a cell XF (XF 0 for one outside the list).
   std::u16string NumberFormatCode(int32_t xf) const;
+  // The same code as a view, of the format list or of builtIn (see TFormatRecordList::GetFormatView).
+  std::u16string_view NumberFormatCodeView(int32_t xf, std::u16string& builtIn) const;
   // xf becomes a format like it whose number format is code (unchanged when it has that code).
   void AdaptNumberFormat(int32_t& xf, const std::u16string& code);
   // The XF the cell shows (see GetCellFormatOnSheet).

@@ -135,10 +135,15 @@ void TXlsFile::SetCellFromString(int32_t row, int32_t col, const TRichString& te
 }
 
 std::u16string TXlsFile::NumberFormatCode(int32_t xf) const {
+  std::u16string builtIn;
+  return std::u16string(NumberFormatCodeView(xf, builtIn));
+}
+
+std::u16string_view TXlsFile::NumberFormatCodeView(int32_t xf, std::u16string& builtIn) const {
   const TXFRecordList& xfs = Globals().CellXFs;
   if (xf < 0 || xf >= xfs.Count()) xf = 0;
   if (xfs.Count() == 0) return {};
-  return Globals().Formats.GetFormat(xfs[xf]->Values().FormatIndex);
+  return Globals().Formats.GetFormatView(xfs[xf]->Values().FormatIndex, builtIn);
 }
 
 const TNumberFormatWorkbook& TXlsFile::NumberFormatWorkbook() const {
@@ -160,7 +165,8 @@ TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color) c
   // Only the result of a formula is shown: its text is not needed.
   const TCellValue value = cells.GetValue(row - 1, col - 1, FontList());
   TRichString text;
-  TVxlNumberFormat::FormatValue(value, NumberFormatCode(cells.GetXF(row - 1, col - 1)), color, text,
+  std::u16string builtIn;
+  TVxlNumberFormat::FormatValue(value, NumberFormatCodeView(cells.GetXF(row - 1, col - 1), builtIn), color, text,
                                 &NumberFormatWorkbook());
   return text;
 }

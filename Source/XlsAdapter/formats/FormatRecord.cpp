@@ -125,10 +125,17 @@ std::u16string_view FindIn(std::span<const TBuiltInFormat> table, int32_t id) {
 }  // namespace
 
 std::u16string GetBuiltInFormat(int32_t id) {
+  std::u16string regional;
+  return std::u16string(GetBuiltInFormatView(id, regional));
+}
+
+std::u16string_view GetBuiltInFormatView(int32_t id, std::u16string& regional) {
   if (id < 0 || id > kLastBuiltInFormat) throw ERangeError(u"Range check error");
-  if (id == 14) return TVxlNumberFormat::DefaultDateFormat();
-  if (id == 22) return TVxlNumberFormat::DefaultDateTimeFormat();
-  return std::u16string(FindIn(kBuiltInFormats, id));
+  if (id == 14 || id == 22) {
+    regional = id == 14 ? TVxlNumberFormat::DefaultDateFormat() : TVxlNumberFormat::DefaultDateTimeFormat();
+    return regional;
+  }
+  return FindIn(kBuiltInFormats, id);
 }
 
 std::u16string_view PxlBuiltInFormat(int32_t index) { return FindIn(kPxlFormats, index); }

@@ -22,6 +22,8 @@ constexpr int32_t kMaxBinaryFormatLength = 255;
 // The built-in text of an id 0..49 (14 and 22 follow the current date settings); a range error
 // for other ids.
 std::u16string GetBuiltInFormat(int32_t id);
+// The same text as a view: of the built-in table, or of regional for 14 and 22.
+std::u16string_view GetBuiltInFormatView(int32_t id, std::u16string& regional);
 // The Pocket Excel built-in format table, indexes 0..157; empty text outside.
 constexpr int32_t kPxlBuiltInFormatCount = 158;
 std::u16string_view PxlBuiltInFormat(int32_t index);

@@ -11,8 +11,13 @@ constexpr int32_t kFirstPxlCustomFormat = 233;
 }
 
 std::u16string TFormatRecordList::GetFormat(int32_t id) const {
+  std::u16string builtIn;
+  return std::u16string(GetFormatView(id, builtIn));
+}
+
+std::u16string_view TFormatRecordList::GetFormatView(int32_t id, std::u16string& builtIn) const {
   if (const TFormatRecord* r = GetItem(id)) return r->Text;
-  if (id >= 0 && id <= kLastBuiltInFormat) return GetBuiltInFormat(id);
+  if (id >= 0 && id <= kLastBuiltInFormat) return GetBuiltInFormatView(id, builtIn);
   return {};
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Core/collections/UDictionary.h"
 #include "XlsAdapter/formats/FormatRecord.h"
@@ -27,6 +28,9 @@ class TFormatRecordList {
 
   // The stored text, else the built-in text for 0..49, else the empty text.
   std::u16string GetFormat(int32_t id) const;
+  // The same text without a copy of a stored one: a view of the stored text, or of the built-in
+  // text put in builtIn (valid while the list and builtIn are unchanged).
+  std::u16string_view GetFormatView(int32_t id, std::u16string& builtIn) const;
   // The id of the text, adding a custom format when needed.
   int32_t AddFormat(const std::u16string& text);
   // Stores a format at its id, replacing one stored there; XlsErr 79 for a negative id.
