@@ -121,7 +121,7 @@ std::vector<uint8_t> StringBytes(std::u16string_view text) {
 
 // The STRING record and its CONTINUE records: the first holds the count, the option byte and the
 // first characters; each CONTINUE repeats the option byte before the next characters.
-int64_t WriteStringRecords(IDataStream* stream, const std::u16string& text) {
+int64_t WriteStringRecords(IDataStream* stream, std::u16string_view text) {
   const std::vector<uint8_t> bytes = StringBytes(text);
   const uint8_t option = bytes[2];
   size_t position = std::min(bytes.size(), size_t(kFirstStringPiece));
@@ -144,6 +144,54 @@ int64_t WriteStringRecords(IDataStream* stream, const std::u16string& text) {
 }
 
 }  // namespace
+
+struct TFormulaRecord::TExtras {
+  std::vector<uint8_t> TokenBytes;  // cce, the tokens and their extra data, as read
+  std::vector<std::unique_ptr<TxBaseRecord>> Following;
+  std::unique_ptr<TArrayRecord> Array;
+  std::unique_ptr<TTableRecord> Table;
+  std::unique_ptr<TFormulaBounds> Bounds;
+};
+
+TFormulaRecord::TExtras& TFormulaRecord::Extras() {
+  if (!extras_) extras_ = std::make_unique<TExtras>();
+  return *extras_;
+}
+
+std::span<const uint8_t> TFormulaRecord::TokenBytes() const {
+  return extras_ ? std::span<const uint8_t>(extras_->TokenBytes) : std::span<const uint8_t>();
+}
+TArrayRecord* TFormulaRecord::ExtraArray() const { return extras_->Array.get(); }
+TTableRecord* TFormulaRecord::TableRecord() const { return extras_ ? extras_->Table.get() : nullptr; }
+const TFormulaBounds* TFormulaRecord::Bounds() const { return extras_ ? extras_->Bounds.get() : nullptr; }
+
+TFormulaRecord::TCellResult& TFormulaRecord::TCellResult::operator=(const TCellResult& other) {
+  if (this == &other) return *this;
+  kind_ = other.kind_;
+  number_ = other.number_;
+  text_ = other.text_ ? std::make_unique<std::u16string>(*other.text_) : nullptr;
+  return *this;
+}
+
+TFormulaRecord::TCellResult& TFormulaRecord::TCellResult::operator=(const TSingleFormulaValue& value) {
+  kind_ = value.Kind;
+  number_ = value.Number;
+  if (value.Kind == TFormulaValueKind::StringValue && !value.Text.empty()) {
+    if (text_) *text_ = value.Text;
+    else text_ = std::make_unique<std::u16string>(value.Text);
+  } else {
+    text_.reset();
+  }
+  return *this;
+}
+
+TSingleFormulaValue TFormulaRecord::TCellResult::Get() const {
+  if (kind_ == TFormulaValueKind::StringValue) return TSingleFormulaValue::CreateString(std::u16string(Text()));
+  TSingleFormulaValue value;
+  value.Kind = kind_;
+  value.Number = number_;
+  return value;
+}
 
 TFormulaRecord::TFormulaRecord(int32_t row, int32_t col, std::unique_ptr<TParsedTokenList> tokens,
                                const TSingleFormulaValue& result, uint16_t options)
@@ -181,7 +229,7 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
     // Bytes the converter cannot read are kept: the formula keeps its result and its bytes.
   }
   // cce, the tokens and whatever extra data (array constants) follows them.
-  record->tokenBytes_.assign(tokenBytes.begin(), tokenBytes.end());
+  record->Extras().TokenBytes.assign(tokenBytes.begin(), tokenBytes.end());
   return record;
 }
 
@@ -194,9 +242,10 @@ bool TFormulaRecord::PointsToMaster(int32_t& row, int32_t& col) const {
     col = pointer->Col;
     return true;
   }
-  if (!IsBlockPointer(tokenBytes_) || tokenBytes_[2] != 0x01) return false;
-  row = GetUInt16At(tokenBytes_, 3);
-  col = GetUInt16At(tokenBytes_, 5);
+  const std::span<const uint8_t> bytes = TokenBytes();
+  if (!IsBlockPointer(bytes) || bytes[2] != 0x01) return false;
+  row = GetUInt16At(bytes, 3);
+  col = GetUInt16At(bytes, 5);
   return true;
 }
 
@@ -210,24 +259,24 @@ bool TFormulaRecord::IsTableMember() const {
 }
 
 const TParsedTokenList* TFormulaRecord::FormulaTokens() const {
-  if (array_) return array_->Tokens();
+  if (TArrayRecord* array = ArrayRecord()) return array->Tokens();
   return tokens_.get();
 }
 
-void TFormulaRecord::SetArrayRecord(std::unique_ptr<TArrayRecord> array) { array_ = std::move(array); }
+void TFormulaRecord::SetArrayRecord(std::unique_ptr<TArrayRecord> array) { Extras().Array = std::move(array); }
 
-void TFormulaRecord::SetTableRecord(std::unique_ptr<TTableRecord> table) { table_ = std::move(table); }
+void TFormulaRecord::SetTableRecord(std::unique_ptr<TTableRecord> table) { Extras().Table = std::move(table); }
 
 void TFormulaRecord::ClearCalculated() {
   TFormulaCacheNode::ClearCalculated();
-  if (array_) array_->ClearCalculated();
+  if (TArrayRecord* array = ArrayRecord()) array->ClearCalculated();
 }
 
 void TFormulaRecord::SetSharedTokens(const TParsedTokenList& shared) {
   auto tokens = std::make_unique<TParsedTokenList>(shared.Clone(false, nullptr));
   tokens->MakeRelativeReferencesAbsolute(row_, col_, kBiff8Mode);
   SetTokens(std::move(tokens));
-  tokenBytes_.clear();
+  if (extras_) extras_->TokenBytes.clear();
   KeepLoadedResult();
   options_ &= uint16_t(~kSharedOption);
 }
@@ -235,44 +284,50 @@ void TFormulaRecord::SetSharedTokens(const TParsedTokenList& shared) {
 std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(const TSheetInfo*) const {
   std::unique_ptr<TFormulaRecord> copy(new TFormulaRecord());
   if (tokens_) copy->SetTokens(std::make_unique<TParsedTokenList>(tokens_->Clone(false, nullptr)));
-  copy->tokenBytes_ = tokenBytes_;
+
   std::copy(std::begin(reserved_), std::end(reserved_), copy->reserved_);
   copy->options_ = options_;
   copy->row_ = row_;
   copy->col_ = col_;
   copy->result_ = result_;
   copy->storedResult_ = storedResult_;
-  if (array_) copy->array_ = array_->Clone();
-  if (table_) copy->table_ = table_->Clone();
-  for (const auto& record : following_) copy->following_.push_back(std::make_unique<TxBaseRecord>(*record));
+  if (extras_) {
+    TExtras& extras = copy->Extras();
+    extras.TokenBytes = extras_->TokenBytes;
+    if (extras_->Array) extras.Array = extras_->Array->Clone();
+    if (extras_->Table) extras.Table = extras_->Table->Clone();
+    for (const auto& record : extras_->Following) extras.Following.push_back(std::make_unique<TxBaseRecord>(*record));
+  }
   return copy;
 }
 
 int64_t TFormulaRecord::TotalSizeNoHeaders() const {
-  if (!tokenBytes_.empty()) return kFixedSize + int64_t(tokenBytes_.size());
+  if (!TokenBytes().empty()) return kFixedSize + int64_t(TokenBytes().size());
   if (!tokens_) RaiseCoreError(VxlErr::InternalError);
   // The size does not depend on which name a newer function is stored through.
   return kFixedSize + 2 + int64_t(ConvertTokensToBiff8(nullptr, *tokens_, TFormulaKind::Cell).Data.size());
 }
 
 void TFormulaRecord::AddFollowingRecord(const TxBaseRecord& record, INameRecordList* names) {
-  if (record.Continue == nullptr && record.Id == TArrayRecord::kId && array_ == nullptr) {
-    array_ = TArrayRecord::CreateFromData(record.Data, row_, col_, names);
+  if (record.Continue == nullptr && record.Id == TArrayRecord::kId && ArrayRecord() == nullptr) {
+    Extras().Array = TArrayRecord::CreateFromData(record.Data, row_, col_, names);
     return;
   }
-  if (record.Continue == nullptr && record.Id == TTableRecord::kId && table_ == nullptr) {
-    table_ = TTableRecord::CreateFromData(record.Data);
+  if (record.Continue == nullptr && record.Id == TTableRecord::kId && TableRecord() == nullptr) {
+    Extras().Table = TTableRecord::CreateFromData(record.Data);
     return;
   }
-  following_.push_back(std::make_unique<TxBaseRecord>(record));
+  Extras().Following.push_back(std::make_unique<TxBaseRecord>(record));
 }
 
 int64_t TFormulaRecord::TotalSize() const {
   int64_t total = TotalSizeNoHeaders() + 4;
-  if (array_) total += array_->TotalSize();
-  if (table_) total += table_->TotalSize();
-  for (const auto& record : following_) total += record->TotalSize();
-  return total + (HasStringResult() ? WriteStringRecords(nullptr, result_.Text) : 0);
+  if (extras_) {
+    if (extras_->Array) total += extras_->Array->TotalSize();
+    if (extras_->Table) total += extras_->Table->TotalSize();
+    for (const auto& record : extras_->Following) total += record->TotalSize();
+  }
+  return total + (HasStringResult() ? WriteStringRecords(nullptr, result_.Text()) : 0);
 }
 
 void TFormulaRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t) const {
@@ -282,7 +337,8 @@ void TFormulaRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, int3
 void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData* saveData, int32_t row, int32_t col,
                               int32_t biffXF) const {
   TBiff8FormulaBytes converted;
-  if (tokenBytes_.empty()) {
+  const std::span<const uint8_t> tokenBytes = TokenBytes();
+  if (tokenBytes.empty()) {
     if (!tokens_) RaiseCoreError(VxlErr::InternalError);
     converted = ConvertTokensToBiff8(saveData != nullptr ? saveData->Names : nullptr, *tokens_, TFormulaKind::Cell);
     if (converted.ReplacedTokens > 0) ReportReplacedTokens(converted, ColumnLetters(col + 1) + IntToString(row + 1));
@@ -291,21 +347,24 @@ void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData* saveData, int32_t 
   stream.WriteRow(row);
   stream.WriteCol(col);
   stream.Write16(uint16_t(biffXF));
-  WriteResult(stream, result_);
+  WriteResult(stream, result_.Get());
   stream.Write16(uint16_t(options_ & ~0x0002));  // bit 1 is reserved
   const bool calculated = IsCalculated() && tokens_ != nullptr;
   const uint8_t zeros[4] = {0, 0, 0, 0};
   stream.WriteMem(calculated ? zeros : reserved_, 4);
-  if (tokenBytes_.empty()) {
+  if (tokenBytes.empty()) {
     stream.Write16(uint16_t(converted.TokenLength));
     stream.WriteMem(converted.Data, int64_t(converted.Data.size()));
   } else {
-    stream.WriteMem(tokenBytes_, int64_t(tokenBytes_.size()));
+    stream.WriteMem(tokenBytes, int64_t(tokenBytes.size()));
   }
-  if (array_) array_->Write(stream, saveData != nullptr ? saveData->Names : nullptr, row, col, Generation());
-  if (table_) table_->SaveToStream(stream);
-  for (const auto& record : following_) record->SaveToStream(stream, nullptr, 0);
-  if (HasStringResult()) WriteStringRecords(&stream, result_.Text);
+  if (extras_) {
+    if (extras_->Array)
+      extras_->Array->Write(stream, saveData != nullptr ? saveData->Names : nullptr, row, col, Generation());
+    if (extras_->Table) extras_->Table->SaveToStream(stream);
+    for (const auto& record : extras_->Following) record->SaveToStream(stream, nullptr, 0);
+  }
+  if (HasStringResult()) WriteStringRecords(&stream, result_.Text());
 }
 
 void TFormulaRecord::SaveToPxlCell(TPxlStream& stream, TPxlSaveData* saveData, int32_t row, int32_t col,
@@ -321,45 +380,46 @@ void TFormulaRecord::SaveToPxlCell(TPxlStream& stream, TPxlSaveData* saveData, i
     stream.WriteByte(uint8_t(col));
     stream.WriteWord(uint16_t(TPxlSaveData::ValidXF(saveData, xf)));
   };
-  const bool text = result_.Kind == TFormulaValueKind::StringValue;
+  const TSingleFormulaValue result = result_.Get();
+  const bool text = result.Kind == TFormulaValueKind::StringValue;
   if (!converted || converted->size() > 0xFFFF) {
     // No Pocket Excel form: the cell keeps its value.
-    switch (result_.Kind) {
+    switch (result.Kind) {
       case TFormulaValueKind::Boolean:
       case TFormulaValueKind::Error:
         writeHead(5);
-        stream.WriteByte(uint8_t(result_.Number));
-        stream.WriteByte(result_.Kind == TFormulaValueKind::Error ? 1 : 0);
+        stream.WriteByte(uint8_t(result.Number));
+        stream.WriteByte(result.Kind == TFormulaValueKind::Error ? 1 : 0);
         return;
       case TFormulaValueKind::StringValue:
-        if (result_.Text.empty()) return;
+        if (result.Text.empty()) return;
         writeHead(4);
-        stream.WriteWideString(std::u16string_view(result_.Text).substr(0, 255));
+        stream.WriteWideString(std::u16string_view(result.Text).substr(0, 255));
         return;
       default:
         writeHead(3);
-        stream.WriteDouble(result_.Kind == TFormulaValueKind::Number || result_.Kind == TFormulaValueKind::DateTime
-                               ? result_.Number
+        stream.WriteDouble(result.Kind == TFormulaValueKind::Number || result.Kind == TFormulaValueKind::DateTime
+                               ? result.Number
                                : 0);
         return;
     }
   }
   writeHead(6);
-  const std::array<uint8_t, 8> field = ResultField(result_);
+  const std::array<uint8_t, 8> field = ResultField(result);
   stream.WriteBytes(field, 0, 8);
   stream.WriteByte(uint8_t(options_ & kAlwaysCalc));
   stream.WriteWord(uint16_t(converted->size()));
   stream.WriteBytes(*converted, 0, int64_t(converted->size()));
-  if (text && !result_.Text.empty()) {
+  if (text && !result.Text.empty()) {
     stream.WriteByte(7);
-    stream.WriteWideString(std::u16string_view(result_.Text).substr(0, 255));
+    stream.WriteWideString(std::u16string_view(result.Text).substr(0, 255));
   }
 }
 
 TCellValue TFormulaRecord::GetValue() const {
   TCellValue value;
   value.Kind = TCellValueKind::Formula;
-  value.Result = result_;
+  value.Result = result_.Get();
   return value;
 }
 
@@ -389,7 +449,7 @@ void TFormulaRecord::SetCachedValue(const TSingleFormulaValue& value) {
 void TFormulaRecord::SetStringResult(std::u16string text) { result_ = TSingleFormulaValue::CreateString(std::move(text)); }
 
 bool TFormulaRecord::HasStringResult() const {
-  return result_.Kind == TFormulaValueKind::StringValue && !result_.Text.empty();
+  return result_.Kind() == TFormulaValueKind::StringValue && !result_.Text().empty();
 }
 
 void TFormulaRecord::ReplaceTokens(std::unique_ptr<TParsedTokenList> tokens) {
@@ -453,7 +513,7 @@ TSingleFormulaValue TFormulaRecord::EvaluateWhatIf(TCalcState& calcState) {
   // Data tables over long chains of formulas are computed for each table cell without a work
   // stack: the depth is bounded instead.
   constexpr int32_t kMaxWhatIfDepth = 256;
-  if (!tokens_) return result_;  // kept as bytes: the stored result is all there is
+  if (!tokens_) return result_.Get();  // kept as bytes: the stored result is all there is
   if (InCalculation() || calcState.WhatIfDepth >= kMaxWhatIfDepth)
     return TSingleFormulaValue::CreateError(kErrorNA);
   TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
@@ -477,10 +537,10 @@ TSingleFormulaValue TFormulaRecord::EvaluateWhatIf(TCalcState& calcState) {
 
 TArrayRecord* TFormulaRecord::FindArrayMaster(int32_t& masterRow, int32_t& masterCol) const {
   if (!PointsToMaster(masterRow, masterCol)) return nullptr;
-  if (masterRow == row_ && masterCol == col_) return array_.get();
+  if (masterRow == row_ && masterCol == col_) return ArrayRecord();
   const IFormulaCellFinder* cells = Cache != nullptr ? Cache->Cells : nullptr;
   auto* master = cells != nullptr ? dynamic_cast<TFormulaRecord*>(cells->FormulaAt(masterRow, masterCol)) : nullptr;
-  return master != nullptr ? master->array_.get() : nullptr;
+  return master != nullptr ? master->ArrayRecord() : nullptr;
 }
 
 bool TFormulaRecord::EvaluateWhatIfArrayMember(TCalcState& calcState, TFormulaValue& result) {
@@ -562,29 +622,34 @@ namespace Vexilo {
 
 void TFormulaRecord::RewriteTokens(
     const std::function<void(TParsedTokenList&, int32_t row, int32_t col, TFormulaBounds*)>& rewrite) {
-  if (!bounds_) bounds_ = std::make_unique<TFormulaBounds>();
-  bounds_->Clear();
+  std::unique_ptr<TFormulaBounds>& bounds = Extras().Bounds;
+  if (!bounds) bounds = std::make_unique<TFormulaBounds>();
+  bounds->Clear();
+  TArrayRecord* const array = ArrayRecord();
   try {
-    if (tokens_) rewrite(*tokens_, row_, col_, bounds_.get());
-    if (array_ && array_->Tokens()) rewrite(*array_->Tokens(), row_, col_, bounds_.get());
+    if (tokens_) rewrite(*tokens_, row_, col_, bounds.get());
+    if (array && array->Tokens()) rewrite(*array->Tokens(), row_, col_, bounds.get());
   } catch (const ETokenException&) {
     RaiseXlsError(XlsErr::FormulaNotSupported, {int64_t(row_) + 1, int64_t(col_) + 1});
   }
   // A formula kept as bytes cannot be followed: it is never skipped.
-  if (!tokens_) bounds_->MarkUnbounded();
+  if (!tokens_) bounds->MarkUnbounded();
 }
 
 void TFormulaRecord::SetBounds(std::unique_ptr<TFormulaBounds> bounds) {
-  bounds_ = std::move(bounds);
+  if (!bounds && !extras_) return;
+  std::unique_ptr<TFormulaBounds>& kept = Extras().Bounds;
+  kept = std::move(bounds);
   // A formula kept as bytes cannot be followed: it is never skipped.
-  if (bounds_ && !tokens_) bounds_->MarkUnbounded();
+  if (kept && !tokens_) kept->MarkUnbounded();
 }
 
 void TFormulaRecord::UpdateSheetReferences(ISheetCopyTargets& targets) {
   if (tokens_) UpdateSheetRefsInTokens(*tokens_, targets);
-  if (array_ && array_->Tokens()) UpdateSheetRefsInTokens(*array_->Tokens(), targets);
+  TArrayRecord* const array = ArrayRecord();
+  if (array && array->Tokens()) UpdateSheetRefsInTokens(*array->Tokens(), targets);
   // The bounds name sheets by index: they are collected again by the next rewrite.
-  bounds_.reset();
+  if (extras_) extras_->Bounds.reset();
 }
 
 void TFormulaRecord::ArrangeCopyRowsAndCols(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset) {
@@ -599,7 +664,7 @@ void TFormulaRecord::ArrangeCopyRowsAndCols(const TXlsCellRange& range, int32_t 
     copy.CopiedRange = true;
     OffsetTokensForCopy(tokens, range, copy, context);
   });
-  if (table_) table_->OffsetBy(rowOffset, colOffset);
+  if (TTableRecord* table = TableRecord()) table->OffsetBy(rowOffset, colOffset);
   row_ = newRow;
   col_ = newCol;
 }

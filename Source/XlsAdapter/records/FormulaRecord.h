@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Core/formula/FormulaCache.h"
@@ -81,15 +83,15 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   int32_t Col() const { return col_; }
   uint16_t Options() const { return options_; }
   const TParsedTokenList* Tokens() const { return tokens_.get(); }
-  std::span<const uint8_t> TokenBytes() const { return tokenBytes_; }
+  std::span<const uint8_t> TokenBytes() const;
   // The formula is a single ptgExp (a cell of an array or shared formula), whose master cell this
   // gives (0-based).
   bool PointsToMaster(int32_t& row, int32_t& col) const;
   // A single ptgExp, resp. ptgTbl.
   bool IsArrayMember() const;
   bool IsTableMember() const;
-  TArrayRecord* ArrayRecord() const { return array_.get(); }
-  TTableRecord* TableRecord() const { return table_.get(); }
+  TArrayRecord* ArrayRecord() const { return extras_ ? ExtraArray() : nullptr; }
+  TTableRecord* TableRecord() const;
   void SetArrayRecord(std::unique_ptr<TArrayRecord> array);
   void SetTableRecord(std::unique_ptr<TTableRecord> table);
   // The tokens the cell's formula reads as: the block's formula for an array formula's master, the
@@ -105,7 +107,7 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   void UpdateSheetReferences(ISheetCopyTargets& targets);
   // The bounds of the last rewrite, nullptr before the first (the sheet's block operations skip a
   // formula whose bounds show that a change cannot reach it).
-  const TFormulaBounds* Bounds() const { return bounds_.get(); }
+  const TFormulaBounds* Bounds() const;
   void SetBounds(std::unique_ptr<TFormulaBounds> bounds);
   // This cell's copy of a shared formula: relative references made absolute for the cell, the
   // shared option bit cleared.
@@ -127,7 +129,7 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // The cache's operations (the calculation flags are the cache node's).
   void ClearCalculated() override;
   bool CallsSubtotal() const override { return callsSubtotal_; }
-  TSingleFormulaValue GetResult() const override { return result_; }
+  TSingleFormulaValue GetResult() const override { return result_.Get(); }
   void ReportCell(TExcelFile& workbook) const override;
   // A formula read from a file keeps its cached result: recalculating loaded formulas is the
   // workbook's decision (functions without an evaluation would turn stored results into #N/A).
@@ -143,7 +145,32 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   void MeetAgain(TCalcState& calcState) override;
 
  private:
+  // What a formula holds beside its tokens only now and then (token bytes kept as read, the records
+  // that followed it, its array formula or data table, the bounds of its last rewrite): apart, so
+  // that the many plain formulas of a sheet do not carry it.
+  struct TExtras;
+  // The cached result as a cell keeps it (number, date-time, text, boolean, error or empty), in a
+  // third of a formula value's room: a text result holds its text apart.
+  class TCellResult {
+   public:
+    TCellResult() = default;
+    TCellResult(const TCellResult& other) { *this = other; }
+    TCellResult& operator=(const TCellResult& other);
+    TCellResult& operator=(const TSingleFormulaValue& value);
+    TSingleFormulaValue Get() const;
+    TFormulaValueKind Kind() const { return kind_; }
+    std::u16string_view Text() const { return text_ ? std::u16string_view(*text_) : std::u16string_view(); }
+
+   private:
+    std::unique_ptr<std::u16string> text_;
+    double number_ = 0;
+    TFormulaValueKind kind_ = TFormulaValueKind::Empty;
+  };
+
   TFormulaRecord() = default;
+  TArrayRecord* ExtraArray() const;
+  // The extras, made when first needed.
+  TExtras& Extras();
   void StoreResult(const TFormulaValue& value);
   // The result of a cell of an array formula: its element of the master's array result.
   bool EvaluateArrayMember(TCalcState& calcState, TFormulaValue& result);
@@ -157,18 +184,14 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   void SetTokens(std::unique_ptr<TParsedTokenList> tokens);
 
   std::unique_ptr<TParsedTokenList> tokens_;
-  std::vector<uint8_t> tokenBytes_;  // cce, the tokens and their extra data, as read
-  std::vector<std::unique_ptr<TxBaseRecord>> following_;
-  std::unique_ptr<TArrayRecord> array_;
-  std::unique_ptr<TTableRecord> table_;
-  std::unique_ptr<TFormulaBounds> bounds_;
+  std::unique_ptr<TExtras> extras_;
+  TCellResult result_;
   uint8_t reserved_[4] = {0, 0, 0, 0};
   bool storedResult_ = false;  // result_ is the one a file (or the caller) gave, not a calculated one
   bool callsSubtotal_ = false;
   uint16_t options_ = 0;
   int32_t row_ = 0;
   int32_t col_ = 0;
-  TSingleFormulaValue result_;
 };
 
 // The result of an evaluation as one value: the top-left element of an array (#N/A for an array
