@@ -88,7 +88,9 @@ TEST(SheetDrawing, SavedWorkbooksKeepEachSheetsDrawingRecordsInTheirPlace) {
     EXPECT_EQ(written.find("False"), std::string::npos) << written.substr(0, 300);
     // objects.xls: its writer gives some array properties the length of their elements without the
     // array's header; they are written with the whole length.
-    if (!path.ends_with("objects.xls")) EXPECT_EQ(written, original);
+    if (!path.ends_with("objects.xls")) {
+      EXPECT_EQ(written, original);
+    }
     EXPECT_EQ(written.empty(), drawings == 0);
     EXPECT_EQ(RunPython(saved, kNotes), RunPython(path, kNotes)) << "xlrd reads the same comments";
   }
@@ -280,6 +282,40 @@ TEST(SheetDrawing, ACopiedSheetGetsADrawingOfItsOwn) {
   TXlsFile again(true);
   again.Open(FromUtf8(saved));
   EXPECT_EQ(again.Workbook().Sheets[1]->Drawing.Cache().ShapeCache->Count(), shapes);
+}
+
+
+TEST(SheetDrawing, HeaderPictureDrawingsRepeatTheirPrefixInEveryRecord) {
+  // A tree of 9000 bytes travels in two HFPicture records of 14 + 8210 and 14 + the rest.
+  const Bytes tree = EscherContainer(0xF002, 0, {EscherAtom(0xF008, 1, Filled(8)),
+                                                 EscherContainer(0xF003, 0, {EscherAtom(0xF0A0, 0, Filled(8900, 3))})});
+  Bytes prefix(14, 0);
+  PutUInt16At(prefix, 0, 0x0866);
+  prefix[12] = 1;  // sheet drawing data
+  Bytes continued = prefix;
+  continued[12] = 6;
+  Bytes stream;
+  Bytes first = prefix, second = continued;
+  first.insert(first.end(), tree.begin(), tree.begin() + 8210);
+  second.insert(second.end(), tree.begin() + 8210, tree.end());
+  AppendRecord(stream, 0x0866, first);
+  AppendRecord(stream, 0x0866, second);
+  AppendRecord(stream, 0x000A, {});
+  TDrawingGroup group(kHeaderImageRecordId);
+  group.EnsureDwgGroup();
+  TDrawing drawing(true);
+  TRecordStreamLoader loader(stream, true);
+  loader.ReadHeader();
+  std::unique_ptr<TBaseRecord> record = loader.LoadRecord(false);
+  drawing.LoadFromStream(loader, std::unique_ptr<TxBaseRecord>(static_cast<TxBaseRecord*>(record.release())), &group,
+                         nullptr);
+  ASSERT_NE(drawing.Root(), nullptr);
+  EXPECT_TRUE(drawing.Root()->Loaded());
+  EXPECT_EQ(loader.Header.Id(), 0x000A);
+  MemOle2 out;
+  drawing.SaveToStream(out, nullptr);
+  EXPECT_EQ(int64_t(out.GetBytes().size()), drawing.TotalSize());
+  EXPECT_EQ(out.GetBytes(), Bytes(stream.begin(), stream.end() - 4)) << "written as read";
 }
 
 }  // namespace

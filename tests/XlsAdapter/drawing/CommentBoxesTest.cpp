@@ -1,0 +1,156 @@
+// The boxes of a sheet's comments: each NOTE finds the shape its object id names, reads and
+// replaces its text in the shape's TXO, and moves its box with its cell before a save.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
+#include "XlsAdapter/drawing/DrawingTestSupport.h"
+#include "XlsAdapter/drawing/TXO.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/records/ContinueRecord.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/Workbook.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::Bytes;
+using testing::RunPython;
+using testing::TTempFolder;
+
+const std::string kObjects = std::string(VEXILO_TEST_DATA_DIR) + "/drawing/objects.xls";
+
+// The TXO record and its CONTINUE records as written: (id, body) each.
+std::vector<std::pair<int32_t, Bytes>> Written(const TTXO& txo) {
+  MemOle2 out;
+  txo.SaveToStream(out, nullptr);
+  EXPECT_EQ(int64_t(out.GetBytes().size()), txo.TotalSize());
+  return testing::SplitRecords(out.GetBytes());
+}
+
+TEST(CommentBoxes, ReplacedTextsAreWrittenInPiecesWithOneRun) {
+  struct Case {
+    const char* what;
+    std::u16string text;
+    std::vector<size_t> pieces;  // sizes of the text's CONTINUE records
+    uint8_t option;              // 1: two bytes a character
+  };
+  const std::vector<Case> cases = {
+      {"a short text", u"abc", {4}, 0},
+      {"a character above 255 makes the text 16-bit", u"a\u0101c", {7}, 1},
+      {"an empty text has no CONTINUE", u"", {}, 0},
+      {"8223 one-byte characters fill one record", std::u16string(8223, u'x'), {8224}, 0},
+      {"one more starts another, with its own option byte", std::u16string(8224, u'x'), {8224, 2}, 0},
+      {"16-bit characters go 4111 a record", std::u16string(5000, u'\u0400'), {8223, 1779}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTXO txo;
+    txo.SetText(c.text);
+    EXPECT_EQ(txo.GetText(), c.text);
+    EXPECT_EQ(txo.TextLength(), int32_t(c.text.size()));
+    const auto records = Written(txo);
+    ASSERT_EQ(records.size(), 1 + c.pieces.size() + (c.text.empty() ? 0 : 1));
+    EXPECT_EQ(records[0].first, 0x01B6);
+    EXPECT_EQ(GetUInt16At(records[0].second, 10), c.text.size());
+    EXPECT_EQ(GetUInt16At(records[0].second, 12), c.text.empty() ? 0 : 16) << "two run entries: start and end";
+    for (size_t i = 0; i < c.pieces.size(); ++i) {
+      EXPECT_EQ(records[1 + i].first, 0x003C);
+      EXPECT_EQ(records[1 + i].second.size(), c.pieces[i]);
+      EXPECT_EQ(records[1 + i].second[0], c.option);
+    }
+    if (c.text.empty()) continue;
+    const Bytes& runs = records.back().second;
+    ASSERT_EQ(runs.size(), 16u);
+    EXPECT_EQ(GetUInt16At(runs, 0), 0);
+    EXPECT_EQ(GetUInt16At(runs, 8), c.text.size());
+  }
+  TTXO tooLong;
+  EXPECT_THROW(tooLong.SetText(std::u16string(65536, u'x')), ERangeError) << "refused, not wrapped";
+}
+
+TEST(CommentBoxes, CommentsReadTheirTextsFromTheirBoxesAndWriteNewOnes) {
+  TTempFolder folder;
+  TXlsFile book(true);
+  book.Open(FromUtf8(kObjects));
+  TSheet& sheet = *book.Workbook().Sheets[0];
+  TNoteRecord* first = sheet.Notes.Find(1, 0);
+  TNoteRecord* second = sheet.Notes.Find(2, 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->GetText().Value, u"first comment");
+  EXPECT_EQ(second->GetText().Value, u"second, longer comment text");
+  // A comment of 10,000 characters, 16-bit for one of them: xlrd reads it whole.
+  std::u16string longText(10000, u'k');
+  longText[5000] = u'\u0416';
+  first->SetText(longText);
+  second->SetText(u"changed");
+  const std::string saved = folder.File("texts.xls");
+  book.Save(FromUtf8(saved));
+  const std::string printed = RunPython(saved, R"(book = xlrd.open_workbook(sys.argv[1])
+for (row, col), note in sorted(book.sheet_by_index(0).cell_note_map.items()):
+    print(row, col, len(note.text), note.text[4998:5002] if len(note.text) > 5000 else note.text)
+)");
+  EXPECT_EQ(printed, "1 0 10000 kk\xd0\x96k\n2 1 7 changed\n");
+}
+
+// The rows of the comments (NOTE) and of their boxes' anchors, as a reader of the file finds them:
+// the anchor before each OBJ of a comment (type 25) is its box's.
+const char* const kCommentRows = R"(import olefile, struct
+data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
+p, escher, boxes, notes, sheet, depth = 0, b'', [], [], -1, 0
+while p + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, p)
+    body = data[p + 4:p + 4 + size]
+    if rid == 0x809:
+        if depth == 0: sheet += 1
+        depth += 1
+    if rid == 0x0A: depth -= 1
+    if sheet == 1 and rid in (0xEC, 0x3C): escher += body
+    if sheet == 1 and rid == 0x5D and struct.unpack_from('<H', body, 4)[0] == 25:
+        at = escher.rfind(bytes.fromhex('000010f012000000'))
+        boxes.append(struct.unpack_from('<H', escher, at + 8 + 6)[0])
+    if sheet == 1 and rid == 0x1C: notes.append(struct.unpack_from('<H', body, 0)[0])
+    p += 4 + size
+print('notes', notes, 'boxes', boxes)
+)";
+
+TEST(CommentBoxes, BoxesMoveWithTheirCellsWhenRowsAreInserted) {
+  TTempFolder folder;
+  const std::string before = RunPython(kObjects, kCommentRows);
+  TXlsFile book(true);
+  book.Open(FromUtf8(kObjects));
+  book.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 3, 1), 1, 1, 1, TVxlInsertMode::WholeRowsDown,
+                          TRangeCopyMode::CopyNone);
+  const std::string saved = folder.File("inserted.xls");
+  book.Save(FromUtf8(saved));
+  const std::string after = RunPython(saved, kCommentRows);
+  // Three rows inserted above both comments: notes and boxes are three rows lower.
+  const auto shifted = [](std::string text) {
+    std::string result;
+    for (size_t at = 0; at < text.size();) {
+      if (!isdigit(text[at])) {
+        result += text[at++];
+        continue;
+      }
+      size_t end = at;
+      while (end < text.size() && isdigit(text[end])) ++end;
+      result += std::to_string(std::stoi(text.substr(at, end - at)) + 3);
+      at = end;
+    }
+    return result;
+  };
+  ASSERT_EQ(before, "notes [1, 2] boxes [0, 1]\n");
+  EXPECT_EQ(after, shifted(before));
+  EXPECT_EQ(RunPython(saved, "book = xlrd.open_workbook(sys.argv[1])\n"
+                             "print(sorted((r, c, n.text) for (r, c), n in book.sheet_by_index(0).cell_note_map.items()))"),
+            "[(4, 0, 'first comment'), (5, 1, 'second, longer comment text')]\n");
+}
+
+}  // namespace
+}  // namespace Vexilo
