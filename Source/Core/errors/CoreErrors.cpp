@@ -200,7 +200,7 @@ constexpr const char16_t* ParamNames[] = {
     u"IgnoreCase",     u"AutoShapeIndex",     u"ChartIndex",    u"SeriesIndex",
     u"ConditionalFormatIndex", u"PercentOfUsedSheet", u"Level", u"PageScale",
     u"DataValidationIndex", u"FormatIndex",   u"NumberOfThreads", u"Index",
-    u"FirstSheetVisible",
+    u"FirstSheetVisible", u"IterationCount", u"CalcMode",
 };
 
 

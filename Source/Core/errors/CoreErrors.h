@@ -228,6 +228,8 @@ enum class VxlParam : int32_t {
   NumberOfThreads = 22,
   Index = 23,
   FirstSheetVisible = 24,
+  IterationCount = 25,
+  CalcMode = 26,
 };
 
 // The message of a code: without arguments the text exactly as stored (braces included), otherwise

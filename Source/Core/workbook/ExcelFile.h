@@ -49,6 +49,12 @@ enum class THtmlVersion : int32_t;     // HTML 4 0, XHTML 1
 enum class TXlsSheetVisible : int32_t;  // hidden 0, very hidden 1, visible 2
 enum class TSheetType : int32_t;        // worksheet 0, chart 1, dialog 2, macro sheet 3, unsupported 4
 
+// The direction of a sort key.
+enum class TSortOrder : int32_t { Ascending = 0, Descending = 1 };
+
+// The panes of a split or frozen window.
+enum class TPanePosition : int32_t { BottomRight = 0, TopRight = 1, BottomLeft = 2, TopLeft = 3 };
+
 struct TCellValue;
 class TRichString;
 class TUnsupportedFormulaList;
@@ -60,6 +66,11 @@ class TStream;
 struct TUIColor;
 struct TVxlFormat;
 struct TVxlApplyFormat;
+struct TXlsNamedRange;
+class TReplaceAction;
+class TCellComparer;
+class TExcelColor;
+class TCellAddress;
 class TCalcState;
 class TTextReader;
 class TTextWriter;
@@ -100,6 +111,7 @@ class TExcelFile : public IFormulaParsingWorkbook {
   // The open workbook with that file name in this workbook's workspace, or nullptr.
   virtual TExcelFile* GetLinkedFile(std::u16string_view fileName) const = 0;
   virtual bool GetOptions1904Dates() const = 0;
+  virtual void SetOptions1904Dates(bool value) = 0;
 
   // Cells as formulas read them.
   // The value of a cell; a formula cell whose result is not current is calculated first.
@@ -453,6 +465,56 @@ class TExcelFile : public IFormulaParsingWorkbook {
   // 1 + the last column of the last column run; 1 without runs.
   virtual int32_t GetColCountOfColumnRecords() const = 0;
 
+  // Defined names, 1-based in the order of the name list; a scope is 0 for the workbook or the
+  // 1-based sheet of a local name. The bounds and range sheet of a name come from evaluating its
+  // formula: a name that is not one block of one sheet has them 0.
+  virtual int32_t GetNamedRangeCount() const = 0;
+  // VxlErr 5 for "NamedRangeIndex" outside the names (VxlErr 6 without names).
+  virtual TXlsNamedRange GetNamedRange(int32_t index) const = 0;
+  // The first name with the text (case ignored) whose range lies on rangeSheet (0: any) and, for
+  // ...InScope, whose scope is the one given; a cleared record when none.
+  virtual TXlsNamedRange GetNamedRangeByName(std::u16string_view name, int32_t rangeSheet) const = 0;
+  virtual TXlsNamedRange GetNamedRangeByNameInScope(std::u16string_view name, int32_t rangeSheet,
+                                                    int32_t scope) const = 0;
+  // Replaces the name of the same scope and text, else appends it; its 1-based index. The
+  // workbook's formulas are marked for recalculation first.
+  virtual int32_t AddNamedRange(const TXlsNamedRange& range) = 0;
+  virtual void SetNamedRange(int32_t index, const TXlsNamedRange& range) = 0;
+  // A name that formulas still use keeps its place and only loses its formula.
+  virtual void DeleteNamedRange(int32_t index) = 0;
+  // One flag per name: some formula, name or chart of the workbook refers to it.
+  virtual std::vector<bool> GetUsedNamedRanges() const = 0;
+
+  // Outlines of the active sheet: levels 0..7 in the row records and column runs, summary rows
+  // below (or above) their details and summary columns right (or left) of theirs.
+  virtual bool GetOutlineSummaryRowsBelowDetail() const = 0;
+  virtual void SetOutlineSummaryRowsBelowDetail(bool value) = 0;
+  virtual bool GetOutlineSummaryColsRightOfDetail() const = 0;
+  virtual void SetOutlineSummaryColsRightOfDetail(bool value) = 0;
+  virtual bool GetOutlineAutomaticStyles() const = 0;
+  virtual void SetOutlineAutomaticStyles(bool value) = 0;
+  virtual int32_t GetRowOutlineLevel(int32_t row) const = 0;
+  // Every row (column) of the span gets the level; VxlErr 5 for "OutlineLevel" outside 0..7.
+  virtual void SetRowOutlineLevel(int32_t row1, int32_t row2, int32_t level) = 0;
+  virtual int32_t GetColOutlineLevel(int32_t col) const = 0;
+  virtual void SetColOutlineLevel(int32_t col1, int32_t col2, int32_t level) = 0;
+  // A summary row (column): its level is below that of its neighbour on the detail side.
+  virtual bool IsRowOutlineNode(int32_t row) const = 0;
+  virtual bool IsColOutlineNode(int32_t col) const = 0;
+  // A summary whose details are all hidden.
+  virtual bool IsRowOutlineNodeCollapsed(int32_t row) const = 0;
+  virtual bool IsColOutlineNodeCollapsed(int32_t col) const = 0;
+  // Shows the rows (columns) of the span below the level (1..8) and hides those at it or deeper;
+  // the collapsed mark of hidden summaries is kept (mode 0), set (1) or cleared (2).
+  virtual void CollapseOutlineRows(int32_t level, int32_t collapseMode, int32_t row1, int32_t row2) = 0;
+  virtual void CollapseOutlineCols(int32_t level, int32_t collapseMode, int32_t col1, int32_t col2) = 0;
+  // Hides or shows the details of a summary row (column); nothing for one that is no summary.
+  virtual void SetRowOutlineNodeCollapsed(int32_t row, bool collapsed) = 0;
+  virtual void SetColOutlineNodeCollapsed(int32_t col, bool collapsed) = 0;
+  // The selected blocks of the active pane (the first holds the active cell); none selects A1.
+  virtual void SetSelection(const std::vector<TXlsCellRange>& ranges) = 0;
+  virtual std::vector<TXlsCellRange> GetSelection() const = 0;
+
   // Merged blocks of the active sheet, with 1-based bounds.
   // The block holding the cell, or the cell itself; true when the cell is merged.
   virtual bool GetMergedCellRange(int32_t row, int32_t col, TXlsCellRange& range) const = 0;
@@ -469,6 +531,42 @@ class TExcelFile : public IFormulaParsingWorkbook {
   // The active sheet's window: formulas shown instead of their values (bit 0 of its options).
   virtual bool GetShowFormulaText() const = 0;
   virtual void SetShowFormulaText(bool value) = 0;
+  virtual bool GetShowGridLines() const = 0;
+  virtual void SetShowGridLines(bool value) = 0;
+  virtual bool GetShowGridHeaders() const = 0;
+  virtual void SetShowGridHeaders(bool value) = 0;
+  // Automatic while the sheet shows grid lines in the default colour; setting a colour ends that.
+  virtual TExcelColor GetGridLinesColor() const = 0;
+  virtual void SetGridLinesColor(const TExcelColor& color) = 0;
+  // False without an open workbook.
+  virtual bool GetHideZeroValues() const = 0;
+  virtual void SetHideZeroValues(bool value) = 0;
+  virtual TSheetType GetSheetType() const = 0;
+  virtual bool IsChartSheet() const = 0;
+  // The window option bits a caller may set (mask 0x08F7); frozen panes and the selected marks
+  // are kept by their own operations.
+  virtual int32_t GetSheetWindowOptions() const = 0;
+  virtual void SetSheetWindowOptions(int32_t options) = 0;
+  // The workbook window's hidden, minimised, scroll-bar and tab bits (mask 0x3B).
+  virtual int32_t GetWorkbookWindowOptions() const = 0;
+  virtual void SetWorkbookWindowOptions(int32_t options) = 0;
+  // The first visible cell of a pane.
+  virtual void SetPaneTopLeftCell(TPanePosition pane, int32_t row, int32_t col) = 0;
+  virtual TCellAddress GetPaneTopLeftCell(TPanePosition pane) const = 0;
+  // Freezes the rows above and the columns left of the cell; an empty cell or A1 unfreezes.
+  virtual void FreezePanes(const TCellAddress& cell) = 0;
+  // The cell below and right of the frozen rows and columns; A1 when nothing is frozen.
+  virtual TCellAddress GetFrozenPanes() const = 0;
+  // Splits the window at the positions without freezing it (0 and 0 removes the split).
+  virtual void SplitWindow(int32_t horizontal, int32_t vertical) = 0;
+  // (0, 0) when the window is frozen or not split.
+  virtual void GetSplitWindow(int32_t& horizontal, int32_t& vertical) const = 0;
+  // The zoom in percent (100 when the sheet stores none; set: limited to 10..400).
+  virtual int32_t GetSheetZoom() const = 0;
+  virtual void SetSheetZoom(int32_t percent) = 0;
+  // Automatic when the sheet has none; an automatic colour removes it.
+  virtual TExcelColor GetSheetTabColor() const = 0;
+  virtual void SetSheetTabColor(const TExcelColor& color) = 0;
 
   // Fitting row heights and column widths of the active sheet to the texts of its cells (rows and
   // columns 1-based). The cells' formulas are recalculated first when the recalculation mode asks.
@@ -600,6 +698,33 @@ class TExcelFile : public IFormulaParsingWorkbook {
   // Entry n tells whether a cell format uses palette colour n (57 entries; 0 is unused).
   virtual std::vector<bool> GetUsedPaletteColors() const = 0;
 
+  // Workbook options (the setters need an open workbook).
+  virtual void SetOptionsIterate(bool value) = 0;
+  // VxlErr 5 outside 1..32767 (the file keeps the count in 16 bits).
+  virtual void SetOptionsIterateCount(int32_t value) = 0;
+  virtual void SetOptionsIterateDelta(double value) = 0;
+  virtual void SetOptionsPrecisionAsDisplayed(bool value) = 0;
+  // References shown in R1C1 style.
+  virtual bool GetOptionsR1C1() const = 0;
+  virtual void SetOptionsR1C1(bool value) = 0;
+  virtual bool GetOptionsSaveExternalLinkValues() const = 0;
+  virtual void SetOptionsSaveExternalLinkValues(bool value) = 0;
+  // -1 automatic, 0 single-threaded, else the thread count (stored as at most 1024); a negative
+  // value sets automatic.
+  virtual int32_t GetOptionsMultithreadRecalc() const = 0;
+  virtual void SetOptionsMultithreadRecalc(int32_t value) = 0;
+  virtual bool GetOptionsForceFullRecalc() const = 0;
+  virtual void SetOptionsForceFullRecalc(bool value) = 0;
+  virtual bool GetOptionsAutoCompressPictures() const = 0;
+  virtual void SetOptionsAutoCompressPictures(bool value) = 0;
+  virtual bool GetOptionsCheckCompatibility() const = 0;
+  virtual void SetOptionsCheckCompatibility(bool value) = 0;
+  virtual bool GetOptionsBackupFile() const = 0;
+  virtual void SetOptionsBackupFile(bool value) = 0;
+  // 0 manual, 1 automatic, 2 automatic except tables; VxlErr 5 for any other.
+  virtual int32_t GetOptionsCalcMode() const = 0;
+  virtual void SetOptionsCalcMode(int32_t value) = 0;
+
   // Recalculation.
   virtual TRecalcMode GetRecalcMode() const = 0;
   // Only before a workbook is open (VxlErr 51 after).
@@ -628,6 +753,22 @@ class TExcelFile : public IFormulaParsingWorkbook {
   virtual void AddUserDefinedFunction(TUserDefinedFunctionScope scope, int32_t location,
                                       std::unique_ptr<TUserDefinedFunction> function) = 0;
   virtual void ClearUserDefinedFunctions(TUserDefinedFunctionScope scope) = 0;
+
+  // Search and replace on the active sheet (SearchOrReplace.cpp), over the operations above; a
+  // null range is the used part of the sheet. Find gives the next match after start (empty: from
+  // the block's first cell) by rows or by columns, an empty cell address when there is none.
+  // Replace gives the number of matches, those its handler cancelled included.
+  TCellAddress Find(const TCellValue& value, const TXlsCellRange& range, const TCellAddress& start, bool byColumns,
+                    bool caseInsensitive, bool searchInFormulas, bool wholeCellOnly);
+  int32_t Replace(const TCellValue& oldValue, const TCellValue& newValue, const TXlsCellRange& range,
+                  bool caseInsensitive, bool searchInFormulas, bool wholeCellOnly,
+                  const std::function<void(TReplaceAction&)>& handler);
+
+  // Sorts the rows (byRows) or the columns of a block by key columns (rows) given as sheet
+  // indexes, else by the first 8 of the block, each ascending unless its order says otherwise
+  // (RangeSort.cpp). Every cell of a line moves with it, and references follow.
+  void SortRange(const TXlsCellRange& range, bool byRows, const std::vector<int32_t>& keys,
+                 const std::vector<TSortOrder>& orders, const TCellComparer* comparer);
 
   // Shorthands over the operations above (defined with the workbook object, which has the cell
   // types this layer only names).

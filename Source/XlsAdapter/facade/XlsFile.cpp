@@ -400,8 +400,6 @@ bool TXlsFile::HasWorkbookPassword() const { return Globals().WorkbookProtection
 
 bool TXlsFile::HasSharedWorkbookPassword() const { return Globals().WorkbookProtection.HasSharedPassword(); }
 
-bool TXlsFile::GetOptions1904Dates() const { return Globals().Date1904; }
-
 TCellList* TXlsFile::GetSheetCells(int32_t sheet) const {
   if (sheet < 1 || sheet > workbook_->Sheets.Count()) return nullptr;
   return &workbook_->Sheets[sheet - 1]->Cells;

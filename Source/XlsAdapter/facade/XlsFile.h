@@ -38,6 +38,7 @@ class TSheet;
 class TUnsupportedFormulaList;
 class TWorkbook;
 class TWorkbookGlobals;
+class TWindow2Record;
 
 class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContext {
  public:
@@ -271,9 +272,66 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void UnMergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) override;
   void UnMergeCellsInRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool onlyContained) override;
 
-  // The active sheet's window (XlsFileWindow.cpp).
+  // Defined names (XlsFileNames.cpp).
+  int32_t GetNamedRangeCount() const override;
+  TXlsNamedRange GetNamedRange(int32_t index) const override;
+  TXlsNamedRange GetNamedRangeByName(std::u16string_view name, int32_t rangeSheet) const override;
+  TXlsNamedRange GetNamedRangeByNameInScope(std::u16string_view name, int32_t rangeSheet,
+                                            int32_t scope) const override;
+  int32_t AddNamedRange(const TXlsNamedRange& range) override;
+  void SetNamedRange(int32_t index, const TXlsNamedRange& range) override;
+  void DeleteNamedRange(int32_t index) override;
+  std::vector<bool> GetUsedNamedRanges() const override;
+
+  // Outlines and the selection of the active sheet (XlsFileOutline.cpp).
+  bool GetOutlineSummaryRowsBelowDetail() const override;
+  void SetOutlineSummaryRowsBelowDetail(bool value) override;
+  bool GetOutlineSummaryColsRightOfDetail() const override;
+  void SetOutlineSummaryColsRightOfDetail(bool value) override;
+  bool GetOutlineAutomaticStyles() const override;
+  void SetOutlineAutomaticStyles(bool value) override;
+  int32_t GetRowOutlineLevel(int32_t row) const override;
+  void SetRowOutlineLevel(int32_t row1, int32_t row2, int32_t level) override;
+  int32_t GetColOutlineLevel(int32_t col) const override;
+  void SetColOutlineLevel(int32_t col1, int32_t col2, int32_t level) override;
+  bool IsRowOutlineNode(int32_t row) const override;
+  bool IsColOutlineNode(int32_t col) const override;
+  bool IsRowOutlineNodeCollapsed(int32_t row) const override;
+  bool IsColOutlineNodeCollapsed(int32_t col) const override;
+  void CollapseOutlineRows(int32_t level, int32_t collapseMode, int32_t row1, int32_t row2) override;
+  void CollapseOutlineCols(int32_t level, int32_t collapseMode, int32_t col1, int32_t col2) override;
+  void SetRowOutlineNodeCollapsed(int32_t row, bool collapsed) override;
+  void SetColOutlineNodeCollapsed(int32_t col, bool collapsed) override;
+  void SetSelection(const std::vector<TXlsCellRange>& ranges) override;
+  std::vector<TXlsCellRange> GetSelection() const override;
+
+  // The active sheet's window and the workbook window (XlsFileWindow.cpp).
   bool GetShowFormulaText() const override;
   void SetShowFormulaText(bool value) override;
+  bool GetShowGridLines() const override;
+  void SetShowGridLines(bool value) override;
+  bool GetShowGridHeaders() const override;
+  void SetShowGridHeaders(bool value) override;
+  TExcelColor GetGridLinesColor() const override;
+  void SetGridLinesColor(const TExcelColor& color) override;
+  bool GetHideZeroValues() const override;
+  void SetHideZeroValues(bool value) override;
+  TSheetType GetSheetType() const override;
+  bool IsChartSheet() const override;
+  int32_t GetSheetWindowOptions() const override;
+  void SetSheetWindowOptions(int32_t options) override;
+  int32_t GetWorkbookWindowOptions() const override;
+  void SetWorkbookWindowOptions(int32_t options) override;
+  void SetPaneTopLeftCell(TPanePosition pane, int32_t row, int32_t col) override;
+  TCellAddress GetPaneTopLeftCell(TPanePosition pane) const override;
+  void FreezePanes(const TCellAddress& cell) override;
+  TCellAddress GetFrozenPanes() const override;
+  void SplitWindow(int32_t horizontal, int32_t vertical) override;
+  void GetSplitWindow(int32_t& horizontal, int32_t& vertical) const override;
+  int32_t GetSheetZoom() const override;
+  void SetSheetZoom(int32_t percent) override;
+  TExcelColor GetSheetTabColor() const override;
+  void SetSheetTabColor(const TExcelColor& color) override;
 
   // Counts and defaults.
   bool GetStoreEmptyStrings() const override { return storeEmptyStrings_; }
@@ -301,15 +359,34 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void GetCalcState(TCalcStateAndStack& state) const override;
   // Attaches (or with nullptr detaches) the list the formulas that cannot be evaluated go to.
   void SetUnsupportedFormulaList(TUnsupportedFormulaList* list) { collecting_ = list; }
+
+  // Workbook options (XlsFileOptions.cpp). Iterative calculation of circular references: on or
+  // off, at most how many passes, and the largest change of a result that ends the passes early.
   bool GetOptions1904Dates() const override;
-  // Iterative calculation of circular references: on or off, at most how many passes, and the
-  // largest change of a result that ends the passes early.
+  void SetOptions1904Dates(bool value) override;
   bool GetOptionsIterate() const override;
-  void SetOptionsIterate(bool value);
+  void SetOptionsIterate(bool value) override;
   int32_t GetOptionsIterateCount() const override;
-  void SetOptionsIterateCount(int32_t value);
+  void SetOptionsIterateCount(int32_t value) override;
   double GetOptionsIterateDelta() const override;
-  void SetOptionsIterateDelta(double value);
+  void SetOptionsIterateDelta(double value) override;
+  void SetOptionsPrecisionAsDisplayed(bool value) override;
+  bool GetOptionsR1C1() const override;
+  void SetOptionsR1C1(bool value) override;
+  bool GetOptionsSaveExternalLinkValues() const override;
+  void SetOptionsSaveExternalLinkValues(bool value) override;
+  int32_t GetOptionsMultithreadRecalc() const override;
+  void SetOptionsMultithreadRecalc(int32_t value) override;
+  bool GetOptionsForceFullRecalc() const override;
+  void SetOptionsForceFullRecalc(bool value) override;
+  bool GetOptionsAutoCompressPictures() const override;
+  void SetOptionsAutoCompressPictures(bool value) override;
+  bool GetOptionsCheckCompatibility() const override;
+  void SetOptionsCheckCompatibility(bool value) override;
+  bool GetOptionsBackupFile() const override;
+  void SetOptionsBackupFile(bool value) override;
+  int32_t GetOptionsCalcMode() const override;
+  void SetOptionsCalcMode(int32_t value) override;
 
   // What the formula engine reads.
   TCellList* GetSheetCells(int32_t sheet) const override;
@@ -430,6 +507,12 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // the block, inside one sheet).
   void CopyBlockFrom(const TXlsFile& from, int32_t sourceSheet, const TXlsCellRange& block, int32_t destTop,
                      int32_t destLeft, TVxlInsertMode mode, TRangeCopyMode copyMode);
+  // The name at the 0-based position as a named-range record, and the first name with the text
+  // on the range sheet (0: any) and in the scope (nullptr: any).
+  TXlsNamedRange NamedRangeAt(int32_t position) const;
+  TXlsNamedRange FindNamedRangeRecord(std::u16string_view name, int32_t rangeSheet, const int32_t* scope) const;
+  // The active sheet's WINDOW2, made when it has none.
+  TWindow2Record& ActiveWindow2();
   class TFormatApplier;
   void ApplyToBlock(int32_t row1, int32_t col1, int32_t row2, int32_t col2, const TVxlFormat& format,
                     const TVxlApplyFormat& mask);

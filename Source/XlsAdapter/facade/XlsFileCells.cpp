@@ -51,9 +51,14 @@ TCellValue TXlsFile::GetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col
   if (value.IsFormula()) {
     // The formula's text is printed from its tokens, with the workbook's sheet and name texts; a
     // formula whose tokens are not read yet has only its result.
-    if (const TFormulaRecord* formula = FormulaAt(cells, row - 1, col - 1); formula && formula->Tokens())
+    const TFormulaRecord* formula = FormulaAt(cells, row - 1, col - 1);
+    if (formula && formula->Tokens())
       value.Text = TRichString(GetFormulaTextOfCell(*formula->Tokens(), row - 1, col - 1, GetFormulaReferenceStyle(),
                                                     &cells.TextCells(), this));
+    // The other cells of an array formula or a data table repeat its first cell's formula.
+    if (formula && ((formula->IsArrayMember() && !formula->ArrayRecord()) ||
+                    (formula->IsTableMember() && !formula->TableRecord())))
+      value.Extent.NotTopLeft = true;
   }
   return value;
 }

@@ -74,36 +74,6 @@ void TXlsFile::Recalc(bool forced) {
   formulasInvalid_ = false;
 }
 
-bool TXlsFile::GetOptionsIterate() const {
-  CheckOpen();
-  return Globals().CalcOptions.Iterate;
-}
-
-void TXlsFile::SetOptionsIterate(bool value) {
-  CheckOpen();
-  Globals().CalcOptions.Iterate = value;
-}
-
-int32_t TXlsFile::GetOptionsIterateCount() const {
-  CheckOpen();
-  return Globals().CalcOptions.IterationCount;
-}
-
-void TXlsFile::SetOptionsIterateCount(int32_t value) {
-  CheckOpen();
-  Globals().CalcOptions.IterationCount = value;
-}
-
-double TXlsFile::GetOptionsIterateDelta() const {
-  CheckOpen();
-  return Globals().CalcOptions.MaxChange;
-}
-
-void TXlsFile::SetOptionsIterateDelta(double value) {
-  CheckOpen();
-  Globals().CalcOptions.MaxChange = value;
-}
-
 TCellValue TXlsFile::RecalcCell(int32_t sheet, int32_t row, int32_t col, bool forced) {
   CheckOpen();
   CheckRow(row);

@@ -44,6 +44,8 @@ class IExternSheetBook;
 class TCommentProperties;
 using ICommentProperties = std::shared_ptr<TCommentProperties>;
 class TDeletedRanges;
+class TExcelColor;
+class TWindow2Record;
 class TExcelFile;
 class TSheetExtRecord;
 class TSheetInfo;
@@ -283,6 +285,30 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   // collapsed flag when setCollapsed).
   void CollapseOutlineCol(int32_t col, int32_t level, bool setCollapsed, int32_t kind);
 
+  // The window (SheetWindow.cpp; rows and columns 0-based, panes 0 lower right, 1 upper right,
+  // 2 lower left, 3 upper left). The first visible cell of a pane: WINDOW2 holds the upper rows
+  // and left columns, PANE (when the window has one) the lower rows and right columns.
+  void SetWindowTopLeft(int32_t pane, int32_t row, int32_t col);
+  void GetWindowTopLeft(int32_t pane, int32_t& row, int32_t& col) const;
+  // Rows above and columns left frozen (none: the window is neither frozen nor split).
+  void FreezePanes(int32_t rows, int32_t cols);
+  // A split at the PANE positions x and y without freezing; (0, 0) removes it.
+  void SplitWindow(int32_t x, int32_t y);
+  bool IsFrozen() const;
+  void GetFrozenPanes(int32_t& rows, int32_t& cols) const;
+  void GetSplitWindow(int32_t& x, int32_t& y) const;
+  // The pane a frozen window's splits make active; 3 otherwise.
+  int32_t GetActivePane() const;
+  // The pane the window's selection belongs to: PANE's active pane (a split window's too), else 3.
+  int32_t GetSelectedPane() const;
+  void EnsurePane(bool needed);
+  // SCL's zoom, 100 without one; setting limits it to 10..400.
+  int32_t GetZoom() const;
+  void SetZoom(int32_t percent);
+  // SHEETEXT's tab colour, automatic without one; an automatic colour removes the record.
+  TExcelColor GetTabColor() const;
+  void SetTabColor(const TExcelColor& color);
+
   // Sheet settings.
   int32_t GetDefaultRowHeight() const;
   void SetDefaultRowHeight(int32_t height);
@@ -306,6 +332,7 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   void ReadRecords(TBaseRecordLoader& loader, TSheetLoadState& state);
   void ReadEmbeddedStream(TBaseRecordLoader& loader);
   void CopySettingsInto(TSheet& copy, const TSheetInfo* info) const;
+  TWindow2Record& EnsuredWindow2();
   // The index of the merged blocks, rebuilt when the records changed since it was built.
   const TMergedBlockIndex& MergedIndex() const;
 

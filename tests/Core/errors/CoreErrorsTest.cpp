@@ -84,6 +84,7 @@ TEST(CoreErrors, CaptionsAndParameterNames) {
   EXPECT_EQ(VxlParamName(VxlParam::ActiveSheet), u"ActiveSheet");
   EXPECT_EQ(VxlParamName(VxlParam::IgnoreCase), u"IgnoreCase");
   EXPECT_EQ(VxlParamName(VxlParam::FirstSheetVisible), u"FirstSheetVisible");
-  EXPECT_EQ(VxlParamName(static_cast<VxlParam>(25)), u"");
+  EXPECT_EQ(VxlParamName(VxlParam::CalcMode), u"CalcMode");
+  EXPECT_EQ(VxlParamName(static_cast<VxlParam>(27)), u"");
   EXPECT_EQ(VxlParamName(static_cast<VxlParam>(-1)), u"");
 }

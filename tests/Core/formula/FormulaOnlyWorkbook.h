@@ -12,7 +12,9 @@
 #include "Core/cells/RichString.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/cells/XlsCellRange.h"
+#include "Core/colors/ExcelColor.h"
 #include "Core/colors/UIColor.h"
+#include "Core/formula/XlsNamedRange.h"
 #include "Core/formula/UserDefinedFunction.h"
 #include "Core/workbook/ExcelFile.h"
 
@@ -131,6 +133,79 @@ class TFormulaOnlyWorkbook : public TBase {
   int32_t GetFormatCount() const override { Unused(); }
   int32_t GetCellFormat(int32_t, int32_t) const override { Unused(); }
   int32_t GetCellFormatOnSheet(int32_t, int32_t, int32_t) const override { Unused(); }
+  int32_t GetNamedRangeCount() const override { Unused(); }
+  TXlsNamedRange GetNamedRange(int32_t) const override { Unused(); }
+  TXlsNamedRange GetNamedRangeByName(std::u16string_view, int32_t) const override { Unused(); }
+  TXlsNamedRange GetNamedRangeByNameInScope(std::u16string_view, int32_t, int32_t) const override { Unused(); }
+  int32_t AddNamedRange(const TXlsNamedRange&) override { Unused(); }
+  void SetNamedRange(int32_t, const TXlsNamedRange&) override { Unused(); }
+  void DeleteNamedRange(int32_t) override { Unused(); }
+  std::vector<bool> GetUsedNamedRanges() const override { Unused(); }
+  bool GetOutlineSummaryRowsBelowDetail() const override { Unused(); }
+  void SetOutlineSummaryRowsBelowDetail(bool) override { Unused(); }
+  bool GetOutlineSummaryColsRightOfDetail() const override { Unused(); }
+  void SetOutlineSummaryColsRightOfDetail(bool) override { Unused(); }
+  bool GetOutlineAutomaticStyles() const override { Unused(); }
+  void SetOutlineAutomaticStyles(bool) override { Unused(); }
+  int32_t GetRowOutlineLevel(int32_t) const override { Unused(); }
+  void SetRowOutlineLevel(int32_t, int32_t, int32_t) override { Unused(); }
+  int32_t GetColOutlineLevel(int32_t) const override { Unused(); }
+  void SetColOutlineLevel(int32_t, int32_t, int32_t) override { Unused(); }
+  bool IsRowOutlineNode(int32_t) const override { Unused(); }
+  bool IsColOutlineNode(int32_t) const override { Unused(); }
+  bool IsRowOutlineNodeCollapsed(int32_t) const override { Unused(); }
+  bool IsColOutlineNodeCollapsed(int32_t) const override { Unused(); }
+  void CollapseOutlineRows(int32_t, int32_t, int32_t, int32_t) override { Unused(); }
+  void CollapseOutlineCols(int32_t, int32_t, int32_t, int32_t) override { Unused(); }
+  void SetRowOutlineNodeCollapsed(int32_t, bool) override { Unused(); }
+  void SetColOutlineNodeCollapsed(int32_t, bool) override { Unused(); }
+  void SetSelection(const std::vector<TXlsCellRange>&) override { Unused(); }
+  std::vector<TXlsCellRange> GetSelection() const override { Unused(); }
+  bool GetShowGridLines() const override { Unused(); }
+  void SetShowGridLines(bool) override { Unused(); }
+  bool GetShowGridHeaders() const override { Unused(); }
+  void SetShowGridHeaders(bool) override { Unused(); }
+  TExcelColor GetGridLinesColor() const override { Unused(); }
+  void SetGridLinesColor(const TExcelColor&) override { Unused(); }
+  bool GetHideZeroValues() const override { Unused(); }
+  void SetHideZeroValues(bool) override { Unused(); }
+  TSheetType GetSheetType() const override { Unused(); }
+  bool IsChartSheet() const override { Unused(); }
+  int32_t GetSheetWindowOptions() const override { Unused(); }
+  void SetSheetWindowOptions(int32_t) override { Unused(); }
+  int32_t GetWorkbookWindowOptions() const override { Unused(); }
+  void SetWorkbookWindowOptions(int32_t) override { Unused(); }
+  void SetPaneTopLeftCell(TPanePosition, int32_t, int32_t) override { Unused(); }
+  TCellAddress GetPaneTopLeftCell(TPanePosition) const override { Unused(); }
+  void FreezePanes(const TCellAddress&) override { Unused(); }
+  TCellAddress GetFrozenPanes() const override { Unused(); }
+  void SplitWindow(int32_t, int32_t) override { Unused(); }
+  void GetSplitWindow(int32_t&, int32_t&) const override { Unused(); }
+  int32_t GetSheetZoom() const override { Unused(); }
+  void SetSheetZoom(int32_t) override { Unused(); }
+  TExcelColor GetSheetTabColor() const override { Unused(); }
+  void SetSheetTabColor(const TExcelColor&) override { Unused(); }
+  void SetOptions1904Dates(bool) override { Unused(); }
+  void SetOptionsIterate(bool) override { Unused(); }
+  void SetOptionsIterateCount(int32_t) override { Unused(); }
+  void SetOptionsIterateDelta(double) override { Unused(); }
+  void SetOptionsPrecisionAsDisplayed(bool) override { Unused(); }
+  bool GetOptionsR1C1() const override { Unused(); }
+  void SetOptionsR1C1(bool) override { Unused(); }
+  bool GetOptionsSaveExternalLinkValues() const override { Unused(); }
+  void SetOptionsSaveExternalLinkValues(bool) override { Unused(); }
+  int32_t GetOptionsMultithreadRecalc() const override { Unused(); }
+  void SetOptionsMultithreadRecalc(int32_t) override { Unused(); }
+  bool GetOptionsForceFullRecalc() const override { Unused(); }
+  void SetOptionsForceFullRecalc(bool) override { Unused(); }
+  bool GetOptionsAutoCompressPictures() const override { Unused(); }
+  void SetOptionsAutoCompressPictures(bool) override { Unused(); }
+  bool GetOptionsCheckCompatibility() const override { Unused(); }
+  void SetOptionsCheckCompatibility(bool) override { Unused(); }
+  bool GetOptionsBackupFile() const override { Unused(); }
+  void SetOptionsBackupFile(bool) override { Unused(); }
+  int32_t GetOptionsCalcMode() const override { Unused(); }
+  void SetOptionsCalcMode(int32_t) override { Unused(); }
   void SetFormat(int32_t, const TVxlFormat&) override { Unused(); }
   void SetFont(int32_t, const TVxlFont&) override { Unused(); }
   void SetCellFormat(int32_t, int32_t, int32_t) override { Unused(); }

@@ -1,0 +1,175 @@
+// Defined names through the workbook object: read as named ranges, found by text and scope, added,
+// replaced and deleted, and read back from saved files by openpyxl and xlrd.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "Core/base/Utf.h"
+#include "Core/cells/CellValue.h"
+#include "Core/formula/BuiltInNames.h"
+#include "Core/formula/XlsNamedRange.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::EngineErrorOf;
+using testing::RealFixture;
+using testing::RunPython;
+using testing::TTempFolder;
+
+// Every name as "text scope" lines, the scope 0-based as xlrd gives it (-1: the workbook).
+std::string NameList(TXlsFile& workbook) {
+  std::string text;
+  for (int32_t i = 1; i <= workbook.GetNamedRangeCount(); ++i) {
+    const TXlsNamedRange name = workbook.GetNamedRange(i);
+    std::string shown = ToUtf8(BuiltInNameToText(name.Name));
+    if (shown.rfind("_xlnm.", 0) == 0) shown.erase(0, 6);  // xlrd shows built-in names without it
+    text += shown + " " + std::to_string(name.NameSheetIndex - 1) + "\n";
+  }
+  return text;
+}
+
+constexpr const char* kXlrdNames = R"(book = xlrd.open_workbook(sys.argv[1])
+for n in book.name_obj_list:
+    print(n.name, n.scope))";
+
+TEST(XlsFileNamesTest, FixturesAnswerAsXlrdAndOpenpyxlReadThemAlsoAfterASave) {
+  TXlsFile demo;
+  const std::string namesdemo = RealFixture("xlrd/namesdemo.xls");
+  demo.Open(FromUtf8(namesdemo));
+  const std::string expected = RunPython(namesdemo, kXlrdNames);
+  EXPECT_EQ(NameList(demo), expected);
+  TTempFolder folder;
+  demo.Save(FromUtf8(folder.File("demo.xls")));
+  EXPECT_EQ(RunPython(folder.File("demo.xls"), kXlrdNames), expected);
+
+  // Names, scopes and formulas of a package.
+  constexpr const char* kOpenpyxlNames = R"(import openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+for d in wb.defined_names.definedName:
+    print(d.name, -1 if d.localSheetId is None else d.localSheetId, d.attr_text))";
+  const std::string package = RealFixture("xlsxwriter/defined_name01.xlsx");
+  const std::string names = RunPython(package, kOpenpyxlNames);
+  TXlsFile workbook;
+  workbook.Open(FromUtf8(package));
+  std::string ours;
+  for (int32_t i = 1; i <= workbook.GetNamedRangeCount(); ++i) {
+    const TXlsNamedRange name = workbook.GetNamedRange(i);
+    if (name.OptionFlags & 0x20) continue;  // openpyxl gives built-in names to their sheets
+    ours += ToUtf8(name.Name) + " " + std::to_string(name.NameSheetIndex - 1) + " " + ToUtf8(name.RangeFormula) + "\n";
+  }
+  EXPECT_EQ(ours, names);
+  workbook.Save(FromUtf8(folder.File("names.xlsx")));
+  EXPECT_EQ(RunPython(folder.File("names.xlsx"), kOpenpyxlNames), names);
+  workbook.Save(FromUtf8(folder.File("names.xls")));
+  EXPECT_EQ(RunPython(folder.File("names.xls"), kXlrdNames), NameList(workbook));
+}
+
+TEST(XlsFileNamesTest, NamesAreFoundByTextRangeSheetAndScope) {
+  TXlsFile workbook;
+  workbook.NewFile(3, 0);
+  workbook.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Total", 2, 0, u"=Sheet2!$B$2:$C$4"));
+  workbook.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Rate", 0, 0, u"=0.25"));
+  workbook.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Totals", 0, 0, u"=Sheet3!$A$1"));
+
+  EXPECT_EQ(workbook.FindNamedRange(u"Total", 0), -1);  // a local name of sheet 2 is not the workbook's
+  EXPECT_EQ(workbook.FindNamedRange(u"Total", 2), 1);
+  const TXlsNamedRange total = workbook.GetNamedRangeByName(u"total", 0);
+  EXPECT_EQ(ToUtf8(total.Name), "Total");
+  EXPECT_EQ(total.SheetIndex, 2);
+  EXPECT_EQ(total.NameSheetIndex, 2);
+  EXPECT_EQ(total.Top, 2);
+  EXPECT_EQ(total.Left, 2);
+  EXPECT_EQ(total.Bottom, 4);
+  EXPECT_EQ(total.Right, 3);
+  EXPECT_EQ(ToUtf8(total.RangeFormula), "Sheet2!$B$2:$C$4");
+  EXPECT_TRUE(workbook.GetNamedRangeByName(u"Total", 3).Name.empty());  // its range is on sheet 2
+  EXPECT_TRUE(workbook.GetNamedRangeByNameInScope(u"Total", 0, 0).Name.empty());
+  EXPECT_EQ(workbook.GetNamedRangeByNameInScope(u"Total", 0, 2).Top, 2);
+  // A constant is no block: no bounds, no range sheet, its formula as text.
+  const TXlsNamedRange rate = workbook.GetNamedRange(2);
+  EXPECT_EQ(rate.SheetIndex, 0);
+  EXPECT_EQ(rate.Top + rate.Left + rate.Bottom + rate.Right, 0);
+  EXPECT_EQ(ToUtf8(rate.RangeFormula), "0.25");
+
+  // The same text and scope replaces the name in its place.
+  EXPECT_EQ(workbook.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"RATE", 0, 0, u"=0.5")), 2);
+  EXPECT_EQ(workbook.GetNamedRangeCount(), 3);
+  workbook.SetNamedRange(3, TXlsNamedRange::CreateFromFormula(u"Totals", 0, 0, u"=Sheet1!$D$5"));
+  EXPECT_EQ(workbook.GetNamedRange(3).SheetIndex, 1);
+
+  TTempFolder folder;
+  workbook.Save(FromUtf8(folder.File("n.xlsx")));
+  workbook.Save(FromUtf8(folder.File("n.xls")));
+  EXPECT_EQ(RunPython(folder.File("n.xlsx"), R"(import openpyxl
+for d in openpyxl.load_workbook(sys.argv[1]).defined_names.definedName:
+    print(d.name, d.localSheetId, d.attr_text))"),
+            "Total 1 Sheet2!$B$2:$C$4\nRATE None 0.5\nTotals None Sheet1!$D$5\n");
+  EXPECT_EQ(RunPython(folder.File("n.xls"), R"(book = xlrd.open_workbook(sys.argv[1])
+for n in book.name_obj_list:
+    print(n.name, n.scope, n.result.text))"),
+            "Total 1 Sheet2!$B$2:$C$4\nRATE -1 0.5\nTotals -1 Sheet1!$D$5\n");
+}
+
+TEST(XlsFileNamesTest, DeletingANameInUseKeepsItsPlaceAndUsedNamesAreReported) {
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  workbook.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Used", 0, 0, u"=Sheet1!$A$1"));
+  workbook.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Unused", 0, 0, u"=Sheet1!$A$2"));
+  workbook.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Last", 0, 0, u"=Sheet1!$A$3"));
+  workbook.SetCellFromText(5, 1, u"=Used*2");
+  EXPECT_EQ(workbook.GetUsedNamedRanges(), (std::vector<bool>{true, false, false}));
+  workbook.DeleteNamedRange(2);
+  EXPECT_EQ(NameList(workbook), "Used -1\nLast -1\n");
+  workbook.DeleteNamedRange(1);
+  EXPECT_EQ(workbook.GetNamedRangeCount(), 2);  // still referred to: only its formula went
+  EXPECT_TRUE(workbook.GetNamedRange(1).RangeFormula.empty());
+
+  struct TCheck {
+    const char* Name;
+    std::function<void()> Action;
+    const char* Error;
+  };
+  TXlsFile empty;
+  empty.NewFile(1, 0);
+  const TCheck checks[] = {
+      {"index 0", [&] { workbook.GetNamedRange(0); }, "Vxl 5"},
+      {"index beyond the names", [&] { workbook.DeleteNamedRange(3); }, "Vxl 5"},
+      {"no names", [&] { empty.GetNamedRange(1); }, "Vxl 6"},
+      {"a name starting with a digit", [&] { empty.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"1st", 0, 0, u"=1")); },
+       "Xls 55"},
+      {"no open file", [] { TXlsFile().AddNamedRange(TXlsNamedRange::CreateFromFormula(u"a", 0, 0, u"=1")); },
+       "Vxl 2"},
+  };
+  for (const TCheck& check : checks) EXPECT_EQ(EngineErrorOf(check.Action), check.Error) << check.Name;
+}
+
+TEST(XlsFileNamesTest, SheetReferencesOfOtherBooksAreCheckedLikeThoseOfThisOne) {
+  TXlsFile workbook;
+  workbook.NewFile(3, 0);
+  struct TCase {
+    const char16_t* Text;
+    bool Ranges;
+    const char* Error;
+  };
+  const TCase cases[] = {
+      {u"[Book.xls]Sheet1:Sheet3", false, "Vxl 23"},
+      {u"[Book.xls]Sheet1:Sheet3", true, "none"},
+      {u"Sheet1:Sheet3", false, "Vxl 23"},
+      {u"Sheet1:Sheet9", true, "Vxl 9"},
+      {u"Sheet2", false, "none"},
+  };
+  for (const TCase& c : cases) {
+    int32_t sheet = 0;
+    bool isLocal = false;
+    EXPECT_EQ(EngineErrorOf([&] { workbook.ParseExternSheetReference(c.Text, c.Ranges, sheet, isLocal, false, false); }),
+              c.Error)
+        << ToUtf8(c.Text) << " " << c.Ranges;
+  }
+}
+
+}  // namespace
+}  // namespace Vexilo
