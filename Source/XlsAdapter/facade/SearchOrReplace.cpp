@@ -9,7 +9,7 @@
 #include "Core/numberformat/NumberFormat.h"
 #include "Core/text/StringUtils.h"
 #include "Core/workbook/ExcelFile.h"
-#include "Core/workbook/ReplaceAction.h"
+#include "XlsAdapter/facade/ReplaceAction.h"
 
 namespace Vexilo {
 

@@ -9,7 +9,7 @@
 #include "Core/cells/Formula.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/cells/XlsCellRange.h"
-#include "Core/workbook/ReplaceAction.h"
+#include "XlsAdapter/facade/ReplaceAction.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 
