@@ -21,8 +21,9 @@ packages=(
   qt6-base-dev xvfb xauth
   # independent readers used by tests, and yardsticks used by benchmarks
   python3-olefile python3-openpyxl python3-pil python3-xlrd python3-msoffcrypto-tool python3-xlsxwriter unzip
-  # function results of saved workbooks checked by another program (ssconvert --recalc)
-  gnumeric
+  # function results of saved workbooks checked by another program (ssconvert --recalc), and
+  # workbooks another spreadsheet program wrote (LibreOffice without its windows, converting)
+  gnumeric libreoffice-calc-nogui
   libxml2-dev libxml2-utils libxlsxwriter-dev
 )
 

@@ -1,10 +1,12 @@
 // Analysis-pack functions in workbook files: calls read from a package are calculated again when an
 // input changes (they were #NAME? after a recalculation), keep their texts in a saved package
 // (python3-openpyxl reads them), and calculate the same after a trip through a .xls (python3-xlrd
-// reads the saved results).
+// reads the saved results), ours or one another spreadsheet program (LibreOffice) made.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "Core/base/Utf.h"
@@ -16,6 +18,7 @@
 namespace Vexilo {
 namespace {
 
+using testing::RunCommand;
 using testing::RunPython;
 using testing::TTempFolder;
 
@@ -39,15 +42,22 @@ std::string WriteWorkbookWithAddInCalls(const TTempFolder& folder) {
 }
 
 // With A1 set to Friday 7 January 2011 (40550): 7 February, six days without the Sunday, the
-// discounted flows, the mean.
-void ExpectCalculatedFromFriday(const TXlsFile& file) {
+// discounted flows, the mean (in the columns asked for).
+void ExpectCalculatedFromFriday(const TXlsFile& file, std::initializer_list<int32_t> columns = {2, 3, 4, 5}) {
   const double expected[] = {40581, 6, 40550 / 1.1 + 100 / 1.21, 40550};
-  for (int32_t col = 2; col <= 5; ++col) {
+  for (int32_t col : columns) {
     SCOPED_TRACE(col);
     const TSingleFormulaValue result = file.GetCellValueOnly(1, col).Result;
     ASSERT_EQ(result.Kind, TFormulaValueKind::Number);
     EXPECT_NEAR(result.Number, expected[col - 2], 1e-9 * expected[col - 2]);
   }
+}
+
+// B1:E1 of a .xls as python3-xlrd reads them, rounded to 6 decimals.
+std::string XlrdResults(const std::string& path) {
+  return RunPython(path,
+                   "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                   "print(*[round(s.cell_value(0, c), 6) for c in range(1, 5)])\n");
 }
 
 TEST(AddInFunctionFiles, CallsReadFromAPackageCalculateWhenAnInputChanges) {
@@ -89,10 +99,38 @@ TEST(AddInFunctionFiles, CallsSavedAsXlsCalculateTheSame) {
   ExpectCalculatedFromFriday(binary);
   const std::string resaved = folder.File("resaved.xls");
   binary.Save(FromUtf8(resaved));
-  EXPECT_EQ(RunPython(resaved,
-                      "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                      "print(*[round(s.cell_value(0, c), 6) for c in range(1, 5)])\n"),
+  EXPECT_EQ(XlrdResults(resaved),
             "40581.0 6.0 36946.280992 40550.0\n");
+}
+
+// The package converted to a .xls by LibreOffice (headless, with a profile of the folder's own so
+// that test processes running at once do not share one); "" when the conversion failed.
+std::string ConvertedByLibreOffice(const TTempFolder& folder, const std::string& package) {
+  const std::string output = RunCommand("soffice -env:UserInstallation=file://" + folder.File("profile") +
+                                        " --headless --convert-to xls --outdir " + folder.File("converted") + " " +
+                                        package + " 2>&1");
+  const std::string converted = folder.File("converted/addin-calls.xls");
+  EXPECT_TRUE(std::filesystem::exists(converted)) << output;
+  return std::filesystem::exists(converted) ? converted : "";
+}
+
+// LibreOffice writes EDATE as a call of an add-in name and NORM.INV with its prefix: both resolve to
+// the engine's functions and calculate when an input changes, and a save of them reads back in xlrd.
+// NETWORKDAYS.INTL it cannot write to a .xls: it stores the constant #N/A in its place (xlrd's 42).
+TEST(AddInFunctionFiles, CallsInAnXlsOfAnotherProgramCalculate) {
+  InitializeEngine();
+  TTempFolder folder;
+  const std::string converted = ConvertedByLibreOffice(folder, WriteWorkbookWithAddInCalls(folder));
+  ASSERT_FALSE(converted.empty());
+  TXlsFile file(true);
+  file.Open(FromUtf8(converted));
+  file.SetCellValue(1, 1, TCellValue::CreateNumber(40550), -1);
+  file.RecalcForced();
+  ExpectCalculatedFromFriday(file, {2, 4, 5});
+  const std::string resaved = folder.File("resaved.xls");
+  file.Save(FromUtf8(resaved));
+  EXPECT_EQ(XlrdResults(resaved),
+            "40581.0 42 36946.280992 40550.0\n");
 }
 
 TEST(AddInFunctionFiles, TypedCallsOfTheIntlFormsAreFormulas) {
