@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <set>
+#include <vector>
 
 #include "Core/errors/ErrorCodes.h"
 #include "Core/formula/FormulaDates.h"
@@ -164,7 +164,9 @@ int32_t ReadWeekendArgument(const TUdfEventArgs& args, const TFormulaValue& argu
 }
 
 // The holidays of the working-day functions: those between the two dates that fall on working days
-// ("inside", counted once each), and those outside.
+// ("inside", counted once each), and those outside. A holiday list is read once per call and is
+// often long (a thousand dates), so the dates are gathered in vectors and sorted once, when first
+// asked, rather than kept in node-based sets.
 class TNetWorkDaysAgg final : public IUserDefinedFunctionAggregator {
  public:
   TNetWorkDaysAgg(const TWeekendMask& mask, double date1, double date2)
@@ -173,18 +175,37 @@ class TNetWorkDaysAgg final : public IUserDefinedFunctionAggregator {
     double date = 0;
     if (number < 0 || !TrySerialToDateTime(ThreadDates1904(), FloorDouble(number), date))
       return error = kErrorNum, false;
-    if (date < low_ || date > high_) outside_.insert(date);
-    else if (!IsWeekend(date)) inside_.insert(date);
+    if (date < low_ || date > high_) outside_.push_back(date);
+    else if (!IsWeekend(date)) inside_.push_back(date);
+    sorted_ = false;
     return true;
   }
   bool IsWeekend(double date) const { return mask_[size_t(WeekdayOf(date))]; }
-  bool IsNonWorkingDay(double date) const { return IsWeekend(date) || inside_.count(date) != 0; }
-  bool IsOutsideHoliday(double date) const { return outside_.count(date) != 0; }
-  int64_t InsideHolidayCount() const { return int64_t(inside_.size()); }
+  bool IsNonWorkingDay(double date) const { return IsWeekend(date) || Contains(Sorted().inside_, date); }
+  bool IsOutsideHoliday(double date) const { return Contains(Sorted().outside_, date); }
+  int64_t InsideHolidayCount() const { return int64_t(Sorted().inside_.size()); }
   const TWeekendMask& Mask() const { return mask_; }
 
  private:
-  std::set<double> inside_, outside_;
+  static bool Contains(const std::vector<double>& dates, double date) {
+    return std::binary_search(dates.begin(), dates.end(), date);
+  }
+  static void SortUnique(std::vector<double>& dates) {
+    std::sort(dates.begin(), dates.end());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+  }
+  // The lists sorted and without repeats, a date given twice counting once.
+  const TNetWorkDaysAgg& Sorted() const {
+    if (!sorted_) {
+      SortUnique(inside_);
+      SortUnique(outside_);
+      sorted_ = true;
+    }
+    return *this;
+  }
+
+  mutable std::vector<double> inside_, outside_;
+  mutable bool sorted_ = true;
   double low_, high_;
   TWeekendMask mask_;
 };
