@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Core/base/VexiloException.h"
+#include "Core/collections/SortedFind.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/drawing/BreakList.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
@@ -258,19 +259,8 @@ void TEscherRecordList::Sort() {
 
 bool TEscherRecordList::Find(const TEscherRecord& record, int32_t& index) {
   if (!sorted_) Sort();
-  int32_t lo = 0, hi = GetCount() - 1;
-  while (lo <= hi) {
-    const int32_t mid = lo + (hi - lo) / 2;
-    const int c = items_[size_t(mid)]->CompareRec(record);
-    if (c == 0) {
-      index = mid;
-      return true;
-    }
-    if (c < 0) lo = mid + 1;
-    else hi = mid - 1;
-  }
-  index = lo;
-  return false;
+  return FindSorted(
+      GetCount(), [&](int32_t at) { return items_[size_t(at)]->CompareRec(record); }, index);
 }
 
 void TEscherRecordList::SaveToStream(IDataStream& stream, TSaveData* saveData, TBreakList& breaks) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Core/base/VexiloException.h"
+#include "Core/collections/SortedFind.h"
 #include "XlsAdapter/records/BaseRecord.h"
 #include "XlsAdapter/records/RecordBytes.h"
 
@@ -80,19 +81,8 @@ class TBaseRecordList {
   // True with the index of an equal record; else false with the index where it would be inserted.
   bool Find(const T* record, int32_t& index) {
     EnsureSorted();
-    int32_t lo = 0, hi = Count() - 1;
-    while (lo <= hi) {
-      const int32_t mid = lo + (hi - lo) / 2;
-      const int c = comparer_(records_[mid].get(), record);
-      if (c == 0) {
-        index = mid;
-        return true;
-      }
-      if (c < 0) lo = mid + 1;
-      else hi = mid - 1;
-    }
-    index = lo;
-    return false;
+    return FindSorted(
+        Count(), [&](int32_t at) { return comparer_(records_[size_t(at)].get(), record); }, index);
   }
 
   // Appends a copy of every record of the source (each through CopyRecord).
