@@ -24,7 +24,7 @@ struct TTextWriter::TConverter {
   }
 };
 
-TTextWriter::TTextWriter(TStream& stream, std::string_view encoding)
+TTextWriter::TTextWriter(TStream& stream, std::string_view encoding, bool writeBom)
     : stream_(stream), converter_(std::make_unique<TConverter>()) {
   const std::string name = encoding.empty() ? std::string("UTF-8") : std::string(encoding);
   UErrorCode status = U_ZERO_ERROR;
@@ -33,6 +33,7 @@ TTextWriter::TTextWriter(TStream& stream, std::string_view encoding)
     throw EEncodingError(u"Unknown text encoding \"" + FromUtf8(name) + u"\".");
   // "UTF-16" and "UTF-32" write their own mark; the ones with a fixed byte order get it here.
   const std::string_view canonical = ucnv_getName(converter_->handle, &status);
+  if (!writeBom) return;
   if (canonical == "UTF-8") converter_->bom = "\xEF\xBB\xBF";
   if (canonical == "UTF-16LE") converter_->bom = "\xFF\xFE";
   if (canonical == "UTF-16BE") converter_->bom = "\xFE\xFF";

@@ -3,7 +3,8 @@
 //
 // The encoding is a converter name as for TTextReader; empty means UTF-8. The Unicode encodings
 // start the text with their byte-order mark, so that spreadsheet programs opening the file know
-// how to read it; characters another encoding lacks are written as its substitute character.
+// how to read it (unless writeBom is false: a mark written already, or none wanted); characters
+// another encoding lacks are written as its substitute character.
 
 #include <memory>
 #include <string>
@@ -16,7 +17,7 @@ namespace Vexilo {
 class TTextWriter {
  public:
   // An unknown encoding raises EEncodingError. The stream is not owned.
-  TTextWriter(TStream& stream, std::string_view encoding);
+  TTextWriter(TStream& stream, std::string_view encoding, bool writeBom = true);
   // Writes what is still buffered, reporting nothing: call Flush to see errors.
   ~TTextWriter();
   TTextWriter(const TTextWriter&) = delete;

@@ -54,8 +54,10 @@ TTextAlign AlignOf(const TVxlFormat& format, TCellValueKind kind) {
 std::u16string Spaces(int32_t count) { return std::u16string(size_t(std::max(count, 0)), u' '); }
 
 // A quoted field: the opening quote is taken; two quotes in a row give one, and the end of the
-// text also ends the field. Leaves `c` at the character after the closing quote.
-std::u16string ReadQuotedField(TTextReader& reader, char16_t quote, int32_t& c) {
+// text also ends the field. Characters after the closing quote up to the next delimiter or line end
+// belong to the same field ("ab"cd is abcd), as csv readers take them. Leaves `c` at the character
+// that ended the field.
+std::u16string ReadQuotedField(TTextReader& reader, char16_t quote, char16_t delimiter, int32_t& c) {
   std::u16string field;
   for (c = reader.Read(); c >= 0; c = reader.Read()) {
     if (c != quote) {
@@ -63,9 +65,10 @@ std::u16string ReadQuotedField(TTextReader& reader, char16_t quote, int32_t& c) 
       continue;
     }
     c = reader.Read();
-    if (c != quote) return field;
+    if (c != quote) break;
     field.push_back(quote);
   }
+  for (; c >= 0 && c != delimiter && !IsLineEnd(c); c = reader.Read()) field.push_back(char16_t(c));
   return field;
 }
 
@@ -115,7 +118,7 @@ void TXlsFile::ImportTextDelimited(TTextReader& reader, int32_t firstRow, int32_
   bool stop = false;
   while (c >= 0 && !stop) {
     if (c == quote) {
-      const std::u16string field = ReadQuotedField(reader, quote, c);
+      const std::u16string field = ReadQuotedField(reader, quote, delimiter, c);
       StoreTextField(row, col, size_t(col - firstCol), field, columnTypes, dateFormats, stop);
     } else if (c == delimiter) {
       c = reader.Read();

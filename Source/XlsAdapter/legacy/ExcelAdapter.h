@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Core/cells/Variant.h"
+#include "XlsAdapter/legacy/VxlFormats.h"
 #include "XlsAdapter/legacy/VxlMessages.h"
 
 namespace Vexilo {
@@ -116,7 +117,29 @@ class TExcelFile {
   virtual int32_t DefaultFormatId() = 0;
   // The value formatted with a number-format code; `color` goes in and comes back as ARGB.
   virtual std::u16string FormatValue1904(const TVariant& cellValue, const std::u16string& format, int32_t& color) = 0;
+
+  // ---- further operations: an implementation that does not serve one raises the abstract-call
+  // error, as a call on this class itself does ----
+  // Formats and fonts as the older records; colours are palette indexes.
+  virtual UVxlFormats::TVxlFormat GetFormatList(int32_t index);
+  virtual void SetFormatList(int32_t index, const UVxlFormats::TVxlFormat& format);
+  virtual UVxlFormats::TVxlFont GetFontList(int32_t index);
+  virtual void SetFontList(int32_t index, const UVxlFormats::TVxlFont& font);
+  virtual int32_t AddFormat(const UVxlFormats::TVxlFormat& format);
+  virtual int32_t AddFont(const UVxlFormats::TVxlFont& font);
+  // The text typed into a cell, which also gets the format.
+  virtual void SetCellString(int32_t row, int32_t col, const std::u16string& text, const UVxlFormats::TVxlFormat& fm,
+                             const std::u16string& dateFormat, const std::u16string& timeFormat);
+  virtual int32_t GetRowFormat(int32_t row);
+  virtual int32_t GetColumnFormat(int32_t col);
+  // Palette entry 1..56 as a Windows colour value (red in the low byte).
+  virtual int32_t GetColorPalette(int32_t index);
+  virtual void SetColorPalette(int32_t index, int32_t color);
+  virtual UVxlMessages::BooleanArray GetUsedPaletteColors();
 };
+
+// The platform's error for an operation a class declares but does not implement.
+[[noreturn]] void RaiseAbstractError();
 
 // Creates the workbook object of each file the reading component opens.
 class TExcelAdapter {

@@ -4,12 +4,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <system_error>
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "Core/numberformat/DateTimeParser.h"
+#include "Core/streams/MemoryStream.h"
 #include "Core/text/DateTimeText.h"
 #include "Core/text/FormatSettings.h"
 #include "Core/text/NumberHelpers.h"
@@ -204,5 +206,27 @@ TXlsCellRange OffsetRange(const TXlsCellRange& range, int32_t rowOffset, int32_t
 void ClearNamedRange(TXlsNamedRange& range) { range = TXlsNamedRange(); }
 
 std::u16string VariantToText(const TVariant& value) { return value.ToText(); }
+
+std::unique_ptr<TMemoryStream> ReadWholeFile(const std::u16string& fileName) {
+  std::ifstream file(ToUtf8(fileName), std::ios::binary);
+  if (!file) throw EPlatformError(u"Cannot open file \"" + fileName + u"\"");
+  auto stream = std::make_unique<TMemoryStream>();
+  char buffer[65536];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+    WriteStreamBuffer(*stream, buffer, file.gcount());
+    if (!file) break;
+  }
+  if (file.bad()) throw EReadError(u"Cannot read file \"" + fileName + u"\"");
+  stream->SetPosition(0);
+  return stream;
+}
+
+void WriteWholeFile(const std::u16string& fileName, const TMemoryStream& stream) {
+  std::ofstream file(ToUtf8(fileName), std::ios::binary | std::ios::trunc);
+  if (!file) throw EPlatformError(u"Cannot create file \"" + fileName + u"\"");
+  file.write(reinterpret_cast<const char*>(stream.Bytes().data()), std::streamsize(stream.Bytes().size()));
+  file.close();
+  if (!file) throw EWriteError(u"Cannot write file \"" + fileName + u"\"");
+}
 
 }  // namespace Vexilo::UVxlMessages

@@ -4,6 +4,7 @@
 // names with engine types of another layout, so they live in a namespace of their own.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace Vexilo {
 
 struct TRegionalSettings;
+class TMemoryStream;
 
 namespace UVxlMessages {
 
@@ -90,6 +92,11 @@ bool IsAbsolutePath(std::u16string_view fileName);
 // The full name of a file to open: an absolute name as it is, a relative one inside the base folder,
 // or (without a base folder) next to the program. Raises "Can't find the file "%s"".
 std::u16string SearchFileForOpen(std::u16string_view baseFolder, std::u16string_view fileName);
+
+// The whole file in memory: the file is closed before its bytes are read further, and never locked.
+std::unique_ptr<TMemoryStream> ReadWholeFile(const std::u16string& fileName);
+// Creates or overwrites the file with the stream's whole content.
+void WriteWholeFile(const std::u16string& fileName, const TMemoryStream& stream);
 
 // "AM" and "PM" where the designators are empty.
 void EnsureAmPm(TRegionalSettings& settings);

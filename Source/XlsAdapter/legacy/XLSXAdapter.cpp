@@ -28,21 +28,6 @@ namespace {
 constexpr int32_t kMaxRowIndex = 1048575;  // 0-based
 constexpr int32_t kMaxColumnIndex = 16383;
 
-// The whole file in memory: the file is closed before the workbook is read, and never locked.
-std::unique_ptr<TMemoryStream> ReadWholeFile(const std::u16string& fileName) {
-  std::ifstream file(ToUtf8(fileName), std::ios::binary);
-  if (!file) throw EPlatformError(u"Cannot open file \"" + fileName + u"\"");
-  auto stream = std::make_unique<TMemoryStream>();
-  char buffer[65536];
-  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-    WriteStreamBuffer(*stream, buffer, file.gcount());
-    if (!file) break;
-  }
-  if (file.bad()) throw EReadError(u"Cannot read file \"" + fileName + u"\"");
-  stream->SetPosition(0);
-  return stream;
-}
-
 }  // namespace
 
 // ---- the template store and the adapter ----
@@ -82,7 +67,7 @@ void TXLSXFile::OpenFileAndOrSearch(const std::u16string& fileName, bool search)
   } else {
     const std::u16string path =
         search && adapter_ ? UVxlMessages::SearchFileForOpen(adapter_->BasePathToOpen(), fileName) : fileName;
-    stream = ReadWholeFile(path);
+    stream = UVxlMessages::ReadWholeFile(path);
   }
   workbook_->OpenStream(*stream, TFileFormats::Automatic);
 }
@@ -125,14 +110,16 @@ void TXLSXFile::SaveFormat(TExcelXSaveFormat format, const std::u16string& fileN
     case TExcelXSaveFormat::snxXLSX:
       if (stream) return workbook_->SaveStream(*stream, TFileFormats::Xlsx);
       return workbook_->SaveFile(fileName, TFileFormats::Xlsx);
-    case TExcelXSaveFormat::snxCSVComma:
-    case TExcelXSaveFormat::snxCSVSemiColon:
-    case TExcelXSaveFormat::snxTabDelimited:
-      // Delimited text goes through the engine's text writer, which takes no delimiter yet.
-      if (stream) return workbook_->SaveStream(*stream, TFileFormats::Text);
-      return workbook_->SaveFile(fileName, TFileFormats::Text);
+    case TExcelXSaveFormat::snxCSVComma: return SaveText(u',', fileName, stream);
+    case TExcelXSaveFormat::snxCSVSemiColon: return SaveText(u';', fileName, stream);
+    case TExcelXSaveFormat::snxTabDelimited: return SaveText(u'\t', fileName, stream);
   }
   throw EPlatformError(u"Internal Error");
+}
+
+void TXLSXFile::SaveText(char16_t delimiter, const std::u16string& fileName, TStream* stream) {
+  if (stream) return workbook_->SaveStreamAs(*stream, TFileFormats::Text, delimiter);
+  workbook_->SaveFileAs(fileName, TFileFormats::Text, delimiter);
 }
 
 // ---- sheets ----

@@ -16,6 +16,10 @@ namespace Vexilo {
 
 class TXlsFile;
 class TXLSXAdapter;
+struct TExcelColor;
+struct TVxlFont;
+struct TVxlFormat;
+struct TVxlOneBorder;
 
 // Keeps the bytes of workbook files by name; an adapter with a store reads from it, not the disk.
 class TXlsBaseTemplateStore {
@@ -145,6 +149,19 @@ class TXLSXFile : public UExcelAdapter::TExcelFile {
   int32_t FormatListCount() override;
   int32_t DefaultFormatId() override { return 0; }
   std::u16string FormatValue1904(const TVariant& cellValue, const std::u16string& format, int32_t& color) override;
+  UVxlFormats::TVxlFormat GetFormatList(int32_t index) override;
+  void SetFormatList(int32_t index, const UVxlFormats::TVxlFormat& format) override;
+  UVxlFormats::TVxlFont GetFontList(int32_t index) override;
+  void SetFontList(int32_t index, const UVxlFormats::TVxlFont& font) override;
+  int32_t AddFormat(const UVxlFormats::TVxlFormat& format) override;
+  int32_t AddFont(const UVxlFormats::TVxlFont& font) override;
+  void SetCellString(int32_t row, int32_t col, const std::u16string& text, const UVxlFormats::TVxlFormat& fm,
+                     const std::u16string& dateFormat, const std::u16string& timeFormat) override;
+  int32_t GetRowFormat(int32_t row) override;
+  int32_t GetColumnFormat(int32_t col) override;
+  int32_t GetColorPalette(int32_t index) override;
+  void SetColorPalette(int32_t index, int32_t color) override;
+  UVxlMessages::BooleanArray GetUsedPaletteColors() override;
 
   // The common body of OpenFile and OpenFileAndSearch.
   void OpenFileAndOrSearch(const std::u16string& fileName, bool search);
@@ -156,6 +173,12 @@ class TXLSXFile : public UExcelAdapter::TExcelFile {
   int32_t ColumnOffset(int32_t col) const { return col - firstColumn_ - 1; }
   // Writes one save format to the stream, or to the named file when there is no stream.
   void SaveFormat(TExcelXSaveFormat format, const std::u16string& fileName, TStream* stream);
+  void SaveText(char16_t delimiter, const std::u16string& fileName, TStream* stream);
+  // Engine records as the older ones: colours become the nearest palette entries.
+  int32_t NearestPaletteIndex(const TExcelColor& color, uint32_t defaultArgb);
+  UVxlFormats::TVxlFont OlderFontOf(const TVxlFont& font);
+  UVxlFormats::TVxlOneBorder OlderBorderOf(const TVxlOneBorder& border);
+  UVxlFormats::TVxlFormat OlderFormatOf(const TVxlFormat& format);
 
   TXLSXAdapter* adapter_;
   int32_t firstColumn_ = 0;

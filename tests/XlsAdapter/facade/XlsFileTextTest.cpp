@@ -84,8 +84,9 @@ TEST(XlsFileText, DelimitedFieldsQuotesAndLineEnds) {
       {"\"l1\nl2\",z", {}, u"A1=l1\nl2;B1=z;C1=x;D1=x;E1=x;"},
       // Column types: text, skip, convert.
       {"001,x2,001", {kText, kSkip, kConvert}, u"A1=001;B1=x;C1=1;D1=x;E1=x;"},
-      // Text after a closing quote is a field of its own at the same place, replacing the quoted one.
-      {"\"ab\"cd,e", {}, u"A1=cd;B1=e;C1=x;D1=x;E1=x;"},
+      // Text after a closing quote belongs to the quoted field, as csv readers take it: nothing lost.
+      {"\"ab\"cd,e", {}, u"A1=abcd;B1=e;C1=x;D1=x;E1=x;"},
+      {"\"a,b\"c\"d\",e", {}, u"A1=a,bc\"d\";B1=e;C1=x;D1=x;E1=x;"},
       // Spaces and quotes inside an unquoted field are kept.
       {" a\"b ,c", {}, u"A1= a\"b ;B1=c;C1=x;D1=x;E1=x;"},
       // The end of the text ends an open quote.
