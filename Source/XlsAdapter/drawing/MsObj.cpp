@@ -1,20 +1,20 @@
 #include "XlsAdapter/drawing/MsObj.h"
 
-#include <algorithm>
-
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
+#include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/DataStream.h"
 
 namespace Vexilo {
 
 namespace {
-constexpr uint16_t kFtCmo = 0x0015, kFtEnd = 0x0000, kFtMacro = 0x0004, kFtLbsData = 0x0013;
 constexpr int32_t kImDataRecordId = 0x007F, kBOFId = 0x0809, kEOFId = 0x000A;
-constexpr size_t kCmoType = 4, kCmoId = 6;
+// ftRboData: the next button's id at 4, the first-in-group flag in bit 0 of the word at 6.
+constexpr size_t kNextRadioId = 4, kRadioFlags = 6;
 
-bool HasCmo(const TxBaseRecord* obj) {
-  return obj && obj->Data.size() >= kCmoId + 2 && GetUInt16At(obj->Data, 0) == kFtCmo;
+TxObjSubrecord* RadioData(const TObjRecord* obj) {
+  TxObjSubrecord* data = obj ? obj->GetRawSubrecord(kFtRboData) : nullptr;
+  return data && data->Data().size() >= kRadioFlags + 2 ? data : nullptr;
 }
 }  // namespace
 
@@ -29,15 +29,14 @@ bool ObjRecordHasMacroLink(const TxBaseRecord& obj) {
   return false;
 }
 
-TMsObj::TMsObj(const TMsObj& other)
-    : obj_(other.obj_ ? std::unique_ptr<TxBaseRecord>(static_cast<TxBaseRecord*>(other.obj_->Clone().release())) : nullptr) {
+TMsObj::TMsObj(const TMsObj& other) : obj_(other.obj_ ? std::make_unique<TObjRecord>(*other.obj_) : nullptr) {
   following_.CopyFrom(&other.following_, nullptr);
 }
 
-int32_t TMsObj::GetId() const { return HasCmo(obj_.get()) ? GetUInt16At(obj_->Data, kCmoId) : 0; }
+int32_t TMsObj::GetId() const { return obj_ ? obj_->GetObjId() : 0; }
 
 void TMsObj::SetId(int32_t id) {
-  if (HasCmo(obj_.get())) PutUInt16At(obj_->Data, kCmoId, uint16_t(id));
+  if (obj_) obj_->SetObjId(id);
 }
 
 void TMsObj::ArrangeId(int32_t& maxObjId) {
@@ -45,19 +44,46 @@ void TMsObj::ArrangeId(int32_t& maxObjId) {
   SetId(maxObjId);
 }
 
-int32_t TMsObj::GetObjType() const { return HasCmo(obj_.get()) ? GetUInt16At(obj_->Data, kCmoType) : -1; }
+bool TMsObj::HasMacroLink() const {
+  const TFmlaObjSubrecord* macro = obj_ ? obj_->GetFmlaSubrecord(kFtMacro) : nullptr;
+  if (macro) return !macro->Formula().Tokens().IsEmpty();
+  // A macro whose formula could not be read is kept as bytes.
+  const TxObjSubrecord* kept = obj_ ? obj_->GetRawSubrecord(kFtMacro) : nullptr;
+  return kept && kept->Data().size() > 4 && kept->GetWord(2) > 0;
+}
 
-bool TMsObj::HasMacroLink() const { return obj_ && ObjRecordHasMacroLink(*obj_); }
+bool TMsObj::GetFirstInGroup() const {
+  const TxObjSubrecord* data = RadioData(obj_.get());
+  return data && (data->GetWord(kRadioFlags) & 1);
+}
+
+void TMsObj::SetFirstInGroup(bool first) {
+  if (TxObjSubrecord* data = RadioData(obj_.get())) data->SetWordBits(kRadioFlags, 1, first);
+}
+
+int32_t TMsObj::GetNextRadioId() const {
+  const TxObjSubrecord* data = RadioData(obj_.get());
+  return data ? data->GetWord(kNextRadioId) : 0;
+}
+
+void TMsObj::SetNextRadioId(int32_t id) {
+  if (TxObjSubrecord* data = RadioData(obj_.get())) data->SetWord(kNextRadioId, uint16_t(id));
+}
 
 std::unique_ptr<TBaseClientData> TMsObj::CopyTo(const TSheetInfo*) const { return std::make_unique<TMsObj>(*this); }
 
 void TMsObj::Clear() {
   obj_.reset();
   following_.Clear();
+  trailing_.reset();
 }
 
 void TMsObj::LoadFromStream(TBaseRecordLoader& loader, TWorkbookGlobals*, std::unique_ptr<TxBaseRecord> first) {
-  obj_ = std::move(first);
+  Clear();
+  // Without the workbook's names a newer function's call stays a call through its "_xlfn." name,
+  // which is how it is written back.
+  obj_ = std::make_unique<TObjRecord>(first->Data, loader.FunctionCache, nullptr);
+  trailing_ = std::move(first->Continue);
   if (HasChartDef()) {
     // The chart's sub-stream follows, kept as read: BOF, its records, EOF (nested sub-streams too).
     if (loader.Eof() || loader.Header.Id() != kBOFId) return;
@@ -83,5 +109,13 @@ void TMsObj::SaveToStream(IDataStream& stream, TSaveData* saveData) const {
 }
 
 int64_t TMsObj::TotalSize() const { return (obj_ ? obj_->TotalSize() : 0) + following_.TotalSize(); }
+
+void TMsObj::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, const TSheetInfo*) {
+  if (obj_) obj_->ArrangeInsertRange(range, rowCount, colCount);
+}
+
+void TMsObj::ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset, const TSheetInfo*) {
+  if (obj_) obj_->ArrangeMoveRange(range, rowOffset, colOffset);
+}
 
 }  // namespace Vexilo

@@ -1,20 +1,22 @@
 #pragma once
-// The OBJ record (0x5D) that follows a shape's client data: a list of sub-records (type and size
-// words, then the body), the first of which (ftCmo) says the object's type and 16-bit id. The
-// record is kept as read and written back unchanged but for the id, which a copied object renews.
-// An embedded chart's OBJ brings the chart's sub-stream (BOF ... EOF), and a picture's may bring
-// IMDATA records: both are kept with it.
+// The client data of a drawing object: the OBJ record (0x5D) that follows the shape's client data,
+// read into its sub-records (TObjRecord), and what the record brings along: an embedded chart's
+// sub-stream (BOF ... EOF) or a picture's IMDATA records, kept as read. A CONTINUE record after the
+// OBJ carries the drawing's own data again: the drawing takes it back.
 
 #include <cstdint>
 #include <memory>
 
 #include "XlsAdapter/drawing/ClientData.h"
+#include "XlsAdapter/drawing/ObjRecord.h"
 #include "XlsAdapter/records/BaseRecordList.h"
 
 namespace Vexilo {
 
 constexpr int32_t kObjRecordId = 0x005D;
 constexpr int32_t kObjTypeChart = 5;
+constexpr int32_t kObjTypeRadioButton = 12;
+constexpr int32_t kObjTypeGroupBox = 19;
 constexpr int32_t kObjTypeComment = 25;
 
 class TMsObj final : public TBaseClientData {
@@ -27,26 +29,40 @@ class TMsObj final : public TBaseClientData {
   void ArrangeId(int32_t& maxObjId) override;
   std::unique_ptr<TBaseClientData> CopyTo(const TSheetInfo* sheetInfo) const override;
   void Clear() override;
+  // XlsErr 4 for sub-records or formulas that run past their room.
   void LoadFromStream(TBaseRecordLoader& loader, TWorkbookGlobals* globals, std::unique_ptr<TxBaseRecord> first) override;
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const override;
   int64_t TotalSize() const override;
   int32_t GetClientKind() const override { return 2; }
   bool HasChartDef() const override { return GetObjType() == kObjTypeChart; }
+  bool HasExternRefs() const override { return obj_ && obj_->HasExternRefs(); }
+  std::unique_ptr<TxBaseRecord> TakeFollowingDrawingData() override { return std::move(trailing_); }
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                          const TSheetInfo* sheetInfo) override;
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset,
+                        const TSheetInfo* sheetInfo) override;
 
-  // The type of ftCmo; -1 when the record does not start with one.
-  int32_t GetObjType() const;
-  // Whether the object runs a macro (a non-empty ftMacro).
+  // The type of ftCmo; -1 without one.
+  int32_t GetObjType() const { return obj_ ? obj_->GetObjType() : -1; }
+  // Whether the object runs a macro (ftMacro with a formula).
   bool HasMacroLink() const;
-  const TxBaseRecord* Record() const { return obj_.get(); }
+  // Option buttons: whether this one opens its group, and the OBJ id of the next one (ftRboData);
+  // false and 0, and nothing set, without ftRboData.
+  bool GetFirstInGroup() const;
+  void SetFirstInGroup(bool first);
+  int32_t GetNextRadioId() const;
+  void SetNextRadioId(int32_t id);
+  TObjRecord* Record() const { return obj_.get(); }
   // The records kept after the OBJ: IMDATA, or a chart's sub-stream.
   const TMiscRecordList& FollowingRecords() const { return following_; }
 
  private:
-  std::unique_ptr<TxBaseRecord> obj_;
+  std::unique_ptr<TObjRecord> obj_;
   TMiscRecordList following_;
+  std::unique_ptr<TxBaseRecord> trailing_;  // drawing data after the OBJ, until the drawing takes it
 };
 
-// Whether an OBJ record's sub-records run a macro (a non-empty ftMacro).
+// Whether an OBJ record kept as bytes runs a macro (a non-empty ftMacro).
 bool ObjRecordHasMacroLink(const TxBaseRecord& obj);
 
 }  // namespace Vexilo
