@@ -124,6 +124,26 @@ void TLookupCache::RecordRow(TLookupCacheValue& rows, int32_t row, const TFormul
   // Errors and any other kind never compare as equal to a lookup value: read, nothing to record.
 }
 
+const TRangeNumbers* TLookupCache::FindNumbers(const TLookupCacheKey& range, bool& wantRecord) {
+  wantRecord = false;
+  const int64_t cells = int64_t(range.LastRow - range.FirstRow + 1) * int64_t(range.LastCol - range.FirstCol + 1);
+  if (cells < kMinRecordedCells) return nullptr;
+  const auto found = numbers_.find(range);
+  if (found != numbers_.end() && found->second != nullptr) return found->second.get();
+  if (keptNumbers_ + cells > kMaxKeptNumbers) return nullptr;
+  // A reference read only once is not worth a copy: the first read only notes it.
+  if (found == numbers_.end()) numbers_.emplace(range, nullptr);
+  else wantRecord = true;
+  return nullptr;
+}
+
+const TRangeNumbers& TLookupCache::KeepNumbers(const TLookupCacheKey& range, TRangeNumbers numbers) {
+  keptNumbers_ += int64_t(numbers.Numbers.size());
+  std::unique_ptr<TRangeNumbers>& slot = numbers_[range];
+  slot = std::make_unique<TRangeNumbers>(std::move(numbers));
+  return *slot;
+}
+
 TLookupCacheScope::TLookupCacheScope(TExcelFile* workbook) : workbook_(workbook) {
   if (workbook_ == nullptr) return;
   previous_ = workbook_->GetLookupCache();

@@ -8,6 +8,11 @@
 // the locale ignoring case, empty cells equal to 0, the empty text and FALSE. A search asks the
 // cache first and reads on from the next unread row only when no row read so far matches, so a
 // cached search answers exactly the row an uncached scan from the first row would.
+//
+// Beside the tables, the cache keeps the numbers that user-defined functions read from a reference
+// (TUserDefinedFunction::TryGetDoubleList), so that ten thousand calls over the same thousand
+// holidays read them once: a reference read a second time in the pass is recorded, later reads
+// replay the record.
 
 #include <cstdint>
 #include <memory>
@@ -48,6 +53,13 @@ struct TLookupCacheValue {
   std::unordered_map<std::string, int32_t> Texts;  // by TextComparisonKey: each text's first row
 };
 
+// The numbers of one reference in reading order, up to the error that ended the reading (kNoError
+// when none did).
+struct TRangeNumbers {
+  std::vector<double> Numbers;
+  int32_t Error = 0;
+};
+
 class TLookupCache {
  public:
   // Tables of fewer rows than this are not recorded: scanning them costs less than the records.
@@ -64,11 +76,27 @@ class TLookupCache {
   // table of fewer than kMinRecordedRows rows.
   TLookupCacheValue* TableRecord(const TLookupCacheKey& table);
   static void RecordRow(TLookupCacheValue& rows, int32_t row, const TFormulaValue& value);
+  // References of fewer cells than this are read again each time; in all, at most kMaxKeptNumbers
+  // numbers are kept in a pass.
+  static constexpr int64_t kMinRecordedCells = 16;
+  static constexpr int64_t kMaxKeptNumbers = int64_t(1) << 22;
+  // The numbers recorded of a reference (one sheet, bounds already limited to the used rows), or
+  // nullptr. A reference asked for the first time is only noted; the second time the answer is
+  // nullptr and wantRecord set: the caller reads the cells and hands its record to KeepNumbers.
+  const TRangeNumbers* FindNumbers(const TLookupCacheKey& range, bool& wantRecord);
+  const TRangeNumbers& KeepNumbers(const TLookupCacheKey& range, TRangeNumbers numbers);
   // Forgets every table (values of the cells may have changed).
-  void Clear() { tables_.clear(); }
+  void Clear() {
+    tables_.clear();
+    numbers_.clear();
+    keptNumbers_ = 0;
+  }
 
  private:
   std::unordered_map<TLookupCacheKey, std::unique_ptr<TLookupCacheValue>, TLookupCacheKeyHash> tables_;
+  // A reference noted once has no record yet.
+  std::unordered_map<TLookupCacheKey, std::unique_ptr<TRangeNumbers>, TLookupCacheKeyHash> numbers_;
+  int64_t keptNumbers_ = 0;
 };
 
 // Gives the workbook a fresh cache for one recalculation pass and takes it away again when the

@@ -8,6 +8,8 @@
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/FormulaDates.h"
+#include "Core/formula/LookupCache.h"
+#include "Core/formula/RecalcStack.h"
 #include "Core/text/NumberHelpers.h"
 #include "Core/workbook/ExcelFile.h"
 #include "Core/text/StringUtils.h"
@@ -82,33 +84,113 @@ bool TUserDefinedFunction::TryGetString(const TUdfEventArgs& args, const TFormul
 
 namespace {
 
-// The cells of one reference into the aggregator; kNoError, or the error that stopped it.
-int32_t AddRangeNumbers(const TUdfEventArgs& args, const TXls3DRange& range, IUserDefinedFunctionAggregator& aggregator) {
-  if (args.Workbook == nullptr) return kErrorRef;
-  TCalcStateAndStack running;
-  args.Workbook->GetCalcState(running);
-  TCalcState fresh;
-  TCalcState& state = running.CalcState != nullptr ? *running.CalcState : fresh;
-  const bool dates1904 = args.Workbook->GetOptions1904Dates();
-  TCellValue cell, serial;
-  int32_t error = kNoError;
+// One cell as the list readers take it: a number (a date-time its serial, an empty cell 0), or the
+// error that ends the reading (a text or a boolean #VALUE!).
+int32_t NumberOfCell(const TCellValue& cell, bool dates1904, double& number) {
+  number = 0;
+  TFormulaValueKind kind = TFormulaValueKind::Empty;
+  double value = cell.Number;
+  switch (cell.Kind) {
+    case TCellValueKind::Empty: return kNoError;
+    case TCellValueKind::Number: kind = TFormulaValueKind::Number; break;
+    case TCellValueKind::DateTime: kind = TFormulaValueKind::DateTime; break;
+    case TCellValueKind::Error: return ErrorCodeOfDouble(value);
+    case TCellValueKind::Formula:
+      kind = cell.Result.Kind;
+      value = cell.Result.Number;
+      break;
+    default: return kErrorValue;
+  }
+  switch (kind) {
+    case TFormulaValueKind::Number: number = value; return kNoError;
+    case TFormulaValueKind::DateTime: number = DateTimeToSerial(dates1904, value); return kNoError;
+    case TFormulaValueKind::Error: return ErrorCodeOfDouble(value);
+    case TFormulaValueKind::Boolean:
+    case TFormulaValueKind::StringValue:
+    case TFormulaValueKind::CellAddress: return kErrorValue;
+    default: return kNoError;  // a formula without a result reads as empty
+  }
+}
+
+// Reads one row of a reference: the stored cells in place (right to left), the others 0; then
+// hands the row's numbers on from left to right, up to its first error.
+class TRowNumbersReader final : public IStoredCellVisitor {
+ public:
+  TRowNumbersReader(TExcelFile& book, int32_t firstCol, int32_t lastCol)
+      : book_(book), firstCol_(firstCol), lastCol_(lastCol), dates1904_(book.GetOptions1904Dates()),
+        numbers_(size_t(lastCol - firstCol + 1)), errors_(numbers_.size()) {}
+
+  // Appends the row's numbers to the list; the error that ended the row, or kNoError.
+  int32_t ReadRow(int32_t sheet, int32_t row, uint8_t options, TCalcState& state, std::vector<double>& list) {
+    std::fill(numbers_.begin(), numbers_.end(), 0.0);
+    std::fill(errors_.begin(), errors_.end(), kNoError);
+    book_.ReadStoredCellsInRow(sheet, row, firstCol_, lastCol_, cell_, options, state, *this);
+    for (size_t i = 0; i < numbers_.size(); ++i) {
+      if (errors_[i] != kNoError) return errors_[i];
+      list.push_back(numbers_[i]);
+    }
+    return kNoError;
+  }
+
+  bool VisitStoredCell(int32_t col) override {
+    const size_t at = size_t(col - firstCol_);
+    errors_[at] = NumberOfCell(cell_, dates1904_, numbers_[at]);
+    return true;
+  }
+
+ private:
+  TExcelFile& book_;
+  int32_t firstCol_, lastCol_;
+  bool dates1904_;
+  TCellValue cell_;
+  std::vector<double> numbers_;
+  std::vector<int32_t> errors_;
+};
+
+// The numbers of one reference: sheet by sheet, row by row up to the sheet's last used row.
+TRangeNumbers ReadRangeNumbers(TExcelFile& book, const TXls3DRange& range, uint8_t options, TCalcState& state) {
+  TRangeNumbers read;
+  TRowNumbersReader reader(book, range.Left, range.Right);
   for (int32_t sheet = range.FirstSheet; sheet <= range.LastSheet; ++sheet) {
-    const int32_t lastRow = std::min(range.Bottom, args.Workbook->GetRowCountOnSheet(sheet));
+    const int32_t lastRow = std::min(range.Bottom, book.GetRowCountOnSheet(sheet));
     for (int32_t row = range.Top; row <= lastRow; ++row) {
-      for (int32_t col = range.Left; col <= range.Right; ++col) {
-        args.Workbook->GetCellValueRecalculating(sheet, row, col, cell, running.Options, state);
-        CellValueDateToSerial(cell, dates1904, serial);
-        const TFormulaValue value = serial.ToFormulaValue();
-        if (value.IsError()) return value.AsError();
-        double number = 0;
-        if (value.IsEmpty()) number = 0;
-        else if (value.IsNumber()) number = value.AsNumber();
-        else return kErrorValue;
-        if (!aggregator.AddValue(error, number)) return error;
-      }
+      if ((read.Error = reader.ReadRow(sheet, row, options, state, read.Numbers)) != kNoError) return read;
     }
   }
-  return kNoError;
+  return read;
+}
+
+int32_t FeedNumbers(const TRangeNumbers& read, IUserDefinedFunctionAggregator& aggregator) {
+  int32_t error = kNoError;
+  for (const double number : read.Numbers) {
+    if (!aggregator.AddValue(error, number)) return error;
+  }
+  return read.Error;
+}
+
+// The cells of one reference into the aggregator; kNoError, or the error that stopped it. During a
+// recalculation pass a reference of one sheet read again is read from the pass's record: its cells
+// cannot change within the pass, except for the stand-in values of a data table's cell (never
+// recorded), and a read that met a circle of references or was abandoned is not recorded either.
+int32_t AddRangeNumbers(const TUdfEventArgs& args, const TXls3DRange& range, IUserDefinedFunctionAggregator& aggregator) {
+  if (args.Workbook == nullptr) return kErrorRef;
+  TExcelFile& book = *args.Workbook;
+  TCalcStateAndStack running;
+  book.GetCalcState(running);
+  TCalcState fresh;
+  TCalcState& state = running.CalcState != nullptr ? *running.CalcState : fresh;
+  TLookupCache* const cache =
+      state.DataTableValue1 > 0 || range.FirstSheet != range.LastSheet ? nullptr : book.GetLookupCache();
+  bool wantRecord = false;
+  const TLookupCacheKey key{range.FirstSheet, range.Top, range.Left,
+                            std::min(range.Bottom, book.GetRowCountOnSheet(range.FirstSheet)), range.Right};
+  if (cache != nullptr) {
+    if (const TRangeNumbers* kept = cache->FindNumbers(key, wantRecord)) return FeedNumbers(*kept, aggregator);
+  }
+  TRangeNumbers read = ReadRangeNumbers(book, range, running.Options, state);
+  const bool clean = !state.CircularReference && (state.Recalc == nullptr || !state.Recalc->Abandoned());
+  if (!wantRecord || !clean) return FeedNumbers(read, aggregator);
+  return FeedNumbers(cache->KeepNumbers(key, std::move(read)), aggregator);
 }
 
 int32_t AddArrayNumbers(const TFormulaArrayPtr& array, IUserDefinedFunctionAggregator& aggregator) {

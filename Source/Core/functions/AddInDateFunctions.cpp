@@ -163,51 +163,52 @@ int32_t ReadWeekendArgument(const TUdfEventArgs& args, const TFormulaValue& argu
   return value.IsEmpty() ? kErrorNum : kErrorValue;
 }
 
-// The holidays of the working-day functions: those between the two dates that fall on working days
-// ("inside", counted once each), and those outside. A holiday list is read once per call and is
-// often long (a thousand dates), so the dates are gathered in vectors and sorted once, when first
-// asked, rather than kept in node-based sets.
+// The holidays of the working-day functions, read once per call. A list is often long (a thousand
+// dates, mostly already in order), so AddValue only checks and keeps each date; the dates are put
+// in order, repeats dropped, and those between the two dates on working days ("inside", counted
+// once each) counted when first asked.
 class TNetWorkDaysAgg final : public IUserDefinedFunctionAggregator {
  public:
   TNetWorkDaysAgg(const TWeekendMask& mask, double date1, double date2)
-      : low_(std::min(date1, date2)), high_(std::max(date1, date2)), mask_(mask) {}
+      : low_(std::min(date1, date2)), high_(std::max(date1, date2)), mask_(mask), dates1904_(ThreadDates1904()) {}
   bool AddValue(int32_t& error, double number) override {
     double date = 0;
-    if (number < 0 || !TrySerialToDateTime(ThreadDates1904(), FloorDouble(number), date))
-      return error = kErrorNum, false;
-    if (date < low_ || date > high_) outside_.push_back(date);
-    else if (!IsWeekend(date)) inside_.push_back(date);
+    if (!(number >= 0) || !TrySerialToDateTime(dates1904_, std::floor(number), date)) return error = kErrorNum, false;
+    dates_.push_back(date);
     sorted_ = false;
     return true;
   }
   bool IsWeekend(double date) const { return mask_[size_t(WeekdayOf(date))]; }
-  bool IsNonWorkingDay(double date) const { return IsWeekend(date) || Contains(Sorted().inside_, date); }
-  bool IsOutsideHoliday(double date) const { return Contains(Sorted().outside_, date); }
-  int64_t InsideHolidayCount() const { return int64_t(Sorted().inside_.size()); }
+  bool IsNonWorkingDay(double date) const { return IsWeekend(date) || (IsInside(date) && IsHoliday(date)); }
+  bool IsOutsideHoliday(double date) const { return !IsInside(date) && IsHoliday(date); }
+  int64_t InsideHolidayCount() const { return Sorted().insideCount_; }
   const TWeekendMask& Mask() const { return mask_; }
 
  private:
-  static bool Contains(const std::vector<double>& dates, double date) {
+  bool IsInside(double date) const { return date >= low_ && date <= high_; }
+  bool IsHoliday(double date) const {
+    const std::vector<double>& dates = Sorted().dates_;
     return std::binary_search(dates.begin(), dates.end(), date);
   }
-  static void SortUnique(std::vector<double>& dates) {
-    std::sort(dates.begin(), dates.end());
-    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
-  }
-  // The lists sorted and without repeats, a date given twice counting once.
+  // The dates in order without repeats, a date given twice counting once.
   const TNetWorkDaysAgg& Sorted() const {
-    if (!sorted_) {
-      SortUnique(inside_);
-      SortUnique(outside_);
-      sorted_ = true;
-    }
+    if (sorted_) return *this;
+    if (!std::is_sorted(dates_.begin(), dates_.end())) std::sort(dates_.begin(), dates_.end());
+    dates_.erase(std::unique(dates_.begin(), dates_.end()), dates_.end());
+    insideCount_ = 0;
+    const auto last = std::upper_bound(dates_.begin(), dates_.end(), high_);
+    for (auto date = std::lower_bound(dates_.begin(), dates_.end(), low_); date != last; ++date)
+      insideCount_ += mask_[size_t(WeekdayOf(*date))] ? 0 : 1;
+    sorted_ = true;
     return *this;
   }
 
-  mutable std::vector<double> inside_, outside_;
+  mutable std::vector<double> dates_;
+  mutable int64_t insideCount_ = 0;
   mutable bool sorted_ = true;
   double low_, high_;
   TWeekendMask mask_;
+  bool dates1904_;
 };
 
 // The working days from one date to the other, both counted, negative when the second is earlier;

@@ -119,6 +119,27 @@ TEST_F(AddInFunctions, IntegersAndRates) {
   });
 }
 
+// A list of numbers over a block is read row by row, each row left to right, an empty cell as 0,
+// and ends at the first cell in that order that is no number.
+TEST_F(AddInFunctions, ListsOverBlocksReadRowByRow) {
+  const std::vector<TDataCell> block = {
+      {1, 7, Num(1)},   {1, 8, Num(2)},  {2, 7, Num(3)},  {2, 8, Num(4)},   // G1:H2
+      {3, 7, Num(8)},   {4, 7, Num(12)}, {4, 8, Num(20)},                   // G3:H4, H3 empty
+      {5, 7, Num(12)},  {5, 8, TCellValue::CreateString(u"x")},              // G5:H6
+      {6, 7, TCellValue::CreateError(kErrorDiv0)}, {6, 8, Num(6)},
+  };
+  ExpectCasesWithGnumeric(Book, block, {
+      {u"=SERIESSUM(2,0,1,G1:H2)", "49"},  // 1 + 2x2 + 3x4 + 4x8; by columns it would be 47
+      {u"=GCD(G6:H6)", "#DIV/0!"},
+  });
+  ExpectCases(Book, {
+      {u"=SERIESSUM(2,0,1,G3:H4)", "216"},  // 8 + 0x2 + 12x4 + 20x8
+      {u"=GCD(G5:H6)", "#VALUE!"},          // the text of the first row comes before the error below
+      {u"=GCD(H6,G6)", "#DIV/0!"},
+      {u"=GCD(G3:H4,G5:H5)", "#VALUE!"},
+  });
+}
+
 TEST_F(AddInFunctions, MonthsWeeksAndWorkingDays) {
   ExpectCasesWithGnumeric(Book, kData, {
       {u"=EDATE(DATE(2011,1,31),1)&\"\"", "\"40602\""},             // the last day of February
