@@ -21,5 +21,68 @@ int32_t TExcelFile::GetColumnFormat(int32_t) { RaiseAbstractError(); }
 int32_t TExcelFile::GetColorPalette(int32_t) { RaiseAbstractError(); }
 void TExcelFile::SetColorPalette(int32_t, int32_t) { RaiseAbstractError(); }
 UVxlMessages::BooleanArray TExcelFile::GetUsedPaletteColors() { RaiseAbstractError(); }
+void TExcelFile::GetCellValueX2(int32_t, int32_t, UVxlMessages::TXlsCellValue&, UVxlMessages::TRTFRunList&) {
+  RaiseAbstractError();
+}
+void TExcelFile::AssignCellValueX2(int32_t, int32_t, const UVxlMessages::TXlsCellValue&,
+                                   const UVxlMessages::TRTFRunList&) {
+  RaiseAbstractError();
+}
+bool TExcelFile::IsEmptyRow(int32_t) { RaiseAbstractError(); }
+void TExcelFile::SetRowFormat(int32_t, int32_t) { RaiseAbstractError(); }
+void TExcelFile::SetColumnFormat(int32_t, int32_t) { RaiseAbstractError(); }
+void TExcelFile::SetCellFormat(int32_t, int32_t, int32_t) { RaiseAbstractError(); }
+void TExcelFile::InsertAndCopyRows(int32_t, int32_t, int32_t, int32_t, bool) { RaiseAbstractError(); }
+void TExcelFile::InsertAndCopyCols(int32_t, int32_t, int32_t, int32_t, bool) { RaiseAbstractError(); }
+void TExcelFile::DeleteRows(int32_t, int32_t) { RaiseAbstractError(); }
+void TExcelFile::DeleteCols(int32_t, int32_t) { RaiseAbstractError(); }
+int32_t TExcelFile::GetRowOutlineLevel(int32_t) { RaiseAbstractError(); }
+void TExcelFile::SetRowOutlineLevel(int32_t, int32_t, int32_t) { RaiseAbstractError(); }
+int32_t TExcelFile::GetColOutlineLevel(int32_t) { RaiseAbstractError(); }
+void TExcelFile::SetColOutlineLevel(int32_t, int32_t, int32_t) { RaiseAbstractError(); }
+void TExcelFile::AutofitRow(int32_t, int32_t, bool, bool, long double) { RaiseAbstractError(); }
+void TExcelFile::AutofitCol(int32_t, int32_t, bool, long double) { RaiseAbstractError(); }
+void TExcelFile::AutofitRowsOnWorkbook(bool, bool, long double) { RaiseAbstractError(); }
+int32_t TExcelFile::GetExcelNameCount() { RaiseAbstractError(); }
+void TExcelFile::AddRange(UVxlMessages::TXlsNamedRange&) { RaiseAbstractError(); }
+void TExcelFile::MergeCells(int32_t, int32_t, int32_t, int32_t) { RaiseAbstractError(); }
+void TExcelFile::UnMergeCells(int32_t, int32_t, int32_t, int32_t) { RaiseAbstractError(); }
+int32_t TExcelFile::CellMergedListCount() { RaiseAbstractError(); }
+UVxlMessages::TXlsCellRange TExcelFile::GetCellMergedBounds(int32_t, int32_t) { RaiseAbstractError(); }
+UVxlMessages::TXlsCellRange TExcelFile::GetCellMergedList(int32_t) { RaiseAbstractError(); }
+void TExcelFile::InsertHPageBreak(int32_t) { RaiseAbstractError(); }
+void TExcelFile::InsertVPageBreak(int32_t) { RaiseAbstractError(); }
+void TExcelFile::DeleteHPageBreak(int32_t) { RaiseAbstractError(); }
+void TExcelFile::DeleteVPageBreak(int32_t) { RaiseAbstractError(); }
+bool TExcelFile::HasHPageBreak(int32_t) { RaiseAbstractError(); }
+bool TExcelFile::HasVPageBreak(int32_t) { RaiseAbstractError(); }
+bool TExcelFile::GetShowGridLines() { RaiseAbstractError(); }
+void TExcelFile::SetShowGridLines(bool) { RaiseAbstractError(); }
+bool TExcelFile::GetShowGridHeaders() { RaiseAbstractError(); }
+void TExcelFile::SetShowGridHeaders(bool) { RaiseAbstractError(); }
+int32_t TExcelFile::GetSheetZoom() { RaiseAbstractError(); }
+void TExcelFile::SetSheetZoom(int32_t) { RaiseAbstractError(); }
+void TExcelFile::FreezePanes(int32_t, int32_t) { RaiseAbstractError(); }
+void TExcelFile::GetFrozenPanes(int32_t&, int32_t&) { RaiseAbstractError(); }
+void TExcelFile::SplitWindow(int32_t, int32_t) { RaiseAbstractError(); }
+void TExcelFile::GetSplitWindow(int32_t&, int32_t&) { RaiseAbstractError(); }
+void TExcelFile::SetOptions1904Dates(bool) { RaiseAbstractError(); }
+bool TExcelFile::GetOptionsR1C1() { RaiseAbstractError(); }
+void TExcelFile::SetOptionsR1C1(bool) { RaiseAbstractError(); }
+bool TExcelFile::GetOptionsSaveExternalLinkValues() { RaiseAbstractError(); }
+void TExcelFile::SetOptionsSaveExternalLinkValues(bool) { RaiseAbstractError(); }
+bool TExcelFile::GetOptionsPrecisionAsDisplayed() { RaiseAbstractError(); }
+void TExcelFile::SetOptionsPrecisionAsDisplayed(bool) { RaiseAbstractError(); }
+bool TExcelFile::GetOutlineSummaryRowsBelowDetail() { RaiseAbstractError(); }
+void TExcelFile::SetOutlineSummaryRowsBelowDetail(bool) { RaiseAbstractError(); }
+bool TExcelFile::GetOutlineSummaryColsRightOfDetail() { RaiseAbstractError(); }
+void TExcelFile::SetOutlineSummaryColsRightOfDetail(bool) { RaiseAbstractError(); }
+bool TExcelFile::GetOutlineAutomaticStyles() { RaiseAbstractError(); }
+void TExcelFile::SetOutlineAutomaticStyles(bool) { RaiseAbstractError(); }
+void TExcelFile::SetAutoFilter(int32_t, int32_t, int32_t) { RaiseAbstractError(); }
+void TExcelFile::RemoveAutoFilter() { RaiseAbstractError(); }
+bool TExcelFile::HasAutoFilter() { RaiseAbstractError(); }
+bool TExcelFile::HasAutoFilter(int32_t, int32_t) { RaiseAbstractError(); }
+UVxlMessages::TXlsCellRange TExcelFile::GetAutoFilterRange() { RaiseAbstractError(); }
 
 }  // namespace Vexilo::UExcelAdapter

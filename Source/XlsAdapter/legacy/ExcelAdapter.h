@@ -136,6 +136,89 @@ class TExcelFile {
   virtual int32_t GetColorPalette(int32_t index);
   virtual void SetColorPalette(int32_t index, int32_t color);
   virtual UVxlMessages::BooleanArray GetUsedPaletteColors();
+
+  // A cell with the runs of its rich text: run first characters count from 1, font indexes are the
+  // workbook's (a run's font is added when missing). An empty run list stores a plain value.
+  virtual void GetCellValueX2(int32_t row, int32_t col, UVxlMessages::TXlsCellValue& v,
+                              UVxlMessages::TRTFRunList& runs);
+  virtual void AssignCellValueX2(int32_t row, int32_t col, const UVxlMessages::TXlsCellValue& value,
+                                 const UVxlMessages::TRTFRunList& runs);
+  virtual bool IsEmptyRow(int32_t row);
+  virtual void SetRowFormat(int32_t row, int32_t xf);
+  virtual void SetColumnFormat(int32_t col, int32_t xf);
+  virtual void SetCellFormat(int32_t row, int32_t col, int32_t xf);
+
+  // Whole rows or columns: copies inserted, or deleted.
+  virtual void InsertAndCopyRows(int32_t firstRow, int32_t lastRow, int32_t destRow, int32_t count,
+                                 bool onlyFormulas);
+  virtual void InsertAndCopyCols(int32_t firstCol, int32_t lastCol, int32_t destCol, int32_t count,
+                                 bool onlyFormulas);
+  virtual void DeleteRows(int32_t row, int32_t count);
+  virtual void DeleteCols(int32_t col, int32_t count);
+  virtual int32_t GetRowOutlineLevel(int32_t row);
+  virtual void SetRowOutlineLevel(int32_t firstRow, int32_t lastRow, int32_t level);
+  virtual int32_t GetColOutlineLevel(int32_t col);
+  virtual void SetColOutlineLevel(int32_t firstCol, int32_t lastCol, int32_t level);
+  virtual void AutofitRow(int32_t row1, int32_t row2, bool autofitNotAutofittingRows, bool keepHeightAutomatic,
+                          long double adjustment);
+  virtual void AutofitCol(int32_t col1, int32_t col2, bool ignoreStrings, long double adjustment);
+  virtual void AutofitRowsOnWorkbook(bool autofitNotAutofittingRows, bool keepSizesAutomatic,
+                                     long double adjustment);
+
+  // Defined names.
+  virtual int32_t GetExcelNameCount();
+  virtual void AddRange(UVxlMessages::TXlsNamedRange& namedRange);
+
+  // Merged cells; the list counts from 1.
+  virtual void MergeCells(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol);
+  virtual void UnMergeCells(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol);
+  virtual int32_t CellMergedListCount();
+  // The merged block holding the cell, or the cell itself.
+  virtual UVxlMessages::TXlsCellRange GetCellMergedBounds(int32_t row, int32_t col);
+  virtual UVxlMessages::TXlsCellRange GetCellMergedList(int32_t index);
+
+  // Manual page breaks before the row or column.
+  virtual void InsertHPageBreak(int32_t row);
+  virtual void InsertVPageBreak(int32_t col);
+  virtual void DeleteHPageBreak(int32_t row);
+  virtual void DeleteVPageBreak(int32_t col);
+  virtual bool HasHPageBreak(int32_t row);
+  virtual bool HasVPageBreak(int32_t col);
+
+  // The active sheet's window.
+  virtual bool GetShowGridLines();
+  virtual void SetShowGridLines(bool value);
+  virtual bool GetShowGridHeaders();
+  virtual void SetShowGridHeaders(bool value);
+  virtual int32_t GetSheetZoom();
+  virtual void SetSheetZoom(int32_t percent);
+  virtual void FreezePanes(int32_t row, int32_t col);
+  virtual void GetFrozenPanes(int32_t& row, int32_t& col);
+  virtual void SplitWindow(int32_t xOffset, int32_t yOffset);
+  virtual void GetSplitWindow(int32_t& xOffset, int32_t& yOffset);
+
+  // Workbook options and outline settings.
+  virtual void SetOptions1904Dates(bool value);
+  virtual bool GetOptionsR1C1();
+  virtual void SetOptionsR1C1(bool value);
+  virtual bool GetOptionsSaveExternalLinkValues();
+  virtual void SetOptionsSaveExternalLinkValues(bool value);
+  virtual bool GetOptionsPrecisionAsDisplayed();
+  virtual void SetOptionsPrecisionAsDisplayed(bool value);
+  virtual bool GetOutlineSummaryRowsBelowDetail();
+  virtual void SetOutlineSummaryRowsBelowDetail(bool value);
+  virtual bool GetOutlineSummaryColsRightOfDetail();
+  virtual void SetOutlineSummaryColsRightOfDetail(bool value);
+  virtual bool GetOutlineAutomaticStyles();
+  virtual void SetOutlineAutomaticStyles(bool value);
+
+  // The auto filter of the active sheet.
+  virtual void SetAutoFilter(int32_t row, int32_t col1, int32_t col2);
+  virtual void RemoveAutoFilter();
+  virtual bool HasAutoFilter();
+  // Whether the cell carries a filter button.
+  virtual bool HasAutoFilter(int32_t row, int32_t col);
+  virtual UVxlMessages::TXlsCellRange GetAutoFilterRange();
 };
 
 // The platform's error for an operation a class declares but does not implement.

@@ -124,6 +124,173 @@ bool TVexiloImport::ColumnHidden(int32_t col) { return Open().GetColumnHidden(co
 int32_t TVexiloImport::FontListCount() { return Open().FontListCount(); }
 
 
+void TVexiloImport::SetColumnWidth(int32_t col, int32_t width) { Open().SetColumnWidth(col, width); }
+void TVexiloImport::SetRowHeight(int32_t row, int32_t height) { Open().SetRowHeight(row, height); }
+
+// ---- sheets, cells, rows and columns ----
+
+void TVexiloImport::SetActiveSheetName(const std::u16string& name) { Open().SetActiveSheetName(name); }
+std::u16string TVexiloImport::ActiveSheetCodeName() { return Open().GetActiveSheetCodeName(); }
+void TVexiloImport::SetActiveSheetCodeName(const std::u16string& name) { Open().SetActiveSheetCodeName(name); }
+UVxlMessages::TXlsSheetVisible TVexiloImport::ActiveSheetVisible() { return Open().GetActiveSheetVisible(); }
+void TVexiloImport::SetActiveSheetVisible(UVxlMessages::TXlsSheetVisible value) {
+  Open().SetActiveSheetVisible(value);
+}
+void TVexiloImport::InsertAndCopySheets(int32_t copyFromSheet, int32_t insertBeforeSheet, int32_t sheetCount) {
+  Open().InsertAndCopySheets(copyFromSheet, insertBeforeSheet, sheetCount);
+}
+void TVexiloImport::InsertEmptySheets(int32_t insertBeforeSheet, int32_t sheetCount) {
+  Open().InsertAndCopySheets(-1, insertBeforeSheet, sheetCount);
+}
+void TVexiloImport::ClearSheet() { Open().ClearSheet(); }
+void TVexiloImport::DeleteSheet(int32_t sheetCount) { Open().DeleteSheet(sheetCount); }
+int32_t TVexiloImport::RangeCount() { return Open().GetExcelNameCount(); }
+void TVexiloImport::SetNamedRange(UVxlMessages::TXlsNamedRange& namedRange) { Open().AddRange(namedRange); }
+bool TVexiloImport::IsFormula(int32_t row, int32_t col) { return Open().GetCellValueX(row, col).IsFormula; }
+std::u16string TVexiloImport::CellFormula(int32_t row, int32_t col) { return Open().GetCellFormula(row, col); }
+
+void TVexiloImport::GetCellValueWithRuns(int32_t row, int32_t col, UVxlMessages::TXlsCellValue& value,
+                                         UVxlMessages::TRTFRunList& runs) {
+  Open().GetCellValueX2(row, col, value, runs);
+}
+
+void TVexiloImport::AssignCellFormulaX(int32_t row, int32_t col, const std::u16string& formula,
+                                       const TVariant& formulaResult) {
+  Open().SetCellFormulaX(row, col, formula, formulaResult);
+}
+
+std::u16string TVexiloImport::FormatValue1904(const TVariant& cellValue, const std::u16string& format,
+                                              int32_t& color) {
+  return Open().FormatValue1904(cellValue, format, color);
+}
+
+bool TVexiloImport::IsEmptyRow(int32_t row) { return Open().IsEmptyRow(row); }
+int32_t TVexiloImport::ColIndexCount(int32_t row) { return Open().ColIndexCount(row); }
+
+int32_t TVexiloImport::ColByIndex(int32_t row, int32_t index) {
+  CheckIndex(index, u"ColByIndex", 1, ColIndexCount(row));
+  return workbook_->ColByIndex(row, index);
+}
+
+int32_t TVexiloImport::ColIndex(int32_t row, int32_t col) { return Open().ColIndex(row, col); }
+bool TVexiloImport::CanOptimizeRead() { return Open().CanOptimizeRead(); }
+bool TVexiloImport::AutoRowHeight(int32_t row) { return Open().GetAutoRowHeight(row); }
+int32_t TVexiloImport::DefaultRowHeight() { return Open().GetDefaultRowHeight(); }
+int32_t TVexiloImport::DefaultColWidth() { return Open().GetDefaultColWidth(); }
+
+void TVexiloImport::InsertAndCopyRows(int32_t firstRow, int32_t lastRow, int32_t destRow, int32_t count) {
+  Open().InsertAndCopyRows(firstRow, lastRow, destRow, count, false);
+}
+
+void TVexiloImport::InsertAndCopyCols(int32_t firstCol, int32_t lastCol, int32_t destCol, int32_t count) {
+  Open().InsertAndCopyCols(firstCol, lastCol, destCol, count, false);
+}
+
+void TVexiloImport::DeleteRows(int32_t row, int32_t count) { Open().DeleteRows(row, count); }
+void TVexiloImport::DeleteCols(int32_t col, int32_t count) { Open().DeleteCols(col, count); }
+int32_t TVexiloImport::GetRowOutlineLevel(int32_t row) { return Open().GetRowOutlineLevel(row); }
+int32_t TVexiloImport::GetColOutlineLevel(int32_t col) { return Open().GetColOutlineLevel(col); }
+void TVexiloImport::SetRowOutlineLevel(int32_t firstRow, int32_t lastRow, int32_t level) {
+  Open().SetRowOutlineLevel(firstRow, lastRow, level);
+}
+void TVexiloImport::SetColOutlineLevel(int32_t firstCol, int32_t lastCol, int32_t level) {
+  Open().SetColOutlineLevel(firstCol, lastCol, level);
+}
+
+void TVexiloImport::AutofitRow(int32_t row1, int32_t row2, bool autofitNotAutofittingRows, bool keepHeightAutomatic,
+                               long double adjustment) {
+  Open().AutofitRow(row1, row2, autofitNotAutofittingRows, keepHeightAutomatic, adjustment);
+}
+
+void TVexiloImport::AutofitRow(int32_t row, bool keepHeightAutomatic, long double adjustment) {
+  AutofitRow(row, row, true, keepHeightAutomatic, adjustment);
+}
+
+void TVexiloImport::AutofitCol(int32_t col1, int32_t col2, bool ignoreStrings, long double adjustment) {
+  Open().AutofitCol(col1, col2, ignoreStrings, adjustment);
+}
+
+void TVexiloImport::AutofitCol(int32_t col, bool ignoreStrings, long double adjustment) {
+  AutofitCol(col, col, ignoreStrings, adjustment);
+}
+
+void TVexiloImport::AutofitRowsOnWorkbook(bool autofitNotAutofittingRows, bool keepSizesAutomatic,
+                                          long double adjustment) {
+  Open().AutofitRowsOnWorkbook(autofitNotAutofittingRows, keepSizesAutomatic, adjustment);
+}
+
+// ---- merged cells ----
+
+void TVexiloImport::MergeCells(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol) {
+  Open().MergeCells(firstRow, firstCol, lastRow, lastCol);
+}
+
+void TVexiloImport::UnMergeCells(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol) {
+  Open().UnMergeCells(firstRow, firstCol, lastRow, lastCol);
+}
+
+int32_t TVexiloImport::CellMergedListCount() { return Open().CellMergedListCount(); }
+UVxlMessages::TXlsCellRange TVexiloImport::CellMergedList(int32_t index) {
+  return Open().GetCellMergedList(index + 1);
+}
+UVxlMessages::TXlsCellRange TVexiloImport::CellMergedBounds(int32_t row, int32_t col) {
+  return Open().GetCellMergedBounds(row, col);
+}
+
+// ---- page breaks, window, options and auto filter ----
+
+bool TVexiloImport::HasHPageBreak(int32_t row) { return Open().HasHPageBreak(row); }
+bool TVexiloImport::HasVPageBreak(int32_t col) { return Open().HasVPageBreak(col); }
+void TVexiloImport::InsertHPageBreak(int32_t row) { Open().InsertHPageBreak(row); }
+void TVexiloImport::DeleteHPageBreak(int32_t row) { Open().DeleteHPageBreak(row); }
+void TVexiloImport::InsertVPageBreak(int32_t col) { Open().InsertVPageBreak(col); }
+void TVexiloImport::DeleteVPageBreak(int32_t col) { Open().DeleteVPageBreak(col); }
+bool TVexiloImport::ShowGridLines() { return Open().GetShowGridLines(); }
+void TVexiloImport::SetShowGridLines(bool value) { Open().SetShowGridLines(value); }
+bool TVexiloImport::ShowGridHeaders() { return Open().GetShowGridHeaders(); }
+void TVexiloImport::SetShowGridHeaders(bool value) { Open().SetShowGridHeaders(value); }
+int32_t TVexiloImport::SheetZoom() { return Open().GetSheetZoom(); }
+void TVexiloImport::SetSheetZoom(int32_t percent) { Open().SetSheetZoom(percent); }
+void TVexiloImport::FreezePanes(int32_t row, int32_t col) { Open().FreezePanes(row, col); }
+void TVexiloImport::GetFrozenPanes(int32_t& row, int32_t& col) { Open().GetFrozenPanes(row, col); }
+void TVexiloImport::SplitWindow(int32_t xOffset, int32_t yOffset) { Open().SplitWindow(xOffset, yOffset); }
+void TVexiloImport::GetSplitWindow(int32_t& xOffset, int32_t& yOffset) { Open().GetSplitWindow(xOffset, yOffset); }
+bool TVexiloImport::Options1904Dates() { return Open().GetOptions1904Dates(); }
+void TVexiloImport::SetOptions1904Dates(bool value) { Open().SetOptions1904Dates(value); }
+bool TVexiloImport::OptionsR1C1() { return Open().GetOptionsR1C1(); }
+void TVexiloImport::SetOptionsR1C1(bool value) { Open().SetOptionsR1C1(value); }
+bool TVexiloImport::OptionsSaveExternalLinkValues() { return Open().GetOptionsSaveExternalLinkValues(); }
+void TVexiloImport::SetOptionsSaveExternalLinkValues(bool value) { Open().SetOptionsSaveExternalLinkValues(value); }
+bool TVexiloImport::OptionsPrecisionAsDisplayed() { return Open().GetOptionsPrecisionAsDisplayed(); }
+void TVexiloImport::SetOptionsPrecisionAsDisplayed(bool value) { Open().SetOptionsPrecisionAsDisplayed(value); }
+bool TVexiloImport::InvalidateFormulas() { return Open().GetInvalidateFormulas(); }
+void TVexiloImport::SetInvalidateFormulas(bool value) { Open().SetInvalidateFormulas(value); }
+bool TVexiloImport::IsXltTemplate() { return Open().GetIsXltTemplate(); }
+void TVexiloImport::SetIsXltTemplate(bool value) { Open().SetIsXltTemplate(value); }
+bool TVexiloImport::OutlineSummaryRowsBelowDetail() { return Open().GetOutlineSummaryRowsBelowDetail(); }
+void TVexiloImport::SetOutlineSummaryRowsBelowDetail(bool value) { Open().SetOutlineSummaryRowsBelowDetail(value); }
+bool TVexiloImport::OutlineSummaryColsRightOfDetail() { return Open().GetOutlineSummaryColsRightOfDetail(); }
+void TVexiloImport::SetOutlineSummaryColsRightOfDetail(bool value) {
+  Open().SetOutlineSummaryColsRightOfDetail(value);
+}
+bool TVexiloImport::OutlineAutomaticStyles() { return Open().GetOutlineAutomaticStyles(); }
+void TVexiloImport::SetOutlineAutomaticStyles(bool value) { Open().SetOutlineAutomaticStyles(value); }
+
+namespace {
+constexpr double kDays1904 = 1462;  // 1904-01-01 counted in the 1900 date system
+}  // namespace
+
+double TVexiloImport::ToOADate(double date) { return Options1904Dates() ? date - kDays1904 : date; }
+double TVexiloImport::FromOADate(double date) { return Options1904Dates() ? date + kDays1904 : date; }
+void TVexiloImport::SetAutoFilter(int32_t row, int32_t col1, int32_t col2) { Open().SetAutoFilter(row, col1, col2); }
+void TVexiloImport::SetAutoFilter(const UVxlMessages::TXlsCellRange& range) {
+  SetAutoFilter(range.Top, range.Left, range.Right);
+}
+void TVexiloImport::RemoveAutoFilter() { Open().RemoveAutoFilter(); }
+bool TVexiloImport::HasAutoFilter() { return Open().HasAutoFilter(); }
+bool TVexiloImport::HasAutoFilter(int32_t row, int32_t col) { return Open().HasAutoFilter(row, col); }
+UVxlMessages::TXlsCellRange TVexiloImport::GetAutoFilterRange() { return Open().GetAutoFilterRange(); }
+
 // ---- formats, fonts and palette ----
 
 void TVexiloImport::CheckIndex(int32_t index, const char16_t* property, int32_t first, int32_t last) {

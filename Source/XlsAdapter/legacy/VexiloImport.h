@@ -52,9 +52,120 @@ class TVexiloImport {
   int32_t RowHeight(int32_t row);
   bool RowHidden(int32_t row);
   bool ColumnHidden(int32_t col);
+  void SetColumnWidth(int32_t col, int32_t width);
+  void SetRowHeight(int32_t row, int32_t height);
   int32_t FontListCount();
   // The palette always has 56 entries, open file or not.
   int32_t ColorPaletteCount() const { return 56; }
+
+  // ---- sheets, cells, rows and columns ----
+  void SetActiveSheetName(const std::u16string& name);
+  std::u16string ActiveSheetCodeName();
+  void SetActiveSheetCodeName(const std::u16string& name);
+  UVxlMessages::TXlsSheetVisible ActiveSheetVisible();
+  void SetActiveSheetVisible(UVxlMessages::TXlsSheetVisible value);
+  void InsertAndCopySheets(int32_t copyFromSheet, int32_t insertBeforeSheet, int32_t sheetCount);
+  void InsertEmptySheets(int32_t insertBeforeSheet, int32_t sheetCount);
+  void ClearSheet();
+  void DeleteSheet(int32_t sheetCount);
+  int32_t RangeCount();
+  void SetNamedRange(UVxlMessages::TXlsNamedRange& namedRange);
+  bool IsFormula(int32_t row, int32_t col);
+  std::u16string CellFormula(int32_t row, int32_t col);
+  void GetCellValueWithRuns(int32_t row, int32_t col, UVxlMessages::TXlsCellValue& value,
+                            UVxlMessages::TRTFRunList& runs);
+  void AssignCellFormulaX(int32_t row, int32_t col, const std::u16string& formula, const TVariant& formulaResult);
+  std::u16string FormatValue1904(const TVariant& cellValue, const std::u16string& format, int32_t& color);
+  bool IsEmptyRow(int32_t row);
+  int32_t ColIndexCount(int32_t row);
+  // The column of the index-th stored cell of the row (1-based); raises the range message outside.
+  int32_t ColByIndex(int32_t row, int32_t index);
+  int32_t ColIndex(int32_t row, int32_t col);
+  bool CanOptimizeRead();
+  bool AutoRowHeight(int32_t row);
+  int32_t DefaultRowHeight();
+  int32_t DefaultColWidth();
+  void InsertAndCopyRows(int32_t firstRow, int32_t lastRow, int32_t destRow, int32_t count);
+  void InsertAndCopyCols(int32_t firstCol, int32_t lastCol, int32_t destCol, int32_t count);
+  void DeleteRows(int32_t row, int32_t count);
+  void DeleteCols(int32_t col, int32_t count);
+  int32_t GetRowOutlineLevel(int32_t row);
+  int32_t GetColOutlineLevel(int32_t col);
+  void SetRowOutlineLevel(int32_t firstRow, int32_t lastRow, int32_t level);
+  void SetColOutlineLevel(int32_t firstCol, int32_t lastCol, int32_t level);
+  void AutofitRow(int32_t row1, int32_t row2, bool autofitNotAutofittingRows, bool keepHeightAutomatic,
+                  long double adjustment);
+  void AutofitRow(int32_t row, bool keepHeightAutomatic, long double adjustment);
+  void AutofitCol(int32_t col1, int32_t col2, bool ignoreStrings, long double adjustment);
+  void AutofitCol(int32_t col, bool ignoreStrings, long double adjustment);
+  void AutofitRowsOnWorkbook(bool autofitNotAutofittingRows, bool keepSizesAutomatic, long double adjustment);
+
+  // ---- merged cells ----
+  void MergeCells(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol);
+  void UnMergeCells(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol);
+  int32_t CellMergedListCount();
+  // Index from 0.
+  UVxlMessages::TXlsCellRange CellMergedList(int32_t index);
+  UVxlMessages::TXlsCellRange CellMergedBounds(int32_t row, int32_t col);
+
+  // ---- page breaks (before the row or column), window, options and auto filter ----
+  bool HasHPageBreak(int32_t row);
+  bool HasVPageBreak(int32_t col);
+  void InsertHPageBreak(int32_t row);
+  void DeleteHPageBreak(int32_t row);
+  void InsertVPageBreak(int32_t col);
+  void DeleteVPageBreak(int32_t col);
+  bool ShowGridLines();
+  void SetShowGridLines(bool value);
+  bool ShowGridHeaders();
+  void SetShowGridHeaders(bool value);
+  int32_t SheetZoom();
+  void SetSheetZoom(int32_t percent);
+  void FreezePanes(int32_t row, int32_t col);
+  void GetFrozenPanes(int32_t& row, int32_t& col);
+  void SplitWindow(int32_t xOffset, int32_t yOffset);
+  void GetSplitWindow(int32_t& xOffset, int32_t& yOffset);
+  bool Options1904Dates();
+  void SetOptions1904Dates(bool value);
+  bool OptionsR1C1();
+  void SetOptionsR1C1(bool value);
+  bool OptionsSaveExternalLinkValues();
+  void SetOptionsSaveExternalLinkValues(bool value);
+  bool OptionsPrecisionAsDisplayed();
+  void SetOptionsPrecisionAsDisplayed(bool value);
+  bool InvalidateFormulas();
+  void SetInvalidateFormulas(bool value);
+  bool IsXltTemplate();
+  void SetIsXltTemplate(bool value);
+  bool OutlineSummaryRowsBelowDetail();
+  void SetOutlineSummaryRowsBelowDetail(bool value);
+  bool OutlineSummaryColsRightOfDetail();
+  void SetOutlineSummaryColsRightOfDetail(bool value);
+  bool OutlineAutomaticStyles();
+  void SetOutlineAutomaticStyles(bool value);
+  // The serial number to store for a date, and back: 1462 days apart in the 1904 date system.
+  double ToOADate(double date);
+  double FromOADate(double date);
+  void SetAutoFilter(int32_t row, int32_t col1, int32_t col2);
+  void SetAutoFilter(const UVxlMessages::TXlsCellRange& range);
+  void RemoveAutoFilter();
+  bool HasAutoFilter();
+  bool HasAutoFilter(int32_t row, int32_t col);
+  UVxlMessages::TXlsCellRange GetAutoFilterRange();
+
+  // ---- placing pictures and comments ----
+  // A header or footer split into its left, centre and right sections; a text without a section
+  // code is centred. Needs no open file.
+  static void FillPageHeaderFooter(const std::u16string& text, std::u16string& left, std::u16string& center,
+                                   std::u16string& right);
+  // The anchor of a picture given in pixels: its first cell (row, col) with offsets dh and dw inside
+  // it, and its height and width. A hidden column or a row of no height gives offset 0; the anchor
+  // stays inside rows 1..65536 and columns 1..256.
+  UVxlMessages::TImageProperties PicturePlacement(int32_t row, int32_t col, int32_t dh, int32_t dw,
+                                                  int32_t imgHeight, int32_t imgWidth);
+  // The box of a comment given no box: 130 x 75 pixels, from a row above the cell and right of its
+  // merged block.
+  UVxlMessages::TImageProperties DefaultCommentBox(int32_t row, int32_t col);
 
   // ---- formats, fonts and palette ----
   int32_t CellFormat(int32_t row, int32_t col);

@@ -81,6 +81,7 @@ struct TPrinterDriverSettings {
   ByteArray Data;
 };
 
+enum class TXlsImgTypes : uint8_t { xli_Emf, xli_Wmf, xli_Jpeg, xli_Png, xli_Bmp, xli_Unknown };
 enum class TVxlAnchorType : uint8_t { at_MoveAndResize, at_MoveAndDontResize, at_DontMoveAndDontResize };
 // The order differs from the engine's sheet visibility (0 hidden, 1 very hidden, 2 visible).
 enum class TXlsSheetVisible : uint8_t { sv_Visible, sv_Hidden, sv_VeryHidden };

@@ -20,6 +20,7 @@ struct TExcelColor;
 struct TVxlFont;
 struct TVxlFormat;
 struct TVxlOneBorder;
+struct TXlsCellRange;
 
 // Keeps the bytes of workbook files by name; an adapter with a store reads from it, not the disk.
 class TXlsBaseTemplateStore {
@@ -163,6 +164,72 @@ class TXLSXFile : public UExcelAdapter::TExcelFile {
   void SetColorPalette(int32_t index, int32_t color) override;
   UVxlMessages::BooleanArray GetUsedPaletteColors() override;
 
+  void GetCellValueX2(int32_t row, int32_t col, UVxlMessages::TXlsCellValue& v,
+                      UVxlMessages::TRTFRunList& runs) override;
+  void AssignCellValueX2(int32_t row, int32_t col, const UVxlMessages::TXlsCellValue& value,
+                         const UVxlMessages::TRTFRunList& runs) override;
+  bool IsEmptyRow(int32_t row) override;
+  void SetRowFormat(int32_t row, int32_t xf) override;
+  void SetColumnFormat(int32_t col, int32_t xf) override;
+  void SetCellFormat(int32_t row, int32_t col, int32_t xf) override;
+  void InsertAndCopyRows(int32_t firstRow, int32_t lastRow, int32_t destRow, int32_t count,
+                         bool onlyFormulas) override;
+  void InsertAndCopyCols(int32_t firstCol, int32_t lastCol, int32_t destCol, int32_t count,
+                         bool onlyFormulas) override;
+  void DeleteRows(int32_t row, int32_t count) override;
+  void DeleteCols(int32_t col, int32_t count) override;
+  int32_t GetRowOutlineLevel(int32_t row) override;
+  void SetRowOutlineLevel(int32_t firstRow, int32_t lastRow, int32_t level) override;
+  int32_t GetColOutlineLevel(int32_t col) override;
+  void SetColOutlineLevel(int32_t firstCol, int32_t lastCol, int32_t level) override;
+  void AutofitRow(int32_t row1, int32_t row2, bool autofitNotAutofittingRows, bool keepHeightAutomatic,
+                  long double adjustment) override;
+  void AutofitCol(int32_t col1, int32_t col2, bool ignoreStrings, long double adjustment) override;
+  void AutofitRowsOnWorkbook(bool autofitNotAutofittingRows, bool keepSizesAutomatic,
+                             long double adjustment) override;
+  int32_t GetExcelNameCount() override;
+  void AddRange(UVxlMessages::TXlsNamedRange& namedRange) override;
+  void MergeCells(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol) override;
+  void UnMergeCells(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol) override;
+  int32_t CellMergedListCount() override;
+  UVxlMessages::TXlsCellRange GetCellMergedBounds(int32_t row, int32_t col) override;
+  UVxlMessages::TXlsCellRange GetCellMergedList(int32_t index) override;
+
+  void InsertHPageBreak(int32_t row) override;
+  void InsertVPageBreak(int32_t col) override;
+  void DeleteHPageBreak(int32_t row) override;
+  void DeleteVPageBreak(int32_t col) override;
+  bool HasHPageBreak(int32_t row) override;
+  bool HasVPageBreak(int32_t col) override;
+  bool GetShowGridLines() override;
+  void SetShowGridLines(bool value) override;
+  bool GetShowGridHeaders() override;
+  void SetShowGridHeaders(bool value) override;
+  int32_t GetSheetZoom() override;
+  void SetSheetZoom(int32_t percent) override;
+  void FreezePanes(int32_t row, int32_t col) override;
+  void GetFrozenPanes(int32_t& row, int32_t& col) override;
+  void SplitWindow(int32_t xOffset, int32_t yOffset) override;
+  void GetSplitWindow(int32_t& xOffset, int32_t& yOffset) override;
+  void SetOptions1904Dates(bool value) override;
+  bool GetOptionsR1C1() override;
+  void SetOptionsR1C1(bool value) override;
+  bool GetOptionsSaveExternalLinkValues() override;
+  void SetOptionsSaveExternalLinkValues(bool value) override;
+  bool GetOptionsPrecisionAsDisplayed() override;
+  void SetOptionsPrecisionAsDisplayed(bool value) override;
+  bool GetOutlineSummaryRowsBelowDetail() override;
+  void SetOutlineSummaryRowsBelowDetail(bool value) override;
+  bool GetOutlineSummaryColsRightOfDetail() override;
+  void SetOutlineSummaryColsRightOfDetail(bool value) override;
+  bool GetOutlineAutomaticStyles() override;
+  void SetOutlineAutomaticStyles(bool value) override;
+  void SetAutoFilter(int32_t row, int32_t col1, int32_t col2) override;
+  void RemoveAutoFilter() override;
+  bool HasAutoFilter() override;
+  bool HasAutoFilter(int32_t row, int32_t col) override;
+  UVxlMessages::TXlsCellRange GetAutoFilterRange() override;
+
   // The common body of OpenFile and OpenFileAndSearch.
   void OpenFileAndOrSearch(const std::u16string& fileName, bool search);
 
@@ -179,6 +246,7 @@ class TXLSXFile : public UExcelAdapter::TExcelFile {
   UVxlFormats::TVxlFont OlderFontOf(const TVxlFont& font);
   UVxlFormats::TVxlOneBorder OlderBorderOf(const TVxlOneBorder& border);
   UVxlFormats::TVxlFormat OlderFormatOf(const TVxlFormat& format);
+  static UVxlMessages::TXlsCellRange OlderRange(const TXlsCellRange& range);
 
   TXLSXAdapter* adapter_;
   int32_t firstColumn_ = 0;

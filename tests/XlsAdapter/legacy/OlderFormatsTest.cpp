@@ -18,37 +18,23 @@
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/legacy/VexiloImport.h"
 #include "XlsAdapter/legacy/XLSXAdapter.h"
+#include "XlsAdapter/legacy/OlderApiTestSupport.h"
 
 using namespace Vexilo;
+using Vexilo::testing::PlatformMessage;
 using Vexilo::testing::RealFixture;
 using Vexilo::testing::RunPython;
 using Vexilo::testing::TTempFolder;
 
 namespace {
 
-template <class TCall>
-std::u16string PlatformMessage(TCall call) {
-  try {
-    call();
-  } catch (const EPlatformError& e) {
-    return e.Message();
-  }
-  return u"(nothing raised)";
-}
-
-class OlderFormatsTest : public ::testing::Test {
+class OlderFormatsTest : public Vexilo::testing::TOlderComponentTest {
  protected:
-  void SetUp() override { import_.SetAdapter(&adapter_); }
-  TXlsFile& Engine() { return static_cast<TXLSXFile*>(import_.GetWorkbook())->GetTWorkbook(); }
   std::string CopyOf(const std::string& fixture) {
     const std::string copy = temp_.File("copy.xls");
     std::filesystem::copy_file(RealFixture(fixture), copy, std::filesystem::copy_options::overwrite_existing);
     return copy;
   }
-
-  TXLSXAdapter adapter_;
-  TVexiloImport import_;
-  TTempFolder temp_;
 };
 
 }  // namespace

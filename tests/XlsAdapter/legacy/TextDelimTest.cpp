@@ -17,6 +17,7 @@
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/legacy/VexiloImport.h"
 #include "XlsAdapter/legacy/XLSXAdapter.h"
+#include "XlsAdapter/legacy/OlderApiTestSupport.h"
 
 using namespace Vexilo;
 using Vexilo::testing::RunCommand;
@@ -58,12 +59,8 @@ std::string CellRowsOf(const std::vector<std::vector<std::string>>& rows) {
 
 std::string Bytes(const TMemoryStream& stream) { return std::string(stream.Bytes().begin(), stream.Bytes().end()); }
 
-class TextDelimTest : public ::testing::Test {
+class TextDelimTest : public Vexilo::testing::TOlderComponentTest {
  protected:
-  void SetUp() override { import_.SetAdapter(&adapter_); }
-
-  TXlsFile& Engine() { return static_cast<TXLSXFile*>(import_.GetWorkbook())->GetTWorkbook(); }
-
   // The texts of columns 1..MaxCol of each row, as the csv helper prints them.
   std::string CellRows() {
     std::string rows;
@@ -85,9 +82,6 @@ class TextDelimTest : public ::testing::Test {
   }
 
   TScopedSystemFormatSettings english_{"en-US"};
-  TXLSXAdapter adapter_;
-  TVexiloImport import_;
-  TTempFolder temp_;
 };
 
 }  // namespace

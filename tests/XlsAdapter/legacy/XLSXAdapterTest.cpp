@@ -17,10 +17,12 @@
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/legacy/OlderApiTestSupport.h"
 #include "XlsAdapter/legacy/VexiloImport.h"
 #include "XlsAdapter/legacy/XLSXAdapter.h"
 
 using namespace Vexilo;
+using Vexilo::testing::PlatformMessage;
 using Vexilo::testing::RealFixture;
 using Vexilo::testing::RunPython;
 using Vexilo::testing::TTempFolder;
@@ -30,16 +32,6 @@ namespace {
 const char kFixture[] = "xlrd/profiles.xls";
 
 std::u16string U(const std::string& text) { return FromUtf8(text); }
-
-template <class TCall>
-std::u16string PlatformMessage(TCall call) {
-  try {
-    call();
-  } catch (const EPlatformError& e) {
-    return e.Message();
-  }
-  return u"(nothing raised)";
-}
 
 class XLSXAdapterTest : public ::testing::Test {
  protected:
