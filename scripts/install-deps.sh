@@ -15,12 +15,16 @@ packages=(
   # fonts and pictures: measuring through fontconfig, FreeType and HarfBuzz with metric-compatible fonts
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
   fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
+  # drawing and printing: the canvas and PDF pages
+  libcairo2-dev
   # a compact font covering Chinese, Japanese and Korean, which the viewer's grid falls back to
   fonts-wqy-microhei
   # the viewer
   qt6-base-dev xvfb xauth
   # independent readers used by tests, and yardsticks used by benchmarks
   python3-olefile python3-openpyxl python3-pil python3-xlrd python3-msoffcrypto-tool python3-xlsxwriter unzip
+  # printed PDF documents read back (pdfinfo, pdftoppm)
+  poppler-utils
   # function results of saved workbooks checked by another program (ssconvert --recalc), and
   # workbooks another spreadsheet program wrote (LibreOffice without its windows, converting)
   gnumeric libreoffice-calc-nogui

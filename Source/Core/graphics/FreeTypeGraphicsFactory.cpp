@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "Core/errors/CoreErrors.h"
+#include "Core/graphics/CairoGraphics.h"
+#include "Core/graphics/CairoUIBrush.h"
+#include "Core/graphics/CairoUIGraphics.h"
+#include "Core/graphics/CairoUIPrinter.h"
 #include "Core/graphics/FontLocator.h"
 #include "Core/graphics/FreeTypeLibrary.h"
 #include "Core/graphics/FreeTypeUIFont.h"
@@ -108,6 +112,65 @@ std::unique_ptr<TUIImage> TFreeTypeGraphicsFactory::CreateBitmap(int32_t width, 
 
 std::unique_ptr<TUIImageAttributes> TFreeTypeGraphicsFactory::CreateImageAttributes() {
   return std::make_unique<TRasterImageAttributes>();
+}
+
+std::unique_ptr<TUIGraphics> TFreeTypeGraphicsFactory::CreateGraphicsForImage(TUIImage& image) {
+  auto* raster = dynamic_cast<TRasterImage*>(&image);
+  if (!raster) RaiseCoreError(VxlErr::InvalidImageFormat);
+  return std::make_unique<TCairoUIGraphics>(*raster);
+}
+
+std::unique_ptr<TUIGraphics> TFreeTypeGraphicsFactory::CreateGraphicsFromHandle(cairo_t* device, float scale) {
+  auto graphics = std::make_unique<TCairoUIGraphics>(device, 96);
+  cairo_matrix_t world;
+  cairo_matrix_init_scale(&world, scale, scale);
+  graphics->SetWorldTransform(world);
+  return graphics;
+}
+
+std::unique_ptr<TUIGraphicsCreator> TFreeTypeGraphicsFactory::CreateGraphicsCreator(
+    int32_t width, int32_t height, double dpi, TUIColor background, TUISmoothingMode smoothing,
+    TUIInterpolationMode interpolation, bool antiAliasedText) {
+  return std::make_unique<TCairoUIGraphicsCreator>(width, height, dpi, background, smoothing, interpolation,
+                                                   antiAliasedText);
+}
+
+std::shared_ptr<IVxlGraphics> TFreeTypeGraphicsFactory::CreateCanvas(TUIGraphics& graphics) {
+  auto* own = dynamic_cast<TCairoUIGraphics*>(&graphics);
+  if (!own) CheckCairoStatus(CAIRO_STATUS_SURFACE_TYPE_MISMATCH);
+  return std::make_shared<TCairoGraphics>(own, false);
+}
+
+std::unique_ptr<TUIPen> TFreeTypeGraphicsFactory::CreatePen(TUIColor color, double width) {
+  return std::make_unique<TCairoUIPen>(color, width);
+}
+
+std::unique_ptr<TUISolidBrush> TFreeTypeGraphicsFactory::CreateSolidBrush(TUIColor color) {
+  return std::make_unique<TCairoUISolidBrush>(color);
+}
+
+std::unique_ptr<TUIHatchBrush> TFreeTypeGraphicsFactory::CreateHatchBrush(TUIHatchStyle style, TUIColor foreground,
+                                                                         TUIColor background) {
+  return std::make_unique<TCairoUIHatchBrush>(style, foreground, background);
+}
+
+std::unique_ptr<TUITextureBrush> TFreeTypeGraphicsFactory::CreateTextureBrush(const TUIImage& image,
+                                                                             const TUIRectangle& source,
+                                                                             const TUITransform& transform) {
+  return std::make_unique<TCairoUITextureBrush>(image, source, transform);
+}
+
+std::unique_ptr<TUILinearGradientBrush> TFreeTypeGraphicsFactory::CreateLinearGradientBrush(
+    const TUIRectangle& rect, TUIColor start, TUIColor end, double angle, bool angleIsScalable) {
+  return std::make_unique<TCairoUILinearGradientBrush>(rect, start, end, angle, angleIsScalable);
+}
+
+std::unique_ptr<TUIPathGradientBrush> TFreeTypeGraphicsFactory::CreatePathGradientBrush(const TUIRectangle& rect) {
+  return std::make_unique<TCairoUIPathGradientBrush>(rect);
+}
+
+std::unique_ptr<TUIPrinter> TFreeTypeGraphicsFactory::CreatePrinter(int32_t resolution) {
+  return std::make_unique<TCairoUIPrinter>(resolution);
 }
 
 void RegisterFreeTypeGraphicsFactory() { SetGraphicsFactory(std::make_unique<TFreeTypeGraphicsFactory>()); }

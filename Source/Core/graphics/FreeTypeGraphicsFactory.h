@@ -1,6 +1,7 @@
 #pragma once
 // The graphics back end of this platform: fonts found through fontconfig, read with FreeType and
-// measured with HarfBuzz; pictures decoded and encoded by the codecs of ImageCodecs.h.
+// measured with HarfBuzz; pictures decoded and encoded by the codecs of ImageCodecs.h; drawing
+// (pens, brushes, canvases) on Cairo, and printing into PDF documents.
 
 #include <memory>
 
@@ -34,6 +35,25 @@ class TFreeTypeGraphicsFactory : public TGraphicsFactory {
   std::unique_ptr<TUIImage> CreateBitmap(int32_t width, int32_t height, double dpiX, double dpiY,
                                          int32_t colorDepth) override;
   std::unique_ptr<TUIImageAttributes> CreateImageAttributes() override;
+  std::unique_ptr<TUIGraphics> CreateGraphicsForImage(TUIImage& image) override;
+  std::unique_ptr<TUIGraphics> CreateGraphicsFromHandle(cairo_t* device, float scale) override;
+  std::unique_ptr<TUIGraphicsCreator> CreateGraphicsCreator(int32_t width, int32_t height, double dpi,
+                                                            TUIColor background, TUISmoothingMode smoothing,
+                                                            TUIInterpolationMode interpolation,
+                                                            bool antiAliasedText) override;
+  std::shared_ptr<IVxlGraphics> CreateCanvas(TUIGraphics& graphics) override;
+  std::unique_ptr<TUIPen> CreatePen(TUIColor color, double width) override;
+  std::unique_ptr<TUISolidBrush> CreateSolidBrush(TUIColor color) override;
+  std::unique_ptr<TUIHatchBrush> CreateHatchBrush(TUIHatchStyle style, TUIColor foreground,
+                                                  TUIColor background) override;
+  std::unique_ptr<TUITextureBrush> CreateTextureBrush(const TUIImage& image, const TUIRectangle& source,
+                                                      const TUITransform& transform) override;
+  std::unique_ptr<TUILinearGradientBrush> CreateLinearGradientBrush(const TUIRectangle& rect, TUIColor start,
+                                                                   TUIColor end, double angle,
+                                                                   bool angleIsScalable) override;
+  std::unique_ptr<TUIPathGradientBrush> CreatePathGradientBrush(const TUIRectangle& rect) override;
+  // A print job over a PDF document of A4 pages (TPdfPrinter).
+  std::unique_ptr<TUIPrinter> CreatePrinter(int32_t resolution) override;
 
  private:
   std::unique_ptr<TUIFont> MakeFont(const struct TFontFamilyFaces& family, const struct TFontFaceFile& face,

@@ -29,6 +29,7 @@ TFreeTypeUIFont::TFreeTypeUIFont(std::shared_ptr<TFreeTypeLibrary> library, cons
                                  std::u16string name, TUIFontStyle style, double sizeInPoints)
     : library_(std::move(library)),
       handles_(std::make_unique<THandles>()),
+      face_(face),
       name_(std::move(name)),
       style_(style),
       size_(sizeInPoints) {

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "Core/graphics/FontLocator.h"
 #include "Core/graphics/UIFont.h"
 
 namespace Vexilo {
 
 class TFreeTypeLibrary;
-struct TFontFaceFile;
 
 class TFreeTypeUIFont : public TUIFont {
  public:
@@ -34,11 +34,14 @@ class TFreeTypeUIFont : public TUIFont {
   int32_t CellAscent() const { return cellAscent_; }
   int32_t CellDescent() const { return cellDescent_; }
   int32_t LineSpacing() const { return lineSpacing_; }
+  // The file and face the font was made from, for drawing with it.
+  const TFontFaceFile& FaceFile() const { return face_; }
 
  private:
   struct THandles;
   std::shared_ptr<TFreeTypeLibrary> library_;
   std::unique_ptr<THandles> handles_;
+  TFontFaceFile face_;
   std::u16string name_;
   TUIFontStyle style_;
   double size_;

@@ -61,6 +61,14 @@ std::unique_ptr<TUIFont> CreateUIFontWithStyleRetry(std::u16string_view name, TU
   return GetGraphicsFactory().CreateFontWithStyleRetry(name, style, sizeInPoints);
 }
 
+std::unique_ptr<TUIPen> CreateUIPen(TUIColor color) { return CreateUIPenWithWidth(color, 1); }
+
+std::unique_ptr<TUIPen> CreateUIPenWithWidth(TUIColor color, double width) {
+  return GetGraphicsFactory().CreatePen(color, width);
+}
+
+std::unique_ptr<TUISolidBrush> CreateUISolidBrush(TUIColor color) { return GetGraphicsFactory().CreateSolidBrush(color); }
+
 std::unique_ptr<TUIImage> CreateImageFromStream(TStream& stream) {
   return GetGraphicsFactory().CreateImageFromStream(stream);
 }

@@ -8,6 +8,7 @@
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "Core/errors/CoreErrors.h"
+#include "Core/graphics/CairoSurface.h"
 #include "Core/graphics/GraphicsFactory.h"
 #include "Core/streams/Stream.h"
 #include "Core/text/NumberHelpers.h"
@@ -271,6 +272,17 @@ void TRasterMultiPageSaver::AddPage(const TUIImage& image) {
 void TRasterMultiPageSaver::Finish() {
   const TBytes bytes = writer_.Finish();
   WriteStreamBuffer(stream_, bytes.data(), int64_t(bytes.size()));
+}
+
+void TRasterImage::DrawOnBitmap(cairo_t* device, double scale) const {
+  if (!device) CheckCairoStatus(CAIRO_STATUS_NULL_POINTER);
+  const TCairoSurfacePtr surface = SurfaceFromImage(image_);
+  cairo_save(device);
+  cairo_scale(device, scale, scale);
+  cairo_set_source_surface(device, surface.get(), 0, 0);
+  cairo_paint(device);
+  cairo_restore(device);
+  CheckCairoContext(device);
 }
 
 void TRasterImage::SaveToStream(TStream& stream, TXlsImgType format) const {

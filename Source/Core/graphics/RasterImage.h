@@ -64,12 +64,15 @@ class TRasterImage : public TUIImage {
   std::unique_ptr<TUIImage> ToBlackAndWhite() const override;
   std::unique_ptr<TUIImage> ToGrayscale() const override;
   std::unique_ptr<TUIImage> Clone() const override;
+  void DrawOnBitmap(cairo_t* device, double scale) const override;
   void SaveToStream(TStream& stream, TXlsImgType format) const override;
   void SaveToFile(const std::u16string& fileName, TXlsImgType format) const override;
   std::unique_ptr<TUIImage> CreateScaledCopy(const TUIRectangle& rect) const override;
   std::unique_ptr<TUIMultiPageSaver> CreateMultiPageSaver(TStream& stream, int32_t exportKind) const override;
 
   const TDecodedImage& Data() const { return image_; }
+  // The pixels, for a graphics context that draws on the image.
+  TDecodedImage& MutableData() { return image_; }
 
  private:
   // A bitmap copy (kind Unknown, 96 dpi) with every pixel through the adjustment.

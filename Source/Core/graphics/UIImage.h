@@ -10,6 +10,8 @@
 #include "Core/colors/UIColor.h"
 #include "Core/graphics/UIGeometry.h"
 
+typedef struct _cairo cairo_t;
+
 namespace Vexilo {
 
 class TStream;
@@ -81,6 +83,8 @@ class TUIImage {
   virtual std::unique_ptr<TUIImage> ToGrayscale() const = 0;
   // An independent copy with the same pixels.
   virtual std::unique_ptr<TUIImage> Clone() const = 0;
+  // Draws the image at (0, 0) on a device, scaled by the factor.
+  virtual void DrawOnBitmap(cairo_t* device, double scale) const = 0;
   // Encodes the image at the stream's position. PICT, metafiles and Unknown have no encoder:
   // engine error 95.
   virtual void SaveToStream(TStream& stream, TXlsImgType format) const = 0;

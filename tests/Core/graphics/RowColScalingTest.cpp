@@ -73,6 +73,32 @@ class TCountingFactory : public TGraphicsFactory {
     throw std::logic_error("no pictures here");
   }
   std::unique_ptr<TUIImageAttributes> CreateImageAttributes() override { throw std::logic_error("no pictures here"); }
+  std::unique_ptr<TUIGraphics> CreateGraphicsForImage(TUIImage&) override { throw std::logic_error("no drawing here"); }
+  std::unique_ptr<TUIGraphics> CreateGraphicsFromHandle(cairo_t*, float) override {
+    throw std::logic_error("no drawing here");
+  }
+  std::unique_ptr<TUIGraphicsCreator> CreateGraphicsCreator(int32_t, int32_t, double, TUIColor, TUISmoothingMode,
+                                                            TUIInterpolationMode, bool) override {
+    throw std::logic_error("no drawing here");
+  }
+  std::shared_ptr<IVxlGraphics> CreateCanvas(TUIGraphics&) override { throw std::logic_error("no drawing here"); }
+  std::unique_ptr<TUIPen> CreatePen(TUIColor, double) override { throw std::logic_error("no drawing here"); }
+  std::unique_ptr<TUISolidBrush> CreateSolidBrush(TUIColor) override { throw std::logic_error("no drawing here"); }
+  std::unique_ptr<TUIHatchBrush> CreateHatchBrush(TUIHatchStyle, TUIColor, TUIColor) override {
+    throw std::logic_error("no drawing here");
+  }
+  std::unique_ptr<TUITextureBrush> CreateTextureBrush(const TUIImage&, const TUIRectangle&,
+                                                      const TUITransform&) override {
+    throw std::logic_error("no drawing here");
+  }
+  std::unique_ptr<TUILinearGradientBrush> CreateLinearGradientBrush(const TUIRectangle&, TUIColor, TUIColor, double,
+                                                                   bool) override {
+    throw std::logic_error("no drawing here");
+  }
+  std::unique_ptr<TUIPathGradientBrush> CreatePathGradientBrush(const TUIRectangle&) override {
+    throw std::logic_error("no drawing here");
+  }
+  std::unique_ptr<TUIPrinter> CreatePrinter(int32_t) override { throw std::logic_error("no printing here"); }
 
  private:
   std::unique_ptr<TUIFont> Make(std::u16string_view name, TUIFontStyle style, double size) {
