@@ -263,6 +263,14 @@ void TClientAnchor::CalcPosition(IRowColSize& sizes, double& top, double& left, 
   CalcObjectSize(sizes, height, width);
 }
 
+bool TClientAnchor::Contains(const TClientAnchor& o) const {
+  const auto before = [](int32_t cell, int32_t offset, int32_t otherCell, int32_t otherOffset) {
+    return cell < otherCell || (cell == otherCell && offset <= otherOffset);
+  };
+  return before(Row1, Dy1, o.Row1, o.Dy1) && before(Col1, Dx1, o.Col1, o.Dx1) && before(o.Row2, o.Dy2, Row2, Dy2) &&
+         before(o.Col2, o.Dx2, Col2, Dx2);
+}
+
 bool TClientAnchor::Equals(const TClientAnchor& o) const {
   return Set == o.Set && ChartCoords == o.ChartCoords && AnchorType == o.AnchorType && Col1 == o.Col1 &&
          Dx1 == o.Dx1 && Row1 == o.Row1 && Dy1 == o.Dy1 && Col2 == o.Col2 && Dx2 == o.Dx2 && Row2 == o.Row2 &&

@@ -86,6 +86,9 @@ struct TClientAnchor {
 
   // The corners as stored, the type, the chart flag and the child anchor; not the DrawingML kind.
   bool Equals(const TClientAnchor& other) const;
+  // The other anchor's rectangle lies inside this one's (edges may touch), corners and offsets
+  // compared as they are stored.
+  bool Contains(const TClientAnchor& other) const;
   // 0-based to 1-based and back; the offsets stay.
   TClientAnchor ShiftDown() const;
   TClientAnchor ShiftUp() const;

@@ -3,6 +3,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/drawing/BreakList.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
+#include "XlsAdapter/drawing/RadioButtonCache.h"
 #include "XlsAdapter/records/DataStream.h"
 
 namespace Vexilo {
@@ -16,7 +17,9 @@ TEscherClientDataRecord::TEscherClientDataRecord(const TEscherRecordHeader& head
 TEscherClientDataRecord::TEscherClientDataRecord(const TEscherClientDataRecord& other) : TEscherDataRecord(other) {}
 
 TEscherClientDataRecord::~TEscherClientDataRecord() {
-  if (DwgCache && !DwgCache->Destroying && DwgCache->ObjCache) DwgCache->ObjCache->Remove(this);
+  if (!DwgCache || DwgCache->Destroying) return;
+  if (DwgCache->ObjCache) DwgCache->ObjCache->Remove(this);
+  if (DwgCache->RadioCache) DwgCache->RadioCache->Remove(this);
 }
 
 std::unique_ptr<TEscherRecord> TEscherClientDataRecord::Clone() const {
@@ -37,6 +40,9 @@ std::unique_ptr<TEscherRecord> TEscherClientDataRecord::DoCopyTo(const TEscherCo
     if (client.DwgCache) data->ArrangeId(client.DwgCache->MaxObjId);
     data->ArrangeCopyRowsAndCols(target.RowOffset, target.ColOffset, target.SheetInfo);
     client.clientData_ = std::move(data);
+    // The copy's option buttons have new ids: they join groups by where they stand.
+    if (client.DwgCache && client.DwgCache->RadioCache && client.clientData_->GetClientKind() == 2)
+      client.DwgCache->RadioCache->Add(&client, true);
   }
   return copy;
 }
@@ -63,7 +69,10 @@ bool TEscherClientDataRecord::WaitingClientData(int32_t& kind) const {
 
 void TEscherClientDataRecord::AssignClientData(std::unique_ptr<TBaseClientData> data) {
   clientData_ = std::move(data);
-  if (clientData_ && DwgCache) DwgCache->MaxObjId = std::max(DwgCache->MaxObjId, clientData_->GetId());
+  if (!clientData_ || !DwgCache) return;
+  DwgCache->MaxObjId = std::max(DwgCache->MaxObjId, clientData_->GetId());
+  // Read from a file: an option button follows the chain its group has there.
+  if (DwgCache->RadioCache && clientData_->GetClientKind() == 2) DwgCache->RadioCache->Add(this, false);
 }
 
 void TEscherClientDataRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,

@@ -3,14 +3,17 @@
 #include <array>
 
 #include "Core/base/VexiloException.h"
+#include "Core/drawing/ClientAnchor.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/drawing/BreakList.h"
 #include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/DrawingGroup.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
 #include "XlsAdapter/drawing/MsObj.h"
+#include "XlsAdapter/drawing/RadioButtonCache.h"
 #include "XlsAdapter/drawing/TXO.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
+#include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/xBaseRecord.h"
 
 namespace Vexilo {
@@ -32,6 +35,19 @@ std::unique_ptr<TxBaseRecord> NextRecord(TBaseRecordLoader& loader) {
   if (!raw) RaiseXlsError(XlsErr::ErrorReadingRecords);
   record.release();
   return std::unique_ptr<TxBaseRecord>(raw);
+}
+
+// The cell anchor of the top-level object that holds the client data: an object inside a group
+// counts as its group's rectangle.
+bool TopLevelAnchor(const TEscherClientDataRecord& record, TClientAnchor& anchor) {
+  // Up to the child of the patriarch (whose parent is the drawing's root).
+  const TEscherContainerRecord* top = record.Parent;
+  while (top && top->Parent && top->Parent->Parent && top->Parent->Parent->Parent) top = top->Parent;
+  // A group keeps its anchor in its first child, the group's own shape container.
+  if (top && !dynamic_cast<const TEscherSpContainerRecord*>(top) && top->Children.GetCount() > 0)
+    top = dynamic_cast<const TEscherContainerRecord*>(top->Children.GetItem(0));
+  const auto* container = dynamic_cast<const TEscherSpContainerRecord*>(top);
+  return container && container->ClientAnchor && container->ClientAnchor->GetAnchor(anchor);
 }
 
 // The client data of the record that must follow a client atom: an OBJ for kind 2, a TXO for kind 3.
@@ -138,6 +154,16 @@ void TDrawing::CopyFrom(const TDrawing& source, int32_t rowOffset, int32_t colOf
 }
 
 int32_t TDrawing::ObjectCount() const { return cache_->AnchorCache ? cache_->AnchorCache->Count() : 0; }
+
+void TDrawing::UpdateRadioGroups(TExcelFile* file, int32_t sheetIndex) {
+  if (!cache_->RadioCache) return;
+  if (file) cache_->RadioCache->UpdateFromLinkedCells(*file, sheetIndex, TopLevelAnchor);
+  else cache_->RadioCache->Update(TopLevelAnchor);
+}
+
+const std::vector<TEscherClientDataRecord*>* TDrawing::RadioGroupOf(const TEscherClientDataRecord* button) {
+  return cache_->RadioCache ? cache_->RadioCache->GroupButtons(button, TopLevelAnchor) : nullptr;
+}
 
 bool TDrawing::AnyClientData(bool (*test)(const TBaseClientData&)) const {
   const TEscherObjCache& objects = *cache_->ObjCache;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
@@ -18,6 +19,8 @@ namespace Vexilo {
 class TBaseClientData;
 class TBaseRecordLoader;
 class TDrawingGroup;
+class TEscherClientDataRecord;
+class TExcelFile;
 class TWorkbookGlobals;
 class TxBaseRecord;
 
@@ -52,6 +55,13 @@ class TDrawing {
   int32_t ObjectCount() const;
   // Any client data for which the test holds.
   bool AnyClientData(bool (*test)(const TBaseClientData&)) const;
+
+  // Places the option buttons that wait for a group and, with a workbook, lets each group's
+  // selection follow its linked cell (sheetIndex, 1-based: the sheet of a link without one).
+  void UpdateRadioGroups(TExcelFile* file, int32_t sheetIndex);
+  // The option buttons of the group of a button's client data, in group order; nullptr when the
+  // record is in no group.
+  const std::vector<TEscherClientDataRecord*>* RadioGroupOf(const TEscherClientDataRecord* button);
 
  private:
   static constexpr int32_t kSheetDrawingRecordId = 0x00EC;

@@ -6,6 +6,7 @@
 #include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
+#include "XlsAdapter/drawing/RadioButtonCache.h"
 
 namespace Vexilo {
 
@@ -212,7 +213,8 @@ TEscherDwgCache::TEscherDwgCache()
       ShapeCache(std::make_unique<TEscherShapeCache>()),
       ObjCache(std::make_unique<TEscherObjCache>()),
       OPTCache(std::make_unique<TEscherOPTCache>()),
-      OptByNameCache(std::make_unique<TEscherOptByNameCache>()) {}
+      OptByNameCache(std::make_unique<TEscherOptByNameCache>()),
+      RadioCache(std::make_unique<TRadioButtonCache>()) {}
 
 TEscherDwgCache::~TEscherDwgCache() = default;
 

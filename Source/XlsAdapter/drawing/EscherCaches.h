@@ -24,6 +24,7 @@ class TEscherDggRecord;
 class TEscherOPTRecord;
 class TEscherSolverContainerRecord;
 class TEscherSpRecord;
+class TRadioButtonCache;
 class TSheetInfo;
 struct TXlsCellRange;
 
@@ -129,6 +130,7 @@ class TEscherDwgCache {
   std::unique_ptr<TEscherObjCache> ObjCache;
   std::unique_ptr<TEscherOPTCache> OPTCache;
   std::unique_ptr<TEscherOptByNameCache> OptByNameCache;
+  std::unique_ptr<TRadioButtonCache> RadioCache;
 };
 
 // One per drawing group: its blip store and its drawing-group record.

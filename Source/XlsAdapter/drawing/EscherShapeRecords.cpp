@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "Core/drawing/ClientAnchor.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
 #include "XlsAdapter/drawing/EscherDggRecord.h"
@@ -52,6 +53,16 @@ std::unique_ptr<TEscherRecord> TEscherBaseClientAnchorRecord::DoCopyTo(const TEs
 
 int32_t TEscherBaseClientAnchorRecord::GetRow1() const {
   return Data.size() >= kAnchorRow1 + 2 ? GetUInt16At(Data, kAnchorRow1) : 0;
+}
+
+bool TEscherBaseClientAnchorRecord::GetAnchor(TClientAnchor& anchor) const {
+  if (Data.size() < size_t(TClientAnchor::BiffSize())) return false;
+  const auto at = [&](size_t i) { return int32_t(GetUInt16At(Data, i)); };
+  anchor = TClientAnchor::InitDefault();
+  anchor.AnchorType = at(0) & 3;
+  anchor.Col1 = at(2) + 1, anchor.Dx1 = at(4), anchor.Row1 = at(6) + 1, anchor.Dy1 = at(8);
+  anchor.Col2 = at(10) + 1, anchor.Dx2 = at(12), anchor.Row2 = at(14) + 1, anchor.Dy2 = at(16);
+  return true;
 }
 
 // ---- shape container -------------------------------------------------------------------------------

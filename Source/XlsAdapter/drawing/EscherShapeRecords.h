@@ -15,6 +15,8 @@
 
 namespace Vexilo {
 
+struct TClientAnchor;
+
 class TEscherChildAnchorRecord;
 class TEscherOPTRecord;
 class TEscherSpRecord;
@@ -30,6 +32,8 @@ class TEscherBaseClientAnchorRecord : public TEscherDataRecord {
   std::unique_ptr<TEscherRecord> DoCopyTo(const TEscherCopyTarget& target) const override;
   std::unique_ptr<TEscherRecord> Clone() const override;
   int32_t GetRow1() const;  // 0 when the anchor is too short to hold it
+  // The cell anchor the 18 bytes hold (rows and columns 1-based); false when they are fewer.
+  bool GetAnchor(TClientAnchor& anchor) const;
 
  protected:
   TEscherBaseClientAnchorRecord(const TEscherBaseClientAnchorRecord& other) = default;

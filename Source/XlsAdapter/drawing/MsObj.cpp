@@ -70,6 +70,21 @@ void TMsObj::SetNextRadioId(int32_t id) {
   if (TxObjSubrecord* data = RadioData(obj_.get())) data->SetWord(kNextRadioId, uint16_t(id));
 }
 
+uint16_t TMsObj::GetLinkFt() const {
+  const int32_t type = GetObjType();
+  return (type >= 0x10 && type <= 0x12) || type == 0x14 ? kFtSbsFmla : kFtCblsFmla;
+}
+
+void TMsObj::MoveFormula(uint16_t ft, TMsObj* target) {
+  if (!obj_) return;
+  TFmlaObjSubrecord* formula = obj_->GetFmlaSubrecord(ft);
+  if (target && target->obj_ && formula) {
+    target->obj_->SetFormula(ft, std::move(formula->Formula().Tokens()));
+    formula->Formula().Clear();
+  }
+  obj_->DeleteFormula(ft);
+}
+
 std::unique_ptr<TBaseClientData> TMsObj::CopyTo(const TSheetInfo*) const { return std::make_unique<TMsObj>(*this); }
 
 void TMsObj::Clear() {

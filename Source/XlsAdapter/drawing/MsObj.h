@@ -52,6 +52,12 @@ class TMsObj final : public TBaseClientData {
   void SetFirstInGroup(bool first);
   int32_t GetNextRadioId() const;
   void SetNextRadioId(int32_t id);
+  // The sub-record of the linked cell: ftSbsFmla for spinners, scroll bars, lists and drop-downs,
+  // ftCblsFmla for the others.
+  uint16_t GetLinkFt() const;
+  // The formula of the type goes to the target (replacing its own) when this object has one, and
+  // leaves this object; without a target it is only deleted here.
+  void MoveFormula(uint16_t ft, TMsObj* target);
   TObjRecord* Record() const { return obj_.get(); }
   // The records kept after the OBJ: IMDATA, or a chart's sub-stream.
   const TMiscRecordList& FollowingRecords() const { return following_; }

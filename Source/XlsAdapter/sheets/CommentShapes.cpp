@@ -51,14 +51,7 @@ class TCommentShape final : public ICommentShape {
   TCommentObjectFlags ObjectFlags() const override { return {}; }
   bool GetCellAnchor(TClientAnchor& anchor) const override {
     const TEscherBaseClientAnchorRecord* record = AnchorRecord();
-    if (!record) return false;
-    const TBytes& d = record->Data;
-    const auto at = [&](size_t i) { return int32_t(GetUInt16At(d, i)); };
-    anchor = TClientAnchor::InitDefault();
-    anchor.AnchorType = at(0) & 3;
-    anchor.Col1 = at(2) + 1, anchor.Dx1 = at(4), anchor.Row1 = at(6) + 1, anchor.Dy1 = at(8);
-    anchor.Col2 = at(10) + 1, anchor.Dx2 = at(12), anchor.Row2 = at(14) + 1, anchor.Dy2 = at(16);
-    return true;
+    return record && record->GetAnchor(anchor);
   }
   void SetCellAnchor(const TClientAnchor& anchor) override {
     TEscherBaseClientAnchorRecord* record = AnchorRecord();

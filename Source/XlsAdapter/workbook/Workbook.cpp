@@ -263,6 +263,8 @@ void TWorkbook::FixBoundSheetOffsets(TEncryptionData* encryptionData, bool sorte
 void TWorkbook::PrepareForSave() {
   // Comment boxes go back to their places beside their cells, which may have moved.
   for (int32_t i = 0; i < Sheets.Count(); ++i) Sheets[i]->Notes.FixRows();
+  // Option buttons that wait for a group join one: the file holds each group as a chain.
+  for (int32_t i = Sheets.Count(); i-- > 0;) Sheets[i]->Drawing.UpdateRadioGroups(nullptr, i + 1);
   globals_->Names.DeleteUnusedNames(&nameUsers_);
   MakeCodeNamesUnique();
   globals_->Styles.EnsureSorted();

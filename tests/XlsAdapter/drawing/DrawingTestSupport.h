@@ -48,6 +48,22 @@ inline Bytes EscherContainer(int32_t id, int32_t instance, const std::vector<Byt
   return bytes;
 }
 
+inline Bytes Join(const std::vector<Bytes>& parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+inline Bytes Word(uint16_t value) { return {uint8_t(value), uint8_t(value >> 8)}; }
+
+// An OBJ sub-record: ft, cb, body.
+inline Bytes ObjSub(uint16_t ft, const Bytes& body) { return Join({Word(ft), Word(uint16_t(body.size())), body}); }
+
+// ftCmo: object type, id, flags and twelve reserved bytes.
+inline Bytes ObjCmo(uint16_t type, uint16_t id, uint16_t flags, uint8_t reserved = 0) {
+  return ObjSub(0x15, Join({Word(type), Word(id), Word(flags), Bytes(12, reserved)}));
+}
+
 // A body of n bytes counting up from seed.
 inline Bytes Filled(size_t n, uint8_t seed = 1) {
   Bytes bytes(n);

@@ -8,6 +8,7 @@
 
 #include "Core/cells/XlsCellRange.h"
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
+#include "XlsAdapter/drawing/DrawingTestSupport.h"
 #include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/drawing/ObjRecord.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
@@ -19,21 +20,14 @@ namespace Vexilo {
 namespace {
 
 using testing::Bytes;
+using testing::Join;
+using testing::Word;
 using testing::XlsErrorOf;
 
-Bytes Join(const std::vector<Bytes>& parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-Bytes Word(uint16_t value) { return {uint8_t(value), uint8_t(value >> 8)}; }
-
-// A sub-record: ft, cb, body.
-Bytes Sub(uint16_t ft, const Bytes& body) { return Join({Word(ft), Word(uint16_t(body.size())), body}); }
+Bytes Sub(uint16_t ft, const Bytes& body) { return testing::ObjSub(ft, body); }
 
 Bytes Cmo(uint16_t type, uint16_t id, uint16_t flags, uint8_t reserved = 0) {
-  return Sub(kFtCmo, Join({Word(type), Word(id), Word(flags), Bytes(12, reserved)}));
+  return testing::ObjCmo(type, id, flags, reserved);
 }
 
 const Bytes kEnd = {0, 0, 0, 0};
