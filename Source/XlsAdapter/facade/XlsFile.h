@@ -417,6 +417,17 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   int32_t GetPaletteVersion() override;
   // Entry 1..56; VxlErr 2 without an open workbook.
   void SetColorPalette(int32_t index, TUIColor color);
+  // The first palette entry nearest to the colour (an exact one ends the search). With used (one
+  // flag per entry number, entries 0..2 marked first), the nearest free entry becomes exactly the
+  // colour unless one matched; the entry returned is marked. Only flags inside used are touched.
+  int32_t MatchPaletteColor(TUIColor color, std::vector<bool>* used);
+  bool PaletteContainsColor(const TExcelColor& color);
+  // The colours the cell formats use that the palette lacks go into entries from 3 on that no
+  // format uses, so that a .xls keeps them exactly.
+  void OptimizeColorPalette();
+  // The theme colour (0..11) nearest in hue and saturation, with the tint that gives the colour's
+  // luminance; VxlErr 2 without an open workbook.
+  TThemeColor GetNearestThemeColor(TUIColor color, double& tint);
 
   // The workbook's theme: the built-in one in a new workbook, else the file's. GetTheme shares it;
   // the copy is independent (a clone: no name, version 0). Every change drops the THEME record kept from a binary file, so that
