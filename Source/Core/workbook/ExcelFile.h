@@ -451,7 +451,12 @@ class TExcelFile : public IFormulaParsingWorkbook {
   virtual int32_t GetColWidthOnSheet(int32_t sheet, int32_t col, bool hiddenAsZero) const = 0;
   virtual void SetColWidth(int32_t col, int32_t width) = 0;
   virtual bool GetColHidden(int32_t col) const = 0;
+  // Hiding a column without a run gives it one of the default width; showing one of width 0 gives
+  // it the default width.
   virtual void SetColHidden(int32_t col, bool hidden) = 0;
+  // Every column col1..col2 as SetColWidth and SetColHidden give one (runs split at the edges).
+  virtual void SetColWidthInRange(int32_t col1, int32_t col2, int32_t width) = 0;
+  virtual void SetColHiddenInRange(int32_t col1, int32_t col2, bool hidden) = 0;
   virtual int32_t GetDefaultRowHeight() const = 0;
   virtual int32_t GetDefaultColWidth() const = 0;
   virtual void SetDefaultRowHeight(int32_t height) = 0;

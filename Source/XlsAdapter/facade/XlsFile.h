@@ -27,6 +27,7 @@
 namespace Vexilo {
 
 class TCellListAutofit;
+struct TColumnBlock;
 class TCustomFormulaList;
 class TFormatTranslation;
 class TParsedTokenList;
@@ -232,6 +233,14 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SetColWidth(int32_t col, int32_t width) override;
   bool GetColHidden(int32_t col) const override;
   void SetColHidden(int32_t col, bool hidden) override;
+  void SetColWidthInRange(int32_t col1, int32_t col2, int32_t width) override;
+  void SetColHiddenInRange(int32_t col1, int32_t col2, bool hidden) override;
+  // The column runs of a sheet that touch col1..col2, whole, with 1-based columns.
+  std::vector<TColumnBlock> GetColumnBlocks(int32_t sheet, int32_t col1, int32_t col2) const;
+  // The widths, options and formats of count columns of a sheet of source (this workbook too) from
+  // sourceCol on, given to the active sheet's columns from destCol on; destination columns the
+  // source has no run for lose theirs.
+  void CopyColumnsFrom(const TXlsFile& source, int32_t sourceSheet, int32_t sourceCol, int32_t destCol, int32_t count);
   int32_t GetDefaultRowHeight() const override;
   int32_t GetDefaultColWidth() const override;
   void SetDefaultRowHeight(int32_t height) override;

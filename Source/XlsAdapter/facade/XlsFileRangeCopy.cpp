@@ -141,6 +141,16 @@ void TXlsFile::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t dest
                   left + (down ? 0 : k * block.ColCount()), mode, copyMode);
 }
 
+void TXlsFile::CopyColumnsFrom(const TXlsFile& source, int32_t sourceSheet, int32_t sourceCol, int32_t destCol,
+                               int32_t count) {
+  CheckOpen();
+  CheckCol(sourceCol);
+  CheckCol(destCol);
+  TSheet& dest = ActiveSheet();
+  TSheetColumns sourceColumns(source, source.SheetAt(sourceSheet)), destColumns(*this, dest);
+  dest.Columns().CopyCols(sourceColumns, destColumns, sourceSheet - 1, sourceCol - 1, destCol - 1, count);
+}
+
 void TXlsFile::CopyBlockFrom(const TXlsFile& from, int32_t sourceSheet, const TXlsCellRange& block, int32_t destTop,
                              int32_t destLeft, TVxlInsertMode mode, TRangeCopyMode copyMode) {
   const TSheet& source = from.SheetAt(sourceSheet);
@@ -153,10 +163,8 @@ void TXlsFile::CopyBlockFrom(const TXlsFile& from, int32_t sourceSheet, const TX
     SetDefaultRowHeight(source.GetDefaultRowHeight());
   }
   TFormatTranslation formats(from, *this);
-  if (SpansAllRows(block) || mode == TVxlInsertMode::WholeColsRight) {
-    TSheetColumns sourceColumns(from, source), destColumns(*this, dest);
-    dest.Columns().CopyCols(sourceColumns, destColumns, sourceSheet - 1, block.Left, destLeft, block.ColCount());
-  }
+  if (SpansAllRows(block) || mode == TVxlInsertMode::WholeColsRight)
+    CopyColumnsFrom(from, sourceSheet, block.Left + 1, destLeft + 1, block.ColCount());
 
   const bool rowSettings = mode == TVxlInsertMode::WholeRowsDown || SpansAllCols(block);
   std::set<std::tuple<int32_t, int32_t, int32_t, int32_t>> merged;

@@ -217,18 +217,35 @@ bool TXlsFile::GetColHidden(int32_t col) const {
   return info && info->IsHidden();
 }
 
-void TXlsFile::SetColHidden(int32_t col, bool hidden) {
-  CheckOpen();
-  CheckCol(col);
-  TSheet& sheet = ActiveSheet();
+void TXlsFile::SetColHidden(int32_t col, bool hidden) { SetColHiddenInRange(col, col, hidden); }
+
+namespace {
+
+// The active sheet's column runs, once the workbook is open and both columns are valid.
+TColInfoList& CheckedColumns(const TSheet& sheet, int32_t col1, int32_t col2) {
+  CheckCol(col1);
+  CheckCol(col2);
   ISheetSettingsHost* host = HostOf(sheet);
   if (!host) RaiseCoreError(VxlErr::Unsupported8);
-  TColInfoList& columns = host->Columns();
-  const TColInfo* info = columns.GetColInfo(col - 1);
-  if (info ? info->IsHidden() == hidden : !hidden) return;
-  if (!info) columns.SetColWidth(col - 1, col - 1, DefaultColWidthOf(sheet));
-  else if (!hidden && info->Width == 0) columns.SetColWidth(col - 1, col - 1, DefaultColWidthOf(sheet));
-  columns.SetColHidden(col - 1, col - 1, hidden);
+  return host->Columns();
+}
+
+}  // namespace
+
+void TXlsFile::SetColWidthInRange(int32_t col1, int32_t col2, int32_t width) {
+  CheckedColumns(ActiveSheet(), col1, col2).SetColWidth(col1 - 1, col2 - 1, width);
+}
+
+void TXlsFile::SetColHiddenInRange(int32_t col1, int32_t col2, bool hidden) {
+  CheckedColumns(ActiveSheet(), col1, col2).SetColHidden(col1 - 1, col2 - 1, hidden);
+}
+
+std::vector<TColumnBlock> TXlsFile::GetColumnBlocks(int32_t sheet, int32_t col1, int32_t col2) const {
+  CheckOpen();
+  CheckCol(col1);
+  CheckCol(col2);
+  ISheetSettingsHost* host = HostOf(SheetAt(sheet));
+  return host ? host->Columns().GetColumnBlocks(col1 - 1, col2 - 1) : std::vector<TColumnBlock>{};
 }
 
 int32_t TXlsFile::GetDefaultRowHeight() const {

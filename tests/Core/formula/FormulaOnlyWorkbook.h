@@ -256,6 +256,8 @@ class TFormulaOnlyWorkbook : public TBase {
   void SetColWidth(int32_t, int32_t) override { Unused(); }
   bool GetColHidden(int32_t) const override { Unused(); }
   void SetColHidden(int32_t, bool) override { Unused(); }
+  void SetColWidthInRange(int32_t, int32_t, int32_t) override { Unused(); }
+  void SetColHiddenInRange(int32_t, int32_t, bool) override { Unused(); }
   int32_t GetDefaultRowHeight() const override { Unused(); }
   int32_t GetDefaultColWidth() const override { Unused(); }
   void SetDefaultRowHeight(int32_t) override { Unused(); }

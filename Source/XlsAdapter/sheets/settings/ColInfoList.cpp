@@ -165,7 +165,10 @@ void TColInfoList::SetColHidden(int32_t first, int32_t last, bool hidden) {
         return std::make_unique<TColInfo>(f, l, defaultWidth, 0, ColInfoOptions::Hidden, true);
       },
       [&](TColInfo& info) {
+        if (info.IsHidden() == hidden) return;
         info.Options = hidden ? (info.Options | ColInfoOptions::Hidden) : (info.Options & ~ColInfoOptions::Hidden);
+        // A column shown again with no width of its own takes the default width.
+        if (!hidden && info.Width == 0) info.Width = defaultWidth;
       });
 }
 
