@@ -223,7 +223,7 @@ TFileFormats TXlsFile::TryOpenXls(TStream& stream, bool tolerant, TWorkbook& tar
   LoadXlsWorkbook(stream, target, NewEncryptionData(*this, answered), std::move(excel95Encoding));
   // A workbook without a sheet could not be shown or saved: its sheets all failed to load.
   if (target.SheetCount() == 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
-  if (answered) protection_.OpenPassword = *answered;
+  if (answered) GetProtection().OpenPassword = *answered;
   kept = KeptOle2Streams(stream);
   return TFileFormats::Xls;
 }
@@ -248,7 +248,7 @@ TFileFormats TXlsFile::TryOpenXlsx(TStream& stream, bool tolerant, TWorkbook& ta
   // is until the package has loaded.
   TGlobalsFormulaParsing formulas([&target]() -> TWorkbookGlobals& { return target.Globals(); }, this);
   LoadXlsxWorkbook(package, target, &formulas);
-  if (answered) protection_.OpenPassword = *answered;
+  if (answered) GetProtection().OpenPassword = *answered;
   // A package saved as .xls is written into the streams of the built-in empty workbook.
   kept = KeptOle2Streams(*GetEmptyWorkbookStream(1));
   return TFileFormats::Xlsx;
@@ -262,7 +262,7 @@ TFileFormats TXlsFile::TryOpenPxl(TStream& stream, TWorkbook& target, std::vecto
   return TFileFormats::Pxl;
 }
 
-void TXlsFile::TakeOver(std::unique_ptr<TWorkbook> workbook, std::vector<uint8_t> kept, TFileFormats format) {
+void TXlsFile::TakeOver(std::shared_ptr<TWorkbook> workbook, std::vector<uint8_t> kept, TFileFormats format) {
   workbook_ = std::move(workbook);
   keptOle2_ = std::move(kept);
   numberFormatWorkbook_.reset();
@@ -357,18 +357,19 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
       EnsureThemeRecord(Globals(), useRIdPrefix_);
       // Without an open password a workbook whose structure or windows carry a password is
       // encrypted with the default password (the save engine's rule).
-      SaveXlsWorkbook(*workbook_, keptStreams, stream, protection_.OpenPassword, int32_t(protection_.EncryptionType));
+      const TProtection& protection = GetProtection();
+      SaveXlsWorkbook(*workbook_, keptStreams, stream, protection.OpenPassword, int32_t(protection.EncryptionType));
       return;
     }
     case TFileFormats::Xlsx:
     case TFileFormats::Xlsm:
-      if (protection_.OpenPassword.empty()) {
+      if (GetProtection().OpenPassword.empty()) {
         SaveXlsxWorkbook(*workbook_, stream, format == TFileFormats::Xlsm, Globals().IsTemplate, useRIdPrefix_);
         return;
       }
       {
         // With an open password the package is encrypted on its way to the stream.
-        TXlsxCryptoStreamWriter encrypted(stream, protection_);
+        TXlsxCryptoStreamWriter encrypted(stream, GetProtection());
         SaveXlsxWorkbook(*workbook_, encrypted, format == TFileFormats::Xlsm, Globals().IsTemplate, useRIdPrefix_);
         encrypted.Finish();
       }

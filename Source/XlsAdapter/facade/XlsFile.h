@@ -49,6 +49,14 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TXlsFile(const TXlsFile&) = delete;
   TXlsFile& operator=(const TXlsFile&) = delete;
 
+  // A view of this object (XlsFileViews.cpp): another workbook object over the same workbook, with
+  // the settings of this one and an active sheet of its own, so that choosing a sheet on it leaves
+  // this object's active sheet and the workbook's selected tab as they are. Its changes are the
+  // workbook's; its protection, document properties and user-defined functions are this object's.
+  // Freeing it frees nothing of this object; it must be freed before this object is.
+  std::unique_ptr<TXlsFile> CreateSharedCopy();
+  bool IsView() const { return viewOf_ != nullptr; }
+
   bool AllowOverwritingFiles = false;
 
   // Creating, opening and saving.
@@ -116,11 +124,11 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // handler is asked once; the password that opened the file becomes the open password. A save as
   // .xls encrypts with it by the encryption type; a save as .xlsx with a password is refused
   // (XlsErr 54): encrypted packages are not written.
-  TProtection& GetProtection() override { return protection_; }
+  TProtection& GetProtection() override { return Sharer().protection_; }
   bool GetReadOnlyRecommended() const override;
   bool HasWorkbookPassword() const override;
   bool HasSharedWorkbookPassword() const override;
-  TDocumentProperties& GetDocumentProperties() { return documentProperties_; }
+  TDocumentProperties& GetDocumentProperties() { return Sharer().documentProperties_; }
   // The application kind that last saved the file (0 to 3, from the globals' BOF).
   int32_t GetXlsBiffVersion() const;
 
@@ -457,6 +465,11 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TWorkbook& Workbook() const { return *workbook_; }
 
  private:
+  struct TViewOf {};
+  TXlsFile(TXlsFile& source, TViewOf);
+  // The object whose protection, document properties and user-defined functions these are: this
+  // one, or the source of a view.
+  TXlsFile& Sharer() const { return viewOf_ ? *viewOf_ : const_cast<TXlsFile&>(*this); }
   TWorkbookGlobals& Globals() const;
   // This object as the font list rich texts resolve their runs through.
   IFontList* FontList() const { return const_cast<TXlsFile*>(this); }
@@ -493,7 +506,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   int32_t EffectiveXF(int32_t row, int32_t col) const;
   // Tells each sheet's formulas which workbook and sheet they are calculated in.
   void BindSheets();
-  void TakeOver(std::unique_ptr<TWorkbook> workbook, std::vector<uint8_t> kept, TFileFormats format);
+  void TakeOver(std::shared_ptr<TWorkbook> workbook, std::vector<uint8_t> kept, TFileFormats format);
   TFileFormats ResolveSaveFormat(std::u16string_view fileName, TFileFormats format, bool& isTemplate) const;
   // Writes in the format resolved from the name, with the template flag it implies.
   void WriteResolved(TStream& stream, std::u16string_view fileName, TFileFormats format, char16_t delimiter,
@@ -553,7 +566,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
     TXlsFile& file_;
   };
 
-  std::unique_ptr<TWorkbook> workbook_;
+  std::shared_ptr<TWorkbook> workbook_;  // shared with the views of this object
+  TXlsFile* viewOf_ = nullptr;          // a view's source
   TProtection protection_{*this};
   TDocumentProperties documentProperties_{*this};
   TDrawingWorkbookOf drawingWorkbook_{*this};

@@ -42,8 +42,9 @@ bool FindFunction(const TCustomFormulaList* own, TFind find, TUse use) {
 void TXlsFile::AddUserDefinedFunction(TUserDefinedFunctionScope scope, int32_t location,
                                       std::unique_ptr<TUserDefinedFunction> function) {
   if (scope == TUserDefinedFunctionScope::Local) {
-    if (!functions_) functions_ = std::make_unique<TCustomFormulaList>();
-    functions_->Add(location, std::move(function));
+    std::unique_ptr<TCustomFormulaList>& functions = Sharer().functions_;
+    if (!functions) functions = std::make_unique<TCustomFormulaList>();
+    functions->Add(location, std::move(function));
   } else if (scope == TUserDefinedFunctionScope::Global) {
     TGlobalFunctions& global = GlobalFunctions();
     std::lock_guard<std::mutex> lock(global.Lock);
@@ -53,7 +54,7 @@ void TXlsFile::AddUserDefinedFunction(TUserDefinedFunctionScope scope, int32_t l
 
 void TXlsFile::ClearUserDefinedFunctions(TUserDefinedFunctionScope scope) {
   if (scope == TUserDefinedFunctionScope::Local) {
-    if (functions_) functions_->Clear();
+    if (Sharer().functions_) Sharer().functions_->Clear();
   } else if (scope == TUserDefinedFunctionScope::Global) {
     TGlobalFunctions& global = GlobalFunctions();
     std::lock_guard<std::mutex> lock(global.Lock);
@@ -63,20 +64,20 @@ void TXlsFile::ClearUserDefinedFunctions(TUserDefinedFunctionScope scope) {
 
 bool TXlsFile::GetUserFunctionByInternalName(std::u16string_view internalName, std::u16string& name) const {
   return FindFunction(
-      functions_.get(), [&](const TCustomFormulaList& list) { return list.FindByInternalName(internalName); },
+      Sharer().functions_.get(), [&](const TCustomFormulaList& list) { return list.FindByInternalName(internalName); },
       [&](const TUserDefinedFunctionContainer& found) { name = found.Function->Name(); });
 }
 
 bool TXlsFile::IsUserDefinedFunction(std::u16string_view name, int32_t& location) const {
   location = 0;
   return FindFunction(
-      functions_.get(), [&](const TCustomFormulaList& list) { return list.FindByInternalName(name); },
+      Sharer().functions_.get(), [&](const TCustomFormulaList& list) { return list.FindByInternalName(name); },
       [&](const TUserDefinedFunctionContainer& found) { location = found.Location; });
 }
 
 bool TXlsFile::GetUserFunction(std::u16string_view name, int32_t& location, std::u16string& internalName) const {
   return FindFunction(
-      functions_.get(), [&](const TCustomFormulaList& list) { return list.FindByName(name); },
+      Sharer().functions_.get(), [&](const TCustomFormulaList& list) { return list.FindByName(name); },
       [&](const TUserDefinedFunctionContainer& found) {
         location = found.Location;
         internalName = found.Function->InternalName();
@@ -88,7 +89,7 @@ void TXlsFile::EvaluateUserDefinedFunction(std::u16string_view name, const TUdfE
   // The process's list is not held while a function runs: a function may register others.
   TUserDefinedFunction* function = nullptr;
   FindFunction(
-      functions_.get(), [&](const TCustomFormulaList& list) { return list.FindByInternalName(name); },
+      Sharer().functions_.get(), [&](const TCustomFormulaList& list) { return list.FindByInternalName(name); },
       [&](const TUserDefinedFunctionContainer& found) { function = found.Function.get(); });
   if (!function) return result.SetError(kErrorName);
   result = function->Evaluate(args, arguments);

@@ -47,6 +47,8 @@ void TXlsFile::SetRecalcMode(TRecalcMode mode) {
 
 void TXlsFile::SetInvalidateFormulas(bool value) {
   formulasInvalid_ = value;
+  // A change through a view is a change of its source's workbook.
+  if (value && viewOf_) viewOf_->SetInvalidateFormulas(true);
   if (value && recalcMode_ == TRecalcMode::Immediate) RecalcForced();
 }
 

@@ -26,7 +26,8 @@ void TXlsFile::BindSheets() {
 void TXlsFile::SetActiveSheet(int32_t sheet) {
   CheckOpen();
   CheckParameterRange(sheet, 1, GetSheetCount(), VxlParam::ActiveSheet);
-  workbook_->SetActiveSheet(sheet - 1);
+  // A view chooses its own sheet only: the workbook's selected tab is its source's.
+  if (!IsView()) workbook_->SetActiveSheet(sheet - 1);
   activeSheet_ = sheet;
 }
 
