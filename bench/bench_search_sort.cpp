@@ -1,12 +1,14 @@
 // Search, replace and sort on a sheet of 100,000 rows x 10 columns of numbers and texts, through
 // the workbook object: seconds_per_find (an absent text, by rows and by columns),
-// seconds_per_replace (a text held by 100,000 cells) and seconds_per_sort (by two keys).
+// seconds_per_replace (a text held by 100,000 cells) and seconds_per_sort (by two keys, also with
+// 100,000 formulas reading the sorted lines).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "Core/base/Utf.h"
 #include "Core/cells/CellAddress.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/XlsCellRange.h"
@@ -72,22 +74,26 @@ void BM_ReplaceText(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplaceText)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Lines move one block move at a time: the rows argument keeps the run short enough to finish.
+// The whole block, by two keys; with formulas, column K of every row reads column A of its row,
+// so that every formula follows the line it reads (arg 1).
 void BM_SortByTwoKeys(benchmark::State& state) {
-  const int32_t rows = int32_t(state.range(0));
+  const bool formulas = state.range(0) != 0;
   double seconds = 0;
   int64_t runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto workbook = Sheet();
+    if (formulas)
+      for (int32_t row = 1; row <= kRows; ++row)
+        workbook->SetCellFromText(row, kCols + 1, u"=A" + FromUtf8(std::to_string(row)) + u"*2");
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    workbook->SortRange(TXlsCellRange::Create(1, 1, rows, kCols), true, {3, 4}, {}, nullptr);
+    workbook->SortRange(TXlsCellRange::Create(1, 1, kRows, kCols), true, {3, 4}, {}, nullptr);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++runs;
   }
   Report(state, "seconds_per_sort", seconds, runs);
 }
-BENCHMARK(BM_SortByTwoKeys)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SortByTwoKeys)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

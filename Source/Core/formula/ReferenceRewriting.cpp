@@ -409,6 +409,56 @@ class TMoveTokens : public TInsertOrMovetokens {
   bool formulaMoves_;
 };
 
+class TPermuteTokens : public TInsertOrMovetokens {
+ public:
+  TPermuteTokens(const TLinePermutation& lines, const TRewriteContext& context)
+      : TInsertOrMovetokens(lines.Block, context), lines_(lines) {
+    if (formulaOnChangedSheet_ && formulaRow_ >= 0 && formulaCol_ >= 0)
+      formulaShift_ = lines.ShiftAt(formulaRow_, formulaCol_);
+    (lines.ByRows ? newFormulaRow_ : newFormulaCol_) += formulaShift_;
+  }
+
+ protected:
+  // A line coordinate of a reference whose target travels targetShift: a stored position moves
+  // with the target, an offset from the formula's cell by what separates the two journeys.
+  void ShiftAlong(TBaseRefToken& token, const TCoordinate& c, int32_t targetShift) {
+    if (token.IsRelative() && !c.Absolute) {
+      if ((lines_.ByRows ? formulaRow_ : formulaCol_) < 0 || targetShift == formulaShift_) return;
+      c.Stored = WrapSigned(c.Stored + targetShift - formulaShift_, lines_.ByRows ? MaxRowIndex() : MaxColumnIndex());
+      return;
+    }
+    c.Stored += targetShift;  // stays inside the block
+  }
+
+  void ArrangeRef(TRefToken& token, bool onChangedSheet) override {
+    if (!onChangedSheet || token.IsInvalid()) return;
+    const TCoordinate row = RowOf(token, token.Row, token.RowAbsolute, formulaRow_);
+    const TCoordinate col = ColOf(token, token.Col, token.ColAbsolute, formulaCol_);
+    ShiftAlong(token, lines_.ByRows ? row : col, lines_.ShiftAt(row.Real, col.Real));
+  }
+
+  void ArrangeArea(TAreaToken& token, bool onChangedSheet) override {
+    if (!onChangedSheet || token.IsInvalid()) return;
+    const auto [r1, r2, c1, c2] = CornersOf(token);
+    // An area travels only when it lies inside one line of the block.
+    const bool oneLine = lines_.ByRows ? r1.Real == r2.Real : c1.Real == c2.Real;
+    const bool inside = oneLine && InBlockRows(r1.Real) && InBlockRows(r2.Real) && InBlockCols(c1.Real) &&
+                        InBlockCols(c2.Real);
+    const int32_t shift = inside ? lines_.ShiftAt(r1.Real, c1.Real) : 0;
+    ShiftAlong(token, lines_.ByRows ? r1 : c1, shift);
+    ShiftAlong(token, lines_.ByRows ? r2 : c2, shift);
+  }
+
+  void ArrangeMaster(TCellPointerToken& token) override {
+    const int32_t shift = lines_.ShiftAt(token.Row, token.Col);
+    (lines_.ByRows ? token.Row : token.Col) += shift;
+  }
+
+ private:
+  const TLinePermutation& lines_;
+  int32_t formulaShift_ = 0;
+};
+
 // Changes nothing: only the bounds are collected.
 class TBoundsCollector : public TInsertOrMovetokens {
  public:
@@ -450,6 +500,11 @@ void InsertRowsColsInTokens(TParsedTokenList& tokens, const TXlsCellRange& block
 void MoveRangeInTokens(TParsedTokenList& tokens, const TXlsCellRange& block, int32_t destRow, int32_t destCol,
                        const TRewriteContext& context) {
   TMoveTokens rewriter(block, destRow, destCol, context);
+  rewriter.Process(tokens);
+}
+
+void PermuteLinesInTokens(TParsedTokenList& tokens, const TLinePermutation& lines, const TRewriteContext& context) {
+  TPermuteTokens rewriter(lines, context);
   rewriter.Process(tokens);
 }
 

@@ -9,6 +9,7 @@
 // rewriters, TInsertTokens and TMoveTokens, share the walk of their base TInsertOrMovetokens.
 
 #include <cstdint>
+#include <vector>
 
 #include "Core/cells/XlsCellRange.h"
 
@@ -66,6 +67,29 @@ void MoveRangeInTokens(TParsedTokenList& tokens, const TXlsCellRange& block, int
                        const TRewriteContext& context);
 void MoveRangeInTokens(TParsedTokenList& tokens, const TXlsCellRange& block, int32_t formulaRow, int32_t formulaCol,
                        int32_t destRow, int32_t destCol, bool onChangedSheet, const IChangedSheetTest* sheets);
+
+// A new order of the lines of a block (0-based): its rows (ByRows) or its columns. The content of
+// line First() + k goes to line NewLine[k] (a sheet row or column inside the block); every line of
+// the block receives one. Cells outside the block stay where they are.
+struct TLinePermutation {
+  TXlsCellRange Block;
+  bool ByRows = true;
+  std::vector<int32_t> NewLine;
+
+  int32_t First() const { return ByRows ? Block.Top : Block.Left; }
+  // How far the content at (row, col) travels along the lines; 0 outside the block.
+  int32_t ShiftAt(int32_t row, int32_t col) const {
+    if (!Block.ContainsRow(row) || !Block.ContainsCol(col)) return 0;
+    const int32_t line = ByRows ? row : col;
+    return NewLine[size_t(line - First())] - line;
+  }
+};
+
+// The lines of the block are laid in their new order, as if each line had been moved on its own
+// to its new place: a reference into one line of the block (a cell, or an area inside that line)
+// follows the line; areas over several lines, and references outside the block, stay; offsets
+// from a formula's cell are taken again when the formula's own line moves.
+void PermuteLinesInTokens(TParsedTokenList& tokens, const TLinePermutation& lines, const TRewriteContext& context);
 
 // A formula copied by (rowOffset, colOffset) out of the block (0-based, where the copied cells stood)
 // with nothing inserted: every reference that moves with a copy moves by the offsets (see

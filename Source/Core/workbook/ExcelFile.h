@@ -769,6 +769,15 @@ class TExcelFile : public IFormulaParsingWorkbook {
                   bool caseInsensitive, bool searchInFormulas, bool wholeCellOnly,
                   const std::function<void(TReplaceAction&)>& handler);
 
+  // Lays the lines of a block of the active sheet (its rows, or its columns) in a new order in one
+  // pass: the k-th line of the block takes what stood in line sourceLines[k] (a sheet row or
+  // column, 1-based), and every reference follows its cell as moving each line to its place would
+  // have it. False, with nothing changed, when the workbook cannot: the lines are then moved one by
+  // one (MoveRange).
+  virtual bool PermuteLines(const TXlsCellRange& /*range*/, bool /*byRows*/,
+                            const std::vector<int32_t>& /*sourceLines*/) {
+    return false;
+  }
   // Sorts the rows (byRows) or the columns of a block by key columns (rows) given as sheet
   // indexes, else by the first 8 of the block, each ascending unless its order says otherwise
   // (RangeSort.cpp). Every cell of a line moves with it, and references follow.

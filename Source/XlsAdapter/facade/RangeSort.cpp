@@ -67,6 +67,14 @@ void TKeyList::Apply(TExcelFile& workbook, const TXlsCellRange& range, bool byRo
   int32_t first = f;
   while (first <= l && !outOfPlace(first)) ++first;
   if (first > l) return;
+  // At once where the workbook can: each line straight to its place, references rewritten once.
+  std::vector<int32_t> sources;
+  sources.reserve(items_.size());
+  for (const TKeyItem& item : items_) sources.push_back(item.Position);
+  if (workbook.PermuteLines(range, byRows, sources)) {
+    for (size_t k = 0; k < items_.size(); ++k) items_[k].Position = f + int32_t(k);
+    return;
+  }
   const int32_t scratch = l + 1;
   const TVxlInsertMode insertMode = byRows ? TVxlInsertMode::BlockDown : TVxlInsertMode::BlockRight;
   const TXlsCellRange scratchBlock = LineBlock(range, byRows, scratch);

@@ -1,8 +1,8 @@
 #pragma once
 // Sorting the rows (or the columns) of a block of a workbook's active sheet by key columns (or key
 // rows): the keys of each line are read into a key list, the list is sorted stably, and the lines
-// are moved into their places through the workbook's block moves, so that their formats and the
-// references to their cells travel with them.
+// are laid in their places (at once, or through the workbook's block moves), so that their formats
+// and the references to their cells travel with them.
 
 #include <cstdint>
 #include <memory>
@@ -58,8 +58,9 @@ class TKeyList {
              const std::vector<TSortOrder>& orders, const TCellComparer& comparer);
   // Stable: lines with equal keys keep their order.
   void Sort();
-  // Moves every line that is out of place once (the first of each cycle through a scratch line
-  // after the block); lines in place are never moved.
+  // Lays every line in its place: in one pass when the workbook can (TExcelFile::PermuteLines),
+  // else by moving every line that is out of place once (the first of each cycle through a scratch
+  // line after the block); lines in place are never moved.
   void Apply(TExcelFile& workbook, const TXlsCellRange& range, bool byRows);
   const std::vector<TKeyItem>& Items() const { return items_; }
 

@@ -88,6 +88,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
                           TVxlInsertMode mode, TRangeCopyMode copyMode, TExcelFile* sourceWorkbook,
                           int32_t sourceSheet) override;
   void MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TVxlInsertMode mode) override;
+  // Whenever the active sheet has no merged block, comment or hyperlink in the block, no
+  // conditional format or validation, and no array formula or data table reaching into it.
+  bool PermuteLines(const TXlsCellRange& range, bool byRows, const std::vector<int32_t>& sourceLines) override;
   void SetAutoFilter(int32_t row, int32_t firstCol, int32_t lastCol) override;
   void RemoveAutoFilter() override;
   bool HasAutoFilter() const override;

@@ -10,6 +10,7 @@
 #include "Core/cells/XlsCellRange.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/formula/ReferenceRewriting.h"
 #include "XlsAdapter/facade/FormatTranslation.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -227,6 +228,24 @@ void TXlsFile::CopyBlockFrom(const TXlsFile& from, int32_t sourceSheet, const TX
     dest.DataValidations.InsertAndCopyRange(block, destTop, &info, insertMode, int32_t(copyMode), copiesDown ? 0 : 1,
                                             copiesDown ? 1 : 0, destLeft);
   }
+}
+
+bool TXlsFile::PermuteLines(const TXlsCellRange& range, bool byRows, const std::vector<int32_t>& sourceLines) {
+  CheckOpen();
+  CheckBlockCorners(range);
+  TLinePermutation lines;
+  lines.Block = NormalizedZeroBased(range);
+  lines.ByRows = byRows;
+  const int32_t first = lines.First(), count = byRows ? lines.Block.RowCount() : lines.Block.ColCount();
+  if (int32_t(sourceLines.size()) != count) RaiseCoreError(VxlErr::InternalError);
+  lines.NewLine.assign(size_t(count), -1);
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t source = sourceLines[size_t(k)] - 1 - first;
+    if (source < 0 || source >= count || lines.NewLine[size_t(source)] >= 0) RaiseCoreError(VxlErr::InternalError);
+    lines.NewLine[size_t(source)] = first + k;
+  }
+  SetInvalidateFormulas(true);
+  return workbook_->PermuteLines(activeSheet_ - 1, lines);
 }
 
 void TXlsFile::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TVxlInsertMode mode) {

@@ -43,6 +43,7 @@ class TArrayRecord;
 class TCellList;
 class TTableRecord;
 struct TOneCellRef;
+struct TLinePermutation;
 
 // Where the cells a file reader gives a list go in virtual mode, instead of into the list: the
 // workbook is read cell by cell and nothing is kept.
@@ -204,6 +205,13 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   // The same for the block moved to (destRow, destCol).
   TFormulaRewrites RewriteForMove(const TXlsCellRange& block, int32_t destRow, int32_t destCol,
                                   bool onChangedSheet, const IChangedSheetTest* sheets) const;
+  // The same for the lines of a block laid in a new order. A formula whose references cannot reach
+  // the block and which does not move itself is passed over.
+  TFormulaRewrites RewriteForPermute(const TLinePermutation& lines, bool onChangedSheet,
+                                     const IChangedSheetTest* sheets) const;
+  // Whether a formula of the block is part of an array formula or a data table, or one outside it
+  // belongs to one whose cells reach into it: such blocks are not laid anew line by line at once.
+  bool HasBlockFormulasMeeting(const TXlsCellRange& block) const;
   // XlsErr 69 when the block of an array formula meets region without lying wholly inside it (or
   // inside alsoWhole, when given): a block operation would take part of it away from the rest.
   void CheckArrayFormulasWhole(const TXlsCellRange& region, const TXlsCellRange* alsoWhole = nullptr) const;
@@ -251,6 +259,8 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
 
   // Moves the cells of range; the source cells that are not overwritten become empty.
   void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol);
+  // Lays the cells of the block's lines in their new order in one pass.
+  void PermuteLines(const TLinePermutation& lines);
   void Clear();
 
  private:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Core/formula/ReferenceRewriting.h"
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/records/SST.h"
 #include "Core/errors/XlsErrors.h"
@@ -202,6 +203,36 @@ void TCellList::MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t d
     }
   ClearBlock(range.OffsetTo(destRow, destCol));
   for (const auto& [r, c] : moved) PlaceMoved(r, c);
+  TrimRows();
+}
+
+void TCellList::PermuteLines(const TLinePermutation& lines) {
+  const TXlsCellRange& block = lines.Block;
+  const int32_t first = lines.First();
+  // Cells of a line laid into a row whose cells of the block's span were all taken out.
+  const auto lay = [this, &block](int32_t row, const std::vector<TCell>& cells) {
+    TCellRow& target = EnsureRow(row);
+    bool found;
+    const int32_t at = target.Find(block.Left, found);
+    target.Cells.insert(target.Cells.begin() + at, cells.begin(), cells.end());
+    for (const TCell& c : cells)
+      if (c.Kind == TCellKind::Record) c.Payload.Record->SetPosition(row, c.Col);
+  };
+  if (lines.ByRows) {
+    // Every line is taken out before any is laid: a line's new row may still hold a line to move.
+    std::vector<std::vector<TCell>> taken(lines.NewLine.size());
+    for (size_t k = 0; k < taken.size(); ++k) taken[k] = TakeCells(first + int32_t(k), block.Left, block.Right);
+    for (size_t k = 0; k < taken.size(); ++k)
+      if (!taken[k].empty()) lay(lines.NewLine[k], taken[k]);
+  } else {
+    for (int32_t row = block.Top; row <= std::min(block.Bottom, RowCount() - 1); ++row) {
+      std::vector<TCell> cells = TakeCells(row, block.Left, block.Right);
+      if (cells.empty()) continue;
+      for (TCell& c : cells) c.Col = uint16_t(lines.NewLine[size_t(c.Col - first)]);
+      std::sort(cells.begin(), cells.end(), [](const TCell& a, const TCell& b) { return a.Col < b.Col; });
+      lay(row, cells);
+    }
+  }
   TrimRows();
 }
 

@@ -137,6 +137,59 @@ bool Meets(const TXlsCellRange& a, const TXlsCellRange& b) {
   return a.Top <= b.Bottom && b.Top <= a.Bottom && a.Left <= b.Right && b.Left <= a.Right;
 }
 
+// Whether the references a formula's bounds hold can reach the block.
+bool BoundsMeet(const TFormulaBounds& bounds, const TXlsCellRange& block) {
+  const TFormulaBounds::TSpan& rows = bounds.Rows();
+  const TFormulaBounds::TSpan& cols = bounds.Cols();
+  if (!rows.IsSet || !cols.IsSet) return false;
+  return rows.First <= block.Bottom && block.Top <= rows.Last && cols.First <= block.Right && block.Left <= cols.Last;
+}
+
+}  // namespace
+
+TFormulaRewrites TCellList::RewriteForPermute(const TLinePermutation& lines, bool onChangedSheet,
+                                              const IChangedSheetTest* sheets) const {
+  return CollectRewrites(
+      onChangedSheet,
+      [&](int32_t& row, int32_t& col) {
+        (lines.ByRows ? row : col) += lines.ShiftAt(row, col);
+        return true;
+      },
+      [&](TParsedTokenList& tokens, int32_t row, int32_t col, TFormulaBounds* bounds) {
+        PermuteLinesInTokens(tokens, lines, RewriteContextAt(row, col, onChangedSheet, sheets, bounds));
+      },
+      // Blocks with data tables are laid anew line by line (HasBlockFormulasMeeting).
+      [](TTableRecord&) {},
+      [&](const TFormulaRecord& formula, bool moves) {
+        const TFormulaBounds* bounds = formula.Bounds();
+        if (bounds == nullptr || moves || bounds->IsUnbounded()) return false;
+        return !BoundsMeet(*bounds, lines.Block);
+      });
+}
+
+bool TCellList::HasBlockFormulasMeeting(const TXlsCellRange& block) const {
+  for (TFormulaCacheNode* node = formulas_.First(); node != nullptr; node = node->NextFormula) {
+    const auto* formula = dynamic_cast<const TFormulaRecord*>(node);
+    if (formula == nullptr) continue;
+    if (const TArrayRecord* array = formula->ArrayRecord()) {
+      const TXlsCellRange cells = TXlsCellRange::Create(formula->Row(), formula->Col(),
+                                                        formula->Row() + array->RowCount() - 1,
+                                                        formula->Col() + array->ColCount() - 1);
+      if (Meets(cells, block)) return true;
+    }
+    if (!block.ContainsRow(formula->Row()) || !block.ContainsCol(formula->Col())) continue;
+    int32_t masterRow = 0, masterCol = 0;
+    // A formula kept as bytes may be a member of a block as well.
+    if (formula->Tokens() == nullptr || formula->PointsToMaster(masterRow, masterCol) || formula->TableRecord())
+      return true;
+    const TParsedTokenList& tokens = *formula->Tokens();
+    if (tokens.Count() == 1 && tokens.GetToken(0).GetBaseTokenId() == 0x02) return true;
+  }
+  return false;
+}
+
+namespace {
+
 bool Inside(const TXlsCellRange& inner, const TXlsCellRange& outer) {
   return outer.Top <= inner.Top && inner.Bottom <= outer.Bottom && outer.Left <= inner.Left &&
          inner.Right <= outer.Right;

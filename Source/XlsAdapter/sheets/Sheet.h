@@ -40,6 +40,7 @@
 namespace Vexilo {
 
 class IChangedSheetTest;
+struct TLinePermutation;
 class IExternSheetBook;
 class TCommentProperties;
 using ICommentProperties = std::shared_ptr<TCommentProperties>;
@@ -179,6 +180,13 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   // The range moves so that its top-left cell is (newRow, newCol), over what lay there.
   void MoveRange(const TXlsCellRange& range, int32_t newRow, const TSheetInfo& info, int32_t newCol,
                  const IChangedSheetTest* sheets);
+  // Whether PermuteLines can lay the block's lines anew at once: nothing on the sheet would have to
+  // follow the lines but cells and formulas (no merged blocks, comments or hyperlinks in the block,
+  // no conditional formats or validations, no array formula or data table reaching into it, no
+  // column settings moving with whole columns).
+  bool CanPermuteLines(const TLinePermutation& lines) const;
+  // The lines of the block in their new order, as moving each one to its place would leave them.
+  void PermuteLines(const TLinePermutation& lines, const IChangedSheetTest* sheets);
   // Cells, comments and hyperlinks inside the range go; merged blocks, rules and validations stay.
   void ClearRangeContents(const TXlsCellRange& range);
   // Blank cells inside the range go, the others get XF 0.
@@ -187,6 +195,7 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                           const IChangedSheetTest* sheets);
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, const IChangedSheetTest* sheets);
+  void ArrangePermuteLines(const TLinePermutation& lines, const IChangedSheetTest* sheets);
   // Defined names deleted: marks (deleted.Applied clear) or renumbers (set) the names used by the
   // formulas of the cells, conditional formats and validations. books tells which EXTERNSHEET
   // entries are this workbook's. A formula kept as bytes cannot be read, nor can charts kept as

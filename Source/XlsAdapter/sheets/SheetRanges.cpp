@@ -12,6 +12,7 @@
 #include "XlsAdapter/records/SheetInfo.h"
 #include "XlsAdapter/sheets/settings/ColInfoList.h"
 #include "XlsAdapter/sheets/Sheet.h"
+#include "Core/formula/ReferenceRewriting.h"
 
 #include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/sheets/settings/SheetGlobals.h"
@@ -157,6 +158,30 @@ void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, const TSheetI
   DataValidations.MoveRange(range, newRow, info, newCol);
   Notes.MoveRange(range, newRow, newCol);
   Hyperlinks.MoveRange(range, newRow, &info, newCol);
+}
+
+bool TSheet::CanPermuteLines(const TLinePermutation& lines) const {
+  const TXlsCellRange& block = lines.Block;
+  if (!lines.ByRows && WholeHeight(block)) return false;
+  if (ConditionalFormats.Count() > 0 || DataValidations.Count() > 0 || Notes.Count() > 0 || Hyperlinks.Count() > 0)
+    return false;
+  for (int32_t i = 0; i < MergedCells.Count(); ++i)
+    for (int32_t k = 0; k < MergedCells[i].MergedCount(); ++k) {
+      const TXlsCellRange merged = MergedCells[i].MergedCell(k);
+      if (merged.Top <= block.Bottom && block.Top <= merged.Bottom && merged.Left <= block.Right &&
+          block.Left <= merged.Right)
+        return false;
+    }
+  return !Cells.HasBlockFormulasMeeting(block);
+}
+
+void TSheet::PermuteLines(const TLinePermutation& lines, const IChangedSheetTest* sheets) {
+  Cells.RewriteForPermute(lines, true, sheets).Apply();
+  Cells.PermuteLines(lines);
+}
+
+void TSheet::ArrangePermuteLines(const TLinePermutation& lines, const IChangedSheetTest* sheets) {
+  Cells.RewriteForPermute(lines, false, sheets).Apply();
 }
 
 void TSheet::ClearRangeContents(const TXlsCellRange& range) {

@@ -213,6 +213,13 @@ void TNameRecord::ArrangeMoveRange(const TXlsCellRange& block, int32_t destRow, 
   });
 }
 
+void TNameRecord::ArrangePermuteLines(const TLinePermutation& lines, bool onChangedSheet,
+                                      const IChangedSheetTest* sheets) {
+  Rewrite([&](TParsedTokenList& tokens) {
+    PermuteLinesInTokens(tokens, lines, RewriteContextAt(-1, -1, onChangedSheet, sheets));
+  });
+}
+
 void TNameRecord::ArrangeSheetRefs(ISheetCopyTargets& targets, int32_t scope) {
   Rewrite([&](TParsedTokenList& tokens) { UpdateSheetRefsInTokens(tokens, targets); });
   NameSheetIndex = scope;

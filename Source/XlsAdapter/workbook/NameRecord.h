@@ -27,6 +27,7 @@ class TExcelFile;
 class IFormulaParsingWorkbook;
 class TFunctionCache;
 class IChangedSheetTest;
+struct TLinePermutation;
 class IExternalBookTest;
 class ISheetCopyTargets;
 class TReferences;
@@ -104,6 +105,7 @@ class TNameRecord final : public TBaseRecord {
   // Rows (rowCount copies of the block's height, negative: deleted) or columns inserted on a sheet.
   void ArrangeInsertRange(const TXlsCellRange& block, int32_t rowCount, int32_t colCount, bool onChangedSheet,
                           const IChangedSheetTest* sheets);
+  void ArrangePermuteLines(const TLinePermutation& lines, bool onChangedSheet, const IChangedSheetTest* sheets);
   void ArrangeMoveRange(const TXlsCellRange& block, int32_t destRow, int32_t destCol, bool onChangedSheet,
                         const IChangedSheetTest* sheets);
   // The name goes with a sheet copied to the sheet scope: its 3-D references and names follow the

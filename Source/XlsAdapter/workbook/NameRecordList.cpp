@@ -192,6 +192,14 @@ void TNameRecordList::ArrangeMoveRange(int32_t sheet, const TXlsCellRange& block
   }
 }
 
+void TNameRecordList::ArrangePermuteLines(int32_t sheet, const TLinePermutation& lines,
+                                          const IChangedSheetTest* sheets) {
+  for (int32_t i = 0; i < Count(); ++i) {
+    TNameRecord& name = *GetItem(i);
+    name.ArrangePermuteLines(lines, name.NameSheetIndex == sheet, sheets);
+  }
+}
+
 void TNameRecordList::ArrangeInsertSheets(int32_t position, int32_t count) {
   for (int32_t i = Count() - 1; i >= 0; --i) GetItem(i)->ArrangeInsertSheets(position, count);
 }

@@ -17,6 +17,7 @@
 namespace Vexilo {
 
 class IChangedSheetTest;
+struct TLinePermutation;
 class ISheetCopyTargets;
 class TWorkbookGlobals;
 struct TXlsCellRange;
@@ -87,6 +88,7 @@ class TNameRecordList : public TBaseRecordList<TNameRecord>, public INameRecordL
   // formula follows; onChangedSheet for a name is whether its scope is that sheet.
   void ArrangeInsertRange(int32_t sheet, const TXlsCellRange& block, int32_t rowCount, int32_t colCount,
                           const IChangedSheetTest* sheets);
+  void ArrangePermuteLines(int32_t sheet, const TLinePermutation& lines, const IChangedSheetTest* sheets);
   void ArrangeMoveRange(int32_t sheet, const TXlsCellRange& block, int32_t destRow, int32_t destCol,
                         const IChangedSheetTest* sheets);
   // count sheets inserted at position: scopes at or after it move up (XlsErr 51 beyond 65531).

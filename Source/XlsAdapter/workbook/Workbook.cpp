@@ -508,6 +508,19 @@ void TWorkbook::MoveRange(int32_t sheetIndex, const TXlsCellRange& range, int32_
   DropAutoFilterWithoutRange(sheetIndex);  // a block moved over the header row
 }
 
+bool TWorkbook::PermuteLines(int32_t sheetIndex, const TLinePermutation& lines) {
+  CheckSheetIndex(sheetIndex);
+  TSheet& sheet = *Sheets[sheetIndex];
+  if (!sheet.CanPermuteLines(lines)) return false;
+  const TChangedSheet changed(globals_->References, sheetIndex);
+  sheet.PermuteLines(lines, &changed);
+  for (int32_t i = 0; i < Sheets.Count(); ++i)
+    if (i != sheetIndex) Sheets[i]->ArrangePermuteLines(lines, &changed);
+  globals_->Names.ArrangePermuteLines(sheetIndex, lines, &changed);
+  DropAutoFilterWithoutRange(sheetIndex);
+  return true;
+}
+
 namespace {
 
 // The formula a cell computes reads another workbook. The cells of an array formula answer for

@@ -19,6 +19,7 @@ class TBaseRecordLoader;
 class TExcelFile;
 class TSheetInfo;
 class TWorkSheet;
+struct TLinePermutation;
 
 class TCoreWorkbook {
  public:
@@ -117,6 +118,10 @@ class TWorkbook : public TCoreWorkbook {
   // The range moves so that its top-left cell is (newRow, newCol); XlsErr 45 when the range or its
   // destination leaves the sheet, 34 for a sheet outside the workbook.
   void MoveRange(int32_t sheetIndex, const TXlsCellRange& range, int32_t newCol, int32_t newRow);
+  // The lines of a block of the sheet laid in a new order in one pass, every reference of the
+  // workbook following its cell; false (nothing changed) when the sheet holds what only a move of
+  // each line carries along (TSheet::CanPermuteLines).
+  bool PermuteLines(int32_t sheetIndex, const TLinePermutation& lines);
   // The auto filter of a sheet (0-based): its range is the sheet's hidden built-in filter-database
   // name, read while the sheet has a filter (a null range otherwise, or when the name lost its range).
   TXlsCellRange GetAutoFilterRange(int32_t sheetIndex) const;

@@ -13,6 +13,10 @@
 #include "XlsAdapter/facade/RangeSort.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "Core/formula/XlsNamedRange.h"
+#include "XlsAdapter/sheets/NoteRecord.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/Workbook.h"
 
 namespace Vexilo {
 namespace {
@@ -194,6 +198,103 @@ TEST(XlsFileSortTest, AgreesWithAStableSortOfTheRows) {
         EXPECT_EQ(workbook.GetCellFormat(row + 1, col + 1), expected[size_t(row - 1)].Formats[size_t(col - 1)]);
       }
     }
+  }
+}
+
+// A workbook whose sort block B2:D9 (or, sorted by columns, B2:I4) is read by formulas of every
+// kind: inside the block (following their own line or another one), beside it, on another sheet
+// and through a defined name. A comment far from the block makes the sort move its lines one by
+// one instead of laying them anew at once.
+std::unique_ptr<TXlsFile> ReferencedBlock(uint32_t seed, bool byRows, bool lineByLine) {
+  std::mt19937 random(seed);
+  auto workbook = std::make_unique<TXlsFile>();
+  workbook->NewFile(2, 0);
+  const auto cell = [](int32_t row, int32_t col) {
+    return std::u16string(1, char16_t(u'A' + col - 1)) + FromUtf8(std::to_string(row));
+  };
+  const int32_t lastRow = byRows ? 9 : 4, lastCol = byRows ? 4 : 9;
+  const auto randomCell = [&]() {
+    return cell(2 + int32_t(random() % uint32_t(lastRow - 1)), 2 + int32_t(random() % uint32_t(lastCol - 1)));
+  };
+  // A key of the block: a number, read by the formulas inside the block (so that none is circular).
+  const auto randomKey = [&]() {
+    const int32_t line = 2 + int32_t(random() % uint32_t((byRows ? lastRow : lastCol) - 1));
+    return byRows ? cell(line, 2) : cell(2, line);
+  };
+  // A line of the block: a row B..D, or a column B..I.
+  const auto randomLine = [&]() {
+    const int32_t line = 2 + int32_t(random() % uint32_t((byRows ? lastRow : lastCol) - 1));
+    return byRows ? cell(line, 2) + u":" + cell(line, lastCol) : cell(2, line) + u":" + cell(lastRow, line);
+  };
+  for (int32_t row = 2; row <= lastRow; ++row)
+    for (int32_t col = 2; col <= lastCol; ++col) {
+      const bool key = byRows ? col == 2 : row == 2;
+      if (key || random() % 3 != 0) {
+        workbook->SetCellValueKeepFormat(row, col, TCellValue::CreateNumber(double(random() % 4)));
+        continue;
+      }
+      // A formula inside the block: its own line, another cell of the block, or a cell outside.
+      switch (random() % 3) {
+        case 0: workbook->SetCellFromText(row, col, byRows ? u"=B" + FromUtf8(std::to_string(row)) + u"*10"
+                                                           : u"=" + cell(2, col) + u"*10"); break;
+        case 1: workbook->SetCellFromText(row, col, u"=" + randomKey() + u"+1"); break;
+        default: workbook->SetCellFromText(row, col, u"=$K$12+" + randomKey()); break;
+      }
+    }
+  workbook->SetCellValueKeepFormat(12, 11, TCellValue::CreateNumber(100));
+  // Beside the block (rows and columns outside it): cells, one-line areas, areas over several lines.
+  for (int32_t i = 1; i <= 8; ++i) {
+    const int32_t row = byRows ? i : i + 5, col = byRows ? 6 : i;
+    const std::u16string target = randomCell();
+    switch (random() % 4) {
+      case 0: workbook->SetCellFromText(row, col, u"=" + target); break;
+      case 1: workbook->SetCellFromText(row, col, u"=SUM(" + randomLine() + u")"); break;
+      case 2: workbook->SetCellFromText(row, col, u"=SUM(B2:" + target + u")"); break;
+      default: workbook->SetCellFromText(row, col, u"=$" + target.substr(0, 1) + u"$" + target.substr(1)); break;
+    }
+  }
+  workbook->AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Picked", 0, 0, u"=Sheet1!" + randomCell()));
+  workbook->SetActiveSheet(2);
+  for (int32_t row = 1; row <= 4; ++row) workbook->SetCellFromText(row, 1, u"=Sheet1!" + randomCell() + u"*2");
+  workbook->SetCellFromText(5, 1, u"=SUM(Sheet1!" + randomLine() + u")");
+  workbook->SetCellFromText(6, 1, u"=Picked");
+  workbook->SetActiveSheet(1);
+  if (lineByLine)
+    workbook->Workbook().Sheets[0]->Notes.Add(99, 25, std::make_unique<TNoteRecord>(std::u16string(u"far away")));
+  return workbook;
+}
+
+// Every cell of both sheets as its formula text (or value) and value.
+std::string Contents(TXlsFile& workbook) {
+  workbook.RecalcForced();
+  std::string text;
+  for (int32_t sheet = 1; sheet <= 2; ++sheet)
+    for (int32_t row = 1; row <= 13; ++row)
+      for (int32_t col = 1; col <= 11; ++col) {
+        int32_t xf = -1;
+        const TCellValue value = workbook.GetCellValueOnSheet(sheet, row, col, xf);
+        if (value.IsEmpty()) continue;
+        text += std::to_string(sheet) + "!" + std::to_string(row) + "," + std::to_string(col) + " " +
+                ToUtf8(value.ToString().ToString()) + "\n";
+      }
+  return text + ToUtf8(workbook.GetNamedRange(1).RangeFormula) + "\n";
+}
+
+TEST(XlsFileSortTest, LayingTheLinesAtOnceAgreesWithMovingThemOneByOne) {
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    const bool byRows = seed % 3 != 0;
+    SCOPED_TRACE("seed " + std::to_string(seed) + (byRows ? " by rows" : " by columns"));
+    const TXlsCellRange block = byRows ? TXlsCellRange::Create(2, 2, 9, 4) : TXlsCellRange::Create(2, 2, 4, 9);
+    const std::vector<TSortOrder> orders{seed % 2 ? TSortOrder::Descending : TSortOrder::Ascending};
+    std::unique_ptr<TXlsFile> atOnce = ReferencedBlock(seed, byRows, false);
+    std::unique_ptr<TXlsFile> oneByOne = ReferencedBlock(seed, byRows, true);
+    const std::string before = Contents(*atOnce);
+    ASSERT_EQ(before, Contents(*oneByOne));
+    atOnce->SortRange(block, byRows, {2}, orders, nullptr);
+    oneByOne->SortRange(block, byRows, {2}, orders, nullptr);
+    const std::string after = Contents(*atOnce);
+    EXPECT_EQ(after, Contents(*oneByOne));
+    if (seed == 1) EXPECT_NE(after, before) << "the block was in order already";
   }
 }
 
