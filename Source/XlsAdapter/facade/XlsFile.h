@@ -390,6 +390,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SetOptionsIterateCount(int32_t value) override;
   double GetOptionsIterateDelta() const override;
   void SetOptionsIterateDelta(double value) override;
+  // Calculated numbers are stored rounded as their cells' formats show them.
+  bool GetOptionsPrecisionAsDisplayed() const override;
   void SetOptionsPrecisionAsDisplayed(bool value) override;
   bool GetOptionsR1C1() const override;
   void SetOptionsR1C1(bool value) override;

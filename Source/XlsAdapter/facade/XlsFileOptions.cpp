@@ -54,6 +54,8 @@ void TXlsFile::SetOptionsIterateDelta(double value) {
   Globals().CalcOptions.MaxChange = value;
 }
 
+bool TXlsFile::GetOptionsPrecisionAsDisplayed() const { return Globals().PrecisionAsDisplayed; }
+
 void TXlsFile::SetOptionsPrecisionAsDisplayed(bool value) {
   CheckOpen();
   Globals().PrecisionAsDisplayed = value;

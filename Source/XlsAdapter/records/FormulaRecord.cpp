@@ -1,8 +1,13 @@
 #include "XlsAdapter/records/FormulaRecord.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <optional>
 
 #include "Core/base/VexiloException.h"
@@ -596,24 +601,114 @@ TSingleFormulaValue FormulaResultToSingle(const TFormulaValue& value) {
   return value.GetItem(0, 0);
 }
 
+namespace {
+
+// What a number section shows of a value: its decimals (after the point of the mantissa for
+// scientific sections), the percent signs that multiply it by 100 each, the commas after the last
+// digit that divide it by 1,000 each. Quoted texts, escaped characters, fill and padding
+// characters and bracketed parts ([Red], [$-409], conditions) show nothing of the value.
+struct TShownDigits {
+  bool HasDigits = false;
+  bool Exact = false;  // dates, times, fractions and texts: shown otherwise than by decimals
+  int32_t Decimals = 0;
+  int32_t IntegerDigits = 0;
+  int32_t Percents = 0;
+  int32_t ScalingCommas = 0;
+  bool Scientific = false;
+};
+
+TShownDigits ReadShownDigits(std::u16string_view section) {
+  TShownDigits shown;
+  bool afterPoint = false;
+  int32_t commas = 0;  // commas since the last digit placeholder
+  for (size_t i = 0; i < section.size(); ++i) {
+    const char16_t c = section[i];
+    switch (c) {
+      case u'"': {
+        const size_t close = section.find(u'"', i + 1);
+        i = close == std::u16string_view::npos ? section.size() : close;
+        break;
+      }
+      case u'\\': case u'_': case u'*': ++i; break;
+      case u'[': {
+        const size_t close = std::min(section.find(u']', i + 1), section.size());
+        const std::u16string_view inside = section.substr(i + 1, close - i - 1);
+        // [h], [mm], [ss]: elapsed time.
+        if (!inside.empty() && inside.find_first_not_of(u"hHmMsS") == std::u16string_view::npos) shown.Exact = true;
+        i = close;
+        break;
+      }
+      case u'0': case u'#': case u'?':
+        if (shown.Scientific) break;  // exponent digits
+        shown.HasDigits = true;
+        commas = 0;
+        if (afterPoint) ++shown.Decimals;
+        else ++shown.IntegerDigits;
+        break;
+      case u'.': afterPoint = afterPoint || !shown.Scientific; break;
+      case u',': if (shown.HasDigits && !shown.Scientific) ++commas; break;
+      case u'%': ++shown.Percents; break;
+      case u'E': case u'e':
+        if (i + 1 < section.size() && (section[i + 1] == u'+' || section[i + 1] == u'-')) {
+          shown.Scientific = true;
+          ++i;
+        } else {
+          shown.Exact = true;  // an era year of a date
+        }
+        break;
+      case u'/': case u'@': shown.Exact = true; break;
+      default: {
+        const char16_t lower = char16_t(c | 0x20);
+        if (lower == u'y' || lower == u'm' || lower == u'd' || lower == u'h' || lower == u's' || lower == u'a')
+          shown.Exact = true;
+        break;
+      }
+    }
+  }
+  // Commas count as scaling only after the last placeholder (before it, they group thousands).
+  if (!shown.Scientific) shown.ScalingCommas = commas;
+  return shown;
+}
+
+// The value rounded half away from zero on the 15 significant digits the grid shows of it: to
+// `count` decimals (negative: to tens, hundreds ...), or with significant set to `count`
+// significant digits. Rounding the decimal digits, not the scaled double, keeps 0.12345 at
+// 0.1235 with four decimals (0.12345 * 10000 is 1234.4999... as a double).
+double RoundShownDigits(double value, int32_t count, bool significant) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.14e", std::fabs(value));  // d.dddddddddddddde+XX
+  const char* mark = std::strchr(text, 'e');
+  if (mark == nullptr) return value;
+  const int32_t exponent = int32_t(std::strtol(mark + 1, nullptr, 10));
+  const std::string digits = std::string(1, text[0]) + std::string(text + 2, size_t(mark - text - 2));
+  const int32_t keep = significant ? count : exponent + count + 1;  // digits kept
+  if (keep >= int32_t(digits.size())) return value;
+  if (keep < 0) return std::copysign(0.0, value);
+  int64_t kept = keep > 0 ? std::stoll(digits.substr(0, size_t(keep))) : 0;
+  if (digits[size_t(keep)] >= '5') ++kept;
+  const std::string rounded = std::to_string(kept) + "e" + std::to_string(exponent + 1 - keep);
+  const double result = std::strtod(rounded.c_str(), nullptr);
+  return std::isfinite(result) ? std::copysign(result, value) : value;
+}
+
+}  // namespace
+
 double RoundToDisplayedPrecision(double value, std::u16string_view formatCode) {
-  if (formatCode.empty()) return value;
+  if (formatCode.empty() || !std::isfinite(value)) return value;
   const TFormatSections sections(formatCode);
   bool signFlag = false;
   std::u16string section;
   // A value no section takes keeps its full precision (it is shown with General, not rounded).
   if (!sections.SectionTextFor(value, signFlag, section)) return value;
-  const size_t point = section.rfind(u'.');
-  int32_t digits = 0;
-  if (point != std::u16string::npos) {
-    for (size_t i = point + 1; i < section.size(); ++i)
-      if (section[i] == u'0' || section[i] == u'#') ++digits;
-  } else if (section.find_first_of(u"0#") == std::u16string::npos) {
-    return value;
+  const TShownDigits shown = ReadShownDigits(section);
+  if (!shown.HasDigits || shown.Exact) return value;
+  if (shown.Scientific) {
+    // One digit before the point: the mantissa keeps Decimals + 1 significant digits. Sections
+    // with more digits before the point choose their exponent otherwise; they keep the value.
+    if (shown.IntegerDigits != 1) return value;
+    return RoundShownDigits(value, shown.Decimals + 1, true);
   }
-  const double scale = std::pow(10.0, digits);
-  const double rounded = std::round(std::fabs(value) * scale) / scale;
-  return std::isfinite(rounded) ? std::copysign(rounded, value) : value;
+  return RoundShownDigits(value, shown.Decimals + 2 * shown.Percents - 3 * shown.ScalingCommas, false);
 }
 
 }  // namespace Vexilo

@@ -197,9 +197,12 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
 // The result of an evaluation as one value: the top-left element of an array (#N/A for an array
 // without elements).
 TSingleFormulaValue FormulaResultToSingle(const TFormulaValue& value);
-// A number rounded as the format code shows it (precision as displayed): to the digits after the
-// last decimal point of the section for the value, or to a whole number when the section has
-// digits but no point; unchanged without a code, without an applicable section or without digits.
+// A number rounded as the format code shows it (precision as displayed), half away from zero on
+// its 15 significant digits: to the decimals of the section for the value, two more for each
+// percent sign and three fewer for each comma after its last digit; a scientific section with one
+// digit before the point to the significant digits of its mantissa. Unchanged without a code,
+// without an applicable section, without digits, and for dates, times, fractions and texts (and
+// scientific sections with more digits before the point), which show the value otherwise.
 double RoundToDisplayedPrecision(double value, std::u16string_view formatCode);
 
 }  // namespace Vexilo

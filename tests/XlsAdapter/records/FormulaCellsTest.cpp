@@ -126,6 +126,14 @@ TEST_F(FormulaCells, PrecisionAsDisplayedRoundsToTheDigitsShown) {
       {1.23456, u"", 1.23456},
       {-5, u"[>0]0.0", -5},            // no section for the value: kept, never turned into text
       {1e308, u"0.000", 1e308},
+      {0.12345, u"0.00%", 0.1235},        // on the decimal digits: 0.12345 * 10^4 is 1234.4999... as a double
+      {0.12345, u"0.0\\%", 0.1},          // an escaped percent sign is text
+      {1234567, u"0.0,,", 1200000},        // millions
+      {9.996, u"0.00E+00", 10},            // the mantissa rounds up to the next power of ten
+      {-0.00012345, u"0.0E+0", -0.00012},
+      {12345, u"##0.0E+0", 12345},         // exponents in threes: kept
+      {1.0 / 3, u"[h]:mm", 1.0 / 3},       // elapsed time
+      {0.4, u"0;-0;0", 0},
   };
   for (const TCase& c : cases) EXPECT_EQ(RoundToDisplayedPrecision(c.Value, c.Code), c.Expected) << c.Value;
 
