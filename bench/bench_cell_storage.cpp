@@ -50,7 +50,7 @@ void Fill(TCellList& cells) {
 double Use(const TCell& c) {
   switch (c.Kind) {
     case TCellKind::Number: return c.Payload.Number;
-    case TCellKind::String: return double(c.Payload.Entry->Value.Text.size());
+    case TCellKind::String: return double(c.Payload.Entry->Length());
     default: return 0;
   }
 }

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TSST sst;
     TFonts fonts;
     ReadSharedStringsPart(*reader, sst, fonts);
-    for (int32_t i = 0; i < sst.Count(); ++i) (void)sst.Entry(i).Value.Text.size();
+    for (int32_t i = 0; i < sst.Count(); ++i) (void)sst.Entry(i).Length();
   } catch (const EVexiloException&) {
   } catch (const EPlatformError&) {
   }

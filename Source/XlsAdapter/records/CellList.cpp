@@ -254,10 +254,10 @@ TCellValue TCellList::ValueOf(const TCell& cell, IFontList* fonts) {
     // A code that is not one of the seven error values reads as #N/A (it is written back as read).
     case TCellKind::Error: return TCellValue::CreateError(IsErrorCode(cell.Small) ? cell.Small : 42);
     case TCellKind::String: {
-      const TExcelString& s = cell.Payload.Entry->Value;
-      if (fonts && !s.RichRuns.empty())
-        return TCellValue::CreateRichString(TRichString::FromBiffRuns(s.Text, s.RichRuns, fonts));
-      return TCellValue::CreateString(s.Text);
+      const TSSTEntry& s = *cell.Payload.Entry;
+      if (fonts && !s.RichRuns().empty())
+        return TCellValue::CreateRichString(TRichString::FromBiffRuns(s.Text(), s.RichRuns(), fonts));
+      return TCellValue::CreateString(s.Text());
     }
     case TCellKind::Record: return cell.Payload.Record->GetValue();
     case TCellKind::Blank:

@@ -146,7 +146,7 @@ TCell TCellList::CopyCellFrom(const TCell& cell, const TCellList& source, const 
   TCell copy = cell;
   if (cell.Kind == TCellKind::String) {
     if (&source.sst_ == &sst_) cell.Payload.Entry->AddRef();
-    else copy.Payload.Entry = sst_.AddExcelString(cell.Payload.Entry->Value);  // another workbook
+    else copy.Payload.Entry = sst_.AddExcelString(cell.Payload.Entry->ToExcelString());  // another workbook
   } else if (cell.Kind == TCellKind::Record) {
     copy.Payload.Record = cell.Payload.Record->CopyCell(sheetInfo).release();
   }

@@ -206,7 +206,7 @@ void TCellList::SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const {
         switch (c.Kind) {
           case TCellKind::Number: stream.WriteDouble(c.Payload.Number); break;
           // Pocket Excel texts hold at most 255 characters; runs and phonetic data are not kept.
-          case TCellKind::String: stream.WriteWideString(std::u16string_view(c.Payload.Entry->Value.Text).substr(0, 255)); break;
+          case TCellKind::String: stream.WriteWideString(std::u16string_view(c.Payload.Entry->Text()).substr(0, 255)); break;
           case TCellKind::Boolean:
           case TCellKind::Error:
             stream.WriteByte(c.Small);

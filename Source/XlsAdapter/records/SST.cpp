@@ -73,63 +73,70 @@ class TSSTWriter {
     pos_ = 4;
   }
 
-  void WriteEntry(TSSTEntry& entry) {
+  // Where the string about to be written starts: its stream position and its offset inside the
+  // record (header included).
+  int64_t Position() const { return stream_ ? stream_->Position() + pos_ : 0; }
+  int32_t Offset() const { return pos_; }
+
+  void WriteEntry(const TSSTEntry& entry) {
     // The table is measured first and then written: the cut is reported once, when it is written.
-    if (entry.Value.Text.size() > size_t(kMaxStringLength)) {
-      const TExcelString cut = stream_ ? CutTextForSave(entry.Value) : CutText(entry.Value);
-      return WriteString(entry, cut);
+    if (entry.Length() > size_t(kMaxStringLength)) {
+      const TExcelString value = entry.ToExcelString();
+      const TExcelString cut = stream_ ? CutTextForSave(value) : CutText(value);
+      return WriteString(cut.Options, cut.Text.size(), [&](size_t i) { return cut.Text[i]; }, cut.RichRuns,
+                         cut.FarEastData);
     }
-    WriteString(entry, entry.Value);
+    WriteString(entry.Options(), entry.Length(), [&](size_t i) { return entry.CharAt(i); }, entry.RichRuns(),
+                entry.FarEastData());
   }
 
-  void WriteString(TSSTEntry& entry, const TExcelString& s) {
+  // A string of length characters, charAt(i) the i-th.
+  template <class TCharAt>
+  void WriteString(uint8_t options, size_t length, const TCharAt& charAt, std::span<const uint8_t> runs,
+                   std::span<const uint8_t> phonetic) {
     if (Free() < kMinFreeForString) Flush();
-    if (stream_) {
-      entry.StreamPosition = stream_->Position() + pos_;
-      entry.RecordOffset = pos_;
-    }
-    Put16(uint16_t(s.Text.size()));
+    Put16(uint16_t(length));
     int32_t optionPlace = pos_;
-    Put8(s.Options);
-    if (s.HasRichText()) Put16(uint16_t(s.RichRuns.size() / 4));
-    if (s.HasFarInfo()) Put32(uint32_t(s.FarEastData.size()));
+    Put8(options);
+    if (options & 0x08) Put16(uint16_t(runs.size() / 4));
+    if (options & 0x04) Put32(uint32_t(phonetic.size()));
 
-    const bool wide = s.Options & 1;
+    const bool wide = options & 1;
     size_t next = 0;
     for (;;) {
-      const size_t n = s.Text.size() - next;
+      const size_t n = length - next;
       const size_t r = size_t(Free());
       const size_t lim = std::min(n, r);
       size_t narrow = lim;
       if (wide) {
         for (size_t i = 0; i < lim; ++i)
-          if (s.Text[next + i] > 255) {
+          if (charAt(next + i) > 255) {
             narrow = i;
             break;
           }
       }
       const size_t w = std::min(n, r / 2);
       if (wide && narrow < w) {
-        for (size_t i = 0; i < w; ++i) Put16(uint16_t(s.Text[next + i]));
+        for (size_t i = 0; i < w; ++i) Put16(uint16_t(charAt(next + i)));
         buf_[size_t(optionPlace)] |= 1;
         next += w;
       } else {
-        for (size_t i = 0; i < narrow; ++i) Put8(uint8_t(s.Text[next + i]));
+        for (size_t i = 0; i < narrow; ++i) Put8(uint8_t(charAt(next + i)));
         buf_[size_t(optionPlace)] &= uint8_t(~1);
         next += narrow;
       }
-      if (next >= s.Text.size()) break;
+      if (next >= length) break;
       Flush();
       optionPlace = 4;  // each CONTINUE record holding characters starts with their width flag
       buf_[4] = 0;
       pos_ = 5;
     }
-    if (s.HasRichText()) WriteBytes(s.RichRuns);
-    if (s.HasFarInfo()) WriteBytes(s.FarEastData);
+    if (options & 0x08) WriteBytes(runs);
+    if (options & 0x04) WriteBytes(phonetic);
   }
 
   // Runs and phonetic data: whole 4-byte pieces per record, no option byte after a break.
-  void WriteBytes(const TBytes& bytes) {
+  void WriteBytes(std::span<const uint8_t> bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
       const size_t n = std::min(bytes.size() - done, size_t(Free() / 4) * 4);
@@ -159,12 +166,32 @@ class TSSTWriter {
   int64_t recordStart_ = 0;
 };
 
-// Whether the string is what TExcelString::Create makes of its text without runs.
-bool IsPlain(const TExcelString& s) {
-  if (!s.RichRuns.empty() || !s.FarEastData.empty() || (s.Options & ~1) != 0) return false;
-  const bool wide = std::any_of(s.Text.begin(), s.Text.end(), [](char16_t c) { return c > 255; });
-  return (s.Options & 1) == (wide ? 1 : 0);
+// Whether a string of these options, characters, runs and phonetic data is what
+// TExcelString::Create makes of its text without runs: AddText finds it by the text alone.
+bool IsPlainString(uint8_t options, bool wide, size_t runBytes, size_t phoneticBytes) {
+  return runBytes == 0 && phoneticBytes == 0 && (options & ~1) == 0 && (options & 1) == (wide ? 1 : 0);
 }
+
+bool HoldsOnlyNarrow(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= 255; });
+}
+
+uint32_t LoadArenaUInt32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+int CompareStringBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  const int c = a.empty() ? 0 : std::memcmp(a.data(), b.data(), a.size());
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool SameStringBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) { return CompareStringBytes(a, b) == 0; }
+
+// Arena blocks; a string longer than a quarter block gets a block of its own.
+constexpr size_t kArenaBlock = 64 * 1024;
 
 }  // namespace
 
@@ -176,6 +203,66 @@ TExcelString CutTextForSave(const TExcelString& value) {
   return CutText(value);
 }
 
+char16_t TSSTEntry::CharAt(size_t index) const {
+  const uint8_t* chars = Chars();
+  if (flags_ & kNarrow) return chars[index];
+  char16_t c;
+  std::memcpy(&c, chars + 2 * index, 2);
+  return c;
+}
+
+std::u16string TSSTEntry::Text() const {
+  std::u16string text(length_, u'\0');
+  if (flags_ & kNarrow) std::copy(Chars(), Chars() + length_, text.begin());
+  else if (length_ > 0) std::memcpy(text.data(), Chars(), 2 * size_t(length_));
+  return text;
+}
+
+bool TSSTEntry::TextEquals(std::u16string_view text) const {
+  if (text.size() != length_) return false;
+  if (!(flags_ & kNarrow)) return text.empty() || std::memcmp(text.data(), Chars(), 2 * text.size()) == 0;
+  const uint8_t* chars = Chars();
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] != chars[i]) return false;
+  return true;
+}
+
+int TSSTEntry::CompareText(const TSSTEntry& other) const {
+  const size_t common = std::min(Length(), other.Length());
+  for (size_t i = 0; i < common; ++i) {
+    const char16_t a = CharAt(i), b = other.CharAt(i);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return Length() == other.Length() ? 0 : (Length() < other.Length() ? -1 : 1);
+}
+
+uint32_t TSSTEntry::ExtraSize(size_t field) const {
+  return (flags_ & kExtras) != 0 ? LoadArenaUInt32(data_ + 4 * field) : 0;
+}
+
+std::span<const uint8_t> TSSTEntry::RichRuns() const { return {Chars() + CharBytes(), ExtraSize(0)}; }
+
+std::span<const uint8_t> TSSTEntry::FarEastData() const {
+  return {Chars() + CharBytes() + ExtraSize(0), ExtraSize(1)};
+}
+
+TExcelString TSSTEntry::ToExcelString() const {
+  TExcelString value;
+  value.LengthSize = 2;
+  value.Options = options_;
+  value.Text = Text();
+  const std::span<const uint8_t> runs = RichRuns(), phonetic = FarEastData();
+  value.RichRuns.assign(runs.begin(), runs.end());
+  value.FarEastData.assign(phonetic.begin(), phonetic.end());
+  value.Hash = HashString(value.Text);
+  return value;
+}
+
+bool TSSTEntry::SameString(const TExcelString& value) const {
+  return options_ == value.Options && TextEquals(value.Text) && SameStringBytes(RichRuns(), value.RichRuns) &&
+         SameStringBytes(FarEastData(), value.FarEastData);
+}
+
 TSST::TSST() = default;
 TSST::~TSST() = default;
 
@@ -183,13 +270,14 @@ namespace {
 uint32_t SSTTextHash(std::u16string_view text) { return uint32_t(HashString(text)); }
 }  // namespace
 
-TSSTEntry* TSST::FindSame(const TSSTEntry& entry, uint32_t hash) const {
+TSSTEntry* TSST::FindSame(const TExcelString& value, uint32_t hash) const {
   if (slots_.empty()) return nullptr;
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const TIndexSlot& slot = slots_[i];
-    if (slot.Entry == nullptr) return nullptr;
-    if (slot.Hash == hash && slot.Entry->SameString(entry)) return slot.Entry;
+    if (slot.Position == 0) return nullptr;
+    TSSTEntry* entry = entries_[slot.Position - 1];
+    if (slot.Hash == hash && entry->SameString(value)) return entry;
   }
 }
 
@@ -198,20 +286,23 @@ TSSTEntry* TSST::FindPlain(std::u16string_view text, uint32_t hash) const {
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const TIndexSlot& slot = slots_[i];
-    if (slot.Entry == nullptr) return nullptr;
-    if (slot.Hash == hash && slot.Plain && slot.Entry->Value.Text == text) return slot.Entry;
+    if (slot.Position == 0) return nullptr;
+    if (slot.Hash != hash) continue;
+    TSSTEntry* entry = entries_[slot.Position - 1];
+    if ((entry->flags_ & TSSTEntry::kPlain) != 0 && entry->TextEquals(text)) return entry;
   }
+}
+
+void TSST::AddToIndex(uint32_t position, uint32_t hash) {
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  while (slots_[i].Position != 0) i = (i + 1) & mask;
+  slots_[i] = TIndexSlot{position, hash};
 }
 
 void TSST::RebuildIndex(size_t slotCount) {
   slots_.assign(slotCount, TIndexSlot());
-  const size_t mask = slotCount - 1;
-  for (const auto& e : entries_) {
-    const uint32_t hash = SSTTextHash(e->Value.Text);
-    size_t i = hash & mask;
-    while (slots_[i].Entry != nullptr) i = (i + 1) & mask;
-    slots_[i] = TIndexSlot{e.get(), hash, IsPlain(e->Value)};
-  }
+  for (size_t i = 0; i < entries_.size(); ++i) AddToIndex(uint32_t(i + 1), entries_[i]->hash_);
 }
 
 void TSST::ReserveIndex(size_t count) {
@@ -220,22 +311,66 @@ void TSST::ReserveIndex(size_t count) {
   if (slotCount > slots_.size()) RebuildIndex(slotCount);
 }
 
-TSSTEntry* TSST::Insert(std::unique_ptr<TSSTEntry> entry, uint32_t hash) {
-  if (2 * (entries_.size() + 1) > slots_.size()) ReserveIndex(std::max<size_t>(16, 2 * entries_.size()));
-  TSSTEntry* e = entry.get();
-  entries_.push_back(std::move(entry));
-  const size_t mask = slots_.size() - 1;
-  size_t i = hash & mask;
-  while (slots_[i].Entry != nullptr) i = (i + 1) & mask;
-  slots_[i] = TIndexSlot{e, hash, IsPlain(e->Value)};
-  return e;
+uint8_t* TSST::AllocateBytes(size_t size) {
+  arenaBytes_ += size;
+  if (size > kArenaBlock / 4) {
+    blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(size));
+    return blocks_.back().get();
+  }
+  if (size > blockLeft_) {
+    blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kArenaBlock));
+    blockNext_ = blocks_.back().get();
+    blockLeft_ = kArenaBlock;
+  }
+  uint8_t* bytes = blockNext_;
+  blockNext_ += size;
+  blockLeft_ -= size;
+  return bytes;
 }
 
-TSSTEntry* TSST::FindOrInsert(std::unique_ptr<TSSTEntry> entry, bool& inserted) {
-  const uint32_t hash = SSTTextHash(entry->Value.Text);
-  TSSTEntry* found = FindSame(*entry, hash);
-  inserted = found == nullptr;
-  return inserted ? Insert(std::move(entry), hash) : found;
+TSSTEntry* TSST::Insert(std::u16string_view text, uint8_t options, std::span<const uint8_t> runs,
+                        std::span<const uint8_t> phonetic, uint32_t hash) {
+  if (text.size() > 0xFFFF) RaiseXlsError(XlsErr::InvalidString);
+  const bool narrow = HoldsOnlyNarrow(text);
+  const bool extras = !runs.empty() || !phonetic.empty();
+  const size_t charBytes = narrow ? text.size() : 2 * text.size();
+  uint8_t* data = AllocateBytes((extras ? 8 : 0) + charBytes + runs.size() + phonetic.size());
+  uint8_t* at = data;
+  if (extras) {
+    const uint32_t sizes[2] = {uint32_t(runs.size()), uint32_t(phonetic.size())};
+    std::memcpy(at, sizes, 8);
+    at += 8;
+  }
+  if (narrow) std::transform(text.begin(), text.end(), at, [](char16_t c) { return uint8_t(c); });
+  else if (!text.empty()) std::memcpy(at, text.data(), charBytes);
+  at += charBytes;
+  if (!runs.empty()) std::memcpy(at, runs.data(), runs.size());
+  if (!phonetic.empty()) std::memcpy(at + runs.size(), phonetic.data(), phonetic.size());
+
+  TSSTEntry* entry;
+  if (free_.empty()) {
+    entry = &pool_.emplace_back();
+  } else {
+    entry = free_.back();
+    free_.pop_back();
+    *entry = TSSTEntry();
+  }
+  entry->data_ = data;
+  entry->hash_ = hash;
+  entry->length_ = uint16_t(text.size());
+  entry->options_ = options;
+  entry->flags_ = uint8_t((narrow ? TSSTEntry::kNarrow : 0) | (extras ? TSSTEntry::kExtras : 0) |
+                          (IsPlainString(options, !narrow, runs.size(), phonetic.size()) ? TSSTEntry::kPlain : 0));
+  if (2 * (entries_.size() + 1) > slots_.size()) ReserveIndex(std::max<size_t>(16, 2 * entries_.size()));
+  entries_.push_back(entry);
+  AddToIndex(uint32_t(entries_.size()), hash);
+  return entry;
+}
+
+TSSTEntry* TSST::FindOrInsert(const TExcelString& value) {
+  const uint32_t hash = SSTTextHash(value.Text);
+  if (TSSTEntry* found = FindSame(value, hash)) return found;
+  return Insert(value.Text, value.Options, value.RichRuns, value.FarEastData, hash);
 }
 
 // The file's count field holds no more.
@@ -245,8 +380,7 @@ static void CheckLength(std::u16string_view text) {
 }
 
 TSSTEntry* TSST::AddExcelString(TExcelString value) {
-  bool inserted;
-  TSSTEntry* e = FindOrInsert(std::make_unique<TSSTEntry>(std::move(value)), inserted);
+  TSSTEntry* e = FindOrInsert(value);
   e->AddRef();
   return e;
 }
@@ -257,7 +391,7 @@ TSSTEntry* TSST::AddText(std::u16string_view text, TBytes biffRuns) {
   // Without runs the entry is plain: one equal to it would have been found by its text.
   const uint32_t hash = SSTTextHash(text);
   TSSTEntry* e = FindPlain(text, hash);
-  if (e == nullptr) e = Insert(std::make_unique<TSSTEntry>(TExcelString::Create(2, text)), hash);
+  if (e == nullptr) e = Insert(text, HoldsOnlyNarrow(text) ? 0 : 1, {}, {}, hash);
   e->AddRef();
   return e;
 }
@@ -289,16 +423,13 @@ void TSST::LoadFromSSTRecord(const TxBaseRecord& record) {
     if (position >= current->DataSize() && current->Continue && current->Continue->DataSize() == 0 &&
         !current->Continue->Continue)
       break;  // an empty trailing CONTINUE holds nothing more
-    TExcelString s = TExcelString::LoadFromRecord(2, current, position);
-    bool inserted;
-    loadList_.push_back(FindOrInsert(std::make_unique<TSSTEntry>(std::move(s)), inserted));
+    loadList_.push_back(FindOrInsert(TExcelString::LoadFromRecord(2, current, position)));
   }
 }
 
 void TSST::LoadFromXlsx(std::u16string_view text, TBytes biffRuns) {
   CheckLength(text);
-  bool inserted;
-  loadList_.push_back(FindOrInsert(std::make_unique<TSSTEntry>(TExcelString::Create(2, text, false, std::move(biffRuns))), inserted));
+  loadList_.push_back(FindOrInsert(TExcelString::Create(2, text, false, std::move(biffRuns))));
 }
 
 TSSTEntry* TSST::GetEntry(int64_t index) {
@@ -311,8 +442,32 @@ TSSTEntry* TSST::GetEntry(int64_t index) {
 void TSST::RemoveUnused() {
   loadList_.clear();
   const size_t before = entries_.size();
-  std::erase_if(entries_, [](const std::unique_ptr<TSSTEntry>& e) { return e->Refs <= 0; });
-  if (entries_.size() != before) RebuildIndex(slots_.size());
+  std::erase_if(entries_, [this](TSSTEntry* e) {
+    if (e->Refs > 0) return false;
+    free_.push_back(e);
+    return true;
+  });
+  if (entries_.size() == before) return;
+  RebuildIndex(slots_.size());
+  RepackArena();
+}
+
+void TSST::RepackArena() {
+  size_t used = 0;
+  for (const TSSTEntry* e : entries_) used += (e->flags_ & TSSTEntry::kExtras ? 8 : 0) + e->CharBytes() +
+                                             e->RichRuns().size() + e->FarEastData().size();
+  if (2 * used >= arenaBytes_) return;
+  std::vector<std::unique_ptr<uint8_t[]>> old = std::move(blocks_);
+  blocks_.clear();
+  blockNext_ = nullptr;
+  blockLeft_ = arenaBytes_ = 0;
+  for (TSSTEntry* e : entries_) {
+    const size_t size = (e->flags_ & TSSTEntry::kExtras ? 8 : 0) + e->CharBytes() + e->RichRuns().size() +
+                        e->FarEastData().size();
+    uint8_t* data = AllocateBytes(size);
+    if (size > 0) std::memcpy(data, e->data_, size);
+    e->data_ = data;
+  }
 }
 
 int32_t TSST::ExtSSTDsst(int32_t count) { return std::max(8, count / 128 + 1); }
@@ -325,26 +480,26 @@ int64_t TSST::ExtSSTSize() const {
 }
 
 int TSST::CompareEntries(const TSSTEntry& a, const TSSTEntry& b) {
-  const TExcelString& x = a.Value;
-  const TExcelString& y = b.Value;
-  if (x.Options != y.Options) return x.Options < y.Options ? -1 : 1;
-  if (const int c = x.Text.compare(y.Text); c != 0) return c < 0 ? -1 : 1;
-  if (const int c = CompareBytes(x.RichRuns, y.RichRuns); c != 0) return c;
-  return CompareBytes(x.FarEastData, y.FarEastData);
+  if (a.Options() != b.Options()) return a.Options() < b.Options() ? -1 : 1;
+  if (const int c = a.CompareText(b); c != 0) return c;
+  if (const int c = CompareStringBytes(a.RichRuns(), b.RichRuns()); c != 0) return c;
+  return CompareStringBytes(a.FarEastData(), b.FarEastData());
 }
 
 std::vector<TSSTEntry*> TSST::SaveOrder(bool sorted) const {
   std::vector<TSSTEntry*> order;
   order.reserve(entries_.size());
-  for (const auto& e : entries_) order.push_back(e.get());
+  order.assign(entries_.begin(), entries_.end());
   // Entries are unique, so the order is total and the same for every history of edits.
   if (sorted)
     std::sort(order.begin(), order.end(), [](const TSSTEntry* a, const TSSTEntry* b) { return CompareEntries(*a, *b) < 0; });
   return order;
 }
 
-int64_t TSST::WriteSST(IDataStream* stream, const std::vector<TSSTEntry*>& order) {
+int64_t TSST::WriteSST(IDataStream* stream, const std::vector<TSSTEntry*>& order,
+                       std::vector<TExtSSTBucket>* buckets) {
   TSSTWriter writer(stream);
+  const size_t dsst = size_t(ExtSSTDsst(int32_t(order.size())));
   uint32_t total = 0;
   for (size_t i = 0; i < order.size(); ++i) {
     if (stream) order[i]->Index = uint32_t(i);
@@ -352,24 +507,31 @@ int64_t TSST::WriteSST(IDataStream* stream, const std::vector<TSSTEntry*>& order
   }
   writer.Put32(total);
   writer.Put32(uint32_t(order.size()));
-  for (TSSTEntry* e : order) writer.WriteEntry(*e);
+  for (size_t i = 0; i < order.size(); ++i) {
+    // A string is never begun in the last bytes of a record: its place is known once that is settled.
+    if (writer.Free() < kMinFreeForString) writer.Flush();
+    if (buckets != nullptr && i % dsst == 0) buckets->push_back({writer.Position(), writer.Offset()});
+    writer.WriteEntry(*order[i]);
+  }
   return writer.Finish();
 }
 
-int64_t TSST::SSTSize(bool sorted) const { return const_cast<TSST*>(this)->WriteSST(nullptr, SaveOrder(sorted)); }
+int64_t TSST::SSTSize(bool sorted) const {
+  return const_cast<TSST*>(this)->WriteSST(nullptr, SaveOrder(sorted), nullptr);
+}
 
 void TSST::SaveToStream(IDataStream& stream, bool sorted) {
   const std::vector<TSSTEntry*> order = SaveOrder(sorted);
-  WriteSST(&stream, order);
+  std::vector<TExtSSTBucket> places;
+  WriteSST(&stream, order, &places);
   const int32_t n = Count();
   const int32_t dsst = ExtSSTDsst(n);
   const int32_t buckets = n == 0 ? 0 : (n - 1) / dsst + 1;
   stream.WriteHeader(kExtSSTId, uint16_t(buckets * 8 + 2));
   stream.Write16(uint16_t(dsst));
-  for (int32_t i = 0; i < n; i += dsst) {
-    const TSSTEntry& e = *order[size_t(i)];
-    stream.Write32(uint32_t(e.StreamPosition));
-    stream.WriteInt32(int32_t(uint16_t(e.RecordOffset)));
+  for (const TExtSSTBucket& place : places) {
+    stream.Write32(uint32_t(place.StreamPosition));
+    stream.WriteInt32(int32_t(uint16_t(place.RecordOffset)));
   }
 }
 

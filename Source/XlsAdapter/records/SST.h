@@ -9,7 +9,9 @@
 // sheet is written, so every entry has its index when a cell writes it.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,30 +75,53 @@ class TSST {
   static int32_t ExtSSTDsst(int32_t count);
 
  private:
-  // One slot of the index: an entry and the hash of its text (Entry nil: a free slot). Plain: the
-  // entry is exactly what AddText builds for its text without runs, so AddText finds it by the text
-  // alone, without building a candidate entry first.
+  // One slot of the index: the position of an entry in entries_ plus one (0: a free slot) and the
+  // hash of its text.
   struct TIndexSlot {
-    TSSTEntry* Entry = nullptr;
+    uint32_t Position = 0;
     uint32_t Hash = 0;
-    bool Plain = false;
   };
-  TSSTEntry* FindOrInsert(std::unique_ptr<TSSTEntry> entry, bool& inserted);
-  TSSTEntry* FindSame(const TSSTEntry& entry, uint32_t hash) const;
+  // A new entry (its characters, runs and phonetic data copied into the arena), at the end of the
+  // table and in the index. XlsErr 15 for a text above 65535 characters.
+  TSSTEntry* Insert(std::u16string_view text, uint8_t options, std::span<const uint8_t> runs,
+                    std::span<const uint8_t> phonetic, uint32_t hash);
+  TSSTEntry* FindOrInsert(const TExcelString& value);
+  TSSTEntry* FindSame(const TExcelString& value, uint32_t hash) const;
   TSSTEntry* FindPlain(std::u16string_view text, uint32_t hash) const;
-  TSSTEntry* Insert(std::unique_ptr<TSSTEntry> entry, uint32_t hash);
+  void AddToIndex(uint32_t position, uint32_t hash);
   // Makes room for count entries without growing again; RebuildIndex indexes entries_ anew.
   void ReserveIndex(size_t count);
   void RebuildIndex(size_t slotCount);
+  // Bytes of the arena, which live as long as the table (or until a repack).
+  uint8_t* AllocateBytes(size_t size);
+  // Copies the strings of the entries still used into a new arena when most of the old one is
+  // garbage.
+  void RepackArena();
   // The entries in the order a save writes them.
   std::vector<TSSTEntry*> SaveOrder(bool sorted) const;
-  int64_t WriteSST(IDataStream* stream, const std::vector<TSSTEntry*>& order);
+  struct TExtSSTBucket {
+    int64_t StreamPosition = 0;
+    int32_t RecordOffset = 0;
+  };
+  // Writes (or with no stream only measures) the SST and its CONTINUE records; every dsst-th
+  // entry's place goes to buckets, for EXTSST.
+  int64_t WriteSST(IDataStream* stream, const std::vector<TSSTEntry*>& order, std::vector<TExtSSTBucket>* buckets);
 
-  std::vector<std::unique_ptr<TSSTEntry>> entries_;
+  // The entries in the order they were first added. They live in pool_ (a deque: an entry never
+  // moves, cells point at it); those removed wait in free_ for reuse.
+  std::vector<TSSTEntry*> entries_;
+  std::deque<TSSTEntry> pool_;
+  std::vector<TSSTEntry*> free_;
   std::vector<TSSTEntry*> loadList_;
   // The entries by text: open addressing with linear probing over a power-of-two number of slots,
   // at most half of them used. Entries are removed only in bulk (RemoveUnused), which rebuilds it.
   std::vector<TIndexSlot> slots_;
+  // The arena: blocks that strings are copied into one after another; a long string has a block
+  // of its own.
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  uint8_t* blockNext_ = nullptr;
+  size_t blockLeft_ = 0;
+  size_t arenaBytes_ = 0;  // allocated to strings since the last repack
 };
 
 }  // namespace Vexilo

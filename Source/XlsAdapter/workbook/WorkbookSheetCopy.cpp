@@ -64,7 +64,7 @@ void TranslateRichTexts(const TCellList& source, TFontRecordList& sourceFonts, T
   for (int32_t r = 0; r < copy.RowCount(); ++r)
     if (const TCellRow* row = copy.GetRow(r))
       for (const TCell& c : row->Cells)
-        if (c.Kind == TCellKind::String && !c.Payload.Entry->Value.RichRuns.empty()) rich.emplace_back(r, c.Col);
+        if (c.Kind == TCellKind::String && !c.Payload.Entry->RichRuns().empty()) rich.emplace_back(r, c.Col);
   TFontsOf from(sourceFonts), to(destFonts);
   for (const auto& [row, col] : rich) copy.SetValue(row, col, source.GetValue(row, col, &from), -1, &to);
 }

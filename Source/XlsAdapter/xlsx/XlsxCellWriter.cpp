@@ -302,7 +302,7 @@ void TXlsxRecordWriter::WriteSharedStringsPart() {
   writer_.WriteUIntAttribute("count", uint32_t(references));
   writer_.WriteIntAttribute("uniqueCount", sst.Count());
   for (int32_t i = 0; i < sst.Count(); ++i) {
-    const TExcelString& value = sst.Entry(i).Value;
+    const TExcelString value = sst.Entry(i).ToExcelString();
     writer_.WriteStartElement("si", false);
     if (int32_t(value.Text.size()) > kMaxCellTextLength) WriteExcelStringXml(writer_, &fonts_, CutTextForSave(value));
     else WriteExcelStringXml(writer_, &fonts_, value);

@@ -511,7 +511,7 @@ bool TXlsxSheetDataReader::TakeCoveredCell(int32_t row, int32_t col, int32_t xf,
   if (type == TCellType::SharedString && hasValue) {
     TSSTEntry* entry = SharedString(value.Utf8());
     entry->DecRef();
-    formula.SetCachedValue(TSingleFormulaValue::CreateString(entry->Value.Text));
+    formula.SetCachedValue(TSingleFormulaValue::CreateString(entry->Text()));
   } else if (type == TCellType::InlineString) {
     formula.SetCachedValue(TSingleFormulaValue::CreateString(value.Wide()));
   } else {

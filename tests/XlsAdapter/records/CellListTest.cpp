@@ -107,7 +107,8 @@ TEST(CellList, LoadsEveryCellRecordKind) {
   // "hi" from the SST and from the LABEL are one entry with two references.
   EXPECT_EQ(cells.GetCell(5, 0).Payload.Entry, cells.GetCell(6, 0).Payload.Entry);
   EXPECT_EQ(cells.GetCell(5, 0).Payload.Entry->Refs, 2);
-  EXPECT_EQ(cells.GetCell(7, 0).Payload.Entry->Value.RichRuns, (TBytes{1, 0, 1, 0}));
+  const std::span<const uint8_t> runs = cells.GetCell(7, 0).Payload.Entry->RichRuns();
+  EXPECT_EQ(TBytes(runs.begin(), runs.end()), (TBytes{1, 0, 1, 0}));
   ASSERT_NE(cells.GetRowRecord(9), nullptr);
   EXPECT_TRUE(cells.GetRowRecord(9)->IsHidden());
   EXPECT_EQ(cells.GetRowRecord(9)->GetHeight(), 300);

@@ -29,7 +29,7 @@ std::vector<std::u16string> ReadBack(const std::vector<uint8_t>& bytes) {
   TSST sst;
   sst.LoadFromSSTRecord(*records.at(0));
   std::vector<std::u16string> texts;
-  for (int32_t i = 0; i < sst.Count(); ++i) texts.push_back(sst.Entry(i).Value.Text);
+  for (int32_t i = 0; i < sst.Count(); ++i) texts.push_back(sst.Entry(i).Text());
   return texts;
 }
 
@@ -81,8 +81,8 @@ TEST(SST, ManyEntriesStayFoundThroughGrowthAndRemoval) {
     EXPECT_NE(p, r);
     if (!even) EXPECT_EQ(p, plain[size_t(i)]);
     if (even) EXPECT_EQ(r, rich[size_t(i)]);
-    EXPECT_EQ(p->Value.Text, text(i));
-    EXPECT_TRUE(r->Value.HasRichText());
+    EXPECT_EQ(p->Text(), text(i));
+    EXPECT_TRUE(r->HasRichText());
     EXPECT_EQ((even ? p : r)->Refs, 1);  // the removed ones came back new
   }
   EXPECT_EQ(sst.Count(), 2 * kTexts);
@@ -94,7 +94,7 @@ TEST(SST, ValuesBecomeTheirPlainText) {
   EXPECT_EQ(sst.AddValue(TCellValue::CreateNumber(12.5), nullptr), text);
   EXPECT_EQ(sst.AddValue(TCellValue::CreateString(u"12.5"), nullptr), text);
   EXPECT_EQ(text->Refs, 3);
-  EXPECT_EQ(sst.AddValue(TCellValue::CreateBoolean(true), nullptr)->Value.Text, u"TRUE");
+  EXPECT_EQ(sst.AddValue(TCellValue::CreateBoolean(true), nullptr)->Text(), u"TRUE");
 }
 
 TEST(SST, StringLengthLimit) {
@@ -179,7 +179,7 @@ TEST(SST, RunsContinueFourBytesAtATime) {
   EXPECT_EQ(records[0]->Continue->Data.size(), 95u * 4);
   TSST back;
   back.LoadFromSSTRecord(*records[0]);
-  EXPECT_EQ(back.Entry(0).Value.RichRuns, runs);
+  EXPECT_EQ(TBytes(back.Entry(0).RichRuns().begin(), back.Entry(0).RichRuns().end()), runs);
   EXPECT_EQ(int64_t(bytes.size()), sst.TotalSize());
 }
 
@@ -232,9 +232,9 @@ TEST(SST, SecondTableKeepsTheStringsCellsShow) {
   sst.LoadFromSSTRecord(TxBaseRecord(0xFC, {1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 'a', 1, 0, 0, 'b'}));
   TSSTEntry* a = sst.GetEntry(0);
   sst.LoadFromSSTRecord(TxBaseRecord(0xFC, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 'c'}));
-  EXPECT_EQ(a->Value.Text, u"a");
+  EXPECT_EQ(a->Text(), u"a");
   EXPECT_EQ(sst.Count(), 2);
-  EXPECT_EQ(sst.GetEntry(0)->Value.Text, u"c");
+  EXPECT_EQ(sst.GetEntry(0)->Text(), u"c");
   EXPECT_EQ(testing::XlsErrorOf([&] { sst.GetEntry(1); }), 4);
 }
 
@@ -285,25 +285,94 @@ TEST(SST, SortedSaveIsTheSameForEveryOrderOfAdding) {
     const TSSTEntry& e = forward.Entry(i);
     if (e.Index != 8) continue;
     ++found;
-    EXPECT_EQ(e.Value.Text, u"Õun");
-    EXPECT_EQ(GetUInt32At(ext.Data, 10), uint32_t(e.StreamPosition));
-    EXPECT_EQ(GetUInt16At(ext.Data, 14), uint16_t(e.RecordOffset));
+    EXPECT_EQ(e.Text(), u"Õun");
+    // The bucket's stream position and offset inside the SST record (the first, at 0) both point
+    // at the string: its count 3, narrow option 0, then "Õ".
+    const uint32_t at = GetUInt32At(ext.Data, 10);
+    ASSERT_LT(size_t(at) + 4, bytes.size());
+    EXPECT_EQ(GetUInt16At(bytes, at), 3u);
+    EXPECT_EQ(bytes[at + 2], 0u);
+    EXPECT_EQ(bytes[at + 3], 0xD5u);
+    EXPECT_EQ(GetUInt16At(ext.Data, 14), at);
   }
   EXPECT_EQ(found, 1);
 }
 
+// An entry keeps its characters one byte each when none is above 255 and two bytes otherwise, its
+// runs and phonetic data beside them; each reads back exactly (also as records hold strings), finds
+// itself again, and survives the removal of most of the table, which moves the strings that stay.
+TEST(SST, EntriesOfEveryWidthKeepTextRunsAndPhoneticsThroughRemoval) {
+  struct TCase {
+    std::u16string Text;
+    uint8_t Options;
+    TBytes Runs, Phonetic;
+  };
+  const TCase cases[] = {
+      {u"", 0, {}, {}},
+      {u"plain", 0, {}, {}},
+      {u"\u00FC\u00FF latin", 0, {}, {}},  // above 127, still one byte each
+      {u"\u0416uk", 1, {}, {}},            // above 255: two bytes each
+      {u"wide flag", 1, {}, {}},           // one byte each, stored 16-bit by a file: kept as read
+      {u"runs", 8, {0, 0, 1, 0, 2, 0, 2, 0}, {}},
+      {u"\u0416 ph", 5, {}, {1, 2, 3, 4, 5, 6}},
+      {u"both", 12, {1, 0, 1, 0}, {9, 9, 9, 9}},
+      {std::u16string(40000, u'x') + u"\u0416", 1, {}, {}},  // a block of the arena of its own
+  };
+  const auto excel = [](const TCase& c) {
+    TExcelString s;
+    s.LengthSize = 2;
+    s.Options = c.Options;
+    s.Text = c.Text;
+    s.RichRuns = c.Runs;
+    s.FarEastData = c.Phonetic;
+    return s;
+  };
+  TSST sst;
+  std::vector<TSSTEntry*> entries;
+  for (const TCase& c : cases) entries.push_back(sst.AddExcelString(excel(c)));
+  // Fillers that nothing holds: after their removal most of the arena is garbage.
+  for (int i = 0; i < 4000; ++i) sst.AddText(u"filler " + IntText(i) + std::u16string(30, u'f'))->DecRef();
+  const auto expectKept = [&] {
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(i);
+      const TCase& c = cases[i];
+      const TSSTEntry& e = *entries[i];
+      EXPECT_EQ(e.Text(), c.Text);
+      EXPECT_EQ(e.Length(), c.Text.size());
+      EXPECT_TRUE(e.TextEquals(c.Text));
+      EXPECT_FALSE(e.TextEquals(c.Text + u"\u0416"));
+      EXPECT_EQ(e.Options(), c.Options);
+      EXPECT_EQ(TBytes(e.RichRuns().begin(), e.RichRuns().end()), c.Runs);
+      EXPECT_EQ(TBytes(e.FarEastData().begin(), e.FarEastData().end()), c.Phonetic);
+      EXPECT_TRUE(e.ToExcelString() == excel(c));
+      for (size_t k = 0; k < c.Text.size(); k += 997) EXPECT_EQ(e.CharAt(k), c.Text[k]);
+      EXPECT_EQ(sst.AddExcelString(excel(c)), entries[i]);
+    }
+  };
+  expectKept();
+  sst.RemoveUnused();
+  EXPECT_EQ(sst.Count(), int32_t(std::size(cases)));
+  expectKept();
+  // A plain text is found by its text alone; one that a file stored 16-bit is another entry.
+  EXPECT_EQ(sst.AddText(u"plain"), entries[1]);
+  EXPECT_EQ(sst.AddText(u"\u0416uk"), entries[3]);
+  EXPECT_NE(sst.AddText(u"wide flag"), entries[4]);
+}
+
 TEST(SST, EntryOrderComparesOptionsTextRunsThenPhonetics) {
-  auto entry = [](uint8_t options, std::u16string text, TBytes runs, TBytes phonetic) {
+  TSST sst;
+  auto entry = [&](uint8_t options, std::u16string text, TBytes runs, TBytes phonetic) {
     TExcelString s;
     s.LengthSize = 2;
     s.Options = options;
     s.Text = std::move(text);
     s.RichRuns = std::move(runs);
     s.FarEastData = std::move(phonetic);
-    return TSSTEntry(std::move(s));
+    return sst.AddExcelString(std::move(s));
   };
   struct Case {
-    TSSTEntry a, b;
+    const TSSTEntry* a;
+    const TSSTEntry* b;
     int expected;
   };
   const Case cases[] = {
@@ -313,10 +382,12 @@ TEST(SST, EntryOrderComparesOptionsTextRunsThenPhonetics) {
       {entry(8, u"a", {0, 0, 2, 0}, {}), entry(8, u"a", {0, 0, 1, 0}, {}), 1},
       {entry(4, u"a", {}, {1}), entry(4, u"a", {}, {}), 1},
       {entry(0, u"a", {}, {}), entry(0, u"a", {}, {}), 0},
+      {entry(1, u"ab", {}, {}), entry(1, u"a\u0416", {}, {}), -1},  // one text narrow, the other 16-bit
+      {entry(1, u"a", {}, {}), entry(1, u"a\u0416", {}, {}), -1},   // a prefix first
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TSST::CompareEntries(c.a, c.b), c.expected) << &c - cases;
-    EXPECT_EQ(TSST::CompareEntries(c.b, c.a), -c.expected) << &c - cases;
+    EXPECT_EQ(TSST::CompareEntries(*c.a, *c.b), c.expected) << &c - cases;
+    EXPECT_EQ(TSST::CompareEntries(*c.b, *c.a), -c.expected) << &c - cases;
   }
 }
 

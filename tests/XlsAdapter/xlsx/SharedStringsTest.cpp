@@ -162,10 +162,10 @@ TEST(SharedStrings, PartLoadsIntoTheTableInOrderSharingEqualItems) {
   LoadSharedStringsPart(p.Reader, table, fonts);
   EXPECT_EQ(table.Count(), 2);  // equal items share one entry
   std::vector<std::u16string> texts;
-  for (int i = 0; i < 4; ++i) texts.push_back(table.GetEntry(i)->Value.Text);
+  for (int i = 0; i < 4; ++i) texts.push_back(table.GetEntry(i)->Text());
   EXPECT_EQ(texts, (std::vector<std::u16string>{u"a", u"b", u"a", u"b"}));
   EXPECT_EQ(table.GetEntry(1), table.GetEntry(3));
-  EXPECT_EQ(table.GetEntry(1)->Value.RichRuns, (TBytes{0, 0, 0, 0}));
+  EXPECT_EQ(TBytes(table.GetEntry(1)->RichRuns().begin(), table.GetEntry(1)->RichRuns().end()), (TBytes{0, 0, 0, 0}));
   EXPECT_EQ(ErrorOf([&] { table.GetEntry(4); }), int32_t(XlsErr::ErrorReadingRecords));
   ASSERT_EQ(fonts.Fonts.size(), 1u);
   EXPECT_TRUE(HasStyle(fonts.Fonts[0].Style, TVxlFontStyles::Bold));
@@ -230,8 +230,8 @@ TEST(SharedStrings, RealWorkbooksReadAsOpenpyxlReadsThem) {
       } catch (const EVexiloXlsAdapterException&) {
         break;
       }
-      lines += Hex(ToUtf8(entry->Value.Text));
-      const TBytes& runs = entry->Value.RichRuns;
+      lines += Hex(ToUtf8(entry->Text()));
+      const TBytes runs(entry->RichRuns().begin(), entry->RichRuns().end());
       for (size_t k = 0; k + 4 <= runs.size(); k += 4)
         lines += ' ' + RunText(runs[k] | runs[k + 1] << 8, fonts.Fonts.at(size_t(runs[k + 2] | runs[k + 3] << 8)));
       lines += '\n';

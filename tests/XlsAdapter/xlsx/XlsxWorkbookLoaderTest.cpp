@@ -436,8 +436,8 @@ TEST(XlsxWorkbookLoaderTest, SharedStringsKeepTheirRuns) {
   TLoaded l(parts);
   const TSST& strings = l.Workbook.Globals().SST;
   ASSERT_EQ(strings.Count(), 1);
-  EXPECT_EQ(strings.Entry(0).Value.Text, u"plain bold");
-  EXPECT_TRUE(strings.Entry(0).Value.HasRichText());
+  EXPECT_EQ(strings.Entry(0).Text(), u"plain bold");
+  EXPECT_TRUE(strings.Entry(0).HasRichText());
 }
 
 // The strict vocabulary names its parts with other namespaces and relationship types throughout.
