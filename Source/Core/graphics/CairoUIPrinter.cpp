@@ -28,7 +28,11 @@ TPdfPrinter::TPdfPrinter(int32_t paperCode) {
   paperHeight_ = int32_t(std::lround(paper.Height * kDpi / 100));
 }
 
-TPdfPrinter::~TPdfPrinter() = default;
+TPdfPrinter::~TPdfPrinter() {
+  // A document still open is finished by Cairo, which writes into document_ while doing so.
+  context_.reset();
+  surface_.reset();
+}
 
 cairo_status_t TPdfPrinter::Write(void* closure, const unsigned char* data, unsigned int length) {
   auto* printer = static_cast<TPdfPrinter*>(closure);

@@ -163,6 +163,21 @@ TEST_F(CanvasTest, TransformsReadBackAndPointsMapThroughThem) {
   EXPECT_EQ(other->GetCanvas()->TransformPoint({2, 9e6}), (TUIPointF{2, 4e6}));
 }
 
+TEST_F(CanvasTest, ClipBoundsFollowTheClip) {
+  auto bitmap = NewBitmap();
+  auto canvas = bitmap->GetCanvas();
+  EXPECT_EQ(canvas->GetClipBounds(), TUIRectangle::Create(0, 0, 100, 100));
+  canvas->IntersectClip(TUIRectangle::Create(20, 20, 40, 40));
+  canvas->IntersectClip(TUIRectangle::Create(40, 0, 100, 50));
+  EXPECT_EQ(canvas->GetClipBounds(), TUIRectangle::Create(40, 20, 20, 30));
+  // A rectangle beyond the limits leaves nothing to draw on.
+  canvas->SetClip(TUIRectangle::Create(5e6, 0, 10, 10));
+  EXPECT_EQ(canvas->GetClipBounds().Width, 0);
+  canvas->ResetClip();
+  canvas->Scale(2, 2);
+  EXPECT_EQ(canvas->GetClipBounds(), TUIRectangle::Create(0, 0, 50, 50));
+}
+
 TEST_F(CanvasTest, RestoringWithNothingSavedIsIndexOutOfBounds) {
   auto bitmap = NewBitmap();
   auto canvas = bitmap->GetCanvas();
