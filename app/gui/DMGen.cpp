@@ -1,8 +1,11 @@
 #include "gui/DMGen.h"
 
+#include <cmath>
 #include <utility>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -11,9 +14,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "Core/base/VexiloException.h"
+#include "core/DataArchive.h"
+#include "core/ExeInfo.h"
 #include "gui/QtText.h"
 #include "gui/SmartNotification.h"
 #include "gui/SmoothMessageDialog.h"
+#include "gui/SplashScreen.h"
+#include "gui/TaskDialog.h"
 
 namespace Tabrovik {
 
@@ -128,6 +136,254 @@ bool TDMGen::ExecOpenDialog(const std::u16string& title, const std::u16string& i
 
 void TDMGen::OpenDocument(const std::u16string& fileName) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(Q(fileName)));
+}
+
+// ---- the dialogs of the data module ----
+
+namespace {
+
+// The dialog's own widgets, so that they look and answer the same on every desktop.
+constexpr QFileDialog::Options kFileDialogOptions = QFileDialog::DontUseNativeDialog;
+
+// Date-times are days since 1899-12-30.
+QDateTime DateTimeOfSerial(double serial) {
+  return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qint64(std::llround(serial * 86400000.0)));
+}
+
+double SerialOfDateTime(const QDateTime& value) {
+  return double(QDateTime(QDate(1899, 12, 30), QTime(0, 0)).msecsTo(value)) / 86400000.0;
+}
+
+QStringList QtLines(const std::vector<std::u16string>& lines) {
+  QStringList list;
+  for (const std::u16string& line : lines) list << Q(line);
+  return list;
+}
+
+}  // namespace
+
+bool TDMGen::ExecSaveDialog(const std::u16string& title, const std::u16string& iniDir, const std::u16string& filter,
+                            const std::u16string& defExt, std::u16string& fileName) {
+  const QFileInfo current(Q(fileName));
+  const QString startFolder = !fileName.empty() && current.path() != QStringLiteral(".") ? current.path() : Q(iniDir);
+  QFileDialog dialog(mainForm_, Q(title), startFolder, QtFileFilter(Q(filter)));
+  dialog.setOptions(kFileDialogOptions);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(Q(defExt));
+  if (!fileName.empty()) dialog.selectFile(current.fileName());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  fileName = U(QFileInfo(dialog.selectedFiles().front()).absoluteFilePath());
+  return true;
+}
+
+bool TDMGen::ExecFolderDialog(const std::u16string& caption, const std::u16string& title, std::u16string& folderName) {
+  QFileDialog dialog(mainForm_, Q(caption.empty() ? title : caption), Q(folderName));
+  dialog.setOptions(kFileDialogOptions | QFileDialog::ShowDirsOnly);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setLabelText(QFileDialog::LookIn, Q(title));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  folderName = U(QDir::toNativeSeparators(dialog.selectedFiles().front()));
+  return true;
+}
+
+bool TDMGen::GetInputEditValue(const std::u16string& title, const std::u16string& instruction,
+                               const std::u16string& content, const std::u16string& expandedText,
+                               const std::u16string& verifText, std::u16string& inputText, bool& verifyResult) {
+  TTaskDialog dialog(Q(title), Q(instruction), Q(content), Q(expandedText), mainForm_);
+  dialog.SetIcon(TTaskDialog::TIcon::Question);
+  dialog.SetInput(TTaskDialog::TInput::Edit, Q(inputText));
+  dialog.SetVerification(Q(verifText), verifyResult);
+  dialog.AddButton(QStringLiteral("OK"), kResultOk, true);
+  dialog.AddButton(QStringLiteral("Cancel"), kResultCancel, false);
+  if (dialog.exec() != kResultOk) return false;
+  inputText = U(dialog.InputText());
+  verifyResult = dialog.Verified();
+  return true;
+}
+
+bool TDMGen::GetInputEditValue(const std::u16string& title, const std::u16string& instruction,
+                               const std::u16string& content, const std::u16string& expandedText,
+                               std::u16string& inputText) {
+  bool verify = false;
+  return GetInputEditValue(title, instruction, content, expandedText, u"", inputText, verify);
+}
+
+bool TDMGen::GetInputComboListValue(const std::u16string& title, const std::u16string& instruction,
+                                    const std::u16string& content, const std::u16string& expandedText,
+                                    const std::vector<std::u16string>& values, std::u16string& inputText) {
+  TTaskDialog dialog(Q(title), Q(instruction), Q(content), Q(expandedText), mainForm_);
+  dialog.SetIcon(TTaskDialog::TIcon::Question);
+  dialog.SetInput(TTaskDialog::TInput::List, Q(inputText), QtLines(values));
+  dialog.AddButton(QStringLiteral("OK"), kResultOk, true);
+  dialog.AddButton(QStringLiteral("Cancel"), kResultCancel, false);
+  if (dialog.exec() != kResultOk) return false;
+  inputText = U(dialog.InputText());
+  return true;
+}
+
+bool TDMGen::GetInputDateValue(const std::u16string& title, const std::u16string& instruction,
+                               const std::u16string& content, const std::u16string& expandedText,
+                               const std::u16string& verifText, double& input, bool& verifyResult) {
+  TTaskDialog dialog(Q(title), Q(instruction), Q(content), Q(expandedText), mainForm_);
+  dialog.SetIcon(TTaskDialog::TIcon::Question);
+  dialog.SetInput(TTaskDialog::TInput::Date, DateTimeOfSerial(input).toString(Qt::ISODate));
+  dialog.SetVerification(Q(verifText), verifyResult);
+  dialog.AddButton(QStringLiteral("OK"), kResultOk, true);
+  dialog.AddButton(QStringLiteral("Cancel"), kResultCancel, false);
+  if (dialog.exec() != kResultOk) return false;
+  input = SerialOfDateTime(QDateTime::fromString(dialog.InputText(), Qt::ISODate));
+  verifyResult = dialog.Verified();
+  return true;
+}
+
+bool TDMGen::GetInputVerifyValue(const std::u16string& title, const std::u16string& instruction,
+                                 const std::u16string& content, const std::u16string& expandedText,
+                                 const std::u16string& verifText, bool& verifyResult) {
+  TTaskDialog dialog(Q(title), Q(instruction), Q(content), Q(expandedText), mainForm_);
+  dialog.SetIcon(TTaskDialog::TIcon::Information);
+  dialog.SetVerification(Q(verifText), verifyResult);
+  dialog.AddButton(QStringLiteral("OK"), kResultOk, true);
+  dialog.AddButton(QStringLiteral("Cancel"), kResultCancel, false);
+  if (dialog.exec() != kResultOk) return false;
+  verifyResult = dialog.Verified();
+  return true;
+}
+
+bool TDMGen::getConfirm(const std::u16string& title, const std::u16string& instruction,
+                        const std::u16string& verifyText, bool isQuestion, bool& verifyResult) {
+  TTaskDialog dialog(Q(title), Q(instruction), {}, {}, mainForm_);
+  dialog.SetIcon(isQuestion ? TTaskDialog::TIcon::Question : TTaskDialog::TIcon::Warning);
+  dialog.SetVerification(Q(verifyText), verifyResult);
+  dialog.AddButton(QStringLiteral("Jah"), kResultYes, true);
+  dialog.AddButton(QStringLiteral("Ei"), kResultNo, false);
+  if (dialog.exec() != kResultYes) return false;
+  verifyResult = dialog.Verified();
+  return true;
+}
+
+bool TDMGen::getConfirm(const std::u16string& title, const std::u16string& instruction, bool isQuestion) {
+  bool verify = false;
+  return getConfirm(title, instruction, u"", isQuestion, verify);
+}
+
+int32_t TDMGen::executeCommandLinks(const std::u16string& title, const std::u16string& instruction,
+                                    const std::vector<std::u16string>& links, int32_t defBtnIdx,
+                                    const std::u16string& verifText, bool& verifyResult) {
+  TTaskDialog dialog(Q(title), Q(instruction), {}, {}, mainForm_);
+  dialog.SetIcon(TTaskDialog::TIcon::Question);
+  dialog.SetVerification(Q(verifText), verifyResult);
+  for (size_t i = 0; i < links.size(); ++i)
+    dialog.AddCommandLink(Q(links[i]), kFirstCommandLink + int32_t(i), kFirstCommandLink + int32_t(i) == defBtnIdx);
+  dialog.AddButton(QStringLiteral("Cancel"), kResultCancel, defBtnIdx == kResultCancel);
+  const int32_t result = dialog.exec();
+  if (result > 0) verifyResult = dialog.Verified();
+  return result;
+}
+
+int32_t TDMGen::executeCommandLinks(const std::u16string& title, const std::u16string& instruction,
+                                    const std::vector<std::u16string>& links, int32_t defBtnIdx) {
+  bool verify = false;
+  return executeCommandLinks(title, instruction, links, defBtnIdx, u"", verify);
+}
+
+int32_t TDMGen::ShowSmoothMessage(const std::u16string& title, const std::u16string& message,
+                                  const std::u16string& task, TMessageType type, TMessageIntensity intensity) {
+  if (message.empty()) return 0;
+  const TMessageColors colors = GetMessageColors(type, intensity);
+  TSmoothMessageDialog dialog(Q(title), Q(message), Background(colors), Rgb(colors.colorTo), Rgb(colors.text),
+                              mainForm_, task.empty() ? QStringLiteral("Tegevus") : Q(task), !task.empty());
+  return dialog.exec();
+}
+
+void TDMGen::StopSmartMessage() {
+  for (TSmartNotification* notification : VisibleNotifications()) notification->hide();
+}
+
+void TDMGen::resetSmartMessage() { gate_ = TSmartMessageGate(); }
+
+// ---- the splash screen ----
+
+TSplashScreen* TDMGen::SplashScreen() {
+  if (!splashScreen_) splashScreen_ = new TSplashScreen(mainForm_);
+  return splashScreen_;
+}
+
+void TDMGen::resetSplScreen() {
+  splash_.Reset();
+  SplashScreen()->ShowState(splash_);
+}
+
+void TDMGen::clearSplScreen() {
+  splash_.Clear();
+  SplashScreen()->ShowState(splash_);
+}
+
+void TDMGen::setSplScreenProgressBarMax(int32_t max) {
+  splash_.SetProgressBarMax(max);
+  SplashScreen()->ShowState(splash_);
+}
+
+void TDMGen::addSplScreenMessage(const std::u16string& msg) {
+  splash_.AddMessage(msg);
+  SplashScreen()->ShowState(splash_);
+}
+
+// ---- archives, data files, the bank list, version lines and the grid export ----
+
+int32_t TDMGen::createZip(const std::u16string& zipFileName, const std::u16string& addFile,
+                          const std::u16string& otherFiles) {
+  return CreateZip(zipFileName, addFile, otherFiles);
+}
+
+int32_t TDMGen::unzip(const std::u16string& zipFileName, const std::u16string& extractBaseDir) {
+  return Unzip(zipFileName, extractBaseDir);
+}
+
+void TDMGen::LoadPangad(const std::u16string& fileName) {
+  pangad_.clear();
+  pangad_ = LoadBanks(fileName);
+}
+
+bool TDMGen::SaveDataToOmniXML(const std::u16string& fileName, const std::u16string& dataName,
+                               const std::vector<std::u16string>& attributeValues,
+                               const std::vector<std::u16string>& attributeNames,
+                               const std::vector<std::u16string>& datasetNames,
+                               const std::vector<const TDataSet*>& datasets, const std::u16string& version) {
+  return SaveDataToXml(fileName, dataName, attributeValues, attributeNames, datasetNames, datasets, version);
+}
+
+bool TDMGen::LoadDataFromOmniXML(const std::u16string& fileName, const std::u16string& dataName,
+                                 const std::vector<std::u16string>& attributeNames,
+                                 std::vector<std::u16string>& attributeValues, std::u16string& message,
+                                 const std::vector<std::u16string>& datasetNames,
+                                 const std::vector<TDataSet*>& datasets, const std::u16string& version) {
+  return LoadDataFromXml(fileName, dataName, attributeNames, attributeValues, message, datasetNames, datasets,
+                         version);
+}
+
+void TDMGen::loadExeInfo(std::vector<std::u16string>& htmlText, bool winInc) {
+  TExeInfo info(U(QApplication::applicationFilePath()));
+  htmlText = ExeInfoLines(info, winInc);
+}
+
+void TDMGen::loaWineInfo(std::vector<std::u16string>& htmlText) { htmlText = {GetWindowsCaption()}; }
+
+bool TDMGen::SaveCxExcel(const TGridContent& grid, const std::u16string& defFolder, std::u16string& outFolder,
+                         std::u16string& outFile) {
+  std::u16string fileName;
+  if (!ExecSaveDialog(u"", defFolder, u"Exceli formaadis failid *.xls|*.xls", u"xls", fileName)) return false;
+  try {
+    ExportGridToXls(grid, fileName);
+  } catch (const Vexilo::EPlatformError& e) {
+    ShowSmartMessage(u"Faili loomine ebaõnnestus!", e.Message(), TMessageType::msgError, TMessageIntensity::msgMedium);
+    return false;
+  }
+  const QFileInfo saved(Q(fileName));
+  if (!saved.exists()) return false;
+  OpenDocument(fileName);
+  outFolder = saved.path().isEmpty() ? defFolder : U(QDir::toNativeSeparators(saved.path()));
+  outFile = U(saved.fileName());
+  return true;
 }
 
 }  // namespace Tabrovik

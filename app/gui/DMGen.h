@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include "core/DataFiles.h"
+#include "core/DataServices.h"
+#include "core/DialogServices.h"
 #include "core/MessageServices.h"
 #include "core/MessageStyle.h"
 
@@ -14,8 +17,9 @@ class QWidget;
 namespace Tabrovik {
 
 class TSmartNotification;
+class TSplashScreen;
 
-class TDMGen : public QObject, public IMessageServices {
+class TDMGen : public QObject, public IMessageServices, public IDialogServices {
   Q_OBJECT
  public:
   explicit TDMGen(QObject* parent = nullptr);
@@ -40,6 +44,69 @@ class TDMGen : public QObject, public IMessageServices {
                       const std::u16string& defExt, std::u16string& fileName) override;
   void OpenDocument(const std::u16string& fileName) override;
 
+  // ---- the dialogs of the data module ----
+  bool ExecSaveDialog(const std::u16string& title, const std::u16string& iniDir, const std::u16string& filter,
+                      const std::u16string& defExt, std::u16string& fileName) override;
+  bool ExecFolderDialog(const std::u16string& caption, const std::u16string& title,
+                        std::u16string& folderName) override;
+  bool GetInputEditValue(const std::u16string& title, const std::u16string& instruction, const std::u16string& content,
+                         const std::u16string& expandedText, const std::u16string& verifText, std::u16string& inputText,
+                         bool& verifyResult) override;
+  bool GetInputEditValue(const std::u16string& title, const std::u16string& instruction, const std::u16string& content,
+                         const std::u16string& expandedText, std::u16string& inputText);
+  bool GetInputComboListValue(const std::u16string& title, const std::u16string& instruction,
+                              const std::u16string& content, const std::u16string& expandedText,
+                              const std::vector<std::u16string>& values, std::u16string& inputText) override;
+  bool GetInputDateValue(const std::u16string& title, const std::u16string& instruction, const std::u16string& content,
+                         const std::u16string& expandedText, const std::u16string& verifText, double& input,
+                         bool& verifyResult) override;
+  bool GetInputVerifyValue(const std::u16string& title, const std::u16string& instruction,
+                           const std::u16string& content, const std::u16string& expandedText,
+                           const std::u16string& verifText, bool& verifyResult) override;
+  bool getConfirm(const std::u16string& title, const std::u16string& instruction, const std::u16string& verifyText,
+                  bool isQuestion, bool& verifyResult) override;
+  bool getConfirm(const std::u16string& title, const std::u16string& instruction, bool isQuestion);
+  int32_t executeCommandLinks(const std::u16string& title, const std::u16string& instruction,
+                              const std::vector<std::u16string>& links, int32_t defBtnIdx,
+                              const std::u16string& verifText, bool& verifyResult) override;
+  int32_t executeCommandLinks(const std::u16string& title, const std::u16string& instruction,
+                              const std::vector<std::u16string>& links, int32_t defBtnIdx);
+  int32_t ShowSmoothMessage(const std::u16string& title, const std::u16string& message, const std::u16string& task,
+                            TMessageType type, TMessageIntensity intensity) override;
+  // Hides the notifications on screen; forgets the last one, so that an equal one shows again.
+  void StopSmartMessage();
+  void resetSmartMessage();
+
+  // ---- the splash screen ----
+  void resetSplScreen();
+  void clearSplScreen();
+  void setSplScreenProgressBarMax(int32_t max);
+  void addSplScreenMessage(const std::u16string& msg);
+  TSplashScreen* SplashScreen();
+  const TSplashList& SplashList() const { return splash_; }
+
+  // ---- archives, data files, the bank list, version lines and the grid export ----
+  int32_t createZip(const std::u16string& zipFileName, const std::u16string& addFile, const std::u16string& otherFiles);
+  int32_t unzip(const std::u16string& zipFileName, const std::u16string& extractBaseDir);
+  void LoadPangad(const std::u16string& fileName);
+  const std::vector<TBank>& Pangad() const { return pangad_; }
+  bool SaveDataToOmniXML(const std::u16string& fileName, const std::u16string& dataName,
+                         const std::vector<std::u16string>& attributeValues,
+                         const std::vector<std::u16string>& attributeNames,
+                         const std::vector<std::u16string>& datasetNames, const std::vector<const TDataSet*>& datasets,
+                         const std::u16string& version);
+  bool LoadDataFromOmniXML(const std::u16string& fileName, const std::u16string& dataName,
+                           const std::vector<std::u16string>& attributeNames,
+                           std::vector<std::u16string>& attributeValues, std::u16string& message,
+                           const std::vector<std::u16string>& datasetNames, const std::vector<TDataSet*>& datasets,
+                           const std::u16string& version);
+  void loadExeInfo(std::vector<std::u16string>& htmlText, bool winInc);
+  void loaWineInfo(std::vector<std::u16string>& htmlText);
+  // Asks for an .xls name in defFolder, writes the grid there and opens it; false when cancelled or
+  // when no file was made (a file that cannot be created is told in a notification).
+  bool SaveCxExcel(const TGridContent& grid, const std::u16string& defFolder, std::u16string& outFolder,
+                   std::u16string& outFile);
+
   // The notifications on screen, newest last.
   QList<TSmartNotification*> VisibleNotifications() const;
 
@@ -58,6 +125,9 @@ class TDMGen : public QObject, public IMessageServices {
   QList<QPointer<TSmartNotification>> notifications_;
   QList<QPointer<TSmartNotification>> held_;
   TSmartMessageGate gate_;
+  TSplashList splash_;
+  QPointer<TSplashScreen> splashScreen_;
+  std::vector<TBank> pangad_;
 };
 
 }  // namespace Tabrovik

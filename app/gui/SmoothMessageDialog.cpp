@@ -10,7 +10,7 @@
 namespace Tabrovik {
 
 TSmoothMessageDialog::TSmoothMessageDialog(const QString& title, const QString& html, QColor color, QColor colorTo,
-                                           QColor text, QWidget* owner)
+                                           QColor text, QWidget* owner, const QString& task, bool taskEnabled)
     : QDialog(owner), color_(color), colorTo_(colorTo) {
   setObjectName("SmoothMessageDialog");
   setWindowTitle(title);
@@ -39,6 +39,13 @@ TSmoothMessageDialog::TSmoothMessageDialog(const QString& title, const QString& 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(ok);
+  if (!task.isEmpty()) {
+    auto* taskButton = new QPushButton(task, this);
+    taskButton->setObjectName("TaskButton");
+    taskButton->setEnabled(taskEnabled);
+    connect(taskButton, &QPushButton::clicked, this, [this] { done(6); });
+    buttons->addWidget(taskButton);
+  }
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(caption);
   layout->addWidget(body, 1);

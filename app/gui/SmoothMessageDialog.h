@@ -1,5 +1,6 @@
 #pragma once
-// The modal message: HTML text on a rounded gradient fill with one "Ok" button, centred on its owner.
+// The modal message: HTML text on a rounded gradient fill with an "Ok" button, and, when a task is
+// named, a second button that ends it with 6; centred on its owner.
 
 #include <QColor>
 #include <QDialog>
@@ -10,7 +11,7 @@ class TSmoothMessageDialog : public QDialog {
   Q_OBJECT
  public:
   TSmoothMessageDialog(const QString& title, const QString& html, QColor color, QColor colorTo, QColor text,
-                       QWidget* owner);
+                       QWidget* owner, const QString& task = {}, bool taskEnabled = false);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -84,5 +84,30 @@ void TExcelFile::RemoveAutoFilter() { RaiseAbstractError(); }
 bool TExcelFile::HasAutoFilter() { RaiseAbstractError(); }
 bool TExcelFile::HasAutoFilter(int32_t, int32_t) { RaiseAbstractError(); }
 UVxlMessages::TXlsCellRange TExcelFile::GetAutoFilterRange() { RaiseAbstractError(); }
+std::u16string TExcelFile::GetRangeName(int32_t) { RaiseAbstractError(); }
+int32_t TExcelFile::GetRangeR1(int32_t) { RaiseAbstractError(); }
+int32_t TExcelFile::GetRangeR2(int32_t) { RaiseAbstractError(); }
+int32_t TExcelFile::GetRangeC1(int32_t) { RaiseAbstractError(); }
+int32_t TExcelFile::GetRangeC2(int32_t) { RaiseAbstractError(); }
+void TExcelFile::SetRangeR1(int32_t, int32_t) { RaiseAbstractError(); }
+void TExcelFile::SetRangeR2(int32_t, int32_t) { RaiseAbstractError(); }
+void TExcelFile::SetRangeC1(int32_t, int32_t) { RaiseAbstractError(); }
+void TExcelFile::SetRangeC2(int32_t, int32_t) { RaiseAbstractError(); }
+int32_t TExcelFile::GetRangeSheet(int32_t) { RaiseAbstractError(); }
+void TExcelFile::SetBounds(int32_t) { RaiseAbstractError(); }
+int32_t TExcelFile::CellCount(int32_t) { RaiseAbstractError(); }
+void TExcelFile::GetCellDataX2(int32_t, int32_t, UVxlMessages::TXlsCellValue&, UVxlMessages::TRTFRunList&) {
+  RaiseAbstractError();
+}
+void TExcelFile::AssignCellDataX2(int32_t, int32_t, const UVxlMessages::TXlsCellValue&,
+                                  const UVxlMessages::TRTFRunList&) {
+  RaiseAbstractError();
+}
+void TExcelFile::RefreshPivotTables() { RaiseAbstractError(); }
+void TExcelFile::RefreshChartRanges(const std::u16string&) { RaiseAbstractError(); }
+void TExcelFile::ParseComments() { RaiseAbstractError(); }
+void TExcelFile::PrepareBlockData(int32_t, int32_t, int32_t, int32_t) { RaiseAbstractError(); }
+void TExcelFile::PasteBlockData() { RaiseAbstractError(); }
+void TExcelFile::EndSheet(int32_t) { RaiseAbstractError(); }
 
 }  // namespace Vexilo::UExcelAdapter

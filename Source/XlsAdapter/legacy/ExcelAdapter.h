@@ -219,6 +219,36 @@ class TExcelFile {
   // Whether the cell carries a filter button.
   virtual bool HasAutoFilter(int32_t row, int32_t col);
   virtual UVxlMessages::TXlsCellRange GetAutoFilterRange();
+
+  // Defined names by index: name, bounds (rows R1..R2, columns C1..C2) and sheet. Setting a bound
+  // drops the name's formula text, so that the bounds define it.
+  virtual std::u16string GetRangeName(int32_t index);
+  virtual int32_t GetRangeR1(int32_t index);
+  virtual int32_t GetRangeR2(int32_t index);
+  virtual int32_t GetRangeC1(int32_t index);
+  virtual int32_t GetRangeC2(int32_t index);
+  virtual void SetRangeR1(int32_t index, int32_t value);
+  virtual void SetRangeR2(int32_t index, int32_t value);
+  virtual void SetRangeC1(int32_t index, int32_t value);
+  virtual void SetRangeC2(int32_t index, int32_t value);
+  virtual int32_t GetRangeSheet(int32_t index);
+
+  // The column bounds of the offset-based cell operations: those of the defined name at the index.
+  virtual void SetBounds(int32_t rangePos);
+  // The width of the bounds for a used row of a worksheet, else 0.
+  virtual int32_t CellCount(int32_t row);
+  virtual void GetCellDataX2(int32_t row, int32_t colOffset, UVxlMessages::TXlsCellValue& v,
+                             UVxlMessages::TRTFRunList& runs);
+  virtual void AssignCellDataX2(int32_t row, int32_t colOffset, const UVxlMessages::TXlsCellValue& value,
+                                const UVxlMessages::TRTFRunList& runs);
+
+  // Steps of the older interface that this kind of workbook needs no work for.
+  virtual void RefreshPivotTables();
+  virtual void RefreshChartRanges(const std::u16string& varStr);
+  virtual void ParseComments();
+  virtual void PrepareBlockData(int32_t r1, int32_t c1, int32_t r2, int32_t c2);
+  virtual void PasteBlockData();
+  virtual void EndSheet(int32_t rowOffset);
 };
 
 // The platform's error for an operation a class declares but does not implement.

@@ -21,6 +21,7 @@ struct TVxlFont;
 struct TVxlFormat;
 struct TVxlOneBorder;
 struct TXlsCellRange;
+struct TXlsNamedRange;
 
 // Keeps the bytes of workbook files by name; an adapter with a store reads from it, not the disk.
 class TXlsBaseTemplateStore {
@@ -230,6 +231,31 @@ class TXLSXFile : public UExcelAdapter::TExcelFile {
   bool HasAutoFilter(int32_t row, int32_t col) override;
   UVxlMessages::TXlsCellRange GetAutoFilterRange() override;
 
+  std::u16string GetRangeName(int32_t index) override;
+  int32_t GetRangeR1(int32_t index) override;
+  int32_t GetRangeR2(int32_t index) override;
+  int32_t GetRangeC1(int32_t index) override;
+  int32_t GetRangeC2(int32_t index) override;
+  void SetRangeR1(int32_t index, int32_t value) override;
+  void SetRangeR2(int32_t index, int32_t value) override;
+  void SetRangeC1(int32_t index, int32_t value) override;
+  void SetRangeC2(int32_t index, int32_t value) override;
+  int32_t GetRangeSheet(int32_t index) override;
+  // The first column of the name becomes the one GetFirstColumn gives and offset 0 addresses.
+  void SetBounds(int32_t rangePos) override;
+  // Rows count from 1: rows 1..MaxRow of a worksheet have the width of the bounds.
+  int32_t CellCount(int32_t row) override;
+  void GetCellDataX2(int32_t row, int32_t colOffset, UVxlMessages::TXlsCellValue& v,
+                     UVxlMessages::TRTFRunList& runs) override;
+  void AssignCellDataX2(int32_t row, int32_t colOffset, const UVxlMessages::TXlsCellValue& value,
+                        const UVxlMessages::TRTFRunList& runs) override;
+  void RefreshPivotTables() override {}
+  void RefreshChartRanges(const std::u16string&) override {}
+  void ParseComments() override {}
+  void PrepareBlockData(int32_t, int32_t, int32_t, int32_t) override {}
+  void PasteBlockData() override {}
+  void EndSheet(int32_t) override {}
+
   // The common body of OpenFile and OpenFileAndSearch.
   void OpenFileAndOrSearch(const std::u16string& fileName, bool search);
 
@@ -247,6 +273,8 @@ class TXLSXFile : public UExcelAdapter::TExcelFile {
   UVxlFormats::TVxlOneBorder OlderBorderOf(const TVxlOneBorder& border);
   UVxlFormats::TVxlFormat OlderFormatOf(const TVxlFormat& format);
   static UVxlMessages::TXlsCellRange OlderRange(const TXlsCellRange& range);
+  // Replaces one bound of a defined name; its formula text goes, so that the bounds define it.
+  void SetRangeBound(int32_t index, int32_t TXlsNamedRange::*bound, int32_t value);
 
   TXLSXAdapter* adapter_;
   int32_t firstColumn_ = 0;

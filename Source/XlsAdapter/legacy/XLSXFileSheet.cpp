@@ -6,6 +6,7 @@
 #include "Core/cells/XlsCellRange.h"
 #include "Core/formula/XlsNamedRange.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/legacy/XLSXAdapter.h"
 
 namespace Vexilo {
@@ -126,6 +127,46 @@ UVxlMessages::TXlsCellRange TXLSXFile::GetCellMergedBounds(int32_t row, int32_t 
 
 UVxlMessages::TXlsCellRange TXLSXFile::GetCellMergedList(int32_t index) {
   return OlderRange(workbook_->GetMergedRangeByIndex(index));
+}
+
+std::u16string TXLSXFile::GetRangeName(int32_t index) { return workbook_->GetNamedRange(index).Name; }
+int32_t TXLSXFile::GetRangeR1(int32_t index) { return workbook_->GetNamedRange(index).Top; }
+int32_t TXLSXFile::GetRangeR2(int32_t index) { return workbook_->GetNamedRange(index).Bottom; }
+int32_t TXLSXFile::GetRangeC1(int32_t index) { return workbook_->GetNamedRange(index).Left; }
+int32_t TXLSXFile::GetRangeC2(int32_t index) { return workbook_->GetNamedRange(index).Right; }
+int32_t TXLSXFile::GetRangeSheet(int32_t index) { return workbook_->GetNamedRange(index).SheetIndex; }
+
+void TXLSXFile::SetRangeBound(int32_t index, int32_t TXlsNamedRange::*bound, int32_t value) {
+  TXlsNamedRange range = workbook_->GetNamedRange(index);
+  range.*bound = value;
+  range.RangeFormula.clear();
+  workbook_->SetNamedRange(index, range);
+}
+
+void TXLSXFile::SetRangeR1(int32_t index, int32_t value) { SetRangeBound(index, &TXlsNamedRange::Top, value); }
+void TXLSXFile::SetRangeR2(int32_t index, int32_t value) { SetRangeBound(index, &TXlsNamedRange::Bottom, value); }
+void TXLSXFile::SetRangeC1(int32_t index, int32_t value) { SetRangeBound(index, &TXlsNamedRange::Left, value); }
+void TXLSXFile::SetRangeC2(int32_t index, int32_t value) { SetRangeBound(index, &TXlsNamedRange::Right, value); }
+
+void TXLSXFile::SetBounds(int32_t rangePos) {
+  const TXlsNamedRange range = workbook_->GetNamedRange(rangePos);
+  firstColumn_ = range.Left - 1;
+  lastColumn_ = range.Right - 1;
+}
+
+int32_t TXLSXFile::CellCount(int32_t row) {
+  if (workbook_->GetSheetType() != TSheetType::Worksheet) return 0;
+  return row >= 1 && row <= MaxRow() ? lastColumn_ - firstColumn_ + 1 : 0;
+}
+
+void TXLSXFile::GetCellDataX2(int32_t row, int32_t colOffset, UVxlMessages::TXlsCellValue& v,
+                              UVxlMessages::TRTFRunList& runs) {
+  GetCellValueX2(row, AbsoluteColumn(colOffset), v, runs);
+}
+
+void TXLSXFile::AssignCellDataX2(int32_t row, int32_t colOffset, const UVxlMessages::TXlsCellValue& value,
+                                 const UVxlMessages::TRTFRunList& runs) {
+  AssignCellValueX2(row, AbsoluteColumn(colOffset), value, runs);
 }
 
 }  // namespace Vexilo

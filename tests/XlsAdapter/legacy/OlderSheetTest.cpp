@@ -142,3 +142,34 @@ print(wb.defined_names['Tabel'].attr_text))"),
             "1 1 0\n"
             "Andmed!$A$1:$C$3\n");
 }
+
+TEST_F(OlderSheetTest, NamesByIndexAndTheColumnBoundsTheyGive) {
+  import_.NewFile(1);
+  UExcelAdapter::TExcelFile& older = *import_.GetWorkbook();
+  UVxlMessages::TXlsNamedRange name{u"Veerud", u"=Sheet1!$C$2:$E$4", 0, 0};
+  import_.SetNamedRange(name);
+  ASSERT_EQ(older.GetExcelNameCount(), 1);
+  EXPECT_EQ(older.GetRangeName(1), u"Veerud");
+  EXPECT_EQ(std::vector<int32_t>({older.GetRangeR1(1), older.GetRangeR2(1), older.GetRangeC1(1), older.GetRangeC2(1),
+                                  older.GetRangeSheet(1)}),
+            std::vector<int32_t>({2, 4, 3, 5, 1}));
+
+  // Offset 0 of the bounds is the name's first column.
+  import_.SetCellValue(2, 3, TVariant::FromString(u"C2"));
+  import_.SetCellValue(3, 5, TVariant::FromString(u"E3"));
+  older.SetBounds(1);
+  EXPECT_EQ(older.GetFirstColumn(), 3);
+  EXPECT_EQ(older.GetCellData(2, 0).ToText(), u"C2");
+  UVxlMessages::TXlsCellValue value;
+  UVxlMessages::TRTFRunList runs;
+  older.GetCellDataX2(3, 2, value, runs);
+  EXPECT_EQ(value.Value.ToText(), u"E3");
+  EXPECT_EQ(older.CellCount(3), 3);  // C..E
+  EXPECT_EQ(older.CellCount(4), 0);  // past the last used row
+
+  // A bound set replaces the formula text: the bounds define the name in the saved file.
+  older.SetRangeR2(1, 9);
+  older.SetRangeC1(1, 1);
+  EXPECT_EQ(PythonOver(SaveXlsx("names.xlsx"), "print(openpyxl.load_workbook(sys.argv[1]).defined_names['Veerud'].attr_text)"),
+            "Sheet1!$A$2:$E$9\n");
+}
