@@ -22,6 +22,7 @@
 
 using namespace Vexilo;
 using Vexilo::testing::PlatformMessage;
+using Vexilo::testing::PythonOver;
 using Vexilo::testing::RealFixture;
 using Vexilo::testing::RunPython;
 using Vexilo::testing::TTempFolder;
@@ -215,4 +216,43 @@ TEST_F(OlderFormatsTest, NearestColorIndexPrefersFreeEntriesAndStaysInsideTheArr
   EXPECT_EQ(import_.NearestColorIndex(near20, shortArray), 20);
   EXPECT_EQ(shortArray, (UVxlMessages::BooleanArray{true, true}));
   EXPECT_NE(import_.ColorPalette(20), near20);
+}
+
+TEST_F(OlderFormatsTest, TheFormatsCellsShowWithInARealPackageAreWhatOpenpyxlReads) {
+  const std::string fixture = RealFixture("xlsxwriter/format01.xlsx");
+  import_.OpenFile(FromUtf8(fixture));
+  const char* alignments[] = {"None", "left", "center", "right", "fill", "justify", "centerContinuous"};
+  std::ostringstream ours;
+  for (int32_t sheet = 1; sheet <= import_.SheetCount(); ++sheet) {
+    import_.SetActiveSheet(sheet);
+    for (int32_t row = 1; row <= import_.MaxRow(); ++row)
+      for (int32_t col = 1; col <= import_.MaxCol(); ++col) {
+        if (import_.CellValue(row, col).IsEmpty()) continue;
+        UVxlFormats::TVxlFormat format;
+        import_.GetCellFormatDef(row, col, format);
+        ours << ToUtf8(import_.ActiveSheetName()) << " " << ToUtf8(UVxlMessages::EncodeColumnLetters(col)) << row << " "
+             << ToUtf8(format.Font.Name) << " " << format.Font.Size20 / 20.0 << " "
+             << ((format.Font.Style & UVxlFormats::flsBold) ? "True" : "False") << " "
+             << ((format.Font.Style & UVxlFormats::flsItalic) ? "True" : "False") << " "
+             << (format.Format.empty() ? "General" : ToUtf8(format.Format)) << " "
+             << alignments[int32_t(format.HAlignment)] << "\n";
+      }
+  }
+  EXPECT_EQ(ours.str(), PythonOver(fixture, R"(for ws in openpyxl.load_workbook(sys.argv[1]):
+  for r in ws.iter_rows():
+    for c in r:
+      if c.value is not None:
+        print(ws.title, c.coordinate, c.font.name, '%g' % c.font.sz, c.font.b, c.font.i, c.number_format, c.alignment.horizontal))"));
+}
+
+TEST_F(OlderFormatsTest, OutlineLevelsOfARealPackageAreWhatOpenpyxlReads) {
+  const std::string fixture = RealFixture("xlsxwriter/outline01.xlsx");
+  import_.OpenFile(FromUtf8(fixture));
+  std::ostringstream ours;
+  for (int32_t row = 1; row <= import_.MaxRow(); ++row)
+    if (import_.GetRowOutlineLevel(row) > 0) ours << row << ":" << import_.GetRowOutlineLevel(row) << " ";
+  ours << import_.OutlineSummaryRowsBelowDetail() << "\n";
+  EXPECT_EQ(ours.str(), PythonOver(fixture, R"(ws = openpyxl.load_workbook(sys.argv[1]).active
+print(''.join('%d:%d ' % (r, d.outline_level) for r, d in sorted(ws.row_dimensions.items()) if d.outline_level), end='')
+print(1 if ws.sheet_properties.outlinePr is None or ws.sheet_properties.outlinePr.summaryBelow is not False else 0))"));
 }
