@@ -37,6 +37,10 @@ QColor Background(const TMessageColors& colors) {
 
 TDMGen::TDMGen(QObject* parent) : QObject(parent) { setObjectName("DMGen"); }
 
+TDMGen::~TDMGen() {
+  if (splashScreen_ && !splashScreen_->parent()) delete splashScreen_.data();
+}
+
 QList<TSmartNotification*> TDMGen::VisibleNotifications() const {
   QList<TSmartNotification*> visible;
   for (const auto& notification : notifications_)

@@ -23,6 +23,8 @@ class TDMGen : public QObject, public IMessageServices, public IDialogServices {
   Q_OBJECT
  public:
   explicit TDMGen(QObject* parent = nullptr);
+  // A splash screen without an owner window goes with the data module.
+  ~TDMGen() override;
 
   // The window whose bottom right corner the notifications slide into, and that owns the dialogs.
   void SetMainForm(QWidget* mainForm) { mainForm_ = mainForm; }

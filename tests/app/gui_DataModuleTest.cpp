@@ -29,12 +29,16 @@ namespace {
 
 // Answers the next modal dialog once it is up.
 void Answer(std::function<void(QWidget*)> answer) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [answer, poll] {
-    if (QWidget* dialog = QApplication::activeModalWidget()) return answer(dialog);
-    QTimer::singleShot(10, *poll);
-  };
-  QTimer::singleShot(0, *poll);
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    timer->stop();
+    timer->deleteLater();
+    answer(dialog);
+  });
+  timer->start();
 }
 
 QPushButton* ButtonNamed(QWidget* dialog, const QString& caption) {
