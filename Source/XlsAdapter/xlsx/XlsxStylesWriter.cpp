@@ -118,6 +118,41 @@ void WriteApplyAttribute(TOpenXmlWriter& writer, std::string_view name, bool lin
   if (!linkedToParent) writer.WriteBoolAttribute(name, !isStyle);
 }
 
+// The named styles in the order readers number them, and where each style format goes. Readers
+// find the format of the n-th named style (by their xfIds) at place n of cellStyleXfs (openpyxl
+// numbers them so), so every saved style gets a place of its own, ordered by its style format,
+// and its format is written there; style formats no style names (the binary format's formats of
+// unnamed outline styles) have no place, and their cells are of the style of format 0 (Normal).
+struct TNamedStyleLayout {
+  std::vector<int32_t> Styles;      // place -> position in the style list
+  std::vector<int32_t> PlaceOfXF;   // style format -> first place naming it, -1 for none
+  int32_t ParentPlace(int32_t styleXF) const {
+    if (styleXF >= 0 && size_t(styleXF) < PlaceOfXF.size() && PlaceOfXF[size_t(styleXF)] >= 0)
+      return PlaceOfXF[size_t(styleXF)];
+    return !PlaceOfXF.empty() && PlaceOfXF[0] >= 0 ? PlaceOfXF[0] : 0;
+  }
+};
+
+TNamedStyleLayout NamedStyleLayout(const TWorkbookGlobals& globals) {
+  const TStyleRecordList& styles = globals.Styles;
+  TNamedStyleLayout layout;
+  layout.PlaceOfXF.assign(size_t(globals.StyleXFs.Count()), -1);
+  for (int32_t i = 0; i < styles.Count(); ++i) {
+    const TStyleRecord& style = *styles[i];
+    // Placeholders the binary writer leaves out have no place here either.
+    if (style.NotSaved || style.StyleXF < 0 || style.StyleXF >= globals.StyleXFs.Count()) continue;
+    const bool repeated = std::any_of(layout.Styles.begin(), layout.Styles.end(), [&](int32_t other) {
+      return !style.Name.empty() && StrEquals(styles[other]->Name, style.Name, kAsciiIgnoreCase);
+    });
+    if (!repeated) layout.Styles.push_back(i);
+  }
+  std::stable_sort(layout.Styles.begin(), layout.Styles.end(),
+                   [&](int32_t a, int32_t b) { return styles[a]->StyleXF < styles[b]->StyleXF; });
+  for (size_t place = layout.Styles.size(); place-- > 0;)
+    layout.PlaceOfXF[size_t(styles[layout.Styles[place]]->StyleXF)] = int32_t(place);
+  return layout;
+}
+
 }  // namespace
 
 void TXlsxRecordWriter::WriteStylesPart() {
@@ -191,11 +226,33 @@ void TXlsxRecordWriter::WriteBorders() {
   writer_.WriteEndElement();
 }
 
+// Style formats: one for each named style (NamedStyleLayout). Cell formats: each with the place
+// of its style.
 void TXlsxRecordWriter::WriteXfList(std::string_view element, const TXFRecordList& list, bool isStyle) {
   if (list.Count() == 0) return;
+  const TNamedStyleLayout layout = NamedStyleLayout(Globals());
   writer_.WriteStartElement(element);
+  if (isStyle) {
+    // Without a saved style the Normal format still comes first.
+    const size_t count = std::max<size_t>(layout.Styles.size(), 1);
+    writer_.WriteIntAttribute("count", int64_t(count));
+    for (size_t place = 0; place < count; ++place)
+      WriteXf(*list[layout.Styles.empty() ? 0 : Globals().Styles[layout.Styles[place]]->StyleXF], true);
+    writer_.WriteEndElement();
+    return;
+  }
   writer_.WriteIntAttribute("count", list.Count());
-  for (int32_t i = 0; i < list.Count(); ++i) WriteXf(*list[i], isStyle);
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const TXFRecord& xf = *list[i];
+    const int32_t parent = layout.ParentPlace(xf.Parent());
+    if (parent == xf.Parent()) {
+      WriteXf(xf, false);
+      continue;
+    }
+    TXFRecord placed(xf.Values());
+    placed.SetParent(parent);
+    WriteXf(placed, false);
+  }
   writer_.WriteEndElement();
 }
 
@@ -226,17 +283,15 @@ void TXlsxRecordWriter::WriteXf(const TXFRecord& xf, bool isStyle) {
 
 void TXlsxRecordWriter::WriteCellStyles() {
   const TStyleRecordList& styles = Globals().Styles;
+  const TNamedStyleLayout layout = NamedStyleLayout(Globals());
   writer_.WriteStartElement("cellStyles", false);
-  int32_t count = 0;
-  for (int32_t i = 0; i < styles.Count(); ++i) count += styles[i]->NotSaved ? 0 : 1;
-  writer_.WriteIntAttribute("count", count);
-  for (int32_t i = 0; i < styles.Count(); ++i) {
+  writer_.WriteIntAttribute("count", int64_t(layout.Styles.size()));
+  for (size_t place = 0; place < layout.Styles.size(); ++place) {
+    const int32_t i = layout.Styles[place];
     const TStyleRecord& style = *styles[i];
-    // Placeholders the binary writer leaves out have no place here either.
-    if (style.NotSaved) continue;
     writer_.WriteStartElement("cellStyle", false);
     writer_.WriteStringAttribute("name", style.Name.empty() ? GeneratedStyleName(styles, i) : style.Name);
-    writer_.WriteIntAttribute("xfId", style.StyleXF);
+    writer_.WriteIntAttribute("xfId", int64_t(place));
     if (style.IsBuiltIn()) writer_.WriteIntAttribute("builtinId", style.BuiltInId);
     if (style.Level >= 0) writer_.WriteIntAttribute("iLevel", style.Level);
     writer_.WriteBoolAttributeDef("hidden", style.Hidden, false);
