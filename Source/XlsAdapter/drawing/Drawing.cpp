@@ -8,6 +8,9 @@
 #include "XlsAdapter/drawing/BreakList.h"
 #include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/DrawingGroup.h"
+#include "XlsAdapter/drawing/EscherDggRecord.h"
+#include "XlsAdapter/drawing/EscherImageAnchorRecord.h"
+#include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
 #include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/drawing/RadioButtonCache.h"
@@ -151,6 +154,68 @@ void TDrawing::CopyFrom(const TDrawing& source, int32_t rowOffset, int32_t colOf
   root_.reset(static_cast<TEscherContainerRecord*>(copy.release()));
   cache_->ShapeCache->Sort();
   if (cache_->Solver && source.cache_->Solver) cache_->Solver->UpdateMaxRuleId(source.cache_->Solver->MaxRuleId);
+}
+
+void TDrawing::AddShapeRecord(TEscherContainerRecord& shape, int32_t shapeType, uint32_t flags) {
+  if (!cache_->Dg) RaiseXlsError(XlsErr::EscherLoadError);
+  const int32_t id = cache_->Dg->NewShapeId();
+  auto record = std::make_unique<TEscherSpRecord>(TEscherRecordHeader::Init(shapeType << 4 | 2, 0xF00A, 8), &shape,
+                                                  cache_.get(), shape.DwgGroupCache);
+  TBytes body(8, 0);
+  PutUInt32At(body, 0, uint32_t(id));
+  PutUInt32At(body, 4, flags);
+  record->SetData(std::move(body));
+  shape.Children.Add(std::move(record));
+}
+
+void TDrawing::CreateEmptyDrawing(TDrawingGroup* group) {
+  if (!group) throw EAssertionFailed(u"DrawingGroup can't be null");
+  group->EnsureDwgGroup();
+  Clear();
+  TEscherDwgGroupCache* groupCache = group->GroupCache();
+  TEscherDwgCache* cache = cache_.get();
+  root_ = std::make_unique<TEscherContainerRecord>(TEscherRecordHeader::Init(0xF, 0xF002, 0), nullptr, cache, groupCache);
+  int32_t drawingId = 0, firstShapeId = 0;
+  group->GetDggRecord()->NewDrawing(drawingId, firstShapeId);
+  root_->Children.Add(TEscherDgRecord::CreateNew(drawingId, root_.get(), cache, groupCache, firstShapeId, 0));
+  root_->Children.Add(
+      std::make_unique<TEscherSpgrContainerRecord>(TEscherRecordHeader::Init(0xF, 0xF003, 0), root_.get(), cache, groupCache));
+  TEscherContainerRecord* patriarch = cache->Patriarch;
+  // The patriarch's own shape: a group record of an empty rectangle, a group and patriarch shape.
+  auto shape =
+      std::make_unique<TEscherSpContainerRecord>(TEscherRecordHeader::Init(0xF, 0xF004, 0), patriarch, cache, groupCache);
+  auto bounds = std::make_unique<TEscherSpgrRecord>(TEscherRecordHeader::Init(1, 0xF009, 16), shape.get(), cache, groupCache);
+  bounds->SetData(TBytes(16, 0));
+  shape->Children.Add(std::move(bounds));
+  AddShapeRecord(*shape, 0, kShapeGroup | kShapePatriarch);
+  patriarch->Children.Add(std::move(shape));
+}
+
+TEscherClientDataRecord* TDrawing::AddNewComment(TDrawingGroup* group, const TClientAnchor& anchor) {
+  if (!root_ || !cache_->Patriarch) CreateEmptyDrawing(group);
+  TEscherDwgCache* cache = cache_.get();
+  TEscherContainerRecord* patriarch = cache->Patriarch;
+  TEscherDwgGroupCache* groupCache = patriarch->DwgGroupCache;
+  auto shape =
+      std::make_unique<TEscherSpContainerRecord>(TEscherRecordHeader::Init(0xF, 0xF004, 0), patriarch, cache, groupCache);
+  constexpr int32_t kTextBoxShape = 202;
+  AddShapeRecord(*shape, kTextBoxShape, kShapeHaveAnchor | kShapeHaveShapeType);
+  shape->Children.Add(TEscherOPTRecord::CreateDefault(TDefaultOPTKind::Comment, groupCache, cache, shape.get()));
+  shape->Children.Add(TEscherImageAnchorRecord::CreateFromAnchor(anchor, shape.get(), cache, groupCache));
+  auto client =
+      std::make_unique<TEscherClientDataRecord>(TEscherRecordHeader::Init(0, 0xF011, 0), shape.get(), cache, groupCache);
+  TEscherClientDataRecord* result = client.get();
+  client->AssignClientData(TMsObj::CreateNote(cache->MaxObjId));
+  shape->Children.Add(std::move(client));
+  // The box's text: a TXO with no characters yet.
+  auto textBox =
+      std::make_unique<TEscherClientTextBoxRecord>(TEscherRecordHeader::Init(0, 0xF00D, 0), shape.get(), cache, groupCache);
+  auto txo = std::make_unique<TTXO>();
+  txo->SetText(u"");
+  textBox->AssignClientData(std::move(txo));
+  shape->Children.Add(std::move(textBox));
+  patriarch->Children.Add(std::move(shape));
+  return result;
 }
 
 int32_t TDrawing::ObjectCount() const { return cache_->AnchorCache ? cache_->AnchorCache->Count() : 0; }

@@ -21,6 +21,7 @@ class TBaseRecordLoader;
 class TDrawingGroup;
 class TEscherClientDataRecord;
 class TExcelFile;
+struct TClientAnchor;
 class TWorkbookGlobals;
 class TxBaseRecord;
 
@@ -51,6 +52,14 @@ class TDrawing {
                 TDrawingGroup* group);
   void Clear();
 
+  // A tree without objects: the drawing record with a new drawing id of the group, and the
+  // patriarch with its own group shape. The drawing's objects go. Assertion without a group.
+  void CreateEmptyDrawing(TDrawingGroup* group);
+  // A new comment box placed by the anchor (1-based cells): a text box shape with the comment
+  // box's default properties (hidden), its OBJ (a note, the next object id) and an empty text.
+  // Builds the tree first when there is none. The client data record of the box.
+  TEscherClientDataRecord* AddNewComment(TDrawingGroup* group, const TClientAnchor& anchor);
+
   // The objects on the sheet (the top-level shapes), 0 without a tree.
   int32_t ObjectCount() const;
   // Any client data for which the test holds.
@@ -66,6 +75,8 @@ class TDrawing {
  private:
   static constexpr int32_t kSheetDrawingRecordId = 0x00EC;
   void ResetCache();
+  // A shape record of the type with a new shape id from the drawing record, appended to the shape.
+  void AddShapeRecord(TEscherContainerRecord& shape, int32_t shapeType, uint32_t flags);
 
   int32_t recordId_;
   TBytes prefix_;  // the bytes before the drawing data in each record: HFPicture's 14, none otherwise

@@ -9,6 +9,7 @@
 #include "XlsAdapter/drawing/EscherBStoreRecord.h"
 #include "XlsAdapter/drawing/EscherDggRecord.h"
 #include "XlsAdapter/drawing/EscherHeaderAnchorRecord.h"
+#include "XlsAdapter/drawing/EscherImageAnchorRecord.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
 #include "XlsAdapter/drawing/EscherRecord.h"
@@ -37,7 +38,7 @@ struct TEscherClass {
 std::unique_ptr<TEscherRecord> CreateAnchor(const TEscherRecordHeader& header, TEscherContainerRecord* parent,
                                             bool headerImage) {
   if (headerImage) return Create<TEscherHeaderAnchorRecord>(header, parent, headerImage);
-  return Create<TEscherBaseClientAnchorRecord>(header, parent, headerImage);
+  return Create<TEscherImageAnchorRecord>(header, parent, headerImage);
 }
 
 // Sorted by (Container, Id). Align rules (0xF013) are kept as bytes: they tie no shape the engine

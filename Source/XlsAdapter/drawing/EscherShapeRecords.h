@@ -31,9 +31,9 @@ class TEscherBaseClientAnchorRecord : public TEscherDataRecord {
   ~TEscherBaseClientAnchorRecord() override;
   std::unique_ptr<TEscherRecord> DoCopyTo(const TEscherCopyTarget& target) const override;
   std::unique_ptr<TEscherRecord> Clone() const override;
-  int32_t GetRow1() const;  // 0 when the anchor is too short to hold it
+  virtual int32_t GetRow1() const;  // 0 when the anchor is too short to hold it
   // The cell anchor the 18 bytes hold (rows and columns 1-based); false when they are fewer.
-  bool GetAnchor(TClientAnchor& anchor) const;
+  virtual bool GetAnchor(TClientAnchor& anchor) const;
 
  protected:
   TEscherBaseClientAnchorRecord(const TEscherBaseClientAnchorRecord& other) = default;

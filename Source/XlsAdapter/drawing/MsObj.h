@@ -23,6 +23,8 @@ class TMsObj final : public TBaseClientData {
  public:
   TMsObj() = default;
   TMsObj(const TMsObj& other);
+  // The OBJ of a new comment box (a note with the box's GUID), with the next object id.
+  static std::unique_ptr<TMsObj> CreateNote(int32_t& maxObjId);
 
   int32_t GetId() const override;
   void SetId(int32_t id) override;

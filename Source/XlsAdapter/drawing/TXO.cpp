@@ -62,7 +62,11 @@ int64_t TTXO::TotalSize() const { return txo_ ? txo_->TotalSize() : 0; }
 
 void TTXO::SetText(std::u16string_view text) {
   if (text.size() > 0xFFFF) throw ERangeError(u"The text of a text box can hold at most 65535 characters");
-  if (!txo_) txo_ = std::make_unique<TxBaseRecord>(kTXORecordId, TBytes(18, 0));
+  if (!txo_) {
+    // A new text box: left and top aligned, its text locked.
+    txo_ = std::make_unique<TxBaseRecord>(kTXORecordId, TBytes(18, 0));
+    PutUInt16At(txo_->Data, 0, 0x0212);
+  }
   if (txo_->Data.size() < 14) txo_->Data.resize(14, 0);
   // The font of the first run: the runs follow the text in whole 8-byte entries.
   uint16_t font = 0;

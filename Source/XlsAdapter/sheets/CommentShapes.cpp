@@ -5,6 +5,7 @@
 #include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
+#include "XlsAdapter/drawing/EscherImageAnchorRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
 #include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/drawing/TXO.h"
@@ -54,20 +55,14 @@ class TCommentShape final : public ICommentShape {
     return record && record->GetAnchor(anchor);
   }
   void SetCellAnchor(const TClientAnchor& anchor) override {
-    TEscherBaseClientAnchorRecord* record = AnchorRecord();
+    auto* record = dynamic_cast<TEscherImageAnchorRecord*>(AnchorRecord());
     if (!record) return;
-    TBytes& d = record->Data;
     // A corner past the last row or column the file can hold stays at its edge.
-    const auto row = [](int32_t r) { return uint16_t(std::clamp(r - 1, 0, kMaxAnchorRow)); };
-    const auto col = [](int32_t c) { return uint16_t(std::clamp(c - 1, 0, kMaxAnchorCol)); };
-    PutUInt16At(d, 2, col(anchor.Col1));
-    PutUInt16At(d, 4, uint16_t(anchor.GetDx1()));
-    PutUInt16At(d, 6, row(anchor.Row1));
-    PutUInt16At(d, 8, uint16_t(anchor.GetDy1()));
-    PutUInt16At(d, 10, col(anchor.Col2));
-    PutUInt16At(d, 12, uint16_t(anchor.GetDx2()));
-    PutUInt16At(d, 14, row(anchor.Row2));
-    PutUInt16At(d, 16, uint16_t(anchor.GetDy2()));
+    TClientAnchor placed = anchor;
+    placed.Row1 = std::clamp(anchor.Row1, 1, kMaxAnchorRow + 1), placed.Col1 = std::clamp(anchor.Col1, 1, kMaxAnchorCol + 1);
+    placed.Row2 = std::clamp(anchor.Row2, 1, kMaxAnchorRow + 1), placed.Col2 = std::clamp(anchor.Col2, 1, kMaxAnchorCol + 1);
+    placed.AnchorType = record->Flags & 3;
+    record->SetAnchor(placed);
   }
   void MarkAsComment() override { comment_ = true; }
   void RemoveFromDrawing() override {
@@ -115,6 +110,11 @@ ICommentShape* TCommentShapes::CopyOf(const ICommentShape* original) {
   TEscherSpContainerRecord* source = box ? box->Container() : nullptr;
   TEscherRecord* copy = source ? source->GetCopiedTo(stamp_) : nullptr;
   return copy ? ShapeFor(dynamic_cast<TEscherContainerRecord*>(copy)) : nullptr;
+}
+
+ICommentShape* TCommentShapes::NewBox(TDrawingGroup* group, const TClientAnchor& anchor) {
+  TEscherClientDataRecord* record = drawing_->AddNewComment(group, anchor);
+  return record ? ShapeFor(record->Parent) : nullptr;
 }
 
 }  // namespace Vexilo

@@ -23,6 +23,7 @@ class TCommentShapes final : public ICommentShapeSource {
   ICommentShape* FindByObjectId(int32_t objectId) override;
   // The copy of the original box made in the copy operation of SetCopyStamp; nullptr when none was.
   ICommentShape* CopyOf(const ICommentShape* original) override;
+  ICommentShape* NewBox(TDrawingGroup* group, const TClientAnchor& anchor) override;
   // The copy operation whose copies CopyOf answers with.
   void SetCopyStamp(const TObjectStamp& stamp) { stamp_ = stamp; }
 

@@ -120,6 +120,25 @@ TNoteRecord& TNoteList::Add(int32_t row, int32_t col, std::unique_ptr<TNoteRecor
   return *placed;
 }
 
+TNoteRecord& TNoteList::AddWithBox(int32_t row, int32_t col, const TRichString& text, std::u16string author,
+                                   ICommentShapeSource& boxes, TDrawingGroup* group) {
+  // Where a spreadsheet puts a new comment's box: from the next column but one and the row above
+  // the cell, a little way into them, two columns wide and four rows high.
+  TClientAnchor box = TClientAnchor::InitDefault();
+  box.Col1 = col + 2, box.Dx1 = 15, box.Row1 = std::max(row, 1), box.Dy1 = 10;
+  box.Col2 = col + 4, box.Dx2 = 15, box.Row2 = box.Row1 + 4, box.Dy2 = 4;
+  auto note = std::make_unique<TNoteRecord>(std::move(author));
+  note->Shape = boxes.NewBox(group, box);
+  if (note->Shape) {
+    note->ObjectId = uint16_t(note->Shape->ObjectId());
+    note->Shape->SetText(text);
+    note->Shape->MarkAsComment();
+  }
+  TNoteRecord& added = Add(row, col, std::move(note));
+  added.SaveAnchor();
+  return added;
+}
+
 TNoteRecord* TNoteList::Find(int32_t row, int32_t col) const {
   const auto r = rows_.find(row);
   if (r == rows_.end()) return nullptr;

@@ -21,6 +21,7 @@
 namespace Vexilo {
 
 class IDataStream;
+class TDrawingGroup;
 class TSaveData;
 class TSheetInfo;
 class TShapeOptionList;
@@ -72,6 +73,8 @@ class ICommentShapeSource {
   virtual ICommentShape* FindByObjectId(int32_t objectId) = 0;
   // After a sheet copy: the copy this copy operation made of the box; nullptr when none was made.
   virtual ICommentShape* CopyOf(const ICommentShape* original) = 0;
+  // A new box in the drawing (which takes its shape ids from the group), placed by the anchor.
+  virtual ICommentShape* NewBox(TDrawingGroup* group, const TClientAnchor& anchor) = 0;
 };
 
 class TNoteRecord final : public TBaseRecord {
@@ -135,6 +138,10 @@ class TNoteList {
   // Replaces any comment of the cell (its box leaves the drawing).
   TNoteRecord& Add(int32_t row, int32_t col, std::unique_ptr<TNoteRecord> note);
   TNoteRecord* Find(int32_t row, int32_t col) const;
+  // A new comment of the cell (0-based) with its text and author, replacing any comment there; its
+  // box, hidden, stands to the right of the cell and a row above it, in the drawing of the boxes.
+  TNoteRecord& AddWithBox(int32_t row, int32_t col, const TRichString& text, std::u16string author,
+                          ICommentShapeSource& boxes, TDrawingGroup* group);
   // The comment and its box go.
   void Delete(int32_t row, int32_t col);
   void Clear() { rows_.clear(); }

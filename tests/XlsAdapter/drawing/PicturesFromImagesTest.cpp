@@ -330,7 +330,11 @@ TEST(PicturesFromImages, HeaderPictureAnchorsHoldTheirSize) {
       EXPECT_EQ(anchor->GetWidth(), 1000000);
       EXPECT_EQ(anchor->GetHeight(), 70000);
     }
-    EXPECT_EQ(testing::SplitRecords(drawing.Write())[0].second, tree) << "written back as read";
+    // A sheet drawing reads the bytes as a cell anchor, whose Dx1 (the height's low word, 4464) is
+    // limited to its column's 1024; the rest is written back as read.
+    Bytes expected = tree;
+    if (!header) PutUInt16At(expected, tree.size() - 4, 1024);
+    EXPECT_EQ(testing::SplitRecords(drawing.Write())[0].second, expected);
   }
   TEscherDwgCache cache;
   auto made = TEscherHeaderAnchorRecord::CreateFromExtent(InitObjectExtent(640, 480), nullptr, &cache, nullptr);

@@ -1,0 +1,49 @@
+#pragma once
+// The client anchor (0xF010) of an object on a sheet: the cells of its top-left and bottom-right
+// corners (0-based) with the offsets inside them (1/1024 of the column's width, 1/255 of the row's
+// height), and flags: bit 0 the object does not move with its cells, bit 1 it does not size with
+// them. Read into fields, the offsets limited to their cells; written as the 18 bytes of the binary
+// grid, any stored bytes after them kept (and a shorter stored anchor written at its own length).
+
+#include <cstdint>
+#include <memory>
+
+#include "XlsAdapter/drawing/EscherShapeRecords.h"
+
+namespace Vexilo {
+
+class IRowColSize;
+
+class TEscherImageAnchorRecord final : public TEscherBaseClientAnchorRecord {
+ public:
+  using TEscherBaseClientAnchorRecord::TEscherBaseClientAnchorRecord;
+  // A new anchor (loaded, 18 bytes) placed as the anchor says (1-based rows and columns).
+  static std::unique_ptr<TEscherImageAnchorRecord> CreateFromAnchor(const TClientAnchor& anchor,
+                                                                    TEscherContainerRecord* parent,
+                                                                    TEscherDwgCache* dwgCache,
+                                                                    TEscherDwgGroupCache* groupCache);
+
+  std::unique_ptr<TEscherRecord> Clone() const override;
+  void Load(TEscherLoadState& state) override;
+  // The bytes of AnchorData.
+  void SaveToStream(IDataStream& stream, TSaveData* saveData, TBreakList& breaks) const override;
+  int32_t GetRow1() const override { return Row1; }
+  bool GetAnchor(TClientAnchor& anchor) const override;
+  // Takes the anchor's corners (1-based), type and offsets (limited to their cells).
+  void SetAnchor(const TClientAnchor& anchor);
+  // 0: moves and sizes with its cells; 2: moves only; 3: neither.
+  int32_t GetMoveKind() const;
+
+  // The body written: the 18 bytes of the grid (then the stored tail). A top-left corner outside the
+  // grid is XlsErr 49 (rows) or 50 (columns), but a first column of 256 is written; an object that
+  // ends beyond the grid is pulled up or left to end in its last row or column, keeping its height
+  // or width as sizes measure it (each row and column the same without sizes).
+  TBytes AnchorData(const IRowColSize* sizes) const;
+
+  int32_t Flags = 0, Col1 = 0, Dx1 = 0, Row1 = 0, Dy1 = 0, Col2 = 0, Dx2 = 0, Row2 = 0, Dy2 = 0;
+
+ private:
+  TEscherImageAnchorRecord(const TEscherImageAnchorRecord& other) = default;
+};
+
+}  // namespace Vexilo
