@@ -133,6 +133,8 @@ class TFakeDrawing final : public ICommentShapeSource {
       if (from == original) return to;
     return nullptr;
   }
+  // The comments of these tests come with their boxes: none is made here.
+  ICommentShape* NewBox(TDrawingGroup*, const TClientAnchor&) override { return nullptr; }
   std::vector<TFakeBox*> Boxes;
   std::vector<std::pair<const ICommentShape*, TFakeBox*>> Copies;
 };
