@@ -230,6 +230,42 @@ const std::vector<TEscherClientDataRecord*>* TDrawing::RadioGroupOf(const TEsche
   return cache_->RadioCache ? cache_->RadioCache->GroupButtons(button, TopLevelAnchor) : nullptr;
 }
 
+int32_t TDrawing::FindObjectByShapeId(int64_t shapeId) const {
+  const TEscherAnchorCache* anchors = cache_->AnchorCache.get();
+  for (int32_t i = 0; anchors && i < anchors->Count(); ++i) {
+    const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(anchors->GetItem(i)->Parent);
+    if (shape && shape->SP && shape->SP->GetShapeId() == shapeId) return i;
+  }
+  return -2;
+}
+
+void TDrawing::SwapObjects(int32_t a, int32_t b) {
+  TEscherAnchorCache* anchors = cache_->AnchorCache.get();
+  TEscherContainerRecord* patriarch = cache_->Patriarch;
+  if (!anchors || !patriarch || a < 0 || b < 0 || a >= anchors->Count() || b >= anchors->Count() || a == b) return;
+  TEscherRecord* rootA = anchors->GetItem(a)->FindRoot();
+  TEscherRecord* rootB = anchors->GetItem(b)->FindRoot();
+  const int32_t at = rootA ? patriarch->Children.IndexOf(rootA) : -1;
+  const int32_t bt = rootB ? patriarch->Children.IndexOf(rootB) : -1;
+  if (at < 0 || bt < 0) return;
+  anchors->Exchange(a, b);
+  patriarch->Children.Exchange(at, bt);
+}
+
+void TDrawing::SendToBack(int32_t index) {
+  if (index < 0 || index >= ObjectCount()) return;
+  for (int32_t i = index; i > 0; --i) SwapObjects(i, i - 1);
+}
+
+void TDrawing::BringToFront(int32_t index) {
+  if (index < 0) return;
+  for (int32_t i = index; i + 1 < ObjectCount(); ++i) SwapObjects(i, i + 1);
+}
+
+void TDrawing::SendBackward(int32_t index) { SwapObjects(index, index - 1); }
+
+void TDrawing::BringForward(int32_t index) { SwapObjects(index, index + 1); }
+
 bool TDrawing::AnyClientData(bool (*test)(const TBaseClientData&)) const {
   const TEscherObjCache& objects = *cache_->ObjCache;
   for (int32_t i = 0; i < objects.Count(); ++i)

@@ -62,6 +62,16 @@ class TDrawing {
 
   // The objects on the sheet (the top-level shapes), 0 without a tree.
   int32_t ObjectCount() const;
+  // The 0-based index of the first object whose shape has the id; -2 when none has.
+  int32_t FindObjectByShapeId(int64_t shapeId) const;
+  // Z-order: the object at the index moves to the back (index 0), to the front (the last index), one
+  // step back or one step forward; its neighbours keep their order. The object indexes follow.
+  // Indexes outside the objects change nothing.
+  void SendToBack(int32_t index);
+  void BringToFront(int32_t index);
+  void SendBackward(int32_t index);
+  void BringForward(int32_t index);
+
   // Any client data for which the test holds.
   bool AnyClientData(bool (*test)(const TBaseClientData&)) const;
 
@@ -75,6 +85,9 @@ class TDrawing {
  private:
   static constexpr int32_t kSheetDrawingRecordId = 0x00EC;
   void ResetCache();
+  // Exchanges two objects in the anchor cache and in the patriarch; nothing when one of them is not
+  // there or has no top-level container.
+  void SwapObjects(int32_t a, int32_t b);
   // A shape record of the type with a new shape id from the drawing record, appended to the shape.
   void AddShapeRecord(TEscherContainerRecord& shape, int32_t shapeType, uint32_t flags);
 
