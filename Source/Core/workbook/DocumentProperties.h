@@ -9,6 +9,10 @@ namespace Vexilo {
 
 class TExcelFile;
 
+// A standard document property: the id in the summary property set, or the id in the
+// document-summary set plus 65535.
+using TPropertyId = uint32_t;
+
 // The type of a custom property's value; Other names the value's element in TypeName.
 enum class TDocumentCustomPropertyType : int32_t { Text = 0, Double = 1, Int32 = 2, Boolean = 3, DateTime = 4, Other = 5 };
 

@@ -25,6 +25,7 @@
 #include "XlsAdapter/facade/FileReplace.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/ole2/Ole2File.h"
+#include "XlsAdapter/ole2/Ole2Properties.h"
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
@@ -110,6 +111,19 @@ std::unique_ptr<TEncryptionData> NewEncryptionData(TXlsFile& workbook, std::opti
   }
   return std::make_unique<TEncryptionData>(protection.OpenPassword, std::move(event));
 }
+
+// The properties a package save writes, in the globals for the time of the save.
+class TPackagePropertiesForSave {
+ public:
+  TPackagePropertiesForSave(TPackageProperties& held, TPackageProperties forSave) : held_(held), kept_(std::move(held)) {
+    held_ = std::move(forSave);
+  }
+  ~TPackagePropertiesForSave() { held_ = std::move(kept_); }
+
+ private:
+  TPackageProperties& held_;
+  TPackageProperties kept_;
+};
 
 }  // namespace
 
@@ -265,6 +279,7 @@ TFileFormats TXlsFile::TryOpenPxl(TStream& stream, TWorkbook& target, std::vecto
 void TXlsFile::TakeOver(std::shared_ptr<TWorkbook> workbook, std::vector<uint8_t> kept, TFileFormats format) {
   workbook_ = std::move(workbook);
   keptOle2_ = std::move(kept);
+  DropPropertySets();
   numberFormatWorkbook_.reset();
   lastFileFormat_ = format;
   const int32_t count = workbook_->SheetCount();
@@ -353,7 +368,7 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
   switch (format) {
     case TFileFormats::Automatic: RaiseXlsError(XlsErr::InternalError);
     case TFileFormats::Xls: {
-      TMemoryStream keptStreams(keptOle2_);
+      TMemoryStream keptStreams(KeptStreamsForSave());
       EnsureThemeRecord(Globals(), useRIdPrefix_);
       // Without an open password a workbook whose structure or windows carry a password is
       // encrypted with the default password (the save engine's rule).
@@ -362,7 +377,8 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
       return;
     }
     case TFileFormats::Xlsx:
-    case TFileFormats::Xlsm:
+    case TFileFormats::Xlsm: {
+      TPackagePropertiesForSave properties(Globals().PackageProperties, PropertiesForPackage());
       if (GetProtection().OpenPassword.empty()) {
         SaveXlsxWorkbook(*workbook_, stream, format == TFileFormats::Xlsm, Globals().IsTemplate, useRIdPrefix_);
         return;
@@ -374,6 +390,7 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
         encrypted.Finish();
       }
       return;
+    }
     case TFileFormats::Text: {
       // The whole used range of the active sheet, hidden rows and columns included.
       TTextWriter writer(stream, GetEncodingOrUtf8(encoding));

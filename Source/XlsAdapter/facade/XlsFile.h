@@ -32,6 +32,8 @@ class TCustomFormulaList;
 class TFormatTranslation;
 class TParsedTokenList;
 class TDefaultRowHeightRecord;
+class TOle2Properties;
+struct TPackageProperties;
 class TTheme;
 class TThemeFont;
 using ITheme = std::shared_ptr<TTheme>;
@@ -132,6 +134,27 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   bool HasWorkbookPassword() const override;
   bool HasSharedWorkbookPassword() const override;
   TDocumentProperties& GetDocumentProperties() { return Sharer().documentProperties_; }
+
+  // Document properties (XlsFileProperties.cpp). A property id is that of the summary property set
+  // as it is, or that of the document-summary set plus 65535. The standard properties are the core
+  // and extended properties when the workbook has them (read from a package, or made by the first
+  // SetDocumentProperty from the values shown until then), else those of the property sets of the
+  // opened binary file. A save as .xls writes the property sets from the properties the workbook
+  // holds; a save as .xlsx takes the values of the property sets where the workbook holds none.
+  std::u16string GetOle2DocumentProperty(TPropertyId id) const;
+  std::u16string GetDocumentProperty(TPropertyId id) const;
+  // supportedOnly: only ids 2 to 8, 12, 65537, 65549, 65550, 65562 and 65564.
+  std::vector<TPropertyId> GetDocumentPropertyIds(bool supportedOnly) const;
+  void SetDocumentProperty(TPropertyId id, std::u16string_view text);
+  // An empty record (type Other) when there is no property of that name.
+  TDocumentCustomProperty GetCustomDocumentProperty(std::u16string_view name) const;
+  // Adds or replaces the property; an empty value removes it.
+  void SetCustomDocumentProperty(std::u16string_view name, TDocumentCustomPropertyType type,
+                                 std::u16string_view value, int32_t propertyId);
+  // By ascending property id.
+  std::vector<std::u16string> GetCustomDocumentPropertyNames() const;
+  // Every standard and custom property, and the property sets of the kept streams.
+  void RemoveAllDocumentProperties();
   // The application kind that last saved the file (0 to 3, from the globals' BOF).
   int32_t GetXlsBiffVersion() const;
 
@@ -492,6 +515,13 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
                           std::string_view encoding);
   TFileFormats TryOpenXlsx(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept);
   TFileFormats TryOpenPxl(TStream& stream, TWorkbook& target, std::vector<uint8_t>& kept);
+  // The property set of a kept stream, read on first use; nullptr without the stream.
+  const TOle2Properties* PropertySet(bool documentSummary) const;
+  const TOle2Properties* PropertySetOrNone(bool documentSummary) const;
+  void DropPropertySets();
+  // The kept streams a .xls save writes into, and the properties a package save writes.
+  std::vector<uint8_t> KeptStreamsForSave() const;
+  TPackageProperties PropertiesForPackage() const;
   // A new one-sheet workbook holding the delimited text of the stream.
   void OpenText(TStream& stream, char16_t delimiter, int32_t firstRow, int32_t firstCol,
                 const std::vector<ColumnImportType>& columnTypes, const std::vector<std::u16string>& dateFormats,
@@ -577,6 +607,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TDocumentProperties documentProperties_{*this};
   TDrawingWorkbookOf drawingWorkbook_{*this};
   std::vector<uint8_t> keptOle2_;  // the compound file's other streams, written back around a saved .xls
+  mutable std::unique_ptr<TOle2Properties> summarySet_, documentSummarySet_;  // read from keptOle2_
   int32_t activeSheet_ = 0;        // 1-based; 0: no workbook open
   std::u16string fileName_;
   TFileFormats lastFileFormat_ = TFileFormats::Xls;

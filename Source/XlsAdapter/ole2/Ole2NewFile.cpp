@@ -5,8 +5,10 @@
 
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/ByteHelpers.h"
+#include "Core/streams/MemoryStream.h"
 #include "Core/streams/Stream.h"
 #include "XlsAdapter/ole2/Ole2Directory.h"
+#include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/ole2/Ole2Fat.h"
 #include "XlsAdapter/ole2/Ole2Header.h"
 
@@ -153,6 +155,32 @@ void WriteNewOle2File(TStream& target, const std::vector<TOle2NewEntry>& entries
   table.Reserve(fat.size());
   for (uint32_t link : fat) table.Add(link);
   WriteOle2Tables(target, header, table);
+}
+
+std::vector<uint8_t> RewriteOle2File(const std::vector<uint8_t>& file, const std::vector<TOle2NewEntry>& replaced,
+                                     const std::vector<std::u16string>& dropped) {
+  TMemoryStream source(file);
+  TOle2File ole(source);
+  std::vector<TOle2NewEntry> entries;
+  for (const std::u16string& fullPath : ole.GetStreamNames()) {
+    // Paths start with U+0000 and the root's name.
+    const size_t rootEnd = fullPath.find(u'\0', 1);
+    if (rootEnd == std::u16string::npos) continue;
+    std::u16string path = fullPath.substr(rootEnd + 1);
+    if (std::find(dropped.begin(), dropped.end(), path) != dropped.end()) continue;
+    if (std::any_of(replaced.begin(), replaced.end(), [&](const TOle2NewEntry& entry) { return entry.Path == path; }))
+      continue;
+    ole.SelectStream(fullPath);
+    const int64_t size = ole.StreamSize();
+    if (size < 0 || size > int64_t(file.size())) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    TOle2NewEntry entry{std::move(path), false, std::vector<uint8_t>(size_t(size))};
+    ole.Read(entry.Content.data(), size);
+    entries.push_back(std::move(entry));
+  }
+  entries.insert(entries.end(), replaced.begin(), replaced.end());
+  TMemoryStream target;
+  WriteNewOle2File(target, entries);
+  return target.Bytes();
 }
 
 }  // namespace Vexilo

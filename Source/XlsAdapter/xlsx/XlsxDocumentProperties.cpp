@@ -85,33 +85,32 @@ void ReadExtended(TXmlReader& xml, TPackageProperties& properties) {
 }
 
 void ReadCustomProperty(TXmlReader& xml, TPackageProperties& properties) {
-  TPackageCustomProperty property;
-  property.Name = xml.GetAttribute(u"name");
-  property.FormatId = xml.GetAttribute(u"fmtid");
+  std::u16string name = xml.GetAttribute(u"name");
+  std::u16string formatId = xml.GetAttribute(u"fmtid");
   const int64_t id = xml.HasAttribute("pid") ? XlsxInteger(xml.GetAttributeUtf8("pid")) : 0;
   if (id < INT32_MIN || id > INT32_MAX) RaiseXlsError(XlsErr::ErrorReadingRecords);
-  property.PropertyId = int32_t(id);
-  property.LinkTarget = xml.GetAttribute(u"linkTarget");
+  std::u16string linkTarget = xml.GetAttribute(u"linkTarget");
   ForEachChild(xml, [&] {
     static constexpr std::string_view kKinds[] = {"lpwstr", "r8", "i4", "bool", "filetime"};
-    const std::string_view name = xml.LocalNameUtf8();
-    TPackageCustomProperty value = property;
-    value.Kind = 5;
-    for (int32_t kind = 0; kind < 5; ++kind)
-      if (name == kKinds[kind]) value.Kind = kind;
-    if (value.Kind < 5) {
-      value.Value = xml.ReadElementText();
-    } else {
-      // A value of another type (a vector, a decimal ...) is kept as written, with its type's name.
-      value.TypeName = FromUtf8(name);
-      if (xml.IsEmptyElement()) {
-        xml.NextTag();
-      } else {
-        value.Value = xml.ReadInnerXml();
-        xml.NextTag();
-      }
+    const std::string_view element = xml.LocalNameUtf8();
+    int32_t kind = 5;
+    for (int32_t k = 0; k < 5; ++k)
+      if (element == kKinds[k]) kind = k;
+    const auto type = TDocumentCustomPropertyType(kind);
+    if (kind < 5) {
+      properties.Custom.AddValue(name, formatId, int32_t(id), linkTarget, type, xml.ReadElementText());
+      return;
     }
-    properties.Custom.push_back(std::move(value));
+    // A value of another type (a vector, a decimal ...) is kept as written, with its type's name.
+    std::u16string value;
+    const std::u16string typeName = FromUtf8(element);
+    if (xml.IsEmptyElement()) {
+      xml.NextTag();
+    } else {
+      value = xml.ReadInnerXml();
+      xml.NextTag();
+    }
+    properties.Custom.AddLinked(name, formatId, int32_t(id), linkTarget, type, std::move(value), typeName);
   });
 }
 
@@ -123,26 +122,29 @@ void ReadCustom(TXmlReader& xml, TPackageProperties& properties) {
 }
 
 // Reads each root element of the part named root with the reader given; other roots are skipped.
+// False when the package has no such part.
 template <typename Read>
-void ReadPart(TPackageReader& package, std::u16string_view type, std::string_view root, Read read) {
+bool ReadPart(TPackageReader& package, std::u16string_view type, std::string_view root, Read read) {
   std::unique_ptr<TPackagePartReader> part = OpenPropertiesPart(package, type);
-  if (!part) return;
+  if (!part) return false;
   TXmlReader xml(part->Stream());
-  if (!xml.NextTag()) return;
+  if (!xml.NextTag()) return true;
   while (!xml.IsEndTag()) {
     if (xml.LocalNameUtf8() == root) read(xml);
     else xml.SkipElement();
     if (xml.Eof()) break;
   }
+  return true;
 }
 
 }  // namespace
 
 void LoadDocumentProperties(TPackageReader& package, TPackageProperties& properties) {
   properties = TPackageProperties();
-  ReadPart(package, kCorePropertiesRelationship, "coreProperties", [&](TXmlReader& xml) { ReadCore(xml, properties); });
-  ReadPart(package, kExtendedPropertiesRelationship, "Properties",
-           [&](TXmlReader& xml) { ReadExtended(xml, properties); });
+  properties.HasCore = ReadPart(package, kCorePropertiesRelationship, "coreProperties",
+                                [&](TXmlReader& xml) { ReadCore(xml, properties); });
+  properties.HasExtended = ReadPart(package, kExtendedPropertiesRelationship, "Properties",
+                                    [&](TXmlReader& xml) { ReadExtended(xml, properties); });
   ReadPart(package, kCustomPropertiesRelationship, "Properties", [&](TXmlReader& xml) { ReadCustom(xml, properties); });
 }
 

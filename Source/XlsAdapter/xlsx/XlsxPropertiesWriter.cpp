@@ -2,10 +2,12 @@
 // properties (always) and custom properties (when there are any), from the properties the package
 // was read with; the modification date is the time of the save.
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
 #include "Core/base/Utf.h"
+#include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/sheets/settings/ProtectionHolders.h"
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -35,12 +37,31 @@ std::u16string NowUtcText() {
   return std::u16string(text, text + length);
 }
 
+// A property's text: a carriage return (in comments of several lines) as a character reference,
+// which every XML reader gives back, where cell texts use the spreadsheet's own escape.
+void WritePropertyText(TOpenXmlWriter& writer, std::u16string_view text) {
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find(u'\r', start), text.size());
+    writer.WriteText(text.substr(start, end - start), false);
+    if (end == text.size()) break;
+    writer.WriteRawXml(u"&#13;");
+    start = end + 1;
+  }
+}
+
 void WritePrefixedText(TOpenXmlWriter& writer, std::string_view prefix, std::string_view name, std::u16string_view text,
                        bool dateTime = false) {
   if (text.empty()) return;
   writer.WriteStartElementPrefixed(name, prefix, false);
   if (dateTime) writer.WriteAttributePrefixed("xsi", "type", {}, u"dcterms:W3CDTF");
-  writer.WriteText(text);
+  WritePropertyText(writer, text);
+  writer.WriteEndElement();
+}
+
+void WriteExtendedText(TOpenXmlWriter& writer, std::string_view name, std::u16string_view text) {
+  if (text.empty()) return;
+  writer.WriteStartElement(name, false);
+  WritePropertyText(writer, text);
   writer.WriteEndElement();
 }
 
@@ -117,33 +138,43 @@ void TXlsxRecordWriter::WriteAppPropertiesPart() {
   }
   writer_.WriteEndElement();
   writer_.WriteEndElement();
-  if (!properties.Manager.empty()) writer_.WriteElementText("Manager", properties.Manager);
-  if (!properties.Company.empty()) writer_.WriteElementText("Company", properties.Company);
-  if (!properties.Template.empty()) writer_.WriteElementText("Template", properties.Template);
+  WriteExtendedText(writer_, "Manager", properties.Manager);
+  WriteExtendedText(writer_, "Company", properties.Company);
+  WriteExtendedText(writer_, "Template", properties.Template);
   writer_.WriteElementText("AppVersion", kAppVersion);
   writer_.WriteEndDocument();
 }
 
 void TXlsxRecordWriter::WriteCustomPropertiesPart() {
-  const std::vector<TPackageCustomProperty>& custom = Globals().PackageProperties.Custom;
+  const std::vector<const TDocumentCustomProperty*> custom = Globals().PackageProperties.Custom.SortedByPropertyId();
   if (custom.empty()) return;
+  // Property ids 0 and 1 are the dictionary and the code page of a property set; every property
+  // needs an id of its own.
+  for (size_t i = 0; i < custom.size(); ++i) {
+    const TDocumentCustomProperty& property = *custom[i];
+    if (property.PropertyId < 2)
+      RaiseXlsError(XlsErr::InvalidCustomPropertyId, {property.PropertyId, property.Name});
+    if (i > 0 && custom[i - 1]->PropertyId == property.PropertyId)
+      RaiseXlsError(XlsErr::DuplicateCustomPropertyId, {property.PropertyId});
+  }
   writer_.CreatePart(u"/docProps/custom.xml", u"application/vnd.openxmlformats-officedocument.custom-properties+xml");
   writer_.AddRelationshipToCurrentN(u"", std::u16string(kRelationshipTypeBase) + u"custom-properties", 4);
   writer_.WriteStartDocumentNs("Properties", "", kCustomNamespace);
   writer_.WriteAttributePrefixed("xmlns", "vt", {}, FromUtf8(kVariantTypesNamespace));
   static constexpr std::string_view kKinds[] = {"lpwstr", "r8", "i4", "bool", "filetime"};
-  for (const TPackageCustomProperty& property : custom) {
+  for (const TDocumentCustomProperty* property : custom) {
     writer_.WriteStartElement("property", false);
-    writer_.WriteStringAttribute("fmtid", property.FormatId.empty() ? kCustomFormatId : property.FormatId);
-    writer_.WriteIntAttribute("pid", property.PropertyId);
-    writer_.WriteStringAttribute("name", property.Name);
-    writer_.WriteStringAttribute("linkTarget", property.LinkTarget);
-    if (property.Kind >= 0 && property.Kind < 5) {
-      writer_.WriteStartElementPrefixed(kKinds[property.Kind], "vt", false);
-      writer_.WriteText(property.Value);
+    writer_.WriteStringAttribute("name", property->Name);
+    writer_.WriteIntAttribute("pid", property->PropertyId);
+    writer_.WriteStringAttribute("fmtid", property->FormatId.empty() ? kCustomFormatId : property->FormatId);
+    writer_.WriteStringAttribute("linkTarget", property->LinkTarget);
+    const int32_t kind = int32_t(property->Type);
+    if (kind >= 0 && kind < 5) {
+      writer_.WriteStartElementPrefixed(kKinds[kind], "vt", false);
+      writer_.WriteText(property->Value);
     } else {
-      writer_.WriteStartElementPrefixed(ToUtf8(property.TypeName), "vt", false);
-      writer_.WriteRawXml(property.Value);
+      writer_.WriteStartElementPrefixed(ToUtf8(property->TypeName), "vt", false);
+      writer_.WriteRawXml(property->Value);
     }
     writer_.WriteEndElement();
     writer_.WriteEndElement();

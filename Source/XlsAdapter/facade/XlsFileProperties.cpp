@@ -1,0 +1,258 @@
+// Document properties: the standard ones (title, author ...) of the core and extended properties
+// when the workbook has them (read from a package or set), else of the property-set streams kept
+// from a binary file; the custom ones; and what a save writes of them in the other format.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Core/base/VexiloException.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/text/CalendarDate.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/ole2/Ole2File.h"
+#include "XlsAdapter/ole2/Ole2NewFile.h"
+#include "XlsAdapter/ole2/Ole2Properties.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr TPropertyId kDocumentSummaryBase = 65535;
+constexpr char16_t kSummaryStream[] = u"\u0005SummaryInformation";
+constexpr char16_t kDocumentSummaryStream[] = u"\u0005DocumentSummaryInformation";
+
+// The standard properties the core (Core) and extended properties hold, by property id.
+struct TPropertyField {
+  TPropertyId Id;
+  bool Core;
+  std::u16string TPackageProperties::*Field;
+};
+
+constexpr TPropertyField kFields[] = {
+    {2, true, &TPackageProperties::Title},          {3, true, &TPackageProperties::Subject},
+    {4, true, &TPackageProperties::Creator},        {5, true, &TPackageProperties::Keywords},
+    {6, true, &TPackageProperties::Description},    {7, false, &TPackageProperties::Template},
+    {8, true, &TPackageProperties::LastModifiedBy}, {9, true, &TPackageProperties::Revision},
+    {12, true, &TPackageProperties::Created},       {65537, true, &TPackageProperties::Category},
+    {65549, false, &TPackageProperties::Manager},   {65550, false, &TPackageProperties::Company},
+    {65562, true, &TPackageProperties::ContentStatus}, {65564, true, &TPackageProperties::Version},
+};
+
+// The order in which the ids of the core, then of the extended properties are listed.
+constexpr TPropertyId kListedIds[] = {65537, 65562, 4, 8, 6, 5, 9, 65564, 3, 2, 12, 65549, 65550, 7};
+
+const TPropertyField* FieldOf(TPropertyId id) {
+  for (const TPropertyField& field : kFields)
+    if (field.Id == id) return &field;
+  return nullptr;
+}
+
+// The ids a caller may ask to be listed alone: every held id but the revision number.
+bool IsSupportedId(TPropertyId id) { return id != 9 && FieldOf(id) != nullptr; }
+
+bool HasUsableValue(const std::vector<TOleProperty>& values) {
+  if (values.size() > 1) return true;
+  if (values.empty() || values[0].Kind == TOlePropertyKind::Empty) return false;
+  return values[0].Kind != TOlePropertyKind::String || !values[0].Text.empty();
+}
+
+// A W3C date-time ("2024-01-31T08:05:09Z", seconds, fraction and zone optional) as a UTC date-time;
+// false for any other text.
+bool ParseW3CDateTime(std::u16string_view text, double& dateTime) {
+  int32_t fields[6] = {0, 1, 1, 0, 0, 0};
+  constexpr int32_t kWidths[6] = {4, 2, 2, 2, 2, 2};
+  constexpr char16_t kSeparators[6] = {u'-', u'-', u'T', u':', u':', u'\0'};
+  size_t position = 0;
+  int32_t count = 0;
+  for (; count < 6 && position + size_t(kWidths[count]) <= text.size(); ++count) {
+    int32_t value = 0;
+    for (int32_t i = 0; i < kWidths[count]; ++i) {
+      const char16_t c = text[position++];
+      if (c < u'0' || c > u'9') return false;
+      value = value * 10 + (c - u'0');
+    }
+    fields[count] = value;
+    if (position == text.size() || kSeparators[count] == u'\0' || text[position] != kSeparators[count]) {
+      ++count;
+      break;
+    }
+    ++position;
+  }
+  if (count < 3) return false;
+  double date = 0;
+  if (!TryEncodeDate(fields[0], fields[1], fields[2], date) || fields[3] > 23 || fields[4] > 59 || fields[5] > 59)
+    return false;
+  double seconds = fields[3] * 3600.0 + fields[4] * 60.0 + fields[5];
+  if (position < text.size() && text[position] == u'.')
+    while (++position < text.size() && text[position] >= u'0' && text[position] <= u'9') {
+    }
+  if (position + 6 == text.size() && (text[position] == u'+' || text[position] == u'-') && text[position + 3] == u':') {
+    const int32_t sign = text[position] == u'+' ? 1 : -1;
+    const int32_t hours = (text[position + 1] - u'0') * 10 + (text[position + 2] - u'0');
+    const int32_t minutes = (text[position + 4] - u'0') * 10 + (text[position + 5] - u'0');
+    seconds -= sign * (hours * 3600.0 + minutes * 60.0);
+    position = text.size();
+  } else if (position + 1 == text.size() && text[position] == u'Z') {
+    position = text.size();
+  }
+  if (position != text.size()) return false;
+  dateTime = date + seconds / 86400.0;
+  return true;
+}
+
+}  // namespace
+
+const TOle2Properties* TXlsFile::PropertySet(bool documentSummary) const {
+  std::unique_ptr<TOle2Properties>& kept = documentSummary ? documentSummarySet_ : summarySet_;
+  if (kept) return kept.get();
+  if (keptOle2_.empty()) return nullptr;
+  TMemoryStream stream(keptOle2_);
+  TOle2File ole(stream);
+  if (!ole.SelectStreamEx(documentSummary ? kDocumentSummaryStream : kSummaryStream, true)) return nullptr;
+  const int64_t size = ole.StreamSize();
+  // A stream can hold no more than the file around it.
+  if (size < 0 || size > int64_t(keptOle2_.size())) RaiseXlsError(XlsErr::CannotReadProperties);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  ole.Read(bytes.data(), size);
+  auto set = std::make_unique<TOle2Properties>();
+  set->Load(bytes, documentSummary);
+  kept = std::move(set);
+  return kept.get();
+}
+
+const TOle2Properties* TXlsFile::PropertySetOrNone(bool documentSummary) const {
+  // A damaged property set is left out of a save rather than failing it.
+  try {
+    return PropertySet(documentSummary);
+  } catch (const EVexiloException&) {
+    return nullptr;
+  }
+}
+
+void TXlsFile::DropPropertySets() {
+  summarySet_.reset();
+  documentSummarySet_.reset();
+}
+
+std::u16string TXlsFile::GetOle2DocumentProperty(TPropertyId id) const {
+  const bool documentSummary = id >= kDocumentSummaryBase;
+  const TOle2Properties* set = PropertySet(documentSummary);
+  return set ? set->ValueText(documentSummary ? id - kDocumentSummaryBase : id) : std::u16string();
+}
+
+std::u16string TXlsFile::GetDocumentProperty(TPropertyId id) const {
+  const TPackageProperties& properties = Globals().PackageProperties;
+  if (const TPropertyField* field = FieldOf(id); field && (field->Core ? properties.HasCore : properties.HasExtended))
+    return properties.*(field->Field);
+  return GetOle2DocumentProperty(id);
+}
+
+std::vector<TPropertyId> TXlsFile::GetDocumentPropertyIds(bool supportedOnly) const {
+  std::vector<TPropertyId> ids;
+  const TPackageProperties& properties = Globals().PackageProperties;
+  if (properties.HasCore || properties.HasExtended) {
+    for (TPropertyId id : kListedIds)
+      if (!(properties.*(FieldOf(id)->Field)).empty() && (!supportedOnly || IsSupportedId(id))) ids.push_back(id);
+    return ids;
+  }
+  for (const bool documentSummary : {false, true}) {
+    const TOle2Properties* set = PropertySet(documentSummary);
+    if (!set) continue;
+    for (uint32_t setId : set->Ids()) {
+      const TPropertyId id = documentSummary ? setId + kDocumentSummaryBase : setId;
+      if ((!supportedOnly || IsSupportedId(id)) && HasUsableValue(set->Values(setId))) ids.push_back(id);
+    }
+  }
+  return ids;
+}
+
+void TXlsFile::SetDocumentProperty(TPropertyId id, std::u16string_view text) {
+  CheckOpen();
+  TPackageProperties& properties = Globals().PackageProperties;
+  // Core or extended properties made now start from the values the workbook shows.
+  for (const bool core : {true, false}) {
+    if (core ? properties.HasCore : properties.HasExtended) continue;
+    for (const TPropertyField& field : kFields)
+      if (field.Core == core) properties.*(field.Field) = GetDocumentProperty(field.Id);
+    (core ? properties.HasCore : properties.HasExtended) = true;
+  }
+  if (const TPropertyField* field = FieldOf(id)) properties.*(field->Field) = text;
+}
+
+TDocumentCustomProperty TXlsFile::GetCustomDocumentProperty(std::u16string_view name) const {
+  const TDocumentCustomProperty* property = Globals().PackageProperties.Custom.Find(name);
+  return property ? *property : TDocumentCustomProperty{};
+}
+
+void TXlsFile::SetCustomDocumentProperty(std::u16string_view name, TDocumentCustomPropertyType type,
+                                         std::u16string_view value, int32_t propertyId) {
+  CheckOpen();
+  TCustomFileProps& custom = Globals().PackageProperties.Custom;
+  if (value.empty()) custom.Remove(name);
+  else custom.AddValue(std::u16string(name), {}, propertyId, {}, type, std::u16string(value));
+}
+
+std::vector<std::u16string> TXlsFile::GetCustomDocumentPropertyNames() const {
+  std::vector<std::u16string> names;
+  for (const TDocumentCustomProperty* property : Globals().PackageProperties.Custom.SortedByPropertyId())
+    names.push_back(property->Name);
+  return names;
+}
+
+void TXlsFile::RemoveAllDocumentProperties() {
+  CheckOpen();
+  Globals().PackageProperties = TPackageProperties();
+  DropPropertySets();
+  keptOle2_ = RewriteOle2File(keptOle2_, {}, {kSummaryStream, kDocumentSummaryStream});
+}
+
+std::vector<uint8_t> TXlsFile::KeptStreamsForSave() const {
+  const TPackageProperties& properties = Globals().PackageProperties;
+  if (!properties.HasCore && !properties.HasExtended) return keptOle2_;
+  // The properties the workbook holds replace theirs in the property sets; what else a set held
+  // (the application's name, the times of editing and saving ...) stays.
+  std::vector<TOle2NewEntry> streams;
+  for (const bool documentSummary : {false, true}) {
+    const TOle2Properties* read = PropertySetOrNone(documentSummary);
+    TOle2Properties set = read ? *read : TOle2Properties();
+    for (const TPropertyField& field : kFields) {
+      if ((field.Id >= kDocumentSummaryBase) != documentSummary) continue;
+      if (!(field.Core ? properties.HasCore : properties.HasExtended)) continue;
+      const uint32_t id = documentSummary ? field.Id - kDocumentSummaryBase : field.Id;
+      const std::u16string& text = properties.*(field.Field);
+      TOleProperty value = TOleProperty::OfText(text);
+      if (field.Id == 12) {
+        value.Kind = TOlePropertyKind::DateTime;
+        value.Text.clear();
+        if (!ParseW3CDateTime(text, value.Number)) {
+          set.Remove(id);
+          continue;
+        }
+      }
+      if (text.empty()) set.Remove(id);
+      else set.Set(id, {std::move(value)});
+    }
+    streams.push_back({documentSummary ? kDocumentSummaryStream : kSummaryStream, false, set.Save(documentSummary)});
+  }
+  return RewriteOle2File(keptOle2_, streams, {});
+}
+
+TPackageProperties TXlsFile::PropertiesForPackage() const {
+  TPackageProperties properties = Globals().PackageProperties;
+  // A workbook without core or extended properties gives the package those of its property sets.
+  for (const bool core : {true, false}) {
+    if (core ? properties.HasCore : properties.HasExtended) continue;
+    for (const TPropertyField& field : kFields) {
+      const bool documentSummary = field.Id >= kDocumentSummaryBase;
+      const TOle2Properties* set = field.Core == core ? PropertySetOrNone(documentSummary) : nullptr;
+      if (set) properties.*(field.Field) = set->ValueText(documentSummary ? field.Id - kDocumentSummaryBase : field.Id);
+    }
+  }
+  return properties;
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,32 @@
+// Reads any bytes as a property-set stream, as the summary and as the document-summary set, and
+// writes what was read back, which must read again.
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "Core/base/VexiloException.h"
+#include "XlsAdapter/ole2/Ole2Properties.h"
+
+using namespace Vexilo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  for (const bool documentSummary : {false, true}) {
+    TOle2Properties set;
+    try {
+      set.Load(std::span<const uint8_t>(data, size), documentSummary);
+    } catch (const EVexiloException&) {
+      continue;
+    }
+    for (uint32_t id : set.Ids()) set.ValueText(id);
+    TOle2Properties again;
+    again.Load(set.Save(documentSummary), documentSummary);
+    // Every id but the dictionary, the code page (written as 1200) and those without a value is
+    // written with as many values.
+    for (uint32_t id : set.Ids()) {
+      const auto& values = set.Values(id);
+      const bool written = !values.empty() && !(values.size() == 1 && values[0].Kind == TOlePropertyKind::Empty);
+      if (id > 1 && written && again.Values(id).size() != values.size()) std::abort();
+    }
+  }
+  return 0;
+}

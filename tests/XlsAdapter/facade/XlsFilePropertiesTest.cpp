@@ -1,0 +1,265 @@
+// Document properties through the workbook object: read as olefile reads the property sets of
+// binary files and openpyxl the properties of packages, set and saved in both formats (read back by
+// those programs), carried from one format to the other, custom properties, and removing them all.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::EngineErrorOf;
+using testing::RealFixture;
+using testing::RunPython;
+using testing::TTempFolder;
+
+std::string Hex(const std::string& text) {
+  static const char* digits = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : text) hex += {digits[c >> 4], digits[c & 15]};
+  return hex;
+}
+
+// The standard properties the peers and the engine are compared on, as "key = hex of UTF-8" lines,
+// and the creation time as "created = yyyy-mm-dd hh:mm:ss" (UTC).
+struct TCompared {
+  const char* Key;
+  TPropertyId Id;
+  const char* Olefile;
+  const char* Openpyxl;
+};
+constexpr TCompared kCompared[] = {
+    {"title", 2, "title", "title"},           {"subject", 3, "subject", "subject"},
+    {"author", 4, "author", "creator"},       {"keywords", 5, "keywords", "keywords"},
+    {"comments", 6, "comments", "description"}, {"lastauthor", 8, "last_saved_by", "lastModifiedBy"},
+    {"category", 65537, "category", "category"},
+};
+
+std::string EngineProperties(const TXlsFile& file) {
+  std::string lines;
+  for (const TCompared& c : kCompared) lines += std::string(c.Key) + " = " + Hex(ToUtf8(file.GetDocumentProperty(c.Id))) + "\n";
+  std::string created = ToUtf8(file.GetDocumentProperty(12));
+  if (created.size() == 20) created = created.substr(0, 10) + " " + created.substr(11, 8);
+  return lines + "created = " + (created.empty() ? "None" : created) + "\n";
+}
+
+std::string PythonKeys(const char* TCompared::*peer) {
+  std::string keys = "keys = [";
+  for (const TCompared& c : kCompared) keys += "('" + std::string(c.Key) + "', '" + (c.*peer) + "'), ";
+  return keys + "]\n";
+}
+
+// olefile's metadata, 8-bit strings decoded in the set's code page (65001 stored as -535).
+std::string OlefileProperties(const std::string& path) {
+  return RunPython(path, "import olefile\n" + PythonKeys(&TCompared::Olefile) +
+                             "m = olefile.OleFileIO(sys.argv[1]).get_metadata()\n"
+                             "def text(v, cp):\n"
+                             "    if v is None: return ''\n"
+                             "    if isinstance(v, bytes):\n"
+                             "        cp = (cp or 1252) % 65536\n"
+                             "        return v.decode('utf-8' if cp == 65001 else 'cp%d' % cp)\n"
+                             "    return str(v).rstrip('\\x00')\n"
+                             "for key, a in keys:\n"
+                             "    print(key, '=', text(getattr(m, a), m.codepage).encode('utf-8').hex())\n"
+                             "print('created', '=', m.create_time)");
+}
+
+std::string OpenpyxlProperties(const std::string& path) {
+  return RunPython(path, "import openpyxl\n" + PythonKeys(&TCompared::Openpyxl) +
+                             "p = openpyxl.load_workbook(sys.argv[1]).properties\n"
+                             "for key, a in keys:\n"
+                             "    print(key, '=', (getattr(p, a) or '').encode('utf-8').hex())\n"
+                             "print('created', '=', p.created)");
+}
+
+// The extended properties of a package and the custom part's properties, as zipfile finds them
+// (openpyxl 3.0 reads neither).
+std::string PackagePart(const std::string& path, const std::string& part) {
+  return RunPython(path, "import zipfile\n"
+                         "z = zipfile.ZipFile(sys.argv[1])\n"
+                         "print(z.read('" + part + "').decode('utf-8') if '" + part + "' in z.namelist() else 'missing')");
+}
+
+TEST(XlsFileProperties, BinaryFilesReadAsOlefileReadsThem) {
+  // Code page 1252 with a non-ASCII last author; 65001 stored as -535; UTF-16 strings.
+  for (const char* name : {"msoffcrypto/decrypted-xor_password_123456789012345_plain.xls", "xlrd/Formate.xls",
+                           "xlrd/invalid_formula.xls"}) {
+    TXlsFile file;
+    file.OpenFile(FromUtf8(RealFixture(name)), TFileFormats::Automatic);
+    EXPECT_EQ(EngineProperties(file), OlefileProperties(RealFixture(name))) << name;
+  }
+  TXlsFile file;
+  file.OpenFile(FromUtf8(RealFixture("msoffcrypto/decrypted-xor_password_123456789012345_plain.xls")),
+                TFileFormats::Automatic);
+  const struct {
+    TPropertyId Id;
+    std::u16string Text;
+  } cases[] = {
+      {8, u"\u00a0"},  {65537, u"The Pen is Mightyer"}, {65549, u"Of Space and Time"}, {65550, u"kept in stiches"},
+      {65535 + 16, u"FALSE"},  // links dirty, a Boolean
+      {9, u""},        {99, u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(file.GetDocumentProperty(c.Id), c.Text) << c.Id;
+}
+
+TEST(XlsFileProperties, PackagesReadAsOpenpyxlReadsThemAlsoAfterSavesInBothFormats) {
+  TTempFolder folder;
+  const std::string fixture = RealFixture("xlsxwriter/properties01.xlsx");
+  TXlsFile file(true);
+  file.OpenFile(FromUtf8(fixture), TFileFormats::Automatic);
+  const std::string expected = OpenpyxlProperties(fixture);
+  EXPECT_EQ(EngineProperties(file), expected);
+  EXPECT_NE(expected.find("title = " + Hex("This is an example spreadsheet")), std::string::npos) << expected;
+  EXPECT_EQ(file.GetDocumentProperty(65550), u"of Wolves");
+
+  file.SaveFile(FromUtf8(folder.File("a.xlsx")), TFileFormats::Automatic);
+  EXPECT_EQ(OpenpyxlProperties(folder.File("a.xlsx")), expected);
+  file.SaveFile(FromUtf8(folder.File("a.xls")), TFileFormats::Automatic);
+  EXPECT_EQ(OlefileProperties(folder.File("a.xls")), expected);
+  EXPECT_NE(RunPython(folder.File("a.xls"), "import olefile\nm = olefile.OleFileIO(sys.argv[1]).get_metadata()\n"
+                                            "print(m.company, m.manager)"),
+            "None None\n");
+
+  // Back from the .xls: the property sets are the properties now.
+  TXlsFile again(true);
+  again.OpenFile(FromUtf8(folder.File("a.xls")), TFileFormats::Automatic);
+  EXPECT_EQ(EngineProperties(again), expected);
+  EXPECT_EQ(again.GetDocumentProperty(65550), u"of Wolves");
+  again.SaveFile(FromUtf8(folder.File("b.xlsx")), TFileFormats::Automatic);
+  EXPECT_EQ(OpenpyxlProperties(folder.File("b.xlsx")), expected);
+  EXPECT_NE(PackagePart(folder.File("b.xlsx"), "docProps/app.xml").find("<Company>of Wolves</Company>"),
+            std::string::npos);
+}
+
+TEST(XlsFileProperties, ABinaryFileSavedAsPackageKeepsItsPropertiesAndBack) {
+  TTempFolder folder;
+  const std::string fixture = RealFixture("msoffcrypto/decrypted-xor_password_123456789012345_plain.xls");
+  TXlsFile file(true);
+  file.OpenFile(FromUtf8(fixture), TFileFormats::Automatic);
+  const std::string expected = EngineProperties(file);
+  file.SaveFile(FromUtf8(folder.File("p.xlsx")), TFileFormats::Automatic);
+  EXPECT_EQ(OpenpyxlProperties(folder.File("p.xlsx")), expected);
+  TXlsFile package(true);
+  package.OpenFile(FromUtf8(folder.File("p.xlsx")), TFileFormats::Automatic);
+  package.SaveFile(FromUtf8(folder.File("p.xls")), TFileFormats::Automatic);
+  EXPECT_EQ(OlefileProperties(folder.File("p.xls")), expected);
+}
+
+TEST(XlsFileProperties, SetPropertiesAreSavedInBothFormatsKeepingTheOtherValuesOfARreadSet) {
+  TTempFolder folder;
+  TXlsFile file(true);
+  file.OpenFile(FromUtf8(RealFixture("msoffcrypto/decrypted-xor_password_123456789012345_plain.xls")),
+                TFileFormats::Automatic);
+  file.SetDocumentProperty(2, u"Новый заголовок");
+  file.SetDocumentProperty(8, u"Ülle");
+  file.SetDocumentProperty(65549, u"");
+  // The core properties were made from the values shown: the subject is still the file's.
+  EXPECT_EQ(file.GetDocumentProperty(3), u"Crack-a-plz");
+  EXPECT_EQ(file.GetDocumentProperty(2), u"Новый заголовок");
+  const std::string expected = EngineProperties(file);
+  EXPECT_NE(expected.find("title = " + Hex("Новый заголовок")), std::string::npos);
+
+  file.SaveFile(FromUtf8(folder.File("s.xls")), TFileFormats::Automatic);
+  EXPECT_EQ(OlefileProperties(folder.File("s.xls")), expected);
+  // What the workbook does not hold stays as the file had it; an emptied property is gone.
+  EXPECT_EQ(RunPython(folder.File("s.xls"), "import olefile\nm = olefile.OleFileIO(sys.argv[1]).get_metadata()\n"
+                                            "print(*(str(v).rstrip('\\x00') for v in (m.creating_application, m.security, m.manager, m.company)))"),
+            "Microsoft Excel 1 None kept in stiches\n");
+  file.SaveFile(FromUtf8(folder.File("s.xlsx")), TFileFormats::Automatic);
+  EXPECT_EQ(OpenpyxlProperties(folder.File("s.xlsx")), expected);
+
+  // A new workbook has no properties until one is set.
+  TXlsFile created(true);
+  created.NewFile(1, 1);
+  EXPECT_EQ(created.GetDocumentPropertyIds(false), std::vector<TPropertyId>{});
+  created.SetDocumentProperty(4, u"Mari");
+  created.SetDocumentProperty(65550, u"Firma OÜ");
+  created.SaveFile(FromUtf8(folder.File("n.xls")), TFileFormats::Automatic);
+  EXPECT_EQ(RunPython(folder.File("n.xls"), "import olefile\nm = olefile.OleFileIO(sys.argv[1]).get_metadata()\n"
+                                            "print(*(str(v).rstrip('\\x00') for v in (m.author, m.company, m.title)))"),
+            "Mari Firma OÜ None\n");
+}
+
+TEST(XlsFileProperties, PropertyIdsListThoseWithValues) {
+  TXlsFile binary;
+  binary.OpenFile(FromUtf8(RealFixture("xlrd/Formate.xls")), TFileFormats::Automatic);
+  // Author, last author, revision, editing time, times printed, created and saved; the revision
+  // and the times no caller can set are left out with the flag.
+  EXPECT_EQ(binary.GetDocumentPropertyIds(false),
+            (std::vector<TPropertyId>{1, 4, 8, 9, 10, 11, 12, 13, 65535 + 1}));
+  EXPECT_EQ(binary.GetDocumentPropertyIds(true), (std::vector<TPropertyId>{4, 8, 12}));
+
+  TXlsFile package;
+  package.OpenFile(FromUtf8(RealFixture("xlsxwriter/properties01.xlsx")), TFileFormats::Automatic);
+  EXPECT_EQ(package.GetDocumentPropertyIds(true),
+            (std::vector<TPropertyId>{65537, 65562, 4, 8, 6, 5, 3, 2, 12, 65549, 65550}));
+}
+
+TEST(XlsFileProperties, CustomPropertiesAreAddedReplacedRemovedAndWrittenByPropertyId) {
+  TTempFolder folder;
+  TXlsFile file(true);
+  file.NewFile(1, 1);
+  EXPECT_EQ(file.GetCustomDocumentProperty(u"missing").Type, TDocumentCustomPropertyType::Other);
+  file.SetCustomDocumentProperty(u"Checked by", TDocumentCustomPropertyType::Text, u"Adam & Eve", 4);
+  file.SetCustomDocumentProperty(u"Amount", TDocumentCustomPropertyType::Double, u"12.5", 3);
+  file.SetCustomDocumentProperty(u"Done", TDocumentCustomPropertyType::Boolean, u"true", 5);
+  file.SetCustomDocumentProperty(u"Temporary", TDocumentCustomPropertyType::Int32, u"7", 6);
+  file.SetCustomDocumentProperty(u"temporary", TDocumentCustomPropertyType::Int32, u"", 0);  // names ignore case
+  file.SetCustomDocumentProperty(u"AMOUNT", TDocumentCustomPropertyType::Int32, u"13", 2);
+  EXPECT_EQ(file.GetCustomDocumentPropertyNames(), (std::vector<std::u16string>{u"AMOUNT", u"Checked by", u"Done"}));
+  EXPECT_EQ(file.GetCustomDocumentProperty(u"checked BY").Value, u"Adam & Eve");
+  file.SaveFile(FromUtf8(folder.File("c.xlsx")), TFileFormats::Automatic);
+  const std::string custom = PackagePart(folder.File("c.xlsx"), "docProps/custom.xml");
+  const std::string properties = custom.substr(custom.find("<property "));
+  EXPECT_EQ(properties,
+            "<property name=\"AMOUNT\" pid=\"2\" fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\"><vt:i4>13</vt:i4>"
+            "</property><property name=\"Checked by\" pid=\"4\" fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\">"
+            "<vt:lpwstr>Adam &amp; Eve</vt:lpwstr></property><property name=\"Done\" pid=\"5\" "
+            "fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\"><vt:bool>true</vt:bool></property></Properties>\n");
+
+  TXlsFile back;
+  back.OpenFile(FromUtf8(folder.File("c.xlsx")), TFileFormats::Automatic);
+  EXPECT_EQ(back.GetCustomDocumentProperty(u"Checked by").Value, u"Adam & Eve");
+  EXPECT_EQ(back.GetCustomDocumentProperty(u"AMOUNT").Type, TDocumentCustomPropertyType::Int32);
+
+  // Ids 0 and 1 belong to the property set itself; every property needs an id of its own.
+  const struct {
+    int32_t FirstId, SecondId;
+    std::string Error;
+  } cases[] = {{1, 3, "Xls 89"}, {3, 3, "Xls 88"}, {2, 3, "none"}};
+  for (const auto& c : cases) {
+    TXlsFile ids(true);
+    ids.NewFile(1, 1);
+    ids.SetCustomDocumentProperty(u"one", TDocumentCustomPropertyType::Text, u"1", c.FirstId);
+    ids.SetCustomDocumentProperty(u"two", TDocumentCustomPropertyType::Text, u"2", c.SecondId);
+    EXPECT_EQ(EngineErrorOf([&] { ids.SaveFile(FromUtf8(folder.File("ids.xlsx")), TFileFormats::Automatic); }), c.Error)
+        << c.FirstId << " " << c.SecondId;
+  }
+}
+
+TEST(XlsFileProperties, RemovingAllLeavesNoPropertySetsInASave) {
+  TTempFolder folder;
+  TXlsFile file(true);
+  file.OpenFile(FromUtf8(RealFixture("xlrd/Formate.xls")), TFileFormats::Automatic);
+  file.SetCustomDocumentProperty(u"x", TDocumentCustomPropertyType::Text, u"y", 2);
+  file.RemoveAllDocumentProperties();
+  for (TPropertyId id : {2u, 4u, 8u, 12u, 65536u}) EXPECT_EQ(file.GetDocumentProperty(id), u"") << id;
+  EXPECT_EQ(file.GetCustomDocumentPropertyNames(), std::vector<std::u16string>{});
+  file.SaveFile(FromUtf8(folder.File("r.xls")), TFileFormats::Automatic);
+  EXPECT_EQ(RunPython(folder.File("r.xls"), "import olefile\nprint(sorted(olefile.OleFileIO(sys.argv[1]).listdir()))"),
+            "[['\\x01CompObj'], ['\\x01Ole'], ['Workbook']]\n");
+  EXPECT_EQ(RunPython(folder.File("r.xls"), "print(xlrd.open_workbook(sys.argv[1]).nsheets)"), "4\n");
+
+  TXlsFile closed;
+  EXPECT_EQ(EngineErrorOf([&] { closed.SetDocumentProperty(2, u"x"); }), "Vxl 2");
+  EXPECT_EQ(EngineErrorOf([&] { closed.RemoveAllDocumentProperties(); }), "Vxl 2");
+}
+
+}  // namespace
+}  // namespace Vexilo
