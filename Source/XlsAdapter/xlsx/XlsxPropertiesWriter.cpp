@@ -164,9 +164,9 @@ void TXlsxRecordWriter::WriteCustomPropertiesPart() {
   static constexpr std::string_view kKinds[] = {"lpwstr", "r8", "i4", "bool", "filetime"};
   for (const TDocumentCustomProperty* property : custom) {
     writer_.WriteStartElement("property", false);
-    writer_.WriteStringAttribute("name", property->Name);
-    writer_.WriteIntAttribute("pid", property->PropertyId);
     writer_.WriteStringAttribute("fmtid", property->FormatId.empty() ? kCustomFormatId : property->FormatId);
+    writer_.WriteIntAttribute("pid", property->PropertyId);
+    writer_.WriteStringAttribute("name", property->Name);
     writer_.WriteStringAttribute("linkTarget", property->LinkTarget);
     const int32_t kind = int32_t(property->Type);
     if (kind >= 0 && kind < 5) {

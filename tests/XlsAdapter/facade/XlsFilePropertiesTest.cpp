@@ -218,10 +218,10 @@ TEST(XlsFileProperties, CustomPropertiesAreAddedReplacedRemovedAndWrittenByPrope
   const std::string custom = PackagePart(folder.File("c.xlsx"), "docProps/custom.xml");
   const std::string properties = custom.substr(custom.find("<property "));
   EXPECT_EQ(properties,
-            "<property name=\"AMOUNT\" pid=\"2\" fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\"><vt:i4>13</vt:i4>"
-            "</property><property name=\"Checked by\" pid=\"4\" fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\">"
-            "<vt:lpwstr>Adam &amp; Eve</vt:lpwstr></property><property name=\"Done\" pid=\"5\" "
-            "fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\"><vt:bool>true</vt:bool></property></Properties>\n");
+            "<property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"2\" name=\"AMOUNT\"><vt:i4>13</vt:i4>"
+            "</property><property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" pid=\"4\" name=\"Checked by\">"
+            "<vt:lpwstr>Adam &amp; Eve</vt:lpwstr></property><property fmtid=\"{D5CDD505-2E9C-101B-9397-08002B2CF9AE}\" "
+            "pid=\"5\" name=\"Done\"><vt:bool>true</vt:bool></property></Properties>\n");
 
   TXlsFile back;
   back.OpenFile(FromUtf8(folder.File("c.xlsx")), TFileFormats::Automatic);
