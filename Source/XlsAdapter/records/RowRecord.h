@@ -91,6 +91,8 @@ class TRowRecord final : public TBaseRowColRecord {
   uint32_t ExtraFlags = 0;  // bit 1 thick top, bit 2 thick bottom, bit 4 phonetic, bits 8 and 16 autofit
   uint16_t Height = 255;
   uint16_t Reserved = 0;
+  // Rows of one level are kept on one page by automatic page breaks (the group's last row has none).
+  int32_t KeepTogetherLevel = 0;
   // Unknown child elements of the Open XML row, written back as they were; copies are deep.
   std::vector<std::u16string> FutureStorage;
   // How the autofit sizes this row, kept with the autofit marks: the height found is multiplied by
