@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,9 +20,11 @@
 #include "Core/formula/CalcState.h"
 #include "Core/colors/ColorContext.h"
 #include "Core/drawing/DrawingRichString.h"
+#include "Core/drawing/ObjectRecords.h"
 #include "Core/numberformat/NumberFormat.h"
 #include "Core/workbook/DocumentProperties.h"
 #include "Core/workbook/Protection.h"
+#include "XlsAdapter/facade/XlsMargins.h"
 #include "XlsAdapter/workbook/GlobalsExcelFile.h"
 
 namespace Vexilo {
@@ -33,6 +36,8 @@ class TFormatTranslation;
 class TParsedTokenList;
 class TDefaultRowHeightRecord;
 class TOle2Properties;
+class TPageSetup;
+class TSetupRecord;
 struct TPackageProperties;
 class TTheme;
 class TThemeFont;
@@ -134,6 +139,87 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   bool HasWorkbookPassword() const override;
   bool HasSharedWorkbookPassword() const override;
   TDocumentProperties& GetDocumentProperties() { return Sharer().documentProperties_; }
+
+  // How the active sheet prints (XlsFilePageSetup.cpp). Setting a printer value (paper size,
+  // scale, resolutions, copies, orientation) on a sheet whose SETUP holds no printer data first
+  // fills it with defaults (scale 100, paper 1, portrait, 600 dpi, one copy); values outside
+  // 0..65535 (first page -32768..32767) are XlsErr 31 naming the property.
+  std::u16string GetPageHeader() const;
+  // Setting the default header or footer text drops the first-page and even-page texts' flags.
+  void SetPageHeader(std::u16string_view text);
+  std::u16string GetPageFooter() const;
+  void SetPageFooter(std::u16string_view text);
+  bool GetPrintGridLines() const;
+  void SetPrintGridLines(bool value);
+  bool GetPrintHeadings() const;
+  void SetPrintHeadings(bool value);
+  bool GetPrintHCentered() const;
+  void SetPrintHCentered(bool value);
+  bool GetPrintVCentered() const;
+  void SetPrintVCentered(bool value);
+  bool GetPrintToFit() const;
+  void SetPrintToFit(bool value);
+  int32_t GetPrintPaperSize() const;
+  void SetPrintPaperSize(int32_t size);
+  int32_t GetPrintScale() const;
+  void SetPrintScale(int32_t scale);
+  int32_t GetPrintXResolution() const;
+  void SetPrintXResolution(int32_t dpi);
+  int32_t GetPrintYResolution() const;
+  void SetPrintYResolution(int32_t dpi);
+  int32_t GetPrintCopies() const;
+  void SetPrintCopies(int32_t copies);
+  int32_t GetPrintNumberOfHorizontalPages() const;
+  void SetPrintNumberOfHorizontalPages(int32_t pages);
+  int32_t GetPrintNumberOfVerticalPages() const;
+  void SetPrintNumberOfVerticalPages(int32_t pages);
+  // Empty: pages are numbered automatically.
+  std::optional<int32_t> GetPrintPageStart() const;
+  void SetPrintPageStart(std::optional<int32_t> start);
+  // The SETUP option word (stored as given, printer data untouched).
+  int32_t GetPrintOptions() const;
+  void SetPrintOptions(int32_t options);
+  bool GetPrintLandscape() const;
+  void SetPrintLandscape(bool landscape);
+  // Page margins not set read as 0.748 inches left and right and 0.984 top and bottom; a negative
+  // page margin set means not set.
+  TXlsMargins GetPrintMargins() const;
+  void SetPrintMargins(const TXlsMargins& margins);
+  TPrinterDriverSettings GetPrinterDriverSettings() const;
+  void SetPrinterDriverSettings(const TPrinterDriverSettings& settings);
+  // Keep-together levels (0 none; VxlErr 5 for a negative level): without replace a row or column
+  // keeps a higher level it has.
+  void KeepRowsTogether(int32_t firstRow, int32_t lastRow, int32_t level, bool replace);
+  void KeepColsTogether(int32_t firstCol, int32_t lastCol, int32_t level, bool replace);
+  int32_t GetKeepRowsTogether(int32_t row) const;
+  int32_t GetKeepColsTogether(int32_t col) const;
+  bool HasKeepRowsTogether() const;
+  bool HasKeepColsTogether() const;
+  // Percent 0..100 and page scale 50..100 (VxlErr 5); then the platform error of a missing page
+  // layout: the render engine registered here measures texts and lays out no pages.
+  int32_t AutoPageBreaks(int32_t percentOfUsedSheet, int32_t pageScale);
+  std::vector<TXlsCellRange> AutoPageBreaksEx(int32_t percentOfUsedSheet);
+
+  // Protection that travels inside the workbook (XlsFileProtection.cpp): passwords are stored as
+  // their 16-bit verifiers; one of more than 15 characters is XlsErr 53 before anything changes.
+  // An empty password to modify removes it with the read-only recommendation.
+  void SetModifyPassword(std::u16string_view password, bool readOnlyRecommended, std::u16string_view userName);
+  bool HasModifyPassword() const;
+  void SetReadOnlyRecommended(bool value);
+  void SetWorkbookPassword(std::u16string_view password, const TWorkbookProtectionOptions& options);
+  TWorkbookProtectionOptions GetWorkbookProtectionOptions() const;
+  void SetWorkbookProtectionOptions(const TWorkbookProtectionOptions& options);
+  void SetSharedWorkbookPassword(std::u16string_view password, const TSharedWorkbookProtectionOptions& options);
+  TSharedWorkbookProtectionOptions GetSharedWorkbookProtectionOptions() const;
+  void SetSharedWorkbookProtectionOptions(const TSharedWorkbookProtectionOptions& options);
+  // Of the active sheet; HasSheetPassword looks at the verifier only.
+  void SetSheetPassword(std::u16string_view password, const TSheetProtectionOptions& options);
+  bool HasSheetPassword() const;
+  TSheetProtectionOptions GetSheetProtectionOptions() const;
+  void SetSheetProtectionOptions(const TSheetProtectionOptions& options);
+  // The last writer's name; set only replaces the name of an existing WRITEACCESS record.
+  std::u16string GetWriteAccess() const;
+  void SetWriteAccess(std::u16string_view userName);
 
   // Document properties (XlsFileProperties.cpp). A property id is that of the summary property set
   // as it is, or that of the document-summary set plus 65535. The standard properties are the core
@@ -515,6 +601,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
                           std::string_view encoding);
   TFileFormats TryOpenXlsx(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept);
   TFileFormats TryOpenPxl(TStream& stream, TWorkbook& target, std::vector<uint8_t>& kept);
+  // The active sheet's page setup, with a SETUP record.
+  TPageSetup& ActivePageSetup() const;
+  TSetupRecord& ActiveSetup() const;
   // The property set of a kept stream, read on first use; nullptr without the stream.
   const TOle2Properties* PropertySet(bool documentSummary) const;
   const TOle2Properties* PropertySetOrNone(bool documentSummary) const;
