@@ -368,6 +368,8 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
   switch (format) {
     case TFileFormats::Automatic: RaiseXlsError(XlsErr::InternalError);
     case TFileFormats::Xls: {
+      // A package's project is marked in the globals of the binary file it goes into.
+      if (HasVbaProject()) Globals().SetHasMacros(true);
       TMemoryStream keptStreams(KeptStreamsForSave());
       EnsureThemeRecord(Globals(), useRIdPrefix_);
       // Without an open password a workbook whose structure or windows carry a password is
@@ -378,6 +380,8 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
     }
     case TFileFormats::Xlsx:
     case TFileFormats::Xlsm: {
+      // The project of a binary file becomes the package's project part.
+      if (format == TFileFormats::Xlsm && !HasVbaProject() && Globals().HasMacros()) SetVbaProject(GetVbaProject());
       TPackagePropertiesForSave properties(Globals().PackageProperties, PropertiesForPackage());
       if (GetProtection().OpenPassword.empty()) {
         SaveXlsxWorkbook(*workbook_, stream, format == TFileFormats::Xlsm, Globals().IsTemplate, useRIdPrefix_);

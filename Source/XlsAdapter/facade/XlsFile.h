@@ -21,6 +21,7 @@
 #include "Core/colors/ColorContext.h"
 #include "Core/drawing/DrawingRichString.h"
 #include "Core/drawing/ObjectRecords.h"
+#include "Core/graphics/HyperLink.h"
 #include "Core/numberformat/NumberFormat.h"
 #include "Core/workbook/DocumentProperties.h"
 #include "Core/workbook/Protection.h"
@@ -37,6 +38,8 @@ class TParsedTokenList;
 class TDefaultRowHeightRecord;
 class TOle2Properties;
 class TPageSetup;
+struct TFormulaTextOptions;
+struct TDataValidationInfo;
 class TSetupRecord;
 struct TPackageProperties;
 class TTheme;
@@ -220,6 +223,40 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // The last writer's name; set only replaces the name of an existing WRITEACCESS record.
   std::u16string GetWriteAccess() const;
   void SetWriteAccess(std::u16string_view userName);
+
+  // Data validations and hyperlinks of the active sheet, numbered from 1 (XlsFileValidation.cpp);
+  // an index outside them is VxlErr 5 (6 when there are none). A hyperlink's block is widened to
+  // the merged blocks of its corners.
+  int32_t GetDataValidationCount() const;
+  void ClearDataValidation();
+  void ClearDataValidationInRange(const TXlsCellRange& range);
+  void AddDataValidation(const TXlsCellRange& range, const TDataValidationInfo& info);
+  // An empty rule and a null range for a cell without validation.
+  TDataValidationInfo GetDataValidation(int32_t row, int32_t col, TXlsCellRange& range) const;
+  TDataValidationInfo GetDataValidationInfo(int32_t index) const;
+  std::vector<TXlsCellRange> GetDataValidationRanges(int32_t index) const;
+  int32_t GetHyperLinkCount() const;
+  THyperLink GetHyperLink(int32_t index) const;
+  void SetHyperLink(int32_t index, const THyperLink& link);
+  TXlsCellRange GetHyperLinkCellRange(int32_t index) const;
+  void SetHyperLinkCellRange(int32_t index, const TXlsCellRange& range);
+  // The 0-based position of the new link in the sheet's list.
+  int32_t AddHyperLink(const TXlsCellRange& range, const THyperLink& link);
+  void DeleteHyperLink(int32_t index);
+
+  // The VBA project (XlsFileMacros.cpp): kept as a package's part or with a binary file's other
+  // streams; a .xls save writes a package's project as the storage "_VBA_PROJECT_CUR", a .xlsm save
+  // a binary file's as the part.
+  bool HasMacros() const;
+  // The project is held as bytes (read from a package or set).
+  bool HasVbaProject() const;
+  // Bytes (a compound file) become the project and mark the workbook as one with macros; none do
+  // nothing.
+  void SetVbaProject(const std::vector<uint8_t>& project);
+  // The bytes held, else the storage "_VBA_PROJECT_CUR" of the kept streams as a compound file.
+  std::vector<uint8_t> GetVbaProject() const;
+  // Drops the marker, the project and its storages from the kept streams.
+  void RemoveMacros();
 
   // Document properties (XlsFileProperties.cpp). A property id is that of the summary property set
   // as it is, or that of the document-summary set plus 65535. The standard properties are the core
@@ -601,6 +638,10 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
                           std::string_view encoding);
   TFileFormats TryOpenXlsx(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept);
   TFileFormats TryOpenPxl(TStream& stream, TWorkbook& target, std::vector<uint8_t>& kept);
+  // Formula texts as they read on the active sheet.
+  TFormulaTextOptions ActiveSheetTextOptions() const;
+  // A 1-based block as a 0-based one that holds the merged blocks of its corners.
+  TXlsCellRange WidenedToMergedCells(const TXlsCellRange& range) const;
   // The active sheet's page setup, with a SETUP record.
   TPageSetup& ActivePageSetup() const;
   TSetupRecord& ActiveSetup() const;

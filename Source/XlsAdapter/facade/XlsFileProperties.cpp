@@ -212,11 +212,20 @@ void TXlsFile::RemoveAllDocumentProperties() {
 
 std::vector<uint8_t> TXlsFile::KeptStreamsForSave() const {
   const TPackageProperties& properties = Globals().PackageProperties;
-  if (!properties.HasCore && !properties.HasExtended) return keptOle2_;
+  std::vector<TOle2NewEntry> streams;
+  std::vector<std::u16string> dropped;
+  // A project kept as a package part is the storage a binary file keeps it in.
+  if (HasVbaProject()) {
+    dropped = {u"_VBA_PROJECT_CUR", u"_VBA_PROJECT"};
+    for (TOle2NewEntry& entry : ReadOle2Streams(Globals().KeptParts.VbaProject->Data)) {
+      entry.Path = std::u16string(u"_VBA_PROJECT_CUR") + u'\0' + entry.Path;
+      streams.push_back(std::move(entry));
+    }
+  }
   // The properties the workbook holds replace theirs in the property sets; what else a set held
   // (the application's name, the times of editing and saving ...) stays.
-  std::vector<TOle2NewEntry> streams;
   for (const bool documentSummary : {false, true}) {
+    if (!properties.HasCore && !properties.HasExtended) break;
     const TOle2Properties* read = PropertySetOrNone(documentSummary);
     TOle2Properties set = read ? *read : TOle2Properties();
     for (const TPropertyField& field : kFields) {
@@ -238,7 +247,7 @@ std::vector<uint8_t> TXlsFile::KeptStreamsForSave() const {
     }
     streams.push_back({documentSummary ? kDocumentSummaryStream : kSummaryStream, false, set.Save(documentSummary)});
   }
-  return RewriteOle2File(keptOle2_, streams, {});
+  return streams.empty() ? keptOle2_ : RewriteOle2File(keptOle2_, streams, dropped);
 }
 
 TPackageProperties TXlsFile::PropertiesForPackage() const {

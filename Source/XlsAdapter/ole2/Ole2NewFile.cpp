@@ -157,8 +157,7 @@ void WriteNewOle2File(TStream& target, const std::vector<TOle2NewEntry>& entries
   WriteOle2Tables(target, header, table);
 }
 
-std::vector<uint8_t> RewriteOle2File(const std::vector<uint8_t>& file, const std::vector<TOle2NewEntry>& replaced,
-                                     const std::vector<std::u16string>& dropped) {
+std::vector<TOle2NewEntry> ReadOle2Streams(const std::vector<uint8_t>& file) {
   TMemoryStream source(file);
   TOle2File ole(source);
   std::vector<TOle2NewEntry> entries;
@@ -166,17 +165,26 @@ std::vector<uint8_t> RewriteOle2File(const std::vector<uint8_t>& file, const std
     // Paths start with U+0000 and the root's name.
     const size_t rootEnd = fullPath.find(u'\0', 1);
     if (rootEnd == std::u16string::npos) continue;
-    std::u16string path = fullPath.substr(rootEnd + 1);
-    if (std::find(dropped.begin(), dropped.end(), path) != dropped.end()) continue;
-    if (std::any_of(replaced.begin(), replaced.end(), [&](const TOle2NewEntry& entry) { return entry.Path == path; }))
-      continue;
     ole.SelectStream(fullPath);
     const int64_t size = ole.StreamSize();
     if (size < 0 || size > int64_t(file.size())) RaiseXlsError(XlsErr::ErrorReadingRecords);
-    TOle2NewEntry entry{std::move(path), false, std::vector<uint8_t>(size_t(size))};
+    TOle2NewEntry entry{fullPath.substr(rootEnd + 1), false, std::vector<uint8_t>(size_t(size))};
     ole.Read(entry.Content.data(), size);
     entries.push_back(std::move(entry));
   }
+  return entries;
+}
+
+std::vector<uint8_t> RewriteOle2File(const std::vector<uint8_t>& file, const std::vector<TOle2NewEntry>& replaced,
+                                     const std::vector<std::u16string>& dropped) {
+  auto isDropped = [&](const std::u16string& path) {
+    for (const std::u16string& name : dropped)
+      if (path == name || (path.size() > name.size() && path.starts_with(name) && path[name.size()] == u'\0'))
+        return true;
+    return std::any_of(replaced.begin(), replaced.end(), [&](const TOle2NewEntry& entry) { return entry.Path == path; });
+  };
+  std::vector<TOle2NewEntry> entries = ReadOle2Streams(file);
+  std::erase_if(entries, [&](const TOle2NewEntry& entry) { return isDropped(entry.Path); });
   entries.insert(entries.end(), replaced.begin(), replaced.end());
   TMemoryStream target;
   WriteNewOle2File(target, entries);

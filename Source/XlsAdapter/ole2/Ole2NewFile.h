@@ -25,10 +25,13 @@ struct TOle2NewEntry {
 // passes through a stream.
 void WriteNewOle2File(TStream& target, const std::vector<TOle2NewEntry>& entries);
 
+// Every stream of a compound file in memory with its content, paths as WriteNewOle2File takes
+// them. XlsErr 4 for a stream that claims more bytes than the file holds.
+std::vector<TOle2NewEntry> ReadOle2Streams(const std::vector<uint8_t>& file);
+
 // A new compound file with the streams of a compound file in memory, except those whose path (as
-// WriteNewOle2File takes it) is in `dropped`, with the streams of `replaced` in the place of those
-// of their paths or added after the others. XlsErr 4 for a stream that claims more bytes than the
-// file holds.
+// WriteNewOle2File takes it) is in `dropped` or lies below a storage that is, with the streams of
+// `replaced` in the place of those of their paths or added after the others.
 std::vector<uint8_t> RewriteOle2File(const std::vector<uint8_t>& file, const std::vector<TOle2NewEntry>& replaced,
                                      const std::vector<std::u16string>& dropped);
 
