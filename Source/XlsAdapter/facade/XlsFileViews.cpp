@@ -3,6 +3,7 @@
 #include "Core/formula/UserDefinedFunction.h"
 #include "Core/numberformat/NumberFormat.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/ole2/Ole2Properties.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
 namespace Vexilo {
