@@ -274,10 +274,9 @@ TSSTEntry* TSST::FindSame(const TExcelString& value, uint32_t hash) const {
   if (slots_.empty()) return nullptr;
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const TIndexSlot& slot = slots_[i];
-    if (slot.Position == 0) return nullptr;
-    TSSTEntry* entry = entries_[slot.Position - 1];
-    if (slot.Hash == hash && entry->SameString(value)) return entry;
+    if (slots_[i] == 0) return nullptr;
+    TSSTEntry& entry = Pooled(slots_[i] - 1);
+    if (entry.hash_ == hash && entry.SameString(value)) return &entry;
   }
 }
 
@@ -285,24 +284,22 @@ TSSTEntry* TSST::FindPlain(std::u16string_view text, uint32_t hash) const {
   if (slots_.empty()) return nullptr;
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const TIndexSlot& slot = slots_[i];
-    if (slot.Position == 0) return nullptr;
-    if (slot.Hash != hash) continue;
-    TSSTEntry* entry = entries_[slot.Position - 1];
-    if ((entry->flags_ & TSSTEntry::kPlain) != 0 && entry->TextEquals(text)) return entry;
+    if (slots_[i] == 0) return nullptr;
+    TSSTEntry& entry = Pooled(slots_[i] - 1);
+    if (entry.hash_ == hash && (entry.flags_ & TSSTEntry::kPlain) != 0 && entry.TextEquals(text)) return &entry;
   }
 }
 
-void TSST::AddToIndex(uint32_t position, uint32_t hash) {
+void TSST::AddToIndex(uint32_t number) {
   const size_t mask = slots_.size() - 1;
-  size_t i = hash & mask;
-  while (slots_[i].Position != 0) i = (i + 1) & mask;
-  slots_[i] = TIndexSlot{position, hash};
+  size_t i = Pooled(number).hash_ & mask;
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = number + 1;
 }
 
 void TSST::RebuildIndex(size_t slotCount) {
-  slots_.assign(slotCount, TIndexSlot());
-  for (size_t i = 0; i < entries_.size(); ++i) AddToIndex(uint32_t(i + 1), entries_[i]->hash_);
+  slots_.assign(slotCount, 0);
+  for (const uint32_t number : order_) AddToIndex(number);
 }
 
 void TSST::ReserveIndex(size_t count) {
@@ -347,23 +344,26 @@ TSSTEntry* TSST::Insert(std::u16string_view text, uint8_t options, std::span<con
   if (!runs.empty()) std::memcpy(at, runs.data(), runs.size());
   if (!phonetic.empty()) std::memcpy(at + runs.size(), phonetic.data(), phonetic.size());
 
-  TSSTEntry* entry;
+  uint32_t number;
   if (free_.empty()) {
-    entry = &pool_.emplace_back();
+    if (pooled_ == UINT32_MAX) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if ((pooled_ >> kChunkBits) == chunks_.size()) chunks_.push_back(std::make_unique<TSSTEntry[]>(size_t(1) << kChunkBits));
+    number = pooled_++;
   } else {
-    entry = free_.back();
+    number = free_.back();
     free_.pop_back();
-    *entry = TSSTEntry();
   }
+  TSSTEntry* entry = &Pooled(number);
+  *entry = TSSTEntry();
   entry->data_ = data;
   entry->hash_ = hash;
   entry->length_ = uint16_t(text.size());
   entry->options_ = options;
   entry->flags_ = uint8_t((narrow ? TSSTEntry::kNarrow : 0) | (extras ? TSSTEntry::kExtras : 0) |
                           (IsPlainString(options, !narrow, runs.size(), phonetic.size()) ? TSSTEntry::kPlain : 0));
-  if (2 * (entries_.size() + 1) > slots_.size()) ReserveIndex(std::max<size_t>(16, 2 * entries_.size()));
-  entries_.push_back(entry);
-  AddToIndex(uint32_t(entries_.size()), hash);
+  if (2 * (order_.size() + 1) > slots_.size()) ReserveIndex(std::max<size_t>(16, 2 * order_.size()));
+  order_.push_back(number);
+  AddToIndex(number);
   return entry;
 }
 
@@ -415,7 +415,7 @@ void TSST::LoadFromSSTRecord(const TxBaseRecord& record) {
   for (const TxBaseRecord* r = &record; r; r = r->Continue.get()) bytes += r->DataSize();
   const size_t hint = std::min<size_t>(GetUInt32At(record.Data, 4), size_t(bytes / 3));
   loadList_.reserve(hint);
-  ReserveIndex(entries_.size() + hint);
+  ReserveIndex(order_.size() + hint);
 
   const TxBaseRecord* current = &record;
   int64_t position = 8;
@@ -441,32 +441,34 @@ TSSTEntry* TSST::GetEntry(int64_t index) {
 
 void TSST::RemoveUnused() {
   loadList_.clear();
-  const size_t before = entries_.size();
-  std::erase_if(entries_, [this](TSSTEntry* e) {
-    if (e->Refs > 0) return false;
-    free_.push_back(e);
+  const size_t before = order_.size();
+  std::erase_if(order_, [this](uint32_t number) {
+    if (Pooled(number).Refs > 0) return false;
+    free_.push_back(number);
     return true;
   });
-  if (entries_.size() == before) return;
+  if (order_.size() == before) return;
   RebuildIndex(slots_.size());
   RepackArena();
 }
 
 void TSST::RepackArena() {
+  const auto bytesOf = [](const TSSTEntry& e) {
+    return ((e.flags_ & TSSTEntry::kExtras) != 0 ? 8 : 0) + e.CharBytes() + e.RichRuns().size() + e.FarEastData().size();
+  };
   size_t used = 0;
-  for (const TSSTEntry* e : entries_) used += (e->flags_ & TSSTEntry::kExtras ? 8 : 0) + e->CharBytes() +
-                                             e->RichRuns().size() + e->FarEastData().size();
+  for (const uint32_t number : order_) used += bytesOf(Pooled(number));
   if (2 * used >= arenaBytes_) return;
   std::vector<std::unique_ptr<uint8_t[]>> old = std::move(blocks_);
   blocks_.clear();
   blockNext_ = nullptr;
   blockLeft_ = arenaBytes_ = 0;
-  for (TSSTEntry* e : entries_) {
-    const size_t size = (e->flags_ & TSSTEntry::kExtras ? 8 : 0) + e->CharBytes() + e->RichRuns().size() +
-                        e->FarEastData().size();
+  for (const uint32_t number : order_) {
+    TSSTEntry& e = Pooled(number);
+    const size_t size = bytesOf(e);
     uint8_t* data = AllocateBytes(size);
-    if (size > 0) std::memcpy(data, e->data_, size);
-    e->data_ = data;
+    if (size > 0) std::memcpy(data, e.data_, size);
+    e.data_ = data;
   }
 }
 
@@ -488,8 +490,8 @@ int TSST::CompareEntries(const TSSTEntry& a, const TSSTEntry& b) {
 
 std::vector<TSSTEntry*> TSST::SaveOrder(bool sorted) const {
   std::vector<TSSTEntry*> order;
-  order.reserve(entries_.size());
-  order.assign(entries_.begin(), entries_.end());
+  order.reserve(order_.size());
+  for (const uint32_t number : order_) order.push_back(&Pooled(number));
   // Entries are unique, so the order is total and the same for every history of edits.
   if (sorted)
     std::sort(order.begin(), order.end(), [](const TSSTEntry* a, const TSSTEntry* b) { return CompareEntries(*a, *b) < 0; });

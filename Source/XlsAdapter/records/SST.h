@@ -9,7 +9,6 @@
 // sheet is written, so every entry has its index when a cell writes it.
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -38,9 +37,9 @@ class TSST {
   TSST(const TSST&) = delete;
   TSST& operator=(const TSST&) = delete;
 
-  int32_t Count() const { return int32_t(entries_.size()); }
-  const TSSTEntry& Entry(int32_t index) const { return *entries_.at(size_t(index)); }
-  TSSTEntry& Entry(int32_t index) { return *entries_.at(size_t(index)); }
+  int32_t Count() const { return int32_t(order_.size()); }
+  const TSSTEntry& Entry(int32_t index) const { return Pooled(order_.at(size_t(index))); }
+  TSSTEntry& Entry(int32_t index) { return Pooled(order_.at(size_t(index))); }
 
   // The entry of the text with these runs (4 bytes each, in file form), with one more reference.
   TSSTEntry* AddText(std::u16string_view text, TBytes biffRuns = {});
@@ -75,12 +74,12 @@ class TSST {
   static int32_t ExtSSTDsst(int32_t count);
 
  private:
-  // One slot of the index: the position of an entry in entries_ plus one (0: a free slot) and the
-  // hash of its text.
-  struct TIndexSlot {
-    uint32_t Position = 0;
-    uint32_t Hash = 0;
-  };
+  // Entries live in chunks of a fixed size that never move (cells point at them), numbered in the
+  // order they were made.
+  static constexpr uint32_t kChunkBits = 10;
+  TSSTEntry& Pooled(uint32_t number) const {
+    return chunks_[number >> kChunkBits][number & ((uint32_t(1) << kChunkBits) - 1)];
+  }
   // A new entry (its characters, runs and phonetic data copied into the arena), at the end of the
   // table and in the index. XlsErr 15 for a text above 65535 characters.
   TSSTEntry* Insert(std::u16string_view text, uint8_t options, std::span<const uint8_t> runs,
@@ -88,8 +87,8 @@ class TSST {
   TSSTEntry* FindOrInsert(const TExcelString& value);
   TSSTEntry* FindSame(const TExcelString& value, uint32_t hash) const;
   TSSTEntry* FindPlain(std::u16string_view text, uint32_t hash) const;
-  void AddToIndex(uint32_t position, uint32_t hash);
-  // Makes room for count entries without growing again; RebuildIndex indexes entries_ anew.
+  void AddToIndex(uint32_t number);
+  // Makes room for count entries without growing again; RebuildIndex indexes the table anew.
   void ReserveIndex(size_t count);
   void RebuildIndex(size_t slotCount);
   // Bytes of the arena, which live as long as the table (or until a repack).
@@ -107,15 +106,17 @@ class TSST {
   // entry's place goes to buckets, for EXTSST.
   int64_t WriteSST(IDataStream* stream, const std::vector<TSSTEntry*>& order, std::vector<TExtSSTBucket>* buckets);
 
-  // The entries in the order they were first added. They live in pool_ (a deque: an entry never
-  // moves, cells point at it); those removed wait in free_ for reuse.
-  std::vector<TSSTEntry*> entries_;
-  std::deque<TSSTEntry> pool_;
-  std::vector<TSSTEntry*> free_;
+  // The numbers of the entries in the order they were first added; those removed wait in free_
+  // for reuse.
+  std::vector<std::unique_ptr<TSSTEntry[]>> chunks_;
+  uint32_t pooled_ = 0;
+  std::vector<uint32_t> order_;
+  std::vector<uint32_t> free_;
   std::vector<TSSTEntry*> loadList_;
-  // The entries by text: open addressing with linear probing over a power-of-two number of slots,
-  // at most half of them used. Entries are removed only in bulk (RemoveUnused), which rebuilds it.
-  std::vector<TIndexSlot> slots_;
+  // The entries by text: open addressing with linear probing over a power-of-two number of slots
+  // (an entry's number plus one, 0 free; the hash is the entry's), at most half of them used.
+  // Entries are removed only in bulk (RemoveUnused), which rebuilds it.
+  std::vector<uint32_t> slots_;
   // The arena: blocks that strings are copied into one after another; a long string has a block
   // of its own.
   std::vector<std::unique_ptr<uint8_t[]>> blocks_;
