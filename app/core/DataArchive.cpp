@@ -7,6 +7,7 @@
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
+#include "Core/formula/Wildcards.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/openxml/ZippyReader.h"
@@ -19,23 +20,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A file name against a pattern of * and ? (any case, as file systems of the archive's users match).
-bool MatchesPattern(std::u16string_view name, std::u16string_view pattern) {
-  if (pattern.empty()) return name.empty();
-  if (pattern[0] == u'*') {
-    for (size_t skip = 0; skip <= name.size(); ++skip)
-      if (MatchesPattern(name.substr(skip), pattern.substr(1))) return true;
-    return false;
+// A file name against a pattern of * and ? in any case, as file systems of the archive's users match;
+// a "~" in a file name is an ordinary character, not the spreadsheet wildcards' escape.
+bool MatchesPattern(const std::u16string& name, const std::u16string& pattern) {
+  std::u16string literalTildes;
+  for (const char16_t c : pattern) {
+    if (c == u'~') literalTildes += u'~';
+    literalTildes += c;
   }
-  if (name.empty()) return false;
-  const bool same = pattern[0] == u'?' || Vexilo::UpperCaseMode(std::u16string(1, name[0]), false) ==
-                                              Vexilo::UpperCaseMode(std::u16string(1, pattern[0]), false);
-  return same && MatchesPattern(name.substr(1), pattern.substr(1));
+  return Vexilo::WildcardMatches(Vexilo::UpperCaseMode(literalTildes, false), Vexilo::UpperCaseMode(name, false));
 }
 
-// The plain files a specification names, in name order.
-std::vector<fs::path> FilesOf(const std::u16string& spec) {
-  const fs::path path = PathFromText(spec);
+// The plain files a path names, its last part perhaps a pattern of * and ?, in name order.
+std::vector<fs::path> FilesOf(const std::u16string& pathOrPattern) {
+  const fs::path path = PathFromText(pathOrPattern);
   const std::u16string pattern = TextFromPath(path.filename());
   if (pattern.find_first_of(u"*?") == std::u16string::npos)
     return fs::is_regular_file(path) ? std::vector<fs::path>{path} : std::vector<fs::path>{};
