@@ -1,36 +1,55 @@
-// Replays every file of the given folders (or the given files) through the fuzz target once.
+// Replays every file of the given folders (or the given files) through one fuzz target once:
+//   fuzz_replay <target name> <folder or file>...
 // Used in the normal build so that CI runs each target over its seed corpus.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "ReplayTargets.h"
 
 namespace {
 
-void ReplayFile(const std::filesystem::path& path) {
+using TargetFunction = int (*)(const uint8_t* data, size_t size);
+
+void ReplayFile(TargetFunction target, const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  target(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+TargetFunction FindTarget(const char* name) {
+  for (const FuzzReplayTarget* entry = kFuzzReplayTargets; entry->name != nullptr; ++entry) {
+    if (std::strcmp(entry->name, name) == 0) return entry->run;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  TargetFunction target = argc > 1 ? FindTarget(argv[1]) : nullptr;
+  if (target == nullptr) {
+    std::fprintf(stderr, "usage: fuzz_replay <target> <folder or file>...; targets:");
+    for (const FuzzReplayTarget* entry = kFuzzReplayTargets; entry->name != nullptr; ++entry)
+      std::fprintf(stderr, " %s", entry->name);
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
   size_t count = 0;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     std::filesystem::path arg(argv[i]);
     if (std::filesystem::is_directory(arg)) {
       for (const auto& entry : std::filesystem::recursive_directory_iterator(arg)) {
         if (!entry.is_regular_file()) continue;
-        ReplayFile(entry.path());
+        ReplayFile(target, entry.path());
         ++count;
       }
     } else {
-      ReplayFile(arg);
+      ReplayFile(target, arg);
       ++count;
     }
   }
