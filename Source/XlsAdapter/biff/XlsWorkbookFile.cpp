@@ -124,6 +124,15 @@ void SaveXlsWorkbook(TWorkbook& workbook, TStream& templateFile, TStream& target
   ole.Finish();
 }
 
+void SaveXlsRange(TWorkbook& workbook, TStream& templateFile, TStream& target, const TXlsCellRange& range,
+                  int32_t sheetIndex) {
+  TOle2File ole(templateFile);
+  ole.PrepareForWrite(target, u"Workbook", {u"Book"});
+  TSaveData save;
+  workbook.SaveRangeToStream(ole, save, range, sheetIndex);
+  ole.Finish();
+}
+
 namespace {
 
 void WriteAscii(TStream& target, std::string_view text) { WriteStreamBuffer(target, text.data(), int64_t(text.size())); }

@@ -18,6 +18,7 @@ namespace Vexilo {
 
 class TEncryptionEngine;
 class TStream;
+struct TXlsCellRange;
 class TWorkbook;
 class TWorkbookGlobals;
 
@@ -48,6 +49,13 @@ std::unique_ptr<TEncryptionEngine> CreateSaveEngine(std::u16string_view password
 // streams.
 void SaveXlsWorkbook(TWorkbook& workbook, TStream& templateFile, TStream& target, std::u16string_view password = {},
                      int32_t encryptionType = int32_t(TXlsEncryptionType::Rc4));
+
+// Writes a block of one sheet (0-based block and sheet) as the "Workbook" stream of a new compound
+// file made from the template's other streams: the globals and that sheet alone, holding the cells,
+// merged blocks, rules, validations and hyperlinks inside the block (the form a copied block takes
+// on the clipboard). Never encrypted. XlsErr 34 for a sheet outside the workbook.
+void SaveXlsRange(TWorkbook& workbook, TStream& templateFile, TStream& target, const TXlsCellRange& range,
+                  int32_t sheetIndex);
 
 // The deterministic dump of a workbook, whose bytes depend only on the workbook's content, for
 // comparing two workbooks: an ASCII header; each stream of the template's compound file that a save

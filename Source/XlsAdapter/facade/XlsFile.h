@@ -18,6 +18,7 @@
 #include "Core/cells/FontList.h"
 #include "Core/collections/UStack.h"
 #include "Core/formula/CalcState.h"
+#include "Core/graphics/PaperSizes.h"
 #include "Core/colors/ColorContext.h"
 #include "Core/drawing/DrawingRichString.h"
 #include "Core/drawing/ObjectRecords.h"
@@ -26,6 +27,7 @@
 #include "Core/workbook/DocumentProperties.h"
 #include "Core/workbook/Protection.h"
 #include "XlsAdapter/facade/XlsMargins.h"
+#include "XlsAdapter/sheets/settings/HeaderAndFooter.h"
 #include "XlsAdapter/workbook/GlobalsExcelFile.h"
 
 namespace Vexilo {
@@ -33,6 +35,7 @@ namespace Vexilo {
 class TCellListAutofit;
 struct TColumnBlock;
 class TCustomFormulaList;
+class IHtmlFontEvent;
 class TFormatTranslation;
 class TParsedTokenList;
 class TDefaultRowHeightRecord;
@@ -203,6 +206,24 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   int32_t AutoPageBreaks(int32_t percentOfUsedSheet, int32_t pageScale);
   std::vector<TXlsCellRange> AutoPageBreaksEx(int32_t percentOfUsedSheet);
 
+  // The active sheet's headers and footers (XlsFileHeaderFooter.cpp): every text and flag at once.
+  THeaderAndFooter GetPageHeaderAndFooter() const;
+  void SetPageHeaderAndFooter(const THeaderAndFooter& headerAndFooter);
+  // The left, centre and right sections of a header or footer text: each runs from the first "&L",
+  // "&C" or "&R" to the first code of another section after it; a text that starts with none of them
+  // starts in the centre. "&&" is an ampersand of the text, never the start of a code.
+  static void SplitHeaderFooterText(std::u16string_view text, std::u16string& left, std::u16string& center,
+                                    std::u16string& right);
+  // One section as HTML, its &-codes rendered (pictureHtml stands for &G; fileName for &F and &Z,
+  // the local time of the call for &D and &T); an empty section gives an empty text.
+  std::u16string GetHeaderFooterHtml(std::u16string_view section, std::u16string_view fileName,
+                                     std::u16string_view pictureHtml, IHtmlFontEvent* fontEvent, THtmlVersion version,
+                                     std::u16string_view sheetName, int32_t pageCount, int32_t pageNumber) const;
+  // The name and size (1/100 inch) of the active sheet's paper: of its paper code, else of the
+  // printer driver's settings (a paper code, or a "Custom" width and length); empty and 0 x 0 when
+  // neither gives both sides.
+  TPaperDimensions GetPrintPaperDimensions() const;
+
   // Protection that travels inside the workbook (XlsFileProtection.cpp): passwords are stored as
   // their 16-bit verifiers; one of more than 15 characters is XlsErr 53 before anything changes.
   // An empty password to modify removes it with the read-only recommendation.
@@ -257,6 +278,21 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   std::vector<uint8_t> GetVbaProject() const;
   // Drops the marker, the project and its storages from the kept streams.
   void RemoveMacros();
+
+  // A block of the active sheet in the forms the clipboard carries, and back (XlsFileClipboard.cpp).
+  // These never touch the system clipboard: the caller moves the text and the bytes. The copy
+  // recalculates, then appends the block (1-based corners: VxlErr 3 for a row, 4 for a column) as
+  // tab-separated text to text, and writes it into stream as a compound file whose "Workbook" stream
+  // is a BIFF8 workbook of the globals and the block's sheet alone, beside the kept streams; either
+  // may be null.
+  void CopyToClipboardFormat(const TXlsCellRange& range, std::u16string* text, TStream* stream);
+  // Inserts at (row, col), as InsertAndCopyRange with mode and every part of the cells, the used
+  // block of the first sheet of a workbook the stream holds (any format the automatic detection
+  // opens); nothing when that sheet is no worksheet or is empty.
+  void PasteFromXlsClipboardFormat(int32_t row, int32_t col, TVxlInsertMode mode, TStream& stream);
+  // The same for tab-separated text with '"' quoting (read as ImportTextDelimited reads it); nothing
+  // for an empty text.
+  void PasteFromTextClipboardFormat(int32_t row, int32_t col, TVxlInsertMode mode, std::u16string_view text);
 
   // Document properties (XlsFileProperties.cpp). A property id is that of the summary property set
   // as it is, or that of the document-summary set plus 65535. The standard properties are the core

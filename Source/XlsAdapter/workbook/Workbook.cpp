@@ -225,6 +225,9 @@ void TWorkbook::SaveRangeToStream(IDataStream& stream, TSaveData& saveData, cons
   MakeCodeNamesUnique();
   globals_->SST.RemoveUnused();
   MatchBoundSheetKind(sheetIndex);
+  // The sheet's drawing is written whole: its comment boxes and option-button groups as a save has them.
+  Sheets[sheetIndex]->Notes.FixRows();
+  Sheets[sheetIndex]->Drawing.UpdateRadioGroups(nullptr, sheetIndex + 1);
   TEncryptionData* encryptionData = &stream.GetEncryptionData();
   const int64_t position = globals_->TotalRangeSize(sheetIndex, range, saveData.RepeatableOutput, encryptionData);
   if (position > int64_t(UINT32_MAX)) RaiseIntOverflow();
