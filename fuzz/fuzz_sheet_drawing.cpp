@@ -1,6 +1,7 @@
 // A sheet's drawing of any bytes: MSODRAWING (or HFPicture) records with the OBJ, TXO and CONTINUE
-// records between them. What loads is written, its size is what the drawing reports, and the written
-// records load again into a drawing that writes the same bytes.
+// records between them, and the sub-streams of chart objects, read as chart sections of a worksheet.
+// What loads is written, its size is what the drawing reports, and the written records load again
+// into a drawing that writes the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,13 +12,16 @@
 #include "XlsAdapter/drawing/DrawingGroup.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/xBaseRecord.h"
+#include "XlsAdapter/sheets/WorkSheet.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
 
 using namespace Vexilo;
 
 namespace {
 
-bool Load(TDrawing& drawing, TDrawingGroup& group, std::span<const uint8_t> stream, int32_t id) {
+// sheet: the worksheet whose drawing is read, which makes the sections of chart objects.
+bool Load(TDrawing& drawing, TDrawingGroup& group, TSheet& sheet, std::span<const uint8_t> stream, int32_t id) {
   TRecordStreamLoader loader(stream, true);
   loader.ReadHeader();
   if (loader.Eof() || loader.Header.Id() != id) return false;
@@ -25,7 +29,7 @@ bool Load(TDrawing& drawing, TDrawingGroup& group, std::span<const uint8_t> stre
   auto* raw = dynamic_cast<TxBaseRecord*>(first.get());
   if (!raw) return false;
   first.release();
-  drawing.LoadFromStream(loader, std::unique_ptr<TxBaseRecord>(raw), &group, nullptr);
+  drawing.LoadFromStream(loader, std::unique_ptr<TxBaseRecord>(raw), &group, &sheet);
   return true;
 }
 
@@ -46,11 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool header = id == kHeaderImageRecordId;
   TDrawingGroup group(header ? kHeaderImageRecordId : kDrawingGroupRecordId);
   group.EnsureDwgGroup();
+  TWorkbookGlobals globals;
+  TWorkSheet sheet(globals);
   TBytes written;
   {
     TDrawing drawing(header);
     try {
-      if (!Load(drawing, group, {data, size}, id)) return 0;
+      if (!Load(drawing, group, sheet, {data, size}, id)) return 0;
     } catch (const std::exception&) {  // damaged records: the load stops with an engine error
       return 0;
     }
@@ -62,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   TDrawing again(header);
   try {
-    if (!Load(again, group, written, id)) std::abort();
+    if (!Load(again, group, sheet, written, id)) std::abort();
     if (Save(again) != written) std::abort();
   } catch (const std::exception&) {
     std::abort();

@@ -11,9 +11,9 @@
 
 namespace Vexilo {
 
+class IEmbeddedChartSource;
 class TBaseRecordLoader;
 class TDeletedRanges;
-class TWorkbookGlobals;
 struct TXlsCellRange;
 
 // What an OBJ or TXO record (and what it brings along) becomes.
@@ -27,8 +27,9 @@ class TBaseClientData {
   // Takes the next object id from the running counter.
   virtual void ArrangeId(int32_t& maxObjId) { (void)maxObjId; }
   virtual void Clear() = 0;
-  // Reads the data from the first record and, through the loader, the records that belong to it.
-  virtual void LoadFromStream(TBaseRecordLoader& loader, TWorkbookGlobals* globals,
+  // Reads the data from the first record and, through the loader, the records that belong to it
+  // (charts: the sub-stream after a chart's OBJ, as a section the source makes).
+  virtual void LoadFromStream(TBaseRecordLoader& loader, IEmbeddedChartSource* charts,
                               std::unique_ptr<TxBaseRecord> first) = 0;
   virtual void SaveToStream(IDataStream& stream, TSaveData* saveData) const = 0;
   // Bytes SaveToStream writes, BIFF headers included.

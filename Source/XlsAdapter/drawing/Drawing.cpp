@@ -83,11 +83,11 @@ void TDrawing::Clear() {
 void TDrawing::ResetCache() { cache_ = std::make_unique<TEscherDwgCache>(); }
 
 void TDrawing::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TxBaseRecord> first, TDrawingGroup* group,
-                              TWorkbookGlobals* globals) {
+                              IEmbeddedChartSource* charts, bool chartSheet) {
   if (!group) throw EAssertionFailed(u"DrawingGroup can't be null");
   if (root_) RaiseXlsError(XlsErr::ErrorReadingRecords);
   std::unique_ptr<TxBaseRecord> current = std::move(first);
-  TEscherLoadState state{current.get(), 0, &loader, false, IsHeaderImage()};
+  TEscherLoadState state{current.get(), 0, &loader, chartSheet, IsHeaderImage()};
   if (!prefix_.empty()) ReadRecordBytesEx(state.Record, state.Position, prefix_, &loader, int64_t(prefix_.size()), 0);
   std::array<uint8_t, kEscherHeaderSize> header{};
   ReadRecordBytesEx(state.Record, state.Position, header, &loader, kEscherHeaderSize, 0);
@@ -100,7 +100,7 @@ void TDrawing::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TxBaseR
       if (!ReadToEnd(*state.Record, state.Position)) RaiseXlsError(XlsErr::ErrorReadingRecords);
       std::unique_ptr<TxBaseRecord> record = NextRecord(loader);
       std::unique_ptr<TBaseClientData> data = ClientDataFor(kind, record->Id);
-      data->LoadFromStream(loader, globals, std::move(record));
+      data->LoadFromStream(loader, charts, std::move(record));
       std::unique_ptr<TxBaseRecord> following = data->TakeFollowingDrawingData();
       root_->AssignClientData(std::move(data));
       if (following) {
@@ -120,6 +120,11 @@ void TDrawing::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TxBaseR
   }
   cache_->ShapeCache->Sort();
   if (cache_->Solver) cache_->Solver->ResolveAllRules();
+  if (cache_->Dg) {
+    std::vector<int64_t> shapeIds;
+    for (int32_t i = 0; i < cache_->ShapeCache->Count(); ++i) shapeIds.push_back(cache_->ShapeCache->GetItem(i)->GetShapeId());
+    group->AdoptLoadedDrawing(cache_->Dg->DrawingId(), shapeIds);
+  }
 }
 
 void TDrawing::SaveToStream(IDataStream& stream, TSaveData* saveData) const {

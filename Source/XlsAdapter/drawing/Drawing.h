@@ -16,13 +16,13 @@
 
 namespace Vexilo {
 
+class IEmbeddedChartSource;
 class TBaseClientData;
 class TBaseRecordLoader;
 class TDrawingGroup;
 class TEscherClientDataRecord;
 class TExcelFile;
 struct TClientAnchor;
-class TWorkbookGlobals;
 class TxBaseRecord;
 
 class TDrawing {
@@ -40,9 +40,11 @@ class TDrawing {
   // Reads the tree from the first record and the records after it: OBJ and TXO records become the
   // client data of the shapes that ask for them, MSODRAWING (or HFPicture) records continue the
   // tree. XlsErr 4 for a record that breaks the drawing off, 30 for another record where an OBJ or
-  // TXO must come; assertion without a group.
+  // TXO must come; assertion without a group. The sub-stream of a chart object becomes a chart
+  // section made by charts (kept as records without a source). chartSheet: the drawing of a chart,
+  // whose anchors are positions in the chart's area, not cells.
   void LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TxBaseRecord> first, TDrawingGroup* group,
-                      TWorkbookGlobals* globals);
+                      IEmbeddedChartSource* charts, bool chartSheet = false);
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const;
   // The bytes SaveToStream writes; 0 without a tree.
   int64_t TotalSize() const;

@@ -38,6 +38,7 @@ void TDrawingGroup::Clear() {
   container_.reset();
   drawingCache_.reset();
   groupCache_ = std::make_unique<TEscherDwgGroupCache>();
+  adopting_ = false;
 }
 
 namespace {
@@ -68,6 +69,14 @@ void TDrawingGroup::EnsureDwgGroup() {
     root->Children.Add(TEscherSplitMenuRecord::CreateDefault(group, root, cache));
   root->TotalSize = int32_t(root->TotalSizeNoSplit() - kEscherHeaderSize);
   root->LoadedSize = root->TotalSize;
+}
+
+void TDrawingGroup::AdoptLoadedDrawing(int32_t drawingId, const std::vector<int64_t>& shapeIds) {
+  if (!container_) {
+    EnsureDwgGroup();
+    adopting_ = true;
+  }
+  if (adopting_) GetDggRecord()->AddLoadedDrawing(drawingId, shapeIds);
 }
 
 void TDrawingGroup::RemoveIfEmpty() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
@@ -47,6 +48,10 @@ class TDrawingGroup {
   // Creates what a group needs to take drawings: the container with a drawing-group record, a
   // picture store, the default property table and the split-menu colours.
   void EnsureDwgGroup();
+  // A sheet's drawing read while the file brought no drawing group: the group is made for it (and
+  // written with the workbook) and keeps the drawing's id and the clusters of its shape ids, so that
+  // new drawings and shapes take others. Nothing for a group read from the file or made before.
+  void AdoptLoadedDrawing(int32_t drawingId, const std::vector<int64_t>& shapeIds);
   // Every picture-store entry gets its 1-based position as the number tables refer to it by.
   void RenumberBlips();
   TEscherBStoreRecord* GetBlipStore() const { return groupCache_->BStore; }
@@ -54,6 +59,7 @@ class TDrawingGroup {
 
  private:
   int32_t recordId_;
+  bool adopting_ = false;  // made for drawings read without a group
   TBytes header_;  // the prefix of every record: 14 bytes for HFPicture records, none otherwise
   // Declared before the tree: records leave the caches as the tree is freed.
   std::unique_ptr<TEscherDwgGroupCache> groupCache_;

@@ -103,6 +103,26 @@ void TEscherDggRecord::AddClusterForDrawing(int32_t drawingId, int32_t& firstSha
   firstShapeId = AddCluster(drawingId, false, cspidCur);
 }
 
+void TEscherDggRecord::AddLoadedDrawing(int32_t drawingId, const std::vector<int64_t>& shapeIds) {
+  constexpr int64_t kMostClusters = 0x10000;
+  for (const int64_t id : shapeIds) {
+    const int64_t k = id / kClusterIds - 1;
+    if (k < 0 || k >= kMostClusters) continue;
+    while (ClusterCount() <= k) {
+      Data.resize(Data.size() + kClusterSize, 0);
+      TotalSize += int32_t(kClusterSize);
+      LoadedSize += int32_t(kClusterSize);
+      SetField(kCidcl, GetUInt32At(Data, kCidcl) + 1);
+    }
+    const size_t at = kFirstCluster + size_t(k) * kClusterSize;
+    if (ClusterDrawing(int32_t(k)) == 0) SetField(at, uint32_t(drawingId));
+    SetField(at + 4, uint32_t(std::max<int64_t>(ClusterUsed(int32_t(k)), id % kClusterIds + 1)));
+    if (uint64_t(id) + 1 > MaxShapeId()) SetField(kSpidMax, uint32_t(id + 1));
+    SetField(kCspSaved, uint32_t(ShapeCount() + 1));
+  }
+  SetDrawingCount(GetDrawingCount() + 1);
+}
+
 void TEscherDggRecord::RemoveDrawing(int32_t drawingId) {
   for (int32_t k = 0; k < ClusterCount(); ++k)
     if (ClusterDrawing(k) == drawingId) SetField(kFirstCluster + size_t(k) * kClusterSize, 0);

@@ -5,6 +5,7 @@
 // its drawing id (0 = free) and the ids used in it. Cluster k owns the ids (k + 1) * 1024 ... + 1023.
 
 #include <cstdint>
+#include <vector>
 
 #include "XlsAdapter/drawing/EscherRecord.h"
 
@@ -28,6 +29,9 @@ class TEscherDggRecord final : public TEscherDataRecord {
   // One more cluster for the drawing: a free one after its last cluster, else a new one.
   void AddClusterForDrawing(int32_t drawingId, int32_t& firstShapeId, int32_t cspidCur);
   void RemoveDrawing(int32_t drawingId);
+  // A drawing read without this record knowing it (a file without drawing group): it counts as a
+  // drawing and its shapes' ids hold their clusters for it (ids beyond 64 Mi are not kept).
+  void AddLoadedDrawing(int32_t drawingId, const std::vector<int64_t>& shapeIds);
   // The id after shapeId in the drawing's cluster, or the first of a new cluster when it is full.
   int32_t NewShapeId(int32_t drawingId, int32_t shapeId);
   void ShapeRemoved();

@@ -1,6 +1,7 @@
 #include "XlsAdapter/drawing/EscherImageAnchorRecord.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -17,6 +18,7 @@ namespace {
 constexpr size_t kAnchorSize = 18;
 constexpr int32_t kLastRow = 65535, kLastCol = 255;  // of the binary grid, 0-based
 constexpr int32_t kMaxDx = 1024, kMaxDy = 255;
+constexpr int32_t kChartArea = 4000;  // a chart's area measures 4000 each way
 
 // A row or column as the anchor measures it: its size times the offset unit, so that an offset
 // inside it is its size times the offset.
@@ -63,6 +65,7 @@ std::unique_ptr<TEscherRecord> TEscherImageAnchorRecord::Clone() const {
 
 void TEscherImageAnchorRecord::Load(TEscherLoadState& state) {
   TEscherBaseClientAnchorRecord::Load(state);
+  Absolute = state.Chart;
   // Each field that the bytes read so far hold; an anchor split over two records comes whole in two calls.
   const auto field = [&](size_t at, int32_t& value, int32_t most) {
     if (Data.size() >= at + 2) value = std::min<int32_t>(GetUInt16At(Data, at), most);
@@ -81,6 +84,7 @@ void TEscherImageAnchorRecord::Load(TEscherLoadState& state) {
 bool TEscherImageAnchorRecord::GetAnchor(TClientAnchor& anchor) const {
   if (Data.size() < kAnchorSize) return false;
   anchor = TClientAnchor::InitDefault();
+  anchor.ChartCoords = Absolute;
   anchor.AnchorType = Flags & 3;
   anchor.Col1 = Col1 + 1, anchor.Dx1 = Dx1, anchor.Row1 = Row1 + 1, anchor.Dy1 = Dy1;
   anchor.Col2 = Col2 + 1, anchor.Dx2 = Dx2, anchor.Row2 = Row2 + 1, anchor.Dy2 = Dy2;
@@ -101,6 +105,8 @@ int32_t TEscherImageAnchorRecord::GetMoveKind() const {
 
 TBytes TEscherImageAnchorRecord::AnchorData(const IRowColSize* sizes) const {
   int32_t row1 = Row1, dy1 = Dy1, col1 = Col1, dx1 = Dx1, row2 = Row2, dy2 = Dy2, col2 = Col2, dx2 = Dx2;
+  if (Absolute) return WithFields({Flags, Limited(col1, kChartArea), dx1, Limited(row1, kChartArea), dy1,
+                                   Limited(col2, kChartArea), dx2, Limited(row2, kChartArea), dy2});
   const auto check = [](int32_t row, int32_t col) {
     if (row < 0 || row > kLastRow) RaiseXlsError(XlsErr::TooManyRows, {int64_t(row) + 1, int64_t(kLastRow) + 1});
     // A first column just past the grid is written as it is.
@@ -126,6 +132,11 @@ TBytes TEscherImageAnchorRecord::AnchorData(const IRowColSize* sizes) const {
     col2 = kLastCol, dx2 = kMaxDx;
   }
   check(row2, col2);
+  return WithFields({Flags, col1, Limited(dx1, kMaxDx), row1, Limited(dy1, kMaxDy), col2, Limited(dx2, kMaxDx), row2,
+                     Limited(dy2, kMaxDy)});
+}
+
+TBytes TEscherImageAnchorRecord::WithFields(const std::array<int32_t, 9>& fields) const {
   TBytes data = Data;
   if (data.size() < kAnchorSize) {
     // A shorter stored anchor keeps its length: the fields it holds.
@@ -133,9 +144,7 @@ TBytes TEscherImageAnchorRecord::AnchorData(const IRowColSize* sizes) const {
     std::copy(data.begin(), data.end(), full.begin());
     data.swap(full);
   }
-  const int32_t values[] = {Flags, col1, Limited(dx1, kMaxDx), row1, Limited(dy1, kMaxDy),
-                            col2, Limited(dx2, kMaxDx), row2, Limited(dy2, kMaxDy)};
-  for (size_t i = 0; i < std::size(values); ++i) PutUInt16At(data, 2 * i, uint16_t(values[i]));
+  for (size_t i = 0; i < fields.size(); ++i) PutUInt16At(data, 2 * i, uint16_t(fields[i]));
   data.resize(Data.size());
   return data;
 }

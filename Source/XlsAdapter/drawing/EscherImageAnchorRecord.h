@@ -4,7 +4,10 @@
 // height), and flags: bit 0 the object does not move with its cells, bit 1 it does not size with
 // them. Read into fields, the offsets limited to their cells; written as the 18 bytes of the binary
 // grid, any stored bytes after them kept (and a shorter stored anchor written at its own length).
+// In the drawing of a chart the corners are positions in 1/4000 of the chart's area instead
+// (Absolute): written within 0..4000, never moved with cells.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -41,9 +44,12 @@ class TEscherImageAnchorRecord final : public TEscherBaseClientAnchorRecord {
   TBytes AnchorData(const IRowColSize* sizes) const;
 
   int32_t Flags = 0, Col1 = 0, Dx1 = 0, Row1 = 0, Dy1 = 0, Col2 = 0, Dx2 = 0, Row2 = 0, Dy2 = 0;
+  bool Absolute = false;  // loaded in the drawing of a chart
 
  private:
   TEscherImageAnchorRecord(const TEscherImageAnchorRecord& other) = default;
+  // The stored bytes with the fields (flags, then the corners in the file's order) in their place.
+  TBytes WithFields(const std::array<int32_t, 9>& fields) const;
 };
 
 }  // namespace Vexilo

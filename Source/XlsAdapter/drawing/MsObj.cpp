@@ -4,6 +4,8 @@
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/records/SheetInfo.h"
+#include "XlsAdapter/records/BOFRecord.h"
 
 namespace Vexilo {
 
@@ -98,23 +100,44 @@ void TMsObj::MoveFormula(uint16_t ft, TMsObj* target) {
   obj_->DeleteFormula(ft);
 }
 
-std::unique_ptr<TBaseClientData> TMsObj::CopyTo(const TSheetInfo*) const { return std::make_unique<TMsObj>(*this); }
+std::unique_ptr<TBaseClientData> TMsObj::CopyTo(const TSheetInfo* sheetInfo) const {
+  auto copy = std::make_unique<TMsObj>(*this);
+  if (chart_) {
+    // The chart is copied as an operation of its own: the copies its records remember must not be
+    // taken for those of the sheet's copy, whose stamp stays the caller's.
+    TSheetInfo chartInfo = sheetInfo ? *sheetInfo : TSheetInfo();
+    chartInfo.NewObjectStampGeneration();
+    copy->chart_ = chart_->CopyChart(&chartInfo);
+  }
+  return copy;
+}
 
 void TMsObj::Clear() {
   obj_.reset();
   following_.Clear();
+  chart_.reset();
   trailing_.reset();
 }
 
-void TMsObj::LoadFromStream(TBaseRecordLoader& loader, TWorkbookGlobals*, std::unique_ptr<TxBaseRecord> first) {
+void TMsObj::LoadFromStream(TBaseRecordLoader& loader, IEmbeddedChartSource* charts,
+                            std::unique_ptr<TxBaseRecord> first) {
   Clear();
   // Without the workbook's names a newer function's call stays a call through its "_xlfn." name,
   // which is how it is written back.
   obj_ = std::make_unique<TObjRecord>(first->Data, loader.FunctionCache, nullptr);
   trailing_ = std::move(first->Continue);
   if (HasChartDef()) {
-    // The chart's sub-stream follows, kept as read: BOF, its records, EOF (nested sub-streams too).
-    if (loader.Eof() || loader.Header.Id() != kBOFId) return;
+    if (loader.Eof() || loader.Header.Id() != kBOFId) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (charts) {
+      std::unique_ptr<IEmbeddedChart> chart = charts->NewEmbeddedChart();
+      std::unique_ptr<TxBaseRecord> bof = loader.ReadUnsupportedRecord();
+      if (!bof) RaiseXlsError(XlsErr::ErrorReadingRecords);
+      chart->LoadChart(loader, std::make_unique<TBOFRecord>(bof->Id, std::move(bof->Data)));
+      if (!trailing_) trailing_ = chart->TakeTrailingRecord();
+      chart_ = std::move(chart);
+      return;
+    }
+    // The sub-stream kept as read: BOF, its records, EOF (nested sub-streams too).
     int32_t level = 0;
     do {
       if (loader.Eof()) RaiseXlsError(XlsErr::ErrorReadingRecords);
@@ -134,9 +157,12 @@ void TMsObj::LoadFromStream(TBaseRecordLoader& loader, TWorkbookGlobals*, std::u
 void TMsObj::SaveToStream(IDataStream& stream, TSaveData* saveData) const {
   if (obj_) obj_->SaveToStream(stream, saveData, 0);
   following_.SaveToStream(stream, saveData, 0);
+  if (chart_) chart_->SaveChart(stream, saveData);
 }
 
-int64_t TMsObj::TotalSize() const { return (obj_ ? obj_->TotalSize() : 0) + following_.TotalSize(); }
+int64_t TMsObj::TotalSize() const {
+  return (obj_ ? obj_->TotalSize() : 0) + following_.TotalSize() + (chart_ ? chart_->ChartSize() : 0);
+}
 
 void TMsObj::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, const TSheetInfo*) {
   if (obj_) obj_->ArrangeInsertRange(range, rowCount, colCount);

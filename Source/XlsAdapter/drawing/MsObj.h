@@ -1,13 +1,15 @@
 #pragma once
 // The client data of a drawing object: the OBJ record (0x5D) that follows the shape's client data,
 // read into its sub-records (TObjRecord), and what the record brings along: an embedded chart's
-// sub-stream (BOF ... EOF) or a picture's IMDATA records, kept as read. A CONTINUE record after the
-// OBJ carries the drawing's own data again: the drawing takes it back.
+// sub-stream (BOF ... EOF), read into a chart section, or a picture's IMDATA records, kept as read.
+// A CONTINUE record after the OBJ (or after the chart's EOF) carries the drawing's own data again:
+// the drawing takes it back.
 
 #include <cstdint>
 #include <memory>
 
 #include "XlsAdapter/drawing/ClientData.h"
+#include "XlsAdapter/drawing/EmbeddedChart.h"
 #include "XlsAdapter/drawing/ObjRecord.h"
 #include "XlsAdapter/records/BaseRecordList.h"
 
@@ -31,8 +33,9 @@ class TMsObj final : public TBaseClientData {
   void ArrangeId(int32_t& maxObjId) override;
   std::unique_ptr<TBaseClientData> CopyTo(const TSheetInfo* sheetInfo) const override;
   void Clear() override;
-  // XlsErr 4 for sub-records or formulas that run past their room.
-  void LoadFromStream(TBaseRecordLoader& loader, TWorkbookGlobals* globals, std::unique_ptr<TxBaseRecord> first) override;
+  // XlsErr 4 for sub-records or formulas that run past their room, and for a chart's OBJ that no
+  // BOF follows. Without a source of chart sections a chart's sub-stream is kept as records.
+  void LoadFromStream(TBaseRecordLoader& loader, IEmbeddedChartSource* charts, std::unique_ptr<TxBaseRecord> first) override;
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const override;
   int64_t TotalSize() const override;
   int32_t GetClientKind() const override { return 2; }
@@ -61,12 +64,15 @@ class TMsObj final : public TBaseClientData {
   // leaves this object; without a target it is only deleted here.
   void MoveFormula(uint16_t ft, TMsObj* target);
   TObjRecord* Record() const { return obj_.get(); }
-  // The records kept after the OBJ: IMDATA, or a chart's sub-stream.
+  // The records kept after the OBJ: IMDATA, or a chart's sub-stream read without a chart source.
   const TMiscRecordList& FollowingRecords() const { return following_; }
+  // The chart section of a chart object; nullptr for other objects.
+  IEmbeddedChart* GetChart() const { return chart_.get(); }
 
  private:
   std::unique_ptr<TObjRecord> obj_;
   TMiscRecordList following_;
+  std::unique_ptr<IEmbeddedChart> chart_;
   std::unique_ptr<TxBaseRecord> trailing_;  // drawing data after the OBJ, until the drawing takes it
 };
 

@@ -49,7 +49,7 @@ TTXO::TTXO(const TTXO& other)
 
 std::unique_ptr<TBaseClientData> TTXO::CopyTo(const TSheetInfo*) const { return std::make_unique<TTXO>(*this); }
 
-void TTXO::LoadFromStream(TBaseRecordLoader&, TWorkbookGlobals*, std::unique_ptr<TxBaseRecord> first) {
+void TTXO::LoadFromStream(TBaseRecordLoader&, IEmbeddedChartSource*, std::unique_ptr<TxBaseRecord> first) {
   txo_ = std::move(first);
   following_ = std::move(*EndOfRuns(*txo_));
 }

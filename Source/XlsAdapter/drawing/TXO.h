@@ -22,7 +22,7 @@ class TTXO final : public TBaseClientData {
 
   std::unique_ptr<TBaseClientData> CopyTo(const TSheetInfo* sheetInfo) const override;
   void Clear() override { txo_.reset(); }
-  void LoadFromStream(TBaseRecordLoader& loader, TWorkbookGlobals* globals, std::unique_ptr<TxBaseRecord> first) override;
+  void LoadFromStream(TBaseRecordLoader& loader, IEmbeddedChartSource* charts, std::unique_ptr<TxBaseRecord> first) override;
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const override;
   int64_t TotalSize() const override;
   int32_t GetClientKind() const override { return 1; }

@@ -15,6 +15,7 @@
 #include "XlsAdapter/records/xBaseRecord.h"
 #include "XlsAdapter/drawing/DrawingGroup.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
+#include "XlsAdapter/sheets/ChartSheet.h"
 #include "XlsAdapter/sheets/settings/CalcOptions.h"
 #include "XlsAdapter/sheets/settings/CodeNameRecord.h"
 #include "XlsAdapter/sheets/settings/ColInfoList.h"
@@ -223,13 +224,33 @@ void TSheet::LoadDrawingRecord(std::unique_ptr<TBaseRecord>& self, TBaseRecordLo
   TDrawing& drawing = headerImage ? HeaderDrawing : Drawing;
   TDrawingGroup* group = workbook_->SheetDrawingGroup(headerImage);
   auto* record = dynamic_cast<TxBaseRecord*>(self.get());
-  // A chart sheet keeps its records as read; so does a sheet with a second drawing tree.
-  if (IsChart() || !group || !record || drawing.Root()) {
+  if (!group || !record) {
     KeepOtherRecord(std::move(self));
     return;
   }
   self.release();
-  drawing.LoadFromStream(loader, std::unique_ptr<TxBaseRecord>(record), group, nullptr);
+  std::unique_ptr<TxBaseRecord> first(record);
+  TDrawing* target = &drawing;
+  if (drawing.Root()) {
+    ExtraDrawings.push_back(std::make_unique<TDrawing>(headerImage));
+    target = ExtraDrawings.back().get();
+  }
+  target->LoadFromStream(loader, std::move(first), group, this, IsChart());
+}
+
+int64_t TSheet::WriteExtraDrawings(IDataStream* stream, TSaveData& save) const {
+  int64_t size = 0;
+  for (const std::unique_ptr<TDrawing>& drawing : ExtraDrawings) {
+    size += drawing->TotalSize();
+    if (stream) drawing->SaveToStream(*stream, &save);
+  }
+  return size;
+}
+
+std::unique_ptr<IEmbeddedChart> TSheet::NewEmbeddedChart() {
+  constexpr int32_t kMaxChartNesting = 4;
+  if (ChartNesting() >= kMaxChartNesting) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  return std::make_unique<TVxlChart>(*workbook_, true, ChartNesting() + 1);
 }
 
 void TSheet::SetSheetExt(std::unique_ptr<TSheetExtRecord> record) { SheetExt = std::move(record); }
@@ -282,6 +303,7 @@ int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save, const TXlsCel
   }
   size += Put(stream, Drawing.TotalSize(), [&](IDataStream& s) { Drawing.SaveToStream(s, &save); });
   size += Put(stream, HeaderDrawing.TotalSize(), [&](IDataStream& s) { HeaderDrawing.SaveToStream(s, &save); });
+  size += WriteExtraDrawings(stream, save);
   size += Put(stream, save, DrawingRecords);
   if (!range) {
     if (stream) Notes.SaveToStream(*stream, &save);
@@ -389,8 +411,13 @@ std::unique_ptr<TSheet> TSheet::CopyTo(ISheetWorkbook& workbook, const TSheetInf
                      &TSheet::ExtraRecords, &TSheet::Features, &TSheet::Features12, &TSheet::OtherRecords})
     ((*copy).*list).CopyFrom(&(this->*list), info);
   TSheetInfo drawingInfo = info ? *info : TSheetInfo();
+  drawingInfo.DestSheet = copy.get();  // the charts of chart objects go to its workbook
   copy->Drawing.CopyFrom(Drawing, 0, 0, drawingInfo, workbook.SheetDrawingGroup(false));
   copy->HeaderDrawing.CopyFrom(HeaderDrawing, 0, 0, drawingInfo, workbook.SheetDrawingGroup(true));
+  for (const std::unique_ptr<TDrawing>& drawing : ExtraDrawings) {
+    copy->ExtraDrawings.push_back(std::make_unique<TDrawing>(drawing->IsHeaderImage()));
+    copy->ExtraDrawings.back()->CopyFrom(*drawing, 0, 0, drawingInfo, workbook.SheetDrawingGroup(drawing->IsHeaderImage()));
+  }
   copy->MergedCells.CopyFromList(MergedCells, info);
   copy->Notes.CopyFrom(Notes, info);
   copy->CommentShapes.SetCopyStamp(drawingInfo.ObjectStamp);

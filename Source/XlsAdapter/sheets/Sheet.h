@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "XlsAdapter/drawing/Drawing.h"
+#include "XlsAdapter/drawing/EmbeddedChart.h"
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/BaseSection.h"
 #include "XlsAdapter/openxml/KeptParts.h"
@@ -56,7 +57,7 @@ class TxBaseRecord;
 // The kinds of section, as SheetType gives them.
 enum class TSheetType : int32_t { Worksheet = 0, Chart = 1, Dialog = 2, MacroSheet = 3, Unsupported = 4 };
 
-class TSheet : public TBaseSection, public ISheetSettingsHost {
+class TSheet : public TBaseSection, public ISheetSettingsHost, public IEmbeddedChartSource {
  public:
   using TRecordSlot = std::unique_ptr<TBaseRecord>;
 
@@ -97,8 +98,11 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   TDrawing Drawing{false};                      // MSODRAWING with its OBJ and TXO records
   TDrawing HeaderDrawing{true};                 // HFPicture: the header and footer pictures
   TCommentShapes CommentShapes{Drawing};        // the boxes of the comments in the drawing
-  // Drawing records no drawing took (an OBJ or chart sub-stream outside one, a second drawing
-  // tree), kept as read, in file order.
+  // Further drawing trees of the sheet (seldom in a file), each read into a drawing of its own and
+  // written after the sheet's two, in file order.
+  std::vector<std::unique_ptr<TDrawing>> ExtraDrawings;
+  // Drawing records no drawing took (an OBJ or chart sub-stream outside one, or any of a sheet
+  // outside a workbook, which has no drawing group), kept as read, in file order.
   TMiscRecordList DrawingRecords;
   TRecordSlot BackgroundPicture;                // BGPIC
   TMiscRecordList BigNames;                     // BIGNAME
@@ -147,6 +151,13 @@ class TSheet : public TBaseSection, public ISheetSettingsHost {
   void LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) override;
   void KeepOtherRecord(std::unique_ptr<TBaseRecord> record) override;
   void LoadDrawingRecord(std::unique_ptr<TBaseRecord>& self, TBaseRecordLoader& loader, bool headerImage) override;
+  // The chart of a chart object in this sheet's drawing: a chart section one level deeper than this
+  // sheet. XlsErr 4 beyond a few levels (a chart's drawing may hold a chart in turn).
+  std::unique_ptr<IEmbeddedChart> NewEmbeddedChart() override;
+  // How many chart objects this section lies inside: 0 for the sheets of the workbook.
+  virtual int32_t ChartNesting() const { return 0; }
+  // Writes (stream given) or measures the drawing trees read after the sheet's first ones.
+  int64_t WriteExtraDrawings(IDataStream* stream, TSaveData& save) const;
   // BOF and EOF when missing.
   virtual void InitNewSheet();
 

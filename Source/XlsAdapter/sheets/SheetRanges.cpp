@@ -215,10 +215,13 @@ bool UsesNamesInKeptRecords(const TSheet& sheet) {
     if (sheet.DrawingRecords[i]->GetId() == kBOFRecordId || (obj && obj->Id == kObjRecordId && ObjRecordHasMacroLink(*obj)))
       return true;
   }
-  return sheet.Drawing.AnyClientData([](const TBaseClientData& data) {
+  const auto keptNames = [](const TBaseClientData& data) {
     const auto* obj = dynamic_cast<const TMsObj*>(&data);
     return data.HasChartDef() || (obj && obj->HasMacroLink());
-  });
+  };
+  for (const std::unique_ptr<TDrawing>& drawing : sheet.ExtraDrawings)
+    if (drawing->AnyClientData(keptNames)) return true;
+  return sheet.Drawing.AnyClientData(keptNames);
 }
 
 void MarkEveryName(TDeletedRanges& deleted) {

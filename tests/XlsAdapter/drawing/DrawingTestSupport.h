@@ -106,7 +106,7 @@ class TKeptClientData final : public TBaseClientData {
     return copy;
   }
   void Clear() override { Records.Clear(); }
-  void LoadFromStream(TBaseRecordLoader& loader, TWorkbookGlobals*, std::unique_ptr<TxBaseRecord> first) override {
+  void LoadFromStream(TBaseRecordLoader& loader, IEmbeddedChartSource*, std::unique_ptr<TxBaseRecord> first) override {
     // An OBJ whose first sub-record (ftCmo) says chart (5) is followed by the chart's BOF ... EOF.
     const bool chart = first->Id == 0x005D && first->DataSize() >= 6 && GetUInt16At(first->Data, 4) == 5;
     Records.Add(std::move(first));
