@@ -23,3 +23,8 @@ endforeach()
 # The preset shape definitions (data/preset_shapes, written from the published standard) are part
 # of the engine's objects, so every program that links them has the table.
 vexilo_embed(vexilo_objects ${CMAKE_SOURCE_DIR}/data/preset_shapes/presetShapeDefinitions.xml kPresetShapeDefinitionsXml)
+
+# tools/render_presets.cpp draws every preset's paths to PNG for a developer to look at; it is no
+# part of the engine and is built on request only (--target render_presets).
+add_executable(render_presets EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/render_presets.cpp)
+target_link_libraries(render_presets PRIVATE vexilo)

@@ -67,8 +67,10 @@ TEST(ShapeGeometryReader, EveryPresetEvaluatesToFiniteValues) {
   std::set<std::u16string_view> presets;
   for (int32_t type = 1; type <= 1047; ++type) {
     const std::u16string_view name = ShapeTypeName(type);
-    const IShapeGeom preset = name.empty() ? nullptr : FindPresetGeometry(name);
-    if (!preset || !presets.insert(name).second) continue;
+    if (name.empty() || !presets.insert(name).second) continue;
+    // Every name of the type table has its preset.
+    const IShapeGeom preset = FindPresetGeometry(name);
+    ASSERT_NE(preset, nullptr) << type;
     EXPECT_EQ(preset->GetName(), name);
     EXPECT_FALSE(preset->GetPaths().empty()) << type;
     const IShapeGeom shape = preset->Clone();
