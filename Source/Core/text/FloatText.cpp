@@ -113,6 +113,16 @@ std::u16string FloatToTextGeneral(double value, int precision, int exponentDigit
   if (!std::isfinite(value)) return NonFiniteText(value);
   precision = precision < 1 ? 1 : (precision > 17 ? 17 : precision);
   exponentDigits = exponentDigits < 0 ? 0 : (exponentDigits > 4 ? 4 : exponentDigits);
+  if (value == std::trunc(value) && std::fabs(value) < 1e17) {
+    // A whole number with no more digits than the precision prints as itself; that is most cells,
+    // and it spares the rounding conversion below.
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(value));
+    if (res.ptr - buf - (value < 0 ? 1 : 0) <= precision) {
+      if (value == 0) return u"0";
+      return std::u16string(buf, res.ptr);
+    }
+  }
   const TDecimalDigits d = ToDecimalDigits(value, precision);
   if (d.Digits.empty()) return u"0";
   std::u16string out;

@@ -69,30 +69,37 @@ bool IsIgnoreCaseMode(int32_t mode) { return mode == 1 || mode == 3 || mode == 5
 
 // ---- case mapping per code point ----
 
-template <typename Map>
-std::u16string MapCodePoints(std::u16string_view text, Map map) {
-  std::u16string out;
-  out.reserve(text.size());
-  int32_t i = 0;
-  const auto length = static_cast<int32_t>(text.size());
-  while (i < length) {
-    UChar32 c;
-    U16_NEXT(text.data(), i, length, c);
-    UChar32 mapped = map(c);
-    // Keep lengths: a mapping that would change the number of code units is not applied.
-    if (U16_LENGTH(mapped) != U16_LENGTH(c)) mapped = c;
-    if (U16_LENGTH(mapped) == 1) {
-      out += static_cast<char16_t>(mapped);
-    } else {
-      out += static_cast<char16_t>(U16_LEAD(mapped));
-      out += static_cast<char16_t>(U16_TRAIL(mapped));
-    }
-  }
-  return out;
-}
-
 char16_t AsciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
 char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+// Maps the text per code point. ASCII maps the same under every locale's simple rules, so its code
+// units take asciiMap and only the others go through ICU's tables.
+template <typename Map>
+void MapCodePointsInPlace(std::u16string& text, char16_t (*asciiMap)(char16_t), Map map) {
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t i = 0; i < length;) {
+    if (text[i] < 0x80) {
+      text[i] = asciiMap(text[i]);
+      ++i;
+      continue;
+    }
+    const int32_t start = i;
+    UChar32 c;
+    U16_NEXT(text.data(), i, length, c);
+    const UChar32 mapped = map(c);
+    // Keep lengths: a mapping that would change the number of code units is not applied.
+    if (U16_LENGTH(mapped) != i - start) continue;
+    if (U16_LENGTH(mapped) == 1) {
+      text[start] = static_cast<char16_t>(mapped);
+    } else {
+      text[start] = static_cast<char16_t>(U16_LEAD(mapped));
+      text[start + 1] = static_cast<char16_t>(U16_TRAIL(mapped));
+    }
+  }
+}
+
+UChar32 UpperCodePoint(UChar32 c) { return u_toupper(c); }
+UChar32 LowerCodePoint(UChar32 c) { return u_tolower(c); }
 
 // The text with the case folding that a search mode asks for.
 std::u16string SearchForm(std::u16string_view text, int32_t mode) {
@@ -143,12 +150,21 @@ char16_t ToUpperCharAlt(char16_t c) { return ToUpperChar(c); }
 
 std::u16string LowerCaseMode(std::u16string_view text, bool localeRules) {
   if (!localeRules) return LowerCaseAscii(text);
-  return MapCodePoints(text, [](UChar32 c) { return u_tolower(c); });
+  std::u16string out(text);
+  MapCodePointsInPlace(out, AsciiLower, LowerCodePoint);
+  return out;
 }
 
 std::u16string UpperCaseMode(std::u16string_view text, bool localeRules) {
   if (!localeRules) return UpperCaseAscii(text);
-  return MapCodePoints(text, [](UChar32 c) { return u_toupper(c); });
+  std::u16string out;
+  UpperCaseModeTo(text, out);
+  return out;
+}
+
+void UpperCaseModeTo(std::u16string_view text, std::u16string& out) {
+  out.assign(text);
+  MapCodePointsInPlace(out, AsciiUpper, UpperCodePoint);
 }
 
 std::u16string LowerCaseAscii(std::u16string_view text) {

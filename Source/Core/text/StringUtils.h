@@ -24,6 +24,8 @@ char16_t ToUpperCharAlt(char16_t c);
 // ---- case of a whole text (simple case mapping per code point, so lengths never change) ----
 std::u16string LowerCaseMode(std::u16string_view text, bool localeRules);
 std::u16string UpperCaseMode(std::u16string_view text, bool localeRules);
+// UpperCaseMode(text, true) in place of out's content, reusing its storage (one text per cell of a scan).
+void UpperCaseModeTo(std::u16string_view text, std::u16string& out);
 std::u16string LowerCaseAscii(std::u16string_view text);
 std::u16string UpperCaseAscii(std::u16string_view text);
 // Mode 0: ASCII upper case; mode 1: upper case by the locale's rules.

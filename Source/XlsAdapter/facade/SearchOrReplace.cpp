@@ -24,7 +24,14 @@ TCellValue Comparable(const TCellValue& value, bool dates1904) {
   return result;
 }
 
-std::u16string PlainText(const TCellValue& value) { return value.ToString().ToString(); }
+std::u16string PlainText(const TCellValue& value) { return std::move(value.ToString().Value); }
+
+// The text a cell is searched in: a string's own text, else its value as text, made in buffer.
+std::u16string_view TextOf(const TCellValue& value, std::u16string& buffer) {
+  if (value.IsString()) return value.Text.ToString();
+  buffer = PlainText(value);
+  return buffer;
+}
 
 }  // namespace
 
@@ -40,7 +47,8 @@ TSearchOrReplace::TSearchOrReplace(bool dates1904, const TCellValue& searchValue
   if (searchValue.IsString()) searchText_ = searchValue.Text.ToString();
   if (!searchValue_.IsEmpty()) {
     valueText_ = PlainText(searchValue);
-    upperValueText_ = StrUpperMode(valueText_, 1);
+    // A case-blind search compares upper-cased texts.
+    soughtForm_ = caseInsensitive ? UpperCaseMode(valueText_, true) : valueText_;
   }
 }
 
@@ -55,26 +63,39 @@ bool TSearchOrReplace::WholeCellMatch(TExcelFile& workbook, const TCellValue& va
   return value.Equals(searchValue_) && (!value.IsNumber() || HasDateFormat(workbook, row, col) == searchIsDate_);
 }
 
+bool TSearchOrReplace::Contains(std::u16string_view text) {
+  if (soughtForm_.empty()) return false;
+  if (!caseInsensitive_) return text.find(soughtForm_) != std::u16string_view::npos;
+  UpperCaseModeTo(text, upperCellText_);
+  return upperCellText_.find(soughtForm_) != std::u16string::npos;
+}
+
 bool TSearchOrReplace::Test(TExcelFile& workbook, const TCellValue& cell, int32_t col, int32_t row) {
-  TCellValue value = cell;
-  if (searchInFormulas_ && value.IsFormula()) {
+  // Most cells are compared as they are; only a formula's text or result makes a new value.
+  const TCellValue* value = &cell;
+  TCellValue formulaText;
+  if (searchInFormulas_ && cell.IsFormula()) {
     // The inner cells of an array formula or data table repeat the formula of its first cell.
-    if (!value.Extent.IsTopLeft()) return false;
-    value = TCellValue::CreateString(value.Text.ToString());
+    if (!cell.Extent.IsTopLeft()) return false;
+    formulaText = TCellValue::CreateString(cell.Text.ToString());
+    value = &formulaText;
   }
-  if (searchValue_.IsEmpty()) return value.IsEmpty() && Found(workbook, value, false, col, row);
-  if (value.IsEmpty()) return false;
+  if (searchValue_.IsEmpty()) return value->IsEmpty() && Found(workbook, *value, false, col, row);
+  if (value->IsEmpty()) return false;
   // Outside the formula texts a formula is compared by its last result.
-  const TCellValue compared = value.IsFormula() ? Comparable(value, dates1904_) : value;
-  if (WholeCellMatch(workbook, compared, col, row)) return Found(workbook, value, false, col, row);
+  TCellValue result;
+  const TCellValue* compared = value;
+  if (value->IsFormula()) {
+    result = Comparable(*value, dates1904_);
+    compared = &result;
+  }
+  if (WholeCellMatch(workbook, *compared, col, row)) return Found(workbook, *value, false, col, row);
   if (wholeCellOnly_) return false;
   // The same date rule for a number or date searched inside the text of a number.
-  if (!searchText_ && compared.IsNumber() && HasDateFormat(workbook, row, col) != searchIsDate_) return false;
-  const std::u16string text = PlainText(compared);
-  const bool contains = caseInsensitive_ ? StrIndexOf(text, upperValueText_, kIgnoreCaseLocale) >= 0
-                                         : StrIndexOf(text, valueText_, kExactLocale) >= 0;
-  if (!contains) return false;
-  return Found(workbook, value, !StrEquals(text, valueText_, mode_), col, row);
+  if (!searchText_ && compared->IsNumber() && HasDateFormat(workbook, row, col) != searchIsDate_) return false;
+  const std::u16string_view text = TextOf(*compared, cellText_);
+  if (!Contains(text)) return false;
+  return Found(workbook, *value, !StrEquals(text, valueText_, mode_), col, row);
 }
 
 void TSearchOrReplace::Scan(TExcelFile& workbook, const TXlsCellRange& range, const TCellAddress& start,
@@ -107,19 +128,24 @@ void TSearchOrReplace::ScanByRows(TExcelFile& workbook, int32_t top, int32_t lef
                                   int32_t startRow, int32_t startCol) {
   const int32_t lastRow = std::min(workbook.GetRowCount(), bottom);
   for (int32_t row = std::max(startRow, top); row <= lastRow; ++row) {
-    // Each next cell is sought after the column just visited: a replace that removed a cell must
-    // not make the scan skip the one that took its place.
-    for (int32_t col = row == startRow ? std::max(startCol, left) : left; col <= right;) {
-      const int32_t index = workbook.GetIndexFromCol(row, col);
-      if (index < 1 || index > workbook.GetColCountInRow(row)) break;
+    const int32_t firstCol = row == startRow ? std::max(startCol, left) : left;
+    int32_t count = workbook.GetColCountInRow(row);
+    for (int32_t index = count > 0 ? workbook.GetIndexFromCol(row, firstCol) : 0; index >= 1 && index <= count;) {
       const int32_t found = workbook.GetColFromIndex(row, index);
-      if (found < col || found > right) break;
+      if (found > right) break;
       int32_t xf = -1;
       TCellValue value = workbook.GetCellValueByIndex(row, index, xf);
       // A read by position carries no formula text; the read by column does.
       if (value.IsFormula()) value = workbook.GetCellValueOnly(row, found);
       if (Test(workbook, value, found, row)) return;
-      col = found + 1;
+      if (!ChangesCells()) {
+        ++index;
+        continue;
+      }
+      // The next cell is sought after the column just visited: a replace that removed a cell must
+      // not make the scan skip the one that took its place.
+      count = workbook.GetColCountInRow(row);
+      index = found < right ? workbook.GetIndexFromCol(row, found + 1) : 0;
     }
   }
   NotFound();

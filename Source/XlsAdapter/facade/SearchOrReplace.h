@@ -29,6 +29,8 @@ class TSearchOrReplace {
   virtual void NotFound() = 0;
   // partial: the search text is only part of the cell's text. True stops the scan.
   virtual bool Found(TExcelFile& workbook, const TCellValue& value, bool partial, int32_t col, int32_t row) = 0;
+  // Whether Found may change the sheet's cells (the scan then finds its place again after each).
+  virtual bool ChangesCells() const { return false; }
 
   // The block (a null range: the used part of the sheet) from after start (empty: its first
   // cell), by rows or by columns.
@@ -42,6 +44,8 @@ class TSearchOrReplace {
   static bool HasDateFormat(TExcelFile& workbook, int32_t row, int32_t col);
 
  private:
+  // Whether the sought text is inside the cell's text (ignoring case when asked).
+  bool Contains(std::u16string_view text);
   bool WholeCellMatch(TExcelFile& workbook, const TCellValue& value, int32_t col, int32_t row) const;
   void ScanByRows(TExcelFile& workbook, int32_t top, int32_t left, int32_t bottom, int32_t right, int32_t startRow,
                   int32_t startCol);
@@ -54,7 +58,9 @@ class TSearchOrReplace {
   std::optional<std::u16string> searchText_;  // the text of a string search
   int32_t mode_;                              // string comparison: 3 ignoring case, 2 exactly
   bool caseInsensitive_, searchInFormulas_, wholeCellOnly_;
-  std::u16string valueText_, upperValueText_;
+  std::u16string valueText_;
+  std::u16string soughtForm_;                // the text Contains looks for
+  std::u16string cellText_, upperCellText_;  // reused for every cell of a scan
 };
 
 // Finds the first match: its cell, empty when there is none.
@@ -79,6 +85,7 @@ class TReplace final : public TSearchOrReplace {
            bool searchInFormulas, bool wholeCellOnly, THandler handler);
   void NotFound() override {}
   bool Found(TExcelFile& workbook, const TCellValue& value, bool partial, int32_t col, int32_t row) override;
+  bool ChangesCells() const override { return true; }
   int32_t Count() const { return count_; }
 
  private:

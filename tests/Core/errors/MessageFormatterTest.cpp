@@ -98,6 +98,35 @@ TEST(FloatText, GeneralFormatHasFifteenSignificantDigits) {
   EXPECT_EQ(FloatToTextGeneral(-1.25, u','), u"-1,25");
 }
 
+TEST(FloatText, WholeNumbersPrintInFullOnlyWhenTheirDigitsFitThePrecision) {
+  struct Case {
+    double value;
+    int precision, exponentDigits;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {12345, 5, 0, u"12345"},
+      {-12345, 5, 0, u"-12345"},
+      {12345, 4, 0, u"1.234E4"},  // the exact half rounds to even
+      {99999, 4, 0, u"1E5"},
+      {10, 1, 0, u"1E1"},
+      {100000, 1, 3, u"1E005"},
+      {7, 1, 0, u"7"},
+      {-0.0, 3, 0, u"0"},
+      {999999999999999.0, 15, 0, u"999999999999999"},
+      {-999999999999999.0, 15, 0, u"-999999999999999"},
+      {1234567890123456.0, 16, 0, u"1234567890123456"},
+      {1e16, 16, 0, u"1E16"},
+      {-1e16, 16, 0, u"-1E16"},
+      {1e16, 17, 0, u"10000000000000000"},
+      {1e17, 17, 0, u"1E17"},
+      {123456789012345678.0, 17, 0, u"1.2345678901234568E17"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FloatToTextGeneral(c.value, c.precision, c.exponentDigits, u'.'), c.expected)
+        << c.value << " to " << c.precision << " digits";
+}
+
 TEST(FloatText, DigitPlaceholderFormatsRoundHalfAwayFromZero) {
   struct Case {
     const char16_t* format;

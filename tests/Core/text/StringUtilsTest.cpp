@@ -161,3 +161,30 @@ TEST_F(StringUtilsTest, CharactersAndCase) {
   EXPECT_EQ(StrUpperMode(u"\u00E4b", 1), u"\u00C4B");
   EXPECT_EQ(UpperCaseMode(u"stra\u00DFe", true).size(), 6u);  // no expansion to "SS"
 }
+
+TEST_F(StringUtilsTest, CaseOfTextsMixingAsciiWithOtherScriptsAndBrokenSurrogates) {
+  struct TCase {
+    std::u16string Text, Upper, Lower;
+  };
+  const TCase cases[] = {
+      {u"", u"", u""},
+      {u"az{`@[AZ", u"AZ{`@[AZ", u"az{`@[az"},
+      {u"t\u00E4ht \u03C3\u03BF\u03C6\u03AF\u03B1 x", u"T\u00C4HT \u03A3\u039F\u03A6\u038A\u0391 X",
+       u"t\u00E4ht \u03C3\u03BF\u03C6\u03AF\u03B1 x"},
+      // Dotless i and dotted capital I keep their one code unit; the ligature has no one-unit capital.
+      {u"\u0131i\u0130\uFB00", u"II\u0130\uFB00", u"\u0131ii\uFB00"},
+      // A supplementary letter between ASCII ones; lone surrogates stay as they are.
+      {u"a\U00010428b\U00010400", u"A\U00010400B\U00010400", u"a\U00010428b\U00010428"},
+      {std::u16string{u'a', char16_t(0xD801), u'b', char16_t(0xDC28)},
+       std::u16string{u'A', char16_t(0xD801), u'B', char16_t(0xDC28)},
+       std::u16string{u'a', char16_t(0xD801), u'b', char16_t(0xDC28)}},
+  };
+  std::u16string reused = u"a longer text that came before";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const TCase& c = cases[i];
+    EXPECT_EQ(UpperCaseMode(c.Text, true), c.Upper) << "case " << i;
+    EXPECT_EQ(LowerCaseMode(c.Text, true), c.Lower) << "case " << i;
+    UpperCaseModeTo(c.Text, reused);
+    EXPECT_EQ(reused, c.Upper) << "case " << i;
+  }
+}

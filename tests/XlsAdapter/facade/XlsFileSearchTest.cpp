@@ -85,6 +85,70 @@ TEST(XlsFileSearchTest, FindMatchesByKindCaseWholeCellAndFormulaText) {
             "B1");
 }
 
+TEST(XlsFileSearchTest, FindIgnoresCaseInEveryScriptAndSeesNumbersAsTheirText) {
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  workbook.SetCellValueKeepFormat(1, 1, TCellValue::CreateString(u"S\u00D5NA \u00F5un"));   // A1 "SÕNA õun"
+  workbook.SetCellValueKeepFormat(1, 2, TCellValue::CreateString(u"stra\u00DFe"));          // B1 "straße"
+  workbook.SetCellValueKeepFormat(1, 3, TCellValue::CreateString(u"\u03A3\u039F\u03A6\u038A\u0391"));  // C1 "ΣΟΦΊΑ"
+  workbook.SetCellValueKeepFormat(1, 4, TCellValue::CreateString(u"x\U00010400y"));         // D1, a supplementary capital
+  workbook.SetCellValueKeepFormat(2, 1, TCellValue::CreateNumber(3120));                     // A2
+  workbook.SetCellValueKeepFormat(2, 2, TCellValue::CreateNumber(-45));                      // B2
+  workbook.SetCellValueKeepFormat(2, 3, TCellValue::CreateNumber(1234567890123456.0));       // C2 "1.23456789012346E15"
+  workbook.SetCellValueKeepFormat(2, 4, TCellValue::CreateNumber(123456789012345.0));        // D2, fifteen digits
+  workbook.SetCellValueKeepFormat(2, 5, TCellValue::CreateNumber(2.5));                      // E2
+  struct TCase {
+    const char16_t* Sought;
+    bool IgnoreCase;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {u"\u00D5U", true, "A1 "},
+      {u"\u00D5U", false, "-"},
+      {u"s\u00F5na", true, "A1 "},
+      // Case mapping keeps lengths: "ß" does not become "SS" inside a text.
+      {u"TRASS", true, "-"},
+      {u"STRA\u00DFE", true, "B1 "},
+      {u"\u03C3\u03BF\u03C6\u03AF\u03B1", true, "C1 "},
+      {u"\U00010428Y", true, "D1 "},
+      {u"12", false, "A2 C2 D2 "},
+      {u"-4", false, "B2 "},
+      {u"e15", true, "C2 "},
+      {u"e15", false, "-"},
+      {u"12345", false, "D2 "},
+      {u"2.5", false, "E2 "},
+  };
+  for (const TCase& c : cases) {
+    std::string found = AllMatches(workbook, TCellValue::CreateString(c.Sought), false, c.IgnoreCase, false, false);
+    if (found.empty()) found = "-";
+    EXPECT_EQ(found, c.Expected) << ToUtf8(c.Sought) << (c.IgnoreCase ? " ignoring case" : "");
+  }
+}
+
+TEST(XlsFileSearchTest, ReplaceInsideABlockLeavesTheCellsBesideIt) {
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  for (int32_t row = 1; row <= 3; ++row)
+    for (int32_t col = 1; col <= 5; ++col) workbook.SetCellValueKeepFormat(row, col, TCellValue::CreateString(u"ab"));
+  // Whole cells of B1:D2 go (the row's later cells slide down in its list); partial matches of the
+  // rest of the block change, nothing outside it does.
+  EXPECT_EQ(workbook.Replace(TCellValue::CreateString(u"ab"), TCellValue::CreateString(u""),
+                             TXlsCellRange::Create(1, 2, 2, 4), false, false, true, nullptr),
+            6);
+  EXPECT_EQ(workbook.Replace(TCellValue::CreateString(u"B"), TCellValue::CreateString(u"c"),
+                             TXlsCellRange::Create(1, 1, 3, 4), true, false, false, nullptr),
+            6);
+  std::string cells;
+  for (int32_t row = 1; row <= 3; ++row) {
+    for (int32_t col = 1; col <= 5; ++col) {
+      const TCellValue value = workbook.GetCellValueOnly(row, col);
+      cells += value.IsEmpty() ? "." : ToUtf8(value.Text.ToString());
+      cells += col < 5 ? " " : "\n";
+    }
+  }
+  EXPECT_EQ(cells, "ac . . . ab\nac . . . ab\nac ac ac ac ab\n");
+}
+
 TEST(XlsFileSearchTest, SearchInFormulasNeverStopsOnTheInnerCellsOfAnArray) {
   TXlsFile workbook;
   workbook.NewFile(1, 0);
