@@ -84,6 +84,47 @@ void TExcelFile::RemoveAutoFilter() { RaiseAbstractError(); }
 bool TExcelFile::HasAutoFilter() { RaiseAbstractError(); }
 bool TExcelFile::HasAutoFilter(int32_t, int32_t) { RaiseAbstractError(); }
 UVxlMessages::TXlsCellRange TExcelFile::GetAutoFilterRange() { RaiseAbstractError(); }
+std::u16string TExcelFile::GetPageHeader() { RaiseAbstractError(); }
+void TExcelFile::SetPageHeader(const std::u16string&) { RaiseAbstractError(); }
+std::u16string TExcelFile::GetPageFooter() { RaiseAbstractError(); }
+void TExcelFile::SetPageFooter(const std::u16string&) { RaiseAbstractError(); }
+bool TExcelFile::GetPrintGridLines() { RaiseAbstractError(); }
+void TExcelFile::SetPrintGridLines(bool) { RaiseAbstractError(); }
+UVxlMessages::TXlsMargins TExcelFile::GetMargins() { RaiseAbstractError(); }
+void TExcelFile::SetMargins(const UVxlMessages::TXlsMargins&) { RaiseAbstractError(); }
+uint16_t TExcelFile::GetPrintNumberOfHorizontalPages() { RaiseAbstractError(); }
+void TExcelFile::SetPrintNumberOfHorizontalPages(uint16_t) { RaiseAbstractError(); }
+uint16_t TExcelFile::GetPrintNumberOfVerticalPages() { RaiseAbstractError(); }
+void TExcelFile::SetPrintNumberOfVerticalPages(uint16_t) { RaiseAbstractError(); }
+int32_t TExcelFile::GetPrintScale() { RaiseAbstractError(); }
+void TExcelFile::SetPrintScale(int32_t) { RaiseAbstractError(); }
+uint8_t TExcelFile::GetPrintOptions() { RaiseAbstractError(); }
+void TExcelFile::SetPrintOptions(uint8_t) { RaiseAbstractError(); }
+bool TExcelFile::GetPrintToFit() { RaiseAbstractError(); }
+void TExcelFile::SetPrintToFit(bool) { RaiseAbstractError(); }
+bool TExcelFile::GetPrintHCentered() { RaiseAbstractError(); }
+void TExcelFile::SetPrintHCentered(bool) { RaiseAbstractError(); }
+bool TExcelFile::GetPrintVCentered() { RaiseAbstractError(); }
+void TExcelFile::SetPrintVCentered(bool) { RaiseAbstractError(); }
+int32_t TExcelFile::GetPrintCopies() { RaiseAbstractError(); }
+void TExcelFile::SetPrintCopies(int32_t) { RaiseAbstractError(); }
+UVxlMessages::TPrinterDriverSettings TExcelFile::GetPrinterDriverSettings() { RaiseAbstractError(); }
+void TExcelFile::SetPrinterDriverSettings(const UVxlMessages::TPrinterDriverSettings&) { RaiseAbstractError(); }
+int32_t TExcelFile::GetPrintPaperSize() { RaiseAbstractError(); }
+void TExcelFile::SetPrintPaperSize(int32_t) { RaiseAbstractError(); }
+int32_t TExcelFile::GetPrintXResolution() { RaiseAbstractError(); }
+void TExcelFile::SetPrintXResolution(int32_t) { RaiseAbstractError(); }
+int32_t TExcelFile::GetPrintYResolution() { RaiseAbstractError(); }
+void TExcelFile::SetPrintYResolution(int32_t) { RaiseAbstractError(); }
+int32_t TExcelFile::HyperLinkCount() { RaiseAbstractError(); }
+UVxlMessages::THyperLink TExcelFile::GetHyperLink(int32_t) { RaiseAbstractError(); }
+void TExcelFile::SetHyperLink(int32_t, const UVxlMessages::THyperLink&) { RaiseAbstractError(); }
+UVxlMessages::TXlsCellRange TExcelFile::GetHyperLinkCellRange(int32_t) { RaiseAbstractError(); }
+void TExcelFile::SetHyperLinkCellRange(int32_t, const UVxlMessages::TXlsCellRange&) { RaiseAbstractError(); }
+void TExcelFile::AddHyperLink(const UVxlMessages::TXlsCellRange&, const UVxlMessages::THyperLink&) {
+  RaiseAbstractError();
+}
+void TExcelFile::DeleteHyperLink(int32_t) { RaiseAbstractError(); }
 std::u16string TExcelFile::GetRangeName(int32_t) { RaiseAbstractError(); }
 int32_t TExcelFile::GetRangeR1(int32_t) { RaiseAbstractError(); }
 int32_t TExcelFile::GetRangeR2(int32_t) { RaiseAbstractError(); }

@@ -220,6 +220,51 @@ class TExcelFile {
   virtual bool HasAutoFilter(int32_t row, int32_t col);
   virtual UVxlMessages::TXlsCellRange GetAutoFilterRange();
 
+  // How the active sheet prints: header and footer texts in the header code language, print flags,
+  // SETUP values, margins in inches and the printer driver's data.
+  virtual std::u16string GetPageHeader();
+  virtual void SetPageHeader(const std::u16string& text);
+  virtual std::u16string GetPageFooter();
+  virtual void SetPageFooter(const std::u16string& text);
+  virtual bool GetPrintGridLines();
+  virtual void SetPrintGridLines(bool value);
+  virtual UVxlMessages::TXlsMargins GetMargins();
+  virtual void SetMargins(const UVxlMessages::TXlsMargins& margins);
+  virtual uint16_t GetPrintNumberOfHorizontalPages();
+  virtual void SetPrintNumberOfHorizontalPages(uint16_t pages);
+  virtual uint16_t GetPrintNumberOfVerticalPages();
+  virtual void SetPrintNumberOfVerticalPages(uint16_t pages);
+  virtual int32_t GetPrintScale();
+  virtual void SetPrintScale(int32_t percent);
+  // The low byte of the SETUP option word.
+  virtual uint8_t GetPrintOptions();
+  virtual void SetPrintOptions(uint8_t options);
+  virtual bool GetPrintToFit();
+  virtual void SetPrintToFit(bool value);
+  virtual bool GetPrintHCentered();
+  virtual void SetPrintHCentered(bool value);
+  virtual bool GetPrintVCentered();
+  virtual void SetPrintVCentered(bool value);
+  virtual int32_t GetPrintCopies();
+  virtual void SetPrintCopies(int32_t copies);
+  virtual UVxlMessages::TPrinterDriverSettings GetPrinterDriverSettings();
+  virtual void SetPrinterDriverSettings(const UVxlMessages::TPrinterDriverSettings& settings);
+  virtual int32_t GetPrintPaperSize();
+  virtual void SetPrintPaperSize(int32_t size);
+  virtual int32_t GetPrintXResolution();
+  virtual void SetPrintXResolution(int32_t dpi);
+  virtual int32_t GetPrintYResolution();
+  virtual void SetPrintYResolution(int32_t dpi);
+
+  // The hyperlinks of the active sheet, numbered from 1.
+  virtual int32_t HyperLinkCount();
+  virtual UVxlMessages::THyperLink GetHyperLink(int32_t index);
+  virtual void SetHyperLink(int32_t index, const UVxlMessages::THyperLink& value);
+  virtual UVxlMessages::TXlsCellRange GetHyperLinkCellRange(int32_t index);
+  virtual void SetHyperLinkCellRange(int32_t index, const UVxlMessages::TXlsCellRange& range);
+  virtual void AddHyperLink(const UVxlMessages::TXlsCellRange& range, const UVxlMessages::THyperLink& value);
+  virtual void DeleteHyperLink(int32_t index);
+
   // Defined names by index: name, bounds (rows R1..R2, columns C1..C2) and sheet. Setting a bound
   // drops the name's formula text, so that the bounds define it.
   virtual std::u16string GetRangeName(int32_t index);

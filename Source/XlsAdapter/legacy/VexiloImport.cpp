@@ -291,6 +291,62 @@ bool TVexiloImport::HasAutoFilter() { return Open().HasAutoFilter(); }
 bool TVexiloImport::HasAutoFilter(int32_t row, int32_t col) { return Open().HasAutoFilter(row, col); }
 UVxlMessages::TXlsCellRange TVexiloImport::GetAutoFilterRange() { return Open().GetAutoFilterRange(); }
 
+// ---- page setup and hyperlinks ----
+
+std::u16string TVexiloImport::PageHeader() { return Open().GetPageHeader(); }
+void TVexiloImport::SetPageHeader(const std::u16string& text) { Open().SetPageHeader(text); }
+std::u16string TVexiloImport::PageFooter() { return Open().GetPageFooter(); }
+void TVexiloImport::SetPageFooter(const std::u16string& text) { Open().SetPageFooter(text); }
+UVxlMessages::TXlsMargins TVexiloImport::PrintMargins() { return Open().GetMargins(); }
+void TVexiloImport::SetPrintMargins(const UVxlMessages::TXlsMargins& margins) { Open().SetMargins(margins); }
+bool TVexiloImport::PrintGridLines() { return Open().GetPrintGridLines(); }
+void TVexiloImport::SetPrintGridLines(bool value) { Open().SetPrintGridLines(value); }
+bool TVexiloImport::PrintHCentered() { return Open().GetPrintHCentered(); }
+void TVexiloImport::SetPrintHCentered(bool value) { Open().SetPrintHCentered(value); }
+bool TVexiloImport::PrintVCentered() { return Open().GetPrintVCentered(); }
+void TVexiloImport::SetPrintVCentered(bool value) { Open().SetPrintVCentered(value); }
+bool TVexiloImport::PrintToFit() { return Open().GetPrintToFit(); }
+void TVexiloImport::SetPrintToFit(bool value) { Open().SetPrintToFit(value); }
+uint8_t TVexiloImport::PrintOptions() { return Open().GetPrintOptions(); }
+void TVexiloImport::SetPrintOptions(uint8_t options) { Open().SetPrintOptions(options); }
+int32_t TVexiloImport::PrintScale() { return Open().GetPrintScale(); }
+void TVexiloImport::SetPrintScale(int32_t percent) { Open().SetPrintScale(percent); }
+uint16_t TVexiloImport::PrintNumberOfHorizontalPages() { return Open().GetPrintNumberOfHorizontalPages(); }
+void TVexiloImport::SetPrintNumberOfHorizontalPages(uint16_t pages) {
+  Open().SetPrintNumberOfHorizontalPages(pages);
+}
+uint16_t TVexiloImport::PrintNumberOfVerticalPages() { return Open().GetPrintNumberOfVerticalPages(); }
+void TVexiloImport::SetPrintNumberOfVerticalPages(uint16_t pages) { Open().SetPrintNumberOfVerticalPages(pages); }
+int32_t TVexiloImport::PrintPaperSize() { return Open().GetPrintPaperSize(); }
+void TVexiloImport::SetPrintPaperSize(int32_t size) { Open().SetPrintPaperSize(size); }
+int32_t TVexiloImport::PrintCopies() { return Open().GetPrintCopies(); }
+void TVexiloImport::SetPrintCopies(int32_t copies) { Open().SetPrintCopies(copies); }
+int32_t TVexiloImport::PrintXResolution() { return Open().GetPrintXResolution(); }
+void TVexiloImport::SetPrintXResolution(int32_t dpi) { Open().SetPrintXResolution(dpi); }
+int32_t TVexiloImport::PrintYResolution() { return Open().GetPrintYResolution(); }
+void TVexiloImport::SetPrintYResolution(int32_t dpi) { Open().SetPrintYResolution(dpi); }
+UVxlMessages::TPrinterDriverSettings TVexiloImport::PrinterDriverSettings() {
+  return Open().GetPrinterDriverSettings();
+}
+void TVexiloImport::SetPrinterDriverSettings(const UVxlMessages::TPrinterDriverSettings& settings) {
+  Open().SetPrinterDriverSettings(settings);
+}
+int32_t TVexiloImport::HyperLinkCount() { return Open().HyperLinkCount(); }
+UVxlMessages::THyperLink TVexiloImport::GetHyperLink(int32_t index) { return Open().GetHyperLink(index); }
+void TVexiloImport::SetHyperLink(int32_t index, const UVxlMessages::THyperLink& value) {
+  Open().SetHyperLink(index, value);
+}
+UVxlMessages::TXlsCellRange TVexiloImport::GetHyperLinkCellRange(int32_t index) {
+  return Open().GetHyperLinkCellRange(index);
+}
+void TVexiloImport::SetHyperLinkCellRange(int32_t index, const UVxlMessages::TXlsCellRange& range) {
+  Open().SetHyperLinkCellRange(index, range);
+}
+void TVexiloImport::AddHyperLink(const UVxlMessages::TXlsCellRange& range, const UVxlMessages::THyperLink& value) {
+  Open().AddHyperLink(range, value);
+}
+void TVexiloImport::DeleteHyperLink(int32_t index) { Open().DeleteHyperLink(index); }
+
 // ---- formats, fonts and palette ----
 
 void TVexiloImport::CheckIndex(int32_t index, const char16_t* property, int32_t first, int32_t last) {

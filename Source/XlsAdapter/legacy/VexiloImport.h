@@ -153,6 +153,48 @@ class TVexiloImport {
   bool HasAutoFilter(int32_t row, int32_t col);
   UVxlMessages::TXlsCellRange GetAutoFilterRange();
 
+  // ---- page setup and hyperlinks of the active sheet ----
+  std::u16string PageHeader();
+  void SetPageHeader(const std::u16string& text);
+  std::u16string PageFooter();
+  void SetPageFooter(const std::u16string& text);
+  UVxlMessages::TXlsMargins PrintMargins();
+  void SetPrintMargins(const UVxlMessages::TXlsMargins& margins);
+  bool PrintGridLines();
+  void SetPrintGridLines(bool value);
+  bool PrintHCentered();
+  void SetPrintHCentered(bool value);
+  bool PrintVCentered();
+  void SetPrintVCentered(bool value);
+  bool PrintToFit();
+  void SetPrintToFit(bool value);
+  uint8_t PrintOptions();
+  void SetPrintOptions(uint8_t options);
+  int32_t PrintScale();
+  void SetPrintScale(int32_t percent);
+  uint16_t PrintNumberOfHorizontalPages();
+  void SetPrintNumberOfHorizontalPages(uint16_t pages);
+  uint16_t PrintNumberOfVerticalPages();
+  void SetPrintNumberOfVerticalPages(uint16_t pages);
+  int32_t PrintPaperSize();
+  void SetPrintPaperSize(int32_t size);
+  int32_t PrintCopies();
+  void SetPrintCopies(int32_t copies);
+  int32_t PrintXResolution();
+  void SetPrintXResolution(int32_t dpi);
+  int32_t PrintYResolution();
+  void SetPrintYResolution(int32_t dpi);
+  UVxlMessages::TPrinterDriverSettings PrinterDriverSettings();
+  void SetPrinterDriverSettings(const UVxlMessages::TPrinterDriverSettings& settings);
+  // Numbered from 1, as the workbook numbers them.
+  int32_t HyperLinkCount();
+  UVxlMessages::THyperLink GetHyperLink(int32_t index);
+  void SetHyperLink(int32_t index, const UVxlMessages::THyperLink& value);
+  UVxlMessages::TXlsCellRange GetHyperLinkCellRange(int32_t index);
+  void SetHyperLinkCellRange(int32_t index, const UVxlMessages::TXlsCellRange& range);
+  void AddHyperLink(const UVxlMessages::TXlsCellRange& range, const UVxlMessages::THyperLink& value);
+  void DeleteHyperLink(int32_t index);
+
   // ---- placing pictures and comments ----
   // A header or footer split into its left, centre and right sections; a text without a section
   // code is centred. Needs no open file.

@@ -230,6 +230,48 @@ class TXLSXFile : public UExcelAdapter::TExcelFile {
   bool HasAutoFilter() override;
   bool HasAutoFilter(int32_t row, int32_t col) override;
   UVxlMessages::TXlsCellRange GetAutoFilterRange() override;
+  std::u16string GetPageHeader() override;
+  void SetPageHeader(const std::u16string& text) override;
+  std::u16string GetPageFooter() override;
+  void SetPageFooter(const std::u16string& text) override;
+  bool GetPrintGridLines() override;
+  void SetPrintGridLines(bool value) override;
+  UVxlMessages::TXlsMargins GetMargins() override;
+  void SetMargins(const UVxlMessages::TXlsMargins& margins) override;
+  uint16_t GetPrintNumberOfHorizontalPages() override;
+  void SetPrintNumberOfHorizontalPages(uint16_t pages) override;
+  uint16_t GetPrintNumberOfVerticalPages() override;
+  void SetPrintNumberOfVerticalPages(uint16_t pages) override;
+  int32_t GetPrintScale() override;
+  void SetPrintScale(int32_t percent) override;
+  uint8_t GetPrintOptions() override;
+  // Replaces the low byte only: the bits above it (error printing, end notes) are not the older
+  // interface's to clear.
+  void SetPrintOptions(uint8_t options) override;
+  bool GetPrintToFit() override;
+  void SetPrintToFit(bool value) override;
+  bool GetPrintHCentered() override;
+  void SetPrintHCentered(bool value) override;
+  bool GetPrintVCentered() override;
+  void SetPrintVCentered(bool value) override;
+  int32_t GetPrintCopies() override;
+  void SetPrintCopies(int32_t copies) override;
+  // The driver's data after its first two bytes, which hold the operating environment.
+  UVxlMessages::TPrinterDriverSettings GetPrinterDriverSettings() override;
+  void SetPrinterDriverSettings(const UVxlMessages::TPrinterDriverSettings& settings) override;
+  int32_t GetPrintPaperSize() override;
+  void SetPrintPaperSize(int32_t size) override;
+  int32_t GetPrintXResolution() override;
+  void SetPrintXResolution(int32_t dpi) override;
+  int32_t GetPrintYResolution() override;
+  void SetPrintYResolution(int32_t dpi) override;
+  int32_t HyperLinkCount() override;
+  UVxlMessages::THyperLink GetHyperLink(int32_t index) override;
+  void SetHyperLink(int32_t index, const UVxlMessages::THyperLink& value) override;
+  UVxlMessages::TXlsCellRange GetHyperLinkCellRange(int32_t index) override;
+  void SetHyperLinkCellRange(int32_t index, const UVxlMessages::TXlsCellRange& range) override;
+  void AddHyperLink(const UVxlMessages::TXlsCellRange& range, const UVxlMessages::THyperLink& value) override;
+  void DeleteHyperLink(int32_t index) override;
 
   std::u16string GetRangeName(int32_t index) override;
   int32_t GetRangeR1(int32_t index) override;
@@ -273,6 +315,7 @@ class TXLSXFile : public UExcelAdapter::TExcelFile {
   UVxlFormats::TVxlOneBorder OlderBorderOf(const TVxlOneBorder& border);
   UVxlFormats::TVxlFormat OlderFormatOf(const TVxlFormat& format);
   static UVxlMessages::TXlsCellRange OlderRange(const TXlsCellRange& range);
+  static TXlsCellRange EngineRange(const UVxlMessages::TXlsCellRange& range);
   // Replaces one bound of a defined name; its formula text goes, so that the bounds define it.
   void SetRangeBound(int32_t index, int32_t TXlsNamedRange::*bound, int32_t value);
 

@@ -28,6 +28,10 @@ UVxlMessages::TXlsCellRange TXLSXFile::OlderRange(const TXlsCellRange& range) {
   return older;
 }
 
+TXlsCellRange TXLSXFile::EngineRange(const UVxlMessages::TXlsCellRange& range) {
+  return TXlsCellRange::Create(range.Top, range.Left, range.Bottom, range.Right);
+}
+
 void TXLSXFile::GetCellValueX2(int32_t row, int32_t col, UVxlMessages::TXlsCellValue& v,
                                UVxlMessages::TRTFRunList& runs) {
   int32_t xf = -1;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -28,11 +29,14 @@ std::u16string PlatformMessage(TCall call) {
 }
 
 // What a python3 script printed, given the file as its argument; sys, zipfile and openpyxl are
-// imported.
+// imported. The script is a file of this process's own, removed afterwards: never beside the file,
+// which may be a shared fixture.
 inline std::string PythonOver(const std::string& file, const std::string& script) {
-  const std::string code = file + ".py";
+  const std::string code = ProcessTempName("vexilo_older_") + ".py";
   std::ofstream(code) << "import sys, zipfile, openpyxl\n" << script << "\n";
-  return RunCommand("/usr/bin/python3 " + code + " " + file + " 2>&1");
+  const std::string output = RunCommand("/usr/bin/python3 " + code + " " + file + " 2>&1");
+  std::remove(code.c_str());
+  return output;
 }
 
 class TOlderComponentTest : public ::testing::Test {
