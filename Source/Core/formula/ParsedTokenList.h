@@ -21,6 +21,9 @@ class TParsedTokenList {
   TParsedTokenList& operator=(const TParsedTokenList&) = delete;
   TParsedTokenList(TParsedTokenList&&) = default;
   TParsedTokenList& operator=(TParsedTokenList&&) = default;
+  // The lists of a sheet's formulas come from its load's arena.
+  static void* operator new(size_t size) { return SheetArenaNew(size); }
+  static void operator delete(void* list, size_t size) noexcept { SheetArenaDelete(list, size); }
 
   // The length of the formula text the list was parsed from (0 when it was not parsed).
   int32_t TextLength = 0;

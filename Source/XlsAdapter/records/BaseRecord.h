@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "Core/base/SheetArena.h"
+
 namespace Vexilo {
 
 class IDataStream;
@@ -26,6 +28,9 @@ struct TSheetLoadState;
 class TBaseRecord {
  public:
   virtual ~TBaseRecord() = default;
+  // A sheet's records come from its load's arena.
+  static void* operator new(size_t size) { return SheetArenaNew(size); }
+  static void operator delete(void* record, size_t size) noexcept { SheetArenaDelete(record, size); }
   TBaseRecord() = default;
   TBaseRecord(const TBaseRecord&) = default;
   TBaseRecord& operator=(const TBaseRecord&) = delete;

@@ -148,6 +148,8 @@ TSheet::TSheet(ISheetWorkbook& workbook, bool standardWidth)
 TSheet::~TSheet() = default;
 
 void TSheet::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) {
+  // The sheet's records and formulas lie together, and closing frees them as blocks.
+  TSheetArenaScope arena;
   TSheetLoadState state;
   Cells.BeginLoading(Workbook().DefinedNames());
   try {

@@ -79,6 +79,8 @@ TSheetExtRecord& SheetExt(TSheet& sheet) {
 }  // namespace
 
 void TXlsxRecordLoader::ReadSheetPart(int32_t index) {
+  // The sheet's records and formulas lie together, and closing frees them as blocks.
+  TSheetArenaScope arena;
   std::unique_ptr<TSheet> sheet;
   bool dialog = false;
   const bool hasRoot = reader_.NextTag() && reader_.OnStartTag();

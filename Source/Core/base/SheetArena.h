@@ -1,0 +1,47 @@
+#pragma once
+// Memory for the small objects a sheet's load makes by the million (formula records, token lists
+// and tokens). Inside a TSheetArenaScope they are laid one after another in blocks of 64 KiB; each
+// block counts the objects it holds and goes back to the heap when the last of them is freed, so
+// closing a workbook frees some blocks instead of millions of allocations, each of which costs the
+// heap's bookkeeping. Outside a scope each object is a heap allocation of its own. Either way an
+// object is freed by the delete of its class, whenever and on whichever thread, and a block lives
+// exactly as long as one of its objects does.
+
+#include <cstddef>
+
+namespace Vexilo {
+
+// The operator new and delete of the classes that take part (one line each in the class).
+void* SheetArenaNew(size_t size);
+void SheetArenaDelete(void* object, size_t size) noexcept;
+
+// The objects this thread makes while the scope lives come from its blocks, and the room of one
+// freed meanwhile takes the next object of its size (a load frees its temporary objects as it goes).
+// Scopes nest: an inner one has blocks of its own and the outer one goes on when it ends.
+class TSheetArenaScope {
+ public:
+  TSheetArenaScope();
+  ~TSheetArenaScope();
+  TSheetArenaScope(const TSheetArenaScope&) = delete;
+  TSheetArenaScope& operator=(const TSheetArenaScope&) = delete;
+
+  struct TBlock;
+
+ private:
+  friend void* SheetArenaNew(size_t size);
+  friend void SheetArenaDelete(void* object, size_t size) noexcept;
+  static constexpr size_t kLargestInBlock = 1024;  // larger objects are heap allocations of their own
+  static constexpr size_t kRoomSizes = kLargestInBlock / 16 + 3;
+
+  void StartBlock();
+
+  TBlock* block_ = nullptr;  // where objects are laid now; the scope holds one count of it
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  // Freed rooms by size (in 16 bytes), linked through their first word; each still holds a count
+  // of its block.
+  void* freeRooms_[kRoomSizes] = {};
+  TSheetArenaScope* outer_;
+};
+
+}  // namespace Vexilo

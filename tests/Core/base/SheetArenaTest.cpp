@@ -1,0 +1,103 @@
+// The memory a sheet's load lays its objects in: objects outlive the load that made them, the room
+// of one freed during a load is taken again, and frees may come from any thread.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "Core/base/SheetArena.h"
+
+namespace Vexilo {
+namespace {
+
+// An object of the size asked for, allocated as the engine's records and tokens are.
+template <size_t Size>
+struct TPiece {
+  static void* operator new(size_t size) { return SheetArenaNew(size); }
+  static void operator delete(void* piece, size_t size) noexcept { SheetArenaDelete(piece, size); }
+  explicit TPiece(uint8_t fill) {
+    for (uint8_t& b : Bytes) b = fill;
+  }
+  bool Holds(uint8_t fill) const {
+    for (uint8_t b : Bytes) if (b != fill) return false;
+    return true;
+  }
+  uint8_t Bytes[Size];
+};
+
+bool Aligned(const void* p) { return reinterpret_cast<uintptr_t>(p) % 16 == 0; }
+
+TEST(SheetArenaTest, ObjectsOfALoadOutliveItAndKeepTheirContent) {
+  std::vector<std::unique_ptr<TPiece<40>>> small;
+  std::vector<std::unique_ptr<TPiece<2000>>> large;  // beyond what blocks hold
+  {
+    TSheetArenaScope load;
+    // Enough to fill several blocks.
+    for (int i = 0; i < 5000; ++i) small.push_back(std::make_unique<TPiece<40>>(uint8_t(i)));
+    for (int i = 0; i < 3; ++i) large.push_back(std::make_unique<TPiece<2000>>(uint8_t(i + 7)));
+  }
+  for (size_t i = 0; i < small.size(); ++i) {
+    ASSERT_TRUE(Aligned(small[i].get())) << i;
+    ASSERT_TRUE(small[i]->Holds(uint8_t(i))) << i;
+  }
+  for (size_t i = 0; i < large.size(); ++i) EXPECT_TRUE(large[i]->Holds(uint8_t(i + 7))) << i;
+  // Freed in an order other than that of their making: every block goes when its last object does
+  // (the address sanitizer sees any object read after its block went).
+  for (size_t i = 0; i < small.size(); i += 2) small[i].reset();
+  for (size_t i = 1; i < small.size(); i += 2) ASSERT_TRUE(small[i]->Holds(uint8_t(i))) << i;
+  small.clear();
+}
+
+TEST(SheetArenaTest, ARoomFreedDuringALoadTakesTheNextObjectOfItsSize) {
+  TSheetArenaScope load;
+  auto first = std::make_unique<TPiece<24>>(1);
+  void* room = first.get();
+  first.reset();
+  auto other = std::make_unique<TPiece<200>>(2);  // another size keeps its own rooms
+  EXPECT_NE(static_cast<void*>(other.get()), room);
+  auto second = std::make_unique<TPiece<24>>(3);
+  EXPECT_EQ(static_cast<void*>(second.get()), room);
+  EXPECT_TRUE(second->Holds(3));
+  EXPECT_TRUE(other->Holds(2));
+}
+
+TEST(SheetArenaTest, ScopesNestAndObjectsMadeOutsideAnyAreHeapObjects) {
+  auto outside = std::make_unique<TPiece<16>>(9);
+  std::unique_ptr<TPiece<16>> outer, inner, outerAgain;
+  {
+    TSheetArenaScope a;
+    outer = std::make_unique<TPiece<16>>(1);
+    {
+      TSheetArenaScope b;
+      inner = std::make_unique<TPiece<16>>(2);
+    }
+    outerAgain = std::make_unique<TPiece<16>>(3);
+  }
+  // The outer scope went on laying its objects after the inner one ended.
+  const auto gap = reinterpret_cast<char*>(outerAgain.get()) - reinterpret_cast<char*>(outer.get());
+  EXPECT_TRUE(gap > 0 && gap <= 64) << gap;
+  EXPECT_TRUE(Aligned(outside.get()));
+  inner.reset();
+  EXPECT_TRUE(outer->Holds(1) && outerAgain->Holds(3) && outside->Holds(9));
+}
+
+TEST(SheetArenaTest, ObjectsMayBeFreedOnOtherThreads) {
+  std::vector<std::unique_ptr<TPiece<56>>> pieces;
+  {
+    TSheetArenaScope load;
+    for (int i = 0; i < 20000; ++i) pieces.push_back(std::make_unique<TPiece<56>>(uint8_t(i)));
+  }
+  // Four threads free interleaved objects, so that each block's count is lowered from all of them.
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < 4; ++t)
+    threads.emplace_back([&pieces, t] {
+      for (size_t i = t; i < pieces.size(); i += 4) pieces[i].reset();
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& piece : pieces) EXPECT_EQ(piece, nullptr);
+}
+
+}  // namespace
+}  // namespace Vexilo
