@@ -35,6 +35,8 @@ namespace Vexilo {
 class TCellListAutofit;
 struct TColumnBlock;
 class TCustomFormulaList;
+class TCommentProperties;
+using ICommentProperties = std::shared_ptr<TCommentProperties>;
 class IHtmlFontEvent;
 class TFormatTranslation;
 class TParsedTokenList;
@@ -293,6 +295,29 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // The same for tab-separated text with '"' quoting (read as ImportTextDelimited reads it); nothing
   // for an empty text.
   void PasteFromTextClipboardFormat(int32_t row, int32_t col, TVxlInsertMode mode, std::u16string_view text);
+
+  // Comments of the active sheet (XlsFileComments.cpp), by cell or by row and 1-based position
+  // among the row's comments in column order (VxlErr 5 naming "CommentIndex" outside them, 6 in a
+  // row without any); rows and columns are 1-based. Setting an empty text deletes a comment.
+  // Properties give a comment a box of its own at their anchor: the comment is made anew at its
+  // cell (the author given, none by position). Without them only the text of an existing comment
+  // changes, and a new comment gets the default box beside its cell.
+  int32_t GetCommentRowCount() const;
+  int32_t GetCommentCountInRow(int32_t row) const;
+  TRichString GetCommentInRow(int32_t row, int32_t index) const;
+  int32_t GetCommentColInRow(int32_t row, int32_t index) const;
+  // The empty text for a cell without a comment.
+  TRichString GetCellComment(int32_t row, int32_t col) const;
+  void SetCommentInRow(int32_t row, int32_t index, const TRichString& text, const ICommentProperties& properties);
+  void SetCellComment(int32_t row, int32_t col, const TRichString& text, std::u16string_view author,
+                      const ICommentProperties& properties);
+  // nullptr for a comment without a box, or a cell without a comment.
+  ICommentProperties GetCommentPropertiesInRow(int32_t row, int32_t index) const;
+  ICommentProperties GetCellCommentProperties(int32_t row, int32_t col) const;
+  void SetCommentPropertiesInRow(int32_t row, int32_t index, const ICommentProperties& properties);
+  // The cell's comment keeps its text (a cell without one gets one with an empty text) and takes
+  // the box; its author is not kept.
+  void SetCellCommentProperties(int32_t row, int32_t col, const ICommentProperties& properties);
 
   // Document properties (XlsFileProperties.cpp). A property id is that of the summary property set
   // as it is, or that of the document-summary set plus 65535. The standard properties are the core
@@ -678,6 +703,11 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TFormulaTextOptions ActiveSheetTextOptions() const;
   // A 1-based block as a 0-based one that holds the merged blocks of its corners.
   TXlsCellRange WidenedToMergedCells(const TXlsCellRange& range) const;
+  // The comment setter of the cell (1-based) that both ways of addressing a comment share.
+  void SetComment(int32_t row, int32_t col, const TRichString& text, std::u16string_view author,
+                  const ICommentProperties& properties, bool emptyTextDeletes, bool keepText);
+  void AddComment(int32_t row, int32_t col, const TRichString& text, std::u16string_view author,
+                  const TCommentProperties& properties);
   // The active sheet's page setup, with a SETUP record.
   TPageSetup& ActivePageSetup() const;
   TSetupRecord& ActiveSetup() const;

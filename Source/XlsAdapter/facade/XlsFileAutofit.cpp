@@ -4,6 +4,7 @@
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/graphics/RowColScaling.h"
 #include "Core/graphics/RowColSize.h"
+#include "XlsAdapter/facade/ActiveSheetSizes.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/records/RowHeightCalc.h"
@@ -21,41 +22,6 @@ namespace {
 // fitting, which leaves a little room above and below the text.
 constexpr double kWidthPixelsPerPoint = 96.0 / 72;
 constexpr double kHeightPixelsPerPoint = 100.0 / 72;
-
-// What the row and column scaling reads of the active sheet. The workbook object keeps no width
-// or height corrections, so both are 1.
-class TActiveSheetSizes final : public IRowColSize {
- public:
-  TActiveSheetSizes(TXlsFile& file, const TSheet& sheet) : file_(file), sheet_(sheet) {}
-
-  bool IsEmptyRow(int32_t row) const override {
-    return row > sheet_.Cells.RowCount() || !sheet_.Cells.GetRowRecord(row - 1);
-  }
-  int32_t GetRowHeightOrZero(int32_t row, bool hiddenIsZero) const override {
-    return file_.GetRowHeightOrZero(row, hiddenIsZero);
-  }
-  int32_t GetColWidthOrZero(int32_t col, bool hiddenIsZero) const override {
-    return file_.GetColWidthOrZero(col, hiddenIsZero);
-  }
-  void GetCachedFontWidth(TCachedFontWidth& width) const override { width = cached_; }
-  void SetCachedFontWidth(const TCachedFontWidth& width) override { cached_ = width; }
-  int32_t GetDefaultColWidth() const override { return file_.GetDefaultColWidth(); }
-  void SetDefaultColWidth(int32_t width) override { file_.SetDefaultColWidth(width); }
-  int32_t GetDefaultRowHeight() const override { return file_.GetDefaultRowHeight(); }
-  void SetDefaultRowHeight(int32_t height) override { file_.SetDefaultRowHeight(height); }
-  bool GetShowFormulaText() const override { return file_.GetShowFormulaText(); }
-  void SetShowFormulaText(bool) override {}
-  void GetDefaultFont(TVxlFont& font) const override { font = file_.GetDefaultFont(); }
-  double GetColWidthCorrection() const override { return 1; }
-  void SetColWidthCorrection(double) override {}
-  double GetRowHeightCorrection() const override { return 1; }
-  void SetRowHeightCorrection(double) override {}
-
- private:
-  TXlsFile& file_;
-  const TSheet& sheet_;
-  TCachedFontWidth cached_;
-};
 
 TAutofitAdjustment Adjustment(double factor, int32_t added, int32_t minimum, int32_t maximum, int32_t mergedMode) {
   return {factor, added, minimum, maximum, mergedMode};

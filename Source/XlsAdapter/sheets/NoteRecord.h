@@ -135,6 +135,8 @@ class TNoteAuthorList {
 class TNoteList {
  public:
   int32_t Count() const;
+  // 1 + the last row (0-based) that holds a comment; 0 without comments.
+  int32_t RowCount() const { return rows_.empty() ? 0 : rows_.rbegin()->first + 1; }
   // Replaces any comment of the cell (its box leaves the drawing).
   TNoteRecord& Add(int32_t row, int32_t col, std::unique_ptr<TNoteRecord> note);
   TNoteRecord* Find(int32_t row, int32_t col) const;
