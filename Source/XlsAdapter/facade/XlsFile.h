@@ -35,6 +35,9 @@ namespace Vexilo {
 class TCellListAutofit;
 struct TColumnBlock;
 class TCustomFormulaList;
+class TSupBookRecord;
+struct TCachedFontWidth;
+class TCellAddress;
 class TCommentProperties;
 using ICommentProperties = std::shared_ptr<TCommentProperties>;
 class IHtmlFontEvent;
@@ -318,6 +321,31 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // The cell's comment keeps its text (a cell without one gets one with an empty text) and takes
   // the box; its author is not kept.
   void SetCellCommentProperties(int32_t row, int32_t col, const ICommentProperties& properties);
+
+  // Formulas that reach beyond one cell (XlsFileLinks.cpp). The formula cells of the active sheet
+  // that carry a data table, in the order of its formula list (1-based).
+  std::vector<TCellAddress> GetDataTableCells() const;
+  // The data table starting at the cell of the sheet (all 1-based; XlsErr 34 for a sheet outside):
+  // its interior and input cells, a null range and empty inputs when none starts there.
+  bool GetDataTable(int32_t sheet, int32_t row, int32_t col, TXlsCellRange& range, TOneCellRef& rowInput,
+                    TOneCellRef& colInput) override;
+  // The block (1-based) of the active sheet becomes a data table over the input cells (an empty
+  // one for a table of one input).
+  void SetDataTable(const TXlsCellRange& range, const TOneCellRef& rowInput, const TOneCellRef& colInput);
+  // The other workbooks the formulas refer to, numbered from 1 (VxlErr 5 naming "Index" outside
+  // them): every external reference entry but the workbook's own.
+  int32_t GetLinkedFileCount() const;
+  std::u16string GetExternalLink(int32_t index) const;
+  // XlsErr 61 for an empty name, 60 for one of more than 255 characters.
+  void SetExternalLink(int32_t index, std::u16string_view fileName);
+  // After a recalculation (when needed): the formulas of the active sheet (or only those over
+  // other workbooks) become their results, keeping their formats.
+  void ConvertFormulasToValues(bool onlyExternal);
+  // After a recalculation (when needed): every defined name over another workbook goes.
+  void DeleteExternalNames();
+  // The measured width of the default font, kept for display scaling.
+  TCachedFontWidth GetCachedFontWidth() const;
+  void SetCachedFontWidth(const TCachedFontWidth& width);
 
   // Document properties (XlsFileProperties.cpp). A property id is that of the summary property set
   // as it is, or that of the document-summary set plus 65535. The standard properties are the core
@@ -703,6 +731,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TFormulaTextOptions ActiveSheetTextOptions() const;
   // A 1-based block as a 0-based one that holds the merged blocks of its corners.
   TXlsCellRange WidenedToMergedCells(const TXlsCellRange& range) const;
+  // The SUPBOOK of the index-th linked file.
+  TSupBookRecord& LinkedFile(int32_t index) const;
   // The comment setter of the cell (1-based) that both ways of addressing a comment share.
   void SetComment(int32_t row, int32_t col, const TRichString& text, std::u16string_view author,
                   const ICommentProperties& properties, bool emptyTextDeletes, bool keepText);

@@ -15,6 +15,7 @@
 #include "Core/colors/ColorContext.h"
 #include "Core/colors/UIColor.h"
 #include "Core/drawing/ThemeKeptXml.h"
+#include "Core/graphics/RowColSize.h"
 #include "XlsAdapter/drawing/DrawingGroup.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
 #include "XlsAdapter/formats/BorderList.h"
@@ -130,6 +131,7 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook, public ICol
 
   // Values of the records that are written anew from them.
   bool IsTemplate = false;            // TEMPLATE
+  TCachedFontWidth CachedFontWidth;   // the default font's measured width, for display scaling
   bool Backup = false;                // BACKUP
   int32_t HideObj = 0;                // HIDEOBJ: 0 show all, 1 placeholders, 2 hide all
   bool Date1904 = false;              // DATEMODE
