@@ -265,6 +265,8 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
 
  private:
   // The invalid row or column error (core errors) outside the sheet.
+  // Whole rows row..end - 1 are about to be deleted: the keep-together mark of the row above them.
+  void EndKeepTogetherAbove(int32_t row, int32_t end);
   static void CheckRow(int32_t row);
   static void CheckCol(int32_t col);
   TFormulaCacheNode* FormulaAt(int32_t row, int32_t col) const override;

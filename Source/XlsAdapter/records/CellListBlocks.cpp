@@ -5,6 +5,7 @@
 
 #include "Core/formula/ReferenceRewriting.h"
 #include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/records/RowRecord.h"
 #include "XlsAdapter/records/SST.h"
 #include "Core/errors/XlsErrors.h"
 
@@ -81,12 +82,29 @@ void TCellList::InsertRows(int32_t row, int32_t count, int32_t firstCol, int32_t
   TrimRows();
 }
 
+// A group of rows kept together marks every row but its last. When the rows deleted below a marked
+// row are not all of its group (one is the group's last row, unmarked, or of another level), the
+// row above becomes the last row of its group and loses its mark.
+void TCellList::EndKeepTogetherAbove(int32_t row, int32_t end) {
+  TRowRecord* above = row > 0 ? GetRowRecord(row - 1) : nullptr;
+  if (above == nullptr || above->KeepTogetherLevel < 1) return;
+  for (int32_t r = row; r < end; ++r) {
+    const TRowRecord* deleted = GetRowRecord(r);
+    if (deleted == nullptr || deleted->KeepTogetherLevel != above->KeepTogetherLevel) {
+      above->KeepTogetherLevel = 0;
+      return;
+    }
+  }
+}
+
 void TCellList::DeleteRows(int32_t row, int32_t count, int32_t firstCol, int32_t lastCol) {
   CheckRow(row);
-  if (count <= 0 || row >= RowCount()) return;
+  if (count <= 0) return;
   count = std::min(count, MaxRow + 1 - row);
   firstCol = std::max(firstCol, 0);
   lastCol = std::min(lastCol, MaxCol);
+  if (firstCol == 0 && lastCol == MaxCol) EndKeepTogetherAbove(row, row + count);
+  if (row >= RowCount()) return;
   if (firstCol == 0 && lastCol == MaxCol) {
     const int32_t end = std::min(RowCount(), row + count);
     for (int32_t r = row; r < end; ++r)

@@ -12,6 +12,8 @@
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
+#include "Core/cells/CellValue.h"
+#include "Core/cells/XlsCellRange.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 
@@ -310,6 +312,41 @@ TEST(XlsFilePageSetup, KeepTogetherLevelsMarkEveryRowOfAGroupButTheLast) {
     platform = ToUtf8(e.Message()).find("render engine has not been initialized") != std::string::npos;
   }
   EXPECT_TRUE(platform);
+}
+
+// Rows 3..6 kept together mark rows 3, 4 and 5. Deleting whole rows below a marked row that are not
+// all of its group makes that row the group's last: it loses its mark. A deleted block of some
+// columns moves no row, and a save keeps the levels.
+TEST(XlsFilePageSetup, DeletedRowsEndTheGroupAboveThem) {
+  const struct {
+    const char* what;
+    int32_t top, bottom;
+    TVxlInsertMode mode;
+    const char* levels;  // rows 2..7
+  } cases[] = {
+      {"a row inside the group", 4, 4, TVxlInsertMode::WholeRowsDown, "0 1 1 0 0 0"},
+      {"the two last marked rows", 4, 5, TVxlInsertMode::WholeRowsDown, "0 1 0 0 0 0"},
+      {"the group's last row", 6, 6, TVxlInsertMode::WholeRowsDown, "0 1 1 0 0 0"},
+      {"rows reaching past the group", 5, 7, TVxlInsertMode::WholeRowsDown, "0 1 0 0 0 0"},
+      {"the row above the group", 2, 2, TVxlInsertMode::WholeRowsDown, "1 1 1 0 0 0"},
+      {"a block of some columns", 4, 6, TVxlInsertMode::BlockDown, "0 1 1 1 0 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TXlsFile file(true);
+    file.NewFile(1, 1);
+    file.KeepRowsTogether(3, 6, 1, true);
+    file.SetCellValue(8, 1, TCellValue::CreateNumber(8), -1);
+    file.DeleteRange(TXlsCellRange::Create(c.top, 1, c.bottom, 3), c.mode);
+    TTempFolder folder;
+    file.SaveFile(FromUtf8(folder.File("kept.xls")), TFileFormats::Automatic);
+    std::string levels;
+    for (int32_t row = 2; row <= 7; ++row) levels += (row > 2 ? " " : "") + std::to_string(file.GetKeepRowsTogether(row));
+    EXPECT_EQ(levels, c.levels);
+    // The saved file has the cell below where the deletion moved it.
+    EXPECT_EQ(RunPython(folder.File("kept.xls"), "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).nrows)"),
+              std::to_string(8 - (c.bottom - c.top + 1)) + "\n");
+  }
 }
 
 }  // namespace
