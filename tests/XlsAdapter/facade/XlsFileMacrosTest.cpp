@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace {
 
 using testing::EngineErrorOf;
 using testing::RealFixture;
+using testing::RunCommand;
 using testing::RunPython;
 using testing::TTempFolder;
 
@@ -103,6 +105,29 @@ TEST(XlsFileMacros, AProjectSetFromBytesIsTheOneGivenBack) {
   TXlsFile closed;
   EXPECT_EQ(EngineErrorOf([&] { closed.RemoveMacros(); }), "Vxl 2");
   EXPECT_EQ(EngineErrorOf([&] { closed.GetVbaProject(); }), "Vxl 2");
+}
+
+// The project of the .xls LibreOffice makes of a macro-enabled package goes into an .xlsm and back
+// into a .xls as the same streams. LibreOffice runs with a profile of the test's own folder.
+TEST(XlsFileMacros, TheProjectOfAnXlsOfAnotherProgramTravelsToo) {
+  TTempFolder folder;
+  const std::string output =
+      RunCommand("soffice -env:UserInstallation=file://" + folder.File("profile") + " --headless --convert-to xls" +
+                 " --outdir " + folder.File("converted") + " " + RealFixture("xlsxwriter/macro01.xlsm") + " 2>&1");
+  const std::string converted = folder.File("converted/macro01.xls");
+  ASSERT_TRUE(std::filesystem::exists(converted)) << output;
+  const std::string streams = RunPython(converted, kProjectStreams);
+  ASSERT_NE(streams.find("VBA/dir "), std::string::npos) << streams;
+
+  TXlsFile file(true);
+  file.OpenFile(FromUtf8(converted), TFileFormats::Automatic);
+  EXPECT_TRUE(file.HasMacros());
+  file.SaveFile(FromUtf8(folder.File("m.xlsm")), TFileFormats::Automatic);
+  EXPECT_EQ(RunPython(folder.File("m.xlsm"), kProjectStreams), streams);
+  TXlsFile package(true);
+  package.OpenFile(FromUtf8(folder.File("m.xlsm")), TFileFormats::Automatic);
+  package.SaveFile(FromUtf8(folder.File("m.xls")), TFileFormats::Automatic);
+  EXPECT_EQ(RunPython(folder.File("m.xls"), kProjectStreams), streams);
 }
 
 }  // namespace
