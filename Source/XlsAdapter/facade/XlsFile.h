@@ -367,6 +367,11 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   std::vector<std::u16string> GetCustomDocumentPropertyNames() const;
   // Every standard and custom property, and the property sets of the kept streams.
   void RemoveAllDocumentProperties();
+  // A package save writes the stored creation date rather than the time of the save: on for a
+  // package read with one, off for properties made anew (false without core properties). Setting
+  // it makes the core properties from the values shown when there are none.
+  bool GetPreserveCreationDate() const;
+  void SetPreserveCreationDate(bool value);
   // The application kind that last saved the file (0 to 3, from the globals' BOF).
   int32_t GetXlsBiffVersion() const;
 
@@ -747,6 +752,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void DropPropertySets();
   // The kept streams a .xls save writes into, and the properties a package save writes.
   std::vector<uint8_t> KeptStreamsForSave() const;
+  // The core and extended properties, made from the values shown when the workbook has none.
+  TPackageProperties& HeldProperties();
   TPackageProperties PropertiesForPackage() const;
   // A new one-sheet workbook holding the delimited text of the stream.
   void OpenText(TStream& stream, char16_t delimiter, int32_t firstRow, int32_t firstCol,

@@ -172,6 +172,11 @@ std::vector<TPropertyId> TXlsFile::GetDocumentPropertyIds(bool supportedOnly) co
 
 void TXlsFile::SetDocumentProperty(TPropertyId id, std::u16string_view text) {
   CheckOpen();
+  TPackageProperties& properties = HeldProperties();
+  if (const TPropertyField* field = FieldOf(id)) properties.*(field->Field) = text;
+}
+
+TPackageProperties& TXlsFile::HeldProperties() {
   TPackageProperties& properties = Globals().PackageProperties;
   // Core or extended properties made now start from the values the workbook shows.
   for (const bool core : {true, false}) {
@@ -179,9 +184,18 @@ void TXlsFile::SetDocumentProperty(TPropertyId id, std::u16string_view text) {
     for (const TPropertyField& field : kFields)
       if (field.Core == core) properties.*(field.Field) = GetDocumentProperty(field.Id);
     (core ? properties.HasCore : properties.HasExtended) = true;
+    // A creation date the opened file has is its own: it stays through the saves.
+    if (core) properties.PreserveCreationDate = !properties.Created.empty();
   }
-  if (const TPropertyField* field = FieldOf(id)) properties.*(field->Field) = text;
+  return properties;
 }
+
+bool TXlsFile::GetPreserveCreationDate() const {
+  const TPackageProperties& properties = Globals().PackageProperties;
+  return properties.HasCore && properties.PreserveCreationDate;
+}
+
+void TXlsFile::SetPreserveCreationDate(bool value) { HeldProperties().PreserveCreationDate = value; }
 
 TDocumentCustomProperty TXlsFile::GetCustomDocumentProperty(std::u16string_view name) const {
   const TDocumentCustomProperty* property = Globals().PackageProperties.Custom.Find(name);
@@ -260,6 +274,7 @@ TPackageProperties TXlsFile::PropertiesForPackage() const {
       const TOle2Properties* set = field.Core == core ? PropertySetOrNone(documentSummary) : nullptr;
       if (set) properties.*(field.Field) = set->ValueText(documentSummary ? field.Id - kDocumentSummaryBase : field.Id);
     }
+    if (core) properties.PreserveCreationDate = !properties.Created.empty();
   }
   return properties;
 }

@@ -16,6 +16,9 @@ struct TPackageProperties {
   std::u16string Title, Subject, Creator, Keywords, Description, LastModifiedBy, Revision, Version, Category,
       ContentStatus;
   std::u16string Created;  // as the file writes it (W3C date-time); empty: the time of the save
+  // A package save writes Created rather than the time of the save: set for the date a package
+  // was read with, off for properties made anew until asked for.
+  bool PreserveCreationDate = false;
   // Extended properties.
   std::u16string Company, Manager, Template;
   TCustomFileProps Custom;

@@ -65,6 +65,7 @@ void ReadCore(TXmlReader& xml, TPackageProperties& properties) {
                                       : nullptr;
     } else if (ns == kDublinCoreTerms && name == "created") {
       field = &properties.Created;
+      properties.PreserveCreationDate = true;  // the file's own creation stays
     }
     // The modification and last-printed dates are not kept: a save is a new modification.
     if (field) *field = xml.ReadElementText();

@@ -92,7 +92,8 @@ void TXlsxRecordWriter::WriteCorePropertiesPart() {
   WritePrefixedText(writer_, "cp", "keywords", properties.Keywords);
   WritePrefixedText(writer_, "cp", "lastModifiedBy",
                     properties.LastModifiedBy.empty() ? properties.Creator : properties.LastModifiedBy);
-  WritePrefixedText(writer_, "dcterms", "created", properties.Created.empty() ? now : properties.Created, true);
+  const bool preserved = properties.PreserveCreationDate && !properties.Created.empty();
+  WritePrefixedText(writer_, "dcterms", "created", preserved ? properties.Created : now, true);
   WritePrefixedText(writer_, "dcterms", "modified", now, true);
   WritePrefixedText(writer_, "cp", "version", properties.Version);
   WritePrefixedText(writer_, "dc", "description", properties.Description);

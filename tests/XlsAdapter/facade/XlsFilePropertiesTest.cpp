@@ -261,5 +261,42 @@ TEST(XlsFileProperties, RemovingAllLeavesNoPropertySetsInASave) {
   EXPECT_EQ(EngineErrorOf([&] { closed.RemoveAllDocumentProperties(); }), "Vxl 2");
 }
 
+// A package save writes the creation date held only when it is to be preserved: always for the
+// date of an opened file, for one set on new properties once asked for; else the time of the save.
+TEST(XlsFileProperties, ACreationDateIsWrittenWhenPreserved) {
+  const std::string created = "import openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).properties.created)";
+  TTempFolder folder;
+  TXlsFile closed;
+  EXPECT_FALSE(closed.GetPreserveCreationDate());  // no core properties, and no open-file check
+
+  TXlsFile file(true);
+  file.NewFile(1, 1);
+  EXPECT_FALSE(file.GetPreserveCreationDate());
+  file.SetDocumentProperty(12, u"2001-02-03T04:05:06Z");
+  EXPECT_FALSE(file.GetPreserveCreationDate());
+  file.SaveFile(FromUtf8(folder.File("new.xlsx")), TFileFormats::Automatic);
+  EXPECT_NE(RunPython(folder.File("new.xlsx"), created), "2001-02-03 04:05:06\n");
+  file.SetPreserveCreationDate(true);
+  EXPECT_TRUE(file.GetPreserveCreationDate());
+  file.SaveFile(FromUtf8(folder.File("kept.xlsx")), TFileFormats::Automatic);
+  EXPECT_EQ(RunPython(folder.File("kept.xlsx"), created), "2001-02-03 04:05:06\n");
+
+  // Setting the flag makes the core properties from the values shown.
+  TXlsFile binary(true);
+  binary.OpenFile(FromUtf8(RealFixture("xlrd/Formate.xls")), TFileFormats::Automatic);
+  const std::u16string title = binary.GetDocumentProperty(2);
+  binary.SetPreserveCreationDate(false);
+  EXPECT_FALSE(binary.GetPreserveCreationDate());
+  EXPECT_EQ(binary.GetDocumentProperty(2), title);
+
+  // An opened package's date stays through saves.
+  const std::string fixture = RealFixture("xlsxwriter/properties01.xlsx");
+  TXlsFile package(true);
+  package.OpenFile(FromUtf8(fixture), TFileFormats::Automatic);
+  EXPECT_TRUE(package.GetPreserveCreationDate());
+  package.SaveFile(FromUtf8(folder.File("again.xlsx")), TFileFormats::Automatic);
+  EXPECT_EQ(RunPython(folder.File("again.xlsx"), created), RunPython(fixture, created));
+}
+
 }  // namespace
 }  // namespace Vexilo
