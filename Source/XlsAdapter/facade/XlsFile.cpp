@@ -384,13 +384,15 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
       if (format == TFileFormats::Xlsm && !HasVbaProject() && Globals().HasMacros()) SetVbaProject(GetVbaProject());
       TPackagePropertiesForSave properties(Globals().PackageProperties, PropertiesForPackage());
       if (GetProtection().OpenPassword.empty()) {
-        SaveXlsxWorkbook(*workbook_, stream, format == TFileFormats::Xlsm, Globals().IsTemplate, useRIdPrefix_);
+        SaveXlsxWorkbook(*workbook_, stream, format == TFileFormats::Xlsm, Globals().IsTemplate, useRIdPrefix_, 0,
+                         this);
         return;
       }
       {
         // With an open password the package is encrypted on its way to the stream.
         TXlsxCryptoStreamWriter encrypted(stream, GetProtection());
-        SaveXlsxWorkbook(*workbook_, encrypted, format == TFileFormats::Xlsm, Globals().IsTemplate, useRIdPrefix_);
+        SaveXlsxWorkbook(*workbook_, encrypted, format == TFileFormats::Xlsm, Globals().IsTemplate, useRIdPrefix_, 0,
+                         this);
         encrypted.Finish();
       }
       return;

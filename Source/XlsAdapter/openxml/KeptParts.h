@@ -21,6 +21,26 @@
 namespace Vexilo {
 
 struct TKeptPart;
+struct TXlsCellRange;
+struct TLinePermutation;
+class IChangedSheetTest;
+class IExternSheetBook;
+class TDeletedRanges;
+
+// A kept part the engine reads into a model of its own (a chart part with live series formulas):
+// it is written from the model, and the workbook tells it of every block and name change so that
+// the references in it follow. Sheets are 0-based; the arguments are those the workbook's defined
+// names get for the same change.
+class TKeptPartModel {
+ public:
+  virtual ~TKeptPartModel() = default;
+  virtual void ArrangeInsertRange(int32_t sheet, const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                  const IChangedSheetTest* sheets) = 0;
+  virtual void ArrangeMoveRange(int32_t sheet, const TXlsCellRange& range, int32_t newRow, int32_t newCol,
+                                const IChangedSheetTest* sheets) = 0;
+  virtual void ArrangePermuteLines(int32_t sheet, const TLinePermutation& lines, const IChangedSheetTest* sheets) = 0;
+  virtual void ArrangeDeletedNames(TDeletedRanges& deleted, const IExternSheetBook* books) = 0;
+};
 
 // One relationship of a kept part. The id is kept as read: the part's own content names it.
 struct TKeptRelationship {
@@ -34,8 +54,9 @@ struct TKeptRelationship {
 struct TKeptPart {
   std::u16string Name;  // the part name as read ("/xl/drawings/drawing1.xml")
   std::u16string ContentType;
-  TBytes Data;
+  TBytes Data;  // as read; not written while the part has a model
   std::vector<TKeptRelationship> Relationships;
+  std::unique_ptr<TKeptPartModel> Model;
 };
 
 // What a kept part is to its sheet: the sheet element that names it by relationship id, or none
@@ -86,6 +107,12 @@ class TKeptPartStore {
   TKeptPart& Add(std::unique_ptr<TKeptPart> part);
   int32_t Count() const { return int32_t(parts_.size()); }
   TKeptPart& Item(int32_t index) const { return *parts_[size_t(index)]; }
+  // Calls visit with the model of every part that has one, in the order the parts were kept.
+  template <class TVisit>
+  void ForEachModel(TVisit&& visit) const {
+    for (const auto& part : parts_)
+      if (part->Model) visit(*part->Model);
+  }
 
   TKeptPart* VbaProject = nullptr;
   TKeptPart* Connections = nullptr;

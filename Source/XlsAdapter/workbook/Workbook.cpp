@@ -470,8 +470,11 @@ void TWorkbook::InsertAndCopyRange(int32_t sheetIndex, const TXlsCellRange& sour
   Sheets.InsertAndCopyRange(sourceRange, destRow, RangeInfo(sheetIndex), insertMode, copyMode, colCount, rowCount,
                             destCol, &changed);
   if (insertMode == 0 || insertMode == 1) return;
-  globals_->Names.ArrangeInsertRange(sheetIndex, sourceRange.OffsetToForInsertMode(destRow, destCol, insertMode),
-                                     rowCount, colCount, &changed);
+  const TXlsCellRange inserted = sourceRange.OffsetToForInsertMode(destRow, destCol, insertMode);
+  globals_->Names.ArrangeInsertRange(sheetIndex, inserted, rowCount, colCount, &changed);
+  globals_->KeptParts.ForEachModel([&](TKeptPartModel& model) {
+    model.ArrangeInsertRange(sheetIndex, inserted, rowCount, colCount, &changed);
+  });
   if (colCount <= 0) return;
   // Columns inserted inside the filter (not at its first column, which only moves it).
   if (filter.HasValue && sourceRange.ContainsRow(filter.Top) && destCol > filter.Left && destCol <= filter.Right)
@@ -495,6 +498,9 @@ void TWorkbook::DeleteRange(int32_t sheetIndex, const TXlsCellRange& range, int3
     Sheets[sheetIndex]->ArrangeAutoFilterColumns(first - filter.Left, -(last - first + 1));
   }
   globals_->Names.ArrangeInsertRange(sheetIndex, range, up ? -1 : 0, up ? 0 : -1, &changed);
+  globals_->KeptParts.ForEachModel([&](TKeptPartModel& model) {
+    model.ArrangeInsertRange(sheetIndex, range, up ? -1 : 0, up ? 0 : -1, &changed);
+  });
   // Columns deleted: the filter counts its columns again; rows deleted: its header row may be gone.
   if (up) DropAutoFilterWithoutRange(sheetIndex);
   else ArrangeAutoFilter(sheetIndex, range.Right, range.Left, range.Bottom, range.Top);
@@ -508,6 +514,8 @@ void TWorkbook::MoveRange(int32_t sheetIndex, const TXlsCellRange& range, int32_
   const TChangedSheet changed(globals_->References, sheetIndex);
   Sheets.MoveRange(range, newRow, RangeInfo(sheetIndex), newCol, &changed);
   globals_->Names.ArrangeMoveRange(sheetIndex, range, newRow, newCol, &changed);
+  globals_->KeptParts.ForEachModel(
+      [&](TKeptPartModel& model) { model.ArrangeMoveRange(sheetIndex, range, newRow, newCol, &changed); });
   DropAutoFilterWithoutRange(sheetIndex);  // a block moved over the header row
 }
 
@@ -520,6 +528,8 @@ bool TWorkbook::PermuteLines(int32_t sheetIndex, const TLinePermutation& lines) 
   for (int32_t i = 0; i < Sheets.Count(); ++i)
     if (i != sheetIndex) Sheets[i]->ArrangePermuteLines(lines, &changed);
   globals_->Names.ArrangePermuteLines(sheetIndex, lines, &changed);
+  globals_->KeptParts.ForEachModel(
+      [&](TKeptPartModel& model) { model.ArrangePermuteLines(sheetIndex, lines, &changed); });
   DropAutoFilterWithoutRange(sheetIndex);
   return true;
 }
@@ -600,6 +610,7 @@ void TWorkbook::ArrangeSheetsDeletedNames(int32_t firstSheet, int32_t sheetCount
   const TLocalBooks books(globals_->References);
   for (int32_t i = Sheets.Count() - 1; i >= 0; --i)
     if (sheetCount <= 0 || i < firstSheet || i >= firstSheet + sheetCount) Sheets[i]->ArrangeDeletedNames(deleted, &books);
+  globals_->KeptParts.ForEachModel([&](TKeptPartModel& model) { model.ArrangeDeletedNames(deleted, &books); });
 }
 
 }  // namespace Vexilo

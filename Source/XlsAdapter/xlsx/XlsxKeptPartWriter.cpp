@@ -82,7 +82,8 @@ void TXlsxKeptPartWriter::WriteNamed(const TKeptPart& first) {
       }
       writer_.AddRelationshipFrom(name, target, relationship.Id, relationship.Type, relationship.External);
     }
-    writer_.WriteBinaryPart(name, part.ContentType, part.Data);
+    if (part.Model && WriteModel) WriteModel(part, name);
+    else writer_.WriteBinaryPart(name, part.ContentType, part.Data);
   }
 }
 

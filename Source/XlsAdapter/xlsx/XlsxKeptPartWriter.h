@@ -6,6 +6,7 @@
 // another part took it; then it is written as "/xl/kept/partN" with its extension.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +32,10 @@ class TXlsxKeptPartWriter {
 
   // Names the package writer gives its own parts.
   static bool IsReservedName(std::u16string_view name);
+
+  // Writes a part that has a model (a chart space) under the name given; unset, such a part is
+  // written as the bytes it was read with.
+  std::function<void(const TKeptPart& part, const std::u16string& name)> WriteModel;
 
  private:
   std::u16string NameFor(const TKeptPart& part);

@@ -14,6 +14,7 @@
 namespace Vexilo {
 
 class TXlsxKeptPartReader;
+class TXlsxChartSpace;
 struct TKeptRelationship;
 
 class IFormulaParsingWorkbook;
@@ -34,6 +35,8 @@ class TXlsxRecordLoader {
   // The part the reader stands in, from its first tag on, as the index-th sheet (a new section of
   // the kind its root names).
   void ReadSheetPart(int32_t index);
+  // The printSettings element of a chart part the reader stands on into the page setup.
+  void ReadPrintSettings(TPageSetup& setup);
 
  private:
   // XlsxWorkbookFile.cpp
@@ -52,6 +55,10 @@ class TXlsxRecordLoader {
   // Keeps the current element as XML; the relationships it names are kept with it (a package
   // read whole), or an element naming one is dropped (a sheet part read alone).
   void KeepElementAndRelationships(std::vector<std::u16string>& storage, std::vector<TKeptRelationship>& relationships);
+
+  // charts/XlsxChartPartLoader.cpp: the chart parts of kept drawings as chart spaces.
+  void LoadKeptChartParts();
+  std::unique_ptr<TXlsxChartSpace> LoadChartPart(std::u16string_view partName, int32_t sheetIndex);
 
   // XlsxExternalLinkReader.cpp
   void ReadExternalReferences();

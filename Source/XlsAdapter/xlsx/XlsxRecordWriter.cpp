@@ -17,6 +17,7 @@
 #include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
 #include "XlsAdapter/xlsx/XlsxFormulaGlobals.h"
 #include "XlsAdapter/xlsx/XlsxKeptPartWriter.h"
+#include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
 
 namespace Vexilo {
 
@@ -35,14 +36,15 @@ std::u16string_view WorkbookContentType(bool macroEnabled, bool isTemplate) {
 }  // namespace
 
 void SaveXlsxWorkbook(TWorkbook& workbook, TStream& target, bool macroEnabled, bool isTemplate, bool standardIds,
-                      int32_t errorActions) {
+                      int32_t errorActions, TExcelFile* file) {
   TOpenXmlWriter writer(target, standardIds);
-  TXlsxRecordWriter(writer, workbook, errorActions).SavePackage(macroEnabled, isTemplate);
+  TXlsxRecordWriter(writer, workbook, errorActions, file).SavePackage(macroEnabled, isTemplate);
   writer.Close();
 }
 
-TXlsxRecordWriter::TXlsxRecordWriter(TOpenXmlWriter& writer, TWorkbook& workbook, int32_t errorActions)
-    : writer_(writer), workbook_(workbook), fonts_(workbook.Globals()), errorActions_(errorActions) {}
+TXlsxRecordWriter::TXlsxRecordWriter(TOpenXmlWriter& writer, TWorkbook& workbook, int32_t errorActions,
+                                     TExcelFile* file)
+    : writer_(writer), workbook_(workbook), fonts_(workbook.Globals()), errorActions_(errorActions), file_(file) {}
 
 TXlsxRecordWriter::~TXlsxRecordWriter() = default;
 
@@ -87,6 +89,12 @@ void TXlsxRecordWriter::SavePackage(bool macroEnabled, bool isTemplate) {
   // Strings no cell uses any more are dropped, so the part and the cells' indexes agree.
   Globals().SST.RemoveUnused();
   keptWriter_ = std::make_unique<TXlsxKeptPartWriter>(writer_);
+  keptWriter_->WriteModel = [this](const TKeptPart& part, const std::u16string& name) {
+    if (const auto* chart = dynamic_cast<const TXlsxChartSpace*>(part.Model.get()))
+      WriteChartSpace(*chart, name, part.ContentType);
+    else
+      writer_.WriteBinaryPart(name, part.ContentType, part.Data);
+  };
   WriteWorkbookPart(macroEnabled, isTemplate);
   WriteCustomXmlParts();
   WriteCustomDataParts();

@@ -42,6 +42,8 @@ class TWorkbookGlobals;
 class TXFRecord;
 class TXFRecordList;
 class TXlsxKeptPartWriter;
+class TXlsxChartSpace;
+class TExcelFile;
 struct TCell;
 
 // Saves the workbook as a package into the stream. macroEnabled selects the macro-enabled content
@@ -50,8 +52,10 @@ struct TCell;
 // characters).
 // errorActions bit 0: more page breaks than the format holds is XlsErr 36 (else the first 1023 are
 // written and the loss is reported to the error trace).
+// file: the workbook object over the workbook, on which the caches of charts are evaluated (none:
+// charts are written without caches).
 void SaveXlsxWorkbook(TWorkbook& workbook, TStream& target, bool macroEnabled = false, bool isTemplate = false,
-                      bool standardIds = false, int32_t errorActions = 0);
+                      bool standardIds = false, int32_t errorActions = 0, TExcelFile* file = nullptr);
 
 // The relationship target of an external book's path: an absolute path (a drive letter or two
 // backslashes) as a file URI keeping its backslashes, a relative one with slashes; space, "#", "%",
@@ -64,7 +68,8 @@ int32_t DocSecurity(const TWorkbookGlobals& globals);
 
 class TXlsxRecordWriter {
  public:
-  TXlsxRecordWriter(TOpenXmlWriter& writer, TWorkbook& workbook, int32_t errorActions = 0);
+  TXlsxRecordWriter(TOpenXmlWriter& writer, TWorkbook& workbook, int32_t errorActions = 0,
+                    TExcelFile* file = nullptr);
   ~TXlsxRecordWriter();
   void SavePackage(bool macroEnabled, bool isTemplate);
 
@@ -129,6 +134,14 @@ class TXlsxRecordWriter {
                     std::vector<std::pair<int64_t, const TKeptRelationship*>>& pending);
   void WriteWorkbookKeptXml();
   void WriteSheetKeptXml(const TSheet& sheet, int32_t& relationshipCounter);
+
+  // charts/XlsxChartSpaceWriter.cpp: a chart part from its chart space.
+  void WriteChartSpace(const TXlsxChartSpace& space, std::u16string_view partName, std::u16string_view contentType);
+  void WriteChartValElement(std::string_view name, std::string_view value);
+  void WriteChartClrMapOvr(const TXlsxChartSpace& space);
+  void WriteChartPivotSource(const TXlsxChartSpace& space);
+  void WriteChartProtection(const TXlsxChartSpace& space);
+  void WriteChartPrintSettings(const TPageSetup& setup);
 
   // XlsxExternalLinkWriter.cpp: the workbook's links to other books, DDE and OLE links.
   int64_t ExternalLinkRelationshipNumber(int32_t supBook) const;
@@ -202,6 +215,7 @@ class TXlsxRecordWriter {
   std::string cellRef_;  // reused for each cell's reference and value text
   int32_t cellXFCount_ = 0;
   int32_t errorActions_ = 0;
+  TExcelFile* file_ = nullptr;  // chart caches are evaluated on it
   std::unique_ptr<TXlsxKeptPartWriter> keptWriter_;
   // The kept parts the sheet being written names, with their relationship numbers.
   std::vector<std::pair<int64_t, const TKeptSheetRelation*>> pendingSheetParts_;

@@ -29,6 +29,7 @@
 #include "XlsAdapter/workbook/VirtualReader.h"
 #include "XlsAdapter/xlsx/XlsxDocumentProperties.h"
 #include "XlsAdapter/xlsx/XlsxKeptParts.h"
+#include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
 #include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
 #include "XlsAdapter/xlsx/XlsxSharedStrings.h"
@@ -94,6 +95,8 @@ void TXlsxRecordLoader::Load() {
     LoadSheet(i);
     if (virtualReader != nullptr) virtualReader->EndSheet(i);
   }
+  // Once every sheet is known: their formulas may name any of them.
+  LoadKeptChartParts();
   kept_ = nullptr;
   globals_.SST.EndLoading();
 }

@@ -39,6 +39,8 @@ REWRITTEN = {
     "application/vnd.openxmlformats-officedocument.custom-properties+xml",
     "application/vnd.openxmlformats-package.relationships+xml",
 }
+# Written anew from the engine's chart spaces; their relationships stay as read.
+REWRITTEN_KEEPING_RELATIONSHIPS = {"application/vnd.openxmlformats-officedocument.drawingml.chart+xml"}
 DROPPED = {"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"}
 # Not counted: the shared strings part comes and goes with the texts the writer shares (an empty
 # one is left out, inline strings are shared), relationship parts with the parts they relate.
@@ -110,7 +112,7 @@ def main(original, saved, dropped):
         if name not in tb:
             differences.append("kept part %s (%s) missing" % (name, ctype))
             continue
-        if a.read(name) != b.read(name):
+        if ctype not in REWRITTEN_KEEPING_RELATIONSHIPS and a.read(name) != b.read(name):
             differences.append("kept part %s differs" % name)
         ra, rb = relationships(a, name), relationships(b, name)
         if ra != rb:

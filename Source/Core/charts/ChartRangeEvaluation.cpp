@@ -1,0 +1,131 @@
+#include "Core/charts/ChartRangeEvaluation.h"
+
+#include <algorithm>
+
+#include "Core/base/VexiloException.h"
+#include "Core/cells/Address.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/formula/CalcState.h"
+#include "Core/formula/MathError.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/WorkbookInfo.h"
+#include "Core/numberformat/NumberFormat.h"
+#include "Core/workbook/ExcelFile.h"
+
+namespace Vexilo {
+
+namespace {
+
+struct TArea {
+  int32_t Sheet, Top, Left, Bottom, Right;  // 1-based
+};
+
+// The areas of a reference result in the formula's order (a union lists its areas last first).
+std::vector<TArea> AreasOf(const TFormulaValue& reference, const TExcelFile& workbook) {
+  std::vector<TAddress> corners =
+      reference.IsCellAddress() ? reference.AsCellAddress() : reference.AsCellRange();
+  if (corners.size() == 1) corners.push_back(corners.front());
+  std::vector<TArea> areas;
+  for (size_t i = 0; i + 1 < corners.size(); i += 2) {
+    const TAddress& a = corners[i];
+    const TAddress& b = corners[i + 1];
+    // A reference into another workbook names cells this one does not hold.
+    if ((a.Workbook != nullptr && a.Workbook != &workbook) || a.Sheet < 1 || a.Row < 1 || a.Col < 1) continue;
+    areas.push_back({a.Sheet, std::min(a.Row, b.Row), std::min(a.Col, b.Col), std::max(a.Row, b.Row),
+                     std::max(a.Col, b.Col)});
+  }
+  std::reverse(areas.begin(), areas.end());
+  return areas;
+}
+
+class TCellReader {
+ public:
+  TCellReader(TExcelFile& workbook, int32_t formatCount) : workbook_(workbook), formatCount_(formatCount) {}
+
+  TCellValue Value(int32_t sheet, int32_t row, int32_t col) {
+    TCellValue value;
+    try {
+      workbook_.GetCellValueRecalculating(sheet, row, col, value, EmptyCalcOptions(), state_);
+    } catch (const EMathError&) {
+      return TCellValue::FromErrorCode(kErrorNum);
+    } catch (const EVexiloException&) {
+      return TCellValue::FromErrorCode(kErrorNA);
+    }
+    return value.IsFormula() ? TCellValue::FromSingleFormulaValue(value.Result) : value;
+  }
+  bool WantsFormat(size_t had) const { return formatCount_ < 0 || had < size_t(formatCount_); }
+  std::u16string Format(int32_t sheet, int32_t row, int32_t col) const {
+    return workbook_.GetCellEffectiveFormatCode(sheet, row, col);
+  }
+
+ private:
+  TExcelFile& workbook_;
+  int32_t formatCount_;
+  TCalcState state_;
+};
+
+// One area: a value per line, the cells of a line after the first joined in front of it.
+void ReadArea(const TArea& area, bool& alongRows, bool keepOrientation, TCellReader& cells, TChartRangeValues& out) {
+  const int32_t rows = area.Bottom - area.Top + 1;
+  const int32_t cols = area.Right - area.Left + 1;
+  const bool alongColumns = rows <= 1 || (cols >= 2 && !alongRows);
+  if (!keepOrientation) alongRows = !alongColumns;
+  const int32_t count = alongColumns ? cols : rows;
+  const int32_t lineLength = alongColumns ? rows : cols;
+  for (int32_t i = 0; i < count; ++i) {
+    const auto cellAt = [&](int32_t k, int32_t& row, int32_t& col) {
+      row = alongColumns ? area.Top + k : area.Top + i;
+      col = alongColumns ? area.Left + i : area.Left + k;
+    };
+    int32_t row = 0, col = 0;
+    cellAt(0, row, col);
+    TCellValue value = cells.Value(area.Sheet, row, col);
+    std::u16string format = lineLength > 1 || cells.WantsFormat(out.Formats.size()) ? cells.Format(area.Sheet, row, col)
+                                                                                     : std::u16string();
+    for (int32_t k = 1; k < lineLength; ++k) {
+      int32_t r = 0, c = 0;
+      cellAt(k, r, c);
+      const std::u16string cellFormat = cells.Format(area.Sheet, r, c);
+      value = TCellValue::FromString(TVxlNumberFormat::FormatValueToString(cells.Value(area.Sheet, r, c), cellFormat) +
+                                     u"\n\n" + TVxlNumberFormat::FormatValueToString(value, format));
+      format = cellFormat;
+    }
+    out.Values.push_back(std::move(value));
+    if (cells.WantsFormat(out.Formats.size())) out.Formats.push_back(std::move(format));
+  }
+}
+
+}  // namespace
+
+TChartRangeValues EvaluateChartRangeFormula(TParsedTokenList& tokens, TExcelFile& workbook, int32_t sheet,
+                                            bool& alongRows, bool keepOrientation, int32_t formatCount) {
+  TChartRangeValues out;
+  if (tokens.Count() == 0) return out;
+  TWorkbookInfo info(&workbook, sheet, 0, 0, 0, 0, 0, 0, false);
+  TCalcState state;
+  TFormulaValue result;
+  // Errors of the evaluation become the result's error value.
+  const auto evaluate = [&](auto&& run) {
+    try {
+      run();
+    } catch (const EMathError&) {
+      result.SetError(kErrorNum);
+    } catch (const EVexiloException&) {
+      result.SetError(kErrorNA);
+    }
+  };
+  evaluate([&] { tokens.EvaluateRef(info, state, EmptyCalcOptions(), result); });
+  if (result.IsCellAddress() || result.IsCellRange()) {
+    TCellReader cells(workbook, formatCount);
+    for (const TArea& area : AreasOf(result, workbook)) ReadArea(area, alongRows, keepOrientation, cells, out);
+    return out;
+  }
+  // Not a reference: the values of the result, row by row.
+  if (!result.IsArray()) evaluate([&] { tokens.Evaluate(info, state, EmptyCalcOptions(), result); });
+  const int32_t rows = result.GetLength(0), cols = result.GetLength(1);
+  for (int32_t r = 0; r < rows; ++r)
+    for (int32_t c = 0; c < cols; ++c) out.Values.push_back(TCellValue::FromSingleFormulaValue(result.GetItem(r, c)));
+  return out;
+}
+
+}  // namespace Vexilo

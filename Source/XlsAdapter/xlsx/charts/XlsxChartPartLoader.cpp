@@ -1,0 +1,96 @@
+// The chart parts of a package read into chart spaces. Until drawings are read into the sheets'
+// drawing layers, a chart part that a kept drawing relates to (the drawing of a worksheet, or of a
+// chart sheet kept whole) is read here once every sheet is known: the chart space, with the index
+// of the sheet whose drawing shows it, becomes the part's model, which follows the workbook's
+// changes and writes the part; the part's other relationships stay kept as read.
+
+#include "Core/base/Utf.h"
+#include "XlsAdapter/openxml/KeptParts.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/sheets/settings/PageSetup.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/OpenXmlReader.h"
+#include "XlsAdapter/xlsx/PageSetupAttributes.h"
+#include "XlsAdapter/xlsx/XlsxRecordLoader.h"
+#include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr std::u16string_view kChartRelationship = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
+constexpr std::u16string_view kDrawingRelationship =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing";
+
+// The drawings of a sheet: the one its drawing element names, and a kept chart sheet's.
+std::vector<TKeptPart*> SheetDrawings(const TKeptSheetParts& kept) {
+  std::vector<TKeptPart*> drawings;
+  for (const TKeptSheetRelation& relation : kept.Related)
+    if (relation.Element == TKeptSheetElement::Drawing && relation.Part != nullptr) drawings.push_back(relation.Part);
+  if (kept.SheetPart != nullptr)
+    for (const TKeptRelationship& relationship : kept.SheetPart->Relationships)
+      if (relationship.Type == kDrawingRelationship && relationship.Part != nullptr)
+        drawings.push_back(relationship.Part);
+  return drawings;
+}
+
+}  // namespace
+
+void TXlsxRecordLoader::LoadKeptChartParts() {
+  for (int32_t i = 0; i < workbook_.SheetCount(); ++i) {
+    for (TKeptPart* drawing : SheetDrawings(workbook_.Sheets[i]->KeptParts)) {
+      for (const TKeptRelationship& relationship : drawing->Relationships) {
+        TKeptPart* chart = relationship.Part;
+        // A chart two drawings show is read once, for the first sheet.
+        if (relationship.Type != kChartRelationship || chart == nullptr || chart->Model) continue;
+        chart->Model = LoadChartPart(chart->Name, i);
+      }
+    }
+  }
+}
+
+// None when the part holds no chartSpace of the chart namespace: it stays kept as its bytes.
+std::unique_ptr<TXlsxChartSpace> TXlsxRecordLoader::LoadChartPart(std::u16string_view partName, int32_t sheetIndex) {
+  std::unique_ptr<TXlsxChartSpace> space;
+  reader_.PushState();
+  reader_.OpenPart(partName, kChartNamespace);
+  if (reader_.NextTag()) {
+    while (reader_.OnStartTag()) {
+      if (reader_.ElementNameUtf8() == "chartSpace" && !space) {
+        space = std::make_unique<TXlsxChartSpace>();
+        space->LoadFromXml(reader_, file_, sheetIndex, this);
+      } else {
+        reader_.SkipElement();
+      }
+    }
+  }
+  reader_.PopState();
+  return space;
+}
+
+// A chart's print settings: header and footer, margins (named l, r, t, b, header, footer) and the
+// page setup.
+void TXlsxRecordLoader::ReadPrintSettings(TPageSetup& setup) {
+  TXlsxElementWalk walk(reader_);
+  while (walk.Next()) {
+    const std::string_view name = reader_.ElementNameUtf8();
+    if (name == "headerFooter") {
+      ReadHeaderFooter(setup);
+    } else if (name == "pageSetup") {
+      ReadPageSetup(setup);
+    } else if (name == "pageMargins") {
+      TXmlAttributes attributes = reader_.Xml()->GetAttributes();
+      static constexpr std::pair<std::u16string_view, std::u16string_view> kNames[] = {
+          {u"l", u"left"}, {u"r", u"right"}, {u"t", u"top"}, {u"b", u"bottom"}};
+      for (TXmlAtt& attribute : attributes)
+        for (const auto& [chartName, sheetName] : kNames)
+          if (attribute.Prefix.empty() && attribute.Name == chartName) attribute.Name = sheetName;
+      ReadPageMarginsAttributes(setup, attributes);
+      reader_.SkipElement();
+    } else {
+      reader_.SkipElement();
+    }
+  }
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,259 @@
+#include "XlsAdapter/xlsx/charts/XlsxChartRecord.h"
+
+#include "Core/base/Utf.h"
+#include "Core/charts/ChartRangeEvaluation.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/formula/FormulaBounds.h"
+#include "Core/formula/FormulaConvertTextToInternal.h"
+#include "Core/formula/FormulaTextWriter.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/text/NumberHelpers.h"
+#include "XlsAdapter/openxml/XmlWriter.h"
+#include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr std::u16string_view kXmlnsNamespace = u"http://www.w3.org/2000/xmlns/";
+
+bool IsNamespaceDeclaration(const TXlsxAttribute& attribute) {
+  return attribute.Prefix == u"xmlns" || (attribute.Prefix.empty() && attribute.LocalName == u"xmlns") ||
+         attribute.NamespaceUri == kXmlnsNamespace;
+}
+
+void CheckDepth(int32_t depth) {
+  if (depth > kMaxChartDepth) RaiseXlsError(XlsErr::ErrorReadingRecords);
+}
+
+bool IsChartElement(TOpenXmlReader& reader, std::string_view localName) {
+  return reader.ElementNameUtf8() == localName;  // the chart namespace is the part's default
+}
+
+// A kept copy of the element the reader stands on (a cache kept with a formula kept as text).
+std::unique_ptr<TXlsxChartRecord> LoadPlain(TOpenXmlReader& reader, TXChartLoadData& data, int32_t depth) {
+  auto record = std::make_unique<TXlsxChartRecord>();
+  record->LoadFromXml(reader, data, depth);
+  return record;
+}
+
+}  // namespace
+
+// ---- every element ---------------------------------------------------------------------------------
+
+TXlsxChartRecord::~TXlsxChartRecord() {
+  // Children from the last to the first.
+  while (!Children.empty()) Children.pop_back();
+}
+
+std::unique_ptr<TXlsxChartRecord> TXlsxChartRecord::CreateChild(TOpenXmlReader& reader, TXChartLoadData& data,
+                                                                int32_t depth) {
+  CheckDepth(depth);
+  std::unique_ptr<TXlsxChartRecord> child;
+  if (IsChartElement(reader, "f")) {
+    auto formula = std::make_unique<TXlsxChartFormulaRecord>();
+    data.Formulas.push_back(formula.get());
+    child = std::move(formula);
+  } else if (IsChartElement(reader, "numRef")) {
+    child = std::make_unique<TXlsxChartStrNumRefRecord>(true);
+  } else if (IsChartElement(reader, "strRef")) {
+    child = std::make_unique<TXlsxChartStrNumRefRecord>(false);
+  } else {
+    child = std::make_unique<TXlsxChartRecord>();
+  }
+  child->LoadFromXml(reader, data, depth);
+  return child;
+}
+
+void TXlsxChartRecord::ReadNameAndAttributes(TOpenXmlReader& reader) {
+  LocalName = reader.LocalName();
+  NamespaceUri = reader.NamespaceUri();
+  Prefix = reader.Prefix();
+  Attributes.clear();
+  for (TXlsxAttribute& attribute : reader.GetAttributes())
+    if (!IsNamespaceDeclaration(attribute)) Attributes.push_back(std::move(attribute));
+}
+
+void TXlsxChartRecord::ReadContent(TOpenXmlReader& reader, TXChartLoadData& data, int32_t depth) {
+  if (reader.IsEmptyElement()) {
+    reader.NextTag();
+    return;
+  }
+  const std::string name(reader.RawElementNameUtf8());
+  reader.ReadTextOrNextTag(Text);
+  while (!reader.AtEndOf(std::string_view(name))) {
+    if (std::unique_ptr<TXlsxChartRecord> child = CreateChild(reader, data, depth + 1))
+      Children.push_back(std::move(child));
+  }
+}
+
+void TXlsxChartRecord::LoadFromXml(TOpenXmlReader& reader, TXChartLoadData& data, int32_t depth) {
+  CheckDepth(depth);
+  ReadNameAndAttributes(reader);
+  ReadContent(reader, data, depth);
+}
+
+void TXlsxChartRecord::SaveToXml(const TXChartSaveData& data) const {
+  TXmlWriter& xml = data.Xml;
+  xml.WriteStartElementPrefixed(Prefix, LocalName, NamespaceUri);
+  for (const TXlsxAttribute& attribute : Attributes) {
+    // The "xml" prefix is bound by XML itself and never declared.
+    if (attribute.NamespaceUri.empty() || attribute.Prefix == u"xml")
+      xml.WriteAttributePrefixed(attribute.Prefix, attribute.LocalName, {}, attribute.Value);
+    else
+      xml.WriteAttributePrefixed(attribute.Prefix, attribute.LocalName, attribute.NamespaceUri, attribute.Value);
+  }
+  if (!Text.empty()) xml.WriteString(Text, false);
+  WriteExtraContent(data);
+  for (const auto& child : Children) child->SaveToXml(data);
+  xml.WriteEndElement();
+}
+
+void TXlsxChartRecord::CopyInto(TXlsxChartRecord& copy, TXChartLoadData& data) const {
+  copy.LocalName = LocalName;
+  copy.NamespaceUri = NamespaceUri;
+  copy.Prefix = Prefix;
+  copy.Text = Text;
+  copy.Attributes = Attributes;
+  copy.Children.reserve(Children.size());
+  for (const auto& child : Children) copy.Children.push_back(child->Clone(data));
+}
+
+std::unique_ptr<TXlsxChartRecord> TXlsxChartRecord::Clone(TXChartLoadData& data) const {
+  auto copy = std::make_unique<TXlsxChartRecord>();
+  CopyInto(*copy, data);
+  return copy;
+}
+
+// ---- formulas --------------------------------------------------------------------------------------
+
+TXlsxChartFormulaRecord::TXlsxChartFormulaRecord() = default;
+TXlsxChartFormulaRecord::~TXlsxChartFormulaRecord() = default;
+
+// Parsed as a formula of the chart's sheet whose plain references are bound to that sheet. A text
+// the parser refuses is kept as it stands.
+void TXlsxChartFormulaRecord::LoadFromXml(TOpenXmlReader& reader, TXChartLoadData& data, int32_t depth) {
+  CheckDepth(depth);
+  const std::u16string text = reader.ReadElementText();
+  TFormulaConvertTextToInternal parser(data.Workbook, data.SheetIndex >= 0 ? data.SheetIndex + 1 : -1, u"=" + text);
+  if (!data.SheetName.empty()) parser.SetSheetMode(data.SheetName);
+  parser.SetExternalNameMode();
+  Tokens = ParsePackageFormula(parser, text, KeptAsText);
+}
+
+std::u16string TXlsxChartFormulaRecord::FormulaText(const IFormulaTextGlobals* globals) const {
+  if (!Tokens) return {};
+  TFormulaTextOptions options;
+  options.FileMode = true;
+  options.WithoutEquals = true;
+  options.MaxStringLength = 255;
+  options.Globals = globals;
+  try {
+    return TokensToFormulaText(*Tokens, -1, -1, options);
+  } catch (const EVexiloException&) {
+    return {};  // a reference to a sheet that is gone: the element stays, empty
+  }
+}
+
+void TXlsxChartFormulaRecord::SaveToXml(const TXChartSaveData& data) const {
+  data.Xml.WriteStartElementPrefixed(u"c", u"f", kChartNamespace);
+  const std::u16string text = FormulaText(data.Globals);
+  if (!text.empty()) data.Xml.WriteString(text, false);
+  data.Xml.WriteEndElement();
+}
+
+std::unique_ptr<TXlsxChartRecord> TXlsxChartFormulaRecord::Clone(TXChartLoadData& data) const {
+  auto copy = std::make_unique<TXlsxChartFormulaRecord>();
+  if (Tokens) copy->Tokens = std::make_unique<TParsedTokenList>(Tokens->Clone(false, nullptr));
+  copy->KeptAsText = KeptAsText;
+  data.Formulas.push_back(copy.get());
+  return copy;
+}
+
+// ---- references with their caches ----------------------------------------------------------------
+
+TXlsxChartStrNumRefRecord::~TXlsxChartStrNumRefRecord() = default;
+
+std::unique_ptr<TXlsxChartRecord> TXlsxChartStrNumRefRecord::CreateChild(TOpenXmlReader& reader,
+                                                                         TXChartLoadData& data, int32_t depth) {
+  CheckDepth(depth);
+  if (IsChartElement(reader, "f")) {
+    Formula = std::make_unique<TXlsxChartFormulaRecord>();
+    Formula->LoadFromXml(reader, data, depth);
+    data.Formulas.push_back(Formula.get());
+    return nullptr;
+  }
+  if (IsChartElement(reader, "numCache") || IsChartElement(reader, "strCache")) {
+    ReadCache = LoadPlain(reader, data, depth);
+    return nullptr;
+  }
+  return TXlsxChartRecord::CreateChild(reader, data, depth);
+}
+
+void TXlsxChartStrNumRefRecord::LoadFromXml(TOpenXmlReader& reader, TXChartLoadData& data, int32_t depth) {
+  TXlsxChartRecord::LoadFromXml(reader, data, depth);
+  // The cache read stays only with a formula whose cells the engine cannot name.
+  if (!Formula || !Formula->KeptAsText) ReadCache.reset();
+}
+
+double ChartCacheNumber(const TCellValue& value) {
+  if (value.IsNumber()) return value.AsNumber();
+  if (value.IsDateTime()) return value.AsDateTime();
+  if (value.IsBoolean()) return value.AsBoolean() ? 1 : 0;
+  double number = 0;
+  if (value.IsString() && TryStrToFloatMode(value.AsStringValue().Value, 0, number)) return number;
+  return 0;
+}
+
+void TXlsxChartStrNumRefRecord::WriteCache(const TXChartSaveData& data) const {
+  if (data.Workbook == nullptr || !Formula->Tokens || Formula->KeptAsText) return;
+  bool alongRows = true;
+  // A number cache names the format of its first value; a string cache none.
+  const TChartRangeValues cells =
+      EvaluateChartRangeFormula(*Formula->Tokens, *data.Workbook, data.SheetNumber, alongRows, false, IsNumeric ? 1 : 0);
+  if (cells.Values.empty()) return;
+  TXmlWriter& xml = data.Xml;
+  xml.WriteStartElementPrefixed(u"c", IsNumeric ? u"numCache" : u"strCache", kChartNamespace);
+  if (IsNumeric && !cells.Formats.empty()) {
+    xml.WriteStartElementPrefixed(u"c", u"formatCode", kChartNamespace);
+    // An empty code is the general one.
+    xml.WriteString(cells.Formats.front().empty() ? u"General" : cells.Formats.front(), false);
+    xml.WriteEndElement();
+  }
+  std::string number;
+  xml.WriteStartElementPrefixed(u"c", u"ptCount", kChartNamespace);
+  number = std::to_string(cells.Values.size());
+  xml.WriteAttributeAscii("val", number);
+  xml.WriteEndElement();
+  for (size_t i = 0; i < cells.Values.size(); ++i) {
+    const TCellValue& value = cells.Values[i];
+    if (value.IsEmpty()) continue;
+    xml.WriteStartElementPrefixed(u"c", u"pt", kChartNamespace);
+    number = std::to_string(i);
+    xml.WriteAttributeAscii("idx", number);
+    xml.WriteStartElementPrefixed(u"c", u"v", kChartNamespace);
+    if (IsNumeric) xml.WriteStringAscii(XmlDoubleText(ChartCacheNumber(value)));
+    else xml.WriteString(value.ToStringInvariant().Value, false);
+    xml.WriteEndElement();
+    xml.WriteEndElement();
+  }
+  xml.WriteEndElement();
+}
+
+void TXlsxChartStrNumRefRecord::WriteExtraContent(const TXChartSaveData& data) const {
+  if (!Formula) return;
+  Formula->SaveToXml(data);
+  if (ReadCache) ReadCache->SaveToXml(data);
+  else WriteCache(data);
+}
+
+std::unique_ptr<TXlsxChartRecord> TXlsxChartStrNumRefRecord::Clone(TXChartLoadData& data) const {
+  auto copy = std::make_unique<TXlsxChartStrNumRefRecord>(IsNumeric);
+  CopyInto(*copy, data);
+  if (Formula) copy->Formula.reset(static_cast<TXlsxChartFormulaRecord*>(Formula->Clone(data).release()));
+  if (ReadCache) copy->ReadCache = ReadCache->Clone(data);
+  return copy;
+}
+
+}  // namespace Vexilo

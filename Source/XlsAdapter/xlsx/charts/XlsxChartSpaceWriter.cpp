@@ -1,0 +1,158 @@
+// The chart part (c:chartSpace) of a chart space, top to bottom: the chart space's settings, the
+// chart's element tree with its formulas and rebuilt caches, the kept shape and text properties,
+// the print settings, the user shapes and the kept extensions.
+
+#include <string>
+
+#include "Core/base/Utf.h"
+#include "XlsAdapter/openxml/XmlWriter.h"
+#include "XlsAdapter/sheets/settings/PageSetup.h"
+#include "XlsAdapter/sheets/settings/SetupRecord.h"
+#include "XlsAdapter/xlsx/DrawingMLNames.h"
+#include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxFormulaGlobals.h"
+#include "XlsAdapter/xlsx/XlsxRecordWriter.h"
+#include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr std::string_view kChartNamespace8 = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+constexpr std::u16string_view kDrawingMainNamespace = u"http://schemas.openxmlformats.org/drawingml/2006/main";
+
+}  // namespace
+
+void TXlsxRecordWriter::WriteChartSpace(const TXlsxChartSpace& space, std::u16string_view partName,
+                                        std::u16string_view contentType) {
+  writer_.CreatePart(partName, contentType);
+  writer_.WriteStartDocumentNs("chartSpace", "c", kChartNamespace8);
+  writer_.Xml().WriteAttributePrefixed(u"xmlns", u"a", {}, kDrawingMainNamespace);
+  writer_.Xml().WriteAttributePrefixed(u"xmlns", u"r", {}, FromUtf8(kOfficeRelationshipsNamespace));
+  const std::string defaultPrefix = writer_.DefaultPrefix;
+  writer_.DefaultPrefix = "c";
+  WriteChartValElement("date1904", space.Date1904 ? "1" : "0");
+  if (!space.Lang.empty()) {
+    writer_.WriteStartElement("lang");
+    writer_.WriteStringAttribute("val", space.Lang);
+    writer_.WriteEndElement();
+  }
+  WriteChartValElement("roundedCorners", space.RoundedCorners ? "1" : "0");
+  if (space.Style != 2) WriteChartValElement("style", std::to_string(space.Style));
+  WriteChartClrMapOvr(space);
+  WriteChartPivotSource(space);
+  WriteChartProtection(space);
+  if (space.Chart && space.Chart->Root) {
+    const TXChartSaveData data{writer_.Xml(), formulaGlobals_.get(), file_, space.SheetIndex + 1};
+    space.Chart->Root->SaveToXml(data);
+  }
+  if (!space.ShapePropertiesXml.empty()) writer_.WriteRawXml(space.ShapePropertiesXml);
+  if (!space.TextPropertiesXml.empty()) writer_.WriteRawXml(space.TextPropertiesXml);
+  if (space.PrintSettings) WriteChartPrintSettings(*space.PrintSettings);
+  if (!space.UserShapesId.empty()) {
+    // The user shapes' part stays related to the chart part under the id it was read with.
+    writer_.WriteStartElement("userShapes", false);
+    writer_.Xml().WriteAttributePrefixed(u"r", u"id", FromUtf8(kOfficeRelationshipsNamespace), space.UserShapesId);
+    writer_.WriteEndElement();
+  }
+  writer_.WriteFutureStorage(&space.ExtensionList);
+  writer_.DefaultPrefix = defaultPrefix;
+  writer_.WriteEndDocument();
+}
+
+void TXlsxRecordWriter::WriteChartValElement(std::string_view name, std::string_view value) {
+  writer_.WriteStartElement(name, false);
+  writer_.WriteAsciiAttribute("val", value);
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteChartClrMapOvr(const TXlsxChartSpace& space) {
+  const TColorMapOvr* map = space.ColorMapOverride.get();
+  if (map == nullptr) return;
+  static constexpr std::string_view kNames[12] = {"bg1",     "tx1",     "bg2",     "tx2",     "accent1", "accent2",
+                                                  "accent3", "accent4", "accent5", "accent6", "hlink",   "folHlink"};
+  writer_.WriteStartElement("clrMapOvr", false);
+  for (size_t i = 0; i < map->Colors.size(); ++i)
+    writer_.WriteStringAttribute(kNames[i], std::u16string(ThemeColorElementName(map->Colors[i])));
+  writer_.WriteFutureStorage(&map->ExtensionList);
+  writer_.WriteEndElement();
+}
+
+void TXlsxRecordWriter::WriteChartPivotSource(const TXlsxChartSpace& space) {
+  const TPivotSource* source = space.PivotSource.get();
+  if (source == nullptr) return;
+  writer_.WriteStartElement("pivotSource", false);
+  writer_.WriteElementText("name", source->Name);
+  if (source->FmtId != 0) {
+    writer_.WriteStartElement("fmtId");
+    writer_.WriteIntAttribute("val", source->FmtId);
+    writer_.WriteEndElement();
+  }
+  writer_.WriteFutureStorage(&source->ExtensionList);
+  writer_.WriteEndElement();
+}
+
+// Each of the five flags as its element: without "val" (the schema's default, true) when set.
+void TXlsxRecordWriter::WriteChartProtection(const TXlsxChartSpace& space) {
+  const TChartProtection* protection = space.Protection.get();
+  if (protection == nullptr) return;
+  const std::pair<std::string_view, bool> flags[] = {{"chartObject", protection->ChartObject},
+                                                     {"data", protection->Data},
+                                                     {"formatting", protection->Formatting},
+                                                     {"selection", protection->Selection},
+                                                     {"userInterface", protection->UserInterface}};
+  writer_.WriteStartElement("protection", false);
+  for (const auto& [name, set] : flags) {
+    writer_.WriteStartElement(name, false);
+    if (!set) writer_.WriteAsciiAttribute("val", "0");
+    writer_.WriteEndElement();
+  }
+  writer_.WriteEndElement();
+}
+
+// In the order the chart schema gives: header and footer, margins, page setup. A chart's page
+// setup has no printer settings part of its own to name, so none is named.
+void TXlsxRecordWriter::WriteChartPrintSettings(const TPageSetup& setup) {
+  const TSetupRecord* record = setup.Setup.get();
+  writer_.WriteStartElement("printSettings", false);
+  if (record != nullptr) {
+    const THeaderAndFooter& hf = setup.HeaderAndFooter;
+    writer_.WriteStartElement("headerFooter", false);
+    writer_.WriteBoolAttributeDef("alignWithMargins", hf.AlignMargins, true);
+    writer_.WriteBoolAttributeDef("differentOddEven", hf.DiffEvenPages, false);
+    writer_.WriteBoolAttributeDef("differentFirst", hf.DiffFirstPage, false);
+    const std::pair<std::string_view, const std::u16string*> texts[] = {
+        {"oddHeader", &hf.DefaultHeader}, {"oddFooter", &hf.DefaultFooter}, {"evenHeader", &hf.EvenHeader},
+        {"evenFooter", &hf.EvenFooter},   {"firstHeader", &hf.FirstHeader}, {"firstFooter", &hf.FirstFooter}};
+    for (const auto& [name, text] : texts)
+      if (!text->empty()) writer_.WriteElementText(name, *text);
+    writer_.WriteEndElement();
+  }
+  const double margins[] = {setup.LeftMargin, setup.RightMargin, setup.TopMargin, setup.BottomMargin,
+                            record ? record->GetHeaderMargin() : -1, record ? record->GetFooterMargin() : -1};
+  if (record != nullptr && std::all_of(std::begin(margins), std::end(margins), [](double m) { return m >= 0; })) {
+    writer_.WriteStartElement("pageMargins", false);
+    const std::string_view names[] = {"l", "r", "t", "b", "header", "footer"};
+    for (size_t i = 0; i < 6; ++i) writer_.WriteDoubleAttribute(names[i], margins[i]);
+    writer_.WriteEndElement();
+  }
+  if (record != nullptr) {
+    const uint16_t options = record->GetOptions(false);
+    writer_.WriteStartElement("pageSetup", false);
+    if (!record->NoPrinterData()) {
+      writer_.WriteIntAttributeDef("paperSize", record->GetPaperSize(), 1);
+      writer_.WriteAsciiAttribute("orientation", (options & 0x0002) ? "portrait" : "landscape");
+      writer_.WriteIntAttributeDef("horizontalDpi", record->GetPrintXResolution(), 600);
+      writer_.WriteIntAttributeDef("verticalDpi", record->GetPrintYResolution(), 600);
+      writer_.WriteIntAttributeDef("copies", record->GetPrintCopies(), 1);
+    }
+    if (const auto start = record->GetPageStart()) writer_.WriteIntAttributeDef("firstPageNumber", *start, 1);
+    writer_.WriteBoolAttributeDef("blackAndWhite", options & 0x0008, false);
+    writer_.WriteBoolAttributeDef("draft", options & 0x0010, false);
+    writer_.WriteBoolAttributeDef("useFirstPageNumber", options & 0x0080, false);
+    writer_.WriteEndElement();
+  }
+  writer_.WriteEndElement();
+}
+
+}  // namespace Vexilo

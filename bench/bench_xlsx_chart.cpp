@@ -1,0 +1,148 @@
+// Saving a package whose sheet shows a chart: 400,000 numbers (100,000 rows x 4 columns) and a line
+// chart of 4 series, one over each column. The packages are generated here (with and without the
+// chart, the same cells) and left in the build tree; each is opened once by the workbook object.
+// Each iteration saves both; chart_save_seconds is what the chart adds to a save (the save with it
+// minus the save without it), chart_share that over the save without it (aim: under 0.2), and
+// peak_bytes the allocator's peak above what was live before the save with the chart.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "CountingAllocator.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/EngineSetup.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/openxml/PackageWriter.h"
+
+using Vexilo::Bench::g_liveBytes;
+using Vexilo::Bench::g_peakBytes;
+
+using namespace Vexilo;
+
+namespace {
+
+constexpr int32_t kRows = 100000;
+constexpr int32_t kSeries = 4;
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const std::string kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::string kChart = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+const std::u16string kType = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+std::string SheetPart(bool chart) {
+  std::string text = kDeclaration + "<worksheet xmlns=\"" + kMain + "\" xmlns:r=\"" + kRels + "\"><sheetData>";
+  text.reserve(size_t(kRows) * 120);
+  for (int32_t r = 1; r <= kRows; ++r) {
+    text += "<row r=\"" + std::to_string(r) + "\">";
+    for (int32_t c = 0; c < kSeries; ++c)
+      text += "<c r=\"" + std::string(1, char('A' + c)) + std::to_string(r) + "\"><v>" +
+              std::to_string(r * 0.25 + c * 1000) + "</v></c>";
+    text += "</row>";
+  }
+  text += "</sheetData>";
+  if (chart) text += "<drawing r:id=\"rId1\"/>";
+  return text + "</worksheet>";
+}
+
+std::string ChartPart() {
+  std::string series;
+  for (int32_t c = 0; c < kSeries; ++c) {
+    const std::string column(1, char('A' + c));
+    series += "<c:ser><c:idx val=\"" + std::to_string(c) + "\"/><c:order val=\"" + std::to_string(c) +
+              "\"/><c:val><c:numRef><c:f>Sheet1!$" + column + "$1:$" + column + "$" + std::to_string(kRows) +
+              "</c:f></c:numRef></c:val></c:ser>";
+  }
+  return kDeclaration + "<c:chartSpace xmlns:c=\"" + kChart + "\" xmlns:a=\"http://schemas.openxmlformats.org/" +
+         "drawingml/2006/main\" xmlns:r=\"" + kRels + "\"><c:chart><c:plotArea><c:layout/><c:lineChart>" +
+         "<c:grouping val=\"standard\"/>" + series +
+         "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart><c:catAx><c:axId val=\"1\"/><c:scaling/>"
+         "<c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/>"
+         "<c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx></c:plotArea></c:chart></c:chartSpace>";
+}
+
+std::string DrawingPart() {
+  return kDeclaration +
+         "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:twoCellAnchor><xdr:from><xdr:col>5"
+         "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to>"
+         "<xdr:col>12</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>20</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"
+         "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"Chart 1\"/>"
+         "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/>"
+         "</xdr:xfrm><a:graphic><a:graphicData uri=\"" + kChart + "\"><c:chart xmlns:c=\"" + kChart +
+         "\" xmlns:r=\"" + kRels + "\" r:id=\"rId1\"/></a:graphicData></a:graphic></xdr:graphicFrame>"
+         "<xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>";
+}
+
+// The package, also written into the build tree.
+TBytes Package(bool chart) {
+  TMemoryStream stream;
+  TPackageWriter writer(stream);
+  const auto part = [&](std::u16string_view name, std::u16string_view type, const std::string& text) {
+    auto partWriter = writer.CreatePart(name, type);
+    partWriter->Stream().Write(text.data(), int64_t(text.size()));
+  };
+  part(u"/xl/workbook.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
+       kDeclaration + "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRels +
+           "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+  part(u"/xl/worksheets/sheet1.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
+       SheetPart(chart));
+  writer.AddRelationship(u"", u"xl/workbook.xml", u"rId1", kType + u"officeDocument", false);
+  writer.AddRelationship(u"/xl/workbook.xml", u"worksheets/sheet1.xml", u"rId1", kType + u"worksheet", false);
+  if (chart) {
+    part(u"/xl/drawings/drawing1.xml", u"application/vnd.openxmlformats-officedocument.drawing+xml", DrawingPart());
+    part(u"/xl/charts/chart1.xml", u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml", ChartPart());
+    writer.AddRelationship(u"/xl/worksheets/sheet1.xml", u"../drawings/drawing1.xml", u"rId1", kType + u"drawing",
+                           false);
+    writer.AddRelationship(u"/xl/drawings/drawing1.xml", u"../charts/chart1.xml", u"rId1", kType + u"chart", false);
+  }
+  writer.Close();
+  const std::string path =
+      std::string(VEXILO_BENCH_OUTPUT_DIR) + (chart ? "/bench_xlsx_chart_with.xlsx" : "/bench_xlsx_chart_without.xlsx");
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(stream.Bytes().data()), std::streamsize(stream.Bytes().size()));
+  return stream.Bytes();
+}
+
+TXlsFile& Opened(bool chart) {
+  static TXlsFile* books[2] = {nullptr, nullptr};
+  TXlsFile*& book = books[chart ? 1 : 0];
+  if (book == nullptr) {
+    InitializeEngine();
+    book = new TXlsFile();
+    TMemoryStream stream(Package(chart));
+    book->OpenStream(stream, TFileFormats::Xlsx);
+  }
+  return *book;
+}
+
+double SecondsToSave(TXlsFile& book) {
+  const auto t0 = std::chrono::steady_clock::now();
+  TMemoryStream saved;
+  book.SaveStream(saved, TFileFormats::Xlsx);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_SaveWithChart(benchmark::State& state) {
+  TXlsFile& with = Opened(true);
+  TXlsFile& without = Opened(false);
+  double withChart = 0, withoutChart = 0;
+  int64_t peak = 0;
+  for (auto _ : state) {
+    withoutChart += SecondsToSave(without);
+    const int64_t before = g_liveBytes.load();
+    g_peakBytes.store(before);
+    withChart += SecondsToSave(with);
+    peak = std::max(peak, g_peakBytes.load() - before);
+  }
+  const double n = double(state.iterations());
+  state.counters["save_seconds"] = withoutChart / n;
+  state.counters["chart_save_seconds"] = (withChart - withoutChart) / n;
+  state.counters["chart_share"] = (withChart - withoutChart) / withoutChart;
+  state.counters["peak_bytes"] = double(peak);
+}
+BENCHMARK(BM_SaveWithChart)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

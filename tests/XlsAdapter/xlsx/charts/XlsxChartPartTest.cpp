@@ -1,0 +1,363 @@
+// Chart parts of packages read into chart spaces: every chart of the real packages survives a save
+// as python3-openpyxl's chart reader sees it (types, references, caches holding the cells' current
+// values), the series formulas follow inserted rows and renamed sheets, and the chart space's own
+// elements and the caches are written as the format wants them, on small packages made here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Core/base/VexiloException.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/EngineSetup.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/openxml/PackageWriter.h"
+#include "XlsAdapter/xlsx/XlsxTestSupport.h"
+
+namespace Vexilo {
+namespace {
+
+using namespace Testing;
+
+// The lines openpyxl_charts.py prints for a file, split into the chart and series lines and the
+// cache lines.
+struct TChartFacts {
+  std::set<std::string> Charts;
+  std::vector<std::string> Caches;
+};
+
+TChartFacts ChartFacts(const std::filesystem::path& path) {
+  const std::string output = testing::RunCommand("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/openpyxl_charts.py '" +
+                                                 path.string() + "' 2>&1");
+  TChartFacts facts;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("cache ")) facts.Caches.push_back(line);
+    else if (!line.empty()) facts.Charts.insert(line);
+  }
+  return facts;
+}
+
+std::unique_ptr<TXlsFile> OpenFile(const std::filesystem::path& path) {
+  InitializeEngine();
+  return OpenedXlsFile(ReadBytesFile(path));
+}
+
+std::filesystem::path SaveFile(TXlsFile& workbook, const std::string& name) {
+  const auto saved = WriteBytesFile(name, SavedXlsFile(workbook, TFileFormats::Xlsx));
+  EXPECT_EQ(PackageProblems(saved), "") << name;
+  return saved;
+}
+
+std::filesystem::path Fixture(const std::string& name) {
+  return std::filesystem::path(VEXILO_FIXTURES_DIR) / "real" / "xlsxwriter" / name;
+}
+
+std::vector<std::filesystem::path> ChartFixtures() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(Fixture("").parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("chart") || name == "quote_name01.xlsx") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Every cache line of a saved file says its cache holds the cells' values.
+void ExpectCachesCurrent(const TChartFacts& facts) {
+  EXPECT_FALSE(facts.Caches.empty());
+  for (const std::string& line : facts.Caches) EXPECT_TRUE(line.ends_with(" ok")) << line;
+}
+
+TEST(XlsxChartParts, EveryRealChartSurvivesASave) {
+  for (const auto& path : ChartFixtures()) {
+    SCOPED_TRACE(path.filename().string());
+    const TChartFacts original = ChartFacts(path);
+    ASSERT_FALSE(original.Charts.empty());
+    auto workbook = OpenFile(path);
+    const TChartFacts saved = ChartFacts(SaveFile(*workbook, path.filename().string()));
+    EXPECT_EQ(saved.Charts, original.Charts);
+    ExpectCachesCurrent(saved);
+  }
+}
+
+// The facts of a file with one text replaced in each chart and series line.
+std::set<std::string> Replaced(const std::set<std::string>& facts, const std::string& from, const std::string& to) {
+  std::set<std::string> result;
+  for (std::string line : facts) {
+    for (size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + to.size()))
+      line.replace(at, from.size(), to);
+    result.insert(line);
+  }
+  return result;
+}
+
+TEST(XlsxChartParts, SeriesFormulasFollowInsertedRowsAndRenamedSheets) {
+  struct Case {
+    const char* file;
+    std::function<void(TXlsFile&)> change;
+    std::vector<std::pair<std::string, std::string>> replaced;  // in the original's facts
+  };
+  const std::vector<Case> cases = {
+      // Two rows inserted above the data: every reference moves down by two.
+      {"chart_bar01.xlsx",
+       [](TXlsFile& book) {
+         book.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), 1, 1, 1, TVxlInsertMode::WholeRowsDown,
+                                 TRangeCopyMode::CopyNone);
+       },
+       {{"$A$1:$A$5", "$A$3:$A$7"}, {"$B$1:$B$5", "$B$3:$B$7"}, {"$C$1:$C$5", "$C$3:$C$7"}}},
+      // Rows inserted below the data leave the references alone.
+      {"chart_bar01.xlsx",
+       [](TXlsFile& book) {
+         book.InsertAndCopyRange(TXlsCellRange::Create(8, 1, 9, 1), 8, 1, 1, TVxlInsertMode::WholeRowsDown,
+                                 TRangeCopyMode::CopyNone);
+       },
+       {}},
+      // The chart sheet's chart follows rows inserted into the sheet it shows.
+      {"chartsheet01.xlsx",
+       [](TXlsFile& book) {
+         book.SetActiveSheetByName(u"Sheet1");
+         book.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), 1, 1, 1, TVxlInsertMode::WholeRowsDown,
+                                 TRangeCopyMode::CopyNone);
+       },
+       {{"$A$1:$A$5", "$A$2:$A$6"}, {"$B$1:$B$5", "$B$2:$B$6"}, {"$C$1:$C$5", "$C$2:$C$6"}}},
+      {"quote_name01.xlsx",
+       [](TXlsFile& book) {
+         book.SetActiveSheet(1);
+         book.SetActiveSheetName(u"Data 1");
+       },
+       {{"chart Sheet 1 ", "chart Data 1 "}, {"series Sheet 1 ", "series Data 1 "}, {"'Sheet 1'!", "'Data 1'!"}}},
+  };
+  int32_t number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " case " + std::to_string(number));
+    std::set<std::string> expected = ChartFacts(Fixture(c.file)).Charts;
+    for (const auto& [from, to] : c.replaced) expected = Replaced(expected, from, to);
+    auto workbook = OpenFile(Fixture(c.file));
+    c.change(*workbook);
+    const TChartFacts saved = ChartFacts(SaveFile(*workbook, "changed" + std::to_string(number++) + ".xlsx"));
+    EXPECT_EQ(saved.Charts, expected);
+    ExpectCachesCurrent(saved);
+  }
+}
+
+// ---- small packages ------------------------------------------------------------------------------
+
+constexpr const char* kChartNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+const std::u16string kOfficeType = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+// A workbook of one sheet ("Sheet1", its sheetData given) whose drawing shows one chart part, the
+// chartSpace's children given. Cell style 1 has the number format "0.00".
+TBytes ChartPackage(const std::string& sheetData, const std::string& chartSpaceBody) {
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  struct TPart {
+    std::u16string Name, ContentType;
+    std::string Text;
+  };
+  const std::vector<TPart> parts = {
+      {u"/xl/workbook.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
+       declaration + "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rels +
+           "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {u"/xl/styles.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml",
+       declaration + "<styleSheet xmlns=\"" + main +
+           "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+           "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+           "<borders count=\"1\"><border/></borders><cellXfs count=\"2\"><xf numFmtId=\"0\"/>"
+           "<xf numFmtId=\"2\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>"},
+      {u"/xl/worksheets/sheet1.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
+       declaration + "<worksheet xmlns=\"" + main + "\" xmlns:r=\"" + rels + "\"><sheetData>" + sheetData +
+           "</sheetData><drawing r:id=\"rId1\"/></worksheet>"},
+      {u"/xl/drawings/drawing1.xml", u"application/vnd.openxmlformats-officedocument.drawing+xml",
+       declaration +
+           "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:twoCellAnchor><xdr:from><xdr:col>3"
+           "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to>"
+           "<xdr:col>9</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>15</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"
+           "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"Chart 1\"/>"
+           "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/>"
+           "</xdr:xfrm><a:graphic><a:graphicData uri=\"" + std::string(kChartNs) + "\"><c:chart xmlns:c=\"" +
+           kChartNs + "\" xmlns:r=\"" + rels +
+           "\" r:id=\"rId1\"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor>"
+           "</xdr:wsDr>"},
+      {u"/xl/charts/chart1.xml", u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
+       declaration + "<c:chartSpace xmlns:c=\"" + kChartNs +
+           "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:r=\"" + rels +
+           "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">" + chartSpaceBody +
+           "</c:chartSpace>"},
+  };
+  TMemoryStream stream;
+  TPackageWriter writer(stream);
+  for (const TPart& part : parts) {
+    auto partWriter = writer.CreatePart(part.Name, part.ContentType);
+    partWriter->Stream().Write(part.Text.data(), int64_t(part.Text.size()));
+  }
+  writer.AddRelationship(u"", u"xl/workbook.xml", u"rId1", kOfficeType + u"officeDocument", false);
+  writer.AddRelationship(u"/xl/workbook.xml", u"worksheets/sheet1.xml", u"rId1", kOfficeType + u"worksheet", false);
+  writer.AddRelationship(u"/xl/workbook.xml", u"styles.xml", u"rId2", kOfficeType + u"styles", false);
+  writer.AddRelationship(u"/xl/worksheets/sheet1.xml", u"../drawings/drawing1.xml", u"rId1", kOfficeType + u"drawing",
+                         false);
+  writer.AddRelationship(u"/xl/drawings/drawing1.xml", u"../charts/chart1.xml", u"rId1", kOfficeType + u"chart", false);
+  writer.Close();
+  return stream.Bytes();
+}
+
+// A bar chart of one series whose parts (tx, cat, val) are given.
+std::string BarChart(const std::string& series, const std::string& more = "") {
+  return "<c:chart>" + more +
+         "<c:plotArea><c:layout/><c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:ser><c:idx "
+         "val=\"0\"/><c:order val=\"0\"/>" +
+         series +
+         "</c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/>"
+         "<c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/>"
+         "<c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx></c:plotArea></c:chart>";
+}
+
+// B2 = 1 (style "0.00"), B3 empty, B4 = 3, A1 = "Name", C2 = "abc".
+const std::string kCells =
+    "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Name</t></is></c></row>"
+    "<row r=\"2\"><c r=\"B2\" s=\"1\"><v>1</v></c><c r=\"C2\" t=\"inlineStr\"><is><t>abc</t></is></c></row>"
+    "<row r=\"4\"><c r=\"B4\"><v>3</v></c></row>";
+
+// The chart part of the package opened and saved by the workbook object, empty elements written
+// without the blank before "/>".
+std::string SavedChart(const std::string& chartSpaceBody, const std::string& name) {
+  InitializeEngine();
+  auto workbook = OpenedXlsFile(ChartPackage(kCells, chartSpaceBody));
+  const auto saved = SaveFile(*workbook, name);
+  std::string chart = PackageParts(saved)["xl/charts/chart1.xml"];
+  for (size_t at = chart.find(" />"); at != std::string::npos; at = chart.find(" />", at)) chart.erase(at, 1);
+  return chart;
+}
+
+TEST(XlsxChartParts, CachesAreRebuiltFromTheCurrentCells) {
+  const std::string stale =
+      "<c:numCache><c:formatCode>General</c:formatCode><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>99</c:v></c:pt>"
+      "</c:numCache>";
+  const std::string chart = SavedChart(
+      BarChart("<c:tx><c:strRef><c:f>Sheet1!$A$1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>Old"
+               "</c:v></c:pt></c:strCache></c:strRef></c:tx><c:cat><c:numRef><c:f>Sheet1!$C$2</c:f>" + stale +
+               "</c:numRef></c:cat><c:val><c:numRef><c:f>Sheet1!$B$2:$B$4</c:f>" + stale + "</c:numRef></c:val>"),
+      "caches.xlsx");
+  struct Case {
+    const char* what;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // The empty B3 has no point, but counts: three points in all, the last at index 2.
+      {"number cache over B2:B4",
+       "<c:f>Sheet1!$B$2:$B$4</c:f><c:numCache><c:formatCode>0.00</c:formatCode><c:ptCount val=\"3\"/>"
+       "<c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"2\"><c:v>3</c:v></c:pt></c:numCache>"},
+      // A string cache names no format.
+      {"string cache", "<c:f>Sheet1!$A$1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>Name</c:v>"},
+      // Text in a number cache is 0.
+      {"text as a number", "<c:f>Sheet1!$C$2</c:f><c:numCache><c:formatCode>General</c:formatCode>"
+                           "<c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>0</c:v></c:pt></c:numCache>"},
+  };
+  for (const Case& c : cases) EXPECT_NE(chart.find(c.expected), std::string::npos) << c.what << "\n" << chart;
+  EXPECT_EQ(chart.find("99"), std::string::npos);
+  EXPECT_EQ(chart.find("Old"), std::string::npos);
+}
+
+// A formula the parser cannot read (a sheet the workbook lacks) is kept as text with the cache read
+// for it; the workbook opens.
+TEST(XlsxChartParts, AFormulaTheParserRefusesKeepsItsTextAndCache) {
+  const std::string cache =
+      "<c:numCache><c:formatCode>General</c:formatCode><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>42</c:v></c:pt>"
+      "</c:numCache>";
+  const std::string chart =
+      SavedChart(BarChart("<c:val><c:numRef><c:f>Missing!$A$1</c:f>" + cache + "</c:numRef></c:val>"), "kept.xlsx");
+  EXPECT_NE(chart.find("<c:f>Missing!$A$1</c:f>" + cache), std::string::npos) << chart;
+}
+
+TEST(XlsxChartParts, ChartSpaceElements) {
+  struct Case {
+    const char* what;
+    std::string body;       // the chartSpace children before the chart
+    std::string after;      // after the chart
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const std::string spPr = "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>";
+  const std::string txPr = "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"900\"/></a:pPr>"
+                           "<a:endParaRPr lang=\"en-US\"/></a:p></c:txPr>";
+  const std::string ext = "<c:extLst><c:ext uri=\"{781A3756-C4B2-4CAC-9D66-4F8BD8637D16}\" "
+                          "xmlns:c16r3=\"http://schemas.microsoft.com/office/drawing/2017/03/chart\"><c16r3:dataDisplay"
+                          "Options16><c16r3:dispNaAsBlank val=\"1\"/></c16r3:dataDisplayOptions16></c:ext></c:extLst>";
+  const std::vector<Case> cases = {
+      // Style 2 is the default: not written.
+      {"no style", "", "", {"<c:date1904 val=\"0\"/>", "<c:roundedCorners val=\"0\"/>"}, {"<c:style"}},
+      {"style 2", "<c:style val=\"2\"/>", "", {}, {"<c:style"}},
+      {"style 26", "<c:style val=\"26\"/>", "", {"<c:style val=\"26\"/>"}, {}},
+      {"only data protected", "<c:protection><c:data/></c:protection>", "",
+       {"<c:protection><c:chartObject val=\"0\"/><c:data/><c:formatting val=\"0\"/><c:selection val=\"0\"/>"
+        "<c:userInterface val=\"0\"/></c:protection>"},
+       {}},
+      {"all protected",
+       "<c:protection><c:chartObject/><c:data val=\"1\"/><c:formatting/><c:selection/><c:userInterface/>"
+       "</c:protection>",
+       "",
+       {"<c:protection><c:chartObject/><c:data/><c:formatting/><c:selection/><c:userInterface/></c:protection>"},
+       {}},
+      {"language and 1904 dates", "<c:date1904 val=\"1\"/><c:lang val=\"et-EE\"/><c:roundedCorners val=\"1\"/>", "",
+       {"<c:date1904 val=\"1\"/><c:lang val=\"et-EE\"/><c:roundedCorners val=\"1\"/>"},
+       {}},
+      // Shape and text properties and extensions survive; external data does not.
+      {"kept XML", "", spPr + txPr + "<c:externalData r:id=\"rId9\"><c:autoUpdate val=\"0\"/></c:externalData>" + ext,
+       {"<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>", "<a:defRPr sz=\"900\"/>",
+        "dispNaAsBlank val=\"1\""},
+       {"externalData"}},
+      // A markup-compatibility choice inside the chart: its Fallback is what is kept.
+      {"alternate content",
+       "",
+       "",
+       {"<c:autoTitleDeleted val=\"1\"/>"},
+       {"AlternateContent", "c14:"}},
+  };
+  int32_t number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string more =
+        std::string(c.what) == "alternate content"
+            ? "<mc:AlternateContent><mc:Choice Requires=\"c14\" xmlns:c14=\"http://schemas.microsoft.com/office/"
+              "drawing/2007/8/2/chart\"><c14:pivotOptions/></mc:Choice><mc:Fallback><c:autoTitleDeleted val=\"1\"/>"
+              "</mc:Fallback></mc:AlternateContent>"
+            : "";
+    const std::string chart = SavedChart(
+        c.body + BarChart("<c:val><c:numRef><c:f>Sheet1!$B$2:$B$4</c:f></c:numRef></c:val>", more) + c.after,
+        "space" + std::to_string(number++) + ".xlsx");
+    for (const std::string& text : c.present) EXPECT_NE(chart.find(text), std::string::npos) << text << "\n" << chart;
+    for (const std::string& text : c.absent) EXPECT_EQ(chart.find(text), std::string::npos) << text << "\n" << chart;
+  }
+}
+
+// The element tree is read recursively: a part nested deeper than the tree allows is refused as a
+// damaged file.
+TEST(XlsxChartParts, ANestingDeeperThanTheTreeAllowsIsADamagedFile) {
+  InitializeEngine();
+  const auto nested = [](int32_t depth) {
+    std::string open, close;
+    for (int32_t i = 0; i < depth; ++i) {
+      open += "<c:extLst>";
+      close += "</c:extLst>";
+    }
+    return "<c:chart>" + open + close + "</c:chart>";
+  };
+  EXPECT_NO_THROW(OpenedXlsFile(ChartPackage(kCells, nested(250))));
+  try {
+    OpenedXlsFile(ChartPackage(kCells, nested(300)));
+    ADD_FAILURE() << "a chart nested 300 levels deep was read";
+  } catch (const EVexiloXlsAdapterException& e) {
+    EXPECT_EQ(e.ErrorCode(), int32_t(XlsErr::ErrorReadingRecords));
+  }
+}
+
+}  // namespace
+}  // namespace Vexilo
