@@ -49,20 +49,14 @@ void TXlsxRecordLoader::LoadKeptChartParts() {
   }
 }
 
-// None when the part holds no chartSpace of the chart namespace: it stays kept as its bytes.
+// None when the part's root is no chartSpace of the chart namespace: it stays kept as its bytes.
 std::unique_ptr<TXlsxChartSpace> TXlsxRecordLoader::LoadChartPart(std::u16string_view partName, int32_t sheetIndex) {
   std::unique_ptr<TXlsxChartSpace> space;
   reader_.PushState();
   reader_.OpenPart(partName, kChartNamespace);
-  if (reader_.NextTag()) {
-    while (reader_.OnStartTag()) {
-      if (reader_.ElementNameUtf8() == "chartSpace" && !space) {
-        space = std::make_unique<TXlsxChartSpace>();
-        space->LoadFromXml(reader_, file_, sheetIndex, this);
-      } else {
-        reader_.SkipElement();
-      }
-    }
+  if (reader_.NextTag() && reader_.OnStartTag() && reader_.ElementNameUtf8() == "chartSpace") {
+    space = std::make_unique<TXlsxChartSpace>();
+    space->LoadFromXml(reader_, file_, sheetIndex, this);
   }
   reader_.PopState();
   return space;

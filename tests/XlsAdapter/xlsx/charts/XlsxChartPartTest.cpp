@@ -119,6 +119,16 @@ TEST(XlsxChartParts, SeriesFormulasFollowInsertedRowsAndRenamedSheets) {
                                  TRangeCopyMode::CopyNone);
        },
        {}},
+      // Two rows deleted from the data: the references shrink to what is left.
+      {"chart_bar01.xlsx",
+       [](TXlsFile& book) { book.DeleteRange(TXlsCellRange::Create(1, 1, 2, 1), TVxlInsertMode::WholeRowsDown); },
+       {{"$A$1:$A$5", "$A$1:$A$3"}, {"$B$1:$B$5", "$B$1:$B$3"}, {"$C$1:$C$5", "$C$1:$C$3"}}},
+      // The data moved four columns right: the references go with it.
+      {"chart_bar01.xlsx",
+       [](TXlsFile& book) {
+         book.MoveRange(TXlsCellRange::Create(1, 1, 5, 3), 1, 5, TVxlInsertMode::NoneDown);
+       },
+       {{"$A$1:$A$5", "$E$1:$E$5"}, {"$B$1:$B$5", "$F$1:$F$5"}, {"$C$1:$C$5", "$G$1:$G$5"}}},
       // The chart sheet's chart follows rows inserted into the sheet it shows.
       {"chartsheet01.xlsx",
        [](TXlsFile& book) {
