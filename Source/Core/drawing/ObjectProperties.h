@@ -20,6 +20,7 @@ namespace Vexilo {
 
 class IRowColSize;
 class TExcelFile;
+class TXlsxChartSpace;
 struct TXlsCellRange;
 class TObjectProperties;
 using IObjectProperties = std::shared_ptr<TObjectProperties>;
@@ -62,6 +63,8 @@ class TObjectProperties : public TImageProperties {
   IShapeEffects EffectReference;
   std::shared_ptr<TBodyPr> BodyProperties;
   std::u16string ListStyleXml;
+  // The Open XML chart of a chart object, until a chart is built from it; copies share it.
+  std::shared_ptr<TXlsxChartSpace> ChartSpace;
   std::shared_ptr<TComboBoxProperties> ComboBox;
   TSpinProperties Spin;
   std::shared_ptr<std::vector<IObjectProperties>> Children;
