@@ -48,7 +48,11 @@ std::u16string ExceptionMessage(const std::exception& exception) {
   return Vexilo::FromUtf8(exception.what());
 }
 
-TTabrovikApplication::TTabrovikApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TTabrovikApplication::TTabrovikApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  Vexilo::SetSystemClipboard(&clipboard_);
+}
+
+TTabrovikApplication::~TTabrovikApplication() { Vexilo::SetSystemClipboard(nullptr); }
 
 void TTabrovikApplication::InstallReporter(TNewDialogFilter* filter, TExceptionReporter* reporter,
                                            IMessageServices* messages) {

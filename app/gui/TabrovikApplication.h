@@ -1,9 +1,12 @@
 #pragma once
 // The application object. What escapes an event handler is caught here, run through the
 // application's filter, logged to the error folder and told to the user as an error notification.
+// While it lives, the engine's older workbooks copy to and paste from the desktop's clipboard.
 
 #include <QApplication>
 #include <exception>
+
+#include "gui/QtClipboard.h"
 
 namespace Tabrovik {
 
@@ -15,6 +18,7 @@ class TTabrovikApplication : public QApplication {
   Q_OBJECT
  public:
   TTabrovikApplication(int& argc, char** argv);
+  ~TTabrovikApplication() override;
 
   void InstallReporter(TNewDialogFilter* filter, TExceptionReporter* reporter, IMessageServices* messages);
   bool notify(QObject* receiver, QEvent* event) override;
@@ -31,6 +35,7 @@ class TTabrovikApplication : public QApplication {
   TNewDialogFilter* filter_ = nullptr;
   TExceptionReporter* reporter_ = nullptr;
   IMessageServices* messages_ = nullptr;
+  TQtClipboard clipboard_;
 };
 
 // Runs a command of the user; what it raises is reported here rather than unwound through Qt's frames.

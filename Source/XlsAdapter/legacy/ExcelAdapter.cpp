@@ -125,6 +125,9 @@ void TExcelFile::AddHyperLink(const UVxlMessages::TXlsCellRange&, const UVxlMess
   RaiseAbstractError();
 }
 void TExcelFile::DeleteHyperLink(int32_t) { RaiseAbstractError(); }
+void TExcelFile::CopyToClipboard() { RaiseAbstractError(); }
+void TExcelFile::CopyToClipboard(const UVxlMessages::TXlsCellRange&) { RaiseAbstractError(); }
+void TExcelFile::PasteFromClipboard(int32_t, int32_t) { RaiseAbstractError(); }
 std::u16string TExcelFile::GetRangeName(int32_t) { RaiseAbstractError(); }
 int32_t TExcelFile::GetRangeR1(int32_t) { RaiseAbstractError(); }
 int32_t TExcelFile::GetRangeR2(int32_t) { RaiseAbstractError(); }

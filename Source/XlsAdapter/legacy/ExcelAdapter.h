@@ -265,6 +265,12 @@ class TExcelFile {
   virtual void AddHyperLink(const UVxlMessages::TXlsCellRange& range, const UVxlMessages::THyperLink& value);
   virtual void DeleteHyperLink(int32_t index);
 
+  // The system clipboard: a block copied in its two forms (the whole used sheet without a range),
+  // and pasted at a cell from the workbook form, else from the text.
+  virtual void CopyToClipboard();
+  virtual void CopyToClipboard(const UVxlMessages::TXlsCellRange& range);
+  virtual void PasteFromClipboard(int32_t row, int32_t col);
+
   // Defined names by index: name, bounds (rows R1..R2, columns C1..C2) and sheet. Setting a bound
   // drops the name's formula text, so that the bounds define it.
   virtual std::u16string GetRangeName(int32_t index);

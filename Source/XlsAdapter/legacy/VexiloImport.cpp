@@ -346,6 +346,9 @@ void TVexiloImport::AddHyperLink(const UVxlMessages::TXlsCellRange& range, const
   Open().AddHyperLink(range, value);
 }
 void TVexiloImport::DeleteHyperLink(int32_t index) { Open().DeleteHyperLink(index); }
+void TVexiloImport::CopyToClipboard() { Open().CopyToClipboard(); }
+void TVexiloImport::CopyToClipboard(const UVxlMessages::TXlsCellRange& range) { Open().CopyToClipboard(range); }
+void TVexiloImport::PasteFromClipboard(int32_t row, int32_t col) { Open().PasteFromClipboard(row, col); }
 
 // ---- formats, fonts and palette ----
 

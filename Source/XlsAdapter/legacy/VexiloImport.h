@@ -195,6 +195,12 @@ class TVexiloImport {
   void AddHyperLink(const UVxlMessages::TXlsCellRange& range, const UVxlMessages::THyperLink& value);
   void DeleteHyperLink(int32_t index);
 
+  // ---- the system clipboard ----
+  // The whole used sheet, or a block, in the clipboard's two forms.
+  void CopyToClipboard();
+  void CopyToClipboard(const UVxlMessages::TXlsCellRange& range);
+  void PasteFromClipboard(int32_t row, int32_t col);
+
   // ---- placing pictures and comments ----
   // A header or footer split into its left, centre and right sections; a text without a section
   // code is centred. Needs no open file.

@@ -272,6 +272,9 @@ class TXLSXFile : public UExcelAdapter::TExcelFile {
   void SetHyperLinkCellRange(int32_t index, const UVxlMessages::TXlsCellRange& range) override;
   void AddHyperLink(const UVxlMessages::TXlsCellRange& range, const UVxlMessages::THyperLink& value) override;
   void DeleteHyperLink(int32_t index) override;
+  void CopyToClipboard() override;
+  void CopyToClipboard(const UVxlMessages::TXlsCellRange& range) override;
+  void PasteFromClipboard(int32_t row, int32_t col) override;
 
   std::u16string GetRangeName(int32_t index) override;
   int32_t GetRangeR1(int32_t index) override;
@@ -300,6 +303,12 @@ class TXLSXFile : public UExcelAdapter::TExcelFile {
 
   // The common body of OpenFile and OpenFileAndSearch.
   void OpenFileAndOrSearch(const std::u16string& fileName, bool search);
+  // The clipboard's forms of a block: tab-separated text into textString and a binary workbook into
+  // xlsStream; and the paste of each at a cell, moving no cells.
+  void CopyToClipboardFormat(const UVxlMessages::TXlsCellRange& range, std::u16string& textString,
+                             TStream& xlsStream);
+  void PasteFromXlsClipboardFormat(int32_t row, int32_t col, TStream& stream);
+  void PasteFromTextClipboardFormat(int32_t row, int32_t col, const std::u16string& data);
 
  private:
   int32_t AbsoluteColumn(int32_t colOffset) const { return colOffset + firstColumn_ + 1; }

@@ -39,6 +39,16 @@ inline std::string PythonOver(const std::string& file, const std::string& script
   return output;
 }
 
+// An older range from its corners.
+inline UVxlMessages::TXlsCellRange Range(int32_t top, int32_t left, int32_t bottom, int32_t right) {
+  UVxlMessages::TXlsCellRange range;
+  range.Top = top;
+  range.Left = left;
+  range.Bottom = bottom;
+  range.Right = right;
+  return range;
+}
+
 class TOlderComponentTest : public ::testing::Test {
  protected:
   void SetUp() override { import_.SetAdapter(&adapter_); }

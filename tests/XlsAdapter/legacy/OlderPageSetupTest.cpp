@@ -20,20 +20,12 @@
 using namespace Vexilo;
 using Vexilo::testing::PlatformMessage;
 using Vexilo::testing::PythonOver;
+using Vexilo::testing::Range;
 using Vexilo::testing::RealFixture;
 
 namespace {
 
 using OlderPageSetupTest = Vexilo::testing::TOlderComponentTest;
-
-UVxlMessages::TXlsCellRange Range(int32_t top, int32_t left, int32_t bottom, int32_t right) {
-  UVxlMessages::TXlsCellRange range;
-  range.Top = top;
-  range.Left = left;
-  range.Bottom = bottom;
-  range.Right = right;
-  return range;
-}
 
 // "B2:C3", or "B2" for one cell, as openpyxl writes a reference.
 std::string RangeText(const UVxlMessages::TXlsCellRange& range) {
