@@ -128,6 +128,14 @@ void TExcelFile::DeleteHyperLink(int32_t) { RaiseAbstractError(); }
 void TExcelFile::CopyToClipboard() { RaiseAbstractError(); }
 void TExcelFile::CopyToClipboard(const UVxlMessages::TXlsCellRange&) { RaiseAbstractError(); }
 void TExcelFile::PasteFromClipboard(int32_t, int32_t) { RaiseAbstractError(); }
+int32_t TExcelFile::GetCommentsCount(int32_t) { RaiseAbstractError(); }
+std::u16string TExcelFile::GetComments(int32_t, int32_t) { RaiseAbstractError(); }
+int32_t TExcelFile::GetCommentColumn(int32_t, int32_t) { RaiseAbstractError(); }
+void TExcelFile::AssignComment(int32_t, int32_t, const std::u16string&) { RaiseAbstractError(); }
+void TExcelFile::SetCellComment(int32_t, int32_t, const std::u16string&, const UVxlMessages::TImageProperties&) {
+  RaiseAbstractError();
+}
+std::u16string TExcelFile::GetCellComment(int32_t, int32_t) { RaiseAbstractError(); }
 std::u16string TExcelFile::GetRangeName(int32_t) { RaiseAbstractError(); }
 int32_t TExcelFile::GetRangeR1(int32_t) { RaiseAbstractError(); }
 int32_t TExcelFile::GetRangeR2(int32_t) { RaiseAbstractError(); }

@@ -271,6 +271,17 @@ class TExcelFile {
   virtual void CopyToClipboard(const UVxlMessages::TXlsCellRange& range);
   virtual void PasteFromClipboard(int32_t row, int32_t col);
 
+  // Comments of the active sheet: by row and position among the row's comments (from 0, in column
+  // order), or by cell. An empty text deletes a comment.
+  virtual int32_t GetCommentsCount(int32_t row);
+  virtual std::u16string GetComments(int32_t row, int32_t pos);
+  virtual int32_t GetCommentColumn(int32_t row, int32_t pos);
+  virtual void AssignComment(int32_t row, int32_t pos, const std::u16string& comment);
+  // The comment with its box where the placement puts it, neither moved nor sized with the cells.
+  virtual void SetCellComment(int32_t row, int32_t col, const std::u16string& value,
+                              const UVxlMessages::TImageProperties& properties);
+  virtual std::u16string GetCellComment(int32_t row, int32_t col);
+
   // Defined names by index: name, bounds (rows R1..R2, columns C1..C2) and sheet. Setting a bound
   // drops the name's formula text, so that the bounds define it.
   virtual std::u16string GetRangeName(int32_t index);

@@ -350,6 +350,15 @@ void TVexiloImport::CopyToClipboard() { Open().CopyToClipboard(); }
 void TVexiloImport::CopyToClipboard(const UVxlMessages::TXlsCellRange& range) { Open().CopyToClipboard(range); }
 void TVexiloImport::PasteFromClipboard(int32_t row, int32_t col) { Open().PasteFromClipboard(row, col); }
 
+std::u16string TVexiloImport::GetCellComment(int32_t row, int32_t col) { return Open().GetCellComment(row, col); }
+void TVexiloImport::SetCellComment(int32_t row, int32_t col, const std::u16string& value,
+                                   const UVxlMessages::TImageProperties& properties) {
+  Open().SetCellComment(row, col, value, properties);
+}
+void TVexiloImport::SetCellComment(int32_t row, int32_t col, const std::u16string& value) {
+  SetCellComment(row, col, value, DefaultCommentBox(row, col));
+}
+
 // ---- formats, fonts and palette ----
 
 void TVexiloImport::CheckIndex(int32_t index, const char16_t* property, int32_t first, int32_t last) {

@@ -201,6 +201,14 @@ class TVexiloImport {
   void CopyToClipboard(const UVxlMessages::TXlsCellRange& range);
   void PasteFromClipboard(int32_t row, int32_t col);
 
+  // ---- comments ----
+  std::u16string GetCellComment(int32_t row, int32_t col);
+  // The comment with its box at the placement given; without one, in the default box
+  // (DefaultCommentBox).
+  void SetCellComment(int32_t row, int32_t col, const std::u16string& value,
+                      const UVxlMessages::TImageProperties& properties);
+  void SetCellComment(int32_t row, int32_t col, const std::u16string& value);
+
   // ---- placing pictures and comments ----
   // A header or footer split into its left, centre and right sections; a text without a section
   // code is centred. Needs no open file.

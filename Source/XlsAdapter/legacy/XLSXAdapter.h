@@ -275,6 +275,13 @@ class TXLSXFile : public UExcelAdapter::TExcelFile {
   void CopyToClipboard() override;
   void CopyToClipboard(const UVxlMessages::TXlsCellRange& range) override;
   void PasteFromClipboard(int32_t row, int32_t col) override;
+  int32_t GetCommentsCount(int32_t row) override;
+  std::u16string GetComments(int32_t row, int32_t pos) override;
+  int32_t GetCommentColumn(int32_t row, int32_t pos) override;
+  void AssignComment(int32_t row, int32_t pos, const std::u16string& comment) override;
+  void SetCellComment(int32_t row, int32_t col, const std::u16string& value,
+                      const UVxlMessages::TImageProperties& properties) override;
+  std::u16string GetCellComment(int32_t row, int32_t col) override;
 
   std::u16string GetRangeName(int32_t index) override;
   int32_t GetRangeR1(int32_t index) override;
