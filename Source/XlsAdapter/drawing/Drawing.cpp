@@ -3,7 +3,9 @@
 #include <array>
 
 #include "Core/base/VexiloException.h"
+#include "Core/drawing/ShapeProperties.h"
 #include "Core/drawing/ClientAnchor.h"
+#include "Core/cells/XlsCellRange.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/drawing/BreakList.h"
 #include "XlsAdapter/drawing/ClientData.h"
@@ -270,6 +272,218 @@ void TDrawing::BringToFront(int32_t index) {
 void TDrawing::SendBackward(int32_t index) { SwapObjects(index, index - 1); }
 
 void TDrawing::BringForward(int32_t index) { SwapObjects(index, index + 1); }
+
+namespace {
+// Each sheet anchor of the drawing, in object order.
+template <class TAction>
+void ForEachAnchor(const TEscherDwgCache& cache, TAction action) {
+  const TEscherAnchorCache* anchors = cache.AnchorCache.get();
+  for (int32_t i = 0; anchors && i < anchors->Count(); ++i)
+    if (auto* anchor = dynamic_cast<TEscherImageAnchorRecord*>(anchors->GetItem(i))) action(*anchor);
+}
+}  // namespace
+
+void TDrawing::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCopies, int32_t colCopies,
+                                  const IRowColSize* sizes, const TSheetInfo* sheetInfo) {
+  ForEachAnchor(*cache_, [&](TEscherImageAnchorRecord& anchor) {
+    anchor.ArrangeInsertRange(range, rowCopies, colCopies, false, sizes);
+  });
+  if (cache_->ObjCache) cache_->ObjCache->ArrangeInsertRange(range, rowCopies, colCopies, sheetInfo);
+}
+
+void TDrawing::DeleteRange(const TXlsCellRange& range, int32_t rowShift, int32_t colShift, const IRowColSize* sizes,
+                           const TSheetInfo* sheetInfo) {
+  TEscherAnchorCache* anchors = cache_->AnchorCache.get();
+  if (anchors && anchors->Count() > 0) {
+    TEscherContainerRecord* patriarch = cache_->Patriarch;
+    if (!patriarch) RaiseXlsError(XlsErr::EscherLoadError);
+    // From the last: removing an object takes its anchor out of the cache.
+    for (int32_t i = anchors->Count(); i-- > 0;) {
+      const auto* anchor = dynamic_cast<const TEscherImageAnchorRecord*>(anchors->GetItem(i));
+      if (!anchor || !anchor->AllowDelete(range.Top, range.Bottom, range.Right, range.Left)) continue;
+      TEscherRecord* root = anchors->GetItem(i)->FindRoot();
+      if (root && patriarch->Children.IndexOf(root) >= 0) patriarch->Children.Remove(root);
+    }
+  }
+  ArrangeInsertRange(range, -rowShift, -colShift, sizes, sheetInfo);
+}
+
+void TDrawing::SaveObjectCoords(const IRowColSize* sizes) {
+  ForEachAnchor(*cache_, [&](TEscherImageAnchorRecord& anchor) { anchor.SaveObjectCoords(sizes); });
+}
+
+void TDrawing::RestoreObjectCoords(const IRowColSize* sizes) {
+  ForEachAnchor(*cache_, [&](TEscherImageAnchorRecord& anchor) { anchor.RestoreObjectCoords(sizes); });
+}
+
+TEscherContainerRecord* TDrawing::FindObjectContainer(int32_t index, std::u16string_view path) const {
+  const std::u16string whole(path);
+  const auto notFound = [&]() -> TEscherContainerRecord* { RaiseXlsError(XlsErr::ObjectPathNotFound, {whole}); };
+  if (!path.empty() && (path[0] == u'@' || path[0] == u'|')) {
+    TEscherOptByNameCache* byName = cache_->OptByNameCache.get();
+    TEscherOPTRecord* table = !byName ? nullptr
+                              : path[0] == u'@' ? byName->FindByName(path.substr(1))
+                                                : byName->FindByIdText(path.substr(1));
+    if (!table || !table->Parent) return notFound();
+    return table->Parent;
+  }
+  if (!path.empty() && path[0] == u'\\') {
+    // The first step names the top-level object, from 1.
+    path.remove_prefix(1);
+    const size_t slash = path.find(u'\\');
+    const std::u16string_view step = path.substr(0, slash);
+    int64_t number = 0;
+    for (const char16_t c : step) number = c >= u'0' && c <= u'9' && number < 100000000 ? number * 10 + (c - u'0') : -1;
+    index = step.empty() || number < 1 ? -2 : int32_t(number - 1);
+    path = slash == std::u16string_view::npos ? std::u16string_view{} : path.substr(slash + 1);
+  }
+  const TEscherAnchorCache* anchors = cache_->AnchorCache.get();
+  if (!anchors || index < 0 || index >= anchors->Count()) return notFound();
+  auto* top = dynamic_cast<TEscherContainerRecord*>(anchors->GetItem(index)->FindRoot());
+  if (!top) return notFound();
+  return top->FindByPath(path, whole);
+}
+
+std::u16string TDrawing::FindObjectPathByName(std::u16string_view name) const {
+  return cache_->OptByNameCache ? cache_->OptByNameCache->FindPathByName(name) : std::u16string();
+}
+
+namespace {
+const TEscherSpContainerRecord* ObjectShape(const TEscherDwgCache& cache, int32_t index) {
+  if (!cache.AnchorCache || index < 0 || index >= cache.AnchorCache->Count()) throw EAssertionFailed(u"Index out of range");
+  return dynamic_cast<const TEscherSpContainerRecord*>(cache.AnchorCache->GetItem(index)->Parent);
+}
+
+std::u16string Number(int32_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+// The shape's records into the properties: the children of the container in order, a group's
+// members (containers) as children of their own with the path and their position.
+void FillShapeProperties(const TEscherContainerRecord& container, TShapeProperties& properties, bool withOptions,
+                         const std::u16string& path) {
+  properties.SetObjectPath(path);
+  for (int32_t i = 0; i < container.Children.GetCount(); ++i) {
+    const TEscherRecord* child = container.Children.GetItem(i);
+    if (const auto* table = dynamic_cast<const TEscherOPTRecord*>(child)) {
+      properties.SetShapeName(table->GetShapeName());
+      properties.SetVisible(table->GetVisible());
+      if (withOptions) properties.SetShapeOptions(table->ToShapeOptionList());
+    } else if (const auto* anchor = dynamic_cast<const TEscherBaseClientAnchorRecord*>(child)) {
+      TClientAnchor cells;
+      if (anchor->GetAnchor(cells)) properties.SetAnchor(cells);
+    } else if (const auto* shape = dynamic_cast<const TEscherSpRecord*>(child)) {
+      properties.SetShapeId(shape->GetShapeId());
+      properties.SetShapeType(shape->GetInstance());
+      properties.SetFlipH(shape->GetFlags() & 0x40);
+      properties.SetFlipV(shape->GetFlags() & 0x80);
+    } else if (const auto* client = dynamic_cast<const TEscherClientDataRecord*>(child)) {
+      if (const auto* txo = dynamic_cast<const TTXO*>(client->ClientData())) {
+        if (properties.GetText().IsEmpty()) properties.SetText(TDrawingRichString::FromString(txo->GetText()));
+        properties.SetTextOptions(txo->GetOptions());
+        properties.SetTextRotation(txo->GetRotation());
+      } else if (const auto* obj = dynamic_cast<const TMsObj*>(client->ClientData()); obj && obj->Record()) {
+        properties.SetObjectType(obj->GetObjType());
+        if (!(obj->Record()->GetCmoFlags() & 0x10)) properties.SetPrint(false);
+        properties.SetHasPictureFormula(obj->Record()->HasPictFmla());
+        properties.SetIsInternal(obj->Record()->IsAutoFilterDropDown() || obj->GetObjType() == kObjTypeComment);
+      }
+    } else if (const auto* member = dynamic_cast<const TEscherContainerRecord*>(child)) {
+      IShapeProperties nested = CreateShapeProperties();
+      FillShapeProperties(*member, *nested, withOptions, path + Number(i) + u"\\");
+      properties.AddChild(std::move(nested));
+    }
+  }
+}
+}  // namespace
+
+std::u16string TDrawing::GetObjectName(int32_t index) const {
+  const TEscherSpContainerRecord* shape = ObjectShape(*cache_, index);
+  return shape && shape->OPT ? shape->OPT->GetShapeName() : std::u16string();
+}
+
+int64_t TDrawing::GetObjectShapeId(int32_t index) const {
+  const TEscherSpContainerRecord* shape = ObjectShape(*cache_, index);
+  return shape && shape->OPT ? shape->OPT->GetShapeId() : -1;
+}
+
+std::shared_ptr<TShapeProperties> TDrawing::GetObjectProperties(int32_t index, bool withOptions) const {
+  if (!cache_->Patriarch) RaiseXlsError(XlsErr::EscherLoadError);
+  ObjectShape(*cache_, index);
+  auto* top = dynamic_cast<const TEscherContainerRecord*>(cache_->AnchorCache->GetItem(index)->FindRoot());
+  IShapeProperties properties = CreateShapeProperties();
+  if (top) FillShapeProperties(*top, *properties, withOptions, u"\\" + Number(index + 1) + u"\\");
+  return properties;
+}
+
+void TDrawing::DeleteObject(int32_t index, std::u16string_view path) {
+  if (!cache_->Patriarch) RaiseXlsError(XlsErr::EscherLoadError);
+  TEscherContainerRecord* container = FindObjectContainer(index, path);
+  // A group's own shape stands for the group.
+  TEscherContainerRecord* parent = container->Parent;
+  if (parent && parent != cache_->Patriarch && parent->Children.IndexOf(container) == 0) container = parent;
+  parent = container->Parent;
+  if (!parent) RaiseXlsError(XlsErr::ObjectPathNotFound, {std::u16string(path)});
+  parent->Children.Remove(container);
+}
+
+TMsObj* TDrawing::FindControl(int32_t index, std::u16string_view path, int32_t objType) const {
+  if (!cache_->Patriarch) RaiseXlsError(XlsErr::EscherLoadError);
+  TEscherContainerRecord* container = nullptr;
+  try {
+    container = FindObjectContainer(index, path);
+  } catch (const EVexiloException&) {
+    return nullptr;  // an object not found has no control
+  }
+  // A group's first member is its own shape: the control is its data.
+  for (int32_t i = 0; i < container->Children.GetCount(); ++i)
+    if (auto* record = dynamic_cast<TEscherClientDataRecord*>(container->Children.GetItem(i)))
+      if (auto* obj = dynamic_cast<TMsObj*>(record->ClientData()); obj && obj->GetObjType() == objType) return obj;
+  return nullptr;
+}
+
+int32_t TDrawing::GetControlState(int32_t index, std::u16string_view path, int32_t objType) const {
+  const TMsObj* control = FindControl(index, path, objType);
+  return control && control->Record() ? control->Record()->GetCheckState() : 2;
+}
+
+bool TDrawing::SetControlState(int32_t index, std::u16string_view path, int32_t objType, int32_t state) {
+  TMsObj* control = FindControl(index, path, objType);
+  return control && control->Record() && control->Record()->SetCheckState(state);
+}
+
+namespace {
+const TEscherClientDataRecord* ControlRecord(const TEscherObjCache& objects, const TMsObj* control) {
+  for (int32_t i = 0; i < objects.Count(); ++i)
+    if (objects.GetItem(i)->ClientData() == control) return objects.GetItem(i);
+  return nullptr;
+}
+}  // namespace
+
+bool TDrawing::SetRadioButtonState(int32_t index, std::u16string_view path, bool selected, int32_t& position) {
+  position = 0;
+  TMsObj* button = FindControl(index, path, kObjTypeRadioButton);
+  if (!button || !button->Record() || !button->Record()->SetCheckState(selected ? 1 : 0)) return false;
+  if (!selected) return true;
+  const TEscherClientDataRecord* record = ControlRecord(*cache_->ObjCache, button);
+  const std::vector<TEscherClientDataRecord*>* group = record ? RadioGroupOf(record) : nullptr;
+  for (size_t i = 0; group && i < group->size(); ++i) {
+    auto* other = dynamic_cast<TMsObj*>((*group)[i]->ClientData());
+    if ((*group)[i] == record) position = int32_t(i) + 1;
+    else if (other && other->Record()) other->Record()->SetCheckState(0);
+  }
+  return true;
+}
+
+int32_t TDrawing::GetRadioButtonPosition(int32_t index, std::u16string_view path) {
+  const TMsObj* button = FindControl(index, path, kObjTypeRadioButton);
+  const TEscherClientDataRecord* record = button ? ControlRecord(*cache_->ObjCache, button) : nullptr;
+  const std::vector<TEscherClientDataRecord*>* group = record ? RadioGroupOf(record) : nullptr;
+  for (size_t i = 0; group && i < group->size(); ++i)
+    if ((*group)[i] == record) return int32_t(i) + 1;
+  return 0;
+}
 
 bool TDrawing::AnyClientData(bool (*test)(const TBaseClientData&)) const {
   const TEscherObjCache& objects = *cache_->ObjCache;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Core/streams/ByteHelpers.h"
@@ -17,12 +19,16 @@
 namespace Vexilo {
 
 class IEmbeddedChartSource;
+class IRowColSize;
 class TBaseClientData;
 class TBaseRecordLoader;
 class TDrawingGroup;
 class TEscherClientDataRecord;
+class TMsObj;
+class TShapeProperties;
 class TExcelFile;
 struct TClientAnchor;
+struct TXlsCellRange;
 class TxBaseRecord;
 
 class TDrawing {
@@ -64,6 +70,44 @@ class TDrawing {
 
   // The objects on the sheet (the top-level shapes), 0 without a tree.
   int32_t ObjectCount() const;
+  // The container of an object: the top-level object of the 0-based index, then down the path's
+  // "\"-separated 0-based positions inside groups (1 is a group's first member). A path opening
+  // with "\" names the top-level object itself, 1-based; "@" and a name the one shape of that name
+  // (letter case ignored); "|" and a number the shape of that id. XlsErr 56 with the path when it
+  // leads nowhere.
+  TEscherContainerRecord* FindObjectContainer(int32_t index, std::u16string_view path) const;
+  // "@" and the name when exactly one shape has it (letter case ignored), else empty.
+  std::u16string FindObjectPathByName(std::u16string_view name) const;
+  // The shape name of the object; empty without property table. Assertion for an index outside.
+  std::u16string GetObjectName(int32_t index) const;
+  // The shape id its property table belongs to; -1 without one.
+  int64_t GetObjectShapeId(int32_t index) const;
+  // What the object is, as the workbook interface hands it out: shape id, type and flips, name,
+  // anchor, visibility, the text of its text box with the box's options and rotation, the kind
+  // and flags of its OBJ record, and for a group each member as a child (object paths "\1\",
+  // "\1\1\", ...); withOptions adds every shape option. XlsErr 20 without a tree; assertion for an
+  // index outside the objects.
+  std::shared_ptr<TShapeProperties> GetObjectProperties(int32_t index, bool withOptions) const;
+  // Removes the object (a group member when the path goes into a group). XlsErr 20 without a tree,
+  // 56 when the object is not there. A comment's box is its comment's to remove (see the sheet).
+  void DeleteObject(int32_t index, std::u16string_view path);
+  // The OBJ data of the first control of the OBJ type in the object's container; nullptr when
+  // there is none. XlsErr 20 without a tree; an object not found has none.
+  TMsObj* FindControl(int32_t index, std::u16string_view path, int32_t objType) const;
+  // Check boxes (type 11) and option buttons (12): 0 clear, 1 set, 2 mixed or no such control.
+  int32_t GetControlState(int32_t index, std::u16string_view path, int32_t objType) const;
+  int32_t GetCheckBoxState(int32_t index, std::u16string_view path) const { return GetControlState(index, path, 11); }
+  bool IsRadioButtonSelected(int32_t index, std::u16string_view path) const { return GetControlState(index, path, 12) == 1; }
+  // Stores 0 or 1 as they are, any other state as 2; whether the stored state changed.
+  bool SetControlState(int32_t index, std::u16string_view path, int32_t objType, int32_t state);
+  bool SetCheckBoxState(int32_t index, std::u16string_view path, int32_t state) {
+    return SetControlState(index, path, 11, state);
+  }
+  // Selects (or clears) the option button; a button selected unselects the others of its group.
+  // Whether it changed; position: its 1-based place in its group when it became selected, else 0.
+  bool SetRadioButtonState(int32_t index, std::u16string_view path, bool selected, int32_t& position);
+  // The option button's 1-based place in its group; 0 when it is in none.
+  int32_t GetRadioButtonPosition(int32_t index, std::u16string_view path);
   // The 0-based index of the first object whose shape has the id; -2 when none has.
   int32_t FindObjectByShapeId(int64_t shapeId) const;
   // Z-order: the object at the index moves to the back (index 0), to the front (the last index), one
@@ -73,6 +117,23 @@ class TDrawing {
   void BringToFront(int32_t index);
   void SendBackward(int32_t index);
   void BringForward(int32_t index);
+
+  // Rows or columns of this drawing's sheet inserted at the range (0-based) rowCopies or colCopies
+  // times its height or width, or deleted (negative): each object's anchor follows as its flags say
+  // (sizes: the sheet's rows and columns after the change, for the objects that keep their size or
+  // place; see SaveObjectCoords), and the formulas of the objects' OBJ records follow the cells.
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCopies, int32_t colCopies, const IRowColSize* sizes,
+                          const TSheetInfo* sheetInfo);
+  // The cells of the range deleted, the rows below moving up rowShift times its height or the
+  // columns right of it left colShift times its width: the objects lying wholly inside that follow
+  // their cells go (not a comment's box), the others follow as ArrangeInsertRange says.
+  void DeleteRange(const TXlsCellRange& range, int32_t rowShift, int32_t colShift, const IRowColSize* sizes,
+                   const TSheetInfo* sheetInfo);
+  // Before row heights or column widths change (or rows and columns are inserted or deleted), and
+  // after: objects that move without sizing keep their size, those that neither move nor size
+  // their place on the sheet.
+  void SaveObjectCoords(const IRowColSize* sizes);
+  void RestoreObjectCoords(const IRowColSize* sizes);
 
   // Any client data for which the test holds.
   bool AnyClientData(bool (*test)(const TBaseClientData&)) const;

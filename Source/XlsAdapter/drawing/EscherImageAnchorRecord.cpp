@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 
+#include "Core/base/EngineLimits.h"
+#include "Core/cells/XlsCellRange.h"
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/graphics/RowColSize.h"
@@ -32,13 +34,35 @@ int64_t Position(int32_t start, int32_t cell, int32_t offset, int32_t unit, cons
   return position + size(cell) / unit * offset;
 }
 
-// The cell before `start` (an amount <= 0 back from its start) and the offset inside it.
-void LocateBack(int32_t start, int64_t amount, int32_t unit, const TCellSize& size, int32_t& cell, int32_t& offset) {
+// The cell an amount (size units, negative: back) from the start of cell `start`, no further than
+// cell `last`, and the offset inside it (rounded half to even; 0 in a cell without size). With
+// keepStart the cell is start itself.
+void Locate(int32_t start, int64_t amount, bool keepStart, int32_t unit, int32_t last, const TCellSize& size,
+            int32_t& cell, int32_t& offset) {
   int64_t begin = 0;
   cell = start;
-  while (begin > amount && cell > 0) begin -= size(--cell);
+  if (!keepStart && amount < 0) {
+    while (begin > amount && cell > 0) begin -= size(--cell);
+  } else if (!keepStart) {
+    while (cell < last && begin + size(cell) <= amount) begin += size(cell++);
+  }
   const int64_t cellSize = size(cell) / unit;
-  offset = cellSize == 0 ? 0 : int32_t(std::clamp<int64_t>(std::llround(double(amount - begin) / double(cellSize)), 0, unit));
+  offset = cellSize == 0 ? 0 : int32_t(std::clamp<int64_t>(int64_t(std::nearbyint(double(amount - begin) / double(cellSize))), 0, unit));
+}
+
+// Rows and columns as the anchor measures them; without sizes each the same.
+TCellSize RowSizes(const IRowColSize* sizes) {
+  return [sizes](int32_t row) -> int64_t { return int64_t(sizes ? sizes->GetRowHeightOrZero(row + 1, true) : 1) * kMaxDy; };
+}
+TCellSize ColSizes(const IRowColSize* sizes) {
+  return [sizes](int32_t col) -> int64_t { return int64_t(sizes ? sizes->GetColWidthOrZero(col + 1, true) : 1) * kMaxDx; };
+}
+
+// A corner's cell moved by delta: kept within first..last; whether it would have left them upwards.
+int32_t Moved(int32_t value, int32_t delta, int32_t first, int32_t last, bool& before) {
+  const int64_t moved = int64_t(value) + delta;
+  before = moved < first;
+  return int32_t(std::clamp<int64_t>(moved, first, last));
 }
 
 int32_t Limited(int32_t value, int32_t most) { return std::clamp(value, 0, most); }
@@ -113,22 +137,16 @@ TBytes TEscherImageAnchorRecord::AnchorData(const IRowColSize* sizes) const {
     if (col < 0 || col > kLastCol + 1) RaiseXlsError(XlsErr::TooManyColumns, {int64_t(col) + 1, int64_t(kLastCol) + 1});
   };
   check(row1, col1);
-  // Without sizes every row and column counts the same.
-  const TCellSize rowSize = [&](int32_t row) -> int64_t {
-    return int64_t(sizes ? sizes->GetRowHeightOrZero(row + 1, true) : 1) * kMaxDy;
-  };
-  const TCellSize colSize = [&](int32_t col) -> int64_t {
-    return int64_t(sizes ? sizes->GetColWidthOrZero(col + 1, true) : 1) * kMaxDx;
-  };
+  const TCellSize rowSize = RowSizes(sizes), colSize = ColSizes(sizes);
   if (row2 > kLastRow) {
     // Pulled up to end where the grid ends, as high as it was.
     const int64_t height = Position(row1, row2, dy2, kMaxDy, rowSize) - Position(row1, row1, dy1, kMaxDy, rowSize);
-    LocateBack(kLastRow + 1, -height, kMaxDy, rowSize, row1, dy1);
+    Locate(kLastRow + 1, -height, false, kMaxDy, kLastRow, rowSize, row1, dy1);
     row2 = kLastRow, dy2 = kMaxDy;
   }
   if (col2 > kLastCol) {
     const int64_t width = Position(col1, col2, dx2, kMaxDx, colSize) - Position(col1, col1, dx1, kMaxDx, colSize);
-    LocateBack(kLastCol + 1, -width, kMaxDx, colSize, col1, dx1);
+    Locate(kLastCol + 1, -width, false, kMaxDx, kLastCol, colSize, col1, dx1);
     col2 = kLastCol, dx2 = kMaxDx;
   }
   check(row2, col2);
@@ -147,6 +165,111 @@ TBytes TEscherImageAnchorRecord::WithFields(const std::array<int32_t, 9>& fields
   for (size_t i = 0; i < fields.size(); ++i) PutUInt16At(data, 2 * i, uint16_t(fields[i]));
   data.resize(Data.size());
   return data;
+}
+
+void TEscherImageAnchorRecord::SaveObjectCoords(const IRowColSize* sizes) {
+  if (!sizes || Absolute) return;
+  const int32_t kind = GetMoveKind();
+  if (kind == 0) {
+    SavedCoords.reset();
+    return;
+  }
+  const TCellSize rows = RowSizes(sizes), cols = ColSizes(sizes);
+  // Measured from the top-left cell; kind 3 from the sheet's first cell.
+  const int64_t x = kind == 3 ? Position(0, Col1, 0, kMaxDx, cols) : 0;
+  const int64_t y = kind == 3 ? Position(0, Row1, 0, kMaxDy, rows) : 0;
+  TAbsoluteAnchorRect rect;
+  rect.Kind = kind;
+  rect.Left = x + Position(Col1, Col1, Dx1, kMaxDx, cols);
+  rect.Right = x + Position(Col1, Col2, Dx2, kMaxDx, cols);
+  rect.Top = y + Position(Row1, Row1, Dy1, kMaxDy, rows);
+  rect.Bottom = y + Position(Row1, Row2, Dy2, kMaxDy, rows);
+  SavedCoords = rect;
+}
+
+void TEscherImageAnchorRecord::RestoreObjectCoords(const IRowColSize* sizes) {
+  if (!sizes || Absolute || !SavedCoords) return;
+  const TAbsoluteAnchorRect rect = *SavedCoords;
+  const TCellSize rows = RowSizes(sizes), cols = ColSizes(sizes);
+  const int32_t lastRow = MaxRowIndex(), lastCol = MaxColumnIndex();
+  switch (GetMoveKind()) {
+    case 2: {
+      // The top-left cell stays; the other corner lies the object's size away.
+      if (cols(Col1) != 0) Locate(Col1, rect.Left, true, kMaxDx, lastCol, cols, Col1, Dx1);
+      if (rows(Row1) != 0) Locate(Row1, rect.Top, true, kMaxDy, lastRow, rows, Row1, Dy1);
+      const int64_t right = rect.Right - rect.Left + Position(Col1, Col1, Dx1, kMaxDx, cols);
+      const int64_t bottom = rect.Bottom - rect.Top + Position(Row1, Row1, Dy1, kMaxDy, rows);
+      Locate(Col1, right, false, kMaxDx, lastCol, cols, Col2, Dx2);
+      Locate(Row1, bottom, false, kMaxDy, lastRow, rows, Row2, Dy2);
+      SaveObjectCoords(sizes);
+      break;
+    }
+    case 3:
+      Locate(0, rect.Left, false, kMaxDx, lastCol, cols, Col1, Dx1);
+      Locate(Col1, rect.Right - Position(0, Col1, 0, kMaxDx, cols), false, kMaxDx, lastCol, cols, Col2, Dx2);
+      Locate(0, rect.Top, false, kMaxDy, lastRow, rows, Row1, Dy1);
+      Locate(Row1, rect.Bottom - Position(0, Row1, 0, kMaxDy, rows), false, kMaxDy, lastRow, rows, Row2, Dy2);
+      break;
+    default: break;
+  }
+}
+
+void TEscherImageAnchorRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCopies, int32_t colCopies,
+                                                  bool forcedMove, const IRowColSize* sizes) {
+  if (Absolute || range.Top > Row2 || range.Left > Col2) return;
+  const int32_t lastRow = MaxRowIndex(), lastCol = MaxColumnIndex();
+  const int32_t rows = rowCopies * range.RowCount(), cols = colCopies * range.ColCount();
+  const bool colInRange = range.Left <= Col1 && Col1 <= range.Right;
+  const bool rowInRange = range.Top <= Row1 && Row1 <= range.Bottom;
+  bool before = false;
+  const int32_t mode = forcedMove ? 2 : Flags & 3;
+  if (mode == 0) {
+    // Each corner on its own: the object grows or shrinks with the rows and columns inside it.
+    if (range.Top <= Row1 && colInRange) {
+      Row1 = Moved(Row1, rows, range.Top, lastRow, before);
+      if (before) Dy1 = 0;
+    }
+    if (colInRange) {
+      Row2 = Moved(Row2, rows, range.Top, lastRow, before);
+      if (before) Dy2 = 0;
+    }
+    if (range.Left <= Col1 && rowInRange) {
+      Col1 = Moved(Col1, cols, range.Left, lastCol, before);
+      if (before) Dx1 = 0;
+    }
+    if (rowInRange) {
+      Col2 = Moved(Col2, cols, range.Left, lastCol, before);
+      if (before) Dx2 = 0;
+    }
+    return;
+  }
+  if (mode == 3) {
+    RestoreObjectCoords(sizes);
+    return;
+  }
+  // Moves without sizing: the second corner goes as far as the first.
+  if ((range.Top <= Row1 && colInRange) || forcedMove) {
+    const int32_t row1 = Moved(Row1, rows, range.Top, lastRow, before);
+    Row2 = Moved(Row2, row1 - Row1, row1, lastRow, before);
+    Row1 = row1;
+  }
+  if ((range.Left <= Col1 && rowInRange) || forcedMove) {
+    const int32_t col1 = Moved(Col1, cols, range.Left, lastCol, before);
+    Col2 = Moved(Col2, col1 - Col1, col1, lastCol, before);
+    Col1 = col1;
+  }
+  // Whole rows or columns moving past the object take their sizes along: nothing to restore.
+  const bool wholeRows = range.Left <= 0 && range.Right >= lastCol, wholeCols = range.Top <= 0 && range.Bottom >= lastRow;
+  const bool inside = range.Top <= Row1 && Row2 <= range.Bottom && range.Left <= Col1 && Col2 <= range.Right;
+  const bool rightOf = Col1 > range.Right && Col2 < lastCol, below = Row1 > range.Bottom && Row2 < lastRow;
+  const bool keep = ((wholeRows || wholeCols) && (inside || rightOf || below)) ||
+                    (!wholeRows && !wholeCols && rowCopies != 0 && rightOf) || (rowCopies == 0 && below);
+  if (!keep) RestoreObjectCoords(sizes);
+}
+
+bool TEscherImageAnchorRecord::AllowDelete(int32_t top, int32_t bottom, int32_t right, int32_t left) const {
+  return !Absolute && !NoteOwned && GetMoveKind() != 3 && top <= Row1 && Row2 <= bottom && left <= Col1 &&
+         Col2 <= right;
 }
 
 void TEscherImageAnchorRecord::SaveToStream(IDataStream& stream, TSaveData*, TBreakList& breaks) const {

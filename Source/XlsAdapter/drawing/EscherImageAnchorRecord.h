@@ -10,12 +10,23 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
 
 namespace Vexilo {
 
 class IRowColSize;
+struct TXlsCellRange;
+
+// An object's place in sheet units, remembered while row heights and column widths change: a
+// column of width w (1/256 of a character) spans w * 1024 and an offset dx inside it w * dx; a row
+// of height h (twips) spans h * 255 and an offset dy inside it h * dy. Hidden rows and columns
+// measure 0.
+struct TAbsoluteAnchorRect {
+  int32_t Kind = 0;  // the anchor's move kind
+  int64_t Left = 0, Right = 0, Top = 0, Bottom = 0;
+};
 
 class TEscherImageAnchorRecord final : public TEscherBaseClientAnchorRecord {
  public:
@@ -37,6 +48,24 @@ class TEscherImageAnchorRecord final : public TEscherBaseClientAnchorRecord {
   // 0: moves and sizes with its cells; 2: moves only; 3: neither.
   int32_t GetMoveKind() const;
 
+  // Remembers the object's place as its move kind needs it: kind 2 its corners measured from the
+  // start of its top-left cell, kind 3 from the sheet's first cell; kind 0, which follows its
+  // cells, nothing. Nothing without sizes or in a chart.
+  void SaveObjectCoords(const IRowColSize* sizes);
+  // Lays the object out again from the place remembered, the rows and columns measured anew: kind
+  // 2 keeps its top-left cell (its offsets where the cell has a size) and its size, kind 3 its
+  // place on the sheet. Nothing without a place remembered.
+  void RestoreObjectCoords(const IRowColSize* sizes);
+  // Rows or columns of the range (0-based) inserted rowCopies or colCopies times, or deleted for
+  // negative counts: the corners follow as the flags say, an object that moves without sizing
+  // keeps its size (forcedMove: it moves whatever its flags say). Nothing for a corner above or
+  // left of the range, or in a chart.
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCopies, int32_t colCopies, bool forcedMove,
+                          const IRowColSize* sizes);
+  // Whether deleting the rows top..bottom and columns left..right takes the object with them: it
+  // lies wholly inside, follows its cells and is neither a comment's box nor in a chart.
+  bool AllowDelete(int32_t top, int32_t bottom, int32_t right, int32_t left) const;
+
   // The body written: the 18 bytes of the grid (then the stored tail). A top-left corner outside the
   // grid is XlsErr 49 (rows) or 50 (columns), but a first column of 256 is written; an object that
   // ends beyond the grid is pulled up or left to end in its last row or column, keeping its height
@@ -45,6 +74,8 @@ class TEscherImageAnchorRecord final : public TEscherBaseClientAnchorRecord {
 
   int32_t Flags = 0, Col1 = 0, Dx1 = 0, Row1 = 0, Dy1 = 0, Col2 = 0, Dx2 = 0, Row2 = 0, Dy2 = 0;
   bool Absolute = false;  // loaded in the drawing of a chart
+  bool NoteOwned = false;  // the box of a comment: range operations leave it to its comment
+  std::optional<TAbsoluteAnchorRect> SavedCoords;
 
  private:
   TEscherImageAnchorRecord(const TEscherImageAnchorRecord& other) = default;

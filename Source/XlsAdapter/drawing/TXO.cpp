@@ -54,6 +54,10 @@ void TTXO::LoadFromStream(TBaseRecordLoader&, IEmbeddedChartSource*, std::unique
   following_ = std::move(*EndOfRuns(*txo_));
 }
 
+int32_t TTXO::GetOptions() const { return txo_ && txo_->Data.size() >= 2 ? GetUInt16At(txo_->Data, 0) : 0; }
+
+int32_t TTXO::GetRotation() const { return txo_ && txo_->Data.size() >= 4 ? GetUInt16At(txo_->Data, 2) : 0; }
+
 void TTXO::SaveToStream(IDataStream& stream, TSaveData* saveData) const {
   if (txo_) txo_->SaveToStream(stream, saveData, 0);
 }

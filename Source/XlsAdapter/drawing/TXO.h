@@ -29,6 +29,9 @@ class TTXO final : public TBaseClientData {
   std::unique_ptr<TxBaseRecord> TakeFollowingDrawingData() override { return std::move(following_); }
 
   int32_t TextLength() const;  // characters, from the record
+  // The option word (alignments, locked text) and the rotation of the record; 0 when it has none.
+  int32_t GetOptions() const;
+  int32_t GetRotation() const;
   // The characters the CONTINUE records hold (as many as the record says, or fewer when they end).
   std::u16string GetText() const;
   const TxBaseRecord* Record() const { return txo_.get(); }

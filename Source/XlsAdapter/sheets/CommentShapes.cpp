@@ -64,7 +64,11 @@ class TCommentShape final : public ICommentShape {
     placed.AnchorType = record->Flags & 3;
     record->SetAnchor(placed);
   }
-  void MarkAsComment() override { comment_ = true; }
+  void MarkAsComment() override {
+    comment_ = true;
+    // Range operations leave the box to its comment, which moves, copies and deletes it.
+    if (auto* record = dynamic_cast<TEscherImageAnchorRecord*>(AnchorRecord())) record->NoteOwned = true;
+  }
   void RemoveFromDrawing() override {
     // Never throws: a box that is already gone is skipped.
     if (!shape_) return;

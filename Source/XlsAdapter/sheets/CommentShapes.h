@@ -26,9 +26,10 @@ class TCommentShapes final : public ICommentShapeSource {
   ICommentShape* NewBox(TDrawingGroup* group, const TClientAnchor& anchor) override;
   // The copy operation whose copies CopyOf answers with.
   void SetCopyStamp(const TObjectStamp& stamp) { stamp_ = stamp; }
+  // The box that stands for the shape (the one comments link to); nullptr for no shape container.
+  ICommentShape* ShapeFor(TEscherContainerRecord* container);
 
  private:
-  ICommentShape* ShapeFor(TEscherContainerRecord* container);
 
   TDrawing* drawing_;
   TObjectStamp stamp_;

@@ -154,6 +154,16 @@ void TNoteList::Delete(int32_t row, int32_t col) {
   if (r->second.empty()) rows_.erase(r);
 }
 
+bool TNoteList::DeleteByBox(const ICommentShape* box) {
+  for (auto& [row, notes] : rows_)
+    for (auto& [col, note] : notes)
+      if (box && note->Shape == box) {
+        Delete(row, col);
+        return true;
+      }
+  return false;
+}
+
 std::vector<TNoteRecord*> TNoteList::GetRow(int32_t row) const {
   std::vector<TNoteRecord*> notes;
   if (const auto r = rows_.find(row); r != rows_.end())

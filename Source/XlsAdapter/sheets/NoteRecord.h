@@ -146,6 +146,8 @@ class TNoteList {
                           ICommentShapeSource& boxes, TDrawingGroup* group);
   // The comment and its box go.
   void Delete(int32_t row, int32_t col);
+  // The comment whose box this is goes, with its box; false when no comment has it.
+  bool DeleteByBox(const ICommentShape* box);
   void Clear() { rows_.clear(); }
   // The comments of a row in column order.
   std::vector<TNoteRecord*> GetRow(int32_t row) const;

@@ -158,6 +158,12 @@ class TSheet : public TBaseSection, public ISheetSettingsHost, public IEmbeddedC
   virtual int32_t ChartNesting() const { return 0; }
   // Writes (stream given) or measures the drawing trees read after the sheet's first ones.
   int64_t WriteExtraDrawings(IDataStream* stream, TSaveData& save) const;
+  // The sheet drawing and the further drawing trees (not the header pictures' drawing).
+  template <class TAction>
+  void ForEachDrawing(TAction action) {
+    action(Drawing);
+    for (std::unique_ptr<TDrawing>& drawing : ExtraDrawings) action(*drawing);
+  }
   // BOF and EOF when missing.
   virtual void InitNewSheet();
 
@@ -242,6 +248,10 @@ class TSheet : public TBaseSection, public ISheetSettingsHost, public IEmbeddedC
   // shape options, text box, object flags, at the box's anchor for the comment's cell; nullptr
   // when there is no such comment or it has no box.
   ICommentProperties GetCommentProperties(int32_t row, int32_t indexInRow) const;
+  // Removes an object of the drawing (index 0-based, path as TDrawing::FindObjectContainer takes
+  // it); a comment's box goes with its comment, the NOTE first, so that no comment is left pointing
+  // at a box that is gone. XlsErr 20 without drawing, 56 when the object is not there.
+  void DeleteDrawingObject(int32_t index, std::u16string_view path);
 
   // Merged blocks; rows and columns 0-based. The bounds of a cell start as the cell itself and
   // become the first block that holds it; false when none does.

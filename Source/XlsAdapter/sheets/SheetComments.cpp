@@ -5,6 +5,7 @@
 #include "Core/drawing/ObjectProperties.h"
 #include "Core/drawing/ShapeOptionFill.h"
 #include "Core/drawing/ShapeOptionList.h"
+#include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/sheets/Sheet.h"
 
 namespace Vexilo {
@@ -29,6 +30,13 @@ constexpr int64_t kDefaultLine = 0x08000040;
 constexpr int32_t kInfoBackgroundIndex = 24, kWindowTextIndex = 8;
 
 }  // namespace
+
+void TSheet::DeleteDrawingObject(int32_t index, std::u16string_view path) {
+  if (!Drawing.Cache().Patriarch) RaiseXlsError(XlsErr::EscherLoadError);
+  TEscherContainerRecord* container = Drawing.FindObjectContainer(index, path);
+  if (Notes.DeleteByBox(CommentShapes.ShapeFor(container))) return;
+  Drawing.DeleteObject(index, path);
+}
 
 ICommentProperties TSheet::GetCommentProperties(int32_t row, int32_t indexInRow) const {
   const std::vector<TNoteRecord*> notes = Notes.GetRow(row);

@@ -11,6 +11,7 @@
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/SheetInfo.h"
 #include "XlsAdapter/sheets/settings/ColInfoList.h"
+#include "XlsAdapter/sheets/RowColSize.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "Core/formula/ReferenceRewriting.h"
 
@@ -83,6 +84,9 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   }
 
   formulas.Apply();
+  // The drawing's objects that keep their size or place are measured before the rows move.
+  RowColSize sizes(*this);
+  if (shifts) ForEachDrawing([&](TDrawing& drawing) { drawing.SaveObjectCoords(&sizes); });
   // The copies are made from the block where the insertion leaves it, so that their references are
   // those of copies made from there. A block the insertion cuts apart is copied as it stood before
   // (its formulas already rewritten).
@@ -98,6 +102,9 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
     if (rows > 0) Cells.InsertRows(dest.Top, rows, dest.Left, dest.Right);
     if (cols > 0) Cells.InsertCols(dest.Left, cols, dest.Top, dest.Bottom);
     if (columnRuns) Columns().InsertOrDeleteCols(dest, colCount, &info);
+    ForEachDrawing([&](TDrawing& drawing) {
+      drawing.ArrangeInsertRange(dest, std::max(rowCount, 0), std::max(colCount, 0), &sizes, &info);
+    });
   }
   if (copies) {
     const int32_t times = rows > 0 ? rowCount : colCount;
@@ -128,9 +135,12 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowShift, const TSh
   TFormulaRewrites formulas = Cells.RewriteForInsert(range, -rowShift, -colShift, true, sheets);
 
   formulas.Apply();
+  RowColSize sizes(*this);
+  ForEachDrawing([&](TDrawing& drawing) { drawing.SaveObjectCoords(&sizes); });
   if (rowShift > 0) Cells.DeleteRows(range.Top, rowShift * range.RowCount(), range.Left, range.Right);
   if (colShift > 0) Cells.DeleteCols(range.Left, colShift * range.ColCount(), range.Top, range.Bottom);
   if (columnRuns) Columns().InsertOrDeleteCols(range, -colShift, &info);
+  ForEachDrawing([&](TDrawing& drawing) { drawing.DeleteRange(range, rowShift, colShift, &sizes, &info); });
   MergedCells.DeleteRange(range, rowShift, &info, colShift);
   ConditionalFormats.DeleteRange(range, rowShift, &info, colShift);
   DataValidations.DeleteRange(range, rowShift, &info, colShift);

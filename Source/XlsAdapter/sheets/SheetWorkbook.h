@@ -8,6 +8,7 @@ class INameRecordList;
 class TCalcOptions;
 class TDrawingGroup;
 class TSST;
+struct TVxlFont;
 
 class ISheetWorkbook {
  public:
@@ -24,6 +25,11 @@ class ISheetWorkbook {
   virtual TDrawingGroup* SheetDrawingGroup(bool headerImage) {
     (void)headerImage;
     return nullptr;
+  }
+  // The font of the workbook's cell format 0; false when there is none.
+  virtual bool GetDefaultFont(TVxlFont& font) const {
+    (void)font;
+    return false;
   }
 };
 

@@ -558,6 +558,11 @@ void TWorkbookGlobals::SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) con
 
 TVxlFormat TWorkbookGlobals::GetCellFormat(int32_t index) const { return FormatOfXF(CellXFs, index, tables_); }
 
+bool TWorkbookGlobals::GetDefaultFont(TVxlFont& font) const {
+  font = GetCellFormat(0).Font;
+  return true;
+}
+
 TVxlFormat TWorkbookGlobals::GetStyleFormat(int32_t index) const { return FormatOfXF(StyleXFs, index, tables_); }
 
 int32_t TWorkbookGlobals::AddFormat(const TVxlFormat& format, const std::u16string& styleName) {

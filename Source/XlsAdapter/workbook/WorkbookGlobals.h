@@ -119,6 +119,7 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook, public ICol
   TCalcOptions* WorkbookCalcOptions() override { return &CalcOptions; }
   INameRecordList* DefinedNames() override { return &Names; }
   TDrawingGroup* SheetDrawingGroup(bool headerImage) override { return headerImage ? &HeaderImageGroup : &DrawingGroup; }
+  bool GetDefaultFont(TVxlFont& font) const override;
   TMiscRecordList WebPubRecords, FeatHdrRecords, DConnRecords;
   TMiscRecordList OtherRecords;  // every global record without a place of its own, in file order
   // The parts of an Open XML package the engine does not interpret, kept for writing back.

@@ -187,6 +187,42 @@ while p + 4 <= len(data):
     p += 4 + size
 )";
 
+TEST(RadioButtonGroups, ButtonsAreSetAndReadByTheirObjectIndexOrPath) {
+  TDrawingGroup group(kDrawingGroupRecordId);
+  group.EnsureDwgGroup();
+  TDrawing drawing(false);
+  // Objects 0 to 3: the group box and its buttons 2 and 3, button 4 on the sheet.
+  LoadControls(drawing, group, {{19, 1, 1, 10}, {12, 2, 2, 3, false, 0, false, 1}, {12, 3, 5, 6}, {12, 4, 20, 21, false, 0, false, 1}});
+  EXPECT_TRUE(drawing.IsRadioButtonSelected(1, u""));
+  EXPECT_EQ(drawing.GetRadioButtonPosition(2, u""), 2);
+  EXPECT_EQ(drawing.GetRadioButtonPosition(0, u""), 0) << "a group box is no button";
+  int32_t position = -1;
+  // Selecting the group's second button (by its path) clears the first; the other group keeps its own.
+  EXPECT_TRUE(drawing.SetRadioButtonState(0, u"\\3", true, position));
+  EXPECT_EQ(position, 2);
+  EXPECT_FALSE(drawing.IsRadioButtonSelected(1, u""));
+  EXPECT_TRUE(drawing.IsRadioButtonSelected(3, u""));
+  EXPECT_FALSE(drawing.SetRadioButtonState(2, u"", true, position)) << "already selected";
+  EXPECT_EQ(position, 0);
+  struct Case {
+    int32_t index, type, state, stored;
+    bool changed;
+  };
+  const Case cases[] = {
+      {3, 12, 5, 2, true},   // any other state is mixed
+      {3, 12, 2, 2, false},
+      {3, 12, 0, 0, true},
+      {0, 12, 1, 2, false},  // the group box has no check state: nothing changes, 2 reads back
+      {3, 11, 1, 2, false},  // no check box there
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(drawing.SetControlState(c.index, u"", c.type, c.state), c.changed) << c.index << " " << c.state;
+    EXPECT_EQ(drawing.GetControlState(c.index, u"", c.type), c.stored) << c.index << " " << c.state;
+  }
+  EXPECT_EQ(drawing.GetCheckBoxState(3, u""), 2);
+  EXPECT_FALSE(drawing.SetCheckBoxState(9, u"", 1)) << "an object not there";
+}
+
 TEST(RadioButtonGroups, TheSelectionFollowsTheGroupsLinkedCell) {
   struct Case {
     const char* what;
