@@ -1,5 +1,6 @@
 #include "XlsAdapter/drawing/MsObj.h"
 
+#include "Core/drawing/ImageProperties.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/ContinueRecord.h"
@@ -31,15 +32,93 @@ bool ObjRecordHasMacroLink(const TxBaseRecord& obj) {
   return false;
 }
 
-std::unique_ptr<TMsObj> TMsObj::CreateNote(int32_t& maxObjId) {
-  // ftCmo (a comment, printed, auto-line), ftNts (the GUID every new comment box carries, not
-  // shared), ftEnd.
-  static constexpr uint8_t kNote[] = {
-      0x15, 0x00, 0x12, 0x00, 0x19, 0x00, 0x01, 0x00, 0x11, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-      0x00, 0x00, 0x00, 0x00, 0x0D, 0x00, 0x16, 0x00, 0x00, 0x12, 0x23, 0x8C, 0x6C, 0x50, 0x8B, 0x4D, 0xA8, 0xC5,
-      0x7B, 0x64, 0xFF, 0xA8, 0xC5, 0xA3, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+namespace {
+
+// The OBJ record a new object starts from: ftCmo (object type, id 1, flags, twelve reserved bytes)
+// and the sub-records after it. A list's data (ftLbsData) runs to the end of the record: no ftEnd.
+struct TObjTemplateBytes {
+  TObjTemplate Kind;
+  uint16_t Type, Flags;
+  std::vector<uint8_t> After;
+};
+
+using TBytesList = std::initializer_list<std::vector<uint8_t>>;
+
+std::vector<uint8_t> Joined(TBytesList parts) {
+  std::vector<uint8_t> all;
+  for (const std::vector<uint8_t>& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// ftSbs: value 0, minimum 0, the maximum, increment 1, the page, vertical, 16 wide, options 1.
+std::vector<uint8_t> Sbs(uint8_t maximum, uint8_t page) {
+  return {0x0C, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+          maximum, 0x00, 0x01, 0x00, page, 0x00, 0x00, 0x00, 0x10, 0x00, 0x01, 0x00};
+}
+const std::vector<uint8_t> kCbls = {0x0A, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                    0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+// ftCblsData: unchecked, no accelerator, no 3-D.
+const std::vector<uint8_t> kCblsData = {0x12, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00};
+const std::vector<uint8_t> kEnd = {0x00, 0x00, 0x00, 0x00};
+
+const std::vector<TObjTemplateBytes>& ObjTemplates() {
+  static const std::vector<TObjTemplateBytes> templates = {
+      // ftCf (the picture's format: as the picture), ftPioGrbit (a linked picture flag).
+      {TObjTemplate::Picture, 0x08, 0x6011, Joined({{0x07, 0x00, 0x02, 0x00, 0xFF, 0xFF, 0x08, 0x00, 0x02, 0x00, 0x01, 0x00}, kEnd})},
+      {TObjTemplate::Shape, 0x1E, 0x6011, kEnd},
+      {TObjTemplate::Group, 0x00, 0x6011, Joined({{0x06, 0x00, 0x02, 0x00, 0x00, 0x00}, kEnd})},
+      // ftNts: the GUID every new comment box carries, not shared, the unused field 16.
+      {TObjTemplate::Note, 0x19, 0x4011,
+       Joined({{0x0D, 0x00, 0x16, 0x00, 0x00, 0x12, 0x23, 0x8C, 0x6C, 0x50, 0x8B, 0x4D, 0xA8, 0xC5, 0x7B, 0x64, 0xFF, 0xA8,
+                0xC5, 0xA3, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00},
+               kEnd})},
+      // ftLbsData of a drop-down of list type 3 (the application's own), 4 selected, 8 lines, 0x6C wide.
+      {TObjTemplate::AutoFilter, 0x14, 0x2101,
+       Joined({Sbs(0x64, 0x0A), {0x13, 0x00, 0xEE, 0x1F, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01, 0x03, 0x00, 0x00,
+                                 0x02, 0x00, 0x08, 0x00, 0x6C, 0x00, 0x00, 0x00, 0x00, 0x00}})},
+      {TObjTemplate::ComboBox, 0x14, 0x0011,
+       Joined({Sbs(0x00, 0x01), {0x13, 0x00, 0xEE, 0x1F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,
+                                 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}})},
+      {TObjTemplate::ListBox, 0x12, 0x0011,
+       Joined({Sbs(0x00, 0x01), {0x13, 0x00, 0xEE, 0x1F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00}})},
+      {TObjTemplate::CheckBox, 0x0B, 0x0011, Joined({kCbls, kCblsData, kEnd})},
+      // ftRbo and ftRboData: no next button, not first in a group (the drawing places it).
+      {TObjTemplate::RadioButton, 0x0C, 0x0011,
+       Joined({kCbls, {0x0B, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, kCblsData,
+               {0x11, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00}, kEnd})},
+      {TObjTemplate::GroupBox, 0x13, 0x0011, Joined({{0x0F, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, kEnd})},
+      {TObjTemplate::Button, 0x07, 0x4001, kEnd},
+      {TObjTemplate::Label, 0x0E, 0x0011, kEnd},
+      {TObjTemplate::Spinner, 0x10, 0x0011, Joined({Sbs(0x64, 0x01), kEnd})},
+      {TObjTemplate::ScrollBar, 0x11, 0x0011, Joined({Sbs(0x64, 0x01), kEnd})},
+  };
+  return templates;
+}
+
+constexpr size_t kTemplateFlags = 8;  // offset of ftCmo's flags in the record
+
+}  // namespace
+
+std::unique_ptr<TMsObj> TMsObj::Create(TObjTemplate kind, int32_t& maxObjId, const TBaseImageProperties* properties,
+                                       bool withAutoFlags) {
+  const TObjTemplateBytes* found = nullptr;
+  for (const TObjTemplateBytes& entry : ObjTemplates())
+    if (entry.Kind == kind) found = &entry;
+  if (!found) RaiseXlsError(XlsErr::InternalError);
+  std::vector<uint8_t> bytes = {0x15, 0x00, 0x12, 0x00, uint8_t(found->Type), uint8_t(found->Type >> 8), 0x01, 0x00,
+                                uint8_t(found->Flags), uint8_t(found->Flags >> 8)};
+  bytes.resize(22, 0);
+  bytes.insert(bytes.end(), found->After.begin(), found->After.end());
+  if (properties) {
+    const TBaseImageProperties& p = *properties;
+    bytes[kTemplateFlags] = uint8_t((p.GetLocked() ? 0x01 : 0) | (p.GetDefaultSize() ? 0x04 : 0) | (p.GetPublished() ? 0x08 : 0) |
+                               (p.GetPrint() ? 0x10 : 0) | (p.GetDisabled() ? 0x80 : 0));
+    if (withAutoFlags)
+      bytes[kTemplateFlags + 1] =
+          uint8_t((bytes[kTemplateFlags + 1] & ~0x60) | (p.GetAutoFill() ? 0x20 : 0) | (p.GetAutoLine() ? 0x40 : 0));
+  }
   auto obj = std::make_unique<TMsObj>();
-  obj->obj_ = std::make_unique<TObjRecord>(kNote, nullptr, nullptr);
+  obj->obj_ = std::make_unique<TObjRecord>(bytes, nullptr, nullptr);
   obj->ArrangeId(maxObjId);
   return obj;
 }

@@ -15,18 +15,31 @@
 
 namespace Vexilo {
 
+class TBaseImageProperties;
+
 constexpr int32_t kObjRecordId = 0x005D;
 constexpr int32_t kObjTypeChart = 5;
 constexpr int32_t kObjTypeRadioButton = 12;
 constexpr int32_t kObjTypeGroupBox = 19;
 constexpr int32_t kObjTypeComment = 25;
 
+// The kinds of object whose OBJ record a new object starts from.
+enum class TObjTemplate {
+  Picture, Shape, Group, Note, AutoFilter, ComboBox, ListBox, CheckBox, RadioButton, GroupBox, Button, Label, Spinner,
+  ScrollBar
+};
+
 class TMsObj final : public TBaseClientData {
  public:
   TMsObj() = default;
   TMsObj(const TMsObj& other);
+  // The OBJ of a new object of the kind, with the next object id. Given properties, its flags are
+  // theirs: locked, default size, published, print and disabled, and with withAutoFlags automatic
+  // fill and line; else the kind's own.
+  static std::unique_ptr<TMsObj> Create(TObjTemplate kind, int32_t& maxObjId,
+                                        const TBaseImageProperties* properties = nullptr, bool withAutoFlags = false);
   // The OBJ of a new comment box (a note with the box's GUID), with the next object id.
-  static std::unique_ptr<TMsObj> CreateNote(int32_t& maxObjId);
+  static std::unique_ptr<TMsObj> CreateNote(int32_t& maxObjId) { return Create(TObjTemplate::Note, maxObjId); }
 
   int32_t GetId() const override;
   void SetId(int32_t id) override;
