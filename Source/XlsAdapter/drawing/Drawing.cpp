@@ -485,6 +485,13 @@ int32_t TDrawing::GetRadioButtonPosition(int32_t index, std::u16string_view path
   return 0;
 }
 
+void TDrawing::UpdateSheetReferences(ISheetCopyTargets& targets) {
+  const TEscherObjCache* objects = cache_->ObjCache.get();
+  for (int32_t i = 0; objects && i < objects->Count(); ++i)
+    if (auto* obj = dynamic_cast<TMsObj*>(objects->GetItem(i)->ClientData()); obj && obj->Record())
+      obj->Record()->UpdateSheetReferences(targets);
+}
+
 bool TDrawing::AnyClientData(bool (*test)(const TBaseClientData&)) const {
   const TEscherObjCache& objects = *cache_->ObjCache;
   for (int32_t i = 0; i < objects.Count(); ++i)

@@ -20,6 +20,7 @@ namespace Vexilo {
 
 class IEmbeddedChartSource;
 class IRowColSize;
+class ISheetCopyTargets;
 class TBaseClientData;
 class TBaseRecordLoader;
 class TDrawingGroup;
@@ -134,6 +135,10 @@ class TDrawing {
   // their place on the sheet.
   void SaveObjectCoords(const IRowColSize* sizes);
   void RestoreObjectCoords(const IRowColSize* sizes);
+
+  // The drawing of a copied sheet: the 3-D references and names of its objects' OBJ formulas point
+  // where the copy's formulas do.
+  void UpdateSheetReferences(ISheetCopyTargets& targets);
 
   // Any client data for which the test holds.
   bool AnyClientData(bool (*test)(const TBaseClientData&)) const;

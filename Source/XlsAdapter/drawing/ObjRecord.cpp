@@ -121,6 +121,10 @@ void TFmlaObjSubrecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t r
   InsertRowsColsInTokens(formula_.Tokens(), range, rowCount, colCount, RewriteContextAt(-1, -1, true, nullptr));
 }
 
+void TFmlaObjSubrecord::UpdateSheetReferences(ISheetCopyTargets& targets) {
+  if (!formula_.Tokens().IsEmpty()) UpdateSheetRefsInTokens(formula_.Tokens(), targets);
+}
+
 void TFmlaObjSubrecord::ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset) {
   if (formula_.Tokens().IsEmpty()) return;
   MoveRangeInTokens(formula_.Tokens(), range, range.Top + rowOffset, range.Left + colOffset,
@@ -347,6 +351,10 @@ bool TObjRecord::HasExternRefs() const {
 
 void TObjRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount) {
   for (const auto& subrecord : subrecords_) subrecord->ArrangeInsertRange(range, rowCount, colCount);
+}
+
+void TObjRecord::UpdateSheetReferences(ISheetCopyTargets& targets) {
+  for (const auto& subrecord : subrecords_) subrecord->UpdateSheetReferences(targets);
 }
 
 void TObjRecord::ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset) {

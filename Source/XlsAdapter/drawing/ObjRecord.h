@@ -16,6 +16,7 @@
 namespace Vexilo {
 
 class INameRecordList;
+class ISheetCopyTargets;
 class TFunctionCache;
 struct TXlsCellRange;
 
@@ -51,6 +52,8 @@ class TObjSubrecord {
   virtual void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset) {
     (void)range, (void)rowOffset, (void)colOffset;
   }
+  // The record copied with its sheet: 3-D references and names point where the copy's do.
+  virtual void UpdateSheetReferences(ISheetCopyTargets& targets) { (void)targets; }
 };
 
 // A sub-record kept as its bytes, ft and cb included. Words are addressed from the ft field; a word
@@ -91,6 +94,7 @@ class TFmlaObjSubrecord final : public TObjSubrecord {
   bool HasExternRefs() const override;
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount) override;
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset) override;
+  void UpdateSheetReferences(ISheetCopyTargets& targets) override;
 
   TObjFormula& Formula() { return formula_; }
   const TObjFormula& Formula() const { return formula_; }
@@ -156,6 +160,8 @@ class TObjRecord final : public TBaseRecord {
   bool HasExternRefs() const;
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
   void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset);
+  // The record copied with its sheet: the formulas' 3-D references and names point where the copy's do.
+  void UpdateSheetReferences(ISheetCopyTargets& targets);
 
  private:
   void Append(std::unique_ptr<TObjSubrecord> subrecord) { subrecords_.push_back(std::move(subrecord)); }

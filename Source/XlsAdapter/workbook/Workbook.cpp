@@ -405,6 +405,7 @@ void TWorkbook::RetargetCopiedFormulas(int32_t sourceSheet, int32_t copySheet) {
   globals_->Names.CopySheetNames(sourceSheet, copySheet, targets);
   for (TFormulaCacheNode* node = Sheets[copySheet]->Cells.Formulas().First(); node != nullptr; node = node->NextFormula)
     if (auto* formula = dynamic_cast<TFormulaRecord*>(node)) formula->UpdateSheetReferences(targets);
+  Sheets[copySheet]->ForEachDrawing([&](TDrawing& drawing) { drawing.UpdateSheetReferences(targets); });
 }
 
 void TWorkbook::DeleteSheets(int32_t index, int32_t count) {
