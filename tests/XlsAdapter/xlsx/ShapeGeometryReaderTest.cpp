@@ -2,8 +2,11 @@
 // custom geometry with every kind of element, and damaged geometry refused as a file error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
+#include <utility>
 
 #include "Core/base/VexiloException.h"
 #include "Core/drawing/ShapeTypeNames.h"
@@ -99,6 +102,46 @@ TEST(ShapeGeometryReader, RectanglePathRunsThroughTheCorners) {
   EXPECT_EQ(path.Actions[4].Kind, TShapeActionKind::Close);
   EXPECT_TRUE(path.Stroke);
   EXPECT_TRUE(path.ExtrusionOk);
+}
+
+// Presets drawn with straight lines only fill their box with their default adjust values: the
+// outermost points lie on its four sides, at both proportions. A wrong sign or constant in a guide
+// moves a corner off the box (or far beyond it).
+TEST(ShapeGeometryReader, StraightEdgedPresetsReachEverySideOfTheirBox) {
+  const char* names[] = {
+      "triangle", "rtTriangle", "diamond", "parallelogram", "trapezoid", "nonIsoscelesTrapezoid", "pentagon",
+      "hexagon", "heptagon", "octagon", "decagon", "dodecagon", "star4", "star5", "star6", "star7", "star8",
+      "star10", "star12", "star16", "star24", "star32", "plus", "chevron", "homePlate", "rightArrow",
+      "leftArrow", "upArrow", "downArrow", "leftRightArrow", "upDownArrow", "quadArrow", "notchedRightArrow",
+      "stripedRightArrow", "bentUpArrow", "leftUpArrow", "leftRightUpArrow", "rightArrowCallout",
+      "leftArrowCallout", "upArrowCallout", "downArrowCallout", "leftRightArrowCallout", "upDownArrowCallout",
+      "quadArrowCallout", "lightningBolt", "irregularSeal1", "irregularSeal2", "flowChartInputOutput",
+      "flowChartPreparation", "flowChartManualInput", "flowChartManualOperation", "flowChartPunchedCard",
+      "flowChartCollate", "flowChartSort", "flowChartExtract", "flowChartMerge", "flowChartOffpageConnector",
+      "snip1Rect", "snip2SameRect", "snip2DiagRect", "frame", "halfFrame", "corner", "diagStripe", "cube",
+      "lineInv", "line"};
+  for (const char* name : names) {
+    const IShapeGeom preset = FindPresetGeometry(std::u16string(name, name + std::strlen(name)));
+    ASSERT_NE(preset, nullptr) << name;
+    for (const auto [w, h] : {std::pair{100.0, 40.0}, std::pair{40.0, 100.0}}) {
+      const TDrawingRelativeRect box = Rect(w * 12700, h * 12700);
+      const TShapeEvaluationStamp stamp = NewShapeEvaluationStamp();
+      double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+      for (const TShapePath& path : preset->GetPaths()) {
+        for (const TShapeAction& action : path.Actions) {
+          for (const TShapePoint& p : action.Points) {
+            const double x = p.X->EvaluateX(box, stamp, double(path.Width));
+            const double y = p.Y->EvaluateY(box, stamp, double(path.Height));
+            minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+          }
+        }
+      }
+      EXPECT_NEAR(minX, 0, 0.01) << name << " " << w;
+      EXPECT_NEAR(maxX, w, 0.01) << name << " " << w;
+      EXPECT_NEAR(minY, 0, 0.01) << name << " " << w;
+      EXPECT_NEAR(maxY, h, 0.01) << name << " " << w;
+    }
+  }
 }
 
 TEST(ShapeGeometryReader, RoundRectCloneWithAdjustValueLeavesThePresetAsItWas) {
