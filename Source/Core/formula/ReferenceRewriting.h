@@ -26,6 +26,9 @@ class IChangedSheetTest {
   virtual ~IChangedSheetTest() = default;
   virtual bool PointsToChangedSheet(int32_t externSheet) const = 0;
   virtual bool SheetsOf(int32_t /*externSheet*/, int32_t& /*first*/, int32_t& /*last*/) const { return false; }
+  // The changed sheet (0-based), -1 when it cannot say: bounds of formulas reached only through 3-D
+  // references are then of no use.
+  virtual int32_t ChangedSheetIndex() const { return -1; }
 };
 
 // A formula copied into inserted space (or to another place) takes these offsets on top of the

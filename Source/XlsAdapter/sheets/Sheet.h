@@ -41,6 +41,7 @@
 namespace Vexilo {
 
 class IChangedSheetTest;
+class ISheetCopyTargets;
 struct TLinePermutation;
 class IExternSheetBook;
 class TCommentProperties;
@@ -209,15 +210,19 @@ class TSheet : public TBaseSection, public ISheetSettingsHost, public IEmbeddedC
   // Blank cells inside the range go, the others get XF 0.
   void ClearRangeFormats(const TXlsCellRange& range);
   // Another sheet of the workbook changed: the references to it in this sheet's formulas follow.
-  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
-                          const IChangedSheetTest* sheets);
-  void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, const IChangedSheetTest* sheets);
+  virtual void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                  const IChangedSheetTest* sheets);
+  virtual void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol,
+                                const IChangedSheetTest* sheets);
+  // This sheet is a copy: the 3-D references and names of the formulas the copy holds besides its
+  // cells (a chart's series) point where the targets say.
+  virtual void ArrangeCopySheet(ISheetCopyTargets& targets) { (void)targets; }
   void ArrangePermuteLines(const TLinePermutation& lines, const IChangedSheetTest* sheets);
   // Defined names deleted: marks (deleted.Applied clear) or renumbers (set) the names used by the
   // formulas of the cells, conditional formats and validations. books tells which EXTERNSHEET
   // entries are this workbook's. A formula kept as bytes cannot be read, nor can charts kept as
   // records or the macro links of controls: with any of them, every name counts as used.
-  void ArrangeDeletedNames(TDeletedRanges& deleted, const IExternSheetBook* books);
+  virtual void ArrangeDeletedNames(TDeletedRanges& deleted, const IExternSheetBook* books);
 
   // The auto filter: it exists while AUTOFILTERINFO counts its columns. Removing it empties its
   // AUTOFILTER and AUTOFILTER12 records and the filter mode (its range, the sheet's built-in name,

@@ -215,11 +215,12 @@ void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_
 
 namespace {
 
-// A sheet whose drawing holds names in bytes the engine does not rewrite: charts kept as records (a
-// chart sheet, or a chart object's sub-stream among the drawing records), whose series and labels
-// may use any name, and controls whose macros are defined names.
+// A sheet whose drawing holds names in bytes the engine does not rewrite: a chart object's
+// sub-stream kept as records among the drawing records, whose series and labels may use any name,
+// sheets kept as records (a chart sheet reads its series formulas), and controls whose macros are
+// defined names.
 bool UsesNamesInKeptRecords(const TSheet& sheet) {
-  if (sheet.KeptAsRecords()) return true;
+  if (sheet.KeptAsRecords() && !sheet.IsChart()) return true;
   for (int32_t i = 0; i < sheet.DrawingRecords.Count(); ++i) {
     const auto* obj = dynamic_cast<const TxBaseRecord*>(sheet.DrawingRecords[i]);
     if (sheet.DrawingRecords[i]->GetId() == kBOFRecordId || (obj && obj->Id == kObjRecordId && ObjRecordHasMacroLink(*obj)))

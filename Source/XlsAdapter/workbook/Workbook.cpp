@@ -403,6 +403,7 @@ void TWorkbook::RetargetCopiedFormulas(int32_t sourceSheet, int32_t copySheet) {
     int32_t source_, copy_;
   } targets(*globals_, sourceSheet, copySheet);
   globals_->Names.CopySheetNames(sourceSheet, copySheet, targets);
+  Sheets[copySheet]->ArrangeCopySheet(targets);
   for (TFormulaCacheNode* node = Sheets[copySheet]->Cells.Formulas().First(); node != nullptr; node = node->NextFormula)
     if (auto* formula = dynamic_cast<TFormulaRecord*>(node)) formula->UpdateSheetReferences(targets);
   Sheets[copySheet]->ForEachDrawing([&](TDrawing& drawing) { drawing.UpdateSheetReferences(targets); });
@@ -429,6 +430,12 @@ class TChangedSheet final : public IChangedSheetTest {
     if (!references_.GetExternSheetInfo(externSheet, first, fileName, external, last) || external) return false;
     return first <= sheet_ && sheet_ <= last;
   }
+  bool SheetsOf(int32_t externSheet, int32_t& first, int32_t& last) const override {
+    std::u16string fileName;
+    bool external = false;
+    return references_.GetExternSheetInfo(externSheet, first, fileName, external, last) && !external && first >= 0;
+  }
+  int32_t ChangedSheetIndex() const override { return sheet_; }
 
  private:
   const TReferences& references_;

@@ -216,6 +216,7 @@ void TWorkbook::RetargetCopyFrom(const TWorkbook& from, int32_t sourceIndex, int
   for (const TKept& cell : keptAsBytes)
     copy.Cells.SetValue(cell.Row, cell.Col, TCellValue::FromSingleFormulaValue(cell.Result), -1);
   const auto retarget = [&](TParsedTokenList& tokens) { targets.Retarget(tokens); };
+  copy.ArrangeCopySheet(targets);  // a chart's series
   for (int32_t i = 0; i < copy.ConditionalFormats.Count(); ++i) copy.ConditionalFormats[i].ChangeFormulas(retarget);
   for (int32_t i = 0; i < copy.DataValidations.Count(); ++i) {
     copy.DataValidations[i].FirstFormula.Change(retarget);

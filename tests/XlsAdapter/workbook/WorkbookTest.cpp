@@ -428,11 +428,18 @@ TEST(Workbook, ChartSheetsKeepTheirRecordsAndTakePartAsSheets) {
   EXPECT_TRUE(sheet.IsSelected());
   EXPECT_EQ(sheet.GetCodeName(), u"Chart1");
   EXPECT_EQ(sheet.Cells.CellTotal(), 0);  // the cached series value stays with the chart's records
-  // Written back as read, after the BOF (a hidden worksheet in front of the only visible sheet).
+  // Written back as read, after the BOF (a hidden worksheet in front of the only visible sheet); the
+  // series values a chart shows always follow its records: the extent, then one SIINDEX of each
+  // kind (none was read after the chart).
+  std::vector<std::pair<uint16_t, Bytes>> written = chart;
+  written.insert(written.begin() + 7, {{0x0200, Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}},
+                                       {0x1065, Bytes{1, 0}}, {0x1065, Bytes{2, 0}}, {0x1065, Bytes{3, 0}}});
+  Bytes expected;
+  for (const auto& [id, body] : written) AppendRecord(expected, id, body);
+  AppendRecord(expected, kEOFRecordId, {});
   const Bytes saved = Save(workbook);
   const uint32_t at = workbook.Globals().BoundSheets.Record(1).GetStreamOffset();
-  const Bytes read(stream.end() - int64_t(saved.size() - at - 20), stream.end());
-  EXPECT_EQ(Bytes(saved.begin() + at + 20, saved.end()), read);
+  EXPECT_EQ(Bytes(saved.begin() + at + 20, saved.end()), expected);
   EXPECT_EQ(saved.size() - at, uint64_t(sheet.TotalSize(nullptr, false)));
   // A copy takes the records but not the code name, and is not selected.
   workbook.InsertSheets(1, 1, 2);
@@ -440,11 +447,19 @@ TEST(Workbook, ChartSheetsKeepTheirRecordsAndTakePartAsSheets) {
   EXPECT_TRUE(copy.IsChart());
   EXPECT_FALSE(copy.IsSelected());
   EXPECT_EQ(copy.GetCodeName(), u"");
-  EXPECT_EQ(static_cast<TVxlChart&>(copy).ChartRecords.Count(), 7);
+  const auto chartRecords = [](const TSheet& section) {
+    MemOle2 out;
+    section.SaveToStream(out, nullptr);
+    const auto records = SplitRecords(out.GetBytes());
+    return std::vector<std::pair<int32_t, Bytes>>(records.begin() + 1, records.begin() + 8);
+  };
+  const auto copied = chartRecords(copy);
+  EXPECT_EQ(copied, chartRecords(sheet));
+  EXPECT_EQ(copied.front(), (std::pair<int32_t, Bytes>{0x0014, Bytes{0, 0, 0}}));
   TWorkbook again;
   Load(again, Save(workbook));
   EXPECT_EQ(again.GetSheetType(2), TSheetType::Chart);
-  EXPECT_EQ(static_cast<TVxlChart&>(*again.Sheets[2]).ChartRecords.Count(), 7);
+  EXPECT_EQ(chartRecords(*again.Sheets[2]), copied);
 }
 
 }  // namespace

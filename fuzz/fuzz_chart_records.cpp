@@ -1,0 +1,57 @@
+// A chart sub-stream of any bytes, from its CHART record on: what loads is written with the size the
+// chart reports, a copy writes the same records, and what was written loads again into a chart that
+// writes it unchanged. Moving cells under the series formulas never fails for want of a workbook.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <span>
+
+#include "Core/cells/XlsCellRange.h"
+#include "XlsAdapter/ole2/MemOle2.h"
+#include "XlsAdapter/sheets/charts/ChartDef.h"
+#include "XlsAdapter/workbook/RecordStreamLoader.h"
+
+using namespace Vexilo;
+
+namespace {
+
+void Load(TChartDef& chart, std::span<const uint8_t> stream) {
+  TRecordStreamLoader loader(stream, false);
+  loader.ReadHeader();
+  chart.LoadFromStream(loader, loader.LoadRecord(false), {});
+}
+
+TBytes Write(const TChartDef& chart) {
+  MemOle2 stream;
+  chart.SaveToStream(stream, nullptr);
+  TBytes bytes = stream.GetBytes();
+  if (int64_t(bytes.size()) != chart.TotalSize()) std::abort();
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TBytes written;
+  try {
+    TChartDef chart;
+    Load(chart, std::span<const uint8_t>(data, size));
+    written = Write(chart);
+    if (Write(*chart.CopyTo(nullptr)) != written) std::abort();
+    (void)chart.HasExternRefs();
+    chart.GetChartCache()->ArrangeInsertRange(TXlsCellRange::Create(2, 0, 4, 255), 1, 0, nullptr);
+    chart.GetChartCache()->ArrangeMoveRange(TXlsCellRange::Create(0, 0, 3, 3), 5, 5, nullptr);
+    (void)Write(chart);
+  } catch (const std::exception&) {  // a record or block the format does not allow: an engine error
+    return 0;
+  }
+  try {
+    TChartDef again;
+    Load(again, written);
+    if (Write(again) != written) std::abort();
+  } catch (const std::exception&) {
+    std::abort();
+  }
+  return 0;
+}
