@@ -4,6 +4,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
+#include "Core/formula/FormulaTextWriter.h"
 #include "Core/workbook/FormulaParsingWorkbook.h"
 #include "Core/formula/ReferenceRewriting.h"
 #include "Core/streams/ByteHelpers.h"
@@ -12,6 +13,7 @@
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/DeletedRanges.h"
 #include "XlsAdapter/records/SaveData.h"
+#include "XlsAdapter/sheets/charts/ChartRangeFormula.h"
 #include "XlsAdapter/sheets/charts/ChartRecordCatalogue.h"
 
 namespace Vexilo {
@@ -110,6 +112,38 @@ void TChartAIRecord::SetDefinition(IFormulaParsingWorkbook* workbook, std::u16st
   parser.Parse();
   formula_.Tokens = parser.GetParsedTokens();
   SetByte(1, 2);
+}
+
+namespace {
+
+const TxBaseRecord* LastSeriesText(const TChartRecordList* list) {
+  return list ? dynamic_cast<const TxBaseRecord*>(list->Last(kChartSeriesTextRecordId)) : nullptr;
+}
+
+}  // namespace
+
+std::u16string TChartAIRecord::GetFormulaText(const IFormulaTextGlobals* globals, const TChartRecordList* list) const {
+  if (ReferenceType() == 1) {
+    const TxBaseRecord* text = LastSeriesText(list ? list : Children());
+    return text ? GetSeriesText(*text) : std::u16string();
+  }
+  if (ReferenceType() != 2 || !formula_.IsSet()) return {};
+  TFormulaTextOptions options;
+  options.Globals = globals;
+  return TokensToFormulaText(*formula_.Tokens, 0, 0, options);
+}
+
+void TChartAIRecord::GetValues(TExcelFile& workbook, std::vector<TCellValue>& values,
+                               std::vector<std::u16string>* formats, const TChartRecordList* list, int32_t sheet) const {
+  values.clear();
+  if (formats) formats->clear();
+  if (ReferenceType() == 1) {
+    if (const TxBaseRecord* text = LastSeriesText(list)) values.push_back(TCellValue::CreateString(GetSeriesText(*text)));
+    return;
+  }
+  if (ReferenceType() != 2 || !formula_.IsSet()) return;
+  bool alongRows = true;
+  EvaluateChartRangeFormula(*formula_.Tokens, workbook, sheet, values, alongRows, false, formats);
 }
 
 int32_t TChartAIRecord::LinkId() const { return Data.size() > 0 ? Data[0] : 0; }

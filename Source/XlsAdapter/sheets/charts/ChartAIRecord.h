@@ -10,7 +10,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "Core/cells/CellValue.h"
 #include "Core/formula/FormulaBounds.h"
 #include "XlsAdapter/sheets/KeptFormula.h"
 #include "XlsAdapter/sheets/charts/ChartRecords.h"
@@ -18,7 +21,9 @@
 namespace Vexilo {
 
 class IFormulaParsingWorkbook;
+class IFormulaTextGlobals;
 class INameRecordList;
+class TExcelFile;
 class TFunctionCache;
 
 constexpr int32_t kChartSeriesTextRecordId = 0x100D;
@@ -44,6 +49,15 @@ class TChartAIRecord final : public TChartBaseRecord {
   // text, a literal in a SERIESTEXT child (type 1). Every SERIESTEXT child it had goes first. A
   // formula the parser refuses raises its error, and the link keeps no formula.
   void SetDefinition(IFormulaParsingWorkbook* workbook, std::u16string_view text, const TChartCachePtr& cache);
+
+  // The definition as text: a literal's text (the last SERIESTEXT record of the list given, nil: the
+  // link's own block), a formula's text; empty for none.
+  std::u16string GetFormulaText(const IFormulaTextGlobals* globals, const TChartRecordList* list = nullptr) const;
+  // The values the link gives for the 1-based sheet: a literal its text (the last SERIESTEXT record
+  // of the list given), a formula what its cells hold (EvaluateChartRangeFormula, along the rows
+  // first); none otherwise. formats, when given: the number format of each value's cell.
+  void GetValues(TExcelFile& workbook, std::vector<TCellValue>& values, std::vector<std::u16string>* formats,
+                 const TChartRecordList* list, int32_t sheet) const;
 
   // 0 title or text, 1 values, 2 categories, 3 bubble sizes.
   int32_t LinkId() const;
