@@ -6,6 +6,8 @@
 namespace Vexilo {
 
 class IColorContext;
+class TFontRecordList;
+class TFormatRecordList;
 class TSheet;
 class TWorkbookGlobals;
 
@@ -36,6 +38,12 @@ class TSheetInfo : public TCoreSheetInfo {
   // crosses workbooks (both the same, or nil, otherwise).
   IColorContext* SourceColors = nullptr;
   IColorContext* DestColors = nullptr;
+  // The fonts and number formats of the two workbooks, for records that name them by index (a
+  // chart's fonts and formats): set where a copy crosses workbooks, nil otherwise.
+  TFontRecordList* SourceFonts = nullptr;
+  TFontRecordList* DestFonts = nullptr;
+  TFormatRecordList* SourceFormats = nullptr;
+  TFormatRecordList* DestFormats = nullptr;
   uint8_t CopyOptions = 0;
   const void* CopySource = nullptr;  // the interface's description of copied cells, nil otherwise
   TObjectStamp ObjectStamp;          // of the copy operation this context describes

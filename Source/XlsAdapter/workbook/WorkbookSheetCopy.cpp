@@ -178,6 +178,10 @@ void TWorkbook::InsertSheetsFrom(const TWorkbook& from, int32_t sourceIndex, int
   info.DestGlobals = globals_.get();
   info.SourceColors = from.globals_.get();
   info.DestColors = globals_.get();
+  info.SourceFonts = &from.globals_->Fonts;
+  info.DestFonts = &globals_->Fonts;
+  info.SourceFormats = &from.globals_->Formats;
+  info.DestFormats = &globals_->Formats;
   info.SourceIndex = sourceIndex;
   // The copies, with this workbook's formats, are made before anything changes.
   TXFTranslation formats(*from.globals_, *globals_);

@@ -183,8 +183,11 @@ int64_t TChartAIRecord::OwnSizeNoHeaders() const {
   return int64_t(kFieldBytes + FormulaBytes(nullptr).size());
 }
 
-std::unique_ptr<TChartBaseRecord> TChartAIRecord::CopyRecord(const TSheetInfo*) const {
-  return std::make_unique<TChartAIRecord>(*this);
+std::unique_ptr<TChartBaseRecord> TChartAIRecord::CopyRecord(const TSheetInfo* sheetInfo) const {
+  auto copy = std::make_unique<TChartAIRecord>(*this);
+  // The link's own number format, in another workbook under that workbook's index.
+  if (Data.size() >= kFieldBytes) CopyNumberFormatIndex(copy->Data, 4, sheetInfo);
+  return copy;
 }
 
 void TChartAIRecord::ArrangeCopyRowsAndCols(int32_t rowOffset, int32_t colOffset) {

@@ -4,7 +4,10 @@
 #include <iterator>
 
 #include "Core/streams/ByteHelpers.h"
+#include "XlsAdapter/formats/FontRecordList.h"
+#include "XlsAdapter/formats/FormatRecordList.h"
 #include "XlsAdapter/records/ContinueRecord.h"
+#include "XlsAdapter/records/SheetInfo.h"
 #include "XlsAdapter/sheets/charts/ChartAIRecord.h"
 
 namespace Vexilo {
@@ -26,20 +29,35 @@ void MendChartFormat(TBytes& data) {
   if (data.size() > 17) data[17] = 0;
 }
 
+// FONTX: the workbook font of a text. IFMT: the number format of an axis.
+void CopyFontX(TBytes& data, const TSheetInfo* info) { CopyFontIndex(data, 0, info); }
+void CopyIFmt(TBytes& data, const TSheetInfo* info) { CopyNumberFormatIndex(data, 0, info); }
+
+// ALRUNS: a run count, then per run its first character and its font (16 bits each). Only the runs
+// the bytes hold are converted.
+void CopyALRuns(TBytes& data, const TSheetInfo* info) {
+  const size_t count = data.size() >= 2 ? GetUInt16At(data, 0) : 0;
+  for (size_t run = 0, at = 4; run < count && at + 2 <= data.size(); ++run, at += 4) CopyFontIndex(data, at, info);
+}
+
 struct TChartRecordKind {
   int32_t Id;
-  void (*Mend)(TBytes& data);  // run when the record is created; nil for none
+  void (*Mend)(TBytes& data);                       // run when the record is created; nil for none
+  void (*Copy)(TBytes& data, const TSheetInfo* info);  // the workbook indexes of a copy; nil for none
 };
 
 // The chart records below 0x1001 (chart future records) that have a class of their own, and the
 // records mended when they are created. Every id from 0x1001 is a chart record too. Sorted by id.
 constexpr TChartRecordKind kChartRecordKinds[] = {
-    {kChartStartBlock, nullptr},
-    {kChartEndBlock, nullptr},
-    {kChartDataLabExtContents, nullptr},
-    {kChartShapePropsStream, nullptr},
-    {kChartLineFormat, MendLineFormat},
-    {kChartChartFormat, MendChartFormat},
+    {kChartStartBlock, nullptr, nullptr},
+    {kChartEndBlock, nullptr, nullptr},
+    {kChartDataLabExtContents, nullptr, nullptr},
+    {kChartShapePropsStream, nullptr, nullptr},
+    {kChartLineFormat, MendLineFormat, nullptr},
+    {kChartChartFormat, MendChartFormat, nullptr},
+    {kChartFontX, nullptr, CopyFontX},
+    {kChartIFmt, nullptr, CopyIFmt},
+    {kChartALRuns, nullptr, CopyALRuns},
 };
 
 const TChartRecordKind* FindKind(int32_t id) {
@@ -68,8 +86,24 @@ void TxChartBaseRecord::SetWord(size_t offset, int32_t value) {
   if (offset + 2 <= Data.size()) PutUInt16At(Data, offset, uint16_t(value));
 }
 
-std::unique_ptr<TChartBaseRecord> TxChartBaseRecord::CopyRecord(const TSheetInfo*) const {
-  return std::make_unique<TxChartBaseRecord>(*this);
+std::unique_ptr<TChartBaseRecord> TxChartBaseRecord::CopyRecord(const TSheetInfo* sheetInfo) const {
+  auto copy = std::make_unique<TxChartBaseRecord>(*this);
+  if (const TChartRecordKind* kind = FindKind(Id); kind && kind->Copy) kind->Copy(copy->Data, sheetInfo);
+  return copy;
+}
+
+void CopyFontIndex(TBytes& data, size_t offset, const TSheetInfo* info) {
+  if (!info || !info->SourceFonts || !info->DestFonts || info->SourceFonts == info->DestFonts) return;
+  if (offset + 2 > data.size() || info->SourceFonts->Count() == 0) return;
+  const TVxlFont font = info->SourceFonts->GetFont(GetUInt16At(data, offset));
+  PutUInt16At(data, offset, uint16_t(info->DestFonts->AddFont(font)));
+}
+
+void CopyNumberFormatIndex(TBytes& data, size_t offset, const TSheetInfo* info) {
+  if (!info || !info->SourceFormats || !info->DestFormats || info->SourceFormats == info->DestFormats) return;
+  if (offset + 2 > data.size()) return;
+  const std::u16string text = info->SourceFormats->GetFormat(GetUInt16At(data, offset));
+  PutUInt16At(data, offset, uint16_t(info->DestFormats->AddFormat(text)));
 }
 
 bool IsChartRecordId(int32_t id) { return id >= 0x1001 || FindKind(id) != nullptr; }

@@ -71,6 +71,12 @@ class TxChartBaseRecord : public TChartBaseRecord {
   std::unique_ptr<TChartBaseRecord> CopyRecord(const TSheetInfo* sheetInfo) const override;
 };
 
+// A copy into another workbook (the sheet info gives both workbooks' fonts and formats): the font
+// index at the offset becomes the destination's index of that font (added when missing), nothing
+// without both font lists; the same for a number-format index.
+void CopyFontIndex(TBytes& data, size_t offset, const TSheetInfo* sheetInfo);
+void CopyNumberFormatIndex(TBytes& data, size_t offset, const TSheetInfo* sheetInfo);
+
 // What building an AI record needs: the workbook's names (the "_xlfn." names of newer functions)
 // and the function cache.
 struct TChartLoadContext {

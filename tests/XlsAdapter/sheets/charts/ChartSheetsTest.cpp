@@ -14,6 +14,8 @@
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/formats/FontRecordList.h"
+#include "XlsAdapter/formats/FormatRecordList.h"
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/sheets/ChartSheet.h"
 #include "XlsAdapter/sheets/charts/ChartAIRecord.h"
@@ -211,6 +213,69 @@ TEST(ChartSheets, DeletedNamesLeaveTheNamesOfTheSeriesInPlace) {
     EXPECT_EQ(RunPython(saved, "print(' '.join(n.name for n in xlrd.open_workbook(sys.argv[1]).name_obj_list))"),
               c.names + "\n");
   }
+}
+
+// A chart whose text uses a font and whose axis and series use a number format of the workbook.
+Bytes ChartWithFontAndFormat(uint16_t font, uint16_t format) {
+  Bytes bof = TBOFRecord::CreateForSheet(0)->Data;
+  PutUInt16At(bof, 2, 0x0020);
+  Bytes runs(10, 0);
+  PutUInt16At(runs, 0, 2);  // two runs: from character 0 in the font, from 3 in font 0
+  PutUInt16At(runs, 4, font);
+  PutUInt16At(runs, 6, 3);
+  Bytes link = AIBody(1, 0, {});
+  link[2] = 1;  // the link's own number format
+  PutUInt16At(link, 4, format);
+  return RecordStream({{0x0809, bof}, {0x1002, Bytes(16, 0)}, {0x1033, {}}, {0x1003, Bytes(12, 0)}, {0x1033, {}},
+                       {0x1051, link}, {0x1034, {}}, {0x1025, Bytes(32, 0)}, {0x1033, {}},
+                       {0x1026, {uint8_t(font), uint8_t(font >> 8)}}, {0x1050, runs}, {0x1034, {}},
+                       {0x104E, {uint8_t(format), uint8_t(format >> 8)}}, {0x1034, {}}, {0x000A, {}}});
+}
+
+// The (id, body) records of a sheet's chart as written.
+std::vector<std::pair<int32_t, Bytes>> ChartRecordsOf(const TSheet& sheet) {
+  MemOle2 out;
+  sheet.SaveToStream(out, nullptr);
+  return SplitRecords(out.GetBytes());
+}
+
+// A chart sheet copied into another workbook takes the fonts and number formats it names along:
+// its FONTX, ALRUNS, IFMT and AI records name them by the other workbook's indexes.
+TEST(ChartSheets, CopiesIntoAnotherWorkbookTakeTheirFontsAndFormats) {
+  InitializeEngine();
+  TXlsFile source(true), dest(true);
+  source.NewFile(1, 0);
+  dest.NewFile(1, 0);
+  TWorkbookGlobals& globals = source.Workbook().Globals();
+  TVxlFont courier = globals.Fonts.GetFont(0);
+  courier.Name = u"Courier New";
+  courier.Size20 = 280;
+  const int32_t font = globals.Fonts.AddFont(courier);
+  const int32_t format = globals.Formats.AddFormat(u"0.000%");
+  source.Workbook().InsertSheets(-1, 1, 1);
+  source.Workbook().Globals().BoundSheets.Record(1).SetSheetType(2);
+  source.Workbook().Sheets.SetItem(1, ChartSheetOf(source.Workbook(), ChartWithFontAndFormat(uint16_t(font), uint16_t(format))));
+  dest.Workbook().InsertSheets(1, 1, 1, &source.Workbook());
+
+  int32_t destFont = -1, runFont = -1, secondRunFont = -1, axisFormat = -1, linkFormat = -1;
+  for (const auto& [id, body] : ChartRecordsOf(*dest.Workbook().Sheets[1])) {
+    if (id == 0x1026) destFont = GetUInt16At(body, 0);
+    if (id == 0x1050) runFont = GetUInt16At(body, 4), secondRunFont = GetUInt16At(body, 8);
+    if (id == 0x104E) axisFormat = GetUInt16At(body, 0);
+    if (id == 0x1051) linkFormat = GetUInt16At(body, 4);
+  }
+  EXPECT_EQ(runFont, destFont);
+  EXPECT_EQ(secondRunFont, 0);
+  EXPECT_EQ(linkFormat, axisFormat);
+  TTempFolder folder;
+  const std::string saved = folder.File("copied.xls");
+  dest.Save(FromUtf8(saved));
+  // What the indexes name in the saved workbook, as xlrd reads it.
+  EXPECT_EQ(RunPython(saved, "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                             "print(b.font_list[" + std::to_string(destFont) + "].name, b.font_list[" +
+                             std::to_string(destFont) + "].height, b.format_map[" + std::to_string(axisFormat) +
+                             "].format_str)"),
+            "Courier New 280 0.000%\n");
 }
 
 }  // namespace
