@@ -1,6 +1,7 @@
 // A chart sub-stream of any bytes, from its CHART record on: what loads is written with the size the
 // chart reports, a copy writes the same records, and what was written loads again into a chart that
-// writes it unchanged. Moving cells under the series formulas never fails for want of a workbook.
+// writes it unchanged. Moving cells under the series formulas never fails for want of a workbook;
+// the property table of every GELFRAME reads or is an engine error.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,20 @@ void Load(TChartDef& chart, std::span<const uint8_t> stream) {
   chart.LoadFromStream(loader, loader.LoadRecord(false), {});
 }
 
+// Reads the property table of every GELFRAME of the list and of the blocks below it.
+void ReadGelFrames(const TChartRecordList& list, int32_t depth) {
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    if (list.GetItem(i)->GetId() == kChartGelFrame) {
+      try {
+        (void)GetGelFrameShapeOptions(list, i);
+      } catch (const std::exception&) {  // a table cut short or damaged: an engine error
+      }
+    }
+    if (const TChartBaseRecord* record = list.ChartRecord(i); record && record->Children() && depth < kMaxChartDepth)
+      ReadGelFrames(*record->Children(), depth + 1);
+  }
+}
+
 TBytes Write(const TChartDef& chart) {
   MemOle2 stream;
   chart.SaveToStream(stream, nullptr);
@@ -40,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     written = Write(chart);
     if (Write(*chart.CopyTo(nullptr)) != written) std::abort();
     (void)chart.HasExternRefs();
+    ReadGelFrames(chart.Records(), 0);
     chart.GetChartCache()->ArrangeInsertRange(TXlsCellRange::Create(2, 0, 4, 255), 1, 0, nullptr);
     chart.GetChartCache()->ArrangeMoveRange(TXlsCellRange::Create(0, 0, 3, 3), 5, 5, nullptr);
     (void)Write(chart);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "Core/errors/XlsErrors.h"
 #include "Core/streams/ByteHelpers.h"
+#include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/formats/FontRecordList.h"
 #include "XlsAdapter/formats/FormatRecordList.h"
 #include "XlsAdapter/records/ContinueRecord.h"
@@ -104,6 +106,29 @@ void CopyNumberFormatIndex(TBytes& data, size_t offset, const TSheetInfo* info) 
   if (offset + 2 > data.size()) return;
   const std::u16string text = info->SourceFormats->GetFormat(GetUInt16At(data, offset));
   PutUInt16At(data, offset, uint16_t(info->DestFormats->AddFormat(text)));
+}
+
+IShapeOptionList GetGelFrameShapeOptions(const TChartRecordList& list, int32_t index) {
+  constexpr size_t kHeader = 8;
+  auto* gelFrame = dynamic_cast<TxBaseRecord*>(list.GetItem(index));
+  if (!gelFrame || gelFrame->Data.size() < kHeader) RaiseXlsError(XlsErr::EscherLoadError);
+  TEscherOPTRecord table(TEscherRecordHeader::Read(gelFrame->Data), nullptr, nullptr, nullptr);
+  TEscherLoadState state;
+  state.Record = gelFrame;
+  state.Position = kHeader;
+  state.Chart = true;
+  for (int32_t next = index + 1;;) {
+    const bool bytesLeft = state.Position < int64_t(state.Record->Data.size()) || state.Record->Continue;
+    if (bytesLeft) table.Load(state);
+    if (table.Loaded()) break;
+    // Only a CONTINUE record or the next GELFRAME carries the rest of the table.
+    auto* more = next < list.Count() ? dynamic_cast<TxBaseRecord*>(list.GetItem(next++)) : nullptr;
+    if (!more || (more->Id != kContinueRecordId && more->Id != kChartGelFrame)) RaiseXlsError(XlsErr::EscherLoadError);
+    state.Record = more;
+    state.Position = 0;
+  }
+  table.AfterCreate();
+  return table.ToShapeOptionList();
 }
 
 bool IsChartRecordId(int32_t id) { return id >= 0x1001 || FindKind(id) != nullptr; }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Core/drawing/ShapeOptionList.h"
 #include "XlsAdapter/sheets/charts/ChartRecords.h"
 
 namespace Vexilo {
@@ -76,6 +77,12 @@ class TxChartBaseRecord : public TChartBaseRecord {
 // without both font lists; the same for a number-format index.
 void CopyFontIndex(TBytes& data, size_t offset, const TSheetInfo* sheetInfo);
 void CopyNumberFormatIndex(TBytes& data, size_t offset, const TSheetInfo* sheetInfo);
+
+// The property table of the GELFRAME at the index of the list (a gradient, pattern or picture fill
+// of a chart element): an Office Drawing OPT record after an 8-byte header, whose bytes run on into
+// the CONTINUE records attached to it and then the records after it in the list (a CONTINUE or the
+// next GELFRAME). XlsErr 20 when the bytes end before the table does.
+IShapeOptionList GetGelFrameShapeOptions(const TChartRecordList& list, int32_t index);
 
 // What building an AI record needs: the workbook's names (the "_xlfn." names of newer functions)
 // and the function cache.

@@ -204,5 +204,38 @@ TEST(ChartRecordTree, LinksKeepTheirFormulaBytes) {
   }
 }
 
+TEST(ChartRecordTree, GelFramesReadTheirPropertyTableAcrossTheRecordsAfterThem) {
+  // An OPT record of one property: the fill colour 0x123456.
+  const Bytes table{0x13, 0x00, 0x0B, 0xF0, 0x06, 0, 0, 0, 0x81, 0x01, 0x56, 0x34, 0x12, 0x00};
+  const Bytes head(table.begin(), table.begin() + 10), rest(table.begin() + 10, table.end());
+  struct Case {
+    const char* name;
+    TRecords block;  // inside the CHART record's block; the GELFRAME comes first
+    int32_t error;
+  };
+  const Case cases[] = {
+      {"in one record", {{0x1066, table}}, -1},
+      {"on in a CONTINUE record", {{0x1066, head}, {0x003C, rest}}, -1},
+      {"on in the next GELFRAME", {{0x1066, head}, {0x1066, rest}}, -1},
+      {"cut short", {{0x1066, head}}, 20},
+      // Only a CONTINUE or GELFRAME record goes on with a table.
+      {"cut short before a record of another kind", {{0x1066, head}, {0x1032, Bytes(4, 0)}}, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecords records{{kChart, {}}, {kBegin, {}}};
+    records.insert(records.end(), c.block.begin(), c.block.end());
+    records.push_back({kEnd, {}});
+    TChartDef chart;
+    LoadChart(chart, RecordStream(records));
+    const TChartRecordList& block = *chart.Chart()->Children();
+    IShapeOptionList options;
+    EXPECT_EQ(XlsErrorOf([&] { options = GetGelFrameShapeOptions(block, 1); }), c.error);
+    if (c.error < 0) {
+      EXPECT_EQ(options->GetInt64(0x0181, -1), 0x123456);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace Vexilo::testing
