@@ -21,6 +21,7 @@
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/sheets/ChartSheet.h"
+#include "XlsAdapter/sheets/charts/ChartDef.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
@@ -105,7 +106,10 @@ TRecords ChartStream(const TRecords& drawing = {}) {
   PutUInt16At(bof, 4, 0x1234);
   TRecords records = {{0x0809, bof}, {0x0014, Bytes{0, 0, 0}}};
   records.insert(records.end(), drawing.begin(), drawing.end());
-  const TRecords block = {{0x1001, Bytes{0, 0}}, {0x1002, Filled(16)}, {0x1033, {}}, {0x1034, {}}, {0x000A, {}}};
+  // The chart with its series values (their extent, one SIINDEX of each kind), as a save writes it.
+  const TRecords block = {{0x1001, Bytes{0, 0}}, {0x1002, Filled(16)}, {0x1033, {}}, {0x1034, {}},
+                          {0x0200, Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}}, {0x1065, Bytes{1, 0}},
+                          {0x1065, Bytes{2, 0}}, {0x1065, Bytes{3, 0}}, {0x000A, {}}};
   records.insert(records.end(), block.begin(), block.end());
   return records;
 }
@@ -174,8 +178,9 @@ TEST(ChartObjects, ChartsInsideChartsLoadAsSectionsAFewLevelsDeep) {
       EXPECT_EQ(chart->ChartNesting(), level);
       EXPECT_TRUE(obj->FollowingRecords().Count() == 0) << "nothing of the chart stays beside it";
       EXPECT_EQ(chart->BOF()->BofType(), TBOFRecord::kChart);
-      ASSERT_GE(chart->ChartRecords.Count(), 3);
-      EXPECT_EQ(chart->ChartRecords[2]->GetId(), 0x1002) << "after the header and UNITS, CHART";
+      ASSERT_EQ(chart->ChartRecords.Count(), 1);
+      EXPECT_EQ(chart->ChartRecords[0]->GetId(), 0x0014) << "the header; UNITS and CHART are the chart's";
+      EXPECT_NE(chart->ChartDef->Chart(), nullptr);
       drawing = &chart->Drawing;
     }
     EXPECT_EQ(drawing->Root(), nullptr);
@@ -254,10 +259,12 @@ TEST(ChartObjects, ACopiedSheetsChartIsASectionOfItsOwnWithTheSameRecords) {
     EXPECT_TRUE(line.starts_with("3 ") || line.starts_with("4 ")) << line;
     at = end + 1;
   }
+  // The chart's records as a save writes them (mended, with its series values).
   std::string expected;
-  for (size_t at = 0; at < original.size();) {
-    const size_t end = original.find('\n', at);
-    expected += original.substr(at + 2, end - at - 1);
+  const std::string written = testing::ChartRecordsAsWritten(original, 2);
+  for (size_t at = 0; at < written.size();) {
+    const size_t end = written.find('\n', at);
+    expected += written.substr(at + 2, end - at - 1);
     at = end + 1;
   }
   EXPECT_EQ(first, expected);
@@ -303,6 +310,10 @@ TEST(ChartObjects, AChartSheetsDrawingIsReadWithAnchorsInTheChartsUnits) {
                             {0x1002, Filled(16)},
                             {0x1033, {}},
                             {0x1034, {}},
+                            {0x0200, Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}},
+                            {0x1065, Bytes{1, 0}},
+                            {0x1065, Bytes{2, 0}},
+                            {0x1065, Bytes{3, 0}},
                             {0x023E, window2}};
   TWorkbook workbook;
   LoadBook(workbook, OneSheetBook(1, records));
@@ -314,7 +325,7 @@ TEST(ChartObjects, AChartSheetsDrawingIsReadWithAnchorsInTheChartsUnits) {
   ASSERT_TRUE(read->GetAnchor(corners));
   EXPECT_TRUE(corners.ChartCoords);
   EXPECT_EQ(corners.Col2, 3901);
-  EXPECT_EQ(chart.ChartRecords.Count(), 5) << "the drawing is not among the chart's kept records";
+  EXPECT_EQ(chart.ChartRecords.Count(), 1) << "the drawing is not among the chart's kept records";
   // Written back in its place, its anchor untouched.
   const auto written = SavedSheetRecords(workbook);
   ASSERT_EQ(written.size(), records.size() + 2);

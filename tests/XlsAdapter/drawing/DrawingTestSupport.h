@@ -3,6 +3,7 @@
 // a client data that keeps the OBJ or TXO records (and a chart's sub-stream) as read, and a sheet
 // drawing read from its MSODRAWING records and written back.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,53 @@ inline Bytes WorkbookStreamOf(const std::string& path) {
   Bytes stream(size_t(ole.StreamSize()));
   ole.Read(stream.data(), int64_t(stream.size()));
   return stream;
+}
+
+// Chart sub-stream records as a save writes them, from lines of "prefix + record in hex" (lines of
+// anything else pass unchanged): FBI and FBI2 dropped, LINEFORMAT's automatic colour and index 77
+// made to agree, CHARTFORMAT's reserved bytes zero, and a chart that has no series values gets
+// their extent and one SIINDEX of each kind before its EOF.
+inline std::string ChartRecordsAsWritten(const std::string& lines, size_t prefixLength) {
+  const auto hexOf = [](const Bytes& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (uint8_t b : bytes) hex += {digits[b >> 4], digits[b & 15]};
+    return hex;
+  };
+  std::string out;
+  std::vector<bool> seriesSeen;  // per open chart sub-stream
+  for (size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = lines.substr(at, end - at), prefix = line.substr(0, std::min(prefixLength, line.size()));
+    const std::string hex = line.substr(prefix.size());
+    if (hex.size() < 8 || hex.find_first_not_of("0123456789abcdef") != std::string::npos) {
+      out += line + "\n";
+      continue;
+    }
+    Bytes record;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) record.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    const int32_t id = record[0] | record[1] << 8;
+    Bytes body(record.begin() + 4, record.end());
+    if (id == 0x1060 || id == 0x1068) continue;
+    if (id == 0x0809) seriesSeen.push_back(false);
+    if ((id == 0x1065 || id == 0x0200) && !seriesSeen.empty()) seriesSeen.back() = true;
+    if (id == 0x1007 && body.size() >= 12) {
+      if (body[8] & 0x08) body[10] = 77, body[11] = 0;
+      if (body[10] == 77 && body[11] == 0) body[8] |= 0x08;
+    }
+    if (id == 0x1014) {
+      for (size_t i = 0; i < body.size() && i < 18; ++i) body[i] = i == 16 ? uint8_t(body[i] & 1) : 0;
+    }
+    if (id == 0x000A && !seriesSeen.empty()) {
+      if (!seriesSeen.back())
+        for (const char* series : {"00020e000000000000000000000001000000", "651002000100", "651002000200", "651002000300"})
+          out += prefix + series + "\n";
+      seriesSeen.pop_back();
+    }
+    Bytes written(record.begin(), record.begin() + 4);
+    written.insert(written.end(), body.begin(), body.end());
+    out += prefix + hexOf(written) + "\n";
+  }
+  return out;
 }
 
 // The workbooks with drawings: real files, and the ones tests/data/drawing/make_drawing_books.py makes.

@@ -88,8 +88,9 @@ TEST(SheetDrawing, SavedWorkbooksKeepEachSheetsDrawingRecordsInTheirPlace) {
     EXPECT_EQ(written.find("False"), std::string::npos) << written.substr(0, 300);
     // objects.xls: its writer gives some array properties the length of their elements without the
     // array's header; they are written with the whole length.
+    // A chart's records as a save writes them (mended, with its series values).
     if (!path.ends_with("objects.xls")) {
-      EXPECT_EQ(written, original);
+      EXPECT_EQ(written, testing::ChartRecordsAsWritten(original, 0));
     }
     EXPECT_EQ(written.empty(), drawings == 0);
     EXPECT_EQ(RunPython(saved, kNotes), RunPython(path, kNotes)) << "xlrd reads the same comments";
