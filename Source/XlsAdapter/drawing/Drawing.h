@@ -18,7 +18,15 @@
 
 namespace Vexilo {
 
+class IDrawingWorkbook;
 class IEmbeddedChartSource;
+class IFormulaParsingWorkbook;
+class TBaseImageProperties;
+class TObjectProperties;
+class TEscherOPTRecord;
+class TEscherSpContainerRecord;
+enum class TObjTemplate;
+enum class TXlsImgType : int32_t;
 class IRowColSize;
 class ISheetCopyTargets;
 class TBaseClientData;
@@ -68,6 +76,41 @@ class TDrawing {
   // box's default properties (hidden), its OBJ (a note, the next object id) and an empty text.
   // Builds the tree first when there is none. The client data record of the box.
   TEscherClientDataRecord* AddNewComment(TDrawingGroup* group, const TClientAnchor& anchor);
+
+  // ---- new objects (DrawingObjects.cpp). Anchors are 1-based, as the workbook interface has them.
+  // What adding an object needs besides its properties.
+  struct TNewObjectContext {
+    TDrawingGroup* Group = nullptr;             // builds the tree when there is none; holds the pictures
+    IDrawingWorkbook* Workbook = nullptr;       // colours of fills and lines; nullptr: fills and lines stay the defaults
+    IFormulaParsingWorkbook* Formulas = nullptr;  // reads macro and cell formulas; nullptr: none are set
+    int32_t SheetNumber = 1;                    // the 1-based sheet macro formulas belong to
+    bool AsExternalName = false;                // macro texts come from a file (read as "=" and the text)
+  };
+  // Adds the object the properties describe, inside the group (nullptr: on the sheet): a picture
+  // when they hold one (a picture fill with data), else a shape (text box, rectangle, ...) with
+  // its fill, line, name and flags, or, for a group (object type 0 of the shape properties), the
+  // group with each child in order. Nothing for a group without children or properties without
+  // shape properties; a chart described only as DrawingML is not added either. Groups nested
+  // deeper than the record tree can hold are XlsErr 20, before anything is added. Returns the
+  // 0-based index of the new object among the sheet's objects (-1 when nothing was added or the
+  // object went into a group).
+  int32_t AddObject(const TNewObjectContext& context, const TObjectProperties& properties,
+                    TEscherContainerRecord* parentGroup = nullptr);
+  // A picture of the type (empty data: a white 1x1 bitmap), prepared for the picture store (kinds
+  // the store cannot hold become PNG), placed by the properties' anchor (header: their size, for
+  // the header and footer pictures' drawing), named. The 0-based object index, -1 inside a group.
+  int32_t AddImage(const TNewObjectContext& context, std::vector<uint8_t> data, TXlsImgType type,
+                   const TBaseImageProperties* properties, std::u16string_view shapeName,
+                   TEscherContainerRecord* parentGroup = nullptr);
+  // The drop-down arrows of an auto filter on the row (0-based): one per (first, last) column pair.
+  void AddAutoFilterArrows(TDrawingGroup* group, int32_t row, const std::vector<std::pair<int32_t, int32_t>>& columns);
+  // A form control of the kind (check box, option button, group box, label, combo or list box,
+  // spinner, scroll bar, button) at the anchor, with the shape name when not empty; state: the
+  // check state of a check box or option button (0 unchecked), the selection type of a list box.
+  // The properties (optional) give its fill, line, 3-D shading, list and scroll settings. The
+  // 0-based object index.
+  int32_t AddFormControl(const TNewObjectContext& context, TObjTemplate kind, const TClientAnchor& anchor,
+                         std::u16string_view name, const TObjectProperties* properties, int32_t state);
 
   // The objects on the sheet (the top-level shapes), 0 without a tree.
   int32_t ObjectCount() const;
@@ -158,6 +201,19 @@ class TDrawing {
   void SwapObjects(int32_t a, int32_t b);
   // A shape record of the type with a new shape id from the drawing record, appended to the shape.
   void AddShapeRecord(TEscherContainerRecord& shape, int32_t shapeType, uint32_t flags);
+  // A new shape container under the parent (nullptr: the patriarch), not yet added to it; the tree
+  // is built first when there is none.
+  std::unique_ptr<TEscherSpContainerRecord> NewShapeContainer(TDrawingGroup* group, TEscherContainerRecord* parent);
+  // Fills the container of a new object: shape record, the table, the anchor (the header size when
+  // given, else the cell anchor on the sheet, else inside the group by position and size), the
+  // OBJ; then appends it to the target (nullptr: the patriarch). The table's record.
+  struct TNewShape;
+  TEscherOPTRecord* AddNewShape(const TNewShape& shape, std::unique_ptr<TEscherContainerRecord> container,
+                                TEscherContainerRecord* target);
+  TEscherContainerRecord* AddGroupFromProperties(const TNewObjectContext& context, const TObjectProperties& properties,
+                                                 TEscherContainerRecord* parentGroup);
+  void AddShapeFromProperties(const TNewObjectContext& context, const TObjectProperties& properties,
+                              TEscherContainerRecord* parentGroup);
 
   int32_t recordId_;
   TBytes prefix_;  // the bytes before the drawing data in each record: HFPicture's 14, none otherwise

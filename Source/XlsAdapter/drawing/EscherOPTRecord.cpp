@@ -117,7 +117,7 @@ TEscherOPTRecord::TEscherOPTRecord(const TEscherRecordHeader& header, TEscherCon
 
 TEscherOPTRecord::TEscherOPTRecord(const TEscherOPTRecord& other)
     : TEscherDataRecord(other), PictureDefaults(other.PictureDefaults), SortKey(other.SortKey),
-      PictureIndex(other.PictureIndex) {}
+      PictureIndex(other.PictureIndex), Kept(other.Kept) {}
 
 TEscherOPTRecord::~TEscherOPTRecord() {
   if (auto* shape = dynamic_cast<TEscherSpContainerRecord*>(Parent); shape && shape->OPT == this) shape->OPT = nullptr;

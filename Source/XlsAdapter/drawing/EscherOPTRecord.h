@@ -13,15 +13,21 @@
 #include <vector>
 
 #include "Core/base/Nullable.h"
+#include "Core/colors/SystemColors.h"
+#include "Core/drawing/BodyPr.h"
+#include "Core/drawing/DrawingRichString.h"
 #include "Core/drawing/ObjectRecords.h"
 #include "Core/drawing/ShapeOptionList.h"
+#include "Core/drawing/ShapeStyle.h"
 #include "Core/graphics/UIImage.h"
 #include "XlsAdapter/drawing/EscherRecord.h"
 
 namespace Vexilo {
 
+class IDrawingWorkbook;
 class TBaseImageProperties;
 class TEscherBSERecord;
+class TShapeGeom;
 class TEscherSpContainerRecord;
 struct THyperLink;
 class TStream;
@@ -42,6 +48,20 @@ struct TEscherSubRecordValue {
   int32_t GetNumber() const;
   const TBytes& GetComplexData() const;
   TEscherBSERecord* GetBSE() const;
+};
+
+// What a shape read from an Open XML drawing says in DrawingML and the property table cannot hold:
+// kept with the table and written back as it is. The fill and line, when kept, are what the
+// table's fill and line read as.
+struct TKeptDrawingML {
+  IShapeFill Fill;
+  IShapeLine Line;
+  std::shared_ptr<TShapeGeom> Geometry;
+  IShapeFont ShapeFont;
+  TEffectProperties Effects;
+  IShapeEffects EffectReference;
+  TDrawingHyperlink ClickHyperlink, HoverHyperlink;
+  std::shared_ptr<TBodyPr> BodyProperties;
 };
 
 // The tables a new object gets.
@@ -69,6 +89,7 @@ class TEscherOPTRecord final : public TEscherDataRecord {
   Nullable<bool> PictureDefaults;  // lock-aspect and prefer-relative defaults when the table does not set them
   Nullable<int32_t> SortKey;
   int64_t PictureIndex = 0;  // the table's number among the drawing's tables with pictures
+  TKeptDrawingML Kept;
 
   // Parses the body read into the property map and frees the bytes.
   void AfterCreate() override;
@@ -162,6 +183,29 @@ class TEscherOPTRecord final : public TEscherDataRecord {
   // The properties as a shape option list, pictures by the table's picture number.
   IShapeOptionList ToShapeOptionList() const;
 
+  // Fill and line as DrawingML (EscherOPTFillLine.cpp). Reading gives the kept fill or line when
+  // there is one, else what the properties say; writing keeps the value and sets the properties.
+  // Colours resolve through the workbook's palette and theme (none: the default palette, no theme);
+  // fallback: the system colour a system colour without a Windows index is written as.
+  IShapeFill GetFill(IDrawingWorkbook* workbook) const;
+  IShapeLine GetLine(IDrawingWorkbook* workbook) const;
+  void SetFill(IDrawingWorkbook* workbook, const IShapeFill& fill, TSystemColor fallback);
+  void SetLine(IDrawingWorkbook* workbook, const IShapeLine& line, TSystemColor fallback);
+  // The shadow's line: colour 513 (514 for an index above 1) with opacity 516; none when that
+  // colour is transparent black.
+  IShapeLine GetShadowLine(IDrawingWorkbook* workbook, int32_t index) const;
+  // A property value as a colour: the palette, system and derived colours of the format followed
+  // (a chain deeper than 20 ends in transparent black), the opacity (1.0: none) as an alpha.
+  TDrawingColor ColorFromEscher(IDrawingWorkbook* workbook, uint32_t value, double opacity, bool autoTransparent,
+                                bool autoWhite, int32_t depth = 0) const;
+  // A colour as a property value, its alpha (none: 1.0) into the opacity.
+  static uint32_t ColorToEscher(IDrawingWorkbook* workbook, const TDrawingColor& color, TSystemColor fallback,
+                                double& opacity);
+  // Sets (or clears) the bit of a boolean group with its use bit 16 places higher.
+  void SetBoolFlag(bool value, int32_t id, uint32_t bit);
+  // The body properties kept, their insets and anchoring written as the text margins and anchor.
+  void SetBodyPr(std::shared_ptr<TBodyPr> body);
+
  private:
   TEscherOPTRecord(const TEscherOPTRecord& other);
   void Parse(std::span<const uint8_t> body);
@@ -173,6 +217,11 @@ class TEscherOPTRecord final : public TEscherDataRecord {
   TEscherBSERecord* FindOrAddEntry(std::span<const uint8_t> image, TXlsImgType kind);
   // A picture property showing the entry, whose reference the caller has already counted.
   void AdoptBlip(int32_t id, TEscherBSERecord* entry);
+  IFillStyle GradientFromProperties(IDrawingWorkbook* workbook) const;
+  void SetGradientFill(IDrawingWorkbook* workbook, const TGradientFill& gradient, TSystemColor fallback);
+  void SetBlipFill(const TBlipFill& fill);
+  void SetColorProperty(IDrawingWorkbook* workbook, int32_t colorId, int32_t opacityId, const TDrawingColor& color,
+                        TSystemColor fallback);
   // Colour properties that name a palette entry take the source palette's colour when the copy goes
   // to a workbook whose palette differs there.
   void KeepPaletteColors(const TSheetInfo* sheetInfo);

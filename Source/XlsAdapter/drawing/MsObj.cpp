@@ -1,5 +1,6 @@
 #include "XlsAdapter/drawing/MsObj.h"
 
+#include "Core/drawing/ComboBoxProperties.h"
 #include "Core/drawing/ImageProperties.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
@@ -162,6 +163,28 @@ int32_t TMsObj::GetNextRadioId() const {
 
 void TMsObj::SetNextRadioId(int32_t id) {
   if (TxObjSubrecord* data = RadioData(obj_.get())) data->SetWord(kNextRadioId, uint16_t(id));
+}
+
+void TMsObj::SetSpinProperties(const TSpinProperties& spin, int32_t value) {
+  TxObjSubrecord* sbs = obj_ ? obj_->GetRawSubrecord(kFtSbs) : nullptr;
+  // iVal, iMin, iMax, dInc, dPage, fHoriz, dxScroll: words 8 to 20 from the sub-record's start.
+  if (!sbs || sbs->Data().size() < 22) return;
+  sbs->SetWord(8, uint16_t(value));
+  sbs->SetWord(10, uint16_t(spin.Min));
+  sbs->SetWord(12, uint16_t(spin.Max));
+  sbs->SetWord(14, uint16_t(spin.Incr));
+  sbs->SetWord(16, uint16_t(spin.Page));
+  sbs->SetWord(20, uint16_t(spin.Width));
+}
+
+void TMsObj::SetComboBoxProperties(const TComboBoxProperties& combo) {
+  TFmlaObjSubrecord* list = obj_ ? obj_->GetFmlaSubrecord(kFtLbsData) : nullptr;
+  // After the formula: cLines, iSel, the flags (selection type in bits 4-5), idEdit, and for a
+  // drop-down its style and the lines it shows when dropped down.
+  if (!list || list->Trailing().size() < 8) return;
+  list->SetWord(2, uint16_t(combo.SelectedIndex));
+  list->SetWord(4, uint16_t((list->GetWord(4) & ~0x30) | (combo.SelectionType & 3) << 4));
+  if (list->Trailing().size() >= 12) list->SetWord(10, uint16_t(combo.DropLines));
 }
 
 uint16_t TMsObj::GetLinkFt() const {

@@ -16,6 +16,8 @@
 namespace Vexilo {
 
 class TBaseImageProperties;
+struct TComboBoxProperties;
+struct TSpinProperties;
 
 constexpr int32_t kObjRecordId = 0x005D;
 constexpr int32_t kObjTypeChart = 5;
@@ -77,6 +79,13 @@ class TMsObj final : public TBaseClientData {
   // leaves this object; without a target it is only deleted here.
   void MoveFormula(uint16_t ft, TMsObj* target);
   TObjRecord* Record() const { return obj_.get(); }
+  // Scroll settings of spinners, scroll bars and lists (ftSbs): minimum, maximum, increment, page,
+  // width and the current value; nothing without ftSbs.
+  void SetSpinProperties(const TSpinProperties& spin, int32_t value);
+  // The list settings of list and combo boxes (ftLbsData): lines shown when dropped down, the
+  // selected item and the selection type; nothing without ftLbsData. The input range is a formula
+  // of its own (SetFormula).
+  void SetComboBoxProperties(const TComboBoxProperties& combo);
   // The records kept after the OBJ: IMDATA, or a chart's sub-stream read without a chart source.
   const TMiscRecordList& FollowingRecords() const { return following_; }
   // The chart section of a chart object; nullptr for other objects.

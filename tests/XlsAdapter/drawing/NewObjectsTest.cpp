@@ -1,0 +1,425 @@
+// New objects from object properties: shapes with their fill and line, pictures with their bytes,
+// groups with their members, auto filter arrows and form controls, written as the records other
+// programs read; and the fill and line of a shape between its property table and DrawingML.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/drawing/ObjectProperties.h"
+#include "Core/drawing/ShapeProperties.h"
+#include "XlsAdapter/drawing/Drawing.h"
+#include "XlsAdapter/drawing/DrawingTestSupport.h"
+#include "XlsAdapter/drawing/EscherBStoreRecord.h"
+#include "XlsAdapter/drawing/EscherCaches.h"
+#include "XlsAdapter/drawing/EscherOPTRecord.h"
+#include "XlsAdapter/drawing/EscherShapeRecords.h"
+#include "XlsAdapter/drawing/MsObj.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::Bytes;
+using testing::RunCommand;
+using testing::RunPython;
+using testing::TTempFolder;
+using testing::XlsErrorOf;
+
+// The shapes of each sheet drawing, walked from the MSODRAWING records: depth in the tree, shape
+// type, flags, the fill colour, line colour and line width options, the shape name; and the OBJ
+// types in file order.
+const char* const kShapes = R"(import olefile, struct
+data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
+p, drawing, objs, depth = 0, b'', [], 0
+while p + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, p)
+    body = data[p + 4:p + 4 + size]
+    if rid == 0x809: depth += 1
+    if rid == 0x0A: depth -= 1
+    if rid == 0xEC: drawing += body
+    if rid == 0x5D: objs.append(struct.unpack_from('<H', body, 4)[0])
+    p += 4 + size
+def props(body, count):
+    out, extra = {}, count * 6
+    for i in range(count):
+        pid, value = struct.unpack_from('<HI', body, i * 6)
+        if pid & 0x8000:
+            out[pid & 0x3FFF] = body[extra:extra + value]
+            extra += value
+        else: out[pid & 0x3FFF] = value
+    return out
+def walk(at, end, level):
+    while at + 8 <= end:
+        pre, rid, size = struct.unpack_from('<HHI', drawing, at)
+        body = drawing[at + 8:at + 8 + size]
+        if rid == 0xF004:
+            sp, opt = None, {}
+            q = 0
+            while q + 8 <= len(body):
+                cpre, cid, csize = struct.unpack_from('<HHI', body, q)
+                if cid == 0xF00A: sp = (cpre >> 4, struct.unpack_from('<II', body, q + 8))
+                if cid == 0xF00B: opt = props(body[q + 8:q + 8 + csize], cpre >> 4)
+                q += 8 + csize
+            name = opt.get(0x380, b'').decode('utf-16-le').rstrip('\0')
+            print(level, 'shape', sp[0], hex(sp[1][1]), 'fill', hex(opt.get(0x181, -1)) if 0x181 in opt else '-',
+                  'line', hex(opt[0x1C0]) if 0x1C0 in opt else '-', 'width', opt.get(0x1CB, '-'), 'picture', 0x104 in opt,
+                  repr(name))
+        elif pre & 0xF == 0xF:
+            walk(at + 8, at + 8 + size, level + 1)
+        at += 8 + size
+walk(0, len(drawing), 0)
+print('objs', objs)
+)";
+
+// Pictures of a package with the row and column of their top-left corner and their bytes.
+const char* const kPackagePictures = R"(import openpyxl, warnings, hashlib
+warnings.simplefilter('ignore')
+book = openpyxl.load_workbook(sys.argv[1])
+for sheet in book.worksheets:
+    for image in sorted(sheet._images, key=lambda i: (i.anchor._from.row, i.anchor._from.col)):
+        print('picture', image.anchor._from.row + 1, image.anchor._from.col + 1, hashlib.md5(image._data()).hexdigest())
+)";
+
+Bytes PngOf(const TTempFolder& folder, const char* color) {
+  const std::string file = folder.File(std::string(color) + ".png");
+  RunCommand("/usr/bin/python3 -c \"from PIL import Image; Image.new('RGB', (6, 4), '" + std::string(color) +
+             "').save('" + file + "')\"");
+  return testing::ReadFileBytes(file);
+}
+
+std::string Md5Of(const TTempFolder& folder, const Bytes& bytes) {
+  const std::string file = folder.File("md5.bin");
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::string md5 = RunCommand("md5sum '" + file + "'");
+  return md5.substr(0, 32);
+}
+
+TClientAnchor Cells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
+  TClientAnchor anchor = TClientAnchor::InitDefault();
+  anchor.Row1 = row1, anchor.Col1 = col1, anchor.Row2 = row2, anchor.Col2 = col2;
+  return anchor;
+}
+
+// A shape of the type (object type 1) at the anchor; object type 0 makes a group.
+IObjectProperties Shape(int32_t shapeType, int32_t objectType, const TClientAnchor& anchor, std::u16string name) {
+  IObjectProperties properties = CreateObjectPropertiesAt(anchor, std::move(name));
+  IShapeProperties shape = CreateShapeProperties();
+  shape->SetShapeType(shapeType);
+  shape->SetObjectType(objectType);
+  properties->SetShapeProperties(shape);
+  return properties;
+}
+
+struct TBook {
+  TXlsFile File{true};
+  TBook() { File.NewFile(1, 0); }
+  TDrawing& Drawing() { return File.Workbook().Sheets[0]->Drawing; }
+  TDrawing::TNewObjectContext Context() {
+    TDrawing::TNewObjectContext context;
+    context.Group = &File.Workbook().Globals().DrawingGroup;
+    context.Workbook = &File.DrawingWorkbook();
+    context.Formulas = &File;
+    return context;
+  }
+};
+
+TEST(NewObjects, ShapesPicturesAndGroupsFromPropertiesAreWrittenAsOtherProgramsReadThem) {
+  TTempFolder folder;
+  TBook book;
+  const Bytes red = PngOf(folder, "red"), blue = PngOf(folder, "blue");
+
+  IObjectProperties box = Shape(1, 1, Cells(2, 2, 4, 3), u"Kast");
+  box->Fill = CreateShapeFill(true, CreateSolidFill(TDrawingColor::FromRgb(0xFF, 0, 0)));
+  box->Line = CreateShapeLine(true, CreateLineStyleWithWidth(CreateSolidFill(TDrawingColor::FromRgb(0, 0, 0xFF)), 25400));
+  IObjectProperties picture = Shape(75, 8, Cells(6, 2, 10, 4), u"Pilt");
+  picture->SetPictureFill(CreateBlipFill(0, true, CreateBlip(TBlipCompression::None, red, u"red.png", u"image/png", {}),
+                                         TBlipFillStretch::Create({}), {}));
+  // A group of a shape and a picture, placed in the group's own coordinates.
+  IObjectProperties group = Shape(0, 0, Cells(12, 2, 16, 5), u"Grupp");
+  group->Children = std::make_shared<std::vector<IObjectProperties>>();
+  IObjectProperties member = Shape(3, 1, TClientAnchor(), u"Ring");
+  member->Position = TDrawingPoint::Create(TDrawingCoordinate::Create(0), TDrawingCoordinate::Create(0));
+  member->Size = TUISize::Create(500, 400);
+  IObjectProperties memberPicture = Shape(75, 8, TClientAnchor(), u"Sinine");
+  memberPicture->SetPictureFill(CreateBlipFill(0, true, CreateBlip(TBlipCompression::None, blue, u"", u"image/png", {}),
+                                               TBlipFillStretch::Create({}), {}));
+  memberPicture->Position = TDrawingPoint::Create(TDrawingCoordinate::Create(500), TDrawingCoordinate::Create(0));
+  memberPicture->Size = TUISize::Create(500, 400);
+  group->Children->push_back(member);
+  group->Children->push_back(memberPicture);
+  group->ChildExtent = TUISize::Create(1000, 400);
+
+  EXPECT_EQ(book.Drawing().AddObject(book.Context(), *box), 0);
+  EXPECT_EQ(book.Drawing().AddObject(book.Context(), *picture), 1);
+  EXPECT_EQ(book.Drawing().AddObject(book.Context(), *group), 2);
+  EXPECT_EQ(book.Drawing().ObjectCount(), 3);
+  const std::string saved = folder.File("objects.xls");
+  book.File.Save(FromUtf8(saved));
+
+  // The patriarch's group shape, then each object: the group's own shape (group and anchor
+  // flags) holds its members as child shapes (0x2).
+  EXPECT_EQ(RunPython(saved, kShapes),
+            "2 shape 0 0x5 fill - line - width - picture False ''\n"
+            "2 shape 1 0xa00 fill 0xff line 0xff0000 width 25400 picture False 'Kast'\n"
+            "2 shape 75 0xa00 fill - line - width - picture True 'Pilt'\n"
+            "3 shape 0 0x201 fill - line - width - picture False 'Grupp'\n"
+            "3 shape 3 0xa02 fill 0x8000050 line 0x0 width - picture False 'Ring'\n"
+            "3 shape 75 0xa02 fill - line - width - picture True 'Sinine'\n"
+            "objs [30, 8, 0, 30, 8]\n");
+  // Gnumeric finds the top-level picture at its anchor with our bytes.
+  const std::string converted = folder.File("objects.xlsx");
+  ASSERT_EQ(std::system(("ssconvert '" + saved + "' '" + converted + "' >/dev/null 2>&1").c_str()), 0);
+  EXPECT_NE(RunPython(converted, kPackagePictures).find("picture 6 2 " + Md5Of(folder, red)), std::string::npos)
+      << RunPython(converted, kPackagePictures);
+}
+
+TEST(NewObjects, EdgeCasesOfAddingObjects) {
+  // A group without members adds nothing.
+  {
+    TBook book;
+    IObjectProperties empty = Shape(0, 0, Cells(1, 1, 2, 2), u"");
+    empty->Children = std::make_shared<std::vector<IObjectProperties>>();
+    EXPECT_EQ(book.Drawing().AddObject(book.Context(), *empty), -1);
+    EXPECT_EQ(book.Drawing().ObjectCount(), 0);
+  }
+  // Groups nested deeper than the record tree holds are refused before anything is added.
+  {
+    TBook book;
+    IObjectProperties top = Shape(0, 0, Cells(1, 1, 2, 2), u"");
+    IObjectProperties inner = top;
+    for (int32_t level = 0; level < 80; ++level) {
+      IObjectProperties next = Shape(0, 0, TClientAnchor(), u"");
+      inner->Children = std::make_shared<std::vector<IObjectProperties>>(1, next);
+      inner = next;
+    }
+    inner->Children = std::make_shared<std::vector<IObjectProperties>>(1, Shape(1, 1, TClientAnchor(), u""));
+    EXPECT_EQ(XlsErrorOf([&] { book.Drawing().AddObject(book.Context(), *top); }), int32_t(XlsErr::EscherLoadError));
+    EXPECT_EQ(book.Drawing().ObjectCount(), 0);
+  }
+  // A picture without bytes shows a white 1x1 bitmap.
+  {
+    TBook book;
+    IImageProperties properties = CreateImageProperties(Cells(1, 1, 3, 3), u"");
+    EXPECT_EQ(book.Drawing().AddImage(book.Context(), {}, TXlsImgType::Png, properties.get(), u"Tühi"), 0);
+    const TEscherOPTRecord* table = book.Drawing().Cache().OPTCache->GetItem(0);
+    EXPECT_EQ(table->GetBlipType(), TXlsImgType::Bmp);
+    EXPECT_EQ(table->GetShapeName(), u"Tühi");
+  }
+}
+
+TEST(NewObjects, AutoFilterArrowsAndFormControlsGetTheirKindsAndIndexes) {
+  TTempFolder folder;
+  TBook book;
+  book.Drawing().AddAutoFilterArrows(book.Context().Group, 0, {{0, 0}, {1, 2}, {3, 3}});
+  struct Case {
+    TObjTemplate kind;
+    int32_t objType;
+    int32_t state;
+  };
+  const Case cases[] = {{TObjTemplate::CheckBox, 11, 1},  {TObjTemplate::RadioButton, 12, 0},
+                        {TObjTemplate::GroupBox, 19, 0},  {TObjTemplate::Label, 14, 0},
+                        {TObjTemplate::ComboBox, 20, 0},  {TObjTemplate::ListBox, 18, 2},
+                        {TObjTemplate::Spinner, 16, 0},   {TObjTemplate::ScrollBar, 17, 0},
+                        {TObjTemplate::Button, 7, 0}};
+  IObjectProperties settings = CreateObjectProperties();
+  settings->Spin = CreateSpinProperties(1, 50, 2, 10, 16);
+  settings->Shading3D = true;
+  int32_t row = 3;
+  for (const Case& c : cases) {
+    const int32_t index = book.Drawing().AddFormControl(book.Context(), c.kind, Cells(row, 2, row + 1, 4), u"Juhtelement",
+                                                        settings.get(), c.state);
+    EXPECT_EQ(index, book.Drawing().ObjectCount() - 1);
+    TMsObj* obj = book.Drawing().FindControl(index, u"", c.objType);
+    ASSERT_NE(obj, nullptr) << c.objType;
+    EXPECT_TRUE(obj->Record()->GetShading3D());
+    if (c.objType == 11) EXPECT_EQ(obj->Record()->GetCheckState(), 1);
+    row += 2;
+  }
+  const std::string saved = folder.File("controls.xls");
+  book.File.Save(FromUtf8(saved));
+  const std::string shapes = RunPython(saved, kShapes);
+  EXPECT_NE(shapes.find("objs [20, 20, 20, 11, 12, 19, 14, 20, 18, 16, 17, 7]"), std::string::npos) << shapes;
+  // Scroll settings and list selection type as the records hold them, read by another program.
+  const std::string scroll = RunPython(saved, R"(import olefile, struct
+data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
+p = 0
+while p + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, p)
+    body = data[p + 4:p + 4 + size]
+    if rid == 0x5D:
+        kind, q = struct.unpack_from('<H', body, 4)[0], 0
+        while q + 4 <= len(body):
+            ft, cb = struct.unpack_from('<HH', body, q)
+            if ft == 0x0C: print(kind, 'scroll', struct.unpack_from('<7H', body, q + 8))
+            if ft == 0x13 and kind == 18: print(kind, 'list flags', hex(struct.unpack_from('<H', body, q + 10)[0]))
+            if ft in (0, 0x13): break
+            q += 4 + cb
+    p += 4 + size
+)");
+  EXPECT_NE(scroll.find("16 scroll (1, 1, 50, 2, 10, 0, 16)"), std::string::npos) << scroll;
+  EXPECT_NE(scroll.find("18 list flags 0x20"), std::string::npos) << scroll;
+}
+
+// ---- fill and line ----------------------------------------------------------------------------------
+
+struct TTable {
+  TEscherDwgCache Cache;
+  TEscherDwgGroupCache GroupCache;
+  std::unique_ptr<TEscherOPTRecord> Opt;
+  TTable() {
+    Cache.OptByNameCache = std::make_unique<TEscherOptByNameCache>();
+    Opt = std::make_unique<TEscherOPTRecord>(TEscherRecordHeader::Init(3, 0xF00B, 0), nullptr, nullptr, &GroupCache);
+  }
+};
+
+TDrawingGradientStops Stops(std::initializer_list<std::pair<uint32_t, double>> stops) {
+  TDrawingGradientStops result;
+  for (const auto& [rgb, position] : stops)
+    result.push_back(TDrawingGradientStop::Create(TDrawingColor::FromRgb(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)), position));
+  return result;
+}
+
+std::string ShowStops(IDrawingWorkbook* workbook, const IFillStyle& fill) {
+  const auto* gradient = fill ? fill->As<TGradientFill>() : nullptr;
+  if (!gradient) return "not a gradient";
+  std::string out;
+  for (const TDrawingGradientStop& stop : gradient->GetStops()) {
+    const TUIColor c = stop.Color.ToUIColor(workbook->GetColorContext());
+    char text[40];
+    std::snprintf(text, sizeof text, "%02x%02x%02x/%d@%g ", c.R(), c.G(), c.B(), c.A(), stop.Position());
+    out += text;
+  }
+  return out;
+}
+
+TEST(ShapeFillAndLine, GradientsAreWrittenAsFillPropertiesAndReadBack) {
+  TBook book;
+  IDrawingWorkbook* workbook = &book.File.DrawingWorkbook();
+  struct Case {
+    const char* what;
+    double angle;
+    TDrawingGradientStops stops;
+    int64_t angleProperty;  // -1: none written
+    const char* readBack;
+  };
+  const std::vector<Case> cases = {
+      {"90 degrees writes no angle", 90, Stops({{0xFF0000, 0}, {0x0000FF, 1}}), -1, "ff0000/255@0 0000ff/255@1 "},
+      {"0 degrees writes 90", 0, Stops({{0xFF0000, 0}, {0x0000FF, 1}}), 90 << 16, "ff0000/255@0 0000ff/255@1 "},
+      {"three stops write the shade colours", 45, Stops({{0xFF0000, 0}, {0x00FF00, 0.5}, {0x0000FF, 1}}), 45 << 16,
+       "ff0000/255@0 00ff00/255@0.5 0000ff/255@1 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTable table;
+    table.Opt->SetFill(workbook,
+                       CreateShapeFill(true, CreateGradientFill({}, true, TFlipMode::None, c.stops,
+                                                                TDrawingLinearGradient::Create(c.angle, false))),
+                       0);
+    EXPECT_EQ(table.Opt->GetIntProperty(0x180, 0), 7);
+    EXPECT_EQ(int64_t(table.Opt->GetIntProperty(0x18B, -1)), c.angleProperty);
+    table.Opt->Kept = {};  // read from the properties alone
+    EXPECT_EQ(ShowStops(workbook, table.Opt->GetFill(workbook)->GetFill()), c.readBack);
+  }
+}
+
+TEST(ShapeFillAndLine, PropertiesAloneReadAsFillsAndColours) {
+  TBook book;
+  IDrawingWorkbook* workbook = &book.File.DrawingWorkbook();
+  // Shade colours: count, count, 8, then colour and 16.16 position per element.
+  const auto shades = [](std::initializer_list<std::pair<uint32_t, uint32_t>> elements, size_t cut = 0) {
+    Bytes bytes(6, 0);
+    PutUInt16At(bytes, 0, uint16_t(elements.size()));
+    PutUInt16At(bytes, 2, uint16_t(elements.size()));
+    PutUInt16At(bytes, 4, 8);
+    for (const auto& [color, position] : elements) {
+      bytes.resize(bytes.size() + 8);
+      PutUInt32At(bytes, bytes.size() - 8, color);
+      PutUInt32At(bytes, bytes.size() - 4, position);
+    }
+    bytes.resize(bytes.size() - cut);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int32_t, int64_t>> numbers;
+    Bytes shadeColors;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"no fill property: white, shown by the filled bit", {{0x1BF, 0x100010}}, {}, "solid ffffff/255 shown"},
+      {"a pattern fill from properties alone shows nothing", {{0x180, 1}, {0x1BF, 0x100010}}, {}, "none hidden"},
+      {"a fill colour referring to itself ends transparent black", {{0x181, 0x100000F0}, {0x1BF, 0x100010}}, {},
+       "solid 000000/0 shown"},
+      {"a derived colour darkens the fill back colour by half",
+       {{0x181, 0x108001F5}, {0x183, 0x0000C8}, {0x1BF, 0x100010}}, {}, "solid 640000/255 shown"},
+      // Colour values hold red in their low byte: 0x0000FF is red, 0xFF0000 blue. At the default
+      // focus (0) the fill colour comes first.
+      {"one shade colour takes the first colour's opacity",
+       {{0x180, 7}, {0x181, 0x0000FF}, {0x182, 0x8000}, {0x183, 0xFF0000}}, shades({{0x00FF00, 0x8000}}),
+       "ff0000/128@0 00ff00/128@0.5 0000ff/255@1 "},
+      {"a shade array cut short has no elements", {{0x180, 7}, {0x181, 0x0000FF}, {0x183, 0xFF0000}},
+       shades({{0x00FF00, 0x8000}}, 3), "ff0000/255@0 0000ff/255@1 "},
+      {"focus -50 reverses the colours and mirrors the stops around 0.5",
+       {{0x180, 7}, {0x181, 0x0000FF}, {0x183, 0xFF0000}, {0x18C, -50}}, {},
+       "ff0000/255@0 0000ff/255@0.5 ff0000/255@1 "},
+      {"focus 100 keeps the back colour first", {{0x180, 7}, {0x181, 0x0000FF}, {0x183, 0xFF0000}, {0x18C, 100}}, {},
+       "0000ff/255@0 ff0000/255@1 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTable table;
+    for (const auto& [id, value] : c.numbers) table.Opt->SetIntProperty(id, int32_t(value));
+    if (!c.shadeColors.empty()) table.Opt->SetComplexData(0x197, c.shadeColors);
+    const IShapeFill fill = table.Opt->GetFill(workbook);
+    const IFillStyle& style = fill->GetFill();
+    std::string shown;
+    if (const auto* solid = style->As<TSolidFill>()) {
+      const TUIColor color = solid->GetColor().ToUIColor(workbook->GetColorContext());
+      char text[40];
+      std::snprintf(text, sizeof text, "solid %02x%02x%02x/%d %s", color.R(), color.G(), color.B(), color.A(),
+                    fill->GetHasFill() ? "shown" : "hidden");
+      shown = text;
+    } else if (style->GetFillKind() == TFillStyleType::NoFill) {
+      shown = std::string("none ") + (fill->GetHasFill() ? "shown" : "hidden");
+    } else {
+      shown = ShowStops(workbook, style);
+    }
+    EXPECT_EQ(shown, c.expected);
+  }
+}
+
+TEST(ShapeFillAndLine, LinesAreWrittenWithTheirWidthDashingAndArrowsAndReadBack) {
+  TBook book;
+  IDrawingWorkbook* workbook = &book.File.DrawingWorkbook();
+  TTable table;
+  table.Opt->SetLine(workbook,
+                     CreateShapeLine(true, CreateLineStyleFull(CreateSolidFill(TDrawingColor::FromRgb(0x12, 0x34, 0x56)),
+                                                               38100, {}, {}, {}, TLineDashing::DashGEL, {},
+                                                               TLineArrow::Create(TArrowStyle::Triangle, TArrowLen::Large,
+                                                                                  TArrowWidth::Small),
+                                                               {})),
+                     0);
+  const std::vector<std::pair<int32_t, int32_t>> expected = {
+      {0x1C0, 0x563412}, {0x1CB, 38100}, {0x1CE, 6}, {0x1D0, 1}, {0x1D2, 0}, {0x1D3, 2}, {0x1D1, -1}, {0x1FF, 0x80008}};
+  for (const auto& [id, value] : expected) EXPECT_EQ(table.Opt->GetIntProperty(id, -1), value) << std::hex << id;
+  table.Opt->Kept = {};
+  const IShapeLine line = table.Opt->GetLine(workbook);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->GetWidth(workbook), 38100);
+  EXPECT_EQ(line->GetDashing(workbook), TLineDashing::DashGEL);
+  // A line of no fill clears the line bit: no line reads back.
+  table.Opt->SetLine(workbook, CreateShapeLine(true, CreateLineStyle(CreateNoFill())), 0);
+  table.Opt->Kept = {};
+  EXPECT_EQ(table.Opt->GetLine(workbook), nullptr);
+  EXPECT_EQ(table.Opt->GetIntProperty(0x1FF, 0), 0x80000);
+}
+
+}  // namespace
+}  // namespace Vexilo
