@@ -1,5 +1,6 @@
 // Reads any bytes as a property-set stream, as the summary and as the document-summary set, and
-// writes what was read back, which must read again.
+// writes what was read back, which must read again; the user-defined set that follows a
+// document-summary set, and the bytes as one set alone, are read and written likewise.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -9,7 +10,26 @@
 
 using namespace Vexilo;
 
+namespace {
+
+// A set read alone: written back, it reads again with the same names.
+void ReadOneSet(std::span<const uint8_t> bytes) {
+  TOle2Properties set;
+  try {
+    set.LoadSet(bytes);
+  } catch (const EVexiloException&) {
+    return;
+  }
+  for (uint32_t id : set.Ids()) set.ValueText(id);
+  TOle2Properties again;
+  again.LoadSet(set.SaveSet());
+  if (again.Values(0).size() != set.Values(0).size()) std::abort();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ReadOneSet(std::span<const uint8_t>(data, size));
   for (const bool documentSummary : {false, true}) {
     TOle2Properties set;
     try {
@@ -18,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     for (uint32_t id : set.Ids()) set.ValueText(id);
+    if (const std::vector<uint8_t>* user = set.OtherSet(TOle2Properties::kUserDefinedFormatId)) ReadOneSet(*user);
     TOle2Properties again;
     again.Load(set.Save(documentSummary), documentSummary);
     // Every id but the dictionary, the code page (written as 1200) and those without a value is

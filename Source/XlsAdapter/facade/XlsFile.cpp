@@ -280,6 +280,7 @@ void TXlsFile::TakeOver(std::shared_ptr<TWorkbook> workbook, std::vector<uint8_t
   workbook_ = std::move(workbook);
   keptOle2_ = std::move(kept);
   DropPropertySets();
+  ReadCustomPropertiesOfSets();
   numberFormatWorkbook_.reset();
   lastFileFormat_ = format;
   const int32_t count = workbook_->SheetCount();

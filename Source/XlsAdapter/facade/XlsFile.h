@@ -50,6 +50,7 @@ struct TFormulaTextOptions;
 struct TDataValidationInfo;
 class TSetupRecord;
 struct TPackageProperties;
+class TCustomFileProps;
 class TTheme;
 class TThemeFont;
 using ITheme = std::shared_ptr<TTheme>;
@@ -750,6 +751,10 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   const TOle2Properties* PropertySet(bool documentSummary) const;
   const TOle2Properties* PropertySetOrNone(bool documentSummary) const;
   void DropPropertySets();
+  // The custom properties of the kept user-defined property set (none when it is missing or
+  // damaged); a workbook opened without custom properties takes them.
+  TCustomFileProps CustomPropertiesOfSets() const;
+  void ReadCustomPropertiesOfSets();
   // The kept streams a .xls save writes into, and the properties a package save writes.
   std::vector<uint8_t> KeptStreamsForSave() const;
   // The core and extended properties, made from the values shown when the workbook has none.

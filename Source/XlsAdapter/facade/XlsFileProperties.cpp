@@ -3,11 +3,14 @@
 // from a binary file; the custom ones; and what a save writes of them in the other format.
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
+#include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/formula/FormulaDates.h"
 #include "Core/text/CalendarDate.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -104,6 +107,132 @@ bool ParseW3CDateTime(std::u16string_view text, double& dateTime) {
   return true;
 }
 
+// Custom properties in the user-defined property set. Its dictionary names the ids; a link target is
+// a text under the id with the link bit. A value is held as a package writes it: "12.5", "true",
+// "2024-01-31T08:05:09Z".
+constexpr uint32_t kDictionaryId = 0;
+constexpr uint32_t kLinkBit = 0x01000000;
+
+std::u16string DecimalText(int64_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string NumberText(double value) {
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return std::u16string(digits, end);
+}
+
+// A custom property from one value of the set; false for values no custom property holds (vectors,
+// binary and empty values).
+bool CustomValueOf(const std::vector<TOleProperty>& values, TDocumentCustomProperty& property) {
+  if (values.size() != 1) return false;
+  const TOleProperty& value = values[0];
+  switch (value.Kind) {
+    case TOlePropertyKind::String: property.Type = TDocumentCustomPropertyType::Text, property.Value = value.Text; break;
+    case TOlePropertyKind::Number:
+      property.Type = TDocumentCustomPropertyType::Double;
+      property.Value = NumberText(value.Number);
+      break;
+    case TOlePropertyKind::Integer:
+      property.Value = DecimalText(value.Integer);
+      if (value.Integer >= INT32_MIN && value.Integer <= INT32_MAX) {
+        property.Type = TDocumentCustomPropertyType::Int32;
+      } else {
+        property.Type = TDocumentCustomPropertyType::Other;
+        property.TypeName = u"i8";
+      }
+      break;
+    case TOlePropertyKind::Boolean:
+      property.Type = TDocumentCustomPropertyType::Boolean;
+      property.Value = value.Boolean ? u"true" : u"false";
+      break;
+    case TOlePropertyKind::DateTime:
+      property.Type = TDocumentCustomPropertyType::DateTime;
+      property.Value = DateTimeToUtcText(value.Number);
+      break;
+    default: return false;
+  }
+  return true;
+}
+
+TCustomFileProps CustomPropertiesOfSet(const TOle2Properties& set) {
+  TCustomFileProps custom;
+  for (const TOleProperty& name : set.Values(kDictionaryId)) {
+    const uint32_t id = uint32_t(name.Integer);
+    TDocumentCustomProperty property;
+    if (id < 2 || id >= kLinkBit || !CustomValueOf(set.Values(id), property)) continue;
+    custom.AddLinked(name.Text, {}, int32_t(id), set.ValueText(id | kLinkBit), property.Type, property.Value,
+                     property.TypeName);
+  }
+  return custom;
+}
+
+// The kinds of value the package's other value types ("i8", "r4", "date" ...) are written as.
+TDocumentCustomPropertyType KindOfTypeName(std::u16string_view name) {
+  using enum TDocumentCustomPropertyType;
+  static constexpr struct {
+    std::u16string_view Name;
+    TDocumentCustomPropertyType Kind;
+  } kKinds[] = {{u"lpstr", Text},  {u"bstr", Text},  {u"i1", Int32},   {u"i2", Int32},     {u"i8", Int32},
+                {u"int", Int32},   {u"ui1", Int32},  {u"ui2", Int32},  {u"ui4", Int32},    {u"ui8", Int32},
+                {u"uint", Int32},  {u"r4", Double},  {u"decimal", Double}, {u"date", DateTime}};
+  for (const auto& kind : kKinds)
+    if (kind.Name == name) return kind.Kind;
+  return Other;
+}
+
+// The set value of a custom property; a value that does not read as its kind is written as text,
+// one of another type not at all (false).
+bool SetValueOf(const TDocumentCustomProperty& property, TOleProperty& value) {
+  using enum TDocumentCustomPropertyType;
+  const TDocumentCustomPropertyType kind = property.Type == Other ? KindOfTypeName(property.TypeName) : property.Type;
+  if (kind == Other) return false;
+  value = TOleProperty::OfText(property.Value);
+  const std::string text = ToUtf8(property.Value);
+  const char* end = text.data() + text.size();
+  switch (kind) {
+    case Double:
+      if (double number = 0; std::from_chars(text.data(), end, number).ptr == end && !text.empty())
+        value.Kind = TOlePropertyKind::Number, value.Number = number;
+      break;
+    case Int32:
+      if (int64_t number = 0; std::from_chars(text.data(), end, number).ptr == end && !text.empty())
+        value.Kind = TOlePropertyKind::Integer, value.Integer = number;
+      break;
+    case Boolean:
+      if (text == "true" || text == "1" || text == "false" || text == "0")
+        value.Kind = TOlePropertyKind::Boolean, value.Boolean = text == "true" || text == "1";
+      break;
+    case DateTime:
+      if (double dateTime = 0; ParseW3CDateTime(property.Value, dateTime))
+        value.Kind = TOlePropertyKind::DateTime, value.Number = dateTime;
+      break;
+    default: break;
+  }
+  if (value.Kind != TOlePropertyKind::String) value.Text.clear();
+  return true;
+}
+
+std::vector<uint8_t> CustomPropertySet(const TCustomFileProps& custom) {
+  TOle2Properties set;
+  std::vector<TOleProperty> names;
+  for (const TDocumentCustomProperty* property : custom.SortedForSave()) {
+    TOleProperty value;
+    if (!SetValueOf(*property, value)) continue;
+    const auto id = uint32_t(property->PropertyId);
+    TOleProperty name = TOleProperty::OfText(property->Name);
+    name.IsName = true;
+    name.Integer = id;
+    names.push_back(std::move(name));
+    set.Set(id, {std::move(value)});
+    if (!property->LinkTarget.empty()) set.Set(id | kLinkBit, {TOleProperty::OfText(property->LinkTarget)});
+  }
+  set.Set(kDictionaryId, std::move(names));
+  return set.SaveSet();
+}
+
 }  // namespace
 
 const TOle2Properties* TXlsFile::PropertySet(bool documentSummary) const {
@@ -136,6 +265,25 @@ const TOle2Properties* TXlsFile::PropertySetOrNone(bool documentSummary) const {
 void TXlsFile::DropPropertySets() {
   summarySet_.reset();
   documentSummarySet_.reset();
+}
+
+TCustomFileProps TXlsFile::CustomPropertiesOfSets() const {
+  // A damaged set has none.
+  try {
+    const TOle2Properties* documentSummary = PropertySetOrNone(true);
+    const std::vector<uint8_t>* bytes = documentSummary ? documentSummary->OtherSet(TOle2Properties::kUserDefinedFormatId) : nullptr;
+    if (!bytes) return {};
+    TOle2Properties set;
+    set.LoadSet(*bytes);
+    return CustomPropertiesOfSet(set);
+  } catch (const EVexiloException&) {
+    return {};
+  }
+}
+
+void TXlsFile::ReadCustomPropertiesOfSets() {
+  TCustomFileProps& custom = Globals().PackageProperties.Custom;
+  if (!custom.HasProperties()) custom = CustomPropertiesOfSets();
 }
 
 std::u16string TXlsFile::GetOle2DocumentProperty(TPropertyId id) const {
@@ -237,9 +385,12 @@ std::vector<uint8_t> TXlsFile::KeptStreamsForSave() const {
     }
   }
   // The properties the workbook holds replace theirs in the property sets; what else a set held
-  // (the application's name, the times of editing and saving ...) stays.
+  // (the application's name, the times of editing and saving ...) stays. The user-defined set is
+  // written anew when the custom properties are no longer those it holds.
+  const bool standard = properties.HasCore || properties.HasExtended;
+  const bool customChanged = !properties.Custom.SameAs(CustomPropertiesOfSets());
   for (const bool documentSummary : {false, true}) {
-    if (!properties.HasCore && !properties.HasExtended) break;
+    if (!standard && !(documentSummary && customChanged)) continue;
     const TOle2Properties* read = PropertySetOrNone(documentSummary);
     TOle2Properties set = read ? *read : TOle2Properties();
     for (const TPropertyField& field : kFields) {
@@ -259,6 +410,9 @@ std::vector<uint8_t> TXlsFile::KeptStreamsForSave() const {
       if (text.empty()) set.Remove(id);
       else set.Set(id, {std::move(value)});
     }
+    if (documentSummary && customChanged)
+      set.SetOtherSet(TOle2Properties::kUserDefinedFormatId,
+                      properties.Custom.HasProperties() ? CustomPropertySet(properties.Custom) : std::vector<uint8_t>());
     streams.push_back({documentSummary ? kDocumentSummaryStream : kSummaryStream, false, set.Save(documentSummary)});
   }
   return streams.empty() ? keptOle2_ : RewriteOle2File(keptOle2_, streams, dropped);

@@ -16,6 +16,8 @@ const uint8_t TOle2Properties::kSummaryFormatId[16] = {0xE0, 0x85, 0x9F, 0xF2, 0
                                                        0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9};
 const uint8_t TOle2Properties::kDocumentSummaryFormatId[16] = {0x02, 0xD5, 0xCD, 0xD5, 0x9C, 0x2E, 0x1B, 0x10,
                                                                0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE};
+const uint8_t TOle2Properties::kUserDefinedFormatId[16] = {0x05, 0xD5, 0xCD, 0xD5, 0x9C, 0x2E, 0x1B, 0x10,
+                                                           0x93, 0x97, 0x08, 0x00, 0x2B, 0x2C, 0xF9, 0xAE};
 
 namespace {
 
@@ -214,6 +216,19 @@ class TSetWriter {
   }
   std::vector<uint8_t>& Bytes() { return bytes_; }
 
+  // The names of a dictionary in UTF-16: id, length in characters with the terminator, the
+  // characters, padded to four bytes.
+  void Dictionary(const std::vector<TOleProperty>& names) {
+    U32(uint32_t(names.size()));
+    for (const TOleProperty& name : names) {
+      U32(uint32_t(name.Integer));
+      U32(uint32_t(name.Text.size() + 1));
+      for (char16_t c : name.Text) U16(c);
+      U16(0);
+      Pad4();
+    }
+  }
+
   // The type and value of one property, each value padded to four bytes.
   void Value(const std::vector<TOleProperty>& values) {
     if (values.size() == 1) return Scalar(values[0]);
@@ -311,7 +326,17 @@ void TOle2Properties::Load(std::span<const uint8_t> stream, bool documentSummary
     otherSets_.emplace_back(sets[i].first, std::vector<uint8_t>(stream.begin() + std::ptrdiff_t(start),
                                                                 stream.begin() + std::ptrdiff_t(start + size)));
   }
-  const size_t setStart = sets[0].second;
+  ReadSet(stream, sets[0].second, documentSummary);
+}
+
+void TOle2Properties::LoadSet(std::span<const uint8_t> set) {
+  properties_.clear();
+  otherSets_.clear();
+  ReadSet(set, 0, false);
+}
+
+void TOle2Properties::ReadSet(std::span<const uint8_t> stream, size_t setStart, bool documentSummary) {
+  TPropertyCursor cursor(stream);
   cursor.MoveTo(setStart);
   cursor.U32();  // the set's size
   const uint32_t count = cursor.Count(8);
@@ -322,6 +347,15 @@ void TOle2Properties::Load(std::span<const uint8_t> stream, bool documentSummary
     entries.emplace_back(cursor.U32(), id);
   }
   std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // The dictionary's names are UTF-16 in a set of code page 1200, whichever of the two comes first.
+  bool wideNames = false;
+  for (const auto& [offset, id] : entries)
+    if (id == kCodePageId) {
+      TPropertyCursor codePage(stream);
+      codePage.MoveTo(setStart + size_t(offset));
+      const uint32_t type = codePage.U32();
+      wideNames = (type == 2 || type == 18) && codePage.U16() == kUtf16CodePage;
+    }
   TSetReader reader(cursor, setStart);
   for (const auto& [offset, id] : entries) {
     if (documentSummary && (id == 12 || id == 13)) continue;
@@ -334,12 +368,16 @@ void TOle2Properties::Load(std::span<const uint8_t> stream, bool documentSummary
         name.IsName = true;
         name.Kind = TOlePropertyKind::String;
         name.Integer = cursor.U32();
-        const uint32_t length = cursor.Count(1);
+        // The length counts characters with the terminator, which is not read.
+        const uint32_t length = cursor.Count(wideNames ? 2 : 1);
+        const size_t unit = wideNames ? 2 : 1;
         if (length > 1) {
-          name.Bytes = cursor.Bytes(length - 1);
+          name.Bytes = cursor.Bytes((length - 1) * unit);
           name.Unconverted = true;
-          cursor.Skip(1);
+          name.Wide = wideNames;
         }
+        cursor.Skip(std::min<size_t>(length, 1) * unit);
+        if (wideNames) cursor.Align4(setStart);
         values.push_back(std::move(name));
       }
     } else {
@@ -399,7 +437,7 @@ void TOle2Properties::Remove(uint32_t id) {
   std::erase_if(properties_, [id](const auto& entry) { return entry.first == id; });
 }
 
-std::vector<uint8_t> TOle2Properties::Save(bool documentSummary) const {
+std::vector<uint8_t> TOle2Properties::SaveSet() const {
   // The set: its size and count, the id and offset pairs, then the values. Every text is written
   // as UTF-16 whatever code page it was read in, so the code page becomes 1200.
   std::vector<std::pair<uint32_t, const std::vector<TOleProperty>*>> written;
@@ -409,6 +447,7 @@ std::vector<uint8_t> TOle2Properties::Save(bool documentSummary) const {
     codePage.Integer = kUtf16CodePage;
     return codePage;
   }()};
+  if (const std::vector<TOleProperty>& names = Values(kDictionaryId); !names.empty()) written.emplace_back(kDictionaryId, &names);
   written.emplace_back(kCodePageId, &kCodePage);
   for (const auto& [id, values] : properties_)
     if (id != kCodePageId && id != kDictionaryId && !values.empty() &&
@@ -427,12 +466,18 @@ std::vector<uint8_t> TOle2Properties::Save(bool documentSummary) const {
       set.U32(2);
       set.U16(kUtf16CodePage);
       set.Pad4();
+    } else if (written[i].first == kDictionaryId) {
+      set.Dictionary(*written[i].second);
     } else {
       set.Value(*written[i].second);
     }
   }
   PutUInt32At(set.Bytes(), 0, uint32_t(set.Bytes().size()));
+  return std::move(set.Bytes());
+}
 
+std::vector<uint8_t> TOle2Properties::Save(bool documentSummary) const {
+  const std::vector<uint8_t> set = SaveSet();
   TSetWriter stream;
   stream.U16(0xFFFE);
   stream.U16(0);
@@ -443,15 +488,31 @@ std::vector<uint8_t> TOle2Properties::Save(bool documentSummary) const {
   size_t offset = headerEnd;
   stream.Raw(documentSummary ? kDocumentSummaryFormatId : kSummaryFormatId, 16);
   stream.U32(uint32_t(offset));
-  offset += set.Bytes().size();
+  offset += set.size();
   for (const auto& [formatId, bytes] : otherSets_) {
     stream.Raw(formatId.data(), formatId.size());
     stream.U32(uint32_t(offset));
     offset += bytes.size();
   }
-  stream.Raw(set.Bytes().data(), set.Bytes().size());
+  stream.Raw(set.data(), set.size());
   for (const auto& other : otherSets_) stream.Raw(other.second.data(), other.second.size());
   return std::move(stream.Bytes());
+}
+
+const std::vector<uint8_t>* TOle2Properties::OtherSet(const uint8_t (&formatId)[16]) const {
+  for (const auto& [id, bytes] : otherSets_)
+    if (std::equal(id.begin(), id.end(), formatId, formatId + 16)) return &bytes;
+  return nullptr;
+}
+
+void TOle2Properties::SetOtherSet(const uint8_t (&formatId)[16], std::vector<uint8_t> set) {
+  for (auto it = otherSets_.begin(); it != otherSets_.end(); ++it)
+    if (std::equal(it->first.begin(), it->first.end(), formatId, formatId + 16)) {
+      if (set.empty()) otherSets_.erase(it);
+      else it->second = std::move(set);
+      return;
+    }
+  if (!set.empty()) otherSets_.emplace_back(std::vector<uint8_t>(formatId, formatId + 16), std::move(set));
 }
 
 }  // namespace Vexilo

@@ -1,7 +1,9 @@
 #pragma once
 // The property-set streams of a compound file ("\005SummaryInformation" and
 // "\005DocumentSummaryInformation"): the first set of a stream read into a list of property ids and
-// their values, and a set written back with the sets that followed it kept as they were read.
+// their values, and a set written back with the sets that followed it kept as they were read. The
+// set of user-defined (custom) properties that follows the document-summary set is read and written
+// as a set of its own, its dictionary (id 0) naming the properties.
 //
 // Every count and size the stream gives is checked against the bytes left before anything is
 // allocated; a stream that is not a property set, or whose counts cannot fit, is XlsErr 65.
@@ -38,10 +40,13 @@ class TOle2Properties {
   // The format ids of the two standard sets.
   static const uint8_t kSummaryFormatId[16];
   static const uint8_t kDocumentSummaryFormatId[16];
+  static const uint8_t kUserDefinedFormatId[16];
 
   // Replaces the list with the first set of the stream. In the document-summary set the heading
   // pairs and titles of parts (ids 12 and 13) are not read.
   void Load(std::span<const uint8_t> stream, bool documentSummary);
+  // Replaces the list with one set given by its bytes (its offsets counted from their start).
+  void LoadSet(std::span<const uint8_t> set);
 
   // The values of an id; empty when the set has none.
   const std::vector<TOleProperty>& Values(uint32_t id) const;
@@ -56,8 +61,17 @@ class TOle2Properties {
   // The stream of this set (code page 1200, strings as UTF-16), followed by the sets that followed
   // the read one.
   std::vector<uint8_t> Save(bool documentSummary) const;
+  // This set's bytes alone: its code page 1200, its dictionary (the names of id 0) when it has one.
+  std::vector<uint8_t> SaveSet() const;
+
+  // The bytes of a set that followed the read one, by its format id (nullptr when there is none);
+  // setting empty bytes removes it, new bytes are added after the others.
+  const std::vector<uint8_t>* OtherSet(const uint8_t (&formatId)[16]) const;
+  void SetOtherSet(const uint8_t (&formatId)[16], std::vector<uint8_t> set);
 
  private:
+  void ReadSet(std::span<const uint8_t> stream, size_t setStart, bool documentSummary);
+
   std::vector<std::pair<uint32_t, std::vector<TOleProperty>>> properties_;
   // The sets after the first: format id and the set's bytes, as read.
   std::vector<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>> otherSets_;

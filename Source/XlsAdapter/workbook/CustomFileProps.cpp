@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/errors/XlsErrors.h"
 #include "Core/text/OrdinalStringComparer.h"
 
 namespace Vexilo {
@@ -44,6 +45,28 @@ std::vector<const TDocumentCustomProperty*> TCustomFileProps::SortedByPropertyId
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const TDocumentCustomProperty* a, const TDocumentCustomProperty* b) { return a->PropertyId < b->PropertyId; });
   return sorted;
+}
+
+std::vector<const TDocumentCustomProperty*> TCustomFileProps::SortedForSave() const {
+  std::vector<const TDocumentCustomProperty*> sorted = SortedByPropertyId();
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    const TDocumentCustomProperty& property = *sorted[i];
+    if (property.PropertyId < 2) RaiseXlsError(XlsErr::InvalidCustomPropertyId, {property.PropertyId, property.Name});
+    if (i > 0 && sorted[i - 1]->PropertyId == property.PropertyId)
+      RaiseXlsError(XlsErr::DuplicateCustomPropertyId, {property.PropertyId});
+  }
+  return sorted;
+}
+
+bool TCustomFileProps::SameAs(const TCustomFileProps& other) const {
+  if (properties_.size() != other.properties_.size()) return false;
+  for (const TDocumentCustomProperty& held : properties_) {
+    const TDocumentCustomProperty* same = other.Find(held.Name);
+    if (!same || same->Name != held.Name || same->PropertyId != held.PropertyId || same->Type != held.Type ||
+        same->Value != held.Value || same->LinkTarget != held.LinkTarget || same->TypeName != held.TypeName)
+      return false;
+  }
+  return true;
 }
 
 }  // namespace Vexilo

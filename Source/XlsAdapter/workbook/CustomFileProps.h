@@ -26,6 +26,11 @@ class TCustomFileProps {
   bool HasProperties() const { return !properties_.empty(); }
   // The properties by ascending property id (equal ids in the order they were added).
   std::vector<const TDocumentCustomProperty*> SortedByPropertyId() const;
+  // The same, for writing them: an id below 2 is XlsErr 89 (0 and 1 are the dictionary and the code
+  // page of a property set), an id held twice XlsErr 88.
+  std::vector<const TDocumentCustomProperty*> SortedForSave() const;
+  // The same properties (names, ids, types, values and links), whatever their order.
+  bool SameAs(const TCustomFileProps& other) const;
 
  private:
   void Put(TDocumentCustomProperty property);

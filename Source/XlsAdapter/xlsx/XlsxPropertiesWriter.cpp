@@ -147,17 +147,8 @@ void TXlsxRecordWriter::WriteAppPropertiesPart() {
 }
 
 void TXlsxRecordWriter::WriteCustomPropertiesPart() {
-  const std::vector<const TDocumentCustomProperty*> custom = Globals().PackageProperties.Custom.SortedByPropertyId();
+  const std::vector<const TDocumentCustomProperty*> custom = Globals().PackageProperties.Custom.SortedForSave();
   if (custom.empty()) return;
-  // Property ids 0 and 1 are the dictionary and the code page of a property set; every property
-  // needs an id of its own.
-  for (size_t i = 0; i < custom.size(); ++i) {
-    const TDocumentCustomProperty& property = *custom[i];
-    if (property.PropertyId < 2)
-      RaiseXlsError(XlsErr::InvalidCustomPropertyId, {property.PropertyId, property.Name});
-    if (i > 0 && custom[i - 1]->PropertyId == property.PropertyId)
-      RaiseXlsError(XlsErr::DuplicateCustomPropertyId, {property.PropertyId});
-  }
   writer_.CreatePart(u"/docProps/custom.xml", u"application/vnd.openxmlformats-officedocument.custom-properties+xml");
   writer_.AddRelationshipToCurrentN(u"", std::u16string(kRelationshipTypeBase) + u"custom-properties", 4);
   writer_.WriteStartDocumentNs("Properties", "", kCustomNamespace);

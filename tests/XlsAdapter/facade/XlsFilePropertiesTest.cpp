@@ -298,5 +298,169 @@ TEST(XlsFileProperties, ACreationDateIsWrittenWhenPreserved) {
   EXPECT_EQ(RunPython(folder.File("again.xlsx"), created), RunPython(fixture, created));
 }
 
+// The user-defined set of a .xls as the test reads it from the stream olefile gives: one line
+// "id name type value" per named property, by id, the dictionary's names in the set's code page
+// (UTF-16 padded to four bytes under 1200); link targets as "link id target"; "none" without the set.
+std::string UserDefinedSet(const std::string& path) {
+  return RunPython(path, R"(import olefile, struct, datetime
+ole = olefile.OleFileIO(sys.argv[1])
+if not ole.exists('\x05DocumentSummaryInformation'): print('none'); sys.exit()
+d = ole.openstream('\x05DocumentSummaryInformation').read()
+start = None
+for i in range(struct.unpack_from('<I', d, 24)[0]):
+    if d[28 + 20 * i:44 + 20 * i].hex() == '05d5cdd59c2e1b10939708002b2cf9ae': start = struct.unpack_from('<I', d, 44 + 20 * i)[0]
+if start is None: print('none'); sys.exit()
+s = d[start:]
+offsets = {}
+for j in range(struct.unpack_from('<I', s, 4)[0]):
+    pid, offset = struct.unpack_from('<II', s, 8 + 8 * j)
+    offsets[pid] = offset
+def value(o):
+    t = struct.unpack_from('<I', s, o)[0]
+    if t == 2: return t, struct.unpack_from('<h', s, o + 4)[0]
+    if t == 3: return t, struct.unpack_from('<i', s, o + 4)[0]
+    if t == 5: return t, repr(struct.unpack_from('<d', s, o + 4)[0])
+    if t == 11: return t, struct.unpack_from('<H', s, o + 4)[0] != 0
+    if t == 20: return t, struct.unpack_from('<q', s, o + 4)[0]
+    if t == 30:
+        n = struct.unpack_from('<I', s, o + 4)[0]
+        return t, s[o + 8:o + 8 + n].rstrip(b'\0').decode('cp%d' % codepage)
+    if t == 31:
+        n = struct.unpack_from('<I', s, o + 4)[0]
+        return t, s[o + 8:o + 8 + 2 * n].decode('utf-16-le').rstrip('\0')
+    if t == 64:
+        ft = struct.unpack_from('<q', s, o + 4)[0]
+        return t, (datetime.datetime(1601, 1, 1) + datetime.timedelta(microseconds=ft // 10)).isoformat()
+    return t, '?'
+codepage = value(offsets[1])[1] % 65536
+o = offsets[0] + 4
+names = {}
+for _ in range(struct.unpack_from('<I', s, offsets[0])[0]):
+    pid, n = struct.unpack_from('<II', s, o)
+    o += 8
+    if codepage == 1200:
+        names[pid] = s[o:o + 2 * n].decode('utf-16-le').rstrip('\0')
+        o += 2 * n + (-(2 * n)) % 4
+    else:
+        names[pid] = s[o:o + n].rstrip(b'\0').decode('cp%d' % codepage)
+        o += n
+for pid in sorted(names):
+    print(pid, names[pid], *value(offsets[pid]))
+for pid in sorted(offsets):
+    if pid & 0x01000000: print('link', pid & 0xFFFFFF, value(offsets[pid])[1])
+)");
+}
+
+// The custom properties gnumeric reads from a workbook, as "name = value" lines in the order it
+// writes them into the .xlsx it makes (its own "gsf:" and "msole:" entries left out).
+std::string GnumericCustomProperties(const std::string& path, const std::string& folder) {
+  const std::string converted = folder + "/gnumeric.xlsx";
+  std::remove(converted.c_str());
+  if (std::system(("ssconvert '" + path + "' '" + converted + "' >/dev/null 2>&1").c_str()) != 0) return "ERROR";
+  return RunPython(converted, R"(import zipfile, xml.etree.ElementTree as ET
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('docProps/custom.xml'))
+for p in root:
+    if not p.get('name').startswith(('gsf:', 'msole:')): print(p.get('name'), '=', p[0].text))");
+}
+
+std::string EngineCustomProperties(const TXlsFile& file) {
+  std::string lines;
+  for (const std::u16string& name : file.GetCustomDocumentPropertyNames()) {
+    const TDocumentCustomProperty property = file.GetCustomDocumentProperty(name);
+    lines += std::to_string(property.PropertyId) + " " + ToUtf8(name) + " " + std::to_string(int32_t(property.Type)) +
+             " " + ToUtf8(property.TypeName) + " " + ToUtf8(property.Value) + " " + ToUtf8(property.LinkTarget) + "\n";
+  }
+  return lines;
+}
+
+TEST(XlsFileProperties, CustomPropertiesReachABinarySaveAndAreReadFromIt) {
+  TTempFolder folder;
+  TXlsFile file(true);
+  file.NewFile(1, 1);
+  using enum TDocumentCustomPropertyType;
+  file.SetCustomDocumentProperty(u"Kontrollis", Text, u"Ülle Õunapuu", 7);
+  file.SetCustomDocumentProperty(u"Summa", Double, u"12.5", 3);
+  file.SetCustomDocumentProperty(u"Lehti", Int32, u"-7", 4);
+  file.SetCustomDocumentProperty(u"Valmis", Boolean, u"true", 5);
+  file.SetCustomDocumentProperty(u"Tähtaeg", DateTime, u"2024-01-31T08:05:09Z", 6);
+  file.SetCustomDocumentProperty(u"Märkus", Double, u"not a number", 8);  // written as the text it is
+  file.SaveFile(FromUtf8(folder.File("c.xls")), TFileFormats::Automatic);
+  const std::string expected =
+      "3 Summa 5 12.5\n4 Lehti 3 -7\n5 Valmis 11 True\n6 Tähtaeg 64 2024-01-31T08:05:09\n7 Kontrollis 31 Ülle Õunapuu\n"
+      "8 Märkus 31 not a number\n";
+  EXPECT_EQ(UserDefinedSet(folder.File("c.xls")), expected);
+  EXPECT_EQ(GnumericCustomProperties(folder.File("c.xls"), folder.File("")),
+            "Kontrollis = Ülle Õunapuu\nLehti = -7\nMärkus = not a number\nSumma = 12.5\nTähtaeg = 2024-01-31T08:05:09Z\n"
+            "Valmis = true\n");
+
+  // Opened again they are the workbook's custom properties; a save without changes keeps the set.
+  TXlsFile again(true);
+  again.OpenFile(FromUtf8(folder.File("c.xls")), TFileFormats::Automatic);
+  EXPECT_EQ(EngineCustomProperties(again),
+            "3 Summa 1  12.5 \n4 Lehti 2  -7 \n5 Valmis 3  true \n6 Tähtaeg 4  2024-01-31T08:05:09Z \n"
+            "7 Kontrollis 0  Ülle Õunapuu \n8 Märkus 0  not a number \n");
+  again.SetDocumentProperty(2, u"Pealkiri");
+  again.SaveFile(FromUtf8(folder.File("d.xls")), TFileFormats::Automatic);
+  EXPECT_EQ(UserDefinedSet(folder.File("d.xls")), expected);
+
+  // Through a package and back, with a link target and a 64-bit integer of another value type.
+  again.SetCustomDocumentProperty(u"Lehti", Text, u"", 0);
+  again.SetCustomDocumentProperty(u"Viide", Text, u"B2", 9);
+  again.SaveFile(FromUtf8(folder.File("e.xlsx")), TFileFormats::Automatic);
+  TXlsFile package(true);
+  package.OpenFile(FromUtf8(folder.File("e.xlsx")), TFileFormats::Automatic);
+  package.SaveFile(FromUtf8(folder.File("e.xls")), TFileFormats::Automatic);
+  EXPECT_EQ(UserDefinedSet(folder.File("e.xls")),
+            "3 Summa 5 12.5\n5 Valmis 11 True\n6 Tähtaeg 64 2024-01-31T08:05:09\n7 Kontrollis 31 Ülle Õunapuu\n"
+            "8 Märkus 31 not a number\n9 Viide 31 B2\n");
+  EXPECT_EQ(EngineErrorOf([&] { package.SetCustomDocumentProperty(u"Summa", Text, u"x", 9); }), "none");
+  EXPECT_EQ(EngineErrorOf([&] { package.SaveFile(FromUtf8(folder.File("f.xls")), TFileFormats::Automatic); }), "Xls 88");
+  package.SetCustomDocumentProperty(u"Summa", Text, u"x", 1);
+  EXPECT_EQ(EngineErrorOf([&] { package.SaveFile(FromUtf8(folder.File("f.xls")), TFileFormats::Automatic); }), "Xls 89");
+  package.SetCustomDocumentProperty(u"Summa", Text, u"", 1);
+  package.SetCustomDocumentProperty(u"Kontrollis", Text, u"", 1);
+  package.SetCustomDocumentProperty(u"Valmis", Text, u"", 1);
+  package.SetCustomDocumentProperty(u"Tähtaeg", Text, u"", 1);
+  package.SetCustomDocumentProperty(u"Märkus", Text, u"", 1);
+  package.SetCustomDocumentProperty(u"Viide", Text, u"", 1);
+  package.SaveFile(FromUtf8(folder.File("g.xls")), TFileFormats::Automatic);
+  EXPECT_EQ(UserDefinedSet(folder.File("g.xls")), "none\n");
+}
+
+TEST(XlsFileProperties, CustomPropertiesOfBinaryFilesReadAsGnumericReadsThem) {
+  TTempFolder folder;
+  // Code page 1252 with texts, a date, Booleans and a number; code page 1200 with UTF-16 names
+  // padded to four bytes.
+  const struct {
+    const char* Name;
+    std::string Engine;
+  } cases[] = {
+      {"msoffcrypto/decrypted-xor_password_123456789012345_plain.xls",
+       "2 Checked by 0  Female Body Inspector \n3 Date completed 4  1970-01-01T04:00:00Z \n"
+       "4 Destination 3  true \n5 Editor 3  false \n6 Group 1  1.23456789012345e+69 \n"},
+      {"xlrd/invalid_formula.xls",
+       "2 ICV 0  859A7B7E04EF4229AD7228AD53E5E8B4_13 \n3 KSOProductBuildVer 0  2052-12.1.0.17900 \n"
+       "4 KSOReadingLayout 3  true \n"},
+  };
+  for (const auto& c : cases) {
+    TXlsFile file(true);
+    file.OpenFile(FromUtf8(RealFixture(c.Name)), TFileFormats::Automatic);
+    EXPECT_EQ(EngineCustomProperties(file), c.Engine) << c.Name;
+    const std::string gnumeric = GnumericCustomProperties(RealFixture(c.Name), folder.File(""));
+    for (const std::u16string& name : file.GetCustomDocumentPropertyNames())
+      EXPECT_NE(gnumeric.find(ToUtf8(name) + " = " + ToUtf8(file.GetCustomDocumentProperty(name).Value) + "\n"),
+                std::string::npos)
+          << gnumeric;
+
+    // Changing one rewrites the set with the others as they were.
+    file.SetCustomDocumentProperty(u"Added", TDocumentCustomPropertyType::Int32, u"42", 40);
+    file.SaveFile(FromUtf8(folder.File("changed.xls")), TFileFormats::Automatic);
+    TXlsFile again(true);
+    again.OpenFile(FromUtf8(folder.File("changed.xls")), TFileFormats::Automatic);
+    EXPECT_EQ(EngineCustomProperties(again), c.Engine + "40 Added 2  42 \n") << c.Name;
+    EXPECT_NE(GnumericCustomProperties(folder.File("changed.xls"), folder.File("")).find("Added = 42\n"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace Vexilo

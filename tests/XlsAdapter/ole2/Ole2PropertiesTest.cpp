@@ -257,5 +257,96 @@ TEST(Ole2Properties, ASavedSetReadsBackInTheEngineAndInOlefile) {
                   "2 05d5cdd59c2e1b10939708002b2cf9ae 10000000010000000500000010000000\n");
 }
 
+// A set alone (as the user-defined set of custom properties follows the document-summary set): its
+// dictionary names in the set's code page, or UTF-16 with each entry padded to four bytes under
+// code page 1200, whichever of the code page and the dictionary comes first.
+TBytesList OneSet(const std::vector<std::pair<uint32_t, TBytesList>>& properties) {
+  TBytesList stream = PropertyStream(properties);
+  TBytesList set(stream.begin() + 48, stream.end());
+  PutUInt32At(set, 0, uint32_t(set.size()));
+  return set;
+}
+
+TBytesList WideName(uint32_t id, const std::u16string& name) {
+  TBytesList bytes = Join({Int32(id), Int32(uint32_t(name.size() + 1))});
+  for (char16_t c : name) Put16(bytes, c);
+  Put16(bytes, 0);
+  Pad(bytes);
+  return bytes;
+}
+
+TBytesList NarrowName(uint32_t id, const std::string& name) {
+  TBytesList bytes = Join({Int32(id), Int32(uint32_t(name.size() + 1))});
+  bytes.insert(bytes.end(), name.begin(), name.end());
+  bytes.push_back(0);
+  return bytes;
+}
+
+std::string Names(const TOle2Properties& set) {
+  std::string names;
+  for (const TOleProperty& name : set.Values(0)) names += std::to_string(name.Integer) + "=" + ToUtf8(name.Text) + " ";
+  return names;
+}
+
+TEST(Ole2Properties, DictionariesNameThePropertiesOfASet) {
+  const struct {
+    const char* Case;
+    TBytesList Set;
+    std::string Names;
+  } cases[] = {
+      {"UTF-16, the dictionary before the code page",
+       OneSet({{0, Join({Int32(3), WideName(2, u"ICV"), WideName(3, u"Tähtaeg"), WideName(4, u"ab")})},
+               {1, Typed(2, Int16(1200))},
+               {2, Typed(31, Join({Int32(2), {'x', 0, 0, 0}}))}}),
+       "2=ICV 3=Tähtaeg 4=ab "},
+      {"code page 1252 after the dictionary, names unpadded",
+       OneSet({{1, Typed(2, Int16(1252))},
+               {0, Join({Int32(2), NarrowName(7, "M\xe4rkus"), NarrowName(9, "Ab"), {0, 0, 0}})}}),
+       "7=Märkus 9=Ab "},
+      {"a name of length 1 is empty", OneSet({{0, Join({Int32(1), NarrowName(5, ""), {0, 0, 0}})}}), "5= "},
+  };
+  for (const auto& c : cases) {
+    TOle2Properties set;
+    set.LoadSet(c.Set);
+    EXPECT_EQ(Names(set), c.Names) << c.Case;
+    // Written back in UTF-16 under code page 1200, the names read again.
+    TOle2Properties again;
+    again.LoadSet(set.SaveSet());
+    EXPECT_EQ(Names(again), c.Names) << c.Case;
+    EXPECT_EQ(Text(again, 1), "1200") << c.Case;
+  }
+  // A dictionary longer than the set is no property set.
+  const TBytesList cut = OneSet({{0, Join({Int32(1), Int32(7), Int32(1000)})}});
+  try {
+    TOle2Properties().LoadSet(cut);
+    ADD_FAILURE() << "a cut dictionary was read";
+  } catch (const EVexiloXlsAdapterException& e) {
+    EXPECT_EQ(e.ErrorCode(), 65);
+  }
+}
+
+TEST(Ole2Properties, TheSetsAfterTheFirstAreReplacedAddedAndRemovedByFormatId) {
+  TOle2Properties set;
+  set.Load(PropertyStream({{2, Typed(30, Narrow("title"))}}), true);
+  EXPECT_EQ(set.OtherSet(TOle2Properties::kUserDefinedFormatId), nullptr);
+  const TBytesList user =
+      OneSet({{0, Join({Int32(1), WideName(2, u"Name")})}, {1, Typed(2, Int16(1200))}, {2, Typed(3, Int32(5))}});
+  set.SetOtherSet(TOle2Properties::kUserDefinedFormatId, user);
+  TOle2Properties back;
+  back.Load(set.Save(true), true);
+  ASSERT_NE(back.OtherSet(TOle2Properties::kUserDefinedFormatId), nullptr);
+  EXPECT_EQ(*back.OtherSet(TOle2Properties::kUserDefinedFormatId), user);
+  TOle2Properties custom;
+  custom.LoadSet(*back.OtherSet(TOle2Properties::kUserDefinedFormatId));
+  EXPECT_EQ(Names(custom), "2=Name ");
+  EXPECT_EQ(Text(custom, 2), "5");
+
+  back.SetOtherSet(TOle2Properties::kUserDefinedFormatId, {});
+  TOle2Properties none;
+  none.Load(back.Save(true), true);
+  EXPECT_EQ(none.OtherSet(TOle2Properties::kUserDefinedFormatId), nullptr);
+  EXPECT_EQ(Text(none, 2), "title");
+}
+
 }  // namespace
 }  // namespace Vexilo
