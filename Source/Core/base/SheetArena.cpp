@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -17,10 +18,9 @@ namespace Vexilo {
 
 namespace {
 
-constexpr size_t kBlockSize = 64 * 1024;
-constexpr size_t kAlignment = 16;  // what operator new promises
-// Each object is preceded by the block it lies in (nullptr for one of its own on the heap).
-constexpr size_t kHeaderSize = sizeof(void*);
+constexpr int kBlockShift = 16;
+constexpr size_t kBlockSize = size_t(1) << kBlockShift;  // also the alignment of a block
+constexpr size_t kGrain = 8;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr size_t kRedZone = 16;  // poisoned room after each object, so that overruns are seen
 #else
@@ -29,12 +29,60 @@ constexpr size_t kRedZone = 0;
 
 thread_local TSheetArenaScope* t_scope = nullptr;
 
-constexpr size_t AlignUp(size_t value) { return (value + kAlignment - 1) & ~(kAlignment - 1); }
+constexpr size_t AlignUp(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
-// The room an object of the size takes in a block, header and red zone included.
-constexpr size_t RoomOf(size_t size) { return AlignUp(size + kRedZone + kHeaderSize); }
+// The room an object of the size takes in a block, red zone included.
+constexpr size_t RoomOf(size_t size) { return AlignUp(size + kRedZone, kGrain); }
 
 void*& LinkOf(void* room) { return *static_cast<void**>(room); }
+
+// Which 64 KiB stretches of the address space are blocks: one bit per stretch, in leaves of 2^16
+// bits (8 KiB, made when first needed and kept) under a root of 2^16 leaves, which covers the
+// 48-bit addresses a process is given. A delete asks it without touching memory outside its object.
+constexpr int kLeafShift = 16;
+constexpr uintptr_t kAddressLimit = uintptr_t(1) << (kBlockShift + kLeafShift + 16);
+std::atomic<std::atomic<uint64_t>*> g_blockMap[size_t(1) << 16];
+
+std::atomic<uint64_t>& MapWordOf(uintptr_t address, std::atomic<uint64_t>* leaf) {
+  return leaf[((address >> kBlockShift) & ((uintptr_t(1) << kLeafShift) - 1)) / 64];
+}
+uint64_t MapBitOf(uintptr_t address) { return uint64_t(1) << ((address >> kBlockShift) % 64); }
+
+// Marks the block's stretch; false when its address lies beyond what the map covers.
+bool MapBlock(const void* block) {
+  const auto address = reinterpret_cast<uintptr_t>(block);
+  if (address >= kAddressLimit) return false;
+  std::atomic<std::atomic<uint64_t>*>& root = g_blockMap[address >> (kBlockShift + kLeafShift)];
+  std::atomic<uint64_t>* leaf = root.load(std::memory_order_acquire);
+  if (leaf == nullptr) {
+    constexpr size_t kWords = (size_t(1) << kLeafShift) / 64;
+    auto* made = static_cast<std::atomic<uint64_t>*>(std::calloc(kWords, sizeof(uint64_t)));
+    if (made == nullptr) return false;
+    if (root.compare_exchange_strong(leaf, made, std::memory_order_acq_rel)) {
+      leaf = made;
+    } else {
+      std::free(made);  // another thread made the leaf first
+    }
+  }
+  MapWordOf(address, leaf).fetch_or(MapBitOf(address), std::memory_order_release);
+  return true;
+}
+
+void UnmapBlock(const void* block) {
+  const auto address = reinterpret_cast<uintptr_t>(block);
+  std::atomic<uint64_t>* leaf = g_blockMap[address >> (kBlockShift + kLeafShift)].load(std::memory_order_acquire);
+  MapWordOf(address, leaf).fetch_and(~MapBitOf(address), std::memory_order_release);
+}
+
+// The block the object lies in, or nullptr for an object of its own on the heap.
+TSheetArenaScope::TBlock* BlockOf(const void* object) {
+  const auto address = reinterpret_cast<uintptr_t>(object);
+  if (address >= kAddressLimit) return nullptr;
+  std::atomic<uint64_t>* leaf = g_blockMap[address >> (kBlockShift + kLeafShift)].load(std::memory_order_acquire);
+  if (leaf == nullptr || (MapWordOf(address, leaf).load(std::memory_order_acquire) & MapBitOf(address)) == 0)
+    return nullptr;
+  return reinterpret_cast<TSheetArenaScope::TBlock*>(address & ~(kBlockSize - 1));
+}
 
 }  // namespace
 
@@ -44,17 +92,14 @@ struct TSheetArenaScope::TBlock {
 
 namespace {
 
-constexpr size_t kFirstObject = AlignUp(sizeof(TSheetArenaScope::TBlock) + kHeaderSize);
-
-TSheetArenaScope::TBlock*& HeaderOf(void* object) {
-  return *reinterpret_cast<TSheetArenaScope::TBlock**>(static_cast<char*>(object) - kHeaderSize);
-}
+constexpr size_t kFirstObject = AlignUp(sizeof(TSheetArenaScope::TBlock), 16);
 
 void Release(TSheetArenaScope::TBlock* block) noexcept {
   if (block->Count.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  UnmapBlock(block);
   block->~TBlock();
   VEXILO_ARENA_UNPOISON(block, kBlockSize);
-  ::operator delete(static_cast<void*>(block));
+  ::operator delete(static_cast<void*>(block), std::align_val_t(kBlockSize));
 }
 
 }  // namespace
@@ -63,63 +108,69 @@ TSheetArenaScope::TSheetArenaScope() : outer_(t_scope) { t_scope = this; }
 
 TSheetArenaScope::~TSheetArenaScope() {
   t_scope = outer_;
-  for (void* room : freeRooms_) {
-    while (room != nullptr) {
-      void* next = LinkOf(room);
-      Release(HeaderOf(room));
-      room = next;
+  for (auto& rooms : freeRooms_) {
+    for (void* room : rooms) {
+      while (room != nullptr) {
+        void* next = LinkOf(room);
+        Release(BlockOf(room));
+        room = next;
+      }
     }
   }
   if (block_) Release(block_);
 }
 
-void TSheetArenaScope::StartBlock() {
-  auto* memory = static_cast<char*>(::operator new(kBlockSize));
+bool TSheetArenaScope::StartBlock() {
+  void* memory = ::operator new(kBlockSize, std::align_val_t(kBlockSize));
+  if (!MapBlock(memory)) {
+    ::operator delete(memory, std::align_val_t(kBlockSize));
+    return false;
+  }
   TBlock* block = new (memory) TBlock();
   if (block_) Release(block_);
   block_ = block;
-  next_ = memory + kFirstObject;
-  end_ = memory + kBlockSize;
-  VEXILO_ARENA_POISON(memory + sizeof(TBlock), kBlockSize - sizeof(TBlock));
+  next_ = static_cast<char*>(memory) + kFirstObject;
+  end_ = static_cast<char*>(memory) + kBlockSize;
+  VEXILO_ARENA_POISON(next_, size_t(end_ - next_));
+  return true;
 }
 
-void* SheetArenaNew(size_t size) {
+void* SheetArenaNew(size_t size, size_t alignment) {
   TSheetArenaScope* scope = t_scope;
-  if (scope == nullptr || size > TSheetArenaScope::kLargestInBlock) {
-    // Its own heap allocation, with the header where the block would be.
-    auto* memory = static_cast<char*>(::operator new(kAlignment + size));
-    void* object = memory + kAlignment;
-    HeaderOf(object) = nullptr;
-    return object;
-  }
+  if (scope == nullptr || size > TSheetArenaScope::kLargestInBlock) return ::operator new(size);
   const size_t room = RoomOf(size);
-  void*& freed = scope->freeRooms_[room / kAlignment];
-  if (freed != nullptr) {
-    // A freed room of this size; its header still names its block, whose count it kept.
-    void* object = freed;
-    freed = LinkOf(object);
+  const bool wide = alignment > kGrain;
+  void** freed = &scope->freeRooms_[1][room / kGrain];
+  if (!wide && *freed == nullptr) freed = &scope->freeRooms_[0][room / kGrain];
+  if (*freed != nullptr) {
+    // A freed room of this size; its block still holds its count.
+    void* object = *freed;
+    *freed = LinkOf(object);
     VEXILO_ARENA_UNPOISON(object, size);
     return object;
   }
-  if (scope->block_ == nullptr || size_t(scope->end_ - scope->next_) < room) scope->StartBlock();
-  void* object = scope->next_;
-  scope->next_ += room;
-  VEXILO_ARENA_UNPOISON(static_cast<char*>(object) - kHeaderSize, kHeaderSize + size);
-  HeaderOf(object) = scope->block_;
+  char* at = wide ? reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(scope->next_), 16)) : scope->next_;
+  if (scope->block_ == nullptr || at > scope->end_ || size_t(scope->end_ - at) < room) {
+    if (!scope->StartBlock()) return ::operator new(size);
+    at = scope->next_;
+  }
+  scope->next_ = at + room;
+  VEXILO_ARENA_UNPOISON(at, size);
   scope->block_->Count.fetch_add(1, std::memory_order_relaxed);
-  return object;
+  return at;
 }
 
 void SheetArenaDelete(void* object, size_t size) noexcept {
   if (object == nullptr) return;
-  TSheetArenaScope::TBlock* block = HeaderOf(object);
+  TSheetArenaScope::TBlock* block = BlockOf(object);
   if (block == nullptr) {
-    ::operator delete(static_cast<char*>(object) - kAlignment);
+    ::operator delete(object);
     return;
   }
   if (TSheetArenaScope* scope = t_scope) {
     // A load goes on on this thread: the room takes its next object of the size.
-    void*& freed = scope->freeRooms_[RoomOf(size) / kAlignment];
+    const bool wide = reinterpret_cast<uintptr_t>(object) % 16 == 0;
+    void*& freed = scope->freeRooms_[wide ? 1 : 0][RoomOf(size) / kGrain];
     LinkOf(object) = freed;
     freed = object;
     if (size > sizeof(void*)) VEXILO_ARENA_POISON(static_cast<char*>(object) + sizeof(void*), size - sizeof(void*));

@@ -6,18 +6,24 @@
 // heap's bookkeeping. Outside a scope each object is a heap allocation of its own. Either way an
 // object is freed by the delete of its class, whenever and on whichever thread, and a block lives
 // exactly as long as one of its objects does.
+//
+// Objects carry no header: blocks lie on 64 KiB boundaries, and a map of the address space tells
+// whether an object lies in one. A class whose objects need no more than 8-byte alignment (no long
+// double, no over-aligned member) asks for 8 and is laid without the padding to 16 bytes.
 
 #include <cstddef>
 
 namespace Vexilo {
 
 // The operator new and delete of the classes that take part (one line each in the class).
-void* SheetArenaNew(size_t size);
+// alignment: 16 (what operator new promises) or 8.
+void* SheetArenaNew(size_t size, size_t alignment = 16);
 void SheetArenaDelete(void* object, size_t size) noexcept;
 
 // The objects this thread makes while the scope lives come from its blocks, and the room of one
-// freed meanwhile takes the next object of its size (a load frees its temporary objects as it goes).
-// Scopes nest: an inner one has blocks of its own and the outer one goes on when it ends.
+// freed meanwhile takes the next object of its size and alignment (a load frees its temporary
+// objects as it goes). Scopes nest: an inner one has blocks of its own and the outer one goes on
+// when it ends.
 class TSheetArenaScope {
  public:
   TSheetArenaScope();
@@ -28,19 +34,19 @@ class TSheetArenaScope {
   struct TBlock;
 
  private:
-  friend void* SheetArenaNew(size_t size);
+  friend void* SheetArenaNew(size_t size, size_t alignment);
   friend void SheetArenaDelete(void* object, size_t size) noexcept;
   static constexpr size_t kLargestInBlock = 1024;  // larger objects are heap allocations of their own
-  static constexpr size_t kRoomSizes = kLargestInBlock / 16 + 3;
+  static constexpr size_t kRoomSizes = kLargestInBlock / 8 + 5;
 
-  void StartBlock();
+  bool StartBlock();
 
   TBlock* block_ = nullptr;  // where objects are laid now; the scope holds one count of it
   char* next_ = nullptr;
   char* end_ = nullptr;
-  // Freed rooms by size (in 16 bytes), linked through their first word; each still holds a count
-  // of its block.
-  void* freeRooms_[kRoomSizes] = {};
+  // Freed rooms by size (in 8 bytes), those on 16-byte boundaries apart from the others, linked
+  // through their first word; each still holds a count of its block.
+  void* freeRooms_[2][kRoomSizes] = {};
   TSheetArenaScope* outer_;
 };
 

@@ -1,5 +1,6 @@
 #include "Core/formula/DataToken.h"
 
+#include <new>
 #include <typeinfo>
 
 #include "Core/errors/CoreErrors.h"
@@ -23,6 +24,19 @@ bool TDataToken::SameToken(const TBaseParsedToken* other) const {
   const TFormulaValue& theirs = static_cast<const TDataToken*>(other)->value_;
   if (!theirs.IsEmpty()) return theirs.Equals(value_);
   return value_.IsEmpty();
+}
+
+TTokenPtr TIntDataToken::Make(int32_t value) {
+  if (value < 0 || value >= kSharedCount) return TTokenPtr(new TIntDataToken(value));
+  // Made together at first use, in storage of their own (never in a sheet's arena), and kept for
+  // the life of the process.
+  alignas(TIntDataToken) static unsigned char storage[kSharedCount][sizeof(TIntDataToken)];
+  static const bool made = [] {
+    for (int32_t v = 0; v < kSharedCount; ++v) (::new (storage[v]) TIntDataToken(v))->shared_ = true;
+    return true;
+  }();
+  (void)made;
+  return TTokenPtr(std::launder(reinterpret_cast<TIntDataToken*>(storage[value])));
 }
 
 TStrDataToken::TStrDataToken(std::u16string text, bool check, std::u16string_view formulaText)

@@ -24,16 +24,24 @@ class TDataToken : public TBaseParsedToken {
                    TFormulaValue& result) override;
   TTokenPtr CloneIfMutable() const override { return Clone(); }
   bool SameToken(const TBaseParsedToken* other) const override;
+  // One of the process-wide instances that lists share and never free.
+  bool IsShared() const override { return shared_; }
 
  protected:
+  bool shared_ = false;  // lies in the base's padding
   TFormulaValue value_;
 };
 
 class TIntDataToken : public TDataToken {
  public:
   explicit TIntDataToken(int32_t value) : TDataToken(TFormulaValue::FromInt64(value)) {}
+  // The token of a whole number: for the small ones formulas use most (below kSharedCount) one
+  // shared instance each, which never changes, so that a sheet of formulas does not hold a token
+  // of its own for every "*2" or ",0)".
+  static constexpr int32_t kSharedCount = 1024;
+  static TTokenPtr Make(int32_t value);
   double AsInteger() const { return value_.AsNumber(); }
-  TTokenPtr Clone() const override { return TTokenPtr(new TIntDataToken(int32_t(AsInteger()))); }
+  TTokenPtr Clone() const override { return Make(int32_t(AsInteger())); }
   int32_t GetTokenId() const override { return 30; }
 };
 

@@ -198,7 +198,7 @@ void TBiff8Reader::ReadToken() {
       return Add(TTokenPtr(new TBoolDataToken(tokens_.Byte(at + 1) == 1)));
     case 0x1E:
       position_ += 2;
-      return Add(TTokenPtr(new TIntDataToken(tokens_.Word(at + 1))));
+      return Add(TIntDataToken::Make(tokens_.Word(at + 1)));
     case 0x1F:
       position_ += 8;
       return Add(TTokenPtr(new TNumDataToken(tokens_.Double(at + 1))));

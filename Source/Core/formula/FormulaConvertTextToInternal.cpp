@@ -115,7 +115,7 @@ void TFormulaConvertTextToInternal::AddSpace(int32_t count, int32_t kind) {
   AddTokenRaw(TTokenPtr(new TAttrSpaceToken(kind, count, false)));
 }
 
-void TFormulaConvertTextToInternal::AddInt(int32_t value) { AddToken(TTokenPtr(new TIntDataToken(value))); }
+void TFormulaConvertTextToInternal::AddInt(int32_t value) { AddToken(TIntDataToken::Make(value)); }
 
 void TFormulaConvertTextToInternal::AddNumber(double value) {
   if (value >= 0 && value <= 65535 && std::floor(value) == value) return AddInt(int32_t(value));

@@ -38,8 +38,9 @@ class TBaseParsedToken {
  public:
   explicit TBaseParsedToken(int32_t argCount = 0) : ArgCount(argCount) {}
   virtual ~TBaseParsedToken() = default;
-  // The tokens of a sheet's formulas come from its load's arena.
-  static void* operator new(size_t size) { return SheetArenaNew(size); }
+  // The tokens of a sheet's formulas come from its load's arena, on 8-byte boundaries (no token
+  // holds anything that needs more).
+  static void* operator new(size_t size) { return SheetArenaNew(size, 8); }
   static void operator delete(void* token, size_t size) noexcept { SheetArenaDelete(token, size); }
   TBaseParsedToken(const TBaseParsedToken&) = delete;
   TBaseParsedToken& operator=(const TBaseParsedToken&) = delete;

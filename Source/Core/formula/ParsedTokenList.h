@@ -21,13 +21,17 @@ class TParsedTokenList {
   TParsedTokenList& operator=(const TParsedTokenList&) = delete;
   TParsedTokenList(TParsedTokenList&&) = default;
   TParsedTokenList& operator=(TParsedTokenList&&) = default;
-  // The lists of a sheet's formulas come from its load's arena.
-  static void* operator new(size_t size) { return SheetArenaNew(size); }
+  // The lists of a sheet's formulas come from its load's arena, on 8-byte boundaries.
+  static void* operator new(size_t size) { return SheetArenaNew(size, 8); }
   static void operator delete(void* list, size_t size) noexcept { SheetArenaDelete(list, size); }
 
   // The length of the formula text the list was parsed from (0 when it was not parsed).
   int32_t TextLength = 0;
 
+ private:
+  int32_t position_ = 0;  // declared beside TextLength, so that the two fill one word
+
+ public:
   int32_t Count() const { return int32_t(tokens_.size()); }
   bool IsEmpty() const { return tokens_.empty(); }
   // A range error outside the list.
@@ -87,7 +91,6 @@ class TParsedTokenList {
   bool CanTakeOperand(TFormulaValue& result);
 
   std::vector<TTokenPtr> tokens_;
-  int32_t position_ = 0;
 };
 
 // How many evaluations of operands are nested on this thread right now (across cells).

@@ -183,13 +183,15 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // Takes new tokens (nullptr: kept as bytes) and notes whether they call SUBTOTAL or AGGREGATE.
   void SetTokens(std::unique_ptr<TParsedTokenList> tokens);
 
+  // The order of the fields packs a record of a million-formula sheet into 96 bytes: options_ lies
+  // in the padding at the end of the cache node, the small fields after it in the result's.
+  uint16_t options_ = 0;
   std::unique_ptr<TParsedTokenList> tokens_;
   std::unique_ptr<TExtras> extras_;
-  TCellResult result_;
+  [[no_unique_address]] TCellResult result_;
   uint8_t reserved_[4] = {0, 0, 0, 0};
   bool storedResult_ = false;  // result_ is the one a file (or the caller) gave, not a calculated one
   bool callsSubtotal_ = false;
-  uint16_t options_ = 0;
   int32_t row_ = 0;
   int32_t col_ = 0;
 };

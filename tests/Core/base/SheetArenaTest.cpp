@@ -12,10 +12,11 @@
 namespace Vexilo {
 namespace {
 
-// An object of the size asked for, allocated as the engine's records and tokens are.
-template <size_t Size>
+// An object of the size asked for, allocated as the engine's records (on 16-byte boundaries) and
+// tokens (Alignment 8) are.
+template <size_t Size, size_t Alignment = 16>
 struct TPiece {
-  static void* operator new(size_t size) { return SheetArenaNew(size); }
+  static void* operator new(size_t size) { return SheetArenaNew(size, Alignment); }
   static void operator delete(void* piece, size_t size) noexcept { SheetArenaDelete(piece, size); }
   explicit TPiece(uint8_t fill) {
     for (uint8_t& b : Bytes) b = fill;
@@ -27,7 +28,7 @@ struct TPiece {
   uint8_t Bytes[Size];
 };
 
-bool Aligned(const void* p) { return reinterpret_cast<uintptr_t>(p) % 16 == 0; }
+bool Aligned(const void* p, size_t alignment = 16) { return reinterpret_cast<uintptr_t>(p) % alignment == 0; }
 
 TEST(SheetArenaTest, ObjectsOfALoadOutliveItAndKeepTheirContent) {
   std::vector<std::unique_ptr<TPiece<40>>> small;
@@ -81,6 +82,26 @@ TEST(SheetArenaTest, ScopesNestAndObjectsMadeOutsideAnyAreHeapObjects) {
   EXPECT_TRUE(Aligned(outside.get()));
   inner.reset();
   EXPECT_TRUE(outer->Holds(1) && outerAgain->Holds(3) && outside->Holds(9));
+}
+
+TEST(SheetArenaTest, ObjectsOnEightByteBoundariesLieSideBySideAndKeepTheirRoomsApart) {
+  TSheetArenaScope load;
+  std::vector<std::unique_ptr<TPiece<24, 8>>> narrow;
+  for (int i = 0; i < 4; ++i) narrow.push_back(std::make_unique<TPiece<24, 8>>(uint8_t(i)));
+  // No header and no padding between them (the red zone of a sanitized build aside).
+  const auto step = reinterpret_cast<char*>(narrow[1].get()) - reinterpret_cast<char*>(narrow[0].get());
+  EXPECT_TRUE(step == 24 || step == 40) << step;
+  // A freed room off a 16-byte boundary is not given to an object that needs one.
+  TPiece<24, 8>* offBoundary = Aligned(narrow[1].get()) ? narrow[2].get() : narrow[1].get();
+  void* room = offBoundary;
+  std::erase_if(narrow, [offBoundary](const auto& piece) { return piece.get() == offBoundary; });
+  auto wide = std::make_unique<TPiece<24>>(7);
+  EXPECT_NE(static_cast<void*>(wide.get()), room);
+  EXPECT_TRUE(Aligned(wide.get()));
+  auto again = std::make_unique<TPiece<24, 8>>(8);
+  EXPECT_EQ(static_cast<void*>(again.get()), room);
+  for (size_t i = 0; i < narrow.size(); ++i) EXPECT_TRUE(Aligned(narrow[i].get(), 8));
+  EXPECT_TRUE(wide->Holds(7) && again->Holds(8));
 }
 
 TEST(SheetArenaTest, ObjectsMayBeFreedOnOtherThreads) {

@@ -78,6 +78,31 @@ TEST(DataToken, TextConstantsAreCheckedAtCreationOnly) {
   EXPECT_EQ(static_cast<TDataToken&>(*unchecked.CloneIfMutable()).Value().AsString(), tooLong);
 }
 
+TEST(DataToken, SmallWholeNumbersShareOneTokenThatListsNeverFree) {
+  struct Case {
+    int32_t Value;
+    bool Shared;
+  };
+  const Case cases[] = {{0, true}, {2, true}, {1023, true}, {1024, false}, {65535, false}, {-1, false}};
+  for (const Case& c : cases) {
+    TTokenPtr first = TIntDataToken::Make(c.Value);
+    TTokenPtr second = TIntDataToken::Make(c.Value);
+    EXPECT_EQ(first.get() == second.get(), c.Shared) << c.Value;
+    EXPECT_EQ(first->IsShared(), c.Shared) << c.Value;
+    EXPECT_TRUE(first->SameToken(second.get())) << c.Value;
+    EXPECT_EQ(static_cast<const TIntDataToken&>(*first).AsInteger(), c.Value);
+    // Lists holding the token come and go (the address sanitizer sees a shared token freed);
+    // every one evaluates to the number.
+    for (int round = 0; round < 2; ++round) {
+      TParsedTokenList list = MakeList(TIntDataToken::Make(c.Value).release(), first->Clone().release());
+      list.ResetPositionToEnd();
+      TEvaluation e;
+      EXPECT_EQ(e.Evaluate(list).AsNumber(), c.Value);
+    }
+    EXPECT_EQ(static_cast<const TIntDataToken&>(*first).AsInteger(), c.Value);
+  }
+}
+
 TEST(DataToken, MissingArgumentAndParenthesesAreSharedAndTransparent) {
   TEvaluation e;
   TParsedTokenList missing = MakeList(&MissingArgToken());
