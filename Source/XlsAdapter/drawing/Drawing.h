@@ -23,6 +23,8 @@ class IEmbeddedChartSource;
 class IFormulaParsingWorkbook;
 class TBaseImageProperties;
 class TObjectProperties;
+class THeaderOrFooterImageProperties;
+class TStream;
 class TEscherOPTRecord;
 class TEscherSpContainerRecord;
 enum class TObjTemplate;
@@ -111,6 +113,26 @@ class TDrawing {
   // 0-based object index.
   int32_t AddFormControl(const TNewObjectContext& context, TObjTemplate kind, const TClientAnchor& anchor,
                          std::u16string_view name, const TObjectProperties* properties, int32_t state);
+  // Deletes the drop-down arrows of the sheet's auto filter. Nothing without a tree; XlsErr 20
+  // for a tree without patriarch.
+  void RemoveAutoFilter();
+
+  // Header and footer pictures (on the header pictures' drawing), by page kind (0 all pages, 1 the
+  // first, 2 even pages) and section (0-2 left, centre, right header, 3-5 the footer's): the
+  // picture's shape bears the name of its place, and where a name is borne twice the later
+  // picture counts. Setting adds the picture, or replaces the picture and size of one there (no
+  // data: the white 1x1 bitmap).
+  void SetHeaderFooterImage(TDrawingGroup* group, int32_t pageKind, int32_t section,
+                            const THeaderOrFooterImageProperties* properties, TXlsImgType type,
+                            std::vector<uint8_t> data);
+  // Writes the picture to the stream and gives its kind; Unknown (and nothing written) when there
+  // is none.
+  TXlsImgType GetHeaderFooterImage(int32_t pageKind, int32_t section, TStream& stream) const;
+  // Size, file name, crop, colour settings and resize flags of the picture; nullptr when none.
+  std::shared_ptr<THeaderOrFooterImageProperties> GetHeaderFooterImageProperties(int32_t pageKind,
+                                                                                int32_t section) const;
+  // Removes the picture's object; nothing when there is none. XlsErr 20 for a tree without patriarch.
+  void DeleteHeaderFooterImage(int32_t pageKind, int32_t section);
 
   // The objects on the sheet (the top-level shapes), 0 without a tree.
   int32_t ObjectCount() const;
@@ -214,6 +236,7 @@ class TDrawing {
                                                  TEscherContainerRecord* parentGroup);
   void AddShapeFromProperties(const TNewObjectContext& context, const TObjectProperties& properties,
                               TEscherContainerRecord* parentGroup);
+  TEscherOPTRecord* FindHeaderFooterImage(int32_t pageKind, int32_t section) const;
 
   int32_t recordId_;
   TBytes prefix_;  // the bytes before the drawing data in each record: HFPicture's 14, none otherwise

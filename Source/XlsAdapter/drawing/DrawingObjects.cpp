@@ -15,6 +15,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/graphics/PictureData.h"
+#include "Core/streams/Stream.h"
 #include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/drawing/EscherHeaderAnchorRecord.h"
@@ -105,6 +106,20 @@ int32_t TextFlowOfRotation(int32_t rotation) {
     case 3: return 5;
     default: return 0;
   }
+}
+
+// The name of a header or footer picture tells its place: "LH", "CH", "RH", "LF", "CF", "RF" for
+// the sections 0-5, followed by "FIRST" for the first page's or "EVEN" for the even pages' picture.
+std::u16string HeaderFooterSectionName(int32_t section) {
+  static const char16_t* const names[] = {u"LH", u"CH", u"RH", u"LF", u"CF", u"RF"};
+  return section >= 0 && section < 6 ? names[section] : u"";
+}
+
+std::u16string HeaderFooterImageName(int32_t pageKind, int32_t section) {
+  const std::u16string name = HeaderFooterSectionName(section);
+  if (pageKind == 1) return name + u"FIRST";
+  if (pageKind == 2) return name + u"EVEN";
+  return name;
 }
 
 }  // namespace
@@ -424,6 +439,88 @@ int32_t TDrawing::AddFormControl(const TNewObjectContext& context, TObjTemplate 
   if (!name.empty()) table->SetShapeName(name);
   if (properties) ApplyObjectProperties(context, *properties, *table, kControlFillFallback, kLineFallback);
   return index;
+}
+
+// ---- header and footer pictures ---------------------------------------------------------------------
+
+TEscherOPTRecord* TDrawing::FindHeaderFooterImage(int32_t pageKind, int32_t section) const {
+  const std::u16string name = HeaderFooterImageName(pageKind, section);
+  const auto sameName = [&](const std::u16string& other) {
+    return other.size() == name.size() &&
+           std::equal(name.begin(), name.end(), other.begin(), [](char16_t a, char16_t b) {
+             const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+             return upper(a) == upper(b);
+           });
+  };
+  // The last picture of a name is the one that counts.
+  for (int32_t i = cache_->OPTCache->Count() - 1; i >= 0; --i)
+    if (TEscherOPTRecord* table = cache_->OPTCache->GetItem(i); sameName(table->GetShapeName())) return table;
+  return nullptr;
+}
+
+void TDrawing::SetHeaderFooterImage(TDrawingGroup* group, int32_t pageKind, int32_t section,
+                                    const THeaderOrFooterImageProperties* properties, TXlsImgType type,
+                                    std::vector<uint8_t> data) {
+  TEscherOPTRecord* table = root_ ? FindHeaderFooterImage(pageKind, section) : nullptr;
+  if (!table) {
+    TNewObjectContext context;
+    context.Group = group;
+    AddImage(context, std::move(data), type, properties, HeaderFooterImageName(pageKind, section));
+    return;
+  }
+  if (data.empty()) {
+    data = EmptyPicture();
+    type = TXlsImgType::Bmp;
+  }
+  PrepareImageData(data, type, true);
+  table->ReplaceImage(data, type);
+  TEscherSpContainerRecord* shape = table->ShapeContainer();
+  if (auto* anchor = shape ? dynamic_cast<TEscherHeaderAnchorRecord*>(shape->ClientAnchor) : nullptr; anchor && properties)
+    anchor->SetExtent(properties->GetAnchor());
+}
+
+TXlsImgType TDrawing::GetHeaderFooterImage(int32_t pageKind, int32_t section, TStream& stream) const {
+  const TEscherOPTRecord* table = root_ ? FindHeaderFooterImage(pageKind, section) : nullptr;
+  return table ? table->SaveGraphicToStream(stream) : TXlsImgType::Unknown;
+}
+
+IHeaderOrFooterImageProperties TDrawing::GetHeaderFooterImageProperties(int32_t pageKind, int32_t section) const {
+  const TEscherOPTRecord* table = root_ ? FindHeaderFooterImage(pageKind, section) : nullptr;
+  if (!table) return nullptr;
+  IHeaderOrFooterImageProperties properties = CreateHeaderOrFooterImageProperties();
+  TEscherSpContainerRecord* shape = table->ShapeContainer();
+  if (auto* anchor = shape ? dynamic_cast<TEscherHeaderAnchorRecord*>(shape->ClientAnchor) : nullptr)
+    properties->SetAnchor(anchor->GetExtent());
+  properties->SetFileName(table->GetImageFileName());
+  properties->SetCropArea(table->GetCropArea());
+  properties->SetTransparentColor(table->GetTransparentColor());
+  properties->SetBrightness(table->GetBrightness());
+  properties->SetContrast(table->GetContrast());
+  properties->SetGamma(table->GetGamma());
+  properties->SetGrayscale(table->GetGrayscale());
+  properties->SetBiLevel(table->GetBiLevel());
+  properties->SetLockAspectRatio(table->GetLockAspectRatio());
+  properties->SetPreferRelativeResize(table->GetPreferRelativeResize());
+  return properties;
+}
+
+void TDrawing::DeleteHeaderFooterImage(int32_t pageKind, int32_t section) {
+  if (!root_) return;
+  if (!cache_->Patriarch) RaiseXlsError(XlsErr::EscherLoadError);
+  TEscherOPTRecord* table = FindHeaderFooterImage(pageKind, section);
+  if (!table) return;
+  if (TEscherRecord* top = table->FindRoot()) cache_->Patriarch->Children.Remove(top);
+}
+
+void TDrawing::RemoveAutoFilter() {
+  if (!root_) return;
+  if (!cache_->Patriarch) RaiseXlsError(XlsErr::EscherLoadError);
+  for (int32_t i = cache_->ObjCache->Count() - 1; i >= 0; i = std::min(i - 1, cache_->ObjCache->Count() - 1)) {
+    TEscherClientDataRecord* record = cache_->ObjCache->GetItem(i);
+    const auto* obj = dynamic_cast<const TMsObj*>(record->ClientData());
+    if (!obj || !obj->Record() || !obj->Record()->IsAutoFilterDropDown()) continue;
+    if (TEscherRecord* top = record->FindRoot()) cache_->Patriarch->Children.Remove(top);
+  }
 }
 
 }  // namespace Vexilo

@@ -14,6 +14,8 @@ namespace {
 
 constexpr size_t kPlaceableHeaderSize = 22;
 constexpr size_t kOutputBufferSize = 2048;
+constexpr size_t kEmfFieldsEnd = 40;  // the EMF header up to the end of its frame
+constexpr size_t kWmfBoundsEnd = 14;  // the placeable header up to the end of its bounds
 
 [[noreturn]] void RaiseInvalid() { throw EPlatformError(u"Wmf file is invalid"); }
 
@@ -50,7 +52,9 @@ void DeflateMetafile(const ByteArray& data, TStream& stream, bool wholeData) {
     z.next_out = buffer.data();
     z.avail_out = uInt(buffer.size());
     const int result = deflate(&z, flush);
-    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
+    // Any other answer, a buffer error included, would leave the loop waiting for an end that
+    // never comes.
+    if (result != Z_OK && result != Z_STREAM_END) {
       deflateEnd(&z);
       RaiseInvalid();
     }
@@ -65,13 +69,20 @@ void WriteCompressedMetafile(const ByteArray& data, TXlsImgTypes picType, TStrea
   const bool emf = picType == TXlsImgTypes::xli_Emf;
   Write32(stream, uint32_t(data.size()));
   if (emf) {
-    // The EMF header's bounds, then its frame (1/100 mm) turned into EMU.
-    for (size_t at = 8; at < 24; at += 4) Write32(stream, Read32(data, at));
-    Write32(stream, uint32_t((int32_t(Read32(data, 32)) - int32_t(Read32(data, 24))) * 360));
-    Write32(stream, uint32_t((int32_t(Read32(data, 36)) - int32_t(Read32(data, 28))) * 360));
+    // The EMF header's bounds, then its frame (1/100 mm) turned into EMU; all zero for data too
+    // short to hold the header's fields.
+    const bool whole = data.size() >= kEmfFieldsEnd;
+    for (size_t at = 8; at < 24; at += 4) Write32(stream, whole ? Read32(data, at) : 0);
+    const auto emu = [&](size_t high, size_t low) {
+      return whole ? uint32_t((int64_t(int32_t(Read32(data, high))) - int32_t(Read32(data, low))) * 360) : 0u;
+    };
+    Write32(stream, emu(32, 24));
+    Write32(stream, emu(36, 28));
   } else {
-    // The placeable header's left, top, right and bottom widened to 32 bits, and a fixed size.
-    for (size_t at = 6; at < 14; at += 2) Write32(stream, Read16(data, at));
+    // The placeable header's left, top, right and bottom widened to 32 bits (zero for data too
+    // short to hold them), and a fixed size.
+    const bool whole = data.size() >= kWmfBoundsEnd;
+    for (size_t at = 6; at < 14; at += 2) Write32(stream, whole ? Read16(data, at) : 0);
     Write32(stream, 16773144);
     Write32(stream, 16773144);
   }

@@ -268,6 +268,7 @@ void TSheet::RemoveAutoFilter() {
   filter.Records.Clear();
   filter.FutureStorage.clear();
   SortAndFilter().FilterMode = false;
+  Drawing.RemoveAutoFilter();
   // The sheet's own AUTOFILTER12 records are kept with the other newer table features.
   for (int32_t i = Features12.Count() - 1; i >= 0; --i)
     if (Features12[i]->GetId() == kAutoFilter12RecordId) Features12.Delete(i);

@@ -1,11 +1,14 @@
 // The auto filter of a sheet as the workbook sees it: the sheet keeps the filter's records and the
 // number of its columns, the globals keep its range as the sheet's hidden built-in filter-database
-// name. Both halves change together here.
+// name, and the sheet's drawing one drop-down arrow per column span of the header row. They all
+// change together here.
 #include "Core/formula/BuiltInNames.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/RefToken.h"
 #include "Core/formula/XlsNamedRange.h"
+#include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/settings/SortAndFilter.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
@@ -16,6 +19,13 @@ namespace {
 bool IsFilterDatabaseOf(const TNameRecord& name, int32_t sheetIndex) {
   return name.IsBuiltIn() && name.Name.size() == 1 && name.Name[0] == kBuiltInFilterDatabase &&
          name.NameSheetIndex == sheetIndex;
+}
+
+// The drop-down arrows of the header row: the old ones go, one comes for each column span.
+void PlaceFilterArrows(TSheet& sheet, TDrawingGroup& group, int32_t row,
+                       const std::vector<std::pair<int32_t, int32_t>>& spans) {
+  sheet.Drawing.RemoveAutoFilter();
+  sheet.Drawing.AddAutoFilterArrows(&group, row, spans);
 }
 
 }  // namespace
@@ -46,7 +56,8 @@ void TWorkbook::SetAutoFilter(TExcelFile& file, int32_t sheetIndex, int32_t row,
   if (lastCol < firstCol) std::swap(firstCol, lastCol);
   // One drop-down button per column of the header row, a merged block counting once: a header
   // row wholly inside a block that starts further left has none, and no filter.
-  if (sheet.GetMergedColumnSpans(row, firstCol, lastCol).empty()) {
+  const std::vector<std::pair<int32_t, int32_t>> spans = sheet.GetMergedColumnSpans(row, firstCol, lastCol);
+  if (spans.empty()) {
     sheet.RemoveAutoFilter();
     return;
   }
@@ -55,6 +66,7 @@ void TWorkbook::SetAutoFilter(TExcelFile& file, int32_t sheetIndex, int32_t row,
       NameOptions::Hidden | NameOptions::BuiltIn, row + 1, firstCol + 1, row + 1, lastCol + 1, u"");
   globals_->Names.SetNamedRange(name, file);
   sheet.SortAndFilter().AutoFilter.ColumnCount = lastCol - firstCol + 1;
+  PlaceFilterArrows(sheet, globals_->DrawingGroup, row, spans);
 }
 
 bool TWorkbook::DropAutoFilterWithoutRange(int32_t sheetIndex) {
@@ -71,8 +83,10 @@ void TWorkbook::ArrangeAutoFilter(int32_t sheetIndex, int32_t lastCol, int32_t f
   const TXlsCellRange range = GetAutoFilterRange(sheetIndex);
   if (!range.HasValue) return;
   if (range.Top < firstRow || range.Top > lastRow || range.Right < firstCol || range.Left > lastCol) return;
-  if (sheet.GetMergedColumnSpans(range.Top, range.Left, range.Right).empty()) return sheet.RemoveAutoFilter();
+  const std::vector<std::pair<int32_t, int32_t>> spans = sheet.GetMergedColumnSpans(range.Top, range.Left, range.Right);
+  if (spans.empty()) return sheet.RemoveAutoFilter();
   sheet.SortAndFilter().AutoFilter.ColumnCount = range.Right - range.Left + 1;
+  PlaceFilterArrows(sheet, globals_->DrawingGroup, range.Top, spans);
 }
 
 }  // namespace Vexilo

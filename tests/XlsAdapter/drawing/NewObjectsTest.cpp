@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Core/base/Utf.h"
+#include "Core/cells/XlsCellRange.h"
+#include "Core/streams/MemoryStream.h"
 #include "Core/drawing/ObjectProperties.h"
 #include "Core/drawing/ShapeProperties.h"
 #include "XlsAdapter/drawing/Drawing.h"
@@ -265,6 +268,140 @@ while p + 4 <= len(data):
 )");
   EXPECT_NE(scroll.find("16 scroll (1, 1, 50, 2, 10, 0, 16)"), std::string::npos) << scroll;
   EXPECT_NE(scroll.find("18 list flags 0x20"), std::string::npos) << scroll;
+}
+
+// The header and footer pictures' drawing: each shape's name and picture kind, from the HFPicture
+// records of the first sheet (the records after the sheet's BOF).
+const char* const kHeaderPictures = R"(import olefile, struct
+data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
+p, depth, sheet, drawing = 0, 0, -1, b''
+while p + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, p)
+    body = data[p + 4:p + 4 + size]
+    if rid == 0x809:
+        if depth == 0: sheet += 1
+        depth += 1
+    if rid == 0x0A: depth -= 1
+    if rid == 0x866 and sheet == 1: drawing += body[14:]
+    p += 4 + size
+def walk(at, end):
+    while at + 8 <= end:
+        pre, rid, size = struct.unpack_from('<HHI', drawing, at)
+        if rid == 0xF00B:
+            count, body, extra = pre >> 4, drawing[at + 8:at + 8 + size], (pre >> 4) * 6
+            for i in range(count):
+                pid, value = struct.unpack_from('<HI', body, i * 6)
+                if pid & 0x8000:
+                    if pid & 0x3FFF == 0x380: print('picture', body[extra:extra + value].decode('utf-16-le').rstrip('\0'))
+                    extra += value
+        if rid == 0xF010: print('size', struct.unpack_from('<II', drawing, at + 8))
+        if pre & 0xF == 0xF: walk(at + 8, at + 8 + size)
+        at += 8 + size
+walk(0, len(drawing))
+)";
+
+TEST(NewObjects, HeaderAndFooterPicturesBySectionAndPageKind) {
+  TTempFolder folder;
+  TBook book;
+  TDrawing& header = book.File.Workbook().Sheets[0]->HeaderDrawing;
+  TDrawingGroup* group = &book.File.Workbook().Globals().HeaderImageGroup;
+  const Bytes red = PngOf(folder, "red"), blue = PngOf(folder, "blue");
+  const auto sized = [](int64_t width, int64_t height) {
+    IHeaderOrFooterImageProperties properties = CreateHeaderOrFooterImageProperties();
+    properties->SetAnchor(InitObjectExtent(width, height));
+    return properties;
+  };
+  header.SetHeaderFooterImage(group, 0, 0, sized(100, 50).get(), TXlsImgType::Png, red);   // "LH"
+  header.SetHeaderFooterImage(group, 1, 4, sized(200, 80).get(), TXlsImgType::Png, blue);  // "CF" + "FIRST"
+  header.SetHeaderFooterImage(group, 2, 2, sized(10, 10).get(), TXlsImgType::Png, red);    // "RH" + "EVEN"
+  // Replaced: the picture and the size change, the shape stays.
+  header.SetHeaderFooterImage(group, 0, 0, sized(120, 60).get(), TXlsImgType::Png, blue);
+  header.DeleteHeaderFooterImage(2, 2);
+  EXPECT_EQ(header.ObjectCount(), 2);
+  TMemoryStream picture;
+  EXPECT_EQ(header.GetHeaderFooterImage(0, 0, picture), TXlsImgType::Png);
+  EXPECT_EQ(picture.Bytes(), blue);
+  EXPECT_EQ(header.GetHeaderFooterImage(2, 2, picture), TXlsImgType::Unknown);
+  ASSERT_NE(header.GetHeaderFooterImageProperties(1, 4), nullptr);
+  EXPECT_EQ(header.GetHeaderFooterImageProperties(1, 4)->GetAnchor().Width, 200);
+  EXPECT_EQ(header.GetHeaderFooterImageProperties(0, 3), nullptr);  // "LF": none
+  // A page kind of no meaning stands for all pages: "LH".
+  ASSERT_NE(header.GetHeaderFooterImageProperties(5, 0), nullptr);
+  EXPECT_EQ(header.GetHeaderFooterImageProperties(5, 0)->GetAnchor().Height, 60);
+  // Equal pictures share one store entry: red is gone with the deleted one, blue is shown twice.
+  EXPECT_EQ(group->GetBlipStore()->Children.GetCount(), 1);
+  const std::string saved = folder.File("header.xls");
+  book.File.Save(FromUtf8(saved));
+  EXPECT_EQ(RunPython(saved, kHeaderPictures), "picture LH\nsize (120, 60)\npicture CFFIRST\nsize (200, 80)\n");
+}
+
+// The filter's arrows: for each host-control shape the columns and rows of its anchor (0-based),
+// and the list type of each drop-down OBJ.
+const char* const kFilterArrows = R"(import olefile, struct
+data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
+p, drawing, lists = 0, b'', []
+while p + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, p)
+    body = data[p + 4:p + 4 + size]
+    if rid == 0xEC: drawing += body
+    if rid == 0x5D and struct.unpack_from('<H', body, 4)[0] == 20:
+        q = 0
+        while q + 4 <= len(body):
+            ft, cb = struct.unpack_from('<HH', body, q)
+            if ft == 0x13:
+                cbfmla = struct.unpack_from('<H', body, q + 4)[0]
+                lists.append(body[q + 6 + cbfmla + 5])
+                break
+            q += 4 + cb
+    p += 4 + size
+at, arrows = 0, []
+def walk(at, end):
+    while at + 8 <= end:
+        pre, rid, size = struct.unpack_from('<HHI', drawing, at)
+        if rid == 0xF004:
+            q, kind, anchor = at + 8, 0, None
+            while q + 8 <= at + 8 + size:
+                cpre, cid, csize = struct.unpack_from('<HHI', drawing, q)
+                if cid == 0xF00A: kind = cpre >> 4
+                if cid == 0xF010: anchor = struct.unpack_from('<9H', drawing, q + 8)
+                q += 8 + csize
+            if kind == 201: arrows.append('cols %d-%d rows %d-%d flags %d' % (anchor[1], anchor[5], anchor[3], anchor[7], anchor[0]))
+        elif pre & 0xF == 0xF: walk(at + 8, at + 8 + size)
+        at += 8 + size
+walk(0, len(drawing))
+for a in arrows: print(a)
+print('list types', lists)
+)";
+
+TEST(NewObjects, AutoFilterArrowsStandOverEachColumnSpanOfTheHeaderRow) {
+  struct Case {
+    const char* what;
+    std::function<void(TXlsFile&)> change;
+    const char* arrows;
+  };
+  const std::vector<Case> cases = {
+      {"a merged block of the header row gets one arrow", [](TXlsFile&) {},
+       "cols 0-1 rows 0-1 flags 1\ncols 1-3 rows 0-1 flags 1\ncols 3-4 rows 0-1 flags 1\nlist types [3, 3, 3]\n"},
+      {"columns inserted into the header row: the arrows are built again",
+       [](TXlsFile& book) {
+         book.InsertAndCopyRange(TXlsCellRange::Create(1, 2, 1, 3), 1, 2, 1, TVxlInsertMode::WholeColsRight,
+                                 TRangeCopyMode::CopyNone);
+       },
+       "cols 0-1 rows 0-1 flags 1\ncols 1-2 rows 0-1 flags 1\ncols 2-3 rows 0-1 flags 1\ncols 3-5 rows 0-1 flags 1\n"
+       "cols 5-6 rows 0-1 flags 1\nlist types [3, 3, 3, 3, 3]\n"},
+      {"the filter removed takes its arrows", [](TXlsFile& book) { book.RemoveAutoFilter(); }, "list types []\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder folder;
+    TBook book;
+    book.File.MergeCells(1, 2, 1, 3);
+    book.File.SetAutoFilter(1, 1, 4);
+    c.change(book.File);
+    const std::string saved = folder.File("filter.xls");
+    book.File.Save(FromUtf8(saved));
+    EXPECT_EQ(RunPython(saved, kFilterArrows), c.arrows);
+  }
 }
 
 // ---- fill and line ----------------------------------------------------------------------------------

@@ -53,6 +53,8 @@ TEST(CompressedMetafile, HeaderFieldsAndDataThatInflatesBack) {
   ByteArray emf = Filler(600, false);
   for (size_t at = 8; at < 24; at += 4) Put32(emf, at, uint32_t(at));
   Put32(emf, 24, 0), Put32(emf, 28, 0), Put32(emf, 32, 2100), Put32(emf, 36, 2970);
+  ByteArray shortEmf(emf.begin(), emf.begin() + 36), shortWmf = {0xD7, 0xCD, 0xC6, 0x9A, 1, 2, 3, 4, 5, 6}, hugeEmf = emf;
+  Put32(hugeEmf, 32, 0x7FFFFFFF);
   const struct {
     const ByteArray* data;
     TXlsImgTypes type;
@@ -64,6 +66,12 @@ TEST(CompressedMetafile, HeaderFieldsAndDataThatInflatesBack) {
       {&bare, TXlsImgTypes::xli_Wmf, 0, {600, 800, 1000, 1200}, 16773144, 16773144},
       {&noisy, TXlsImgTypes::xli_Wmf, 22, {600, 800, 1000, 1200}, 16773144, 16773144},
       {&emf, TXlsImgTypes::xli_Emf, 0, {8, 12, 16, 20}, 756000, 1069200},
+      // Data too short for the header's fields: zero bounds and size. The short WMF's key says it
+      // opens with a placeable header, which takes all its bytes.
+      {&shortEmf, TXlsImgTypes::xli_Emf, 0, {0, 0, 0, 0}, 0, 0},
+      {&shortWmf, TXlsImgTypes::xli_Wmf, 10, {0, 0, 0, 0}, 16773144, 16773144},
+      // A frame whose size in EMU does not fit 32 bits keeps its low bits.
+      {&hugeEmf, TXlsImgTypes::xli_Emf, 0, {8, 12, 16, 20}, uint32_t(int64_t(0x7FFFFFFF) * 360), 1069200},
   };
   for (const auto& c : cases) {
     TMemoryStream stream;
