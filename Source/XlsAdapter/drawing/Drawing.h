@@ -113,6 +113,15 @@ class TDrawing {
   // 0-based object index.
   int32_t AddFormControl(const TNewObjectContext& context, TObjTemplate kind, const TClientAnchor& anchor,
                          std::u16string_view name, const TObjectProperties* properties, int32_t state);
+  // Pictures by their 0-based index among the property tables that show one, in the order they
+  // came: their number, the bytes and kind of one (written to the stream), a new picture for one
+  // (no data: the white 1x1 bitmap; kinds the store cannot hold become PNG), the white bitmap
+  // instead, and the removal of the picture's object. An index outside is a range error.
+  int32_t ImageCount() const;
+  TXlsImgType GetImageData(int32_t imageIndex, TStream& stream) const;
+  void SetImageData(int32_t imageIndex, std::vector<uint8_t> data, TXlsImgType type);
+  void ClearImage(int32_t imageIndex);
+  void DeleteImage(int32_t imageIndex);
   // Deletes the drop-down arrows of the sheet's auto filter. Nothing without a tree; XlsErr 20
   // for a tree without patriarch.
   void RemoveAutoFilter();

@@ -49,6 +49,16 @@ std::vector<uint8_t> EmptyPicture() {
   return bytes;
 }
 
+// Picture bytes made ready for the store: no bytes stand for the white bitmap, kinds the store
+// cannot hold become PNG.
+void PreparePicture(std::vector<uint8_t>& data, TXlsImgType& type) {
+  if (data.empty()) {
+    data = EmptyPicture();
+    type = TXlsImgType::Bmp;
+  }
+  PrepareImageData(data, type, true);
+}
+
 TXlsImgType ImageTypeFromContentType(std::u16string_view type) {
   static const std::pair<const char16_t*, TXlsImgType> types[] = {
       {u"image/x-emf", TXlsImgType::Emf}, {u"image/x-wmf", TXlsImgType::Wmf}, {u"image/jpeg", TXlsImgType::Jpeg},
@@ -260,11 +270,7 @@ void ApplyObjectProperties(const TDrawing::TNewObjectContext& context, const TBa
 int32_t TDrawing::AddImage(const TNewObjectContext& context, std::vector<uint8_t> data, TXlsImgType type,
                            const TBaseImageProperties* properties, std::u16string_view shapeName,
                            TEscherContainerRecord* parentGroup) {
-  if (data.empty()) {
-    data = EmptyPicture();
-    type = TXlsImgType::Bmp;
-  }
-  PrepareImageData(data, type, true);
+  PreparePicture(data, type);
   std::unique_ptr<TEscherSpContainerRecord> container = NewShapeContainer(context.Group, parentGroup);
   TNewShape shape;
   shape.ShapeType = kPictureFrameShape;
@@ -293,6 +299,16 @@ int32_t TDrawing::AddImage(const TNewObjectContext& context, std::vector<uint8_t
   if (properties) ApplyObjectProperties(context, *properties, *table, kShapeFillFallback, kLineFallback);
   return parentGroup ? -1 : ObjectCount() - 1;
 }
+
+namespace {
+
+// The table shows the picture instead (no data: the white 1x1 bitmap), made ready for the store.
+void ReplacePicture(TEscherOPTRecord& table, std::vector<uint8_t> data, TXlsImgType type) {
+  PreparePicture(data, type);
+  table.ReplaceImage(data, type);
+}
+
+}  // namespace
 
 // ---- objects from properties ------------------------------------------------------------------------
 
@@ -468,12 +484,7 @@ void TDrawing::SetHeaderFooterImage(TDrawingGroup* group, int32_t pageKind, int3
     AddImage(context, std::move(data), type, properties, HeaderFooterImageName(pageKind, section));
     return;
   }
-  if (data.empty()) {
-    data = EmptyPicture();
-    type = TXlsImgType::Bmp;
-  }
-  PrepareImageData(data, type, true);
-  table->ReplaceImage(data, type);
+  ReplacePicture(*table, std::move(data), type);
   TEscherSpContainerRecord* shape = table->ShapeContainer();
   if (auto* anchor = shape ? dynamic_cast<TEscherHeaderAnchorRecord*>(shape->ClientAnchor) : nullptr; anchor && properties)
     anchor->SetExtent(properties->GetAnchor());
@@ -510,6 +521,27 @@ void TDrawing::DeleteHeaderFooterImage(int32_t pageKind, int32_t section) {
   TEscherOPTRecord* table = FindHeaderFooterImage(pageKind, section);
   if (!table) return;
   if (TEscherRecord* top = table->FindRoot()) cache_->Patriarch->Children.Remove(top);
+}
+
+// ---- pictures by index ------------------------------------------------------------------------------
+
+int32_t TDrawing::ImageCount() const { return root_ ? cache_->OPTCache->Count() : 0; }
+
+TXlsImgType TDrawing::GetImageData(int32_t imageIndex, TStream& stream) const {
+  return cache_->OPTCache->GetItem(imageIndex)->SaveGraphicToStream(stream);
+}
+
+void TDrawing::SetImageData(int32_t imageIndex, std::vector<uint8_t> data, TXlsImgType type) {
+  ReplacePicture(*cache_->OPTCache->GetItem(imageIndex), std::move(data), type);
+}
+
+void TDrawing::ClearImage(int32_t imageIndex) { SetImageData(imageIndex, {}, TXlsImgType::Bmp); }
+
+void TDrawing::DeleteImage(int32_t imageIndex) {
+  TEscherOPTRecord* table = cache_->OPTCache->GetItem(imageIndex);
+  TEscherRecord* top = table->FindRoot();
+  if (!top || !cache_->Patriarch) RaiseXlsError(XlsErr::EscherLoadError);
+  cache_->Patriarch->Children.Remove(top);
 }
 
 void TDrawing::RemoveAutoFilter() {

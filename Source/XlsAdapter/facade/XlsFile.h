@@ -40,6 +40,10 @@ struct TCachedFontWidth;
 class TCellAddress;
 class TCommentProperties;
 using ICommentProperties = std::shared_ptr<TCommentProperties>;
+class TDrawing;
+class TImageProperties;
+using IImageProperties = std::shared_ptr<TImageProperties>;
+enum class TXlsImgType : int32_t;
 class IHtmlFontEvent;
 class TFormatTranslation;
 class TParsedTokenList;
@@ -322,6 +326,21 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // The cell's comment keeps its text (a cell without one gets one with an empty text) and takes
   // the box; its author is not kept.
   void SetCellCommentProperties(int32_t row, int32_t col, const ICommentProperties& properties);
+
+  // Pictures of the active sheet (XlsFileObjects.cpp), numbered from 1 in the order they came
+  // (VxlErr 5 naming "ImageIndex" outside them, 6 without any). A new picture stands at the
+  // properties' anchor (1-based) with their name and options; no data gives a white 1x1 bitmap,
+  // and kinds a workbook cannot hold (GIF, TIFF, unknown) are stored as PNG. Reading writes the
+  // picture's bytes to the stream and gives their kind.
+  int32_t GetImageCount() const;
+  int32_t GetObjectCount() const;
+  void AddImage(std::vector<uint8_t> data, TXlsImgType type, const IImageProperties& properties);
+  TXlsImgType GetImage(int32_t imageIndex, TStream& stream) const;
+  void SetImage(int32_t imageIndex, std::vector<uint8_t> data, TXlsImgType type);
+  std::u16string GetImageName(int32_t imageIndex) const;
+  // The picture becomes the white bitmap; its object stays.
+  void ClearImage(int32_t imageIndex);
+  void DeleteImage(int32_t imageIndex);
 
   // Formulas that reach beyond one cell (XlsFileLinks.cpp). The formula cells of the active sheet
   // that carry a data table, in the order of its formula list (1-based).
@@ -727,6 +746,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void CheckBlock(int32_t row1, int32_t col1, int32_t row2, int32_t col2) const;
   TSheet& ActiveSheet() const;
   TSheet& SheetAt(int32_t sheet) const;
+  // The active sheet's drawing with the picture at the 1-based index checked.
+  TDrawing& DrawingWithImage(int32_t imageIndex) const;
   // Loaders: the format they loaded into the workbook, Automatic when the stream is not theirs.
   // encoding: the caller's, for an Excel 95 file's texts (empty: the file's code page).
   TFileFormats TryOpenXls(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept,
