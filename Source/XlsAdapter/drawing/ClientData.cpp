@@ -76,13 +76,13 @@ void TEscherClientDataRecord::AssignClientData(std::unique_ptr<TBaseClientData> 
 }
 
 void TEscherClientDataRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
-                                                 const TSheetInfo* sheetInfo) {
-  if (clientData_) clientData_->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
+                                                 bool onOwnSheet, const IChangedSheetTest* sheets) {
+  if (clientData_) clientData_->ArrangeInsertRange(range, rowCount, colCount, onOwnSheet, sheets);
 }
 
 void TEscherClientDataRecord::ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset,
-                                               const TSheetInfo* sheetInfo) {
-  if (clientData_) clientData_->ArrangeMoveRange(range, rowOffset, colOffset, sheetInfo);
+                                               bool onOwnSheet, const IChangedSheetTest* sheets) {
+  if (clientData_) clientData_->ArrangeMoveRange(range, rowOffset, colOffset, onOwnSheet, sheets);
 }
 
 }  // namespace Vexilo

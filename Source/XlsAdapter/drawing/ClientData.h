@@ -11,6 +11,7 @@
 
 namespace Vexilo {
 
+class IChangedSheetTest;
 class IEmbeddedChartSource;
 class TBaseRecordLoader;
 class TDeletedRanges;
@@ -43,17 +44,18 @@ class TBaseClientData {
 
   // Keeping the references of the data's formulas right: a copy offset by rows and columns;
   // rows and columns inserted (counts of the range's size, negative for deleted ones); a moved
-  // range; a copied sheet; deleted names.
+  // range (onOwnSheet: on the drawing's own sheet; else only 3-D references to the changed sheet,
+  // which sheets tells, follow); a copied sheet; deleted names.
   virtual void ArrangeCopyRowsAndCols(int32_t rowOffset, int32_t colOffset, const TSheetInfo* sheetInfo) {
     (void)rowOffset, (void)colOffset, (void)sheetInfo;
   }
-  virtual void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
-                                  const TSheetInfo* sheetInfo) {
-    (void)range, (void)rowCount, (void)colCount, (void)sheetInfo;
+  virtual void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, bool onOwnSheet,
+                                  const IChangedSheetTest* sheets) {
+    (void)range, (void)rowCount, (void)colCount, (void)onOwnSheet, (void)sheets;
   }
-  virtual void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset,
-                                const TSheetInfo* sheetInfo) {
-    (void)range, (void)rowOffset, (void)colOffset, (void)sheetInfo;
+  virtual void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset, bool onOwnSheet,
+                                const IChangedSheetTest* sheets) {
+    (void)range, (void)rowOffset, (void)colOffset, (void)onOwnSheet, (void)sheets;
   }
   virtual void ArrangeCopySheet(const TSheetInfo* sheetInfo) { (void)sheetInfo; }
   virtual void ArrangeDeletedNames(const TDeletedRanges& deleted) { (void)deleted; }
@@ -79,8 +81,10 @@ class TEscherClientDataRecord : public TEscherDataRecord {
   bool WaitingClientData(int32_t& kind) const override;
   void AssignClientData(std::unique_ptr<TBaseClientData> data) override;
   // The client data's reference upkeep (nothing without client data).
-  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, const TSheetInfo* sheetInfo);
-  void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset, const TSheetInfo* sheetInfo);
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, bool onOwnSheet,
+                          const IChangedSheetTest* sheets);
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset, bool onOwnSheet,
+                        const IChangedSheetTest* sheets);
 
  protected:
   TEscherClientDataRecord(const TEscherClientDataRecord& other);

@@ -7,6 +7,8 @@
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/cells/XlsCellRange.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/errors/CoreErrors.h"
+#include "Core/base/EngineLimits.h"
 #include "XlsAdapter/drawing/BreakList.h"
 #include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/DrawingGroup.h"
@@ -16,6 +18,7 @@
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
 #include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/drawing/RadioButtonCache.h"
+#include "XlsAdapter/drawing/SheetMeasure.h"
 #include "XlsAdapter/drawing/TXO.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/DataStream.h"
@@ -283,37 +286,152 @@ void ForEachAnchor(const TEscherDwgCache& cache, TAction action) {
 }
 }  // namespace
 
+TSheetMeasure TDrawing::Measure(const IRowColSize* sizes) { return TSheetMeasure(sizes, MaxRowIndex(), MaxColumnIndex()); }
+
 void TDrawing::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCopies, int32_t colCopies,
-                                  const IRowColSize* sizes, const TSheetInfo* sheetInfo) {
+                                  const IRowColSize* sizes, const IChangedSheetTest* sheets) {
+  TSheetMeasure measure = Measure(sizes);
   ForEachAnchor(*cache_, [&](TEscherImageAnchorRecord& anchor) {
-    anchor.ArrangeInsertRange(range, rowCopies, colCopies, false, sizes);
+    anchor.ArrangeInsertRange(range, rowCopies, colCopies, false, measure);
   });
-  if (cache_->ObjCache) cache_->ObjCache->ArrangeInsertRange(range, rowCopies, colCopies, sheetInfo);
+  if (cache_->ObjCache) cache_->ObjCache->ArrangeInsertRange(range, rowCopies, colCopies, true, sheets);
+}
+
+void TDrawing::ArrangeOtherSheetInsert(const TXlsCellRange& range, int32_t rowCopies, int32_t colCopies,
+                                       const IChangedSheetTest* sheets) {
+  if (cache_->ObjCache) cache_->ObjCache->ArrangeInsertRange(range, rowCopies, colCopies, false, sheets);
+}
+
+void TDrawing::ArrangeOtherSheetMove(const TXlsCellRange& range, int32_t destRow, int32_t destCol,
+                                     const IChangedSheetTest* sheets) {
+  if (cache_->ObjCache)
+    cache_->ObjCache->ArrangeMoveRange(range, destRow - range.Top, destCol - range.Left, false, sheets);
+}
+
+void TDrawing::RemoveObjectsInside(const TXlsCellRange& range) {
+  TEscherAnchorCache* anchors = cache_->AnchorCache.get();
+  if (!anchors || anchors->Count() == 0) return;
+  TEscherContainerRecord* patriarch = cache_->Patriarch;
+  if (!patriarch) RaiseXlsError(XlsErr::EscherLoadError);
+  // From the last: removing an object takes its anchor out of the cache.
+  for (int32_t i = anchors->Count(); i-- > 0;) {
+    const auto* anchor = dynamic_cast<const TEscherImageAnchorRecord*>(anchors->GetItem(i));
+    if (!anchor || !anchor->AllowDelete(range.Top, range.Bottom, range.Right, range.Left)) continue;
+    RemoveObjectAt(i);
+  }
+}
+
+void TDrawing::RemoveObjectAt(int32_t index) {
+  TEscherRecord* root = cache_->AnchorCache->GetItem(index)->FindRoot();
+  TEscherContainerRecord* patriarch = cache_->Patriarch;
+  if (root && patriarch->Children.IndexOf(root) >= 0) patriarch->Children.Remove(root);
 }
 
 void TDrawing::DeleteRange(const TXlsCellRange& range, int32_t rowShift, int32_t colShift, const IRowColSize* sizes,
-                           const TSheetInfo* sheetInfo) {
+                           const IChangedSheetTest* sheets) {
+  RemoveObjectsInside(range);
+  ArrangeInsertRange(range, -rowShift, -colShift, sizes, sheets);
+}
+
+void TDrawing::ClearRange(const TXlsCellRange& range) { RemoveObjectsInside(range); }
+
+void TDrawing::MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol, const IChangedSheetTest* sheets) {
+  const int32_t rowOffset = destRow - range.Top, colOffset = destCol - range.Left;
+  const TXlsCellRange dest = range.OffsetTo(destRow, destCol);
   TEscherAnchorCache* anchors = cache_->AnchorCache.get();
-  if (anchors && anchors->Count() > 0) {
-    TEscherContainerRecord* patriarch = cache_->Patriarch;
-    if (!patriarch) RaiseXlsError(XlsErr::EscherLoadError);
-    // From the last: removing an object takes its anchor out of the cache.
-    for (int32_t i = anchors->Count(); i-- > 0;) {
-      const auto* anchor = dynamic_cast<const TEscherImageAnchorRecord*>(anchors->GetItem(i));
-      if (!anchor || !anchor->AllowDelete(range.Top, range.Bottom, range.Right, range.Left)) continue;
-      TEscherRecord* root = anchors->GetItem(i)->FindRoot();
-      if (root && patriarch->Children.IndexOf(root) >= 0) patriarch->Children.Remove(root);
+  for (int32_t i = anchors ? anchors->Count() : 0; i-- > 0;) {
+    auto* anchor = dynamic_cast<TEscherImageAnchorRecord*>(anchors->GetItem(i));
+    if (!anchor) continue;
+    bool inside = false;
+    if (anchor->AllowCopy(false, range, inside)) {
+      anchor->ArrangeCopyRowsAndCols(rowOffset, colOffset);
+    } else if (anchor->AllowDelete(dest.Top, dest.Bottom, dest.Right, dest.Left)) {
+      // Overwritten by the cells that land on it.
+      if (!cache_->Patriarch) RaiseXlsError(XlsErr::EscherLoadError);
+      RemoveObjectAt(i);
     }
   }
-  ArrangeInsertRange(range, -rowShift, -colShift, sizes, sheetInfo);
+  if (cache_->ObjCache) cache_->ObjCache->ArrangeMoveRange(range, rowOffset, colOffset, true, sheets);
+}
+
+std::vector<TEscherRecord*> TDrawing::GetObjectsInRange(const TXlsCellRange& range, bool copyFixed) const {
+  std::vector<TEscherRecord*> roots;
+  const TEscherAnchorCache* anchors = cache_->AnchorCache.get();
+  for (int32_t i = 0; anchors && i < anchors->Count(); ++i) {
+    const auto* anchor = dynamic_cast<const TEscherImageAnchorRecord*>(anchors->GetItem(i));
+    bool inside = false;
+    if (!anchor || !anchor->AllowCopy(copyFixed, range, inside)) continue;
+    const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(anchor->Parent);
+    if (!shape || !shape->SP) RaiseCoreError(VxlErr::InternalError);
+    if (TEscherRecord* root = anchors->GetItem(i)->FindRoot()) roots.push_back(root);
+  }
+  return roots;
+}
+
+void TDrawing::MoveObjects(const TXlsCellRange& source, int32_t destRow, int32_t destCol, int32_t insertMode,
+                           int32_t copyMode, int32_t rowCopies, int32_t colCopies, TSheetInfo& sheetInfo,
+                           const IRowColSize* sizes, const IChangedSheetTest* sheets) {
+  if (!root_ || !cache_->AnchorCache) return;
+  rowCopies = std::max(rowCopies, 0), colCopies = std::max(colCopies, 0);
+  const int32_t sourceRows = source.RowCount(), sourceCols = source.ColCount();
+  // The source where the insertion leaves it.
+  TXlsCellRange moved = source;
+  if (source.Top >= destRow) moved = moved.OffsetTo(moved.Top + rowCopies * sourceRows, moved.Left);
+  if (source.Left >= destCol) moved = moved.OffsetTo(moved.Top, moved.Left + colCopies * sourceCols);
+  const TXlsCellRange dest = source.OffsetToForInsertMode(destRow, destCol, insertMode);
+  if (insertMode != 0 && insertMode != 1) ArrangeInsertRange(dest, rowCopies, colCopies, sizes, sheets);
+  if (copyMode == 2 || copyMode == 3) return;
+  const std::vector<TEscherRecord*> originals = GetObjectsInRange(moved, copyMode == 4);
+  if (originals.empty()) return;
+  // Each inserted block gets its copies, in the order of the originals.
+  const auto copyAll = [&](int32_t rowOffset, int32_t colOffset) {
+    sheetInfo.NextObjectStamp();
+    for (TEscherRecord* original : originals) original->CopyDwg(rowOffset, colOffset, sheetInfo, sizes);
+    if (cache_->Solver) {
+      const TEscherCopyTarget target{dest.Top - source.Top, dest.Left - source.Left, &sheetInfo,
+                                     cache_->Patriarch->DwgGroupCache, cache_.get(), sizes};
+      cache_->Solver->CopyRules(target);
+    }
+  };
+  for (int32_t k = 0; k < rowCopies; ++k) copyAll(dest.Top + k * sourceRows - moved.Top, dest.Left - source.Left);
+  for (int32_t k = 0; k < colCopies; ++k) copyAll(dest.Top - source.Top, dest.Left + k * sourceCols - moved.Left);
+}
+
+void TDrawing::InsertAndCopyRange(const TDrawing& source, const TXlsCellRange& range, int32_t rowOffset,
+                                  int32_t colOffset, bool copyFixed, TSheetInfo& sheetInfo, TDrawingGroup* group,
+                                  const IRowColSize* sizes) {
+  if (!source.cache_->AnchorCache) return;
+  const std::vector<TEscherRecord*> originals = source.GetObjectsInRange(range, copyFixed);
+  if (originals.empty()) return;
+  if (!root_) CreateEmptyDrawing(group);
+  TEscherContainerRecord* patriarch = cache_->Patriarch;
+  if (!patriarch) RaiseXlsError(XlsErr::EscherLoadError);
+  group->EnsureDwgGroup();
+  sheetInfo.NextObjectStamp();
+  const TEscherCopyTarget target{rowOffset, colOffset, &sheetInfo, group->GroupCache(), cache_.get(), sizes};
+  for (const TEscherRecord* original : originals) {
+    std::unique_ptr<TEscherRecord> copy = TEscherRecord::CopyTo(original, target);
+    copy->Parent = patriarch;
+    patriarch->Children.Add(std::move(copy));
+  }
+  cache_->ShapeCache->Sort();
+  if (cache_->Solver) cache_->Solver->CopyRules(target);
 }
 
 void TDrawing::SaveObjectCoords(const IRowColSize* sizes) {
-  ForEachAnchor(*cache_, [&](TEscherImageAnchorRecord& anchor) { anchor.SaveObjectCoords(sizes); });
+  TSheetMeasure measure = Measure(sizes);
+  ForEachAnchor(*cache_, [&](TEscherImageAnchorRecord& anchor) { anchor.SaveObjectCoords(measure); });
 }
 
 void TDrawing::RestoreObjectCoords(const IRowColSize* sizes) {
-  ForEachAnchor(*cache_, [&](TEscherImageAnchorRecord& anchor) { anchor.RestoreObjectCoords(sizes); });
+  TSheetMeasure measure = Measure(sizes);
+  ForEachAnchor(*cache_, [&](TEscherImageAnchorRecord& anchor) { anchor.RestoreObjectCoords(measure); });
+}
+
+bool TDrawing::KeepsSizeOrPlace() const {
+  bool any = false;
+  ForEachAnchor(*cache_, [&](TEscherImageAnchorRecord& anchor) { any = any || anchor.GetMoveKind() != 0; });
+  return any;
 }
 
 TEscherContainerRecord* TDrawing::FindObjectContainer(int32_t index, std::u16string_view path) const {

@@ -18,6 +18,7 @@
 
 namespace Vexilo {
 
+class IChangedSheetTest;
 class IDrawingWorkbook;
 class IEmbeddedChartSource;
 class IFormulaParsingWorkbook;
@@ -37,6 +38,7 @@ class TDrawingGroup;
 class TEscherClientDataRecord;
 class TMsObj;
 class TShapeProperties;
+struct TSheetMeasure;
 class TExcelFile;
 struct TClientAnchor;
 struct TXlsCellRange;
@@ -196,19 +198,50 @@ class TDrawing {
   // Rows or columns of this drawing's sheet inserted at the range (0-based) rowCopies or colCopies
   // times its height or width, or deleted (negative): each object's anchor follows as its flags say
   // (sizes: the sheet's rows and columns after the change, for the objects that keep their size or
-  // place; see SaveObjectCoords), and the formulas of the objects' OBJ records follow the cells.
+  // place; see SaveObjectCoords), and the formulas of the objects' OBJ records follow the cells
+  // (sheets: which 3-D references point to this sheet).
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCopies, int32_t colCopies, const IRowColSize* sizes,
-                          const TSheetInfo* sheetInfo);
+                          const IChangedSheetTest* sheets);
   // The cells of the range deleted, the rows below moving up rowShift times its height or the
   // columns right of it left colShift times its width: the objects lying wholly inside that follow
   // their cells go (not a comment's box), the others follow as ArrangeInsertRange says.
   void DeleteRange(const TXlsCellRange& range, int32_t rowShift, int32_t colShift, const IRowColSize* sizes,
-                   const TSheetInfo* sheetInfo);
+                   const IChangedSheetTest* sheets);
+  // The same objects go as DeleteRange removes, nothing moves.
+  void ClearRange(const TXlsCellRange& range);
+  // The cells of the range moved to (destRow, destCol) on this sheet: the objects wholly inside
+  // that follow their cells go with them; those the range lands on go, unless they neither move nor
+  // size or are a comment's box; the OBJ formulas follow the cells.
+  void MoveRange(const TXlsCellRange& range, int32_t destRow, int32_t destCol, const IChangedSheetTest* sheets);
+  // Another sheet's cells inserted, deleted or moved: only the OBJ formulas' 3-D references to it follow.
+  void ArrangeOtherSheetInsert(const TXlsCellRange& range, int32_t rowCopies, int32_t colCopies,
+                               const IChangedSheetTest* sheets);
+  void ArrangeOtherSheetMove(const TXlsCellRange& range, int32_t destRow, int32_t destCol,
+                             const IChangedSheetTest* sheets);
+  // Copies of the source range (0-based) inserted rowCopies times at destRow or colCopies times at
+  // destCol on this sheet (insertMode as the workbook's, 0 and 1 shifting nothing): the objects
+  // make room as ArrangeInsertRange says; then, unless copyMode is 2 or 3, each inserted block
+  // gets a copy of every object of the source (where the insertion left it) that goes with a copy
+  // of its cells (copyMode 4: also those that neither move nor size), with new shape and object
+  // ids and its OBJ formulas offset as a cell's formula copied there.
+  void MoveObjects(const TXlsCellRange& source, int32_t destRow, int32_t destCol, int32_t insertMode,
+                   int32_t copyMode, int32_t rowCopies, int32_t colCopies, TSheetInfo& sheetInfo,
+                   const IRowColSize* sizes, const IChangedSheetTest* sheets);
+  // The objects of another sheet's drawing inside the range copied into this drawing, moved by the
+  // offsets (pictures of another workbook enter this workbook's picture store, once each); copyFixed
+  // takes the objects that neither move nor size too. The tree is made when there is none.
+  void InsertAndCopyRange(const TDrawing& source, const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset,
+                          bool copyFixed, TSheetInfo& sheetInfo, TDrawingGroup* group, const IRowColSize* sizes);
+  // The top-level containers of the objects that go with a copy of the range, in object order.
+  std::vector<TEscherRecord*> GetObjectsInRange(const TXlsCellRange& range, bool copyFixed) const;
   // Before row heights or column widths change (or rows and columns are inserted or deleted), and
   // after: objects that move without sizing keep their size, those that neither move nor size
   // their place on the sheet.
   void SaveObjectCoords(const IRowColSize* sizes);
   void RestoreObjectCoords(const IRowColSize* sizes);
+  // Whether an object moves without sizing or neither moves nor sizes (only those need their
+  // coordinates kept around size changes).
+  bool KeepsSizeOrPlace() const;
 
   // The drawing of a copied sheet: the 3-D references and names of its objects' OBJ formulas point
   // where the copy's formulas do.
@@ -227,6 +260,11 @@ class TDrawing {
  private:
   static constexpr int32_t kSheetDrawingRecordId = 0x00EC;
   void ResetCache();
+  static TSheetMeasure Measure(const IRowColSize* sizes);
+  // Removes the objects wholly inside the range that go with their cells (no comment's box).
+  void RemoveObjectsInside(const TXlsCellRange& range);
+  // Removes the top-level object of the anchor at the index from the patriarch.
+  void RemoveObjectAt(int32_t index);
   // Exchanges two objects in the anchor cache and in the patriarch; nothing when one of them is not
   // there or has no top-level container.
   void SwapObjects(int32_t a, int32_t b);

@@ -74,13 +74,15 @@ TEscherClientDataRecord* TEscherObjCache::FindByObjId(int32_t objId) {
 }
 
 void TEscherObjCache::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
-                                         const TSheetInfo* sheetInfo) {
-  for (int32_t i = 0; i < list_.Count(); ++i) list_.GetItem(i)->ArrangeInsertRange(range, rowCount, colCount, sheetInfo);
+                                         bool onOwnSheet, const IChangedSheetTest* sheets) {
+  for (int32_t i = 0; i < list_.Count(); ++i)
+    list_.GetItem(i)->ArrangeInsertRange(range, rowCount, colCount, onOwnSheet, sheets);
 }
 
 void TEscherObjCache::ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset,
-                                       const TSheetInfo* sheetInfo) {
-  for (int32_t i = 0; i < list_.Count(); ++i) list_.GetItem(i)->ArrangeMoveRange(range, rowOffset, colOffset, sheetInfo);
+                                       bool onOwnSheet, const IChangedSheetTest* sheets) {
+  for (int32_t i = 0; i < list_.Count(); ++i)
+    list_.GetItem(i)->ArrangeMoveRange(range, rowOffset, colOffset, onOwnSheet, sheets);
 }
 
 void TEscherObjCache::ArrangeCopySheet(const TSheetInfo* sheetInfo) {

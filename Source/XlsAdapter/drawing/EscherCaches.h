@@ -13,6 +13,7 @@
 
 namespace Vexilo {
 
+class IChangedSheetTest;
 class TDeletedRanges;
 class TEscherBaseClientAnchorRecord;
 class TEscherBSERecord;
@@ -79,8 +80,10 @@ class TEscherObjCache {
   // Enters the records added since the last lookup; nil when no record has the id.
   TEscherClientDataRecord* FindByObjId(int32_t objId);
   // Each client data's reference upkeep, in list order.
-  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, const TSheetInfo* sheetInfo);
-  void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset, const TSheetInfo* sheetInfo);
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, bool onOwnSheet,
+                          const IChangedSheetTest* sheets);
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset, bool onOwnSheet,
+                        const IChangedSheetTest* sheets);
   void ArrangeCopySheet(const TSheetInfo* sheetInfo);
   void ArrangeDeletedNames(const TDeletedRanges& deleted);
 

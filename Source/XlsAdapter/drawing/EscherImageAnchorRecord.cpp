@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 
 #include "Core/base/EngineLimits.h"
 #include "Core/cells/XlsCellRange.h"
@@ -11,6 +10,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/graphics/RowColSize.h"
 #include "XlsAdapter/drawing/BreakList.h"
+#include "XlsAdapter/drawing/SheetMeasure.h"
 #include "XlsAdapter/records/RecordBytes.h"
 
 namespace Vexilo {
@@ -21,42 +21,6 @@ constexpr size_t kAnchorSize = 18;
 constexpr int32_t kLastRow = 65535, kLastCol = 255;  // of the binary grid, 0-based
 constexpr int32_t kMaxDx = 1024, kMaxDy = 255;
 constexpr int32_t kChartArea = 4000;  // a chart's area measures 4000 each way
-
-// A row or column as the anchor measures it: its size times the offset unit, so that an offset
-// inside it is its size times the offset.
-using TCellSize = std::function<int64_t(int32_t)>;
-
-// Where (cell, offset) lies from the start of cell `start`, in size units.
-int64_t Position(int32_t start, int32_t cell, int32_t offset, int32_t unit, const TCellSize& size) {
-  int64_t position = 0;
-  for (int32_t i = start; i < cell; ++i) position += size(i);
-  for (int32_t i = cell; i < start; ++i) position -= size(i);
-  return position + size(cell) / unit * offset;
-}
-
-// The cell an amount (size units, negative: back) from the start of cell `start`, no further than
-// cell `last`, and the offset inside it (rounded half to even; 0 in a cell without size). With
-// keepStart the cell is start itself.
-void Locate(int32_t start, int64_t amount, bool keepStart, int32_t unit, int32_t last, const TCellSize& size,
-            int32_t& cell, int32_t& offset) {
-  int64_t begin = 0;
-  cell = start;
-  if (!keepStart && amount < 0) {
-    while (begin > amount && cell > 0) begin -= size(--cell);
-  } else if (!keepStart) {
-    while (cell < last && begin + size(cell) <= amount) begin += size(cell++);
-  }
-  const int64_t cellSize = size(cell) / unit;
-  offset = cellSize == 0 ? 0 : int32_t(std::clamp<int64_t>(int64_t(std::nearbyint(double(amount - begin) / double(cellSize))), 0, unit));
-}
-
-// Rows and columns as the anchor measures them; without sizes each the same.
-TCellSize RowSizes(const IRowColSize* sizes) {
-  return [sizes](int32_t row) -> int64_t { return int64_t(sizes ? sizes->GetRowHeightOrZero(row + 1, true) : 1) * kMaxDy; };
-}
-TCellSize ColSizes(const IRowColSize* sizes) {
-  return [sizes](int32_t col) -> int64_t { return int64_t(sizes ? sizes->GetColWidthOrZero(col + 1, true) : 1) * kMaxDx; };
-}
 
 // A corner's cell moved by delta: kept within first..last; whether it would have left them upwards.
 int32_t Moved(int32_t value, int32_t delta, int32_t first, int32_t last, bool& before) {
@@ -137,16 +101,16 @@ TBytes TEscherImageAnchorRecord::AnchorData(const IRowColSize* sizes) const {
     if (col < 0 || col > kLastCol + 1) RaiseXlsError(XlsErr::TooManyColumns, {int64_t(col) + 1, int64_t(kLastCol) + 1});
   };
   check(row1, col1);
-  const TCellSize rowSize = RowSizes(sizes), colSize = ColSizes(sizes);
+  TSheetMeasure measure(sizes, kLastRow, kLastCol);
   if (row2 > kLastRow) {
     // Pulled up to end where the grid ends, as high as it was.
-    const int64_t height = Position(row1, row2, dy2, kMaxDy, rowSize) - Position(row1, row1, dy1, kMaxDy, rowSize);
-    Locate(kLastRow + 1, -height, false, kMaxDy, kLastRow, rowSize, row1, dy1);
+    const int64_t height = measure.Rows.Position(row1, row2, dy2) - measure.Rows.Position(row1, row1, dy1);
+    measure.Rows.Locate(kLastRow + 1, -height, false, row1, dy1);
     row2 = kLastRow, dy2 = kMaxDy;
   }
   if (col2 > kLastCol) {
-    const int64_t width = Position(col1, col2, dx2, kMaxDx, colSize) - Position(col1, col1, dx1, kMaxDx, colSize);
-    Locate(kLastCol + 1, -width, false, kMaxDx, kLastCol, colSize, col1, dx1);
+    const int64_t width = measure.Cols.Position(col1, col2, dx2) - measure.Cols.Position(col1, col1, dx1);
+    measure.Cols.Locate(kLastCol + 1, -width, false, col1, dx1);
     col2 = kLastCol, dx2 = kMaxDx;
   }
   check(row2, col2);
@@ -167,48 +131,68 @@ TBytes TEscherImageAnchorRecord::WithFields(const std::array<int32_t, 9>& fields
   return data;
 }
 
+TSheetMeasure TEscherImageAnchorRecord::MeasureOf(const IRowColSize* sizes) {
+  return TSheetMeasure(sizes, MaxRowIndex(), MaxColumnIndex());
+}
+
 void TEscherImageAnchorRecord::SaveObjectCoords(const IRowColSize* sizes) {
-  if (!sizes || Absolute) return;
+  if (!sizes) return;
+  TSheetMeasure measure = MeasureOf(sizes);
+  SaveObjectCoords(measure);
+}
+
+void TEscherImageAnchorRecord::RestoreObjectCoords(const IRowColSize* sizes) {
+  if (!sizes) return;
+  TSheetMeasure measure = MeasureOf(sizes);
+  RestoreObjectCoords(measure);
+}
+
+void TEscherImageAnchorRecord::SaveObjectCoords(TSheetMeasure& measure) {
+  if (!measure.Sizes || Absolute) return;
   const int32_t kind = GetMoveKind();
   if (kind == 0) {
     SavedCoords.reset();
     return;
   }
-  const TCellSize rows = RowSizes(sizes), cols = ColSizes(sizes);
+  TLineMeasure& rows = measure.Rows;
+  TLineMeasure& cols = measure.Cols;
   // Measured from the top-left cell; kind 3 from the sheet's first cell.
-  const int64_t x = kind == 3 ? Position(0, Col1, 0, kMaxDx, cols) : 0;
-  const int64_t y = kind == 3 ? Position(0, Row1, 0, kMaxDy, rows) : 0;
+  const int64_t x = kind == 3 ? cols.Begin(Col1) : 0;
+  const int64_t y = kind == 3 ? rows.Begin(Row1) : 0;
   TAbsoluteAnchorRect rect;
   rect.Kind = kind;
-  rect.Left = x + Position(Col1, Col1, Dx1, kMaxDx, cols);
-  rect.Right = x + Position(Col1, Col2, Dx2, kMaxDx, cols);
-  rect.Top = y + Position(Row1, Row1, Dy1, kMaxDy, rows);
-  rect.Bottom = y + Position(Row1, Row2, Dy2, kMaxDy, rows);
+  rect.Left = x + cols.Position(Col1, Col1, Dx1);
+  rect.Right = x + cols.Position(Col1, Col2, Dx2);
+  rect.Top = y + rows.Position(Row1, Row1, Dy1);
+  rect.Bottom = y + rows.Position(Row1, Row2, Dy2);
   SavedCoords = rect;
 }
 
-void TEscherImageAnchorRecord::RestoreObjectCoords(const IRowColSize* sizes) {
-  if (!sizes || Absolute || !SavedCoords) return;
+void TEscherImageAnchorRecord::KeepSizeFromTopLeft(TSheetMeasure& measure, int64_t width, int64_t height) {
+  TLineMeasure& rows = measure.Rows;
+  TLineMeasure& cols = measure.Cols;
+  cols.Locate(Col1, width + cols.Position(Col1, Col1, Dx1), false, Col2, Dx2);
+  rows.Locate(Row1, height + rows.Position(Row1, Row1, Dy1), false, Row2, Dy2);
+}
+
+void TEscherImageAnchorRecord::RestoreObjectCoords(TSheetMeasure& measure) {
+  if (!measure.Sizes || Absolute || !SavedCoords) return;
   const TAbsoluteAnchorRect rect = *SavedCoords;
-  const TCellSize rows = RowSizes(sizes), cols = ColSizes(sizes);
-  const int32_t lastRow = MaxRowIndex(), lastCol = MaxColumnIndex();
+  TLineMeasure& rows = measure.Rows;
+  TLineMeasure& cols = measure.Cols;
   switch (GetMoveKind()) {
-    case 2: {
+    case 2:
       // The top-left cell stays; the other corner lies the object's size away.
-      if (cols(Col1) != 0) Locate(Col1, rect.Left, true, kMaxDx, lastCol, cols, Col1, Dx1);
-      if (rows(Row1) != 0) Locate(Row1, rect.Top, true, kMaxDy, lastRow, rows, Row1, Dy1);
-      const int64_t right = rect.Right - rect.Left + Position(Col1, Col1, Dx1, kMaxDx, cols);
-      const int64_t bottom = rect.Bottom - rect.Top + Position(Row1, Row1, Dy1, kMaxDy, rows);
-      Locate(Col1, right, false, kMaxDx, lastCol, cols, Col2, Dx2);
-      Locate(Row1, bottom, false, kMaxDy, lastRow, rows, Row2, Dy2);
-      SaveObjectCoords(sizes);
+      if (cols.Size(Col1) != 0) cols.Locate(Col1, rect.Left, true, Col1, Dx1);
+      if (rows.Size(Row1) != 0) rows.Locate(Row1, rect.Top, true, Row1, Dy1);
+      KeepSizeFromTopLeft(measure, rect.Right - rect.Left, rect.Bottom - rect.Top);
+      SaveObjectCoords(measure);
       break;
-    }
     case 3:
-      Locate(0, rect.Left, false, kMaxDx, lastCol, cols, Col1, Dx1);
-      Locate(Col1, rect.Right - Position(0, Col1, 0, kMaxDx, cols), false, kMaxDx, lastCol, cols, Col2, Dx2);
-      Locate(0, rect.Top, false, kMaxDy, lastRow, rows, Row1, Dy1);
-      Locate(Row1, rect.Bottom - Position(0, Row1, 0, kMaxDy, rows), false, kMaxDy, lastRow, rows, Row2, Dy2);
+      cols.Locate(0, rect.Left, false, Col1, Dx1);
+      cols.Locate(Col1, rect.Right - cols.Begin(Col1), false, Col2, Dx2);
+      rows.Locate(0, rect.Top, false, Row1, Dy1);
+      rows.Locate(Row1, rect.Bottom - rows.Begin(Row1), false, Row2, Dy2);
       break;
     default: break;
   }
@@ -216,11 +200,18 @@ void TEscherImageAnchorRecord::RestoreObjectCoords(const IRowColSize* sizes) {
 
 void TEscherImageAnchorRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCopies, int32_t colCopies,
                                                   bool forcedMove, const IRowColSize* sizes) {
+  TSheetMeasure measure = MeasureOf(sizes);
+  ArrangeInsertRange(range, rowCopies, colCopies, forcedMove, measure);
+}
+
+void TEscherImageAnchorRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCopies, int32_t colCopies,
+                                                  bool forcedMove, TSheetMeasure& measure) {
   if (Absolute || range.Top > Row2 || range.Left > Col2) return;
   const int32_t lastRow = MaxRowIndex(), lastCol = MaxColumnIndex();
   const int32_t rows = rowCopies * range.RowCount(), cols = colCopies * range.ColCount();
   const bool colInRange = range.Left <= Col1 && Col1 <= range.Right;
-  const bool rowInRange = range.Top <= Row1 && Row1 <= range.Bottom;
+  // Asked after the rows moved: each step sees the corners the steps before it left.
+  const auto rowInRange = [&] { return range.Top <= Row1 && Row1 <= range.Bottom; };
   bool before = false;
   const int32_t mode = forcedMove ? 2 : Flags & 3;
   if (mode == 0) {
@@ -233,18 +224,18 @@ void TEscherImageAnchorRecord::ArrangeInsertRange(const TXlsCellRange& range, in
       Row2 = Moved(Row2, rows, range.Top, lastRow, before);
       if (before) Dy2 = 0;
     }
-    if (range.Left <= Col1 && rowInRange) {
+    if (range.Left <= Col1 && rowInRange()) {
       Col1 = Moved(Col1, cols, range.Left, lastCol, before);
       if (before) Dx1 = 0;
     }
-    if (rowInRange) {
+    if (rowInRange()) {
       Col2 = Moved(Col2, cols, range.Left, lastCol, before);
       if (before) Dx2 = 0;
     }
     return;
   }
   if (mode == 3) {
-    RestoreObjectCoords(sizes);
+    RestoreObjectCoords(measure);
     return;
   }
   // Moves without sizing: the second corner goes as far as the first.
@@ -253,7 +244,7 @@ void TEscherImageAnchorRecord::ArrangeInsertRange(const TXlsCellRange& range, in
     Row2 = Moved(Row2, row1 - Row1, row1, lastRow, before);
     Row1 = row1;
   }
-  if ((range.Left <= Col1 && rowInRange) || forcedMove) {
+  if ((range.Left <= Col1 && rowInRange()) || forcedMove) {
     const int32_t col1 = Moved(Col1, cols, range.Left, lastCol, before);
     Col2 = Moved(Col2, col1 - Col1, col1, lastCol, before);
     Col1 = col1;
@@ -264,7 +255,43 @@ void TEscherImageAnchorRecord::ArrangeInsertRange(const TXlsCellRange& range, in
   const bool rightOf = Col1 > range.Right && Col2 < lastCol, below = Row1 > range.Bottom && Row2 < lastRow;
   const bool keep = ((wholeRows || wholeCols) && (inside || rightOf || below)) ||
                     (!wholeRows && !wholeCols && rowCopies != 0 && rightOf) || (rowCopies == 0 && below);
-  if (!keep) RestoreObjectCoords(sizes);
+  if (!keep) RestoreObjectCoords(measure);
+}
+
+bool TEscherImageAnchorRecord::AllowCopy(bool copyFixed, const TXlsCellRange& range, bool& inside) const {
+  if (Absolute) {
+    inside = true;
+    return false;
+  }
+  inside = range.Top <= Row1 && Row2 <= range.Bottom && range.Left <= Col1 && Col2 <= range.Right;
+  if (NoteOwned || !inside) return false;
+  const int32_t flags = Flags & 3;
+  return flags == 0 || flags == 2 || (flags == 3 && copyFixed);
+}
+
+void TEscherImageAnchorRecord::ArrangeCopyRowsAndCols(int32_t rowOffset, int32_t colOffset) {
+  if (Absolute || GetMoveKind() == 3) return;
+  const int32_t lastRow = MaxRowIndex(), lastCol = MaxColumnIndex();
+  Row1 = std::clamp(Row1 + rowOffset, 0, lastRow), Row2 = std::clamp(Row2 + rowOffset, 0, lastRow);
+  Col1 = std::clamp(Col1 + colOffset, 0, lastCol), Col2 = std::clamp(Col2 + colOffset, 0, lastCol);
+}
+
+std::unique_ptr<TEscherRecord> TEscherImageAnchorRecord::DoCopyTo(const TEscherCopyTarget& target) const {
+  std::unique_ptr<TEscherRecord> record = TEscherBaseClientAnchorRecord::DoCopyTo(target);
+  auto& copy = static_cast<TEscherImageAnchorRecord&>(*record);
+  if (copy.Absolute) return record;
+  copy.Row1 += target.RowOffset, copy.Row2 += target.RowOffset;
+  copy.Col1 += target.ColOffset, copy.Col2 += target.ColOffset;
+  if (!target.Sizes || !copy.SavedCoords) return record;
+  TSheetMeasure measure = MeasureOf(target.Sizes);
+  if (copy.GetMoveKind() == 3 && (target.RowOffset != 0 || target.ColOffset != 0)) {
+    // A copy laid elsewhere on the sheet stands at its own place, as large as the original.
+    copy.KeepSizeFromTopLeft(measure, SavedCoords->Right - SavedCoords->Left, SavedCoords->Bottom - SavedCoords->Top);
+    copy.SaveObjectCoords(measure);
+  } else {
+    copy.RestoreObjectCoords(measure);
+  }
+  return record;
 }
 
 bool TEscherImageAnchorRecord::AllowDelete(int32_t top, int32_t bottom, int32_t right, int32_t left) const {

@@ -17,6 +17,7 @@
 namespace Vexilo {
 
 class IRowColSize;
+struct TSheetMeasure;
 struct TXlsCellRange;
 
 // An object's place in sheet units, remembered while row heights and column widths change: a
@@ -38,6 +39,10 @@ class TEscherImageAnchorRecord final : public TEscherBaseClientAnchorRecord {
                                                                     TEscherDwgGroupCache* groupCache);
 
   std::unique_ptr<TEscherRecord> Clone() const override;
+  // The copy stands rows and columns of the target's offsets further (a copy in a chart where the
+  // original stood), as large as the original or, for an object that neither moves nor sizes copied
+  // in place, where it stood on the sheet (measured with the target's sizes).
+  std::unique_ptr<TEscherRecord> DoCopyTo(const TEscherCopyTarget& target) const override;
   void Load(TEscherLoadState& state) override;
   // The bytes of AnchorData.
   void SaveToStream(IDataStream& stream, TSaveData* saveData, TBreakList& breaks) const override;
@@ -52,16 +57,27 @@ class TEscherImageAnchorRecord final : public TEscherBaseClientAnchorRecord {
   // start of its top-left cell, kind 3 from the sheet's first cell; kind 0, which follows its
   // cells, nothing. Nothing without sizes or in a chart.
   void SaveObjectCoords(const IRowColSize* sizes);
+  void SaveObjectCoords(TSheetMeasure& measure);
   // Lays the object out again from the place remembered, the rows and columns measured anew: kind
   // 2 keeps its top-left cell (its offsets where the cell has a size) and its size, kind 3 its
   // place on the sheet. Nothing without a place remembered.
   void RestoreObjectCoords(const IRowColSize* sizes);
+  void RestoreObjectCoords(TSheetMeasure& measure);
   // Rows or columns of the range (0-based) inserted rowCopies or colCopies times, or deleted for
   // negative counts: the corners follow as the flags say, an object that moves without sizing
   // keeps its size (forcedMove: it moves whatever its flags say). Nothing for a corner above or
   // left of the range, or in a chart.
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCopies, int32_t colCopies, bool forcedMove,
                           const IRowColSize* sizes);
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCopies, int32_t colCopies, bool forcedMove,
+                          TSheetMeasure& measure);
+  // Whether the object goes with a copy (or a move) of the range (0-based): it lies wholly inside
+  // (inside says so) and follows its cells, or neither moves nor sizes and copyFixed asks for those
+  // too; flags 1 only, a comment's box (its comment copies it) and an object in a chart never do.
+  bool AllowCopy(bool copyFixed, const TXlsCellRange& range, bool& inside) const;
+  // Cells moved or copied on the same sheet: an object that follows its cells moves by the
+  // offsets, kept on the sheet; one that neither moves nor sizes stays.
+  void ArrangeCopyRowsAndCols(int32_t rowOffset, int32_t colOffset);
   // Whether deleting the rows top..bottom and columns left..right takes the object with them: it
   // lies wholly inside, follows its cells and is neither a comment's box nor in a chart.
   bool AllowDelete(int32_t top, int32_t bottom, int32_t right, int32_t left) const;
@@ -81,6 +97,9 @@ class TEscherImageAnchorRecord final : public TEscherBaseClientAnchorRecord {
   TEscherImageAnchorRecord(const TEscherImageAnchorRecord& other) = default;
   // The stored bytes with the fields (flags, then the corners in the file's order) in their place.
   TBytes WithFields(const std::array<int32_t, 9>& fields) const;
+  static TSheetMeasure MeasureOf(const IRowColSize* sizes);
+  // The second corner placed the width and height away from the first.
+  void KeepSizeFromTopLeft(TSheetMeasure& measure, int64_t width, int64_t height);
 };
 
 }  // namespace Vexilo

@@ -145,11 +145,12 @@ TEscherRecord* TEscherRecord::FindRoot() {
 
 TEscherContainerRecord* TEscherRecord::GetPatriarch() const { return DwgCache ? DwgCache->Patriarch : nullptr; }
 
-TEscherRecord* TEscherRecord::CopyDwg(int32_t rowOffset, int32_t colOffset, const TSheetInfo& sheetInfo) {
+TEscherRecord* TEscherRecord::CopyDwg(int32_t rowOffset, int32_t colOffset, const TSheetInfo& sheetInfo,
+                                      const IRowColSize* sizes) {
   TEscherContainerRecord* patriarch = GetPatriarch();
   TEscherRecord* root = FindRoot();
   if (!patriarch || !root) RaiseXlsError(XlsErr::EscherLoadError);
-  const TEscherCopyTarget target{rowOffset, colOffset, &sheetInfo, DwgGroupCache, DwgCache};
+  const TEscherCopyTarget target{rowOffset, colOffset, &sheetInfo, DwgGroupCache, DwgCache, sizes};
   std::unique_ptr<TEscherRecord> copy = root->DoCopyTo(target);
   copy->Parent = patriarch;
   patriarch->Children.Add(std::move(copy));

@@ -20,6 +20,7 @@
 namespace Vexilo {
 
 class IDataStream;
+class IRowColSize;
 class TBaseClientData;
 class TBaseRecordLoader;
 class TBreakList;
@@ -74,6 +75,8 @@ struct TEscherCopyTarget {
   const TSheetInfo* SheetInfo = nullptr;
   TEscherDwgGroupCache* GroupCache = nullptr;
   TEscherDwgCache* DwgCache = nullptr;
+  // The destination sheet's rows and columns: copies that keep their size measure it; none keeps cells.
+  const IRowColSize* Sizes = nullptr;
 };
 
 class TEscherRecord {
@@ -128,7 +131,8 @@ class TEscherRecord {
   TEscherContainerRecord* GetPatriarch() const;
   // Copies the root of this record into its own drawing (appended to the patriarch) and returns the
   // copy of this record. XlsErr 20 without patriarch or root.
-  TEscherRecord* CopyDwg(int32_t rowOffset, int32_t colOffset, const TSheetInfo& sheetInfo);
+  TEscherRecord* CopyDwg(int32_t rowOffset, int32_t colOffset, const TSheetInfo& sheetInfo,
+                         const IRowColSize* sizes = nullptr);
 
  protected:
   TEscherRecord(const TEscherRecord& other) = default;

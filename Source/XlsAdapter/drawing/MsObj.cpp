@@ -266,12 +266,18 @@ int64_t TMsObj::TotalSize() const {
   return (obj_ ? obj_->TotalSize() : 0) + following_.TotalSize() + (chart_ ? chart_->ChartSize() : 0);
 }
 
-void TMsObj::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, const TSheetInfo*) {
-  if (obj_) obj_->ArrangeInsertRange(range, rowCount, colCount);
+void TMsObj::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, bool onOwnSheet,
+                                const IChangedSheetTest* sheets) {
+  if (obj_) obj_->ArrangeInsertRange(range, rowCount, colCount, onOwnSheet, sheets);
 }
 
-void TMsObj::ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset, const TSheetInfo*) {
-  if (obj_) obj_->ArrangeMoveRange(range, rowOffset, colOffset);
+void TMsObj::ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset, bool onOwnSheet,
+                              const IChangedSheetTest* sheets) {
+  if (obj_) obj_->ArrangeMoveRange(range, rowOffset, colOffset, onOwnSheet, sheets);
+}
+
+void TMsObj::ArrangeCopyRowsAndCols(int32_t rowOffset, int32_t colOffset, const TSheetInfo*) {
+  if (obj_) obj_->ArrangeCopyRowsAndCols(rowOffset, colOffset);
 }
 
 }  // namespace Vexilo

@@ -57,10 +57,13 @@ class TMsObj final : public TBaseClientData {
   bool HasChartDef() const override { return GetObjType() == kObjTypeChart; }
   bool HasExternRefs() const override { return obj_ && obj_->HasExternRefs(); }
   std::unique_ptr<TxBaseRecord> TakeFollowingDrawingData() override { return std::move(trailing_); }
-  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
-                          const TSheetInfo* sheetInfo) override;
-  void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset,
-                        const TSheetInfo* sheetInfo) override;
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, bool onOwnSheet,
+                          const IChangedSheetTest* sheets) override;
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset, bool onOwnSheet,
+                        const IChangedSheetTest* sheets) override;
+  // A copy laid rows and columns further: its linked cell, input range and macro move as a cell's
+  // formula copied that far.
+  void ArrangeCopyRowsAndCols(int32_t rowOffset, int32_t colOffset, const TSheetInfo* sheetInfo) override;
 
   // The type of ftCmo; -1 without one.
   int32_t GetObjType() const { return obj_ ? obj_->GetObjType() : -1; }

@@ -116,19 +116,31 @@ std::unique_ptr<TObjSubrecord> TFmlaObjSubrecord::CopyTo(const TSheetInfo*) cons
 
 bool TFmlaObjSubrecord::HasExternRefs() const { return HasSheetRefTokens(formula_.Tokens(), false); }
 
-void TFmlaObjSubrecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount) {
+void TFmlaObjSubrecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
+                                           bool onOwnSheet, const IChangedSheetTest* sheets) {
   if (formula_.Tokens().IsEmpty()) return;
-  InsertRowsColsInTokens(formula_.Tokens(), range, rowCount, colCount, RewriteContextAt(-1, -1, true, nullptr));
+  InsertRowsColsInTokens(formula_.Tokens(), range, rowCount, colCount, RewriteContextAt(-1, -1, onOwnSheet, sheets));
+}
+
+void TFmlaObjSubrecord::ArrangeCopyRowsAndCols(int32_t rowOffset, int32_t colOffset) {
+  if (formula_.Tokens().IsEmpty()) return;
+  // As a cell's formula copied that far: relative references follow the copy, $-references stay.
+  TReferenceCopy copy;
+  copy.RowOffset = rowOffset;
+  copy.ColOffset = colOffset;
+  copy.KeepAbsoluteOutside = true;
+  OffsetTokensForCopy(formula_.Tokens(), TXlsCellRange::Create(0, 0, -1, -1), copy, RewriteContextAt(-1, -1, true, nullptr));
 }
 
 void TFmlaObjSubrecord::UpdateSheetReferences(ISheetCopyTargets& targets) {
   if (!formula_.Tokens().IsEmpty()) UpdateSheetRefsInTokens(formula_.Tokens(), targets);
 }
 
-void TFmlaObjSubrecord::ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset) {
+void TFmlaObjSubrecord::ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset,
+                                         bool onOwnSheet, const IChangedSheetTest* sheets) {
   if (formula_.Tokens().IsEmpty()) return;
   MoveRangeInTokens(formula_.Tokens(), range, range.Top + rowOffset, range.Left + colOffset,
-                    RewriteContextAt(-1, -1, true, nullptr));
+                    RewriteContextAt(-1, -1, onOwnSheet, sheets));
 }
 
 void TFmlaObjSubrecord::SetWordBits(size_t offset, uint16_t mask, bool on) { SetBits(trailing_, offset, mask, on); }
@@ -349,16 +361,22 @@ bool TObjRecord::HasExternRefs() const {
   return std::any_of(subrecords_.begin(), subrecords_.end(), [](const auto& s) { return s->HasExternRefs(); });
 }
 
-void TObjRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount) {
-  for (const auto& subrecord : subrecords_) subrecord->ArrangeInsertRange(range, rowCount, colCount);
+void TObjRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, bool onOwnSheet,
+                                    const IChangedSheetTest* sheets) {
+  for (const auto& subrecord : subrecords_) subrecord->ArrangeInsertRange(range, rowCount, colCount, onOwnSheet, sheets);
 }
 
 void TObjRecord::UpdateSheetReferences(ISheetCopyTargets& targets) {
   for (const auto& subrecord : subrecords_) subrecord->UpdateSheetReferences(targets);
 }
 
-void TObjRecord::ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset) {
-  for (const auto& subrecord : subrecords_) subrecord->ArrangeMoveRange(range, rowOffset, colOffset);
+void TObjRecord::ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset, bool onOwnSheet,
+                                  const IChangedSheetTest* sheets) {
+  for (const auto& subrecord : subrecords_) subrecord->ArrangeMoveRange(range, rowOffset, colOffset, onOwnSheet, sheets);
+}
+
+void TObjRecord::ArrangeCopyRowsAndCols(int32_t rowOffset, int32_t colOffset) {
+  for (const auto& subrecord : subrecords_) subrecord->ArrangeCopyRowsAndCols(rowOffset, colOffset);
 }
 
 }  // namespace Vexilo

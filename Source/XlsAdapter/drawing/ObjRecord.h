@@ -15,6 +15,7 @@
 
 namespace Vexilo {
 
+class IChangedSheetTest;
 class INameRecordList;
 class ISheetCopyTargets;
 class TFunctionCache;
@@ -45,13 +46,19 @@ class TObjSubrecord {
   virtual std::unique_ptr<TObjSubrecord> CopyTo(const TSheetInfo* sheetInfo) const = 0;
   virtual bool HasExternRefs() const = 0;
   // Keeping a formula's references right when cells move: rows and columns inserted (counts of the
-  // range's size, negative for deleted ones), a moved range. Only formulas have references.
-  virtual void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount) {
-    (void)range, (void)rowCount, (void)colCount;
+  // range's size, negative for deleted ones), a moved range; onOwnSheet: the cells of the object's
+  // own sheet changed (else only 3-D references to the changed sheet, which sheets tells, follow).
+  // A copy of the object laid rows and columns further: its references move with it. Only formulas
+  // have references.
+  virtual void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, bool onOwnSheet,
+                                  const IChangedSheetTest* sheets) {
+    (void)range, (void)rowCount, (void)colCount, (void)onOwnSheet, (void)sheets;
   }
-  virtual void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset) {
-    (void)range, (void)rowOffset, (void)colOffset;
+  virtual void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset, bool onOwnSheet,
+                                const IChangedSheetTest* sheets) {
+    (void)range, (void)rowOffset, (void)colOffset, (void)onOwnSheet, (void)sheets;
   }
+  virtual void ArrangeCopyRowsAndCols(int32_t rowOffset, int32_t colOffset) { (void)rowOffset, (void)colOffset; }
   // The record copied with its sheet: 3-D references and names point where the copy's do.
   virtual void UpdateSheetReferences(ISheetCopyTargets& targets) { (void)targets; }
 };
@@ -92,8 +99,11 @@ class TFmlaObjSubrecord final : public TObjSubrecord {
   int64_t TotalSize() const override;
   std::unique_ptr<TObjSubrecord> CopyTo(const TSheetInfo* sheetInfo) const override;
   bool HasExternRefs() const override;
-  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount) override;
-  void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset) override;
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, bool onOwnSheet,
+                          const IChangedSheetTest* sheets) override;
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset, bool onOwnSheet,
+                        const IChangedSheetTest* sheets) override;
+  void ArrangeCopyRowsAndCols(int32_t rowOffset, int32_t colOffset) override;
   void UpdateSheetReferences(ISheetCopyTargets& targets) override;
 
   TObjFormula& Formula() { return formula_; }
@@ -158,8 +168,11 @@ class TObjRecord final : public TBaseRecord {
   bool IsAutoFilterDropDown() const;
   bool IsSystemDropDown() const;
   bool HasExternRefs() const;
-  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount);
-  void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset);
+  void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, bool onOwnSheet = true,
+                          const IChangedSheetTest* sheets = nullptr);
+  void ArrangeMoveRange(const TXlsCellRange& range, int32_t rowOffset, int32_t colOffset, bool onOwnSheet = true,
+                        const IChangedSheetTest* sheets = nullptr);
+  void ArrangeCopyRowsAndCols(int32_t rowOffset, int32_t colOffset);
   // The record copied with its sheet: the formulas' 3-D references and names point where the copy's do.
   void UpdateSheetReferences(ISheetCopyTargets& targets);
 

@@ -207,6 +207,10 @@ void TXlsFile::CopyBlockFrom(const TXlsFile& from, int32_t sourceSheet, const TX
   info.SourceColors = &from.Globals();
   info.DestColors = &Globals();
   if (!sameSheet) dest.Hyperlinks.CopyRangeFrom(&source.Hyperlinks, block, &info, colOffset, rowOffset);
+  // Objects go with their cells, but for the copies that leave them out.
+  if (copyMode != TRangeCopyMode::CopyFormulasNoObjects)
+    dest.CopyDrawingObjectsFrom(source, block, rowOffset, colOffset,
+                                copyMode == TRangeCopyMode::CopyAllWithFixedObjects, info);
   if (!dest.HasAutoFilter()) {
     const TXlsCellRange filter = from.workbook_->GetAutoFilterRange(sourceSheet - 1);
     if (filter.HasValue && filter.Top + rowOffset <= TCellList::MaxRow && filter.Right + colOffset <= TCellList::MaxCol)

@@ -113,10 +113,12 @@ int32_t TXlsFile::GetRowHeightOnSheet(int32_t sheet, int32_t row, bool hiddenAsZ
 void TXlsFile::SetRowHeight(int32_t row, int32_t height) {
   CheckOpen();
   CheckRow(row);
-  TRowRecord& record = ActiveSheet().Cells.EnsureRowRecord(row - 1);
-  // Limited before it is stored in 16 bits: 70000 twips is the largest height, not 70000 - 65536.
-  record.SetHeight(std::clamp(height, 0, TRowRecord::MaxHeight));
-  record.SetManualHeight();
+  ActiveSheet().ChangeRowColSizes([&] {
+    TRowRecord& record = ActiveSheet().Cells.EnsureRowRecord(row - 1);
+    // Limited before it is stored in 16 bits: 70000 twips is the largest height, not 70000 - 65536.
+    record.SetHeight(std::clamp(height, 0, TRowRecord::MaxHeight));
+    record.SetManualHeight();
+  });
 }
 
 bool TXlsFile::GetRowHidden(int32_t row) const {
@@ -143,10 +145,12 @@ void TXlsFile::SetRowHidden(int32_t row, bool hidden) {
   TSheet& sheet = ActiveSheet();
   const bool existed = row <= sheet.Cells.RowCount() && sheet.Cells.GetRowRecord(row - 1);
   const int32_t height = RowHeightOn(sheet, row, false);
-  TRowRecord& record = sheet.Cells.EnsureRowRecord(row - 1);
-  // A row made here takes the sheet's default height.
-  if (!existed) record.SetHeight(height == 0 ? kDefaultRowHeight : height);
-  record.SetHidden(hidden);
+  sheet.ChangeRowColSizes([&] {
+    TRowRecord& record = sheet.Cells.EnsureRowRecord(row - 1);
+    // A row made here takes the sheet's default height.
+    if (!existed) record.SetHeight(height == 0 ? kDefaultRowHeight : height);
+    record.SetHidden(hidden);
+  });
 }
 
 bool TXlsFile::GetAutoRowHeight(int32_t row) const {
@@ -206,7 +210,7 @@ void TXlsFile::SetColWidth(int32_t col, int32_t width) {
   if (!host) RaiseCoreError(VxlErr::Unsupported8);
   const TColInfo* info = host->Columns().GetColInfo(col - 1);
   if (info && info->Width == width) return;
-  host->Columns().SetColWidth(col - 1, col - 1, width);
+  ActiveSheet().ChangeRowColSizes([&] { host->Columns().SetColWidth(col - 1, col - 1, width); });
 }
 
 bool TXlsFile::GetColHidden(int32_t col) const {
@@ -233,11 +237,13 @@ TColInfoList& CheckedColumns(const TSheet& sheet, int32_t col1, int32_t col2) {
 }  // namespace
 
 void TXlsFile::SetColWidthInRange(int32_t col1, int32_t col2, int32_t width) {
-  CheckedColumns(ActiveSheet(), col1, col2).SetColWidth(col1 - 1, col2 - 1, width);
+  TColInfoList& columns = CheckedColumns(ActiveSheet(), col1, col2);
+  ActiveSheet().ChangeRowColSizes([&] { columns.SetColWidth(col1 - 1, col2 - 1, width); });
 }
 
 void TXlsFile::SetColHiddenInRange(int32_t col1, int32_t col2, bool hidden) {
-  CheckedColumns(ActiveSheet(), col1, col2).SetColHidden(col1 - 1, col2 - 1, hidden);
+  TColInfoList& columns = CheckedColumns(ActiveSheet(), col1, col2);
+  ActiveSheet().ChangeRowColSizes([&] { columns.SetColHidden(col1 - 1, col2 - 1, hidden); });
 }
 
 std::vector<TColumnBlock> TXlsFile::GetColumnBlocks(int32_t sheet, int32_t col1, int32_t col2) const {

@@ -116,6 +116,17 @@ ICommentShape* TCommentShapes::CopyOf(const ICommentShape* original) {
   return copy ? ShapeFor(dynamic_cast<TEscherContainerRecord*>(copy)) : nullptr;
 }
 
+ICommentShape* TCommentShapes::CopyBox(const ICommentShape* original, int32_t rowOffset, int32_t colOffset,
+                                       TSheetInfo& sheetInfo) {
+  const auto* box = dynamic_cast<const TCommentShape*>(original);
+  TEscherSpContainerRecord* source = box ? box->Container() : nullptr;
+  if (!source || !source->FindRoot()) return nullptr;
+  sheetInfo.NextObjectStamp();
+  ICommentShape* copy = ShapeFor(dynamic_cast<TEscherContainerRecord*>(source->CopyDwg(rowOffset, colOffset, sheetInfo)));
+  if (copy) copy->MarkAsComment();
+  return copy;
+}
+
 ICommentShape* TCommentShapes::NewBox(TDrawingGroup* group, const TClientAnchor& anchor) {
   TEscherClientDataRecord* record = drawing_->AddNewComment(group, anchor);
   return record ? ShapeFor(record->Parent) : nullptr;

@@ -24,6 +24,8 @@ class TCommentShapes final : public ICommentShapeSource {
   // The copy of the original box made in the copy operation of SetCopyStamp; nullptr when none was.
   ICommentShape* CopyOf(const ICommentShape* original) override;
   ICommentShape* NewBox(TDrawingGroup* group, const TClientAnchor& anchor) override;
+  ICommentShape* CopyBox(const ICommentShape* original, int32_t rowOffset, int32_t colOffset,
+                         TSheetInfo& sheetInfo) override;
   // The copy operation whose copies CopyOf answers with.
   void SetCopyStamp(const TObjectStamp& stamp) { stamp_ = stamp; }
   // The box that stands for the shape (the one comments link to); nullptr for no shape container.

@@ -232,12 +232,34 @@ void TNoteList::Replace(TPlace place) {
   }
 }
 
-void TNoteList::InsertRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t insertMode,
-                            int32_t rowCount, int32_t colCount) {
-  if (insertMode == 0 || insertMode == 1) return;
+std::vector<TNoteRecord*> TNoteList::InsertRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
+                                                 int32_t insertMode, int32_t rowCount, int32_t colCount,
+                                                 int32_t copyMode, ICommentShapeSource* boxes, TSheetInfo* sheetInfo) {
+  std::vector<TNoteRecord*> copied;
+  if (insertMode == 0 || insertMode == 1) return copied;
   const TXlsCellRange block = sourceRange.OffsetToForInsertMode(destRow, destCol, insertMode);
   const int64_t rows = int64_t(std::max(rowCount, 0)) * block.RowCount();
   const int64_t cols = int64_t(std::max(colCount, 0)) * block.ColCount();
+  // The copies are made from the comments as they stand before the insertion, and put in place after it.
+  std::vector<std::unique_ptr<TNoteRecord>> copies;
+  const int32_t times = copyMode == 2 ? 0 : rows > 0 ? rowCount : cols > 0 ? colCount : 0;
+  for (int32_t k = 0; k < times; ++k)
+    for (const auto& [row, notes] : rows_) {
+      if (!sourceRange.ContainsRow(row)) continue;
+      for (const auto& [col, note] : notes) {
+        if (!sourceRange.ContainsCol(col)) continue;
+        const int64_t toRow = int64_t(block.Top) + (rows > 0 ? int64_t(k) * block.RowCount() : 0) + (row - sourceRange.Top);
+        const int64_t toCol = int64_t(block.Left) + (cols > 0 ? int64_t(k) * block.ColCount() : 0) + (col - sourceRange.Left);
+        if (toRow > kMaxRow || toCol > kMaxCol) continue;
+        std::unique_ptr<TNoteRecord> copy(static_cast<TNoteRecord*>(note->DoCopyTo(sheetInfo).release()));
+        copy->Row = int32_t(toRow), copy->Col = int32_t(toCol);
+        copy->Shape = boxes && note->Shape && sheetInfo
+                          ? boxes->CopyBox(note->Shape, int32_t(toRow) - row, int32_t(toCol) - col, *sheetInfo)
+                          : nullptr;
+        if (copy->Shape) copy->ObjectId = uint16_t(copy->Shape->ObjectId());
+        copies.push_back(std::move(copy));
+      }
+    }
   Replace([&](int32_t& row, int32_t& col) {
     if (rows > 0 && block.ContainsCol(col) && row >= block.Top) {
       if (row + rows > kMaxRow) return false;
@@ -249,6 +271,11 @@ void TNoteList::InsertRange(const TXlsCellRange& sourceRange, int32_t destRow, i
     }
     return true;
   });
+  for (std::unique_ptr<TNoteRecord>& copy : copies) {
+    const int32_t row = copy->Row, col = copy->Col;
+    copied.push_back(&Add(row, col, std::move(copy)));
+  }
+  return copied;
 }
 
 void TNoteList::DeleteRange(const TXlsCellRange& block, int32_t rowShift, int32_t colShift) {

@@ -73,6 +73,10 @@ class ICommentShapeSource {
   virtual ICommentShape* FindByObjectId(int32_t objectId) = 0;
   // After a sheet copy: the copy this copy operation made of the box; nullptr when none was made.
   virtual ICommentShape* CopyOf(const ICommentShape* original) = 0;
+  // A copy of the box in the same drawing, rows and columns further, marked as a comment's (a new
+  // copy operation of the context); nullptr without a box to copy.
+  virtual ICommentShape* CopyBox(const ICommentShape* original, int32_t rowOffset, int32_t colOffset,
+                                 TSheetInfo& sheetInfo) = 0;
   // A new box in the drawing (which takes its shape ids from the group), placed by the anchor.
   virtual ICommentShape* NewBox(TDrawingGroup* group, const TClientAnchor& anchor) = 0;
 };
@@ -165,10 +169,12 @@ class TNoteList {
   void FixRows();
 
   // Cells inserted (rowCount copies of the block's rows, or colCount copies of its columns) at the
-  // destination, as the cells move; comments are not copied into the new cells (their boxes are the
-  // drawing's to copy).
-  void InsertRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t insertMode,
-                   int32_t rowCount, int32_t colCount);
+  // destination, as the cells move; unless copyMode is 2 each copy gets the comments of the block,
+  // each with a copy of its box (from boxes), as the cells are copied. The copies made, whose boxes
+  // stand where their comments' boxes stood before the insertion, moved by the copy's offset.
+  std::vector<TNoteRecord*> InsertRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
+                                        int32_t insertMode, int32_t rowCount, int32_t colCount, int32_t copyMode = 2,
+                                        ICommentShapeSource* boxes = nullptr, TSheetInfo* sheetInfo = nullptr);
   // The block's rows (rowShift) or columns (colShift) deleted; the comments inside go with their boxes.
   void DeleteRange(const TXlsCellRange& block, int32_t rowShift, int32_t colShift);
   void MoveRange(const TXlsCellRange& block, int32_t newRow, int32_t newCol);

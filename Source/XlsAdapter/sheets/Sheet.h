@@ -14,6 +14,7 @@
 // unchanged after the section's own records.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -165,6 +166,13 @@ class TSheet : public TBaseSection, public ISheetSettingsHost, public IEmbeddedC
     action(Drawing);
     for (std::unique_ptr<TDrawing>& drawing : ExtraDrawings) action(*drawing);
   }
+  // Row heights, column widths or hidden rows and columns change in `change`: the drawing's objects
+  // that move without sizing keep their size, those that neither move nor size their place.
+  void ChangeRowColSizes(const std::function<void()>& change);
+  // The objects of another sheet (of this or another workbook) inside the block copied here, moved
+  // by the offsets; copyFixed takes those that neither move nor size too.
+  void CopyDrawingObjectsFrom(const TSheet& source, const TXlsCellRange& block, int32_t rowOffset, int32_t colOffset,
+                              bool copyFixed, TSheetInfo& sheetInfo);
   // BOF and EOF when missing.
   virtual void InitNewSheet();
 

@@ -1,6 +1,6 @@
 // Block operations of a sheet: inserting copies of a block, deleting and moving one. The cells go
 // first, then every part that is kept by ranges (merged cells, conditional formats, validations,
-// comments, hyperlinks), the frozen panes and the page breaks. Whatever could refuse the change is
+// comments, the drawing's objects, hyperlinks), the frozen panes and the page breaks. Whatever could refuse the change is
 // asked before anything moves: the cells pushed off the sheet, the column information, the
 // hyperlinks and the formulas (rewritten on copies that are put in place only once all checks
 // passed).
@@ -102,9 +102,6 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
     if (rows > 0) Cells.InsertRows(dest.Top, rows, dest.Left, dest.Right);
     if (cols > 0) Cells.InsertCols(dest.Left, cols, dest.Top, dest.Bottom);
     if (columnRuns) Columns().InsertOrDeleteCols(dest, colCount, &info);
-    ForEachDrawing([&](TDrawing& drawing) {
-      drawing.ArrangeInsertRange(dest, std::max(rowCount, 0), std::max(colCount, 0), &sizes, &info);
-    });
   }
   if (copies) {
     const int32_t times = rows > 0 ? rowCount : colCount;
@@ -119,7 +116,15 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   MergedCells.InsertAndCopyRange(sourceRange, destRow, &info, insertMode, copyMode, colCount, rowCount, destCol);
   ConditionalFormats.InsertAndCopyRange(sourceRange, destRow, &info, insertMode, copyMode, colCount, rowCount, destCol);
   DataValidations.InsertAndCopyRange(sourceRange, destRow, &info, insertMode, copyMode, colCount, rowCount, destCol);
-  Notes.InsertRange(sourceRange, destRow, destCol, insertMode, rowCount, colCount);
+  TSheetInfo copyInfo = info;
+  const std::vector<TNoteRecord*> copiedNotes =
+      Notes.InsertRange(sourceRange, destRow, destCol, insertMode, rowCount, colCount, copyMode, &CommentShapes, &copyInfo);
+  ForEachDrawing([&](TDrawing& drawing) {
+    drawing.MoveObjects(sourceRange, destRow, destCol, insertMode, copyMode, rowCount, colCount, copyInfo, &sizes,
+                        sheets);
+  });
+  // The boxes of the copied comments stand by their cells once the objects have made room.
+  for (TNoteRecord* note : copiedNotes) note->GetAnchor();
   Hyperlinks.InsertAndCopyRange(sourceRange, insertMode, &info, copyMode, rowCount, colCount, destRow, destCol);
   if (!shifts) return;
   if (Window().Pane) Window().Pane->ArrangeInsert(dest, rowCount, Window().Window2 && Window().Window2->GetFrozen(), colCount);
@@ -140,7 +145,7 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowShift, const TSh
   if (rowShift > 0) Cells.DeleteRows(range.Top, rowShift * range.RowCount(), range.Left, range.Right);
   if (colShift > 0) Cells.DeleteCols(range.Left, colShift * range.ColCount(), range.Top, range.Bottom);
   if (columnRuns) Columns().InsertOrDeleteCols(range, -colShift, &info);
-  ForEachDrawing([&](TDrawing& drawing) { drawing.DeleteRange(range, rowShift, colShift, &sizes, &info); });
+  ForEachDrawing([&](TDrawing& drawing) { drawing.DeleteRange(range, rowShift, colShift, &sizes, sheets); });
   MergedCells.DeleteRange(range, rowShift, &info, colShift);
   ConditionalFormats.DeleteRange(range, rowShift, &info, colShift);
   DataValidations.DeleteRange(range, rowShift, &info, colShift);
@@ -161,8 +166,16 @@ void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, const TSheetI
   TFormulaRewrites formulas = Cells.RewriteForMove(range, newRow, newCol, true, sheets);
 
   formulas.Apply();
+  // Moved rows and columns take their sizes along: objects that keep their size or place are
+  // measured before and laid out again after.
+  RowColSize sizes(*this);
+  ForEachDrawing([&](TDrawing& drawing) { drawing.SaveObjectCoords(&sizes); });
   Cells.MoveRange(range, newRow, newCol);
   if (WholeHeight(range)) Columns().MoveCols(range, newCol, &info);
+  ForEachDrawing([&](TDrawing& drawing) {
+    drawing.MoveRange(range, newRow, newCol, sheets);
+    drawing.RestoreObjectCoords(&sizes);
+  });
   MergedCells.MoveRange(range, newRow, info, newCol);
   ConditionalFormats.MoveRange(range, newRow, info, newCol);
   DataValidations.MoveRange(range, newRow, info, newCol);
@@ -197,6 +210,7 @@ void TSheet::ArrangePermuteLines(const TLinePermutation& lines, const IChangedSh
 void TSheet::ClearRangeContents(const TXlsCellRange& range) {
   Cells.CheckArrayFormulasWhole(range);
   Cells.ClearRange(range);
+  ForEachDrawing([&](TDrawing& drawing) { drawing.ClearRange(range); });
   Notes.ClearRange(range);
   Hyperlinks.ClearRange(range);
 }
@@ -206,11 +220,13 @@ void TSheet::ClearRangeFormats(const TXlsCellRange& range) { Cells.ClearRangeFor
 void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                                 const IChangedSheetTest* sheets) {
   Cells.RewriteForInsert(range, rowCount, colCount, false, sheets).Apply();
+  ForEachDrawing([&](TDrawing& drawing) { drawing.ArrangeOtherSheetInsert(range, rowCount, colCount, sheets); });
 }
 
 void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol,
                               const IChangedSheetTest* sheets) {
   Cells.RewriteForMove(range, newRow, newCol, false, sheets).Apply();
+  ForEachDrawing([&](TDrawing& drawing) { drawing.ArrangeOtherSheetMove(range, newRow, newCol, sheets); });
 }
 
 namespace {

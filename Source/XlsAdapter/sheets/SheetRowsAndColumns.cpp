@@ -4,6 +4,7 @@
 
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/records/RowRecord.h"
+#include "XlsAdapter/sheets/RowColSize.h"
 #include "XlsAdapter/sheets/settings/ColInfoList.h"
 #include "XlsAdapter/sheets/settings/DefaultRowHeightRecord.h"
 #include "XlsAdapter/sheets/settings/GutsRecord.h"
@@ -215,6 +216,29 @@ void TSheet::SetDefaultRowHeightFlags(int32_t flags) {
 
 int32_t TSheet::DefaultRowHeightIfVisible() const {
   return (GetDefaultRowHeightFlags() & kRowsHiddenByDefault) ? 0 : GetDefaultRowHeight();
+}
+
+// --- Objects around size changes ---
+
+void TSheet::ChangeRowColSizes(const std::function<void()>& change) {
+  bool keeps = false;
+  ForEachDrawing([&](TDrawing& drawing) { keeps = keeps || drawing.KeepsSizeOrPlace(); });
+  if (!keeps) {
+    change();
+    return;
+  }
+  RowColSize sizes(*this);
+  ForEachDrawing([&](TDrawing& drawing) { drawing.SaveObjectCoords(&sizes); });
+  change();
+  ForEachDrawing([&](TDrawing& drawing) { drawing.RestoreObjectCoords(&sizes); });
+}
+
+void TSheet::CopyDrawingObjectsFrom(const TSheet& source, const TXlsCellRange& block, int32_t rowOffset,
+                                    int32_t colOffset, bool copyFixed, TSheetInfo& sheetInfo) {
+  TDrawingGroup* group = Workbook().SheetDrawingGroup(false);
+  if (!group) return;  // a sheet outside a workbook has no drawing to copy into
+  RowColSize sizes(*this);
+  Drawing.InsertAndCopyRange(source.Drawing, block, rowOffset, colOffset, copyFixed, sheetInfo, group, &sizes);
 }
 
 }  // namespace Vexilo

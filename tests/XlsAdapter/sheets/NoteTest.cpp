@@ -135,6 +135,7 @@ class TFakeDrawing final : public ICommentShapeSource {
   }
   // The comments of these tests come with their boxes: none is made here.
   ICommentShape* NewBox(TDrawingGroup*, const TClientAnchor&) override { return nullptr; }
+  ICommentShape* CopyBox(const ICommentShape*, int32_t, int32_t, TSheetInfo&) override { return nullptr; }
   std::vector<TFakeBox*> Boxes;
   std::vector<std::pair<const ICommentShape*, TFakeBox*>> Copies;
 };
