@@ -212,24 +212,63 @@ void TNoteList::FixRows() {
     for (auto& [col, note] : notes) note->GetAnchor();
 }
 
+namespace {
+using TNoteRow = std::map<int32_t, std::unique_ptr<TNoteRecord>>;
+using TNoteRows = std::map<int32_t, TNoteRow>;
+
+// Puts a comment (its node, keyed by its column) into its row; a comment already there gives way,
+// its box with it.
+void PutNote(TNoteRows& rows, int32_t row, TNoteRow::node_type node) {
+  auto placed = rows[row].insert(std::move(node));
+  if (placed.inserted) return;
+  RemoveBox(*placed.position->second);
+  placed.position->second = std::move(placed.node.mapped());
+}
+}  // namespace
+
 template <class TPlace>
 void TNoteList::Replace(TPlace place) {
-  std::vector<std::unique_ptr<TNoteRecord>> kept;
-  for (auto& [row, notes] : rows_)
-    for (auto& [col, note] : notes) {
+  // The comments move as the nodes they are held in; a row whose comments all go to one row in
+  // their own columns moves whole. So shifting the rows of many comments allocates nothing.
+  TNoteRows placed;
+  std::vector<std::pair<int32_t, int32_t>> places;  // per comment of a row: its new cell, row -1 when it goes
+  for (auto rowAt = rows_.begin(); rowAt != rows_.end();) {
+    const int32_t row = rowAt->first;
+    places.clear();
+    bool whole = true;
+    for (auto& [col, note] : rowAt->second) {
       int32_t newRow = row, newCol = col;
-      if (!place(newRow, newCol) || newRow < 0 || newRow > kMaxRow || newCol < 0 || newCol > kMaxCol) {
-        RemoveBox(*note);
+      const bool keep = place(newRow, newCol) && newRow >= 0 && newRow <= kMaxRow && newCol >= 0 && newCol <= kMaxCol;
+      whole = whole && keep && newCol == col && (places.empty() || places.back().first == newRow);
+      places.emplace_back(keep ? newRow : -1, newCol);
+    }
+    TNoteRows::node_type rowNode = rows_.extract(rowAt++);
+    TNoteRow& notes = rowNode.mapped();
+    if (whole && !places.empty()) {
+      const int32_t target = places.front().first;
+      for (auto& [col, note] : notes) note->Row = target;
+      rowNode.key() = target;
+      auto moved = placed.insert(std::move(rowNode));
+      if (moved.inserted) continue;
+      // Another row already landed there: its comments take their places one by one.
+      TNoteRow& rest = moved.node.mapped();
+      while (!rest.empty()) PutNote(placed, target, rest.extract(rest.begin()));
+      continue;
+    }
+    size_t i = 0;
+    for (auto at = notes.begin(); at != notes.end(); ++i) {
+      TNoteRow::node_type node = notes.extract(at++);
+      const auto [newRow, newCol] = places[i];
+      if (newRow < 0) {
+        RemoveBox(*node.mapped());
         continue;
       }
-      note->Row = newRow, note->Col = newCol;
-      kept.push_back(std::move(note));
+      node.key() = newCol;
+      node.mapped()->Row = newRow, node.mapped()->Col = newCol;
+      PutNote(placed, newRow, std::move(node));
     }
-  rows_.clear();
-  for (auto& note : kept) {
-    const int32_t row = note->Row, col = note->Col;
-    Add(row, col, std::move(note));
   }
+  rows_ = std::move(placed);
 }
 
 std::vector<TNoteRecord*> TNoteList::InsertRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
