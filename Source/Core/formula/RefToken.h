@@ -13,8 +13,9 @@ class TExcelFile;
 
 class TBaseRefToken : public TBaseParsedToken {
  public:
-  explicit TBaseRefToken(int32_t tokenId) : TokenId(tokenId) {}
-  int32_t TokenId;
+  explicit TBaseRefToken(int32_t tokenId) : TokenId(int16_t(tokenId)) {}
+  // A ptg number (below 0x80); two bytes, so that the flags of the derived classes fill the word.
+  int16_t TokenId;
 
   int32_t GetTokenId() const override { return TokenId; }
   TBaseParsedToken* ChangeTokenId(int32_t newId, TFunctionCache* cache) override;
@@ -56,9 +57,10 @@ class TBaseRefToken : public TBaseParsedToken {
 class TRefToken : public TBaseRefToken {
  public:
   TRefToken(int32_t tokenId, int32_t row, int32_t col, bool rowAbsolute, bool colAbsolute)
-      : TBaseRefToken(tokenId), Row(row), Col(col), RowAbsolute(rowAbsolute), ColAbsolute(colAbsolute) {}
-  int32_t Row, Col;  // 0-based
+      : TBaseRefToken(tokenId), RowAbsolute(rowAbsolute), ColAbsolute(colAbsolute), Row(row), Col(col) {}
+  // The flags first: they lie beside the token id, and a reference takes 24 bytes.
   bool RowAbsolute, ColAbsolute;
+  int32_t Row, Col;  // 0-based
 
   TTokenPtr Clone() const override { return TTokenPtr(new TRefToken(TokenId, Row, Col, RowAbsolute, ColAbsolute)); }
   bool SameToken(const TBaseParsedToken* other) const override;
