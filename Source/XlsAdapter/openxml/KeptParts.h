@@ -78,8 +78,11 @@ struct TKeptSheetParts {
   // The relationships the sheet's kept XML names (an r:id in an extension list, ...), by the ids
   // that XML holds; the ids are written anew and the XML with them.
   std::vector<TKeptRelationship> XmlRelationships;
+  // The shapes of the sheet's VML drawing that are no comments (form controls) with the shape types
+  // they name, as markup: written into the sheet's VML drawing after the comments.
+  std::vector<std::u16string> VmlShapes;
 
-  bool Empty() const { return SheetPart == nullptr && Related.empty() && XmlRelationships.empty(); }
+  bool Empty() const { return SheetPart == nullptr && Related.empty() && XmlRelationships.empty() && VmlShapes.empty(); }
 };
 
 // A part the workbook part relates to with a type the engine has no place for.

@@ -64,6 +64,15 @@ class TCommentShape final : public ICommentShape {
     placed.AnchorType = record->Flags & 3;
     record->SetAnchor(placed);
   }
+  void SetShapeOption(int32_t id, int64_t value) override {
+    if (shape_ && shape_->OPT) shape_->OPT->SetNullableCardinalProperty(id, value, {});
+  }
+  void SetShapeFlag(int32_t id, int32_t bit, bool value) override {
+    if (!shape_ || !shape_->OPT) return;
+    const uint32_t mask = 1u << bit;
+    const uint32_t old = uint32_t(shape_->OPT->GetIntProperty(id, 0));
+    shape_->OPT->SetIntProperty(id, int32_t(((old & ~mask) | (value ? mask : 0u)) | (mask << 16)));
+  }
   void MarkAsComment() override {
     comment_ = true;
     // Range operations leave the box to its comment, which moves, copies and deletes it.

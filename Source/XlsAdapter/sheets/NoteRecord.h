@@ -59,6 +59,10 @@ class ICommentShape {
   // The anchor of a box placed by cells (false for a box placed otherwise), and placing it.
   virtual bool GetCellAnchor(TClientAnchor& anchor) const = 0;
   virtual void SetCellAnchor(const TClientAnchor& anchor) = 0;
+  // A number option of the box's property table (a colour), and one bit of a boolean group (its
+  // use bit set with it); nothing for a box without a property table.
+  virtual void SetShapeOption(int32_t /*id*/, int64_t /*value*/) {}
+  virtual void SetShapeFlag(int32_t /*id*/, int32_t /*bit*/, bool /*value*/) {}
   // The box belongs to a comment: the drawing does not copy it on its own with its cells.
   virtual void MarkAsComment() = 0;
   // The comment went: its box (the whole shape tree it belongs to) leaves the drawing.

@@ -23,6 +23,8 @@ bool TXlsxKeptPartWriter::IsReservedName(std::u16string_view name) {
   return key.empty() || key.front() != u'/' || key.ends_with(u".rels") || key.find(u"/_rels/") != std::u16string::npos;
 }
 
+bool TXlsxKeptPartWriter::TakeName(std::u16string_view name) { return usedNames_.insert(PartNameKey(name)).second; }
+
 std::u16string TXlsxKeptPartWriter::NameFor(const TKeptPart& part) {
   if (auto found = names_.find(&part); found != names_.end()) return found->second;
   std::u16string name = part.Name;

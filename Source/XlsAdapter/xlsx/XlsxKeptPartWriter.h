@@ -30,6 +30,10 @@ class TXlsxKeptPartWriter {
   // Writes the part and relates it from the source part with the relationship id number n.
   void WriteRelated(const TKeptPart& part, std::u16string_view sourcePart, std::u16string_view type, int64_t n);
 
+  // A name for a part the package writer makes itself: false when a kept part has it already;
+  // otherwise kept parts written later take other names.
+  bool TakeName(std::u16string_view name);
+
   // Names the package writer gives its own parts.
   static bool IsReservedName(std::u16string_view name);
 

@@ -177,7 +177,7 @@ void TXlsxKeptPartReader::KeepSheetElement(TKeptSheetParts& sheet, std::u16strin
 
 void TXlsxKeptPartReader::KeepSheetRelatedParts(TKeptSheetParts& sheet, std::u16string_view sheetPart) {
   if (sheetPart.empty()) return;
-  for (const std::u16string_view name : {u"comments", u"pivotTable"}) {
+  for (const std::u16string_view name : {u"pivotTable"}) {
     const std::u16string type = OfficeType(name);
     for (const TRelationship& relationship : package_.GetRelationshipsByType(sheetPart, type))
       if (TKeptPart* part = KeepRelated(sheetPart, relationship.Id))

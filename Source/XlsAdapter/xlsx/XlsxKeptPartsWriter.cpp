@@ -112,6 +112,15 @@ void TXlsxRecordWriter::WriteKeptSheetElements(const TSheet& sheet, int32_t& rel
       {TKeptSheetElement::LegacyDrawingHF, "legacyDrawingHF"},
       {TKeptSheetElement::Picture, "picture"}};
   for (const auto& [element, name] : kSingle) {
+    // The VML drawing of the comments and controls is the sheet's own.
+    if (element == TKeptSheetElement::LegacyDrawing) {
+      if (!HasLegacyDrawing(sheet)) continue;
+      legacyDrawingNumber_ = ++relationshipCounter;
+      writer_.WriteStartElement(name);
+      writer_.WriteRelIdAttribute("id", relationshipCounter);
+      writer_.WriteEndElement();
+      continue;
+    }
     for (const TKeptSheetRelation& relation : related) {
       if (relation.Element != element) continue;
       pendingSheetParts_.emplace_back(++relationshipCounter, &relation);
@@ -136,6 +145,7 @@ void TXlsxRecordWriter::WriteKeptSheetElements(const TSheet& sheet, int32_t& rel
     writer_.WriteEndElement();
   }
   // Comments and pivot tables are found by their relationship type alone.
+  if (sheet.Notes.RowCount() > 0) commentsNumber_ = ++relationshipCounter;
   for (const TKeptSheetRelation& relation : related)
     if (relation.Element == TKeptSheetElement::None) pendingSheetParts_.emplace_back(++relationshipCounter, &relation);
 }

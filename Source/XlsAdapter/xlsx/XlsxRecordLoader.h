@@ -15,6 +15,9 @@ namespace Vexilo {
 
 class TXlsxKeptPartReader;
 class TXlsxChartSpace;
+class RowColSize;
+struct TVmlDrawing;
+struct TXlsxComment;
 struct TKeptRelationship;
 
 class IFormulaParsingWorkbook;
@@ -71,6 +74,11 @@ class TXlsxRecordLoader {
   std::unique_ptr<TSupBookRecord> ReadOleLink();
   void ReadLinkItems(TSupBookRecord& link, bool dde);
 
+  // XlsxLegacyDrawingLoader.cpp: the comments of the sheet part with the boxes its VML drawings give
+  // them, after the sheet part was read.
+  void LoadLegacyDrawings(TSheet& sheet, std::u16string_view sheetPart);
+  void AddComment(TSheet& sheet, const TXlsxComment& comment, const TVmlDrawing& drawing, RowColSize& sizes);
+
   // XlsxSheetLoader.cpp
   void ReadSheetElement(TSheet& sheet, int32_t sheetIndex);
   // Parts the engine does not interpret, kept as read (XlsxKeptParts.h).
@@ -107,7 +115,8 @@ class TXlsxRecordLoader {
   TXlsxKeptPartReader* kept_ = nullptr;  // while a package loads; nil for a sheet part alone
   std::vector<std::u16string> nameFormulas_;  // the text of each defined name read, in order
   double defaultDigitWidth_ = 0;  // pixels; 0 until a sheet needs it
-  std::vector<std::u16string> externalLinks_;  // relationship ids of the external references, in order
+  std::vector<std::u16string> externalLinks_;
+  std::vector<std::u16string> legacyDrawingIds_;  // the sheet's "legacyDrawing" relationship ids, in order  // relationship ids of the external references, in order
 };
 
 }  // namespace Vexilo

@@ -100,6 +100,13 @@ class TXlsxRecordWriter {
   void WriteCalcPr();
   void WriteThemePart();
 
+  // XlsxCommentsWriter.cpp: the comments part and the VML drawing of a sheet's comments (with the
+  // kept shapes of its form controls), after the sheet part, under the numbers its body gave them.
+  static bool HasLegacyDrawing(const TSheet& sheet);
+  void WriteLegacyDrawingParts(const TSheet& sheet, int32_t sheetIndex, std::u16string_view sheetPart);
+  void WriteVmlBody(const TSheet& sheet);
+  void WriteCommentsBody(const TSheet& sheet);
+
   // XlsxKeptPartsWriter.cpp: the parts kept from the package that was read, written back as read.
   // Relationship numbers from the workbook part beyond the sheets, shared strings, styles and theme:
   // the VBA project N+S+5, custom XML N+S+6+j, custom data N+S+C+6+j, pivot caches N+S+C+D+6+j and
@@ -222,6 +229,10 @@ class TXlsxRecordWriter {
   // The kept parts the kept XML of the workbook part and of the sheet being written names.
   std::vector<std::pair<int64_t, const TKeptRelationship*>> pendingWorkbookXmlParts_;
   std::vector<std::pair<int64_t, const TKeptRelationship*>> pendingSheetXmlParts_;
+  // The relationship numbers of the sheet's VML drawing and comments part (0: none), and the
+  // number of the next VML drawing in the package.
+  int64_t legacyDrawingNumber_ = 0, commentsNumber_ = 0;
+  int32_t vmlCounter_ = 1;
 };
 
 }  // namespace Vexilo

@@ -36,6 +36,7 @@ std::string_view PaneText(int32_t pane) { return pane >= 0 && pane < 3 ? kPaneTe
 }  // namespace
 
 void TXlsxRecordWriter::WriteSheetParts() {
+  vmlCounter_ = 1;
   for (int32_t i = 0; i < workbook_.SheetCount(); ++i) WriteSheetPart(i);
 }
 
@@ -59,6 +60,7 @@ void TXlsxRecordWriter::WriteSheetPart(int32_t index) {
   }
   WriteSheetBody(sheet, index, kind);
   writer_.WriteEndDocument();
+  WriteLegacyDrawingParts(sheet, index, info.PartName);
   WriteKeptSheetParts(info.PartName);
 }
 

@@ -311,8 +311,11 @@ void TXlsxRecordLoader::LoadSheet(int32_t index) {
   if (!kept_) return;
   if (sheet.SheetType() == TSheetType::Unsupported)
     kept_->KeepSheetPart(sheet.KeptParts, target, reader_.Package()->GetRelationshipById(reader_.MainPartName(), id).Type);
-  else
+  else {
     kept_->KeepSheetRelatedParts(sheet.KeptParts, target);
+    LoadLegacyDrawings(sheet, target);
+  }
+  legacyDrawingIds_.clear();
 }
 
 void LoadXlsxWorkbook(TStream& file, TWorkbook& workbook, IFormulaParsingWorkbook* formulaContext) {

@@ -206,8 +206,8 @@ TEST(XlsxKeptParts, KeptXmlKeepsTheRelationshipsItNames) {
 }
 
 // Sheet 1 has a hyperlink, printer settings, a drawing (whose picture sheet 2's drawing shows too,
-// and which is in a cycle with a chart that relates back to it), comments with their VML and a
-// table; the drawing is named where the writer puts its sheets. Relationship numbers of the sheet:
+// and which is in a cycle with a chart that relates back to it), a comment with its VML (written
+// from the sheet's comments) and a table; the drawing is named where the writer puts its sheets. Relationship numbers of the sheet:
 // hyperlink 1, printer settings 2, drawing 3, legacyDrawing 4, table 5, comments 6.
 TEST(XlsxKeptParts, SheetPartsWithSharedPartsCyclesAndTakenNames) {
   const std::string drawing = "<?xml version=\"1.0\"?><xdr:wsDr xmlns:xdr=\"d\"/>";
@@ -229,9 +229,13 @@ TEST(XlsxKeptParts, SheetPartsWithSharedPartsCyclesAndTakenNames) {
        {u"/xl/charts/chart1.xml", u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
         "<?xml version=\"1.0\"?><c:chartSpace xmlns:c=\"c\"/>"},
        {u"/xl/media/image1.png", u"image/png", std::string("\x89PNG\r\n\x1a\n", 8)},
-       {u"/xl/drawings/vmlDrawing1.vml", u"application/vnd.openxmlformats-officedocument.vmlDrawing", "<xml/>"},
+       {u"/xl/drawings/vmlDrawing1.vml", u"application/vnd.openxmlformats-officedocument.vmlDrawing",
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
+        "<v:shape><x:ClientData ObjectType=\"Note\"><x:Row>0</x:Row><x:Column>0</x:Column></x:ClientData>"
+        "</v:shape></xml>"},
        {u"/xl/comments1.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml",
-        Root("comments", "<authors><author>a</author></authors><commentList/>")},
+        Root("comments", "<authors><author>a</author></authors><commentList><comment ref=\"A1\" authorId=\"0\">"
+                         "<text><t>note</t></text></comment></commentList>")},
        {u"/xl/tables/table1.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml",
         Root("table", "")}},
       {{u"/xl/workbook.xml", u"rId1", u"worksheet", u"worksheets/sheet1.xml"},

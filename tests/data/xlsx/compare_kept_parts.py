@@ -3,7 +3,7 @@
 
 - the same parts by content type, except the ones the engine leaves out on purpose (the
   calculation chain, which it computes itself; the parts named with --dropped);
-- every part of a kept kind (drawings, charts, pictures, comments and VML, tables, pivots, custom
+- every part of a kept kind (drawings, charts, pictures, tables, pivots, custom
   XML, connections, the VBA project, printer settings, chart sheets ...) byte for byte equal to a
   part of the same name, with relationships of the same ids, types and (resolved) targets;
 - what python3-openpyxl reads of pictures, charts, comments and tables, sheet by sheet.
@@ -38,6 +38,9 @@ REWRITTEN = {
     "application/vnd.openxmlformats-officedocument.extended-properties+xml",
     "application/vnd.openxmlformats-officedocument.custom-properties+xml",
     "application/vnd.openxmlformats-package.relationships+xml",
+    # Comments and the VML drawings of comments and controls (openpyxl compares the comments).
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml",
+    "application/vnd.openxmlformats-officedocument.vmlDrawing",
 }
 # Written anew from the engine's chart spaces; their relationships stay as read.
 REWRITTEN_KEEPING_RELATIONSHIPS = {"application/vnd.openxmlformats-officedocument.drawingml.chart+xml"}

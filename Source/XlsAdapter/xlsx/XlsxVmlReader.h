@@ -1,0 +1,80 @@
+#pragma once
+// The legacy VML drawing of a sheet: the text shapes of its comments (the note shapes) and of its
+// form controls, each with the look of its "v:shape" and the "x:ClientData" that says what the
+// object is, where it stands and how it behaves. A VML part is read alone, through its own XML
+// reader: Office writes it as loose XML whose namespaces are the VML ones ("v", "o", "x").
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Core/colors/DrawingColor.h"
+#include "Core/drawing/ObjectProperties.h"
+
+namespace Vexilo {
+
+class IColorContext;
+class IRowColSize;
+class TStream;
+class TVxlFormat;
+
+inline constexpr std::u16string_view kVmlNamespace = u"urn:schemas-microsoft-com:vml";
+inline constexpr std::u16string_view kVmlOfficeNamespace = u"urn:schemas-microsoft-com:office:office";
+inline constexpr std::u16string_view kVmlExcelNamespace = u"urn:schemas-microsoft-com:office:excel";
+
+// The shape options a VML text shape stands for in the binary drawing's property tables; colour
+// options name a system colour with 0x08000000 and its Windows index + 56.
+namespace VmlOption {
+constexpr int32_t ProtectionFlags = 0x07F, TextFlags = 0x0BF, FillColor = 0x181, FillFlags = 0x1BF,
+                  LineColor = 0x1C0, LineFlags = 0x1FF, Description = 0x381, ShapeFlags = 0x3BF;
+constexpr int64_t SystemColorFlag = 0x08000000;
+constexpr int32_t FirstSystemColorIndex = 56;
+}  // namespace VmlOption
+
+// The object kinds of "x:ClientData" (the binary OBJ kinds).
+inline constexpr int32_t kVmlNoteObject = 25;
+
+// One shape of a VML drawing as read.
+struct TVmlShape {
+  IObjectProperties Properties;  // anchor 1-based, unset when the shape has no "x:Anchor"
+  int32_t ObjectType = -1;       // -1 for a shape without a known "x:ClientData"
+  int32_t Row = -1, Col = -1;    // 0-based cell of a note; -1 until "x:Row" and "x:Column" name it
+  // The look of the box as shape options: colours with red in the low byte, or 0x08000000 and the
+  // Windows system colour index + 56; -1 when the shape gives none.
+  int64_t FillColor = -1, LineColor = -1;
+  bool Filled = true, Stroked = true;
+};
+
+// What a VML drawing holds: its note shapes by cell (a later shape of a cell replaces an earlier
+// one), and the markup of every other top-level element (control shapes and the shape types they
+// name), kept to be written back beside the comments.
+struct TVmlDrawing {
+  std::map<std::pair<int32_t, int32_t>, TVmlShape> Notes;
+  std::vector<TVmlShape> Controls;
+  std::vector<std::u16string> KeptXml;
+  bool KeptShapes = false;  // KeptXml holds a shape (not only shape types and the layout)
+};
+
+// True only for "t", "T", "true" and "True".
+bool VmlBoolText(std::u16string_view text);
+// The text of an "x:" element: false only for "false", "f" and "False", true otherwise (also empty).
+bool VmlBoolElementText(std::u16string_view text);
+// The entry of a "style" attribute ("key:value" entries separated by ";", both trimmed).
+std::u16string VmlStyleValue(std::u16string_view style, std::u16string_view key);
+// A VML colour: "#rrggbb" or an HTML colour name, optionally followed by a bracketed index
+// ("infoBackground [80]"): 0..55 a palette colour of the workbook (none without one), from 56 the
+// Windows system colour index - 56. False when the text names no colour.
+bool ReadVmlColor(std::u16string_view text, IColorContext* workbook, TDrawingColor& color);
+// A colour as the shape option value of the binary drawing: a system colour as 0x08000000 with its
+// Windows index + 56, any other colour resolved (red in the low byte).
+int64_t VmlColorToOption(const TDrawingColor& color, IColorContext* workbook);
+
+// Reads the whole VML part. sizes (the sheet's rows and columns) turn "x:Anchor" into anchors;
+// baseFormat is the format the HTML of text boxes starts from. Malformed XML is "Invalid XML file.";
+// a number that is no integer where one must be is a conversion error.
+TVmlDrawing ReadVmlDrawing(TStream& part, IRowColSize* sizes, IColorContext* workbook, const TVxlFormat& baseFormat);
+
+}  // namespace Vexilo

@@ -1,0 +1,57 @@
+// Fuzzes the VML drawing reader: a VML part alone read into note shapes, control shapes and kept
+// markup, its anchors measured on an empty sheet of a workbook; every piece of kept markup must
+// read again as XML on its own.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
+#include "Core/cells/VxlFormat.h"
+#include "Core/graphics/FreeTypeGraphicsFactory.h"
+#include "Core/streams/ReadOnlyMemoryStream.h"
+#include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/sheets/RowColSize.h"
+#include "XlsAdapter/sheets/WorkSheet.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/XlsxVmlReader.h"
+
+using namespace Vexilo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Column widths of the default font are measured.
+  static const bool initialized = (RegisterFreeTypeGraphicsFactory(), true);
+  (void)initialized;
+  static TWorkbook* workbook = [] {
+    auto* book = new TWorkbook();
+    book->Globals().EnsureDefaultRecords();
+    return book;
+  }();
+  TWorkSheet sheet(workbook->Globals());
+  sheet.InitNewSheet();
+  RowColSize sizes(sheet);
+  TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
+  TVmlDrawing drawing;
+  try {
+    drawing = ReadVmlDrawing(stream, &sizes, &workbook->Globals(), TVxlFormat());
+  } catch (const EVexiloException&) {
+    return 0;
+  } catch (const EPlatformError&) {
+    return 0;
+  }
+  for (const std::u16string& markup : drawing.KeptXml) {
+    const std::string bytes = ToUtf8(markup);
+    TReadOnlyMemoryStream again(bytes.data(), static_cast<int64_t>(bytes.size()));
+    try {
+      TXmlReader xml(again);
+      if (!xml.NextTag()) std::abort();
+      xml.SkipElement();
+    } catch (const EVexiloException&) {
+      std::abort();
+    }
+  }
+  for (const auto& [cell, shape] : drawing.Notes)
+    if (cell.first < 0 || cell.second < 0 || shape.ObjectType != kVmlNoteObject) std::abort();
+  return 0;
+}

@@ -1,0 +1,279 @@
+// Comments of packages: the VML drawing's note shapes and the comments part read into the sheet's
+// comments (each with its box in the drawing), and written back as a comments part and a VML
+// drawing; checked through openpyxl on our .xlsx saves, xlrd on our .xls saves and xmllint on the
+// parts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/cells/RichString.h"
+#include "Core/cells/VxlFormat.h"
+#include "Core/colors/ColorContext.h"
+#include "Core/drawing/UniformSheet.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/EngineSetup.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/xlsx/XlsxCommentsReader.h"
+#include "XlsAdapter/xlsx/XlsxTestSupport.h"
+#include "XlsAdapter/xlsx/XlsxTestUtil.h"
+#include "XlsAdapter/xlsx/XlsxVmlReader.h"
+
+namespace Vexilo {
+namespace {
+
+using namespace Testing;
+using namespace testing;
+
+const std::string kVmlRoot =
+    "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+    "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">";
+
+// A palette whose entry n is the grey n, n, n.
+class TGreyPalette final : public IColorContext {
+ public:
+  TUIColor GetColorPalette(int32_t index) override { return TUIColor::FromRgb(uint8_t(index), uint8_t(index), uint8_t(index)); }
+  int32_t GetNearestColorIndex(TUIColor) override { return 1; }
+  TDrawingColor GetThemeColor(TThemeColor) override { return TDrawingColor(); }
+  int32_t GetPaletteVersion() override { return 0; }
+};
+
+TEST(XlsxVml, BooleansStylesAndColours) {
+  struct TBool {
+    const char16_t* text;
+    bool attribute, element;
+  };
+  // Attributes are true only for the four spellings of true; element texts false only for three of false.
+  for (const TBool& c : {TBool{u"t", true, true}, TBool{u"True", true, true}, TBool{u"1", false, true},
+                         TBool{u"", false, true}, TBool{u"f", false, false}, TBool{u"False", false, false},
+                         TBool{u"FALSE", false, true}})
+    EXPECT_EQ(std::make_pair(VmlBoolText(c.text), VmlBoolElementText(c.text)), std::make_pair(c.attribute, c.element))
+        << ToUtf8(c.text);
+
+  EXPECT_EQ(VmlStyleValue(u"position:absolute; visibility : hidden ;width:96pt", u"visibility"), u"hidden");
+  EXPECT_EQ(VmlStyleValue(u"visibility;:hidden;visibility:", u"visibility"), u"");
+
+  TGreyPalette palette;
+  struct TColor {
+    const char16_t* text;
+    int64_t option;  // -1: no colour read
+  };
+  for (const TColor& c : {
+           TColor{u"#ffffe1", 0xE1FFFF},
+           TColor{u"red", 0x0000FF},
+           TColor{u"#00ff00 [80]", 0x00FF00},          // the colour before the index wins
+           TColor{u"infoBackground [80]", 0x08000050},  // a system colour keeps its index
+           TColor{u"buttonFace [67]", 0x08000043},
+           TColor{u"blue [12]", 0x0C0C0C},             // palette entry 12 of the workbook
+           TColor{u"blue [x]", -1},
+           TColor{u"blue [81", -1},
+           TColor{u"nocolour", -1},
+       }) {
+    TDrawingColor color;
+    const bool read = ReadVmlColor(c.text, &palette, color);
+    EXPECT_EQ(read ? VmlColorToOption(color, &palette) : -1, c.option) << ToUtf8(c.text);
+  }
+}
+
+std::string NoteShape(const std::string& clientData, const std::string& attributes = "fillcolor=\"#ffffe1\"") {
+  return "<v:shape type=\"#_x0000_t202\" style=\"position:absolute;visibility:hidden\" " + attributes + "><v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox>"
+         "<x:ClientData ObjectType=\"Note\">" + clientData + "</x:ClientData></v:shape>";
+}
+
+TVmlDrawing ReadVml(const std::string& body) {
+  const std::string text = kVmlRoot + body + "</xml>";
+  TMemoryStream stream(TBytes(text.begin(), text.end()));
+  testing::UniformSheet sizes;
+  return ReadVmlDrawing(stream, &sizes, nullptr, TVxlFormat());
+}
+
+TEST(XlsxVml, NoteShapesByCellWithTheirAnchorTypes) {
+  struct TCase {
+    std::string flags;
+    int32_t anchorType;
+  };
+  // The flags say what the box does not do: present, it keeps its size, or its place too.
+  for (const TCase& c : {TCase{"", 0}, TCase{"<x:SizeWithCells/>", 2}, TCase{"<x:MoveWithCells/>", 3},
+                         TCase{"<x:MoveWithCells/><x:SizeWithCells/>", 3},
+                         TCase{"<x:MoveWithCells>False</x:MoveWithCells>", 0}}) {
+    const TVmlDrawing vml =
+        ReadVml(NoteShape(c.flags + "<x:Anchor>2, 15, 0, 10, 4, 15, 4, 4</x:Anchor><x:Row>1</x:Row><x:Column>1</x:Column>"));
+    ASSERT_EQ(vml.Notes.size(), 1u) << c.flags;
+    const TVmlShape& note = vml.Notes.begin()->second;
+    EXPECT_EQ(vml.Notes.begin()->first, std::make_pair(1, 1));
+    const TClientAnchor& anchor = note.Properties->GetAnchor();
+    ASSERT_TRUE(anchor.HasValue());
+    EXPECT_EQ(anchor.AnchorType, c.anchorType) << c.flags;
+    // 1-based cells; 15 pixels of a 56-pixel column are 274 of 1024, 10 of a 20-pixel row 128 of 255.
+    EXPECT_EQ((std::vector<int32_t>{anchor.Col1, anchor.Dx1, anchor.Row1, anchor.Dy1, anchor.Col2, anchor.Row2}),
+              (std::vector<int32_t>{3, 274, 1, 128, 5, 5}));
+    EXPECT_TRUE(note.Properties->Hidden);
+    EXPECT_EQ(note.FillColor, 0xE1FFFF);
+  }
+}
+
+TEST(XlsxVml, ShapesThatAreNoNotesAreKeptAsMarkup) {
+  const TVmlDrawing vml = ReadVml(
+      "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>" +
+      NoteShape("<x:Row>0</x:Row>") +  // no column: no cell to go with
+      NoteShape("<x:Row>4</x:Row><x:Column>2</x:Column>", "stroked=\"f\" filled=\"False\" fillcolor=\"blue\"") +
+      NoteShape("<x:Row>4</x:Row><x:Column>2</x:Column>", "fillcolor=\"red\"") +  // replaces the one before
+      "<v:shape id=\"b\"><x:ClientData ObjectType=\"Button\"><x:Anchor>1,0,1,0,2,0,2,0</x:Anchor>"
+      "<x:FmlaMacro>[0]!Go</x:FmlaMacro></x:ClientData></v:shape>");
+  ASSERT_EQ(vml.Notes.size(), 1u);
+  const TVmlShape& note = vml.Notes.at({4, 2});
+  EXPECT_EQ(note.FillColor, 0x0000FF);
+  EXPECT_TRUE(note.Stroked && note.Filled);
+  EXPECT_FALSE(note.Properties->GetAnchor().HasValue());
+  ASSERT_EQ(vml.KeptXml.size(), 2u);
+  EXPECT_TRUE(vml.KeptShapes);
+  EXPECT_NE(ToUtf8(vml.KeptXml[0]).find("o:idmap"), std::string::npos);
+  EXPECT_NE(ToUtf8(vml.KeptXml[1]).find("[0]!Go"), std::string::npos);
+  ASSERT_EQ(vml.Controls.size(), 1u);
+  EXPECT_EQ(vml.Controls[0].ObjectType, 7);
+  EXPECT_EQ(ToUtf8(vml.Controls[0].Properties->GetMacro()), "[0]!Go");
+}
+
+TEST(XlsxComments, CommentsPartGivesCellsAuthorsAndTexts) {
+  const std::string text =
+      "<comments xmlns=\"" + kMainNs + "\"><authors><author>Mari</author><author>Jaan</author></authors>"
+      "<commentList><comment ref=\"B2\" authorId=\"1\"><text><r><rPr><b/></rPr><t>Tere</t></r><r><t> maailm</t></r>"
+      "</text></comment><comment ref=\"C5\" authorId=\"7\"><text><t>no author</t></text></comment>"
+      "<comment ref=\"D1\" authorId=\"0\"><text><t></t></text></comment><comment ref=\"E1\" authorId=\"0\"/>"
+      "</commentList><extLst/></comments>";
+  TMemoryStream stream(TBytes(text.begin(), text.end()));
+  const std::vector<TXlsxComment> comments = ReadCommentsPart(stream, nullptr);
+  // Comments without text are left out.
+  ASSERT_EQ(comments.size(), 2u);
+  EXPECT_EQ(std::make_tuple(comments[0].Row, comments[0].Col, ToUtf8(comments[0].Author), ToUtf8(comments[0].Text.Value)),
+            std::make_tuple(1, 1, std::string("Jaan"), std::string("Tere maailm")));
+  ASSERT_GE(comments[0].Text.RunCount(), 1);
+  EXPECT_EQ(comments[0].Text.GetRun(0).FirstChar, 0);
+  EXPECT_TRUE((comments[0].Text.GetRun(0).Font.Style & TVxlFontStyles::Bold) == TVxlFontStyles::Bold);
+  EXPECT_EQ(std::make_tuple(comments[1].Row, comments[1].Col, ToUtf8(comments[1].Author)),
+            std::make_tuple(4, 2, std::string("")));
+}
+
+class XlsxCommentFiles : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitializeEngine(); }
+};
+
+const char* const kOpenpyxlComments = R"(
+for path in sys.argv[1:]:
+    book = openpyxl.load_workbook(path)
+    for row in book.worksheets[0].iter_rows():
+        for cell in row:
+            if cell.comment:
+                print(cell.coordinate, repr(cell.comment.author), repr(cell.comment.text))
+)";
+
+std::string XlrdNotes(const std::filesystem::path& path) {
+  const std::string code = testing::ProcessTempName("vexilo_notes_") + ".py";
+  std::ofstream(code) << "import sys, xlrd\nbook = xlrd.open_workbook(sys.argv[1])\n"
+                         "for (row, col), note in sorted(book.sheet_by_index(0).cell_note_map.items()):\n"
+                         "    print(row, col, repr(note.author), repr(note.text))\n";
+  const std::string output = testing::RunCommand("/usr/bin/python3 " + code + " '" + path.string() + "' 2>&1");
+  std::remove(code.c_str());
+  return output;
+}
+
+TEST_F(XlsxCommentFiles, CommentsTravelThroughBothFormats) {
+  auto book = OpenedXlsFile(FileBytes(VEXILO_TEST_DATA_DIR "/real/xlsxwriter/comment01.xlsx"));
+  EXPECT_EQ(ToUtf8(book->GetCellComment(2, 2).Value), "Some text");
+  // The box keeps the place the note shape gives it: from column C, row 1, to column E, row 5.
+  const ICommentProperties box = book->GetCellCommentProperties(2, 2);
+  ASSERT_TRUE(box);
+  EXPECT_EQ((std::vector<int32_t>{box->GetAnchor().Col1, box->GetAnchor().Row1, box->GetAnchor().Col2,
+                                  box->GetAnchor().Row2}),
+            (std::vector<int32_t>{3, 1, 5, 5}));
+  EXPECT_TRUE(box->Hidden);
+
+  const auto xlsx = WriteBytesFile("comment01_saved.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+  EXPECT_EQ(PackageProblems(xlsx), "");
+  EXPECT_EQ(RunOpenpyxl({xlsx}, kOpenpyxlComments), "B2 'John' 'Some text'\n");
+  const std::string vml = PackageParts(xlsx)["xl/drawings/vmlDrawing1.vml"];
+  for (const char* text : {"fillcolor=\"#ffffe1\"", "visibility:hidden", "<x:Anchor>2, 15, 0, 10, 4, 15, 4, 4</x:Anchor>",
+                           "<x:Row>1</x:Row>", "<x:Column>1</x:Column>"})
+    EXPECT_NE(vml.find(text), std::string::npos) << text << "\n" << vml;
+
+  const auto xls = WriteBytesFile("comment01_saved.xls", SavedXlsFile(*book, TFileFormats::Xls));
+  EXPECT_EQ(XlrdNotes(xls), "1 1 'John' 'Some text'\n");
+  auto fromXls = OpenedXlsFile(ReadBytesFile(xls));
+  const auto again = WriteBytesFile("comment01_again.xlsx", SavedXlsFile(*fromXls, TFileFormats::Xlsx));
+  EXPECT_EQ(PackageProblems(again), "");
+  EXPECT_EQ(RunOpenpyxl({again}, kOpenpyxlComments), "B2 'John' 'Some text'\n");
+}
+
+TEST_F(XlsxCommentFiles, CommentsFollowInsertedAndDeletedRows) {
+  auto book = OpenedXlsFile(FileBytes(VEXILO_TEST_DATA_DIR "/real/xlsxwriter/comment01.xlsx"));
+  book->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), 1, 1, 1, TVxlInsertMode::WholeRowsDown,
+                           TRangeCopyMode::CopyNone);
+  const auto moved = WriteBytesFile("comment01_moved.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+  EXPECT_EQ(RunOpenpyxl({moved}, kOpenpyxlComments), "B4 'John' 'Some text'\n");
+  EXPECT_NE(PackageParts(moved)["xl/drawings/vmlDrawing1.vml"].find("<x:Row>3</x:Row>"), std::string::npos);
+
+  book->DeleteRange(TXlsCellRange::Create(4, 1, 4, 1), TVxlInsertMode::WholeRowsDown);
+  const auto deleted = WriteBytesFile("comment01_deleted.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+  EXPECT_EQ(PackageProblems(deleted), "");
+  EXPECT_EQ(RunOpenpyxl({deleted}, kOpenpyxlComments), "");
+  const auto parts = PackageParts(deleted);
+  EXPECT_EQ(parts.count("xl/comments1.xml") + parts.count("xl/drawings/vmlDrawing1.vml"), 0u);
+}
+
+// A comment whose cell no note shape names keeps the default box beside its cell; one without
+// author is written under the author "a". The shapes of form controls go back into the drawing.
+TEST_F(XlsxCommentFiles, CommentsWithoutShapesAndControlsBesideThem) {
+  const std::string sheet = "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelTypes.substr(0, kRelTypes.size() - 1) +
+                            "\"><sheetData/><legacyDrawing r:id=\"rIdV\"/></worksheet>";
+  const std::string vml = kVmlRoot +
+                          "<v:shape id=\"_x0000_s1025\" o:button=\"t\"><x:ClientData ObjectType=\"Button\">"
+                          "<x:Anchor>2, 0, 1, 0, 3, 0, 2, 0</x:Anchor><x:FmlaMacro>[0]!Go</x:FmlaMacro>"
+                          "</x:ClientData></v:shape></xml>";
+  const std::string comments = "<comments xmlns=\"" + kMainNs + "\"><authors><author></author></authors><commentList>"
+                               "<comment ref=\"C3\" authorId=\"0\"><text><t>vaikimisi</t></text></comment>"
+                               "</commentList></comments>";
+  std::map<std::string, std::string> entries = {
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"vml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>"
+       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+       "<Override PartName=\"/xl/workbook.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+       "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+       "<Override PartName=\"/xl/comments9.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml\"/></Types>"},
+      {"_rels/.rels", "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" + kRelTypes +
+                          "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml", "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelTypes.substr(0, kRelTypes.size() - 1) +
+                              "\"><sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" +
+                                         kRelTypes + "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+      {"xl/worksheets/sheet1.xml", sheet},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rIdV\" Type=\"" + kRelTypes +
+           "vmlDrawing\" Target=\"../drawings/vmlDrawing7.vml\"/><Relationship Id=\"rIdC\" Type=\"" + kRelTypes +
+           "comments\" Target=\"../comments9.xml\"/></Relationships>"},
+      {"xl/drawings/vmlDrawing7.vml", vml},
+      {"xl/comments9.xml", comments}};
+  auto book = OpenedXlsFile(ZipOf(entries));
+  EXPECT_EQ(ToUtf8(book->GetCellComment(3, 3).Value), "vaikimisi");
+  const ICommentProperties box = book->GetCellCommentProperties(3, 3);
+  ASSERT_TRUE(box);
+  // The default box: from the column after the cell's, a row above it.
+  EXPECT_EQ((std::vector<int32_t>{box->GetAnchor().Col1, box->GetAnchor().Row1}), (std::vector<int32_t>{4, 2}));
+
+  const auto saved = WriteBytesFile("comment_default_box.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+  EXPECT_EQ(PackageProblems(saved), "");
+  EXPECT_EQ(RunOpenpyxl({saved}, kOpenpyxlComments), "C3 'a' 'vaikimisi'\n");
+  const auto parts = PackageParts(saved);
+  const std::string& written = parts.at("xl/drawings/vmlDrawing1.vml");
+  EXPECT_LT(written.find("<x:Row>2</x:Row>"), written.find("[0]!Go")) << written;
+  EXPECT_NE(parts.at("xl/worksheets/_rels/sheet1.xml.rels").find("comments1.xml"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace Vexilo
