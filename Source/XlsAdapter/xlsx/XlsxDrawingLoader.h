@@ -4,6 +4,7 @@
 // XML reader on the tag after the element. Unknown children are passed over.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,13 +12,16 @@
 #include "Core/drawing/DrawingRichString.h"
 #include "Core/drawing/FillStyle.h"
 #include "Core/drawing/LineStyle.h"
+#include "Core/drawing/ObjectProperties.h"
 #include "Core/drawing/ThemeKeptXml.h"
 #include "Core/drawing/ThemeFont.h"
 
 namespace Vexilo {
 
+class IRowColSize;
 class TXmlReader;
 class TPackageReader;
+class TXlsxChartSpace;
 class TTheme;
 class TFillStyleList;
 class TObjectProperties;
@@ -31,6 +35,22 @@ class IBlipPictureSource {
   // Fills the bytes, the part name and the content type; false when the part is not there.
   virtual bool ReadPicture(const std::u16string& relationshipId, std::vector<uint8_t>& data, std::u16string& name,
                            std::u16string& contentType) = 0;
+};
+
+// The chart parts graphic frames name by relationship id.
+class IDrawingChartSource {
+ public:
+  virtual ~IDrawingChartSource() = default;
+  // The chart space of the part; none when it cannot be read.
+  virtual std::shared_ptr<TXlsxChartSpace> LoadChart(const std::u16string& relationshipId) = 0;
+};
+
+// One anchored object of a drawing part: its properties (anchor 0-based, unset when the anchor
+// gives no place; a group's members as children), and the whole "a:graphic" of a graphic frame
+// that shows no chart (a table, a diagram), to be written back as it was.
+struct TXlsxDrawingObject {
+  IObjectProperties Properties;
+  std::u16string KeptFrameXml;
 };
 
 class TXlsxDrawingLoader {
@@ -48,6 +68,13 @@ class TXlsxDrawingLoader {
   TThemeTextFont ReadThemeTextFont();
   // Appends the picture fill of a blipFill element.
   void ReadBlipFill(std::vector<IFillStyle>& fills);
+
+  // The anchors of the drawing part the reader is at the start of (XlsxDrawingPartLoader.cpp), in
+  // order. sizes measures the anchors on the sheet (none: no anchor is placed); chartSheet marks
+  // anchors in a chart's own units; charts loads the charts of graphic frames (none: no chart). A
+  // shape without a non-negative id, or groups nested deeper than 64, are XlsErr 4.
+  void ReadSheetDrawing(IRowColSize* sizes, bool chartSheet, IDrawingChartSource* charts,
+                        std::vector<TXlsxDrawingObject>& objects);
 
   // The theme element of a theme part into the theme; what the theme does not hold goes to kept.
   void LoadTheme(TTheme& theme, TThemeKeptXml& kept);
