@@ -1,7 +1,8 @@
 // A chart sub-stream of any bytes, from its CHART record on: what loads is written with the size the
 // chart reports, a copy writes the same records, and what was written loads again into a chart that
 // writes it unchanged. Moving cells under the series formulas never fails for want of a workbook;
-// the property table of every GELFRAME reads or is an engine error.
+// the property table of every GELFRAME reads or is an engine error, and so do the chart's axes and
+// legend and what each frame, text, data format and axis parent says.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "Core/cells/XlsCellRange.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/sheets/charts/ChartDef.h"
+#include "XlsAdapter/sheets/charts/ChartReadOuts.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
 
 using namespace Vexilo;
@@ -37,6 +39,31 @@ void ReadGelFrames(const TChartRecordList& list, int32_t depth) {
   }
 }
 
+// What every record of the list and of the blocks below it says as the chart object model.
+void ReadOut(const TChartRecordList& list, int32_t depth) {
+  const TChartReadContext context;  // no workbook: no fonts, formats or values
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const TxChartBaseRecord* record = ChartRecordAt(&list, i);
+    if (!record) continue;
+    try {
+      switch (record->Id) {
+        case kChartFrame: (void)ReadFrameOptions(record->Children()); break;
+        case kChartText: (void)ReadDataLabel(*record, context, true, true); break;
+        case kChartDataFormat: (void)ReadSeriesOptions(record); break;
+        case kChartAxisParent: (void)ReadPlotArea(*record); break;
+        case kChartLegendXn: {
+          int32_t entry = 0;
+          (void)GetLegendEntryOptions(*record, nullptr, entry);
+          break;
+        }
+        default: break;
+      }
+    } catch (const std::exception&) {  // a GELFRAME's table cut short: an engine error
+    }
+    if (record->Children() && depth < kMaxChartDepth) ReadOut(*record->Children(), depth + 1);
+  }
+}
+
 TBytes Write(const TChartDef& chart) {
   MemOle2 stream;
   chart.SaveToStream(stream, nullptr);
@@ -56,6 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Write(*chart.CopyTo(nullptr)) != written) std::abort();
     (void)chart.HasExternRefs();
     ReadGelFrames(chart.Records(), 0);
+    ReadOut(chart.Records(), 0);
+    try {
+      (void)GetChartAxes(chart, TChartReadContext());
+      (void)GetChartLegend(chart, nullptr);
+    } catch (const std::exception&) {
+    }
     chart.GetChartCache()->ArrangeInsertRange(TXlsCellRange::Create(2, 0, 4, 255), 1, 0, nullptr);
     chart.GetChartCache()->ArrangeMoveRange(TXlsCellRange::Create(0, 0, 3, 3), 5, 5, nullptr);
     (void)Write(chart);

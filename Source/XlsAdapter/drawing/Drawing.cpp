@@ -561,6 +561,22 @@ TMsObj* TDrawing::FindControl(int32_t index, std::u16string_view path, int32_t o
   return nullptr;
 }
 
+IEmbeddedChart* TDrawing::GetObjectChart(int32_t index, std::u16string_view path) const {
+  if (!cache_->Patriarch) RaiseXlsError(XlsErr::EscherLoadError);
+  TEscherContainerRecord* container = nullptr;
+  try {
+    container = FindObjectContainer(index, path);
+  } catch (const EVexiloException&) {
+    return nullptr;
+  }
+  for (int32_t i = container->Children.GetCount() - 1; i >= 0; --i)
+    if (auto* record = dynamic_cast<TEscherClientDataRecord*>(container->Children.GetItem(i))) {
+      auto* obj = dynamic_cast<TMsObj*>(record->ClientData());
+      return obj ? obj->GetChart() : nullptr;
+    }
+  return nullptr;
+}
+
 int32_t TDrawing::GetControlState(int32_t index, std::u16string_view path, int32_t objType) const {
   const TMsObj* control = FindControl(index, path, objType);
   return control && control->Record() ? control->Record()->GetCheckState() : 2;

@@ -20,6 +20,7 @@ namespace Vexilo {
 
 class IChangedSheetTest;
 class IDrawingWorkbook;
+class IEmbeddedChart;
 class IEmbeddedChartSource;
 class IFormulaParsingWorkbook;
 class TBaseImageProperties;
@@ -171,6 +172,9 @@ class TDrawing {
   // The OBJ data of the first control of the OBJ type in the object's container; nullptr when
   // there is none. XlsErr 20 without a tree; an object not found has none.
   TMsObj* FindControl(int32_t index, std::u16string_view path, int32_t objType) const;
+  // The chart a chart object carries (the OBJ data of the last client data of its container); nil
+  // when the object is not found or carries none. XlsErr 20 without a tree.
+  IEmbeddedChart* GetObjectChart(int32_t index, std::u16string_view path) const;
   // Check boxes (type 11) and option buttons (12): 0 clear, 1 set, 2 mixed or no such control.
   int32_t GetControlState(int32_t index, std::u16string_view path, int32_t objType) const;
   int32_t GetCheckBoxState(int32_t index, std::u16string_view path) const { return GetControlState(index, path, 11); }

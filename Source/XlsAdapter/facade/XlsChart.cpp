@@ -1,0 +1,265 @@
+#include "XlsAdapter/facade/XlsChart.h"
+
+#include "Core/cells/VxlFormat.h"
+#include "Core/errors/CoreErrors.h"
+#include "XlsAdapter/facade/WorkbookChecks.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/sheets/ChartSheet.h"
+#include "XlsAdapter/sheets/charts/ChartDef.h"
+#include "XlsAdapter/sheets/charts/ChartReadOuts.h"
+#include "XlsAdapter/sheets/charts/SeriesData.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
+
+namespace Vexilo {
+
+namespace {
+
+bool ChartFlag(int32_t word, int32_t bit) { return (word >> bit) & 1; }
+
+// Stacking as the chart-group records store it: a stacked bit, and a bit for stacked to 100 %.
+int32_t Stacking(int32_t flags, int32_t stackedBit) {
+  if (!ChartFlag(flags, stackedBit)) return 0;
+  return ChartFlag(flags, stackedBit + 1) ? 2 : 1;
+}
+
+// What one chart group (a CHARTFORMAT block) says beside its type record.
+struct TChartGroupParts {
+  const TxChartBaseRecord* Type = nullptr;  // AREA, BAR, LINE, PIE, RADAR, SCATTER or SURFACE
+  const TxChartBaseRecord* DataFormat = nullptr;
+  const TxChartBaseRecord* AttachedLabel = nullptr;
+  std::unique_ptr<TChartLineOptions> Lines[3];  // drop lines, high-low lines, series lines
+  std::vector<const TxChartBaseRecord*> DropBars;
+  IDataLabel DataLabel;
+};
+
+bool IsChartGroupType(int32_t id) {
+  switch (id) {
+    case kChartArea:
+    case kChartBar:
+    case kChartLine:
+    case kChartPie:
+    case kChartRadar:
+    case kChartScatter:
+    case kChartSurface: return true;
+    default: return false;
+  }
+}
+
+TChartGroupParts ReadGroupParts(const TxChartBaseRecord& format, const TChartReadContext& context) {
+  TChartGroupParts parts;
+  const TChartRecordList* children = format.Children();
+  for (int32_t i = 0; children && i < children->Count(); ++i) {
+    const TxChartBaseRecord* r = ChartRecordAt(children, i);
+    if (!r) continue;
+    const TxChartBaseRecord* next = ChartRecordAt(children, i + 1);
+    if (IsChartGroupType(r->Id)) parts.Type = r;
+    else if (r->Id == kChartDataFormat) parts.DataFormat = r;
+    else if (r->Id == kChartAttachedLabel) parts.AttachedLabel = r;
+    else if (r->Id == kChartChartLine && next && next->Id == kChartLineFormat && r->Word(0) < 3)
+      parts.Lines[r->Word(0)] = GetLineOptions(*next);
+    else if (r->Id == kChartDefaultText && r->Word(0) != 2 && next && next->Id == kChartText && context.Sheet > 0)
+      parts.DataLabel = ReadDataLabel(*next, context, true, false);
+    else if (r->Id == kChartDropBar && parts.DropBars.size() < 2)
+      parts.DropBars.push_back(r);
+  }
+  // The group's label stands only where an ATTACHEDLABEL says labels are shown: the group's own, else
+  // its data format's.
+  if (!parts.AttachedLabel && parts.DataFormat && parts.DataFormat->Children())
+    parts.AttachedLabel = dynamic_cast<const TxChartBaseRecord*>(parts.DataFormat->Children()->Last(kChartAttachedLabel));
+  if (!parts.AttachedLabel) parts.DataLabel = nullptr;
+  return parts;
+}
+
+std::unique_ptr<TChartOneDropBar> DropBarOf(const std::vector<const TxChartBaseRecord*>& bars, size_t which) {
+  if (which >= bars.size()) return nullptr;
+  return TChartOneDropBar::Create(ReadFrameOptions(bars[which]->Children()), bars[which]->Word(0));
+}
+
+// The options of one chart group by its type record; nil for a group the model has no options for.
+IChartOptions GroupOptions(const TxChartBaseRecord& parent, int32_t axisGroup, const TxChartBaseRecord& format,
+                           TChartGroupParts& parts) {
+  const TxChartBaseRecord& type = *parts.Type;
+  const bool varied = ChartFlag(format.Byte(16), 0);
+  const int32_t zOrder = format.Word(18);
+  std::unique_ptr<TChartPlotArea> plotArea = ReadPlotArea(parent);
+  std::unique_ptr<TChartSeriesOptions> series = ReadSeriesOptions(parts.DataFormat);
+  switch (type.Id) {
+    case kChartArea:
+    case kChartLine: {
+      const int32_t flags = type.Word(0);
+      auto bars = std::make_unique<TChartDropBars>(std::move(parts.Lines[0]), DropBarOf(parts.DropBars, 1),
+                                                   DropBarOf(parts.DropBars, 0), std::move(parts.Lines[1]));
+      if (type.Id == kChartArea)
+        return NewAreaChartOptions(axisGroup, varied, zOrder, parts.DataLabel, std::move(bars), std::move(plotArea),
+                                   std::move(series), ChartFlag(flags, 2), Stacking(flags, 0));
+      return NewLineChartOptions(axisGroup, varied, zOrder, parts.DataLabel, std::move(bars), std::move(plotArea),
+                                 std::move(series), ChartFlag(flags, 2), Stacking(flags, 0));
+    }
+    case kChartBar: {
+      const int32_t flags = type.Word(4);
+      return NewBarChartOptions(axisGroup, varied, zOrder, std::move(parts.Lines[2]), parts.DataLabel,
+                                std::move(plotArea), std::move(series), ChartFlag(flags, 3), Stacking(flags, 1),
+                                ChartFlag(flags, 0), type.SignedWord(2) / 100.0, type.SignedWord(0) / 100.0);
+    }
+    case kChartPie: {
+      const int32_t flags = type.Word(4);
+      std::unique_ptr<TChartLineOptions> leaderLines;
+      if (ChartFlag(flags, 1) && format.Children())
+        if (auto* line = dynamic_cast<const TxChartBaseRecord*>(format.Children()->Last(kChartLineFormat)))
+          leaderLines = GetLineOptions(*line);
+      return NewPieChartOptions(axisGroup, varied, zOrder, parts.DataLabel, std::move(plotArea), std::move(series),
+                                std::move(leaderLines), ChartFlag(flags, 1), ChartFlag(flags, 0), type.Word(2), type.Word(0));
+    }
+    case kChartScatter: {
+      const int32_t flags = type.Word(4);
+      return NewScatterChartOptions(axisGroup, varied, zOrder, parts.DataLabel, ChartFlag(flags, 2), ChartFlag(flags, 1),
+                                    ChartFlag(flags, 0), type.Word(2) == 2 ? 2 : 1, type.Word(0), std::move(plotArea),
+                                    std::move(series));
+    }
+    default: return NewUnknownChartOptions();  // radar and surface groups
+  }
+}
+
+}  // namespace
+
+TXlsChart::TXlsChart(TXlsFile& workbook, TVxlChart* chart) : workbook_(workbook), chart_(chart) {
+  sheet_ = workbook.Workbook().Sheets[workbook.GetActiveSheet() - 1];
+  ReadTopRecords();
+}
+
+TXlsChart::~TXlsChart() = default;
+
+void TXlsChart::CheckOpen() const {
+  if (!chart_ || !chart_->ChartDef) RaiseCoreError(VxlErr::NoOpenFile);
+}
+
+TChartDef& TXlsChart::Def() const {
+  CheckOpen();
+  return *chart_->ChartDef;
+}
+
+int32_t TXlsChart::SheetNumber() const { return workbook_.Workbook().Sheets.IndexOf(sheet_) + 1; }
+
+TChartReadContext TXlsChart::ReadContext() const {
+  TWorkbookGlobals& globals = workbook_.Workbook().Globals();
+  TChartReadContext context;
+  context.Fonts = &globals.Fonts;
+  context.Formats = &globals.Formats;
+  context.Workbook = &workbook_;
+  context.RunFonts = &workbook_;
+  context.Globals = &workbook_;
+  context.Sheet = SheetNumber();
+  return context;
+}
+
+// The records at the top of the chart's block: the default texts' fonts, the free texts, the frame
+// of the chart area and how empty cells are plotted. (PLOTGROWTH scales nothing: every chart font
+// reads at scale 1.)
+void TXlsChart::ReadTopRecords() {
+  bool hasDefault = false, hasLabel = false, hasScaled = false;
+  const TxChartBaseRecord* root = chart_ && chart_->ChartDef ? chart_->ChartDef->Chart() : nullptr;
+  const TChartRecordList* children = root ? root->Children() : nullptr;
+  const TChartReadContext context = ReadContext();
+  for (int32_t i = 0; children && i < children->Count(); ++i) {
+    const TxChartBaseRecord* r = ChartRecordAt(children, i);
+    if (!r) continue;
+    const TxChartBaseRecord* previous = ChartRecordAt(children, i - 1);
+    const TxChartBaseRecord* next = ChartRecordAt(children, i + 1);
+    switch (r->Id) {
+      case kChartDefaultText: {
+        if (!next || next->Id != kChartText) break;
+        const int32_t which = r->Word(0);
+        if (which == 0) hasLabel |= GetLastFontX(*next, context.Fonts, defaultLabelFont_);
+        else if (which == 2) hasDefault |= GetLastFontX(*next, context.Fonts, defaultFont_);
+        else if (which == 3) hasScaled |= GetLastFontX(*next, context.Fonts, defaultScaledFont_);
+        break;
+      }
+      case kChartText:
+        if ((!previous || previous->Id != kChartDefaultText) && context.Sheet > 0)
+          dataLabels_.push_back(ReadDataLabel(*r, context, true, true));
+        break;
+      case kChartFrame: chartFrame_ = ReadFrameOptions(r->Children()); break;
+      case kChartShtProps:
+        plotEmptyCells_ = r->Byte(2);
+        shtPropsOption_ = !(r->Byte(0) & 0x10);
+        break;
+      default: break;
+    }
+  }
+  if (!hasDefault) {
+    defaultFont_.InitDefault();
+    defaultFont_.Scale = 1.0;
+  }
+  if (!hasLabel) defaultLabelFont_ = defaultFont_;
+  if (!hasScaled) {
+    defaultScaledFont_.Font = workbook_.GetFormat(0).Font;
+    defaultScaledFont_.Scale = 1.0;
+  }
+}
+
+std::vector<IChartOptions> TXlsChart::GetChartOptions() const {
+  std::vector<IChartOptions> options;
+  const TxChartBaseRecord* root = chart_ && chart_->ChartDef ? chart_->ChartDef->Chart() : nullptr;
+  const TChartRecordList* children = root ? root->Children() : nullptr;
+  const TChartReadContext context = ReadContext();
+  // A group's axis group is the place of its AXISPARENT among the chart's (0 primary, 1 secondary).
+  int32_t axisGroup = 0;
+  for (int32_t i = 0; children && i < children->Count(); ++i) {
+    const TxChartBaseRecord* parent = ChartRecordAt(children, i);
+    if (!parent || parent->Id != kChartAxisParent) continue;
+    const TChartRecordList* groups = parent->Children();
+    for (int32_t j = 0; groups && j < groups->Count(); ++j) {
+      const TxChartBaseRecord* format = ChartRecordAt(groups, j);
+      if (!format || format->Id != kChartChartFormat) continue;
+      TChartGroupParts parts = ReadGroupParts(*format, context);
+      options.push_back(parts.Type ? GroupOptions(*parent, axisGroup, *format, parts) : NewUnknownChartOptions());
+    }
+    ++axisGroup;
+  }
+  if (options.empty()) options.push_back(NewUnknownChartOptions());
+  SortChartOptions(options);
+  return options;
+}
+
+int32_t TXlsChart::GetSeriesCount() const {
+  return chart_ && chart_->ChartDef ? chart_->ChartDef->GetChartCache()->SeriesRecords.Count() : 0;
+}
+
+void TXlsChart::DeleteSeries(int32_t index) {
+  TChartDef& def = Def();
+  CheckParameterRange(index, 1, GetSeriesCount(), VxlParam::SeriesIndex);
+  def.DeleteSeries(index - 1);
+  if (chart_->SeriesData) chart_->SeriesData->ShiftIndexes(index);
+}
+
+std::vector<IChartAxis> TXlsChart::GetChartAxis() const {
+  if (!chart_ || !chart_->ChartDef) return {};
+  return GetChartAxes(*chart_->ChartDef, ReadContext());
+}
+
+IChartLegend TXlsChart::GetChartLegend() const {
+  if (!chart_ || !chart_->ChartDef) return nullptr;
+  return Vexilo::GetChartLegend(*chart_->ChartDef, &workbook_.Workbook().Globals().Fonts);
+}
+
+void TXlsChart::DeleteLegend() {
+  if (chart_ && chart_->ChartDef) chart_->ChartDef->DeleteLegend();
+}
+
+int32_t TXlsChart::GetObjectCount() const {
+  CheckOpen();
+  return chart_->Drawing.ObjectCount();
+}
+
+std::shared_ptr<TShapeProperties> TXlsChart::GetObjectProperties(int32_t index, bool withOptions) const {
+  CheckParameterRange(index, 1, GetObjectCount(), VxlParam::ObjectIndex);
+  return chart_->Drawing.GetObjectProperties(index - 1, withOptions);
+}
+
+void TXlsChart::DeleteObject(int32_t index) {
+  CheckParameterRange(index, 1, GetObjectCount(), VxlParam::ObjectIndex);
+  chart_->DeleteDrawingObject(index - 1, u"");
+}
+
+}  // namespace Vexilo

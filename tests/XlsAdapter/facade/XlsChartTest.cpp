@@ -1,0 +1,326 @@
+// Charts through the workbook object: the fonts, free texts, frame and empty-cell plotting a chart
+// reads once, the options of its chart groups in drawing order, axes and legend, and the edits that
+// reach its records. Charts made here record by record, and LibreOffice's charts of openpyxl charts;
+// edits are saved, converted to .xlsx by LibreOffice and read by openpyxl.
+#include <gtest/gtest.h>
+
+#include "Core/base/Utf.h"
+#include "Core/cells/VxlFormat.h"
+#include "Core/streams/ByteHelpers.h"
+#include "XlsAdapter/facade/EngineSetup.h"
+#include "XlsAdapter/facade/XlsChart.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/sheets/ChartSheet.h"
+#include "XlsAdapter/sheets/charts/ChartTestSupport.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
+
+namespace Vexilo::testing {
+namespace {
+
+// Chart records: a record with a block is its id and body, then BEGIN, the block, END.
+TRecords Block(uint16_t id, Bytes body, const TRecords& children) {
+  TRecords records{{id, std::move(body)}, {0x1033, {}}};
+  records.insert(records.end(), children.begin(), children.end());
+  records.push_back({0x1034, {}});
+  return records;
+}
+
+TRecords Join(std::initializer_list<TRecords> parts) {
+  TRecords records;
+  for (const TRecords& part : parts) records.insert(records.end(), part.begin(), part.end());
+  return records;
+}
+
+Bytes Words(std::initializer_list<uint16_t> words, size_t size) {
+  Bytes body(size, 0);
+  size_t at = 0;
+  for (uint16_t w : words) PutUInt16At(body, (at += 2) - 2, w);
+  return body;
+}
+
+TRecords LineFormat(uint8_t red) { return {{0x1007, Bytes{red, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}}; }
+TRecords FontX(uint16_t font) { return {{0x1026, Words({font}, 2)}}; }
+TRecords DefaultText(uint16_t which) { return {{0x1024, Words({which}, 2)}}; }
+// A TEXT with its link (OBJECTLINK: 1 chart title, 2 value-axis title, 3 category-axis title).
+TRecords Text(const TRecords& children) { return Block(0x1025, Bytes(32, 0), children); }
+TRecords ObjectLink(uint16_t object) { return {{0x1027, Words({object}, 6)}}; }
+TRecords Frame(uint8_t red) { return Block(0x1032, Words({0, 0}, 4), LineFormat(red)); }
+// A chart group: CHARTFORMAT with its drawing order, holding the type record.
+TRecords ChartFormat(uint16_t zOrder, const TRecords& children) {
+  Bytes body(20, 0);
+  PutUInt16At(body, 18, zOrder);
+  return Block(0x1014, body, children);
+}
+TRecords AxisParent(uint16_t group, const TRecords& children) { return Block(0x1041, Words({group}, 18), children); }
+
+// A chart sheet section of the workbook holding the CHART block with these records.
+std::unique_ptr<TVxlChart> ChartOf(TXlsFile& file, const TRecords& top) {
+  auto chart = std::make_unique<TVxlChart>(file.Workbook().Globals());
+  LoadChart(*chart->ChartDef, RecordStream(Block(0x1002, Bytes(16, 0), top)));
+  return chart;
+}
+
+class XlsChart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitializeEngine();
+    file.NewFile(1, 0);
+    TVxlFont font = TVxlFont::InitArial();
+    font.Name = u"Carlito";
+    font.Size20 = 280;
+    carlito = file.Workbook().Globals().Fonts.AddFont(font);
+  }
+
+  TXlsFile file{true};
+  int32_t carlito = 0;
+};
+
+std::string FontText(const TVxlChartFont& font) {
+  return ToUtf8(font.Font.Name) + " " + std::to_string(font.Font.Size20) + " x" + std::to_string(font.Scale);
+}
+
+TEST_F(XlsChart, DefaultFontsComeFromTheDefaultTextsOrStandIn) {
+  const std::string normal = FontText({1.0, file.GetFormat(0).Font});
+  struct Case {
+    const char* name;
+    TRecords top;
+    std::string font, label, scaled;
+  };
+  const std::string carlitoText = "Carlito 280 x1.000000";
+  const Case cases[] = {
+      {"no default texts", {}, "Arial 200 x1.000000", "Arial 200 x1.000000", normal},
+      {"all three", Join({DefaultText(2), Text(FontX(uint16_t(carlito))), DefaultText(0), Text(FontX(0)),
+                          DefaultText(3), Text(FontX(uint16_t(carlito)))}),
+       carlitoText, normal, carlitoText},
+      // The label font follows the default font when it has none of its own.
+      {"only the default font", Join({DefaultText(2), Text(FontX(uint16_t(carlito)))}), carlitoText, carlitoText,
+       normal},
+      // A default text without a font, and one of another kind, set nothing.
+      {"no FONTX, another kind", Join({DefaultText(2), Text({}), DefaultText(1), Text(FontX(uint16_t(carlito)))}),
+       "Arial 200 x1.000000", "Arial 200 x1.000000", normal},
+      // A font index the workbook lacks gives its first font.
+      {"unknown font", Join({DefaultText(2), Text(FontX(900))}), FontText({1.0, file.Workbook().Globals().Fonts.GetFont(0)}),
+       FontText({1.0, file.Workbook().Globals().Fonts.GetFont(0)}), normal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto sheet = ChartOf(file, c.top);
+    const TXlsChart chart(file, sheet.get());
+    EXPECT_EQ(FontText(chart.GetDefaultFont()), c.font);
+    EXPECT_EQ(FontText(chart.GetDefaultLabelFont()), c.label);
+    EXPECT_EQ(FontText(chart.GetDefaultScaledFont()), c.scaled);
+  }
+}
+
+TEST_F(XlsChart, FreeTextsFrameAndEmptyCellsAreReadOnce) {
+  const auto sheet = ChartOf(file, Join({Text(ObjectLink(1)), DefaultText(2), Text(ObjectLink(4)), Frame(0x10),
+                                         Frame(0x20), Text(Join({ObjectLink(7), FontX(uint16_t(carlito))})),
+                                         {{0x1044, Bytes{0x10, 0, 2, 0}}}}));
+  TXlsChart chart(file, sheet.get());
+  // The TEXT after the DEFAULTTEXT is the default text's, not a free text.
+  ASSERT_EQ(chart.GetDataLabels().size(), 2u);
+  EXPECT_EQ(chart.GetDataLabels()[0]->GetLinkedObject(), 1);
+  EXPECT_EQ(chart.GetDataLabels()[1]->GetLinkedObject(), 7);
+  EXPECT_EQ(ToUtf8(chart.GetDataLabels()[1]->GetTextOptions()->Font.Font.Name), "Carlito");
+  // The later frame holds.
+  ASSERT_NE(chart.GetChartFrame(), nullptr);
+  EXPECT_EQ(chart.GetChartFrame()->GetLineOptions()->Color.Argb, 0xFF200000u);
+  EXPECT_EQ(chart.GetPlotEmptyCells(), 2);
+  EXPECT_FALSE(chart.GetShtPropsOption());
+  // Setting changes this object only: a new one reads the records again.
+  chart.SetPlotEmptyCells(1);
+  chart.SetShtPropsOption(true);
+  const TXlsChart again(file, sheet.get());
+  EXPECT_EQ(again.GetPlotEmptyCells(), 2);
+  EXPECT_FALSE(again.GetShtPropsOption());
+
+  const auto plain = ChartOf(file, {{0x1044, Bytes{0, 0, 1, 0}}});
+  const TXlsChart other(file, plain.get());
+  EXPECT_EQ(other.GetChartFrame(), nullptr);
+  EXPECT_TRUE(other.GetDataLabels().empty());
+  EXPECT_EQ(other.GetPlotEmptyCells(), 1);
+  EXPECT_TRUE(other.GetShtPropsOption());
+}
+
+// The options of each type, sorted by drawing order.
+TEST_F(XlsChart, ChartGroupsComeInDrawingOrder) {
+  const TRecords bar{{0x1017, Bytes{0xEC, 0xFF, 150, 0, 0x0B, 0}}};           // overlap -20, gap 150, horizontal, stacked, shadow
+  const TRecords line{{0x1018, Bytes{0x07, 0}}};                              // stacked to 100 %, shadow
+  const TRecords pie = Join({{{0x1019, Bytes{90, 0, 50, 0, 0x03, 0}}}, LineFormat(0x40)});  // shadow, leader lines
+  const TRecords scatter{{0x101B, Bytes{120, 0, 2, 0, 0x07, 0}}};             // bubbles by width, negative shown
+  const auto sheet = ChartOf(file, Join({AxisParent(0, Join({ChartFormat(3, line), ChartFormat(1, bar),
+                                                             ChartFormat(5, {{0x103E, Bytes(2, 0)}}),
+                                                             ChartFormat(2, {}), ChartFormat(0, pie)})),
+                                         AxisParent(1, ChartFormat(4, scatter))}));
+  const TXlsChart chart(file, sheet.get());
+  const std::vector<IChartOptions> options = chart.GetChartOptions();
+  std::vector<std::pair<int32_t, int32_t>> typeAndOrder;
+  for (const IChartOptions& o : options) typeAndOrder.emplace_back(int32_t(o->GetChartType()), o->GetZOrder());
+  // Radar and a group without type record are unknown groups of drawing order -1.
+  const std::vector<std::pair<int32_t, int32_t>> expected{{0, -1}, {0, -1}, {4, 0}, {2, 1}, {3, 3}, {6, 4}};
+  ASSERT_EQ(typeAndOrder, expected);
+
+  const auto& p = dynamic_cast<const TPieChartOptions&>(*options[2]);
+  EXPECT_EQ(p.GetFirstSliceAngle(), 90);
+  EXPECT_EQ(p.GetDonutHoleSize(), 50);
+  EXPECT_TRUE(p.GetShadow());
+  ASSERT_NE(p.GetLeaderLines(), nullptr);
+  EXPECT_EQ(p.GetLeaderLines()->Color.Argb, 0xFF400000u);
+  const auto& b = dynamic_cast<const TBarChartOptions&>(*options[3]);
+  EXPECT_EQ(b.GetOverlap(), -0.2);
+  EXPECT_EQ(b.GetGapWidth(), 1.5);
+  EXPECT_TRUE(b.GetHorizontal());
+  EXPECT_EQ(b.GetStacking(), 1);
+  EXPECT_TRUE(b.GetShadow());
+  const auto& l = dynamic_cast<const TLineChartOptions&>(*options[4]);
+  EXPECT_EQ(l.GetStacking(), 2);
+  EXPECT_TRUE(l.GetShadow());
+  const auto& s = dynamic_cast<const TScatterChartOptions&>(*options[5]);
+  EXPECT_EQ(s.GetAxisGroup(), 1);
+  EXPECT_EQ(s.GetBubbleSizeRatio(), 120);
+  EXPECT_EQ(s.GetSizeRepresents(), 2);
+  EXPECT_TRUE(s.GetBubbles());
+  EXPECT_TRUE(s.GetShowNegativeBubbles());
+  EXPECT_TRUE(s.GetShadow());
+
+  // A chart without chart groups has one unknown group.
+  const auto empty = ChartOf(file, {});
+  const std::vector<IChartOptions> none = TXlsChart(file, empty.get()).GetChartOptions();
+  ASSERT_EQ(none.size(), 1u);
+  EXPECT_EQ(none[0]->GetChartType(), TChartType::Other);
+  EXPECT_EQ(none[0]->GetZOrder(), -1);
+}
+
+TEST_F(XlsChart, IndexesOutsideTheSeriesAndObjectsAreErrors) {
+  const TRecords series = Block(0x1003, Bytes(12, 0), {});
+  const auto sheet = ChartOf(file, Join({series, series}));
+  TXlsChart chart(file, sheet.get());
+  EXPECT_EQ(chart.GetSeriesCount(), 2);
+  EXPECT_EQ(EngineErrorOf([&] { chart.DeleteSeries(0); }), "Vxl 5");
+  EXPECT_EQ(EngineErrorOf([&] { chart.DeleteSeries(3); }), "Vxl 5");
+  EXPECT_EQ(EngineErrorOf([&] { chart.GetObjectProperties(1, false); }), "Vxl 6");  // no objects at all
+  chart.DeleteSeries(2);
+  EXPECT_EQ(chart.GetSeriesCount(), 1);
+  // Without a chart, the chart's operations have no open file.
+  TXlsChart none(file, nullptr);
+  EXPECT_EQ(EngineErrorOf([&] { none.DeleteSeries(1); }), "Vxl 2");
+  EXPECT_EQ(EngineErrorOf([&] { none.GetObjectCount(); }), "Vxl 2");
+}
+
+// LibreOffice's charts of openpyxl's bar, line, area, pie, scatter and radar charts, in that order
+// on the data sheet.
+std::string ChartsFile() { return (std::filesystem::path(VEXILO_TEST_DATA_DIR) / "charts/charts_embedded.xls").string(); }
+
+TEST(XlsChartFiles, GetChartReadsTheChartsOfChartObjects) {
+  InitializeEngine();
+  TXlsFile file(true);
+  file.Open(FromUtf8(ChartsFile()));
+  struct Case {
+    const char* kind;
+    TChartType type;
+    int32_t zOrder;
+    bool valueAxisAsCategories;  // a scatter chart's first axis is a value axis
+  };
+  const Case cases[] = {{"bar", TChartType::Bar, 0, false},   {"line", TChartType::Line, 0, false},
+                        {"area", TChartType::Area, 0, false}, {"pie", TChartType::Pie, 0, false},
+                        {"scatter", TChartType::Scatter, 0, true}, {"radar", TChartType::Other, -1, false}};
+  for (int32_t i = 0; i < int32_t(std::size(cases)); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.kind);
+    const IExcelChart chart = file.GetChart(i + 1);
+    ASSERT_NE(chart, nullptr);
+    const std::vector<IChartOptions> options = chart->GetChartOptions();
+    ASSERT_EQ(options.size(), 1u);
+    EXPECT_EQ(options[0]->GetChartType(), c.type);
+    EXPECT_EQ(options[0]->GetZOrder(), c.zOrder);
+    EXPECT_EQ(chart->GetSeriesCount(), c.type == TChartType::Pie ? 1 : 2);
+    // openpyxl puts the legend on the right.
+    const IChartLegend legend = chart->GetChartLegend();
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(legend->GetPosition() & 0xFF, 3);
+    if (c.type == TChartType::Pie) continue;
+    const std::vector<IChartAxis> axes = chart->GetChartAxis();
+    ASSERT_EQ(axes.size(), 1u);
+    EXPECT_EQ(axes[0]->GetAxisGroup(), 0);
+    EXPECT_EQ(dynamic_cast<const TValueAxis*>(axes[0]->GetCategoryAxis()) != nullptr, c.valueAxisAsCategories);
+    ASSERT_NE(axes[0]->GetValueAxis(), nullptr);
+  }
+  // The chart title is a free text of the chart, linked to the title.
+  const IExcelChart bar = file.GetChart(1);
+  ASSERT_FALSE(bar->GetDataLabels().empty());
+  EXPECT_EQ(bar->GetDataLabels()[0]->GetLinkedObject(), 1);
+
+  EXPECT_EQ(EngineErrorOf([&] { file.GetChart(0); }), "Vxl 5");
+  EXPECT_EQ(EngineErrorOf([&] { file.GetChart(7); }), "Vxl 5");
+  // A path that names the object needs no index.
+  ASSERT_NE(file.GetChart(0, u"\\2"), nullptr);
+  EXPECT_EQ(file.GetChart(0, u"\\2")->GetChartOptions()[0]->GetChartType(), TChartType::Line);
+}
+
+TEST(XlsChartFiles, GetChartOfARealWorkbook) {
+  InitializeEngine();
+  TXlsFile file(true);
+  file.Open(FromUtf8(RealFixture("xlrd/Formate.xls")));
+  int32_t charts = 0;
+  for (int32_t sheet = 1; sheet <= file.GetSheetCount(); ++sheet) {
+    file.SetActiveSheet(sheet);
+    const int32_t objects = file.Workbook().Sheets[sheet - 1]->Drawing.ObjectCount();
+    for (int32_t i = 1; i <= objects; ++i) {
+      const IExcelChart chart = file.GetChart(i);
+      if (!chart) continue;
+      ++charts;
+      EXPECT_GT(chart->GetSeriesCount(), 0);
+      EXPECT_NE(chart->GetChartOptions()[0]->GetChartType(), TChartType::Other);
+    }
+  }
+  EXPECT_EQ(charts, 1);
+}
+
+TEST(XlsChartFiles, APictureCarriesNoChart) {
+  InitializeEngine();
+  TXlsFile file(true);
+  file.Open(FromUtf8((std::filesystem::path(VEXILO_TEST_DATA_DIR) / "drawing/pictures.xls").string()));
+  ASSERT_GT(file.Workbook().Sheets[file.GetActiveSheet() - 1]->Drawing.ObjectCount(), 0);
+  EXPECT_EQ(file.GetChart(1), nullptr);
+}
+
+// openpyxl's view of the charts on the data sheet: per chart its series count and whether it has a
+// legend.
+std::string ChartsAsOpenpyxlReadsThem(const std::string& xlsx) {
+  const std::string script = ProcessTempName("vexilo_charts_") + ".py";
+  std::ofstream(script) << "import sys, openpyxl\n"
+                           "ws = openpyxl.load_workbook(sys.argv[1])['Data']\n"
+                           "print(' '.join('%d%s' % (len(c.series), 'L' if c.legend is not None else '-') "
+                           "for c in ws._charts))\n";
+  const std::string output = RunCommand("/usr/bin/python3 " + script + " '" + xlsx + "' 2>&1");
+  std::filesystem::remove(script);
+  return output;
+}
+
+TEST(XlsChartFiles, SeriesAndLegendsDeletedReachTheFile) {
+  InitializeEngine();
+  TTempFolder folder;
+  TXlsFile file(true);
+  file.Open(FromUtf8(ChartsFile()));
+  file.GetChart(1)->DeleteSeries(1);
+  file.GetChart(2)->DeleteLegend();
+  file.GetChart(3)->DeleteSeries(2);
+  file.GetChart(3)->DeleteLegend();
+  const std::string saved = folder.File("edited.xls");
+  file.Save(FromUtf8(saved));
+  RunCommand("soffice -env:UserInstallation=file://" + folder.File("profile") +
+             " --headless --convert-to xlsx --outdir " + folder.File("converted") + " " + saved + " >/dev/null 2>&1");
+  EXPECT_EQ(ChartsAsOpenpyxlReadsThem(folder.File("converted/edited.xlsx")), "1L 2- 1- 1L 2L 2L\n");
+
+  // What the save holds reads back the same through the workbook object.
+  TXlsFile again(true);
+  again.Open(FromUtf8(saved));
+  EXPECT_EQ(again.GetChart(1)->GetSeriesCount(), 1);
+  EXPECT_EQ(again.GetChart(2)->GetChartLegend(), nullptr);
+  EXPECT_NE(again.GetChart(4)->GetChartLegend(), nullptr);
+}
+
+}  // namespace
+}  // namespace Vexilo::testing
