@@ -6,7 +6,7 @@
 // peak_bytes the allocator's peak above what was live before the save with the chart.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -118,11 +118,19 @@ TXlsFile& Opened(bool chart) {
   return *book;
 }
 
+// The processor time of this process (the save and the thread that compresses its parts): on a
+// machine shared with other work the wall clock measures the others too.
+double ProcessSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 double SecondsToSave(TXlsFile& book) {
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = ProcessSeconds();
   TMemoryStream saved;
   book.SaveStream(saved, TFileFormats::Xlsx);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return ProcessSeconds() - t0;
 }
 
 void BM_SaveWithChart(benchmark::State& state) {

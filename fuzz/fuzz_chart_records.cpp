@@ -2,7 +2,7 @@
 // chart reports, a copy writes the same records, and what was written loads again into a chart that
 // writes it unchanged. Moving cells under the series formulas never fails for want of a workbook;
 // the property table of every GELFRAME reads or is an engine error, and so do the chart's axes and
-// legend and what each frame, text, data format and axis parent says.
+// legend and what each frame, text, data format, axis parent and series says.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/sheets/charts/ChartDef.h"
 #include "XlsAdapter/sheets/charts/ChartReadOuts.h"
+#include "XlsAdapter/sheets/charts/ChartSeriesRecords.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
 
 using namespace Vexilo;
@@ -51,6 +52,7 @@ void ReadOut(const TChartRecordList& list, int32_t depth) {
         case kChartText: (void)ReadDataLabel(*record, context, true, true); break;
         case kChartDataFormat: (void)ReadSeriesOptions(record); break;
         case kChartAxisParent: (void)ReadPlotArea(*record); break;
+        case kChartSeriesRecordId: (void)ReadSeriesRecord(*record, context, true, true, true); break;
         case kChartLegendXn: {
           int32_t entry = 0;
           (void)GetLegendEntryOptions(*record, nullptr, entry);

@@ -19,6 +19,7 @@ enum class VexiloError : int32_t {
   XlsValidationLeftOut = 262,
   XlsSheetNotLoaded = 263,
   XlsxCellTextCut = 264,
+  ChartsLeftOut = 265,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -109,6 +110,16 @@ class TXlsxCellTextCut : public TVexiloErrorInfo {
  public:
   explicit TXlsxCellTextCut(std::u16string message)
       : TVexiloErrorInfo(VexiloError::XlsxCellTextCut, std::move(message)) {}
+};
+
+// A save left out the charts of a sheet that the file format it wrote has no form for (the chart
+// records of a binary file in a package, the chart parts of a package in a binary file).
+class TChartsLeftOut : public TVexiloErrorInfo {
+ public:
+  TChartsLeftOut(std::u16string message, std::u16string sheetName, int32_t count)
+      : TVexiloErrorInfo(VexiloError::ChartsLeftOut, std::move(message)), SheetName(std::move(sheetName)), Count(count) {}
+  std::u16string SheetName;
+  int32_t Count;
 };
 
 class TRenderMetafileError : public TVexiloErrorInfo {

@@ -7,6 +7,7 @@
 #include "XlsAdapter/sheets/ChartSheet.h"
 #include "XlsAdapter/sheets/charts/ChartDef.h"
 #include "XlsAdapter/sheets/charts/ChartReadOuts.h"
+#include "XlsAdapter/sheets/charts/ChartSeriesRecords.h"
 #include "XlsAdapter/sheets/charts/SeriesData.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
@@ -224,6 +225,34 @@ std::vector<IChartOptions> TXlsChart::GetChartOptions() const {
 
 int32_t TXlsChart::GetSeriesCount() const {
   return chart_ && chart_->ChartDef ? chart_->ChartDef->GetChartCache()->SeriesRecords.Count() : 0;
+}
+
+IChartSeries TXlsChart::GetSeries(int32_t index, bool withFormulas, bool withOptions, bool withValues) const {
+  const TChartDef& def = Def();
+  CheckParameterRange(index, 1, GetSeriesCount(), VxlParam::SeriesIndex);
+  const TChartReadContext context = ReadContext();
+  if (context.Sheet == 0) {
+    constexpr int32_t kRefError = 23;
+    IChartSeries gone = NewChartSeries();
+    gone->SetTitleValue(TCellValue::CreateError(kRefError));
+    gone->SetValues({TCellValue::CreateError(kRefError)});
+    gone->SetCategories({TCellValue::CreateError(kRefError)});
+    return gone;
+  }
+  return ReadSeriesRecord(*def.GetChartCache()->SeriesRecords.GetItem(index - 1), context, withOptions, withValues,
+                          withFormulas);
+}
+
+void TXlsChart::SetSeries(int32_t index, const TChartSeries& series) {
+  TChartDef& def = Def();
+  CheckParameterRange(index, 1, GetSeriesCount(), VxlParam::SeriesIndex);
+  UpdateSeriesRecord(*def.GetChartCache()->SeriesRecords.GetItem(index - 1), &workbook_, series, def.GetChartCache());
+}
+
+int32_t TXlsChart::AddSeries(const TChartSeries& series) {
+  TChartDef& def = Def();
+  def.AddSeries(CreateSeriesRecord(workbook_, &workbook_, series, SheetNumber(), def.GetChartCache()));
+  return GetSeriesCount() - 1;
 }
 
 void TXlsChart::DeleteSeries(int32_t index) {

@@ -53,6 +53,15 @@ class TXlsChart {
   void SetShtPropsOption(bool value) { shtPropsOption_ = value; }
 
   int32_t GetSeriesCount() const;
+  // The 1-based series with, as asked, its formulas, its values with their formats, and the formats
+  // of its points and legend entries; a chart whose sheet left the workbook gives #REF! for the title
+  // and values. VxlErr 5 naming SeriesIndex outside 1..count.
+  IChartSeries GetSeries(int32_t index, bool withFormulas, bool withOptions, bool withValues) const;
+  // The series takes the title, values and categories definitions and the chart group of the one
+  // given (a text starting with "=" a formula, any other a literal).
+  void SetSeries(int32_t index, const TChartSeries& series);
+  // A new series after the last one; its 0-based index (the count less one).
+  int32_t AddSeries(const TChartSeries& series);
   // The 1-based series goes with its labels; VxlErr 5 naming SeriesIndex outside 1..count.
   void DeleteSeries(int32_t index);
 

@@ -366,6 +366,7 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
     else if (GetSheetVisible(sheet) != TXlsSheetVisible::Visible) section.SetSelected(false);
   }
   Recalc(false);
+  ReportChartsLeftOut(format);
   switch (format) {
     case TFileFormats::Automatic: RaiseXlsError(XlsErr::InternalError);
     case TFileFormats::Xls: {

@@ -1,11 +1,59 @@
-// The workbook object's charts: the chart of a chart sheet or of a chart object of the active sheet.
+// The workbook object's charts: the chart of a chart sheet or of a chart object of the active sheet,
+// and the report of the charts a save in another file format leaves out.
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/errors/CoreErrors.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/facade/XlsChart.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/sheets/ChartSheet.h"
+#include "XlsAdapter/workbook/Workbook.h"
 
 namespace Vexilo {
+
+namespace {
+
+bool TypeEndsWith(std::u16string_view text, std::u16string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The charts of a package's sheet kept as parts: a chart sheet's own part, and the charts the
+// sheet's drawings relate to.
+int32_t KeptCharts(const TSheet& sheet) {
+  const TKeptSheetParts& kept = sheet.KeptParts;
+  int32_t charts = kept.SheetPart && TypeEndsWith(kept.SheetRelationshipType, u"/chartsheet") ? 1 : 0;
+  for (const TKeptSheetRelation& related : kept.Related) {
+    if (related.Element != TKeptSheetElement::Drawing || !related.Part) continue;
+    for (const TKeptRelationship& relationship : related.Part->Relationships)
+      charts += TypeEndsWith(relationship.Type, u"/chart") ? 1 : 0;
+  }
+  return charts;
+}
+
+// The charts of a binary file's sheet: a chart sheet, or the chart objects of its drawing.
+int32_t BinaryCharts(TSheet& sheet) {
+  if (const TVxlChart* chart = AsChartSheet(&sheet); chart && !chart->Embedded) return 1;
+  int32_t charts = 0;
+  for (int32_t i = 0; i < sheet.Drawing.ObjectCount(); ++i) charts += sheet.Drawing.GetObjectChart(i, u"") ? 1 : 0;
+  return charts;
+}
+
+}  // namespace
+
+void TXlsFile::ReportChartsLeftOut(TFileFormats format) const {
+  if (!TraceHandlerActive()) return;
+  const bool package = format == TFileFormats::Xlsx || format == TFileFormats::Xlsm;
+  if (!package && format != TFileFormats::Xls) return;
+  const std::vector<std::u16string> names = workbook_->SheetNames();
+  for (int32_t i = 0; i < workbook_->SheetCount(); ++i) {
+    TSheet& sheet = *workbook_->Sheets[i];
+    // A package's charts are kept as its parts, which a binary file cannot hold; a binary file's
+    // charts are chart records, which no package part is written from.
+    const int32_t charts = package ? BinaryCharts(sheet) : KeptCharts(sheet);
+    if (charts > 0)
+      ReportAndFree(std::make_unique<TChartsLeftOut>(
+          u"Charts the file format cannot hold were left out of the save.", names[size_t(i)], charts));
+  }
+}
 
 std::shared_ptr<TXlsChart> TXlsFile::GetChart(int32_t objectIndex, std::u16string_view objectPath) {
   TSheet& sheet = ActiveSheet();

@@ -229,10 +229,11 @@ void TXlsxChartStrNumRefRecord::WriteCache(const TXChartSaveData& data) const {
   for (size_t i = 0; i < cells.Values.size(); ++i) {
     const TCellValue& value = cells.Values[i];
     if (value.IsEmpty()) continue;
-    xml.WriteStartElementPrefixed(u"c", u"pt", kChartNamespace);
+    // One point per cell: the names go out as they stand (the part's root declares the prefix).
+    xml.WriteStartElementAscii("c", "pt");
     number = std::to_string(i);
     xml.WriteAttributeAscii("idx", number);
-    xml.WriteStartElementPrefixed(u"c", u"v", kChartNamespace);
+    xml.WriteStartElementAscii("c", "v");
     if (IsNumeric) xml.WriteStringAscii(XmlDoubleText(ChartCacheNumber(value)));
     else xml.WriteString(value.ToStringInvariant().Value, false);
     xml.WriteEndElement();
