@@ -13,6 +13,7 @@
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/sheets/ChartSheet.h"
 #include "XlsAdapter/sheets/charts/ChartTestSupport.h"
+#include "XlsAdapter/workbook/BoundSheetRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 
@@ -207,6 +208,35 @@ TEST_F(XlsChart, IndexesOutsideTheSeriesAndObjectsAreErrors) {
   TXlsChart none(file, nullptr);
   EXPECT_EQ(EngineErrorOf([&] { none.DeleteSeries(1); }), "Vxl 2");
   EXPECT_EQ(EngineErrorOf([&] { none.GetObjectCount(); }), "Vxl 2");
+}
+
+// A chart sheet's own chart needs no object index; on a worksheet the index is checked.
+TEST_F(XlsChart, GetChartOfAChartSheetTakesTheSheetsOwnChart) {
+  TWorkbook& workbook = file.Workbook();
+  workbook.InsertSheets(-1, 1, 1);
+  workbook.Globals().BoundSheets.Record(1).SetSheetType(2);
+  const TRecords series = Block(0x1003, Bytes(12, 0), {});
+  workbook.Sheets.SetItem(1, ChartOf(file, Join({series, series, series})));
+  file.SetActiveSheet(2);
+  const IExcelChart chart = file.GetChart(0);
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart->GetSeriesCount(), 3);
+  file.SetActiveSheet(1);
+  EXPECT_EQ(EngineErrorOf([&] { file.GetChart(0); }), "Vxl 6");  // a sheet without objects
+}
+
+// A chart whose sheet is gone reads its series as #REF!.
+TEST_F(XlsChart, SeriesOfAChartWhoseSheetIsGoneAreErrors) {
+  file.NewFile(2, 0);
+  file.SetActiveSheet(1);
+  const auto sheet = ChartOf(file, Block(0x1003, Bytes(12, 0), {}));
+  const TXlsChart chart(file, sheet.get());
+  EXPECT_EQ(chart.GetSeries(1, true, true, true)->GetValues().size(), 0u);
+  file.DeleteSheet(1);
+  const IChartSeries gone = chart.GetSeries(1, true, true, true);
+  EXPECT_TRUE(gone->GetTitleValue().IsError());
+  ASSERT_EQ(gone->GetValues().size(), 1u);
+  EXPECT_EQ(gone->GetValues()[0].AsError(), 23);
 }
 
 // LibreOffice's charts of openpyxl's bar, line, area, pie, scatter and radar charts, in that order
