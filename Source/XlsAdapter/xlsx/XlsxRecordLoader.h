@@ -62,6 +62,8 @@ class TXlsxRecordLoader {
   // charts/XlsxChartPartLoader.cpp: the chart parts of kept drawings as chart spaces.
   void LoadKeptChartParts();
   std::unique_ptr<TXlsxChartSpace> LoadChartPart(std::u16string_view partName, int32_t sheetIndex);
+  // pivots/XlsxPivotPartLoader.cpp: the kept pivot caches and pivot tables as their models.
+  void LoadKeptPivotParts();
 
   // XlsxExternalLinkReader.cpp
   void ReadExternalReferences();

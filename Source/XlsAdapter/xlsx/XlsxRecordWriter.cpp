@@ -18,6 +18,7 @@
 #include "XlsAdapter/xlsx/XlsxFormulaGlobals.h"
 #include "XlsAdapter/xlsx/XlsxKeptPartWriter.h"
 #include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
+#include "XlsAdapter/xlsx/pivots/XlsxPivotTables.h"
 
 namespace Vexilo {
 
@@ -90,10 +91,17 @@ void TXlsxRecordWriter::SavePackage(bool macroEnabled, bool isTemplate) {
   Globals().SST.RemoveUnused();
   keptWriter_ = std::make_unique<TXlsxKeptPartWriter>(writer_);
   keptWriter_->WriteModel = [this](const TKeptPart& part, const std::u16string& name) {
-    if (const auto* chart = dynamic_cast<const TXlsxChartSpace*>(part.Model.get()))
+    const auto* pivot = dynamic_cast<const TXlsxPivot*>(part.Model.get());
+    if (const auto* chart = dynamic_cast<const TXlsxChartSpace*>(part.Model.get())) {
       WriteChartSpace(*chart, name, part.ContentType);
-    else
+    } else if (pivot && !pivot->RootAttributes.empty()) {
+      // A cache is written to be refreshed: its records are not kept.
+      const bool cache = dynamic_cast<const TXlsxPivotCache*>(pivot) != nullptr;
+      writer_.CreatePart(name, part.ContentType);
+      pivot->SaveToXml(writer_, cache ? "pivotCacheDefinition" : "pivotTableDefinition", cache);
+    } else {
       writer_.WriteBinaryPart(name, part.ContentType, part.Data);
+    }
   };
   WriteWorkbookPart(macroEnabled, isTemplate);
   WriteCustomXmlParts();
