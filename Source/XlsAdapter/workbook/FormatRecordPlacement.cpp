@@ -10,6 +10,7 @@
 #include "XlsAdapter/formats/FormatRecord.h"
 #include "XlsAdapter/formats/PaletteRecord.h"
 #include "XlsAdapter/formats/StyleRecord.h"
+#include "XlsAdapter/formats/TableStyleRecords.h"
 #include "XlsAdapter/formats/XFCRCRecord.h"
 #include "XlsAdapter/formats/XFExtension.h"
 #include "XlsAdapter/formats/XFRecord.h"
@@ -59,5 +60,16 @@ void TXFCRCRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>&, TBaseSection&
 void TXFExtRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection&, TWorkbookLoader& workbookLoader) {
   workbookLoader.XFExtRecords.push_back(TakeRecord<TXFExtRecord>(self));
 }
+
+template <int32_t RecordId>
+void TTableStyleRecordOf<RecordId>::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals,
+                                                     TWorkbookLoader&) {
+  LoadIntoGlobals<TTableStyleRecordOf>(self, globals,
+                                       [](TWorkbookGlobals& g, auto record) { g.TableStyleRecords.Add(std::move(record)); });
+}
+
+template class TTableStyleRecordOf<kTableStylesRecordId>;
+template class TTableStyleRecordOf<kTableStyleRecordId>;
+template class TTableStyleRecordOf<kTableStyleElementRecordId>;
 
 }  // namespace Vexilo

@@ -13,6 +13,7 @@
 #include "XlsAdapter/formats/FormatRecord.h"
 #include "XlsAdapter/formats/PaletteRecord.h"
 #include "XlsAdapter/formats/StyleRecord.h"
+#include "XlsAdapter/formats/TableStyleRecords.h"
 #include "XlsAdapter/formats/XFCRCRecord.h"
 #include "XlsAdapter/formats/XFChecksum.h"
 #include "XlsAdapter/formats/XFExtension.h"
@@ -201,6 +202,9 @@ constexpr TRecordClass kRecordClasses[] = {
     {kPlvRecordId, Create<TPlvRecord>},
     {0x088C, Create<TCompat12Record>},
     {kDXFRecordId, Create<TDXFRecord>},
+    {kTableStylesRecordId, Create<TTableStylesRecord>},
+    {kTableStyleRecordId, Create<TTableStyleRecord>},
+    {kTableStyleElementRecordId, Create<TTableStyleElementRecord>},
     {kStyleExRecordId, Create<TStyleExRecord>},
     {kNameCmtRecordId, Create<TNameCmtRecord>},
     {kSortDataRecordId, Create<TSortDataRecord>},

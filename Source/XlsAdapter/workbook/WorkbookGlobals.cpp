@@ -163,7 +163,6 @@ constexpr TListPlace kListPlaces[] = {
     {0x0881, 0x0881, &G::PivotCacheRecords},
     {0x0884, 0x088A, &G::MetaDataRecords},
     {0x088D, 0x088D, &G::DXFRecords},
-    {0x088E, 0x0890, &G::TableStyleRecords},
     {0x0898, 0x0898, &G::FnGroupRecords},
 };
 
@@ -332,7 +331,8 @@ int64_t TWorkbookGlobals::RecordsSize(int32_t sheetIndex, bool sorted, TEncrypti
         &ForceFullCalculation, &RecalcId, &WOpt, &BookExt, &Theme, &CompressPictures, &Compat12, &GuidTypeLib})
     size += SlotSize(*slot);
   for (const TMiscRecordList* list :
-       {&InterfaceRecords, &LelRecords, &FnGroupRecords, &Windows, &DXFRecords, &TableStyleRecords,
+       {&InterfaceRecords, &LelRecords, &FnGroupRecords, &Windows, &DXFRecords,
+        static_cast<const TMiscRecordList*>(&TableStyleRecords),
         &PivotCacheRecords, &DocRouteRecords, &UserBViewRecords, &RtdRecords,
         &WebPubRecords, &FeatHdrRecords, &DConnRecords, &OtherRecords})
     size += list->TotalSize();

@@ -26,6 +26,7 @@
 #include "XlsAdapter/formats/PaletteRecord.h"
 #include "XlsAdapter/formats/PatternList.h"
 #include "XlsAdapter/formats/StyleRecordList.h"
+#include "XlsAdapter/formats/TableStyleRecords.h"
 #include "XlsAdapter/formats/XFRecordList.h"
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/BaseSection.h"
@@ -84,11 +85,12 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook, public ICol
   TPatternList Fills;
   std::unique_ptr<TPaletteRecord> Palette;        // nil: the default palette
   std::unique_ptr<TClrtClientRecord> ClrtClient;  // kept as read
-  TMiscRecordList DXFRecords, TableStyleRecords;  // DXF; TABLESTYLES, TABLESTYLE, TABLESTYLEELEMENT
+  TMiscRecordList DXFRecords;
+  TTableStyleRecordList TableStyleRecords;  // TABLESTYLES, TABLESTYLE, TABLESTYLEELEMENT; tableStyles
   // What an Open XML styles part holds beyond the format tables, kept as XML text in file order:
   // unknown children of styleSheet, the recently used colours, the table styles, and each
   // differential format (dxf) for the conditional formats and tables that refer to it by position.
-  std::vector<std::u16string> XlsxStylesFutureStorage, XlsxMruColors, XlsxTableStyles, XlsxDxfs;
+  std::vector<std::u16string> XlsxStylesFutureStorage, XlsxMruColors, XlsxDxfs;
   // The children of an Open XML workbook part the engine does not interpret (its extLst and the
   // like), kept as XML text in file order and written back at the end of the part.
   std::vector<std::u16string> XlsxFutureStorage;

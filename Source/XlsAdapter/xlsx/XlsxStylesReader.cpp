@@ -252,7 +252,7 @@ constexpr TStyleSheetChild kStyleSheetChildren[] = {
     // formats and tables that refer to them by position.
     {"dxfs", [](TOpenXmlReader& r, TWorkbookGlobals& g) { ReadEachChild(r, "dxf", [&] { KeepElement(r, g.XlsxDxfs); }); }},
     {"colors", ReadColors},
-    {"tableStyles", [](TOpenXmlReader& r, TWorkbookGlobals& g) { KeepElement(r, g.XlsxTableStyles); }},
+    {"tableStyles", [](TOpenXmlReader& r, TWorkbookGlobals& g) { KeepElement(r, g.TableStyleRecords.XlsxTableStyles); }},
 };
 
 void ReadStyleSheet(TOpenXmlReader& reader, TWorkbookGlobals& globals) {

@@ -168,7 +168,7 @@ void TXlsxRecordWriter::WriteStylesPart() {
   WriteXfList("cellXfs", Globals().CellXFs, false);
   WriteCellStyles();
   WriteDxfs();
-  writer_.WriteFutureStorage(&Globals().XlsxTableStyles);
+  writer_.WriteFutureStorage(&Globals().TableStyleRecords.XlsxTableStyles);
   WriteColors();
   writer_.WriteFutureStorage(&Globals().XlsxStylesFutureStorage);
   writer_.WriteEndDocument();

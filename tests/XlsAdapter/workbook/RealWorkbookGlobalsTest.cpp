@@ -17,6 +17,7 @@
 #include "XlsAdapter/formats/FormatRecord.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/formats/StyleRecord.h"
+#include "XlsAdapter/formats/TableStyleRecords.h"
 #include "XlsAdapter/formats/XFChecksum.h"
 #include "XlsAdapter/formats/XFExtension.h"
 #include "XlsAdapter/formats/XFWriter.h"
@@ -258,6 +259,34 @@ TEST(RealWorkbookGlobals, FormatTablesLoadThroughTheGlobalsAndWriteBackTheFilesR
   EXPECT_GT(xfs, 200);
   std::cout << files << " files, " << sameLayout << " in the fixed layout, " << withXFExt << " with XFEXT, " << xfs
             << " XFs\n";
+}
+
+// TABLESTYLES, TABLESTYLE and TABLESTYLEELEMENT are read as their own classes into the globals'
+// table-style list, in file order with their bodies (the test above checks they are written back).
+TEST(RealWorkbookGlobals, TableStyleRecordsJoinTheirList) {
+  bool seen = false;
+  for (const auto& [name, stream] : RealWorkbookStreams()) {
+    SCOPED_TRACE(name);
+    std::vector<std::pair<int32_t, Bytes>> expected;
+    for (const RawRecord& r : RawGlobals(stream))
+      if (r.Id >= kTableStylesRecordId && r.Id <= kTableStyleElementRecordId) expected.emplace_back(r.Id, r.Data);
+    TWorkbookGlobals globals;
+    TRecordStreamLoader loader(stream, false);
+    loader.ReadHeader();
+    std::unique_ptr<TBaseRecord> bof = loader.LoadRecord(true);
+    globals.LoadFromStream(loader, TakeRecord<TBOFRecord>(bof));
+    std::vector<std::pair<int32_t, Bytes>> held;
+    for (int32_t i = 0; i < globals.TableStyleRecords.Count(); ++i) {
+      const TBaseRecord* record = globals.TableStyleRecords[i];
+      const bool known = dynamic_cast<const TTableStylesRecord*>(record) || dynamic_cast<const TTableStyleRecord*>(record) ||
+                         dynamic_cast<const TTableStyleElementRecord*>(record);
+      EXPECT_TRUE(known) << record->GetId();
+      held.emplace_back(record->GetId(), static_cast<const TxBaseRecord*>(record)->Data);
+    }
+    EXPECT_EQ(held, expected);
+    seen = seen || !expected.empty();
+  }
+  EXPECT_TRUE(seen) << "no real workbook has table styles";
 }
 
 }  // namespace

@@ -254,7 +254,7 @@ TEST(StylesReader, UnknownElementsAreKeptWhereTheyBelong) {
   EXPECT_EQ(g->Fonts.Count(), 1);  // the unknown child of fonts is lost
   ASSERT_EQ(g->XlsxStylesFutureStorage.size(), 1u);
   EXPECT_NE(g->XlsxStylesFutureStorage[0].find(u"extLst"), std::u16string::npos);
-  ASSERT_EQ(g->XlsxTableStyles.size(), 1u);
+  ASSERT_EQ(g->TableStyleRecords.XlsxTableStyles.size(), 1u);
   ASSERT_EQ(g->XlsxDxfs.size(), 2u);
   EXPECT_NE(g->XlsxDxfs[0].find(u"<b"), std::u16string::npos);
   // Kept XML holds the Fallback of an AlternateContent, not its Choice.
