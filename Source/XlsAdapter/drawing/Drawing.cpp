@@ -626,6 +626,15 @@ void TDrawing::UpdateSheetReferences(ISheetCopyTargets& targets) {
       obj->Record()->UpdateSheetReferences(targets);
 }
 
+std::vector<IEmbeddedChart*> TDrawing::Charts() const {
+  std::vector<IEmbeddedChart*> charts;
+  const TEscherObjCache* objects = cache_->ObjCache.get();
+  for (int32_t i = 0; objects && i < objects->Count(); ++i)
+    if (auto* obj = dynamic_cast<TMsObj*>(objects->GetItem(i)->ClientData()); obj && obj->GetChart())
+      charts.push_back(obj->GetChart());
+  return charts;
+}
+
 bool TDrawing::AnyClientData(bool (*test)(const TBaseClientData&)) const {
   const TEscherObjCache& objects = *cache_->ObjCache;
   for (int32_t i = 0; i < objects.Count(); ++i)

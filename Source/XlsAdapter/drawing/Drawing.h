@@ -251,6 +251,9 @@ class TDrawing {
   // where the copy's formulas do.
   void UpdateSheetReferences(ISheetCopyTargets& targets);
 
+  // The charts of the chart objects, in the order the objects were made.
+  std::vector<IEmbeddedChart*> Charts() const;
+
   // Any client data for which the test holds.
   bool AnyClientData(bool (*test)(const TBaseClientData&)) const;
 

@@ -221,15 +221,20 @@ std::unique_ptr<IEmbeddedChart> TVxlChart::CopyChart(const TSheetInfo* sheetInfo
 
 void TVxlChart::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                                    const IChangedSheetTest* sheets) {
+  TSheet::ArrangeInsertRange(range, rowCount, colCount, sheets);  // the charts in its drawing
   ChartDef->GetChartCache()->ArrangeInsertRange(range, rowCount, colCount, sheets);
 }
 
 void TVxlChart::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol,
                                  const IChangedSheetTest* sheets) {
+  TSheet::ArrangeMoveRange(range, newRow, newCol, sheets);
   ChartDef->GetChartCache()->ArrangeMoveRange(range, newRow, newCol, sheets);
 }
 
-void TVxlChart::ArrangeCopySheet(ISheetCopyTargets& targets) { ChartDef->GetChartCache()->ArrangeCopySheet(targets); }
+void TVxlChart::ArrangeCopySheet(ISheetCopyTargets& targets) {
+  TSheet::ArrangeCopySheet(targets);
+  ChartDef->GetChartCache()->ArrangeCopySheet(targets);
+}
 
 void TVxlChart::ArrangeDeletedNames(TDeletedRanges& deleted, const IExternSheetBook* books) {
   TSheet::ArrangeDeletedNames(deleted, books);

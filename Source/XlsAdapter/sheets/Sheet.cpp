@@ -249,6 +249,17 @@ int64_t TSheet::WriteExtraDrawings(IDataStream* stream, TSaveData& save) const {
   return size;
 }
 
+std::vector<TVxlChart*> TSheet::ChartObjects() const {
+  std::vector<TVxlChart*> charts;
+  const auto collect = [&](const TDrawing& drawing) {
+    for (IEmbeddedChart* chart : drawing.Charts())
+      if (auto* section = dynamic_cast<TVxlChart*>(chart)) charts.push_back(section);
+  };
+  collect(Drawing);
+  for (const std::unique_ptr<TDrawing>& drawing : ExtraDrawings) collect(*drawing);
+  return charts;
+}
+
 std::unique_ptr<IEmbeddedChart> TSheet::NewEmbeddedChart() {
   constexpr int32_t kMaxChartNesting = 4;
   if (ChartNesting() >= kMaxChartNesting) RaiseXlsError(XlsErr::ErrorReadingRecords);

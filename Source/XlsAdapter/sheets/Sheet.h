@@ -53,6 +53,7 @@ class TWindow2Record;
 class TExcelFile;
 class TSheetExtRecord;
 class TSheetInfo;
+class TVxlChart;
 struct TVxlFormat;
 class TxBaseRecord;
 
@@ -173,6 +174,8 @@ class TSheet : public TBaseSection, public ISheetSettingsHost, public IEmbeddedC
   // by the offsets; copyFixed takes those that neither move nor size too.
   void CopyDrawingObjectsFrom(const TSheet& source, const TXlsCellRange& block, int32_t rowOffset, int32_t colOffset,
                               bool copyFixed, TSheetInfo& sheetInfo);
+  // The chart sections of the chart objects in the sheet drawing and the further drawing trees.
+  std::vector<TVxlChart*> ChartObjects() const;
   // BOF and EOF when missing.
   virtual void InitNewSheet();
 
@@ -217,19 +220,21 @@ class TSheet : public TBaseSection, public ISheetSettingsHost, public IEmbeddedC
   void ClearRangeContents(const TXlsCellRange& range);
   // Blank cells inside the range go, the others get XF 0.
   void ClearRangeFormats(const TXlsCellRange& range);
-  // Another sheet of the workbook changed: the references to it in this sheet's formulas follow.
+  // Another sheet of the workbook changed: the references to it in this sheet's formulas follow,
+  // and those of the charts of its chart objects (on this sheet's own block operations too).
   virtual void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                                   const IChangedSheetTest* sheets);
   virtual void ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol,
                                 const IChangedSheetTest* sheets);
   // This sheet is a copy: the 3-D references and names of the formulas the copy holds besides its
-  // cells (a chart's series) point where the targets say.
-  virtual void ArrangeCopySheet(ISheetCopyTargets& targets) { (void)targets; }
+  // cells (the series of its charts) point where the targets say.
+  virtual void ArrangeCopySheet(ISheetCopyTargets& targets);
   void ArrangePermuteLines(const TLinePermutation& lines, const IChangedSheetTest* sheets);
   // Defined names deleted: marks (deleted.Applied clear) or renumbers (set) the names used by the
   // formulas of the cells, conditional formats and validations. books tells which EXTERNSHEET
-  // entries are this workbook's. A formula kept as bytes cannot be read, nor can charts kept as
-  // records or the macro links of controls: with any of them, every name counts as used.
+  // entries are this workbook's; the charts of chart objects take part. A formula kept as bytes
+  // cannot be read, nor can a chart object's sub-stream kept as records or the macro links of
+  // controls: with any of them, every name counts as used.
   virtual void ArrangeDeletedNames(TDeletedRanges& deleted, const IExternSheetBook* books);
 
   // The auto filter: it exists while AUTOFILTERINFO counts its columns. Removing it empties its

@@ -16,6 +16,7 @@
 #include "Core/formula/ReferenceRewriting.h"
 
 #include "XlsAdapter/drawing/MsObj.h"
+#include "XlsAdapter/sheets/ChartSheet.h"
 #include "XlsAdapter/sheets/settings/SheetGlobals.h"
 #include "XlsAdapter/sheets/settings/SortAndFilter.h"
 #include "XlsAdapter/sheets/settings/Window.h"
@@ -102,6 +103,8 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
     if (rows > 0) Cells.InsertRows(dest.Top, rows, dest.Left, dest.Right);
     if (cols > 0) Cells.InsertCols(dest.Left, cols, dest.Top, dest.Bottom);
     if (columnRuns) Columns().InsertOrDeleteCols(dest, colCount, &info);
+    for (TVxlChart* chart : ChartObjects())
+      chart->ArrangeInsertRange(dest, std::max(rowCount, 0), std::max(colCount, 0), sheets);
   }
   if (copies) {
     const int32_t times = rows > 0 ? rowCount : colCount;
@@ -146,6 +149,7 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowShift, const TSh
   if (colShift > 0) Cells.DeleteCols(range.Left, colShift * range.ColCount(), range.Top, range.Bottom);
   if (columnRuns) Columns().InsertOrDeleteCols(range, -colShift, &info);
   ForEachDrawing([&](TDrawing& drawing) { drawing.DeleteRange(range, rowShift, colShift, &sizes, sheets); });
+  for (TVxlChart* chart : ChartObjects()) chart->ArrangeInsertRange(range, -rowShift, -colShift, sheets);
   MergedCells.DeleteRange(range, rowShift, &info, colShift);
   ConditionalFormats.DeleteRange(range, rowShift, &info, colShift);
   DataValidations.DeleteRange(range, rowShift, &info, colShift);
@@ -181,6 +185,7 @@ void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, const TSheetI
   DataValidations.MoveRange(range, newRow, info, newCol);
   Notes.MoveRange(range, newRow, newCol);
   Hyperlinks.MoveRange(range, newRow, &info, newCol);
+  for (TVxlChart* chart : ChartObjects()) chart->ArrangeMoveRange(range, newRow, newCol, sheets);
 }
 
 bool TSheet::CanPermuteLines(const TLinePermutation& lines) const {
@@ -221,20 +226,27 @@ void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, in
                                 const IChangedSheetTest* sheets) {
   Cells.RewriteForInsert(range, rowCount, colCount, false, sheets).Apply();
   ForEachDrawing([&](TDrawing& drawing) { drawing.ArrangeOtherSheetInsert(range, rowCount, colCount, sheets); });
+  for (TVxlChart* chart : ChartObjects()) chart->ArrangeInsertRange(range, rowCount, colCount, sheets);
 }
 
 void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol,
                               const IChangedSheetTest* sheets) {
   Cells.RewriteForMove(range, newRow, newCol, false, sheets).Apply();
   ForEachDrawing([&](TDrawing& drawing) { drawing.ArrangeOtherSheetMove(range, newRow, newCol, sheets); });
+  for (TVxlChart* chart : ChartObjects()) chart->ArrangeMoveRange(range, newRow, newCol, sheets);
+}
+
+void TSheet::ArrangeCopySheet(ISheetCopyTargets& targets) {
+  for (TVxlChart* chart : ChartObjects()) chart->ArrangeCopySheet(targets);
 }
 
 namespace {
 
 // A sheet whose drawing holds names in bytes the engine does not rewrite: a chart object's
-// sub-stream kept as records among the drawing records, whose series and labels may use any name,
-// sheets kept as records (a chart sheet reads its series formulas), and controls whose macros are
-// defined names.
+// sub-stream kept as records (among the drawing records, or after its OBJ when it was read without
+// a chart section), whose series and labels may use any name, sheets kept as records (a chart
+// sheet reads its series formulas, as do the charts of chart objects), and controls whose macros
+// are defined names.
 bool UsesNamesInKeptRecords(const TSheet& sheet) {
   if (sheet.KeptAsRecords() && !sheet.IsChart()) return true;
   for (int32_t i = 0; i < sheet.DrawingRecords.Count(); ++i) {
@@ -244,7 +256,7 @@ bool UsesNamesInKeptRecords(const TSheet& sheet) {
   }
   const auto keptNames = [](const TBaseClientData& data) {
     const auto* obj = dynamic_cast<const TMsObj*>(&data);
-    return data.HasChartDef() || (obj && obj->HasMacroLink());
+    return (data.HasChartDef() && !(obj && obj->GetChart())) || (obj && obj->HasMacroLink());
   };
   for (const std::unique_ptr<TDrawing>& drawing : sheet.ExtraDrawings)
     if (drawing->AnyClientData(keptNames)) return true;
@@ -274,6 +286,7 @@ void TSheet::ArrangeDeletedNames(TDeletedRanges& deleted, const IExternSheetBook
     rule.FirstFormula.Change(update);
     rule.SecondFormula.Change(update);
   }
+  for (TVxlChart* chart : ChartObjects()) chart->ArrangeDeletedNames(deleted, books);
 }
 
 bool TSheet::HasAutoFilter() const { return SortAndFilter().AutoFilter.ColumnCount >= 0; }

@@ -4,6 +4,7 @@
 // sheet's drawing with anchors in the chart's own units.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -222,7 +223,7 @@ while p + 4 <= len(data):
     p += 4 + size
 )";
 
-TEST(ChartObjects, ACopiedSheetsChartIsASectionOfItsOwnWithTheSameRecords) {
+TEST(ChartObjects, ACopiedSheetsChartIsASectionOfItsOwnWithTheSameRecordsLinkedToTheCopy) {
   TTempFolder folder;
   const std::string source = std::string(VEXILO_FIXTURES_DIR) + "/real/xlrd/Formate.xls";
   TXlsFile book(true);
@@ -268,7 +269,18 @@ TEST(ChartObjects, ACopiedSheetsChartIsASectionOfItsOwnWithTheSameRecords) {
     at = end + 1;
   }
   EXPECT_EQ(first, expected);
-  EXPECT_EQ(second, expected);
+  // The chart links to its own sheet: the copy's chart links to the copy, its values' 3-D reference
+  // (after cce 11, ptgArea3d) naming the copy's EXTERNSHEET entry, which xlrd reads as the copy.
+  const TReferences& references = book.Workbook().Globals().References;
+  const int32_t entry = references.FindExternRef(references.LocalSupBook, 3, 3);
+  ASSERT_GT(entry, 0);
+  char entryHex[5];
+  std::snprintf(entryHex, sizeof entryHex, "%02x%02x", entry & 0xFF, entry >> 8);
+  const std::string toSource = "0b003b0000", toCopy = std::string("0b003b") + entryHex;
+  ASSERT_NE(expected.find(toSource), std::string::npos);
+  EXPECT_EQ(second, expected.replace(expected.find(toSource), toSource.size(), toCopy));
+  EXPECT_EQ(RunPython(saved, "print(xlrd.open_workbook(sys.argv[1])._externsheet_info[" + std::to_string(entry) + "])"),
+            "(0, 3, 3)\n");
 }
 
 // A workbook stream without drawing group: one sheet (kind 0 worksheet, 1 chart) of the records given.

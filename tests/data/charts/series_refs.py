@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Prints the series references of the charts of an .xlsx as openpyxl reads them: one line per series,
-"sheet|title|categories|values" (x and y values for a scatter chart), sheets in workbook order."""
+"sheet|chart|title|categories|values" (chart: the chart's 0-based place on its sheet; x and y values for a
+scatter chart), sheets in workbook order."""
 import sys
 
 import openpyxl
@@ -18,8 +19,8 @@ def ref(data):
 
 wb = openpyxl.load_workbook(sys.argv[1])
 for sheet in wb._sheets:
-    for chart in getattr(sheet, "_charts", []):
+    for n, chart in enumerate(getattr(sheet, "_charts", [])):
         for s in chart.series:
             cats = s.cat if s.cat is not None else s.xVal
             values = s.val if s.val is not None else s.yVal
-            print("|".join([sheet.title, ref(s.tx), ref(cats), ref(values)]))
+            print("|".join([sheet.title, str(n), ref(s.tx), ref(cats), ref(values)]))

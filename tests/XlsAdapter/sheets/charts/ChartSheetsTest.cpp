@@ -69,91 +69,29 @@ void OpenWithChartSheets(TXlsFile& file) {
   }
 }
 
-// The files converted to .xlsx by LibreOffice in one run (a profile of the folder's own).
-void ConvertWithLibreOffice(const TTempFolder& folder, const std::vector<std::string>& files) {
-  std::string command = "soffice -env:UserInstallation=file://" + folder.File("profile") +
-                        " --headless --convert-to xlsx --outdir " + folder.File("converted");
-  for (const std::string& file : files) command += " " + file;
-  RunCommand(command + " >/dev/null 2>&1");
-}
-
-// The series of the chart sheets as openpyxl reads them: "title categories values" per series, the
-// series of one chart joined by " / ", one line per chart sheet.
+// The series of the chart sheets as openpyxl reads them from LibreOffice's .xlsx, one entry per
+// chart sheet (the charts on the data sheet are left out).
 std::vector<std::string> ChartSheetSeries(const std::string& xlsx) {
-  const std::string output =
-      RunCommand("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/charts/series_refs.py '" + xlsx + "' 2>&1");
   std::vector<std::string> charts;
-  std::string lastSheet;
-  size_t at = 0;
-  for (size_t end; (end = output.find('\n', at)) != std::string::npos; at = end + 1) {
-    std::string line = output.substr(at, end - at);
-    const size_t bar = line.find('|');
-    const std::string sheet = line.substr(0, bar);
-    if (sheet == "Data" || bar == std::string::npos) continue;  // the charts on the data sheet stay as read
-    std::string series = line.substr(bar + 1);
-    std::replace(series.begin(), series.end(), '|', ' ');
-    if (sheet != lastSheet) charts.push_back(series);
-    else charts.back() += " / " + series;
-    lastSheet = sheet;
-  }
-  if (output.rfind("ERROR", 0) == 0 || output.find("Traceback") != std::string::npos) charts.push_back(output);
+  for (const auto& [place, series] : ChartSeries(xlsx))
+    if (place.rfind("Data ", 0) != 0) charts.push_back(series);
   return charts;
 }
 
 TEST(ChartSheets, SeriesFollowTheCellsTheyLinkTo) {
   InitializeEngine();
-  const auto allRows = [](int32_t first, int32_t last) { return TXlsCellRange::Create(first, 0, last, TCellList::MaxCol); };
-  const auto allCols = [](int32_t first, int32_t last) { return TXlsCellRange::Create(0, first, TCellList::MaxRow, last); };
-  struct Case {
-    const char* name;
-    std::function<void(TWorkbook&)> change;
-    std::string bar;  // the bar chart's two series
-    std::string pie;  // the pie chart's one series
-  };
-  const std::string asRead = "Data!B1 Data!$A$2:$A$6 Data!$B$2:$B$6 / Data!C1 Data!$A$2:$A$6 Data!$C$2:$C$6";
-  const Case cases[] = {
-      {"as read", [](TWorkbook&) {}, asRead, "Data!B1 Data!$A$2:$A$6 Data!$B$2:$B$6"},
-      {"rows inserted before", [&](TWorkbook& w) { w.InsertAndCopyRange(0, allRows(0, 1), 2, 2, 0, 1, 0, 0); },
-       "Data!B3 Data!$A$4:$A$8 Data!$B$4:$B$8 / Data!C3 Data!$A$4:$A$8 Data!$C$4:$C$8",
-       "Data!B3 Data!$A$4:$A$8 Data!$B$4:$B$8"},
-      {"a row inserted inside", [&](TWorkbook& w) { w.InsertAndCopyRange(0, allRows(3, 3), 2, 2, 0, 1, 0, 3); },
-       "Data!B1 Data!$A$2:$A$7 Data!$B$2:$B$7 / Data!C1 Data!$A$2:$A$7 Data!$C$2:$C$7",
-       "Data!B1 Data!$A$2:$A$7 Data!$B$2:$B$7"},
-      {"rows inserted after", [&](TWorkbook& w) { w.InsertAndCopyRange(0, allRows(6, 9), 2, 2, 0, 1, 0, 6); }, asRead,
-       "Data!B1 Data!$A$2:$A$6 Data!$B$2:$B$6"},
-      {"a row deleted inside", [&](TWorkbook& w) { w.DeleteRange(0, allRows(2, 2), 2); },
-       "Data!B1 Data!$A$2:$A$5 Data!$B$2:$B$5 / Data!C1 Data!$A$2:$A$5 Data!$C$2:$C$5",
-       "Data!B1 Data!$A$2:$A$5 Data!$B$2:$B$5"},
-      {"rows deleted after", [&](TWorkbook& w) { w.DeleteRange(0, allRows(8, 12), 2); }, asRead,
-       "Data!B1 Data!$A$2:$A$6 Data!$B$2:$B$6"},
-      {"a column inserted before", [&](TWorkbook& w) { w.InsertAndCopyRange(0, allCols(0, 0), 3, 2, 1, 0, 0, 0); },
-       "Data!C1 Data!$B$2:$B$6 Data!$C$2:$C$6 / Data!D1 Data!$B$2:$B$6 Data!$D$2:$D$6",
-       "Data!C1 Data!$B$2:$B$6 Data!$C$2:$C$6"},
-      {"a column inserted inside the chart's data", [&](TWorkbook& w) { w.InsertAndCopyRange(0, allCols(2, 2), 3, 2, 1, 0, 2, 0); },
-       "Data!B1 Data!$A$2:$A$6 Data!$B$2:$B$6 / Data!D1 Data!$A$2:$A$6 Data!$D$2:$D$6",
-       "Data!B1 Data!$A$2:$A$6 Data!$B$2:$B$6"},
-      // The categories are gone (LibreOffice drops a reference to #REF!).
-      {"a column deleted before the values", [&](TWorkbook& w) { w.DeleteRange(0, allCols(0, 0), 3); },
-       "Data!A1  Data!$A$2:$A$6 / Data!B1  Data!$B$2:$B$6", "Data!A1  Data!$A$2:$A$6"},
-      {"columns deleted after", [&](TWorkbook& w) { w.DeleteRange(0, allCols(3, 20), 3); }, asRead,
-       "Data!B1 Data!$A$2:$A$6 Data!$B$2:$B$6"},
-      {"the data moved", [&](TWorkbook& w) { w.MoveRange(0, TXlsCellRange::Create(0, 0, 5, 2), 4, 9); },
-       "Data!F10 Data!$E$11:$E$15 Data!$F$11:$F$15 / Data!G10 Data!$E$11:$E$15 Data!$G$11:$G$15",
-       "Data!F10 Data!$E$11:$E$15 Data!$F$11:$F$15"},
-      {"a sheet inserted before the data sheet", [&](TWorkbook& w) { w.InsertSheets(-1, 1, 0); }, asRead,
-       "Data!B1 Data!$A$2:$A$6 Data!$B$2:$B$6"},
-  };
+  const std::vector<TSeriesFollowCase> cases = SeriesFollowCases();
   TTempFolder folder;
   std::vector<std::string> saved;
-  for (const Case& c : cases) {
+  for (const TSeriesFollowCase& c : cases) {
     TXlsFile file(true);
     OpenWithChartSheets(file);
-    c.change(file.Workbook());
+    c.change(file);
     saved.push_back(folder.File("case" + std::to_string(saved.size()) + ".xls"));
     file.Save(FromUtf8(saved.back()));
   }
   ConvertWithLibreOffice(folder, saved);
-  for (size_t i = 0; i < std::size(cases); ++i) {
+  for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     const std::vector<std::string> charts = ChartSheetSeries(folder.File("converted/case" + std::to_string(i) + ".xlsx"));
     ASSERT_EQ(charts.size(), 6u) << ::testing::PrintToString(charts);
@@ -172,32 +110,11 @@ Bytes ChartWithNamedTitle(uint16_t externSheet, uint8_t nameIndex) {
                        {0x1051, AIBody(0, 2, nameX)}, {0x1034, {}}, {0x1034, {}}, {0x000A, {}}});
 }
 
-// The name the chart's title link refers to, as written.
-int32_t TitleNameIndex(const TSheet& sheet) {
-  MemOle2 out;
-  sheet.SaveToStream(out, nullptr);
-  for (const auto& [id, body] : SplitRecords(out.GetBytes()))
-    if (id == 0x1051 && body.size() >= 12 && (body[8] & 0x1F) == 0x19) return GetUInt16At(body, 11);
-  return -1;
-}
-
 // Deleting a name leaves the names a chart's series use in their places, and renumbers the chart's
 // references to the names after a name that goes.
 TEST(ChartSheets, DeletedNamesLeaveTheNamesOfTheSeriesInPlace) {
   InitializeEngine();
-  struct Case {
-    int32_t deleted;    // 0-based
-    std::string names;  // as xlrd reads them from the save
-    int32_t titleName;  // 1-based
-  };
-  const Case cases[] = {
-      {0, "Second", 1},        // unused by the chart: gone, and the chart's reference follows
-      {1, "First Second", 2},  // the chart's: kept (without its formula)
-  };
-  TTempFolder folder;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.deleted);
-    TXlsFile file(true);
+  ExpectDeletedNamesKeepTheNamesOfCharts([](TXlsFile& file) -> TSheet& {
     file.NewFile(1, 0);
     file.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"First", 0, 0, u"=Sheet1!$A$1"));
     file.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Second", 0, 0, u"=Sheet1!$B$1"));
@@ -206,13 +123,8 @@ TEST(ChartSheets, DeletedNamesLeaveTheNamesOfTheSeriesInPlace) {
     workbook.Globals().BoundSheets.Record(1).SetSheetType(2);
     const int32_t sheet1 = workbook.Globals().References.GetLocalRef(workbook.Globals().SheetCount(), 0);
     workbook.Sheets.SetItem(1, ChartSheetOf(workbook, ChartWithNamedTitle(uint16_t(sheet1), 2)));
-    file.DeleteNamedRange(c.deleted + 1);  // 1-based
-    EXPECT_EQ(TitleNameIndex(*workbook.Sheets[1]), c.titleName);
-    const std::string saved = folder.File("names" + std::to_string(c.deleted) + ".xls");
-    file.Save(FromUtf8(saved));
-    EXPECT_EQ(RunPython(saved, "print(' '.join(n.name for n in xlrd.open_workbook(sys.argv[1]).name_obj_list))"),
-              c.names + "\n");
-  }
+    return *workbook.Sheets[1];
+  });
 }
 
 // A chart whose text uses a font and whose axis and series use a number format of the workbook.
