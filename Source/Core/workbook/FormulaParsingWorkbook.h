@@ -60,6 +60,9 @@ class IFormulaParsingWorkbook {
   virtual int32_t AddExternSheetName(int32_t /*externSheet*/, std::u16string_view /*name*/) { return -1; }
   // The EXTERNSHEET entry of one sheet (1-based) of this workbook, added when missing.
   virtual int32_t GetLocalRef(int32_t sheet);
+  // The EXTERNSHEET entry of this workbook as a whole (through which formulas that allow no plain
+  // name, a chart's, reach its workbook-level names), added when missing; -1 without references.
+  virtual int32_t GetWorkbookRef() { return -1; }
 };
 
 }  // namespace Vexilo

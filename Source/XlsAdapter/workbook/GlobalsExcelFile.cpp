@@ -165,6 +165,10 @@ int32_t TGlobalsFormulaParsing::GetLocalRef(int32_t sheet) {
   return globals_().References.GetLocalRef(globals_().SheetCount(), sheet - 1);
 }
 
+int32_t TGlobalsFormulaParsing::GetWorkbookRef() {
+  return globals_().References.AddLocalRef(globals_().SheetCount(), kWholeBookSheet, kWholeBookSheet);
+}
+
 int32_t TGlobalsFormulaParsing::GetExternSheetIndex(std::u16string_view sheetText, bool fileMode, bool macroSheet) {
   int32_t sheet = 0;
   bool isLocal = false;

@@ -60,6 +60,7 @@ class TGlobalsFormulaParsing final : public IFormulaParsingWorkbook {
   bool AddAddInFunction(std::u16string_view name, int32_t& externSheet, int32_t& nameIndex) override;
   int32_t AddExternSheetName(int32_t externSheet, std::u16string_view name) override;
   int32_t GetLocalRef(int32_t sheet) override;
+  int32_t GetWorkbookRef() override;
   int32_t GetExternSheetIndex(std::u16string_view sheetText, bool fileMode, bool macroSheet) override;
   // "Sheet", "First:Last" (this workbook, engine error 9 for a sheet it lacks), "[Book]Sheet" or
   // "Folder\[Book]Sheet" (another workbook; in file mode "[n]" is the n-th external link).
@@ -102,6 +103,7 @@ class TGlobalsExcelFile : public TCellListExcelFile, public IFormulaTextGlobals 
     return Parsing().AddExternSheetName(externSheet, name);
   }
   int32_t GetLocalRef(int32_t sheet) override { return Parsing().GetLocalRef(sheet); }
+  int32_t GetWorkbookRef() override { return Parsing().GetWorkbookRef(); }
   int32_t GetExternSheetIndex(std::u16string_view sheetText, bool fileMode, bool macroSheet) override {
     return Parsing().GetExternSheetIndex(sheetText, fileMode, macroSheet);
   }

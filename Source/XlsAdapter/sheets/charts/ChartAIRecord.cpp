@@ -5,6 +5,7 @@
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/FormulaTextWriter.h"
+#include "Core/formula/NameToken.h"
 #include "Core/workbook/FormulaParsingWorkbook.h"
 #include "Core/formula/ReferenceRewriting.h"
 #include "Core/streams/ByteHelpers.h"
@@ -38,6 +39,27 @@ std::unique_ptr<TParsedTokenList> ReadTokens(const TBytes& data, int32_t length,
   } catch (const EPlatformError&) {
     return nullptr;
   }
+}
+
+// A chart's formula has no plain names: each reaches its name through an EXTERNSHEET entry of the
+// workbook, a sheet-level name through its sheet's, a workbook-level one through the workbook's as
+// a whole, as the file format wants. A name the workbook gives no entry for stays plain.
+void NamesThroughEntries(TParsedTokenList& list, IFormulaParsingWorkbook& workbook) {
+  const INameRecordList* names = workbook.GetNameRecordList();
+  if (!names) return;
+  const int32_t textLength = list.TextLength;
+  std::vector<TTokenPtr> tokens = list.TakeTokens();
+  for (TTokenPtr& token : tokens) {
+    auto* name = dynamic_cast<TNameToken*>(token.get());
+    if (!name || dynamic_cast<TNameXToken*>(name) || name->NameIndex < 1 || name->NameIndex > names->Count()) continue;
+    const int32_t scope = names->GetNameSheet(name->NameIndex - 1);
+    const int32_t entry = scope >= 0 ? workbook.GetLocalRef(scope + 1) : workbook.GetWorkbookRef();
+    if (entry < 0) continue;
+    constexpr int32_t kName = 0x03, kNameX = 0x19;  // the ids without their class bits
+    token.reset(new TNameXToken(name->TokenId - kName + kNameX, name->NameIndex, entry));
+  }
+  list = TParsedTokenList(std::move(tokens));
+  list.TextLength = textLength;
 }
 
 }  // namespace
@@ -111,6 +133,7 @@ void TChartAIRecord::SetDefinition(IFormulaParsingWorkbook* workbook, std::u16st
   parser.SetFormulaClass(1);  // a link refers to cells: its references keep their reference class
   parser.Parse();
   formula_.Tokens = parser.GetParsedTokens();
+  if (workbook) NamesThroughEntries(*formula_.Tokens, *workbook);
   SetByte(1, 2);
 }
 

@@ -5,6 +5,7 @@
 
 #include "Core/base/Utf.h"
 #include "Core/cells/VxlFormat.h"
+#include "Core/formula/XlsNamedRange.h"
 #include "Core/numberformat/NumberFormat.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -14,7 +15,8 @@
 namespace Vexilo::testing {
 namespace {
 
-// Row 1: 1 to 5 (C1 with two decimals); A3:B5 the texts first1..first3 and second1..second3.
+// Row 1: 1 to 5 (C1 with two decimals); A3:B5 the texts first1..first3 and second1..second3. The
+// names Row (the workbook's: row 1) and Firsts (the sheet's: A3:A5).
 void FillSheet(TXlsFile& file) {
   file.NewFile(1, 0);
   TVxlFormat twoDecimals = file.GetFormat(0);
@@ -25,6 +27,8 @@ void FillSheet(TXlsFile& file) {
     file.SetCellValue(row, 1, TCellValue::CreateString(u"first" + FromUtf8(std::to_string(row - 2))), 0);
     file.SetCellValue(row, 2, TCellValue::CreateString(u"second" + FromUtf8(std::to_string(row - 2))), 0);
   }
+  file.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Row", 0, 0, u"=Sheet1!$A$1:$E$1"));
+  file.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Firsts", 1, 0, u"=Sheet1!$A$3:$A$5"));
 }
 
 std::string Texts(const std::vector<TCellValue>& values) {
@@ -42,6 +46,7 @@ TEST(ChartLinkValues, FormulasGiveOneValuePerDataPoint) {
     std::u16string definition;
     std::string values;
     std::string formats;  // the first format, then how many
+    std::u16string text = {};  // the definition as text, when it is not the definition itself
   };
   const Case cases[] = {
       {u"=Sheet1!$A$1:$E$1", "1|2|3|4|5", "General 5"},  // one row: along the columns
@@ -49,6 +54,9 @@ TEST(ChartLinkValues, FormulasGiveOneValuePerDataPoint) {
       // Three rows of two cells: one value per row, the second cell's text first.
       {u"=Sheet1!$A$3:$B$5", "second1\n\nfirst1|second2\n\nfirst2|second3\n\nfirst3", "General 3"},
       {u"=Sheet1!$A$3:$A$5", "first1|first2|first3", "General 3"},
+      // Names: the workbook's, and the active sheet's (named with its sheet).
+      {u"=Row", "1|2|3|4|5", "General 5"},
+      {u"=Firsts", "first1|first2|first3", "General 3", u"=Sheet1!Firsts"},
       {u"Literal", "Literal", " 0"},
       {u"", "", " 0"},
   };
@@ -58,7 +66,7 @@ TEST(ChartLinkValues, FormulasGiveOneValuePerDataPoint) {
     LoadChart(chart, RecordStream({{0x1002, {}}, {0x1033, {}}, {0x1051, AIBody(1, 0, {})}, {0x1034, {}}}));
     TChartAIRecord& link = *chart.GetChartCache()->AIRecords.GetItem(0);
     link.SetDefinition(&file, c.definition, chart.GetChartCache());
-    EXPECT_EQ(link.GetFormulaText(&file), c.definition);
+    EXPECT_EQ(link.GetFormulaText(&file), c.text.empty() ? c.definition : c.text);
     std::vector<TCellValue> values;
     std::vector<std::u16string> formats;
     link.GetValues(file, values, &formats, link.Children(), 1);

@@ -77,6 +77,17 @@ TEST(ChartObjectFormulas, SeriesFollowTheCellsTheyLinkTo) {
          f.Workbook().InsertAndCopyRange(1, allRows(0, 1), 2, 2, 0, 1, 0, 0);
        },
        asRead, "Data!B1 Data!$A$2:$A$6 Copy!$B$4:$B$8"});
+  cases.push_back(
+      // The pie's title links to a name of the workbook (LibreOffice writes it as a name of its own
+      // workbook, "[0]").
+      {"a title set to a name",
+       [&](TXlsFile& f) {
+         f.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Heading", 0, 0, u"=Data!$C$1"));
+         TChartDef& pie = ChartObject(f, 0, 3);
+         TChartRecordList& series = FirstSeries(pie);
+         static_cast<TChartAIRecord*>(series[LinkIndex(series, 0)])->SetDefinition(&f, u"=Heading", pie.GetChartCache());
+       },
+       asRead, "[0]!Heading Data!$A$2:$A$6 Data!$B$2:$B$6"});
   std::vector<std::unique_ptr<TXlsFile>> files;
   for (const TSeriesFollowCase& c : cases) {
     files.push_back(std::make_unique<TXlsFile>(true));

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "Core/base/Utf.h"
+#include "Core/formula/XlsNamedRange.h"
 #include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/sheets/charts/ChartAIRecord.h"
 #include "XlsAdapter/sheets/charts/ChartTestSupport.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo::testing {
 namespace {
@@ -121,6 +124,15 @@ TEST(ChartSeriesEdit, DefinitionsOfLinksAreTextsFormulasOrNothing) {
   InitializeEngine();
   TXlsFile file(true);
   file.NewFile(1, 0);
+  file.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Total", 0, 0, u"=Sheet1!$A$1"));
+  file.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Local", 1, 0, u"=Sheet1!$A$2"));
+  // A chart formula reaches a name through an EXTERNSHEET entry: the workbook's as a whole, or the
+  // sheet's for a name of the sheet.
+  TReferences& references = file.Workbook().Globals().References;
+  const int32_t sheets = file.Workbook().Globals().SheetCount();
+  const auto nameX = [](int32_t entry, uint8_t name) { return Bytes{0x39, uint8_t(entry), uint8_t(entry >> 8), name, 0, 0, 0}; };
+  const Bytes total = nameX(references.AddLocalRef(sheets, 0xFFFE, 0xFFFE), 1);
+  const Bytes local = nameX(references.GetLocalRef(sheets, 0), 2);
   struct Case {
     std::u16string definition;
     int32_t type;
@@ -132,6 +144,9 @@ TEST(ChartSeriesEdit, DefinitionsOfLinksAreTextsFormulasOrNothing) {
       {u"", 0, u"", {}},
       {u"=Sheet1!$B$2:$B$6", 2, u"", Area3d(0, 1, 5, 1, 1)},
       {u"=$C$1", 2, u"", {0x3A, 0, 0, 0, 0, 2, 0}},  // a plain reference: to the active sheet
+      {u"=Total", 2, u"", total},
+      {u"=Local", 2, u"", local},
+      {u"=Sheet1!Local", 2, u"", local},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.definition));
