@@ -38,8 +38,11 @@ std::vector<std::string> SeriesRefs(const std::string& xlsx) {
   const std::string output = RunCommand("/usr/bin/python3 " + kChartsFolder + "/series_refs.py '" + xlsx + "' 2>&1");
   std::vector<std::string> lines;
   for (size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1) {
+    // The script's lines are "sheet|chart|title|categories|values".
     const std::string line = output.substr(at, end - at);
-    lines.push_back(line.substr(line.find('|') + 1));
+    const size_t sheetEnd = line.find('|');
+    const size_t chartEnd = sheetEnd == std::string::npos ? sheetEnd : line.find('|', sheetEnd + 1);
+    lines.push_back(chartEnd == std::string::npos ? line : line.substr(chartEnd + 1));
   }
   if (output.rfind("ERROR", 0) == 0) lines.push_back(output);
   return lines;
