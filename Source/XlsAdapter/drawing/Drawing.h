@@ -26,6 +26,7 @@ class IFormulaParsingWorkbook;
 class TBaseImageProperties;
 class TObjectProperties;
 class THeaderOrFooterImageProperties;
+class TImageProperties;
 class TStream;
 class TEscherOPTRecord;
 class TEscherSpContainerRecord;
@@ -124,6 +125,10 @@ class TDrawing {
   TXlsImgType GetImageData(int32_t imageIndex, TStream& stream) const;
   void SetImageData(int32_t imageIndex, std::vector<uint8_t> data, TXlsImgType type);
   void ClearImage(int32_t imageIndex);
+  // The picture's anchor (1-based), names, crop, colour settings and the flags of its OBJ.
+  std::shared_ptr<TImageProperties> GetImageProperties(int32_t imageIndex) const;
+  // Takes the properties' anchor (when it has one), shape name and alternative text; nothing else.
+  void SetImageProperties(int32_t imageIndex, const TImageProperties& properties);
   void DeleteImage(int32_t imageIndex);
   // Deletes the drop-down arrows of the sheet's auto filter. Nothing without a tree; XlsErr 20
   // for a tree without patriarch.

@@ -10,6 +10,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/drawing/ComboBoxProperties.h"
+#include "Core/drawing/ImageProperties.h"
 #include "Core/drawing/ObjectProperties.h"
 #include "Core/drawing/ShapeProperties.h"
 #include "Core/errors/XlsErrors.h"
@@ -533,6 +534,35 @@ TXlsImgType TDrawing::GetImageData(int32_t imageIndex, TStream& stream) const {
 
 void TDrawing::SetImageData(int32_t imageIndex, std::vector<uint8_t> data, TXlsImgType type) {
   ReplacePicture(*cache_->OPTCache->GetItem(imageIndex), std::move(data), type);
+}
+
+IImageProperties TDrawing::GetImageProperties(int32_t imageIndex) const {
+  const TEscherOPTRecord* table = cache_->OPTCache->GetItem(imageIndex);
+  const TEscherSpContainerRecord* shape = table->ShapeContainer();
+  TClientAnchor anchor;
+  if (!shape || !shape->ClientAnchor || !shape->ClientAnchor->GetAnchor(anchor)) anchor = TClientAnchor();
+  int32_t flags = 0;
+  if (shape)
+    for (int32_t i = 0; i < shape->Children.GetCount(); ++i)
+      if (const auto* client = dynamic_cast<const TEscherClientDataRecord*>(shape->Children.GetItem(i)))
+        if (const auto* obj = dynamic_cast<const TMsObj*>(client->ClientData()); obj && obj->Record())
+          flags = obj->Record()->GetCmoFlags();
+  return CreateImagePropertiesFull(anchor, table->GetCropArea(), table->GetImageFileName(), table->GetShapeName(),
+                                   table->GetAltText(), table->GetTransparentColor(), table->GetBrightness(),
+                                   table->GetContrast(), table->GetGamma(), flags & 0x01, flags & 0x10, flags & 0x08,
+                                   flags & 0x80, flags & 0x04, flags & 0x2000, flags & 0x4000, u"",
+                                   table->GetPreferRelativeResize(), table->GetLockAspectRatio(), table->GetBiLevel(),
+                                   table->GetGrayscale());
+}
+
+void TDrawing::SetImageProperties(int32_t imageIndex, const TImageProperties& properties) {
+  TEscherOPTRecord* table = cache_->OPTCache->GetItem(imageIndex);
+  TEscherSpContainerRecord* shape = table->ShapeContainer();
+  if (auto* anchor = shape ? dynamic_cast<TEscherImageAnchorRecord*>(shape->ClientAnchor) : nullptr;
+      anchor && properties.GetAnchor().HasValue())
+    anchor->SetAnchor(properties.GetAnchor());
+  table->SetShapeName(properties.GetShapeName());
+  table->SetStringProperty(0x381, properties.GetAltText());
 }
 
 void TDrawing::ClearImage(int32_t imageIndex) { SetImageData(imageIndex, {}, TXlsImgType::Bmp); }

@@ -339,6 +339,10 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TXlsImgType GetImage(int32_t imageIndex, TStream& stream) const;
   void SetImage(int32_t imageIndex, std::vector<uint8_t> data, TXlsImgType type);
   std::u16string GetImageName(int32_t imageIndex) const;
+  // The anchor (1-based), names, crop, colour settings and object flags of the picture; setting
+  // takes the anchor, shape name and alternative text (nothing for no properties).
+  IImageProperties GetImageProperties(int32_t imageIndex) const;
+  void SetImageProperties(int32_t imageIndex, const IImageProperties& properties);
   // The picture becomes the white bitmap; its object stays.
   void ClearImage(int32_t imageIndex);
   void DeleteImage(int32_t imageIndex);

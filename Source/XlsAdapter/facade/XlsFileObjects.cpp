@@ -47,6 +47,15 @@ std::u16string TXlsFile::GetImageName(int32_t imageIndex) const {
   return DrawingWithImage(imageIndex).Cache().OPTCache->GetItem(imageIndex - 1)->GetShapeName();
 }
 
+IImageProperties TXlsFile::GetImageProperties(int32_t imageIndex) const {
+  return DrawingWithImage(imageIndex).GetImageProperties(imageIndex - 1);
+}
+
+void TXlsFile::SetImageProperties(int32_t imageIndex, const IImageProperties& properties) {
+  TDrawing& drawing = DrawingWithImage(imageIndex);
+  if (properties) drawing.SetImageProperties(imageIndex - 1, *properties);
+}
+
 void TXlsFile::ClearImage(int32_t imageIndex) { DrawingWithImage(imageIndex).ClearImage(imageIndex - 1); }
 
 void TXlsFile::DeleteImage(int32_t imageIndex) { DrawingWithImage(imageIndex).DeleteImage(imageIndex - 1); }

@@ -174,5 +174,39 @@ TEST(XlsFileObjects, PicturesAreReplacedClearedAndDeletedAndShareTheirStoreEntry
   for (const Check& c : checks) EXPECT_EQ(EngineErrorOf(c.action), c.error) << c.what;
 }
 
+TEST(XlsFileObjects, PicturePropertiesAreReadAndTheirAnchorNameAndTextSet) {
+  TTempFolder folder;
+  TXlsFile book(true);
+  book.NewFile(1, 0);
+  IImageProperties properties = At(3, 2);
+  properties->SetShapeName(u"Logo").SetAltText(u"Ettevõtte logo");
+  properties->SetFileName(u"logo.png").SetBrightness(10).SetGamma(3).SetLocked(false).SetPrint(false);
+  properties->SetCropArea(InitCropArea(100, 200, 300, 400));
+  book.AddImage(Picture(folder, "logo.png", "red"), TXlsImgType::Png, properties);
+  const IImageProperties read = book.GetImageProperties(1);
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(read->GetAnchor().Equals(properties->GetAnchor()));
+  EXPECT_EQ(read->GetShapeName(), u"Logo");
+  EXPECT_EQ(read->GetAltText(), u"Ettevõtte logo");
+  EXPECT_EQ(read->GetFileName(), u"logo.png");
+  EXPECT_EQ(read->GetBrightness(), 10);
+  EXPECT_EQ(read->GetGamma(), 3);
+  EXPECT_FALSE(read->GetLocked());
+  EXPECT_FALSE(read->GetPrint());
+  EXPECT_EQ(read->GetCropArea(), InitCropArea(100, 200, 300, 400));
+  // Setting moves the picture and renames it; nothing else changes.
+  IImageProperties moved = At(8, 4);
+  moved->SetShapeName(u"Uus").SetAltText(u"");
+  moved->SetBrightness(0);
+  book.SetImageProperties(1, moved);
+  EXPECT_EQ(book.GetImageName(1), u"Uus");
+  EXPECT_EQ(book.GetImageProperties(1)->GetAltText(), u"");
+  EXPECT_EQ(book.GetImageProperties(1)->GetBrightness(), 10);
+  const std::string saved = folder.File("moved.xls"), converted = folder.File("moved.xlsx");
+  book.Save(FromUtf8(saved));
+  ASSERT_EQ(std::system(("ssconvert '" + saved + "' '" + converted + "' >/dev/null 2>&1").c_str()), 0);
+  EXPECT_EQ(RunPython(converted, kPackagePictures).substr(0, 12), "picture 8 4 ");
+}
+
 }  // namespace
 }  // namespace Vexilo
