@@ -7,6 +7,7 @@
 
 #include "Core/cells/HtmlRichText.h"
 #include "Core/colors/SystemColors.h"
+#include "Core/drawing/ObjectProperties.h"
 #include "Core/drawing/ShapeOptionList.h"
 #include "Core/text/NumberHelpers.h"
 #include "XlsAdapter/openxml/XmlWriter.h"
@@ -63,7 +64,10 @@ void ExcelElement(TXmlWriter& xml, std::u16string_view name, std::u16string_view
 void WriteNoteClientData(TXmlWriter& xml, TNoteRecord& note, IRowColSize& sizes) {
   xml.WriteStartElementPrefixed(u"x", u"ClientData", kExcel);
   xml.WriteAttribute(u"ObjectType", u"Note");
-  const TClientAnchor anchor = note.GetAnchor();
+  // A comment without a box of its own (a binary file whose box went missing) gets the default
+  // box beside its cell.
+  const TClientAnchor anchor =
+      note.Shape ? note.GetAnchor() : DefaultCommentProperties(note.Row + 1, note.Col + 1, &sizes, nullptr)->GetAnchor();
   if (anchor.HasValue()) {
     if (anchor.AnchorType != 0 && anchor.AnchorType != 2) ExcelElement(xml, u"MoveWithCells");
     if (anchor.AnchorType != 0) ExcelElement(xml, u"SizeWithCells");
@@ -106,7 +110,7 @@ void WriteNoteShape(TXmlWriter& xml, TNoteRecord& note, IRowColSize& sizes) {
   Attribute(xml, u"fillcolor", VmlColorText(*options, FillColor, kCommentFill, kInfoBackgroundIndex));
   if (!options->GetBool(LineFlags, true, 3)) xml.WriteAttribute(u"stroked", u"f");
   Attribute(xml, u"strokecolor", VmlColorText(*options, LineColor, -1, -1));
-  const bool hidden = options->GetBool(ShapeFlags, false, 1);
+  const bool hidden = options->GetBool(ShapeFlags, note.Shape == nullptr, 1);
   xml.WriteAttribute(u"style", hidden ? u"position:absolute;visibility:hidden" : u"position:absolute");
   xml.WriteAttribute(u"coordsize", u"21600,21600");
   xml.WriteAttribute(u"path", u"m,l,21600r21600,l21600,xe");

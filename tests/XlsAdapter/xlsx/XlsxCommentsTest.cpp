@@ -15,6 +15,9 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/sheets/NoteRecord.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/XlsxCommentsReader.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
@@ -273,6 +276,22 @@ TEST_F(XlsxCommentFiles, CommentsWithoutShapesAndControlsBesideThem) {
   const std::string& written = parts.at("xl/drawings/vmlDrawing1.vml");
   EXPECT_LT(written.find("<x:Row>2</x:Row>"), written.find("[0]!Go")) << written;
   EXPECT_NE(parts.at("xl/worksheets/_rels/sheet1.xml.rels").find("comments1.xml"), std::string::npos);
+}
+
+// A comment whose box went missing (a binary file can lose it) is written with the default box beside
+// its cell, hidden, as a new comment would get.
+TEST_F(XlsxCommentFiles, ACommentWithoutBoxIsWrittenWithTheDefaultBox) {
+  TXlsFile book(true);
+  book.NewFile(1, 0);
+  book.Workbook().Sheets[0]->Notes.Add(4, 2, std::make_unique<TNoteRecord>(u"Mari"));
+  const auto saved = WriteBytesFile("comment_without_box.xlsx", SavedXlsFile(book, TFileFormats::Xlsx));
+  EXPECT_EQ(PackageProblems(saved), "");
+  EXPECT_EQ(RunOpenpyxl({saved}, kOpenpyxlComments), "C5 'Mari' ''\n");
+  const std::string vml = PackageParts(saved)["xl/drawings/vmlDrawing1.vml"];
+  EXPECT_NE(vml.find("visibility:hidden"), std::string::npos) << vml;
+  // From the column after the cell's, a row above it.
+  EXPECT_NE(vml.find("<x:Anchor>3, "), std::string::npos) << vml;
+  EXPECT_NE(vml.find(", 3, "), std::string::npos) << vml;
 }
 
 }  // namespace
