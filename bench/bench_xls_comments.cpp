@@ -9,15 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "CountingAllocator.h"
+#include "PeakTiming.h"
 #include "Core/base/Utf.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 
-using Vexilo::Bench::g_liveBytes;
-using Vexilo::Bench::g_peakBytes;
+using Vexilo::Bench::MeasureSecondsAndPeak;
 
 using namespace Vexilo;
 
@@ -48,18 +47,7 @@ const std::string& CommentsFile() {
 
 template <class TAction>
 void Measure(benchmark::State& state, const char* counter, TAction&& action) {
-  double seconds = 0;
-  int64_t peak = 0;
-  for (auto _ : state) {
-    const int64_t before = g_liveBytes.load();
-    g_peakBytes.store(before);
-    const auto t0 = std::chrono::steady_clock::now();
-    action();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    peak = std::max(peak, g_peakBytes.load() - before);
-  }
-  state.counters[counter] = seconds / double(state.iterations());
-  state.counters["peak_bytes"] = double(peak);
+  MeasureSecondsAndPeak(state, counter, action);
   state.counters["comments"] = kComments;
 }
 

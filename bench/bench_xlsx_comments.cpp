@@ -10,7 +10,7 @@
 #include <chrono>
 #include <string>
 
-#include "CountingAllocator.h"
+#include "PeakTiming.h"
 #include "Core/base/Utf.h"
 #include "Core/cells/CellValue.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -18,8 +18,7 @@
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 
-using Vexilo::Bench::g_liveBytes;
-using Vexilo::Bench::g_peakBytes;
+using Vexilo::Bench::MeasureSecondsAndPeak;
 
 using namespace Vexilo;
 
@@ -50,18 +49,7 @@ const std::string& CommentsFile() {
 
 template <class TAction>
 void Measure(benchmark::State& state, const char* counter, TAction&& action) {
-  double seconds = 0;
-  int64_t peak = 0;
-  for (auto _ : state) {
-    const int64_t before = g_liveBytes.load();
-    g_peakBytes.store(before);
-    const auto t0 = std::chrono::steady_clock::now();
-    action();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    peak = std::max(peak, g_peakBytes.load() - before);
-  }
-  state.counters[counter] = seconds / double(state.iterations());
-  state.counters["peak_bytes"] = double(peak);
+  MeasureSecondsAndPeak(state, counter, action);
   state.counters["comments"] = kRows / kCommentEvery;
 }
 
