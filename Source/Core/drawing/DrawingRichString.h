@@ -132,7 +132,7 @@ struct TDrawingTextRun {
   std::u16string Text;
   TDrawingTextProperties Properties;
   // A field (a page number, a date) as read, its type and id kept for the writer; empty for text.
-  std::u16string FieldXml;
+  std::u16string FieldXml{};
 
   // A run of one line feed is a line break inside its paragraph.
   bool IsLineBreak() const { return Text == u"\n"; }

@@ -42,13 +42,13 @@ struct TExtraPart {
   std::string Xml;
 };
 struct TPackageParts {
-  std::string Sheet;
-  std::string WorkbookChildren;
-  std::string Styles;
-  std::vector<std::string> LeaveOut;
+  std::string Sheet{};
+  std::string WorkbookChildren{};
+  std::string Styles{};
+  std::vector<std::string> LeaveOut{};
   std::string SheetName = "Sheet1";
-  std::string WorkbookAfterSheets;
-  std::vector<TExtraPart> Extra;  // related to the workbook as rId10, rId11, ...
+  std::string WorkbookAfterSheets{};
+  std::vector<TExtraPart> Extra{};  // related to the workbook as rId10, rId11, ...
 };
 
 TBytes Package(const TPackageParts& p) {

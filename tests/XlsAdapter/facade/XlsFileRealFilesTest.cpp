@@ -96,6 +96,8 @@ TEST(XlsFileRealFiles, ACellSetAndSavedAsXlsIsReadBackByXlrdWithEveryOtherCell) 
     workbook.SetActiveSheet(1);
     workbook.SetCellFromText(2, 3, u"Tõlge ✓");
     workbook.SetCellValueKeepFormat(3, 3, TCellValue::CreateNumber(1234.5));
+    // The save recalculates volatile formulas (TODAY() in namesdemo.xls): take their results of today first.
+    workbook.Recalc(true);
     const std::string expected = Dump(workbook, false);
     const std::string saved = folder.File("saved.xls");
     workbook.Save(FromUtf8(saved));
