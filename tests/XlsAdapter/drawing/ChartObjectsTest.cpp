@@ -131,12 +131,8 @@ struct TLoadedDrawing {
 
 // Loads the drawing that opens the stream, as a worksheet of a workbook reads it.
 void LoadDrawing(TLoadedDrawing& target, const Bytes& stream) {
-  TRecordStreamLoader loader(stream, false);
-  loader.ReadHeader();
-  std::unique_ptr<TBaseRecord> first = loader.LoadRecord(false);
-  target.Drawing.LoadFromStream(loader, std::unique_ptr<TxBaseRecord>(static_cast<TxBaseRecord*>(first.release())),
-                                &target.Globals.DrawingGroup, &target.Sheet);
-  EXPECT_TRUE(loader.Eof()) << "the drawing read every record of its own";
+  const auto loader = testing::LoadDrawingStream(target.Drawing, stream, &target.Globals.DrawingGroup, &target.Sheet);
+  EXPECT_TRUE(loader->Eof()) << "the drawing read every record of its own";
 }
 
 Bytes Written(const TDrawing& drawing) {

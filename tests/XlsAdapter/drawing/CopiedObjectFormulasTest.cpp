@@ -90,12 +90,7 @@ TEST(CopiedObjectFormulas, ACopiedControlsLinkedCellOnItsOwnSheetPointsAtTheCopy
   TWorkbookGlobals& globals = book.Workbook().Globals();
   const int32_t ownSheet = globals.References.GetLocalRef(globals.SheetCount(), 0);
   TSheet& sheet = *book.Workbook().Sheets[0];
-  const Bytes stream = CheckBoxDrawing(uint16_t(ownSheet));
-  TRecordStreamLoader loader(stream, false);
-  loader.ReadHeader();
-  std::unique_ptr<TBaseRecord> first = loader.LoadRecord(false);
-  sheet.Drawing.LoadFromStream(loader, std::unique_ptr<TxBaseRecord>(static_cast<TxBaseRecord*>(first.release())),
-                               &globals.DrawingGroup, &sheet);
+  testing::LoadDrawingStream(sheet.Drawing, CheckBoxDrawing(uint16_t(ownSheet)), &globals.DrawingGroup, &sheet);
   ASSERT_EQ(sheet.Drawing.ObjectCount(), 1);
   book.InsertAndCopySheets(1, 2, 1);
   const std::string saved = folder.File("copied.xls");

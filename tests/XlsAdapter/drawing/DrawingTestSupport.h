@@ -15,6 +15,7 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/drawing/BreakList.h"
 #include "XlsAdapter/drawing/ClientData.h"
+#include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/drawing/DrawingGroup.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
 #include "XlsAdapter/drawing/EscherRecord.h"
@@ -222,5 +223,16 @@ struct TSheetDrawing {
     return out.GetBytes();
   }
 };
+
+// Reads the drawing that opens the stream (MSODRAWING first, its OBJ and TXO records after) into
+// the drawing, as a worksheet reads it; the loader is returned to say where reading stopped.
+inline std::unique_ptr<TRecordStreamLoader> LoadDrawingStream(TDrawing& drawing, const Bytes& stream, TDrawingGroup* group,
+                                                              IEmbeddedChartSource* charts) {
+  auto loader = std::make_unique<TRecordStreamLoader>(stream, false);
+  loader->ReadHeader();
+  std::unique_ptr<TBaseRecord> first = loader->LoadRecord(false);
+  drawing.LoadFromStream(*loader, std::unique_ptr<TxBaseRecord>(static_cast<TxBaseRecord*>(first.release())), group, charts);
+  return loader;
+}
 
 }  // namespace Vexilo::testing

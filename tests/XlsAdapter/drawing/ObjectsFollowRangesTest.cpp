@@ -231,12 +231,7 @@ Bytes ControlsDrawing(int32_t externSheet) {
 void LoadControls(TXlsFile& book, int32_t sheetIndex, int32_t externSheet) {
   TWorkbookGlobals& globals = book.Workbook().Globals();
   TSheet& sheet = *book.Workbook().Sheets[sheetIndex];
-  const Bytes stream = ControlsDrawing(externSheet);
-  TRecordStreamLoader loader(stream, false);
-  loader.ReadHeader();
-  std::unique_ptr<TBaseRecord> first = loader.LoadRecord(false);
-  sheet.Drawing.LoadFromStream(loader, std::unique_ptr<TxBaseRecord>(static_cast<TxBaseRecord*>(first.release())),
-                               &globals.DrawingGroup, &sheet);
+  testing::LoadDrawingStream(sheet.Drawing, ControlsDrawing(externSheet), &globals.DrawingGroup, &sheet);
   ASSERT_EQ(sheet.Drawing.ObjectCount(), 2);
 }
 
