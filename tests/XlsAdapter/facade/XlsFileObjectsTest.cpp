@@ -115,8 +115,9 @@ TEST(XlsFileObjects, PicturesOfEachKindAreAddedReadAndFoundAtTheirAnchors) {
     // A WMF is kept without its placeable header, which reading makes anew; a bitmap gets its
     // file header back.
     const size_t header = c.given == TXlsImgType::Wmf ? 22 : 0;
-    if (c.stored == c.given && c.given != TXlsImgType::Bmp)
+    if (c.stored == c.given && c.given != TXlsImgType::Bmp) {
       EXPECT_EQ(Bytes(read.Bytes().begin() + header, read.Bytes().end()), Bytes(c.data.begin() + header, c.data.end()));
+    }
   }
   EXPECT_EQ(book.GetObjectCount(), 7);
   const std::string saved = folder.File("pictures.xls"), converted = folder.File("pictures.xlsx");
