@@ -7,14 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "FuzzWorkbook.h"
 #include "Core/base/EngineLimits.h"
 #include "Core/base/VexiloException.h"
-#include "Core/graphics/FreeTypeGraphicsFactory.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/sheets/RowColSize.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
-#include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
 #include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
 
@@ -33,15 +32,7 @@ class TEmptyCharts final : public IDrawingChartSource {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
-  // Column widths of the default font are measured.
-  static const bool initialized = (RegisterFreeTypeGraphicsFactory(), true);
-  (void)initialized;
-  static TWorkbook* workbook = [] {
-    auto* book = new TWorkbook();
-    book->Globals().EnsureDefaultRecords();
-    return book;
-  }();
-  TWorkSheet sheet(workbook->Globals());
+  TWorkSheet sheet(FuzzWorkbook().Globals());
   sheet.InitNewSheet();
   RowColSize sizes(sheet);
   TEmptyCharts charts;

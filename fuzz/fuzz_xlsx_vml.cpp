@@ -6,35 +6,26 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzWorkbook.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/VxlFormat.h"
-#include "Core/graphics/FreeTypeGraphicsFactory.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/sheets/RowColSize.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
-#include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/XlsxVmlReader.h"
 
 using namespace Vexilo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Column widths of the default font are measured.
-  static const bool initialized = (RegisterFreeTypeGraphicsFactory(), true);
-  (void)initialized;
-  static TWorkbook* workbook = [] {
-    auto* book = new TWorkbook();
-    book->Globals().EnsureDefaultRecords();
-    return book;
-  }();
-  TWorkSheet sheet(workbook->Globals());
+  TWorkSheet sheet(FuzzWorkbook().Globals());
   sheet.InitNewSheet();
   RowColSize sizes(sheet);
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
   TVmlDrawing drawing;
   try {
-    drawing = ReadVmlDrawing(stream, &sizes, &workbook->Globals(), TVxlFormat());
+    drawing = ReadVmlDrawing(stream, &sizes, &FuzzWorkbook().Globals(), TVxlFormat());
   } catch (const EVexiloException&) {
     return 0;
   } catch (const EPlatformError&) {
