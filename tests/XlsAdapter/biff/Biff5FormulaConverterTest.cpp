@@ -134,7 +134,7 @@ TEST(Biff5FormulaConverter, WritingToPocketExcelConvertsWhatItCanHoldAndNamesThe
     SCOPED_TRACE(c.Name);
     TBiff5FormulaConverter converter;
     EXPECT_EQ(converter.ConvertToPxl(c.Biff8, 0, references), c.Failure);
-    if (!c.Failure) EXPECT_EQ(converter.Result(), c.Pxl);
+    if (!c.Failure) { EXPECT_EQ(converter.Result(), c.Pxl); }
   }
 }
 

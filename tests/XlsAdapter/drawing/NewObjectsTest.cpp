@@ -242,7 +242,7 @@ TEST(NewObjects, AutoFilterArrowsAndFormControlsGetTheirKindsAndIndexes) {
     TMsObj* obj = book.Drawing().FindControl(index, u"", c.objType);
     ASSERT_NE(obj, nullptr) << c.objType;
     EXPECT_TRUE(obj->Record()->GetShading3D());
-    if (c.objType == 11) EXPECT_EQ(obj->Record()->GetCheckState(), 1);
+    if (c.objType == 11) { EXPECT_EQ(obj->Record()->GetCheckState(), 1); }
     row += 2;
   }
   const std::string saved = folder.File("controls.xls");

@@ -127,10 +127,10 @@ TEST(PicturesFromImages, EachKindOfImageBecomesAStoreEntryThatGivesTheImageBack)
     EXPECT_EQ(GetUInt16At(data, 38), c.blipType);
     EXPECT_EQ(GetUInt32At(data, 40), data.size() - 44);
     EXPECT_EQ(Bytes(data.begin() + 44, data.begin() + 60), ImageMD5(c.image, 16, 0));
-    if (c.storedBody) EXPECT_EQ(data.size() - 60, c.storedBody);
+    if (c.storedBody) { EXPECT_EQ(data.size() - 60, c.storedBody); }
     TMemoryStream out;
     EXPECT_EQ(entry->SaveGraphicToStream(out), c.kind);
-    if (!c.handedOut.empty()) EXPECT_EQ(out.Bytes(), c.handedOut);
+    if (!c.handedOut.empty()) { EXPECT_EQ(out.Bytes(), c.handedOut); }
     if (c.kind == TXlsImgType::Bmp) {
       ASSERT_EQ(out.Bytes().size(), dib.size() + 14) << "a bitmap comes back as a file";
       EXPECT_EQ(GetUInt32At(out.Bytes(), 10), 54u);

@@ -68,8 +68,9 @@ TEST(SheetMeasure, LocatingARowAgreesWithWalkingTheRows) {
     EXPECT_EQ(cell, walkedCell);
     EXPECT_EQ(offset, walkedOffset);
     // Where that cell and offset lie is where the walk was told to go, to within an offset step.
-    if (cell < kLast && cell > 0 && measure.Rows.Size(cell) > 0)
+    if (cell < kLast && cell > 0 && measure.Rows.Size(cell) > 0) {
       EXPECT_NEAR(double(measure.Rows.Position(c.start, cell, offset)), double(c.amount), double(measure.Rows.Size(cell)) / 255);
+    }
   }
 }
 

@@ -124,6 +124,7 @@ TChildResult RunInChild(const std::function<std::string()>& action, int64_t boun
     std::string outcome;
 #if defined(__SANITIZE_ADDRESS__)
     __sanitizer_install_malloc_and_free_hooks(CountMalloc, CountFree);
+    (void)bound;  // the caller compares the counted peak with it
 #else
     rlimit limit{};
     getrlimit(RLIMIT_AS, &limit);

@@ -61,7 +61,7 @@ TEST(IterativeCalculation, ACircleIteratesUpToTheCountOrUntilTheDeltaIsReached) 
     }
     ASSERT_EQ(a1.Kind, TFormulaValueKind::Number);
     EXPECT_LE(std::fabs(a1.Number - 2), c.Tolerance);
-    if (c.Count < 10) EXPECT_GT(std::fabs(a1.Number - 2), 0.1);
+    if (c.Count < 10) { EXPECT_GT(std::fabs(a1.Number - 2), 0.1); }
   }
 }
 

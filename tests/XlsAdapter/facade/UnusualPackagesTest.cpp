@@ -242,7 +242,7 @@ TEST(UnusualPackages, ANameThroughBookZeroIsTheWorkbooksOwnName) {
     const TCellValue value = workbook->GetCellValue(1, c.Col, xf);
     ASSERT_TRUE(value.IsFormula()) << c.Text;
     EXPECT_EQ(ToUtf8(value.AsFormula().Text), c.Text);
-    if (!std::isnan(c.Value)) EXPECT_EQ(value.Result.AsNumber(), c.Value) << c.Text;
+    if (!std::isnan(c.Value)) { EXPECT_EQ(value.Result.AsNumber(), c.Value) << c.Text; }
   }
   EXPECT_EQ(workbook->EvaluateFormula(u"=Alias*4", true).AsNumber(), 1.0);
 }

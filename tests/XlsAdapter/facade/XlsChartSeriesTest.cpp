@@ -85,7 +85,7 @@ TEST(XlsChartSeries, SeriesOfLibreOfficeChartsAreThoseOfTheirSource) {
       const std::string values = Plain(ToUtf8(series->GetValuesFormula()));
       EXPECT_EQ(Texts(series->GetValues()), cells.at(values));
       EXPECT_EQ(Texts(series->GetCategories()), cells.at(Plain(ToUtf8(series->GetCategoriesFormula()))));
-      if (titleLinked) EXPECT_EQ(Texts({series->GetTitleValue()}), cells.at(Plain(title)));
+      if (titleLinked) { EXPECT_EQ(Texts({series->GetTitleValue()}), cells.at(Plain(title))); }
       EXPECT_EQ(series->GetValueFormats().size(), 5u);
       EXPECT_EQ(series->GetSeriesIndex(), s - 1);
     }

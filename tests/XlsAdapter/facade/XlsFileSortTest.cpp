@@ -294,7 +294,7 @@ TEST(XlsFileSortTest, LayingTheLinesAtOnceAgreesWithMovingThemOneByOne) {
     oneByOne->SortRange(block, byRows, {2}, orders, nullptr);
     const std::string after = Contents(*atOnce);
     EXPECT_EQ(after, Contents(*oneByOne));
-    if (seed == 1) EXPECT_NE(after, before) << "the block was in order already";
+    if (seed == 1) { EXPECT_NE(after, before) << "the block was in order already"; }
   }
 }
 

@@ -79,8 +79,8 @@ TEST(SST, ManyEntriesStayFoundThroughGrowthAndRemoval) {
     TSSTEntry* p = sst.AddText(text(i));
     TSSTEntry* r = sst.AddText(text(i), {0, 0, 1, 0});
     EXPECT_NE(p, r);
-    if (!even) EXPECT_EQ(p, plain[size_t(i)]);
-    if (even) EXPECT_EQ(r, rich[size_t(i)]);
+    if (!even) { EXPECT_EQ(p, plain[size_t(i)]); }
+    if (even) { EXPECT_EQ(r, rich[size_t(i)]); }
     EXPECT_EQ(p->Text(), text(i));
     EXPECT_TRUE(r->HasRichText());
     EXPECT_EQ((even ? p : r)->Refs, 1);  // the removed ones came back new
