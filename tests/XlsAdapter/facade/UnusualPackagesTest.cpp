@@ -306,23 +306,23 @@ TEST(UnusualPackages, ADdeLinkPrintsAsApplicationBarTopic) {
 // A sheet name that Excel writes without quotes may hold characters a defined name may not.
 TEST(UnusualPackages, SheetNamesWrittenBareMayHoldCharactersBeyondNames) {
   TPackageParts parts{"<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><v>5</v></c>"
-                      "<c r=\"C1\"><f>SUM(\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB1!A1:B1)</f><v>7</v></c>"
+                      "<c r=\"C1\"><f>SUM(\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB" "1!A1:B1)</f><v>7</v></c>"
                       "</row></sheetData>",
-                      "", "", {}, "\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB1"};  // シート・1
+                      "", "", {}, "\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB" "1"};  // シート・1
   parts.WorkbookAfterSheets =
-      "<definedNames><definedName name=\"Area\">\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB1!$A$1:$B$1"
+      "<definedNames><definedName name=\"Area\">\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB" "1!$A$1:$B$1"
       "</definedName></definedNames>";
   auto workbook = Testing::OpenedXlsFile(Package(parts));
   EXPECT_EQ(workbook->Workbook().Globals().Names.Count(), 1);  // no name made of the sheet's first letters
   int32_t xf = 0;
   EXPECT_EQ(ToUtf8(workbook->GetCellValue(1, 3, xf).AsFormula().Text),
-            "=SUM('\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB1'!A1:B1)");
+            "=SUM('\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB" "1'!A1:B1)");
   TTempFolder folder;
   const std::string xlsx = Saved(*workbook, folder, "names.xlsx");
   EXPECT_EQ(testing::RunOpenpyxl({xlsx}, "b = openpyxl.load_workbook(sys.argv[1])\n"
                                          "print(b.defined_names['Area'].attr_text, b.active['C1'].value)"),
-            "'\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB1'!$A$1:$B$1 "
-            "=SUM('\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB1'!A1:B1)\n");
+            "'\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB" "1'!$A$1:$B$1 "
+            "=SUM('\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB" "1'!A1:B1)\n");
 }
 
 }  // namespace
