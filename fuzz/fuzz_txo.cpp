@@ -1,7 +1,9 @@
 // A TXO record with the CONTINUE records after it, of any bytes: the text object reads its text and
 // runs (and hands back drawing data after them), writes what it keeps with the size it reports,
 // and the written records read again into an object with the same text that writes the same bytes.
-// A replaced text is written and read back whole.
+// A replaced text is written and read back whole; so is the text read with its runs, with every
+// run it had.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,8 @@
 #include <memory>
 #include <span>
 
+#include "Core/cells/FontList.h"
+#include "Core/cells/VxlFont.h"
 #include "XlsAdapter/drawing/TXO.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/xBaseRecord.h"
@@ -30,6 +34,17 @@ bool Load(TTXO& txo, std::span<const uint8_t> stream) {
   (void)txo.TakeFollowingDrawingData();
   return true;
 }
+
+// A font for every index: the font's size tells its index.
+class TIndexFonts final : public IFontList {
+ public:
+  TVxlFont GetFont(int32_t index) override {
+    TVxlFont font = TVxlFont::InitArial();
+    font.Size20 = 20 + index;
+    return font;
+  }
+  int32_t AddFont(const TVxlFont& font) override { return font.Size20 - 20; }
+};
 
 TBytes Save(const TTXO& txo) {
   MemOle2 out;
@@ -58,6 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     again.SetText(text);
     TTXO replaced;
     if (!Load(replaced, Save(again)) || replaced.GetText() != text) std::abort();
+    TIndexFonts fonts;
+    const TRichString rich = txo.GetRichText(fonts);
+    again.SetRichText(rich, fonts);
+    TTXO rewritten;
+    if (!Load(rewritten, Save(again))) std::abort();
+    const TRichString read = rewritten.GetRichText(fonts);
+    if (read.Value != rich.Value) std::abort();
+    for (const TRTFRun& run : rich.GetRuns())
+      if (std::find(read.GetRuns().begin(), read.GetRuns().end(), run) == read.GetRuns().end()) std::abort();
   } catch (const std::exception&) {
     std::abort();
   }

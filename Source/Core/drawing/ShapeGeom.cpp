@@ -455,4 +455,15 @@ bool ShapeGeomsEqual(const TShapeGeom* a, const TShapeGeom* b) {
   return a->Equals(*b);
 }
 
+namespace {
+std::atomic<TPresetGeometryLookup> presetLookup{nullptr};
+}  // namespace
+
+void RegisterPresetGeometryLookup(TPresetGeometryLookup lookup) { presetLookup.store(lookup, std::memory_order_release); }
+
+IShapeGeom FindRegisteredPresetGeometry(std::u16string_view name) {
+  const TPresetGeometryLookup lookup = presetLookup.load(std::memory_order_acquire);
+  return lookup ? lookup(name) : nullptr;
+}
+
 }  // namespace Vexilo

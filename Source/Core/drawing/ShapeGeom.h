@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -276,5 +277,12 @@ class TShapeGeom {
 
 IShapeGeom CreateShapeGeom(std::u16string name);
 bool ShapeGeomsEqual(const TShapeGeom* a, const TShapeGeom* b);
+
+// The table of preset geometries is read by the Open XML layer above; the engine's set-up registers
+// its lookup (preset name to the shared geometry) here, for the layers below it.
+using TPresetGeometryLookup = IShapeGeom (*)(std::u16string_view name);
+void RegisterPresetGeometryLookup(TPresetGeometryLookup lookup);
+// The shared preset geometry of the name; null for a name the table lacks or before the set-up.
+IShapeGeom FindRegisteredPresetGeometry(std::u16string_view name);
 
 }  // namespace Vexilo

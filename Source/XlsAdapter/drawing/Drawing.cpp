@@ -466,75 +466,6 @@ std::u16string TDrawing::FindObjectPathByName(std::u16string_view name) const {
   return cache_->OptByNameCache ? cache_->OptByNameCache->FindPathByName(name) : std::u16string();
 }
 
-namespace {
-const TEscherSpContainerRecord* ObjectShape(const TEscherDwgCache& cache, int32_t index) {
-  if (!cache.AnchorCache || index < 0 || index >= cache.AnchorCache->Count()) throw EAssertionFailed(u"Index out of range");
-  return dynamic_cast<const TEscherSpContainerRecord*>(cache.AnchorCache->GetItem(index)->Parent);
-}
-
-std::u16string Number(int32_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
-
-// The shape's records into the properties: the children of the container in order, a group's
-// members (containers) as children of their own with the path and their position.
-void FillShapeProperties(const TEscherContainerRecord& container, TShapeProperties& properties, bool withOptions,
-                         const std::u16string& path) {
-  properties.SetObjectPath(path);
-  for (int32_t i = 0; i < container.Children.GetCount(); ++i) {
-    const TEscherRecord* child = container.Children.GetItem(i);
-    if (const auto* table = dynamic_cast<const TEscherOPTRecord*>(child)) {
-      properties.SetShapeName(table->GetShapeName());
-      properties.SetVisible(table->GetVisible());
-      if (withOptions) properties.SetShapeOptions(table->ToShapeOptionList());
-    } else if (const auto* anchor = dynamic_cast<const TEscherBaseClientAnchorRecord*>(child)) {
-      TClientAnchor cells;
-      if (anchor->GetAnchor(cells)) properties.SetAnchor(cells);
-    } else if (const auto* shape = dynamic_cast<const TEscherSpRecord*>(child)) {
-      properties.SetShapeId(shape->GetShapeId());
-      properties.SetShapeType(shape->GetInstance());
-      properties.SetFlipH(shape->GetFlags() & 0x40);
-      properties.SetFlipV(shape->GetFlags() & 0x80);
-    } else if (const auto* client = dynamic_cast<const TEscherClientDataRecord*>(child)) {
-      if (const auto* txo = dynamic_cast<const TTXO*>(client->ClientData())) {
-        if (properties.GetText().IsEmpty()) properties.SetText(TDrawingRichString::FromString(txo->GetText()));
-        properties.SetTextOptions(txo->GetOptions());
-        properties.SetTextRotation(txo->GetRotation());
-      } else if (const auto* obj = dynamic_cast<const TMsObj*>(client->ClientData()); obj && obj->Record()) {
-        properties.SetObjectType(obj->GetObjType());
-        if (!(obj->Record()->GetCmoFlags() & 0x10)) properties.SetPrint(false);
-        properties.SetHasPictureFormula(obj->Record()->HasPictFmla());
-        properties.SetIsInternal(obj->Record()->IsAutoFilterDropDown() || obj->GetObjType() == kObjTypeComment);
-      }
-    } else if (const auto* member = dynamic_cast<const TEscherContainerRecord*>(child)) {
-      IShapeProperties nested = CreateShapeProperties();
-      FillShapeProperties(*member, *nested, withOptions, path + Number(i) + u"\\");
-      properties.AddChild(std::move(nested));
-    }
-  }
-}
-}  // namespace
-
-std::u16string TDrawing::GetObjectName(int32_t index) const {
-  const TEscherSpContainerRecord* shape = ObjectShape(*cache_, index);
-  return shape && shape->OPT ? shape->OPT->GetShapeName() : std::u16string();
-}
-
-int64_t TDrawing::GetObjectShapeId(int32_t index) const {
-  const TEscherSpContainerRecord* shape = ObjectShape(*cache_, index);
-  return shape && shape->OPT ? shape->OPT->GetShapeId() : -1;
-}
-
-std::shared_ptr<TShapeProperties> TDrawing::GetObjectProperties(int32_t index, bool withOptions) const {
-  if (!cache_->Patriarch) RaiseXlsError(XlsErr::EscherLoadError);
-  ObjectShape(*cache_, index);
-  auto* top = dynamic_cast<const TEscherContainerRecord*>(cache_->AnchorCache->GetItem(index)->FindRoot());
-  IShapeProperties properties = CreateShapeProperties();
-  if (top) FillShapeProperties(*top, *properties, withOptions, u"\\" + Number(index + 1) + u"\\");
-  return properties;
-}
-
 void TDrawing::DeleteObject(int32_t index, std::u16string_view path) {
   if (!cache_->Patriarch) RaiseXlsError(XlsErr::EscherLoadError);
   TEscherContainerRecord* container = FindObjectContainer(index, path);
@@ -546,14 +477,18 @@ void TDrawing::DeleteObject(int32_t index, std::u16string_view path) {
   parent->Children.Remove(container);
 }
 
-TMsObj* TDrawing::FindControl(int32_t index, std::u16string_view path, int32_t objType) const {
+TEscherContainerRecord* TDrawing::FindObjectOrNull(int32_t index, std::u16string_view path) const {
   if (!cache_->Patriarch) RaiseXlsError(XlsErr::EscherLoadError);
-  TEscherContainerRecord* container = nullptr;
   try {
-    container = FindObjectContainer(index, path);
+    return FindObjectContainer(index, path);
   } catch (const EVexiloException&) {
-    return nullptr;  // an object not found has no control
+    return nullptr;
   }
+}
+
+TMsObj* TDrawing::FindControl(int32_t index, std::u16string_view path, int32_t objType) const {
+  TEscherContainerRecord* container = FindObjectOrNull(index, path);
+  if (!container) return nullptr;  // an object not found has no control
   // A group's first member is its own shape: the control is its data.
   for (int32_t i = 0; i < container->Children.GetCount(); ++i)
     if (auto* record = dynamic_cast<TEscherClientDataRecord*>(container->Children.GetItem(i)))
@@ -562,13 +497,8 @@ TMsObj* TDrawing::FindControl(int32_t index, std::u16string_view path, int32_t o
 }
 
 IEmbeddedChart* TDrawing::GetObjectChart(int32_t index, std::u16string_view path) const {
-  if (!cache_->Patriarch) RaiseXlsError(XlsErr::EscherLoadError);
-  TEscherContainerRecord* container = nullptr;
-  try {
-    container = FindObjectContainer(index, path);
-  } catch (const EVexiloException&) {
-    return nullptr;
-  }
+  TEscherContainerRecord* container = FindObjectOrNull(index, path);
+  if (!container) return nullptr;
   for (int32_t i = container->Children.GetCount() - 1; i >= 0; --i)
     if (auto* record = dynamic_cast<TEscherClientDataRecord*>(container->Children.GetItem(i))) {
       auto* obj = dynamic_cast<TMsObj*>(record->ClientData());
@@ -587,20 +517,19 @@ bool TDrawing::SetControlState(int32_t index, std::u16string_view path, int32_t 
   return control && control->Record() && control->Record()->SetCheckState(state);
 }
 
-namespace {
-const TEscherClientDataRecord* ControlRecord(const TEscherObjCache& objects, const TMsObj* control) {
-  for (int32_t i = 0; i < objects.Count(); ++i)
-    if (objects.GetItem(i)->ClientData() == control) return objects.GetItem(i);
+const TEscherClientDataRecord* TDrawing::ControlRecord(const TMsObj* control) const {
+  const TEscherObjCache* objects = cache_->ObjCache.get();
+  for (int32_t i = 0; objects && i < objects->Count(); ++i)
+    if (objects->GetItem(i)->ClientData() == control) return objects->GetItem(i);
   return nullptr;
 }
-}  // namespace
 
 bool TDrawing::SetRadioButtonState(int32_t index, std::u16string_view path, bool selected, int32_t& position) {
   position = 0;
   TMsObj* button = FindControl(index, path, kObjTypeRadioButton);
   if (!button || !button->Record() || !button->Record()->SetCheckState(selected ? 1 : 0)) return false;
   if (!selected) return true;
-  const TEscherClientDataRecord* record = ControlRecord(*cache_->ObjCache, button);
+  const TEscherClientDataRecord* record = ControlRecord(button);
   const std::vector<TEscherClientDataRecord*>* group = record ? RadioGroupOf(record) : nullptr;
   for (size_t i = 0; group && i < group->size(); ++i) {
     auto* other = dynamic_cast<TMsObj*>((*group)[i]->ClientData());
@@ -612,7 +541,7 @@ bool TDrawing::SetRadioButtonState(int32_t index, std::u16string_view path, bool
 
 int32_t TDrawing::GetRadioButtonPosition(int32_t index, std::u16string_view path) {
   const TMsObj* button = FindControl(index, path, kObjTypeRadioButton);
-  const TEscherClientDataRecord* record = button ? ControlRecord(*cache_->ObjCache, button) : nullptr;
+  const TEscherClientDataRecord* record = button ? ControlRecord(button) : nullptr;
   const std::vector<TEscherClientDataRecord*>* group = record ? RadioGroupOf(record) : nullptr;
   for (size_t i = 0; group && i < group->size(); ++i)
     if ((*group)[i] == record) return int32_t(i) + 1;

@@ -22,7 +22,18 @@ class IChangedSheetTest;
 class IDrawingWorkbook;
 class IEmbeddedChart;
 class IEmbeddedChartSource;
+class IFontList;
+class IFormulaTextGlobals;
+class TCellAddress;
+class TParsedTokenList;
+struct TCellAddressRange;
+struct TSpinProperties;
 class IFormulaParsingWorkbook;
+class TDrawingRichString;
+class TShapeFont;
+class TObjectTextProperties;
+class TRichString;
+struct THyperLink;
 class TBaseImageProperties;
 class TObjectProperties;
 class THeaderOrFooterImageProperties;
@@ -45,6 +56,14 @@ class TExcelFile;
 struct TClientAnchor;
 struct TXlsCellRange;
 class TxBaseRecord;
+
+// What the text of objects is read and written with: fonts and colours of the workbook (nullptr:
+// the defaults) and its font list, whose indexes a text box's runs hold (nullptr: texts without
+// their fonts).
+struct TObjectTextWorkbook {
+  IDrawingWorkbook* Workbook = nullptr;
+  IFontList* Fonts = nullptr;
+};
 
 class TDrawing {
  public:
@@ -89,6 +108,7 @@ class TDrawing {
     TDrawingGroup* Group = nullptr;             // builds the tree when there is none; holds the pictures
     IDrawingWorkbook* Workbook = nullptr;       // colours of fills and lines; nullptr: fills and lines stay the defaults
     IFormulaParsingWorkbook* Formulas = nullptr;  // reads macro and cell formulas; nullptr: none are set
+    IFontList* Fonts = nullptr;                 // the fonts of texts' runs; nullptr: texts go without runs
     int32_t SheetNumber = 1;                    // the 1-based sheet macro formulas belong to
     bool AsExternalName = false;                // macro texts come from a file (read as "=" and the text)
   };
@@ -165,12 +185,56 @@ class TDrawing {
   std::u16string GetObjectName(int32_t index) const;
   // The shape id its property table belongs to; -1 without one.
   int64_t GetObjectShapeId(int32_t index) const;
+  using TTextWorkbook = TObjectTextWorkbook;
   // What the object is, as the workbook interface hands it out: shape id, type and flips, name,
-  // anchor, visibility, the text of its text box with the box's options and rotation, the kind
-  // and flags of its OBJ record, and for a group each member as a child (object paths "\1\",
-  // "\1\1\", ...); withOptions adds every shape option. XlsErr 20 without a tree; assertion for an
-  // index outside the objects.
-  std::shared_ptr<TShapeProperties> GetObjectProperties(int32_t index, bool withOptions) const;
+  // anchor, visibility, its text (the DrawingML text it keeps, else its text box's with the fonts
+  // of the runs) with the box's options and rotation, the kind and flags of its OBJ record, and
+  // for a group each member as a child (object paths "\1\", "\1\1\", ...); withOptions adds every
+  // shape option and the preset geometry of its shape type. XlsErr 20 without a tree; assertion
+  // for an index outside the objects.
+  std::shared_ptr<TShapeProperties> GetObjectProperties(int32_t index, bool withOptions,
+                                                        const TTextWorkbook& text = {}) const;
+  // The same for the shape of the id (a group member too, path "\0\"); nullptr when no shape has it.
+  std::shared_ptr<TShapeProperties> GetObjectPropertiesByShapeId(int64_t shapeId, bool withOptions,
+                                                                 const TTextWorkbook& text = {}) const;
+  // The anchor (1-based) of the object; the default anchor for an object without property table.
+  // XlsErr 20 without a tree; assertion for an index outside the objects.
+  TClientAnchor GetObjectAnchor(int32_t index) const;
+  // Places the object (its top-level object, for a group member) at the anchor (1-based). XlsErr 20
+  // without a tree, 56 when the object is not there.
+  void SetObjectAnchor(int32_t index, std::u16string_view path, const TClientAnchor& anchor);
+  // Shape options of the object's property table: its name, a number, one bit of a group of
+  // flags (with its use bit 16 higher), a text (empty deletes), a hyperlink (empty deletes).
+  // XlsErr 20 without a tree; nothing when the object or its property table is not there.
+  void SetObjectName(int32_t index, std::u16string_view path, std::u16string_view name);
+  void SetObjectProperty(int32_t index, std::u16string_view path, int32_t id, int32_t value);
+  void SetObjectBoolProperty(int32_t index, std::u16string_view path, int32_t id, int32_t bit, bool value);
+  void SetObjectStringProperty(int32_t index, std::u16string_view path, int32_t id, std::u16string_view text);
+  void SetObjectHyperLinkProperty(int32_t index, std::u16string_view path, int32_t id, const THyperLink& link);
+  // How SetObjectText treats the text it is given.
+  enum class TObjectTextKind : int32_t {
+    LikeOld = 0,  // a DrawingML text that takes the look of the text it replaces
+    Rich = 1,     // the rich text is stored (a control's caption, a text with its runs' fonts)
+    NewText = 2,  // the text of a new object (a comment box, a button): nothing to take after
+  };
+  // The text of the object (its shape, text box or control) becomes the text: its text box's TXO
+  // gets it (one is made for a shape without), with the text properties when given; an empty text
+  // removes the text box and the text options of the property table. A check box, option button or
+  // group box caption that does not start with a run gets one in Tahoma 8 pt. XlsErr 20 without a
+  // tree, 56 when the object is not there.
+  void SetObjectText(const TTextWorkbook& workbook, int32_t index, std::u16string_view path, TObjectTextKind kind,
+                     const TObjectTextProperties* textProperties, const TDrawingRichString& drawingText,
+                     const TRichString& richText);
+  // Pictures and objects: the 0-based image index of the object's picture and the object index of
+  // the image's; -1 when there is none.
+  int32_t ImageIndexFromObjectIndex(int32_t index) const;
+  int32_t ObjectIndexFromImageIndex(int32_t imageIndex) const;
+  // The picture of the object the path (or, without a path, the 0-based index) finds: its bytes to
+  // the stream and their kind, Unknown for an object without picture; setting replaces it (no
+  // data: the white 1x1 bitmap), nothing for an object without picture table. XlsErr 20 without a
+  // tree, 56 when the object is not there.
+  TXlsImgType GetObjectImageData(int32_t index, std::u16string_view path, TStream& stream) const;
+  void SetObjectImageData(int32_t index, std::u16string_view path, std::vector<uint8_t> data, TXlsImgType type);
   // Removes the object (a group member when the path goes into a group). XlsErr 20 without a tree,
   // 56 when the object is not there. A comment's box is its comment's to remove (see the sheet).
   void DeleteObject(int32_t index, std::u16string_view path);
@@ -180,6 +244,21 @@ class TDrawing {
   // The chart a chart object carries (the OBJ data of the last client data of its container); nil
   // when the object is not found or carries none. XlsErr 20 without a tree.
   IEmbeddedChart* GetObjectChart(int32_t index, std::u16string_view path) const;
+  // What ties a control to cells, by its OBJ data (the first in the object's container): its
+  // linked cell (an option button's is its group's, which the group's first button holds), a list's
+  // or drop-down's input range, its macro (formula text without "=") and its scroll settings.
+  // Reading gives an empty value without a control; setting changes only the kinds that have the
+  // setting: linked cells check boxes, option buttons, spinners, scroll bars, lists and drop-downs;
+  // input ranges lists and drop-downs; scroll settings spinners, scroll bars, lists and drop-downs;
+  // a macro any object with OBJ data. Empty tokens remove the formula. XlsErr 20 without a tree.
+  TCellAddress GetObjectLinkedCell(int32_t index, std::u16string_view path, TExcelFile& file);
+  void SetObjectLinkedCell(int32_t index, std::u16string_view path, TParsedTokenList tokens);
+  TCellAddressRange GetObjectInputRange(int32_t index, std::u16string_view path, TExcelFile& file) const;
+  void SetObjectInputRange(int32_t index, std::u16string_view path, TParsedTokenList tokens);
+  std::u16string GetObjectMacro(int32_t index, std::u16string_view path, const IFormulaTextGlobals* globals) const;
+  void SetObjectMacro(int32_t index, std::u16string_view path, TParsedTokenList tokens);
+  TSpinProperties GetObjectSpinProperties(int32_t index, std::u16string_view path) const;
+  void SetObjectSpinProperties(int32_t index, std::u16string_view path, const TSpinProperties& spin);
   // Check boxes (type 11) and option buttons (12): 0 clear, 1 set, 2 mixed or no such control.
   int32_t GetControlState(int32_t index, std::u16string_view path, int32_t objType) const;
   int32_t GetCheckBoxState(int32_t index, std::u16string_view path) const { return GetControlState(index, path, 11); }
@@ -271,6 +350,30 @@ class TDrawing {
 
  private:
   static constexpr int32_t kSheetDrawingRecordId = 0x00EC;
+  // The container FindObjectContainer finds, nullptr when the object is not there. XlsErr 20
+  // without a tree.
+  TEscherContainerRecord* FindObjectOrNull(int32_t index, std::u16string_view path) const;
+  // The client data record that holds the control's OBJ data; nullptr for none.
+  const TEscherClientDataRecord* ControlRecord(const TMsObj* control) const;
+  // The OBJ data of the object's first client data that has one; nullptr when none or the object
+  // is not there.
+  TMsObj* FindFirstControl(int32_t index, std::u16string_view path) const;
+  // The property table of that object; nullptr when the object or its table is not there.
+  TEscherOPTRecord* FindObjectTable(int32_t index, std::u16string_view path) const;
+  // The shape's own property table: a group's is its own shape's; nullptr for none.
+  static TEscherOPTRecord* OwnTable(TEscherContainerRecord* container);
+  // The text goes to the shape's text box (SetTextBoxText) and, as DrawingML, to its property
+  // table: drawingText, or the text box's text when a caption's font was put before it.
+  void StoreText(TEscherContainerRecord& container, const TTextWorkbook& workbook, TRichString& text,
+                 const TDrawingRichString& drawingText, const TObjectTextProperties* textProperties);
+  // The text of a new shape: the DrawingML text in the shape font, stored as StoreText does.
+  void SetObjectTextFromProperties(const TTextWorkbook& workbook, TEscherContainerRecord& container,
+                                   const TDrawingRichString& drawingText, const TShapeFont* shapeFont,
+                                   const TObjectTextProperties* textProperties);
+  // The text box of the shape gets the text (the caption of a check box, option button or group
+  // box its font first); an empty text removes it. A shape without one gets one.
+  void SetTextBoxText(TEscherContainerRecord& container, const TTextWorkbook& workbook, TRichString& text,
+                      const TObjectTextProperties* textProperties);
   void ResetCache();
   static TSheetMeasure Measure(const IRowColSize* sizes);
   // Removes the objects wholly inside the range that go with their cells (no comment's box).

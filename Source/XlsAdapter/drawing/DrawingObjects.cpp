@@ -360,6 +360,9 @@ void TDrawing::AddShapeFromProperties(const TNewObjectContext& context, const TO
   TMsObj* obj = shape.Obj.get();
   TEscherOPTRecord* table = AddNewShape(shape, std::move(container), parentGroup);
   ApplyShapeOptions(shapeProperties.get(), *table);
+  if (!properties.Text.IsEmpty() && table->Parent)
+    SetObjectTextFromProperties({context.Workbook, context.Fonts}, *table->Parent, properties.Text,
+                                shapeProperties->GetShapeFont().get(), properties.TextProperties.get());
   SetMacroFromProperties(context, properties, obj);
   ApplyObjectProperties(context, properties, *table, kShapeFillFallback, kLineFallback);
 }
@@ -451,7 +454,10 @@ int32_t TDrawing::AddFormControl(const TNewObjectContext& context, TObjTemplate 
   obj->Record()->SetShading3D(properties && properties->Shading3D);
   if (properties) {
     if (properties->ComboBox) obj->SetComboBoxProperties(*properties->ComboBox);
-    if (!SpinPropertiesIsEmpty(properties->Spin)) obj->SetSpinProperties(properties->Spin, properties->Spin.Min);
+    if (!SpinPropertiesIsEmpty(properties->Spin)) {
+      obj->SetSpinProperties(properties->Spin);
+      obj->SetSpinValue(properties->Spin.Min);
+    }
   }
   if (!name.empty()) table->SetShapeName(name);
   if (properties) ApplyObjectProperties(context, *properties, *table, kControlFillFallback, kLineFallback);
@@ -493,7 +499,7 @@ void TDrawing::SetHeaderFooterImage(TDrawingGroup* group, int32_t pageKind, int3
 
 TXlsImgType TDrawing::GetHeaderFooterImage(int32_t pageKind, int32_t section, TStream& stream) const {
   const TEscherOPTRecord* table = root_ ? FindHeaderFooterImage(pageKind, section) : nullptr;
-  return table ? table->SaveGraphicToStream(stream) : TXlsImgType::Unknown;
+  return table && table->HasBlips() ? table->SaveGraphicToStream(stream) : TXlsImgType::Unknown;
 }
 
 IHeaderOrFooterImageProperties TDrawing::GetHeaderFooterImageProperties(int32_t pageKind, int32_t section) const {
@@ -563,6 +569,19 @@ void TDrawing::SetImageProperties(int32_t imageIndex, const TImageProperties& pr
     anchor->SetAnchor(properties.GetAnchor());
   table->SetShapeName(properties.GetShapeName());
   table->SetStringProperty(0x381, properties.GetAltText());
+}
+
+TXlsImgType TDrawing::GetObjectImageData(int32_t index, std::u16string_view path, TStream& stream) const {
+  if (!cache_->Patriarch) RaiseXlsError(XlsErr::EscherLoadError);
+  const TEscherOPTRecord* table = OwnTable(FindObjectContainer(index, path));
+  return table && table->HasBlips() ? table->SaveGraphicToStream(stream) : TXlsImgType::Unknown;
+}
+
+void TDrawing::SetObjectImageData(int32_t index, std::u16string_view path, std::vector<uint8_t> data,
+                                  TXlsImgType type) {
+  if (!cache_->Patriarch) RaiseXlsError(XlsErr::EscherLoadError);
+  TEscherOPTRecord* table = OwnTable(FindObjectContainer(index, path));
+  if (table && table->HasBlips()) ReplacePicture(*table, std::move(data), type);
 }
 
 void TDrawing::ClearImage(int32_t imageIndex) { SetImageData(imageIndex, {}, TXlsImgType::Bmp); }

@@ -62,6 +62,8 @@ struct TKeptDrawingML {
   IShapeEffects EffectReference;
   TDrawingHyperlink ClickHyperlink, HoverHyperlink;
   std::shared_ptr<TBodyPr> BodyProperties;
+  // The shape's text as DrawingML; the text box's TXO holds it as the binary format has it.
+  TDrawingRichString Text;
 };
 
 // The tables a new object gets.

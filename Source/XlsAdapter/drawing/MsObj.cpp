@@ -2,7 +2,12 @@
 
 #include "Core/drawing/ComboBoxProperties.h"
 #include "Core/drawing/ImageProperties.h"
+#include "Core/cells/CellAddress.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/formula/FormulaTextWriter.h"
+#include "Core/formula/Ref3dToken.h"
+#include "Core/formula/RefToken.h"
+#include "Core/workbook/ExcelFile.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/DataStream.h"
@@ -67,6 +72,7 @@ const std::vector<TObjTemplateBytes>& ObjTemplates() {
       // ftCf (the picture's format: as the picture), ftPioGrbit (a linked picture flag).
       {TObjTemplate::Picture, 0x08, 0x6011, Joined({{0x07, 0x00, 0x02, 0x00, 0xFF, 0xFF, 0x08, 0x00, 0x02, 0x00, 0x01, 0x00}, kEnd})},
       {TObjTemplate::Shape, 0x1E, 0x6011, kEnd},
+      {TObjTemplate::Chart, 0x05, 0x4011, kEnd},
       {TObjTemplate::Group, 0x00, 0x6011, Joined({{0x06, 0x00, 0x02, 0x00, 0x00, 0x00}, kEnd})},
       // ftNts: the GUID every new comment box carries, not shared, the unused field 16.
       {TObjTemplate::Note, 0x19, 0x4011,
@@ -165,16 +171,147 @@ void TMsObj::SetNextRadioId(int32_t id) {
   if (TxObjSubrecord* data = RadioData(obj_.get())) data->SetWord(kNextRadioId, uint16_t(id));
 }
 
-void TMsObj::SetSpinProperties(const TSpinProperties& spin, int32_t value) {
-  TxObjSubrecord* sbs = obj_ ? obj_->GetRawSubrecord(kFtSbs) : nullptr;
-  // iVal, iMin, iMax, dInc, dPage, fHoriz, dxScroll: words 8 to 20 from the sub-record's start.
-  if (!sbs || sbs->Data().size() < 22) return;
-  sbs->SetWord(8, uint16_t(value));
-  sbs->SetWord(10, uint16_t(spin.Min));
-  sbs->SetWord(12, uint16_t(spin.Max));
-  sbs->SetWord(14, uint16_t(spin.Incr));
-  sbs->SetWord(16, uint16_t(spin.Page));
-  sbs->SetWord(20, uint16_t(spin.Width));
+namespace {
+// ftSbs from the sub-record's start: iVal 8, iMin 10, iMax 12, dInc 14, dPage 16, fHoriz 18, dxScroll 20.
+constexpr size_t kSpinValue = 8, kSpinMin = 10, kSpinMax = 12, kSpinIncr = 14, kSpinPage = 16, kSpinWidth = 20;
+constexpr int32_t kObjTypeSpinner = 0x10, kObjTypeScrollBar = 0x11;
+
+TxObjSubrecord* ScrollData(const TObjRecord* obj) {
+  TxObjSubrecord* sbs = obj ? obj->GetRawSubrecord(kFtSbs) : nullptr;
+  return sbs && sbs->Data().size() >= kSpinWidth + 2 ? sbs : nullptr;
+}
+}  // namespace
+
+TSpinProperties TMsObj::GetSpinProperties() const {
+  const TxObjSubrecord* sbs = ScrollData(obj_.get());
+  if (!sbs) return {};
+  // Minimum and maximum are signed in the file; increment, page and width are not.
+  return CreateSpinProperties(int16_t(sbs->GetWord(kSpinMin)), int16_t(sbs->GetWord(kSpinMax)), sbs->GetWord(kSpinIncr),
+                              sbs->GetWord(kSpinPage), sbs->GetWord(kSpinWidth));
+}
+
+void TMsObj::SetSpinProperties(const TSpinProperties& spin) {
+  TxObjSubrecord* sbs = ScrollData(obj_.get());
+  if (!sbs || SpinPropertiesIsEmpty(spin)) return;
+  sbs->SetWord(kSpinIncr, uint16_t(spin.Incr));
+  sbs->SetWord(kSpinPage, uint16_t(spin.Page));
+  sbs->SetWord(kSpinWidth, uint16_t(spin.Width));
+  if (const int32_t type = GetObjType(); type != kObjTypeSpinner && type != kObjTypeScrollBar) return;
+  sbs->SetWord(kSpinMin, uint16_t(spin.Min));
+  sbs->SetWord(kSpinMax, uint16_t(spin.Max));
+}
+
+int32_t TMsObj::GetSpinValue() const {
+  const TxObjSubrecord* sbs = ScrollData(obj_.get());
+  return sbs ? int16_t(sbs->GetWord(kSpinValue)) : 0;
+}
+
+void TMsObj::SetSpinValue(int32_t value) {
+  if (TxObjSubrecord* sbs = ScrollData(obj_.get())) sbs->SetWord(kSpinValue, uint16_t(value));
+}
+
+namespace {
+const TBaseParsedToken* SingleReference(const TObjRecord* obj, uint16_t ft) {
+  const TFmlaObjSubrecord* formula = obj ? obj->GetFmlaSubrecord(ft) : nullptr;
+  if (!formula || formula->Formula().Tokens().Count() != 1) return nullptr;
+  const TBaseParsedToken& token = formula->Formula().Tokens().GetToken(0);
+  const auto* reference = dynamic_cast<const TBaseRefToken*>(&token);
+  return reference && !reference->IsInvalid() ? reference : nullptr;
+}
+
+// The name of the sheet a 3-D reference points to; empty for a plain reference. False when the
+// entry is not a sheet of this workbook.
+bool SheetOf(const TBaseParsedToken& token, TExcelFile& file, std::u16string& sheet) {
+  sheet.clear();
+  const int32_t externSheet = token.GetExternSheet();
+  if (externSheet < 0) return true;
+  int32_t first = -1, last = -1;
+  std::u16string fileName;
+  bool external = false;
+  if (!file.GetExternSheetInfo(externSheet, first, fileName, external, last) || external || first < 0 ||
+      first >= file.GetSheetCount())
+    return false;
+  sheet = file.GetSheetName(first + 1);
+  return true;
+}
+
+TCellAddress AddressOf(std::u16string sheet, int32_t row, int32_t col, bool rowAbsolute, bool colAbsolute) {
+  return TCellAddress::CreateFull(std::move(sheet), row + 1, col + 1, rowAbsolute, colAbsolute);
+}
+
+void SetOrDelete(TObjRecord* obj, uint16_t ft, TParsedTokenList tokens) {
+  if (!obj) return;
+  if (tokens.IsEmpty()) obj->DeleteFormula(ft);
+  else obj->SetFormula(ft, std::move(tokens));
+}
+
+// The EXTERNSHEET entry of the sheet an address names; -1 for none.
+int32_t ExternSheetOf(IFormulaParsingWorkbook& workbook, const std::u16string& sheet) {
+  return sheet.empty() ? -1 : workbook.GetExternSheetIndex(QuoteSheetNameIfNeeded(sheet), false, false);
+}
+
+constexpr int32_t kPtgRef = 0x24, kPtgArea = 0x25, kPtgRef3d = 0x3A, kPtgArea3d = 0x3B;
+}  // namespace
+
+TCellAddress TMsObj::GetLinkedCell(TExcelFile& file) const {
+  const auto* cell = dynamic_cast<const TRefToken*>(SingleReference(obj_.get(), GetLinkFt()));
+  std::u16string sheet;
+  if (!cell || !SheetOf(*cell, file, sheet)) return {};
+  return AddressOf(std::move(sheet), cell->Row, cell->Col, cell->RowAbsolute, cell->ColAbsolute);
+}
+
+void TMsObj::SetLinkedCell(TParsedTokenList tokens) { SetOrDelete(obj_.get(), GetLinkFt(), std::move(tokens)); }
+
+TCellAddressRange TMsObj::GetInputRange(TExcelFile& file) const {
+  const auto* area = dynamic_cast<const TAreaToken*>(SingleReference(obj_.get(), kFtLbsData));
+  std::u16string sheet;
+  TCellAddressRange range;
+  if (!area || !SheetOf(*area, file, sheet)) return range;
+  range.TopLeft = AddressOf(sheet, area->FirstRow, area->FirstCol, area->FirstRowAbsolute, area->FirstColAbsolute);
+  range.BottomRight = AddressOf(sheet, area->LastRow, area->LastCol, area->LastRowAbsolute, area->LastColAbsolute);
+  return range;
+}
+
+void TMsObj::SetInputRange(TParsedTokenList tokens) { SetOrDelete(obj_.get(), kFtLbsData, std::move(tokens)); }
+
+std::u16string TMsObj::GetMacroText(const IFormulaTextGlobals* globals) const {
+  const TFmlaObjSubrecord* macro = obj_ ? obj_->GetFmlaSubrecord(kFtMacro) : nullptr;
+  if (!macro || macro->Formula().Tokens().IsEmpty()) return {};
+  TFormulaTextOptions options;
+  options.Globals = globals;
+  options.WithoutEquals = true;
+  return TokensToFormulaText(macro->Formula().Tokens(), 0, 0, options);
+}
+
+void TMsObj::SetMacro(TParsedTokenList tokens) { SetOrDelete(obj_.get(), kFtMacro, std::move(tokens)); }
+
+TParsedTokenList TMsObj::CellAddressToTokens(IFormulaParsingWorkbook& workbook, const TCellAddress& cell) {
+  std::vector<TTokenPtr> tokens;
+  if (cell.IsEmpty()) return TParsedTokenList(std::move(tokens));
+  const int32_t externSheet = ExternSheetOf(workbook, cell.Sheet);
+  if (externSheet >= 0)
+    tokens.emplace_back(new TRef3dToken(kPtgRef3d, externSheet, cell.Row - 1, cell.Col - 1, cell.RowAbsolute, cell.ColAbsolute));
+  else
+    tokens.emplace_back(new TRefToken(kPtgRef, cell.Row - 1, cell.Col - 1, cell.RowAbsolute, cell.ColAbsolute));
+  return TParsedTokenList(std::move(tokens));
+}
+
+TParsedTokenList TMsObj::CellRangeToTokens(IFormulaParsingWorkbook& workbook, const TCellAddressRange& range) {
+  std::vector<TTokenPtr> tokens;
+  if (range.IsEmpty()) return TParsedTokenList(std::move(tokens));
+  const TCellAddress& first = range.TopLeft;
+  const TCellAddress& last = range.BottomRight.IsEmpty() ? range.TopLeft : range.BottomRight;
+  if (!last.Sheet.empty() && !first.Sheet.empty() && last.Sheet != first.Sheet)
+    RaiseXlsError(XlsErr::RangeSpansSheets, {first.Sheet, last.Sheet});
+  const int32_t externSheet = ExternSheetOf(workbook, first.Sheet.empty() ? last.Sheet : first.Sheet);
+  if (externSheet >= 0)
+    tokens.emplace_back(new TArea3dToken(kPtgArea3d, externSheet, first.Row - 1, first.Col - 1, last.Row - 1,
+                                         last.Col - 1, first.RowAbsolute, first.ColAbsolute, last.RowAbsolute,
+                                         last.ColAbsolute));
+  else
+    tokens.emplace_back(new TAreaToken(kPtgArea, first.Row - 1, first.Col - 1, last.Row - 1, last.Col - 1,
+                                       first.RowAbsolute, first.ColAbsolute, last.RowAbsolute, last.ColAbsolute));
+  return TParsedTokenList(std::move(tokens));
 }
 
 void TMsObj::SetComboBoxProperties(const TComboBoxProperties& combo) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/EmbeddedChart.h"
@@ -15,7 +16,13 @@
 
 namespace Vexilo {
 
+class IFormulaParsingWorkbook;
+class IFormulaTextGlobals;
 class TBaseImageProperties;
+class TCellAddress;
+class TExcelFile;
+class TParsedTokenList;
+struct TCellAddressRange;
 struct TComboBoxProperties;
 struct TSpinProperties;
 
@@ -27,7 +34,7 @@ constexpr int32_t kObjTypeComment = 25;
 
 // The kinds of object whose OBJ record a new object starts from.
 enum class TObjTemplate {
-  Picture, Shape, Group, Note, AutoFilter, ComboBox, ListBox, CheckBox, RadioButton, GroupBox, Button, Label, Spinner,
+  Picture, Shape, Chart, Group, Note, AutoFilter, ComboBox, ListBox, CheckBox, RadioButton, GroupBox, Button, Label, Spinner,
   ScrollBar
 };
 
@@ -82,9 +89,31 @@ class TMsObj final : public TBaseClientData {
   // leaves this object; without a target it is only deleted here.
   void MoveFormula(uint16_t ft, TMsObj* target);
   TObjRecord* Record() const { return obj_.get(); }
-  // Scroll settings of spinners, scroll bars and lists (ftSbs): minimum, maximum, increment, page,
-  // width and the current value; nothing without ftSbs.
-  void SetSpinProperties(const TSpinProperties& spin, int32_t value);
+  // Scroll settings of spinners, scroll bars and lists (ftSbs): minimum, maximum, increment, page
+  // and width, all 0 without ftSbs. Setting all five 0 changes nothing; a list's minimum and
+  // maximum are its items' and stay.
+  TSpinProperties GetSpinProperties() const;
+  void SetSpinProperties(const TSpinProperties& spin);
+  // The current value of ftSbs (0 and nothing without it).
+  int32_t GetSpinValue() const;
+  void SetSpinValue(int32_t value);
+  // The formulas that tie a control to cells: its linked cell (the GetLinkFt sub-record), a list's
+  // input range (ftLbsData) and its macro (ftMacro). Empty tokens remove the formula (a list keeps
+  // ftLbsData with an empty formula). Reading gives an empty address or range when the formula is
+  // missing or is no reference; a 3-D reference names its sheet (through the workbook's
+  // EXTERNSHEET entries), a plain one none.
+  TCellAddress GetLinkedCell(TExcelFile& file) const;
+  void SetLinkedCell(TParsedTokenList tokens);
+  TCellAddressRange GetInputRange(TExcelFile& file) const;
+  void SetInputRange(TParsedTokenList tokens);
+  // The macro's formula text (no "="), empty without one.
+  std::u16string GetMacroText(const IFormulaTextGlobals* globals) const;
+  void SetMacro(TParsedTokenList tokens);
+  // A linked cell or an input range as the formula of one reference: 3-D (its sheet through the
+  // workbook's EXTERNSHEET entries) when the address names a sheet; row and column 0-based, the
+  // "$" marks kept. An input range whose corners name two sheets is XlsErr 82.
+  static TParsedTokenList CellAddressToTokens(IFormulaParsingWorkbook& workbook, const TCellAddress& cell);
+  static TParsedTokenList CellRangeToTokens(IFormulaParsingWorkbook& workbook, const TCellAddressRange& range);
   // The list settings of list and combo boxes (ftLbsData): lines shown when dropped down, the
   // selected item and the selection type; nothing without ftLbsData. The input range is a formula
   // of its own (SetFormula).

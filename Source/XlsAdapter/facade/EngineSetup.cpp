@@ -13,7 +13,9 @@
 #include "Core/graphics/FreeTypeGraphicsFactory.h"
 #include "Core/functions/AddInFunctions.h"
 #include "Core/functions/FunctionTokenTable.h"
+#include "Core/drawing/ShapeGeom.h"
 #include "XlsAdapter/crypto/EncryptionFactory.h"
+#include "XlsAdapter/xlsx/XlsxShapeReader.h"
 
 namespace Vexilo {
 
@@ -34,6 +36,7 @@ enum class TSetupStepId : int32_t {
   HtmlEntities = 48,
   EncryptionFactory = 52,  // installs the OpenSSL factory
   GraphicsFactory = 53,    // installs the fontconfig and FreeType factory and autofit's render engine over it
+  PresetGeometries = 64,   // the lookup of preset geometries by name, for the layers below the Open XML readers
   AddInFunctions = 70,     // the analysis-pack functions of the process's add-in list
 };
 
@@ -61,6 +64,7 @@ constexpr TSetupStep Steps[] = {
        RegisterFreeTypeGraphicsFactory();
        RegisterFontRenderEngine();
      }},
+    {TSetupStepId::PresetGeometries, [] { RegisterPresetGeometryLookup(FindPresetGeometry); }},
     {TSetupStepId::AddInFunctions, [] { CreateAddinFunctionList(); }},
 };
 

@@ -38,7 +38,12 @@ class TCustomFormulaList;
 class TSupBookRecord;
 struct TCachedFontWidth;
 class TCellAddress;
+struct TCellAddressRange;
+struct TClientAnchor;
 class TCommentProperties;
+class TShapeProperties;
+using IShapeProperties = std::shared_ptr<TShapeProperties>;
+enum class VxlParam : int32_t;
 using ICommentProperties = std::shared_ptr<TCommentProperties>;
 class TDrawing;
 class TImageProperties;
@@ -346,6 +351,58 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // The picture becomes the white bitmap; its object stays.
   void ClearImage(int32_t imageIndex);
   void DeleteImage(int32_t imageIndex);
+  // The picture of the object the path finds (byPath; the index is then an object index, checked
+  // unless the path names its object by itself, still as "ImageIndex"), else of the image index.
+  // Reading an object without picture gives Unknown; setting one changes nothing.
+  TXlsImgType GetImage(int32_t imageIndex, std::u16string_view objectPath, TStream& stream, bool byPath) const;
+  void SetImage(int32_t imageIndex, std::vector<uint8_t> data, TXlsImgType type, bool byPath,
+                std::u16string_view objectPath);
+  // The 1-based object index of the picture's object and the image index of an object's picture;
+  // 0 when there is none.
+  int32_t GetObjectIndexOfImage(int32_t imageIndex) const;
+  int32_t GetImageIndexOfObject(int32_t objectIndex) const;
+
+  // Drawing objects of the active sheet (XlsFileObjects.cpp), numbered from 1 in z-order (VxlErr 5
+  // naming "ObjectIndex" outside them, 6 without any). An object path that starts with "\", "@"
+  // or "|" finds its object by itself: the index is then not checked (see TDrawing). Anchors are
+  // 1-based.
+  std::u16string GetObjectName(int32_t objectIndex) const;
+  int64_t GetObjectShapeId(int32_t objectIndex) const;  // -1 without property table
+  TClientAnchor GetObjectAnchor(int32_t objectIndex) const;
+  void SetObjectAnchor(int32_t objectIndex, std::u16string_view objectPath, const TClientAnchor& anchor);
+  // What the object is, its group's members as children; withOptions adds its shape options and
+  // preset geometry. By shape id: nullptr when no shape has the id.
+  IShapeProperties GetObjectProperties(int32_t objectIndex, bool withOptions) const;
+  IShapeProperties GetObjectPropertiesByShapeId(bool withOptions, int64_t shapeId) const;
+  // The text of a shape, text box, comment box or control: a plain text (one paragraph), a rich
+  // text (its runs' fonts kept) or a DrawingML text. An empty text removes the text box.
+  void SetObjectText(int32_t objectIndex, std::u16string_view objectPath, std::u16string_view text);
+  void SetObjectRichText(int32_t objectIndex, std::u16string_view objectPath, const TRichString& text);
+  void SetObjectDrawingText(int32_t objectIndex, std::u16string_view objectPath, const TDrawingRichString& text);
+  // Shape options by their id: the name (option 896), a number, a 16.16 fixed-point number, one bit
+  // (0-15) of a group of flags with its use bit, a text and a hyperlink (empty ones delete).
+  void SetObjectName(int32_t objectIndex, std::u16string_view objectPath, std::u16string_view name);
+  void SetObjectIntProperty(int32_t objectIndex, std::u16string_view objectPath, int32_t optionId, int32_t value);
+  void SetObjectFixedProperty(int32_t objectIndex, std::u16string_view objectPath, int32_t optionId, double value);
+  void SetObjectFlagProperty(int32_t objectIndex, std::u16string_view objectPath, int32_t optionId, int32_t bit,
+                             bool value);
+  void SetObjectStringProperty(int32_t objectIndex, std::u16string_view objectPath, int32_t optionId,
+                               std::u16string_view text);
+  void SetObjectHyperLinkProperty(int32_t objectIndex, std::u16string_view objectPath, int32_t optionId,
+                                  const THyperLink& link);
+  // What ties a form control to cells: its linked cell (an option button's is its group's), a list's
+  // or drop-down's input range (corners on two sheets: XlsErr 82), its macro and its scroll settings
+  // (zeros for none). An address with a sheet name refers to that sheet. Kinds without the setting
+  // ignore it. A macro is the name of a workbook-level name (added, with an empty formula, when
+  // missing); an empty one removes the macro; its object index is not checked.
+  TCellAddress GetObjectLinkedCell(int32_t objectIndex, std::u16string_view objectPath);
+  void SetObjectLinkedCell(int32_t objectIndex, std::u16string_view objectPath, const TCellAddress& cell);
+  TCellAddressRange GetObjectInputRange(int32_t objectIndex, std::u16string_view objectPath);
+  void SetObjectInputRange(int32_t objectIndex, std::u16string_view objectPath, const TCellAddressRange& range);
+  std::u16string GetObjectMacro(int32_t objectIndex, std::u16string_view objectPath) const;
+  void SetObjectMacro(int32_t objectIndex, std::u16string_view objectPath, std::u16string_view macro);
+  TSpinProperties GetObjectSpinProperties(int32_t objectIndex, std::u16string_view objectPath) const;
+  void SetObjectSpinProperties(int32_t objectIndex, std::u16string_view objectPath, const TSpinProperties& spin);
 
   // Formulas that reach beyond one cell (XlsFileLinks.cpp). The formula cells of the active sheet
   // that carry a data table, in the order of its formula list (1-based).
@@ -757,6 +814,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TSheet& SheetAt(int32_t sheet) const;
   // The active sheet's drawing with the picture at the 1-based index checked.
   TDrawing& DrawingWithImage(int32_t imageIndex) const;
+  // The active sheet's drawing with the object at the 1-based index checked (as the parameter),
+  // unless the path finds its object by itself.
+  TDrawing& DrawingWithObject(int32_t objectIndex, std::u16string_view objectPath, VxlParam parameter) const;
   // Loaders: the format they loaded into the workbook, Automatic when the stream is not theirs.
   // encoding: the caller's, for an Excel 95 file's texts (empty: the file's code page).
   TFileFormats TryOpenXls(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept,
@@ -849,6 +909,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // on the range sheet (0: any) and in the scope (nullptr: any).
   TXlsNamedRange NamedRangeAt(int32_t position) const;
   TXlsNamedRange FindNamedRangeRecord(std::u16string_view name, int32_t rangeSheet, const int32_t* scope) const;
+  // The 0-based index of that name; -1 when there is none.
+  int32_t FindNamedRangeIndex(std::u16string_view name, int32_t rangeSheet, const int32_t* scope) const;
   // The active sheet's WINDOW2, made when it has none.
   TWindow2Record& ActiveWindow2();
   class TFormatApplier;

@@ -77,19 +77,23 @@ TXlsNamedRange TXlsFile::GetNamedRangeByNameInScope(std::u16string_view name, in
   return FindNamedRangeRecord(name, rangeSheet, &scope);
 }
 
-TXlsNamedRange TXlsFile::FindNamedRangeRecord(std::u16string_view name, int32_t rangeSheet,
-                                              const int32_t* scope) const {
+int32_t TXlsFile::FindNamedRangeIndex(std::u16string_view name, int32_t rangeSheet, const int32_t* scope) const {
   const TNameRecordList& names = Globals().Names;
   const std::u16string wanted = UpperCaseMode(std::u16string(name), true);
   for (int32_t i = 0; i < names.Count(); ++i) {
     const TNameRecord& record = *names[i];
     if (scope != nullptr && record.NameSheetIndex + 1 != *scope) continue;
     if (UpperCaseMode(record.Name, true) != wanted) continue;
-    TXlsNamedRange range = NamedRangeAt(i);
-    if (rangeSheet > 0 && range.SheetIndex != rangeSheet) continue;
-    return range;
+    if (rangeSheet > 0 && NamedRangeAt(i).SheetIndex != rangeSheet) continue;
+    return i;
   }
-  return TXlsNamedRange();
+  return -1;
+}
+
+TXlsNamedRange TXlsFile::FindNamedRangeRecord(std::u16string_view name, int32_t rangeSheet,
+                                              const int32_t* scope) const {
+  const int32_t index = FindNamedRangeIndex(name, rangeSheet, scope);
+  return index >= 0 ? NamedRangeAt(index) : TXlsNamedRange();
 }
 
 int32_t TXlsFile::AddNamedRange(const TXlsNamedRange& range) {

@@ -1,11 +1,19 @@
-// The pictures of the active sheet, numbered from 1 at this interface and from 0 in its drawing,
-// where each is the property table of a shape that shows one.
+// The pictures and drawing objects of the active sheet, numbered from 1 at this interface and from
+// 0 in its drawing, where a picture is the property table of a shape that shows one and an object
+// a shape or group anchored on the sheet.
 
+#include "Core/cells/CellAddress.h"
+#include "Core/drawing/ClientAnchor.h"
 #include "Core/drawing/ImageProperties.h"
+#include "Core/drawing/ShapeProperties.h"
+#include "Core/formula/NameToken.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/XlsNamedRange.h"
 #include "Core/errors/CoreErrors.h"
 #include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
+#include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/sheets/Sheet.h"
@@ -30,6 +38,7 @@ void TXlsFile::AddImage(std::vector<uint8_t> data, TXlsImgType type, const IImag
   context.Group = &Globals().DrawingGroup;
   context.Workbook = &DrawingWorkbook();
   context.Formulas = this;
+  context.Fonts = FontList();
   context.SheetNumber = activeSheet_;
   sheet.Drawing.AddImage(context, std::move(data), type, properties.get(),
                          properties ? std::u16string_view(properties->GetShapeName()) : std::u16string_view());
@@ -59,5 +68,177 @@ void TXlsFile::SetImageProperties(int32_t imageIndex, const IImageProperties& pr
 void TXlsFile::ClearImage(int32_t imageIndex) { DrawingWithImage(imageIndex).ClearImage(imageIndex - 1); }
 
 void TXlsFile::DeleteImage(int32_t imageIndex) { DrawingWithImage(imageIndex).DeleteImage(imageIndex - 1); }
+
+namespace {
+// Paths that find their object by themselves: by position from the top ("\\"), by name ("@") or
+// by shape id ("|").
+bool PathFindsItsObject(std::u16string_view path) {
+  return !path.empty() && (path[0] == u'\\' || path[0] == u'@' || path[0] == u'|');
+}
+}  // namespace
+
+TDrawing& TXlsFile::DrawingWithObject(int32_t objectIndex, std::u16string_view objectPath, VxlParam parameter) const {
+  TDrawing& drawing = ActiveSheet().Drawing;
+  if (!PathFindsItsObject(objectPath)) CheckParameterRange(objectIndex, 1, drawing.ObjectCount(), parameter);
+  return drawing;
+}
+
+TXlsImgType TXlsFile::GetImage(int32_t imageIndex, std::u16string_view objectPath, TStream& stream, bool byPath) const {
+  if (!byPath) return GetImage(imageIndex, stream);
+  return DrawingWithObject(imageIndex, objectPath, VxlParam::ImageIndex).GetObjectImageData(imageIndex - 1, objectPath, stream);
+}
+
+void TXlsFile::SetImage(int32_t imageIndex, std::vector<uint8_t> data, TXlsImgType type, bool byPath,
+                        std::u16string_view objectPath) {
+  if (!byPath) return SetImage(imageIndex, std::move(data), type);
+  DrawingWithObject(imageIndex, objectPath, VxlParam::ImageIndex)
+      .SetObjectImageData(imageIndex - 1, objectPath, std::move(data), type);
+}
+
+int32_t TXlsFile::GetObjectIndexOfImage(int32_t imageIndex) const {
+  return DrawingWithImage(imageIndex).ObjectIndexFromImageIndex(imageIndex - 1) + 1;
+}
+
+int32_t TXlsFile::GetImageIndexOfObject(int32_t objectIndex) const {
+  return DrawingWithObject(objectIndex, {}, VxlParam::ObjectIndex).ImageIndexFromObjectIndex(objectIndex - 1) + 1;
+}
+
+std::u16string TXlsFile::GetObjectName(int32_t objectIndex) const {
+  return DrawingWithObject(objectIndex, {}, VxlParam::ObjectIndex).GetObjectName(objectIndex - 1);
+}
+
+int64_t TXlsFile::GetObjectShapeId(int32_t objectIndex) const {
+  return DrawingWithObject(objectIndex, {}, VxlParam::ObjectIndex).GetObjectShapeId(objectIndex - 1);
+}
+
+TClientAnchor TXlsFile::GetObjectAnchor(int32_t objectIndex) const {
+  return DrawingWithObject(objectIndex, {}, VxlParam::ObjectIndex).GetObjectAnchor(objectIndex - 1);
+}
+
+void TXlsFile::SetObjectAnchor(int32_t objectIndex, std::u16string_view objectPath, const TClientAnchor& anchor) {
+  DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex).SetObjectAnchor(objectIndex - 1, objectPath, anchor);
+}
+
+namespace {
+TDrawing::TTextWorkbook TextWorkbookOf(IDrawingWorkbook& workbook, IFontList* fonts) { return {&workbook, fonts}; }
+}  // namespace
+
+IShapeProperties TXlsFile::GetObjectProperties(int32_t objectIndex, bool withOptions) const {
+  TDrawing& drawing = DrawingWithObject(objectIndex, {}, VxlParam::ObjectIndex);
+  auto& self = const_cast<TXlsFile&>(*this);
+  return drawing.GetObjectProperties(objectIndex - 1, withOptions, TextWorkbookOf(self.DrawingWorkbook(), FontList()));
+}
+
+IShapeProperties TXlsFile::GetObjectPropertiesByShapeId(bool withOptions, int64_t shapeId) const {
+  TDrawing& drawing = ActiveSheet().Drawing;
+  if (drawing.ObjectCount() == 0) return nullptr;
+  auto& self = const_cast<TXlsFile&>(*this);
+  return drawing.GetObjectPropertiesByShapeId(shapeId, withOptions, TextWorkbookOf(self.DrawingWorkbook(), FontList()));
+}
+
+void TXlsFile::SetObjectDrawingText(int32_t objectIndex, std::u16string_view objectPath, const TDrawingRichString& text) {
+  DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex)
+      .SetObjectText(TextWorkbookOf(DrawingWorkbook(), FontList()), objectIndex - 1, objectPath,
+                     TDrawing::TObjectTextKind::LikeOld, nullptr, text, TRichString());
+}
+
+void TXlsFile::SetObjectText(int32_t objectIndex, std::u16string_view objectPath, std::u16string_view text) {
+  SetObjectDrawingText(objectIndex, objectPath,
+                       text.empty() ? TDrawingRichString() : TDrawingRichString::FromString(std::u16string(text)));
+}
+
+void TXlsFile::SetObjectRichText(int32_t objectIndex, std::u16string_view objectPath, const TRichString& text) {
+  // The text box takes the runs as they are; the DrawingML text is made from them.
+  const TDrawingRichString drawingText =
+      text.Value.empty() ? TDrawingRichString() : TDrawingRichString::FromRichStringDefault(text, &DrawingWorkbook());
+  DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex)
+      .SetObjectText(TextWorkbookOf(DrawingWorkbook(), FontList()), objectIndex - 1, objectPath,
+                     TDrawing::TObjectTextKind::Rich, nullptr, drawingText, text);
+}
+
+void TXlsFile::SetObjectName(int32_t objectIndex, std::u16string_view objectPath, std::u16string_view name) {
+  DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex).SetObjectName(objectIndex - 1, objectPath, name);
+}
+
+void TXlsFile::SetObjectIntProperty(int32_t objectIndex, std::u16string_view objectPath, int32_t optionId,
+                                    int32_t value) {
+  DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex)
+      .SetObjectProperty(objectIndex - 1, objectPath, optionId, value);
+}
+
+void TXlsFile::SetObjectFixedProperty(int32_t objectIndex, std::u16string_view objectPath, int32_t optionId,
+                                      double value) {
+  SetObjectIntProperty(objectIndex, objectPath, optionId, int32_t(TEscherOPTRecord::ToFixedPoint(value)));
+}
+
+void TXlsFile::SetObjectFlagProperty(int32_t objectIndex, std::u16string_view objectPath, int32_t optionId,
+                                     int32_t bit, bool value) {
+  DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex)
+      .SetObjectBoolProperty(objectIndex - 1, objectPath, optionId, bit, value);
+}
+
+void TXlsFile::SetObjectStringProperty(int32_t objectIndex, std::u16string_view objectPath, int32_t optionId,
+                                       std::u16string_view text) {
+  DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex)
+      .SetObjectStringProperty(objectIndex - 1, objectPath, optionId, text);
+}
+
+void TXlsFile::SetObjectHyperLinkProperty(int32_t objectIndex, std::u16string_view objectPath, int32_t optionId,
+                                          const THyperLink& link) {
+  DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex)
+      .SetObjectHyperLinkProperty(objectIndex - 1, objectPath, optionId, link);
+}
+
+TCellAddress TXlsFile::GetObjectLinkedCell(int32_t objectIndex, std::u16string_view objectPath) {
+  return DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex)
+      .GetObjectLinkedCell(objectIndex - 1, objectPath, *this);
+}
+
+void TXlsFile::SetObjectLinkedCell(int32_t objectIndex, std::u16string_view objectPath, const TCellAddress& cell) {
+  TDrawing& drawing = DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex);
+  drawing.SetObjectLinkedCell(objectIndex - 1, objectPath, TMsObj::CellAddressToTokens(*this, cell));
+}
+
+TCellAddressRange TXlsFile::GetObjectInputRange(int32_t objectIndex, std::u16string_view objectPath) {
+  return DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex)
+      .GetObjectInputRange(objectIndex - 1, objectPath, *this);
+}
+
+void TXlsFile::SetObjectInputRange(int32_t objectIndex, std::u16string_view objectPath,
+                                   const TCellAddressRange& range) {
+  TDrawing& drawing = DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex);
+  drawing.SetObjectInputRange(objectIndex - 1, objectPath, TMsObj::CellRangeToTokens(*this, range));
+}
+
+std::u16string TXlsFile::GetObjectMacro(int32_t objectIndex, std::u16string_view objectPath) const {
+  return DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex)
+      .GetObjectMacro(objectIndex - 1, objectPath, this);
+}
+
+void TXlsFile::SetObjectMacro(int32_t objectIndex, std::u16string_view objectPath, std::u16string_view macro) {
+  TDrawing& drawing = ActiveSheet().Drawing;
+  std::vector<TTokenPtr> tokens;
+  if (!macro.empty()) {
+    // A macro is called through a workbook-level name, reached through the workbook's own
+    // EXTERNSHEET entry for the whole book.
+    constexpr int32_t kWorkbookScope = 0;
+    int32_t name = FindNamedRangeIndex(macro, 0, &kWorkbookScope) + 1;
+    if (name == 0) name = AddNamedRange(TXlsNamedRange::CreateFromFormula(std::u16string(macro), 0, 0, u" "));
+    constexpr int32_t kPtgNameX = 0x39;
+    tokens.emplace_back(new TNameXToken(kPtgNameX, name, GetWorkbookRef()));
+  }
+  drawing.SetObjectMacro(objectIndex - 1, objectPath, TParsedTokenList(std::move(tokens)));
+}
+
+TSpinProperties TXlsFile::GetObjectSpinProperties(int32_t objectIndex, std::u16string_view objectPath) const {
+  return DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex)
+      .GetObjectSpinProperties(objectIndex - 1, objectPath);
+}
+
+void TXlsFile::SetObjectSpinProperties(int32_t objectIndex, std::u16string_view objectPath,
+                                       const TSpinProperties& spin) {
+  DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex)
+      .SetObjectSpinProperties(objectIndex - 1, objectPath, spin);
+}
 
 }  // namespace Vexilo

@@ -12,6 +12,7 @@
 #include "Core/cells/XlsCellRange.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/drawing/ObjectProperties.h"
+#include "Core/drawing/ShapeGeom.h"
 #include "Core/drawing/ShapeProperties.h"
 #include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/drawing/DrawingTestSupport.h"
@@ -20,6 +21,7 @@
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
 #include "XlsAdapter/drawing/MsObj.h"
+#include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/sheets/Sheet.h"
@@ -129,6 +131,7 @@ struct TBook {
     context.Group = &File.Workbook().Globals().DrawingGroup;
     context.Workbook = &File.DrawingWorkbook();
     context.Formulas = &File;
+    context.Fonts = &File;
     return context;
   }
 };
@@ -181,6 +184,59 @@ TEST(NewObjects, ShapesPicturesAndGroupsFromPropertiesAreWrittenAsOtherProgramsR
   ASSERT_EQ(std::system(("ssconvert '" + saved + "' '" + converted + "' >/dev/null 2>&1").c_str()), 0);
   EXPECT_NE(RunPython(converted, kPackagePictures).find("picture 6 2 " + Md5Of(folder, red)), std::string::npos)
       << RunPython(converted, kPackagePictures);
+}
+
+// The text of a TXO record of the first sheet, as a reader of the records finds it.
+const char* const kTextBoxTexts = R"(import olefile, struct
+data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
+p, records = 0, []
+while p + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, p)
+    records.append((rid, data[p + 4:p + 4 + size]))
+    p += 4 + size
+for i, (rid, body) in enumerate(records):
+    if rid == 0x1B6 and struct.unpack_from('<H', body, 10)[0] > 0:
+        piece = records[i + 1][1]
+        print(piece[1:].decode('utf-16-le') if piece[0] & 1 else piece[1:].decode('latin-1'))
+)";
+
+TEST(NewObjects, AShapesTextGeometryAndFontComeBackInItsProperties) {
+  InitializeEngine();  // registers the preset geometries
+  TTempFolder folder;
+  TBook book;
+  // The DrawingML a shape was described with: a geometry with an adjust value of its own, the
+  // scheme font of its text, and its text.
+  const auto described = [](int32_t shapeType, std::u16string text) {
+    IObjectProperties properties = Shape(shapeType, 1, Cells(2, 2, 4, 5), u"");
+    IShapeGeom geometry = CreateShapeGeom(u"kept");
+    geometry->GetAdjustValues().Add(std::make_shared<TShapeGuide>(u"adj1", std::make_unique<TShapeVal>(30000)));
+    properties->GetShapeProperties()->SetShapeGeom(geometry);
+    properties->GetShapeProperties()->SetShapeFont(CreateShapeFont(TFontScheme::Minor, TDrawingColor::FromRgb(0, 0, 0xFF)));
+    properties->Text = TDrawingRichString::FromString(std::move(text));
+    return properties;
+  };
+  book.Drawing().AddObject(book.Context(), *described(13, u"paremale"));
+  book.Drawing().AddObject(book.Context(), *described(8, u"ilma eelmääratud kujuta"));
+  const TDrawing::TTextWorkbook workbook{&book.File.DrawingWorkbook(), &book.File};
+  const IShapeProperties arrow = book.Drawing().GetObjectProperties(0, true, workbook);
+  // Shape type 13 has a preset: its geometry with the shape's adjust value.
+  ASSERT_NE(arrow->GetShapeGeom(), nullptr);
+  EXPECT_EQ(arrow->GetShapeGeom()->GetName(), u"rightArrow");
+  EXPECT_GT(arrow->GetShapeGeom()->GetGuides().GetCount(), 0) << "the preset's guides";
+  const IShapeGuide adjust = arrow->GetShapeGeom()->GetAdjustValues().Find(u"adj1");
+  ASSERT_NE(adjust, nullptr);
+  EXPECT_EQ(static_cast<const TShapeVal*>(adjust->GetFormula())->GetValue(), 30000);
+  ASSERT_NE(arrow->GetShapeFont(), nullptr);
+  EXPECT_EQ(arrow->GetShapeFont()->GetFontScheme(), TFontScheme::Minor);
+  EXPECT_EQ(arrow->GetText().GetText(), u"paremale");
+  // Type 8 has none: the kept geometry itself. Without options no geometry is handed out.
+  EXPECT_EQ(book.Drawing().GetObjectProperties(1, true, workbook)->GetShapeGeom()->GetName(), u"kept");
+  EXPECT_EQ(book.Drawing().GetObjectProperties(1, false, workbook)->GetShapeGeom(), nullptr);
+
+  // The texts went to the shapes' text boxes too, where other programs read them.
+  const std::string saved = folder.File("texts.xls");
+  book.File.Save(FromUtf8(saved));
+  EXPECT_EQ(RunPython(saved, kTextBoxTexts), "paremale\nilma eelmääratud kujuta\n");
 }
 
 TEST(NewObjects, EdgeCasesOfAddingObjects) {

@@ -38,6 +38,7 @@ TEST(ObjTemplates, EachKindStartsFromItsRecordWithTheNextObjectId) {
   };
   const Case cases[] = {
       {TObjTemplate::Picture, 0x08, 38, 0x6011},   {TObjTemplate::Shape, 0x1E, 26, 0x6011},
+      {TObjTemplate::Chart, 0x05, 26, 0x4011},
       {TObjTemplate::Group, 0x00, 32, 0x6011},     {TObjTemplate::Note, 0x19, 52, 0x4011},
       {TObjTemplate::AutoFilter, 0x14, 70, 0x2101}, {TObjTemplate::ComboBox, 0x14, 70, 0x0011},
       {TObjTemplate::ListBox, 0x12, 60, 0x0011},   {TObjTemplate::CheckBox, 0x0B, 54, 0x0011},

@@ -1,6 +1,7 @@
-// Pictures of the active sheet through the workbook object: added of every kind (those a workbook
-// cannot hold as PNG), read, replaced, cleared and deleted by their 1-based index, and found by
-// another program where their anchors put them.
+// Pictures and drawing objects of the active sheet through the workbook object: pictures added of
+// every kind (those a workbook cannot hold as PNG), read, replaced, cleared and deleted by their
+// 1-based index or an object path; objects' anchors, names, shape options and texts; what ties a
+// form control to cells. Other programs find them in the saved files.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,13 +10,19 @@
 #include <vector>
 
 #include "Core/base/Utf.h"
+#include "Core/cells/CellAddress.h"
+#include "Core/drawing/ObjectProperties.h"
+#include "Core/drawing/ShapeProperties.h"
 #include "Core/drawing/ImageProperties.h"
 #include "Core/graphics/UIImage.h"
 #include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/drawing/DrawingGroup.h"
 #include "XlsAdapter/drawing/EscherBStoreRecord.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 
@@ -207,6 +214,319 @@ TEST(XlsFileObjects, PicturePropertiesAreReadAndTheirAnchorNameAndTextSet) {
   book.Save(FromUtf8(saved));
   ASSERT_EQ(std::system(("ssconvert '" + saved + "' '" + converted + "' >/dev/null 2>&1").c_str()), 0);
   EXPECT_EQ(RunPython(converted, kPackagePictures).substr(0, 12), "picture 8 4 ");
+}
+
+// The drawing of the first sheet as a reader of the records finds it: for each shape its id, name,
+// cell anchor (row1 col1 row2 col2, 0-based) and the numeric options asked for in OPTIONS; then the
+// text of each text box with its runs (first character, font name, weight) in the file's fonts.
+// The records of the first sheet, (id, body) each, and its drawing: the MSODRAWING records with
+// the CONTINUE records that carry them on.
+const char* const kSheetRecords = R"(import olefile, struct
+data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
+p, sheet, depth, drawing, last, records = 0, -1, 0, b'', 0, []
+while p + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, p)
+    body = data[p + 4:p + 4 + size]
+    if rid == 0x809:
+        if depth == 0: sheet += 1
+        depth += 1
+    if rid == 0x0A: depth -= 1
+    if sheet == 1:
+        if rid == 0xEC or (rid == 0x3C and last == 0xEC): drawing += body
+        records.append((rid, body))
+    if rid != 0x3C: last = rid
+    p += 4 + size
+)";
+
+const std::string kDrawing = std::string(kSheetRecords) + R"(OPTIONS = (0x4, 0x108, 0x3BF)
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+def walk(at, end):
+    while at + 8 <= end:
+        pre, rid, size = struct.unpack_from('<HHI', drawing, at)
+        if rid == 0xF004:
+            q, spid, opt, anchor = at + 8, 0, {}, None
+            while q + 8 <= at + 8 + size:
+                cpre, cid, csize = struct.unpack_from('<HHI', drawing, q)
+                body = drawing[q + 8:q + 8 + csize]
+                if cid == 0xF00A: spid = struct.unpack_from('<I', body, 0)[0]
+                if cid == 0xF010 and csize >= 18:
+                    c1, _, r1, _, c2, _, r2, _ = struct.unpack_from('<8H', body, 2)
+                    anchor = (r1, c1, r2, c2)
+                if cid == 0xF00B:
+                    extra = (cpre >> 4) * 6
+                    for i in range(cpre >> 4):
+                        pid, value = struct.unpack_from('<HI', body, i * 6)
+                        if pid & 0x8000:
+                            opt[pid & 0x3FFF] = body[extra:extra + value].decode('utf-16-le', 'replace').rstrip('\0')
+                            extra += value
+                        else: opt[pid & 0x3FFF] = value
+                q += 8 + csize
+            print('shape', spid, repr(opt.get(0x380, '')), 'anchor', anchor, 'alt', repr(opt.get(0x381, '')),
+                  ' '.join('%x=%x' % (k, opt[k]) for k in OPTIONS if k in opt))
+        elif pre & 0xF == 0xF: walk(at + 8, at + 8 + size)
+        at += 8 + size
+walk(0, len(drawing))
+for i, (rid, body) in enumerate(records):
+    if rid != 0x1B6: continue
+    length, runsize = struct.unpack_from('<HH', body, 10)
+    if length == 0:
+        print('text box', repr(''))
+        continue
+    piece = records[i + 1][1]
+    text = piece[1:].decode('utf-16-le') if piece[0] & 1 else piece[1:].decode('latin-1')
+    runs = records[i + 2][1]
+    out = []
+    for at in range(0, runsize - 8, 8):
+        first, font = struct.unpack_from('<HH', runs, at)
+        out.append((first, book.font_list[font].name, book.font_list[font].weight))
+    print('text box', repr(text), out)
+)";
+
+const std::string kPicturesBook = std::string(VEXILO_TEST_DATA_DIR) + "/drawing/pictures.xls";
+const std::string kObjectsBook = std::string(VEXILO_TEST_DATA_DIR) + "/drawing/objects.xls";
+
+TEST(XlsFileObjects, PicturesAndTheirObjectsAreFoundByIndexAndByPath) {
+  TTempFolder folder;
+  TXlsFile book(true);
+  book.Open(FromUtf8(kPicturesBook));
+  ASSERT_EQ(book.GetImageCount(), 4);
+  ASSERT_EQ(book.GetObjectCount(), 4);
+  for (int32_t i = 1; i <= 4; ++i) {
+    EXPECT_EQ(book.GetObjectIndexOfImage(i), i);
+    EXPECT_EQ(book.GetImageIndexOfObject(i), i);
+  }
+  // By path the index is an object's, and a path that names its object needs none.
+  const std::u16string third = u"@" + book.GetObjectName(3);
+  TMemoryStream byIndex, byName, byPosition;
+  EXPECT_EQ(book.GetImage(3, byIndex), book.GetImage(0, third, byName, true));
+  EXPECT_EQ(byIndex.Bytes(), byName.Bytes());
+  EXPECT_EQ(book.GetImage(3, u"", byPosition, true), book.GetImage(3, byIndex));
+  const Bytes red = Picture(folder, "red.png", "red");
+  book.SetImage(0, red, TXlsImgType::Png, true, u"\\2");
+  TMemoryStream replaced;
+  EXPECT_EQ(book.GetImage(2, replaced), TXlsImgType::Png);
+  EXPECT_EQ(replaced.Bytes(), red);
+
+  TXlsFile objects(true);
+  objects.Open(FromUtf8(kObjectsBook));
+  EXPECT_EQ(objects.GetImageCount(), 0);
+  EXPECT_EQ(objects.GetImageIndexOfObject(6), 0) << "a text box shows no picture";
+  TMemoryStream none;
+  EXPECT_EQ(objects.GetImage(6, u"", none, true), TXlsImgType::Unknown);
+  objects.SetImage(6, red, TXlsImgType::Png, true, u"");
+  EXPECT_EQ(objects.GetImageCount(), 0) << "an object without picture gets none";
+
+  TXlsFile closed(true);
+  struct Check {
+    const char* what;
+    std::function<void()> action;
+    const char* error;
+  };
+  const Check checks[] = {
+      {"no open file", [&] { closed.GetObjectName(1); }, "Vxl 2"},
+      {"an object past the objects", [&] { book.GetObjectAnchor(5); }, "Vxl 5"},
+      {"a picture past the pictures", [&] { book.GetObjectIndexOfImage(5); }, "Vxl 5"},
+      {"by path the index is checked against the objects", [&] { book.GetImage(5, u"", none, true); }, "Vxl 5"},
+      {"a path that names an object not there", [&] { book.GetImage(0, u"@nothing", none, true); }, "Xls 56"},
+  };
+  for (const Check& c : checks) EXPECT_EQ(EngineErrorOf(c.action), c.error) << c.what;
+
+  const std::string saved = folder.File("replaced.xls"), converted = folder.File("replaced.xlsx");
+  book.Save(FromUtf8(saved));
+  ASSERT_EQ(std::system(("ssconvert '" + saved + "' '" + converted + "' >/dev/null 2>&1").c_str()), 0);
+  const std::string pictures = RunPython(converted, kPackagePictures);
+  EXPECT_NE(pictures.find(Md5(folder, red)), std::string::npos) << pictures;
+}
+
+TEST(XlsFileObjects, AnchorsNamesAndShapeOptionsOfObjectsReachTheFile) {
+  TTempFolder folder;
+  TXlsFile book(true);
+  book.NewFile(1, 0);
+  book.AddImage(Picture(folder, "a.png", "red"), TXlsImgType::Png, At(1, 1));
+  book.AddImage(Picture(folder, "b.png", "blue"), TXlsImgType::Png, At(5, 1));
+  TClientAnchor moved = TClientAnchor::InitDefault();
+  moved.Row1 = 10, moved.Col1 = 5, moved.Row2 = 12, moved.Col2 = 7;
+  book.SetObjectAnchor(2, u"", moved);
+  EXPECT_TRUE(book.GetObjectAnchor(2).Equals(moved));
+  book.SetObjectName(1, u"", u"Logo");
+  // "@" finds the object by its new name, whatever the index says.
+  book.SetObjectStringProperty(0, u"@logo", 0x381, u"Ettevõtte logo");
+  book.SetObjectFixedProperty(1, u"", 0x4, 30.5);        // rotation, 16.16
+  book.SetObjectIntProperty(2, u"", 0x108, 0x20000);     // contrast
+  book.SetObjectFlagProperty(2, u"", 0x3BF, 1, true);    // hidden, with its use bit
+  THyperLink link;
+  link.Text = u"https://example.com/";
+  book.SetObjectHyperLinkProperty(1, u"", 0x382, link);
+
+  const IShapeProperties logo = book.GetObjectProperties(1, true);
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(logo->GetShapeName(), u"Logo");
+  EXPECT_EQ(logo->GetShapeOptions()->GetOptionValue(0x4).GetNumber(), 30.5 * 65536);
+  EXPECT_TRUE(logo->GetShapeOptions()->GetOptionValue(0x382).IsBytes()) << "the link's record bytes";
+  const IShapeProperties byId = book.GetObjectPropertiesByShapeId(false, book.GetObjectShapeId(2));
+  ASSERT_NE(byId, nullptr);
+  EXPECT_FALSE(byId->GetVisible());
+  EXPECT_TRUE(byId->GetAnchor().Equals(moved));
+  EXPECT_EQ(book.GetObjectPropertiesByShapeId(false, 4711), nullptr);
+
+  const std::string saved = folder.File("options.xls"), converted = folder.File("options.xlsx");
+  book.Save(FromUtf8(saved));
+  const std::string shapes = RunPython(saved, kDrawing);
+  EXPECT_NE(shapes.find("'Logo' anchor (0, 0, 2, 1) alt 'Ettevõtte logo' 4=1e8000"), std::string::npos) << shapes;
+  EXPECT_NE(shapes.find("anchor (9, 4, 11, 6) alt '' 108=20000 3bf=a0002"), std::string::npos) << shapes;
+  ASSERT_EQ(std::system(("ssconvert '" + saved + "' '" + converted + "' >/dev/null 2>&1").c_str()), 0);
+  EXPECT_NE(RunPython(converted, kPackagePictures).find("picture 10 5 "), std::string::npos);
+}
+
+TEST(XlsFileObjects, TextsOfTextBoxesAndCommentBoxesAreSetWithTheirFonts) {
+  TTempFolder folder;
+  TXlsFile book(true);
+  book.Open(FromUtf8(kObjectsBook));
+  constexpr int32_t kFirstComment = 1, kTextBox = 6;
+  book.SetObjectText(kFirstComment, u"", u"muudetud märkus");
+  // A rich text keeps its fonts: a bold start in Arial, the rest in the text box's own font.
+  TVxlFont bold = TVxlFont::InitArial();
+  bold.Style = TVxlFontStyles::Bold;
+  TVxlFont plain = TVxlFont::InitArial();
+  plain.Name = u"Times New Roman";
+  book.SetObjectRichText(kTextBox, u"", TRichString::CreateWithRuns(u"Tähtis: kast", {{0, bold}, {7, plain}}));
+  const IShapeProperties box = book.GetObjectProperties(kTextBox, false);
+  EXPECT_EQ(box->GetText().GetText(), u"Tähtis: kast");
+  const TRichString read = box->GetRichText(&book.DrawingWorkbook());
+  ASSERT_EQ(read.RunCount(), 2);
+  EXPECT_EQ(read.GetRun(0).Font.Style, TVxlFontStyles::Bold);
+  EXPECT_EQ(read.GetRun(1).Font.Name, u"Times New Roman");
+
+  const std::string saved = folder.File("texts.xls");
+  book.Save(FromUtf8(saved));
+  const std::string notes = RunPython(saved, R"(book = xlrd.open_workbook(sys.argv[1])
+for (row, col), note in sorted(book.sheet_by_index(0).cell_note_map.items()): print(row, col, note.text)
+)");
+  EXPECT_EQ(notes, "1 0 muudetud märkus\n2 1 second, longer comment text\n");
+  const std::string shapes = RunPython(saved, kDrawing);
+  EXPECT_NE(shapes.find("text box 'Tähtis: kast' [(0, 'Arial', 700), (7, 'Times New Roman', 400)]"), std::string::npos)
+      << shapes;
+
+  // An empty text takes the text box away.
+  TXlsFile again(true);
+  again.Open(FromUtf8(saved));
+  again.SetObjectText(kTextBox, u"", u"");
+  EXPECT_TRUE(again.GetObjectProperties(kTextBox, false)->GetText().IsEmpty());
+  const std::string emptied = folder.File("emptied.xls");
+  again.Save(FromUtf8(emptied));
+  EXPECT_EQ(RunPython(emptied, kDrawing).find("Tähtis"), std::string::npos);
+  EXPECT_EQ(RunPython(emptied, R"(book = xlrd.open_workbook(sys.argv[1])
+print(len(book.sheet_by_index(0).cell_note_map)))"), "2\n") << "the comments keep their boxes";
+}
+
+// The controls of the first sheet as a reader of the OBJ records finds them: object type, then the
+// linked cell (ftCblsFmla or ftSbsFmla), the input range (ftLbsData), the macro (ftMacro) as their
+// tokens (a 3-D reference with the sheet of its EXTERNSHEET entry), and ftSbs's minimum, maximum,
+// increment, page and width.
+const std::string kControls = std::string(kSheetRecords) + R"(book = xlrd.open_workbook(sys.argv[1])
+def col(c): return chr(65 + (c & 0x3FFF))
+def token(f):
+    if not f: return '-'
+    t = f[0] & 0x1F | 0x20
+    if t == 0x24: r, c = struct.unpack_from('<HH', f, 1); return '%s%d' % (col(c), r + 1)
+    if t == 0x3A:
+        x, r, c = struct.unpack_from('<HHH', f, 1)
+        return '%s!%s%d' % (book.sheet_names()[book._externsheet_info[x][1]], col(c), r + 1)
+    if t == 0x25: r1, r2, c1, c2 = struct.unpack_from('<HHHH', f, 1); return '%s%d:%s%d' % (col(c1), r1 + 1, col(c2), r2 + 1)
+    if t == 0x39: x, n = struct.unpack_from('<HH', f, 1); return 'name %s' % book.name_obj_list[n - 1].name
+    return f.hex()
+def formula(body, at):
+    size = struct.unpack_from('<H', body, at)[0]
+    if size == 0: return None
+    cce = struct.unpack_from('<H', body, at + 2)[0]
+    return body[at + 8:at + 8 + cce]
+for rid, body in records:
+    if rid == 0x5D:
+        at, out = 0, {}
+        while at + 4 <= len(body):
+            ft, cb = struct.unpack_from('<HH', body, at)
+            if ft == 0x15: out['type'] = struct.unpack_from('<H', body, at + 4)[0]
+            # A formula's own size stands where other sub-records have theirs; a list's follows cbFContinued.
+            if ft in (0x14, 0x0E): out['link'] = token(formula(body, at + 2))
+            if ft == 0x04: out['macro'] = token(formula(body, at + 2))
+            if ft == 0x0C: out['scroll'] = struct.unpack_from('<hhHH', body, at + 10) + struct.unpack_from('<H', body, at + 20)
+            if ft == 0x13:
+                out['range'] = token(formula(body, at + 4))
+                break
+            if ft == 0: break
+            at += 4 + cb
+        print(out.get('type'), out.get('link', '-'), out.get('range', '-'), out.get('macro', '-'), out.get('scroll', '-'))
+)";
+
+TEST(XlsFileObjects, ControlsAreTiedToCellsRangesAndMacros) {
+  TTempFolder folder;
+  TXlsFile book(true);
+  book.NewFile(2, 0);
+  book.SetActiveSheet(1);
+  TDrawing& drawing = book.Workbook().Sheets[0]->Drawing;
+  TDrawing::TNewObjectContext context;
+  context.Group = &book.Workbook().Globals().DrawingGroup;
+  const TObjTemplate kinds[] = {TObjTemplate::CheckBox, TObjTemplate::ListBox,     TObjTemplate::Spinner,
+                                TObjTemplate::RadioButton, TObjTemplate::RadioButton, TObjTemplate::Button};
+  for (size_t i = 0; i < std::size(kinds); ++i) {
+    TClientAnchor anchor = TClientAnchor::InitDefault();
+    anchor.Row1 = int32_t(i) * 3 + 1, anchor.Col1 = 2, anchor.Row2 = int32_t(i) * 3 + 2, anchor.Col2 = 3;
+    drawing.AddFormControl(context, kinds[i], anchor, u"", nullptr, 0);
+  }
+  enum { kCheckBox = 1, kListBox, kSpinner, kFirstOption, kSecondOption, kButton };
+  const TCellAddress onOther = TCellAddress::CreateFull(u"Sheet2", 3, 2, true, true);
+  book.SetObjectLinkedCell(kCheckBox, u"", onOther);
+  book.SetObjectLinkedCell(kListBox, u"", TCellAddress::CreateAbs(1, 5, false, false));
+  TCellAddressRange items;
+  items.SetBoth(TCellAddress::CreateAbs(1, 1, true, true), TCellAddress::CreateAbs(5, 1, true, true));
+  book.SetObjectInputRange(kListBox, u"", items);
+  book.SetObjectSpinProperties(kSpinner, u"", CreateSpinProperties(5, 50, 5, 10, 20));
+  book.SetObjectSpinProperties(kListBox, u"", CreateSpinProperties(5, 50, 2, 3, 20));
+  // Option buttons share their group's link, which the group's first button keeps.
+  book.SetObjectLinkedCell(kSecondOption, u"", TCellAddress::CreateAbs(9, 4, true, false));
+  book.SetObjectMacro(kButton, u"", u"Arvuta");
+  // Kinds without the setting ignore it.
+  book.SetObjectInputRange(kCheckBox, u"", items);
+  book.SetObjectLinkedCell(kButton, u"", onOther);
+
+  const auto expectTies = [&](TXlsFile& file) {
+    EXPECT_EQ(file.GetObjectLinkedCell(kCheckBox, u""), onOther);
+    EXPECT_EQ(file.GetObjectLinkedCell(kListBox, u"").GetA1Text(), u"E1");
+    EXPECT_EQ(file.GetObjectInputRange(kListBox, u"").BottomRight, TCellAddress::CreateAbs(5, 1, true, true));
+    EXPECT_TRUE(file.GetObjectInputRange(kCheckBox, u"").IsEmpty());
+    EXPECT_EQ(file.GetObjectSpinProperties(kSpinner, u""), CreateSpinProperties(5, 50, 5, 10, 20));
+    // A list's minimum and maximum are its items': they stay.
+    EXPECT_EQ(file.GetObjectSpinProperties(kListBox, u""), CreateSpinProperties(0, 0, 2, 3, 20));
+    EXPECT_EQ(file.GetObjectSpinProperties(kButton, u""), TSpinProperties()) << "zeros for a control without";
+    EXPECT_EQ(file.GetObjectLinkedCell(kFirstOption, u"").GetA1Text(), u"D$9");
+    EXPECT_EQ(file.GetObjectLinkedCell(kSecondOption, u"").GetA1Text(), u"D$9");
+    EXPECT_TRUE(file.GetObjectLinkedCell(kButton, u"").IsEmpty());
+    EXPECT_EQ(file.GetObjectMacro(kButton, u""), u"Arvuta");
+  };
+  expectTies(book);
+  const std::string saved = folder.File("controls.xls");
+  book.Save(FromUtf8(saved));
+  TXlsFile reopened(true);
+  reopened.Open(FromUtf8(saved));
+  expectTies(reopened);
+  EXPECT_EQ(RunPython(saved, kControls),
+            "11 Sheet2!B3 - - -\n"
+            "18 E1 A1:A5 - (0, 0, 2, 3, 20)\n"
+            "16 - - - (5, 50, 5, 10, 20)\n"
+            "12 D9 - - -\n"
+            "12 - - - -\n"
+            "7 - - name Arvuta -\n");
+
+  // Removing: empty values take the formulas away; the macro's name stays in the workbook.
+  book.SetObjectLinkedCell(kCheckBox, u"", TCellAddress());
+  book.SetObjectMacro(kButton, u"", u"");
+  EXPECT_TRUE(book.GetObjectLinkedCell(kCheckBox, u"").IsEmpty());
+  EXPECT_EQ(book.GetObjectMacro(kButton, u""), u"");
+  TCellAddressRange twoSheets;
+  twoSheets.SetBoth(TCellAddress::CreateFull(u"Sheet1", 1, 1, false, false),
+                    TCellAddress::CreateFull(u"Sheet2", 2, 1, false, false));
+  EXPECT_EQ(EngineErrorOf([&] { book.SetObjectInputRange(kListBox, u"", twoSheets); }), "Xls 82");
+  EXPECT_EQ(EngineErrorOf([&] { book.SetObjectLinkedCell(7, u"", onOther); }), "Vxl 5");
 }
 
 }  // namespace
