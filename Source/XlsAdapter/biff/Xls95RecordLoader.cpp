@@ -4,6 +4,8 @@
 
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/ByteHelpers.h"
+#include "XlsAdapter/biff/GCWRecord.h"
+#include "XlsAdapter/biff/ImDataRecord.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
 #include "XlsAdapter/formats/FontRecordList.h"
 #include "XlsAdapter/formats/FormatRecord.h"
@@ -21,10 +23,10 @@ namespace Vexilo {
 
 namespace {
 
-[[noreturn]] void Damaged() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
+[[noreturn]] void RecordDamaged() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
 
 void Need(const TBytes& body, size_t offset, size_t count) {
-  if (offset > body.size() || body.size() - offset < count) Damaged();
+  if (offset > body.size() || body.size() - offset < count) RecordDamaged();
 }
 
 // Records whose Excel 95 body is the BIFF8 body.
@@ -96,6 +98,7 @@ std::unique_ptr<TxBaseRecord> TXls95RecordLoader::ReadUnsupportedRecord() {
   const int32_t id = Header.Id();
   TBytes body = ReadBody(false);
   NextHeader();
+  pendingPicture_.reset();
   if (id == kEOFRecordId) return std::make_unique<TEOFRecord>(id, std::move(body));
   if (id == kBOFRecordId) return TBOFRecord::CreateFromBiff5(body);
   return nullptr;
@@ -162,7 +165,7 @@ TBytes TXls95RecordLoader::ConvertFormulaAt(const TBytes& body, size_t countOffs
   converted.resize(start + size_t(converter.ResultSize()));
   converter.CopyResultTo(converted, int64_t(start));
   const int64_t tokens = converter.ResultSize() - converter.ExtraSize();
-  if (tokens > 0xFFFF) Damaged();
+  if (tokens > 0xFFFF) RecordDamaged();
   PutUInt16At(converted, countOffset, uint16_t(tokens));
   return converted;
 }
@@ -197,7 +200,7 @@ std::unique_ptr<TBaseRecord> TXls95RecordLoader::ConvertName(const TBytes& body)
     texts[i] = encoding_.Decode(std::span(body).subspan(offset, length));
     offset += length;
   }
-  if (tokenSize > 0xFFFF) Damaged();
+  if (tokenSize > 0xFFFF) RecordDamaged();
   TBytes biff8(14, 0);
   PutUInt16At(biff8, 0, GetUInt16At(body, 0));
   biff8[2] = body[2];
@@ -298,8 +301,17 @@ std::unique_ptr<TBaseRecord> TXls95RecordLoader::ConvertText(int32_t id, const T
 }
 
 std::unique_ptr<TBaseRecord> TXls95RecordLoader::CreateRecord(int32_t id, TBytes body, bool) {
+  // A picture's OBJ is for the IMDATA record right behind it; any other record frees it.
+  std::unique_ptr<TMsObj95> pictureObj = std::move(pendingPicture_);
   if (KeptAsStored(id)) return CreateRecordFromData(id, std::move(body), XFMap);
   switch (id) {
+    case kMsObj95RecordId: {
+      auto obj = std::make_unique<TMsObj95>(std::move(body));
+      if (obj->GetKind() == TMsObj95::kPicture) pendingPicture_ = std::move(obj);
+      return nullptr;
+    }
+    case kImDataRecordId: return std::make_unique<TImDataRecord>(std::move(body), std::move(pictureObj));
+    case kGCWRecordId: return std::make_unique<TGCWRecord>(id, std::move(body));
     case 0x0006: return CreateRecordFromData(id, ConvertFormulaAt(body, 20, CellEncoding(body, 4)), XFMap);
     case 0x0021: case 0x0221: return CreateRecordFromData(id, ConvertFormulaAt(body, 12, encoding_), XFMap);
     case 0x04BC: return CreateRecordFromData(id, ConvertFormulaAt(body, 8, encoding_), XFMap);

@@ -4,8 +4,10 @@
 // bytes in a code page become Unicode (the caller's encoding, else the file's CODEPAGE, else 1252;
 // a cell's text in the code page of its font's character set), formulas are converted token by
 // token, and the BIFF5-only layouts (NAME, BOUNDSHEET, WINDOW2, page breaks, labels) are rebuilt as
-// BIFF8 bodies. Records it does not convert (pictures, charts, notes, pivot tables) are dropped;
-// encrypted files are refused (XlsErr 54). Every field is bounds-checked: a record cut short is
+// BIFF8 bodies. A picture (an OBJ record followed by its IMDATA) becomes a picture of the sheet's
+// drawing, and the column-width flags (GCW) mark the columns of standard width. Records it does not
+// convert (other objects, charts, notes, pivot tables) are dropped; encrypted files are refused
+// (XlsErr 54). Every field is bounds-checked: a record cut short is
 // XlsErr 4, a formula that cannot be read XlsErr 10.
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "XlsAdapter/biff/Biff5FormulaConverter.h"
+#include "XlsAdapter/biff/MsObj95.h"
 #include "XlsAdapter/biff/TextEncoding.h"
 #include "XlsAdapter/biff/XlsRecordLoader.h"
 
@@ -60,6 +63,8 @@ class TXls95RecordLoader final : public TXlsRecordLoader {
   std::vector<int16_t> xfCharsets_;  // per file XF: 0 not looked up, else its font's character set + 1
   int32_t lastCharset_ = -1;
   TTextEncoding lastCharsetEncoding_;
+  // The OBJ record of a picture, until the next record: the IMDATA with its bytes takes it.
+  std::unique_ptr<TMsObj95> pendingPicture_;
 };
 
 }  // namespace Vexilo

@@ -1,5 +1,6 @@
 // Excel 95 streams built byte by byte, for what gnumeric's export does not write: code pages other
-// than 1252, a cell font's character set, the caller's encoding, encryption and damaged records.
+// than 1252, a cell font's character set, the caller's encoding, encryption and damaged records,
+// pictures (OBJ and IMDATA records), column-width flags and notes.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "Core/base/Utf.h"
+#include "Core/drawing/ImageProperties.h"
+#include "Core/graphics/UIImage.h"
 #include "Core/streams/ByteHelpers.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -17,6 +20,8 @@ namespace Vexilo {
 namespace {
 
 using testing::EngineErrorOf;
+using testing::RunPython;
+using testing::TTempFolder;
 using Bytes = std::vector<uint8_t>;
 
 Bytes Word(uint16_t value) { return {uint8_t(value & 0xFF), uint8_t(value >> 8)}; }
@@ -70,10 +75,14 @@ struct TOpened {
   std::string SheetName, Label1, Label2;
 };
 
-TOpened Open(const Bytes& file, std::string_view encoding = {}) {
+void OpenInto(TXlsFile& workbook, const Bytes& file, std::string_view encoding = {}) {
   TMemoryStream stream(file);
-  TXlsFile workbook;
   workbook.OpenStreamWithEncoding(stream, TFileFormats::Automatic, u'\t', 1, 1, {}, encoding, true);
+}
+
+TOpened Open(const Bytes& file, std::string_view encoding = {}) {
+  TXlsFile workbook;
+  OpenInto(workbook, file, encoding);
   int32_t xf = 0;
   return {ToUtf8(workbook.GetSheetName(1)), ToUtf8(workbook.GetCellValue(1, 1, xf).ToString().ToString()),
           ToUtf8(workbook.GetCellValue(1, 2, xf).ToString().ToString())};
@@ -128,6 +137,160 @@ TEST(Excel95Streams, EncryptedAndDamagedStreamsFailWithTheEngineErrors) {
     SCOPED_TRACE(c.Name);
     const Bytes file = Workbook({c.Globals, "Sheet1", c.Cells});
     EXPECT_EQ(EngineErrorOf([&] { Open(file); }), c.Expected);
+  }
+}
+
+// An OBJ record of the type whose corners are (column, offset, row, offset) twice; flags 0x06 moves
+// and sizes with the cells.
+Bytes Obj(uint16_t type, uint16_t flags, std::initializer_list<uint16_t> corners) {
+  Bytes body = Join({Word(1), Word(0), Word(type), Word(1), Word(flags)});
+  for (const uint16_t value : corners) body = Join({body, Word(value)});
+  return Record(0x005D, Join({body, Bytes(6, 0)}));
+}
+// IMDATA of the format and environment whose data is cut into the record and CONTINUE records at
+// the given sizes (the last piece takes the rest).
+Bytes ImData(uint16_t format, uint16_t environment, const Bytes& data, std::initializer_list<size_t> cuts = {}) {
+  Bytes head = Join({Word(format), Word(environment), Word(uint16_t(data.size())), Word(0)});
+  size_t at = 0;
+  Bytes records;
+  bool first = true;
+  const auto piece = [&](size_t size) {
+    const Bytes bytes(data.begin() + int64_t(at), data.begin() + int64_t(at + size));
+    records = Join({records, first ? Record(0x007F, Join({head, bytes})) : Record(0x003C, bytes)});
+    first = false;
+    at += size;
+  };
+  for (const size_t cut : cuts) piece(cut);
+  piece(data.size() - at);
+  return records;
+}
+Bytes DWord(uint32_t value) { return Join({Word(uint16_t(value)), Word(uint16_t(value >> 16))}); }
+
+// 3 x 2 pixels of 24 bits under a 12-byte core header, rows bottom up, each padded to 4 bytes:
+// red, green, blue over white, black, (10, 20, 30).
+Bytes CoreBitmap() {
+  return Join({DWord(12), Word(3), Word(2), Word(1), Word(24),
+               Bytes{0xFF, 0xFF, 0xFF, 0, 0, 0, 30, 20, 10, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0, 0}});
+}
+// 2 x 2 pixels of 8 bits through a colour table of two entries, (192, 128, 64) and (51, 34, 17):
+// the pixels start behind the 40-byte header and the table.
+Bytes PaletteBitmap() {
+  return Join({DWord(40), DWord(2), DWord(2), Word(1), Word(8), DWord(0), DWord(0), DWord(0), DWord(0), DWord(2),
+               DWord(0), Bytes{64, 128, 192, 0, 17, 34, 51, 0}, Bytes{1, 0, 0, 0, 0, 1, 0, 0}});
+}
+// A metafile as IMDATA holds it: mapping mode and extents, then a metafile header and its end record.
+Bytes Metafile() {
+  return Join({Word(8), Word(1000), Word(500), Word(0), Bytes{1, 0, 9, 0, 0, 3, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+               Bytes{3, 0, 0, 0, 0, 0}});
+}
+
+const char* const kPicturePixels = R"(import openpyxl, warnings, io
+from PIL import Image
+warnings.simplefilter('ignore')
+book = openpyxl.load_workbook(sys.argv[1])
+for image in sorted(book.worksheets[0]._images, key=lambda i: (i.anchor._from.row, i.anchor._from.col)):
+    f, t = image.anchor._from, getattr(image.anchor, 'to', None)
+    pixels = Image.open(io.BytesIO(image._data())).convert('RGB')
+    print(f.row, f.col, f'{t.row} {t.col}' if t else type(image.anchor).__name__, pixels.size, list(pixels.getdata()))
+)";
+
+TEST(Excel95Streams, PicturesOfImDataRecordsStandAtTheCornersOfTheirObjRecords) {
+  const Bytes number = Record(0x0203, Join({Word(0), Word(0), Word(1), Bytes(8, 0)}));
+  const Bytes note = Record(0x001C, Join({Word(0), Word(0), Word(4), Text("note")}));
+  const Bytes cells = Join({
+      // Kept: a bitmap cut over a CONTINUE record, a bitmap with a colour table, a metafile.
+      Obj(8, 0x06, {1, 100, 2, 50, 3, 200, 6, 10}), ImData(9, 1, CoreBitmap(), {20}),
+      Obj(8, 0x04, {5, 100, 10, 50, 6, 0, 12, 0}), ImData(9, 1, PaletteBitmap()),
+      Obj(8, 0x02, {8, 0, 1, 0, 9, 0, 2, 0}), ImData(2, 1, Metafile(), {10}),
+      // Not: a record between OBJ and IMDATA, an OBJ of a line, a Macintosh picture, a bitmap that
+      // cannot be read, IMDATA without OBJ, a note.
+      Obj(8, 0x06, {0, 0, 20, 0, 1, 0, 21, 0}), number, ImData(9, 1, CoreBitmap()),
+      Obj(1, 0x06, {0, 0, 22, 0, 1, 0, 23, 0}), ImData(9, 1, CoreBitmap()),
+      Obj(8, 0x06, {0, 0, 24, 0, 1, 0, 25, 0}), ImData(2, 2, Metafile()),
+      Obj(8, 0x06, {0, 0, 26, 0, 1, 0, 27, 0}), ImData(9, 1, Bytes(30, 7)),
+      ImData(9, 1, CoreBitmap()), note});
+  TXlsFile book(true);
+  OpenInto(book, Workbook({{}, "Pildid", cells}));
+  ASSERT_EQ(book.GetImageCount(), 3);
+  EXPECT_EQ(book.GetCommentRowCount(), 0) << "Excel 95 notes are not kept";
+  struct TExpected {
+    TXlsImgType Type;
+    int32_t AnchorType, Row1, Dy1, Col1, Dx1, Row2, Dy2, Col2, Dx2;
+  } expected[] = {{TXlsImgType::Png, 0, 3, 50, 2, 100, 7, 10, 4, 200},
+                  {TXlsImgType::Png, 2, 11, 50, 6, 100, 13, 0, 7, 0},
+                  {TXlsImgType::Wmf, 3, 2, 0, 9, 0, 3, 0, 10, 0}};
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const TExpected& e = expected[i];
+    const TClientAnchor anchor = book.GetImageProperties(i + 1)->GetAnchor();
+    EXPECT_EQ((std::vector<int32_t>{anchor.AnchorType, anchor.Row1, anchor.Dy1, anchor.Col1, anchor.Dx1, anchor.Row2,
+                                    anchor.Dy2, anchor.Col2, anchor.Dx2}),
+              (std::vector<int32_t>{e.AnchorType, e.Row1, e.Dy1, e.Col1, e.Dx1, e.Row2, e.Dy2, e.Col2, e.Dx2}));
+    TMemoryStream image;
+    EXPECT_EQ(book.GetImage(i + 1, image), e.Type);
+  }
+  // The metafile keeps its bytes past the mapping mode and extents.
+  TMemoryStream metafile;
+  book.GetImage(3, metafile);
+  const Bytes stored = Metafile(), records(stored.begin() + 8, stored.end());
+  ASSERT_GE(metafile.Bytes().size(), records.size());
+  EXPECT_EQ(Bytes(metafile.Bytes().end() - int64_t(records.size()), metafile.Bytes().end()), records);
+
+  // Gnumeric finds both bitmaps at their corners with their pixels; the one that moves without
+  // sizing has only its first corner there.
+  TTempFolder folder;
+  const std::string saved = folder.File("pildid.xls"), converted = folder.File("pildid.xlsx");
+  book.Save(FromUtf8(saved));
+  ASSERT_EQ(std::system(("ssconvert '" + saved + "' '" + converted + "' >/dev/null 2>&1").c_str()), 0);
+  EXPECT_EQ(RunPython(converted, kPicturePixels),
+            "2 1 6 3 (3, 2) [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255), (0, 0, 0), (10, 20, 30)]\n"
+            "10 5 OneCellAnchor (2, 2) [(192, 128, 64), (51, 34, 17), (51, 34, 17), (192, 128, 64)]\n");
+}
+
+TEST(Excel95Streams, ShortObjAndImDataRecordsFailTheLoad) {
+  struct TCase {
+    const char* Name;
+    Bytes Cells;
+  } cases[] = {
+      {"OBJ of 24 bytes", Record(0x005D, Join({Word(1), Word(0), Word(8), Bytes(18, 0)}))},
+      {"IMDATA of 6 bytes", Record(0x007F, Join({Word(9), Word(1), Word(0)}))},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Bytes file = Workbook({{}, "Sheet1", c.Cells});
+    EXPECT_EQ(EngineErrorOf([&] { Open(file); }), "Xls 4");
+  }
+}
+
+TEST(Excel95Streams, ColumnWidthFlagsMakeTheRunsStartingAtAFlaggedColumnStandard) {
+  // COLINFO of columns first..last (0-based), 12 characters wide; GCW with the bit of column 3.
+  const auto colInfo = [](uint16_t first, uint16_t last) {
+    return Record(0x007D, Join({Word(first), Word(last), Word(3072), Word(15), Word(0), Word(0)}));
+  };
+  Bytes flags(32, 0);
+  flags[0] = 0x08;
+  const Bytes gcw = Record(0x00AB, Join({Word(32), flags}));
+  const Bytes shortGcw = Record(0x00AB, Join({Word(32), Bytes(flags.begin(), flags.end() - 1)}));
+  struct TCase {
+    const char* Name;
+    Bytes Cells;
+    const char* Expected;  // xlrd's "set by the user" bit of column 3
+  } cases[] = {
+      {"run 3-5 before the flags", Join({colInfo(3, 5), gcw}), "0"},
+      {"run 2-4 covers the flagged column", Join({colInfo(2, 4), gcw}), "1"},
+      {"run 3-5 after the flags", Join({gcw, colInfo(3, 5)}), "1"},
+      {"flags of 33 bytes", Join({colInfo(3, 5), shortGcw}), "1"},
+  };
+  TTempFolder folder;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsFile book(true);
+    OpenInto(book, Workbook({{}, "Sheet1", c.Cells}));
+    const std::string saved = folder.File("widths.xls");
+    book.Save(FromUtf8(saved));
+    EXPECT_EQ(RunPython(saved, "book = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                               "print(book.sheet_by_index(0).colinfo_map[3].bit1_flag)"),
+              std::string(c.Expected) + "\n");
   }
 }
 

@@ -183,6 +183,14 @@ void TColInfoList::SetColOptions(int32_t col, int32_t options) {
       [&](TColInfo& info) { info.Options = options; });
 }
 
+void TColInfoList::SetStandardWidthRuns(std::span<const uint8_t, 32> flags) {
+  for (int32_t i = 0; i < runs_.Count(); ++i) {
+    TColInfo& run = *runs_.GetItem(i);
+    if (run.First >= 0 && run.First < 256 && (flags[size_t(run.First) / 8] >> (run.First % 8)) & 1)
+      run.Options &= ~ColInfoOptions::CustomWidth;
+  }
+}
+
 void TColInfoList::SetColFormat(int32_t first, int32_t last, int32_t xf) {
   const int32_t defaultWidth = GetDefaultColWidth();
   runs_.ApplyRange(

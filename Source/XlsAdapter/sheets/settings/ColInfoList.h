@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "XlsAdapter/records/RleList.h"
@@ -95,6 +96,9 @@ class TColInfoList {
   void SetColWidth(int32_t first, int32_t last, int32_t width);
   void SetColHidden(int32_t first, int32_t last, bool hidden);
   void SetColOptions(int32_t col, int32_t options);
+  // The runs whose first column (0..255) has its bit set (bit c % 8 of byte c / 8) no longer count
+  // as widths set by the user: Excel 95 flags the columns that show the standard width apart.
+  void SetStandardWidthRuns(std::span<const uint8_t, 32> flags);
   void SetColFormat(int32_t first, int32_t last, int32_t xf);
   void SetColOutlineLevel(int32_t first, int32_t last, int32_t level);
   void KeepColsTogether(int32_t first, int32_t last, int32_t level, bool replace);
