@@ -2,7 +2,8 @@
 // chart reports, a copy writes the same records, and what was written loads again into a chart that
 // writes it unchanged. Moving cells under the series formulas never fails for want of a workbook;
 // the property table of every GELFRAME reads or is an engine error, and so do the chart's axes and
-// legend and what each frame, text, data format, axis parent and series says.
+// legend and what each frame, text, data format (with the DrawingML of its SHAPEPROPSSTREAM), axis
+// parent and series says.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "XlsAdapter/sheets/charts/ChartReadOuts.h"
 #include "XlsAdapter/sheets/charts/ChartSeriesRecords.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
+#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
 
 using namespace Vexilo;
 
@@ -42,7 +44,8 @@ void ReadGelFrames(const TChartRecordList& list, int32_t depth) {
 
 // What every record of the list and of the blocks below it says as the chart object model.
 void ReadOut(const TChartRecordList& list, int32_t depth) {
-  const TChartReadContext context;  // no workbook: no fonts, formats or values
+  TChartReadContext context;  // no workbook: no fonts, formats or values
+  context.ShapeXml = &ReadShapePropertiesXml;
   for (int32_t i = 0; i < list.Count(); ++i) {
     const TxChartBaseRecord* record = ChartRecordAt(&list, i);
     if (!record) continue;
@@ -50,7 +53,7 @@ void ReadOut(const TChartRecordList& list, int32_t depth) {
       switch (record->Id) {
         case kChartFrame: (void)ReadFrameOptions(record->Children()); break;
         case kChartText: (void)ReadDataLabel(*record, context, true, true); break;
-        case kChartDataFormat: (void)ReadSeriesOptions(record); break;
+        case kChartDataFormat: (void)ReadSeriesOptions(record, context.ShapeXml); break;
         case kChartAxisParent: (void)ReadPlotArea(*record); break;
         case kChartSeriesRecordId: (void)ReadSeriesRecord(*record, context, true, true, true); break;
         case kChartLegendXn: {

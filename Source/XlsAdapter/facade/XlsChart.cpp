@@ -11,6 +11,7 @@
 #include "XlsAdapter/sheets/charts/SeriesData.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
+#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
 
 namespace Vexilo {
 
@@ -84,7 +85,7 @@ IChartOptions GroupOptions(const TxChartBaseRecord& parent, int32_t axisGroup, c
   const bool varied = ChartFlag(format.Byte(16), 0);
   const int32_t zOrder = format.Word(18);
   std::unique_ptr<TChartPlotArea> plotArea = ReadPlotArea(parent);
-  std::unique_ptr<TChartSeriesOptions> series = ReadSeriesOptions(parts.DataFormat);
+  std::unique_ptr<TChartSeriesOptions> series = ReadSeriesOptions(parts.DataFormat, &ReadShapePropertiesXml);
   switch (type.Id) {
     case kChartArea:
     case kChartLine: {
@@ -151,6 +152,7 @@ TChartReadContext TXlsChart::ReadContext() const {
   context.RunFonts = &workbook_;
   context.Globals = &workbook_;
   context.Sheet = SheetNumber();
+  context.ShapeXml = &ReadShapePropertiesXml;
   return context;
 }
 

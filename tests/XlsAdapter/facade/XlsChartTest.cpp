@@ -194,6 +194,55 @@ TEST_F(XlsChart, ChartGroupsComeInDrawingOrder) {
   EXPECT_EQ(none[0]->GetZOrder(), -1);
 }
 
+// A SHAPEPROPSSTREAM of the object context (0 the series, 1 its markers) with the XML behind its
+// 24 bytes; -1: a record of 15 bytes.
+TRecords ShapePropsStream(int32_t context, const std::string& xml) {
+  if (context < 0) return {{0x08A4, Bytes(15, 0)}};
+  Bytes body = Words({0x08A4, 0, 0, 0, 0, 0, uint16_t(context), 0, 0, 0, uint16_t(xml.size()), 0}, 24);
+  body.insert(body.end(), xml.begin(), xml.end());
+  return {{0x08A4, body}};
+}
+
+TEST_F(XlsChart, ShapePropsStreamsLeaveAutomaticWhatTheirDrawingMlDoesNotGive) {
+  // The whole series' DATAFORMAT: LINEFORMAT, AREAFORMAT and MARKERFORMAT none automatic, then the stream.
+  const TRecords formats{{0x1007, Bytes(12, 0)}, {0x100A, Bytes(16, 0)}, {0x1009, Bytes(20, 0)}};
+  const std::string ns = R"( xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart")"
+                         R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")";
+  const std::string solid = "<c:spPr" + ns + R"(><a:solidFill><a:srgbClr val="FF0000"/></a:solidFill></c:spPr>)";
+  const std::string noLine = "<c:spPr" + ns + R"(><a:ln w="9525"><a:noFill/></a:ln></c:spPr>)";
+  struct Case {
+    const char* name;
+    TRecords stream;
+    bool fill, line, markerFill, markerBorder, markerAutomatic;
+  } cases[] = {
+      {"15 bytes change nothing", ShapePropsStream(-1, ""), false, false, false, false, false},
+      {"series, no XML", ShapePropsStream(0, ""), true, true, false, false, false},
+      {"series, a solid fill", ShapePropsStream(0, solid), false, true, false, false, false},
+      // An explicit "no line" is a line of its own.
+      {"series, no line", ShapePropsStream(0, noLine), true, false, false, false, false},
+      {"markers, no XML", ShapePropsStream(1, ""), false, false, true, true, true},
+      {"markers, a solid fill", ShapePropsStream(1, solid), false, false, false, true, false},
+      {"another context", ShapePropsStream(2, solid), false, false, false, false, false},
+      // XML that cannot be read gives nothing explicit.
+      {"series, damaged XML", ShapePropsStream(0, "<c:spPr><a:solidFill"), true, true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TRecords dataFormat = Block(0x1006, Words({0xFFFF}, 8), Join({formats, c.stream}));
+    const auto sheet = ChartOf(file, AxisParent(0, ChartFormat(0, Join({{{0x1018, Bytes(2, 0)}}, dataFormat}))));
+    const std::vector<IChartOptions> options = TXlsChart(file, sheet.get()).GetChartOptions();
+    ASSERT_EQ(options.size(), 1u);
+    const TChartSeriesOptions* series = options[0]->GetSeriesOptions();
+    ASSERT_NE(series, nullptr);
+    EXPECT_TRUE(series->HasShapeProperties);
+    EXPECT_EQ(series->FillOptions->AutomaticColors, c.fill);
+    EXPECT_EQ(series->LineOptions->Automatic, c.line);
+    EXPECT_EQ(series->MarkerOptions->AutomaticFill, c.markerFill);
+    EXPECT_EQ(series->MarkerOptions->AutomaticBorder, c.markerBorder);
+    EXPECT_EQ(series->MarkerOptions->AutomaticMarker, c.markerAutomatic);
+  }
+}
+
 TEST_F(XlsChart, IndexesOutsideTheSeriesAndObjectsAreErrors) {
   const TRecords series = Block(0x1003, Bytes(12, 0), {});
   const auto sheet = ChartOf(file, Join({series, series}));

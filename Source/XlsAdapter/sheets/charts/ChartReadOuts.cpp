@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <span>
 
+#include "Core/base/VexiloException.h"
 #include "Core/cells/RichString.h"
+#include "Core/drawing/ObjectProperties.h"
 #include "XlsAdapter/formats/FontRecordList.h"
 #include "XlsAdapter/formats/FormatRecordList.h"
 #include "XlsAdapter/sheets/charts/ChartAIRecord.h"
@@ -81,19 +83,18 @@ std::unique_ptr<TChartSeriesMarkerOptions> MarkerOptions(const TxChartBaseRecord
                                            FlagBit(flags, 0), r.Word(8), RgbAt(r, 4));
 }
 
-// SHAPEPROPSSTREAM: which part the DrawingML shape properties describe (word 12: 0 the series'
-// fill and line, 1 its marker), and whether the record holds properties at all.
-void ApplyShapePropsStream(const TxChartBaseRecord& r, TChartSeriesOptions& options) {
+// SHAPEPROPSSTREAM: the series' fill and line, or its markers, as far as its DrawingML leaves them
+// automatic.
+void ApplyShapePropsStream(const TxChartBaseRecord& r, TShapeXmlReader shapeXml, TChartSeriesOptions& options) {
   options.HasShapeProperties = true;
-  if (r.Data.size() <= 15) return;
-  const int32_t context = r.Word(12);
-  // Properties the record does not spell out are automatic.
-  if (context == 0) {
-    if (options.FillOptions) options.FillOptions->AutomaticColors = true;
-    if (options.LineOptions) options.LineOptions->Automatic = true;
-  } else if (context == 1 && options.MarkerOptions) {
-    options.MarkerOptions->AutomaticBorder = true;
-    options.MarkerOptions->AutomaticFill = true;
+  const TShapePropsStream stream = ReadShapePropsStream(r, shapeXml);
+  if (stream.Kind == 1) {
+    if (options.FillOptions) options.FillOptions->AutomaticColors = stream.AutomaticFill;
+    if (options.LineOptions) options.LineOptions->Automatic = stream.AutomaticLine;
+  } else if (stream.Kind == 2 && options.MarkerOptions) {
+    options.MarkerOptions->AutomaticBorder = stream.AutomaticLine;
+    options.MarkerOptions->AutomaticFill = stream.AutomaticFill;
+    options.MarkerOptions->AutomaticMarker = stream.Empty;
   }
 }
 
@@ -327,7 +328,32 @@ std::unique_ptr<TLegendEntryOptions> GetLegendEntryOptions(const TxChartBaseReco
   return std::make_unique<TLegendEntryOptions>(FlagBit(flags, 0), std::move(textOptions));
 }
 
-std::unique_ptr<TChartSeriesOptions> ReadSeriesOptions(const TxChartBaseRecord* dataFormat) {
+TShapePropsStream ReadShapePropsStream(const TxChartBaseRecord& record, TShapeXmlReader shapeXml) {
+  // The object context at 12, the XML's byte count at 20 and the XML from 24.
+  constexpr size_t kXmlAt = 24;
+  TShapePropsStream stream;
+  const size_t size = record.Data.size();
+  if (size <= 15) return stream;
+  const int32_t context = record.Word(12);
+  stream.Kind = context == 0 ? 1 : context == 1 ? 2 : 0;
+  stream.AutomaticFill = stream.AutomaticLine = true;
+  stream.Empty = size == kXmlAt;
+  if (size <= kXmlAt || !shapeXml) return stream;
+  const size_t length = std::min<size_t>(size_t(record.Word(20)), size - kXmlAt);
+  const IObjectProperties properties = CreateObjectProperties();
+  try {
+    shapeXml(std::string_view(reinterpret_cast<const char*>(record.Data.data()) + kXmlAt, length), *properties);
+  } catch (const EVexiloException&) {  // damaged XML gives no explicit fill or line
+    return stream;
+  } catch (const EPlatformError&) {  // a value of the XML that is no number
+    return stream;
+  }
+  stream.AutomaticFill = !properties->Fill || !properties->Fill->GetFill();
+  stream.AutomaticLine = !properties->Line || !properties->Line->GetLineStyle();
+  return stream;
+}
+
+std::unique_ptr<TChartSeriesOptions> ReadSeriesOptions(const TxChartBaseRecord* dataFormat, TShapeXmlReader shapeXml) {
   if (!dataFormat) return nullptr;
   const int32_t point = dataFormat->Word(0);
   auto options = std::make_unique<TChartSeriesOptions>(point == 0xFFFF ? -1 : point);
@@ -346,7 +372,7 @@ std::unique_ptr<TChartSeriesOptions> ReadSeriesOptions(const TxChartBaseRecord* 
       case kChartGelFrame:
         if (!options->GelFrame) options->GelFrame = GetGelFrameShapeOptions(*children, index);
         break;
-      case kChartShapePropsStream: ApplyShapePropsStream(r, *options); break;
+      case kChartShapePropsStream: ApplyShapePropsStream(r, shapeXml, *options); break;
       default: break;
     }
   });

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "Core/charts/ChartAxis.h"
@@ -23,6 +24,11 @@ class TChartDef;
 class TExcelFile;
 class TFontRecordList;
 class TFormatRecordList;
+class TObjectProperties;
+
+// Reads a DrawingML shape-properties element, given as its XML, into the properties: the chart
+// records keep some shape properties so, and the Open XML reader above reads them.
+using TShapeXmlReader = void (*)(std::string_view xml, TObjectProperties& properties);
 
 // Ids of the records read here that the catalogue does not name.
 enum TChartReadOutId : int32_t {
@@ -54,6 +60,7 @@ struct TChartReadContext {
   IFontList* RunFonts = nullptr;               // the fonts of text runs
   const IFormulaTextGlobals* Globals = nullptr;  // sheet and name texts of link formulas
   int32_t Sheet = 0;  // the 1-based sheet links are evaluated for; 0: the chart's sheet is gone
+  TShapeXmlReader ShapeXml = nullptr;  // reads the XML of SHAPEPROPSSTREAM; nil: none is read
 };
 
 // The chart record at the index of the list as a record with fields, nil for any other record.
@@ -84,8 +91,20 @@ IDataLabel ReadDataLabel(const TxChartBaseRecord& text, const TChartReadContext&
 // formatted by its TEXT child.
 std::unique_ptr<TLegendEntryOptions> GetLegendEntryOptions(const TxChartBaseRecord& legendXn,
                                                            const TFontRecordList* fonts, int32_t& entryIndex);
-// DATAFORMAT: the format of its point (-1: the whole series); nil without record.
-std::unique_ptr<TChartSeriesOptions> ReadSeriesOptions(const TxChartBaseRecord* dataFormat);
+// What a SHAPEPROPSSTREAM says: the part its DrawingML describes (1 the series' fill and line, 2
+// its markers, 0 nothing: a record of 15 bytes or fewer, or another object context), whether it
+// leaves fill and line automatic (no explicit fill or line in the XML), and whether it holds no
+// XML at all (exactly 24 bytes). XML that cannot be read gives nothing explicit.
+struct TShapePropsStream {
+  int32_t Kind = 0;
+  bool AutomaticFill = false;
+  bool AutomaticLine = false;
+  bool Empty = false;
+};
+TShapePropsStream ReadShapePropsStream(const TxChartBaseRecord& record, TShapeXmlReader shapeXml);
+// DATAFORMAT: the format of its point (-1: the whole series); nil without record. The XML of a
+// SHAPEPROPSSTREAM is read with shapeXml (nil: it counts as giving nothing explicit).
+std::unique_ptr<TChartSeriesOptions> ReadSeriesOptions(const TxChartBaseRecord* dataFormat, TShapeXmlReader shapeXml);
 // AXISPARENT: the plot area, when a FRAME follows its last PLOTAREA; else nil.
 std::unique_ptr<TChartPlotArea> ReadPlotArea(const TxChartBaseRecord& axisParent);
 

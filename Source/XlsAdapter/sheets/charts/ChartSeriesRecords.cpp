@@ -90,8 +90,17 @@ void UpdateSeriesRecord(TChartBaseRecord& series, IFormulaParsingWorkbook* parsi
       group->SetWord(0, definition.GetChartGroupIndex());
     }
   }
+  // A missing link joins the block behind the links there (before the END that closes it): appended
+  // behind the END it would stand outside the series. A series without a block gets one.
+  if (block.Count() == 0) {
+    block.Add(NewRecord(kChartBeginRecordId, {}));
+    block.Add(NewRecord(kChartEndRecordId, {}));
+  }
+  int32_t at = 1;
+  for (int32_t i = 1; i < block.Count() - 1; ++i)
+    if (dynamic_cast<TChartAIRecord*>(block.GetItem(i))) at = i + 1;
   for (int32_t link = 0; link < 3; ++link)
-    if (!found[link]) block.Add(TChartAIRecord::CreateNew(parsing, link, DefinitionOf(definition, link), cache));
+    if (!found[link]) block.Insert(at++, TChartAIRecord::CreateNew(parsing, link, DefinitionOf(definition, link), cache));
 }
 
 IChartSeries ReadSeriesRecord(const TChartBaseRecord& series, const TChartReadContext& context, bool withOptions,
@@ -137,7 +146,7 @@ IChartSeries ReadSeriesRecord(const TChartBaseRecord& series, const TChartReadCo
         result->SetSeriesIndex(record->Word(2));
         result->SetSeriesNumber(record->Word(4));
       }
-      if (withOptions) result->GetOptions()->Add(ReadSeriesOptions(record));
+      if (withOptions) result->GetOptions()->Add(ReadSeriesOptions(record, context.ShapeXml));
     } else if (record->Id == kChartLegendXn && withOptions) {
       int32_t entry = 0;
       std::unique_ptr<TLegendEntryOptions> options = GetLegendEntryOptions(*record, context.Fonts, entry);

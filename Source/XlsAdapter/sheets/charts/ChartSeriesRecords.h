@@ -24,7 +24,7 @@ std::unique_ptr<TChartBaseRecord> CreateSeriesRecord(TExcelFile& workbook, IForm
                                                      const TChartSeries& definition, int32_t sheet,
                                                      const TChartCachePtr& cache);
 // The series' links take the definition's texts and its chart-group link the definition's group; a
-// link the series lacks is added at the end of its block.
+// link the series lacks joins its block behind the links there, before the END that closes it.
 void UpdateSeriesRecord(TChartBaseRecord& series, IFormulaParsingWorkbook* parsing, const TChartSeries& definition,
                         const TChartCachePtr& cache);
 // The series: its index and order, chart group, and as asked the formulas of its links, their values

@@ -8,6 +8,7 @@
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/sheets/charts/ChartAIRecord.h"
+#include "XlsAdapter/sheets/charts/ChartSeriesRecords.h"
 #include "XlsAdapter/sheets/charts/ChartTestSupport.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
@@ -172,6 +173,45 @@ TEST(ChartSeriesEdit, DefinitionsOfLinksAreTextsFormulasOrNothing) {
   TChartDef chart;
   LoadChart(chart, RecordStream({{kChart, {}}, {kBegin, {}}, {0x1051, AIBody(0, 1, {})}, {kEnd, {}}}));
   EXPECT_EQ(XlsErrorOf([&] { chart.GetChartCache()->AIRecords.GetItem(0)->SetDefinition(&file, std::u16string(256, u'x'), chart.GetChartCache()); }), 15);
+}
+
+TEST(ChartSeriesEdit, LinksASeriesLacksJoinItsBlockBeforeItsEnd) {
+  InitializeEngine();
+  TXlsFile file(true);
+  file.NewFile(1, 0);
+  struct Case {
+    const char* name;
+    TRecords series;  // the SERIES record's block
+    std::vector<int32_t> ids;  // of the block after the update
+  } cases[] = {
+      {"the categories missing",
+       {{kBegin, {}}, {0x1051, AIBody(0, 0, {})}, {0x1051, AIBody(1, 0, {})}, {0x1006, Words({0xFFFF, 0, 0, 0})},
+        {kBegin, {}}, {kEnd, {}}, {kEnd, {}}},
+       {kBegin, 0x1051, 0x1051, 0x1051, 0x1006, kBegin, kEnd, kEnd}},
+      {"no block", {}, {kBegin, 0x1051, 0x1051, 0x1051, kEnd}},
+  };
+  const IChartSeries definition = NewChartSeries();
+  definition->SetValuesFormula(u"=Sheet1!$A$1:$A$3");
+  definition->SetCategoriesFormula(u"=Sheet1!$B$1:$B$3");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRecords records{{kChart, {}}, {kBegin, {}}, {kSeries, Bytes(12, 0)}};
+    records.insert(records.end(), c.series.begin(), c.series.end());
+    records.push_back({kEnd, {}});
+    TChartDef chart;
+    LoadChart(chart, RecordStream(records));
+    TChartBaseRecord& series = *chart.GetChartCache()->SeriesRecords.GetItem(0);
+    UpdateSeriesRecord(series, &file, *definition, chart.GetChartCache());
+    std::vector<int32_t> ids, links;
+    for (const auto& [id, body] : SplitRecords(Written(series))) {
+      ids.push_back(id);
+      if (id == 0x1051) links.push_back(body[0]);
+    }
+    ids.erase(ids.begin());  // the SERIES record
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(links, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(chart.GetChartCache()->AIRecords.Count(), 3);
+  }
 }
 
 }  // namespace
