@@ -1,5 +1,6 @@
 #include "XlsAdapter/records/xBaseRecord.h"
 
+#include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 
@@ -60,7 +61,10 @@ void TxBaseRecord::SaveDataToStream(IDataStream& stream, const TBytes& bytes) co
   // The header holds the length in 16 bits: a longer body cannot be written without corrupting it.
   if (bytes.size() > 0xFFFF) RaiseIntOverflow();
   stream.WriteHeader(static_cast<uint16_t>(Id), static_cast<uint16_t>(bytes.size()));
-  stream.WriteMem(bytes, static_cast<int64_t>(bytes.size()));
+  // A BOF is never encrypted: readers find the sections of an encrypted stream by it (a chart
+  // object's BOF, written as read, too).
+  if (Id == kBOFRecordId) stream.WriteRawMem(bytes, static_cast<int64_t>(bytes.size()));
+  else stream.WriteMem(bytes, static_cast<int64_t>(bytes.size()));
 }
 
 }  // namespace Vexilo

@@ -1,8 +1,11 @@
 // The charts of real workbooks (LibreOffice's bar, line, area, pie, scatter and radar charts, and a
-// workbook with an embedded chart) load into the record tree and are written back record for record.
+// workbook with an embedded chart) load into the record tree and are written back record for record,
+// also into encrypted files.
 #include <gtest/gtest.h>
 
+#include "Core/base/Utf.h"
 #include "Core/streams/ByteHelpers.h"
+#include "Core/workbook/Protection.h"
 #include "XlsAdapter/sheets/charts/ChartAIRecord.h"
 #include "XlsAdapter/sheets/charts/ChartTestSupport.h"
 
@@ -59,6 +62,48 @@ TEST(RealCharts, ChartsAreWrittenBackRecordForRecord) {
     }
   }
   EXPECT_EQ(charts, 13);  // six charts in each LibreOffice file, one in the real workbook
+}
+
+// The version and type of every BOF of the workbook stream, as olefile reads the stream; with a
+// second argument, the file is first decrypted by msoffcrypto-tool with that password.
+const char* const kBofRecords = R"(import io, olefile, msoffcrypto, struct
+data = open(sys.argv[1], 'rb').read()
+if len(sys.argv) > 2:
+    office = msoffcrypto.OfficeFile(io.BytesIO(data))
+    office.load_key(password=sys.argv[2])
+    plain = io.BytesIO()
+    office.decrypt(plain)
+    data = plain.getvalue()
+stream = olefile.OleFileIO(io.BytesIO(data)).openstream('Workbook').read()
+at, bofs = 0, []
+while at + 4 <= len(stream):
+    rid, size = struct.unpack_from('<HH', stream, at)
+    if rid == 0x0809:
+        bofs.append('%04x/%02x' % struct.unpack_from('<HH', stream, at + 4))
+    at += 4 + size
+print(' '.join(bofs))
+)";
+
+// Every BOF of an RC4-encrypted save is written in clear, a chart object's too (which is written as
+// it was read): the readers of encrypted streams find the sections by them.
+TEST(RealCharts, EncryptedSavesWriteTheirChartsSectionsInClear) {
+  for (const auto& path : ChartFiles()) {
+    const std::string expected = RunPython(path.string(), kBofRecords);
+    ASSERT_NE(expected.find("0600/20"), std::string::npos) << path;
+    SCOPED_TRACE(path.filename().string());
+    TTempFolder folder;
+    TXlsFile book(true);
+    book.Open(FromUtf8(path.string()));
+    book.GetProtection().OpenPassword = u"secret";
+    book.GetProtection().EncryptionType = TEncryptionType::Standard;
+    const std::string encrypted = folder.File("encrypted.xls");
+    book.Save(FromUtf8(encrypted));
+    EXPECT_EQ(RunPython(encrypted + " secret", kBofRecords), expected);
+    TXlsFile reopened(true);
+    reopened.GetProtection().OpenPassword = u"secret";
+    EXPECT_EQ(EngineErrorOf([&] { reopened.Open(FromUtf8(encrypted)); }), "none");
+    EXPECT_EQ(reopened.GetSheetCount(), book.GetSheetCount());
+  }
 }
 
 }  // namespace
