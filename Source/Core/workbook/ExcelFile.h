@@ -88,6 +88,7 @@ class TVirtualCellStartReadingEventArgs;
 class TVirtualCellReadEventArgs;
 class TVirtualCellEndReadingEventArgs;
 struct TCellAddressRange;
+class TExcelChart;
 
 // What a walk over the stored cells of a row hands each cell to (TExcelFile::ReadStoredCellsInRow):
 // its 1-based column; false ends the walk.
@@ -668,6 +669,12 @@ class TExcelFile : public IFormulaParsingWorkbook {
   // Moves a block of the active sheet so that its top-left cell is (newRow, newCol): over what lay
   // there with NoneDown and NoneRight, else into room made for it, closing the gap it leaves.
   virtual void MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TVxlInsertMode mode) = 0;
+
+  // The chart of the active chart sheet (no path), else of the chart object at the 1-based index (or
+  // the path, when it names an object by itself: a backslash, "@" or "|"); nil for an object without
+  // chart. Every call makes a new chart object. VxlErr 2 without workbook, 5 naming ObjectIndex outside
+  // the objects.
+  virtual std::shared_ptr<TExcelChart> GetChart(int32_t objectIndex, std::u16string_view objectPath = {}) = 0;
 
   // The auto filter of the active sheet: drop-down buttons over a header row (one per column, a
   // merged block counting once). Its range is a null range when the sheet has none.

@@ -126,22 +126,33 @@ IChartOptions GroupOptions(const TxChartBaseRecord& parent, int32_t axisGroup, c
 }  // namespace
 
 TXlsChart::TXlsChart(TXlsFile& workbook, TVxlChart* chart) : workbook_(workbook), chart_(chart) {
+  if (chart_) chartAlive_ = chart_->LifeToken();
   sheet_ = workbook.Workbook().Sheets[workbook.GetActiveSheet() - 1];
+  sheetAlive_ = sheet_->LifeToken();
   ReadTopRecords();
 }
 
 TXlsChart::~TXlsChart() = default;
 
-void TXlsChart::CheckOpen() const {
-  if (!chart_ || !chart_->ChartDef) RaiseCoreError(VxlErr::NoOpenFile);
+// The chart's section goes before its workbook and its workbook object do (they own it), so a live
+// chart also means the workbook object may be asked.
+TVxlChart* TXlsChart::Chart() const { return chartAlive_.expired() ? nullptr : chart_; }
+
+TChartDef* TXlsChart::DefOrNull() const {
+  TVxlChart* chart = Chart();
+  return chart ? chart->ChartDef.get() : nullptr;
 }
 
 TChartDef& TXlsChart::Def() const {
-  CheckOpen();
-  return *chart_->ChartDef;
+  TChartDef* def = DefOrNull();
+  if (!def) RaiseCoreError(VxlErr::NoOpenFile);
+  return *def;
 }
 
-int32_t TXlsChart::SheetNumber() const { return workbook_.Workbook().Sheets.IndexOf(sheet_) + 1; }
+int32_t TXlsChart::SheetNumber() const {
+  if (sheetAlive_.expired() || !Chart()) return 0;
+  return workbook_.Workbook().Sheets.IndexOf(sheet_) + 1;
+}
 
 TChartReadContext TXlsChart::ReadContext() const {
   TWorkbookGlobals& globals = workbook_.Workbook().Globals();
@@ -161,7 +172,8 @@ TChartReadContext TXlsChart::ReadContext() const {
 // reads at scale 1.)
 void TXlsChart::ReadTopRecords() {
   bool hasDefault = false, hasLabel = false, hasScaled = false;
-  const TxChartBaseRecord* root = chart_ && chart_->ChartDef ? chart_->ChartDef->Chart() : nullptr;
+  const TChartDef* def = DefOrNull();
+  const TxChartBaseRecord* root = def ? def->Chart() : nullptr;
   const TChartRecordList* children = root ? root->Children() : nullptr;
   const TChartReadContext context = ReadContext();
   for (int32_t i = 0; children && i < children->Count(); ++i) {
@@ -203,12 +215,14 @@ void TXlsChart::ReadTopRecords() {
 
 std::vector<IChartOptions> TXlsChart::GetChartOptions() const {
   std::vector<IChartOptions> options;
-  const TxChartBaseRecord* root = chart_ && chart_->ChartDef ? chart_->ChartDef->Chart() : nullptr;
+  const TChartDef* def = DefOrNull();
+  const TxChartBaseRecord* root = def ? def->Chart() : nullptr;
   const TChartRecordList* children = root ? root->Children() : nullptr;
+  if (!children) return {NewUnknownChartOptions()};
   const TChartReadContext context = ReadContext();
   // A group's axis group is the place of its AXISPARENT among the chart's (0 primary, 1 secondary).
   int32_t axisGroup = 0;
-  for (int32_t i = 0; children && i < children->Count(); ++i) {
+  for (int32_t i = 0; i < children->Count(); ++i) {
     const TxChartBaseRecord* parent = ChartRecordAt(children, i);
     if (!parent || parent->Id != kChartAxisParent) continue;
     const TChartRecordList* groups = parent->Children();
@@ -226,7 +240,8 @@ std::vector<IChartOptions> TXlsChart::GetChartOptions() const {
 }
 
 int32_t TXlsChart::GetSeriesCount() const {
-  return chart_ && chart_->ChartDef ? chart_->ChartDef->GetChartCache()->SeriesRecords.Count() : 0;
+  const TChartDef* def = DefOrNull();
+  return def ? def->GetChartCache()->SeriesRecords.Count() : 0;
 }
 
 IChartSeries TXlsChart::GetSeries(int32_t index, bool withFormulas, bool withOptions, bool withValues) const {
@@ -265,21 +280,23 @@ void TXlsChart::DeleteSeries(int32_t index) {
 }
 
 std::vector<IChartAxis> TXlsChart::GetChartAxis() const {
-  if (!chart_ || !chart_->ChartDef) return {};
-  return GetChartAxes(*chart_->ChartDef, ReadContext());
+  const TChartDef* def = DefOrNull();
+  if (!def) return {};
+  return GetChartAxes(*def, ReadContext());
 }
 
 IChartLegend TXlsChart::GetChartLegend() const {
-  if (!chart_ || !chart_->ChartDef) return nullptr;
-  return Vexilo::GetChartLegend(*chart_->ChartDef, &workbook_.Workbook().Globals().Fonts);
+  const TChartDef* def = DefOrNull();
+  if (!def) return nullptr;
+  return Vexilo::GetChartLegend(*def, &workbook_.Workbook().Globals().Fonts);
 }
 
 void TXlsChart::DeleteLegend() {
-  if (chart_ && chart_->ChartDef) chart_->ChartDef->DeleteLegend();
+  if (TChartDef* def = DefOrNull()) def->DeleteLegend();
 }
 
 int32_t TXlsChart::GetObjectCount() const {
-  CheckOpen();
+  Def();
   return chart_->Drawing.ObjectCount();
 }
 

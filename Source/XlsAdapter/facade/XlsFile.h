@@ -66,7 +66,6 @@ using ITheme = std::shared_ptr<TTheme>;
 class TSheet;
 class TUnsupportedFormulaList;
 class TWorkbook;
-class TXlsChart;
 class TWorkbookGlobals;
 class TWindow2Record;
 
@@ -660,10 +659,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SetHideZeroValues(bool value) override;
   TSheetType GetSheetType() const override;
   bool IsChartSheet() const override;
-  // The chart of the active chart sheet (no path), else of the chart object at the 1-based index (or
-  // the path, when it names an object by itself: a backslash, "@" or "|"); nil for an object without chart.
-  // VxlErr 2 without workbook, 5 naming ObjectIndex outside the objects.
-  std::shared_ptr<TXlsChart> GetChart(int32_t objectIndex, std::u16string_view objectPath = {});
+  std::shared_ptr<TExcelChart> GetChart(int32_t objectIndex, std::u16string_view objectPath = {}) override;
   int32_t GetSheetWindowOptions() const override;
   void SetSheetWindowOptions(int32_t options) override;
   int32_t GetWorkbookWindowOptions() const override;

@@ -55,7 +55,7 @@ void TXlsFile::ReportChartsLeftOut(TFileFormats format) const {
   }
 }
 
-std::shared_ptr<TXlsChart> TXlsFile::GetChart(int32_t objectIndex, std::u16string_view objectPath) {
+std::shared_ptr<TExcelChart> TXlsFile::GetChart(int32_t objectIndex, std::u16string_view objectPath) {
   TSheet& sheet = ActiveSheet();
   TVxlChart* chart = AsChartSheet(&sheet);
   if (!objectPath.empty() || !chart || chart->Embedded) {

@@ -69,6 +69,9 @@ class TSheet : public TBaseSection, public ISheetSettingsHost, public IEmbeddedC
   ~TSheet() override;
 
   ISheetWorkbook& Workbook() const { return *workbook_; }
+  // Expires when this section is freed: what the workbook object hands out beyond a section's life
+  // (a chart of a sheet) watches it instead of trusting an address a new section may take.
+  std::weak_ptr<const void> LifeToken() const { return lifeToken_; }
 
   // The setting holders (ISheetSettingsHost), also for reading.
   TWindow& Window() override { return *window_; }
@@ -397,6 +400,7 @@ class TSheet : public TBaseSection, public ISheetSettingsHost, public IEmbeddedC
   std::unique_ptr<TQueryTableList> queryTables_;
   mutable TCondFmtRowIndex condFmtRows_;
   mutable TMergedBlockIndex mergedIndex_;
+  std::shared_ptr<const char> lifeToken_ = std::make_shared<const char>(0);
 };
 
 }  // namespace Vexilo

@@ -4,6 +4,8 @@
 // edits are saved, converted to .xlsx by LibreOffice and read by openpyxl.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Core/base/Utf.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/streams/ByteHelpers.h"
@@ -274,7 +276,8 @@ TEST_F(XlsChart, GetChartOfAChartSheetTakesTheSheetsOwnChart) {
   EXPECT_EQ(EngineErrorOf([&] { file.GetChart(0); }), "Vxl 6");  // a sheet without objects
 }
 
-// A chart whose sheet is gone reads its series as #REF!.
+// A chart whose sheet is gone reads its series as #REF!, also when new sheets are made after (one
+// may take the freed sheet's address).
 TEST_F(XlsChart, SeriesOfAChartWhoseSheetIsGoneAreErrors) {
   file.NewFile(2, 0);
   file.SetActiveSheet(1);
@@ -282,6 +285,7 @@ TEST_F(XlsChart, SeriesOfAChartWhoseSheetIsGoneAreErrors) {
   const TXlsChart chart(file, sheet.get());
   EXPECT_EQ(chart.GetSeries(1, true, true, true)->GetValues().size(), 0u);
   file.DeleteSheet(1);
+  for (int32_t i = 0; i < 4; ++i) file.InsertAndCopySheets(0, 1, 1);
   const IChartSeries gone = chart.GetSeries(1, true, true, true);
   EXPECT_TRUE(gone->GetTitleValue().IsError());
   ASSERT_EQ(gone->GetValues().size(), 1u);
@@ -355,6 +359,47 @@ TEST(XlsChartFiles, GetChartOfARealWorkbook) {
     }
   }
   EXPECT_EQ(charts, 1);
+}
+
+// A chart handed out outlives what it reads: once the chart's section is freed it answers as a chart
+// without records (and never reads freed memory, which the sanitizers of the test build would see).
+// A sheet freed and a new one made stay apart, whatever address the new one gets.
+TEST(XlsChartFiles, AChartWhoseSectionIsGoneHasNoRecords) {
+  InitializeEngine();
+  struct Case {
+    const char* what;
+    std::function<void(std::unique_ptr<TXlsFile>&)> end;
+  };
+  const Case cases[] = {
+      {"chart object deleted", [](auto& file) { file->Workbook().Sheets[0]->DeleteDrawingObject(0, u""); }},
+      {"sheet deleted, another made",
+       [](auto& file) {
+         file->InsertAndCopySheets(0, 2, 1);
+         file->SetActiveSheet(1);
+         file->DeleteSheet(1);
+         file->InsertAndCopySheets(0, 1, 1);
+       }},
+      {"another workbook made", [](auto& file) { file->NewFile(1, 0); }},
+      {"another file opened", [](auto& file) { file->Open(FromUtf8(ChartsFile())); }},
+      {"workbook object freed", [](auto& file) { file.reset(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto file = std::make_unique<TXlsFile>(true);
+    file->Open(FromUtf8(ChartsFile()));
+    const IExcelChart chart = file->GetChart(1);
+    ASSERT_EQ(chart->GetSeriesCount(), 2);
+    c.end(file);
+    EXPECT_EQ(chart->GetSeriesCount(), 0);
+    EXPECT_EQ(EngineErrorOf([&] { chart->GetSeries(1, true, true, true); }), "Vxl 2");
+    EXPECT_EQ(EngineErrorOf([&] { chart->AddSeries(TChartSeries()); }), "Vxl 2");
+    EXPECT_EQ(EngineErrorOf([&] { chart->DeleteSeries(1); }), "Vxl 2");
+    EXPECT_EQ(EngineErrorOf([&] { chart->GetObjectCount(); }), "Vxl 2");
+    EXPECT_EQ(chart->GetChartOptions()[0]->GetChartType(), TChartType::Other);
+    EXPECT_TRUE(chart->GetChartAxis().empty());
+    EXPECT_EQ(chart->GetChartLegend(), nullptr);
+    chart->DeleteLegend();  // nothing left to delete
+  }
 }
 
 TEST(XlsChartFiles, APictureCarriesNoChart) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -163,7 +164,8 @@ constexpr const char* kChartNs = "http://schemas.openxmlformats.org/drawingml/20
 const std::u16string kOfficeType = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 // A workbook of one sheet ("Sheet1", its sheetData given) whose drawing shows one chart part, the
-// chartSpace's children given. Cell style 1 has the number format "0.00".
+// chartSpace's children given. Cell style 1 has the number format "0.00". The chart part relates to
+// a printer settings part as "rId2".
 TBytes ChartPackage(const std::string& sheetData, const std::string& chartSpaceBody) {
   const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
   const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -209,6 +211,13 @@ TBytes ChartPackage(const std::string& sheetData, const std::string& chartSpaceB
     auto partWriter = writer.CreatePart(part.Name, part.ContentType);
     partWriter->Stream().Write(part.Text.data(), int64_t(part.Text.size()));
   }
+  const std::string printer(64, 'P');
+  writer.CreatePart(u"/xl/printerSettings/printerSettings1.bin",
+                    u"application/vnd.openxmlformats-officedocument.spreadsheetml.printerSettings")
+      ->Stream()
+      .Write(printer.data(), int64_t(printer.size()));
+  writer.AddRelationship(u"/xl/charts/chart1.xml", u"../printerSettings/printerSettings1.bin", u"rId2",
+                         kOfficeType + u"printerSettings", false);
   writer.AddRelationship(u"", u"xl/workbook.xml", u"rId1", kOfficeType + u"officeDocument", false);
   writer.AddRelationship(u"/xl/workbook.xml", u"worksheets/sheet1.xml", u"rId1", kOfficeType + u"worksheet", false);
   writer.AddRelationship(u"/xl/workbook.xml", u"styles.xml", u"rId2", kOfficeType + u"styles", false);
@@ -236,13 +245,28 @@ const std::string kCells =
     "<row r=\"2\"><c r=\"B2\" s=\"1\"><v>1</v></c><c r=\"C2\" t=\"inlineStr\"><is><t>abc</t></is></c></row>"
     "<row r=\"4\"><c r=\"B4\"><v>3</v></c></row>";
 
+// The relationship ids of a part (r:id, r:embed, ...) that its relationships part does not hold.
+std::vector<std::string> DanglingIds(const std::string& part, const std::string& relationships) {
+  std::vector<std::string> dangling;
+  for (size_t at = part.find(" r:"); at != std::string::npos; at = part.find(" r:", at + 1)) {
+    const size_t open = part.find('"', at);
+    const size_t close = part.find('"', open + 1);
+    if (open == std::string::npos || close == std::string::npos) break;
+    const std::string id = part.substr(open + 1, close - open - 1);
+    if (relationships.find("Id=\"" + id + "\"") == std::string::npos) dangling.push_back(id);
+  }
+  return dangling;
+}
+
 // The chart part of the package opened and saved by the workbook object, empty elements written
-// without the blank before "/>".
+// without the blank before "/>". Every relationship id it names is one of its relationships.
 std::string SavedChart(const std::string& chartSpaceBody, const std::string& name) {
   InitializeEngine();
   auto workbook = OpenedXlsFile(ChartPackage(kCells, chartSpaceBody));
   const auto saved = SaveFile(*workbook, name);
-  std::string chart = PackageParts(saved)["xl/charts/chart1.xml"];
+  std::map<std::string, std::string> parts = PackageParts(saved);
+  std::string chart = parts["xl/charts/chart1.xml"];
+  EXPECT_EQ(DanglingIds(chart, parts["xl/charts/_rels/chart1.xml.rels"]), std::vector<std::string>{}) << chart;
   for (size_t at = chart.find(" />"); at != std::string::npos; at = chart.find(" />", at)) chart.erase(at, 1);
   return chart;
 }
@@ -324,6 +348,15 @@ TEST(XlsxChartParts, ChartSpaceElements) {
        {"<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>", "<a:defRPr sz=\"900\"/>",
         "dispNaAsBlank val=\"1\""},
        {"externalData"}},
+      // Print settings with printer data: the page setup names no part it does not write.
+      {"print settings",
+       "",
+       "<c:printSettings><c:headerFooter><c:oddHeader>&amp;CTop</c:oddHeader></c:headerFooter><c:pageMargins "
+       "b=\"0.5\" l=\"0.25\" r=\"0.25\" t=\"0.5\" header=\"0.2\" footer=\"0.2\"/><c:pageSetup paperSize=\"9\" "
+       "orientation=\"portrait\" r:id=\"rId2\"/></c:printSettings>",
+       {"<c:oddHeader>&amp;CTop</c:oddHeader>", "l=\"0.25\" r=\"0.25\" t=\"0.5\" b=\"0.5\" header=\"0.2\"",
+        "<c:pageSetup paperSize=\"9\" orientation=\"portrait\""},
+       {}},
       // A markup-compatibility choice inside the chart: its Fallback is what is kept.
       {"alternate content",
        "",
