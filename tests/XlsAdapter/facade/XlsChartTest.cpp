@@ -252,6 +252,9 @@ TEST_F(XlsChart, IndexesOutsideTheSeriesAndObjectsAreErrors) {
   EXPECT_EQ(chart.GetSeriesCount(), 2);
   EXPECT_EQ(EngineErrorOf([&] { chart.DeleteSeries(0); }), "Vxl 5");
   EXPECT_EQ(EngineErrorOf([&] { chart.DeleteSeries(3); }), "Vxl 5");
+  EXPECT_EQ(EngineErrorOf([&] { chart.GetSeries(0, true, true, true); }), "Vxl 5");
+  EXPECT_EQ(EngineErrorOf([&] { chart.GetSeries(3, true, true, true); }), "Vxl 5");
+  EXPECT_EQ(EngineErrorOf([&] { chart.SetSeries(3, TChartSeries()); }), "Vxl 5");
   EXPECT_EQ(EngineErrorOf([&] { chart.GetObjectProperties(1, false); }), "Vxl 6");  // no objects at all
   chart.DeleteSeries(2);
   EXPECT_EQ(chart.GetSeriesCount(), 1);
@@ -269,11 +272,15 @@ TEST_F(XlsChart, GetChartOfAChartSheetTakesTheSheetsOwnChart) {
   const TRecords series = Block(0x1003, Bytes(12, 0), {});
   workbook.Sheets.SetItem(1, ChartOf(file, Join({series, series, series})));
   file.SetActiveSheet(2);
-  const IExcelChart chart = file.GetChart(0);
+  // Through the abstract workbook, as the formula engine and the viewer reach it.
+  TExcelFile& book = file;
+  const IExcelChart chart = book.GetChart(0);
   ASSERT_NE(chart, nullptr);
   EXPECT_EQ(chart->GetSeriesCount(), 3);
   file.SetActiveSheet(1);
-  EXPECT_EQ(EngineErrorOf([&] { file.GetChart(0); }), "Vxl 6");  // a sheet without objects
+  EXPECT_EQ(EngineErrorOf([&] { book.GetChart(0); }), "Vxl 6");  // a sheet without objects
+  TXlsFile closed(true);
+  EXPECT_EQ(EngineErrorOf([&] { closed.GetChart(1); }), "Vxl 2");
 }
 
 // A chart whose sheet is gone reads its series as #REF!, also when new sheets are made after (one
