@@ -2,6 +2,7 @@
 // The workbook object's operations for test workbooks that only answer what formulas read: each
 // raises, so a test that reaches one by mistake fails loudly.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ class TFormulaOnlyWorkbook : public TBase {
     Unused();
   }
   void MoveRange(const TXlsCellRange&, int32_t, int32_t, TVxlInsertMode) override { Unused(); }
+  std::shared_ptr<TExcelChart> GetChart(int32_t, std::u16string_view) override { Unused(); }
   void SetAutoFilter(int32_t, int32_t, int32_t) override { Unused(); }
   void RemoveAutoFilter() override { Unused(); }
   bool HasAutoFilter() const override { Unused(); }
