@@ -1,8 +1,8 @@
 #include "Core/formula/FormulaTextWriter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "Core/cells/CellAddress.h"
@@ -54,14 +54,16 @@ class TFormulaTextWriter {
   std::u16string Write(const TParsedTokenList& tokens) {
     const bool equals = !options_.WithoutEquals && !options_.FileMode;
     buffer_.reserve(64);
+    starts_.reserve(16);
     if (equals) buffer_ = FormulaTokenText(3);  // "=", dropped again when the formula is an array formula
     const int32_t count = tokens.Count();
     for (int32_t i = 0; i < count; ++i) WriteToken(tokens.GetToken(i));
     if (starts_.empty()) return {};
     const size_t top = size_t(starts_.back());
     // An array formula or data table shows as "{=...}" without another "=" before it.
-    const bool pointer = dynamic_cast<const TCellPointerToken*>(&tokens.GetToken(count - 1)) != nullptr &&
-                         top < buffer_.size() && buffer_[top] == u'{';
+    // Base ids 0x01 and 0x02 are the cell pointers of array formulas and data tables.
+    const int32_t lastId = tokens.GetToken(count - 1).GetBaseTokenId();
+    const bool pointer = (lastId == 0x01 || lastId == 0x02) && top < buffer_.size() && buffer_[top] == u'{';
     const size_t prefix = equals && !pointer ? 1 : 0;
     if (top == (equals ? 1 : 0)) {
       // The usual case: the whole buffer is the formula.
@@ -96,11 +98,15 @@ class TFormulaTextWriter {
     return size_t(starts_[starts_.size() - 1 - fromTop]);
   }
   void Insert(size_t position, std::u16string_view text) { buffer_.insert(position, text.data(), text.size()); }
-  void Insert(size_t position, std::u16string_view first, std::u16string_view second) {
-    if (first.empty()) return Insert(position, second);
-    std::u16string joined(first);
-    joined += second;
-    Insert(position, joined);
+  // The pieces one after the other at position: the text after it moves once, and no string is
+  // built to join them.
+  void Insert(size_t position, std::initializer_list<std::u16string_view> pieces) {
+    size_t length = 0;
+    for (std::u16string_view piece : pieces) length += piece.size();
+    if (length == 0) return;
+    buffer_.insert(position, length, u'\0');
+    char16_t* at = buffer_.data() + position;
+    for (std::u16string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at);
   }
 
   void WriteToken(const TBaseParsedToken& token);
@@ -151,7 +157,7 @@ void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
       buffer_ += u'%';
       return EndOperand();
     case 0x15:
-      Insert(OperandStart(0), preSpaces_, u"(");
+      Insert(OperandStart(0), {preSpaces_, u"("});
       buffer_ += postSpaces_;
       buffer_ += u')';
       return EndOperand();
@@ -217,14 +223,14 @@ void TFormulaTextWriter::WriteBinary(int32_t baseId) {
   const std::u16string_view op = BinaryOperatorText[baseId - 0x03];
   // The intersection is the one blank right after its left operand; white space read after it
   // follows it, so that the text reads back as an intersection.
-  if (baseId == kIntersectionId) Insert(right, op, spaces_);
-  else Insert(right, spaces_, op);
+  if (baseId == kIntersectionId) Insert(right, {op, spaces_});
+  else Insert(right, {spaces_, op});
   starts_.pop_back();
   EndOperand();
 }
 
 void TFormulaTextWriter::WriteUnary(std::u16string_view sign) {
-  Insert(OperandStart(0), spaces_, sign);
+  Insert(OperandStart(0), {spaces_, sign});
   EndOperand();
 }
 
@@ -260,15 +266,13 @@ void TFormulaTextWriter::WriteFunction(const TBaseParsedToken& token) {
   } else {
     const std::u16string_view name = options_.FileMode && data.IsFutureInXlsx ? std::u16string_view(u"_xlfn.") : u"";
     open = argCount > 0 ? OperandStart(size_t(argCount - 1)) : buffer_.size();
-    std::u16string head = spaces_;
-    head += name;
-    head += data.Name;
-    Insert(open, head);
-    open += head.size();
+    const size_t headLength = spaces_.size() + name.size() + data.Name.size();
+    Insert(open, {spaces_, name, data.Name});
+    open += headLength;
     if (argCount > 0) starts_.resize(starts_.size() - size_t(argCount - 1));
-    else starts_.push_back(int32_t(open - head.size()));
+    else starts_.push_back(int32_t(open - headLength));
   }
-  Insert(open, u"(", preSpaces_);
+  Insert(open, {u"(", preSpaces_});
   buffer_ += postSpaces_;
   buffer_ += u')';
   EndOperand();
@@ -287,9 +291,17 @@ void TFormulaTextWriter::AppendQuoted(std::u16string& out, std::u16string_view t
 }
 
 void TFormulaTextWriter::AppendInt(int32_t value) {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
-  for (const char* c = digits; c != end; ++c) buffer_ += char16_t(*c);
+  // The digits from the last, straight as UTF-16 (row numbers by the million).
+  char16_t digits[12];
+  char16_t* const end = digits + 12;
+  char16_t* first = end;
+  uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+  do {
+    *--first = char16_t(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--first = u'-';
+  buffer_.append(first, size_t(end - first));
 }
 
 void TFormulaTextWriter::AppendNumber(double value) {
@@ -302,7 +314,8 @@ void TFormulaTextWriter::AppendColumn(int32_t col) {
   char16_t letters[8];
   int32_t n = 0;
   for (int32_t c = col; c > 0 && n < 8; c = (c - 1) / 26) letters[n++] = char16_t(u'A' + (c - 1) % 26);
-  while (n > 0) buffer_ += letters[--n];
+  std::reverse(letters, letters + n);
+  buffer_.append(letters, size_t(n));
 }
 
 void TFormulaTextWriter::AppendArray(const TFormulaValueArray2& values) {
