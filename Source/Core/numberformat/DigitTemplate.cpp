@@ -40,6 +40,7 @@ struct TDigitTemplate::TDigits {
   static TDigits Of(double v) {
     TDigits d;
     if (!(v > 0)) return d;
+    if (OfShortDecimal(v, d)) return d;
     char buffer[40];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 14);
     if (ec != std::errc()) return d;
@@ -50,6 +51,32 @@ struct TDigitTemplate::TDigits {
     std::from_chars(e + 1 + (e[1] == '+'), end, d.Exponent);
     d.StripZeros();
     return d;
+  }
+
+  // The values cells mostly hold (prices, measures, counts) are short decimals: v = m / 10^k for
+  // a whole m below 10^15 and k <= 22, where m and 10^k are exact doubles and the division, rounded
+  // correctly, gives v back. Such a decimal lies within half a double's spacing of v, and decimals
+  // of 15 digits lie further apart than that, so it is v rounded to 15 digits: the same digits as
+  // the exact rounding, found without it.
+  static bool OfShortDecimal(double v, TDigits& d) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    for (int32_t k = 0; k < int32_t(std::size(kPowersOfTen)); ++k) {
+      const double power = kPowersOfTen[static_cast<size_t>(k)];
+      const double scaled = v * power;
+      if (!(scaled < 1e15)) return false;
+      // scaled + 0.5 is exact below 2^52: the nearest whole number without a library call.
+      const uint64_t whole = static_cast<uint64_t>(scaled + 0.5);
+      if (whole == 0 || static_cast<double>(whole) / power != v) continue;
+      char buffer[24];
+      const char* const end = std::to_chars(buffer, buffer + sizeof buffer, whole).ptr;
+      for (const char* p = buffer; p < end; ++p) d.Text[static_cast<size_t>(d.Length++)] = *p;
+      d.Exponent = d.Length - 1 - k;
+      d.StripZeros();
+      return true;
+    }
+    return false;
   }
 
   // The digits of a whole number as they are (the exponent of a scientific code).
@@ -475,10 +502,16 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
   const int32_t mantissaAt = overflowPos(mantissa_);
   const int32_t exponentAt = scientific ? overflowPos(exponent_) : -1;
   const int32_t length = static_cast<int32_t>(template_.size());
+  // The text is written into room made at once (at most two characters per template character,
+  // the overflows and a sign) and cut to its length after.
+  const size_t start = out.size();
+  out.resize(start + 2 * template_.size() + mantissaOverflow.size() + exponentOverflow.size() + 1);
+  char16_t* at = out.data() + start;
+  const auto put = [&at](std::u16string_view text) { at = std::copy(text.begin(), text.end(), at); };
   size_t mantissaIndex = 0, exponentIndex = 0;
   for (int32_t j = 0; j <= length; ++j) {
-    if (j == mantissaAt) out += mantissaOverflow;
-    if (j == exponentAt) out += exponentOverflow;
+    if (j == mantissaAt) put(mantissaOverflow);
+    if (j == exponentAt) put(exponentOverflow);
     if (j == length) break;
     switch (kinds_[static_cast<size_t>(j)]) {
       case TChar::Placeholder:
@@ -486,19 +519,20 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
         const TReplacement& rep = mantissaIndex < mantissa_.Positions.size() && mantissa_.Positions[mantissaIndex] == j
                                       ? mantissaReps[mantissaIndex++]
                                       : exponentReps[exponentIndex++];
-        if (rep.First != 0) out += rep.First;
-        if (rep.Second != 0) out += rep.Second;
+        if (rep.First != 0) *at++ = rep.First;
+        if (rep.Second != 0) *at++ = rep.Second;
         break;
       }
       case TChar::DecimalSeparator:
-        out += settings.DecimalSeparator;
+        *at++ = settings.DecimalSeparator;
         break;
       case TChar::Text:
-        out += template_[static_cast<size_t>(j)];
+        *at++ = template_[static_cast<size_t>(j)];
         break;
     }
-    if (j == exponentPos_ && sign != 0) out += sign;
+    if (j == exponentPos_ && sign != 0) *at++ = sign;
   }
+  out.resize(static_cast<size_t>(at - out.data()));
   out.append(static_cast<size_t>(trailingSpaces), u' ');
   return true;
 }

@@ -166,12 +166,13 @@ TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color) c
   CheckOpen();
   CheckRow(row);
   CheckCol(col);
-  const TCellList& cells = ActiveSheet().Cells;
-  // Only the result of a formula is shown: its text is not needed.
-  const TCellValue value = cells.GetValue(row - 1, col - 1, FontList());
+  // The cell is looked up once for its value and its format. Only the result of a formula is
+  // shown: its text is not needed.
+  const TCell& cell = ActiveSheet().Cells.GetCell(row - 1, col - 1);
+  const TCellValue value = TCellList::ValueOf(cell, FontList());
   TRichString text;
   std::u16string builtIn;
-  TVxlNumberFormat::FormatValue(value, NumberFormatCodeView(cells.GetXF(row - 1, col - 1), builtIn), color, text,
+  TVxlNumberFormat::FormatValue(value, NumberFormatCodeView(cell.IsEmpty() ? -1 : cell.XF, builtIn), color, text,
                                 &NumberFormatWorkbook());
   return text;
 }

@@ -68,9 +68,9 @@ int32_t TXlsFile::GetColFromIndex(int32_t row, int32_t index) const {
 
 int32_t TXlsFile::GetColFromIndexOnSheet(int32_t sheet, int32_t row, int32_t index) const {
   CheckRow(row);
-  const TCellList& cells = SheetAt(sheet).Cells;
-  if (row > cells.RowCount() || index < 1 || index > cells.CellCount(row - 1)) return 0;
-  return cells.CellAt(row - 1, index - 1).Col + 1;
+  const TCellRow* const cells = SheetAt(sheet).Cells.GetRow(row - 1);
+  if (cells == nullptr || index < 1 || index > int32_t(cells->Cells.size())) return 0;
+  return cells->Cells[size_t(index - 1)].Col + 1;
 }
 
 int32_t TXlsFile::GetIndexFromCol(int32_t row, int32_t col) const {

@@ -19,7 +19,7 @@ namespace {
 // Built-in binary formats; ids not listed have the empty text. 14 and 22 come from the settings.
 struct TBuiltInFormat {
   int32_t Id;
-  const char16_t* Text;
+  std::u16string_view Text;  // its length known when compiled: codes are looked up per cell shown
 };
 constexpr TBuiltInFormat kBuiltInFormats[] = {
     {1, u"0"},

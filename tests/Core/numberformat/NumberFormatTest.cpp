@@ -217,6 +217,26 @@ TEST(NumberFormat, DigitPlaceholdersGroupingScalingAndExponents) {
   CheckCases({{nan, u"0.00", "#NUM!"}, {inf, u"0.00", "#NUM!"}, {1e306, u"0%%%", "#NUM!"}});
 }
 
+TEST(NumberFormat, DigitsAreTheValueRoundedToFifteenSignificantDigits) {
+  // Short decimals (found from the value's shortest text) and values whose digits go on past the
+  // fifteenth (rounded from the exact binary value) round alike, on both sides of every limit.
+  CheckCases({
+      {78125.25, u"#,##0.00", "78,125.25"},
+      {4.35, u"0.0", "4.4"},    // stored as 4.34999...: fifteen digits make it 4.35
+      {1.005, u"0.00", "1.01"},  // stored as 1.00499...
+      {0.1 + 0.2, u"0.00000000000000000", "0.30000000000000000"},
+      {2.0 / 3, u"0.0000000000000000", "0.6666666666666670"},
+      {123456789012345, u"0", "123456789012345"},
+      {1234567890123456, u"0", "1234567890123460"},
+      {999999999999999.5, u"0.0", "1000000000000000.0"},
+      {0.000123, u"0.000000", "0.000123"},
+      {1e-22, u"0.00E+00", "1.00E-22"},
+      {1.5e-23, u"0.00E+00", "1.50E-23"},
+      {std::numeric_limits<double>::denorm_min(), u"0.00E+00", "4.94E-324"},
+      {1e22, u"0", "10000000000000000000000"},
+  });
+}
+
 TEST(NumberFormat, AValueNoNumberCanBeShowsTheNumberError) {
   // NaN or an infinity, as a damaged file may store in a cell: "#NUM!" whatever the code.
   const double nan = std::numeric_limits<double>::quiet_NaN();
