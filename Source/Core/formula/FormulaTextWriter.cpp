@@ -290,19 +290,7 @@ void TFormulaTextWriter::AppendQuoted(std::u16string& out, std::u16string_view t
     RaiseCoreError(VxlErr::FormulaStringTooLong, {std::u16string_view(out).substr(start), u""});
 }
 
-void TFormulaTextWriter::AppendInt(int32_t value) {
-  // The digits from the last, straight as UTF-16 (row numbers by the million).
-  char16_t digits[12];
-  char16_t* const end = digits + 12;
-  char16_t* first = end;
-  uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
-  do {
-    *--first = char16_t(u'0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--first = u'-';
-  buffer_.append(first, size_t(end - first));
-}
+void TFormulaTextWriter::AppendInt(int32_t value) { Vexilo::AppendInt(buffer_, value); }
 
 void TFormulaTextWriter::AppendNumber(double value) {
   if (value >= -1e9 && value <= 1e9 && value == double(int32_t(value)) && !(value == 0 && std::signbit(value)))

@@ -638,8 +638,14 @@ TCompiledNumberFormat::~TCompiledNumberFormat() = default;
 
 const TCompiledNumberFormat& TCompiledNumberFormat::Get(std::u16string_view code) {
   // Workbooks use a few dozen distinct codes; a hostile file with very many only costs recompiling.
-  thread_local std::unordered_map<std::u16string, std::unique_ptr<const TCompiledNumberFormat>> cache;
-  thread_local std::u16string key;
+  // Looked up by the code's view (no copy of it per cell shown).
+  struct TCodeHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+  };
+  thread_local std::unordered_map<std::u16string, std::unique_ptr<const TCompiledNumberFormat>, TCodeHash,
+                                  std::equal_to<>>
+      cache;
   // Codes longer than any a spreadsheet program writes are compiled for the call alone, so that a
   // hostile file cannot fill the cache with huge codes.
   if (code.size() > 1024) {
@@ -647,11 +653,10 @@ const TCompiledNumberFormat& TCompiledNumberFormat::Get(std::u16string_view code
     oversized = std::make_unique<const TCompiledNumberFormat>(code);
     return *oversized;
   }
-  key.assign(code);
-  auto it = cache.find(key);
+  auto it = cache.find(code);
   if (it != cache.end()) return *it->second;
   if (cache.size() >= 4096) cache.clear();
-  return *cache.emplace(key, std::make_unique<const TCompiledNumberFormat>(code)).first->second;
+  return *cache.emplace(std::u16string(code), std::make_unique<const TCompiledNumberFormat>(code)).first->second;
 }
 
 std::u16string TCompiledNumberFormat::SystemDateTimeText(TSystemFormat system, double dateTime,

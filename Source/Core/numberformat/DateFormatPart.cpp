@@ -1,11 +1,10 @@
 #include "Core/numberformat/DateFormatPart.h"
 
-#include <charconv>
-
 #include "Core/text/CalendarDate.h"
 #include "Core/text/DateTimeText.h"
 #include "Core/text/FormatSettings.h"
 #include "Core/text/LocaleIds.h"
+#include "Core/text/StringUtils.h"
 
 namespace Vexilo {
 
@@ -67,14 +66,6 @@ bool AmPmFollows(std::u16string_view s, size_t i) {
     ++i;
   }
   return false;
-}
-
-void AppendNumber(std::u16string& out, int32_t value, int32_t minDigits) {
-  char buffer[16];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  (void)ec;
-  for (int32_t n = static_cast<int32_t>(end - buffer); n < minDigits; ++n) out += u'0';
-  for (const char* p = buffer; p < end; ++p) out += static_cast<char16_t>(*p);
 }
 
 // The letters of an AM/PM or A/P element re-cased after the settings' designators: "A" takes the
@@ -282,12 +273,12 @@ void TDateFormatPart::Render(const TDateTimeFields& f, double dateTime, const TR
   for (const TItem& item : items_) {
     switch (item.Kind) {
       case TKind::Text: out += item.Text; break;
-      case TKind::Day: AppendNumber(out, f.Day, item.Padded ? 2 : 1); break;
+      case TKind::Day: AppendInt(out, f.Day, item.Padded ? 2 : 1); break;
       case TKind::DayShortName: out += names.ShortDayNames[weekday]; break;
       case TKind::DayLongName: out += names.LongDayNames[weekday]; break;
       case TKind::ShortDate: out += FormatDateTimePattern(dateTime, names.ShortDateFormat, names); break;
       case TKind::LongDate: out += FormatDateTimePattern(dateTime, names.LongDateFormat, names); break;
-      case TKind::Month: AppendNumber(out, f.Month, item.Padded ? 2 : 1); break;
+      case TKind::Month: AppendInt(out, f.Month, item.Padded ? 2 : 1); break;
       case TKind::MonthShortName: out += names.ShortMonthNames[month]; break;
       case TKind::MonthLongName: out += names.LongMonthNames[month]; break;
       case TKind::MonthInitial: {
@@ -295,19 +286,19 @@ void TDateFormatPart::Render(const TDateTimeFields& f, double dateTime, const TR
         if (!name.empty()) out += name.substr(0, name.size() > 1 && name[0] >= 0xD800 && name[0] <= 0xDBFF ? 2 : 1);
         break;
       }
-      case TKind::Minute: AppendNumber(out, f.Minute, item.Padded ? 2 : 1); break;
-      case TKind::Year2: AppendNumber(out, f.Year % 100, 2); break;
-      case TKind::Year4: AppendNumber(out, f.Year, 4); break;
+      case TKind::Minute: AppendInt(out, f.Minute, item.Padded ? 2 : 1); break;
+      case TKind::Year2: AppendInt(out, f.Year % 100, 2); break;
+      case TKind::Year4: AppendInt(out, f.Year, 4); break;
       case TKind::Hour: {
         int32_t hour = f.Hour;
         if (item.TwelveHour) {
           hour %= 12;
           if (hour == 0) hour = 12;
         }
-        AppendNumber(out, hour, item.Padded ? 2 : 1);
+        AppendInt(out, hour, item.Padded ? 2 : 1);
         break;
       }
-      case TKind::Second: AppendNumber(out, f.Second, item.Padded ? 2 : 1); break;
+      case TKind::Second: AppendInt(out, f.Second, item.Padded ? 2 : 1); break;
       case TKind::AmPm: {
         const std::u16string cased = MatchAmPmCase(item.Text, am, pm);
         out += f.Hour < 12 ? cased.substr(0, 2) : cased.substr(3, 2);
@@ -322,7 +313,7 @@ void TDateFormatPart::Render(const TDateTimeFields& f, double dateTime, const TR
       case TKind::SecondFraction: {
         out += item.Digits > 0 ? current.DecimalSeparator : u'.';
         static constexpr int32_t kDivisor[4] = {1000, 100, 10, 1};
-        if (item.Digits > 0) AppendNumber(out, f.Millisecond / kDivisor[item.Digits], item.Digits);
+        if (item.Digits > 0) AppendInt(out, f.Millisecond / kDivisor[item.Digits], item.Digits);
         break;
       }
     }

@@ -237,6 +237,23 @@ std::u16string IntToString(int32_t value) {
   return std::u16string(digits.begin(), digits.end());
 }
 
+void AppendInt(std::u16string& out, int32_t value, int32_t minDigits) {
+  // The digits from the last, straight as UTF-16, and one append: formula texts and dates write
+  // numbers by the million.
+  char16_t digits[24];
+  char16_t* const end = digits + 24;
+  char16_t* first = end;
+  uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+  do {
+    *--first = char16_t(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  const int32_t width = std::min(minDigits, 16);
+  while (end - first < width) *--first = u'0';
+  if (value < 0) *--first = u'-';
+  out.append(first, size_t(end - first));
+}
+
 // ---- searching ----
 
 int32_t StrIndexOf(std::u16string_view text, std::u16string_view sought, int32_t mode) {
