@@ -13,20 +13,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "CountingAllocator.h"
+#include "Core/streams/FileBytes.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
 namespace Vexilo::Bench {
 
+// As the workbook object reads a file it opens.
 inline TBytes ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  TBytes bytes;
+  ReadFileBytes(path, bytes);
+  return bytes;
 }
 
 struct TOpenFigures {

@@ -4,7 +4,6 @@
 #include "XlsAdapter/workbook/VirtualReader.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <optional>
 
@@ -14,6 +13,7 @@
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/streams/FileBytes.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/streams/TextWriter.h"
 #include "Core/formula/UserDefinedFunction.h"
@@ -87,10 +87,12 @@ constexpr TExtensionFormat kExtensionFormats[] = {
 };
 
 std::vector<uint8_t> ReadWholeFile(std::u16string_view fileName) {
-  std::ifstream file(ToUtf8(fileName), std::ios::binary);
-  if (!file) throw EFileOpenError(u"Cannot open file \"" + std::u16string(fileName) + u"\".");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) throw EFileOpenError(u"Cannot read file \"" + std::u16string(fileName) + u"\".");
+  std::vector<uint8_t> bytes;
+  switch (ReadFileBytes(ToUtf8(fileName), bytes)) {
+    case TFileRead::CannotOpen: throw EFileOpenError(u"Cannot open file \"" + std::u16string(fileName) + u"\".");
+    case TFileRead::CannotRead: throw EFileOpenError(u"Cannot read file \"" + std::u16string(fileName) + u"\".");
+    case TFileRead::Done: break;
+  }
   return bytes;
 }
 

@@ -11,6 +11,7 @@
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "Core/numberformat/DateTimeParser.h"
+#include "Core/streams/FileBytes.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/text/DateTimeText.h"
 #include "Core/text/FormatSettings.h"
@@ -208,17 +209,13 @@ void ClearNamedRange(TXlsNamedRange& range) { range = TXlsNamedRange(); }
 std::u16string VariantToText(const TVariant& value) { return value.ToText(); }
 
 std::unique_ptr<TMemoryStream> ReadWholeFile(const std::u16string& fileName) {
-  std::ifstream file(ToUtf8(fileName), std::ios::binary);
-  if (!file) throw EPlatformError(u"Cannot open file \"" + fileName + u"\"");
-  auto stream = std::make_unique<TMemoryStream>();
-  char buffer[65536];
-  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-    WriteStreamBuffer(*stream, buffer, file.gcount());
-    if (!file) break;
+  TBytes bytes;
+  switch (ReadFileBytes(ToUtf8(fileName), bytes)) {
+    case TFileRead::CannotOpen: throw EPlatformError(u"Cannot open file \"" + fileName + u"\"");
+    case TFileRead::CannotRead: throw EReadError(u"Cannot read file \"" + fileName + u"\"");
+    case TFileRead::Done: break;
   }
-  if (file.bad()) throw EReadError(u"Cannot read file \"" + fileName + u"\"");
-  stream->SetPosition(0);
-  return stream;
+  return std::make_unique<TMemoryStream>(std::move(bytes));
 }
 
 void WriteWholeFile(const std::u16string& fileName, const TMemoryStream& stream) {
