@@ -1,5 +1,7 @@
 #include "Core/formula/BinaryTokens.h"
 
+#include <algorithm>
+
 #include "Core/cells/CellValue.h"
 #include "Core/cells/FormulaValue.h"
 #include "Core/cells/XlsCellRange.h"
@@ -96,14 +98,30 @@ TTableToken* AsTableToken(TBaseParsedToken* token) { return dynamic_cast<TTableT
 TTableObjToken* AsTableObjToken(TBaseParsedToken* token) { return dynamic_cast<TTableObjToken*>(token); }
 
 void TTokenOffset::Add(int32_t key, int32_t value) {
+  if (index_.empty() && (entries_.empty() || key > entries_.back().first)) {
+    entries_.emplace_back(key, value);
+    return;
+  }
+  if (index_.empty())
+    for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
   if (!index_.emplace(key, entries_.size()).second) RaiseDuplicatedKey();
   entries_.emplace_back(key, value);
 }
 
+const std::pair<int32_t, int32_t>* TTokenOffset::Find(int32_t key) const {
+  if (!index_.empty()) {
+    const auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &entries_[it->second];
+  }
+  const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                   [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
+  return it != entries_.end() && it->first == key ? &*it : nullptr;
+}
+
 int32_t TTokenOffset::Get(int32_t key) const {
-  auto it = index_.find(key);
-  if (it == index_.end()) RaiseXlsError(XlsErr::ErrorReadingRecords);
-  return entries_[it->second].second;
+  const std::pair<int32_t, int32_t>* const entry = Find(key);
+  if (entry == nullptr) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  return entry->second;
 }
 
 void TTokenOffset::DecrementIndexesAbove(int32_t index) {

@@ -83,13 +83,18 @@ class TTokenOffset {
   void Add(int32_t key, int32_t value);
   // XlsErr 4 for a key that is not present (a jump into the middle of a token).
   int32_t Get(int32_t key) const;
-  bool Contains(int32_t key) const { return index_.contains(key); }
+  bool Contains(int32_t key) const { return Find(key) != nullptr; }
   // A token was removed at index: every value above it moves down by one.
   void DecrementIndexesAbove(int32_t index);
   const std::vector<std::pair<int32_t, int32_t>>& Entries() const { return entries_; }
   std::vector<int32_t> Keys() const;
 
  private:
+  const std::pair<int32_t, int32_t>* Find(int32_t key) const;
+
+  // Keys added in ascending order (a formula's byte offsets as its tokens are read) are found by a
+  // binary search of the entries; the first key out of order builds the hash index, which serves
+  // from then on.
   std::vector<std::pair<int32_t, int32_t>> entries_;
   std::unordered_map<int32_t, size_t> index_;
 };

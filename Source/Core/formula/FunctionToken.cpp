@@ -75,7 +75,12 @@ bool TArrayDataToken::SameToken(const TBaseParsedToken* other) const {
 
 bool CallsSubtotalOrAggregate(const TParsedTokenList& tokens) {
   for (int32_t i = 0; i < tokens.Count(); ++i) {
-    const auto* function = dynamic_cast<const TBaseFunctionToken*>(&tokens.GetToken(i));
+    // Every formula read is asked: only the function tokens' ids (0x21 and 0x22, any class) are
+    // cast.
+    const TBaseParsedToken& token = tokens.GetToken(i);
+    const int32_t id = token.GetBaseTokenId();
+    if (id != 0x21 && id != 0x22) continue;
+    const auto* function = dynamic_cast<const TBaseFunctionToken*>(&token);
     if (function != nullptr && (function->FunctionData->Id == 344 || function->FunctionData->Id == 515)) return true;
   }
   return false;

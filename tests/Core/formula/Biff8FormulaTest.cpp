@@ -483,4 +483,28 @@ TEST(TokenOffset, MapsPositionsInInsertionOrder) {
   EXPECT_EQ(map.Get(7), 3);
 }
 
+TEST(TokenOffset, AscendingPositionsAndLaterOnesOutOfOrderAreAllFound) {
+  // A formula's tokens are read at ascending byte positions; a placeholder map may add any order.
+  TTokenOffset map;
+  const std::vector<int32_t> ascending = {0, 3, 5, 9, 12};
+  for (int32_t key : ascending) map.Add(key, key * 2);
+  const auto checkAll = [&](const std::vector<int32_t>& keys) {
+    for (int32_t key : keys) {
+      EXPECT_TRUE(map.Contains(key)) << key;
+      EXPECT_EQ(map.Get(key), key * 2) << key;
+    }
+    for (int32_t missing : {-1, 1, 4, 10, 13}) {
+      EXPECT_FALSE(map.Contains(missing)) << missing;
+      EXPECT_EQ(ErrorOf([&] { map.Get(missing); }), int32_t(XlsErr::ErrorReadingRecords)) << missing;
+    }
+  };
+  checkAll(ascending);
+  EXPECT_ANY_THROW(map.Add(12, 1));  // the last key again
+  EXPECT_ANY_THROW(map.Add(3, 1));   // an earlier key again
+  map.Add(7, 14);
+  map.Add(2, 4);
+  checkAll({0, 3, 5, 9, 12, 7, 2});
+  EXPECT_EQ(map.Keys(), (std::vector<int32_t>{0, 3, 5, 9, 12, 7, 2}));
+}
+
 }  // namespace
