@@ -32,7 +32,8 @@ bool IsNonFiniteNumber(const TFormulaValue& value) {
   if (value.Kind() != int32_t(TFormulaValueKind::Number) && value.Kind() != int32_t(TFormulaValueKind::DateTime)) {
     return false;
   }
-  return !std::isfinite(value.InlineToSingle().Number);
+  // Read as its kind, without making a single value of it (every token's result passes here).
+  return !std::isfinite(value.Kind() == int32_t(TFormulaValueKind::Number) ? value.AsNumber() : value.AsDateTime());
 }
 
 // The error code of a failure: engine failures give #N/A, math faults and failed conversions

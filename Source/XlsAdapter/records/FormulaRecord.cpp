@@ -431,7 +431,7 @@ TCellValue TFormulaRecord::GetValue() const {
 namespace {
 
 // A result as a formula cell holds it: number, date-time, text, boolean or error.
-TSingleFormulaValue CellResult(const TSingleFormulaValue& value) {
+TSingleFormulaValue CellResult(TSingleFormulaValue value) {
   switch (value.Kind) {
     case TFormulaValueKind::Number:
     case TFormulaValueKind::DateTime:
@@ -590,7 +590,7 @@ void TFormulaRecord::StoreResult(const TFormulaValue& value) {
     const std::u16string code = workbook->GetCellEffectiveFormatCode(Cache->Sheet, row_ + 1, col_ + 1);
     single.Number = RoundToDisplayedPrecision(single.Number, code);
   }
-  result_ = CellResult(single);
+  result_ = CellResult(std::move(single));
   storedResult_ = false;
 }
 
