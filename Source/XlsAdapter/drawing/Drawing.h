@@ -137,6 +137,11 @@ class TDrawing {
   // 0-based object index.
   int32_t AddFormControl(const TNewObjectContext& context, TObjTemplate kind, const TClientAnchor& anchor,
                          std::u16string_view name, const TObjectProperties* properties, int32_t state);
+  // A comment box's property table takes what the properties say of its look, as a new comment
+  // box given them does: their numeric shape options, fill and line (colours resolved through the
+  // workbook; without one they stay), hidden, fit to text, locked aspect ratio, alternative text.
+  static void ApplyCommentProperties(TEscherOPTRecord& table, const TObjectProperties& properties,
+                                     IDrawingWorkbook* workbook);
   // Pictures by their 0-based index among the property tables that show one, in the order they
   // came: their number, the bytes and kind of one (written to the stream), a new picture for one
   // (no data: the white 1x1 bitmap; kinds the store cannot hold become PNG), the white bitmap

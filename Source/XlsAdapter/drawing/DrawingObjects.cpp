@@ -266,6 +266,14 @@ void ApplyObjectProperties(const TDrawing::TNewObjectContext& context, const TBa
 
 }  // namespace
 
+void TDrawing::ApplyCommentProperties(TEscherOPTRecord& table, const TObjectProperties& properties,
+                                      IDrawingWorkbook* workbook) {
+  TNewObjectContext context;
+  context.Workbook = workbook;
+  ApplyShapeOptions(properties.GetShapeProperties().get(), table);
+  ApplyObjectProperties(context, properties, table, kShapeFillFallback, kLineFallback);
+}
+
 // ---- pictures ---------------------------------------------------------------------------------------
 
 int32_t TDrawing::AddImage(const TNewObjectContext& context, std::vector<uint8_t> data, TXlsImgType type,

@@ -315,9 +315,10 @@ void TEscherOPTRecord::SetLine(IDrawingWorkbook* workbook, const IShapeLine& lin
   const IFillStyle fill = line->GetLineFill(workbook);
   if (const auto* solid = fill ? fill->As<TSolidFill>() : nullptr)
     SetColorProperty(workbook, kLineColor, kLineOpacity, solid->GetColor(), fallback);
-  const bool visible = line->GetHasLine() && fill && fill->GetFillKind() != TFillStyleType::NoFill;
-  SetBoolFlag(visible, kLineBooleans, kLineOnBit);
+  // A line without a style of its own is drawn in the table's line colour.
   const ILineStyle& style = line->GetLineStyle();
+  const bool visible = line->GetHasLine() && (fill ? fill->GetFillKind() != TFillStyleType::NoFill : !style);
+  SetBoolFlag(visible, kLineBooleans, kLineOnBit);
   if (!visible || !style) return;
   if (style->Width.HasValue()) SetIntProperty(kLineWidth, style->Width.Value);
   else DeleteProperty(kLineWidth);

@@ -133,6 +133,8 @@ void TXlsFile::AddComment(int32_t row, int32_t col, const TRichString& text, std
                                              &Globals().DrawingGroup);
   if (note.Shape == nullptr) return;
   note.Shape->SetCellAnchor(properties.GetAnchor());
+  note.Shape->SetProperties(properties, &DrawingWorkbook());
+  note.SetShown(!properties.Hidden);
   note.SaveAnchor();
 }
 

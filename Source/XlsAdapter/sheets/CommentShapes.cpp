@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/drawing/ObjectProperties.h"
 #include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
@@ -72,6 +73,9 @@ class TCommentShape final : public ICommentShape {
     const uint32_t mask = 1u << bit;
     const uint32_t old = uint32_t(shape_->OPT->GetIntProperty(id, 0));
     shape_->OPT->SetIntProperty(id, int32_t(((old & ~mask) | (value ? mask : 0u)) | (mask << 16)));
+  }
+  void SetProperties(const TCommentProperties& properties, IDrawingWorkbook* workbook) override {
+    if (shape_ && shape_->OPT) TDrawing::ApplyCommentProperties(*shape_->OPT, properties, workbook);
   }
   void MarkAsComment() override {
     comment_ = true;

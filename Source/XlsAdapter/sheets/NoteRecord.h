@@ -21,6 +21,8 @@
 namespace Vexilo {
 
 class IDataStream;
+class IDrawingWorkbook;
+class TCommentProperties;
 class TDrawingGroup;
 class TSaveData;
 class TSheetInfo;
@@ -63,6 +65,10 @@ class ICommentShape {
   // use bit set with it); nothing for a box without a property table.
   virtual void SetShapeOption(int32_t /*id*/, int64_t /*value*/) {}
   virtual void SetShapeFlag(int32_t /*id*/, int32_t /*bit*/, bool /*value*/) {}
+  // The box takes the look the properties give it: fill and line (colours resolved in the
+  // workbook's palette and theme), hidden, fit to text, locked aspect ratio and alternative text.
+  // Nothing for a box without a property table.
+  virtual void SetProperties(const TCommentProperties& /*properties*/, IDrawingWorkbook* /*workbook*/) {}
   // The box belongs to a comment: the drawing does not copy it on its own with its cells.
   virtual void MarkAsComment() = 0;
   // The comment went: its box (the whole shape tree it belongs to) leaves the drawing.
@@ -92,7 +98,8 @@ class TNoteRecord final : public TBaseRecord {
   explicit TNoteRecord(std::u16string author, uint16_t options = 0, uint16_t objectId = 0);
 
   int32_t Row = 0, Col = 0;  // where a NOTE read from a file puts the comment
-  uint16_t Options = 0;      // bit 1: shown
+  static constexpr uint16_t kShownBit = 0x2;
+  uint16_t Options = 0;  // kShownBit: shown
   uint16_t ObjectId = 0;
   std::u16string Author;
   ICommentShape* Shape = nullptr;  // the box, owned by the drawing; none until linked
@@ -111,6 +118,10 @@ class TNoteRecord final : public TBaseRecord {
   void LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx, TBaseRecordLoader& loader,
                      TSheetLoadState& loadState) override;
 
+  // Whether the comment stays shown beside its cell (bit 1 of the options); the box's own hidden
+  // flag says the same for the drawing.
+  bool GetShown() const { return (Options & kShownBit) != 0; }
+  void SetShown(bool shown) { Options = uint16_t(shown ? Options | kShownBit : Options & ~kShownBit); }
   // The author as written: at most 54 characters, "a" for none.
   std::u16string GetAuthorForSave() const;
   // The box's text; empty without a box.

@@ -87,6 +87,8 @@ void TXlsxRecordLoader::AddComment(TSheet& sheet, const TXlsxComment& comment, c
   const auto found = drawing.Notes.find({comment.Row, comment.Col});
   if (found != drawing.Notes.end() && found->second.Properties->GetAnchor().HasValue()) {
     ApplyNoteShape(*note.Shape, found->second);
+    // A comment the sheet shows stays shown in a binary save, which reads that from the NOTE.
+    note.SetShown(!found->second.Properties->Hidden);
   } else {
     TXlsCellRange block;
     const bool merged = sheet.CellMergedBounds(comment.Row, comment.Col, block);

@@ -1,13 +1,19 @@
 // Comments through the workbook object: by cell and by position in their row, set, replaced,
-// deleted and given boxes of their own; saved as .xls and read back by xlrd (texts and authors).
+// deleted and given boxes of their own with their look; saved as .xls and read back by xlrd (texts,
+// authors, shown or not), as .xlsx by openpyxl (texts) and Python's XML reader (the boxes' VML).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
 #include "Core/base/Utf.h"
 #include "Core/cells/RichString.h"
+#include "Core/colors/DrawingColor.h"
+#include "Core/drawing/FillStyle.h"
+#include "Core/drawing/LineStyle.h"
 #include "Core/drawing/ObjectProperties.h"
+#include "Core/drawing/ShapeStyle.h"
 #include "Core/drawing/UniformSheet.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -123,6 +129,87 @@ TEST(XlsFileComments, PropertiesPlaceTheBox) {
   TXlsFile again;
   again.OpenFile(FromUtf8(folder.File("boxes.xls")), TFileFormats::Automatic);
   EXPECT_EQ(AnchorOf(again.GetCellCommentProperties(12, 12)), "15,15:18,18");
+}
+
+// A default box that shows its fill and line in these colours (0xRRGGBB; -1: none drawn) and is
+// hidden or shown.
+ICommentProperties LookedBox(int32_t fill, int32_t line, bool hidden) {
+  const auto solid = [](int32_t rgb) {
+    return CreateSolidFill(TDrawingColor::FromRgb(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)));
+  };
+  testing::UniformSheet sizes;
+  ICommentProperties properties = DefaultCommentProperties(1, 1, &sizes, nullptr);
+  properties->SetShapeFill(CreateShapeFill(fill >= 0, fill >= 0 ? solid(fill) : nullptr));
+  properties->SetShapeLine(CreateShapeLine(line >= 0, line >= 0 ? CreateLineStyle(solid(line)) : nullptr));
+  properties->Hidden = hidden;
+  return properties;
+}
+
+// "fill 336699 line CC0000 shown": a box's colours as RGB, "none" for a fill or line not drawn.
+std::string Look(const ICommentProperties& properties) {
+  if (!properties) return "no box";
+  const auto rgb = [](const IFillStyle& style) {
+    const auto* solid = style ? style->As<TSolidFill>() : nullptr;
+    if (!solid) return std::string("?");
+    uint8_t r = 0, g = 0, b = 0;
+    solid->GetColor().ToRgbBytes(nullptr, r, g, b);
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", r, g, b);
+    return std::string(text);
+  };
+  const IShapeFill& fill = properties->GetShapeFill();
+  const IShapeLine& line = properties->GetShapeLine();
+  return "fill " + (fill && fill->GetHasFill() ? rgb(fill->GetFillStyle(nullptr)) : "none") + " line " +
+         (line && line->GetHasLine() ? rgb(line->GetLineFill(nullptr)) : "none") +
+         (properties->Hidden ? " hidden" : " shown");
+}
+
+TEST(XlsFileComments, PropertiesGiveTheBoxItsFillLineAndVisibility) {
+  InitializeEngine();
+  TXlsFile file(true);
+  file.NewFile(1, 0);
+  file.SetCellComment(2, 2, TRichString(u"shown"), u"Mari", LookedBox(0x336699, 0xCC0000, false));
+  file.SetCellComment(4, 2, TRichString(u"bare"), u"Jaan", LookedBox(-1, -1, true));
+  file.SetCellComment(6, 2, TRichString(u"plain"), u"Kai", nullptr);
+  // A look read and given back stays; so does one given to a comment by position.
+  file.SetCellComment(8, 2, TRichString(u"copied"), u"Kai", nullptr);
+  file.SetCellCommentProperties(8, 2, file.GetCellCommentProperties(2, 2));
+  file.SetCommentPropertiesInRow(6, 1, file.GetCommentPropertiesInRow(6, 1));
+  const std::string looks[] = {"fill 336699 line CC0000 shown", "fill none line none hidden",
+                               "fill FFFFE1 line 000000 hidden", "fill 336699 line CC0000 shown"};
+  const auto expectLooks = [&](const TXlsFile& book, const char* where) {
+    for (int32_t i = 0; i < 4; ++i)
+      EXPECT_EQ(Look(book.GetCellCommentProperties(2 + 2 * i, 2)), looks[i]) << where << ", row " << 2 + 2 * i;
+  };
+  expectLooks(file, "set");
+
+  TTempFolder folder;
+  file.SaveFile(FromUtf8(folder.File("looks.xls")), TFileFormats::Automatic);
+  EXPECT_EQ(RunPython(folder.File("looks.xls"), R"(book = xlrd.open_workbook(sys.argv[1])
+for (row, col), note in sorted(book.sheet_by_index(0).cell_note_map.items()):
+    print(row, col, note.text, 'shown' if note.show else 'hidden'))"),
+            "1 1 shown shown\n3 1 bare hidden\n5 1 plain hidden\n7 1 copied shown\n");
+  TXlsFile binary;
+  binary.OpenFile(FromUtf8(folder.File("looks.xls")), TFileFormats::Automatic);
+  expectLooks(binary, "reopened .xls");
+
+  // The package's boxes from the .xls reopened: VML shapes with the same look.
+  binary.SaveFile(FromUtf8(folder.File("looks.xlsx")), TFileFormats::Automatic);
+  EXPECT_EQ(RunPython(folder.File("looks.xlsx"), R"(import zipfile, openpyxl, xml.etree.ElementTree as ET
+z = zipfile.ZipFile(sys.argv[1])
+v, x = '{urn:schemas-microsoft-com:vml}', '{urn:schemas-microsoft-com:office:excel}'
+for name in sorted(n for n in z.namelist() if n.endswith('.vml')):
+    for shape in ET.fromstring(z.read(name)).iter(v + 'shape'):
+        print(shape.find(x + 'ClientData').findtext(x + 'Row'), shape.get('filled', 't'), shape.get('fillcolor'),
+              shape.get('stroked', 't'), shape.get('strokecolor'), 'hidden' if 'hidden' in shape.get('style') else 'shown')
+sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+print([sheet.cell(r, 2).comment.text for r in (2, 4, 6, 8)]))"),
+            "1 t #336699 t #cc0000 shown\n3 f infoBackground [80] f None hidden\n"
+            "5 t infoBackground [80] t windowText [64] hidden\n7 t #336699 t #cc0000 shown\n"
+            "['shown', 'bare', 'plain', 'copied']\n");
+  TXlsFile package;
+  package.OpenFile(FromUtf8(folder.File("looks.xlsx")), TFileFormats::Automatic);
+  expectLooks(package, "reopened .xlsx");
 }
 
 TEST(XlsFileComments, ArgumentsAreCheckedBeforeAnythingChanges) {
