@@ -48,6 +48,8 @@ using ICommentProperties = std::shared_ptr<TCommentProperties>;
 class TDrawing;
 class TImageProperties;
 using IImageProperties = std::shared_ptr<TImageProperties>;
+class THeaderOrFooterImageProperties;
+using IHeaderOrFooterImageProperties = std::shared_ptr<THeaderOrFooterImageProperties>;
 enum class TXlsImgType : int32_t;
 class IHtmlFontEvent;
 class TFormatTranslation;
@@ -238,6 +240,16 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // printer driver's settings (a paper code, or a "Custom" width and length); empty and 0 x 0 when
   // neither gives both sides.
   TPaperDimensions GetPrintPaperDimensions() const;
+  // The pictures of the active sheet's headers and footers (the &G of a section), by the pages
+  // they show on and their section. Reading writes the picture's bytes to the stream and gives
+  // their kind, Unknown with nothing written when the section has none (and no properties then).
+  // Setting with bytes adds the picture or replaces the one there (its size from the properties);
+  // without bytes it removes the picture.
+  TXlsImgType GetHeaderFooterImage(THeaderAndFooterKind kind, THeaderAndFooterPos section, TStream& stream) const;
+  IHeaderOrFooterImageProperties GetHeaderFooterImageProperties(THeaderAndFooterKind kind,
+                                                                THeaderAndFooterPos section) const;
+  void SetHeaderFooterImage(THeaderAndFooterKind kind, THeaderAndFooterPos section, std::vector<uint8_t> data,
+                            TXlsImgType type, const IHeaderOrFooterImageProperties& properties);
 
   // Protection that travels inside the workbook (XlsFileProtection.cpp): passwords are stored as
   // their 16-bit verifiers; one of more than 15 characters is XlsErr 53 before anything changes.

@@ -1,14 +1,19 @@
 // The page headers and footers of the active sheet (their texts, the split of a text into its
-// left, centre and right sections, a section as HTML) and the dimensions of the paper it prints on.
+// left, centre and right sections, a section as HTML, their pictures) and the dimensions of the
+// paper it prints on.
 
 #include <chrono>
 
+#include "Core/drawing/ImageProperties.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/formula/FormulaDates.h"
 #include "Core/graphics/PaperSizes.h"
+#include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/sheets/HeaderFooterHtml.h"
+#include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/settings/PageSetup.h"
+#include "XlsAdapter/workbook/Workbook.h"
 
 namespace Vexilo {
 
@@ -112,6 +117,27 @@ TPaperDimensions TXlsFile::GetPrintPaperDimensions() const {
   if (paper.Width <= 0) paper = DriverPaper(GetPrinterDriverSettings().GetData());
   if (paper.Width <= 0 || paper.Height <= 0) return {};
   return paper;
+}
+
+TXlsImgType TXlsFile::GetHeaderFooterImage(THeaderAndFooterKind kind, THeaderAndFooterPos section,
+                                           TStream& stream) const {
+  return ActiveSheet().HeaderDrawing.GetHeaderFooterImage(int32_t(kind), int32_t(section), stream);
+}
+
+IHeaderOrFooterImageProperties TXlsFile::GetHeaderFooterImageProperties(THeaderAndFooterKind kind,
+                                                                        THeaderAndFooterPos section) const {
+  return ActiveSheet().HeaderDrawing.GetHeaderFooterImageProperties(int32_t(kind), int32_t(section));
+}
+
+void TXlsFile::SetHeaderFooterImage(THeaderAndFooterKind kind, THeaderAndFooterPos section, std::vector<uint8_t> data,
+                                    TXlsImgType type, const IHeaderOrFooterImageProperties& properties) {
+  TDrawing& drawing = ActiveSheet().HeaderDrawing;
+  if (data.empty()) {
+    drawing.DeleteHeaderFooterImage(int32_t(kind), int32_t(section));
+    return;
+  }
+  drawing.SetHeaderFooterImage(&Globals().HeaderImageGroup, int32_t(kind), int32_t(section), properties.get(), type,
+                               std::move(data));
 }
 
 }  // namespace Vexilo

@@ -1,7 +1,8 @@
 // Pictures and drawing objects of the active sheet through the workbook object: pictures added of
 // every kind (those a workbook cannot hold as PNG), read, replaced, cleared and deleted by their
 // 1-based index or an object path; objects' anchors, names, shape options and texts; what ties a
-// form control to cells. Other programs find them in the saved files.
+// form control to cells; the pictures of its headers and footers by section and the pages they
+// show on. Other programs find them in the saved files.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -527,6 +528,98 @@ TEST(XlsFileObjects, ControlsAreTiedToCellsRangesAndMacros) {
                     TCellAddress::CreateFull(u"Sheet2", 2, 1, false, false));
   EXPECT_EQ(EngineErrorOf([&] { book.SetObjectInputRange(kListBox, u"", twoSheets); }), "Xls 82");
   EXPECT_EQ(EngineErrorOf([&] { book.SetObjectLinkedCell(7, u"", onOther); }), "Vxl 5");
+// The header and footer pictures of a binary file (olefile): the place names of the pictures in
+// each sheet's header drawing, and the colour of each picture in the workbook's store (the records
+// before the first sheet's BOF).
+const char* const kHeaderPictures = R"(import io, olefile, struct
+from PIL import Image
+data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
+p, depth, sheet, drawings = 0, 0, -1, {}
+while p + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, p)
+    if rid == 0x809:
+        sheet += depth == 0
+        depth += 1
+    if rid == 0x0A: depth -= 1
+    if rid == 0x866: drawings[sheet] = drawings.get(sheet, b'') + data[p + 18:p + 4 + size]
+    p += 4 + size
+for sheet, drawing in sorted(drawings.items()):
+    if sheet == 0:
+        starts = [i for i in range(len(drawing)) if drawing.startswith(b'\x89PNG', i)]
+        print('store', [Image.open(io.BytesIO(drawing[i:])).convert('RGB').getpixel((0, 0)) for i in starts])
+    else:
+        names = ['LH', 'RHEVEN', 'CFFIRST', 'LF']
+        print('sheet', sheet, [n for n in names if (n + '\0').encode('utf-16-le') in drawing])
+)";
+
+TEST(XlsFileObjects, HeaderAndFooterPicturesBySectionAndPages) {
+  TTempFolder folder;
+  const Bytes red = Picture(folder, "red.png", "red"), blue = Picture(folder, "blue.png", "blue");
+  const auto sized = [](int64_t width, int64_t height) {
+    IHeaderOrFooterImageProperties properties = CreateHeaderOrFooterImageProperties();
+    properties->SetAnchor(InitObjectExtent(width, height));
+    return properties;
+  };
+  using K = THeaderAndFooterKind;
+  using P = THeaderAndFooterPos;
+  TXlsFile book(true);
+  EXPECT_EQ(
+      EngineErrorOf([&] { book.SetHeaderFooterImage(K::Default, P::HeaderLeft, red, TXlsImgType::Png, nullptr); }),
+      "Vxl 2");
+  book.NewFile(2, 0);
+  book.SetHeaderFooterImage(K::Default, P::HeaderLeft, red, TXlsImgType::Png, sized(100, 50));
+  book.SetHeaderFooterImage(K::FirstPage, P::FooterCenter, blue, TXlsImgType::Png, sized(200, 80));
+  book.SetHeaderFooterImage(K::EvenPages, P::HeaderRight, red, TXlsImgType::Png, sized(10, 10));
+  // Replaced: picture and size; no bytes: removed (and removing what is not there changes nothing).
+  book.SetHeaderFooterImage(K::Default, P::HeaderLeft, blue, TXlsImgType::Png, sized(120, 60));
+  book.SetHeaderFooterImage(K::EvenPages, P::HeaderRight, {}, TXlsImgType::Png, nullptr);
+  book.SetHeaderFooterImage(K::Default, P::FooterLeft, {}, TXlsImgType::Png, nullptr);
+
+  const struct {
+    K Kind;
+    P Section;
+    const Bytes* Picture;  // nullptr: none
+    int64_t Width, Height;
+  } places[] = {
+      {K::Default, P::HeaderLeft, &blue, 120, 60},
+      {K::FirstPage, P::FooterCenter, &blue, 200, 80},
+      {K::EvenPages, P::HeaderRight, nullptr, 0, 0},
+      {K::Default, P::FooterCenter, nullptr, 0, 0},  // the first page's picture is no other page's
+      {K::FirstPage, P::HeaderLeft, nullptr, 0, 0},
+  };
+  const auto expectPlaces = [&](TXlsFile& file, const char* where) {
+    for (const auto& place : places) {
+      TMemoryStream stream;
+      const TXlsImgType type = file.GetHeaderFooterImage(place.Kind, place.Section, stream);
+      const IHeaderOrFooterImageProperties properties = file.GetHeaderFooterImageProperties(place.Kind, place.Section);
+      const std::string at = std::string(where) + ", kind " + std::to_string(int(place.Kind)) + " section " +
+                             std::to_string(int(place.Section));
+      if (place.Picture == nullptr) {
+        EXPECT_EQ(type, TXlsImgType::Unknown) << at;
+        EXPECT_EQ(stream.Bytes().size(), 0u) << at;
+        EXPECT_EQ(properties, nullptr) << at;
+        continue;
+      }
+      EXPECT_EQ(type, TXlsImgType::Png) << at;
+      EXPECT_EQ(stream.Bytes(), *place.Picture) << at;
+      ASSERT_NE(properties, nullptr) << at;
+      EXPECT_EQ(properties->GetAnchor().Width, place.Width) << at;
+      EXPECT_EQ(properties->GetAnchor().Height, place.Height) << at;
+    }
+  };
+  expectPlaces(book, "set");
+  book.SetActiveSheet(2);
+  TMemoryStream none;
+  EXPECT_EQ(book.GetHeaderFooterImage(K::Default, P::HeaderLeft, none), TXlsImgType::Unknown) << "another sheet";
+
+  const std::string saved = folder.File("header.xls");
+  book.Save(FromUtf8(saved));
+  // The red picture went with the pictures that showed it.
+  EXPECT_EQ(RunPython(saved, kHeaderPictures), "store [(0, 0, 255)]\nsheet 1 ['LH', 'CFFIRST']\n");
+  TXlsFile again;
+  again.OpenFile(FromUtf8(saved), TFileFormats::Automatic);
+  again.SetActiveSheet(1);  // the file was saved with the second sheet active
+  expectPlaces(again, "reopened");
 }
 
 }  // namespace

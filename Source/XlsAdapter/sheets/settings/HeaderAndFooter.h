@@ -1,7 +1,9 @@
 #pragma once
 // The header and footer texts of a page setup: the default texts, the even-page and first-page texts
-// and four flags.
+// and four flags; and how a header or footer picture names its place: the pages it shows on and
+// its section.
 
+#include <cstdint>
 #include <string>
 
 namespace Vexilo {
@@ -30,5 +32,8 @@ struct THeaderAndFooter {
   }
   bool operator==(const THeaderAndFooter&) const = default;
 };
+
+enum class THeaderAndFooterKind : int32_t { Default, FirstPage, EvenPages };
+enum class THeaderAndFooterPos : int32_t { HeaderLeft, HeaderCenter, HeaderRight, FooterLeft, FooterCenter, FooterRight };
 
 }  // namespace Vexilo
