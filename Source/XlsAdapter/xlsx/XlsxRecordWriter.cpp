@@ -89,6 +89,7 @@ void TXlsxRecordWriter::SavePackage(bool macroEnabled, bool isTemplate) {
   formulaGlobals_ = std::make_unique<TXlsxFormulaGlobals>(Globals());
   // Strings no cell uses any more are dropped, so the part and the cells' indexes agree.
   Globals().SST.RemoveUnused();
+  DropUnusedPivots(workbook_);
   keptWriter_ = std::make_unique<TXlsxKeptPartWriter>(writer_);
   keptWriter_->WriteModel = [this](const TKeptPart& part, const std::u16string& name) {
     const auto* pivot = dynamic_cast<const TXlsxPivot*>(part.Model.get());

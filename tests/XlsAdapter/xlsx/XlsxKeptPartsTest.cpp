@@ -78,10 +78,11 @@ std::string Rel(const std::string& id, const std::string& type, const std::strin
 
 const std::string kOffice8 = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
-// A workbook of two sheets with a VBA project, a custom XML item with its properties, a pivot cache,
-// connections and cell metadata. With no SUPBOOK (S = 0), N = 2, C = 1, D = 0, P = 1 the numbers
-// from the workbook part are: VBA N+S+5 = 7, custom XML N+S+6 = 8, pivot cache N+S+C+D+6 = 9,
-// connections N+S+C+D+P+7 = 11, and the other kept parts after them (12).
+// A workbook of two sheets with a VBA project, a custom XML item with its properties, a pivot cache
+// over a connection (kept without a table), connections and cell metadata. With no SUPBOOK (S = 0),
+// N = 2, C = 1, D = 0, P = 1 the numbers from the workbook part are: VBA N+S+5 = 7, custom XML
+// N+S+6 = 8, pivot cache N+S+C+D+6 = 9, connections N+S+C+D+P+7 = 11, and the other kept parts
+// after them (12).
 TBytes WorkbookWithKeptParts() {
   const std::string sheet = Root("worksheet", "<sheetData/>");
   return BuildPackage(
@@ -97,7 +98,7 @@ TBytes WorkbookWithKeptParts() {
         "customXml\" ds:itemID=\"{1}\"/>"},
        {u"/xl/pivotCache/pivotCacheDefinition1.xml",
         u"application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml",
-        Root("pivotCacheDefinition", "<cacheSource type=\"worksheet\"/>")},
+        Root("pivotCacheDefinition", "<cacheSource type=\"external\" connectionId=\"1\"/>")},
        {u"/xl/connections.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.connections+xml",
         Root("connections", "<connection id=\"1\" name=\"q\" type=\"5\"/>")},
        {u"/xl/metadata.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml",

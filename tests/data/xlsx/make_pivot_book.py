@@ -3,7 +3,13 @@
 pivot table over it, whose cache names its source sheet as "data" (another letter case, as a file
 may) and whose root carries refreshOnLoad="0" and the relationship to its records. A second cache
 of the same book has a cacheSource of type external, kept whole, and a third a scenario source
-given as an empty element; the pivot table uses the first."""
+given as an empty element; the pivot table uses the first, a second table on the same sheet the
+third.
+
+And pivot_links.xlsx, the same two sheets with caches that tables use, or not: two caches of id 5
+(sources A1:C10 and A1:C5 of "Data"), one of id 8 that no table uses and one of id 9 over outside
+data that no table uses either; the pivot table names id 5, its relationship points at the first
+cache of that id; a second table names id 99, which no cache has."""
 import sys
 import zipfile
 
@@ -51,23 +57,34 @@ CACHE3 = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<pivotCache
 RECORDS = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<pivotCacheRecords xmlns="{MAIN}" '
            f'xmlns:r="{REL}" count="0"/>')
 
-TABLE = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<pivotTableDefinition xmlns="{MAIN}" '
-         'name="PivotTable1" cacheId="5" applyNumberFormats="0" applyBorderFormats="0" applyFontFormats="0" '
-         'applyPatternFormats="0" applyAlignmentFormats="0" applyWidthHeightFormats="1" dataCaption="Values" '
-         'updatedVersion="6" minRefreshableVersion="3" createdVersion="6" indent="0" outline="1" outlineData="1">'
-         '<location ref="A3:B6" firstHeaderRow="1" firstDataRow="1" firstDataCol="1"/>'
-         '<pivotFields count="3"><pivotField axis="axisRow" showAll="0"><items count="3"><item x="0"/><item x="1"/>'
-         '<item t="default"/></items></pivotField><pivotField showAll="0"/><pivotField dataField="1" showAll="0"/>'
-         '</pivotFields><rowFields count="1"><field x="0"/></rowFields><rowItems count="3"><i><x/></i><i><x v="1"/></i>'
-         '<i t="grand"><x/></i></rowItems><colItems count="1"><i/></colItems>'
-         '<dataFields count="1"><dataField name="Sum of Amount" fld="2" baseField="0" baseItem="0"/></dataFields>'
-         '<pivotTableStyleInfo name="PivotStyleLight16" showRowHeaders="1" showColHeaders="1" showRowStripes="0" '
-         'showColStripes="0" showLastColumn="1"/></pivotTableDefinition>')
+def table(name, cache_id, ref):
+    return (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<pivotTableDefinition xmlns="{MAIN}" '
+            f'name="{name}" cacheId="{cache_id}" applyNumberFormats="0" applyBorderFormats="0" applyFontFormats="0" '
+            'applyPatternFormats="0" applyAlignmentFormats="0" applyWidthHeightFormats="1" dataCaption="Values" '
+            'updatedVersion="6" minRefreshableVersion="3" createdVersion="6" indent="0" outline="1" outlineData="1">'
+            f'<location ref="{ref}" firstHeaderRow="1" firstDataRow="1" firstDataCol="1"/>'
+            '<pivotFields count="3"><pivotField axis="axisRow" showAll="0"><items count="3"><item x="0"/><item x="1"/>'
+            '<item t="default"/></items></pivotField><pivotField showAll="0"/><pivotField dataField="1" showAll="0"/>'
+            '</pivotFields><rowFields count="1"><field x="0"/></rowFields><rowItems count="3"><i><x/></i><i><x v="1"/></i>'
+            '<i t="grand"><x/></i></rowItems><colItems count="1"><i/></colItems>'
+            '<dataFields count="1"><dataField name="Sum of Amount" fld="2" baseField="0" baseItem="0"/></dataFields>'
+            '<pivotTableStyleInfo name="PivotStyleLight16" showRowHeaders="1" showColHeaders="1" showRowStripes="0" '
+            'showColStripes="0" showLastColumn="1"/></pivotTableDefinition>')
 
-WORKBOOK = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<workbook xmlns="{MAIN}" xmlns:r="{REL}">'
+
+def worksheet_cache(ref):
+    return (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<pivotCacheDefinition xmlns="{MAIN}" '
+            f'xmlns:r="{REL}" recordCount="0"><cacheSource type="worksheet"><worksheetSource ref="{ref}" sheet="Data"/>'
+            '</cacheSource><cacheFields count="3"><cacheField name="Region" numFmtId="0"><sharedItems/></cacheField>'
+            '<cacheField name="Item" numFmtId="0"><sharedItems/></cacheField><cacheField name="Amount" numFmtId="0">'
+            '<sharedItems/></cacheField></cacheFields></pivotCacheDefinition>')
+
+
+def workbook(caches):
+    entries = ''.join(f'<pivotCache cacheId="{cache_id}" r:id="rId{n}"/>' for n, cache_id in caches)
+    return (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<workbook xmlns="{MAIN}" xmlns:r="{REL}">'
             '<sheets><sheet name="Data" sheetId="1" r:id="rId1"/><sheet name="Pivot" sheetId="2" r:id="rId2"/></sheets>'
-            '<pivotCaches><pivotCache cacheId="5" r:id="rId4"/><pivotCache cacheId="6" r:id="rId5"/>'
-            '<pivotCache cacheId="7" r:id="rId6"/></pivotCaches></workbook>')
+            f'<pivotCaches>{entries}</pivotCaches></workbook>')
 
 
 def rels(items):
@@ -75,11 +92,11 @@ def rels(items):
     return f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Relationships xmlns="{PKG}">{body}</Relationships>'
 
 
-def main(path):
-    office = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
-    parts = {
-        '[Content_Types].xml':
-            '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+OFFICE = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+
+
+def content_types(caches, tables):
+    return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
             '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
             '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
             '<Default Extension="xml" ContentType="application/xml"/>'
@@ -87,31 +104,39 @@ def main(path):
             f'<Override PartName="/xl/worksheets/sheet1.xml" ContentType="{CT}worksheet+xml"/>'
             f'<Override PartName="/xl/worksheets/sheet2.xml" ContentType="{CT}worksheet+xml"/>'
             + ''.join(f'<Override PartName="/xl/pivotCache/pivotCacheDefinition{n}.xml" '
-                      f'ContentType="{CT}pivotCacheDefinition+xml"/>' for n in (1, 2, 3)) +
+                      f'ContentType="{CT}pivotCacheDefinition+xml"/>' for n in range(1, caches + 1)) +
             f'<Override PartName="/xl/pivotCache/pivotCacheRecords1.xml" ContentType="{CT}pivotCacheRecords+xml"/>'
-            f'<Override PartName="/xl/pivotTables/pivotTable1.xml" ContentType="{CT}pivotTable+xml"/>'
-            '</Types>',
-        '_rels/.rels': rels([('rId1', office + 'officeDocument', 'xl/workbook.xml')]),
-        'xl/workbook.xml': WORKBOOK,
-        'xl/_rels/workbook.xml.rels': rels([
-            ('rId1', office + 'worksheet', 'worksheets/sheet1.xml'),
-            ('rId2', office + 'worksheet', 'worksheets/sheet2.xml'),
-            ('rId4', office + 'pivotCacheDefinition', 'pivotCache/pivotCacheDefinition1.xml'),
-            ('rId5', office + 'pivotCacheDefinition', 'pivotCache/pivotCacheDefinition2.xml'),
-            ('rId6', office + 'pivotCacheDefinition', 'pivotCache/pivotCacheDefinition3.xml')]),
+            + ''.join(f'<Override PartName="/xl/pivotTables/pivotTable{n}.xml" ContentType="{CT}pivotTable+xml"/>'
+                      for n in range(1, tables + 1)) +
+            '</Types>')
+
+
+def book(caches, tables):
+    """The parts of a book whose caches are (cache id, definition) and whose tables on "Pivot" are
+    (definition, number of the cache part its relationship points at)."""
+    parts = {
+        '[Content_Types].xml': content_types(len(caches), len(tables)),
+        '_rels/.rels': rels([('rId1', OFFICE + 'officeDocument', 'xl/workbook.xml')]),
+        'xl/workbook.xml': workbook([(n + 3, cache_id) for n, (cache_id, _) in enumerate(caches, 1)]),
+        'xl/_rels/workbook.xml.rels': rels(
+            [('rId1', OFFICE + 'worksheet', 'worksheets/sheet1.xml'), ('rId2', OFFICE + 'worksheet', 'worksheets/sheet2.xml')]
+            + [(f'rId{n + 3}', OFFICE + 'pivotCacheDefinition', f'pivotCache/pivotCacheDefinition{n}.xml')
+               for n in range(1, len(caches) + 1)]),
         'xl/worksheets/sheet1.xml': data_sheet(),
         'xl/worksheets/sheet2.xml': PIVOT_SHEET,
-        'xl/worksheets/_rels/sheet2.xml.rels': rels([('rId1', office + 'pivotTable', '../pivotTables/pivotTable1.xml')]),
-        'xl/pivotTables/pivotTable1.xml': TABLE,
-        'xl/pivotTables/_rels/pivotTable1.xml.rels':
-            rels([('rId1', office + 'pivotCacheDefinition', '../pivotCache/pivotCacheDefinition1.xml')]),
-        'xl/pivotCache/pivotCacheDefinition1.xml': CACHE1,
-        'xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels':
-            rels([('rId1', office + 'pivotCacheRecords', 'pivotCacheRecords1.xml')]),
-        'xl/pivotCache/pivotCacheRecords1.xml': RECORDS,
-        'xl/pivotCache/pivotCacheDefinition2.xml': CACHE2,
-        'xl/pivotCache/pivotCacheDefinition3.xml': CACHE3,
+        'xl/worksheets/_rels/sheet2.xml.rels': rels([(f'rId{n}', OFFICE + 'pivotTable', f'../pivotTables/pivotTable{n}.xml')
+                                                     for n in range(1, len(tables) + 1)]),
     }
+    for n, (definition, cache_part) in enumerate(tables, 1):
+        parts[f'xl/pivotTables/pivotTable{n}.xml'] = definition
+        parts[f'xl/pivotTables/_rels/pivotTable{n}.xml.rels'] = rels(
+            [('rId1', OFFICE + 'pivotCacheDefinition', f'../pivotCache/pivotCacheDefinition{cache_part}.xml')])
+    for n, (_, definition) in enumerate(caches, 1):
+        parts[f'xl/pivotCache/pivotCacheDefinition{n}.xml'] = definition
+    return parts
+
+
+def write(path, parts):
     with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
         for name, text in parts.items():
             info = zipfile.ZipInfo(name, (2020, 1, 1, 0, 0, 0))
@@ -119,5 +144,18 @@ def main(path):
             z.writestr(info, text)
 
 
+def main(folder):
+    parts = book([(5, CACHE1), (6, CACHE2), (7, CACHE3)],
+                 [(table('PivotTable1', 5, 'A3:B6'), 1), (table('PivotTable2', 7, 'D3:E6'), 3)])
+    parts['xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels'] = rels(
+        [('rId1', OFFICE + 'pivotCacheRecords', 'pivotCacheRecords1.xml')])
+    parts['xl/pivotCache/pivotCacheRecords1.xml'] = RECORDS
+    write(f'{folder}/pivot.xlsx', parts)
+    links = book([(5, worksheet_cache('A1:C10')), (5, worksheet_cache('A1:C5')), (8, worksheet_cache('A1:B2')),
+                  (9, CACHE2)],
+                 [(table('PivotTable1', 5, 'A3:B6'), 1), (table('Unlinked', 99, 'D3:E6'), 3)])
+    write(f'{folder}/pivot_links.xlsx', links)
+
+
 if __name__ == '__main__':
-    main(sys.argv[1] if len(sys.argv) > 1 else 'pivot.xlsx')
+    main(sys.argv[1] if len(sys.argv) > 1 else '.')

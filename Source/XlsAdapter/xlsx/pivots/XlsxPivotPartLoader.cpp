@@ -1,7 +1,6 @@
 // The kept pivot cache definitions and pivot tables of a package read into their models once every
 // sheet is known: a table links to the cache its cache id names (the later of two with one id). A
-// part whose root is not the definition it should be, and a table without a known cache, stay kept
-// as their bytes.
+// part whose root is not the definition it should be stays kept as its bytes.
 
 #include <algorithm>
 
@@ -52,10 +51,10 @@ void TXlsxRecordLoader::LoadKeptPivotParts() {
       auto table = std::make_unique<TXlsxPivotTable>(&workbook_, part);
       int64_t cacheId = -1;
       if (!readPart(*part, "pivotTableDefinition", [&] { table->LoadFromXml(reader_, cacheId); })) continue;
+      // A table whose cache id names no cache keeps none: the next save drops it.
       const auto cache = std::find_if(caches.rbegin(), caches.rend(),
                                       [&](const TXlsxPivotCache* c) { return cacheId >= 0 && c->CacheId == cacheId; });
-      if (cache == caches.rend()) continue;
-      table->Cache = *cache;
+      if (cache != caches.rend()) table->Cache = *cache;
       part->Model = std::move(table);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <unordered_set>
 
 #include "Core/base/EngineLimits.h"
 #include "Core/base/Utf.h"
@@ -17,6 +18,8 @@ namespace Vexilo {
 namespace {
 
 constexpr std::u16string_view kXmlnsUri = u"http://www.w3.org/2000/xmlns/";
+constexpr std::u16string_view kPivotCacheRelationship =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/pivotCacheDefinition";
 
 bool SameIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
@@ -321,6 +324,7 @@ void TXlsxPivotCache::LoadFromXml(TOpenXmlReader& reader) {
   const TXlsxAttribute invalid{{}, u"invalid", u"true", {}};
   ReadDefinition(reader, &invalid, [&] {
     if (reader.ElementNameUtf8() != "cacheSource") return false;
+    ExternalSource = ExternalSource || reader.GetAttribute(u"type") == u"external";
     ReadCacheSource(reader, Records);
     return true;
   });
@@ -340,6 +344,34 @@ void TXlsxPivotTable::LoadFromXml(TOpenXmlReader& reader, int64_t& cacheId) {
     Records.push_back(std::move(location));
     reader.SkipElement();
     return true;
+  });
+}
+
+// ---- before a save ---------------------------------------------------------------------------------
+
+void DropUnusedPivots(TWorkbook& workbook) {
+  std::vector<TKeptPivotCache>& caches = workbook.Globals().KeptParts.PivotCaches;
+  const auto partOf = [&](const TXlsxPivotCache* cache) -> TKeptPart* {
+    for (const TKeptPivotCache& kept : caches)
+      if (kept.Part && kept.Part->Model.get() == cache) return kept.Part;
+    return nullptr;
+  };
+  std::unordered_set<const TXlsxPivotCache*> used;
+  for (int32_t i = 0; i < workbook.SheetCount(); ++i) {
+    std::erase_if(workbook.Sheets[i]->KeptParts.Related, [&](const TKeptSheetRelation& relation) {
+      const auto* table = relation.Part ? dynamic_cast<const TXlsxPivotTable*>(relation.Part->Model.get()) : nullptr;
+      if (table == nullptr) return false;
+      if (table->Cache == nullptr) return true;
+      used.insert(table->Cache);
+      TKeptPart* cachePart = partOf(table->Cache);
+      for (TKeptRelationship& link : relation.Part->Relationships)
+        if (cachePart && link.Type == kPivotCacheRelationship) link.Part = cachePart;
+      return false;
+    });
+  }
+  std::erase_if(caches, [&](const TKeptPivotCache& kept) {
+    const auto* cache = kept.Part ? dynamic_cast<const TXlsxPivotCache*>(kept.Part->Model.get()) : nullptr;
+    return cache && !cache->ExternalSource && !used.contains(cache);
   });
 }
 

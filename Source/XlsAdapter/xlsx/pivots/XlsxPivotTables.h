@@ -145,6 +145,8 @@ class TXlsxPivotCache final : public TXlsxPivot {
   void LoadFromXml(TOpenXmlReader& reader);
 
   int64_t CacheId = -1;
+  // Its cacheSource is of type external (a connection, the data model).
+  bool ExternalSource = false;
 };
 
 class TXlsxPivotTable final : public TXlsxPivot {
@@ -154,7 +156,13 @@ class TXlsxPivotTable final : public TXlsxPivot {
   // Reads the pivotTableDefinition root the reader stands on; the id it names is its cache's.
   void LoadFromXml(TOpenXmlReader& reader, int64_t& cacheId);
 
-  const TXlsxPivotCache* Cache = nullptr;  // owned by its kept part
+  const TXlsxPivotCache* Cache = nullptr;  // owned by its kept part; nullptr: its cache id named none
 };
+
+// Before a package is written: the pivot tables whose cache id named no cache go (nothing could
+// refresh them), and so do the caches no table uses, but for caches of outside data, which cube
+// formulas and slicers of the data model read without a table. A table's relationship to a cache
+// part points at the cache its id named (the later of two caches with one id).
+void DropUnusedPivots(TWorkbook& workbook);
 
 }  // namespace Vexilo

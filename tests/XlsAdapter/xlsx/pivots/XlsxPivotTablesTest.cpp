@@ -1,6 +1,7 @@
 // Pivot caches and pivot tables of a package: their source ranges and locations follow inserted,
 // deleted and moved cells (read back by openpyxl), caches are written to be refreshed without
-// their records, and what the engine does not parse comes back as it was read.
+// their records, what the engine does not parse comes back as it was read, and a save drops the
+// tables without a cache and the caches without a table.
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,14 @@ using testing::TTempFolder;
 
 std::string PivotBook() { return std::string(VEXILO_FIXTURES_DIR) + "/xlsx/pivot.xlsx"; }
 
-// Per pivot table: its sheet, its location and its cache's source range and sheet, as openpyxl
-// reads them.
+// Per pivot table over cells: its sheet, its location and its cache's source range and sheet, as
+// openpyxl reads them (a table over a source without cells is left out).
 std::string OpenpyxlPivots(const std::string& path) {
   return RunPython(path, R"(import openpyxl
 for ws in openpyxl.load_workbook(sys.argv[1]).worksheets:
     for p in ws._pivots:
         s = p.cache.cacheSource.worksheetSource
-        print(ws.title, p.location.ref, s.ref, s.sheet, p.cacheId))");
+        if s: print(ws.title, p.location.ref, s.ref, s.sheet, p.cacheId))");
 }
 
 TEST(XlsxPivotTables, SourcesAndLocationsFollowTheCells) {
@@ -117,6 +118,33 @@ for cid in sorted(new):
             " same children: True\n records: []\n");
   // openpyxl reads the whole book, the table linked to its cache.
   EXPECT_EQ(OpenpyxlPivots(saved), "Pivot A3:B6 A1:C10 data 5\n");
+}
+
+TEST(XlsxPivotTables, TablesWithoutACacheAndCachesWithoutATableAreDropped) {
+  // Two caches of id 5 (sources A1:C10, then A1:C5), one of id 8 and one over outside data (9) that
+  // no table uses; the table of id 5 points at the first cache part, the table of id 99 at none.
+  const std::string book = std::string(VEXILO_FIXTURES_DIR) + "/xlsx/pivot_links.xlsx";
+  TTempFolder folder;
+  TXlsFile file(true);
+  file.OpenFile(FromUtf8(book), TFileFormats::Automatic);
+  const std::string saved = folder.File("links.xlsx");
+  file.SaveFile(FromUtf8(saved), TFileFormats::Automatic);
+  // openpyxl, which cannot open the file read (a table names a cache id the workbook lacks), reads
+  // the one table, linked to the later cache of its id.
+  EXPECT_EQ(OpenpyxlPivots(saved), "Pivot A3:B6 A1:C5 Data 5\n");
+  // The cache ids of the workbook, the pivot parts written, and the source of the cache the table's
+  // relationship points at.
+  const std::string parts = R"py(import posixpath, zipfile, re, xml.etree.ElementTree as ET
+z = zipfile.ZipFile(sys.argv[1])
+print(re.findall(r'<pivotCache cacheId="(\d+)"', z.read('xl/workbook.xml').decode()))
+print(sorted(n for n in z.namelist() if n.startswith('xl/pivot')))
+for r in ET.fromstring(z.read('xl/pivotTables/_rels/pivotTable1.xml.rels')):
+    target = ET.fromstring(z.read(posixpath.normpath('xl/pivotTables/' + r.get('Target'))))
+    print([s.get('ref') for s in target.iter('{http://schemas.openxmlformats.org/spreadsheetml/2006/main}worksheetSource')])
+)py";
+  EXPECT_EQ(RunPython(saved, parts),
+            "['5', '9']\n['xl/pivotCache/pivotCacheDefinition2.xml', 'xl/pivotCache/pivotCacheDefinition4.xml', "
+            "'xl/pivotTables/_rels/pivotTable1.xml.rels', 'xl/pivotTables/pivotTable1.xml']\n['A1:C5']\n");
 }
 
 TEST(XlsxPivotTables, ACopiedCacheSourceOwnsItsSources) {
