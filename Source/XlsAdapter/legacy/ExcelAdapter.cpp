@@ -136,6 +136,29 @@ void TExcelFile::SetCellComment(int32_t, int32_t, const std::u16string&, const U
   RaiseAbstractError();
 }
 std::u16string TExcelFile::GetCellComment(int32_t, int32_t) { RaiseAbstractError(); }
+int32_t TExcelFile::GetPicturesCount(int32_t) { RaiseAbstractError(); }
+std::u16string TExcelFile::GetPictureName(int32_t, int32_t) { RaiseAbstractError(); }
+void TExcelFile::AssignPicture(int32_t, int32_t, const UVxlMessages::ByteArray&, UVxlMessages::TXlsImgTypes) {
+  RaiseAbstractError();
+}
+void TExcelFile::AssignPicture(int32_t, int32_t, const UVxlMessages::ByteArray&, UVxlMessages::TXlsImgTypes,
+                               const UVxlMessages::TImageProperties&, UVxlMessages::TVxlAnchorType) {
+  RaiseAbstractError();
+}
+void TExcelFile::AssignPictureProperties(int32_t, int32_t, const UVxlMessages::TImageProperties&,
+                                         UVxlMessages::TVxlAnchorType) {
+  RaiseAbstractError();
+}
+void TExcelFile::GetPicture(int32_t, int32_t, TStream*, UVxlMessages::TXlsImgTypes&, UVxlMessages::TClientAnchor&) {
+  RaiseAbstractError();
+}
+void TExcelFile::DeleteImage(int32_t) { RaiseAbstractError(); }
+void TExcelFile::ClearImage(int32_t) { RaiseAbstractError(); }
+void TExcelFile::AddImage(const UVxlMessages::ByteArray&, UVxlMessages::TXlsImgTypes,
+                          const UVxlMessages::TImageProperties&, UVxlMessages::TVxlAnchorType) {
+  RaiseAbstractError();
+}
+void TExcelFile::BeginSheet() { RaiseAbstractError(); }
 std::u16string TExcelFile::GetRangeName(int32_t) { RaiseAbstractError(); }
 int32_t TExcelFile::GetRangeR1(int32_t) { RaiseAbstractError(); }
 int32_t TExcelFile::GetRangeR2(int32_t) { RaiseAbstractError(); }

@@ -282,6 +282,29 @@ class TExcelFile {
                               const UVxlMessages::TImageProperties& properties);
   virtual std::u16string GetCellComment(int32_t row, int32_t col);
 
+  // Pictures of the active sheet: by the row of their anchor and their position among that row's
+  // pictures (from 0) as the index BeginSheet built holds them, or, with a row below 1, by their
+  // position among all the sheet's pictures. DeleteImage and ClearImage take the workbook's
+  // 1-based picture number.
+  virtual int32_t GetPicturesCount(int32_t row);
+  virtual std::u16string GetPictureName(int32_t row, int32_t pos);
+  virtual void AssignPicture(int32_t row, int32_t pos, const UVxlMessages::ByteArray& pic,
+                             UVxlMessages::TXlsImgTypes picType);
+  virtual void AssignPicture(int32_t row, int32_t pos, const UVxlMessages::ByteArray& pic,
+                             UVxlMessages::TXlsImgTypes picType, const UVxlMessages::TImageProperties& properties,
+                             UVxlMessages::TVxlAnchorType anchor);
+  virtual void AssignPictureProperties(int32_t row, int32_t pos, const UVxlMessages::TImageProperties& properties,
+                                       UVxlMessages::TVxlAnchorType anchor);
+  // Writes the picture's bytes to pic (when given), metafiles in their compressed form.
+  virtual void GetPicture(int32_t row, int32_t pos, TStream* pic, UVxlMessages::TXlsImgTypes& picType,
+                          UVxlMessages::TClientAnchor& anchor);
+  virtual void DeleteImage(int32_t index);
+  virtual void ClearImage(int32_t index);
+  virtual void AddImage(const UVxlMessages::ByteArray& data, UVxlMessages::TXlsImgTypes dataType,
+                        const UVxlMessages::TImageProperties& properties, UVxlMessages::TVxlAnchorType anchor);
+  // Builds the index of the active sheet's pictures by row.
+  virtual void BeginSheet();
+
   // Defined names by index: name, bounds (rows R1..R2, columns C1..C2) and sheet. Setting a bound
   // drops the name's formula text, so that the bounds define it.
   virtual std::u16string GetRangeName(int32_t index);

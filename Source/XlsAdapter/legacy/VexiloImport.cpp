@@ -350,6 +350,62 @@ void TVexiloImport::CopyToClipboard() { Open().CopyToClipboard(); }
 void TVexiloImport::CopyToClipboard(const UVxlMessages::TXlsCellRange& range) { Open().CopyToClipboard(range); }
 void TVexiloImport::PasteFromClipboard(int32_t row, int32_t col) { Open().PasteFromClipboard(row, col); }
 
+// ---- pictures: the workbook is given row -1, the whole sheet ----
+
+namespace {
+
+constexpr int32_t kWholeSheet = -1;
+
+UVxlMessages::ByteArray RestOf(TStream& stream) {
+  UVxlMessages::ByteArray bytes(size_t(std::max<int64_t>(stream.GetSize() - stream.GetPosition(), 0)));
+  ReadStreamBuffer(stream, bytes.data(), int64_t(bytes.size()));
+  return bytes;
+}
+
+}  // namespace
+
+int32_t TVexiloImport::PicturesCount() { return Open().GetPicturesCount(kWholeSheet); }
+void TVexiloImport::GetPicture(int32_t pos, TStream* pic, UVxlMessages::TXlsImgTypes& picType,
+                               UVxlMessages::TClientAnchor& anchor) {
+  Open().GetPicture(kWholeSheet, pos, pic, picType, anchor);
+}
+void TVexiloImport::AssignPicture(int32_t pos, const UVxlMessages::ByteArray& pic, UVxlMessages::TXlsImgTypes picType) {
+  Open().AssignPicture(kWholeSheet, pos, pic, picType);
+}
+void TVexiloImport::AssignPicture(int32_t pos, const UVxlMessages::ByteArray& pic, UVxlMessages::TXlsImgTypes picType,
+                                  int32_t row, int32_t col, int32_t dh, int32_t dw, int32_t imgHeight, int32_t imgWidth,
+                                  UVxlMessages::TVxlAnchorType anchor) {
+  AssignPicture(pos, pic, picType);
+  AssignPictureProperties(pos, row, col, dh, dw, imgHeight, imgWidth, anchor);
+}
+void TVexiloImport::AssignPictureProperties(int32_t pos, int32_t row, int32_t col, int32_t dh, int32_t dw,
+                                            int32_t imgHeight, int32_t imgWidth, UVxlMessages::TVxlAnchorType anchor) {
+  UExcelAdapter::TExcelFile& workbook = Open();
+  workbook.AssignPictureProperties(kWholeSheet, pos, PicturePlacement(row, col, dh, dw, imgHeight, imgWidth), anchor);
+}
+void TVexiloImport::AddPicture(const UVxlMessages::ByteArray& pic, UVxlMessages::TXlsImgTypes picType,
+                               const UVxlMessages::TImageProperties& properties, UVxlMessages::TVxlAnchorType anchor) {
+  Open().AddImage(pic, picType, properties, anchor);
+}
+void TVexiloImport::AddPicture(TStream& pic, UVxlMessages::TXlsImgTypes picType,
+                               const UVxlMessages::TImageProperties& properties, UVxlMessages::TVxlAnchorType anchor) {
+  Open();
+  AddPicture(RestOf(pic), picType, properties, anchor);
+}
+void TVexiloImport::AddPicture(const UVxlMessages::ByteArray& pic, UVxlMessages::TXlsImgTypes picType, int32_t row,
+                               int32_t col, int32_t dh, int32_t dw, int32_t imgHeight, int32_t imgWidth,
+                               UVxlMessages::TVxlAnchorType anchor) {
+  Open();
+  AddPicture(pic, picType, PicturePlacement(row, col, dh, dw, imgHeight, imgWidth), anchor);
+}
+void TVexiloImport::AddPicture(TStream& pic, UVxlMessages::TXlsImgTypes picType, int32_t row, int32_t col, int32_t dh,
+                               int32_t dw, int32_t imgHeight, int32_t imgWidth, UVxlMessages::TVxlAnchorType anchor) {
+  Open();
+  AddPicture(RestOf(pic), picType, row, col, dh, dw, imgHeight, imgWidth, anchor);
+}
+void TVexiloImport::ClearPicture(int32_t index) { Open().ClearImage(index); }
+void TVexiloImport::DeletePicture(int32_t index) { Open().DeleteImage(index); }
+
 std::u16string TVexiloImport::GetCellComment(int32_t row, int32_t col) { return Open().GetCellComment(row, col); }
 void TVexiloImport::SetCellComment(int32_t row, int32_t col, const std::u16string& value,
                                    const UVxlMessages::TImageProperties& properties) {

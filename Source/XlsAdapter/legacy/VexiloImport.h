@@ -201,6 +201,29 @@ class TVexiloImport {
   void CopyToClipboard(const UVxlMessages::TXlsCellRange& range);
   void PasteFromClipboard(int32_t row, int32_t col);
 
+  // ---- pictures ----
+  // By position among the active sheet's pictures (from 0); ClearPicture and DeletePicture take the
+  // workbook's picture number as they forward it. A placement given in pixels is computed with
+  // PicturePlacement; a stream is read from its position to its end.
+  int32_t PicturesCount();
+  void GetPicture(int32_t pos, TStream* pic, UVxlMessages::TXlsImgTypes& picType, UVxlMessages::TClientAnchor& anchor);
+  void AssignPicture(int32_t pos, const UVxlMessages::ByteArray& pic, UVxlMessages::TXlsImgTypes picType);
+  void AssignPicture(int32_t pos, const UVxlMessages::ByteArray& pic, UVxlMessages::TXlsImgTypes picType, int32_t row,
+                     int32_t col, int32_t dh, int32_t dw, int32_t imgHeight, int32_t imgWidth,
+                     UVxlMessages::TVxlAnchorType anchor);
+  void AssignPictureProperties(int32_t pos, int32_t row, int32_t col, int32_t dh, int32_t dw, int32_t imgHeight,
+                               int32_t imgWidth, UVxlMessages::TVxlAnchorType anchor);
+  void AddPicture(const UVxlMessages::ByteArray& pic, UVxlMessages::TXlsImgTypes picType,
+                  const UVxlMessages::TImageProperties& properties, UVxlMessages::TVxlAnchorType anchor);
+  void AddPicture(TStream& pic, UVxlMessages::TXlsImgTypes picType, const UVxlMessages::TImageProperties& properties,
+                  UVxlMessages::TVxlAnchorType anchor);
+  void AddPicture(const UVxlMessages::ByteArray& pic, UVxlMessages::TXlsImgTypes picType, int32_t row, int32_t col,
+                  int32_t dh, int32_t dw, int32_t imgHeight, int32_t imgWidth, UVxlMessages::TVxlAnchorType anchor);
+  void AddPicture(TStream& pic, UVxlMessages::TXlsImgTypes picType, int32_t row, int32_t col, int32_t dh, int32_t dw,
+                  int32_t imgHeight, int32_t imgWidth, UVxlMessages::TVxlAnchorType anchor);
+  void ClearPicture(int32_t index);
+  void DeletePicture(int32_t index);
+
   // ---- comments ----
   std::u16string GetCellComment(int32_t row, int32_t col);
   // The comment with its box at the placement given; without one, in the default box

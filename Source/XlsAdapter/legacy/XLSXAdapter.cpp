@@ -14,6 +14,7 @@
 #include "Core/streams/MemoryStream.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/legacy/RowComments.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"

@@ -14,6 +14,7 @@
 
 namespace Vexilo {
 
+class TRowComments;
 class TXlsFile;
 class TXLSXAdapter;
 struct TExcelColor;
@@ -283,6 +284,25 @@ class TXLSXFile : public UExcelAdapter::TExcelFile {
                       const UVxlMessages::TImageProperties& properties) override;
   std::u16string GetCellComment(int32_t row, int32_t col) override;
 
+  // Before any BeginSheet a row above 0 finds no pictures: the index is empty.
+  int32_t GetPicturesCount(int32_t row) override;
+  // Empty unless the active sheet is a worksheet.
+  std::u16string GetPictureName(int32_t row, int32_t pos) override;
+  void AssignPicture(int32_t row, int32_t pos, const UVxlMessages::ByteArray& pic,
+                     UVxlMessages::TXlsImgTypes picType) override;
+  void AssignPicture(int32_t row, int32_t pos, const UVxlMessages::ByteArray& pic, UVxlMessages::TXlsImgTypes picType,
+                     const UVxlMessages::TImageProperties& properties, UVxlMessages::TVxlAnchorType anchor) override;
+  void AssignPictureProperties(int32_t row, int32_t pos, const UVxlMessages::TImageProperties& properties,
+                               UVxlMessages::TVxlAnchorType anchor) override;
+  // The anchor's offsets are clamped to 0..1024 (columns) and 0..255 (rows).
+  void GetPicture(int32_t row, int32_t pos, TStream* pic, UVxlMessages::TXlsImgTypes& picType,
+                  UVxlMessages::TClientAnchor& anchor) override;
+  void DeleteImage(int32_t index) override;
+  void ClearImage(int32_t index) override;
+  void AddImage(const UVxlMessages::ByteArray& data, UVxlMessages::TXlsImgTypes dataType,
+                const UVxlMessages::TImageProperties& properties, UVxlMessages::TVxlAnchorType anchor) override;
+  void BeginSheet() override;
+
   std::u16string GetRangeName(int32_t index) override;
   int32_t GetRangeR1(int32_t index) override;
   int32_t GetRangeR2(int32_t index) override;
@@ -335,7 +355,11 @@ class TXLSXFile : public UExcelAdapter::TExcelFile {
   // Replaces one bound of a defined name; its formula text goes, so that the bounds define it.
   void SetRangeBound(int32_t index, int32_t TXlsNamedRange::*bound, int32_t value);
 
+  // The workbook's 1-based number of the picture at the older interface's row and position.
+  int32_t ImageIndex(int32_t row, int32_t pos) const;
+
   TXLSXAdapter* adapter_;
+  std::unique_ptr<TRowComments> rowPictures_;  // made by BeginSheet
   int32_t firstColumn_ = 0;
   int32_t lastColumn_ = 0;
   std::unique_ptr<TXlsFile> workbook_;
