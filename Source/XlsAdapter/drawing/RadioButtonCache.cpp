@@ -64,7 +64,7 @@ int64_t PositionFrom(const TCellValue& value) {
 
 }  // namespace
 
-TRadioButtonCache::TRadioButtonCache() { groups_.push_back(std::make_unique<TGroup>()); }
+TRadioButtonCache::TRadioButtonCache() { groups_.push_back(std::make_unique<TRadioGroupCache>()); }
 
 TRadioButtonCache::~TRadioButtonCache() = default;
 
@@ -72,7 +72,8 @@ void TRadioButtonCache::Add(TEscherClientDataRecord* record, bool added) {
   const TMsObj* obj = ObjOf(record);
   if (!obj) return;
   if (obj->GetObjType() == kObjTypeRadioButton) (added ? added_ : loaded_).push_back(record);
-  else if (obj->GetObjType() == kObjTypeGroupBox) groups_.push_back(std::make_unique<TGroup>(TGroup{record, {}}));
+  else if (obj->GetObjType() == kObjTypeGroupBox)
+    groups_.push_back(std::make_unique<TRadioGroupCache>(TRadioGroupCache{record, {}}));
 }
 
 void TRadioButtonCache::Remove(const TEscherClientDataRecord* record) noexcept {
@@ -94,12 +95,12 @@ void TRadioButtonCache::Remove(const TEscherClientDataRecord* record) noexcept {
   }
 }
 
-void TRadioButtonCache::Enter(TEscherClientDataRecord* button, TGroup& group) {
+void TRadioButtonCache::Enter(TEscherClientDataRecord* button, TRadioGroupCache& group) {
   group.Buttons.push_back(button);
   groupOf_[button] = &group;
 }
 
-void TRadioButtonCache::AddToGroup(TEscherClientDataRecord* button, TGroup& group) {
+void TRadioButtonCache::AddToGroup(TEscherClientDataRecord* button, TRadioGroupCache& group) {
   TMsObj* obj = ObjOf(button);
   obj->SetFirstInGroup(group.Buttons.empty());
   if (!group.Buttons.empty()) {
@@ -116,7 +117,7 @@ bool TRadioButtonCache::Place(TEscherClientDataRecord* button, bool firstPass, c
   TClientAnchor anchor, box;
   const bool anchored = anchorOf(*button, anchor);
   for (size_t i = 1; i < groups_.size(); ++i) {
-    TGroup& group = *groups_[i];
+    TRadioGroupCache& group = *groups_[i];
     if (firstPass && !group.Buttons.empty()) continue;
     if (anchored && anchorOf(*group.Box, box) && box.Contains(anchor)) {
       AddToGroup(button, group);

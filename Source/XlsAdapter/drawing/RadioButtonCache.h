@@ -18,6 +18,13 @@ class TEscherClientDataRecord;
 class TExcelFile;
 struct TClientAnchor;
 
+// One group of option buttons: its group box (nil for the sheet's own group) and its buttons, in
+// group order.
+struct TRadioGroupCache {
+  TEscherClientDataRecord* Box = nullptr;
+  std::vector<TEscherClientDataRecord*> Buttons;
+};
+
 class TRadioButtonCache {
  public:
   // The sheet anchor of an object: what the group boxes and the buttons are compared by; false
@@ -48,16 +55,12 @@ class TRadioButtonCache {
   void UpdateFromLinkedCells(TExcelFile& file, int32_t sheetIndex, const TAnchorOf& anchorOf);
 
  private:
-  struct TGroup {
-    TEscherClientDataRecord* Box = nullptr;  // nil for the sheet's own group
-    std::vector<TEscherClientDataRecord*> Buttons;
-  };
   bool Place(TEscherClientDataRecord* button, bool firstPass, const TAnchorOf& anchorOf);
-  void AddToGroup(TEscherClientDataRecord* button, TGroup& group);
-  void Enter(TEscherClientDataRecord* button, TGroup& group);
+  void AddToGroup(TEscherClientDataRecord* button, TRadioGroupCache& group);
+  void Enter(TEscherClientDataRecord* button, TRadioGroupCache& group);
 
-  std::vector<std::unique_ptr<TGroup>> groups_;  // entry 0: the sheet's own group
-  std::unordered_map<const TEscherClientDataRecord*, TGroup*> groupOf_;
+  std::vector<std::unique_ptr<TRadioGroupCache>> groups_;  // entry 0: the sheet's own group
+  std::unordered_map<const TEscherClientDataRecord*, TRadioGroupCache*> groupOf_;
   std::vector<TEscherClientDataRecord*> loaded_, added_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/base/VexiloException.h"
 #include "Core/cells/XlsCellRange.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
@@ -18,6 +19,12 @@ void CheckParameterRange(int32_t value, int32_t minimum, int32_t maximum, VxlPar
 
 void CheckSheetIndex(int32_t sheet, int32_t sheetCount) {
   if (sheet < 1 || sheet > sheetCount) RaiseXlsError(XlsErr::InvalidSheetNumber, {sheet, 1, sheetCount});
+}
+
+void RaiseNoDrawingRenderEngine() {
+  throw EPlatformError(
+      u"Vexilo render engine has not been initialized for the current platform. Make sure you add "
+      u"\"uses Vexilo.Render\" to your uses list");
 }
 
 void CheckRow(int32_t row) {

@@ -20,6 +20,9 @@ void CheckCol(int32_t col);
 // The corners of a block operation's block in the order the workbook interface checks them: top
 // row, right column, bottom row, left column.
 void CheckBlockCorners(const TXlsCellRange& range);
+// The platform error of a render engine that lays out pages or draws objects, which this system
+// does not have (the one registered for autofit only measures texts).
+[[noreturn]] void RaiseNoDrawingRenderEngine();
 // The block with its corners in order, 0-based.
 TXlsCellRange NormalizedZeroBased(const TXlsCellRange& range);
 // A 0-based block as WholeRowsDown (all columns) and WholeColsRight (all rows) take it.

@@ -40,6 +40,7 @@ struct TCachedFontWidth;
 class TCellAddress;
 struct TCellAddressRange;
 struct TClientAnchor;
+class IVxlGraphics;
 class TCommentProperties;
 class TShapeProperties;
 using IShapeProperties = std::shared_ptr<TShapeProperties>;
@@ -222,6 +223,24 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // layout: the render engine registered here measures texts and lays out no pages.
   int32_t AutoPageBreaks(int32_t percentOfUsedSheet, int32_t pageScale);
   std::vector<TXlsCellRange> AutoPageBreaksEx(int32_t percentOfUsedSheet);
+
+  // The drawing objects of the active sheet (XlsFileControls.cpp), numbered from 1 (VxlErr 2
+  // without a workbook; VxlErr 5 naming "ObjectIndex" outside the objects, 6 without any).
+  // "@" and the name when exactly one object bears that shape name (letter case ignored), else empty.
+  std::u16string GetObjectPathByName(std::u16string_view name) const;
+  // Z-order: the object goes behind all others, in front of all, or one place back or forward.
+  void SendObjectToBack(int32_t objectIndex);
+  void BringObjectToFront(int32_t objectIndex);
+  void SendObjectBackward(int32_t objectIndex);
+  void BringObjectForward(int32_t objectIndex);
+  // Drawing an object or a block of cells needs a render engine that draws, which this system does
+  // not have: after their checks (an object's index; the block's rows and columns, VxlErr 3 and 4)
+  // these fail with the platform error of a missing render engine.
+  std::vector<uint8_t> RenderObject(int32_t objectIndex);
+  std::vector<uint8_t> RenderCellRange(int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+  void CallRenderEngine();
+  void DrawObject(int32_t objectIndex, IVxlGraphics& canvas);
+  void DrawObjectAt(int32_t objectIndex, IVxlGraphics& canvas, double x, double y);
 
   // The active sheet's headers and footers (XlsFileHeaderFooter.cpp): every text and flag at once.
   THeaderAndFooter GetPageHeaderAndFooter() const;

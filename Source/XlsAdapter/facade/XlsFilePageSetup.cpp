@@ -2,8 +2,8 @@
 // fit to pages, the SETUP values, margins, the printer driver's data, the keep-together levels of
 // rows and columns, and the automatic page breaks (which need a render engine that lays out pages).
 
-#include "Core/base/VexiloException.h"
 #include "Core/errors/CoreErrors.h"
+#include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/records/CellList.h"
@@ -165,22 +165,12 @@ bool TXlsFile::HasKeepColsTogether() const {
   return false;
 }
 
-namespace {
-
-[[noreturn]] void RaiseNoPageLayout() {
-  // The render engine registered for autofit measures texts; none lays out pages.
-  throw EPlatformError(
-      u"Vexilo render engine has not been initialized for the current platform. Make sure you add "
-      u"\"uses Vexilo.Render\" to your uses list");
-}
-
-}  // namespace
-
 int32_t TXlsFile::AutoPageBreaks(int32_t percentOfUsedSheet, int32_t pageScale) {
   CheckParameterRange(percentOfUsedSheet, 0, 100, VxlParam::PercentOfUsedSheet);
   CheckParameterRange(pageScale, 50, 100, VxlParam::PageScale);
   CheckOpen();
-  RaiseNoPageLayout();
+  // The render engine registered for autofit measures texts; none lays out pages.
+  RaiseNoDrawingRenderEngine();
 }
 
 std::vector<TXlsCellRange> TXlsFile::AutoPageBreaksEx(int32_t percentOfUsedSheet) {
