@@ -11,8 +11,10 @@
 #include "Core/base/Utf.h"
 #include "Core/cells/XlsCellRange.h"
 #include "Core/streams/MemoryStream.h"
+#include "Core/drawing/ComboBoxProperties.h"
 #include "Core/drawing/ObjectProperties.h"
 #include "Core/drawing/ShapeGeom.h"
+#include "Core/formula/RefToken.h"
 #include "Core/drawing/ShapeProperties.h"
 #include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/drawing/DrawingTestSupport.h"
@@ -324,6 +326,85 @@ while p + 4 <= len(data):
 )");
   EXPECT_NE(scroll.find("16 scroll (1, 1, 50, 2, 10, 0, 16)"), std::string::npos) << scroll;
   EXPECT_NE(scroll.find("18 list flags 0x20"), std::string::npos) << scroll;
+}
+
+// The form controls LibreOffice finds when it turns the workbook into an OpenDocument file: kind,
+// name, state or value, linked cell and listed cells, in document order.
+const char* const kOpenDocumentControls = R"(import zipfile
+import xml.etree.ElementTree as ET
+F = '{urn:oasis:names:tc:opendocument:xmlns:form:1.0}'
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('content.xml'))
+for e in root.iter():
+    kind = e.tag[len(F):]
+    if not e.tag.startswith(F) or kind.startswith('propert') or kind in ('form', 'list-property', 'list-value'): continue
+    a = {k[len(F):]: v for k, v in e.attrib.items() if k.startswith(F)}
+    state = a.get('current-state') or a.get('current-selected') or a.get('value') or '-'
+    print(kind, a['name'], state, a.get('linked-cell', '-'), a.get('source-cell-range', '-'))
+)";
+
+// A reference to one cell (0-based) or to the block of a column, as a control's formula.
+TParsedTokenList CellTokens(int32_t row, int32_t col, int32_t lastRow = -1) {
+  std::vector<TTokenPtr> tokens;
+  if (lastRow < 0) tokens.emplace_back(new TRefToken(0x24, row, col, false, false));
+  else tokens.emplace_back(new TAreaToken(0x25, row, col, lastRow, col, true, true, true, true));
+  return TParsedTokenList(std::move(tokens));
+}
+
+TEST(NewObjects, FormControlsKeepTheirKindStateAndLinkedCellForLibreOffice) {
+  TTempFolder folder;
+  TBook book;
+  for (int32_t row = 1; row <= 4; ++row) book.File.SetCellValue(row, 1, TCellValue::CreateString(u"Valik"), -1);
+  TDrawing& drawing = book.Drawing();
+  // Each control over rows row1 to row2, columns D to F; its OBJ data.
+  const auto add = [&](TObjTemplate kind, int32_t objType, int32_t row1, int32_t row2, const char16_t* name,
+                       int32_t state) {
+    const int32_t index =
+        drawing.AddFormControl(book.Context(), kind, Cells(row1, 4, row2, 6), name, nullptr, state);
+    return drawing.FindControl(index, u"", objType);
+  };
+  // The control's linked cell: column C of the row (0-based).
+  const auto link = [&](TMsObj* control, int32_t row) {
+    control->Record()->SetFormula(control->GetLinkFt(), CellTokens(row, 2));
+  };
+  // A linked control shows its cell, which the workbook object writes beside its state.
+  link(add(TObjTemplate::CheckBox, 11, 1, 2, u"Nõus", 1), 0);
+  book.File.SetCellValue(1, 3, TCellValue::CreateBoolean(true), -1);
+  // The group box holds both buttons; the group's cell is the first button's.
+  add(TObjTemplate::GroupBox, 19, 3, 9, u"Suurus", 0);
+  link(add(TObjTemplate::RadioButton, 12, 4, 5, u"Väike", 0), 2);
+  add(TObjTemplate::RadioButton, 12, 6, 7, u"Suur", 0);
+  int32_t position = 0;
+  drawing.SetRadioButtonState(3, u"", true, position);
+  EXPECT_EQ(position, 2);
+  TMsObj* combo = add(TObjTemplate::ComboBox, 20, 11, 12, u"Valikud", 0);
+  link(combo, 4);
+  combo->Record()->SetFormula(kFtLbsData, CellTokens(0, 0, 3));
+  TComboBoxProperties selection;
+  selection.SelectedIndex = 3;
+  combo->SetComboBoxProperties(selection);
+  TMsObj* spinner = add(TObjTemplate::Spinner, 16, 13, 14, u"Loendur", 0);
+  link(spinner, 6);
+  spinner->SetSpinProperties(CreateSpinProperties(1, 20, 2, 5, 16), 9);
+  add(TObjTemplate::ScrollBar, 17, 15, 16, u"Liugur", 0);
+  add(TObjTemplate::ListBox, 18, 17, 19, u"Loend", 0);
+  add(TObjTemplate::Label, 14, 20, 21, u"Silt", 0);
+  add(TObjTemplate::Button, 7, 22, 23, u"Nupp", 0);
+  const std::string saved = folder.File("lo-controls.xls");
+  book.File.Save(FromUtf8(saved));
+  RunCommand("soffice -env:UserInstallation=file://" + folder.File("profile") + " --headless --convert-to ods --outdir '" +
+             folder.File("") + "' '" + saved + "' >/dev/null 2>&1");
+  // Kind, name, state or value, linked cell, listed cells: the buttons' empty cell selects none.
+  EXPECT_EQ(RunPython(folder.File("lo-controls.ods"), kOpenDocumentControls),
+            "checkbox Nõus checked Sheet1.C1 -\n"
+            "frame Suurus - - -\n"
+            "radio Väike - Sheet1.C3 -\n"
+            "radio Suur - - -\n"
+            "listbox Valikud - Sheet1.C5 Sheet1.A1:Sheet1.A4\n"
+            "value-range Loendur 9 Sheet1.C7 -\n"
+            "value-range Liugur 0 - -\n"
+            "listbox Loend - - -\n"
+            "fixed-text Silt - - -\n"
+            "button Nupp - - -\n");
 }
 
 // The header and footer pictures' drawing: each shape's name and picture kind, from the HFPicture

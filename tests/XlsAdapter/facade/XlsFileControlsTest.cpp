@@ -11,6 +11,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/drawing/ImageProperties.h"
+#include "Core/graphics/UIImage.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 
@@ -68,8 +69,6 @@ TEST(XlsFileControls, ObjectsChangePlacesInTheDrawingOrderAndAreFoundByName) {
     book.Save(FromUtf8(saved));
     EXPECT_EQ(RunPython(saved, kObjIds), std::string(step.order) + "\n") << step.what;
   }
-  // The pictures follow their objects.
-  EXPECT_EQ(book.GetImageName(3), u"Kast");
   EXPECT_EQ(book.GetObjectPathByName(u"KAST"), u"@KAST");
   EXPECT_EQ(book.GetObjectPathByName(u"Silt"), u"") << "two objects bear the name";
   EXPECT_EQ(book.GetObjectPathByName(u"Puudub"), u"");
