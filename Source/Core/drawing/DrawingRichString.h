@@ -96,11 +96,14 @@ struct TDrawingUnderline {
   bool operator==(const TDrawingUnderline&) const = default;
 };
 
-// The raw XML of an hlinkClick or hlinkMouseOver element.
+// The raw XML of an hlinkClick or hlinkMouseOver element, and the target its relationship id named
+// in the part it was read from (a URL, or a part name when not external); empty when it names none.
 struct TDrawingHyperlink {
   std::u16string Xml;
+  std::u16string Target;
+  bool External = true;
   bool IsEmpty() const { return Xml.empty(); }
-  void Clear() { Xml.clear(); }
+  void Clear() { *this = {}; }
   int32_t CompareTo(const TDrawingHyperlink& other) const;
   bool Equals(const TDrawingHyperlink& other) const { return Xml == other.Xml; }
   bool operator==(const TDrawingHyperlink& other) const { return Xml == other.Xml; }

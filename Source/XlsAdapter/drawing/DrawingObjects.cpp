@@ -261,6 +261,8 @@ void ApplyObjectProperties(const TDrawing::TNewObjectContext& context, const TBa
   table.Kept.ClickHyperlink = object->ClickHyperlink;
   table.Kept.HoverHyperlink = object->HoverHyperlink;
   if (object->BodyProperties) table.SetBodyPr(object->BodyProperties);
+  table.Kept.Text = object->Text;
+  table.Kept.ListStyleXml = object->ListStyleXml;
   table.SetVisible(!object->Hidden);
 }
 

@@ -76,6 +76,7 @@ bool TEscherImageAnchorRecord::GetAnchor(TClientAnchor& anchor) const {
   anchor.AnchorType = Flags & 3;
   anchor.Col1 = Col1 + 1, anchor.Dx1 = Dx1, anchor.Row1 = Row1 + 1, anchor.Dy1 = Dy1;
   anchor.Col2 = Col2 + 1, anchor.Dx2 = Dx2, anchor.Row2 = Row2 + 1, anchor.Dy2 = Dy2;
+  anchor.DrawingAnchorKind = DrawingAnchorKind;
   return true;
 }
 
@@ -84,6 +85,7 @@ void TEscherImageAnchorRecord::SetAnchor(const TClientAnchor& anchor) {
   Flags = (Flags & ~3) | (anchor.AnchorType & 3);
   Col1 = anchor.Col1 - 1, Dx1 = anchor.GetDx1(), Row1 = anchor.Row1 - 1, Dy1 = anchor.GetDy1();
   Col2 = anchor.Col2 - 1, Dx2 = anchor.GetDx2(), Row2 = anchor.Row2 - 1, Dy2 = anchor.GetDy2();
+  DrawingAnchorKind = anchor.DrawingAnchorKind;
 }
 
 int32_t TEscherImageAnchorRecord::GetMoveKind() const {

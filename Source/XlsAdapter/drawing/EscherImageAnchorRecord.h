@@ -91,6 +91,9 @@ class TEscherImageAnchorRecord final : public TEscherBaseClientAnchorRecord {
   int32_t Flags = 0, Col1 = 0, Dx1 = 0, Row1 = 0, Dy1 = 0, Col2 = 0, Dx2 = 0, Row2 = 0, Dy2 = 0;
   bool Absolute = false;  // loaded in the drawing of a chart
   bool NoteOwned = false;  // the box of a comment: range operations leave it to its comment
+  // How an Open XML drawing anchors the object (0 absolute, 1 one-cell, 2 two-cell); the binary
+  // records have no place for it.
+  int32_t DrawingAnchorKind = 2;
   std::optional<TAbsoluteAnchorRect> SavedCoords;
 
  private:

@@ -62,8 +62,10 @@ struct TKeptDrawingML {
   IShapeEffects EffectReference;
   TDrawingHyperlink ClickHyperlink, HoverHyperlink;
   std::shared_ptr<TBodyPr> BodyProperties;
-  // The shape's text as DrawingML; the text box's TXO holds it as the binary format has it.
+  // The shape's text as DrawingML has it (paragraphs and runs with their properties; a text
+  // box's TXO holds it as the binary format has it), and its list style as read.
   TDrawingRichString Text;
+  std::u16string ListStyleXml;
 };
 
 // The tables a new object gets.

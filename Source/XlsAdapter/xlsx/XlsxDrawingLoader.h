@@ -51,6 +51,7 @@ class IDrawingChartSource {
 struct TXlsxDrawingObject {
   IObjectProperties Properties;
   std::u16string KeptFrameXml;
+  bool HasShape = false;  // the anchor held a shape element (else it held nothing the reader knows)
 };
 
 class TXlsxDrawingLoader {

@@ -145,7 +145,11 @@ TXlsxDrawingObject TXlsxDrawingPartReader::ReadAnchor(int32_t kind) {
         properties.SetLocked(DrawingBoolAttr(reader_, u"fLocksWithSheet", true));
         properties.SetPrint(DrawingBoolAttr(reader_, u"fPrintsWithSheet", true));
         reader_.SkipElement();
-      } else if (name == "from" || name == "to" || name == "ext" || name == "pos" || !ReadShape(object, properties, 0)) {
+      } else if (name == "from" || name == "to" || name == "ext" || name == "pos") {
+        reader_.SkipElement();
+      } else if (ReadShape(object, properties, 0)) {
+        object.HasShape = true;
+      } else {
         reader_.SkipElement();
       }
     }

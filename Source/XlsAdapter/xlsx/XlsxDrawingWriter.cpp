@@ -11,6 +11,8 @@
 #include "XlsAdapter/openxml/PackageWriter.h"
 #include "XlsAdapter/openxml/XmlWriter.h"
 #include "XlsAdapter/xlsx/DrawingMLNames.h"
+#include "XlsAdapter/xlsx/FutureStorage.h"
+#include "XlsAdapter/xlsx/OpenXmlReader.h"
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
 
 namespace Vexilo {
@@ -81,13 +83,13 @@ constexpr int32_t kSchemeWriteOrder[kThemeColorCount] = {1, 0, 3, 2, 4, 5, 6, 7,
 // ---- basics ----------------------------------------------------------------------------------------
 
 void TXlsxDrawingWriter::Start(std::u16string_view name) {
-  writer_.WriteStartElementPrefixed(u"a", name, kDrawingMLNamespace);
+  writer_->WriteStartElementPrefixed(u"a", name, kDrawingMLNamespace);
 }
 
-void TXlsxDrawingWriter::End() { writer_.WriteEndElement(); }
+void TXlsxDrawingWriter::End() { writer_->WriteEndElement(); }
 
 void TXlsxDrawingWriter::Attribute(std::u16string_view name, std::u16string_view value) {
-  writer_.WriteAttribute(name, value);
+  writer_->WriteAttribute(name, value);
 }
 
 void TXlsxDrawingWriter::IntAttribute(std::u16string_view name, int64_t value) { Attribute(name, IntText(value)); }
@@ -98,7 +100,7 @@ void TXlsxDrawingWriter::PercentAttribute(std::u16string_view name, double fract
 }
 
 void TXlsxDrawingWriter::WriteRaw(const std::vector<std::u16string>& xml) {
-  for (const std::u16string& element : xml) writer_.WriteRaw(element);
+  for (const std::u16string& element : xml) writer_->WriteRaw(element);
 }
 
 // ---- colours ---------------------------------------------------------------------------------------
@@ -238,18 +240,23 @@ void TXlsxDrawingWriter::WriteGradientFill(const TGradientFill& fill) {
   End();
 }
 
-void TXlsxDrawingWriter::WriteBlipFill(const TBlipFill& fill) {
-  Start(u"blipFill");
+void TXlsxDrawingWriter::WriteBlipFill(const TBlipFill& fill, std::u16string_view prefix) {
+  writer_->WriteStartElementPrefixed(prefix, u"blipFill",
+                                     prefix == u"a" ? kDrawingMLNamespace : kSpreadsheetDrawingNamespace);
   if (fill.GetDpi() != 0) IntAttribute(u"dpi", fill.GetDpi());
   Attribute(u"rotWithShape", fill.GetRotateWithShape() ? u"1" : u"0");
   if (const IBlip& blip = fill.GetBlip()) {
-    // The picture itself is written with the media parts of a drawing; here the blip keeps its
-    // compression and effects.
     Start(u"blip");
     if (blip->GetCompression() != TBlipCompression::None) {
       Attribute(u"cstate", BlipCompressionTokens().Name(int32_t(blip->GetCompression()), 0));
     }
-    WriteRaw(blip->GetEffects());
+    // In a package the blip names its picture's part; a theme's blips have none to name.
+    if (package_ && (blip->GetBlipId() >= 0 || !blip->GetData().empty()))
+      WriteMediaPart(blip->GetContentType(), blip->GetData(), blip->GetBlipId(), true);
+    // A kept child that names a part of the package it came from (the vector version of a picture)
+    // would name nothing in this one.
+    for (const std::u16string& effect : blip->GetEffects())
+      if (!NamesRelationship(effect, u"r")) writer_->WriteRaw(effect);
     End();
   }
   if (fill.GetSourceRect().HasValue()) WriteRelativeRect(u"srcRect", fill.GetSourceRect().Value);
@@ -403,7 +410,7 @@ void TXlsxDrawingWriter::WriteFormatScheme(const TTheme& theme) {
   End();
 
   const std::u16string& effects = scheme.GetEffectStyleList().Xml;
-  writer_.WriteRaw(effects.empty() ? kDefaultEffectStyleList : std::u16string_view(effects));
+  writer_->WriteRaw(effects.empty() ? kDefaultEffectStyleList : std::u16string_view(effects));
   writeFills(u"bgFillStyleLst", scheme.GetBgFillStyleList(), true);
   End();
 }

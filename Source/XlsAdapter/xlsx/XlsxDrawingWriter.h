@@ -1,9 +1,15 @@
 #pragma once
-// The DrawingML element writers (colours with their transforms, fills, lines, text fonts) and the
-// theme part written from the theme model and what its reader kept. Elements use the prefix "a".
+// The DrawingML element writers (colours with their transforms, fills, lines, text fonts), the
+// theme part written from the theme model and what its reader kept, and the drawing parts of the
+// sheets with the pictures they show. DrawingML main elements use the prefix "a".
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
+
+#include "Core/streams/ByteHelpers.h"
 
 #include "Core/drawing/FillStyle.h"
 #include "Core/drawing/LineStyle.h"
@@ -11,10 +17,24 @@
 
 namespace Vexilo {
 
+class IDrawingWorkbook;
+class IRowColSize;
+class TEscherOPTRecord;
+class TMsObj;
+enum class TXlsImgType : int32_t;
+class TEscherRecord;
+class TEscherSpContainerRecord;
+class TOpenXmlWriter;
+class TSheet;
+class TWorkbook;
+class TXlsxKeptPartWriter;
 class TXmlWriter;
 class TPackageWriter;
 class TTheme;
 struct TThemeKeptXml;
+class TDrawingTextParagraph;
+struct TDrawingTextProperties;
+struct TDrawingHyperlink;
 
 inline constexpr std::u16string_view kThemePartName = u"/xl/theme/theme1.xml";
 inline constexpr std::u16string_view kThemeContentType = u"application/vnd.openxmlformats-officedocument.theme+xml";
@@ -22,9 +42,19 @@ inline constexpr std::u16string_view kThemeManagerPartName = u"/xl/theme/theme/t
 inline constexpr std::u16string_view kThemeManagerContentType =
     u"application/vnd.openxmlformats-officedocument.themeManager+xml";
 
+// The DrawingML writers. Over an XML writer alone it writes elements (colours, fills, lines, fonts,
+// the theme); over a package writer it also writes the drawing parts of sheets from their drawing
+// layers (XlsxDrawingPartWriter.cpp) with the shapes' properties and texts (XlsxShapeWriter.cpp),
+// and the pictures they show.
 class TXlsxDrawingWriter {
  public:
-  explicit TXlsxDrawingWriter(TXmlWriter& writer) : writer_(writer) {}
+  explicit TXlsxDrawingWriter(TXmlWriter& writer) : writer_(&writer) {}
+  // Relationship numbers of the parts start after the workbook's pictures: picture n of the store
+  // is relationship n in every part. file: colours of fills and lines (none: the defaults);
+  // names: the names of kept parts, which the parts written here must not take.
+  TXlsxDrawingWriter(TOpenXmlWriter& package, TWorkbook& workbook, IDrawingWorkbook* file,
+                     TXlsxKeptPartWriter* names);
+  ~TXlsxDrawingWriter();
 
   // The colour's element (srgbClr, schemeClr, ...) with its transforms.
   void WriteColor(const TDrawingColor& color);
@@ -36,6 +66,23 @@ class TXlsxDrawingWriter {
   // The a:theme element.
   void WriteTheme(const TTheme& theme, const TThemeKeptXml& kept);
 
+  // ---- drawing parts (XlsxDrawingPartWriter.cpp)
+  // Whether the sheet has an object that goes into a drawing part.
+  static bool HasDrawingObjects(const TSheet& sheet);
+  // Before every part this writer writes into: no picture has a relationship from it yet.
+  void ResetWrittenImages() { writtenImages_.clear(); }
+  // The part "/xl/drawings/drawingN.xml" (N the drawing number, or the first free number after it)
+  // with the sheet's objects, related from the sheet part under the relationship number.
+  void WriteDrawingPart(int64_t relationshipNumber, const TSheet& sheet, std::u16string_view sheetPart,
+                        int32_t drawingNumber);
+  // A picture's r:embed (when embed) and its relationship from the current part, once per part:
+  // a store picture (number >= 1) under its number, written once for the whole package; another
+  // (number < 0, bytes required) under the next relationship number, its bytes queued as a part.
+  void WriteMediaPart(std::u16string_view contentType, const TBytes& bytes, int64_t pictureNumber, bool embed);
+  // The objects of the sheet's drawing that were not written because a drawing part cannot show
+  // them (charts without a chart part), counted while the parts were written.
+  int32_t ChartsLeftOut() const { return chartsLeftOut_; }
+
  private:
   void Start(std::u16string_view name);
   void End();
@@ -44,7 +91,8 @@ class TXlsxDrawingWriter {
   void PercentAttribute(std::u16string_view name, double fraction);
   void WriteRelativeRect(std::u16string_view element, const TDrawingRelativeRect& rect);
   void WriteGradientFill(const TGradientFill& fill);
-  void WriteBlipFill(const TBlipFill& fill);
+  // The blipFill element in the prefix (a picture's own is in the drawing part's).
+  void WriteBlipFill(const TBlipFill& fill, std::u16string_view prefix = u"a");
   void WriteLineArrow(std::u16string_view element, const TLineArrow& arrow);
   void WriteRaw(const std::vector<std::u16string>& xml);
 
@@ -53,8 +101,50 @@ class TXlsxDrawingWriter {
   void WriteThemeFont(std::u16string_view element, const TThemeFont& font, const std::vector<std::u16string>& kept);
   void WriteFormatScheme(const TTheme& theme);
 
-  TXmlWriter& writer_;
+  // XlsxDrawingPartWriter.cpp: an element of the part's own prefix ("xdr").
+  void StartPart(std::u16string_view name);
+  void WriteAnchor(const TEscherRecord& object, IRowColSize& sizes);
+  void WriteMarker(std::u16string_view element, int32_t col, int64_t colOffset, int32_t row, int64_t rowOffset);
+  // The element of one object (and of a group's members), by its OBJ type; nothing for types that
+  // are not written.
+  void WriteObjectFrame(const TEscherRecord& object, IRowColSize& sizes, int32_t depth);
+  void WriteNonVisualProperties(const TEscherOPTRecord& table, int32_t objectType);
+  void WriteHyperlink(const TDrawingHyperlink& link);
+  void WritePicture(const TEscherOPTRecord& table, IRowColSize& sizes);
+
+  // XlsxShapeWriter.cpp: spPr, grpSpPr, xfrm, the geometry, style references and the text body.
+  void WriteShapeProperties(const TEscherOPTRecord& table, IRowColSize& sizes);
+  void WriteGroupShapeProperties(const TEscherSpContainerRecord& groupShape, IRowColSize& sizes);
+  // always: written also when it says nothing (a graphic frame must have one).
+  void WriteTransform(const TEscherSpContainerRecord& shape, bool group, bool always, IRowColSize& sizes);
+  void WriteGeometry(const TEscherOPTRecord& table);
+  void WriteStyle(const TEscherOPTRecord& table);
+  void WriteTextBody(const TEscherOPTRecord& table);
+  void WriteBodyProperties(const TEscherOPTRecord& table);
+  void WriteParagraph(const TDrawingTextParagraph& paragraph);
+  void WriteRunProperties(std::u16string_view element, const TDrawingTextProperties& run);
+
+  TXmlWriter* writer_;
+  TOpenXmlWriter* package_ = nullptr;
+  TWorkbook* workbook_ = nullptr;
+  IDrawingWorkbook* file_ = nullptr;
+  TXlsxKeptPartWriter* names_ = nullptr;
+  std::u16string partPrefix_ = u"xdr";
+  int64_t relationshipCounter_ = 0;
+  std::set<int64_t> writtenImages_;                 // relationship numbers of pictures of the current part
+  std::map<int64_t, std::u16string> storeMedia_;    // store pictures written: number -> part name
+  int32_t chartsLeftOut_ = 0;
 };
+
+// The content type of a picture kind (XlsErr 4 for an unknown kind).
+std::u16string ImageContentType(TXlsImgType type);
+// "image" + n + the extension of the content type (none for a type without one).
+std::u16string MediaFileName(std::u16string_view contentType, int64_t n);
+// prefix + "media/" + the file name's last segment, resolved against the part's folder.
+std::u16string MediaPartPath(std::u16string_view partName, std::u16string_view fileName, std::u16string_view prefix);
+std::u16string ChartDrawingPartName(int64_t n);
+// Whether an object goes into a drawing part, by its OBJ data (none: type -1) and its table.
+bool IsObjectWrittenAsShape(const TMsObj* obj, const TEscherOPTRecord* table);
 
 // The theme part "/xl/theme/theme1.xml" with its relationship from the workbook part (or from the
 // theme manager part of a binary workbook's theme data), numbered sheet count + 3.

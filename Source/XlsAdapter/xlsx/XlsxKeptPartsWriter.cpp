@@ -10,6 +10,7 @@
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/FutureStorage.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
 #include "XlsAdapter/xlsx/XlsxKeptPartWriter.h"
 #include "XlsAdapter/xlsx/XlsxKeptParts.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
@@ -121,13 +122,22 @@ void TXlsxRecordWriter::WriteKeptSheetElements(const TSheet& sheet, int32_t& rel
       writer_.WriteEndElement();
       continue;
     }
+    bool kept = false;
     for (const TKeptSheetRelation& relation : related) {
       if (relation.Element != element) continue;
       pendingSheetParts_.emplace_back(++relationshipCounter, &relation);
       writer_.WriteStartElement(name);
       writer_.WriteRelIdAttribute("id", relationshipCounter);
       writer_.WriteEndElement();
+      kept = true;
       break;
+    }
+    // The drawing of the sheet's objects, unless the sheet keeps the one it was read with.
+    if (element == TKeptSheetElement::Drawing && !kept && TXlsxDrawingWriter::HasDrawingObjects(sheet)) {
+      drawingNumber_ = ++relationshipCounter;
+      writer_.WriteStartElement(name);
+      writer_.WriteRelIdAttribute("id", relationshipCounter);
+      writer_.WriteEndElement();
     }
   }
   int32_t tables = 0;

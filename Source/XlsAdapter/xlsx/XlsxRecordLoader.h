@@ -81,6 +81,10 @@ class TXlsxRecordLoader {
   void LoadLegacyDrawings(TSheet& sheet, std::u16string_view sheetPart);
   void AddComment(TSheet& sheet, const TXlsxComment& comment, const TVmlDrawing& drawing, RowColSize& sizes);
 
+  // XlsxSheetDrawingLoader.cpp: the drawing part the sheet's drawing element names, into the
+  // sheet's drawing layer (or kept whole while it holds graphic frames).
+  void LoadSheetDrawing(TSheet& sheet, int32_t sheetIndex);
+
   // XlsxSheetLoader.cpp
   void ReadSheetElement(TSheet& sheet, int32_t sheetIndex);
   // Parts the engine does not interpret, kept as read (XlsxKeptParts.h).

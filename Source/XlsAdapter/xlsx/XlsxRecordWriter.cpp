@@ -11,6 +11,7 @@
 #include "XlsAdapter/xlsx/WorkbookSettingsAttributes.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/settings/Window1Record.h"
+#include "XlsAdapter/workbook/GlobalsDrawingWorkbook.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
@@ -104,6 +105,8 @@ void TXlsxRecordWriter::SavePackage(bool macroEnabled, bool isTemplate) {
       writer_.WriteBinaryPart(name, part.ContentType, part.Data);
     }
   };
+  drawingWorkbook_ = std::make_unique<TGlobalsDrawingWorkbook>(Globals());
+  drawingWriter_ = std::make_unique<TXlsxDrawingWriter>(writer_, workbook_, drawingWorkbook_.get(), keptWriter_.get());
   WriteWorkbookPart(macroEnabled, isTemplate);
   WriteCustomXmlParts();
   WriteCustomDataParts();

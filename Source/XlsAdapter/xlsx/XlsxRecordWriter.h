@@ -42,6 +42,8 @@ class TWorkbookGlobals;
 class TXFRecord;
 class TXFRecordList;
 class TXlsxKeptPartWriter;
+class TXlsxDrawingWriter;
+class TGlobalsDrawingWorkbook;
 class TXlsxChartSpace;
 class TExcelFile;
 struct TCell;
@@ -224,6 +226,9 @@ class TXlsxRecordWriter {
   int32_t errorActions_ = 0;
   TExcelFile* file_ = nullptr;  // chart caches are evaluated on it
   std::unique_ptr<TXlsxKeptPartWriter> keptWriter_;
+  std::unique_ptr<TGlobalsDrawingWorkbook> drawingWorkbook_;  // colours and theme of the drawings
+  std::unique_ptr<TXlsxDrawingWriter> drawingWriter_;  // the drawing parts of the sheets
+  int64_t drawingNumber_ = 0;  // the relationship number of the sheet's drawing part (0: none)
   // The kept parts the sheet being written names, with their relationship numbers.
   std::vector<std::pair<int64_t, const TKeptSheetRelation*>> pendingSheetParts_;
   // The kept parts the kept XML of the workbook part and of the sheet being written names.

@@ -137,7 +137,9 @@ void TXlsxRecordLoader::ReadSheetElement(TSheet& sheet, int32_t sheetIndex) {
     else if (kept_ && name == "legacyDrawing") {
       legacyDrawingIds_.push_back(reader_.GetRelIdAttribute(u"id"));
       reader_.SkipElement();
-    } else if (kept_ && (name == "drawing" || name == "legacyDrawingHF" ||
+    } else if (kept_ && name == "drawing") {
+      LoadSheetDrawing(sheet, sheetIndex);
+    } else if (kept_ && (name == "legacyDrawingHF" ||
                        name == "picture" || name == "tableParts"))
       KeepSheetElements(sheet, name);
     else if (IsSkippedSheetChild(name)) reader_.SkipElement();

@@ -20,6 +20,7 @@
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
 #include "XlsAdapter/xlsx/XlsxFormatElements.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 
@@ -60,6 +61,8 @@ void TXlsxRecordWriter::WriteSheetPart(int32_t index) {
   }
   WriteSheetBody(sheet, index, kind);
   writer_.WriteEndDocument();
+  if (drawingNumber_ > 0) drawingWriter_->WriteDrawingPart(drawingNumber_, sheet, info.PartName, index + 1);
+  drawingNumber_ = 0;
   WriteLegacyDrawingParts(sheet, index, info.PartName);
   WriteKeptSheetParts(info.PartName);
 }

@@ -1,0 +1,400 @@
+// The drawing part of a sheet, written from the sheet's drawing layer: each object on the sheet in
+// z-order as an anchor (absolute, one-cell or two-cell, as the object was anchored when it was read)
+// holding its frame: a group with its members, a shape, or a picture with its relationship to the
+// picture's media part. Comment boxes, form controls and the drop-down arrows of filters are not
+// written here (the VML drawing has them), nor charts that have no chart part to show.
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "Core/base/VexiloException.h"
+#include "Core/drawing/ClientAnchor.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/formula/DrawingObjectNames.h"
+#include "Core/streams/MemoryStream.h"
+#include "Core/text/NumberHelpers.h"
+#include "XlsAdapter/drawing/ClientData.h"
+#include "XlsAdapter/drawing/EscherBStoreRecord.h"
+#include "XlsAdapter/drawing/EscherImageAnchorRecord.h"
+#include "XlsAdapter/drawing/EscherOPTRecord.h"
+#include "XlsAdapter/drawing/EscherShapeRecords.h"
+#include "XlsAdapter/drawing/MsObj.h"
+#include "XlsAdapter/drawing/ObjRecord.h"
+#include "XlsAdapter/openxml/OpenXmlManager.h"
+#include "XlsAdapter/openxml/XmlWriter.h"
+#include "XlsAdapter/sheets/RowColSize.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/DrawingMLNames.h"
+#include "XlsAdapter/xlsx/FutureStorage.h"
+#include "XlsAdapter/xlsx/OpenXmlReader.h"
+#include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
+#include "XlsAdapter/xlsx/XlsxKeptPartWriter.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr std::u16string_view kDrawingContentType = u"application/vnd.openxmlformats-officedocument.drawing+xml";
+constexpr std::u16string_view kSheetDrawingRelationship =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing";
+constexpr std::u16string_view kImageRelationship =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+constexpr std::u16string_view kHyperlinkRelationship =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+constexpr int64_t kEmuPerDrawingPixel = 9525;
+// Groups nest no deeper than the record tree holds them.
+constexpr int32_t kMaxFrameDepth = 64;
+
+std::u16string DrawingNumberText(int64_t value) { return IntToStrMode(value, 0); }
+
+// Anchors measure in whole pixels, as they are read.
+int64_t DrawingPixelsToEmu(double pixels) { return int64_t(std::nearbyint(pixels)) * kEmuPerDrawingPixel; }
+
+// The shape that stands for an object: a shape container itself, or a group's own shape.
+const TEscherSpContainerRecord* OwnShape(const TEscherRecord& object) {
+  if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&object)) return shape;
+  const auto* group = dynamic_cast<const TEscherSpgrContainerRecord*>(&object);
+  if (!group || group->Children.GetCount() == 0) return nullptr;
+  return dynamic_cast<const TEscherSpContainerRecord*>(group->Children.GetItem(0));
+}
+
+// The OBJ data of a shape: its last client data that holds one.
+const TMsObj* ObjOf(const TEscherContainerRecord* shape) {
+  if (!shape) return nullptr;
+  for (int32_t i = shape->Children.GetCount() - 1; i >= 0; --i)
+    if (const auto* record = dynamic_cast<const TEscherClientDataRecord*>(shape->Children.GetItem(i)))
+      if (const auto* obj = dynamic_cast<const TMsObj*>(record->ClientData())) return obj;
+  return nullptr;
+}
+
+int32_t ObjectTypeOf(const TMsObj* obj) { return obj ? obj->GetObjType() : -1; }
+
+// The name for a new media part: the one wanted, or with "_k" before its extension while a kept
+// part has the name.
+std::u16string TakeMediaName(TXlsxKeptPartWriter* names, const std::u16string& wanted) {
+  const size_t slash = wanted.rfind(u'/'), dot = wanted.rfind(u'.');
+  const size_t at = dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash) ? wanted.size() : dot;
+  std::u16string name = wanted;
+  for (int32_t k = 1; names && !names->TakeName(name); ++k)
+    name = wanted.substr(0, at) + u"_" + DrawingNumberText(k) + wanted.substr(at);
+  return name;
+}
+
+int32_t CmoFlagsOf(const TMsObj* obj) { return obj && obj->Record() ? obj->Record()->GetCmoFlags() : 0; }
+
+}  // namespace
+
+// ---- names and types ---------------------------------------------------------------------------------
+
+std::u16string ImageContentType(TXlsImgType type) {
+  static constexpr std::u16string_view kTypes[] = {u"image/x-emf", u"image/x-wmf", u"image/jpeg", u"image/png",
+                                                   u"image/bmp",   u"image/pict",  u"image/tiff", u"image/gif"};
+  const int32_t index = int32_t(type);
+  if (index < 0 || index >= int32_t(std::size(kTypes))) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  return std::u16string(kTypes[index]);
+}
+
+std::u16string MediaFileName(std::u16string_view contentType, int64_t n) {
+  static constexpr std::pair<std::u16string_view, std::u16string_view> kExtensions[] = {
+      {u"image/bmp", u".bmp"},   {u"image/gif", u".gif"},   {u"image/jpeg", u".jpeg"},  {u"image/pict", u".pic"},
+      {u"image/png", u".png"},   {u"image/tiff", u".tiff"}, {u"image/x-emf", u".emf"}, {u"image/x-wmf", u".wmf"}};
+  std::u16string name = u"image" + DrawingNumberText(n);
+  for (const auto& [type, extension] : kExtensions)
+    if (type == contentType) return name + std::u16string(extension);
+  return name;
+}
+
+std::u16string MediaPartPath(std::u16string_view partName, std::u16string_view fileName, std::u16string_view prefix) {
+  const size_t slash = fileName.find_last_of(u"/\\");
+  const std::u16string_view file = slash == std::u16string_view::npos ? fileName : fileName.substr(slash + 1);
+  return CombinePartUri(partName, std::u16string(prefix) + u"media/" + std::u16string(file));
+}
+
+std::u16string ChartDrawingPartName(int64_t n) { return u"/xl/drawings/chartdrawing" + DrawingNumberText(n) + u".xml"; }
+
+// Which objects a drawing part shows: shapes of the drawing kinds, pictures that show a picture, and
+// charts with a chart part (none yet: a chart object read from a binary file has only its records).
+// Form controls and comment boxes belong to the VML drawing.
+bool IsObjectWrittenAsShape(const TMsObj* obj, const TEscherOPTRecord* table) {
+  switch (ObjectTypeOf(obj)) {
+    case 0: case 1: case 2: case 3: case 4: case 6: case 9: case 13: case 30:
+      return true;
+    case 8:
+      return table && table->HasBlips();
+    default:
+      return false;
+  }
+}
+
+// ---- the writer over a package ---------------------------------------------------------------------
+
+TXlsxDrawingWriter::TXlsxDrawingWriter(TOpenXmlWriter& package, TWorkbook& workbook, IDrawingWorkbook* file,
+                                       TXlsxKeptPartWriter* names)
+    : writer_(nullptr), package_(&package), workbook_(&workbook), file_(file), names_(names) {
+  // Pictures are named by their positions in the store, numbered afresh for the save.
+  workbook.Globals().ResetDrawingGroups();
+  const TEscherBStoreRecord* store = workbook.Globals().DrawingGroup.GetBlipStore();
+  relationshipCounter_ = store ? store->GetBlipCount() : 0;
+}
+
+TXlsxDrawingWriter::~TXlsxDrawingWriter() = default;
+
+bool TXlsxDrawingWriter::HasDrawingObjects(const TSheet& sheet) {
+  const TEscherContainerRecord* patriarch = sheet.Drawing.Root() ? sheet.Drawing.Cache().Patriarch : nullptr;
+  if (!patriarch) return false;
+  // The patriarch's first child is its own shape.
+  for (int32_t i = 1; i < patriarch->Children.GetCount(); ++i) {
+    const TEscherSpContainerRecord* shape = OwnShape(*patriarch->Children.GetItem(i));
+    if (shape && IsObjectWrittenAsShape(ObjOf(shape), shape->OPT)) return true;
+  }
+  return false;
+}
+
+void TXlsxDrawingWriter::StartPart(std::u16string_view name) {
+  writer_->WriteStartElementPrefixed(partPrefix_, name, kSpreadsheetDrawingNamespace);
+}
+
+void TXlsxDrawingWriter::WriteDrawingPart(int64_t relationshipNumber, const TSheet& sheet,
+                                          std::u16string_view sheetPart, int32_t drawingNumber) {
+  std::u16string name;
+  for (int64_t n = drawingNumber;; ++n) {
+    name = u"/xl/drawings/drawing" + DrawingNumberText(n) + u".xml";
+    if (!names_ || names_->TakeName(name)) break;
+  }
+  package_->CreatePart(name, kDrawingContentType);
+  package_->AddRelationshipToCurrentN(sheetPart, kSheetDrawingRelationship, relationshipNumber);
+  ResetWrittenImages();
+  writer_ = &package_->Xml();
+  writer_->WriteStartDocument(u"UTF-8", true);
+  partPrefix_ = u"xdr";
+  StartPart(u"wsDr");
+  writer_->WriteAttributePrefixed(u"xmlns", u"a", {}, kDrawingMLNamespace);
+  writer_->WriteAttributePrefixed(u"xmlns", u"r", {}, kRelationshipsNamespace);
+  // The sheet's sizes measure the anchors; measuring changes nothing of the sheet.
+  RowColSize sizes(const_cast<TSheet&>(sheet));
+  const TEscherContainerRecord* patriarch = sheet.Drawing.Root() ? sheet.Drawing.Cache().Patriarch : nullptr;
+  for (int32_t i = 1; patriarch && i < patriarch->Children.GetCount(); ++i)
+    WriteAnchor(*patriarch->Children.GetItem(i), sizes);
+  writer_->WriteEndElement();
+  writer_->WriteEndDocument();
+}
+
+void TXlsxDrawingWriter::WriteMarker(std::u16string_view element, int32_t col, int64_t colOffset, int32_t row,
+                                     int64_t rowOffset) {
+  StartPart(element);
+  const auto child = [&](std::u16string_view name, int64_t value) {
+    StartPart(name);
+    writer_->WriteString(DrawingNumberText(value), false);
+    writer_->WriteEndElement();
+  };
+  child(u"col", col);
+  child(u"colOff", colOffset);
+  child(u"row", row);
+  child(u"rowOff", rowOffset);
+  writer_->WriteEndElement();
+}
+
+void TXlsxDrawingWriter::WriteAnchor(const TEscherRecord& object, IRowColSize& sizes) {
+  const TEscherSpContainerRecord* shape = OwnShape(object);
+  if (!shape || !IsObjectWrittenAsShape(ObjOf(shape), shape->OPT)) {
+    if (shape && ObjectTypeOf(ObjOf(shape)) == kObjTypeChart) ++chartsLeftOut_;
+    return;
+  }
+  const auto* placed = dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor);
+  TClientAnchor anchor;
+  if (!placed || !placed->GetAnchor(anchor)) return;
+  double top = 0, left = 0, width = 0, height = 0;
+  anchor.CalcPosition(sizes, top, left, width, height);
+  const auto writeSize = [&] {
+    StartPart(u"ext");
+    writer_->WriteAttribute(u"cx", DrawingNumberText(DrawingPixelsToEmu(width)));
+    writer_->WriteAttribute(u"cy", DrawingNumberText(DrawingPixelsToEmu(height)));
+    writer_->WriteEndElement();
+  };
+  const auto writeFrom = [&] {
+    WriteMarker(u"from", anchor.Col1 - 1, anchor.CalcDx1Pixels(sizes) * kEmuPerDrawingPixel, anchor.Row1 - 1,
+                anchor.CalcDy1Pixels(sizes) * kEmuPerDrawingPixel);
+  };
+  switch (anchor.DrawingAnchorKind) {
+    case 0:
+      StartPart(u"absoluteAnchor");
+      StartPart(u"pos");
+      writer_->WriteAttribute(u"x", DrawingNumberText(DrawingPixelsToEmu(left)));
+      writer_->WriteAttribute(u"y", DrawingNumberText(DrawingPixelsToEmu(top)));
+      writer_->WriteEndElement();
+      writeSize();
+      break;
+    case 1:
+      StartPart(u"oneCellAnchor");
+      writeFrom();
+      writeSize();
+      break;
+    case 2:
+      StartPart(u"twoCellAnchor");
+      if (anchor.AnchorType == 2) writer_->WriteAttribute(u"editAs", u"oneCell");
+      else if (anchor.AnchorType == 3) writer_->WriteAttribute(u"editAs", u"absolute");
+      writeFrom();
+      WriteMarker(u"to", anchor.Col2 - 1, anchor.CalcDx2Pixels(sizes) * kEmuPerDrawingPixel, anchor.Row2 - 1,
+                  anchor.CalcDy2Pixels(sizes) * kEmuPerDrawingPixel);
+      break;
+    default:
+      return;
+  }
+  WriteObjectFrame(object, sizes, 0);
+  const int32_t flags = CmoFlagsOf(ObjOf(shape));
+  StartPart(u"clientData");
+  if (!(flags & 0x01)) writer_->WriteAttribute(u"fLocksWithSheet", u"0");
+  if (!(flags & 0x10)) writer_->WriteAttribute(u"fPrintsWithSheet", u"0");
+  writer_->WriteEndElement();
+  writer_->WriteEndElement();
+}
+
+void TXlsxDrawingWriter::WriteObjectFrame(const TEscherRecord& object, IRowColSize& sizes, int32_t depth) {
+  const TEscherSpContainerRecord* shape = OwnShape(object);
+  if (!shape || !shape->OPT || depth > kMaxFrameDepth) return;
+  const TMsObj* obj = ObjOf(shape);
+  const int32_t type = ObjectTypeOf(obj);
+  if (!IsObjectWrittenAsShape(obj, shape->OPT)) return;
+  const TEscherOPTRecord& table = *shape->OPT;
+  const int32_t flags = CmoFlagsOf(obj);
+  if (type == 0) {
+    const auto* group = dynamic_cast<const TEscherSpgrContainerRecord*>(&object);
+    StartPart(u"grpSp");
+    StartPart(u"nvGrpSpPr");
+    WriteNonVisualProperties(table, type);
+    StartPart(u"cNvGrpSpPr");
+    writer_->WriteEndElement();
+    writer_->WriteEndElement();
+    WriteGroupShapeProperties(*shape, sizes);
+    // The members follow the group's own shape.
+    for (int32_t i = 1; group && i < group->Children.GetCount(); ++i)
+      WriteObjectFrame(*group->Children.GetItem(i), sizes, depth + 1);
+    writer_->WriteEndElement();
+    return;
+  }
+  if (type == 8) {
+    StartPart(u"pic");
+    if (flags & 0x08) writer_->WriteAttribute(u"fPublished", u"1");
+    StartPart(u"nvPicPr");
+    WriteNonVisualProperties(table, type);
+    StartPart(u"cNvPicPr");
+    if (!table.GetPreferRelativeResize()) writer_->WriteAttribute(u"preferRelativeResize", u"0");
+    if (table.GetLockAspectRatio()) {
+      Start(u"picLocks");
+      writer_->WriteAttribute(u"noChangeAspect", u"1");
+      End();
+    }
+    writer_->WriteEndElement();
+    writer_->WriteEndElement();
+    WritePicture(table, sizes);
+    WriteShapeProperties(table, sizes);
+    writer_->WriteEndElement();
+    return;
+  }
+  StartPart(u"sp");
+  if (flags & 0x08) writer_->WriteAttribute(u"fPublished", u"1");
+  StartPart(u"nvSpPr");
+  WriteNonVisualProperties(table, type);
+  StartPart(u"cNvSpPr");
+  writer_->WriteEndElement();
+  writer_->WriteEndElement();
+  WriteShapeProperties(table, sizes);
+  WriteStyle(table);
+  WriteTextBody(table);
+  writer_->WriteEndElement();
+}
+
+void TXlsxDrawingWriter::WriteNonVisualProperties(const TEscherOPTRecord& table, int32_t objectType) {
+  const int64_t id = table.GetShapeId();
+  std::u16string name = table.GetShapeName();
+  if (name.empty()) {
+    name = std::u16string(objectType == 30 ? ObjectNames::ShapeTypeName(table.GetShapeType())
+                                           : ObjectNames::ObjectTypeName(objectType)) +
+           u" " + DrawingNumberText(id);
+  }
+  StartPart(u"cNvPr");
+  writer_->WriteAttribute(u"id", DrawingNumberText(id));
+  writer_->WriteAttribute(u"name", name);
+  if (const std::u16string alt = table.GetAltText(); !alt.empty()) writer_->WriteAttribute(u"descr", alt);
+  if (!table.GetVisible()) writer_->WriteAttribute(u"hidden", u"1");
+  WriteHyperlink(table.Kept.ClickHyperlink);
+  WriteHyperlink(table.Kept.HoverHyperlink);
+  writer_->WriteEndElement();
+}
+
+// A link that names its target by relationship gets a relationship of this part; one whose target
+// is not a web address or file (a part of the package it was read from) has nothing to point at
+// here and is left out, as is one whose relationship was missing.
+void TXlsxDrawingWriter::WriteHyperlink(const TDrawingHyperlink& link) {
+  if (link.IsEmpty()) return;
+  if (RelationshipIds(link.Xml, u"r").empty()) {
+    writer_->WriteRaw(link.Xml);
+    return;
+  }
+  if (!package_ || !link.External || link.Target.empty()) return;
+  const std::u16string id = package_->MakeRelationshipId(++relationshipCounter_);
+  package_->AddRelationshipFromCurrent(link.Target, true, id, kHyperlinkRelationship);
+  writer_->WriteRaw(ReplaceRelationshipIds(link.Xml, u"r", [&](std::u16string_view) { return id; }));
+}
+
+// The picture of a picture shape: the store picture its table shows, cropped as the table says,
+// stretched over the shape.
+void TXlsxDrawingWriter::WritePicture(const TEscherOPTRecord& table, IRowColSize&) {
+  const int64_t number = table.GetBlipId();
+  if (number < 0) return;
+  const TCropArea crop = table.GetCropArea();
+  TOptionalRelativeRect source;
+  if (crop.CropFromTop != 0 || crop.CropFromBottom != 0 || crop.CropFromLeft != 0 || crop.CropFromRight != 0)
+    source = TDrawingRelativeRect::Create(crop.CropFromLeft / 65536.0, crop.CropFromTop / 65536.0,
+                                          crop.CropFromRight / 65536.0, crop.CropFromBottom / 65536.0);
+  const TXlsImgType type = table.GetBlipType();
+  IBlip blip = CreateBlip(TBlipCompression::None, {}, table.GetImageFileName(),
+                          type == TXlsImgType::Unknown ? std::u16string() : ImageContentType(type), {},
+                          int32_t(number));
+  const IFillStyle fill =
+      CreateBlipFill(0, true, blip, std::make_unique<TBlipFillStretch>(TDrawingRelativeRect{}), source);
+  WriteBlipFill(*fill->As<TBlipFill>(), partPrefix_);
+}
+
+void TXlsxDrawingWriter::WriteMediaPart(std::u16string_view contentType, const TBytes& bytes, int64_t pictureNumber,
+                                        bool embed) {
+  if (!package_) return;
+  const bool inStore = pictureNumber >= 0;
+  if (!inStore) {
+    if (bytes.empty()) RaiseXlsError(XlsErr::InternalError);
+    pictureNumber = ++relationshipCounter_;
+  }
+  const std::u16string id = package_->MakeRelationshipId(pictureNumber);
+  if (embed) writer_->WriteAttributePrefixed(u"r", u"embed", kRelationshipsNamespace, id);
+  if (writtenImages_.contains(pictureNumber)) return;
+  writtenImages_.insert(pictureNumber);
+  std::u16string partName;
+  if (inStore) {
+    auto found = storeMedia_.find(pictureNumber);
+    if (found == storeMedia_.end()) {
+      // A store picture is one part of the package, whichever parts show it.
+      const TEscherBStoreRecord* store = workbook_->Globals().DrawingGroup.GetBlipStore();
+      const TEscherBSERecord* entry = store ? store->Blip(pictureNumber) : nullptr;
+      if (!entry) RaiseXlsError(XlsErr::InternalError);
+      TMemoryStream picture;
+      const TXlsImgType type = entry->SaveGraphicToStream(picture);
+      const std::u16string type16 = ImageContentType(type);
+      const std::u16string name =
+          TakeMediaName(names_, MediaPartPath(u"/xl/workbook.xml", MediaFileName(type16, pictureNumber), u""));
+      package_->AddPendingPart(name, type16, picture.Bytes());
+      found = storeMedia_.emplace(pictureNumber, name).first;
+    }
+    partName = found->second;
+  } else {
+    partName = TakeMediaName(
+        names_, MediaPartPath(package_->CurrentPartName(), MediaFileName(contentType, pictureNumber), u"../"));
+    package_->AddPendingPart(partName, contentType, bytes);
+  }
+  package_->AddRelationshipFromCurrent(TOpenXmlWriter::MakeRelativePartPath(package_->CurrentPartName(), partName),
+                                       false, id, kImageRelationship);
+}
+
+}  // namespace Vexilo
