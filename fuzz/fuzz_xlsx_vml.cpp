@@ -44,5 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const auto& [cell, shape] : drawing.Notes)
     if (cell.first < 0 || cell.second < 0 || shape.ObjectType != kVmlNoteObject) std::abort();
+  for (const TVmlShape& control : drawing.Controls)
+    if (control.ObjectType < 0 || control.ObjectType == kVmlNoteObject || !control.Properties->GetAnchor().HasValue())
+      std::abort();
   return 0;
 }

@@ -54,4 +54,38 @@ void PrepareImageData(std::vector<uint8_t>& bytes, TXlsImgType& type, bool conve
   type = TXlsImgType::Png;
 }
 
+namespace {
+struct TPackagePictureKind {
+  TXlsImgType Type;
+  std::u16string_view ContentType, Extension;
+};
+constexpr TPackagePictureKind kPackagePictureKinds[] = {
+    {TXlsImgType::Emf, u"image/x-emf", u".emf"}, {TXlsImgType::Wmf, u"image/x-wmf", u".wmf"},
+    {TXlsImgType::Jpeg, u"image/jpeg", u".jpeg"}, {TXlsImgType::Png, u"image/png", u".png"},
+    {TXlsImgType::Bmp, u"image/bmp", u".bmp"},   {TXlsImgType::Pict, u"image/pict", u".pic"},
+    {TXlsImgType::Tiff, u"image/tiff", u".tiff"}, {TXlsImgType::Gif, u"image/gif", u".gif"}};
+
+const TPackagePictureKind* FindPictureKind(TXlsImgType type) {
+  for (const TPackagePictureKind& kind : kPackagePictureKinds)
+    if (kind.Type == type) return &kind;
+  return nullptr;
+}
+}  // namespace
+
+TXlsImgType ImageTypeFromContentType(std::u16string_view contentType) {
+  for (const TPackagePictureKind& kind : kPackagePictureKinds)
+    if (kind.ContentType == contentType) return kind.Type;
+  return TXlsImgType::Unknown;
+}
+
+std::u16string_view ImageContentType(TXlsImgType type) {
+  const TPackagePictureKind* kind = FindPictureKind(type);
+  return kind ? kind->ContentType : std::u16string_view();
+}
+
+std::u16string_view ImageFileExtension(TXlsImgType type) {
+  const TPackagePictureKind* kind = FindPictureKind(type);
+  return kind ? kind->Extension : std::u16string_view();
+}
+
 }  // namespace Vexilo

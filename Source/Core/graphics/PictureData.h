@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "Core/graphics/UIImage.h"
@@ -20,5 +21,12 @@ bool IsDeepBitmap(std::span<const uint8_t> bytes);
 // Unknown, GIF and TIFF pictures, and BMPs (all of them, or with convertDeepBitmaps only those of
 // more than 24 bits per pixel), become PNG; type follows. Other kinds are kept as they are.
 void PrepareImageData(std::vector<uint8_t>& bytes, TXlsImgType& type, bool convertDeepBitmaps);
+
+// Pictures in a package: the kind a content type names ("image/png", ...; Unknown for any other),
+// the content type of a kind, and the extension its part name takes (".png", ".jpeg", ".pic",
+// ...). Both are empty for Unknown.
+TXlsImgType ImageTypeFromContentType(std::u16string_view contentType);
+std::u16string_view ImageContentType(TXlsImgType type);
+std::u16string_view ImageFileExtension(TXlsImgType type);
 
 }  // namespace Vexilo

@@ -133,10 +133,12 @@ class TDrawing {
   // A form control of the kind (check box, option button, group box, label, combo or list box,
   // spinner, scroll bar, button) at the anchor, with the shape name when not empty; state: the
   // check state of a check box or option button (0 unchecked), the selection type of a list box.
-  // The properties (optional) give its fill, line, 3-D shading, list and scroll settings. The
-  // 0-based object index.
+  // The properties (optional) give its fill, line, 3-D shading, list and scroll settings, its
+  // object flags (with withAutoFlags the automatic fill and line flags too, else the kind's own)
+  // and its caption with the caption's alignments. The 0-based object index.
   int32_t AddFormControl(const TNewObjectContext& context, TObjTemplate kind, const TClientAnchor& anchor,
-                         std::u16string_view name, const TObjectProperties* properties, int32_t state);
+                         std::u16string_view name, const TObjectProperties* properties, int32_t state,
+                         bool withAutoFlags = false);
   // A comment box's property table takes what the properties say of its look, as a new comment
   // box given them does: their numeric shape options, fill and line (colours resolved through the
   // workbook; without one they stay), hidden, fit to text, locked aspect ratio, alternative text.

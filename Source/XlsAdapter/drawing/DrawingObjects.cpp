@@ -24,6 +24,7 @@
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
 #include "XlsAdapter/drawing/MsObj.h"
+#include "XlsAdapter/drawing/TXO.h"
 
 namespace Vexilo {
 
@@ -58,16 +59,6 @@ void PreparePicture(std::vector<uint8_t>& data, TXlsImgType& type) {
     type = TXlsImgType::Bmp;
   }
   PrepareImageData(data, type, true);
-}
-
-TXlsImgType ImageTypeFromContentType(std::u16string_view type) {
-  static const std::pair<const char16_t*, TXlsImgType> types[] = {
-      {u"image/x-emf", TXlsImgType::Emf}, {u"image/x-wmf", TXlsImgType::Wmf}, {u"image/jpeg", TXlsImgType::Jpeg},
-      {u"image/png", TXlsImgType::Png},   {u"image/bmp", TXlsImgType::Bmp},   {u"image/pict", TXlsImgType::Pict},
-      {u"image/tiff", TXlsImgType::Tiff}, {u"image/gif", TXlsImgType::Gif}};
-  for (const auto& [name, kind] : types)
-    if (type == name) return kind;
-  return TXlsImgType::Unknown;
 }
 
 // The picture fill that holds the object's picture, when it holds bytes.
@@ -435,7 +426,8 @@ void TDrawing::AddAutoFilterArrows(TDrawingGroup* group, int32_t row,
 }
 
 int32_t TDrawing::AddFormControl(const TNewObjectContext& context, TObjTemplate kind, const TClientAnchor& anchor,
-                                 std::u16string_view name, const TObjectProperties* properties, int32_t state) {
+                                 std::u16string_view name, const TObjectProperties* properties, int32_t state,
+                                 bool withAutoFlags) {
   static const std::pair<TObjTemplate, TDefaultOPTKind> tables[] = {
       {TObjTemplate::CheckBox, TDefaultOPTKind::CheckBox}, {TObjTemplate::RadioButton, TDefaultOPTKind::CheckBox},
       {TObjTemplate::GroupBox, TDefaultOPTKind::GroupBox}, {TObjTemplate::Label, TDefaultOPTKind::Label},
@@ -449,7 +441,7 @@ int32_t TDrawing::AddFormControl(const TNewObjectContext& context, TObjTemplate 
   shape.ShapeType = kHostControlShape;
   shape.Table = TEscherOPTRecord::CreateDefault(entry->second, container->DwgGroupCache, cache_.get(), container.get());
   shape.Anchor = &anchor;
-  shape.Obj = TMsObj::Create(kind, cache_->MaxObjId, properties);
+  shape.Obj = TMsObj::Create(kind, cache_->MaxObjId, properties, withAutoFlags);
   TMsObj* obj = shape.Obj.get();
   if ((kind == TObjTemplate::CheckBox || kind == TObjTemplate::RadioButton) && state != 0)
     obj->Record()->SetCheckState(state);
@@ -471,6 +463,17 @@ int32_t TDrawing::AddFormControl(const TNewObjectContext& context, TObjTemplate 
   }
   if (!name.empty()) table->SetShapeName(name);
   if (properties) ApplyObjectProperties(context, *properties, *table, kControlFillFallback, kLineFallback);
+  // A caption goes into the text box after the OBJ, with its alignments and rotation.
+  if (properties && properties->Text.HasValue()) {
+    TEscherSpContainerRecord* shapeContainer = table->ShapeContainer();
+    auto textBox = std::make_unique<TEscherClientTextBoxRecord>(TEscherRecordHeader::Init(0, 0xF00D, 0), shapeContainer,
+                                                                cache_.get(), shapeContainer->DwgGroupCache);
+    auto txo = std::make_unique<TTXO>();
+    txo->SetText(properties->Text.GetText());
+    if (properties->TextProperties) txo->SetLayout(*properties->TextProperties);
+    textBox->AssignClientData(std::move(txo));
+    shapeContainer->Children.Add(std::move(textBox));
+  }
   return index;
 }
 

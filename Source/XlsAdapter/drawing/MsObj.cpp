@@ -314,6 +314,24 @@ TParsedTokenList TMsObj::CellRangeToTokens(IFormulaParsingWorkbook& workbook, co
   return TParsedTokenList(std::move(tokens));
 }
 
+bool TMsObj::GetSpinProperties(TSpinProperties& spin, int32_t& value) const {
+  const TxObjSubrecord* sbs = obj_ ? obj_->GetRawSubrecord(kFtSbs) : nullptr;
+  if (!sbs || sbs->Data().size() < 22) return false;
+  const auto word = [&](size_t at) { return int32_t(int16_t(sbs->GetWord(at))); };
+  value = word(8);
+  spin = CreateSpinProperties(word(10), word(12), word(14), word(16), word(20));
+  return true;
+}
+
+bool TMsObj::GetComboBoxProperties(TComboBoxProperties& combo) const {
+  const TFmlaObjSubrecord* list = obj_ ? obj_->GetFmlaSubrecord(kFtLbsData) : nullptr;
+  if (!list || list->Trailing().size() < 8) return false;
+  combo.SelectedIndex = list->GetWord(2);
+  combo.SelectionType = (list->GetWord(4) >> 4) & 3;
+  if (list->Trailing().size() >= 12) combo.DropLines = list->GetWord(10);
+  return true;
+}
+
 void TMsObj::SetComboBoxProperties(const TComboBoxProperties& combo) {
   TFmlaObjSubrecord* list = obj_ ? obj_->GetFmlaSubrecord(kFtLbsData) : nullptr;
   // After the formula: cLines, iSel, the flags (selection type in bits 4-5), idEdit, and for a

@@ -114,10 +114,18 @@ class TMsObj final : public TBaseClientData {
   // "$" marks kept. An input range whose corners name two sheets is XlsErr 82.
   static TParsedTokenList CellAddressToTokens(IFormulaParsingWorkbook& workbook, const TCellAddress& cell);
   static TParsedTokenList CellRangeToTokens(IFormulaParsingWorkbook& workbook, const TCellAddressRange& range);
+  // Scroll settings of spinners, scroll bars and lists (ftSbs): minimum, maximum, increment, page,
+  // width and the current value; nothing without ftSbs.
+  void SetSpinProperties(const TSpinProperties& spin, int32_t value);
+  // The same read back (signed values); false, leaving both, without ftSbs.
+  bool GetSpinProperties(TSpinProperties& spin, int32_t& value) const;
   // The list settings of list and combo boxes (ftLbsData): lines shown when dropped down, the
   // selected item and the selection type; nothing without ftLbsData. The input range is a formula
   // of its own (SetFormula).
   void SetComboBoxProperties(const TComboBoxProperties& combo);
+  // The lines shown, selected item and selection type read back (the input range stays); false,
+  // leaving them, without ftLbsData.
+  bool GetComboBoxProperties(TComboBoxProperties& combo) const;
   // The records kept after the OBJ: IMDATA, or a chart's sub-stream read without a chart source.
   const TMiscRecordList& FollowingRecords() const { return following_; }
   // The chart section of a chart object; nullptr for other objects.

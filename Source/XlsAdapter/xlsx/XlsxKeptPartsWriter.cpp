@@ -113,10 +113,11 @@ void TXlsxRecordWriter::WriteKeptSheetElements(const TSheet& sheet, int32_t& rel
       {TKeptSheetElement::LegacyDrawingHF, "legacyDrawingHF"},
       {TKeptSheetElement::Picture, "picture"}};
   for (const auto& [element, name] : kSingle) {
-    // The VML drawing of the comments and controls is the sheet's own.
-    if (element == TKeptSheetElement::LegacyDrawing) {
-      if (!HasLegacyDrawing(sheet)) continue;
-      legacyDrawingNumber_ = ++relationshipCounter;
+    // The VML drawings of the comments and controls and of the header pictures are the sheet's own.
+    if (element == TKeptSheetElement::LegacyDrawing || element == TKeptSheetElement::LegacyDrawingHF) {
+      const bool header = element == TKeptSheetElement::LegacyDrawingHF;
+      if (!(header ? HasHeaderImages(sheet) : HasLegacyDrawing(sheet))) continue;
+      (header ? headerDrawingNumber_ : legacyDrawingNumber_) = ++relationshipCounter;
       writer_.WriteStartElement(name);
       writer_.WriteRelIdAttribute("id", relationshipCounter);
       writer_.WriteEndElement();

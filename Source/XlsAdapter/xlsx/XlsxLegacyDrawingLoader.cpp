@@ -1,14 +1,21 @@
-// The comments of a sheet part: its VML drawings give the boxes of the comments (the note shapes,
-// by cell), its comments parts the texts and authors. Every comment becomes a NOTE of the sheet's
-// note list with a box in the sheet's drawing: placed and coloured as its note shape says, or the
-// default box beside its cell when no note shape names the cell (a file may hold a comment whose
-// shape went missing; dropping its text would lose what the user wrote). The other shapes of the
-// VML drawings (form controls and their shape types) are kept as markup and written back into the
-// sheet's VML drawing.
+// The legacy drawings of a sheet part. Its VML drawings give the boxes of the comments (the note
+// shapes, by cell) and the form controls, its comments parts the texts and authors. Every comment
+// becomes a NOTE of the sheet's note list with a box in the sheet's drawing: placed and coloured as
+// its note shape says, or the default box beside its cell when no note shape names the cell (a file
+// may hold a comment whose shape went missing; dropping its text would lose what the user wrote).
+// Every control becomes an object of the sheet's drawing with its OBJ; a formula of it that does
+// not read is kept as its text (the file still opens, and a package save writes the text back).
+// Shapes of other kinds are kept as markup and written back into the sheet's VML drawing. The
+// header and footer drawings give the pictures of the header and footer drawing.
 
 #include <memory>
 
 #include "Core/drawing/ObjectProperties.h"
+#include "Core/formula/FormulaConvertTextToInternal.h"
+#include "Core/graphics/PictureData.h"
+#include "XlsAdapter/drawing/EscherOPTRecord.h"
+#include "XlsAdapter/drawing/EscherShapeRecords.h"
+#include "XlsAdapter/drawing/MsObj.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/openxml/KeptParts.h"
 #include "XlsAdapter/openxml/OpenXmlManager.h"
@@ -21,6 +28,7 @@
 #include "XlsAdapter/xlsx/XlsxCommentsReader.h"
 #include "XlsAdapter/xlsx/XlsxKeptParts.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
+#include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
 #include "XlsAdapter/xlsx/XlsxVmlReader.h"
 
 namespace Vexilo {
@@ -31,17 +39,83 @@ constexpr std::u16string_view kCommentsRelationship =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
 
 
-// The box of a new comment takes the look of its note shape.
-void ApplyNoteShape(ICommentShape& box, const TVmlShape& shape) {
-  box.SetCellAnchor(shape.Properties->GetAnchor());
-  box.SetShapeFlag(VmlOption::ShapeFlags, 1, shape.Properties->Hidden);
-  if (shape.FillColor >= 0) box.SetShapeOption(VmlOption::FillColor, shape.FillColor);
-  if (shape.LineColor >= 0) box.SetShapeOption(VmlOption::LineColor, shape.LineColor);
-  box.SetShapeFlag(VmlOption::FillFlags, 4, shape.Filled);
-  box.SetShapeFlag(VmlOption::LineFlags, 3, shape.Stroked);
+// The part a relationship of the source part names in the package; empty for an unknown id, an
+// external target or a missing part.
+std::u16string RelatedPartName(TPackageReader& package, std::u16string_view source, std::u16string_view id) {
+  const TRelationship* relationship = package.GetRelationships(source).Find(std::u16string(id));
+  if (relationship == nullptr || relationship->IsExternal) return {};
+  std::u16string target = CombinePartUri(source, relationship->Target);
+  return package.PartExists(target) ? target : std::u16string();
+}
+
+// The look of a VML shape as the shape options of its box or control.
+template <class TTarget>
+void ApplyVmlLook(TTarget& target, const TVmlShape& shape) {
+  target.SetShapeFlag(VmlOption::ShapeFlags, 1, shape.Properties->Hidden);
+  if (shape.FillColor >= 0) target.SetShapeOption(VmlOption::FillColor, shape.FillColor);
+  if (shape.LineColor >= 0) target.SetShapeOption(VmlOption::LineColor, shape.LineColor);
+  target.SetShapeFlag(VmlOption::FillFlags, 4, shape.Filled);
+  target.SetShapeFlag(VmlOption::LineFlags, 3, shape.Stroked);
+}
+
+// The same setters over a control's property table.
+struct TOptTarget {
+  TEscherOPTRecord& Table;
+  void SetShapeOption(int32_t id, int64_t value) { Table.SetNullableCardinalProperty(id, value, {}); }
+  void SetShapeFlag(int32_t id, int32_t bit, bool value) { Table.SetBoolFlag(value, id, uint32_t(bit)); }
+};
+
+// The new object of each form control kind.
+bool ControlTemplate(int32_t objectType, TObjTemplate& kind) {
+  static constexpr std::pair<int32_t, TObjTemplate> kKinds[] = {
+      {7, TObjTemplate::Button},   {11, TObjTemplate::CheckBox},  {12, TObjTemplate::RadioButton},
+      {14, TObjTemplate::Label},   {16, TObjTemplate::Spinner},   {17, TObjTemplate::ScrollBar},
+      {18, TObjTemplate::ListBox}, {19, TObjTemplate::GroupBox},  {20, TObjTemplate::ComboBox}};
+  for (const auto& [type, templateKind] : kKinds) {
+    if (type != objectType) continue;
+    kind = templateKind;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
+
+// A control's formula as a defined name of its sheet would read; a text the parser refuses is kept
+// as it stands.
+void TXlsxRecordLoader::SetControlFormula(TObjRecord& record, uint16_t ft, const std::u16string& text,
+                                          int32_t sheetNumber) {
+  if (text.empty()) return;
+  TFormulaConvertTextToInternal parser(file_, sheetNumber, u"=" + text);
+  parser.SetExternalNameMode();
+  bool kept = false;
+  record.SetFormula(ft, std::move(*ParsePackageFormula(parser, text, kept)));
+}
+
+void TXlsxRecordLoader::AddControl(TSheet& sheet, int32_t sheetNumber, const TVmlShape& shape) {
+  TObjTemplate kind{};
+  if (!ControlTemplate(shape.ObjectType, kind)) return;
+  const TObjectProperties& properties = *shape.Properties;
+  TDrawing::TNewObjectContext context;
+  context.Group = &globals_.DrawingGroup;
+  context.SheetNumber = sheetNumber;
+  const int32_t state = kind == TObjTemplate::ListBox ? (properties.ComboBox ? properties.ComboBox->SelectionType : 0)
+                                                      : properties.CheckState;
+  const int32_t index = sheet.Drawing.AddFormControl(context, kind, properties.GetAnchor(), properties.GetShapeName(),
+                                                     &properties, state, true);
+  auto* container = dynamic_cast<TEscherSpContainerRecord*>(sheet.Drawing.FindObjectContainer(index, u""));
+  if (container && container->OPT) {
+    TOptTarget target{*container->OPT};
+    ApplyVmlLook(target, shape);
+  }
+  TMsObj* obj = sheet.Drawing.FindControl(index, u"", shape.ObjectType);
+  if (!obj || !obj->Record()) return;
+  SetControlFormula(*obj->Record(), obj->GetLinkFt(), properties.LinkedCell, sheetNumber);
+  if (properties.ComboBox) SetControlFormula(*obj->Record(), kFtLbsData, properties.ComboBox->InputRange, sheetNumber);
+  SetControlFormula(*obj->Record(), kFtMacro, properties.GetMacro(), sheetNumber);
+  if (!SpinPropertiesIsEmpty(properties.Spin)) obj->SetSpinProperties(properties.Spin, shape.SpinValue);
+  if (kind == TObjTemplate::RadioButton) obj->SetFirstInGroup(shape.FirstButton);
+}
 
 void TXlsxRecordLoader::LoadLegacyDrawings(TSheet& sheet, std::u16string_view sheetPart) {
   TPackageReader& package = *reader_.Package();
@@ -49,20 +123,19 @@ void TXlsxRecordLoader::LoadLegacyDrawings(TSheet& sheet, std::u16string_view sh
   const TVxlFormat baseFormat = globals_.GetCellFormat(0);
   TVmlDrawing drawing;
   for (const std::u16string& id : legacyDrawingIds_) {
-    const TRelationship* relationship = package.GetRelationships(sheetPart).Find(id);
-    if (relationship == nullptr || relationship->IsExternal) continue;
-    const std::u16string target = CombinePartUri(sheetPart, relationship->Target);
-    if (!package.PartExists(target)) continue;
+    const std::u16string target = RelatedPartName(package, sheetPart, id);
+    if (target.empty()) continue;
     const TBytes bytes = ReadWholePart(package, target);
     TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
     TVmlDrawing read = ReadVmlDrawing(stream, &sizes, &globals_, baseFormat);
+    for (const TVmlShape& control : read.Controls) AddControl(sheet, workbook_.SheetCount(), control);
     for (auto& [cell, shape] : read.Notes) drawing.Notes[cell] = std::move(shape);
     for (std::u16string& xml : read.KeptXml) drawing.KeptXml.push_back(std::move(xml));
     drawing.KeptShapes = drawing.KeptShapes || read.KeptShapes;
   }
   legacyDrawingIds_.clear();
-  // Control shapes keep their markup (with the shape types and layout beside them) unless it names
-  // a part of the package, which the markup alone would not carry.
+  // Shapes of other kinds keep their markup (with the shape types and layout beside them) unless it
+  // names a part of the package, which the markup alone would not carry.
   if (drawing.KeptShapes)
     for (std::u16string& xml : drawing.KeptXml)
       if (xml.find(u"relid") == std::u16string::npos && xml.find(u"r:id") == std::u16string::npos)
@@ -79,6 +152,28 @@ void TXlsxRecordLoader::LoadLegacyDrawings(TSheet& sheet, std::u16string_view sh
   }
 }
 
+// A picture of a kind the engine has no place for (or whose part is missing) is passed over.
+void TXlsxRecordLoader::LoadHeaderImages(TSheet& sheet, std::u16string_view sheetPart) {
+  TPackageReader& package = *reader_.Package();
+  for (const std::u16string& id : legacyDrawingHFIds_) {
+    const std::u16string vmlPart = RelatedPartName(package, sheetPart, id);
+    if (vmlPart.empty()) continue;
+    const TBytes bytes = ReadWholePart(package, vmlPart);
+    TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
+    for (const TVmlHeaderImage& image : ReadVmlHeaderImages(stream, &globals_)) {
+      const std::u16string picture = RelatedPartName(package, vmlPart, image.RelationshipId);
+      if (picture.empty()) continue;
+      std::u16string contentType;
+      TBytes data = ReadWholePart(package, picture, &contentType);
+      const TXlsImgType type = ImageTypeFromContentType(contentType);
+      if (type == TXlsImgType::Unknown || data.empty()) continue;
+      sheet.HeaderDrawing.SetHeaderFooterImage(&globals_.HeaderImageGroup, image.PageKind, image.Section,
+                                               image.Properties.get(), type, std::move(data));
+    }
+  }
+  legacyDrawingHFIds_.clear();
+}
+
 void TXlsxRecordLoader::AddComment(TSheet& sheet, const TXlsxComment& comment, const TVmlDrawing& drawing,
                                    RowColSize& sizes) {
   TNoteRecord& note = sheet.Notes.AddWithBox(comment.Row, comment.Col, comment.Text, comment.Author,
@@ -86,7 +181,8 @@ void TXlsxRecordLoader::AddComment(TSheet& sheet, const TXlsxComment& comment, c
   if (note.Shape == nullptr) return;
   const auto found = drawing.Notes.find({comment.Row, comment.Col});
   if (found != drawing.Notes.end() && found->second.Properties->GetAnchor().HasValue()) {
-    ApplyNoteShape(*note.Shape, found->second);
+    note.Shape->SetCellAnchor(found->second.Properties->GetAnchor());
+    ApplyVmlLook(*note.Shape, found->second);
     // A comment the sheet shows stays shown in a binary save, which reads that from the NOTE.
     note.SetShown(!found->second.Properties->Hidden);
   } else {

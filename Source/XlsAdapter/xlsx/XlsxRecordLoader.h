@@ -17,6 +17,8 @@ class TXlsxKeptPartReader;
 class TXlsxChartSpace;
 class RowColSize;
 struct TVmlDrawing;
+struct TVmlShape;
+class TObjRecord;
 struct TXlsxComment;
 struct TKeptRelationship;
 
@@ -80,6 +82,11 @@ class TXlsxRecordLoader {
   // them, after the sheet part was read.
   void LoadLegacyDrawings(TSheet& sheet, std::u16string_view sheetPart);
   void AddComment(TSheet& sheet, const TXlsxComment& comment, const TVmlDrawing& drawing, RowColSize& sizes);
+  // A form control of a VML drawing as an object of the sheet's drawing (sheetNumber 1-based).
+  void AddControl(TSheet& sheet, int32_t sheetNumber, const TVmlShape& shape);
+  void SetControlFormula(TObjRecord& record, uint16_t ft, const std::u16string& text, int32_t sheetNumber);
+  // The pictures of the sheet part's header and footer drawings into the sheet's header drawing.
+  void LoadHeaderImages(TSheet& sheet, std::u16string_view sheetPart);
 
   // XlsxSheetDrawingLoader.cpp: the drawing part the sheet's drawing element names, into the
   // sheet's drawing layer (or kept whole while it holds graphic frames).
@@ -121,8 +128,9 @@ class TXlsxRecordLoader {
   TXlsxKeptPartReader* kept_ = nullptr;  // while a package loads; nil for a sheet part alone
   std::vector<std::u16string> nameFormulas_;  // the text of each defined name read, in order
   double defaultDigitWidth_ = 0;  // pixels; 0 until a sheet needs it
-  std::vector<std::u16string> externalLinks_;
-  std::vector<std::u16string> legacyDrawingIds_;  // the sheet's "legacyDrawing" relationship ids, in order  // relationship ids of the external references, in order
+  std::vector<std::u16string> externalLinks_;  // relationship ids of the external references, in order
+  std::vector<std::u16string> legacyDrawingIds_;    // the sheet's "legacyDrawing" relationship ids, in order
+  std::vector<std::u16string> legacyDrawingHFIds_;  // its "legacyDrawingHF" ones
 };
 
 }  // namespace Vexilo

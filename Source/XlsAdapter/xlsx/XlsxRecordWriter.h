@@ -24,7 +24,10 @@
 
 namespace Vexilo {
 
+class IRowColSize;
 class TBaseProtectRecord;
+class TEscherOPTRecord;
+class TObjRecord;
 class TCellList;
 class TDXFRecord;
 class TPageBreakList;
@@ -102,12 +105,22 @@ class TXlsxRecordWriter {
   void WriteCalcPr();
   void WriteThemePart();
 
-  // XlsxCommentsWriter.cpp: the comments part and the VML drawing of a sheet's comments (with the
-  // kept shapes of its form controls), after the sheet part, under the numbers its body gave them.
-  static bool HasLegacyDrawing(const TSheet& sheet);
+  // XlsxCommentsWriter.cpp: the comments part and the VML drawings of a sheet (its comment boxes
+  // and form controls, its header and footer pictures), after the sheet part, under the numbers its
+  // body gave them.
   void WriteLegacyDrawingParts(const TSheet& sheet, int32_t sheetIndex, std::u16string_view sheetPart);
-  void WriteVmlBody(const TSheet& sheet);
+  void CreateVmlPart(const std::u16string& sheetPart, int64_t number);
   void WriteCommentsBody(const TSheet& sheet);
+  // XlsxVmlWriter.cpp
+  static bool HasLegacyDrawing(const TSheet& sheet);
+  static bool HasHeaderImages(const TSheet& sheet);
+  void WriteVmlBody(const TSheet& sheet);
+  void WriteVmlControlShapes(const TSheet& sheet, IRowColSize& sizes);
+  // The formula of an OBJ sub-record as the file stores it; empty without one.
+  std::u16string ObjFormulaText(const TObjRecord& record, uint16_t ft) const;
+  void WriteVmlHeaderImagesBody(const TSheet& sheet);
+  // The media number of a header or footer picture, its media part queued the first time.
+  int64_t HeaderImageMediaNumber(const TEscherOPTRecord& table);
 
   // XlsxKeptPartsWriter.cpp: the parts kept from the package that was read, written back as read.
   // Relationship numbers from the workbook part beyond the sheets, shared strings, styles and theme:
@@ -234,10 +247,12 @@ class TXlsxRecordWriter {
   // The kept parts the kept XML of the workbook part and of the sheet being written names.
   std::vector<std::pair<int64_t, const TKeptRelationship*>> pendingWorkbookXmlParts_;
   std::vector<std::pair<int64_t, const TKeptRelationship*>> pendingSheetXmlParts_;
-  // The relationship numbers of the sheet's VML drawing and comments part (0: none), and the
+  // The relationship numbers of the sheet's VML drawings and comments part (0: none), and the
   // number of the next VML drawing in the package.
-  int64_t legacyDrawingNumber_ = 0, commentsNumber_ = 0;
+  int64_t legacyDrawingNumber_ = 0, headerDrawingNumber_ = 0, commentsNumber_ = 0;
   int32_t vmlCounter_ = 1;
+  // The media file names of the header and footer pictures written, by media number.
+  std::map<int64_t, std::u16string> headerMedia_;
 };
 
 }  // namespace Vexilo

@@ -134,21 +134,20 @@ void TXlsxRecordLoader::ReadSheetElement(TSheet& sheet, int32_t sheetIndex) {
     else if (name == "headerFooter") ReadHeaderFooter(sheet.PageSetup());
     else if (name == "rowBreaks") ReadPageBreaks(sheet.SheetGlobals().HPageBreaks);
     else if (name == "colBreaks") ReadPageBreaks(sheet.SheetGlobals().VPageBreaks);
-    else if (kept_ && name == "legacyDrawing") {
-      legacyDrawingIds_.push_back(reader_.GetRelIdAttribute(u"id"));
+    else if (kept_ && (name == "legacyDrawing" || name == "legacyDrawingHF")) {
+      (name == "legacyDrawing" ? legacyDrawingIds_ : legacyDrawingHFIds_).push_back(reader_.GetRelIdAttribute(u"id"));
       reader_.SkipElement();
     } else if (kept_ && name == "drawing") {
       LoadSheetDrawing(sheet, sheetIndex);
-    } else if (kept_ && (name == "legacyDrawingHF" ||
-                       name == "picture" || name == "tableParts"))
+    } else if (kept_ && (name == "picture" || name == "tableParts"))
       KeepSheetElements(sheet, name);
     else if (IsSkippedSheetChild(name)) reader_.SkipElement();
     else KeepElementAndRelationships(sheet.XlsxFutureStorage, sheet.KeptParts.XmlRelationships);
   }
 }
 
-// The elements that name a part the engine does not read (a drawing, the VML of header and footer
-// pictures, the background picture, tables) keep that part.
+// The elements that name a part the engine does not read (a drawing, the background picture,
+// tables) keep that part.
 void TXlsxRecordLoader::KeepSheetElements(TSheet& sheet, std::string_view name) {
   const std::u16string part = reader_.CurrentPart() ? reader_.CurrentPart()->PartName() : u"";
   if (name == "tableParts") {
@@ -160,9 +159,7 @@ void TXlsxRecordLoader::KeepSheetElements(TSheet& sheet, std::string_view name) 
     }
     return;
   }
-  const TKeptSheetElement element = name == "drawing"           ? TKeptSheetElement::Drawing
-                                    : name == "legacyDrawingHF" ? TKeptSheetElement::LegacyDrawingHF
-                                                                : TKeptSheetElement::Picture;
+  const TKeptSheetElement element = name == "drawing" ? TKeptSheetElement::Drawing : TKeptSheetElement::Picture;
   kept_->KeepSheetElement(sheet.KeptParts, part, element, reader_.GetRelIdAttribute(u"id"));
   reader_.SkipElement();
 }

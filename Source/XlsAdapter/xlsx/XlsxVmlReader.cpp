@@ -1,5 +1,8 @@
 #include "XlsAdapter/xlsx/XlsxVmlReader.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 
@@ -32,14 +35,26 @@ bool IsElement(TXmlReader& xml, std::u16string_view namespaceUri, std::string_vi
   return xml.LocalNameUtf8() == localName && xml.GetNamespaceUri() == namespaceUri;
 }
 
-// The ClientData kinds by their "ObjectType" text; -1 for a kind the engine has no object for.
-int32_t ObjectTypeFromText(std::u16string_view text) {
-  static constexpr std::pair<std::u16string_view, int32_t> kTypes[] = {
-      {u"Button", 7}, {u"Checkbox", 11}, {u"Radio", 12}, {u"Label", 14}, {u"Spin", 16},
-      {u"Scroll", 17}, {u"List", 18},    {u"GBox", 19},  {u"Drop", 20},  {u"Note", kVmlNoteObject}};
-  for (const auto& [name, type] : kTypes)
-    if (text == name) return type;
-  return -1;
+// Calls visit on each child of the top-level "xml" elements; other top-level elements are passed
+// over, and the reader ends past the last one. visit moves past the child it stands on.
+template <class TVisit>
+void ForEachVmlElement(TXmlReader& xml, TVisit&& visit) {
+  if (!xml.NextTag()) return;
+  for (;;) {
+    if (xml.LocalNameUtf8() != "xml") xml.SkipElement();
+    else if (EnterDrawingElement(xml))
+      while (InDrawingChild(xml)) visit();
+    if (xml.Eof() || xml.IsEndTag()) break;
+  }
+}
+
+constexpr std::pair<std::u16string_view, int32_t> kObjectTypes[] = {
+    {u"Button", 7}, {u"Checkbox", 11}, {u"Radio", 12}, {u"Label", 14}, {u"Spin", 16},
+    {u"Scroll", 17}, {u"List", 18},    {u"GBox", 19},  {u"Drop", 20},  {u"Note", kVmlNoteObject}};
+
+// A VML boolean attribute; the default when it is missing.
+bool VmlBoolAttribute(TXmlReader& xml, std::string_view name, bool defaultValue) {
+  return xml.HasAttribute(name) ? VmlBoolText(xml.GetAttribute(std::u16string(name.begin(), name.end()))) : defaultValue;
 }
 
 // The number of an alignment text; the fallback ("Left", "Top") for any other.
@@ -69,6 +84,8 @@ class TVmlShapeReader {
   void ReadClientData(TVmlShape& shape);
   void ReadClientDataChild(TVmlShape& shape, std::string_view name);
   void ReadTextBox(TObjectProperties& properties);
+  TComboBoxProperties& ListProperties(TObjectProperties& properties);
+  TSpinProperties& SpinProperties(TObjectProperties& properties);
   std::u16string ElementText() { return xml_.ReadElementText(); }
   int32_t ElementInt() { return StrToIntPlain(TrimVml(ElementText())); }
   bool ElementBool() { return VmlBoolElementText(ElementText()); }
@@ -80,6 +97,7 @@ class TVmlShapeReader {
   const TVxlFormat& baseFormat_;
   int32_t anchorType_ = 0;
   std::u16string anchorText_;
+  bool spinRead_ = false;
 };
 
 TVmlShape TVmlShapeReader::Read() {
@@ -87,11 +105,15 @@ TVmlShape TVmlShapeReader::Read() {
   auto properties = std::make_shared<TObjectProperties>(TClientAnchor(), u"");
   properties->TextProperties = TObjectTextProperties::CreateDefault(true);
   properties->SetLockAspectRatio(false);
+  // Until "x:NoThreeD", "x:AutoFill" and "x:AutoLine" say otherwise.
+  properties->Shading3D = true;
+  properties->SetAutoFill(true);
+  properties->SetAutoLine(true);
   shape.Properties = properties;
   properties->SetShapeName(xml_.GetAttribute(u"id"));
   properties->SetAltText(xml_.GetAttribute(u"alt"));
-  shape.Filled = xml_.HasAttribute("filled") ? VmlBoolText(xml_.GetAttribute(u"filled")) : true;
-  shape.Stroked = xml_.HasAttribute("stroked") ? VmlBoolText(xml_.GetAttribute(u"stroked")) : true;
+  shape.Filled = VmlBoolAttribute(xml_, "filled", true);
+  shape.Stroked = VmlBoolAttribute(xml_, "stroked", true);
   properties->Fill = CreateShapeFill(shape.Filled, VmlSolidFill(xml_.GetAttribute(u"fillcolor"), workbook_, shape.FillColor));
   IFillStyle line = VmlSolidFill(xml_.GetAttribute(u"strokecolor"), workbook_, shape.LineColor);
   properties->Line = CreateShapeLine(shape.Stroked, line ? CreateLineStyle(line) : nullptr);
@@ -101,7 +123,7 @@ TVmlShape TVmlShapeReader::Read() {
     if (IsElement(xml_, kVmlExcelNamespace, "ClientData")) {
       ReadClientData(shape);
     } else if (IsElement(xml_, kVmlOfficeNamespace, "lock")) {
-      if (xml_.HasAttribute("aspectratio")) properties->SetLockAspectRatio(VmlBoolText(xml_.GetAttribute(u"aspectratio")));
+      properties->SetLockAspectRatio(VmlBoolAttribute(xml_, "aspectratio", properties->GetLockAspectRatio()));
       xml_.SkipElement();
     } else if (IsElement(xml_, kVmlNamespace, "textbox")) {
       ReadTextBox(*properties);
@@ -113,7 +135,7 @@ TVmlShape TVmlShapeReader::Read() {
 }
 
 void TVmlShapeReader::ReadClientData(TVmlShape& shape) {
-  shape.ObjectType = ObjectTypeFromText(xml_.GetAttribute(u"ObjectType"));
+  shape.ObjectType = VmlObjectType(xml_.GetAttribute(u"ObjectType"));
   if (shape.ObjectType < 0 || !EnterDrawingElement(xml_)) {
     if (shape.ObjectType < 0) xml_.SkipElement();
     return;
@@ -149,6 +171,21 @@ void TVmlShapeReader::ReadClientDataChild(TVmlShape& shape, std::string_view nam
   else if (name == "Column") shape.Col = ElementInt();
   else if (name == "FmlaLink") properties.LinkedCell = ElementText();
   else if (name == "FmlaMacro") properties.SetMacro(ElementText());
+  else if (name == "FmlaRange") ListProperties(properties).InputRange = ElementText();
+  else if (name == "DropLines") ListProperties(properties).DropLines = ElementInt();
+  else if (name == "Sel") ListProperties(properties).SelectedIndex = ElementInt();
+  else if (name == "SelType") {
+    const std::u16string text = ElementText();
+    ListProperties(properties).SelectionType = text == u"Multi" ? 1 : text == u"Extend" ? 2 : 0;
+  } else if (name == "Val") {
+    SpinProperties(properties);
+    shape.SpinValue = ElementInt();
+  } else if (name == "Min") SpinProperties(properties).Min = ElementInt();
+  else if (name == "Max") SpinProperties(properties).Max = ElementInt();
+  else if (name == "Inc") SpinProperties(properties).Incr = ElementInt();
+  else if (name == "Page") SpinProperties(properties).Page = ElementInt();
+  else if (name == "Dx") SpinProperties(properties).Width = ElementInt();
+  else if (name == "FirstButton") shape.FirstButton = ElementBool();
   else if (name == "TextHAlign")
     properties.TextProperties->HorizontalAlignment =
         Alignment(ElementText(), {{u"Center", 2}, {u"Right", 3}, {u"Justify", 5}, {u"Distributed", 7}}, 1);
@@ -156,6 +193,18 @@ void TVmlShapeReader::ReadClientDataChild(TVmlShape& shape, std::string_view nam
     properties.TextProperties->VerticalAlignment =
         Alignment(ElementText(), {{u"Center", 1}, {u"Bottom", 2}, {u"Justify", 3}, {u"Distributed", 4}}, 0);
   else xml_.SkipElement();
+}
+
+TComboBoxProperties& TVmlShapeReader::ListProperties(TObjectProperties& properties) {
+  if (!properties.ComboBox) properties.ComboBox = std::make_shared<TComboBoxProperties>();
+  return *properties.ComboBox;
+}
+
+// The scroll settings start from zeros with the default width when the first of them is read.
+TSpinProperties& TVmlShapeReader::SpinProperties(TObjectProperties& properties) {
+  if (!spinRead_) properties.Spin = InitSpinProperties();
+  spinRead_ = true;
+  return properties.Spin;
 }
 
 // The anchor from the eight numbers of "x:Anchor" (0-based columns and rows, offsets in pixels),
@@ -197,8 +246,8 @@ void TVmlShapeReader::ReadTextBox(TObjectProperties& properties) {
   if (!text.Value.empty()) properties.Text = TDrawingRichString::FromRichStringDefault(text, nullptr);
 }
 
-// A shape read from its own markup: a note goes into the table of its cell; the markup of any other
-// shape is kept (and a control with its anchor listed too).
+// A shape read from its own markup: a note goes into the table of its cell, a control with an
+// anchor into the list of controls; the markup of any other shape is kept.
 void ReadShapeMarkup(std::u16string& markup, IRowColSize* sizes, IColorContext* workbook,
                      const TVxlFormat& baseFormat, TVmlDrawing& drawing) {
   const std::string bytes = ToUtf8(markup);
@@ -210,12 +259,28 @@ void ReadShapeMarkup(std::u16string& markup, IRowColSize* sizes, IColorContext* 
     if (shape.Row >= 0 && shape.Col >= 0) drawing.Notes[{shape.Row, shape.Col}] = std::move(shape);
     return;
   }
+  // A control without a place on the sheet has nowhere to go.
+  if (shape.ObjectType >= 0) {
+    if (shape.Properties->GetAnchor().HasValue()) drawing.Controls.push_back(std::move(shape));
+    return;
+  }
   drawing.KeptXml.push_back(std::move(markup));
   drawing.KeptShapes = true;
-  if (shape.ObjectType >= 0 && shape.Properties->GetAnchor().HasValue()) drawing.Controls.push_back(std::move(shape));
 }
 
 }  // namespace
+
+int32_t VmlObjectType(std::u16string_view text) {
+  for (const auto& [name, type] : kObjectTypes)
+    if (text == name) return type;
+  return -1;
+}
+
+std::u16string_view VmlObjectTypeText(int32_t objectType) {
+  for (const auto& [name, type] : kObjectTypes)
+    if (type == objectType) return name;
+  return {};
+}
 
 bool VmlBoolText(std::u16string_view text) {
   return text == u"t" || text == u"T" || text == u"true" || text == u"True";
@@ -271,25 +336,128 @@ int64_t VmlColorToOption(const TDrawingColor& color, IColorContext* workbook) {
   return int64_t(rgb.R()) | (int64_t(rgb.G()) << 8) | (int64_t(rgb.B()) << 16);
 }
 
+int64_t VmlLengthToPixels(std::u16string_view text) {
+  text = TrimVml(text);
+  if (text.size() <= 2) return 0;
+  static constexpr std::pair<std::u16string_view, double> kUnits[] = {
+      {u"px", 1}, {u"pt", 96.0 / 72}, {u"pc", 12 * 96.0 / 72}, {u"in", 96}, {u"cm", 96 / 2.54}, {u"mm", 96 / 25.4}};
+  const std::u16string_view unit = text.substr(text.size() - 2);
+  double number = 0;
+  if (!TryStrToFloatMode(TrimVml(text.substr(0, text.size() - 2)), 0, number)) return 0;
+  for (const auto& [name, factor] : kUnits) {
+    if (unit != name) continue;
+    const double pixels = std::trunc(number * factor);
+    if (pixels >= 9.2e18) return INT64_MAX;
+    if (pixels <= -9.2e18) return INT64_MIN;
+    return int64_t(pixels);
+  }
+  return 0;
+}
+
+int32_t VmlFixedValue(std::u16string_view text, int32_t defaultValue) {
+  text = TrimVml(text);
+  if (text.empty()) return defaultValue;
+  if (text.back() == u'f') {
+    int32_t value = 0;
+    return TryStrToIntPlain(text.substr(0, text.size() - 1), value) ? value : defaultValue;
+  }
+  double number = 0;
+  if (!TryStrToFloatMode(text, 0, number)) return defaultValue;
+  const double fixed = std::trunc(number * 65536);
+  return int32_t(std::clamp(fixed, double(INT32_MIN), double(INT32_MAX)));
+}
+
 TVmlDrawing ReadVmlDrawing(TStream& part, IRowColSize* sizes, IColorContext* workbook, const TVxlFormat& baseFormat) {
   TVmlDrawing drawing;
   TXmlReader xml(part);
-  if (!xml.NextTag()) return drawing;
-  // Top-level elements other than "xml" are passed over; the reader ends past the last one.
-  for (;;) {
-    if (xml.LocalNameUtf8() != "xml") {
-      xml.SkipElement();
-    } else if (EnterDrawingElement(xml)) {
-      while (InDrawingChild(xml)) {
-        const bool isShape = IsElement(xml, kVmlNamespace, "shape");
-        std::u16string markup = xml.ReadOuterXml();
-        if (isShape) ReadShapeMarkup(markup, sizes, workbook, baseFormat, drawing);
-        else drawing.KeptXml.push_back(std::move(markup));
-      }
-    }
-    if (xml.Eof() || xml.IsEndTag()) break;
-  }
+  ForEachVmlElement(xml, [&] {
+    const bool isShape = IsElement(xml, kVmlNamespace, "shape");
+    std::u16string markup = xml.ReadOuterXml();
+    if (isShape) ReadShapeMarkup(markup, sizes, workbook, baseFormat, drawing);
+    else drawing.KeptXml.push_back(std::move(markup));
+  });
   return drawing;
+}
+
+}  // namespace Vexilo
+
+namespace Vexilo {
+
+namespace {
+
+// The place a header or footer picture's shape id names: "LH", "CH", "RH", "LF", "CF" or "RF",
+// followed by nothing (all pages), "FIRST" or "EVEN". False for any other id.
+bool HeaderImagePlace(std::u16string_view id, int32_t& section, int32_t& pageKind) {
+  static constexpr std::u16string_view kSections[] = {u"LH", u"CH", u"RH", u"LF", u"CF", u"RF"};
+  if (id.size() < 2) return false;
+  const std::u16string_view rest = id.substr(2);
+  if (rest.empty()) pageKind = 0;
+  else if (rest == u"FIRST") pageKind = 1;
+  else if (rest == u"EVEN") pageKind = 2;
+  else return false;
+  for (section = 0; section < 6; ++section)
+    if (id.substr(0, 2) == kSections[section]) return true;
+  return false;
+}
+
+void ReadImageData(TXmlReader& xml, IColorContext* workbook, TVmlHeaderImage& image) {
+  THeaderOrFooterImageProperties& properties = *image.Properties;
+  image.RelationshipId = xml.GetAttributeNs(u"relid", kVmlOfficeNamespace);
+  properties.SetFileName(xml.GetAttributeNs(u"title", kVmlOfficeNamespace));
+  const auto fixed = [&](const char16_t* name, int32_t defaultValue) {
+    return VmlFixedValue(xml.GetAttribute(name), defaultValue);
+  };
+  properties.SetCropArea(InitCropArea(fixed(u"croptop", 0), fixed(u"cropbottom", 0), fixed(u"cropleft", 0),
+                                      fixed(u"cropright", 0)));
+  properties.SetBrightness(fixed(u"blacklevel", 0));
+  properties.SetContrast(fixed(u"gain", 65536));
+  properties.SetGamma(fixed(u"gamma", 0));
+  properties.SetGrayscale(VmlBoolText(xml.GetAttribute(u"grayscale")));
+  properties.SetBiLevel(VmlBoolText(xml.GetAttribute(u"bilevel")));
+  TDrawingColor key;
+  if (ReadVmlColor(xml.GetAttribute(u"chromakey"), workbook, key))
+    properties.SetTransparentColor(VmlColorToOption(key, workbook));
+  xml.SkipElement();
+}
+
+// One picture shape; false for a shape whose id names no place.
+bool ReadHeaderImageShape(TXmlReader& xml, IColorContext* workbook, TVmlHeaderImage& image) {
+  if (!HeaderImagePlace(xml.GetAttribute(u"id"), image.Section, image.PageKind)) {
+    xml.SkipElement();
+    return false;
+  }
+  image.Properties = CreateHeaderOrFooterImageProperties();
+  const std::u16string style = xml.GetAttribute(u"style");
+  image.Properties->SetAnchor(
+      InitObjectExtent(VmlLengthToPixels(VmlStyleValue(style, u"width")), VmlLengthToPixels(VmlStyleValue(style, u"height"))));
+  const std::u16string relative = xml.GetAttributeNs(u"preferrelative", kVmlOfficeNamespace);
+  image.Properties->SetPreferRelativeResize(relative.empty() || VmlBoolText(relative));
+  image.Properties->SetLockAspectRatio(true);
+  if (!EnterDrawingElement(xml)) return true;
+  while (InDrawingChild(xml)) {
+    if (IsElement(xml, kVmlOfficeNamespace, "lock")) {
+      image.Properties->SetLockAspectRatio(VmlBoolAttribute(xml, "aspectratio", true));
+      xml.SkipElement();
+    } else if (IsElement(xml, kVmlNamespace, "imagedata")) {
+      ReadImageData(xml, workbook, image);
+    } else {
+      xml.SkipElement();
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<TVmlHeaderImage> ReadVmlHeaderImages(TStream& part, IColorContext* workbook) {
+  std::vector<TVmlHeaderImage> images;
+  TXmlReader xml(part);
+  ForEachVmlElement(xml, [&] {
+    TVmlHeaderImage image;
+    if (!IsElement(xml, kVmlNamespace, "shape")) xml.SkipElement();
+    else if (ReadHeaderImageShape(xml, workbook, image)) images.push_back(std::move(image));
+  });
+  return images;
 }
 
 }  // namespace Vexilo

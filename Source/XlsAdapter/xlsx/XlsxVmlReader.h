@@ -1,11 +1,13 @@
 #pragma once
-// The legacy VML drawing of a sheet: the text shapes of its comments (the note shapes) and of its
+// The legacy VML drawings of a sheet: the text shapes of its comments (the note shapes) and of its
 // form controls, each with the look of its "v:shape" and the "x:ClientData" that says what the
-// object is, where it stands and how it behaves. A VML part is read alone, through its own XML
+// object is, where it stands and how it behaves; and the drawing of its header and footer pictures,
+// whose shapes are named after the place they fill. A VML part is read alone, through its own XML
 // reader: Office writes it as loose XML whose namespaces are the VML ones ("v", "o", "x").
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,10 +36,15 @@ constexpr int64_t SystemColorFlag = 0x08000000;
 constexpr int32_t FirstSystemColorIndex = 56;
 }  // namespace VmlOption
 
-// The object kinds of "x:ClientData" (the binary OBJ kinds).
+// The object kinds of "x:ClientData" (the binary OBJ kinds) and their "ObjectType" texts.
 inline constexpr int32_t kVmlNoteObject = 25;
+// "Button" 7, "Checkbox" 11, "Radio" 12, "Label" 14, "Spin" 16, "Scroll" 17, "List" 18, "GBox" 19,
+// "Drop" 20, "Note" 25; -1 for any other text, and empty for any other kind.
+int32_t VmlObjectType(std::u16string_view text);
+std::u16string_view VmlObjectTypeText(int32_t objectType);
 
-// One shape of a VML drawing as read.
+// One shape of a VML drawing as read. A control keeps its formulas as the file wrote them in its
+// properties (linked cell, macro, the list's input range).
 struct TVmlShape {
   IObjectProperties Properties;  // anchor 1-based, unset when the shape has no "x:Anchor"
   int32_t ObjectType = -1;       // -1 for a shape without a known "x:ClientData"
@@ -46,11 +53,14 @@ struct TVmlShape {
   // Windows system colour index + 56; -1 when the shape gives none.
   int64_t FillColor = -1, LineColor = -1;
   bool Filled = true, Stroked = true;
+  int32_t SpinValue = 0;     // the current value of a spinner, scroll bar or list
+  bool FirstButton = false;  // an option button that opens its group
 };
 
 // What a VML drawing holds: its note shapes by cell (a later shape of a cell replaces an earlier
-// one), and the markup of every other top-level element (control shapes and the shape types they
-// name), kept to be written back beside the comments.
+// one), its form controls with an anchor in document order, and the markup of every other
+// top-level element (shapes of kinds the engine has no object for and the shape types), kept to be
+// written back beside the comments and controls.
 struct TVmlDrawing {
   std::map<std::pair<int32_t, int32_t>, TVmlShape> Notes;
   std::vector<TVmlShape> Controls;
@@ -72,9 +82,29 @@ bool ReadVmlColor(std::u16string_view text, IColorContext* workbook, TDrawingCol
 // Windows index + 56, any other colour resolved (red in the low byte).
 int64_t VmlColorToOption(const TDrawingColor& color, IColorContext* workbook);
 
+// A length of a VML style in pixels at 96 dpi: a number followed by "px", "pt", "pc", "in", "cm" or
+// "mm"; 0 without a unit, with another one or an unreadable number.
+int64_t VmlLengthToPixels(std::u16string_view text);
+// A 16.16 fixed-point attribute value: "1000f" is 1000 as it stands, "0.5" is 32768; the default for
+// a blank text or one that is no number.
+int32_t VmlFixedValue(std::u16string_view text, int32_t defaultValue);
+
 // Reads the whole VML part. sizes (the sheet's rows and columns) turn "x:Anchor" into anchors;
 // baseFormat is the format the HTML of text boxes starts from. Malformed XML is "Invalid XML file.";
 // a number that is no integer where one must be is a conversion error.
 TVmlDrawing ReadVmlDrawing(TStream& part, IRowColSize* sizes, IColorContext* workbook, const TVxlFormat& baseFormat);
+
+// One picture of a header and footer drawing: its place (section 0-2 the left, centre and right
+// header, 3-5 the footer's; page kind 0 all pages, 1 the first, 2 even pages), its size in pixels,
+// crop, colour settings and resize flags, and the relationship id of its picture part.
+struct TVmlHeaderImage {
+  int32_t Section = 0, PageKind = 0;
+  std::shared_ptr<THeaderOrFooterImageProperties> Properties;
+  std::u16string RelationshipId;
+};
+
+// The picture shapes of a header and footer drawing, in document order. A shape whose id names no
+// place ("RFODD", ...) is passed over. workbook resolves bracketed palette colours.
+std::vector<TVmlHeaderImage> ReadVmlHeaderImages(TStream& part, IColorContext* workbook);
 
 }  // namespace Vexilo

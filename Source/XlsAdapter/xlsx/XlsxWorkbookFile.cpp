@@ -315,8 +315,10 @@ void TXlsxRecordLoader::LoadSheet(int32_t index) {
   else {
     kept_->KeepSheetRelatedParts(sheet.KeptParts, target);
     LoadLegacyDrawings(sheet, target);
+    LoadHeaderImages(sheet, target);
   }
   legacyDrawingIds_.clear();
+  legacyDrawingHFIds_.clear();
 }
 
 void LoadXlsxWorkbook(TStream& file, TWorkbook& workbook, IFormulaParsingWorkbook* formulaContext) {

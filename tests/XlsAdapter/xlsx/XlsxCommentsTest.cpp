@@ -20,6 +20,7 @@
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/XlsxCommentsReader.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
+#include "XlsAdapter/xlsx/XlsxVmlTestSupport.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
 #include "XlsAdapter/xlsx/XlsxVmlReader.h"
 
@@ -29,9 +30,6 @@ namespace {
 using namespace Testing;
 using namespace testing;
 
-const std::string kVmlRoot =
-    "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
-    "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">";
 
 // A palette whose entry n is the grey n, n, n.
 class TGreyPalette final : public IColorContext {
@@ -84,13 +82,6 @@ std::string NoteShape(const std::string& clientData, const std::string& attribut
          "<x:ClientData ObjectType=\"Note\">" + clientData + "</x:ClientData></v:shape>";
 }
 
-TVmlDrawing ReadVml(const std::string& body) {
-  const std::string text = kVmlRoot + body + "</xml>";
-  TMemoryStream stream(TBytes(text.begin(), text.end()));
-  testing::UniformSheet sizes;
-  return ReadVmlDrawing(stream, &sizes, nullptr, TVxlFormat());
-}
-
 TEST(XlsxVml, NoteShapesByCellWithTheirAnchorTypes) {
   struct TCase {
     std::string flags;
@@ -101,7 +92,7 @@ TEST(XlsxVml, NoteShapesByCellWithTheirAnchorTypes) {
                          TCase{"<x:MoveWithCells/><x:SizeWithCells/>", 3},
                          TCase{"<x:MoveWithCells>False</x:MoveWithCells>", 0}}) {
     const TVmlDrawing vml =
-        ReadVml(NoteShape(c.flags + "<x:Anchor>2, 15, 0, 10, 4, 15, 4, 4</x:Anchor><x:Row>1</x:Row><x:Column>1</x:Column>"));
+        ReadVmlFragment(NoteShape(c.flags + "<x:Anchor>2, 15, 0, 10, 4, 15, 4, 4</x:Anchor><x:Row>1</x:Row><x:Column>1</x:Column>"));
     ASSERT_EQ(vml.Notes.size(), 1u) << c.flags;
     const TVmlShape& note = vml.Notes.begin()->second;
     EXPECT_EQ(vml.Notes.begin()->first, std::make_pair(1, 1));
@@ -116,14 +107,17 @@ TEST(XlsxVml, NoteShapesByCellWithTheirAnchorTypes) {
   }
 }
 
-TEST(XlsxVml, ShapesThatAreNoNotesAreKeptAsMarkup) {
-  const TVmlDrawing vml = ReadVml(
+// Shapes of a kind the engine has no object for are kept as markup, with the layout and shape types;
+// a control goes into the list of controls.
+TEST(XlsxVml, NoteShapesBesideOtherShapes) {
+  const TVmlDrawing vml = ReadVmlFragment(
       "<o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/></o:shapelayout>" +
       NoteShape("<x:Row>0</x:Row>") +  // no column: no cell to go with
       NoteShape("<x:Row>4</x:Row><x:Column>2</x:Column>", "stroked=\"f\" filled=\"False\" fillcolor=\"blue\"") +
       NoteShape("<x:Row>4</x:Row><x:Column>2</x:Column>", "fillcolor=\"red\"") +  // replaces the one before
       "<v:shape id=\"b\"><x:ClientData ObjectType=\"Button\"><x:Anchor>1,0,1,0,2,0,2,0</x:Anchor>"
-      "<x:FmlaMacro>[0]!Go</x:FmlaMacro></x:ClientData></v:shape>");
+      "<x:FmlaMacro>[0]!Go</x:FmlaMacro></x:ClientData></v:shape>"
+      "<v:shape id=\"m\"><x:ClientData ObjectType=\"Movie\"><x:Anchor>1,0,1,0,2,0,2,0</x:Anchor></x:ClientData></v:shape>");
   ASSERT_EQ(vml.Notes.size(), 1u);
   const TVmlShape& note = vml.Notes.at({4, 2});
   EXPECT_EQ(note.FillColor, 0x0000FF);
@@ -132,7 +126,7 @@ TEST(XlsxVml, ShapesThatAreNoNotesAreKeptAsMarkup) {
   ASSERT_EQ(vml.KeptXml.size(), 2u);
   EXPECT_TRUE(vml.KeptShapes);
   EXPECT_NE(ToUtf8(vml.KeptXml[0]).find("o:idmap"), std::string::npos);
-  EXPECT_NE(ToUtf8(vml.KeptXml[1]).find("[0]!Go"), std::string::npos);
+  EXPECT_NE(ToUtf8(vml.KeptXml[1]).find("ObjectType=\"Movie\""), std::string::npos);
   ASSERT_EQ(vml.Controls.size(), 1u);
   EXPECT_EQ(vml.Controls[0].ObjectType, 7);
   EXPECT_EQ(ToUtf8(vml.Controls[0].Properties->GetMacro()), "[0]!Go");
@@ -226,7 +220,8 @@ TEST_F(XlsxCommentFiles, CommentsFollowInsertedAndDeletedRows) {
 }
 
 // A comment whose cell no note shape names keeps the default box beside its cell; one without
-// author is written under the author "a". The shapes of form controls go back into the drawing.
+// author is written under the author "a". The form controls go back into the drawing after the
+// comments.
 TEST_F(XlsxCommentFiles, CommentsWithoutShapesAndControlsBesideThem) {
   const std::string sheet = "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelTypes.substr(0, kRelTypes.size() - 1) +
                             "\"><sheetData/><legacyDrawing r:id=\"rIdV\"/></worksheet>";

@@ -1,0 +1,480 @@
+// The legacy VML drawings of a sheet. The drawing of its comments and form controls holds one text
+// shape per comment box (type 202) and per control (type 201), each with its look, its text box and
+// the "x:ClientData" that says what the object is, where it stands and how it behaves; the shapes of
+// other kinds read from a package follow as they were read. The drawing of its header and footer
+// pictures holds one picture shape per picture, named after the place it fills, with its picture
+// related from the drawing as a media part.
+
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "Core/cells/HtmlRichText.h"
+#include "Core/cells/RichString.h"
+#include "Core/colors/SystemColors.h"
+#include "Core/drawing/ComboBoxProperties.h"
+#include "Core/drawing/ObjectProperties.h"
+#include "Core/drawing/ShapeOptionList.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/graphics/PictureData.h"
+#include "Core/streams/MemoryStream.h"
+#include "Core/text/NumberHelpers.h"
+#include "XlsAdapter/drawing/ClientData.h"
+#include "XlsAdapter/drawing/DrawingGroup.h"
+#include "XlsAdapter/drawing/EscherBStoreRecord.h"
+#include "XlsAdapter/drawing/EscherHeaderAnchorRecord.h"
+#include "XlsAdapter/drawing/EscherOPTRecord.h"
+#include "XlsAdapter/drawing/EscherShapeRecords.h"
+#include "XlsAdapter/drawing/MsObj.h"
+#include "XlsAdapter/drawing/TXO.h"
+#include "XlsAdapter/openxml/XmlWriter.h"
+#include "XlsAdapter/sheets/NoteRecord.h"
+#include "XlsAdapter/sheets/RowColSize.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxKeptPartWriter.h"
+#include "XlsAdapter/xlsx/XlsxRecordWriter.h"
+#include "XlsAdapter/xlsx/XlsxVmlReader.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr std::u16string_view kVml = kVmlNamespace, kOffice = kVmlOfficeNamespace, kExcel = kVmlExcelNamespace;
+
+using namespace VmlOption;
+constexpr int64_t kCommentFill = 0xE1FFFF;  // red 255, green 255, blue 225
+// The Windows system colours a system colour without a name falls back to: comment fills
+// (infoBackground), control fills (window) and control lines (windowText).
+constexpr int32_t kInfoBackgroundIndex = 24, kWindowIndex = 5, kWindowTextIndex = 8;
+constexpr int32_t kGeometryFlags = 0x17F;
+
+std::u16string VmlNumber(int64_t value) { return IntToStrMode(value, 0); }
+
+// A colour option as VML writes it: "name [index]" for a system colour (the fallback for one the
+// engine does not know), "#rrggbb" or an HTML colour name otherwise; empty for none.
+std::u16string VmlColorText(const TShapeOptionList& options, int32_t option, int64_t defaultValue,
+                            int32_t fallbackIndex) {
+  const int64_t value = options.GetInt64(option, defaultValue);
+  if (value < 0 || value >= 0xFFFFFFFF) return {};
+  if (value & SystemColorFlag) {
+    int32_t index = int32_t(value & 0xFF) - FirstSystemColorIndex;
+    TSystemColor system = SystemColorFromWinIndex(index);
+    if (system == 0 && fallbackIndex >= 0) system = SystemColorFromWinIndex(index = fallbackIndex);
+    const std::u16string name = system == 0 ? std::u16string() : SystemColorName(system);
+    return name.empty() ? name : name + u" [" + VmlNumber(index + FirstSystemColorIndex) + u"]";
+  }
+  return HtmlColorName(TUIColor::FromRgb(uint8_t(value & 0xFF), uint8_t((value >> 8) & 0xFF), uint8_t((value >> 16) & 0xFF)));
+}
+
+void VmlAttribute(TXmlWriter& xml, std::u16string_view name, std::u16string_view value) {
+  if (!value.empty()) xml.WriteAttribute(name, value);
+}
+
+void VmlElement(TXmlWriter& xml, std::u16string_view prefix, std::u16string_view name, std::u16string_view namespaceUri,
+             std::initializer_list<std::pair<std::u16string_view, std::u16string_view>> attributes) {
+  xml.WriteStartElementPrefixed(prefix, name, namespaceUri);
+  for (const auto& [attribute, value] : attributes) {
+    const size_t colon = attribute.find(u':');
+    if (colon == std::u16string_view::npos) xml.WriteAttribute(attribute, value);
+    else if (attribute.substr(0, colon) == u"o") xml.WriteAttributePrefixed(u"o", attribute.substr(colon + 1), kOffice, value);
+    else xml.WriteAttributePrefixed(u"v", attribute.substr(colon + 1), kVml, value);
+  }
+  xml.WriteEndElement();
+}
+
+// "x:" elements: an empty one, or one with a text.
+void ExcelElement(TXmlWriter& xml, std::u16string_view name, std::u16string_view text = {}) {
+  xml.WriteStartElementPrefixed(u"x", name, kExcel);
+  if (!text.empty()) xml.WriteString(text, false);
+  xml.WriteEndElement();
+}
+
+std::u16string_view VmlFlag(bool value) { return value ? u"t" : u"f"; }
+
+// What a form control adds to its "x:ClientData", taken from its OBJ record; formulas as the file
+// stores them.
+struct TVmlControlData {
+  int32_t CheckState = -1;  // check boxes and option buttons
+  std::u16string Link, Range, Macro;
+  bool HasSpin = false;
+  int32_t SpinValue = 0;
+  TSpinProperties Spin;
+  bool HasList = false;
+  TComboBoxProperties List;
+  bool Shading3D = false;
+  bool FirstButton = false;
+};
+
+// What a VML text shape is written from: a comment's box or a form control.
+struct TVmlTextShape {
+  int32_t ObjectType = kVmlNoteObject;
+  std::u16string Name;
+  IShapeOptionList Options;
+  TClientAnchor Anchor;
+  TCommentObjectFlags Flags;
+  bool HasTextBox = false;
+  TObjectTextProperties TextBox{true, 1, 0, 0};
+  std::u16string TextHtml;     // a control's caption as HTML; a comment's text is in the comments part
+  int32_t Row = -1, Col = -1;  // a comment's cell
+  bool HiddenByDefault = false;  // hidden unless its options say otherwise
+  const TVmlControlData* Control = nullptr;
+};
+
+// The "x:ClientData": how the object follows the cells, where it stands (columns and rows 0-based,
+// offsets in pixels), its object flags, a control's state and formulas, the text alignment and a
+// comment's cell.
+void WriteVmlClientData(TXmlWriter& xml, const TVmlTextShape& shape, IRowColSize& sizes) {
+  xml.WriteStartElementPrefixed(u"x", u"ClientData", kExcel);
+  xml.WriteAttribute(u"ObjectType", VmlObjectTypeText(shape.ObjectType));
+  const TClientAnchor& anchor = shape.Anchor;
+  if (anchor.HasValue()) {
+    if (anchor.AnchorType != 0 && anchor.AnchorType != 2) ExcelElement(xml, u"MoveWithCells");
+    if (anchor.AnchorType != 0) ExcelElement(xml, u"SizeWithCells");
+    const std::u16string text = VmlNumber(anchor.Col1 - 1) + u", " + VmlNumber(anchor.CalcDx1Pixels(sizes)) + u", " +
+                                VmlNumber(anchor.Row1 - 1) + u", " + VmlNumber(anchor.CalcDy1Pixels(sizes)) + u", " +
+                                VmlNumber(anchor.Col2 - 1) + u", " + VmlNumber(anchor.CalcDx2Pixels(sizes)) + u", " +
+                                VmlNumber(anchor.Row2 - 1) + u", " + VmlNumber(anchor.CalcDy2Pixels(sizes));
+    ExcelElement(xml, u"Anchor", text);
+  }
+  const TCommentObjectFlags& flags = shape.Flags;
+  if (!flags.Locked) ExcelElement(xml, u"Locked", u"False");
+  if (flags.DefaultSize) ExcelElement(xml, u"DefaultSize");
+  if (!flags.Print) ExcelElement(xml, u"PrintObject", u"False");
+  if (flags.Disabled) ExcelElement(xml, u"Disabled");
+  if (!flags.AutoFill) ExcelElement(xml, u"AutoFill", u"False");
+  if (!flags.AutoLine) ExcelElement(xml, u"AutoLine", u"False");
+  if (const TVmlControlData* control = shape.Control) {
+    if (control->CheckState >= 0) ExcelElement(xml, u"Checked", VmlNumber(control->CheckState));
+    if (!control->Link.empty()) ExcelElement(xml, u"FmlaLink", control->Link);
+    if (control->HasSpin) {
+      const TSpinProperties& spin = control->Spin;
+      for (const auto& [name, value] : {std::pair<std::u16string_view, int32_t>{u"Val", control->SpinValue},
+                                        {u"Min", spin.Min}, {u"Max", spin.Max}, {u"Inc", spin.Incr},
+                                        {u"Page", spin.Page}, {u"Dx", spin.Width}})
+        ExcelElement(xml, name, VmlNumber(value));
+    }
+    if (!control->Range.empty()) ExcelElement(xml, u"FmlaRange", control->Range);
+    if (control->HasList) {
+      ExcelElement(xml, u"Sel", VmlNumber(control->List.SelectedIndex));
+      if (control->List.DropLines > 0) ExcelElement(xml, u"DropLines", VmlNumber(control->List.DropLines));
+      const int32_t type = control->List.SelectionType;
+      if (type != 0) ExcelElement(xml, u"SelType", type == 1 ? u"Multi" : type == 2 ? u"Extend" : u"Single");
+    }
+    if (!control->Macro.empty()) ExcelElement(xml, u"FmlaMacro", control->Macro);
+    if (!control->Shading3D) ExcelElement(xml, shape.ObjectType == 18 || shape.ObjectType == 20 ? u"NoThreeD2" : u"NoThreeD");
+    // Marks the button that opens its group, as the flag of its OBJ says.
+    if (control->FirstButton) ExcelElement(xml, u"FirstButton");
+  }
+  if (shape.HasTextBox) {
+    static constexpr std::u16string_view kHorizontal[] = {u"", u"", u"Center", u"Right", u"", u"Justify", u"", u"Distributed"};
+    static constexpr std::u16string_view kVertical[] = {u"", u"Center", u"Bottom", u"Justify", u"Distributed"};
+    const int32_t h = shape.TextBox.HorizontalAlignment, v = shape.TextBox.VerticalAlignment;
+    if (h >= 0 && h < 8 && !kHorizontal[h].empty()) ExcelElement(xml, u"TextHAlign", kHorizontal[h]);
+    if (v >= 0 && v < 5 && !kVertical[v].empty()) ExcelElement(xml, u"TextVAlign", kVertical[v]);
+    if (!shape.TextBox.LockText) ExcelElement(xml, u"LockText", u"False");
+  }
+  if (shape.ObjectType == kVmlNoteObject) {
+    ExcelElement(xml, u"Row", VmlNumber(shape.Row));
+    ExcelElement(xml, u"Column", VmlNumber(shape.Col));
+  }
+  xml.WriteEndElement();
+}
+
+// One comment box (type 202, with a shadow, filled in the comment colour by default) or control
+// (type 201, filled and lined in the window colours when it names a system colour the engine does
+// not know).
+void WriteVmlTextShape(TXmlWriter& xml, const TVmlTextShape& shape, IRowColSize& sizes) {
+  const bool note = shape.ObjectType == kVmlNoteObject;
+  const TShapeOptionList& options = *shape.Options;
+  xml.WriteStartElementPrefixed(u"v", u"shape", kVml);
+  VmlAttribute(xml, u"id", shape.Name);
+  VmlAttribute(xml, u"alt", options.GetString(Description, u""));
+  if (!options.GetBool(FillFlags, true, 4)) xml.WriteAttribute(u"filled", u"f");
+  VmlAttribute(xml, u"fillcolor",
+            VmlColorText(options, FillColor, note ? kCommentFill : -1, note ? kInfoBackgroundIndex : kWindowIndex));
+  if (!options.GetBool(LineFlags, true, 3)) xml.WriteAttribute(u"stroked", u"f");
+  VmlAttribute(xml, u"strokecolor", VmlColorText(options, LineColor, -1, note ? -1 : kWindowTextIndex));
+  const bool hidden = options.GetBool(ShapeFlags, shape.HiddenByDefault, 1);
+  xml.WriteAttribute(u"style", hidden ? u"position:absolute;visibility:hidden" : u"position:absolute");
+  xml.WriteAttribute(u"coordsize", u"21600,21600");
+  xml.WriteAttribute(u"path", u"m,l,21600r21600,l21600,xe");
+  xml.WriteAttributePrefixed(u"o", u"spt", kOffice, note ? u"202" : u"201");
+  xml.WriteAttributePrefixed(u"o", u"insetmode", kOffice, u"auto");
+
+  VmlElement(xml, u"v", u"stroke", kVml, {{u"joinstyle", u"miter"}});
+  if (note) {
+    VmlElement(xml, u"v", u"shadow", kVml, {{u"on", u"t"}, {u"color", u"black"}, {u"obscured", u"t"}});
+    VmlElement(xml, u"v", u"path", kVml, {{u"gradientshapeok", u"t"}, {u"o:connecttype", u"none"}});
+  } else {
+    VmlElement(xml, u"v", u"path", kVml,
+            {{u"shadowok", VmlFlag(options.GetBool(kGeometryFlags, false, 5))},
+             {u"strokeok", VmlFlag(options.GetBool(kGeometryFlags, false, 3))},
+             {u"fillok", VmlFlag(options.GetBool(kGeometryFlags, false, 0))},
+             {u"o:extrusionok", u"f"},
+             {u"o:connecttype", u"rect"}});
+  }
+  if (options.GetBool(ProtectionFlags, false, 7)) VmlElement(xml, u"o", u"lock", kOffice, {{u"v:ext", u"edit"}, {u"aspectratio", u"t"}});
+  std::u16string style = u"mso-direction-alt:auto";
+  if (options.GetBool(TextFlags, false, 1)) style += u";mso-fit-shape-to-text:t";
+  if (shape.HasTextBox) {
+    const int32_t rotation = shape.TextBox.TextRotation;
+    if (rotation == 1) style += u";layout-flow:vertical;mso-layout-flow-alt:bottom-to-top";
+    else if (rotation == 2) style += u";layout-flow:vertical";
+    else if (rotation == 3) style += u";layout-flow:vertical;mso-layout-flow-alt:top-to-bottom";
+  }
+  xml.WriteStartElementPrefixed(u"v", u"textbox", kVml);
+  xml.WriteAttribute(u"style", style);
+  xml.WriteStartElement(u"div");
+  xml.WriteAttribute(u"style", u"text-align:left");
+  if (!shape.TextHtml.empty()) xml.WriteRaw(shape.TextHtml);
+  xml.WriteEndElement();
+  xml.WriteEndElement();
+  WriteVmlClientData(xml, shape, sizes);
+  xml.WriteEndElement();
+}
+
+// The object flags of an OBJ's ftCmo.
+TCommentObjectFlags CmoObjectFlags(int32_t cmoFlags) {
+  TCommentObjectFlags flags;
+  flags.Locked = cmoFlags & 0x01;
+  flags.DefaultSize = cmoFlags & 0x04;
+  flags.Published = cmoFlags & 0x08;
+  flags.Print = cmoFlags & 0x10;
+  flags.Disabled = cmoFlags & 0x80;
+  flags.AutoFill = cmoFlags & 0x2000;
+  flags.AutoLine = cmoFlags & 0x4000;
+  return flags;
+}
+
+// The OBJ of the object's container; nullptr when it has none.
+const TMsObj* ControlObj(const TDrawing& drawing, int32_t index) {
+  const TEscherContainerRecord* container = drawing.FindObjectContainer(index, u"");
+  for (int32_t i = 0; container && i < container->Children.GetCount(); ++i)
+    if (const auto* client = dynamic_cast<const TEscherClientDataRecord*>(container->Children.GetItem(i)))
+      if (const auto* obj = dynamic_cast<const TMsObj*>(client->ClientData()); obj && obj->Record()) return obj;
+  return nullptr;
+}
+
+// The root of a VML drawing, declaring the prefixes of the VML namespaces.
+void WriteVmlRoot(TXmlWriter& xml) {
+  xml.WriteStartElement(u"xml");
+  xml.WriteAttributePrefixed(u"xmlns", u"v", {}, kVml);
+  xml.WriteAttributePrefixed(u"xmlns", u"o", {}, kOffice);
+  xml.WriteAttributePrefixed(u"xmlns", u"x", {}, kExcel);
+}
+
+// The form controls a VML drawing shows; the drop-down arrows of an auto filter are the
+// application's own.
+bool IsVmlControl(const TMsObj* obj) {
+  if (!obj || obj->Record()->IsSystemDropDown()) return false;
+  const int32_t objectType = obj->GetObjType();
+  return objectType == 7 || objectType == 11 || objectType == 12 || objectType == 14 ||
+         (objectType >= 16 && objectType <= 20);
+}
+
+}  // namespace
+
+void TXlsxRecordWriter::WriteVmlBody(const TSheet& sheet) {
+  TXmlWriter& xml = writer_.Xml();
+  WriteVmlRoot(xml);
+  // The sheet's sizes measure the anchors; measuring changes nothing of the sheet.
+  RowColSize sizes(const_cast<TSheet&>(sheet));
+  for (int32_t row = 0; row < sheet.Notes.RowCount(); ++row)
+    for (TNoteRecord* note : sheet.Notes.GetRow(row)) {
+      TVmlTextShape shape;
+      shape.Options = note->Shape ? note->Shape->ShapeOptions() : nullptr;
+      if (!shape.Options) shape.Options = CreateShapeOptionList();
+      // A comment without a box of its own (a binary file whose box went missing) gets the default
+      // box beside its cell, hidden.
+      shape.HiddenByDefault = !note->Shape;
+      shape.Anchor = note->Shape ? note->GetAnchor()
+                                 : DefaultCommentProperties(note->Row + 1, note->Col + 1, &sizes, nullptr)->GetAnchor();
+      if (note->Shape) shape.Flags = note->Shape->ObjectFlags();
+      TCommentTextBox textBox;
+      shape.HasTextBox = note->Shape && note->Shape->GetTextBox(textBox);
+      shape.TextBox = TObjectTextProperties(textBox.LockText, textBox.HorizontalAlignment, textBox.VerticalAlignment,
+                                            textBox.Rotation);
+      shape.Row = note->Row;
+      shape.Col = note->Col;
+      WriteVmlTextShape(xml, shape, sizes);
+    }
+  WriteVmlControlShapes(sheet, sizes);
+  for (const std::u16string& kept : sheet.KeptParts.VmlShapes) xml.WriteRaw(kept);
+  xml.WriteEndElement();
+  xml.WriteEndDocument();
+}
+
+bool TXlsxRecordWriter::HasLegacyDrawing(const TSheet& sheet) {
+  if (sheet.Notes.RowCount() > 0 || !sheet.KeptParts.VmlShapes.empty()) return true;
+  for (int32_t i = 0; i < sheet.Drawing.ObjectCount(); ++i)
+    if (IsVmlControl(ControlObj(sheet.Drawing, i))) return true;
+  return false;
+}
+
+void TXlsxRecordWriter::WriteVmlControlShapes(const TSheet& sheet, IRowColSize& sizes) {
+  const TDrawing& drawing = sheet.Drawing;
+  const TVxlFormat baseFormat = Globals().GetCellFormat(0);
+  for (int32_t i = 0; i < drawing.ObjectCount(); ++i) {
+    const TMsObj* obj = ControlObj(drawing, i);
+    if (!IsVmlControl(obj)) continue;
+    const auto* container = dynamic_cast<const TEscherSpContainerRecord*>(drawing.FindObjectContainer(i, u""));
+    TVmlTextShape shape;
+    shape.ObjectType = obj->GetObjType();
+    shape.Options = container && container->OPT ? container->OPT->ToShapeOptionList() : CreateShapeOptionList();
+    if (container && container->OPT) shape.Name = container->OPT->GetShapeName();
+    if (!container || !container->ClientAnchor || !container->ClientAnchor->GetAnchor(shape.Anchor))
+      shape.Anchor = TClientAnchor();
+    const TObjRecord& record = *obj->Record();
+    shape.Flags = CmoObjectFlags(record.GetCmoFlags());
+    for (int32_t c = 0; container && c < container->Children.GetCount(); ++c)
+      if (const auto* client = dynamic_cast<const TEscherClientDataRecord*>(container->Children.GetItem(c)))
+        if (const auto* txo = dynamic_cast<const TTXO*>(client->ClientData())) {
+          shape.HasTextBox = true;
+          shape.TextBox = txo->GetLayout();
+          const std::u16string text = txo->GetText();
+          // XML entities only: the text box is XML, not HTML.
+          if (!text.empty())
+            shape.TextHtml = TRichString(text).ToHtmlEx(&Globals(), baseFormat, 3, true, nullptr, false, THtmlVersion::XHtml);
+        }
+    TVmlControlData control;
+    if (shape.ObjectType == 11 || shape.ObjectType == 12) control.CheckState = record.GetCheckState();
+    control.Link = ObjFormulaText(record, obj->GetLinkFt());
+    control.Range = ObjFormulaText(record, kFtLbsData);
+    control.Macro = ObjFormulaText(record, kFtMacro);
+    control.HasSpin = obj->GetSpinProperties(control.Spin, control.SpinValue);
+    control.HasList = obj->GetComboBoxProperties(control.List);
+    control.Shading3D = record.GetShading3D();
+    control.FirstButton = shape.ObjectType == 12 && obj->GetFirstInGroup();
+    shape.Control = &control;
+    WriteVmlTextShape(writer_.Xml(), shape, sizes);
+  }
+}
+
+std::u16string TXlsxRecordWriter::ObjFormulaText(const TObjRecord& record, uint16_t ft) const {
+  const TFmlaObjSubrecord* formula = record.GetFmlaSubrecord(ft);
+  return formula ? FormulaText(formula->Formula().Tokens(), 0, 0) : std::u16string();
+}
+
+// ---- header and footer pictures ----------------------------------------------------------------
+
+namespace {
+// The header drawing's property tables that show a picture (a file's drawing may give its group
+// shape a table of its own).
+const TEscherOPTRecord* HeaderPicture(const TDrawing& drawing, int32_t index) {
+  const TEscherOPTRecord* table = drawing.Cache().OPTCache->GetItem(index);
+  return table && table->HasBlips() ? table : nullptr;
+}
+}  // namespace
+
+bool TXlsxRecordWriter::HasHeaderImages(const TSheet& sheet) {
+  for (int32_t i = 0; i < sheet.HeaderDrawing.ImageCount(); ++i)
+    if (HeaderPicture(sheet.HeaderDrawing, i)) return true;
+  return false;
+}
+
+void TXlsxRecordWriter::WriteVmlHeaderImagesBody(const TSheet& sheet) {
+  TXmlWriter& xml = writer_.Xml();
+  WriteVmlRoot(xml);
+  // The picture shape type every picture names.
+  xml.WriteStartElementPrefixed(u"o", u"shapelayout", kOffice);
+  xml.WriteAttributePrefixed(u"v", u"ext", kVml, u"edit");
+  VmlElement(xml, u"o", u"idmap", kOffice, {{u"v:ext", u"edit"}, {u"data", u"1"}});
+  xml.WriteEndElement();
+  xml.WriteStartElementPrefixed(u"v", u"shapetype", kVml);
+  xml.WriteAttribute(u"id", u"_x0000_t75");
+  xml.WriteAttribute(u"coordsize", u"21600,21600");
+  xml.WriteAttributePrefixed(u"o", u"spt", kOffice, u"75");
+  xml.WriteAttributePrefixed(u"o", u"preferrelative", kOffice, u"t");
+  xml.WriteAttribute(u"path", u"m@4@5l@4@11@9@11@9@5xe");
+  xml.WriteAttribute(u"filled", u"f");
+  xml.WriteAttribute(u"stroked", u"f");
+  VmlElement(xml, u"v", u"stroke", kVml, {{u"joinstyle", u"miter"}});
+  xml.WriteStartElementPrefixed(u"v", u"formulas", kVml);
+  for (const char16_t* equation :
+       {u"if lineDrawn pixelLineWidth 0", u"sum @0 1 0", u"sum 0 0 @1", u"prod @2 1 2", u"prod @3 21600 pixelWidth",
+        u"prod @3 21600 pixelHeight", u"sum @0 0 1", u"prod @6 1 2", u"prod @7 21600 pixelWidth", u"sum @8 21600 0",
+        u"prod @7 21600 pixelHeight", u"sum @10 21600 0"})
+    VmlElement(xml, u"v", u"f", kVml, {{u"eqn", equation}});
+  xml.WriteEndElement();
+  VmlElement(xml, u"v", u"path", kVml, {{u"o:extrusionok", u"f"}, {u"gradientshapeok", u"t"}, {u"o:connecttype", u"rect"}});
+  VmlElement(xml, u"o", u"lock", kOffice, {{u"v:ext", u"edit"}, {u"aspectratio", u"t"}});
+  xml.WriteEndElement();
+
+  const TDrawing& drawing = sheet.HeaderDrawing;
+  std::set<int64_t> related;  // the picture numbers this part relates already
+  for (int32_t i = 0; i < drawing.ImageCount(); ++i) {
+    const TEscherOPTRecord* table = HeaderPicture(drawing, i);
+    if (!table) continue;
+    const int64_t number = HeaderImageMediaNumber(*table);
+    if (related.insert(number).second) {
+      writer_.AddRelationshipFromCurrent(u"../media/" + headerMedia_.at(number), false,
+                                         writer_.MakeRelationshipId(number), std::u16string(kRelationshipTypeBase) + u"image");
+    }
+    const TEscherSpContainerRecord* container = table->ShapeContainer();
+    const auto* anchor = container ? dynamic_cast<const TEscherHeaderAnchorRecord*>(container->ClientAnchor) : nullptr;
+    const THeaderOrFooterAnchor size = anchor ? anchor->GetExtent() : THeaderOrFooterAnchor();
+    xml.WriteStartElementPrefixed(u"v", u"shape", kVml);
+    VmlAttribute(xml, u"id", table->GetShapeName());
+    xml.WriteAttributePrefixed(u"o", u"spid", kOffice, u"_x0000_s" + VmlNumber(table->GetShapeId()));
+    xml.WriteAttribute(u"type", u"#_x0000_t75");
+    xml.WriteAttribute(u"style", u"position:absolute;margin-left:0;margin-top:0;width:" +
+                                     FloatToStrMode(double(size.Width) * 72 / 96, 0) +
+                                     u"pt;height:" + FloatToStrMode(double(size.Height) * 72 / 96, 0) +
+                                     u"pt;z-index:" + VmlNumber(int64_t(i) + 1));
+    if (!table->GetPreferRelativeResize()) xml.WriteAttributePrefixed(u"o", u"preferrelative", kOffice, u"f");
+    xml.WriteStartElementPrefixed(u"v", u"imagedata", kVml);
+    xml.WriteAttributePrefixed(u"o", u"relid", kOffice, writer_.MakeRelationshipId(number));
+    if (const std::u16string title = table->GetImageFileName(); !title.empty())
+      xml.WriteAttributePrefixed(u"o", u"title", kOffice, title);
+    const TCropArea crop = table->GetCropArea();
+    const auto fixed = [&](std::u16string_view name, int32_t value, int32_t defaultValue) {
+      if (value != defaultValue) xml.WriteAttribute(name, VmlNumber(value) + u"f");
+    };
+    fixed(u"croptop", crop.CropFromTop, 0);
+    fixed(u"cropbottom", crop.CropFromBottom, 0);
+    fixed(u"cropleft", crop.CropFromLeft, 0);
+    fixed(u"cropright", crop.CropFromRight, 0);
+    fixed(u"blacklevel", table->GetBrightness(), 0);
+    fixed(u"gain", table->GetContrast(), 65536);
+    fixed(u"gamma", table->GetGamma(), 0);
+    if (const int64_t key = table->GetTransparentColor(); key >= 0 && key < 0x1000000)
+      xml.WriteAttribute(u"chromakey", HtmlColorName(TUIColor::FromRgb(uint8_t(key & 0xFF), uint8_t((key >> 8) & 0xFF),
+                                                                       uint8_t((key >> 16) & 0xFF))));
+    if (table->GetGrayscale()) xml.WriteAttribute(u"grayscale", u"t");
+    if (table->GetBiLevel()) xml.WriteAttribute(u"bilevel", u"t");
+    xml.WriteEndElement();
+    xml.WriteStartElementPrefixed(u"o", u"lock", kOffice);
+    xml.WriteAttributePrefixed(u"v", u"ext", kVml, u"edit");
+    xml.WriteAttribute(u"rotation", u"t");
+    if (!table->GetLockAspectRatio()) xml.WriteAttribute(u"aspectratio", u"f");
+    xml.WriteEndElement();
+    xml.WriteEndElement();
+  }
+  xml.WriteEndElement();
+  xml.WriteEndDocument();
+}
+
+// Header and footer pictures are numbered after the pictures of the sheets' drawings; each is
+// written once as a media part, queued while the drawing that shows it is written.
+int64_t TXlsxRecordWriter::HeaderImageMediaNumber(const TEscherOPTRecord& table) {
+  const TEscherBStoreRecord* sheetPictures = Globals().DrawingGroup.GetBlipStore();
+  const int64_t number = table.GetBlipId() + (sheetPictures ? sheetPictures->GetBlipCount() : 0);
+  if (headerMedia_.count(number)) return number;
+  TMemoryStream bytes;
+  const TXlsImgType type = table.SaveGraphicToStream(bytes);
+  const std::u16string_view contentType = ImageContentType(type);
+  if (contentType.empty()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  std::u16string name;
+  for (int64_t n = number;; ++n) {
+    name = u"image" + VmlNumber(n) + std::u16string(ImageFileExtension(type));
+    if (keptWriter_->TakeName(u"/xl/media/" + name)) break;
+  }
+  headerMedia_.emplace(number, name);
+  writer_.AddPendingPart(u"/xl/media/" + name, contentType, bytes.Bytes());
+  return number;
+}
+
+}  // namespace Vexilo
