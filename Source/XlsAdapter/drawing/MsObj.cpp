@@ -315,12 +315,15 @@ TParsedTokenList TMsObj::CellRangeToTokens(IFormulaParsingWorkbook& workbook, co
 }
 
 bool TMsObj::GetSpinProperties(TSpinProperties& spin, int32_t& value) const {
-  const TxObjSubrecord* sbs = obj_ ? obj_->GetRawSubrecord(kFtSbs) : nullptr;
-  if (!sbs || sbs->Data().size() < 22) return false;
-  const auto word = [&](size_t at) { return int32_t(int16_t(sbs->GetWord(at))); };
-  value = word(8);
-  spin = CreateSpinProperties(word(10), word(12), word(14), word(16), word(20));
+  if (!ScrollData(obj_.get())) return false;
+  spin = GetSpinProperties();
+  value = GetSpinValue();
   return true;
+}
+
+void TMsObj::SetSpinProperties(const TSpinProperties& spin, int32_t value) {
+  SetSpinProperties(spin);
+  SetSpinValue(value);
 }
 
 bool TMsObj::GetComboBoxProperties(TComboBoxProperties& combo) const {

@@ -114,10 +114,9 @@ class TMsObj final : public TBaseClientData {
   // "$" marks kept. An input range whose corners name two sheets is XlsErr 82.
   static TParsedTokenList CellAddressToTokens(IFormulaParsingWorkbook& workbook, const TCellAddress& cell);
   static TParsedTokenList CellRangeToTokens(IFormulaParsingWorkbook& workbook, const TCellAddressRange& range);
-  // Scroll settings of spinners, scroll bars and lists (ftSbs): minimum, maximum, increment, page,
-  // width and the current value; nothing without ftSbs.
+  // The scroll settings and the current value together; reading is false, leaving both, without
+  // ftSbs.
   void SetSpinProperties(const TSpinProperties& spin, int32_t value);
-  // The same read back (signed values); false, leaving both, without ftSbs.
   bool GetSpinProperties(TSpinProperties& spin, int32_t& value) const;
   // The list settings of list and combo boxes (ftLbsData): lines shown when dropped down, the
   // selected item and the selection type; nothing without ftLbsData. The input range is a formula

@@ -210,43 +210,11 @@ void TTXO::ApplyTextProperties(const TObjectTextProperties* properties) {
   SetTextRotation(properties->TextRotation);
 }
 
-namespace {
-// (drawing layer value, record value) pairs; the first pair is the fallback both ways.
-using TLayoutPairs = std::initializer_list<std::pair<int32_t, uint16_t>>;
-constexpr TLayoutPairs kHorizontal = {{1, 1}, {2, 2}, {3, 3}, {5, 4}, {7, 7}};
-constexpr TLayoutPairs kVertical = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 7}};
-constexpr TLayoutPairs kRotation = {{0, 0}, {1, 2}, {2, 3}, {3, 1}};
-
-int32_t LayerValue(TLayoutPairs pairs, uint16_t recordValue) {
-  for (const auto& [layer, record] : pairs)
-    if (record == recordValue) return layer;
-  return pairs.begin()->first;
-}
-
-uint16_t RecordValue(TLayoutPairs pairs, int32_t layerValue) {
-  for (const auto& [layer, record] : pairs)
-    if (layer == layerValue) return record;
-  return pairs.begin()->second;
-}
-}  // namespace
-
 TObjectTextProperties TTXO::GetLayout() const {
-  const int32_t options = GetOptions();
-  return TObjectTextProperties((options & 0x200) != 0, LayerValue(kHorizontal, uint16_t((options >> 1) & 7)),
-                               LayerValue(kVertical, uint16_t((options >> 4) & 7)),
-                               LayerValue(kRotation, uint16_t(GetRotation())));
+  return TObjectTextProperties(GetLockText(), GetHAlign(), GetVAlign(), GetTextRotation());
 }
 
-void TTXO::SetLayout(const TObjectTextProperties& layout) {
-  if (!txo_) SetText(u"");
-  if (txo_->Data.size() < 14) txo_->Data.resize(14, 0);
-  uint16_t options = uint16_t(GetUInt16At(txo_->Data, 0) & ~(0x7E | 0x200));
-  options |= uint16_t(RecordValue(kHorizontal, layout.HorizontalAlignment) << 1 |
-                      RecordValue(kVertical, layout.VerticalAlignment) << 4 | (layout.LockText ? 0x200 : 0));
-  PutUInt16At(txo_->Data, 0, options);
-  if (layout.TextRotation >= 0 && layout.TextRotation < 4)
-    PutUInt16At(txo_->Data, 2, RecordValue(kRotation, layout.TextRotation));
-}
+void TTXO::SetLayout(const TObjectTextProperties& layout) { ApplyTextProperties(&layout); }
 
 int32_t TTXO::TextLength() const { return txo_ ? WordAt(*txo_, kTextLength) : 0; }
 

@@ -70,12 +70,7 @@ class TTXO final : public TBaseClientData {
   void SetTextRotation(int32_t value);
   // All four at once; nothing without properties.
   void ApplyTextProperties(const TObjectTextProperties* properties);
-  // The alignments, rotation and locked-text flag of the option word and the rotation, in the
-  // drawing layer's numbering: horizontal 1 left, 2 centred, 3 right, 5 justified, 7 distributed;
-  // vertical 0 top, 1 centred, 2 bottom, 3 justified, 4 distributed; rotation 0 none, 1 upward, 2
-  // downward, 3 stacked. Values the record holds outside these read as left, top and none; values
-  // outside them when setting are written as left and top, and a rotation outside leaves the
-  // record's. Setting makes the record when there is none and keeps the other bits of the word.
+  // The four settings above as the drawing layer holds them, read and set together.
   TObjectTextProperties GetLayout() const;
   void SetLayout(const TObjectTextProperties& layout);
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "Core/cells/VxlFormat.h"
 #include "Core/drawing/ObjectProperties.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/graphics/PictureData.h"

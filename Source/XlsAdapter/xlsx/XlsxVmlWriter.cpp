@@ -14,6 +14,7 @@
 #include "Core/cells/RichString.h"
 #include "Core/colors/SystemColors.h"
 #include "Core/drawing/ComboBoxProperties.h"
+#include "Core/cells/VxlFormat.h"
 #include "Core/drawing/ObjectProperties.h"
 #include "Core/drawing/ShapeOptionList.h"
 #include "Core/errors/XlsErrors.h"

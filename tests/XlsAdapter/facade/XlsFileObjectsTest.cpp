@@ -528,6 +528,8 @@ TEST(XlsFileObjects, ControlsAreTiedToCellsRangesAndMacros) {
                     TCellAddress::CreateFull(u"Sheet2", 2, 1, false, false));
   EXPECT_EQ(EngineErrorOf([&] { book.SetObjectInputRange(kListBox, u"", twoSheets); }), "Xls 82");
   EXPECT_EQ(EngineErrorOf([&] { book.SetObjectLinkedCell(7, u"", onOther); }), "Vxl 5");
+}
+
 // The header and footer pictures of a binary file (olefile): the place names of the pictures in
 // each sheet's header drawing, and the colour of each picture in the workbook's store (the records
 // before the first sheet's BOF).
