@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Core/graphics/PictureData.h"
 #include "Core/base/VexiloException.h"
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/errors/XlsErrors.h"
@@ -88,14 +89,6 @@ int32_t CmoFlagsOf(const TMsObj* obj) { return obj && obj->Record() ? obj->Recor
 }  // namespace
 
 // ---- names and types ---------------------------------------------------------------------------------
-
-std::u16string ImageContentType(TXlsImgType type) {
-  static constexpr std::u16string_view kTypes[] = {u"image/x-emf", u"image/x-wmf", u"image/jpeg", u"image/png",
-                                                   u"image/bmp",   u"image/pict",  u"image/tiff", u"image/gif"};
-  const int32_t index = int32_t(type);
-  if (index < 0 || index >= int32_t(std::size(kTypes))) RaiseXlsError(XlsErr::ErrorReadingRecords);
-  return std::u16string(kTypes[index]);
-}
 
 std::u16string MediaFileName(std::u16string_view contentType, int64_t n) {
   static constexpr std::pair<std::u16string_view, std::u16string_view> kExtensions[] = {
@@ -352,7 +345,7 @@ void TXlsxDrawingWriter::WritePicture(const TEscherOPTRecord& table, IRowColSize
                                           crop.CropFromRight / 65536.0, crop.CropFromBottom / 65536.0);
   const TXlsImgType type = table.GetBlipType();
   IBlip blip = CreateBlip(TBlipCompression::None, {}, table.GetImageFileName(),
-                          type == TXlsImgType::Unknown ? std::u16string() : ImageContentType(type), {},
+                          type == TXlsImgType::Unknown ? std::u16string() : std::u16string(ImageContentType(type)), {},
                           int32_t(number));
   const IFillStyle fill =
       CreateBlipFill(0, true, blip, std::make_unique<TBlipFillStretch>(TDrawingRelativeRect{}), source);
@@ -381,7 +374,8 @@ void TXlsxDrawingWriter::WriteMediaPart(std::u16string_view contentType, const T
       if (!entry) RaiseXlsError(XlsErr::InternalError);
       TMemoryStream picture;
       const TXlsImgType type = entry->SaveGraphicToStream(picture);
-      const std::u16string type16 = ImageContentType(type);
+      const std::u16string type16(ImageContentType(type));
+      if (type16.empty()) RaiseXlsError(XlsErr::ErrorReadingRecords);
       const std::u16string name =
           TakeMediaName(names_, MediaPartPath(u"/xl/workbook.xml", MediaFileName(type16, pictureNumber), u""));
       package_->AddPendingPart(name, type16, picture.Bytes());

@@ -136,8 +136,6 @@ class TXlsxDrawingWriter {
   int32_t chartsLeftOut_ = 0;
 };
 
-// The content type of a picture kind (XlsErr 4 for an unknown kind).
-std::u16string ImageContentType(TXlsImgType type);
 // "image" + n + the extension of the content type (none for a type without one).
 std::u16string MediaFileName(std::u16string_view contentType, int64_t n);
 // prefix + "media/" + the file name's last segment, resolved against the part's folder.
