@@ -41,6 +41,10 @@ REWRITTEN = {
     # Comments and the VML drawings of comments and controls (openpyxl compares the comments).
     "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml",
     "application/vnd.openxmlformats-officedocument.vmlDrawing",
+    # Drawings of pictures, shapes and groups are written from the sheets' drawing layers
+    # (openpyxl compares their pictures); drawings with graphic frames are kept, but may be
+    # renumbered beside the written ones.
+    "application/vnd.openxmlformats-officedocument.drawing+xml",
 }
 # Written anew from the engine's chart spaces; their relationships stay as read.
 REWRITTEN_KEEPING_RELATIONSHIPS = {"application/vnd.openxmlformats-officedocument.drawingml.chart+xml"}
