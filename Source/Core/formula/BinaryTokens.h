@@ -81,6 +81,8 @@ class TTokenOffset {
  public:
   // A key already present raises the dictionary's duplicate-key error.
   void Add(int32_t key, int32_t value);
+  // Room for count entries, so that a formula's positions take one allocation.
+  void Reserve(size_t count) { entries_.reserve(count); }
   // XlsErr 4 for a key that is not present (a jump into the middle of a token).
   int32_t Get(int32_t key) const;
   bool Contains(int32_t key) const { return Find(key) != nullptr; }

@@ -133,6 +133,8 @@ class TBiff8Reader {
 TBiff8FormulaTokens TBiff8Reader::Read() {
   if (length_ < 0 || size_t(length_) > tokens_.Size()) throw TUnreadableFormula{};
   extraPosition_ = size_t(length_);
+  // One position per token and one for the end: at most a byte's worth each, seldom more than 64.
+  offsets_.Reserve(std::min<size_t>(size_t(length_) + 1, 64));
   while (position_ < size_t(length_)) {
     offsets_.Add(int32_t(position_), builder_.Count());
     ReadToken();
