@@ -9,6 +9,7 @@
 #include "Core/drawing/DrawingRichString.h"
 #include "Core/graphics/PictureData.h"
 #include "XlsAdapter/drawing/EscherBStoreRecord.h"
+#include "XlsAdapter/drawing/EscherCaches.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 
 namespace Vexilo {

@@ -58,4 +58,8 @@ TXlsCellRange WidenedForMode(TXlsCellRange block, TVxlInsertMode mode) {
   return block;
 }
 
+bool PathFindsItsObject(std::u16string_view path) {
+  return !path.empty() && (path[0] == u'\\' || path[0] == u'@' || path[0] == u'|');
+}
+
 }  // namespace Vexilo

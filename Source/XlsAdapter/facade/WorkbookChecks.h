@@ -2,6 +2,7 @@
 // The argument checks every operation of the workbook object shares, with the engine's messages.
 
 #include <cstdint>
+#include <string_view>
 
 namespace Vexilo {
 
@@ -12,6 +13,9 @@ enum class TVxlInsertMode : int32_t;
 // VxlErr 6 naming the parameter when maximum < minimum, else VxlErr 5 when value lies outside
 // minimum..maximum.
 void CheckParameterRange(int32_t value, int32_t minimum, int32_t maximum, VxlParam parameter);
+// Whether an object path finds its object by itself, without an object index: by position from the
+// top ("\\"), by name ("@") or by shape id ("|") at its start.
+bool PathFindsItsObject(std::u16string_view path);
 // XlsErr 34 unless 1 <= sheet <= sheetCount.
 void CheckSheetIndex(int32_t sheet, int32_t sheetCount);
 // VxlErr 3 for a row outside 1..1048576; VxlErr 4 for a column outside 1..16384.

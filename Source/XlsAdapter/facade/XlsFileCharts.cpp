@@ -59,8 +59,7 @@ std::shared_ptr<TExcelChart> TXlsFile::GetChart(int32_t objectIndex, std::u16str
   TSheet& sheet = ActiveSheet();
   TVxlChart* chart = AsChartSheet(&sheet);
   if (!objectPath.empty() || !chart || chart->Embedded) {
-    // A path that names its object by itself needs no index.
-    if (objectPath.find_first_of(u"\\@|") == std::u16string_view::npos)
+    if (!PathFindsItsObject(objectPath))
       CheckParameterRange(objectIndex, 1, sheet.Drawing.ObjectCount(), VxlParam::ObjectIndex);
     chart = dynamic_cast<TVxlChart*>(sheet.Drawing.GetObjectChart(objectIndex - 1, objectPath));
   }

@@ -69,14 +69,6 @@ void TXlsFile::ClearImage(int32_t imageIndex) { DrawingWithImage(imageIndex).Cle
 
 void TXlsFile::DeleteImage(int32_t imageIndex) { DrawingWithImage(imageIndex).DeleteImage(imageIndex - 1); }
 
-namespace {
-// Paths that find their object by themselves: by position from the top ("\\"), by name ("@") or
-// by shape id ("|").
-bool PathFindsItsObject(std::u16string_view path) {
-  return !path.empty() && (path[0] == u'\\' || path[0] == u'@' || path[0] == u'|');
-}
-}  // namespace
-
 TDrawing& TXlsFile::DrawingWithObject(int32_t objectIndex, std::u16string_view objectPath, VxlParam parameter) const {
   TDrawing& drawing = ActiveSheet().Drawing;
   if (!PathFindsItsObject(objectPath)) CheckParameterRange(objectIndex, 1, drawing.ObjectCount(), parameter);

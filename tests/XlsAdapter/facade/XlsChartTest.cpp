@@ -347,6 +347,10 @@ TEST(XlsChartFiles, GetChartReadsTheChartsOfChartObjects) {
   // A path that names the object needs no index.
   ASSERT_NE(file.GetChart(0, u"\\2"), nullptr);
   EXPECT_EQ(file.GetChart(0, u"\\2")->GetChartOptions()[0]->GetChartType(), TChartType::Line);
+  // Only a path that starts with one of its markers finds the object by itself: one that holds a
+  // marker further on is read from the object at the index, which must exist.
+  EXPECT_EQ(EngineErrorOf([&] { file.GetChart(0, u"chart@2"); }), "Vxl 5");
+  EXPECT_EQ(EngineErrorOf([&] { file.GetChart(0, u"x\\2"); }), "Vxl 5");
 }
 
 TEST(XlsChartFiles, GetChartOfARealWorkbook) {
