@@ -701,7 +701,8 @@ std::vector<std::filesystem::path> RealPackages() {
 TEST(XlsxSaveReal, PackagesOpenedAndSavedReadTheSame) {
   BuildFunctionTables();
   InstallFunctionTokenClasses();
-  int32_t compared = 0;
+  // Each comparison reads every pair in one run of the peer, which pays its start once.
+  std::string pairs;
   for (const auto& path : RealPackages()) {
     SCOPED_TRACE(path.filename().string());
     TMemoryStream file(ReadBytesFile(path));
@@ -715,15 +716,14 @@ TEST(XlsxSaveReal, PackagesOpenedAndSavedReadTheSame) {
     const auto saved =
         WriteBytesFile(path.stem().string() + path.extension().string(), SaveXlsxBytes(book.Workbook(), macros));
     EXPECT_EQ(PackageProblems(saved), "");
-    for (const char* script : {"compare_packages.py --all", "compare_kept_parts.py"}) {
-      const testing::TCommandOutput differences = testing::RunCommandOutput(
-          "/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/" + std::string(script) + " '" + path.string() + "' '" +
-          saved.string() + "' 2>&1");
-      EXPECT_EQ(differences.Status, 0) << script << ": " << differences.Text;
-    }
-    ++compared;
+    pairs += " '" + path.string() + "' '" + saved.string() + "'";
   }
-  EXPECT_GT(compared, 0);
+  ASSERT_FALSE(pairs.empty());
+  for (const char* script : {"compare_packages.py --all", "compare_kept_parts.py"}) {
+    const testing::TCommandOutput differences = testing::RunCommandOutput(
+        "/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/" + std::string(script) + pairs + " 2>&1");
+    EXPECT_EQ(differences.Status, 0) << script << ": " << differences.Text;
+  }
 }
 
 

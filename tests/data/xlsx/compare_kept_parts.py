@@ -10,7 +10,8 @@
 
 Prints each difference and exits with 1 when there is one.
 
-Usage: compare_kept_parts.py [--dropped CONTENT_TYPE]... ORIGINAL SAVED
+Usage: compare_kept_parts.py [--dropped CONTENT_TYPE]... ORIGINAL SAVED [ORIGINAL SAVED ...]
+With several pairs, the differences of each pair follow a line naming its original.
 """
 import collections
 import posixpath
@@ -132,9 +133,7 @@ def main(original, saved, dropped):
         cb = openpyxl_counts(saved)
         if ca != cb:
             differences.append("openpyxl pictures, charts, comments, tables: %r, then %r" % (ca, cb))
-    for d in differences:
-        print(d)
-    return 1 if differences else 0
+    return differences
 
 
 if __name__ == "__main__":
@@ -143,4 +142,13 @@ if __name__ == "__main__":
     while args and args[0] == "--dropped":
         dropped.add(args[1])
         args = args[2:]
-    sys.exit(main(args[0], args[1], dropped))
+    pairs = list(zip(args[0::2], args[1::2]))
+    failed = False
+    for original, saved in pairs:
+        differences = main(original, saved, dropped)
+        if differences and len(pairs) > 1:
+            print("== %s" % original)
+        for d in differences:
+            print(d)
+        failed = failed or bool(differences)
+    sys.exit(1 if failed else 0)

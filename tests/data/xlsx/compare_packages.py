@@ -9,7 +9,8 @@ options, headers and footers, page breaks, sheet properties (tab colour, outline
 flags), the auto filter, and the defined names. Prints each difference and exits with 1 when there
 is one.
 
-Usage: compare_packages.py [--all] ORIGINAL.xlsx SAVED.xlsx
+Usage: compare_packages.py [--all] ORIGINAL.xlsx SAVED.xlsx [ORIGINAL.xlsx SAVED.xlsx ...]
+With several pairs, the differences of each pair follow a line naming its original.
 """
 import sys
 import warnings
@@ -212,12 +213,19 @@ def main(original, saved, everything):
         na, nb = names(before[1]), names(after[1])
         if na != nb:
             differences.append("names: %r, then %r" % (na, nb))
-    for line in differences[:40]:
-        print(line)
-    sys.exit(1 if differences else 0)
+    return differences[:40]
 
 
 if __name__ == "__main__":
     flags = [a for a in sys.argv[1:] if a.startswith("--")]
     files = [a for a in sys.argv[1:] if not a.startswith("--")]
-    main(files[0], files[1], "--all" in flags)
+    pairs = list(zip(files[0::2], files[1::2]))
+    failed = False
+    for original, saved in pairs:
+        differences = main(original, saved, "--all" in flags)
+        if differences and len(pairs) > 1:
+            print("== %s" % original)
+        for line in differences:
+            print(line)
+        failed = failed or bool(differences)
+    sys.exit(1 if failed else 0)
