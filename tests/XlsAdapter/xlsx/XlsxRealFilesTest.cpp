@@ -88,7 +88,7 @@ struct TExpected {
   std::vector<std::vector<std::string>> Names, Merges, Links, Validations, Columns, SheetFormats;  // fields after the tag
 };
 
-TExpected ReadExpected(const std::string& file) {
+TExpected ReadExpectedOnce(const std::string& file) {
   const std::string output =
       testing::RunCommand("/usr/bin/python3 " + std::string(VEXILO_TEST_DATA_DIR) + "/xlsx/openpyxl_cells.py '" + file + "' 2>&1");
   TExpected expected;
@@ -115,6 +115,13 @@ TExpected ReadExpected(const std::string& file) {
     }
   }
   return expected;
+}
+
+// What openpyxl reads of a fixture, read once per file for all the tests of the file in this process.
+const TExpected& ReadExpected(const std::string& file) {
+  static std::map<std::string, TExpected> read;
+  const auto found = read.find(file);
+  return found != read.end() ? found->second : read.emplace(file, ReadExpectedOnce(file)).first->second;
 }
 
 TBytes ReadFile(const std::string& name) {
