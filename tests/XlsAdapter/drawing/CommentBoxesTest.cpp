@@ -12,6 +12,7 @@
 #include "XlsAdapter/drawing/TXO.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "support/XlsRecordsScript.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -101,22 +102,14 @@ for (row, col), note in sorted(book.sheet_by_index(0).cell_note_map.items()):
 
 // The rows of the comments (NOTE) and of their boxes' anchors, as a reader of the file finds them:
 // the anchor before each OBJ of a comment (type 25) is its box's.
-const char* const kCommentRows = R"(import olefile, struct
-data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
-p, escher, boxes, notes, sheet, depth = 0, b'', [], [], -1, 0
-while p + 4 <= len(data):
-    rid, size = struct.unpack_from('<HH', data, p)
-    body = data[p + 4:p + 4 + size]
-    if rid == 0x809:
-        if depth == 0: sheet += 1
-        depth += 1
-    if rid == 0x0A: depth -= 1
-    if sheet == 1 and rid in (0xEC, 0x3C): escher += body
-    if sheet == 1 and rid == 0x5D and struct.unpack_from('<H', body, 4)[0] == 25:
+const std::string kCommentRows = testing::kXlsRecordsImport + R"(escher, boxes, notes = b'', [], []
+for r in xls.records(sys.argv[1]):
+    if r.sheet != 1: continue
+    if r.of == xls.MSODRAWING: escher += r.body
+    if r.id == xls.OBJ and struct.unpack_from('<H', r.body, 4)[0] == 25:
         at = escher.rfind(bytes.fromhex('000010f012000000'))
         boxes.append(struct.unpack_from('<H', escher, at + 8 + 6)[0])
-    if sheet == 1 and rid == 0x1C: notes.append(struct.unpack_from('<H', body, 0)[0])
-    p += 4 + size
+    if r.id == 0x1C: notes.append(struct.unpack_from('<H', r.body, 0)[0])
 print('notes', notes, 'boxes', boxes)
 )";
 

@@ -10,6 +10,7 @@
 #include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "support/XlsRecordsScript.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
@@ -57,29 +58,16 @@ Bytes CheckBoxDrawing(uint16_t externSheet) {
 }
 
 // Per sheet, the sheet of the EXTERNSHEET entry each check box's linked cell names.
-const char* const kLinkedSheets = R"(import olefile, struct
-data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
-p, sheet, depth, entries, links = 0, -1, 0, [], []
-while p + 4 <= len(data):
-    rid, size = struct.unpack_from('<HH', data, p)
-    body = data[p + 4:p + 4 + size]
-    if rid == 0x809:
-        if depth == 0: sheet += 1
-        depth += 1
-    if rid == 0x0A: depth -= 1
-    if rid == 0x17:
-        count = struct.unpack_from('<H', body, 0)[0]
-        entries = [struct.unpack_from('<HHH', body, 2 + 6 * i) for i in range(count)]
-    if rid == 0x5D:
-        at = 0
-        while at + 4 <= len(body):
-            ft, cb = struct.unpack_from('<HH', body, at)
+const std::string kLinkedSheets = testing::kXlsRecordsImport + R"(entries, links = [], []
+for r in xls.records(sys.argv[1]):
+    if r.id == 0x17:
+        count = struct.unpack_from('<H', r.body, 0)[0]
+        entries = [struct.unpack_from('<HHH', r.body, 2 + 6 * i) for i in range(count)]
+    if r.id == xls.OBJ:
+        for ft, cb, at in xls.obj_parts(r.body):
             if ft == 0x14:
-                ixti = struct.unpack_from('<H', body, at + 11)[0]
-                links.append((sheet, entries[ixti][1]))
-            if ft == 0: break
-            at += 4 + cb
-    p += 4 + size
+                ixti = struct.unpack_from('<H', r.body, at + 11)[0]
+                links.append((r.sheet, entries[ixti][1]))
 for sheet, target in links: print('sheet', sheet, 'links to sheet', target + 1)
 )";
 

@@ -26,6 +26,7 @@
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "support/XlsRecordsScript.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
@@ -42,47 +43,17 @@ using testing::XlsErrorOf;
 // The shapes of each sheet drawing, walked from the MSODRAWING records: depth in the tree, shape
 // type, flags, the fill colour, line colour and line width options, the shape name; and the OBJ
 // types in file order.
-const char* const kShapes = R"(import olefile, struct
-data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
-p, drawing, objs, depth = 0, b'', [], 0
-while p + 4 <= len(data):
-    rid, size = struct.unpack_from('<HH', data, p)
-    body = data[p + 4:p + 4 + size]
-    if rid == 0x809: depth += 1
-    if rid == 0x0A: depth -= 1
-    if rid == 0xEC: drawing += body
-    if rid == 0x5D: objs.append(struct.unpack_from('<H', body, 4)[0])
-    p += 4 + size
-def props(body, count):
-    out, extra = {}, count * 6
-    for i in range(count):
-        pid, value = struct.unpack_from('<HI', body, i * 6)
-        if pid & 0x8000:
-            out[pid & 0x3FFF] = body[extra:extra + value]
-            extra += value
-        else: out[pid & 0x3FFF] = value
-    return out
-def walk(at, end, level):
-    while at + 8 <= end:
-        pre, rid, size = struct.unpack_from('<HHI', drawing, at)
-        body = drawing[at + 8:at + 8 + size]
-        if rid == 0xF004:
-            sp, opt = None, {}
-            q = 0
-            while q + 8 <= len(body):
-                cpre, cid, csize = struct.unpack_from('<HHI', body, q)
-                if cid == 0xF00A: sp = (cpre >> 4, struct.unpack_from('<II', body, q + 8))
-                if cid == 0xF00B: opt = props(body[q + 8:q + 8 + csize], cpre >> 4)
-                q += 8 + csize
-            name = opt.get(0x380, b'').decode('utf-16-le').rstrip('\0')
-            print(level, 'shape', sp[0], hex(sp[1][1]), 'fill', hex(opt.get(0x181, -1)) if 0x181 in opt else '-',
-                  'line', hex(opt[0x1C0]) if 0x1C0 in opt else '-', 'width', opt.get(0x1CB, '-'), 'picture', 0x104 in opt,
-                  repr(name))
-        elif pre & 0xF == 0xF:
-            walk(at + 8, at + 8 + size, level + 1)
-        at += 8 + size
-walk(0, len(drawing), 0)
-print('objs', objs)
+const std::string kShapes = testing::kXlsRecordsImport + R"(every = xls.records(sys.argv[1])
+for level, children in xls.shapes(xls.drawing(every)):
+    sp, opt = None, {}
+    for cpre, cid, body in children:
+        if cid == 0xF00A: sp = (cpre >> 4, struct.unpack_from('<II', body, 0))
+        if cid == 0xF00B: opt = xls.options(body, cpre >> 4)
+    name = xls.text(opt.get(0x380, b''))
+    print(level, 'shape', sp[0], hex(sp[1][1]), 'fill', hex(opt.get(0x181, -1)) if 0x181 in opt else '-',
+          'line', hex(opt[0x1C0]) if 0x1C0 in opt else '-', 'width', opt.get(0x1CB, '-'), 'picture', 0x104 in opt,
+          repr(name))
+print('objs', [struct.unpack_from('<H', r.body, 4)[0] for r in every if r.id == xls.OBJ])
 )";
 
 // Pictures of a package with the row and column of their top-left corner and their bytes.
@@ -189,17 +160,9 @@ TEST(NewObjects, ShapesPicturesAndGroupsFromPropertiesAreWrittenAsOtherProgramsR
 }
 
 // The text of a TXO record of the first sheet, as a reader of the records finds it.
-const char* const kTextBoxTexts = R"(import olefile, struct
-data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
-p, records = 0, []
-while p + 4 <= len(data):
-    rid, size = struct.unpack_from('<HH', data, p)
-    records.append((rid, data[p + 4:p + 4 + size]))
-    p += 4 + size
-for i, (rid, body) in enumerate(records):
-    if rid == 0x1B6 and struct.unpack_from('<H', body, 10)[0] > 0:
-        piece = records[i + 1][1]
-        print(piece[1:].decode('utf-16-le') if piece[0] & 1 else piece[1:].decode('latin-1'))
+const std::string kTextBoxTexts = testing::kXlsRecordsImport + R"(every = xls.records(sys.argv[1])
+for i, r in enumerate(every):
+    if r.id == xls.TXO and struct.unpack_from('<H', r.body, 10)[0] > 0: print(xls.piece_text(every[i + 1].body))
 )";
 
 TEST(NewObjects, AShapesTextGeometryAndFontComeBackInItsProperties) {
@@ -308,21 +271,12 @@ TEST(NewObjects, AutoFilterArrowsAndFormControlsGetTheirKindsAndIndexes) {
   const std::string shapes = RunPython(saved, kShapes);
   EXPECT_NE(shapes.find("objs [20, 20, 20, 11, 12, 19, 14, 20, 18, 16, 17, 7]"), std::string::npos) << shapes;
   // Scroll settings and list selection type as the records hold them, read by another program.
-  const std::string scroll = RunPython(saved, R"(import olefile, struct
-data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
-p = 0
-while p + 4 <= len(data):
-    rid, size = struct.unpack_from('<HH', data, p)
-    body = data[p + 4:p + 4 + size]
-    if rid == 0x5D:
-        kind, q = struct.unpack_from('<H', body, 4)[0], 0
-        while q + 4 <= len(body):
-            ft, cb = struct.unpack_from('<HH', body, q)
-            if ft == 0x0C: print(kind, 'scroll', struct.unpack_from('<7H', body, q + 8))
-            if ft == 0x13 and kind == 18: print(kind, 'list flags', hex(struct.unpack_from('<H', body, q + 10)[0]))
-            if ft in (0, 0x13): break
-            q += 4 + cb
-    p += 4 + size
+  const std::string scroll = RunPython(saved, testing::kXlsRecordsImport + R"(for r in xls.records(sys.argv[1]):
+    if r.id == xls.OBJ:
+        kind = struct.unpack_from('<H', r.body, 4)[0]
+        for ft, cb, q in xls.obj_parts(r.body):
+            if ft == 0x0C: print(kind, 'scroll', struct.unpack_from('<7H', r.body, q + 8))
+            if ft == 0x13 and kind == 18: print(kind, 'list flags', hex(struct.unpack_from('<H', r.body, q + 10)[0]))
 )");
   EXPECT_NE(scroll.find("16 scroll (1, 1, 50, 2, 10, 0, 16)"), std::string::npos) << scroll;
   EXPECT_NE(scroll.find("18 list flags 0x20"), std::string::npos) << scroll;
@@ -409,32 +363,11 @@ TEST(NewObjects, FormControlsKeepTheirKindStateAndLinkedCellForLibreOffice) {
 
 // The header and footer pictures' drawing: each shape's name and picture kind, from the HFPicture
 // records of the first sheet (the records after the sheet's BOF).
-const char* const kHeaderPictures = R"(import olefile, struct
-data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
-p, depth, sheet, drawing = 0, 0, -1, b''
-while p + 4 <= len(data):
-    rid, size = struct.unpack_from('<HH', data, p)
-    body = data[p + 4:p + 4 + size]
-    if rid == 0x809:
-        if depth == 0: sheet += 1
-        depth += 1
-    if rid == 0x0A: depth -= 1
-    if rid == 0x866 and sheet == 1: drawing += body[14:]
-    p += 4 + size
-def walk(at, end):
-    while at + 8 <= end:
-        pre, rid, size = struct.unpack_from('<HHI', drawing, at)
-        if rid == 0xF00B:
-            count, body, extra = pre >> 4, drawing[at + 8:at + 8 + size], (pre >> 4) * 6
-            for i in range(count):
-                pid, value = struct.unpack_from('<HI', body, i * 6)
-                if pid & 0x8000:
-                    if pid & 0x3FFF == 0x380: print('picture', body[extra:extra + value].decode('utf-16-le').rstrip('\0'))
-                    extra += value
-        if rid == 0xF010: print('size', struct.unpack_from('<II', drawing, at + 8))
-        if pre & 0xF == 0xF: walk(at + 8, at + 8 + size)
-        at += 8 + size
-walk(0, len(drawing))
+const std::string kHeaderPictures = testing::kXlsRecordsImport + R"(for _, pre, rid, body in xls.escher(xls.header_drawing(xls.records(sys.argv[1]), 1)):
+    if rid == 0xF00B:
+        name = xls.options(body, pre >> 4).get(0x380)
+        if name is not None: print('picture', xls.text(name))
+    if rid == 0xF010: print('size', struct.unpack_from('<II', body, 0))
 )";
 
 TEST(NewObjects, HeaderAndFooterPicturesBySectionAndPageKind) {
@@ -474,38 +407,19 @@ TEST(NewObjects, HeaderAndFooterPicturesBySectionAndPageKind) {
 
 // The filter's arrows: for each host-control shape the columns and rows of its anchor (0-based),
 // and the list type of each drop-down OBJ.
-const char* const kFilterArrows = R"(import olefile, struct
-data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
-p, drawing, lists = 0, b'', []
-while p + 4 <= len(data):
-    rid, size = struct.unpack_from('<HH', data, p)
-    body = data[p + 4:p + 4 + size]
-    if rid == 0xEC: drawing += body
-    if rid == 0x5D and struct.unpack_from('<H', body, 4)[0] == 20:
-        q = 0
-        while q + 4 <= len(body):
-            ft, cb = struct.unpack_from('<HH', body, q)
+const std::string kFilterArrows = testing::kXlsRecordsImport + R"(every, arrows, lists = xls.records(sys.argv[1]), [], []
+for r in every:
+    if r.id == xls.OBJ and struct.unpack_from('<H', r.body, 4)[0] == 20:
+        for ft, cb, q in xls.obj_parts(r.body):
             if ft == 0x13:
-                cbfmla = struct.unpack_from('<H', body, q + 4)[0]
-                lists.append(body[q + 6 + cbfmla + 5])
-                break
-            q += 4 + cb
-    p += 4 + size
-at, arrows = 0, []
-def walk(at, end):
-    while at + 8 <= end:
-        pre, rid, size = struct.unpack_from('<HHI', drawing, at)
-        if rid == 0xF004:
-            q, kind, anchor = at + 8, 0, None
-            while q + 8 <= at + 8 + size:
-                cpre, cid, csize = struct.unpack_from('<HHI', drawing, q)
-                if cid == 0xF00A: kind = cpre >> 4
-                if cid == 0xF010: anchor = struct.unpack_from('<9H', drawing, q + 8)
-                q += 8 + csize
-            if kind == 201: arrows.append('cols %d-%d rows %d-%d flags %d' % (anchor[1], anchor[5], anchor[3], anchor[7], anchor[0]))
-        elif pre & 0xF == 0xF: walk(at + 8, at + 8 + size)
-        at += 8 + size
-walk(0, len(drawing))
+                cbfmla = struct.unpack_from('<H', r.body, q + 4)[0]
+                lists.append(r.body[q + 6 + cbfmla + 5])
+for _, children in xls.shapes(xls.drawing(every)):
+    kind, anchor = 0, None
+    for cpre, cid, body in children:
+        if cid == 0xF00A: kind = cpre >> 4
+        if cid == 0xF010: anchor = struct.unpack_from('<9H', body, 0)
+    if kind == 201: arrows.append('cols %d-%d rows %d-%d flags %d' % (anchor[1], anchor[5], anchor[3], anchor[7], anchor[0]))
 for a in arrows: print(a)
 print('list types', lists)
 )";

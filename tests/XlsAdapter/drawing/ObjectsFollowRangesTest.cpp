@@ -17,6 +17,7 @@
 #include "XlsAdapter/drawing/EscherImageAnchorRecord.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "support/XlsRecordsScript.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
@@ -236,32 +237,17 @@ void LoadControls(TXlsFile& book, int32_t sheetIndex, int32_t externSheet) {
 }
 
 // Per sheet (1-based), the linked cell of each check box and the input range of each list box.
-const char* const kControlLinks = R"(import olefile, struct
-data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
-def cell(row, col): return chr(65 + (col & 0x3FFF)) + str(row + 1)
-p, sheet, depth = 0, -1, 0
-while p + 4 <= len(data):
-    rid, size = struct.unpack_from('<HH', data, p)
-    body = data[p + 4:p + 4 + size]
-    if rid == 0x809:
-        if depth == 0: sheet += 1
-        depth += 1
-    if rid == 0x0A: depth -= 1
-    if rid == 0x5D:
-        at = 0
-        while at + 4 <= len(body):
-            ft, cb = struct.unpack_from('<HH', body, at)
+const std::string kControlLinks = testing::kXlsRecordsImport + R"(def cell(row, col): return chr(65 + (col & 0x3FFF)) + str(row + 1)
+for r in xls.records(sys.argv[1]):
+    if r.id == xls.OBJ:
+        for ft, cb, at in xls.obj_parts(r.body):
             if ft == 0x14:
-                ptg = body[at + 10]
-                row, col = struct.unpack_from('<HH', body, at + (13 if ptg == 0x3A else 11))
-                print('sheet', sheet, 'check box', cell(row, col))
+                ptg = r.body[at + 10]
+                row, col = struct.unpack_from('<HH', r.body, at + (13 if ptg == 0x3A else 11))
+                print('sheet', r.sheet, 'check box', cell(row, col))
             if ft == 0x13:
-                r1, r2, c1, c2 = struct.unpack_from('<HHHH', body, at + 13)
-                print('sheet', sheet, 'list box', cell(r1, c1) + ':' + cell(r2, c2))
-                break
-            if ft == 0: break
-            at += 4 + cb
-    p += 4 + size
+                r1, r2, c1, c2 = struct.unpack_from('<HHHH', r.body, at + 13)
+                print('sheet', r.sheet, 'list box', cell(r1, c1) + ':' + cell(r2, c2))
 )";
 
 TEST(ObjectsFollowRanges, ControlsLinkedCellsAndInputRangesFollowTheCells) {

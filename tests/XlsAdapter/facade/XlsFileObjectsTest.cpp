@@ -23,6 +23,7 @@
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "support/XlsRecordsScript.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
@@ -222,59 +223,30 @@ TEST(XlsFileObjects, PicturePropertiesAreReadAndTheirAnchorNameAndTextSet) {
 // text of each text box with its runs (first character, font name, weight) in the file's fonts.
 // The records of the first sheet, (id, body) each, and its drawing: the MSODRAWING records with
 // the CONTINUE records that carry them on.
-const char* const kSheetRecords = R"(import olefile, struct
-data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
-p, sheet, depth, drawing, last, records = 0, -1, 0, b'', 0, []
-while p + 4 <= len(data):
-    rid, size = struct.unpack_from('<HH', data, p)
-    body = data[p + 4:p + 4 + size]
-    if rid == 0x809:
-        if depth == 0: sheet += 1
-        depth += 1
-    if rid == 0x0A: depth -= 1
-    if sheet == 1:
-        if rid == 0xEC or (rid == 0x3C and last == 0xEC): drawing += body
-        records.append((rid, body))
-    if rid != 0x3C: last = rid
-    p += 4 + size
+const std::string kSheetRecords = testing::kXlsRecordsImport + R"(every = xls.records(sys.argv[1])
+records, drawing = [(r.id, r.body) for r in every if r.sheet == 1], xls.drawing(every, 1)
 )";
 
 const std::string kDrawing = std::string(kSheetRecords) + R"(OPTIONS = (0x4, 0x108, 0x3BF)
 book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
-def walk(at, end):
-    while at + 8 <= end:
-        pre, rid, size = struct.unpack_from('<HHI', drawing, at)
-        if rid == 0xF004:
-            q, spid, opt, anchor = at + 8, 0, {}, None
-            while q + 8 <= at + 8 + size:
-                cpre, cid, csize = struct.unpack_from('<HHI', drawing, q)
-                body = drawing[q + 8:q + 8 + csize]
-                if cid == 0xF00A: spid = struct.unpack_from('<I', body, 0)[0]
-                if cid == 0xF010 and csize >= 18:
-                    c1, _, r1, _, c2, _, r2, _ = struct.unpack_from('<8H', body, 2)
-                    anchor = (r1, c1, r2, c2)
-                if cid == 0xF00B:
-                    extra = (cpre >> 4) * 6
-                    for i in range(cpre >> 4):
-                        pid, value = struct.unpack_from('<HI', body, i * 6)
-                        if pid & 0x8000:
-                            opt[pid & 0x3FFF] = body[extra:extra + value].decode('utf-16-le', 'replace').rstrip('\0')
-                            extra += value
-                        else: opt[pid & 0x3FFF] = value
-                q += 8 + csize
-            print('shape', spid, repr(opt.get(0x380, '')), 'anchor', anchor, 'alt', repr(opt.get(0x381, '')),
-                  ' '.join('%x=%x' % (k, opt[k]) for k in OPTIONS if k in opt))
-        elif pre & 0xF == 0xF: walk(at + 8, at + 8 + size)
-        at += 8 + size
-walk(0, len(drawing))
+for _, children in xls.shapes(drawing):
+    spid, opt, anchor = 0, {}, None
+    for cpre, cid, body in children:
+        if cid == 0xF00A: spid = struct.unpack_from('<I', body, 0)[0]
+        if cid == 0xF010 and len(body) >= 18:
+            c1, _, r1, _, c2, _, r2, _ = struct.unpack_from('<8H', body, 2)
+            anchor = (r1, c1, r2, c2)
+        if cid == 0xF00B:
+            opt.update((k, xls.text(v) if isinstance(v, bytes) else v) for k, v in xls.options(body, cpre >> 4).items())
+    print('shape', spid, repr(opt.get(0x380, '')), 'anchor', anchor, 'alt', repr(opt.get(0x381, '')),
+          ' '.join('%x=%x' % (k, opt[k]) for k in OPTIONS if k in opt))
 for i, (rid, body) in enumerate(records):
     if rid != 0x1B6: continue
     length, runsize = struct.unpack_from('<HH', body, 10)
     if length == 0:
         print('text box', repr(''))
         continue
-    piece = records[i + 1][1]
-    text = piece[1:].decode('utf-16-le') if piece[0] & 1 else piece[1:].decode('latin-1')
+    text = xls.piece_text(records[i + 1][1])
     runs = records[i + 2][1]
     out = []
     for at in range(0, runsize - 8, 8):
@@ -443,19 +415,14 @@ def formula(body, at):
     return body[at + 8:at + 8 + cce]
 for rid, body in records:
     if rid == 0x5D:
-        at, out = 0, {}
-        while at + 4 <= len(body):
-            ft, cb = struct.unpack_from('<HH', body, at)
+        out = {}
+        for ft, cb, at in xls.obj_parts(body):
             if ft == 0x15: out['type'] = struct.unpack_from('<H', body, at + 4)[0]
             # A formula's own size stands where other sub-records have theirs; a list's follows cbFContinued.
             if ft in (0x14, 0x0E): out['link'] = token(formula(body, at + 2))
             if ft == 0x04: out['macro'] = token(formula(body, at + 2))
             if ft == 0x0C: out['scroll'] = struct.unpack_from('<hhHH', body, at + 10) + struct.unpack_from('<H', body, at + 20)
-            if ft == 0x13:
-                out['range'] = token(formula(body, at + 4))
-                break
-            if ft == 0: break
-            at += 4 + cb
+            if ft == 0x13: out['range'] = token(formula(body, at + 4))
         print(out.get('type'), out.get('link', '-'), out.get('range', '-'), out.get('macro', '-'), out.get('scroll', '-'))
 )";
 
@@ -533,19 +500,11 @@ TEST(XlsFileObjects, ControlsAreTiedToCellsRangesAndMacros) {
 // The header and footer pictures of a binary file (olefile): the place names of the pictures in
 // each sheet's header drawing, and the colour of each picture in the workbook's store (the records
 // before the first sheet's BOF).
-const char* const kHeaderPictures = R"(import io, olefile, struct
+const std::string kHeaderPictures = testing::kXlsRecordsImport + R"(import io
 from PIL import Image
-data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
-p, depth, sheet, drawings = 0, 0, -1, {}
-while p + 4 <= len(data):
-    rid, size = struct.unpack_from('<HH', data, p)
-    if rid == 0x809:
-        sheet += depth == 0
-        depth += 1
-    if rid == 0x0A: depth -= 1
-    if rid == 0x866: drawings[sheet] = drawings.get(sheet, b'') + data[p + 18:p + 4 + size]
-    p += 4 + size
-for sheet, drawing in sorted(drawings.items()):
+every = xls.records(sys.argv[1])
+for sheet in sorted({r.sheet for r in every if r.id == xls.HFPICTURE}):
+    drawing = xls.header_drawing(every, sheet)
     if sheet == 0:
         starts = [i for i in range(len(drawing)) if drawing.startswith(b'\x89PNG', i)]
         print('store', [Image.open(io.BytesIO(drawing[i:])).convert('RGB').getpixel((0, 0)) for i in starts])
