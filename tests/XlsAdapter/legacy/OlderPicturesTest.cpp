@@ -205,3 +205,42 @@ for image in openpyxl.load_workbook(sys.argv[1]).worksheets[0]._images:
   EXPECT_EQ(read, expected);
   EXPECT_EQ(import_.GetCellComment(2, 2), u"Some text");
 }
+
+TEST_F(OlderPicturesTest, PicturesOfPackagesComeWithTheBytesAndAnchorsOpenpyxlReads) {
+  // Each picture as openpyxl reads it, in the older anchor's terms: how it follows the cells (0 moves
+  // and sizes, 2 only moves, 3 neither), first and last cell 1-based with their offsets in 1/255 of
+  // the row's height and 1/1024 of the column's width (rows of the default height, columns of the
+  // default 64 pixels), and the md5 of its bytes.
+  const std::string pictureScript = R"(import hashlib, warnings
+warnings.simplefilter('ignore')
+sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+assert not sheet.row_dimensions and not sheet.column_dimensions, 'rows or columns of their own size'
+row, col = sheet.sheet_format.defaultRowHeight * 12700, 64 * 9525
+flags = {None: 0, 'twoCell': 0, 'oneCell': 2, 'absolute': 3}
+for image in sheet._images:
+    a = image.anchor
+    print(flags[a.editAs], '%d/%d,%d/%d %d/%d,%d/%d' % (
+        a._from.row + 1, round(a._from.rowOff / row * 255), a._from.col + 1, round(a._from.colOff / col * 1024),
+        a.to.row + 1, round(a.to.rowOff / row * 255), a.to.col + 1, round(a.to.colOff / col * 1024)),
+        image.format, hashlib.md5(image._data()).hexdigest()))";
+  for (const char* name : {"image01.xlsx", "image_anchor01.xlsx", "object_position01.xlsx"}) {
+    SCOPED_TRACE(name);
+    const std::string file = Vexilo::testing::RealFixture(std::string("xlsxwriter/") + name);
+    const std::string expected = PythonOver(file, pictureScript);
+    ASSERT_NE(expected.find("png"), std::string::npos) << expected;
+    import_.OpenFile(FromUtf8(file));
+    std::string read;
+    for (int32_t pos = 0; pos < import_.PicturesCount(); ++pos) {
+      TMemoryStream bytes;
+      TXlsImgTypes type = TXlsImgTypes::xli_Unknown;
+      UVxlMessages::TClientAnchor anchor;
+      import_.GetPicture(pos, &bytes, type, anchor);
+      const std::string saved = temp_.File("picture.bin");
+      std::ofstream(saved, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.Bytes().data()), std::streamsize(bytes.Bytes().size()));
+      read += AnchorText(anchor) + " " + (type == TXlsImgTypes::xli_Png ? "png" : "other") + " " +
+              RunCommand("md5sum '" + saved + "'").substr(0, 32) + "\n";
+    }
+    EXPECT_EQ(read, expected);
+  }
+}
