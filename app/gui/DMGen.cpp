@@ -240,6 +240,18 @@ bool TDMGen::GetInputDateValue(const std::u16string& title, const std::u16string
   return true;
 }
 
+bool TDMGen::GetInputCustomValue(const std::u16string& title, const std::u16string& instruction,
+                                 const std::u16string& content, const std::u16string& expandedText,
+                                 QWidget* inputControl, const std::function<void(TTaskDialog&)>& dialogCreated) {
+  TTaskDialog dialog(Q(title), Q(instruction), Q(content), Q(expandedText), mainForm_);
+  dialog.SetIcon(TTaskDialog::TIcon::Question);
+  dialog.SetCustomInput(inputControl);
+  dialog.AddButton(QStringLiteral("OK"), kResultOk, true);
+  dialog.AddButton(QStringLiteral("Cancel"), kResultCancel, false);
+  if (dialogCreated) dialogCreated(dialog);
+  return dialog.exec() == kResultOk;
+}
+
 bool TDMGen::GetInputVerifyValue(const std::u16string& title, const std::u16string& instruction,
                                  const std::u16string& content, const std::u16string& expandedText,
                                  const std::u16string& verifText, bool& verifyResult) {
@@ -342,6 +354,17 @@ int32_t TDMGen::createZip(const std::u16string& zipFileName, const std::u16strin
 int32_t TDMGen::unzip(const std::u16string& zipFileName, const std::u16string& extractBaseDir) {
   return Unzip(zipFileName, extractBaseDir);
 }
+
+void TDMGen::openXMLDoc(const std::u16string& fileName) {
+  xmlDoc_.reset();
+  xmlDoc_ = TXmlDocument::Load(fileName);
+}
+
+const TXmlDocument::TNode* TDMGen::XMLSelect(const std::u16string& query) const {
+  return xmlDoc_ ? xmlDoc_->Select(query) : nullptr;
+}
+
+void TDMGen::closeXMLDoc() { xmlDoc_.reset(); }
 
 void TDMGen::LoadPangad(const std::u16string& fileName) {
   pangad_.clear();

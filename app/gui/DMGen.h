@@ -5,12 +5,15 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <functional>
+#include <optional>
 
 #include "core/DataFiles.h"
 #include "core/DataServices.h"
 #include "core/DialogServices.h"
 #include "core/MessageServices.h"
 #include "core/MessageStyle.h"
+#include "core/XmlDocument.h"
 
 class QWidget;
 
@@ -18,6 +21,7 @@ namespace Tabrovik {
 
 class TSmartNotification;
 class TSplashScreen;
+class TTaskDialog;
 
 class TDMGen : public QObject, public IMessageServices, public IDialogServices {
   Q_OBJECT
@@ -62,6 +66,12 @@ class TDMGen : public QObject, public IMessageServices, public IDialogServices {
   bool GetInputDateValue(const std::u16string& title, const std::u16string& instruction, const std::u16string& content,
                          const std::u16string& expandedText, const std::u16string& verifText, double& input,
                          bool& verifyResult) override;
+  // The caller's own control as the input; `dialogCreated` runs with the dialog once it is made,
+  // before it shows. True when the dialog ends with OK; the caller reads its control, which is its
+  // own again afterwards.
+  bool GetInputCustomValue(const std::u16string& title, const std::u16string& instruction,
+                           const std::u16string& content, const std::u16string& expandedText, QWidget* inputControl,
+                           const std::function<void(TTaskDialog&)>& dialogCreated);
   bool GetInputVerifyValue(const std::u16string& title, const std::u16string& instruction,
                            const std::u16string& content, const std::u16string& expandedText,
                            const std::u16string& verifText, bool& verifyResult) override;
@@ -91,6 +101,13 @@ class TDMGen : public QObject, public IMessageServices, public IDialogServices {
   int32_t createZip(const std::u16string& zipFileName, const std::u16string& addFile, const std::u16string& otherFiles);
   int32_t unzip(const std::u16string& zipFileName, const std::u16string& extractBaseDir);
   void LoadPangad(const std::u16string& fileName);
+  // The XML document of XMLSelect: loaded from a file (replacing the one before; what cannot be read
+  // raises the reader's error and leaves none), released by closeXMLDoc.
+  void openXMLDoc(const std::u16string& fileName);
+  // The first element the path selects below the document element (TXmlDocument::Select); none
+  // without a document.
+  const TXmlDocument::TNode* XMLSelect(const std::u16string& query) const;
+  void closeXMLDoc();
   const std::vector<TBank>& Pangad() const { return pangad_; }
   bool SaveDataToOmniXML(const std::u16string& fileName, const std::u16string& dataName,
                          const std::vector<std::u16string>& attributeValues,
@@ -130,6 +147,7 @@ class TDMGen : public QObject, public IMessageServices, public IDialogServices {
   TSplashList splash_;
   QPointer<TSplashScreen> splashScreen_;
   std::vector<TBank> pangad_;
+  std::optional<TXmlDocument> xmlDoc_;
 };
 
 }  // namespace Tabrovik

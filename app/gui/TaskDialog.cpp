@@ -87,6 +87,19 @@ void TTaskDialog::SetIcon(TIcon icon) {
   iconLabel_->setPixmap(icon == TIcon::None ? QPixmap() : style()->standardIcon(pixmaps[int(icon)]).pixmap(32, 32));
 }
 
+TTaskDialog::~TTaskDialog() {
+  if (!custom_) return;
+  custom_->hide();
+  custom_->setParent(customParent_);
+}
+
+void TTaskDialog::SetCustomInput(QWidget* control) {
+  custom_ = control;
+  customParent_ = control->parentWidget();
+  inputArea_->layout()->addWidget(control);
+  control->show();
+}
+
 void TTaskDialog::SetInput(TInput kind, const QString& text, const QStringList& values) {
   switch (kind) {
     case TInput::None: return;

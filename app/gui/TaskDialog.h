@@ -4,6 +4,7 @@
 // each ending the dialog with its identifier.
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -26,11 +27,16 @@ class TTaskDialog : public QDialog {
 
   TTaskDialog(const QString& title, const QString& instruction, const QString& content, const QString& expandedText,
               QWidget* owner);
+  // A control of the caller's set as the input goes back to its former parent, hidden.
+  ~TTaskDialog() override;
 
   void SetIcon(TIcon icon);
   // The input's starting text: the edit line's text, the list's chosen value, or a date and time in
   // ISO form (which InputText gives back for a date).
   void SetInput(TInput kind, const QString& text, const QStringList& values = {});
+  // A control of the caller's as the input, shown where the others stand; the caller reads it. It
+  // stays the caller's: the dialog gives it back when it goes.
+  void SetCustomInput(QWidget* control);
   // The check box under the content; none when the text is empty.
   void SetVerification(const QString& text, bool checked);
   // A push button that ends the dialog with `result`; the default one is focused.
@@ -49,6 +55,8 @@ class TTaskDialog : public QDialog {
   QLineEdit* edit_ = nullptr;
   QComboBox* list_ = nullptr;
   QDateTimeEdit* date_ = nullptr;
+  QPointer<QWidget> custom_;
+  QPointer<QWidget> customParent_;
   QCheckBox* verification_ = nullptr;
   QWidget* inputArea_;
   QWidget* linkArea_;

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
 #include "Core/text/FormatSettings.h"
 #include "TempFolder.h"
 #include "core/DataArchive.h"
 #include "core/DataFiles.h"
 #include "core/DataServices.h"
 #include "core/ExeInfo.h"
+#include "core/XmlDocument.h"
 #include "support/PeerProgram.h"
 
 using namespace Tabrovik;
@@ -253,4 +255,55 @@ TEST(DataServices, AGridExportReadsBackInXlrd) {
                       << "for r in range(s.nrows): print([s.cell_value(r, c) for c in range(s.ncols)])\n";
   EXPECT_EQ(Vexilo::testing::RunCommand("/usr/bin/python3 " + code + " " + ToUtf8(folder.Text("grid.xls")) + " 2>&1"),
             "['Nimi', 'Summa']\n['Õun', 12.5]\n['Pirn', '']\n");
+}
+
+TEST(DataFiles, AnXmlDocumentSelectsTheFirstElementOnAPathAsElementTreeFinds) {
+  TTempFolder folder;
+  folder.Write("doc.xml",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DB name=\"Isikud\">\n"
+               "  <Isikud name=\"esimene\"/>\n"
+               "  <Isikud name=\"teine\">\n    <ROW Nimi=\"Mari\"/>\n    <ROW Nimi=\"Jaan\"/>\n  </Isikud>\n"
+               "  <!-- a comment is no element -->\n"
+               "  <Muu name=\"muu\"><Nimi name=\"nimi\">Mari &amp; J&#252;ri</Nimi><x:Kood xmlns:x=\"urn:x\" "
+               "name=\"kood\">7</x:Kood></Muu>\n</DB>\n");
+  const TXmlDocument document = TXmlDocument::Load(folder.Text("doc.xml"));
+  ASSERT_NE(document.Root(), nullptr);
+  EXPECT_EQ(document.Root()->Attribute(u"name"), u"Isikud");
+  // python3's ElementTree finds the first element of a path below the document element the same way.
+  const std::vector<std::string> paths = {"Isikud", "Isikud/ROW", "Muu/Nimi", "Muu", "Puudub", "DB", "Isikud/ROW/X"};
+  std::string script = "import xml.etree.ElementTree as ET\nroot = ET.parse('doc.xml').getroot()\n";
+  std::string ours;
+  for (const std::string& path : paths) {
+    script += "e = root.find('" + path + "')\nprint('-' if e is None else '%s %s %s' % (e.tag, e.get('name', e.get('Nimi')), "
+              "(e.text or '').strip() or '-'))\n";
+    const TXmlDocument::TNode* node = document.Select(FromUtf8(path));
+    if (node == nullptr) {
+      ours += "-\n";
+      continue;
+    }
+    const std::u16string name = node->Attribute(u"name");
+    ours += ToUtf8(node->Name) + " " + ToUtf8(name.empty() ? node->Attribute(u"Nimi") : name) + " " +
+            (node->Text.empty() ? "-" : ToUtf8(node->Text)) + "\n";
+  }
+  EXPECT_EQ(ours, Python(folder, script));
+  EXPECT_EQ(ours.substr(0, ours.find('\n', ours.find('\n') + 1)), "Isikud esimene -\nROW Mari -") << "document order";
+  // A prefixed name is selected as written; an empty path or one with an empty step selects nothing.
+  ASSERT_NE(document.Select(u"Muu/x:Kood"), nullptr);
+  EXPECT_EQ(document.Select(u"Muu/x:Kood")->Text, u"7");
+  for (const char16_t* path : {u"", u"Muu/", u"/Muu", u"Muu//Nimi"}) EXPECT_EQ(document.Select(path), nullptr);
+
+  // Nesting deeper than any stack: read and selected without recursion.
+  std::string deep;
+  for (int i = 0; i < 200000; ++i) deep += "<a>";
+  deep += "<b>pohi</b>";
+  for (int i = 0; i < 200000; ++i) deep += "</a>";
+  const TXmlDocument nested = TXmlDocument::Read(deep);
+  std::u16string path;
+  for (int i = 1; i < 200000; ++i) path += u"a/";
+  ASSERT_NE(nested.Select(path + u"b"), nullptr);
+  EXPECT_EQ(nested.Select(path + u"b")->Text, u"pohi");
+
+  // A text without elements has no document element; a missing file raises.
+  EXPECT_EQ(TXmlDocument::Read("<?xml version=\"1.0\"?><!-- tühi -->").Root(), nullptr);
+  EXPECT_THROW(TXmlDocument::Load(folder.Text("missing.xml")), Vexilo::EReadError);
 }

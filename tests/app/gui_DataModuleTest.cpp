@@ -11,10 +11,12 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <functional>
 
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
 #include "TempFolder.h"
 #include "gui/DMGen.h"
 #include "gui/QtText.h"
@@ -172,4 +174,46 @@ TEST(DataModuleWindows, TheGridExportAsksForAFileWritesItAndOpensIt) {
   EXPECT_EQ(folder, temp.Text());
   ASSERT_EQ(dmGen.opened.size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(temp.Path() / "eksport.xls"));
+}
+
+TEST(DataModuleWindows, ACustomInputIsTheCallersControlBeforeAndAfterTheDialog) {
+  TDMGen dmGen;
+  QSpinBox amount;
+  amount.setObjectName("Amount");
+  amount.setValue(3);
+  for (const bool ok : {true, false}) {
+    QWidget* created = nullptr;
+    Answer([&amount, ok](QWidget* dialog) {
+      EXPECT_EQ(dialog->findChild<QSpinBox*>("Amount"), &amount) << "the control is the dialog's input";
+      EXPECT_TRUE(amount.isVisible());
+      amount.setValue(amount.value() + 4);
+      ButtonNamed(dialog, ok ? QStringLiteral("OK") : QStringLiteral("Cancel"))->click();
+    });
+    EXPECT_EQ(dmGen.GetInputCustomValue(u"Kogus", u"Mitu?", u"", u"", &amount,
+                                        [&created](TTaskDialog& dialog) { created = &dialog; }),
+              ok);
+    EXPECT_NE(created, nullptr) << "the caller's event ran with the dialog";
+    EXPECT_EQ(amount.parentWidget(), nullptr) << "the control is the caller's again";
+    EXPECT_FALSE(amount.isVisible());
+  }
+  EXPECT_EQ(amount.value(), 11);  // the caller reads what was entered, also after Cancel
+}
+
+TEST(DataModuleWindows, TheXmlDocumentIsSelectedFromUntilItIsClosed) {
+  TTempFolder temp;
+  temp.Write("a.xml", "<DB><Isikud><ROW Nimi=\"Mari\"/></Isikud></DB>");
+  temp.Write("b.xml", "<DB><Muu/></DB>");
+  TDMGen dmGen;
+  EXPECT_EQ(dmGen.XMLSelect(u"Isikud"), nullptr);
+  dmGen.openXMLDoc(temp.Text("a.xml"));
+  ASSERT_NE(dmGen.XMLSelect(u"Isikud/ROW"), nullptr);
+  EXPECT_EQ(dmGen.XMLSelect(u"Isikud/ROW")->Attribute(u"Nimi"), u"Mari");
+  dmGen.openXMLDoc(temp.Text("b.xml"));  // replaces the one before
+  EXPECT_EQ(dmGen.XMLSelect(u"Isikud"), nullptr);
+  EXPECT_NE(dmGen.XMLSelect(u"Muu"), nullptr);
+  EXPECT_THROW(dmGen.openXMLDoc(temp.Text("missing.xml")), Vexilo::EReadError);
+  EXPECT_EQ(dmGen.XMLSelect(u"Muu"), nullptr) << "a failed open leaves no document";
+  dmGen.openXMLDoc(temp.Text("b.xml"));
+  dmGen.closeXMLDoc();
+  EXPECT_EQ(dmGen.XMLSelect(u"Muu"), nullptr);
 }
