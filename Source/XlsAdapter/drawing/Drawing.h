@@ -111,12 +111,14 @@ class TDrawing {
     IFontList* Fonts = nullptr;                 // the fonts of texts' runs; nullptr: texts go without runs
     int32_t SheetNumber = 1;                    // the 1-based sheet macro formulas belong to
     bool AsExternalName = false;                // macro texts come from a file (read as "=" and the text)
+    std::u16string SheetName;                   // the sheet's name, for the reports of objects left out
   };
   // Adds the object the properties describe, inside the group (nullptr: on the sheet): a picture
   // when they hold one (a picture fill with data), else a shape (text box, rectangle, ...) with
   // its fill, line, name and flags, or, for a group (object type 0 of the shape properties), the
   // group with each child in order. Nothing for a group without children or properties without
-  // shape properties; a chart described only as DrawingML is not added either. Groups nested
+  // shape properties. A chart described only as DrawingML has no chart records a binary file could
+  // hold: it is left out (a group of nothing else too) and reported (TChartsLeftOut). Groups nested
   // deeper than the record tree can hold are XlsErr 20, before anything is added. Returns the
   // 0-based index of the new object among the sheet's objects (-1 when nothing was added or the
   // object went into a group).
@@ -266,6 +268,12 @@ class TDrawing {
   void SetObjectMacro(int32_t index, std::u16string_view path, TParsedTokenList tokens);
   TSpinProperties GetObjectSpinProperties(int32_t index, std::u16string_view path) const;
   void SetObjectSpinProperties(int32_t index, std::u16string_view path, const TSpinProperties& spin);
+  // The selected item of a list or drop-down and the current value of a spinner or scroll bar, as
+  // the control holds them (its linked cell is not read): 0 for other objects, which setting leaves.
+  int32_t GetObjectSelectedIndex(int32_t index, std::u16string_view path) const;
+  void SetObjectSelectedIndex(int32_t index, std::u16string_view path, int32_t selected);
+  int32_t GetObjectSpinValue(int32_t index, std::u16string_view path) const;
+  void SetObjectSpinValue(int32_t index, std::u16string_view path, int32_t value);
   // Check boxes (type 11) and option buttons (12): 0 clear, 1 set, 2 mixed or no such control.
   int32_t GetControlState(int32_t index, std::u16string_view path, int32_t objType) const;
   int32_t GetCheckBoxState(int32_t index, std::u16string_view path) const { return GetControlState(index, path, 11); }

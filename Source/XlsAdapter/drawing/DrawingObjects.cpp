@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/drawing/ComboBoxProperties.h"
@@ -83,8 +84,16 @@ bool IsGroup(const TObjectProperties& properties) {
   return shape && shape->GetObjectType() == 0;
 }
 
+// A chart of which only the DrawingML chart space is known: no chart records are made from it.
+bool IsDrawingMLChart(const TObjectProperties& properties) {
+  return !IsGroup(properties) && properties.ChartSpace && !PictureOf(properties);
+}
+
+// Whether a group has members that are added (a chart of DrawingML alone is not).
 bool HasChildren(const TObjectProperties& properties) {
-  return properties.Children && !properties.Children->empty();
+  if (!properties.Children) return false;
+  return std::any_of(properties.Children->begin(), properties.Children->end(),
+                     [](const IObjectProperties& child) { return child && !IsDrawingMLChart(*child); });
 }
 
 // Refuses, before anything is added, groups nested deeper than a record tree holds.
@@ -318,6 +327,7 @@ int32_t TDrawing::AddObject(const TNewObjectContext& context, const TObjectPrope
                             TEscherContainerRecord* parentGroup) {
   CheckGroupDepth(top);
   const int32_t before = ObjectCount();
+  int32_t chartsLeftOut = 0;
   // Groups are walked with a list of what is still to add, children in their order.
   std::vector<std::pair<const TObjectProperties*, TEscherContainerRecord*>> pending{{&top, parentGroup}};
   while (!pending.empty()) {
@@ -338,10 +348,16 @@ int32_t TDrawing::AddObject(const TNewObjectContext& context, const TObjectPrope
       image.SetCropArea(CropAreaFromRelativeRect(picture->GetSourceRect()));
       AddImage(context, blip->GetData(), ImageTypeFromContentType(blip->GetContentType()), &image,
                properties->GetShapeName(), parent);
-    } else if (!properties->ChartSpace) {
+    } else if (IsDrawingMLChart(*properties)) {
+      ++chartsLeftOut;
+    } else {
       AddShapeFromProperties(context, *properties, parent);
     }
   }
+  if (chartsLeftOut > 0)
+    ReportAndFree(std::make_unique<TChartsLeftOut>(
+        u"Charts described only as DrawingML have no chart records a binary file could hold: they were left out.",
+        context.SheetName, chartsLeftOut));
   return !parentGroup && ObjectCount() > before ? before : -1;
 }
 

@@ -8,6 +8,7 @@
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/cells/FontList.h"
 #include "Core/drawing/ClientAnchor.h"
+#include "Core/drawing/ComboBoxProperties.h"
 #include "Core/drawing/ObjectRecords.h"
 #include "Core/drawing/ShapeGeom.h"
 #include "Core/drawing/ShapeProperties.h"
@@ -211,7 +212,6 @@ int32_t TDrawing::ObjectIndexFromImageIndex(int32_t imageIndex) const {
 
 namespace {
 
-constexpr int32_t kObjTypeCheckBox = 11;
 constexpr int32_t kFirstTextOption = 128, kLastTextOption = 255;
 
 // Check boxes, option buttons and group boxes show their caption in Tahoma 8 pt unless the caption
@@ -327,9 +327,13 @@ void TDrawing::SetTextBoxText(TEscherContainerRecord& container, const TTextWork
 
 namespace {
 // The OBJ types that take each setting.
-bool TakesLinkedCell(int32_t type) { return type == 11 || type == 12 || type == 16 || type == 17 || type == 18 || type == 20; }
-bool TakesInputRange(int32_t type) { return type == 18 || type == 20; }
-bool TakesSpinProperties(int32_t type) { return type == 16 || type == 17 || type == 18 || type == 20; }
+bool IsList(int32_t type) { return type == kObjTypeListBox || type == kObjTypeComboBox; }
+bool IsScroller(int32_t type) { return type == kObjTypeSpinner || type == kObjTypeScrollBar; }
+bool TakesLinkedCell(int32_t type) {
+  return type == kObjTypeCheckBox || type == kObjTypeRadioButton || IsScroller(type) || IsList(type);
+}
+bool TakesInputRange(int32_t type) { return IsList(type); }
+bool TakesSpinProperties(int32_t type) { return IsScroller(type) || IsList(type); }
 }  // namespace
 
 TMsObj* TDrawing::FindFirstControl(int32_t index, std::u16string_view path) const {
@@ -391,6 +395,30 @@ TSpinProperties TDrawing::GetObjectSpinProperties(int32_t index, std::u16string_
 void TDrawing::SetObjectSpinProperties(int32_t index, std::u16string_view path, const TSpinProperties& spin) {
   TMsObj* control = FindFirstControl(index, path);
   if (control && TakesSpinProperties(control->GetObjType())) control->SetSpinProperties(spin);
+}
+
+int32_t TDrawing::GetObjectSelectedIndex(int32_t index, std::u16string_view path) const {
+  const TMsObj* control = FindFirstControl(index, path);
+  TComboBoxProperties list;
+  return control && IsList(control->GetObjType()) && control->GetComboBoxProperties(list) ? list.SelectedIndex : 0;
+}
+
+void TDrawing::SetObjectSelectedIndex(int32_t index, std::u16string_view path, int32_t selected) {
+  TMsObj* control = FindFirstControl(index, path);
+  TComboBoxProperties list;
+  if (!control || !IsList(control->GetObjType()) || !control->GetComboBoxProperties(list)) return;
+  list.SelectedIndex = selected;
+  control->SetComboBoxProperties(list);
+}
+
+int32_t TDrawing::GetObjectSpinValue(int32_t index, std::u16string_view path) const {
+  const TMsObj* control = FindFirstControl(index, path);
+  return control && IsScroller(control->GetObjType()) ? control->GetSpinValue() : 0;
+}
+
+void TDrawing::SetObjectSpinValue(int32_t index, std::u16string_view path, int32_t value) {
+  TMsObj* control = FindFirstControl(index, path);
+  if (control && IsScroller(control->GetObjType())) control->SetSpinValue(value);
 }
 
 }  // namespace Vexilo

@@ -174,7 +174,6 @@ void TMsObj::SetNextRadioId(int32_t id) {
 namespace {
 // ftSbs from the sub-record's start: iVal 8, iMin 10, iMax 12, dInc 14, dPage 16, fHoriz 18, dxScroll 20.
 constexpr size_t kSpinValue = 8, kSpinMin = 10, kSpinMax = 12, kSpinIncr = 14, kSpinPage = 16, kSpinWidth = 20;
-constexpr int32_t kObjTypeSpinner = 0x10, kObjTypeScrollBar = 0x11;
 
 TxObjSubrecord* ScrollData(const TObjRecord* obj) {
   TxObjSubrecord* sbs = obj ? obj->GetRawSubrecord(kFtSbs) : nullptr;

@@ -28,8 +28,15 @@ struct TSpinProperties;
 
 constexpr int32_t kObjRecordId = 0x005D;
 constexpr int32_t kObjTypeChart = 5;
+constexpr int32_t kObjTypeButton = 7;
+constexpr int32_t kObjTypeCheckBox = 11;
 constexpr int32_t kObjTypeRadioButton = 12;
+constexpr int32_t kObjTypeLabel = 14;
+constexpr int32_t kObjTypeSpinner = 16;
+constexpr int32_t kObjTypeScrollBar = 17;
+constexpr int32_t kObjTypeListBox = 18;
 constexpr int32_t kObjTypeGroupBox = 19;
+constexpr int32_t kObjTypeComboBox = 20;
 constexpr int32_t kObjTypeComment = 25;
 
 // The kinds of object whose OBJ record a new object starts from.

@@ -52,6 +52,8 @@ using IImageProperties = std::shared_ptr<TImageProperties>;
 class THeaderOrFooterImageProperties;
 using IHeaderOrFooterImageProperties = std::shared_ptr<THeaderOrFooterImageProperties>;
 enum class TXlsImgType : int32_t;
+enum class TObjTemplate;
+class TObjectProperties;
 class IHtmlFontEvent;
 class TFormatTranslation;
 class TParsedTokenList;
@@ -433,6 +435,46 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SetObjectMacro(int32_t objectIndex, std::u16string_view objectPath, std::u16string_view macro);
   TSpinProperties GetObjectSpinProperties(int32_t objectIndex, std::u16string_view objectPath) const;
   void SetObjectSpinProperties(int32_t objectIndex, std::u16string_view objectPath, const TSpinProperties& spin);
+  // The values of form controls (XlsFileControls.cpp), which follow their linked cells: a check box
+  // reads 0 for an empty cell, 2 for #N/A, 1 or 0 for a value that reads as a boolean; an option
+  // button is selected when the cell holds a number that rounds to its place in its group (none
+  // for an empty cell or #N/A); a list's selection and a spinner's value are the cell's number
+  // rounded (0 for an empty cell, #N/A, or a number outside 1..2147483646). Any other value, or no
+  // linked cell, leaves the control's own state. A link to a sheet that is not there reads as an
+  // empty cell. Setting changes the control (a check box takes 0, 1, or 2 for any other state) and
+  // writes the linked cell in its own format: FALSE, TRUE or #N/A; the selected button's place (a
+  // button unselected empties the cell that held its place); the number. Setting a value a control
+  // of that kind does not have changes nothing.
+  int32_t GetCheckboxState(int32_t objectIndex, std::u16string_view objectPath);
+  void SetCheckboxState(int32_t objectIndex, std::u16string_view objectPath, int32_t state);
+  bool GetRadioButtonState(int32_t objectIndex, std::u16string_view objectPath);
+  void SetRadioButtonState(int32_t objectIndex, std::u16string_view objectPath, bool selected);
+  int32_t GetObjectSelection(int32_t objectIndex, std::u16string_view objectPath);
+  void SetObjectSelection(int32_t objectIndex, std::u16string_view objectPath, int32_t selection);
+  int32_t GetObjectSpinValue(int32_t objectIndex, std::u16string_view objectPath);
+  void SetObjectSpinValue(int32_t objectIndex, std::u16string_view objectPath, int32_t value);
+  // New form controls on the active sheet at the anchor (1-based; an anchor without a value is
+  // VxlErr 155 naming "anchor", even without a workbook), named when the name is not empty, their
+  // caption in the text box: the new object's 1-based index. A check box takes the state; with a
+  // linked cell the cell gets it too. Lists take the input range, their selection (written to the
+  // linked cell when there is one) and a list box its selection type (0 one item, 1 several, 2
+  // several with the extending keys); spinners and scroll bars their scroll settings (unless all
+  // 0) and linked cell; a button the macro (see SetObjectMacro).
+  int32_t AddCheckbox(const TClientAnchor& anchor, const TRichString& caption, int32_t state,
+                      const TCellAddress& linkedCell, std::u16string_view name);
+  int32_t AddRadioButton(const TClientAnchor& anchor, const TRichString& caption, std::u16string_view name);
+  int32_t AddGroupBox(const TClientAnchor& anchor, const TRichString& caption, std::u16string_view name);
+  int32_t AddLabel(const TClientAnchor& anchor, const TRichString& caption, std::u16string_view name);
+  int32_t AddButton(const TClientAnchor& anchor, const TRichString& caption, std::u16string_view name,
+                    std::u16string_view macro);
+  int32_t AddComboBox(const TClientAnchor& anchor, std::u16string_view name, const TCellAddress& linkedCell,
+                      const TCellAddressRange& inputRange, int32_t selection);
+  int32_t AddListBox(const TClientAnchor& anchor, std::u16string_view name, const TCellAddress& linkedCell,
+                     const TCellAddressRange& inputRange, int32_t selectionType, int32_t selection);
+  int32_t AddSpinButton(const TClientAnchor& anchor, std::u16string_view name, const TCellAddress& linkedCell,
+                        const TSpinProperties& spin);
+  int32_t AddScrollBar(const TClientAnchor& anchor, std::u16string_view name, const TCellAddress& linkedCell,
+                       const TSpinProperties& spin);
 
   // Formulas that reach beyond one cell (XlsFileLinks.cpp). The formula cells of the active sheet
   // that carry a data table, in the order of its formula list (1-based).
@@ -844,6 +886,11 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // The active sheet's drawing with the object at the 1-based index checked (as the parameter),
   // unless the path finds its object by itself.
   TDrawing& DrawingWithObject(int32_t objectIndex, std::u16string_view objectPath, VxlParam parameter) const;
+  // A form control of the kind added to the active sheet's drawing at the anchor (checked first),
+  // named, with the caption (its vertical alignment as given, left-aligned) and the properties
+  // (optional): its 1-based index. state: a check box's state, a list box's selection type.
+  int32_t AddControl(TObjTemplate kind, const TClientAnchor& anchor, const TRichString& caption, int32_t captionAlignment,
+                     std::u16string_view name, int32_t state, const TObjectProperties* properties = nullptr);
   // Loaders: the format they loaded into the workbook, Automatic when the stream is not theirs.
   // encoding: the caller's, for an Excel 95 file's texts (empty: the file's code page).
   TFileFormats TryOpenXls(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept,

@@ -14,6 +14,7 @@
 #include "XlsAdapter/drawing/EscherCaches.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/MsObj.h"
+#include "XlsAdapter/facade/NewObjectContext.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/sheets/Sheet.h"
@@ -32,15 +33,20 @@ int32_t TXlsFile::GetImageCount() const { return ActiveSheet().Drawing.ImageCoun
 
 int32_t TXlsFile::GetObjectCount() const { return ActiveSheet().Drawing.ObjectCount(); }
 
+TDrawing::TNewObjectContext NewObjectContext(TXlsFile& file) {
+  TDrawing::TNewObjectContext context;
+  context.Group = &file.FormulaGlobals().DrawingGroup;
+  context.Workbook = &file.DrawingWorkbook();
+  context.Formulas = &file;
+  context.Fonts = &file;
+  context.SheetNumber = file.GetActiveSheet();
+  context.SheetName = file.GetActiveSheetName();
+  return context;
+}
+
 void TXlsFile::AddImage(std::vector<uint8_t> data, TXlsImgType type, const IImageProperties& properties) {
   TSheet& sheet = ActiveSheet();
-  TDrawing::TNewObjectContext context;
-  context.Group = &Globals().DrawingGroup;
-  context.Workbook = &DrawingWorkbook();
-  context.Formulas = this;
-  context.Fonts = FontList();
-  context.SheetNumber = activeSheet_;
-  sheet.Drawing.AddImage(context, std::move(data), type, properties.get(),
+  sheet.Drawing.AddImage(NewObjectContext(*this), std::move(data), type, properties.get(),
                          properties ? std::u16string_view(properties->GetShapeName()) : std::u16string_view());
 }
 

@@ -113,6 +113,7 @@ void TXlsxRecordLoader::LoadSheetDrawing(TSheet& sheet, int32_t sheetIndex) {
   context.Workbook = &colors;
   context.Formulas = file_;
   context.SheetNumber = sheetIndex;
+  if (sheetIndex >= 1 && sheetIndex <= globals_.SheetCount()) context.SheetName = globals_.GetSheetName(sheetIndex - 1);
   context.AsExternalName = true;
   for (const TXlsxDrawingObject& object : objects) {
     TObjectProperties& properties = *object.Properties;

@@ -23,6 +23,7 @@
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
 #include "XlsAdapter/drawing/MsObj.h"
+#include "XlsAdapter/drawing/OpenDocumentControls.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
@@ -30,6 +31,7 @@
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
+#include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
 
 namespace Vexilo {
 namespace {
@@ -238,6 +240,47 @@ TEST(NewObjects, EdgeCasesOfAddingObjects) {
   }
 }
 
+TEST(NewObjects, ChartsDescribedOnlyAsDrawingMLAreLeftOutAndReported) {
+  TTempFolder folder;
+  TBook book;
+  // A chart object (type 5) that holds only the chart space of a chart part.
+  const auto chart = [](const TClientAnchor& anchor) {
+    IObjectProperties properties = Shape(201, 5, anchor, u"Graafik");
+    properties->ChartSpace = std::make_shared<TXlsxChartSpace>();
+    return properties;
+  };
+  const auto groupOf = [](std::vector<IObjectProperties> members) {
+    IObjectProperties group = Shape(0, 0, Cells(10, 1, 20, 6), u"Rühm");
+    group->Children = std::make_shared<std::vector<IObjectProperties>>(std::move(members));
+    return group;
+  };
+  TDrawing::TNewObjectContext context = book.Context();
+  context.SheetName = u"Graafikud";
+  std::vector<int32_t> indexes;
+  const std::vector<std::string> reports = testing::ReportsDuring(
+      [&] {
+        indexes.push_back(book.Drawing().AddObject(context, *chart(Cells(1, 1, 8, 5))));
+        indexes.push_back(book.Drawing().AddObject(context, *groupOf({chart(TClientAnchor())})));
+        indexes.push_back(book.Drawing().AddObject(
+            context, *groupOf({chart(TClientAnchor()), Shape(1, 1, TClientAnchor(), u"Kast")})));
+      },
+      [](const TVexiloErrorInfo& info) {
+        const auto* left = dynamic_cast<const TChartsLeftOut*>(&info);
+        return left ? ToUtf8(left->SheetName) + " " + std::to_string(left->Count) : "other";
+      });
+  EXPECT_EQ(reports, (std::vector<std::string>{"Graafikud 1", "Graafikud 1", "Graafikud 1"}));
+  // Nothing for the chart and the group of a chart alone; the group keeps its other member.
+  EXPECT_EQ(indexes, (std::vector<int32_t>{-1, -1, 0}));
+  EXPECT_EQ(book.Drawing().ObjectCount(), 1);
+  const std::string saved = folder.File("charts-left-out.xls");
+  book.File.Save(FromUtf8(saved));
+  EXPECT_EQ(RunPython(saved, kShapes),
+            "2 shape 0 0x5 fill - line - width - picture False ''\n"
+            "3 shape 0 0x201 fill - line - width - picture False 'Rühm'\n"
+            "3 shape 1 0xa02 fill - line - width - picture False 'Kast'\n"
+            "objs [0, 30]\n");
+}
+
 TEST(NewObjects, AutoFilterArrowsAndFormControlsGetTheirKindsAndIndexes) {
   TTempFolder folder;
   TBook book;
@@ -281,20 +324,6 @@ TEST(NewObjects, AutoFilterArrowsAndFormControlsGetTheirKindsAndIndexes) {
   EXPECT_NE(scroll.find("16 scroll (1, 1, 50, 2, 10, 0, 16)"), std::string::npos) << scroll;
   EXPECT_NE(scroll.find("18 list flags 0x20"), std::string::npos) << scroll;
 }
-
-// The form controls LibreOffice finds when it turns the workbook into an OpenDocument file: kind,
-// name, state or value, linked cell and listed cells, in document order.
-const char* const kOpenDocumentControls = R"(import zipfile
-import xml.etree.ElementTree as ET
-F = '{urn:oasis:names:tc:opendocument:xmlns:form:1.0}'
-root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('content.xml'))
-for e in root.iter():
-    kind = e.tag[len(F):]
-    if not e.tag.startswith(F) or kind.startswith('propert') or kind in ('form', 'list-property', 'list-value'): continue
-    a = {k[len(F):]: v for k, v in e.attrib.items() if k.startswith(F)}
-    state = a.get('current-state') or a.get('current-selected') or a.get('value') or '-'
-    print(kind, a['name'], state, a.get('linked-cell', '-'), a.get('source-cell-range', '-'))
-)";
 
 // A reference to one cell (0-based) or to the block of a column, as a control's formula.
 TParsedTokenList CellTokens(int32_t row, int32_t col, int32_t lastRow = -1) {
@@ -345,20 +374,18 @@ TEST(NewObjects, FormControlsKeepTheirKindStateAndLinkedCellForLibreOffice) {
   add(TObjTemplate::Button, 7, 22, 23, u"Nupp", 0);
   const std::string saved = folder.File("lo-controls.xls");
   book.File.Save(FromUtf8(saved));
-  RunCommand("soffice -env:UserInstallation=file://" + folder.File("profile") + " --headless --convert-to ods --outdir '" +
-             folder.File("") + "' '" + saved + "' >/dev/null 2>&1");
-  // Kind, name, state or value, linked cell, listed cells: the buttons' empty cell selects none.
-  EXPECT_EQ(RunPython(folder.File("lo-controls.ods"), kOpenDocumentControls),
-            "checkbox Nõus checked Sheet1.C1 -\n"
-            "frame Suurus - - -\n"
-            "radio Väike - Sheet1.C3 -\n"
-            "radio Suur - - -\n"
-            "listbox Valikud - Sheet1.C5 Sheet1.A1:Sheet1.A4\n"
-            "value-range Loendur 9 Sheet1.C7 -\n"
-            "value-range Liugur 0 - -\n"
-            "listbox Loend - - -\n"
-            "fixed-text Silt - - -\n"
-            "button Nupp - - -\n");
+  // Kind, name, caption, state or value, linked cell, listed cells: the buttons' empty cell selects none.
+  EXPECT_EQ(OpenDocumentControlsOf(folder, saved, "lo-controls.ods"),
+            "checkbox Nõus - checked Sheet1.C1 -\n"
+            "frame Suurus - - - -\n"
+            "radio Väike - - Sheet1.C3 -\n"
+            "radio Suur - - - -\n"
+            "listbox Valikud - - Sheet1.C5 Sheet1.A1:Sheet1.A4\n"
+            "value-range Loendur - 9 Sheet1.C7 -\n"
+            "value-range Liugur - 0 - -\n"
+            "listbox Loend - - - -\n"
+            "fixed-text Silt - - - -\n"
+            "button Nupp - - - -\n");
 }
 
 // The header and footer pictures' drawing: each shape's name and picture kind, from the HFPicture
