@@ -334,7 +334,13 @@ int32_t TDrawing::AddObject(const TNewObjectContext& context, const TObjectPrope
     const auto [properties, parent] = pending.back();
     pending.pop_back();
     if (IsGroup(*properties)) {
-      if (!HasChildren(*properties)) continue;
+      if (!HasChildren(*properties)) {
+        // Its charts are left out all the same.
+        if (properties->Children)
+          for (const IObjectProperties& child : *properties->Children)
+            if (child && IsDrawingMLChart(*child)) ++chartsLeftOut;
+        continue;
+      }
       TEscherContainerRecord* group = AddGroupFromProperties(context, *properties, parent);
       const auto& children = *properties->Children;
       for (size_t i = children.size(); i-- > 0;)

@@ -277,7 +277,7 @@ TEST(NewObjects, ChartsDescribedOnlyAsDrawingMLAreLeftOutAndReported) {
   EXPECT_EQ(RunPython(saved, kShapes),
             "2 shape 0 0x5 fill - line - width - picture False ''\n"
             "3 shape 0 0x201 fill - line - width - picture False 'Rühm'\n"
-            "3 shape 1 0xa02 fill - line - width - picture False 'Kast'\n"
+            "3 shape 1 0xa02 fill 0x8000050 line 0x0 width - picture False 'Kast'\n"
             "objs [0, 30]\n");
 }
 

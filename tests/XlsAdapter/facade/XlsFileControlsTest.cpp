@@ -12,6 +12,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellAddress.h"
 #include "Core/cells/CellValue.h"
+#include "Core/cells/Formula.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/drawing/ImageProperties.h"
@@ -135,7 +136,7 @@ sheet = book.sheet_by_index(0)
 for row in range(sheet.nrows):
     cell = sheet.cell(row, 2)
     if cell.ctype == xlrd.XL_CELL_ERROR: print(row + 1, 'error', xlrd.error_text_from_code[cell.value])
-    elif cell.ctype != xlrd.XL_CELL_EMPTY: print(row + 1, xlrd.sheet.ctype_text[cell.ctype], cell.value)
+    elif cell.ctype not in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK): print(row + 1, xlrd.sheet.ctype_text[cell.ctype], cell.value)
 )";
 
 TEST(XlsFileControls, ControlsAddedThroughTheWorkbookShowTheirKindCaptionStateAndLinkedCellInLibreOffice) {
@@ -164,12 +165,14 @@ TEST(XlsFileControls, ControlsAddedThroughTheWorkbookShowTheirKindCaptionStateAn
   EXPECT_EQ(book.GetObjectMacro(10, u""), u"Tervita");
   const std::string saved = folder.File("added-controls.xls");
   book.Save(FromUtf8(saved));
-  // Kind, name, caption, state or value, linked cell, listed cells.
+  // Kind, name, caption, state or value, linked cell, listed cells. LibreOffice ties only the
+  // group's first button to the group's cell, and shows that button selected while the cell holds a
+  // place: which place, the cell says (below).
   EXPECT_EQ(OpenDocumentControlsOf(folder, saved, "added-controls.ods"),
             "checkbox Nõus Nõus checked Sheet1.C1 -\n"
             "frame Suurus Suurus - - -\n"
-            "radio Väike Väike - Sheet1.C3 -\n"
-            "radio Suur Suur true - -\n"
+            "radio Väike Väike true Sheet1.C3 -\n"
+            "radio Suur Suur - - -\n"
             "listbox Valikud - - Sheet1.C5 Sheet1.A1:Sheet1.A4\n"
             "value-range Loendur - 9 Sheet1.C7 -\n"
             "value-range Liugur - 40 - -\n"
@@ -189,7 +192,7 @@ TEST(XlsFileControls, ControlValuesFollowTheirLinkedCells) {
   TXlsFile book(true);
   book.NewFile(1, 0);
   const int32_t box = book.AddCheckbox(Rows(1, 2), u"Nõus", 1, Cell(u"B1"), u"");
-  book.AddGroupBox(Rows(3, 12), u"Suurus", u"");
+  const int32_t groupBox = book.AddGroupBox(Rows(3, 12), u"Suurus", u"");
   const int32_t buttons[] = {book.AddRadioButton(Rows(4, 5), u"S", u""), book.AddRadioButton(Rows(6, 7), u"M", u""),
                              book.AddRadioButton(Rows(8, 9), u"L", u"")};
   book.SetObjectLinkedCell(buttons[2], u"", Cell(u"B2"));
@@ -237,18 +240,18 @@ TEST(XlsFileControls, ControlValuesFollowTheirLinkedCells) {
     EXPECT_EQ(book.GetObjectSelection(list, u""), c.selection) << c.what;
   }
   // A formula's result counts, not the formula.
-  book.SetCellFromString(1, 2, u"=NA()", -1, {});
-  book.SetCellFromString(3, 2, u"=3*4", -1, {});
+  book.SetCellValue(1, 2, TCellValue::CreateFormula(TFormula::CreateFromText(u"=NA()")), -1);
+  book.SetCellValue(3, 2, TCellValue::CreateFormula(TFormula::CreateFromText(u"=3*4")), -1);
   book.Recalc(true);
   EXPECT_EQ(book.GetCheckboxState(box, u""), 2);
   EXPECT_EQ(book.GetObjectSpinValue(spinner, u""), 12);
   // Without a link each control reads its own value; kinds without the value read their defaults.
   const int32_t unlinked = book.AddCheckbox(Rows(20, 21), u"Ise", 2, {}, u"");
   EXPECT_EQ(book.GetCheckboxState(unlinked, u""), 2);
-  EXPECT_EQ(book.GetCheckboxState(spinner, u""), 2) << "no check box: mixed";
-  EXPECT_FALSE(book.GetRadioButtonState(box, u""));
-  EXPECT_EQ(book.GetObjectSpinValue(box, u""), 0);
-  EXPECT_EQ(book.GetObjectSelection(spinner, u""), 0);
+  EXPECT_EQ(book.GetCheckboxState(groupBox, u""), 2) << "no check box: mixed";
+  EXPECT_FALSE(book.GetRadioButtonState(groupBox, u""));
+  EXPECT_EQ(book.GetObjectSpinValue(groupBox, u""), 0);
+  EXPECT_EQ(book.GetObjectSelection(groupBox, u""), 0);
 }
 
 TEST(XlsFileControls, SettingControlValuesWritesTheLinkedCellsInTheirFormats) {
@@ -350,7 +353,6 @@ TEST(XlsFileControls, ControlChecksFailBeforeAnythingChanges) {
     EXPECT_EQ(book.GetCheckboxState(1, u""), 1) << c.what;
     EXPECT_TRUE(book.GetCellValueOnly(1, 2).IsBoolean()) << c.what;
   }
-  EXPECT_EQ(book.GetCheckboxState(1, u""), 1);
   book.SetCheckboxState(0, u"@Kast", 0);
   EXPECT_EQ(book.GetCheckboxState(0, u"@kast"), 0);
 }
