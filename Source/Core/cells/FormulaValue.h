@@ -31,6 +31,9 @@ class TFormulaValue {
   static constexpr int32_t kArray = 8;
 
   int32_t Kind() const { return kind_; }
+  // The number of an inline kind as stored (the value itself for Number and DateTime), read without
+  // the checks of AsNumber by the paths that ask Kind first.
+  double InlineNumber() const { return number_; }
 
   // Setters of the inline kinds; they release the array part.
   void SetNumber(double value) { SetInline(TFormulaValueKind::Number, value); }

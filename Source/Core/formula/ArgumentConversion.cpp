@@ -88,6 +88,11 @@ bool TryGetNumber(const TFormulaValue& value, double& number) {
 }
 
 bool TryGetNumberOrBoolean(const TFormulaValue& value, double& number) {
+  // An inline number, as most operands of arithmetic are, is read at once.
+  if (value.Kind() == int32_t(TFormulaValueKind::Number)) {
+    number = value.InlineNumber();
+    return true;
+  }
   if (value.IsBoolean()) {
     number = value.AsBoolean() ? 1 : 0;
     return true;

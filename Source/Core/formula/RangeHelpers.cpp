@@ -75,6 +75,17 @@ void ReadCellFormulaValue(TWorkbookInfo& info, int32_t sheet, int32_t row, int32
     result.SetError(23);
     return;
   }
+  TFormulaValueKind kind = TFormulaValueKind::Empty;
+  double number = 0;
+  if (info.Workbook->ReadPlainCell(sheet, row, col, calcState, kind, number)) {
+    // Numbers, booleans, errors and empty cells, as most references read, without a cell value.
+    switch (kind) {
+      case TFormulaValueKind::Number: return result.SetNumber(number);
+      case TFormulaValueKind::Boolean: return result.SetBoolean(number != 0);
+      case TFormulaValueKind::Error: return result.SetError(ErrorCodeOfDouble(number));
+      default: return result.Clear();
+    }
+  }
   TCellValue value;
   info.Workbook->GetCellValueRecalculating(sheet, row, col, value, options, calcState);
   if (datesAsSerials && value.Kind == TCellValueKind::DateTime) {

@@ -56,6 +56,7 @@ enum class TSortOrder : int32_t { Ascending = 0, Descending = 1 };
 enum class TPanePosition : int32_t { BottomRight = 0, TopRight = 1, BottomLeft = 2, TopLeft = 3 };
 
 struct TCellValue;
+enum class TFormulaValueKind : int32_t;
 class TRichString;
 class TUnsupportedFormulaList;
 class TUserDefinedFunction;
@@ -91,7 +92,8 @@ struct TCellAddressRange;
 class TExcelChart;
 
 // What a walk over the stored cells of a row hands each cell to (TExcelFile::ReadStoredCellsInRow):
-// its 1-based column; false ends the walk.
+// its 1-based column; false ends the walk. The visitors read no more than the kind and number of a
+// number, boolean, error or empty value.
 class IStoredCellVisitor {
  public:
   virtual bool VisitStoredCell(int32_t col) = 0;
@@ -118,10 +120,16 @@ class TExcelFile : public IFormulaParsingWorkbook {
   // The value of a cell; a formula cell whose result is not current is calculated first.
   virtual void GetCellValueRecalculating(int32_t sheet, int32_t row, int32_t col, TCellValue& value,
                                          uint8_t options, TCalcState& calcState) = 0;
+  // A cell as formulas read it without a cell value, when it reads as a number, boolean, error or
+  // nothing and no calculation is needed for it: kind and number set, true (an empty cell reads as
+  // Empty). False otherwise, and always in this default: GetCellValueRecalculating reads the cell.
+  virtual bool ReadPlainCell(int32_t sheet, int32_t row, int32_t col, const TCalcState& calcState,
+                             TFormulaValueKind& kind, double& number);
   // Reads the stored cells of a 1-based row between two columns, right to left, each into value as
   // GetCellValueRecalculating reads it, and hands visit its column; answers false when visit stopped
-  // the walk. This default finds each cell by its column; a workbook over cell lists reads the row's
-  // cells in place, as a sum over a million cells wants.
+  // the walk. A number, boolean, error or blank cell may be read into the kind and number of value
+  // alone, its other fields left as they were. This default finds each cell by its column; a
+  // workbook over cell lists reads the row's cells in place, as a sum over a million cells wants.
   virtual bool ReadStoredCellsInRow(int32_t sheet, int32_t row, int32_t firstCol, int32_t lastCol, TCellValue& value,
                                     uint8_t options, TCalcState& calcState, IStoredCellVisitor& visit);
   // The number of rows of the sheet's cell list (the last used row).

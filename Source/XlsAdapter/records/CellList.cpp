@@ -336,15 +336,11 @@ void TCellList::ReadValueRecalculating(const TCell& cell, int32_t row, int32_t c
   TFormulaCacheNode* const node = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaNode() : nullptr;
   if (node == nullptr) {
     // The values without text are written in place: a calculation reads cells by the million.
-    switch (cell.Kind) {
-      case TCellKind::Number: return SetPlainValue(value, TCellValueKind::Number, cell.Payload.Number);
-      case TCellKind::Boolean: return SetPlainValue(value, TCellValueKind::Boolean, cell.Small != 0 ? 1 : 0);
-      case TCellKind::Error:
-        return SetPlainValue(value, TCellValueKind::Error, IsErrorCode(cell.Small) ? cell.Small : 42);
-      case TCellKind::Blank:
-      case TCellKind::Empty: return SetPlainValue(value, TCellValueKind::Empty, 0);
-      default: value = ValueOf(cell); return;
-    }
+    TCellValueKind kind = TCellValueKind::Empty;
+    double number = 0;
+    if (PlainValueOf(cell, kind, number)) return SetPlainValue(value, kind, number);
+    value = ValueOf(cell);
+    return;
   }
   if (node->NeedsCalc()) {
     formulas_.Bind(workbook, sheet);
@@ -363,6 +359,48 @@ void TCellList::ReadValueRecalculating(const TCell& cell, int32_t row, int32_t c
   if (calcState.SkipSubtotalCells && node->CallsSubtotal()) return SetPlainValue(value, TCellValueKind::Empty, 0);
   value.Kind = TCellValueKind::Formula;
   value.Result = node->GetResult();
+}
+
+bool TCellList::PlainValueOf(const TCell& cell, TCellValueKind& kind, double& number) {
+  switch (cell.Kind) {
+    case TCellKind::Number: kind = TCellValueKind::Number, number = cell.Payload.Number; return true;
+    case TCellKind::Boolean: kind = TCellValueKind::Boolean, number = cell.Small != 0 ? 1 : 0; return true;
+    case TCellKind::Error:
+      kind = TCellValueKind::Error, number = IsErrorCode(cell.Small) ? cell.Small : 42;
+      return true;
+    case TCellKind::Blank:
+    case TCellKind::Empty: kind = TCellValueKind::Empty, number = 0; return true;
+    default: return false;
+  }
+}
+
+bool TCellList::ReadPlainValue(int32_t row, int32_t col, const TCalcState& calcState, TFormulaValueKind& kind,
+                               double& number) const {
+  if (calcState.DataTableValue1 > 0) return false;
+  const TCell& cell = GetCell(row, col);
+  TCellValueKind cellKind = TCellValueKind::Empty;
+  if (PlainValueOf(cell, cellKind, number)) {
+    switch (cellKind) {
+      case TCellValueKind::Number: kind = TFormulaValueKind::Number; break;
+      case TCellValueKind::Boolean: kind = TFormulaValueKind::Boolean; break;
+      case TCellValueKind::Error: kind = TFormulaValueKind::Error; break;
+      default: kind = TFormulaValueKind::Empty; break;
+    }
+    return true;
+  }
+  TFormulaCacheNode* const node = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaNode() : nullptr;
+  if (node == nullptr || node->NeedsCalc() || (calcState.SkipSubtotalCells && node->CallsSubtotal())) return false;
+  const TSingleFormulaValue result = node->GetResult();
+  switch (result.Kind) {
+    case TFormulaValueKind::Number:
+    case TFormulaValueKind::Boolean:
+    case TFormulaValueKind::Error:
+    case TFormulaValueKind::Empty:
+      kind = result.Kind;
+      number = result.Number;
+      return true;
+    default: return false;
+  }
 }
 
 void TCellList::GetWhatIfValue(int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet, TCellValue& value,

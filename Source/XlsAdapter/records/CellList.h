@@ -225,6 +225,15 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   // The same for a stored cell of the list already found at (row, col).
   void ReadValueRecalculating(const TCell& cell, int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet,
                               TCellValue& value, TCalcState& calcState);
+  // The value of a number, boolean, error or blank cell as formulas read it (kind and number of
+  // SetPlainValue; a blank reads as empty): true. False for any other kind, which carries more.
+  static bool PlainValueOf(const TCell& cell, TCellValueKind& kind, double& number);
+  // A cell as formulas read it when that is a number, boolean, error or nothing (0-based): the
+  // plain cells, and formula cells whose result is current and of those kinds, read without a cell
+  // value. False for any other cell and while a data table is computed: GetValueRecalculating reads
+  // those (and calculates what needs it).
+  bool ReadPlainValue(int32_t row, int32_t col, const TCalcState& calcState, TFormulaValueKind& kind,
+                      double& number) const;
   // While a data table is computed (calcState names a table cell), input cells read as the values
   // that stand for them and formulas are evaluated for that table cell without keeping the result.
   void GetWhatIfValue(int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet, TCellValue& value,

@@ -3,6 +3,7 @@
 #include "Core/cells/CellValue.h"
 #include "Core/cells/Formula.h"
 #include "Core/cells/XlsCellRange.h"
+#include "Core/formula/CalcState.h"
 #include "XlsAdapter/records/CellList.h"
 
 namespace Vexilo {
@@ -17,6 +18,17 @@ void TCellListExcelFile::GetCellValueRecalculating(int32_t sheet, int32_t row, i
   cells->GetValueRecalculating(row - 1, col - 1, this, sheet, value, calcState);
 }
 
+bool TCellListExcelFile::ReadPlainCell(int32_t sheet, int32_t row, int32_t col, const TCalcState& calcState,
+                                       TFormulaValueKind& kind, double& number) {
+  const TCellList* const cells = GetSheetCells(sheet);
+  if (cells == nullptr || row < 1 || col < 1) {
+    kind = TFormulaValueKind::Empty;
+    number = 0;
+    return true;
+  }
+  return cells->ReadPlainValue(row - 1, col - 1, calcState, kind, number);
+}
+
 // One binary search finds the row's last cell in the block; the cells left of it are read in place.
 bool TCellListExcelFile::ReadStoredCellsInRow(int32_t sheet, int32_t row, int32_t firstCol, int32_t lastCol,
                                               TCellValue& value, uint8_t, TCalcState& calcState,
@@ -27,16 +39,22 @@ bool TCellListExcelFile::ReadStoredCellsInRow(int32_t sheet, int32_t row, int32_
   bool found = false;
   int32_t index = cellRow->Find(lastCol - 1, found);
   if (!found) --index;
+  const bool plainReads = calcState.DataTableValue1 <= 0;
   for (; index >= 0; --index) {
-    // A formula calculated on the way may have touched the list: the row is looked up again.
-    cellRow = cells->GetRow(row - 1);
-    if (cellRow == nullptr || index >= int32_t(cellRow->Cells.size())) return true;
     const TCell& cell = cellRow->Cells[size_t(index)];
     const int32_t col = cell.Col + 1;
     if (col > lastCol) continue;
     if (col < firstCol) break;
+    // Plain cells are read into the kind and number alone, and nothing is calculated for them.
+    if (plainReads && TCellList::PlainValueOf(cell, value.Kind, value.Number)) {
+      if (!visit.VisitStoredCell(col)) return false;
+      continue;
+    }
     cells->ReadValueRecalculating(cell, row - 1, col - 1, this, sheet, value, calcState);
     if (!visit.VisitStoredCell(col)) return false;
+    // A formula calculated on the way may have touched the list: the row is looked up again.
+    cellRow = cells->GetRow(row - 1);
+    if (cellRow == nullptr || index > int32_t(cellRow->Cells.size())) return true;
   }
   return true;
 }

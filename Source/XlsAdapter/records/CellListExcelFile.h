@@ -18,6 +18,8 @@ class TCellListExcelFile : public TExcelFile {
 
   void GetCellValueRecalculating(int32_t sheet, int32_t row, int32_t col, TCellValue& value, uint8_t options,
                                  TCalcState& calcState) override;
+  bool ReadPlainCell(int32_t sheet, int32_t row, int32_t col, const TCalcState& calcState, TFormulaValueKind& kind,
+                     double& number) override;
   bool ReadStoredCellsInRow(int32_t sheet, int32_t row, int32_t firstCol, int32_t lastCol, TCellValue& value,
                             uint8_t options, TCalcState& calcState, IStoredCellVisitor& visit) override;
   int32_t GetRowCountOnSheet(int32_t sheet) const override;

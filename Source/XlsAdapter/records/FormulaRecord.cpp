@@ -584,8 +584,16 @@ bool TFormulaRecord::EvaluateArrayMember(TCalcState& calcState, TFormulaValue& r
 }
 
 void TFormulaRecord::StoreResult(const TFormulaValue& value) {
-  TSingleFormulaValue single = FormulaResultToSingle(value);
   TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
+  const auto kind = TFormulaValueKind(value.Kind());
+  if ((kind == TFormulaValueKind::Number || kind == TFormulaValueKind::DateTime) &&
+      (workbook == nullptr || !workbook->GetOptionsPrecisionAsDisplayed())) {
+    // Most results: kept as they are.
+    result_.SetNumber(kind, value.InlineNumber());
+    storedResult_ = false;
+    return;
+  }
+  TSingleFormulaValue single = FormulaResultToSingle(value);
   if (workbook != nullptr && single.Kind == TFormulaValueKind::Number && workbook->GetOptionsPrecisionAsDisplayed()) {
     const std::u16string code = workbook->GetCellEffectiveFormatCode(Cache->Sheet, row_ + 1, col_ + 1);
     single.Number = RoundToDisplayedPrecision(single.Number, code);

@@ -157,6 +157,12 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
     TCellResult(const TCellResult& other) { *this = other; }
     TCellResult& operator=(const TCellResult& other);
     TCellResult& operator=(const TSingleFormulaValue& value);
+    // A number or date-time result, set without a single value made for it.
+    void SetNumber(TFormulaValueKind kind, double number) {
+      kind_ = kind;
+      number_ = number;
+      text_.reset();
+    }
     TSingleFormulaValue Get() const;
     TFormulaValueKind Kind() const { return kind_; }
     std::u16string_view Text() const { return text_ ? std::u16string_view(*text_) : std::u16string_view(); }

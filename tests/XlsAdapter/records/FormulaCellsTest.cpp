@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/FormulaBounds.h"
 #include "Core/formula/FormulaTextUtil.h"
@@ -61,6 +64,98 @@ TEST_F(FormulaCells, FoldsReadTheCellListAndCalculateFormulasFirst) {
   EXPECT_EQ(NumberAt(1, 1), 112);
   EXPECT_EQ(NumberAt(2, 1), 2);     // D3 refers to the empty C2
   EXPECT_EQ(NumberAt(4, 1), 224);
+}
+
+// A reference reads a number, boolean, error, blank or calculated formula cell without a cell value,
+// and a fold reads a row's plain cells in place: every kind of cell reads as before, whether the
+// formula it holds was calculated before the read or is calculated by it.
+TEST_F(FormulaCells, ReferencesAndFoldsReadEveryKindOfCell) {
+  using K = TFormulaValueKind;
+  struct TCase {
+    const char* Name;
+    std::function<void(int32_t row)> Put;  // the cell in column A
+    K Kind;                                // of =A<row>
+    double Number;                         // of =A<row> (not for texts)
+    double Sum;                            // =SUM(A<row>); an error code when SumIsError
+    bool SumIsError;
+    double CountA;                         // =COUNTA(A<row>)
+    bool Plain;                            // read without a cell value once calculated
+    K PlainKind;                           // as such
+  };
+  TCellList& cells = Book.Cells();
+  const auto formula = [&](std::u16string_view text) { return [this, text](int32_t row) { Formula(row, 0, text); }; };
+  const TCase cases[] = {
+      {"number", [&](int32_t r) { cells.SetNumber(r, 0, 2.5); }, K::Number, 2.5, 2.5, false, 1, true, K::Number},
+      {"boolean", [&](int32_t r) { cells.SetValue(r, 0, TCellValue::CreateBoolean(true)); }, K::Boolean, 1, 0, false, 1,
+       true, K::Boolean},
+      {"error", [&](int32_t r) { cells.SetValue(r, 0, TCellValue::CreateError(kErrorDiv0)); }, K::Error, kErrorDiv0,
+       kErrorDiv0, true, 1, true, K::Error},
+      {"unknown error code", [&](int32_t r) { cells.SetValue(r, 0, TCellValue::CreateError(99)); }, K::Error,
+       kErrorNA, kErrorNA, true, 1, true, K::Error},
+      {"blank", [&](int32_t r) { cells.SetXF(r, 0, 0); }, K::Number, 0, 0, false, 0, true, K::Empty},
+      {"no cell", [](int32_t) {}, K::Number, 0, 0, false, 0, true, K::Empty},
+      {"text", [&](int32_t r) { cells.SetString(r, 0, u"x"); }, K::StringValue, 0, 0, false, 1, false, K::Empty},
+      {"number formula", formula(u"=1/4"), K::Number, 0.25, 0.25, false, 1, true, K::Number},
+      {"boolean formula", formula(u"=1=1"), K::Boolean, 1, 0, false, 1, true, K::Boolean},
+      {"error formula", formula(u"=1/0"), K::Error, kErrorDiv0, kErrorDiv0, true, 1, true, K::Error},
+      {"text formula", formula(u"=\"t\""), K::StringValue, 0, 0, false, 1, false, K::Empty},
+  };
+  const int32_t count = int32_t(std::size(cases));
+  // The formulas of column B read cells whose formulas are added (and calculated) after them, those
+  // of column E cells calculated before them.
+  for (int32_t row = 0; row < count; ++row) Formula(row, 1, u"=A" + IntToString(row + 1));
+  for (int32_t row = 0; row < count; ++row) cases[row].Put(row);
+  for (int32_t row = 0; row < count; ++row) {
+    const std::u16string a = u"A" + IntToString(row + 1);
+    Formula(row, 2, u"=SUM(" + a + u")");
+    Formula(row, 3, u"=COUNTA(" + a + u")");
+    Formula(row, 4, u"=" + a);
+  }
+  Book.RecalcAll();
+  for (int32_t row = 0; row < count; ++row) {
+    const TCase& c = cases[row];
+    SCOPED_TRACE(c.Name);
+    for (const int32_t col : {1, 4}) {
+      const TSingleFormulaValue read = Book.ResultAt(1, row, col);
+      EXPECT_EQ(read.Kind, c.Kind) << "column " << col;
+      if (c.Kind != K::StringValue) EXPECT_EQ(read.Number, c.Number) << "column " << col;
+    }
+    EXPECT_EQ(Book.ResultAt(1, row, 1).Text, Book.ResultAt(1, row, 4).Text);
+    const TSingleFormulaValue sum = Book.ResultAt(1, row, 2);
+    EXPECT_EQ(sum.Kind, c.SumIsError ? K::Error : K::Number);
+    EXPECT_EQ(sum.Number, c.Sum);
+    EXPECT_EQ(NumberAt(row, 3), c.CountA);
+    TFormulaValueKind kind = K::MissingArg;
+    double number = -1;
+    TCalcState state;
+    EXPECT_EQ(Book.ReadPlainCell(1, row + 1, 1, state, kind, number), c.Plain);
+    if (c.Plain) {
+      EXPECT_EQ(kind, c.PlainKind);
+      EXPECT_EQ(number, c.Number);
+    }
+    // While a data table is computed, input cells stand for other values: never read plainly.
+    state.DataTableValue1 = 1;
+    EXPECT_FALSE(Book.ReadPlainCell(1, row + 1, 1, state, kind, number));
+  }
+  // A row folded in place, with a formula calculated in the middle of the walk.
+  const int32_t r = count;
+  Formula(r, 10, u"=SUM(F" + IntToString(r + 1) + u":J" + IntToString(r + 1) + u")");
+  cells.SetNumber(r, 5, 1);
+  Formula(r, 6, u"=G" + IntToString(r) + u"+2");  // G of the row above: empty
+  cells.SetNumber(r, 7, 3);
+  cells.SetXF(r, 8, 0);
+  cells.SetNumber(r, 9, 4);
+  Book.RecalcAll();
+  EXPECT_EQ(NumberAt(r, 10), 10);
+  // A formula that is not current is calculated by the full read, never read plainly.
+  Book.Cells().Formulas().ResetCalcFlags();
+  TFormulaValueKind kind = K::MissingArg;
+  double number = -1;
+  TCalcState state;
+  EXPECT_FALSE(Book.ReadPlainCell(1, 8, 1, state, kind, number));
+  EXPECT_TRUE(Book.ReadPlainCell(1, 1, 1, state, kind, number));
+  EXPECT_EQ(kind, K::Number);
+  EXPECT_EQ(number, 2.5);
 }
 
 TEST_F(FormulaCells, CircularReferencesGiveRefAndAreReported) {
