@@ -15,6 +15,7 @@
 #include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
 #include "XlsAdapter/drawing/EscherRecord.h"
+#include "XlsAdapter/drawing/EscherXlsxShapeRecord.h"
 
 namespace Vexilo {
 
@@ -63,6 +64,8 @@ class TxBaseRecord;
 struct TObjectTextWorkbook {
   IDrawingWorkbook* Workbook = nullptr;
   IFontList* Fonts = nullptr;
+  // Reads the DrawingML a shape keeps in its tertiary property table; none: it is not read.
+  TShapeXmlPackageReader ShapeXml = nullptr;
 };
 
 class TDrawing {

@@ -492,7 +492,7 @@ int32_t TDrawing::AddFormControl(const TNewObjectContext& context, TObjTemplate 
                                                                 cache_.get(), shapeContainer->DwgGroupCache);
     auto txo = std::make_unique<TTXO>();
     txo->SetText(properties->Text.GetText());
-    if (properties->TextProperties) txo->SetLayout(*properties->TextProperties);
+    txo->ApplyTextProperties(properties->TextProperties.get());
     textBox->AssignClientData(std::move(txo));
     shapeContainer->Children.Add(std::move(textBox));
   }

@@ -69,6 +69,8 @@ void FillShapeProperties(const TEscherContainerRecord& container, TShapeProperti
       if (table->Kept.Text.HasValue()) properties.SetText(table->Kept.Text);
       if (withOptions) properties.SetShapeOptions(table->ToShapeOptionList());
       if (table->Kept.BodyProperties) properties.SetRotateTextWithShape(!table->Kept.BodyProperties->Upright);
+    } else if (const auto* tertiary = dynamic_cast<const TEscherXlsxShapeRecord*>(child)) {
+      properties.SetRotateTextWithShape(tertiary->GetTextRotatesWithShape(workbook.ShapeXml));
     } else if (const auto* anchor = dynamic_cast<const TEscherBaseClientAnchorRecord*>(child)) {
       TClientAnchor cells;
       if (anchor->GetAnchor(cells)) properties.SetAnchor(cells);

@@ -1,5 +1,6 @@
 #include "XlsAdapter/drawing/EscherXlsxShapeRecord.h"
 
+#include "Core/drawing/ObjectProperties.h"
 #include "Core/errors/XlsErrors.h"
 
 namespace Vexilo {
@@ -30,6 +31,15 @@ std::span<const uint8_t> TEscherXlsxShapeRecord::MetroBlob() const {
     if (word & 0x8000) start += value;
   }
   return {};
+}
+
+bool TEscherXlsxShapeRecord::GetTextRotatesWithShape(TShapeXmlPackageReader reader) const {
+  if (computed_ || !reader) return textRotatesWithShape_;
+  const std::span<const uint8_t> blob = MetroBlob();
+  const std::shared_ptr<TObjectProperties> properties = blob.empty() ? nullptr : reader(blob);
+  textRotatesWithShape_ = properties && properties->BodyProperties && !properties->BodyProperties->Upright;
+  computed_ = true;
+  return textRotatesWithShape_;
 }
 
 }  // namespace Vexilo

@@ -209,6 +209,8 @@ void TMsObj::SetSpinValue(int32_t value) {
   if (TxObjSubrecord* sbs = ScrollData(obj_.get())) sbs->SetWord(kSpinValue, uint16_t(value));
 }
 
+bool TMsObj::HasSpinProperties() const { return ScrollData(obj_.get()) != nullptr; }
+
 namespace {
 const TBaseParsedToken* SingleReference(const TObjRecord* obj, uint16_t ft) {
   const TFmlaObjSubrecord* formula = obj ? obj->GetFmlaSubrecord(ft) : nullptr;
@@ -311,18 +313,6 @@ TParsedTokenList TMsObj::CellRangeToTokens(IFormulaParsingWorkbook& workbook, co
     tokens.emplace_back(new TAreaToken(kPtgArea, first.Row - 1, first.Col - 1, last.Row - 1, last.Col - 1,
                                        first.RowAbsolute, first.ColAbsolute, last.RowAbsolute, last.ColAbsolute));
   return TParsedTokenList(std::move(tokens));
-}
-
-bool TMsObj::GetSpinProperties(TSpinProperties& spin, int32_t& value) const {
-  if (!ScrollData(obj_.get())) return false;
-  spin = GetSpinProperties();
-  value = GetSpinValue();
-  return true;
-}
-
-void TMsObj::SetSpinProperties(const TSpinProperties& spin, int32_t value) {
-  SetSpinProperties(spin);
-  SetSpinValue(value);
 }
 
 bool TMsObj::GetComboBoxProperties(TComboBoxProperties& combo) const {

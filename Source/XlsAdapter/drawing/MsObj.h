@@ -104,6 +104,8 @@ class TMsObj final : public TBaseClientData {
   // The current value of ftSbs (0 and nothing without it).
   int32_t GetSpinValue() const;
   void SetSpinValue(int32_t value);
+  // Whether the object has the scroll settings above (a whole ftSbs).
+  bool HasSpinProperties() const;
   // The formulas that tie a control to cells: its linked cell (the GetLinkFt sub-record), a list's
   // input range (ftLbsData) and its macro (ftMacro). Empty tokens remove the formula (a list keeps
   // ftLbsData with an empty formula). Reading gives an empty address or range when the formula is
@@ -121,10 +123,6 @@ class TMsObj final : public TBaseClientData {
   // "$" marks kept. An input range whose corners name two sheets is XlsErr 82.
   static TParsedTokenList CellAddressToTokens(IFormulaParsingWorkbook& workbook, const TCellAddress& cell);
   static TParsedTokenList CellRangeToTokens(IFormulaParsingWorkbook& workbook, const TCellAddressRange& range);
-  // The scroll settings and the current value together; reading is false, leaving both, without
-  // ftSbs.
-  void SetSpinProperties(const TSpinProperties& spin, int32_t value);
-  bool GetSpinProperties(TSpinProperties& spin, int32_t& value) const;
   // The list settings of list and combo boxes (ftLbsData): lines shown when dropped down, the
   // selected item and the selection type; nothing without ftLbsData. The input range is a formula
   // of its own (SetFormula).

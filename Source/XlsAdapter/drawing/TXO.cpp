@@ -8,6 +8,7 @@
 #include "Core/cells/FontList.h"
 #include "Core/drawing/ObjectRecords.h"
 
+#include "XlsAdapter/formats/FontRecordList.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/DataStream.h"
 
@@ -46,12 +47,26 @@ std::unique_ptr<TContinueRecord>* EndOfRuns(TxBaseRecord& txo) {
   }
   return link;
 }
+
+// Visits each 8-byte run entry behind the text (the bytes of its CONTINUE record and its offset
+// there): first character at 0, font index at 2.
+template <class TVisit>
+void ForEachRunEntry(TxBaseRecord& txo, TVisit visit) {
+  int64_t entries = WordAt(txo, kTextLength) > 0 ? WordAt(txo, kRunsSize) / 8 : 0;
+  for (TContinueRecord* piece = EndOfText(txo)->get(); piece && entries > 0; piece = piece->Continue.get())
+    for (size_t at = 0; at + 8 <= piece->Data.size() && entries > 0; at += 8, --entries) visit(piece->Data, at);
+}
 }  // namespace
 
 TTXO::TTXO(const TTXO& other)
     : txo_(other.txo_ ? std::unique_ptr<TxBaseRecord>(static_cast<TxBaseRecord*>(other.txo_->Clone().release())) : nullptr) {}
 
-std::unique_ptr<TBaseClientData> TTXO::CopyTo(const TSheetInfo*) const { return std::make_unique<TTXO>(*this); }
+std::unique_ptr<TBaseClientData> TTXO::CopyTo(const TSheetInfo* sheetInfo) const {
+  auto copy = std::make_unique<TTXO>(*this);
+  // Into another workbook the runs name the fonts of that workbook.
+  if (copy->txo_) ForEachRunEntry(*copy->txo_, [&](TBytes& entry, size_t at) { CopyFontIndex(entry, at + 2, sheetInfo); });
+  return copy;
+}
 
 void TTXO::LoadFromStream(TBaseRecordLoader&, IEmbeddedChartSource*, std::unique_ptr<TxBaseRecord> first) {
   txo_ = std::move(first);
@@ -139,14 +154,12 @@ TRichString TTXO::GetRichText(IFontList& fonts) const {
   std::u16string text = GetText();
   if (!txo_ || text.empty()) return TRichString(std::move(text));
   TRTFRuns runs;
-  int64_t entries = WordAt(*txo_, kRunsSize) / 8;
-  for (const TContinueRecord* piece = EndOfText(*txo_)->get(); piece && entries > 0; piece = piece->Continue.get())
-    for (size_t at = 0; at + 8 <= piece->Data.size() && entries > 0; at += 8, --entries) {
-      const int32_t first = GetUInt16At(piece->Data, at);
-      // The closing run marks the end of the text; runs out of order are not runs of a text.
-      if (first >= int32_t(text.size()) || (!runs.empty() && first <= runs.back().FirstChar)) continue;
-      runs.push_back({first, fonts.GetFont(GetUInt16At(piece->Data, at + 2) & 0x3FF)});
-    }
+  ForEachRunEntry(*txo_, [&](const TBytes& entry, size_t at) {
+    const int32_t first = GetUInt16At(entry, at);
+    // The closing run marks the end of the text; runs out of order are not runs of a text.
+    if (first >= int32_t(text.size()) || (!runs.empty() && first <= runs.back().FirstChar)) return;
+    runs.push_back({first, fonts.GetFont(GetUInt16At(entry, at + 2) & 0x3FF)});
+  });
   return TRichString::CreateWithRuns(std::move(text), runs);
 }
 
@@ -209,12 +222,6 @@ void TTXO::ApplyTextProperties(const TObjectTextProperties* properties) {
   SetVAlign(properties->VerticalAlignment);
   SetTextRotation(properties->TextRotation);
 }
-
-TObjectTextProperties TTXO::GetLayout() const {
-  return TObjectTextProperties(GetLockText(), GetHAlign(), GetVAlign(), GetTextRotation());
-}
-
-void TTXO::SetLayout(const TObjectTextProperties& layout) { ApplyTextProperties(&layout); }
 
 int32_t TTXO::TextLength() const { return txo_ ? WordAt(*txo_, kTextLength) : 0; }
 

@@ -27,6 +27,7 @@ class TTXO final : public TBaseClientData {
   TTXO() = default;
   TTXO(const TTXO& other);
 
+  // Into another workbook (the sheet info names both font lists) the runs name that workbook's fonts.
   std::unique_ptr<TBaseClientData> CopyTo(const TSheetInfo* sheetInfo) const override;
   void Clear() override { txo_.reset(); }
   void LoadFromStream(TBaseRecordLoader& loader, IEmbeddedChartSource* charts, std::unique_ptr<TxBaseRecord> first) override;
@@ -70,9 +71,6 @@ class TTXO final : public TBaseClientData {
   void SetTextRotation(int32_t value);
   // All four at once; nothing without properties.
   void ApplyTextProperties(const TObjectTextProperties* properties);
-  // The four settings above as the drawing layer holds them, read and set together.
-  TObjectTextProperties GetLayout() const;
-  void SetLayout(const TObjectTextProperties& layout);
 
  private:
   // The record, made new (left and top aligned, text locked) when there is none.

@@ -20,6 +20,7 @@
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
+#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
 
 namespace Vexilo {
 
@@ -118,7 +119,10 @@ void TXlsFile::SetObjectAnchor(int32_t objectIndex, std::u16string_view objectPa
 }
 
 namespace {
-TDrawing::TTextWorkbook TextWorkbookOf(IDrawingWorkbook& workbook, IFontList* fonts) { return {&workbook, fonts}; }
+// The workbook's drawing settings and fonts, and the reader of the DrawingML shapes keep.
+TDrawing::TTextWorkbook TextWorkbookOf(IDrawingWorkbook& workbook, IFontList* fonts) {
+  return {&workbook, fonts, &ReadShapeXmlPackage};
+}
 }  // namespace
 
 IShapeProperties TXlsFile::GetObjectProperties(int32_t objectIndex, bool withOptions) const {

@@ -206,6 +206,11 @@ void TXlsFile::CopyBlockFrom(const TXlsFile& from, int32_t sourceSheet, const TX
   info.DestGlobals = &Globals();
   info.SourceColors = &from.Globals();
   info.DestColors = &Globals();
+  // Objects that name fonts and number formats by index (text box runs, charts) get this workbook's.
+  info.SourceFonts = &from.Globals().Fonts;
+  info.DestFonts = &Globals().Fonts;
+  info.SourceFormats = &from.Globals().Formats;
+  info.DestFormats = &Globals().Formats;
   if (!sameSheet) dest.Hyperlinks.CopyRangeFrom(&source.Hyperlinks, block, &info, colOffset, rowOffset);
   // Objects go with their cells, but for the copies that leave them out.
   if (copyMode != TRangeCopyMode::CopyFormulasNoObjects)

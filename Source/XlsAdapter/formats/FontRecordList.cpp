@@ -1,5 +1,8 @@
 #include "XlsAdapter/formats/FontRecordList.h"
 
+#include "Core/streams/ByteHelpers.h"
+#include "XlsAdapter/records/SheetInfo.h"
+
 namespace Vexilo {
 
 int32_t TFontRecordList::AddFont(const TVxlFont& font) {
@@ -66,6 +69,13 @@ void TFontRecordList::OnDelete(TFontRecord* record, int32_t position) {
        existing == PositionToIndex(position))) {
     DropIndex();
   }
+}
+
+void CopyFontIndex(TBytes& data, size_t offset, const TSheetInfo* info) {
+  if (!info || !info->SourceFonts || !info->DestFonts || info->SourceFonts == info->DestFonts) return;
+  if (offset + 2 > data.size() || info->SourceFonts->Count() == 0) return;
+  const TVxlFont font = info->SourceFonts->GetFont(GetUInt16At(data, offset));
+  PutUInt16At(data, offset, uint16_t(info->DestFonts->AddFont(font)));
 }
 
 }  // namespace Vexilo

@@ -13,6 +13,8 @@
 
 namespace Vexilo {
 
+class TSheetInfo;
+
 class TFontRecordList : public TBaseRecordList<TFontRecord> {
  public:
   static int32_t PositionToIndex(int32_t position) { return position < 4 ? position : position + 1; }
@@ -46,5 +48,10 @@ class TFontRecordList : public TBaseRecordList<TFontRecord> {
   };
   std::optional<TIndex> index_;
 };
+
+// A copy into another workbook (the sheet info gives both workbooks' fonts): the font index at the
+// offset becomes the destination's index of that font (added when missing); nothing without both
+// font lists, with one list for both, or when the bytes end before the index.
+void CopyFontIndex(TBytes& data, size_t offset, const TSheetInfo* sheetInfo);
 
 }  // namespace Vexilo

@@ -11,6 +11,7 @@
 #include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/drawing/TXO.h"
 #include "XlsAdapter/records/SheetInfo.h"
+#include "XlsAdapter/sheets/SheetWorkbook.h"
 
 namespace Vexilo {
 
@@ -30,16 +31,24 @@ T* DataOf(const TEscherContainerRecord& shape) {
 
 class TCommentShape final : public ICommentShape {
  public:
-  explicit TCommentShape(TEscherSpContainerRecord* shape) : shape_(shape) {}
+  // fonts: the workbook's, which the runs of the text name (none: the text is read and set plain).
+  TCommentShape(TEscherSpContainerRecord* shape, IFontList* fonts) : shape_(shape), fonts_(fonts) {}
 
   TEscherSpContainerRecord* Container() const { return shape_; }
 
+  // The text with its runs: the run at its first character too, which names the box's font.
   TRichString GetText() const override {
     const TTXO* txo = Txo();
-    return txo ? TRichString(txo->GetText()) : TRichString();
+    if (!txo) return TRichString();
+    return fonts_ ? txo->GetRichText(*fonts_) : TRichString(txo->GetText());
   }
+  // A text with runs takes them (their fonts enter the workbook's list); a plain one keeps the
+  // box's font.
   void SetText(const TRichString& text) override {
-    if (TTXO* txo = Txo()) txo->SetText(text.Value);
+    TTXO* txo = Txo();
+    if (!txo) return;
+    if (fonts_ && text.RunCount() > 0) txo->SetRichText(text, *fonts_);
+    else txo->SetText(text.Value);
   }
   int32_t ObjectId() const override {
     const TMsObj* obj = shape_ ? DataOf<TMsObj, TEscherClientDataRecord>(*shape_) : nullptr;
@@ -100,6 +109,7 @@ class TCommentShape final : public ICommentShape {
   }
 
   TEscherSpContainerRecord* shape_;
+  IFontList* fonts_;
   bool comment_ = false;
 };
 
@@ -112,7 +122,7 @@ ICommentShape* TCommentShapes::ShapeFor(TEscherContainerRecord* container) {
   if (!shape) return nullptr;
   std::unique_ptr<ICommentShape>& box = shapes_[shape];
   // A box whose shape left the drawing is not taken for a new shape made in its place.
-  if (!box || static_cast<TCommentShape&>(*box).Container() != shape) box = std::make_unique<TCommentShape>(shape);
+  if (!box || static_cast<TCommentShape&>(*box).Container() != shape) box = std::make_unique<TCommentShape>(shape, workbook_->SheetFonts());
   return box.get();
 }
 

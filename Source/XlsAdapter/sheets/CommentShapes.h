@@ -11,13 +11,15 @@
 
 namespace Vexilo {
 
+class ISheetWorkbook;
 class TDrawing;
 class TEscherContainerRecord;
 class TSheetInfo;
 
 class TCommentShapes final : public ICommentShapeSource {
  public:
-  explicit TCommentShapes(TDrawing& drawing) : drawing_(&drawing) {}
+  // The boxes' texts take their runs' fonts from the workbook's font list.
+  TCommentShapes(TDrawing& drawing, ISheetWorkbook& workbook) : drawing_(&drawing), workbook_(&workbook) {}
   ~TCommentShapes() override;
 
   ICommentShape* FindByObjectId(int32_t objectId) override;
@@ -34,6 +36,7 @@ class TCommentShapes final : public ICommentShapeSource {
  private:
 
   TDrawing* drawing_;
+  ISheetWorkbook* workbook_;
   TObjectStamp stamp_;
   std::unordered_map<const TEscherContainerRecord*, std::unique_ptr<ICommentShape>> shapes_;
 };

@@ -134,6 +134,7 @@ std::unique_ptr<T> CopyRecord(const T* from, const TSheetInfo* info) {
 
 TSheet::TSheet(ISheetWorkbook& workbook, bool standardWidth)
     : Cells(workbook.SharedStrings()),
+      CommentShapes(Drawing, workbook),
       workbook_(&workbook),
       sheetGlobals_(std::make_unique<TSheetGlobals>()),
       pageSetup_(std::make_unique<TPageSetup>()),

@@ -103,7 +103,7 @@ class TSheet : public TBaseSection, public ISheetSettingsHost, public IEmbeddedC
   TCellList Cells;
   TDrawing Drawing{false};                      // MSODRAWING with its OBJ and TXO records
   TDrawing HeaderDrawing{true};                 // HFPicture: the header and footer pictures
-  TCommentShapes CommentShapes{Drawing};        // the boxes of the comments in the drawing
+  TCommentShapes CommentShapes;                 // the boxes of the comments in the drawing
   // Further drawing trees of the sheet (seldom in a file), each read into a drawing of its own and
   // written after the sheet's two, in file order.
   std::vector<std::unique_ptr<TDrawing>> ExtraDrawings;

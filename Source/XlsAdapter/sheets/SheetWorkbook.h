@@ -4,6 +4,7 @@
 
 namespace Vexilo {
 
+class IFontList;
 class INameRecordList;
 class TCalcOptions;
 class TDrawingGroup;
@@ -26,6 +27,9 @@ class ISheetWorkbook {
     (void)headerImage;
     return nullptr;
   }
+  // The workbook's fonts, which the runs of the texts of comment boxes name; nullptr when there are
+  // none (the texts are then plain).
+  virtual IFontList* SheetFonts() { return nullptr; }
   // The font of the workbook's cell format 0; false when there is none.
   virtual bool GetDefaultFont(TVxlFont& font) const {
     (void)font;

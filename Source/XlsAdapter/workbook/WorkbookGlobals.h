@@ -35,6 +35,7 @@
 #include "XlsAdapter/sheets/settings/ProtectionHolders.h"
 #include "XlsAdapter/sheets/SheetWorkbook.h"
 #include "XlsAdapter/workbook/BoundSheetList.h"
+#include "XlsAdapter/workbook/GlobalsFontList.h"
 #include "XlsAdapter/workbook/NameRecordList.h"
 #include "XlsAdapter/openxml/KeptParts.h"
 #include "XlsAdapter/workbook/PackageProperties.h"
@@ -122,6 +123,7 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook, public ICol
   INameRecordList* DefinedNames() override { return &Names; }
   TDrawingGroup* SheetDrawingGroup(bool headerImage) override { return headerImage ? &HeaderImageGroup : &DrawingGroup; }
   bool GetDefaultFont(TVxlFont& font) const override;
+  IFontList* SheetFonts() override { return &fontList_; }
   TMiscRecordList WebPubRecords, FeatHdrRecords, DConnRecords;
   TMiscRecordList OtherRecords;  // every global record without a place of its own, in file order
   // The parts of an Open XML package the engine does not interpret, kept for writing back.
@@ -279,6 +281,7 @@ class TWorkbookGlobals : public TBaseSection, public ISheetWorkbook, public ICol
   TxBaseRecord* FirstWindow() const;
 
   TFormatTables tables_{Fonts, Formats, Borders, Fills, Styles, StyleXFs, CellXFs};
+  TGlobalsFontList fontList_{*this};
   std::unique_ptr<TBiff8XFMap> xfMap_;
   ITheme theme_;
 };

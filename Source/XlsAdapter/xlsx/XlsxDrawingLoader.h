@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,9 @@ class TXlsxDrawingLoader {
   // shape without a non-negative id, or groups nested deeper than 64, are XlsErr 4.
   void ReadSheetDrawing(IRowColSize* sizes, bool chartSheet, IDrawingChartSource* charts,
                         std::vector<TXlsxDrawingObject>& objects);
+  // The shapeXml part the reader is at the start of: every anchor of its "anchor" root read into
+  // the one object (whose properties it has), no anchor placed.
+  void LoadDrawing(TXlsxDrawingObject& object);
 
   // The theme element of a theme part into the theme; what the theme does not hold goes to kept.
   void LoadTheme(TTheme& theme, TThemeKeptXml& kept);
@@ -127,6 +131,12 @@ class TXlsxDrawingLoader {
   TXmlReader& reader_;
   IBlipPictureSource* pictures_;
 };
+
+// The shape a shapeXml package keeps (the metro blob of a binary shape's tertiary property table):
+// its package relationship of type shapeXml followed, and the part read as LoadDrawing reads it
+// into new object properties (with shape properties and an option list). A package without that
+// part reads nothing; a package the zip reader refuses is its error ("Invalid zip file.").
+IObjectProperties ReadShapeXmlPackage(std::span<const uint8_t> package);
 
 // The shape properties of a bare spPr element (the chart records keep them as XML), with no
 // package to read pictures from.

@@ -15,6 +15,7 @@
 #include "Core/graphics/RowColSize.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "Core/text/NumberHelpers.h"
+#include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/xlsx/DrawingMLNames.h"
 #include "XlsAdapter/xlsx/DrawingMLReading.h"
@@ -61,10 +62,22 @@ class TXlsxDrawingPartReader {
       : loader_(loader), reader_(reader), sizes_(sizes), chartSheet_(chartSheet), charts_(charts) {}
 
   void ReadDrawing(std::vector<TXlsxDrawingObject>& objects);
-  TXlsxDrawingObject ReadAnchor(int32_t kind);
+  // The anchors of the "anchor" root of a shapeXml part, each into the one object.
+  void ReadKeptShape(TXlsxDrawingObject& object);
+  // The anchor element the reader stands on into the object, which has its properties.
+  void ReadAnchor(int32_t kind, TXlsxDrawingObject& object);
 
  private:
   std::string_view Name() const { return reader_.LocalNameUtf8(); }
+  // 0 absolute, 1 one-cell, 2 two-cell; -1 for an element that is no anchor.
+  int32_t AnchorKind() const {
+    const std::string_view name = Name();
+    return name == "absoluteAnchor" ? 0 : name == "oneCellAnchor" ? 1 : name == "twoCellAnchor" ? 2 : -1;
+  }
+  // Every anchor element among the children of the top-level elements of the name (others passed
+  // over) handed to visit with its kind.
+  template <class TVisit>
+  void ReadAnchorsOf(std::string_view root, TVisit visit);
   TMarker ReadMarker();
   void PlaceAnchor(TObjectProperties& properties, int32_t kind, int32_t anchorType, TMarker from, const TMarker& to,
                    int64_t cx, int64_t cy, int64_t x, int64_t y);
@@ -88,21 +101,33 @@ class TXlsxDrawingPartReader {
   IDrawingChartSource* charts_;
 };
 
-void TXlsxDrawingPartReader::ReadDrawing(std::vector<TXlsxDrawingObject>& objects) {
+template <class TVisit>
+void TXlsxDrawingPartReader::ReadAnchorsOf(std::string_view root, TVisit visit) {
   if (!reader_.NextTag()) return;
   for (;;) {
-    if (Name() != "wsDr") {
+    if (Name() != root) {
       reader_.SkipElement();
     } else if (EnterDrawingElement(reader_)) {
       while (InDrawingChild(reader_)) {
-        const std::string_view name = Name();
-        const int32_t kind = name == "absoluteAnchor" ? 0 : name == "oneCellAnchor" ? 1 : name == "twoCellAnchor" ? 2 : -1;
+        const int32_t kind = AnchorKind();
         if (kind < 0) reader_.SkipElement();
-        else objects.push_back(ReadAnchor(kind));
+        else visit(kind);
       }
     }
     if (reader_.Eof() || reader_.IsEndTag()) break;
   }
+}
+
+void TXlsxDrawingPartReader::ReadDrawing(std::vector<TXlsxDrawingObject>& objects) {
+  ReadAnchorsOf("wsDr", [&](int32_t kind) {
+    TXlsxDrawingObject& object = objects.emplace_back();
+    object.Properties = NewObject();
+    ReadAnchor(kind, object);
+  });
+}
+
+void TXlsxDrawingPartReader::ReadKeptShape(TXlsxDrawingObject& object) {
+  ReadAnchorsOf("anchor", [&](int32_t kind) { ReadAnchor(kind, object); });
 }
 
 TMarker TXlsxDrawingPartReader::ReadMarker() {
@@ -119,9 +144,7 @@ TMarker TXlsxDrawingPartReader::ReadMarker() {
   return marker;
 }
 
-TXlsxDrawingObject TXlsxDrawingPartReader::ReadAnchor(int32_t kind) {
-  TXlsxDrawingObject object;
-  object.Properties = NewObject();
+void TXlsxDrawingPartReader::ReadAnchor(int32_t kind, TXlsxDrawingObject& object) {
   TObjectProperties& properties = *object.Properties;
   const std::u16string editAs = reader_.GetAttribute(u"editAs");
   const int32_t anchorType = editAs == u"absolute" ? 3 : editAs == u"oneCell" ? 2 : 0;
@@ -155,7 +178,6 @@ TXlsxDrawingObject TXlsxDrawingPartReader::ReadAnchor(int32_t kind) {
     }
   }
   if (sizes_) PlaceAnchor(properties, kind, anchorType, from, to, cx, cy, x, y);
-  return object;
 }
 
 void TXlsxDrawingPartReader::PlaceAnchor(TObjectProperties& properties, int32_t kind, int32_t anchorType, TMarker from,
@@ -354,6 +376,23 @@ void TXlsxDrawingPartReader::ReadCNvPr(TObjectProperties& properties) {
 void TXlsxDrawingLoader::ReadSheetDrawing(IRowColSize* sizes, bool chartSheet, IDrawingChartSource* charts,
                                           std::vector<TXlsxDrawingObject>& objects) {
   TXlsxDrawingPartReader(*this, reader_, sizes, chartSheet, charts).ReadDrawing(objects);
+}
+
+void TXlsxDrawingLoader::LoadDrawing(TXlsxDrawingObject& object) {
+  TXlsxDrawingPartReader(*this, reader_, nullptr, false, nullptr).ReadKeptShape(object);
+}
+
+IObjectProperties ReadShapeXmlPackage(std::span<const uint8_t> package) {
+  TXlsxDrawingObject object;
+  object.Properties = NewObject();
+  TReadOnlyMemoryStream stream(package.data(), int64_t(package.size()));
+  TPackageReader reader(stream);
+  const std::u16string target = reader.GetRootRelationshipTarget(kShapeXmlRelationship);
+  if (target.empty() || !reader.PartExists(target)) return object.Properties;
+  std::unique_ptr<TPackagePartReader> part = reader.OpenPart(target);
+  TXmlReader xml(part->Stream());
+  TXlsxDrawingLoader(xml).LoadDrawing(object);
+  return object.Properties;
 }
 
 }  // namespace Vexilo

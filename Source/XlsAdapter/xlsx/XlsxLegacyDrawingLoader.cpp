@@ -114,7 +114,10 @@ void TXlsxRecordLoader::AddControl(TSheet& sheet, int32_t sheetNumber, const TVm
   SetControlFormula(*obj->Record(), obj->GetLinkFt(), properties.LinkedCell, sheetNumber);
   if (properties.ComboBox) SetControlFormula(*obj->Record(), kFtLbsData, properties.ComboBox->InputRange, sheetNumber);
   SetControlFormula(*obj->Record(), kFtMacro, properties.GetMacro(), sheetNumber);
-  if (!SpinPropertiesIsEmpty(properties.Spin)) obj->SetSpinProperties(properties.Spin, shape.SpinValue);
+  if (!SpinPropertiesIsEmpty(properties.Spin)) {
+    obj->SetSpinProperties(properties.Spin);
+    obj->SetSpinValue(shape.SpinValue);
+  }
   if (kind == TObjTemplate::RadioButton) obj->SetFirstInGroup(shape.FirstButton);
 }
 

@@ -334,7 +334,8 @@ void TXlsxRecordWriter::WriteVmlControlShapes(const TSheet& sheet, IRowColSize& 
       if (const auto* client = dynamic_cast<const TEscherClientDataRecord*>(container->Children.GetItem(c)))
         if (const auto* txo = dynamic_cast<const TTXO*>(client->ClientData())) {
           shape.HasTextBox = true;
-          shape.TextBox = txo->GetLayout();
+          shape.TextBox =
+              TObjectTextProperties(txo->GetLockText(), txo->GetHAlign(), txo->GetVAlign(), txo->GetTextRotation());
           const std::u16string text = txo->GetText();
           // XML entities only: the text box is XML, not HTML.
           if (!text.empty())
@@ -345,7 +346,9 @@ void TXlsxRecordWriter::WriteVmlControlShapes(const TSheet& sheet, IRowColSize& 
     control.Link = ObjFormulaText(record, obj->GetLinkFt());
     control.Range = ObjFormulaText(record, kFtLbsData);
     control.Macro = ObjFormulaText(record, kFtMacro);
-    control.HasSpin = obj->GetSpinProperties(control.Spin, control.SpinValue);
+    control.HasSpin = obj->HasSpinProperties();
+    control.Spin = obj->GetSpinProperties();
+    control.SpinValue = obj->GetSpinValue();
     control.HasList = obj->GetComboBoxProperties(control.List);
     control.Shading3D = record.GetShading3D();
     control.FirstButton = shape.ObjectType == 12 && obj->GetFirstInGroup();

@@ -8,6 +8,8 @@
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
+#include "Core/cells/RichString.h"
+#include "Core/cells/XlsCellRange.h"
 #include "XlsAdapter/drawing/DrawingTestSupport.h"
 #include "XlsAdapter/drawing/TXO.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -98,6 +100,108 @@ for (row, col), note in sorted(book.sheet_by_index(0).cell_note_map.items()):
     print(row, col, len(note.text), note.text[4998:5002] if len(note.text) > 5000 else note.text)
 )");
   EXPECT_EQ(printed, "1 0 10000 kk\xd0\x96k\n2 1 7 changed\n");
+}
+
+TVxlFont FontOf(std::u16string name, int32_t size20, TVxlFontStyles style) {
+  TVxlFont font = TVxlFont::InitArial();
+  font.Name = std::move(name), font.Size20 = size20, font.Style = style;
+  return font;
+}
+
+// A text with three runs, of fonts a new workbook does not have.
+TRichString ThreeRuns(std::u16string text) {
+  return TRichString::CreateWithRuns(std::move(text), {{0, FontOf(u"Arial", 200, TVxlFontStyles::None)},
+                                                       {9, FontOf(u"Courier New", 280, TVxlFontStyles::Bold)},
+                                                       {14, FontOf(u"Times New Roman", 240, TVxlFontStyles::Italic)}});
+}
+
+// The runs of the comments as xlrd reads them, and of every TXO as a walk of the records finds them
+// (the closing run left out), each font by what xlrd reads at its index.
+const std::string kTextRuns = testing::kXlsRecordsImport + R"(
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+def font(index):
+    f = book.font_list[index]
+    return '%s %d%s%s' % (f.name, f.height, ' bold' if f.weight >= 700 else '', ' italic' if f.italic else '')
+for sheet in book.sheets():
+    for (row, col), note in sorted(sheet.cell_note_map.items()):
+        print('note', sheet.number, row, col, repr(note.text), [(start, font(fx)) for start, fx in note.rich_text_runlist])
+every = xls.records(sys.argv[1])
+for i, r in enumerate(every):
+    if r.id == xls.TXO and struct.unpack_from('<H', r.body, 10)[0] > 0:
+        runs = every[i + 2].body
+        text = xls.piece_text(every[i + 1].body)
+        entries = struct.unpack_from('<H', r.body, 12)[0] // 8 - 1
+        print('txo', repr(text), [(struct.unpack_from('<H', runs, 8 * k)[0], font(struct.unpack_from('<H', runs, 8 * k + 2)[0])) for k in range(entries)])
+)";
+
+std::string RunsText(const TRichString& text) {
+  std::string out = "'" + ToUtf8(text.Value) + "' [";
+  for (int32_t i = 0; i < text.RunCount(); ++i) {
+    const TVxlFont& font = text.GetRun(i).Font;
+    out += (i ? ", (" : "(") + std::to_string(text.GetRun(i).FirstChar) + ", '" + ToUtf8(font.Name) + " " +
+           std::to_string(font.Size20) + (font.Style == TVxlFontStyles::Bold ? " bold" : "") +
+           (font.Style == TVxlFontStyles::Italic ? " italic" : "") + "')";
+  }
+  return out + "]";
+}
+
+// A comment's text keeps its runs in its box's TXO, each naming a font of the workbook's list: the
+// runs a file gives read as xlrd reads them, and runs set with fonts the workbook lacks are written
+// with fonts of their own, read back by xlrd and by a second open.
+TEST(CommentBoxes, CommentTextsKeepTheirRunsInTheWorkbooksFonts) {
+  TTempFolder folder;
+  TXlsFile book(true);
+  book.Open(FromUtf8(kObjects));
+  const std::string original = RunPython(kObjects, kTextRuns);
+  const TRichString first = book.GetCellComment(2, 1);
+  ASSERT_GE(first.RunCount(), 1) << "the run of the box's font";
+  EXPECT_NE(original.find("note 0 1 0 " + RunsText(first) + "\n"), std::string::npos) << original;
+
+  book.SetCellComment(2, 1, ThreeRuns(u"tavaline paks kaldkiri"), u"", nullptr);
+  book.SetCellComment(9, 3, ThreeRuns(u"uus märkus, kolm jooksu"), u"Autor", nullptr);
+  const std::string saved = folder.File("runs.xls");
+  book.Save(FromUtf8(saved));
+  const std::string printed = RunPython(saved, kTextRuns);
+  const std::string runs = " [(0, 'Arial 200'), (9, 'Courier New 280 bold'), (14, 'Times New Roman 240 italic')]\n";
+  for (const std::string& line : {"note 0 1 0 'tavaline paks kaldkiri'" + runs, "note 0 8 2 'uus märkus, kolm jooksu'" + runs,
+                                  "txo 'tavaline paks kaldkiri'" + runs})
+    EXPECT_NE(printed.find(line), std::string::npos) << line << printed;
+  EXPECT_NE(printed.find("note 0 2 1 'second, longer comment text'"), std::string::npos) << "the other stays";
+
+  TXlsFile reopened(true);
+  reopened.Open(FromUtf8(saved));
+  EXPECT_EQ(RunsText(reopened.GetCellComment(2, 1)) + "\n", "'tavaline paks kaldkiri'" + runs);
+  EXPECT_EQ(RunsText(reopened.GetCellComment(9, 3)) + "\n", "'uus märkus, kolm jooksu'" + runs);
+}
+
+// A sheet copied into another workbook, and a block of cells copied there with its objects: the
+// runs of comment boxes and text boxes name the fonts of the workbook they are in now.
+TEST(CommentBoxes, CopiesIntoAnotherWorkbookNameThatWorkbooksFonts) {
+  TTempFolder folder;
+  TXlsFile source(true);
+  source.Open(FromUtf8(kObjects));
+  source.SetCellComment(2, 1, ThreeRuns(u"tavaline paks kaldkiri"), u"", nullptr);
+  source.SetObjectRichText(6, u"", ThreeRuns(u"tekstikast paks kaldkiri"));
+  const std::string runs = " [(0, 'Arial 200'), (9, 'Courier New 280 bold'), (14, 'Times New Roman 240 italic')]\n";
+
+  TXlsFile sheetCopy(true);
+  sheetCopy.NewFile(1, 0);
+  sheetCopy.InsertAndCopySheets(1, 1, 1, &source);
+  TXlsFile blockCopy(true);
+  blockCopy.NewFile(1, 0);
+  blockCopy.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 40, 20), 1, 1, 1, TVxlInsertMode::NoneDown,
+                               TRangeCopyMode::CopyAllWithFixedObjects, &source, 1);
+  for (TXlsFile* copy : {&sheetCopy, &blockCopy}) {
+    SCOPED_TRACE(copy == &sheetCopy ? "sheet copy" : "block copy");
+    const std::string saved = folder.File(copy == &sheetCopy ? "sheet.xls" : "block.xls");
+    copy->Save(FromUtf8(saved));
+    const std::string printed = RunPython(saved, kTextRuns);
+    EXPECT_NE(printed.find("txo 'tekstikast paks kaldkiri'" + runs), std::string::npos) << printed;
+    if (copy == &sheetCopy) EXPECT_NE(printed.find("note 0 1 0 'tavaline paks kaldkiri'" + runs), std::string::npos) << printed;
+    TXlsFile reopened(true);
+    reopened.Open(FromUtf8(saved));
+    if (copy == &sheetCopy) EXPECT_EQ(RunsText(reopened.GetCellComment(2, 1)) + "\n", "'tavaline paks kaldkiri'" + runs);
+  }
 }
 
 // The rows of the comments (NOTE) and of their boxes' anchors, as a reader of the file finds them:

@@ -22,6 +22,7 @@
 #include "XlsAdapter/drawing/EscherCaches.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
+#include "XlsAdapter/drawing/EscherXlsxShapeRecord.h"
 #include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/drawing/OpenDocumentControls.h"
 #include "XlsAdapter/facade/EngineSetup.h"
@@ -206,6 +207,107 @@ TEST(NewObjects, AShapesTextGeometryAndFontComeBackInItsProperties) {
   EXPECT_EQ(RunPython(saved, kTextBoxTexts), "paremale\nilma eelmääratud kujuta\n");
 }
 
+// The DrawingML of a shape a newer program keeps in the shape's tertiary property table (a zip
+// package in its metro blob, made here by python's zipfile) says whether the shape's text turns
+// with it: not upright in its body properties. The table is written back as read, where python
+// finds the package again, and a second open reads the same.
+TEST(NewObjects, TheDrawingMLAShapeKeepsSaysWhetherItsTextTurnsWithIt) {
+  TTempFolder folder;
+  RunPython(folder.File(""), R"(import zipfile, os
+def package(name, body, rels=True, target='drs/shapexml.xml'):
+    xml = ('<xdr:anchor xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" '
+           'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><xdr:twoCellAnchor>'
+           '<xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from>'
+           '<xdr:to><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>4</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>'
+           '<xdr:sp><xdr:nvSpPr><xdr:cNvPr id="2" name="Kujund 1"/><xdr:cNvSpPr/></xdr:nvSpPr>'
+           '<xdr:spPr><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></xdr:spPr>' + body +
+           '</xdr:sp><xdr:clientData/></xdr:twoCellAnchor></xdr:anchor>')
+    with zipfile.ZipFile(os.path.join(sys.argv[1], name), 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('[Content_Types].xml', '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+                   '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+                   '<Default Extension="xml" ContentType="application/xml"/></Types>')
+        if rels:
+            z.writestr('_rels/.rels', '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+                       '<Relationship Id="rId1" Type="http://schemas.microsoft.com/office/2006/relationships/shapeXml" '
+                       'Target="' + target + '"/></Relationships>')
+        z.writestr('drs/shapexml.xml', xml)
+text = '<a:p><a:r><a:t>tekst</a:t></a:r></a:p></xdr:txBody>'
+package('upright.zip', '<xdr:txBody><a:bodyPr upright="1"/>' + text)
+package('turning.zip', '<xdr:txBody><a:bodyPr upright="0" vert="vert"/>' + text)
+package('default.zip', '<xdr:txBody><a:bodyPr anchor="ctr"/>' + text)
+package('no-text.zip', '')
+package('no-relationship.zip', '<xdr:txBody><a:bodyPr/>' + text, rels=False)
+package('missing-part.zip', '<xdr:txBody><a:bodyPr/>' + text, target='drs/other.xml')
+open(os.path.join(sys.argv[1], 'no-zip.zip'), 'wb').write(b'PK\x03\x04 not a zip at all')
+)");
+  struct Case {
+    const char* package;
+    bool turns;
+    bool invalid;  // the zip reader refuses it
+  };
+  const Case cases[] = {
+      {"upright.zip", false, false},         {"turning.zip", true, false},
+      {"default.zip", true, false},          {"no-text.zip", false, false},
+      {"no-relationship.zip", false, false}, {"missing-part.zip", false, false},
+      {"no-zip.zip", false, true},
+  };
+  // The table: a number property, a complex one of 3 bytes, then the metro blob.
+  const auto tertiaryTable = [](const Bytes& blob) {
+    Bytes body;
+    const std::pair<uint16_t, uint32_t> entries[] = {{0x0100, 7}, {0x8381, 3}, {0x83A9, uint32_t(blob.size())}};
+    for (const auto& [id, value] : entries) {
+      body.insert(body.end(), {uint8_t(id), uint8_t(id >> 8)});
+      for (int shift = 0; shift < 32; shift += 8) body.push_back(uint8_t(value >> shift));
+    }
+    body.insert(body.end(), {1, 2, 3});
+    body.insert(body.end(), blob.begin(), blob.end());
+    return body;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.package);
+    TBook book;
+    book.Drawing().AddObject(book.Context(), *Shape(1, 1, Cells(2, 2, 5, 4), u"Kujund"));
+    TEscherContainerRecord* shape = book.Drawing().FindObjectContainer(0, u"");
+    ASSERT_NE(shape, nullptr);
+    const Bytes blob = testing::ReadFileBytes(folder.File(c.package));
+    ASSERT_GT(blob.size(), 20u);
+    auto table = std::make_unique<TEscherXlsxShapeRecord>(TEscherRecordHeader::Init(3 << 4, 0xF122, 0), shape,
+                                                         shape->DwgCache, shape->DwgGroupCache);
+    table->SetData(tertiaryTable(blob));
+    shape->Children.Add(std::move(table));
+    if (c.invalid) {
+      // "Invalid zip file."
+      EXPECT_EQ(testing::EngineErrorOf([&] { book.File.GetObjectProperties(1, false); }), "Vxl 169");
+      continue;
+    }
+    EXPECT_EQ(book.File.GetObjectProperties(1, false)->GetRotateTextWithShape(), c.turns);
+    EXPECT_EQ(book.File.GetObjectProperties(1, true)->GetRotateTextWithShape(), c.turns) << "read once, kept";
+
+    const std::string saved = folder.File(std::string(c.package) + ".xls");
+    book.File.Save(FromUtf8(saved));
+    // python finds the table in the shape's container and the package in it, whole.
+    const std::string found = RunPython(saved, R"(import olefile, struct, zipfile, io
+data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
+p, drawing = 0, b''
+while p + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, p)
+    if rid == 0xEC: drawing += data[p + 4:p + 4 + size]
+    p += 4 + size
+at = drawing.find(b'\x22\xf1')
+pre, rid, size = struct.unpack_from('<HHI', drawing, at - 2)
+body = drawing[at + 6:at + 6 + size]
+count = pre >> 4
+blob = body[count * 6 + 3:]
+names = zipfile.ZipFile(io.BytesIO(blob)).namelist()
+print(count, len(blob), 'drs/shapexml.xml' in names)
+)");
+    EXPECT_EQ(found, "3 " + std::to_string(blob.size()) + " True\n");
+    TXlsFile reopened(true);
+    reopened.Open(FromUtf8(saved));
+    EXPECT_EQ(reopened.GetObjectProperties(1, false)->GetRotateTextWithShape(), c.turns) << "after a second open";
+  }
+}
+
 TEST(NewObjects, EdgeCasesOfAddingObjects) {
   // A group without members adds nothing.
   {
@@ -367,7 +469,8 @@ TEST(NewObjects, FormControlsKeepTheirKindStateAndLinkedCellForLibreOffice) {
   combo->SetComboBoxProperties(selection);
   TMsObj* spinner = add(TObjTemplate::Spinner, 16, 13, 14, u"Loendur", 0);
   link(spinner, 6);
-  spinner->SetSpinProperties(CreateSpinProperties(1, 20, 2, 5, 16), 9);
+  spinner->SetSpinProperties(CreateSpinProperties(1, 20, 2, 5, 16));
+  spinner->SetSpinValue(9);
   add(TObjTemplate::ScrollBar, 17, 15, 16, u"Liugur", 0);
   add(TObjTemplate::ListBox, 18, 17, 19, u"Loend", 0);
   add(TObjTemplate::Label, 14, 20, 21, u"Silt", 0);

@@ -94,13 +94,6 @@ std::unique_ptr<TChartBaseRecord> TxChartBaseRecord::CopyRecord(const TSheetInfo
   return copy;
 }
 
-void CopyFontIndex(TBytes& data, size_t offset, const TSheetInfo* info) {
-  if (!info || !info->SourceFonts || !info->DestFonts || info->SourceFonts == info->DestFonts) return;
-  if (offset + 2 > data.size() || info->SourceFonts->Count() == 0) return;
-  const TVxlFont font = info->SourceFonts->GetFont(GetUInt16At(data, offset));
-  PutUInt16At(data, offset, uint16_t(info->DestFonts->AddFont(font)));
-}
-
 void CopyNumberFormatIndex(TBytes& data, size_t offset, const TSheetInfo* info) {
   if (!info || !info->SourceFormats || !info->DestFormats || info->SourceFormats == info->DestFormats) return;
   if (offset + 2 > data.size()) return;

@@ -72,10 +72,9 @@ class TxChartBaseRecord : public TChartBaseRecord {
   std::unique_ptr<TChartBaseRecord> CopyRecord(const TSheetInfo* sheetInfo) const override;
 };
 
-// A copy into another workbook (the sheet info gives both workbooks' fonts and formats): the font
-// index at the offset becomes the destination's index of that font (added when missing), nothing
-// without both font lists; the same for a number-format index.
-void CopyFontIndex(TBytes& data, size_t offset, const TSheetInfo* sheetInfo);
+// A copy into another workbook (the sheet info gives both workbooks' formats): the number-format
+// index at the offset becomes the destination's index of that format (added when missing), nothing
+// without both format lists. Font indexes are copied with CopyFontIndex (FontRecordList.h).
 void CopyNumberFormatIndex(TBytes& data, size_t offset, const TSheetInfo* sheetInfo);
 
 // The property table of the GELFRAME at the index of the list (a gradient, pattern or picture fill
