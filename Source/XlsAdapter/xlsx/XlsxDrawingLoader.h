@@ -38,6 +38,9 @@ class IBlipPictureSource {
                            std::u16string& contentType) = 0;
 };
 
+// The pictures the relationships of a part of the package name.
+std::unique_ptr<IBlipPictureSource> PackagePictures(TPackageReader& package, std::u16string partName);
+
 // The chart parts graphic frames name by relationship id.
 class IDrawingChartSource {
  public:

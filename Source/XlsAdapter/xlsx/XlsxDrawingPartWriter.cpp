@@ -352,13 +352,21 @@ void TXlsxDrawingWriter::WritePicture(const TEscherOPTRecord& table, IRowColSize
   WriteBlipFill(*fill->As<TBlipFill>(), partPrefix_);
 }
 
+void TXlsxDrawingWriter::StartPictureRelationships(std::set<std::u16string> reservedIds) {
+  writer_ = &package_->Xml();
+  writtenImages_.clear();
+  reservedIds_ = std::move(reservedIds);
+}
+
 void TXlsxDrawingWriter::WriteMediaPart(std::u16string_view contentType, const TBytes& bytes, int64_t pictureNumber,
                                         bool embed) {
   if (!package_) return;
   const bool inStore = pictureNumber >= 0;
   if (!inStore) {
     if (bytes.empty()) RaiseXlsError(XlsErr::InternalError);
-    pictureNumber = ++relationshipCounter_;
+    do {
+      pictureNumber = ++relationshipCounter_;
+    } while (reservedIds_.contains(package_->MakeRelationshipId(pictureNumber)));
   }
   const std::u16string id = package_->MakeRelationshipId(pictureNumber);
   if (embed) writer_->WriteAttributePrefixed(u"r", u"embed", kRelationshipsNamespace, id);

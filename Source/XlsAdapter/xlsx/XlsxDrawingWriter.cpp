@@ -240,25 +240,26 @@ void TXlsxDrawingWriter::WriteGradientFill(const TGradientFill& fill) {
   End();
 }
 
+void TXlsxDrawingWriter::WriteBlip(const TBlip& blip) {
+  Start(u"blip");
+  if (blip.GetCompression() != TBlipCompression::None)
+    Attribute(u"cstate", BlipCompressionTokens().Name(int32_t(blip.GetCompression()), 0));
+  // In a package the blip names its picture's part; a theme's blips have none to name.
+  if (package_ && (blip.GetBlipId() >= 0 || !blip.GetData().empty()))
+    WriteMediaPart(blip.GetContentType(), blip.GetData(), blip.GetBlipId(), true);
+  // A kept child that names a part of the package it came from (the vector version of a picture)
+  // would name nothing in this one.
+  for (const std::u16string& effect : blip.GetEffects())
+    if (!NamesRelationship(effect, u"r")) writer_->WriteRaw(effect);
+  End();
+}
+
 void TXlsxDrawingWriter::WriteBlipFill(const TBlipFill& fill, std::u16string_view prefix) {
   writer_->WriteStartElementPrefixed(prefix, u"blipFill",
                                      prefix == u"a" ? kDrawingMLNamespace : kSpreadsheetDrawingNamespace);
   if (fill.GetDpi() != 0) IntAttribute(u"dpi", fill.GetDpi());
   Attribute(u"rotWithShape", fill.GetRotateWithShape() ? u"1" : u"0");
-  if (const IBlip& blip = fill.GetBlip()) {
-    Start(u"blip");
-    if (blip->GetCompression() != TBlipCompression::None) {
-      Attribute(u"cstate", BlipCompressionTokens().Name(int32_t(blip->GetCompression()), 0));
-    }
-    // In a package the blip names its picture's part; a theme's blips have none to name.
-    if (package_ && (blip->GetBlipId() >= 0 || !blip->GetData().empty()))
-      WriteMediaPart(blip->GetContentType(), blip->GetData(), blip->GetBlipId(), true);
-    // A kept child that names a part of the package it came from (the vector version of a picture)
-    // would name nothing in this one.
-    for (const std::u16string& effect : blip->GetEffects())
-      if (!NamesRelationship(effect, u"r")) writer_->WriteRaw(effect);
-    End();
-  }
+  if (const IBlip& blip = fill.GetBlip()) WriteBlip(*blip);
   if (fill.GetSourceRect().HasValue()) WriteRelativeRect(u"srcRect", fill.GetSourceRect().Value);
   if (const auto* tile = dynamic_cast<const TBlipFillTile*>(fill.GetFillMode())) {
     Start(u"tile");

@@ -70,7 +70,16 @@ class TXlsxDrawingWriter {
   // Whether the sheet has an object that goes into a drawing part.
   static bool HasDrawingObjects(const TSheet& sheet);
   // Before every part this writer writes into: no picture has a relationship from it yet.
-  void ResetWrittenImages() { writtenImages_.clear(); }
+  void ResetWrittenImages() {
+    writtenImages_.clear();
+    reservedIds_.clear();
+  }
+  // Before a part of another writer whose pictures this one writes (a chart part): the pictures
+  // get relationships from it under ids other than the reserved ones, which the part's other
+  // relationships have.
+  void StartPictureRelationships(std::set<std::u16string> reservedIds);
+  // The a:blip element with its relationship to the picture's media part (in a package).
+  void WriteBlip(const TBlip& blip);
   // The part "/xl/drawings/drawingN.xml" (N the drawing number, or the first free number after it)
   // with the sheet's objects, related from the sheet part under the relationship number.
   void WriteDrawingPart(int64_t relationshipNumber, const TSheet& sheet, std::u16string_view sheetPart,
@@ -132,6 +141,7 @@ class TXlsxDrawingWriter {
   std::u16string partPrefix_ = u"xdr";
   int64_t relationshipCounter_ = 0;
   std::set<int64_t> writtenImages_;                 // relationship numbers of pictures of the current part
+  std::set<std::u16string> reservedIds_;            // ids the current part's other relationships have
   std::map<int64_t, std::u16string> storeMedia_;    // store pictures written: number -> part name
   int32_t chartsLeftOut_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 
 #include <algorithm>
+#include <set>
 
 #include "Core/drawing/Theme.h"
 #include "Core/errors/XlsErrors.h"
@@ -95,7 +96,9 @@ void TXlsxRecordWriter::SavePackage(bool macroEnabled, bool isTemplate) {
   keptWriter_->WriteModel = [this](const TKeptPart& part, const std::u16string& name) {
     const auto* pivot = dynamic_cast<const TXlsxPivot*>(part.Model.get());
     if (const auto* chart = dynamic_cast<const TXlsxChartSpace*>(part.Model.get())) {
-      WriteChartSpace(*chart, name, part.ContentType);
+      std::set<std::u16string> keptIds;
+      for (const TKeptRelationship& relationship : part.Relationships) keptIds.insert(relationship.Id);
+      WriteChartSpace(*chart, name, part.ContentType, keptIds);
     } else if (pivot && !pivot->RootAttributes.empty()) {
       // A cache is written to be refreshed: its records are not kept.
       const bool cache = dynamic_cast<const TXlsxPivotCache*>(pivot) != nullptr;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -158,7 +159,9 @@ class TXlsxRecordWriter {
   void WriteSheetKeptXml(const TSheet& sheet, int32_t& relationshipCounter);
 
   // charts/XlsxChartSpaceWriter.cpp: a chart part from its chart space.
-  void WriteChartSpace(const TXlsxChartSpace& space, std::u16string_view partName, std::u16string_view contentType);
+  // keptIds: the ids of the part's relationships written beside it, which its pictures do not take.
+  void WriteChartSpace(const TXlsxChartSpace& space, std::u16string_view partName, std::u16string_view contentType,
+                       const std::set<std::u16string>& keptIds);
   void WriteChartValElement(std::string_view name, std::string_view value);
   void WriteChartClrMapOvr(const TXlsxChartSpace& space);
   void WriteChartPivotSource(const TXlsxChartSpace& space);

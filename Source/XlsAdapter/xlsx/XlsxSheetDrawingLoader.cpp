@@ -47,6 +47,14 @@ class TPackagePictures final : public IBlipPictureSource {
   std::u16string part_;
 };
 
+}  // namespace
+
+std::unique_ptr<IBlipPictureSource> PackagePictures(TPackageReader& package, std::u16string partName) {
+  return std::make_unique<TPackagePictures>(package, std::move(partName));
+}
+
+namespace {
+
 // A drawing goes into the drawing layer when each of its anchors holds a shape the layer takes;
 // one with a graphic frame, an anchor holding something else (ink, alternate content) or no anchor
 // at all is kept as it was read, so that nothing of it is lost.

@@ -2,7 +2,7 @@
 // drawing layers, a chart part that a kept drawing relates to (the drawing of a worksheet, or of a
 // chart sheet kept whole) is read here once every sheet is known: the chart space, with the index
 // of the sheet whose drawing shows it, becomes the part's model, which follows the workbook's
-// changes and writes the part; the part's other relationships stay kept as read.
+// changes and writes the part with its pictures; the part's other relationships stay kept as read.
 
 #include "Core/base/Utf.h"
 #include "XlsAdapter/openxml/KeptParts.h"
@@ -43,7 +43,12 @@ void TXlsxRecordLoader::LoadKeptChartParts() {
         TKeptPart* chart = relationship.Part;
         // A chart two drawings show is read once, for the first sheet.
         if (relationship.Type != kChartRelationship || chart == nullptr || chart->Model) continue;
-        chart->Model = LoadChartPart(chart->Name, i);
+        std::unique_ptr<TXlsxChartSpace> space = LoadChartPart(chart->Name, i);
+        if (!space) continue;
+        // The pictures the model writes with relationships of its own.
+        std::erase_if(chart->Relationships,
+                      [&](const TKeptRelationship& kept) { return !kept.External && space->WritesRelationship(kept.Id); });
+        chart->Model = std::move(space);
       }
     }
   }

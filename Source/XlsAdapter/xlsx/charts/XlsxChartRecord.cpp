@@ -1,6 +1,7 @@
 #include "XlsAdapter/xlsx/charts/XlsxChartRecord.h"
 
 #include "Core/base/Utf.h"
+#include "Core/drawing/FillStyle.h"
 #include "Core/charts/ChartRangeEvaluation.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/FormulaBounds.h"
@@ -10,6 +11,8 @@
 #include "Core/text/NumberHelpers.h"
 #include "XlsAdapter/openxml/XmlWriter.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/DrawingMLNames.h"
+#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
 #include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
 
 namespace Vexilo {
@@ -29,6 +32,11 @@ void CheckDepth(int32_t depth) {
 
 bool IsChartElement(TOpenXmlReader& reader, std::string_view localName) {
   return reader.ElementNameUtf8() == localName;  // the chart namespace is the part's default
+}
+
+// Outside the part's default namespace the name is the namespace, a colon and the local name.
+bool IsBlipElement(TOpenXmlReader& reader) {
+  return reader.ElementNameUtf8() == "http://schemas.openxmlformats.org/drawingml/2006/main:blip";
 }
 
 // A kept copy of the element the reader stands on (a cache kept with a formula kept as text).
@@ -59,6 +67,8 @@ std::unique_ptr<TXlsxChartRecord> TXlsxChartRecord::CreateChild(TOpenXmlReader& 
     child = std::make_unique<TXlsxChartStrNumRefRecord>(true);
   } else if (IsChartElement(reader, "strRef")) {
     child = std::make_unique<TXlsxChartStrNumRefRecord>(false);
+  } else if (IsBlipElement(reader)) {
+    child = std::make_unique<TXlsxChartBlipRecord>();
   } else {
     child = std::make_unique<TXlsxChartRecord>();
   }
@@ -124,6 +134,12 @@ std::unique_ptr<TXlsxChartRecord> TXlsxChartRecord::Clone(TXChartLoadData& data)
   auto copy = std::make_unique<TXlsxChartRecord>();
   CopyInto(*copy, data);
   return copy;
+}
+
+void ForEachChartRecord(const TXlsxChartRecord& root, const std::function<void(const TXlsxChartRecord&)>& visit) {
+  // The tree is no deeper than the reader lets it be (kMaxChartDepth).
+  visit(root);
+  for (const auto& child : root.Children) ForEachChartRecord(*child, visit);
 }
 
 // ---- formulas --------------------------------------------------------------------------------------
@@ -195,6 +211,57 @@ void TXlsxChartStrNumRefRecord::LoadFromXml(TOpenXmlReader& reader, TXChartLoadD
   TXlsxChartRecord::LoadFromXml(reader, data, depth);
   // The cache read stays only with a formula whose cells the engine cannot name.
   if (!Formula || !Formula->KeptAsText) ReadCache.reset();
+}
+
+// ---- pictures ------------------------------------------------------------------------------------
+
+TXlsxChartBlipRecord::TXlsxChartBlipRecord() = default;
+TXlsxChartBlipRecord::~TXlsxChartBlipRecord() = default;
+
+void TXlsxChartBlipRecord::LoadFromXml(TOpenXmlReader& reader, TXChartLoadData& data, int32_t depth) {
+  CheckDepth(depth);
+  LocalName = reader.LocalName();
+  NamespaceUri = reader.NamespaceUri();
+  Prefix = reader.Prefix();
+  const int32_t compression = BlipCompressionTokens().Find(reader.GetAttribute(u"cstate"), 0);
+  ReadId = reader.GetAttributeNs(u"embed", kRelationshipsNamespace);
+  std::vector<uint8_t> bytes;
+  std::u16string partName, contentType;
+  // A picture whose part is not there keeps no bytes: it is written without a part to name.
+  if (!ReadId.empty() && data.Pictures) data.Pictures->ReadPicture(ReadId, bytes, partName, contentType);
+  std::vector<std::u16string> effects;
+  if (reader.IsEmptyElement()) {
+    reader.NextTag();
+  } else {
+    const std::string name(reader.RawElementNameUtf8());
+    std::u16string text;
+    reader.ReadTextOrNextTag(text);
+    while (!reader.AtEndOf(std::string_view(name))) effects.push_back(reader.ReadElementXml());
+  }
+  Blip = CreateBlip(TBlipCompression(compression), std::move(bytes), std::move(partName), std::move(contentType),
+                    std::move(effects));
+}
+
+void TXlsxChartBlipRecord::SaveToXml(const TXChartSaveData& data) const {
+  if (!Blip) return;
+  if (data.Pictures) {
+    data.Pictures->WriteBlip(*Blip);
+    return;
+  }
+  // Without a package there is no part to name: the picture's element and its children alone.
+  data.Xml.WriteStartElementPrefixed(u"a", u"blip", kDrawingMLNamespace);
+  if (Blip->GetCompression() != TBlipCompression::None)
+    data.Xml.WriteAttributePrefixed({}, u"cstate", {}, BlipCompressionTokens().Name(int32_t(Blip->GetCompression()), 0));
+  for (const std::u16string& effect : Blip->GetEffects()) data.Xml.WriteRaw(effect);
+  data.Xml.WriteEndElement();
+}
+
+std::unique_ptr<TXlsxChartRecord> TXlsxChartBlipRecord::Clone(TXChartLoadData& data) const {
+  auto copy = std::make_unique<TXlsxChartBlipRecord>();
+  CopyInto(*copy, data);
+  copy->Blip = Blip;  // a picture never changes once made: the copy shares it
+  copy->ReadId = ReadId;
+  return copy;
 }
 
 double ChartCacheNumber(const TCellValue& value) {

@@ -5,12 +5,14 @@
 // follows moved rows, columns and names like a cell formula, and the number and string caches of
 // the references ("numRef", "strRef") are dropped when read and rebuilt from the current cells when
 // written. A formula the parser refuses (a sheet the workbook lacks, a form it does not read) is
-// kept as its text, with the cache read for it.
+// kept as its text, with the cache read for it. A picture ("a:blip" of a picture fill) is read with
+// the bytes of the part it names and written with a relationship of its own to a media part.
 //
 // The tree is loaded, written and copied recursively; a part nested deeper than kMaxChartDepth is
 // refused when it is read (XlsErr 4), so the recursion is bounded.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,10 +21,12 @@
 
 namespace Vexilo {
 
+class IBlipPictureSource;
 class IFormulaParsingWorkbook;
 class IFormulaTextGlobals;
 class TExcelFile;
 class TFormulaBounds;
+class TBlip;
 class TParsedTokenList;
 class TXmlWriter;
 class TXlsxChartFormulaRecord;
@@ -36,7 +40,16 @@ struct TXChartLoadData {
   IFormulaParsingWorkbook* Workbook = nullptr;
   int32_t SheetIndex = -1;  // 0-based sheet whose drawing holds the chart
   std::u16string SheetName;  // its name: plain references in a formula are bound to it
+  IBlipPictureSource* Pictures = nullptr;  // the parts the chart part's pictures name; none: no bytes
   std::vector<TXlsxChartFormulaRecord*> Formulas;
+};
+
+// Writes the pictures of a chart part: the blip element with a relationship from the part to the
+// picture's media part.
+class IChartPictureWriter {
+ public:
+  virtual ~IChartPictureWriter() = default;
+  virtual void WriteBlip(const TBlip& blip) = 0;
 };
 
 // The context of one save: formula texts through the globals, caches evaluated on the workbook
@@ -46,6 +59,7 @@ struct TXChartSaveData {
   const IFormulaTextGlobals* Globals = nullptr;
   TExcelFile* Workbook = nullptr;
   int32_t SheetNumber = 1;
+  IChartPictureWriter* Pictures = nullptr;  // none: pictures are written without their parts
 };
 
 class TXlsxChartRecord {
@@ -120,6 +134,26 @@ class TXlsxChartStrNumRefRecord : public TXlsxChartRecord {
  private:
   void WriteCache(const TXChartSaveData& data) const;
 };
+
+// A DrawingML "blip": the picture of a picture fill inside the chart.
+class TXlsxChartBlipRecord : public TXlsxChartRecord {
+ public:
+  TXlsxChartBlipRecord();
+  ~TXlsxChartBlipRecord() override;
+
+  // The picture's bytes from the part its r:embed names, its compression and its children (colour
+  // changes, transparency) as their XML.
+  void LoadFromXml(TOpenXmlReader& reader, TXChartLoadData& data, int32_t depth) override;
+  // Through the picture writer; nothing without a picture.
+  void SaveToXml(const TXChartSaveData& data) const override;
+  std::unique_ptr<TXlsxChartRecord> Clone(TXChartLoadData& data) const override;
+
+  std::shared_ptr<const TBlip> Blip;
+  std::u16string ReadId;  // the relationship id the part named the picture by when it was read
+};
+
+// Calls visit with every record of the tree under root (root too), parents before children.
+void ForEachChartRecord(const TXlsxChartRecord& root, const std::function<void(const TXlsxChartRecord&)>& visit);
 
 // The number in a number cache: numbers and dates as they are, a number written as text read back,
 // booleans 1 and 0, anything else 0.

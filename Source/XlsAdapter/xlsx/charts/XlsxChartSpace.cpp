@@ -7,8 +7,10 @@
 #include "Core/formula/ReferenceRewriting.h"
 #include "Core/workbook/FormulaParsingWorkbook.h"
 #include "XlsAdapter/records/DeletedRanges.h"
+#include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/sheets/settings/PageSetup.h"
 #include "XlsAdapter/xlsx/DrawingMLNames.h"
+#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
 
 namespace Vexilo {
@@ -145,6 +147,11 @@ void TXlsxChartSpace::ReadChild(TOpenXmlReader& reader, IFormulaParsingWorkbook*
     data.Workbook = workbook;
     data.SheetIndex = SheetIndex;
     if (workbook != nullptr && SheetIndex >= 0) data.SheetName = workbook->GetSheetName(SheetIndex + 1);
+    // The pictures of the chart are read from the parts the chart part relates to.
+    std::unique_ptr<IBlipPictureSource> pictures;
+    if (reader.Package() != nullptr && reader.CurrentPart() != nullptr)
+      pictures = PackagePictures(*reader.Package(), reader.CurrentPart()->PartName());
+    data.Pictures = pictures.get();
     Chart = std::make_unique<TXlsxChart>();
     Chart->Root = std::make_unique<TXlsxChartRecord>();
     Chart->Root->LoadFromXml(reader, data, 1);
@@ -223,6 +230,32 @@ void TXlsxChartSpace::ArrangeDeletedNames(TDeletedRanges& deleted, const IExtern
   ForEachLiveFormula(Chart.get(), [&](TXlsxChartFormulaRecord& formula) {
     UpdateNameRefsForDeletedRanges(*formula.Tokens, deleted, books);
   });
+}
+
+bool TXlsxChartSpace::WritesRelationship(std::u16string_view id) const {
+  if (id.empty() || !Chart || !Chart->Root) return false;
+  bool picture = false, named = id == UserShapesId;
+  ForEachChartRecord(*Chart->Root, [&](const TXlsxChartRecord& record) {
+    if (const auto* blip = dynamic_cast<const TXlsxChartBlipRecord*>(&record)) {
+      picture = picture || blip->ReadId == id;
+      return;
+    }
+    for (const TXlsxAttribute& attribute : record.Attributes)
+      named = named || (attribute.NamespaceUri == kRelationshipsNamespace && attribute.Value == id);
+  });
+  // The chart space's own elements kept as XML name their relationships as they were read.
+  const auto namedIn = [&](std::u16string_view xml) {
+    for (const std::u16string& other : RelationshipIds(xml, u"r"))
+      if (other == id) return true;
+    return false;
+  };
+  named = named || namedIn(ShapePropertiesXml) || namedIn(TextPropertiesXml);
+  std::vector<const TFutureStorage*> lists{&ExtensionList};
+  if (ColorMapOverride) lists.push_back(&ColorMapOverride->ExtensionList);
+  if (PivotSource) lists.push_back(&PivotSource->ExtensionList);
+  for (const TFutureStorage* list : lists)
+    for (const std::u16string& xml : *list) named = named || namedIn(xml);
+  return picture && !named;
 }
 
 bool TXlsxChartSpace::HasExternRefs() const {

@@ -79,6 +79,9 @@ class TXlsxChartSpace final : public TKeptPartModel {
   void ArrangeDeletedNames(TDeletedRanges& deleted, const IExternSheetBook* books) override;
   // Some formula refers to another sheet or to an external name.
   bool HasExternRefs() const;
+  // Whether the part's relationship of the id is one this model writes itself (that of a picture
+  // no other element of the part names): it is not to be kept beside the part.
+  bool WritesRelationship(std::u16string_view id) const;
 
   bool Date1904 = false;
   std::u16string Lang;

@@ -1,7 +1,9 @@
 // The chart part (c:chartSpace) of a chart space, top to bottom: the chart space's settings, the
-// chart's element tree with its formulas and rebuilt caches, the kept shape and text properties,
+// chart's element tree with its formulas, rebuilt caches and pictures, the kept shape and text properties,
 // the print settings, the user shapes and the kept extensions.
 
+#include <optional>
+#include <set>
 #include <string>
 
 #include "Core/base/Utf.h"
@@ -11,6 +13,7 @@
 #include "XlsAdapter/xlsx/DrawingMLNames.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxFormulaGlobals.h"
+#include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 #include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
 
@@ -21,10 +24,21 @@ namespace {
 constexpr std::string_view kChartNamespace8 = "http://schemas.openxmlformats.org/drawingml/2006/chart";
 constexpr std::u16string_view kDrawingMainNamespace = u"http://schemas.openxmlformats.org/drawingml/2006/main";
 
+// A chart's pictures go out as the drawing writer writes pictures: with relationships of the chart
+// part to media parts.
+class TChartPictures final : public IChartPictureWriter {
+ public:
+  explicit TChartPictures(TXlsxDrawingWriter& drawing) : drawing_(drawing) {}
+  void WriteBlip(const TBlip& blip) override { drawing_.WriteBlip(blip); }
+
+ private:
+  TXlsxDrawingWriter& drawing_;
+};
+
 }  // namespace
 
 void TXlsxRecordWriter::WriteChartSpace(const TXlsxChartSpace& space, std::u16string_view partName,
-                                        std::u16string_view contentType) {
+                                        std::u16string_view contentType, const std::set<std::u16string>& keptIds) {
   writer_.CreatePart(partName, contentType);
   writer_.WriteStartDocumentNs("chartSpace", "c", kChartNamespace8);
   writer_.Xml().WriteAttributePrefixed(u"xmlns", u"a", {}, kDrawingMainNamespace);
@@ -43,7 +57,13 @@ void TXlsxRecordWriter::WriteChartSpace(const TXlsxChartSpace& space, std::u16st
   WriteChartPivotSource(space);
   WriteChartProtection(space);
   if (space.Chart && space.Chart->Root) {
-    const TXChartSaveData data{writer_.Xml(), formulaGlobals_.get(), file_, space.SheetIndex + 1};
+    std::optional<TChartPictures> pictures;
+    if (drawingWriter_) {
+      drawingWriter_->StartPictureRelationships(keptIds);
+      pictures.emplace(*drawingWriter_);
+    }
+    const TXChartSaveData data{writer_.Xml(), formulaGlobals_.get(), file_, space.SheetIndex + 1,
+                               pictures ? &*pictures : nullptr};
     space.Chart->Root->SaveToXml(data);
   }
   if (!space.ShapePropertiesXml.empty()) writer_.WriteRawXml(space.ShapePropertiesXml);

@@ -163,10 +163,17 @@ TEST(XlsxChartParts, SeriesFormulasFollowInsertedRowsAndRenamedSheets) {
 constexpr const char* kChartNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
 const std::u16string kOfficeType = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
+// A part more that the chart part relates to, under the id given.
+struct TChartRelated {
+  std::u16string Id, Name, ContentType;
+  TBytes Bytes;
+};
+
 // A workbook of one sheet ("Sheet1", its sheetData given) whose drawing shows one chart part, the
 // chartSpace's children given. Cell style 1 has the number format "0.00". The chart part relates to
-// a printer settings part as "rId2".
-TBytes ChartPackage(const std::string& sheetData, const std::string& chartSpaceBody) {
+// a printer settings part as "rId2", and to the parts given.
+TBytes ChartPackage(const std::string& sheetData, const std::string& chartSpaceBody,
+                    const std::vector<TChartRelated>& related = {}) {
   const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
   const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   const std::string rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -218,6 +225,11 @@ TBytes ChartPackage(const std::string& sheetData, const std::string& chartSpaceB
       .Write(printer.data(), int64_t(printer.size()));
   writer.AddRelationship(u"/xl/charts/chart1.xml", u"../printerSettings/printerSettings1.bin", u"rId2",
                          kOfficeType + u"printerSettings", false);
+  for (const TChartRelated& part : related) {
+    writer.CreatePart(part.Name, part.ContentType)->Stream().Write(part.Bytes.data(), int64_t(part.Bytes.size()));
+    writer.AddRelationship(u"/xl/charts/chart1.xml", u".." + part.Name.substr(3), part.Id, kOfficeType + u"image",
+                           false);
+  }
   writer.AddRelationship(u"", u"xl/workbook.xml", u"rId1", kOfficeType + u"officeDocument", false);
   writer.AddRelationship(u"/xl/workbook.xml", u"worksheets/sheet1.xml", u"rId1", kOfficeType + u"worksheet", false);
   writer.AddRelationship(u"/xl/workbook.xml", u"styles.xml", u"rId2", kOfficeType + u"styles", false);
@@ -309,6 +321,89 @@ TEST(XlsxChartParts, AFormulaTheParserRefusesKeepsItsTextAndCache) {
   const std::string chart =
       SavedChart(BarChart("<c:val><c:numRef><c:f>Missing!$A$1</c:f>" + cache + "</c:numRef></c:val>"), "kept.xlsx");
   EXPECT_NE(chart.find("<c:f>Missing!$A$1</c:f>" + cache), std::string::npos) << chart;
+}
+
+// A PNG of one colour, made by PIL.
+TBytes Png(const std::string& color) {
+  const auto file = XlsxTempFolder() / ("chart_" + color + ".png");
+  testing::RunCommand("/usr/bin/python3 -c \"from PIL import Image; Image.new('RGB', (3, 2), '" + color +
+                      "').save('" + file.string() + "')\"");
+  return ReadBytesFile(file);
+}
+
+// The target of the relationship of the id in a relationships part, resolved from the charts folder
+// ("../media/x.png" gives "xl/media/x.png"); empty when there is none.
+std::string ChartRelationshipTarget(const std::string& relationships, const std::string& id) {
+  const size_t at = relationships.find("Id=\"" + id + "\"");
+  if (at == std::string::npos) return "";
+  const size_t start = relationships.rfind('<', at);
+  const size_t target = relationships.find("Target=\"", start) + 8;
+  std::string path = relationships.substr(target, relationships.find('"', target) - target);
+  return path.starts_with("../") ? "xl/" + path.substr(3) : "xl/charts/" + path;
+}
+
+// The value of the first r:embed after the text.
+std::string EmbedAfter(const std::string& part, const std::string& text) {
+  const size_t at = part.find(text);
+  if (at == std::string::npos) return "";
+  const size_t embed = part.find("r:embed=\"", at);
+  if (embed == std::string::npos) return "";
+  return part.substr(embed + 9, part.find('"', embed + 9) - embed - 9);
+}
+
+// The pictures of a chart (picture fills of a series, of a point, of the chart area) are read with
+// their parts and written with relationships of the chart part to media parts: the ids never clash
+// with the part's other relationships and never dangle; the chart area's fill, kept as its XML,
+// keeps the relationship it names.
+TEST(XlsxChartParts, PicturesAreWrittenWithTheirOwnParts) {
+  InitializeEngine();
+  const TBytes red = Png("red"), blue = Png("blue");
+  const std::string series =
+      "<c:spPr><a:blipFill><a:blip r:embed=\"rId3\"><a:alphaModFix amt=\"50000\"/></a:blip><a:stretch>"
+      "<a:fillRect/></a:stretch></a:blipFill></c:spPr>"
+      // A point whose picture names a relationship the part does not have.
+      "<c:dPt><c:idx val=\"1\"/><c:spPr><a:blipFill><a:blip r:embed=\"rId7\"/></a:blipFill></c:spPr></c:dPt>"
+      "<c:val><c:numRef><c:f>Sheet1!$B$2:$B$4</c:f></c:numRef></c:val>";
+  const std::string area =
+      "<c:spPr><a:blipFill><a:blip r:embed=\"rId4\"/><a:stretch><a:fillRect/></a:stretch></a:blipFill></c:spPr>";
+  const TBytes package =
+      ChartPackage(kCells, BarChart(series) + area,
+                   {{u"rId3", u"/xl/media/image1.png", u"image/png", red}, {u"rId4", u"/xl/media/image2.png", u"image/png", blue}});
+  const auto original = WriteBytesFile("pictures_in.xlsx", package);
+  auto workbook = OpenedXlsFile(package);
+  const auto saved = SaveFile(*workbook, "pictures.xlsx");
+  std::map<std::string, std::string> parts = PackageParts(saved);
+  std::string chart = parts["xl/charts/chart1.xml"];
+  const std::string relationships = parts["xl/charts/_rels/chart1.xml.rels"];
+  EXPECT_EQ(DanglingIds(chart, relationships), std::vector<std::string>{}) << chart << relationships;
+  for (size_t at = chart.find(" />"); at != std::string::npos; at = chart.find(" />", at)) chart.erase(at, 1);
+
+  // The series' picture: an id of its own, the same bytes, its colour change kept.
+  const std::string seriesId = EmbedAfter(chart, "<c:ser>");
+  EXPECT_NE(seriesId, "");
+  EXPECT_NE(seriesId, "rId2");
+  EXPECT_NE(seriesId, "rId4");
+  const std::string seriesPicture = ChartRelationshipTarget(relationships, seriesId);
+  EXPECT_EQ(parts[seriesPicture], std::string(red.begin(), red.end())) << seriesPicture;
+  const size_t change = chart.find("<a:alphaModFix");
+  ASSERT_NE(change, std::string::npos) << chart;
+  EXPECT_NE(chart.find("\"50000\"", change), std::string::npos) << chart;
+  EXPECT_LT(change, chart.find("</a:blip>")) << chart;
+  // The point's picture had no part: written without one to name.
+  const size_t point = chart.find("<c:dPt><c:idx val=\"1\"/><c:spPr><a:blipFill><a:blip");
+  ASSERT_NE(point, std::string::npos) << chart;
+  EXPECT_EQ(chart.substr(point, chart.find("</c:dPt>", point) - point).find("r:embed"), std::string::npos) << chart;
+  // The chart area's fill names the picture it named.
+  EXPECT_EQ(parts[ChartRelationshipTarget(relationships, "rId4")], std::string(blue.begin(), blue.end()));
+  // PIL reads the pictures where the relationships point; openpyxl's chart reader reads the chart
+  // as it read the original.
+  const std::string pil = testing::RunCommand(
+      "cd '" + XlsxTempFolder().string() + "' && rm -rf pictures_x && mkdir pictures_x && cd pictures_x && unzip -q '" +
+      saved.string() + "' && /usr/bin/python3 -c \"from PIL import Image; import sys; "
+      "print(Image.open(sys.argv[1]).getpixel((0, 0)), Image.open(sys.argv[2]).getpixel((0, 0)))\" '" + seriesPicture +
+      "' '" + ChartRelationshipTarget(relationships, "rId4") + "' 2>&1");
+  EXPECT_EQ(pil, "(255, 0, 0) (0, 0, 255)\n");
+  EXPECT_EQ(ChartFacts(saved).Charts, ChartFacts(original).Charts);
 }
 
 TEST(XlsxChartParts, ChartSpaceElements) {
