@@ -111,3 +111,19 @@ def obj_parts(body):
 def piece_text(body):
     """The text of a CONTINUE record after a TXO: a flag byte, then 16-bit or 8-bit characters."""
     return body[1:].decode('utf-16-le') if body[0] & 1 else body[1:].decode('latin-1')
+
+
+def text_box_texts(path, charts_only=False):
+    """The texts of the text boxes (TXO records with text) of the file in record order: the CONTINUE
+    right after such a TXO holds its characters. With charts_only, only those inside chart
+    sub-streams (from a BOF of type 0x20 to its EOF)."""
+    every, kinds, texts = records(path), [], []
+    for i, r in enumerate(every):
+        if r.id == 0x809:
+            kinds.append(struct.unpack_from('<H', r.body, 2)[0])
+        elif r.id == 0x0A and kinds:
+            kinds.pop()
+        elif r.id == TXO and struct.unpack_from('<H', r.body, 10)[0] > 0:
+            if not charts_only or (kinds and kinds[-1] == 0x20):
+                texts.append(piece_text(every[i + 1].body))
+    return texts

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "Core/charts/ChartAxis.h"
@@ -17,6 +18,8 @@
 
 namespace Vexilo {
 
+class TDrawingRichString;
+class TRichString;
 class TShapeProperties;
 
 // How empty cells are plotted: 0 not plotted, 1 as zero, 2 interpolated.
@@ -63,6 +66,12 @@ class TExcelChart {
   // The drawing objects inside the chart, 1-based; VxlErr 5 naming ObjectIndex outside 1..count.
   virtual int32_t GetObjectCount() const = 0;
   virtual std::shared_ptr<TShapeProperties> GetObjectProperties(int32_t index, bool withOptions) const = 0;
+  // The text of an object inside the chart (a text box, a shape): plain (one paragraph), rich (its
+  // runs' fonts kept) or DrawingML; an empty text removes the text box. A path starting with "\",
+  // "@" or "|" finds its object by itself, and the index is then not checked.
+  virtual void SetObjectText(int32_t index, std::u16string_view path, std::u16string_view text) = 0;
+  virtual void SetObjectRichText(int32_t index, std::u16string_view path, const TRichString& text) = 0;
+  virtual void SetObjectDrawingText(int32_t index, std::u16string_view path, const TDrawingRichString& text) = 0;
   virtual void DeleteObject(int32_t index) = 0;
 };
 

@@ -17,6 +17,10 @@ void CheckParameterRange(int32_t value, int32_t minimum, int32_t maximum, VxlPar
     RaiseCoreError(VxlErr::ParameterOutOfRange, {VxlParamName(parameter), value, minimum, maximum});
 }
 
+void CheckObjectIndexForPath(int32_t index, int32_t count, std::u16string_view path, VxlParam parameter) {
+  if (!PathFindsItsObject(path)) CheckParameterRange(index, 1, count, parameter);
+}
+
 void CheckSheetIndex(int32_t sheet, int32_t sheetCount) {
   if (sheet < 1 || sheet > sheetCount) RaiseXlsError(XlsErr::InvalidSheetNumber, {sheet, 1, sheetCount});
 }

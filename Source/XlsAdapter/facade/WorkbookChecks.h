@@ -16,6 +16,8 @@ void CheckParameterRange(int32_t value, int32_t minimum, int32_t maximum, VxlPar
 // Whether an object path finds its object by itself, without an object index: by position from the
 // top ("\\"), by name ("@") or by shape id ("|") at its start.
 bool PathFindsItsObject(std::u16string_view path);
+// CheckParameterRange of an object index, unless the path finds its object by itself.
+void CheckObjectIndexForPath(int32_t index, int32_t count, std::u16string_view path, VxlParam parameter);
 // XlsErr 34 unless 1 <= sheet <= sheetCount.
 void CheckSheetIndex(int32_t sheet, int32_t sheetCount);
 // VxlErr 3 for a row outside 1..1048576; VxlErr 4 for a column outside 1..16384.

@@ -1,7 +1,10 @@
 #include "XlsAdapter/facade/XlsChart.h"
 
+#include "Core/cells/RichString.h"
 #include "Core/cells/VxlFormat.h"
+#include "Core/drawing/DrawingRichString.h"
 #include "Core/errors/CoreErrors.h"
+#include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/sheets/ChartSheet.h"
@@ -302,7 +305,33 @@ int32_t TXlsChart::GetObjectCount() const {
 
 std::shared_ptr<TShapeProperties> TXlsChart::GetObjectProperties(int32_t index, bool withOptions) const {
   CheckParameterRange(index, 1, GetObjectCount(), VxlParam::ObjectIndex);
-  return chart_->Drawing.GetObjectProperties(index - 1, withOptions);
+  return chart_->Drawing.GetObjectProperties(index - 1, withOptions, workbook_.ObjectTextWorkbook());
+}
+
+TDrawing& TXlsChart::DrawingWithObject(int32_t index, std::u16string_view path) const {
+  Def();  // a chart whose section is gone has no drawing
+  CheckObjectIndexForPath(index, GetObjectCount(), path, VxlParam::ObjectIndex);
+  return chart_->Drawing;
+}
+
+void TXlsChart::SetObjectDrawingText(int32_t index, std::u16string_view path, const TDrawingRichString& text) {
+  DrawingWithObject(index, path)
+      .SetObjectText(workbook_.ObjectTextWorkbook(), index - 1, path, TDrawing::TObjectTextKind::LikeOld, nullptr,
+                     text, TRichString());
+}
+
+void TXlsChart::SetObjectText(int32_t index, std::u16string_view path, std::u16string_view text) {
+  SetObjectDrawingText(index, path,
+                       text.empty() ? TDrawingRichString() : TDrawingRichString::FromString(std::u16string(text)));
+}
+
+void TXlsChart::SetObjectRichText(int32_t index, std::u16string_view path, const TRichString& text) {
+  const TDrawingRichString drawingText =
+      text.Value.empty() ? TDrawingRichString()
+                         : TDrawingRichString::FromRichStringDefault(text, &workbook_.DrawingWorkbook());
+  DrawingWithObject(index, path)
+      .SetObjectText(workbook_.ObjectTextWorkbook(), index - 1, path, TDrawing::TObjectTextKind::Rich, nullptr,
+                     drawingText, text);
 }
 
 void TXlsChart::DeleteObject(int32_t index) {

@@ -20,6 +20,7 @@
 namespace Vexilo {
 
 class TChartDef;
+class TDrawing;
 class TSheet;
 class TVxlChart;
 class TXlsFile;
@@ -58,6 +59,9 @@ class TXlsChart final : public TExcelChart {
 
   int32_t GetObjectCount() const override;
   std::shared_ptr<TShapeProperties> GetObjectProperties(int32_t index, bool withOptions) const override;
+  void SetObjectText(int32_t index, std::u16string_view path, std::u16string_view text) override;
+  void SetObjectRichText(int32_t index, std::u16string_view path, const TRichString& text) override;
+  void SetObjectDrawingText(int32_t index, std::u16string_view path, const TDrawingRichString& text) override;
   void DeleteObject(int32_t index) override;
 
  private:
@@ -71,6 +75,8 @@ class TXlsChart final : public TExcelChart {
   int32_t SheetNumber() const;
   TChartReadContext ReadContext() const;
   void ReadTopRecords();
+  // The chart's own drawing once the index is checked (not for a path that finds its object).
+  TDrawing& DrawingWithObject(int32_t index, std::u16string_view path) const;
 
   TXlsFile& workbook_;
   TVxlChart* chart_;

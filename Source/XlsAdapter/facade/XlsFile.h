@@ -47,6 +47,7 @@ using IShapeProperties = std::shared_ptr<TShapeProperties>;
 enum class VxlParam : int32_t;
 using ICommentProperties = std::shared_ptr<TCommentProperties>;
 class TDrawing;
+struct TObjectTextWorkbook;
 class TImageProperties;
 using IImageProperties = std::shared_ptr<TImageProperties>;
 class THeaderOrFooterImageProperties;
@@ -860,6 +861,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SetThemeFont(int32_t scheme, std::unique_ptr<TThemeFont> font);
   // What text and shape styles of drawings need of this workbook: default font, theme, colours.
   IDrawingWorkbook& DrawingWorkbook() { return drawingWorkbook_; }
+  // The workbook and font list the texts of drawing objects are read and written with.
+  TObjectTextWorkbook ObjectTextWorkbook();
 
   // The container, for the layers above that need more than the interface.
   TWorkbook& Workbook() const { return *workbook_; }

@@ -59,8 +59,7 @@ std::shared_ptr<TExcelChart> TXlsFile::GetChart(int32_t objectIndex, std::u16str
   TSheet& sheet = ActiveSheet();
   TVxlChart* chart = AsChartSheet(&sheet);
   if (!objectPath.empty() || !chart || chart->Embedded) {
-    if (!PathFindsItsObject(objectPath))
-      CheckParameterRange(objectIndex, 1, sheet.Drawing.ObjectCount(), VxlParam::ObjectIndex);
+    CheckObjectIndexForPath(objectIndex, sheet.Drawing.ObjectCount(), objectPath, VxlParam::ObjectIndex);
     chart = dynamic_cast<TVxlChart*>(sheet.Drawing.GetObjectChart(objectIndex - 1, objectPath));
   }
   return chart ? std::make_shared<TXlsChart>(*this, chart) : nullptr;

@@ -78,7 +78,7 @@ void TXlsFile::DeleteImage(int32_t imageIndex) { DrawingWithImage(imageIndex).De
 
 TDrawing& TXlsFile::DrawingWithObject(int32_t objectIndex, std::u16string_view objectPath, VxlParam parameter) const {
   TDrawing& drawing = ActiveSheet().Drawing;
-  if (!PathFindsItsObject(objectPath)) CheckParameterRange(objectIndex, 1, drawing.ObjectCount(), parameter);
+  CheckObjectIndexForPath(objectIndex, drawing.ObjectCount(), objectPath, parameter);
   return drawing;
 }
 
@@ -118,29 +118,25 @@ void TXlsFile::SetObjectAnchor(int32_t objectIndex, std::u16string_view objectPa
   DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex).SetObjectAnchor(objectIndex - 1, objectPath, anchor);
 }
 
-namespace {
 // The workbook's drawing settings and fonts, and the reader of the DrawingML shapes keep.
-TDrawing::TTextWorkbook TextWorkbookOf(IDrawingWorkbook& workbook, IFontList* fonts) {
-  return {&workbook, fonts, &ReadShapeXmlPackage};
-}
-}  // namespace
+TObjectTextWorkbook TXlsFile::ObjectTextWorkbook() { return {&DrawingWorkbook(), FontList(), &ReadShapeXmlPackage}; }
 
 IShapeProperties TXlsFile::GetObjectProperties(int32_t objectIndex, bool withOptions) const {
   TDrawing& drawing = DrawingWithObject(objectIndex, {}, VxlParam::ObjectIndex);
   auto& self = const_cast<TXlsFile&>(*this);
-  return drawing.GetObjectProperties(objectIndex - 1, withOptions, TextWorkbookOf(self.DrawingWorkbook(), FontList()));
+  return drawing.GetObjectProperties(objectIndex - 1, withOptions, self.ObjectTextWorkbook());
 }
 
 IShapeProperties TXlsFile::GetObjectPropertiesByShapeId(bool withOptions, int64_t shapeId) const {
   TDrawing& drawing = ActiveSheet().Drawing;
   if (drawing.ObjectCount() == 0) return nullptr;
   auto& self = const_cast<TXlsFile&>(*this);
-  return drawing.GetObjectPropertiesByShapeId(shapeId, withOptions, TextWorkbookOf(self.DrawingWorkbook(), FontList()));
+  return drawing.GetObjectPropertiesByShapeId(shapeId, withOptions, self.ObjectTextWorkbook());
 }
 
 void TXlsFile::SetObjectDrawingText(int32_t objectIndex, std::u16string_view objectPath, const TDrawingRichString& text) {
   DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex)
-      .SetObjectText(TextWorkbookOf(DrawingWorkbook(), FontList()), objectIndex - 1, objectPath,
+      .SetObjectText(ObjectTextWorkbook(), objectIndex - 1, objectPath,
                      TDrawing::TObjectTextKind::LikeOld, nullptr, text, TRichString());
 }
 
@@ -154,7 +150,7 @@ void TXlsFile::SetObjectRichText(int32_t objectIndex, std::u16string_view object
   const TDrawingRichString drawingText =
       text.Value.empty() ? TDrawingRichString() : TDrawingRichString::FromRichStringDefault(text, &DrawingWorkbook());
   DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex)
-      .SetObjectText(TextWorkbookOf(DrawingWorkbook(), FontList()), objectIndex - 1, objectPath,
+      .SetObjectText(ObjectTextWorkbook(), objectIndex - 1, objectPath,
                      TDrawing::TObjectTextKind::Rich, nullptr, drawingText, text);
 }
 

@@ -162,10 +162,8 @@ TEST(NewObjects, ShapesPicturesAndGroupsFromPropertiesAreWrittenAsOtherProgramsR
       << RunPython(converted, kPackagePictures);
 }
 
-// The text of a TXO record of the first sheet, as a reader of the records finds it.
-const std::string kTextBoxTexts = testing::kXlsRecordsImport + R"(every = xls.records(sys.argv[1])
-for i, r in enumerate(every):
-    if r.id == xls.TXO and struct.unpack_from('<H', r.body, 10)[0] > 0: print(xls.piece_text(every[i + 1].body))
+// The texts of the workbook's text boxes, as a reader of the records finds them.
+const std::string kTextBoxTexts = testing::kXlsRecordsImport + R"(for text in xls.text_box_texts(sys.argv[1]): print(text)
 )";
 
 TEST(NewObjects, AShapesTextGeometryAndFontComeBackInItsProperties) {

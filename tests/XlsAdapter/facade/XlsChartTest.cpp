@@ -7,12 +7,17 @@
 #include <functional>
 
 #include "Core/base/Utf.h"
+#include "Core/cells/RichString.h"
 #include "Core/cells/VxlFormat.h"
+#include "Core/drawing/ObjectProperties.h"
+#include "Core/drawing/ShapeProperties.h"
 #include "Core/streams/ByteHelpers.h"
+#include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsChart.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "support/XlsRecordsScript.h"
 #include "XlsAdapter/sheets/ChartSheet.h"
 #include "XlsAdapter/sheets/charts/ChartTestSupport.h"
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
@@ -406,6 +411,7 @@ TEST(XlsChartFiles, AChartWhoseSectionIsGoneHasNoRecords) {
     EXPECT_EQ(EngineErrorOf([&] { chart->AddSeries(TChartSeries()); }), "Vxl 2");
     EXPECT_EQ(EngineErrorOf([&] { chart->DeleteSeries(1); }), "Vxl 2");
     EXPECT_EQ(EngineErrorOf([&] { chart->GetObjectCount(); }), "Vxl 2");
+    EXPECT_EQ(EngineErrorOf([&] { chart->SetObjectText(1, u"\\1", u"x"); }), "Vxl 2");
     EXPECT_EQ(chart->GetChartOptions()[0]->GetChartType(), TChartType::Other);
     EXPECT_TRUE(chart->GetChartAxis().empty());
     EXPECT_EQ(chart->GetChartLegend(), nullptr);
@@ -455,6 +461,67 @@ TEST(XlsChartFiles, SeriesAndLegendsDeletedReachTheFile) {
   EXPECT_EQ(again.GetChart(1)->GetSeriesCount(), 1);
   EXPECT_EQ(again.GetChart(2)->GetChartLegend(), nullptr);
   EXPECT_NE(again.GetChart(4)->GetChartLegend(), nullptr);
+}
+
+// Text boxes drawn on a chart are the chart's own objects: their texts are set through the chart,
+// by index or by a path that finds the object itself, and reach the chart's records.
+TEST(XlsChartFiles, TheTextsOfTheChartsOwnObjectsReachTheFile) {
+  InitializeEngine();
+  TTempFolder folder;
+  TXlsFile file(true);
+  file.Open(FromUtf8(ChartsFile()));
+  auto* section = dynamic_cast<TVxlChart*>(file.Workbook().Sheets[file.GetActiveSheet() - 1]->Drawing.GetObjectChart(0, u""));
+  ASSERT_NE(section, nullptr);
+  // Two text boxes in the chart's own units, the way a chart holds its shapes.
+  TDrawing::TNewObjectContext context;
+  context.Group = &file.Workbook().Globals().DrawingGroup;
+  context.Workbook = &file.DrawingWorkbook();
+  context.Fonts = &file;
+  for (int32_t i = 0; i < 2; ++i) {
+    TClientAnchor anchor = TClientAnchor::InitDefault();
+    anchor.ChartCoords = true;
+    anchor.Col1 = 200 + 1500 * i, anchor.Row1 = 300, anchor.Col2 = 1400 + 1500 * i, anchor.Row2 = 900;
+    IObjectProperties box = CreateObjectPropertiesAt(anchor, u"Kast");
+    IShapeProperties shape = CreateShapeProperties();
+    shape->SetShapeType(202);
+    shape->SetObjectType(6);
+    box->SetShapeProperties(shape);
+    box->Text = TDrawingRichString::FromString(u"vana");
+    ASSERT_GE(section->Drawing.AddObject(context, *box), 0);
+  }
+
+  const IExcelChart chart = file.GetChart(1);
+  ASSERT_EQ(chart->GetObjectCount(), 2);
+  chart->SetObjectText(1, u"", u"uus tekst");
+  TRichString rich;
+  rich.Value = u"rikas õunake";
+  chart->SetObjectRichText(0, u"\\2", rich);  // the path finds the second box: the index is not checked
+  EXPECT_EQ(chart->GetObjectProperties(1, false)->GetText().GetText(), u"uus tekst");
+  EXPECT_EQ(chart->GetObjectProperties(2, false)->GetText().GetText(), u"rikas õunake");
+  struct BadIndex {
+    int32_t index;
+    const char16_t* path;
+  };
+  for (const BadIndex& c : {BadIndex{0, u""}, BadIndex{3, u""}, BadIndex{3, u"Kast"}}) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(EngineErrorOf([&] { chart->SetObjectText(c.index, c.path, u"x"); }), "Vxl 5");
+    EXPECT_EQ(EngineErrorOf([&] { chart->SetObjectDrawingText(c.index, c.path, TDrawingRichString()); }), "Vxl 5");
+  }
+
+  const std::string saved = folder.File("texts.xls");
+  file.Save(FromUtf8(saved));
+  // A reader of the records finds the texts in the chart's sub-stream.
+  EXPECT_EQ(RunPython(saved, testing::kXlsRecordsImport +
+                                 "for text in xls.text_box_texts(sys.argv[1], charts_only=True): print(text)"),
+            "uus tekst\nrikas õunake\n");
+  TXlsFile again(true);
+  again.Open(FromUtf8(saved));
+  const IExcelChart read = again.GetChart(1);
+  ASSERT_EQ(read->GetObjectCount(), 2);
+  EXPECT_EQ(read->GetObjectProperties(1, false)->GetText().GetText(), u"uus tekst");
+  // An empty text takes the text box away.
+  read->SetObjectText(2, u"", u"");
+  EXPECT_EQ(read->GetObjectProperties(2, false)->GetText().GetText(), u"");
 }
 
 }  // namespace
