@@ -65,6 +65,9 @@ class TObjectProperties : public TImageProperties {
   std::u16string ListStyleXml;
   // The Open XML chart of a chart object, until a chart is built from it; copies share it.
   std::shared_ptr<TXlsxChartSpace> ChartSpace;
+  // The whole a:graphic of a graphic frame that shows no chart (a table, a diagram), written back
+  // as it was read.
+  std::u16string KeptGraphicXml;
   std::shared_ptr<TComboBoxProperties> ComboBox;
   TSpinProperties Spin;
   std::shared_ptr<std::vector<IObjectProperties>> Children;

@@ -38,6 +38,8 @@ class TBaseClientData {
   virtual bool HasExternRefs() const { return false; }
   virtual int32_t GetClientKind() const { return 0; }
   virtual bool HasChartDef() const { return false; }
+  // Data a binary file cannot hold (a chart object's package chart): its shape is left out there.
+  virtual bool OnlyInPackages() const { return false; }
   // Records read with the data that hold the drawing's own bytes again (the CONTINUE records after
   // a text's runs); nil when there are none. The drawing loads on from them.
   virtual std::unique_ptr<TxBaseRecord> TakeFollowingDrawingData() { return nullptr; }

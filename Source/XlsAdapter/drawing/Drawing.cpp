@@ -548,19 +548,37 @@ int32_t TDrawing::GetRadioButtonPosition(int32_t index, std::u16string_view path
   return 0;
 }
 
-void TDrawing::UpdateSheetReferences(ISheetCopyTargets& targets) {
-  const TEscherObjCache* objects = cache_->ObjCache.get();
+namespace {
+
+// The OBJ data of every object, in the order of the drawing's client data.
+template <class TVisit>
+void ForEachObj(const TEscherObjCache* objects, TVisit&& visit) {
   for (int32_t i = 0; objects && i < objects->Count(); ++i)
-    if (auto* obj = dynamic_cast<TMsObj*>(objects->GetItem(i)->ClientData()); obj && obj->Record())
-      obj->Record()->UpdateSheetReferences(targets);
+    if (auto* obj = dynamic_cast<TMsObj*>(objects->GetItem(i)->ClientData())) visit(*obj);
+}
+
+}  // namespace
+
+void TDrawing::UpdateSheetReferences(ISheetCopyTargets& targets) {
+  ForEachObj(cache_->ObjCache.get(), [&](TMsObj& obj) {
+    if (obj.Record()) obj.Record()->UpdateSheetReferences(targets);
+    if (obj.GetPackageChart()) obj.GetPackageChart()->UpdateSheetReferences(targets);
+  });
 }
 
 std::vector<IEmbeddedChart*> TDrawing::Charts() const {
   std::vector<IEmbeddedChart*> charts;
-  const TEscherObjCache* objects = cache_->ObjCache.get();
-  for (int32_t i = 0; objects && i < objects->Count(); ++i)
-    if (auto* obj = dynamic_cast<TMsObj*>(objects->GetItem(i)->ClientData()); obj && obj->GetChart())
-      charts.push_back(obj->GetChart());
+  ForEachObj(cache_->ObjCache.get(), [&](TMsObj& obj) {
+    if (obj.GetChart()) charts.push_back(obj.GetChart());
+  });
+  return charts;
+}
+
+std::vector<IPackageChart*> TDrawing::PackageCharts() const {
+  std::vector<IPackageChart*> charts;
+  ForEachObj(cache_->ObjCache.get(), [&](TMsObj& obj) {
+    if (obj.GetPackageChart()) charts.push_back(obj.GetPackageChart());
+  });
   return charts;
 }
 

@@ -22,6 +22,9 @@ namespace Vexilo {
 class IChangedSheetTest;
 class IDrawingWorkbook;
 class IEmbeddedChart;
+class IPackageChart;
+struct TKeptGraphicFrame;
+class IPackageFrameSource;
 class IEmbeddedChartSource;
 class IFontList;
 class IFormulaTextGlobals;
@@ -115,16 +118,19 @@ class TDrawing {
     int32_t SheetNumber = 1;                    // the 1-based sheet macro formulas belong to
     bool AsExternalName = false;                // macro texts come from a file (read as "=" and the text)
     std::u16string SheetName;                   // the sheet's name, for the reports of objects left out
+    IPackageFrameSource* Frames = nullptr;      // what graphic frames hold; nullptr: frames are not added
   };
   // Adds the object the properties describe, inside the group (nullptr: on the sheet): a picture
   // when they hold one (a picture fill with data), else a shape (text box, rectangle, ...) with
   // its fill, line, name and flags, or, for a group (object type 0 of the shape properties), the
-  // group with each child in order. Nothing for a group without children or properties without
-  // shape properties. A chart described only as DrawingML has no chart records a binary file could
-  // hold: it is left out (a group of nothing else too) and reported (TChartsLeftOut). Groups nested
-  // deeper than the record tree can hold are XlsErr 20, before anything is added. Returns the
-  // 0-based index of the new object among the sheet's objects (-1 when nothing was added or the
-  // object went into a group).
+  // group with each child in order, or for a graphic frame (properties with a chart space or kept
+  // graphic XML) an object carrying the chart or graphic the context's frame source makes of it.
+  // Nothing for a group without children, properties without shape properties, or a frame the
+  // source makes nothing of. Without a frame source, a chart described only as DrawingML has no
+  // chart records a binary file could hold: it is left out (a group of nothing else too) and
+  // reported (TChartsLeftOut). Groups nested deeper than the record tree can hold are XlsErr 20,
+  // before anything is added. Returns the 0-based index of the new object among the sheet's
+  // objects (-1 when nothing was added or the object went into a group).
   int32_t AddObject(const TNewObjectContext& context, const TObjectProperties& properties,
                     TEscherContainerRecord* parentGroup = nullptr);
   // A picture of the type (empty data: a white 1x1 bitmap), prepared for the picture store (kinds
@@ -349,12 +355,14 @@ class TDrawing {
   // coordinates kept around size changes).
   bool KeepsSizeOrPlace() const;
 
-  // The drawing of a copied sheet: the 3-D references and names of its objects' OBJ formulas point
-  // where the copy's formulas do.
+  // The drawing of a copied sheet: the 3-D references and names of its objects' OBJ formulas, and
+  // the series of its package charts, point where the copy's formulas do.
   void UpdateSheetReferences(ISheetCopyTargets& targets);
 
   // The charts of the chart objects, in the order the objects were made.
   std::vector<IEmbeddedChart*> Charts() const;
+  // The chart parts the chart objects read from a package show, in the order of the objects' data.
+  std::vector<IPackageChart*> PackageCharts() const;
 
   // Any client data for which the test holds.
   bool AnyClientData(bool (*test)(const TBaseClientData&)) const;
@@ -415,6 +423,10 @@ class TDrawing {
   TEscherContainerRecord* AddGroupFromProperties(const TNewObjectContext& context, const TObjectProperties& properties,
                                                  TEscherContainerRecord* parentGroup);
   void AddShapeFromProperties(const TNewObjectContext& context, const TObjectProperties& properties,
+                              TEscherContainerRecord* parentGroup);
+  // A chart object carrying the chart, or (chart none) a shape carrying the frame's graphic.
+  void AddFrameFromProperties(const TNewObjectContext& context, const TObjectProperties& properties,
+                              std::shared_ptr<IPackageChart> chart, std::shared_ptr<const TKeptGraphicFrame> graphic,
                               TEscherContainerRecord* parentGroup);
   TEscherOPTRecord* FindHeaderFooterImage(int32_t pageKind, int32_t section) const;
 

@@ -34,9 +34,7 @@ namespace {
 constexpr int32_t kPictureFrameShape = 75, kHostControlShape = 201;
 // Fill fallbacks: the system colours a system colour without an index of its own is written as.
 constexpr TSystemColor kShapeFillFallback = 21, kControlFillFallback = 28, kLineFallback = 0;
-// A group is a shape-group container inside its parent, with its own shape inside it and its
-// members' records one level below that: how many groups deep a tree can hold.
-constexpr int32_t kMaxGroupDepth = kMaxEscherNesting - 4;
+constexpr int32_t kMaxGroupDepth = kMaxEscherGroupDepth;
 
 // The picture a removed or missing picture shows: a 1x1 24-bit bitmap (information header only) of
 // one white pixel.
@@ -89,11 +87,13 @@ bool IsDrawingMLChart(const TObjectProperties& properties) {
   return !IsGroup(properties) && properties.ChartSpace && !PictureOf(properties);
 }
 
-// Whether a group has members that are added (a chart of DrawingML alone is not).
-bool HasChildren(const TObjectProperties& properties) {
+// Whether a group has members that are added (a chart of DrawingML alone is not, unless charts are
+// added as graphic frames).
+bool HasChildren(const TObjectProperties& properties, bool framesAdded = false) {
   if (!properties.Children) return false;
-  return std::any_of(properties.Children->begin(), properties.Children->end(),
-                     [](const IObjectProperties& child) { return child && !IsDrawingMLChart(*child); });
+  return std::any_of(properties.Children->begin(), properties.Children->end(), [framesAdded](const IObjectProperties& child) {
+    return child && (framesAdded || !IsDrawingMLChart(*child));
+  });
 }
 
 // Refuses, before anything is added, groups nested deeper than a record tree holds.
@@ -334,9 +334,9 @@ int32_t TDrawing::AddObject(const TNewObjectContext& context, const TObjectPrope
     const auto [properties, parent] = pending.back();
     pending.pop_back();
     if (IsGroup(*properties)) {
-      if (!HasChildren(*properties)) {
+      if (!HasChildren(*properties, context.Frames != nullptr)) {
         // Its charts are left out all the same.
-        if (properties->Children)
+        if (properties->Children && !context.Frames)
           for (const IObjectProperties& child : *properties->Children)
             if (child && IsDrawingMLChart(*child)) ++chartsLeftOut;
         continue;
@@ -354,6 +354,12 @@ int32_t TDrawing::AddObject(const TNewObjectContext& context, const TObjectPrope
       image.SetCropArea(CropAreaFromRelativeRect(picture->GetSourceRect()));
       AddImage(context, blip->GetData(), ImageTypeFromContentType(blip->GetContentType()), &image,
                properties->GetShapeName(), parent);
+    } else if (context.Frames && properties->ChartSpace) {
+      if (std::shared_ptr<IPackageChart> chart = context.Frames->ChartOf(*properties))
+        AddFrameFromProperties(context, *properties, std::move(chart), nullptr, parent);
+    } else if (context.Frames && !properties->KeptGraphicXml.empty()) {
+      if (auto graphic = context.Frames->GraphicOf(*properties))
+        AddFrameFromProperties(context, *properties, nullptr, std::move(graphic), parent);
     } else if (IsDrawingMLChart(*properties)) {
       ++chartsLeftOut;
     } else {
@@ -388,6 +394,33 @@ void TDrawing::AddShapeFromProperties(const TNewObjectContext& context, const TO
                                 shapeProperties->GetShapeFont().get(), properties.TextProperties.get());
   SetMacroFromProperties(context, properties, obj);
   ApplyObjectProperties(context, properties, *table, kShapeFillFallback, kLineFallback);
+}
+
+// A graphic frame: for a chart, the host shape chart objects have, with the chart's default look;
+// for another graphic a rectangle; with the frame's name, flags and macro. The object carries the
+// chart part or the graphic.
+void TDrawing::AddFrameFromProperties(const TNewObjectContext& context, const TObjectProperties& properties,
+                                      std::shared_ptr<IPackageChart> chart,
+                                      std::shared_ptr<const TKeptGraphicFrame> graphic,
+                                      TEscherContainerRecord* parentGroup) {
+  std::unique_ptr<TEscherSpContainerRecord> container = NewShapeContainer(context.Group, parentGroup);
+  TNewShape shape;
+  shape.ShapeType = chart ? kHostControlShape : 1;
+  shape.Table = TEscherOPTRecord::CreateDefault(chart ? TDefaultOPTKind::Chart : TDefaultOPTKind::Shape,
+                                                container->DwgGroupCache, cache_.get(), container.get());
+  shape.Anchor = &properties.GetAnchor();
+  shape.Obj = TMsObj::Create(chart ? TObjTemplate::Chart : TObjTemplate::Shape, cache_->MaxObjId, &properties);
+  shape.Obj->SetPackageChart(std::move(chart));
+  shape.Obj->SetKeptGraphic(std::move(graphic));
+  shape.Position = properties.Position;
+  shape.Size = properties.Size;
+  TMsObj* obj = shape.Obj.get();
+  TEscherOPTRecord* table = AddNewShape(shape, std::move(container), parentGroup);
+  SetMacroFromProperties(context, properties, obj);
+  if (!properties.GetShapeName().empty()) table->SetShapeName(properties.GetShapeName());
+  if (!properties.GetAltText().empty()) table->SetStringProperty(0x381, properties.GetAltText());
+  table->SetLockAspectRatio(properties.GetLockAspectRatio());
+  if (properties.Hidden) table->SetVisible(false);
 }
 
 TEscherContainerRecord* TDrawing::AddGroupFromProperties(const TNewObjectContext& context,

@@ -8,6 +8,7 @@
 #include "Core/collections/SortedFind.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/drawing/BreakList.h"
+#include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/ContinueRecord.h"
@@ -265,12 +266,14 @@ bool TEscherRecordList::Find(const TEscherRecord& record, int32_t& index) {
 }
 
 void TEscherRecordList::SaveToStream(IDataStream& stream, TSaveData* saveData, TBreakList& breaks) const {
-  for (const auto& record : items_) record->SaveToStream(stream, saveData, breaks);
+  for (const auto& record : items_)
+    if (!record->LeftOutOfBinary()) record->SaveToStream(stream, saveData, breaks);
 }
 
 int64_t TEscherRecordList::TotalSizeNoSplit() const {
   int64_t size = 0;
-  for (const auto& record : items_) size += record->TotalSizeNoSplit();
+  for (const auto& record : items_)
+    if (!record->LeftOutOfBinary()) size += record->TotalSizeNoSplit();
   return size;
 }
 
@@ -344,7 +347,8 @@ void TEscherContainerRecord::AssignClientData(std::unique_ptr<TBaseClientData> d
 
 void TEscherContainerRecord::SplitRecords(TEscherSplitState& split) const {
   TEscherRecord::SplitRecords(split);
-  for (int32_t i = 0; i < Children.GetCount(); ++i) Children.GetItem(i)->SplitRecords(split);
+  for (int32_t i = 0; i < Children.GetCount(); ++i)
+    if (!Children.GetItem(i)->LeftOutOfBinary()) Children.GetItem(i)->SplitRecords(split);
 }
 
 TEscherRecord* TEscherContainerRecord::LastRecord() const {

@@ -33,6 +33,9 @@ class TxBaseRecord;
 constexpr int32_t kEscherHeaderSize = 8;
 // Containers hold children; the tree of a hostile file could nest without end.
 constexpr int32_t kMaxEscherNesting = 64;
+// A group is a shape-group container inside its parent, with its own shape inside it and its
+// members' records one level below that: how many groups deep the 64 levels of a tree hold.
+constexpr int32_t kMaxEscherGroupDepth = kMaxEscherNesting - 4;
 
 struct TEscherRecordHeader {
   int32_t Pre = 0;   // bits 0-3 version, bits 4-15 instance
@@ -107,6 +110,9 @@ class TEscherRecord {
   // Called once the record is completely loaded.
   virtual void AfterCreate() {}
   virtual bool HasExternRefs() const { return false; }
+  // A record a binary file has no place for (the shape of a chart that only a package can show):
+  // the lists it is in neither measure nor write it.
+  virtual bool LeftOutOfBinary() const { return false; }
   virtual void Load(TEscherLoadState& state) = 0;
   // The record (and what it holds) at the stream's position, splitting where the list says.
   virtual void SaveToStream(IDataStream& stream, TSaveData* saveData, TBreakList& breaks) const;

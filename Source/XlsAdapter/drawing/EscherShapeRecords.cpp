@@ -5,6 +5,7 @@
 
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/errors/XlsErrors.h"
+#include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
 #include "XlsAdapter/drawing/EscherDggRecord.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
@@ -72,6 +73,13 @@ TEscherSpContainerRecord::TEscherSpContainerRecord(const TEscherSpContainerRecor
 
 std::unique_ptr<TEscherRecord> TEscherSpContainerRecord::Clone() const {
   return std::unique_ptr<TEscherRecord>(new TEscherSpContainerRecord(*this));
+}
+
+bool TEscherSpContainerRecord::LeftOutOfBinary() const {
+  for (int32_t i = Children.GetCount() - 1; i >= 0; --i)
+    if (const auto* record = dynamic_cast<const TEscherClientDataRecord*>(Children.GetItem(i)))
+      if (record->ClientData() && record->ClientData()->OnlyInPackages()) return true;
+  return false;
 }
 
 int32_t TEscherSpContainerRecord::GetAnchorRow() const { return ClientAnchor ? ClientAnchor->GetRow1() : 0; }

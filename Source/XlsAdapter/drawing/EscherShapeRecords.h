@@ -53,6 +53,8 @@ class TEscherSpContainerRecord final : public TEscherContainerRecord {
   TEscherChildAnchorRecord* ChildAnchor = nullptr;
 
   std::unique_ptr<TEscherRecord> Clone() const override;
+  // The shape of an object whose client data only a package holds.
+  bool LeftOutOfBinary() const override;
   // The top row of the shape's anchor, 0 without one.
   int32_t GetAnchorRow() const;
 

@@ -358,6 +358,15 @@ std::unique_ptr<TBaseClientData> TMsObj::CopyTo(const TSheetInfo* sheetInfo) con
     chartInfo.NewObjectStampGeneration();
     copy->chart_ = chart_->CopyChart(&chartInfo);
   }
+  if (packageChart_)
+    copy->packageChart_ = packageChart_->CopyPackageChart(sheetInfo);
+  copy->keptGraphic_ = keptGraphic_;
+  if (keptGraphic_ && sheetInfo && sheetInfo->SourceGlobals != sheetInfo->DestGlobals) {
+    // The parts stay with this workbook: in another the XML names nothing.
+    auto graphic = std::make_shared<TKeptGraphicFrame>(*keptGraphic_);
+    for (TKeptRelationship& relationship : graphic->Relationships) relationship.Part = nullptr;
+    copy->keptGraphic_ = std::move(graphic);
+  }
   return copy;
 }
 
@@ -365,6 +374,8 @@ void TMsObj::Clear() {
   obj_.reset();
   following_.Clear();
   chart_.reset();
+  packageChart_.reset();
+  keptGraphic_.reset();
   trailing_.reset();
 }
 

@@ -69,6 +69,7 @@ class TMsObj final : public TBaseClientData {
   int64_t TotalSize() const override;
   int32_t GetClientKind() const override { return 2; }
   bool HasChartDef() const override { return GetObjType() == kObjTypeChart; }
+  bool OnlyInPackages() const override { return packageChart_ != nullptr || keptGraphic_ != nullptr; }
   bool HasExternRefs() const override { return obj_ && obj_->HasExternRefs(); }
   std::unique_ptr<TxBaseRecord> TakeFollowingDrawingData() override { return std::move(trailing_); }
   void ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, int32_t colCount, bool onOwnSheet,
@@ -134,11 +135,19 @@ class TMsObj final : public TBaseClientData {
   const TMiscRecordList& FollowingRecords() const { return following_; }
   // The chart section of a chart object; nullptr for other objects.
   IEmbeddedChart* GetChart() const { return chart_.get(); }
+  // The chart part of a chart object read from a package; nullptr for other objects.
+  IPackageChart* GetPackageChart() const { return packageChart_.get(); }
+  void SetPackageChart(std::shared_ptr<IPackageChart> chart) { packageChart_ = std::move(chart); }
+  // The graphic of a package's graphic frame that shows no chart; nullptr for other objects.
+  const TKeptGraphicFrame* GetKeptGraphic() const { return keptGraphic_.get(); }
+  void SetKeptGraphic(std::shared_ptr<const TKeptGraphicFrame> graphic) { keptGraphic_ = std::move(graphic); }
 
  private:
   std::unique_ptr<TObjRecord> obj_;
   TMiscRecordList following_;
   std::unique_ptr<IEmbeddedChart> chart_;
+  std::shared_ptr<IPackageChart> packageChart_;
+  std::shared_ptr<const TKeptGraphicFrame> keptGraphic_;  // shared by copies in one workbook
   std::unique_ptr<TxBaseRecord> trailing_;  // drawing data after the OBJ, until the drawing takes it
 };
 

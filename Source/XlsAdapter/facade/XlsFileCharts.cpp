@@ -16,9 +16,9 @@ bool TypeEndsWith(std::u16string_view text, std::u16string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-// The charts of a package's sheet kept as parts: a chart sheet's own part, and the charts the
-// sheet's drawings relate to.
-int32_t KeptCharts(const TSheet& sheet) {
+// The charts of a package's sheet: a chart sheet's own part, the charts the sheet's kept drawings
+// relate to, and the chart objects that show a chart part.
+int32_t PackageCharts(const TSheet& sheet) {
   const TKeptSheetParts& kept = sheet.KeptParts;
   int32_t charts = kept.SheetPart && TypeEndsWith(kept.SheetRelationshipType, u"/chartsheet") ? 1 : 0;
   for (const TKeptSheetRelation& related : kept.Related) {
@@ -26,7 +26,7 @@ int32_t KeptCharts(const TSheet& sheet) {
     for (const TKeptRelationship& relationship : related.Part->Relationships)
       charts += TypeEndsWith(relationship.Type, u"/chart") ? 1 : 0;
   }
-  return charts;
+  return charts + int32_t(sheet.Drawing.PackageCharts().size());
 }
 
 // The charts of a binary file's sheet: a chart sheet, or the chart objects of its drawing.
@@ -46,9 +46,9 @@ void TXlsFile::ReportChartsLeftOut(TFileFormats format) const {
   const std::vector<std::u16string> names = workbook_->SheetNames();
   for (int32_t i = 0; i < workbook_->SheetCount(); ++i) {
     TSheet& sheet = *workbook_->Sheets[i];
-    // A package's charts are kept as its parts, which a binary file cannot hold; a binary file's
+    // A package's charts are chart parts, which a binary file has no records for; a binary file's
     // charts are chart records, which no package part is written from.
-    const int32_t charts = package ? BinaryCharts(sheet) : KeptCharts(sheet);
+    const int32_t charts = package ? BinaryCharts(sheet) : PackageCharts(sheet);
     if (charts > 0)
       ReportAndFree(std::make_unique<TChartsLeftOut>(
           u"Charts the file format cannot hold were left out of the save.", names[size_t(i)], charts));

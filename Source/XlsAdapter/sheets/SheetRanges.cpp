@@ -256,7 +256,7 @@ bool UsesNamesInKeptRecords(const TSheet& sheet) {
   }
   const auto keptNames = [](const TBaseClientData& data) {
     const auto* obj = dynamic_cast<const TMsObj*>(&data);
-    return (data.HasChartDef() && !(obj && obj->GetChart())) || (obj && obj->HasMacroLink());
+    return (data.HasChartDef() && !(obj && (obj->GetChart() || obj->GetPackageChart()))) || (obj && obj->HasMacroLink());
   };
   for (const std::unique_ptr<TDrawing>& drawing : sheet.ExtraDrawings)
     if (drawing->AnyClientData(keptNames)) return true;

@@ -457,6 +457,12 @@ void TWorkbook::CheckSheetIndex(int32_t sheetIndex) const {
     RaiseXlsError(XlsErr::InvalidSheetNumber, {sheetIndex, 0, Sheets.Count() - 1});
 }
 
+void TWorkbook::ForEachPartModel(const std::function<void(TKeptPartModel&)>& visit) const {
+  globals_->KeptParts.ForEachModel(visit);
+  for (int32_t i = 0; i < Sheets.Count(); ++i)
+    for (IPackageChart* chart : Sheets[i]->Drawing.PackageCharts()) visit(*chart);
+}
+
 TSheetInfo TWorkbook::RangeInfo(int32_t sheetIndex) const {
   TSheetInfo info;
   info.SheetIndex = info.SourceIndex = info.DestIndex = sheetIndex;
@@ -480,7 +486,7 @@ void TWorkbook::InsertAndCopyRange(int32_t sheetIndex, const TXlsCellRange& sour
   if (insertMode == 0 || insertMode == 1) return;
   const TXlsCellRange inserted = sourceRange.OffsetToForInsertMode(destRow, destCol, insertMode);
   globals_->Names.ArrangeInsertRange(sheetIndex, inserted, rowCount, colCount, &changed);
-  globals_->KeptParts.ForEachModel([&](TKeptPartModel& model) {
+  ForEachPartModel([&](TKeptPartModel& model) {
     model.ArrangeInsertRange(sheetIndex, inserted, rowCount, colCount, &changed);
   });
   if (colCount <= 0) return;
@@ -506,7 +512,7 @@ void TWorkbook::DeleteRange(int32_t sheetIndex, const TXlsCellRange& range, int3
     Sheets[sheetIndex]->ArrangeAutoFilterColumns(first - filter.Left, -(last - first + 1));
   }
   globals_->Names.ArrangeInsertRange(sheetIndex, range, up ? -1 : 0, up ? 0 : -1, &changed);
-  globals_->KeptParts.ForEachModel([&](TKeptPartModel& model) {
+  ForEachPartModel([&](TKeptPartModel& model) {
     model.ArrangeInsertRange(sheetIndex, range, up ? -1 : 0, up ? 0 : -1, &changed);
   });
   // Columns deleted: the filter counts its columns again; rows deleted: its header row may be gone.
@@ -522,7 +528,7 @@ void TWorkbook::MoveRange(int32_t sheetIndex, const TXlsCellRange& range, int32_
   const TChangedSheet changed(globals_->References, sheetIndex);
   Sheets.MoveRange(range, newRow, RangeInfo(sheetIndex), newCol, &changed);
   globals_->Names.ArrangeMoveRange(sheetIndex, range, newRow, newCol, &changed);
-  globals_->KeptParts.ForEachModel(
+  ForEachPartModel(
       [&](TKeptPartModel& model) { model.ArrangeMoveRange(sheetIndex, range, newRow, newCol, &changed); });
   DropAutoFilterWithoutRange(sheetIndex);  // a block moved over the header row
 }
@@ -536,7 +542,7 @@ bool TWorkbook::PermuteLines(int32_t sheetIndex, const TLinePermutation& lines) 
   for (int32_t i = 0; i < Sheets.Count(); ++i)
     if (i != sheetIndex) Sheets[i]->ArrangePermuteLines(lines, &changed);
   globals_->Names.ArrangePermuteLines(sheetIndex, lines, &changed);
-  globals_->KeptParts.ForEachModel(
+  ForEachPartModel(
       [&](TKeptPartModel& model) { model.ArrangePermuteLines(sheetIndex, lines, &changed); });
   DropAutoFilterWithoutRange(sheetIndex);
   return true;
@@ -618,7 +624,7 @@ void TWorkbook::ArrangeSheetsDeletedNames(int32_t firstSheet, int32_t sheetCount
   const TLocalBooks books(globals_->References);
   for (int32_t i = Sheets.Count() - 1; i >= 0; --i)
     if (sheetCount <= 0 || i < firstSheet || i >= firstSheet + sheetCount) Sheets[i]->ArrangeDeletedNames(deleted, &books);
-  globals_->KeptParts.ForEachModel([&](TKeptPartModel& model) { model.ArrangeDeletedNames(deleted, &books); });
+  ForEachPartModel([&](TKeptPartModel& model) { model.ArrangeDeletedNames(deleted, &books); });
 }
 
 }  // namespace Vexilo

@@ -4,6 +4,7 @@
 // carry, and keeps BOUNDSHEETs and sections in step when sheets are inserted or deleted.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -163,6 +164,9 @@ class TWorkbook : public TCoreWorkbook {
   void RetargetCopyFrom(const TWorkbook& from, int32_t sourceIndex, int32_t copyIndex);
   void ArrangeSheetsDeletedNames(int32_t firstSheet, int32_t sheetCount, TDeletedRanges& deleted);
   void SetGlobals(std::unique_ptr<TWorkbookGlobals> globals);
+  // Every model that follows block and name changes through the workbook: kept parts' models and the
+  // package charts of the sheets' chart objects.
+  void ForEachPartModel(const std::function<void(TKeptPartModel&)>& visit) const;
   // A filter whose name lost its range (its header row or every column deleted or overwritten)
   // goes: it would be written as buttons over nothing. True when it went.
   bool DropAutoFilterWithoutRange(int32_t sheetIndex);

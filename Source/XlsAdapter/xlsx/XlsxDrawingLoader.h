@@ -50,11 +50,10 @@ class IDrawingChartSource {
 };
 
 // One anchored object of a drawing part: its properties (anchor 0-based, unset when the anchor
-// gives no place; a group's members as children), and the whole "a:graphic" of a graphic frame
-// that shows no chart (a table, a diagram), to be written back as it was.
+// gives no place; a group's members as children; a graphic frame that shows no chart keeps its
+// graphic as KeptGraphicXml).
 struct TXlsxDrawingObject {
   IObjectProperties Properties;
-  std::u16string KeptFrameXml;
   bool HasShape = false;  // the anchor held a shape element (else it held nothing the reader knows)
 };
 
@@ -77,7 +76,8 @@ class TXlsxDrawingLoader {
   // The anchors of the drawing part the reader is at the start of (XlsxDrawingPartLoader.cpp), in
   // order. sizes measures the anchors on the sheet (none: no anchor is placed); chartSheet marks
   // anchors in a chart's own units; charts loads the charts of graphic frames (none: no chart). A
-  // shape without a non-negative id, or groups nested deeper than 64, are XlsErr 4.
+  // shape without a non-negative id, or groups nested deeper than the drawing layer holds them
+  // (kMaxEscherGroupDepth), are XlsErr 4.
   void ReadSheetDrawing(IRowColSize* sizes, bool chartSheet, IDrawingChartSource* charts,
                         std::vector<TXlsxDrawingObject>& objects);
   // The shapeXml part the reader is at the start of: every anchor of its "anchor" root read into

@@ -16,6 +16,7 @@
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "Core/text/NumberHelpers.h"
 #include "XlsAdapter/openxml/PackageReader.h"
+#include "XlsAdapter/drawing/EscherRecord.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/xlsx/DrawingMLNames.h"
 #include "XlsAdapter/xlsx/DrawingMLReading.h"
@@ -27,8 +28,8 @@ namespace Vexilo {
 namespace {
 
 constexpr std::u16string_view kChartUri = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
-// Groups nest as deep as the binary drawing records can hold them.
-constexpr int32_t kMaxGroupDepth = 64;
+// Groups nest as deep as the drawing records of the sheet's drawing layer can hold them.
+constexpr int32_t kMaxGroupDepth = kMaxEscherGroupDepth;
 constexpr double kEmuPerPoint = 12700;
 
 // EMU to whole pixels at 96 dpi and back, ties to even.
@@ -83,12 +84,12 @@ class TXlsxDrawingPartReader {
                    int64_t cx, int64_t cy, int64_t x, int64_t y);
   // The shape element the reader stands on into the properties; false (reading nothing) for any
   // other element.
-  bool ReadShape(TXlsxDrawingObject& object, TObjectProperties& properties, int32_t depth);
+  bool ReadShape(TObjectProperties& properties, int32_t depth);
   void ReadShapeElement(TObjectProperties& properties);
   void ReadPicture(TObjectProperties& properties);
   void ReadConnection(TObjectProperties& properties);
-  void ReadGroup(TXlsxDrawingObject& object, TObjectProperties& properties, int32_t depth);
-  void ReadGraphicFrame(TXlsxDrawingObject& object, TObjectProperties& properties);
+  void ReadGroup(TObjectProperties& properties, int32_t depth);
+  void ReadGraphicFrame(TObjectProperties& properties);
   void ReadGraphic(TObjectProperties& properties);
   void ReadNonVisual(TObjectProperties& properties);
   void ReadCNvPr(TObjectProperties& properties);
@@ -170,7 +171,7 @@ void TXlsxDrawingPartReader::ReadAnchor(int32_t kind, TXlsxDrawingObject& object
         reader_.SkipElement();
       } else if (name == "from" || name == "to" || name == "ext" || name == "pos") {
         reader_.SkipElement();
-      } else if (ReadShape(object, properties, 0)) {
+      } else if (ReadShape(properties, 0)) {
         object.HasShape = true;
       } else {
         reader_.SkipElement();
@@ -206,16 +207,16 @@ void TXlsxDrawingPartReader::PlaceAnchor(TObjectProperties& properties, int32_t 
   properties.SetAnchor(anchor);
 }
 
-bool TXlsxDrawingPartReader::ReadShape(TXlsxDrawingObject& object, TObjectProperties& properties, int32_t depth) {
+bool TXlsxDrawingPartReader::ReadShape(TObjectProperties& properties, int32_t depth) {
   const std::string_view name = Name();
   if (name != "sp" && name != "grpSp" && name != "pic" && name != "cxnSp" && name != "graphicFrame") return false;
   properties.SetPublished(true);
   properties.SetMacro(u"");
   if (name == "sp") ReadShapeElement(properties);
-  else if (name == "grpSp") ReadGroup(object, properties, depth);
+  else if (name == "grpSp") ReadGroup(properties, depth);
   else if (name == "pic") ReadPicture(properties);
   else if (name == "cxnSp") ReadConnection(properties);
-  else ReadGraphicFrame(object, properties);
+  else ReadGraphicFrame(properties);
   return true;
 }
 
@@ -274,7 +275,7 @@ void TXlsxDrawingPartReader::ReadConnection(TObjectProperties& properties) {
 
 // Every child of a group that is no part of the group itself becomes a child object (an empty one
 // for an element that is no shape), placed by its own transform.
-void TXlsxDrawingPartReader::ReadGroup(TXlsxDrawingObject& object, TObjectProperties& properties, int32_t depth) {
+void TXlsxDrawingPartReader::ReadGroup(TObjectProperties& properties, int32_t depth) {
   if (depth >= kMaxGroupDepth) RaiseXlsError(XlsErr::ErrorReadingRecords);
   properties.GetShapeProperties()->SetObjectType(0);
   if (!properties.Children) properties.Children = std::make_shared<std::vector<IObjectProperties>>();
@@ -292,12 +293,12 @@ void TXlsxDrawingPartReader::ReadGroup(TXlsxDrawingObject& object, TObjectProper
     } else {
       IObjectProperties child = NewObject();
       properties.Children->push_back(child);
-      if (!ReadShape(object, *child, depth + 1)) reader_.SkipElement();
+      if (!ReadShape(*child, depth + 1)) reader_.SkipElement();
     }
   }
 }
 
-void TXlsxDrawingPartReader::ReadGraphicFrame(TXlsxDrawingObject& object, TObjectProperties& properties) {
+void TXlsxDrawingPartReader::ReadGraphicFrame(TObjectProperties& properties) {
   ReadMacroAndPublished(properties);
   if (!EnterDrawingElement(reader_)) return;
   while (InDrawingChild(reader_)) {
@@ -315,7 +316,7 @@ void TXlsxDrawingPartReader::ReadGraphicFrame(TXlsxDrawingObject& object, TObjec
         TXlsxDrawingLoader inner(graphic);
         TXlsxDrawingPartReader(inner, graphic, sizes_, chartSheet_, charts_).ReadGraphic(properties);
       }
-      if (!properties.ChartSpace && object.KeptFrameXml.empty()) object.KeptFrameXml = FromUtf8(markup);
+      if (!properties.ChartSpace) properties.KeptGraphicXml = FromUtf8(markup);
     } else {
       reader_.SkipElement();
     }

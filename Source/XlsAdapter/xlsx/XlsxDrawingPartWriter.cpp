@@ -1,8 +1,10 @@
 // The drawing part of a sheet, written from the sheet's drawing layer: each object on the sheet in
 // z-order as an anchor (absolute, one-cell or two-cell, as the object was anchored when it was read)
-// holding its frame: a group with its members, a shape, or a picture with its relationship to the
-// picture's media part. Comment boxes, form controls and the drop-down arrows of filters are not
-// written here (the VML drawing has them), nor charts that have no chart part to show.
+// holding its frame: a group with its members, a shape, a picture with its relationship to the
+// picture's media part, or a chart's graphic frame with its relationship to the chart part (written
+// after the sheets). Comment boxes, form controls and the drop-down arrows of filters are not written
+// here (the VML drawing has them), nor charts that have no chart part to show (those of binary
+// files: only their chart records).
 
 #include <cmath>
 #include <memory>
@@ -33,6 +35,7 @@
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
 #include "XlsAdapter/xlsx/XlsxKeptPartWriter.h"
+#include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
 
 namespace Vexilo {
 
@@ -45,6 +48,9 @@ constexpr std::u16string_view kImageRelationship =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 constexpr std::u16string_view kHyperlinkRelationship =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+constexpr std::u16string_view kChartRelationship =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
+constexpr std::u16string_view kChartNamespaceUri = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
 constexpr int64_t kEmuPerDrawingPixel = 9525;
 // Groups nest no deeper than the record tree holds them.
 constexpr int32_t kMaxFrameDepth = 64;
@@ -84,6 +90,13 @@ std::u16string TakeMediaName(TXlsxKeptPartWriter* names, const std::u16string& w
   return name;
 }
 
+// The chart space a chart object shows in a frame: one with a chart element (a chart part without
+// one is not valid).
+const TXlsxChartSpace* FramedChartOf(const TMsObj* obj) {
+  const auto* space = obj ? dynamic_cast<const TXlsxChartSpace*>(obj->GetPackageChart()) : nullptr;
+  return space && space->Chart && space->Chart->Root ? space : nullptr;
+}
+
 int32_t CmoFlagsOf(const TMsObj* obj) { return obj && obj->Record() ? obj->Record()->GetCmoFlags() : 0; }
 
 }  // namespace
@@ -91,13 +104,7 @@ int32_t CmoFlagsOf(const TMsObj* obj) { return obj && obj->Record() ? obj->Recor
 // ---- names and types ---------------------------------------------------------------------------------
 
 std::u16string MediaFileName(std::u16string_view contentType, int64_t n) {
-  static constexpr std::pair<std::u16string_view, std::u16string_view> kExtensions[] = {
-      {u"image/bmp", u".bmp"},   {u"image/gif", u".gif"},   {u"image/jpeg", u".jpeg"},  {u"image/pict", u".pic"},
-      {u"image/png", u".png"},   {u"image/tiff", u".tiff"}, {u"image/x-emf", u".emf"}, {u"image/x-wmf", u".wmf"}};
-  std::u16string name = u"image" + DrawingNumberText(n);
-  for (const auto& [type, extension] : kExtensions)
-    if (type == contentType) return name + std::u16string(extension);
-  return name;
+  return u"image" + DrawingNumberText(n) + std::u16string(ImageFileExtension(ImageTypeFromContentType(contentType)));
 }
 
 std::u16string MediaPartPath(std::u16string_view partName, std::u16string_view fileName, std::u16string_view prefix) {
@@ -109,14 +116,23 @@ std::u16string MediaPartPath(std::u16string_view partName, std::u16string_view f
 std::u16string ChartDrawingPartName(int64_t n) { return u"/xl/drawings/chartdrawing" + DrawingNumberText(n) + u".xml"; }
 
 // Which objects a drawing part shows: shapes of the drawing kinds, pictures that show a picture, and
-// charts with a chart part (none yet: a chart object read from a binary file has only its records).
-// Form controls and comment boxes belong to the VML drawing.
+// charts with a chart part (a chart object read from a binary file has only its records). Form
+// controls and comment boxes belong to the VML drawing.
 bool IsObjectWrittenAsShape(const TMsObj* obj, const TEscherOPTRecord* table) {
+  // A kept graphic whose XML names a part that is gone (one copied from another workbook) has
+  // nothing to show.
+  if (const TKeptGraphicFrame* graphic = obj ? obj->GetKeptGraphic() : nullptr) {
+    for (const TKeptRelationship& relationship : graphic->Relationships)
+      if (!relationship.External && !relationship.Part) return false;
+    return true;
+  }
   switch (ObjectTypeOf(obj)) {
     case 0: case 1: case 2: case 3: case 4: case 6: case 9: case 13: case 30:
       return true;
     case 8:
       return table && table->HasBlips();
+    case kObjTypeChart:
+      return FramedChartOf(obj) != nullptr;
     default:
       return false;
   }
@@ -159,6 +175,7 @@ void TXlsxDrawingWriter::WriteDrawingPart(int64_t relationshipNumber, const TShe
   }
   package_->CreatePart(name, kDrawingContentType);
   package_->AddRelationshipToCurrentN(sheetPart, kSheetDrawingRelationship, relationshipNumber);
+  drawingSheet_ = drawingNumber - 1;
   ResetWrittenImages();
   writer_ = &package_->Xml();
   writer_->WriteStartDocument(u"UTF-8", true);
@@ -173,6 +190,9 @@ void TXlsxDrawingWriter::WriteDrawingPart(int64_t relationshipNumber, const TShe
     WriteAnchor(*patriarch->Children.GetItem(i), sizes);
   writer_->WriteEndElement();
   writer_->WriteEndDocument();
+  for (const auto& [number, relationship] : pendingGraphicParts_)
+    if (names_) names_->WriteRelated(*relationship->Part, name, relationship->Type, number);
+  pendingGraphicParts_.clear();
 }
 
 void TXlsxDrawingWriter::WriteMarker(std::u16string_view element, int32_t col, int64_t colOffset, int32_t row,
@@ -253,6 +273,14 @@ void TXlsxDrawingWriter::WriteObjectFrame(const TEscherRecord& object, IRowColSi
   if (!IsObjectWrittenAsShape(obj, shape->OPT)) return;
   const TEscherOPTRecord& table = *shape->OPT;
   const int32_t flags = CmoFlagsOf(obj);
+  if (const TKeptGraphicFrame* graphic = obj->GetKeptGraphic()) {
+    WriteGraphicFrame(*shape, sizes, [&] { WriteKeptGraphic(*graphic); });
+    return;
+  }
+  if (type == kObjTypeChart) {
+    WriteGraphicFrame(*shape, sizes, [&] { WriteChartReference(*FramedChartOf(obj)); });
+    return;
+  }
   if (type == 0) {
     const auto* group = dynamic_cast<const TEscherSpgrContainerRecord*>(&object);
     StartPart(u"grpSp");
@@ -298,6 +326,66 @@ void TXlsxDrawingWriter::WriteObjectFrame(const TEscherRecord& object, IRowColSi
   WriteStyle(table);
   WriteTextBody(table);
   writer_->WriteEndElement();
+}
+
+void TXlsxDrawingWriter::WriteGraphicFrame(const TEscherSpContainerRecord& shape, IRowColSize& sizes,
+                                           const std::function<void()>& writeGraphic) {
+  const TEscherOPTRecord& table = *shape.OPT;
+  const TMsObj* obj = ObjOf(&shape);
+  StartPart(u"graphicFrame");
+  writer_->WriteAttribute(u"macro", u"");
+  if (CmoFlagsOf(obj) & 0x08) writer_->WriteAttribute(u"fPublished", u"1");
+  StartPart(u"nvGraphicFramePr");
+  WriteNonVisualProperties(table, ObjectTypeOf(obj));
+  StartPart(u"cNvGraphicFramePr");
+  if (table.GetLockAspectRatio()) {
+    Start(u"graphicFrameLocks");
+    writer_->WriteAttribute(u"noChangeAspect", u"1");
+    End();
+  }
+  writer_->WriteEndElement();
+  writer_->WriteEndElement();
+  WriteTransform(shape, false, true, sizes);
+  writeGraphic();
+  writer_->WriteEndElement();
+}
+
+void TXlsxDrawingWriter::WriteChartReference(const TXlsxChartSpace& chart) {
+  // The first chart of the package is chart1.xml, unless a kept part has that name.
+  std::u16string name;
+  for (int64_t n = int64_t(framedCharts_.size()) + 1;; ++n) {
+    name = u"/xl/charts/chart" + DrawingNumberText(n) + u".xml";
+    if (!names_ || names_->TakeName(name)) break;
+  }
+  framedCharts_.push_back(TFramedChart{name, &chart, drawingSheet_});
+  const std::u16string id = package_->MakeRelationshipId(++relationshipCounter_);
+  package_->AddRelationshipFromCurrent(TOpenXmlWriter::MakeRelativePartPath(package_->CurrentPartName(), name), false,
+                                       id, kChartRelationship);
+  Start(u"graphic");
+  Start(u"graphicData");
+  writer_->WriteAttribute(u"uri", kChartNamespaceUri);
+  writer_->WriteStartElementPrefixed(u"c", u"chart", kChartNamespaceUri);
+  writer_->WriteAttributePrefixed(u"r", u"id", kRelationshipsNamespace, id);
+  writer_->WriteEndElement();
+  End();
+  End();
+}
+
+void TXlsxDrawingWriter::WriteKeptGraphic(const TKeptGraphicFrame& graphic) {
+  std::map<std::u16string, std::u16string, std::less<>> ids;
+  for (const TKeptRelationship& relationship : graphic.Relationships) {
+    if (ids.contains(relationship.Id)) continue;
+    const int64_t number = ++relationshipCounter_;
+    ids.emplace(relationship.Id, package_->MakeRelationshipId(number));
+    if (relationship.External)
+      package_->AddRelationshipFromCurrent(relationship.Target, true, ids.at(relationship.Id), relationship.Type);
+    else
+      pendingGraphicParts_.emplace_back(number, &relationship);
+  }
+  writer_->WriteRaw(ReplaceRelationshipIds(graphic.Xml, u"r", [&](std::u16string_view id) {
+    auto found = ids.find(id);
+    return found == ids.end() ? std::u16string(id) : found->second;
+  }));
 }
 
 void TXlsxDrawingWriter::WriteNonVisualProperties(const TEscherOPTRecord& table, int32_t objectType) {

@@ -4,6 +4,7 @@
 // sheets with the pictures they show. DrawingML main elements use the prefix "a".
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -28,6 +29,9 @@ class TOpenXmlWriter;
 class TSheet;
 class TWorkbook;
 class TXlsxKeptPartWriter;
+class TXlsxChartSpace;
+struct TKeptGraphicFrame;
+struct TKeptRelationship;
 class TXmlWriter;
 class TPackageWriter;
 class TTheme;
@@ -92,6 +96,16 @@ class TXlsxDrawingWriter {
   // them (charts without a chart part), counted while the parts were written.
   int32_t ChartsLeftOut() const { return chartsLeftOut_; }
 
+  // A chart a drawing part's frame refers to: its part (written after the sheets), its chart space
+  // and the 0-based sheet whose drawing shows it.
+  struct TFramedChart {
+    std::u16string PartName;
+    const TXlsxChartSpace* Space = nullptr;
+    int32_t SheetIndex = 0;
+  };
+  // The charts met while the drawing parts were written, in order.
+  const std::vector<TFramedChart>& FramedCharts() const { return framedCharts_; }
+
  private:
   void Start(std::u16string_view name);
   void End();
@@ -120,12 +134,20 @@ class TXlsxDrawingWriter {
   void WriteNonVisualProperties(const TEscherOPTRecord& table, int32_t objectType);
   void WriteHyperlink(const TDrawingHyperlink& link);
   void WritePicture(const TEscherOPTRecord& table, IRowColSize& sizes);
+  // The graphic frame of an object around its graphic: a chart object's reference to its chart part
+  // (taken into the list of charts), or a kept graphic with its relationships numbered for this part
+  // (the parts they name are written after it).
+  void WriteGraphicFrame(const TEscherSpContainerRecord& shape, IRowColSize& sizes,
+                         const std::function<void()>& writeGraphic);
+  void WriteChartReference(const TXlsxChartSpace& chart);
+  void WriteKeptGraphic(const TKeptGraphicFrame& graphic);
 
   // XlsxShapeWriter.cpp: spPr, grpSpPr, xfrm, the geometry, style references and the text body.
   void WriteShapeProperties(const TEscherOPTRecord& table, IRowColSize& sizes);
   void WriteGroupShapeProperties(const TEscherSpContainerRecord& groupShape, IRowColSize& sizes);
-  // always: written also when it says nothing (a graphic frame must have one).
-  void WriteTransform(const TEscherSpContainerRecord& shape, bool group, bool always, IRowColSize& sizes);
+  // frame: a graphic frame's own transform, in the part's prefix and written also when it says
+  // nothing (a frame must have one).
+  void WriteTransform(const TEscherSpContainerRecord& shape, bool group, bool frame, IRowColSize& sizes);
   void WriteGeometry(const TEscherOPTRecord& table);
   void WriteStyle(const TEscherOPTRecord& table);
   void WriteTextBody(const TEscherOPTRecord& table);
@@ -144,6 +166,10 @@ class TXlsxDrawingWriter {
   std::set<std::u16string> reservedIds_;            // ids the current part's other relationships have
   std::map<int64_t, std::u16string> storeMedia_;    // store pictures written: number -> part name
   int32_t chartsLeftOut_ = 0;
+  std::vector<TFramedChart> framedCharts_;
+  // The kept parts the graphics of the current drawing part name, by relationship number.
+  std::vector<std::pair<int64_t, const TKeptRelationship*>> pendingGraphicParts_;
+  int32_t drawingSheet_ = 0;  // the 0-based sheet of the drawing part being written
 };
 
 // "image" + n + the extension of the content type (none for a type without one).
@@ -151,7 +177,8 @@ std::u16string MediaFileName(std::u16string_view contentType, int64_t n);
 // prefix + "media/" + the file name's last segment, resolved against the part's folder.
 std::u16string MediaPartPath(std::u16string_view partName, std::u16string_view fileName, std::u16string_view prefix);
 std::u16string ChartDrawingPartName(int64_t n);
-// Whether an object goes into a drawing part, by its OBJ data (none: type -1) and its table.
+// Whether an object goes into a drawing part, by its OBJ data (none: type -1) and its table: a
+// chart only when it carries a chart part with a chart to show.
 bool IsObjectWrittenAsShape(const TMsObj* obj, const TEscherOPTRecord* table);
 
 // The theme part "/xl/theme/theme1.xml" with its relationship from the workbook part (or from the

@@ -61,8 +61,10 @@ class TXlsxRecordLoader {
   // read whole), or an element naming one is dropped (a sheet part read alone).
   void KeepElementAndRelationships(std::vector<std::u16string>& storage, std::vector<TKeptRelationship>& relationships);
 
-  // charts/XlsxChartPartLoader.cpp: the chart parts of kept drawings as chart spaces.
+  // charts/XlsxChartPartLoader.cpp: the chart parts of kept drawings as chart spaces, and those of
+  // the chart objects of the sheets' drawings into the chart spaces the objects carry.
   void LoadKeptChartParts();
+  void LoadSheetChartParts();
   std::unique_ptr<TXlsxChartSpace> LoadChartPart(std::u16string_view partName, int32_t sheetIndex);
   // pivots/XlsxPivotPartLoader.cpp: the kept pivot caches and pivot tables as their models.
   void LoadKeptPivotParts();
@@ -131,6 +133,13 @@ class TXlsxRecordLoader {
   std::vector<std::u16string> externalLinks_;  // relationship ids of the external references, in order
   std::vector<std::u16string> legacyDrawingIds_;    // the sheet's "legacyDrawing" relationship ids, in order
   std::vector<std::u16string> legacyDrawingHFIds_;  // its "legacyDrawingHF" ones
+  // The chart objects' chart spaces, read once every sheet is known: the chart part, the 0-based sheet.
+  struct TSheetChart {
+    std::shared_ptr<TXlsxChartSpace> Space;
+    std::u16string PartName;
+    int32_t SheetIndex = 0;
+  };
+  std::vector<TSheetChart> sheetCharts_;
 };
 
 }  // namespace Vexilo

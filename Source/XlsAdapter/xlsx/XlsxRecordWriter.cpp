@@ -98,7 +98,7 @@ void TXlsxRecordWriter::SavePackage(bool macroEnabled, bool isTemplate) {
     if (const auto* chart = dynamic_cast<const TXlsxChartSpace*>(part.Model.get())) {
       std::set<std::u16string> keptIds;
       for (const TKeptRelationship& relationship : part.Relationships) keptIds.insert(relationship.Id);
-      WriteChartSpace(*chart, name, part.ContentType, keptIds);
+      WriteChartSpace(*chart, name, part.ContentType, chart->SheetIndex, keptIds);
     } else if (pivot && !pivot->RootAttributes.empty()) {
       // A cache is written to be refreshed: its records are not kept.
       const bool cache = dynamic_cast<const TXlsxPivotCache*>(pivot) != nullptr;

@@ -159,9 +159,12 @@ class TXlsxRecordWriter {
   void WriteSheetKeptXml(const TSheet& sheet, int32_t& relationshipCounter);
 
   // charts/XlsxChartSpaceWriter.cpp: a chart part from its chart space.
-  // keptIds: the ids of the part's relationships written beside it, which its pictures do not take.
+  // sheetIndex: the 0-based sheet whose drawing shows the chart. keptIds: the ids of the part's
+  // relationships written beside it, which its pictures do not take.
   void WriteChartSpace(const TXlsxChartSpace& space, std::u16string_view partName, std::u16string_view contentType,
-                       const std::set<std::u16string>& keptIds);
+                       int32_t sheetIndex, const std::set<std::u16string>& keptIds);
+  // The chart parts the drawing parts' frames refer to, with the parts they relate to.
+  void WriteFramedChartParts();
   void WriteChartValElement(std::string_view name, std::string_view value);
   void WriteChartClrMapOvr(const TXlsxChartSpace& space);
   void WriteChartPivotSource(const TXlsxChartSpace& space);

@@ -77,7 +77,7 @@ void TXlsxDrawingWriter::WriteGroupShapeProperties(const TEscherSpContainerRecor
   writer_->WriteEndElement();
 }
 
-void TXlsxDrawingWriter::WriteTransform(const TEscherSpContainerRecord& shape, bool group, bool always,
+void TXlsxDrawingWriter::WriteTransform(const TEscherSpContainerRecord& shape, bool group, bool frame,
                                         IRowColSize& sizes) {
   const uint32_t flags = shape.SP ? shape.SP->GetFlags() : 0;
   const bool flipH = flags & 0x40, flipV = flags & 0x80;
@@ -101,8 +101,9 @@ void TXlsxDrawingWriter::WriteTransform(const TEscherSpContainerRecord& shape, b
   } else {
     placed = false;
   }
-  if (!placed && !always && rotation == 0 && !flipH && !flipV) return;
-  Start(u"xfrm");
+  if (!placed && !frame && rotation == 0 && !flipH && !flipV) return;
+  if (frame) StartPart(u"xfrm");
+  else Start(u"xfrm");
   if (rotation != 0) IntAttribute(u"rot", std::llround(rotation * 60000));
   if (flipH) Attribute(u"flipH", u"1");
   if (flipV) Attribute(u"flipV", u"1");

@@ -1,10 +1,11 @@
-// The drawing part a sheet part names: its pictures, shapes, groups and connectors become objects of
-// the sheet's drawing layer, placed on the sheet's rows and columns as they stand once the sheet's
-// cells and columns are read (the drawing element comes after them). A drawing that holds graphic
-// frames (charts, diagrams, tables) stays kept whole with the parts it relates to: the drawing
-// layer has no place for a frame yet.
+// The drawing part a sheet part names: its pictures, shapes, groups, connectors and chart frames
+// become objects of the sheet's drawing layer, placed on the sheet's rows and columns as they stand
+// once the sheet's cells and columns are read (the drawing element comes after them). A chart
+// frame's object carries a chart space, filled from its chart part once every sheet is known; a
+// frame of another graphic (a diagram, a table) carries the graphic's XML with the parts it names.
 
 #include <memory>
+#include <unordered_map>
 
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/drawing/DrawingRichString.h"
@@ -22,6 +23,7 @@
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
 #include "XlsAdapter/xlsx/XlsxKeptParts.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
+#include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
 
 namespace Vexilo {
 
@@ -55,13 +57,60 @@ std::unique_ptr<IBlipPictureSource> PackagePictures(TPackageReader& package, std
 
 namespace {
 
-// A drawing goes into the drawing layer when each of its anchors holds a shape the layer takes;
-// one with a graphic frame, an anchor holding something else (ink, alternate content) or no anchor
-// at all is kept as it was read, so that nothing of it is lost.
-bool FitsDrawingLayer(const std::vector<TXlsxDrawingObject>& objects) {
+// What a drawing's graphic frames hold. A chart frame gets an empty chart space of its own, to be
+// read from the part its relationship names once every sheet is known (a frame whose relationship
+// names no part of the package gets none); another frame's graphic keeps the parts its XML names.
+class TDrawingFrames final : public IDrawingChartSource, public IPackageFrameSource {
+ public:
+  TDrawingFrames(TPackageReader& package, TXlsxKeptPartReader& kept, std::u16string part)
+      : package_(package), kept_(kept), part_(std::move(part)) {}
+  std::shared_ptr<TXlsxChartSpace> LoadChart(const std::u16string& relationshipId) override {
+    const TRelationship* relationship = package_.GetRelationships(part_).Find(relationshipId);
+    if (relationship == nullptr || relationship->IsExternal) return nullptr;
+    const std::u16string target = CombinePartUri(part_, relationship->Target);
+    if (!package_.PartExists(target)) return nullptr;
+    auto space = std::make_shared<TXlsxChartSpace>();
+    Parts.emplace_back(space, target);
+    return space;
+  }
+  std::shared_ptr<IPackageChart> ChartOf(const TObjectProperties& properties) override { return properties.ChartSpace; }
+  std::shared_ptr<const TKeptGraphicFrame> GraphicOf(const TObjectProperties& properties) override {
+    auto found = graphics_.find(&properties);
+    return found == graphics_.end() ? nullptr : found->second;
+  }
+  // The graphics of the frames among the objects (and their groups' members) with the parts their
+  // XML names; false when a part one names cannot be kept.
+  bool KeepGraphics(const TObjectProperties& properties, int32_t depth) {
+    if (!properties.KeptGraphicXml.empty()) {
+      auto graphic = std::make_shared<TKeptGraphicFrame>();
+      graphic->Xml = properties.KeptGraphicXml;
+      if (!kept_.KeepNamedRelationships(part_, RelationshipIds(graphic->Xml, u"r"), graphic->Relationships))
+        return false;
+      graphics_[&properties] = std::move(graphic);
+    }
+    if (properties.Children && depth < 64)
+      for (const IObjectProperties& child : *properties.Children)
+        if (child && !KeepGraphics(*child, depth + 1)) return false;
+    return true;
+  }
+
+  std::vector<std::pair<std::shared_ptr<TXlsxChartSpace>, std::u16string>> Parts;
+
+ private:
+  TPackageReader& package_;
+  TXlsxKeptPartReader& kept_;
+  std::u16string part_;
+  std::unordered_map<const TObjectProperties*, std::shared_ptr<const TKeptGraphicFrame>> graphics_;
+};
+
+// A drawing goes into the drawing layer when each of its anchors holds a shape the layer takes and
+// its frames' graphics keep the parts they name; one with an anchor holding something else (ink,
+// alternate content), no anchor at all, or a graphic naming a part that is not there is kept as it
+// was read, so that nothing of it is lost.
+bool FitsDrawingLayer(const std::vector<TXlsxDrawingObject>& objects, TDrawingFrames& frames) {
   if (objects.empty()) return false;
   for (const TXlsxDrawingObject& object : objects)
-    if (!object.HasShape || !object.KeptFrameXml.empty()) return false;
+    if (!object.HasShape || !frames.KeepGraphics(*object.Properties, 0)) return false;
   return true;
 }
 
@@ -103,14 +152,15 @@ void TXlsxRecordLoader::LoadSheetDrawing(TSheet& sheet, int32_t sheetIndex) {
     return;
   }
   std::vector<TXlsxDrawingObject> objects;
+  TDrawingFrames frames(package, *kept_, target);
   {
     std::unique_ptr<TPackagePartReader> part = package.OpenPart(target);
     TXmlReader xml(part->Stream());
     TPackagePictures pictures(package, target);
     RowColSize sizes(sheet);
-    TXlsxDrawingLoader(xml, &pictures).ReadSheetDrawing(&sizes, false, nullptr, objects);
+    TXlsxDrawingLoader(xml, &pictures).ReadSheetDrawing(&sizes, false, &frames, objects);
   }
-  if (!FitsDrawingLayer(objects)) {
+  if (!FitsDrawingLayer(objects, frames)) {
     kept_->KeepSheetElement(sheet.KeptParts, sheetPart, TKeptSheetElement::Drawing, id);
     reader_.SkipElement();
     return;
@@ -123,6 +173,8 @@ void TXlsxRecordLoader::LoadSheetDrawing(TSheet& sheet, int32_t sheetIndex) {
   context.SheetNumber = sheetIndex;
   if (sheetIndex >= 1 && sheetIndex <= globals_.SheetCount()) context.SheetName = globals_.GetSheetName(sheetIndex - 1);
   context.AsExternalName = true;
+  context.Frames = &frames;
+  for (auto& [space, part] : frames.Parts) sheetCharts_.push_back(TSheetChart{space, part, sheetIndex - 1});
   for (const TXlsxDrawingObject& object : objects) {
     TObjectProperties& properties = *object.Properties;
     ResolveHyperlinks(properties, package, target, 0);

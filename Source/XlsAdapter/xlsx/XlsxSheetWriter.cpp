@@ -41,6 +41,7 @@ void TXlsxRecordWriter::WriteSheetParts() {
   // Pictures are numbered by their place in the picture stores.
   Globals().ResetDrawingGroups();
   for (int32_t i = 0; i < workbook_.SheetCount(); ++i) WriteSheetPart(i);
+  WriteFramedChartParts();
 }
 
 void TXlsxRecordWriter::WriteSheetPart(int32_t index) {

@@ -97,6 +97,7 @@ void TXlsxRecordLoader::Load() {
   }
   // Once every sheet is known: their formulas may name any of them.
   LoadKeptChartParts();
+  LoadSheetChartParts();
   LoadKeptPivotParts();
   kept_ = nullptr;
   globals_.SST.EndLoading();

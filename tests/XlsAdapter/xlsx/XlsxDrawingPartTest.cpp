@@ -1,6 +1,7 @@
 // The drawing part of a sheet read into object properties: the anchors placed on the sheet's
 // rows and columns, the shape tree (shapes, groups, pictures, connectors, graphic frames) with
 // the names, texts and links of its shapes, and the faults that refuse a part.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -166,10 +167,10 @@ TEST(XlsxDrawingPart, ShapesGroupsPicturesAndFrames) {
   // A chart frame loads its chart; a frame of anything else keeps its graphic whole.
   EXPECT_TRUE(objects[2].Properties->ChartSpace);
   EXPECT_TRUE(objects[2].Properties->GetLockAspectRatio());
-  EXPECT_TRUE(objects[2].KeptFrameXml.empty());
+  EXPECT_TRUE(objects[2].Properties->KeptGraphicXml.empty());
   EXPECT_EQ(charts.Asked, std::vector<std::string>{"rId9"});
   EXPECT_FALSE(objects[3].Properties->ChartSpace);
-  EXPECT_NE(ToUtf8(objects[3].KeptFrameXml).find("<a:tbl"), std::string::npos);
+  EXPECT_NE(ToUtf8(objects[3].Properties->KeptGraphicXml).find("<a:tbl"), std::string::npos);
 }
 
 TEST(XlsxDrawingPart, PartsThatCannotBeReadAreRefused) {
@@ -191,8 +192,10 @@ TEST(XlsxDrawingPart, PartsThatCannotBeReadAreRefused) {
   for (const TCase& c : {
            TCase{"a shape without id", "<xdr:sp><xdr:nvSpPr><xdr:cNvPr name=\"x\"/></xdr:nvSpPr></xdr:sp>", 4},
            TCase{"a shape of id -1", "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"-1\"/></xdr:nvSpPr></xdr:sp>", 4},
-           TCase{"groups 64 deep", groups(64), -1},
-           TCase{"groups 65 deep", groups(65), 4},
+           // As deep as the drawing layer's records hold groups, and one deeper.
+           TCase{"groups 60 deep", groups(60), -1},
+           TCase{"groups 61 deep", groups(61), 4},
+           TCase{"groups 64 deep", groups(64), 4},
        })
     EXPECT_EQ(testing::ErrorOf([&] { ReadDrawing(anchored(c.shape)); }), c.error) << c.what;
 }

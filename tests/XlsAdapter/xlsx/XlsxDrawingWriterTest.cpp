@@ -172,6 +172,72 @@ TEST_F(XlsxDrawingFiles, StorePicturesKeepTheirNumbersInEveryDrawing) {
 // A shape's click link gets a relationship of the new drawing part to its address; a picture's
 // kept extension that names a part the package had (the vector version of the picture) is left
 // out rather than written with an id that names nothing.
+// A package of one sheet "A" whose drawing part is the XML given, with the drawing's relationships
+// (Relationship elements) and more parts (by name without the leading "/", with their overrides).
+std::map<std::string, std::string> DrawingPackage(const std::string& drawing, const std::string& drawingRelationships,
+                                                  const std::map<std::string, std::string>& parts = {},
+                                                  const std::string& overrides = "") {
+  const std::string r = kRelTypes.substr(0, kRelTypes.size() - 1);
+  std::map<std::string, std::string> entries = parts;
+  entries["[Content_Types].xml"] =
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" ContentType=\"image/png\"/>"
+      "<Default Extension=\"svg\" ContentType=\"image/svg+xml\"/>"
+      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Override PartName=\"/xl/workbook.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+      "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+      "<Override PartName=\"/xl/drawings/drawing1.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>" + overrides + "</Types>";
+  entries["_rels/.rels"] = "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" + kRelTypes +
+                           "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+  entries["xl/workbook.xml"] = "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + r +
+                               "\"><sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  entries["xl/_rels/workbook.xml.rels"] = "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" +
+                                          kRelTypes + "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+  entries["xl/worksheets/sheet1.xml"] = "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + r +
+                                        "\"><sheetData/><drawing r:id=\"rIdD\"/></worksheet>";
+  entries["xl/worksheets/_rels/sheet1.xml.rels"] = "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rIdD\" Type=\"" +
+                                                   kRelTypes + "drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>";
+  entries["xl/drawings/drawing1.xml"] = drawing;
+  entries["xl/drawings/_rels/drawing1.xml.rels"] =
+      "<Relationships xmlns=\"" + kRelsNs + "\">" + drawingRelationships + "</Relationships>";
+  return entries;
+}
+
+// Groups as deep as the drawing layer holds them open into it; a drawing nested deeper is a file
+// the workbook refuses (XlsErr 4), whatever depth the drawing records would have failed at.
+TEST_F(XlsxDrawingFiles, GroupsNestedDeeperThanTheDrawingLayerHoldsAreRefused) {
+  const auto nested = [](int depth) {
+    std::string shape =
+        "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"900\" name=\"Sisim\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>"
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"95250\" cy=\"95250\"/></a:xfrm></xdr:spPr></xdr:sp>";
+    for (int i = 0; i < depth; ++i)
+      shape = "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"" + std::to_string(i + 2) +
+              "\" name=\"G\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr/>" + shape + "</xdr:grpSp>";
+    return "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:twoCellAnchor><xdr:from>"
+           "<xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from>"
+           "<xdr:to><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>5</xdr:row><xdr:rowOff>0</xdr:rowOff>"
+           "</xdr:to>" + shape + "<xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>";
+  };
+  for (const auto& [depth, error] : std::vector<std::pair<int, int32_t>>{{60, -1}, {61, 4}, {64, 4}}) {
+    std::unique_ptr<TXlsFile> book;
+    EXPECT_EQ(ErrorOf([&] { book = OpenedXlsFile(ZipOf(DrawingPackage(nested(depth), ""))); }), error) << depth;
+    if (!book) continue;
+    // The innermost shape is there, and a save keeps every level for openpyxl's reader.
+    const auto saved = WriteBytesFile("groups_" + std::to_string(depth) + ".xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+    EXPECT_EQ(PackageProblems(saved), "");
+    EXPECT_EQ(RunOpenpyxl({saved}, R"py(
+import zipfile
+openpyxl.load_workbook(sys.argv[1])
+xml = zipfile.ZipFile(sys.argv[1]).read("xl/drawings/drawing1.xml").decode()
+print(xml.count("<xdr:grpSp>"), "Sisim" in xml)
+)py"), std::to_string(depth) + " True\n");
+  }
+}
+
 TEST_F(XlsxDrawingFiles, ShapeLinksAreWrittenAndNoIdIsLeftDangling) {
   const std::string xdr = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
   const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
@@ -189,34 +255,11 @@ TEST_F(XlsxDrawingFiles, ShapeLinksAreWrittenAndNoIdIsLeftDangling) {
       "xmlns:asvg=\"http://schemas.microsoft.com/office/drawing/2016/SVG/main\" r:embed=\"rIdSvg\"/></a:ext>"
       "</a:extLst></a:blip><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr/></xdr:pic>"
       "<xdr:clientData/></xdr:absoluteAnchor></xdr:wsDr>";
-  std::map<std::string, std::string> entries;
-  entries["[Content_Types].xml"] =
-      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-      "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" ContentType=\"image/png\"/>"
-      "<Default Extension=\"svg\" ContentType=\"image/svg+xml\"/>"
-      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-      "<Override PartName=\"/xl/workbook.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-      "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-      "<Override PartName=\"/xl/drawings/drawing1.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/></Types>";
-  entries["_rels/.rels"] = "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" + kRelTypes +
-                           "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-  entries["xl/workbook.xml"] = "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + r +
-                               "\"><sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-  entries["xl/_rels/workbook.xml.rels"] = "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" +
-                                          kRelTypes + "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
-  entries["xl/worksheets/sheet1.xml"] = "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + r +
-                                        "\"><sheetData/><drawing r:id=\"rIdD\"/></worksheet>";
-  entries["xl/worksheets/_rels/sheet1.xml.rels"] = "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rIdD\" Type=\"" +
-                                                   kRelTypes + "drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>";
-  entries["xl/drawings/drawing1.xml"] = drawing;
-  entries["xl/drawings/_rels/drawing1.xml.rels"] =
-      "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rIdLink\" Type=\"" + kRelTypes +
-      "hyperlink\" Target=\"https://example.com/kaart\" TargetMode=\"External\"/><Relationship Id=\"rIdPng\" Type=\"" +
-      kRelTypes + "image\" Target=\"../media/image1.png\"/><Relationship Id=\"rIdSvg\" Type=\"" + kRelTypes +
-      "image\" Target=\"../media/image2.svg\"/></Relationships>";
+  std::map<std::string, std::string> entries = DrawingPackage(
+      drawing, "<Relationship Id=\"rIdLink\" Type=\"" + kRelTypes +
+                   "hyperlink\" Target=\"https://example.com/kaart\" TargetMode=\"External\"/><Relationship Id=\"rIdPng\" Type=\"" +
+                   kRelTypes + "image\" Target=\"../media/image1.png\"/><Relationship Id=\"rIdSvg\" Type=\"" + kRelTypes +
+                   "image\" Target=\"../media/image2.svg\"/>");
   {
     // The picture of image01.xlsx.
     TMemoryStream stream(FileBytes(Fixture("image01.xlsx")));
@@ -274,6 +317,294 @@ print("picture in store:", png in group)
   const auto back = WriteBytesFile("image01_back.xlsx", SavedXlsFile(*again, TFileFormats::Xlsx));
   EXPECT_EQ(PackageProblems(back), "");
   EXPECT_EQ(RunOpenpyxl({back}, kOpenpyxlPictures), RunOpenpyxl({Fixture("image01.xlsx")}, kOpenpyxlPictures));
+}
+
+// A frame of another graphic (a table, a diagram) is an object of the sheet's drawing too: it moves
+// with inserted rows and is written back with its graphic as read, the parts a diagram names
+// related from the new drawing part under new ids. A diagram naming a part the package lacks keeps
+// the whole drawing as it was read.
+TEST_F(XlsxDrawingFiles, OtherGraphicFramesAreKeptInTheDrawing) {
+  const std::string xdr = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+  const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+  const std::string dgm = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
+  const std::string r = kRelTypes.substr(0, kRelTypes.size() - 1);
+  const auto frame = [&](int row, int id, const std::string& graphic) {
+    return "<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+           std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>5</xdr:col>"
+           "<xdr:colOff>0</xdr:colOff><xdr:row>" + std::to_string(row + 6) + "</xdr:row><xdr:rowOff>0</xdr:rowOff>"
+           "</xdr:to><xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" + std::to_string(id) +
+           "\" name=\"Raam " + std::to_string(id) + "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm>"
+           "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm>" + graphic + "</xdr:graphicFrame>"
+           "<xdr:clientData/></xdr:twoCellAnchor>";
+  };
+  const std::string table =
+      "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblGrid>"
+      "<a:gridCol w=\"914400\"/></a:tblGrid><a:tr h=\"370840\"><a:tc><a:txBody><a:bodyPr/><a:p><a:r><a:t>Lahter</a:t>"
+      "</a:r></a:p></a:txBody><a:tcPr/></a:tc></a:tr></a:tbl></a:graphicData></a:graphic>";
+  const auto diagram = [&](const std::string& data) {
+    return "<a:graphic><a:graphicData uri=\"" + dgm + "\"><dgm:relIds xmlns:dgm=\"" + dgm + "\" r:dm=\"" + data +
+           "\" r:lo=\"rIdLo\" r:qs=\"rIdQs\" r:cs=\"rIdCs\"/></a:graphicData></a:graphic>";
+  };
+  const auto package = [&](const std::string& data) {
+    std::map<std::string, std::string> diagramParts;
+    std::string relationships;
+    for (const auto& [id, kind] : std::vector<std::pair<std::string, std::string>>{
+             {"rIdDm", "data"}, {"rIdLo", "layout"}, {"rIdQs", "quickStyle"}, {"rIdCs", "colors"}}) {
+      diagramParts["xl/diagrams/" + kind + "1.xml"] = "<dgm:" + kind + " xmlns:dgm=\"" + dgm + "\" kind=\"" + kind + "\"/>";
+      relationships += "<Relationship Id=\"" + id + "\" Type=\"" + kRelTypes + "diagram" +
+                       (kind == "data" ? "Data" : kind == "layout" ? "Layout" : kind == "quickStyle" ? "QuickStyle" : "Colors") +
+                       "\" Target=\"../diagrams/" + kind + "1.xml\"/>";
+    }
+    return ZipOf(DrawingPackage("<xdr:wsDr xmlns:xdr=\"" + xdr + "\" xmlns:a=\"" + a + "\" xmlns:r=\"" + r + "\">" +
+                                    frame(1, 2, table) + frame(10, 3, diagram(data)) + "</xdr:wsDr>",
+                                relationships, diagramParts));
+  };
+
+  auto book = OpenedXlsFile(package("rIdDm"));
+  book->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), 1, 1, 1, TVxlInsertMode::WholeRowsDown,
+                           TRangeCopyMode::CopyNone);
+  const auto saved = WriteBytesFile("graphic_frames.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+  EXPECT_EQ(PackageProblems(saved), "");
+  EXPECT_EQ(RunOpenpyxl({saved}, R"py(
+import posixpath, zipfile
+openpyxl.load_workbook(sys.argv[1])
+package = zipfile.ZipFile(sys.argv[1])
+xml = package.read("xl/drawings/drawing1.xml").decode("utf-8")
+rels = package.read("xl/drawings/_rels/drawing1.xml.rels").decode("utf-8")
+targets = {re.search(r'Id="([^"]*)"', e).group(1): re.search(r'Target="([^"]*)"', e).group(1)
+           for e in re.findall(r"<Relationship\b[^>]*>", rels)}
+print(re.findall(r"<xdr:row>(\d+)</xdr:row>", xml), "Lahter" in xml)
+for kind, id in re.findall(r'r:(dm|lo|qs|cs)="([^"]*)"', xml):
+    target = posixpath.normpath(posixpath.join("xl/drawings", targets[id]))
+    print(kind, re.search(r'kind="([^"]*)"', package.read(target).decode()).group(1))
+)py"),
+            "['3', '9', '12', '18'] True\ndm data\nlo layout\nqs quickStyle\ncs colors\n");
+
+  // The data part named by an id the drawing part has no relationship for: kept as read.
+  auto kept = OpenedXlsFile(package("rIdGone"));
+  kept->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), 1, 1, 1, TVxlInsertMode::WholeRowsDown,
+                           TRangeCopyMode::CopyNone);
+  const auto asRead = WriteBytesFile("graphic_frames_kept.xlsx", SavedXlsFile(*kept, TFileFormats::Xlsx));
+  EXPECT_EQ(PackageProblems(asRead), "");
+  const std::string drawing = PackageParts(asRead)["xl/drawings/drawing1.xml"];
+  EXPECT_NE(drawing.find("<xdr:row>1</xdr:row>"), std::string::npos) << drawing;
+  EXPECT_NE(drawing.find("r:dm=\"rIdGone\""), std::string::npos) << drawing;
+}
+
+// ---- chart frames ---------------------------------------------------------------------------------
+
+// One line per chart: sheet, anchor kind, corners, and the references of its series (its own sheet
+// named "own").
+const char* const kOpenpyxlCharts = R"py(
+for path in sys.argv[1:]:
+    book = openpyxl.load_workbook(path)
+    for sheet in book.worksheets:
+        for chart in sheet._charts:
+            a = chart.anchor
+            refs = [s.val.numRef.f for s in chart.series if s.val is not None and s.val.numRef is not None]
+            own = [sheet.title + "!", "'" + sheet.title.replace("'", "''") + "'!"]
+            refs = ["own!" + r.split("!", 1)[1] if any(r.startswith(o) for o in own) else r for r in refs]
+            print(sheet.title, type(a).__name__, "from %d,%d to %d,%d" % (a._from.row, a._from.col, a.to.row, a.to.col),
+                  *refs)
+)py";
+
+// A chart's frame is an object of the sheet's drawing: it moves with rows inserted above it while
+// its series follow the cells, and a copied sheet carries a chart of its own, in a part of its own,
+// showing the copy's cells.
+TEST_F(XlsxDrawingFiles, ChartFramesFollowInsertedRowsAndCopiedSheets) {
+  EXPECT_EQ(RunOpenpyxl({Fixture("chart_bar01.xlsx")}, kOpenpyxlCharts),
+            "Sheet1 TwoCellAnchor from 8,4 to 22,11 own!$B$1:$B$5 own!$C$1:$C$5\n");
+  auto book = OpenedXlsFile(FileBytes(Fixture("chart_bar01.xlsx")));
+  book->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), 1, 1, 1, TVxlInsertMode::WholeRowsDown,
+                           TRangeCopyMode::CopyNone);
+  book->InsertAndCopySheets(1, 2, 1);
+  const auto moved = WriteBytesFile("chart_bar01_moved.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+  EXPECT_EQ(PackageProblems(moved), "");
+  const std::string charts = RunOpenpyxl({moved}, kOpenpyxlCharts);
+  const std::regex line(R"((.+) TwoCellAnchor from 10,4 to 24,11 own!\$B\$3:\$B\$7 own!\$C\$3:\$C\$7\n)");
+  EXPECT_EQ(std::distance(std::sregex_iterator(charts.begin(), charts.end(), line), std::sregex_iterator()), 2)
+      << charts;
+  const std::string relationships = RunOpenpyxl({moved}, kDrawingRelationships);
+  EXPECT_EQ(relationships.find("DANGLING"), std::string::npos) << relationships;
+  EXPECT_NE(relationships.find("../charts/chart1.xml"), std::string::npos) << relationships;
+  EXPECT_NE(relationships.find("../charts/chart2.xml"), std::string::npos) << relationships;
+}
+
+// Chart relationships of a drawing part come after the workbook's store pictures: with three
+// pictures the first chart is rId4, to the package's first chart part.
+TEST_F(XlsxDrawingFiles, ChartRelationshipsFollowTheStorePictures) {
+  const auto folder = XlsxTempFolder();
+  RunOpenpyxl({}, "from PIL import Image\nfor n, colour in enumerate(['red', 'green', 'blue']):\n"
+                  "    Image.new('RGB', (4 + n, 4), colour).save('" + folder.string() + "/chartstore%d.png' % (n + 1))\n");
+  auto book = OpenedXlsFile(FileBytes(Fixture("chart_bar01.xlsx")));
+  book->SetUseRIdPrefix(true);
+  for (int n = 1; n <= 3; ++n)
+    book->AddImage(ReadBytesFile(folder / ("chartstore" + std::to_string(n) + ".png")), TXlsImgType::Png,
+                   CreateImageProperties(TClientAnchor::FromCells(0, 30 + 3 * n, 0, 2, 0, 32 + 3 * n, 0, 4, 0), u""));
+  const auto saved = WriteBytesFile("chart_after_pictures.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+  EXPECT_EQ(PackageProblems(saved), "");
+  EXPECT_EQ(RunOpenpyxl({saved}, kDrawingRelationships),
+            "xl/drawings/drawing1.xml rId1 ../media/image1.png\n"
+            "xl/drawings/drawing1.xml rId2 ../media/image2.png\n"
+            "xl/drawings/drawing1.xml rId3 ../media/image3.png\n"
+            "xl/drawings/drawing1.xml rId4 ../charts/chart1.xml\n");
+  EXPECT_EQ(RunOpenpyxl({saved}, kOpenpyxlCharts),
+            "Sheet1 TwoCellAnchor from 8,4 to 22,11 own!$B$1:$B$5 own!$C$1:$C$5\n");
+}
+
+// The parts a chart part relates to (its user shapes, its style) are written with it under the ids
+// its XML names them with; a copy of the chart on a copied sheet relates to the same parts. A frame
+// whose chart part is no chart space is no chart: it is left out, naming nothing.
+TEST_F(XlsxDrawingFiles, ChartPartsKeepTheirRelatedParts) {
+  const std::string xdr = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+  const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+  const std::string c = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+  const std::string r = kRelTypes.substr(0, kRelTypes.size() - 1);
+  const auto frame = [&](int row, const std::string& id) {
+    return "<xdr:twoCellAnchor><xdr:from><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+           std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>8</xdr:col>"
+           "<xdr:colOff>0</xdr:colOff><xdr:row>" + std::to_string(row + 10) + "</xdr:row><xdr:rowOff>0</xdr:rowOff>"
+           "</xdr:to><xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" + std::to_string(row + 2) +
+           "\" name=\"Diagramm " + id + "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" "
+           "y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic><a:graphicData uri=\"" + c + "\"><c:chart "
+           "xmlns:c=\"" + c + "\" r:id=\"" + id + "\"/></a:graphicData></a:graphic></xdr:graphicFrame>"
+           "<xdr:clientData/></xdr:twoCellAnchor>";
+  };
+  const std::string drawing = "<xdr:wsDr xmlns:xdr=\"" + xdr + "\" xmlns:a=\"" + a + "\" xmlns:r=\"" + r + "\">" +
+                              frame(1, "rIdChart") + frame(20, "rIdNot") + "</xdr:wsDr>";
+  const std::string chart =
+      "<c:chartSpace xmlns:c=\"" + c + "\" xmlns:a=\"" + a + "\" xmlns:r=\"" + r + "\"><c:chart><c:plotArea><c:layout/>"
+      "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+      "<c:val><c:numRef><c:f>A!$A$1:$A$3</c:f></c:numRef></c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+      "</c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+      "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx></c:plotArea>"
+      "</c:chart><c:userShapes r:id=\"rIdShapes\"/></c:chartSpace>";
+  const std::string userShapes =
+      "<c:userShapes xmlns:c=\"" + c + "\" xmlns:cdr=\"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing\" "
+      "xmlns:a=\"" + a + "\"><cdr:relSizeAnchor><cdr:from><cdr:x>0.1</cdr:x><cdr:y>0.1</cdr:y></cdr:from><cdr:to>"
+      "<cdr:x>0.4</cdr:x><cdr:y>0.3</cdr:y></cdr:to><cdr:sp macro=\"\" textlink=\"\"><cdr:nvSpPr><cdr:cNvPr id=\"2\" "
+      "name=\"Märkus\"/><cdr:cNvSpPr txBox=\"1\"/></cdr:nvSpPr><cdr:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1\" "
+      "cy=\"1\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></cdr:spPr><cdr:txBody><a:bodyPr/><a:p><a:r>"
+      "<a:t>Tähtis</a:t></a:r></a:p></cdr:txBody></cdr:sp></cdr:relSizeAnchor></c:userShapes>";
+  const std::string chartType = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+  auto entries = DrawingPackage(
+      drawing,
+      "<Relationship Id=\"rIdChart\" Type=\"" + kRelTypes + "chart\" Target=\"../charts/chart7.xml\"/>"
+      "<Relationship Id=\"rIdNot\" Type=\"" + kRelTypes + "chart\" Target=\"../charts/chart8.xml\"/>",
+      {{"xl/charts/chart7.xml", chart},
+       {"xl/charts/chart8.xml", "<notAChart/>"},
+       {"xl/charts/_rels/chart7.xml.rels",
+        "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rIdShapes\" Type=\"" + kRelTypes +
+            "chartUserShapes\" Target=\"../drawings/drawing9.xml\"/><Relationship Id=\"rIdStyle\" "
+            "Type=\"http://schemas.microsoft.com/office/2011/relationships/chartStyle\" Target=\"style7.xml\"/>"
+            "</Relationships>"},
+       {"xl/charts/style7.xml", "<cs:chartStyle xmlns:cs=\"http://schemas.microsoft.com/office/drawing/2012/chartStyle\" id=\"201\"/>"},
+       {"xl/drawings/drawing9.xml", userShapes}},
+      "<Override PartName=\"/xl/charts/chart7.xml\" ContentType=\"" + chartType + "\"/>"
+      "<Override PartName=\"/xl/charts/chart8.xml\" ContentType=\"" + chartType + "\"/>"
+      "<Override PartName=\"/xl/charts/style7.xml\" ContentType=\"application/vnd.ms-office.chartstyle+xml\"/>"
+      "<Override PartName=\"/xl/drawings/drawing9.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml\"/>");
+  auto book = OpenedXlsFile(ZipOf(entries));
+  book->InsertAndCopySheets(1, 2, 1);
+  const auto saved = WriteBytesFile("chart_related_parts.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+  EXPECT_EQ(PackageProblems(saved), "");
+  // Every relationship id of the drawings and chart parts names a part that is there; the user
+  // shapes' text is in the part both charts relate to.
+  EXPECT_EQ(RunOpenpyxl({saved}, R"py(
+import posixpath, zipfile
+openpyxl.load_workbook(sys.argv[1])
+package = zipfile.ZipFile(sys.argv[1])
+names = package.namelist()
+for name in sorted(n for n in names if re.match(r"xl/(drawings/drawing|charts/chart)\d+\.xml$", n)):
+    xml = package.read(name).decode("utf-8")
+    rels_name = posixpath.join(posixpath.dirname(name), "_rels", posixpath.basename(name) + ".rels")
+    rels = package.read(rels_name).decode("utf-8") if rels_name in names else ""
+    targets = {}
+    for element in re.findall(r"<Relationship\b[^>]*>", rels):
+        target = re.search(r'Target="([^"]*)"', element).group(1)
+        targets[re.search(r'Id="([^"]*)"', element).group(1)] = posixpath.normpath(
+            posixpath.join(posixpath.dirname(name), target))
+    for id in sorted(set(re.findall(r'r:(?:embed|id)\s*=\s*"([^"]*)"', xml))):
+        target = targets.get(id)
+        text = package.read(target).decode("utf-8-sig") if target in names else ""
+        root = re.search(r"<([A-Za-z:]+)[\s>]", re.sub(r"<\?.*?\?>", "", text))
+        kind = "DANGLING" if target is None else "MISSING" if target not in names else root.group(1)
+        print(name, "->", kind, "Tähtis" in text)
+)py"),
+            "xl/charts/chart1.xml -> c:userShapes True\n"
+            "xl/charts/chart2.xml -> c:userShapes True\n"
+            "xl/drawings/drawing1.xml -> c:chartSpace False\n"
+            "xl/drawings/drawing2.xml -> c:chartSpace False\n");
+  // The chart's style goes with it.
+  std::map<std::string, std::string> parts = PackageParts(saved);
+  EXPECT_NE(parts["xl/charts/_rels/chart1.xml.rels"].find("Id=\"rIdStyle\""), std::string::npos);
+  EXPECT_NE(parts["xl/charts/style7.xml"].find("id=\"201\""), std::string::npos);
+  // One frame per sheet: the one without a chart is gone.
+  const std::string first = parts["xl/drawings/drawing1.xml"];
+  EXPECT_EQ(first.find("<xdr:graphicFrame"), first.rfind("<xdr:graphicFrame")) << first;
+  EXPECT_NE(first.find("<xdr:graphicFrame"), std::string::npos) << first;
+  EXPECT_NE(first.find("name=\"Diagramm rIdChart\""), std::string::npos) << first;
+  EXPECT_EQ(first.find("rIdNot"), std::string::npos) << first;
+}
+
+// A chart part has no records a binary file could hold: a binary save leaves the chart's object out
+// (a picture of the same drawing and a comment cross), its drawing records still adding up as
+// olefile reads them, and xlrd reads the comment; LibreOffice converts the binary file to a package
+// where openpyxl finds the picture where it was, the comment's text and no chart.
+TEST_F(XlsxDrawingFiles, ChartFramesAreLeftOutOfBinaryFiles) {
+  auto book = OpenedXlsFile(FileBytes(Fixture("chart_bar01.xlsx")));
+  const TBytes png = [] {
+    TMemoryStream stream(FileBytes(Fixture("image01.xlsx")));
+    TPackageReader package(stream);
+    auto part = package.OpenPart(u"/xl/media/image1.png");
+    TBytes bytes(size_t(part->Stream().GetSize()));
+    part->Stream().Read(bytes.data(), int64_t(bytes.size()));
+    return bytes;
+  }();
+  book->AddImage(png, TXlsImgType::Png,
+                 CreateImageProperties(TClientAnchor::FromCells(0, 30, 0, 2, 0, 34, 0, 4, 0), u""));
+  book->SetCellComment(2, 2, TRichString(u"Vaata üle"), u"Mari", nullptr);
+  const auto xls = WriteBytesFile("chart_bar01_saved.xls", SavedXlsFile(*book, TFileFormats::Xls));
+  const std::string binary = RunOpenpyxl({xls}, R"py(
+import olefile, struct, xlrd
+sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print("cell", sheet.cell_value(0, 0), [(cell, note.author, note.text) for cell, note in sheet.cell_note_map.items()])
+data = olefile.OleFileIO(sys.argv[1]).openstream("Workbook").read()
+pos, last, drawing, objects = 0, None, b"", []
+while pos + 4 <= len(data):
+    kind, size = struct.unpack_from("<HH", data, pos)
+    body = data[pos + 4:pos + 4 + size]
+    pos += 4 + size
+    if kind == 0x3C and last == "drawing":
+        drawing += body
+        continue
+    last = "drawing" if kind == 0xEC else None
+    if kind == 0xEC: drawing += body
+    if kind == 0x5D: objects.append(struct.unpack_from("<H", body, 4)[0])
+def walk(at, end, depth):
+    shapes = 0
+    while at < end:
+        ver, rec, length = struct.unpack_from("<HHI", drawing, at)
+        if at + 8 + length > end: raise SystemExit("record past its container")
+        if (ver & 0xF) == 0xF: shapes += walk(at + 8, at + 8 + length, depth + 1)
+        shapes += rec == 0xF004
+        at += 8 + length
+    return shapes
+print("charts", objects.count(5), "pictures", objects.count(8), "shapes", walk(0, len(drawing), 0) >= 2)
+)py");
+  // At least the patriarch's own shape and the picture's, every record inside its container.
+  EXPECT_EQ(binary, "cell 1.0 [((1, 1), 'Mari', 'Vaata üle')]\ncharts 0 pictures 1 shapes True\n");
+
+  const auto folder = XlsxTempFolder();
+  RunCommand("soffice -env:UserInstallation=file://" + (folder / "lo-profile").string() +
+             " --headless --convert-to xlsx --outdir '" + (folder / "lo").string() + "' '" + xls.string() +
+             "' >/dev/null 2>&1");
+  EXPECT_EQ(RunOpenpyxl({folder / "lo" / "chart_bar01_saved.xlsx"}, R"py(
+sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+print(sheet["A1"].value, len(sheet._charts), [i.anchor._from.row for i in sheet._images], sheet["B2"].comment.text)
+)py"),
+            "1 0 [29] Vaata üle\n");
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 
 - the same parts by content type, except the ones the engine leaves out on purpose (the
   calculation chain, which it computes itself; the parts named with --dropped);
-- every part of a kept kind (drawings, charts, pictures, tables, pivots, custom
-  XML, connections, the VBA project, printer settings, chart sheets ...) byte for byte equal to a
-  part of the same name, with relationships of the same ids, types and (resolved) targets;
+- every part of a kept kind (pictures, tables, pivots, custom XML, connections, the VBA project,
+  printer settings, chart sheets ...) byte for byte equal to a part of the same name, with
+  relationships of the same ids, types and (resolved) targets; chart parts, written anew, with the
+  same relationships;
 - what python3-openpyxl reads of pictures, charts, comments and tables, sheet by sheet.
 
 Prints each difference and exits with 1 when there is one.
@@ -42,12 +43,14 @@ REWRITTEN = {
     # Comments and the VML drawings of comments and controls (openpyxl compares the comments).
     "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml",
     "application/vnd.openxmlformats-officedocument.vmlDrawing",
-    # Drawings of pictures, shapes and groups are written from the sheets' drawing layers
-    # (openpyxl compares their pictures); drawings with graphic frames are kept, but may be
-    # renumbered beside the written ones.
+    # Drawings are written from the sheets' drawing layers (openpyxl compares their pictures and
+    # charts); one holding what the layer has no place for is kept, but may be renumbered beside the
+    # written ones.
     "application/vnd.openxmlformats-officedocument.drawing+xml",
 }
-# Written anew from the engine's chart spaces; their relationships stay as read.
+# Written anew from the engine's chart spaces, those of chart objects numbered in the order the
+# drawings show them; their relationships keep their ids, types and targets (compared over all such
+# parts together, since a part's name may change).
 REWRITTEN_KEEPING_RELATIONSHIPS = {"application/vnd.openxmlformats-officedocument.drawingml.chart+xml"}
 DROPPED = {"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"}
 # Not counted: the shared strings part comes and goes with the texts the writer shares (an empty
@@ -114,13 +117,18 @@ def main(original, saved, dropped):
             del extra[ctype]
     if missing or extra:
         differences.append("parts by content type: missing %r, added %r" % (dict(missing), dict(extra)))
+    kept_relationships = lambda package, types: collections.Counter(
+        tuple(sorted(relationships(package, name).items()))
+        for name, ctype in types.items() if ctype in REWRITTEN_KEEPING_RELATIONSHIPS)
+    if kept_relationships(a, ta) != kept_relationships(b, tb):
+        differences.append("relationships of chart parts: %r, then %r" % (kept_relationships(a, ta), kept_relationships(b, tb)))
     for name, ctype in sorted(ta.items()):
-        if ctype in REWRITTEN or ctype in DROPPED | dropped:
+        if ctype in REWRITTEN or ctype in REWRITTEN_KEEPING_RELATIONSHIPS or ctype in DROPPED | dropped:
             continue
         if name not in tb:
             differences.append("kept part %s (%s) missing" % (name, ctype))
             continue
-        if ctype not in REWRITTEN_KEEPING_RELATIONSHIPS and a.read(name) != b.read(name):
+        if a.read(name) != b.read(name):
             differences.append("kept part %s differs" % name)
         ra, rb = relationships(a, name), relationships(b, name)
         if ra != rb:

@@ -6,6 +6,8 @@
 
 #include "Core/base/Utf.h"
 #include "XlsAdapter/openxml/KeptParts.h"
+#include "XlsAdapter/openxml/PackageReader.h"
+#include "XlsAdapter/xlsx/XlsxKeptParts.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/settings/PageSetup.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -52,6 +54,33 @@ void TXlsxRecordLoader::LoadKeptChartParts() {
       }
     }
   }
+}
+
+// A chart space whose part has no chartSpace root stays empty: it has no chart to show.
+void TXlsxRecordLoader::LoadSheetChartParts() {
+  TPackageReader& package = *reader_.Package();
+  for (const TSheetChart& chart : sheetCharts_) {
+    reader_.PushState();
+    reader_.OpenPart(chart.PartName, kChartNamespace);
+    if (reader_.NextTag() && reader_.OnStartTag() && reader_.ElementNameUtf8() == "chartSpace")
+      chart.Space->LoadFromXml(reader_, file_, chart.SheetIndex, this);
+    reader_.PopState();
+    // The parts the chart part relates to are kept for it under the ids its XML names them with.
+    bool userShapes = false;
+    std::vector<TRelationship> relationships;
+    for (auto& entry : package.GetRelationships(chart.PartName)) relationships.push_back(entry.Value);
+    for (const TRelationship& relationship : relationships) {
+      // The pictures the model writes with relationships of its own.
+      if (!relationship.IsExternal && chart.Space->WritesRelationship(relationship.Id)) continue;
+      TKeptPart* part = relationship.IsExternal ? nullptr : kept_->KeepRelated(chart.PartName, relationship.Id);
+      if (!relationship.IsExternal && part == nullptr) continue;
+      chart.Space->Related.push_back(
+          TKeptRelationship{relationship.Id, relationship.Type, relationship.Target, relationship.IsExternal, part});
+      userShapes = userShapes || relationship.Id == chart.Space->UserShapesId;
+    }
+    if (!userShapes) chart.Space->UserShapesId.clear();
+  }
+  sheetCharts_.clear();
 }
 
 // None when the part's root is no chartSpace of the chart namespace: it stays kept as its bytes.

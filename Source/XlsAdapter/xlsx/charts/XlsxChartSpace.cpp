@@ -8,6 +8,7 @@
 #include "Core/workbook/FormulaParsingWorkbook.h"
 #include "XlsAdapter/records/DeletedRanges.h"
 #include "XlsAdapter/openxml/PackageReader.h"
+#include "XlsAdapter/records/SheetInfo.h"
 #include "XlsAdapter/sheets/settings/PageSetup.h"
 #include "XlsAdapter/xlsx/DrawingMLNames.h"
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
@@ -189,6 +190,17 @@ std::unique_ptr<TXlsxChartSpace> TXlsxChartSpace::CopyTo() const {
   copy->UserShapesId = UserShapesId;
   copy->ExtensionList = ExtensionList;
   copy->SheetIndex = SheetIndex;
+  copy->Related = Related;
+  return copy;
+}
+
+std::shared_ptr<IPackageChart> TXlsxChartSpace::CopyPackageChart(const TSheetInfo* sheetInfo) const {
+  std::shared_ptr<TXlsxChartSpace> copy = CopyTo();
+  if (sheetInfo && sheetInfo->SheetIndex >= 0) copy->SheetIndex = sheetInfo->SheetIndex;
+  if (sheetInfo && sheetInfo->SourceGlobals != sheetInfo->DestGlobals) {
+    copy->Related.clear();
+    copy->UserShapesId.clear();
+  }
   return copy;
 }
 
@@ -256,6 +268,14 @@ bool TXlsxChartSpace::WritesRelationship(std::u16string_view id) const {
   for (const TFutureStorage* list : lists)
     for (const std::u16string& xml : *list) named = named || namedIn(xml);
   return picture && !named;
+}
+
+void TXlsxChartSpace::UpdateSheetReferences(ISheetCopyTargets& targets) {
+  ForEachLiveFormula(Chart.get(), [&](TXlsxChartFormulaRecord& formula) {
+    // The bounds name sheets by index: they are collected again by the next rewrite.
+    formula.Bounds.reset();
+    RewriteChartFormula([&] { UpdateSheetRefsInTokens(*formula.Tokens, targets); });
+  });
 }
 
 bool TXlsxChartSpace::HasExternRefs() const {

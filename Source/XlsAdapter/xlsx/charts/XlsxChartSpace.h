@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "XlsAdapter/drawing/EmbeddedChart.h"
 #include "XlsAdapter/openxml/KeptParts.h"
 #include "XlsAdapter/xlsx/FutureStorage.h"
 #include "XlsAdapter/xlsx/charts/XlsxChartRecord.h"
@@ -56,7 +57,7 @@ class TXlsxChart {
   std::unique_ptr<TXlsxChart> CopyTo() const;
 };
 
-class TXlsxChartSpace final : public TKeptPartModel {
+class TXlsxChartSpace final : public IPackageChart {
  public:
   TXlsxChartSpace();
   ~TXlsxChartSpace() override;
@@ -70,6 +71,8 @@ class TXlsxChartSpace final : public TKeptPartModel {
 
   // A copy with copies of everything (the formulas copied as they are).
   std::unique_ptr<TXlsxChartSpace> CopyTo() const;
+  std::shared_ptr<IPackageChart> CopyPackageChart(const TSheetInfo* sheetInfo) const override;
+  void UpdateSheetReferences(ISheetCopyTargets& targets) override;
 
   void ArrangeInsertRange(int32_t sheet, const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                           const IChangedSheetTest* sheets) override;
@@ -96,6 +99,9 @@ class TXlsxChartSpace final : public TKeptPartModel {
   std::unique_ptr<TPageSetup> PrintSettings;
   // The relationship id of the chart's user shapes; their part stays kept with the chart part.
   std::u16string UserShapesId;
+  // The relationships of the chart part of a chart object (user shapes, styles, colours, pictures),
+  // by the ids the chart's XML names them with, their parts kept in the workbook's store.
+  std::vector<TKeptRelationship> Related;
   TFutureStorage ExtensionList;
   int32_t SheetIndex = -1;  // 0-based sheet whose drawing holds the chart
 

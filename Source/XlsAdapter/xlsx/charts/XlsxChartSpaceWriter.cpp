@@ -12,8 +12,10 @@
 #include "XlsAdapter/sheets/settings/SetupRecord.h"
 #include "XlsAdapter/xlsx/DrawingMLNames.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
 #include "XlsAdapter/xlsx/XlsxFormulaGlobals.h"
 #include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
+#include "XlsAdapter/xlsx/XlsxKeptPartWriter.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 #include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
 
@@ -23,6 +25,7 @@ namespace {
 
 constexpr std::string_view kChartNamespace8 = "http://schemas.openxmlformats.org/drawingml/2006/chart";
 constexpr std::u16string_view kDrawingMainNamespace = u"http://schemas.openxmlformats.org/drawingml/2006/main";
+constexpr std::u16string_view kChartContentType = u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
 
 // A chart's pictures go out as the drawing writer writes pictures: with relationships of the chart
 // part to media parts.
@@ -37,8 +40,24 @@ class TChartPictures final : public IChartPictureWriter {
 
 }  // namespace
 
+void TXlsxRecordWriter::WriteFramedChartParts() {
+  for (const TXlsxDrawingWriter::TFramedChart& chart : drawingWriter_->FramedCharts()) {
+    std::set<std::u16string> keptIds;
+    for (const TKeptRelationship& relationship : chart.Space->Related) keptIds.insert(relationship.Id);
+    WriteChartSpace(*chart.Space, chart.PartName, kChartContentType, chart.SheetIndex, keptIds);
+    // The parts the chart part relates to keep the ids its XML names them with.
+    for (const TKeptRelationship& relationship : chart.Space->Related) {
+      std::u16string target = relationship.Target;
+      if (!relationship.External && relationship.Part)
+        target = TOpenXmlWriter::MakeRelativePartPath(chart.PartName, keptWriter_->Write(*relationship.Part));
+      writer_.AddRelationshipFrom(chart.PartName, target, relationship.Id, relationship.Type, relationship.External);
+    }
+  }
+}
+
 void TXlsxRecordWriter::WriteChartSpace(const TXlsxChartSpace& space, std::u16string_view partName,
-                                        std::u16string_view contentType, const std::set<std::u16string>& keptIds) {
+                                        std::u16string_view contentType, int32_t sheetIndex,
+                                        const std::set<std::u16string>& keptIds) {
   writer_.CreatePart(partName, contentType);
   writer_.WriteStartDocumentNs("chartSpace", "c", kChartNamespace8);
   writer_.Xml().WriteAttributePrefixed(u"xmlns", u"a", {}, kDrawingMainNamespace);
@@ -62,7 +81,7 @@ void TXlsxRecordWriter::WriteChartSpace(const TXlsxChartSpace& space, std::u16st
       drawingWriter_->StartPictureRelationships(keptIds);
       pictures.emplace(*drawingWriter_);
     }
-    const TXChartSaveData data{writer_.Xml(), formulaGlobals_.get(), file_, space.SheetIndex + 1,
+    const TXChartSaveData data{writer_.Xml(), formulaGlobals_.get(), file_, sheetIndex + 1,
                                pictures ? &*pictures : nullptr};
     space.Chart->Root->SaveToXml(data);
   }
