@@ -83,6 +83,9 @@ bool TEscherImageAnchorRecord::GetAnchor(TClientAnchor& anchor) const {
 void TEscherImageAnchorRecord::SetAnchor(const TClientAnchor& anchor) {
   if (Data.size() < kAnchorSize) SetData(TBytes(kAnchorSize, 0));
   Flags = (Flags & ~3) | (anchor.AnchorType & 3);
+  // An object placed in a chart's own units (one added to a chart's drawing) is anchored as the
+  // objects read from a chart are: never checked against the sheet's grid.
+  if (anchor.ChartCoords) Absolute = true;
   Col1 = anchor.Col1 - 1, Dx1 = anchor.GetDx1(), Row1 = anchor.Row1 - 1, Dy1 = anchor.GetDy1();
   Col2 = anchor.Col2 - 1, Dx2 = anchor.GetDx2(), Row2 = anchor.Row2 - 1, Dy2 = anchor.GetDy2();
   DrawingAnchorKind = anchor.DrawingAnchorKind;

@@ -4,6 +4,8 @@
 // of the sheet whose drawing shows it, becomes the part's model, which follows the workbook's
 // changes and writes the part with its pictures; the part's other relationships stay kept as read.
 
+#include <algorithm>
+
 #include "Core/base/Utf.h"
 #include "XlsAdapter/openxml/KeptParts.h"
 #include "XlsAdapter/openxml/PackageReader.h"
@@ -50,6 +52,11 @@ void TXlsxRecordLoader::LoadKeptChartParts() {
         // The pictures the model writes with relationships of its own.
         std::erase_if(chart->Relationships,
                       [&](const TKeptRelationship& kept) { return !kept.External && space->WritesRelationship(kept.Id); });
+        // A user-shapes reference whose part the chart part does not relate to would name nothing.
+        if (std::none_of(chart->Relationships.begin(), chart->Relationships.end(), [&](const TKeptRelationship& kept) {
+              return kept.Part != nullptr && kept.Id == space->UserShapesId;
+            }))
+          space->UserShapesId.clear();
         chart->Model = std::move(space);
       }
     }

@@ -167,6 +167,7 @@ const std::u16string kOfficeType = u"http://schemas.openxmlformats.org/officeDoc
 struct TChartRelated {
   std::u16string Id, Name, ContentType;
   TBytes Bytes;
+  std::u16string Type = u"image";  // the relationship type after the office document types' base
 };
 
 // A workbook of one sheet ("Sheet1", its sheetData given) whose drawing shows one chart part, the
@@ -227,7 +228,7 @@ TBytes ChartPackage(const std::string& sheetData, const std::string& chartSpaceB
                          kOfficeType + u"printerSettings", false);
   for (const TChartRelated& part : related) {
     writer.CreatePart(part.Name, part.ContentType)->Stream().Write(part.Bytes.data(), int64_t(part.Bytes.size()));
-    writer.AddRelationship(u"/xl/charts/chart1.xml", u".." + part.Name.substr(3), part.Id, kOfficeType + u"image",
+    writer.AddRelationship(u"/xl/charts/chart1.xml", u".." + part.Name.substr(3), part.Id, kOfficeType + part.Type,
                            false);
   }
   writer.AddRelationship(u"", u"xl/workbook.xml", u"rId1", kOfficeType + u"officeDocument", false);
@@ -272,9 +273,10 @@ std::vector<std::string> DanglingIds(const std::string& part, const std::string&
 
 // The chart part of the package opened and saved by the workbook object, empty elements written
 // without the blank before "/>". Every relationship id it names is one of its relationships.
-std::string SavedChart(const std::string& chartSpaceBody, const std::string& name) {
+std::string SavedChart(const std::string& chartSpaceBody, const std::string& name,
+                       const std::vector<TChartRelated>& related = {}) {
   InitializeEngine();
-  auto workbook = OpenedXlsFile(ChartPackage(kCells, chartSpaceBody));
+  auto workbook = OpenedXlsFile(ChartPackage(kCells, chartSpaceBody, related));
   const auto saved = SaveFile(*workbook, name);
   std::map<std::string, std::string> parts = PackageParts(saved);
   std::string chart = parts["xl/charts/chart1.xml"];
@@ -413,7 +415,12 @@ TEST(XlsxChartParts, ChartSpaceElements) {
     std::string after;      // after the chart
     std::vector<std::string> present;
     std::vector<std::string> absent;
+    std::vector<TChartRelated> related = {};
   };
+  const std::string shapes = "<c:userShapes xmlns:c=\"" + std::string(kChartNs) + "\"/>";
+  const TChartRelated userShapes{u"rId5", u"/xl/drawings/drawing9.xml",
+                                 u"application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml",
+                                 TBytes(shapes.begin(), shapes.end()), u"chartUserShapes"};
   const std::string spPr = "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>";
   const std::string txPr = "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"900\"/></a:pPr>"
                            "<a:endParaRPr lang=\"en-US\"/></a:p></c:txPr>";
@@ -452,6 +459,10 @@ TEST(XlsxChartParts, ChartSpaceElements) {
        {"<c:oddHeader>&amp;CTop</c:oddHeader>", "l=\"0.25\" r=\"0.25\" t=\"0.5\" b=\"0.5\" header=\"0.2\"",
         "<c:pageSetup paperSize=\"9\" orientation=\"portrait\""},
        {}},
+      // The user shapes' part stays related under its id; a reference to a part the chart part does
+      // not relate to is dropped rather than written dangling.
+      {"user shapes", "", "<c:userShapes r:id=\"rId5\"/>", {"<c:userShapes r:id=\"rId5\"/>"}, {}, {userShapes}},
+      {"user shapes without their part", "", "<c:userShapes r:id=\"rId9\"/>", {}, {"userShapes"}},
       // A markup-compatibility choice inside the chart: its Fallback is what is kept.
       {"alternate content",
        "",
@@ -470,7 +481,7 @@ TEST(XlsxChartParts, ChartSpaceElements) {
             : "";
     const std::string chart = SavedChart(
         c.body + BarChart("<c:val><c:numRef><c:f>Sheet1!$B$2:$B$4</c:f></c:numRef></c:val>", more) + c.after,
-        "space" + std::to_string(number++) + ".xlsx");
+        "space" + std::to_string(number++) + ".xlsx", c.related);
     for (const std::string& text : c.present) EXPECT_NE(chart.find(text), std::string::npos) << text << "\n" << chart;
     for (const std::string& text : c.absent) EXPECT_EQ(chart.find(text), std::string::npos) << text << "\n" << chart;
   }
