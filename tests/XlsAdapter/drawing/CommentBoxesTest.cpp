@@ -197,10 +197,14 @@ TEST(CommentBoxes, CopiesIntoAnotherWorkbookNameThatWorkbooksFonts) {
     copy->Save(FromUtf8(saved));
     const std::string printed = RunPython(saved, kTextRuns);
     EXPECT_NE(printed.find("txo 'tekstikast paks kaldkiri'" + runs), std::string::npos) << printed;
-    if (copy == &sheetCopy) EXPECT_NE(printed.find("note 0 1 0 'tavaline paks kaldkiri'" + runs), std::string::npos) << printed;
+    if (copy == &sheetCopy) {
+      EXPECT_NE(printed.find("note 0 1 0 'tavaline paks kaldkiri'" + runs), std::string::npos) << printed;
+    }
     TXlsFile reopened(true);
     reopened.Open(FromUtf8(saved));
-    if (copy == &sheetCopy) EXPECT_EQ(RunsText(reopened.GetCellComment(2, 1)) + "\n", "'tavaline paks kaldkiri'" + runs);
+    if (copy == &sheetCopy) {
+      EXPECT_EQ(RunsText(reopened.GetCellComment(2, 1)) + "\n", "'tavaline paks kaldkiri'" + runs);
+    }
   }
 }
 
