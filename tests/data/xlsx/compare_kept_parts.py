@@ -21,6 +21,8 @@ import warnings
 import zipfile
 import xml.etree.ElementTree as ET
 
+from package_pairs import compare_pairs
+
 warnings.simplefilter("ignore")
 
 CT = "{http://schemas.openxmlformats.org/package/2006/content-types}"
@@ -150,13 +152,4 @@ if __name__ == "__main__":
     while args and args[0] == "--dropped":
         dropped.add(args[1])
         args = args[2:]
-    pairs = list(zip(args[0::2], args[1::2]))
-    failed = False
-    for original, saved in pairs:
-        differences = main(original, saved, dropped)
-        if differences and len(pairs) > 1:
-            print("== %s" % original)
-        for d in differences:
-            print(d)
-        failed = failed or bool(differences)
-    sys.exit(1 if failed else 0)
+    compare_pairs(args, lambda original, saved: main(original, saved, dropped))

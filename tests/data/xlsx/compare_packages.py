@@ -19,6 +19,8 @@ import openpyxl
 from openpyxl.cell.cell import Cell
 from openpyxl.utils.datetime import to_excel
 
+from package_pairs import compare_pairs
+
 warnings.simplefilter("ignore")
 
 
@@ -219,13 +221,4 @@ def main(original, saved, everything):
 if __name__ == "__main__":
     flags = [a for a in sys.argv[1:] if a.startswith("--")]
     files = [a for a in sys.argv[1:] if not a.startswith("--")]
-    pairs = list(zip(files[0::2], files[1::2]))
-    failed = False
-    for original, saved in pairs:
-        differences = main(original, saved, "--all" in flags)
-        if differences and len(pairs) > 1:
-            print("== %s" % original)
-        for line in differences:
-            print(line)
-        failed = failed or bool(differences)
-    sys.exit(1 if failed else 0)
+    compare_pairs(files, lambda original, saved: main(original, saved, "--all" in flags))
