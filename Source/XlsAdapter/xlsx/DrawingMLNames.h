@@ -12,10 +12,6 @@ namespace Vexilo {
 inline constexpr std::u16string_view kDrawingMLNamespace = u"http://schemas.openxmlformats.org/drawingml/2006/main";
 inline constexpr std::u16string_view kRelationshipsNamespace =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-inline constexpr std::u16string_view kOfficeDocumentRelationship =
-    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument";
-inline constexpr std::u16string_view kThemeRelationship =
-    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme";
 
 // A token list indexed by value; Find gives the index of a name or the fallback.
 class TTokenList {

@@ -16,6 +16,7 @@
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/xlsx/DrawingMLNames.h"
 #include "XlsAdapter/xlsx/XlsxSharedStrings.h"
+#include "XlsAdapter/xlsx/OfficeRelationships.h"
 
 namespace Vexilo {
 

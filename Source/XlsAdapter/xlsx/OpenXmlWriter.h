@@ -15,6 +15,7 @@
 #include "Core/cells/XlsCellRange.h"
 #include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/openxml/OpenXmlManager.h"
+#include "XlsAdapter/xlsx/OfficeRelationships.h"
 
 namespace Vexilo {
 
@@ -27,8 +28,6 @@ class TPackagePartWriter;
 inline constexpr std::string_view kSpreadsheetMLNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 inline constexpr std::string_view kOfficeRelationshipsNamespace =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-inline constexpr std::u16string_view kRelationshipTypeBase =
-    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 // Appends the invariant text of a double: the shortest digits that read back to the same value, laid
 // out as the general number format does (plain digits, or "1.5E-10" / "1E20" outside 1E-4 .. 1E15).

@@ -289,7 +289,7 @@ void TXlsxRecordWriter::WriteSharedStringsPart() {
   TSST& sst = Globals().SST;
   writer_.CreatePart(u"/xl/sharedStrings.xml",
                      u"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
-  writer_.AddRelationshipToCurrentN(u"/xl/workbook.xml", std::u16string(kRelationshipTypeBase) + u"sharedStrings",
+  writer_.AddRelationshipToCurrentN(u"/xl/workbook.xml", OfficeRelationshipType(u"sharedStrings"),
                                     int64_t(SheetCount()) + 1);
   // Entries are written in the table's order; each takes its position as the index cells write.
   int64_t references = 0;

@@ -27,7 +27,7 @@ void TXlsxRecordWriter::CreateVmlPart(const std::u16string& sheetPart, int64_t n
   do name = u"/xl/drawings/vmlDrawing" + Number(vmlCounter_++) + u".vml";
   while (!keptWriter_->TakeName(name));
   writer_.CreatePart(name, u"application/vnd.openxmlformats-officedocument.vmlDrawing");
-  writer_.AddRelationshipToCurrentN(sheetPart, std::u16string(kRelationshipTypeBase) + u"vmlDrawing", number);
+  writer_.AddRelationshipToCurrentN(sheetPart, OfficeRelationshipType(u"vmlDrawing"), number);
 }
 
 void TXlsxRecordWriter::WriteLegacyDrawingParts(const TSheet& sheet, int32_t sheetIndex, std::u16string_view sheetPart) {
@@ -44,7 +44,7 @@ void TXlsxRecordWriter::WriteLegacyDrawingParts(const TSheet& sheet, int32_t she
     const std::u16string name = u"/xl/comments" + Number(int64_t(sheetIndex) + 1) + u".xml";
     keptWriter_->TakeName(name);
     writer_.CreatePart(name, u"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml");
-    writer_.AddRelationshipToCurrentN(source, std::u16string(kRelationshipTypeBase) + u"comments", commentsNumber_);
+    writer_.AddRelationshipToCurrentN(source, OfficeRelationshipType(u"comments"), commentsNumber_);
     WriteCommentsBody(sheet);
   }
   legacyDrawingNumber_ = headerDrawingNumber_ = commentsNumber_ = 0;

@@ -13,6 +13,7 @@
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/xlsx/DrawingMLReading.h"
 #include "XlsAdapter/xlsx/DrawingMLNames.h"
+#include "XlsAdapter/xlsx/OfficeRelationships.h"
 
 namespace Vexilo {
 

@@ -36,20 +36,13 @@
 #include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
 #include "XlsAdapter/xlsx/XlsxKeptPartWriter.h"
 #include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
+#include "XlsAdapter/xlsx/OfficeRelationships.h"
 
 namespace Vexilo {
 
 namespace {
 
 constexpr std::u16string_view kDrawingContentType = u"application/vnd.openxmlformats-officedocument.drawing+xml";
-constexpr std::u16string_view kSheetDrawingRelationship =
-    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing";
-constexpr std::u16string_view kImageRelationship =
-    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
-constexpr std::u16string_view kHyperlinkRelationship =
-    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
-constexpr std::u16string_view kChartRelationship =
-    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
 constexpr std::u16string_view kChartNamespaceUri = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
 constexpr int64_t kEmuPerDrawingPixel = 9525;
 // Groups nest no deeper than the record tree holds them.
@@ -174,7 +167,7 @@ void TXlsxDrawingWriter::WriteDrawingPart(int64_t relationshipNumber, const TShe
     if (!names_ || names_->TakeName(name)) break;
   }
   package_->CreatePart(name, kDrawingContentType);
-  package_->AddRelationshipToCurrentN(sheetPart, kSheetDrawingRelationship, relationshipNumber);
+  package_->AddRelationshipToCurrentN(sheetPart, kDrawingRelationship, relationshipNumber);
   drawingSheet_ = drawingNumber - 1;
   ResetWrittenImages();
   writer_ = &package_->Xml();

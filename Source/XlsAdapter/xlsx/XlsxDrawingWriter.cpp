@@ -14,6 +14,7 @@
 #include "XlsAdapter/xlsx/FutureStorage.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
+#include "XlsAdapter/xlsx/OfficeRelationships.h"
 
 namespace Vexilo {
 

@@ -11,6 +11,7 @@
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
+#include "XlsAdapter/xlsx/OfficeRelationships.h"
 
 namespace Vexilo {
 
@@ -24,9 +25,6 @@ constexpr std::u16string_view kPathMissingRelationship =
 constexpr std::u16string_view kMissingPath = u"#REF!";
 constexpr char16_t kLinkSeparator = u'\x0003';
 
-std::u16string OfficeType(std::u16string_view name) {
-  return std::u16string(kRelationshipTypeBase) + std::u16string(name);
-}
 
 // EXTERNNAME options of DDE and OLE items.
 constexpr uint16_t kAdviseOption = 0x0002;
@@ -79,7 +77,7 @@ void TXlsxRecordWriter::WriteExternalLinkParts() {
     if (!book.HasExternalLink()) continue;
     writer_.CreatePart(u"/xl/externalLinks/externalLink" + FromUtf8(std::to_string(i + 1)) + u".xml",
                        kExternalLinkContentType);
-    writer_.AddRelationshipToCurrentN(kWorkbookPart, OfficeType(u"externalLink"), ExternalLinkRelationshipNumber(i));
+    writer_.AddRelationshipToCurrentN(kWorkbookPart, OfficeRelationshipType(u"externalLink"), ExternalLinkRelationshipNumber(i));
     // The relationships namespace is declared on the root: the book and OLE links name their targets.
     writer_.WriteStartDocument("externalLink", true);
     const std::u16string link = book.GetDdeOleLink();
@@ -99,7 +97,7 @@ void TXlsxRecordWriter::WriteExternalBook(const TSupBookRecord& book) {
   const std::u16string path = book.GetFileName();
   if (path != kMissingPath)
     writer_.AddRelationshipFromCurrent(ExternalBookTarget(path), true, writer_.MakeRelationshipId(1),
-                                       OfficeType(u"externalLinkPath"));
+                                       OfficeRelationshipType(u"externalLinkPath"));
   else
     writer_.AddRelationshipFromCurrent(kMissingPath, true, writer_.MakeRelationshipId(1), kPathMissingRelationship);
   if (!book.IsAddIn()) {
@@ -140,7 +138,7 @@ void TXlsxRecordWriter::WriteDdeOrOleLink(const TSupBookRecord& link, std::u16st
   } else if (!topic.empty()) {
     // A relationship needs a target: an OLE link without one names none.
     writer_.WriteRelIdAttribute("id", 1);
-    writer_.AddRelationshipFromCurrent(topic, true, writer_.MakeRelationshipId(1), OfficeType(u"oleObject"));
+    writer_.AddRelationshipFromCurrent(topic, true, writer_.MakeRelationshipId(1), OfficeRelationshipType(u"oleObject"));
   }
   if (!dde) writer_.WriteStringAttribute("progId", application);
   writer_.WriteStartElement(dde ? "ddeItems" : "oleItems");

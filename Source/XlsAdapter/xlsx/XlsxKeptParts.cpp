@@ -8,15 +8,14 @@
 #include "Core/streams/Stream.h"
 #include "XlsAdapter/openxml/OpenXmlManager.h"
 #include "XlsAdapter/openxml/PackageReader.h"
+#include "XlsAdapter/xlsx/OfficeRelationships.h"
 
 namespace Vexilo {
 
 namespace {
 
-constexpr std::u16string_view kRelationships = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr std::u16string_view kStrictRelationships = u"http://purl.oclc.org/ooxml/officeDocument/relationships/";
 
-std::u16string OfficeType(std::u16string_view name) { return std::u16string(kRelationships) + std::u16string(name); }
 
 // The workbook part's relationships to parts the loader reads (or, for the calculation chain,
 // leaves to the engine), in both the transitional and the strict namespace.
@@ -26,7 +25,7 @@ const std::vector<std::u16string>& LoaderRelationshipTypes() {
                                         u"http://schemas.microsoft.com/office/2006/relationships/xlIntlMacrosheet"};
     for (std::u16string_view name :
          {u"worksheet", u"chartsheet", u"dialogsheet", u"styles", u"theme", u"sharedStrings", u"calcChain"}) {
-      list.push_back(std::u16string(kRelationships) + std::u16string(name));
+      list.push_back(OfficeRelationshipType(name));
       list.push_back(std::u16string(kStrictRelationships) + std::u16string(name));
     }
     return list;
@@ -44,7 +43,7 @@ bool IsLoaderType(std::u16string_view type) {
 // belong to the workbook's references, whose parts the engine does not write yet.
 bool HasPlaceOfItsOwn(std::u16string_view type) {
   for (std::u16string_view name : {u"customXml", u"connections", u"pivotCacheDefinition", u"externalLink"})
-    if (type == OfficeType(name)) return true;
+    if (type == OfficeRelationshipType(name)) return true;
   return type == kVbaProjectRelationship || type == kCustomDataPropsRelationship || type.starts_with(kStrictRelationships);
 }
 
@@ -152,9 +151,9 @@ void TXlsxKeptPartReader::KeepWorkbookParts() {
     return first;
   };
   store_.VbaProject = keepAll(kVbaProjectRelationship, nullptr);
-  keepAll(OfficeType(u"customXml"), &store_.CustomXml);
+  keepAll(OfficeRelationshipType(u"customXml"), &store_.CustomXml);
   keepAll(kCustomDataPropsRelationship, &store_.CustomData);
-  store_.Connections = keepAll(OfficeType(u"connections"), nullptr);
+  store_.Connections = keepAll(OfficeRelationshipType(u"connections"), nullptr);
   for (auto& entry : package_.GetRelationships(mainPart_)) {
     const TRelationship& relationship = entry.Value;
     if (relationship.IsExternal || IsLoaderType(relationship.Type) || HasPlaceOfItsOwn(relationship.Type)) continue;
@@ -178,7 +177,7 @@ void TXlsxKeptPartReader::KeepSheetElement(TKeptSheetParts& sheet, std::u16strin
 void TXlsxKeptPartReader::KeepSheetRelatedParts(TKeptSheetParts& sheet, std::u16string_view sheetPart) {
   if (sheetPart.empty()) return;
   for (const std::u16string_view name : {u"pivotTable"}) {
-    const std::u16string type = OfficeType(name);
+    const std::u16string type = OfficeRelationshipType(name);
     for (const TRelationship& relationship : package_.GetRelationshipsByType(sheetPart, type))
       if (TKeptPart* part = KeepRelated(sheetPart, relationship.Id))
         sheet.Related.push_back({TKeptSheetElement::None, type, part});

@@ -14,6 +14,7 @@
 #include "XlsAdapter/xlsx/XlsxKeptPartWriter.h"
 #include "XlsAdapter/xlsx/XlsxKeptParts.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
+#include "XlsAdapter/xlsx/OfficeRelationships.h"
 
 namespace Vexilo {
 
@@ -21,7 +22,6 @@ namespace {
 
 constexpr std::u16string_view kWorkbookPart = u"/xl/workbook.xml";
 
-std::u16string OfficeType(std::u16string_view name) { return std::u16string(kRelationshipTypeBase) + std::u16string(name); }
 
 // The sheet kind whose part name a kept sheet part takes, by its content type; a part of another
 // type is named as a worksheet and keeps its own type.
@@ -60,7 +60,7 @@ void TXlsxRecordWriter::WriteCustomXmlParts() {
   const TKeptPartStore& kept = Globals().KeptParts;
   const int64_t first = VbaProjectRelationshipNumber() + 1;
   for (size_t j = 0; j < kept.CustomXml.size(); ++j)
-    keptWriter_->WriteRelated(*kept.CustomXml[j], kWorkbookPart, OfficeType(u"customXml"), first + int64_t(j));
+    keptWriter_->WriteRelated(*kept.CustomXml[j], kWorkbookPart, OfficeRelationshipType(u"customXml"), first + int64_t(j));
 }
 
 void TXlsxRecordWriter::WriteCustomDataParts() {
@@ -73,14 +73,14 @@ void TXlsxRecordWriter::WriteCustomDataParts() {
 void TXlsxRecordWriter::WritePivotCacheParts() {
   const TKeptPartStore& kept = Globals().KeptParts;
   for (size_t j = 0; j < kept.PivotCaches.size(); ++j)
-    keptWriter_->WriteRelated(*kept.PivotCaches[j].Part, kWorkbookPart, OfficeType(u"pivotCacheDefinition"),
+    keptWriter_->WriteRelated(*kept.PivotCaches[j].Part, kWorkbookPart, OfficeRelationshipType(u"pivotCacheDefinition"),
                               PivotCacheRelationshipNumber(j));
 }
 
 void TXlsxRecordWriter::WriteConnectionsPart() {
   const TKeptPartStore& kept = Globals().KeptParts;
   if (kept.Connections == nullptr) return;
-  keptWriter_->WriteRelated(*kept.Connections, kWorkbookPart, OfficeType(u"connections"),
+  keptWriter_->WriteRelated(*kept.Connections, kWorkbookPart, OfficeRelationshipType(u"connections"),
                             PivotCacheRelationshipNumber(kept.PivotCaches.size()) + 1);
 }
 

@@ -31,13 +31,12 @@
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
 #include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
 #include "XlsAdapter/xlsx/XlsxVmlReader.h"
+#include "XlsAdapter/xlsx/OfficeRelationships.h"
 
 namespace Vexilo {
 
 namespace {
 
-constexpr std::u16string_view kCommentsRelationship =
-    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
 
 
 // The part a relationship of the source part names in the package; empty for an unknown id, an

@@ -106,7 +106,7 @@ void TXlsxRecordWriter::WriteAppPropertiesPart() {
   TWorkbookGlobals& globals = Globals();
   const TPackageProperties& properties = globals.PackageProperties;
   writer_.CreatePart(u"/docProps/app.xml", u"application/vnd.openxmlformats-officedocument.extended-properties+xml");
-  writer_.AddRelationshipToCurrentN(u"", std::u16string(kRelationshipTypeBase) + u"extended-properties", 3);
+  writer_.AddRelationshipToCurrentN(u"", OfficeRelationshipType(u"extended-properties"), 3);
   writer_.WriteStartDocumentNs("Properties", "", kExtendedNamespace);
   writer_.WriteAttributePrefixed("xmlns", "vt", {}, u"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes");
   writer_.WriteElementText("Application", u"Vexilo");
@@ -150,7 +150,7 @@ void TXlsxRecordWriter::WriteCustomPropertiesPart() {
   const std::vector<const TDocumentCustomProperty*> custom = Globals().PackageProperties.Custom.SortedForSave();
   if (custom.empty()) return;
   writer_.CreatePart(u"/docProps/custom.xml", u"application/vnd.openxmlformats-officedocument.custom-properties+xml");
-  writer_.AddRelationshipToCurrentN(u"", std::u16string(kRelationshipTypeBase) + u"custom-properties", 4);
+  writer_.AddRelationshipToCurrentN(u"", OfficeRelationshipType(u"custom-properties"), 4);
   writer_.WriteStartDocumentNs("Properties", "", kCustomNamespace);
   writer_.WriteAttributePrefixed("xmlns", "vt", {}, FromUtf8(kVariantTypesNamespace));
   static constexpr std::string_view kKinds[] = {"lpwstr", "r8", "i4", "bool", "filetime"};

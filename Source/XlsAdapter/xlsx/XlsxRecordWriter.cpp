@@ -131,7 +131,7 @@ void TXlsxRecordWriter::SavePackage(bool macroEnabled, bool isTemplate) {
 
 void TXlsxRecordWriter::WriteWorkbookPart(bool macroEnabled, bool isTemplate) {
   writer_.CreatePart(kWorkbookPartName, WorkbookContentType(macroEnabled, isTemplate));
-  writer_.AddRelationshipToCurrentN(u"", std::u16string(kRelationshipTypeBase) + u"officeDocument", 1);
+  writer_.AddRelationshipToCurrentN(u"", OfficeRelationshipType(u"officeDocument"), 1);
   writer_.WriteStartDocument("workbook", true);
   WriteFileVersion();
   WriteFileSharing();

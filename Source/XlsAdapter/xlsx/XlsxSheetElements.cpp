@@ -161,7 +161,7 @@ void TXlsxRecordWriter::WriteHyperlinks(const TSheet& sheet, int32_t& relationsh
     if (!link.Text.empty()) {
       const std::u16string target = link.LinkType == THyperLinkType::hl_UNC ? u"file:///" + link.Text : link.Text;
       writer_.AddRelationshipFromCurrent(target, true, writer_.MakeRelationshipId(relationshipCounter),
-                                         std::u16string(kRelationshipTypeBase) + u"hyperlink");
+                                         OfficeRelationshipType(u"hyperlink"));
       writer_.WriteRelIdAttribute("id", relationshipCounter);
     }
     writer_.WriteStringAttribute("location", link.TextMark);

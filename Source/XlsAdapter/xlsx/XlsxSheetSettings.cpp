@@ -145,7 +145,7 @@ void TXlsxRecordWriter::WritePageSetup(const TPageSetup& setup, bool chartSheet,
                            PrinterSettingsBytes(*setup.Pls));
     writer_.AddRelationshipFromCurrent(TOpenXmlWriter::MakeRelativePartPath(writer_.CurrentPartName(), part), false,
                                        writer_.MakeRelationshipId(relationshipCounter),
-                                       std::u16string(kRelationshipTypeBase) + u"printerSettings");
+                                       OfficeRelationshipType(u"printerSettings"));
     writer_.WriteRelIdAttribute("id", relationshipCounter);
   }
   writer_.WriteEndElement();

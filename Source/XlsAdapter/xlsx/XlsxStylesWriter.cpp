@@ -157,7 +157,7 @@ TNamedStyleLayout NamedStyleLayout(const TWorkbookGlobals& globals) {
 
 void TXlsxRecordWriter::WriteStylesPart() {
   writer_.CreatePart(u"/xl/styles.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
-  writer_.AddRelationshipToCurrentN(u"/xl/workbook.xml", std::u16string(kRelationshipTypeBase) + u"styles",
+  writer_.AddRelationshipToCurrentN(u"/xl/workbook.xml", OfficeRelationshipType(u"styles"),
                                     int64_t(SheetCount()) + 2);
   writer_.WriteStartDocument("styleSheet", false);
   WriteNumFmts();

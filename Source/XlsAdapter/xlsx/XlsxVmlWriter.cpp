@@ -415,7 +415,7 @@ void TXlsxRecordWriter::WriteVmlHeaderImagesBody(const TSheet& sheet) {
     const int64_t number = HeaderImageMediaNumber(*table);
     if (related.insert(number).second) {
       writer_.AddRelationshipFromCurrent(u"../media/" + headerMedia_.at(number), false,
-                                         writer_.MakeRelationshipId(number), std::u16string(kRelationshipTypeBase) + u"image");
+                                         writer_.MakeRelationshipId(number), OfficeRelationshipType(u"image"));
     }
     const TEscherSpContainerRecord* container = table->ShapeContainer();
     const auto* anchor = container ? dynamic_cast<const TEscherHeaderAnchorRecord*>(container->ClientAnchor) : nullptr;

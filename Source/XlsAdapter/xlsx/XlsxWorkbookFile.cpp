@@ -34,6 +34,7 @@
 #include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
 #include "XlsAdapter/xlsx/XlsxSharedStrings.h"
 #include "XlsAdapter/xlsx/XlsxStylesReader.h"
+#include "XlsAdapter/xlsx/OfficeRelationships.h"
 
 namespace Vexilo {
 

@@ -17,14 +17,12 @@
 #include "XlsAdapter/xlsx/PageSetupAttributes.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
 #include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
+#include "XlsAdapter/xlsx/OfficeRelationships.h"
 
 namespace Vexilo {
 
 namespace {
 
-constexpr std::u16string_view kChartRelationship = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
-constexpr std::u16string_view kDrawingRelationship =
-    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing";
 
 // The drawings of a sheet: the one its drawing element names, and a kept chart sheet's.
 std::vector<TKeptPart*> SheetDrawings(const TKeptSheetParts& kept) {
