@@ -17,30 +17,24 @@
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
+#include "support/XlsRecordsScript.h"
 
 namespace Vexilo {
 namespace {
 
 using testing::Bytes;
+using testing::kXlsRecordsImport;
 using testing::RunPython;
 using testing::TSheetDrawing;
 using testing::TTempFolder;
 
 // The drawing-group records of the workbook stream (MSODRAWINGGROUP and the CONTINUE records after
 // it), header and body in hex, one record a line; and the number of those records.
-const char* const kDrawingGroupRecords = R"(import olefile, struct
-data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
-p, inside, count = 0, False, 0
-while p + 4 <= len(data):
-    rid, size = struct.unpack_from('<HH', data, p)
-    inside = rid == 0xEB or (inside and rid == 0x3C)
-    if inside:
-        print(data[p:p + 4 + size].hex())
-        count += 1
-    if rid == 0x0A:
-        break
-    p += 4 + size
-print(count, 'records')
+const std::string kDrawingGroupRecords = kXlsRecordsImport + R"(
+group = [r for r in xls.records(sys.argv[1]) if r.sheet == 0 and r.of == 0xEB]
+for r in group:
+    print((struct.pack('<HH', r.id, len(r.body)) + r.body).hex())
+print(len(group), 'records')
 )";
 
 TEST(DrawingRoundTrip, SavedWorkbooksKeepTheirDrawingGroupRecordsByteForByte) {

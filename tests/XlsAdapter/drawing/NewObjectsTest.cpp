@@ -39,6 +39,7 @@ namespace {
 
 using testing::Bytes;
 using testing::RunCommand;
+using testing::kXlsRecordsImport;
 using testing::RunPython;
 using testing::TTempFolder;
 using testing::XlsErrorOf;
@@ -284,13 +285,8 @@ open(os.path.join(sys.argv[1], 'no-zip.zip'), 'wb').write(b'PK\x03\x04 not a zip
     const std::string saved = folder.File(std::string(c.package) + ".xls");
     book.File.Save(FromUtf8(saved));
     // python finds the table in the shape's container and the package in it, whole.
-    const std::string found = RunPython(saved, R"(import olefile, struct, zipfile, io
-data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
-p, drawing = 0, b''
-while p + 4 <= len(data):
-    rid, size = struct.unpack_from('<HH', data, p)
-    if rid == 0xEC: drawing += data[p + 4:p + 4 + size]
-    p += 4 + size
+    const std::string found = RunPython(saved, kXlsRecordsImport + R"(import zipfile, io
+drawing = xls.drawing(xls.records(sys.argv[1]))
 at = drawing.find(b'\x22\xf1')
 pre, rid, size = struct.unpack_from('<HHI', drawing, at - 2)
 body = drawing[at + 6:at + 6 + size]

@@ -17,6 +17,7 @@
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
+#include "support/XlsRecordsScript.h"
 
 namespace Vexilo {
 namespace {
@@ -26,6 +27,7 @@ using testing::EscherAtom;
 using testing::EscherContainer;
 using testing::ObjCmo;
 using testing::ObjSub;
+using testing::kXlsRecordsImport;
 using testing::RunPython;
 using testing::TTempFolder;
 using testing::Word;
@@ -166,25 +168,15 @@ TEST(RadioButtonGroups, AGroupsLinkedCellStaysWithItsFirstButtonAndADeletedGroup
 }
 
 // The check state and the chain of each option button in a saved workbook, by object id.
-const char* const kButtons = R"(import olefile, struct
-data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
-p = 0
-while p + 4 <= len(data):
-    rid, size = struct.unpack_from('<HH', data, p)
-    body = data[p + 4:p + 4 + size]
-    if rid == 0x5D:
-        at, fields = 0, {}
-        while at + 4 <= len(body):
-            ft, cb = struct.unpack_from('<HH', body, at)
-            if ft == 0: break
-            fields[ft] = body[at + 4:at + 4 + cb]
-            at += 4 + cb
+const std::string kButtons = kXlsRecordsImport + R"(
+for r in xls.records(sys.argv[1]):
+    if r.id == xls.OBJ:
+        fields = {ft: r.body[at + 4:at + 4 + cb] for ft, cb, at in xls.obj_parts(r.body) if ft != 0}
         cmo = fields[0x15]
         if struct.unpack_from('<H', cmo, 0)[0] == 12:
             state = struct.unpack_from('<H', fields[0x12], 0)[0]
             nxt, first = struct.unpack_from('<HH', fields[0x11], 0)
             print(struct.unpack_from('<H', cmo, 2)[0], state, nxt, first & 1, 0x14 in fields)
-    p += 4 + size
 )";
 
 TEST(RadioButtonGroups, ButtonsAreSetAndReadByTheirObjectIndexOrPath) {

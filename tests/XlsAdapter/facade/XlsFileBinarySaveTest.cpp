@@ -16,6 +16,7 @@
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/facade/XlsRecordFixture.h"
 #include "XlsAdapter/sheets/Sheet.h"
+#include "support/XlsRecordsScript.h"
 
 namespace Vexilo {
 namespace {
@@ -28,6 +29,7 @@ using testing::Words;
 using testing::operator+;
 using testing::EngineErrorOf;
 using testing::RealFixture;
+using testing::kXlsRecordsImport;
 using testing::RunPython;
 using testing::TTempFolder;
 using testing::TRecordList;
@@ -50,7 +52,7 @@ print(xlrd.open_workbook(sys.argv[1]).sheet_names())
 
 // What a script prints for the source opened (and changed) and saved as "saved.xls" in the folder;
 // read back (and checked) and saved again as "again.xls", the file prints the same.
-std::string PrintedForSaved(const TTempFolder& folder, const std::string& source, const char* script,
+std::string PrintedForSaved(const TTempFolder& folder, const std::string& source, const std::string& script,
                             const std::function<void(TXlsFile&)>& change = {},
                             const std::function<void(TXlsFile&)>& check = {}) {
   TXlsFile book(true);
@@ -121,21 +123,16 @@ TEST(XlsFileBinarySave, CachedValuesOfAnotherWorkbookAreKept) {
   fixture.Write(folder.File("linked.xls"));
 
   // The records after the book's SUPBOOK, with the bodies of the cache ones.
-  const char* const script = R"(import olefile, struct
-data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
-p, after = 0, None
-while p + 4 <= len(data):
-    rid, size = struct.unpack_from('<HH', data, p)
-    body = data[p + 4:p + 4 + size]
-    if rid == 0x0A:
+  const std::string script = kXlsRecordsImport + R"(after = None
+for r in xls.records(sys.argv[1]):
+    if r.sheet != 0:
         break
-    if rid == 0x1AE:
-        after = b'Book2' in body
-    elif after and rid in (0x59, 0x5A):
-        print(hex(rid), body.hex())
+    if r.id == 0x1AE:
+        after = b'Book2' in r.body
+    elif after and r.id in (0x59, 0x5A):
+        print(hex(r.id), r.body.hex())
     else:
         after = False
-    p += 4 + size
 xlrd.open_workbook(sys.argv[1])
 )";
   std::string expected;
@@ -199,24 +196,13 @@ TEST(XlsFileBinarySave, NamesOfMacrosBoundToControlsAreKept) {
   fixture.InsertBefore(1, 0x023E, {{0x00EC, Bytes{0x00, 0x00, 0x11, 0xF0, 0, 0, 0, 0}}, {0x005D, button}});
   fixture.Write(folder.File("button.xls"));
   // The name each OBJ's macro link addresses, as xlrd reads the names.
-  const char* const links = R"(import olefile, struct
-data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
-book = xlrd.open_workbook(sys.argv[1])
-p = 0
-while p + 4 <= len(data):
-    rid, size = struct.unpack_from('<HH', data, p)
-    body = data[p + 4:p + 4 + size]
-    q = 0
-    while rid == 0x5D and q + 4 <= len(body):
-        ft, cb = struct.unpack_from('<HH', body, q)
-        if ft == 0:
-            break
+  const std::string links = kXlsRecordsImport + R"(book = xlrd.open_workbook(sys.argv[1])
+for r in xls.records(sys.argv[1]):
+    for ft, cb, at in xls.obj_parts(r.body) if r.id == xls.OBJ else ():
         if ft == 4:
-            ptg, sheet, index = struct.unpack_from('<BHH', body, q + 10)
+            ptg, sheet, index = struct.unpack_from('<BHH', r.body, at + 10)
             name = book.name_obj_list[index - 1]
             print(hex(ptg), name.name, name.macro, name.vbasic)
-        q += 4 + cb
-    p += 4 + size
 )";
   EXPECT_EQ(PrintedForSaved(folder, folder.File("button.xls"), links), "0x39 Button1_Click 1 1\n");
 }

@@ -22,11 +22,13 @@
 #include "XlsAdapter/drawing/OpenDocumentControls.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "support/XlsRecordsScript.h"
 
 namespace Vexilo {
 namespace {
 
 using testing::EngineErrorOf;
+using testing::kXlsRecordsImport;
 using testing::RunPython;
 using testing::TTempFolder;
 
@@ -40,14 +42,8 @@ void AddNamedPicture(TXlsFile& book, int32_t row1, int32_t row2, const char16_t*
 }
 
 // The object id of each OBJ record of the saved workbook, in the drawing's order.
-const char* const kObjIds = R"(import olefile, struct
-data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
-p, ids = 0, []
-while p + 4 <= len(data):
-    rid, size = struct.unpack_from('<HH', data, p)
-    if rid == 0x5D: ids.append(struct.unpack_from('<H', data, p + 10)[0])
-    p += 4 + size
-print(ids)
+const std::string kObjIds = kXlsRecordsImport + R"(
+print([struct.unpack_from('<H', r.body, 6)[0] for r in xls.records(sys.argv[1]) if r.id == xls.OBJ])
 )";
 
 TEST(XlsFileControls, ObjectsChangePlacesInTheDrawingOrderAndAreFoundByName) {

@@ -16,12 +16,14 @@
 #include "Core/cells/XlsCellRange.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "support/XlsRecordsScript.h"
 
 namespace Vexilo {
 namespace {
 
 using testing::EngineErrorOf;
 using testing::RealFixture;
+using testing::kXlsRecordsImport;
 using testing::RunPython;
 using testing::TTempFolder;
 
@@ -268,15 +270,8 @@ TEST(XlsFilePageSetup, PrinterDriverDataTravelInTheBinaryFile) {
   file.SaveFile(FromUtf8(folder.File("d.xls")), TFileFormats::Automatic);
   // The PLS record and its CONTINUE, as a record scan of the workbook stream finds them.
   EXPECT_EQ(RunPython(folder.File("d.xls"),
-                      "import olefile, struct\n"
-                      "d = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()\n"
-                      "pos, out, grab = 0, b'', False\n"
-                      "while pos + 4 <= len(d):\n"
-                      "    num, size = struct.unpack('<HH', d[pos:pos + 4])\n"
-                      "    if num == 0x4D: out, grab = d[pos + 4:pos + 4 + size], True\n"
-                      "    elif num == 0x3C and grab: out += d[pos + 4:pos + 4 + size]\n"
-                      "    else: grab = False\n"
-                      "    pos += 4 + size\n"
+                      kXlsRecordsImport +
+                      "out = b''.join(r.body for r in xls.records(sys.argv[1]) if r.of == 0x4D)\n"
                       "print(len(out), all(out[i] == (i * 13) % 256 for i in range(len(out))))\n"
                       "print(xlrd.open_workbook(sys.argv[1]).nsheets)"),
             "9000 True\n1\n");

@@ -18,12 +18,14 @@
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/sheets/settings/ProtectionRecords.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "support/XlsRecordsScript.h"
 
 namespace Vexilo {
 namespace {
 
 using testing::EngineErrorOf;
 using testing::RealFixture;
+using testing::kXlsRecordsImport;
 using testing::RunPython;
 using testing::TTempFolder;
 
@@ -185,18 +187,9 @@ std::string DecryptedByMsoffcrypto(const std::string& path, const std::string& p
 
 // The encryption kind the FILEPASS record of the saved workbook stream names: 0 XOR, 1 RC4.
 std::string FilePassKind(const std::string& path) {
-  return RunPython(path,
-                   "import olefile, struct\n"
-                   "d = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()\n"
-                   "pos = 0\n"
-                   "while pos + 4 <= len(d):\n"
-                   "    num, size = struct.unpack('<HH', d[pos:pos + 4])\n"
-                   "    if num == 0x2F:\n"
-                   "        print(struct.unpack('<H', d[pos + 4:pos + 6])[0])\n"
-                   "        break\n"
-                   "    pos += 4 + size\n"
-                   "else:\n"
-                   "    print('none')");
+  return RunPython(path, kXlsRecordsImport +
+                             "print(next((struct.unpack_from('<H', r.body)[0] for r in xls.records(sys.argv[1])\n"
+                             "            if r.id == 0x2F), 'none'))");
 }
 
 TEST(XlsFileProtection, AnXlsSavedWithAPasswordIsRc4EncryptedByDefault) {

@@ -11,12 +11,14 @@
 #include "Core/workbook/Protection.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "support/XlsRecordsScript.h"
 
 namespace Vexilo {
 namespace {
 
 using testing::EngineErrorOf;
 using testing::RealFixture;
+using testing::kXlsRecordsImport;
 using testing::RunPython;
 using testing::TTempFolder;
 
@@ -63,20 +65,18 @@ TEST(XlsFileSheetProtection, PasswordsAreStoredAsTheVerifiersOpenpyxlComputes) {
   // msoffcrypto-tool decrypts it, then a record scan of the workbook stream finds each verifier.
   file.SaveFile(FromUtf8(folder.File("p.xls")), TFileFormats::Automatic);
   EXPECT_EQ(RunPython(folder.File("p.xls"),
-                      "import io, msoffcrypto, olefile, struct\n"
+                      kXlsRecordsImport +
+                      "import io, msoffcrypto\n"
                       "from openpyxl.utils.protection import hash_password as h\n"
                       "f = msoffcrypto.OfficeFile(open(sys.argv[1], 'rb'))\n"
                       "f.load_key(password='VelvetSweatshop')\n"
                       "out = io.BytesIO()\n"
                       "f.decrypt(out)\n"
-                      "d = olefile.OleFileIO(io.BytesIO(out.getvalue())).openstream('Workbook').read()\n"
-                      "pos, found = 0, []\n"
-                      "while pos + 4 <= len(d):\n"
-                      "    num, size = struct.unpack('<HH', d[pos:pos + 4])\n"
-                      "    if num in (0x13, 0x1BC): found.append('%04X' % struct.unpack('<H', d[pos + 4:pos + 6])[0])\n"
-                      "    if num == 0x5B: found.append('sharing %04X' % struct.unpack('<H', d[pos + 6:pos + 8])[0])\n"
-                      "    if num == 0x86: found.append('writeprot')\n"
-                      "    pos += 4 + size\n"
+                      "found = []\n"
+                      "for r in xls.records(io.BytesIO(out.getvalue())):\n"
+                      "    if r.id in (0x13, 0x1BC): found.append('%04X' % struct.unpack_from('<H', r.body)[0])\n"
+                      "    if r.id == 0x5B: found.append('sharing %04X' % struct.unpack_from('<H', r.body, 2)[0])\n"
+                      "    if r.id == 0x86: found.append('writeprot')\n"
                       "want = ['writeprot', 'sharing ' + h('modify'), h('secret'), h('history'), h('sheet')]\n"
                       "print(found == want or found)\n"
                       "print(xlrd.open_workbook(file_contents=out.getvalue()).nsheets)"),
