@@ -11,6 +11,19 @@ namespace {
 constexpr int32_t kDggId = 0xF006, kDgId = 0xF008;
 constexpr size_t kSpidMax = 0, kCidcl = 4, kCspSaved = 8, kCdgSaved = 12, kFirstCluster = 16, kClusterSize = 8;
 constexpr int32_t kClusterIds = 1024;
+
+// The shapes under the container that a binary file leaves out (only shape containers are).
+int32_t ShapesLeftOut(const TEscherContainerRecord& container, int32_t depth) {
+  int32_t count = 0;
+  for (int32_t i = 0; i < container.Children.GetCount(); ++i) {
+    const TEscherRecord* child = container.Children.GetItem(i);
+    if (child->LeftOutOfBinary()) ++count;
+    else if (const auto* inner = dynamic_cast<const TEscherContainerRecord*>(child); inner && depth < kMaxEscherNesting)
+      count += ShapesLeftOut(*inner, depth + 1);
+  }
+  return count;
+}
+
 }  // namespace
 
 // ---- drawing group ---------------------------------------------------------------------------------
@@ -196,6 +209,14 @@ std::unique_ptr<TEscherRecord> TEscherDgRecord::DoCopyTo(const TEscherCopyTarget
   PutUInt32At(dg.Data, 0, 0);
   PutUInt32At(dg.Data, 4, uint32_t(firstShapeId + 1));
   return copy;
+}
+
+std::span<const uint8_t> TEscherDgRecord::BodyToWrite() const {
+  const int32_t leftOut = Parent ? ShapesLeftOut(*Parent, 0) : 0;
+  if (leftOut == 0 || Data.size() < 4) return Data;
+  written_ = Data;
+  PutUInt32At(written_, 0, uint32_t(std::max(ShapeCount() - leftOut, 0)));
+  return written_;
 }
 
 int32_t TEscherDgRecord::ShapeCount() const { return GetInt32At(Data, 0); }

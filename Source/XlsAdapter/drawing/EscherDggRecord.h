@@ -5,6 +5,7 @@
 // its drawing id (0 = free) and the ids used in it. Cluster k owns the ids (k + 1) * 1024 ... + 1023.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "XlsAdapter/drawing/EscherRecord.h"
@@ -75,6 +76,10 @@ class TEscherDgRecord final : public TEscherDataRecord {
 
  private:
   TEscherDgRecord(const TEscherDgRecord& other) = default;
+  // csp as a binary file holds it: the shapes left out of the file (package frames) not counted.
+  std::span<const uint8_t> BodyToWrite() const override;
+
+  mutable TBytes written_;  // the body of the last write that left shapes out
 };
 
 }  // namespace Vexilo
