@@ -113,8 +113,9 @@ class TXlsxCellTextCut : public TVexiloErrorInfo {
 };
 
 // A save left out the charts of a sheet that the file format it wrote has no form for (the chart
-// records of a binary file in a package, the chart parts of a package in a binary file), or charts
-// described only as DrawingML were left out of the objects added to a sheet's binary drawing.
+// records of a binary file in a package, the chart parts of a package in a binary file), a package
+// save left out chart frames whose chart part held no chart, or charts described only as DrawingML
+// were left out of the objects added to a sheet's binary drawing.
 class TChartsLeftOut : public TVexiloErrorInfo {
  public:
   TChartsLeftOut(std::u16string message, std::u16string sheetName, int32_t count)

@@ -48,6 +48,9 @@ class IPackageChart : public TKeptPartModel {
   virtual std::shared_ptr<IPackageChart> CopyPackageChart(const TSheetInfo* sheetInfo) const = 0;
   // The chart of a copied sheet's object: references to the sheet copied now name the copy.
   virtual void UpdateSheetReferences(ISheetCopyTargets& targets) = 0;
+  // Whether the part read holds a chart to show: a part that is no chart space holds none, and a
+  // save has nothing to frame for it.
+  virtual bool ShowsChart() const = 0;
 };
 
 // The graphic of a package's graphic frame that shows no chart (a table, a diagram): its a:graphic

@@ -362,9 +362,14 @@ std::unique_ptr<TBaseClientData> TMsObj::CopyTo(const TSheetInfo* sheetInfo) con
     copy->packageChart_ = packageChart_->CopyPackageChart(sheetInfo);
   copy->keptGraphic_ = keptGraphic_;
   if (keptGraphic_ && sheetInfo && sheetInfo->SourceGlobals != sheetInfo->DestGlobals) {
-    // The parts stay with this workbook: in another the XML names nothing.
+    // The parts the XML names go with it into the other workbook (without a store there, the XML
+    // names nothing).
     auto graphic = std::make_shared<TKeptGraphicFrame>(*keptGraphic_);
-    for (TKeptRelationship& relationship : graphic->Relationships) relationship.Part = nullptr;
+    if (sheetInfo->DestKeptParts) {
+      sheetInfo->DestKeptParts->CopyRelatedParts(graphic->Relationships);
+    } else {
+      for (TKeptRelationship& relationship : graphic->Relationships) relationship.Part = nullptr;
+    }
     copy->keptGraphic_ = std::move(graphic);
   }
   return copy;

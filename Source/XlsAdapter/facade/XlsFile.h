@@ -952,7 +952,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void WriteResolved(TStream& stream, std::u16string_view fileName, TFileFormats format, char16_t delimiter,
                      std::string_view encoding);
   void WriteWorkbook(TStream& stream, TFileFormats format, char16_t delimiter, std::string_view encoding);
-  // Reports the charts of each sheet that a save in the format leaves out (TChartsLeftOut).
+  // Reports the charts of each sheet that a save in the format leaves out (TChartsLeftOut): those the
+  // format has no form for, and in a package the chart frames whose chart part holds no chart.
   void ReportChartsLeftOut(TFileFormats format) const;
   const TNumberFormatWorkbook& NumberFormatWorkbook() const;
   // The number format code of a cell XF (XF 0 for one outside the list).

@@ -1,7 +1,9 @@
 // The workbook object's charts: the chart of a chart sheet or of a chart object of the active sheet,
-// and the report of the charts a save in another file format leaves out.
+// and the report of the charts a save leaves out (those another file format has no form for, and
+// the frames of a package whose chart part held no chart).
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/errors/CoreErrors.h"
+#include "XlsAdapter/drawing/EmbeddedChart.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/facade/XlsChart.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -37,6 +39,14 @@ int32_t BinaryCharts(TSheet& sheet) {
   return charts;
 }
 
+// The chart objects of a package's sheet whose chart part holds no chart space: a package save has
+// no chart to frame for them.
+int32_t ChartsWithoutChartSpace(const TSheet& sheet) {
+  int32_t charts = 0;
+  for (const IPackageChart* chart : sheet.Drawing.PackageCharts()) charts += chart->ShowsChart() ? 0 : 1;
+  return charts;
+}
+
 }  // namespace
 
 void TXlsFile::ReportChartsLeftOut(TFileFormats format) const {
@@ -52,6 +62,10 @@ void TXlsFile::ReportChartsLeftOut(TFileFormats format) const {
     if (charts > 0)
       ReportAndFree(std::make_unique<TChartsLeftOut>(
           u"Charts the file format cannot hold were left out of the save.", names[size_t(i)], charts));
+    const int32_t empty = package ? ChartsWithoutChartSpace(sheet) : 0;
+    if (empty > 0)
+      ReportAndFree(std::make_unique<TChartsLeftOut>(
+          u"Chart frames whose chart part holds no chart were left out of the save.", names[size_t(i)], empty));
   }
 }
 

@@ -211,6 +211,7 @@ void TXlsFile::CopyBlockFrom(const TXlsFile& from, int32_t sourceSheet, const TX
   info.DestFonts = &Globals().Fonts;
   info.SourceFormats = &from.Globals().Formats;
   info.DestFormats = &Globals().Formats;
+  info.DestKeptParts = &Globals().KeptParts;
   if (!sameSheet) dest.Hyperlinks.CopyRangeFrom(&source.Hyperlinks, block, &info, colOffset, rowOffset);
   // Objects go with their cells, but for the copies that leave them out.
   if (copyMode != TRangeCopyMode::CopyFormulasNoObjects)

@@ -1,14 +1,29 @@
 #include "XlsAdapter/openxml/KeptParts.h"
 
+#include <string>
+
 #include "Core/base/VexiloException.h"
 
 namespace Vexilo {
+
+namespace {
+// Parts relating to parts relating to ...: a chain in a hostile package could be long.
+constexpr int32_t kMaxCopyDepth = 64;
+}  // namespace
 
 std::u16string PartNameKey(std::u16string_view name) {
   std::u16string key(name);
   for (char16_t& c : key)
     if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
   return key;
+}
+
+std::u16string NumberedPartName(std::u16string_view name, int64_t n) {
+  const size_t slash = name.rfind(u'/'), dot = name.rfind(u'.');
+  const size_t at = dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash) ? name.size() : dot;
+  const std::string number = std::to_string(n);
+  return std::u16string(name.substr(0, at)) + u"_" + std::u16string(number.begin(), number.end()) +
+         std::u16string(name.substr(at));
 }
 
 TKeptPartStore::TKeptPartStore() = default;
@@ -24,6 +39,34 @@ TKeptPart& TKeptPartStore::Add(std::unique_ptr<TKeptPart> part) {
   if (!added) throw EAssertionFailed(u"Kept part added twice");
   parts_.push_back(std::move(part));
   return *parts_.back();
+}
+
+void TKeptPartStore::CopyRelatedParts(std::vector<TKeptRelationship>& relationships) {
+  std::unordered_map<const TKeptPart*, TKeptPart*> copies;
+  for (TKeptRelationship& relationship : relationships)
+    if (relationship.Part) relationship.Part = CopyOf(*relationship.Part, copies, 0);
+}
+
+TKeptPart* TKeptPartStore::CopyOf(const TKeptPart& part, std::unordered_map<const TKeptPart*, TKeptPart*>& copies,
+                                  int32_t depth) {
+  if (const auto found = copies.find(&part); found != copies.end()) return found->second;
+  if (part.Model || depth >= kMaxCopyDepth) return nullptr;
+  auto made = std::make_unique<TKeptPart>();
+  made->Name = FreeName(part.Name);
+  made->ContentType = part.ContentType;
+  made->Data = part.Data;
+  made->Relationships = part.Relationships;
+  TKeptPart& copy = Add(std::move(made));
+  copies.emplace(&part, &copy);
+  for (TKeptRelationship& relationship : copy.Relationships)
+    if (relationship.Part) relationship.Part = CopyOf(*relationship.Part, copies, depth + 1);
+  return &copy;
+}
+
+std::u16string TKeptPartStore::FreeName(const std::u16string& name) const {
+  std::u16string free = name;
+  for (int64_t n = 1; Find(free); ++n) free = NumberedPartName(name, n);
+  return free;
 }
 
 }  // namespace Vexilo

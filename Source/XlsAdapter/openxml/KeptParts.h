@@ -110,6 +110,11 @@ class TKeptPartStore {
   TKeptPart& Add(std::unique_ptr<TKeptPart> part);
   int32_t Count() const { return int32_t(parts_.size()); }
   TKeptPart& Item(int32_t index) const { return *parts_[size_t(index)]; }
+  // Points the relationships, which name parts of another workbook's store, at copies of those
+  // parts made here, with the parts they relate to (each part copied once, under its name or, when
+  // this store has the name, the name with a number). A part with a model of its own cannot be
+  // copied as its bytes: its relationships name nothing here, as do those that named nothing.
+  void CopyRelatedParts(std::vector<TKeptRelationship>& relationships);
   // Calls visit with the model of every part that has one, in the order the parts were kept.
   template <class TVisit>
   void ForEachModel(TVisit&& visit) const {
@@ -127,11 +132,17 @@ class TKeptPartStore {
   std::vector<TKeptRelationship> WorkbookXmlRelationships;
 
  private:
+  TKeptPart* CopyOf(const TKeptPart& part, std::unordered_map<const TKeptPart*, TKeptPart*>& copies, int32_t depth);
+  std::u16string FreeName(const std::u16string& name) const;
+
   std::vector<std::unique_ptr<TKeptPart>> parts_;
   std::unordered_map<std::u16string, size_t> byName_;
 };
 
 // The key a part name is found by: ASCII letters in lower case.
 std::u16string PartNameKey(std::u16string_view name);
+// The part name with "_n" before its extension ("/xl/media/image1_2.png"), for a part whose name is
+// taken.
+std::u16string NumberedPartName(std::u16string_view name, int64_t n);
 
 }  // namespace Vexilo

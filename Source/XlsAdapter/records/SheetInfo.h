@@ -8,6 +8,7 @@ namespace Vexilo {
 class IColorContext;
 class TFontRecordList;
 class TFormatRecordList;
+class TKeptPartStore;
 class TSheet;
 class TWorkbookGlobals;
 
@@ -44,6 +45,9 @@ class TSheetInfo : public TCoreSheetInfo {
   TFontRecordList* DestFonts = nullptr;
   TFormatRecordList* SourceFormats = nullptr;
   TFormatRecordList* DestFormats = nullptr;
+  // The package parts the destination workbook keeps, for objects whose package parts go with their
+  // copy: set where a copy crosses workbooks, nil otherwise.
+  TKeptPartStore* DestKeptParts = nullptr;
   uint8_t CopyOptions = 0;
   const void* CopySource = nullptr;  // the interface's description of copied cells, nil otherwise
   TObjectStamp ObjectStamp;          // of the copy operation this context describes

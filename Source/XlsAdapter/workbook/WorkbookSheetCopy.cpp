@@ -182,6 +182,7 @@ void TWorkbook::InsertSheetsFrom(const TWorkbook& from, int32_t sourceIndex, int
   info.DestFonts = &globals_->Fonts;
   info.SourceFormats = &from.globals_->Formats;
   info.DestFormats = &globals_->Formats;
+  info.DestKeptParts = &globals_->KeptParts;
   info.SourceIndex = sourceIndex;
   // The copies, with this workbook's formats, are made before anything changes.
   TXFTranslation formats(*from.globals_, *globals_);

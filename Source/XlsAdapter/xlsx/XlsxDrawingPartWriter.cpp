@@ -75,11 +75,8 @@ int32_t ObjectTypeOf(const TMsObj* obj) { return obj ? obj->GetObjType() : -1; }
 // The name for a new media part: the one wanted, or with "_k" before its extension while a kept
 // part has the name.
 std::u16string TakeMediaName(TXlsxKeptPartWriter* names, const std::u16string& wanted) {
-  const size_t slash = wanted.rfind(u'/'), dot = wanted.rfind(u'.');
-  const size_t at = dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash) ? wanted.size() : dot;
   std::u16string name = wanted;
-  for (int32_t k = 1; names && !names->TakeName(name); ++k)
-    name = wanted.substr(0, at) + u"_" + DrawingNumberText(k) + wanted.substr(at);
+  for (int64_t k = 1; names && !names->TakeName(name); ++k) name = NumberedPartName(wanted, k);
   return name;
 }
 
@@ -87,7 +84,7 @@ std::u16string TakeMediaName(TXlsxKeptPartWriter* names, const std::u16string& w
 // one is not valid).
 const TXlsxChartSpace* FramedChartOf(const TMsObj* obj) {
   const auto* space = obj ? dynamic_cast<const TXlsxChartSpace*>(obj->GetPackageChart()) : nullptr;
-  return space && space->Chart && space->Chart->Root ? space : nullptr;
+  return space && space->ShowsChart() ? space : nullptr;
 }
 
 int32_t CmoFlagsOf(const TMsObj* obj) { return obj && obj->Record() ? obj->Record()->GetCmoFlags() : 0; }
@@ -205,10 +202,7 @@ void TXlsxDrawingWriter::WriteMarker(std::u16string_view element, int32_t col, i
 
 void TXlsxDrawingWriter::WriteAnchor(const TEscherRecord& object, IRowColSize& sizes) {
   const TEscherSpContainerRecord* shape = OwnShape(object);
-  if (!shape || !IsObjectWrittenAsShape(ObjOf(shape), shape->OPT)) {
-    if (shape && ObjectTypeOf(ObjOf(shape)) == kObjTypeChart) ++chartsLeftOut_;
-    return;
-  }
+  if (!shape || !IsObjectWrittenAsShape(ObjOf(shape), shape->OPT)) return;
   const auto* placed = dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor);
   TClientAnchor anchor;
   if (!placed || !placed->GetAnchor(anchor)) return;

@@ -92,10 +92,6 @@ class TXlsxDrawingWriter {
   // a store picture (number >= 1) under its number, written once for the whole package; another
   // (number < 0, bytes required) under the next relationship number, its bytes queued as a part.
   void WriteMediaPart(std::u16string_view contentType, const TBytes& bytes, int64_t pictureNumber, bool embed);
-  // The objects of the sheet's drawing that were not written because a drawing part cannot show
-  // them (charts without a chart part), counted while the parts were written.
-  int32_t ChartsLeftOut() const { return chartsLeftOut_; }
-
   // A chart a drawing part's frame refers to: its part (written after the sheets), its chart space
   // and the 0-based sheet whose drawing shows it.
   struct TFramedChart {
@@ -165,7 +161,6 @@ class TXlsxDrawingWriter {
   std::set<int64_t> writtenImages_;                 // relationship numbers of pictures of the current part
   std::set<std::u16string> reservedIds_;            // ids the current part's other relationships have
   std::map<int64_t, std::u16string> storeMedia_;    // store pictures written: number -> part name
-  int32_t chartsLeftOut_ = 0;
   std::vector<TFramedChart> framedCharts_;
   // The kept parts the graphics of the current drawing part name, by relationship number.
   std::vector<std::pair<int64_t, const TKeptRelationship*>> pendingGraphicParts_;

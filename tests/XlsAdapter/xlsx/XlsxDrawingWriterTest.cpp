@@ -18,6 +18,8 @@
 #include "Core/graphics/UIImage.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "support/XlsRecordsScript.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
 
@@ -206,6 +208,19 @@ std::map<std::string, std::string> DrawingPackage(const std::string& drawing, co
   return entries;
 }
 
+// The book's first sheet copied count times into a new workbook of one sheet, before the sheet
+// insertBefore; the book is freed and the new workbook saved under the name (every part valid).
+std::filesystem::path SavedCopiesInAnotherWorkbook(std::unique_ptr<TXlsFile> book, int32_t insertBefore, int32_t count,
+                                                   const std::string& name) {
+  TXlsFile other(true);
+  other.NewFile(1, 0);
+  other.InsertAndCopySheets(1, insertBefore, count, book.get());
+  book.reset();
+  const auto saved = WriteBytesFile(name, SavedXlsFile(other, TFileFormats::Xlsx));
+  EXPECT_EQ(PackageProblems(saved), "");
+  return saved;
+}
+
 // Groups as deep as the drawing layer holds them open into it; a drawing nested deeper is a file
 // the workbook refuses (XlsErr 4), whatever depth the drawing records would have failed at.
 TEST_F(XlsxDrawingFiles, GroupsNestedDeeperThanTheDrawingLayerHoldsAreRefused) {
@@ -321,8 +336,9 @@ print("picture in store:", png in group)
 
 // A frame of another graphic (a table, a diagram) is an object of the sheet's drawing too: it moves
 // with inserted rows and is written back with its graphic as read, the parts a diagram names
-// related from the new drawing part under new ids. A diagram naming a part the package lacks keeps
-// the whole drawing as it was read.
+// related from the new drawing part under new ids; a sheet copied into another workbook takes
+// copies of those parts with it (the source workbook freed before the save). A diagram naming a
+// part the package lacks keeps the whole drawing as it was read.
 TEST_F(XlsxDrawingFiles, OtherGraphicFramesAreKeptInTheDrawing) {
   const std::string xdr = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
   const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
@@ -364,21 +380,38 @@ TEST_F(XlsxDrawingFiles, OtherGraphicFramesAreKeptInTheDrawing) {
   book->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), 1, 1, 1, TVxlInsertMode::WholeRowsDown,
                            TRangeCopyMode::CopyNone);
   const auto saved = WriteBytesFile("graphic_frames.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
-  EXPECT_EQ(PackageProblems(saved), "");
-  EXPECT_EQ(RunOpenpyxl({saved}, R"py(
+  // Per drawing part: the rows of its anchors, whether the table's text is there, and the kind of
+  // each diagram part it relates to, with the part's name.
+  const char* const framesScript = R"py(
 import posixpath, zipfile
 openpyxl.load_workbook(sys.argv[1])
 package = zipfile.ZipFile(sys.argv[1])
-xml = package.read("xl/drawings/drawing1.xml").decode("utf-8")
-rels = package.read("xl/drawings/_rels/drawing1.xml.rels").decode("utf-8")
-targets = {re.search(r'Id="([^"]*)"', e).group(1): re.search(r'Target="([^"]*)"', e).group(1)
-           for e in re.findall(r"<Relationship\b[^>]*>", rels)}
-print(re.findall(r"<xdr:row>(\d+)</xdr:row>", xml), "Lahter" in xml)
-for kind, id in re.findall(r'r:(dm|lo|qs|cs)="([^"]*)"', xml):
-    target = posixpath.normpath(posixpath.join("xl/drawings", targets[id]))
-    print(kind, re.search(r'kind="([^"]*)"', package.read(target).decode()).group(1))
-)py"),
-            "['3', '9', '12', '18'] True\ndm data\nlo layout\nqs quickStyle\ncs colors\n");
+for name in sorted(n for n in package.namelist() if re.match(r"xl/drawings/drawing\d+\.xml$", n)):
+    xml = package.read(name).decode("utf-8")
+    rels = package.read(name.replace("drawings/", "drawings/_rels/") + ".rels").decode("utf-8")
+    targets = {re.search(r'Id="([^"]*)"', e).group(1): re.search(r'Target="([^"]*)"', e).group(1)
+               for e in re.findall(r"<Relationship\b[^>]*>", rels)}
+    print(name, re.findall(r"<xdr:row>(\d+)</xdr:row>", xml), "Lahter" in xml)
+    for kind, id in re.findall(r'r:(dm|lo|qs|cs)="([^"]*)"', xml):
+        target = posixpath.normpath(posixpath.join("xl/drawings", targets[id]))
+        print(kind, re.search(r'kind="([^"]*)"', package.read(target).decode()).group(1), target)
+)py";
+  EXPECT_EQ(PackageProblems(saved), "");
+  EXPECT_EQ(RunOpenpyxl({saved}, framesScript),
+            "xl/drawings/drawing1.xml ['3', '9', '12', '18'] True\ndm data xl/diagrams/data1.xml\n"
+            "lo layout xl/diagrams/layout1.xml\nqs quickStyle xl/diagrams/quickStyle1.xml\n"
+            "cs colors xl/diagrams/colors1.xml\n");
+
+  // Copied twice into another workbook, the frames carry copies of the diagram's parts, each copy
+  // its own.
+  const auto copied = SavedCopiesInAnotherWorkbook(std::move(book), 2, 2, "graphic_frames_copied.xlsx");
+  EXPECT_EQ(RunOpenpyxl({copied}, framesScript),
+            "xl/drawings/drawing2.xml ['3', '9', '12', '18'] True\ndm data xl/diagrams/data1.xml\n"
+            "lo layout xl/diagrams/layout1.xml\nqs quickStyle xl/diagrams/quickStyle1.xml\n"
+            "cs colors xl/diagrams/colors1.xml\n"
+            "xl/drawings/drawing3.xml ['3', '9', '12', '18'] True\ndm data xl/diagrams/data1_1.xml\n"
+            "lo layout xl/diagrams/layout1_1.xml\nqs quickStyle xl/diagrams/quickStyle1_1.xml\n"
+            "cs colors xl/diagrams/colors1_1.xml\n");
 
   // The data part named by an id the drawing part has no relationship for: kept as read.
   auto kept = OpenedXlsFile(package("rIdGone"));
@@ -453,8 +486,9 @@ TEST_F(XlsxDrawingFiles, ChartRelationshipsFollowTheStorePictures) {
 }
 
 // The parts a chart part relates to (its user shapes, its style) are written with it under the ids
-// its XML names them with; a copy of the chart on a copied sheet relates to the same parts. A frame
-// whose chart part is no chart space is no chart: it is left out, naming nothing.
+// its XML names them with; a copy of the chart on a copied sheet relates to the same parts, a copy
+// in another workbook to copies of them. A frame whose chart part is no chart space is no chart: it
+// is left out, naming nothing, and reported.
 TEST_F(XlsxDrawingFiles, ChartPartsKeepTheirRelatedParts) {
   const std::string xdr = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
   const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
@@ -507,11 +541,22 @@ TEST_F(XlsxDrawingFiles, ChartPartsKeepTheirRelatedParts) {
       "ContentType=\"application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml\"/>");
   auto book = OpenedXlsFile(ZipOf(entries));
   book->InsertAndCopySheets(1, 2, 1);
-  const auto saved = WriteBytesFile("chart_related_parts.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+  TBytes bytes;
+  // The frames without a chart are reported, one on each sheet.
+  EXPECT_EQ(testing::ReportsDuring([&] { bytes = SavedXlsFile(*book, TFileFormats::Xlsx); },
+                                   [](const TVexiloErrorInfo& info) {
+                                     const auto* left = dynamic_cast<const TChartsLeftOut*>(&info);
+                                     return left ? ToUtf8(left->SheetName) + " " + std::to_string(left->Count) + " " +
+                                                       ToUtf8(left->ErrorMessage())
+                                                 : std::string("other");
+                                   }),
+            std::vector<std::string>({"A 1 Chart frames whose chart part holds no chart were left out of the save.",
+                                      "Sheet2 1 Chart frames whose chart part holds no chart were left out of the save."}));
+  const auto saved = WriteBytesFile("chart_related_parts.xlsx", bytes);
   EXPECT_EQ(PackageProblems(saved), "");
   // Every relationship id of the drawings and chart parts names a part that is there; the user
   // shapes' text is in the part both charts relate to.
-  EXPECT_EQ(RunOpenpyxl({saved}, R"py(
+  const char* const relatedScript = R"py(
 import posixpath, zipfile
 openpyxl.load_workbook(sys.argv[1])
 package = zipfile.ZipFile(sys.argv[1])
@@ -531,7 +576,8 @@ for name in sorted(n for n in names if re.match(r"xl/(drawings/drawing|charts/ch
         root = re.search(r"<([A-Za-z:]+)[\s>]", re.sub(r"<\?.*?\?>", "", text))
         kind = "DANGLING" if target is None else "MISSING" if target not in names else root.group(1)
         print(name, "->", kind, "Tähtis" in text)
-)py"),
+)py";
+  EXPECT_EQ(RunOpenpyxl({saved}, relatedScript),
             "xl/charts/chart1.xml -> c:userShapes True\n"
             "xl/charts/chart2.xml -> c:userShapes True\n"
             "xl/drawings/drawing1.xml -> c:chartSpace False\n"
@@ -546,12 +592,21 @@ for name in sorted(n for n in names if re.match(r"xl/(drawings/drawing|charts/ch
   EXPECT_NE(first.find("<xdr:graphicFrame"), std::string::npos) << first;
   EXPECT_NE(first.find("name=\"Diagramm rIdChart\""), std::string::npos) << first;
   EXPECT_EQ(first.find("rIdNot"), std::string::npos) << first;
+
+  // Copied into another workbook (the source freed before the save), the chart takes its user
+  // shapes and its style with it.
+  const auto copied = SavedCopiesInAnotherWorkbook(std::move(book), 1, 1, "chart_related_parts_copied.xlsx");
+  EXPECT_EQ(RunOpenpyxl({copied}, relatedScript),
+            "xl/charts/chart1.xml -> c:userShapes True\nxl/drawings/drawing1.xml -> c:chartSpace False\n");
+  parts = PackageParts(copied);
+  EXPECT_NE(parts["xl/charts/_rels/chart1.xml.rels"].find("Id=\"rIdStyle\""), std::string::npos);
+  EXPECT_NE(parts["xl/charts/style7.xml"].find("id=\"201\""), std::string::npos);
 }
 
 // A chart part has no records a binary file could hold: a binary save leaves the chart's object out
-// (a picture of the same drawing and a comment cross), its drawing records still adding up as
-// olefile reads them, and xlrd reads the comment; LibreOffice converts the binary file to a package
-// where openpyxl finds the picture where it was, the comment's text and no chart.
+// (a picture of the same drawing and a comment cross), its drawing record counting only the shapes
+// written as olefile reads them, and xlrd reads the comment; LibreOffice converts the binary file to
+// a package where openpyxl finds the picture where it was, the comment's text and no chart.
 TEST_F(XlsxDrawingFiles, ChartFramesAreLeftOutOfBinaryFiles) {
   auto book = OpenedXlsFile(FileBytes(Fixture("chart_bar01.xlsx")));
   const TBytes png = [] {
@@ -566,35 +621,19 @@ TEST_F(XlsxDrawingFiles, ChartFramesAreLeftOutOfBinaryFiles) {
                  CreateImageProperties(TClientAnchor::FromCells(0, 30, 0, 2, 0, 34, 0, 4, 0), u""));
   book->SetCellComment(2, 2, TRichString(u"Vaata üle"), u"Mari", nullptr);
   const auto xls = WriteBytesFile("chart_bar01_saved.xls", SavedXlsFile(*book, TFileFormats::Xls));
-  const std::string binary = RunOpenpyxl({xls}, R"py(
-import olefile, struct, xlrd
+  const std::string binary = RunOpenpyxl({xls}, kXlsRecordsImport + R"py(
+import xlrd
 sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
 print("cell", sheet.cell_value(0, 0), [(cell, note.author, note.text) for cell, note in sheet.cell_note_map.items()])
-data = olefile.OleFileIO(sys.argv[1]).openstream("Workbook").read()
-pos, last, drawing, objects = 0, None, b"", []
-while pos + 4 <= len(data):
-    kind, size = struct.unpack_from("<HH", data, pos)
-    body = data[pos + 4:pos + 4 + size]
-    pos += 4 + size
-    if kind == 0x3C and last == "drawing":
-        drawing += body
-        continue
-    last = "drawing" if kind == 0xEC else None
-    if kind == 0xEC: drawing += body
-    if kind == 0x5D: objects.append(struct.unpack_from("<H", body, 4)[0])
-def walk(at, end, depth):
-    shapes = 0
-    while at < end:
-        ver, rec, length = struct.unpack_from("<HHI", drawing, at)
-        if at + 8 + length > end: raise SystemExit("record past its container")
-        if (ver & 0xF) == 0xF: shapes += walk(at + 8, at + 8 + length, depth + 1)
-        shapes += rec == 0xF004
-        at += 8 + length
-    return shapes
-print("charts", objects.count(5), "pictures", objects.count(8), "shapes", walk(0, len(drawing), 0) >= 2)
+recs = xls.records(sys.argv[1])
+objects = [struct.unpack_from("<H", r.body, 4)[0] for r in recs if r.id == xls.OBJ]
+drawing = xls.drawing(recs, 1)
+counted = [struct.unpack_from("<I", body)[0] for level, pre, rid, body in xls.escher(drawing) if rid == 0xF008]
+print("charts", objects.count(5), "pictures", objects.count(8), "shapes", len(list(xls.shapes(drawing))), counted)
 )py");
-  // At least the patriarch's own shape and the picture's, every record inside its container.
-  EXPECT_EQ(binary, "cell 1.0 [((1, 1), 'Mari', 'Vaata üle')]\ncharts 0 pictures 1 shapes True\n");
+  // The patriarch's own shape, the picture's and the comment box's, each counted by the drawing's
+  // record; the chart's shape is neither written nor counted.
+  EXPECT_EQ(binary, "cell 1.0 [((1, 1), 'Mari', 'Vaata üle')]\ncharts 0 pictures 1 shapes 3 [3]\n");
 
   const auto folder = XlsxTempFolder();
   RunCommand("soffice -env:UserInstallation=file://" + (folder / "lo-profile").string() +

@@ -1,5 +1,7 @@
 #include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
 
+#include <algorithm>
+
 #include "Core/base/Utf.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/FormulaBounds.h"
@@ -198,8 +200,15 @@ std::shared_ptr<IPackageChart> TXlsxChartSpace::CopyPackageChart(const TSheetInf
   std::shared_ptr<TXlsxChartSpace> copy = CopyTo();
   if (sheetInfo && sheetInfo->SheetIndex >= 0) copy->SheetIndex = sheetInfo->SheetIndex;
   if (sheetInfo && sheetInfo->SourceGlobals != sheetInfo->DestGlobals) {
-    copy->Related.clear();
-    copy->UserShapesId.clear();
+    // The parts the chart part relates to (user shapes, styles, colours) go with it into the other
+    // workbook; one that cannot be copied is no longer related.
+    if (sheetInfo->DestKeptParts) sheetInfo->DestKeptParts->CopyRelatedParts(copy->Related);
+    std::erase_if(copy->Related, [&](const TKeptRelationship& relationship) {
+      return !relationship.External && (!sheetInfo->DestKeptParts || !relationship.Part);
+    });
+    if (std::none_of(copy->Related.begin(), copy->Related.end(),
+                     [&](const TKeptRelationship& relationship) { return relationship.Id == copy->UserShapesId; }))
+      copy->UserShapesId.clear();
   }
   return copy;
 }
@@ -277,6 +286,8 @@ void TXlsxChartSpace::UpdateSheetReferences(ISheetCopyTargets& targets) {
     RewriteChartFormula([&] { UpdateSheetRefsInTokens(*formula.Tokens, targets); });
   });
 }
+
+bool TXlsxChartSpace::ShowsChart() const { return Chart && Chart->Root; }
 
 bool TXlsxChartSpace::HasExternRefs() const {
   bool found = false;

@@ -73,6 +73,7 @@ class TXlsxChartSpace final : public IPackageChart {
   std::unique_ptr<TXlsxChartSpace> CopyTo() const;
   std::shared_ptr<IPackageChart> CopyPackageChart(const TSheetInfo* sheetInfo) const override;
   void UpdateSheetReferences(ISheetCopyTargets& targets) override;
+  bool ShowsChart() const override;
 
   void ArrangeInsertRange(int32_t sheet, const TXlsCellRange& range, int32_t rowCount, int32_t colCount,
                           const IChangedSheetTest* sheets) override;
