@@ -171,9 +171,6 @@ TEST_F(XlsxDrawingFiles, StorePicturesKeepTheirNumbersInEveryDrawing) {
   EXPECT_EQ(std::count(pictures.begin(), pictures.end(), '\n'), 5) << pictures;
 }
 
-// A shape's click link gets a relationship of the new drawing part to its address; a picture's
-// kept extension that names a part the package had (the vector version of the picture) is left
-// out rather than written with an id that names nothing.
 // A package of one sheet "A" whose drawing part is the XML given, with the drawing's relationships
 // (Relationship elements) and more parts (by name without the leading "/", with their overrides).
 std::map<std::string, std::string> DrawingPackage(const std::string& drawing, const std::string& drawingRelationships,
@@ -253,6 +250,9 @@ print(xml.count("<xdr:grpSp>"), "Sisim" in xml)
   }
 }
 
+// A shape's click and hover links get relationships of the new drawing part to their addresses; a
+// picture's kept extension that names a part the package had (the vector version of the picture) is
+// left out rather than written with an id that names nothing.
 TEST_F(XlsxDrawingFiles, ShapeLinksAreWrittenAndNoIdIsLeftDangling) {
   const std::string xdr = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
   const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
@@ -261,7 +261,8 @@ TEST_F(XlsxDrawingFiles, ShapeLinksAreWrittenAndNoIdIsLeftDangling) {
       "<xdr:wsDr xmlns:xdr=\"" + xdr + "\" xmlns:a=\"" + a + "\" xmlns:r=\"" + r + "\">"
       "<xdr:oneCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row>"
       "<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext cx=\"952500\" cy=\"476250\"/>"
-      "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"Link\"><a:hlinkClick r:id=\"rIdLink\"/></xdr:cNvPr>"
+      "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"Link\"><a:hlinkClick r:id=\"rIdLink\"/>"
+      "<a:hlinkHover r:id=\"rIdHover\"/></xdr:cNvPr>"
       "<xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"ellipse\"><a:avLst/></a:prstGeom></xdr:spPr>"
       "</xdr:sp><xdr:clientData/></xdr:oneCellAnchor>"
       "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"914400\" cy=\"914400\"/><xdr:pic><xdr:nvPicPr>"
@@ -272,7 +273,9 @@ TEST_F(XlsxDrawingFiles, ShapeLinksAreWrittenAndNoIdIsLeftDangling) {
       "<xdr:clientData/></xdr:absoluteAnchor></xdr:wsDr>";
   std::map<std::string, std::string> entries = DrawingPackage(
       drawing, "<Relationship Id=\"rIdLink\" Type=\"" + kRelTypes +
-                   "hyperlink\" Target=\"https://example.com/kaart\" TargetMode=\"External\"/><Relationship Id=\"rIdPng\" Type=\"" +
+                   "hyperlink\" Target=\"https://example.com/kaart\" TargetMode=\"External\"/><Relationship Id=\"rIdHover\" "
+                   "Type=\"" + kRelTypes + "hyperlink\" Target=\"https://example.com/vihje\" TargetMode=\"External\"/>"
+                   "<Relationship Id=\"rIdPng\" Type=\"" +
                    kRelTypes + "image\" Target=\"../media/image1.png\"/><Relationship Id=\"rIdSvg\" Type=\"" + kRelTypes +
                    "image\" Target=\"../media/image2.svg\"/>");
   {
@@ -294,6 +297,7 @@ TEST_F(XlsxDrawingFiles, ShapeLinksAreWrittenAndNoIdIsLeftDangling) {
   const std::string relationships = RunOpenpyxl({saved}, kDrawingRelationships);
   EXPECT_EQ(relationships.find("DANGLING"), std::string::npos) << relationships;
   EXPECT_NE(relationships.find("https://example.com/kaart"), std::string::npos) << relationships;
+  EXPECT_NE(relationships.find("https://example.com/vihje"), std::string::npos) << relationships;
   EXPECT_EQ(relationships.find(".svg"), std::string::npos) << relationships;
   // The absolute anchor at 0,0 of 914400 EMU spans 96 pixels from the corner of A1.
   EXPECT_NE(RunOpenpyxl({saved}, kOpenpyxlPictures).find("A AbsoluteAnchor None ext 914400,914400"), std::string::npos)

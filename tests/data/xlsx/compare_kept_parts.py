@@ -7,7 +7,8 @@
   printer settings, chart sheets ...) byte for byte equal to a part of the same name, with
   relationships of the same ids, types and (resolved) targets; chart parts, written anew, with the
   same relationships;
-- what python3-openpyxl reads of pictures, charts, comments and tables, sheet by sheet.
+- what python3-openpyxl reads of pictures (anchors to the pixel, bytes), charts (anchors, series
+  references), comments (cell, author, text) and tables, sheet by sheet.
 
 Prints each difference and exits with 1 when there is one.
 
@@ -96,16 +97,56 @@ def relationships(package, name):
     return found
 
 
-def openpyxl_counts(path):
+def anchor_facts(anchor):
+    """An anchor's kind and corners; offsets and sizes in whole pixels (9525 EMU), the unit the
+    engine places objects in."""
+    px = lambda emu: round(emu / 9525)
+    kind = type(anchor).__name__
+    facts = [kind]
+    if kind != "AbsoluteAnchor":
+        f = anchor._from
+        facts.append((f.row, f.col, px(f.rowOff), px(f.colOff)))
+    else:
+        facts.append((px(anchor.pos.x), px(anchor.pos.y)))
+    if kind == "TwoCellAnchor":
+        t = anchor.to
+        facts.append((t.row, t.col, px(t.rowOff), px(t.colOff)))
+    else:
+        facts.append((px(anchor.ext.width), px(anchor.ext.height)))
+    return tuple(facts)
+
+
+def series_references(chart):
+    refs = []
+    for series in chart.series:
+        for part in ("tx", "cat", "val", "xVal", "yVal"):
+            source = getattr(series, part, None)
+            for kind in ("numRef", "strRef"):
+                ref = getattr(source, kind, None) if source is not None else None
+                if ref is not None:
+                    refs.append(ref.f)
+    return tuple(refs)
+
+
+def openpyxl_facts(path):
+    """Per sheet what openpyxl reads of the pictures (anchor, bytes), charts (anchor, series
+    references), comments (cell, author, text) and tables."""
+    import hashlib
     import openpyxl
-    counts = {}
+    facts = {}
     book = openpyxl.load_workbook(path)
     for sheet in book.worksheets:
-        comments = sum(1 for row in sheet.iter_rows() for cell in row if cell.comment is not None)
-        counts[sheet.title] = (len(sheet._images), len(sheet._charts), comments, len(sheet.tables))
+        # A comment without author is written under the author "a" (openpyxl reads an empty one as
+        # "None").
+        author = lambda comment: "a" if comment.author in (None, "", "None") else comment.author
+        comments = sorted((cell.coordinate, author(cell.comment), cell.comment.text)
+                          for row in sheet.iter_rows() for cell in row if cell.comment is not None)
+        images = sorted((anchor_facts(i.anchor), hashlib.md5(i._data()).hexdigest()) for i in sheet._images)
+        charts = sorted((anchor_facts(c.anchor), series_references(c)) for c in sheet._charts)
+        facts[sheet.title] = (images, charts, comments, len(sheet.tables))
     for sheet in book.chartsheets:
-        counts[sheet.title] = ("chart sheet", len(sheet._charts))
-    return counts
+        facts[sheet.title] = ("chart sheet", len(sheet._charts))
+    return facts
 
 
 def main(original, saved, dropped):
@@ -136,13 +177,15 @@ def main(original, saved, dropped):
         if ra != rb:
             differences.append("relationships of %s: %r, then %r" % (name, ra, rb))
     try:
-        ca = openpyxl_counts(original)
+        ca = openpyxl_facts(original)
     except Exception:  # openpyxl cannot read every original; compare where it can
         ca = None
     if ca is not None:
-        cb = openpyxl_counts(saved)
-        if ca != cb:
-            differences.append("openpyxl pictures, charts, comments, tables: %r, then %r" % (ca, cb))
+        cb = openpyxl_facts(saved)
+        for title in sorted(set(ca) | set(cb)):
+            if ca.get(title) != cb.get(title):
+                differences.append("openpyxl pictures, charts, comments, tables of %s: %r, then %r" %
+                                   (title, ca.get(title), cb.get(title)))
     return differences
 
 
