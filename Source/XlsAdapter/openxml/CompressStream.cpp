@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <span>
 #include <thread>
 
 #include "Core/base/VexiloException.h"
@@ -15,129 +15,180 @@
 namespace Vexilo {
 
 namespace {
-// Full blocks waiting for the worker: the writer waits when this many are queued, which bounds the
-// memory of a save whose writer outruns deflate.
-constexpr size_t kMaxQueuedBlocks = 4;
-}  // namespace
 
-struct TXCompressStream::TDeflater {
-  z_stream z{};
-  bool open = false;
-  ~TDeflater() {
-    if (open) deflateEnd(&z);
+// What a deflate match may reach back: the dictionary a block takes from the data before it.
+constexpr size_t kWindow = 32 * 1024;
+// Workers of one entry: beside the writer, at most this many, and one less than the processors.
+constexpr unsigned kMaxWorkers = 3;
+
+unsigned WorkerCount() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, kMaxWorkers);
+}
+
+[[noreturn]] void RaiseCompressionError() { throw EPlatformError(u"Compression error"); }
+
+// One raw deflate stream at the default level, reset for every piece it deflates.
+class TDeflater {
+ public:
+  TDeflater() {
+    if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      RaiseCompressionError();
   }
+  ~TDeflater() { deflateEnd(&z_); }
+  TDeflater(const TDeflater&) = delete;
+  TDeflater& operator=(const TDeflater&) = delete;
+
+  // The deflated data, as the continuation of the dictionary, into out: with Z_SYNC_FLUSH ending on a
+  // byte boundary with more to follow, with Z_FINISH ending the stream.
+  void Deflate(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, int flush,
+               std::vector<uint8_t>& out) {
+    if (deflateReset(&z_) != Z_OK) RaiseCompressionError();
+    if (!dictionary.empty() && deflateSetDictionary(&z_, dictionary.data(), uInt(dictionary.size())) != Z_OK)
+      RaiseCompressionError();
+    z_.next_in = const_cast<Bytef*>(data.data());
+    z_.avail_in = uInt(data.size());
+    out.resize(deflateBound(&z_, uLong(data.size())) + 16);
+    size_t used = 0;
+    for (;;) {
+      if (out.size() - used < 64) out.resize(out.size() + 64 * 1024);
+      z_.next_out = out.data() + used;
+      z_.avail_out = uInt(out.size() - used);
+      const int rc = deflate(&z_, flush);
+      if (rc == Z_STREAM_ERROR) RaiseCompressionError();
+      used = out.size() - z_.avail_out;
+      if (flush == Z_FINISH ? rc == Z_STREAM_END : (z_.avail_in == 0 && z_.avail_out != 0)) break;
+    }
+    out.resize(used);
+  }
+
+ private:
+  z_stream z_{};
 };
 
-struct TXCompressStream::TWorker {
+}  // namespace
+
+// A full block handed over: deflated by a worker into output, with the CRC of its data.
+struct TXCompressStream::TJob {
+  std::vector<uint8_t> input;
+  std::vector<uint8_t> dictionary;
+  std::vector<uint8_t> output;
+  uint32_t crc = 0;
+  bool done = false;
+};
+
+struct TXCompressStream::TWorkers {
   std::mutex lock;
   std::condition_variable changed;
-  std::deque<std::vector<uint8_t>> queued;
-  std::vector<std::vector<uint8_t>> spare;  // deflated blocks, reused for filling
-  bool busy = false;                        // a block is being deflated
-  bool stop = false;
+  // Blocks handed over and not yet appended to the archive, in the entry's order; those before
+  // `taken` are with a worker or done.
+  std::deque<std::unique_ptr<TJob>> jobs;
+  size_t taken = 0;
+  std::vector<std::vector<uint8_t>> spare;  // blocks appended, reused for filling
   std::exception_ptr failure;
-  std::thread thread;
+  bool stop = false;
+  std::vector<std::thread> threads;
+
+  // Blocks waiting at most before the writer waits for the first: bounds a save's memory when
+  // the writer outruns deflate.
+  size_t MaxQueued() const { return 2 * threads.size() + 2; }
+
+  void Run() {
+    std::unique_ptr<TDeflater> deflater;
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      changed.wait(guard, [this] { return stop || taken < jobs.size(); });
+      if (stop) return;
+      TJob& job = *jobs[taken++];
+      guard.unlock();
+      std::exception_ptr failed;
+      try {
+        if (!deflater) deflater = std::make_unique<TDeflater>();
+        job.crc = uint32_t(crc32(0, job.input.data(), uInt(job.input.size())));
+        deflater->Deflate(job.dictionary, job.input, Z_SYNC_FLUSH, job.output);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      guard.lock();
+      if (failed && !failure) failure = failed;
+      job.done = true;
+      changed.notify_all();
+    }
+  }
+
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      stop = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : threads) t.join();
+    threads.clear();
+  }
 };
 
 TXCompressStream::TXCompressStream(TStream& archive, int64_t dataStart)
-    : TZipEntryWriteStream(dataStart), archive_(archive), deflater_(std::make_unique<TDeflater>()) {
-  output_.resize(64 * 1024);
-  if (deflateInit2(&deflater_->z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    throw EPlatformError(u"Compression error");
-  }
-  deflater_->open = true;
-}
+    : TZipEntryWriteStream(dataStart), archive_(archive) {}
 
 TXCompressStream::~TXCompressStream() {
-  if (!worker_) return;
+  if (workers_) workers_->Stop();
+}
+
+void TXCompressStream::AppendToArchive(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return;
+  if (archive_.GetPosition() != dataStart_ + written_) archive_.SetPosition(dataStart_ + written_);
+  WriteStreamBuffer(archive_, bytes.data(), int64_t(bytes.size()));
+  written_ += int64_t(bytes.size());
+}
+
+bool TXCompressStream::WriteFirst(size_t waitAbove) {
+  if (!workers_) return false;
+  TWorkers& w = *workers_;
+  std::unique_ptr<TJob> job;
   {
-    std::lock_guard<std::mutex> guard(worker_->lock);
-    worker_->stop = true;
-  }
-  worker_->changed.notify_all();
-  worker_->thread.join();
-}
-
-// Runs deflate over the pending input and appends what it produces to the archive.
-void TXCompressStream::Deflate(int flush) {
-  z_stream& z = deflater_->z;
-  for (;;) {
-    z.next_out = output_.data();
-    z.avail_out = static_cast<uInt>(output_.size());
-    const int rc = deflate(&z, flush);
-    if (rc == Z_STREAM_ERROR) throw EPlatformError(u"Compression error");
-    const int64_t produced = static_cast<int64_t>(output_.size() - z.avail_out);
-    if (produced > 0) {
-      if (archive_.GetPosition() != dataStart_ + written_) archive_.SetPosition(dataStart_ + written_);
-      WriteStreamBuffer(archive_, output_.data(), produced);
-      written_ += produced;
+    std::unique_lock<std::mutex> guard(w.lock);
+    if (w.jobs.empty() || (!w.jobs.front()->done && w.jobs.size() <= waitAbove)) {
+      if (w.failure) std::rethrow_exception(w.failure);
+      return false;
     }
-    if (flush == Z_FINISH ? rc == Z_STREAM_END : (z.avail_in == 0 && z.avail_out != 0)) return;
+    w.changed.wait(guard, [&w] { return w.jobs.front()->done || w.failure; });
+    if (w.failure) std::rethrow_exception(w.failure);
+    job = std::move(w.jobs.front());
+    w.jobs.pop_front();
+    --w.taken;
   }
-}
-
-void TXCompressStream::DeflateBlock(const std::vector<uint8_t>& block) {
-  if (block.empty()) return;
-  AddToCrc(block.data(), int64_t(block.size()));
-  z_stream& z = deflater_->z;
-  z.next_in = const_cast<Bytef*>(block.data());
-  z.avail_in = static_cast<uInt>(block.size());
-  Deflate(Z_NO_FLUSH);
-}
-
-void TXCompressStream::WorkerLoop() {
-  TWorker& w = *worker_;
-  std::unique_lock<std::mutex> guard(w.lock);
-  for (;;) {
-    w.changed.wait(guard, [&w] { return w.stop || !w.queued.empty(); });
-    if (w.stop) return;
-    std::vector<uint8_t> block = std::move(w.queued.front());
-    w.queued.pop_front();
-    w.busy = true;
-    const bool failed = w.failure != nullptr;
-    guard.unlock();
-    std::exception_ptr failure;
-    if (!failed) {
-      try {
-        DeflateBlock(block);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    }
-    block.clear();
-    guard.lock();
-    if (failure) w.failure = failure;
-    w.spare.push_back(std::move(block));
-    w.busy = false;
-    w.changed.notify_all();
-  }
+  crc_ = uint32_t(crc32_combine(crc_, job->crc, z_off_t(job->input.size())));
+  AppendToArchive(job->output);
+  job->input.clear();
+  std::lock_guard<std::mutex> guard(w.lock);
+  w.spare.push_back(std::move(job->input));
+  return true;
 }
 
 void TXCompressStream::HandOver() {
-  if (!worker_) {
-    worker_ = std::make_unique<TWorker>();
-    worker_->thread = std::thread([this] { WorkerLoop(); });
+  if (!workers_) {
+    workers_ = std::make_unique<TWorkers>();
+    const unsigned count = WorkerCount();
+    for (unsigned i = 0; i < count; ++i) workers_->threads.emplace_back([w = workers_.get()] { w->Run(); });
   }
-  TWorker& w = *worker_;
-  std::unique_lock<std::mutex> guard(w.lock);
-  w.changed.wait(guard, [&w] { return w.queued.size() < kMaxQueuedBlocks || w.failure; });
-  if (w.failure) std::rethrow_exception(w.failure);
-  w.queued.push_back(std::move(block_));
+  TWorkers& w = *workers_;
+  auto job = std::make_unique<TJob>();
+  job->dictionary = window_;
+  window_.assign(block_.end() - int64_t(std::min(kWindow, block_.size())), block_.end());
+  job->input = std::move(block_);
   block_.clear();
-  if (!w.spare.empty()) {
-    block_ = std::move(w.spare.back());
-    w.spare.pop_back();
+  {
+    std::lock_guard<std::mutex> guard(w.lock);
+    w.jobs.push_back(std::move(job));
+    if (!w.spare.empty()) {
+      block_ = std::move(w.spare.back());
+      w.spare.pop_back();
+    }
   }
-  guard.unlock();
   w.changed.notify_all();
-}
-
-void TXCompressStream::Drain() {
-  if (!worker_) return;
-  TWorker& w = *worker_;
-  std::unique_lock<std::mutex> guard(w.lock);
-  w.changed.wait(guard, [&w] { return (w.queued.empty() && !w.busy) || w.failure; });
-  if (w.failure) std::rethrow_exception(w.failure);
+  // Append what is done; wait only while too many blocks are queued.
+  while (WriteFirst(w.MaxQueued())) {
+  }
 }
 
 int64_t TXCompressStream::Write(const void* buffer, int64_t count) {
@@ -146,37 +197,44 @@ int64_t TXCompressStream::Write(const void* buffer, int64_t count) {
   auto* bytes = static_cast<const uint8_t*>(buffer);
   int64_t left = count;
   while (left > 0) {
+    // A full block goes only when more data follows it: an entry of one block is deflated whole.
+    if (block_.size() == kBlockSize) HandOver();
     if (block_.capacity() < kBlockSize) block_.reserve(kBlockSize);
     const size_t n = size_t(std::min<int64_t>(left, int64_t(kBlockSize - block_.size())));
     block_.insert(block_.end(), bytes, bytes + n);
     bytes += n;
     left -= int64_t(n);
-    if (block_.size() == kBlockSize) HandOver();
   }
   count_ += count;
   return count;
 }
 
 int64_t TXCompressStream::Seek(int64_t offset, TSeekOrigin origin) {
-  Drain();
+  while (WriteFirst(0)) {
+  }
   CheckSeek(offset, origin, written_, written_);
   return written_;
 }
 
 int64_t TXCompressStream::GetSize() {
-  Drain();
+  while (WriteFirst(0)) {
+  }
   return written_;
 }
 
 void TXCompressStream::Finish() {
   if (finished_) return;
   finished_ = true;
-  // The last block and the end of the stream are deflated here, with the worker idle.
-  Drain();
-  DeflateBlock(block_);
+  while (WriteFirst(0)) {
+  }
+  if (workers_) workers_->Stop();
+  // The last block ends the stream, deflated here.
+  AddToCrc(block_.data(), int64_t(block_.size()));
+  std::vector<uint8_t> output;
+  TDeflater().Deflate(window_, block_, Z_FINISH, output);
+  AppendToArchive(output);
   block_ = {};
-  deflater_->z.avail_in = 0;
-  Deflate(Z_FINISH);
+  window_ = {};
 }
 
 }  // namespace Vexilo

@@ -2,13 +2,19 @@
 // A deflated zip entry being written: zlib's raw deflate at its default level (window bits -15, so no
 // zlib header or trailer; memory level 8, default strategy), the output appended to the archive.
 //
-// What is written is gathered in blocks. An entry larger than one block is deflated on a second
-// thread beside the one that writes it (a sheet part's XML writer): each full block is handed over
-// while the next one fills, and the worker owns the archive until the entry is finished. The bytes
-// are those a deflate on one thread makes, as zlib's output does not depend on how its input is cut
-// when nothing is flushed. A failure of the worker (a write to the archive) is raised on the writing
-// thread at its next block, position query or Finish.
+// What is written is gathered in blocks of kBlockSize bytes. An entry that fits in one block is
+// deflated at once when it is finished, byte for byte what one deflate of its data makes. A larger
+// entry (a sheet part) is deflated block by block on worker threads while its writer goes on, as
+// parallel gzip compressors do: each block is deflated with the 32 KiB before it as its dictionary
+// (so matches still reach back across the cut) and ends on a byte boundary with an empty stored
+// block, the last one with the final block; the pieces joined in order are one deflate stream. The
+// blocks are cut at fixed places of the entry's data, so the bytes depend only on the data, never
+// on how it was cut into writes or on how many threads deflated it. The compressed blocks are
+// appended to the archive in order on the writing thread, so a failing archive write is raised to
+// the writer at once.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -25,30 +31,29 @@ class TXCompressStream : public TZipEntryWriteStream {
 
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  // The compressed bytes written so far (everything handed over is deflated first).
+  // The compressed bytes written so far (every block handed over is deflated and written first).
   int64_t GetSize() override;
   void Finish() override;
 
-  // The bytes gathered before a block is deflated.
+  // The bytes gathered before a block is handed to the workers.
   static constexpr size_t kBlockSize = 256 * 1024;
 
  private:
-  struct TDeflater;
-  struct TWorker;
-  // Adds the block's bytes to the CRC and deflates them; on the worker while it runs.
-  void DeflateBlock(const std::vector<uint8_t>& block);
-  void Deflate(int flush);
-  // Hands the full block to the worker (started on the first one) and takes an empty one.
+  struct TJob;
+  struct TWorkers;
+  // Hands the full block to the workers (started on the first one) and takes an empty one.
   void HandOver();
-  // Waits until the worker has deflated every block handed over; raises its failure.
-  void Drain();
-  void WorkerLoop();
+  // Appends the first block handed over to the archive once it is deflated, waiting for it only
+  // while more than waitAbove blocks are queued; false when none was appended. Raises a worker's
+  // failure.
+  bool WriteFirst(size_t waitAbove);
+  void AppendToArchive(const std::vector<uint8_t>& bytes);
 
   TStream& archive_;
-  std::unique_ptr<TDeflater> deflater_;
-  std::unique_ptr<TWorker> worker_;
+  std::unique_ptr<TWorkers> workers_;
   std::vector<uint8_t> block_;
-  std::vector<uint8_t> output_;
+  // The last 32 KiB handed over: the dictionary of the next block.
+  std::vector<uint8_t> window_;
   int64_t written_ = 0;
   bool finished_ = false;
 };

@@ -3,10 +3,15 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "Core/errors/CoreErrors.h"
 #include "Core/base/VexiloException.h"
+#include "Core/streams/MemoryStream.h"
 
 namespace Vexilo {
 
@@ -24,6 +29,119 @@ struct TXDecompressStream::TInflater {
   }
 };
 
+// The inflating of an entry ahead of its reader, on a thread of its own.
+struct TXDecompressStream::TAhead {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<std::vector<uint8_t>> ready;  // inflated blocks, in order
+  std::vector<std::vector<uint8_t>> spare;  // blocks read, reused
+  bool finished = false;  // every block is made and the end checked, or the data failed
+  bool failed = false;    // damaged: after the blocks in ready no more come
+  bool stop = false;
+  std::vector<uint8_t> current;  // the reader's block
+  size_t offset = 0;             // what the reader took of it
+  std::thread thread;
+
+  TAhead(std::span<const uint8_t> input, int64_t size, uint32_t expectedCrc) {
+    thread = std::thread([this, input, size, expectedCrc] { Run(input, size, expectedCrc); });
+  }
+  ~TAhead() {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      stop = true;
+    }
+    changed.notify_all();
+    thread.join();
+  }
+
+  // An empty block to fill, once fewer than kBlocksAhead wait; false when the reader is gone.
+  bool TakeBlock(std::vector<uint8_t>& block) {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait(guard, [this] { return stop || ready.size() < kBlocksAhead; });
+    if (stop) return false;
+    if (!spare.empty()) {
+      block = std::move(spare.back());
+      spare.pop_back();
+    }
+    return true;
+  }
+  void Give(std::vector<uint8_t> block) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      ready.push_back(std::move(block));
+    }
+    changed.notify_all();
+  }
+  void Finish(bool damaged) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      finished = true;
+      failed = damaged;
+    }
+    changed.notify_all();
+  }
+
+  // The same checks as the reading on the caller's thread: exactly size bytes, then the end of the
+  // deflate data, and the CRC.
+  void Run(std::span<const uint8_t> input, int64_t size, uint32_t expectedCrc) {
+    bool ok = true;
+    try {
+      ok = Inflate(input, size, expectedCrc);
+    } catch (...) {
+      ok = false;
+    }
+    Finish(!ok);
+  }
+
+  bool Inflate(std::span<const uint8_t> input, int64_t size, uint32_t expectedCrc) {
+    TInflater inflater;
+    if (inflateInit2(&inflater.z, -MAX_WBITS) != Z_OK) return false;
+    inflater.open = true;
+    z_stream& z = inflater.z;
+    size_t fed = 0;
+    const auto feed = [&] {
+      if (z.avail_in != 0 || fed >= input.size()) return;
+      const size_t n = std::min<size_t>(input.size() - fed, size_t(1) << 30);
+      z.next_in = const_cast<Bytef*>(input.data() + fed);
+      z.avail_in = uInt(n);
+      fed += n;
+    };
+    uint32_t crc = 0;
+    bool ended = false;
+    for (int64_t produced = 0; produced < size;) {
+      std::vector<uint8_t> block;
+      if (!TakeBlock(block)) return true;  // nobody reads on
+      const size_t n = size_t(std::min<int64_t>(int64_t(kBlockSize), size - produced));
+      block.resize(n);
+      size_t got = 0;
+      while (got < n) {
+        if (ended) return false;  // ended before its declared size
+        feed();
+        z.next_out = block.data() + got;
+        z.avail_out = uInt(n - got);
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return false;
+        got = n - z.avail_out;
+        ended = rc == Z_STREAM_END;
+        if (rc == Z_BUF_ERROR && (z.avail_in != 0 || fed >= input.size())) return false;
+      }
+      crc = uint32_t(crc32(crc, block.data(), uInt(n)));
+      produced += int64_t(n);
+      Give(std::move(block));
+    }
+    while (!ended) {
+      uint8_t probe;
+      feed();
+      z.next_out = &probe;
+      z.avail_out = 1;
+      const int rc = inflate(&z, Z_NO_FLUSH);
+      if (z.avail_out == 0 || (rc != Z_OK && rc != Z_STREAM_END)) return false;
+      ended = rc == Z_STREAM_END;
+    }
+    return crc == expectedCrc;
+  }
+};
+
 TXDecompressStream::TXDecompressStream(TStream& archive, int64_t dataStart, int64_t compressedSize,
                                        int64_t uncompressedSize, uint32_t expectedCrc)
     : archive_(archive),
@@ -32,6 +150,13 @@ TXDecompressStream::TXDecompressStream(TStream& archive, int64_t dataStart, int6
       size_(uncompressedSize),
       expectedCrc_(expectedCrc),
       inflater_(std::make_unique<TInflater>()) {
+  if (const auto* memory = dynamic_cast<const TMemoryStream*>(&archive);
+      memory != nullptr && uncompressedSize >= kAheadFrom && dataStart >= 0 &&
+      dataStart + compressedSize <= int64_t(memory->Bytes().size())) {
+    compressed_ = std::span<const uint8_t>(memory->Bytes()).subspan(size_t(dataStart), size_t(compressedSize));
+    ahead_ = std::make_unique<TAhead>(compressed_, size_, expectedCrc_);
+    return;
+  }
   input_.resize(static_cast<size_t>(std::min<int64_t>(kInputChunk, std::max<int64_t>(compressedSize, 1))));
   if (inflateInit2(&inflater_->z, -MAX_WBITS) != Z_OK) throw EPlatformError(u"Decompression error");
   inflater_->open = true;
@@ -39,7 +164,45 @@ TXDecompressStream::TXDecompressStream(TStream& archive, int64_t dataStart, int6
 
 TXDecompressStream::~TXDecompressStream() = default;
 
+int64_t TXDecompressStream::ReadAhead(uint8_t* out, int64_t count) {
+  TAhead& a = *ahead_;
+  int64_t done = 0;
+  while (done < count) {
+    if (a.offset == a.current.size()) {
+      std::unique_lock<std::mutex> guard(a.lock);
+      if (!a.current.empty()) a.spare.push_back(std::move(a.current));
+      a.current.clear();
+      a.offset = 0;
+      a.changed.notify_all();
+      a.changed.wait(guard, [&a] { return !a.ready.empty() || a.finished; });
+      // Finished without the block: the data ended early or is damaged.
+      if (a.ready.empty()) RaiseCoreError(VxlErr::InvalidZipFile);
+      a.current = std::move(a.ready.front());
+      a.ready.pop_front();
+      a.changed.notify_all();
+    }
+    const size_t n = size_t(std::min<int64_t>(count - done, int64_t(a.current.size() - a.offset)));
+    std::memcpy(out + done, a.current.data() + a.offset, n);
+    a.offset += n;
+    done += int64_t(n);
+  }
+  position_ += done;
+  if (position_ == size_) {
+    // The end of the data and the CRC are checked once every byte is out.
+    std::unique_lock<std::mutex> guard(a.lock);
+    a.changed.wait(guard, [&a] { return a.finished; });
+    if (a.failed) RaiseCoreError(VxlErr::InvalidZipFile);
+  }
+  return done;
+}
+
 void TXDecompressStream::Restart() {
+  if (ahead_) {
+    ahead_.reset();
+    ahead_ = std::make_unique<TAhead>(compressed_, size_, expectedCrc_);
+    position_ = 0;
+    return;
+  }
   inflateReset(&inflater_->z);
   inflater_->z.avail_in = 0;
   consumed_ = 0;
@@ -78,6 +241,7 @@ void TXDecompressStream::CheckEnd() {
 int64_t TXDecompressStream::Read(void* buffer, int64_t count) {
   if (count <= 0 || position_ >= size_) return 0;
   count = std::min(count, size_ - position_);
+  if (ahead_) return ReadAhead(static_cast<uint8_t*>(buffer), count);
   z_stream& z = inflater_->z;
   auto* out = static_cast<uint8_t*>(buffer);
   int64_t done = 0;

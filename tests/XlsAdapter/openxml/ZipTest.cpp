@@ -118,6 +118,18 @@ std::string EntryText(TZippyReader& zip, std::u16string_view name) {
   return ReadAll(*stream);
 }
 
+// Text of the given size that deflates about as sheet parts do.
+std::string SheetLikeText(size_t size) {
+  std::string s;
+  s.reserve(size + 64);
+  for (uint32_t x = 5; s.size() < size;) {
+    x = x * 1103515245u + 12345u;
+    s += "<c r=\"C" + std::to_string(x >> 16) + "\"><v>" + std::to_string(x % 977) + "</v></c>";
+  }
+  s.resize(size);
+  return s;
+}
+
 std::u16string ZipMessageOf(const std::string& bytes, std::u16string_view name = u"") {
   return MessageOf([&] {
     auto stream = StreamOf(bytes);
@@ -191,11 +203,12 @@ TEST(ZipWriter, WritesArchivesThatIndependentReadersAccept) {
   EXPECT_EQ(MessageOf([&] { zip.OpenEntry(u"XL/worksheets/sheet1.xml"); }), u"Key not found in uDictionary");
 }
 
-// Entries of many blocks are deflated on a second thread while their writer goes on: however the
-// data is cut into writes (single bytes, odd sizes, one write of several blocks), each entry holds
-// exactly the bytes one deflate of the whole data at the default level makes, with its CRC and
-// sizes, beside small entries deflated at once.
-TEST(ZipWriter, LargeEntriesAreDeflatedBesideTheirWriterToTheSameBytes) {
+// Entries of many blocks are deflated block by block on worker threads while their writer goes on.
+// However the data is cut into writes (single bytes, odd sizes, one write of several blocks), an
+// entry holds the same bytes, which inflate to the data with its CRC and sizes, and lose next to
+// nothing against one deflate of the whole data (each block sees the 32 KiB before it); an entry
+// of at most one block is exactly one deflate at the default level. Other readers read the archive.
+TEST(ZipWriter, LargeEntriesAreDeflatedBesideTheirWriterToTheSameBytesHoweverWritten) {
   const auto generated = [](size_t size, uint32_t seed) {
     std::string s;
     s.reserve(size + 64);
@@ -209,40 +222,47 @@ TEST(ZipWriter, LargeEntriesAreDeflatedBesideTheirWriterToTheSameBytes) {
   struct Case {
     std::u16string name;
     std::string data;
-    std::vector<size_t> pieces;  // write sizes, repeated to the end of the data
+    bool oneDeflate;  // at most one block: the bytes of one deflate of the whole data
   };
   const Case cases[] = {
-      {u"xl/worksheets/sheet1.xml", generated(3 * 1024 * 1024 + 17, 1), {1, 7, 4096, 300000, 65539}},
-      {u"xl/small.xml", "<a>small</a>", {3}},
-      {u"xl/worksheets/sheet2.xml", generated(1024 * 1024, 2), {1024 * 1024}},
-      {u"xl/block.xml", generated(256 * 1024, 3), {256 * 1024}},  // exactly one block
+      {u"xl/worksheets/sheet1.xml", generated(3 * 1024 * 1024 + 17, 1), false},
+      {u"xl/small.xml", "<a>small</a>", true},
+      {u"xl/worksheets/sheet2.xml", generated(1024 * 1024, 2), false},
+      {u"xl/block.xml", generated(256 * 1024, 3), true},         // exactly one block
+      {u"xl/blockAndOne.xml", generated(256 * 1024 + 1, 4), false},  // one block and a byte
   };
-  TMemoryStream archive;
-  {
+  // Write sizes, repeated to the end of each entry's data.
+  const std::vector<std::vector<size_t>> cuts = {{1, 7, 4096, 300000, 65539}, {3 * 1024 * 1024}, {262144, 1}};
+  std::vector<std::string> archives;
+  for (const std::vector<size_t>& pieces : cuts) {
+    TMemoryStream archive;
     TZippyWriter zip;
     zip.Open(archive);
     for (const Case& c : cases) {
       TStream& entry = zip.AddEntryUndated(c.name, 8);
       size_t done = 0;
       for (size_t i = 0; done < c.data.size(); ++i) {
-        const size_t n = std::min(c.pieces[i % c.pieces.size()], c.data.size() - done);
+        const size_t n = std::min(pieces[i % pieces.size()], c.data.size() - done);
         WriteStreamBuffer(entry, c.data.data() + done, int64_t(n));
         done += n;
       }
     }
     zip.Close();
+    archives.push_back(BytesOf(archive));
   }
-  const std::string bytes = BytesOf(archive);
+  for (size_t i = 1; i < archives.size(); ++i) EXPECT_TRUE(archives[i] == archives[0]) << "cut " << i;
+  const std::string& bytes = archives[0];
   const auto path = WriteTempFile("large.zip", bytes);
   EXPECT_EQ(RunCommand("unzip -tq " + path.string() + " > /dev/null"), 0);
-  EXPECT_EQ(RunCommand("python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
-                       "sys.exit(z.testzip() is not None or z.getinfo('xl/worksheets/sheet1.xml').file_size != " +
-                       std::to_string(cases[0].data.size()) + ")\" " + path.string()),
+  EXPECT_EQ(RunCommand("/usr/bin/python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                       "sys.exit(z.testzip() is not None or z.read('xl/worksheets/sheet1.xml') != "
+                       "open(sys.argv[2], 'rb').read())\" " +
+                       path.string() + " " + WriteTempFile("sheet1.xml", cases[0].data).string()),
             0);
   auto in = StreamOf(bytes);
   TZippyReader zip;
   zip.Open(*in);
-  ASSERT_EQ(zip.Entries().Count(), 4);
+  ASSERT_EQ(zip.Entries().Count(), int32_t(std::size(cases)));
   const std::span<const uint8_t> raw(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.name));
@@ -251,7 +271,10 @@ TEST(ZipWriter, LargeEntriesAreDeflatedBesideTheirWriterToTheSameBytes) {
     EXPECT_EQ(entry->Crc32, Crc(c.data));
     EXPECT_EQ(entry->UncompressedSize, c.data.size());
     const size_t start = size_t(entry->LocalHeaderOffset) + 30 + GetUInt16At(raw, size_t(entry->LocalHeaderOffset) + 26);
-    EXPECT_EQ(bytes.substr(start, entry->CompressedSize), RawDeflate(c.data, Z_DEFAULT_COMPRESSION));
+    const std::string deflated = bytes.substr(start, entry->CompressedSize);
+    const std::string whole = RawDeflate(c.data, Z_DEFAULT_COMPRESSION);
+    if (c.oneDeflate) EXPECT_EQ(deflated, whole);
+    else EXPECT_LT(double(deflated.size()), 1.002 * double(whole.size()));  // blocks without the 32 KiB before them lose 1%
     EXPECT_EQ(EntryText(zip, c.name), c.data);
   }
 }
@@ -383,6 +406,35 @@ TEST(ZipReader, FindsTheDirectoryPastACommentAndDecodesNames) {
   EXPECT_EQ(ZipMessageOf("not a zip at all, just some text that is long enough"), u"Invalid zip file.");
 }
 
+// A large entry is inflated ahead of its reader: read in pieces of any size, beside another entry,
+// after a seek forward or backward, or left half read, it gives its bytes as the small ones do.
+TEST(ZipReader, ReadsLargeEntriesInflatedAheadInPiecesAndAfterSeeks) {
+  const std::string data = SheetLikeText(3 * 1024 * 1024 + 17);
+  const std::string small = "<a>small</a>";
+  auto stream = StreamOf(BuildZip({{"big.xml", data}, {"small.xml", small}}));
+  TZippyReader zip;
+  zip.Open(*stream);
+  for (const int64_t piece : {int64_t(1) << 20, int64_t(4093), int64_t(262144)}) {
+    SCOPED_TRACE(piece);
+    auto big = zip.OpenEntry(u"big.xml");
+    EXPECT_EQ(ReadAll(*big, piece), data);
+    EXPECT_EQ(EntryText(zip, u"small.xml"), small);
+  }
+  auto big = zip.OpenEntry(u"big.xml");
+  char piece[8];
+  EXPECT_EQ(big->Seek(2000003, TSeekOrigin::Begin), 2000003);
+  EXPECT_EQ(big->Read(piece, 8), 8);
+  EXPECT_EQ(std::string(piece, 8), data.substr(2000003, 8));
+  EXPECT_EQ(big->Seek(17, TSeekOrigin::Begin), 17);
+  EXPECT_EQ(big->Read(piece, 8), 8);
+  EXPECT_EQ(std::string(piece, 8), data.substr(17, 8));
+  auto halfRead = zip.OpenEntry(u"big.xml");
+  std::string half(1500000, '\0');
+  EXPECT_EQ(halfRead->Read(half.data(), int64_t(half.size())), int64_t(half.size()));
+  EXPECT_EQ(half, data.substr(0, half.size()));
+  halfRead.reset();  // its inflating stops with it
+}
+
 TEST(ZipReader, ReadsStoredEntriesInPiecesAndEntriesAlternately) {
   const std::string a = "stored entry bytes: 0123456789abcdefghij";
   std::string b;
@@ -417,23 +469,33 @@ TEST(ZipReader, ReadsStoredEntriesInPiecesAndEntriesAlternately) {
   EXPECT_EQ(MessageOf([&] { zip.OpenEntry(u"m.bin"); }), u"Compression mode not supported.");
 }
 
+// Small entries are inflated as they are read, large ones of an archive in memory ahead of their
+// reader on a second thread: both refuse the same lies.
 TEST(ZipReader, RejectsEntriesThatLieAboutTheirData) {
-  const std::string data(10000, 'z');
-  struct Case {
-    const char* what;
-    TRawEntry entry;
-    std::u16string message;
-  };
-  const Case cases[] = {
-      {"inflates past its declared size", {"a.xml", data, 8, 0, 0x21, -1, 5000}, u"Invalid zip file."},
-      {"inflates short of its declared size", {"a.xml", data, 8, 0, 0x21, -1, 10001}, u"Invalid zip file."},
-      {"deflated data with a wrong CRC", {"a.xml", data, 8, 0, 0x21, 12345}, u"Invalid zip file."},
-      {"stored data with a wrong CRC", {"a.xml", data, 0, 0, 0x21, 12345}, u"Invalid zip file."},
-      {"stored sizes that differ", {"a.xml", data, 0, 0, 0x21, -1, 9999}, u"Invalid zip file."},
-      {"a size deflate cannot reach", {"a.xml", data, 8, 0, 0x21, -1, 0x7FFFFFFF}, u"Invalid zip file."},
-      {"data beyond the archive", {"a.xml", data, 0, 0, 0x21, -1, 0x100000, 0x100000}, u"Invalid zip file."},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ZipMessageOf(BuildZip({c.entry}), u"a.xml"), c.message) << c.what;
+  for (const size_t size : {size_t(10000), size_t(3 * 1024 * 1024 + 5)}) {
+    SCOPED_TRACE(size);
+    const std::string data = size == 10000 ? std::string(size, 'z') : SheetLikeText(size);
+    const int64_t n = int64_t(size);
+    struct Case {
+      const char* what;
+      TRawEntry entry;
+      std::u16string message;
+    };
+    const Case cases[] = {
+        {"inflates past its declared size", {"a.xml", data, 8, 0, 0x21, -1, n / 2}, u"Invalid zip file."},
+        {"inflates short of its declared size", {"a.xml", data, 8, 0, 0x21, -1, n + 1}, u"Invalid zip file."},
+        {"deflated data with a wrong CRC", {"a.xml", data, 8, 0, 0x21, 12345}, u"Invalid zip file."},
+        {"stored data with a wrong CRC", {"a.xml", data, 0, 0, 0x21, 12345}, u"Invalid zip file."},
+        {"stored sizes that differ", {"a.xml", data, 0, 0, 0x21, -1, n - 1}, u"Invalid zip file."},
+        {"a size deflate cannot reach", {"a.xml", data, 8, 0, 0x21, -1, 0x7FFFFFFF}, u"Invalid zip file."},
+        {"data beyond the archive", {"a.xml", data, 0, 0, 0x21, -1, 0x1000000, 0x1000000}, u"Invalid zip file."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ZipMessageOf(BuildZip({c.entry}), u"a.xml"), c.message) << c.what;
+    // Deflate data damaged in its middle: refused when the reading gets there.
+    std::string damaged = BuildZip({{"a.xml", data}});
+    for (size_t i = damaged.size() / 2; i < damaged.size() / 2 + 64; ++i) damaged[i] = char(0xFF);
+    EXPECT_EQ(ZipMessageOf(damaged, u"a.xml"), u"Invalid zip file.");
+  }
 
   // A zip bomb's declared size is all the reader ever hands out.
   auto stream = StreamOf(BuildZip({{"bomb.xml", std::string(2000000, '\0'), 8, 0, 0x21, -1, 1000}}));
