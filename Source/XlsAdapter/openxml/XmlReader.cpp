@@ -217,6 +217,10 @@ void TXmlReader::DetectEncoding() {
 // Moves the bytes from keep on to the front of the buffer (so every index the caller holds drops by
 // keep) and reads more. False when the input has ended and nothing was added.
 bool TXmlReader::Fill(size_t keep) {
+  if (tagInBuffer_ && keep > tagStart_) {
+    tag_.assign(buf_.data() + tagStart_, tagLen_);
+    tagInBuffer_ = false;
+  }
   if (keep > 0) {
     std::memmove(buf_.data(), buf_.data() + keep, end_ - keep);
     end_ -= keep;
@@ -339,9 +343,10 @@ inline bool TXmlReader::HaveTagByte(size_t o) {
 }
 
 // Reads the tag at pos_ ("<" and one more byte are in the buffer). Offsets are kept relative to the
-// tag's "<" because reading more input moves the buffer; the finished tag is copied to tag_ and
-// every name and value is a view into that copy.
+// tag's "<" because reading more input moves the buffer; the finished tag stays where it is, and
+// every name and value is a view into it.
 void TXmlReader::ParseTag() {
+  tagInBuffer_ = false;  // the tag before is done with
   tagStart_ = pos_;
   size_t o = 1;
   if (buf_[tagStart_ + 1] == '/') {
@@ -360,7 +365,8 @@ void TXmlReader::ParseTag() {
   } else {
     ParseAttributes(o);
   }
-  tag_.assign(buf_.data() + tagStart_, o);
+  tagLen_ = o;
+  tagInBuffer_ = true;
   pos_ = tagStart_ + o;
   if (atts_.size() > kInlineAttributes) IndexExtraAttributes();
 }
@@ -469,9 +475,9 @@ void TXmlReader::ParseAttributes(size_t& o) {
 void TXmlReader::IndexExtraAttributes() {
   for (size_t k = kInlineAttributes; k < atts_.size(); ++k) {
     const TAttSlot& slot = atts_[k];
-    std::string key = ResolvePrefix(std::string_view(tag_.data() + slot.name.nameOff, slot.name.prefixLen));
+    std::string key = ResolvePrefix(std::string_view(TagData() + slot.name.nameOff, slot.name.prefixLen));
     key += ':';
-    key.append(tag_.data() + slot.name.localOff, slot.name.localLen);
+    key.append(TagData() + slot.name.localOff, slot.name.localLen);
     if (!extraIndex_.emplace(std::move(key), static_cast<uint32_t>(k)).second) {
       RaiseDuplicatedKey();
     }
@@ -550,8 +556,8 @@ int32_t TXmlReader::FindAttribute(std::string_view local, std::string_view names
   const size_t inlineCount = std::min(atts_.size(), kInlineAttributes);
   for (size_t k = 0; k < inlineCount; ++k) {
     const TAttSlot& slot = atts_[k];
-    if (std::string_view(tag_.data() + slot.name.localOff, slot.name.localLen) != local) continue;
-    if (useNamespace && ResolvePrefix(std::string_view(tag_.data() + slot.name.nameOff, slot.name.prefixLen)) != namespaceUri) {
+    if (std::string_view(TagData() + slot.name.localOff, slot.name.localLen) != local) continue;
+    if (useNamespace && ResolvePrefix(std::string_view(TagData() + slot.name.nameOff, slot.name.prefixLen)) != namespaceUri) {
       continue;
     }
     return static_cast<int32_t>(k);
@@ -598,8 +604,8 @@ std::vector<TXmlAtt> TXmlReader::GetAttributes() {
   result.reserve(atts_.size());
   for (const TAttSlot& slot : atts_) {
     TXmlAtt att;
-    att.Name = FromUtf8(std::string_view(tag_.data() + slot.name.localOff, slot.name.localLen));
-    att.Prefix = FromUtf8(std::string_view(tag_.data() + slot.name.nameOff, slot.name.prefixLen));
+    att.Name = FromUtf8(std::string_view(TagData() + slot.name.localOff, slot.name.localLen));
+    att.Prefix = FromUtf8(std::string_view(TagData() + slot.name.nameOff, slot.name.prefixLen));
     DecodeValue(RawValue(slot), att.Value, false);
     result.push_back(std::move(att));
   }
@@ -878,7 +884,7 @@ std::string TXmlReader::StartTagUtf8() {
   text += namespaces_.DeclarationsText();
   for (const TAttSlot& slot : atts_) {
     text += ' ';
-    text.append(tag_.data() + slot.name.nameOff, slot.name.nameLen);
+    text.append(TagData() + slot.name.nameOff, slot.name.nameLen);
     text += " = \"";
     DecodeValue(RawValue(slot), scratch16_, false);
     AppendEscapedAttribute(text, scratch16_);

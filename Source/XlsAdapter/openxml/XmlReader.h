@@ -7,8 +7,8 @@
 // declaration (one is rejected).
 //
 // The input is scanned as UTF-8 bytes in a buffer (UTF-16 input is transcoded while it is read);
-// names and attribute values are views into a copy of the current tag, and only what a caller asks
-// for is turned into UTF-16.
+// names and attribute values are views into the current tag (in the buffer, or copied when the
+// buffer moves on while it is current), and only what a caller asks for is turned into UTF-16.
 
 #include <cstdint>
 #include <memory>
@@ -52,9 +52,9 @@ class TXmlReader {
   std::u16string QualifiedName() const;
   std::u16string LocalName() const;
   std::u16string Prefix() const;
-  std::string_view QualifiedNameUtf8() const { return {tag_.data() + name_.nameOff, name_.nameLen}; }
-  std::string_view LocalNameUtf8() const { return {tag_.data() + name_.localOff, name_.localLen}; }
-  std::string_view PrefixUtf8() const { return {tag_.data() + name_.nameOff, name_.prefixLen}; }
+  std::string_view QualifiedNameUtf8() const { return {TagData() + name_.nameOff, name_.nameLen}; }
+  std::string_view LocalNameUtf8() const { return {TagData() + name_.localOff, name_.localLen}; }
+  std::string_view PrefixUtf8() const { return {TagData() + name_.nameOff, name_.prefixLen}; }
 
   // The namespace of the current tag's prefix (the default namespace for none).
   std::u16string GetNamespaceUri();
@@ -134,7 +134,7 @@ class TXmlReader {
 
   int32_t FindAttribute(std::string_view local, std::string_view namespaceUri, bool useNamespace);
   const std::string& ResolvePrefix(std::string_view prefix);
-  std::string_view RawValue(const TAttSlot& slot) const { return {tag_.data() + slot.valueOff, slot.valueLen}; }
+  std::string_view RawValue(const TAttSlot& slot) const { return {TagData() + slot.valueOff, slot.valueLen}; }
   std::string StartTagUtf8();
   void DeclareInheritedPrefixes(std::string& text, size_t at);
 
@@ -148,8 +148,13 @@ class TXmlReader {
   std::vector<uint8_t> raw_;  // undecoded UTF-16 bytes held over
   size_t rawHeld_ = 0;
 
-  size_t tagStart_ = 0;  // while a tag is parsed
-  std::string tag_;      // the current tag as written
+  // The current tag as written: in the buffer at tagStart_ while it is there, else in tag_, where
+  // Fill copies it before letting it go (names and values are offsets from its "<").
+  const char* TagData() const { return tagInBuffer_ ? buf_.data() + tagStart_ : tag_.data(); }
+  size_t tagStart_ = 0;
+  size_t tagLen_ = 0;
+  bool tagInBuffer_ = false;
+  std::string tag_;
   TNameSpan name_;
   bool isEndTag_ = false;
   bool isEmpty_ = false;
