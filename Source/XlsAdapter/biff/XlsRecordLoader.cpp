@@ -12,6 +12,7 @@
 #include "XlsAdapter/formats/XFRecord.h"
 #include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/records/BOFRecord.h"
+#include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/EOFRecord.h"
 #include "XlsAdapter/records/FormulaRecord.h"
@@ -211,6 +212,20 @@ std::unique_ptr<TBaseRecord> TXlsRecordLoader::LoadRecordEx(TRCX* rcx, bool inGl
   NextHeader();
   if (IsContinueId(Header.Id())) JoinContinues(record.get());
   return record;
+}
+
+bool TXlsRecordLoader::LoadCellInto(TCellList& cells, const ICellXFMap* xfMap) {
+  const int32_t id = Header.Id();
+  // Older files convert their cells record by record; encrypted bodies are decoded as records.
+  if (!IsBiff8() || EncryptionData->Engine || !TCellList::IsPlainCellRecord(id)) return false;
+  const int64_t size = Header.GetSize();
+  cellBody_.resize(size_t(size));
+  if (size > 0) file_.Read(cellBody_.data(), size);
+  previousId_ = id;
+  NextHeader();
+  if (IsContinueId(Header.Id())) JoinContinues(nullptr);
+  cells.LoadCellBody(id, cellBody_, xfMap);
+  return true;
 }
 
 void TXlsRecordLoader::JoinContinues(TBaseRecord* parent) {

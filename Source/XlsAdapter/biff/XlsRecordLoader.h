@@ -44,6 +44,9 @@ class TXlsRecordLoader : public TBinRecordLoader {
   bool Eof() const override;
   std::unique_ptr<TBaseRecord> LoadRecordEx(TRCX* rcx, bool inGlobals) override;
   std::unique_ptr<TxBaseRecord> ReadUnsupportedRecord() override;
+  // A plain cell record of a file without encryption is read into one buffer kept for them and
+  // placed from there; a CONTINUE after it holds nothing the cell reads and is passed over.
+  bool LoadCellInto(TCellList& cells, const ICellXFMap* xfMap) override;
   void ReadHeader() override;
   int64_t HeaderOffset() const override { return headerOffset_; }
   void SwitchToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) override;
@@ -73,6 +76,7 @@ class TXlsRecordLoader : public TBinRecordLoader {
   int64_t headerOffset_ = -1;
   std::vector<int64_t> sheetOffsets_;  // as the BOUNDSHEET records read give them
   int32_t previousId_ = -1;     // the record read last, which ARRAY, TABLE, STRING and HLINKTOOLTIP must complete
+  TBytes cellBody_;             // the body of the plain cell record read last
 };
 
 }  // namespace Vexilo

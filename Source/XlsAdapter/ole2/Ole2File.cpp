@@ -78,6 +78,7 @@ std::vector<uint8_t> TOle2File::ReadSector(uint32_t sector) {
 void TOle2File::LoadSector(uint32_t sector) {
   if (heldSector_ == static_cast<int64_t>(sector)) return;
   heldSector_ = -1;
+  heldStreamSector_ = -1;
   ReadSectorInto(sector, sector_);
   heldSector_ = sector;
 }
@@ -274,6 +275,7 @@ bool TOle2File::SelectStreamEx(std::u16string_view name, bool returnFalseIfMissi
   CheckReading(name);
   current_.reset();
   position_ = 0;
+  heldStreamSector_ = -1;
   std::unique_ptr<TOle2Directory> entry =
       !name.empty() && name[0] == u'\0' ? FindEntryByPath(name) : FindEntryByName(name);
   if (!entry) {
@@ -320,6 +322,13 @@ void TOle2File::Read(void* buffer, int64_t count) {
   const int64_t size = StreamSize();
   if (count > size - position_) RaiseXlsError(XlsErr::EndOfStream, {position_ + count - size});
   auto* out = static_cast<uint8_t*>(buffer);
+  // Most reads (a record's header, then its body) lie inside the sector read last.
+  const int64_t inSector = position_ & (header_.SectorSize() - 1);
+  if (heldStreamSector_ >= 0 && (position_ >> header_.SectorShift()) == heldStreamSector_ &&
+      inSector + count <= header_.SectorSize()) {
+    TakeFromSector(out, inSector, count);
+    return;
+  }
   if (size < static_cast<int64_t>(header_.MiniStreamCutoff()))
     ReadSmall(out, count);
   else
@@ -339,6 +348,7 @@ void TOle2File::ReadBig(uint8_t* out, int64_t count) {
   uint32_t sector = fat_.WalkChain(current_->StartSector(), position_ >> header_.SectorShift());
   for (;;) {
     LoadSector(sector);
+    heldStreamSector_ = position_ >> header_.SectorShift();
     const int64_t offset = position_ & (sectorSize - 1);
     const int64_t take = std::min(sectorSize - offset, count);
     TakeFromSector(out, offset, take);

@@ -105,6 +105,9 @@ class TOle2File final : public IDataStream {
   int64_t position_ = 0;
   std::vector<uint8_t> sector_;
   int64_t heldSector_ = -1;
+  // The held sector's place in the selected large stream (its sector index there), -1 when it
+  // holds none of it: a read inside it is copied at once.
+  int64_t heldStreamSector_ = -1;
   TEncryptionData encryption_;
   bool writing_ = false;
   bool finished_ = false;

@@ -32,7 +32,7 @@ bool TCellList::LoadStringResult(const TxBaseRecord& record) {
 }
 
 bool TCellList::IsPlainCellRecord(int32_t id) {
-  if (id == kRow) return true;
+  if (id == kRow || id == TFormulaRecord::kId) return true;
   const TCellRecordClass* single = FindCellRecord(id);
   return FindCellRunRecord(id) || (single && single->ValueSize >= 0);
 }

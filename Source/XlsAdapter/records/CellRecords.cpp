@@ -84,10 +84,10 @@ TCell ReadLabel(const TCellReadContext& context, TRecordReader& reader, int32_t 
 TCell ReadRString(const TCellReadContext& context, TRecordReader& reader, int32_t col, int32_t xf) {
   return ReadText(context, reader, col, xf, true);
 }
-// FORMULA (read with its record object, not plain): the whole body makes the formula record, which the row then owns and which writes itself.
-TCell ReadFormula(const TCellReadContext& context, TRecordReader&, int32_t col, int32_t xf) {
+// FORMULA: the whole body makes the formula record, which the row then owns and which writes itself.
+TCell ReadFormula(const TCellReadContext& context, TRecordReader& reader, int32_t col, int32_t xf) {
   TCell cell = TCell::Make(col, xf, TCellKind::Record);
-  cell.Payload.Record = TFormulaRecord::CreateFromData(context.Record->Data, context.Names).release();
+  cell.Payload.Record = TFormulaRecord::CreateFromData(reader.Body(), context.Names).release();
   return cell;
 }
 

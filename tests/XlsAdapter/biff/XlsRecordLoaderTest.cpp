@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,8 @@
 #include "XlsAdapter/ole2/Ole2TestSupport.h"
 #include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/records/BOFRecord.h"
+#include "XlsAdapter/records/CellList.h"
+#include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/EOFRecord.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
@@ -213,6 +216,61 @@ TEncryptedStream Encrypt(const std::vector<std::pair<int32_t, Bytes>>& records, 
     AppendRecord(result.Encrypted, uint16_t(id), stored);
   }
   return result;
+}
+
+// Cell records and FORMULA are placed from the loader's buffer without record objects: a CONTINUE
+// after one is passed over, a STRING after a FORMULA still gives it its text, texts (LABEL) and
+// every other record come as records. Bodies to decrypt always come as records.
+TEST(XlsRecordLoader, CellRecordsGoStraightIntoTheCellList) {
+  Bytes number(14, 0), formula(22, 0), label = {1, 0, 0, 0, 0, 0, 2, 0, 0, 'h', 'i'};
+  PutUInt16At(number, 2, 3);
+  PutInt64At(number, 6, std::bit_cast<int64_t>(2.5));
+  PutUInt16At(formula, 2, 4);
+  PutUInt16At(formula, 12, 0xFFFF);  // a text result, given by the STRING after it
+  PutUInt16At(formula, 20, 3);       // "=1": ptgInt 1
+  formula.insert(formula.end(), {0x1E, 0x01, 0x00});
+  const Bytes text = {3, 0, 0, 'a', 'b', 'c'};
+  Bytes stream;
+  AppendRecord(stream, 0x0809, kBof);
+  AppendRecord(stream, 0x0203, number);
+  AppendRecord(stream, 0x003C, Bytes{9, 9});  // nothing the number reads
+  AppendRecord(stream, 0x0006, formula);
+  AppendRecord(stream, 0x0207, text);
+  AppendRecord(stream, 0x0204, label);
+  AppendRecord(stream, 0x000A, {});
+  TLoaderFixture fixture(stream);
+  TXlsRecordLoader& loader = *fixture.loader;
+  TSST sst;
+  TCellList cells(sst);
+  cells.BeginLoading();
+  EXPECT_FALSE(loader.LoadCellInto(cells, nullptr));  // BOF
+  loader.LoadRecord(false);
+  EXPECT_TRUE(loader.LoadCellInto(cells, nullptr));
+  EXPECT_EQ(loader.Header.Id(), 0x0006);
+  EXPECT_TRUE(loader.LoadCellInto(cells, nullptr));
+  EXPECT_EQ(loader.Header.Id(), 0x0207);
+  EXPECT_FALSE(loader.LoadCellInto(cells, nullptr));
+  auto string = loader.LoadRecord(false);
+  EXPECT_TRUE(cells.LoadRecord(*static_cast<TxBaseRecord*>(string.get())));
+  EXPECT_FALSE(loader.LoadCellInto(cells, nullptr));
+  auto text16 = loader.LoadRecord(false);
+  EXPECT_TRUE(cells.LoadRecord(*static_cast<TxBaseRecord*>(text16.get())));
+  cells.EndLoading();
+  EXPECT_EQ(cells.GetValue(0, 3).AsNumber(), 2.5);
+  EXPECT_EQ(cells.GetValue(0, 4).Result.Text, u"abc");
+  EXPECT_EQ(cells.GetValue(1, 0).ToString().ToString(), u"hi");
+  EXPECT_EQ(loader.Header.Id(), kEOFRecordId);
+
+  TStandardEncryption engine(u"Lukk");
+  const Bytes filePass = engine.GetFilePassRecord();
+  const TEncryptedStream encrypted =
+      Encrypt({{0x0809, kBof}, {0x002F, Bytes(filePass.begin() + 4, filePass.end())}, {0x0203, number}}, engine);
+  TLoaderFixture locked(encrypted.Encrypted, u"Lukk");
+  locked.loader->LoadRecord(false);
+  locked.loader->LoadRecord(false);
+  EXPECT_FALSE(locked.loader->LoadCellInto(cells, nullptr));
+  auto decrypted = locked.loader->LoadRecord(false);
+  EXPECT_EQ(static_cast<TxBaseRecord*>(decrypted.get())->Data, number);
 }
 
 TEST(XlsRecordLoader, EncryptedBodiesDecryptByWhereTheyLie) {

@@ -540,7 +540,7 @@ TEST(CellListLoading, OnlyRecordsWithoutTextAreReadFromTheirBody) {
     int32_t id;
     bool plain;
   } cases[] = {{0x0203, true}, {0x027E, true}, {0x00BD, true}, {0x0201, true}, {0x00BE, true}, {0x0205, true},
-               {0x00FD, true}, {0x0208, true}, {0x0204, false}, {0x00D6, false}, {0x0006, false}, {0x023E, false}};
+               {0x00FD, true}, {0x0208, true}, {0x0006, true}, {0x0204, false}, {0x00D6, false}, {0x023E, false}};
   for (const auto& c : cases) EXPECT_EQ(TCellList::IsPlainCellRecord(c.id), c.plain) << c.id;
 }
 
