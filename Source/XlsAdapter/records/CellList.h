@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Core/base/SheetArena.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/XlsCellRange.h"
 #include "Core/formula/FormulaCache.h"
@@ -65,6 +66,10 @@ class TCellRow {
   // The index of the cell at col, or of the place it would go (found tells which).
   int32_t Find(int32_t col, bool& found) const;
   bool HasData() const { return !Cells.empty() || Row; }
+
+  // Rows made while a sheet loads lie in its blocks, as its records do, so a close frees blocks.
+  static void* operator new(size_t size) { return SheetArenaNew(size, 8); }
+  static void operator delete(void* row, size_t size) noexcept { SheetArenaDelete(row, size); }
 };
 
 class TCellList : private IFormulaCellFinder, private IFormulaTextCells {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellValue.h"
@@ -270,36 +271,64 @@ namespace {
 uint32_t SSTTextHash(std::u16string_view text) { return uint32_t(HashString(text)); }
 }  // namespace
 
-TSSTEntry* TSST::FindSame(const TExcelString& value, uint32_t hash) const {
+template <class TSame>
+TSSTEntry* TSST::FindInIndex(uint32_t hash, const TSame& same) const {
   if (slots_.empty()) return nullptr;
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    if (slots_[i] == 0) return nullptr;
-    TSSTEntry& entry = Pooled(slots_[i] - 1);
-    if (entry.hash_ == hash && entry.SameString(value)) return &entry;
+  const uint32_t mask = uint32_t(slots_.size() - 1);
+  const uint32_t tag = hash & ~mask;
+  for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint32_t slot = slots_[i];
+    if (slot == 0) return nullptr;
+    // Only an entry whose hash has the slot's high bits is read.
+    if ((slot & ~mask) != tag) continue;
+    TSSTEntry& entry = Pooled((slot & mask) - 1);
+    if (entry.hash_ == hash && same(entry)) return &entry;
   }
+}
+
+TSSTEntry* TSST::FindSame(const TExcelString& value, uint32_t hash) const {
+  return FindInIndex(hash, [&value](const TSSTEntry& entry) { return entry.SameString(value); });
 }
 
 TSSTEntry* TSST::FindPlain(std::u16string_view text, uint32_t hash) const {
-  if (slots_.empty()) return nullptr;
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    if (slots_[i] == 0) return nullptr;
-    TSSTEntry& entry = Pooled(slots_[i] - 1);
-    if (entry.hash_ == hash && (entry.flags_ & TSSTEntry::kPlain) != 0 && entry.TextEquals(text)) return &entry;
-  }
+  return FindInIndex(hash, [text](const TSSTEntry& entry) {
+    return (entry.flags_ & TSSTEntry::kPlain) != 0 && entry.TextEquals(text);
+  });
 }
 
 void TSST::AddToIndex(uint32_t number) {
-  const size_t mask = slots_.size() - 1;
-  size_t i = Pooled(number).hash_ & mask;
+  const uint32_t mask = uint32_t(slots_.size() - 1);
+  const uint32_t hash = Pooled(number).hash_;
+  uint32_t i = hash & mask;
   while (slots_[i] != 0) i = (i + 1) & mask;
-  slots_[i] = number + 1;
+  slots_[i] = (hash & ~mask) | (number + 1);
+}
+
+uint32_t TSST::NumberAt(int32_t index) const {
+  if (!inOrder_) return order_.at(size_t(index));
+  if (index < 0 || uint32_t(index) >= pooled_) throw std::out_of_range("TSST::Entry");
+  return uint32_t(index);
+}
+
+template <class TVisit>
+void TSST::ForEachNumber(const TVisit& f) const {
+  if (inOrder_) {
+    for (uint32_t number = 0; number < pooled_; ++number) f(number);
+  } else {
+    for (const uint32_t number : order_) f(number);
+  }
+}
+
+void TSST::StoreOrder() {
+  if (!inOrder_) return;
+  order_.resize(pooled_);
+  for (uint32_t number = 0; number < pooled_; ++number) order_[number] = number;
+  inOrder_ = false;
 }
 
 void TSST::RebuildIndex(size_t slotCount) {
   slots_.assign(slotCount, 0);
-  for (const uint32_t number : order_) AddToIndex(number);
+  ForEachNumber([this](uint32_t number) { AddToIndex(number); });
 }
 
 void TSST::ReserveIndex(size_t count) {
@@ -361,8 +390,9 @@ TSSTEntry* TSST::Insert(std::u16string_view text, uint8_t options, std::span<con
   entry->options_ = options;
   entry->flags_ = uint8_t((narrow ? TSSTEntry::kNarrow : 0) | (extras ? TSSTEntry::kExtras : 0) |
                           (IsPlainString(options, !narrow, runs.size(), phonetic.size()) ? TSSTEntry::kPlain : 0));
-  if (2 * (order_.size() + 1) > slots_.size()) ReserveIndex(std::max<size_t>(16, 2 * order_.size()));
-  order_.push_back(number);
+  // The slots hold numbers below half their count (see slots_).
+  if (2 * size_t(pooled_) > slots_.size()) ReserveIndex(std::max<size_t>(16, 2 * size_t(pooled_)));
+  if (!inOrder_) order_.push_back(number);
   AddToIndex(number);
   return entry;
 }
@@ -415,7 +445,7 @@ void TSST::LoadFromSSTRecord(const TxBaseRecord& record) {
   for (const TxBaseRecord* r = &record; r; r = r->Continue.get()) bytes += r->DataSize();
   const size_t hint = std::min<size_t>(GetUInt32At(record.Data, 4), size_t(bytes / 3));
   loadList_.reserve(hint);
-  ReserveIndex(order_.size() + hint);
+  ReserveIndex(size_t(Count()) + hint);
 
   const TxBaseRecord* current = &record;
   int64_t position = 8;
@@ -441,6 +471,10 @@ TSSTEntry* TSST::GetEntry(int64_t index) {
 
 void TSST::RemoveUnused() {
   loadList_.clear();
+  bool unused = false;
+  ForEachNumber([this, &unused](uint32_t number) { unused = unused || Pooled(number).Refs <= 0; });
+  if (!unused) return;
+  StoreOrder();
   const size_t before = order_.size();
   std::erase_if(order_, [this](uint32_t number) {
     if (Pooled(number).Refs > 0) return false;
@@ -457,19 +491,19 @@ void TSST::RepackArena() {
     return ((e.flags_ & TSSTEntry::kExtras) != 0 ? 8 : 0) + e.CharBytes() + e.RichRuns().size() + e.FarEastData().size();
   };
   size_t used = 0;
-  for (const uint32_t number : order_) used += bytesOf(Pooled(number));
+  ForEachNumber([&](uint32_t number) { used += bytesOf(Pooled(number)); });
   if (2 * used >= arenaBytes_) return;
   std::vector<std::unique_ptr<uint8_t[]>> old = std::move(blocks_);
   blocks_.clear();
   blockNext_ = nullptr;
   blockLeft_ = arenaBytes_ = 0;
-  for (const uint32_t number : order_) {
+  ForEachNumber([&](uint32_t number) {
     TSSTEntry& e = Pooled(number);
     const size_t size = bytesOf(e);
     uint8_t* data = AllocateBytes(size);
     if (size > 0) std::memcpy(data, e.data_, size);
     e.data_ = data;
-  }
+  });
 }
 
 int32_t TSST::ExtSSTDsst(int32_t count) { return std::max(8, count / 128 + 1); }
@@ -490,8 +524,8 @@ int TSST::CompareEntries(const TSSTEntry& a, const TSSTEntry& b) {
 
 std::vector<TSSTEntry*> TSST::SaveOrder(bool sorted) const {
   std::vector<TSSTEntry*> order;
-  order.reserve(order_.size());
-  for (const uint32_t number : order_) order.push_back(&Pooled(number));
+  order.reserve(size_t(Count()));
+  ForEachNumber([&](uint32_t number) { order.push_back(&Pooled(number)); });
   // Entries are unique, so the order is total and the same for every history of edits.
   if (sorted)
     std::sort(order.begin(), order.end(), [](const TSSTEntry* a, const TSSTEntry* b) { return CompareEntries(*a, *b) < 0; });

@@ -37,9 +37,9 @@ class TSST {
   TSST(const TSST&) = delete;
   TSST& operator=(const TSST&) = delete;
 
-  int32_t Count() const { return int32_t(order_.size()); }
-  const TSSTEntry& Entry(int32_t index) const { return Pooled(order_.at(size_t(index))); }
-  TSSTEntry& Entry(int32_t index) { return Pooled(order_.at(size_t(index))); }
+  int32_t Count() const { return int32_t(inOrder_ ? pooled_ : order_.size()); }
+  const TSSTEntry& Entry(int32_t index) const { return Pooled(NumberAt(index)); }
+  TSSTEntry& Entry(int32_t index) { return Pooled(NumberAt(index)); }
 
   // The entry of the text with these runs (4 bytes each, in file form), with one more reference.
   TSSTEntry* AddText(std::u16string_view text, TBytes biffRuns = {});
@@ -85,6 +85,9 @@ class TSST {
   TSSTEntry* Insert(std::u16string_view text, uint8_t options, std::span<const uint8_t> runs,
                     std::span<const uint8_t> phonetic, uint32_t hash);
   TSSTEntry* FindOrInsert(const TExcelString& value);
+  // The entry of the hash for which same(entry) holds, or nullptr.
+  template <class TSame>
+  TSSTEntry* FindInIndex(uint32_t hash, const TSame& same) const;
   TSSTEntry* FindSame(const TExcelString& value, uint32_t hash) const;
   TSSTEntry* FindPlain(std::u16string_view text, uint32_t hash) const;
   void AddToIndex(uint32_t number);
@@ -106,16 +109,28 @@ class TSST {
   // entry's place goes to buckets, for EXTSST.
   int64_t WriteSST(IDataStream* stream, const std::vector<TSSTEntry*>& order, std::vector<TExtSSTBucket>* buckets);
 
+  // The number of the entry at the index (the range error outside), and f(number) for every entry
+  // in order.
+  uint32_t NumberAt(int32_t index) const;
+  template <class TVisit>
+  void ForEachNumber(const TVisit& f) const;
+  // Makes order_ hold the numbers while they are still 0, 1, 2 ... (before an entry is removed).
+  void StoreOrder();
+
   // The numbers of the entries in the order they were first added; those removed wait in free_
-  // for reuse.
+  // for reuse. Until the first removal the order is that of the numbers and is not stored
+  // (inOrder_): a table of a million texts saves their 4 bytes each.
   std::vector<std::unique_ptr<TSSTEntry[]>> chunks_;
   uint32_t pooled_ = 0;
+  bool inOrder_ = true;
   std::vector<uint32_t> order_;
   std::vector<uint32_t> free_;
   std::vector<TSSTEntry*> loadList_;
-  // The entries by text: open addressing with linear probing over a power-of-two number of slots
-  // (an entry's number plus one, 0 free; the hash is the entry's), at most half of them used.
-  // Entries are removed only in bulk (RemoveUnused), which rebuilds it.
+  // The entries by text: open addressing with linear probing over a power-of-two number of slots,
+  // at most half of them used. A slot holds an entry's number plus one in the bits of the slot
+  // index (0 free; numbers stay below half the slots) and the high bits of the entry's hash above
+  // them, so that a probe passes other entries without reading them. Entries are removed only in
+  // bulk (RemoveUnused), which rebuilds it.
   std::vector<uint32_t> slots_;
   // The arena: blocks that strings are copied into one after another; a long string has a block
   // of its own.

@@ -259,8 +259,10 @@ std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName) {
     const std::string_view name = xml.LocalNameUtf8();
     if (name == "t") {
       if (!xml.IsEmptyElement()) {
-        if (!xml.ReadText(piece, size_t(MaxCellTextLength()) - result.size())) RaiseInvalidFile();
-        result += piece;
+        // The first run is read in place (most items are one run); later ones are appended.
+        std::u16string& text = result.empty() ? result : piece;
+        if (!xml.ReadText(text, size_t(MaxCellTextLength()) - result.size())) RaiseInvalidFile();
+        if (&text != &result) result += piece;
         cut = cut || xml.TextWasCut();
       }
       next();

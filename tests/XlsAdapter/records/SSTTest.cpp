@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "XlsAdapter/records/RecordTestUtil.h"
 #include "XlsAdapter/records/CellTestUtil.h"
 #include "XlsAdapter/records/ContinueRecord.h"
@@ -67,12 +69,19 @@ TEST(SST, ManyEntriesStayFoundThroughGrowthAndRemoval) {
     rich.push_back(sst.AddText(text(i), {0, 0, 1, 0}));
   }
   ASSERT_EQ(sst.Count(), 2 * kTexts);
+  sst.RemoveUnused();  // nothing unused: nothing changes
+  ASSERT_EQ(sst.Count(), 2 * kTexts);
+  for (int i = 0; i < kTexts; ++i) ASSERT_EQ(&sst.Entry(2 * i), plain[size_t(i)]);  // the order of adding
+  EXPECT_EQ(&sst.Entry(2 * kTexts - 1), rich.back());
+  EXPECT_THROW(sst.Entry(2 * kTexts), std::out_of_range);
   for (int i = 0; i < kTexts; i += 2) {
     plain[size_t(i)]->DecRef();
     rich[size_t(i) + 1]->DecRef();
   }
   sst.RemoveUnused();
   EXPECT_EQ(sst.Count(), kTexts);
+  // The entries left keep their order: rich 0, plain 1, rich 2, plain 3 ...
+  for (int k = 0; k < kTexts; ++k) ASSERT_EQ(&sst.Entry(k), k % 2 == 0 ? rich[size_t(k)] : plain[size_t(k)]) << k;
   for (int i = 0; i < kTexts; ++i) {
     const bool even = i % 2 == 0;
     SCOPED_TRACE(i);
