@@ -12,6 +12,7 @@
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/openxml/XmlWriter.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
+#include "XlsAdapter/drawing/EscherRecord.h"
 #include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
 
 namespace {
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const EPlatformError&) {
     return 0;
   }
-  const std::string first = Write(*space->CopyTo());
+  const std::string first = Write(*space->CopyTo({}));
   if (first != Write(*space)) std::abort();
   TMemoryStream again(TBytes(first.begin(), first.end()));
   if (Write(*Load(again)) != first) std::abort();

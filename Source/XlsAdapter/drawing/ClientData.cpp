@@ -35,7 +35,7 @@ std::unique_ptr<TEscherRecord> TEscherClientDataRecord::DoCopyTo(const TEscherCo
   auto& client = static_cast<TEscherClientDataRecord&>(*copy);
   if (client.DwgCache && client.DwgCache->ObjCache) client.DwgCache->ObjCache->Add(&client);
   if (clientData_) {
-    std::unique_ptr<TBaseClientData> data = clientData_->CopyTo(target.SheetInfo);
+    std::unique_ptr<TBaseClientData> data = clientData_->CopyToDrawing(target);
     data->SetId(0);
     if (client.DwgCache) data->ArrangeId(client.DwgCache->MaxObjId);
     data->ArrangeCopyRowsAndCols(target.RowOffset, target.ColOffset, target.SheetInfo);

@@ -25,6 +25,11 @@ class TBaseClientData {
   virtual int32_t GetId() const { return 0; }
   virtual void SetId(int32_t id) { (void)id; }
   virtual std::unique_ptr<TBaseClientData> CopyTo(const TSheetInfo* sheetInfo) const = 0;
+  // The copy for a client atom copied into the target's drawing: data holding drawing records of
+  // its own (a package chart's user shapes) puts their copies into the target's caches.
+  virtual std::unique_ptr<TBaseClientData> CopyToDrawing(const TEscherCopyTarget& target) const {
+    return CopyTo(target.SheetInfo);
+  }
   // Takes the next object id from the running counter.
   virtual void ArrangeId(int32_t& maxObjId) { (void)maxObjId; }
   virtual void Clear() = 0;

@@ -21,6 +21,7 @@ class TBaseRecordLoader;
 class TBOFRecord;
 class TSaveData;
 class TSheetInfo;
+struct TEscherCopyTarget;
 class TxBaseRecord;
 
 class IEmbeddedChart {
@@ -43,9 +44,11 @@ class IEmbeddedChart {
 // save leaves its object out.
 class IPackageChart : public TKeptPartModel {
  public:
-  // A copy for the object's copy on the sheet info's sheet (none: this chart's own). A copy into
-  // another workbook goes without the parts the chart part relates to, which this workbook keeps.
-  virtual std::shared_ptr<IPackageChart> CopyPackageChart(const TSheetInfo* sheetInfo) const = 0;
+  // A copy for the object's copy on the target's sheet info's sheet (none: this chart's own),
+  // whose shapes (the chart's user shapes) go into the drawing of the target's caches (none: the
+  // copy has none). A copy into another workbook goes without the parts the chart part relates to,
+  // which this workbook keeps.
+  virtual std::shared_ptr<IPackageChart> CopyPackageChart(const TEscherCopyTarget& target) const = 0;
   // The chart of a copied sheet's object: references to the sheet copied now name the copy.
   virtual void UpdateSheetReferences(ISheetCopyTargets& targets) = 0;
   // Whether the part read holds a chart to show: a part that is no chart space holds none, and a

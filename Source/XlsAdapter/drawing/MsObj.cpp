@@ -350,6 +350,13 @@ void TMsObj::MoveFormula(uint16_t ft, TMsObj* target) {
 }
 
 std::unique_ptr<TBaseClientData> TMsObj::CopyTo(const TSheetInfo* sheetInfo) const {
+  TEscherCopyTarget target;
+  target.SheetInfo = sheetInfo;
+  return CopyToDrawing(target);
+}
+
+std::unique_ptr<TBaseClientData> TMsObj::CopyToDrawing(const TEscherCopyTarget& target) const {
+  const TSheetInfo* sheetInfo = target.SheetInfo;
   auto copy = std::make_unique<TMsObj>(*this);
   if (chart_) {
     // The chart is copied as an operation of its own: the copies its records remember must not be
@@ -359,7 +366,7 @@ std::unique_ptr<TBaseClientData> TMsObj::CopyTo(const TSheetInfo* sheetInfo) con
     copy->chart_ = chart_->CopyChart(&chartInfo);
   }
   if (packageChart_)
-    copy->packageChart_ = packageChart_->CopyPackageChart(sheetInfo);
+    copy->packageChart_ = packageChart_->CopyPackageChart(target);
   copy->keptGraphic_ = keptGraphic_;
   if (keptGraphic_ && sheetInfo && sheetInfo->SourceGlobals != sheetInfo->DestGlobals) {
     // The parts the XML names go with it into the other workbook (without a store there, the XML

@@ -61,6 +61,7 @@ class TMsObj final : public TBaseClientData {
   void SetId(int32_t id) override;
   void ArrangeId(int32_t& maxObjId) override;
   std::unique_ptr<TBaseClientData> CopyTo(const TSheetInfo* sheetInfo) const override;
+  std::unique_ptr<TBaseClientData> CopyToDrawing(const TEscherCopyTarget& target) const override;
   void Clear() override;
   // XlsErr 4 for sub-records or formulas that run past their room, and for a chart's OBJ that no
   // BOF follows. Without a source of chart sections a chart's sub-stream is kept as records.

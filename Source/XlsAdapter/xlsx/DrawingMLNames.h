@@ -12,6 +12,11 @@ namespace Vexilo {
 inline constexpr std::u16string_view kDrawingMLNamespace = u"http://schemas.openxmlformats.org/drawingml/2006/main";
 inline constexpr std::u16string_view kRelationshipsNamespace =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+// A chart's user shapes: the part of the chart drawing namespace a chart part relates to.
+inline constexpr std::u16string_view kChartDrawingNamespace =
+    u"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing";
+inline constexpr std::u16string_view kChartDrawingContentType =
+    u"application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml";
 
 // A token list indexed by value; Find gives the index of a name or the fallback.
 class TTokenList {

@@ -29,6 +29,8 @@ inline constexpr std::u16string_view kImageRelationship =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 inline constexpr std::u16string_view kHyperlinkRelationship =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
+inline constexpr std::u16string_view kChartUserShapesRelationship =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartUserShapes";
 inline constexpr std::u16string_view kCommentsRelationship =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
 

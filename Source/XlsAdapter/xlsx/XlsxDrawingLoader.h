@@ -16,6 +16,7 @@
 #include "Core/drawing/ObjectProperties.h"
 #include "Core/drawing/ThemeKeptXml.h"
 #include "Core/drawing/ThemeFont.h"
+#include "XlsAdapter/xlsx/charts/ChartShapeProps.h"
 
 namespace Vexilo {
 
@@ -57,6 +58,12 @@ struct TXlsxDrawingObject {
   bool HasShape = false;  // the anchor held a shape element (else it held nothing the reader knows)
 };
 
+// One anchor of a chart's user shapes: where it stands in the chart and the object it holds.
+struct TXlsxUserShape {
+  TXlsxDrawingObject Object;
+  TChartShapeAnchor Anchor;
+};
+
 class TXlsxDrawingLoader {
  public:
   explicit TXlsxDrawingLoader(TXmlReader& reader, IBlipPictureSource* pictures = nullptr)
@@ -80,6 +87,11 @@ class TXlsxDrawingLoader {
   // (kMaxEscherGroupDepth), are XlsErr 4.
   void ReadSheetDrawing(IRowColSize* sizes, bool chartSheet, IDrawingChartSource* charts,
                         std::vector<TXlsxDrawingObject>& objects);
+  // The anchors of the user-shapes part the reader is at the start of (its "userShapes" root:
+  // relSizeAnchor, absSizeAnchor), in order; other elements are passed over. Their objects are
+  // placed by their own transforms (no cell anchor) and load no charts; frames of other graphics
+  // keep their graphic's XML.
+  void ReadChartUserShapes(std::vector<TXlsxUserShape>& shapes);
   // The shapeXml part the reader is at the start of: every anchor of its "anchor" root read into
   // the one object (whose properties it has), no anchor placed.
   void LoadDrawing(TXlsxDrawingObject& object);

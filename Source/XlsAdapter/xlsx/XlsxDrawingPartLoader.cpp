@@ -45,6 +45,12 @@ struct TMarker {
   int64_t RowOffset = 0, ColOffset = 0;
 };
 
+// A user shape's coordinate: a number in invariant form; anything else (or nothing) 0.
+double UserShapeNumber(std::u16string_view text) {
+  double value = 0;
+  return TryStrToFloatMode(text, 0, value) ? value : 0;
+}
+
 IObjectProperties NewObject() {
   IObjectProperties properties = CreateObjectProperties();
   IShapeProperties shape = CreateShapeProperties();
@@ -65,6 +71,7 @@ class TXlsxDrawingPartReader {
   void ReadDrawing(std::vector<TXlsxDrawingObject>& objects);
   // The anchors of the "anchor" root of a shapeXml part, each into the one object.
   void ReadKeptShape(TXlsxDrawingObject& object);
+  void ReadUserShapes(std::vector<TXlsxUserShape>& shapes);
   // The anchor element the reader stands on into the object, which has its properties.
   void ReadAnchor(int32_t kind, TXlsxDrawingObject& object);
 
@@ -80,6 +87,10 @@ class TXlsxDrawingPartReader {
   template <class TVisit>
   void ReadAnchorsOf(std::string_view root, TVisit visit);
   TMarker ReadMarker();
+  // A user shape's anchor element (relSizeAnchor, absSizeAnchor) the reader stands on.
+  void ReadUserShapeAnchor(TXlsxUserShape& shape);
+  // The x and y children of a user shape's corner.
+  void ReadUserShapePoint(double& x, double& y);
   void PlaceAnchor(TObjectProperties& properties, int32_t kind, int32_t anchorType, TMarker from, const TMarker& to,
                    int64_t cx, int64_t cy, int64_t x, int64_t y);
   // The shape element the reader stands on into the properties; false (reading nothing) for any
@@ -129,6 +140,61 @@ void TXlsxDrawingPartReader::ReadDrawing(std::vector<TXlsxDrawingObject>& object
 
 void TXlsxDrawingPartReader::ReadKeptShape(TXlsxDrawingObject& object) {
   ReadAnchorsOf("anchor", [&](int32_t kind) { ReadAnchor(kind, object); });
+}
+
+void TXlsxDrawingPartReader::ReadUserShapes(std::vector<TXlsxUserShape>& shapes) {
+  if (!reader_.NextTag()) return;
+  for (;;) {
+    if (Name() != "userShapes") {
+      reader_.SkipElement();
+    } else if (EnterDrawingElement(reader_)) {
+      while (InDrawingChild(reader_)) {
+        const std::string_view name = Name();
+        if (name != "relSizeAnchor" && name != "absSizeAnchor") {
+          reader_.SkipElement();
+          continue;
+        }
+        TXlsxUserShape& shape = shapes.emplace_back();
+        shape.Object.Properties = NewObject();
+        shape.Anchor.IsAbsolute = name == "absSizeAnchor";
+        ReadUserShapeAnchor(shape);
+      }
+    }
+    if (reader_.Eof() || reader_.IsEndTag()) break;
+  }
+}
+
+void TXlsxDrawingPartReader::ReadUserShapePoint(double& x, double& y) {
+  if (!EnterDrawingElement(reader_)) return;
+  while (InDrawingChild(reader_)) {
+    const std::string_view name = Name();
+    if (name == "x") x = UserShapeNumber(reader_.ReadElementText());
+    else if (name == "y") y = UserShapeNumber(reader_.ReadElementText());
+    else reader_.SkipElement();
+  }
+}
+
+// A relative anchor has two corners, an absolute one a corner and a size; what the kind does not
+// use is passed over, as is anything that is no shape.
+void TXlsxDrawingPartReader::ReadUserShapeAnchor(TXlsxUserShape& shape) {
+  TChartShapeAnchor& anchor = shape.Anchor;
+  if (!EnterDrawingElement(reader_)) return;
+  while (InDrawingChild(reader_)) {
+    const std::string_view name = Name();
+    if (name == "from") {
+      ReadUserShapePoint(anchor.FromX, anchor.FromY);
+    } else if (name == "to" && !anchor.IsAbsolute) {
+      ReadUserShapePoint(anchor.ToX, anchor.ToY);
+    } else if (name == "ext" && anchor.IsAbsolute) {
+      anchor.ExtCx = UserShapeNumber(reader_.GetAttribute(u"cx"));
+      anchor.ExtCy = UserShapeNumber(reader_.GetAttribute(u"cy"));
+      reader_.SkipElement();
+    } else if (name != "to" && name != "ext" && ReadShape(*shape.Object.Properties, 0)) {
+      shape.Object.HasShape = true;
+    } else {
+      reader_.SkipElement();
+    }
+  }
 }
 
 TMarker TXlsxDrawingPartReader::ReadMarker() {
@@ -377,6 +443,10 @@ void TXlsxDrawingPartReader::ReadCNvPr(TObjectProperties& properties) {
 void TXlsxDrawingLoader::ReadSheetDrawing(IRowColSize* sizes, bool chartSheet, IDrawingChartSource* charts,
                                           std::vector<TXlsxDrawingObject>& objects) {
   TXlsxDrawingPartReader(*this, reader_, sizes, chartSheet, charts).ReadDrawing(objects);
+}
+
+void TXlsxDrawingLoader::ReadChartUserShapes(std::vector<TXlsxUserShape>& shapes) {
+  TXlsxDrawingPartReader(*this, reader_, nullptr, false, nullptr).ReadUserShapes(shapes);
 }
 
 void TXlsxDrawingLoader::LoadDrawing(TXlsxDrawingObject& object) {

@@ -35,8 +35,10 @@
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
 #include "XlsAdapter/xlsx/XlsxKeptPartWriter.h"
+#include "XlsAdapter/xlsx/charts/ChartShapeProps.h"
 #include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
 #include "XlsAdapter/xlsx/OfficeRelationships.h"
+#include "Core/base/Utf.h"
 
 namespace Vexilo {
 
@@ -153,7 +155,17 @@ bool TXlsxDrawingWriter::HasDrawingObjects(const TSheet& sheet) {
 }
 
 void TXlsxDrawingWriter::StartPart(std::u16string_view name) {
-  writer_->WriteStartElementPrefixed(partPrefix_, name, kSpreadsheetDrawingNamespace);
+  writer_->WriteStartElementPrefixed(partPrefix_, name, PartNamespace());
+}
+
+std::u16string_view TXlsxDrawingWriter::PartNamespace() const {
+  return partNamespace_.empty() ? kSpreadsheetDrawingNamespace : partNamespace_;
+}
+
+void TXlsxDrawingWriter::WritePendingGraphicParts(std::u16string_view partName) {
+  for (const auto& [number, relationship] : pendingGraphicParts_)
+    if (names_) names_->WriteRelated(*relationship->Part, partName, relationship->Type, number);
+  pendingGraphicParts_.clear();
 }
 
 void TXlsxDrawingWriter::WriteDrawingPart(int64_t relationshipNumber, const TSheet& sheet,
@@ -180,9 +192,76 @@ void TXlsxDrawingWriter::WriteDrawingPart(int64_t relationshipNumber, const TShe
     WriteAnchor(*patriarch->Children.GetItem(i), sizes);
   writer_->WriteEndElement();
   writer_->WriteEndDocument();
-  for (const auto& [number, relationship] : pendingGraphicParts_)
-    if (names_) names_->WriteRelated(*relationship->Part, name, relationship->Type, number);
-  pendingGraphicParts_.clear();
+  WritePendingGraphicParts(name);
+}
+
+int64_t TXlsxDrawingWriter::TakeRelationshipNumber() {
+  int64_t number = 0;
+  do {
+    number = ++relationshipCounter_;
+  } while (reservedIds_.contains(package_->MakeRelationshipId(number)));
+  return number;
+}
+
+// The anchors hold the shape's frame as a sheet drawing holds it, in the part's own prefix, without
+// client data.
+void TXlsxDrawingWriter::WriteChartDrawingPart(int64_t relationshipNumber, std::u16string_view chartPart,
+                                               const TChartShapePropsList& shapes, const TSheet& sheet) {
+  std::u16string name;
+  for (int64_t n = relationshipNumber;; ++n) {
+    name = ChartDrawingPartName(n);
+    if (!names_ || names_->TakeName(name)) break;
+  }
+  package_->CreatePart(name, kChartDrawingContentType);
+  package_->AddRelationshipFrom(chartPart, TOpenXmlWriter::MakeRelativePartPath(chartPart, name),
+                                package_->MakeRelationshipId(relationshipNumber), kChartUserShapesRelationship, false);
+  ResetWrittenImages();
+  writer_ = &package_->Xml();
+  writer_->WriteStartDocument(u"UTF-8", true);
+  writer_->WriteStartElementPrefixed(u"c", u"userShapes", kChartNamespaceUri);
+  writer_->WriteAttributePrefixed(u"xmlns", u"a", {}, kDrawingMLNamespace);
+  writer_->WriteAttributePrefixed(u"xmlns", u"r", {}, kRelationshipsNamespace);
+  partPrefix_ = u"cdr";
+  partNamespace_ = kChartDrawingNamespace;
+  RowColSize sizes(const_cast<TSheet&>(sheet));
+  std::string number;
+  const auto write = [&](std::u16string_view element, double value) {
+    StartPart(element);
+    number.clear();
+    AppendXmlDouble(number, value);
+    writer_->WriteString(FromUtf8(number), false);
+    writer_->WriteEndElement();
+  };
+  const auto point = [&](std::u16string_view element, double x, double y) {
+    StartPart(element);
+    write(u"x", x);
+    write(u"y", y);
+    writer_->WriteEndElement();
+  };
+  for (const auto& shape : shapes) {
+    if (shape->Shape->Children.GetCount() == 0) continue;
+    StartPart(shape->IsAbsolute ? u"absSizeAnchor" : u"relSizeAnchor");
+    point(u"from", shape->FromX, shape->FromY);
+    if (shape->IsAbsolute) {
+      StartPart(u"ext");
+      for (const auto& [attribute, value] : {std::pair{u"cx", shape->ExtCx}, std::pair{u"cy", shape->ExtCy}}) {
+        number.clear();
+        AppendXmlDouble(number, value);
+        writer_->WriteAttribute(attribute, FromUtf8(number));
+      }
+      writer_->WriteEndElement();
+    } else {
+      point(u"to", shape->ToX, shape->ToY);
+    }
+    for (int32_t i = 0; i < shape->Shape->Children.GetCount(); ++i)
+      WriteObjectFrame(*shape->Shape->Children.GetItem(i), sizes, 0);
+    writer_->WriteEndElement();
+  }
+  writer_->WriteEndElement();
+  writer_->WriteEndDocument();
+  partPrefix_ = u"xdr";
+  partNamespace_ = {};
+  WritePendingGraphicParts(name);
 }
 
 void TXlsxDrawingWriter::WriteMarker(std::u16string_view element, int32_t col, int64_t colOffset, int32_t row,

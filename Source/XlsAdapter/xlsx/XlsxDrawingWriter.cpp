@@ -256,8 +256,7 @@ void TXlsxDrawingWriter::WriteBlip(const TBlip& blip) {
 }
 
 void TXlsxDrawingWriter::WriteBlipFill(const TBlipFill& fill, std::u16string_view prefix) {
-  writer_->WriteStartElementPrefixed(prefix, u"blipFill",
-                                     prefix == u"a" ? kDrawingMLNamespace : kSpreadsheetDrawingNamespace);
+  writer_->WriteStartElementPrefixed(prefix, u"blipFill", prefix == u"a" ? kDrawingMLNamespace : PartNamespace());
   if (fill.GetDpi() != 0) IntAttribute(u"dpi", fill.GetDpi());
   Attribute(u"rotWithShape", fill.GetRotateWithShape() ? u"1" : u"0");
   if (const IBlip& blip = fill.GetBlip()) WriteBlip(*blip);

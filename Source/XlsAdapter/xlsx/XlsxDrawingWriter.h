@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ class TSheet;
 class TWorkbook;
 class TXlsxKeptPartWriter;
 class TXlsxChartSpace;
+class TChartShapeProps;
 struct TKeptGraphicFrame;
 struct TKeptRelationship;
 class TXmlWriter;
@@ -92,6 +94,15 @@ class TXlsxDrawingWriter {
   // a store picture (number >= 1) under its number, written once for the whole package; another
   // (number < 0, bytes required) under the next relationship number, its bytes queued as a part.
   void WriteMediaPart(std::u16string_view contentType, const TBytes& bytes, int64_t pictureNumber, bool embed);
+  // The next relationship number of the current part whose id is none of the reserved ones.
+  int64_t TakeRelationshipNumber();
+  // The chart drawing part "/xl/drawings/chartdrawingN.xml" (N the relationship number, or the
+  // first free number after it) with the user shapes that have records, related from the chart
+  // part under the relationship number (its c:userShapes names it by that). sheet: the sheet whose
+  // drawing holds the shapes.
+  void WriteChartDrawingPart(int64_t relationshipNumber, std::u16string_view chartPart,
+                             const std::vector<std::unique_ptr<TChartShapeProps>>& shapes, const TSheet& sheet);
+
   // A chart a drawing part's frame refers to: its part (written after the sheets), its chart space
   // and the 0-based sheet whose drawing shows it.
   struct TFramedChart {
@@ -110,7 +121,7 @@ class TXlsxDrawingWriter {
   void PercentAttribute(std::u16string_view name, double fraction);
   void WriteRelativeRect(std::u16string_view element, const TDrawingRelativeRect& rect);
   void WriteGradientFill(const TGradientFill& fill);
-  // The blipFill element in the prefix (a picture's own is in the drawing part's).
+  // The blipFill element in the prefix (a picture's own is in the drawing part's prefix and namespace).
   void WriteBlipFill(const TBlipFill& fill, std::u16string_view prefix = u"a");
   void WriteLineArrow(std::u16string_view element, const TLineArrow& arrow);
   void WriteRaw(const std::vector<std::u16string>& xml);
@@ -120,8 +131,11 @@ class TXlsxDrawingWriter {
   void WriteThemeFont(std::u16string_view element, const TThemeFont& font, const std::vector<std::u16string>& kept);
   void WriteFormatScheme(const TTheme& theme);
 
-  // XlsxDrawingPartWriter.cpp: an element of the part's own prefix ("xdr").
+  // XlsxDrawingPartWriter.cpp: an element of the part's own prefix ("xdr", "cdr").
   void StartPart(std::u16string_view name);
+  std::u16string_view PartNamespace() const;
+  // The relationships of the kept parts the graphics of the part named (by their numbers).
+  void WritePendingGraphicParts(std::u16string_view partName);
   void WriteAnchor(const TEscherRecord& object, IRowColSize& sizes);
   void WriteMarker(std::u16string_view element, int32_t col, int64_t colOffset, int32_t row, int64_t rowOffset);
   // The element of one object (and of a group's members), by its OBJ type; nothing for types that
@@ -157,6 +171,7 @@ class TXlsxDrawingWriter {
   IDrawingWorkbook* file_ = nullptr;
   TXlsxKeptPartWriter* names_ = nullptr;
   std::u16string partPrefix_ = u"xdr";
+  std::u16string_view partNamespace_;  // of partPrefix_
   int64_t relationshipCounter_ = 0;
   std::set<int64_t> writtenImages_;                 // relationship numbers of pictures of the current part
   std::set<std::u16string> reservedIds_;            // ids the current part's other relationships have

@@ -93,6 +93,10 @@ class TXlsxRecordLoader {
   // XlsxSheetDrawingLoader.cpp: the drawing part the sheet's drawing element names, into the
   // sheet's drawing layer (or kept whole while it holds graphic frames).
   void LoadSheetDrawing(TSheet& sheet, int32_t sheetIndex);
+  // The user shapes of a chart part (its userShapes relationship) into the chart space, as shapes
+  // of the drawing of the 0-based sheet that shows the chart; false when they stay a kept part
+  // (an anchor holding what the drawing layer cannot place, a graphic naming a missing part).
+  bool LoadChartUserShapes(TXlsxChartSpace& space, const std::u16string& chartPart, int32_t sheetIndex);
 
   // XlsxSheetLoader.cpp
   void ReadSheetElement(TSheet& sheet, int32_t sheetIndex);

@@ -11,6 +11,8 @@
 #include "Core/drawing/DrawingRichString.h"
 #include "Core/drawing/ObjectProperties.h"
 #include "XlsAdapter/drawing/Drawing.h"
+#include "XlsAdapter/drawing/EscherCaches.h"
+#include "XlsAdapter/drawing/EscherRecord.h"
 #include "XlsAdapter/openxml/OpenXmlManager.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/XmlReader.h"
@@ -138,6 +140,20 @@ void ResolveHyperlinks(TObjectProperties& properties, TPackageReader& package, c
       if (child) ResolveHyperlinks(*child, package, part, depth + 1);
 }
 
+TDrawing::TNewObjectContext NewObjectContext(TWorkbookGlobals& globals, TGlobalsDrawingWorkbook& colors,
+                                             IFormulaParsingWorkbook* formulas, int32_t sheetNumber,
+                                             TDrawingFrames& frames) {
+  TDrawing::TNewObjectContext context;
+  context.Group = &globals.DrawingGroup;
+  context.Workbook = &colors;
+  context.Formulas = formulas;
+  context.SheetNumber = sheetNumber;
+  if (sheetNumber >= 1 && sheetNumber <= globals.SheetCount()) context.SheetName = globals.GetSheetName(sheetNumber - 1);
+  context.AsExternalName = true;
+  context.Frames = &frames;
+  return context;
+}
+
 }  // namespace
 
 void TXlsxRecordLoader::LoadSheetDrawing(TSheet& sheet, int32_t sheetIndex) {
@@ -165,15 +181,8 @@ void TXlsxRecordLoader::LoadSheetDrawing(TSheet& sheet, int32_t sheetIndex) {
     reader_.SkipElement();
     return;
   }
-  TDrawing::TNewObjectContext context;
-  context.Group = &globals_.DrawingGroup;
   TGlobalsDrawingWorkbook colors(globals_);
-  context.Workbook = &colors;
-  context.Formulas = file_;
-  context.SheetNumber = sheetIndex;
-  if (sheetIndex >= 1 && sheetIndex <= globals_.SheetCount()) context.SheetName = globals_.GetSheetName(sheetIndex - 1);
-  context.AsExternalName = true;
-  context.Frames = &frames;
+  const TDrawing::TNewObjectContext context = NewObjectContext(globals_, colors, file_, sheetIndex, frames);
   for (auto& [space, part] : frames.Parts) sheetCharts_.push_back(TSheetChart{space, part, sheetIndex - 1});
   for (const TXlsxDrawingObject& object : objects) {
     TObjectProperties& properties = *object.Properties;
@@ -184,6 +193,44 @@ void TXlsxRecordLoader::LoadSheetDrawing(TSheet& sheet, int32_t sheetIndex) {
     sheet.Drawing.AddObject(context, properties);
   }
   reader_.SkipElement();
+}
+
+bool TXlsxRecordLoader::LoadChartUserShapes(TXlsxChartSpace& space, const std::u16string& chartPart,
+                                            int32_t sheetIndex) {
+  TPackageReader& package = *reader_.Package();
+  const TRelationship* relationship = package.GetRelationships(chartPart).Find(space.UserShapesId);
+  if (relationship == nullptr || relationship->IsExternal || sheetIndex < 0 || sheetIndex >= workbook_.SheetCount())
+    return false;
+  const std::u16string target = CombinePartUri(chartPart, relationship->Target);
+  if (!package.PartExists(target)) return false;
+  std::vector<TXlsxUserShape> shapes;
+  TDrawingFrames frames(package, *kept_, target);
+  {
+    std::unique_ptr<TPackagePartReader> part = package.OpenPart(target);
+    TXmlReader xml(part->Stream());
+    TPackagePictures pictures(package, target);
+    TXlsxDrawingLoader(xml, &pictures).ReadChartUserShapes(shapes);
+  }
+  // The shapes are records of the drawing that shows the chart (the chart's frame is in it),
+  // outside its tree of objects.
+  TDrawing& drawing = workbook_.Sheets[sheetIndex]->Drawing;
+  const TEscherContainerRecord* patriarch = drawing.Root() ? drawing.Cache().Patriarch : nullptr;
+  if (patriarch == nullptr) return false;
+  for (const TXlsxUserShape& shape : shapes)
+    if (!shape.Object.HasShape || !frames.KeepGraphics(*shape.Object.Properties, 0)) return false;
+  TGlobalsDrawingWorkbook colors(globals_);
+  const TDrawing::TNewObjectContext context = NewObjectContext(globals_, colors, file_, sheetIndex + 1, frames);
+  auto list = std::make_unique<TChartShapePropsList>();
+  for (const TXlsxUserShape& shape : shapes) {
+    ResolveHyperlinks(*shape.Object.Properties, package, target, 0);
+    auto props = std::make_unique<TChartShapeProps>(patriarch->DwgGroupCache, &drawing.Cache());
+    static_cast<TChartShapeAnchor&>(*props) = shape.Anchor;
+    drawing.AddObject(context, *shape.Object.Properties, props->Shape.get());
+    list->push_back(std::move(props));
+  }
+  space.UserShapes = std::move(list);
+  space.UserShapesId.clear();
+  return true;
 }
 
 }  // namespace Vexilo

@@ -70,6 +70,8 @@ void TXlsxRecordLoader::LoadSheetChartParts() {
     if (reader_.NextTag() && reader_.OnStartTag() && reader_.ElementNameUtf8() == "chartSpace")
       chart.Space->LoadFromXml(reader_, file_, chart.SheetIndex, this);
     reader_.PopState();
+    const std::u16string userShapesId = chart.Space->UserShapesId;
+    const bool shapesRead = !userShapesId.empty() && LoadChartUserShapes(*chart.Space, chart.PartName, chart.SheetIndex);
     // The parts the chart part relates to are kept for it under the ids its XML names them with.
     bool userShapes = false;
     std::vector<TRelationship> relationships;
@@ -77,6 +79,8 @@ void TXlsxRecordLoader::LoadSheetChartParts() {
     for (const TRelationship& relationship : relationships) {
       // The pictures the model writes with relationships of its own.
       if (!relationship.IsExternal && chart.Space->WritesRelationship(relationship.Id)) continue;
+      // User shapes read into the drawing are written from there.
+      if (shapesRead && relationship.Id == userShapesId) continue;
       TKeptPart* part = relationship.IsExternal ? nullptr : kept_->KeepRelated(chart.PartName, relationship.Id);
       if (!relationship.IsExternal && part == nullptr) continue;
       chart.Space->Related.push_back(

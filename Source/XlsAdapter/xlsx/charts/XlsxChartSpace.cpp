@@ -8,6 +8,7 @@
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/ReferenceRewriting.h"
 #include "Core/workbook/FormulaParsingWorkbook.h"
+#include "XlsAdapter/drawing/EscherRecord.h"
 #include "XlsAdapter/records/DeletedRanges.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/records/SheetInfo.h"
@@ -176,7 +177,7 @@ void TXlsxChartSpace::ReadChild(TOpenXmlReader& reader, IFormulaParsingWorkbook*
   }
 }
 
-std::unique_ptr<TXlsxChartSpace> TXlsxChartSpace::CopyTo() const {
+std::unique_ptr<TXlsxChartSpace> TXlsxChartSpace::CopyTo(const TEscherCopyTarget& target) const {
   auto copy = std::make_unique<TXlsxChartSpace>();
   copy->Date1904 = Date1904;
   copy->Lang = Lang;
@@ -189,6 +190,11 @@ std::unique_ptr<TXlsxChartSpace> TXlsxChartSpace::CopyTo() const {
   copy->ShapePropertiesXml = ShapePropertiesXml;
   copy->TextPropertiesXml = TextPropertiesXml;
   if (PrintSettings) copy->PrintSettings = PrintSettings->CopyForSheet(nullptr);
+  if (UserShapes && target.DwgCache) {
+    copy->UserShapes = std::make_unique<TChartShapePropsList>();
+    for (const auto& shape : *UserShapes)
+      copy->UserShapes->push_back(shape->CopyTo(target.GroupCache, target.DwgCache, target.SheetInfo));
+  }
   copy->UserShapesId = UserShapesId;
   copy->ExtensionList = ExtensionList;
   copy->SheetIndex = SheetIndex;
@@ -196,8 +202,9 @@ std::unique_ptr<TXlsxChartSpace> TXlsxChartSpace::CopyTo() const {
   return copy;
 }
 
-std::shared_ptr<IPackageChart> TXlsxChartSpace::CopyPackageChart(const TSheetInfo* sheetInfo) const {
-  std::shared_ptr<TXlsxChartSpace> copy = CopyTo();
+std::shared_ptr<IPackageChart> TXlsxChartSpace::CopyPackageChart(const TEscherCopyTarget& target) const {
+  const TSheetInfo* sheetInfo = target.SheetInfo;
+  std::shared_ptr<TXlsxChartSpace> copy = CopyTo(target);
   if (sheetInfo && sheetInfo->SheetIndex >= 0) copy->SheetIndex = sheetInfo->SheetIndex;
   if (sheetInfo && sheetInfo->SourceGlobals != sheetInfo->DestGlobals) {
     // The parts the chart part relates to (user shapes, styles, colours) go with it into the other

@@ -17,6 +17,7 @@
 #include "XlsAdapter/drawing/EmbeddedChart.h"
 #include "XlsAdapter/openxml/KeptParts.h"
 #include "XlsAdapter/xlsx/FutureStorage.h"
+#include "XlsAdapter/xlsx/charts/ChartShapeProps.h"
 #include "XlsAdapter/xlsx/charts/XlsxChartRecord.h"
 
 namespace Vexilo {
@@ -69,9 +70,10 @@ class TXlsxChartSpace final : public IPackageChart {
   void LoadFromXml(TOpenXmlReader& reader, IFormulaParsingWorkbook* workbook, int32_t sheetIndex,
                    TXlsxRecordLoader* loader);
 
-  // A copy with copies of everything (the formulas copied as they are).
-  std::unique_ptr<TXlsxChartSpace> CopyTo() const;
-  std::shared_ptr<IPackageChart> CopyPackageChart(const TSheetInfo* sheetInfo) const override;
+  // A copy with copies of everything (the formulas copied as they are), the user shapes into the
+  // drawing of the target's caches (none: the copy has none).
+  std::unique_ptr<TXlsxChartSpace> CopyTo(const TEscherCopyTarget& target) const;
+  std::shared_ptr<IPackageChart> CopyPackageChart(const TEscherCopyTarget& target) const override;
   void UpdateSheetReferences(ISheetCopyTargets& targets) override;
   bool ShowsChart() const override;
 
@@ -98,7 +100,11 @@ class TXlsxChartSpace final : public IPackageChart {
   std::u16string ShapePropertiesXml;
   std::u16string TextPropertiesXml;
   std::unique_ptr<TPageSetup> PrintSettings;
-  // The relationship id of the chart's user shapes; their part stays kept with the chart part.
+  // The chart's user shapes, read into the drawing that shows the chart (a chart object's); none
+  // when the part has none or they stay kept (below).
+  std::unique_ptr<TChartShapePropsList> UserShapes;
+  // The relationship id of user shapes kept as their part, with the chart part (a kept drawing's
+  // chart, or shapes the drawing layer cannot hold).
   std::u16string UserShapesId;
   // The relationships of the chart part of a chart object (user shapes, styles, colours, pictures),
   // by the ids the chart's XML names them with, their parts kept in the workbook's store.

@@ -75,12 +75,15 @@ void TXlsxRecordWriter::WriteChartSpace(const TXlsxChartSpace& space, std::u16st
   WriteChartClrMapOvr(space);
   WriteChartPivotSource(space);
   WriteChartProtection(space);
+  // The pictures and the user shapes take relationship numbers the kept relationships do not have.
+  std::optional<TChartPictures> pictures;
+  if (drawingWriter_) {
+    drawingWriter_->StartPictureRelationships(keptIds);
+    pictures.emplace(*drawingWriter_);
+  }
+  const bool userShapes = drawingWriter_ && space.UserShapes && !space.UserShapes->empty() && space.SheetIndex >= 0 &&
+                          space.SheetIndex < workbook_.SheetCount();
   if (space.Chart && space.Chart->Root) {
-    std::optional<TChartPictures> pictures;
-    if (drawingWriter_) {
-      drawingWriter_->StartPictureRelationships(keptIds);
-      pictures.emplace(*drawingWriter_);
-    }
     const TXChartSaveData data{writer_.Xml(), formulaGlobals_.get(), file_, sheetIndex + 1,
                                pictures ? &*pictures : nullptr};
     space.Chart->Root->SaveToXml(data);
@@ -88,15 +91,22 @@ void TXlsxRecordWriter::WriteChartSpace(const TXlsxChartSpace& space, std::u16st
   if (!space.ShapePropertiesXml.empty()) writer_.WriteRawXml(space.ShapePropertiesXml);
   if (!space.TextPropertiesXml.empty()) writer_.WriteRawXml(space.TextPropertiesXml);
   if (space.PrintSettings) WriteChartPrintSettings(*space.PrintSettings);
-  if (!space.UserShapesId.empty()) {
-    // The user shapes' part stays related to the chart part under the id it was read with.
+  // Kept user shapes stay related to the chart part under the id they were read with; those read
+  // into the drawing are written as a chart drawing part of their own, after this part.
+  const int64_t userShapesNumber = userShapes ? drawingWriter_->TakeRelationshipNumber() : 0;
+  const std::u16string userShapesId =
+      userShapes ? writer_.MakeRelationshipId(userShapesNumber) : space.UserShapesId;
+  if (!userShapesId.empty()) {
     writer_.WriteStartElement("userShapes", false);
-    writer_.Xml().WriteAttributePrefixed(u"r", u"id", FromUtf8(kOfficeRelationshipsNamespace), space.UserShapesId);
+    writer_.Xml().WriteAttributePrefixed(u"r", u"id", FromUtf8(kOfficeRelationshipsNamespace), userShapesId);
     writer_.WriteEndElement();
   }
   writer_.WriteFutureStorage(&space.ExtensionList);
   writer_.DefaultPrefix = defaultPrefix;
   writer_.WriteEndDocument();
+  if (userShapes)
+    drawingWriter_->WriteChartDrawingPart(userShapesNumber, partName, *space.UserShapes,
+                                          *workbook_.Sheets[space.SheetIndex]);
 }
 
 void TXlsxRecordWriter::WriteChartValElement(std::string_view name, std::string_view value) {

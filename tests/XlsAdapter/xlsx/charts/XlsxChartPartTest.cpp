@@ -417,10 +417,17 @@ TEST(XlsxChartParts, ChartSpaceElements) {
     std::vector<std::string> absent;
     std::vector<TChartRelated> related = {};
   };
-  const std::string shapes = "<c:userShapes xmlns:c=\"" + std::string(kChartNs) + "\"/>";
-  const TChartRelated userShapes{u"rId5", u"/xl/drawings/drawing9.xml",
-                                 u"application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml",
-                                 TBytes(shapes.begin(), shapes.end()), u"chartUserShapes"};
+  const auto userShapesPart = [](const std::string& anchors) {
+    const std::string shapes = "<c:userShapes xmlns:c=\"" + std::string(kChartNs) + "\" xmlns:cdr=\"http://schemas."
+                               "openxmlformats.org/drawingml/2006/chartDrawing\">" + anchors + "</c:userShapes>";
+    return TChartRelated{u"rId5", u"/xl/drawings/drawing9.xml",
+                         u"application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml",
+                         TBytes(shapes.begin(), shapes.end()), u"chartUserShapes"};
+  };
+  const TChartRelated userShapes = userShapesPart(
+      "<cdr:relSizeAnchor><cdr:from><cdr:x>0</cdr:x><cdr:y>0</cdr:y></cdr:from><cdr:to><cdr:x>1</cdr:x><cdr:y>1</cdr:y>"
+      "</cdr:to><cdr:sp><cdr:nvSpPr><cdr:cNvPr id=\"2\" name=\"Kast\"/><cdr:cNvSpPr/></cdr:nvSpPr><cdr:spPr/>"
+      "</cdr:sp></cdr:relSizeAnchor>");
   const std::string spPr = "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>";
   const std::string txPr = "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"900\"/></a:pPr>"
                            "<a:endParaRPr lang=\"en-US\"/></a:p></c:txPr>";
@@ -459,9 +466,11 @@ TEST(XlsxChartParts, ChartSpaceElements) {
        {"<c:oddHeader>&amp;CTop</c:oddHeader>", "l=\"0.25\" r=\"0.25\" t=\"0.5\" b=\"0.5\" header=\"0.2\"",
         "<c:pageSetup paperSize=\"9\" orientation=\"portrait\""},
        {}},
-      // The user shapes' part stays related under its id; a reference to a part the chart part does
-      // not relate to is dropped rather than written dangling.
-      {"user shapes", "", "<c:userShapes r:id=\"rId5\"/>", {"<c:userShapes r:id=\"rId5\"/>"}, {}, {userShapes}},
+      // User shapes are referred to by the relationship to the part they are written to; a
+      // reference to a part the chart part does not relate to is dropped rather than written
+      // dangling, and user shapes without a shape leave none.
+      {"user shapes", "", "<c:userShapes r:id=\"rId5\"/>", {"<c:userShapes r:id=\""}, {}, {userShapes}},
+      {"user shapes without shapes", "", "<c:userShapes r:id=\"rId5\"/>", {}, {"userShapes"}, {userShapesPart("")}},
       {"user shapes without their part", "", "<c:userShapes r:id=\"rId9\"/>", {}, {"userShapes"}},
       // A markup-compatibility choice inside the chart: its Fallback is what is kept.
       {"alternate content",
