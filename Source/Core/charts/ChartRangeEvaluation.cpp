@@ -64,25 +64,37 @@ class TCellReader {
   TCalcState state_;
 };
 
-// One area: a value per line, the cells of a line after the first joined in front of it.
-void ReadArea(const TArea& area, bool& alongRows, bool keepOrientation, TCellReader& cells, TChartRangeValues& out) {
+// One area's line count and orientation: a value per line.
+struct TAreaLines {
+  bool AlongColumns;
+  int32_t Count, LineLength;
+};
+
+TAreaLines LinesOf(const TArea& area, bool& alongRows, bool keepOrientation) {
   const int32_t rows = area.Bottom - area.Top + 1;
   const int32_t cols = area.Right - area.Left + 1;
   const bool alongColumns = rows <= 1 || (cols >= 2 && !alongRows);
   if (!keepOrientation) alongRows = !alongColumns;
-  const int32_t count = alongColumns ? cols : rows;
-  const int32_t lineLength = alongColumns ? rows : cols;
-  for (int32_t i = 0; i < count; ++i) {
+  return {alongColumns, alongColumns ? cols : rows, alongColumns ? rows : cols};
+}
+
+// One area: a value per line, the cells of a line after the first joined in front of it. index:
+// the position of the area's first value, past its last one afterwards.
+void ReadArea(const TArea& area, bool& alongRows, bool keepOrientation, TCellReader& cells, size_t& index,
+              IChartRangeVisitor& visitor) {
+  const TAreaLines lines = LinesOf(area, alongRows, keepOrientation);
+  for (int32_t i = 0; i < lines.Count; ++i, ++index) {
     const auto cellAt = [&](int32_t k, int32_t& row, int32_t& col) {
-      row = alongColumns ? area.Top + k : area.Top + i;
-      col = alongColumns ? area.Left + i : area.Left + k;
+      row = lines.AlongColumns ? area.Top + k : area.Top + i;
+      col = lines.AlongColumns ? area.Left + i : area.Left + k;
     };
     int32_t row = 0, col = 0;
     cellAt(0, row, col);
     TCellValue value = cells.Value(area.Sheet, row, col);
-    std::u16string format = lineLength > 1 || cells.WantsFormat(out.Formats.size()) ? cells.Format(area.Sheet, row, col)
-                                                                                     : std::u16string();
-    for (int32_t k = 1; k < lineLength; ++k) {
+    const bool wantsFormat = cells.WantsFormat(index);
+    std::u16string format =
+        lines.LineLength > 1 || wantsFormat ? cells.Format(area.Sheet, row, col) : std::u16string();
+    for (int32_t k = 1; k < lines.LineLength; ++k) {
       int32_t r = 0, c = 0;
       cellAt(k, r, c);
       const std::u16string cellFormat = cells.Format(area.Sheet, r, c);
@@ -90,17 +102,37 @@ void ReadArea(const TArea& area, bool& alongRows, bool keepOrientation, TCellRea
                                      u"\n\n" + TVxlNumberFormat::FormatValueToString(value, format));
       format = cellFormat;
     }
-    out.Values.push_back(std::move(value));
-    if (cells.WantsFormat(out.Formats.size())) out.Formats.push_back(std::move(format));
+    visitor.Visit(index, value, wantsFormat ? &format : nullptr);
   }
 }
+
+// Collects what a visit gives.
+class TValueCollector final : public IChartRangeVisitor {
+ public:
+  explicit TValueCollector(TChartRangeValues& out) : out_(out) {}
+  void Start(size_t count) override { out_.Values.reserve(count); }
+  void Visit(size_t, const TCellValue& value, const std::u16string* format) override {
+    out_.Values.push_back(value);
+    if (format) out_.Formats.push_back(*format);
+  }
+
+ private:
+  TChartRangeValues& out_;
+};
 
 }  // namespace
 
 TChartRangeValues EvaluateChartRangeFormula(TParsedTokenList& tokens, TExcelFile& workbook, int32_t sheet,
                                             bool& alongRows, bool keepOrientation, int32_t formatCount) {
   TChartRangeValues out;
-  if (tokens.Count() == 0) return out;
+  TValueCollector collector(out);
+  VisitChartRangeFormula(tokens, workbook, sheet, alongRows, keepOrientation, formatCount, collector);
+  return out;
+}
+
+void VisitChartRangeFormula(TParsedTokenList& tokens, TExcelFile& workbook, int32_t sheet, bool& alongRows,
+                            bool keepOrientation, int32_t formatCount, IChartRangeVisitor& visitor) {
+  if (tokens.Count() == 0) return visitor.Start(0);
   TWorkbookInfo info(&workbook, sheet, 0, 0, 0, 0, 0, 0, false);
   TCalcState state;
   TFormulaValue result;
@@ -116,16 +148,24 @@ TChartRangeValues EvaluateChartRangeFormula(TParsedTokenList& tokens, TExcelFile
   };
   evaluate([&] { tokens.EvaluateRef(info, state, EmptyCalcOptions(), result); });
   if (result.IsCellAddress() || result.IsCellRange()) {
+    const std::vector<TArea> areas = AreasOf(result, workbook);
+    // The count first: the areas' lines as the reading will orient them.
+    bool orientation = alongRows;
+    size_t count = 0;
+    for (const TArea& area : areas) count += size_t(LinesOf(area, orientation, keepOrientation).Count);
+    visitor.Start(count);
     TCellReader cells(workbook, formatCount);
-    for (const TArea& area : AreasOf(result, workbook)) ReadArea(area, alongRows, keepOrientation, cells, out);
-    return out;
+    size_t index = 0;
+    for (const TArea& area : areas) ReadArea(area, alongRows, keepOrientation, cells, index, visitor);
+    return;
   }
   // Not a reference: the values of the result, row by row.
   if (!result.IsArray()) evaluate([&] { tokens.Evaluate(info, state, EmptyCalcOptions(), result); });
   const int32_t rows = result.GetLength(0), cols = result.GetLength(1);
+  visitor.Start(size_t(std::max(rows, 0)) * size_t(std::max(cols, 0)));
+  size_t index = 0;
   for (int32_t r = 0; r < rows; ++r)
-    for (int32_t c = 0; c < cols; ++c) out.Values.push_back(TCellValue::FromSingleFormulaValue(result.GetItem(r, c)));
-  return out;
+    for (int32_t c = 0; c < cols; ++c) visitor.Visit(index++, TCellValue::FromSingleFormulaValue(result.GetItem(r, c)), nullptr);
 }
 
 }  // namespace Vexilo

@@ -30,4 +30,20 @@ struct TChartRangeValues {
 TChartRangeValues EvaluateChartRangeFormula(TParsedTokenList& tokens, TExcelFile& workbook, int32_t sheet,
                                             bool& alongRows, bool keepOrientation, int32_t formatCount);
 
+// Takes the values of a chart formula one at a time, as they are read: a chart's cache is written
+// from them without holding a series of a hundred thousand values.
+class IChartRangeVisitor {
+ public:
+  virtual ~IChartRangeVisitor() = default;
+  // Before the first value: how many follow.
+  virtual void Start(size_t count) = 0;
+  // The value at the 0-based index (each index once, in order), with its cell's number-format text
+  // while formats are wanted (else nullptr).
+  virtual void Visit(size_t index, const TCellValue& value, const std::u16string* format) = 0;
+};
+
+// The values EvaluateChartRangeFormula gives, handed to the visitor instead.
+void VisitChartRangeFormula(TParsedTokenList& tokens, TExcelFile& workbook, int32_t sheet, bool& alongRows,
+                            bool keepOrientation, int32_t formatCount, IChartRangeVisitor& visitor);
+
 }  // namespace Vexilo

@@ -229,9 +229,13 @@ void TXmlWriter::WriteAttributeAscii(std::string_view localName, std::string_vie
 }
 
 void TXmlWriter::WriteStringAscii(std::string_view text) {
-  if (text.empty()) return;
+  // Text that needs no escapes goes out as markup does.
+  if (!text.empty()) WriteMarkupAscii(text);
+}
+
+void TXmlWriter::WriteMarkupAscii(std::string_view markup) {
   CloseStartTag();
-  out_ += text;
+  out_ += markup;
   FlushIfFull();
 }
 

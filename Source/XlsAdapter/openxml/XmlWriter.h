@@ -51,6 +51,9 @@ class TXmlWriter {
   void WriteAttributeAscii(std::string_view localName, std::string_view value);
   // Text that is plain ASCII needing no escapes.
   void WriteStringAscii(std::string_view text);
+  // Whole elements as plain ASCII markup, as they stand, inside the innermost open element: for
+  // the many small elements of a hot loop (their prefixes bound by the elements around them).
+  void WriteMarkupAscii(std::string_view markup);
   // Checks that every element was closed.
   void WriteEndDocument();
   // Writes everything buffered to the stream.

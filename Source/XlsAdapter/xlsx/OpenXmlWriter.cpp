@@ -14,13 +14,13 @@
 
 namespace Vexilo {
 
-namespace {
-
 void AppendInt(std::string& out, int64_t value) {
   char buffer[24];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
   out.append(buffer, end);
 }
+
+namespace {
 
 void AppendColumnLetters(std::string& out, int32_t col1) {
   char letters[8];

@@ -32,6 +32,7 @@ inline constexpr std::string_view kOfficeRelationshipsNamespace =
 // Appends the invariant text of a double: the shortest digits that read back to the same value, laid
 // out as the general number format does (plain digits, or "1.5E-10" / "1E20" outside 1E-4 .. 1E15).
 void AppendXmlDouble(std::string& out, double value);
+void AppendInt(std::string& out, int64_t value);
 std::string XmlDoubleText(double value);
 // The relative A1 text of a 0-based cell ("AB12").
 void AppendCellRef(std::string& out, int32_t row, int32_t col);

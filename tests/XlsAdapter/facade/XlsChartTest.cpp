@@ -261,6 +261,15 @@ TEST_F(XlsChart, IndexesOutsideTheSeriesAndObjectsAreErrors) {
   EXPECT_EQ(EngineErrorOf([&] { chart.GetSeries(3, true, true, true); }), "Vxl 5");
   EXPECT_EQ(EngineErrorOf([&] { chart.SetSeries(3, TChartSeries()); }), "Vxl 5");
   EXPECT_EQ(EngineErrorOf([&] { chart.GetObjectProperties(1, false); }), "Vxl 6");  // no objects at all
+  // The range error names the index that is out of range.
+  for (const int32_t index : {0, 3}) {
+    try {
+      chart.GetSeries(index, true, true, true);
+      ADD_FAILURE() << index;
+    } catch (const EVexiloCoreException& e) {
+      EXPECT_NE(std::string(e.what()).find("SeriesIndex"), std::string::npos) << e.what();
+    }
+  }
   chart.DeleteSeries(2);
   EXPECT_EQ(chart.GetSeriesCount(), 1);
   // Without a chart, the chart's operations have no open file.

@@ -273,40 +273,77 @@ double ChartCacheNumber(const TCellValue& value) {
   return 0;
 }
 
+namespace {
+
+// Writes a reference's cache while its values are read: the cache element with the first value
+// (after the format of a number cache's first cell and the count), then a point per value that is
+// not empty, its idx counting the empty ones too. No values: no cache.
+class TCacheWriter final : public IChartRangeVisitor {
+ public:
+  TCacheWriter(TXmlWriter& xml, bool numeric) : xml_(xml), numeric_(numeric) {}
+
+  void Start(size_t count) override { count_ = count; }
+  void Visit(size_t index, const TCellValue& value, const std::u16string* format) override {
+    if (index == 0) StartCache(format);
+    if (value.IsEmpty()) return;
+    if (numeric_) {
+      // The hot loop of a large chart: a point as one run of markup.
+      point_.assign("<c:pt idx=\"");
+      AppendInt(point_, int64_t(index));
+      point_ += "\"><c:v>";
+      AppendXmlDouble(point_, ChartCacheNumber(value));
+      point_ += "</c:v></c:pt>";
+      xml_.WriteMarkupAscii(point_);
+      return;
+    }
+    xml_.WriteStartElementAscii("c", "pt");
+    point_.clear();
+    AppendInt(point_, int64_t(index));
+    xml_.WriteAttributeAscii("idx", point_);
+    xml_.WriteStartElementAscii("c", "v");
+    xml_.WriteString(value.ToStringInvariant().Value, false);
+    xml_.WriteEndElement();
+    xml_.WriteEndElement();
+  }
+  // Closes the cache when one was started.
+  void Finish() {
+    if (started_) xml_.WriteEndElement();
+  }
+
+ private:
+  void StartCache(const std::u16string* format) {
+    started_ = true;
+    xml_.WriteStartElementPrefixed(u"c", numeric_ ? u"numCache" : u"strCache", kChartNamespace);
+    // A number cache names the format of its first value (an empty code is the general one); a
+    // string cache none.
+    if (numeric_ && format) {
+      xml_.WriteStartElementPrefixed(u"c", u"formatCode", kChartNamespace);
+      xml_.WriteString(format->empty() ? u"General" : *format, false);
+      xml_.WriteEndElement();
+    }
+    xml_.WriteStartElementPrefixed(u"c", u"ptCount", kChartNamespace);
+    point_.clear();
+    AppendInt(point_, int64_t(count_));
+    xml_.WriteAttributeAscii("val", point_);
+    xml_.WriteEndElement();
+  }
+
+  TXmlWriter& xml_;
+  bool numeric_;
+  bool started_ = false;
+  size_t count_ = 0;
+  std::string point_;
+};
+
+}  // namespace
+
 void TXlsxChartStrNumRefRecord::WriteCache(const TXChartSaveData& data) const {
   if (data.Workbook == nullptr || !Formula->Tokens || Formula->KeptAsText) return;
   bool alongRows = true;
-  // A number cache names the format of its first value; a string cache none.
-  const TChartRangeValues cells =
-      EvaluateChartRangeFormula(*Formula->Tokens, *data.Workbook, data.SheetNumber, alongRows, false, IsNumeric ? 1 : 0);
-  if (cells.Values.empty()) return;
-  TXmlWriter& xml = data.Xml;
-  xml.WriteStartElementPrefixed(u"c", IsNumeric ? u"numCache" : u"strCache", kChartNamespace);
-  if (IsNumeric && !cells.Formats.empty()) {
-    xml.WriteStartElementPrefixed(u"c", u"formatCode", kChartNamespace);
-    // An empty code is the general one.
-    xml.WriteString(cells.Formats.front().empty() ? u"General" : cells.Formats.front(), false);
-    xml.WriteEndElement();
-  }
-  std::string number;
-  xml.WriteStartElementPrefixed(u"c", u"ptCount", kChartNamespace);
-  number = std::to_string(cells.Values.size());
-  xml.WriteAttributeAscii("val", number);
-  xml.WriteEndElement();
-  for (size_t i = 0; i < cells.Values.size(); ++i) {
-    const TCellValue& value = cells.Values[i];
-    if (value.IsEmpty()) continue;
-    // One point per cell: the names go out as they stand (the part's root declares the prefix).
-    xml.WriteStartElementAscii("c", "pt");
-    number = std::to_string(i);
-    xml.WriteAttributeAscii("idx", number);
-    xml.WriteStartElementAscii("c", "v");
-    if (IsNumeric) xml.WriteStringAscii(XmlDoubleText(ChartCacheNumber(value)));
-    else xml.WriteString(value.ToStringInvariant().Value, false);
-    xml.WriteEndElement();
-    xml.WriteEndElement();
-  }
-  xml.WriteEndElement();
+  TCacheWriter cache(data.Xml, IsNumeric);
+  VisitChartRangeFormula(*Formula->Tokens, *data.Workbook, data.SheetNumber, alongRows, false, IsNumeric ? 1 : 0,
+                         cache);
+  cache.Finish();
 }
 
 void TXlsxChartStrNumRefRecord::WriteExtraContent(const TXChartSaveData& data) const {

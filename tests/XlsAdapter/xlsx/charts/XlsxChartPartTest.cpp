@@ -465,7 +465,7 @@ TEST(XlsxChartParts, ChartSpaceElements) {
        "orientation=\"portrait\" r:id=\"rId2\"/></c:printSettings>",
        {"<c:oddHeader>&amp;CTop</c:oddHeader>", "l=\"0.25\" r=\"0.25\" t=\"0.5\" b=\"0.5\" header=\"0.2\"",
         "<c:pageSetup paperSize=\"9\" orientation=\"portrait\""},
-       {}},
+       {"r:id="}},
       // User shapes are referred to by the relationship to the part they are written to; a
       // reference to a part the chart part does not relate to is dropped rather than written
       // dangling, and user shapes without a shape leave none.
