@@ -57,19 +57,19 @@ void TTableToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregat
   tableState->DataTableValue1 = row;
   tableState->DataTableValue2 = col;
   tableState->DataTableValue3 = info.Sheet;
-  tableState->InputCell1 = rowInput;
-  tableState->InputCell2 = colInput;
-  tableState->InputValue1 = TCellValue();
-  tableState->InputValue2 = TCellValue();
+  auto inputs = std::make_shared<TDataTableSubstitutes>();
+  inputs->InputCell1 = rowInput;
+  inputs->InputCell2 = colInput;
   int32_t formulaRow = row, formulaCol = col;
   if (!rowInput.IsEmpty()) {
-    book->GetCellValueRecalculating(info.Sheet, range.Top - 1, col, tableState->InputValue1, options, calcState);
+    book->GetCellValueRecalculating(info.Sheet, range.Top - 1, col, inputs->InputValue1, options, calcState);
     formulaCol = range.Left - 1;
   }
   if (!colInput.IsEmpty()) {
-    book->GetCellValueRecalculating(info.Sheet, row, range.Left - 1, tableState->InputValue2, options, calcState);
+    book->GetCellValueRecalculating(info.Sheet, row, range.Left - 1, inputs->InputValue2, options, calcState);
     formulaRow = range.Top - 1;
   }
+  tableState->DataTable = std::move(inputs);
   TCellValue value;
   book->GetCellValueRecalculating(info.Sheet, formulaRow, formulaCol, value, options, *tableState);
   result = value.ToFormulaValue();

@@ -11,6 +11,15 @@ namespace Vexilo {
 
 class TRecalcStack;
 
+// The input cells of a data table (empty when the table has none) and the values that stand in for
+// them while one of its cells is computed.
+struct TDataTableSubstitutes {
+  TOneCellRef InputCell1;
+  TOneCellRef InputCell2;
+  TCellValue InputValue1;
+  TCellValue InputValue2;
+};
+
 class TCalcState {
  public:
   TCalcState() = default;
@@ -30,11 +39,10 @@ class TCalcState {
   int32_t DataTableValue3 = 0;
   // Formula cells evaluated one inside another for that table cell (their results are not kept).
   int32_t WhatIfDepth = 0;
-  // The data table's input cells and the values that stand in for them.
-  TOneCellRef InputCell1;
-  TOneCellRef InputCell2;
-  TCellValue InputValue1;
-  TCellValue InputValue2;
+  // The data table's input cells and the values that stand in for them, while a table cell is
+  // computed (nullptr otherwise). Kept apart and shared by the copies: a state is made for every
+  // formula a recalculation calculates, and only a data table needs these.
+  std::shared_ptr<const TDataTableSubstitutes> DataTable;
   // Set by the formula cells when a circular reference was met.
   bool CircularReference = false;
   // Set when a function without an evaluator was called: the formula's result is not known.

@@ -5,11 +5,6 @@
 
 namespace Vexilo {
 
-TErr2Aggregate& ErrorAggregate() {
-  static TErr2Aggregate instance;
-  return instance;
-}
-
 // The bounds are taken as written: a range whose first row lies below its last never intersects.
 void TBaseErrAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
                                        int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,

@@ -22,7 +22,12 @@ class TErr2Aggregate : public TBaseErrAggregate {
   void AggregateArray(const TFormulaArrayPtr& array, TFormulaValue& result) override { result.SetArray(array); }
 };
 
+namespace Detail {
+// Constant-initialized, so that the many calls of ErrorAggregate() test no guard.
+inline constinit TErr2Aggregate errorAggregate;
+}  // namespace Detail
+
 // The process-wide error aggregate; it keeps no state.
-TErr2Aggregate& ErrorAggregate();
+inline TErr2Aggregate& ErrorAggregate() { return Detail::errorAggregate; }
 
 }  // namespace Vexilo

@@ -25,6 +25,10 @@ int32_t WrapInto(int64_t value, int64_t low, int64_t size) {
 
 int32_t ColLimitForMode(int32_t mode) { return mode == 2 ? MaxColumnIndex() : 255; }
 
+bool IsCellInSheetLimits(int32_t row, int32_t col) {
+  return row >= 0 && row <= MaxRowIndex() && col >= 0 && col <= MaxColumnIndex();
+}
+
 }  // namespace
 
 TBaseParsedToken* TBaseRefToken::ChangeTokenId(int32_t newId, TFunctionCache*) {
@@ -57,7 +61,8 @@ bool TBaseRefToken::ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int
                                    int32_t& col2) const {
   if (IsInvalid()) return false;
   CornersFor(info.Row, info.Col, info.RowOffset, info.ColOffset, row1, col1, row2, col2);
-  return IsValidCellOnSheet(info, info.Sheet, row1, col1) && IsValidCellOnSheet(info, info.Sheet, row2, col2);
+  // Both corners lie on the formula's sheet: the sheet is checked once.
+  return IsValidCellOnSheet(info, info.Sheet, row1, col1) && IsCellInSheetLimits(row2, col2);
 }
 
 int32_t TBaseRefToken::GetExternSheetInfo(const TWorkbookInfo& info, std::u16string& fileName, int32_t& lastSheet,
@@ -208,7 +213,7 @@ int32_t WrapSigned(int32_t value, int32_t lastIndex) {
 
 bool IsValidCellOnSheet(const TWorkbookInfo& info, int32_t sheet, int32_t row, int32_t col) {
   if (info.Workbook == nullptr || sheet <= 0 || sheet > info.Workbook->GetSheetCount()) return false;
-  return row >= 0 && row <= MaxRowIndex() && col >= 0 && col <= MaxColumnIndex();
+  return IsCellInSheetLimits(row, col);
 }
 
 }  // namespace Vexilo

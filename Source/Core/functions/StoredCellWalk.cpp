@@ -13,15 +13,12 @@ TFormulaValue TVisitedValue::ToFormulaValue() const {
   return value;
 }
 
-TVisitedValue ClassifyCell(const TCellValue& cell, bool dates1904) {
+TVisitedValue ClassifyDateTextOrFormula(const TCellValue& cell, bool dates1904) {
   switch (cell.Kind) {
-    case TCellValueKind::Empty: return {};
-    case TCellValueKind::Number: return {TFormulaValueKind::Number, cell.Number};
     case TCellValueKind::DateTime: return {TFormulaValueKind::Number, DateTimeToSerial(dates1904, cell.Number)};
     case TCellValueKind::StringValue: return {TFormulaValueKind::StringValue, 0, &cell.Text.GetText()};
-    case TCellValueKind::Boolean: return {TFormulaValueKind::Boolean, cell.Number};
-    case TCellValueKind::Error: return {TFormulaValueKind::Error, cell.Number};
     case TCellValueKind::Formula: break;
+    default: return ClassifyCell(cell, dates1904);
   }
   const TSingleFormulaValue& result = cell.Result;
   switch (result.Kind) {

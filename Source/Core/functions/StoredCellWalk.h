@@ -36,7 +36,19 @@ struct TVisitedValue {
   TFormulaValue ToFormulaValue() const;
 };
 
-TVisitedValue ClassifyCell(const TCellValue& cell, bool dates1904);
+// Date-times, texts and formula results, as ClassifyCell sees them.
+TVisitedValue ClassifyDateTextOrFormula(const TCellValue& cell, bool dates1904);
+
+// Inline for the kinds a fold meets cell by cell.
+inline TVisitedValue ClassifyCell(const TCellValue& cell, bool dates1904) {
+  switch (cell.Kind) {
+    case TCellValueKind::Empty: return {};
+    case TCellValueKind::Number: return {TFormulaValueKind::Number, cell.Number};
+    case TCellValueKind::Boolean: return {TFormulaValueKind::Boolean, cell.Number};
+    case TCellValueKind::Error: return {TFormulaValueKind::Error, cell.Number};
+    default: return ClassifyDateTextOrFormula(cell, dates1904);
+  }
+}
 
 // A callable as the visitor of TExcelFile::ReadStoredCellsInRow.
 template <class TVisit>

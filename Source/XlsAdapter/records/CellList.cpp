@@ -361,19 +361,6 @@ void TCellList::ReadValueRecalculating(const TCell& cell, int32_t row, int32_t c
   value.Result = node->GetResult();
 }
 
-bool TCellList::PlainValueOf(const TCell& cell, TCellValueKind& kind, double& number) {
-  switch (cell.Kind) {
-    case TCellKind::Number: kind = TCellValueKind::Number, number = cell.Payload.Number; return true;
-    case TCellKind::Boolean: kind = TCellValueKind::Boolean, number = cell.Small != 0 ? 1 : 0; return true;
-    case TCellKind::Error:
-      kind = TCellValueKind::Error, number = IsErrorCode(cell.Small) ? cell.Small : 42;
-      return true;
-    case TCellKind::Blank:
-    case TCellKind::Empty: kind = TCellValueKind::Empty, number = 0; return true;
-    default: return false;
-  }
-}
-
 bool TCellList::ReadPlainValue(int32_t row, int32_t col, const TCalcState& calcState, TFormulaValueKind& kind,
                                double& number) const {
   if (calcState.DataTableValue1 > 0) return false;
@@ -406,13 +393,13 @@ bool TCellList::ReadPlainValue(int32_t row, int32_t col, const TCalcState& calcS
 void TCellList::GetWhatIfValue(int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet, TCellValue& value,
                                TCalcState& calcState) {
   // The table's input cells stand for the values of the table cell being computed.
-  if (sheet == calcState.DataTableValue3) {
-    if (!calcState.InputCell1.IsEmpty() && calcState.InputCell1.Equals(row + 1, col + 1)) {
-      value = calcState.InputValue1;
+  if (const TDataTableSubstitutes* inputs = calcState.DataTable.get(); inputs && sheet == calcState.DataTableValue3) {
+    if (!inputs->InputCell1.IsEmpty() && inputs->InputCell1.Equals(row + 1, col + 1)) {
+      value = inputs->InputValue1;
       return;
     }
-    if (!calcState.InputCell2.IsEmpty() && calcState.InputCell2.Equals(row + 1, col + 1)) {
-      value = calcState.InputValue2;
+    if (!inputs->InputCell2.IsEmpty() && inputs->InputCell2.Equals(row + 1, col + 1)) {
+      value = inputs->InputValue2;
       return;
     }
   }

@@ -18,6 +18,7 @@
 #include "Core/base/SheetArena.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/XlsCellRange.h"
+#include "Core/errors/ErrorCodes.h"
 #include "Core/formula/FormulaCache.h"
 #include "Core/formula/FormulaTextWriter.h"
 #include "XlsAdapter/records/Cell.h"
@@ -337,5 +338,19 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   IVirtualCellSink* sink_ = nullptr;  // not owned
   std::vector<int32_t> unsortedRows_;  // rows that got cells out of column order while loading
 };
+
+// Inline: the folds of a recalculation read cells by the million through it.
+inline bool TCellList::PlainValueOf(const TCell& cell, TCellValueKind& kind, double& number) {
+  switch (cell.Kind) {
+    case TCellKind::Number: kind = TCellValueKind::Number, number = cell.Payload.Number; return true;
+    case TCellKind::Boolean: kind = TCellValueKind::Boolean, number = cell.Small != 0 ? 1 : 0; return true;
+    case TCellKind::Error:
+      kind = TCellValueKind::Error, number = IsErrorCode(cell.Small) ? cell.Small : 42;
+      return true;
+    case TCellKind::Blank:
+    case TCellKind::Empty: kind = TCellValueKind::Empty, number = 0; return true;
+    default: return false;
+  }
+}
 
 }  // namespace Vexilo

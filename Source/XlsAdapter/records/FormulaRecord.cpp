@@ -494,7 +494,9 @@ void TFormulaRecord::CalculateFormula(TCalcState& calcState) {
   const bool calledBefore = calcState.CalledFunctionWithoutEvaluator;
   calcState.CalledFunctionWithoutEvaluator = false;
   try {
-    if (!EvaluateArrayMember(calcState, result)) tokens_->EvaluateWithAggregate(info, &ErrorAggregate(), calcState, 0, result);
+    // Only a formula of one token can point into an array formula's block.
+    if (tokens_->Count() != 1 || !EvaluateArrayMember(calcState, result))
+      tokens_->EvaluateWithAggregate(info, &ErrorAggregate(), calcState, 0, result);
   } catch (const EMathError&) {
     result.SetError(kErrorNum);
   } catch (const std::exception&) {

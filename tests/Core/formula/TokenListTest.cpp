@@ -188,12 +188,15 @@ TEST(CalcStateTest, CloneCopiesTheSwitchesButNotTheCircularFlag) {
   TCalcState state;
   state.SkipHiddenRows = true;
   state.DataTableValue1 = 3;
-  state.InputCell1 = TOneCellRef::Create(2, 2);
+  auto inputs = std::make_shared<TDataTableSubstitutes>();
+  inputs->InputCell1 = TOneCellRef::Create(2, 2);
+  state.DataTable = inputs;
   state.CircularReference = true;
   const std::unique_ptr<TCalcState> copy = state.Clone();
   EXPECT_TRUE(copy->SkipHiddenRows);
   EXPECT_EQ(copy->DataTableValue1, 3);
-  EXPECT_EQ(copy->InputCell1, TOneCellRef::Create(2, 2));
+  ASSERT_NE(copy->DataTable, nullptr);
+  EXPECT_EQ(copy->DataTable->InputCell1, TOneCellRef::Create(2, 2));
   EXPECT_FALSE(copy->CircularReference);
   TWorkbookInfo info(nullptr, 2, 3, 4, 1, 1, 5, 6, true);
   const std::unique_ptr<TWorkbookInfo> infoCopy = info.Clone();
