@@ -636,27 +636,43 @@ TCompiledNumberFormat::TCompiledNumberFormat(std::u16string_view code) : section
 
 TCompiledNumberFormat::~TCompiledNumberFormat() = default;
 
-const TCompiledNumberFormat& TCompiledNumberFormat::Get(std::u16string_view code) {
-  // Workbooks use a few dozen distinct codes; a hostile file with very many only costs recompiling.
-  // Looked up by the code's view (no copy of it per cell shown).
+namespace {
+
+// Codes longer than any a spreadsheet program writes are compiled for the call alone, so that a
+// hostile file cannot fill the cache with huge codes.
+constexpr size_t kLongestCachedCode = 1024;
+
+// This thread's compiled form of a code no longer than kLongestCachedCode. Workbooks use a few dozen
+// distinct codes; a hostile file with very many only costs recompiling. Looked up by the code's view
+// (no copy of it per cell shown).
+const std::shared_ptr<const TCompiledNumberFormat>& CachedForm(std::u16string_view code) {
   struct TCodeHash {
     using is_transparent = void;
     size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
   };
-  thread_local std::unordered_map<std::u16string, std::unique_ptr<const TCompiledNumberFormat>, TCodeHash,
+  thread_local std::unordered_map<std::u16string, std::shared_ptr<const TCompiledNumberFormat>, TCodeHash,
                                   std::equal_to<>>
       cache;
-  // Codes longer than any a spreadsheet program writes are compiled for the call alone, so that a
-  // hostile file cannot fill the cache with huge codes.
-  if (code.size() > 1024) {
-    thread_local std::unique_ptr<const TCompiledNumberFormat> oversized;
-    oversized = std::make_unique<const TCompiledNumberFormat>(code);
+  auto it = cache.find(code);
+  if (it != cache.end()) return it->second;
+  if (cache.size() >= 4096) cache.clear();
+  return cache.emplace(std::u16string(code), std::make_shared<const TCompiledNumberFormat>(code)).first->second;
+}
+
+}  // namespace
+
+const TCompiledNumberFormat& TCompiledNumberFormat::Get(std::u16string_view code) {
+  if (code.size() > kLongestCachedCode) {
+    thread_local std::shared_ptr<const TCompiledNumberFormat> oversized;
+    oversized = std::make_shared<const TCompiledNumberFormat>(code);
     return *oversized;
   }
-  auto it = cache.find(code);
-  if (it != cache.end()) return *it->second;
-  if (cache.size() >= 4096) cache.clear();
-  return *cache.emplace(std::u16string(code), std::make_unique<const TCompiledNumberFormat>(code)).first->second;
+  return *CachedForm(code);
+}
+
+std::shared_ptr<const TCompiledNumberFormat> TCompiledNumberFormat::Share(std::u16string_view code) {
+  if (code.size() > kLongestCachedCode) return std::make_shared<const TCompiledNumberFormat>(code);
+  return CachedForm(code);
 }
 
 std::u16string TCompiledNumberFormat::SystemDateTimeText(TSystemFormat system, double dateTime,

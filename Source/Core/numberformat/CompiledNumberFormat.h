@@ -37,6 +37,8 @@ class TCompiledNumberFormat {
   // The compiled form of a code from this thread's cache (compiled on first use). The reference
   // stays valid until the next call of Get on the same thread.
   static const TCompiledNumberFormat& Get(std::u16string_view code);
+  // The same compiled form, held for as long as the caller keeps it.
+  static std::shared_ptr<const TCompiledNumberFormat> Share(std::u16string_view code);
 
   const TFormatSections& Sections() const noexcept { return sections_; }
   bool IsEmpty() const noexcept { return sections_.Count() == 0; }

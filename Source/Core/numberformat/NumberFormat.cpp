@@ -40,28 +40,36 @@ bool IsGeneralCode(std::u16string_view code) {
   return code.empty() || IgnoreCaseStringComparer().Equals(code, u"General");
 }
 
-// A number with a general code is the general format. A value no spreadsheet number can be (NaN or an
+// The compiled form of a code, nullptr for the general format (valid until the next compiled form
+// is asked for on this thread).
+const TCompiledNumberFormat* CompiledOrGeneral(std::u16string_view code) {
+  return IsGeneralCode(code) ? nullptr : &TCompiledNumberFormat::Get(code);
+}
+
+// A number with the general format (compiled nullptr). A value no spreadsheet number can be (NaN or an
 // infinity, as a damaged file may store in a cell) shows as the error arithmetic would have given.
-TFormattedValue NumberWith(double x, std::u16string_view code, const TNumberFormatContext& context) {
+TFormattedValue NumberWith(double x, const TCompiledNumberFormat* compiled, const TNumberFormatContext& context) {
   if (!std::isfinite(x)) return PlainText(ErrorCodeText(kErrorNum));
-  if (IsGeneralCode(code)) return PlainText(GeneralNumberText(x, context.Settings->DecimalSeparator));
+  if (compiled == nullptr) return PlainText(GeneralNumberText(x, context.Settings->DecimalSeparator));
   TFormattedValue result;
-  TCompiledNumberFormat::Get(code).FormatNumber(x, context, result);
+  compiled->FormatNumber(x, context, result);
   return result;
 }
 
-TFormattedValue DateTimeWith(double dateTime, std::u16string_view code, const TNumberFormatContext& context) {
+TFormattedValue DateTimeWith(double dateTime, const TCompiledNumberFormat* compiled,
+                             const TNumberFormatContext& context) {
   // A date-time value under the general format: its own date and time text.
-  if (IsGeneralCode(code)) return PlainText(DateTimeToText(dateTime, *context.Settings));
+  if (compiled == nullptr) return PlainText(DateTimeToText(dateTime, *context.Settings));
   TFormattedValue result;
-  TCompiledNumberFormat::Get(code).FormatDateTime(dateTime, context, result);
+  compiled->FormatDateTime(dateTime, context, result);
   return result;
 }
 
-TFormattedValue TextWith(std::u16string_view text, std::u16string_view code, const TNumberFormatContext& context) {
-  if (IsGeneralCode(code)) return PlainText(std::u16string(text));
+TFormattedValue TextWith(std::u16string_view text, const TCompiledNumberFormat* compiled,
+                         const TNumberFormatContext& context) {
+  if (compiled == nullptr) return PlainText(std::u16string(text));
   TFormattedValue result;
-  TCompiledNumberFormat::Get(code).FormatText(text, context, result);
+  compiled->FormatText(text, context, result);
   return result;
 }
 
@@ -115,11 +123,12 @@ std::u16string_view ShortTimeHour(const TRegionalSettings& settings) {
 namespace {
 
 // The text of a value that is neither a rich text kept as it is nor a zero hidden by the workbook.
-TFormattedValue FormattedOf(const TCellValue& value, std::u16string_view code, const TNumberFormatContext& context) {
+TFormattedValue FormattedOf(const TCellValue& value, const TCompiledNumberFormat* compiled,
+                            const TNumberFormatContext& context) {
   switch (value.Kind) {
-    case TCellValueKind::Number: return NumberWith(value.Number, code, context);
-    case TCellValueKind::DateTime: return DateTimeWith(value.Number, code, context);
-    case TCellValueKind::StringValue: return TextWith(value.Text.Value, code, context);
+    case TCellValueKind::Number: return NumberWith(value.Number, compiled, context);
+    case TCellValueKind::DateTime: return DateTimeWith(value.Number, compiled, context);
+    case TCellValueKind::StringValue: return TextWith(value.Text.Value, compiled, context);
     case TCellValueKind::Empty: return {};
     case TCellValueKind::Boolean: return PlainText(BooleanText(value.Number != 0));
     default: return PlainText(value.ToString().Value);
@@ -131,6 +140,16 @@ TFormattedValue FormattedOf(const TCellValue& value, std::u16string_view code, c
 void TVxlNumberFormat::FormatValueEx(const TCellValue& cell, std::u16string_view code, TUIColor& color,
                                      TRichString& text, bool& hasTime, bool& hasDate,
                                      const TNumberFormatWorkbook* workbook, const TRegionalSettings* settings) {
+  FormatValueCompiled(cell, CompiledOrGeneral(code), color, text, hasTime, hasDate, workbook, settings);
+}
+
+std::shared_ptr<const TCompiledNumberFormat> TVxlNumberFormat::Compile(std::u16string_view code) {
+  return IsGeneralCode(code) ? nullptr : TCompiledNumberFormat::Share(code);
+}
+
+void TVxlNumberFormat::FormatValueCompiled(const TCellValue& cell, const TCompiledNumberFormat* compiled,
+                                           TUIColor& color, TRichString& text, bool& hasTime, bool& hasDate,
+                                           const TNumberFormatWorkbook* workbook, const TRegionalSettings* settings) {
   hasTime = hasDate = false;
   // A formula shows its result; any other cell is read where it stands, not copied.
   std::optional<TCellValue> result;
@@ -142,11 +161,11 @@ void TVxlNumberFormat::FormatValueEx(const TCellValue& cell, std::u16string_view
     return;
   }
   // A rich text keeps its runs unless the code changes how text looks.
-  if (value.IsString() && value.Text.RunCount() > 0 && !TCompiledNumberFormat::Get(code).Sections().FormatsText()) {
+  if (value.IsString() && value.Text.RunCount() > 0 && (compiled == nullptr || !compiled->Sections().FormatsText())) {
     text = value.Text;
     return;
   }
-  TFormattedValue formatted = FormattedOf(value, code, context);
+  TFormattedValue formatted = FormattedOf(value, compiled, context);
   text = TRichString(std::move(formatted.Text));
   if (formatted.HasColor) color = TUIColor::Create(formatted.ColorArgb);
   hasTime = formatted.HasTime;
@@ -170,18 +189,18 @@ std::u16string TVxlNumberFormat::FormatValueToString(const TCellValue& value, st
 TFormattedValue TVxlNumberFormat::FormatNumber(double x, std::u16string_view code, const TNumberFormatWorkbook* workbook,
                                                const TRegionalSettings* settings) {
   if (x == 0 && workbook != nullptr && workbook->HideZeroValues) return {};
-  return NumberWith(x, code, ContextOf(workbook, settings));
+  return NumberWith(x, CompiledOrGeneral(code), ContextOf(workbook, settings));
 }
 
 TFormattedValue TVxlNumberFormat::FormatDateTime(double dateTime, std::u16string_view code,
                                                  const TNumberFormatWorkbook* workbook,
                                                  const TRegionalSettings* settings) {
-  return DateTimeWith(dateTime, code, ContextOf(workbook, settings));
+  return DateTimeWith(dateTime, CompiledOrGeneral(code), ContextOf(workbook, settings));
 }
 
 TFormattedValue TVxlNumberFormat::FormatText(std::u16string_view value, std::u16string_view code,
                                              const TNumberFormatWorkbook* workbook, const TRegionalSettings* settings) {
-  return TextWith(value, code, ContextOf(workbook, settings));
+  return TextWith(value, CompiledOrGeneral(code), ContextOf(workbook, settings));
 }
 
 bool TVxlNumberFormat::IsDateTimeFormat(std::u16string_view code) {

@@ -4,6 +4,7 @@
 // cannot show gives 19 "#".
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace Vexilo {
 
 struct TCellValue;
+class TCompiledNumberFormat;
 class TRichString;
 struct TRegionalSettings;
 struct TUIColor;
@@ -36,6 +38,13 @@ class TVxlNumberFormat {
                             const TRegionalSettings* settings = nullptr);
   static void FormatValue(const TCellValue& value, std::u16string_view code, TUIColor& color, TRichString& text,
                           const TNumberFormatWorkbook* workbook = nullptr);
+  // A code compiled once for FormatValueCompiled, which formats as FormatValueEx with that code;
+  // nullptr for the general format. Callers that show many cells keep these per cell format.
+  static std::shared_ptr<const TCompiledNumberFormat> Compile(std::u16string_view code);
+  static void FormatValueCompiled(const TCellValue& value, const TCompiledNumberFormat* compiled, TUIColor& color,
+                                  TRichString& text, bool& hasTime, bool& hasDate,
+                                  const TNumberFormatWorkbook* workbook = nullptr,
+                                  const TRegionalSettings* settings = nullptr);
   // The plain text, as the TEXT() function and the older interface want it.
   static std::u16string FormatValueToString(const TCellValue& value, std::u16string_view code,
                                             const TNumberFormatWorkbook* workbook = nullptr);

@@ -284,6 +284,7 @@ void TXlsFile::TakeOver(std::shared_ptr<TWorkbook> workbook, std::vector<uint8_t
   DropPropertySets();
   ReadCustomPropertiesOfSets();
   numberFormatWorkbook_.reset();
+  compiledFormats_.Clear();
   lastFileFormat_ = format;
   const int32_t count = workbook_->SheetCount();
   // A WINDOW1 of a damaged file may name a tab that does not exist.

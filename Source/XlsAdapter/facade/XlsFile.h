@@ -23,6 +23,7 @@
 #include "Core/drawing/DrawingRichString.h"
 #include "Core/drawing/ObjectRecords.h"
 #include "Core/graphics/HyperLink.h"
+#include "Core/numberformat/CompiledFormatCache.h"
 #include "Core/numberformat/NumberFormat.h"
 #include "Core/workbook/DocumentProperties.h"
 #include "Core/workbook/Protection.h"
@@ -1032,6 +1033,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TFStack<TCalcStateAndStack> calcStack_;
   std::recursive_mutex recalcLock_;
   mutable std::unique_ptr<TNumberFormatWorkbook> numberFormatWorkbook_;  // built on first use per workbook
+  mutable TCompiledFormatCache compiledFormats_;  // the display texts' number formats, by cell format
 };
 
 }  // namespace Vexilo

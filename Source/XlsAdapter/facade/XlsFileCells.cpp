@@ -19,6 +19,7 @@
 #include "XlsAdapter/formats/XFRecord.h"
 #include "XlsAdapter/formats/XFRecordList.h"
 #include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/records/SSTEntry.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
@@ -169,11 +170,16 @@ TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color) c
   // The cell is looked up once for its value and its format. Only the result of a formula is
   // shown: its text is not needed.
   const TCell& cell = ActiveSheet().Cells.GetCell(row - 1, col - 1);
+  std::u16string builtIn;
+  const int32_t xf = cell.IsEmpty() ? -1 : cell.XF;
+  const TCompiledNumberFormat* const format = compiledFormats_.Get(xf, NumberFormatCodeView(xf, builtIn));
+  // A text without runs under the general format shows as it is: no cell value is made for it.
+  if (format == nullptr && cell.Kind == TCellKind::String && cell.Payload.Entry->RichRuns().empty())
+    return TRichString(cell.Payload.Entry->Text());
   const TCellValue value = TCellList::ValueOf(cell, FontList());
   TRichString text;
-  std::u16string builtIn;
-  TVxlNumberFormat::FormatValue(value, NumberFormatCodeView(cell.IsEmpty() ? -1 : cell.XF, builtIn), color, text,
-                                &NumberFormatWorkbook());
+  bool hasTime = false, hasDate = false;
+  TVxlNumberFormat::FormatValueCompiled(value, format, color, text, hasTime, hasDate, &NumberFormatWorkbook());
   return text;
 }
 

@@ -251,6 +251,42 @@ TEST(XlsFile, DisplayTextsComeFromTheCellsNumberFormat) {
   EXPECT_EQ(Shown(workbook, 4, 1), u"");
 }
 
+// A cell format's code is compiled once for the display texts: a changed code, a code that is
+// general again, and the settings a built-in date code follows all show at once.
+TEST(XlsFile, DisplayTextsFollowAChangedFormat) {
+  TScopedSystemFormatSettings english("en-US");
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  TVxlFormat format = workbook.GetFormat(0);
+  format.Format = u"0.00";
+  const int32_t xf = workbook.AddFormat(format);
+  workbook.SetCellValue(1, 1, TCellValue::CreateNumber(2.5), xf);
+  workbook.SetCellValue(2, 1, TCellValue::CreateString(u"text"), xf);
+  TVxlFormat date = workbook.GetFormat(0);
+  date.Format = u"m/d/yyyy";  // built-in format 14, the short date of the settings
+  workbook.SetCellValue(3, 1, TCellValue::CreateNumber(44197), workbook.AddFormat(date));
+  struct TCase {
+    const char16_t* Code;
+    const char16_t* Number;
+    const char16_t* Text;
+  };
+  const TCase cases[] = {
+      {u"0.00", u"2.50", u"text"},
+      {u"0.000;-0.000;0;\"[\"@\"]\"", u"2.500", u"[text]"},
+      {u"General", u"2.5", u"text"},
+      {u"0.0", u"2.5", u"text"},
+  };
+  for (const TCase& c : cases) {
+    format.Format = c.Code;
+    workbook.SetFormat(xf, format);
+    EXPECT_EQ(Shown(workbook, 1, 1), c.Number) << ToUtf8(c.Code);
+    EXPECT_EQ(Shown(workbook, 2, 1), c.Text) << ToUtf8(c.Code);
+  }
+  EXPECT_EQ(Shown(workbook, 3, 1), u"1/1/2021");
+  TScopedSystemFormatSettings estonian("et-EE");
+  EXPECT_EQ(Shown(workbook, 3, 1), u"01.01.2021");
+}
+
 TEST(XlsFile, RowHeightsAreLimitedBeforeTheyAreStored) {
   TXlsFile workbook;
   workbook.NewFile(1, 0);
