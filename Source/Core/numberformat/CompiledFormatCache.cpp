@@ -25,8 +25,9 @@ const TCompiledNumberFormat* TCompiledFormatCache::Get(int32_t xf, std::u16strin
   }
   // Compared as bytes: the codes are short, and a character-wise compare would cost as much as the
   // hashing this saves.
+  // An empty view may have no data pointer, which memcmp must not get.
   const bool same = entry->Compiled && entry->Code.size() == code.size() &&
-                    std::memcmp(entry->Code.data(), code.data(), code.size() * sizeof(char16_t)) == 0;
+                    (code.empty() || std::memcmp(entry->Code.data(), code.data(), code.size() * sizeof(char16_t)) == 0);
   if (!same) {
     entry->Form = TVxlNumberFormat::Compile(code);
     entry->Code.assign(code);
