@@ -118,7 +118,9 @@ TEST_F(FormulaCells, ReferencesAndFoldsReadEveryKindOfCell) {
     for (const int32_t col : {1, 4}) {
       const TSingleFormulaValue read = Book.ResultAt(1, row, col);
       EXPECT_EQ(read.Kind, c.Kind) << "column " << col;
-      if (c.Kind != K::StringValue) EXPECT_EQ(read.Number, c.Number) << "column " << col;
+      if (c.Kind != K::StringValue) {
+        EXPECT_EQ(read.Number, c.Number) << "column " << col;
+      }
     }
     EXPECT_EQ(Book.ResultAt(1, row, 1).Text, Book.ResultAt(1, row, 4).Text);
     const TSingleFormulaValue sum = Book.ResultAt(1, row, 2);

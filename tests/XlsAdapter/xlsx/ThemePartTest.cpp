@@ -367,7 +367,9 @@ TEST(ThemeRecord, ABigThemeSplitsIntoContinuationsThatReadBack) {
   for (const TxBaseRecord* piece = record->Continue.get(); piece; piece = piece->Continue.get(), ++continues) {
     EXPECT_EQ(piece->GetId(), 0x087F);
     EXPECT_LE(piece->Data.size(), 8211u + 12u);
-    if (piece->Continue) EXPECT_EQ(piece->Data.size(), 8211u + 12u);
+    if (piece->Continue) {
+      EXPECT_EQ(piece->Data.size(), 8211u + 12u);
+    }
     EXPECT_EQ(GetUInt16At(piece->Data, 0), 0x087F);
     total += piece->Data.size() - 12;
   }

@@ -185,7 +185,9 @@ TEST_F(XlsxKeptFormulaText, SavesWriteTheTextsBackAndKeepTheResults) {
     file.Open(FromUtf8(source));
     const std::string saved = folder.File(c.File);
     file.Save(FromUtf8(saved));
-    if (std::string(c.File).ends_with(".xlsx")) EXPECT_EQ(Testing::PackageProblems(saved), "");
+    if (std::string(c.File).ends_with(".xlsx")) {
+      EXPECT_EQ(Testing::PackageProblems(saved), "");
+    }
     EXPECT_EQ(testing::RunPython(saved, c.Reader), c.Expected);
   }
 }

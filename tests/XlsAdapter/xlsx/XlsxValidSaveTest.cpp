@@ -165,7 +165,9 @@ TEST_F(XlsxValidSave, TextsLongerThanACellHoldsAreCutOnBothSaves) {
     SetTraceEnabled(false);
     EXPECT_EQ(cut, std::vector<int32_t>{40000});
     const auto path = Testing::WriteBytesFile(c.File, saved);
-    if (c.Format == TFileFormats::Xlsx) EXPECT_EQ(Testing::PackageProblems(path), "");
+    if (c.Format == TFileFormats::Xlsx) {
+      EXPECT_EQ(Testing::PackageProblems(path), "");
+    }
     EXPECT_EQ(testing::RunPython(path.string(), c.Reader), "32767 32767 0\n");
   }
 }
