@@ -205,8 +205,7 @@ TEST_F(XlsxCommentFiles, CommentsTravelThroughBothFormats) {
 
 TEST_F(XlsxCommentFiles, CommentsFollowInsertedAndDeletedRows) {
   auto book = OpenedXlsFile(FileBytes(VEXILO_TEST_DATA_DIR "/real/xlsxwriter/comment01.xlsx"));
-  book->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), 1, 1, 1, TVxlInsertMode::WholeRowsDown,
-                           TRangeCopyMode::CopyNone);
+  InsertTwoRowsOnTop(*book);
   const auto moved = WriteBytesFile("comment01_moved.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
   EXPECT_EQ(RunOpenpyxl({moved}, kOpenpyxlComments), "B4 'John' 'Some text'\n");
   EXPECT_NE(PackageParts(moved)["xl/drawings/vmlDrawing1.vml"].find("<x:Row>3</x:Row>"), std::string::npos);

@@ -117,8 +117,7 @@ TEST_F(XlsxDrawingFiles, PicturesAndShapesSurviveASave) {
 // Two rows inserted above the picture move it two rows down; a copied sheet carries a copy of it.
 TEST_F(XlsxDrawingFiles, PicturesFollowInsertedRowsAndCopiedSheets) {
   auto book = OpenedXlsFile(FileBytes(Fixture("image01.xlsx")));
-  book->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), 1, 1, 1, TVxlInsertMode::WholeRowsDown,
-                           TRangeCopyMode::CopyNone);
+  InsertTwoRowsOnTop(*book);
   book->InsertAndCopySheets(1, 2, 1);
   const auto moved = WriteBytesFile("image01_moved.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
   EXPECT_EQ(PackageProblems(moved), "");
@@ -381,8 +380,7 @@ TEST_F(XlsxDrawingFiles, OtherGraphicFramesAreKeptInTheDrawing) {
   };
 
   auto book = OpenedXlsFile(package("rIdDm"));
-  book->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), 1, 1, 1, TVxlInsertMode::WholeRowsDown,
-                           TRangeCopyMode::CopyNone);
+  InsertTwoRowsOnTop(*book);
   const auto saved = WriteBytesFile("graphic_frames.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
   // Per drawing part: the rows of its anchors, whether the table's text is there, and the kind of
   // each diagram part it relates to, with the part's name.
@@ -419,8 +417,7 @@ for name in sorted(n for n in package.namelist() if re.match(r"xl/drawings/drawi
 
   // The data part named by an id the drawing part has no relationship for: kept as read.
   auto kept = OpenedXlsFile(package("rIdGone"));
-  kept->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), 1, 1, 1, TVxlInsertMode::WholeRowsDown,
-                           TRangeCopyMode::CopyNone);
+  InsertTwoRowsOnTop(*kept);
   const auto asRead = WriteBytesFile("graphic_frames_kept.xlsx", SavedXlsFile(*kept, TFileFormats::Xlsx));
   EXPECT_EQ(PackageProblems(asRead), "");
   const std::string drawing = PackageParts(asRead)["xl/drawings/drawing1.xml"];
@@ -452,8 +449,7 @@ TEST_F(XlsxDrawingFiles, ChartFramesFollowInsertedRowsAndCopiedSheets) {
   EXPECT_EQ(RunOpenpyxl({Fixture("chart_bar01.xlsx")}, kOpenpyxlCharts),
             "Sheet1 TwoCellAnchor from 8,4 to 22,11 own!$B$1:$B$5 own!$C$1:$C$5\n");
   auto book = OpenedXlsFile(FileBytes(Fixture("chart_bar01.xlsx")));
-  book->InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), 1, 1, 1, TVxlInsertMode::WholeRowsDown,
-                           TRangeCopyMode::CopyNone);
+  InsertTwoRowsOnTop(*book);
   book->InsertAndCopySheets(1, 2, 1);
   const auto moved = WriteBytesFile("chart_bar01_moved.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
   EXPECT_EQ(PackageProblems(moved), "");

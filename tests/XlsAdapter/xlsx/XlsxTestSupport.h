@@ -60,6 +60,12 @@ inline std::unique_ptr<TXlsFile> OpenedXlsFile(const TBytes& bytes) {
   return workbook;
 }
 
+// Inserts two whole rows above the first row of the active sheet, copying nothing into them.
+inline void InsertTwoRowsOnTop(TXlsFile& book) {
+  book.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), 1, 1, 1, TVxlInsertMode::WholeRowsDown,
+                          TRangeCopyMode::CopyNone);
+}
+
 inline TBytes SavedXlsFile(TXlsFile& workbook, TFileFormats format) {
   TMemoryStream stream;
   workbook.SaveStream(stream, format);

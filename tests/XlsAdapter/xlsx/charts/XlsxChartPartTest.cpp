@@ -109,8 +109,7 @@ TEST(XlsxChartParts, SeriesFormulasFollowInsertedRowsAndRenamedSheets) {
       // Two rows inserted above the data: every reference moves down by two.
       {"chart_bar01.xlsx",
        [](TXlsFile& book) {
-         book.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), 1, 1, 1, TVxlInsertMode::WholeRowsDown,
-                                 TRangeCopyMode::CopyNone);
+         InsertTwoRowsOnTop(book);
        },
        {{"$A$1:$A$5", "$A$3:$A$7"}, {"$B$1:$B$5", "$B$3:$B$7"}, {"$C$1:$C$5", "$C$3:$C$7"}}},
       // Rows inserted below the data leave the references alone.
