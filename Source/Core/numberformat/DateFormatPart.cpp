@@ -270,6 +270,8 @@ void TDateFormatPart::Render(const TDateTimeFields& f, double dateTime, const TR
   const std::u16string_view pm = names.TimePMString.empty() ? u"PM" : std::u16string_view(names.TimePMString);
   const size_t month = static_cast<size_t>(f.Month - 1) % 12;
   const size_t weekday = static_cast<size_t>(f.DayOfWeek) % 7;
+  // Room for a date and a time of numbers at once, rather than growing the text piece by piece.
+  out.reserve(out.size() + 2 * items_.size() + 8);
   for (const TItem& item : items_) {
     switch (item.Kind) {
       case TKind::Text: out += item.Text; break;

@@ -310,6 +310,7 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
     }
     ++thousandsDivisions_;
   }
+  FindPlainLayout();
 
   if (!allowFraction || slashPos < 0 || numFirst < 0 || denFirst < 0 || exponentPos_ >= 0) return;
   auto fraction = std::make_unique<TFraction>();
@@ -338,6 +339,77 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
   }
   fraction->After = std::make_unique<TDigitTemplate>(after, 0, false);
   fraction_ = std::move(fraction);
+}
+
+void TDigitTemplate::FindPlainLayout() {
+  if (exponentPos_ >= 0 || mantissa_.Positions.empty()) return;
+  const std::vector<int32_t>& positions = mantissa_.Positions;
+  const int32_t length = static_cast<int32_t>(template_.size());
+  const int32_t point = mantissa_.DecimalPos;
+  const bool hasPoint = point < length && kinds_[static_cast<size_t>(point)] == TChar::DecimalSeparator;
+  const int32_t first = hasPoint ? std::min(positions.front(), point) : positions.front();
+  const int32_t end = (hasPoint ? std::max(positions.back(), point) : positions.back()) + 1;
+  for (int32_t j = first; j < end; ++j)
+    if (kinds_[static_cast<size_t>(j)] != TChar::Placeholder && !(hasPoint && j == point)) return;
+  TPlainLayout layout;
+  // "#"s then "0"s before the point, "0"s then "#"s after it.
+  for (size_t i = 0; i < positions.size(); ++i) {
+    const char16_t c = template_[static_cast<size_t>(positions[i])];
+    const bool integer = static_cast<int32_t>(i) < mantissa_.IntegerCount;
+    if (c == u'?') return;
+    if (integer && c == u'0') {
+      ++layout.IntegerZeros;
+    } else if (integer && layout.IntegerZeros > 0) {
+      return;
+    } else if (!integer) {
+      if (c == u'0' && layout.Decimals > layout.DecimalZeros) return;
+      if (c == u'0') ++layout.DecimalZeros;
+      ++layout.Decimals;
+    }
+  }
+  layout.Plain = true;
+  layout.DigitsStart = first;
+  layout.DigitsEnd = end;
+  layout.HasPoint = hasPoint;
+  plain_ = layout;
+}
+
+void TDigitTemplate::AppendTemplateText(int32_t from, int32_t to, const TRegionalSettings& settings,
+                                        char16_t* at) const {
+  for (int32_t j = from; j < to; ++j)
+    *at++ = kinds_[static_cast<size_t>(j)] == TChar::DecimalSeparator ? settings.DecimalSeparator
+                                                                        : template_[static_cast<size_t>(j)];
+}
+
+void TDigitTemplate::RenderPlainLayout(const TDigits& digits, const TRegionalSettings& settings,
+                                       std::u16string& out) const {
+  const TPlainLayout& layout = plain_;
+  // The integer digits of the value, at least as many as "0"s ask for; the decimals the "0"s ask
+  // for and then those the "#"s show, down to the value's last digit that is not zero.
+  const int32_t top = digits.Length > 0 && digits.Exponent >= 0 ? digits.Exponent + 1 : 0;
+  const int32_t integers = std::max(top, layout.IntegerZeros);
+  const char16_t thousands = settings.ThousandSeparator;
+  const bool grouping = grouping_ && thousands != 0;
+  const int32_t separators = grouping && integers > 1 ? (integers - 1) / 3 : 0;
+  int32_t decimals = layout.DecimalZeros;
+  if (digits.Length > 0) {
+    const int32_t lowest = digits.Exponent - (digits.Length - 1);
+    decimals = std::max(decimals, std::min(layout.Decimals, -lowest));
+  }
+  const int32_t length = static_cast<int32_t>(template_.size());
+  const size_t start = out.size();
+  out.resize(start + static_cast<size_t>(layout.DigitsStart + integers + separators + (layout.HasPoint ? 1 : 0) +
+                                         decimals + length - layout.DigitsEnd));
+  char16_t* at = out.data() + start;
+  AppendTemplateText(0, layout.DigitsStart, settings, at);
+  at += layout.DigitsStart;
+  for (int32_t p = integers - 1; p >= 0; --p) {
+    *at++ = static_cast<char16_t>(digits.Digit(p));
+    if (grouping && p > 0 && p % 3 == 0) *at++ = thousands;
+  }
+  if (layout.HasPoint) *at++ = settings.DecimalSeparator;
+  for (int32_t p = -1; p >= -decimals; --p) *at++ = static_cast<char16_t>(digits.Digit(p));
+  AppendTemplateText(layout.DigitsEnd, length, settings, at);
 }
 
 namespace {
@@ -478,6 +550,10 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
     if (digits.Length > 0 && digits.Exponent >= shift + m) shift += m;
   } else {
     digits.RoundTo(-decimals);
+    if (plain_.Plain) {
+      RenderPlainLayout(digits, settings, out);
+      return true;
+    }
   }
 
   thread_local std::vector<TReplacement> mantissaReps, exponentReps;

@@ -44,7 +44,24 @@ class TDigitTemplate {
     char16_t Second = 0;
   };
 
+  // The plain layout most codes have ("0.00", "#,##0", "0%", "[$€-407]#,##0.00"): text, then the
+  // integer placeholders ("#"s before "0"s), a decimal point and the decimal ones ("0"s before
+  // "#"s) with nothing between them, then text. Such a template is rendered without placing each
+  // placeholder; it shows the same text the placing would.
+  struct TPlainLayout {
+    bool Plain = false;
+    int32_t DigitsStart = 0;    // template position of the first integer digit
+    int32_t DigitsEnd = 0;      // template position after the last placeholder or the point
+    int32_t IntegerZeros = 0;   // "0" integer placeholders: the integer digits always shown
+    int32_t DecimalZeros = 0;   // "0" decimal placeholders: the decimals always shown
+    int32_t Decimals = 0;       // all decimal placeholders
+    bool HasPoint = false;
+  };
+
   void Scan(std::u16string_view section, size_t start, bool allowFraction);
+  void FindPlainLayout();
+  void RenderPlainLayout(const TDigits& digits, const TRegionalSettings& settings, std::u16string& out) const;
+  void AppendTemplateText(int32_t from, int32_t to, const TRegionalSettings& settings, char16_t* at) const;
   bool RenderPlain(double v, bool denominatorMode, const TRegionalSettings& settings, std::u16string& out) const;
   void PlaceRun(const TRun& run, const TDigits& digits, int32_t powerShift, bool grouping, bool force,
                 bool denominatorMode, char16_t thousands, std::vector<TReplacement>& replacement,
@@ -59,6 +76,7 @@ class TDigitTemplate {
   int32_t percentCount_ = 0;
   int32_t thousandsDivisions_ = 0;
   bool grouping_ = false;
+  TPlainLayout plain_;
   std::unique_ptr<TFraction> fraction_;
 };
 

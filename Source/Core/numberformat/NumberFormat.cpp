@@ -150,22 +150,34 @@ std::shared_ptr<const TCompiledNumberFormat> TVxlNumberFormat::Compile(std::u16s
 void TVxlNumberFormat::FormatValueCompiled(const TCellValue& cell, const TCompiledNumberFormat* compiled,
                                            TUIColor& color, TRichString& text, bool& hasTime, bool& hasDate,
                                            const TNumberFormatWorkbook* workbook, const TRegionalSettings* settings) {
-  hasTime = hasDate = false;
   // A formula shows its result; any other cell is read where it stands, not copied.
   std::optional<TCellValue> result;
   if (cell.IsFormula()) result = TCellValue::FromSingleFormulaValue(cell.Result);
   const TCellValue& value = result ? *result : cell;
+  if (value.IsNumber()) return FormatNumberCompiled(value.Number, compiled, color, text, hasTime, hasDate, workbook, settings);
+  hasTime = hasDate = false;
   const TNumberFormatContext context = ContextOf(workbook, settings);
-  if (value.IsNumber() && value.Number == 0 && workbook != nullptr && workbook->HideZeroValues) {
-    text = TRichString();
-    return;
-  }
   // A rich text keeps its runs unless the code changes how text looks.
   if (value.IsString() && value.Text.RunCount() > 0 && (compiled == nullptr || !compiled->Sections().FormatsText())) {
     text = value.Text;
     return;
   }
   TFormattedValue formatted = FormattedOf(value, compiled, context);
+  text = TRichString(std::move(formatted.Text));
+  if (formatted.HasColor) color = TUIColor::Create(formatted.ColorArgb);
+  hasTime = formatted.HasTime;
+  hasDate = formatted.HasDate;
+}
+
+void TVxlNumberFormat::FormatNumberCompiled(double x, const TCompiledNumberFormat* compiled, TUIColor& color,
+                                            TRichString& text, bool& hasTime, bool& hasDate,
+                                            const TNumberFormatWorkbook* workbook, const TRegionalSettings* settings) {
+  hasTime = hasDate = false;
+  if (x == 0 && workbook != nullptr && workbook->HideZeroValues) {
+    text = TRichString();
+    return;
+  }
+  TFormattedValue formatted = NumberWith(x, compiled, ContextOf(workbook, settings));
   text = TRichString(std::move(formatted.Text));
   if (formatted.HasColor) color = TUIColor::Create(formatted.ColorArgb);
   hasTime = formatted.HasTime;

@@ -45,6 +45,11 @@ class TVxlNumberFormat {
                                   TRichString& text, bool& hasTime, bool& hasDate,
                                   const TNumberFormatWorkbook* workbook = nullptr,
                                   const TRegionalSettings* settings = nullptr);
+  // A number value as FormatValueCompiled shows it, for callers that hold the number without a
+  // cell value made for it.
+  static void FormatNumberCompiled(double x, const TCompiledNumberFormat* compiled, TUIColor& color, TRichString& text,
+                                   bool& hasTime, bool& hasDate, const TNumberFormatWorkbook* workbook = nullptr,
+                                   const TRegionalSettings* settings = nullptr);
   // The plain text, as the TEXT() function and the older interface want it.
   static std::u16string FormatValueToString(const TCellValue& value, std::u16string_view code,
                                             const TNumberFormatWorkbook* workbook = nullptr);

@@ -238,6 +238,12 @@ std::u16string IntToString(int32_t value) {
 }
 
 void AppendInt(std::u16string& out, int32_t value, int32_t minDigits) {
+  // Days, months, hours and minutes: one or two digits without a buffer.
+  if (value >= 0 && value < 100 && minDigits <= 2) {
+    if (value >= 10 || minDigits == 2) out += char16_t(u'0' + value / 10);
+    out += char16_t(u'0' + value % 10);
+    return;
+  }
   // The digits from the last, straight as UTF-16, and one append: formula texts and dates write
   // numbers by the million.
   char16_t digits[24];

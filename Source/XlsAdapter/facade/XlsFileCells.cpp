@@ -176,9 +176,14 @@ TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color) c
   // A text without runs under the general format shows as it is: no cell value is made for it.
   if (format == nullptr && cell.Kind == TCellKind::String && cell.Payload.Entry->RichRuns().empty())
     return TRichString(cell.Payload.Entry->Text());
-  const TCellValue value = TCellList::ValueOf(cell, FontList());
   TRichString text;
   bool hasTime = false, hasDate = false;
+  if (cell.Kind == TCellKind::Number) {
+    TVxlNumberFormat::FormatNumberCompiled(cell.Payload.Number, format, color, text, hasTime, hasDate,
+                                           &NumberFormatWorkbook());
+    return text;
+  }
+  const TCellValue value = TCellList::ValueOf(cell, FontList());
   TVxlNumberFormat::FormatValueCompiled(value, format, color, text, hasTime, hasDate, &NumberFormatWorkbook());
   return text;
 }

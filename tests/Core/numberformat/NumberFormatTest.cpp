@@ -237,6 +237,59 @@ TEST(NumberFormat, DigitsAreTheValueRoundedToFifteenSignificantDigits) {
   });
 }
 
+TEST(NumberFormat, FixedDecimalsRoundTheFifteenDigitValueHalfAwayFromZero) {
+  // Codes of plain digits ("0.00", "#,##0", a text before or after) round as every code does:
+  // the value to fifteen digits first, then halves away from zero, so that a tie stored exactly
+  // (0.125) and one stored a little below (1.005) both go up.
+  CheckCases({
+      {0.125, u"0.00", "0.13"},
+      {0.375, u"#,##0.00", "0.38"},
+      {2.5, u"0", "3"},
+      {-2.5, u"0", "-3"},
+      {3.5, u"#,##0", "4"},
+      {1234.5675, u"#,##0.000", "1,234.568"},
+      {0.045, u"0.0%", "4.5%"},
+      {9.995, u"0.00", "10.00"},
+      {99999.995, u"#,##0.00", "100,000.00"},
+      {999999.5, u"#,##0", "1,000,000"},
+      {0.999, u"#.##", "1."},
+      // Digits past the fifteenth are rounded away before the decimals are.
+      {123456789.123456789, u"#,##0.000000000", "123,456,789.123457000"},
+      {0.00499999999999999, u"0.00", "0.00"},
+      {0.004999999999999999, u"0.00", "0.01"},
+      {4503599627370496.5, u"0", "4503599627370500"},
+      {9007199254740993.0, u"0", "9007199254740990"},
+      // From 1E+15 on the integer digits themselves run out.
+      {1e15, u"#,##0", "1,000,000,000,000,000"},
+      {1e15 + 0.5, u"#,##0.0", "1,000,000,000,000,000.0"},
+      {1.2345678901234567e17, u"#,##0", "123,456,789,012,346,000"},
+      {1e21, u"#,##0.00", "1,000,000,000,000,000,000,000.00"},
+      {1e-5, u"0.00", "0.00"},
+      {std::numeric_limits<double>::denorm_min(), u"0.00", "0.00"},
+      // Negative zero has no sign; a negative value rounded to zero keeps its minus.
+      {-0.0, u"0.00", "0.00"},
+      {-0.0, u"#,##0.00", "0.00"},
+      {-0.0, u"0.0%", "0.0%"},
+      {-0.004, u"#,##0.00", "-0.00"},
+      // "#" shows digits only where the value has them; "0" always.
+      {2.5, u"0.##", "2.5"},
+      {2, u"#,##0.##", "2."},
+      {0, u"#.##", "."},
+      {0.5, u"0.00#", "0.50"},
+      {0.12345, u"0.00#", "0.123"},
+      {123.456, u"0000.0", "0123.5"},
+      {1.5, u"00.00%", "150.00%"},
+      {1234567, u"#,##0,", "1,235"},
+      {1234567.891, u"#,##0.00 \"kr\"", "1,234,567.89 kr"},
+      {1234567.891, u"[$€-407]#,##0.00", "€1,234,567.89"},
+  });
+  // The separators are those of the settings; without a thousands separator nothing groups.
+  CheckCases({{1234567.891, u"#,##0.00", "1 234 567,89"}, {0.5, u".00", ",50"}}, nullptr, Estonian());
+  TRegionalSettings noThousands = English();
+  noThousands.ThousandSeparator = 0;
+  CheckCases({{1234567.891, u"#,##0.00", "1234567.89"}}, nullptr, noThousands);
+}
+
 TEST(NumberFormat, AValueNoNumberCanBeShowsTheNumberError) {
   // NaN or an infinity, as a damaged file may store in a cell: "#NUM!" whatever the code.
   const double nan = std::numeric_limits<double>::quiet_NaN();
