@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "Core/cells/CellAddress.h"
@@ -41,6 +42,79 @@ constexpr int32_t kMaxPointerDepth = 1;
 constexpr std::u16string_view BinaryOperatorText[] = {u"+",  u"-", u"*",  u"/", u"^", u"&", u"<", u"<=",
                                                       u"=",  u">=", u">", u"<>", u" ", u",", u":"};
 
+// The starts of the texts on the stack. A formula holds a few operands at once, so they live in the
+// writer itself; only a formula of very many arguments takes them to the heap.
+class TOperandStarts {
+ public:
+  TOperandStarts() = default;
+  TOperandStarts(const TOperandStarts&) = delete;
+  TOperandStarts& operator=(const TOperandStarts&) = delete;
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  int32_t back() const { return data_[size_ - 1]; }
+  int32_t operator[](size_t index) const { return data_[index]; }
+  void push_back(int32_t start) {
+    if (size_ == capacity_) Grow();
+    data_[size_++] = start;
+  }
+  void pop_back() { --size_; }
+  // Drops count starts from the top (no more than there are).
+  void Drop(size_t count) { size_ -= count; }
+
+ private:
+  void Grow() {
+    std::vector<int32_t> larger(capacity_ * 2);
+    std::copy(data_, data_ + size_, larger.begin());
+    heap_.swap(larger);
+    data_ = heap_.data();
+    capacity_ = heap_.size();
+  }
+
+  int32_t local_[32];
+  std::vector<int32_t> heap_;
+  int32_t* data_ = local_;
+  size_t size_ = 0;
+  size_t capacity_ = std::size(local_);
+};
+
+// The pieces of a reference are a few characters: they are copied one by one, not through memmove.
+char16_t* PutText(char16_t* at, std::u16string_view text) {
+  for (char16_t c : text) *at++ = c;
+  return at;
+}
+
+// Writes the digits of a whole number at at; returns the end.
+char16_t* PutDigits(char16_t* at, uint32_t value) {
+  // Rows have at most seven digits.
+  int32_t count = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4 : value < 100000 ? 5 : 6;
+  for (uint32_t rest = value / 1000000; rest != 0; rest /= 10) ++count;
+  char16_t* const end = at + count;
+  for (char16_t* p = end; p != at; value /= 10) *--p = char16_t(u'0' + value % 10);
+  return end;
+}
+
+// Writes the letters of a column (1 = "A"), at most eight; returns the end.
+char16_t* PutColumn(char16_t* at, int32_t col) {
+  // Columns of a sheet have one to three letters ("XFD" is the last).
+  int32_t count = col <= 0 ? 0 : col <= 26 ? 1 : col <= 702 ? 2 : col <= 18278 ? 3 : 0;
+  if (count == 0)
+    for (int32_t c = col; c > 0 && count < 8; c = (c - 1) / 26) ++count;
+  char16_t* const end = at + count;
+  for (char16_t* p = end; p != at; col = (col - 1) / 26) *--p = char16_t(u'A' + (col - 1) % 26);
+  return end;
+}
+
+// Writes an A1 reference of a cell on the sheet ("$B$7"); returns the end. At most 12 characters.
+char16_t* PutCell(char16_t* at, int32_t row, int32_t col, bool rowAbsolute, bool colAbsolute) {
+  if (colAbsolute) *at++ = u'$';
+  at = PutColumn(at, col);
+  if (rowAbsolute) *at++ = u'$';
+  return PutDigits(at, uint32_t(row));
+}
+
+bool OnSheet(int32_t row, int32_t col) { return row >= 1 && col >= 1 && row <= kSheetRowCount && col <= kSheetColCount; }
+
 // The texts of the stack live in one buffer, each from its start to the next one's (the top to the
 // end): operands append, operators insert their text between their operands, so a formula is built
 // without a string per token.
@@ -54,7 +128,6 @@ class TFormulaTextWriter {
   std::u16string Write(const TParsedTokenList& tokens) {
     const bool equals = !options_.WithoutEquals && !options_.FileMode;
     buffer_.reserve(64);
-    starts_.reserve(16);
     if (equals) buffer_ = FormulaTokenText(3);  // "=", dropped again when the formula is an array formula
     const int32_t count = tokens.Count();
     for (int32_t i = 0; i < count; ++i) WriteToken(tokens.GetToken(i));
@@ -79,7 +152,7 @@ class TFormulaTextWriter {
   // A new text on the stack starts with the white space waiting before it.
   void BeginOperand() {
     starts_.push_back(int32_t(buffer_.size()));
-    buffer_ += spaces_;
+    if (!spaces_.empty()) buffer_ += spaces_;
   }
   // The white space has been placed: the next token starts without it.
   void EndOperand() {
@@ -108,6 +181,9 @@ class TFormulaTextWriter {
     char16_t* at = buffer_.data() + position;
     for (std::u16string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at);
   }
+  // The arguments on top of the stack moved apart in one pass: separator between each two and the
+  // head pieces before the first (at the end of the buffer when there are none).
+  void SpreadArguments(int32_t argCount, std::initializer_list<std::u16string_view> head, std::u16string_view separator);
 
   void WriteToken(const TBaseParsedToken& token);
   void WriteBinary(int32_t baseId);
@@ -115,6 +191,7 @@ class TFormulaTextWriter {
   void WriteSpace(const TAttrSpaceToken& space);
   void HoldLabel(const TLabelToken& label);
   void WriteFunction(const TBaseParsedToken& token);
+  void WriteUserFunction(int32_t argCount);
   void WriteReference(const TBaseParsedToken& token, int32_t baseId);
   void WriteArrayFormula(const TCellPointerToken& pointer);
   void WriteDataTable(const TCellPointerToken& pointer);
@@ -132,7 +209,7 @@ class TFormulaTextWriter {
   int32_t depth_;
   bool r1c1_ = false;
   std::u16string buffer_;
-  std::vector<int32_t> starts_;
+  TOperandStarts starts_;
   std::u16string spaces_;      // before the next operand or operator
   std::u16string preSpaces_;   // before an opening parenthesis
   std::u16string postSpaces_;  // before a closing parenthesis
@@ -246,36 +323,52 @@ void TFormulaTextWriter::WriteFunction(const TBaseParsedToken& token) {
   const bool userDefined = data.Id == kUserDefinedFunction;
   const int32_t argCount = userDefined ? function.ArgCount - 1 : function.ArgCount;
   if (argCount < 0) RaiseIndexOutOfBounds();
-  // Commas between the arguments, from the last one down.
-  for (int32_t i = 0; i + 1 < argCount; ++i) Insert(OperandStart(size_t(i)), FormulaTokenText(6));
-  size_t open;  // where "(" goes
   if (userDefined) {
-    // The name operand stands below the arguments and carries the white space written before the call.
-    const size_t nameStart = OperandStart(size_t(argCount));
-    open = argCount > 0 ? OperandStart(size_t(argCount - 1)) : buffer_.size();
-    const std::u16string_view written = std::u16string_view(buffer_).substr(nameStart, open - nameStart);
-    const size_t skip = std::min(written.find_first_not_of(u" \n"), written.size());
-    std::u16string shown;
-    if (options_.Globals != nullptr && options_.Globals->UserFunctionName(written.substr(skip), shown)) {
-      buffer_.replace(nameStart + skip, open - nameStart - skip, shown);
-      open = nameStart + skip + shown.size();
-    }
-    Insert(nameStart, spaces_);
-    open += spaces_.size();
-    starts_.resize(starts_.size() - size_t(argCount));
+    WriteUserFunction(argCount);
   } else {
-    const std::u16string_view name = options_.FileMode && data.IsFutureInXlsx ? std::u16string_view(u"_xlfn.") : u"";
-    open = argCount > 0 ? OperandStart(size_t(argCount - 1)) : buffer_.size();
-    const size_t headLength = spaces_.size() + name.size() + data.Name.size();
-    Insert(open, {spaces_, name, data.Name});
-    open += headLength;
-    if (argCount > 0) starts_.resize(starts_.size() - size_t(argCount - 1));
-    else starts_.push_back(int32_t(open - headLength));
+    const std::u16string_view prefix = options_.FileMode && data.IsFutureInXlsx ? std::u16string_view(u"_xlfn.") : u"";
+    const size_t start = argCount > 0 ? OperandStart(size_t(argCount - 1)) : buffer_.size();
+    SpreadArguments(argCount, {spaces_, prefix, data.Name, u"(", preSpaces_}, FormulaTokenText(6));
+    if (argCount > 0) starts_.Drop(size_t(argCount - 1));
+    else starts_.push_back(int32_t(start));
   }
-  Insert(open, {u"(", preSpaces_});
   buffer_ += postSpaces_;
   buffer_ += u')';
   EndOperand();
+}
+
+void TFormulaTextWriter::WriteUserFunction(int32_t argCount) {
+  // The name operand stands below the arguments and carries the white space written before the call.
+  const size_t nameStart = OperandStart(size_t(argCount));
+  const size_t open = argCount > 0 ? OperandStart(size_t(argCount - 1)) : buffer_.size();
+  SpreadArguments(argCount, {u"(", preSpaces_}, FormulaTokenText(6));
+  const std::u16string_view written = std::u16string_view(buffer_).substr(nameStart, open - nameStart);
+  const size_t skip = std::min(written.find_first_not_of(u" \n"), written.size());
+  std::u16string shown;
+  if (options_.Globals != nullptr && options_.Globals->UserFunctionName(written.substr(skip), shown))
+    buffer_.replace(nameStart + skip, open - nameStart - skip, shown);
+  Insert(nameStart, spaces_);
+  starts_.Drop(size_t(argCount));
+}
+
+void TFormulaTextWriter::SpreadArguments(int32_t argCount, std::initializer_list<std::u16string_view> head,
+                                         std::u16string_view separator) {
+  size_t headLength = 0;
+  for (std::u16string_view piece : head) headLength += piece.size();
+  const size_t first = argCount > 0 ? OperandStart(size_t(argCount - 1)) : buffer_.size();
+  size_t end = buffer_.size();
+  buffer_.resize(end + headLength + size_t(std::max(argCount - 1, 0)) * separator.size());
+  char16_t* const data = buffer_.data();
+  // From the last argument down, each moves by the head and the separators before it.
+  for (int32_t i = 0; i < argCount; ++i) {
+    const size_t start = OperandStart(size_t(i));
+    const size_t shift = headLength + size_t(argCount - 1 - i) * separator.size();
+    std::copy_backward(data + start, data + end, data + end + shift);
+    if (i + 1 < argCount) PutText(data + start + shift - separator.size(), separator);
+    end = start;
+  }
+  char16_t* at = data + first;
+  for (std::u16string_view piece : head) at = std::copy(piece.begin(), piece.end(), at);
 }
 
 void TFormulaTextWriter::AppendQuoted(std::u16string& out, std::u16string_view text) const {
@@ -300,10 +393,7 @@ void TFormulaTextWriter::AppendNumber(double value) {
 
 void TFormulaTextWriter::AppendColumn(int32_t col) {
   char16_t letters[8];
-  int32_t n = 0;
-  for (int32_t c = col; c > 0 && n < 8; c = (c - 1) / 26) letters[n++] = char16_t(u'A' + (c - 1) % 26);
-  std::reverse(letters, letters + n);
-  buffer_.append(letters, size_t(n));
+  buffer_.append(letters, size_t(PutColumn(letters, col) - letters));
 }
 
 void TFormulaTextWriter::AppendArray(const TFormulaValueArray2& values) {
@@ -324,7 +414,7 @@ void TFormulaTextWriter::AppendArray(const TFormulaValueArray2& values) {
 }
 
 void TFormulaTextWriter::AppendCell(int32_t row, int32_t col, bool rowAbsolute, bool colAbsolute) {
-  if (row < 1 || col < 1 || row > kSheetRowCount || col > kSheetColCount) {
+  if (!OnSheet(row, col)) {
     buffer_ += ErrorCodeText(kErrorRef);
     return;
   }
@@ -332,10 +422,8 @@ void TFormulaTextWriter::AppendCell(int32_t row, int32_t col, bool rowAbsolute, 
     buffer_ += R1C1Text(row, col, baseRow_, baseCol_, rowAbsolute, colAbsolute);
     return;
   }
-  if (colAbsolute) buffer_ += u'$';
-  AppendColumn(col);
-  if (rowAbsolute) buffer_ += u'$';
-  AppendInt(row);
+  char16_t text[12];
+  buffer_.append(text, size_t(PutCell(text, row, col, rowAbsolute, colAbsolute) - text));
 }
 
 void TFormulaTextWriter::AppendArea(const TAreaToken& area) {
@@ -362,6 +450,13 @@ void TFormulaTextWriter::AppendArea(const TAreaToken& area) {
     line(firstRow, lastRow, area.FirstRowAbsolute, area.LastRowAbsolute, true);
   } else if (firstRow == 1 && lastRow == kSheetRowCount) {
     line(firstCol, lastCol, area.FirstColAbsolute, area.LastColAbsolute, false);
+  } else if (!r1c1_ && OnSheet(firstRow, firstCol) && OnSheet(lastRow, lastCol)) {
+    // The usual range: both corners written at once.
+    char16_t text[25];
+    char16_t* at = PutCell(text, firstRow, firstCol, area.FirstRowAbsolute, area.FirstColAbsolute);
+    *at++ = u':';
+    at = PutCell(at, lastRow, lastCol, area.LastRowAbsolute, area.LastColAbsolute);
+    buffer_.append(text, size_t(at - text));
   } else {
     AppendCell(firstRow, firstCol, area.FirstRowAbsolute, area.FirstColAbsolute);
     buffer_ += u':';

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "Core/text/FloatText.h"
 #include "Core/text/FormatSettings.h"
 #include "Core/text/LocaleIds.h"
 
@@ -53,30 +54,10 @@ struct TDigitTemplate::TDigits {
     return d;
   }
 
-  // The values cells mostly hold (prices, measures, counts) are short decimals: v = m / 10^k for
-  // a whole m below 10^15 and k <= 22, where m and 10^k are exact doubles and the division, rounded
-  // correctly, gives v back. Such a decimal lies within half a double's spacing of v, and decimals
-  // of 15 digits lie further apart than that, so it is v rounded to 15 digits: the same digits as
-  // the exact rounding, found without it.
+  // A short decimal's digits are v's fifteen-digit rounding as they stand.
   static bool OfShortDecimal(double v, TDigits& d) {
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    for (int32_t k = 0; k < int32_t(std::size(kPowersOfTen)); ++k) {
-      const double power = kPowersOfTen[static_cast<size_t>(k)];
-      const double scaled = v * power;
-      if (!(scaled < 1e15)) return false;
-      // scaled + 0.5 is exact below 2^52: the nearest whole number without a library call.
-      const uint64_t whole = static_cast<uint64_t>(scaled + 0.5);
-      if (whole == 0 || static_cast<double>(whole) / power != v) continue;
-      char buffer[24];
-      const char* const end = std::to_chars(buffer, buffer + sizeof buffer, whole).ptr;
-      for (const char* p = buffer; p < end; ++p) d.Text[static_cast<size_t>(d.Length++)] = *p;
-      d.Exponent = d.Length - 1 - k;
-      d.StripZeros();
-      return true;
-    }
-    return false;
+    d.Length = ShortDecimalDigits(v, d.Text.data(), d.Exponent);
+    return d.Length > 0;
   }
 
   // The digits of a whole number as they are (the exponent of a scientific code).

@@ -1,6 +1,8 @@
 #include "Core/text/FloatText.h"
 
 #include <charconv>
+#include <cstdint>
+#include <iterator>
 #include <cmath>
 #include <string>
 
@@ -24,6 +26,15 @@ TDecimalDigits ToDecimalDigits(double value, int precision = SignificantDigits) 
   TDecimalDigits d;
   d.Negative = std::signbit(value);
   if (value == 0) return d;
+  if (precision == SignificantDigits) {
+    char digits[16];
+    int firstPower = 0;
+    if (const int count = ShortDecimalDigits(std::fabs(value), digits, firstPower); count > 0) {
+      d.Digits.assign(digits, size_t(count));
+      d.Exponent = firstPower + 1;
+      return d;
+    }
+  }
   char buf[64];
   const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
                                  precision - 1);
@@ -104,6 +115,25 @@ void InsertGrouping(std::u16string& integerDigits, char16_t separator) {
 }
 
 }  // namespace
+
+int ShortDecimalDigits(double v, char* digits, int& firstPower) {
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  for (int k = 0; k < int(std::size(kPowersOfTen)); ++k) {
+    const double power = kPowersOfTen[k];
+    const double scaled = v * power;
+    if (!(scaled < 1e15)) return 0;
+    // scaled + 0.5 is exact below 2^52: the nearest whole number without a library call.
+    const uint64_t whole = static_cast<uint64_t>(scaled + 0.5);
+    if (whole == 0 || static_cast<double>(whole) / power != v) continue;
+    char* const end = std::to_chars(digits, digits + 16, whole).ptr;
+    int count = int(end - digits);
+    firstPower = count - 1 - k;
+    while (digits[count - 1] == '0') --count;
+    return count;
+  }
+  return 0;
+}
 
 std::u16string FloatToTextGeneral(double value, char16_t decimalSeparator) {
   return FloatToTextGeneral(value, SignificantDigits, 0, decimalSeparator);

@@ -14,6 +14,15 @@ std::u16string FloatToTextGeneral(double value, char16_t decimalSeparator);
 // the exponent; scientific when the number has more than precision integer digits.
 std::u16string FloatToTextGeneral(double value, int precision, int exponentDigits, char16_t decimalSeparator);
 
+// The values cells mostly hold (prices, measures, counts) are short decimals: v = m / 10^k for a
+// whole m below 10^15 and k <= 22, where m and 10^k are exact doubles and the division, rounded
+// correctly, gives v back. Such a decimal lies within half a double's spacing of v, and decimals of
+// 15 digits lie further apart than that, so it is v rounded to 15 significant digits, found without
+// the rounding conversion. For a positive v: the digits of m without trailing zeros written to
+// digits (room for 16), their count returned and the power of ten of the first one in firstPower;
+// 0 when v is no such decimal.
+int ShortDecimalDigits(double v, char* digits, int& firstPower);
+
 // Digit placeholders: "0" a digit always shown, "#" a digit shown when significant, the first "."
 // the decimal point, "," anywhere in the integer part turns on thousands grouping; other characters
 // before the first or after the last placeholder are copied. Halves round away from zero.

@@ -7,6 +7,7 @@
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/FunctionTokenFactory.h"
 #include "Core/formula/RefNToken.h"
+#include "Core/text/StringUtils.h"
 #include "FormulaTextUtil.h"
 
 using namespace Vexilo;
@@ -52,6 +53,22 @@ TEST_F(FormulaTextWriter, TextsPrintBackAsWritten) {
       u"=(A1:B2):C3", u"=IF(A1>0,\"pos\",IF(A1<0,\"neg\",\"zero\"))", u"=SUM(\nA1,\n  B1\n)",
   };
   for (const char16_t* text : texts) EXPECT_EQ(RoundTrip(text), text);
+}
+
+// More operands wait on the writer's stack at once than a short formula holds (every argument of a
+// function of 255, each level of a deep nesting), and column names change length at Z, ZZ and XFD.
+TEST_F(FormulaTextWriter, LongFormulasAndEveryColumnNameLengthPrintBackAsWritten) {
+  std::u16string manyArguments = u"=SUM(A1";
+  for (int32_t i = 2; i <= 255; ++i) manyArguments += u",A" + IntToString(i);
+  manyArguments += u")";
+  std::u16string nested = u"=";
+  for (int32_t i = 0; i < 40; ++i) nested += u"ROUND(B" + IntToString(i + 1) + u"+(";
+  nested += u"1";
+  for (int32_t i = 0; i < 40; ++i) nested += u"),2)";
+  const std::u16string texts[] = {
+      manyArguments, nested, u"=Z1+AA2+AZ3+BA4+ZZ5+AAA6+XFC7+XFD8", u"=SUM($Z$9:$AA$10,ZZ1:AAA1048575)",
+  };
+  for (const std::u16string& text : texts) EXPECT_EQ(RoundTrip(text), text) << ToUtf8(text).substr(0, 60);
 }
 
 // What the tokens do not keep: white space before a comma, CR LF, and how a number was spelled.
