@@ -1,6 +1,7 @@
 #include "XlsAdapter/formats/FormatRecord.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "Core/text/Hashing.h"
@@ -116,6 +117,13 @@ constexpr TBuiltInFormat kPxlFormats[] = {
     {157, u"m/d/yyyy h:mm AM/PM"},
 };
 
+// The built-in texts by id, as the display of every cell asks for its format's code.
+constexpr auto kBuiltInFormatsById = [] {
+  std::array<std::u16string_view, kLastBuiltInFormat + 1> byId{};
+  for (const TBuiltInFormat& format : kBuiltInFormats) byId[size_t(format.Id)] = format.Text;
+  return byId;
+}();
+
 std::u16string_view FindIn(std::span<const TBuiltInFormat> table, int32_t id) {
   const auto it = std::lower_bound(table.begin(), table.end(), id,
                                    [](const TBuiltInFormat& f, int32_t key) { return f.Id < key; });
@@ -135,7 +143,7 @@ std::u16string_view GetBuiltInFormatView(int32_t id, std::u16string& regional) {
     regional = id == 14 ? TVxlNumberFormat::DefaultDateFormat() : TVxlNumberFormat::DefaultDateTimeFormat();
     return regional;
   }
-  return FindIn(kBuiltInFormats, id);
+  return kBuiltInFormatsById[size_t(id)];
 }
 
 std::u16string_view PxlBuiltInFormat(int32_t index) { return FindIn(kPxlFormats, index); }
