@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -100,20 +101,49 @@ inline std::set<std::string> OpenpyxlFacts(const std::filesystem::path& path) {
   return lines;
 }
 
+// A package's entries unpacked by one run of unzip into a folder of their own; the folder goes with
+// the object. A test checks dozens of packages of many parts each, so a run of unzip per part made
+// most of its time.
+class TUnpackedPackage {
+ public:
+  explicit TUnpackedPackage(const std::filesystem::path& path)
+      : folder_(testing::ProcessTempName("vexilo_unpacked_")) {
+    names_ = testing::RunCommandOutput("unzip -Z1 '" + path.string() + "' 2>/dev/null").Text;
+    testing::RunCommandOutput("unzip -qq -o '" + path.string() + "' -d '" + folder_.string() + "' >/dev/null 2>&1");
+  }
+  ~TUnpackedPackage() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  TUnpackedPackage(const TUnpackedPackage&) = delete;
+  TUnpackedPackage& operator=(const TUnpackedPackage&) = delete;
+
+  // The entry names as the archive lists them (folders included), in order.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    std::istringstream in(names_);
+    for (std::string name; std::getline(in, name);)
+      if (!name.empty()) names.push_back(name);
+    return names;
+  }
+  // Where an entry lies unpacked.
+  std::filesystem::path File(const std::string& name) const { return folder_ / name; }
+  // An entry's bytes as text ("" for a folder).
+  std::string Text(const std::string& name) const {
+    std::ifstream in(File(name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::string names_;
+};
+
 // Every part of the package as text, by part name without the leading "/".
 inline std::map<std::string, std::string> PackageParts(const std::filesystem::path& path) {
+  const TUnpackedPackage package(path);
   std::map<std::string, std::string> parts;
-  const std::string names = testing::RunCommandOutput("unzip -Z1 '" + path.string() + "'").Text;
-  std::istringstream in(names);
-  for (std::string name; std::getline(in, name);) {
-    if (name.empty()) continue;
-    std::string pattern;  // unzip takes names as wildcard patterns
-    for (char c : name) {
-      if (c == '[' || c == ']' || c == '*' || c == '?') pattern += '\\';
-      pattern += c;
-    }
-    parts[name] = testing::RunCommandOutput("unzip -p '" + path.string() + "' '" + pattern + "'").Text;
-  }
+  for (const std::string& name : package.Names()) parts[name] = package.Text(name);
   return parts;
 }
 
@@ -121,15 +151,27 @@ inline std::map<std::string, std::string> PackageParts(const std::filesystem::pa
 inline std::string PackageProblems(const std::filesystem::path& path) {
   const testing::TCommandOutput test = testing::RunCommandOutput("unzip -tq '" + path.string() + "' 2>&1");
   if (!test.Succeeded()) return "unzip -t: " + test.Text;
-  std::string problems;
-  for (const auto& [name, text] : PackageParts(path)) {
+  const TUnpackedPackage package(path);
+  std::vector<std::string> xmlParts;
+  for (const std::string& name : package.Names())
     // Pictures, printer settings, VBA projects and other binary parts are no XML.
-    if (!name.ends_with(".xml") && !name.ends_with(".rels") && !name.ends_with(".vml")) continue;
-    const auto part = XlsxTempFolder() / "part.xml";
-    std::ofstream(part, std::ios::binary) << text;
-    const testing::TCommandOutput lint = testing::RunCommandOutput("xmllint --noout '" + part.string() + "' 2>&1");
-    // xmllint reports an undeclared prefix as a namespace error but still exits with 0.
-    if (!lint.Succeeded() || lint.Text.find("error") != std::string::npos) problems += name + ": " + lint.Text;
+    if (name.ends_with(".xml") || name.ends_with(".rels") || name.ends_with(".vml")) xmlParts.push_back(name);
+  if (xmlParts.empty()) return "";
+  // One run of xmllint over all parts; only when it finds something is each part run alone, to say which.
+  // xmllint reports an undeclared prefix as a namespace error but still exits with 0.
+  const auto lint = [&](const std::vector<std::string>& names) {
+    std::string command = "xmllint --noout";
+    for (const std::string& name : names) command += " '" + package.File(name).string() + "'";
+    return testing::RunCommandOutput(command + " 2>&1");
+  };
+  const auto failed = [](const testing::TCommandOutput& output) {
+    return !output.Succeeded() || output.Text.find("error") != std::string::npos;
+  };
+  if (!failed(lint(xmlParts))) return "";
+  std::string problems;
+  for (const std::string& name : xmlParts) {
+    const testing::TCommandOutput output = lint({name});
+    if (failed(output)) problems += name + ": " + output.Text;
   }
   return problems;
 }
