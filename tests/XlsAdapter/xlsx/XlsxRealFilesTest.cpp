@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -86,42 +87,65 @@ struct TExpected {
   std::map<std::tuple<int32_t, int32_t, int32_t>, std::pair<char, std::string>> Cells;
   std::map<std::pair<int32_t, int32_t>, std::pair<std::string, bool>> Rows;
   std::vector<std::vector<std::string>> Names, Merges, Links, Validations, Columns, SheetFormats;  // fields after the tag
+  std::string Error;  // what the script said when openpyxl could not read the file
 };
 
-TExpected ReadExpectedOnce(const std::string& file) {
-  const std::string output =
-      testing::RunCommand("/usr/bin/python3 " + std::string(VEXILO_TEST_DATA_DIR) + "/xlsx/openpyxl_cells.py '" + file + "' 2>&1");
-  TExpected expected;
-  EXPECT_EQ(output.rfind("ERROR", 0), std::string::npos) << output;
+std::string ReadOpenpyxlCells(const std::vector<std::string>& files) {
+  std::string command = "/usr/bin/python3 " + std::string(VEXILO_TEST_DATA_DIR) + "/xlsx/openpyxl_cells.py";
+  for (const std::string& file : files) command += " '" + file + "'";
+  return testing::RunCommand(command + " 2>&1");
+}
+
+// The facts of one file; with several files, `section` receives each "F" line's path and returns where that
+// file's facts go.
+void ParseExpected(const std::string& output, TExpected* expected,
+                   const std::function<TExpected*(const std::string&)>& section = nullptr) {
+  if (output.starts_with("ERROR")) expected->Error = output;
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
     const std::vector<std::string> p = Split(line);
-    if (p[0] == "S") expected.Sheets.push_back(FromUtf8(Unescape(p[1])));
+    if (p[0] == "F" && section && p.size() > 1) expected = section(p[1]);
+    else if (p[0] == "E") expected->Error += Unescape(p.size() > 1 ? p[1] : "");
+    else if (p[0] == "S") expected->Sheets.push_back(FromUtf8(Unescape(p[1])));
     else if (p[0] == "C")
-      expected.Cells[{std::stoi(p[1]), std::stoi(p[2]), std::stoi(p[3])}] = {p[4][0], Unescape(p.size() > 5 ? p[5] : "")};
+      expected->Cells[{std::stoi(p[1]), std::stoi(p[2]), std::stoi(p[3])}] = {p[4][0], Unescape(p.size() > 5 ? p[5] : "")};
     else if (p[0] == "R")
-      expected.Rows[{std::stoi(p[1]), std::stoi(p[2])}] = {p[3], p[4] == "1"};
+      expected->Rows[{std::stoi(p[1]), std::stoi(p[2])}] = {p[3], p[4] == "1"};
     else if (p[0] == "N" || p[0] == "M" || p[0] == "H" || p[0] == "V" || p[0] == "W" || p[0] == "D") {
       std::vector<std::string> fields;
       for (size_t i = 1; i < p.size(); ++i) fields.push_back(Unescape(p[i]));
       while (fields.size() < 6) fields.emplace_back();
-      (p[0] == "N"   ? expected.Names
-       : p[0] == "M" ? expected.Merges
-       : p[0] == "H" ? expected.Links
-       : p[0] == "W" ? expected.Columns
-       : p[0] == "D" ? expected.SheetFormats
-                     : expected.Validations)
+      (p[0] == "N"   ? expected->Names
+       : p[0] == "M" ? expected->Merges
+       : p[0] == "H" ? expected->Links
+       : p[0] == "W" ? expected->Columns
+       : p[0] == "D" ? expected->SheetFormats
+                     : expected->Validations)
           .push_back(fields);
     }
   }
-  return expected;
 }
 
-// What openpyxl reads of a fixture, read once per file for all the tests of the file in this process.
+// What openpyxl reads of the fixtures, read by one run of the script over all of them (the interpreter and
+// openpyxl take half a second to start) for all the tests in this process.
 const TExpected& ReadExpected(const std::string& file) {
-  static std::map<std::string, TExpected> read;
-  const auto found = read.find(file);
-  return found != read.end() ? found->second : read.emplace(file, ReadExpectedOnce(file)).first->second;
+  static std::map<std::string, TExpected> read = [] {
+    std::map<std::string, TExpected> all;
+    const std::vector<std::string> files = RealPackages();
+    if (files.size() < 2) return all;  // one file is read alone below
+    TExpected before;  // what the script said before the first file: a failure to start
+    ParseExpected(ReadOpenpyxlCells(files), &before, [&](const std::string& path) { return &all[path]; });
+    for (const std::string& path : files)
+      if (!all.contains(path)) all[path].Error = "not read by openpyxl_cells.py: " + before.Error;
+    return all;
+  }();
+  auto found = read.find(file);
+  if (found == read.end()) {
+    found = read.emplace(file, TExpected()).first;
+    ParseExpected(ReadOpenpyxlCells({file}), &found->second);
+  }
+  EXPECT_EQ(found->second.Error, "") << file;
+  return found->second;
 }
 
 TBytes ReadFile(const std::string& name) {

@@ -22,45 +22,61 @@ def unescape(s):
 def text(s):
     return s.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")
 
-book = openpyxl.load_workbook(sys.argv[1])
-for name in book.sheetnames:
-    print("S\t" + text(name))
 def opt(v):
     return "" if v is None else text(str(v))
 
-for dn in book.defined_names.definedName:
-    print("N\t%s\t%s\t%s" % (text(dn.name), opt(dn.localSheetId), opt(dn.attr_text)))
-for index, ws in enumerate(book.worksheets):
-    print("D\t%d\t%s\t%s" % (index, repr(float(ws.sheet_format.defaultRowHeight)), opt(ws.freeze_panes)))
-    for d in ws.column_dimensions.values():
-        if d.min is not None and (d.customWidth or d.hidden):
-            print("W\t%d\t%d\t%d\t%s\t%d" % (index, d.min, d.max, repr(float(d.width)) if d.customWidth else "", 1 if d.hidden else 0))
-    for r in ws.merged_cells.ranges:
-        print("M\t%d\t%s" % (index, str(r)))
-    for dv in ws.data_validations.dataValidation:
-        first = str(dv.sqref).split()[0]
-        print("V\t%d\t%s\t%s\t%s\t%s\t%s" % (index, first, opt(dv.type), opt(dv.operator), opt(dv.formula1), opt(dv.formula2)))
-    for row in ws.iter_rows():
-        for cell in row:
-            link = cell.hyperlink
-            if link is not None:
-                print("H\t%d\t%s\t%s\t%s\t%s\t%s" % (index, link.ref, opt(link.target), opt(link.location), opt(link.display), opt(link.tooltip)))
-            v = cell.value
-            if v is None:
-                continue
-            where = "C\t%d\t%d\t%d\t" % (index, cell.row - 1, cell.column - 1)
-            if cell.data_type == "f":
-                print(where + "f\t" + text(str(v)[1:]))
-            elif cell.data_type == "e":
-                print(where + "e\t" + text(str(v)))
-            elif isinstance(v, bool):
-                print(where + "b\t" + ("1" if v else "0"))
-            elif isinstance(v, (int, float)):
-                print(where + "n\t" + repr(float(v)))
-            elif cell.is_date:
-                print(where + "n\t" + repr(float(to_excel(v, epoch=book.epoch))))
-            else:
-                print(where + "s\t" + text(unescape(str(v))))
-    for r, dim in sorted(ws.row_dimensions.items()):
-        if dim.ht is not None or dim.hidden:
-            print("R\t%d\t%d\t%s\t%d" % (index, r - 1, "" if dim.ht is None else repr(float(dim.ht)), 1 if dim.hidden else 0))
+
+def dump(path):
+    book = openpyxl.load_workbook(path)
+    for name in book.sheetnames:
+        print("S\t" + text(name))
+
+    for dn in book.defined_names.definedName:
+        print("N\t%s\t%s\t%s" % (text(dn.name), opt(dn.localSheetId), opt(dn.attr_text)))
+    for index, ws in enumerate(book.worksheets):
+        print("D\t%d\t%s\t%s" % (index, repr(float(ws.sheet_format.defaultRowHeight)), opt(ws.freeze_panes)))
+        for d in ws.column_dimensions.values():
+            if d.min is not None and (d.customWidth or d.hidden):
+                print("W\t%d\t%d\t%d\t%s\t%d" % (index, d.min, d.max, repr(float(d.width)) if d.customWidth else "", 1 if d.hidden else 0))
+        for r in ws.merged_cells.ranges:
+            print("M\t%d\t%s" % (index, str(r)))
+        for dv in ws.data_validations.dataValidation:
+            first = str(dv.sqref).split()[0]
+            print("V\t%d\t%s\t%s\t%s\t%s\t%s" % (index, first, opt(dv.type), opt(dv.operator), opt(dv.formula1), opt(dv.formula2)))
+        for row in ws.iter_rows():
+            for cell in row:
+                link = cell.hyperlink
+                if link is not None:
+                    print("H\t%d\t%s\t%s\t%s\t%s\t%s" % (index, link.ref, opt(link.target), opt(link.location), opt(link.display), opt(link.tooltip)))
+                v = cell.value
+                if v is None:
+                    continue
+                where = "C\t%d\t%d\t%d\t" % (index, cell.row - 1, cell.column - 1)
+                if cell.data_type == "f":
+                    print(where + "f\t" + text(str(v)[1:]))
+                elif cell.data_type == "e":
+                    print(where + "e\t" + text(str(v)))
+                elif isinstance(v, bool):
+                    print(where + "b\t" + ("1" if v else "0"))
+                elif isinstance(v, (int, float)):
+                    print(where + "n\t" + repr(float(v)))
+                elif cell.is_date:
+                    print(where + "n\t" + repr(float(to_excel(v, epoch=book.epoch))))
+                else:
+                    print(where + "s\t" + text(unescape(str(v))))
+        for r, dim in sorted(ws.row_dimensions.items()):
+            if dim.ht is not None or dim.hidden:
+                print("R\t%d\t%d\t%s\t%d" % (index, r - 1, "" if dim.ht is None else repr(float(dim.ht)), 1 if dim.hidden else 0))
+
+
+# With more than one file, each file's lines follow a line "F <tab> path", and a file openpyxl cannot
+# read gives a line "E <tab> what" (one start of the interpreter serves them all).
+if len(sys.argv) == 2:
+    dump(sys.argv[1])
+else:
+    for path in sys.argv[1:]:
+        print("F\t" + path)
+        try:
+            dump(path)
+        except Exception as error:
+            print("E\t" + text("%s: %s" % (type(error).__name__, error)))

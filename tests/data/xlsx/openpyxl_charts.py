@@ -4,7 +4,9 @@
   series <sheet> <n> <type> <i> <part>=<reference> ...
   cache <sheet> <n> <type> <i> <part> ok         the cache holds the current values of the cells
   cache <sheet> <n> <type> <i> <part> differs: <cache> <cells>
-A chart sheet counts as a sheet. Usage: openpyxl_charts.py FILE
+A chart sheet counts as a sheet. Usage: openpyxl_charts.py FILE...
+With more than one file, each file's lines follow a line "file <path>", and a file openpyxl cannot read
+gives a line "error <what>" (one start of the interpreter serves them all).
 """
 import re
 import sys
@@ -110,4 +112,12 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if len(sys.argv) == 2:
+        main(sys.argv[1])
+    else:
+        for file in sys.argv[1:]:
+            print("file", file)
+            try:
+                main(file)
+            except Exception as error:
+                print("error", type(error).__name__, error)
