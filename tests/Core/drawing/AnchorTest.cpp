@@ -10,20 +10,13 @@
 #include "Core/drawing/ObjectProperties.h"
 #include "Core/drawing/UniformSheet.h"
 #include "Core/graphics/RowColSize.h"
+#include "support/CoreErrorCode.h"
 
 namespace Vexilo {
 namespace {
+using testing::CoreErrorOf;
 
 using testing::UniformSheet;
-
-int32_t ErrorCodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EVexiloCoreException& e) {
-    return e.ErrorCode();
-  }
-  return -1;
-}
 
 TEST(ClientAnchor, FromPixelsFindsBothCorners) {
   UniformSheet sheet;
@@ -47,7 +40,7 @@ TEST(ClientAnchor, FromPixelsFindsBothCorners) {
     EXPECT_EQ(a.AnchorType, 2);
     EXPECT_TRUE(a.HasValue());
   }
-  EXPECT_EQ(ErrorCodeOf([] { TClientAnchor::FromPixels(2, 1, 0, 1, 0, 1, 1, nullptr); }), 2);
+  EXPECT_EQ(CoreErrorOf([] { TClientAnchor::FromPixels(2, 1, 0, 1, 0, 1, 1, nullptr); }), 2);
 }
 
 TEST(ClientAnchor, FromPixelsScaledPlacesEachCornerByItsOffset) {
@@ -85,7 +78,7 @@ TEST(ClientAnchor, FromPixelsScaledPlacesEachCornerByItsOffset) {
           << c.name;
     }
   }
-  EXPECT_EQ(ErrorCodeOf([] { TClientAnchor::FromPixelsScaled(2, 1, 0, 1, 0, 1, 0, 1, 0, nullptr, true); }), 2);
+  EXPECT_EQ(CoreErrorOf([] { TClientAnchor::FromPixelsScaled(2, 1, 0, 1, 0, 1, 0, 1, 0, nullptr, true); }), 2);
   EXPECT_THROW(TClientAnchor::FromPixelsScaled(2, 1, std::nan(""), 1, 0, 1, 0, 1, 0, &sheet, true), ERangeError);
 }
 
@@ -118,8 +111,8 @@ TEST(ClientAnchor, SizesAndPositionsComeBackInPixels) {
 }
 
 TEST(ClientAnchor, CellsAreCheckedAndOffsetsClamped) {
-  EXPECT_EQ(ErrorCodeOf([] { TClientAnchor::FromCells(0, 1048577, 0, 1, 0, 1, 0, 1, 0); }), 3);
-  EXPECT_EQ(ErrorCodeOf([] { TClientAnchor::FromCells(0, 1, 0, 16386, 0, 1, 0, 1, 0); }), 4);
+  EXPECT_EQ(CoreErrorOf([] { TClientAnchor::FromCells(0, 1048577, 0, 1, 0, 1, 0, 1, 0); }), 3);
+  EXPECT_EQ(CoreErrorOf([] { TClientAnchor::FromCells(0, 1, 0, 16386, 0, 1, 0, 1, 0); }), 4);
   EXPECT_NO_THROW(TClientAnchor::InitFromCells(true, 0, 1048577, 0, 1, 0, 1, 0, 1, 0));
   TClientAnchor a = TClientAnchor::FromCells(0, 1, -5, 1, 2000, 2, 300, 2, 10);
   EXPECT_EQ(a.Dy1, 0);

@@ -11,9 +11,11 @@
 #include "Core/drawing/ObjectRecords.h"
 #include "Core/drawing/ShapeStyle.h"
 #include "Core/drawing/Theme.h"
+#include "support/CoreErrorCode.h"
 
 namespace Vexilo {
 namespace {
+using testing::CoreErrorOf;
 
 // A workbook that only has a theme.
 class ThemeOnlyWorkbook : public IDrawingWorkbook {
@@ -23,15 +25,6 @@ class ThemeOnlyWorkbook : public IDrawingWorkbook {
   IColorContext* GetColorContext() override { return nullptr; }
   ITheme theme = CreateTheme();
 };
-
-int32_t ErrorCodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EVexiloCoreException& e) {
-    return e.ErrorCode();
-  }
-  return -1;
-}
 
 const TDrawingColor kAccent1 = TDrawingColor::FromTheme(4);
 
@@ -165,7 +158,7 @@ TEST(ObjectRecords, GroupTrackingClosesAGroupOneLevelDeeperOnly) {
   ASSERT_EQ(list.ClosedGroups().size(), 1u);
   EXPECT_EQ(list.ClosedGroups()[0], (std::vector<int64_t>{10, 11}));
   EXPECT_EQ(list.CurrentGroup(), (std::vector<int64_t>{12}));
-  EXPECT_EQ(ErrorCodeOf([&] { list.AddToGroup(4, 13); }), 0);
+  EXPECT_EQ(CoreErrorOf([&] { list.AddToGroup(4, 13); }), 0);
 
   TExcelObjectList untracked;
   untracked.AddToGroup(5, 1);
@@ -180,8 +173,8 @@ TEST(ObjectRecords, GroupTrackingClosesAGroupOneLevelDeeperOnly) {
 TEST(ObjectRecords, SmallRecordsKeepTheirRules) {
   TCellAddressRange range;
   EXPECT_TRUE(range.IsEmpty());
-  EXPECT_EQ(ErrorCodeOf([&] { range.SetBoth(TCellAddress(), TCellAddress::Create(2, 2)); }), 155);
-  EXPECT_EQ(ErrorCodeOf([&] { range.SetBoth(TCellAddress::Create(1, 1), TCellAddress()); }), 155);
+  EXPECT_EQ(CoreErrorOf([&] { range.SetBoth(TCellAddress(), TCellAddress::Create(2, 2)); }), 155);
+  EXPECT_EQ(CoreErrorOf([&] { range.SetBoth(TCellAddress::Create(1, 1), TCellAddress()); }), 155);
   EXPECT_FALSE(range.BottomRight.HasValue());
   range.SetBoth(TCellAddress::Create(1, 1), TCellAddress::Create(2, 2));
   EXPECT_TRUE(range.HasValue());

@@ -5,18 +5,11 @@
 #include "Core/base/VexiloException.h"
 #include "Core/colors/ExcelColor.h"
 #include "Core/drawing/Theme.h"
+#include "support/CoreErrorCode.h"
 
 namespace Vexilo {
 namespace {
-
-int32_t ErrorCodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EVexiloCoreException& e) {
-    return e.ErrorCode();
-  }
-  return -1;
-}
+using testing::CoreErrorOf;
 
 TEST(Theme, NewThemeHoldsTheBuiltInValues) {
   const ITheme theme = CreateTheme();
@@ -84,16 +77,16 @@ TEST(Theme, SchemesAreSharedWithTheTheme) {
 
 TEST(Theme, ColourAccessChecksIndexAndKind) {
   TThemeColorScheme scheme;
-  EXPECT_EQ(ErrorCodeOf([&] { scheme.GetColor(-1); }), 151);
-  EXPECT_EQ(ErrorCodeOf([&] { scheme.GetColor(12); }), 151);
+  EXPECT_EQ(CoreErrorOf([&] { scheme.GetColor(-1); }), 151);
+  EXPECT_EQ(CoreErrorOf([&] { scheme.GetColor(12); }), 151);
   const TDrawingColor before = scheme.GetColor(0);
-  EXPECT_EQ(ErrorCodeOf([&] { scheme.SetColor(0, TDrawingColor::FromTheme(3)); }), 154);
+  EXPECT_EQ(CoreErrorOf([&] { scheme.SetColor(0, TDrawingColor::FromTheme(3)); }), 154);
   EXPECT_EQ(scheme.GetColor(0), before);
 
   std::vector<TDrawingColor> eleven(scheme.GetColors().begin(), scheme.GetColors().end() - 1);
   scheme.SetColors(eleven);
   EXPECT_FALSE(scheme.IsDefault());
-  EXPECT_EQ(ErrorCodeOf([&] { scheme.GetColor(11); }), 151);
+  EXPECT_EQ(CoreErrorOf([&] { scheme.GetColor(11); }), 151);
   scheme.Reset();
   EXPECT_TRUE(scheme.IsDefault());
 }

@@ -17,7 +17,7 @@ TFormulaValue EvaluateIn(TFakeWorkbook& book, TParsedTokenList& list, int32_t ro
   return result;
 }
 
-TParsedTokenList Area(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t lastSheet = 1) {
+TParsedTokenList AreaList(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t lastSheet = 1) {
   return MakeList(new TTestAreaToken(0x25, 1, lastSheet, row1, col1, row2, col2));
 }
 
@@ -39,7 +39,7 @@ TEST(ImplicitIntersectionTest, OneCellOfARowOrColumnRangeInTheFormulasLine) {
                {7, 4, 7, 6, 1, true, 15},    {7, 2, 8, 6, 1, true, 15},  {10, 1, 5, 1, 1, true, 15},
                {1, 1, 1, 1, 2, true, 15},    {3, 1, 3, 1, 1, false, 3}};
   for (const auto& c : cases) {
-    TParsedTokenList list = Area(c.row1, c.col1, c.row2, c.col2, c.lastSheet);
+    TParsedTokenList list = AreaList(c.row1, c.col1, c.row2, c.col2, c.lastSheet);
     const TFormulaValue v = EvaluateIn(book, list, 9, 3, false);  // the formula is in C9
     if (c.isError) {
       EXPECT_EQ(v.AsError(), int32_t(c.value)) << c.row1 << ":" << c.col1;
@@ -54,7 +54,7 @@ TEST(ArrayAggregateTest, RangesBecomeArraysOfTheStoredCells) {
   book.SetValue(1, 1, 1, TCellValue::CreateNumber(1));
   book.SetValue(1, 2, 2, TCellValue::CreateString(u"b2"));
   book.SetValue(1, 2, 5, TCellValue::CreateNumber(99));  // outside the range, right of it
-  TParsedTokenList list = Area(1, 1, 2, 2);
+  TParsedTokenList list = AreaList(1, 1, 2, 2);
   const TFormulaValue v = EvaluateIn(book, list, 1, 3, true);
   ASSERT_TRUE(v.IsArray());
   EXPECT_EQ(v.GetLength(0), 2);
@@ -65,7 +65,7 @@ TEST(ArrayAggregateTest, RangesBecomeArraysOfTheStoredCells) {
   EXPECT_EQ(v.GetItem(1, 1).Text, u"b2");
   // In a cell formula in row 5 the column range A1:A10 gives A5; in an array formula all ten.
   for (int32_t r = 1; r <= 10; ++r) book.SetValue(1, r, 1, TCellValue::CreateNumber(r));
-  TParsedTokenList column = Area(1, 1, 10, 1);
+  TParsedTokenList column = AreaList(1, 1, 10, 1);
   EXPECT_EQ(EvaluateIn(book, column, 5, 3, false).AsNumber(), 5);
   EXPECT_EQ(EvaluateIn(book, column, 5, 3, true).GetLength(0), 10);
 }
@@ -73,21 +73,21 @@ TEST(ArrayAggregateTest, RangesBecomeArraysOfTheStoredCells) {
 TEST(ArrayAggregateTest, DatesBecomeSerialsInArraysButNotAlone) {
   TFakeWorkbook book({u"Sheet1"}, true);
   book.SetValue(1, 2, 1, TCellValue::CreateDateTime(1462 + 10));
-  TParsedTokenList column = Area(1, 1, 3, 1);
+  TParsedTokenList column = AreaList(1, 1, 3, 1);
   const TFormulaValue v = EvaluateIn(book, column, 1, 2, true);
   EXPECT_TRUE(v.GetItem(1, 0).IsNumber());
   EXPECT_EQ(v.GetItem(1, 0).Number, 10);
-  TParsedTokenList single = Area(2, 1, 2, 1);
+  TParsedTokenList single = AreaList(2, 1, 2, 1);
   EXPECT_TRUE(EvaluateIn(book, single, 1, 2, true).IsDateTime());
 }
 
 TEST(ArrayAggregateTest, HugeRangesGiveNumErrorInsteadOfExhaustingMemory) {
   TFakeWorkbook book({u"Sheet1"});
   book.SetValue(1, 1, 1, TCellValue::CreateNumber(1));
-  TParsedTokenList everything = Area(1, 1, 1048576, 16384);
+  TParsedTokenList everything = AreaList(1, 1, 1048576, 16384);
   EXPECT_EQ(EvaluateIn(book, everything, 1, 2, true).AsError(), 36);
   // A whole column still works as an array of its full height.
-  TParsedTokenList column = Area(1, 1, 1048576, 1);
+  TParsedTokenList column = AreaList(1, 1, 1048576, 1);
   const TFormulaValue v = EvaluateIn(book, column, 1, 2, true);
   EXPECT_EQ(v.GetLength(0), 1048576);
   EXPECT_EQ(v.GetItem(0, 0).Number, 1);

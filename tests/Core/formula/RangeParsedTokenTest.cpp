@@ -60,7 +60,7 @@ class TTestRangeToken : public TRangeParsedToken {
   }
 };
 
-std::string Evaluate(std::vector<TBaseParsedToken*> operands, TTestRangeToken* function) {
+std::string EvaluateRange(std::vector<TBaseParsedToken*> operands, TTestRangeToken* function) {
   std::vector<TTokenPtr> tokens;
   for (TBaseParsedToken* t : operands) tokens.emplace_back(t);
   tokens.emplace_back(function);
@@ -76,39 +76,39 @@ std::string Evaluate(std::vector<TBaseParsedToken*> operands, TTestRangeToken* f
   return ToUtf8(result.ToText());
 }
 
-TBaseParsedToken* Num(double v) { return new TNumDataToken(v); }
+TBaseParsedToken* NumToken(double v) { return new TNumDataToken(v); }
 TBaseParsedToken* Str(const char16_t* v) { return new TStrDataToken(v, false, u""); }
-TBaseParsedToken* Row(std::initializer_list<double> items) {
+TBaseParsedToken* RowToken(std::initializer_list<double> items) {
   auto array = std::make_shared<TFormulaValueArray2>(1);
   for (double item : items) (*array)[0].push_back(TSingleFormulaValue::CreateNumber(item));
   return new TArrayDataToken(0x60, array);
 }
 
 TEST(RangeParsedToken, FoldsNumbersTextsAndBooleansWithTheMissingRule) {
-  EXPECT_EQ(Evaluate({Num(1), Str(u"2"), new TBoolDataToken(true)}, new TTestRangeToken(TFold::Sum, 3, true)), "4");
-  EXPECT_EQ(Evaluate({Str(u"x")}, new TTestRangeToken(TFold::Sum, 1, true)), "#VALUE!");
-  EXPECT_EQ(Evaluate({Num(1), &MissingArgToken(), Num(2)}, new TTestRangeToken(TFold::Sum, 3, true)), "3");
-  EXPECT_EQ(Evaluate({Num(5), &MissingArgToken()}, new TTestRangeToken(TFold::Min, 2, false)), "0");
-  EXPECT_EQ(Evaluate({Num(5), &MissingArgToken()}, new TTestRangeToken(TFold::Min, 2, true)), "5");
-  EXPECT_EQ(Evaluate({Num(2), Num(3), Num(4)}, new TTestRangeToken(TFold::Product, 3, true)), "24");
-  EXPECT_EQ(Evaluate({}, new TTestRangeToken(TFold::Sum, 0, true)), "0");
+  EXPECT_EQ(EvaluateRange({NumToken(1), Str(u"2"), new TBoolDataToken(true)}, new TTestRangeToken(TFold::Sum, 3, true)), "4");
+  EXPECT_EQ(EvaluateRange({Str(u"x")}, new TTestRangeToken(TFold::Sum, 1, true)), "#VALUE!");
+  EXPECT_EQ(EvaluateRange({NumToken(1), &MissingArgToken(), NumToken(2)}, new TTestRangeToken(TFold::Sum, 3, true)), "3");
+  EXPECT_EQ(EvaluateRange({NumToken(5), &MissingArgToken()}, new TTestRangeToken(TFold::Min, 2, false)), "0");
+  EXPECT_EQ(EvaluateRange({NumToken(5), &MissingArgToken()}, new TTestRangeToken(TFold::Min, 2, true)), "5");
+  EXPECT_EQ(EvaluateRange({NumToken(2), NumToken(3), NumToken(4)}, new TTestRangeToken(TFold::Product, 3, true)), "24");
+  EXPECT_EQ(EvaluateRange({}, new TTestRangeToken(TFold::Sum, 0, true)), "0");
   // An error stops the fold; the operands before it are passed over, not left for the caller.
-  EXPECT_EQ(Evaluate({Num(1), new TErrDataToken(7), Num(2)}, new TTestRangeToken(TFold::Sum, 3, true)), "#DIV/0!");
+  EXPECT_EQ(EvaluateRange({NumToken(1), new TErrDataToken(7), NumToken(2)}, new TTestRangeToken(TFold::Sum, 3, true)), "#DIV/0!");
 }
 
 TEST(RangeParsedToken, AveragesAndCountsFoldIntoSumAndCount) {
-  EXPECT_EQ(Evaluate({Str(u"x")}, new TTestRangeToken(TFold::Average, 1, false)), "#DIV/0!");
-  EXPECT_EQ(Evaluate({Num(1), Str(u"2"), Str(u"x"), new TErrDataToken(42)}, new TTestRangeToken(TFold::Count, 4, false)),
+  EXPECT_EQ(EvaluateRange({Str(u"x")}, new TTestRangeToken(TFold::Average, 1, false)), "#DIV/0!");
+  EXPECT_EQ(EvaluateRange({NumToken(1), Str(u"2"), Str(u"x"), new TErrDataToken(42)}, new TTestRangeToken(TFold::Count, 4, false)),
             "2");
-  EXPECT_EQ(Evaluate({Num(1), new TErrDataToken(42)}, new TTestRangeToken(TFold::Average, 2, false)), "#N/A");
-  EXPECT_EQ(Evaluate({Row({1, 2, 3}), Num(6)}, new TTestRangeToken(TFold::Average, 2, false)), "3");
+  EXPECT_EQ(EvaluateRange({NumToken(1), new TErrDataToken(42)}, new TTestRangeToken(TFold::Average, 2, false)), "#N/A");
+  EXPECT_EQ(EvaluateRange({RowToken({1, 2, 3}), NumToken(6)}, new TTestRangeToken(TFold::Average, 2, false)), "3");
   // With the text flag a text and a boolean count (as 0 and 1).
-  EXPECT_EQ(Evaluate({Num(3), Str(u"x"), new TBoolDataToken(true)}, new TTestRangeToken(TFold::Average, 3, false, true)),
+  EXPECT_EQ(EvaluateRange({NumToken(3), Str(u"x"), new TBoolDataToken(true)}, new TTestRangeToken(TFold::Average, 3, false, true)),
             "1.33333333333333");
-  EXPECT_EQ(Evaluate({new TBoolDataToken(true), Num(4)}, new TTestRangeToken(TFold::Average, 2, false)), "4");
+  EXPECT_EQ(EvaluateRange({new TBoolDataToken(true), NumToken(4)}, new TTestRangeToken(TFold::Average, 2, false)), "4");
   // Product mode: numbers multiply, one not above 0 is #NUM!.
-  EXPECT_EQ(Evaluate({Num(2), Num(3), Num(4)}, new TTestRangeToken(TFold::GeoProduct, 3, false)), "avg 24/3");
-  EXPECT_EQ(Evaluate({Num(2), Num(0)}, new TTestRangeToken(TFold::GeoProduct, 2, false)), "#NUM!");
+  EXPECT_EQ(EvaluateRange({NumToken(2), NumToken(3), NumToken(4)}, new TTestRangeToken(TFold::GeoProduct, 3, false)), "avg 24/3");
+  EXPECT_EQ(EvaluateRange({NumToken(2), NumToken(0)}, new TTestRangeToken(TFold::GeoProduct, 2, false)), "#NUM!");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // dates formatted).
 
 #include "GnumericCheck.h"
+#include "support/CellValues.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;
@@ -17,11 +18,10 @@ namespace {
 
 using AddInFunctions = FunctionTest;
 
-TCellValue Num(double v) { return TCellValue::CreateNumber(v); }
 
 // A1:A2 the holiday 5 January 2011 twice; B1:B3 24, empty, 36; C1:C2 12, "x"; D1:D5 cash flows and
 // E1:E5 their dates; F1:F4 the same flows with one date less (E1:E4).
-const std::vector<TDataCell> kData = {
+const std::vector<TDataCell> kAddInData = {
     {1, 1, Num(40548)},  {2, 1, Num(40548)},  {1, 2, Num(24)},     {3, 2, Num(36)},
     {1, 3, Num(12)},     {2, 3, TCellValue::CreateString(u"x")},
     {1, 4, Num(-10000)}, {2, 4, Num(2750)},   {3, 4, Num(4250)},   {4, 4, Num(3250)},  {5, 4, Num(2750)},
@@ -29,7 +29,7 @@ const std::vector<TDataCell> kData = {
 };
 
 TEST_F(AddInFunctions, NumberBases) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kAddInData, {
       {u"=BIN2DEC(\"1111111111\")", "-1"},
       {u"=BIN2DEC(\"111\")", "7"},
       {u"=BIN2DEC(\"12\")", "#NUM!"},
@@ -65,7 +65,7 @@ TEST_F(AddInFunctions, NumberBases) {
 }
 
 TEST_F(AddInFunctions, IntegersAndRates) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kAddInData, {
       {u"=ISODD(-3)", "TRUE"},
       {u"=ISEVEN(2.9)", "TRUE"},
       {u"=DELTA(5)", "0"},
@@ -141,7 +141,7 @@ TEST_F(AddInFunctions, ListsOverBlocksReadRowByRow) {
 }
 
 TEST_F(AddInFunctions, MonthsWeeksAndWorkingDays) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kAddInData, {
       {u"=EDATE(DATE(2011,1,31),1)&\"\"", "\"40602\""},             // the last day of February
       {u"=EDATE(DATE(2011,3,31),-1)&\"\"", "\"40602\""},
       {u"=EOMONTH(DATE(2011,1,15),0)&\"\"", "\"40574\""},
@@ -188,7 +188,7 @@ TEST_F(AddInFunctions, MonthsWeeksAndWorkingDays) {
 }
 
 TEST_F(AddInFunctions, CouponsDurationsAndYearFractions) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kAddInData, {
       {u"=COUPDAYBS(DATE(2011,1,25),DATE(2011,11,15),2,1)", "71"},
       {u"=COUPDAYS(DATE(2011,1,25),DATE(2011,11,15),2,1)", "181"},
       {u"=COUPDAYSNC(DATE(2011,1,25),DATE(2011,11,15),2,1)", "110"},
@@ -218,7 +218,7 @@ TEST_F(AddInFunctions, CouponsDurationsAndYearFractions) {
 }
 
 TEST_F(AddInFunctions, CashFlowsAtDates) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kAddInData, {
       {u"=XIRR(D1:D5,E1:E5)", "~0.37336253351883153"},
       {u"=XNPV(0.09,D1:D5,E1:E5)", "~2086.6476020315367"},
       {u"=XNPV(0.09,D1:D5,E1:E4)", "#NUM!"},
@@ -233,7 +233,7 @@ TEST_F(AddInFunctions, CashFlowsAtDates) {
 }
 
 TEST_F(AddInFunctions, ConvertBetweenUnits) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kAddInData, {
       {u"=CONVERT(1,\"km\",\"m\")", "1000"},
       {u"=CONVERT(1,\"m\",\"km\")", "0.001"},
       {u"=CONVERT(1,\"mm\",\"in\")", "~0.03937007874015748"},

@@ -1,4 +1,5 @@
 #include "FunctionCases.h"
+#include "support/CellValues.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;
@@ -7,8 +8,6 @@ namespace {
 
 using ConditionalFunctions = FunctionTest;
 
-TCellValue Num(double v) { return TCellValue::CreateNumber(v); }
-TCellValue Text(const char16_t* v) { return TCellValue::CreateString(v); }
 
 // Each criterion tested against one cell: COUNTIF of a one-cell range is 1 when the cell matches.
 TEST_F(ConditionalFunctions, CriteriaMatchCellsByTheirKind) {

@@ -6,6 +6,7 @@
 // mean of 0, CHITEST of equal ranges) are evaluated by the engine alone.
 
 #include "GnumericCheck.h"
+#include "support/CellValues.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;
@@ -14,12 +15,10 @@ namespace {
 
 using DistributionFunctions = FunctionTest;
 
-TCellValue Num(double v) { return TCellValue::CreateNumber(v); }
-TCellValue Text(const char16_t* v) { return TCellValue::CreateString(v); }
 
 // A1:A10 3, 6, 7, 8, 6, 5, 4, 2, 1, 9; B1:B2 "x", 5; C1:D2 actual 58, 35 / 11, 25; E1:F2 expected
 // 45.35, 47.65 / 17.65, 18.35; G1:H1 1, 0 and G2:H2 2, 3 (an expected 0); I1:I3 10, 20, 30.
-const std::vector<TDataCell> kData = {
+const std::vector<TDataCell> kDistributionData = {
     {1, 1, Num(3)},      {2, 1, Num(6)},     {3, 1, Num(7)},      {4, 1, Num(8)},      {5, 1, Num(6)},
     {6, 1, Num(5)},      {7, 1, Num(4)},     {8, 1, Num(2)},      {9, 1, Num(1)},      {10, 1, Num(9)},
     {1, 2, Text(u"x")},  {2, 2, Num(5)},     {1, 3, Num(58)},     {1, 4, Num(35)},     {2, 3, Num(11)},
@@ -29,7 +28,7 @@ const std::vector<TDataCell> kData = {
 };
 
 TEST_F(DistributionFunctions, Normal) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kDistributionData, {
       {u"=normsdist(1.96)", "~0.9750021048517795"},
       {u"=normsdist(0)", "0.5"},
       {u"=normsdist(0.5)", "~0.6914624612740131"},
@@ -70,7 +69,7 @@ TEST_F(DistributionFunctions, Normal) {
 }
 
 TEST_F(DistributionFunctions, GammaAndChiSquared) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kDistributionData, {
       {u"=GAMMADIST(10,9,2,FALSE)", "~0.032639019674079374"},
       {u"=GAMMADIST(10,9,2,TRUE)", "~0.06809363472184855"},
       {u"=GAMMADIST(200,150,1,FALSE)", "~2.5928107665078455e-05"},  // powers beyond the doubles
@@ -114,7 +113,7 @@ TEST_F(DistributionFunctions, GammaAndChiSquared) {
 }
 
 TEST_F(DistributionFunctions, Discrete) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kDistributionData, {
       {u"=BINOMDIST(6,10,0.5,FALSE)", "~0.205078125"},
       {u"=BINOMDIST(6,10,0.5,TRUE)", "~0.828125"},
       {u"=BINOMDIST(2,4,0.5,FALSE)", "0.375"},
@@ -141,7 +140,7 @@ TEST_F(DistributionFunctions, Discrete) {
 }
 
 TEST_F(DistributionFunctions, Tests) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kDistributionData, {
       {u"=ZTEST(A1:A10,4)", "~0.09057419685136377"},
       {u"=ZTEST(A1:A10,6)", "~0.8630433891295299"},
       {u"=ZTEST(A1:A10,4,1)", "~0.0002521091147245031"},

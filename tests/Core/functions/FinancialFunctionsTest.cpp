@@ -4,6 +4,7 @@
 // cell) are evaluated by the engine alone, as is the order of a union's areas.
 
 #include "GnumericCheck.h"
+#include "support/CellValues.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;
@@ -12,12 +13,10 @@ namespace {
 
 using FinancialFunctions = FunctionTest;
 
-TCellValue Num(double v) { return TCellValue::CreateNumber(v); }
-TCellValue Text(const char16_t* v) { return TCellValue::CreateString(v); }
 
 // A1:A3 "x", empty, 100; B1:B2 -100, 50; C1:C2 60, 70; D1:D4 0, 0, -100, 110; E1:E2 1, #N/A;
 // F1:G2 -100, 30 / 40, 50 (row by row); H1:H5 -70000, 12000, 15000, 18000, 21000, 26000 (H6).
-const std::vector<TDataCell> kData = {
+const std::vector<TDataCell> kFinancialData = {
     {1, 1, Text(u"x")}, {3, 1, Num(100)},   {1, 2, Num(-100)}, {2, 2, Num(50)},   {1, 3, Num(60)},
     {2, 3, Num(70)},    {1, 4, Num(0)},     {2, 4, Num(0)},    {3, 4, Num(-100)}, {4, 4, Num(110)},
     {1, 5, Num(1)},     {2, 5, TCellValue::CreateError(kErrorNA)},                 {1, 6, Num(-100)},
@@ -26,7 +25,7 @@ const std::vector<TDataCell> kData = {
 };
 
 TEST_F(FinancialFunctions, Annuities) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kFinancialData, {
       {u"=PV(0.05,10,-100)", "772.1734929184817"},
       {u"=PV(0.08/12,240,500)", "-59777.14585118777"},
       {u"=PV(0.1,5,-100,-1000,1)", "1037.9078676940844"},   // payments at the start
@@ -69,7 +68,7 @@ TEST_F(FinancialFunctions, Annuities) {
 }
 
 TEST_F(FinancialFunctions, RateSolver) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kFinancialData, {
       {u"=RATE(12,-100,1000)", "~0.02922854076913372"},
       {u"=RATE(4*12,-200,8000)", "~0.007701472488201888"},
       {u"=RATE(48,-3E+7,1E+9)", "~0.015990923743395065"},            // large amounts
@@ -83,7 +82,7 @@ TEST_F(FinancialFunctions, RateSolver) {
 }
 
 TEST_F(FinancialFunctions, CashFlows) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kFinancialData, {
       {u"=NPV(0.1,100,200)", "256.19834710743805"},
       {u"=NPV(0.1,-10000,3000,4200,6800)", "1188.4434123352216"},
       {u"=NPV(0.1,A1:A3)", "90.9090909090909"},            // the text and the empty cell take no period
@@ -115,7 +114,7 @@ TEST_F(FinancialFunctions, CashFlows) {
 }
 
 TEST_F(FinancialFunctions, Depreciation) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kFinancialData, {
       {u"=SLN(30000,7500,10)", "2250"},
       {u"=SLN(-100,10,5)", "-22"},
       {u"=SYD(30000,7500,10,1)", "4090.909090909091"},

@@ -3,14 +3,13 @@
 #include "Core/formula/LookupCache.h"
 #include "FunctionCases.h"
 #include "GnumericCheck.h"
+#include "support/CellValues.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;
 
 namespace {
 
-TCellValue Num(double v) { return TCellValue::CreateNumber(v); }
-TCellValue Text(const char16_t* v) { return TCellValue::CreateString(v); }
 
 class LookupFunctions : public FunctionTest {
  protected:

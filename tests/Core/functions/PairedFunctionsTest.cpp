@@ -3,6 +3,7 @@
 // and by gnumeric over the same cells; where gnumeric reads other argument kinds, by the engine alone.
 
 #include "GnumericCheck.h"
+#include "support/CellValues.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;
@@ -11,17 +12,16 @@ namespace {
 
 using PairedFunctions = FunctionTest;
 
-TCellValue Num(double v) { return TCellValue::CreateNumber(v); }
 
 // A1:A3 1, 2, 3; B1:B3 4, 5, 6; C1:C3 1, "x", 3; D1:D3 4, #N/A, 6. The sheet is used down to row 3.
-const std::vector<TDataCell> kData = {
+const std::vector<TDataCell> kPairedData = {
     {1, 1, Num(1)}, {2, 1, Num(2)},  {3, 1, Num(3)}, {1, 2, Num(4)},
     {2, 2, Num(5)}, {3, 2, Num(6)},  {1, 3, Num(1)}, {2, 3, TCellValue::CreateString(u"x")},
     {3, 3, Num(3)}, {1, 4, Num(4)},  {2, 4, TCellValue::CreateError(kErrorNA)}, {3, 4, Num(6)},
 };
 
 TEST_F(PairedFunctions, SumProduct) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kPairedData, {
       {u"=SUMPRODUCT(A1:A3,B1:B3)", "32"},
       {u"=SUMPRODUCT(C1:C3,B1:B3)", "22"},          // the text's position is skipped
       {u"=SUMPRODUCT(A1:A3,D1:D3)", "#N/A"},
@@ -47,7 +47,7 @@ TEST_F(PairedFunctions, SumProduct) {
 }
 
 TEST_F(PairedFunctions, SumsOfSquaresOfPairs) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kPairedData, {
       {u"=SUMXMY2({2,3},{1,1})", "5"},
       {u"=SUMX2MY2({2,3},{1,1})", "11"},
       {u"=SUMX2PY2({2,3},{1,1})", "15"},
@@ -68,7 +68,7 @@ TEST_F(PairedFunctions, SumsOfSquaresOfPairs) {
 }
 
 TEST_F(PairedFunctions, LeastSquares) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kPairedData, {
       {u"=SLOPE({1,2,3},{1,2,3})", "1"},
       {u"=SLOPE(B1:B3,A1:A3)", "1"},
       {u"=INTERCEPT({2,4,6},{1,2,3})", "0"},
@@ -89,7 +89,7 @@ TEST_F(PairedFunctions, LeastSquares) {
 }
 
 TEST_F(PairedFunctions, CorrelationAndCovariance) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kPairedData, {
       {u"=CORREL({1,2,3},{2,4,6})", "1"},
       {u"=COVAR({1,2,3},{1,2,3})", "0.6666666666666666"},
       {u"=COVARIANCE.P(A1:A3,B1:B3)", "0.6666666666666666"},
@@ -109,7 +109,7 @@ TEST_F(PairedFunctions, CorrelationAndCovariance) {
 }
 
 TEST_F(PairedFunctions, MatrixProduct) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kPairedData, {
       {u"{=MMULT({1,2;3,4},{5;6})}", "{17;39}"},
       {u"=MMULT({1,2},{3,4})", "#VALUE!"},
       {u"=MMULT(A1:B1,A2:A3)", "14"},

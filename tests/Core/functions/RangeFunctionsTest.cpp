@@ -1,5 +1,6 @@
 #include "FunctionCases.h"
 #include "GnumericCheck.h"
+#include "support/CellValues.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;
@@ -8,8 +9,6 @@ namespace {
 
 using RangeFunctions = FunctionTest;
 
-TCellValue Num(double v) { return TCellValue::CreateNumber(v); }
-TCellValue Text(const char16_t* v) { return TCellValue::CreateString(v); }
 
 TEST_F(RangeFunctions, DirectOperandsAndMissingArguments) {
   ExpectCases(Book, {

@@ -2,6 +2,7 @@
 // over the same cells (gnumeric lacks the .PRECISE roundings: those by the engine alone).
 
 #include "GnumericCheck.h"
+#include "support/CellValues.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;
@@ -10,17 +11,16 @@ namespace {
 
 using RankFunctions = FunctionTest;
 
-TCellValue Num(double v) { return TCellValue::CreateNumber(v); }
 
 // A1:A5 1, 3, 5, 3, 2; B1:B4 1, #N/A, "x", 4.
-const std::vector<TDataCell> kData = {
+const std::vector<TDataCell> kRankData = {
     {1, 1, Num(1)}, {2, 1, Num(3)}, {3, 1, Num(5)}, {4, 1, Num(3)}, {5, 1, Num(2)},
     {1, 2, Num(1)}, {2, 2, TCellValue::CreateError(kErrorNA)}, {3, 2, TCellValue::CreateString(u"x")},
     {4, 2, Num(4)},
 };
 
 TEST_F(RankFunctions, Rank) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kRankData, {
       {u"=RANK(3,A1:A5)", "2"},                     // only 5 is larger
       {u"=RANK(3,A1:A5,1)", "3"},
       {u"=RANK(5,A1:A5)", "1"},
@@ -38,7 +38,7 @@ TEST_F(RankFunctions, Rank) {
 }
 
 TEST_F(RankFunctions, PercentRank) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kRankData, {
       {u"=PERCENTRANK({1,2,3,4},2)", "0.333"},
       {u"=PERCENTRANK({1,2,3,4},2.5)", "0.5"},
       {u"=PERCENTRANK({1,2,3,4},5)", "#N/A"},
@@ -53,7 +53,7 @@ TEST_F(RankFunctions, PercentRank) {
 }
 
 TEST_F(RankFunctions, Frequency) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kRankData, {
       {u"=FREQUENCY({1,2,3,4,5},{2,4})", "{2;2;1}"},
       {u"=FREQUENCY(A1:A5,2)", "{2;3}"},
       {u"=FREQUENCY(A1:A5,{1,#N/A})", "#N/A"},
@@ -68,7 +68,7 @@ TEST_F(RankFunctions, Frequency) {
 }
 
 TEST_F(RankFunctions, FisherAndRoundingToAMultiple) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kRankData, {
       {u"=FISHER(0.5)", "0.5493061443340549"},
       {u"=FISHER(1)", "#NUM!"},
       {u"=FISHER(-1)", "#NUM!"},

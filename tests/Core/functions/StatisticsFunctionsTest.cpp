@@ -4,6 +4,7 @@
 // typed as arguments) or breaks ties otherwise are evaluated by the engine alone.
 
 #include "GnumericCheck.h"
+#include "support/CellValues.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;
@@ -12,13 +13,10 @@ namespace {
 
 using StatisticsFunctions = FunctionTest;
 
-TCellValue Num(double v) { return TCellValue::CreateNumber(v); }
-TCellValue Text(const char16_t* v) { return TCellValue::CreateString(v); }
-TCellValue Bool(bool v) { return TCellValue::CreateBoolean(v); }
 
 // A1:A5 1, 3, 5, 3, 2; B1:B3 1, "x", 3; C1:C3 2, TRUE, FALSE; D1:D2 4, 5; E1:E3 10, #N/A, 30;
 // F1:F4 1, 2, 3, 4; G is empty.
-const std::vector<TDataCell> kData = {
+const std::vector<TDataCell> kStatisticsData = {
     {1, 1, Num(1)},     {2, 1, Num(3)},       {3, 1, Num(5)},        {4, 1, Num(3)}, {5, 1, Num(2)},
     {1, 2, Num(1)},     {2, 2, Text(u"x")},   {3, 2, Num(3)},        {1, 3, Num(2)}, {2, 3, Bool(true)},
     {3, 3, Bool(false)}, {1, 4, Num(4)},      {2, 4, Num(5)},        {1, 5, Num(10)},
@@ -27,7 +25,7 @@ const std::vector<TDataCell> kData = {
 };
 
 TEST_F(StatisticsFunctions, DeviationsAndVariances) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kStatisticsData, {
       {u"=STDEV(5)", "#DIV/0!"},            // one number has no sample deviation
       {u"=VAR(5)", "#DIV/0!"},
       {u"=STDEVP(5)", "0"},
@@ -77,7 +75,7 @@ TEST_F(StatisticsFunctions, EveryOperandIsEvaluatedOnce) {
 }
 
 TEST_F(StatisticsFunctions, MomentsAndMeans) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kStatisticsData, {
       {u"=KURT(1,2,3,4)", "-1.2"},
       {u"=KURT(1,2,3)", "#DIV/0!"},
       {u"=KURT(5,5,5,5)", "#DIV/0!"},
@@ -110,7 +108,7 @@ TEST_F(StatisticsFunctions, MomentsAndMeans) {
 }
 
 TEST_F(StatisticsFunctions, MedianAndMode) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kStatisticsData, {
       {u"=MEDIAN(1,2,3,4)", "2.5"},
       {u"=MEDIAN(5,1,3)", "3"},
       {u"=MEDIAN(A1:A5)", "3"},
@@ -134,7 +132,7 @@ TEST_F(StatisticsFunctions, MedianAndMode) {
 }
 
 TEST_F(StatisticsFunctions, LargeAndSmall) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kStatisticsData, {
       {u"=LARGE({3,5,5,1},2)", "5"},
       {u"=SMALL(F1:F4,5)", "#NUM!"},
       {u"=LARGE(A1:A5,0)", "#NUM!"},
@@ -158,7 +156,7 @@ TEST_F(StatisticsFunctions, LargeAndSmall) {
 }
 
 TEST_F(StatisticsFunctions, PercentilesAndQuartiles) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kStatisticsData, {
       {u"=PERCENTILE({1,2,3,4},0.5)", "2.5"},
       {u"=PERCENTILE.EXC({1,2,3,4},0.5)", "2.5"},
       {u"=PERCENTILE.EXC({1,2,3,4},0.1)", "#NUM!"},  // below 1/(n+1)

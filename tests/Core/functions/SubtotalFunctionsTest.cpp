@@ -2,6 +2,7 @@
 // the engine and by gnumeric; gnumeric lacks AGGREGATE, which the engine alone evaluates.
 
 #include "GnumericCheck.h"
+#include "support/CellValues.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;
@@ -10,10 +11,9 @@ namespace {
 
 using SubtotalFunctions = FunctionTest;
 
-TCellValue Num(double v) { return TCellValue::CreateNumber(v); }
 
 // A1:A5 1, 2, 4, 8, 16 with row 3 hidden; B1:B5 10, #DIV/0!, 30, 20, 50.
-const std::vector<TDataCell> kData = {
+const std::vector<TDataCell> kSubtotalData = {
     {1, 1, Num(1)},  {2, 1, Num(2)},  {3, 1, Num(4)},  {4, 1, Num(8)},  {5, 1, Num(16)},
     {1, 2, Num(10)}, {2, 2, TCellValue::CreateError(kErrorDiv0)}, {3, 2, Num(30)}, {4, 2, Num(20)},
     {5, 2, Num(50)},
@@ -21,7 +21,7 @@ const std::vector<TDataCell> kData = {
 const std::vector<int32_t> kHidden = {3};
 
 TEST_F(SubtotalFunctions, FunctionNumbersAndHiddenRows) {
-  ExpectCasesWithGnumeric(Book, kData, {
+  ExpectCasesWithGnumeric(Book, kSubtotalData, {
       {u"=SUBTOTAL(9,A1:A5)", "31"},                // the hidden row counts
       {u"=SUBTOTAL(1,A1:A5)", "6.2"},
       {u"=SUBTOTAL(2,A1:A5)", "5"},
@@ -52,7 +52,7 @@ TEST_F(SubtotalFunctions, FunctionNumbersAndHiddenRows) {
 }
 
 TEST_F(SubtotalFunctions, AggregateOptions) {
-  FillBook(Book, kData, kHidden);
+  FillBook(Book, kSubtotalData, kHidden);
   ExpectCases(Book, {
       {u"=AGGREGATE(4,6,B1:B5)", "50"},             // the error cell is passed over
       {u"=AGGREGATE(4,4,B1:B5)", "#DIV/0!"},

@@ -16,7 +16,7 @@
 namespace Vexilo {
 namespace {
 
-class FontMeasuringTest : public testing::Test {
+class FontMeasuringTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Testing::UseProjectFonts();

@@ -14,7 +14,7 @@
 namespace Vexilo {
 namespace {
 
-class FontRenderEngineTest : public testing::Test {
+class FontRenderEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Testing::UseProjectFonts();

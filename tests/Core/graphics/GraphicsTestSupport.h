@@ -23,7 +23,7 @@ inline void UseProjectFonts() {
 
 // The FreeType back end over the project's fonts for a whole test program, as the program registers
 // it at start: opening a package measures the default font when a sheet states no default sizes.
-class TProjectFontsEnvironment : public testing::Environment {
+class TProjectFontsEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     UseProjectFonts();

@@ -106,7 +106,7 @@ class TCountingFactory : public TGraphicsFactory {
   }
 };
 
-class RowColScalingTest : public testing::Test {
+class RowColScalingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto factory = std::make_unique<TCountingFactory>(&requests);

@@ -180,7 +180,7 @@ TEST(EncryptedPackageReader, AnAlteredAgilePackageFailsItsIntegrityCheck) {
 }
 
 std::string Text(const TBytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-TBytes Bytes(const std::string& text) { return TBytes(text.begin(), text.end()); }
+TBytes BytesOf(const std::string& text) { return TBytes(text.begin(), text.end()); }
 
 // The XML of a descriptor with one attribute replaced.
 TBytes WithXml(const TBytes& info, const std::string& from, const std::string& to) {
@@ -188,7 +188,7 @@ TBytes WithXml(const TBytes& info, const std::string& from, const std::string& t
   const size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
-  return Bytes(text);
+  return BytesOf(text);
 }
 
 TEST(EncryptedPackageReader, UnsupportedAgileDescriptorsAreRefusedBeforeHashing) {

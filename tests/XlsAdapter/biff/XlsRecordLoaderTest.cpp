@@ -36,10 +36,9 @@ using testing::Bytes;
 using testing::SplitRecords;
 using testing::XlsErrorOf;
 
-Bytes ReadFile(const std::string& path) { return Testing::ReadFileBytes(path); }
 
 const Bytes& TemplateFile() {
-  static const Bytes file = ReadFile(std::string(VEXILO_FIXTURES_DIR) + "/real/msoffcrypto/plain.xls");
+  static const Bytes file = Testing::ReadFileBytes(std::string(VEXILO_FIXTURES_DIR) + "/real/msoffcrypto/plain.xls");
   return file;
 }
 
@@ -321,7 +320,7 @@ TEST(XlsRecordLoader, EncryptedBodiesDecryptByWhereTheyLie) {
 }
 
 TEST(XlsWorkbookFile, SavedEncryptedFilesKeepBofInterfaceAndSheetOffsetsInClear) {
-  const Bytes file = ReadFile(std::string(VEXILO_FIXTURES_DIR) + "/real/xlrd/profiles.xls");
+  const Bytes file = Testing::ReadFileBytes(std::string(VEXILO_FIXTURES_DIR) + "/real/xlrd/profiles.xls");
   TMemoryStream source(file);
   TWorkbook workbook;
   LoadXlsWorkbook(source, workbook);
@@ -364,7 +363,7 @@ TEST(XlsWorkbookFile, SavedEncryptedFilesKeepBofInterfaceAndSheetOffsetsInClear)
 }
 
 TEST(XlsWorkbookFile, AStructurePasswordAloneEncryptsWithTheDefaultPassword) {
-  const Bytes file = ReadFile(std::string(VEXILO_FIXTURES_DIR) + "/real/xlrd/ragged.xls");
+  const Bytes file = Testing::ReadFileBytes(std::string(VEXILO_FIXTURES_DIR) + "/real/xlrd/ragged.xls");
   TMemoryStream source(file);
   TWorkbook workbook;
   LoadXlsWorkbook(source, workbook);

@@ -27,7 +27,6 @@ using Bytes = std::vector<uint8_t>;
 
 std::string Real(const std::string& name) { return std::string(VEXILO_FIXTURES_DIR) + "/real/" + name; }
 
-Bytes ReadFile(const std::string& path) { return Testing::ReadFileBytes(path); }
 
 std::unique_ptr<TEncryptionData> WithPassword(std::u16string password,
                                               TEncryptionData::TPasswordEvent event = nullptr) {
@@ -91,7 +90,7 @@ const char* const kBiff8Fixtures[] = {"xlrd/Formate.xls", "xlrd/formula_test_nam
 TEST(XlsWorkbookFile, EveryBiff8FixtureOpensAndSavesAsXlrdReadsIt) {
   for (const char* name : kBiff8Fixtures) {
     SCOPED_TRACE(name);
-    const Bytes file = ReadFile(Real(name));
+    const Bytes file = Testing::ReadFileBytes(Real(name));
     TWorkbook workbook;
     ASSERT_NO_THROW(Load(file, workbook));
     EXPECT_GT(workbook.SheetCount(), 0);
@@ -109,7 +108,7 @@ TEST(XlsWorkbookFile, EveryBiff8FixtureOpensAndSavesAsXlrdReadsIt) {
 // file does not hold saves and opens again the same; one whose compound file uses sectors twice
 // (xlrd: "Workbook corruption") opens with its nine sheets and saves as a file xlrd reads.
 TEST(XlsWorkbookFile, FixturesXlrdRefusesOpenAndSave) {
-  const Bytes invalidFormula = ReadFile(Real("xlrd/invalid_formula.xls"));
+  const Bytes invalidFormula = Testing::ReadFileBytes(Real("xlrd/invalid_formula.xls"));
   TWorkbook workbook;
   ASSERT_NO_THROW(Load(invalidFormula, workbook));
   const Bytes written = Written(workbook);
@@ -117,7 +116,7 @@ TEST(XlsWorkbookFile, FixturesXlrdRefusesOpenAndSave) {
   ASSERT_NO_THROW(Load(Save(workbook, invalidFormula, u""), again));
   EXPECT_EQ(Written(again), written);
 
-  const Bytes corruptedFile = ReadFile(Real("xlrd/corrupted_error.xls"));
+  const Bytes corruptedFile = Testing::ReadFileBytes(Real("xlrd/corrupted_error.xls"));
   TWorkbook corrupted;
   ASSERT_NO_THROW(Load(corruptedFile, corrupted));
   EXPECT_EQ(corrupted.SheetCount(), 9);
@@ -205,7 +204,7 @@ TEST(XlsWorkbookFile, ProtectionRecordsAreWrittenBackInPlace) {
   names.insert(names.end(), {"xlrd/invalid_formula.xls", "xlrd/corrupted_error.xls"});
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    const Bytes file = ReadFile(Real(name));
+    const Bytes file = Testing::ReadFileBytes(Real(name));
     TWorkbook workbook;
     Load(file, workbook);
     const std::vector<TPlacedRecord> expected = ProtectionRecords(WorkbookStream(file), true);
@@ -225,20 +224,20 @@ TEST(XlsWorkbookFile, ProtectionRecordsAreWrittenBackInPlace) {
 
 TEST(XlsWorkbookFile, FilesOfOtherVersionsAndKindsAreRefused) {
   TWorkbook workbook;
-  EXPECT_EQ(XlsErrorOf([&] { Load(ReadFile(Real("xlrd/biff4_no_format_no_window2.xls")), workbook); }), 7);
-  EXPECT_EQ(XlsErrorOf([&] { Load(ReadFile(Real("xlrd/sample.xlsx")), workbook); }), 7);
+  EXPECT_EQ(XlsErrorOf([&] { Load(Testing::ReadFileBytes(Real("xlrd/biff4_no_format_no_window2.xls")), workbook); }), 7);
+  EXPECT_EQ(XlsErrorOf([&] { Load(Testing::ReadFileBytes(Real("xlrd/sample.xlsx")), workbook); }), 7);
   // RC4 with CryptoAPI keys is not read, whatever the password.
   TWorkbook cryptoApi;
   EXPECT_EQ(XlsErrorOf([&] {
-              Load(ReadFile(Real("msoffcrypto/rc4cryptoapi_password.xls")), cryptoApi, WithPassword(u"Password1234_"));
+              Load(Testing::ReadFileBytes(Real("msoffcrypto/rc4cryptoapi_password.xls")), cryptoApi, WithPassword(u"Password1234_"));
             }),
             54);
 }
 
 TEST(XlsWorkbookFile, TheXorFixtureOpensWithItsPasswordAsItsDecryptedCopy) {
-  const Bytes encrypted = ReadFile(Real("msoffcrypto/xor_password_123456789012345.xls"));
+  const Bytes encrypted = Testing::ReadFileBytes(Real("msoffcrypto/xor_password_123456789012345.xls"));
   TWorkbook plain;
-  Load(ReadFile(Real("msoffcrypto/decrypted-xor_password_123456789012345_plain.xls")), plain);
+  Load(Testing::ReadFileBytes(Real("msoffcrypto/decrypted-xor_password_123456789012345_plain.xls")), plain);
   TWorkbook opened;
   Load(encrypted, opened, WithPassword(u"123456789012345"));
   EXPECT_EQ(Written(opened), Written(plain));
@@ -262,7 +261,7 @@ TEST(XlsWorkbookFile, TheXorFixtureOpensWithItsPasswordAsItsDecryptedCopy) {
 }
 
 TEST(XlsWorkbookFile, EncryptedSavesOpenWithTheirPasswordOnly) {
-  const Bytes file = ReadFile(Real("xlrd/profiles.xls"));
+  const Bytes file = Testing::ReadFileBytes(Real("xlrd/profiles.xls"));
   TWorkbook workbook;
   Load(file, workbook);
   const Bytes plainWritten = Written(workbook);
@@ -285,7 +284,7 @@ TEST(XlsWorkbookFile, EncryptedSavesOpenWithTheirPasswordOnly) {
 }
 
 TEST(XlsWorkbookFile, AnRc4SaveIsDecryptedByMsoffcryptoAndReadByXlrd) {
-  const Bytes file = ReadFile(Real("xlrd/profiles.xls"));
+  const Bytes file = Testing::ReadFileBytes(Real("xlrd/profiles.xls"));
   TWorkbook workbook;
   Load(file, workbook);
   const Bytes saved = Save(workbook, file, u"Secret_1");

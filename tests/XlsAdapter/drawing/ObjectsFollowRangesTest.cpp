@@ -24,6 +24,7 @@
 
 namespace Vexilo {
 namespace {
+using testing::AsGnumericSeesIt;
 
 using testing::Bytes;
 using testing::EscherAtom;
@@ -66,11 +67,6 @@ for r1, off, r2 in sorted(rows(image.anchor) for image in sheet._images):
     print('%d%s-%d' % (r1 + 1, '' if off else '+0', r2 + 1), end=' ')
 print('|', ' '.join(c.coordinate for row in sheet.iter_rows() for c in row if c.comment))
 )";
-
-std::string AsGnumericSeesIt(const std::string& saved, const std::string& converted) {
-  if (std::system(("ssconvert '" + saved + "' '" + converted + "' >/dev/null 2>&1").c_str()) != 0) return "ERROR";
-  return RunPython(converted, kPictureRows);
-}
 
 // The pictures workbook with only its first picture left, placed on rows 5-8 (a half row into row 5)
 // and columns B-C with the flags; a comment on A20.
@@ -143,7 +139,7 @@ TEST(ObjectsFollowRanges, PicturesMoveSizeCopyOrGoAsTheirFlagsSay) {
     c.change(book);
     const std::string saved = folder.File("saved.xls");
     book.Save(FromUtf8(saved));
-    EXPECT_EQ(AsGnumericSeesIt(saved, folder.File("saved.xlsx")), std::string(c.expected) + "\n");
+    EXPECT_EQ(AsGnumericSeesIt(saved, folder.File("saved.xlsx"), kPictureRows), std::string(c.expected) + "\n");
   }
 }
 

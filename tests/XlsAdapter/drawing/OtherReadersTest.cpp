@@ -16,6 +16,7 @@
 
 namespace Vexilo {
 namespace {
+using testing::AsGnumericSeesIt;
 
 using testing::RunPython;
 using testing::TTempFolder;
@@ -34,12 +35,6 @@ for sheet in book.worksheets:
                 print(sheet.title, cell.coordinate, repr(cell.comment.text), repr(cell.comment.author))
 )";
 
-// The .xlsx gnumeric makes of the file, as openpyxl reads it.
-std::string AsGnumericSeesIt(const std::string& file, const std::string& converted) {
-  if (std::system(("ssconvert '" + file + "' '" + converted + "' >/dev/null 2>&1").c_str()) != 0) return "ERROR";
-  return RunPython(converted, kPicturesAndComments);
-}
-
 TEST(OtherReaders, GnumericFindsThePicturesAndCommentsOfTheInputInOurSave) {
   for (const std::string& path : testing::WorkbooksWithDrawings()) {
     SCOPED_TRACE(path);
@@ -48,9 +43,9 @@ TEST(OtherReaders, GnumericFindsThePicturesAndCommentsOfTheInputInOurSave) {
     book.Open(FromUtf8(path));
     const std::string saved = folder.File("saved.xls");
     book.Save(FromUtf8(saved));
-    const std::string original = AsGnumericSeesIt(path, folder.File("original.xlsx"));
+    const std::string original = AsGnumericSeesIt(path, folder.File("original.xlsx"), kPicturesAndComments);
     EXPECT_NE(original, "ERROR");
-    EXPECT_EQ(AsGnumericSeesIt(saved, folder.File("ours.xlsx")), original);
+    EXPECT_EQ(AsGnumericSeesIt(saved, folder.File("ours.xlsx"), kPicturesAndComments), original);
   }
 }
 
@@ -64,8 +59,8 @@ TEST(OtherReaders, GnumericFindsTheCommentsWeAdd) {
                          &book.Workbook().Globals().DrawingGroup);
   const std::string saved = folder.File("added.xls");
   book.Save(FromUtf8(saved));
-  const std::string original = AsGnumericSeesIt(source, folder.File("original.xlsx"));
-  const std::string ours = AsGnumericSeesIt(saved, folder.File("ours.xlsx"));
+  const std::string original = AsGnumericSeesIt(source, folder.File("original.xlsx"), kPicturesAndComments);
+  const std::string ours = AsGnumericSeesIt(saved, folder.File("ours.xlsx"), kPicturesAndComments);
   const std::string added = ToUtf8(book.Workbook().Globals().GetSheetName(0)) + " D7 'lisatud märkus' 'Mari'\n";
   EXPECT_NE(ours.find(added), std::string::npos) << ours;
   EXPECT_EQ(ours.substr(0, ours.find(added)) + ours.substr(ours.find(added) + added.size()), original)

@@ -17,14 +17,14 @@ namespace {
 using testing::Bytes;
 using testing::XlsErrorOf;
 
-struct Entry {
+struct TPropertyEntry {
   uint16_t Word;  // id with the blip and complex bits
   uint32_t Value;
 };
 
-Bytes Body(const std::vector<Entry>& entries, const Bytes& complex = {}) {
+Bytes Body(const std::vector<TPropertyEntry>& entries, const Bytes& complex = {}) {
   Bytes body;
-  for (const Entry& e : entries) {
+  for (const TPropertyEntry& e : entries) {
     body.insert(body.end(), {uint8_t(e.Word), uint8_t(e.Word >> 8)});
     const Bytes value = UInt32ToBytes(e.Value);
     body.insert(body.end(), value.begin(), value.end());
@@ -154,7 +154,7 @@ TEST(PropertyTable, TypedPropertiesKeepSizeAndInstanceInStep) {
 TEST(PropertyTable, DefaultTablesHoldTheirKindsProperties) {
   struct Case {
     TDefaultOPTKind kind;
-    std::vector<Entry> entries;
+    std::vector<TPropertyEntry> entries;
   };
   const std::vector<Case> cases = {
       {TDefaultOPTKind::DrawingGroupDefault, {{0xBF, 0x80008}, {0x181, 0x8000009}, {0x1C0, 0x8000040}}},

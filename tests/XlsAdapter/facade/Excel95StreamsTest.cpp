@@ -32,7 +32,7 @@ Bytes Join(std::initializer_list<Bytes> parts) {
   return out;
 }
 
-Bytes Text(const std::string& bytes) { return Bytes(bytes.begin(), bytes.end()); }
+Bytes TextBytes(const std::string& bytes) { return Bytes(bytes.begin(), bytes.end()); }
 
 // Records of an Excel 95 stream.
 Bytes Record(uint16_t id, const Bytes& body) { return Join({Word(id), Word(uint16_t(body.size())), body}); }
@@ -40,7 +40,7 @@ Bytes Bof(uint16_t type) { return Record(0x0809, Join({Word(0x0500), Word(type),
 Bytes Eof() { return Record(0x000A, {}); }
 // 10 points, plain, automatic colour, Arial in the given character set.
 Bytes Font(uint8_t charset) {
-  Bytes body = Join({Word(200), Word(0), Word(0x7FFF), Word(400), Word(0), Bytes{0, 0, charset, 0, 5}, Text("Arial")});
+  Bytes body = Join({Word(200), Word(0), Word(0x7FFF), Word(400), Word(0), Bytes{0, 0, charset, 0, 5}, TextBytes("Arial")});
   return Record(0x0031, body);
 }
 // A cell XF (parent style 0) or the style XF 0, with its font.
@@ -49,7 +49,7 @@ Bytes Xf(uint16_t font, bool style) {
   return Record(0x00E0, body);
 }
 Bytes Label(uint16_t col, uint16_t xf, const std::string& bytes) {
-  return Record(0x0204, Join({Word(0), Word(col), Word(xf), Word(uint16_t(bytes.size())), Text(bytes)}));
+  return Record(0x0204, Join({Word(0), Word(col), Word(xf), Word(uint16_t(bytes.size())), TextBytes(bytes)}));
 }
 
 struct TBook {
@@ -62,7 +62,7 @@ struct TBook {
 // character set 204, XF 0 style, XF 1 over font 0, XF 2 over font 1, BOUNDSHEET, EOF), then one sheet.
 Bytes Workbook(const TBook& book) {
   const Bytes head = Join({Bof(0x0005), book.Globals, Font(0), Font(204), Xf(0, true), Xf(0, false), Xf(1, false)});
-  const Bytes boundSheetBody = Join({Bytes(4, 0), Word(0), Bytes{uint8_t(book.SheetName.size())}, Text(book.SheetName)});
+  const Bytes boundSheetBody = Join({Bytes(4, 0), Word(0), Bytes{uint8_t(book.SheetName.size())}, TextBytes(book.SheetName)});
   Bytes stream = Join({head, Record(0x0085, boundSheetBody), Eof()});
   PutUInt32At(stream, head.size() + 4, uint32_t(stream.size()));
   stream = Join({stream, Bof(0x0010), book.Cells, Eof()});
@@ -123,10 +123,10 @@ TEST(Excel95Streams, EncryptedAndDamagedStreamsFailWithTheEngineErrors) {
   } cases[] = {
       {"FILEPASS", Record(0x002F, Bytes(6, 0)), {}, "Xls 54"},
       {"NAME under 14 bytes", Record(0x0018, Bytes(10, 0)), {}, "Xls 4"},
-      {"NAME longer than its record", Record(0x0018, Join({Bytes{0, 0, 0, 20}, Bytes(10, 0), Text("Ab")})), {}, "Xls 4"},
-      {"NAME formula past its record", Record(0x0018, Join({Bytes{0, 0, 0, 1}, Word(9), Bytes(8, 0), Text("A"), Bytes{0x1E, 1}})), {}, "Xls 4"},
-      {"NAME with token 0x18", Record(0x0018, Join({Bytes{0, 0, 0, 1}, Word(1), Bytes(8, 0), Text("A"), Bytes{0x18}})), {}, "Xls 10"},
-      {"LABEL count past its record", {}, Record(0x0204, Join({Word(0), Word(0), Word(1), Word(40), Text("abc")})), "Xls 4"},
+      {"NAME longer than its record", Record(0x0018, Join({Bytes{0, 0, 0, 20}, Bytes(10, 0), TextBytes("Ab")})), {}, "Xls 4"},
+      {"NAME formula past its record", Record(0x0018, Join({Bytes{0, 0, 0, 1}, Word(9), Bytes(8, 0), TextBytes("A"), Bytes{0x1E, 1}})), {}, "Xls 4"},
+      {"NAME with token 0x18", Record(0x0018, Join({Bytes{0, 0, 0, 1}, Word(1), Bytes(8, 0), TextBytes("A"), Bytes{0x18}})), {}, "Xls 10"},
+      {"LABEL count past its record", {}, Record(0x0204, Join({Word(0), Word(0), Word(1), Word(40), TextBytes("abc")})), "Xls 4"},
       {"FORMULA with token 0x18", {}, Record(0x0006, Join({formulaHead, Word(1), Bytes{0x18}})), "Xls 10"},
       {"FORMULA with a cut reference", {}, Record(0x0006, Join({formulaHead, Word(2), Bytes{0x24, 0}})), "Xls 10"},
       {"array constant without its values", {}, Record(0x0006, Join({formulaHead, Word(8), Bytes{0x60}, Bytes(7, 0), Bytes{2, 1}})), "Xls 10"},
@@ -196,7 +196,7 @@ for image in sorted(book.worksheets[0]._images, key=lambda i: (i.anchor._from.ro
 
 TEST(Excel95Streams, PicturesOfImDataRecordsStandAtTheCornersOfTheirObjRecords) {
   const Bytes number = Record(0x0203, Join({Word(0), Word(0), Word(1), Bytes(8, 0)}));
-  const Bytes note = Record(0x001C, Join({Word(0), Word(0), Word(4), Text("note")}));
+  const Bytes note = Record(0x001C, Join({Word(0), Word(0), Word(4), TextBytes("note")}));
   const Bytes cells = Join({
       // Kept: a bitmap cut over a CONTINUE record, a bitmap with a colour table, a metafile.
       Obj(8, 0x06, {1, 100, 2, 50, 3, 200, 6, 10}), ImData(9, 1, CoreBitmap(), {20}),

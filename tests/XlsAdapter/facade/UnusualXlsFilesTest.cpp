@@ -70,7 +70,7 @@ std::vector<uint32_t> SheetOffsets(const TBytes& stream) {
 }
 
 // The reports, as kind and (for a sheet left out) the sheet's name.
-std::vector<std::string> ReportsOf(const std::function<void()>& action) {
+std::vector<std::string> ReportKindsOf(const std::function<void()>& action) {
   return testing::ReportsDuring(action, [](const TVexiloErrorInfo& info) {
     std::string text = std::to_string(int32_t(info.ErrorKind()));
     if (info.ErrorKind() == VexiloError::XlsSheetNotLoaded)
@@ -151,7 +151,7 @@ TEST(UnusualXlsFiles, SheetsTheStreamNoLongerHoldsLeaveTheSheetList) {
   stream[eof + 2] = uint8_t(4 + bofSize), stream[eof + 3] = 0;
   std::unique_ptr<TXlsFile> workbook;
   const std::vector<std::string> reports =
-      ReportsOf([&] { workbook = Testing::OpenedXlsFile(WithWorkbookStream(file, stream)); });
+      ReportKindsOf([&] { workbook = Testing::OpenedXlsFile(WithWorkbookStream(file, stream)); });
   EXPECT_EQ(reports, std::vector<std::string>{std::to_string(int32_t(VexiloError::XlsSheetNotLoaded)) + " Sheet2"});
   ASSERT_EQ(workbook->GetSheetCount(), 2);
   int32_t xf = 0;

@@ -23,7 +23,7 @@ using testing::RunPython;
 const std::string kHeader = "Vexilo Repeatable File Format 1.0";
 const std::string kWorkbookMark = "*VXLWORKBOOK*";
 
-std::string Dump(TXlsFile& file, uint8_t excluded = 0) {
+std::string RepeatableDump(TXlsFile& file, uint8_t excluded = 0) {
   TMemoryStream stream;
   file.SaveRepeatableFormat(stream, excluded);
   const auto& bytes = stream.Bytes();
@@ -33,7 +33,7 @@ std::string Dump(TXlsFile& file, uint8_t excluded = 0) {
 std::string OpenedDump(const std::string& fixture, uint8_t excluded = 0) {
   TXlsFile file;
   file.Open(FromUtf8(RealFixture(fixture)));
-  return Dump(file, excluded);
+  return RepeatableDump(file, excluded);
 }
 
 size_t Occurrences(const std::string& text, const std::string& part) {
@@ -51,14 +51,14 @@ TEST(XlsFileRepeatable, EqualWorkbooksGiveEqualDumpsAndAChangeShows) {
     SCOPED_TRACE(fixture);
     TXlsFile file;
     file.Open(FromUtf8(RealFixture(fixture)));
-    const std::string first = Dump(file);
+    const std::string first = RepeatableDump(file);
     EXPECT_EQ(first.rfind(kHeader, 0), 0u);
     EXPECT_EQ(Occurrences(first, kWorkbookMark), 1u);
-    EXPECT_EQ(Dump(file), first);
+    EXPECT_EQ(RepeatableDump(file), first);
     EXPECT_EQ(OpenedDump(fixture), first);  // another object, the same file
 
     file.SetCellValue(1, 1, TCellValue::CreateString(u"changed"), -1);
-    EXPECT_NE(Dump(file), first);
+    EXPECT_NE(RepeatableDump(file), first);
   }
 }
 
@@ -71,7 +71,7 @@ TEST(XlsFileRepeatable, SharedStringsAreWrittenInOneOrderWhateverOrderTheyCameIn
   first.SetCellValue(2, 1, TCellValue::CreateString(u"apple"), -1);
   second.SetCellValue(2, 1, TCellValue::CreateString(u"apple"), -1);
   second.SetCellValue(1, 1, TCellValue::CreateString(u"zebra"), -1);
-  EXPECT_EQ(Dump(first), Dump(second));
+  EXPECT_EQ(RepeatableDump(first), RepeatableDump(second));
 }
 
 TEST(XlsFileRepeatable, TheKeptStreamsComeFirstInOrderWithTheirBytes) {
@@ -98,7 +98,7 @@ TEST(XlsFileRepeatable, TheKeptStreamsComeFirstInOrderWithTheirBytes) {
   // starting with the globals' BOF (0x0809).
   TXlsFile created;
   created.NewFile(1, 0);
-  const std::string fresh = Dump(created);
+  const std::string fresh = RepeatableDump(created);
   const size_t records = fresh.find(kWorkbookMark) + kWorkbookMark.size();
   EXPECT_EQ(fresh.substr(records, 2), std::string("\x09\x08", 2));
 }

@@ -29,9 +29,7 @@ using testing::TTempFolder;
 
 std::u16string Fixture(const char* name) { return FromUtf8(RealFixture(name)); }
 
-std::u16string Shown(const TXlsFile& workbook, int32_t row, int32_t col) {
-  return workbook.GetCellDisplayText(row, col).ToString();
-}
+using testing::Shown;
 
 TEST(XlsFile, OperationsBeforeAnyWorkbookIsOpenAreRefused) {
   TXlsFile workbook;

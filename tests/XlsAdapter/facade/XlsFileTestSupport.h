@@ -13,6 +13,7 @@
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/errors/CoreErrors.h"
+#include "XlsAdapter/facade/XlsFile.h"
 #include "Core/errors/XlsErrors.h"
 #include "support/PeerProgram.h"
 
@@ -72,6 +73,11 @@ inline std::string ReadText(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
+// The text a cell shows.
+inline std::u16string Shown(const TXlsFile& workbook, int32_t row, int32_t col) {
+  return workbook.GetCellDisplayText(row, col).ToString();
+}
+
 // Runs a Python script with the file's path as sys.argv[1]; "ERROR ..." when Python fails. The script
 // is written to a file of this process's own, never beside the file: a shared fixture may be read by
 // several test processes at once.
@@ -81,6 +87,13 @@ inline std::string RunPython(const std::string& file, const std::string& script)
   const std::string output = RunCommand("/usr/bin/python3 " + code + " " + file + " 2>&1");
   std::remove(code.c_str());
   return output;
+}
+
+// The .xlsx gnumeric makes of a file (ssconvert into `converted`), as a Python script reads it; "ERROR"
+// when the conversion fails.
+inline std::string AsGnumericSeesIt(const std::string& file, const std::string& converted, const std::string& script) {
+  if (std::system(("ssconvert '" + file + "' '" + converted + "' >/dev/null 2>&1").c_str()) != 0) return "ERROR";
+  return RunPython(converted, script);
 }
 
 // The first sheet of a workbook as gnumeric calculates it (ssconvert --recalc to CSV), one line per

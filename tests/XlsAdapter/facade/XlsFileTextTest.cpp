@@ -30,9 +30,7 @@ constexpr ColumnImportType kSkip = ColumnImportType::Skip;
 
 TBytes BytesOf(std::string_view text) { return TBytes(text.begin(), text.end()); }
 
-std::u16string Shown(const TXlsFile& workbook, int32_t row, int32_t col) {
-  return workbook.GetCellDisplayText(row, col).ToString();
-}
+using testing::Shown;
 
 // The sheet's texts as "A1=text" items in row order, for the rows and columns given.
 std::u16string Texts(const TXlsFile& workbook, int32_t rows, int32_t cols) {

@@ -33,7 +33,6 @@ TBytes WriteFromTemplate(const TBytes& templ, const std::vector<uint8_t>& data, 
   return target.Bytes();
 }
 
-std::string Sha1Hex(const std::vector<uint8_t>& bytes) { return ToHex(EncryptionFactory().CreateHash(160)->ComputeHash(bytes)); }
 
 // What olefile says of one stream: "size sha1", or the error it raises.
 std::string OlefileStream(const TBytes& file, const std::string& path) {

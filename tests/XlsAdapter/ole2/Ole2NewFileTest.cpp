@@ -24,7 +24,6 @@ TBytes NewFile(const std::vector<TOle2NewEntry>& entries) {
   return target.Bytes();
 }
 
-std::string Sha1Hex(const std::vector<uint8_t>& bytes) { return ToHex(EncryptionFactory().CreateHash(160)->ComputeHash(bytes)); }
 
 // olefile's storages ("storage <path hex>"), then for every storage whether its siblings form a
 // red-black tree in the directory's order: a black root, no red node under a red one, the same

@@ -21,6 +21,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/ole2/Ole2File.h"
 #include "support/PeerProgram.h"
+#include "support/CoreErrorCode.h"
 
 namespace Vexilo::Testing {
 
@@ -63,15 +64,7 @@ inline std::vector<uint8_t> ReadWhole(TOle2File& file) {
   return bytes;
 }
 
-template <class TCall>
-int32_t XlsErrorOf(TCall&& call) {
-  try {
-    call();
-  } catch (const EVexiloXlsAdapterException& e) {
-    return e.ErrorCode();
-  }
-  return -1;
-}
+using ::Vexilo::testing::XlsErrorOf;
 
 // Runs a Python snippet with olefile on a file; returns its standard output ("ERROR ..." when
 // Python or olefile fails).

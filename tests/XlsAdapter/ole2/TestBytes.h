@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "XlsAdapter/crypto/EncryptionFactory.h"
+
 namespace Vexilo::Testing {
 
 inline std::vector<uint8_t> Hex(std::string_view text) {
@@ -35,6 +37,11 @@ inline std::string ToHex(const std::vector<uint8_t>& bytes) {
     text += kDigits[b & 15];
   }
   return text;
+}
+
+// The SHA-1 digest of the bytes in hexadecimal digits.
+inline std::string Sha1Hex(const std::vector<uint8_t>& bytes) {
+  return ToHex(EncryptionFactory().CreateHash(160)->ComputeHash(bytes));
 }
 
 inline std::vector<uint8_t> Ascii(std::string_view text) { return {text.begin(), text.end()}; }

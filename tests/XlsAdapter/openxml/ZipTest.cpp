@@ -102,7 +102,7 @@ std::string BuildZip(const std::vector<TRawEntry>& entries, const std::string& c
   return zip + comment;
 }
 
-std::string ReadAll(TStream& stream, int64_t piece = 65536) {
+std::string ReadInPieces(TStream& stream, int64_t piece = 65536) {
   std::string out;
   std::string buffer(static_cast<size_t>(piece), '\0');
   for (;;) {
@@ -115,7 +115,7 @@ std::string ReadAll(TStream& stream, int64_t piece = 65536) {
 
 std::string EntryText(TZippyReader& zip, std::u16string_view name) {
   auto stream = zip.OpenEntry(name);
-  return ReadAll(*stream);
+  return ReadInPieces(*stream);
 }
 
 // Text of the given size that deflates about as sheet parts do.
@@ -417,7 +417,7 @@ TEST(ZipReader, ReadsLargeEntriesInflatedAheadInPiecesAndAfterSeeks) {
   for (const int64_t piece : {int64_t(1) << 20, int64_t(4093), int64_t(262144)}) {
     SCOPED_TRACE(piece);
     auto big = zip.OpenEntry(u"big.xml");
-    EXPECT_EQ(ReadAll(*big, piece), data);
+    EXPECT_EQ(ReadInPieces(*big, piece), data);
     EXPECT_EQ(EntryText(zip, u"small.xml"), small);
   }
   auto big = zip.OpenEntry(u"big.xml");

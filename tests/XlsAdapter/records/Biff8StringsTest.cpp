@@ -8,20 +8,14 @@
 #include "XlsAdapter/formats/XFDat.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "Core/errors/XlsErrors.h"
+#include "support/CoreErrorCode.h"
 
 namespace Vexilo {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-int32_t XlsErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EVexiloXlsAdapterException& e) {
-    return e.ErrorCode();
-  }
-  return -1;
-}
+using testing::XlsErrorOf;
 
 TEST(Biff8Strings, TotalSizesCoverHeadersCharactersRunsAndPhoneticData) {
   struct Case {

@@ -14,6 +14,7 @@
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/BaseSection.h"
 #include "Core/errors/XlsErrors.h"
+#include "support/CoreErrorCode.h"
 
 namespace Vexilo::testing {
 
@@ -53,25 +54,5 @@ class TTestSection : public TBaseSection {
   void SaveToPxl(TPxlStream&, TPxlSaveData*) const override {}
   void KeepOtherRecord(std::unique_ptr<TBaseRecord> record) override { Others.Add(std::move(record)); }
 };
-
-// The XlsErr code the action raises, or -1 when it raises none.
-inline int32_t XlsErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EVexiloXlsAdapterException& e) {
-    return e.ErrorCode();
-  }
-  return -1;
-}
-
-// The core error code the action raises, or -1 when it raises none.
-inline int32_t CoreErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EVexiloCoreException& e) {
-    return e.ErrorCode();
-  }
-  return -1;
-}
 
 }  // namespace Vexilo::testing

@@ -15,7 +15,7 @@ namespace {
 
 using namespace testing;
 
-const std::string kMc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+const std::string kMcNamespace = "http://schemas.openxmlformats.org/markup-compatibility/2006";
 
 // The tags NextTag reports until the end: names, end tags marked with "/".
 std::string Trace(TOpenXmlReader& reader) {
@@ -29,7 +29,7 @@ std::string Trace(TOpenXmlReader& reader) {
 }
 
 std::string Doc(const std::string& body) {
-  return "<r xmlns:mc=\"" + kMc + "\" xmlns:x=\"urn:x\">" + body + "</r>";
+  return "<r xmlns:mc=\"" + kMcNamespace + "\" xmlns:x=\"urn:x\">" + body + "</r>";
 }
 
 TEST(OpenXmlReader, OpensPackagesAndRefusesWhatIsNone) {
@@ -88,7 +88,7 @@ TEST(OpenXmlReader, AlternateContentReadsAsItsFallback) {
            "<mc:Fallback><c>t</c></mc:Fallback></mc:AlternateContent></mc:Fallback></mc:AlternateContent>",
        "r c /c /r"},
       // Any prefix: the namespace decides what a Fallback is.
-      {"<q:AlternateContent xmlns:q=\"" + kMc + "\"><q:Choice/><q:Fallback><d/></q:Fallback></q:AlternateContent>",
+      {"<q:AlternateContent xmlns:q=\"" + kMcNamespace + "\"><q:Choice/><q:Fallback><d/></q:Fallback></q:AlternateContent>",
        "r d /r"},
   };
   for (const Case& c : cases) {
@@ -109,7 +109,7 @@ TEST(OpenXmlReader, AlternateContentAfterTextIsAnUnknownChildAfterALeafItIsResol
   TXmlUnderTest text(Doc("<t>abc</t>" + ac));
   ASSERT_TRUE(text.Reader->NextTag());
   EXPECT_EQ(text.Reader->ReadElementText(), u"abc");
-  EXPECT_EQ(text.Reader->ElementNameUtf8(), kMc + ":AlternateContent");
+  EXPECT_EQ(text.Reader->ElementNameUtf8(), kMcNamespace + ":AlternateContent");
 
   TXmlUnderTest leaf(Doc("<v a=\"1\"/>" + ac));
   ASSERT_TRUE(leaf.Reader->NextTag());

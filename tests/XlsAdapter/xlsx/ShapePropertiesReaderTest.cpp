@@ -21,7 +21,7 @@
 namespace Vexilo {
 namespace {
 
-constexpr char kMain[] = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+constexpr char kMainNamespace[] = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
 
 // Reads every spPr, style and txBody element of a document into one object, as the shape-tree
 // reader does for one shape.
@@ -47,7 +47,7 @@ IObjectProperties ReadShape(const std::string& xml) {
 }
 
 IObjectProperties ReadSpPr(const std::string& inner, const std::string& attributes = "") {
-  return ReadShape(std::string("<a:spPr ") + kMain + attributes + ">" + inner + "</a:spPr>");
+  return ReadShape(std::string("<a:spPr ") + kMainNamespace + attributes + ">" + inner + "</a:spPr>");
 }
 
 TShapeProperties& Shape(const IObjectProperties& object) { return *object->GetShapeProperties(); }
@@ -241,7 +241,7 @@ TEST(ShapePropertiesReader, FillsOfEveryKind) {
               {"", 0, false, false},                  {"<a:noFill/>", 2, false, false},
               {"", 2, true, false},                   {"", 1003, true, true}};
   for (const auto& r : refs) {
-    const std::string xml = std::string("<x ") + kMain + "><a:spPr>" + r.Fill + "</a:spPr><a:style><a:fillRef idx=\"" +
+    const std::string xml = std::string("<x ") + kMainNamespace + "><a:spPr>" + r.Fill + "</a:spPr><a:style><a:fillRef idx=\"" +
                             std::to_string(r.Index) + "\"><a:schemeClr val=\"accent1\"/></a:fillRef></a:style></x>";
     const IObjectProperties object = ReadShape(xml);
     EXPECT_EQ(object->Fill->GetHasFill(), r.Filled) << xml;
@@ -309,7 +309,7 @@ TEST(ShapePropertiesReader, LinesEffectsAndStyleLines) {
   } refs[] = {{"<a:ln w=\"3\"/>", 2, true, 1}, {"", 2, true, 1}, {"", 0, false, 0}, {"", 1000, false, 0},
               {"", 1003, true, 2}};
   for (const auto& r : refs) {
-    const IObjectProperties shape = ReadShape(std::string("<x ") + kMain + "><a:spPr>" + r.SpPr +
+    const IObjectProperties shape = ReadShape(std::string("<x ") + kMainNamespace + "><a:spPr>" + r.SpPr +
                                               "</a:spPr><a:style><a:lnRef idx=\"" + std::to_string(r.Index) +
                                               "\"><a:schemeClr val=\"accent3\"/></a:lnRef></a:style></x>");
     EXPECT_EQ(shape->Line->GetHasLine(), r.Shown) << r.Index;
@@ -322,7 +322,7 @@ TEST(ShapePropertiesReader, LinesEffectsAndStyleLines) {
 TEST(ShapePropertiesReader, CustomGeometryAndTheXmlOnlyReader) {
   IObjectProperties object = CreateObjectProperties();
   ReadShapePropertiesXml(
-      "<c:spPr xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" " + std::string(kMain) +
+      "<c:spPr xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" " + std::string(kMainNamespace) +
           "><a:custGeom><a:pathLst><a:path w=\"10\" h=\"10\"><a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo>"
           "<a:arcTo wR=\"5\" hR=\"5\" stAng=\"0\" swAng=\"cd2\"/><a:cubicBezTo><a:pt x=\"1\" y=\"1\"/><a:pt x=\"2\" y=\"2\"/>"
           "<a:pt x=\"3\" y=\"3\"/></a:cubicBezTo><a:quadBezTo><a:pt x=\"4\" y=\"4\"/><a:pt x=\"5\" y=\"5\"/></a:quadBezTo>"
@@ -344,7 +344,7 @@ TEST(ShapePropertiesReader, CustomGeometryAndTheXmlOnlyReader) {
 
 TEST(ShapePropertiesReader, TextBodies) {
   auto text = [](const std::string& inner) {
-    return ReadShape(std::string("<a:txBody ") + kMain + ">" + inner + "</a:txBody>");
+    return ReadShape(std::string("<a:txBody ") + kMainNamespace + ">" + inner + "</a:txBody>");
   };
   // bodyPr without attributes: the default insets, left and top.
   const IObjectProperties plain = text("<a:bodyPr/><a:p><a:r><a:t>x</a:t></a:r></a:p>");

@@ -30,7 +30,7 @@ using testing::kMainNs;
 using testing::kRelsNs;
 using testing::kRelTypes;
 
-const std::string kRNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 std::string LinkRels(const std::string& target) {
   return "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" + kRelTypes +
@@ -41,7 +41,7 @@ std::string LinkRels(const std::string& target) {
 // openpyxl does not read; extraFormula goes into D1.
 TBytes LinkingPackage(bool withDde, const std::string& extraFormula = "") {
   const std::string workbook =
-      "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRNs +
+      "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
       "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
       "<externalReferences><externalReference r:id=\"rId2\"/><externalReference r:id=\"rId3\"/>" +
       std::string(withDde ? "<externalReference r:id=\"rId4\"/>" : "") +
@@ -54,7 +54,7 @@ TBytes LinkingPackage(bool withDde, const std::string& extraFormula = "") {
       "<c r=\"C1\"><f>[1]Other!$A$1+[1]!Rate</f><v>1.5</v></c>" +
       (extraFormula.empty() ? "" : "<c r=\"D1\"><f>" + extraFormula + "</f></c>") + "</row></sheetData></worksheet>";
   const std::string book1 =
-      "<externalLink xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRNs +
+      "<externalLink xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
       "\"><externalBook r:id=\"rId1\"><sheetNames><sheetName val=\"Sheet1\"/><sheetName val=\"Other\"/></sheetNames>"
       "<definedNames><definedName name=\"Rate\"/><definedName name=\"Local\" sheetId=\"1\"/></definedNames>"
       "<sheetDataSet><sheetData sheetId=\"0\"><row r=\"1\"><cell r=\"A1\"><v>2</v></cell></row></sheetData>"
@@ -62,7 +62,7 @@ TBytes LinkingPackage(bool withDde, const std::string& extraFormula = "") {
       "<cell r=\"B1\" t=\"str\"><v>text</v></cell></row><row r=\"2\"><cell r=\"A2\" t=\"e\"><v>#N/A</v></cell>"
       "</row></sheetData></sheetDataSet></externalBook><extLst><ext uri=\"{1}\"><x:kept xmlns:x=\"urn:test\"/></ext></extLst>"
       "</externalLink>";
-  const std::string book2 = "<externalLink xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRNs +
+  const std::string book2 = "<externalLink xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
                             "\"><externalBook r:id=\"rId1\"><sheetNames><sheetName val=\"Data\"/></sheetNames>"
                             "</externalBook></externalLink>";
   const std::string dde = "<externalLink xmlns=\"" + kMainNs +

@@ -682,7 +682,7 @@ TEST(XlsxSaveReal, BinaryWorkbooksSavedAsPackagesReadTheSameValues) {
 
 // ---- packages opened and saved again ------------------------------------------------------------
 
-std::vector<std::filesystem::path> RealPackages() {
+std::vector<std::filesystem::path> RealPackagePaths() {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(VEXILO_FIXTURES_DIR) + "/real")) {
     const std::string ext = entry.path().extension().string();
@@ -703,7 +703,7 @@ TEST(XlsxSaveReal, PackagesOpenedAndSavedReadTheSame) {
   InstallFunctionTokenClasses();
   // Each comparison reads every pair in one run of the peer, which pays its start once.
   std::string pairs;
-  for (const auto& path : RealPackages()) {
+  for (const auto& path : RealPackagePaths()) {
     SCOPED_TRACE(path.filename().string());
     TMemoryStream file(ReadBytesFile(path));
     TXlsFile book;

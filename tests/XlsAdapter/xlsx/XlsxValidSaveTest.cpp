@@ -34,7 +34,7 @@ namespace {
 
 using testing::kMainNs;
 
-const std::string kRNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::string kValidRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 class XlsxValidSave : public ::testing::Test {
  protected:
@@ -84,7 +84,7 @@ print(list(book.named_styles))
 
 // A sheet named like a cell (DS1) and formulas as a current program writes them.
 TBytes FormulaPackage() {
-  const std::string workbook = "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRNs +
+  const std::string workbook = "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kValidRelNs +
                                "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>"
                                "<sheet name=\"DS1\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>";
   const std::string data =

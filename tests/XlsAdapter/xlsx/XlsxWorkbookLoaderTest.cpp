@@ -39,7 +39,7 @@
 namespace Vexilo {
 namespace {
 
-constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr const char* kLoaderMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr const char* kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // A package of the parts given by name, with the content types and (unless given) the package
@@ -82,9 +82,9 @@ std::map<std::string, std::string> WorkbookParts(const std::vector<std::pair<std
     list += "<sheet name=\"" + sheets[i].first + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
     rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + kRel + "/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
     parts["xl/worksheets/sheet" + n + ".xml"] =
-        std::string("<worksheet xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel + "\">" + sheets[i].second + "</worksheet>";
+        std::string("<worksheet xmlns=\"") + kLoaderMainNs + "\" xmlns:r=\"" + kRel + "\">" + sheets[i].second + "</worksheet>";
   }
-  parts["xl/workbook.xml"] = std::string("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel + "\">" +
+  parts["xl/workbook.xml"] = std::string("<workbook xmlns=\"") + kLoaderMainNs + "\" xmlns:r=\"" + kRel + "\">" +
                              workbookChildren + "<sheets>" + list + "</sheets></workbook>";
   parts["xl/_rels/workbook.xml.rels"] = Relationships(rels);
   return parts;
@@ -252,7 +252,7 @@ TEST(XlsxWorkbookLoaderTest, DefaultSizesFollowTheDefaultFont) {
   };
   for (const Case& c : cases) {
     std::map<std::string, std::string> parts = WorkbookParts({{"Sheet1", std::string("<sheetFormatPr ") + c.SheetFormat + "/><sheetData/>"}});
-    parts["xl/styles.xml"] = std::string("<styleSheet xmlns=\"") + kMain + "\"><fonts count=\"1\"><font>" + c.Font +
+    parts["xl/styles.xml"] = std::string("<styleSheet xmlns=\"") + kLoaderMainNs + "\"><fonts count=\"1\"><font>" + c.Font +
                              "</font></fonts><cellXfs count=\"1\"><xf fontId=\"0\"/></cellXfs></styleSheet>";
     std::string& rels = parts["xl/_rels/workbook.xml.rels"];
     rels.insert(rels.find("</Relationships>"),
@@ -428,7 +428,7 @@ TEST(XlsxWorkbookLoaderTest, AlternateContentInSheetPartsReadsTheFallback) {
 
 TEST(XlsxWorkbookLoaderTest, SharedStringsKeepTheirRuns) {
   auto parts = WorkbookParts({{"Sheet1", "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>"}});
-  parts["xl/sharedStrings.xml"] = std::string("<sst xmlns=\"") + kMain + "\"><si><r><t>plain </t></r>"
+  parts["xl/sharedStrings.xml"] = std::string("<sst xmlns=\"") + kLoaderMainNs + "\"><si><r><t>plain </t></r>"
                                   "<r><rPr><b/><sz val=\"12\"/><rFont val=\"Arial\"/></rPr><t>bold</t></r></si></sst>";
   parts["xl/_rels/workbook.xml.rels"].insert(parts["xl/_rels/workbook.xml.rels"].find("</Relationships>"),
                                              std::string("<Relationship Id=\"rId9\" Type=\"") + kRel +

@@ -27,7 +27,7 @@ bool IsNamespaceDeclaration(const TXlsxAttribute& attribute) {
 }
 
 void CheckDepth(int32_t depth) {
-  if (depth > kMaxChartDepth) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (depth > kMaxChartXmlDepth) RaiseXlsError(XlsErr::ErrorReadingRecords);
 }
 
 bool IsChartElement(TOpenXmlReader& reader, std::string_view localName) {
@@ -137,7 +137,7 @@ std::unique_ptr<TXlsxChartRecord> TXlsxChartRecord::Clone(TXChartLoadData& data)
 }
 
 void ForEachChartRecord(const TXlsxChartRecord& root, const std::function<void(const TXlsxChartRecord&)>& visit) {
-  // The tree is no deeper than the reader lets it be (kMaxChartDepth).
+  // The tree is no deeper than the reader lets it be (kMaxChartXmlDepth).
   visit(root);
   for (const auto& child : root.Children) ForEachChartRecord(*child, visit);
 }

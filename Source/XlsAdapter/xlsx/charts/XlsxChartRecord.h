@@ -8,7 +8,7 @@
 // kept as its text, with the cache read for it. A picture ("a:blip" of a picture fill) is read with
 // the bytes of the part it names and written with a relationship of its own to a media part.
 //
-// The tree is loaded, written and copied recursively; a part nested deeper than kMaxChartDepth is
+// The tree is loaded, written and copied recursively; a part nested deeper than kMaxChartXmlDepth is
 // refused when it is read (XlsErr 4), so the recursion is bounded.
 
 #include <cstdint>
@@ -32,7 +32,7 @@ class TXmlWriter;
 class TXlsxChartFormulaRecord;
 
 inline constexpr std::u16string_view kChartNamespace = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
-inline constexpr int32_t kMaxChartDepth = 256;
+inline constexpr int32_t kMaxChartXmlDepth = 256;
 
 // The context of one load or copy: where formulas are parsed (no workbook for a copy) and every
 // formula record made, in reading order.

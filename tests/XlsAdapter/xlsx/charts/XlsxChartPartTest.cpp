@@ -33,14 +33,31 @@ struct TChartFacts {
   std::vector<std::string> Caches;
 };
 
+void AddFact(TChartFacts& facts, const std::string& line) {
+  if (line.starts_with("cache ")) facts.Caches.push_back(line);
+  else if (!line.empty()) facts.Charts.insert(line);
+}
+
 TChartFacts ChartFacts(const std::filesystem::path& path) {
   const std::string output = testing::RunCommand("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/openpyxl_charts.py '" +
                                                  path.string() + "' 2>&1");
   TChartFacts facts;
   std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) AddFact(facts, line);
+  return facts;
+}
+
+// The facts of several files from one run of the script (it starts slowly), by path.
+std::map<std::string, TChartFacts> ChartFactsOfFiles(const std::vector<std::filesystem::path>& paths) {
+  std::string command = "/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/openpyxl_charts.py";
+  for (const auto& path : paths) command += " '" + path.string() + "'";
+  std::istringstream in(testing::RunCommand(command + " 2>&1"));
+  std::map<std::string, TChartFacts> facts;
+  TChartFacts* current = nullptr;
   for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("cache ")) facts.Caches.push_back(line);
-    else if (!line.empty()) facts.Charts.insert(line);
+    if (line.starts_with("file ")) current = &facts[line.substr(5)];
+    else if (current == nullptr) facts[""].Charts.insert(line);  // what the script said before any file
+    else AddFact(*current, line);
   }
   return facts;
 }
@@ -56,13 +73,13 @@ std::filesystem::path SaveFile(TXlsFile& workbook, const std::string& name) {
   return saved;
 }
 
-std::filesystem::path Fixture(const std::string& name) {
+std::filesystem::path ChartFixture(const std::string& name) {
   return std::filesystem::path(VEXILO_FIXTURES_DIR) / "real" / "xlsxwriter" / name;
 }
 
 std::vector<std::filesystem::path> ChartFixtures() {
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(Fixture("").parent_path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(ChartFixture("").parent_path())) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with("chart") || name == "quote_name01.xlsx") files.push_back(entry.path());
   }
@@ -77,12 +94,21 @@ void ExpectCachesCurrent(const TChartFacts& facts) {
 }
 
 TEST(XlsxChartParts, EveryRealChartSurvivesASave) {
-  for (const auto& path : ChartFixtures()) {
-    SCOPED_TRACE(path.filename().string());
-    const TChartFacts original = ChartFacts(path);
-    ASSERT_FALSE(original.Charts.empty());
+  const std::vector<std::filesystem::path> originals = ChartFixtures();
+  std::vector<std::filesystem::path> saves;
+  for (const auto& path : originals) {
     auto workbook = OpenFile(path);
-    const TChartFacts saved = ChartFacts(SaveFile(*workbook, path.filename().string()));
+    saves.push_back(SaveFile(*workbook, path.filename().string()));
+  }
+  auto originalFacts = ChartFactsOfFiles(originals);
+  auto savedFacts = ChartFactsOfFiles(saves);
+  EXPECT_FALSE(originalFacts.contains("")) << *originalFacts[""].Charts.begin();
+  EXPECT_FALSE(savedFacts.contains("")) << *savedFacts[""].Charts.begin();
+  for (size_t i = 0; i < originals.size(); ++i) {
+    SCOPED_TRACE(originals[i].filename().string());
+    const TChartFacts& original = originalFacts[originals[i].string()];
+    const TChartFacts& saved = savedFacts[saves[i].string()];
+    ASSERT_FALSE(original.Charts.empty());
     EXPECT_EQ(saved.Charts, original.Charts);
     ExpectCachesCurrent(saved);
   }
@@ -147,9 +173,9 @@ TEST(XlsxChartParts, SeriesFormulasFollowInsertedRowsAndRenamedSheets) {
   int32_t number = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " case " + std::to_string(number));
-    std::set<std::string> expected = ChartFacts(Fixture(c.file)).Charts;
+    std::set<std::string> expected = ChartFacts(ChartFixture(c.file)).Charts;
     for (const auto& [from, to] : c.replaced) expected = Replaced(expected, from, to);
-    auto workbook = OpenFile(Fixture(c.file));
+    auto workbook = OpenFile(ChartFixture(c.file));
     c.change(*workbook);
     const TChartFacts saved = ChartFacts(SaveFile(*workbook, "changed" + std::to_string(number++) + ".xlsx"));
     EXPECT_EQ(saved.Charts, expected);
