@@ -1,6 +1,8 @@
 #include "Core/formula/ParsedTokenList.h"
 
 #include <cmath>
+#include <new>
+#include <utility>
 
 #include "Core/errors/CoreErrors.h"
 #include "Core/base/VexiloException.h"
@@ -55,6 +57,51 @@ int32_t ErrorOfCurrentException() {
 }  // namespace
 
 int32_t CurrentEvaluationDepth() { return evaluationDepth; }
+
+TParsedTokenList TParsedTokenList::TakeFrom(std::span<TTokenPtr> tokens) {
+  TParsedTokenList list;
+  list.TakeOver(tokens);
+  return list;
+}
+
+TParsedTokenList::TParsedTokenList(TParsedTokenList&& other) noexcept
+    : TextLength(other.TextLength),
+      position_(other.position_),
+      tokens_(std::exchange(other.tokens_, nullptr)),
+      count_(std::exchange(other.count_, 0)) {}
+
+TParsedTokenList& TParsedTokenList::operator=(TParsedTokenList&& other) noexcept {
+  if (this == &other) return *this;
+  Clear();
+  TextLength = other.TextLength;
+  position_ = other.position_;
+  tokens_ = std::exchange(other.tokens_, nullptr);
+  count_ = std::exchange(other.count_, 0);
+  return *this;
+}
+
+void TParsedTokenList::TakeOver(std::span<TTokenPtr> tokens) {
+  if (tokens.empty()) return;
+  tokens_ = static_cast<TTokenPtr*>(SheetArenaNew(tokens.size() * sizeof(TTokenPtr), 8));
+  for (size_t i = 0; i < tokens.size(); ++i) new (&tokens_[i]) TTokenPtr(std::move(tokens[i]));
+  count_ = int32_t(tokens.size());
+}
+
+void TParsedTokenList::Clear() {
+  if (tokens_ == nullptr) return;
+  TTokenPtr* tokens = std::exchange(tokens_, nullptr);
+  const int32_t count = std::exchange(count_, 0);
+  for (int32_t i = 0; i < count; ++i) tokens[i].~TTokenPtr();
+  SheetArenaDelete(tokens, size_t(count) * sizeof(TTokenPtr));
+}
+
+std::vector<TTokenPtr> TParsedTokenList::TakeTokens() {
+  std::vector<TTokenPtr> tokens;
+  tokens.reserve(size_t(count_));
+  for (int32_t i = 0; i < count_; ++i) tokens.push_back(std::move(tokens_[i]));
+  Clear();
+  return tokens;
+}
 
 TBaseParsedToken& TParsedTokenList::GetToken(int32_t index) const {
   if (index < 0 || index >= Count()) RaiseListRangeError();
@@ -163,8 +210,8 @@ void TParsedTokenList::SkipOperands(int32_t count) {
 
 TParsedTokenList TParsedTokenList::Clone(bool useCache, TFunctionCache* cache) const {
   std::vector<TTokenPtr> copy;
-  copy.reserve(tokens_.size());
-  for (const TTokenPtr& token : tokens_) {
+  copy.reserve(size_t(count_));
+  for (const TTokenPtr& token : std::span<const TTokenPtr>(tokens_, size_t(count_))) {
     if (useCache && cache != nullptr && token->UsesFunctionCache()) {
       copy.push_back(token->CloneWithCache(*cache));
     } else {
@@ -188,7 +235,7 @@ void TParsedTokenList::DeleteCurrentToken() {
   if (position_ < 0 || position_ >= Count()) RaiseCoreError(VxlErr::InternalError);
   const int32_t deleted = position_;
   std::vector<TTokenPtr> kept;
-  kept.reserve(tokens_.size() - 1);
+  kept.reserve(size_t(count_) - 1);
   for (int32_t i = 0; i < Count(); ++i) {
     if (i == deleted) continue;
     // Tokens after the deleted one move down, and so do all their jump positions; tokens before it
@@ -196,7 +243,8 @@ void TParsedTokenList::DeleteCurrentToken() {
     tokens_[size_t(i)]->ShiftJumpTargets(i < deleted ? deleted : -1);
     kept.push_back(std::move(tokens_[size_t(i)]));
   }
-  tokens_ = std::move(kept);  // releases the deleted token
+  Clear();  // releases the deleted token
+  TakeOver(kept);
 }
 
 void TParsedTokenList::ReplaceCurrentRefToken(int32_t row, int32_t col, int32_t mode) {

@@ -5,8 +5,12 @@
 // Evaluation walks the list backwards from the end: a token pulls its operands by evaluating the
 // list again, so the last operand comes first. Inside evaluation no exception escapes: failures
 // become error values.
+//
+// The tokens are held in one array of exactly their count, from the load's arena like the list
+// (a sheet of formulas holds millions of these, and a close frees them with their blocks).
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "Core/formula/ParsedToken.h"
@@ -16,11 +20,14 @@ namespace Vexilo {
 class TParsedTokenList {
  public:
   TParsedTokenList() = default;
-  explicit TParsedTokenList(std::vector<TTokenPtr> tokens) : tokens_(std::move(tokens)) {}
+  explicit TParsedTokenList(std::vector<TTokenPtr> tokens) { TakeOver(tokens); }
+  // A list of the tokens, which are moved out of the span (the span keeps empty holds).
+  static TParsedTokenList TakeFrom(std::span<TTokenPtr> tokens);
   TParsedTokenList(const TParsedTokenList&) = delete;
   TParsedTokenList& operator=(const TParsedTokenList&) = delete;
-  TParsedTokenList(TParsedTokenList&&) = default;
-  TParsedTokenList& operator=(TParsedTokenList&&) = default;
+  TParsedTokenList(TParsedTokenList&& other) noexcept;
+  TParsedTokenList& operator=(TParsedTokenList&& other) noexcept;
+  ~TParsedTokenList() { Clear(); }
   // The lists of a sheet's formulas come from its load's arena, on 8-byte boundaries.
   static void* operator new(size_t size) { return SheetArenaNew(size, 8); }
   static void operator delete(void* list, size_t size) noexcept { SheetArenaDelete(list, size); }
@@ -32,24 +39,24 @@ class TParsedTokenList {
   int32_t position_ = 0;  // declared beside TextLength, so that the two fill one word
 
  public:
-  int32_t Count() const { return int32_t(tokens_.size()); }
-  bool IsEmpty() const { return tokens_.empty(); }
+  int32_t Count() const { return count_; }
+  bool IsEmpty() const { return count_ == 0; }
   // A range error outside the list.
   TBaseParsedToken& GetToken(int32_t index) const;
   // Releases every token.
-  void Clear() { tokens_.clear(); }
+  void Clear();
   // Hands the tokens over; the list is empty afterwards.
-  std::vector<TTokenPtr> TakeTokens() { return std::move(tokens_); }
+  std::vector<TTokenPtr> TakeTokens();
 
   // Backward walk: Position counts the tokens not yet taken.
   void ResetPositionToEnd() { position_ = Count(); }
   TBaseParsedToken& PopToken();
   void StepBack() { --position_; }
-  bool AtStart() const { return tokens_.empty() || position_ <= 0; }
+  bool AtStart() const { return count_ == 0 || position_ <= 0; }
   // Forward walk: Position is the index of the token last taken, from -1.
   void ResetPositionToStart() { position_ = -1; }
   TBaseParsedToken& NextToken();
-  bool AtEnd() const { return tokens_.empty() || position_ >= Count() - 1; }
+  bool AtEnd() const { return count_ == 0 || position_ >= Count() - 1; }
   int32_t GetPosition() const { return position_; }
   void SetPosition(int32_t position) { position_ = position; }
   void MoveTo(int32_t position) { position_ = position; }
@@ -89,8 +96,11 @@ class TParsedTokenList {
  private:
   // False, with #N/A as the result, when no operand is left or the walk is too deep.
   bool CanTakeOperand(TFormulaValue& result);
+  // Moves the tokens into an array of the list's own (the list holds none before).
+  void TakeOver(std::span<TTokenPtr> tokens);
 
-  std::vector<TTokenPtr> tokens_;
+  TTokenPtr* tokens_ = nullptr;  // an array of count_ holds; nullptr when empty
+  int32_t count_ = 0;
 };
 
 // How many evaluations of operands are nested on this thread right now (across cells).

@@ -31,11 +31,9 @@ TTokenPtr TParsedTokenListBuilder::SetToken(int32_t index, TTokenPtr token) {
 
 TParsedTokenList TParsedTokenListBuilder::ToTokenList() {
   // The list gets exactly the room it needs; the builder keeps its own for the next formula.
-  std::vector<TTokenPtr> tokens;
-  tokens.reserve(tokens_.size());
-  for (TTokenPtr& token : tokens_) tokens.push_back(std::move(token));
+  TParsedTokenList list = TParsedTokenList::TakeFrom(tokens_);
   tokens_.clear();
-  return TParsedTokenList(std::move(tokens));
+  return list;
 }
 
 }  // namespace Vexilo

@@ -172,28 +172,35 @@ const TFormulaBounds* TFormulaRecord::Bounds() const { return extras_ ? extras_-
 
 TFormulaRecord::TCellResult& TFormulaRecord::TCellResult::operator=(const TCellResult& other) {
   if (this == &other) return *this;
-  kind_ = other.kind_;
-  number_ = other.number_;
-  text_ = other.text_ ? std::make_unique<std::u16string>(*other.text_) : nullptr;
-  return *this;
-}
-
-TFormulaRecord::TCellResult& TFormulaRecord::TCellResult::operator=(const TSingleFormulaValue& value) {
-  kind_ = value.Kind;
-  number_ = value.Number;
-  if (value.Kind == TFormulaValueKind::StringValue && !value.Text.empty()) {
-    if (text_) *text_ = value.Text;
-    else text_ = std::make_unique<std::u16string>(value.Text);
-  } else {
-    text_.reset();
+  if (!other.HoldsText()) {
+    SetNumber(other.Kind(), other.number_);
+    return *this;
   }
+  std::u16string* text = other.text_ != nullptr ? new std::u16string(*other.text_) : nullptr;
+  ReleaseText();
+  kind_ = other.kind_;
+  text_ = text;
   return *this;
 }
-
+TFormulaRecord::TCellResult& TFormulaRecord::TCellResult::operator=(const TSingleFormulaValue& value) {
+  if (value.Kind != TFormulaValueKind::StringValue) {
+    SetNumber(value.Kind, value.Number);
+    return *this;
+  }
+  if (HoldsText() && text_ != nullptr && !value.Text.empty()) {
+    *text_ = value.Text;
+    return *this;
+  }
+  std::u16string* text = value.Text.empty() ? nullptr : new std::u16string(value.Text);
+  ReleaseText();
+  kind_ = uint8_t(TFormulaValueKind::StringValue);
+  text_ = text;
+  return *this;
+}
 TSingleFormulaValue TFormulaRecord::TCellResult::Get() const {
-  if (kind_ == TFormulaValueKind::StringValue) return TSingleFormulaValue::CreateString(std::u16string(Text()));
+  if (HoldsText()) return TSingleFormulaValue::CreateString(std::u16string(Text()));
   TSingleFormulaValue value;
-  value.Kind = kind_;
+  value.Kind = Kind();
   value.Number = number_;
   return value;
 }

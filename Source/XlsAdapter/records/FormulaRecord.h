@@ -48,6 +48,9 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   TFormulaRecord(int32_t row, int32_t col, std::unique_ptr<TParsedTokenList> tokens,
                  const TSingleFormulaValue& result = {}, uint16_t options = 0);
   ~TFormulaRecord() override;
+  // Nothing in a formula record needs more than 8-byte alignment: laid without the padding to 16.
+  static void* operator new(size_t size) { return SheetArenaNew(size, 8); }
+  static void operator delete(void* record, size_t size) noexcept { SheetArenaDelete(record, size); }
   // A FORMULA body as read (row, column, XF, result, options, reserved bytes, cce and tokens).
   // names: the workbook's defined names, through which newer functions are called (may be null).
   static std::unique_ptr<TFormulaRecord> CreateFromData(std::span<const uint8_t> body,
@@ -149,28 +152,42 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // that followed it, its array formula or data table, the bounds of its last rewrite): apart, so
   // that the many plain formulas of a sheet do not carry it.
   struct TExtras;
-  // The cached result as a cell keeps it (number, date-time, text, boolean, error or empty), in a
-  // third of a formula value's room: a text result holds its text apart.
+  // The cached result as a cell keeps it (number, date-time, text, boolean, error or empty) in 16
+  // bytes: the number, or for a text result its text apart, and the kind in one byte.
   class TCellResult {
    public:
     TCellResult() = default;
     TCellResult(const TCellResult& other) { *this = other; }
     TCellResult& operator=(const TCellResult& other);
     TCellResult& operator=(const TSingleFormulaValue& value);
+    ~TCellResult() { ReleaseText(); }
     // A number or date-time result, set without a single value made for it.
     void SetNumber(TFormulaValueKind kind, double number) {
-      kind_ = kind;
+      ReleaseText();
+      kind_ = uint8_t(kind);
       number_ = number;
-      text_.reset();
     }
     TSingleFormulaValue Get() const;
-    TFormulaValueKind Kind() const { return kind_; }
-    std::u16string_view Text() const { return text_ ? std::u16string_view(*text_) : std::u16string_view(); }
+    TFormulaValueKind Kind() const { return TFormulaValueKind(kind_); }
+    std::u16string_view Text() const {
+      return HoldsText() && text_ != nullptr ? std::u16string_view(*text_) : std::u16string_view();
+    }
 
    private:
-    std::unique_ptr<std::u16string> text_;
-    double number_ = 0;
-    TFormulaValueKind kind_ = TFormulaValueKind::Empty;
+    bool HoldsText() const { return Kind() == TFormulaValueKind::StringValue; }
+    // Frees the text of a text result (the kind stays: the caller sets the new one).
+    void ReleaseText() {
+      if (HoldsText()) {
+        delete text_;
+        text_ = nullptr;
+      }
+    }
+
+    union {
+      double number_ = 0;
+      std::u16string* text_;  // a text result's text (owned); nullptr for an empty text
+    };
+    uint8_t kind_ = uint8_t(TFormulaValueKind::Empty);
   };
 
   TFormulaRecord() = default;
@@ -189,7 +206,7 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // Takes new tokens (nullptr: kept as bytes) and notes whether they call SUBTOTAL or AGGREGATE.
   void SetTokens(std::unique_ptr<TParsedTokenList> tokens);
 
-  // The order of the fields packs a record of a million-formula sheet into 96 bytes: options_ lies
+  // The order of the fields packs a record of a million-formula sheet into 88 bytes: options_ lies
   // in the padding at the end of the cache node, the small fields after it in the result's.
   uint16_t options_ = 0;
   std::unique_ptr<TParsedTokenList> tokens_;

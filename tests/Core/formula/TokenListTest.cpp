@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "Core/errors/CoreErrors.h"
+#include "Core/base/SheetArena.h"
 #include "Core/base/VexiloException.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/MathError.h"
@@ -148,6 +152,43 @@ TEST(TokenListTest, ClonesShareSharedTokensAndCopyTheRest) {
   TFormulaValue result;
   list.EvaluateNext(info, state, 0, result);
   EXPECT_TRUE(result.IsMissingArg());
+}
+
+TEST(TokenListTest, MovesAndTakingApartHandTheTokensOverInOrder) {
+  // Inside a load's arena and outside it, where the tokens are held differently.
+  for (const bool inArena : {true, false}) {
+    std::unique_ptr<TSheetArenaScope> load = inArena ? std::make_unique<TSheetArenaScope>() : nullptr;
+    auto* first = new TTestNumToken(1);
+    auto* second = new TTestNumToken(2);
+    TParsedTokenList list = MakeList(first, &TTestSharedToken::Instance(), second);
+    list.TextLength = 9;
+    TParsedTokenList moved(std::move(list));
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(moved.TextLength, 9);
+    // A move onto a list that holds tokens releases them first (the sanitizer sees a leak otherwise).
+    TParsedTokenList target = MakeList(new TTestNumToken(3));
+    target = std::move(moved);
+    EXPECT_TRUE(moved.IsEmpty());
+    ASSERT_EQ(target.Count(), 3);
+    EXPECT_EQ(&target.GetToken(0), first);
+    EXPECT_EQ(&target.GetToken(2), second);
+    target = std::move(target);
+    EXPECT_EQ(target.Count(), 3);
+    std::vector<TTokenPtr> taken = target.TakeTokens();
+    EXPECT_TRUE(target.IsEmpty());
+    EXPECT_THROW(target.GetToken(0), ERangeError);
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(taken[0].get(), first);
+    EXPECT_EQ(taken[1].get(), &TTestSharedToken::Instance());
+    EXPECT_EQ(taken[2].get(), second);
+    // Handed back, cleared and filled again.
+    target = TParsedTokenList(std::move(taken));
+    target.Clear();
+    EXPECT_TRUE(target.IsEmpty());
+    target = MakeList(new TTestNumToken(4));
+    EXPECT_EQ(target.Count(), 1);
+  }
 }
 
 TEST(TokenListTest, SameTokensComparesClassesAndFields) {

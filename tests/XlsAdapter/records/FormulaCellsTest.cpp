@@ -420,6 +420,34 @@ TEST(FormulaRecord, LongTextResultsTravelInStringAndContinueRecords) {
   }
 }
 
+TEST(FormulaRecord, CachedResultsChangeKindAndCopiesKeepTheirOwnText) {
+  auto record = TFormulaRecord::CreateFromData(FormulaBody({0, 0, 0, 0, 0, 0, 0x14, 0x40}));
+  // Each step replaces the result before; text results turn into others and back.
+  const TSingleFormulaValue steps[] = {
+      TSingleFormulaValue::CreateString(u"esimene"), TSingleFormulaValue::CreateNumber(2.5),
+      TSingleFormulaValue::CreateString(u"teine"),   TSingleFormulaValue::CreateString(u"kolmas tekst"),
+      TSingleFormulaValue::CreateString(u""),        TSingleFormulaValue::CreateBoolean(true),
+      TSingleFormulaValue::CreateError(7),           TSingleFormulaValue::CreateString(u"viimane"),
+  };
+  std::vector<std::unique_ptr<TBaseRecord>> copies;
+  for (const TSingleFormulaValue& step : steps) {
+    record->SetCachedValue(step);
+    const TSingleFormulaValue result = record->GetResult();
+    EXPECT_EQ(result.Kind, step.Kind) << int(step.Kind);
+    EXPECT_TRUE(result.Text == step.Text) << int(step.Kind);
+    if (step.Kind != TFormulaValueKind::StringValue) {
+      EXPECT_EQ(result.Number, step.Number);
+    }
+    copies.push_back(record->Clone());
+  }
+  // Every copy kept the result it was made with, whatever the original took afterwards.
+  for (size_t i = 0; i < copies.size(); ++i) {
+    const TSingleFormulaValue copied = static_cast<const TFormulaRecord&>(*copies[i]).GetResult();
+    EXPECT_EQ(copied.Kind, steps[i].Kind) << i;
+    EXPECT_TRUE(copied.Text == steps[i].Text) << i;
+  }
+}
+
 TEST(FormulaRecord, DamagedRecordsAreFileErrors) {
   TSST sst;
   TCellList cells(sst);
