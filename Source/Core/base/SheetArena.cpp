@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "Core/base/SheetArenaPause.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define VEXILO_ARENA_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
@@ -105,6 +107,10 @@ void Release(TSheetArenaScope::TBlock* block) noexcept {
 }  // namespace
 
 TSheetArenaScope::TSheetArenaScope() : outer_(t_scope) { t_scope = this; }
+
+TSheetArenaPause::TSheetArenaPause() : paused_(t_scope) { t_scope = nullptr; }
+
+TSheetArenaPause::~TSheetArenaPause() { t_scope = paused_; }
 
 TSheetArenaScope::~TSheetArenaScope() {
   t_scope = outer_;

@@ -3,8 +3,10 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
+#include "Core/base/SheetArenaPause.h"
 #include "Core/formula/FunctionCache.h"
 #include "Core/formula/FunctionTable.h"
 #include "Core/formula/OperatorTokens.h"
@@ -23,6 +25,35 @@ std::mutex installLock;
 std::vector<std::unique_ptr<TCreatorTable>>& InstalledTables() {
   static std::vector<std::unique_ptr<TCreatorTable>> tables;
   return tables;
+}
+
+// A new token of the table's class for the function (of the unsupported function's class when the
+// table has none).
+std::unique_ptr<TBaseFunctionToken> CreateFromTable(const TCreatorTable* table, int32_t tokenId,
+                                                    const TCellFunctionData& data, int32_t argCount) {
+  const int32_t id = data.Id;
+  if (table != nullptr && id >= 0 && id < kFunctionIdSlots && (*table)[size_t(id)] != nullptr)
+    return (*table)[size_t(id)](argCount, data, tokenId);
+  return std::make_unique<TUnsupportedFunction>(argCount, data, tokenId);
+}
+
+// The function tokens of formulas made without a workbook's cache: one per installed table, function,
+// token id and argument count, shared by every formula of the process. A sheet of formulas would
+// otherwise hold a token of its own for every SUM or IF. Made outside any sheet's arena (they outlive
+// every load) and kept, with the tables they come from, until the process ends.
+TTokenPtr ProcessFunctionToken(const TCreatorTable* table, int32_t tokenId, const TCellFunctionData& data,
+                               int32_t argCount) {
+  static std::mutex lock;
+  static auto& caches = *new std::unordered_map<const TCreatorTable*, std::unique_ptr<TFunctionCache>>();
+  std::lock_guard<std::mutex> guard(lock);
+  std::unique_ptr<TFunctionCache>& cache = caches[table];
+  if (!cache) cache = std::make_unique<TFunctionCache>();
+  TSheetArenaPause pause;
+  TBaseFunctionToken* token = cache->GetFunctionToken(data.Id, tokenId, argCount,
+                                                      [&] { return CreateFromTable(table, tokenId, data, argCount); });
+  // A cache knows a function by its number; another entry of the same number gets a token of its own.
+  if (token->FunctionData != &data) return TTokenPtr(CreateFromTable(table, tokenId, data, argCount).release());
+  return TTokenPtr(token);
 }
 
 }  // namespace
@@ -44,15 +75,11 @@ TTokenPtr GetStaticOperatorToken(int32_t ptg) {
 
 std::unique_ptr<TBaseFunctionToken> CreateFunctionToken(int32_t tokenId, const TCellFunctionData& data,
                                                         int32_t argCount) {
-  const TCreatorTable* table = creators.load(std::memory_order_acquire);
-  const int32_t id = data.Id;
-  if (table != nullptr && id >= 0 && id < kFunctionIdSlots && (*table)[size_t(id)] != nullptr)
-    return (*table)[size_t(id)](argCount, data, tokenId);
-  return std::make_unique<TUnsupportedFunction>(argCount, data, tokenId);
+  return CreateFromTable(creators.load(std::memory_order_acquire), tokenId, data, argCount);
 }
 
 TTokenPtr GetFunctionToken(int32_t tokenId, const TCellFunctionData& data, int32_t argCount, TFunctionCache* cache) {
-  if (cache == nullptr) return TTokenPtr(CreateFunctionToken(tokenId, data, argCount).release());
+  if (cache == nullptr) return ProcessFunctionToken(creators.load(std::memory_order_acquire), tokenId, data, argCount);
   return TTokenPtr(cache->GetFunctionToken(data.Id, tokenId, argCount,
                                            [&] { return CreateFunctionToken(tokenId, data, argCount); }));
 }

@@ -43,8 +43,8 @@ TTokenPtr GetStaticOperatorToken(int32_t ptg);
 // A new token of the class the function number selects (not registered anywhere).
 std::unique_ptr<TBaseFunctionToken> CreateFunctionToken(int32_t tokenId, const TCellFunctionData& data,
                                                         int32_t argCount);
-// The cache's token for (function, token id, argument count), made on first use; without a cache a
-// new token that belongs to the caller's list.
+// The cache's token for (function, token id, argument count), made on first use; without a cache the
+// token the whole process shares for them with the installed table (also made on first use).
 TTokenPtr GetFunctionToken(int32_t tokenId, const TCellFunctionData& data, int32_t argCount, TFunctionCache* cache);
 
 }  // namespace Vexilo

@@ -64,6 +64,35 @@ TEST_F(TokenFactory, CacheGivesOneTokenPerFunctionIdAndCount) {
   EXPECT_EQ(cache.FunctionTokenCount(), 3);
 }
 
+TEST_F(TokenFactory, WithoutACacheEveryFormulaSharesOneTokenPerFunctionIdAndCount) {
+  const TCellFunctionData& sum = GetFunctionById(4);
+  TTokenPtr made;
+  {
+    TSheetArenaScope load;  // made during a load, the token outlives it
+    made = GetFunctionToken(0x42, sum, 7, nullptr);
+  }
+  EXPECT_EQ(GetFunctionToken(0x42, sum, 7, nullptr).get(), made.get());
+  EXPECT_EQ(made->ArgCount, 7);
+  TTokenPtr a = GetFunctionToken(0x42, sum, 2, nullptr);
+  TTokenPtr b = GetFunctionToken(0x42, sum, 2, nullptr);
+  TTokenPtr c = GetFunctionToken(0x42, sum, 3, nullptr);
+  TTokenPtr d = GetFunctionToken(0x22, sum, 2, nullptr);
+  EXPECT_EQ(a.get(), b.get());
+  EXPECT_TRUE(a->IsShared());
+  EXPECT_NE(a.get(), c.get());
+  EXPECT_NE(a.get(), d.get());
+  EXPECT_EQ(c->ArgCount, 3);
+  EXPECT_EQ(d->GetTokenId(), 0x22);
+  EXPECT_EQ(&static_cast<const TBaseFunctionToken&>(*b).GetFunctionData(), &sum);
+  // Changing the class of a shared token leaves it alone: the caller gets a token of its own.
+  TBaseParsedToken* changed = a->ChangeTokenId(0x62, nullptr);
+  EXPECT_NE(changed, a.get());
+  EXPECT_EQ(a->GetTokenId(), 0x42);
+  TTokenPtr own(changed);
+  EXPECT_EQ(own->GetTokenId(), 0x62);
+  EXPECT_FALSE(own->IsShared());
+}
+
 // Shared tokens pass through the builder without being freed (the sanitizer would see a double free).
 TEST_F(TokenFactory, BuilderReleasesOnlyWhatItOwns) {
   TParsedTokenListBuilder builder;
