@@ -358,7 +358,9 @@ TEST_F(FormulaParser, WithoutWorkbook) {
   EXPECT_EQ(ParseErrorOf(nullptr, u"=Sheet1!A1"), 23);
   EXPECT_EQ(ParseErrorOf(nullptr, u"=Name"), 13);
   auto tokens = ParseText(nullptr, u"=SUM( 1 )");
-  EXPECT_FALSE(tokens->GetToken(3).IsShared());  // no cache: the list owns its function token
+  // No workbook cache: the function token is the one every such formula shares, not the list's.
+  EXPECT_TRUE(tokens->GetToken(3).IsShared());
+  EXPECT_EQ(&tokens->GetToken(3), &ParseText(nullptr, u"=SUM(2)")->GetToken(1));
 }
 
 TEST_F(FormulaParser, ParsedTokensAreHandedOverOnce) {
