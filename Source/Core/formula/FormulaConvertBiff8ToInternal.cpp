@@ -21,6 +21,7 @@
 #include "Core/formula/OperatorTokens.h"
 #include "Core/formula/Ref3dNToken.h"
 #include "Core/formula/RefOperatorTokens.h"
+#include "Core/formula/RepeatedFormulas.h"
 #include "Core/formula/TokenListBuilder.h"
 #include "Core/streams/ByteHelpers.h"
 #include "Core/text/StringUtils.h"
@@ -101,7 +102,8 @@ class TBiff8Reader {
         names_(names),
         tokens_(data.subspan(std::min(size_t(start), data.size())), size_t(length)),
         extra_(data.subspan(std::min(size_t(start), data.size())), data.size()),
-        length_(length) {}
+        length_(length),
+        origin_(uint32_t(start)) {}
 
   TBiff8FormulaTokens Read();
 
@@ -116,12 +118,18 @@ class TBiff8Reader {
   const TCellFunctionData* ResolveFutureCall(int32_t& argCount);
   void FixJumps();
   void Add(TTokenPtr token) { builder_.Add(std::move(token)); }
+  // The row word at position (of the tokens) goes into a field of the token added next.
+  void NoteRowWord(size_t position, TRowNumberAt::TField field);
+  void NoteNotRepeatable() {
+    if (state_.RowNumbers != nullptr) state_.RowNumbers->Repeatable = false;
+  }
 
   TFormulaConvertBiff8ToInternal& state_;
   const INameRecordList* names_;
   TBoundedBytes tokens_;  // positions from the first token byte
   TBoundedBytes extra_;   // the same origin, up to the end of the bytes
   int32_t length_;
+  uint32_t origin_;  // of the tokens in the data
   size_t position_ = 0;
   size_t extraPosition_ = 0;
   TParsedTokenListBuilder builder_;
@@ -283,8 +291,10 @@ void TBiff8Reader::ReadReference(int32_t id, int32_t baseId) {
     externSheet = tokens_.Word(position_);
     position_ += 2;
   }
+  const bool plain = !is3d && !relative;
   if (!area) {
     const TCoordinate c = ReadCoordinate(tokens_.Word(position_), tokens_.Word(position_ + 2), relative);
+    if (plain) NoteRowWord(position_, TRowNumberAt::CellRow);
     position_ += 4;
     if (is3d && relative)
       return Add(TTokenPtr(new TRef3dNToken(id, kRelativeMode, externSheet, c.Row, c.Col, c.RowAbsolute, c.ColAbsolute)));
@@ -296,6 +306,10 @@ void TBiff8Reader::ReadReference(int32_t id, int32_t baseId) {
   const uint16_t lastRow = tokens_.Word(position_ + 2);
   const TCoordinate f = ReadCoordinate(firstRow, tokens_.Word(position_ + 4), relative);
   const TCoordinate l = ReadCoordinate(lastRow, tokens_.Word(position_ + 6), relative);
+  if (plain) {
+    NoteRowWord(position_, TRowNumberAt::AreaFirstRow);
+    NoteRowWord(position_ + 2, TRowNumberAt::AreaLastRow);
+  }
   position_ += 8;
   if (is3d && relative)
     return Add(TTokenPtr(new TArea3dNToken(id, kRelativeMode, externSheet, f.Row, f.Col, l.Row, l.Col, f.RowAbsolute,
@@ -308,6 +322,16 @@ void TBiff8Reader::ReadReference(int32_t id, int32_t baseId) {
                                          l.RowAbsolute, l.ColAbsolute)));
   return Add(TTokenPtr(
       new TAreaToken(id, f.Row, f.Col, l.Row, l.Col, f.RowAbsolute, f.ColAbsolute, l.RowAbsolute, l.ColAbsolute)));
+}
+
+void TBiff8Reader::NoteRowWord(size_t position, TRowNumberAt::TField field) {
+  if (state_.RowNumbers == nullptr) return;
+  TRowNumberAt row;
+  row.At = origin_ + uint32_t(position);
+  row.Length = 2;
+  row.Token = builder_.Count();
+  row.Field = field;
+  state_.RowNumbers->Rows.push_back(row);
 }
 
 void TBiff8Reader::ReadFunction(int32_t id, bool variable) {
@@ -326,10 +350,12 @@ void TBiff8Reader::ReadFunction(int32_t id, bool variable) {
     if (!known || data->MinArgs != data->MaxArgs) throw TUnreadableFormula{};
     argCount = data->MinArgs;
   } else if (!known) {
+    NoteNotRepeatable();  // the shared function table learns the number
     data = &GetFunctionDataLocked(functionId);
   } else {
     if (functionId == kSubtotalId) subtotal_ = true;
     if (functionId == kAddInId) {
+      NoteNotRepeatable();  // the call may be resolved through the names
       if (const TCellFunctionData* future = ResolveFutureCall(argCount)) data = future;
     }
   }

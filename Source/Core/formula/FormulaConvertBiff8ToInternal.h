@@ -13,6 +13,7 @@ namespace Vexilo {
 class TExcelFile;
 class TFunctionCache;
 class INameRecordList;
+struct TRowNumberRecord;
 
 struct TBiff8FormulaTokens {
   TParsedTokenList Tokens;
@@ -47,6 +48,9 @@ class TFormulaConvertBiff8ToInternal {
   // The list a newer function called through an external "_xlfn." name adds its defined name to
   // (the names of the workbook being loaded), so that a binary save can store the call; may be null.
   INameRecordList* NewFunctionNames = nullptr;
+  // Notes where the row words of plain references stand (from the start of the data) and whether
+  // the reading took more than the bytes (RepeatedFormulas.h); may be null.
+  TRowNumberRecord* RowNumbers = nullptr;
 };
 
 // Convert with table-in-object mode off, the flags dropped.

@@ -15,6 +15,7 @@
 #include "Core/formula/OperatorTokens.h"
 #include "Core/formula/Ref3dNToken.h"
 #include "Core/formula/RefOperatorTokens.h"
+#include "Core/formula/RepeatedFormulas.h"
 #include "Core/workbook/FormulaParsingWorkbook.h"
 
 namespace Vexilo {
@@ -132,14 +133,17 @@ void TFormulaConvertTextToInternal::AddBoolean(bool value) { AddToken(TTokenPtr(
 void TFormulaConvertTextToInternal::AddError(int32_t code) { AddToken(TTokenPtr(new TErrDataToken(code))); }
 
 void TFormulaConvertTextToInternal::AddName(int32_t nameIndex) {
+  NoteNotRepeatable();
   AddToken(TTokenPtr(new TNameToken(kPtgName, nameIndex + 1)));
 }
 
 void TFormulaConvertTextToInternal::AddNameX(int32_t externSheet, int32_t nameIndex) {
+  NoteNotRepeatable();
   AddToken(TTokenPtr(new TNameXToken(kPtgNameX, nameIndex + 1, externSheet)));
 }
 
 void TFormulaConvertTextToInternal::AddExternalName(std::u16string_view sheet, std::u16string_view name) {
+  NoteNotRepeatable();
   int32_t externSheet = -1, index = -1;
   if (Workbook != nullptr) {
     int32_t sheetIndex = 0;
@@ -167,6 +171,7 @@ void TFormulaConvertTextToInternal::AddExternalName(std::u16string_view sheet, s
 }
 
 int32_t TFormulaConvertTextToInternal::ExternSheetOf(std::u16string_view sheet) {
+  NoteNotRepeatable();
   if (Workbook == nullptr) RaiseCoreError(VxlErr::InvalidCell, {sheet});
   return Workbook->GetExternSheetIndex(sheet, FileMode, macroSheet_);
 }
@@ -174,11 +179,13 @@ int32_t TFormulaConvertTextToInternal::ExternSheetOf(std::u16string_view sheet) 
 void TFormulaConvertTextToInternal::AddRef(int32_t row, int32_t col, bool rowAbsolute, bool colAbsolute) {
   if (sheetMode_) return AddRef3d(sheetModeName_, row, col, rowAbsolute, colAbsolute);
   if (relativeMode_) {
+    NoteNotRepeatable();
     AddToken(TTokenPtr(new TRefNToken(kPtgRefN, kCurrentSheetSize, rowAbsolute ? row : row - BaseRow,
                                       colAbsolute ? col : col - BaseCol, rowAbsolute, colAbsolute)));
     return;
   }
   AddToken(TTokenPtr(new TRefToken(kPtgRef, row, col, rowAbsolute, colAbsolute)));
+  NoteRowNumber(0, TRowNumberAt::CellRow);
 }
 
 void TFormulaConvertTextToInternal::AddRefErr() {
@@ -189,6 +196,7 @@ void TFormulaConvertTextToInternal::AddRefErr() {
 void TFormulaConvertTextToInternal::AddArea(const TAreaBounds& a) {
   if (sheetMode_) return AddArea3d(sheetModeName_, a);
   if (relativeMode_) {
+    NoteNotRepeatable();
     AddToken(TTokenPtr(new TAreaNToken(
         kPtgAreaN, kCurrentSheetSize, a.FirstRowAbsolute ? a.FirstRow : a.FirstRow - BaseRow,
         a.FirstColAbsolute ? a.FirstCol : a.FirstCol - BaseCol, a.LastRowAbsolute ? a.LastRow : a.LastRow - BaseRow,
@@ -198,6 +206,8 @@ void TFormulaConvertTextToInternal::AddArea(const TAreaBounds& a) {
   }
   AddToken(TTokenPtr(new TAreaToken(kPtgArea, a.FirstRow, a.FirstCol, a.LastRow, a.LastCol, a.FirstRowAbsolute,
                                     a.FirstColAbsolute, a.LastRowAbsolute, a.LastColAbsolute)));
+  NoteRowNumber(0, TRowNumberAt::AreaFirstRow);
+  NoteRowNumber(1, TRowNumberAt::AreaLastRow);
 }
 
 void TFormulaConvertTextToInternal::AddRef3d(std::u16string_view sheet, int32_t row, int32_t col, bool rowAbsolute,
@@ -233,6 +243,7 @@ void TFormulaConvertTextToInternal::AddArea3d(std::u16string_view sheet, const T
 void TFormulaConvertTextToInternal::AddParen() { AddToken(TTokenPtr(&ParenToken())); }
 
 void TFormulaConvertTextToInternal::AddUnsupported(int32_t id) {
+  NoteNotRepeatable();
   hasUnsupported_ = true;
   if (raiseOnUnsupported_) RaiseCoreError(VxlErr::FormulaCannotBeEvaluated, {FormulaText()});
   AddToken(TTokenPtr(new TUnsupportedToken(2, id)));
@@ -251,6 +262,7 @@ void TFormulaConvertTextToInternal::AddOperator(int32_t id) {
 }
 
 void TFormulaConvertTextToInternal::AddFunction(const TCellFunctionData& function, int32_t argCount) {
+  if (function.IsFuture) NoteNotRepeatable();  // its defined name was looked up or added
   const bool variable = function.MaxArgCount() != function.MinArgs || function.IsFuture;
   const int32_t tokenId = MakeTokenId(variable ? kPtgFuncVar : kPtgFunc, function.ReturnClass);
   AddToken(GetFunctionToken(tokenId, function, argCount, cache_));
@@ -260,6 +272,21 @@ void TFormulaConvertTextToInternal::AddMissingArg() { AddToken(TTokenPtr(&Missin
 
 void TFormulaConvertTextToInternal::AddArray(TFormulaArrayPtr values) {
   AddToken(TTokenPtr(new TArrayDataToken(MakeTokenId(kPtgArray, 2), std::move(values))));
+}
+
+void TFormulaConvertTextToInternal::NoteRowNumber(int32_t which, uint8_t field) {
+  const TRowDigits& digits = RowDigits[which];
+  if (rowNumbers_ == nullptr || digits.At < 0) return;
+  TRowNumberAt row;
+  row.At = uint32_t(digits.At);
+  row.Length = uint32_t(digits.Count);
+  row.Token = lastTokenIndex_;
+  row.Field = TRowNumberAt::TField(field);
+  rowNumbers_->Rows.push_back(row);
+}
+
+void TFormulaConvertTextToInternal::NoteNotRepeatable() {
+  if (rowNumbers_ != nullptr) rowNumbers_->Repeatable = false;
 }
 
 // ---- token classes ------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 namespace Vexilo {
 
 class TFunctionCache;
+struct TRowNumberRecord;
 
 // The token id of a base id (the reference-class form) for a class: 0 value, 1 reference, 2 array.
 int32_t MakeTokenId(int32_t baseId, int32_t tokenClass);
@@ -43,6 +44,9 @@ class TFormulaConvertTextToInternal : public TBaseFormulaParser {
   // A formula of a macro sheet.
   void SetResolveOption() { macroSheet_ = true; }
   void SetAllowBangStart(bool allow) { AllowBangStart = allow; }
+  // Notes in the record where the row numbers of plain references stand and whether the parse
+  // touched anything but the text (RepeatedFormulas.h); nullptr notes nothing.
+  void SetRowNumberRecord(TRowNumberRecord* record) { rowNumbers_ = record; }
 
   // Parses the text (raising the parser's errors); the list waits for GetParsedTokens.
   void Parse();
@@ -83,6 +87,10 @@ class TFormulaConvertTextToInternal : public TBaseFormulaParser {
   void AddUnsupported(int32_t id);
   void ChangeTokenClass(int32_t index, int32_t tokenClass);
   int32_t ExternSheetOf(std::u16string_view sheet);
+  // Notes the row number the base parser read for the token just added, in its field.
+  void NoteRowNumber(int32_t which, uint8_t field);
+  // The parse depends on more than the text.
+  void NoteNotRepeatable();
 
   bool raiseOnUnsupported_;
   bool hasUnsupported_ = false;
@@ -94,6 +102,7 @@ class TFormulaConvertTextToInternal : public TBaseFormulaParser {
   TFunctionCache* cache_;
   TParsedTokenListBuilder* builder_ = nullptr;  // during Parse
   std::unique_ptr<TParsedTokenList> result_;
+  TRowNumberRecord* rowNumbers_ = nullptr;
 };
 
 }  // namespace Vexilo

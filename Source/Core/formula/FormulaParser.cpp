@@ -599,8 +599,13 @@ bool TBaseFormulaParser::ReadA1Cell(int32_t& p, TCorner& corner) const {
   }
   int32_t row = 0;
   int32_t digits = 0;
+  const int32_t rowAt = q;
   for (; IsAsciiDigit(CharAt(q)) && row <= kSheetRowCount; ++q, ++digits) row = row * 10 + (CharAt(q) - u'0');
   if (letters == 0 && digits == 0) return false;
+  if (digits > 0) {
+    corner.RowAt = rowAt;
+    corner.RowDigits = digits;
+  }
   corner.HasCol = letters > 0;
   corner.HasRow = digits > 0;
   corner.Col = col;
@@ -640,9 +645,9 @@ TAreaBounds WholeLineArea(int32_t row, int32_t col, bool rowAbsolute, bool colAb
 
 }  // namespace
 
-bool TBaseFormulaParser::ParseAreaSecondPart(int32_t& p, const TCorner& first, TAreaBounds& area) const {
+bool TBaseFormulaParser::ParseAreaSecondPart(int32_t& p, const TCorner& first, TAreaBounds& area,
+                                             TCorner& second) const {
   int32_t q = p + 1;
-  TCorner second;
   if (!ReadCellPart(q, second) || second.IsRefError || first.IsRefError) return false;
   TCorner a = first;
   if (!a.HasCol && !second.HasCol) {
@@ -677,10 +682,14 @@ bool TBaseFormulaParser::ParseReference(int32_t limit) {
   if ((!IsR1C1 || !onePart) && CharAt(p) == u':') {
     int32_t q = p;
     TAreaBounds area;
-    if (ParseAreaSecondPart(q, corner, area)) {
+    TCorner second;
+    if (ParseAreaSecondPart(q, corner, area, second)) {
       if (!IsReferenceEnd(q, limit)) return false;
       AdvanceTo(q);
+      RowDigits[0] = {corner.RowAt, corner.RowDigits};
+      RowDigits[1] = {second.RowAt, second.RowDigits};
       AddArea(area);
+      RowDigits[0] = RowDigits[1] = TRowDigits();
       return true;
     }
   }
@@ -692,7 +701,9 @@ bool TBaseFormulaParser::ParseReference(int32_t limit) {
   }
   if (!corner.HasRow || !corner.HasCol || !IsReferenceEnd(p, limit)) return false;
   AdvanceTo(p);
+  RowDigits[0] = {corner.RowAt, corner.RowDigits};
   AddRef(corner.Row - 1, corner.Col - 1, corner.RowAbsolute, corner.ColAbsolute);
+  RowDigits[0] = TRowDigits();
   return true;
 }
 
@@ -768,7 +779,8 @@ void TBaseFormulaParser::ParseAfterSheet(std::u16string sheetText, const TParseS
     if (rowOk && colOk && !IsNameChar(after) && !IsDigit(after) && after != u'.') {
       TAreaBounds area;
       int32_t q = p;
-      if (after == u':' && ParseAreaSecondPart(q, corner, area)) {
+      TCorner second;
+      if (after == u':' && ParseAreaSecondPart(q, corner, area, second)) {
         AdvanceTo(q);
         return AddArea3d(sheetText, area);
       }

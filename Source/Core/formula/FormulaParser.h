@@ -95,6 +95,13 @@ class TBaseFormulaParser {
   IFormulaParsingWorkbook* Workbook;
   int32_t LocalSheet;
   int32_t ResultClass;
+  // While AddRef or AddArea of a plain A1 reference runs: where the digits of its rows (an area's
+  // first and last) stand in the text; At is -1 for a row not written as digits.
+  struct TRowDigits {
+    int32_t At = -1;
+    int32_t Count = 0;
+  };
+  TRowDigits RowDigits[2];
 
   // The operations a concrete parser implements. Rows and columns are 0-based; a sheet text is the
   // sheet or book prefix as written (unquoted sheet names upper-cased).
@@ -139,6 +146,8 @@ class TBaseFormulaParser {
     bool HasRow = false;
     bool HasCol = false;
     bool IsRefError = false;
+    int32_t RowAt = -1;     // where the row's digits stand in the text (A1 only); -1 without them
+    int32_t RowDigits = 0;
   };
 
   char16_t Peek() const { return position_ < length_ ? text_[size_t(position_)] : u'\0'; }
@@ -183,7 +192,7 @@ class TBaseFormulaParser {
   bool ReadR1C1Cell(int32_t& p, TCorner& corner) const;
   bool ParseReference(int32_t limit);
   // The corner after ":" at p (which stands on the colon); the area with both corners complete.
-  bool ParseAreaSecondPart(int32_t& p, const TCorner& first, TAreaBounds& area) const;
+  bool ParseAreaSecondPart(int32_t& p, const TCorner& first, TAreaBounds& area, TCorner& second) const;
   bool IsReferenceEnd(int32_t p, int32_t limit) const;
 
   std::u16string text_;

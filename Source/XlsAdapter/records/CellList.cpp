@@ -18,6 +18,7 @@
 #include "Core/formula/BinaryTokens.h"
 #include "Core/cells/Formula.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/formula/RepeatedFormulas.h"
 
 namespace Vexilo {
 

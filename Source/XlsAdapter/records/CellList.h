@@ -41,6 +41,7 @@ class TExcelFile;
 class TFormulaRecord;
 class TCalcState;
 class TParsedTokenList;
+class TRepeatedFormulas;
 class TArrayRecord;
 class TCellList;
 class TTableRecord;
@@ -131,10 +132,7 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   // the same column wins), so cells in descending order cost no more than ascending ones. names:
   // the workbook's defined names, which resolve the "_xlfn." names of newer functions in binary
   // formulas (and take those a formula calls through an external name); may be null.
-  void BeginLoading(INameRecordList* names = nullptr) {
-    loading_ = true;
-    loadNames_ = names;
-  }
+  void BeginLoading(INameRecordList* names = nullptr);
   void EndLoading();
   // Places an entry a file reader built (the row takes over its string reference or record);
   // appended while loading, like the cells of LoadCellBody. The row and column must be in the sheet.
@@ -329,6 +327,8 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   TFormulaCache formulas_;
   TFormulaRecord* lastFormula_ = nullptr;  // the FORMULA a STRING record gives its text to
   INameRecordList* loadNames_ = nullptr;    // while loading: see BeginLoading
+  // While loading: the formula last read in each column, which the next one down often repeats.
+  std::unique_ptr<TRepeatedFormulas> repeatedFormulas_;
   TShrFmlaRecordList sharedFormulas_;  // the shared formulas read so far while a sheet loads
   // A SHRFMLA after its master FORMULA: expanded into the cells, or kept with the master as read.
   void LoadSharedFormula(const TxBaseRecord& record);

@@ -10,6 +10,7 @@
 #include "XlsAdapter/records/RecordReader.h"
 #include "XlsAdapter/records/SST.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/formula/RepeatedFormulas.h"
 #include "XlsAdapter/records/xBaseRecord.h"
 
 namespace Vexilo {
@@ -74,7 +75,7 @@ bool TCellList::LoadCell(int32_t id, std::span<const uint8_t> body, const TxBase
     const int32_t fileXF = reader.ReadUInt16();
     return xfMap ? xfMap->GetCellXF(fileXF) : fileXF;
   };
-  const TCellReadContext context{sst_, record, loadNames_};
+  const TCellReadContext context{sst_, record, loadNames_, repeatedFormulas_.get()};
   if (single) {
     const int32_t xf = readXF();
     const TCell cell = single->ReadValue(context, reader, col, xf);
@@ -155,8 +156,15 @@ void TCellList::ApplySharedFormula(TFormulaRecord& formula) const {
   if (const TSharedFormula* shared = sharedFormulas_.TryGetFormula(row, col)) formula.SetSharedTokens(shared->Tokens());
 }
 
+void TCellList::BeginLoading(INameRecordList* names) {
+  loading_ = true;
+  loadNames_ = names;
+  repeatedFormulas_ = std::make_unique<TRepeatedFormulas>();
+}
+
 void TCellList::EndLoading() {
   sharedFormulas_.Clear();
+  repeatedFormulas_.reset();
   loading_ = false;
   loadNames_ = nullptr;
   std::sort(unsortedRows_.begin(), unsortedRows_.end());

@@ -87,7 +87,7 @@ TCell ReadRString(const TCellReadContext& context, TRecordReader& reader, int32_
 // FORMULA: the whole body makes the formula record, which the row then owns and which writes itself.
 TCell ReadFormula(const TCellReadContext& context, TRecordReader& reader, int32_t col, int32_t xf) {
   TCell cell = TCell::Make(col, xf, TCellKind::Record);
-  cell.Payload.Record = TFormulaRecord::CreateFromData(reader.Body(), context.Names).release();
+  cell.Payload.Record = TFormulaRecord::CreateFromData(reader.Body(), context.Names, context.Repeats).release();
   return cell;
 }
 

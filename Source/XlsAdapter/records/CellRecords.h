@@ -14,6 +14,7 @@ namespace Vexilo {
 class IDataStream;
 class INameRecordList;
 class TRecordReader;
+class TRepeatedFormulas;
 class TSST;
 class TxBaseRecord;
 
@@ -23,6 +24,7 @@ struct TCellReadContext {
   TSST& SST;
   const TxBaseRecord* Record;
   INameRecordList* Names = nullptr;  // the workbook's defined names, for formulas (may be null)
+  TRepeatedFormulas* Repeats = nullptr;  // formulas read before, while a sheet loads (may be null)
 };
 
 struct TCellRecordClass {

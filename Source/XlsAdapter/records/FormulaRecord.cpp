@@ -26,6 +26,7 @@
 #include "Core/formula/MathError.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/RecalcStack.h"
+#include "Core/formula/RepeatedFormulas.h"
 #include "Core/formula/ReferenceRewriting.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/numberformat/FormatSections.h"
@@ -216,7 +217,8 @@ TFormulaRecord::TFormulaRecord(int32_t row, int32_t col, std::unique_ptr<TParsed
 
 TFormulaRecord::~TFormulaRecord() = default;
 
-std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const uint8_t> body, INameRecordList* names) {
+std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const uint8_t> body, INameRecordList* names,
+                                                               TRepeatedFormulas* repeats) {
   std::unique_ptr<TFormulaRecord> record(new TFormulaRecord());
   TRecordReader reader(body);
   record->row_ = reader.ReadUInt16();
@@ -230,11 +232,22 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
   const uint16_t cce = reader.ReadUInt16();
   if (cce > reader.Remaining()) RaiseXlsError(XlsErr::ErrorReadingRecords);
   const std::span<const uint8_t> tokenBytes = body.subspan(kFixedSize);
+  if (repeats != nullptr) {
+    if (std::unique_ptr<TParsedTokenList> tokens = repeats->ByteTokens(record->col_, tokenBytes)) {
+      record->SetTokens(std::move(tokens));
+      record->KeepLoadedResult();
+      return record;
+    }
+  }
   try {
     TFormulaConvertBiff8ToInternal converter;
     converter.Names = converter.NewFunctionNames = names;
-    record->SetTokens(std::make_unique<TParsedTokenList>(
-        converter.Convert(nullptr, record->row_, record->col_, nullptr, false, false, tokenBytes, 2, cce).Tokens));
+    TRowNumberRecord rowNumbers;
+    if (repeats != nullptr) converter.RowNumbers = &rowNumbers;
+    auto tokens = std::make_unique<TParsedTokenList>(
+        converter.Convert(nullptr, record->row_, record->col_, nullptr, false, false, tokenBytes, 2, cce).Tokens);
+    if (repeats != nullptr) repeats->KeepBytes(record->col_, tokenBytes, std::move(rowNumbers), *tokens);
+    record->SetTokens(std::move(tokens));
     record->KeepLoadedResult();
     return record;
   } catch (const EVexiloException&) {

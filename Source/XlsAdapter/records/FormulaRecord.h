@@ -27,6 +27,7 @@
 namespace Vexilo {
 
 class INameRecordList;
+class TRepeatedFormulas;
 class TParsedTokenList;
 class TxBaseRecord;
 class TArrayRecord;
@@ -53,8 +54,10 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   static void operator delete(void* record, size_t size) noexcept { SheetArenaDelete(record, size); }
   // A FORMULA body as read (row, column, XF, result, options, reserved bytes, cce and tokens).
   // names: the workbook's defined names, through which newer functions are called (may be null).
+  // repeats: the formulas read before in the sheet, which the tokens may be copied from (may be null).
   static std::unique_ptr<TFormulaRecord> CreateFromData(std::span<const uint8_t> body,
-                                                        INameRecordList* names = nullptr);
+                                                        INameRecordList* names = nullptr,
+                                                        TRepeatedFormulas* repeats = nullptr);
 
   // New tokens for the formula: a copy of its tokens whose references were rewritten for a change
   // of the sheet (the cached result stays: it is the result of the same cells).

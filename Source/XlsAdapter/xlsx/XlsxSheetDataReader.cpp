@@ -12,6 +12,7 @@
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/KeptTextToken.h"
 #include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/RepeatedFormulas.h"
 #include "Core/workbook/ExcelFile.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/records/CellList.h"
@@ -37,7 +38,10 @@ int32_t RoundHalfEven(double value) { return int32_t(std::nearbyint(value)); }
 }  // namespace
 
 TXlsxSheetDataReader::TXlsxSheetDataReader(TXmlReader& xml, TCellList& cells, const TXlsxSheetDataContext& context)
-    : xml_(xml), cells_(cells), context_(context) {}
+    : xml_(xml),
+      cells_(cells),
+      context_(context),
+      repeated_(std::make_unique<TRepeatedFormulas>(context.File ? context.File->GetFunctionCache() : nullptr)) {}
 
 TXlsxSheetDataReader::~TXlsxSheetDataReader() = default;
 
@@ -159,12 +163,12 @@ void TXlsxSheetDataReader::ReadCell(int32_t row, int32_t& lastCol) {
     return;
   }
 
-  Next();
   std::unique_ptr<TFormulaRecord> formula;
   TFormulaRanges ranges;
   TValueText value;
   std::u16string inlineText;
   bool hasValue = false;
+  Next();
   while (!AtEndOf("c")) {
     if (xml_.IsEndTag()) RaiseInvalidFile();
     const std::string_view name = xml_.LocalNameUtf8();
@@ -394,13 +398,27 @@ std::unique_ptr<TFormulaRecord> TXlsxSheetDataReader::ReadCellFormula(int32_t ro
     return nullptr;
   }
 
-  TFormulaConvertTextToInternal parser(context_.File, context_.SheetIndex, u"=" + formulaText);
+  const std::u16string parserText = u"=" + formulaText;
+  // A plain formula may repeat the one above it with other rows; shared and array masters are
+  // parsed as they are.
+  const bool plain = !master && !ranges.HasArray;
+  if (plain) {
+    if (std::unique_ptr<TParsedTokenList> tokens = repeated_->TextTokens(col, parserText))
+      return std::make_unique<TFormulaRecord>(row, col, std::move(tokens), TSingleFormulaValue(), options);
+  }
+  TFormulaConvertTextToInternal parser(context_.File, context_.SheetIndex, parserText);
   parser.SetExternalNameMode();
   parser.SetRelativeMode(master);
   if (context_.MacroSheet) parser.SetResolveOption();
   parser.SetBaseCell(row, col);
+  TRowNumberRecord rowNumbers;
+  if (plain) parser.SetRowNumberRecord(&rowNumbers);
   bool kept = false;
   std::unique_ptr<TParsedTokenList> tokens = ParsePackageFormula(parser, formulaText, kept);
+  if (plain) {
+    rowNumbers.Repeatable = rowNumbers.Repeatable && !kept;
+    repeated_->KeepText(col, parserText, std::move(rowNumbers), *tokens);
+  }
   if (master && !kept) {
     std::unique_ptr<TParsedTokenList> cellTokens = RelativeTokensAtCell(*tokens, row, col, cache);
     shared_.AddMaster(int32_t(group), row, col, std::move(tokens));

@@ -28,6 +28,7 @@ class TFormulaConvertTextToInternal;
 class IFormulaParsingWorkbook;
 class TFormulaRecord;
 class TParsedTokenList;
+class TRepeatedFormulas;
 class TTableRecord;
 class TSST;
 class TSSTEntry;
@@ -111,6 +112,8 @@ class TXlsxSheetDataReader {
   TCellList& cells_;
   TXlsxSheetDataContext context_;
   TXlsxSharedFormulas shared_;
+  // The plain formula last read in each column, which the next one down often repeats.
+  std::unique_ptr<TRepeatedFormulas> repeated_;
   int32_t lastRow_ = -1;
   // Cells an array formula or data table covers, waiting for their cached values.
   std::unordered_map<int64_t, TFormulaRecord*> covered_;

@@ -156,6 +156,49 @@ TEST_F(BinaryFormulaCells, TokensReadFromBytesWriteTheSameBytes) {
   }
 }
 
+// Other programs give every cell of a column its own FORMULA, most of them the one above with other
+// rows; each must read as its own bytes do, whatever the one above it was.
+TEST_F(BinaryFormulaCells, FormulasDownAColumnReadAsTheirOwnBytes) {
+  // One column each, from row 0 down.
+  const std::vector<std::vector<Bytes>> columns = {
+      {{0x24, 4, 0, 2, 0xC0, 0x1E, 2, 0, 0x05},  // C5*2, C6*2, C7*2, C7*3
+       {0x24, 5, 0, 2, 0xC0, 0x1E, 2, 0, 0x05},
+       {0x24, 6, 0, 2, 0xC0, 0x1E, 2, 0, 0x05},
+       {0x24, 6, 0, 2, 0xC0, 0x1E, 3, 0, 0x05}},
+      {{0x1E, 7, 0}, {0x1E, 8, 0}, {0x1E, 9, 0}},  // numbers are no rows
+      {{0x25, 0, 0, 9, 0, 0, 0xC0, 1, 0xC0, 0x22, 1, 4, 0},  // SUM(A1:B10), SUM(A2:B11), SUM(A2:$B$12)
+       {0x25, 1, 0, 10, 0, 0, 0xC0, 1, 0xC0, 0x22, 1, 4, 0},
+       {0x25, 1, 0, 11, 0, 0, 0xC0, 1, 0x00, 0x22, 1, 4, 0}},
+      {{0x24, 0xFE, 0xFF, 2, 0xC0}, {0x24, 0xFF, 0xFF, 2, 0xC0}, {0x24, 0, 0, 2, 0xC0}},  // the last row word
+      {{0x24, 4, 0, 2, 0}, {0x24, 5, 0, 2, 0}, {0x24, 5, 0, 3, 0}},                    // $C$5, $C$6, $D$6
+      {{0x24, 4, 0, 2, 0xC0}, {0xFF, 5, 0, 2, 0xC0}, {0x24, 6, 0, 2, 0xC0}},           // unreadable between
+      {{0x2A, 4, 0, 2, 0xC0}, {0x2A, 5, 0, 2, 0xC0}},                                 // #REF! references
+      {{0x3A, 0, 0, 4, 0, 2, 0xC0}, {0x3A, 0, 0, 5, 0, 2, 0xC0}, {0x3A, 1, 0, 5, 0, 2, 0xC0}},  // 3-D
+  };
+  Bytes stream;
+  for (size_t r = 0; r < 4; ++r)
+    for (size_t c = 0; c < columns.size(); ++c)
+      if (r < columns[c].size()) AppendRecord(stream, 0x0006, FormulaAt(int32_t(r), int32_t(c), 0, columns[c][r]));
+  Load(stream);
+  for (size_t c = 0; c < columns.size(); ++c)
+    for (size_t r = 0; r < columns[c].size(); ++r) {
+      SCOPED_TRACE(::testing::Message() << "column " << c << " row " << r);
+      const Bytes body = FormulaAt(int32_t(r), int32_t(c), 0, columns[c][r]);
+      const auto expected = TFormulaRecord::CreateFromData(body);
+      const TFormulaRecord* read = Book.Cells().FormulaRecordAt(int32_t(r), int32_t(c));
+      ASSERT_NE(read, nullptr);
+      ASSERT_EQ(read->Tokens() == nullptr, expected->Tokens() == nullptr);
+      if (expected->Tokens() != nullptr) EXPECT_TRUE(read->Tokens()->SameTokens(*expected->Tokens()));
+      MemOle2 out;
+      read->SaveCell(out, nullptr, int32_t(r), int32_t(c), 15);
+      const auto written = SplitRecords(out.GetBytes());
+      ASSERT_EQ(written.size(), 1u);
+      EXPECT_EQ(written[0].second, body);
+    }
+  EXPECT_EQ(TextAt(2, 2), u"=SUM(A2:$B$12)");
+  EXPECT_EQ(TextAt(1, 3), u"=C1048576");
+}
+
 TEST_F(BinaryFormulaCells, FormulasMadeFromTextAreWrittenAsBinaryTokens) {
   TFormulaRecord& made = Book.SetFormula(1, 4, 0, ParseText(&Book, u"=SUM(B1:B3)*2+\"x\"&1"));
   MemOle2 out;

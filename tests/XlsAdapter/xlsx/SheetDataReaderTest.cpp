@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
@@ -13,7 +15,9 @@
 #include "Core/formula/BinaryTokens.h"
 #include "Core/formula/CellPointerToken.h"
 #include "Core/formula/FakeWorkbook.h"
+#include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/FormulaTextWriter.h"
+#include "Core/formula/ParsedTokenList.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/records/CellList.h"
@@ -184,6 +188,62 @@ TEST(XlsxSheetDataTest, ArrayFormulaSpreadsOverItsRange) {
   EXPECT_EQ(s.Formula(1, 2)->GetResult().Number, 20.0);  // later values are cached results
   EXPECT_EQ(s.Formula(2, 1)->GetResult().Text, u"x");
   EXPECT_EQ(s.Cells.GetXF(1, 2), 2);  // and their formats stay
+}
+
+// Streaming writers give every cell of a column its own formula, most of them the one above with
+// other rows; each must read as its own text does, whatever the one above it was.
+TEST(XlsxSheetDataTest, FormulasDownAColumnReadAsTheirOwnTexts) {
+  // One column each, from row 8 down (XML-escaped as written in the part).
+  const std::vector<std::vector<std::string>> columns = {
+      {"C8*2+D8", "C9*2+D9", "C10*2+D10", "C11*2+D11", "C1*2+D1"},  // more digits, fewer digits
+      {"ROW()*5", "ROW()*6", "ROW()*7", "ROW()*8"},                  // numbers are no rows
+      {"$C$5+C8", "$C$5+C9", "$C$6+C10", "C$6+$C11"},                // absolute rows and columns
+      {"SUM(A8:B9)", "SUM(A9:B10)", "SUM(9:10)", "SUM(10:11)", "SUM(A:B)"},
+      {"&quot;A8&quot;&amp;A8", "&quot;A8&quot;&amp;A9", "&quot;A9&quot;&amp;A10"},  // digits in a string
+      {"A8+8", "A9+9", "A10+9", "A11+09"},
+      {"Other!A8", "Other!A9", "A10", "A11"},                        // a sheet is looked up
+      {"A1048575", "A1048576", "A1048577", "A1048576"},              // past the last row: no reference
+      {"A08", "A09", "A10", "A011"},
+      {"A8 + B8", "A9 + B9", "A10 +B10", "IF(A11&gt;5,C11,0)", "IF(A12&gt;5,C12,0)", "IF(A13&gt;5,C13,1)"},
+      {"LOG10(A8)", "LOG10(A9)", "ATAN2(A9,B9)", "ATAN2(A10,B10)", "A1:A2 A2", "A2:A3 A3"},
+      {"B8", "B9", "ZZZ9", "B1", "BB1"},
+  };
+  std::string body;
+  for (int32_t r = 0; r < 6; ++r) {
+    body += "<row r=\"" + std::to_string(r + 8) + "\">";
+    for (size_t c = 0; c < columns.size(); ++c)
+      if (size_t(r) < columns[c].size())
+        body += "<c r=\"" + std::string(1, char('A' + c)) + std::to_string(r + 8) + "\"><f>" + columns[c][size_t(r)] +
+                "</f><v>1</v></c>";
+    body += "</row>";
+  }
+  TLoadedSheet s;
+  s.Load(body);
+  auto unescaped = [](std::string text) {
+    for (const auto& [escape, plain] : {std::pair<std::string, std::string>{"&quot;", "\""}, {"&amp;", "&"},
+                                        {"&gt;", ">"}})
+      for (size_t at; (at = text.find(escape)) != std::string::npos;) text.replace(at, escape.size(), plain);
+    return FromUtf8(text);
+  };
+  for (size_t c = 0; c < columns.size(); ++c)
+    for (size_t r = 0; r < columns[c].size(); ++r) {
+      const int32_t row = int32_t(r) + 7, col = int32_t(c);
+      const std::u16string text = unescaped(columns[c][r]);
+      SCOPED_TRACE(ToUtf8(text));
+      TFormulaConvertTextToInternal parser(&s.Book, 1, u"=" + text);
+      parser.SetExternalNameMode();
+      parser.SetBaseCell(row, col);
+      bool kept = false;
+      const std::unique_ptr<TParsedTokenList> expected = ParsePackageFormula(parser, text, kept);
+      ASSERT_NE(s.Formula(row, col), nullptr);
+      const TParsedTokenList& read = *s.Formula(row, col)->Tokens();
+      EXPECT_TRUE(read.SameTokens(*expected));
+      EXPECT_EQ(read.TextLength, expected->TextLength);
+    }
+  EXPECT_EQ(s.FormulaText(9, 0), u"C10*2+D10");
+  EXPECT_EQ(s.FormulaText(10, 2), u"C$6+$C11");
+  EXPECT_EQ(s.FormulaText(10, 3), u"SUM(10:11)");
+  EXPECT_EQ(s.FormulaText(9, 5), u"A10+9");
 }
 
 TEST(XlsxSheetDataTest, FormulaCachedResultsByType) {
