@@ -710,6 +710,55 @@ bool TXmlReader::TryReadAsciiText(std::string& text, size_t limit) {
   return true;
 }
 
+bool TXmlReader::FindPlainChild(std::string_view name, bool asciiOnly, size_t& textStart, size_t& textEnd) const {
+  const char* b = buf_.data();
+  const size_t open = name.size() + 2;  // "<name>"
+  if (isEmpty_ || isEndTag_ || end_ - pos_ < open || b[pos_] != '<' || b[pos_ + open - 1] != '>' ||
+      std::memcmp(b + pos_ + 1, name.data(), name.size()) != 0)
+    return false;
+  size_t i = pos_ + open;
+  if (asciiOnly) {
+    while (i < end_ && static_cast<uint8_t>(b[i]) < 0x80 && !kClass.textSpecial[static_cast<uint8_t>(b[i])]) ++i;
+  } else {
+    while (i < end_ && !kClass.textSpecial[static_cast<uint8_t>(b[i])]) ++i;
+  }
+  const size_t close = name.size() + 3;  // "</name>"
+  if (end_ - i < close || b[i] != '<' || b[i + 1] != '/' || b[i + close - 1] != '>' ||
+      std::memcmp(b + i + 2, name.data(), name.size()) != 0)
+    return false;
+  textStart = pos_ + open;
+  textEnd = i;
+  return true;
+}
+
+// The child's start and end tag open and close one namespace level, as NextTag would have.
+bool TXmlReader::TakePlainChild(std::string_view name, size_t textEnd) {
+  pos_ = textEnd + name.size() + 3;
+  textWasCut_ = false;
+  return NextTag();
+}
+
+bool TXmlReader::TryReadPlainChild(std::string_view name, std::string& text, size_t limit, bool& next) {
+  size_t start = 0, end = 0;
+  if (!FindPlainChild(name, true, start, end) || end - start > limit) return false;
+  text.assign(buf_.data() + start, end - start);
+  next = TakePlainChild(name, end);
+  return true;
+}
+
+bool TXmlReader::TryReadPlainChild(std::string_view name, std::u16string& text, size_t limit, bool& next) {
+  size_t start = 0, end = 0;
+  if (!FindPlainChild(name, false, start, end) || (end - start) / 4 > limit) return false;
+  text.clear();
+  AppendFromUtf8(text, std::string_view(buf_.data() + start, end - start));
+  if (text.size() > limit) {
+    text.clear();
+    return false;
+  }
+  next = TakePlainChild(name, end);
+  return true;
+}
+
 std::u16string TXmlReader::ReadElementText(size_t limit) {
   std::u16string text;
   textWasCut_ = false;

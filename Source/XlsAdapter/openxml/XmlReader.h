@@ -83,6 +83,13 @@ class TXmlReader {
   // Otherwise nothing is read and false: ReadText reads it then.
   bool TryReadAsciiText(std::string& text, size_t limit);
   bool TextWasCut() const { return textWasCut_; }
+  // After a start tag: when the input goes on with a child written plainly, "<name>" (no
+  // attributes), character data that ReadText takes without markup, entity, escape or line end, and
+  // "</name>", all in the buffer, with at most limit characters, the child is read whole (its text
+  // into text) and the reader goes on as NextTag does, whose answer goes to next. Otherwise nothing
+  // is read and false. The first form takes only ASCII text (as TryReadAsciiText).
+  bool TryReadPlainChild(std::string_view name, std::string& text, size_t limit, bool& next);
+  bool TryReadPlainChild(std::string_view name, std::u16string& text, size_t limit, bool& next);
   std::u16string ReadElementText(size_t limit = std::u16string::npos);
   int32_t ReadElementInt();
   // The markup between the current start tag and its end tag, as written. Afterwards the reader is
@@ -131,6 +138,9 @@ class TXmlReader {
   void ReadInner(std::string* out);
   void SetEndState();
   void DecodeText(std::u16string& text);
+  // The plain child of TryReadPlainChild at pos_: its text's bounds in the buffer, or false.
+  bool FindPlainChild(std::string_view name, bool asciiOnly, size_t& textStart, size_t& textEnd) const;
+  bool TakePlainChild(std::string_view name, size_t textEnd);
 
   int32_t FindAttribute(std::string_view local, std::string_view namespaceUri, bool useNamespace);
   const std::string& ResolvePrefix(std::string_view prefix);

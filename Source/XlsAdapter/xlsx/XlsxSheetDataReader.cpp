@@ -168,7 +168,16 @@ void TXlsxSheetDataReader::ReadCell(int32_t row, int32_t& lastCol) {
   TValueText value;
   std::u16string inlineText;
   bool hasValue = false;
-  Next();
+  // The common value cell, <v> with a plain number or index, is read in one step (as ReadValue
+  // would read it).
+  bool unused = false;
+  const bool parsed = type != TCellType::Str && type != TCellType::InlineString;
+  if (parsed && xml_.TryReadPlainChild("v", value.Ascii, size_t(MaxCellTextLength()), unused)) {
+    value.IsAscii = true;
+    hasValue = true;
+  } else {
+    Next();
+  }
   while (!AtEndOf("c")) {
     if (xml_.IsEndTag()) RaiseInvalidFile();
     const std::string_view name = xml_.LocalNameUtf8();
@@ -250,7 +259,13 @@ std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName) {
     if (!xml.NextTag()) RaiseInvalidFile();
   };
   int32_t depth = 0;
-  next();
+  // An item of one plain run (the common one) is read in one step.
+  bool more = false;
+  if (xml.TryReadPlainChild("t", result, size_t(MaxCellTextLength()), more)) {
+    if (!more) RaiseInvalidFile();
+  } else {
+    next();
+  }
   std::u16string piece;
   bool cut = false;
   while (depth > 0 || !xml.IsEndTag() || xml.LocalNameUtf8() != itemName) {

@@ -59,6 +59,37 @@ std::u16string ValueTrace(std::string_view xml, size_t bufferSize, bool tryAscii
   return trace;
 }
 
+// The tags of a document with the text of every <v> as ReadText reads it; with form 1 (ASCII) or 2
+// (UTF-16) a <v> right inside a <c> is first offered to TryReadPlainChild (marked "plain:" when it
+// took the child, after which the reader already stands on the next tag).
+std::u16string PlainChildTrace(std::string_view xml, size_t bufferSize, int form, size_t limit) {
+  auto stream = StreamOf(xml);
+  TXmlReader reader(*stream, bufferSize);
+  std::u16string trace;
+  bool more = reader.NextTag();
+  while (more) {
+    trace += (reader.IsEndTag() ? u"</" : u"<") + reader.QualifiedName() + u">";
+    const bool open = !reader.IsEndTag() && !reader.IsEmptyElement();
+    if (open && form != 0 && reader.LocalName() == u"c") {
+      std::string ascii;
+      std::u16string text;
+      const bool taken = form == 1 ? reader.TryReadPlainChild("v", ascii, limit, more)
+                                   : reader.TryReadPlainChild("v", text, limit, more);
+      if (taken) {
+        trace += u"<v>plain:" + (form == 1 ? FromUtf8(ascii) : text);
+        continue;
+      }
+    }
+    if (open && reader.LocalName() == u"v") {
+      std::u16string text;
+      const bool ended = reader.ReadText(text, limit);
+      trace += (ended ? u"" : u"(child)") + text + (reader.TextWasCut() ? u"(cut)" : u"");
+    }
+    more = reader.NextTag();
+  }
+  return trace;
+}
+
 }  // namespace
 
 TEST(XmlReader, DetectsEncodingFromTheFirstBytes) {
@@ -477,6 +508,43 @@ TEST(XmlReader, AsciiValuesReadAsReadTextReadsThem) {
       std::u16string trace = ValueTrace(xml, size, true, kLimit);
       for (size_t at; (at = trace.find(u"ascii:")) != std::u16string::npos;) trace.erase(at, 6);
       EXPECT_EQ(trace, expected) << size;
+    }
+  }
+}
+
+// A child read whole by TryReadPlainChild reads as the tag walk reads it, and one it declines
+// (markup around or inside the text, entities, escapes, CR line ends, a text past the limit, a child
+// not in the buffer) is left whole to the walk; wherever the buffer fills fall, the document reads
+// the same.
+TEST(XmlReader, PlainChildrenReadAsTheTagWalkReadsThem) {
+  struct Case {
+    std::string child;
+    bool ascii, text;  // taken in each form with the whole document in the buffer
+  };
+  const Case cases[] = {
+      {"<v>123.5</v>", true, true},         {"<v></v>", true, true},
+      {"<v>t\xC3\xB5</v>", false, true},    {"<v>1&amp;2</v>", false, false},
+      {"<v>_x0031_</v>", false, false},     {"<v>12\r\n3</v>", false, false},
+      {"<v>abcdefghijkl</v>", false, false},  // past the limit of 9
+      {"<v>7<b/>8</v>", false, false},      {" <v>1</v>", false, false},
+      {"<v a=\"1\">1</v>", false, false},   {"<x:v xmlns:x=\"u\">1</x:v>", false, false},
+      {"<v>1</w>", false, false},           {"<v/>", false, false},
+      {"<vv>1</vv>", false, false},         {"<!-- n --><v>1</v>", false, false},
+  };
+  constexpr size_t kLimit = 9;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.child);
+    const std::string xml = "<r><c>" + c.child + "</c><c><v>2</v></c></r>";
+    const std::u16string expected = PlainChildTrace(xml, TXmlReader::kDefaultBufferSize, 0, kLimit);
+    for (int form = 1; form <= 2; ++form) {
+      const std::u16string whole = PlainChildTrace(xml, TXmlReader::kDefaultBufferSize, form, kLimit);
+      EXPECT_EQ(whole.rfind(u"<r><c><v>plain:", 0) == 0, form == 1 ? c.ascii : c.text) << ToUtf8(whole);
+      EXPECT_NE(whole.find(u"<c><v>plain:2</c></r>"), std::u16string::npos) << ToUtf8(whole);
+      for (size_t size = 16; size < 48; ++size) {
+        std::u16string trace = PlainChildTrace(xml, size, form, kLimit);
+        for (size_t at; (at = trace.find(u"plain:")) != std::u16string::npos;) trace.erase(at, 6);
+        EXPECT_EQ(trace, expected) << form << " " << size;
+      }
     }
   }
 }
