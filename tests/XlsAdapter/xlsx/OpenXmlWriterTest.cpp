@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
@@ -161,6 +162,28 @@ TEST(OpenXmlWriter, DoublesAreTheShortestTextThatReadsBackTheSame) {
     if (generalBack == value) {
       EXPECT_EQ(text, general);
     }
+  }
+}
+
+// Numbers of a few decimals (what most sheets hold) take a short way to their text: it must give the
+// shortest text that reads back, as the general conversion would, also where doubles are too coarse
+// for the short way (large magnitudes, many decimals) and at the edges of the plain layout.
+TEST(OpenXmlWriter, DoublesOfFewDecimalsAreTheShortestPlainText) {
+  std::vector<double> values = {0.001,  0.0015, 0.1 + 0.2, 1.0 / 3,  2.675,  1.005,    4.35,
+                                -7.05,  0.3,    123.456,   1e-3 + 1e-18, 0x1p47 + 0.25, 0x1p47 + 0.5,
+                                0x1p49 + 0.5, 999999999999999.9, 99999999999999.98, 0.009999999999999998};
+  for (int64_t k = 1; k < 200000; k += 7) {
+    values.push_back(double(k) / 4);
+    values.push_back(double(-k) / 100);
+    values.push_back(double(k) / 1000 + 1000000);
+    values.push_back(double(k) * 1.1);
+    values.push_back(double(k) / 7);
+  }
+  for (const double value : values) {
+    if (value == std::trunc(value)) continue;
+    char buffer[400];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
+    ASSERT_EQ(XmlDoubleText(value), std::string(buffer, end)) << value;
   }
 }
 
