@@ -42,6 +42,27 @@ class TCellReader {
  public:
   TCellReader(TExcelFile& workbook, int32_t formatCount) : workbook_(workbook), formatCount_(formatCount) {}
 
+  // A cell's value as the reading below gives it, in a value kept for the next cell: a number,
+  // boolean or empty cell (or a formula's current result of those kinds) is read without a cell
+  // value of its own, and nothing is calculated for it.
+  const TCellValue& Read(int32_t sheet, int32_t row, int32_t col) {
+    TFormulaValueKind kind = TFormulaValueKind::Empty;
+    double number = 0;
+    if (workbook_.ReadPlainCell(sheet, row, col, state_, kind, number) &&
+        (kind == TFormulaValueKind::Number || kind == TFormulaValueKind::Boolean || kind == TFormulaValueKind::Empty)) {
+      if (readFully_) read_ = TCellValue();
+      readFully_ = false;
+      if (kind == TFormulaValueKind::Boolean) number = number != 0 ? 1 : 0;
+      read_.Kind = kind == TFormulaValueKind::Number    ? TCellValueKind::Number
+                   : kind == TFormulaValueKind::Boolean ? TCellValueKind::Boolean
+                                                        : TCellValueKind::Empty;
+      read_.Number = kind == TFormulaValueKind::Empty ? 0 : number;
+      return read_;
+    }
+    read_ = Value(sheet, row, col);
+    readFully_ = true;
+    return read_;
+  }
   TCellValue Value(int32_t sheet, int32_t row, int32_t col) {
     TCellValue value;
     try {
@@ -62,6 +83,8 @@ class TCellReader {
   TExcelFile& workbook_;
   int32_t formatCount_;
   TCalcState state_;
+  TCellValue read_;
+  bool readFully_ = false;  // read_ may hold more than a kind and a number
 };
 
 // One area's line count and orientation: a value per line.
@@ -90,10 +113,14 @@ void ReadArea(const TArea& area, bool& alongRows, bool keepOrientation, TCellRea
     };
     int32_t row = 0, col = 0;
     cellAt(0, row, col);
-    TCellValue value = cells.Value(area.Sheet, row, col);
     const bool wantsFormat = cells.WantsFormat(index);
     std::u16string format =
         lines.LineLength > 1 || wantsFormat ? cells.Format(area.Sheet, row, col) : std::u16string();
+    if (lines.LineLength == 1) {
+      visitor.Visit(index, cells.Read(area.Sheet, row, col), wantsFormat ? &format : nullptr);
+      continue;
+    }
+    TCellValue value = cells.Value(area.Sheet, row, col);
     for (int32_t k = 1; k < lines.LineLength; ++k) {
       int32_t r = 0, c = 0;
       cellAt(k, r, c);

@@ -287,13 +287,14 @@ class TCacheWriter final : public IChartRangeVisitor {
     if (index == 0) StartCache(format);
     if (value.IsEmpty()) return;
     if (numeric_) {
-      // The hot loop of a large chart: a point as one run of markup.
-      point_.assign("<c:pt idx=\"");
-      AppendInt(point_, int64_t(index));
-      point_ += "\"><c:v>";
-      AppendXmlDouble(point_, ChartCacheNumber(value));
-      point_ += "</c:v></c:pt>";
-      xml_.WriteMarkupAscii(point_);
+      // The hot loop of a large chart: the points gathered as one run of markup, handed to the
+      // writer a piece at a time.
+      points_ += "<c:pt idx=\"";
+      points_ += IndexText(index);
+      points_ += "\"><c:v>";
+      AppendXmlDouble(points_, ChartCacheNumber(value));
+      points_ += "</c:v></c:pt>";
+      if (points_.size() >= kPointsPiece) WritePoints();
       return;
     }
     xml_.WriteStartElementAscii("c", "pt");
@@ -307,10 +308,35 @@ class TCacheWriter final : public IChartRangeVisitor {
   }
   // Closes the cache when one was started.
   void Finish() {
+    WritePoints();
     if (started_) xml_.WriteEndElement();
   }
 
  private:
+  static constexpr size_t kPointsPiece = 64 * 1024;
+
+  void WritePoints() {
+    if (points_.empty()) return;
+    xml_.WriteMarkupAscii(points_);
+    points_.clear();
+  }
+
+  // The decimal text of a point's index. Points mostly follow one another, so the text of the last
+  // one is counted up in place rather than converted again.
+  std::string_view IndexText(size_t index) {
+    if (index == indexTextOf_ + 1 && !index_.empty()) {
+      size_t digit = index_.size();
+      while (digit > 0 && index_[digit - 1] == '9') index_[--digit] = '0';
+      if (digit == 0) index_.insert(index_.begin(), '1');
+      else ++index_[digit - 1];
+    } else {
+      index_.clear();
+      AppendInt(index_, int64_t(index));
+    }
+    indexTextOf_ = index;
+    return index_;
+  }
+
   void StartCache(const std::u16string* format) {
     started_ = true;
     xml_.WriteStartElementPrefixed(u"c", numeric_ ? u"numCache" : u"strCache", kChartNamespace);
@@ -333,6 +359,9 @@ class TCacheWriter final : public IChartRangeVisitor {
   bool started_ = false;
   size_t count_ = 0;
   std::string point_;
+  std::string points_;
+  std::string index_;
+  size_t indexTextOf_ = 0;
 };
 
 }  // namespace
