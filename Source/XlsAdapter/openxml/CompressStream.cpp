@@ -28,12 +28,12 @@ unsigned WorkerCount() {
 
 [[noreturn]] void RaiseCompressionError() { throw EPlatformError(u"Compression error"); }
 
-// One raw deflate stream at the default level, reset for every piece it deflates.
+// One raw deflate stream at the entry's level, reset for every piece it deflates.
 class TDeflater {
  public:
-  TDeflater() {
-    if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-      RaiseCompressionError();
+  explicit TDeflater(TDeflateLevel level) {
+    const int zlibLevel = level == TDeflateLevel::Fast ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION;
+    if (deflateInit2(&z_, zlibLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) RaiseCompressionError();
   }
   ~TDeflater() { deflateEnd(&z_); }
   TDeflater(const TDeflater&) = delete;
@@ -78,6 +78,9 @@ struct TXCompressStream::TJob {
 };
 
 struct TXCompressStream::TWorkers {
+  explicit TWorkers(TDeflateLevel deflateLevel) : level(deflateLevel) {}
+
+  const TDeflateLevel level;
   std::mutex lock;
   std::condition_variable changed;
   // Blocks handed over and not yet appended to the archive, in the entry's order; those before
@@ -103,7 +106,7 @@ struct TXCompressStream::TWorkers {
       guard.unlock();
       std::exception_ptr failed;
       try {
-        if (!deflater) deflater = std::make_unique<TDeflater>();
+        if (!deflater) deflater = std::make_unique<TDeflater>(level);
         job.crc = uint32_t(crc32(0, job.input.data(), uInt(job.input.size())));
         deflater->Deflate(job.dictionary, job.input, Z_SYNC_FLUSH, job.output);
       } catch (...) {
@@ -127,8 +130,8 @@ struct TXCompressStream::TWorkers {
   }
 };
 
-TXCompressStream::TXCompressStream(TStream& archive, int64_t dataStart)
-    : TZipEntryWriteStream(dataStart), archive_(archive) {}
+TXCompressStream::TXCompressStream(TStream& archive, int64_t dataStart, TDeflateLevel level)
+    : TZipEntryWriteStream(dataStart), archive_(archive), level_(level) {}
 
 TXCompressStream::~TXCompressStream() {
   if (workers_) workers_->Stop();
@@ -167,7 +170,7 @@ bool TXCompressStream::WriteFirst(size_t waitAbove) {
 
 void TXCompressStream::HandOver() {
   if (!workers_) {
-    workers_ = std::make_unique<TWorkers>();
+    workers_ = std::make_unique<TWorkers>(level_);
     const unsigned count = WorkerCount();
     for (unsigned i = 0; i < count; ++i) workers_->threads.emplace_back([w = workers_.get()] { w->Run(); });
   }
@@ -231,7 +234,7 @@ void TXCompressStream::Finish() {
   // The last block ends the stream, deflated here.
   AddToCrc(block_.data(), int64_t(block_.size()));
   std::vector<uint8_t> output;
-  TDeflater().Deflate(window_, block_, Z_FINISH, output);
+  TDeflater(level_).Deflate(window_, block_, Z_FINISH, output);
   AppendToArchive(output);
   block_ = {};
   window_ = {};

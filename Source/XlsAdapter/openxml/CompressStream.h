@@ -1,6 +1,7 @@
 #pragma once
-// A deflated zip entry being written: zlib's raw deflate at its default level (window bits -15, so no
-// zlib header or trailer; memory level 8, default strategy), the output appended to the archive.
+// A deflated zip entry being written: zlib's raw deflate at its default level or, when asked, its
+// fastest (window bits -15, so no zlib header or trailer; memory level 8, default strategy), the
+// output appended to the archive.
 //
 // What is written is gathered in blocks of kBlockSize bytes. An entry that fits in one block is
 // deflated at once when it is finished, byte for byte what one deflate of its data makes. A larger
@@ -18,13 +19,14 @@
 #include <memory>
 #include <vector>
 
+#include "XlsAdapter/openxml/DeflateLevel.h"
 #include "XlsAdapter/openxml/ZipEntryStream.h"
 
 namespace Vexilo {
 
 class TXCompressStream : public TZipEntryWriteStream {
  public:
-  TXCompressStream(TStream& archive, int64_t dataStart);
+  TXCompressStream(TStream& archive, int64_t dataStart, TDeflateLevel level = TDeflateLevel::Default);
   ~TXCompressStream() override;
   TXCompressStream(const TXCompressStream&) = delete;
   TXCompressStream& operator=(const TXCompressStream&) = delete;
@@ -50,6 +52,7 @@ class TXCompressStream : public TZipEntryWriteStream {
   void AppendToArchive(const std::vector<uint8_t>& bytes);
 
   TStream& archive_;
+  TDeflateLevel level_;
   std::unique_ptr<TWorkers> workers_;
   std::vector<uint8_t> block_;
   // The last 32 KiB handed over: the dictionary of the next block.

@@ -8,6 +8,13 @@ namespace Vexilo {
 
 namespace {
 
+// Most of a large chart part is its caches: the cells' values again, in markup that deflates well
+// at the fastest level.
+TDeflateLevel DeflateLevelOf(std::u16string_view contentType) {
+  return contentType == u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml" ? TDeflateLevel::Fast
+                                                                                               : TDeflateLevel::Default;
+}
+
 constexpr std::u16string_view kRelationshipsNamespace =
     u"http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr std::u16string_view kContentTypesNamespace = u"http://schemas.openxmlformats.org/package/2006/content-types";
@@ -83,7 +90,8 @@ TPackageWriter::~TPackageWriter() {
 std::unique_ptr<TPackagePartWriter> TPackageWriter::CreatePart(std::u16string_view partName,
                                                                std::u16string_view contentType) {
   contentTypes_.Add(partName, contentType);
-  TStream& stream = zip_->AddEntryUndated(PartNameToZipName(partName), TZippyWriter::kMethodByName);
+  TStream& stream =
+      zip_->AddEntryUndated(PartNameToZipName(partName), TZippyWriter::kMethodByName, DeflateLevelOf(contentType));
   return std::make_unique<TPackagePartWriter>(std::u16string(partName), std::u16string(contentType), stream);
 }
 

@@ -79,7 +79,7 @@ bool TZippyWriter::UseStoredMethod(std::u16string_view name) {
   return std::find(std::begin(kStored), std::end(kStored), extension) != std::end(kStored);
 }
 
-TStream& TZippyWriter::AddEntry(std::u16string_view name, int32_t method, double dateTime) {
+TStream& TZippyWriter::AddEntry(std::u16string_view name, int32_t method, double dateTime, TDeflateLevel level) {
   FinishEntry();
   if (method == kMethodByName) method = UseStoredMethod(name) ? kZipStored : kZipDeflated;
   TZipFileInfo entry;
@@ -91,7 +91,7 @@ TStream& TZippyWriter::AddEntry(std::u16string_view name, int32_t method, double
   WriteEntryHeader(*current_, false);
   const int64_t dataStart = stream_->GetPosition();
   if (method == kZipDeflated) {
-    data_ = std::make_unique<TXCompressStream>(*stream_, dataStart);
+    data_ = std::make_unique<TXCompressStream>(*stream_, dataStart, level);
   } else if (method == kZipStored) {
     data_ = std::make_unique<TStoredWriteStream>(*stream_, dataStart);
   } else {
@@ -100,8 +100,8 @@ TStream& TZippyWriter::AddEntry(std::u16string_view name, int32_t method, double
   return *data_;
 }
 
-TStream& TZippyWriter::AddEntryUndated(std::u16string_view name, int32_t method) {
-  return AddEntry(name, method, DosDateTimeToDateTime(0, 0));
+TStream& TZippyWriter::AddEntryUndated(std::u16string_view name, int32_t method, TDeflateLevel level) {
+  return AddEntry(name, method, DosDateTimeToDateTime(0, 0), level);
 }
 
 void TZippyWriter::FinishEntry() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "XlsAdapter/openxml/DeflateLevel.h"
 #include "XlsAdapter/openxml/ZipFileList.h"
 
 namespace Vexilo {
@@ -33,10 +34,11 @@ class TZippyWriter {
   void Reset();
 
   // Ends the open entry and starts a new one; its data is written to the returned stream, which
-  // stays valid until the next AddEntry or Close.
-  TStream& AddEntry(std::u16string_view name, int32_t method, double dateTime);
+  // stays valid until the next AddEntry or Close. The level applies to a deflated entry.
+  TStream& AddEntry(std::u16string_view name, int32_t method, double dateTime,
+                    TDeflateLevel level = TDeflateLevel::Default);
   // With the date-time 1980-01-01 00:00:00.
-  TStream& AddEntryUndated(std::u16string_view name, int32_t method);
+  TStream& AddEntryUndated(std::u16string_view name, int32_t method, TDeflateLevel level = TDeflateLevel::Default);
   void FinishEntry();
   // Ends the open entry and writes the central directory and the end record.
   void Close();

@@ -223,6 +223,7 @@ TEST(ZipWriter, LargeEntriesAreDeflatedBesideTheirWriterToTheSameBytesHoweverWri
     std::u16string name;
     std::string data;
     bool oneDeflate;  // at most one block: the bytes of one deflate of the whole data
+    TDeflateLevel level = TDeflateLevel::Default;
   };
   const Case cases[] = {
       {u"xl/worksheets/sheet1.xml", generated(3 * 1024 * 1024 + 17, 1), false},
@@ -230,6 +231,9 @@ TEST(ZipWriter, LargeEntriesAreDeflatedBesideTheirWriterToTheSameBytesHoweverWri
       {u"xl/worksheets/sheet2.xml", generated(1024 * 1024, 2), false},
       {u"xl/block.xml", generated(256 * 1024, 3), true},         // exactly one block
       {u"xl/blockAndOne.xml", generated(256 * 1024 + 1, 4), false},  // one block and a byte
+      // Entries asked to be deflated fast, in blocks and whole.
+      {u"xl/charts/chart1.xml", generated(1024 * 1024 + 5, 5), false, TDeflateLevel::Fast},
+      {u"xl/charts/chart2.xml", generated(4000, 6), true, TDeflateLevel::Fast},
   };
   // Write sizes, repeated to the end of each entry's data.
   const std::vector<std::vector<size_t>> cuts = {{1, 7, 4096, 300000, 65539}, {3 * 1024 * 1024}, {262144, 1}};
@@ -239,7 +243,7 @@ TEST(ZipWriter, LargeEntriesAreDeflatedBesideTheirWriterToTheSameBytesHoweverWri
     TZippyWriter zip;
     zip.Open(archive);
     for (const Case& c : cases) {
-      TStream& entry = zip.AddEntryUndated(c.name, 8);
+      TStream& entry = zip.AddEntryUndated(c.name, 8, c.level);
       size_t done = 0;
       for (size_t i = 0; done < c.data.size(); ++i) {
         const size_t n = std::min(pieces[i % pieces.size()], c.data.size() - done);
@@ -272,9 +276,13 @@ TEST(ZipWriter, LargeEntriesAreDeflatedBesideTheirWriterToTheSameBytesHoweverWri
     EXPECT_EQ(entry->UncompressedSize, c.data.size());
     const size_t start = size_t(entry->LocalHeaderOffset) + 30 + GetUInt16At(raw, size_t(entry->LocalHeaderOffset) + 26);
     const std::string deflated = bytes.substr(start, entry->CompressedSize);
-    const std::string whole = RawDeflate(c.data, Z_DEFAULT_COMPRESSION);
+    const std::string whole = RawDeflate(c.data, c.level == TDeflateLevel::Fast ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION);
     if (c.oneDeflate) EXPECT_EQ(deflated, whole);
     else EXPECT_LT(double(deflated.size()), 1.002 * double(whole.size()));  // blocks without the 32 KiB before them lose 1%
+    // Fast is zlib's fastest level in every block, not its default.
+    if (c.level == TDeflateLevel::Fast) {
+      EXPECT_GT(deflated.size(), RawDeflate(c.data, Z_DEFAULT_COMPRESSION).size());
+    }
     EXPECT_EQ(EntryText(zip, c.name), c.data);
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -337,6 +338,41 @@ TEST(XlsxChartParts, CachesAreRebuiltFromTheCurrentCells) {
   for (const Case& c : cases) EXPECT_NE(chart.find(c.expected), std::string::npos) << c.what << "\n" << chart;
   EXPECT_EQ(chart.find("99"), std::string::npos);
   EXPECT_EQ(chart.find("Old"), std::string::npos);
+}
+
+// A long series: its cache is written in pieces, its point indexes counted past gaps and past
+// 9, 99 and 999, its numbers of every kind (few decimals, many, tiny, huge, negative) as openpyxl
+// reads the cells; the chart part is deflated at zlib's fastest level.
+TEST(XlsxChartParts, ALongCacheHoldsEveryCellAndItsPartIsDeflatedFast) {
+  constexpr int32_t kRows = 4000;
+  std::string sheetData;
+  for (int32_t r = 1; r <= kRows; ++r) {
+    if (r == 10 || r == 100 || r == 1000 || r == 1001 || r % 97 == 0) continue;
+    const double values[] = {r / 4.0, r / 7.0, -r * 1e-5, r * 1e15, r * 1.1};
+    char text[40];
+    const auto end = std::to_chars(text, text + sizeof text, values[r % 5]).ptr;
+    sheetData += "<row r=\"" + std::to_string(r) + "\"><c r=\"B" + std::to_string(r) + "\"><v>" +
+                 std::string(text, end) + "</v></c></row>";
+  }
+  InitializeEngine();
+  auto workbook = OpenedXlsFile(ChartPackage(
+      sheetData, BarChart("<c:val><c:numRef><c:f>Sheet1!$B$1:$B$" + std::to_string(kRows) + "</c:f></c:numRef></c:val>")));
+  const auto saved = SaveFile(*workbook, "long_cache.xlsx");
+  const TChartFacts facts = ChartFacts(saved);
+  ASSERT_EQ(facts.Caches.size(), 1u);
+  EXPECT_TRUE(facts.Caches[0].ends_with(" val ok")) << facts.Caches[0].substr(0, 300);
+  // The part is one block of the zip writer: its bytes are one deflate, which python's zlib repeats.
+  const std::string levels = testing::RunCommand(
+      "/usr/bin/python3 -c \"import sys, zipfile, zlib\n"
+      "def size(data, level):\n"
+      "    deflater = zlib.compressobj(level, zlib.DEFLATED, -15)\n"
+      "    return len(deflater.compress(data) + deflater.flush())\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "data = z.read('xl/charts/chart1.xml')\n"
+      "print(len(data) < 256 * 1024, [level for level in (1, 6) if size(data, level) == "
+      "z.getinfo('xl/charts/chart1.xml').compress_size])\n"
+      "\" '" + saved.string() + "' 2>&1");
+  EXPECT_EQ(levels, "True [1]\n");
 }
 
 // A formula the parser cannot read (a sheet the workbook lacks) is kept as text with the cache read
