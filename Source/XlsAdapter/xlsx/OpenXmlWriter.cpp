@@ -1,6 +1,5 @@
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -8,6 +7,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/streams/Stream.h"
+#include "Core/text/FloatText.h"
 #include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/PackageWriter.h"
 #include "XlsAdapter/openxml/XmlReader.h"
@@ -39,40 +39,6 @@ std::u16string IntText16(int64_t value) {
   return std::u16string(buffer, end);
 }
 
-// A value of a few decimals (a price, a quarter) the short way: the digits of magnitude * 10^d for
-// the fewest decimals d whose text reads back to it. That is the shortest text as long as no other
-// text of d decimals reads back to the same value, which holds while ten to the d times the spacing
-// of doubles there stays under a quarter; then the scaled value is also within a quarter of its
-// whole digits, so rounding it finds them. False, with nothing written, past that point.
-bool AppendFewDecimals(std::string& out, double value) {
-  static constexpr double kScale[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const double magnitude = std::fabs(value);
-  if (!(magnitude >= 1e-3 && magnitude < 1e15)) return false;  // plain digits, as the layout below
-  // The spacing of doubles at the magnitude: a power of two, exact.
-  const uint64_t exponentBits = std::bit_cast<uint64_t>(magnitude) >> 52;
-  const double spacing = std::bit_cast<double>((exponentBits - 52) << 52);
-  for (size_t decimals = 1; decimals < std::size(kScale); ++decimals) {
-    const double scale = kScale[decimals];
-    const double scaled = magnitude * scale;
-    if (spacing * scale > 0.25 || scaled >= 0x1p51) return false;
-    const double whole = std::nearbyint(scaled);
-    if (whole / scale != magnitude) continue;
-    // The digits from the last, the point placed among them (at most 16 digits and "-0.00").
-    char text[24];
-    char* at = std::end(text);
-    uint64_t digits = uint64_t(whole);
-    for (size_t written = 0; digits != 0 || written <= decimals; ++written, digits /= 10) {
-      if (written == decimals) *--at = '.';
-      *--at = char('0' + digits % 10);
-    }
-    if (value < 0) *--at = '-';
-    out.append(at, size_t(std::end(text) - at));
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void AppendXmlDouble(std::string& out, double value) {
@@ -89,19 +55,21 @@ void AppendXmlDouble(std::string& out, double value) {
     AppendInt(out, int64_t(value));
     return;
   }
-  if (AppendFewDecimals(out, value)) return;
-  // The shortest scientific form "d.ddde+XX" gives the digits and the exponent.
-  char buffer[40];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific).ptr;
-  const std::string_view text(buffer, size_t(end - buffer));
-  const size_t e = text.find('e');
+  // The digits and the exponent: a short decimal's (the only text of at most 15 digits that reads
+  // back to the value, so the shortest), else the shortest scientific form "d.ddde+XX".
   char digits[24];
-  int32_t count = 0;
-  digits[count++] = text[0];
-  for (size_t i = 2; i < e; ++i) digits[count++] = text[i];
-  while (count > 1 && digits[count - 1] == '0') --count;
   int32_t exponent = 0;
-  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), end, exponent);
+  int32_t count = ShortDecimalDigits(std::fabs(value), digits, exponent);
+  if (count == 0) {
+    char buffer[40];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific).ptr;
+    const std::string_view text(buffer, size_t(end - buffer));
+    const size_t e = text.find('e');
+    digits[count++] = text[0];
+    for (size_t i = 2; i < e; ++i) digits[count++] = text[i];
+    while (count > 1 && digits[count - 1] == '0') --count;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), end, exponent);
+  }
   const int32_t pointAt = exponent + 1;  // digits before the decimal point
   if (value < 0) out += '-';
   if (pointAt > 15 || pointAt < -3) {
