@@ -9,22 +9,17 @@
 
 namespace Vexilo::testing {
 
-inline int32_t CoreErrorOf(const std::function<void()>& action) {
+template <class TException>
+int32_t ErrorCodeOf(const std::function<void()>& action) {
   try {
     action();
-  } catch (const EVexiloCoreException& e) {
+  } catch (const TException& e) {
     return e.ErrorCode();
   }
   return -1;
 }
 
-inline int32_t XlsErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EVexiloXlsAdapterException& e) {
-    return e.ErrorCode();
-  }
-  return -1;
-}
+inline int32_t CoreErrorOf(const std::function<void()>& action) { return ErrorCodeOf<EVexiloCoreException>(action); }
+inline int32_t XlsErrorOf(const std::function<void()>& action) { return ErrorCodeOf<EVexiloXlsAdapterException>(action); }
 
 }  // namespace Vexilo::testing

@@ -9,21 +9,11 @@
 #include "Core/base/VexiloException.h"
 #include "Core/formula/FunctionTable.h"
 #include "Core/formula/MacroFunctionTable.h"
+#include "support/CoreErrorCode.h"
 
 using namespace Vexilo;
 
-namespace {
-
-int32_t CoreErrorCodeOf(void (*action)()) {
-  try {
-    action();
-  } catch (const EVexiloCoreException& e) {
-    return e.ErrorCode();
-  }
-  return -1;
-}
-
-}  // namespace
+using Vexilo::testing::CoreErrorOf;
 
 TEST(FunctionTable, HoldsEveryFunctionOnceByNameAndByNumber) {
   std::unique_ptr<TCellFunctionDataDictionary> byName = BuildFunctionTable();
@@ -142,7 +132,7 @@ TEST(FunctionTable, LookupByNumberReportsMissingNumbers) {
     EXPECT_FALSE(TryGetFunctionById(id, data)) << id;
     EXPECT_EQ(data, nullptr);
   }
-  EXPECT_EQ(CoreErrorCodeOf([] { GetFunctionById(560); }), 5);
+  EXPECT_EQ(CoreErrorOf([] { GetFunctionById(560); }), 5);
   try {
     GetFunctionById(368);
   } catch (const EVexiloCoreException& e) {
