@@ -106,6 +106,19 @@ TAreaLines LinesOf(const TArea& area, bool& alongRows, bool keepOrientation) {
 void ReadArea(const TArea& area, bool& alongRows, bool keepOrientation, TCellReader& cells, size_t& index,
               IChartRangeVisitor& visitor) {
   const TAreaLines lines = LinesOf(area, alongRows, keepOrientation);
+  if (lines.LineLength == 1) {
+    // A cell per value, the common case: read in place, a format text only while one is wanted.
+    const bool alongColumns = lines.AlongColumns;
+    std::u16string format;
+    for (int32_t i = 0; i < lines.Count; ++i, ++index) {
+      const int32_t row = alongColumns ? area.Top : area.Top + i;
+      const int32_t col = alongColumns ? area.Left + i : area.Left;
+      const bool wantsFormat = cells.WantsFormat(index);
+      if (wantsFormat) format = cells.Format(area.Sheet, row, col);
+      visitor.Visit(index, cells.Read(area.Sheet, row, col), wantsFormat ? &format : nullptr);
+    }
+    return;
+  }
   for (int32_t i = 0; i < lines.Count; ++i, ++index) {
     const auto cellAt = [&](int32_t k, int32_t& row, int32_t& col) {
       row = lines.AlongColumns ? area.Top + k : area.Top + i;
@@ -114,12 +127,7 @@ void ReadArea(const TArea& area, bool& alongRows, bool keepOrientation, TCellRea
     int32_t row = 0, col = 0;
     cellAt(0, row, col);
     const bool wantsFormat = cells.WantsFormat(index);
-    std::u16string format =
-        lines.LineLength > 1 || wantsFormat ? cells.Format(area.Sheet, row, col) : std::u16string();
-    if (lines.LineLength == 1) {
-      visitor.Visit(index, cells.Read(area.Sheet, row, col), wantsFormat ? &format : nullptr);
-      continue;
-    }
+    std::u16string format = cells.Format(area.Sheet, row, col);
     TCellValue value = cells.Value(area.Sheet, row, col);
     for (int32_t k = 1; k < lines.LineLength; ++k) {
       int32_t r = 0, c = 0;

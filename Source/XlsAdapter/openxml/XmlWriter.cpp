@@ -235,6 +235,12 @@ void TXmlWriter::WriteStringAscii(std::string_view text) {
 
 void TXmlWriter::WriteMarkupAscii(std::string_view markup) {
   CloseStartTag();
+  // A run as large as the buffer goes to the stream as it is, rather than copied through it.
+  if (encoding_ == TXmlEncoding::Utf8 && markup.size() >= kFlushSize) {
+    Flush();
+    WriteStreamBuffer(stream_, markup.data(), static_cast<int64_t>(markup.size()));
+    return;
+  }
   out_ += markup;
   FlushIfFull();
 }

@@ -1,7 +1,9 @@
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
@@ -41,23 +43,32 @@ std::u16string IntText16(int64_t value) {
 
 }  // namespace
 
-void AppendXmlDouble(std::string& out, double value) {
+namespace {
+
+// Copies count digits, up to 16 of them with one move of 16 bytes (digits has 16 to read and out room
+// for 16 from where they go): a number's text is laid out without a library call per piece.
+char* CopyDigits(char* out, const char* digits, int32_t count) {
+  if (count > 16) return std::copy(digits, digits + count, out);
+  std::memcpy(out, digits, 16);
+  return out + count;
+}
+
+}  // namespace
+
+char* WriteXmlDouble(char* out, double value) {
   if (!std::isfinite(value)) {
-    out += std::isnan(value) ? "NaN" : (value < 0 ? "-INF" : "INF");
-    return;
+    const std::string_view text = std::isnan(value) ? "NaN" : (value < 0 ? "-INF" : "INF");
+    return std::copy(text.begin(), text.end(), out);
   }
   if (value == 0) {
-    out += '0';
-    return;
+    *out = '0';
+    return out + 1;
   }
   // Whole numbers of up to 15 digits are the common case: plain digits.
-  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-    AppendInt(out, int64_t(value));
-    return;
-  }
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) return std::to_chars(out, out + 24, int64_t(value)).ptr;
   // The digits and the exponent: a short decimal's (the only text of at most 15 digits that reads
   // back to the value, so the shortest), else the shortest scientific form "d.ddde+XX".
-  char digits[24];
+  char digits[32] = {};
   int32_t exponent = 0;
   int32_t count = ShortDecimalDigits(std::fabs(value), digits, exponent);
   if (count == 0) {
@@ -71,28 +82,34 @@ void AppendXmlDouble(std::string& out, double value) {
     std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), end, exponent);
   }
   const int32_t pointAt = exponent + 1;  // digits before the decimal point
-  if (value < 0) out += '-';
+  if (value < 0) *out++ = '-';
   if (pointAt > 15 || pointAt < -3) {
-    out += digits[0];
+    *out++ = digits[0];
     if (count > 1) {
-      out += '.';
-      out.append(digits + 1, size_t(count - 1));
+      *out++ = '.';
+      out = CopyDigits(out, digits + 1, count - 1);
     }
-    out += 'E';
-    AppendInt(out, exponent);
-    return;
+    *out++ = 'E';
+    return std::to_chars(out, out + 8, exponent).ptr;
   }
   if (pointAt <= 0) {
-    out += "0.";
-    out.append(size_t(-pointAt), '0');
-    out.append(digits, size_t(count));
-    return;
+    *out++ = '0';
+    *out++ = '.';
+    out = std::fill_n(out, -pointAt, '0');
+    return CopyDigits(out, digits, count);
   }
-  for (int32_t k = 0; k < pointAt; ++k) out += k < count ? digits[k] : '0';
-  if (count > pointAt) {
-    out += '.';
-    out.append(digits + pointAt, size_t(count - pointAt));
+  if (count <= pointAt) {
+    out = CopyDigits(out, digits, count);
+    return std::fill_n(out, pointAt - count, '0');
   }
+  out = CopyDigits(out, digits, pointAt);
+  *out++ = '.';
+  return CopyDigits(out, digits + pointAt, count - pointAt);
+}
+
+void AppendXmlDouble(std::string& out, double value) {
+  char text[kXmlDoubleMaxLength];
+  out.append(text, size_t(WriteXmlDouble(text, value) - text));
 }
 
 std::string XmlDoubleText(double value) {

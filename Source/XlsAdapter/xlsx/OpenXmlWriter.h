@@ -32,6 +32,9 @@ inline constexpr std::string_view kOfficeRelationshipsNamespace =
 // Appends the invariant text of a double: the shortest digits that read back to the same value, laid
 // out as the general number format does (plain digits, or "1.5E-10" / "1E20" outside 1E-4 .. 1E15).
 void AppendXmlDouble(std::string& out, double value);
+// The same text written at out, which has room for kXmlDoubleMaxLength characters; returns its end.
+inline constexpr size_t kXmlDoubleMaxLength = 40;
+char* WriteXmlDouble(char* out, double value);
 void AppendInt(std::string& out, int64_t value);
 std::string XmlDoubleText(double value);
 // The relative A1 text of a 0-based cell ("AB12").

@@ -1,5 +1,9 @@
 #include "XlsAdapter/xlsx/charts/XlsxChartRecord.h"
 
+#include <charconv>
+#include <cstring>
+#include <memory>
+
 #include "Core/base/Utf.h"
 #include "Core/drawing/FillStyle.h"
 #include "Core/charts/ChartRangeEvaluation.h"
@@ -287,14 +291,18 @@ class TCacheWriter final : public IChartRangeVisitor {
     if (index == 0) StartCache(format);
     if (value.IsEmpty()) return;
     if (numeric_) {
-      // The hot loop of a large chart: the points gathered as one run of markup, handed to the
+      // The hot loop of a large chart: the points laid out in one buffer of markup, handed to the
       // writer a piece at a time.
-      points_ += "<c:pt idx=\"";
-      points_ += IndexText(index);
-      points_ += "\"><c:v>";
-      AppendXmlDouble(points_, ChartCacheNumber(value));
-      points_ += "</c:v></c:pt>";
-      if (points_.size() >= kPointsPiece) WritePoints();
+      if (pointsEnd_ == nullptr) {
+        points_ = std::make_unique<char[]>(kPointsPiece + kMaxPointLength);
+        pointsEnd_ = points_.get();
+      }
+      char* out = Append(pointsEnd_, "<c:pt idx=\"");
+      out = AppendIndex(out, index);
+      out = Append(out, "\"><c:v>");
+      out = WriteXmlDouble(out, ChartCacheNumber(value));
+      pointsEnd_ = Append(out, "</c:v></c:pt>");
+      if (size_t(pointsEnd_ - points_.get()) >= kPointsPiece) WritePoints();
       return;
     }
     xml_.WriteStartElementAscii("c", "pt");
@@ -314,27 +322,40 @@ class TCacheWriter final : public IChartRangeVisitor {
 
  private:
   static constexpr size_t kPointsPiece = 64 * 1024;
+  // The markup of one point with the room its pieces are moved in with: the index's buffer and the
+  // number's.
+  static constexpr size_t kMaxPointLength = 64 + kXmlDoubleMaxLength;
 
-  void WritePoints() {
-    if (points_.empty()) return;
-    xml_.WriteMarkupAscii(points_);
-    points_.clear();
+  static char* Append(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
   }
 
-  // The decimal text of a point's index. Points mostly follow one another, so the text of the last
-  // one is counted up in place rather than converted again.
-  std::string_view IndexText(size_t index) {
-    if (index == indexTextOf_ + 1 && !index_.empty()) {
-      size_t digit = index_.size();
+  void WritePoints() {
+    if (pointsEnd_ == points_.get()) return;
+    xml_.WriteMarkupAscii(std::string_view(points_.get(), size_t(pointsEnd_ - points_.get())));
+    pointsEnd_ = points_.get();
+  }
+
+  // Lays out the decimal text of a point's index. Points mostly follow one another, so the text of
+  // the last one is counted up in place rather than converted again; it goes out with one move of
+  // its whole buffer (the points' buffer has room past every point).
+  char* AppendIndex(char* out, size_t index) {
+    if (index == indexTextOf_ + 1 && indexLength_ > 0) {
+      size_t digit = indexLength_;
       while (digit > 0 && index_[digit - 1] == '9') index_[--digit] = '0';
-      if (digit == 0) index_.insert(index_.begin(), '1');
-      else ++index_[digit - 1];
+      if (digit == 0) {
+        std::memmove(index_ + 1, index_, indexLength_++);
+        index_[0] = '1';
+      } else {
+        ++index_[digit - 1];
+      }
     } else {
-      index_.clear();
-      AppendInt(index_, int64_t(index));
+      indexLength_ = size_t(std::to_chars(index_, index_ + sizeof index_, index).ptr - index_);
     }
     indexTextOf_ = index;
-    return index_;
+    std::memcpy(out, index_, sizeof index_);
+    return out + indexLength_;
   }
 
   void StartCache(const std::u16string* format) {
@@ -359,8 +380,10 @@ class TCacheWriter final : public IChartRangeVisitor {
   bool started_ = false;
   size_t count_ = 0;
   std::string point_;
-  std::string points_;
-  std::string index_;
+  std::unique_ptr<char[]> points_;
+  char* pointsEnd_ = nullptr;  // past the last point laid out; none before the first
+  char index_[24] = {};
+  size_t indexLength_ = 0;
   size_t indexTextOf_ = 0;
 };
 

@@ -375,6 +375,52 @@ TEST(XlsxChartParts, ALongCacheHoldsEveryCellAndItsPartIsDeflatedFast) {
   EXPECT_EQ(levels, "True [1]\n");
 }
 
+// The chart part of a chart over 12,000 rows of every kind of cell (numbers of few and many
+// decimals, tiny, huge and negative, whole numbers, FALSE, errors, text and gaps) and a text
+// category per row: several blocks of the zip writer. Its stored entry (the deflated bytes and the
+// CRC, as python's zipfile finds them) is the one the engine wrote before its cache writer lays the
+// points out in a buffer of its own; the caches still read as the cells.
+TEST(XlsxChartParts, ALargeChartPartKeepsItsBytes) {
+  constexpr int32_t kRows = 12000;
+  std::string sheetData;
+  for (int32_t r = 1; r <= kRows; ++r) {
+    sheetData += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) +
+                 "\" t=\"inlineStr\"><is><t>P" + std::to_string(r) + "</t></is></c>";
+    const std::string ref = "B" + std::to_string(r);
+    const double numbers[] = {r / 4.0, r / 7.0, -r * 1e-5, r * 1e15, double(r), r * 1.1};
+    char text[40];
+    const auto end = std::to_chars(text, text + sizeof text, numbers[r % 6]).ptr;
+    switch (r % 11) {
+      case 3: sheetData += "<c r=\"" + ref + "\" t=\"b\"><v>0</v></c>"; break;
+      case 5: sheetData += "<c r=\"" + ref + "\" t=\"e\"><v>#N/A</v></c>"; break;
+      case 7: sheetData += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>x</t></is></c>"; break;
+      case 9: break;  // a gap
+      default: sheetData += "<c r=\"" + ref + "\"><v>" + std::string(text, end) + "</v></c>";
+    }
+    sheetData += "</row>";
+  }
+  InitializeEngine();
+  const std::string rows = "$" + std::to_string(kRows);
+  auto workbook = OpenedXlsFile(ChartPackage(
+      sheetData, BarChart("<c:cat><c:strRef><c:f>Sheet1!$A$1:$A" + rows + "</c:f></c:strRef></c:cat><c:val><c:numRef>"
+                          "<c:f>Sheet1!$B$1:$B" + rows + "</c:f></c:numRef></c:val>")));
+  const auto saved = SaveFile(*workbook, "large_chart.xlsx");
+  const std::string entry = testing::RunCommand(
+      "/usr/bin/python3 -c \"import sys, zipfile, hashlib, struct\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "info = z.getinfo('xl/charts/chart1.xml')\n"
+      "data = open(sys.argv[1], 'rb').read()\n"
+      "names, extra = struct.unpack('<HH', data[info.header_offset + 26:info.header_offset + 30])\n"
+      "start = info.header_offset + 30 + names + extra\n"
+      "print(info.file_size > 3 * 256 * 1024, '%08x' % info.CRC, hashlib.sha1(data[start:start + "
+      "info.compress_size]).hexdigest())\n"
+      "\" '" + saved.string() + "' 2>&1");
+  EXPECT_EQ(entry, "True b6f9df39 20e1136ea11f7727756d77e922382199c7cffa54\n");
+  const TChartFacts facts = ChartFacts(saved);
+  ASSERT_EQ(facts.Caches.size(), 2u);
+  for (const std::string& line : facts.Caches) EXPECT_TRUE(line.ends_with(" ok")) << line.substr(0, 300);
+}
+
 // A formula the parser cannot read (a sheet the workbook lacks) is kept as text with the cache read
 // for it; the workbook opens.
 TEST(XlsxChartParts, AFormulaTheParserRefusesKeepsItsTextAndCache) {
