@@ -1,5 +1,7 @@
 #include "Core/numberformat/DateFormatPart.h"
 
+#include <algorithm>
+
 #include "Core/text/CalendarDate.h"
 #include "Core/text/DateTimeText.h"
 #include "Core/text/FormatSettings.h"
@@ -264,62 +266,121 @@ bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHour
   return true;
 }
 
+namespace {
+
+// A date's text is put together in a small buffer and appended to the cell's text once: an append
+// for each day, month and separator costs more than writing their digits.
+class TDateTextBuffer {
+ public:
+  explicit TDateTextBuffer(std::u16string& out) : out_(out) {}
+  TDateTextBuffer(const TDateTextBuffer&) = delete;
+  TDateTextBuffer& operator=(const TDateTextBuffer&) = delete;
+
+  void Put(char16_t c) {
+    if (size_ == kSize) Flush();
+    chars_[size_++] = c;
+  }
+  void Put(std::u16string_view text) {
+    if (text.size() > kSize - size_) {
+      Flush();
+      if (text.size() > kSize) {
+        out_.append(text.data(), text.size());
+        return;
+      }
+    }
+    // Separators and names are a few characters: copied one by one, not through memmove.
+    for (char16_t c : text) chars_[size_++] = c;
+  }
+  // Days, months, hours and four-digit years are written here; other numbers (fractions of a
+  // second) as AppendInt writes them.
+  void PutInt(int32_t value, int32_t minDigits) {
+    if (kSize - size_ < 4) Flush();
+    char16_t* at = chars_ + size_;
+    if (value >= 0 && value < 100 && minDigits <= 2) {
+      if (value >= 10 || minDigits == 2) *at++ = char16_t(u'0' + value / 10);
+      *at++ = char16_t(u'0' + value % 10);
+    } else if (value >= 1000 && value <= 9999 && minDigits <= 4) {
+      at[0] = char16_t(u'0' + value / 1000);
+      at[1] = char16_t(u'0' + value / 100 % 10);
+      at[2] = char16_t(u'0' + value / 10 % 10);
+      at[3] = char16_t(u'0' + value % 10);
+      at += 4;
+    } else {
+      Flush();
+      return AppendInt(out_, value, minDigits);
+    }
+    size_ = size_t(at - chars_);
+  }
+  void Flush() {
+    out_.append(chars_, size_);
+    size_ = 0;
+  }
+
+ private:
+  static constexpr size_t kSize = 48;
+  std::u16string& out_;
+  char16_t chars_[kSize];
+  size_t size_ = 0;
+};
+
+}  // namespace
+
 void TDateFormatPart::Render(const TDateTimeFields& f, double dateTime, const TRegionalSettings& names,
                              const TRegionalSettings& current, std::u16string& out) const {
   const std::u16string_view am = names.TimeAMString.empty() ? u"AM" : std::u16string_view(names.TimeAMString);
   const std::u16string_view pm = names.TimePMString.empty() ? u"PM" : std::u16string_view(names.TimePMString);
   const size_t month = static_cast<size_t>(f.Month - 1) % 12;
   const size_t weekday = static_cast<size_t>(f.DayOfWeek) % 7;
-  // Room for a date and a time of numbers at once, rather than growing the text piece by piece.
-  out.reserve(out.size() + 2 * items_.size() + 8);
+  TDateTextBuffer text(out);
   for (const TItem& item : items_) {
     switch (item.Kind) {
-      case TKind::Text: out += item.Text; break;
-      case TKind::Day: AppendInt(out, f.Day, item.Padded ? 2 : 1); break;
-      case TKind::DayShortName: out += names.ShortDayNames[weekday]; break;
-      case TKind::DayLongName: out += names.LongDayNames[weekday]; break;
-      case TKind::ShortDate: out += FormatDateTimePattern(dateTime, names.ShortDateFormat, names); break;
-      case TKind::LongDate: out += FormatDateTimePattern(dateTime, names.LongDateFormat, names); break;
-      case TKind::Month: AppendInt(out, f.Month, item.Padded ? 2 : 1); break;
-      case TKind::MonthShortName: out += names.ShortMonthNames[month]; break;
-      case TKind::MonthLongName: out += names.LongMonthNames[month]; break;
+      case TKind::Text: text.Put(item.Text); break;
+      case TKind::Day: text.PutInt(f.Day, item.Padded ? 2 : 1); break;
+      case TKind::DayShortName: text.Put(names.ShortDayNames[weekday]); break;
+      case TKind::DayLongName: text.Put(names.LongDayNames[weekday]); break;
+      case TKind::ShortDate: text.Put(FormatDateTimePattern(dateTime, names.ShortDateFormat, names)); break;
+      case TKind::LongDate: text.Put(FormatDateTimePattern(dateTime, names.LongDateFormat, names)); break;
+      case TKind::Month: text.PutInt(f.Month, item.Padded ? 2 : 1); break;
+      case TKind::MonthShortName: text.Put(names.ShortMonthNames[month]); break;
+      case TKind::MonthLongName: text.Put(names.LongMonthNames[month]); break;
       case TKind::MonthInitial: {
-        const std::u16string& name = names.LongMonthNames[month];
-        if (!name.empty()) out += name.substr(0, name.size() > 1 && name[0] >= 0xD800 && name[0] <= 0xDBFF ? 2 : 1);
+        const std::u16string_view name = names.LongMonthNames[month];
+        if (!name.empty()) text.Put(name.substr(0, name.size() > 1 && name[0] >= 0xD800 && name[0] <= 0xDBFF ? 2 : 1));
         break;
       }
-      case TKind::Minute: AppendInt(out, f.Minute, item.Padded ? 2 : 1); break;
-      case TKind::Year2: AppendInt(out, f.Year % 100, 2); break;
-      case TKind::Year4: AppendInt(out, f.Year, 4); break;
+      case TKind::Minute: text.PutInt(f.Minute, item.Padded ? 2 : 1); break;
+      case TKind::Year2: text.PutInt(f.Year % 100, 2); break;
+      case TKind::Year4: text.PutInt(f.Year, 4); break;
       case TKind::Hour: {
         int32_t hour = f.Hour;
         if (item.TwelveHour) {
           hour %= 12;
           if (hour == 0) hour = 12;
         }
-        AppendInt(out, hour, item.Padded ? 2 : 1);
+        text.PutInt(hour, item.Padded ? 2 : 1);
         break;
       }
-      case TKind::Second: AppendInt(out, f.Second, item.Padded ? 2 : 1); break;
+      case TKind::Second: text.PutInt(f.Second, item.Padded ? 2 : 1); break;
       case TKind::AmPm: {
         const std::u16string cased = MatchAmPmCase(item.Text, am, pm);
-        out += f.Hour < 12 ? cased.substr(0, 2) : cased.substr(3, 2);
+        text.Put(std::u16string_view(cased).substr(f.Hour < 12 ? 0 : 3, 2));
         break;
       }
       case TKind::AP:  // "a/p" keeps the case it is written in
-        out += f.Hour < 12 ? item.Text[0] : item.Text[2];
+        text.Put(f.Hour < 12 ? item.Text[0] : item.Text[2]);
         break;
-      case TKind::DateAndTime: out += DateTimeToText(dateTime, names); break;
-      case TKind::DateSeparator: out += current.DateSeparator; break;
-      case TKind::TimeSeparator: out += current.TimeSeparator; break;
+      case TKind::DateAndTime: text.Put(DateTimeToText(dateTime, names)); break;
+      case TKind::DateSeparator: text.Put(current.DateSeparator); break;
+      case TKind::TimeSeparator: text.Put(current.TimeSeparator); break;
       case TKind::SecondFraction: {
-        out += item.Digits > 0 ? current.DecimalSeparator : u'.';
+        text.Put(item.Digits > 0 ? current.DecimalSeparator : u'.');
         static constexpr int32_t kDivisor[4] = {1000, 100, 10, 1};
-        if (item.Digits > 0) AppendInt(out, f.Millisecond / kDivisor[item.Digits], item.Digits);
+        if (item.Digits > 0) text.PutInt(f.Millisecond / kDivisor[item.Digits], item.Digits);
         break;
       }
     }
   }
+  text.Flush();
 }
 
 }  // namespace Vexilo

@@ -122,6 +122,12 @@ bool TFormatSections::ReadCondition(int32_t pos, double x, TResultCondition& res
 }
 
 bool TFormatSections::SectionIndexFor(double x, int32_t& index, bool& signFlag) const {
+  // One section without a condition takes every number (the common "#,##0.00", "dd.mm.yyyy").
+  if (count_ == 1 && sections_[0].ConditionPos == 0) {
+    signFlag = false;
+    index = 0;
+    return true;
+  }
   // A last section for text ("0.00;@", "0;0;@") is no number section: numbers choose among the
   // sections before it, so -5 under "0.00;@" is "-5.00".
   int32_t n = count_;

@@ -59,7 +59,8 @@ bool TryDecodeDateTime(double value, TDateTimeFields& fields, int32_t roundingMs
   // Before the epoch the whole part is the day and the (positive) fraction the time of day.
   double day = std::trunc(value);
   double fraction = std::fabs(value - day);
-  int64_t ms = std::llround(fraction * kMsPerDay / roundingMs) * roundingMs;
+  // Most date cells hold whole days: they have no time to round or split.
+  int64_t ms = fraction == 0 ? 0 : std::llround(fraction * kMsPerDay / roundingMs) * roundingMs;
   int64_t days = static_cast<int64_t>(day);
   if (ms >= kMsPerDay) {
     ms -= kMsPerDay;
@@ -69,6 +70,10 @@ bool TryDecodeDateTime(double value, TDateTimeFields& fields, int32_t roundingMs
   if (fields.Year < 1 || fields.Year > 9999) return false;
   const int64_t dow = (days + kEpochOffset + 4) % 7;  // 1 January 1970 was a Thursday
   fields.DayOfWeek = static_cast<int32_t>(dow < 0 ? dow + 7 : dow);
+  if (ms == 0) {
+    fields.Hour = fields.Minute = fields.Second = fields.Millisecond = 0;
+    return true;
+  }
   fields.Hour = static_cast<int32_t>(ms / 3600000);
   fields.Minute = static_cast<int32_t>(ms / 60000 % 60);
   fields.Second = static_cast<int32_t>(ms / 1000 % 60);

@@ -37,6 +37,15 @@ void TCellList::CheckCol(int32_t col) {
 }
 
 int32_t TCellRow::Find(int32_t col, bool& found) const {
+  // A row without gaps from its first cell holds col at its distance from that cell: looked at
+  // before the search, as rows of tables are mostly so and every cell shown or read is found here.
+  if (!Cells.empty() && col >= Cells.front().Col) {
+    const size_t guess = size_t(col - Cells.front().Col);
+    if (guess < Cells.size() && Cells[guess].Col == col) {
+      found = true;
+      return int32_t(guess);
+    }
+  }
   auto it = std::lower_bound(Cells.begin(), Cells.end(), col, [](const TCell& c, int32_t k) { return c.Col < k; });
   found = it != Cells.end() && it->Col == col;
   return int32_t(it - Cells.begin());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <string>
 #include <limits>
 
 #include "Core/cells/CellValue.h"
@@ -390,6 +392,43 @@ TEST(NumberFormat, DatesAndTimesInBothDateSystems) {
   EXPECT_EQ(Show(TVxlNumberFormat::FormatDateTime(44190, u"dd/mm/yyyy", nullptr, &English())), "25/12/2020");
   EXPECT_EQ(Show(TVxlNumberFormat::FormatDateTime(1461, u"dd/mm/yyyy", &dates1904, &English())), "-02/01/1904");
   EXPECT_EQ(Show(TVxlNumberFormat::FormatDateTime(1.5, u"", nullptr, &English())), "12/31/1899 12:00:00 PM");
+}
+
+// A date's text is gathered piece by piece before it joins the cell's text: every day of four years
+// from March 1900 (and then every 997th to 9999) shows the day, month, year and weekday the
+// calendar gives, under short and long codes, with a time, and beside literal texts that fill or
+// overflow what the pieces are gathered in.
+TEST(NumberFormat, DateTextsShowTheCalendarDayOfEverySerial) {
+  using namespace std::chrono;
+  const std::string longText(60, 'x');
+  const std::u16string longCode = u"\"" + FromUtf8(longText) + u"\" dd.mm.yyyy \"" + FromUtf8(longText) + u"\"";
+  const TRegionalSettings& names = English();
+  const auto two = [](unsigned value) { return (value < 10 ? "0" : "") + std::to_string(value); };
+  for (int32_t serial = 61; serial <= 2958465; serial += serial < 61 + 4 * 366 ? 1 : 997) {
+    // The serials count days from 30 December 1899, which is day -25569 of the system clock.
+    const year_month_day date{sys_days{days{serial - 25569}}};
+    const unsigned d = unsigned(date.day()), m = unsigned(date.month());
+    const int y = int(date.year());
+    const unsigned weekday = std::chrono::weekday{sys_days{days{serial - 25569}}}.c_encoding();  // Sunday 0
+    const std::string dmy = two(d) + "." + two(m) + "." + std::to_string(y);
+    const std::string month = ToUtf8(names.LongMonthNames[m - 1]), day = ToUtf8(names.LongDayNames[weekday]);
+    const struct {
+      std::u16string Code;
+      double Value;
+      std::string Expected;
+    } cases[] = {
+        {u"dd.mm.yyyy", double(serial), dmy},
+        {u"d/m/yy", double(serial), std::to_string(d) + "/" + std::to_string(m) + "/" + two(unsigned(y % 100))},
+        {u"yyyy-mm-dd hh:mm:ss", serial + 0.75, std::to_string(y) + "-" + two(m) + "-" + two(d) + " 18:00:00"},
+        {u"dddd, mmmm d, yyyy", double(serial), day + ", " + month + " " + std::to_string(d) + ", " + std::to_string(y)},
+        {longCode, double(serial), longText + " " + dmy + " " + longText},
+        {u"dd.mm.yyyy \"" + FromUtf8(longText.substr(0, 40)) + u"\"", double(serial), dmy + " " + longText.substr(0, 40)},
+    };
+    for (const auto& c : cases) {
+      ASSERT_EQ(Show(TVxlNumberFormat::FormatNumber(c.Value, c.Code, nullptr, &names)), c.Expected)
+          << "serial " << serial << " code " << ToUtf8(c.Code);
+    }
+  }
 }
 
 TEST(NumberFormat, OneCodeUnderDifferentSettings) {

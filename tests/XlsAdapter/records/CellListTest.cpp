@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <vector>
 
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/records/CellTestUtil.h"
@@ -75,6 +77,37 @@ TEST(CellList, FindsCellsByColumn) {
   bool found;
   EXPECT_EQ(row.Find(5, found), 3);
   EXPECT_FALSE(found);
+}
+
+// A row without gaps is answered by position: every shape of row gives what a search of its
+// columns gives, for columns before, inside, between and after its cells.
+TEST(CellList, FindAnswersAsASearchOfTheColumnsDoes) {
+  const std::vector<std::vector<int>> shapes = {
+      {0, 1, 2, 3, 4, 5},        // from the first column, no gaps
+      {4, 5, 6, 7},              // no gaps, from a later column
+      {0, 1, 2, 4, 5, 6, 7},     // one gap: the columns after it stand one place early
+      {3, 9, 10, 11, 12},        // a gap after the first cell
+      {0, 2, 4, 6, 8},           // every other column
+      {5},                       // one cell
+      {16380, 16381, 16383},     // the last columns of a sheet
+  };
+  for (const std::vector<int>& shape : shapes) {
+    TSST sst;
+    TCellList cells(sst);
+    for (int col : shape) cells.SetNumber(0, col, col);
+    const TCellRow& row = *cells.GetRow(0);
+    for (int col = 0; col <= TCellList::MaxCol; ++col) {
+      const auto expected = std::lower_bound(shape.begin(), shape.end(), col);
+      bool found = false;
+      EXPECT_EQ(row.Find(col, found), expected - shape.begin()) << "column " << col << " of a row from " << shape[0];
+      EXPECT_EQ(found, expected != shape.end() && *expected == col) << "column " << col << " of a row from " << shape[0];
+    }
+    for (int col : shape) {
+      bool found = false;
+      EXPECT_EQ(row.Cells[size_t(row.Find(col, found))].Col, col);
+      EXPECT_TRUE(found);
+    }
+  }
 }
 
 // A BOOLERR with an unknown code reads #N/A but keeps its byte in the file.
