@@ -90,7 +90,18 @@ char16_t* PutDigits(char16_t* at, uint32_t value) {
   int32_t count = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4 : value < 100000 ? 5 : 6;
   for (uint32_t rest = value / 1000000; rest != 0; rest /= 10) ++count;
   char16_t* const end = at + count;
-  for (char16_t* p = end; p != at; value /= 10) *--p = char16_t(u'0' + value % 10);
+  // Two digits a step.
+  char16_t* p = end;
+  for (; value >= 100; value /= 100) {
+    const uint32_t pair = value % 100;
+    *--p = char16_t(u'0' + pair % 10);
+    *--p = char16_t(u'0' + pair / 10);
+  }
+  if (value >= 10) {
+    *--p = char16_t(u'0' + value % 10);
+    value /= 10;
+  }
+  *--p = char16_t(u'0' + value);
   return end;
 }
 

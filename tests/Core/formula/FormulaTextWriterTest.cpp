@@ -67,6 +67,9 @@ TEST_F(FormulaTextWriter, LongFormulasAndEveryColumnNameLengthPrintBackAsWritten
   for (int32_t i = 0; i < 40; ++i) nested += u"),2)";
   const std::u16string texts[] = {
       manyArguments, nested, u"=Z1+AA2+AZ3+BA4+ZZ5+AAA6+XFC7+XFD8", u"=SUM($Z$9:$AA$10,ZZ1:AAA1048575)",
+      // Rows of every digit count, written two digits a step.
+      u"=A9+B10+C99+D100+E999+F1000+G9999+H10000+I99999+J100000+K999999+L1000000+M1048576",
+      u"=SUM(A1010:B20202)*$C$303030/D$404040",
   };
   for (const std::u16string& text : texts) EXPECT_EQ(RoundTrip(text), text) << ToUtf8(text).substr(0, 60);
 }
