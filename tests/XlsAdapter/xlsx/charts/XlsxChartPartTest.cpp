@@ -375,6 +375,58 @@ TEST(XlsxChartParts, ALongCacheHoldsEveryCellAndItsPartIsDeflatedFast) {
   EXPECT_EQ(levels, "True [1]\n");
 }
 
+// The workbook object, counting what a save asks of the cells: each cell read (plainly, or as a
+// whole value) and each format text.
+class TCountingXlsFile final : public TXlsFile {
+ public:
+  bool ReadPlainCell(int32_t sheet, int32_t row, int32_t col, const TCalcState& calcState, TFormulaValueKind& kind,
+                     double& number) override {
+    const bool plain = TXlsFile::ReadPlainCell(sheet, row, col, calcState, kind, number);
+    if (plain) ++Reads[{row, col}];
+    return plain;
+  }
+  void GetCellValueRecalculating(int32_t sheet, int32_t row, int32_t col, TCellValue& value, uint8_t options,
+                                 TCalcState& calcState) override {
+    ++Reads[{row, col}];
+    TXlsFile::GetCellValueRecalculating(sheet, row, col, value, options, calcState);
+  }
+  std::u16string GetCellEffectiveFormatCode(int32_t sheet, int32_t row, int32_t col) const override {
+    ++Formats;
+    return TXlsFile::GetCellEffectiveFormatCode(sheet, row, col);
+  }
+
+  std::map<std::pair<int32_t, int32_t>, int32_t> Reads;  // by 1-based row and column
+  mutable int32_t Formats = 0;
+};
+
+// Writing the caches evaluates each series once: every cell of its ranges is read once (a number,
+// a text, a gap alike), and a number cache asks the format of its first cell alone; a text cache
+// asks none.
+TEST(XlsxChartParts, ASaveReadsEachSeriesCellOnceAndOneFormatPerNumberCache) {
+  std::string sheetData;
+  for (int32_t r = 1; r <= 12; ++r) {
+    sheetData += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) +
+                 "\" t=\"inlineStr\"><is><t>P</t></is></c>";
+    if (r == 5) sheetData += "<c r=\"B5\" t=\"inlineStr\"><is><t>x</t></is></c>";
+    else if (r != 7) sheetData += "<c r=\"B" + std::to_string(r) + "\" s=\"1\"><v>" + std::to_string(r) + "</v></c>";
+    sheetData += "</row>";
+  }
+  InitializeEngine();
+  TCountingXlsFile workbook;
+  TMemoryStream stream(ChartPackage(sheetData, BarChart("<c:cat><c:strRef><c:f>Sheet1!$A$1:$A$12</c:f></c:strRef>"
+                                                        "</c:cat><c:val><c:numRef><c:f>Sheet1!$B$1:$B$12</c:f>"
+                                                        "</c:numRef></c:val>")));
+  workbook.OpenStream(stream, TFileFormats::Xlsx);
+  workbook.Reads.clear();
+  workbook.Formats = 0;
+  const auto saved = SaveFile(workbook, "counted_reads.xlsx");
+  std::map<std::pair<int32_t, int32_t>, int32_t> once;
+  for (int32_t r = 1; r <= 12; ++r) once[{r, 1}] = once[{r, 2}] = 1;
+  EXPECT_EQ(workbook.Reads, once);
+  EXPECT_EQ(workbook.Formats, 1);
+  ExpectCachesCurrent(ChartFacts(saved));
+}
+
 // The chart part of a chart over 12,000 rows of every kind of cell (numbers of few and many
 // decimals, tiny, huge and negative, whole numbers, FALSE, errors, text and gaps) and a text
 // category per row: several blocks of the zip writer. Its stored entry (the deflated bytes and the
