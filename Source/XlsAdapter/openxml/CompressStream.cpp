@@ -39,16 +39,18 @@ class TDeflater {
   TDeflater(const TDeflater&) = delete;
   TDeflater& operator=(const TDeflater&) = delete;
 
-  // The deflated data, as the continuation of the dictionary, into out: with Z_SYNC_FLUSH ending on a
-  // byte boundary with more to follow, with Z_FINISH ending the stream.
-  void Deflate(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, int flush,
-               std::vector<uint8_t>& out) {
+  // The deflated data, as the continuation of the dictionary, into the front of out; returns how many
+  // bytes it took. With Z_SYNC_FLUSH it ends on a byte boundary with more to follow, with Z_FINISH it
+  // ends the stream. out only grows: a buffer used again is not cleared for every block.
+  size_t Deflate(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, int flush,
+                 std::vector<uint8_t>& out) {
     if (deflateReset(&z_) != Z_OK) RaiseCompressionError();
     if (!dictionary.empty() && deflateSetDictionary(&z_, dictionary.data(), uInt(dictionary.size())) != Z_OK)
       RaiseCompressionError();
     z_.next_in = const_cast<Bytef*>(data.data());
     z_.avail_in = uInt(data.size());
-    out.resize(deflateBound(&z_, uLong(data.size())) + 16);
+    const size_t bound = deflateBound(&z_, uLong(data.size())) + 16;
+    if (out.size() < bound) out.resize(bound);
     size_t used = 0;
     for (;;) {
       if (out.size() - used < 64) out.resize(out.size() + 64 * 1024);
@@ -59,7 +61,7 @@ class TDeflater {
       used = out.size() - z_.avail_out;
       if (flush == Z_FINISH ? rc == Z_STREAM_END : (z_.avail_in == 0 && z_.avail_out != 0)) break;
     }
-    out.resize(used);
+    return used;
   }
 
  private:
@@ -68,11 +70,13 @@ class TDeflater {
 
 }  // namespace
 
-// A full block handed over: deflated by a worker into output, with the CRC of its data.
+// A full block handed over: deflated by a worker into the front of output, with the CRC of its data.
+// Jobs appended are used again for later blocks, their buffers as they are.
 struct TXCompressStream::TJob {
   std::vector<uint8_t> input;
   std::vector<uint8_t> dictionary;
   std::vector<uint8_t> output;
+  size_t outputSize = 0;
   uint32_t crc = 0;
   bool done = false;
 };
@@ -87,7 +91,7 @@ struct TXCompressStream::TWorkers {
   // `taken` are with a worker or done.
   std::deque<std::unique_ptr<TJob>> jobs;
   size_t taken = 0;
-  std::vector<std::vector<uint8_t>> spare;  // blocks appended, reused for filling
+  std::vector<std::unique_ptr<TJob>> spare;  // jobs appended, used again
   std::exception_ptr failure;
   bool stop = false;
   std::vector<std::thread> threads;
@@ -108,7 +112,7 @@ struct TXCompressStream::TWorkers {
       try {
         if (!deflater) deflater = std::make_unique<TDeflater>(level);
         job.crc = uint32_t(crc32(0, job.input.data(), uInt(job.input.size())));
-        deflater->Deflate(job.dictionary, job.input, Z_SYNC_FLUSH, job.output);
+        job.outputSize = deflater->Deflate(job.dictionary, job.input, Z_SYNC_FLUSH, job.output);
       } catch (...) {
         failed = std::current_exception();
       }
@@ -137,11 +141,11 @@ TXCompressStream::~TXCompressStream() {
   if (workers_) workers_->Stop();
 }
 
-void TXCompressStream::AppendToArchive(const std::vector<uint8_t>& bytes) {
-  if (bytes.empty()) return;
+void TXCompressStream::AppendToArchive(const uint8_t* bytes, size_t count) {
+  if (count == 0) return;
   if (archive_.GetPosition() != dataStart_ + written_) archive_.SetPosition(dataStart_ + written_);
-  WriteStreamBuffer(archive_, bytes.data(), int64_t(bytes.size()));
-  written_ += int64_t(bytes.size());
+  WriteStreamBuffer(archive_, bytes, int64_t(count));
+  written_ += int64_t(count);
 }
 
 bool TXCompressStream::WriteFirst(size_t waitAbove) {
@@ -161,10 +165,10 @@ bool TXCompressStream::WriteFirst(size_t waitAbove) {
     --w.taken;
   }
   crc_ = uint32_t(crc32_combine(crc_, job->crc, z_off_t(job->input.size())));
-  AppendToArchive(job->output);
-  job->input.clear();
+  AppendToArchive(job->output.data(), job->outputSize);
+  job->done = false;
   std::lock_guard<std::mutex> guard(w.lock);
-  w.spare.push_back(std::move(job->input));
+  w.spare.push_back(std::move(job));
   return true;
 }
 
@@ -175,18 +179,23 @@ void TXCompressStream::HandOver() {
     for (unsigned i = 0; i < count; ++i) workers_->threads.emplace_back([w = workers_.get()] { w->Run(); });
   }
   TWorkers& w = *workers_;
-  auto job = std::make_unique<TJob>();
-  job->dictionary = window_;
+  std::unique_ptr<TJob> job;
+  {
+    std::lock_guard<std::mutex> guard(w.lock);
+    if (!w.spare.empty()) {
+      job = std::move(w.spare.back());
+      w.spare.pop_back();
+    }
+  }
+  if (!job) job = std::make_unique<TJob>();
+  job->dictionary.assign(window_.begin(), window_.end());
   window_.assign(block_.end() - int64_t(std::min(kWindow, block_.size())), block_.end());
-  job->input = std::move(block_);
+  // The block goes with the job; the job's last block (appended long ago) is filled next.
+  std::swap(job->input, block_);
   block_.clear();
   {
     std::lock_guard<std::mutex> guard(w.lock);
     w.jobs.push_back(std::move(job));
-    if (!w.spare.empty()) {
-      block_ = std::move(w.spare.back());
-      w.spare.pop_back();
-    }
   }
   w.changed.notify_all();
   // Append what is done; wait only while too many blocks are queued.
@@ -234,8 +243,8 @@ void TXCompressStream::Finish() {
   // The last block ends the stream, deflated here.
   AddToCrc(block_.data(), int64_t(block_.size()));
   std::vector<uint8_t> output;
-  TDeflater(level_).Deflate(window_, block_, Z_FINISH, output);
-  AppendToArchive(output);
+  const size_t used = TDeflater(level_).Deflate(window_, block_, Z_FINISH, output);
+  AppendToArchive(output.data(), used);
   block_ = {};
   window_ = {};
 }

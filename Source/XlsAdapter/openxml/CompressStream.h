@@ -49,7 +49,7 @@ class TXCompressStream : public TZipEntryWriteStream {
   // while more than waitAbove blocks are queued; false when none was appended. Raises a worker's
   // failure.
   bool WriteFirst(size_t waitAbove);
-  void AppendToArchive(const std::vector<uint8_t>& bytes);
+  void AppendToArchive(const uint8_t* bytes, size_t count);
 
   TStream& archive_;
   TDeflateLevel level_;
