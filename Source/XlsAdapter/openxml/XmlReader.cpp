@@ -19,7 +19,7 @@ namespace {
 
 // Attributes kept in document order without an index; from here on an index keyed by namespace and
 // local name finds them and refuses duplicates.
-constexpr size_t kInlineAttributes = 11;
+constexpr size_t kInlineAttributes = TXmlReader::kAttributesByIndex;
 // Longest entity name read before its ";".
 constexpr size_t kMaxEntityName = 11;
 // Namespace declarations in scope at once. Real parts have a few dozen; a document that nests
@@ -592,7 +592,11 @@ std::u16string TXmlReader::GetXstringAttribute(std::u16string_view name) {
 std::string_view TXmlReader::GetAttributeUtf8(std::string_view name) {
   const int32_t k = FindAttribute(name, {}, false);
   if (k < 0) return {};
-  const TAttSlot& slot = atts_[k];
+  return AttributeValueUtf8(k);
+}
+
+std::string_view TXmlReader::AttributeValueUtf8(int32_t index) {
+  const TAttSlot& slot = atts_[size_t(index)];
   if (slot.plain) return RawValue(slot);
   DecodeValue(RawValue(slot), scratch16_, false);
   scratch_ = ToUtf8(scratch16_);
@@ -921,6 +925,8 @@ std::u16string TXmlReader::ReadInnerXml() {
   ReadInner(&raw);
   return FromUtf8(raw);
 }
+
+int64_t TXmlReader::InputSize() { return stream_.GetSize(); }
 
 void TXmlReader::SkipElement() {
   ReadInner(nullptr);

@@ -42,6 +42,8 @@ class TXmlReader {
   TXmlReader& operator=(const TXmlReader&) = delete;
 
   bool Eof();
+  // The size of the whole input in bytes, as its stream gives it.
+  int64_t InputSize();
   // Advances to the next start or end tag; false at the end of the input. Text, comments, CDATA
   // sections and processing instructions are passed over. An empty-element tag is reported once,
   // as a start tag with IsEmptyElement set.
@@ -70,6 +72,15 @@ class TXmlReader {
   // The decoded value as UTF-8, empty when absent; valid until the next call or the next tag.
   std::string_view GetAttributeUtf8(std::string_view name);
   bool HasAttribute(std::string_view name) { return FindAttribute(name, {}, false) >= 0; }
+  // The attributes in the order written, for a caller that takes several in one pass: the local
+  // name, and the value as GetAttributeUtf8 gives it. Up to kAttributesByIndex attributes, the
+  // first of a local name is the one GetAttributeUtf8 finds.
+  static constexpr int32_t kAttributesByIndex = 11;
+  std::string_view AttributeLocalNameUtf8(int32_t index) const {
+    const TNameSpan& name = atts_[size_t(index)].name;
+    return {TagData() + name.localOff, name.localLen};
+  }
+  std::string_view AttributeValueUtf8(int32_t index);
   std::vector<TXmlAtt> GetAttributes();
 
   // Reads character data after a start tag. True when it ended at an end tag, on which the reader

@@ -1,6 +1,14 @@
 #include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
 
+#include <array>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "Core/base/EngineLimits.h"
 #include "Core/base/Utf.h"
@@ -23,6 +31,7 @@
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/records/SSTEntry.h"
 #include "XlsAdapter/xlsx/XlsxCellValues.h"
+#include "XlsAdapter/xlsx/XlsxSheetDataScanner.h"
 
 namespace Vexilo {
 
@@ -45,31 +54,207 @@ TXlsxSheetDataReader::TXlsxSheetDataReader(TXmlReader& xml, TCellList& cells, co
 
 TXlsxSheetDataReader::~TXlsxSheetDataReader() = default;
 
-void TXlsxSheetDataReader::Next() {
-  if (!xml_.NextTag()) RaiseInvalidFile();
+// ---- the two sides ----------------------------------------------------------------------------
+
+// On the caller's thread: a chunk is scanned, then built; a shared formula's question builds
+// what was scanned before it.
+class TXlsxSheetDataReader::TCallerThreadGroups : public TXlsxSheetDataScanner::ISharedGroups {
+ public:
+  explicit TCallerThreadGroups(TXlsxSheetDataReader& reader) : reader_(reader) {}
+  bool HasMaster(int32_t, TSheetDataChunk*& chunk) override {
+    try {
+      reader_.Build(*chunk);
+    } catch (...) {
+      chunk->Clear();
+      throw;
+    }
+    chunk->Clear();
+    return reader_.groupHasMaster_;
+  }
+
+ private:
+  TXlsxSheetDataReader& reader_;
+};
+
+void TXlsxSheetDataReader::ReadOnCallerThread(size_t chunkBytes) {
+  TCallerThreadGroups groups(*this);
+  TXlsxSheetDataScanner scanner(xml_, groups);
+  TSheetDataChunk chunk;
+  for (bool done = false; !done;) {
+    TSheetDataChunk* filling = &chunk;
+    done = scanner.Scan(filling, chunkBytes);
+    Build(chunk);
+    chunk.Clear();
+  }
 }
 
-bool TXlsxSheetDataReader::AtEndOf(const char* localName) {
-  return xml_.IsEndTag() && xml_.LocalNameUtf8() == localName;
+// The scanner's thread and the chunks that pass between it and the caller's: at most kChunks
+// exist, so the events scanned ahead stay within kChunks * ChunkBytes. The caller builds the
+// ready chunks in order and hands them back empty. When the building fails, stop ends the scanner
+// (its Error event is then never read) and the thread is joined before the error goes on.
+class TXlsxSheetDataReader::TSecondThread : public TXlsxSheetDataScanner::ISharedGroups {
+ public:
+  static constexpr size_t kChunks = 4;
+
+  TSecondThread(TXmlReader& xml, size_t chunkBytes) : scanner_(xml, *this), chunkBytes_(chunkBytes) {
+    for (auto& chunk : chunks_) free_.push_back(&chunk);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~TSecondThread() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  // The next chunk scanned, waiting for it.
+  TSheetDataChunk& Ready() {
+    std::unique_lock<std::mutex> guard(lock_);
+    changed_.wait(guard, [this] { return !ready_.empty(); });
+    TSheetDataChunk* chunk = ready_.front();
+    ready_.pop_front();
+    return *chunk;
+  }
+  // A chunk built, with the answer to the SharedGroup event it ended with if any.
+  void Built(TSheetDataChunk& chunk, bool askedGroup, bool hasMaster) {
+    chunk.Clear();
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      free_.push_back(&chunk);
+      if (askedGroup) {
+        answered_ = true;
+        hasMaster_ = hasMaster;
+      }
+    }
+    changed_.notify_all();
+  }
+
+  bool HasMaster(int32_t, TSheetDataChunk*& chunk) override {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      answered_ = false;
+    }
+    Publish(chunk);
+    chunk = TakeFree();
+    std::unique_lock<std::mutex> guard(lock_);
+    changed_.wait(guard, [this] { return answered_ || stop_; });
+    if (!answered_) throw std::runtime_error("the sheet data is no longer read");
+    return hasMaster_;
+  }
+
+ private:
+  void Run() {
+    for (TSheetDataChunk* chunk = TakeFree(); chunk != &spare_; chunk = TakeFree()) {
+      const bool done = scanner_.Scan(chunk, chunkBytes_);
+      Publish(chunk);
+      if (done) return;
+    }
+  }
+  // An empty chunk to fill; the spare one (never built) once the building has stopped.
+  TSheetDataChunk* TakeFree() {
+    std::unique_lock<std::mutex> guard(lock_);
+    changed_.wait(guard, [this] { return stop_ || !free_.empty(); });
+    if (stop_) {
+      spare_.Clear();
+      return &spare_;
+    }
+    TSheetDataChunk* chunk = free_.back();
+    free_.pop_back();
+    return chunk;
+  }
+  void Publish(TSheetDataChunk* chunk) {
+    if (chunk == &spare_) return;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      ready_.push_back(chunk);
+    }
+    changed_.notify_all();
+  }
+
+  TXlsxSheetDataScanner scanner_;
+  size_t chunkBytes_;
+  std::array<TSheetDataChunk, kChunks> chunks_;
+  TSheetDataChunk spare_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<TSheetDataChunk*> ready_;
+  std::vector<TSheetDataChunk*> free_;
+  bool stop_ = false;
+  bool answered_ = false;
+  bool hasMaster_ = false;
+  std::thread thread_;
+};
+
+bool TXlsxSheetDataReader::ReadOnSecondThread(size_t chunkBytes) {
+  std::optional<TSecondThread> scanning;
+  try {
+    scanning.emplace(xml_, chunkBytes);
+  } catch (const std::system_error&) {
+    return false;  // no thread to be had: nothing is read yet
+  }
+  for (bool done = false; !done;) {
+    TSheetDataChunk& chunk = scanning->Ready();
+    done = Build(chunk);
+    scanning->Built(chunk, groupAsked_, groupHasMaster_);
+  }
+  return true;
 }
 
-void TXlsxSheetDataReader::SkipElement() {
-  xml_.SkipElement();
-}
-
-// The element walk over sheetData: rows, other children passed over.
 void TXlsxSheetDataReader::Read() {
   if (xml_.IsEmptyElement()) {
     xml_.NextTag();
     return;
   }
   cells_.BeginLoading();
-  Next();
-  while (!AtEndOf("sheetData")) {
-    if (xml_.IsEndTag()) RaiseInvalidFile();
-    if (xml_.LocalNameUtf8() == "row") ReadRow();
-    else SkipElement();
+  const size_t chunkBytes = std::max<size_t>(1, context_.ChunkBytes);
+  using TScanThread = TXlsxSheetDataContext::TScanThread;
+  const bool second = context_.ScanThread == TScanThread::Second ||
+                      (context_.ScanThread == TScanThread::Auto && xml_.InputSize() >= kSecondThreadFrom);
+  if (!second || !ReadOnSecondThread(chunkBytes)) ReadOnCallerThread(chunkBytes);
+}
+
+// ---- building the cells ------------------------------------------------------------------------
+
+bool TXlsxSheetDataReader::Build(const TSheetDataChunk& chunk) {
+  TSheetDataCursor in(chunk);
+  groupAsked_ = false;
+  while (!in.AtEnd()) {
+    switch (in.Kind()) {
+      case TSheetDataEvent::RowStart: RowStart(in); break;
+      case TSheetDataEvent::RowChild: {
+        std::u16string element;
+        in.WideText(element);
+        rowRecord_->AddFutureStorage(std::move(element));
+        break;
+      }
+      case TSheetDataEvent::CellStart: CellStart(in); break;
+      case TSheetDataEvent::Value: CellValue(in); break;
+      case TSheetDataEvent::InlineText: {
+        const bool cut = in.Byte() != 0;
+        in.WideText(inlineText_);
+        if (cut) ReportCellTextCut(inlineText_);
+        break;
+      }
+      case TSheetDataEvent::FormulaStart: FormulaStart(in); break;
+      case TSheetDataEvent::FormulaBody: FormulaBody(in); break;
+      case TSheetDataEvent::CellEnd: CellEnd(); break;
+      case TSheetDataEvent::SheetEnd: SheetEnd(); break;
+      case TSheetDataEvent::Done: return true;
+      case TSheetDataEvent::Error: in.RaiseFailure();
+      case TSheetDataEvent::SharedGroup: {
+        const int32_t group = int32_t(in.Int());
+        groupHasMaster_ = shared_.Has(group);
+        groupAsked_ = true;
+        break;
+      }
+    }
   }
+  return false;
+}
+
+void TXlsxSheetDataReader::SheetEnd() {
   // Covered cells the file gave no cell of, in row order.
   while (!waiting_.empty()) {
     const int64_t key = waiting_.begin()->first;
@@ -78,34 +263,35 @@ void TXlsxSheetDataReader::Read() {
   cells_.EndLoading();
   // Covered cells whose later value carried a format take that format over.
   for (const TCoveredXF& c : coveredXFs_) cells_.SetXF(c.Row, c.Col, c.XF);
-  xml_.NextTag();
 }
 
-void TXlsxSheetDataReader::ReadRow() {
-  std::string_view text = xml_.GetAttributeUtf8("r");
+// The row's attributes in the order kRowAttributes gives them.
+void TXlsxSheetDataReader::RowStart(TSheetDataCursor& in) {
+  std::string_view text = in.Text();
   int64_t rowNumber = text.empty() ? int64_t(lastRow_) + 2 : XlsxInteger(text);
   if (rowNumber < 1 || rowNumber > int64_t(TCellList::MaxRow) + 1) RaiseInvalidFile();
   const int32_t row = int32_t(rowNumber - 1);
   lastRow_ = row;
 
-  auto boolAttribute = [this](std::string_view name) {
-    const std::string_view value = xml_.GetAttributeUtf8(name);
+  auto boolAttribute = [&in] {
+    const std::string_view value = in.Text();
     return !value.empty() && XlsxBoolean(value);
   };
-  text = xml_.GetAttributeUtf8("s");
+  text = in.Text();
   const int64_t xf = text.empty() ? 0 : XlsxInteger(text);
-  const bool customFormat = boolAttribute("customFormat");
-  text = xml_.GetAttributeUtf8("ht");
+  const bool customFormat = boolAttribute();
+  text = in.Text();
   const int32_t height = text.empty() ? context_.DefaultRowHeight
                                       : RoundHalfEven(std::clamp(XlsxNumber(text), 0.0, 10000.0) * 20);
-  const bool customHeight = boolAttribute("customHeight");
-  const bool collapsed = boolAttribute("collapsed");
-  const bool hidden = boolAttribute("hidden");
-  text = xml_.GetAttributeUtf8("outlineLevel");
+  const bool customHeight = boolAttribute();
+  const bool collapsed = boolAttribute();
+  const bool hidden = boolAttribute();
+  text = in.Text();
   const int64_t outlineLevel = text.empty() ? 0 : XlsxInteger(text);
-  const bool phonetic = boolAttribute("ph");
-  const bool thickTop = boolAttribute("thickTop");
-  const bool thickBottom = boolAttribute("thickBot");
+  const bool phonetic = boolAttribute();
+  const bool thickTop = boolAttribute();
+  const bool thickBottom = boolAttribute();
+  in.Byte();  // empty or not: the cells say
   const bool formatted = customFormat && xf >= 0 && xf < context_.CellXFCount;
   std::unique_ptr<TRowRecord> record =
       TRowRecord::CreateNew(formatted ? int32_t(xf) : 0, thickBottom, thickTop, phonetic,
@@ -116,38 +302,29 @@ void TXlsxSheetDataReader::ReadRow() {
   stored.XF = record->XF;
   stored.ExtraFlags = record->ExtraFlags;
   stored.Height = record->Height;
-
-  if (xml_.IsEmptyElement()) {
-    xml_.NextTag();
-    return;
-  }
-  Next();
-  int32_t lastCol = -1;
-  while (!AtEndOf("row")) {
-    if (xml_.IsEndTag()) RaiseInvalidFile();
-    if (xml_.LocalNameUtf8() == "c") ReadCell(row, lastCol);
-    else stored.AddFutureStorage(xml_.ReadOuterXml());
-  }
-  xml_.NextTag();
+  row_ = row;
+  rowRecord_ = &stored;
+  lastCol_ = -1;
 }
 
-void TXlsxSheetDataReader::ReadCell(int32_t row, int32_t& lastCol) {
-  std::string_view text = xml_.GetAttributeUtf8("r");
+// The cell's attributes in the order kCellAttributes gives them.
+void TXlsxSheetDataReader::CellStart(TSheetDataCursor& in) {
+  std::string_view text = in.Text();
   int32_t col;
   bool hasReference = false;
   for (char c : text)
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') hasReference = true;
   if (hasReference) col = XlsxColumnOfReference(text);
-  else col = lastCol + 1;
+  else col = lastCol_ + 1;
   if (col > TCellList::MaxCol) RaiseInvalidFile();
-  lastCol = col;
+  lastCol_ = col;
 
-  text = xml_.GetAttributeUtf8("s");
+  text = in.Text();
   int64_t xf = text.empty() ? 0 : XlsxInteger(text);
   // A format index outside the workbook's cell formats falls back to the default format.
   if (xf < 0 || xf >= context_.CellXFCount) xf = 0;
 
-  text = xml_.GetAttributeUtf8("t");
+  text = in.Text();
   TCellType type = TCellType::Number;
   if (text == "b") type = TCellType::Boolean;
   else if (text == "d") type = TCellType::Date;
@@ -156,85 +333,58 @@ void TXlsxSheetDataReader::ReadCell(int32_t row, int32_t& lastCol) {
   else if (text == "s") type = TCellType::SharedString;
   else if (text == "str") type = TCellType::Str;
 
-  if (xml_.IsEmptyElement()) {
-    xml_.NextTag();
-    if (!TakeCoveredCell(row, col, int32_t(xf), type, false, TValueText()))
-      cells_.LoadCell(row, TCell::Make(col, int32_t(xf), TCellKind::Blank));
+  col_ = col;
+  xf_ = int32_t(xf);
+  type_ = type;
+  emptyCell_ = in.Byte() != 0;
+  formula_.reset();
+  ranges_ = TFormulaRanges();
+  value_.Text.clear();
+  value_.Ascii.clear();
+  value_.IsAscii = false;
+  inlineText_.clear();
+  hasValue_ = false;
+}
+
+// A v element: the values parsed from UTF-8 come as the XML's bytes when they are plain ASCII.
+void TXlsxSheetDataReader::CellValue(TSheetDataCursor& in) {
+  value_.IsAscii = in.Byte() != 0;
+  const bool cut = in.Byte() != 0;
+  if (value_.IsAscii) {
+    value_.Ascii = in.Text();
+    value_.Text.clear();
+  } else {
+    in.WideText(value_.Text);
+    value_.Ascii.clear();
+    if (cut) ReportCellTextCut(value_.Text);
+  }
+  hasValue_ = true;
+}
+
+void TXlsxSheetDataReader::CellEnd() {
+  const int32_t row = row_, col = col_, xf = xf_;
+  const TCellType type = type_;
+  if (emptyCell_) {
+    if (!TakeCoveredCell(row, col, xf, type, false, TValueText()))
+      cells_.LoadCell(row, TCell::Make(col, xf, TCellKind::Blank));
     return;
   }
-
-  std::unique_ptr<TFormulaRecord> formula;
-  TFormulaRanges ranges;
-  TValueText value;
-  std::u16string inlineText;
-  bool hasValue = false;
-  // The common value cell, <v> with a plain number or index, is read in one step (as ReadValue
-  // would read it).
-  bool unused = false;
-  const bool parsed = type != TCellType::Str && type != TCellType::InlineString;
-  if (parsed && xml_.TryReadPlainChild("v", value.Ascii, size_t(MaxCellTextLength()), unused)) {
-    value.IsAscii = true;
-    hasValue = true;
-  } else {
-    Next();
-  }
-  while (!AtEndOf("c")) {
-    if (xml_.IsEndTag()) RaiseInvalidFile();
-    const std::string_view name = xml_.LocalNameUtf8();
-    if (name == "f") {
-      ranges = TFormulaRanges();
-      formula = ReadCellFormula(row, col, ranges);
-    } else if (name == "v") {
-      ReadValue(type, value);
-      hasValue = true;
-    } else if (name == "is") {
-      inlineText = ReadInlineString();
-    } else {
-      SkipElement();
-    }
-  }
-  xml_.NextTag();
-
-  if (!formula) {
-    if (!TakeCoveredCell(row, col, int32_t(xf), type, hasValue && !value.Empty(), value))
-      PlaceValueCell(row, col, int32_t(xf), type, hasValue && !value.Empty(), value, inlineText);
+  if (!formula_) {
+    if (!TakeCoveredCell(row, col, xf, type, hasValue_ && !value_.Empty(), value_))
+      PlaceValueCell(row, col, xf, type, hasValue_ && !value_.Empty(), value_, inlineText_);
     return;
   }
   // A text result may be empty (t="str" with an empty v); an inline string result is its text.
-  if (type == TCellType::InlineString) formula->SetCachedValue(TSingleFormulaValue::CreateString(inlineText));
-  else SetCachedValue(*formula, type, hasValue && (!value.Empty() || type == TCellType::Str), value);
-  TFormulaRecord& master = *formula;
-  cells_.LoadCell(row, TCell::MakeRecord(col, int32_t(xf), formula.release()));
-  if (ranges.HasArray || ranges.HasTable) ExpandFormulaRange(ranges, row, col, int32_t(xf), master);
+  if (type == TCellType::InlineString) formula_->SetCachedValue(TSingleFormulaValue::CreateString(inlineText_));
+  else SetCachedValue(*formula_, type, hasValue_ && (!value_.Empty() || type == TCellType::Str), value_);
+  TFormulaRecord& master = *formula_;
+  cells_.LoadCell(row, TCell::MakeRecord(col, xf, formula_.release()));
+  if (ranges_.HasArray || ranges_.HasTable) ExpandFormulaRange(ranges_, row, col, xf, master);
 }
-
-std::u16string TXlsxSheetDataReader::ReadInlineString() { return ReadXlsxItemText(xml_, "is"); }
 
 std::string TXlsxSheetDataReader::TValueText::Utf8() const { return IsAscii ? Ascii : ToUtf8(Text); }
 std::u16string TXlsxSheetDataReader::TValueText::Wide() const {
   return IsAscii ? std::u16string(Ascii.begin(), Ascii.end()) : Text;
-}
-
-// On a v start tag; leaves the reader after its end. A text result (t="str") and the value of an
-// inline-string cell are read as text; the values parsed from UTF-8 are taken as the XML's bytes
-// when they are plain ASCII.
-void TXlsxSheetDataReader::ReadValue(TCellType type, TValueText& value) {
-  value.Text.clear();
-  value.Ascii.clear();
-  value.IsAscii = false;
-  if (xml_.IsEmptyElement()) {
-    xml_.NextTag();
-    return;
-  }
-  const size_t limit = size_t(MaxCellTextLength());
-  const bool parsed = type != TCellType::Str && type != TCellType::InlineString;
-  if (parsed && xml_.TryReadAsciiText(value.Ascii, limit)) {
-    value.IsAscii = true;
-  } else {
-    if (!xml_.ReadText(value.Text, limit)) RaiseInvalidFile();
-    if (xml_.TextWasCut()) ReportCellTextCut(value.Text);
-  }
-  xml_.NextTag();
 }
 
 std::unique_ptr<TParsedTokenList> ParsePackageFormula(TFormulaConvertTextToInternal& parser,
@@ -250,6 +400,14 @@ std::unique_ptr<TParsedTokenList> ParsePackageFormula(TFormulaConvertTextToInter
 }
 
 std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName) {
+  bool cut = false;
+  std::u16string result = ReadXlsxItemText(xml, itemName, cut);
+  if (cut) ReportCellTextCut(result);
+  return result;
+}
+
+std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName, bool& cut) {
+  cut = false;
   std::u16string result;
   if (xml.IsEmptyElement()) {
     xml.NextTag();
@@ -267,7 +425,6 @@ std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName) {
     next();
   }
   std::u16string piece;
-  bool cut = false;
   while (depth > 0 || !xml.IsEndTag() || xml.LocalNameUtf8() != itemName) {
     if (xml.IsEndTag()) {
       if (depth == 0) RaiseInvalidFile();  // an end tag that closes no child
@@ -296,7 +453,6 @@ std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName) {
     }
   }
   xml.NextTag();
-  if (cut) ReportCellTextCut(result);
   return result;
 }
 
@@ -361,62 +517,83 @@ void TXlsxSheetDataReader::SetCachedValue(TFormulaRecord& formula, TCellType typ
   }
 }
 
-std::unique_ptr<TFormulaRecord> TXlsxSheetDataReader::ReadCellFormula(int32_t row, int32_t col,
-                                                                      TFormulaRanges& ranges) {
-  auto boolAttribute = [this](std::string_view name) {
-    const std::string_view value = xml_.GetAttributeUtf8(name);
+// An f element's attributes, in the order kFormulaAttributes and kDataTableAttributes give them. A
+// data table and a follower of a shared formula whose group has a master are made here; their
+// bodies are not read.
+void TXlsxSheetDataReader::FormulaStart(TSheetDataCursor& in) {
+  ranges_ = TFormulaRanges();
+  formulaStart_ = TFormulaStart();
+  const int32_t row = row_, col = col_;
+  auto boolAttribute = [&in] {
+    const std::string_view value = in.Text();
     return !value.empty() && XlsxBoolean(value);
   };
-  const std::string type(xml_.GetAttributeUtf8("t"));
-  std::string_view text = xml_.GetAttributeUtf8("si");
+  const std::string type(in.Text());
+  std::string_view text = in.Text();
   const int64_t group = text.empty() ? -1 : XlsxInteger(text);
-  const bool alwaysCalc = boolAttribute("ca");
-  const bool arrayAlwaysCalc = boolAttribute("aca");
+  const bool alwaysCalc = boolAttribute();
+  const bool arrayAlwaysCalc = boolAttribute();
   const uint16_t options = alwaysCalc ? TFormulaRecord::kAlwaysCalc : 0;
   TFunctionCache* cache = context_.File ? context_.File->GetFunctionCache() : nullptr;
+  formulaStart_.Options = options;
+  formulaStart_.ArrayAlwaysCalc = arrayAlwaysCalc;
 
   if (type == "array") {
-    ReadRangeRef(ranges, row, col);
-    ranges.HasArray = true;
-  } else if (type == "dataTable") {
-    ReadRangeRef(ranges, row, col);
-    ranges.HasTable = true;
+    ReadRangeRef(ranges_, in.Text(), row, col);
+    ranges_.HasArray = true;
+    return;
+  }
+  if (type == "dataTable") {
+    ReadRangeRef(ranges_, in.Text(), row, col);
+    ranges_.HasTable = true;
     std::vector<TTokenPtr> tokens;
-    tokens.push_back(TTokenPtr(new TTableToken(ranges.Top, ranges.Left)));
+    tokens.push_back(TTokenPtr(new TTableToken(ranges_.Top, ranges_.Left)));
     auto record = std::make_unique<TFormulaRecord>(row, col, std::make_unique<TParsedTokenList>(std::move(tokens)),
                                                    TSingleFormulaValue(), options);
-    record->SetTableRecord(ReadDataTable(ranges, alwaysCalc));
-    xml_.SkipElement();
-    return record;
-  } else if (type == "shared" && group >= 0 && group <= INT32_MAX) {
+    record->SetTableRecord(ReadDataTable(in, ranges_, alwaysCalc));
+    formulaStart_.Record = std::move(record);
+    return;
+  }
+  in.SkipText();  // ref
+  if (type == "shared" && group >= 0 && group <= INT32_MAX) {
     if (shared_.Has(int32_t(group))) {
-      auto record = std::make_unique<TFormulaRecord>(row, col, shared_.TokensAt(int32_t(group), row, col, cache),
-                                                     TSingleFormulaValue(), options);
-      xml_.SkipElement();
-      return record;
+      formulaStart_.Record = std::make_unique<TFormulaRecord>(
+          row, col, shared_.TokensAt(int32_t(group), row, col, cache), TSingleFormulaValue(), options);
+      return;
     }
+    formulaStart_.Master = true;
+    formulaStart_.Group = int32_t(group);
   }
-  const bool master = type == "shared" && group >= 0 && group <= INT32_MAX;
+}
 
-  std::u16string formulaText;
-  if (xml_.IsEmptyElement()) {
-    xml_.NextTag();
-  } else if (xml_.ReadText(formulaText, size_t(MaxFormulaLength()) + 1)) {
-    // A text cut there is still too long for the parser, which refuses it as it would the whole.
-    xml_.NextTag();
-  } else {
-    formulaText.clear();
-    xml_.SkipElement();  // a child element where the text should be: no formula
+// What the f element held: the formula of the cell is made of its text, unless its start made it.
+void TXlsxSheetDataReader::FormulaBody(TSheetDataCursor& in) {
+  const TFormulaBody body = TFormulaBody(in.Byte());
+  if (body == TFormulaBody::Text) in.WideText(formulaText_);
+  else formulaText_.clear();
+  if (formulaStart_.Record) {
+    formula_ = std::move(formulaStart_.Record);
+    return;
   }
-  if (formulaText.empty()) {
-    ranges = TFormulaRanges();
-    return nullptr;
+  // A text cut at the formula limit is still too long for the parser, which refuses it as it
+  // would the whole.
+  if (formulaText_.empty()) {
+    ranges_ = TFormulaRanges();
+    formula_.reset();
+    return;
   }
+  formula_ = ParseCellFormula(formulaText_);
+}
 
+std::unique_ptr<TFormulaRecord> TXlsxSheetDataReader::ParseCellFormula(const std::u16string& formulaText) {
+  const int32_t row = row_, col = col_;
+  const bool master = formulaStart_.Master;
+  const uint16_t options = formulaStart_.Options;
+  TFunctionCache* cache = context_.File ? context_.File->GetFunctionCache() : nullptr;
   const std::u16string parserText = u"=" + formulaText;
   // A plain formula may repeat the one above it with other rows; shared and array masters are
   // parsed as they are.
-  const bool plain = !master && !ranges.HasArray;
+  const bool plain = !master && !ranges_.HasArray;
   if (plain) {
     if (std::unique_ptr<TParsedTokenList> tokens = repeated_->TextTokens(col, parserText))
       return std::make_unique<TFormulaRecord>(row, col, std::move(tokens), TSingleFormulaValue(), options);
@@ -436,49 +613,50 @@ std::unique_ptr<TFormulaRecord> TXlsxSheetDataReader::ReadCellFormula(int32_t ro
   }
   if (master && !kept) {
     std::unique_ptr<TParsedTokenList> cellTokens = RelativeTokensAtCell(*tokens, row, col, cache);
-    shared_.AddMaster(int32_t(group), row, col, std::move(tokens));
+    shared_.AddMaster(formulaStart_.Group, row, col, std::move(tokens));
     tokens = std::move(cellTokens);
   }
-  if (ranges.HasArray) {
+  if (ranges_.HasArray) {
     // The master cell points at itself like every cell of the block; the formula is the block's.
     std::vector<TTokenPtr> pointer;
     pointer.push_back(TTokenPtr(new TExp_Token(row, col)));
     auto record = std::make_unique<TFormulaRecord>(row, col, std::make_unique<TParsedTokenList>(std::move(pointer)),
                                                    TSingleFormulaValue(), options);
-    record->SetArrayRecord(std::make_unique<TArrayRecord>(std::move(*tokens), ranges.Bottom - ranges.Top + 1,
-                                                          ranges.Right - ranges.Left + 1, arrayAlwaysCalc ? 1 : 0));
+    record->SetArrayRecord(std::make_unique<TArrayRecord>(std::move(*tokens), ranges_.Bottom - ranges_.Top + 1,
+                                                          ranges_.Right - ranges_.Left + 1,
+                                                          formulaStart_.ArrayAlwaysCalc ? 1 : 0));
     return record;
   }
   return std::make_unique<TFormulaRecord>(row, col, std::move(tokens), TSingleFormulaValue(), options);
 }
 
 // The data table of an f element of type "dataTable": its input cells r1 and r2 and the flags.
-std::unique_ptr<TTableRecord> TXlsxSheetDataReader::ReadDataTable(const TFormulaRanges& ranges, bool alwaysCalc) {
-  auto flag = [this](std::string_view name) {
-    const std::string_view value = xml_.GetAttributeUtf8(name);
+std::unique_ptr<TTableRecord> TXlsxSheetDataReader::ReadDataTable(TSheetDataCursor& in, const TFormulaRanges& ranges,
+                                                                  bool alwaysCalc) {
+  auto flag = [&in] {
+    const std::string_view value = in.Text();
     return !value.empty() && XlsxBoolean(value);
   };
   uint16_t options = alwaysCalc ? TTableRecord::kAlwaysCalc : 0;
-  if (flag("dtr")) options |= TTableRecord::kRowInput;
-  if (flag("dt2D")) options |= TTableRecord::kTwoInputs;
-  if (flag("del1")) options |= TTableRecord::kFirstDeleted;
-  if (flag("del2")) options |= TTableRecord::kSecondDeleted;
+  if (flag()) options |= TTableRecord::kRowInput;
+  if (flag()) options |= TTableRecord::kTwoInputs;
+  if (flag()) options |= TTableRecord::kFirstDeleted;
+  if (flag()) options |= TTableRecord::kSecondDeleted;
   // A missing input is a deleted one, except the unused second input of a one-input table (0, 0).
-  auto input = [this](std::string_view name, int32_t& row, int32_t& col, int32_t missing) {
-    const std::string_view ref = xml_.GetAttributeUtf8(name);
+  auto input = [&in](int32_t& row, int32_t& col, int32_t missing) {
+    const std::string_view ref = in.Text();
     row = col = missing;
     if (!ref.empty()) XlsxCellOfReference(ref, row, col);
   };
   int32_t row1, col1, row2, col2;
-  input("r1", row1, col1, -1);
-  input("r2", row2, col2, (options & TTableRecord::kTwoInputs) != 0 ? -1 : 0);
+  input(row1, col1, -1);
+  input(row2, col2, (options & TTableRecord::kTwoInputs) != 0 ? -1 : 0);
   return std::make_unique<TTableRecord>(options, TXlsCellRange::Create(ranges.Top, ranges.Left, ranges.Bottom, ranges.Right),
                                         row1, col1, row2, col2);
 }
 
 // "ref" of an array formula or data table: a range on this sheet that starts at the master cell.
-void TXlsxSheetDataReader::ReadRangeRef(TFormulaRanges& ranges, int32_t row, int32_t col) {
-  const std::string ref(xml_.GetAttributeUtf8("ref"));
+void TXlsxSheetDataReader::ReadRangeRef(TFormulaRanges& ranges, std::string_view ref, int32_t row, int32_t col) {
   if (ref.find('!') != std::string::npos) RaiseInvalidFile();
   const size_t colon = ref.find(':');
   int32_t top, left, bottom, right;
@@ -486,12 +664,12 @@ void TXlsxSheetDataReader::ReadRangeRef(TFormulaRanges& ranges, int32_t row, int
     top = bottom = row;
     left = right = col;
   } else {
-    XlsxCellOfReference(std::string_view(ref).substr(0, colon), top, left);
+    XlsxCellOfReference(ref.substr(0, colon), top, left);
     if (colon == std::string::npos) {
       bottom = top;
       right = left;
     } else {
-      XlsxCellOfReference(std::string_view(ref).substr(colon + 1), bottom, right);
+      XlsxCellOfReference(ref.substr(colon + 1), bottom, right);
     }
   }
   if (top != row || left != col || bottom < top || right < left) RaiseInvalidFile();

@@ -10,6 +10,11 @@
 //
 // Rows and columns outside the sheet, an array or table range that does not start at its master
 // cell, and a covered range larger than kMaxCoveredCells are XlsErr 4.
+//
+// A large part is read on two threads: the XML is scanned into chunks of cell events
+// (XlsxSheetDataScanner.h) on a thread of its own while the cells are built from the chunks before
+// on the caller's, which alone touches the workbook. A small part goes through the same chunks on
+// the caller's thread. Either way the cells, the errors and where they are raised are the same.
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +34,7 @@ class IFormulaParsingWorkbook;
 class TFormulaRecord;
 class TParsedTokenList;
 class TRepeatedFormulas;
+class TRowRecord;
 class TTableRecord;
 class TSST;
 class TSSTEntry;
@@ -37,6 +43,8 @@ class TXmlReader;
 // The text of the t elements inside the current element (a shared-string item or an inline
 // string): runs joined, phonetic runs left out; the reader is left after the element.
 std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName);
+// The same with a text cut at the cell text limit left to the caller to report (cut).
+std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName, bool& cut);
 
 // The tokens of a formula text stored in a package, parsed by the parser set up for it. A text the
 // parser refuses, or reads with a table reference it does not know (Table1[Sales], [Column3]),
@@ -55,12 +63,21 @@ struct TXlsxSheetDataContext {
   bool Dates1904 = false;
   int32_t DefaultRowHeight = 255;  // twips, for rows without "ht"
   int32_t CellXFCount = 65536;     // "s" at or beyond it is XF 0
+  // Where the XML is scanned: on a second thread from a part of kSecondThreadFrom bytes on (Auto).
+  enum class TScanThread : uint8_t { Auto, Caller, Second };
+  TScanThread ScanThread = TScanThread::Auto;
+  size_t ChunkBytes = 128 * 1024;  // a chunk of cell events is handed over once it holds this much
 };
+
+class TSheetDataCursor;
+struct TSheetDataChunk;
+class TXlsxSheetDataScanner;
 
 class TXlsxSheetDataReader {
  public:
   // Cells one array formula or data table may cover (a whole column).
   static constexpr int64_t kMaxCoveredCells = 1048576;
+  static constexpr int64_t kSecondThreadFrom = 1024 * 1024;
 
   TXlsxSheetDataReader(TXmlReader& xml, TCellList& cells, const TXlsxSheetDataContext& context);
   ~TXlsxSheetDataReader();
@@ -88,17 +105,35 @@ class TXlsxSheetDataReader {
     std::string Utf8() const;
     std::u16string Wide() const;
   };
+  // What an f element's start tag said, until its body is read.
+  struct TFormulaStart {
+    std::unique_ptr<TFormulaRecord> Record;  // a data table, or a follower of a shared formula
+    bool Master = false;                     // of a shared formula
+    int32_t Group = -1;
+    uint16_t Options = 0;
+    bool ArrayAlwaysCalc = false;
+  };
+  class TCallerThreadGroups;
+  class TSecondThread;
 
-  void Next();
-  bool AtEndOf(const char* localName);
-  void SkipElement();
-  void ReadRow();
-  void ReadCell(int32_t row, int32_t& lastCol);
-  std::unique_ptr<TFormulaRecord> ReadCellFormula(int32_t row, int32_t col, TFormulaRanges& ranges);
-  void ReadRangeRef(TFormulaRanges& ranges, int32_t row, int32_t col);
-  std::unique_ptr<TTableRecord> ReadDataTable(const TFormulaRanges& ranges, bool alwaysCalc);
-  std::u16string ReadInlineString();
-  void ReadValue(TCellType type, TValueText& value);
+  void ReadOnCallerThread(size_t chunkBytes);
+  // False when no thread could be started (nothing is read then).
+  bool ReadOnSecondThread(size_t chunkBytes);
+  // Builds the cells of a chunk's events. True once the sheet data is done; an Error event raises
+  // its error. A chunk ending in a SharedGroup event (groupAsked_) leaves the answer in
+  // groupHasMaster_.
+  bool Build(const TSheetDataChunk& chunk);
+
+  void RowStart(TSheetDataCursor& in);
+  void CellStart(TSheetDataCursor& in);
+  void CellValue(TSheetDataCursor& in);
+  void FormulaStart(TSheetDataCursor& in);
+  void FormulaBody(TSheetDataCursor& in);
+  void CellEnd();
+  void SheetEnd();
+  void ReadRangeRef(TFormulaRanges& ranges, std::string_view ref, int32_t row, int32_t col);
+  std::unique_ptr<TTableRecord> ReadDataTable(TSheetDataCursor& in, const TFormulaRanges& ranges, bool alwaysCalc);
+  std::unique_ptr<TFormulaRecord> ParseCellFormula(const std::u16string& formulaText);
   void PlaceValueCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
                       const TValueText& value, const std::u16string& inlineText);
   void SetCachedValue(TFormulaRecord& formula, TCellType type, bool hasValue, const TValueText& value);
@@ -115,6 +150,23 @@ class TXlsxSheetDataReader {
   // The plain formula last read in each column, which the next one down often repeats.
   std::unique_ptr<TRepeatedFormulas> repeated_;
   int32_t lastRow_ = -1;
+  bool groupAsked_ = false;
+  bool groupHasMaster_ = false;
+  // The row and cell being built.
+  int32_t row_ = 0;
+  int32_t lastCol_ = -1;
+  TRowRecord* rowRecord_ = nullptr;
+  int32_t col_ = 0;
+  int32_t xf_ = 0;
+  TCellType type_ = TCellType::Number;
+  bool emptyCell_ = false;
+  std::unique_ptr<TFormulaRecord> formula_;
+  TFormulaRanges ranges_;
+  TFormulaStart formulaStart_;
+  TValueText value_;
+  std::u16string inlineText_;
+  std::u16string formulaText_;
+  bool hasValue_ = false;
   // Cells an array formula or data table covers, waiting for their cached values.
   std::unordered_map<int64_t, TFormulaRecord*> covered_;
   std::vector<TCoveredXF> coveredXFs_;

@@ -1,0 +1,281 @@
+// Sheet data read with the XML scanned on a second thread gives the cells, row records and errors
+// of the reading on the caller's thread: for chunks of every size (ending anywhere in a row, a cell
+// or a shared formula's question), on small fixtures and on the sheets of the real packages.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
+#include "Core/formula/FakeWorkbook.h"
+#include "Core/formula/FormulaTextWriter.h"
+#include "Core/formula/ParsedTokenList.h"
+#include "Core/streams/FileBytes.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/openxml/PackageReader.h"
+#include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/records/CellList.h"
+#include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/records/SST.h"
+#include "XlsAdapter/records/SSTEntry.h"
+#include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
+
+namespace Vexilo {
+namespace {
+
+using TScanThread = TXlsxSheetDataContext::TScanThread;
+
+struct TScanWay {
+  TScanThread Thread;
+  size_t ChunkBytes;
+};
+
+// Every way compared with the caller's thread in default chunks.
+const TScanWay kScanWays[] = {
+    {TScanThread::Caller, 1},     {TScanThread::Caller, 23},    {TScanThread::Second, 1},
+    {TScanThread::Second, 2},     {TScanThread::Second, 7},     {TScanThread::Second, 23},
+    {TScanThread::Second, 61},    {TScanThread::Second, 4096},  {TScanThread::Second, 128 * 1024},
+};
+
+std::string WayName(const TScanWay& way) {
+  return std::string(way.Thread == TScanThread::Second ? "second thread" : "caller's thread") + ", chunks of " +
+         std::to_string(way.ChunkBytes);
+}
+
+// Everything the reader leaves in a cell list, as text: row records (with their kept elements)
+// and every cell's kind, format, value and formula.
+std::string DumpScannedCells(const TCellList& cells, TFakeWorkbook& book) {
+  std::ostringstream out;
+  out.precision(17);
+  for (int32_t r = 0; r < cells.RowCount(); ++r) {
+    const TCellRow* row = cells.GetRow(r);
+    if (row == nullptr) continue;
+    if (row->Row) {
+      const TRowRecord& rec = *row->Row;
+      out << "row " << r << " options " << int(rec.Options) << " xf " << int(rec.XF) << " extra " << int(rec.ExtraFlags)
+          << " height " << int(rec.Height);
+      for (const std::u16string& kept : rec.FutureStorage) out << " kept " << ToUtf8(kept);
+      out << '\n';
+    }
+    for (const TCell& c : row->Cells) {
+      out << r << ',' << c.Col << " kind " << int(c.Kind) << " xf " << c.XF << " small " << int(c.Small)
+          << " value " << ToUtf8(TCellList::ValueOf(c).ToString().ToString());
+      if (c.Kind == TCellKind::Number) out << " number " << c.Payload.Number;
+      const auto* formula = c.Kind == TCellKind::Record ? dynamic_cast<const TFormulaRecord*>(c.Payload.Record) : nullptr;
+      if (formula != nullptr) {
+        out << " options " << formula->Options() << " array " << (formula->ArrayRecord() != nullptr) << " table "
+            << (formula->TableRecord() != nullptr);
+        if (const TParsedTokenList* tokens = formula->FormulaTokens()) {
+          TFormulaTextOptions options;
+          options.Globals = &book;
+          options.FileMode = true;
+          out << " formula " << ToUtf8(TokensToFormulaText(*tokens, r, int32_t(c.Col), options));
+        }
+      }
+      out << '\n';
+    }
+  }
+  return out.str();
+}
+
+// One reading of a sheet part's bytes: the cells as text and the error raised, if any, with its
+// type and message.
+struct TScanResult {
+  std::string Cells;
+  std::string Error;
+  bool operator==(const TScanResult&) const = default;
+};
+
+TScanResult ScanSheet(const std::string& part, const std::vector<std::u16string>& sharedStrings, const TScanWay& way) {
+  TFakeWorkbook book{{u"Sheet1", u"Other"}};
+  TSST sst;
+  for (const std::u16string& text : sharedStrings) sst.LoadFromXlsx(text, {});
+  TCellList cells{sst};
+  TScanResult result;
+  try {
+    TMemoryStream stream(TBytes(part.begin(), part.end()));
+    TXmlReader xml(stream);
+    while (xml.NextTag() && !(!xml.IsEndTag() && xml.LocalNameUtf8() == "sheetData")) {
+    }
+    if (xml.LocalNameUtf8() != "sheetData") return {"no sheetData", ""};
+    TXlsxSheetDataContext context;
+    context.File = &book;
+    context.SST = &sst;
+    context.ScanThread = way.Thread;
+    context.ChunkBytes = way.ChunkBytes;
+    TXlsxSheetDataReader(xml, cells, context).Read();
+    // Where the reader was left: the tag after sheetData.
+    result.Cells = "after " + std::string(xml.IsEndTag() ? "/" : "") + std::string(xml.LocalNameUtf8()) + '\n';
+  } catch (const EVexiloException& e) {
+    result.Error = std::string(typeid(e).name()) + ": " + ToUtf8(e.Message());
+  } catch (const std::exception& e) {
+    result.Error = std::string(typeid(e).name()) + ": " + e.what();
+  }
+  result.Cells += DumpScannedCells(cells, book);
+  return result;
+}
+
+std::string SheetPart(const std::string& body) {
+  return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + body +
+         "</sheetData><after/></worksheet>";
+}
+
+void ExpectSameInEveryWay(const std::string& part, const std::vector<std::u16string>& sharedStrings,
+                          const std::string& what) {
+  const TScanResult reference = ScanSheet(part, sharedStrings, {TScanThread::Caller, 128 * 1024});
+  for (const TScanWay& way : kScanWays) {
+    const TScanResult result = ScanSheet(part, sharedStrings, way);
+    EXPECT_EQ(result.Error, reference.Error) << what << ", " << WayName(way);
+    EXPECT_EQ(result.Cells, reference.Cells) << what << ", " << WayName(way);
+  }
+}
+
+TEST(XlsxSheetDataScanTest, EveryChunkingBuildsTheSameCells) {
+  struct TCase {
+    const char* What;
+    std::string Body;
+    const char* MustHold;  // a line the reference reading must give, so that the fixture is read at all
+  };
+  const std::vector<TCase> cases = {
+      {"values of every type, rows with attributes and kept elements",
+       "<row r=\"1\" s=\"2\" customFormat=\"1\" ht=\"20.25\" customHeight=\"1\" hidden=\"1\" outlineLevel=\"2\">"
+       "<c r=\"A1\"><v>1.5</v></c><c r=\"B1\" t=\"b\"><v>1</v></c><c r=\"C1\" t=\"e\"><v>#DIV/0!</v></c>"
+       "<c r=\"D1\" t=\"str\"><v>pl&amp;ain</v></c><c r=\"E1\" t=\"d\"><v>2024-03-01T12:00:00</v></c>"
+       "<c r=\"F1\" s=\"1\"/><x:keep xmlns:x=\"urn:k\" a=\"1\"><x:in/></x:keep><c><v> 7 </v></c></row>"
+       "<row><c t=\"inlineStr\"><is><r><t>in</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\"> line</t></r>"
+       "<rPh><t>ph</t></rPh></is></c><c t=\"s\"><v>1</v></c><c t=\"s\"><v>0</v></c></row>"
+       "<row r=\"5\"/><row r=\"7\" thickBot=\"1\"><c r=\"C7\"><v>3</v></c><c r=\"A7\"><v>4</v></c></row>",
+       "1,0 kind 5 xf 0 small 0 value in line"},
+      {"shared formulas: followers empty, with text, and of a master that is kept as text",
+       "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A4\" si=\"0\">B1*2</f><v>2</v></c>"
+       "<c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"1\">Table1[x]</f><v>5</v></c></row>"
+       "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>4</v></c>"
+       "<c r=\"B2\"><f t=\"shared\" si=\"1\">C2+1</f><v>6</v></c></row>"
+       "<row r=\"3\"><c r=\"A3\"><f t=\"shared\" si=\"0\">ignored+</f><v>6</v></c>"
+       "<c r=\"B3\"><f t=\"shared\" si=\"1\"><x/></f><v>7</v></c></row>"
+       "<row r=\"4\"><c r=\"A4\"><f t=\"shared\" si=\"0\">B4</f></c><c r=\"B4\"><f t=\"shared\" si=\"7\">1+</f></c>"
+       "<c r=\"C4\"><f t=\"shared\" si=\"7\">2+2</f><v>4</v></c></row>",
+       "2,0 kind 6 xf 0 small 0 value 6 options 0 array 0 table 0 formula B3*2"},
+      {"array formulas, data tables and the values of the cells they cover",
+       "<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:B2\" aca=\"1\">C1:D2*2</f><v>1</v></c>"
+       "<c r=\"B1\" s=\"3\"><v>2</v></c></row><row r=\"2\"><c r=\"A2\"><v>3</v></c></row>"
+       "<row r=\"4\"><c r=\"B4\"><f t=\"dataTable\" ref=\"B4:C5\" dt2D=\"1\" dtr=\"1\" r1=\"A1\" r2=\"A2\"/><v>9</v></c>"
+       "<c r=\"C4\" t=\"str\"><v>x</v></c></row><row r=\"6\"><c r=\"A6\"><f>SUM(A1:A5)</f><v>10</v></c>"
+       "<c r=\"B6\"><f ca=\"1\">A6+1</f><v>11</v></c></row><row r=\"7\"><c r=\"A7\"><f>SUM(A2:A6)</f></c>"
+       "<c r=\"B7\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c><c r=\"C7\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row>",
+       "3,1 kind 6 xf 0 small 0 value 9 options 0 array 0 table 1"},
+  };
+  const std::vector<std::u16string> sharedStrings = {u"first", u"second"};
+  for (const TCase& c : cases) {
+    const TScanResult reference = ScanSheet(SheetPart(c.Body), sharedStrings, {TScanThread::Caller, 128 * 1024});
+    EXPECT_EQ(reference.Error, "") << c.What;
+    EXPECT_NE(reference.Cells.find(c.MustHold), std::string::npos) << c.What << '\n' << reference.Cells;
+    ExpectSameInEveryWay(SheetPart(c.Body), sharedStrings, c.What);
+  }
+}
+
+// The error of a damaged part comes out of the second thread as the same exception, raised after
+// the same cells were built; the thread is done with when the building fails while the scanner
+// waits (for a free chunk or a shared formula's question).
+TEST(XlsxSheetDataScanTest, ErrorsAreTheSameAndRaisedAfterTheSameCells) {
+  std::string manyRows;
+  for (int r = 1; r <= 300; ++r) manyRows += "<row r=\"" + std::to_string(r) + "\"><c><v>" + std::to_string(r) + "</v></c></row>";
+  const std::string master = "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A3\" si=\"0\">B1</f></c></row>";
+  struct TCase {
+    const char* What;
+    std::string Part;
+    const char* Error;  // a piece of the message
+  };
+  const std::vector<TCase> cases = {
+      {"markup broken after many rows", SheetPart(manyRows + "<row r=\"301\"><c r=\"A301\" <v>1</v></c></row>"),
+       "Invalid XML"},
+      {"the part ends inside sheetData",
+       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + manyRows +
+           "<row r=\"301\"><c><v>1",
+       ""},
+      {"a column beyond the sheet", SheetPart(manyRows + "<row r=\"301\"><c r=\"XFE301\"><v>1</v></c></row>"),
+       "XFE301"},
+      {"an undefined entity in an attribute", SheetPart(manyRows + "<row r=\"301\"><c s=\"&bogus;\"/></row>"),
+       "Invalid XML"},
+      {"a value that cannot be decoded", SheetPart(manyRows + "<row r=\"301\"><c t=\"str\"><v>&#0;</v></c></row>"),
+       "Invalid XML"},
+      {"a row beyond the sheet", SheetPart(manyRows + "<row r=\"1048577\"/>"), ""},
+      {"the building fails while the scanner asks about a shared formula",
+       SheetPart(master + manyRows.substr(manyRows.find("<row r=\"2\">")) +
+                 "<row r=\"301\"><c r=\"A301\" t=\"b\"><v>7</v></c><c r=\"B301\"><f t=\"shared\" si=\"0\">B2</f></c></row>" +
+                 manyRows),
+       "7"},
+  };
+  for (const TCase& c : cases) {
+    const TScanResult reference = ScanSheet(c.Part, {}, {TScanThread::Caller, 128 * 1024});
+    EXPECT_NE(reference.Error, "") << c.What;
+    EXPECT_NE(reference.Error.find(c.Error), std::string::npos) << c.What << ": " << reference.Error;
+    // The rows before the damage were built.
+    EXPECT_NE(reference.Cells.find("299,0 kind 2"), std::string::npos) << c.What;
+    ExpectSameInEveryWay(c.Part, {}, c.What);
+  }
+}
+
+// The sheets of the real packages (with their shared strings).
+TEST(XlsxSheetDataScanTest, RealPackagesReadTheSameOnTwoThreads) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(std::string(VEXILO_FIXTURES_DIR) + "/real")) {
+    const std::string ext = entry.path().extension().string();
+    if (entry.is_regular_file() && (ext == ".xlsx" || ext == ".xlsm")) files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  int32_t sheetsRead = 0, cellsSeen = 0;
+  for (const std::string& file : files) {
+    TBytes bytes;
+    ReadFileBytes(file, bytes);
+    TMemoryStream stream(std::move(bytes));
+    std::unique_ptr<TPackageReader> package;
+    try {
+      package = std::make_unique<TPackageReader>(stream);
+    } catch (const EVexiloException&) {
+      continue;  // an encrypted package
+    }
+    std::vector<std::u16string> sharedStrings;
+    if (package->PartExists(u"/xl/sharedStrings.xml")) {
+      auto part = package->OpenPart(u"/xl/sharedStrings.xml");
+      TXmlReader xml(part->Stream());
+      for (bool atTag = xml.NextTag(); atTag;) {
+        if (!xml.IsEndTag() && xml.LocalNameUtf8() == "si") {
+          sharedStrings.push_back(ReadXlsxItemText(xml, "si"));  // leaves the reader on the next tag
+        } else {
+          atTag = xml.NextTag();
+        }
+      }
+    }
+    for (int n = 1; package->PartExists(u"/xl/worksheets/sheet" + FromUtf8(std::to_string(n)) + u".xml"); ++n) {
+      auto part = package->OpenPart(u"/xl/worksheets/sheet" + FromUtf8(std::to_string(n)) + u".xml");
+      std::string xml(size_t(part->Stream().GetSize()), '\0');
+      part->Stream().Read(xml.data(), int64_t(xml.size()));
+      const std::string what = file + " sheet" + std::to_string(n);
+      const TScanResult reference = ScanSheet(xml, sharedStrings, {TScanThread::Caller, 128 * 1024});
+      for (const TScanWay& way : {TScanWay{TScanThread::Second, 1}, TScanWay{TScanThread::Second, 61},
+                                  TScanWay{TScanThread::Second, 128 * 1024}}) {
+        const TScanResult result = ScanSheet(xml, sharedStrings, way);
+        EXPECT_EQ(result.Error, reference.Error) << what << ", " << WayName(way);
+        EXPECT_EQ(result.Cells, reference.Cells) << what << ", " << WayName(way);
+      }
+      ++sheetsRead;
+      cellsSeen += int32_t(std::count(reference.Cells.begin(), reference.Cells.end(), '\n'));
+    }
+  }
+  EXPECT_GT(sheetsRead, 50);
+  EXPECT_GT(cellsSeen, 1000);
+}
+
+}  // namespace
+}  // namespace Vexilo
