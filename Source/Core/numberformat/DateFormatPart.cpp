@@ -306,10 +306,14 @@ class TDateTextBuffer {
       at[3] = char16_t(u'0' + value % 10);
       at += 4;
     } else {
-      Flush();
-      return AppendInt(out_, value, minDigits);
+      return PutOtherInt(value, minDigits);
     }
     size_ = size_t(at - chars_);
+  }
+  // Kept out of PutInt, so that its usual cases stay short enough to be written in place.
+  [[gnu::cold]] void PutOtherInt(int32_t value, int32_t minDigits) {
+    Flush();
+    AppendInt(out_, value, minDigits);
   }
   void Flush() {
     out_.append(chars_, size_);
