@@ -10,7 +10,7 @@
 # VEXILO_UNITY_ALONE. -DVEXILO_UNITY_BUILD=OFF compiles every file alone (it shows a file that uses what only a
 # neighbour includes).
 
-option(VEXILO_UNITY_BUILD "Compile the engine's and the tests' .cpp files in batches of one folder each" ON)
+option(VEXILO_UNITY_BUILD "Compile the engine's, the viewer's and the tests' .cpp files in batches of one folder each" ON)
 set(VEXILO_UNITY_BATCH 8 CACHE STRING "Most .cpp files of one unity batch")
 
 # Files compiled alone, by name (a move to another folder keeps them alone): each defines in an anonymous namespace
@@ -57,8 +57,9 @@ set(VEXILO_COMMON_HEADERS <algorithm> <array> <cstdint> <cstring> <functional> <
     <stdexcept> <string> <string_view> <unordered_map> <utility> <vector>)
 set(VEXILO_TEST_HEADERS ${VEXILO_COMMON_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
 
-# Puts the target's .cpp files below Source/ or tests/ into unity batches: per folder, in name order. A test
-# folder's files share their batch like the engine's (the test programs are most of a clean build).
+# Puts the target's .cpp files below Source/, tests/ or app/ into unity batches: per folder, in name order. A test
+# folder's files share their batch like the engine's (the test programs are most of a clean build), and so do the
+# viewer's (each of its window files parses the Qt headers).
 function(vexilo_unity_batches target)
   if(NOT VEXILO_UNITY_BUILD)
     return()
@@ -67,7 +68,7 @@ function(vexilo_unity_batches target)
   foreach(file IN LISTS sources)
     file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${file})
     get_filename_component(name ${file} NAME)
-    if(NOT relative MATCHES "^(Source|tests)/" OR NOT relative MATCHES "\\.cpp$" OR name IN_LIST VEXILO_UNITY_ALONE)
+    if(NOT relative MATCHES "^(Source|tests|app)/" OR NOT relative MATCHES "\\.cpp$" OR name IN_LIST VEXILO_UNITY_ALONE)
       continue()
     endif()
     get_filename_component(folder ${relative} DIRECTORY)

@@ -1,7 +1,7 @@
-# Registers every test suite of a GoogleTest program as one CTest test, found when CTest starts (the
-# program lists its tests). A sanitizer build spends most of a short test on starting the program, so
-# the program is started once per suite instead of once per test; GoogleTest names the failing tests
-# inside a suite's output.
+# Registers the test suites of a GoogleTest program as CTest tests, a few consecutive suites each, found when
+# CTest starts (the program lists its tests). A sanitizer build spends most of a short test on starting the
+# program, so the program is started once per group of suites instead of once per test; GoogleTest names the
+# failing tests inside a group's output.
 set(VEXILO_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/AddTestSuites.cmake)
 
 # vexilo_add_test_suites(target [ENVIRONMENT "NAME=value"])
