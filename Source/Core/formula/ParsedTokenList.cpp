@@ -1,15 +1,20 @@
 #include "Core/formula/ParsedTokenList.h"
 
+#include <atomic>
 #include <cmath>
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 #include "Core/errors/CoreErrors.h"
 #include "Core/base/VexiloException.h"
 #include "Core/formula/ArrayAggregate.h"
+#include "Core/formula/AttrTokens.h"
+#include "Core/formula/CellPointerToken.h"
 #include "Core/formula/ErrAggregate.h"
 #include "Core/cells/FormulaValue.h"
 #include "Core/formula/MathError.h"
+#include "Core/formula/NameToken.h"
 #include "Core/formula/Ref3dNToken.h"
 #include "Core/formula/RefToken.h"
 #include "Core/formula/WorkbookInfo.h"
@@ -54,6 +59,32 @@ int32_t ErrorOfCurrentException() {
   }
 }
 
+// A token array that several lists read lies after this header, which counts the lists.
+struct TSharedTokensHeader {
+  std::atomic<int32_t> Lists;
+  int32_t BaseRow;
+  int32_t BaseCol;
+  int32_t Count;
+};
+static_assert(sizeof(TSharedTokensHeader) % alignof(TTokenPtr) == 0);
+
+TSharedTokensHeader& SharedHeaderOf(TTokenPtr* tokens) {
+  return *reinterpret_cast<TSharedTokensHeader*>(reinterpret_cast<char*>(tokens) - sizeof(TSharedTokensHeader));
+}
+
+size_t SharedBlockSize(int32_t count) { return sizeof(TSharedTokensHeader) + size_t(count) * sizeof(TTokenPtr); }
+
+// Frees the tokens of a list's own array, and the array.
+void FreeOwnTokens(TTokenPtr* tokens, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) tokens[i].~TTokenPtr();
+  SheetArenaDelete(tokens, size_t(count) * sizeof(TTokenPtr));
+}
+
+// Moves a relative coordinate from the base cell to another; absolute ones stay.
+void MoveRelativeCoordinate(int32_t& coordinate, bool absolute, int32_t delta) {
+  if (!absolute) coordinate += delta;
+}
+
 }  // namespace
 
 int32_t CurrentEvaluationDepth() { return evaluationDepth; }
@@ -66,14 +97,19 @@ TParsedTokenList TParsedTokenList::TakeFrom(std::span<TTokenPtr> tokens) {
 
 TParsedTokenList::TParsedTokenList(TParsedTokenList&& other) noexcept
     : TextLength(other.TextLength),
+      sharesTokens_(other.sharesTokens_),
       position_(other.position_),
       tokens_(std::exchange(other.tokens_, nullptr)),
-      count_(std::exchange(other.count_, 0)) {}
+      count_(std::exchange(other.count_, 0)) {
+  other.sharesTokens_ = 0;
+}
 
 TParsedTokenList& TParsedTokenList::operator=(TParsedTokenList&& other) noexcept {
   if (this == &other) return *this;
   Clear();
   TextLength = other.TextLength;
+  sharesTokens_ = other.sharesTokens_;
+  other.sharesTokens_ = 0;
   position_ = other.position_;
   tokens_ = std::exchange(other.tokens_, nullptr);
   count_ = std::exchange(other.count_, 0);
@@ -91,16 +127,95 @@ void TParsedTokenList::Clear() {
   if (tokens_ == nullptr) return;
   TTokenPtr* tokens = std::exchange(tokens_, nullptr);
   const int32_t count = std::exchange(count_, 0);
+  if (!SharesTokens()) {
+    FreeOwnTokens(tokens, count);
+    return;
+  }
+  sharesTokens_ = 0;
+  TSharedTokensHeader& header = SharedHeaderOf(tokens);
+  if (header.Lists.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   for (int32_t i = 0; i < count; ++i) tokens[i].~TTokenPtr();
-  SheetArenaDelete(tokens, size_t(count) * sizeof(TTokenPtr));
+  header.~TSharedTokensHeader();
+  SheetArenaDelete(&header, SharedBlockSize(count));
 }
 
 std::vector<TTokenPtr> TParsedTokenList::TakeTokens() {
   std::vector<TTokenPtr> tokens;
   tokens.reserve(size_t(count_));
-  for (int32_t i = 0; i < count_; ++i) tokens.push_back(std::move(tokens_[i]));
+  for (int32_t i = 0; i < count_; ++i)
+    tokens.push_back(SharesTokens() ? tokens_[i]->CloneIfMutable() : std::move(tokens_[i]));
   Clear();
   return tokens;
+}
+
+int32_t TParsedTokenList::SharedBaseRow() const {
+  if (!SharesTokens()) RaiseCoreError(VxlErr::InternalError);
+  return SharedHeaderOf(tokens_).BaseRow;
+}
+
+int32_t TParsedTokenList::SharedBaseCol() const {
+  if (!SharesTokens()) RaiseCoreError(VxlErr::InternalError);
+  return SharedHeaderOf(tokens_).BaseCol;
+}
+
+void TParsedTokenList::MakeShareable(int32_t baseRow, int32_t baseCol) {
+  if (SharesTokens() || count_ == 0) return;
+  void* block = SheetArenaNew(SharedBlockSize(count_), alignof(TTokenPtr));
+  auto* header = new (block) TSharedTokensHeader{{1}, baseRow, baseCol, count_};
+  auto* shared = reinterpret_cast<TTokenPtr*>(reinterpret_cast<char*>(header) + sizeof(TSharedTokensHeader));
+  for (int32_t i = 0; i < count_; ++i) new (&shared[i]) TTokenPtr(std::move(tokens_[i]));
+  FreeOwnTokens(std::exchange(tokens_, shared), count_);
+  sharesTokens_ = 1;
+}
+
+TParsedTokenList TParsedTokenList::ShareTokens() const {
+  if (!SharesTokens()) RaiseCoreError(VxlErr::InternalError);
+  SharedHeaderOf(tokens_).Lists.fetch_add(1, std::memory_order_relaxed);
+  TParsedTokenList list;
+  list.TextLength = TextLength;
+  list.sharesTokens_ = 1;
+  list.tokens_ = tokens_;
+  list.count_ = count_;
+  return list;
+}
+
+bool TParsedTokenList::CanShareTokens() const {
+  for (const TTokenPtr& token : std::span<const TTokenPtr>(tokens_, size_t(count_))) {
+    const TBaseParsedToken* t = token.get();
+    // Plain references move with their cell; every other kind that names cells (3-D and relative
+    // forms, block pointers, remembered areas, names) is not shared.
+    if (typeid(*t) == typeid(TRefToken) || typeid(*t) == typeid(TAreaToken)) continue;
+    if (dynamic_cast<const TBaseRefToken*>(t) || dynamic_cast<const TCellPointerToken*>(t) ||
+        dynamic_cast<const TSimpleMemToken*>(t) || dynamic_cast<const TNameToken*>(t))
+      return false;
+  }
+  return true;
+}
+
+TParsedTokenList TParsedTokenList::CopyForCell(int32_t row, int32_t col) const {
+  TParsedTokenList copy = Clone(false, nullptr);
+  copy.TextLength = TextLength;  // the same formula
+  if (!SharesTokens()) return copy;
+  const int32_t rowDelta = row - SharedBaseRow(), colDelta = col - SharedBaseCol();
+  for (int32_t i = 0; i < copy.Count(); ++i) {
+    TBaseParsedToken& token = copy.GetToken(i);
+    if (typeid(token) == typeid(TRefToken)) {
+      auto& cell = static_cast<TRefToken&>(token);
+      MoveRelativeCoordinate(cell.Row, cell.RowAbsolute, rowDelta);
+      MoveRelativeCoordinate(cell.Col, cell.ColAbsolute, colDelta);
+    } else if (typeid(token) == typeid(TAreaToken)) {
+      auto& area = static_cast<TAreaToken&>(token);
+      MoveRelativeCoordinate(area.FirstRow, area.FirstRowAbsolute, rowDelta);
+      MoveRelativeCoordinate(area.FirstCol, area.FirstColAbsolute, colDelta);
+      MoveRelativeCoordinate(area.LastRow, area.LastRowAbsolute, rowDelta);
+      MoveRelativeCoordinate(area.LastCol, area.LastColAbsolute, colDelta);
+    }
+  }
+  return copy;
+}
+
+void TParsedTokenList::CheckOwnTokens() const {
+  if (SharesTokens()) RaiseCoreError(VxlErr::InternalError);
 }
 
 TBaseParsedToken& TParsedTokenList::GetToken(int32_t index) const {
@@ -232,6 +347,7 @@ bool TParsedTokenList::SameTokens(const TParsedTokenList& other) const {
 }
 
 void TParsedTokenList::DeleteCurrentToken() {
+  CheckOwnTokens();
   if (position_ < 0 || position_ >= Count()) RaiseCoreError(VxlErr::InternalError);
   const int32_t deleted = position_;
   std::vector<TTokenPtr> kept;
@@ -248,12 +364,14 @@ void TParsedTokenList::DeleteCurrentToken() {
 }
 
 void TParsedTokenList::ReplaceCurrentRefToken(int32_t row, int32_t col, int32_t mode) {
+  CheckOwnTokens();
   const auto* reference = dynamic_cast<const TBaseRefToken*>(&GetToken(position_));
   if (reference == nullptr) throw EPlatformError(u"Invalid class typecast");
   tokens_[size_t(position_)] = reference->ToAbsoluteToken(row, col, mode);
 }
 
 void TParsedTokenList::MakeRelativeReferencesAbsolute(int32_t row, int32_t col, int32_t mode, bool with3d) {
+  CheckOwnTokens();
   for (int32_t i = 0; i < Count(); ++i) {
     TTokenPtr& token = tokens_[size_t(i)];
     const auto* reference = dynamic_cast<const TBaseRefToken*>(token.get());

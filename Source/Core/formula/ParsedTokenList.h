@@ -7,7 +7,10 @@
 // become error values.
 //
 // The tokens are held in one array of exactly their count, from the load's arena like the list
-// (a sheet of formulas holds millions of these, and a close frees them with their blocks).
+// (a sheet of formulas holds millions of these, and a close frees them with their blocks). The
+// formulas of one shape down a column may share one array (SharesTokens): its references stand as
+// they were read for the base cell, and each list reads them with the offset of its own cell. A
+// list that shares its tokens is only evaluated; anything that changes tokens works on a copy.
 
 #include <cstdint>
 #include <span>
@@ -33,10 +36,11 @@ class TParsedTokenList {
   static void operator delete(void* list, size_t size) noexcept { SheetArenaDelete(list, size); }
 
   // The length of the formula text the list was parsed from (0 when it was not parsed).
-  int32_t TextLength = 0;
+  int32_t TextLength : 31 = 0;
 
  private:
-  int32_t position_ = 0;  // declared beside TextLength, so that the two fill one word
+  uint32_t sharesTokens_ : 1 = 0;  // in TextLength's word: a list lies in every formula record
+  int32_t position_ = 0;           // beside TextLength, so that the two fill one word
 
  public:
   int32_t Count() const { return count_; }
@@ -45,8 +49,24 @@ class TParsedTokenList {
   TBaseParsedToken& GetToken(int32_t index) const;
   // Releases every token.
   void Clear();
-  // Hands the tokens over; the list is empty afterwards.
+  // Hands the tokens over (copies of shared ones); the list is empty afterwards.
   std::vector<TTokenPtr> TakeTokens();
+
+  // The tokens are an array that other lists read too, made for the base cell (0-based).
+  bool SharesTokens() const { return sharesTokens_ != 0; }
+  int32_t SharedBaseRow() const;
+  int32_t SharedBaseCol() const;
+  // Puts the tokens into an array that lists can share, read for the given base cell; a list that
+  // shares already keeps its own base.
+  void MakeShareable(int32_t baseRow, int32_t baseCol);
+  // Another list reading the same tokens; only for a list that shares them.
+  TParsedTokenList ShareTokens() const;
+  // No token names cells except plain cell and area references: the tokens read the same for
+  // every cell once those move with it, and lists may share them.
+  bool CanShareTokens() const;
+  // A list of tokens of its own for the cell (0-based): a copy, whose relative references are
+  // moved from the base cell to this one when the tokens are shared.
+  TParsedTokenList CopyForCell(int32_t row, int32_t col) const;
 
   // Backward walk: Position counts the tokens not yet taken.
   void ResetPositionToEnd() { position_ = Count(); }
@@ -78,7 +98,8 @@ class TParsedTokenList {
   void SkipOperands(int32_t count);
 
   // A copy: tokens kept in the function cache come from the cache when useCache is set, shared
-  // tokens are shared, everything else is cloned.
+  // tokens are shared, everything else is cloned (the copy of a list that shares its tokens reads
+  // as the base cell's).
   TParsedTokenList Clone(bool useCache, TFunctionCache* cache) const;
   // Same count, and from the last token down each pair the same object or SameToken.
   bool SameTokens(const TParsedTokenList& other) const;
@@ -98,6 +119,8 @@ class TParsedTokenList {
   bool CanTakeOperand(TFormulaValue& result);
   // Moves the tokens into an array of the list's own (the list holds none before).
   void TakeOver(std::span<TTokenPtr> tokens);
+  // An internal error for a change to tokens that other lists read.
+  void CheckOwnTokens() const;
 
   TTokenPtr* tokens_ = nullptr;  // an array of count_ holds; nullptr when empty
   int32_t count_ = 0;

@@ -33,17 +33,23 @@ int32_t RowOfDigits(std::u16string_view text, size_t& count) {
 
 int32_t RowOfWord(std::span<const uint8_t> bytes, size_t at) { return ExpandBiff8MaxRow(GetUInt16At(bytes, at)); }
 
-// The field of the token that a row number went into; nullptr when the token is not the plain
-// cell or area reference that holds it.
-int32_t* RowField(TBaseParsedToken& token, TRowNumberAt::TField field) {
+// The field of the token that a row number went into, and whether the row is absolute; nullptr
+// when the token is not the plain cell or area reference that holds it.
+int32_t* RowField(TBaseParsedToken& token, TRowNumberAt::TField field, bool* absolute = nullptr) {
   if (token.IsShared()) return nullptr;
+  bool ignored = false;
+  bool& isAbsolute = absolute != nullptr ? *absolute : ignored;
   if (field == TRowNumberAt::CellRow) {
     if (typeid(token) != typeid(TRefToken)) return nullptr;
-    return &static_cast<TRefToken&>(token).Row;
+    TRefToken& cell = static_cast<TRefToken&>(token);
+    isAbsolute = cell.RowAbsolute;
+    return &cell.Row;
   }
   if (typeid(token) != typeid(TAreaToken)) return nullptr;
   TAreaToken& area = static_cast<TAreaToken&>(token);
-  return field == TRowNumberAt::AreaFirstRow ? &area.FirstRow : &area.LastRow;
+  const bool first = field == TRowNumberAt::AreaFirstRow;
+  isAbsolute = first ? area.FirstRowAbsolute : area.LastRowAbsolute;
+  return first ? &area.FirstRow : &area.LastRow;
 }
 
 }  // namespace
@@ -64,8 +70,9 @@ TRepeatedFormulas::TKept* TRepeatedFormulas::KeptFor(int32_t col, bool isText) {
 }
 
 // The text must be the kept one with any row numbers where the kept one has its own.
-std::unique_ptr<TParsedTokenList> TRepeatedFormulas::TextTokens(int32_t col, std::u16string_view text) {
-  const TKept* kept = KeptFor(col, true);
+std::unique_ptr<TParsedTokenList> TRepeatedFormulas::TextTokens(int32_t cellRow, int32_t col,
+                                                                std::u16string_view text) {
+  TKept* kept = KeptFor(col, true);
   if (kept == nullptr) return nullptr;
   const std::u16string_view model = kept->Text;
   rows_.clear();
@@ -82,14 +89,15 @@ std::unique_ptr<TParsedTokenList> TRepeatedFormulas::TextTokens(int32_t col, std
     from = row.At + row.Length;
   }
   if (text.substr(at) != model.substr(from)) return nullptr;
-  std::unique_ptr<TParsedTokenList> tokens = CopyWithRows(*kept, rows_);
+  std::unique_ptr<TParsedTokenList> tokens = TokensFor(*kept, cellRow, col);
   tokens->TextLength = int32_t(text.size());
   return tokens;
 }
 
 // The bytes must be the kept ones with any row words where the kept ones have theirs.
-std::unique_ptr<TParsedTokenList> TRepeatedFormulas::ByteTokens(int32_t col, std::span<const uint8_t> bytes) {
-  const TKept* kept = KeptFor(col, false);
+std::unique_ptr<TParsedTokenList> TRepeatedFormulas::ByteTokens(int32_t cellRow, int32_t col,
+                                                                std::span<const uint8_t> bytes) {
+  TKept* kept = KeptFor(col, false);
   if (kept == nullptr || bytes.size() != kept->Bytes.size()) return nullptr;
   rows_.clear();
   size_t from = 0;
@@ -99,14 +107,14 @@ std::unique_ptr<TParsedTokenList> TRepeatedFormulas::ByteTokens(int32_t col, std
     from = row.At + row.Length;
   }
   if (!std::equal(bytes.begin() + from, bytes.end(), kept->Bytes.begin() + from)) return nullptr;
-  std::unique_ptr<TParsedTokenList> tokens = CopyWithRows(*kept, rows_);
+  std::unique_ptr<TParsedTokenList> tokens = TokensFor(*kept, cellRow, col);
   tokens->TextLength = kept->Tokens.TextLength;
   return tokens;
 }
 
-void TRepeatedFormulas::KeepText(int32_t col, std::u16string_view text, TRowNumberRecord record,
+void TRepeatedFormulas::KeepText(int32_t cellRow, int32_t col, std::u16string_view text, TRowNumberRecord record,
                                  const TParsedTokenList& tokens) {
-  TKept* kept = BeginKeep(col, record);
+  TKept* kept = BeginKeep(cellRow, col, record);
   if (kept == nullptr) return;
   for (const TRowNumberAt& row : record.Rows) {
     if (row.At > text.size() || text.size() - row.At < row.Length) return;
@@ -121,9 +129,9 @@ void TRepeatedFormulas::KeepText(int32_t col, std::u16string_view text, TRowNumb
   Keep(*kept, record, tokens);
 }
 
-void TRepeatedFormulas::KeepBytes(int32_t col, std::span<const uint8_t> bytes, TRowNumberRecord record,
+void TRepeatedFormulas::KeepBytes(int32_t cellRow, int32_t col, std::span<const uint8_t> bytes, TRowNumberRecord record,
                                   const TParsedTokenList& tokens) {
-  TKept* kept = BeginKeep(col, record);
+  TKept* kept = BeginKeep(cellRow, col, record);
   if (kept == nullptr) return;
   for (const TRowNumberAt& row : record.Rows) {
     if (row.Length != 2 || row.At > bytes.size() || bytes.size() - row.At < 2) return;
@@ -137,9 +145,10 @@ void TRepeatedFormulas::KeepBytes(int32_t col, std::span<const uint8_t> bytes, T
 
 // The column's slot, emptied; nullptr when the formula is not to be kept. The numbers are put in
 // the order they stand.
-TRepeatedFormulas::TKept* TRepeatedFormulas::BeginKeep(int32_t col, TRowNumberRecord& record) {
+TRepeatedFormulas::TKept* TRepeatedFormulas::BeginKeep(int32_t row, int32_t col, TRowNumberRecord& record) {
   TKept& kept = Slot(col);
   kept.Valid = false;
+  kept.Row = row;
   if (!record.Repeatable) return nullptr;
   std::sort(record.Rows.begin(), record.Rows.end(),
             [](const TRowNumberAt& a, const TRowNumberAt& b) { return a.At < b.At; });
@@ -160,7 +169,27 @@ void TRepeatedFormulas::Keep(TKept& kept, const TRowNumberRecord& record, const 
   kept.Rows = record.Rows;
   kept.Tokens = tokens.Clone(cache_ != nullptr, cache_);
   kept.Tokens.TextLength = tokens.TextLength;
+  kept.Shareable = kept.Tokens.CanShareTokens();
   kept.Valid = true;
+}
+
+// Every row number stands where a copy of the kept formula to a cell delta rows further puts it:
+// a relative row moved by delta, an absolute one where it was.
+bool TRepeatedFormulas::RowsMoveWithCell(const TKept& kept, int32_t delta) const {
+  for (size_t i = 0; i < kept.Rows.size(); ++i) {
+    bool absolute = false;
+    const int32_t* field = RowField(kept.Tokens.GetToken(kept.Rows[i].Token), kept.Rows[i].Field, &absolute);
+    if (field == nullptr || rows_[i] != (absolute ? *field : *field + delta)) return false;
+  }
+  return true;
+}
+
+// The tokens of the kept formula for the cell with the rows matched (rows_): the kept tokens
+// themselves, shared, when the rows moved with the cell; a copy with those rows otherwise.
+std::unique_ptr<TParsedTokenList> TRepeatedFormulas::TokensFor(TKept& kept, int32_t row, int32_t col) {
+  if (!kept.Shareable || !RowsMoveWithCell(kept, row - kept.Row)) return CopyWithRows(kept, rows_);
+  kept.Tokens.MakeShareable(kept.Row, col);
+  return std::make_unique<TParsedTokenList>(kept.Tokens.ShareTokens());
 }
 
 std::unique_ptr<TParsedTokenList> TRepeatedFormulas::CopyWithRows(const TKept& kept,

@@ -8,8 +8,10 @@ void TWorkbookInfo::ReportUnsupportedFormula(int32_t code, std::u16string_view t
   if (Workbook == nullptr) return;
   // The entry names the cell whose formula this is, also when its calculation runs inside another
   // cell's.
-  if (Workbook->IsCollectingUnsupportedFormulas())
-    Workbook->SetUnsupportedFormulaCell(Workbook->GetSheetName(Sheet), Row + 1, Col + 1);
+  if (Workbook->IsCollectingUnsupportedFormulas()) {
+    const int32_t row = OffsetsToOwnCell ? Row + RowOffset : Row, col = OffsetsToOwnCell ? Col + ColOffset : Col;
+    Workbook->SetUnsupportedFormulaCell(Workbook->GetSheetName(Sheet), row + 1, col + 1);
+  }
   Workbook->AddUnsupportedFormula(code, text);
 }
 

@@ -35,6 +35,9 @@ class TWorkbookInfo {
   int32_t ColOffset;
   int32_t ArrayDepth = 0;  // nesting of argument evaluation that wants arrays
   bool IsArrayFormula;
+  // The offsets lead from Row and Col to the formula's own cell (tokens read for another cell and
+  // shared with it): what reports name.
+  bool OffsetsToOwnCell = false;
 
   virtual std::unique_ptr<TWorkbookInfo> CreateCopy() const { return std::unique_ptr<TWorkbookInfo>(new TWorkbookInfo(*this)); }
   std::unique_ptr<TWorkbookInfo> Clone() const { return CreateCopy(); }

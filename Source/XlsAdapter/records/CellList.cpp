@@ -289,15 +289,16 @@ TCellRow& TCellList::EnsureRow(int32_t row) {
   CheckRow(row);
   if (row >= RowCount()) rows_.resize(size_t(row) + 1);
   auto& slot = rows_[size_t(row)];
-  if (!slot) {
-    slot = std::make_unique<TCellRow>();
-    // Neighbouring rows tend to hold as many cells: reserving that many saves the doubling slack.
+  if (!slot) slot = std::make_unique<TCellRow>();
+  // Neighbouring rows tend to hold as many cells: reserving that many saves the doubling slack. A
+  // row that holds no cells yet looks again each time (a file gives the ROW records of a block of
+  // rows before their cells).
+  if (slot->Cells.capacity() == 0)
     for (int32_t r = row - 1; r >= 0 && r >= row - 4; --r)
       if (rows_[size_t(r)] && !rows_[size_t(r)]->Cells.empty()) {
         slot->Cells.reserve(rows_[size_t(r)]->Cells.size());
         break;
       }
-  }
   return *slot;
 }
 

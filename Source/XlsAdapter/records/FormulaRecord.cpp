@@ -153,11 +153,15 @@ int64_t WriteStringRecords(IDataStream* stream, std::u16string_view text) {
 
 struct TFormulaRecord::TExtras {
   std::vector<uint8_t> TokenBytes;  // cce, the tokens and their extra data, as read
+  uint8_t Reserved[4] = {0, 0, 0, 0};  // the reserved field as read, when not zeros
   std::vector<std::unique_ptr<TxBaseRecord>> Following;
   std::unique_ptr<TArrayRecord> Array;
   std::unique_ptr<TTableRecord> Table;
   std::unique_ptr<TFormulaBounds> Bounds;
 };
+
+// A sheet of a million formulas holds a million of these.
+static_assert(sizeof(TFormulaRecord) <= 96, "a formula record packs into 96 bytes");
 
 TFormulaRecord::TExtras& TFormulaRecord::Extras() {
   if (!extras_) extras_ = std::make_unique<TExtras>();
@@ -228,12 +232,13 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
   record->storedResult_ = true;
   record->options_ = reader.ReadUInt16();
   const auto reserved = reader.ReadBytes(4);
-  std::copy(reserved.begin(), reserved.end(), record->reserved_);
+  if (std::any_of(reserved.begin(), reserved.end(), [](uint8_t byte) { return byte != 0; }))
+    std::copy(reserved.begin(), reserved.end(), record->Extras().Reserved);
   const uint16_t cce = reader.ReadUInt16();
   if (cce > reader.Remaining()) RaiseXlsError(XlsErr::ErrorReadingRecords);
   const std::span<const uint8_t> tokenBytes = body.subspan(kFixedSize);
   if (repeats != nullptr) {
-    if (std::unique_ptr<TParsedTokenList> tokens = repeats->ByteTokens(record->col_, tokenBytes)) {
+    if (std::unique_ptr<TParsedTokenList> tokens = repeats->ByteTokens(record->row_, record->col_, tokenBytes)) {
       record->SetTokens(std::move(tokens));
       record->KeepLoadedResult();
       return record;
@@ -244,9 +249,9 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
     converter.Names = converter.NewFunctionNames = names;
     TRowNumberRecord rowNumbers;
     if (repeats != nullptr) converter.RowNumbers = &rowNumbers;
-    auto tokens = std::make_unique<TParsedTokenList>(
-        converter.Convert(nullptr, record->row_, record->col_, nullptr, false, false, tokenBytes, 2, cce).Tokens);
-    if (repeats != nullptr) repeats->KeepBytes(record->col_, tokenBytes, std::move(rowNumbers), *tokens);
+    TParsedTokenList tokens =
+        converter.Convert(nullptr, record->row_, record->col_, nullptr, false, false, tokenBytes, 2, cce).Tokens;
+    if (repeats != nullptr) repeats->KeepBytes(record->row_, record->col_, tokenBytes, std::move(rowNumbers), tokens);
     record->SetTokens(std::move(tokens));
     record->KeepLoadedResult();
     return record;
@@ -259,9 +264,9 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
 }
 
 bool TFormulaRecord::PointsToMaster(int32_t& row, int32_t& col) const {
-  if (tokens_ != nullptr) {
-    if (tokens_->Count() != 1) return false;
-    const auto* pointer = dynamic_cast<const TExp_Token*>(&tokens_->GetToken(0));
+  if (hasTokens_) {
+    if (tokens_.Count() != 1) return false;
+    const auto* pointer = dynamic_cast<const TExp_Token*>(&tokens_.GetToken(0));
     if (pointer == nullptr) return false;
     row = pointer->Row;
     col = pointer->Col;
@@ -280,12 +285,12 @@ bool TFormulaRecord::IsArrayMember() const {
 }
 
 bool TFormulaRecord::IsTableMember() const {
-  return tokens_ != nullptr && tokens_->Count() == 1 && dynamic_cast<const TTableToken*>(&tokens_->GetToken(0));
+  return hasTokens_ && tokens_.Count() == 1 && dynamic_cast<const TTableToken*>(&tokens_.GetToken(0));
 }
 
 const TParsedTokenList* TFormulaRecord::FormulaTokens() const {
   if (TArrayRecord* array = ArrayRecord()) return array->Tokens();
-  return tokens_.get();
+  return Tokens();
 }
 
 void TFormulaRecord::SetArrayRecord(std::unique_ptr<TArrayRecord> array) { Extras().Array = std::move(array); }
@@ -298,8 +303,8 @@ void TFormulaRecord::ClearCalculated() {
 }
 
 void TFormulaRecord::SetSharedTokens(const TParsedTokenList& shared) {
-  auto tokens = std::make_unique<TParsedTokenList>(shared.Clone(false, nullptr));
-  tokens->MakeRelativeReferencesAbsolute(row_, col_, kBiff8Mode);
+  TParsedTokenList tokens = shared.Clone(false, nullptr);
+  tokens.MakeRelativeReferencesAbsolute(row_, col_, kBiff8Mode);
   SetTokens(std::move(tokens));
   if (extras_) extras_->TokenBytes.clear();
   KeepLoadedResult();
@@ -308,9 +313,8 @@ void TFormulaRecord::SetSharedTokens(const TParsedTokenList& shared) {
 
 std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(const TSheetInfo*) const {
   std::unique_ptr<TFormulaRecord> copy(new TFormulaRecord());
-  if (tokens_) copy->SetTokens(std::make_unique<TParsedTokenList>(tokens_->Clone(false, nullptr)));
+  if (hasTokens_) copy->SetTokens(tokens_.SharesTokens() ? tokens_.ShareTokens() : tokens_.Clone(false, nullptr));
 
-  std::copy(std::begin(reserved_), std::end(reserved_), copy->reserved_);
   copy->options_ = options_;
   copy->row_ = row_;
   copy->col_ = col_;
@@ -319,6 +323,7 @@ std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(const TSheetInfo*) const {
   if (extras_) {
     TExtras& extras = copy->Extras();
     extras.TokenBytes = extras_->TokenBytes;
+    std::copy(std::begin(extras_->Reserved), std::end(extras_->Reserved), extras.Reserved);
     if (extras_->Array) extras.Array = extras_->Array->Clone();
     if (extras_->Table) extras.Table = extras_->Table->Clone();
     for (const auto& record : extras_->Following) extras.Following.push_back(std::make_unique<TxBaseRecord>(*record));
@@ -328,9 +333,9 @@ std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(const TSheetInfo*) const {
 
 int64_t TFormulaRecord::TotalSizeNoHeaders() const {
   if (!TokenBytes().empty()) return kFixedSize + int64_t(TokenBytes().size());
-  if (!tokens_) RaiseCoreError(VxlErr::InternalError);
+  if (!hasTokens_) RaiseCoreError(VxlErr::InternalError);
   // The size does not depend on which name a newer function is stored through.
-  return kFixedSize + 2 + int64_t(ConvertTokensToBiff8(nullptr, *tokens_, TFormulaKind::Cell).Data.size());
+  return kFixedSize + 2 + int64_t(ConvertTokensToBiff8(nullptr, OwnTokens(), TFormulaKind::Cell).Data.size());
 }
 
 void TFormulaRecord::AddFollowingRecord(const TxBaseRecord& record, INameRecordList* names) {
@@ -364,8 +369,8 @@ void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData* saveData, int32_t 
   TBiff8FormulaBytes converted;
   const std::span<const uint8_t> tokenBytes = TokenBytes();
   if (tokenBytes.empty()) {
-    if (!tokens_) RaiseCoreError(VxlErr::InternalError);
-    converted = ConvertTokensToBiff8(saveData != nullptr ? saveData->Names : nullptr, *tokens_, TFormulaKind::Cell);
+    if (!hasTokens_) RaiseCoreError(VxlErr::InternalError);
+    converted = ConvertTokensToBiff8(saveData != nullptr ? saveData->Names : nullptr, OwnTokens(), TFormulaKind::Cell);
     if (converted.ReplacedTokens > 0) ReportReplacedTokens(converted, ColumnLetters(col + 1) + IntToString(row + 1));
   }
   stream.WriteHeader(kId, uint16_t(TotalSizeNoHeaders()));
@@ -374,9 +379,9 @@ void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData* saveData, int32_t 
   stream.Write16(uint16_t(biffXF));
   WriteResult(stream, result_.Get());
   stream.Write16(uint16_t(options_ & ~0x0002));  // bit 1 is reserved
-  const bool calculated = IsCalculated() && tokens_ != nullptr;
+  const bool calculated = IsCalculated() && hasTokens_;
   const uint8_t zeros[4] = {0, 0, 0, 0};
-  stream.WriteMem(calculated ? zeros : reserved_, 4);
+  stream.WriteMem(calculated || !extras_ ? zeros : extras_->Reserved, 4);
   if (tokenBytes.empty()) {
     stream.Write16(uint16_t(converted.TokenLength));
     stream.WriteMem(converted.Data, int64_t(converted.Data.size()));
@@ -395,8 +400,8 @@ void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData* saveData, int32_t 
 void TFormulaRecord::SaveToPxlCell(TPxlStream& stream, TPxlSaveData* saveData, int32_t row, int32_t col,
                                    int32_t xf) const {
   std::optional<TBytes> converted;
-  if (tokens_ && saveData && saveData->Formulas) {
-    const TBiff8FormulaBytes biff8 = ConvertTokensToBiff8(saveData->Names, *tokens_, TFormulaKind::Cell);
+  if (hasTokens_ && saveData && saveData->Formulas) {
+    const TBiff8FormulaBytes biff8 = ConvertTokensToBiff8(saveData->Names, OwnTokens(), TFormulaKind::Cell);
     if (biff8.ReplacedTokens == 0) converted = saveData->Formulas->ToPxl(biff8.Data);
   }
   const auto writeHead = [&](uint8_t id) {
@@ -482,8 +487,19 @@ void TFormulaRecord::ReplaceTokens(std::unique_ptr<TParsedTokenList> tokens) {
 }
 
 void TFormulaRecord::SetTokens(std::unique_ptr<TParsedTokenList> tokens) {
+  if (tokens) {
+    SetTokens(std::move(*tokens));
+    return;
+  }
+  tokens_.Clear();
+  hasTokens_ = false;
+  callsSubtotal_ = false;
+}
+
+void TFormulaRecord::SetTokens(TParsedTokenList tokens) {
   tokens_ = std::move(tokens);
-  callsSubtotal_ = tokens_ != nullptr && CallsSubtotalOrAggregate(*tokens_);
+  hasTokens_ = true;
+  callsSubtotal_ = CallsSubtotalOrAggregate(tokens_);
 }
 
 void TFormulaRecord::ReportCell(TExcelFile& workbook) const {
@@ -505,18 +521,41 @@ void TFormulaRecord::MeetAgain(TCalcState& calcState) {
   calcState.CircularReference = iterate || (workbook != nullptr && workbook->IsCollectingUnsupportedFormulas());
 }
 
+void TFormulaRecord::PlaceEvaluation(TWorkbookInfo& info) const {
+  if (!tokens_.SharesTokens()) return;
+  // Shared tokens read as they were read for their base cell, moved to this one by the offsets.
+  info.Row = tokens_.SharedBaseRow();
+  info.Col = tokens_.SharedBaseCol();
+  info.RowOffset = row_ - info.Row;
+  info.ColOffset = col_ - info.Col;
+  info.OffsetsToOwnCell = true;
+}
+
+TParsedTokenList& TFormulaRecord::OwnTokens() const {
+  if (tokens_.SharesTokens()) tokens_ = tokens_.CopyForCell(row_, col_);
+  return tokens_;
+}
+
+void TFormulaRecord::SetPosition(int32_t row, int32_t col) {
+  // Shared tokens stand for the cell the record is in: a record that moves takes its own first.
+  if (row != row_ || col != col_) OwnTokens();
+  row_ = row;
+  col_ = col;
+}
+
 void TFormulaRecord::CalculateFormula(TCalcState& calcState) {
   TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
   const int32_t sheet = Cache != nullptr ? Cache->Sheet : 0;
   SetCalcFlags(CalcFlags() | kInCalculation);
   TWorkbookInfo info(workbook, sheet, row_, col_, 0, 0, 0, 0, false);
+  PlaceEvaluation(info);
   TFormulaValue result;
   const bool calledBefore = calcState.CalledFunctionWithoutEvaluator;
   calcState.CalledFunctionWithoutEvaluator = false;
   try {
     // Only a formula of one token can point into an array formula's block.
-    if (tokens_->Count() != 1 || !EvaluateArrayMember(calcState, result))
-      tokens_->EvaluateWithAggregate(info, &ErrorAggregate(), calcState, 0, result);
+    if (tokens_.Count() != 1 || !EvaluateArrayMember(calcState, result))
+      tokens_.EvaluateWithAggregate(info, &ErrorAggregate(), calcState, 0, result);
   } catch (const EMathError&) {
     result.SetError(kErrorNum);
   } catch (const std::exception&) {
@@ -540,18 +579,19 @@ TSingleFormulaValue TFormulaRecord::EvaluateWhatIf(TCalcState& calcState) {
   // Data tables over long chains of formulas are computed for each table cell without a work
   // stack: the depth is bounded instead.
   constexpr int32_t kMaxWhatIfDepth = 256;
-  if (!tokens_) return result_.Get();  // kept as bytes: the stored result is all there is
+  if (!hasTokens_) return result_.Get();  // kept as bytes: the stored result is all there is
   if (InCalculation() || calcState.WhatIfDepth >= kMaxWhatIfDepth)
     return TSingleFormulaValue::CreateError(kErrorNA);
   TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
   const int32_t sheet = Cache != nullptr ? Cache->Sheet : 0;
   TWorkbookInfo info(workbook, sheet, row_, col_, 0, 0, 0, 0, false);
+  PlaceEvaluation(info);
   TFormulaValue result;
   SetCalcFlags(CalcFlags() | kInCalculation);
   ++calcState.WhatIfDepth;
   try {
     if (!EvaluateWhatIfArrayMember(calcState, result))
-      tokens_->EvaluateWithAggregate(info, &ErrorAggregate(), calcState, 0, result);
+      tokens_.EvaluateWithAggregate(info, &ErrorAggregate(), calcState, 0, result);
   } catch (const EMathError&) {
     result.SetError(kErrorNum);
   } catch (const std::exception&) {
@@ -752,13 +792,13 @@ void TFormulaRecord::RewriteTokens(
   bounds->Clear();
   TArrayRecord* const array = ArrayRecord();
   try {
-    if (tokens_) rewrite(*tokens_, row_, col_, bounds.get());
+    if (hasTokens_) rewrite(OwnTokens(), row_, col_, bounds.get());
     if (array && array->Tokens()) rewrite(*array->Tokens(), row_, col_, bounds.get());
   } catch (const ETokenException&) {
     RaiseXlsError(XlsErr::FormulaNotSupported, {int64_t(row_) + 1, int64_t(col_) + 1});
   }
   // A formula kept as bytes cannot be followed: it is never skipped.
-  if (!tokens_) bounds->MarkUnbounded();
+  if (!hasTokens_) bounds->MarkUnbounded();
 }
 
 void TFormulaRecord::SetBounds(std::unique_ptr<TFormulaBounds> bounds) {
@@ -766,11 +806,11 @@ void TFormulaRecord::SetBounds(std::unique_ptr<TFormulaBounds> bounds) {
   std::unique_ptr<TFormulaBounds>& kept = Extras().Bounds;
   kept = std::move(bounds);
   // A formula kept as bytes cannot be followed: it is never skipped.
-  if (kept && !tokens_) kept->MarkUnbounded();
+  if (kept && !hasTokens_) kept->MarkUnbounded();
 }
 
 void TFormulaRecord::UpdateSheetReferences(ISheetCopyTargets& targets) {
-  if (tokens_) UpdateSheetRefsInTokens(*tokens_, targets);
+  if (hasTokens_) UpdateSheetRefsInTokens(OwnTokens(), targets);
   TArrayRecord* const array = ArrayRecord();
   if (array && array->Tokens()) UpdateSheetRefsInTokens(*array->Tokens(), targets);
   // The bounds name sheets by index: they are collected again by the next rewrite.

@@ -22,13 +22,14 @@
 #include <vector>
 
 #include "Core/formula/FormulaCache.h"
+#include "Core/formula/ParsedTokenList.h"
 #include "XlsAdapter/records/CellRecord.h"
 
 namespace Vexilo {
 
 class INameRecordList;
 class TRepeatedFormulas;
-class TParsedTokenList;
+class TWorkbookInfo;
 class TxBaseRecord;
 class TArrayRecord;
 class TTableRecord;
@@ -80,16 +81,16 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   TCellValue GetValue() const override;
   void SaveCell(IDataStream& stream, TSaveData* saveData, int32_t row, int32_t col, int32_t biffXF) const override;
   TFormulaCacheNode* AsFormulaNode() override { return this; }
-  void SetPosition(int32_t row, int32_t col) override {
-    row_ = row;
-    col_ = col;
-  }
+  void SetPosition(int32_t row, int32_t col) override;
 
   int32_t Row() const { return row_; }
   int32_t Col() const { return col_; }
   uint16_t Options() const { return options_; }
-  const TParsedTokenList* Tokens() const { return tokens_.get(); }
+  // The tokens as they stand for this cell (nullptr for a formula kept as bytes).
+  const TParsedTokenList* Tokens() const { return hasTokens_ ? &OwnTokens() : nullptr; }
   std::span<const uint8_t> TokenBytes() const;
+  // The tokens are shared with other formulas of the same shape (read for another cell).
+  bool SharesTokens() const { return hasTokens_ && tokens_.SharesTokens(); }
   // The formula is a single ptgExp (a cell of an array or shared formula), whose master cell this
   // gives (0-based).
   bool PointsToMaster(int32_t& row, int32_t& col) const;
@@ -104,7 +105,7 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // record's own tokens otherwise (nullptr for a formula kept as bytes).
   const TParsedTokenList* FormulaTokens() const;
   // The formula's tokens for the owner's updates; nullptr for a formula kept as bytes.
-  TParsedTokenList* MutableTokens() { return tokens_.get(); }
+  TParsedTokenList* MutableTokens() { return hasTokens_ ? &OwnTokens() : nullptr; }
 
   // This record is a copy placed (rowOffset, colOffset) away from its original, inside the copied
   // range (0-based, before the copy): references move as a copied formula's do.
@@ -139,7 +140,7 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   void ReportCell(TExcelFile& workbook) const override;
   // A formula read from a file keeps its cached result: recalculating loaded formulas is the
   // workbook's decision (functions without an evaluation would turn stored results into #N/A).
-  bool NeedsCalc() const override { return tokens_ != nullptr && !KeepsLoadedResult() && !IsCalculated(); }
+  bool NeedsCalc() const override { return hasTokens_ && !KeepsLoadedResult() && !IsCalculated(); }
   void CalculateFormula(TCalcState& calcState) override;
   // The result for the data-table cell the state names, with the table's input cells standing for
   // their values: evaluated anew, nothing kept (the formula's own result stays). Formulas nested
@@ -194,6 +195,11 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   };
 
   TFormulaRecord() = default;
+  // The record's tokens, its own from now on when it shared them with other formulas.
+  TParsedTokenList& OwnTokens() const;
+  // Where the tokens are evaluated (the info names this cell): shared tokens at their base cell,
+  // with the offsets to this one.
+  void PlaceEvaluation(TWorkbookInfo& info) const;
   TArrayRecord* ExtraArray() const;
   // The extras, made when first needed.
   TExtras& Extras();
@@ -208,17 +214,20 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   int32_t StringRecordsSize() const;
   // Takes new tokens (nullptr: kept as bytes) and notes whether they call SUBTOTAL or AGGREGATE.
   void SetTokens(std::unique_ptr<TParsedTokenList> tokens);
+  void SetTokens(TParsedTokenList tokens);
 
-  // The order of the fields packs a record of a million-formula sheet into 88 bytes: options_ lies
-  // in the padding at the end of the cache node, the small fields after it in the result's.
+  // The order of the fields packs a record of a million-formula sheet, its token list included,
+  // into 96 bytes: options_ lies in the padding at the end of the cache node, row_ in the token
+  // list's and the flags in the result's.
   uint16_t options_ = 0;
-  std::unique_ptr<TParsedTokenList> tokens_;
+  // Empty unless hasTokens_; mutable, as the walk position moves while a save reads the list.
+  [[no_unique_address]] mutable TParsedTokenList tokens_;
+  int32_t row_ = 0;
   std::unique_ptr<TExtras> extras_;
   [[no_unique_address]] TCellResult result_;
-  uint8_t reserved_[4] = {0, 0, 0, 0};
   bool storedResult_ = false;  // result_ is the one a file (or the caller) gave, not a calculated one
   bool callsSubtotal_ = false;
-  int32_t row_ = 0;
+  bool hasTokens_ = false;  // false for a formula kept as bytes
   int32_t col_ = 0;
 };
 

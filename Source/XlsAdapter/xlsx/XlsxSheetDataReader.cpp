@@ -595,7 +595,7 @@ std::unique_ptr<TFormulaRecord> TXlsxSheetDataReader::ParseCellFormula(const std
   // parsed as they are.
   const bool plain = !master && !ranges_.HasArray;
   if (plain) {
-    if (std::unique_ptr<TParsedTokenList> tokens = repeated_->TextTokens(col, parserText))
+    if (std::unique_ptr<TParsedTokenList> tokens = repeated_->TextTokens(row, col, parserText))
       return std::make_unique<TFormulaRecord>(row, col, std::move(tokens), TSingleFormulaValue(), options);
   }
   TFormulaConvertTextToInternal parser(context_.File, context_.SheetIndex, parserText);
@@ -609,7 +609,7 @@ std::unique_ptr<TFormulaRecord> TXlsxSheetDataReader::ParseCellFormula(const std
   std::unique_ptr<TParsedTokenList> tokens = ParsePackageFormula(parser, formulaText, kept);
   if (plain) {
     rowNumbers.Repeatable = rowNumbers.Repeatable && !kept;
-    repeated_->KeepText(col, parserText, std::move(rowNumbers), *tokens);
+    repeated_->KeepText(row, col, parserText, std::move(rowNumbers), *tokens);
   }
   if (master && !kept) {
     std::unique_ptr<TParsedTokenList> cellTokens = RelativeTokensAtCell(*tokens, row, col, cache);

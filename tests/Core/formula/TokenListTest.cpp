@@ -7,10 +7,13 @@
 #include "Core/base/SheetArena.h"
 #include "Core/base/VexiloException.h"
 #include "Core/formula/CalcState.h"
+#include "Core/formula/CellPointerToken.h"
 #include "Core/formula/MathError.h"
 #include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/RefToken.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/formula/TestTokens.h"
+#include "support/CoreErrorCode.h"
 
 namespace Vexilo {
 namespace {
@@ -189,6 +192,67 @@ TEST(TokenListTest, MovesAndTakingApartHandTheTokensOverInOrder) {
     target = MakeList(new TTestNumToken(4));
     EXPECT_EQ(target.Count(), 1);
   }
+}
+
+// Formulas of one shape down a column share one token array, read for its base cell; a copy for
+// another cell moves the relative parts of its references there.
+TEST(TokenListTest, SharedTokensLiveWithTheirLastListAndCopiesMoveWithTheCell) {
+  for (const bool inArena : {true, false}) {
+    SCOPED_TRACE(inArena);
+    std::unique_ptr<TSheetArenaScope> load = inArena ? std::make_unique<TSheetArenaScope>() : nullptr;
+    // B5, $A$1 and B$5:C7 read for the base cell B6.
+    TParsedTokenList base = MakeList(new TRefToken(0x24, 4, 1, false, false), new TRefToken(0x24, 0, 0, true, true),
+                                     &TTestSharedToken::Instance(),
+                                     new TAreaToken(0x25, 4, 1, 6, 2, true, false, false, false));
+    base.TextLength = 14;
+    ASSERT_TRUE(base.CanShareTokens());
+    EXPECT_FALSE(base.SharesTokens());
+    base.MakeShareable(5, 1);
+    ASSERT_TRUE(base.SharesTokens());
+    EXPECT_EQ(base.SharedBaseRow(), 5);
+    EXPECT_EQ(base.SharedBaseCol(), 1);
+    TParsedTokenList first = base.ShareTokens();
+    TParsedTokenList second(first.ShareTokens());
+    EXPECT_EQ(second.TextLength, 14);
+    EXPECT_EQ(&second.GetToken(0), &base.GetToken(0));
+    EXPECT_EQ(second.SharedBaseRow(), 5);
+    // Each list walks on its own.
+    first.ResetPositionToEnd();
+    second.ResetPositionToStart();
+    EXPECT_EQ(&first.PopToken(), &base.GetToken(3));
+    EXPECT_EQ(&second.NextToken(), &base.GetToken(0));
+    base.Clear();  // the others still read the tokens
+    EXPECT_FALSE(base.SharesTokens());
+    // The copy for E9 (3 rows and columns further): relative parts move, absolute ones stay.
+    TParsedTokenList copy = second.CopyForCell(8, 4);
+    EXPECT_FALSE(copy.SharesTokens());
+    EXPECT_EQ(copy.TextLength, 14);
+    ASSERT_EQ(copy.Count(), 4);
+    const auto& cell = dynamic_cast<const TRefToken&>(copy.GetToken(0));
+    EXPECT_EQ(std::make_pair(cell.Row, cell.Col), std::make_pair(7, 4));
+    const auto& fixed = dynamic_cast<const TRefToken&>(copy.GetToken(1));
+    EXPECT_EQ(std::make_pair(fixed.Row, fixed.Col), std::make_pair(0, 0));
+    EXPECT_EQ(&copy.GetToken(2), &TTestSharedToken::Instance());
+    const auto& area = dynamic_cast<const TAreaToken&>(copy.GetToken(3));
+    EXPECT_EQ(std::vector<int32_t>({area.FirstRow, area.FirstCol, area.LastRow, area.LastCol}),
+              std::vector<int32_t>({4, 4, 9, 5}));
+    // The shared tokens are not changed: changes are an internal error, taking them apart copies.
+    EXPECT_EQ(Vexilo::testing::CoreErrorOf([&] { second.MakeRelativeReferencesAbsolute(0, 0, 2); }), 0);
+    second.MoveTo(0);
+    EXPECT_EQ(Vexilo::testing::CoreErrorOf([&] { second.DeleteCurrentToken(); }), 0);
+    std::vector<TTokenPtr> taken = second.TakeTokens();
+    ASSERT_EQ(taken.size(), 4u);
+    EXPECT_NE(taken[0].get(), &first.GetToken(0));
+    EXPECT_EQ(dynamic_cast<const TRefToken&>(*taken[0]).Row, 4);
+    EXPECT_EQ(taken[2].get(), &TTestSharedToken::Instance());
+    TParsedTokenList moved = std::move(first);  // the last list frees the tokens with it
+    EXPECT_FALSE(first.SharesTokens());
+    EXPECT_TRUE(moved.SharesTokens());
+    // A list of its own copies as it is.
+    EXPECT_TRUE(copy.CopyForCell(0, 0).SameTokens(copy));
+  }
+  // Tokens that name cells otherwise are not shared.
+  EXPECT_FALSE(MakeList(new TExp_Token(1, 1)).CanShareTokens());
 }
 
 TEST(TokenListTest, SameTokensComparesClassesAndFields) {

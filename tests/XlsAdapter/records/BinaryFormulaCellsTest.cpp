@@ -1,10 +1,15 @@
 // Formula cells of binary files: token bytes load into tokens and are written back from them,
 // shared formulas give every cell of the block its own tokens (no SHRFMLA is written again), bytes
-// the converter cannot read, and shared formulas that cannot be expanded, stay as they were read.
+// the converter cannot read, and shared formulas that cannot be expanded, stay as they were read;
+// formulas of one shape down a column share one token array and act as formulas of their own.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 #include "Core/formula/FormulaTextUtil.h"
 #include "Core/formula/FormulaTextWriter.h"
+#include "Core/formula/WorkbookInfo.h"
 #include "Core/text/FormatSettings.h"
 #include "XlsAdapter/records/CellTestUtil.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
@@ -49,10 +54,25 @@ class BinaryFormulaCells : public ::testing::Test {
   TScopedSystemFormatSettings Settings{"en-US"};
   TSheetsBook Book{1};
 
-  void Load(const Bytes& stream) {
-    Book.Cells().BeginLoading();
-    for (const auto& loaded : Vexilo::testing::ReadRecords(stream)) Book.Cells().LoadRecord(*loaded);
-    Book.Cells().EndLoading();
+  void Load(const Bytes& stream) { LoadInto(Book, stream); }
+  static void LoadInto(TSheetsBook& book, const Bytes& stream) {
+    book.Cells().BeginLoading();
+    for (const auto& loaded : Vexilo::testing::ReadRecords(stream)) book.Cells().LoadRecord(*loaded);
+    book.Cells().EndLoading();
+  }
+  static std::u16string TextIn(TSheetsBook& book, int32_t row, int32_t col) {
+    const TFormulaRecord* record = book.Cells().FormulaRecordAt(row, col);
+    if (record == nullptr || record->Tokens() == nullptr) return u"(kept as read)";
+    return TokensToFormulaText(*record->Tokens(), row, col, TFormulaTextOptions());
+  }
+  // The FORMULA records (and what follows them) the book's cells write.
+  static std::vector<std::pair<int32_t, Bytes>> SavedFormulas(TSheetsBook& book) {
+    MemOle2 out;
+    book.Cells().SaveToStream(out);
+    std::vector<std::pair<int32_t, Bytes>> kept;
+    for (auto& record : SplitRecords(out.GetBytes()))
+      if (record.first == 0x0006 || record.first == 0x04BC || record.first == 0x0221) kept.push_back(record);
+    return kept;
   }
   std::u16string TextAt(int32_t row, int32_t col) {
     const TCell& cell = Book.Cells().GetCell(row, col);
@@ -197,6 +217,70 @@ TEST_F(BinaryFormulaCells, FormulasDownAColumnReadAsTheirOwnBytes) {
     }
   EXPECT_EQ(TextAt(2, 2), u"=SUM(A2:$B$12)");
   EXPECT_EQ(TextAt(1, 3), u"=C1048576");
+}
+
+// Formulas of one shape whose rows move with their cell share the tokens read for the first of
+// them; each calculates, reports, saves, reads as text and follows inserted rows as a formula of
+// its own tokens does.
+TEST_F(BinaryFormulaCells, FormulasDownAColumnShareTokensAndActAsTheirOwn) {
+  const auto row = [](int32_t r) { return IntToString(r + 1); };
+  struct TShape {
+    std::function<std::u16string(int32_t)> Text;  // for the 0-based row
+    bool Shared;                                  // the rows after the first share its tokens
+  };
+  const TShape shapes[] = {
+      {[&](int32_t r) { return u"=A" + row(r) + u"*2+$A$1"; }, true},
+      {[&](int32_t r) { return u"=SUM(A" + row(r) + u":A$9)+SUM($A" + row(r + 1) + u":A" + row(r + 2) + u")"; }, true},
+      {[&](int32_t r) { return u"=ROW()*10+COLUMN()+A" + row(r); }, true},
+      {[&](int32_t r) { return u"=IF(A" + row(r) + u">4,A" + row(r) + u",-A" + row(r) + u")"; }, true},
+      // Not evaluated: reported, naming its own cell.
+      {[&](int32_t r) { return u"=PHONETIC(A" + row(r) + u")"; }, true},
+      {[&](int32_t r) { return u"=A" + row(2 * r) + u"+1"; }, false},  // rows that do not follow the cell
+      {[&](int32_t r) { return u"=$A$" + row(r) + u"+1"; }, false},    // absolute rows that change
+  };
+  constexpr int32_t kRows = 8;
+  TSheetsBook source{1};
+  for (int32_t r = 0; r < 2 * kRows; ++r) source.Cells().SetNumber(r, 0, r * 1.5 - 2);
+  for (int32_t r = 0; r < kRows; ++r)
+    for (int32_t c = 0; c < int32_t(std::size(shapes)); ++c)
+      source.SetFormula(1, r, c + 1, ParseText(&source, shapes[c].Text(r)));
+  source.RecalcAll(true);  // the file holds the results the formulas give
+  MemOle2 written;
+  source.Cells().SaveToStream(written);
+  Load(written.GetBytes());
+  for (int32_t r = 0; r < kRows; ++r)
+    for (int32_t c = 0; c < int32_t(std::size(shapes)); ++c)
+      EXPECT_EQ(Book.Cells().FormulaRecordAt(r, c + 1)->SharesTokens(), shapes[c].Shared && r > 0) << r << "," << c;
+
+  source.Unsupported.clear();
+  for (TSheetsBook* book : {&source, &Book}) {
+    book->Collecting = true;
+    book->RecalcAll(true);
+  }
+  EXPECT_TRUE(Book.Cells().FormulaRecordAt(kRows - 1, 1)->SharesTokens());  // calculating keeps them shared
+  for (int32_t r = 0; r < kRows; ++r)
+    for (int32_t c = 1; c <= int32_t(std::size(shapes)); ++c)
+      EXPECT_EQ(Book.ResultAt(1, r, c), source.ResultAt(1, r, c)) << r << "," << c;
+  EXPECT_EQ(Book.ReportedCells, source.ReportedCells);
+  EXPECT_EQ(Book.Unsupported, source.Unsupported);
+  EXPECT_EQ(std::count(Book.Unsupported.begin(), Book.Unsupported.end(), kUnsupportedFunction), kRows)
+      << "PHONETIC is reported once a cell";
+  EXPECT_EQ(SavedFormulas(Book), SavedFormulas(source));
+  for (int32_t r = 0; r < kRows; ++r)
+    for (int32_t c = 0; c < int32_t(std::size(shapes)); ++c) EXPECT_EQ(TextIn(Book, r, c + 1), shapes[c].Text(r));
+
+  // Rows inserted between the formulas: the shared ones move as their own tokens would.
+  TSheetsBook moved{1};
+  LoadInto(moved, written.GetBytes());
+  for (TSheetsBook* book : {&source, &moved}) {
+    book->Cells().InsertRows(3, 2);
+    book->RecalcAll(true);
+  }
+  for (int32_t r = 0; r < kRows + 2; ++r)
+    for (int32_t c = 1; c <= int32_t(std::size(shapes)); ++c) {
+      EXPECT_EQ(TextIn(moved, r, c), TextIn(source, r, c)) << r << "," << c;
+      EXPECT_EQ(moved.ResultAt(1, r, c), source.ResultAt(1, r, c)) << r << "," << c;
+    }
 }
 
 TEST_F(BinaryFormulaCells, FormulasMadeFromTextAreWrittenAsBinaryTokens) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <iterator>
 
@@ -399,6 +401,26 @@ TEST(FormulaRecord, ResultsLoadAndSaveWithTheTokenBytesUnchanged) {
     if (c.Kind == TFormulaValueKind::Empty) expected[6] = 0, expected[8] = 0, expected[12] = 0, expected[13] = 0;
     EXPECT_EQ(written[0].second, expected);
     EXPECT_EQ(record->TotalSize(), int64_t(stream.GetBytes().size()));
+  }
+}
+
+TEST(FormulaRecord, TheReservedFieldIsWrittenBackAsReadAndCopiesKeepIt) {
+  // Zeros as most files have them, and the bytes of a program that writes something there.
+  const Vexilo::testing::Bytes reservedFields[] = {{0, 0, 0, 0}, {0xA, 0xB, 0xC, 0xD}, {0, 0, 0, 0x80}};
+  for (const Vexilo::testing::Bytes& reserved : reservedFields) {
+    Vexilo::testing::Bytes body = FormulaBody({0, 0, 0, 0, 0, 0, 0xF8, 0x3F}, 0x0001);
+    std::copy(reserved.begin(), reserved.end(), body.begin() + 16);
+    const auto record = TFormulaRecord::CreateFromData(body);
+    const std::unique_ptr<TBaseRecord> copy = record->Clone();
+    const std::array<const TFormulaRecord*, 2> written = {record.get(),
+                                                          static_cast<const TFormulaRecord*>(copy.get())};
+    for (const TFormulaRecord* formula : written) {
+      MemOle2 stream;
+      formula->SaveCell(stream, nullptr, 2, 1, 15);
+      const auto records = Vexilo::testing::SplitRecords(stream.GetBytes());
+      ASSERT_EQ(records.size(), 1u);
+      EXPECT_EQ(records[0].second, body) << int(reserved[0]);
+    }
   }
 }
 
