@@ -28,12 +28,12 @@ constexpr int32_t kUnitsRecordId = 0x1001;
 constexpr int32_t kDimensionsRecordId = 0x0200;
 constexpr int32_t kCrtMlFrtRecordId = 0x089E;
 
-using TSlot = TSheet::TRecordSlot TVxlChart::*;
-struct TSlotPlace {
+using TChartSlot = TSheet::TRecordSlot TVxlChart::*;
+struct TChartSlotPlace {
   int32_t Id;
-  TSlot Slot;
+  TChartSlot Slot;
 };
-constexpr TSlotPlace kSlotPlaces[] = {
+constexpr TChartSlotPlace kChartSlotPlaces[] = {
     {0x0850, &TVxlChart::FrtInfo},        {0x105C, &TVxlChart::ClrtClient}, {0x0092, &TVxlChart::Palette},
     {0x0858, &TVxlChart::SxViewLink},     {0x0859, &TVxlChart::PivotChartBits},
     {0x1048, &TVxlChart::SBaseRef},       {0x01BA, &TVxlChart::CodeName},
@@ -55,7 +55,7 @@ std::unique_ptr<TSheet> TVxlChart::NewSheetOfSameKind(ISheetWorkbook& workbook) 
 
 void TVxlChart::Place(std::unique_ptr<TxBaseRecord> record) {
   const int32_t id = record->Id;
-  for (const TSlotPlace& place : kSlotPlaces)
+  for (const TChartSlotPlace& place : kChartSlotPlaces)
     if (place.Id == id && !(Embedded && id == kCodeNameRecordId)) {
       this->*place.Slot = std::move(record);
       return;
@@ -243,7 +243,7 @@ void TVxlChart::ArrangeDeletedNames(TDeletedRanges& deleted, const IExternSheetB
 
 void TVxlChart::CopyExtraRecordsTo(TSheet& copy, const TSheetInfo* info) const {
   auto& chart = static_cast<TVxlChart&>(copy);
-  for (const TSlotPlace& place : kSlotPlaces)
+  for (const TChartSlotPlace& place : kChartSlotPlaces)
     if (place.Slot != &TVxlChart::CodeName) chart.*place.Slot = TBaseRecord::CopyTo((this->*place.Slot).get(), info);
   chart.SeriesData = SeriesData->CopyForSheet(info);
   chart.ChartFrtRecords.CopyFrom(&ChartFrtRecords, info);
