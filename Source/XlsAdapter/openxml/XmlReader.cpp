@@ -750,6 +750,14 @@ bool TXmlReader::TryReadPlainChild(std::string_view name, std::string& text, siz
   return true;
 }
 
+bool TXmlReader::TryReadPlainChildUtf8(std::string_view name, std::string& text, size_t limit, bool& next) {
+  size_t start = 0, end = 0;
+  if (!FindPlainChild(name, false, start, end) || end - start > limit) return false;
+  text.assign(buf_.data() + start, end - start);
+  next = TakePlainChild(name, end);
+  return true;
+}
+
 bool TXmlReader::TryReadPlainChild(std::string_view name, std::u16string& text, size_t limit, bool& next) {
   size_t start = 0, end = 0;
   if (!FindPlainChild(name, false, start, end) || (end - start) / 4 > limit) return false;

@@ -101,6 +101,9 @@ class TXmlReader {
   // is read and false. The first form takes only ASCII text (as TryReadAsciiText).
   bool TryReadPlainChild(std::string_view name, std::string& text, size_t limit, bool& next);
   bool TryReadPlainChild(std::string_view name, std::u16string& text, size_t limit, bool& next);
+  // The UTF-16 form for a text of at most limit bytes (which is never more characters than bytes),
+  // with the text's UTF-8 bytes into text as they stand.
+  bool TryReadPlainChildUtf8(std::string_view name, std::string& text, size_t limit, bool& next);
   std::u16string ReadElementText(size_t limit = std::u16string::npos);
   int32_t ReadElementInt();
   // The markup between the current start tag and its end tag, as written. Afterwards the reader is

@@ -231,6 +231,10 @@ bool TXlsxSheetDataReader::Build(const TSheetDataChunk& chunk) {
       }
       case TSheetDataEvent::CellStart: CellStart(in); break;
       case TSheetDataEvent::Value: CellValue(in); break;
+      case TSheetDataEvent::InlineUtf8:
+        inlineText_.clear();
+        AppendFromUtf8(inlineText_, in.Text());
+        break;
       case TSheetDataEvent::InlineText: {
         const bool cut = in.Byte() != 0;
         in.WideText(inlineText_);
@@ -413,17 +417,22 @@ std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName, bool
     xml.NextTag();
     return result;
   }
-  auto next = [&xml] {
-    if (!xml.NextTag()) RaiseInvalidFile();
-  };
-  int32_t depth = 0;
   // An item of one plain run (the common one) is read in one step.
   bool more = false;
   if (xml.TryReadPlainChild("t", result, size_t(MaxCellTextLength()), more)) {
     if (!more) RaiseInvalidFile();
-  } else {
-    next();
+  } else if (!xml.NextTag()) {
+    RaiseInvalidFile();
   }
+  ReadXlsxItemRuns(xml, itemName, result, cut);
+  return result;
+}
+
+void ReadXlsxItemRuns(TXmlReader& xml, std::string_view itemName, std::u16string& result, bool& cut) {
+  auto next = [&xml] {
+    if (!xml.NextTag()) RaiseInvalidFile();
+  };
+  int32_t depth = 0;
   std::u16string piece;
   while (depth > 0 || !xml.IsEndTag() || xml.LocalNameUtf8() != itemName) {
     if (xml.IsEndTag()) {
@@ -453,7 +462,6 @@ std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName, bool
     }
   }
   xml.NextTag();
-  return result;
 }
 
 void TXlsxSheetDataReader::PlaceValueCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,

@@ -45,6 +45,9 @@ class TXmlReader;
 std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName);
 // The same with a text cut at the cell text limit left to the caller to report (cut).
 std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName, bool& cut);
+// The runs of an item after the first one, which text holds, read plainly (the reader on the tag
+// after it) are appended; the reader is left after the item.
+void ReadXlsxItemRuns(TXmlReader& xml, std::string_view itemName, std::u16string& text, bool& cut);
 
 // The tokens of a formula text stored in a package, parsed by the parser set up for it. A text the
 // parser refuses, or reads with a table reference it does not know (Table1[Sales], [Column3]),

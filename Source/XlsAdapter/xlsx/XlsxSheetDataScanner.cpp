@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/base/EngineLimits.h"
+#include "Core/base/Utf.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/xlsx/XlsxCellValues.h"
@@ -26,6 +27,14 @@ int32_t SharedGroupOf(std::string_view type, std::string_view group) {
   }
 }
 
+// Attribute names are short: compared in place.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 void TXlsxSheetDataScanner::Next() {
@@ -47,7 +56,7 @@ std::string_view TXlsxSheetDataScanner::PutAttributes(std::span<const std::strin
     for (int32_t k = 0; k < count; ++k) {
       const std::string_view local = xml_.AttributeLocalNameUtf8(k);
       for (size_t i = 0; i < names.size(); ++i)
-        if (at[i] < 0 && local == names[i]) {
+        if (at[i] < 0 && SameName(local, names[i])) {
           at[i] = k;
           break;
         }
@@ -168,12 +177,7 @@ void TXlsxSheetDataScanner::ScanCell() {
     } else if (name == "v") {
       ScanValue(parsed);
     } else if (name == "is") {
-      bool cut = false;
-      std::u16string text = ReadXlsxItemText(xml_, "is", cut);
-      out_->Put(TSheetDataEvent::InlineText);
-      out_->PutByte(cut);
-      out_->PutText(text);
-      EndEvent();
+      ScanInlineString();
     } else {
       xml_.SkipElement();
     }
@@ -208,6 +212,33 @@ void TXlsxSheetDataScanner::ScanValue(bool parsed) {
     PutValue(false, xml_.TextWasCut());
   }
   xml_.NextTag();
+}
+
+// On an is start tag; leaves the reader after its end. The item of one plain run (what streaming
+// writers write) goes to the builder as its UTF-8 bytes, which the builder widens.
+void TXlsxSheetDataScanner::ScanInlineString() {
+  bool more = false;
+  bool cut = false;
+  if (xml_.IsEmptyElement() ||
+      !xml_.TryReadPlainChildUtf8("t", ascii_, size_t(MaxCellTextLength()), more)) {
+    text_ = ReadXlsxItemText(xml_, "is", cut);
+  } else {
+    if (!more) RaiseBadSheetData();
+    if (xml_.IsEndTag() && xml_.LocalNameUtf8() == "is") {
+      xml_.NextTag();
+      out_->Put(TSheetDataEvent::InlineUtf8);
+      out_->PutText(ascii_);
+      EndEvent();
+      return;
+    }
+    text_.clear();
+    AppendFromUtf8(text_, ascii_);
+    ReadXlsxItemRuns(xml_, "is", text_, cut);
+  }
+  out_->Put(TSheetDataEvent::InlineText);
+  out_->PutByte(cut);
+  out_->PutText(text_);
+  EndEvent();
 }
 
 // On an f start tag; leaves the reader after its end.

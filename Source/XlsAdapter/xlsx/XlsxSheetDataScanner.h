@@ -27,6 +27,7 @@ enum class TSheetDataEvent : uint8_t {
   CellStart,     // the cell attributes (kCellAttributes), then whether the cell is empty
   Value,         // a v element: whether its text is ASCII bytes (else UTF-16), whether it was cut, the text
   InlineText,    // an is element: whether its text was cut, the text (UTF-16)
+  InlineUtf8,    // an is element of one plain run: its text's UTF-8 bytes
   FormulaStart,  // the f attributes (kFormulaAttributes, and kDataTableAttributes for a data table)
   FormulaBody,   // what the f element held (TFormulaBody), and its text for Text
   CellEnd,       // the walk is past the cell's end tag
@@ -55,18 +56,18 @@ class TEventBytes {
     if (size < size_) size_ = size;
   }
   void push_back(char c) {
-    if (size_ == capacity_) Grow(1);
+    if (size_ == capacity_) [[unlikely]] Grow(1);
     data_[size_++] = c;
   }
   void append(const char* bytes, size_t count) {
-    if (capacity_ - size_ < count) Grow(count);
+    if (capacity_ - size_ < count) [[unlikely]] Grow(count);
     if (count != 0) std::memcpy(data_.get() + size_, bytes, count);
     size_ += count;
   }
   void append(std::string_view text) { append(text.data(), text.size()); }
 
  private:
-  void Grow(size_t more) {
+  [[gnu::noinline]] void Grow(size_t more) {
     const size_t capacity = std::max(capacity_ * 2, std::max<size_t>(size_ + more, 4096));
     std::unique_ptr<char[]> bigger(new char[capacity]);
     if (size_ != 0) std::memcpy(bigger.get(), data_.get(), size_);
@@ -185,6 +186,7 @@ class TXlsxSheetDataScanner {
   // A Value event of ascii_ or text_.
   void PutValue(bool ascii, bool cut);
   void ScanFormula();
+  void ScanInlineString();
   // The event written so far is whole: an error after it leaves nothing half written.
   void EndEvent() { complete_ = out_->Bytes.size(); }
 

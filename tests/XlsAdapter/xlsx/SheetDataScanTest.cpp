@@ -142,8 +142,11 @@ TEST(XlsxSheetDataScanTest, EveryChunkingBuildsTheSameCells) {
   struct TCase {
     const char* What;
     std::string Body;
-    const char* MustHold;  // a line the reference reading must give, so that the fixture is read at all
+    std::string MustHold;  // a line the reference reading must give, so that the fixture is read at all
   };
+  // More bytes than a cell text holds characters, but fewer characters: read whole.
+  std::string longText;
+  for (int i = 0; i < 17000; ++i) longText += "\xC3\xBC";
   const std::vector<TCase> cases = {
       {"values of every type, rows with attributes and kept elements",
        "<row r=\"1\" s=\"2\" customFormat=\"1\" ht=\"20.25\" customHeight=\"1\" hidden=\"1\" outlineLevel=\"2\">"
@@ -154,6 +157,16 @@ TEST(XlsxSheetDataScanTest, EveryChunkingBuildsTheSameCells) {
        "<rPh><t>ph</t></rPh></is></c><c t=\"s\"><v>1</v></c><c t=\"s\"><v>0</v></c></row>"
        "<row r=\"5\"/><row r=\"7\" thickBot=\"1\"><c r=\"C7\"><v>3</v></c><c r=\"A7\"><v>4</v></c></row>",
        "1,0 kind 5 xf 0 small 0 value in line"},
+      {"an inline string of one plain run",
+       "<row r=\"1\"><c r=\"B1\" t=\"inlineStr\"><is><t>pl\xC3\xBCin \xF0\x9F\x98\x80</t></is></c></row>",
+       "0,1 kind 5 xf 0 small 0 value pl\xC3\xBCin \xF0\x9F\x98\x80"},
+      {"an inline string of one plain run longer in bytes than the cell text limit",
+       "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + longText + "</t></is></c></row>",
+       "0,0 kind 5 xf 0 small 0 value " + longText + "\n"},
+      {"an inline string whose plain first run has others after it",
+       "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>first</t><rPh sb=\"0\" eb=\"1\"><t>x</t></rPh>"
+       "<r><t> run</t></r></is></c></row>",
+       "0,0 kind 5 xf 0 small 0 value first run"},
       {"shared formulas: followers empty, with text, and of a master that is kept as text",
        "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A4\" si=\"0\">B1*2</f><v>2</v></c>"
        "<c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"1\">Table1[x]</f><v>5</v></c></row>"
