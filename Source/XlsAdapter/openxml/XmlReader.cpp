@@ -742,20 +742,21 @@ bool TXmlReader::TakePlainChild(std::string_view name, size_t textEnd) {
   return NextTag();
 }
 
-bool TXmlReader::TryReadPlainChild(std::string_view name, std::string& text, size_t limit, bool& next) {
+bool TXmlReader::ReadPlainChildBytes(std::string_view name, bool asciiOnly, std::string& text, size_t limit,
+                                     bool& next) {
   size_t start = 0, end = 0;
-  if (!FindPlainChild(name, true, start, end) || end - start > limit) return false;
+  if (!FindPlainChild(name, asciiOnly, start, end) || end - start > limit) return false;
   text.assign(buf_.data() + start, end - start);
   next = TakePlainChild(name, end);
   return true;
 }
 
+bool TXmlReader::TryReadPlainChild(std::string_view name, std::string& text, size_t limit, bool& next) {
+  return ReadPlainChildBytes(name, true, text, limit, next);
+}
+
 bool TXmlReader::TryReadPlainChildUtf8(std::string_view name, std::string& text, size_t limit, bool& next) {
-  size_t start = 0, end = 0;
-  if (!FindPlainChild(name, false, start, end) || end - start > limit) return false;
-  text.assign(buf_.data() + start, end - start);
-  next = TakePlainChild(name, end);
-  return true;
+  return ReadPlainChildBytes(name, false, text, limit, next);
 }
 
 bool TXmlReader::TryReadPlainChild(std::string_view name, std::u16string& text, size_t limit, bool& next) {

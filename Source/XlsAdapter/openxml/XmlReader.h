@@ -155,6 +155,8 @@ class TXmlReader {
   // The plain child of TryReadPlainChild at pos_: its text's bounds in the buffer, or false.
   bool FindPlainChild(std::string_view name, bool asciiOnly, size_t& textStart, size_t& textEnd) const;
   bool TakePlainChild(std::string_view name, size_t textEnd);
+  // Both byte forms of TryReadPlainChild: the child's text as its bytes, only ASCII when asciiOnly.
+  bool ReadPlainChildBytes(std::string_view name, bool asciiOnly, std::string& text, size_t limit, bool& next);
 
   int32_t FindAttribute(std::string_view local, std::string_view namespaceUri, bool useNamespace);
   const std::string& ResolvePrefix(std::string_view prefix);

@@ -6,18 +6,12 @@
 #include "Core/cells/ReferenceText.h"
 #include "Core/cells/XlsCellRange.h"
 #include "Core/formula/FakeWorkbook.h"
+#include "support/CoreErrorCode.h"
 
 namespace Vexilo {
 namespace {
 
-int32_t CoreErrorCode(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EVexiloCoreException& e) {
-    return e.ErrorCode();
-  }
-  return -1;
-}
+using testing::CoreErrorOf;
 
 TEST(ColumnLettersTest, BijectiveBase26WithoutZeroDigit) {
   const struct {
@@ -85,7 +79,7 @@ TEST(CellAddressTest, TryParseAcceptsA1CellsInsideTheSheet) {
   for (const char16_t* bad : {u"XFE1", u"A0", u"A1048577", u"A", u"1", u"AAAAA1", u"A1 ", u"", u"A$", u"$1"}) {
     EXPECT_FALSE(a.TryParse(bad)) << std::u16string(bad).size();
   }
-  EXPECT_EQ(CoreErrorCode([] { TCellAddress::CreateFromText(u"A0"); }), int32_t(VxlErr::InvalidCell));
+  EXPECT_EQ(CoreErrorOf([] { TCellAddress::CreateFromText(u"A0"); }), int32_t(VxlErr::InvalidCell));
 }
 
 TEST(CellAddressTest, EmptyMeansNoValueNotZero) {
@@ -99,9 +93,9 @@ TEST(CellAddressTest, EmptyMeansNoValueNotZero) {
 
 TEST(CellAddressTest, SettersCheckTheSheetLimitsAndKeepTheOldValue) {
   TCellAddress a = TCellAddress::Create(5, 5);
-  EXPECT_EQ(CoreErrorCode([&] { a.SetRow(0); }), int32_t(VxlErr::InvalidRow));
-  EXPECT_EQ(CoreErrorCode([&] { a.SetRow(1048577); }), int32_t(VxlErr::InvalidRow));
-  EXPECT_EQ(CoreErrorCode([&] { a.SetCol(16385); }), int32_t(VxlErr::InvalidColumn));
+  EXPECT_EQ(CoreErrorOf([&] { a.SetRow(0); }), int32_t(VxlErr::InvalidRow));
+  EXPECT_EQ(CoreErrorOf([&] { a.SetRow(1048577); }), int32_t(VxlErr::InvalidRow));
+  EXPECT_EQ(CoreErrorOf([&] { a.SetCol(16385); }), int32_t(VxlErr::InvalidColumn));
   EXPECT_EQ(a.Row, 5);
   EXPECT_EQ(a.Col, 5);
   a.SetRow(1048576);
@@ -177,9 +171,9 @@ TEST(CellRangeTest, CreateFromTextWidensWholeRowsAndColumns) {
     EXPECT_EQ(r.Bottom, c.bottom);
     EXPECT_EQ(r.Right, c.right);
   }
-  EXPECT_EQ(CoreErrorCode([] { TXlsCellRange::CreateFromText(u"Sheet1!A1"); }), int32_t(VxlErr::InvalidCell));
-  EXPECT_EQ(CoreErrorCode([] { TXlsCellRange::CreateFromText(u""); }), int32_t(VxlErr::InvalidRange));
-  EXPECT_EQ(CoreErrorCode([] { TXlsCellRange::CreateFromText(u"A1:B2:C3"); }), int32_t(VxlErr::InvalidCell));
+  EXPECT_EQ(CoreErrorOf([] { TXlsCellRange::CreateFromText(u"Sheet1!A1"); }), int32_t(VxlErr::InvalidCell));
+  EXPECT_EQ(CoreErrorOf([] { TXlsCellRange::CreateFromText(u""); }), int32_t(VxlErr::InvalidRange));
+  EXPECT_EQ(CoreErrorOf([] { TXlsCellRange::CreateFromText(u"A1:B2:C3"); }), int32_t(VxlErr::InvalidCell));
 }
 
 TEST(CellRangeTest, MovesKeepTheSize) {
