@@ -123,7 +123,7 @@ TEST(ShapeGeometryReader, StraightEdgedPresetsReachEverySideOfTheirBox) {
   for (const char* name : names) {
     const IShapeGeom preset = FindPresetGeometry(std::u16string(name, name + std::strlen(name)));
     ASSERT_NE(preset, nullptr) << name;
-    for (const auto [w, h] : {std::pair{100.0, 40.0}, std::pair{40.0, 100.0}}) {
+    for (const auto& [w, h] : {std::pair{100.0, 40.0}, std::pair{40.0, 100.0}}) {
       const TDrawingRelativeRect box = Rect(w * 12700, h * 12700);
       const TShapeEvaluationStamp stamp = NewShapeEvaluationStamp();
       double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
@@ -177,7 +177,9 @@ TEST(ShapeGeometryReader, ShapeTypesAndPresetNames) {
     const std::u16string_view name = ShapeTypeName(type);
     if (name.empty()) continue;
     ++named;
-    if (type != 13) EXPECT_EQ(ShapeTypeFromPresetName(name), type);
+    if (type != 13) {
+      EXPECT_EQ(ShapeTypeFromPresetName(name), type);
+    }
   }
   EXPECT_EQ(named, 188);
 }
