@@ -4,18 +4,27 @@
 // Each iteration saves both; chart_save_seconds is what the chart adds to a save (the save with it
 // minus the save without it), chart_share that over the save without it (aim: under 0.2), and
 // peak_bytes the allocator's peak above what was live before the save with the chart.
+//
+// Beside it, the chart part of that save deflated the way the zip writer deflates an entry asked to
+// be fast, and the way it did before (zlib's fastest level in the same blocks of 256 KiB, each with
+// the 32 KiB before it as dictionary): processor time of all threads, and deflated_bytes.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CountingAllocator.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/openxml/PackageWriter.h"
+#include "XlsAdapter/openxml/ZippyReader.h"
+#include "XlsAdapter/openxml/ZippyWriter.h"
 
 using Vexilo::Bench::g_liveBytes;
 using Vexilo::Bench::g_peakBytes;
@@ -152,5 +161,76 @@ void BM_SaveWithChart(benchmark::State& state) {
   state.counters["peak_bytes"] = double(peak);
 }
 BENCHMARK(BM_SaveWithChart)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The chart part as the save writes it.
+const std::string& SavedChartPart() {
+  static const std::string part = [] {
+    TMemoryStream saved;
+    Opened(true).SaveStream(saved, TFileFormats::Xlsx);
+    saved.SetPosition(0);
+    TZippyReader zip;
+    zip.Open(saved);
+    auto entry = zip.OpenEntry(u"xl/charts/chart1.xml");
+    std::string text(size_t(zip.Entries().Find(u"xl/charts/chart1.xml")->UncompressedSize), '\0');
+    ReadStreamBuffer(*entry, text.data(), int64_t(text.size()));
+    return text;
+  }();
+  return part;
+}
+
+void ReportDeflate(benchmark::State& state, size_t deflatedBytes) {
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(SavedChartPart().size()));
+  state.counters["deflated_bytes"] = double(deflatedBytes);
+}
+
+// The fast entry through the zip writer: blocks deflated on its workers, CRC, archive.
+void BM_DeflateChartPart_Writer(benchmark::State& state) {
+  const std::string& part = SavedChartPart();
+  int64_t deflated = 0;
+  for (auto _ : state) {
+    TMemoryStream archive;
+    TZippyWriter zip;
+    zip.Open(archive);
+    TStream& entry = zip.AddEntryUndated(u"xl/charts/chart1.xml", TZippyWriter::kMethodByName, TDeflateLevel::Fast);
+    WriteStreamBuffer(entry, part.data(), int64_t(part.size()));
+    zip.Close();
+    deflated = zip.Entries().GetItem(0).CompressedSize;
+  }
+  ReportDeflate(state, size_t(deflated));
+}
+BENCHMARK(BM_DeflateChartPart_Writer)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The yardstick: zlib's fastest level over the same blocks on this thread, with the CRC.
+void BM_DeflateChartPart_ZlibFastest(benchmark::State& state) {
+  const std::string& text = SavedChartPart();
+  const auto* part = reinterpret_cast<const Bytef*>(text.data());
+  constexpr size_t kBlock = 256 * 1024, kWindow = 32 * 1024;
+  std::vector<Bytef> out;
+  size_t deflated = 0;
+  for (auto _ : state) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    deflated = 0;
+    uLong crc = 0;
+    for (size_t at = 0; at < text.size(); at += kBlock) {
+      const size_t n = std::min(kBlock, text.size() - at);
+      const bool last = at + n == text.size();
+      crc = crc32(crc, part + at, uInt(n));
+      deflateReset(&z);
+      if (at > 0) deflateSetDictionary(&z, part + at - kWindow, uInt(kWindow));
+      out.resize(deflateBound(&z, uLong(n)) + 16);
+      z.next_in = const_cast<Bytef*>(part + at);
+      z.avail_in = uInt(n);
+      z.next_out = out.data();
+      z.avail_out = uInt(out.size());
+      deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+      deflated += out.size() - z.avail_out;
+    }
+    deflateEnd(&z);
+    benchmark::DoNotOptimize(crc);
+  }
+  ReportDeflate(state, deflated);
+}
+BENCHMARK(BM_DeflateChartPart_ZlibFastest)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -11,7 +11,7 @@ packages=(
   # fuzzing with libFuzzer
   clang libclang-rt-dev
   # engine dependencies
-  zlib1g-dev libssl-dev libicu-dev
+  zlib1g-dev libisal-dev libssl-dev libicu-dev
   # fonts and pictures: measuring through fontconfig, FreeType and HarfBuzz with metric-compatible fonts
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libpng-dev libjpeg62-turbo-dev libtiff-dev libgif-dev
   fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2

@@ -1,16 +1,19 @@
 #include "XlsAdapter/openxml/CompressStream.h"
 
 #include <zlib.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <span>
 #include <thread>
 
 #include "Core/base/VexiloException.h"
+#include "XlsAdapter/openxml/BlockDeflater.h"
 
 namespace Vexilo {
 
@@ -21,52 +24,17 @@ constexpr size_t kWindow = 32 * 1024;
 // Workers of one entry: beside the writer, at most this many, and one less than the processors.
 constexpr unsigned kMaxWorkers = 3;
 
-unsigned WorkerCount() {
-  const unsigned processors = std::thread::hardware_concurrency();
-  return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, kMaxWorkers);
+// The processors the calling thread may run on: under taskset or a container's cpuset that is fewer
+// than the machine has, and more workers than that would only take turns.
+unsigned AllowedProcessors() {
+#ifdef __linux__
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    return unsigned(CPU_COUNT(&allowed));
+#endif
+  return std::thread::hardware_concurrency();
 }
-
-[[noreturn]] void RaiseCompressionError() { throw EPlatformError(u"Compression error"); }
-
-// One raw deflate stream at the entry's level, reset for every piece it deflates.
-class TDeflater {
- public:
-  explicit TDeflater(TDeflateLevel level) {
-    const int zlibLevel = level == TDeflateLevel::Fast ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION;
-    if (deflateInit2(&z_, zlibLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) RaiseCompressionError();
-  }
-  ~TDeflater() { deflateEnd(&z_); }
-  TDeflater(const TDeflater&) = delete;
-  TDeflater& operator=(const TDeflater&) = delete;
-
-  // The deflated data, as the continuation of the dictionary, into the front of out; returns how many
-  // bytes it took. With Z_SYNC_FLUSH it ends on a byte boundary with more to follow, with Z_FINISH it
-  // ends the stream. out only grows: a buffer used again is not cleared for every block.
-  size_t Deflate(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, int flush,
-                 std::vector<uint8_t>& out) {
-    if (deflateReset(&z_) != Z_OK) RaiseCompressionError();
-    if (!dictionary.empty() && deflateSetDictionary(&z_, dictionary.data(), uInt(dictionary.size())) != Z_OK)
-      RaiseCompressionError();
-    z_.next_in = const_cast<Bytef*>(data.data());
-    z_.avail_in = uInt(data.size());
-    const size_t bound = deflateBound(&z_, uLong(data.size())) + 16;
-    if (out.size() < bound) out.resize(bound);
-    size_t used = 0;
-    for (;;) {
-      if (out.size() - used < 64) out.resize(out.size() + 64 * 1024);
-      z_.next_out = out.data() + used;
-      z_.avail_out = uInt(out.size() - used);
-      const int rc = deflate(&z_, flush);
-      if (rc == Z_STREAM_ERROR) RaiseCompressionError();
-      used = out.size() - z_.avail_out;
-      if (flush == Z_FINISH ? rc == Z_STREAM_END : (z_.avail_in == 0 && z_.avail_out != 0)) break;
-    }
-    return used;
-  }
-
- private:
-  z_stream z_{};
-};
 
 }  // namespace
 
@@ -101,7 +69,7 @@ struct TXCompressStream::TWorkers {
   size_t MaxQueued() const { return 2 * threads.size() + 2; }
 
   void Run() {
-    std::unique_ptr<TDeflater> deflater;
+    std::unique_ptr<TBlockDeflater> deflater;
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
       changed.wait(guard, [this] { return stop || taken < jobs.size(); });
@@ -110,9 +78,9 @@ struct TXCompressStream::TWorkers {
       guard.unlock();
       std::exception_ptr failed;
       try {
-        if (!deflater) deflater = std::make_unique<TDeflater>(level);
-        job.crc = uint32_t(crc32(0, job.input.data(), uInt(job.input.size())));
-        job.outputSize = deflater->Deflate(job.dictionary, job.input, Z_SYNC_FLUSH, job.output);
+        if (!deflater) deflater = TBlockDeflater::Create(level);
+        job.crc = ZipCrc32(0, job.input.data(), job.input.size());
+        job.outputSize = deflater->Deflate(job.dictionary, job.input, false, job.output);
       } catch (...) {
         failed = std::current_exception();
       }
@@ -133,6 +101,11 @@ struct TXCompressStream::TWorkers {
     threads.clear();
   }
 };
+
+unsigned TXCompressStream::WorkerCount() {
+  const unsigned processors = AllowedProcessors();
+  return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, kMaxWorkers);
+}
 
 TXCompressStream::TXCompressStream(TStream& archive, int64_t dataStart, TDeflateLevel level)
     : TZipEntryWriteStream(dataStart), archive_(archive), level_(level) {}
@@ -243,7 +216,7 @@ void TXCompressStream::Finish() {
   // The last block ends the stream, deflated here.
   AddToCrc(block_.data(), int64_t(block_.size()));
   std::vector<uint8_t> output;
-  const size_t used = TDeflater(level_).Deflate(window_, block_, Z_FINISH, output);
+  const size_t used = TBlockDeflater::Create(level_)->Deflate(window_, block_, true, output);
   AppendToArchive(output.data(), used);
   block_ = {};
   window_ = {};

@@ -1,12 +1,11 @@
 #pragma once
-// A deflated zip entry being written: zlib's raw deflate at its default level or, when asked, its
-// fastest (window bits -15, so no zlib header or trailer; memory level 8, default strategy), the
-// output appended to the archive.
+// A deflated zip entry being written: raw deflate (no zlib header or trailer) at the default or the
+// fast level (TBlockDeflater), the output appended to the archive.
 //
 // What is written is gathered in blocks of kBlockSize bytes. An entry that fits in one block is
-// deflated at once when it is finished, byte for byte what one deflate of its data makes. A larger
-// entry (a sheet part) is deflated block by block on worker threads while its writer goes on, as
-// parallel gzip compressors do: each block is deflated with the 32 KiB before it as its dictionary
+// deflated at once when it is finished, byte for byte what one deflate of its data at its level
+// makes. A larger entry (a sheet part) is deflated block by block on worker threads while its writer
+// goes on, as parallel gzip compressors do: each block is deflated with the 32 KiB before it as its dictionary
 // (so matches still reach back across the cut) and ends on a byte boundary with an empty stored
 // block, the last one with the final block; the pieces joined in order are one deflate stream. The
 // blocks are cut at fixed places of the entry's data, so the bytes depend only on the data, never
@@ -36,6 +35,10 @@ class TXCompressStream : public TZipEntryWriteStream {
   // The compressed bytes written so far (every block handed over is deflated and written first).
   int64_t GetSize() override;
   void Finish() override;
+
+  // The threads that deflate the blocks of one entry: one less than the processors the calling thread
+  // may run on, at least one and at most three.
+  static unsigned WorkerCount();
 
   // The bytes gathered before a block is handed to the workers.
   static constexpr size_t kBlockSize = 256 * 1024;

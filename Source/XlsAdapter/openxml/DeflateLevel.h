@@ -1,6 +1,7 @@
 #pragma once
-// How hard a deflated zip entry is compressed: zlib's default level, or its fastest (about two
-// fifths of the work for a fifth more bytes on markup as repetitive as a chart's cached points).
+// How hard a deflated zip entry is compressed: zlib's default level, or ISA-L's level 1 (on markup
+// as repetitive as a chart's cached points about a fourteenth of the default's work for a tenth more
+// bytes).
 
 #include <cstdint>
 

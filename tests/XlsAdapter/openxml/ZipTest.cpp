@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <zlib.h>
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/streams/ByteHelpers.h"
 #include "Core/base/Utf.h"
+#include "XlsAdapter/openxml/BlockDeflater.h"
+#include "XlsAdapter/openxml/CompressStream.h"
 #include "XlsAdapter/openxml/ZippyReader.h"
 #include "XlsAdapter/openxml/ZippyWriter.h"
 #include "XlsAdapter/openxml/XmlTestUtil.h"
@@ -207,7 +211,9 @@ TEST(ZipWriter, WritesArchivesThatIndependentReadersAccept) {
 // However the data is cut into writes (single bytes, odd sizes, one write of several blocks), an
 // entry holds the same bytes, which inflate to the data with its CRC and sizes, and lose next to
 // nothing against one deflate of the whole data (each block sees the 32 KiB before it); an entry
-// of at most one block is exactly one deflate at the default level. Other readers read the archive.
+// of at most one block at the default level is exactly one zlib deflate. Entries asked to be fast
+// (ISA-L's level 1) are larger than at the default level but not noticeably larger than zlib's
+// fastest level makes of the whole data. Other readers read the archive.
 TEST(ZipWriter, LargeEntriesAreDeflatedBesideTheirWriterToTheSameBytesHoweverWritten) {
   const auto generated = [](size_t size, uint32_t seed) {
     std::string s;
@@ -219,10 +225,28 @@ TEST(ZipWriter, LargeEntriesAreDeflatedBesideTheirWriterToTheSameBytesHoweverWri
     s.resize(size);
     return s;
   };
+  // The points of a chart's number cache.
+  const auto chartCache = [](size_t size) {
+    std::string s;
+    s.reserve(size + 64);
+    for (int i = 0; s.size() < size; ++i)
+      s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + std::to_string(i * 0.25 + 1000) + "</c:v></c:pt>";
+    s.resize(size);
+    return s;
+  };
+  const auto noise = [](size_t size) {
+    std::string s(size, '\0');
+    uint64_t x = 88172645463325252ull;
+    for (char& c : s) {
+      x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+      c = char(x >> 24);
+    }
+    return s;
+  };
   struct Case {
     std::u16string name;
     std::string data;
-    bool oneDeflate;  // at most one block: the bytes of one deflate of the whole data
+    bool oneDeflate;  // at most one block: at the default level the bytes of one deflate of the whole data
     TDeflateLevel level = TDeflateLevel::Default;
   };
   const Case cases[] = {
@@ -234,6 +258,11 @@ TEST(ZipWriter, LargeEntriesAreDeflatedBesideTheirWriterToTheSameBytesHoweverWri
       // Entries asked to be deflated fast, in blocks and whole.
       {u"xl/charts/chart1.xml", generated(1024 * 1024 + 5, 5), false, TDeflateLevel::Fast},
       {u"xl/charts/chart2.xml", generated(4000, 6), true, TDeflateLevel::Fast},
+      {u"xl/charts/chart3.xml", chartCache(3 * 256 * 1024 + 100), false, TDeflateLevel::Fast},
+      {u"xl/charts/chart4.xml", chartCache(256 * 1024), true, TDeflateLevel::Fast},  // exactly one block
+      {u"xl/charts/chart5.xml", "", true, TDeflateLevel::Fast},
+      // Bytes that do not deflate: stored blocks, more output than input.
+      {u"xl/media/noise.bin", noise(600 * 1024), false, TDeflateLevel::Fast},
   };
   // Write sizes, repeated to the end of each entry's data.
   const std::vector<std::vector<size_t>> cuts = {{1, 7, 4096, 300000, 65539}, {3 * 1024 * 1024}, {262144, 1}};
@@ -276,14 +305,65 @@ TEST(ZipWriter, LargeEntriesAreDeflatedBesideTheirWriterToTheSameBytesHoweverWri
     EXPECT_EQ(entry->UncompressedSize, c.data.size());
     const size_t start = size_t(entry->LocalHeaderOffset) + 30 + GetUInt16At(raw, size_t(entry->LocalHeaderOffset) + 26);
     const std::string deflated = bytes.substr(start, entry->CompressedSize);
-    const std::string whole = RawDeflate(c.data, c.level == TDeflateLevel::Fast ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION);
-    if (c.oneDeflate) EXPECT_EQ(deflated, whole);
-    else EXPECT_LT(double(deflated.size()), 1.002 * double(whole.size()));  // blocks without the 32 KiB before them lose 1%
-    // Fast is zlib's fastest level in every block, not its default.
-    if (c.level == TDeflateLevel::Fast) {
-      EXPECT_GT(deflated.size(), RawDeflate(c.data, Z_DEFAULT_COMPRESSION).size());
+    const std::string whole = RawDeflate(c.data, Z_DEFAULT_COMPRESSION);
+    if (c.level == TDeflateLevel::Default) {
+      if (c.oneDeflate) EXPECT_EQ(deflated, whole);
+      else EXPECT_LT(double(deflated.size()), 1.002 * double(whole.size()));  // blocks without the 32 KiB before them lose 1%
+    } else if (c.data.size() > 1000 && c.name != u"xl/media/noise.bin") {
+      // Fast costs next to nothing against zlib's fastest; over many blocks it is more than the default.
+      EXPECT_LT(double(deflated.size()), 1.03 * double(RawDeflate(c.data, Z_BEST_SPEED).size()));
+      if (!c.oneDeflate) {
+        EXPECT_GT(deflated.size(), whole.size());
+      }
     }
+    EXPECT_LT(deflated.size(), c.data.size() + c.data.size() / 100 + 16);
     EXPECT_EQ(EntryText(zip, c.name), c.data);
+  }
+}
+
+// The writer's CRC-32 is the zip CRC that zlib computes, for any length (the folding routine takes
+// 16, 64 and 256 bytes at a time, with tails) and when continued across any cut of the data.
+TEST(ZipWriter, TheEntryCrcIsZlibsCrc32ForAnyLengthAndCut) {
+  std::string data(70000, '\0');
+  uint32_t x = 12345;
+  for (char& c : data) c = char((x = x * 1103515245u + 12345u) >> 23);
+  const size_t lengths[] = {0, 1, 3, 15, 16, 17, 63, 64, 65, 255, 256, 257, 4096, 65536 + 7, 70000};
+  for (const size_t length : lengths) {
+    const std::string piece = data.substr(0, length);
+    EXPECT_EQ(ZipCrc32(0, piece.data(), piece.size()), Crc(piece)) << length;
+    for (const size_t cut : {size_t(1), length / 3, length - length / 7}) {
+      if (cut > length) continue;
+      const uint32_t first = ZipCrc32(0, piece.data(), cut);
+      EXPECT_EQ(ZipCrc32(first, piece.data() + cut, length - cut), Crc(piece)) << length << " cut at " << cut;
+    }
+  }
+}
+
+// A writer on a thread allowed k processors deflates with k - 1 workers, at least one and at most
+// three, however many the machine has. The cases run on the processors the test itself may use.
+TEST(ZipWriter, DeflatesWithOneWorkerLessThanTheProcessorsItMayRunOn) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+  const struct {
+    size_t processors;
+    unsigned workers;
+  } cases[] = {{1, 1}, {2, 1}, {3, 2}, {4, 3}, {6, 3}};
+  for (const auto& c : cases) {
+    if (c.processors > cpus.size()) continue;
+    SCOPED_TRACE(c.processors);
+    unsigned workers = 0;
+    std::thread pinned([&] {
+      cpu_set_t some;
+      CPU_ZERO(&some);
+      for (size_t i = 0; i < c.processors; ++i) CPU_SET(cpus[i], &some);
+      if (sched_setaffinity(0, sizeof some, &some) == 0) workers = TXCompressStream::WorkerCount();
+    });
+    pinned.join();
+    EXPECT_EQ(workers, c.workers);
   }
 }
 
