@@ -381,26 +381,28 @@ class TFullStream final : public TMemoryStream {
 };
 
 // When the archive refuses the deflated bytes of a large entry, the failure reaches the writing
-// thread (at a later write, or when the entry is finished) as the write error it is; nothing hangs
-// and nothing is left running when the writer is dropped.
+// thread (at a later write, or when the entry is finished) as the write error it is, at either
+// level; nothing hangs and nothing is left running when the writer is dropped.
 TEST(ZipWriter, AWriteFailureWhileDeflatingALargeEntryIsRaisedToTheWriter) {
   std::string data;
   for (uint32_t x = 7; data.size() < 4 * 1024 * 1024;) {
     x = x * 1103515245u + 12345u;
     data += std::to_string(x);
   }
-  for (const int64_t room : {int64_t(10), int64_t(100000), int64_t(1000000)}) {
-    SCOPED_TRACE(room);
-    TFullStream archive(room);
-    TZippyWriter zip;
-    zip.Open(archive);
-    EXPECT_EQ(MessageOf([&] {
-                TStream& entry = zip.AddEntryUndated(u"xl/worksheets/sheet1.xml", 8);
-                for (size_t done = 0; done < data.size(); done += 4096)
-                  WriteStreamBuffer(entry, data.data() + done, int64_t(std::min<size_t>(4096, data.size() - done)));
-                zip.Close();
-              }),
-              u"Stream write error");
+  for (const TDeflateLevel level : {TDeflateLevel::Default, TDeflateLevel::Fast}) {
+    for (const int64_t room : {int64_t(10), int64_t(100000), int64_t(1000000)}) {
+      SCOPED_TRACE(room);
+      TFullStream archive(room);
+      TZippyWriter zip;
+      zip.Open(archive);
+      EXPECT_EQ(MessageOf([&] {
+                  TStream& entry = zip.AddEntryUndated(u"xl/worksheets/sheet1.xml", 8, level);
+                  for (size_t done = 0; done < data.size(); done += 4096)
+                    WriteStreamBuffer(entry, data.data() + done, int64_t(std::min<size_t>(4096, data.size() - done)));
+                  zip.Close();
+                }),
+                u"Stream write error");
+    }
   }
 }
 
