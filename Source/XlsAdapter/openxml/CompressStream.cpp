@@ -21,7 +21,9 @@ namespace {
 
 // What a deflate match may reach back: the dictionary a block takes from the data before it.
 constexpr size_t kWindow = 32 * 1024;
-// Workers of one entry: beside the writer, at most this many, and one less than the processors.
+// Workers of one entry: one per processor, at most this many. The writer waits whenever deflate
+// lags behind (deflate at the default level is slower than writing the markup), so it seldom holds
+// a processor the workers could use; with one worker less, one processor of two idles then.
 constexpr unsigned kMaxWorkers = 3;
 
 // The processors the calling thread may run on: under taskset or a container's cpuset that is fewer
@@ -104,7 +106,7 @@ struct TXCompressStream::TWorkers {
 
 unsigned TXCompressStream::WorkerCount() {
   const unsigned processors = AllowedProcessors();
-  return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, kMaxWorkers);
+  return std::clamp(processors, 1u, kMaxWorkers);
 }
 
 TXCompressStream::TXCompressStream(TStream& archive, int64_t dataStart, TDeflateLevel level)

@@ -36,8 +36,8 @@ class TXCompressStream : public TZipEntryWriteStream {
   int64_t GetSize() override;
   void Finish() override;
 
-  // The threads that deflate the blocks of one entry: one less than the processors the calling thread
-  // may run on, at least one and at most three.
+  // The threads that deflate the blocks of one entry: as many as the processors the calling thread
+  // may run on (its affinity, not the machine's count), at most three.
   static unsigned WorkerCount();
 
   // The bytes gathered before a block is handed to the workers.

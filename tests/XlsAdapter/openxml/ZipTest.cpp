@@ -339,9 +339,9 @@ TEST(ZipWriter, TheEntryCrcIsZlibsCrc32ForAnyLengthAndCut) {
   }
 }
 
-// A writer on a thread allowed k processors deflates with k - 1 workers, at least one and at most
-// three, however many the machine has. The cases run on the processors the test itself may use.
-TEST(ZipWriter, DeflatesWithOneWorkerLessThanTheProcessorsItMayRunOn) {
+// A writer on a thread allowed k processors deflates with k workers, at most three, however many
+// the machine has. The cases run on the processors the test itself may use.
+TEST(ZipWriter, DeflatesWithAWorkerPerProcessorItMayRunOn) {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
@@ -351,7 +351,7 @@ TEST(ZipWriter, DeflatesWithOneWorkerLessThanTheProcessorsItMayRunOn) {
   const struct {
     size_t processors;
     unsigned workers;
-  } cases[] = {{1, 1}, {2, 1}, {3, 2}, {4, 3}, {6, 3}};
+  } cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 3}, {6, 3}};
   for (const auto& c : cases) {
     if (c.processors > cpus.size()) continue;
     SCOPED_TRACE(c.processors);
