@@ -18,6 +18,11 @@ TCompiledFormatCache::TCompiledFormatCache() = default;
 TCompiledFormatCache::~TCompiledFormatCache() = default;
 
 const TCompiledNumberFormat* TCompiledFormatCache::Get(int32_t xf, std::u16string_view code) {
+  return Get(xf, code, std::nullopt);
+}
+
+const TCompiledNumberFormat* TCompiledFormatCache::Get(int32_t xf, std::u16string_view code,
+                                                       std::optional<uint64_t> key) {
   TEntry* entry = &other_;
   if (xf >= 0 && xf < kCachedFormatIndexes) {
     if (size_t(xf) >= entries_.size()) entries_.resize(size_t(xf) + 1);
@@ -33,6 +38,8 @@ const TCompiledNumberFormat* TCompiledFormatCache::Get(int32_t xf, std::u16strin
     entry->Code.assign(code);
     entry->Compiled = true;
   }
+  entry->Keyed = key.has_value();
+  entry->Key = key.value_or(0);
   return entry->Form.get();
 }
 

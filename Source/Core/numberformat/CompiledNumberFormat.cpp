@@ -54,12 +54,13 @@ const TRegionalSettings* CultureSettings(uint16_t lcid) {
   return it->second.get();
 }
 
-// The working settings of a date part: the culture's names with the current separators.
-const TRegionalSettings& NamesFor(const TDateFormatPart& part, const TRegionalSettings& current,
-                                  TRegionalSettings& scratch) {
+// The working settings of a date part: the culture's names with the current separators. Only a
+// part with a locale bracket touches the thread's scratch settings.
+const TRegionalSettings& NamesFor(const TDateFormatPart& part, const TRegionalSettings& current) {
   if (!part.HasLcid()) return current;
   const TRegionalSettings* culture = CultureSettings(part.Lcid());
   if (culture == nullptr) return current;
+  thread_local TRegionalSettings scratch;
   scratch = *culture;
   scratch.DecimalSeparator = current.DecimalSeparator;
   scratch.ThousandSeparator = current.ThousandSeparator;
@@ -533,8 +534,7 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
             !TryDecodeDateTime(dateTime, fields, op.Date->RoundingMs())) {
           return fill();
         }
-        thread_local TRegionalSettings scratch;
-        op.Date->Render(fields, dateTime, NamesFor(*op.Date, settings, scratch), settings, out);
+        op.Date->Render(fields, dateTime, NamesFor(*op.Date, settings), settings, out);
         break;
       }
       case TOpKind::Digits:
@@ -632,6 +632,8 @@ TCompiledNumberFormat::TCompiledNumberFormat(std::u16string_view code) : section
     textSection->PlainText = true;
   }
   textSection_ = std::move(textSection);
+  oneSection_ = sections_.Count() == 1 && sections_.Section(0).ConditionPos == 0 &&
+                systemFormats_[0] == TSystemFormat::None && !sections_.Section(0).Text.empty();
 }
 
 TCompiledNumberFormat::~TCompiledNumberFormat() = default;
@@ -697,7 +699,11 @@ void TCompiledNumberFormat::RenderSection(int32_t index, double x, bool signFlag
   }
   // A chosen section with no text shows nothing, not even a minus sign.
   if (sections_.Section(index).Text.empty()) return;
-  const TSection& section = *compiled_[static_cast<size_t>(index)];
+  RenderCompiled(*compiled_[static_cast<size_t>(index)], x, signFlag, context, result);
+}
+
+void TCompiledNumberFormat::RenderCompiled(const TSection& section, double x, bool signFlag,
+                                           const TNumberFormatContext& context, TFormattedValue& result) {
   ApplyColor(section.Color, context, result);
   result.HasDate = section.HasDate;
   result.HasTime = section.HasTime;
@@ -706,6 +712,8 @@ void TCompiledNumberFormat::RenderSection(int32_t index, double x, bool signFlag
 
 void TCompiledNumberFormat::FormatNumber(double x, const TNumberFormatContext& context, TFormattedValue& result) const {
   result.Text.clear();
+  // One compiled section takes every number (the common "#,##0.00", "dd.mm.yyyy").
+  if (oneSection_) return RenderCompiled(*compiled_[0], x, false, context, result);
   int32_t index = 0;
   bool signFlag = false;
   // A value that no section's condition takes ("[<10]0" for 10) is shown with the general format,

@@ -60,11 +60,15 @@ class TCompiledNumberFormat {
   static std::u16string SystemDateTimeText(TSystemFormat system, double dateTime, const TRegionalSettings& settings);
   void RenderSection(int32_t index, double x, bool signFlag, const TNumberFormatContext& context,
                      TFormattedValue& result) const;
+  static void RenderCompiled(const TSection& section, double x, bool signFlag, const TNumberFormatContext& context,
+                             TFormattedValue& result);
 
   TFormatSections sections_;
   std::vector<std::unique_ptr<TSection>> compiled_;
   std::vector<TSystemFormat> systemFormats_;
   std::unique_ptr<TTextSection> textSection_;
+  // One compiled section without a condition: every number goes to it, with no section to choose.
+  bool oneSection_ = false;
 };
 
 // The general text of a number for an empty format code: 10 significant digits below 1E10, 11

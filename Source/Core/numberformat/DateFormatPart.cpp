@@ -338,7 +338,13 @@ void TDateFormatPart::Render(const TDateTimeFields& f, double dateTime, const TR
   TDateTextBuffer text(out);
   for (const TItem& item : items_) {
     switch (item.Kind) {
-      case TKind::Text: text.Put(item.Text); break;
+      // Most literals are one separator: put without the loop of a longer text.
+      case TKind::Text:
+        if (item.Text.size() == 1)
+          text.Put(item.Text[0]);
+        else
+          text.Put(item.Text);
+        break;
       case TKind::Day: text.PutInt(f.Day, item.Padded ? 2 : 1); break;
       case TKind::DayShortName: text.Put(names.ShortDayNames[weekday]); break;
       case TKind::DayLongName: text.Put(names.LongDayNames[weekday]); break;
@@ -366,8 +372,12 @@ void TDateFormatPart::Render(const TDateTimeFields& f, double dateTime, const TR
       }
       case TKind::Second: text.PutInt(f.Second, item.Padded ? 2 : 1); break;
       case TKind::AmPm: {
+        // The element's letters as the code has them ("AM/PM", "am/pm"): the first two before
+        // noon, the last two from noon. The start is kept inside the letters, so that no length of
+        // them can make the cut fail.
         const std::u16string cased = MatchAmPmCase(item.Text, am, pm);
-        text.Put(std::u16string_view(cased).substr(f.Hour < 12 ? 0 : 3, 2));
+        const size_t from = f.Hour < 12 ? 0 : std::min<size_t>(3, cased.size());
+        text.Put(std::u16string_view(cased).substr(from, 2));
         break;
       }
       case TKind::AP:  // "a/p" keeps the case it is written in

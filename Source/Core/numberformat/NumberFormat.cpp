@@ -172,16 +172,24 @@ void TVxlNumberFormat::FormatValueCompiled(const TCellValue& cell, const TCompil
 void TVxlNumberFormat::FormatNumberCompiled(double x, const TCompiledNumberFormat* compiled, TUIColor& color,
                                             TRichString& text, bool& hasTime, bool& hasDate,
                                             const TNumberFormatWorkbook* workbook, const TRegionalSettings* settings) {
-  hasTime = hasDate = false;
-  if (x == 0 && workbook != nullptr && workbook->HideZeroValues) {
-    text = TRichString();
-    return;
-  }
-  TFormattedValue formatted = NumberWith(x, compiled, ContextOf(workbook, settings));
+  TFormattedValue formatted;
+  FormatNumberCompiled(x, compiled, formatted, workbook, settings);
   text = TRichString(std::move(formatted.Text));
   if (formatted.HasColor) color = TUIColor::Create(formatted.ColorArgb);
   hasTime = formatted.HasTime;
   hasDate = formatted.HasDate;
+}
+
+void TVxlNumberFormat::FormatNumberCompiled(double x, const TCompiledNumberFormat* compiled, TFormattedValue& result,
+                                            const TNumberFormatWorkbook* workbook, const TRegionalSettings* settings) {
+  if (x == 0 && workbook != nullptr && workbook->HideZeroValues) {
+    result = TFormattedValue();
+    return;
+  }
+  if (compiled != nullptr && std::isfinite(x))
+    compiled->FormatNumber(x, ContextOf(workbook, settings), result);
+  else
+    result = NumberWith(x, compiled, ContextOf(workbook, settings));
 }
 
 void TVxlNumberFormat::FormatValue(const TCellValue& value, std::u16string_view code, TUIColor& color,

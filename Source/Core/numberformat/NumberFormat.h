@@ -50,6 +50,11 @@ class TVxlNumberFormat {
   static void FormatNumberCompiled(double x, const TCompiledNumberFormat* compiled, TUIColor& color, TRichString& text,
                                    bool& hasTime, bool& hasDate, const TNumberFormatWorkbook* workbook = nullptr,
                                    const TRegionalSettings* settings = nullptr);
+  // The same as a formatted value (text, colour, date and time flags), for callers that make their
+  // result from it.
+  static void FormatNumberCompiled(double x, const TCompiledNumberFormat* compiled, TFormattedValue& result,
+                                   const TNumberFormatWorkbook* workbook = nullptr,
+                                   const TRegionalSettings* settings = nullptr);
   // The plain text, as the TEXT() function and the older interface want it.
   static std::u16string FormatValueToString(const TCellValue& value, std::u16string_view code,
                                             const TNumberFormatWorkbook* workbook = nullptr);

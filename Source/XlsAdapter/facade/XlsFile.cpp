@@ -148,7 +148,10 @@ TSheet& TXlsFile::ActiveSheet() const {
 }
 
 TSheet& TXlsFile::SheetAt(int32_t sheet) const {
-  CheckSheet(sheet);
+  // Every cell read passes here: the count is taken from the workbook, not through the interface,
+  // and the error is raised out of line.
+  const int32_t count = Globals().SheetCount();
+  if (sheet < 1 || sheet > count) CheckSheetIndex(sheet, count);
   return *workbook_->Sheets[sheet - 1];
 }
 

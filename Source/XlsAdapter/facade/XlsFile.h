@@ -957,6 +957,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // format has no form for, and in a package the chart frames whose chart part holds no chart.
   void ReportChartsLeftOut(TFileFormats format) const;
   const TNumberFormatWorkbook& NumberFormatWorkbook() const;
+  // The compiled number format of cell format xf for display texts (nullptr: the general format).
+  const TCompiledNumberFormat* DisplayNumberFormat(int32_t xf) const;
   // The number format code of a cell XF (XF 0 for one outside the list).
   std::u16string NumberFormatCode(int32_t xf) const;
   // The same code as a view, of the format list or of builtIn (see TFormatRecordList::GetFormatView).
@@ -1033,6 +1035,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TFStack<TCalcStateAndStack> calcStack_;
   std::recursive_mutex recalcLock_;
   mutable std::unique_ptr<TNumberFormatWorkbook> numberFormatWorkbook_;  // built on first use per workbook
+  mutable int32_t numberFormatPaletteVersion_ = 0;                      // the palette it was built from
   mutable TCompiledFormatCache compiledFormats_;  // the display texts' number formats, by cell format
 };
 

@@ -153,14 +153,35 @@ std::u16string_view TXlsFile::NumberFormatCodeView(int32_t xf, std::u16string& b
 }
 
 const TNumberFormatWorkbook& TXlsFile::NumberFormatWorkbook() const {
-  if (!numberFormatWorkbook_) {
+  TWorkbookGlobals& globals = Globals();
+  const int32_t paletteVersion = globals.GetPaletteVersion();
+  // Made again when the date system or a palette colour changed since it was made.
+  if (!numberFormatWorkbook_ || numberFormatWorkbook_->Dates1904 != globals.Date1904 ||
+      numberFormatPaletteVersion_ != paletteVersion) {
     auto workbook = std::make_unique<TNumberFormatWorkbook>();
-    workbook->Dates1904 = Globals().Date1904;
+    workbook->Dates1904 = globals.Date1904;
     workbook->Palette.reserve(kPaletteSize);
-    for (int32_t i = 0; i < kPaletteSize; ++i) workbook->Palette.push_back(Globals().GetPaletteColor(i).Argb);
+    for (int32_t i = 0; i < kPaletteSize; ++i) workbook->Palette.push_back(globals.GetPaletteColor(i).Argb);
     numberFormatWorkbook_ = std::move(workbook);
+    numberFormatPaletteVersion_ = paletteVersion;
   }
   return *numberFormatWorkbook_;
+}
+
+const TCompiledNumberFormat* TXlsFile::DisplayNumberFormat(int32_t xf) const {
+  const TWorkbookGlobals& globals = Globals();
+  const TXFRecordList& xfs = globals.CellXFs;
+  if (xf < 0 || xf >= xfs.Count()) xf = 0;
+  if (xfs.Count() == 0) return compiledFormats_.Get(xf, {});
+  const int32_t id = xfs[xf]->Values().FormatIndex;
+  // The code of a format id changes only with the format list's version, except the built-in
+  // codes that follow the settings, which are compared by their text.
+  const std::optional<uint64_t> key =
+      IsRegionalBuiltInFormat(id) ? std::nullopt : std::optional(uint64_t(globals.Formats.Version()) << 32 | uint32_t(id));
+  const TCompiledNumberFormat* kept = nullptr;
+  if (key && compiledFormats_.TryGetKept(xf, *key, kept)) return kept;
+  std::u16string builtIn;
+  return compiledFormats_.Get(xf, globals.Formats.GetFormatView(id, builtIn), key);
 }
 
 TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color) const {
@@ -168,22 +189,21 @@ TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color) c
   CheckRow(row);
   CheckCol(col);
   // The cell is looked up once for its value and its format. Only the result of a formula is
-  // shown: its text is not needed.
+  // shown: its text is not needed. The usual texts are made where the caller receives them.
   const TCell& cell = ActiveSheet().Cells.GetCell(row - 1, col - 1);
-  std::u16string builtIn;
-  const int32_t xf = cell.IsEmpty() ? -1 : cell.XF;
-  const TCompiledNumberFormat* const format = compiledFormats_.Get(xf, NumberFormatCodeView(xf, builtIn));
+  const TCompiledNumberFormat* const format = DisplayNumberFormat(cell.IsEmpty() ? -1 : cell.XF);
   // A text without runs under the general format shows as it is: no cell value is made for it.
   if (format == nullptr && cell.Kind == TCellKind::String && cell.Payload.Entry->RichRuns().empty())
     return TRichString(cell.Payload.Entry->Text());
-  TRichString text;
-  bool hasTime = false, hasDate = false;
   if (cell.Kind == TCellKind::Number) {
-    TVxlNumberFormat::FormatNumberCompiled(cell.Payload.Number, format, color, text, hasTime, hasDate,
-                                           &NumberFormatWorkbook());
-    return text;
+    TFormattedValue formatted;
+    TVxlNumberFormat::FormatNumberCompiled(cell.Payload.Number, format, formatted, &NumberFormatWorkbook());
+    if (formatted.HasColor) color = TUIColor::Create(formatted.ColorArgb);
+    return TRichString(std::move(formatted.Text));
   }
   const TCellValue value = TCellList::ValueOf(cell, FontList());
+  TRichString text;
+  bool hasTime = false, hasDate = false;
   TVxlNumberFormat::FormatValueCompiled(value, format, color, text, hasTime, hasDate, &NumberFormatWorkbook());
   return text;
 }

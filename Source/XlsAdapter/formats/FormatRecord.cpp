@@ -139,7 +139,7 @@ std::u16string GetBuiltInFormat(int32_t id) {
 
 std::u16string_view GetBuiltInFormatView(int32_t id, std::u16string& regional) {
   if (id < 0 || id > kLastBuiltInFormat) throw ERangeError(u"Range check error");
-  if (id == 14 || id == 22) {
+  if (IsRegionalBuiltInFormat(id)) {
     regional = id == 14 ? TVxlNumberFormat::DefaultDateFormat() : TVxlNumberFormat::DefaultDateTimeFormat();
     return regional;
   }

@@ -24,6 +24,8 @@ constexpr int32_t kMaxBinaryFormatLength = 255;
 std::u16string GetBuiltInFormat(int32_t id);
 // The same text as a view: of the built-in table, or of regional for 14 and 22.
 std::u16string_view GetBuiltInFormatView(int32_t id, std::u16string& regional);
+// Whether the built-in text of the id follows the current date settings (14 and 22).
+constexpr bool IsRegionalBuiltInFormat(int32_t id) { return id == 14 || id == 22; }
 // The Pocket Excel built-in format table, indexes 0..157; empty text outside.
 constexpr int32_t kPxlBuiltInFormatCount = 158;
 std::u16string_view PxlBuiltInFormat(int32_t index);

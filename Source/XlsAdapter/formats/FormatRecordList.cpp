@@ -21,7 +21,7 @@ std::u16string_view TFormatRecordList::GetFormatView(int32_t id, std::u16string&
   return {};
 }
 
-TFormatRecord* TFormatRecordList::GetItem(int32_t id) const {
+const TFormatRecord* TFormatRecordList::GetItem(int32_t id) const {
   const auto it = formats_.find(id);
   return it == formats_.end() ? nullptr : it->second.get();
 }
@@ -49,6 +49,7 @@ void TFormatRecordList::AddRecord(std::unique_ptr<TFormatRecord> record) {
   // INT32_MAX would leave no next id for AddFormat.
   if (id < 0 || id == INT32_MAX) RaiseXlsError(XlsErr::TooManyNumberFormats);
   auto& slot = formats_[id];
+  ++version_;
   std::unique_ptr<TFormatRecord> old = std::move(slot);
   slot = std::move(record);
   textIndex_.SetItem(slot->Text, id);

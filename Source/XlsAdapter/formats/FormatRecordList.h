@@ -44,8 +44,12 @@ class TFormatRecordList {
   int32_t Count() const { return formats_.empty() ? 0 : formats_.rbegin()->first + 1; }
   bool IsEmpty() const { return formats_.empty(); }
   int32_t StoredCount() const { return int32_t(formats_.size()); }
-  // The record stored at the id, or nullptr.
-  TFormatRecord* GetItem(int32_t id) const;
+  // The record stored at the id, or nullptr. Stored records are not changed in place: a new text
+  // for an id is a new record (AddRecord), which moves Version.
+  const TFormatRecord* GetItem(int32_t id) const;
+  // Changes with every record stored, so that a caller keeping something made from the texts
+  // (the compiled formats of the display texts) knows when to look at them again.
+  uint32_t Version() const { return version_; }
 
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const;
   void SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const;
@@ -57,6 +61,7 @@ class TFormatRecordList {
   std::map<int32_t, std::unique_ptr<TFormatRecord>> formats_;  // by id
   TuDictionary<std::u16string, int32_t> textIndex_;            // text to the id stored last with it
   mutable std::optional<TuDictionary<std::u16string, int32_t>> builtInIndex_;
+  uint32_t version_ = 1;
 };
 
 }  // namespace Vexilo

@@ -212,10 +212,6 @@ void TCellList::ReleaseCell(const TCell& cell) {
   }
 }
 
-const TCellRow* TCellList::GetRow(int32_t row) const {
-  return row >= 0 && row < RowCount() ? rows_[size_t(row)].get() : nullptr;
-}
-
 int32_t TCellList::CellCount(int32_t row) const {
   const TCellRow* r = GetRow(row);
   return r ? int32_t(r->Cells.size()) : 0;

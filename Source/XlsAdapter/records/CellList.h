@@ -93,7 +93,7 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
 
   // Rows: 1 + the last row that has cells or a ROW record (trailing empty rows may count too).
   int32_t RowCount() const { return int32_t(rows_.size()); }
-  const TCellRow* GetRow(int32_t row) const;
+  const TCellRow* GetRow(int32_t row) const { return row >= 0 && row < RowCount() ? rows_[size_t(row)].get() : nullptr; }
   int32_t CellCount(int32_t row) const;
   // The index-th cell of the row; the range error outside.
   const TCell& CellAt(int32_t row, int32_t index) const;

@@ -213,9 +213,10 @@ char16_t TSSTEntry::CharAt(size_t index) const {
 }
 
 std::u16string TSSTEntry::Text() const {
+  // Narrow characters are widened as they are copied, into a string sized once.
+  if (flags_ & kNarrow) return std::u16string(Chars(), Chars() + length_);
   std::u16string text(length_, u'\0');
-  if (flags_ & kNarrow) std::copy(Chars(), Chars() + length_, text.begin());
-  else if (length_ > 0) std::memcpy(text.data(), Chars(), 2 * size_t(length_));
+  if (length_ > 0) std::memcpy(text.data(), Chars(), 2 * size_t(length_));
   return text;
 }
 

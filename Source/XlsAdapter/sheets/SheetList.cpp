@@ -7,10 +7,7 @@
 
 namespace Vexilo {
 
-TSheet* TSheetList::GetItem(int32_t index) const {
-  if (index < 0 || index >= Count()) throw ERangeError(u"Range check error");
-  return sheets_[size_t(index)].get();
-}
+void TSheetList::RaiseRangeError() { throw ERangeError(u"Range check error"); }
 
 int32_t TSheetList::Add(std::unique_ptr<TSheet> sheet) {
   sheets_.push_back(std::move(sheet));

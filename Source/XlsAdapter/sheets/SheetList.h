@@ -16,9 +16,13 @@ class TCoreSheetList {
 
 class TSheetList : public TCoreSheetList {
  public:
+  [[noreturn]] static void RaiseRangeError();
   int32_t Count() const { return int32_t(sheets_.size()); }
-  // The range error outside the list.
-  TSheet* GetItem(int32_t index) const;
+  // The range error outside the list. Inline: every cell read of the workbook passes here.
+  TSheet* GetItem(int32_t index) const {
+    if (index < 0 || index >= Count()) RaiseRangeError();
+    return sheets_[size_t(index)].get();
+  }
   TSheet* operator[](int32_t index) const { return GetItem(index); }
   int32_t Add(std::unique_ptr<TSheet> sheet);
   void Insert(int32_t index, std::unique_ptr<TSheet> sheet);

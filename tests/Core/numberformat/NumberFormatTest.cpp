@@ -394,6 +394,40 @@ TEST(NumberFormat, DatesAndTimesInBothDateSystems) {
   EXPECT_EQ(Show(TVxlNumberFormat::FormatDateTime(1.5, u"", nullptr, &English())), "12/31/1899 12:00:00 PM");
 }
 
+// The AM/PM element shows two of its own letters, cased after the settings' designators, whatever
+// those are: empty, one letter, letters other than A and P, or longer than the element.
+TEST(NumberFormat, AmPmLettersFollowTheDesignatorsOfAnyLength) {
+  struct TCase {
+    const char16_t* Am;
+    const char16_t* Pm;
+    const char16_t* Code;
+    double Value;
+    const char* Expected;
+  };
+  const TCase cases[] = {
+      {u"", u"", u"h:mm am/pm", 0.75, "6:00 PM"},  // no designators: upper case
+      {u"", u"", u"h:mm am/pm", 0.25, "6:00 AM"},
+      {u"a", u"p", u"h AM/PM", 0.75, "6 pm"},  // the "M" takes the case of the "p" before it
+      {u"a", u"p", u"h AM/PM", 0.25, "6 am"},
+      {u"vormittags", u"nachmittags", u"h:mm AM/PM", 0.25, "6:00 am"},
+      {u"x", u"y", u"h:mm am/pm", 0.75, "6:00 pm"},  // no "a" or "p" in them: the code's case
+      {u"x", u"y", u"h:mm AM/PM", 0.25, "6:00 AM"},
+      {u"vormittags", u"nachmittags", u"h:mm AM/PM", 0.75, "6:00 PM"},
+      {u"a.m.", u"p.m.", u"h:mm AM/PM", 0.75, "6:00 pm"},
+      {u"a.m.", u"p.m.", u"hh AM/PM", 0.0, "12 am"},
+      {u"a", u"p", u"h a/p", 0.75, "6 p"},
+      // "A" alone is no element: it stays a letter and the clock keeps 24 hours.
+      {u"a", u"p", u"h A", 0.75, "18 A"},
+  };
+  for (const TCase& c : cases) {
+    TRegionalSettings settings = English();
+    settings.TimeAMString = c.Am;
+    settings.TimePMString = c.Pm;
+    EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(c.Value, c.Code, nullptr, &settings)), c.Expected)
+        << ToUtf8(c.Code) << " with " << ToUtf8(c.Am) << "/" << ToUtf8(c.Pm);
+  }
+}
+
 // A date's text is gathered piece by piece before it joins the cell's text: every day of four years
 // from March 1900 (and then every 997th to 9999) shows the day, month, year and weekday the
 // calendar gives, under short and long codes, with a time, and beside literal texts that fill or

@@ -9,8 +9,10 @@
 #include "Core/cells/HtmlRichText.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/cells/XlsCellRange.h"
+#include "Core/colors/UIColor.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/formula/UserDefinedFunction.h"
+#include "Core/numberformat/NumberFormat.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/text/FormatSettings.h"
 #include "XlsAdapter/facade/FileReplace.h"
@@ -283,6 +285,84 @@ TEST(XlsFile, DisplayTextsFollowAChangedFormat) {
   EXPECT_EQ(Shown(workbook, 3, 1), u"1/1/2021");
   TScopedSystemFormatSettings estonian("et-EE");
   EXPECT_EQ(Shown(workbook, 3, 1), u"01.01.2021");
+}
+
+// A cell's display text, found through the compiled format kept for its cell format, is what the
+// number format gives for the cell's value and the code: over numbers, dates, times, fractions,
+// percent, scientific codes, text sections, colours and conditions, on cells of every format in
+// turn (the kept forms of one cell format serve many cells).
+TEST(XlsFile, DisplayTextsAreTheNumberFormatsTexts) {
+  TScopedSystemFormatSettings english("en-US");
+  const char16_t* const codes[] = {
+      u"General", u"0.00", u"#,##0.00", u"#,##0", u"0%", u"0.00%", u"0.00E+00", u"##0.0E+0", u"# ?/?",
+      u"# ??/??", u"?/8", u"dd.mm.yyyy", u"m/d/yyyy", u"d mmm yyyy h:mm", u"h:mm:ss AM/PM", u"[h]:mm:ss",
+      u"mm:ss.0", u"yyyy-mm-dd hh:mm", u"[Red]0.00;[Blue]-0.00", u"[Color10]#,##0;[Color3](#,##0)",
+      u"[>=100]\"big\" 0;[<0]\"neg\" 0;\"small\" 0", u"0.00;-0.00;\"zero\";\"<\"@\">\"",
+      u"[$\u20AC-425]#,##0.00", u"\"Total: \"0", u"@", u"0;@", u"[$-F800]", u"#,##0.00_);(#,##0.00)",
+  };
+  const TCellValue values[] = {
+      TCellValue::CreateNumber(0),          TCellValue::CreateNumber(1234.5678), TCellValue::CreateNumber(-42.125),
+      TCellValue::CreateNumber(0.3333333),  TCellValue::CreateNumber(44190.545), TCellValue::CreateNumber(1e15),
+      TCellValue::CreateNumber(-0.000125),  TCellValue::CreateNumber(150),       TCellValue::CreateString(u"abc"),
+      TCellValue::CreateBoolean(true),      TCellValue::CreateNumber(2.5e-8),
+  };
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  TNumberFormatWorkbook formats;
+  for (int32_t i = 1; i <= 56; ++i) formats.Palette.push_back(workbook.GetColorPalette(i).Argb);
+  int32_t row = 1;
+  for (const char16_t* code : codes) {
+    TVxlFormat format = workbook.GetFormat(0);
+    format.Format = code;
+    const int32_t xf = workbook.AddFormat(format);
+    int32_t col = 1;
+    for (const TCellValue& value : values) workbook.SetCellValue(row, col++, value, xf);
+    ++row;
+  }
+  // Twice: the second round finds every compiled form kept.
+  for (int32_t round = 0; round < 2; ++round) {
+    row = 1;
+    for (const char16_t* code : codes) {
+      int32_t col = 1;
+      for (const TCellValue& value : values) {
+        TUIColor shownColor = TUIColor::Empty(), expectedColor = TUIColor::Empty();
+        TRichString expected;
+        bool hasTime = false, hasDate = false;
+        TVxlNumberFormat::FormatValueEx(value, code, expectedColor, expected, hasTime, hasDate, &formats);
+        EXPECT_EQ(workbook.GetCellString(row, col, shownColor).ToString(), expected.ToString())
+            << ToUtf8(code) << " at column " << col;
+        EXPECT_EQ(shownColor.Argb, expectedColor.Argb) << ToUtf8(code) << " at column " << col;
+        ++col;
+      }
+      ++row;
+    }
+  }
+}
+
+// The date system and the palette a display text depends on are those of the workbook now, not
+// when the first text was shown.
+TEST(XlsFile, DisplayTextsFollowTheDateSystemAndPalette) {
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  TVxlFormat format = workbook.GetFormat(0);
+  format.Format = u"yyyy-mm-dd";
+  workbook.SetCellValue(1, 1, TCellValue::CreateNumber(0), workbook.AddFormat(format));
+  format.Format = u"[Color10]0";
+  workbook.SetCellValue(2, 1, TCellValue::CreateNumber(7), workbook.AddFormat(format));
+  TUIColor color = TUIColor::Empty();
+  EXPECT_EQ(workbook.GetCellString(2, 1, color).ToString(), u"7");
+  const uint32_t before = color.Argb;
+  EXPECT_EQ(Shown(workbook, 1, 1), u"1899-12-31");
+  workbook.SetOptions1904Dates(true);
+  EXPECT_EQ(Shown(workbook, 1, 1), u"1904-01-01");
+  workbook.SetOptions1904Dates(false);
+  EXPECT_EQ(Shown(workbook, 1, 1), u"1899-12-31");
+  const TUIColor changed = TUIColor::FromRgb(0x12, 0x34, 0x56);
+  ASSERT_NE(before, changed.Argb);
+  workbook.SetColorPalette(10, changed);
+  color = TUIColor::Empty();
+  EXPECT_EQ(workbook.GetCellString(2, 1, color).ToString(), u"7");
+  EXPECT_EQ(color.Argb, changed.Argb);
 }
 
 TEST(XlsFile, RowHeightsAreLimitedBeforeTheyAreStored) {
