@@ -12,9 +12,13 @@ namespace {
 
 [[noreturn]] void RaiseCompressionError() { throw EPlatformError(u"Compression error"); }
 
-// The room a piece's output starts with: incompressible data comes out as stored blocks, a few bytes
-// more than it is; the loops below grow the buffer when even that is short.
-size_t OutputRoom(size_t dataSize) { return dataSize + dataSize / 16 + 1024; }
+// The room a piece's output starts with, and what it grows by while the deflater has more to give:
+// markup deflates to well under a quarter of itself, and the queued pieces of a large entry each
+// keep their output buffer, so it is not sized for data that does not deflate.
+size_t OutputRoom(size_t dataSize) { return dataSize / 4 + 1024; }
+void GrowOutput(std::vector<uint8_t>& out, size_t used, size_t dataSize) {
+  if (out.size() - used < 64) out.resize(out.size() + dataSize / 4 + 64 * 1024);
+}
 
 // zlib's raw deflate at its default level, reset for every piece (window bits -15, memory level 8).
 class TZlibDeflater final : public TBlockDeflater {
@@ -34,12 +38,11 @@ class TZlibDeflater final : public TBlockDeflater {
       RaiseCompressionError();
     z_.next_in = const_cast<Bytef*>(data.data());
     z_.avail_in = uInt(data.size());
-    const size_t bound = deflateBound(&z_, uLong(data.size())) + 16;
-    if (out.size() < bound) out.resize(bound);
+    if (out.size() < OutputRoom(data.size())) out.resize(OutputRoom(data.size()));
     const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
     size_t used = 0;
     for (;;) {
-      if (out.size() - used < 64) out.resize(out.size() + 64 * 1024);
+      GrowOutput(out, used, data.size());
       z_.next_out = out.data() + used;
       z_.avail_out = uInt(out.size() - used);
       const int rc = deflate(&z_, flush);
@@ -80,7 +83,7 @@ class TIgzipDeflater final : public TBlockDeflater {
     if (out.size() < OutputRoom(data.size())) out.resize(OutputRoom(data.size()));
     size_t used = 0;
     for (;;) {
-      if (out.size() - used < 64) out.resize(out.size() + 64 * 1024);
+      GrowOutput(out, used, data.size());
       z.next_out = out.data() + used;
       z.avail_out = uint32_t(out.size() - used);
       if (isal_deflate(&z) != COMP_OK) RaiseCompressionError();

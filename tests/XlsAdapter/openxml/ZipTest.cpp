@@ -261,8 +261,9 @@ TEST(ZipWriter, LargeEntriesAreDeflatedBesideTheirWriterToTheSameBytesHoweverWri
       {u"xl/charts/chart3.xml", chartCache(3 * 256 * 1024 + 100), false, TDeflateLevel::Fast},
       {u"xl/charts/chart4.xml", chartCache(256 * 1024), true, TDeflateLevel::Fast},  // exactly one block
       {u"xl/charts/chart5.xml", "", true, TDeflateLevel::Fast},
-      // Bytes that do not deflate: stored blocks, more output than input.
+      // Bytes that do not deflate: stored blocks, more output than input, at both levels.
       {u"xl/media/noise.bin", noise(600 * 1024), false, TDeflateLevel::Fast},
+      {u"xl/media/noise2.bin", noise(300 * 1024), false},
   };
   // Write sizes, repeated to the end of each entry's data.
   const std::vector<std::vector<size_t>> cuts = {{1, 7, 4096, 300000, 65539}, {3 * 1024 * 1024}, {262144, 1}};
@@ -306,10 +307,12 @@ TEST(ZipWriter, LargeEntriesAreDeflatedBesideTheirWriterToTheSameBytesHoweverWri
     const size_t start = size_t(entry->LocalHeaderOffset) + 30 + GetUInt16At(raw, size_t(entry->LocalHeaderOffset) + 26);
     const std::string deflated = bytes.substr(start, entry->CompressedSize);
     const std::string whole = RawDeflate(c.data, Z_DEFAULT_COMPRESSION);
-    if (c.level == TDeflateLevel::Default) {
+    if (c.name.starts_with(u"xl/media/noise")) {
+      // Stored blocks: only the bound below applies.
+    } else if (c.level == TDeflateLevel::Default) {
       if (c.oneDeflate) EXPECT_EQ(deflated, whole);
       else EXPECT_LT(double(deflated.size()), 1.002 * double(whole.size()));  // blocks without the 32 KiB before them lose 1%
-    } else if (c.data.size() > 1000 && c.name != u"xl/media/noise.bin") {
+    } else if (c.data.size() > 1000) {
       // Fast costs next to nothing against zlib's fastest; over many blocks it is more than the default.
       EXPECT_LT(double(deflated.size()), 1.03 * double(RawDeflate(c.data, Z_BEST_SPEED).size()));
       if (!c.oneDeflate) {
