@@ -331,10 +331,9 @@ class TDateTextBuffer {
 
 void TDateFormatPart::Render(const TDateTimeFields& f, double dateTime, const TRegionalSettings& names,
                              const TRegionalSettings& current, std::u16string& out) const {
-  const std::u16string_view am = names.TimeAMString.empty() ? u"AM" : std::u16string_view(names.TimeAMString);
-  const std::u16string_view pm = names.TimePMString.empty() ? u"PM" : std::u16string_view(names.TimePMString);
-  const size_t month = static_cast<size_t>(f.Month - 1) % 12;
-  const size_t weekday = static_cast<size_t>(f.DayOfWeek) % 7;
+  // Names are looked up only by the elements that show them: most codes have numbers only.
+  const auto month = [&f] { return static_cast<size_t>(f.Month - 1) % 12; };
+  const auto weekday = [&f] { return static_cast<size_t>(f.DayOfWeek) % 7; };
   TDateTextBuffer text(out);
   for (const TItem& item : items_) {
     switch (item.Kind) {
@@ -346,15 +345,15 @@ void TDateFormatPart::Render(const TDateTimeFields& f, double dateTime, const TR
           text.Put(item.Text);
         break;
       case TKind::Day: text.PutInt(f.Day, item.Padded ? 2 : 1); break;
-      case TKind::DayShortName: text.Put(names.ShortDayNames[weekday]); break;
-      case TKind::DayLongName: text.Put(names.LongDayNames[weekday]); break;
+      case TKind::DayShortName: text.Put(names.ShortDayNames[weekday()]); break;
+      case TKind::DayLongName: text.Put(names.LongDayNames[weekday()]); break;
       case TKind::ShortDate: text.Put(FormatDateTimePattern(dateTime, names.ShortDateFormat, names)); break;
       case TKind::LongDate: text.Put(FormatDateTimePattern(dateTime, names.LongDateFormat, names)); break;
       case TKind::Month: text.PutInt(f.Month, item.Padded ? 2 : 1); break;
-      case TKind::MonthShortName: text.Put(names.ShortMonthNames[month]); break;
-      case TKind::MonthLongName: text.Put(names.LongMonthNames[month]); break;
+      case TKind::MonthShortName: text.Put(names.ShortMonthNames[month()]); break;
+      case TKind::MonthLongName: text.Put(names.LongMonthNames[month()]); break;
       case TKind::MonthInitial: {
-        const std::u16string_view name = names.LongMonthNames[month];
+        const std::u16string_view name = names.LongMonthNames[month()];
         if (!name.empty()) text.Put(name.substr(0, name.size() > 1 && name[0] >= 0xD800 && name[0] <= 0xDBFF ? 2 : 1));
         break;
       }
@@ -375,6 +374,8 @@ void TDateFormatPart::Render(const TDateTimeFields& f, double dateTime, const TR
         // The element's letters as the code has them ("AM/PM", "am/pm"): the first two before
         // noon, the last two from noon. The start is kept inside the letters, so that no length of
         // them can make the cut fail.
+        const std::u16string_view am = names.TimeAMString.empty() ? u"AM" : std::u16string_view(names.TimeAMString);
+        const std::u16string_view pm = names.TimePMString.empty() ? u"PM" : std::u16string_view(names.TimePMString);
         const std::u16string cased = MatchAmPmCase(item.Text, am, pm);
         const size_t from = f.Hour < 12 ? 0 : std::min<size_t>(3, cased.size());
         text.Put(std::u16string_view(cased).substr(from, 2));
