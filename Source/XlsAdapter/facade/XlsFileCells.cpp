@@ -193,7 +193,8 @@ TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color) c
   const TCell& cell = ActiveSheet().Cells.GetCell(row - 1, col - 1);
   const TCompiledNumberFormat* const format = DisplayNumberFormat(cell.IsEmpty() ? -1 : cell.XF);
   // A text without runs under the general format shows as it is: no cell value is made for it.
-  if (format == nullptr && cell.Kind == TCellKind::String && cell.Payload.Entry->RichRuns().empty())
+  if (format == nullptr && cell.Kind == TCellKind::String &&
+      (!cell.Payload.Entry->HasRichText() || cell.Payload.Entry->RichRuns().empty()))
     return TRichString(cell.Payload.Entry->Text());
   if (cell.Kind == TCellKind::Number) {
     TFormattedValue formatted;
