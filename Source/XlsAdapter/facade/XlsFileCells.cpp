@@ -168,6 +168,19 @@ const TNumberFormatWorkbook& TXlsFile::NumberFormatWorkbook() const {
   return *numberFormatWorkbook_;
 }
 
+namespace {
+
+// The compiled form of cell format xf from its code, when the kept one does not serve: out of the
+// way of the usual lookup, so that it stays short enough to be written where it is used.
+[[gnu::cold]] const TCompiledNumberFormat* CompileDisplayFormat(TCompiledFormatCache& cache, int32_t xf,
+                                                                const TFormatRecordList& formats, int32_t id,
+                                                                std::optional<uint64_t> key) {
+  std::u16string builtIn;
+  return cache.Get(xf, formats.GetFormatView(id, builtIn), key);
+}
+
+}  // namespace
+
 const TCompiledNumberFormat* TXlsFile::DisplayNumberFormat(int32_t xf) const {
   const TWorkbookGlobals& globals = Globals();
   const TXFRecordList& xfs = globals.CellXFs;
@@ -180,8 +193,7 @@ const TCompiledNumberFormat* TXlsFile::DisplayNumberFormat(int32_t xf) const {
       IsRegionalBuiltInFormat(id) ? std::nullopt : std::optional(uint64_t(globals.Formats.Version()) << 32 | uint32_t(id));
   const TCompiledNumberFormat* kept = nullptr;
   if (key && compiledFormats_.TryGetKept(xf, *key, kept)) return kept;
-  std::u16string builtIn;
-  return compiledFormats_.Get(xf, globals.Formats.GetFormatView(id, builtIn), key);
+  return CompileDisplayFormat(compiledFormats_, xf, globals.Formats, id, key);
 }
 
 TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color) const {
