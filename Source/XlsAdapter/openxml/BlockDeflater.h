@@ -29,7 +29,7 @@ class TBlockDeflater {
                          std::vector<uint8_t>& out) = 0;
 };
 
-// The zip CRC-32 of data continuing crc (0 to start).
+// The zip CRC-32 of data continuing crc (0 to start); the reader checks entries with it too.
 uint32_t ZipCrc32(uint32_t crc, const void* data, size_t count);
 
 }  // namespace Vexilo

@@ -12,6 +12,7 @@
 #include "Core/errors/CoreErrors.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/openxml/BlockDeflater.h"
 
 namespace Vexilo {
 
@@ -125,7 +126,7 @@ struct TXDecompressStream::TAhead {
         ended = rc == Z_STREAM_END;
         if (rc == Z_BUF_ERROR && (z.avail_in != 0 || fed >= input.size())) return false;
       }
-      crc = uint32_t(crc32(crc, block.data(), uInt(n)));
+      crc = ZipCrc32(crc, block.data(), n);
       produced += int64_t(n);
       Give(std::move(block));
     }
@@ -255,7 +256,7 @@ int64_t TXDecompressStream::Read(void* buffer, int64_t count) {
     const int rc = inflate(&z, Z_NO_FLUSH);
     if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) RaiseCoreError(VxlErr::InvalidZipFile);
     const uInt produced = room - z.avail_out;
-    crc_ = static_cast<uint32_t>(crc32(crc_, out + done, produced));
+    crc_ = ZipCrc32(crc_, out + done, produced);
     done += produced;
     ended_ = rc == Z_STREAM_END;
     // No progress although input was there, or none is left: damaged or cut-off data.

@@ -1,8 +1,7 @@
 #include "XlsAdapter/openxml/StoredStream.h"
 
-#include <zlib.h>
-
 #include "Core/errors/CoreErrors.h"
+#include "XlsAdapter/openxml/BlockDeflater.h"
 
 namespace Vexilo {
 
@@ -15,7 +14,7 @@ int64_t TStoredStream::Read(void* buffer, int64_t count) {
   if (archive_.GetPosition() != dataStart_ + offset_) archive_.SetPosition(dataStart_ + offset_);
   ReadStreamBuffer(archive_, buffer, count);
   if (offset_ == checkedUpTo_) {
-    crc_ = static_cast<uint32_t>(crc32(crc_, static_cast<const Bytef*>(buffer), static_cast<uInt>(count)));
+    crc_ = ZipCrc32(crc_, buffer, size_t(count));
     checkedUpTo_ += count;
     if (checkedUpTo_ == size_ && crc_ != expectedCrc_) RaiseCoreError(VxlErr::InvalidZipFile);
   }
