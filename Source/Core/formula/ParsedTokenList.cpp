@@ -1,6 +1,7 @@
 #include "Core/formula/ParsedTokenList.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cmath>
 #include <new>
 #include <typeinfo>
@@ -59,25 +60,45 @@ int32_t ErrorOfCurrentException() {
   }
 }
 
-// A token array that several lists read lies after this header, which counts the lists.
+// Every token array lies after a header that ends in the count of its tokens (Count reads it
+// there). The array of one list's own:
+struct TOwnTokensHeader {
+  int32_t Unused;
+  int32_t Count;
+};
+// An array that several lists read, made for a base cell, counts the lists.
 struct TSharedTokensHeader {
   std::atomic<int32_t> Lists;
   int32_t BaseRow;
   int32_t BaseCol;
   int32_t Count;
 };
-static_assert(sizeof(TSharedTokensHeader) % alignof(TTokenPtr) == 0);
+static_assert(sizeof(TOwnTokensHeader) % alignof(TTokenPtr) == 0 && offsetof(TOwnTokensHeader, Count) == 4);
+static_assert(sizeof(TSharedTokensHeader) % alignof(TTokenPtr) == 0 && offsetof(TSharedTokensHeader, Count) == 12);
 
-TSharedTokensHeader& SharedHeaderOf(TTokenPtr* tokens) {
-  return *reinterpret_cast<TSharedTokensHeader*>(reinterpret_cast<char*>(tokens) - sizeof(TSharedTokensHeader));
+template <class THeader>
+THeader& HeaderOf(TTokenPtr* tokens) {
+  return *reinterpret_cast<THeader*>(reinterpret_cast<char*>(tokens) - sizeof(THeader));
 }
 
-size_t SharedBlockSize(int32_t count) { return sizeof(TSharedTokensHeader) + size_t(count) * sizeof(TTokenPtr); }
+template <class THeader>
+size_t BlockSize(int32_t count) {
+  return sizeof(THeader) + size_t(count) * sizeof(TTokenPtr);
+}
+
+// A new array of count holds (unconstructed) after its header, which the caller constructs.
+template <class THeader>
+TTokenPtr* NewTokenArray(int32_t count) {
+  char* block = static_cast<char*>(SheetArenaNew(BlockSize<THeader>(count), alignof(TTokenPtr)));
+  return reinterpret_cast<TTokenPtr*>(block + sizeof(THeader));
+}
 
 // Frees the tokens of a list's own array, and the array.
-void FreeOwnTokens(TTokenPtr* tokens, int32_t count) {
+void FreeOwnTokens(TTokenPtr* tokens) {
+  TOwnTokensHeader& header = HeaderOf<TOwnTokensHeader>(tokens);
+  const int32_t count = header.Count;
   for (int32_t i = 0; i < count; ++i) tokens[i].~TTokenPtr();
-  SheetArenaDelete(tokens, size_t(count) * sizeof(TTokenPtr));
+  SheetArenaDelete(&header, BlockSize<TOwnTokensHeader>(count));
 }
 
 // Moves a relative coordinate from the base cell to another; absolute ones stay.
@@ -99,8 +120,7 @@ TParsedTokenList::TParsedTokenList(TParsedTokenList&& other) noexcept
     : TextLength(other.TextLength),
       sharesTokens_(other.sharesTokens_),
       position_(other.position_),
-      tokens_(std::exchange(other.tokens_, nullptr)),
-      count_(std::exchange(other.count_, 0)) {
+      tokens_(std::exchange(other.tokens_, nullptr)) {
   other.sharesTokens_ = 0;
 }
 
@@ -112,37 +132,38 @@ TParsedTokenList& TParsedTokenList::operator=(TParsedTokenList&& other) noexcept
   other.sharesTokens_ = 0;
   position_ = other.position_;
   tokens_ = std::exchange(other.tokens_, nullptr);
-  count_ = std::exchange(other.count_, 0);
   return *this;
 }
 
 void TParsedTokenList::TakeOver(std::span<TTokenPtr> tokens) {
   if (tokens.empty()) return;
-  tokens_ = static_cast<TTokenPtr*>(SheetArenaNew(tokens.size() * sizeof(TTokenPtr), 8));
+  const auto count = int32_t(tokens.size());
+  tokens_ = NewTokenArray<TOwnTokensHeader>(count);
+  new (&HeaderOf<TOwnTokensHeader>(tokens_)) TOwnTokensHeader{0, count};
   for (size_t i = 0; i < tokens.size(); ++i) new (&tokens_[i]) TTokenPtr(std::move(tokens[i]));
-  count_ = int32_t(tokens.size());
 }
 
 void TParsedTokenList::Clear() {
   if (tokens_ == nullptr) return;
   TTokenPtr* tokens = std::exchange(tokens_, nullptr);
-  const int32_t count = std::exchange(count_, 0);
   if (!SharesTokens()) {
-    FreeOwnTokens(tokens, count);
+    FreeOwnTokens(tokens);
     return;
   }
   sharesTokens_ = 0;
-  TSharedTokensHeader& header = SharedHeaderOf(tokens);
+  auto& header = HeaderOf<TSharedTokensHeader>(tokens);
   if (header.Lists.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  const int32_t count = header.Count;
   for (int32_t i = 0; i < count; ++i) tokens[i].~TTokenPtr();
   header.~TSharedTokensHeader();
-  SheetArenaDelete(&header, SharedBlockSize(count));
+  SheetArenaDelete(&header, BlockSize<TSharedTokensHeader>(count));
 }
 
 std::vector<TTokenPtr> TParsedTokenList::TakeTokens() {
   std::vector<TTokenPtr> tokens;
-  tokens.reserve(size_t(count_));
-  for (int32_t i = 0; i < count_; ++i)
+  const int32_t count = Count();
+  tokens.reserve(size_t(count));
+  for (int32_t i = 0; i < count; ++i)
     tokens.push_back(SharesTokens() ? tokens_[i]->CloneIfMutable() : std::move(tokens_[i]));
   Clear();
   return tokens;
@@ -150,37 +171,36 @@ std::vector<TTokenPtr> TParsedTokenList::TakeTokens() {
 
 int32_t TParsedTokenList::SharedBaseRow() const {
   if (!SharesTokens()) RaiseCoreError(VxlErr::InternalError);
-  return SharedHeaderOf(tokens_).BaseRow;
+  return HeaderOf<TSharedTokensHeader>(tokens_).BaseRow;
 }
 
 int32_t TParsedTokenList::SharedBaseCol() const {
   if (!SharesTokens()) RaiseCoreError(VxlErr::InternalError);
-  return SharedHeaderOf(tokens_).BaseCol;
+  return HeaderOf<TSharedTokensHeader>(tokens_).BaseCol;
 }
 
 void TParsedTokenList::MakeShareable(int32_t baseRow, int32_t baseCol) {
-  if (SharesTokens() || count_ == 0) return;
-  void* block = SheetArenaNew(SharedBlockSize(count_), alignof(TTokenPtr));
-  auto* header = new (block) TSharedTokensHeader{{1}, baseRow, baseCol, count_};
-  auto* shared = reinterpret_cast<TTokenPtr*>(reinterpret_cast<char*>(header) + sizeof(TSharedTokensHeader));
-  for (int32_t i = 0; i < count_; ++i) new (&shared[i]) TTokenPtr(std::move(tokens_[i]));
-  FreeOwnTokens(std::exchange(tokens_, shared), count_);
+  if (SharesTokens() || tokens_ == nullptr) return;
+  const int32_t count = Count();
+  TTokenPtr* shared = NewTokenArray<TSharedTokensHeader>(count);
+  new (&HeaderOf<TSharedTokensHeader>(shared)) TSharedTokensHeader{{1}, baseRow, baseCol, count};
+  for (int32_t i = 0; i < count; ++i) new (&shared[i]) TTokenPtr(std::move(tokens_[i]));
+  FreeOwnTokens(std::exchange(tokens_, shared));
   sharesTokens_ = 1;
 }
 
 TParsedTokenList TParsedTokenList::ShareTokens() const {
   if (!SharesTokens()) RaiseCoreError(VxlErr::InternalError);
-  SharedHeaderOf(tokens_).Lists.fetch_add(1, std::memory_order_relaxed);
+  HeaderOf<TSharedTokensHeader>(tokens_).Lists.fetch_add(1, std::memory_order_relaxed);
   TParsedTokenList list;
   list.TextLength = TextLength;
   list.sharesTokens_ = 1;
   list.tokens_ = tokens_;
-  list.count_ = count_;
   return list;
 }
 
 bool TParsedTokenList::CanShareTokens() const {
-  for (const TTokenPtr& token : std::span<const TTokenPtr>(tokens_, size_t(count_))) {
+  for (const TTokenPtr& token : std::span<const TTokenPtr>(tokens_, size_t(Count()))) {
     const TBaseParsedToken* t = token.get();
     // Plain references move with their cell; every other kind that names cells (3-D and relative
     // forms, block pointers, remembered areas, names) is not shared.
@@ -194,7 +214,6 @@ bool TParsedTokenList::CanShareTokens() const {
 
 TParsedTokenList TParsedTokenList::CopyForCell(int32_t row, int32_t col) const {
   TParsedTokenList copy = Clone(false, nullptr);
-  copy.TextLength = TextLength;  // the same formula
   if (!SharesTokens()) return copy;
   const int32_t rowDelta = row - SharedBaseRow(), colDelta = col - SharedBaseCol();
   for (int32_t i = 0; i < copy.Count(); ++i) {
@@ -264,7 +283,8 @@ void TParsedTokenList::EvaluateNext(TWorkbookInfo& info, TCalcState& calcState, 
 }
 
 bool TParsedTokenList::CanTakeOperand(TFormulaValue& result) {
-  if (position_ <= 0 || position_ > Count()) {
+  // One comparison for both ends: a Position of 0 or less wraps to a count no list has.
+  if (uint32_t(position_) - 1u >= uint32_t(Count())) {
     result.SetError(42);
     return false;
   }
@@ -287,7 +307,7 @@ void TParsedTokenList::EvaluateNextWithAggregate(TWorkbookInfo& info, TBaseAggre
   TDepthGuard depth;
   const int32_t start = position_;
   try {
-    TBaseParsedToken& token = PopToken();
+    TBaseParsedToken& token = TakeOperandToken();
     token.Evaluate(*this, info, *aggregate, calcState, options, result);
     // A computation that produced an infinity or NaN without raising is a math fault too.
     if (IsNonFiniteNumber(result)) result.SetError(36);
@@ -305,7 +325,7 @@ void TParsedTokenList::EvaluateNextRef(TWorkbookInfo& info, TCalcState& calcStat
   if (!CanTakeOperand(result)) return;
   // Exceptions of reference evaluation reach the nearest enclosing operand evaluation.
   TDepthGuard depth;
-  TBaseParsedToken& token = PopToken();
+  TBaseParsedToken& token = TakeOperandToken();
   token.EvaluateRef(*this, info, calcState, options, result);
 }
 
@@ -325,15 +345,17 @@ void TParsedTokenList::SkipOperands(int32_t count) {
 
 TParsedTokenList TParsedTokenList::Clone(bool useCache, TFunctionCache* cache) const {
   std::vector<TTokenPtr> copy;
-  copy.reserve(size_t(count_));
-  for (const TTokenPtr& token : std::span<const TTokenPtr>(tokens_, size_t(count_))) {
+  copy.reserve(size_t(Count()));
+  for (const TTokenPtr& token : std::span<const TTokenPtr>(tokens_, size_t(Count()))) {
     if (useCache && cache != nullptr && token->UsesFunctionCache()) {
       copy.push_back(token->CloneWithCache(*cache));
     } else {
       copy.push_back(token->CloneIfMutable());
     }
   }
-  return TParsedTokenList(std::move(copy));
+  TParsedTokenList list(std::move(copy));
+  list.TextLength = TextLength;  // the same formula: a binary save checks its length
+  return list;
 }
 
 bool TParsedTokenList::SameTokens(const TParsedTokenList& other) const {
@@ -351,7 +373,7 @@ void TParsedTokenList::DeleteCurrentToken() {
   if (position_ < 0 || position_ >= Count()) RaiseCoreError(VxlErr::InternalError);
   const int32_t deleted = position_;
   std::vector<TTokenPtr> kept;
-  kept.reserve(size_t(count_) - 1);
+  kept.reserve(size_t(Count()) - 1);
   for (int32_t i = 0; i < Count(); ++i) {
     if (i == deleted) continue;
     // Tokens after the deleted one move down, and so do all their jump positions; tokens before it

@@ -7,7 +7,8 @@
 // become error values.
 //
 // The tokens are held in one array of exactly their count, from the load's arena like the list
-// (a sheet of formulas holds millions of these, and a close frees them with their blocks). The
+// (a sheet of formulas holds millions of these, and a close frees them with their blocks); the
+// count lies just before the array, so that a list is 16 bytes (one lies in every formula cell). The
 // formulas of one shape down a column may share one array (SharesTokens): its references stand as
 // they were read for the base cell, and each list reads them with the offset of its own cell. A
 // list that shares its tokens is only evaluated; anything that changes tokens works on a copy.
@@ -43,8 +44,8 @@ class TParsedTokenList {
   int32_t position_ = 0;           // beside TextLength, so that the two fill one word
 
  public:
-  int32_t Count() const { return count_; }
-  bool IsEmpty() const { return count_ == 0; }
+  int32_t Count() const { return tokens_ != nullptr ? reinterpret_cast<const int32_t*>(tokens_)[-1] : 0; }
+  bool IsEmpty() const { return tokens_ == nullptr; }
   // A range error outside the list.
   TBaseParsedToken& GetToken(int32_t index) const;
   // Releases every token.
@@ -72,11 +73,11 @@ class TParsedTokenList {
   void ResetPositionToEnd() { position_ = Count(); }
   TBaseParsedToken& PopToken();
   void StepBack() { --position_; }
-  bool AtStart() const { return count_ == 0 || position_ <= 0; }
+  bool AtStart() const { return tokens_ == nullptr || position_ <= 0; }
   // Forward walk: Position is the index of the token last taken, from -1.
   void ResetPositionToStart() { position_ = -1; }
   TBaseParsedToken& NextToken();
-  bool AtEnd() const { return count_ == 0 || position_ >= Count() - 1; }
+  bool AtEnd() const { return tokens_ == nullptr || position_ >= Count() - 1; }
   int32_t GetPosition() const { return position_; }
   void SetPosition(int32_t position) { position_ = position; }
   void MoveTo(int32_t position) { position_ = position; }
@@ -97,9 +98,9 @@ class TParsedTokenList {
   // Passes over count operands.
   void SkipOperands(int32_t count);
 
-  // A copy: tokens kept in the function cache come from the cache when useCache is set, shared
-  // tokens are shared, everything else is cloned (the copy of a list that shares its tokens reads
-  // as the base cell's).
+  // A copy of the same formula (its text length too): tokens kept in the function cache come from
+  // the cache when useCache is set, shared tokens are shared, everything else is cloned (the copy of
+  // a list that shares its tokens reads as the base cell's).
   TParsedTokenList Clone(bool useCache, TFunctionCache* cache) const;
   // Same count, and from the last token down each pair the same object or SameToken.
   bool SameTokens(const TParsedTokenList& other) const;
@@ -117,14 +118,19 @@ class TParsedTokenList {
  private:
   // False, with #N/A as the result, when no operand is left or the walk is too deep.
   bool CanTakeOperand(TFormulaValue& result);
+  // PopToken once CanTakeOperand found a token before Position (checked there once).
+  TBaseParsedToken& TakeOperandToken() { return *tokens_[size_t(--position_)]; }
   // Moves the tokens into an array of the list's own (the list holds none before).
   void TakeOver(std::span<TTokenPtr> tokens);
   // An internal error for a change to tokens that other lists read.
   void CheckOwnTokens() const;
 
-  TTokenPtr* tokens_ = nullptr;  // an array of count_ holds; nullptr when empty
-  int32_t count_ = 0;
+  // An array of Count() holds, the count in the 32 bits before it (the end of the array's header);
+  // nullptr when empty.
+  TTokenPtr* tokens_ = nullptr;
 };
+
+static_assert(sizeof(void*) != 8 || sizeof(TParsedTokenList) == 16, "a token list is 16 bytes on 64-bit");
 
 // How many evaluations of operands are nested on this thread right now (across cells).
 int32_t CurrentEvaluationDepth();

@@ -161,7 +161,7 @@ struct TFormulaRecord::TExtras {
 };
 
 // A sheet of a million formulas holds a million of these.
-static_assert(sizeof(TFormulaRecord) <= 96, "a formula record packs into 96 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(TFormulaRecord) <= 88, "a formula record packs into 88 bytes");
 
 TFormulaRecord::TExtras& TFormulaRecord::Extras() {
   if (!extras_) extras_ = std::make_unique<TExtras>();
@@ -212,7 +212,7 @@ TSingleFormulaValue TFormulaRecord::TCellResult::Get() const {
 
 TFormulaRecord::TFormulaRecord(int32_t row, int32_t col, std::unique_ptr<TParsedTokenList> tokens,
                                const TSingleFormulaValue& result, uint16_t options)
-    : options_(options), row_(row), col_(col) {
+    : options_(options), col_(uint16_t(col)), row_(row) {
   SetCalcFlags(kCalculated);
   SetTokens(std::move(tokens));
   SetCachedValue(result);
@@ -540,7 +540,7 @@ void TFormulaRecord::SetPosition(int32_t row, int32_t col) {
   // Shared tokens stand for the cell the record is in: a record that moves takes its own first.
   if (row != row_ || col != col_) OwnTokens();
   row_ = row;
-  col_ = col;
+  col_ = uint16_t(col);
 }
 
 void TFormulaRecord::CalculateFormula(TCalcState& calcState) {
@@ -831,7 +831,7 @@ void TFormulaRecord::ArrangeCopyRowsAndCols(const TXlsCellRange& range, int32_t 
   });
   if (TTableRecord* table = TableRecord()) table->OffsetBy(rowOffset, colOffset);
   row_ = newRow;
-  col_ = newCol;
+  col_ = uint16_t(newCol);
 }
 
 }  // namespace Vexilo

@@ -217,18 +217,18 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   void SetTokens(TParsedTokenList tokens);
 
   // The order of the fields packs a record of a million-formula sheet, its token list included,
-  // into 96 bytes: options_ lies in the padding at the end of the cache node, row_ in the token
-  // list's and the flags in the result's.
+  // into 88 bytes: options_ lies in the padding at the end of the cache node, and the flags, the
+  // column and the row in the result's.
   uint16_t options_ = 0;
   // Empty unless hasTokens_; mutable, as the walk position moves while a save reads the list.
-  [[no_unique_address]] mutable TParsedTokenList tokens_;
-  int32_t row_ = 0;
+  mutable TParsedTokenList tokens_;
   std::unique_ptr<TExtras> extras_;
   [[no_unique_address]] TCellResult result_;
-  bool storedResult_ = false;  // result_ is the one a file (or the caller) gave, not a calculated one
-  bool callsSubtotal_ = false;
-  bool hasTokens_ = false;  // false for a formula kept as bytes
-  int32_t col_ = 0;
+  bool storedResult_ : 1 = false;  // result_ is the one a file (or the caller) gave, not a calculated one
+  bool callsSubtotal_ : 1 = false;
+  bool hasTokens_ : 1 = false;  // false for a formula kept as bytes
+  uint16_t col_ = 0;            // a sheet has at most 16384 columns
+  int32_t row_ = 0;
 };
 
 // The result of an evaluation as one value: the top-left element of an array (#N/A for an array

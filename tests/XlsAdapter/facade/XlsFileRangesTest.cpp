@@ -234,6 +234,58 @@ TEST(XlsFileRanges, CopyModesOfAnInsertion) {
   EXPECT_EQ(workbook.GetCellValueOnly(2, 2).Text.ToString(), u"=A2*2");
 }
 
+// Binary files hold formulas of at most 1024 characters: a formula parsed from a longer text is
+// refused by the binary save wherever it went, copied or moved by an insertion, as it is where it
+// was written, and one that fits is saved from its new cell.
+TEST(XlsFileRanges, CopiedAndMovedFormulasKeepTheLengthOfTheirText) {
+  InitializeEngine();
+  const struct {
+    const char* operation;
+    std::function<void(TXlsFile&)> apply;
+    int32_t row, col;  // where the formula stands afterwards
+  } cases[] = {
+      {"as written", [](TXlsFile&) {}, 1, 1},
+      {"copied", [](TXlsFile& w) {
+         w.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), 1, 3, 1, TVxlInsertMode::NoneRight,
+                              TRangeCopyMode::CopyAll);
+         w.SetCellValueKeepFormat(1, 1, TCellValue::CreateNumber(5));  // only the copy is left
+       }, 1, 3},
+      {"moved by inserted rows", [](TXlsFile& w) {
+         w.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), 1, 1, 1, TVxlInsertMode::WholeRowsDown,
+                              TRangeCopyMode::CopyNone);
+       }, 2, 1},
+  };
+  // "=B5+B5+..." of 341 references (1,023 characters) fits; of 342 (1,026) it does not.
+  for (const int32_t references : {341, 342}) {
+    std::u16string text = u"=B5";
+    for (int32_t i = 1; i < references; ++i) text += u"+B5";
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.operation) + ", " + std::to_string(text.size()) + " characters");
+      TTempFolder folder;
+      const std::string file = folder.File("long.xls");
+      TXlsFile workbook;
+      workbook.NewFile(1, 0);
+      workbook.SetCellValueKeepFormat(5, 2, TCellValue::CreateNumber(2));
+      workbook.SetCellValueKeepFormat(5, 4, TCellValue::CreateNumber(2));  // B5 seen from C1
+      workbook.SetCellFromText(1, 1, text);
+      c.apply(workbook);
+      ASSERT_TRUE(workbook.GetCellValueOnly(c.row, c.col).IsFormula());
+      workbook.RecalcForced();
+      const std::string error = EngineErrorOf([&] { workbook.Save(FromUtf8(file)); });
+      if (references == 342) {
+        EXPECT_EQ(error, "Vxl 10");
+        continue;
+      }
+      ASSERT_EQ(error, "none");
+      EXPECT_EQ(RunPython(file, "book = xlrd.open_workbook(sys.argv[1])\n"
+                                "sh = book.sheet_by_index(0)\n"
+                                "print(sh.cell_value(" + std::to_string(c.row - 1) + ", " +
+                                std::to_string(c.col - 1) + "))"),
+                "682.0\n");
+    }
+  }
+}
+
 TEST(XlsFileRanges, ACopyInsideTheSheetFollowsEveryReference) {
   InitializeEngine();
   auto workbook = Numbered(2);
