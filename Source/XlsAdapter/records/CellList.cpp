@@ -186,11 +186,13 @@ TTableRecord& TCellList::GetTableRecord(int32_t row, int32_t col) const {
 TCellList::~TCellList() { Clear(); }
 
 void TCellList::Clear() {
+  // Every cell goes: the formula cache forgets all of its formulas at once rather than unlinking
+  // them one by one (a fifth of the instructions of closing a sheet of formulas).
+  formulas_.Clear();
   for (auto& r : rows_)
     if (r)
-      for (const TCell& c : r->Cells) ReleaseCell(c);
+      for (const TCell& c : r->Cells) FreeCell(c);
   rows_.clear();
-  formulas_.Clear();
 }
 
 void TCellList::DropVirtualCell(const TCell& cell) {
@@ -201,12 +203,18 @@ void TCellList::DropVirtualCell(const TCell& cell) {
 }
 
 void TCellList::ReleaseCell(const TCell& cell) {
-  if (cell.Kind == TCellKind::Record && cell.Payload.Record == lastFormula_) lastFormula_ = nullptr;
+  if (cell.Kind == TCellKind::Record) {
+    if (TFormulaCacheNode* node = cell.Payload.Record->AsFormulaNode(); node && node->Cache == &formulas_)
+      formulas_.Remove(*node);
+  }
+  FreeCell(cell);
+}
+
+void TCellList::FreeCell(const TCell& cell) {
   if (cell.Kind == TCellKind::String) {
     cell.Payload.Entry->DecRef();
   } else if (cell.Kind == TCellKind::Record) {
-    if (TFormulaCacheNode* node = cell.Payload.Record->AsFormulaNode(); node && node->Cache == &formulas_)
-      formulas_.Remove(*node);
+    if (cell.Payload.Record == lastFormula_) lastFormula_ = nullptr;
     if (hooks_ && cell.Payload.Record->IsFormulaRecord()) hooks_->FormulaRemoved(*cell.Payload.Record);
     delete cell.Payload.Record;
   }

@@ -302,7 +302,10 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   // Tells the records of the rows from firstRow on where they stand now that whole rows moved.
   void NoteRecordRows(int32_t firstRow);
   bool LoadStringResult(const TxBaseRecord& record);
+  // Frees what the entry owns, its formula unlinked from the cache first (ReleaseCell) or with the
+  // cache already forgetting every formula (FreeCell).
   void ReleaseCell(const TCell& cell);
+  void FreeCell(const TCell& cell);
   // A copy of the cell whose string and record belong to this list's workbook.
   TCell CopyCellFrom(const TCell& cell, const TCellList& source, const TSheetInfo* sheetInfo);
   // Removes the cells of the row in [firstCol, lastCol] and hands them back (still owning).
