@@ -165,6 +165,9 @@ const TNumberFormatWorkbook& TXlsFile::NumberFormatWorkbook() const {
     numberFormatWorkbook_ = std::move(workbook);
     numberFormatPaletteVersion_ = paletteVersion;
   }
+  // Zeros are hidden as the active sheet's window says: the active sheet and its window may change
+  // between two texts, so this is read every time.
+  numberFormatWorkbook_->HideZeroValues = TXlsFile::GetHideZeroValues();
   return *numberFormatWorkbook_;
 }
 

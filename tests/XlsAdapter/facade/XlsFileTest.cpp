@@ -295,7 +295,7 @@ TEST(XlsFile, DisplayTextsAreTheNumberFormatsTexts) {
   TScopedSystemFormatSettings english("en-US");
   const char16_t* const codes[] = {
       u"General", u"0.00", u"#,##0.00", u"#,##0", u"0%", u"0.00%", u"0.00E+00", u"##0.0E+0", u"# ?/?",
-      u"# ??/??", u"?/8", u"dd.mm.yyyy", u"m/d/yyyy", u"d mmm yyyy h:mm", u"h:mm:ss AM/PM", u"[h]:mm:ss",
+      u"# ??" u"/??", u"?/8", u"dd.mm.yyyy", u"m/d/yyyy", u"d mmm yyyy h:mm", u"h:mm:ss AM/PM", u"[h]:mm:ss",
       u"mm:ss.0", u"yyyy-mm-dd hh:mm", u"[Red]0.00;[Blue]-0.00", u"[Color10]#,##0;[Color3](#,##0)",
       u"[>=100]\"big\" 0;[<0]\"neg\" 0;\"small\" 0", u"0.00;-0.00;\"zero\";\"<\"@\">\"",
       u"[$\u20AC-425]#,##0.00", u"\"Total: \"0", u"@", u"0;@", u"[$-F800]", u"#,##0.00_);(#,##0.00)",

@@ -11,6 +11,8 @@
 #include "Core/base/Utf.h"
 #include "Core/cells/CellAddress.h"
 #include "Core/cells/CellValue.h"
+#include "Core/cells/Formula.h"
+#include "Core/cells/VxlFormat.h"
 #include "Core/cells/XlsCellRange.h"
 #include "Core/colors/ExcelColor.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -128,6 +130,38 @@ TEST(XlsFileWindowTest, PaneTopLeftCellsAreStoredWhereThePaneKeepsThem) {
 v = openpyxl.load_workbook(sys.argv[1]).active.sheet_view
 print(v.topLeftCell, v.pane.topLeftCell))"),
             "C10 E20\n");
+}
+
+// A sheet whose window hides zero values shows an empty text for a zero, stored or calculated,
+// whatever its format; other values and other sheets are not touched.
+TEST(XlsFileWindowTest, HiddenZeroValuesShowAsEmptyTexts) {
+  TXlsFile workbook;
+  workbook.NewFile(2, 0);
+  TVxlFormat format = workbook.GetFormat(0);
+  format.Format = u"0.00;-0.00;\"zero\"";
+  const int32_t xf = workbook.AddFormat(format);
+  for (int32_t sheet = 1; sheet <= 2; ++sheet) {
+    workbook.SetCellValueOnSheet(sheet, 1, 1, TCellValue::CreateNumber(0), -1);
+    workbook.SetCellValueOnSheet(sheet, 2, 1, TCellValue::CreateNumber(0), xf);
+    workbook.SetCellValueOnSheet(sheet, 3, 1, TCellValue::CreateFormula(TFormula::CreateFromText(u"=2-2")), -1);
+    workbook.SetCellValueOnSheet(sheet, 4, 1, TCellValue::CreateNumber(-0.5), xf);
+    workbook.SetCellValueOnSheet(sheet, 5, 1, TCellValue::CreateString(u"0"), -1);
+  }
+  workbook.Recalc(true);
+  workbook.SetActiveSheet(2);
+  workbook.SetHideZeroValues(true);
+  const auto shown = [&](int32_t sheet) {
+    workbook.SetActiveSheet(sheet);
+    std::u16string texts;
+    for (int32_t row = 1; row <= 5; ++row) texts += workbook.GetCellDisplayText(row, 1).Value + u"|";
+    return texts;
+  };
+  EXPECT_EQ(shown(1), u"0|zero|0|-0.50|0|");
+  EXPECT_EQ(shown(2), u"|||-0.50|0|");
+  EXPECT_EQ(shown(1), u"0|zero|0|-0.50|0|");
+  workbook.SetActiveSheet(2);
+  workbook.SetHideZeroValues(false);
+  EXPECT_EQ(shown(2), u"0|zero|0|-0.50|0|");
 }
 
 TEST(XlsFileWindowTest, ZoomTabColourAndDisplayOptionsSurviveBothFormats) {
