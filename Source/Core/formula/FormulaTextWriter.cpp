@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <vector>
 
 #include "Core/cells/CellAddress.h"
@@ -33,6 +35,7 @@ constexpr std::u16string_view kRefPlaceholder = u" <Ref> ";
 constexpr std::u16string_view kNamePlaceholder = u" <Name> ";
 constexpr std::u16string_view kTablePlaceholder = u" <Table> ";
 constexpr int32_t kDeletedSheetEntry = 0xFFFF;
+constexpr char16_t kArgumentSeparator = u',';
 constexpr int32_t kIntersectionId = 0x0F;
 constexpr int32_t kUserDefinedFunction = 255;
 // An array formula's master cell is printed once; a pointer found inside it again is not followed.
@@ -42,47 +45,121 @@ constexpr int32_t kMaxPointerDepth = 1;
 constexpr std::u16string_view BinaryOperatorText[] = {u"+",  u"-", u"*",  u"/", u"^", u"&", u"<", u"<=",
                                                       u"=",  u">=", u">", u"<>", u" ", u",", u":"};
 
-// The starts of the texts on the stack. A formula holds a few operands at once, so they live in the
-// writer itself; only a formula of very many arguments takes them to the heap.
-class TOperandStarts {
+// Copies count characters. The pieces of a formula are mostly a few characters: up to eight are
+// moved as two words that may overlap, which costs less than a loop or a call.
+inline void CopyText(char16_t* to, const char16_t* from, size_t count) {
+  if (count - 4 <= 4) {
+    uint64_t first, last;
+    std::memcpy(&first, from, 8);
+    std::memcpy(&last, from + count - 4, 8);
+    std::memcpy(to, &first, 8);
+    std::memcpy(to + count - 4, &last, 8);
+  } else if (count < 4) {
+    if (count == 0) return;
+    to[0] = from[0];
+    if (count == 1) return;
+    to[1] = from[1];
+    if (count == 3) to[2] = from[2];
+  } else {
+    std::memcpy(to, from, count * sizeof(char16_t));
+  }
+}
+
+// A stack of a few plain values that lives in the writer itself; only a formula of very many tokens
+// takes it to the heap.
+template <typename T, size_t N>
+class TSmallStack {
  public:
-  TOperandStarts() = default;
-  TOperandStarts(const TOperandStarts&) = delete;
-  TOperandStarts& operator=(const TOperandStarts&) = delete;
+  TSmallStack() = default;
+  TSmallStack(const TSmallStack&) = delete;
+  TSmallStack& operator=(const TSmallStack&) = delete;
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  int32_t back() const { return data_[size_ - 1]; }
-  int32_t operator[](size_t index) const { return data_[index]; }
-  void push_back(int32_t start) {
-    if (size_ == capacity_) Grow();
-    data_[size_++] = start;
+  const T* data() const { return data_; }
+  T& back() { return data_[size_ - 1]; }
+  T& operator[](size_t index) { return data_[index]; }
+  void push_back(const T& value) { Add() = value; }
+  // A new value on top, to be filled in place.
+  T& Add() {
+    Room(1);
+    return data_[size_++];
   }
   void pop_back() { --size_; }
-  // Drops count starts from the top (no more than there are).
+  // Drops count values from the top (no more than there are).
   void Drop(size_t count) { size_ -= count; }
 
+ protected:
+  void Room(size_t count) {
+    if (capacity_ - size_ < count) Grow(count);
+  }
+
+  T* data_ = local_;
+  size_t size_ = 0;
+
  private:
-  void Grow() {
-    std::vector<int32_t> larger(capacity_ * 2);
+  [[gnu::noinline]] void Grow(size_t count) {
+    std::vector<T> larger(std::max(capacity_ * 2, size_ + count));
     std::copy(data_, data_ + size_, larger.begin());
     heap_.swap(larger);
     data_ = heap_.data();
     capacity_ = heap_.size();
   }
 
-  int32_t local_[32];
-  std::vector<int32_t> heap_;
-  int32_t* data_ = local_;
-  size_t size_ = 0;
-  size_t capacity_ = std::size(local_);
+  T local_[N];
+  std::vector<T> heap_;
+  size_t capacity_ = N;
 };
 
-// The pieces of a reference are a few characters: they are copied one by one, not through memmove.
-char16_t* PutText(char16_t* at, std::u16string_view text) {
-  for (char16_t c : text) *at++ = c;
-  return at;
-}
+// The pieces of a formula's text in the order its tokens give them.
+class TPieceText : public TSmallStack<char16_t, 256> {
+ public:
+  std::u16string_view From(size_t start) const { return {data_ + start, size_ - start}; }
+  // Inlined where they are called: most pieces are one character or empty white space.
+  [[gnu::always_inline]] void Append(char16_t c) {
+    Room(1);
+    data_[size_++] = c;
+  }
+  [[gnu::always_inline]] void Append(std::u16string_view text) {
+    if (text.empty()) return;
+    Room(text.size());
+    CopyText(data_ + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+  void Append(size_t count, char16_t c) {
+    Room(count);
+    std::fill_n(data_ + size_, count, c);
+    size_ += count;
+  }
+  // Where up to count characters are written in place; End then says where they end.
+  char16_t* Reserve(size_t count) {
+    Room(count);
+    return data_ + size_;
+  }
+  void End(const char16_t* end) { size_ = size_t(end - data_); }
+};
+
+// An operand or operator of the formula as a node of its text: the head is written before its
+// operands, the separator between each two and the tail after the last. The three lie one after the
+// other in the piece text; an operand has only a head. The nodes under a node are the ones just
+// before it, from FirstNode on, as their tokens are.
+// A node waiting on the stack for its operator, with the length of the texts of it and every node
+// below it on the stack, so that an operator finds its operands' length at once.
+struct TOperand {
+  int32_t Node;
+  int32_t End;
+};
+
+struct TTextNode {
+  int32_t Pieces;
+  int32_t HeadLength;
+  int32_t SeparatorLength;
+  int32_t TailLength;
+  int32_t OperandCount;
+  int32_t Length;     // of the node's text with its operands'
+  int32_t FirstNode;
+  int32_t Start;      // of an operator's text in the formula, once its own operator has placed it
+};
 
 // Writes the digits of a whole number at at; returns the end.
 char16_t* PutDigits(char16_t* at, uint32_t value) {
@@ -91,11 +168,15 @@ char16_t* PutDigits(char16_t* at, uint32_t value) {
   for (uint32_t rest = value / 1000000; rest != 0; rest /= 10) ++count;
   char16_t* const end = at + count;
   // Two digits a step.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char16_t* p = end;
   for (; value >= 100; value /= 100) {
-    const uint32_t pair = value % 100;
-    *--p = char16_t(u'0' + pair % 10);
-    *--p = char16_t(u'0' + pair / 10);
+    const char* pair = kPairs + 2 * (value % 100);
+    *--p = char16_t(pair[1]);
+    *--p = char16_t(pair[0]);
   }
   if (value >= 10) {
     *--p = char16_t(u'0' + value % 10);
@@ -108,7 +189,11 @@ char16_t* PutDigits(char16_t* at, uint32_t value) {
 // Writes the letters of a column (1 = "A"), at most eight; returns the end.
 char16_t* PutColumn(char16_t* at, int32_t col) {
   // Columns of a sheet have one to three letters ("XFD" is the last).
-  int32_t count = col <= 0 ? 0 : col <= 26 ? 1 : col <= 702 ? 2 : col <= 18278 ? 3 : 0;
+  if (col >= 1 && col <= 26) {
+    *at = char16_t(u'A' + col - 1);
+    return at + 1;
+  }
+  int32_t count = col <= 0 ? 0 : col <= 702 ? 2 : col <= 18278 ? 3 : 0;
   if (count == 0)
     for (int32_t c = col; c > 0 && count < 8; c = (c - 1) / 26) ++count;
   char16_t* const end = at + count;
@@ -126,9 +211,10 @@ char16_t* PutCell(char16_t* at, int32_t row, int32_t col, bool rowAbsolute, bool
 
 bool OnSheet(int32_t row, int32_t col) { return row >= 1 && col >= 1 && row <= kSheetRowCount && col <= kSheetColCount; }
 
-// The texts of the stack live in one buffer, each from its start to the next one's (the top to the
-// end): operands append, operators insert their text between their operands, so a formula is built
-// without a string per token.
+// The tokens are read forward once: each operand writes its text and each operator its pieces to
+// the piece text, and becomes a node over the operands waiting on the stack. The formula is then laid
+// out from its last node down, each node placing its pieces and giving its operands their places, so
+// that no text is moved to make room for another and every error comes at the token that causes it.
 class TFormulaTextWriter {
  public:
   TFormulaTextWriter(int32_t baseRow, int32_t baseCol, const TFormulaTextOptions& options, int32_t depth)
@@ -137,95 +223,178 @@ class TFormulaTextWriter {
   }
 
   std::u16string Write(const TParsedTokenList& tokens) {
-    const bool equals = !options_.WithoutEquals && !options_.FileMode;
-    buffer_.reserve(64);
-    if (equals) buffer_ = FormulaTokenText(3);  // "=", dropped again when the formula is an array formula
-    const int32_t count = tokens.Count();
-    for (int32_t i = 0; i < count; ++i) WriteToken(tokens.GetToken(i));
-    if (starts_.empty()) return {};
-    const size_t top = size_t(starts_.back());
+    const std::span<const TTokenPtr> list = tokens.Tokens();
+    for (const TTokenPtr& token : list) WriteToken(*token);
+    if (operands_.empty()) return {};
+    // Operands left below the last (a malformed list) are not shown.
+    const int32_t root = operands_.back().Node;
+    const std::u16string_view equals =
+        options_.WithoutEquals || options_.FileMode ? std::u16string_view() : FormulaTokenText(3);
+    std::u16string text(equals.size() + size_t(nodes_[size_t(root)].Length), u'\0');
+    CopyText(text.data(), equals.data(), equals.size());
+    LayOut(root, text.data() + equals.size());
     // An array formula or data table shows as "{=...}" without another "=" before it.
     // Base ids 0x01 and 0x02 are the cell pointers of array formulas and data tables.
-    const int32_t lastId = tokens.GetToken(count - 1).GetBaseTokenId();
-    const bool pointer = (lastId == 0x01 || lastId == 0x02) && top < buffer_.size() && buffer_[top] == u'{';
-    const size_t prefix = equals && !pointer ? 1 : 0;
-    if (top == (equals ? 1 : 0)) {
-      // The usual case: the whole buffer is the formula.
-      if (equals && pointer) buffer_.erase(0, 1);
-      return std::move(buffer_);
-    }
-    std::u16string text = buffer_.substr(0, prefix);
-    text += std::u16string_view(buffer_).substr(top);
+    const int32_t lastId = list.back()->GetBaseTokenId();
+    if (!equals.empty() && (lastId == 0x01 || lastId == 0x02) && text.size() > equals.size() &&
+        text[equals.size()] == u'{')
+      text.erase(0, equals.size());
     return text;
   }
 
  private:
-  // A new text on the stack starts with the white space waiting before it.
+  // An operand's text starts with the white space waiting before it.
   void BeginOperand() {
-    starts_.push_back(int32_t(buffer_.size()));
-    if (!spaces_.empty()) buffer_ += spaces_;
+    BeginOperandWithoutSpaces();
+    if (!spaces_.empty()) pieces_.Append(spaces_);
+  }
+  void BeginOperandWithoutSpaces() { operandStart_ = pieces_.size(); }
+  // The operand's text is what was written since it began.
+  void EndOperand() {
+    const int32_t index = int32_t(nodes_.size());
+    TTextNode& node = nodes_.Add();
+    node.Pieces = int32_t(operandStart_);
+    node.HeadLength = node.Length = int32_t(pieces_.size() - operandStart_);
+    node.SeparatorLength = node.TailLength = node.OperandCount = 0;
+    node.FirstNode = index;
+    PushOperand(index, node.Length);
+    ClearSpaces();
   }
   // The white space has been placed: the next token starts without it.
-  void EndOperand() {
+  void ClearSpaces() {
+    if (!spaced_) return;
+    spaced_ = false;
     spaces_.clear();
     preSpaces_.clear();
     postSpaces_.clear();
   }
   void PushSpaced(std::u16string_view text) {
     BeginOperand();
-    buffer_ += text;
+    pieces_.Append(text);
     EndOperand();
   }
-  // The start of the text count places below the top (0 the top); a malformed list has too few.
-  size_t OperandStart(size_t fromTop) const {
-    if (starts_.size() <= fromTop) RaiseIndexOutOfBounds();
-    return size_t(starts_[starts_.size() - 1 - fromTop]);
+  void PushOperand(int32_t index, int32_t length) {
+    operands_.push_back({index, (operands_.empty() ? 0 : operands_.back().End) + length});
   }
-  void Insert(size_t position, std::u16string_view text) { buffer_.insert(position, text.data(), text.size()); }
-  // The pieces one after the other at position: the text after it moves once, and no string is
-  // built to join them.
-  void Insert(size_t position, std::initializer_list<std::u16string_view> pieces) {
-    size_t length = 0;
-    for (std::u16string_view piece : pieces) length += piece.size();
-    if (length == 0) return;
-    buffer_.insert(position, length, u'\0');
-    char16_t* at = buffer_.data() + position;
-    for (std::u16string_view piece : pieces) at = std::copy(piece.begin(), piece.end(), at);
+  // A malformed list has fewer operands than its operator takes.
+  void RequireOperands(size_t count) const {
+    if (operands_.size() < count) RaiseIndexOutOfBounds();
   }
-  // The arguments on top of the stack moved apart in one pass: separator between each two and the
-  // head pieces before the first (at the end of the buffer when there are none).
-  void SpreadArguments(int32_t argCount, std::initializer_list<std::u16string_view> head, std::u16string_view separator);
+  // A node over the operandCount operands on top of the stack (and the below ones under them, which
+  // its head has taken in), with the pieces written since pieces: head, separator and the tail.
+  void PushNode(size_t operandCount, size_t below, size_t pieces, size_t head, size_t separator);
+  // Places the text of node root and the nodes under it at out.
+  void LayOut(int32_t root, char16_t* out);
+  // The text of node index and the nodes under it, which are laid out no more.
+  std::u16string TakeNodeText(int32_t index);
 
   void WriteToken(const TBaseParsedToken& token);
   void WriteBinary(int32_t baseId);
-  void WriteUnary(std::u16string_view sign);
+  void WriteUnary(char16_t sign);
   void WriteSpace(const TAttrSpaceToken& space);
   void HoldLabel(const TLabelToken& label);
   void WriteFunction(const TBaseParsedToken& token);
   void WriteUserFunction(int32_t argCount);
+  // Ends a call whose head the piece text holds from pieces on with its parentheses and argument
+  // separator, over argCount arguments (and the below operands its head has taken in).
+  void EndCall(size_t pieces, size_t argCount, size_t below);
   void WriteReference(const TBaseParsedToken& token, int32_t baseId);
   void WriteArrayFormula(const TCellPointerToken& pointer);
   void WriteDataTable(const TCellPointerToken& pointer);
-  void AppendQuoted(std::u16string& out, std::u16string_view text) const;
+  void AppendQuoted(std::u16string_view text);
   void AppendNumber(double value);
   void AppendArray(const TFormulaValueArray2& values);
   void AppendCell(int32_t row, int32_t col, bool rowAbsolute, bool colAbsolute);
   void AppendArea(const TAreaToken& area);
   void AppendInt(int32_t value);
   void AppendColumn(int32_t col);
+  // What the workbook's globals write, added to the piece text.
+  void AppendSheetRef(int32_t externSheet);
+  void AppendName(int32_t externSheet, int32_t nameIndex, bool withPrefix);
 
   int32_t baseRow_;
   int32_t baseCol_;
   const TFormulaTextOptions& options_;
   int32_t depth_;
   bool r1c1_ = false;
-  std::u16string buffer_;
-  TOperandStarts starts_;
+  TPieceText pieces_;
+  size_t operandStart_ = 0;
+  TSmallStack<TTextNode, 32> nodes_;
+  TSmallStack<TOperand, 32> operands_;
+  TSmallStack<int32_t, 32> laidOut_;   // operators placed whose pieces are not written yet
+  bool spaced_ = false;        // one of the three below holds white space
   std::u16string spaces_;      // before the next operand or operator
   std::u16string preSpaces_;   // before an opening parenthesis
   std::u16string postSpaces_;  // before a closing parenthesis
   std::u16string label_;       // a label's text, shown in place of the reference that follows
+  std::u16string globalsText_;
 };
+
+void TFormulaTextWriter::PushNode(size_t operandCount, size_t below, size_t pieces, size_t head, size_t separator) {
+  const int32_t index = int32_t(nodes_.size());
+  TTextNode& node = nodes_.Add();
+  node.Pieces = int32_t(pieces);
+  node.HeadLength = int32_t(head);
+  node.SeparatorLength = int32_t(separator);
+  node.TailLength = int32_t(pieces_.size() - pieces - head - separator);
+  node.OperandCount = int32_t(operandCount);
+  size_t length = head + node.TailLength;
+  node.FirstNode = index;
+  const size_t taken = operandCount + below;
+  if (taken > 0) {
+    const size_t first = operands_.size() - taken;
+    node.FirstNode = nodes_[size_t(operands_[first].Node)].FirstNode;
+    const size_t firstOperand = first + below;
+    length += size_t(operands_.back().End - (firstOperand > 0 ? operands_[firstOperand - 1].End : 0));
+    if (operandCount > 1) length += (operandCount - 1) * separator;
+    operands_.Drop(taken);
+  }
+  node.Length = int32_t(length);
+  PushOperand(index, node.Length);
+}
+
+void TFormulaTextWriter::LayOut(int32_t root, char16_t* out) {
+  const char16_t* const pieces = pieces_.data();
+  // Each operator places its pieces and its operands' texts and hands the operators among its
+  // operands their places; nodes inside a user function's name, which its head holds, are never
+  // reached.
+  laidOut_.Drop(laidOut_.size());
+  nodes_[size_t(root)].Start = 0;
+  laidOut_.push_back(root);
+  while (!laidOut_.empty()) {
+    const int32_t n = laidOut_.back();
+    laidOut_.pop_back();
+    const TTextNode& node = nodes_[size_t(n)];
+    const char16_t* const head = pieces + node.Pieces;
+    const char16_t* const separator = head + node.HeadLength;
+    char16_t* const at = out + node.Start;
+    CopyText(at, head, size_t(node.HeadLength));
+    char16_t* end = at + node.Length - node.TailLength;
+    CopyText(end, separator + node.SeparatorLength, size_t(node.TailLength));
+    // The operands from the last: each ends where the separator after it starts.
+    int32_t operand = n - 1;
+    for (int32_t i = node.OperandCount - 1; i >= 0; --i) {
+      TTextNode& below = nodes_[size_t(operand)];
+      end -= below.Length;
+      if (below.OperandCount == 0 && below.TailLength == 0) {
+        CopyText(end, pieces + below.Pieces, size_t(below.HeadLength));
+      } else {
+        below.Start = int32_t(end - out);
+        laidOut_.push_back(operand);
+      }
+      if (i == 0) break;
+      end -= node.SeparatorLength;
+      CopyText(end, separator, size_t(node.SeparatorLength));
+      operand = below.FirstNode - 1;
+    }
+  }
+}
+
+std::u16string TFormulaTextWriter::TakeNodeText(int32_t index) {
+  std::u16string text(size_t(nodes_[size_t(index)].Length), u'\0');
+  LayOut(index, text.data());
+  return text;
+}
 
 void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
   const int32_t baseId = token.GetBaseTokenId();
@@ -236,19 +405,28 @@ void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
     case 0x02:
       return WriteDataTable(static_cast<const TCellPointerToken&>(token));
     case 0x12:
-      return WriteUnary(u"+");
+      return WriteUnary(u'+');
     case 0x13:
-      return WriteUnary(u"-");
-    case 0x14:
-      OperandStart(0);
-      buffer_ += spaces_;
-      buffer_ += u'%';
-      return EndOperand();
-    case 0x15:
-      Insert(OperandStart(0), {preSpaces_, u"("});
-      buffer_ += postSpaces_;
-      buffer_ += u')';
-      return EndOperand();
+      return WriteUnary(u'-');
+    case 0x14: {
+      RequireOperands(1);
+      const size_t pieces = pieces_.size();
+      pieces_.Append(spaces_);
+      pieces_.Append(u'%');
+      PushNode(1, 0, pieces, 0, 0);
+      return ClearSpaces();
+    }
+    case 0x15: {
+      RequireOperands(1);
+      const size_t pieces = pieces_.size();
+      pieces_.Append(preSpaces_);
+      pieces_.Append(u'(');
+      const size_t head = pieces_.size() - pieces;
+      pieces_.Append(postSpaces_);
+      pieces_.Append(u')');
+      PushNode(1, 0, pieces, head, 0);
+      return ClearSpaces();
+    }
     case 0x16:
       return PushSpaced(u"");
     case TKeptTextToken::kTokenId:
@@ -258,7 +436,7 @@ void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
       RaiseXlsError(XlsErr::FormulaTokenNotSupported, {token.GetTokenId()});
     case 0x17:
       BeginOperand();
-      AppendQuoted(buffer_, static_cast<const TDataToken&>(token).Value().AsString());
+      AppendQuoted(static_cast<const TDataToken&>(token).Value().AsString());
       return EndOperand();
     case 0x19:
       if (const auto* space = dynamic_cast<const TAttrSpaceToken*>(&token)) WriteSpace(*space);
@@ -285,17 +463,15 @@ void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
       return WriteFunction(token);
     case 0x23: {
       if (options_.Globals == nullptr) return PushSpaced(kNamePlaceholder);
-      const auto& name = static_cast<const TNameToken&>(token);
       BeginOperand();
-      options_.Globals->AppendNameText(buffer_, -1, name.NameIndex - 1, options_.FileMode);
+      AppendName(-1, static_cast<const TNameToken&>(token).NameIndex - 1, false);
       return EndOperand();
     }
     case 0x39: {
       if (options_.Globals == nullptr) return PushSpaced(kNamePlaceholder);
       const auto& name = static_cast<const TNameXToken&>(token);
       BeginOperand();
-      options_.Globals->AppendNamePrefix(buffer_, name.ExternSheet, name.NameIndex - 1, options_.FileMode);
-      options_.Globals->AppendNameText(buffer_, name.ExternSheet, name.NameIndex - 1, options_.FileMode);
+      AppendName(name.ExternSheet, name.NameIndex - 1, true);
       return EndOperand();
     }
     case 0x24: case 0x25: case 0x2A: case 0x2B: case 0x2C: case 0x2D: case 0x3A: case 0x3B: case 0x3C: case 0x3D:
@@ -306,26 +482,36 @@ void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
 }
 
 void TFormulaTextWriter::WriteBinary(int32_t baseId) {
-  const size_t right = OperandStart(0);
-  OperandStart(1);
+  RequireOperands(2);
+  const size_t pieces = pieces_.size();
   const std::u16string_view op = BinaryOperatorText[baseId - 0x03];
   // The intersection is the one blank right after its left operand; white space read after it
   // follows it, so that the text reads back as an intersection.
-  if (baseId == kIntersectionId) Insert(right, {op, spaces_});
-  else Insert(right, {spaces_, op});
-  starts_.pop_back();
-  EndOperand();
+  if (baseId == kIntersectionId) {
+    pieces_.Append(op);
+    pieces_.Append(spaces_);
+  } else {
+    pieces_.Append(spaces_);
+    pieces_.Append(op);
+  }
+  PushNode(2, 0, pieces, 0, pieces_.size() - pieces);
+  ClearSpaces();
 }
 
-void TFormulaTextWriter::WriteUnary(std::u16string_view sign) {
-  Insert(OperandStart(0), {spaces_, sign});
-  EndOperand();
+void TFormulaTextWriter::WriteUnary(char16_t sign) {
+  RequireOperands(1);
+  const size_t pieces = pieces_.size();
+  pieces_.Append(spaces_);
+  pieces_.Append(sign);
+  PushNode(1, 0, pieces, pieces_.size() - pieces, 0);
+  ClearSpaces();
 }
 
 void TFormulaTextWriter::WriteSpace(const TAttrSpaceToken& space) {
   std::u16string* target = space.Kind <= 1 ? &spaces_ : space.Kind <= 3 ? &preSpaces_ : space.Kind <= 5 ? &postSpaces_ : nullptr;
   if (target == nullptr) return;  // the space kinds at the start of a formula are not written
   target->append(size_t(space.Count), space.Kind % 2 == 0 ? u' ' : u'\n');
+  spaced_ = true;
 }
 
 void TFormulaTextWriter::WriteFunction(const TBaseParsedToken& token) {
@@ -334,107 +520,90 @@ void TFormulaTextWriter::WriteFunction(const TBaseParsedToken& token) {
   const bool userDefined = data.Id == kUserDefinedFunction;
   const int32_t argCount = userDefined ? function.ArgCount - 1 : function.ArgCount;
   if (argCount < 0) RaiseIndexOutOfBounds();
-  if (userDefined) {
-    WriteUserFunction(argCount);
-  } else {
-    const std::u16string_view prefix = options_.FileMode && data.IsFutureInXlsx ? std::u16string_view(u"_xlfn.") : u"";
-    const size_t start = argCount > 0 ? OperandStart(size_t(argCount - 1)) : buffer_.size();
-    SpreadArguments(argCount, {spaces_, prefix, data.Name, u"(", preSpaces_}, FormulaTokenText(6));
-    if (argCount > 0) starts_.Drop(size_t(argCount - 1));
-    else starts_.push_back(int32_t(start));
-  }
-  buffer_ += postSpaces_;
-  buffer_ += u')';
-  EndOperand();
+  if (userDefined) return WriteUserFunction(argCount);
+  RequireOperands(size_t(argCount));
+  const size_t pieces = pieces_.size();
+  pieces_.Append(spaces_);
+  if (options_.FileMode && data.IsFutureInXlsx) pieces_.Append(u"_xlfn.");
+  pieces_.Append(data.Name);
+  EndCall(pieces, size_t(argCount), 0);
+}
+
+void TFormulaTextWriter::EndCall(size_t pieces, size_t argCount, size_t below) {
+  pieces_.Append(u'(');
+  pieces_.Append(preSpaces_);
+  const size_t head = pieces_.size() - pieces;
+  pieces_.Append(kArgumentSeparator);
+  pieces_.Append(postSpaces_);
+  pieces_.Append(u')');
+  PushNode(argCount, below, pieces, head, 1);
+  ClearSpaces();
 }
 
 void TFormulaTextWriter::WriteUserFunction(int32_t argCount) {
-  // The name operand stands below the arguments and carries the white space written before the call.
-  const size_t nameStart = OperandStart(size_t(argCount));
-  const size_t open = argCount > 0 ? OperandStart(size_t(argCount - 1)) : buffer_.size();
-  SpreadArguments(argCount, {u"(", preSpaces_}, FormulaTokenText(6));
-  const std::u16string_view written = std::u16string_view(buffer_).substr(nameStart, open - nameStart);
+  // The name operand stands below the arguments and carries the white space written before the call;
+  // the head takes its text in, with the name to show in place of the internal one.
+  RequireOperands(size_t(argCount) + 1);
+  const std::u16string written = TakeNodeText(operands_[operands_.size() - 1 - size_t(argCount)].Node);
   const size_t skip = std::min(written.find_first_not_of(u" \n"), written.size());
   std::u16string shown;
-  if (options_.Globals != nullptr && options_.Globals->UserFunctionName(written.substr(skip), shown))
-    buffer_.replace(nameStart + skip, open - nameStart - skip, shown);
-  Insert(nameStart, spaces_);
-  starts_.Drop(size_t(argCount));
+  const bool named = options_.Globals != nullptr && options_.Globals->UserFunctionName(std::u16string_view(written).substr(skip), shown);
+  const size_t pieces = pieces_.size();
+  pieces_.Append(spaces_);
+  pieces_.Append(std::u16string_view(written).substr(0, named ? skip : written.size()));
+  if (named) pieces_.Append(shown);
+  EndCall(pieces, size_t(argCount), 1);
 }
 
-void TFormulaTextWriter::SpreadArguments(int32_t argCount, std::initializer_list<std::u16string_view> head,
-                                         std::u16string_view separator) {
-  size_t headLength = 0;
-  for (std::u16string_view piece : head) headLength += piece.size();
-  const size_t first = argCount > 0 ? OperandStart(size_t(argCount - 1)) : buffer_.size();
-  size_t end = buffer_.size();
-  buffer_.resize(end + headLength + size_t(std::max(argCount - 1, 0)) * separator.size());
-  char16_t* const data = buffer_.data();
-  // From the last argument down, each moves by the head and the separators before it.
-  for (int32_t i = 0; i < argCount; ++i) {
-    const size_t start = OperandStart(size_t(i));
-    const size_t shift = headLength + size_t(argCount - 1 - i) * separator.size();
-    std::copy_backward(data + start, data + end, data + end + shift);
-    if (i + 1 < argCount) PutText(data + start + shift - separator.size(), separator);
-    end = start;
-  }
-  char16_t* at = data + first;
-  for (std::u16string_view piece : head) at = std::copy(piece.begin(), piece.end(), at);
-}
-
-void TFormulaTextWriter::AppendQuoted(std::u16string& out, std::u16string_view text) const {
-  const size_t start = out.size();
-  out += u'"';
+void TFormulaTextWriter::AppendQuoted(std::u16string_view text) {
+  const size_t start = pieces_.size();
+  char16_t* at = pieces_.Reserve(2 * text.size() + 2);
+  *at++ = u'"';
   for (char16_t c : text) {
-    out += c;
-    if (c == u'"') out += c;
+    *at++ = c;
+    if (c == u'"') *at++ = c;
   }
-  out += u'"';
+  *at++ = u'"';
+  pieces_.End(at);
   if (options_.MaxStringLength > 0 && int32_t(text.size()) > options_.MaxStringLength)
-    RaiseCoreError(VxlErr::FormulaStringTooLong, {std::u16string_view(out).substr(start), u""});
+    RaiseCoreError(VxlErr::FormulaStringTooLong, {pieces_.From(start), u""});
 }
 
-void TFormulaTextWriter::AppendInt(int32_t value) { Vexilo::AppendInt(buffer_, value); }
+void TFormulaTextWriter::AppendInt(int32_t value) {
+  char16_t* at = pieces_.Reserve(11);
+  if (value < 0) *at++ = u'-';
+  pieces_.End(PutDigits(at, value < 0 ? 0u - uint32_t(value) : uint32_t(value)));
+}
 
 void TFormulaTextWriter::AppendNumber(double value) {
   if (value >= -1e9 && value <= 1e9 && value == double(int32_t(value)) && !(value == 0 && std::signbit(value)))
     return AppendInt(int32_t(value));
-  buffer_ += FloatToStrInvariant(value);
+  pieces_.Append(FloatToStrInvariant(value));
 }
 
-void TFormulaTextWriter::AppendColumn(int32_t col) {
-  char16_t letters[8];
-  buffer_.append(letters, size_t(PutColumn(letters, col) - letters));
-}
+void TFormulaTextWriter::AppendColumn(int32_t col) { pieces_.End(PutColumn(pieces_.Reserve(8), col)); }
 
 void TFormulaTextWriter::AppendArray(const TFormulaValueArray2& values) {
-  buffer_ += u'{';
+  pieces_.Append(u'{');
   for (size_t r = 0; r < values.size(); ++r) {
-    if (r > 0) buffer_ += u';';
+    if (r > 0) pieces_.Append(u';');
     for (size_t c = 0; c < values[r].size(); ++c) {
-      if (c > 0) buffer_ += u',';
+      if (c > 0) pieces_.Append(u',');
       const TSingleFormulaValue& item = values[r][c];
       if (item.IsNumber()) AppendNumber(item.AsNumber());
-      else if (item.IsString()) AppendQuoted(buffer_, item.AsString());
-      else if (item.IsBoolean()) buffer_ += FormulaTokenText(item.AsBoolean() ? 1 : 2);
-      else if (item.IsError()) buffer_ += ErrorCodeText(item.AsError());
+      else if (item.IsString()) AppendQuoted(item.AsString());
+      else if (item.IsBoolean()) pieces_.Append(FormulaTokenText(item.AsBoolean() ? 1 : 2));
+      else if (item.IsError()) pieces_.Append(ErrorCodeText(item.AsError()));
       else RaiseXlsError(XlsErr::FormulaTokenNotSupported, {u""});  // an empty element has no text
     }
   }
-  buffer_ += u'}';
+  pieces_.Append(u'}');
 }
 
 void TFormulaTextWriter::AppendCell(int32_t row, int32_t col, bool rowAbsolute, bool colAbsolute) {
-  if (!OnSheet(row, col)) {
-    buffer_ += ErrorCodeText(kErrorRef);
-    return;
-  }
-  if (r1c1_) {
-    buffer_ += R1C1Text(row, col, baseRow_, baseCol_, rowAbsolute, colAbsolute);
-    return;
-  }
-  char16_t text[12];
-  buffer_.append(text, size_t(PutCell(text, row, col, rowAbsolute, colAbsolute) - text));
+  if (!OnSheet(row, col)) return pieces_.Append(ErrorCodeText(kErrorRef));
+  if (r1c1_) return pieces_.Append(R1C1Text(row, col, baseRow_, baseCol_, rowAbsolute, colAbsolute));
+  pieces_.End(PutCell(pieces_.Reserve(12), row, col, rowAbsolute, colAbsolute));
 }
 
 void TFormulaTextWriter::AppendArea(const TAreaToken& area) {
@@ -444,17 +613,17 @@ void TFormulaTextWriter::AppendArea(const TAreaToken& area) {
   auto line = [&](int32_t first, int32_t last, bool firstAbsolute, bool lastAbsolute, bool rows) {
     auto part = [&](int32_t value, bool absolute) {
       if (r1c1_) {
-        buffer_ += rows ? u'R' : u'C';
-        buffer_ += R1C1Part(value, rows ? baseRow_ : baseCol_, absolute);
+        pieces_.Append(rows ? u'R' : u'C');
+        pieces_.Append(R1C1Part(value, rows ? baseRow_ : baseCol_, absolute));
         return;
       }
-      if (absolute) buffer_ += u'$';
+      if (absolute) pieces_.Append(u'$');
       if (rows) AppendInt(value);
       else AppendColumn(value);
     };
     part(first, firstAbsolute);
     if (r1c1_ && first == last && firstAbsolute == lastAbsolute) return;
-    buffer_ += u':';
+    pieces_.Append(u':');
     part(last, lastAbsolute);
   };
   if (firstCol == 1 && lastCol == kSheetColCount) {
@@ -463,16 +632,27 @@ void TFormulaTextWriter::AppendArea(const TAreaToken& area) {
     line(firstCol, lastCol, area.FirstColAbsolute, area.LastColAbsolute, false);
   } else if (!r1c1_ && OnSheet(firstRow, firstCol) && OnSheet(lastRow, lastCol)) {
     // The usual range: both corners written at once.
-    char16_t text[25];
-    char16_t* at = PutCell(text, firstRow, firstCol, area.FirstRowAbsolute, area.FirstColAbsolute);
+    char16_t* at = PutCell(pieces_.Reserve(25), firstRow, firstCol, area.FirstRowAbsolute, area.FirstColAbsolute);
     *at++ = u':';
-    at = PutCell(at, lastRow, lastCol, area.LastRowAbsolute, area.LastColAbsolute);
-    buffer_.append(text, size_t(at - text));
+    pieces_.End(PutCell(at, lastRow, lastCol, area.LastRowAbsolute, area.LastColAbsolute));
   } else {
     AppendCell(firstRow, firstCol, area.FirstRowAbsolute, area.FirstColAbsolute);
-    buffer_ += u':';
+    pieces_.Append(u':');
     AppendCell(lastRow, lastCol, area.LastRowAbsolute, area.LastColAbsolute);
   }
+}
+
+void TFormulaTextWriter::AppendSheetRef(int32_t externSheet) {
+  globalsText_.clear();
+  options_.Globals->AppendSheetRefText(globalsText_, externSheet, options_.MacroSheet, options_.FileMode);
+  pieces_.Append(globalsText_);
+}
+
+void TFormulaTextWriter::AppendName(int32_t externSheet, int32_t nameIndex, bool withPrefix) {
+  globalsText_.clear();
+  if (withPrefix) options_.Globals->AppendNamePrefix(globalsText_, externSheet, nameIndex, options_.FileMode);
+  options_.Globals->AppendNameText(globalsText_, externSheet, nameIndex, options_.FileMode);
+  pieces_.Append(globalsText_);
 }
 
 // A cell's formula shows the label, quoted, where the file has a label token before a reference; the
@@ -491,6 +671,15 @@ void TFormulaTextWriter::HoldLabel(const TLabelToken& label) {
   label_ += u'\'';
 }
 
+// Bits by base id: the references to one cell, and the ones that stand for a deleted reference.
+constexpr uint64_t IdBits(std::initializer_list<int32_t> ids) {
+  uint64_t bits = 0;
+  for (int32_t id : ids) bits |= uint64_t(1) << id;
+  return bits;
+}
+constexpr uint64_t kCellReferenceIds = IdBits({0x24, 0x2A, 0x2C, 0x3A, 0x3C});
+constexpr uint64_t kInvalidReferenceIds = IdBits({0x2A, 0x2B, 0x3C, 0x3D});
+
 void TFormulaTextWriter::WriteReference(const TBaseParsedToken& token, int32_t baseId) {
   if (!label_.empty()) {
     PushSpaced(label_);
@@ -498,28 +687,28 @@ void TFormulaTextWriter::WriteReference(const TBaseParsedToken& token, int32_t b
     return;
   }
   const bool is3d = baseId >= 0x3A;
-  const bool invalid = baseId == 0x2A || baseId == 0x2B || baseId == 0x3C || baseId == 0x3D;
-  const bool isCell = baseId == 0x24 || baseId == 0x2A || baseId == 0x2C || baseId == 0x3A || baseId == 0x3C;
+  const bool invalid = ((kInvalidReferenceIds >> baseId) & 1) != 0;
+  const bool isCell = ((kCellReferenceIds >> baseId) & 1) != 0;
   if (is3d) {
     if (options_.Globals == nullptr) return PushSpaced(kRefPlaceholder);
     const int32_t externSheet = token.GetExternSheet();
     if (externSheet == kDeletedSheetEntry) {
       if (isCell) return PushSpaced(ErrorCodeText(kErrorRef));
       BeginOperand();
-      buffer_ += ErrorCodeText(kErrorRef);
+      pieces_.Append(ErrorCodeText(kErrorRef));
     } else if (options_.FileMode && externSheet >= options_.Globals->ExternSheetCount()) {
       return PushSpaced(ErrorCodeText(kErrorNA));
     } else if (options_.FileMode && baseId == 0x3C && !options_.Globals->ExternSheetHasSheet(externSheet)) {
       return PushSpaced(ErrorCodeText(kErrorRef));
     } else {
       BeginOperand();
-      options_.Globals->AppendSheetRefText(buffer_, externSheet, options_.MacroSheet, options_.FileMode);
+      AppendSheetRef(externSheet);
     }
   } else {
     BeginOperand();
   }
   if (invalid) {
-    buffer_ += ErrorCodeText(kErrorRef);
+    pieces_.Append(ErrorCodeText(kErrorRef));
   } else if (isCell) {
     const auto& cell = static_cast<const TRefToken&>(token);
     AppendCell(cell.RowForCell(baseRow_) + 1, cell.ColForCell(baseCol_) + 1, cell.RowAbsolute, cell.ColAbsolute);
@@ -537,13 +726,13 @@ void TFormulaTextWriter::WriteArrayFormula(const TCellPointerToken& pointer) {
   TFormulaTextOptions inner = options_;
   inner.WithoutEquals = false;
   const std::u16string formula = TFormulaTextWriter(baseRow_, baseCol_, inner, depth_ + 1).Write(*master);
-  starts_.push_back(int32_t(buffer_.size()));
+  BeginOperandWithoutSpaces();
   if (options_.FileMode) {
-    buffer_ += formula;
+    pieces_.Append(formula);
   } else {
-    buffer_ += u'{';
-    buffer_ += formula;
-    buffer_ += u'}';
+    pieces_.Append(u'{');
+    pieces_.Append(formula);
+    pieces_.Append(u'}');
   }
   EndOperand();
 }
@@ -553,17 +742,17 @@ void TFormulaTextWriter::WriteDataTable(const TCellPointerToken& pointer) {
   if (options_.Cells == nullptr || !options_.Cells->DataTableAt(pointer.Row, pointer.Col, table))
     return PushSpaced(kTablePlaceholder);
   // Input cells: absolute in R1C1 output, relative in A1 output.
-  starts_.push_back(int32_t(buffer_.size()));
-  buffer_ += u"{=TABLE(";
+  BeginOperandWithoutSpaces();
+  pieces_.Append(u"{=TABLE(");
   if ((table.Flags & 0x0C) != 0) {
     AppendCell(table.Row1 + 1, table.Col1 + 1, r1c1_, r1c1_);
-    buffer_ += u',';
+    pieces_.Append(u',');
   } else {
-    buffer_ += u',';
+    pieces_.Append(u',');
     AppendCell(table.Row1 + 1, table.Col1 + 1, r1c1_, r1c1_);
   }
   if ((table.Flags & 0x08) != 0) AppendCell(table.Row2 + 1, table.Col2 + 1, r1c1_, r1c1_);
-  buffer_ += u")}";
+  pieces_.Append(u")}");
   EndOperand();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Token list to formula text. The tokens are walked forward on a stack of texts: operands push their
-// text, operators and functions pop their operands and push the combined text. No parenthesis is
+// Token list to formula text. The tokens are walked forward once on a stack of operands: operands
+// write their text, operators and functions their pieces, and the formula is then laid out with
+// every piece copied once to its place. No parenthesis is
 // ever added by precedence (only the formula's parentheses tokens print them), and the white-space
 // attribute tokens are written where they stood, so a parsed text prints back as it was written.
 

@@ -65,6 +65,8 @@ class TParsedTokenList {
   // No token names cells except plain cell and area references: the tokens read the same for
   // every cell once those move with it, and lists may share them.
   bool CanShareTokens() const;
+  // The tokens in list order, for walks that read every token.
+  std::span<const TTokenPtr> Tokens() const { return {tokens_, size_t(Count())}; }
   // A list of tokens of its own for the cell (0-based): a copy, whose relative references are
   // moved from the base cell to this one when the tokens are shared.
   TParsedTokenList CopyForCell(int32_t row, int32_t col) const;

@@ -1,16 +1,26 @@
 // Formulas across the two file formats: every formula of the real binary workbooks prints as the
 // text an independent reader (python3-openpyxl) finds in the package written from it, and the trip
-// .xls -> .xlsx -> .xls keeps every formula's text.
+// .xls -> .xlsx -> .xls keeps every formula's text. As a cell shows it, the text of every such
+// formula parses back to the tokens the file holds.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
+#include "Core/formula/AttrTokens.h"
 #include "Core/formula/CellPointerToken.h"
+#include "Core/formula/DataToken.h"
+#include "Core/formula/FormulaConvertTextToInternal.h"
+#include "Core/formula/FunctionToken.h"
+#include "Core/formula/LabelToken.h"
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/EngineSetup.h"
@@ -28,6 +38,32 @@ namespace {
 
 using namespace Testing;
 
+// The real workbook opened; nullptr for older formats and damaged files.
+std::unique_ptr<TXlsFile> OpenedRealWorkbook(const std::filesystem::path& path) {
+  try {
+    return OpenedXlsFile(ReadBytesFile(path));
+  } catch (const EVexiloException&) {
+    return nullptr;
+  }
+}
+
+// Calls visit(sheet, row, formula cell, its cell list, its tokens) for every formula cell whose
+// tokens are read.
+template <typename TVisit>
+void ForEachFormula(TWorkbook& workbook, TVisit visit) {
+  for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
+    const TCellList& cells = workbook.Sheets[s]->Cells;
+    for (int32_t row = 0; row < cells.RowCount(); ++row)
+      for (int32_t i = 0; i < cells.CellCount(row); ++i) {
+        const TCell& cell = cells.CellAt(row, i);
+        const auto* formula =
+            cell.Kind == TCellKind::Record ? dynamic_cast<const TFormulaRecord*>(cell.Payload.Record) : nullptr;
+        if (formula != nullptr && formula->FormulaTokens() != nullptr)
+          visit(s, row, *formula, cell, cells, *formula->FormulaTokens());
+      }
+  }
+}
+
 // "Sheet|A1" -> the formula's text as a package stores it, for every formula cell that has one
 // (cells of an array formula other than its master show only their value; formulas that reach
 // other workbooks have no text in a package without external links).
@@ -38,28 +74,20 @@ std::map<std::string, std::string> FormulaTexts(TWorkbook& workbook, int32_t& un
   options.FileMode = true;
   options.WithoutEquals = true;
   options.Globals = &globals;
-  for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
-    const TCellList& cells = workbook.Sheets[s]->Cells;
+  ForEachFormula(workbook, [&](int32_t s, int32_t row, const TFormulaRecord& formula, const TCell& cell,
+                               const TCellList& cells, const TParsedTokenList& tokens) {
+    if (formula.ArrayRecord() == nullptr && tokens.Count() == 1 &&
+        dynamic_cast<const TCellPointerToken*>(&tokens.GetToken(0)) != nullptr)
+      return;
     options.Cells = &cells.TextCells();
-    for (int32_t row = 0; row < cells.RowCount(); ++row)
-      for (int32_t i = 0; i < cells.CellCount(row); ++i) {
-        const TCell& cell = cells.CellAt(row, i);
-        const auto* formula =
-            cell.Kind == TCellKind::Record ? dynamic_cast<const TFormulaRecord*>(cell.Payload.Record) : nullptr;
-        if (formula == nullptr || formula->FormulaTokens() == nullptr) continue;
-        const TParsedTokenList& tokens = *formula->FormulaTokens();
-        if (formula->ArrayRecord() == nullptr && tokens.Count() == 1 &&
-            dynamic_cast<const TCellPointerToken*>(&tokens.GetToken(0)) != nullptr)
-          continue;
-        std::string ref = ToUtf8(workbook.Globals().GetSheetName(s)) + "|";
-        AppendCellRef(ref, row, cell.Col);
-        try {
-          texts[ref] = ToUtf8(TokensToFormulaText(tokens, row, cell.Col, options));
-        } catch (const EVexiloException&) {
-          ++unreadable;  // a reference into another workbook
-        }
-      }
-  }
+    std::string ref = ToUtf8(workbook.Globals().GetSheetName(s)) + "|";
+    AppendCellRef(ref, row, cell.Col);
+    try {
+      texts[ref] = ToUtf8(TokensToFormulaText(tokens, row, cell.Col, options));
+    } catch (const EVexiloException&) {
+      ++unreadable;  // a reference into another workbook
+    }
+  });
   return texts;
 }
 
@@ -69,12 +97,8 @@ TEST(CrossFormatFormulas, BinaryFormulasKeepTheirTextsThroughPackagesAndBack) {
   size_t formulas = 0;
   for (const auto& path : testing::RealWorkbookFiles()) {
     SCOPED_TRACE(path.filename().string());
-    std::unique_ptr<TXlsFile> binary;
-    try {
-      binary = OpenedXlsFile(ReadBytesFile(path));
-    } catch (const EVexiloException&) {
-      continue;  // older formats and damaged files
-    }
+    std::unique_ptr<TXlsFile> binary = OpenedRealWorkbook(path);
+    if (binary == nullptr) continue;
     if (binary->Workbook().SheetCount() == 0) continue;  // nothing the workbook object can save
     const std::map<std::string, std::string> before = FormulaTexts(binary->Workbook(), unreadable);
 
@@ -97,6 +121,82 @@ TEST(CrossFormatFormulas, BinaryFormulasKeepTheirTextsThroughPackagesAndBack) {
   std::printf("cross-format formulas: %zu formulas in %d workbooks (%d without a package text)\n", formulas, files,
               unreadable);
   EXPECT_GT(formulas, 350u);
+}
+
+// The tokens a text holds: attribute tokens that print nothing (volatile, jumps) and the memory
+// tokens before a reference expression are left out.
+std::vector<const TBaseParsedToken*> PrintingTokens(const TParsedTokenList& list) {
+  std::vector<const TBaseParsedToken*> printing;
+  for (const TTokenPtr& token : list.Tokens()) {
+    const int32_t id = token->GetBaseTokenId();
+    const bool silent = (id == 0x19 && dynamic_cast<const TAttrSpaceToken*>(token.get()) == nullptr &&
+                         dynamic_cast<const TBaseFunctionToken*>(token.get()) == nullptr) ||
+                        (id >= 0x26 && id <= 0x29) || id == 0x2E || id == 0x2F;
+    if (!silent) printing.push_back(token.get());
+  }
+  return printing;
+}
+
+// Two lists print alike when their printing tokens pair up as tokens of one class with the same
+// fields, where a number may differ beyond the fifteen digits a text shows and a function may be
+// written in either of its token forms (a binary file's one-argument SUM is an attribute token).
+bool PrintAlike(const TParsedTokenList& left, const TParsedTokenList& right) {
+  const std::vector<const TBaseParsedToken*> a = PrintingTokens(left), b = PrintingTokens(right);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (typeid(*a[i]) != typeid(*b[i])) return false;
+    if (a[i]->SameToken(b[i])) continue;
+    if (const auto* number = dynamic_cast<const TNumDataToken*>(a[i])) {
+      const double x = number->Value().AsNumber(), y = static_cast<const TNumDataToken*>(b[i])->Value().AsNumber();
+      if (std::fabs(x - y) <= 1e-14 * std::fabs(x)) continue;
+      return false;
+    }
+    const auto* function = dynamic_cast<const TBaseFunctionToken*>(a[i]);
+    if (function == nullptr || function->ArgCount != b[i]->ArgCount ||
+        function->FunctionData != static_cast<const TBaseFunctionToken*>(b[i])->FunctionData)
+      return false;
+  }
+  return true;
+}
+
+// The printer writes every operand, operator, parenthesis and white space token where the file has
+// it: the text a cell shows for each formula of the real binary workbooks reads back, through the
+// parser the facade uses for typed formulas, to the very tokens it was printed from (the operands'
+// order and the nesting included, which a text compared only with itself would not show).
+TEST(CrossFormatFormulas, BinaryFormulasShowTextsThatParseBackToTheirTokens) {
+  InitializeEngine();
+  size_t compared = 0;
+  for (const auto& path : testing::RealWorkbookFiles()) {
+    SCOPED_TRACE(path.filename().string());
+    std::unique_ptr<TXlsFile> binary = OpenedRealWorkbook(path);
+    if (binary == nullptr) continue;
+    ForEachFormula(binary->Workbook(), [&](int32_t s, int32_t row, const TFormulaRecord&, const TCell& cell,
+                                           const TCellList& cells, const TParsedTokenList& tokens) {
+      // Array formulas and data tables show their master's text; a label of a natural-language
+      // formula shows in place of its reference.
+      for (const TTokenPtr& token : tokens.Tokens())
+        if (dynamic_cast<const TCellPointerToken*>(token.get()) != nullptr ||
+            dynamic_cast<const TLabelToken*>(token.get()) != nullptr)
+          return;
+      const std::u16string text = GetFormulaTextOfCell(tokens, row, cell.Col, 0, &cells.TextCells(), binary.get());
+      TFormulaConvertTextToInternal parser(binary.get(), s + 1, text);
+      parser.SetRelativeMode(true);
+      parser.SetBaseCell(row, cell.Col);
+      std::unique_ptr<TParsedTokenList> parsed;
+      try {
+        parser.Parse();
+        parsed = parser.GetParsedTokens();
+      } catch (const EVexiloException& e) {
+        ADD_FAILURE() << ToUtf8(text) << ": " << e.what();
+        return;
+      }
+      parsed->MakeRelativeReferencesAbsolute(row, cell.Col, 2, true);
+      EXPECT_TRUE(PrintAlike(*parsed, tokens)) << "row " << row << " col " << cell.Col << ": " << ToUtf8(text);
+      ++compared;
+    });
+  }
+  std::printf("formulas shown and parsed back: %zu\n", compared);
+  EXPECT_GT(compared, 350u);
 }
 
 }  // namespace
