@@ -61,12 +61,7 @@ int32_t ErrorOfCurrentException() {
 }
 
 // Every token array lies after a header that ends in the count of its tokens (Count reads it
-// there). The array of one list's own:
-struct TOwnTokensHeader {
-  int32_t Unused;
-  int32_t Count;
-};
-// An array that several lists read, made for a base cell, counts the lists.
+// there): TOwnTokensHeader for the array of one list's own. An array that several lists read, made for a base cell, counts the lists.
 struct TSharedTokensHeader {
   std::atomic<int32_t> Lists;
   int32_t BaseRow;
@@ -120,7 +115,7 @@ TParsedTokenList::TParsedTokenList(TParsedTokenList&& other) noexcept
     : TextLength(other.TextLength),
       sharesTokens_(other.sharesTokens_),
       position_(other.position_),
-      tokens_(std::exchange(other.tokens_, nullptr)) {
+      tokens_(std::exchange(other.tokens_, NoTokens())) {
   other.sharesTokens_ = 0;
 }
 
@@ -131,7 +126,7 @@ TParsedTokenList& TParsedTokenList::operator=(TParsedTokenList&& other) noexcept
   sharesTokens_ = other.sharesTokens_;
   other.sharesTokens_ = 0;
   position_ = other.position_;
-  tokens_ = std::exchange(other.tokens_, nullptr);
+  tokens_ = std::exchange(other.tokens_, NoTokens());
   return *this;
 }
 
@@ -144,8 +139,8 @@ void TParsedTokenList::TakeOver(std::span<TTokenPtr> tokens) {
 }
 
 void TParsedTokenList::Clear() {
-  if (tokens_ == nullptr) return;
-  TTokenPtr* tokens = std::exchange(tokens_, nullptr);
+  if (IsEmpty()) return;  // an array holds at least one token
+  TTokenPtr* tokens = std::exchange(tokens_, NoTokens());
   if (!SharesTokens()) {
     FreeOwnTokens(tokens);
     return;
@@ -180,7 +175,7 @@ int32_t TParsedTokenList::SharedBaseCol() const {
 }
 
 void TParsedTokenList::MakeShareable(int32_t baseRow, int32_t baseCol) {
-  if (SharesTokens() || tokens_ == nullptr) return;
+  if (SharesTokens() || IsEmpty()) return;
   const int32_t count = Count();
   TTokenPtr* shared = NewTokenArray<TSharedTokensHeader>(count);
   new (&HeaderOf<TSharedTokensHeader>(shared)) TSharedTokensHeader{{1}, baseRow, baseCol, count};

@@ -21,6 +21,14 @@
 
 namespace Vexilo {
 
+// The header before the token array of a list of its own, which ends in the count of its tokens.
+// An empty list points after kNoTokens, whose count is 0, so that reading a count needs no test.
+struct TOwnTokensHeader {
+  alignas(8) int32_t Unused = 0;
+  int32_t Count = 0;
+};
+inline constinit const TOwnTokensHeader kNoTokens{};
+
 class TParsedTokenList {
  public:
   TParsedTokenList() = default;
@@ -44,8 +52,8 @@ class TParsedTokenList {
   int32_t position_ = 0;           // beside TextLength, so that the two fill one word
 
  public:
-  int32_t Count() const { return tokens_ != nullptr ? reinterpret_cast<const int32_t*>(tokens_)[-1] : 0; }
-  bool IsEmpty() const { return tokens_ == nullptr; }
+  int32_t Count() const { return reinterpret_cast<const int32_t*>(tokens_)[-1]; }
+  bool IsEmpty() const { return Count() == 0; }
   // A range error outside the list.
   TBaseParsedToken& GetToken(int32_t index) const;
   // Releases every token.
@@ -75,11 +83,11 @@ class TParsedTokenList {
   void ResetPositionToEnd() { position_ = Count(); }
   TBaseParsedToken& PopToken();
   void StepBack() { --position_; }
-  bool AtStart() const { return tokens_ == nullptr || position_ <= 0; }
+  bool AtStart() const { return IsEmpty() || position_ <= 0; }
   // Forward walk: Position is the index of the token last taken, from -1.
   void ResetPositionToStart() { position_ = -1; }
   TBaseParsedToken& NextToken();
-  bool AtEnd() const { return tokens_ == nullptr || position_ >= Count() - 1; }
+  bool AtEnd() const { return IsEmpty() || position_ >= Count() - 1; }
   int32_t GetPosition() const { return position_; }
   void SetPosition(int32_t position) { position_ = position; }
   void MoveTo(int32_t position) { position_ = position; }
@@ -127,9 +135,14 @@ class TParsedTokenList {
   // An internal error for a change to tokens that other lists read.
   void CheckOwnTokens() const;
 
+  // The array of an empty list: no tokens after kNoTokens.
+  static TTokenPtr* NoTokens() {
+    return reinterpret_cast<TTokenPtr*>(const_cast<TOwnTokensHeader*>(&kNoTokens) + 1);
+  }
+
   // An array of Count() holds, the count in the 32 bits before it (the end of the array's header);
-  // nullptr when empty.
-  TTokenPtr* tokens_ = nullptr;
+  // NoTokens() when empty.
+  TTokenPtr* tokens_ = NoTokens();
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(TParsedTokenList) == 16, "a token list is 16 bytes on 64-bit");
