@@ -96,10 +96,7 @@ bool TXlsFile::SetRowAutofitInfo(int32_t row, bool value, double factor, int32_t
   if (!record) return false;
   if (which) record->SetAutofitMark2(value);
   else record->SetAutofitMark1(value);
-  record->AutofitFactor = factor;
-  record->AutofitAdded = added;
-  record->AutofitMin = minimum;
-  record->AutofitMax = maximum;
+  record->SetAutofitSettings({factor, added, minimum, maximum});
   return true;
 }
 

@@ -12,6 +12,38 @@
 
 namespace Vexilo {
 
+static_assert(sizeof(void*) != 8 || sizeof(TRowRecord) <= 40, "a row record packs into 40 bytes");
+
+TRowRecord::TRowRecord(const TRowRecord& other)
+    : TBaseRowColRecord(other),
+      Options(other.Options),
+      XF(other.XF),
+      ExtraFlags(other.ExtraFlags),
+      Height(other.Height),
+      Reserved(other.Reserved),
+      KeepTogetherLevel(other.KeepTogetherLevel),
+      extras_(other.extras_ ? std::make_unique<TExtras>(*other.extras_) : nullptr) {}
+
+TRowRecord::~TRowRecord() = default;
+
+TRowRecord::TExtras& TRowRecord::Extras() {
+  if (!extras_) extras_ = std::make_unique<TExtras>();
+  return *extras_;
+}
+
+void TRowRecord::AddFutureStorage(std::u16string element) { Extras().FutureStorage.push_back(std::move(element)); }
+
+std::span<const std::u16string> TRowRecord::FutureStorage() const {
+  return extras_ ? std::span<const std::u16string>(extras_->FutureStorage) : std::span<const std::u16string>();
+}
+
+const TRowRecord::TAutofitSettings& TRowRecord::AutofitSettings() const {
+  static const TAutofitSettings kDefault;
+  return extras_ ? extras_->Autofit : kDefault;
+}
+
+void TRowRecord::SetAutofitSettings(const TAutofitSettings& settings) { Extras().Autofit = settings; }
+
 std::unique_ptr<TRowRecord> TRowRecord::CreateFromData(const TBytes& body, const ICellXFMap* xfMap) {
   if (body.size() < 16) RaiseXlsError(XlsErr::ErrorReadingRecord);
   TRecordReader reader(body);

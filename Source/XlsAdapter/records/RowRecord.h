@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,22 @@ class TRowRecord final : public TBaseRowColRecord {
  public:
   static constexpr int32_t MaxHeight = 8192;
 
+  // How the autofit sizes this row, kept with the autofit marks: the height found is multiplied by
+  // the factor and the amount added, then held between minimum and maximum (0: no limit).
+  struct TAutofitSettings {
+    double Factor = 1.0;
+    int32_t Added = 0;
+    int32_t Min = 0;
+    int32_t Max = 0;
+  };
+
   TRowRecord() = default;
+  TRowRecord(const TRowRecord& other);
+  TRowRecord& operator=(const TRowRecord& other) = delete;
+  ~TRowRecord() override;
+  // Nothing in a row record needs more than 8-byte alignment: laid without the padding to 16.
+  static void* operator new(size_t size) { return SheetArenaNew(size, 8); }
+  static void operator delete(void* record, size_t size) noexcept { SheetArenaDelete(record, size); }
   // A BIFF8 body of 16 bytes (a shorter body is XlsErr 14). The 12-bit XF index goes through the
   // map when the row is formatted.
   static std::unique_ptr<TRowRecord> CreateFromData(const TBytes& body, const ICellXFMap* xfMap);
@@ -71,7 +87,11 @@ class TRowRecord final : public TBaseRowColRecord {
   void SetAutofitMark1(bool value) { SetExtraFlag(0x100, value); }
   bool GetAutofitMark2() const { return ExtraFlags & 0x10000; }
   void SetAutofitMark2(bool value) { SetExtraFlag(0x10000, value); }
-  void AddFutureStorage(std::u16string element) { FutureStorage.push_back(std::move(element)); }
+  // Unknown child elements of the Open XML row, written back as they were; copies are deep.
+  void AddFutureStorage(std::u16string element);
+  std::span<const std::u16string> FutureStorage() const;
+  const TAutofitSettings& AutofitSettings() const;
+  void SetAutofitSettings(const TAutofitSettings& settings);
 
   // Outline collapsing to the given level (rows at level 0 are left alone): rows at that level or
   // deeper are hidden, shallower ones shown. With mark, mode 1 marks a hidden row collapsed and mode
@@ -93,17 +113,18 @@ class TRowRecord final : public TBaseRowColRecord {
   uint16_t Reserved = 0;
   // Rows of one level are kept on one page by automatic page breaks (the group's last row has none).
   int32_t KeepTogetherLevel = 0;
-  // Unknown child elements of the Open XML row, written back as they were; copies are deep.
-  std::vector<std::u16string> FutureStorage;
-  // How the autofit sizes this row, kept with the autofit marks: the height found is multiplied by
-  // the factor and the amount added, then held between minimum and maximum (0: no limit).
-  double AutofitFactor = 1.0;
-  int32_t AutofitAdded = 0;
-  int32_t AutofitMin = 0;
-  int32_t AutofitMax = 0;
 
  private:
+  // What a row holds only now and then (kept child elements, autofit settings): apart, so that the
+  // rows of a sheet (one a row of cells in a binary file) do not carry it.
+  struct TExtras {
+    std::vector<std::u16string> FutureStorage;
+    TAutofitSettings Autofit;
+  };
   void SetExtraFlag(uint32_t bit, bool value) { ExtraFlags = value ? (ExtraFlags | bit) : (ExtraFlags & ~bit); }
+  TExtras& Extras();
+
+  std::unique_ptr<TExtras> extras_;
 };
 
 }  // namespace Vexilo

@@ -153,8 +153,8 @@ void TCellListAutofit::ApplyRowHeight(int32_t settingsRow, int32_t row, int32_t 
                                       TAutofitAdjustment adjustment, bool keepAutomatic, bool useRowSettings) {
   if (useRowSettings) {
     if (const TRowRecord* settings = cells_.GetRowRecord(settingsRow - 1)) {
-      adjustment = WithOwnSettings(adjustment, settings->AutofitFactor, settings->AutofitAdded, settings->AutofitMin,
-                                   settings->AutofitMax);
+      const TRowRecord::TAutofitSettings& own = settings->AutofitSettings();
+      adjustment = WithOwnSettings(adjustment, own.Factor, own.Added, own.Min, own.Max);
     }
   }
   const int32_t adjusted = Adjust(height, adjustment, workbook_.GetRowHeight(row), kMaxRowHeight);

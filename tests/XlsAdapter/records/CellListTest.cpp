@@ -444,13 +444,15 @@ TEST(CellList, FormulaRecordsReachTheFormulaCacheOnce) {
 
 TEST(RowRecord, CopiesAreDeepAndFieldsRoundTrip) {
   TRowRecord row;
-  row.FutureStorage.push_back(u"<x/>");
+  row.AddFutureStorage(u"<x/>");
   row.SetHeight(9000);
   EXPECT_EQ(row.GetHeight(), 8192);
   row.SetXF(17);
   std::unique_ptr<TBaseRecord> copy = row.Clone();
-  static_cast<TRowRecord&>(*copy).FutureStorage[0] = u"<changed/>";
-  EXPECT_EQ(row.FutureStorage[0], u"<x/>");
+  static_cast<TRowRecord&>(*copy).AddFutureStorage(u"<more/>");
+  ASSERT_EQ(row.FutureStorage().size(), 1u);
+  EXPECT_EQ(row.FutureStorage()[0], u"<x/>");
+  EXPECT_EQ(static_cast<TRowRecord&>(*copy).FutureStorage().size(), 2u);
   MemOle2 stream;
   row.SaveRowRecord(stream, nullptr, 3, 1, 5);
   const auto back = TRowRecord::CreateFromData(ReadRecords(stream.GetBytes())[0]->Data, nullptr);
@@ -514,17 +516,14 @@ TEST(RowRecord, CreatedFromOpenXmlAttributesAndCopiedWhole) {
 
   row->SetAutofitMark1(true);
   row->SetAutofitMark2(true);
-  row->AutofitFactor = 1.25;
-  row->AutofitAdded = 30;
-  row->AutofitMin = 200;
-  row->AutofitMax = 900;
+  row->SetAutofitSettings({1.25, 30, 200, 900});
   const auto copy = row->Clone();
   const auto& c = static_cast<const TRowRecord&>(*copy);
   EXPECT_TRUE(c.GetAutofitMark1() && c.GetAutofitMark2());
-  EXPECT_EQ(c.AutofitFactor, 1.25);
-  EXPECT_EQ(c.AutofitAdded, 30);
-  EXPECT_EQ(c.AutofitMin, 200);
-  EXPECT_EQ(c.AutofitMax, 900);
+  EXPECT_EQ(c.AutofitSettings().Factor, 1.25);
+  EXPECT_EQ(c.AutofitSettings().Added, 30);
+  EXPECT_EQ(c.AutofitSettings().Min, 200);
+  EXPECT_EQ(c.AutofitSettings().Max, 900);
   // The autofit marks stay out of the file's XF word.
   MemOle2 again;
   c.SaveRowRecord(again, nullptr, 0, 0, 1);

@@ -62,7 +62,7 @@ std::string DumpScannedCells(const TCellList& cells, TFakeWorkbook& book) {
       const TRowRecord& rec = *row->Row;
       out << "row " << r << " options " << int(rec.Options) << " xf " << int(rec.XF) << " extra " << int(rec.ExtraFlags)
           << " height " << int(rec.Height);
-      for (const std::u16string& kept : rec.FutureStorage) out << " kept " << ToUtf8(kept);
+      for (const std::u16string& kept : rec.FutureStorage()) out << " kept " << ToUtf8(kept);
       out << '\n';
     }
     for (const TCell& c : row->Cells) {
