@@ -1,15 +1,20 @@
 // Formula text both ways over a million generated formulas of the shapes workbooks hold (references
 // and ranges, nested functions, strings, sheet and 3-D references), as the Open XML reader parses
 // them and the writer prints them. Counters: ns_per_parse and ns_per_print (per formula).
+// BM_FormulaTextMillion parses the formulas as a sheet's load does, its tokens laid one after another
+// in the load's arena (what a save of an opened workbook prints); BM_FormulaTextMillionApart parses
+// them outside a load, as formulas set one at a time are, each token a heap allocation of its own.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "../tests/Core/formula/FakeWorkbook.h"
+#include "Core/base/SheetArena.h"
 #include "Core/base/Utf.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/FormulaTextWriter.h"
@@ -84,7 +89,7 @@ std::vector<std::u16string> MakeFormulas(size_t count) {
   return formulas;
 }
 
-void BM_FormulaTextMillion(benchmark::State& state) {
+void FormulaTextMillion(benchmark::State& state, bool asLoaded) {
   BuildFunctionTables();
   InstallFunctionTokenClasses();
   const std::vector<std::u16string> formulas = MakeFormulas(1000000);
@@ -102,6 +107,7 @@ void BM_FormulaTextMillion(benchmark::State& state) {
     for (size_t start = 0; start < formulas.size(); start += kChunk) {
       const size_t end = std::min(formulas.size(), start + kChunk);
       const auto t0 = Clock::now();
+      std::unique_ptr<TSheetArenaScope> load = asLoaded ? std::make_unique<TSheetArenaScope>() : nullptr;
       for (size_t i = start; i < end; ++i) {
         text.assign(1, u'=');
         text += formulas[i];
@@ -126,6 +132,9 @@ void BM_FormulaTextMillion(benchmark::State& state) {
   state.counters["ns_per_print"] = printNs / total;
   state.SetItemsProcessed(int64_t(total));
 }
+void BM_FormulaTextMillion(benchmark::State& state) { FormulaTextMillion(state, true); }
+void BM_FormulaTextMillionApart(benchmark::State& state) { FormulaTextMillion(state, false); }
 BENCHMARK(BM_FormulaTextMillion)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FormulaTextMillionApart)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
