@@ -224,6 +224,9 @@ class TFormulaTextWriter {
 
   std::u16string Write(const TParsedTokenList& tokens) {
     const std::span<const TTokenPtr> list = tokens.Tokens();
+    // The tokens lie apart on the heap: ask for all of them at once, so that their cache misses
+    // overlap instead of coming one after the other as the loop reaches each token.
+    for (const TTokenPtr& token : list) __builtin_prefetch(token.get());
     for (const TTokenPtr& token : list) WriteToken(*token);
     if (operands_.empty()) return {};
     // Operands left below the last (a malformed list) are not shown.
