@@ -40,10 +40,10 @@ TTokenPtr TIntDataToken::Make(int32_t value) {
 }
 
 TStrDataToken::TStrDataToken(std::u16string text, bool check, std::u16string_view formulaText)
-    : TDataToken(TFormulaValue()) {
-  if (check && int32_t(text.size()) > MaxFormulaStringLength())
-    RaiseCoreError(VxlErr::FormulaStringTooLong, {text, formulaText});
-  value_.SetString(std::move(text));
+    : TDataToken(TFormulaValue()), text_(std::move(text)) {
+  if (check && int32_t(text_.size()) > MaxFormulaStringLength())
+    RaiseCoreError(VxlErr::FormulaStringTooLong, {text_, formulaText});
+  value_.SetString(text_);
 }
 
 void TMissingArgDataToken::Evaluate(TParsedTokenList&, TWorkbookInfo&, TBaseAggregate&, TCalcState&, uint8_t,

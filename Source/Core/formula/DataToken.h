@@ -57,9 +57,15 @@ class TStrDataToken : public TDataToken {
  public:
   // With check, a text longer than 255 characters raises engine error 152 naming it and the formula.
   TStrDataToken(std::u16string text, bool check, std::u16string_view formulaText);
-  std::u16string AsString() const { return value_.AsString(); }
-  TTokenPtr Clone() const override { return TTokenPtr(new TStrDataToken(AsString(), false, u"")); }
+  // The text is kept beside the value: the value wraps it in an array for evaluation, and reading it
+  // from there (to print the formula) takes three more pointers.
+  const std::u16string& Text() const { return text_; }
+  std::u16string AsString() const { return text_; }
+  TTokenPtr Clone() const override { return TTokenPtr(new TStrDataToken(text_, false, u"")); }
   int32_t GetTokenId() const override { return 23; }
+
+ private:
+  std::u16string text_;
 };
 
 class TBoolDataToken : public TDataToken {

@@ -439,7 +439,7 @@ void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
       RaiseXlsError(XlsErr::FormulaTokenNotSupported, {token.GetTokenId()});
     case 0x17:
       BeginOperand();
-      AppendQuoted(static_cast<const TDataToken&>(token).Value().AsString());
+      AppendQuoted(static_cast<const TStrDataToken&>(token).Text());
       return EndOperand();
     case 0x19:
       if (const auto* space = dynamic_cast<const TAttrSpaceToken*>(&token)) WriteSpace(*space);

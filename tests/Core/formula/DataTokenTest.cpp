@@ -75,7 +75,9 @@ TEST(DataToken, TextConstantsAreCheckedAtCreationOnly) {
   }
   EXPECT_EQ(TStrDataToken(tooLong, false, u"").AsString(), tooLong);
   TStrDataToken unchecked(tooLong, false, u"");
-  EXPECT_EQ(static_cast<TDataToken&>(*unchecked.CloneIfMutable()).Value().AsString(), tooLong);
+  TTokenPtr clone = unchecked.CloneIfMutable();
+  EXPECT_EQ(static_cast<TDataToken&>(*clone).Value().AsString(), tooLong);
+  EXPECT_EQ(static_cast<TStrDataToken&>(*clone).Text(), tooLong);  // the text printed with the formula
 }
 
 TEST(DataToken, SmallWholeNumbersShareOneTokenThatListsNeverFree) {
