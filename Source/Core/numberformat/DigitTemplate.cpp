@@ -378,19 +378,73 @@ void TDigitTemplate::RenderPlainLayout(const TDigits& digits, const TRegionalSet
     decimals = std::max(decimals, std::min(layout.Decimals, -lowest));
   }
   const int32_t length = static_cast<int32_t>(template_.size());
+  const size_t count = static_cast<size_t>(layout.DigitsStart + integers + separators + (layout.HasPoint ? 1 : 0) +
+                                           decimals + length - layout.DigitsEnd);
+  // The usual text is written on the stack and appended at once; a longer one in place.
+  char16_t local[64];
   const size_t start = out.size();
-  out.resize(start + static_cast<size_t>(layout.DigitsStart + integers + separators + (layout.HasPoint ? 1 : 0) +
-                                         decimals + length - layout.DigitsEnd));
-  char16_t* at = out.data() + start;
+  if (count > std::size(local)) out.resize(start + count);
+  char16_t* const first = count > std::size(local) ? out.data() + start : local;
+  char16_t* at = first;
   AppendTemplateText(0, layout.DigitsStart, settings, at);
   at += layout.DigitsStart;
-  for (int32_t p = integers - 1; p >= 0; --p) {
-    *at++ = static_cast<char16_t>(digits.Digit(p));
-    if (grouping && p > 0 && p % 3 == 0) *at++ = thousands;
+  // Digit k of the text stands for the power Exponent - k; places beyond the digits are zeros.
+  const auto digitAt = [&digits](int32_t k) {
+    return static_cast<char16_t>(k >= 0 && k < digits.Length ? digits.Text[static_cast<size_t>(k)] : '0');
+  };
+  int32_t k = digits.Exponent - (integers - 1);
+  // A separator follows the digits of the powers 3, 6, 9...: phase counts down to the next one.
+  int32_t phase = integers > 0 ? (integers - 1) % 3 : 0;
+  for (int32_t p = integers - 1; p >= 0; --p, ++k) {
+    *at++ = digitAt(k);
+    if (phase-- == 0) {
+      if (grouping && p > 0) *at++ = thousands;
+      phase = 2;
+    }
   }
   if (layout.HasPoint) *at++ = settings.DecimalSeparator;
-  for (int32_t p = -1; p >= -decimals; --p) *at++ = static_cast<char16_t>(digits.Digit(p));
+  k = digits.Exponent + 1;
+  for (int32_t p = 0; p < decimals; ++p, ++k) *at++ = digitAt(k);
   AppendTemplateText(layout.DigitsEnd, length, settings, at);
+  if (first == local) out.append(local, count);
+}
+
+bool TDigitTemplate::RenderPlainWhole(double v, const TRegionalSettings& settings, std::u16string& out) const {
+  const TPlainLayout& layout = plain_;
+  // Most values shown with a fixed count of decimals have no more decimals than that (prices,
+  // amounts): such a value is a whole number of the last decimal's units, whose digits need no
+  // rounding.
+  uint64_t whole = 0;
+  if (!ShortDecimalWithDecimals(v, layout.Decimals, whole)) return false;
+  // Written from the right into room for the template, fifteen digits beyond it and separators.
+  const size_t length = template_.size();
+  char16_t buffer[128];
+  if (length + 15 + (length + 15) / 3 + 1 > std::size(buffer)) return false;
+  char16_t* const end = buffer + std::size(buffer);
+  char16_t* at = end - (length - static_cast<size_t>(layout.DigitsEnd));
+  AppendTemplateText(layout.DigitsEnd, static_cast<int32_t>(length), settings, at);
+  // The decimals the "0"s ask for, and then those the "#"s show down to the last one not zero.
+  int32_t decimals = layout.Decimals;
+  while (decimals > layout.DecimalZeros && whole % 10 == 0) {
+    whole /= 10;
+    --decimals;
+  }
+  for (int32_t i = 0; i < decimals; ++i) {
+    *--at = static_cast<char16_t>(u'0' + whole % 10);
+    whole /= 10;
+  }
+  if (layout.HasPoint) *--at = settings.DecimalSeparator;
+  // The integer digits, at least as many as "0"s ask for, a separator before every third.
+  const char16_t thousands = grouping_ ? settings.ThousandSeparator : char16_t(0);
+  for (int32_t written = 0; whole > 0 || written < layout.IntegerZeros; ++written) {
+    if (thousands != 0 && written > 0 && written % 3 == 0) *--at = thousands;
+    *--at = static_cast<char16_t>(u'0' + whole % 10);
+    whole /= 10;
+  }
+  at -= layout.DigitsStart;
+  AppendTemplateText(0, layout.DigitsStart, settings, at);
+  out.append(at, static_cast<size_t>(end - at));
+  return true;
 }
 
 namespace {
@@ -520,8 +574,15 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
     for (int32_t i = 0; i < thousandsDivisions_; ++i) v /= 1000;
   }
   if (!std::isfinite(v)) return false;
-  TDigits digits = TDigits::Of(v);
   const int32_t decimals = static_cast<int32_t>(mantissa_.Positions.size()) - mantissa_.IntegerCount;
+  if (!scientific && plain_.Plain) {
+    if (RenderPlainWhole(v, settings, out)) return true;
+    TDigits digits = TDigits::Of(v);
+    digits.RoundTo(-decimals);
+    RenderPlainLayout(digits, settings, out);
+    return true;
+  }
+  TDigits digits = TDigits::Of(v);
   int32_t shift = 0;
   if (scientific) {
     const int32_t m = std::max(1, mantissa_.IntegerCount);
@@ -531,10 +592,6 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
     if (digits.Length > 0 && digits.Exponent >= shift + m) shift += m;
   } else {
     digits.RoundTo(-decimals);
-    if (plain_.Plain) {
-      RenderPlainLayout(digits, settings, out);
-      return true;
-    }
   }
 
   thread_local std::vector<TReplacement> mantissaReps, exponentReps;

@@ -62,6 +62,8 @@ class TDigitTemplate {
   void FindPlainLayout();
   void RenderPlainLayout(const TDigits& digits, const TRegionalSettings& settings, std::u16string& out) const;
   void AppendTemplateText(int32_t from, int32_t to, const TRegionalSettings& settings, char16_t* at) const;
+  // The plain layout of a value with no more decimals than it shows; false for any other value.
+  bool RenderPlainWhole(double v, const TRegionalSettings& settings, std::u16string& out) const;
   bool RenderPlain(double v, bool denominatorMode, const TRegionalSettings& settings, std::u16string& out) const;
   void PlaceRun(const TRun& run, const TDigits& digits, int32_t powerShift, bool grouping, bool force,
                 bool denominatorMode, char16_t thousands, std::vector<TReplacement>& replacement,

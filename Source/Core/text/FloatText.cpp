@@ -116,16 +116,33 @@ void InsertGrouping(std::u16string& integerDigits, char16_t separator) {
 
 }  // namespace
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kLargestScale = int(std::size(kPowersOfTen)) - 1;
+
+// v * 10^k, -1 when it reaches 10^15 (no larger k can serve either).
+double ScaledBelowLimit(double v, int k) {
+  const double scaled = v * kPowersOfTen[k];
+  return scaled < 1e15 ? scaled : -1;
+}
+
+// Whether whole / 10^k, rounded correctly, gives v back.
+bool IsDecimalOf(double v, int k, double scaled, uint64_t& whole) {
+  // scaled + 0.5 is exact below 2^52: the nearest whole number without a library call.
+  whole = static_cast<uint64_t>(scaled + 0.5);
+  return static_cast<double>(whole) / kPowersOfTen[k] == v;
+}
+
+}  // namespace
+
 int ShortDecimalDigits(double v, char* digits, int& firstPower) {
-  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  for (int k = 0; k < int(std::size(kPowersOfTen)); ++k) {
-    const double power = kPowersOfTen[k];
-    const double scaled = v * power;
-    if (!(scaled < 1e15)) return 0;
-    // scaled + 0.5 is exact below 2^52: the nearest whole number without a library call.
-    const uint64_t whole = static_cast<uint64_t>(scaled + 0.5);
-    if (whole == 0 || static_cast<double>(whole) / power != v) continue;
+  for (int k = 0; k <= kLargestScale; ++k) {
+    const double scaled = ScaledBelowLimit(v, k);
+    if (!(scaled >= 0)) return 0;
+    uint64_t whole = 0;
+    if (!IsDecimalOf(v, k, scaled, whole) || whole == 0) continue;
     char* const end = std::to_chars(digits, digits + 16, whole).ptr;
     int count = int(end - digits);
     firstPower = count - 1 - k;
@@ -133,6 +150,12 @@ int ShortDecimalDigits(double v, char* digits, int& firstPower) {
     return count;
   }
   return 0;
+}
+
+bool ShortDecimalWithDecimals(double v, int decimals, uint64_t& whole) {
+  if (decimals < 0 || decimals > kLargestScale || !(v >= 0)) return false;
+  const double scaled = ScaledBelowLimit(v, decimals);
+  return scaled >= 0 && IsDecimalOf(v, decimals, scaled, whole);
 }
 
 std::u16string FloatToTextGeneral(double value, char16_t decimalSeparator) {

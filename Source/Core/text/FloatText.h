@@ -2,6 +2,7 @@
 // Numbers as text the way the engine's messages and conversions write them: the general format with
 // 15 significant digits, and simple digit-placeholder formats ("0.00", "#,##0", "##").
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ std::u16string FloatToTextGeneral(double value, int precision, int exponentDigit
 // digits (room for 16), their count returned and the power of ten of the first one in firstPower;
 // 0 when v is no such decimal.
 int ShortDecimalDigits(double v, char* digits, int& firstPower);
+// The same decimal for a caller that shows a fixed count of decimals (0..22): whether v >= 0 is
+// whole / 10^decimals for a whole below 10^15, which is then v rounded to fifteen digits and needs
+// no rounding to those decimals.
+bool ShortDecimalWithDecimals(double v, int decimals, uint64_t& whole);
 
 // Digit placeholders: "0" a digit always shown, "#" a digit shown when significant, the first "."
 // the decimal point, "," anywhere in the integer part turns on thousands grouping; other characters

@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <iomanip>
+#include <random>
 #include <string>
 #include <limits>
 
 #include "Core/cells/CellValue.h"
+#include "Core/text/FloatText.h"
 #include "Core/text/FormatSettings.h"
 #include "Core/numberformat/NumberFormat.h"
 #include "Core/cells/RichString.h"
@@ -290,6 +293,34 @@ TEST(NumberFormat, FixedDecimalsRoundTheFifteenDigitValueHalfAwayFromZero) {
   TRegionalSettings noThousands = English();
   noThousands.ThousandSeparator = 0;
   CheckCases({{1234567.891, u"#,##0.00", "1234567.89"}}, nullptr, noThousands);
+}
+
+TEST(NumberFormat, FixedDecimalsAgreeWithTheEnginesOwnDigitFormatOverManyValues) {
+  // A value with no more decimals than the code shows takes its digits straight from its scaled
+  // whole number; any other value is rounded to fifteen digits first. Both must give what the
+  // engine's separate digit formatter (the one of its messages and conversions) gives.
+  std::vector<double> values = {0.005,  0.015, 0.125, 1.005, 2.675, 9.995, 99999.995, 0.1 + 0.2, 1e15, 1e15 - 1,
+                                999999999999999.5, 123456789012345.67, 4503599627370496.5, 9007199254740992.0,
+                                9007199254740994.0, 1e-300, 5e-324, 1.7976931348623157e308, 0.5, 1.5, 2.5, 1e22};
+  for (int32_t n = 0; n < 3000; ++n) {
+    values.push_back(n * 1.25 + n % 16);  // the viewer's generated sheet
+    values.push_back(n / 100.0);
+    values.push_back(n / 1000.0 + 1e6);
+    values.push_back((n * 7919 % 100000) / 10000.0);
+  }
+  std::mt19937_64 random(42);
+  for (int32_t n = 0; n < 3000; ++n) {
+    const double magnitude = std::pow(10.0, static_cast<double>(random() % 30) - 12);
+    values.push_back(std::uniform_real_distribution<double>(0, 1)(random) * magnitude);
+  }
+  const TRegionalSettings& settings = English();
+  for (const char16_t* code : {u"0", u"0.0", u"0.00", u"#,##0.00", u"0.000", u"#,##0.0000", u"0.00000000"}) {
+    for (const double value : values) {
+      ASSERT_EQ(Show(TVxlNumberFormat::FormatNumber(value, code, nullptr, &settings)),
+                ToUtf8(FloatToTextWithFormat(value, code, u'.', u',')))
+          << "value " << std::setprecision(17) << value << " code " << ToUtf8(code);
+    }
+  }
 }
 
 TEST(NumberFormat, AValueNoNumberCanBeShowsTheNumberError) {
