@@ -957,6 +957,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // format has no form for, and in a package the chart frames whose chart part holds no chart.
   void ReportChartsLeftOut(TFileFormats format) const;
   const TNumberFormatWorkbook& NumberFormatWorkbook() const;
+  // The same settings without reading whether zeros are hidden (left as last set).
+  TNumberFormatWorkbook& NumberFormatSettings() const;
   // The compiled number format of cell format xf for display texts (nullptr: the general format).
   const TCompiledNumberFormat* DisplayNumberFormat(int32_t xf) const;
   // The number format code of a cell XF (XF 0 for one outside the list).

@@ -153,6 +153,14 @@ std::u16string_view TXlsFile::NumberFormatCodeView(int32_t xf, std::u16string& b
 }
 
 const TNumberFormatWorkbook& TXlsFile::NumberFormatWorkbook() const {
+  TNumberFormatWorkbook& workbook = NumberFormatSettings();
+  // Zeros are hidden as the active sheet's window says: the active sheet and its window may change
+  // between two texts, so this is read every time.
+  workbook.HideZeroValues = TXlsFile::GetHideZeroValues();
+  return workbook;
+}
+
+TNumberFormatWorkbook& TXlsFile::NumberFormatSettings() const {
   TWorkbookGlobals& globals = Globals();
   const int32_t paletteVersion = globals.GetPaletteVersion();
   // Made again when the date system or a palette colour changed since it was made.
@@ -165,9 +173,6 @@ const TNumberFormatWorkbook& TXlsFile::NumberFormatWorkbook() const {
     numberFormatWorkbook_ = std::move(workbook);
     numberFormatPaletteVersion_ = paletteVersion;
   }
-  // Zeros are hidden as the active sheet's window says: the active sheet and its window may change
-  // between two texts, so this is read every time.
-  numberFormatWorkbook_->HideZeroValues = TXlsFile::GetHideZeroValues();
   return *numberFormatWorkbook_;
 }
 
@@ -212,8 +217,11 @@ TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color) c
       (!cell.Payload.Entry->HasRichText() || cell.Payload.Entry->RichRuns().empty()))
     return TRichString(cell.Payload.Entry->Text());
   if (cell.Kind == TCellKind::Number) {
+    // Whether the window hides zeros changes the text of a zero only: other numbers do not ask.
+    TNumberFormatWorkbook& workbook = NumberFormatSettings();
+    workbook.HideZeroValues = cell.Payload.Number == 0 && TXlsFile::GetHideZeroValues();
     TFormattedValue formatted;
-    TVxlNumberFormat::FormatNumberCompiled(cell.Payload.Number, format, formatted, &NumberFormatWorkbook());
+    TVxlNumberFormat::FormatNumberCompiled(cell.Payload.Number, format, formatted, &workbook);
     if (formatted.HasColor) color = TUIColor::Create(formatted.ColorArgb);
     return TRichString(std::move(formatted.Text));
   }
