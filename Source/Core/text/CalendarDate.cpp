@@ -16,16 +16,24 @@ int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
   return era * 146097 + doe - 719468;
 }
 
-void CivilFromDays(int64_t z, int32_t& year, int32_t& month, int32_t& day) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  day = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<int32_t>(yoe + era * 400 + (month <= 2));
+// The date of a day counted from 1 January 1970, for the days of the calendar (1 January 100 to
+// 31 December 9999), by Neri and Schneider's method: the count is moved by 82 cycles of 400 years so
+// that everything is unsigned 32-bit arithmetic, and each division by a constant is a short
+// multiplication; the count of every day of the calendar stays far inside its range.
+void CivilFromDays(int32_t z, int32_t& year, int32_t& month, int32_t& day) {
+  constexpr uint32_t kCycles = 82;
+  constexpr uint32_t kShift = 719468 + 146097 * kCycles;  // to 1 March of year 0, then the cycles
+  const uint32_t n = 4 * (static_cast<uint32_t>(z) + kShift) + 3;
+  const uint32_t century = n / 146097;
+  const uint32_t inCentury = 4 * (n % 146097 / 4) + 3;
+  const uint64_t yearProduct = uint64_t{2939745} * inCentury;
+  const uint32_t yearOfCentury = static_cast<uint32_t>(yearProduct >> 32);
+  const uint32_t dayOfYear = static_cast<uint32_t>(yearProduct) / 2939745 / 4;  // from 1 March
+  const uint32_t monthProduct = 2141 * dayOfYear + 197913;
+  const bool januaryOrFebruary = dayOfYear >= 306;
+  year = static_cast<int32_t>(100 * century + yearOfCentury - 400 * kCycles + januaryOrFebruary);
+  month = static_cast<int32_t>(monthProduct / 65536 - (januaryOrFebruary ? 12 : 0));
+  day = static_cast<int32_t>(monthProduct % 65536 / 2141 + 1);
 }
 
 // 30 December 1899 counted from 1 January 1970.
@@ -66,10 +74,12 @@ bool TryDecodeDateTime(double value, TDateTimeFields& fields, int32_t roundingMs
     ms -= kMsPerDay;
     days += 1;  // the next calendar day, also before the epoch
   }
-  CivilFromDays(days + kEpochOffset, fields.Year, fields.Month, fields.Day);
+  // The range checked above keeps the day inside the calendar.
+  const int32_t day1970 = static_cast<int32_t>(days + kEpochOffset);
+  CivilFromDays(day1970, fields.Year, fields.Month, fields.Day);
   if (fields.Year < 1 || fields.Year > 9999) return false;
-  const int64_t dow = (days + kEpochOffset + 4) % 7;  // 1 January 1970 was a Thursday
-  fields.DayOfWeek = static_cast<int32_t>(dow < 0 ? dow + 7 : dow);
+  // 1 January 1970 was a Thursday; whole weeks added keep the count of every calendar day positive.
+  fields.DayOfWeek = static_cast<int32_t>((static_cast<uint32_t>(day1970 + 7 * 100000) + 4) % 7);
   if (ms == 0) {
     fields.Hour = fields.Minute = fields.Second = fields.Millisecond = 0;
     return true;
