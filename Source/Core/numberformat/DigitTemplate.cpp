@@ -479,6 +479,9 @@ void ContinuedFraction(double f, double maxDenominator, double& numerator, doubl
 }  // namespace
 
 bool TDigitTemplate::Render(double x, const TRegionalSettings& settings, std::u16string& out) const {
+  // The usual code and value ("#,##0.00" of a price) go straight to the plain layout.
+  if (plain_.Plain && percentCount_ == 0 && thousandsDivisions_ == 0 && RenderPlainWhole(std::fabs(x), settings, out))
+    return true;
   if (!fraction_) return RenderPlain(std::fabs(x), false, settings, out);
   double v = std::fabs(x);
   for (int32_t i = 0; i < percentCount_; ++i) v *= 100;
