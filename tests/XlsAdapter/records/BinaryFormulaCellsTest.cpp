@@ -208,7 +208,9 @@ TEST_F(BinaryFormulaCells, FormulasDownAColumnReadAsTheirOwnBytes) {
       const TFormulaRecord* read = Book.Cells().FormulaRecordAt(int32_t(r), int32_t(c));
       ASSERT_NE(read, nullptr);
       ASSERT_EQ(read->Tokens() == nullptr, expected->Tokens() == nullptr);
-      if (expected->Tokens() != nullptr) EXPECT_TRUE(read->Tokens()->SameTokens(*expected->Tokens()));
+      if (expected->Tokens() != nullptr) {
+        EXPECT_TRUE(read->Tokens()->SameTokens(*expected->Tokens()));
+      }
       MemOle2 out;
       read->SaveCell(out, nullptr, int32_t(r), int32_t(c), 15);
       const auto written = SplitRecords(out.GetBytes());
