@@ -28,6 +28,17 @@ bool IsBlank(std::u16string_view text) {
 
 int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// Writes the two digits of n (below 100) before at and returns where they start.
+char16_t* PutDigitPair(char16_t* at, uint32_t n) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495"
+      "0515253545556575859606162636465666768697071727374757677787980818283848586878889909192939495969798"
+      "99";
+  at[-1] = static_cast<char16_t>(kPairs[2 * n + 1]);
+  at[-2] = static_cast<char16_t>(kPairs[2 * n]);
+  return at - 2;
+}
+
 }  // namespace
 
 // The decimal digits of a non-negative value: Text[0] stands for 10^Exponent, Text[1] for
@@ -434,9 +445,21 @@ bool TDigitTemplate::RenderPlainWhole(double v, const TRegionalSettings& setting
     whole /= 10;
   }
   if (layout.HasPoint) *--at = settings.DecimalSeparator;
-  // The integer digits, at least as many as "0"s ask for, a separator before every third.
+  // The integer digits, at least as many as "0"s ask for, a separator before every third: whole
+  // groups of three (or pairs, without separators) while more digits follow, then one by one.
   const char16_t thousands = grouping_ ? settings.ThousandSeparator : char16_t(0);
-  for (int32_t written = 0; whole > 0 || written < layout.IntegerZeros; ++written) {
+  int32_t written = 0;
+  if (thousands != 0) {
+    for (; whole >= 1000; whole /= 1000, written += 3) {
+      if (written > 0) *--at = thousands;
+      const uint32_t group = static_cast<uint32_t>(whole % 1000);
+      at = PutDigitPair(at, group % 100);
+      *--at = static_cast<char16_t>(u'0' + group / 100);
+    }
+  } else {
+    for (; whole >= 100; whole /= 100, written += 2) at = PutDigitPair(at, static_cast<uint32_t>(whole % 100));
+  }
+  for (; whole > 0 || written < layout.IntegerZeros; ++written) {
     if (thousands != 0 && written > 0 && written % 3 == 0) *--at = thousands;
     *--at = static_cast<char16_t>(u'0' + whole % 10);
     whole /= 10;
