@@ -39,7 +39,8 @@ struct RTFFirstCharComparer {
 class TRichString {
  public:
   TRichString() = default;
-  TRichString(std::u16string text) : Value(std::move(text)) {}  // NOLINT: implicit like a string
+  TRichString(const std::u16string& text) : Value(text) {}  // NOLINT: implicit like a string
+  TRichString(std::u16string&& text) noexcept : Value(std::move(text)) {}  // NOLINT: moved in at once
   TRichString(const char16_t* text) : Value(text ? text : u"") {}  // NOLINT
 
   static TRichString Create(std::u16string text) { return TRichString(std::move(text)); }

@@ -160,17 +160,27 @@ const TNumberFormatWorkbook& TXlsFile::NumberFormatWorkbook() const {
   return workbook;
 }
 
+namespace {
+
+// The settings of the number formats from the workbook's date system and palette; out of the way of
+// the usual check, which is made for every text.
+[[gnu::cold]] std::unique_ptr<TNumberFormatWorkbook> MakeNumberFormatSettings(const TWorkbookGlobals& globals) {
+  auto workbook = std::make_unique<TNumberFormatWorkbook>();
+  workbook->Dates1904 = globals.Date1904;
+  workbook->Palette.reserve(kPaletteSize);
+  for (int32_t i = 0; i < kPaletteSize; ++i) workbook->Palette.push_back(globals.GetPaletteColor(i).Argb);
+  return workbook;
+}
+
+}  // namespace
+
 TNumberFormatWorkbook& TXlsFile::NumberFormatSettings() const {
   TWorkbookGlobals& globals = Globals();
   const int32_t paletteVersion = globals.GetPaletteVersion();
   // Made again when the date system or a palette colour changed since it was made.
   if (!numberFormatWorkbook_ || numberFormatWorkbook_->Dates1904 != globals.Date1904 ||
       numberFormatPaletteVersion_ != paletteVersion) {
-    auto workbook = std::make_unique<TNumberFormatWorkbook>();
-    workbook->Dates1904 = globals.Date1904;
-    workbook->Palette.reserve(kPaletteSize);
-    for (int32_t i = 0; i < kPaletteSize; ++i) workbook->Palette.push_back(globals.GetPaletteColor(i).Argb);
-    numberFormatWorkbook_ = std::move(workbook);
+    numberFormatWorkbook_ = MakeNumberFormatSettings(globals);
     numberFormatPaletteVersion_ = paletteVersion;
   }
   return *numberFormatWorkbook_;

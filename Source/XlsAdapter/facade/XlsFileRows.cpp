@@ -61,16 +61,28 @@ int32_t TXlsFile::GetColCountInRowOnSheet(int32_t sheet, int32_t row) const {
   return row > cells.RowCount() ? 0 : cells.CellCount(row - 1);
 }
 
+namespace {
+
+// The column of a row's index-th stored cell (both 1-based); 0 when the row has no such cell.
+int32_t ColOfStoredCell(const TCellList& cells, int32_t row, int32_t index) {
+  const TCellRow* const cellRow = cells.GetRow(row - 1);
+  if (cellRow == nullptr || index < 1 || index > int32_t(cellRow->Cells.size())) return 0;
+  return cellRow->Cells[size_t(index - 1)].Col + 1;
+}
+
+}  // namespace
+
+// A walk over a sheet asks this for every stored cell: the active sheet's cells are read here, not
+// through the call for any sheet.
 int32_t TXlsFile::GetColFromIndex(int32_t row, int32_t index) const {
   CheckOpen();
-  return GetColFromIndexOnSheet(activeSheet_, row, index);
+  CheckRow(row);
+  return ColOfStoredCell(SheetAt(activeSheet_).Cells, row, index);
 }
 
 int32_t TXlsFile::GetColFromIndexOnSheet(int32_t sheet, int32_t row, int32_t index) const {
   CheckRow(row);
-  const TCellRow* const cells = SheetAt(sheet).Cells.GetRow(row - 1);
-  if (cells == nullptr || index < 1 || index > int32_t(cells->Cells.size())) return 0;
-  return cells->Cells[size_t(index - 1)].Col + 1;
+  return ColOfStoredCell(SheetAt(sheet).Cells, row, index);
 }
 
 int32_t TXlsFile::GetIndexFromCol(int32_t row, int32_t col) const {
