@@ -247,6 +247,7 @@ bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHour
         counts = true;
         i += 1 + zeros;
         pos = i;
+        numbersOnly_ = ShowsNumbersOnly();
         return true;
       }
       default:
@@ -263,7 +264,29 @@ bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHour
     return false;
   }
   pos = i;
+  numbersOnly_ = ShowsNumbersOnly();
   return true;
+}
+
+namespace {
+
+// The room of a date text written by numbers alone.
+constexpr size_t kNumbersRoom = 64;
+
+}  // namespace
+
+bool TDateFormatPart::ShowsNumbersOnly() const {
+  size_t room = 0;
+  for (const TItem& item : items_) {
+    switch (item.Kind) {
+      case TKind::Text: room += item.Text.size(); break;
+      case TKind::Day: case TKind::Month: case TKind::Minute: case TKind::Second: case TKind::Hour:
+      case TKind::Year2: case TKind::Year4: room += 4; break;
+      case TKind::DateSeparator: case TKind::TimeSeparator: room += 1; break;
+      default: return false;
+    }
+  }
+  return room <= kNumbersRoom;
 }
 
 namespace {
@@ -329,8 +352,59 @@ class TDateTextBuffer {
 
 }  // namespace
 
+namespace {
+
+// Writes a day, month, hour, minute or second (0 to 99) at at, with two digits when padded.
+char16_t* PutDateNumber(char16_t* at, int32_t value, bool padded) {
+  if (padded || value >= 10) *at++ = static_cast<char16_t>(u'0' + value / 10);
+  *at++ = static_cast<char16_t>(u'0' + value % 10);
+  return at;
+}
+
+}  // namespace
+
+// Numbers and separators only ("dd.mm.yyyy", "hh:mm:ss"): written into room that the elements
+// cannot overrun and appended at once.
+void TDateFormatPart::RenderNumbers(const TDateTimeFields& f, const TRegionalSettings& current,
+                                    std::u16string& out) const {
+  char16_t buffer[kNumbersRoom];
+  char16_t* at = buffer;
+  for (const TItem& item : items_) {
+    switch (item.Kind) {
+      case TKind::Text:  // mostly one separator, which is no work for a copy routine
+        if (item.Text.size() == 1)
+          *at++ = item.Text[0];
+        else
+          at = std::copy(item.Text.begin(), item.Text.end(), at);
+        break;
+      case TKind::Day: at = PutDateNumber(at, f.Day, item.Padded); break;
+      case TKind::Month: at = PutDateNumber(at, f.Month, item.Padded); break;
+      case TKind::Minute: at = PutDateNumber(at, f.Minute, item.Padded); break;
+      case TKind::Second: at = PutDateNumber(at, f.Second, item.Padded); break;
+      case TKind::Hour: {
+        int32_t hour = f.Hour;
+        if (item.TwelveHour) {
+          hour %= 12;
+          if (hour == 0) hour = 12;
+        }
+        at = PutDateNumber(at, hour, item.Padded);
+        break;
+      }
+      case TKind::Year2: at = PutDateNumber(at, f.Year % 100, true); break;
+      case TKind::Year4:  // years 1 to 9999, with leading zeros
+        at = PutDateNumber(PutDateNumber(at, f.Year / 100, true), f.Year % 100, true);
+        break;
+      case TKind::DateSeparator: *at++ = current.DateSeparator; break;
+      case TKind::TimeSeparator: *at++ = current.TimeSeparator; break;
+      default: break;
+    }
+  }
+  out.append(buffer, static_cast<size_t>(at - buffer));
+}
+
 void TDateFormatPart::Render(const TDateTimeFields& f, double dateTime, const TRegionalSettings& names,
                              const TRegionalSettings& current, std::u16string& out) const {
+  if (numbersOnly_) return RenderNumbers(f, current, out);
   // Names are looked up only by the elements that show them: most codes have numbers only.
   const auto month = [&f] { return static_cast<size_t>(f.Month - 1) % 12; };
   const auto weekday = [&f] { return static_cast<size_t>(f.DayOfWeek) % 7; };

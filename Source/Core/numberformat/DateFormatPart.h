@@ -56,6 +56,10 @@ class TDateFormatPart {
 
   void AddText(std::u16string_view text);
   void Add(TKind kind, bool padded = false);
+  // Whether every element is a number of the date or time, a separator or a short literal, whose
+  // text is written without a name or pattern of the settings.
+  bool ShowsNumbersOnly() const;
+  void RenderNumbers(const TDateTimeFields& fields, const TRegionalSettings& current, std::u16string& out) const;
 
   std::vector<TItem> items_;
   bool hasDate_ = false;
@@ -63,6 +67,7 @@ class TDateFormatPart {
   bool hasLcid_ = false;
   uint16_t lcid_ = 0;
   int32_t roundingMs_ = 1000;
+  bool numbersOnly_ = false;
 };
 
 }  // namespace Vexilo
