@@ -24,6 +24,7 @@
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/Ref3dToken.h"
 #include "Core/formula/UserDefinedToken.h"
+#include "Core/text/DigitPairs.h"
 #include "Core/text/NumberText.h"
 #include "Core/text/StringUtils.h"
 
@@ -167,17 +168,8 @@ char16_t* PutDigits(char16_t* at, uint32_t value) {
   int32_t count = value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4 : value < 100000 ? 5 : 6;
   for (uint32_t rest = value / 1000000; rest != 0; rest /= 10) ++count;
   char16_t* const end = at + count;
-  // Two digits a step.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   char16_t* p = end;
-  for (; value >= 100; value /= 100) {
-    const char* pair = kPairs + 2 * (value % 100);
-    *--p = char16_t(pair[1]);
-    *--p = char16_t(pair[0]);
-  }
+  for (; value >= 100; value /= 100) p = PutDigitPairBefore(p, value % 100);
   if (value >= 10) {
     *--p = char16_t(u'0' + value % 10);
     value /= 10;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "Core/text/DigitPairs.h"
 #include "Core/text/FloatText.h"
 #include "Core/text/FormatSettings.h"
 #include "Core/text/LocaleIds.h"
@@ -27,17 +28,6 @@ bool IsBlank(std::u16string_view text) {
 }
 
 int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-// Writes the two digits of n (below 100) before at and returns where they start.
-char16_t* PutDigitPair(char16_t* at, uint32_t n) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839404142434445464748495"
-      "0515253545556575859606162636465666768697071727374757677787980818283848586878889909192939495969798"
-      "99";
-  at[-1] = static_cast<char16_t>(kPairs[2 * n + 1]);
-  at[-2] = static_cast<char16_t>(kPairs[2 * n]);
-  return at - 2;
-}
 
 }  // namespace
 
@@ -453,11 +443,11 @@ bool TDigitTemplate::RenderPlainWhole(double v, const TRegionalSettings& setting
     for (; whole >= 1000; whole /= 1000, written += 3) {
       if (written > 0) *--at = thousands;
       const uint32_t group = static_cast<uint32_t>(whole % 1000);
-      at = PutDigitPair(at, group % 100);
+      at = PutDigitPairBefore(at, group % 100);
       *--at = static_cast<char16_t>(u'0' + group / 100);
     }
   } else {
-    for (; whole >= 100; whole /= 100, written += 2) at = PutDigitPair(at, static_cast<uint32_t>(whole % 100));
+    for (; whole >= 100; whole /= 100, written += 2) at = PutDigitPairBefore(at, static_cast<uint32_t>(whole % 100));
   }
   for (; whole > 0 || written < layout.IntegerZeros; ++written) {
     if (thousands != 0 && written > 0 && written % 3 == 0) *--at = thousands;
