@@ -186,10 +186,7 @@ void TVxlNumberFormat::FormatNumberCompiled(double x, const TCompiledNumberForma
     result = TFormattedValue();
     return;
   }
-  if (compiled != nullptr && std::isfinite(x))
-    compiled->FormatNumber(x, ContextOf(workbook, settings), result);
-  else
-    result = NumberWith(x, compiled, ContextOf(workbook, settings));
+  result = NumberWith(x, compiled, ContextOf(workbook, settings));
 }
 
 void TVxlNumberFormat::FormatValue(const TCellValue& value, std::u16string_view code, TUIColor& color,
