@@ -598,7 +598,10 @@ std::unique_ptr<TFormulaRecord> TXlsxSheetDataReader::ParseCellFormula(const std
   const bool master = formulaStart_.Master;
   const uint16_t options = formulaStart_.Options;
   TFunctionCache* cache = context_.File ? context_.File->GetFunctionCache() : nullptr;
-  const std::u16string parserText = u"=" + formulaText;
+  // The parser's text, "=" and the formula, in room kept from cell to cell.
+  std::u16string& parserText = parserText_;
+  parserText.assign(1, u'=');
+  parserText.append(formulaText);
   // A plain formula may repeat the one above it with other rows; shared and array masters are
   // parsed as they are.
   const bool plain = !master && !ranges_.HasArray;

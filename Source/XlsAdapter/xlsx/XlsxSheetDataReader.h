@@ -169,6 +169,7 @@ class TXlsxSheetDataReader {
   TValueText value_;
   std::u16string inlineText_;
   std::u16string formulaText_;
+  std::u16string parserText_;
   bool hasValue_ = false;
   // Cells an array formula or data table covers, waiting for their cached values.
   std::unordered_map<int64_t, TFormulaRecord*> covered_;
