@@ -30,6 +30,7 @@ constexpr size_t kRedZone = 0;
 #endif
 
 thread_local TSheetArenaScope* t_scope = nullptr;
+thread_local TSheetArenaFreeBatch* t_batch = nullptr;
 
 constexpr size_t AlignUp(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
@@ -96,8 +97,9 @@ namespace {
 
 constexpr size_t kFirstObject = AlignUp(sizeof(TSheetArenaScope::TBlock), 16);
 
-void Release(TSheetArenaScope::TBlock* block) noexcept {
-  if (block->Count.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+// Counts off objects of the block (and the scope's count among them); the last goes with the block.
+void Release(TSheetArenaScope::TBlock* block, int64_t objects = 1) noexcept {
+  if (block->Count.fetch_sub(objects, std::memory_order_acq_rel) != objects) return;
   UnmapBlock(block);
   block->~TBlock();
   VEXILO_ARENA_UNPOISON(block, kBlockSize);
@@ -183,7 +185,28 @@ void SheetArenaDelete(void* object, size_t size) noexcept {
     return;
   }
   VEXILO_ARENA_POISON(object, size);
+  if (TSheetArenaFreeBatch* batch = t_batch) {
+    if (block != batch->block_) {
+      batch->Flush();
+      batch->block_ = block;
+    }
+    ++batch->freed_;
+    return;
+  }
   Release(block);
+}
+
+TSheetArenaFreeBatch::TSheetArenaFreeBatch() : outer_(t_batch) { t_batch = this; }
+
+TSheetArenaFreeBatch::~TSheetArenaFreeBatch() {
+  Flush();
+  t_batch = outer_;
+}
+
+void TSheetArenaFreeBatch::Flush() noexcept {
+  if (freed_ > 0) Release(block_, freed_);
+  block_ = nullptr;
+  freed_ = 0;
 }
 
 }  // namespace Vexilo

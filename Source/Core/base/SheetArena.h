@@ -12,6 +12,7 @@
 // double, no over-aligned member) asks for 8 and is laid without the padding to 16 bytes.
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Vexilo {
 
@@ -48,6 +49,27 @@ class TSheetArenaScope {
   // through their first word; each still holds a count of its block.
   void* freeRooms_[2][kRoomSizes] = {};
   TSheetArenaScope* outer_;
+};
+
+// While it lives, the frees of this thread lower their blocks' counts in one step for each run of
+// objects of one block rather than one step each (a count is shared between threads, and each step
+// is a locked instruction that waits for the memory operations before it). For a walk that frees
+// millions of objects laid one after another, closing a sheet; a block goes once the batch has
+// given back all of its counts, at the latest when the batch ends.
+class TSheetArenaFreeBatch {
+ public:
+  TSheetArenaFreeBatch();
+  ~TSheetArenaFreeBatch();
+  TSheetArenaFreeBatch(const TSheetArenaFreeBatch&) = delete;
+  TSheetArenaFreeBatch& operator=(const TSheetArenaFreeBatch&) = delete;
+
+ private:
+  friend void SheetArenaDelete(void* object, size_t size) noexcept;
+  void Flush() noexcept;
+
+  TSheetArenaScope::TBlock* block_ = nullptr;  // the block whose objects are being freed
+  int64_t freed_ = 0;                          // its objects freed and not yet counted off
+  TSheetArenaFreeBatch* outer_;
 };
 
 }  // namespace Vexilo

@@ -189,6 +189,7 @@ void TCellList::Clear() {
   // Every cell goes: the formula cache forgets all of its formulas at once rather than unlinking
   // them one by one (a fifth of the instructions of closing a sheet of formulas).
   formulas_.Clear();
+  TSheetArenaFreeBatch batch;
   for (auto& r : rows_)
     if (r)
       for (const TCell& c : r->Cells) FreeCell(c);

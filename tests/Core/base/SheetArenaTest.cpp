@@ -120,5 +120,44 @@ TEST(SheetArenaTest, ObjectsMayBeFreedOnOtherThreads) {
   for (const auto& piece : pieces) EXPECT_EQ(piece, nullptr);
 }
 
+TEST(SheetArenaTest, AFreeBatchKeepsEveryBlockUntilItsLastObjectIsCountedOff) {
+  std::vector<std::unique_ptr<TPiece<48>>> pieces;
+  {
+    TSheetArenaScope load;
+    for (int i = 0; i < 12000; ++i) pieces.push_back(std::make_unique<TPiece<48>>(uint8_t(i)));
+  }
+  // Every other object is freed by another thread while a batch of this one frees the rest in
+  // runs that go back and forth between blocks, one run inside a nested batch. A block freed while
+  // one of its objects lived, or a count the batches kept, shows as a read after free or a leak
+  // under the address sanitizer.
+  std::thread other([&pieces] {
+    for (size_t i = 1; i < pieces.size(); i += 2) pieces[i].reset();
+  });
+  {
+    TSheetArenaFreeBatch batch;
+    for (size_t i = 0; i < pieces.size() / 2; i += 2) pieces[i].reset();
+    for (size_t i = pieces.size() / 2; i < pieces.size(); i += 2) ASSERT_TRUE(pieces[i]->Holds(uint8_t(i))) << i;
+    for (size_t i = pieces.size() - 2; i >= pieces.size() / 2; i -= 2) {
+      pieces[i].reset();
+      if (i == pieces.size() / 2 + 1000) {
+        TSheetArenaFreeBatch nested;
+        for (size_t j = 2; j < 40; j += 2) pieces[pieces.size() / 2 - j].reset();
+      }
+    }
+    other.join();
+    for (size_t i = 0; i < pieces.size(); ++i) ASSERT_EQ(pieces[i], nullptr) << i;
+    // Objects made and freed again while the batch lives, with no load going on, are heap objects.
+    auto outside = std::make_unique<TPiece<48>>(5);
+    EXPECT_TRUE(outside->Holds(5));
+  }
+  // A later load lays its objects in blocks of its own and frees them as before.
+  std::unique_ptr<TPiece<48>> later;
+  {
+    TSheetArenaScope load;
+    later = std::make_unique<TPiece<48>>(6);
+  }
+  EXPECT_TRUE(later->Holds(6));
+}
+
 }  // namespace
 }  // namespace Vexilo
