@@ -759,6 +759,28 @@ bool TXmlReader::TryReadPlainChildUtf8(std::string_view name, std::string& text,
   return ReadPlainChildBytes(name, false, text, limit, next);
 }
 
+bool TXmlReader::PeekPlainLastChildUtf8(std::string_view name, std::string_view parent, size_t limit,
+                                        std::string_view& text) {
+  size_t start = 0, end = 0;
+  if (!FindPlainChild(name, false, start, end) || end - start > limit) return false;
+  const char* b = buf_.data();
+  const size_t at = end + name.size() + 3;  // after "</name>"
+  const size_t close = parent.size() + 3;   // "</parent>"
+  if (end_ - at < close || b[at] != '<' || b[at + 1] != '/' || b[at + close - 1] != '>' ||
+      std::memcmp(b + at + 2, parent.data(), parent.size()) != 0)
+    return false;
+  text = std::string_view(b + start, end - start);
+  return true;
+}
+
+bool TXmlReader::SkipPlainLastChild(std::string_view name, std::string_view parent, std::string_view text) {
+  // The child's tags open and close a namespace level, the parent's end tag closes the parent's.
+  pos_ = size_t(text.data() + text.size() - buf_.data()) + name.size() + 3 + parent.size() + 3;
+  namespaces_.EndLevel();
+  textWasCut_ = false;
+  return NextTag();
+}
+
 bool TXmlReader::TryReadPlainChild(std::string_view name, std::u16string& text, size_t limit, bool& next) {
   size_t start = 0, end = 0;
   if (!FindPlainChild(name, false, start, end) || (end - start) / 4 > limit) return false;

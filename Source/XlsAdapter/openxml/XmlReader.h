@@ -104,6 +104,12 @@ class TXmlReader {
   // The UTF-16 form for a text of at most limit bytes (which is never more characters than bytes),
   // with the text's UTF-8 bytes into text as they stand.
   bool TryReadPlainChildUtf8(std::string_view name, std::string& text, size_t limit, bool& next);
+  // As TryReadPlainChildUtf8 for a child that is the last of its parent, "</parent>" right after
+  // it: the text is a view into the buffer, nothing is read yet. The view lasts until the reader
+  // moves on: SkipPlainLastChild(name, parent, text) then goes past the child and the parent's end
+  // tag and on as NextTag does.
+  bool PeekPlainLastChildUtf8(std::string_view name, std::string_view parent, size_t limit, std::string_view& text);
+  bool SkipPlainLastChild(std::string_view name, std::string_view parent, std::string_view text);
   std::u16string ReadElementText(size_t limit = std::u16string::npos);
   int32_t ReadElementInt();
   // The markup between the current start tag and its end tag, as written. Afterwards the reader is

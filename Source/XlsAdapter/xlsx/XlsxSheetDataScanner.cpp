@@ -219,6 +219,14 @@ void TXlsxSheetDataScanner::ScanValue(bool parsed) {
 void TXlsxSheetDataScanner::ScanInlineString() {
   bool more = false;
   bool cut = false;
+  std::string_view plain;
+  if (!xml_.IsEmptyElement() && xml_.PeekPlainLastChildUtf8("t", "is", size_t(MaxCellTextLength()), plain)) {
+    out_->Put(TSheetDataEvent::InlineUtf8);
+    out_->PutText(plain);
+    xml_.SkipPlainLastChild("t", "is", plain);
+    EndEvent();
+    return;
+  }
   if (xml_.IsEmptyElement() ||
       !xml_.TryReadPlainChildUtf8("t", ascii_, size_t(MaxCellTextLength()), more)) {
     text_ = ReadXlsxItemText(xml_, "is", cut);

@@ -61,7 +61,8 @@ std::u16string ValueTrace(std::string_view xml, size_t bufferSize, bool tryAscii
 
 // The tags of a document with the text of every <v> as ReadText reads it; with form 1 (ASCII) or 2
 // (UTF-16) a <v> right inside a <c> is first offered to TryReadPlainChild (marked "plain:" when it
-// took the child, after which the reader already stands on the next tag).
+// took the child, after which the reader already stands on the next tag); with form 3 to
+// PeekPlainLastChildUtf8 and SkipPlainLastChild, which go past the </c> too.
 std::u16string PlainChildTrace(std::string_view xml, size_t bufferSize, int form, size_t limit) {
   auto stream = StreamOf(xml);
   TXmlReader reader(*stream, bufferSize);
@@ -70,7 +71,15 @@ std::u16string PlainChildTrace(std::string_view xml, size_t bufferSize, int form
   while (more) {
     trace += (reader.IsEndTag() ? u"</" : u"<") + reader.QualifiedName() + u">";
     const bool open = !reader.IsEndTag() && !reader.IsEmptyElement();
-    if (open && form != 0 && reader.LocalName() == u"c") {
+    if (open && form == 3 && reader.LocalName() == u"c") {
+      std::string_view text;
+      if (reader.PeekPlainLastChildUtf8("v", "c", limit, text)) {
+        trace += u"<v>plain:" + FromUtf8(text) + u"</c>";
+        more = reader.SkipPlainLastChild("v", "c", text);
+        continue;
+      }
+    }
+    if (open && (form == 1 || form == 2) && reader.LocalName() == u"c") {
       std::string ascii;
       std::u16string text;
       const bool taken = form == 1 ? reader.TryReadPlainChild("v", ascii, limit, more)
@@ -281,6 +290,24 @@ TEST(XmlReader, RejectsMalformedMarkup) {
               u"Invalid XML file.")
         << xml;
   }
+}
+
+// Skipping a plain last child ends its parent's namespace scope, as the parent's end tag does.
+TEST(XmlReader, SkippedLastChildEndsItsParentsNamespaceScope) {
+  auto stream = StreamOf("<r xmlns:p=\"urn:outer\"><p:c xmlns:p=\"urn:inner\"><v>1</v></p:c><p:f/></r>");
+  TXmlReader reader(*stream);
+  ASSERT_TRUE(reader.NextTag());
+  ASSERT_TRUE(reader.NextTag());
+  EXPECT_EQ(reader.GetNamespaceUri(), u"urn:inner");
+  std::string_view text;
+  ASSERT_TRUE(reader.PeekPlainLastChildUtf8("v", "p:c", 9, text));
+  EXPECT_EQ(text, "1");
+  ASSERT_TRUE(reader.SkipPlainLastChild("v", "p:c", text));
+  EXPECT_EQ(reader.QualifiedName(), u"p:f");
+  EXPECT_EQ(reader.GetNamespaceUri(), u"urn:outer");
+  ASSERT_TRUE(reader.NextTag());
+  EXPECT_EQ(reader.QualifiedName(), u"r");
+  EXPECT_FALSE(reader.NextTag());
 }
 
 TEST(XmlReader, EmptyElementEndsItsNamespaceScope) {
@@ -512,33 +539,36 @@ TEST(XmlReader, AsciiValuesReadAsReadTextReadsThem) {
   }
 }
 
-// A child read whole by TryReadPlainChild reads as the tag walk reads it, and one it declines
-// (markup around or inside the text, entities, escapes, CR line ends, a text past the limit, a child
-// not in the buffer) is left whole to the walk; wherever the buffer fills fall, the document reads
-// the same.
+// A child read whole by TryReadPlainChild (or, as the last child of its parent, by
+// PeekPlainLastChildUtf8) reads as the tag walk reads it, and one it declines (markup around or
+// inside the text, entities, escapes, CR line ends, a text past the limit, a child not in the
+// buffer, another child or blanks after it for the last-child form) is left whole to the walk;
+// wherever the buffer fills fall, the document reads the same.
 TEST(XmlReader, PlainChildrenReadAsTheTagWalkReadsThem) {
   struct Case {
     std::string child;
-    bool ascii, text;  // taken in each form with the whole document in the buffer
+    bool ascii, text, last;  // taken in each form with the whole document in the buffer
   };
   const Case cases[] = {
-      {"<v>123.5</v>", true, true},         {"<v></v>", true, true},
-      {"<v>t\xC3\xB5</v>", false, true},    {"<v>1&amp;2</v>", false, false},
-      {"<v>_x0031_</v>", false, false},     {"<v>12\r\n3</v>", false, false},
-      {"<v>abcdefghijkl</v>", false, false},  // past the limit of 9
-      {"<v>7<b/>8</v>", false, false},      {" <v>1</v>", false, false},
-      {"<v a=\"1\">1</v>", false, false},   {"<x:v xmlns:x=\"u\">1</x:v>", false, false},
-      {"<v>1</w>", false, false},           {"<v/>", false, false},
-      {"<vv>1</vv>", false, false},         {"<!-- n --><v>1</v>", false, false},
+      {"<v>123.5</v>", true, true, true},         {"<v></v>", true, true, true},
+      {"<v>t\xC3\xB5</v>", false, true, true},    {"<v>1&amp;2</v>", false, false, false},
+      {"<v>_x0031_</v>", false, false, false},    {"<v>12\r\n3</v>", false, false, false},
+      {"<v>abcdefghijkl</v>", false, false, false},  // past the limit of 9
+      {"<v>7<b/>8</v>", false, false, false},     {" <v>1</v>", false, false, false},
+      {"<v a=\"1\">1</v>", false, false, false},  {"<x:v xmlns:x=\"u\">1</x:v>", false, false, false},
+      {"<v>1</w>", false, false, false},          {"<v/>", false, false, false},
+      {"<vv>1</vv>", false, false, false},        {"<!-- n --><v>1</v>", false, false, false},
+      {"<v>1</v><w/>", true, true, false},        {"<v>1</v> ", true, true, false},
   };
   constexpr size_t kLimit = 9;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.child);
     const std::string xml = "<r><c>" + c.child + "</c><c><v>2</v></c></r>";
     const std::u16string expected = PlainChildTrace(xml, TXmlReader::kDefaultBufferSize, 0, kLimit);
-    for (int form = 1; form <= 2; ++form) {
+    for (int form = 1; form <= 3; ++form) {
       const std::u16string whole = PlainChildTrace(xml, TXmlReader::kDefaultBufferSize, form, kLimit);
-      EXPECT_EQ(whole.rfind(u"<r><c><v>plain:", 0) == 0, form == 1 ? c.ascii : c.text) << ToUtf8(whole);
+      EXPECT_EQ(whole.rfind(u"<r><c><v>plain:", 0) == 0, form == 1 ? c.ascii : form == 2 ? c.text : c.last)
+          << ToUtf8(whole);
       EXPECT_NE(whole.find(u"<c><v>plain:2</c></r>"), std::u16string::npos) << ToUtf8(whole);
       for (size_t size = 16; size < 48; ++size) {
         std::u16string trace = PlainChildTrace(xml, size, form, kLimit);
