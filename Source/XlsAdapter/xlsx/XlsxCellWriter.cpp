@@ -142,6 +142,8 @@ void TXlsxRecordWriter::WriteRow(const TCellList& cells, int32_t row, int32_t de
     writer_.WriteBoolAttributeDef("thickBot", record->GetThickBottom(), false);
   }
   for (const TCell& cell : cellRow.Cells) WriteCell(row, cell);
+  if (const TRowRecord* record = cellRow.Row.get())
+    for (const std::u16string& element : record->FutureStorage()) writer_.WriteRawXml(element);
   xml.WriteEndElement();
 }
 

@@ -30,6 +30,7 @@
 #include "XlsAdapter/records/RowRecord.h"
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/records/SSTEntry.h"
+#include "XlsAdapter/xlsx/FutureStorage.h"
 #include "XlsAdapter/xlsx/XlsxCellValues.h"
 #include "XlsAdapter/xlsx/XlsxSheetDataScanner.h"
 
@@ -224,9 +225,15 @@ bool TXlsxSheetDataReader::Build(const TSheetDataChunk& chunk) {
     switch (in.Kind()) {
       case TSheetDataEvent::RowStart: RowStart(in); break;
       case TSheetDataEvent::RowChild: {
+        // Kept as the part's other unknown elements are (an extension list), and written back
+        // after the row's cells; one that names a relationship of the part goes, since the
+        // relationship is not written again.
         std::u16string element;
         in.WideText(element);
-        rowRecord_->AddFutureStorage(std::move(element));
+        if (!NamesRelationship(element, u"")) {
+          std::u16string kept = NormalizeXml(element);
+          if (!kept.empty()) rowRecord_->AddFutureStorage(std::move(kept));
+        }
         break;
       }
       case TSheetDataEvent::CellStart: CellStart(in); break;

@@ -74,10 +74,14 @@ TBytes CurrentMarkupPackage(const std::string& cells) {
 const std::string kRows =
     "<row r=\"1\" spans=\"1:2\" x14ac:dyDescent=\"0.25\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>10</v></c></row>"
     "<row r=\"2\" spans=\"1:2\" x14ac:dyDescent=\"0.25\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><f>B1*2</f><v>20</v></c>"
-    "</row>";
+    "<extLst><ext uri=\"{0F1E2D3C-0000-0000-0000-000000000004}\"><x14:rowNote x14:level=\"3\"/></ext></extLst>"
+    "</row><row r=\"3\"><c r=\"A3\"><v>3</v></c><extLst><ext uri=\"{0F1E2D3C-0000-0000-0000-000000000005}\">"
+    "<x14:rowNote x14:level=\"4\"/><x14:link r:id=\"rId9\"/></ext></extLst></row>";
 
 // Where the saved parts hold the kept elements, found by namespace-aware parsing: the revision
-// pointer with one of its attributes in another namespace, the workbook and sheet extensions.
+// pointer with one of its attributes in another namespace, the workbook, row and sheet extensions
+// (a row's extension list that names a relationship of the part is not kept: the relationship is
+// not written again).
 const std::string kKeptElementsScript = R"(
 import warnings, zipfile
 warnings.simplefilter("ignore")
@@ -95,6 +99,10 @@ for path in sys.argv[1:]:
     for e in book.iter(X15 + 'workbookPr'):
         print('x15:workbookPr', e.get('chartTrackingRefBase'))
     sheet = ET.fromstring(package.read('xl/worksheets/sheet1.xml'))
+    for row in sheet.iter('{http://schemas.openxmlformats.org/spreadsheetml/2006/main}row'):
+        for e in row.iter(X14 + 'rowNote'):
+            print('row', row.get('r'), 'x14:rowNote', e.get(X14 + 'level'))
+    print('x14:link', len(list(sheet.iter(X14 + 'link'))))
     for e in sheet.iter(X14 + 'iconSet'):
         print('x14:iconSet', e.get('iconSet'), [f.text for f in e.iter(XM + 'f')])
     ws = openpyxl.load_workbook(path)['Data']
@@ -122,6 +130,8 @@ TEST_F(XlsxCurrentMarkup, SavedPackagesDeclareWhatTheirKeptXmlUses) {
     EXPECT_EQ(testing::RunOpenpyxl({path}, kKeptElementsScript),
               "revisionPtr 8_{1B2C} 47\n"
               "x15:workbookPr 1\n"
+              "row 2 x14:rowNote 3\n"
+              "x14:link 0\n"
               "x14:iconSet 3Stars ['0', '33', '67']\n"
               "B2 =B1*2\n");
   }
