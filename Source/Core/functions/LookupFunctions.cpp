@@ -281,7 +281,9 @@ void TBaseLookupToken::ExactVerticalInRange(TExcelFile& workbook, int32_t sheet,
                                             int32_t lastRow, int32_t lastCol, int32_t tableLastRow,
                                             const TFormulaValue& lookupValue, int32_t index, TCalcState& calcState,
                                             uint8_t options, TFormulaValue& result) const {
-  TLookupCache* const cache = workbook.GetLookupCache();
+  // While a data table's cell is computed, the table's cells read as they are with its input
+  // values: what the pass recorded does not hold there, nor what is read there elsewhere.
+  TLookupCache* const cache = calcState.DataTableValue1 > 0 ? nullptr : workbook.GetLookupCache();
   const TLookupCacheKey table{sheet, firstRow, firstCol, lastRow, lastCol};
   int32_t row = -1;
   if (cache != nullptr && cache->TryGetRow(table, lookupValue, row)) {

@@ -2,6 +2,9 @@
 // master, the ARRAY and TABLE records the master owns, their evaluation, and their bytes.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/Formula.h"
 #include "Core/formula/BinaryTokens.h"
@@ -136,6 +139,32 @@ TEST_F(ArrayAndTable, DataTablesComputeEachCellWithItsInputValues) {
   EXPECT_EQ(rowInput, TOneCellRef::Create(1, 1));
   EXPECT_EQ(colInput, TOneCellRef::Create(2, 1));
   EXPECT_FALSE(Cells().GetDataTableInfo(2, 3, range, rowInput, colInput));
+}
+
+// A lookup inside a data table reads the table's keys as they are with the input values, and a
+// lookup outside it as they are: what one of them read is not what the other finds.
+TEST_F(ArrayAndTable, LookupsInsideAndOutsideADataTableReadTheKeysTheyHaveThere) {
+  // Keys A11:A18 = A1 * 10 + 1 ... + 8 over the input cell A1 (= 1), values B11:B18 = 100 ... 800.
+  Cells().SetNumber(0, 0, 1);
+  for (int32_t i = 1; i <= 8; ++i) {
+    Formula(9 + i, 0, u"=$A$1*10+" + FromUtf8(std::to_string(i)));
+    Cells().SetNumber(9 + i, 1, 100 * i);
+  }
+  // Before the table: a lookup with the keys as they are.
+  Formula(0, 4, u"=VLOOKUP(12,A11:B18,2,FALSE)");
+  // Column input A1: input values B3:B5, the formula in C2, the results in C3:C5.
+  Formula(1, 2, u"=VLOOKUP(A1*10+3,A11:B18,2,FALSE)");
+  for (int32_t r = 2; r <= 4; ++r) Cells().SetNumber(r, 1, r);
+  Cells().SetDataTable(TXlsCellRange::Create(2, 2, 4, 2), TOneCellRef(), TOneCellRef::Create(1, 1), 0);
+  // After the table: keys the table's inputs made, and keys as they are.
+  Formula(1, 4, u"=VLOOKUP(25,A11:B18,2,FALSE)");
+  Formula(2, 4, u"=VLOOKUP(15,A11:B18,2,FALSE)");
+  Book.RecalcAll();
+  EXPECT_EQ(At(0, 4).Number, 200);
+  EXPECT_EQ(At(1, 2).Number, 300);
+  for (int32_t r = 2; r <= 4; ++r) EXPECT_EQ(At(r, 2).Number, 300) << r;
+  EXPECT_TRUE(At(1, 4).IsError()) << At(1, 4).Number;
+  EXPECT_EQ(At(2, 4).Number, 500);
 }
 
 TEST_F(ArrayAndTable, DataTableInputsAndFlags) {
