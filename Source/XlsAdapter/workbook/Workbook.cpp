@@ -155,6 +155,9 @@ void TWorkbook::LoadSections(TBaseRecordLoader& loader) {
     }
     if (globals_->SheetCount() > 0 && Sheets.Count() >= globals_->SheetCount()) break;
   }
+  // Sheets are what the sheet list names: sections it does not name (it names none) leave the
+  // workbook's sheets and its list apart, which nothing could show or save.
+  if (Sheets.Count() > globals_->SheetCount()) RaiseXlsError(XlsErr::ErrorReadingRecords);
   if (Sheets.Count() < globals_->SheetCount()) DropSheetsNotLoaded(sheetOffsets);
 }
 

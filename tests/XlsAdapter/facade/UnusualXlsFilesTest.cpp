@@ -116,7 +116,8 @@ TEST(UnusualXlsFiles, ABiff8WorkbookInABookStreamOpensAndSavesAsWorkbook) {
   }
 }
 
-// A record stream whose sheets are all gone opens no workbook: it is refused, and the open one stays.
+// A record stream whose sheets are all gone, or whose sheets its globals do not name, opens no workbook: it
+// is refused, and the open one stays.
 TEST(UnusualXlsFiles, AFileWhoseSheetsAllFailToLoadIsRefused) {
   const TBytes file = NumberedSheetsXls(2);
   const TBytes stream = WorkbookStream(file);
@@ -124,14 +125,23 @@ TEST(UnusualXlsFiles, AFileWhoseSheetsAllFailToLoadIsRefused) {
   ASSERT_EQ(offsets.size(), 2u);
   // The globals alone: the stream ends where the first sheet began.
   const TBytes globalsOnly(stream.begin(), stream.begin() + offsets[0]);
-  TXlsFile workbook;
-  workbook.NewFile(3, 0);
-  EXPECT_EQ(EngineErrorOf([&] {
-              TMemoryStream damaged(WithWorkbookStream(file, globalsOnly));
-              workbook.OpenStream(damaged, TFileFormats::Automatic);
-            }),
-            "Xls 4");
-  EXPECT_EQ(workbook.GetSheetCount(), 3);
+  // The sheets' sections without the BOUNDSHEET records that name them.
+  TBytes unnamed;
+  for (size_t at = 0; at + 4 <= stream.size(); at += 4 + GetUInt16At(stream, at + 2))
+    if (GetUInt16At(stream, at) != 0x0085)
+      unnamed.insert(unnamed.end(), stream.begin() + at, stream.begin() + at + 4 + GetUInt16At(stream, at + 2));
+  ASSERT_LT(unnamed.size(), stream.size());
+  const TBytes* const damagedStreams[] = {&globalsOnly, &unnamed};
+  for (const TBytes* damagedStream : damagedStreams) {
+    TXlsFile workbook;
+    workbook.NewFile(3, 0);
+    EXPECT_EQ(EngineErrorOf([&] {
+                TMemoryStream damaged(WithWorkbookStream(file, *damagedStream));
+                workbook.OpenStream(damaged, TFileFormats::Automatic);
+              }),
+              "Xls 4");
+    EXPECT_EQ(workbook.GetSheetCount(), 3);
+  }
 }
 
 // A damaged record that swallows the next sheet's BOF leaves the sheet list longer than the
