@@ -309,7 +309,7 @@ class TFakeWorkbook : public TFormulaOnlyWorkbook<TExcelFile>, public INameRecor
   std::u16string NamePrefix(int32_t externSheet, int32_t nameIndex, bool) const {
     const TExternEntry& e = entries_.at(size_t(externSheet));
     if (e.AddIn) return u"";
-    if (!e.File.empty()) return u"[" + e.File + u"]" + e.SheetText + u"!";
+    if (!e.File.empty()) return QuoteSheetNameIfNeeded(u"[" + e.File + u"]" + e.SheetText) + u"!";
     const int32_t scope = names_.at(size_t(nameIndex)).Scope;
     return scope > 0 ? QuoteSheetNameIfNeeded(GetSheetName(scope)) + u"!" : u"";
   }
