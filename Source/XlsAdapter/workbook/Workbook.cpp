@@ -214,6 +214,11 @@ void TWorkbook::SaveToStream(IDataStream& stream, TSaveData& saveData) {
 
 void TWorkbook::SaveToPxl(TPxlStream& stream, const IPxlFormulas* formulas) {
   CheckVisibleSheets();
+  // Pocket Excel holds worksheets only: a workbook with a sheet of another kind (a chart, macro or
+  // unknown sheet, which would write nothing) is refused rather than written with a sheet list
+  // naming a sheet the file lacks, which no reader opens.
+  for (int32_t i = 0; i < Sheets.Count(); ++i)
+    if (!IsWorksheet(i)) RaiseXlsError(XlsErr::NotSupportedOnWindowsCE);
   TPxlSaveData save(globals_->CellXFs.Count(), globals_.get());
   save.Formulas = formulas;
   globals_->SaveToPxl(stream, &save);

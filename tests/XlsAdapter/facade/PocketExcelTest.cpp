@@ -241,5 +241,32 @@ TEST(PocketExcelStreams, BadStreamsFailWithTheEngineErrorsAndKeepTheOpenWorkbook
   EXPECT_EQ(EngineErrorOf([] { OpenBytes(Join({{9}, Word(0x0109), Word(5), {10}}), TFileFormats::Pxl); }), "Xls 63");
 }
 
+// Pocket Excel holds worksheets only: a workbook with a sheet of another kind (here a macro sheet
+// beside a worksheet) is not saved in that form, and stays as it was; as .xls it saves whole.
+TEST(PocketExcelStreams, ASheetPocketExcelCannotHoldRefusesThePocketExcelSave) {
+  const Bytes start = Join({{9}, Word(0x010F), Word(5)});
+  const Bytes stream = Join({start, {133, 0, 1}, Word('W'), {133, 0, 1}, Word('M'), {10},
+                             {9}, Word(0x010F), Word(0x10), {3}, Word(0), {0}, Word(0), Bytes(8, 0), {10},
+                             {9}, Word(0x010F), Word(0x40), {10}});
+  std::unique_ptr<TXlsFile> workbook = OpenBytes(stream);
+  ASSERT_EQ(workbook->GetSheetCount(), 2);
+  workbook->SetActiveSheet(1);
+  workbook->SetCellFromText(1, 1, u"kept");
+  TMemoryStream pocket;
+  EXPECT_EQ(EngineErrorOf([&] { workbook->SaveStream(pocket, TFileFormats::Pxl); }), "Xls 6");
+  int32_t xf = 0;
+  EXPECT_EQ(ToUtf8(workbook->GetCellValue(1, 1, xf).ToString().ToString()), "kept");
+  TTempFolder folder;
+  const std::string saved = folder.File("macro_sheet.xls");
+  workbook->Save(FromUtf8(saved));
+  // xlrd lists worksheets only.
+  EXPECT_EQ(RunPython(saved, "b = xlrd.open_workbook(sys.argv[1])\nprint(b.sheet_names(), b.sheet_by_index(0).cell_value(0, 0))"),
+            "['W'] kept\n");
+  TXlsFile reopened;
+  reopened.Open(FromUtf8(saved));
+  ASSERT_EQ(reopened.GetSheetCount(), 2);
+  EXPECT_EQ(ToUtf8(reopened.GetSheetName(2)), "M");
+}
+
 }  // namespace
 }  // namespace Vexilo
