@@ -28,8 +28,15 @@ void TChartDef::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBaseR
   std::vector<TChartRecordList*> open{root_.get()};
   while (true) {
     const int32_t id = loader.Header.Id();
-    // A sub-stream that ends inside the block keeps what was read; the section reads its EOF.
-    if (id == kEOFRecordId || id == kBOFRecordId || loader.Eof()) return;
+    // A sub-stream that ends inside a block keeps what was read, and the blocks left open are
+    // closed: otherwise the records a save writes after the chart (the series data) would be read
+    // into the open block the next time, and each save would add them again. The section reads its
+    // EOF.
+    if (id == kEOFRecordId || id == kBOFRecordId || loader.Eof()) {
+      for (size_t k = open.size() - 1; k >= 1; --k)
+        open[k]->Add(std::make_unique<TxChartBaseRecord>(kChartEndRecordId, TBytes()));
+      return;
+    }
     // Nothing but a BEGIN opens the CHART record's block; an END there closes no block.
     if (open.size() == 1 && id == kChartEndRecordId) RaiseXlsError(XlsErr::ErrorReadingRecords);
     if (open.size() == 1 && id != kChartBeginRecordId) return;

@@ -63,6 +63,21 @@ TEST(ChartRecordTree, BlocksHangUnderTheRecordBeforeTheirBegin) {
   EXPECT_EQ(block[2]->GetId(), kEnd);
 }
 
+// A stream that ends inside blocks keeps what it read, and the blocks are closed: a save writes
+// their ENDs, so that what a save puts after the chart is not read into a block the next time.
+TEST(ChartRecordTree, BlocksAStreamLeavesOpenAreClosed) {
+  const TRecords open{{kChart, Bytes(16, 1)}, {kBegin, {}}, {0x1041, Bytes(18, 2)}, {kBegin, {}}, {0x101D, Bytes(18, 3)}};
+  TRecords closed = open;
+  closed.insert(closed.end(), {{kEnd, {}}, {kEnd, {}}});
+  TChartDef chart;
+  LoadChart(chart, RecordStream(open));
+  const Bytes saved = SavedChart(chart);
+  EXPECT_EQ(saved, RecordStream(closed));
+  TChartDef again;
+  LoadChart(again, saved);
+  EXPECT_EQ(SavedChart(again), saved);
+}
+
 TEST(ChartRecordTree, RefusesBlocksThatDoNotNest) {
   struct Case {
     const char* name;
