@@ -726,13 +726,17 @@ bool TXmlReader::FindPlainChild(std::string_view name, bool asciiOnly, size_t& t
   } else {
     while (i < end_ && !kClass.textSpecial[static_cast<uint8_t>(b[i])]) ++i;
   }
-  const size_t close = name.size() + 3;  // "</name>"
-  if (end_ - i < close || b[i] != '<' || b[i + 1] != '/' || b[i + close - 1] != '>' ||
-      std::memcmp(b + i + 2, name.data(), name.size()) != 0)
-    return false;
+  if (!EndTagAt(i, name)) return false;
   textStart = pos_ + open;
   textEnd = i;
   return true;
+}
+
+bool TXmlReader::EndTagAt(size_t at, std::string_view name) const {
+  const char* b = buf_.data();
+  const size_t close = name.size() + 3;  // "</name>"
+  return end_ - at >= close && b[at] == '<' && b[at + 1] == '/' && b[at + close - 1] == '>' &&
+         std::memcmp(b + at + 2, name.data(), name.size()) == 0;
 }
 
 // The child's start and end tag open and close one namespace level, as NextTag would have.
@@ -763,13 +767,8 @@ bool TXmlReader::PeekPlainLastChildUtf8(std::string_view name, std::string_view 
                                         std::string_view& text) {
   size_t start = 0, end = 0;
   if (!FindPlainChild(name, false, start, end) || end - start > limit) return false;
-  const char* b = buf_.data();
-  const size_t at = end + name.size() + 3;  // after "</name>"
-  const size_t close = parent.size() + 3;   // "</parent>"
-  if (end_ - at < close || b[at] != '<' || b[at + 1] != '/' || b[at + close - 1] != '>' ||
-      std::memcmp(b + at + 2, parent.data(), parent.size()) != 0)
-    return false;
-  text = std::string_view(b + start, end - start);
+  if (!EndTagAt(end + name.size() + 3, parent)) return false;  // "</parent>" after "</name>"
+  text = std::string_view(buf_.data() + start, end - start);
   return true;
 }
 

@@ -160,6 +160,8 @@ class TXmlReader {
   void DecodeText(std::u16string& text);
   // The plain child of TryReadPlainChild at pos_: its text's bounds in the buffer, or false.
   bool FindPlainChild(std::string_view name, bool asciiOnly, size_t& textStart, size_t& textEnd) const;
+  // True when the buffer holds the end tag "</name>" at offset at.
+  bool EndTagAt(size_t at, std::string_view name) const;
   bool TakePlainChild(std::string_view name, size_t textEnd);
   // Both byte forms of TryReadPlainChild: the child's text as its bytes, only ASCII when asciiOnly.
   bool ReadPlainChildBytes(std::string_view name, bool asciiOnly, std::string& text, size_t limit, bool& next);
