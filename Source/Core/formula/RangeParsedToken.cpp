@@ -56,7 +56,8 @@ void TRangeParsedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TB
 
 void AggregateArgumentList(int32_t argCount, int32_t leadingCount, bool ignoreMissing, TFormulaValue& result,
                            bool productMode, bool skipErrors, uint8_t options, TCalcState& calcState,
-                           TBaseAggregate& aggregate, TWorkbookInfo& info, TParsedTokenList& list, bool textCounts) {
+                           TBaseAggregate& aggregate, TWorkbookInfo& info, TParsedTokenList& list, bool textCounts,
+                           bool typedBooleansCount) {
   double sum = 0;
   int64_t count = 0;
   const int32_t folded = argCount - leadingCount;
@@ -82,7 +83,7 @@ void AggregateArgumentList(int32_t argCount, int32_t leadingCount, bool ignoreMi
     bool isNumber = false;
     if (value.IsMissingArg()) {
       isNumber = !ignoreMissing;
-    } else if (textCounts && value.IsBoolean()) {
+    } else if ((textCounts || typedBooleansCount) && value.IsBoolean()) {
       number = value.AsBoolean() ? 1 : 0;
       isNumber = true;
     } else if (value.IsNumber()) {
@@ -108,16 +109,18 @@ void AggregateArgumentList(int32_t argCount, int32_t leadingCount, bool ignoreMi
 
 void TRangeParsedToken::AggregateArguments(TParsedTokenList& list, TWorkbookInfo& info, TFormulaValue& result,
                                            bool skipErrors, bool productMode, uint8_t options, TCalcState& calcState,
-                                           TBaseAggregate& aggregate) {
+                                           TBaseAggregate& aggregate, bool typedBooleansCount) {
   AggregateArgumentList(ArgCount, LeadingArgs, IgnoreMissing, result, productMode, skipErrors, options, calcState,
-                        aggregate, info, list, TextCounts);
+                        aggregate, info, list, TextCounts, typedBooleansCount);
 }
 
 void TRangeParsedToken::EvaluateAverage(TParsedTokenList& list, TWorkbookInfo& info, TFormulaValue& result,
                                         bool countMode, uint8_t options, TCalcState& calcState,
                                         TBaseAggregate& aggregate) {
   TFormulaValue folded;
-  AggregateArguments(list, info, folded, countMode, false, options, calcState, aggregate);
+  // A typed TRUE or FALSE is a number to the mean, as to SUM (AVERAGE(TRUE,FALSE) is 0.5); COUNT
+  // leaves it uncounted.
+  AggregateArguments(list, info, folded, countMode, false, options, calcState, aggregate, !countMode);
   if (folded.IsError()) return void(result = folded);
   if (!folded.IsAverage()) return result.SetError(kErrorNA);
   const TSingleFormulaValue average = folded.AsAverage();

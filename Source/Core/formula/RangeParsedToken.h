@@ -29,7 +29,8 @@ class TRangeParsedToken : public TBaseFunctionToken {
                        uint8_t options, TCalcState& calcState, TBaseAggregate& aggregate);
   // AggregateArgumentList with the token's own counts and flags.
   void AggregateArguments(TParsedTokenList& list, TWorkbookInfo& info, TFormulaValue& result, bool skipErrors,
-                          bool productMode, uint8_t options, TCalcState& calcState, TBaseAggregate& aggregate);
+                          bool productMode, uint8_t options, TCalcState& calcState, TBaseAggregate& aggregate,
+                          bool typedBooleansCount = false);
   // One folded number into the running result; first is set for the first number.
   virtual void Accumulate(double& running, bool first, double number) const;
   // A range or array that the aggregate folded into an Average value (sum, count) of its own.
@@ -38,9 +39,11 @@ class TRangeParsedToken : public TBaseFunctionToken {
 
 // Folds the last argCount - leadingCount operands into an Average value (sum, count); in product
 // mode the numbers are multiplied and one not above 0 gives #NUM!. An error ends the fold unless
-// skipErrors; the operands not evaluated are passed over.
+// skipErrors; the operands not evaluated are passed over. A boolean typed as an operand counts 1 or 0
+// with textCounts or typedBooleansCount, and is passed over otherwise.
 void AggregateArgumentList(int32_t argCount, int32_t leadingCount, bool ignoreMissing, TFormulaValue& result,
                            bool productMode, bool skipErrors, uint8_t options, TCalcState& calcState,
-                           TBaseAggregate& aggregate, TWorkbookInfo& info, TParsedTokenList& list, bool textCounts);
+                           TBaseAggregate& aggregate, TWorkbookInfo& info, TParsedTokenList& list, bool textCounts,
+                           bool typedBooleansCount = false);
 
 }  // namespace Vexilo

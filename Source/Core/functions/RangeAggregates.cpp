@@ -304,33 +304,26 @@ void TSumSqAggregate::AggregateArray(const TFormulaArrayPtr& array, TFormulaValu
 
 // ---- logical ----
 
+// Numbers and booleans of a reference or an array are logical values; its texts (even "TRUE") and
+// empty cells are passed over. A fold that met no logical value is empty, so that the function can
+// tell a reference without any (passed over, as AND(TRUE,E33) is TRUE) from a #VALUE! of its own.
 void TLogicalAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
                                        int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
                                        uint8_t options, TFormulaValue& result) {
-  if (firstSheet == lastSheet && firstRow == lastRow && firstCol == lastCol) {
-    ReadCellFormulaValue(info, firstSheet, firstRow, firstCol, calcState, options, true, result);
-    return;
-  }
   bool decided = false, hasLogical = false, aborted = false;
   // A decided answer does not end the walk: an error anywhere in the block is the result.
   const int32_t error = FoldUntilFirstError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
     if (calcState.Aborted) return !(aborted = true);
-    bool flag = false;
-    if (value.Kind == TFormulaValueKind::Empty) return true;
-    if (value.Kind == TFormulaValueKind::Number || value.Kind == TFormulaValueKind::Boolean) {
-      flag = value.Number != 0;
-    } else if (!TryGetBoolean(value.ToFormulaValue(), flag)) {
-      return true;
-    }
+    if (value.Kind != TFormulaValueKind::Number && value.Kind != TFormulaValueKind::Boolean) return true;
     hasLogical = true;
-    if (flag == IsOr) decided = true;
+    if ((value.Number != 0) == IsOr) decided = true;
     return true;
   });
   if (error != kNoError) return result.SetError(error);
   if (aborted) return result.SetError(kErrorNA);
   if (decided) return result.SetBoolean(IsOr);
   if (hasLogical) return result.SetBoolean(!IsOr);
-  result.SetError(kErrorValue);
+  result.Clear();
 }
 
 void TLogicalAggregate::CombineValues(const TFormulaValue& first, const TFormulaValue& second, TFormulaValue& result) {
@@ -344,16 +337,21 @@ void TLogicalAggregate::CombineValues(const TFormulaValue& first, const TFormula
 
 void TLogicalAggregate::AggregateArray(const TFormulaArrayPtr& array, TFormulaValue& result) {
   bool decided = false, hasLogical = false;
+  int32_t error = kNoError;
   WalkArray(array, [&](const TSingleFormulaValue& item) {
-    if (item.Kind != TFormulaValueKind::Boolean) return true;
+    if (item.Kind == TFormulaValueKind::Error) {
+      error = int32_t(item.Number);
+      return false;
+    }
+    if (item.Kind != TFormulaValueKind::Number && item.Kind != TFormulaValueKind::Boolean) return true;
     hasLogical = true;
-    if ((item.Number != 0) != IsOr) return true;
-    decided = true;
-    return false;
+    if ((item.Number != 0) == IsOr) decided = true;
+    return true;
   });
+  if (error != kNoError) return result.SetError(error);
   if (decided) return result.SetBoolean(IsOr);
   if (hasLogical) return result.SetBoolean(!IsOr);
-  result.SetError(kErrorValue);
+  result.Clear();
 }
 
 // ---- the shared instances ----

@@ -62,39 +62,31 @@ VEXILO_COUNT_WITH(TAverageAToken, false, AverageAAggregate)
 namespace {
 
 // AND (isOr clear) or OR over the operands, last first: an error is the result (of several, that of
-// the first operand in the formula's order), an array is read element by element, every other value
-// through TryGetBoolean.
+// the first operand in the formula's order). A reference or an array gives its numbers and booleans
+// and passes its texts and empty cells over (its aggregate folds it, empty when it held none); a
+// direct value is read through TryGetBoolean, so a typed text other than "TRUE" or "FALSE" is
+// #VALUE!. Without any logical value in all the operands the result is #VALUE!.
 void EvaluateLogical(int32_t argCount, bool isOr, TBaseAggregate& aggregate, TParsedTokenList& list,
                      TWorkbookInfo& info, TCalcState& calcState, uint8_t options, TFormulaValue& result) {
-  bool answer = !isOr;
+  bool answer = !isOr, hasLogical = false;
   int32_t firstError = kNoError;
   TFormulaValue value;
   for (int32_t i = 0; i < argCount; ++i) {
     list.EvaluateNextWithAggregate(info, &aggregate, calcState, options, value);
+    if (value.IsArray()) aggregate.AggregateArray(value.ToArray(), value);
     int32_t error = kNoError;
-    if (value.IsError()) {
-      error = value.AsError();
-    } else if (value.IsArray()) {
-      const TFormulaArrayPtr array = value.ToArray();
-      for (const auto& row : *array) {
-        for (const TSingleFormulaValue& item : row) {
-          bool flag = false;
-          if (item.Kind == TFormulaValueKind::Error) error = int32_t(item.Number);
-          else if (!TryGetBoolean(TFormulaValue::FromSingle(item), flag) || item.Kind == TFormulaValueKind::Empty)
-            error = kErrorValue;
-          else answer = isOr ? (answer || flag) : (answer && flag);
-          if (error != kNoError) break;
-        }
-        if (error != kNoError) break;
-      }
-    } else {
-      bool flag = false;
-      if (!TryGetBoolean(value, flag)) error = kErrorValue;
-      else answer = isOr ? (answer || flag) : (answer && flag);
+    bool flag = false;
+    if (value.IsError()) error = value.AsError();
+    else if (value.IsEmpty()) continue;
+    else if (!TryGetBoolean(value, flag)) error = kErrorValue;
+    else {
+      hasLogical = true;
+      answer = isOr ? (answer || flag) : (answer && flag);
     }
     if (error != kNoError) firstError = error;
   }
   if (firstError != kNoError) return result.SetError(firstError);
+  if (!hasLogical) return result.SetError(kErrorValue);
   result.SetBoolean(answer);
 }
 
@@ -122,14 +114,16 @@ void TNotToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggre
         const TSingleFormulaValue item = value.GetItem(int32_t(r), int32_t(c));
         bool flag = false;
         if (item.Kind == TFormulaValueKind::Error) (*out)[r][c] = item;
-        else if (TryGetBoolean(TFormulaValue::FromSingle(item), flag)) (*out)[r][c] = TSingleFormulaValue::CreateBoolean(!flag);
+        else if (item.Kind == TFormulaValueKind::Empty || TryGetBoolean(TFormulaValue::FromSingle(item), flag))
+          (*out)[r][c] = TSingleFormulaValue::CreateBoolean(!flag);
         else (*out)[r][c] = TSingleFormulaValue::CreateError(kErrorValue);
       }
     }
     return UnwrapOneByOneArray(TFormulaValue::FromArray(out), result);
   }
+  // An empty cell reads as FALSE, as it does in arithmetic.
   bool flag = false;
-  if (!TryGetBoolean(value, flag)) return result.SetError(kErrorValue);
+  if (!value.IsEmpty() && !TryGetBoolean(value, flag)) return result.SetError(kErrorValue);
   result.SetBoolean(!flag);
 }
 

@@ -144,28 +144,63 @@ TEST_F(RangeFunctions, TheFirstOperandInErrorIsTheResult) {
       {u"=SUM(\"abc\",#N/A)", "#VALUE!"},
       {u"=STDEV(1,\"a\",#N/A)", "#VALUE!"},
   });
+  // By the engine alone: gnumeric passes typed booleans over in AVERAGE; a typed TRUE or FALSE is the
+  // number 1 or 0 to the mean as to SUM and MAX, while in a range it is passed over.
+  Book.SetValue(1, 1, 1, TCellValue::CreateBoolean(true));
+  Book.SetValue(1, 2, 1, Num(3));
+  ExpectCases(Book, {
+      {u"=AVERAGE(TRUE,FALSE)", "0.5"},
+      {u"=AVERAGE(TRUE,3)", "2"},
+      {u"=AVERAGE(FALSE,A1:A2)", "1.5"},     // {0, 3}: the TRUE cell does not count
+      {u"=AVERAGE(A1:A2)", "3"},
+      {u"=SUM(TRUE,FALSE)", "1"},
+      {u"=MAX(TRUE,0)", "1"},
+      {u"=MEDIAN(TRUE,FALSE)", "0.5"},
+  });
 }
 
 TEST_F(RangeFunctions, LogicalFunctions) {
-  Book.SetValue(1, 1, 1, Text(u"abc"));
-  Book.SetValue(1, 2, 1, TCellValue::CreateBoolean(true));
-  Book.SetValue(1, 3, 1, Text(u"false"));
-  ExpectCases(Book, {
+  // A reference or an array gives AND and OR its numbers and booleans; its texts (even "false") and
+  // empty cells are passed over, a single cell as much as a larger block, and only operands without
+  // any logical value at all give #VALUE!.
+  ExpectCasesWithGnumeric(Book, {{1, 1, Text(u"abc")}, {2, 1, TCellValue::CreateBoolean(true)}, {3, 1, Text(u"false")}}, {
       {u"=AND(C1:C3)", "#VALUE!"},        // empty cells have no logical value
-      {u"=AND(A1)", "#VALUE!"},           // one cell is judged on its own
-      {u"=AND(A1:A2)", "TRUE"},           // inside a range a text is passed over
-      {u"=AND(A1:A3)", "FALSE"},          // "false" reads as FALSE
+      {u"=AND(A1)", "#VALUE!"},           // nor has a text
+      {u"=AND(A1:A2)", "TRUE"},
+      {u"=AND(A1:A3)", "TRUE"},           // "false" in a cell is a text, passed over
       {u"=OR(A1:A3)", "TRUE"},
+      {u"=OR(A1,A3)", "#VALUE!"},
+      {u"=AND(A1,A3,A2)", "TRUE"},
+      {u"=AND(TRUE,E33)", "TRUE"},        // an empty cell beside a logical value
+      {u"=AND(E33)", "#VALUE!"},
+      {u"=OR(E33)", "#VALUE!"},
+      {u"=AND(TRUE,A1)", "TRUE"},
+      {u"=AND(A2,1)", "TRUE"},
+      {u"=OR(C1:C3,A1,FALSE)", "FALSE"},
       {u"=AND(TRUE,)", "FALSE"},
-      {u"=OR(0,\"TRUE\")", "TRUE"},
-      {u"=OR({0,\"x\"})", "#VALUE!"},
+      {u"=OR({0,\"x\"})", "FALSE"},      // a text in an array is passed over too
+      {u"=AND({1,\"x\"})", "TRUE"},
       {u"=AND({TRUE,1})", "TRUE"},
       {u"=OR(#REF!,TRUE)", "#REF!"},      // a TRUE met first does not stop the operands
       {u"=AND(1,#REF!)", "#REF!"},
-      {u"{=NOT({1,0,\"x\"})}", "{FALSE,TRUE,#VALUE!}"},
       {u"=NOT(\"abc\")", "#VALUE!"},
+      {u"=NOT(\"1\")", "#VALUE!"},
+      {u"=NOT(\"TRUE\")", "FALSE"},
       {u"=NOT(0)", "TRUE"},
       {u"=NOT(#NUM!)", "#NUM!"},
+      {u"=NOT(E33)", "TRUE"},             // an empty cell reads as FALSE
+      {u"=NOT(A1)", "#VALUE!"},
+      {u"=NOT(A2)", "FALSE"},
+      {u"=NOT(A3)", "TRUE"},              // a single value: the text "false" reads as FALSE
+  });
+  // By the engine alone: gnumeric passes typed texts over in AND and OR, even "TRUE" and "FALSE",
+  // where a typed text is a value of its own that must read as a logical value: "TRUE" or "FALSE".
+  ExpectCases(Book, {
+      {u"=OR(0,\"TRUE\")", "TRUE"},
+      {u"=AND(\"FALSE\",1)", "FALSE"},
+      {u"=AND(\"1\",1)", "#VALUE!"},      // a numeric text is no logical value
+      {u"=AND(TRUE,\"x\")", "#VALUE!"},
+      {u"{=NOT({1,0,\"x\"})}", "{FALSE,TRUE,#VALUE!}"},
   });
 }
 
