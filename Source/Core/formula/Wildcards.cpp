@@ -107,4 +107,13 @@ int32_t WildcardFirstMatch(std::u16string_view pattern, std::u16string_view text
   return int32_t(begin);
 }
 
+bool WildcardLiteral(std::u16string_view pattern, std::u16string& literal) {
+  literal.clear();
+  for (const TPatternItem& item : ReadPattern(pattern)) {
+    if (item.Kind != TPatternKind::Literal) return false;
+    literal += item.Char;
+  }
+  return true;
+}
+
 }  // namespace Vexilo

@@ -4,6 +4,7 @@
 // that ignore case upper-case both texts first.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace Vexilo {
@@ -12,5 +13,8 @@ namespace Vexilo {
 bool WildcardMatches(std::u16string_view pattern, std::u16string_view text);
 // The first position from start (0-based) at which a match of the pattern begins, or -1.
 int32_t WildcardFirstMatch(std::u16string_view pattern, std::u16string_view text, int32_t start);
+// True, with the text the pattern stands for, when it holds no "*" or "?" of its own (only "~"
+// escapes, or no wildcard at all): it then matches that one text and nothing else.
+bool WildcardLiteral(std::u16string_view pattern, std::u16string& literal);
 
 }  // namespace Vexilo

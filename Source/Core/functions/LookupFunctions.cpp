@@ -13,6 +13,7 @@
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/RangeHelpers.h"
 #include "Core/formula/RecalcStack.h"
+#include "Core/formula/Wildcards.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/functions/StoredCellWalk.h"
 #include "Core/workbook/ExcelFile.h"
@@ -38,6 +39,13 @@ int32_t CompareForSearch(const TFormulaValue& value, const TFormulaValue& lookup
   if (!order.IsNumber()) return kNotComparable;
   const double t = std::trunc(order.AsNumber());
   return t < 0 ? -1 : (t > 0 ? 1 : 0);
+}
+
+// A value of the searched line equals the lookup value of an exact search; a pattern (wildcards)
+// matches texts only, never an empty cell.
+bool ExactlyMatches(const TFormulaValue& value, const TFormulaValue& lookupValue, bool wildcards) {
+  if (wildcards && value.IsEmpty()) return false;
+  return CompareForSearch(Comparable(value), lookupValue, wildcards) == 0;
 }
 
 // The candidate between two values of a sorted line stands for the lookup value only when it holds
@@ -209,10 +217,18 @@ void TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBa
   if (index > width) return result.SetError(kErrorRef);
   const auto search = [&](const TFormulaValue& value, TFormulaValue& found) {
     if (!sorted && (value.IsEmpty() || value.IsMissingArg())) return found.SetError(kErrorNA);
-    const TFormulaValue lookupValue = Comparable(value);
+    TFormulaValue lookupValue = Comparable(value);
+    // An exact search matches a text as a wildcard pattern, as MATCH does. A text whose "~" only
+    // escapes is searched as the one text it stands for, which the pass's lookup cache can answer.
+    bool wildcards = false;
+    if (!sorted && lookupValue.IsString()) {
+      std::u16string literal;
+      if (WildcardLiteral(lookupValue.AsString(), literal)) lookupValue = TFormulaValue::FromString(std::move(literal));
+      else wildcards = true;
+    }
     if (array != nullptr) {
       if (sorted) return SortedMatchInArray(table, lookupValue, index, found);
-      return ExactMatchInArray(table, lookupValue, index, found);
+      return ExactMatchInArray(table, lookupValue, wildcards, index, found);
     }
     // Searches stop at the sheet's last used row; the table's own last row still bounds the index.
     TExcelFile& book = *first.Workbook;
@@ -221,8 +237,8 @@ void TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBa
       return SortedMatchInRange(book, first.Sheet, firstRow, firstCol, usedLastRow, lastCol, lastRow, lookupValue,
                                 index, calcState, options, found);
     }
-    ExactMatchInRange(book, first.Sheet, firstRow, firstCol, usedLastRow, lastCol, lastRow, lookupValue, index,
-                      calcState, options, found);
+    ExactMatchInRange(book, first.Sheet, firstRow, firstCol, usedLastRow, lastCol, lastRow, lookupValue, wildcards,
+                      index, calcState, options, found);
   };
   if (!raw.IsArray()) return search(raw, result);
   // Several lookup values: one search per element.
@@ -255,11 +271,11 @@ void TBaseLookupToken::FetchFromArray(const TFormulaValue& array, int32_t positi
 
 void TBaseLookupToken::ExactMatchInRange(TExcelFile& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol,
                                          int32_t lastRow, int32_t lastCol, int32_t tableLastRow,
-                                         const TFormulaValue& lookupValue, int32_t index, TCalcState& calcState,
-                                         uint8_t options, TFormulaValue& result) const {
+                                         const TFormulaValue& lookupValue, bool wildcards, int32_t index,
+                                         TCalcState& calcState, uint8_t options, TFormulaValue& result) const {
   if (SearchesColumn()) {
     return ExactVerticalInRange(workbook, sheet, firstRow, firstCol, lastRow, lastCol, tableLastRow, lookupValue,
-                                index, calcState, options, result);
+                                wildcards, index, calcState, options, result);
   }
   // Only stored cells of the first row are visited: a column without a cell never matches, a
   // stored blank cell matches 0, the empty text and FALSE.
@@ -268,7 +284,7 @@ void TBaseLookupToken::ExactMatchInRange(TExcelFile& workbook, int32_t sheet, in
   if (firstRow <= lastRow) {
     ForEachStoredCellInRowLeftToRight(workbook, sheet, firstRow, firstCol, lastCol, [&](int32_t col) {
       ReadWorkbookCell(workbook, sheet, firstRow, col, calcState, options, value);
-      if (CompareForSearch(Comparable(value), lookupValue) != 0) return true;
+      if (!ExactlyMatches(value, lookupValue, wildcards)) return true;
       found = col;
       return false;
     });
@@ -279,20 +295,22 @@ void TBaseLookupToken::ExactMatchInRange(TExcelFile& workbook, int32_t sheet, in
 
 void TBaseLookupToken::ExactVerticalInRange(TExcelFile& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol,
                                             int32_t lastRow, int32_t lastCol, int32_t tableLastRow,
-                                            const TFormulaValue& lookupValue, int32_t index, TCalcState& calcState,
-                                            uint8_t options, TFormulaValue& result) const {
+                                            const TFormulaValue& lookupValue, bool wildcards, int32_t index,
+                                            TCalcState& calcState, uint8_t options, TFormulaValue& result) const {
   // While a data table's cell is computed, the table's cells read as they are with its input
   // values: what the pass recorded does not hold there, nor what is read there elsewhere.
   TLookupCache* const cache = calcState.DataTableValue1 > 0 ? nullptr : workbook.GetLookupCache();
   const TLookupCacheKey table{sheet, firstRow, firstCol, lastRow, lastCol};
   int32_t row = -1;
-  if (cache != nullptr && cache->TryGetRow(table, lookupValue, row)) {
+  // The cache knows the first row of each value, not of each pattern: a pattern reads the table from
+  // its first row (recording the rows no search has read yet as it goes).
+  if (cache != nullptr && !wildcards && cache->TryGetRow(table, lookupValue, row)) {
     return FetchFromRange(workbook, sheet, firstRow, firstCol, lastCol, tableLastRow, row, index, calcState, options,
                           result);
   }
   TLookupCacheValue* rows = cache != nullptr ? cache->TableRecord(table) : nullptr;
   TFormulaValue raw;
-  for (int32_t r = cache != nullptr ? cache->GetNextRow(table) : firstRow; r <= lastRow; ++r) {
+  for (int32_t r = cache != nullptr && !wildcards ? cache->GetNextRow(table) : firstRow; r <= lastRow; ++r) {
     ReadWorkbookCell(workbook, sheet, r, firstCol, calcState, options, raw);
     const TFormulaValue value = Comparable(raw);
     // A read in a circle of references, or in an evaluation the recalculation abandons (the cell
@@ -301,7 +319,7 @@ void TBaseLookupToken::ExactVerticalInRange(TExcelFile& workbook, int32_t sheet,
       rows = nullptr;
     }
     if (rows != nullptr) TLookupCache::RecordRow(*rows, r, value);
-    if (CompareForSearch(value, lookupValue) == 0) {
+    if (ExactlyMatches(value, lookupValue, wildcards)) {
       return FetchFromRange(workbook, sheet, firstRow, firstCol, lastCol, tableLastRow, r, index, calcState, options,
                             result);
     }
@@ -324,13 +342,13 @@ void TBaseLookupToken::SortedMatchInRange(TExcelFile& workbook, int32_t sheet, i
                  index, calcState, options, result);
 }
 
-void TBaseLookupToken::ExactMatchInArray(const TFormulaValue& array, const TFormulaValue& lookupValue, int32_t index,
-                                         TFormulaValue& result) const {
+void TBaseLookupToken::ExactMatchInArray(const TFormulaValue& array, const TFormulaValue& lookupValue, bool wildcards,
+                                         int32_t index, TFormulaValue& result) const {
   const bool down = SearchesColumn();
   const int32_t count = down ? array.GetLength(0) : array.GetLength(1);
   for (int32_t p = 0; p < count; ++p) {
     const TFormulaValue element = down ? ItemOf(array, p, 0) : ItemOf(array, 0, p);
-    if (CompareForSearch(Comparable(element), lookupValue) == 0) return FetchFromArray(array, p, index, result);
+    if (ExactlyMatches(element, lookupValue, wildcards)) return FetchFromArray(array, p, index, result);
   }
   result.SetError(kErrorNA);
 }

@@ -22,14 +22,15 @@ class TBaseLookupToken : public TBaseFunctionToken {
                 uint8_t options, TFormulaValue& result) override;
 
   // The searches; index is the 1-based row (HLOOKUP) or column (VLOOKUP) the result comes from.
-  // The bounds are ordered and the last row limited to the sheet's used rows.
+  // The bounds are ordered and the last row limited to the sheet's used rows. With wildcards the
+  // exact searches match a text lookup value as a pattern and pass empty cells over.
   void ExactMatchInRange(TExcelFile& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow,
-                         int32_t lastCol, int32_t tableLastRow, const TFormulaValue& lookupValue, int32_t index,
-                         TCalcState& calcState, uint8_t options, TFormulaValue& result) const;
+                         int32_t lastCol, int32_t tableLastRow, const TFormulaValue& lookupValue, bool wildcards,
+                         int32_t index, TCalcState& calcState, uint8_t options, TFormulaValue& result) const;
   void SortedMatchInRange(TExcelFile& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow,
                           int32_t lastCol, int32_t tableLastRow, const TFormulaValue& lookupValue, int32_t index,
                           TCalcState& calcState, uint8_t options, TFormulaValue& result) const;
-  void ExactMatchInArray(const TFormulaValue& array, const TFormulaValue& lookupValue, int32_t index,
+  void ExactMatchInArray(const TFormulaValue& array, const TFormulaValue& lookupValue, bool wildcards, int32_t index,
                          TFormulaValue& result) const;
   void SortedMatchInArray(const TFormulaValue& array, const TFormulaValue& lookupValue, int32_t index,
                           TFormulaValue& result) const;
@@ -47,8 +48,8 @@ class TBaseLookupToken : public TBaseFunctionToken {
                       TFormulaValue& result) const;
   void FetchFromArray(const TFormulaValue& array, int32_t position, int32_t index, TFormulaValue& result) const;
   void ExactVerticalInRange(TExcelFile& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow,
-                            int32_t lastCol, int32_t tableLastRow, const TFormulaValue& lookupValue, int32_t index,
-                            TCalcState& calcState, uint8_t options, TFormulaValue& result) const;
+                            int32_t lastCol, int32_t tableLastRow, const TFormulaValue& lookupValue, bool wildcards,
+                            int32_t index, TCalcState& calcState, uint8_t options, TFormulaValue& result) const;
 };
 
 class THLookupToken final : public TFunctionClass<THLookupToken, TBaseLookupToken> {

@@ -55,7 +55,8 @@ TEST_F(LookupFunctions, VLookupExactAndSorted) {
       {u"=VLOOKUP(2,(A1:B2,A3:B5),2,FALSE)", "#VALUE!"},
       {u"=VLOOKUP(2,Sheet1:Data!A1:B5,2,FALSE)", "#REF!"},  // corners on two sheets
       {u"=VLOOKUP(\"BANANA\",D1:E4,2,FALSE)", "2"},  // texts ignore case
-      {u"=VLOOKUP(\"b*\",D1:E4,2,FALSE)", "#N/A"},   // no wildcards outside MATCH
+      {u"=VLOOKUP(\"b*\",D1:E4,2,FALSE)", "2"},      // wildcards in exact lookups, as in MATCH
+      {u"=VLOOKUP(\"b*\",D1:E4,2)", "1"},            // a sorted one takes "b*" as it is: after "apple"
       {u"=VLOOKUP(\"m\",G1:H4,2)", "300"},           // 1, 2, k, z: the value beside k
       {u"=VLOOKUP(1.5,G1:H4,2)", "100"},
       {u"=VLOOKUP(\"a\",G1:H4,2)", "#N/A"},          // the candidate before "a" is a number
@@ -77,6 +78,27 @@ TEST_F(LookupFunctions, LookupsInArrays) {
       {u"=HLOOKUP(3,{1,2,3;\"a\",\"b\",\"c\"},2,FALSE)", "\"c\""},
       {u"=VLOOKUP(5,5,1)", "5"},                     // a number is a one-cell table
       {u"=VLOOKUP(4,5,1)", "#N/A"},
+  });
+}
+
+// Exact VLOOKUP and HLOOKUP match a text as a wildcard pattern: "*" any run, "?" any one character,
+// "~" the next character as it is; a pattern matches texts only, never an empty cell or a number.
+TEST_F(LookupFunctions, ExactLookupsMatchWildcards) {
+  ExpectCasesWithGnumeric(Book, {{11, 1, Num(1)}, {12, 1, Text(u"Bla bla")}, {13, 1, Text(u"a*")}, {14, 1, Text(u"ab")},
+                                 {15, 1, Num(5)}, {11, 2, Num(10)}, {12, 2, Num(20)}, {13, 2, Num(30)},
+                                 {14, 2, Num(40)}, {15, 2, Num(50)}, {11, 4, Text(u"x")}, {12, 4, Text(u"Bla bla")},
+                                 {11, 5, Num(1)}, {12, 5, Num(2)}}, {
+      {u"=VLOOKUP(\"Bla*\",A11:B15,2,FALSE)", "20"},
+      {u"=VLOOKUP(\"bla?bla\",A11:B15,2,FALSE)", "20"},
+      {u"=VLOOKUP(\"a~*\",A11:B15,2,FALSE)", "30"},    // "~*" is the character "*" itself
+      {u"=VLOOKUP(\"a*\",A11:B15,2,FALSE)", "30"},
+      {u"=VLOOKUP(\"*\",A11:B15,2,FALSE)", "20"},      // the first text
+      {u"=VLOOKUP(\"?\",A11:B15,2,FALSE)", "#N/A"},
+      {u"=VLOOKUP(\"1*\",A11:B15,2,FALSE)", "#N/A"},   // the number 1 is no text
+      {u"=VLOOKUP(\"*\",A16:B19,2,FALSE)", "#N/A"},    // empty cells are no texts
+      {u"=HLOOKUP(\"B*\",D11:E12,2,FALSE)", "#N/A"},
+      {u"=HLOOKUP(\"b*\",D12:E12,1,FALSE)", "\"Bla bla\""},
+      {u"=VLOOKUP(\"*b\",{\"a\",1;\"cb\",2},2,FALSE)", "2"},
   });
 }
 
@@ -280,12 +302,15 @@ TEST(LookupCacheProperty, CachedExactVLookupAnswersAsTheScanDoes) {
   TFakeWorkbook book{{u"Sheet1"}};
   const TCellValue pool[] = {
       TCellValue(), Num(0), Num(1), Num(1 + 4e-13), Num(1 + 3e-12), Num(-0.0), Num(1e-13), Num(2.5), Num(-7),
-      Text(u"a"), Text(u"A"), Text(u"b"), Text(u"\u00E9t\u00E9"), Text(u"\u00C9T\u00C9"), Text(u""),
+      Text(u"a"), Text(u"A"), Text(u"b"), Text(u"\u00E9t\u00E9"), Text(u"\u00C9T\u00C9"), Text(u""), Text(u"a*"),
+      Text(u"ab"),
       TCellValue::CreateBoolean(true), TCellValue::CreateBoolean(false), TCellValue::CreateError(kErrorNA),
       TCellValue::CreateError(kErrorDiv0)};
   const char16_t* lookups[] = {u"0",     u"1",       u"1.0000000000002", u"1.000000000003", u"1E-13", u"2.5",
                                u"-7",    u"8",       u"\"a\"",           u"\"B\"",          u"\"\"",  u"\"c\"",
-                               u"\"\u00C9t\u00E9\"", u"TRUE",            u"FALSE",          u"-0"};
+                               u"\"\u00C9t\u00E9\"", u"TRUE",            u"FALSE",          u"-0",
+                               // patterns: read past the cache, and a "~" escape searched through it
+                               u"\"A*\"", u"\"?\"", u"\"*\"", u"\"a~*\"", u"\"~a\""};
   std::mt19937 random(20261212);
   constexpr int32_t kRows = 60;
   for (int32_t row = 1; row <= kRows; ++row) {
