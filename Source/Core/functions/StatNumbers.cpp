@@ -15,12 +15,17 @@ void TNumberListAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstShee
                                           int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol,
                                           TCalcState& calcState, uint8_t options, TFormulaValue& result) {
   const size_t before = numbers_.size();
-  const int32_t error = FoldUntilFirstError(
+  size_t rowStart = before;
+  const int32_t error = FoldRowsUntilFirstError(
       info, Normalized(firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol), calcState, options,
       [&](const TVisitedValue& value) {
         if (value.Kind == TFormulaValueKind::Number) numbers_.push_back(value.Number);
         else if (valuesCount_ && value.Kind == TFormulaValueKind::Boolean) numbers_.push_back(value.Number != 0 ? 1 : 0);
         else if (valuesCount_ && value.Kind == TFormulaValueKind::StringValue) numbers_.push_back(0);
+      },
+      [&] {
+        if (formulaOrder_) std::reverse(numbers_.begin() + std::ptrdiff_t(rowStart), numbers_.end());
+        rowStart = numbers_.size();
       });
   if (error != kNoError) return result.SetError(error);
   result.SetAverage(0, int64_t(numbers_.size() - before));
@@ -70,11 +75,13 @@ int32_t AddTypedNumber(const TFormulaValue& value, const TStatRules& rules, std:
 
 bool CollectStatNumbers(int32_t count, const TStatRules& rules, TParsedTokenList& list, TWorkbookInfo& info,
                         TCalcState& calcState, uint8_t options, std::vector<double>& numbers, TFormulaValue& result) {
-  TNumberListAggregate aggregate(numbers, rules.ValuesCount, calcState.IgnoreErrors);
+  TNumberListAggregate aggregate(numbers, rules.ValuesCount, calcState.IgnoreErrors, rules.FormulaOrder);
   TFormulaValue value;
   int32_t firstError = kNoError;
+  std::vector<size_t> operandStarts;  // where each operand's numbers begin, last operand first
   // The operands come last first: the first one in error in the formula's order is the result.
   for (int32_t i = 0; i < count; ++i) {
+    operandStarts.push_back(numbers.size());
     list.EvaluateNextWithAggregate(info, &aggregate, calcState, options, value);
     if (value.IsArray()) {
       TFormulaValue folded;
@@ -83,6 +90,17 @@ bool CollectStatNumbers(int32_t count, const TStatRules& rules, TParsedTokenList
     }
     const int32_t error = AddTypedNumber(value, rules, numbers);
     if (error != kNoError) firstError = error;
+  }
+  if (rules.FormulaOrder && operandStarts.size() > 1) {
+    std::vector<double> ordered;
+    ordered.reserve(numbers.size());
+    ordered.insert(ordered.end(), numbers.begin(), numbers.begin() + std::ptrdiff_t(operandStarts[0]));
+    for (size_t i = operandStarts.size(); i-- > 0;) {
+      const size_t end = i + 1 < operandStarts.size() ? operandStarts[i + 1] : numbers.size();
+      ordered.insert(ordered.end(), numbers.begin() + std::ptrdiff_t(operandStarts[i]),
+                     numbers.begin() + std::ptrdiff_t(end));
+    }
+    numbers = std::move(ordered);
   }
   if (firstError == kNoError) return true;
   result.SetError(firstError);

@@ -21,14 +21,16 @@ struct TStatRules {
   bool ValuesCount = false;      // booleans and texts in ranges count (the "A" functions)
   bool TypedTextCounts = true;   // a typed text is read as a number, #VALUE! when it is none; else ignored
   bool TypedEmptyFails = true;   // an empty value as an operand is #VALUE!; else ignored
+  bool FormulaOrder = false;     // the numbers in the order the formula gives them (see CollectStatNumbers)
 };
 
 // Adds the numbers of the ranges and arrays it folds to a list; what it folded is answered as an
 // Average value (sum 0, the count added), so that the function knows the operand is done.
 class TNumberListAggregate : public TBaseAggregate {
  public:
-  TNumberListAggregate(std::vector<double>& numbers, bool valuesCount, bool skipErrors)
-      : numbers_(numbers), valuesCount_(valuesCount), skipErrors_(skipErrors) {}
+  // With formulaOrder each row of a range gives its numbers from left to right.
+  TNumberListAggregate(std::vector<double>& numbers, bool valuesCount, bool skipErrors, bool formulaOrder = false)
+      : numbers_(numbers), valuesCount_(valuesCount), skipErrors_(skipErrors), formulaOrder_(formulaOrder) {}
   void AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow, int32_t firstCol,
                       int32_t lastRow, int32_t lastCol, TCalcState& calcState, uint8_t options,
                       TFormulaValue& result) override;
@@ -39,10 +41,13 @@ class TNumberListAggregate : public TBaseAggregate {
   std::vector<double>& numbers_;
   const bool valuesCount_;
   const bool skipErrors_;
+  const bool formulaOrder_;
 };
 
 // The numbers of the next count operands added to numbers; false with the error as the result (the
-// operands not evaluated are passed over).
+// operands not evaluated are passed over). The operands are evaluated last first and a range's rows
+// are read right to left, so the numbers come in that order unless the rules ask for the formula's
+// order (operands first to last, ranges row by row from the left), which MODE's ties depend on.
 bool CollectStatNumbers(int32_t count, const TStatRules& rules, TParsedTokenList& list, TWorkbookInfo& info,
                         TCalcState& calcState, uint8_t options, std::vector<double>& numbers, TFormulaValue& result);
 

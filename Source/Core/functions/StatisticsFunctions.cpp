@@ -121,15 +121,21 @@ void Median(std::vector<double>& numbers, TFormulaValue& result) {
   result.SetNumber(numbers.size() % 2 == 1 ? middle : (middle + next) / 2);
 }
 
-// The most frequent number; among numbers as frequent the smallest. No repeated number is #N/A.
+// The most frequent number; among numbers as frequent the one met first in the list (in the
+// formula's order). No repeated number is #N/A.
 void Mode(std::vector<double>& numbers, TFormulaValue& result) {
   if (numbers.empty()) return result.SetError(kErrorNum);
-  std::sort(numbers.begin(), numbers.end());
-  size_t best = 1;
+  std::vector<std::pair<double, size_t>> byValue;  // each number with its place, sorted by value then place
+  byValue.reserve(numbers.size());
+  for (size_t i = 0; i < numbers.size(); ++i) byValue.emplace_back(numbers[i], i);
+  std::sort(byValue.begin(), byValue.end());
+  size_t best = 1, bestPlace = 0;
   double value = 0;
-  for (size_t start = 0, end = 0; start < numbers.size(); start = end) {
-    while (end < numbers.size() && numbers[end] == numbers[start]) ++end;
-    if (end - start > best) best = end - start, value = numbers[start];
+  for (size_t start = 0, end = 0; start < byValue.size(); start = end) {
+    while (end < byValue.size() && byValue[end].first == byValue[start].first) ++end;
+    const size_t count = end - start, place = byValue[start].second;  // the first place of this number
+    if (count > best || (count == best && count > 1 && place < bestPlace))
+      best = count, bestPlace = place, value = byValue[start].first;
   }
   if (best < 2) return result.SetError(kErrorNA);
   result.SetNumber(value);

@@ -26,11 +26,12 @@ class TStatToken : public TBaseFunctionToken {
   virtual TStatComputation Computation() const = 0;
 };
 
-template <TStatComputation Compute, bool ValuesCount = false, bool TypedTextCounts = true, bool TypedEmptyFails = true>
+template <TStatComputation Compute, bool ValuesCount = false, bool TypedTextCounts = true, bool TypedEmptyFails = true,
+          bool FormulaOrder = false>
 class TStatTokenOf : public TStatToken {
  public:
   using TStatToken::TStatToken;
-  TStatRules Rules() const override { return {ValuesCount, TypedTextCounts, TypedEmptyFails}; }
+  TStatRules Rules() const override { return {ValuesCount, TypedTextCounts, TypedEmptyFails, FormulaOrder}; }
   TStatComputation Computation() const override { return Compute; }
 };
 
@@ -68,8 +69,8 @@ VEXILO_STAT_FUNCTION(TDevSqToken, SquaredDeviations);
 VEXILO_STAT_FUNCTION(TGeoMeanToken, GeometricMean, false, true, false);
 VEXILO_STAT_FUNCTION(THarMeanToken, HarmonicMean, false, true, false);
 VEXILO_STAT_FUNCTION(TMedianToken, Median, false, true, false);
-// MODE passes over typed texts.
-VEXILO_STAT_FUNCTION(TModeToken, Mode, false, false, false);
+// MODE reads typed texts as MEDIAN does, and breaks ties by the order of the formula's numbers.
+VEXILO_STAT_FUNCTION(TModeToken, Mode, false, true, false, true);
 
 #undef VEXILO_STAT_FUNCTION
 

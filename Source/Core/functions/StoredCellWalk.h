@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "Core/cells/SingleFormulaValue.h"
 #include "Core/cells/CellValue.h"
@@ -146,9 +147,10 @@ int64_t WalkStoredCells(TWorkbookInfo& info, const TBlock& block, TCalcState& ca
 // rows from the top, each row left to right), kNoError when there is none, and hands fold every other
 // value met before it. As a row is walked right to left, the cells left of an error are still read
 // for an earlier one, and the walk ends with that row. fold may answer false to end the walk.
-template <class TFold>
-int32_t FoldUntilFirstError(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options,
-                            TFold&& fold) {
+// rowEnd() is called after each row walked.
+template <class TFold, class TRowEnd>
+int32_t FoldRowsUntilFirstError(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options,
+                                TFold&& fold, TRowEnd&& rowEnd) {
   int32_t error = kNoError;
   WalkStoredCellsByRow(
       info, block, calcState, options,
@@ -158,8 +160,17 @@ int32_t FoldUntilFirstError(TWorkbookInfo& info, const TBlock& block, TCalcState
         if constexpr (std::is_same_v<decltype(fold(value)), bool>) return fold(value);
         else return fold(value), true;
       },
-      [&] { return error != kNoError; });
+      [&] {
+        rowEnd();
+        return error != kNoError;
+      });
   return error;
+}
+
+template <class TFold>
+int32_t FoldUntilFirstError(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options,
+                            TFold&& fold) {
+  return FoldRowsUntilFirstError(info, block, calcState, options, std::forward<TFold>(fold), [] {});
 }
 
 }  // namespace Vexilo

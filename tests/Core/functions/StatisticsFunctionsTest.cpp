@@ -108,7 +108,10 @@ TEST_F(StatisticsFunctions, MomentsAndMeans) {
 }
 
 TEST_F(StatisticsFunctions, MedianAndMode) {
-  ExpectCasesWithGnumeric(Book, kStatisticsData, {
+  // H8:K8 1, 2, 2, 1: a tie that only the order of the numbers breaks.
+  std::vector<TDataCell> cells = kStatisticsData;
+  for (int32_t col = 8; col <= 11; ++col) cells.push_back({8, col, Num(col == 9 || col == 10 ? 2 : 1)});
+  ExpectCasesWithGnumeric(Book, cells, {
       {u"=MEDIAN(1,2,3,4)", "2.5"},
       {u"=MEDIAN(5,1,3)", "3"},
       {u"=MEDIAN(A1:A5)", "3"},
@@ -121,13 +124,27 @@ TEST_F(StatisticsFunctions, MedianAndMode) {
       {u"=MODE(7)", "#N/A"},
       {u"=MODE(A1:A5)", "3"},
       {u"=MODE.SNGL(F1:F4,4)", "4"},
+      // Of numbers as frequent, the one that comes first, not the smallest.
+      {u"=MODE(5,3,3,5)", "5"},
+      {u"=MODE(3,5,5,3)", "3"},
+      {u"=MODE(3,3,2,2)", "3"},
+      {u"=MODE.SNGL(5,3,3,5)", "5"},
+      {u"=MODE(H8:K8)", "1"},                       // a row from the left
+      {u"=MODE(J8:K8,H8:I8)", "2"},                 // operands from the first
+      {u"=MODE(K8,H8:J8)", "1"},
+      {u"=MODE({2,1,1,2})", "2"},
+      {u"=MODE(H8:K8,9,9,9)", "9"},
   });
   ExpectCases(Book, {
       {u"=MEDIAN(1,,3)", "1"},                      // {0, 1, 3}
       {u"=MEDIAN(TRUE,2)", "1.5"},
       {u"=MEDIAN(\"a\",TRUE)", "#VALUE!"},
-      {u"=MODE(3,3,2,2)", "2"},                     // of runs as long the smallest value
-      {u"=MODE(1,\"1\",\"x\")", "#N/A"},            // typed texts are passed over
+      // Typed texts as MEDIAN reads them: a numeric text counts, any other text is #VALUE!.
+      {u"=MODE(1,\"1\",\"x\")", "#VALUE!"},
+      {u"=MODE(\"2\",2,1)", "2"},
+      {u"=MODE(\"abc\",1,1)", "#VALUE!"},
+      {u"=MODE(TRUE,TRUE,2)", "1"},
+      {u"=MODE(B1:B3,3)", "3"},                     // a text in a range is passed over
   });
 }
 
