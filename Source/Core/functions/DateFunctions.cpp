@@ -19,10 +19,29 @@ namespace Vexilo {
 
 namespace {
 
-// The calendar fields of a serial of the thread's date system; engine error 5 outside the calendar.
+// The serial of 31 December 9999 in the thread's date system: the last day a worksheet counts.
+double LastSerial() {
+  static const double last1900 = DateTimeToSerial(false, MaxCalendarDateTime - 1);
+  static const double last1904 = DateTimeToSerial(true, MaxCalendarDateTime - 1);
+  return ThreadDates1904() ? last1904 : last1900;
+}
+
+// The calendar fields of a serial as worksheets count days, from serial 0 to 31 December 9999;
+// any other serial is #NUM!. In the 1900 system serial 0 is the day 0 January 1900 and serial 60 the
+// 29 February 1900 that the calendar lacks, and the weekdays before 1 March 1900 run back from it
+// without a gap, so that 1 January 1900 is a Sunday.
 TDateTimeFields FieldsOfSerial(double serial) {
+  if (!(serial >= 0 && serial < LastSerial() + 1)) throw EMathError(u"Invalid date");
   TDateTimeFields fields;
-  if (!TryDecodeDateTime(SerialToDateTime(ThreadDates1904(), serial), fields)) throw EMathError(u"Invalid date");
+  const double day = std::floor(serial);
+  const bool early = !ThreadDates1904() && day < 61;
+  // Serial 0 borrows its time of day from 1 January, serial 60 from 28 February.
+  const double borrowed = !early ? serial : day == 0 ? serial + 1 : day == 60 ? serial - 1 : serial;
+  if (!TryDecodeDateTime(SerialToDateTime(ThreadDates1904(), borrowed), fields)) throw EMathError(u"Invalid date");
+  if (!early) return fields;
+  if (day == 0) fields.Day = 0;
+  if (day == 60) fields.Day = 29;
+  fields.DayOfWeek = int32_t(std::fmod(day + 6, 7));
   return fields;
 }
 
@@ -63,8 +82,12 @@ void TDateToken::CalcNumbers(const std::vector<double>& numbers, TFormulaValue& 
   const int64_t targetYear = months >= 0 ? months / 12 : (months - 11) / 12;
   if (targetYear < 1 || targetYear > 9999) return result.SetError(kErrorNum);
   const int32_t targetMonth = int32_t(months - targetYear * 12) + 1;
-  const double dateTime = EncodeDate(int32_t(targetYear), targetMonth, 1) + (double(day) - 1);
-  result.SetNumber(DateTimeToSerial(ThreadDates1904(), dateTime));
+  // The days count on from the first of the month among serials, so that DATE(1900,3,0) is serial 60,
+  // the 29 February 1900 of the 1900 system; a date before serial 0 or after 9999 is #NUM!.
+  const double first = DateTimeToSerial(ThreadDates1904(), EncodeDate(int32_t(targetYear), targetMonth, 1));
+  const double serial = first + (double(day) - 1);
+  if (!(serial >= 0 && serial <= LastSerial())) return result.SetError(kErrorNum);
+  result.SetNumber(serial);
 }
 
 void TTimeToken::CalcNumbers(const std::vector<double>& numbers, TFormulaValue& result) const {
@@ -144,20 +167,19 @@ bool ReadDateArgument(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& c
   TFormulaValue read, value;
   if (!ReadSingleValue(list, info, calcState, options, read, result)) return false;
   FormulaValueDatesToSerial(read, value);
-  double dateTime = 0;
   if (value.IsString()) {
-    if (!TryParseDateTime(value.AsString(), dateTime)) {
+    double serial = 0;
+    if (!SerialOfText(value.AsString(), serial)) {
       result.SetError(kErrorValue);
       return false;
     }
+    fields = FieldsOfSerial(serial);
   } else if (value.IsNumber() || value.IsBoolean() || value.IsEmpty() || value.IsMissingArg()) {
-    dateTime = SerialToDateTime(ThreadDates1904(), value.IsBoolean() ? (value.AsBoolean() ? 1 : 0)
-                                                                     : (value.IsNumber() ? value.AsNumber() : 0));
+    fields = FieldsOfSerial(value.IsBoolean() ? (value.AsBoolean() ? 1 : 0) : (value.IsNumber() ? value.AsNumber() : 0));
   } else {
     result.SetError(kErrorValue);
     return false;
   }
-  if (!TryDecodeDateTime(dateTime, fields)) throw EMathError(u"Invalid date");
   return true;
 }
 
@@ -200,7 +222,10 @@ void TDateDifToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaVal
   const bool dayBefore = e.Day < s.Day;
   const bool monthDayBefore = e.Month < s.Month || (e.Month == s.Month && e.Day < s.Day);
   const int32_t months = (e.Year - s.Year) * 12 + (e.Month - s.Month) - (dayBefore ? 1 : 0);
-  const double startDate = EncodeDate(s.Year, s.Month, s.Day);
+  // Days from the start to a date that must exist, counted among serials.
+  const auto daysTo = [&](int32_t year, int32_t month, int32_t day) {
+    return DateTimeToSerial(ThreadDates1904(), EncodeDate(year, month, day)) - startSerial;
+  };
   if (unit == u"d") return result.SetNumber(endSerial - startSerial);
   if (unit == u"m") return result.SetNumber(months);
   if (unit == u"ym") return result.SetNumber(months % 12);
@@ -212,11 +237,11 @@ void TDateDifToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaVal
       month = 1;
       ++year;
     }
-    return result.SetNumber(EncodeDate(year, month, e.Day) - startDate);
+    return result.SetNumber(daysTo(year, month, e.Day));
   }
   if (unit == u"yd") {
     // The end's month and day in the start's year, or in the year after when they come earlier.
-    return result.SetNumber(EncodeDate(s.Year + (monthDayBefore ? 1 : 0), e.Month, e.Day) - startDate);
+    return result.SetNumber(daysTo(s.Year + (monthDayBefore ? 1 : 0), e.Month, e.Day));
   }
   result.SetError(kErrorNum);
 }

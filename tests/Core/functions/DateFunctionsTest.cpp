@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "FunctionCases.h"
+#include "GnumericCheck.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;
@@ -21,37 +22,71 @@ TEST_F(DateFunctions, DatesFromYearMonthAndDay) {
       {u"=DATE(1900,3,1)", "=61"},
       {u"=DATE(10000,1,1)", "#NUM!"},
       {u"=DATE(9999,13,1)", "#NUM!"},
-      {u"=DATE(9999,12,32)", "#N/A"},  // days carry the date beyond the calendar
+      {u"=DATE(9999,12,32)", "#NUM!"},  // days carry the date beyond the calendar
       {u"=DATE(3E9,1,1)", "#NUM!"},
       {u"=DATE({2024,2025},1,1)", "{45292,45658}"},
+      // Days count on among serials: serial 60 is the 29 February 1900 of the 1900 system, serial 0
+      // the day 0 January 1900, and no date comes before it.
+      {u"=DATE(1900,3,0)", "=60"},
+      {u"=DATE(1900,2,29)", "=60"},
+      {u"=DATE(1900,2,30)", "=61"},
+      {u"=DATE(1900,1,0)", "=0"},
+      {u"=DATE(1900,1,-1)", "#NUM!"},
+      {u"=DATE(1900,2,28)", "=59"},
   });
 }
 
 TEST_F(DateFunctions, The1904SystemCountsFrom1904) {
   TFakeWorkbook book1904({u"Sheet1"}, true);
   ExpectCases(book1904, {
-      {u"=DATE(1900,1,1)", "=-1460"},
+      {u"=DATE(1900,1,1)", "#NUM!"},  // before serial 0
+      {u"=DATE(1904,1,0)", "#NUM!"},
       {u"=DATE(1904,1,1)", "=0"},
       {u"=YEAR(0)", "=1904"},
       {u"=DAY(60)", "=1"},  // 1 March 1904
+      {u"=DAY(-1)", "#NUM!"},
+      {u"=WEEKDAY(0)", "=6"},  // a Friday: 1904 has no day that the calendar lacks
+      {u"=DATE(9999,12,31)", "=2957003"},
+      {u"=YEAR(2957004)", "#NUM!"},
   });
 }
 
 TEST_F(DateFunctions, FieldsOfSerials) {
-  ExpectCases(Book, {
-      {u"=DAY(60)", "=28"},
-      {u"=MONTH(60)", "=2"},
+  ExpectCasesWithGnumeric(Book, {}, {
       {u"=DAY(61)", "=1"},
       {u"=MONTH(61)", "=3"},
+      {u"=DAY(59)", "=28"},
+      {u"=DAY(1)", "=1"},
       {u"=YEAR(45322)", "=2024"},
       {u"=DAY(\"2024-01-31\")", "=31"},
       {u"=HOUR(0.75)", "=18"},
+      {u"=HOUR(60.5)", "=12"},
       {u"=MINUTE(TIME(10,59,30))", "=59"},
       {u"=SECOND(TIME(10,59,30))", "=30"},
-      {u"=SECOND(0.999999)", "=59"},
-      {u"=YEAR(3000000)", "#N/A"},
-      {u"=YEAR(-1E6)", "#N/A"},
-      {u"=DAY({60,61})", "{28,1}"},
+      {u"=YEAR(2958465)", "=9999"},     // 31 December 9999, the last day
+      {u"=YEAR(2958466)", "#NUM!"},
+      {u"=YEAR(3000000)", "#NUM!"},
+  });
+  // By the engine alone: gnumeric counts the serials before 1 March 1900 on the calendar, without
+  // the 29 February 1900 that the 1900 system holds at serial 60 and its day 0 January 1900 at 0,
+  // and reads negative serials as days of 1899, where no serial before 0 is a date.
+  ExpectCases(Book, {
+      {u"=SECOND(0.999999)", "=59"},  // the milliseconds dropped, where gnumeric rounds to the second
+      {u"=DAY(60)", "=29"},
+      {u"=MONTH(60)", "=2"},
+      {u"=YEAR(60)", "=1900"},
+      {u"=DAY(0)", "=0"},
+      {u"=MONTH(0)", "=1"},
+      {u"=YEAR(0)", "=1900"},
+      {u"=HOUR(60.75)", "=18"},
+      {u"=HOUR(0.25)", "=6"},
+      {u"=DAY({59,60,61})", "{28,29,1}"},
+      {u"=YEAR(-1)", "#NUM!"},
+      {u"=DAY(-0.5)", "#NUM!"},
+      {u"=MONTH(-1E6)", "#NUM!"},
+      {u"=HOUR(-0.25)", "#NUM!"},
+      {u"=MINUTE(-0.25)", "#NUM!"},
+      {u"=SECOND(-0.25)", "#NUM!"},
   });
 }
 
@@ -77,6 +112,14 @@ TEST_F(DateFunctions, DaysOfTheWeek) {
       {u"=WEEKDAY(45322,2.5)", "=3"},  // 2.5 rounds to 2: Wednesday is 3
       {u"=WEEKDAY(45322,4)", "#NUM!"},
       {u"=WEEKDAY({45298,45299,45300})", "{1,2,3}"},
+      // The 1900 system's weekdays run back from 1 March 1900 without a gap over its 29 February,
+      // so 1 January 1900 (serial 1) is a Sunday and serial 0 a Saturday.
+      {u"=WEEKDAY(61)", "=5"},           // Thursday 1 March 1900
+      {u"=WEEKDAY(60)", "=4"},
+      {u"=WEEKDAY(59,2)", "=2"},
+      {u"=WEEKDAY(1)", "=1"},
+      {u"=WEEKDAY(0)", "=7"},
+      {u"=WEEKDAY(-1)", "#NUM!"},
   });
 }
 
@@ -91,6 +134,8 @@ TEST_F(DateFunctions, Days360ByTheUsAndEuropeanMethods) {
       {u"=DAYS360(\"x\",44957)", "#VALUE!"},
       {u"=DAYS360(1,2,\"x\")", "#VALUE!"},
       {u"=DAYS360(#REF!,#N/A)", "#N/A"},
+      {u"=DAYS360(-1,5)", "#NUM!"},
+      {u"=DAYS360(1,2958466)", "#NUM!"},
   });
 }
 
@@ -106,6 +151,9 @@ TEST_F(DateFunctions, DifferencesOfDates) {
       {u"=DATEDIF(DATE(2023,3,15),DATE(2024,1,10),\"yd\")", "=301"},
       {u"=DATEDIF(1,2,\"w\")", "#NUM!"},
       {u"=DATEDIF(DATE(2024,1,1),{45300,45400},\"d\")", "{8,108}"},
+      {u"=DATEDIF(-1,5,\"d\")", "#NUM!"},
+      {u"=DATEDIF(1,61,\"d\")", "=60"},       // serial 60 is a day of its own
+      {u"=DATEDIF(10,70,\"md\")", "=0"},      // 10 January to 10 March 1900
   });
 }
 
