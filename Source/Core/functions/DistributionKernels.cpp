@@ -153,6 +153,9 @@ double NormalCdf(double x) {
 // Newton steps stop when the step is below 1E-13 of the iterate; an iterate of exactly 0 with no
 // step left (the median) is the answer.
 double NormalQuantile(double p) {
+  // The median of the symmetric distribution: the iteration below ends on rounding noise near 0,
+  // which a test relative to the root can never accept.
+  if (p == 0.5) return 0;
   const double x = p <= 0.5 ? p : 1 - p;
   const double start = NormalQuantileStart(x);
   double w = start;
