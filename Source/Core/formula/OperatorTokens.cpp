@@ -13,6 +13,7 @@
 #include "Core/formula/FormulaDates.h"
 #include "Core/cells/FormulaValue.h"
 #include "Core/formula/ParsedTokenList.h"
+#include "Core/text/NumberHelpers.h"
 #include "Core/formula/WorkbookInfo.h"
 
 namespace Vexilo {
@@ -171,6 +172,13 @@ TSingleFormulaValue CompareSingle(const TEqualityToken& op, const TFormulaValue&
   TFormulaValue r, l, comparison;
   FormulaValueDateToSerial(right, ThreadDates1904(), r);
   FormulaValueDateToSerial(left, ThreadDates1904(), l);
+  // Numbers (an empty value beside a number counts 0) are equal when they agree to 15 digits, no
+  // closer: the tolerance of lookups and criteria is not the operators' one.
+  const bool rNumber = r.IsNumber(), lNumber = l.IsNumber();
+  if ((rNumber || lNumber) && (rNumber || r.IsEmpty()) && (lNumber || l.IsEmpty())) {
+    const int32_t c = CompareDoubleTo15Digits(rNumber ? r.AsNumber() : 0, lNumber ? l.AsNumber() : 0);
+    return TSingleFormulaValue::CreateBoolean(op.CompareResult(c));
+  }
   CompareFormulaValues(r, l, comparison);
   if (comparison.IsError()) return TSingleFormulaValue::CreateError(comparison.AsError());
   return TSingleFormulaValue::CreateBoolean(op.CompareResult(int32_t(comparison.AsNumber())));

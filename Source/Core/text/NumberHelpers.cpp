@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -111,6 +113,18 @@ int32_t CompareDouble(double x, double y) {
   const double tolerance = std::fmax(1e-12, 1e-12 * std::fmin(std::fabs(x), std::fabs(y)));
   if (std::fabs(x - y) <= tolerance) return 0;
   return x < y ? -1 : 1;
+}
+
+int32_t CompareDoubleTo15Digits(double x, double y) {
+  if (x == y) return 0;
+  const int32_t order = x < y ? -1 : 1;
+  // Numbers that round to the same 15 digits lie less than one unit of the 15th digit apart, and that
+  // unit is at most 1E-14 of the larger magnitude: only such near neighbours need the rounding.
+  if (!(std::fabs(x - y) <= 1e-14 * std::fmax(std::fabs(x), std::fabs(y)))) return order;
+  char a[32], b[32];
+  std::snprintf(a, sizeof a, "%.14e", x);
+  std::snprintf(b, sizeof b, "%.14e", y);
+  return std::strcmp(a, b) == 0 ? 0 : order;
 }
 
 bool IsInfiniteDouble(double x) { return std::isinf(x); }

@@ -18,6 +18,9 @@ inline int32_t CompareByte(uint8_t a, uint8_t b) { return a < b ? -1 : (a > b ? 
 inline int32_t CompareChar(char16_t a, char16_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 // 0 when |x - y| is at most max(1e-12, 1e-12 x min(|x|, |y|)), else -1 when x is smaller, else 1.
 int32_t CompareDouble(double x, double y);
+// 0 when x and y round to the same 15 significant digits (the digits a worksheet keeps, so that
+// 0.1 + 0.2 equals 0.3 while 1E-13 stays above 0), else -1 when x is smaller, else 1.
+int32_t CompareDoubleTo15Digits(double x, double y);
 // Plus or minus infinity.
 bool IsInfiniteDouble(double x);
 // A fixed-point value with four decimals (the currency type) as a double.

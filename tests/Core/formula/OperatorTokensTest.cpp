@@ -153,6 +153,12 @@ TEST(OperatorTokens, ComparisonsOrderValuesAndTakeTheRightErrorFirst) {
       {N(3), 13, N(2), "TRUE"},                 {N(3), 14, N(3), "FALSE"},
       {TFormulaValue::FromDateTime(36526), 11, N(36526), "TRUE"},
       {B(false), 9, B(true), "TRUE"},
+      // Numbers are equal when they agree to 15 significant digits, and no closer than that.
+      {N(1 + 2e-16), 11, N(1), "TRUE"},         {N(1 + 1e-14), 11, N(1), "FALSE"},
+      {N(2.0000000000001), 13, N(2), "TRUE"},   {N(0.1 + 0.2), 13, N(0.3), "FALSE"},
+      {N(1e-13), 11, N(0), "FALSE"},            {N(1e-13), 13, TFormulaValue(), "TRUE"},
+      {N(-1e-300), 9, N(0), "TRUE"},            {N(123456789012345.6), 11, N(123456789012346), "TRUE"},
+      {N(1e300), 14, N(1e300 * (1 + 1e-15)), "FALSE"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Text(Binary(c.Left, c.Ptg, c.Right)), c.Expected) << Text(c.Left) << " op " << c.Ptg << " " << Text(c.Right);

@@ -1,4 +1,5 @@
 #include "FunctionCases.h"
+#include "GnumericCheck.h"
 #include "support/CellValues.h"
 
 using namespace Vexilo;
@@ -10,6 +11,29 @@ using ConditionalFunctions = FunctionTest;
 
 
 // Each criterion tested against one cell: COUNTIF of a one-cell range is 1 when the cell matches.
+// The comparison operators take two numbers as equal when they agree to 15 significant digits, as a
+// worksheet keeps them, and otherwise order them as they are: no wider tolerance.
+TEST_F(ConditionalFunctions, ComparisonOperatorsAgreeToFifteenDigits) {
+  ExpectCasesWithGnumeric(Book, {{1, 1, Num(1e-13)}}, {
+      {u"=0.1+0.2=0.3", "TRUE"},
+      {u"=(0.1+0.2)>0.3", "FALSE"},
+      {u"=3*(1/3)=1", "TRUE"},
+      {u"=1E-13=0", "FALSE"},
+      {u"=1E-13>0", "TRUE"},
+      {u"=A1>E5", "TRUE"},                 // an empty cell counts 0
+      {u"=IF(A1=0,\"zero\",\"not\")", "\"not\""},
+      {u"=2.0000000000001>2", "TRUE"},
+      {u"=(1+1E-14)=1", "FALSE"},
+      {u"=1E-300>0", "TRUE"},
+  });
+  // By the engine alone: gnumeric takes 1 + 2E-16 for a number other than 1, where both have the
+  // same 15 digits.
+  ExpectCases(Book, {
+      {u"=(1+2E-16)=1", "TRUE"},
+      {u"=(1+2E-16)>1", "FALSE"},
+  });
+}
+
 TEST_F(ConditionalFunctions, CriteriaMatchCellsByTheirKind) {
   const TCellValue cells[] = {
       Num(5),                             // A1
