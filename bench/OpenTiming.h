@@ -1,7 +1,7 @@
 #pragma once
 // Timing and memory of opening a workbook file and of closing it again, for the open benchmarks
 // (the executable includes CountingAllocator.h once). Each iteration reads the file, loads it into
-// a new workbook container and destroys the container:
+// a new workbook container (as the workbook object reads a file it opens) and destroys the container:
 // - seconds_per_open: reading the file and loading it;
 // - peak_bytes: the allocator's peak during the open, above what was live before;
 // - resident_bytes: what the opened workbook holds (live bytes after the open, the file's bytes
@@ -18,7 +18,9 @@
 
 #include "CountingAllocator.h"
 #include "Core/streams/FileBytes.h"
+#include "Core/base/Utf.h"
 #include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/WorkbookFileStream.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
 namespace Vexilo::Bench {
@@ -48,8 +50,8 @@ TOpenFigures OpenAndClose(const std::string& file, TLoad&& load) {
   const auto t0 = Clock::now();
   auto workbook = std::make_unique<TWorkbook>();
   {
-    TMemoryStream stream(ReadWholeFile(file));
-    load(stream, *workbook);
+    const std::unique_ptr<TFileReadStream> stream = OpenWorkbookFileStream(FromUtf8(file));
+    load(*stream, *workbook);
   }
   const auto t1 = Clock::now();
   figures.PeakBytes = g_peakBytes.load() - before;
@@ -83,6 +85,7 @@ inline void ReportOpen(benchmark::State& state, const TOpenFigures& figures, int
   state.counters["seconds_per_open"] = figures.SecondsPerOpen;
   state.counters["seconds_per_close"] = figures.SecondsPerClose;
   state.counters["peak_bytes"] = double(figures.PeakBytes);
+  state.counters["resident_bytes"] = double(figures.ResidentBytes);
   state.counters["cells"] = double(figures.Cells);
 }
 

@@ -4,6 +4,7 @@
 // - OpenXlsxStreamingWriter: what a streaming writer writes (libxlsxwriter's constant-memory mode,
 //   bench_xlsx_open_streaming_1M.xlsx): 100,000 unique inline strings, inline strings repeating
 //   1,000 texts, numbers, dates, booleans and two formula columns with cached results;
+// - TextResults: 100,000 formulas whose cached results are texts of 200 characters, seconds_per_open;
 // - FormulaCells, UniqueStrings: 1,000,000 cells of one kind written the same way, reported as
 //   bytes_per_formula / bytes_per_unique_string (resident above an empty workbook) and the open time
 //   per cell above the empty workbook's (us_per_formula / us_per_unique_string).
@@ -85,6 +86,22 @@ void FillFormulas(lxw_worksheet* sheet, lxw_format*) {
   }
 }
 
+constexpr int32_t kTextResultRows = 10000;
+constexpr int32_t kTextResultCols = 10;
+
+// Formulas filled down each column, each with a cached text result of 200 characters.
+void FillTextResults(lxw_worksheet* sheet, lxw_format*) {
+  std::string result;
+  for (int32_t r = 0; r < kTextResultRows; ++r) {
+    for (int32_t c = 0; c < kTextResultCols; ++c) {
+      const char* formula = "=REPT(CHAR(64+COLUMN()),195)&ROW()";
+      result = UniqueText(int64_t(r) * kTextResultCols + c);
+      result.resize(200, 'x');
+      worksheet_write_formula_str(sheet, lxw_row_t(r), lxw_col_t(c), formula, nullptr, result.c_str());
+    }
+  }
+}
+
 void FillUniqueStrings(lxw_worksheet* sheet, lxw_format*) {
   for (int32_t r = 0; r < kRows; ++r)
     for (int32_t c = 0; c < kCols; ++c)
@@ -124,6 +141,12 @@ void BM_FormulaCells(benchmark::State& state) {
   Bench::ReportPerCell(state, Bench::MeasureOpen(state, file, LoadXlsx), empty, kCells, "formula");
 }
 BENCHMARK(BM_FormulaCells)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TextResults(benchmark::State& state) {
+  const std::string file = StreamedFile("bench_xlsx_open_text_results_100k.xlsx", FillTextResults);
+  Bench::ReportOpen(state, Bench::MeasureOpen(state, file, LoadXlsx), int64_t(kTextResultRows) * kTextResultCols);
+}
+BENCHMARK(BM_TextResults)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_UniqueStrings(benchmark::State& state) {
   const std::string file = StreamedFile("bench_xlsx_open_strings_1M.xlsx", FillUniqueStrings);

@@ -21,6 +21,7 @@ class TMemoryStream : public TStream {
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t GetSize() override { return int64_t(data_.size()); }
   void SetSize(int64_t size) override;
+  std::span<const uint8_t> HeldBytes() const override { return data_; }
 
   // The whole content.
   const TBytes& Bytes() const { return data_; }

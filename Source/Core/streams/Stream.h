@@ -3,6 +3,7 @@
 // memory, compound-file streams and zip entries are streams.
 
 #include <cstdint>
+#include <span>
 
 namespace Vexilo {
 
@@ -19,6 +20,9 @@ class TStream {
   virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
   virtual int64_t GetSize() = 0;
   virtual void SetSize(int64_t size) = 0;
+  // The whole content when it lies in memory in one piece (a memory stream, a file read whole), so
+  // that a reader may work on the bytes themselves; else empty.
+  virtual std::span<const uint8_t> HeldBytes() const { return {}; }
 
   int64_t GetPosition() { return Seek(0, TSeekOrigin::Current); }
   void SetPosition(int64_t position) { Seek(position, TSeekOrigin::Begin); }

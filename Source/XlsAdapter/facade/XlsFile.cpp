@@ -13,7 +13,6 @@
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/errors/XlsErrors.h"
-#include "Core/streams/FileBytes.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/streams/TextWriter.h"
 #include "Core/formula/UserDefinedFunction.h"
@@ -23,6 +22,7 @@
 #include "XlsAdapter/biff/XlsxCryptoStreamWriter.h"
 #include "XlsAdapter/crypto/EncryptionData.h"
 #include "XlsAdapter/facade/FileReplace.h"
+#include "XlsAdapter/facade/WorkbookFileStream.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/ole2/Ole2Properties.h"
@@ -42,15 +42,6 @@ namespace {
 constexpr int32_t kMaxSheets = 65531;  // sheets of a new workbook
 
 // The first bytes of the containers the formats come in.
-bool StartsWith(TStream& stream, std::initializer_list<uint8_t> signature) {
-  const int64_t start = stream.GetPosition();
-  uint8_t bytes[8] = {};
-  const int64_t read = stream.Read(bytes, int64_t(signature.size()));
-  stream.SetPosition(start);
-  return read == int64_t(signature.size()) && std::equal(signature.begin(), signature.end(), bytes);
-}
-
-bool IsCompoundFile(TStream& stream) { return StartsWith(stream, {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}); }
 bool IsZipPackage(TStream& stream) { return StartsWith(stream, {0x50, 0x4B, 0x03, 0x04}); }
 
 // The streams of a compound file other than its workbook stream, as a compound file of their own
@@ -85,16 +76,6 @@ constexpr TExtensionFormat kExtensionFormats[] = {
     {u".xltx", TFileFormats::Xlsx, 1}, {u".xlsm", TFileFormats::Xlsm, 0}, {u".xltm", TFileFormats::Xlsm, 1},
     {u".csv", TFileFormats::Text, -1}, {u".txt", TFileFormats::Text, -1}, {u".pxl", TFileFormats::Pxl, -1},
 };
-
-std::vector<uint8_t> ReadWholeFile(std::u16string_view fileName) {
-  std::vector<uint8_t> bytes;
-  switch (ReadFileBytes(ToUtf8(fileName), bytes)) {
-    case TFileRead::CannotOpen: throw EFileOpenError(u"Cannot open file \"" + std::u16string(fileName) + u"\".");
-    case TFileRead::CannotRead: throw EFileOpenError(u"Cannot read file \"" + std::u16string(fileName) + u"\".");
-    case TFileRead::Done: break;
-  }
-  return bytes;
-}
 
 // The open password and, when the protection settings have a handler, an event that asks it with a
 // password of its own (empty when it is called); its answer goes into `answered`, which the caller
@@ -170,8 +151,8 @@ void TXlsFile::NewFile(int32_t sheetCount, int32_t version) {
 void TXlsFile::OpenFile(std::u16string_view fileName, TFileFormats format, char16_t delimiter, int32_t firstRow,
                         int32_t firstCol, const std::vector<ColumnImportType>& columnTypes,
                         const std::vector<std::u16string>& dateFormats, std::string_view encoding, bool detectBom) {
-  TMemoryStream stream(ReadWholeFile(fileName));
-  OpenStream(stream, format, delimiter, firstRow, firstCol, columnTypes, dateFormats, encoding, detectBom);
+  const std::unique_ptr<TFileReadStream> stream = OpenWorkbookFileStream(fileName);
+  OpenStream(*stream, format, delimiter, firstRow, firstCol, columnTypes, dateFormats, encoding, detectBom);
   fileName_ = fileName;
 }
 

@@ -11,7 +11,6 @@
 
 #include "Core/errors/CoreErrors.h"
 #include "Core/base/VexiloException.h"
-#include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/openxml/BlockDeflater.h"
 
 namespace Vexilo {
@@ -151,10 +150,10 @@ TXDecompressStream::TXDecompressStream(TStream& archive, int64_t dataStart, int6
       size_(uncompressedSize),
       expectedCrc_(expectedCrc),
       inflater_(std::make_unique<TInflater>()) {
-  if (const auto* memory = dynamic_cast<const TMemoryStream*>(&archive);
-      memory != nullptr && uncompressedSize >= kAheadFrom && dataStart >= 0 &&
-      dataStart + compressedSize <= int64_t(memory->Bytes().size())) {
-    compressed_ = std::span<const uint8_t>(memory->Bytes()).subspan(size_t(dataStart), size_t(compressedSize));
+  if (const std::span<const uint8_t> held = archive.HeldBytes();
+      !held.empty() && uncompressedSize >= kAheadFrom && dataStart >= 0 &&
+      dataStart + compressedSize <= int64_t(held.size())) {
+    compressed_ = held.subspan(size_t(dataStart), size_t(compressedSize));
     ahead_ = std::make_unique<TAhead>(compressed_, size_, expectedCrc_);
     return;
   }

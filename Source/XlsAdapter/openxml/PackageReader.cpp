@@ -3,7 +3,6 @@
 #include "Core/errors/CoreErrors.h"
 #include "Core/streams/Stream.h"
 #include "Core/streams/BufferedReadStream.h"
-#include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/openxml/ZippyReader.h"
@@ -60,7 +59,7 @@ std::vector<TRelationship> TPackagePartReader::GetRelationshipsByType(std::u16st
 TPackageReader::TPackageReader(TStream& stream) : zip_(std::make_unique<TZippyReader>()) {
   // An archive in memory (an opened workbook's bytes) goes to the zip reader as it is: its large
   // entries are then inflated ahead of their reader, which needs to see the bytes.
-  if (dynamic_cast<TMemoryStream*>(&stream) != nullptr) {
+  if (!stream.HeldBytes().empty()) {
     zip_->Open(stream);
     return;
   }

@@ -187,16 +187,16 @@ TFormulaRecord::TCellResult& TFormulaRecord::TCellResult::operator=(const TCellR
   text_ = text;
   return *this;
 }
-TFormulaRecord::TCellResult& TFormulaRecord::TCellResult::operator=(const TSingleFormulaValue& value) {
+TFormulaRecord::TCellResult& TFormulaRecord::TCellResult::operator=(TSingleFormulaValue&& value) {
   if (value.Kind != TFormulaValueKind::StringValue) {
     SetNumber(value.Kind, value.Number);
     return *this;
   }
   if (HoldsText() && text_ != nullptr && !value.Text.empty()) {
-    *text_ = value.Text;
+    *text_ = std::move(value.Text);
     return *this;
   }
-  std::u16string* text = value.Text.empty() ? nullptr : new std::u16string(value.Text);
+  std::u16string* text = value.Text.empty() ? nullptr : new std::u16string(std::move(value.Text));
   ReleaseText();
   kind_ = uint8_t(TFormulaValueKind::StringValue);
   text_ = text;
@@ -471,8 +471,8 @@ TSingleFormulaValue CellResult(TSingleFormulaValue value) {
 
 }  // namespace
 
-void TFormulaRecord::SetCachedValue(const TSingleFormulaValue& value) {
-  result_ = CellResult(value);
+void TFormulaRecord::SetCachedValue(TSingleFormulaValue value) {
+  result_ = CellResult(std::move(value));
   storedResult_ = true;
 }
 

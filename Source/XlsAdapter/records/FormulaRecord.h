@@ -128,7 +128,7 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // are kept; empty and missing become 0; any other kind #N/A. The formula keeps it through
   // recalculations while its evaluation calls a function the engine cannot evaluate (a workbook's
   // macro function, an add-in), until the engine calculates a result of its own.
-  void SetCachedValue(const TSingleFormulaValue& value);
+  void SetCachedValue(TSingleFormulaValue value);
   // The text of a STRING record that follows the FORMULA becomes the result.
   void SetStringResult(std::u16string text);
   bool HasStringResult() const;
@@ -163,7 +163,9 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
     TCellResult() = default;
     TCellResult(const TCellResult& other) { *this = other; }
     TCellResult& operator=(const TCellResult& other);
-    TCellResult& operator=(const TSingleFormulaValue& value);
+    // A text result's text is moved into the cell, not copied: opening a sheet of long text results
+    // passes each one here once.
+    TCellResult& operator=(TSingleFormulaValue&& value);
     ~TCellResult() { ReleaseText(); }
     // A number or date-time result, set without a single value made for it.
     void SetNumber(TFormulaValueKind kind, double number) {

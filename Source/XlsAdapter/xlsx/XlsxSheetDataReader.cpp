@@ -386,8 +386,8 @@ void TXlsxSheetDataReader::CellEnd() {
     return;
   }
   // A text result may be empty (t="str" with an empty v); an inline string result is its text.
-  if (type == TCellType::InlineString) formula_->SetCachedValue(TSingleFormulaValue::CreateString(inlineText_));
-  else SetCachedValue(*formula_, type, hasValue_ && (!value_.Empty() || type == TCellType::Str), value_);
+  if (type == TCellType::InlineString) formula_->SetCachedValue(TSingleFormulaValue::CreateString(std::move(inlineText_)));
+  else SetCachedValue(*formula_, type, hasValue_ && (!value_.Empty() || type == TCellType::Str), std::move(value_));
   TFormulaRecord& master = *formula_;
   cells_.LoadCell(row, TCell::MakeRecord(col, xf, formula_.release()));
   if (ranges_.HasArray || ranges_.HasTable) ExpandFormulaRange(ranges_, row, col, xf, master);
@@ -396,6 +396,9 @@ void TXlsxSheetDataReader::CellEnd() {
 std::string TXlsxSheetDataReader::TValueText::Utf8() const { return IsAscii ? Ascii : ToUtf8(Text); }
 std::u16string TXlsxSheetDataReader::TValueText::Wide() const {
   return IsAscii ? std::u16string(Ascii.begin(), Ascii.end()) : Text;
+}
+std::u16string TXlsxSheetDataReader::TValueText::TakeWide() {
+  return IsAscii ? std::u16string(Ascii.begin(), Ascii.end()) : std::move(Text);
 }
 
 std::unique_ptr<TParsedTokenList> ParsePackageFormula(TFormulaConvertTextToInternal& parser,
@@ -507,7 +510,7 @@ void TXlsxSheetDataReader::PlaceValueCell(int32_t row, int32_t col, int32_t xf, 
 }
 
 void TXlsxSheetDataReader::SetCachedValue(TFormulaRecord& formula, TCellType type, bool hasValue,
-                                          const TValueText& value) {
+                                          TValueText&& value) {
   if (!hasValue) {
     formula.SetCachedValue(TSingleFormulaValue());
     return;
@@ -520,7 +523,7 @@ void TXlsxSheetDataReader::SetCachedValue(TFormulaRecord& formula, TCellType typ
       formula.SetCachedValue(TSingleFormulaValue::CreateError(XlsxErrorCode(value.Utf8())));
       return;
     case TCellType::Str:
-      formula.SetCachedValue(TSingleFormulaValue::CreateString(value.Wide()));
+      formula.SetCachedValue(TSingleFormulaValue::CreateString(value.TakeWide()));
       return;
     case TCellType::InlineString:
     case TCellType::SharedString:
@@ -746,7 +749,7 @@ bool TXlsxSheetDataReader::TakeCoveredCell(int32_t row, int32_t col, int32_t xf,
   } else if (type == TCellType::InlineString) {
     formula.SetCachedValue(TSingleFormulaValue::CreateString(value.Wide()));
   } else {
-    SetCachedValue(formula, type, hasValue, value);
+    SetCachedValue(formula, type, hasValue, TValueText(value));
   }
   if (waiting_.count(CellKey(row, col)) != 0) LoadWaitingMember(row, col, xf);
   else coveredXFs_.push_back({row, col, xf});

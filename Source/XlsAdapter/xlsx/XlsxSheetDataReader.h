@@ -107,6 +107,8 @@ class TXlsxSheetDataReader {
     bool Empty() const { return IsAscii ? Ascii.empty() : Text.empty(); }
     std::string Utf8() const;
     std::u16string Wide() const;
+    // The text, moved out when it is held wide (the next value is read into a new one).
+    std::u16string TakeWide();
   };
   // What an f element's start tag said, until its body is read.
   struct TFormulaStart {
@@ -139,7 +141,7 @@ class TXlsxSheetDataReader {
   std::unique_ptr<TFormulaRecord> ParseCellFormula(const std::u16string& formulaText);
   void PlaceValueCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
                       const TValueText& value, const std::u16string& inlineText);
-  void SetCachedValue(TFormulaRecord& formula, TCellType type, bool hasValue, const TValueText& value);
+  void SetCachedValue(TFormulaRecord& formula, TCellType type, bool hasValue, TValueText&& value);
   void ExpandFormulaRange(const TFormulaRanges& ranges, int32_t row, int32_t col, int32_t xf,
                           const TFormulaRecord& master);
   TSSTEntry* SharedString(const std::string& indexText);
