@@ -10,7 +10,6 @@
 #include "Core/formula/FormulaDates.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/numberformat/NumberFormat.h"
-#include "Core/text/FloatText.h"
 #include "Core/text/FormatSettings.h"
 #include "Core/text/NumberText.h"
 
@@ -27,15 +26,14 @@ void TTextToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggr
   TNumberFormatWorkbook dates;
   dates.Dates1904 = ThreadDates1904();
   // A number, a text that reads as a number or date, and an empty value are formatted as numbers;
-  // a boolean and any other text keep their kind.
+  // a boolean is formatted as its text "TRUE" or "FALSE" (through a text section: ";;;""x""@"
+  // shows "xTRUE"), as is any other text.
   double number = 0;
   if (!value.IsBoolean() && TryGetNumber(value, number)) {
     if (format.empty()) return result.SetString(u"");
     return result.SetString(TVxlNumberFormat::FormatValueToString(TCellValue::CreateNumber(number), format, &dates));
   }
-  const TCellValue cell = value.IsBoolean() ? TCellValue::CreateBoolean(value.AsBoolean())
-                                            : TCellValue::CreateString(value.ToText());
-  result.SetString(TVxlNumberFormat::FormatValueToString(cell, format, &dates));
+  result.SetString(TVxlNumberFormat::FormatValueToString(TCellValue::CreateString(value.ToText()), format, &dates));
 }
 
 void TValueToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
@@ -145,52 +143,37 @@ bool ReadRoundedNumber(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& 
   return true;
 }
 
-// The digits of a non-negative amount with up to 15 decimals shown; decimals beyond 15 are zeros
-// after the last digit.
-std::u16string AmountDigits(double magnitude, int32_t decimals, bool grouped, const TRegionalSettings& settings) {
+// The number-format code of an amount: digits grouped by thousands (or not) with the decimals
+// shown, at most 15; decimals beyond those are zeros written right after the digits.
+std::u16string AmountCode(int32_t decimals, bool grouped) {
   const int32_t shown = std::clamp(decimals, 0, 15);
-  std::u16string format = grouped ? u"#,##0" : u"0";
-  if (shown > 0) format += u"." + std::u16string(size_t(shown), u'0');
-  std::u16string digits;
-  if (magnitude >= 1e15) {
-    digits = FloatToTextGeneral(magnitude, 15, 0, settings.DecimalSeparator);
-  } else {
-    digits = FloatToTextWithFormat(magnitude, format, settings.DecimalSeparator, settings.ThousandSeparator);
-  }
-  if (decimals > 15) digits += std::u16string(size_t(decimals - 15), u'0');
-  return digits;
+  std::u16string code = grouped ? u"#,##0" : u"0";
+  if (shown > 0) code += u"." + std::u16string(size_t(shown), u'0');
+  if (decimals > 15) code += u"\"" + std::u16string(size_t(decimals - 15), u'0') + u"\"";
+  return code;
 }
 
-// The amount with the currency symbol placed by the settings' positive and negative patterns
-// (the patterns the operating system numbers 0..3 and 0..15).
-std::u16string CurrencyText(const std::u16string& n, bool negative, const TRegionalSettings& settings) {
-  const std::u16string& s = settings.CurrencyString;
-  if (!negative) {
-    switch (settings.CurrencyFormat) {
-      case 1: return n + s;
-      case 2: return s + u" " + n;
-      case 3: return n + u" " + s;
-      default: return s + n;
-    }
+// The rounded amount formatted with the code as a cell shows it: digits beyond the fifteenth
+// significant one are zeros, and an integer part of any length is written out.
+std::u16string FormatAmount(double rounded, const std::u16string& code) {
+  return TVxlNumberFormat::FormatNumber(rounded, code).Text;
+}
+
+// The currency code of DOLLAR: the symbol placed by the settings' positive currency pattern, and a
+// negative amount in parentheses, as the code "$#,##0.00_);($#,##0.00)" shows it without the
+// padding after a positive amount.
+std::u16string CurrencyCode(const std::u16string& amount, const TRegionalSettings& settings) {
+  std::u16string symbol = u"\"";
+  for (char16_t c : settings.CurrencyString) symbol += c == u'"' ? std::u16string(u"\"\"") : std::u16string(1, c);
+  symbol += u'"';
+  std::u16string positive;
+  switch (settings.CurrencyFormat) {
+    case 1: positive = amount + symbol; break;
+    case 2: positive = symbol + u"\\ " + amount; break;
+    case 3: positive = amount + u"\\ " + symbol; break;
+    default: positive = symbol + amount; break;
   }
-  switch (settings.NegCurrFormat) {
-    case 1: return u"-" + s + n;
-    case 2: return s + u"-" + n;
-    case 3: return s + n + u"-";
-    case 4: return u"(" + n + s + u")";
-    case 5: return u"-" + n + s;
-    case 6: return n + u"-" + s;
-    case 7: return n + s + u"-";
-    case 8: return u"-" + n + u" " + s;
-    case 9: return u"-" + s + u" " + n;
-    case 10: return n + u" " + s + u"-";
-    case 11: return s + u" " + n + u"-";
-    case 12: return s + u" -" + n;
-    case 13: return n + u"- " + s;
-    case 14: return u"(" + s + u" " + n + u")";
-    case 15: return u"(" + n + u" " + s + u")";
-    default: return u"(" + s + n + u")";
-  }
+  return positive + u";\\(" + positive + u"\\)";
 }
 
 }  // namespace
@@ -202,8 +185,7 @@ void TDollarToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAg
   double rounded = 0;
   if (!ReadRoundedNumber(list, info, calcState, options, decimals, rounded, result)) return;
   const TRegionalSettings& settings = CurrentFormatSettings().Settings();
-  const std::u16string digits = AmountDigits(std::fabs(rounded), decimals, true, settings);
-  result.SetString(CurrencyText(digits, rounded < 0, settings));
+  result.SetString(FormatAmount(rounded, CurrencyCode(AmountCode(decimals, true), settings)));
 }
 
 void TFixedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
@@ -215,9 +197,7 @@ void TFixedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAgg
   if (!ReadDecimals(*this, 2, list, info, calcState, options, decimals, result)) return;
   double rounded = 0;
   if (!ReadRoundedNumber(list, info, calcState, options, decimals, rounded, result)) return;
-  const TRegionalSettings& settings = CurrentFormatSettings().Settings();
-  const std::u16string digits = AmountDigits(std::fabs(rounded), decimals, !noCommas, settings);
-  result.SetString(rounded < 0 ? u"-" + digits : digits);
+  result.SetString(FormatAmount(rounded, AmountCode(decimals, !noCommas)));
 }
 
 void THyperlinkToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,

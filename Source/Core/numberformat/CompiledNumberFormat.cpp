@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -290,6 +291,7 @@ struct TOp {
   TOpKind Kind = TOpKind::Literal;
   char16_t ElapsedUnit = 0;  // 'H', 'M' or 'S'
   int32_t ElapsedDigits = 0;
+  int32_t ElapsedDecimals = 0;  // "[s].000": decimals of a second (0..3)
   std::u16string Text;
   std::unique_ptr<TDateFormatPart> Date;
   std::unique_ptr<TDigitTemplate> Digits;
@@ -356,7 +358,8 @@ struct TCompiledNumberFormat::TSection {
 
   void Compile(std::u16string_view s);
   void Render(double x, bool signFlag, const TNumberFormatContext& context, std::u16string& out) const;
-  void RenderElapsed(const TOp& op, double x, bool dates1904, std::u16string& out, bool& failed) const;
+  void RenderElapsed(const TOp& op, double x, bool dates1904, char16_t decimalSeparator, std::u16string& out,
+                     bool& failed) const;
 };
 
 void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
@@ -403,6 +406,17 @@ void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
       op.Kind = TOpKind::Elapsed;
       op.ElapsedUnit = unit;
       op.ElapsedDigits = digits;
+      // "[s].0" to "[s].000": elapsed seconds with their fraction, which the time then rounds to.
+      size_t zeros = 0;
+      while (unit == u'S' && end < n && s[end] == u'.' && zeros < 3 && end + 1 + zeros < n &&
+             s[end + 1 + zeros] == u'0')
+        ++zeros;
+      if (zeros > 0) {
+        op.ElapsedDecimals = static_cast<int32_t>(zeros);
+        static constexpr int32_t kMsOfLastDecimal[] = {1000, 100, 10, 1};
+        RoundingMs = std::min(RoundingMs, kMsOfLastDecimal[zeros]);
+        end += 1 + zeros;
+      }
       Ops.push_back(std::move(op));
       HasTime = true;
       pos = end;
@@ -474,15 +488,17 @@ void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
   }
 }
 
-void TCompiledNumberFormat::TSection::RenderElapsed(const TOp& op, double x, bool dates1904, std::u16string& out,
-                                                     bool& failed) const {
+void TCompiledNumberFormat::TSection::RenderElapsed(const TOp& op, double x, bool dates1904, char16_t decimalSeparator,
+                                                     std::u16string& out, bool& failed) const {
   const double unitMs = op.ElapsedUnit == u'H' ? 3600000 : (op.ElapsedUnit == u'M' ? 60000 : 1000);
   // The time rounded as the clock parts of the section round it, then cut to whole units.
   const double rounded = std::round(x * (86400000.0 / RoundingMs)) * RoundingMs;
   double count;
+  int64_t restMs = 0;  // the milliseconds past the whole units, for the decimals of "[s].000"
   if (std::fabs(rounded) < 0x1p62) {
     const int64_t ms = static_cast<int64_t>(rounded);
     count = static_cast<double>(ms / static_cast<int64_t>(unitMs));  // division cuts toward zero
+    restMs = std::abs(ms % static_cast<int64_t>(unitMs));
   } else {
     count = std::trunc(rounded / unitMs);
   }
@@ -498,9 +514,13 @@ void TCompiledNumberFormat::TSection::RenderElapsed(const TOp& op, double x, boo
     failed = true;
     return;
   }
-  if (count < 0) out += u'-';
+  if (count < 0 || (!dates1904 && count == 0 && restMs > 0 && rounded < 0)) out += u'-';
   for (int64_t k = end - buffer; k < op.ElapsedDigits; ++k) out += u'0';
   for (const char* p = buffer; p < end; ++p) out += static_cast<char16_t>(*p);
+  if (op.ElapsedDecimals == 0) return;
+  out += decimalSeparator;
+  const char digits[3] = {char('0' + restMs / 100), char('0' + restMs / 10 % 10), char('0' + restMs % 10)};
+  for (int32_t k = 0; k < op.ElapsedDecimals; ++k) out += static_cast<char16_t>(digits[k]);
 }
 
 void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNumberFormatContext& context,
@@ -520,7 +540,7 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
         break;
       case TOpKind::Elapsed: {
         bool failed = false;
-        RenderElapsed(op, x, context.Dates1904, out, failed);
+        RenderElapsed(op, x, context.Dates1904, settings.DecimalSeparator, out, failed);
         if (failed) return fill();
         break;
       }

@@ -1,4 +1,5 @@
 #include "FunctionCases.h"
+#include "GnumericCheck.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;
@@ -41,6 +42,47 @@ TEST_F(TextConversions, TextFormatsAsACellShows) {
       {u"=TEXT(0.0000123456789,\"General\")", "\"1.23457E-05\""},
       {u"=TEXT(1.23456789E+100,\"General\")", "\"1.2346E+100\""},
       {u"=TEXT(0.0000999999999999,\"General\")", "\"0.0001\""},  // the rounding carries into fixed notation
+  });
+}
+
+// TEXT, DOLLAR and FIXED format as a cell shows its value: "E+" written as a literal, thousands
+// scaled by trailing commas, elapsed times with the fraction of a second, a boolean through the text
+// section as its text.
+TEST_F(TextConversions, TextDollarAndFixedFormatAsACellShows) {
+  ExpectCasesWithGnumeric(Book, {}, {
+      {u"=TEXT(5,\"0 \"\"E+\"\"\")", "\"5 E+\""},
+      {u"=TEXT(5,\"0\\E+\")", "\"5E+\""},
+      {u"=TEXT(5,\"\"\"E+\"\"0\")", "\"E+5\""},
+      {u"=TEXT(12.5,\"0.0\"\"E+\"\"00\")", "\"12.5E+00\""},  // the zeros after it are still decimals
+      {u"=TEXT(12,\"0\"\"E+\"\"0\")", "\"1E+2\""},           // ... or integer digits
+      {u"=TEXT(12,\"0\\E\\+0\")", "\"1E+2\""},
+      {u"=TEXT(5,\"[$E+]0\")", "\"E+5\""},
+      {u"=TEXT(12345,\"0E+0\")", "\"1E+4\""},
+      {u"=TEXT(12345,\"0.00E+00\")", "\"1.23E+04\""},
+      {u"=TEXT(1234567,\"#,##0,\")", "\"1,235\""},
+      {u"=TEXT(1234567,\"0.0,,\")", "\"1.2\""},
+      {u"=TEXT(1234567,\"#,##0,,\"\"M\"\"\")", "\"1M\""},
+      {u"=TEXT(1234567,\"0,\")", "\"1235\""},
+      {u"=TEXT(1.5,\"[h]\")", "\"36\""},
+      {u"=TEXT(1.5,\"[m]\")", "\"2160\""},
+      {u"=TEXT(0.5,\"[s].000\")", "\"43200.000\""},
+      {u"=TEXT(1.2345/86400,\"[s].000\")", "\"1.235\""},
+      {u"=TEXT(0.00001,\"[s].00\")", "\"0.86\""},
+      {u"=TEXT(1.23456/86400,\"[ss].00\")", "\"01.23\""},
+      {u"=TEXT(1.25/24,\"[h]:mm:ss.0\")", "\"1:15:00.0\""},
+      {u"=TEXT(TRUE,\";;;@\")", "\"TRUE\""},
+      {u"=TEXT(FALSE,\";;;\"\"x\"\"@\")", "\"xFALSE\""},
+      {u"=TEXT(TRUE,\"0;0;0;\"\"t\"\"@\")", "\"tTRUE\""},
+      {u"=TEXT(TRUE,\"0\")", "\"TRUE\""},
+      {u"=DOLLAR(4.567)", "\"$4.57\""},
+      {u"=DOLLAR(-1)", "\"($1.00)\""},
+      {u"=DOLLAR(-1234.567,-2)", "\"($1,200)\""},
+      {u"=DOLLAR(-0.001)", "\"$0.00\""},
+      {u"=DOLLAR(1E20,0)", "\"$100,000,000,000,000,000,000\""},
+      {u"=FIXED(1E20,0)", "\"100,000,000,000,000,000,000\""},
+      {u"=FIXED(-1234.567,-1)", "\"-1,230\""},
+      {u"=FIXED(-0.001,2)", "\"0.00\""},
+      {u"=FIXED(1.5E-10,12)", "\"0.000000000150\""},
   });
 }
 
@@ -113,7 +155,7 @@ TEST_F(TextConversions, CodesAndPassingValuesThrough) {
 TEST_F(TextConversions, DollarAndFixedRoundAndGroup) {
   ExpectCases(Book, {
       {u"=DOLLAR(1234.567)", "\"$1,234.57\""},
-      {u"=DOLLAR(-1234.567)", "\"-$1,234.57\""},  // the negative pattern of en-US
+      {u"=DOLLAR(-1234.567)", "\"($1,234.57)\""},  // a negative amount in parentheses
       {u"=DOLLAR(1234.567,-2)", "\"$1,200\""},
       {u"=DOLLAR(1,20)", "\"$1.00000000000000000000\""},
       {u"=DOLLAR(1,128)", "#VALUE!"},
@@ -125,7 +167,7 @@ TEST_F(TextConversions, DollarAndFixedRoundAndGroup) {
       {u"=FIXED(1234.567,-2)", "\"1,200\""},
       {u"=FIXED(0.5,17)", "\"0.50000000000000000\""},
       {u"=FIXED(1,2,\"x\")", "#VALUE!"},
-      {u"=FIXED(1E20,0)", "\"1E20\""},
+      {u"=FIXED(1E20,0)", "\"100,000,000,000,000,000,000\""},  // every integer digit, as "#,##0" shows it
   });
 }
 
@@ -139,7 +181,7 @@ TEST_F(TextConversions, DollarFollowsTheCurrencyPatternsOfTheSettings) {
   TScopedSystemFormatSettings scoped(settings);
   ExpectCases(Book, {
       {u"=DOLLAR(1234.5)", "\"1.234,50 €\""},
-      {u"=DOLLAR(-1234.5)", "\"-1.234,50 €\""},
+      {u"=DOLLAR(-1234.5)", "\"(1.234,50 €)\""},  // negative amounts in parentheses, whatever the settings
       // Decimals beyond 15 are zeros after the last digit, before the trailing symbol.
       {u"=DOLLAR(1,18)", "\"1,000000000000000000 €\""},
       {u"=FIXED(1234.5,1)", "\"1.234,5\""},

@@ -409,6 +409,13 @@ TEST(NumberFormat, DatesAndTimesInBothDateSystems) {
       {1.99999999, u"[h]:mm:ss", "48:00:00"},
       {0.999999, u"[m]", "1440"},
       {-1.5, u"[h]", "-36"},  // an elapsed count alone keeps its sign
+      // Elapsed seconds with their fraction: the time rounds to the last decimal shown.
+      {0.5, u"[s].000", "43200.000"},
+      {1.2345 / 86400, u"[s].000", "1.235"},
+      {0.00001, u"[s].00", "0.86"},
+      {1.23456 / 86400, u"[ss].0", "01.2"},
+      {59.96 / 86400, u"[s].0 \"s\"", "60.0 s"},
+      {-0.5 / 86400, u"[s].00", "-0.50"},
       // Negative values have no date or time: "#" fill without a sign.
       {-0.25, u"AM/PM", "###################"},
       {-0.25, u"h:mm \"x\"", "###################"},

@@ -214,6 +214,14 @@ TEST_F(DatabaseFunctions, EachFunctionFoldsTheSelectedFieldValues) {
       {u"=DGET(A1:C6,\"Month\",E1:F2)", "\"May\""},
       {u"=DGET(A1:C6,\"Amount\",E1:E2)", "#NUM!"},
       {u"=DGET(A1:C6,\"Amount\",M1:M2)", "#VALUE!"},
+      {u"=DGET(A1:C6,\"Amount\",G1:G3)", "#NUM!"},     // several records by two criteria rows
+      {u"=DGET(A1:C6,\"Amount\",H1:H2)", "#NUM!"},     // every record
+      {u"=DGET(A1:C6,\"Nope\",E1:F2)", "#VALUE!"},     // a field that is not in the database
+      {u"=DGET(A1:C6,\"Nope\",E1:E2)", "#VALUE!"},     // ... before several records are looked at
+      {u"=DGET(A1:C6,4,E1:F2)", "#VALUE!"},
+      {u"=DGET(A1:C6,\"Amount\",J1:J2)", "#VALUE!"},   // a criteria field not in the database: FALSE
+      {u"=DGET(A1:C6,\"Amount\",L1:L2)", "#VALUE!"},   // ... or a text selects no record
+      {u"=DGET(A1:C6,\"Amount\",K1:K2)", "#NUM!"},     // TRUE adds no condition
       // empty records below the used rows: one selected is DGET's value, two are too many
       {u"=DGET(A1:C7,\"Amount\",N1:N2)", "0"},  // the empty record: a formula cell holds it as 0
       {u"=DGET(A1:C8,\"Amount\",N1:N2)", "#NUM!"},
