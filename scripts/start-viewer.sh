@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Starts the viewer on a demo set-up: scripts/start-viewer.sh <path of the tabrovik program>
+# Starts the viewer on a demo set-up: scripts/start-viewer.sh <path of the tabrovik program> [workbook]
 # The demo lives in build/demo (or $TABROVIK_DEMO_DIR): an ini file naming its folders (errors,
-# temporary files, exports, options with the dictionary), and the workbook the viewer opens at start.
+# temporary files, exports, options with the dictionary), and the workbook the viewer opens at start:
+# the demo workbook, or the .xls/.xlsx file given as the second argument.
 # Without a display (DISPLAY and WAYLAND_DISPLAY unset) the viewer runs under Xvfb and writes a
 # screenshot of its window (build/demo/tabrovik-aken.png, or $TABROVIK_SCREENSHOT), printing its path.
 set -euo pipefail
-exe=${1:?usage: scripts/start-viewer.sh <tabrovik program>}
+exe=${1:?usage: scripts/start-viewer.sh <tabrovik program> [workbook]}
+own=${2:-}
+if [ -n "$own" ]; then
+  [ -f "$own" ] || { echo "No such workbook: $own" >&2; exit 1; }
+  own=$(realpath "$own")
+fi
 cd "$(dirname "$0")/.."
 exe=$(realpath "$exe")
 demo=$(realpath -m "${TABROVIK_DEMO_DIR:-build/demo}")
@@ -25,7 +31,7 @@ INI
 
 # The demo workbook and the dictionary ("Sõnastik.xlsx" in the options folder) are written by the
 # engine at build time (the build's demo_workbooks target, which scripts/run.sh builds).
-workbook="$demo/Näidis.xlsx"
+workbook=${own:-$demo/Näidis.xlsx}
 args=("Tabrovik" "$workbook" "$demo/tabrovik.ini" "$demo/eksport" "-")
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

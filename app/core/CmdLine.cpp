@@ -102,4 +102,20 @@ std::u16string TCommandLine::CmdParamStr(int32_t index) const {
   return result;
 }
 
+std::u16string CommandLineUsage() {
+  return u"Kasutus: tabrovik PEALKIRI TÖÖVIHIK INI-FAIL EKSPORDIKAUST X\n"
+         u"  PEALKIRI       akna pealkiri (hoitakse alles, ei näidata)\n"
+         u"  TÖÖVIHIK       .xls- või .xlsx-fail, mis avatakse käivitamisel (puuduv fail jäetakse vahele)\n"
+         u"  INI-FAIL       seadete fail jaotistega [ROOT] ja [SYS]; ei tohi olla tühi\n"
+         u"  EKSPORDIKAUST  ekspordikaust; INI-faili \"expimpkaust\" asendab selle\n"
+         u"  X              viies argument: peab olemas olema, seda ei loeta\n"
+         u"Näiteks: scripts/start-viewer.sh build/release/app/tabrovik minu.xlsx\n";
+}
+
+bool AsksForUsage(const TCommandLine& commandLine) {
+  if (commandLine.CmdParamCount() != 1) return false;
+  const std::u16string argument = commandLine.CmdParamStr(1);
+  return argument == u"--help" || argument == u"-h" || argument == u"-?" || argument == u"/?";
+}
+
 }  // namespace Tabrovik

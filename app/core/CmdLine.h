@@ -34,4 +34,9 @@ class TCommandLine {
   std::u16string programPath_;
 };
 
+// What the program's command line holds, told when it is wrong or when it is asked for.
+std::u16string CommandLineUsage();
+// The command line asks for that text and nothing else: "--help", "-h", "-?" or "/?" alone.
+bool AsksForUsage(const TCommandLine& commandLine);
+
 }  // namespace Tabrovik

@@ -41,21 +41,40 @@ bool TExcelViewer::Start(const TCommandLine& commandLine, const std::u16string& 
   TolgeInit(tolge, seaded_.suvanditekaust);
   sonastikEnabled_ = FileExists(TolgeDictionaryPath(tolge));
   tolgeEnabled_ = sonastikEnabled_ && loaded_;
-  if (FileExists(seaded_.XLSFail)) OpenExcelFile(seaded_.XLSFail);
+  if (FileExists(seaded_.XLSFail)) LoadExcelFile(seaded_.XLSFail);
   return true;
 }
 
+namespace {
+
+constexpr char16_t kTitleOpen[] = u"Exceli faili avamine";
+
+// Why a file did not open, when it is not a matter of its format.
+std::u16string OpenFailureText(EOpenFileError::TReason reason, const std::u16string& file) {
+  switch (reason) {
+    case EOpenFileError::TReason::Unreadable: return u"Faili " + file + u" ei saa lugeda!";
+    case EOpenFileError::TReason::Empty: return u"Fail " + file + u" on tühi!";
+    case EOpenFileError::TReason::PasswordProtected: return u"Fail " + file + u" on parooliga kaitstud!";
+    case EOpenFileError::TReason::EncryptionNotSupported:
+      return u"Fail " + file + u" on parooliga kaitstud viisil, mida programm avada ei oska!";
+  }
+  return u"Faili " + file + u" ei saa avada!";
+}
+
+}  // namespace
+
 void TExcelViewer::OpenCommand() {
+  if (busy_) return;
   std::u16string fileName;
   if (!messages_.ExecOpenDialog(u"Vali Exceli fail", u"", Konstandid::kExcelFilter, Konstandid::kExcelDefaultExt,
                                 fileName))
     return;
   if (!FileExists(fileName)) {
-    messages_.ShowSmoothMessage(u"Exceli faili avamine", u"Faili " + HtmlEscape(fileName) + u" ei leitud!",
+    messages_.ShowSmoothMessage(kTitleOpen, u"Faili " + HtmlEscape(fileName) + u" ei leitud!",
                                 TM::msgError, TI::msgHigh);
     return;
   }
-  OpenExcelFile(fileName);
+  LoadExcelFile(fileName);
 }
 
 TSheetView TExcelViewer::ShowSheet(IWorkbook& book, int32_t tabIndex) {
@@ -64,26 +83,65 @@ TSheetView TExcelViewer::ShowSheet(IWorkbook& book, int32_t tabIndex) {
   return TSheetView::Read(book);
 }
 
-bool TExcelViewer::OpenExcelFile(const std::u16string& fileName) {
+TExcelViewer::TLoadedWorkbook TExcelViewer::ReadWorkbook(const TWorkbookFactory& newWorkbook,
+                                                        const std::u16string& fileName) {
+  TLoadedWorkbook loaded;
+  loaded.fileName = fileName;
   try {
-    std::unique_ptr<IWorkbook> book = newWorkbook_ ? newWorkbook_() : nullptr;
-    if (!book) throw Vexilo::EVexiloException(u"No workbook reader is available.");
-    book->Open(fileName);
-    std::vector<std::u16string> names;
-    const int32_t sheetCount = book->GetSheetCount();
-    for (int32_t sheet = 1; sheet <= sheetCount; ++sheet) names.push_back(book->GetSheetName(sheet));
-    const int32_t tab = book->GetActiveSheet() - 1;
-    TSheetView sheet = ShowSheet(*book, tab);
+    loaded.book = newWorkbook ? newWorkbook() : nullptr;
+    if (!loaded.book) throw Vexilo::EVexiloException(u"No workbook reader is available.");
+    IWorkbook& book = *loaded.book;
+    book.Open(fileName);
+    const int32_t sheetCount = book.GetSheetCount();
+    for (int32_t sheet = 1; sheet <= sheetCount; ++sheet) loaded.sheetNames.push_back(book.GetSheetName(sheet));
+    const int32_t tab = book.GetActiveSheet() - 1;
+    loaded.sheet = ShowSheet(book, tab);
+    loaded.tab = tab >= 0 && tab < sheetCount ? tab : 0;
+  } catch (...) {
+    loaded.book.reset();
+    loaded.error = std::current_exception();
+  }
+  return loaded;
+}
+
+bool TExcelViewer::OpenExcelFile(const std::u16string& fileName) {
+  return ShowLoaded(ReadWorkbook(newWorkbook_, fileName));
+}
+
+void TExcelViewer::LoadExcelFile(const std::u16string& fileName) {
+  if (busy_) return;
+  if (!loadRunner_) {
+    OpenExcelFile(fileName);
+    return;
+  }
+  busy_ = true;
+  loadingFile_ = fileName;
+  loadRunner_([newWorkbook = newWorkbook_, fileName] { return ReadWorkbook(newWorkbook, fileName); },
+              [this](TLoadedWorkbook loaded) {
+                busy_ = false;
+                loadingFile_.clear();
+                ShowLoaded(std::move(loaded));
+              });
+}
+
+bool TExcelViewer::ShowLoaded(TLoadedWorkbook loaded) {
+  const std::u16string& fileName = loaded.fileName;
+  try {
+    if (loaded.error) std::rethrow_exception(loaded.error);
     // Everything read: only now does the new workbook replace the shown one.
-    xls_ = std::move(book);
+    xls_ = std::move(loaded.book);
     excelFile_ = fileName;
-    sheetNames_ = std::move(names);
-    selectedTab_ = tab >= 0 && tab < sheetCount ? tab : 0;
-    sheet_ = std::move(sheet);
+    sheetNames_ = std::move(loaded.sheetNames);
+    selectedTab_ = loaded.tab;
+    sheet_ = std::move(loaded.sheet);
     rowIndex_.clear();
     tolgeEnabled_ = sonastikEnabled_;
     loaded_ = true;
     return true;
+  } catch (const EOpenFileError& e) {
+    messages_.ShowSmartMessage(kTitleOpen, OpenFailureText(e.Reason(), HtmlEscape(fileName)), TM::msgError,
+                               TI::msgLow);
+    return false;
   } catch (const std::exception&) {
     messages_.ShowSmartMessage(u"Arusaamatu fail",
                                u"Fail " + HtmlEscape(fileName) + u" ei ole Exceli fail või on vales formaadis!",
@@ -93,14 +151,14 @@ bool TExcelViewer::OpenExcelFile(const std::u16string& fileName) {
 }
 
 void TExcelViewer::TabsClick(int32_t tabIndex) {
-  if (!xls_) return;
+  if (!xls_ || busy_) return;
   sheet_ = ShowSheet(*xls_, tabIndex);
   selectedTab_ = tabIndex;
 }
 
-std::u16string TExcelViewer::CellText(int32_t row, int32_t col) const {
+TCellDisplay TExcelViewer::CellDisplay(int32_t row, int32_t col) const {
   if (!xls_ || !sheet_.IsStored(row, col)) return {};
-  return xls_->GetCellDisplayText(row, col);
+  return xls_->GetCellDisplay(row, col);
 }
 
 void TExcelViewer::DictionaryCommand() {
@@ -116,7 +174,7 @@ constexpr char16_t kTitleSaveFailed[] = u"Faili salvestamine ebaõnnestus!";
 }  // namespace
 
 void TExcelViewer::TranslateCommand() {
-  if (!xls_) return;
+  if (!xls_ || busy_) return;
   std::u16string out;
   try {
     out = TranslationsFolder(seaded_, true);
@@ -181,6 +239,9 @@ void TExcelViewer::TolgeLoadColumn(const std::u16string& fieldName, TVastavus& v
 
 void TExcelViewer::TolgeSaveColumn(const std::u16string& fieldName, const TVastavus& vastavus, int32_t& asendatud,
                                    int32_t& asendamata) {
+  // Every step 5 writes what it shows now: the translations of an earlier step 5 (another column,
+  // language or category) are not kept beside them.
+  translations_.clear();
   const int32_t col = ColumnLettersToNumber(fieldName);
   for (const TVastavusRecord& record : vastavus) {
     if (xls_ && col >= 1 && !record.Voorkeeles.empty() && rowIndex_.count(record.ID) > 0) {

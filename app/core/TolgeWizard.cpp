@@ -151,8 +151,16 @@ void TTolgeWizard::SelectColumn(int32_t index) {
   selectedColumn_ = index >= 0 && index < static_cast<int32_t>(tolge_.Fieldnames.size()) ? index : -1;
 }
 
+TTolgeWizard::TTypedKey TTolgeWizard::TypedKey(const TVastavusRecord& record) const {
+  const TMatchChoice& choice = previewChoice_;
+  return {tolge_.Fieldnames[choice.column], keeled_[choice.language], record.ID, record.Eestikeeles};
+}
+
 void TTolgeWizard::SetTranslation(size_t rowIndex, const std::u16string& text) {
-  if (rowIndex < rows_.size()) rows_[rowIndex].Voorkeeles = text;
+  if (rowIndex >= rows_.size()) return;
+  rows_[rowIndex].Voorkeeles = text;
+  if (previewBuilt_ && previewChoice_.column >= 0 && previewChoice_.language >= 0)
+    typed_[TypedKey(rows_[rowIndex])] = text;
 }
 
 int32_t TTolgeWizard::StepClick(int32_t step) {
@@ -197,7 +205,9 @@ bool TTolgeWizard::CheckStep(int32_t& step) {
     return false;
   }
   if (step == 3) {
-    if (!BuildMatches(step)) return false;
+    // The same column, language and category as the preview shown before: it is shown as it was,
+    // with what the user typed in it.
+    if (!PreviewIsCurrent() && !BuildMatches(step)) return false;
     ShowPage(TPage::Eelvaade, true);
     return true;
   }
@@ -291,6 +301,13 @@ void TTolgeWizard::BuildPreview() {
   if (untranslated_.empty()) untranslated_.push_back(u"Kõikide veergu sisud on tõlgitud");
   previewBuilt_ = true;
   previewChoice_ = CurrentChoice();
+  // What the user typed for a row of this column and language before stays while the row's text is
+  // the same; a translation typed for another language is not one for this language.
+  if (!typed_.empty() && previewChoice_.language >= 0)
+    for (TVastavusRecord& record : rows_) {
+      const auto found = typed_.find(TypedKey(record));
+      if (found != typed_.end()) record.Voorkeeles = found->second;
+    }
 }
 
 void TTolgeWizard::Translate() {

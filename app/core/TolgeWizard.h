@@ -4,7 +4,9 @@
 // column's texts, the preview rows, the texts without a match and the result lines.
 
 #include <cstdint>
+#include <compare>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -64,6 +66,8 @@ class TTolgeWizard {
   // The preview: its rows (translations may be corrected), the texts without a match and where the
   // matches come from.
   const TVastavus& Rows() const { return rows_; }
+  // A translation typed in the preview: it stays for its row while the row's text is the same, also
+  // when the preview is built again for another category (not for another language).
   void SetTranslation(size_t rowIndex, const std::u16string& text);
   const std::vector<std::u16string>& Untranslated() const { return untranslated_; }
   bool CopyButtonVisible() const { return copyButtonVisible_; }
@@ -125,6 +129,16 @@ class TTolgeWizard {
   // The preview rows were built for previewChoice_ from the dictionary loaded now.
   bool previewBuilt_ = false;
   TMatchChoice previewChoice_;
+  // What the user typed in the preview, by column, language, worksheet row and the row's text.
+  struct TTypedKey {
+    std::u16string column;
+    std::u16string language;
+    int32_t row = 0;
+    std::u16string text;
+    auto operator<=>(const TTypedKey&) const = default;
+  };
+  TTypedKey TypedKey(const TVastavusRecord& record) const;
+  std::map<TTypedKey, std::u16string> typed_;
   std::vector<std::u16string> untranslated_;
   bool copyButtonVisible_ = false;
   std::vector<std::u16string> infoLines_;

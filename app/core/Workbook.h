@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Core/base/VexiloException.h"
 
@@ -17,6 +18,19 @@ class ECreateFileError : public Vexilo::EVexiloException {
   using Vexilo::EVexiloException::EVexiloException;
 };
 
+// Raised by Open when the file is one the user must be told about in other words than "not a
+// workbook": it cannot be read at all, it is empty, or it is an encrypted workbook.
+class EOpenFileError : public Vexilo::EVexiloException {
+ public:
+  enum class TReason { Unreadable, Empty, PasswordProtected, EncryptionNotSupported };
+  EOpenFileError(TReason reason, std::u16string message)
+      : Vexilo::EVexiloException(std::move(message)), reason_(reason) {}
+  TReason Reason() const noexcept { return reason_; }
+
+ private:
+  TReason reason_;
+};
+
 // A block of merged cells, 1-based and inclusive.
 struct TCellBlock {
   int32_t Top = 0;
@@ -24,6 +38,18 @@ struct TCellBlock {
   int32_t Bottom = 0;
   int32_t Right = 0;
   bool operator==(const TCellBlock&) const = default;
+};
+
+// What a cell shows and what decides how it fits its column: a text is cut at the cell's edge, a
+// number in the general format shows as many digits as fit, and any other number or date that does
+// not fit shows "#" filling the cell.
+enum class TCellTextKind { Text, GeneralNumber, FormattedNumber };
+
+struct TCellDisplay {
+  std::u16string Text;  // the value rendered with its number format, without formatting runs
+  TCellTextKind Kind = TCellTextKind::Text;
+  double Number = 0;             // the number shown, for a number
+  char16_t DecimalSeparator = u'.';  // of the general text
 };
 
 class IWorkbook {
@@ -48,8 +74,8 @@ class IWorkbook {
   virtual int32_t GetColCountInRow(int32_t row) = 0;
   virtual int32_t GetColFromIndex(int32_t row, int32_t index) = 0;
 
-  // The cell's value rendered with its number format, without formatting runs.
-  virtual std::u16string GetCellDisplayText(int32_t row, int32_t col) = 0;
+  // The cell's value rendered with its number format, without formatting runs, and its kind.
+  virtual TCellDisplay GetCellDisplay(int32_t row, int32_t col) = 0;
   // The cell's value as plain text without number formatting (a formula gives its last result).
   virtual std::u16string GetCellValueText(int32_t row, int32_t col) = 0;
   // Makes the cell a text cell holding `text`, keeping its format.

@@ -1,12 +1,24 @@
 #include "core/XlsWorkbook.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
+#include "Core/errors/XlsErrors.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/cells/XlsCellRange.h"
+#include "Core/numberformat/NumberFormat.h"
+#include "Core/text/FormatSettings.h"
 #include "Core/graphics/RowColScaling.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "core/PathText.h"
 
 namespace Tabrovik {
 
@@ -49,8 +61,38 @@ class TSheetSizes : public Vexilo::IRowColSize {
 TXlsWorkbook::TXlsWorkbook() : xls_(std::make_unique<Vexilo::TXlsFile>(false)) {}
 TXlsWorkbook::~TXlsWorkbook() = default;
 
+namespace {
+
+// A file the engine could not even start to read, told apart before it is asked: one that cannot be
+// opened or read (no permission, a folder) and one without a single byte.
+void CheckReadable(const std::u16string& fileName) {
+  const std::filesystem::path path = PathFromText(fileName);
+  // Not blocking: a pipe chosen by mistake fails to read instead of waiting for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0)
+    throw EOpenFileError(EOpenFileError::TReason::Unreadable, Vexilo::FromUtf8(std::strerror(errno)));
+  char first = 0;
+  const ssize_t count = ::read(fd, &first, 1);
+  const int error = errno;
+  ::close(fd);
+  if (count < 0) throw EOpenFileError(EOpenFileError::TReason::Unreadable, Vexilo::FromUtf8(std::strerror(error)));
+  if (count == 0) throw EOpenFileError(EOpenFileError::TReason::Empty, u"The file is empty.");
+}
+
+}  // namespace
+
 void TXlsWorkbook::Open(const std::u16string& fileName) {
-  xls_->Open(fileName);
+  CheckReadable(fileName);
+  try {
+    xls_->Open(fileName);
+  } catch (const Vexilo::EVexiloXlsAdapterException& e) {
+    // The viewer asks for no password: an encrypted workbook is told as such.
+    if (e.ErrorCode() == int32_t(Vexilo::XlsErr::InvalidPassword))
+      throw EOpenFileError(EOpenFileError::TReason::PasswordProtected, e.Message());
+    if (e.ErrorCode() == int32_t(Vexilo::XlsErr::EncryptionNotSupported))
+      throw EOpenFileError(EOpenFileError::TReason::EncryptionNotSupported, e.Message());
+    throw;
+  }
   fontWidth_.Clear();
 }
 
@@ -74,8 +116,21 @@ int32_t TXlsWorkbook::GetColCount() { return xls_->GetColCount(); }
 int32_t TXlsWorkbook::GetColCountInRow(int32_t row) { return xls_->GetColCountInRow(row); }
 int32_t TXlsWorkbook::GetColFromIndex(int32_t row, int32_t index) { return xls_->GetColFromIndex(row, index); }
 
-std::u16string TXlsWorkbook::GetCellDisplayText(int32_t row, int32_t col) {
-  return xls_->GetCellDisplayText(row, col).Value;
+TCellDisplay TXlsWorkbook::GetCellDisplay(int32_t row, int32_t col) {
+  TCellDisplay display;
+  display.Text = xls_->GetCellDisplayText(row, col).Value;
+  int32_t xf = -1;
+  const Vexilo::TCellValue cell = xls_->GetCellValue(row, col, xf);
+  // A formula shows its result.
+  const Vexilo::TCellValue value = cell.IsFormula() ? Vexilo::TCellValue::FromSingleFormulaValue(cell.Result) : cell;
+  if ((value.IsNumber() || value.IsDateTime()) && std::isfinite(value.Number)) {
+    display.Number = value.Number;
+    // A date-time value shows as a date also under the general format.
+    const bool general = value.IsNumber() && Vexilo::TVxlNumberFormat::Compile(xls_->GetFormat(xf).Format) == nullptr;
+    display.Kind = general ? TCellTextKind::GeneralNumber : TCellTextKind::FormattedNumber;
+    display.DecimalSeparator = Vexilo::CurrentFormatSettings().Settings().DecimalSeparator;
+  }
+  return display;
 }
 
 std::u16string TXlsWorkbook::GetCellValueText(int32_t row, int32_t col) {

@@ -28,7 +28,7 @@ class TXlsWorkbook : public IWorkbook {
   int32_t GetColCount() override;
   int32_t GetColCountInRow(int32_t row) override;
   int32_t GetColFromIndex(int32_t row, int32_t index) override;
-  std::u16string GetCellDisplayText(int32_t row, int32_t col) override;
+  TCellDisplay GetCellDisplay(int32_t row, int32_t col) override;
   std::u16string GetCellValueText(int32_t row, int32_t col) override;
   void SetCellValueKeepFormat(int32_t row, int32_t col, const std::u16string& text) override;
   int32_t GetRowHeight(int32_t row) override;

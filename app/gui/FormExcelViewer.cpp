@@ -1,19 +1,26 @@
 #include "gui/FormExcelViewer.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMap>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/CmdLine.h"
+#include "core/MessageStyle.h"
+#include "core/PathText.h"
 #include "gui/DMGen.h"
 #include "gui/Icons.h"
 #include "gui/QtText.h"
 #include "gui/Ribbon.h"
 #include "gui/SheetModel.h"
+#include "gui/SplashScreen.h"
 #include "gui/TabrovikApplication.h"
 
 namespace Tabrovik {
@@ -82,6 +89,19 @@ TFormExcelViewer::TFormExcelViewer(TDMGen& dmGen, TExcelViewer::TWorkbookFactory
     header->setMinimumSectionSize(0);
   }
   sheetData_->verticalHeader()->setDefaultSectionSize(18);
+  // Numbers and dates are fitted into the width the item painting leaves the text: the cell (a
+  // merged block's whole width) less the text margin on either side.
+  model_->SetCellWidth(
+      [this](int row, int col) {
+        const int margin = sheetData_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, sheetData_) + 1;
+        return sheetData_->visualRect(model_->index(row, col)).width() - 2 * margin;
+      },
+      [this](std::u16string_view text) {
+        return sheetData_->fontMetrics().horizontalAdvance(
+            QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+      });
+  connect(sheetData_->horizontalHeader(), &QHeaderView::sectionResized, model_,
+          [this](int col) { model_->ColumnResized(col); });
   layout->addWidget(sheetData_, 1);
 
   tabs_ = new QTabBar(central);
@@ -110,9 +130,57 @@ TFormExcelViewer::TFormExcelViewer(TDMGen& dmGen, TExcelViewer::TWorkbookFactory
     ShowSheet();
   });
   dmGen_.SetMainForm(this);
+  viewer_.SetLoadRunner([this](auto read, auto done) { RunLoad(std::move(read), std::move(done)); });
 }
 
-TFormExcelViewer::~TFormExcelViewer() = default;
+TFormExcelViewer::~TFormExcelViewer() {
+  // A workbook still being read: its thread ends before the viewer it reports to goes.
+  if (loadThread_) {
+    loadThread_->wait();
+    delete loadThread_;
+  }
+  if (QApplication::overrideCursor() && viewer_.Busy()) QApplication::restoreOverrideCursor();
+}
+
+void TFormExcelViewer::RunLoad(std::function<TExcelViewer::TLoadedWorkbook()> read,
+                               std::function<void(TExcelViewer::TLoadedWorkbook)> done) {
+  auto result = std::make_shared<TExcelViewer::TLoadedWorkbook>();
+  loadThread_ = QThread::create([read = std::move(read), result] { *result = read(); });
+  connect(loadThread_, &QThread::finished, this, [this, result, done = std::move(done)] {
+    loadThread_->deleteLater();
+    loadThread_ = nullptr;
+    RunCommand([&] { done(std::move(*result)); });
+    ShowBusy(false);
+    Refresh();
+  });
+  ShowBusy(true);
+  Refresh();
+  loadThread_->start();
+}
+
+void TFormExcelViewer::ShowBusy(bool busy) {
+  TSplashScreen* splash = dmGen_.SplashScreen();
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    dmGen_.clearSplScreen();
+    dmGen_.addSplScreenMessage(u"<b>Avan faili</b>");
+    dmGen_.addSplScreenMessage(HtmlEscape(ExtractFileName(viewer_.LoadingFile())));
+    dmGen_.setSplScreenProgressBarMax(0);  // no steps to count: the bar shows that work goes on
+    splash->move(mapToGlobal(rect().center()) - splash->rect().center());
+    splash->show();
+    splash->raise();
+  } else {
+    splash->hide();
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+bool TFormExcelViewer::WaitForLoad(int timeoutMs) {
+  QElapsedTimer waited;
+  waited.start();
+  while (viewer_.Busy() && waited.elapsed() < timeoutMs) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return !viewer_.Busy();
+}
 
 bool TFormExcelViewer::Start(const TCommandLine& commandLine, const std::u16string& programPath) {
   const bool started = viewer_.Start(commandLine, programPath);
@@ -121,8 +189,10 @@ bool TFormExcelViewer::Start(const TCommandLine& commandLine, const std::u16stri
 }
 
 void TFormExcelViewer::Refresh() {
+  dxlbAva_->setEnabled(viewer_.AvaEnabled());
   dxlbSonastik_->setEnabled(viewer_.SonastikEnabled());
   dxlbTolge_->setEnabled(viewer_.TolgeEnabled());
+  tabs_->setEnabled(!viewer_.Busy());
   {
     const QSignalBlocker blocker(tabs_);
     while (tabs_->count() > 0) tabs_->removeTab(0);

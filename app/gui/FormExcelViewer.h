@@ -3,11 +3,13 @@
 // sheet, and the sheet names as tabs below it.
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 #include "core/ExcelViewer.h"
 
 class QTabBar;
+class QThread;
 class QTableView;
 class QToolButton;
 
@@ -37,9 +39,16 @@ class TFormExcelViewer : public QMainWindow {
 
   // Brings the ribbon, the tabs and the grid up to date with the viewer.
   void Refresh();
+  // Lets the events run until no workbook is being read (at most `timeoutMs`); true when none is.
+  bool WaitForLoad(int timeoutMs);
 
  private:
   void ShowSheet();
+  // A workbook is read on a thread of its own while the window goes on repainting; meanwhile the
+  // cursor is busy and the splash screen says which file is being opened.
+  void RunLoad(std::function<TExcelViewer::TLoadedWorkbook()> read,
+               std::function<void(TExcelViewer::TLoadedWorkbook)> done);
+  void ShowBusy(bool busy);
 
   TDMGen& dmGen_;
   TExcelViewer viewer_;
@@ -49,6 +58,7 @@ class TFormExcelViewer : public QMainWindow {
   QTableView* sheetData_;
   QTabBar* tabs_;
   TSheetModel* model_;
+  QThread* loadThread_ = nullptr;
 };
 
 }  // namespace Tabrovik

@@ -142,9 +142,13 @@ void TFormTolge::BuildPages() {
   browseButton_ = new QToolButton(failPage);
   browseButton_->setText(QStringLiteral("…"));
   connect(browseButton_, &QToolButton::clicked, this, [this] {
-    QFileDialog dialog(this, QStringLiteral("Vali ISO-XML fail"), browseFolder_, TDMGen::QtFileFilter(kDictionaryFilter));
+    // The dialog asks for the dictionary workbook: its title names it, and a name typed without an
+    // extension is taken as a .xlsx workbook.
+    QFileDialog dialog(this, QStringLiteral("Vali sõnastiku Exceli fail"), browseFolder_,
+                       TDMGen::QtFileFilter(kDictionaryFilter));
+    dialog.setObjectName("FileNameEditDialog");
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
       LoadDictionary(dialog.selectedFiles().front());
   });

@@ -43,6 +43,7 @@ class TFormTolge : public QDialog {
   TStepBar* StepBar() const { return stepBar_; }
   QStackedWidget* Pages() const { return pages_; }
   QLineEdit* FileNameEdit() const { return fileNameEdit_; }
+  QToolButton* BrowseButton() const { return browseButton_; }
   QGroupBox* ColumnGroup() const { return rgVeerg_; }
   QTableView* PreviewGrid() const { return previewGrid_; }
   QPushButton* CopyButton() const { return copyButton_; }

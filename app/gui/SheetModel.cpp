@@ -24,22 +24,35 @@ int TSheetModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : viewer_.Sheet().ColCount();
 }
 
+void TSheetModel::SetCellWidth(std::function<int(int row, int col)> cellWidth, TTextWidth textWidth) {
+  cellWidth_ = std::move(cellWidth);
+  textWidth_ = std::move(textWidth);
+}
+
+void TSheetModel::ColumnResized(int col) {
+  if (col < 0 || col >= columnCount() || rowCount() == 0) return;
+  emit dataChanged(index(0, col), index(rowCount() - 1, col), {Qt::DisplayRole});
+}
+
 QVariant TSheetModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
   const int row = index.row() + 1;
   const int col = index.column() + 1;
   if (!viewer_.Sheet().IsStored(row, col)) return {};
   const quint64 key = (static_cast<quint64>(row) << 32) | static_cast<quint32>(col);
-  const auto cached = cache_.constFind(key);
-  if (cached != cache_.constEnd()) return *cached;
-  QString text;
-  try {
-    text = Q(viewer_.CellText(row, col));
-  } catch (const std::exception& e) {
-    if (onError_) onError_(e);
+  auto cached = cache_.constFind(key);
+  if (cached == cache_.constEnd()) {
+    TCellDisplay cell;
+    try {
+      cell = viewer_.CellDisplay(row, col);
+    } catch (const std::exception& e) {
+      if (onError_) onError_(e);
+    }
+    cached = cache_.insert(key, std::move(cell));
   }
-  cache_.insert(key, text);
-  return text;
+  // A text is cut by the painting; a number or date is fitted into the cell's width now.
+  if (cached->Kind == TCellTextKind::Text || !cellWidth_ || !textWidth_) return Q(cached->Text);
+  return Q(FitCellText(*cached, cellWidth_(index.row(), index.column()), textWidth_));
 }
 
 QVariant TSheetModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -7,6 +7,9 @@
 #include <functional>
 #include <exception>
 
+#include "core/CellFit.h"
+#include "core/Workbook.h"
+
 namespace Tabrovik {
 
 class TExcelViewer;
@@ -19,6 +22,11 @@ class TSheetModel : public QAbstractTableModel {
 
   // The viewer shows another sheet or workbook.
   void Reload();
+  // How wide a cell's text may be (pixels, 0-based row and column) and how wide a text is: numbers
+  // and dates are fitted into that width. Without them texts are shown as they are.
+  void SetCellWidth(std::function<int(int row, int col)> cellWidth, TTextWidth textWidth);
+  // The user made a column wider or narrower: its numbers are fitted again.
+  void ColumnResized(int col);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -31,7 +39,9 @@ class TSheetModel : public QAbstractTableModel {
  private:
   const TExcelViewer& viewer_;
   std::function<void(const std::exception&)> onError_;
-  mutable QHash<quint64, QString> cache_;
+  std::function<int(int row, int col)> cellWidth_;
+  TTextWidth textWidth_;
+  mutable QHash<quint64, TCellDisplay> cache_;
 };
 
 }  // namespace Tabrovik

@@ -1,5 +1,5 @@
 // Tabrovik: the viewer's start-up. The window needs five arguments: a caption, the workbook to show,
-// the ini file, an export folder, and a fifth that must be present.
+// the ini file, an export folder, and a fifth that must be present. "--help" alone prints them.
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -40,6 +40,15 @@ std::u16string CommandLineText(const QStringList& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked what the command line holds: told without a window.
+  {
+    std::u16string text;
+    for (int i = 0; i < argc; ++i) text += (i > 0 ? u" " : u"") + QuoteCmdParam(Vexilo::FromUtf8(argv[i]));
+    if (AsksForUsage(TCommandLine(text, u""))) {
+      std::fputs(Vexilo::ToUtf8(CommandLineUsage()).c_str(), stdout);
+      return 0;
+    }
+  }
   Vexilo::InitializeEngine();
   TTabrovikApplication application(argc, argv);
   const std::u16string programPath = U(QCoreApplication::applicationFilePath());
@@ -61,7 +70,8 @@ int main(int argc, char** argv) {
       dmGen, newWorkbook, [&](TTolge& tolge) { return TFormTolge::Execute(tolge, newDictionary, dmGen, window.get()); });
   try {
     if (!window->Start(TCommandLine(CommandLineText(QCoreApplication::arguments()), programPath), programPath)) {
-      std::fputs("Seadistuse viga!!\n", stderr);
+      // The notification says only "Viga": the terminal is told what the command line must hold.
+      std::fputs(("Seadistuse viga!!\n" + Vexilo::ToUtf8(CommandLineUsage())).c_str(), stderr);
       dmGen.PresentHeld();  // the window will not show: the message appears on its own
       // The notification stays for its shortest time before the program ends.
       QTimer::singleShot(TSmartNotification::kMinShowMs, &application, [] { QCoreApplication::exit(1); });

@@ -23,6 +23,8 @@ using namespace Tabrovik;
 struct TFakeCell {
   std::u16string display;  // formatted text
   std::u16string value;    // plain value text
+  TCellTextKind kind = TCellTextKind::Text;
+  double number = 0;
 };
 
 struct TFakeSheet {
@@ -40,12 +42,20 @@ struct TFakeSheet {
     cells[{row, col}] = {std::move(display), std::move(value)};
     return *this;
   }
+  // A number shown as `display`: in the general format, or in another number or date format.
+  TFakeSheet& SetNumber(int32_t row, int32_t col, double number, std::u16string display, bool general) {
+    Set(row, col, display, display);
+    cells[{row, col}].kind = general ? TCellTextKind::GeneralNumber : TCellTextKind::FormattedNumber;
+    cells[{row, col}].number = number;
+    return *this;
+  }
 };
 
 struct TFakeBookData {
   std::vector<TFakeSheet> sheets;
   int32_t activeSheet = 1;
   bool failOnRead = false;  // every count read after opening fails, like a damaged file
+  std::function<void()> onOpen;  // runs as the file is opened (on the thread that reads it)
 };
 
 // Files the fake workbooks can open: path -> content. A path not listed fails to open.
@@ -58,6 +68,7 @@ class TFakeWorkbook : public IWorkbook {
   void Open(const std::u16string& fileName) override {
     const auto found = files_.find(fileName);
     if (found == files_.end()) throw Vexilo::EVexiloException(u"not a workbook");
+    if (found->second.onOpen) found->second.onOpen();
     data_ = found->second;
     openedFrom = fileName;
   }
@@ -87,10 +98,11 @@ class TFakeWorkbook : public IWorkbook {
     const std::vector<int32_t> cols = RowCols(row);
     return index >= 1 && index <= static_cast<int32_t>(cols.size()) ? cols[index - 1] : 0;
   }
-  std::u16string GetCellDisplayText(int32_t row, int32_t col) override {
+  TCellDisplay GetCellDisplay(int32_t row, int32_t col) override {
     ++displayTextCalls;
     const auto found = Active().cells.find({row, col});
-    return found == Active().cells.end() ? std::u16string() : found->second.display;
+    if (found == Active().cells.end()) return {};
+    return {found->second.display, found->second.kind, found->second.number, u'.'};
   }
   std::u16string GetCellValueText(int32_t row, int32_t col) override {
     const auto found = Active().cells.find({row, col});

@@ -82,7 +82,8 @@ class TShownSheet {
     TFakeBookData book;
     book.sheets.push_back(std::move(sheet));
     files_[temp_.Text("data/book.xlsx")] = book;
-    started_ = window_.Start(StartCommandLine(temp_, temp_.Text("data/book.xlsx")), u"/p/tabrovik");
+    started_ = window_.Start(StartCommandLine(temp_, temp_.Text("data/book.xlsx")), u"/p/tabrovik") &&
+               window_.WaitForLoad(10000);
     window_.SheetData()->selectionModel()->clear();
     window_.move(20, 20);
     window_.show();
@@ -128,6 +129,7 @@ TEST(Screenshot, MainWindowPaintsRibbonTabsAndGrid) {
   TDMGen dmGen;
   TFormExcelViewer window(dmGen, [&] { return std::make_unique<TFakeWorkbook>(files); }, [](TTolge&) { return false; });
   ASSERT_TRUE(window.Start(StartCommandLine(temp, temp.Text("data/book.xlsx")), u"/p/tabrovik"));
+  ASSERT_TRUE(window.WaitForLoad(10000));
   window.move(20, 20);
   window.show();
 
@@ -174,6 +176,61 @@ TEST(Screenshot, ATextWiderThanItsColumnIsClippedWithoutAnEllipsis) {
       }
     EXPECT_EQ(differing, 0) << "row " << row + 1;
     EXPECT_GT(inked, 20) << "row " << row + 1;
+  }
+}
+
+// A number wider than its column is drawn rounded (general format) or as "#" (another format): the
+// narrow cell shows the same pixels as a wide cell holding that text, so nothing of it is cut away,
+// and it does so again after the user narrows the column.
+TEST(Screenshot, NumbersWiderThanTheirColumnAreDrawnRoundedOrAsHashes) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs an X server";
+  TFakeSheet sheet;
+  sheet.SetNumber(3, 1, 12444.142857, u"12444.14286", true).SetNumber(4, 1, 40000, u"2009-07-06", false);
+  sheet.colWidths = {{1, 200 * 256 / 7}};  // narrowed below, after the first paint
+  TShownSheet shown(sheet);
+  TFormExcelViewer& window = shown.Window();
+  QTableView* grid = window.SheetData();
+  ASSERT_FALSE(shown.Grab("TABROVIK_FIT_FIRST_SCREENSHOT").isNull());
+  grid->horizontalHeader()->resizeSection(0, 44);
+  const QString general = grid->model()->index(2, 0).data().toString();
+  const QString hashes = grid->model()->index(3, 0).data().toString();
+  EXPECT_NE(general, QStringLiteral("12444.14286"));
+  EXPECT_FALSE(general.contains(u'#'));
+  EXPECT_FALSE(hashes.isEmpty());
+  EXPECT_EQ(hashes, QString(hashes.size(), u'#'));
+  // The fitted texts as plain texts in a wide column of a second window: what they look like whole.
+  TFakeSheet reference;
+  reference.Set(3, 1, general.toStdU16String()).Set(4, 1, hashes.toStdU16String());
+  reference.colWidths = {{1, 200 * 256 / 7}};
+  const QImage narrowImage = ::Grab(window, "TABROVIK_FIT_SCREENSHOT");
+  TShownSheet wide(reference);  // over the first window, which has been grabbed
+  const QImage wideImage = wide.Grab("TABROVIK_FIT_WIDE_SCREENSHOT");
+  ASSERT_FALSE(narrowImage.isNull());
+  ASSERT_FALSE(wideImage.isNull());
+  QTableView* wideGrid = wide.Window().SheetData();
+  const qreal ratio = narrowImage.devicePixelRatio();
+  for (int row : {2, 3}) {
+    const QRect narrow = grid->visualRect(grid->model()->index(row, 0));
+    const QRect broad = wideGrid->visualRect(wideGrid->model()->index(row, 0));
+    const QPoint narrowAt = grid->viewport()->mapTo(&window, narrow.topLeft()) * ratio;
+    const QPoint wideAt = wideGrid->viewport()->mapTo(&wide.Window(), broad.topLeft()) * ratio;
+    const QRgb background = wideImage.pixel(wideAt + QPoint(broad.width() - 3, 1) * ratio);
+    int differing = 0;
+    int inked = 0;
+    for (int y = 1; y < narrow.height() - 1; ++y)
+      for (int x = 1; x < narrow.width() - 1; ++x) {
+        const QRgb a = narrowImage.pixel(narrowAt + QPoint(x, y) * ratio);
+        differing += a != wideImage.pixel(wideAt + QPoint(x, y) * ratio);
+        inked += a != background;
+      }
+    EXPECT_EQ(differing, 0) << "row " << row + 1;
+    EXPECT_GT(inked, 10) << "row " << row + 1;
+    // Nothing of the text was drawn past the narrow cell's room: the wide cell has no ink there.
+    int beyond = 0;
+    for (int y = 1; y < broad.height() - 1; ++y)
+      for (int x = narrow.width(); x < broad.width() - 3; ++x)
+        beyond += wideImage.pixel(wideAt + QPoint(x, y) * ratio) != background;
+    EXPECT_EQ(beyond, 0) << "row " << row + 1;
   }
 }
 
@@ -267,6 +324,7 @@ TEST(Screenshot, ARealWorkbookOpensInTheGrid) {
   TDMGen dmGen;
   TFormExcelViewer window(dmGen, [] { return std::make_unique<TXlsWorkbook>(); }, [](TTolge&) { return false; });
   ASSERT_TRUE(window.Start(StartCommandLine(temp, Vexilo::FromUtf8(fixture)), u"/p/tabrovik"));
+  ASSERT_TRUE(window.WaitForLoad(10000));
   ASSERT_TRUE(window.Viewer().Loaded());
   window.move(20, 20);
   window.show();

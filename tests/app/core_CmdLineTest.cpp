@@ -63,3 +63,21 @@ TEST(CommandLine, CountsAndIndexesTheArguments) {
   EXPECT_EQ(commandLine.CmdParamStr(-1), u"/opt/my app/tabrovik");
   EXPECT_EQ(TCommandLine(u"", u"p").CmdParamCount(), 0);
 }
+
+// "--help" and its like alone ask for the command line's description; anything else is a command
+// line to start with (a wrong one is told the same description).
+TEST(CommandLine, HelpAloneAsksForTheUsage) {
+  const struct {
+    const char16_t* text;
+    bool asks;
+  } cases[] = {
+      {u"tabrovik --help", true},       {u"tabrovik -h", true},          {u"tabrovik /?", true},
+      {u"tabrovik -?", true},           {u"tabrovik", false},            {u"tabrovik raamat.xlsx", false},
+      {u"tabrovik --help x", false},    {u"tabrovik \"--help \"", false}, {u"tabrovik a b c d e", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AsksForUsage(TCommandLine(c.text, u"/p/tabrovik")), c.asks);
+  const std::u16string usage = CommandLineUsage();
+  for (const char16_t* word : {u"PEALKIRI TÖÖVIHIK INI-FAIL EKSPORDIKAUST X", u"[ROOT]", u"expimpkaust",
+                               u"scripts/start-viewer.sh"})
+    EXPECT_NE(usage.find(word), std::u16string::npos);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "AppDoubles.h"
 #include "TempFolder.h"
 #include "core/CmdLine.h"
@@ -248,6 +250,65 @@ TEST_F(ExcelViewerTest, OpenCommandAsksForAFileAndReportsAMissingOne) {
   Viewer().OpenCommand();
   EXPECT_TRUE(Viewer().Loaded());
   EXPECT_EQ(Viewer().SheetNames(), std::vector<std::u16string>{u"Muu"});
+}
+
+// While a workbook is read (on another thread, as the window does it) the viewer is busy: the
+// commands that would read or replace the shown workbook do nothing, and the sheet shown stays; the
+// result read there is shown once it is handed back, an error told only then.
+TEST_F(ExcelViewerTest, WhileAWorkbookIsReadTheCommandsWaitAndTheShownSheetStays) {
+  WriteDictionary();
+  std::function<TExcelViewer::TLoadedWorkbook()> pendingRead;
+  std::function<void(TExcelViewer::TLoadedWorkbook)> pendingDone;
+  Viewer().SetLoadRunner([&](auto read, auto done) {
+    pendingRead = std::move(read);
+    pendingDone = std::move(done);
+  });
+  auto finish = [&] {
+    TExcelViewer::TLoadedWorkbook loaded;
+    std::thread reader([&] { loaded = pendingRead(); });
+    reader.join();
+    auto done = std::move(pendingDone);
+    pendingRead = nullptr;
+    done(std::move(loaded));
+  };
+  ASSERT_TRUE(Start("data/book.xlsx"));
+  ASSERT_TRUE(pendingRead);
+  EXPECT_TRUE(Viewer().Busy());
+  EXPECT_EQ(Viewer().LoadingFile(), temp_.Text("data/book.xlsx"));
+  EXPECT_FALSE(Viewer().AvaEnabled());
+  EXPECT_FALSE(Viewer().Loaded());
+  finish();
+  EXPECT_FALSE(Viewer().Busy());
+  EXPECT_TRUE(Viewer().AvaEnabled());
+  EXPECT_TRUE(Viewer().TolgeEnabled());
+  EXPECT_EQ(Viewer().SheetNames().size(), 3u);
+  EXPECT_EQ(Viewer().CellText(1, 2), u"50%");
+
+  // Another workbook is being read: nothing else starts, and the shown sheet stays as it is.
+  messages_.chosenFile = std::make_unique<std::u16string>(temp_.Text("data/broken.xls"));
+  Viewer().OpenCommand();
+  ASSERT_TRUE(Viewer().Busy());
+  int wizardRuns = 0;
+  wizard_ = [&](TTolge&) {
+    ++wizardRuns;
+    return false;
+  };
+  EXPECT_FALSE(Viewer().TolgeEnabled());
+  Viewer().TranslateCommand();
+  Viewer().OpenCommand();
+  Viewer().TabsClick(0);
+  EXPECT_EQ(wizardRuns, 0);
+  EXPECT_EQ(messages_.dialogs.size(), 1u);
+  EXPECT_EQ(Viewer().SelectedTab(), 2);
+  EXPECT_EQ(Viewer().CellText(1, 2), u"50%");
+  EXPECT_TRUE(messages_.shown.empty());
+  finish();  // the file was no workbook: told now, the shown workbook stays
+  EXPECT_FALSE(Viewer().Busy());
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].title, u"Arusaamatu fail");
+  EXPECT_EQ(Viewer().ExcelFile(), temp_.Text("data/book.xlsx"));
+  Viewer().TranslateCommand();
+  EXPECT_EQ(wizardRuns, 1);
 }
 
 TEST_F(ExcelViewerTest, DictionaryCommandOpensTheDictionary) {

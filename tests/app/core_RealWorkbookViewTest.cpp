@@ -11,6 +11,7 @@
 #include "core/ExcelViewer.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/workbook/BoundSheetRecord.h"
 #include "core/XlsWorkbook.h"
 
 using namespace Tabrovik;
@@ -129,4 +130,78 @@ TEST_F(RealWorkbookViewTest, FormulaDisplayAndMergedBlocksOfEachSheetComeFromThe
     EXPECT_EQ(viewer_.Sheet().ColWidthPx(1), c.widthPx) << "tab " << c.tab;
     EXPECT_EQ(viewer_.Sheet().Merged(), c.merged) << "tab " << c.tab;
   }
+}
+
+// A file the engine cannot read is named for what it is: one that cannot be read at all, an empty
+// one, and an encrypted workbook (the viewer asks for no password) each have their own message;
+// only a file that is read and is no workbook is "not an Excel file".
+TEST_F(RealWorkbookViewTest, EachKindOfFileThatDoesNotOpenIsToldForWhatItIs) {
+  TTempFolder folder;
+  folder.Write("tühi.xlsx", "");
+  folder.Write("tekst.xls", "not a workbook at all");
+  std::filesystem::create_directories(folder.Path() / "kaust.xls");
+  std::filesystem::create_symlink(folder.Path() / "silmus.xls", folder.Path() / "silmus.xls");  // a loop
+  const struct {
+    std::u16string file;
+    const char16_t* title;
+    std::u16string message;  // after the file's name
+  } cases[] = {
+      {folder.Text("kaust.xls"), u"Exceli faili avamine", u" ei saa lugeda!"},
+      {folder.Text("silmus.xls"), u"Exceli faili avamine", u" ei saa lugeda!"},
+      {folder.Text("tühi.xlsx"), u"Exceli faili avamine", u" on tühi!"},
+      {Vexilo::FromUtf8(RealFixture("msoffcrypto/example_password.xlsx")), u"Exceli faili avamine",
+       u" on parooliga kaitstud!"},
+      {Vexilo::FromUtf8(RealFixture("msoffcrypto/xor_password_123456789012345.xls")), u"Exceli faili avamine",
+       u" on parooliga kaitstud!"},
+      {Vexilo::FromUtf8(RealFixture("msoffcrypto/rc4cryptoapi_password.xls")), u"Exceli faili avamine",
+       u" on parooliga kaitstud viisil, mida programm avada ei oska!"},
+      {folder.Text("tekst.xls"), u"Arusaamatu fail", u" ei ole Exceli fail või on vales formaadis!"},
+  };
+  ASSERT_TRUE(viewer_.OpenExcelFile(Vexilo::FromUtf8(RealFixture("xlrd/Formate.xls"))));
+  const std::vector<std::u16string> shownSheets = viewer_.SheetNames();
+  for (const auto& c : cases) {
+    messages_.shown.clear();
+    EXPECT_FALSE(viewer_.OpenExcelFile(c.file)) << Vexilo::ToUtf8(c.file);
+    ASSERT_EQ(messages_.shown.size(), 1u) << Vexilo::ToUtf8(c.file);
+    const TShownMessage& shown = messages_.shown[0];
+    EXPECT_EQ(shown.title, c.title) << Vexilo::ToUtf8(c.file);
+    EXPECT_EQ(shown.message.substr(shown.message.find(c.file) + c.file.size()), c.message) << Vexilo::ToUtf8(c.file);
+    EXPECT_NE(shown.message.find(c.file), std::u16string::npos);
+    EXPECT_FALSE(shown.modal);
+    EXPECT_EQ(shown.type, TMessageType::msgError);
+    EXPECT_EQ(viewer_.SheetNames(), shownSheets);  // the shown workbook stays
+  }
+}
+
+// What the grid does not show as a spreadsheet program would: a chart sheet is a tab of its own
+// with an empty grid, and a hidden sheet is listed among the tabs like any other.
+TEST_F(RealWorkbookViewTest, ChartSheetsShowEmptyAndHiddenSheetsAreListed) {
+  ASSERT_TRUE(viewer_.OpenExcelFile(Vexilo::FromUtf8(RealFixture("xlsxwriter/chartsheet01.xlsx"))));
+  EXPECT_EQ(viewer_.SheetNames(), (std::vector<std::u16string>{u"Sheet1", u"Chart1"}));
+  EXPECT_EQ(viewer_.SelectedTab(), 1);  // the chart sheet is the active one
+  EXPECT_EQ(viewer_.Sheet().RowCount(), 0);
+  EXPECT_EQ(viewer_.Sheet().ColCount(), 0);
+  viewer_.TabsClick(0);
+  EXPECT_GT(viewer_.Sheet().StoredCellCount(), 0);
+
+  TTempFolder folder;
+  {
+    Vexilo::TXlsFile book;
+    book.NewFile(3, 0);
+    book.SetActiveSheet(2);
+    book.SetActiveSheetName(u"Peidetud");
+    book.SetCellValueKeepFormat(1, 1, Vexilo::TCellValue::CreateString(u"salajane"));
+    book.SetActiveSheetVisible(Vexilo::TXlsSheetVisible::Hidden);
+    book.SetActiveSheet(1);
+    book.Save(folder.Text("peidetud.xlsx"));
+  }
+  // openpyxl reads the sheet as hidden.
+  EXPECT_EQ(PythonLines("import sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\n"
+                        "print(' '.join(ws.title + ':' + ws.sheet_state for ws in wb.worksheets))\n",
+                        folder.Path().string() + "/peidetud.xlsx"),
+            std::vector<std::string>{"Sheet1:visible Peidetud:hidden Sheet3:visible"});
+  ASSERT_TRUE(viewer_.OpenExcelFile(folder.Text("peidetud.xlsx")));
+  EXPECT_EQ(viewer_.SheetNames(), (std::vector<std::u16string>{u"Sheet1", u"Peidetud", u"Sheet3"}));
+  viewer_.TabsClick(1);
+  EXPECT_EQ(viewer_.CellText(1, 1), u"salajane");
 }

@@ -252,10 +252,79 @@ TEST_F(TolgeWizardTest, TranslatingWritesTheCorrectedRowsAndCounts) {
   EXPECT_EQ(Wizard().ResultLines(),
             (std::vector<std::u16string>{u"Tõlgitav veerg: D", u"Tõlkeks kasutati kategoriseerimata vasteid",
                                          u"Tõlgiti 3 rea sisu", u"Tõlkimata jäi 1 rea sisu"}));
-  // Going back to an earlier step and to the preview again rebuilds the rows (the correction is lost).
+  // Going back to an earlier step and to the preview again keeps the correction.
   Wizard().StepClick(2);
   Preview(1);
-  EXPECT_EQ(Wizard().Rows()[2].Voorkeeles, u"");
+  EXPECT_EQ(Wizard().Rows()[2].Voorkeeles, u"Stone");
+}
+
+// A translation typed in the preview stays when the user goes back and comes to the preview again:
+// the preview is built again only for another column, language or category, and then keeps what was
+// typed for rows whose text is the same, in the same language.
+TEST_F(TolgeWizardTest, TypedTranslationsOutliveAReturnToThePreview) {
+  const std::map<std::u16string, TVastavus> columns = {
+      {u"B", {{2, u"Tere", {}}, {3, u"Leib", {}}, {4, u"Kivi", {}}}},
+      {u"D", {{2, u"Tere", {}}, {5, u"Vesi", {}}}},
+  };
+  int32_t loads = 0;
+  tolge_.TolgeLoad = [&](const std::u16string& field, TVastavus& rows) {
+    ++loads;
+    rows = columns.at(field);
+  };
+  const struct {
+    const char* what;
+    std::function<void(TTolgeWizard&)> change;  // made at step 2 after typing in column B, English
+    int32_t loads;                              // of the column, in all
+    std::vector<std::u16string> shown;          // the preview's translations afterwards
+    std::u16string info0;                       // its first line of where the matches come from
+  } cases[] = {
+      {"nothing changed", [](TTolgeWizard&) {}, 1, {u"Hello", u"Loaf", u"Rock"},
+       u"Vasted võetakse töölehelt Kategoriseerimata"},
+      {"a category",  // "Toit" has "Leib" but no "Tere"
+       [](TTolgeWizard& w) {
+         w.SetKategooriaga(true);
+         w.SelectCategory(0);
+       },
+       2, {u"", u"Loaf", u"Rock"}, u"Vasted võetakse töölehelt Kategooriad"},
+      {"another language", [](TTolgeWizard& w) { w.SelectLanguage(1); }, 2, {u"Hallo", u"Brot", u""},
+       u"Vasted võetakse töölehelt Kategoriseerimata"},
+      {"another language and back",
+       [](TTolgeWizard& w) {
+         w.SelectLanguage(1);
+         w.StepClick(3);
+         w.SelectLanguage(0);
+       },
+       3, {u"Hello", u"Loaf", u"Rock"}, u"Vasted võetakse töölehelt Kategoriseerimata"},
+      {"another column and back",
+       [](TTolgeWizard& w) {
+         w.SelectColumn(1);
+         w.StepClick(3);
+         w.SelectColumn(0);
+       },
+       3,
+       {u"Hello", u"Loaf", u"Rock"}, u"Vasted võetakse töölehelt Kategoriseerimata"},
+  };
+  for (const auto& c : cases) {
+    wizard_.reset();
+    loads = 0;
+    ASSERT_EQ(Preview(0), 3) << c.what;
+    Wizard().SetTranslation(1, u"Loaf");  // over the dictionary's "Bread"
+    Wizard().SetTranslation(2, u"Rock");  // a text without a match
+    Wizard().StepClick(1);
+    c.change(Wizard());
+    ASSERT_EQ(Wizard().StepClick(3), 3) << c.what;
+    std::vector<std::u16string> shown;
+    for (const TVastavusRecord& row : Wizard().Rows()) shown.push_back(row.Voorkeeles);
+    EXPECT_EQ(shown, c.shown) << c.what;
+    EXPECT_EQ(loads, c.loads) << c.what;
+    ASSERT_FALSE(Wizard().InfoLines().empty()) << c.what;
+    EXPECT_EQ(Wizard().InfoLines()[0], c.info0) << c.what;
+    // Step 5 writes what the preview shows.
+    EXPECT_EQ(Wizard().StepClick(4), 4) << c.what;
+    std::vector<std::u16string> written;
+    for (const TVastavusRecord& row : saved_) written.push_back(row.Voorkeeles);
+    EXPECT_EQ(written, c.shown) << c.what;
+  }
 }
 
 // Step 5 writes only matches built for what is chosen when it is clicked: a preview of other

@@ -63,6 +63,21 @@ class TranslateDemoTest : public ::testing::Test {
                                   "/exp\nsuvanditekaust=" + root + "/options\n[SYS]\ntempkaust=" + root + "/temp\n");
   }
 
+  // The wizard over the job, reading the dictionary as the program does.
+  TTolgeWizard NewWizard(const TTolge& tolge) {
+    return TTolgeWizard(
+        tolge, [] { return std::make_unique<TImportDictionaryBook>(std::make_unique<Vexilo::TXLSXAdapter>()); },
+        messages_);
+  }
+
+  // Starts the viewer on the copied demo workbook with the folders of the ini file.
+  bool Start(TExcelViewer& viewer) {
+    const std::u16string command = u"tabrovik Tabrovik " + QuoteCmdParam(temp_.Text("data/Näidis.xlsx")) + u" " +
+                                   QuoteCmdParam(temp_.Text("seaded.ini")) + u" " +
+                                   QuoteCmdParam(temp_.Text("exp")) + u" fifth";
+    return viewer.Start(TCommandLine(command, u"/opt/tabrovik/tabrovik"), u"/opt/tabrovik/tabrovik");
+  }
+
   TTempFolder temp_;
   TRecordingMessages messages_;
 };
@@ -73,9 +88,7 @@ TEST_F(TranslateDemoTest, FiveStepsTranslateAColumnAndTheCopyKeepsEveryOtherCell
   TVastavus previewRows;
   std::vector<std::u16string> untranslated;
   auto runWizard = [&](TTolge& tolge) {
-    TTolgeWizard wizard(
-        tolge, [] { return std::make_unique<TImportDictionaryBook>(std::make_unique<Vexilo::TXLSXAdapter>()); },
-        messages_);
+    TTolgeWizard wizard = NewWizard(tolge);
     wizard.Setup();
     EXPECT_EQ(wizard.SheetTabs(), (std::vector<std::u16string>{u"Kategooriad", u"Kategoriseerimata"}));
     EXPECT_EQ(wizard.Languages(), (std::vector<std::u16string>{u"Inglise", u"Soome"}));
@@ -94,10 +107,7 @@ TEST_F(TranslateDemoTest, FiveStepsTranslateAColumnAndTheCopyKeepsEveryOtherCell
     return true;
   };
   TExcelViewer viewer(messages_, [] { return std::make_unique<TXlsWorkbook>(); }, runWizard);
-  const std::u16string command = u"tabrovik Tabrovik " + QuoteCmdParam(temp_.Text("data/Näidis.xlsx")) + u" " +
-                                 QuoteCmdParam(temp_.Text("seaded.ini")) + u" " + QuoteCmdParam(temp_.Text("exp")) +
-                                 u" fifth";
-  ASSERT_TRUE(viewer.Start(TCommandLine(command, u"/opt/tabrovik/tabrovik"), u"/opt/tabrovik/tabrovik"));
+  ASSERT_TRUE(Start(viewer));
   ASSERT_TRUE(viewer.Loaded());
   viewer.TranslateCommand();
   for (const auto& shown : messages_.shown) ADD_FAILURE() << Vexilo::ToUtf8(shown.title + u": " + shown.message);
@@ -122,4 +132,60 @@ TEST_F(TranslateDemoTest, FiveStepsTranslateAColumnAndTheCopyKeepsEveryOtherCell
   ASSERT_EQ(original.begin()->first.rfind("ERROR", 0), std::string::npos) << original.begin()->first;
   for (const auto& [row, text] : translated) original["Hinnakiri!A" + std::to_string(row)][0] = Vexilo::ToUtf8(text);
   EXPECT_EQ(saved, original);
+}
+
+// Step 5 reached twice in one run: the copy holds the translations of the last one only, whatever
+// the first one wrote for another column or another category.
+TEST_F(TranslateDemoTest, OnlyTheLastStepFiveReachesTheCopy) {
+  struct TVisit {
+    int32_t column;          // 0-based: A, B, ...
+    const char16_t* category;  // nullptr: the uncategorized matches
+  };
+  const struct {
+    const char* what;
+    std::vector<TVisit> visits;
+    std::map<std::string, std::string> changed;  // in the copy, against the original
+  } cases[] = {
+      {"column A, then column B", {{0, nullptr}, {1, nullptr}}, {{"Hinnakiri!B1", "Category"}}},
+      {"category Toit, then Jook", {{0, u"Toit"}, {0, u"Jook"}}, {{"Hinnakiri!A5", "Coffee"}, {"Hinnakiri!A6", "Tea"}}},
+      {"column B, then column A in Jook", {{1, nullptr}, {0, u"Jook"}},
+       {{"Hinnakiri!A5", "Coffee"}, {"Hinnakiri!A6", "Tea"}}},
+  };
+  const auto original = CellsOf(temp_.Path() / "data/Näidis.xlsx");
+  ASSERT_FALSE(original.empty());
+  ASSERT_EQ(original.begin()->first.rfind("ERROR", 0), std::string::npos) << original.begin()->first;
+  for (const auto& c : cases) {
+    std::vector<std::u16string> results;
+    auto runWizard = [&](TTolge& tolge) {
+      TTolgeWizard wizard = NewWizard(tolge);
+      wizard.Setup();
+      for (const TVisit& visit : c.visits) {
+        wizard.StepClick(1);
+        wizard.SelectLanguage(0);
+        wizard.SetKategooriaga(visit.category != nullptr);
+        const auto& categories = wizard.Categories();
+        if (visit.category)
+          wizard.SelectCategory(int32_t(std::find(categories.begin(), categories.end(), visit.category) -
+                                        categories.begin()));
+        wizard.StepClick(2);
+        wizard.SelectColumn(visit.column);
+        EXPECT_EQ(wizard.StepClick(3), 3) << c.what;
+        EXPECT_EQ(wizard.StepClick(4), 4) << c.what;
+        results.push_back(wizard.ResultLines().at(0));
+      }
+      return true;  // "Sulge vorm"
+    };
+    TExcelViewer viewer(messages_, [] { return std::make_unique<TXlsWorkbook>(); }, runWizard);
+    ASSERT_TRUE(Start(viewer));
+    viewer.TranslateCommand();
+    for (const auto& shown : messages_.shown) ADD_FAILURE() << c.what << ": " << Vexilo::ToUtf8(shown.message);
+    // The result page named the last column.
+    ASSERT_EQ(results.size(), c.visits.size()) << c.what;
+    EXPECT_EQ(results.back(), u"Tõlgitav veerg: " + std::u16string(1, char16_t(u'A' + c.visits.back().column)))
+        << c.what;
+
+    auto expected = original;
+    for (const auto& [cell, text] : c.changed) expected[cell][0] = text;
+    EXPECT_EQ(CellsOf(temp_.Path() / "exp/Tõlked/Näidis.xlsx"), expected) << c.what;
+  }
 }

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QHeaderView>
+#include <QStyle>
 
 #include "AppDoubles.h"
 #include "TempFolder.h"
@@ -25,6 +33,7 @@
 #include "gui/QtText.h"
 #include "gui/SheetModel.h"
 #include "gui/SmartNotification.h"
+#include "gui/SplashScreen.h"
 #include "gui/StepBar.h"
 #include "gui/TabrovikApplication.h"
 
@@ -62,6 +71,7 @@ class ViewerWindowTest : public ::testing::Test {
                                 QuoteCmdParam(temp_.Text("seaded.ini")) + u" exp x";
     EXPECT_TRUE(window->Start(TCommandLine(text, u"/p/tabrovik"), u"/p/tabrovik"));
     window->show();
+    EXPECT_TRUE(window->WaitForLoad(10000));
     ProcessEvents();
     return window;
   }
@@ -182,6 +192,7 @@ TEST_F(ViewerWindowTest, AMessageRaisedWhileTheWindowStartsWaitsForItAndAppearsA
   const std::u16string text = u"tabrovik Vimbrel " + QuoteCmdParam(temp_.Text("data/broken.xls")) + u" " +
                               QuoteCmdParam(temp_.Text("seaded.ini")) + u" exp x";
   ASSERT_TRUE(window.Start(TCommandLine(text, u"/p/tabrovik"), u"/p/tabrovik"));
+  ASSERT_TRUE(window.WaitForLoad(10000));
   ProcessEvents();
   EXPECT_TRUE(dmGen_.VisibleNotifications().isEmpty());  // not before its window
   ASSERT_EQ(dmGen_.HeldNotifications().size(), 1);
@@ -367,4 +378,158 @@ TEST_F(WizardWindowTest, AStepClickIsRedirectedWhenItsCheckFails) {
   EXPECT_EQ(form_->StepBar()->CurrentStep(), 0);
   EXPECT_EQ(form_->Pages()->currentWidget()->objectName(), QStringLiteral("cxTabSheetFail"));
   EXPECT_EQ(messages_.shown.back().title, u"Tõlgete fail on valimata");
+}
+
+// A translation typed in the preview's grid is still there after a visit of the column step.
+TEST_F(WizardWindowTest, ATranslationTypedInThePreviewSurvivesAVisitToTheColumnStep) {
+  form_->ColumnGroup()->findChildren<QRadioButton*>().at(0)->click();
+  emit form_->StepBar()->StepClicked(3);
+  QAbstractItemModel* rows = form_->PreviewGrid()->model();
+  ASSERT_EQ(rows->rowCount(), 3);
+  ASSERT_TRUE(rows->setData(rows->index(1, 1), QStringLiteral("Stone"), Qt::EditRole));
+  emit form_->StepBar()->StepClicked(2);
+  EXPECT_EQ(form_->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsveerg"));
+  emit form_->StepBar()->StepClicked(3);
+  rows = form_->PreviewGrid()->model();
+  ASSERT_EQ(rows->rowCount(), 3);
+  EXPECT_EQ(rows->index(0, 1).data().toString(), QStringLiteral("Hello"));
+  EXPECT_EQ(rows->index(1, 1).data().toString(), QStringLiteral("Stone"));
+}
+
+// The "…" button's dialog asks for the dictionary workbook, not for another kind of file.
+TEST_F(WizardWindowTest, TheBrowseDialogAsksForTheDictionaryWorkbook) {
+  form_->show();
+  QString title;
+  QString suffix;
+  QStringList filters;
+  std::function<void()> inspect = [&] {
+    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      title = dialog->windowTitle();
+      suffix = dialog->defaultSuffix();
+      filters = dialog->nameFilters();
+      dialog->reject();
+      return;
+    }
+    QTimer::singleShot(20, inspect);
+  };
+  QTimer::singleShot(0, inspect);
+  form_->BrowseButton()->click();
+  EXPECT_EQ(title, QStringLiteral("Vali sõnastiku Exceli fail"));
+  EXPECT_EQ(suffix, QStringLiteral("xlsx"));
+  ASSERT_FALSE(filters.isEmpty());
+  EXPECT_EQ(filters[0], QStringLiteral("XLSX failid (*.xlsx)"));
+  EXPECT_EQ(form_->FileNameEdit()->text(), QStringLiteral("/o/Sõnastik.xlsx"));  // cancelled: unchanged
+}
+
+// A number or date wider than its column is never shown cut to a part of its digits: a number in
+// the general format is rounded to what fits, any other shows "#" filling the cell; a text is left
+// for the painting to cut. Made wider by the user, the column shows the whole value again.
+TEST_F(ViewerWindowTest, NumbersAndDatesFitTheirColumnAndFollowItsWidth) {
+  TFakeBookData book;
+  book.sheets.resize(1);
+  book.sheets[0].name = u"Arvud";
+  book.sheets[0]
+      .SetNumber(1, 1, 12444.142857, u"12444.14286", true)
+      .SetNumber(2, 1, 40000, u"2009-07-06", false)
+      .SetNumber(3, 1, 39066.67, u"15/12/2006 16:00", false)
+      .Set(4, 1, u"Kringel ja kohv hommikuks");
+  book.sheets[0].colWidths = {{1, 40 * 256 / 7}};  // 40 pixels
+  files_[temp_.Text("data/book.xlsx")] = book;
+  auto window = StartWindow("data/book.xlsx");
+  QTableView* grid = window->SheetData();
+  ASSERT_EQ(grid->horizontalHeader()->sectionSize(0), 40);
+  auto shown = [&](int row) { return grid->model()->index(row, 0).data().toString(); };
+  // The column made just wide enough for "12444.1" in the grid's font.
+  const QFontMetrics metrics = grid->fontMetrics();
+  const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+  const int room = metrics.horizontalAdvance(QStringLiteral("12444.1"));
+  ASSERT_GT(metrics.horizontalAdvance(QStringLiteral("12444.14")), room);
+  grid->horizontalHeader()->resizeSection(0, room + margins + 1);  // the grid line takes one pixel
+  ProcessEvents();
+
+  // The value rounded to the digits that fit, not cut.
+  EXPECT_EQ(shown(0), QStringLiteral("12444.1"));
+  for (int row : {1, 2}) {
+    const QString hashes = shown(row);
+    EXPECT_FALSE(hashes.isEmpty());
+    EXPECT_EQ(hashes, QString(hashes.size(), u'#')) << hashes.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(hashes), std::max(room, metrics.horizontalAdvance(QStringLiteral("#"))));
+    EXPECT_GT(metrics.horizontalAdvance(hashes + u'#'), room);  // as many as fit
+  }
+  EXPECT_EQ(shown(3), QStringLiteral("Kringel ja kohv hommikuks"));
+  // Not even "1E+04" fits: the general number, too, shows "#".
+  grid->horizontalHeader()->resizeSection(0, metrics.horizontalAdvance(QStringLiteral("1E+0")) + margins);
+  ProcessEvents();
+  EXPECT_EQ(shown(0), QString(shown(0).size(), u'#'));
+  EXPECT_FALSE(shown(0).isEmpty());
+
+  grid->horizontalHeader()->resizeSection(0, 300);
+  ProcessEvents();
+  EXPECT_EQ(shown(0), QStringLiteral("12444.14286"));
+  EXPECT_EQ(shown(1), QStringLiteral("2009-07-06"));
+  EXPECT_EQ(shown(2), QStringLiteral("15/12/2006 16:00"));
+}
+
+// A workbook that takes long to read: the window keeps handling its events (timers fire, it
+// repaints), the cursor is busy, the splash screen names the file and "Ava" and "Tõlgi" wait; once
+// it is read, the window shows it and is as before.
+TEST_F(ViewerWindowTest, WhileAWorkbookIsReadTheWindowRepaintsAndShowsThatItIsBusy) {
+  temp_.Write("options/Sõnastik.xlsx", "dictionary");
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  TFakeBookData slow = ThreeSheetBook();
+  slow.onOpen = [&] {
+    std::unique_lock lock(mutex);
+    released.wait(lock, [&] { return release; });
+  };
+  temp_.Write("data/suur.xlsx", "bytes");
+  files_[temp_.Text("data/suur.xlsx")] = slow;
+  auto window = std::make_unique<TFormExcelViewer>(
+      dmGen_, [this] { return std::make_unique<TFakeWorkbook>(files_); }, [](TTolge&) { return false; });
+  auto releaseReading = [&] {
+    {
+      const std::lock_guard lock(mutex);
+      release = true;
+    }
+    released.notify_all();
+  };
+  // Whatever fails below, the reading ends before the window waits for it.
+  const std::unique_ptr<void, std::function<void(void*)>> releaseAtEnd(&release, [&](void*) { releaseReading(); });
+  const std::u16string text = u"tabrovik Vimbrel " + QuoteCmdParam(temp_.Text("data/suur.xlsx")) + u" " +
+                              QuoteCmdParam(temp_.Text("seaded.ini")) + u" exp x";
+  ASSERT_TRUE(window->Start(TCommandLine(text, u"/p/tabrovik"), u"/p/tabrovik"));
+  window->show();
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    ++ticks;
+    window->SheetData()->viewport()->repaint();
+  });
+  ticker.start(10);
+  QElapsedTimer waited;
+  waited.start();
+  while (ticks < 5 && waited.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_GE(ticks, 5);  // the event loop runs while the file is read
+  EXPECT_TRUE(window->Viewer().Busy());
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  TSplashScreen* splash = dmGen_.SplashScreen();
+  EXPECT_TRUE(splash->isVisible());
+  EXPECT_TRUE(splash->Lines().join(u' ').contains(QStringLiteral("suur.xlsx")));
+  EXPECT_TRUE(splash->Bar()->isVisible());
+  EXPECT_FALSE(window->AvaButton()->isEnabled());
+  EXPECT_FALSE(window->TolgeButton()->isEnabled());
+  EXPECT_EQ(window->Tabs()->count(), 0);
+
+  releaseReading();
+  ASSERT_TRUE(window->WaitForLoad(10000));
+  ProcessEvents();
+  ticker.stop();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(splash->isVisible());
+  EXPECT_TRUE(window->AvaButton()->isEnabled());
+  EXPECT_TRUE(window->TolgeButton()->isEnabled());
+  ASSERT_EQ(window->Tabs()->count(), 3);
+  EXPECT_EQ(window->SheetData()->model()->index(0, 1).data().toString(), QStringLiteral("50%"));
 }

@@ -210,39 +210,39 @@ TRoundedDigits RoundSignificant(double magnitude, int32_t precision) {
   return rounded;
 }
 
-// A general number is shown in at most 11 characters besides its sign, as a cell of the standard
-// width shows it: fixed notation while the rounded value has at most precision digits before the
-// point and is at least 0.0001.
-constexpr int32_t kGeneralWidth = 11;
-
-bool ShowsFixed(const TRoundedDigits& rounded, int32_t precision) {
-  return rounded.Exponent + 1 <= precision && rounded.Exponent >= -4;
+// A general number is shown in at most width characters besides its sign: fixed notation while the
+// rounded value has at most precision digits before the point, is at least 0.0001, and its whole
+// part (or "0." with the zeros that start a fraction and one digit) fits the width.
+bool ShowsFixed(const TRoundedDigits& rounded, int32_t precision, int32_t width) {
+  if (rounded.Exponent + 1 > precision || rounded.Exponent < -4) return false;
+  return rounded.Exponent >= 0 ? rounded.Exponent + 1 <= width : 2 - rounded.Exponent <= width;
 }
 
 // The significant digits that fit the width: a whole number, or the digits beside the point; after
 // "0." and the zeros that start a fraction; beside the point and the exponent ("E+05", "E-100") in
 // scientific notation.
-int32_t DigitsThatFit(const TRoundedDigits& rounded, bool fixed) {
-  if (fixed && rounded.Exponent >= 0) return std::max(rounded.Exponent + 1, kGeneralWidth - 1);
-  if (fixed) return kGeneralWidth - 1 + rounded.Exponent;
+int32_t DigitsThatFit(const TRoundedDigits& rounded, bool fixed, int32_t width) {
+  if (fixed && rounded.Exponent >= 0) return std::max(rounded.Exponent + 1, width - 1);
+  if (fixed) return width - 1 + rounded.Exponent;
   const int32_t exponentDigits = std::abs(rounded.Exponent) >= 100 ? 3 : 2;
-  return kGeneralWidth - 3 - exponentDigits;
+  return width - 3 - exponentDigits;
 }
 
 }  // namespace
 
-std::u16string GeneralNumberText(double x, char16_t decimalSeparator) {
+std::u16string GeneralNumberText(double x, char16_t decimalSeparator, int32_t width) {
   if (x == 0) return u"0";
   if (!std::isfinite(x)) return FloatToTextGeneral(x, decimalSeparator);
+  width = std::max(width, 1);
   const double magnitude = std::fabs(x);
   const int32_t precision = magnitude < 1e10 ? 10 : (magnitude < 1e11 ? 11 : 6);
   TRoundedDigits rounded = RoundSignificant(magnitude, precision);
-  bool fixed = ShowsFixed(rounded, precision);
+  bool fixed = ShowsFixed(rounded, precision, width);
   // Fewer digits where the text would be wider; rounding them may carry into the next power of ten.
-  const int32_t fitting = std::max(DigitsThatFit(rounded, fixed), 1);
+  const int32_t fitting = std::max(DigitsThatFit(rounded, fixed, width), 1);
   if (fitting < static_cast<int32_t>(rounded.Digits.size())) {
     rounded = RoundSignificant(magnitude, fitting);
-    fixed = ShowsFixed(rounded, precision);
+    fixed = ShowsFixed(rounded, precision, width);
   }
   const std::string& digits = rounded.Digits;
   const int32_t exponent = rounded.Exponent;

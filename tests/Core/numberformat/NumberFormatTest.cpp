@@ -11,6 +11,7 @@
 #include "Core/text/FloatText.h"
 #include "Core/text/FormatSettings.h"
 #include "Core/numberformat/NumberFormat.h"
+#include "Core/numberformat/CompiledNumberFormat.h"
 #include "Core/cells/RichString.h"
 #include "Core/colors/UIColor.h"
 #include "Core/base/Utf.h"
@@ -121,6 +122,24 @@ TEST(NumberFormat, GeneralTextOfAnEmptyCode) {
       {9999999999.5, u"", "1E+10"},
   });
   EXPECT_EQ(Show(TVxlNumberFormat::FormatNumber(-1.5, u"", nullptr, &Estonian())), "-1,5");
+}
+
+// A narrower cell: the general text keeps to fewer characters besides the sign, rounding its digits,
+// and turns to scientific notation where the whole part does not fit.
+TEST(NumberFormat, GeneralTextInANarrowerWidth) {
+  const struct {
+    double x;
+    int32_t width;
+    const char* text;
+  } cases[] = {
+      {12444.142857, 11, "12444.14286"}, {12444.142857, 8, "12444.14"}, {12444.142857, 6, "12444"},
+      {12444.142857, 5, "12444"},        {12444.142857, 4, "1E+04"},    {-12444.142857, 7, "-12444.1"},
+      {99999.96, 6, "100000"},           {99999.96, 5, "1E+05"},        {1.0 / 3, 5, "0.333"},
+      {0.000123456789, 7, "0.00012"},    {0.000123456789, 5, "1E-04"},  {0.000123456789, 6, "0.0001"},
+      {1234.56789, 0, "1E+03"},          {1.23456789e100, 7, "1E+100"}, {42, 1, "4E+01"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ToUtf8(GeneralNumberText(c.x, u'.', c.width)), c.text) << c.x << " in " << c.width;
 }
 
 TEST(NumberFormat, ColoursLiteralsAndGeneral) {
