@@ -126,7 +126,8 @@ TCellDisplay TXlsWorkbook::GetCellDisplay(int32_t row, int32_t col) {
   if ((value.IsNumber() || value.IsDateTime()) && std::isfinite(value.Number)) {
     display.Number = value.Number;
     // A date-time value shows as a date also under the general format.
-    const bool general = value.IsNumber() && Vexilo::TVxlNumberFormat::Compile(xls_->GetFormat(xf).Format) == nullptr;
+    const bool general =
+        value.IsNumber() && Vexilo::TVxlNumberFormat::Compile(xls_->GetFormat(xf < 0 ? 0 : xf).Format) == nullptr;
     display.Kind = general ? TCellTextKind::GeneralNumber : TCellTextKind::FormattedNumber;
     display.DecimalSeparator = Vexilo::CurrentFormatSettings().Settings().DecimalSeparator;
   }
