@@ -1,6 +1,7 @@
 #include "XlsAdapter/openxml/ContentTypes.h"
 
 #include "Core/errors/CoreErrors.h"
+#include "XlsAdapter/openxml/KeptParts.h"
 #include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/PackageNames.h"
 #include "XlsAdapter/openxml/XmlReader.h"
@@ -17,9 +18,13 @@ void TContentTypes::Load(TStream& stream) {
     if (reader.IsEndTag()) continue;  // the end tag of an element written with one
     const std::string_view name = reader.LocalNameUtf8();
     if (name == "Default") {
-      defaults_.Add(reader.GetAttribute(u"Extension"), reader.GetAttribute(u"ContentType"));
+      const std::u16string extension = reader.GetAttribute(u"Extension"), type = reader.GetAttribute(u"ContentType");
+      defaults_.Add(extension, type);
+      foldedDefaults_.emplace(PartNameKey(extension), type);
     } else if (name == "Override") {
-      overrides_.Add(reader.GetAttribute(u"PartName"), reader.GetAttribute(u"ContentType"));
+      const std::u16string part = reader.GetAttribute(u"PartName"), type = reader.GetAttribute(u"ContentType");
+      overrides_.Add(part, type);
+      foldedOverrides_.emplace(PartNameKey(part), type);
     } else {
       RaisePlainError(kInvalidFile);
     }
@@ -29,7 +34,10 @@ void TContentTypes::Load(TStream& stream) {
 std::u16string TContentTypes::GetContentType(std::u16string_view partName) const {
   const std::u16string name(partName);
   if (const std::u16string* type = overrides_.Find(name)) return *type;
-  if (const std::u16string* type = defaults_.Find(PartExtension(name))) return *type;
+  if (const auto found = foldedOverrides_.find(PartNameKey(name)); found != foldedOverrides_.end()) return found->second;
+  const std::u16string extension = PartExtension(name);
+  if (const std::u16string* type = defaults_.Find(extension)) return *type;
+  if (const auto found = foldedDefaults_.find(PartNameKey(extension)); found != foldedDefaults_.end()) return found->second;
   RaiseCoreError(VxlErr::InvalidContentType);
 }
 

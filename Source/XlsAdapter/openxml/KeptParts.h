@@ -71,6 +71,18 @@ struct TKeptSheetRelation {
 
 // The kept parts of one sheet. A sheet the engine does not read (a chart sheet, a macro sheet of
 // the Excel 4 kind it does not model) keeps its whole part, written back in its place.
+// An entry of a sheet's "oleObjects" or "controls" element (an embedded object or a control, or the
+// alternate content around one), kept as read. It names its shape in the sheet's VML drawing by
+// number: a kept shape (an ActiveX control, an object's picture) by the number that shape has, a
+// form control, which the engine reads into an object of the sheet's drawing, by that object's
+// shape id.
+struct TKeptSheetObject {
+  bool Control = false;      // in "controls"; else in "oleObjects"
+  bool FormControl = false;  // names the control properties of a form control
+  int64_t ShapeId = 0;
+  std::u16string Xml;
+};
+
 struct TKeptSheetParts {
   TKeptPart* SheetPart = nullptr;
   std::u16string SheetRelationshipType;  // from the workbook part to the kept sheet part
@@ -81,8 +93,17 @@ struct TKeptSheetParts {
   // The shapes of the sheet's VML drawing that are no comments (form controls) with the shape types
   // they name, as markup: written into the sheet's VML drawing after the comments.
   std::vector<std::u16string> VmlShapes;
+  // The relationships of the VML drawing that those shapes name (the pictures of ActiveX controls
+  // and embedded objects), by the ids the markup holds.
+  std::vector<TKeptRelationship> VmlRelationships;
+  // The embedded objects and controls, in document order, with the relationships their XML names
+  // by the ids it holds (the control and object parts, control properties, preview pictures).
+  std::vector<TKeptSheetObject> Objects;
+  std::vector<TKeptRelationship> ObjectRelationships;
 
-  bool Empty() const { return SheetPart == nullptr && Related.empty() && XmlRelationships.empty() && VmlShapes.empty(); }
+  bool Empty() const {
+    return SheetPart == nullptr && Related.empty() && XmlRelationships.empty() && VmlShapes.empty() && Objects.empty();
+  }
 };
 
 // A part the workbook part relates to with a type the engine has no place for.

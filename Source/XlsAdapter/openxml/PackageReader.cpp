@@ -3,6 +3,7 @@
 #include "Core/errors/CoreErrors.h"
 #include "Core/streams/Stream.h"
 #include "Core/streams/BufferedReadStream.h"
+#include "XlsAdapter/openxml/KeptParts.h"
 #include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/openxml/ZippyReader.h"
@@ -69,8 +70,18 @@ TPackageReader::TPackageReader(TStream& stream) : zip_(std::make_unique<TZippyRe
 
 TPackageReader::~TPackageReader() = default;
 
+std::u16string TPackageReader::EntryName(std::u16string_view zipName) const {
+  if (zip_->HasEntry(zipName)) return std::u16string(zipName);
+  if (entriesByKey_.empty()) {
+    const TZipFileList& entries = zip_->Entries();
+    for (int32_t i = 0; i < entries.Count(); ++i) entriesByKey_.emplace(PartNameKey(entries.GetItem(i).Name), entries.GetItem(i).Name);
+  }
+  const auto found = entriesByKey_.find(PartNameKey(zipName));
+  return found == entriesByKey_.end() ? std::u16string() : found->second;
+}
+
 bool TPackageReader::PartExists(std::u16string_view partName) const {
-  return zip_->HasEntry(PartNameToZipName(partName));
+  return !EntryName(PartNameToZipName(partName)).empty();
 }
 
 void TPackageReader::LoadContentTypes() {
@@ -81,7 +92,9 @@ void TPackageReader::LoadContentTypes() {
 
 std::unique_ptr<TPackagePartReader> TPackageReader::OpenPart(std::u16string_view partName) {
   LoadContentTypes();
-  auto stream = zip_->OpenEntry(PartNameToZipName(partName));
+  const std::u16string entry = EntryName(PartNameToZipName(partName));
+  // A missing part raises the index's error, as it did.
+  auto stream = zip_->OpenEntry(entry.empty() ? PartNameToZipName(partName) : entry);
   TRelationshipSet& relationships = GetRelationships(partName);
   std::u16string contentType = contentTypes_.GetContentType(partName);
   return std::make_unique<TPackagePartReader>(std::move(stream), relationships, std::move(contentType),
@@ -97,8 +110,8 @@ TRelationshipSet& TPackageReader::GetRelationships(std::u16string_view partName)
   const std::u16string key(partName);
   if (std::unique_ptr<TRelationshipSet>* cached = relationships_.Find(key)) return **cached;
   auto set = std::make_unique<TRelationshipSet>();
-  const std::u16string relsName = RelsPartName(partName);
-  if (zip_->HasEntry(relsName)) {
+  const std::u16string relsName = EntryName(RelsPartName(partName));
+  if (!relsName.empty()) {
     auto stream = zip_->OpenEntry(relsName);
     ++relationshipPartsRead_;
     ReadRelationshipsPart(*stream, *set);

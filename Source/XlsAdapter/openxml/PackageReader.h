@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Core/collections/UDictionary.h"
@@ -54,6 +55,8 @@ class TPackageReader {
   TPackageReader(const TPackageReader&) = delete;
   TPackageReader& operator=(const TPackageReader&) = delete;
 
+  // Part names are found without regard to ASCII case, as a package names its parts: a
+  // relationship may name "/xl/Charts/Chart1.xml" for the zip entry "xl/charts/chart1.xml".
   bool PartExists(std::u16string_view partName) const;
   // A missing part raises "Key not found in uDictionary".
   std::unique_ptr<TPackagePartReader> OpenPart(std::u16string_view partName);
@@ -70,12 +73,16 @@ class TPackageReader {
 
  private:
   void LoadContentTypes();
+  // The zip entry of a zip name: the one of that exact name, else the first whose name differs only
+  // in ASCII case; empty for none.
+  std::u16string EntryName(std::u16string_view zipName) const;
 
   std::unique_ptr<TBufferedReadStream> buffered_;
   std::unique_ptr<TZippyReader> zip_;
   TContentTypes contentTypes_;
   TFVDictionary<std::u16string, TRelationshipSet> relationships_;
   int32_t relationshipPartsRead_ = 0;
+  mutable std::unordered_map<std::u16string, std::u16string> entriesByKey_;  // built at the first miss
 };
 
 // Reads a relationships part: root Relationships holding Relationship elements only ("Invalid

@@ -146,7 +146,10 @@ std::vector<std::string> UndeclaredPrefixes(std::string_view markup) {
         continue;
       }
       used.push_back(prefix);
-      if (!prefix.empty() && ListsPrefixes(LocalOf(attribute.Name))) AddListedPrefixes(attribute.Value, used);
+      // A Choice's own Requires attribute is unqualified.
+      const bool lists = prefix.empty() ? attribute.Name == "Requires" && LocalOf(tags.Element) == "Choice"
+                                        : ListsPrefixes(LocalOf(attribute.Name));
+      if (lists) AddListedPrefixes(attribute.Value, used);
     }
     for (std::string_view prefix : used) {
       if (prefix.empty() || prefix == "xml" || prefix == "xmlns") continue;

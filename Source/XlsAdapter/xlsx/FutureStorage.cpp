@@ -86,18 +86,16 @@ std::vector<std::u16string> RelationshipPrefixes(std::u16string_view xml, std::u
   return prefixes;
 }
 
-// Where each value of an attribute in the relationships namespace stands in the text, in order:
-// the start tags are walked attribute by attribute (comments, CDATA, end tags, declarations and
-// text passed over), so a value is found only where it is one.
+// Where each value of an attribute whose name the test accepts stands in the text, in order: the
+// start tags are walked attribute by attribute (comments, CDATA, end tags, declarations and text
+// passed over), so a value is found only where it is one.
 struct TValueSpan {
   size_t Offset = 0;
   size_t Length = 0;
 };
 
-std::vector<TValueSpan> RelationshipValues(std::u16string_view xml, std::u16string_view scopePrefix) {
+std::vector<TValueSpan> AttributeSpans(std::u16string_view xml, const TAttributeNameTest& isName) {
   std::vector<TValueSpan> values;
-  const std::vector<std::u16string> prefixes = RelationshipPrefixes(xml, scopePrefix);
-  if (prefixes.empty()) return values;
   const auto skipTo = [&](size_t from, std::u16string_view end) {
     const size_t at = xml.find(end, from);
     return at == std::u16string_view::npos ? xml.size() : at + end.size();
@@ -134,18 +132,36 @@ std::vector<TValueSpan> RelationshipValues(std::u16string_view xml, std::u16stri
       const size_t valueStart = ++p;
       p = xml.find(quote, p);
       if (p == std::u16string_view::npos) return values;
-      const size_t colon = name.find(u':');
-      if (colon != std::u16string_view::npos)
-        for (const std::u16string& prefix : prefixes)
-          if (name.substr(0, colon) == prefix) {
-            values.push_back({valueStart, p - valueStart});
-            break;
-          }
+      if (isName(name)) values.push_back({valueStart, p - valueStart});
       ++p;
     }
     i = p;
   }
   return values;
+}
+
+// The values of the attributes in the relationships namespace.
+std::vector<TValueSpan> RelationshipValues(std::u16string_view xml, std::u16string_view scopePrefix) {
+  const std::vector<std::u16string> prefixes = RelationshipPrefixes(xml, scopePrefix);
+  if (prefixes.empty()) return {};
+  return AttributeSpans(xml, [&](std::u16string_view name) {
+    const size_t colon = name.find(u':');
+    if (colon == std::u16string_view::npos) return false;
+    return std::find(prefixes.begin(), prefixes.end(), name.substr(0, colon)) != prefixes.end();
+  });
+}
+
+std::u16string ReplaceSpans(std::u16string_view xml, const std::vector<TValueSpan>& spans,
+                            const std::function<std::u16string(std::u16string_view)>& newValue) {
+  std::u16string out;
+  size_t copied = 0;
+  for (const TValueSpan& value : spans) {
+    out += xml.substr(copied, value.Offset - copied);
+    out += newValue(xml.substr(value.Offset, value.Length));
+    copied = value.Offset + value.Length;
+  }
+  out += xml.substr(copied);
+  return out;
 }
 
 }  // namespace
@@ -165,15 +181,18 @@ bool NamesRelationship(std::u16string_view xml, std::u16string_view scopePrefix)
 
 std::u16string ReplaceRelationshipIds(std::u16string_view xml, std::u16string_view scopePrefix,
                                       const std::function<std::u16string(std::u16string_view)>& newId) {
-  std::u16string out;
-  size_t copied = 0;
-  for (const TValueSpan& value : RelationshipValues(xml, scopePrefix)) {
-    out += xml.substr(copied, value.Offset - copied);
-    out += newId(xml.substr(value.Offset, value.Length));
-    copied = value.Offset + value.Length;
-  }
-  out += xml.substr(copied);
-  return out;
+  return ReplaceSpans(xml, RelationshipValues(xml, scopePrefix), newId);
+}
+
+std::vector<std::u16string> AttributeValues(std::u16string_view xml, const TAttributeNameTest& isName) {
+  std::vector<std::u16string> values;
+  for (const TValueSpan& value : AttributeSpans(xml, isName)) values.emplace_back(xml.substr(value.Offset, value.Length));
+  return values;
+}
+
+std::u16string ReplaceAttributeValues(std::u16string_view xml, const TAttributeNameTest& isName,
+                                      const std::function<std::u16string(std::u16string_view)>& newValue) {
+  return ReplaceSpans(xml, AttributeSpans(xml, isName), newValue);
 }
 
 std::u16string RelationshipScopePrefix(TOpenXmlReader& reader) {

@@ -33,6 +33,13 @@ std::vector<std::u16string> RelationshipIds(std::u16string_view xml, std::u16str
 // The text with the value of each of those attributes replaced by newId of it.
 std::u16string ReplaceRelationshipIds(std::u16string_view xml, std::u16string_view scopePrefix,
                                       const std::function<std::u16string(std::u16string_view)>& newId);
+// Says whether an attribute's qualified name (as written, with its prefix) is one asked for.
+using TAttributeNameTest = std::function<bool(std::u16string_view)>;
+// The values of the attributes of the text's start tags whose names the test accepts, in text order.
+std::vector<std::u16string> AttributeValues(std::u16string_view xml, const TAttributeNameTest& isName);
+// The text with each of those values replaced by newValue of it.
+std::u16string ReplaceAttributeValues(std::u16string_view xml, const TAttributeNameTest& isName,
+                                      const std::function<std::u16string(std::u16string_view)>& newValue);
 // "r" when the reader's current element has it bound to the relationships namespace, else empty.
 std::u16string RelationshipScopePrefix(TOpenXmlReader& reader);
 // The same as KeepElement, but an element that names a relationship of its part is read past and

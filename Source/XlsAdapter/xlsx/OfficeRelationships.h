@@ -33,5 +33,8 @@ inline constexpr std::u16string_view kChartUserShapesRelationship =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartUserShapes";
 inline constexpr std::u16string_view kCommentsRelationship =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments";
+// A form control's properties, which a sheet's "controls" element names beside its VML shape.
+inline constexpr std::u16string_view kControlPropertiesRelationship =
+    u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/ctrlProp";
 
 }  // namespace Vexilo

@@ -22,19 +22,24 @@ std::u16string Number(int64_t value) { return IntToStrMode(value, 0); }
 
 }  // namespace
 
-void TXlsxRecordWriter::CreateVmlPart(const std::u16string& sheetPart, int64_t number) {
+std::u16string TXlsxRecordWriter::CreateVmlPart(const std::u16string& sheetPart, int64_t number) {
   std::u16string name;
   do name = u"/xl/drawings/vmlDrawing" + Number(vmlCounter_++) + u".vml";
   while (!keptWriter_->TakeName(name));
   writer_.CreatePart(name, u"application/vnd.openxmlformats-officedocument.vmlDrawing");
   writer_.AddRelationshipToCurrentN(sheetPart, OfficeRelationshipType(u"vmlDrawing"), number);
+  return name;
 }
 
 void TXlsxRecordWriter::WriteLegacyDrawingParts(const TSheet& sheet, int32_t sheetIndex, std::u16string_view sheetPart) {
   const std::u16string source(sheetPart);
   if (legacyDrawingNumber_ > 0) {
-    CreateVmlPart(source, legacyDrawingNumber_);
+    const std::u16string vml = CreateVmlPart(source, legacyDrawingNumber_);
     WriteVmlBody(sheet);
+    // The pictures its kept shapes show, once the drawing is written.
+    for (const auto& [number, relationship] : pendingVmlParts_)
+      keptWriter_->WriteRelated(*relationship->Part, vml, relationship->Type, number);
+    pendingVmlParts_.clear();
   }
   if (headerDrawingNumber_ > 0) {
     CreateVmlPart(source, headerDrawingNumber_);

@@ -3,6 +3,8 @@
 // and pivot tables, connections, the VBA project, and per sheet its drawing, comments with their
 // VML, header and footer pictures, background picture and tables; sheets kept whole in their place.
 
+#include <algorithm>
+#include <set>
 #include <unordered_map>
 
 #include "XlsAdapter/openxml/PackageNames.h"
@@ -14,6 +16,7 @@
 #include "XlsAdapter/xlsx/XlsxKeptPartWriter.h"
 #include "XlsAdapter/xlsx/XlsxKeptParts.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
+#include "XlsAdapter/xlsx/XlsxSheetObjects.h"
 #include "XlsAdapter/xlsx/OfficeRelationships.h"
 
 namespace Vexilo {
@@ -105,6 +108,7 @@ bool TXlsxRecordWriter::WriteKeptSheetPart(const TSheet& sheet, int32_t index) {
 
 void TXlsxRecordWriter::WriteKeptSheetElements(const TSheet& sheet, int32_t& relationshipCounter) {
   pendingSheetParts_.clear();
+  pendingSheetXmlParts_.clear();
   const std::vector<TKeptSheetRelation>& related = sheet.KeptParts.Related;
   // One element each, in the order the schema fixes; a second one of a kind has no place.
   static constexpr std::pair<TKeptSheetElement, std::string_view> kSingle[] = {
@@ -141,6 +145,7 @@ void TXlsxRecordWriter::WriteKeptSheetElements(const TSheet& sheet, int32_t& rel
       writer_.WriteEndElement();
     }
   }
+  WriteKeptSheetObjects(sheet, relationshipCounter);
   int32_t tables = 0;
   for (const TKeptSheetRelation& relation : related) tables += relation.Element == TKeptSheetElement::TablePart;
   if (tables > 0) {
@@ -159,6 +164,66 @@ void TXlsxRecordWriter::WriteKeptSheetElements(const TSheet& sheet, int32_t& rel
   if (sheet.Notes.RowCount() > 0) commentsNumber_ = ++relationshipCounter;
   for (const TKeptSheetRelation& relation : related)
     if (relation.Element == TKeptSheetElement::None) pendingSheetParts_.emplace_back(++relationshipCounter, &relation);
+}
+
+// An entry is written only while the VML drawing shows the shape it names: a form control the
+// sheet still has (under the shape id it has now), or a kept shape. A kept shape whose number one of
+// the engine's controls has is given a number no shape has, and the entries naming it follow.
+void TXlsxRecordWriter::WriteKeptSheetObjects(const TSheet& sheet, int32_t& relationshipCounter) {
+  namedControlShapes_.clear();
+  keptShapeNumbers_.clear();
+  for (auto& list : objectRelationships_) list.clear();
+  const TKeptSheetParts& kept = sheet.KeptParts;
+  if (kept.Objects.empty()) return;
+  const std::set<int64_t> controls = VmlControlShapeIds(sheet);
+  std::set<int64_t> taken = controls, keptShapes;
+  for (const std::u16string& shape : kept.VmlShapes) taken.insert(VmlShapeNumber(shape));
+  int64_t next = taken.empty() ? 1 : *taken.rbegin() + 1;
+  std::set<int64_t> seen;
+  for (const std::u16string& shape : kept.VmlShapes) {
+    const int64_t number = VmlShapeNumber(shape);
+    if (number <= 0) continue;
+    keptShapes.insert(number);
+    if (controls.count(number) || !seen.insert(number).second) keptShapeNumbers_[number] = next++;
+  }
+  std::vector<std::u16string> entries[2];
+  for (const TKeptSheetObject& object : kept.Objects) {
+    std::u16string xml;
+    if (object.FormControl) {
+      if (!controls.count(object.ShapeId)) continue;
+      namedControlShapes_.insert(object.ShapeId);
+      xml = object.Xml;
+    } else {
+      if (!keptShapes.count(object.ShapeId)) continue;
+      const auto renumbered = keptShapeNumbers_.find(object.ShapeId);
+      xml = renumbered == keptShapeNumbers_.end() ? object.Xml : WithSheetObjectShapeId(object.Xml, renumbered->second);
+    }
+    std::vector<TKeptRelationship>& relationships = objectRelationships_[object.Control ? 1 : 0];
+    for (const std::u16string& id : RelationshipIds(xml, u"r"))
+      for (const TKeptRelationship& relationship : kept.ObjectRelationships)
+        if (relationship.Id == id &&
+            std::none_of(relationships.begin(), relationships.end(), [&](const auto& r) { return r.Id == id; }))
+          relationships.push_back(relationship);
+    entries[object.Control ? 1 : 0].push_back(std::move(xml));
+  }
+  static constexpr std::string_view kElements[] = {"oleObjects", "controls"};
+  for (int32_t kind = 0; kind < 2; ++kind) {
+    if (entries[kind].empty()) continue;
+    writer_.WriteStartElement(kElements[kind], false);
+    WriteKeptXml(entries[kind], objectRelationships_[kind],
+                 [&](const TKeptRelationship& relationship) { return SheetRelationshipNumber(relationship, relationshipCounter); },
+                 pendingSheetXmlParts_);
+    writer_.WriteEndElement();
+  }
+}
+
+// A part the sheet's elements already relate under the same type takes their number.
+TXlsxRecordWriter::TKeptXmlNumber TXlsxRecordWriter::SheetRelationshipNumber(const TKeptRelationship& relationship,
+                                                                             int32_t& relationshipCounter) const {
+  for (const auto& [n, relation] : pendingSheetParts_)
+    if (relationship.Part != nullptr && relation->Part == relationship.Part && relation->Type == relationship.Type)
+      return {n, true};
+  return {++relationshipCounter, false};
 }
 
 void TXlsxRecordWriter::WriteKeptSheetParts(std::u16string_view sheetPart) {
@@ -216,15 +281,8 @@ void TXlsxRecordWriter::WriteWorkbookKeptXml() {
 
 // After the sheet's other relationships; a part the sheet's elements already relate takes theirs.
 void TXlsxRecordWriter::WriteSheetKeptXml(const TSheet& sheet, int32_t& relationshipCounter) {
-  pendingSheetXmlParts_.clear();
   WriteKeptXml(sheet.XlsxFutureStorage, sheet.KeptParts.XmlRelationships,
-               [&](const TKeptRelationship& relationship) -> TKeptXmlNumber {
-                 for (const auto& [n, relation] : pendingSheetParts_)
-                   if (relationship.Part != nullptr && relation->Part == relationship.Part &&
-                       relation->Type == relationship.Type)
-                     return {n, true};
-                 return {++relationshipCounter, false};
-               },
+               [&](const TKeptRelationship& relationship) { return SheetRelationshipNumber(relationship, relationshipCounter); },
                pendingSheetXmlParts_);
 }
 

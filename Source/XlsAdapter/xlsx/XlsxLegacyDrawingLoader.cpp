@@ -8,6 +8,7 @@
 // Shapes of other kinds are kept as markup and written back into the sheet's VML drawing. The
 // header and footer drawings give the pictures of the header and footer drawing.
 
+#include <algorithm>
 #include <memory>
 
 #include "Core/cells/VxlFormat.h"
@@ -30,6 +31,7 @@
 #include "XlsAdapter/xlsx/XlsxKeptParts.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
 #include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
+#include "XlsAdapter/xlsx/XlsxSheetObjects.h"
 #include "XlsAdapter/xlsx/XlsxVmlReader.h"
 #include "XlsAdapter/xlsx/OfficeRelationships.h"
 
@@ -92,9 +94,9 @@ void TXlsxRecordLoader::SetControlFormula(TObjRecord& record, uint16_t ft, const
   record.SetFormula(ft, std::move(*ParsePackageFormula(parser, text, kept)));
 }
 
-void TXlsxRecordLoader::AddControl(TSheet& sheet, int32_t sheetNumber, const TVmlShape& shape) {
+int64_t TXlsxRecordLoader::AddControl(TSheet& sheet, int32_t sheetNumber, const TVmlShape& shape) {
   TObjTemplate kind{};
-  if (!ControlTemplate(shape.ObjectType, kind)) return;
+  if (!ControlTemplate(shape.ObjectType, kind)) return 0;
   const TObjectProperties& properties = *shape.Properties;
   TDrawing::TNewObjectContext context;
   context.Group = &globals_.DrawingGroup;
@@ -108,8 +110,9 @@ void TXlsxRecordLoader::AddControl(TSheet& sheet, int32_t sheetNumber, const TVm
     TOptTarget target{*container->OPT};
     ApplyVmlLook(target, shape);
   }
+  const int64_t shapeId = sheet.Drawing.GetObjectShapeId(index);
   TMsObj* obj = sheet.Drawing.FindControl(index, u"", shape.ObjectType);
-  if (!obj || !obj->Record()) return;
+  if (!obj || !obj->Record()) return shapeId;
   SetControlFormula(*obj->Record(), obj->GetLinkFt(), properties.LinkedCell, sheetNumber);
   if (properties.ComboBox) SetControlFormula(*obj->Record(), kFtLbsData, properties.ComboBox->InputRange, sheetNumber);
   SetControlFormula(*obj->Record(), kFtMacro, properties.GetMacro(), sheetNumber);
@@ -118,6 +121,7 @@ void TXlsxRecordLoader::AddControl(TSheet& sheet, int32_t sheetNumber, const TVm
     obj->SetSpinValue(shape.SpinValue);
   }
   if (kind == TObjTemplate::RadioButton) obj->SetFirstInGroup(shape.FirstButton);
+  return shapeId;
 }
 
 void TXlsxRecordLoader::LoadLegacyDrawings(TSheet& sheet, std::u16string_view sheetPart) {
@@ -125,24 +129,22 @@ void TXlsxRecordLoader::LoadLegacyDrawings(TSheet& sheet, std::u16string_view sh
   RowColSize sizes(sheet);
   const TVxlFormat baseFormat = globals_.GetCellFormat(0);
   TVmlDrawing drawing;
+  std::vector<std::pair<int64_t, int64_t>> controls;  // VML number, shape id
   for (const std::u16string& id : legacyDrawingIds_) {
     const std::u16string target = RelatedPartName(package, sheetPart, id);
     if (target.empty()) continue;
     const TBytes bytes = ReadWholePart(package, target);
     TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
     TVmlDrawing read = ReadVmlDrawing(stream, &sizes, &globals_, baseFormat);
-    for (const TVmlShape& control : read.Controls) AddControl(sheet, workbook_.SheetCount(), control);
+    for (const TVmlShape& control : read.Controls)
+      if (const int64_t shapeId = AddControl(sheet, workbook_.SheetCount(), control); shapeId > 0 && control.Number > 0)
+        controls.emplace_back(control.Number, shapeId);
     for (auto& [cell, shape] : read.Notes) drawing.Notes[cell] = std::move(shape);
-    for (std::u16string& xml : read.KeptXml) drawing.KeptXml.push_back(std::move(xml));
-    drawing.KeptShapes = drawing.KeptShapes || read.KeptShapes;
+    // Shapes of other kinds keep their markup, with the shape types and layout beside them.
+    if (read.KeptShapes) KeepVmlShapes(sheet, read.KeptXml, target);
   }
   legacyDrawingIds_.clear();
-  // Shapes of other kinds keep their markup (with the shape types and layout beside them) unless it
-  // names a part of the package, which the markup alone would not carry.
-  if (drawing.KeptShapes)
-    for (std::u16string& xml : drawing.KeptXml)
-      if (xml.find(u"relid") == std::u16string::npos && xml.find(u"r:id") == std::u16string::npos)
-        sheet.KeptParts.VmlShapes.push_back(std::move(xml));
+  RenumberFormControls(sheet, controls);
 
   TGlobalsFontList fonts(globals_);
   for (const TRelationship& relationship : package.GetRelationshipsByType(sheetPart, kCommentsRelationship)) {
@@ -153,6 +155,33 @@ void TXlsxRecordLoader::LoadLegacyDrawings(TSheet& sheet, std::u16string_view sh
     TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
     for (const TXlsxComment& comment : ReadCommentsPart(stream, &fonts)) AddComment(sheet, comment, drawing, sizes);
   }
+}
+
+// A shape's markup names the pictures it shows (an ActiveX control's or embedded object's image) by
+// relationships of its VML drawing: they are kept with it, or, when one cannot be, the shape is
+// dropped rather than written naming nothing.
+void TXlsxRecordLoader::KeepVmlShapes(TSheet& sheet, std::vector<std::u16string>& markup, const std::u16string& vmlPart) {
+  TKeptSheetParts& kept = sheet.KeptParts;
+  for (std::u16string& xml : markup) {
+    const std::vector<std::u16string> ids = VmlRelationshipIds(xml);
+    if (!ids.empty() && !kept_->KeepNamedRelationships(vmlPart, ids, kept.VmlRelationships)) continue;
+    kept.VmlShapes.push_back(std::move(xml));
+  }
+}
+
+// An entry of "controls" names a form control by the number its shape had in the VML drawing; the
+// control is now an object of the sheet's drawing whose shape id its VML shape is written with. An
+// entry whose control was not read would name no shape and is dropped.
+void TXlsxRecordLoader::RenumberFormControls(TSheet& sheet, const std::vector<std::pair<int64_t, int64_t>>& shapes) {
+  std::vector<TKeptSheetObject>& objects = sheet.KeptParts.Objects;
+  std::erase_if(objects, [&](TKeptSheetObject& object) {
+    if (!object.FormControl) return false;
+    const auto found = std::find_if(shapes.begin(), shapes.end(), [&](const auto& s) { return s.first == object.ShapeId; });
+    if (found == shapes.end()) return true;
+    object.ShapeId = found->second;
+    object.Xml = WithSheetObjectShapeId(object.Xml, object.ShapeId);
+    return false;
+  });
 }
 
 // A picture of a kind the engine has no place for (or whose part is missing) is passed over.

@@ -85,7 +85,13 @@ class TXlsxRecordLoader {
   void LoadLegacyDrawings(TSheet& sheet, std::u16string_view sheetPart);
   void AddComment(TSheet& sheet, const TXlsxComment& comment, const TVmlDrawing& drawing, RowColSize& sizes);
   // A form control of a VML drawing as an object of the sheet's drawing (sheetNumber 1-based).
-  void AddControl(TSheet& sheet, int32_t sheetNumber, const TVmlShape& shape);
+  // Returns the new object's shape id, or 0 when the shape makes no object.
+  int64_t AddControl(TSheet& sheet, int32_t sheetNumber, const TVmlShape& shape);
+  // The shapes of the sheet's VML drawings that have no object of the engine, kept as markup with
+  // the parts they name; the kept entries of "controls" naming form controls renumbered to the
+  // shape ids the controls took (shapes: the VML number of each control read, and its shape id).
+  void KeepVmlShapes(TSheet& sheet, std::vector<std::u16string>& markup, const std::u16string& vmlPart);
+  void RenumberFormControls(TSheet& sheet, const std::vector<std::pair<int64_t, int64_t>>& shapes);
   void SetControlFormula(TObjRecord& record, uint16_t ft, const std::u16string& text, int32_t sheetNumber);
   // The pictures of the sheet part's header and footer drawings into the sheet's header drawing.
   void LoadHeaderImages(TSheet& sheet, std::u16string_view sheetPart);
@@ -103,6 +109,8 @@ class TXlsxRecordLoader {
   // Parts the engine does not interpret, kept as read (XlsxKeptParts.h).
   void ReadPivotCaches();
   void KeepSheetElements(TSheet& sheet, std::string_view name);
+  // The entries of "oleObjects" or "controls", with the parts they name.
+  void KeepSheetObjects(TSheet& sheet, bool controls);
   void ReadSheetData(TSheet& sheet, int32_t sheetIndex);
   void ReadSheetPr(TSheet& sheet);
   void ReadSheetFormatPr(TSheet& sheet);

@@ -110,19 +110,28 @@ class TXlsxRecordWriter {
   // and form controls, its header and footer pictures), after the sheet part, under the numbers its
   // body gave them.
   void WriteLegacyDrawingParts(const TSheet& sheet, int32_t sheetIndex, std::u16string_view sheetPart);
-  void CreateVmlPart(const std::u16string& sheetPart, int64_t number);
+  std::u16string CreateVmlPart(const std::u16string& sheetPart, int64_t number);
   void WriteCommentsBody(const TSheet& sheet);
   // XlsxVmlWriter.cpp
   static bool HasLegacyDrawing(const TSheet& sheet);
   static bool HasHeaderImages(const TSheet& sheet);
   void WriteVmlBody(const TSheet& sheet);
   void WriteVmlControlShapes(const TSheet& sheet, IRowColSize& sizes);
+  // The shape ids of the form controls the sheet's VML drawing shows.
+  static std::set<int64_t> VmlControlShapeIds(const TSheet& sheet);
+  // The shapes of other kinds kept from the package, under the numbers planned for them, with the
+  // relationships their markup names.
+  void WriteKeptVmlShapes(const TSheet& sheet);
   // The formula of an OBJ sub-record as the file stores it; empty without one.
   std::u16string ObjFormulaText(const TObjRecord& record, uint16_t ft) const;
   void WriteVmlHeaderImagesBody(const TSheet& sheet);
   // The media number of a header or footer picture, its media part queued the first time.
   int64_t HeaderImageMediaNumber(const TEscherOPTRecord& table);
 
+  struct TKeptXmlNumber {
+    int64_t Number = 0;
+    bool Reused = false;
+  };
   // XlsxKeptPartsWriter.cpp: the parts kept from the package that was read, written back as read.
   // Relationship numbers from the workbook part beyond the sheets, shared strings, styles and theme:
   // the VBA project N+S+5, custom XML N+S+6+j, custom data N+S+C+6+j, pivot caches N+S+C+D+6+j and
@@ -140,6 +149,10 @@ class TXlsxRecordWriter {
   bool WriteKeptSheetPart(const TSheet& sheet, int32_t index);
   // The sheet elements that name kept parts, each taking the next relationship number.
   void WriteKeptSheetElements(const TSheet& sheet, int32_t& relationshipCounter);
+  // The embedded objects and controls kept from the package whose shapes the sheet's VML drawing
+  // shows, in "oleObjects" and "controls"; plans the numbers of the VML shapes they name.
+  void WriteKeptSheetObjects(const TSheet& sheet, int32_t& relationshipCounter);
+  TKeptXmlNumber SheetRelationshipNumber(const TKeptRelationship& relationship, int32_t& relationshipCounter) const;
   // The kept parts those elements (and the sheet's comments and pivot tables) name, after the sheet part.
   void WriteKeptSheetParts(std::u16string_view sheetPart);
   void WriteOtherWorkbookParts();
@@ -148,10 +161,6 @@ class TXlsxRecordWriter {
   // number() gives and the XML its id. A reused number is a part already related under it; other
   // external targets are related at once, other kept parts queued in pending to be written after
   // the part.
-  struct TKeptXmlNumber {
-    int64_t Number = 0;
-    bool Reused = false;
-  };
   void WriteKeptXml(const std::vector<std::u16string>& kept, const std::vector<TKeptRelationship>& relationships,
                     const std::function<TKeptXmlNumber(const TKeptRelationship&)>& number,
                     std::vector<std::pair<int64_t, const TKeptRelationship*>>& pending);
@@ -257,6 +266,14 @@ class TXlsxRecordWriter {
   // number of the next VML drawing in the package.
   int64_t legacyDrawingNumber_ = 0, headerDrawingNumber_ = 0, commentsNumber_ = 0;
   int32_t vmlCounter_ = 1;
+  // The sheet's kept objects and controls: the relationships of the entries written (of
+  // "oleObjects", then "controls"); the form controls whose VML shapes give their number because an
+  // entry names them; the new numbers of kept VML shapes whose numbers a control of the engine took;
+  // the kept parts the sheet's VML drawing relates, with their relationship numbers.
+  std::vector<TKeptRelationship> objectRelationships_[2];
+  std::set<int64_t> namedControlShapes_;
+  std::map<int64_t, int64_t> keptShapeNumbers_;
+  std::vector<std::pair<int64_t, const TKeptRelationship*>> pendingVmlParts_;
   // The media file names of the header and footer pictures written, by media number.
   std::map<int64_t, std::u16string> headerMedia_;
 };

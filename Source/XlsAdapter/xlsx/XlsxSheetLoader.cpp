@@ -43,6 +43,8 @@
 #include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
 #include "XlsAdapter/workbook/VirtualReader.h"
 #include "XlsAdapter/xlsx/XlsxSheetFormat.h"
+#include "XlsAdapter/xlsx/XlsxSheetObjects.h"
+#include "XlsAdapter/xlsx/OfficeRelationships.h"
 
 namespace Vexilo {
 
@@ -141,6 +143,8 @@ void TXlsxRecordLoader::ReadSheetElement(TSheet& sheet, int32_t sheetIndex) {
       LoadSheetDrawing(sheet, sheetIndex);
     } else if (kept_ && (name == "picture" || name == "tableParts"))
       KeepSheetElements(sheet, name);
+    else if (kept_ && (name == "oleObjects" || name == "controls"))
+      KeepSheetObjects(sheet, name == "controls");
     else if (IsSkippedSheetChild(name)) reader_.SkipElement();
     else KeepElementAndRelationships(sheet.XlsxFutureStorage, sheet.KeptParts.XmlRelationships);
   }
@@ -162,6 +166,33 @@ void TXlsxRecordLoader::KeepSheetElements(TSheet& sheet, std::string_view name) 
   const TKeptSheetElement element = name == "drawing" ? TKeptSheetElement::Drawing : TKeptSheetElement::Picture;
   kept_->KeepSheetElement(sheet.KeptParts, part, element, reader_.GetRelIdAttribute(u"id"));
   reader_.SkipElement();
+}
+
+// Each entry keeps its XML as read, alternate content and all (the Choice of a newer version holds
+// the anchor and preview picture that the Fallback lacks, and a form control has nothing else), with
+// the relationships it names. An entry naming no shape, or a relationship the package cannot keep,
+// is dropped: written back it would point at nothing.
+void TXlsxRecordLoader::KeepSheetObjects(TSheet& sheet, bool controls) {
+  const std::u16string scopePrefix = RelationshipScopePrefix(reader_);
+  const std::u16string xml = reader_.ReadElementXml();
+  const TPackagePartReader* part = reader_.CurrentPart();
+  if (part == nullptr) return;
+  TKeptSheetParts& kept = sheet.KeptParts;
+  for (std::u16string& entry : ChildElementsXml(xml)) {
+    TKeptSheetObject object;
+    object.Control = controls;
+    object.ShapeId = SheetObjectShapeId(entry);
+    const std::vector<std::u16string> ids = RelationshipIds(entry, scopePrefix);
+    if (object.ShapeId == 0 || ids.empty() ||
+        !kept_->KeepNamedRelationships(part->PartName(), ids, kept.ObjectRelationships))
+      continue;
+    for (const TKeptRelationship& relationship : kept.ObjectRelationships)
+      if (relationship.Type == kControlPropertiesRelationship &&
+          std::find(ids.begin(), ids.end(), relationship.Id) != ids.end())
+        object.FormControl = true;
+    object.Xml = std::move(entry);
+    kept.Objects.push_back(std::move(object));
+  }
 }
 
 // The hot loop reads the XML directly; it leaves the reader on the tag after sheetData.

@@ -18,6 +18,7 @@
 #include "Core/text/NumberHelpers.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/xlsx/DrawingMLReading.h"
+#include "XlsAdapter/xlsx/XlsxSheetObjects.h"
 
 namespace Vexilo {
 
@@ -255,6 +256,7 @@ void ReadShapeMarkup(std::u16string& markup, IRowColSize* sizes, IColorContext* 
   TXmlReader xml(stream);
   if (!xml.NextTag()) return;
   TVmlShape shape = TVmlShapeReader(xml, sizes, workbook, baseFormat).Read();
+  shape.Number = VmlShapeNumber(markup);
   if (shape.ObjectType == kVmlNoteObject) {
     if (shape.Row >= 0 && shape.Col >= 0) drawing.Notes[{shape.Row, shape.Col}] = std::move(shape);
     return;

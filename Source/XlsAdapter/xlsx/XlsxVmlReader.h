@@ -55,6 +55,7 @@ struct TVmlShape {
   bool Filled = true, Stroked = true;
   int32_t SpinValue = 0;     // the current value of a spinner, scroll bar or list
   bool FirstButton = false;  // an option button that opens its group
+  int64_t Number = 0;        // the number the drawing gives the shape ("o:spid"), 0 for none
 };
 
 // What a VML drawing holds: its note shapes by cell (a later shape of a cell replaces an earlier

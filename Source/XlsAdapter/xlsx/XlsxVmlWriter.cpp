@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <utility>
 
@@ -37,6 +38,7 @@
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxKeptPartWriter.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
+#include "XlsAdapter/xlsx/XlsxSheetObjects.h"
 #include "XlsAdapter/xlsx/XlsxVmlReader.h"
 
 namespace Vexilo {
@@ -113,6 +115,7 @@ struct TVmlControlData {
 struct TVmlTextShape {
   int32_t ObjectType = kVmlNoteObject;
   std::u16string Name;
+  int64_t Number = 0;  // written as "o:spid" when not 0
   IShapeOptionList Options;
   TClientAnchor Anchor;
   TCommentObjectFlags Flags;
@@ -192,6 +195,7 @@ void WriteVmlTextShape(TXmlWriter& xml, const TVmlTextShape& shape, IRowColSize&
   const TShapeOptionList& options = *shape.Options;
   xml.WriteStartElementPrefixed(u"v", u"shape", kVml);
   VmlAttribute(xml, u"id", shape.Name);
+  if (shape.Number > 0) xml.WriteAttributePrefixed(u"o", u"spid", kOffice, u"_x0000_s" + VmlNumber(shape.Number));
   VmlAttribute(xml, u"alt", options.GetString(Description, u""));
   if (!options.GetBool(FillFlags, true, 4)) xml.WriteAttribute(u"filled", u"f");
   VmlAttribute(xml, u"fillcolor",
@@ -303,9 +307,43 @@ void TXlsxRecordWriter::WriteVmlBody(const TSheet& sheet) {
       WriteVmlTextShape(xml, shape, sizes);
     }
   WriteVmlControlShapes(sheet, sizes);
-  for (const std::u16string& kept : sheet.KeptParts.VmlShapes) xml.WriteRaw(kept);
+  WriteKeptVmlShapes(sheet);
   xml.WriteEndElement();
   xml.WriteEndDocument();
+}
+
+void TXlsxRecordWriter::WriteKeptVmlShapes(const TSheet& sheet) {
+  const TKeptSheetParts& kept = sheet.KeptParts;
+  std::unordered_map<std::u16string, std::u16string> ids;
+  const std::u16string source = writer_.CurrentPartName();
+  pendingVmlParts_.clear();
+  for (size_t i = 0; i < kept.VmlRelationships.size(); ++i) {
+    const TKeptRelationship& relationship = kept.VmlRelationships[i];
+    const int64_t number = int64_t(i) + 1;
+    ids.emplace(relationship.Id, writer_.MakeRelationshipId(number));
+    if (relationship.External || relationship.Part == nullptr)
+      writer_.AddRelationshipFrom(source, relationship.Target, ids.at(relationship.Id), relationship.Type, true);
+    else
+      pendingVmlParts_.emplace_back(number, &relationship);
+  }
+  for (const std::u16string& shape : kept.VmlShapes) {
+    std::u16string markup = shape;
+    if (const auto renumbered = keptShapeNumbers_.find(VmlShapeNumber(markup)); renumbered != keptShapeNumbers_.end())
+      markup = WithVmlShapeNumber(markup, renumbered->second);
+    if (!ids.empty())
+      markup = ReplaceVmlRelationshipIds(markup, [&](std::u16string_view id) {
+        const auto found = ids.find(std::u16string(id));
+        return found != ids.end() ? found->second : std::u16string(id);
+      });
+    writer_.Xml().WriteRaw(markup);
+  }
+}
+
+std::set<int64_t> TXlsxRecordWriter::VmlControlShapeIds(const TSheet& sheet) {
+  std::set<int64_t> ids;
+  for (int32_t i = 0; i < sheet.Drawing.ObjectCount(); ++i)
+    if (IsVmlControl(ControlObj(sheet.Drawing, i))) ids.insert(sheet.Drawing.GetObjectShapeId(i));
+  return ids;
 }
 
 bool TXlsxRecordWriter::HasLegacyDrawing(const TSheet& sheet) {
@@ -324,6 +362,8 @@ void TXlsxRecordWriter::WriteVmlControlShapes(const TSheet& sheet, IRowColSize& 
     const auto* container = dynamic_cast<const TEscherSpContainerRecord*>(drawing.FindObjectContainer(i, u""));
     TVmlTextShape shape;
     shape.ObjectType = obj->GetObjType();
+    // A control a kept entry of the sheet's "controls" names gives the number it is named by.
+    if (const int64_t id = drawing.GetObjectShapeId(i); namedControlShapes_.count(id)) shape.Number = id;
     shape.Options = container && container->OPT ? container->OPT->ToShapeOptionList() : CreateShapeOptionList();
     if (container && container->OPT) shape.Name = container->OPT->GetShapeName();
     if (!container || !container->ClientAnchor || !container->ClientAnchor->GetAnchor(shape.Anchor))

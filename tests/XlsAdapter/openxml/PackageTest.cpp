@@ -118,8 +118,8 @@ TEST(PackageReader, OpensPartsWithTheirTypesAndRelationships) {
     auto styles = package.OpenPart(u"/xl/styles.xml");
     EXPECT_EQ(styles->ContentType(), u"application/xml");
     EXPECT_EQ(package.GetContentType(u"/xl/media/image1.png"), u"image/png");
-    EXPECT_EQ(MessageOf([&] { package.GetContentType(u"/xl/media/image1.PNG"); }),
-              u"File doesn't have a valid content-type");
+    // Extensions, as part names, compare without regard to case.
+    EXPECT_EQ(package.GetContentType(u"/xl/media/image1.PNG"), u"image/png");
     // Listed but without a content type: it fails only when opened.
     EXPECT_TRUE(package.PartExists(u"/xl/theme/theme1.bin"));
     EXPECT_EQ(MessageOf([&] { package.OpenPart(u"/xl/theme/theme1.bin"); }), u"File doesn't have a valid content-type");
@@ -132,6 +132,50 @@ TEST(PackageReader, OpensPartsWithTheirTypesAndRelationships) {
     EXPECT_EQ(package.GetRelationships(u"/xl/workbook.xml").Count(), 3);
     EXPECT_EQ(package.RelationshipPartsRead(), before);
   }
+}
+
+// Part names compare without regard to ASCII case: a relationship or a content type override may
+// name a part in other letters than its zip entry (a producer that wrote "Chart1.xml" for the entry
+// "chart1.xml"). A name written as the entry is found first.
+TEST(PackageReader, FindsPartsWithoutRegardToCase) {
+  const std::string bytes = ZipOf({
+      {u"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Default Extension=\"XML\" ContentType=\"application/xml\"/>"
+       "<Override PartName=\"/XL/Charts/Chart1.XML\" ContentType=\"chart\"/>"
+       "<Override PartName=\"/xl/charts/chart2.xml\" ContentType=\"lower\"/>"
+       "<Override PartName=\"/xl/charts/CHART2.xml\" ContentType=\"upper\"/></Types>"},
+      {u"xl/charts/chart1.xml", "<one/>"},
+      {u"xl/charts/_rels/chart1.xml.rels",
+       Rels("<Relationship Id=\"rId1\" Type=\"t\" Target=\"../drawings/Drawing1.xml\"/>")},
+      {u"xl/charts/chart2.xml", "<two/>"},
+      {u"xl/charts/CHART2.xml", "<TWO/>"},
+  });
+  auto stream = StreamOf(bytes);
+  TPackageReader package(*stream);
+  struct Case {
+    std::u16string Name;
+    std::string Data, ContentType;
+  };
+  const Case cases[] = {
+      {u"/xl/charts/chart1.xml", "<one/>", "chart"},
+      {u"/XL/CHARTS/CHART1.XML", "<one/>", "chart"},
+      {u"/xl/Charts/Chart1.xml", "<one/>", "chart"},
+      {u"/xl/charts/chart2.xml", "<two/>", "lower"},  // each as written, where both are there
+      {u"/xl/charts/CHART2.xml", "<TWO/>", "upper"},
+      {u"/xl/charts/Chart2.xml", "<two/>", "lower"},  // else the first listed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Name));
+    ASSERT_TRUE(package.PartExists(c.Name));
+    auto part = package.OpenPart(c.Name);
+    EXPECT_EQ(ReadAll(part->Stream()), c.Data);
+    EXPECT_EQ(ToUtf8(part->ContentType()), c.ContentType);
+  }
+  // The relationships part is found the same way.
+  EXPECT_EQ(package.GetRelationships(u"/XL/charts/Chart1.xml").Count(), 1);
+  EXPECT_FALSE(package.PartExists(u"/xl/charts/chart3.xml"));
+  EXPECT_EQ(MessageOf([&] { package.OpenPart(u"/xl/charts/chart3.xml"); }), u"Key not found in uDictionary");
 }
 
 TEST(PackageReader, RejectsMalformedPackageParts) {

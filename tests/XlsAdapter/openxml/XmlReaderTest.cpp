@@ -477,6 +477,9 @@ TEST(XmlReader, OuterXmlDeclaresThePrefixesItsAncestorsDeclared) {
        u"<e xmlns:a = \"urn:a\"><f xmlns:a=\"urn:other\"/><a:g/></e>"},
       {"compatibility lists", "<e mc:Ignorable=\"b c\"/>",
        u"<e xmlns:mc = \"urn:mc\" xmlns:b = \"urn:b&amp;\" xmlns:c = \"urn:c\" mc:Ignorable = \"b c\" />"},
+      // A Choice names the prefixes it requires in an attribute of its own, unqualified.
+      {"a Choice's requirements", "<mc:AlternateContent><mc:Choice Requires=\"a\"/></mc:AlternateContent>",
+       u"<mc:AlternateContent xmlns:mc = \"urn:mc\" xmlns:a = \"urn:a\"><mc:Choice Requires=\"a\"/></mc:AlternateContent>"},
       {"undeclared anywhere", "<z:e/>", u"<z:e />"},
       {"no prefix", "<e><f/></e>", u"<e><f/></e>"},
   };

@@ -697,12 +697,13 @@ std::vector<std::filesystem::path> RealPackagePaths() {
 // settings read the same in openpyxl.
 // The parts the engine does not interpret come back too (macro-enabled packages saved as such):
 // the same parts by content type, kept parts byte for byte with the same relationships, and the
-// same pictures, charts, comments and tables in openpyxl.
+// same pictures, charts, comments and tables in openpyxl. Nothing a saved package relates names a
+// part it lacks, and every part has a content type.
 TEST(XlsxSaveReal, PackagesOpenedAndSavedReadTheSame) {
   BuildFunctionTables();
   InstallFunctionTokenClasses();
   // Each comparison reads every pair in one run of the peer, which pays its start once.
-  std::string pairs;
+  std::string pairs, savedPaths;
   for (const auto& path : RealPackagePaths()) {
     SCOPED_TRACE(path.filename().string());
     TMemoryStream file(ReadBytesFile(path));
@@ -717,8 +718,12 @@ TEST(XlsxSaveReal, PackagesOpenedAndSavedReadTheSame) {
         WriteBytesFile(path.stem().string() + path.extension().string(), SaveXlsxBytes(book.Workbook(), macros));
     EXPECT_EQ(PackageProblems(saved), "");
     pairs += " '" + path.string() + "' '" + saved.string() + "'";
+    savedPaths += " '" + saved.string() + "'";
   }
   ASSERT_FALSE(pairs.empty());
+  const testing::TCommandOutput links = testing::RunCommandOutput(
+      "/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/check_package_links.py" + savedPaths + " 2>&1");
+  EXPECT_EQ(links.Status, 0) << links.Text;
   for (const char* script : {"compare_packages.py --all", "compare_kept_parts.py"}) {
     const testing::TCommandOutput differences = testing::RunCommandOutput(
         "/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/" + std::string(script) + pairs + " 2>&1");

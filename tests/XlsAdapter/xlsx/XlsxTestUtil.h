@@ -17,6 +17,7 @@
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/openxml/ZippyReader.h"
 #include "XlsAdapter/openxml/ZippyWriter.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
 #include "support/PeerProgram.h"
@@ -34,6 +35,22 @@ inline TBytes ZipOf(const std::map<std::string, std::string>& entries) {
   }
   zip.Close();
   return stream.Bytes();
+}
+
+// The entries of a zip by name.
+inline std::map<std::string, std::string> ZipEntries(const TBytes& zipBytes) {
+  TMemoryStream stream(zipBytes);
+  TZippyReader zip;
+  zip.Open(stream);
+  std::map<std::string, std::string> entries;
+  for (int32_t i = 0; i < zip.Entries().Count(); ++i) {
+    const TZipFileInfo& info = zip.Entries().GetItem(i);
+    auto entry = zip.OpenEntryStream(info);
+    std::string data(info.UncompressedSize, '\0');
+    if (!data.empty()) entry->Read(data.data(), int64_t(data.size()));
+    entries[ToUtf8(info.Name)] = std::move(data);
+  }
+  return entries;
 }
 
 inline const std::string kRelsNs = "http://schemas.openxmlformats.org/package/2006/relationships";

@@ -1,0 +1,35 @@
+#pragma once
+// The markup that ties a sheet's embedded objects and controls to their shapes: the entries of the
+// sheet's "oleObjects" and "controls" elements name a shape of the sheet's VML drawing by number
+// ("shapeId"), and a VML shape gives its number as "o:spid" ("_x0000_s1025"), or as its "id" when it
+// has no "o:spid"; its picture is a relationship of the VML drawing ("o:relid").
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Vexilo {
+
+// The top-level child elements of an element's markup, each as markup of its own that declares
+// the prefixes it uses (an "mc:AlternateContent" stays whole, its Choice and Fallback together).
+std::vector<std::u16string> ChildElementsXml(std::u16string_view element);
+
+// The shape an "oleObjects" or "controls" entry names; 0 when it names none.
+int64_t SheetObjectShapeId(std::u16string_view entry);
+// The entry naming the shape by another number (in a Choice and its Fallback alike).
+std::u16string WithSheetObjectShapeId(std::u16string_view entry, int64_t shapeId);
+
+// The number of a VML shape's markup; 0 when it has none.
+int64_t VmlShapeNumber(std::u16string_view shape);
+// The markup with that number replaced.
+std::u16string WithVmlShapeNumber(std::u16string_view shape, int64_t number);
+
+// The relationship ids a VML shape's markup names ("o:relid", and attributes in the relationships
+// namespace), each once, in text order.
+std::vector<std::u16string> VmlRelationshipIds(std::u16string_view shape);
+std::u16string ReplaceVmlRelationshipIds(std::u16string_view shape,
+                                         const std::function<std::u16string(std::u16string_view)>& newId);
+
+}  // namespace Vexilo

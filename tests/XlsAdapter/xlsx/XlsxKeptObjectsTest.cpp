@@ -1,0 +1,223 @@
+// Embedded objects and controls of a sheet travel through a package save: the "oleObjects" and
+// "controls" entries with the parts they name (ActiveX control parts and their binaries, embedded
+// files, form control properties, preview pictures), and the VML shapes that show them, which the
+// entries name by number. The package is written here as Excel writes one, part by part.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <string>
+
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/drawing/Drawing.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
+#include "XlsAdapter/xlsx/XlsxTestSupport.h"
+#include "XlsAdapter/xlsx/XlsxTestUtil.h"
+
+namespace Vexilo {
+namespace {
+
+using namespace Testing;
+using namespace testing;
+
+const std::string kMc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+const std::string kX14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+const std::string kXdr = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+const std::string kPackageRels = "http://schemas.openxmlformats.org/package/2006/relationships";
+const std::string kOfficeRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const std::string kActiveXBinary = std::string("\xD0\xCF\x11\xE0 ActiveX control state", 27);
+const std::string kEmbedded = std::string("\xD0\xCF\x11\xE0 embedded package", 22);
+const std::string kPicture1 = std::string("\x01\x00\x00\x00 EMF of the button", 22);
+const std::string kPicture2 = std::string("\x01\x00\x00\x00 EMF of the object", 22);
+
+std::string Relationships(const std::vector<std::array<std::string, 3>>& list) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><Relationships xmlns=\"" + kPackageRels + "\">";
+  for (const auto& [id, type, target] : list)
+    xml += "<Relationship Id=\"" + id + "\" Type=\"" + (type.starts_with("http") ? type : kOfficeRels + type) +
+           "\" Target=\"" + target + "\"/>";
+  return xml + "</Relationships>";
+}
+
+std::string Anchor(int from, int to) {
+  return "<anchor moveWithCells=\"1\"><from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+         std::to_string(from) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></from><to><xdr:col>3</xdr:col><xdr:colOff>0"
+         "</xdr:colOff><xdr:row>" + std::to_string(to) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></to></anchor>";
+}
+
+// One sheet with an ActiveX command button (shape 1025), a check box form control (1026) and an
+// embedded file shown as an icon (1027), each in its alternate content as Excel 2010 and later
+// write them (the form control has no Fallback), and a VML drawing with their shapes.
+TBytes WorkbookWithObjects() {
+  std::map<std::string, std::string> parts;
+  parts["[Content_Types].xml"] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>"
+      "<Default Extension=\"emf\" ContentType=\"image/x-emf\"/>"
+      "<Default Extension=\"bin\" ContentType=\"application/vnd.openxmlformats-officedocument.oleObject\"/>"
+      "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
+      "spreadsheetml.sheet.main+xml\"/>"
+      "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
+      "spreadsheetml.worksheet+xml\"/>"
+      "<Override PartName=\"/xl/activeX/activeX1.xml\" ContentType=\"application/vnd.ms-office.activeX+xml\"/>"
+      "<Override PartName=\"/xl/activeX/activeX1.bin\" ContentType=\"application/vnd.ms-office.activeX\"/>"
+      "<Override PartName=\"/xl/ctrlProps/ctrlProp1.xml\" ContentType=\"application/vnd.ms-excel.controlproperties+xml\"/>"
+      "</Types>";
+  parts["_rels/.rels"] = Relationships({{"rId1", "officeDocument", "xl/workbook.xml"}});
+  parts["xl/workbook.xml"] = "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelTypes.substr(0, kRelTypes.size() - 1) +
+                             "\"><sheets><sheet name=\"Objects\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  parts["xl/_rels/workbook.xml.rels"] = Relationships({{"rId1", "worksheet", "worksheets/sheet1.xml"}});
+  const std::string button = "<control shapeId=\"1025\" r:id=\"rId3\" name=\"CommandButton1\"";
+  const std::string object = "<oleObject progId=\"Package\" dvAspect=\"DVASPECT_ICON\" shapeId=\"1027\" r:id=\"rId5\"";
+  parts["xl/worksheets/sheet1.xml"] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><worksheet xmlns=\"" + kMainNs +
+      "\" xmlns:r=\"" + kRelTypes.substr(0, kRelTypes.size() - 1) + "\" xmlns:mc=\"" + kMc + "\" xmlns:x14=\"" + kX14 +
+      "\" xmlns:xdr=\"" + kXdr + "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+      "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+      "<legacyDrawing r:id=\"rId1\"/>"
+      "<oleObjects><mc:AlternateContent><mc:Choice Requires=\"x14\">" + object +
+      "><objectPr defaultSize=\"0\" autoPict=\"0\" r:id=\"rId6\">" + Anchor(6, 9) + "</objectPr></oleObject></mc:Choice>"
+      "<mc:Fallback>" + object + "/></mc:Fallback></mc:AlternateContent></oleObjects>"
+      "<controls><mc:AlternateContent><mc:Choice Requires=\"x14\">" + button +
+      "><controlPr defaultSize=\"0\" autoLine=\"0\" r:id=\"rId4\">" + Anchor(1, 2) + "</controlPr></control></mc:Choice>"
+      "<mc:Fallback>" + button + "/></mc:Fallback></mc:AlternateContent>"
+      "<mc:AlternateContent><mc:Choice Requires=\"x14\"><control shapeId=\"1026\" r:id=\"rId7\" name=\"Check Box 2\">"
+      "<controlPr defaultSize=\"0\" autoFill=\"0\" autoLine=\"0\" autoPict=\"0\">" + Anchor(3, 4) +
+      "</controlPr></control></mc:Choice></mc:AlternateContent></controls>"
+      "<extLst><ext uri=\"{7E03D99C-DC04-49d9-9315-930204A7B6E9}\"><x14:kept/></ext></extLst></worksheet>";
+  parts["xl/worksheets/_rels/sheet1.xml.rels"] = Relationships(
+      {{"rId1", "vmlDrawing", "../drawings/vmlDrawing1.vml"},
+       {"rId3", "control", "../activeX/activeX1.xml"},
+       {"rId4", "image", "../media/image1.emf"},
+       {"rId5", "package", "../embeddings/oleObject1.bin"},
+       {"rId6", "image", "../media/image2.emf"},
+       {"rId7", "ctrlProp", "../ctrlProps/ctrlProp1.xml"}});
+  parts["xl/activeX/activeX1.xml"] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?><ax:ocx xmlns:ax=\"http://schemas.microsoft.com/"
+      "office/2006/activeX\" xmlns:r=\"" + kRelTypes.substr(0, kRelTypes.size() - 1) +
+      "\" ax:classid=\"{D7053240-CE69-11CD-A777-00DD01143C57}\" ax:persistence=\"persistStreamInit\" r:id=\"rId1\"/>";
+  parts["xl/activeX/_rels/activeX1.xml.rels"] = Relationships(
+      {{"rId1", "http://schemas.microsoft.com/office/2006/relationships/activeXControlBinary", "activeX1.bin"}});
+  parts["xl/activeX/activeX1.bin"] = kActiveXBinary;
+  parts["xl/embeddings/oleObject1.bin"] = kEmbedded;
+  parts["xl/ctrlProps/ctrlProp1.xml"] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><formControlPr xmlns=\"" + kX14 +
+      "\" objectType=\"CheckBox\" lockText=\"1\"/>";
+  parts["xl/media/image1.emf"] = kPicture1;
+  parts["xl/media/image2.emf"] = kPicture2;
+  const std::string pict = "<x:ClientData ObjectType=\"Pict\"><x:SizeWithCells/><x:Anchor>1, 0, %, 0, 3, 0, %, 0"
+                           "</x:Anchor><x:CF>Pict</x:CF><x:AutoPict/></x:ClientData>";
+  const auto pictAt = [&](int from, int to) {
+    std::string data = pict;
+    data.replace(data.find('%'), 1, std::to_string(from));
+    data.replace(data.find('%'), 1, std::to_string(to));
+    return data;
+  };
+  parts["xl/drawings/vmlDrawing1.vml"] =
+      "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+      "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" "
+      "data=\"1\"/></o:shapelayout><v:shapetype id=\"_x0000_t201\" coordsize=\"21600,21600\" o:spt=\"201\" "
+      "path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/><v:path shadowok=\"f\" o:extrusionok=\"f\" "
+      "strokeok=\"f\" fillok=\"f\" o:connecttype=\"rect\"/><o:lock v:ext=\"edit\" shapetype=\"t\"/></v:shapetype>"
+      "<v:shape id=\"CommandButton1\" o:spid=\"_x0000_s1025\" type=\"#_x0000_t201\" style=\"position:absolute;"
+      "margin-left:48pt;margin-top:15pt;width:96pt;height:15pt;z-index:1\" stroked=\"f\"><v:imagedata o:relid=\"rId1\" "
+      "o:title=\"\"/>" + pictAt(1, 2) + "</v:shape>"
+      "<v:shape id=\"Check_x0020_Box_x0020_2\" o:spid=\"_x0000_s1026\" type=\"#_x0000_t201\" style=\"position:absolute;"
+      "margin-left:48pt;margin-top:45pt;width:96pt;height:15pt;z-index:2\" filled=\"f\" stroked=\"f\"><v:textbox>"
+      "<div style=\"text-align:left\">Check</div></v:textbox><x:ClientData ObjectType=\"Checkbox\"><x:Anchor>1, 0, 3, "
+      "0, 3, 0, 4, 0</x:Anchor><x:AutoFill>False</x:AutoFill><x:AutoLine>False</x:AutoLine><x:TextVAlign>Center"
+      "</x:TextVAlign><x:NoThreeD/></x:ClientData></v:shape>"
+      "<v:shape id=\"_x0000_s1027\" type=\"#_x0000_t201\" style=\"position:absolute;margin-left:48pt;margin-top:90pt;"
+      "width:96pt;height:45pt;z-index:3\" filled=\"t\" fillcolor=\"window [65]\" stroked=\"t\" strokecolor=\"windowText "
+      "[64]\" o:insetmode=\"auto\"><v:imagedata o:relid=\"rId2\" o:title=\"\"/>" + pictAt(6, 9) + "</v:shape></xml>";
+  parts["xl/drawings/_rels/vmlDrawing1.vml.rels"] =
+      Relationships({{"rId1", "image", "../media/image1.emf"}, {"rId2", "image", "../media/image2.emf"}});
+  return ZipOf(parts);
+}
+
+std::string LinkProblems(const std::filesystem::path& path) {
+  return testing::RunCommand("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/check_package_links.py '" + path.string() +
+                             "' 2>&1");
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The part a relationship of the sheet of the given type names, by the sheet's relationships part.
+std::string RelatedPart(const std::map<std::string, std::string>& parts, const std::string& type) {
+  const std::string& rels = parts.at("xl/worksheets/_rels/sheet1.xml.rels");
+  const size_t at = rels.find("relationships/" + type + "\"");
+  if (at == std::string::npos) return "";
+  const size_t target = rels.find("Target=\"../", at) + 11;
+  return "xl/" + rels.substr(target, rels.find('"', target) - target);
+}
+
+TEST(XlsxKeptObjects, ControlsAndEmbeddedObjectsKeepTheirPartsAndShapes) {
+  TWorkbook workbook;
+  TMemoryStream file(WorkbookWithObjects());
+  LoadXlsxWorkbook(file, workbook, nullptr);
+  // The check box is read as a control of the sheet's drawing; the button and the object stay shapes.
+  ASSERT_EQ(workbook.Sheets[0]->Drawing.ObjectCount(), 1);
+  auto saved = WriteBytesFile("kept_objects.xlsx", SaveXlsxBytes(workbook));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "saved" : "saved again");
+    EXPECT_EQ(PackageProblems(saved), "");
+    EXPECT_EQ(LinkProblems(saved), "");
+    auto parts = PackageParts(saved);
+    const std::string& sheet = parts["xl/worksheets/sheet1.xml"];
+    // In the order of the schema, the form control's entry without a Fallback too.
+    const size_t legacy = sheet.find("<legacyDrawing "), objects = sheet.find("<oleObjects>"),
+                 controls = sheet.find("<controls>"), ext = sheet.find("<extLst>");
+    EXPECT_TRUE(legacy < objects && objects < controls && controls < ext) << sheet;
+    EXPECT_EQ(Count(sheet, "<oleObject "), 2u) << sheet;  // Choice and Fallback
+    EXPECT_EQ(Count(sheet, "<control "), 3u) << sheet;
+    EXPECT_EQ(Count(sheet, "<controlPr "), 2u) << sheet;
+    EXPECT_NE(sheet.find("<objectPr defaultSize=\"0\" autoPict=\"0\" r:id="), std::string::npos) << sheet;
+    // The parts, as they were.
+    const std::string activeX = RelatedPart(parts, "control");
+    ASSERT_FALSE(activeX.empty()) << parts["xl/worksheets/_rels/sheet1.xml.rels"];
+    EXPECT_NE(parts[activeX].find("ax:persistence=\"persistStreamInit\""), std::string::npos);
+    EXPECT_EQ(parts["xl/activeX/activeX1.bin"], kActiveXBinary);
+    EXPECT_EQ(parts[RelatedPart(parts, "package")], kEmbedded);
+    EXPECT_NE(parts[RelatedPart(parts, "ctrlProp")].find("objectType=\"CheckBox\""), std::string::npos);
+    EXPECT_EQ(parts["xl/media/image1.emf"], kPicture1);
+    EXPECT_EQ(parts["xl/media/image2.emf"], kPicture2);
+    EXPECT_NE(parts["[Content_Types].xml"].find("application/vnd.ms-office.activeX\""), std::string::npos);
+    // The VML drawing shows all three, the pictures related from it.
+    const std::string vml = parts[RelatedPart(parts, "vmlDrawing")];
+    EXPECT_EQ(Count(vml, "<v:imagedata "), 2u) << vml;
+    EXPECT_EQ(Count(vml, "ObjectType=\"Checkbox\""), 1u) << vml;
+    TWorkbook again;
+    TMemoryStream bytes(ReadBytesFile(saved));
+    LoadXlsxWorkbook(bytes, again, nullptr);
+    saved = WriteBytesFile("kept_objects_again.xlsx", SaveXlsxBytes(again));
+  }
+}
+
+// A control the sheet no longer has takes its entry with it; the other entries stay, still naming
+// shapes the VML drawing has.
+TEST(XlsxKeptObjects, AnEntryGoesWithItsControl) {
+  TWorkbook workbook;
+  TMemoryStream file(WorkbookWithObjects());
+  LoadXlsxWorkbook(file, workbook, nullptr);
+  workbook.Sheets[0]->Drawing.DeleteObject(0, u"");
+  const auto saved = WriteBytesFile("kept_objects_control_deleted.xlsx", SaveXlsxBytes(workbook));
+  EXPECT_EQ(PackageProblems(saved), "");
+  EXPECT_EQ(LinkProblems(saved), "");
+  auto parts = PackageParts(saved);
+  const std::string& sheet = parts["xl/worksheets/sheet1.xml"];
+  EXPECT_EQ(sheet.find("Check Box 2"), std::string::npos) << sheet;
+  EXPECT_EQ(Count(sheet, "<control "), 2u) << sheet;
+  EXPECT_EQ(Count(sheet, "<oleObject "), 2u) << sheet;
+  EXPECT_EQ(parts.count("xl/ctrlProps/ctrlProp1.xml"), 0u);
+}
+
+}  // namespace
+}  // namespace Vexilo
