@@ -554,6 +554,10 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SetSheetSelected(int32_t sheet, bool value) override;
   using TExcelFile::InsertAndCopySheets;
   void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count, TExcelFile* source) override;
+  // Copies of the sheets of another workbook object (1-based, in the order given) inserted before
+  // insertBefore, under their own names (see TWorkbook::CopySheetsFrom). Source missing or this
+  // workbook: VxlErr 52; the copies may bring the sheets to at most 16384.
+  void CopySheetsFromFile(const std::vector<int32_t>& sheets, int32_t insertBefore, TExcelFile* source);
   void ClearSheet() override;
   void DeleteSheet(int32_t count) override;
 
