@@ -24,24 +24,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const EVexiloException&) {  // no known format, damaged, or a reader not built
     return 0;
   }
-  for (int32_t sheet = 1; sheet <= workbook.GetSheetCount(); ++sheet) {
-    workbook.SetActiveSheet(sheet);
-    for (int32_t row = 1; row <= workbook.GetRowCount(); ++row) {
-      workbook.GetRowHeight(row);
-      for (int32_t index = 1; index <= workbook.GetColCountInRow(row); ++index) {
-        const int32_t col = workbook.GetColFromIndex(row, index);
-        if (workbook.GetIndexFromCol(row, col) != index) std::abort();
-        workbook.GetCellDisplayText(row, col);
-        workbook.GetColWidth(col);
-      }
-    }
-  }
-  workbook.SetActiveSheet(1);
-  workbook.SetCellValueKeepFormat(1, 1, TCellValue::CreateNumber(42));
+  // Every engine error from here to the save is a refusal of what the workbook cannot do (a cell
+  // set on a chart sheet, a sheet a binary file cannot hold, no visible sheet); only a crash, a
+  // broken walk or a saved file that does not open again is a fault.
   TMemoryStream saved;
   try {
+    for (int32_t sheet = 1; sheet <= workbook.GetSheetCount(); ++sheet) {
+      workbook.SetActiveSheet(sheet);
+      for (int32_t row = 1; row <= workbook.GetRowCount(); ++row) {
+        workbook.GetRowHeight(row);
+        for (int32_t index = 1; index <= workbook.GetColCountInRow(row); ++index) {
+          const int32_t col = workbook.GetColFromIndex(row, index);
+          if (workbook.GetIndexFromCol(row, col) != index) std::abort();
+          workbook.GetCellDisplayText(row, col);
+          workbook.GetColWidth(col);
+        }
+      }
+    }
+    workbook.SetActiveSheet(1);
+    workbook.SetCellValueKeepFormat(1, 1, TCellValue::CreateNumber(42));
     workbook.SaveStream(saved, TFileFormats::Xls);
-  } catch (const EVexiloException&) {  // what a binary file cannot hold, or no visible sheet
+  } catch (const EVexiloException&) {
     return 0;
   }
   TXlsFile again;

@@ -15,9 +15,22 @@ struct TCellValue;
 struct TSingleFormulaValue;
 class TFormulaValue;
 
-// The date system of the workbook being recalculated on this thread.
+// The date system of the workbook being calculated on this thread.
 void SetThreadDates1904(bool dates1904);
 bool ThreadDates1904();
+
+// The date system of a calculation for as long as it runs: the one before is put back at its end,
+// so that what one workbook's calculation set never reaches another's.
+class TThreadDates1904Scope {
+ public:
+  explicit TThreadDates1904Scope(bool dates1904) : previous_(ThreadDates1904()) { SetThreadDates1904(dates1904); }
+  ~TThreadDates1904Scope() { SetThreadDates1904(previous_); }
+  TThreadDates1904Scope(const TThreadDates1904Scope&) = delete;
+  TThreadDates1904Scope& operator=(const TThreadDates1904Scope&) = delete;
+
+ private:
+  bool previous_;
+};
 
 // The serial of a date-time; engine error 5 ("Date", the value, -657435, 2958466) outside the
 // calendar. The other directions and the non-raising forms are in SerialDates.h.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <typeinfo>
 #include <utility>
 
@@ -13,12 +14,14 @@
 #include "Core/formula/AttrTokens.h"
 #include "Core/formula/CellPointerToken.h"
 #include "Core/formula/ErrAggregate.h"
+#include "Core/formula/FormulaDates.h"
 #include "Core/cells/FormulaValue.h"
 #include "Core/formula/MathError.h"
 #include "Core/formula/NameToken.h"
 #include "Core/formula/Ref3dNToken.h"
 #include "Core/formula/RefToken.h"
 #include "Core/formula/WorkbookInfo.h"
+#include "Core/workbook/ExcelFile.h"
 
 namespace Vexilo {
 
@@ -247,19 +250,39 @@ TBaseParsedToken& TParsedTokenList::NextToken() {
   return GetToken(position_);
 }
 
+namespace {
+
+// An evaluation that no other encloses (a cell's formula, a formula text, a name) counts dates in
+// the date system of its workbook, however it was reached; the calculations it starts of other
+// cells keep that system.
+class TOuterDates1904 {
+ public:
+  explicit TOuterDates1904(const TWorkbookInfo& info) {
+    if (evaluationDepth == 0 && info.Workbook != nullptr) scope_.emplace(info.Workbook->GetOptions1904Dates());
+  }
+
+ private:
+  std::optional<TThreadDates1904Scope> scope_;
+};
+
+}  // namespace
+
 void TParsedTokenList::Evaluate(TWorkbookInfo& info, TCalcState& calcState, uint8_t options, TFormulaValue& result) {
+  const TOuterDates1904 dates(info);
   ResetPositionToEnd();
   EvaluateNext(info, calcState, options, result);
 }
 
 void TParsedTokenList::EvaluateWithAggregate(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
                                              uint8_t options, TFormulaValue& result) {
+  const TOuterDates1904 dates(info);
   ResetPositionToEnd();
   EvaluateNextWithAggregate(info, aggregate, calcState, options, result);
 }
 
 void TParsedTokenList::EvaluateRef(TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
                                    TFormulaValue& result) {
+  const TOuterDates1904 dates(info);
   ResetPositionToEnd();
   // Inside, failures of reference evaluation reach the enclosing operand; the whole formula still
   // answers an error value rather than raising.

@@ -855,6 +855,23 @@ class TExcelFile : public IFormulaParsingWorkbook {
   // 0 for a hidden row when hiddenAsZero is set, else GetRowHeight.
   int32_t GetRowHeightOrZero(int32_t row, bool hiddenAsZero) const;
   void RecalcForced() { Recalc(true); }
+  // The XF a cell shows: the first of its own, its row's and its column's that it has, else 0.
+  int32_t GetCellEffectiveFormat(int32_t row, int32_t col) const;
+  int32_t GetCellEffectiveFormatOnSheet(int32_t sheet, int32_t row, int32_t col) const;
+  // The format of that XF.
+  TVxlFormat GetCellEffectiveFormatDef(int32_t row, int32_t col) const;
+  TVxlFormat GetCellEffectiveFormatDefOnSheet(int32_t sheet, int32_t row, int32_t col) const;
+  // The named style's own format, not a cell format based on it (see GetStyle).
+  TVxlFormat GetStyleDefinition(std::u16string_view name) const;
+  // Cell format 0, the format of cells nothing formats, and the size of the colour palette.
+  TVxlFormat GetDefaultFormatDef() const;
+  static constexpr int32_t GetDefaultFormatId() { return 0; }
+  static constexpr int32_t GetColorPaletteCount() { return 56; }
+  // A user-defined function of that internal name is registered anywhere.
+  bool IsUserDefinedFunctionName(std::u16string_view name) const {
+    int32_t location = 0;
+    return IsUserDefinedFunction(name, location);
+  }
 
  private:
   TLookupCache* lookupCache_ = nullptr;

@@ -368,6 +368,19 @@ std::vector<TEscherRecord*> TDrawing::GetObjectsInRange(const TXlsCellRange& ran
   return roots;
 }
 
+std::vector<int32_t> TDrawing::ObjectsAnchoredInside(const TXlsCellRange& range) const {
+  std::vector<int32_t> found;
+  const TEscherAnchorCache* anchors = cache_->AnchorCache.get();
+  for (int32_t i = 0; anchors && i < anchors->Count(); ++i) {
+    const auto* anchor = dynamic_cast<const TEscherImageAnchorRecord*>(anchors->GetItem(i));
+    if (!anchor || anchor->Absolute) continue;
+    if (range.Top <= anchor->Row1 && anchor->Row2 <= range.Bottom && range.Left <= anchor->Col1 &&
+        anchor->Col2 <= range.Right)
+      found.push_back(i);
+  }
+  return found;
+}
+
 void TDrawing::MoveObjects(const TXlsCellRange& source, int32_t destRow, int32_t destCol, int32_t insertMode,
                            int32_t copyMode, int32_t rowCopies, int32_t colCopies, TSheetInfo& sheetInfo,
                            const IRowColSize* sizes, const IChangedSheetTest* sheets) {

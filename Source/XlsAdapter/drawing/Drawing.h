@@ -346,6 +346,9 @@ class TDrawing {
                           bool copyFixed, TSheetInfo& sheetInfo, TDrawingGroup* group, const IRowColSize* sizes);
   // The top-level containers of the objects that go with a copy of the range, in object order.
   std::vector<TEscherRecord*> GetObjectsInRange(const TXlsCellRange& range, bool copyFixed) const;
+  // The 0-based indexes of the objects whose cell anchors lie wholly inside the range (0-based),
+  // whatever moves them, comment boxes too, in object order.
+  std::vector<int32_t> ObjectsAnchoredInside(const TXlsCellRange& range) const;
   // Before row heights or column widths change (or rows and columns are inserted or deleted), and
   // after: objects that move without sizing keep their size, those that neither move nor size
   // their place on the sheet.

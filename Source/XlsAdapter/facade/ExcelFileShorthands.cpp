@@ -1,8 +1,11 @@
 // The shorthands of the abstract workbook over its operations. They are defined here, beside the
 // workbook object, because the interface's own layer only names the cell types they pass.
 
+#include <algorithm>
+
 #include "Core/cells/CellValue.h"
 #include "Core/cells/RichString.h"
+#include "Core/cells/VxlFormat.h"
 #include "Core/colors/UIColor.h"
 #include "Core/workbook/ExcelFile.h"
 
@@ -40,6 +43,30 @@ void TExcelFile::SetCellFromTextWithFormat(int32_t row, int32_t col, std::u16str
                                            const std::vector<std::u16string>& dateFormats) {
   SetCellFromString(row, col, TRichString(std::u16string(text)), xf, dateFormats);
 }
+
+int32_t TExcelFile::GetCellEffectiveFormat(int32_t row, int32_t col) const {
+  if (const int32_t own = GetCellFormat(row, col); own >= 0) return own;
+  if (const int32_t ofRow = GetRowFormat(row); ofRow >= 0) return ofRow;
+  return std::max(GetColFormat(col), 0);
+}
+
+int32_t TExcelFile::GetCellEffectiveFormatOnSheet(int32_t sheet, int32_t row, int32_t col) const {
+  if (const int32_t own = GetCellFormatOnSheet(sheet, row, col); own >= 0) return own;
+  if (const int32_t ofRow = GetRowFormatOnSheet(sheet, row); ofRow >= 0) return ofRow;
+  return std::max(GetColFormatOnSheet(sheet, col), 0);
+}
+
+TVxlFormat TExcelFile::GetCellEffectiveFormatDef(int32_t row, int32_t col) const {
+  return GetFormat(GetCellEffectiveFormat(row, col));
+}
+
+TVxlFormat TExcelFile::GetCellEffectiveFormatDefOnSheet(int32_t sheet, int32_t row, int32_t col) const {
+  return GetFormat(GetCellEffectiveFormatOnSheet(sheet, row, col));
+}
+
+TVxlFormat TExcelFile::GetStyleDefinition(std::u16string_view name) const { return GetStyle(name, false); }
+
+TVxlFormat TExcelFile::GetDefaultFormatDef() const { return GetFormat(GetDefaultFormatId()); }
 
 int32_t TExcelFile::GetRowHeightOrZero(int32_t row, bool hiddenAsZero) const {
   if (hiddenAsZero && GetRowHidden(row)) return 0;

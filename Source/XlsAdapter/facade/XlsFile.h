@@ -359,6 +359,11 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SetCommentInRow(int32_t row, int32_t index, const TRichString& text, const ICommentProperties& properties);
   void SetCellComment(int32_t row, int32_t col, const TRichString& text, std::u16string_view author,
                       const ICommentProperties& properties);
+  // The same with a text without formatting runs.
+  void SetCommentInRowFromText(int32_t row, int32_t index, std::u16string_view text,
+                               const ICommentProperties& properties);
+  void SetCellCommentFromText(int32_t row, int32_t col, std::u16string_view text, std::u16string_view author,
+                              const ICommentProperties& properties);
   // nullptr for a comment without a box, or a cell without a comment.
   ICommentProperties GetCommentPropertiesInRow(int32_t row, int32_t index) const;
   ICommentProperties GetCellCommentProperties(int32_t row, int32_t col) const;
@@ -377,6 +382,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void AddImage(std::vector<uint8_t> data, TXlsImgType type, const IImageProperties& properties);
   TXlsImgType GetImage(int32_t imageIndex, TStream& stream) const;
   void SetImage(int32_t imageIndex, std::vector<uint8_t> data, TXlsImgType type);
+  void SetImageData(int32_t imageIndex, std::vector<uint8_t> data, TXlsImgType type) {
+    SetImage(imageIndex, std::move(data), type);
+  }
   std::u16string GetImageName(int32_t imageIndex) const;
   // The anchor (1-based), names, crop, colour settings and object flags of the picture; setting
   // takes the anchor, shape name and alternative text (nothing for no properties).
@@ -402,6 +410,16 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // 1-based.
   std::u16string GetObjectName(int32_t objectIndex) const;
   int64_t GetObjectShapeId(int32_t objectIndex) const;  // -1 without property table
+  // The index of the object whose shape has the id; -1 when none has.
+  int32_t GetObjectIndexByShapeId(int64_t shapeId) const;
+  // The objects whose anchors lie wholly inside the block (1-based), in z-order, by their index
+  // and shape id; objects placed on the page rather than the cells and comment boxes are not in
+  // any block.
+  TExcelObjectList GetObjectsInRange(const TXlsCellRange& range) const;
+  // Removes the object, or the member of a group the path finds; a comment's box takes its
+  // comment with it.
+  void DeleteObject(int32_t objectIndex, std::u16string_view objectPath);
+  void DeleteObjectByIndex(int32_t objectIndex) { DeleteObject(objectIndex, {}); }
   TClientAnchor GetObjectAnchor(int32_t objectIndex) const;
   void SetObjectAnchor(int32_t objectIndex, std::u16string_view objectPath, const TClientAnchor& anchor);
   // What the object is, its group's members as children; withOptions adds its shape options and
@@ -554,6 +572,10 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SetSheetSelected(int32_t sheet, bool value) override;
   using TExcelFile::InsertAndCopySheets;
   void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count, TExcelFile* source) override;
+  // Copies of the sheets of another workbook object (1-based, in the order given) inserted before
+  // insertBefore, under their own names (see TWorkbook::CopySheetsFrom). Source missing or this
+  // workbook: VxlErr 52; the copies may bring the sheets to at most 16384.
+  void CopySheetsFromFile(const std::vector<int32_t>& sheets, int32_t insertBefore, TExcelFile* source);
   void ClearSheet() override;
   void DeleteSheet(int32_t count) override;
 
@@ -806,6 +828,12 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SetOptionsBackupFile(bool value) override;
   int32_t GetOptionsCalcMode() const override;
   void SetOptionsCalcMode(int32_t value) override;
+  // A scale factor and a recalculation flag kept for callers (1 and true at first); nothing in the
+  // engine reads them, and views of this object take this object's.
+  double GetAuxScaleFactor() const { return auxScaleFactor_; }
+  void SetAuxScaleFactor(double value) { auxScaleFactor_ = value; }
+  bool GetRecalcAuxFlag() const { return recalcAuxFlag_; }
+  void SetRecalcAuxFlag(bool value) { recalcAuxFlag_ = value; }
 
   // What the formula engine reads.
   TCellList* GetSheetCells(int32_t sheet) const override;
@@ -1032,6 +1060,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   bool useRIdPrefix_ = false;
   std::unique_ptr<TCustomFormulaList> functions_;  // this workbook's user-defined functions  // Open XML relationship ids "rId1" rather than "vxId1"
   double autofitCellMargin_ = 1.0;  // 1/100 inch
+  double auxScaleFactor_ = 1.0;
+  bool recalcAuxFlag_ = true;
   bool recalculating_ = false;
   TUnsupportedFormulaList* collecting_ = nullptr;  // not owned; attached while a recalculation collects
   TFStack<TCalcStateAndStack> calcStack_;

@@ -74,6 +74,16 @@ void TXlsFile::SetCellComment(int32_t row, int32_t col, const TRichString& text,
   SetComment(row, col, text, author, properties, true, false);
 }
 
+void TXlsFile::SetCommentInRowFromText(int32_t row, int32_t index, std::u16string_view text,
+                                       const ICommentProperties& properties) {
+  SetCommentInRow(row, index, TRichString(std::u16string(text)), properties);
+}
+
+void TXlsFile::SetCellCommentFromText(int32_t row, int32_t col, std::u16string_view text, std::u16string_view author,
+                                      const ICommentProperties& properties) {
+  SetCellComment(row, col, TRichString(std::u16string(text)), author, properties);
+}
+
 ICommentProperties TXlsFile::GetCommentPropertiesInRow(int32_t row, int32_t index) const {
   const TSheet& sheet = ActiveSheet();
   CheckRow(row);

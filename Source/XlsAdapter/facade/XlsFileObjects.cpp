@@ -110,6 +110,24 @@ int64_t TXlsFile::GetObjectShapeId(int32_t objectIndex) const {
   return DrawingWithObject(objectIndex, {}, VxlParam::ObjectIndex).GetObjectShapeId(objectIndex - 1);
 }
 
+int32_t TXlsFile::GetObjectIndexByShapeId(int64_t shapeId) const {
+  const int32_t index = ActiveSheet().Drawing.FindObjectByShapeId(shapeId);
+  return index >= 0 ? index + 1 : -1;
+}
+
+TExcelObjectList TXlsFile::GetObjectsInRange(const TXlsCellRange& range) const {
+  const TDrawing& drawing = ActiveSheet().Drawing;
+  const TXlsCellRange block = TXlsCellRange::Create(range.Top - 1, range.Left - 1, range.Bottom - 1, range.Right - 1);
+  TExcelObjectList objects;
+  for (const int32_t index : drawing.ObjectsAnchoredInside(block)) objects.Add(index + 1, drawing.GetObjectShapeId(index));
+  return objects;
+}
+
+void TXlsFile::DeleteObject(int32_t objectIndex, std::u16string_view objectPath) {
+  DrawingWithObject(objectIndex, objectPath, VxlParam::ObjectIndex);
+  ActiveSheet().DeleteDrawingObject(objectIndex - 1, objectPath);
+}
+
 TClientAnchor TXlsFile::GetObjectAnchor(int32_t objectIndex) const {
   return DrawingWithObject(objectIndex, {}, VxlParam::ObjectIndex).GetObjectAnchor(objectIndex - 1);
 }

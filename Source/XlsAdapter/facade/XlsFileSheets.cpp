@@ -16,6 +16,9 @@ namespace Vexilo {
 
 namespace {
 constexpr int32_t kMaxSheets = 65531;
+// Sheets copied from another file may bring a workbook to no more sheets than the newest file
+// formats allow.
+constexpr int32_t kMaxSheetsFromFile = 16384;
 }  // namespace
 
 void TXlsFile::BindSheets() {
@@ -121,6 +124,25 @@ void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
   workbook_->InsertSheets(copyFrom - 1, count, insertBefore - 1, from ? from->workbook_.get() : nullptr);
   BindSheets();
   // The active index stays: when sheets were inserted before it, another sheet is active now.
+  SetActiveSheet(activeSheet_);
+}
+
+void TXlsFile::CopySheetsFromFile(const std::vector<int32_t>& sheets, int32_t insertBefore, TExcelFile* source) {
+  CheckOpen();
+  auto* from = dynamic_cast<TXlsFile*>(source);
+  if (from == nullptr || from == this) RaiseCoreError(VxlErr::WorkbookParameterNull);
+  if (sheets.empty()) return;
+  from->CheckOpen();
+  for (const int32_t sheet : sheets) CheckParameterRange(sheet, 1, from->GetSheetCount(), VxlParam::SheetFrom);
+  const int32_t count = GetSheetCount();
+  CheckParameterRange(insertBefore, 1, count + 1, VxlParam::SheetDest);
+  CheckParameterRange(count + int32_t(sheets.size()), 1, kMaxSheetsFromFile, VxlParam::SheetCount);
+  std::vector<int32_t> indexes;
+  for (const int32_t sheet : sheets) indexes.push_back(sheet - 1);
+  SetInvalidateFormulas(true);
+  workbook_->CopySheetsFrom(*from->workbook_, indexes, insertBefore - 1);
+  BindSheets();
+  // The active index stays, as when sheets are inserted; the source's active sheet is untouched.
   SetActiveSheet(activeSheet_);
 }
 

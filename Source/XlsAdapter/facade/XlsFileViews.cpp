@@ -23,6 +23,8 @@ TXlsFile::TXlsFile(TXlsFile& source, TViewOf)
   storeEmptyStrings_ = source.storeEmptyStrings_;
   useRIdPrefix_ = source.useRIdPrefix_;
   autofitCellMargin_ = source.autofitCellMargin_;
+  auxScaleFactor_ = source.auxScaleFactor_;
+  recalcAuxFlag_ = source.recalcAuxFlag_;
   // A view of a view shares with the first source.
   if (source.viewOf_) viewOf_ = source.viewOf_;
 }

@@ -430,7 +430,7 @@ void TCellList::GetWhatIfValue(int32_t row, int32_t col, TExcelFile* workbook, i
 }
 
 void TCellList::RecalcAll(TExcelFile* workbook, int32_t sheet) {
-  SetThreadDates1904(workbook != nullptr && workbook->GetOptions1904Dates());
+  const TThreadDates1904Scope dates(workbook != nullptr && workbook->GetOptions1904Dates());
   formulas_.RecalcAll(workbook, sheet);
 }
 

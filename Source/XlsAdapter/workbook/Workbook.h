@@ -103,6 +103,11 @@ class TWorkbook : public TCoreWorkbook {
   // formulas use come along as names of the copy, and references to sheets this workbook does not
   // have (by name, case-sensitive) become #REF!.
   void InsertSheets(int32_t sourceIndex, int32_t count, int32_t destIndex, const TWorkbook* from);
+  // Copies of the sheets sourceIndexes of another workbook, in that order, at destIndex, as
+  // InsertSheets makes them but each under its source's name, so that the copies' references to
+  // one another's sheets stay theirs. XlsErr 34 for indexes outside the workbooks, 35 for a name
+  // this workbook has (or a sheet asked for twice); nothing changes then.
+  void CopySheetsFrom(const TWorkbook& from, const std::vector<int32_t>& sourceIndexes, int32_t destIndex);
   // XlsErr 34 unless index .. index + count - 1 are sheets; XlsErr 47 with a VBA project.
   void DeleteSheets(int32_t index, int32_t count);
 

@@ -5,6 +5,7 @@
 // reference to the copied sheet follows the copy; a reference to other sheets finds sheets of the
 // same names here, and becomes #REF! when there are none; a name goes with the copy as a name of
 // the new sheet (a workbook-level macro function name, or one without formula, stays workbook-level).
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -162,6 +163,30 @@ class TCrossWorkbookTargets final : public ISheetCopyTargets {
   std::unordered_map<int32_t, int32_t> names_;  // 1-based source name -> 1-based name here
 };
 
+// A copy of sheet sourceIndex of another workbook that is to stand at destIndex here, with this
+// workbook's formats; nothing of this workbook changes but the formats added.
+std::unique_ptr<TSheet> CopyOfSheet(const TWorkbook& from, int32_t sourceIndex, TWorkbookGlobals& dest,
+                                    int32_t destIndex, TXFTranslation& formats) {
+  TWorkbookGlobals& source = from.Globals();
+  TSheetInfo info;
+  info.SourceSheet = from.Sheets[sourceIndex];
+  info.SourceGlobals = &source;
+  info.DestGlobals = &dest;
+  info.SourceColors = &source;
+  info.DestColors = &dest;
+  info.SourceFonts = &source.Fonts;
+  info.DestFonts = &dest.Fonts;
+  info.SourceFormats = &source.Formats;
+  info.DestFormats = &dest.Formats;
+  info.DestKeptParts = &dest.KeptParts;
+  info.SourceIndex = sourceIndex;
+  info.DestIndex = info.SheetIndex = destIndex;
+  std::unique_ptr<TSheet> copy = from.Sheets[sourceIndex]->CopyTo(dest, &info);
+  copy->Cells.MapXFs(std::ref(formats));
+  copy->Columns().MapXFs(std::ref(formats));
+  return copy;
+}
+
 }  // namespace
 
 void TWorkbook::InsertSheetsFrom(const TWorkbook& from, int32_t sourceIndex, int32_t count, int32_t destIndex) {
@@ -170,33 +195,46 @@ void TWorkbook::InsertSheetsFrom(const TWorkbook& from, int32_t sourceIndex, int
   if (destIndex < 0 || destIndex > Sheets.Count())
     RaiseXlsError(XlsErr::InvalidSheetNumber, {destIndex, 0, Sheets.Count()});
   if (count <= 0) return;
-  const TSheet& source = *from.Sheets[sourceIndex];
   const uint16_t options = from.globals_->GetSheetOptionFlags(sourceIndex);
-  TSheetInfo info;
-  info.SourceSheet = const_cast<TSheet*>(&source);
-  info.SourceGlobals = from.globals_.get();
-  info.DestGlobals = globals_.get();
-  info.SourceColors = from.globals_.get();
-  info.DestColors = globals_.get();
-  info.SourceFonts = &from.globals_->Fonts;
-  info.DestFonts = &globals_->Fonts;
-  info.SourceFormats = &from.globals_->Formats;
-  info.DestFormats = &globals_->Formats;
-  info.DestKeptParts = &globals_->KeptParts;
-  info.SourceIndex = sourceIndex;
   // The copies, with this workbook's formats, are made before anything changes.
   TXFTranslation formats(*from.globals_, *globals_);
   std::vector<std::unique_ptr<TSheet>> made;
-  for (int32_t i = 0; i < count; ++i) {
-    info.DestIndex = info.SheetIndex = destIndex + i;
-    std::unique_ptr<TSheet> copy = source.CopyTo(*globals_, &info);
-    copy->Cells.MapXFs(std::ref(formats));
-    copy->Columns().MapXFs(std::ref(formats));
-    made.push_back(std::move(copy));
-  }
+  for (int32_t i = 0; i < count; ++i) made.push_back(CopyOfSheet(from, sourceIndex, *globals_, destIndex + i, formats));
   globals_->InsertSheets(destIndex, options, count, GetXlsErrorMessage(XlsErr::SheetNameBase));
   for (int32_t i = 0; i < count; ++i) Sheets.Insert(destIndex + i, std::move(made[size_t(i)]));
   for (int32_t i = 0; i < count; ++i) RetargetCopyFrom(from, sourceIndex, destIndex + i);
+}
+
+void TWorkbook::CopySheetsFrom(const TWorkbook& from, const std::vector<int32_t>& sourceIndexes, int32_t destIndex) {
+  if (destIndex < 0 || destIndex > Sheets.Count())
+    RaiseXlsError(XlsErr::InvalidSheetNumber, {destIndex, 0, Sheets.Count()});
+  std::vector<std::u16string> names;
+  for (const int32_t sourceIndex : sourceIndexes) {
+    if (sourceIndex < 0 || sourceIndex >= from.Sheets.Count())
+      RaiseXlsError(XlsErr::InvalidSheetNumber, {sourceIndex, 0, from.Sheets.Count() - 1});
+    // Each copy bears its source's name: a name this workbook has, or a sheet asked for twice,
+    // would give two sheets one name.
+    std::u16string name = from.globals_->GetSheetName(sourceIndex);
+    int32_t existing = -1;
+    if (FindSheet(name, existing) || std::count(sourceIndexes.begin(), sourceIndexes.end(), sourceIndex) > 1)
+      RaiseXlsError(XlsErr::SheetNameExists, {name});
+    names.push_back(std::move(name));
+  }
+  TXFTranslation formats(*from.globals_, *globals_);
+  std::vector<std::unique_ptr<TSheet>> made;
+  for (size_t k = 0; k < sourceIndexes.size(); ++k)
+    made.push_back(CopyOfSheet(from, sourceIndexes[k], *globals_, destIndex + int32_t(k), formats));
+  // Every copy is in place under its own name before any formula is re-pointed, so that the copies'
+  // references to each other's sheets find them. The new sheets first take names no sheet can
+  // have, so that none of them holds a name another is about to take.
+  for (size_t k = 0; k < sourceIndexes.size(); ++k)
+    globals_->InsertSheets(destIndex + int32_t(k), from.globals_->GetSheetOptionFlags(sourceIndexes[k]), 1,
+                           u"#&#&__#$$$$$_");
+  for (size_t k = 0; k < sourceIndexes.size(); ++k) {
+    globals_->BoundSheets.SetSheetName(destIndex + int32_t(k), names[k]);
+    Sheets.Insert(destIndex + int32_t(k), std::move(made[k]));
+  }
+  for (size_t k = 0; k < sourceIndexes.size(); ++k) RetargetCopyFrom(from, sourceIndexes[k], destIndex + int32_t(k));
 }
 
 void TWorkbook::RetargetCopyFrom(const TWorkbook& from, int32_t sourceIndex, int32_t copyIndex) {

@@ -94,6 +94,25 @@ TEST(XlsFileComments, TextsChangeAndEmptyTextsDelete) {
             "2 2 'Mari' 'first, again'\n2 4 'Jaan' 'second, again'\n");
 }
 
+TEST(XlsFileComments, PlainTextsSetCommentsAsTextsWithoutRunsDo) {
+  InitializeEngine();
+  TXlsFile file(true);
+  file.NewFile(1, 0);
+  file.SetCellCommentFromText(2, 2, u"lihtne märkus", u"Mari", nullptr);
+  file.SetCellCommentFromText(2, 4, u"teine", u"Jaan", nullptr);
+  file.SetCellCommentFromText(5, 1, u"kaob", u"Kai", nullptr);
+  file.SetCommentInRowFromText(2, 2, u"teine, muudetud", nullptr);
+  file.SetCellCommentFromText(5, 1, u"", u"Kai", nullptr);  // an empty text deletes
+  EXPECT_EQ(file.GetCommentRowCount(), 2);
+  EXPECT_EQ(Text(file.GetCellComment(2, 2)), "lihtne märkus");
+
+  TTempFolder folder;
+  file.SaveFile(FromUtf8(folder.File("notes.xls")), TFileFormats::Automatic);
+  EXPECT_EQ(RunPython(folder.File("notes.xls"), kNotes),
+            "1 1 'Mari' 'lihtne märkus'\n1 3 'Jaan' 'teine, muudetud'\n");
+  EXPECT_EQ(EngineErrorOf([&] { file.SetCommentInRowFromText(2, 3, u"none there", nullptr); }), "Vxl 5");
+}
+
 TEST(XlsFileComments, PropertiesPlaceTheBox) {
   InitializeEngine();
   TXlsFile file(true);

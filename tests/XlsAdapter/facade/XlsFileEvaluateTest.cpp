@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +96,40 @@ std::vector<std::u16string> RangeTexts(const std::vector<TCellAddressRange>& ran
   for (const TCellAddressRange& range : ranges)
     texts.push_back(range.TopLeft.GetA1Text() + u":" + range.BottomRight.GetA1Text());
   return texts;
+}
+
+TEST(XlsFileEvaluate, EachWorkbookCountsDatesInItsOwnSystemWhateverWasCalculatedBefore) {
+  InitializeEngine();
+  TXlsFile of1900, of1904;
+  of1900.NewFile(1, 0);
+  of1904.NewFile(1, 0);
+  of1904.SetOptions1904Dates(true);
+  for (TXlsFile* book : {&of1900, &of1904}) book->SetCellFromText(1, 1, u"=DATE(2024,1,1)");
+  // Each way of calculating, run on one workbook right after the other workbook was recalculated:
+  // nothing of the other's calculation may reach it.
+  struct TCase {
+    const char* What;
+    std::function<double(TXlsFile&)> Calculate;
+  } cases[] = {
+      {"a formula text", [](TXlsFile& book) { return book.EvaluateFormula(u"=DATE(2024,1,1)", false).Number; }},
+      {"one cell", [](TXlsFile& book) { return book.RecalcCell(1, 1, 1, true).Number; }},
+      {"the whole workbook", [](TXlsFile& book) {
+         book.Recalc(true);
+         return book.GetCellValueOnly(1, 1).Result.Number;
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    of1904.Recalc(true);
+    EXPECT_EQ(c.Calculate(of1900), 45292);
+    of1900.Recalc(true);
+    EXPECT_EQ(c.Calculate(of1904), 45292 - 1462);
+  }
+  // Today's serials of the two systems are as far apart (midnight may pass between the reads).
+  of1904.Recalc(true);
+  const double today1900 = of1900.EvaluateFormula(u"=TODAY()", false).Number;
+  const double today1904 = of1904.EvaluateFormula(u"=TODAY()", false).Number;
+  EXPECT_NEAR(today1900 - today1904, 1462, 1);
 }
 
 TEST(XlsFileEvaluate, AReferenceTextGivesItsRanges) {

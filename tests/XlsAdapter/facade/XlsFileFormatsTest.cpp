@@ -221,6 +221,49 @@ TEST(XlsFileFormatsTest, RowAndColumnFormatsAndOptions) {
   EXPECT_EQ(EngineErrorOf([] { TXlsFile().GetColCountOnSheet(1, false); }), "Vxl 2");
 }
 
+TEST(XlsFileFormatsTest, TheEffectiveFormatIsTheCellsElseTheRowsElseTheColumnsElseTheDefault) {
+  TXlsFile workbook;
+  workbook.NewFile(2, 0);
+  TVxlFormat format = workbook.GetDefaultFormatDef();
+  format.Format = u"0.0";
+  const int32_t ofCell = workbook.AddFormat(format);
+  format.Format = u"0.00";
+  const int32_t ofRow = workbook.AddFormat(format);
+  format.Format = u"0.000";
+  const int32_t ofCol = workbook.AddFormat(format);
+  workbook.SetActiveSheet(2);
+  workbook.SetColFormat(2, ofCol, false);
+  workbook.SetRowFormat(3, ofRow, false);
+  workbook.SetCellFormat(3, 3, ofCell);
+  workbook.SetCellValue(5, 2, TCellValue::CreateNumber(1), workbook.GetDefaultFormatId());
+  struct TCase {
+    int32_t Row, Col, Expected;
+    const char* What;
+  } cases[] = {
+      {1, 1, 0, "nothing formatted"},
+      {1, 2, ofCol, "the column's"},
+      {3, 1, ofRow, "the row's"},
+      {3, 2, ofRow, "the row's before the column's"},
+      {3, 3, ofCell, "the cell's before the row's"},
+      {5, 2, 0, "a cell of the default format before the column's"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    workbook.SetActiveSheet(2);
+    EXPECT_EQ(workbook.GetCellEffectiveFormat(c.Row, c.Col), c.Expected);
+    EXPECT_EQ(workbook.GetCellEffectiveFormatDef(c.Row, c.Col).Format, workbook.GetFormat(c.Expected).Format);
+    // By sheet, whichever sheet is active; the other sheet has nothing formatted.
+    workbook.SetActiveSheet(1);
+    EXPECT_EQ(workbook.GetCellEffectiveFormatOnSheet(2, c.Row, c.Col), c.Expected);
+    EXPECT_EQ(workbook.GetCellEffectiveFormatDefOnSheet(2, c.Row, c.Col).Format, workbook.GetFormat(c.Expected).Format);
+    EXPECT_EQ(workbook.GetCellEffectiveFormat(c.Row, c.Col), 0);
+  }
+  EXPECT_EQ(workbook.GetDefaultFormatDef().Font.Name, workbook.GetDefaultFont().Name);
+  EXPECT_EQ(EngineErrorOf([&] { workbook.GetCellEffectiveFormatOnSheet(3, 1, 1); }), "Xls 34");
+  EXPECT_EQ(EngineErrorOf([&] { workbook.GetCellEffectiveFormat(0, 1); }), "Vxl 3");
+  EXPECT_EQ(EngineErrorOf([] { TXlsFile().GetCellEffectiveFormat(1, 1); }), "Vxl 2");
+}
+
 TEST(XlsFileFormatsTest, SetFormatReplacesAndRefusesKindsThatDiffer) {
   TXlsFile workbook;
   workbook.NewFile(1, 0);
@@ -255,6 +298,11 @@ TEST(XlsFileFormatsTest, NamedStylesAreSavedAndCellsShowTheirParent) {
   workbook.SetCellValue(1, 1, TCellValue::CreateNumber(0.5), xf);
   EXPECT_EQ(workbook.GetFormat(xf).Parent, u"Ours");
   EXPECT_EQ(workbook.GetStyle(u"ours", false).Format, u"0.0%");
+  // The style itself, not a cell format based on it.
+  const TVxlFormat definition = workbook.GetStyleDefinition(u"Ours");
+  EXPECT_TRUE(definition.IsStyle);
+  EXPECT_EQ(definition.Font.Style, TVxlFontStyles::Bold);
+  EXPECT_FALSE(workbook.GetStyle(u"Ours", true).IsStyle);
   // A style the workbook lacks reads as the built-in style of that name.
   EXPECT_NE(workbook.GetStyle(u"Comma", false).Format.find(u"#,##0.00"), std::u16string::npos);
 

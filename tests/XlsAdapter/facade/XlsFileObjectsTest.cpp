@@ -7,11 +7,13 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Core/base/Utf.h"
 #include "Core/cells/CellAddress.h"
+#include "Core/cells/XlsCellRange.h"
 #include "Core/drawing/ObjectProperties.h"
 #include "Core/drawing/ShapeProperties.h"
 #include "Core/drawing/ImageProperties.h"
@@ -349,6 +351,85 @@ TEST(XlsFileObjects, AnchorsNamesAndShapeOptionsOfObjectsReachTheFile) {
   EXPECT_NE(shapes.find("anchor (9, 4, 11, 6) alt '' 108=20000 3bf=a0002"), std::string::npos) << shapes;
   ASSERT_EQ(std::system(("ssconvert '" + saved + "' '" + converted + "' >/dev/null 2>&1").c_str()), 0);
   EXPECT_NE(RunPython(converted, kPackagePictures).find("picture 10 5 "), std::string::npos);
+}
+
+// The 1-based object indexes of a list, in its order.
+std::vector<int32_t> Indexes(const TExcelObjectList& objects) {
+  std::vector<int32_t> indexes;
+  for (int32_t i = 0; i < objects.Count(); ++i) indexes.push_back(objects[i].ObjectIndex);
+  return indexes;
+}
+
+TEST(XlsFileObjects, ObjectsAreFoundByShapeIdAndByTheBlockTheyLieInAndDeletedByIndex) {
+  TTempFolder folder;
+  TXlsFile book(true);
+  book.NewFile(1, 0);
+  const Bytes red = Picture(folder, "r.png", "red"), green = Picture(folder, "g.png", "green"),
+              blue = Picture(folder, "b.png", "blue");
+  book.AddImage(red, TXlsImgType::Png, At(1, 1));    // A1:B3
+  book.AddImage(green, TXlsImgType::Png, At(5, 1));  // A5:B7
+  book.AddImage(blue, TXlsImgType::Png, At(5, 4));   // D5:E7
+  ASSERT_EQ(book.GetObjectCount(), 3);
+  for (int32_t i = 1; i <= 3; ++i) EXPECT_EQ(book.GetObjectIndexByShapeId(book.GetObjectShapeId(i)), i);
+  EXPECT_EQ(book.GetObjectIndexByShapeId(4711), -1);
+
+  struct TCase {
+    TXlsCellRange Block;
+    std::vector<int32_t> Expected;
+    const char* What;
+  } cases[] = {
+      {TXlsCellRange::Create(1, 1, 3, 2), {1}, "exactly the first picture's cells"},
+      {TXlsCellRange::Create(1, 1, 7, 2), {1, 2}, "the first two, in their order"},
+      {TXlsCellRange::Create(4, 1, 8, 6), {2, 3}, "the lower two"},
+      {TXlsCellRange::Create(1, 1, 2, 2), {}, "a block that holds only part of a picture"},
+      {TXlsCellRange::Create(1, 1, 1048576, 16384), {1, 2, 3}, "the whole sheet"},
+  };
+  for (const TCase& c : cases) {
+    const TExcelObjectList found = book.GetObjectsInRange(c.Block);
+    EXPECT_EQ(Indexes(found), c.Expected) << c.What;
+    for (int32_t i = 0; i < found.Count(); ++i) EXPECT_EQ(found[i].ShapeId, book.GetObjectShapeId(found[i].ObjectIndex));
+  }
+
+  const int64_t blueId = book.GetObjectShapeId(3);
+  book.SetImageData(3, green, TXlsImgType::Png);  // the last picture shows green too
+  book.DeleteObjectByIndex(2);
+  ASSERT_EQ(book.GetObjectCount(), 2);
+  EXPECT_EQ(book.GetObjectIndexByShapeId(blueId), 2) << "the objects after it move up";
+  EXPECT_EQ(Indexes(book.GetObjectsInRange(TXlsCellRange::Create(4, 1, 8, 6))), std::vector<int32_t>{2});
+
+  TXlsFile closed(true);
+  const struct {
+    const char* What;
+    std::function<void()> Action;
+    const char* Error;
+  } checks[] = {
+      {"shape id without a file", [&] { closed.GetObjectIndexByShapeId(1); }, "Vxl 2"},
+      {"block without a file", [&] { closed.GetObjectsInRange(TXlsCellRange::Create(1, 1, 2, 2)); }, "Vxl 2"},
+      {"delete past the objects", [&] { book.DeleteObjectByIndex(3); }, "Vxl 5"},
+      {"delete by a path that names nothing", [&] { book.DeleteObject(0, u"@nothing"); }, "Xls 56"},
+  };
+  for (const auto& c : checks) EXPECT_EQ(EngineErrorOf(c.Action), c.Error) << c.What;
+  EXPECT_EQ(book.GetObjectCount(), 2);
+
+  const std::string saved = folder.File("deleted.xlsx");
+  book.Save(FromUtf8(saved));
+  EXPECT_EQ(RunPython(saved, kPackagePictures),
+            "picture 1 1 " + Md5(folder, red) + "\npicture 5 4 " + Md5(folder, green) + "\n");
+
+  // Comment boxes are objects of the sheet like any other; deleting one deletes its comment.
+  TXlsFile objects(true);
+  objects.Open(FromUtf8(kObjectsBook));
+  constexpr int32_t kFirstComment = 1;
+  const int32_t count = objects.GetObjectCount();
+  EXPECT_EQ(objects.GetObjectsInRange(TXlsCellRange::Create(1, 1, 1048576, 16384)).Count(), count);
+  objects.DeleteObjectByIndex(kFirstComment);
+  EXPECT_EQ(objects.GetObjectCount(), count - 1);
+  const std::string notes = folder.File("notes.xls");
+  objects.Save(FromUtf8(notes));
+  EXPECT_EQ(RunPython(notes, R"(book = xlrd.open_workbook(sys.argv[1])
+for (row, col), note in sorted(book.sheet_by_index(0).cell_note_map.items()): print(row, col, note.text)
+)"),
+            "2 1 second, longer comment text\n");
 }
 
 TEST(XlsFileObjects, TextsOfTextBoxesAndCommentBoxesAreSetWithTheirFonts) {

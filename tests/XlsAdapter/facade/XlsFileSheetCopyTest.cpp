@@ -4,6 +4,7 @@
 // after a save.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,84 @@ TEST(XlsFileSheetCopy, ARealSheetBringsItsNamesAndTheWorkbookNamesOnItAsItsOwn) 
             "name 'twofivesix' 2.0^8.0\n");
   // Nothing else of the source came along: the first sheet has no names.
   EXPECT_EQ(XlrdSheet(saved, 0).find("name "), std::string::npos);
+}
+
+TEST(XlsFileSheetCopy, ChosenSheetsOfAnotherFileComeUnderTheirNamesAndFindEachOther) {
+  TSourceBook source;
+  source.File.SetActiveSheet(3);
+  struct TCase {
+    std::vector<int32_t> Sheets;
+    std::vector<const char*> Names;  // of the new workbook's sheets
+    const char* Other;               // =Other!A1 in the copy of Data
+    const char* Range;               // =SUM(Other:More!A1)
+  } cases[] = {
+      {{1, 3}, {"Sheet1", "Data", "More", "Sheet2"}, "error", "error"},
+      {{1, 2, 3}, {"Sheet1", "Data", "Other", "More", "Sheet2"}, "7", "18"},
+      {{3, 2, 1}, {"Sheet1", "More", "Other", "Data", "Sheet2"}, "7", "error"},  // the range's ends swapped
+  };
+  TTempFolder folder;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Names[1]);
+    TXlsFile dest;
+    dest.NewFile(2, 0);
+    dest.SetActiveSheet(2);
+    dest.CopySheetsFromFile(c.Sheets, 2, &source.File);
+    std::vector<std::string> names;
+    for (int32_t sheet = 1; sheet <= dest.GetSheetCount(); ++sheet) names.push_back(ToUtf8(dest.GetSheetName(sheet)));
+    EXPECT_EQ(names, std::vector<std::string>(c.Names.begin(), c.Names.end()));
+    // Both workbooks keep the index of their active sheet.
+    EXPECT_EQ(dest.GetActiveSheet(), 2);
+    EXPECT_EQ(source.File.GetActiveSheet(), 3);
+    dest.RecalcForced();
+    dest.SetActiveSheetByName(u"Data");
+    EXPECT_EQ(Result(dest, 1, 3), "6");  // Data!A1 is the copy's own A1
+    EXPECT_EQ(Result(dest, 1, 4), c.Other);
+    EXPECT_EQ(Result(dest, 1, 5), c.Range);
+    EXPECT_EQ(Result(dest, 1, 6), "15");  // through the copy's own Rate
+
+    const std::string saved = folder.File("chosen" + std::to_string(&c - cases) + ".xls");
+    dest.Save(FromUtf8(saved));
+    EXPECT_EQ(RunPython(saved, R"(book = xlrd.open_workbook(sys.argv[1])
+print(book.sheet_names())
+sheet = book.sheet_by_name('Data')
+print([xlrd.error_text_from_code[c.value] if c.ctype == xlrd.XL_CELL_ERROR else c.value for c in sheet.row(0)])
+)"),
+              "['" + std::string(c.Names[0]) + "', '" + c.Names[1] + "', '" + c.Names[2] + "', '" + c.Names[3] +
+                  (c.Names.size() > 4 ? "', '" + std::string(c.Names[4]) : "") + "']\n[5.0, 10.0, 6.0, " +
+                  (c.Other[0] == 'e' ? "'#REF!'" : "7.0") + ", " +
+                  (c.Range[0] == 'e' ? "'#REF!'" : "18.0") + ", 15.0]\n");
+  }
+  EXPECT_EQ(source.File.GetSheetCount(), 3);
+}
+
+TEST(XlsFileSheetCopy, ChosenSheetsAreCheckedBeforeAnythingChanges) {
+  TSourceBook source;
+  TXlsFile dest, closed;
+  dest.NewFile(2, 0);
+  dest.SetActiveSheet(2);
+  dest.SetActiveSheetName(u"data");
+  const struct {
+    const char* What;
+    std::function<void()> Action;
+    const char* Error;
+  } checks[] = {
+      {"no source", [&] { dest.CopySheetsFromFile({1}, 1, nullptr); }, "Vxl 52"},
+      {"the workbook itself", [&] { dest.CopySheetsFromFile({1}, 1, &dest); }, "Vxl 52"},
+      {"a closed source", [&] { dest.CopySheetsFromFile({1}, 1, &closed); }, "Vxl 2"},
+      {"no file open here", [&] { closed.CopySheetsFromFile({1}, 1, &source.File); }, "Vxl 2"},
+      {"sheet 0", [&] { dest.CopySheetsFromFile({2, 0}, 1, &source.File); }, "Vxl 5"},
+      {"a sheet past the source's", [&] { dest.CopySheetsFromFile({4}, 1, &source.File); }, "Vxl 5"},
+      {"before a sheet past the end", [&] { dest.CopySheetsFromFile({2}, 4, &source.File); }, "Vxl 5"},
+      {"a name this workbook has, in another case", [&] { dest.CopySheetsFromFile({2, 1}, 1, &source.File); }, "Xls 35"},
+      {"one sheet twice", [&] { dest.CopySheetsFromFile({2, 2}, 1, &source.File); }, "Xls 35"},
+      {"no sheets at all", [&] { dest.CopySheetsFromFile({}, 99, &source.File); }, "none"},
+  };
+  for (const auto& c : checks) EXPECT_EQ(EngineErrorOf(c.Action), c.Error) << c.What;
+  EXPECT_EQ(dest.GetSheetCount(), 2);
+  EXPECT_EQ(dest.GetSheetName(2), u"data");
+  EXPECT_EQ(dest.Workbook().Globals().Names.Count(), 0);
+  dest.CopySheetsFromFile({2}, 3, &source.File);  // after the last sheet
+  EXPECT_EQ(dest.GetSheetName(3), u"Other");
 }
 
 }  // namespace

@@ -834,6 +834,9 @@ TEST(XlsFileFunctions, UserDefinedFunctionsAreFoundInTheWorkbookBeforeTheProcess
   EXPECT_TRUE(workbook.GetUserFunction(u"_XLFN.DOUBLE.IT", location, internal));
   EXPECT_TRUE(workbook.IsUserDefinedFunction(u"_xlfn.double.it", location));
   EXPECT_FALSE(workbook.IsUserDefinedFunction(u"DOUBLE.IT", location));  // only the internal name
+  EXPECT_TRUE(workbook.IsUserDefinedFunctionName(u"_xlfn.double.it"));
+  EXPECT_FALSE(workbook.IsUserDefinedFunctionName(u"DOUBLE.IT"));
+  EXPECT_TRUE(other.IsUserDefinedFunctionName(u"TRIPLE"));  // the process's
   EXPECT_TRUE(workbook.GetUserFunctionByInternalName(u"_xlfn.DOUBLE.IT", name));
   EXPECT_EQ(name, u"DOUBLE.IT");
 
@@ -857,6 +860,7 @@ TEST(XlsFileFunctions, UserDefinedFunctionsAreFoundInTheWorkbookBeforeTheProcess
 
   workbook.ClearUserDefinedFunctions(TUserDefinedFunctionScope::Global);
   EXPECT_FALSE(other.IsUserDefinedFunction(u"TRIPLE", location));
+  EXPECT_FALSE(other.IsUserDefinedFunctionName(u"TRIPLE"));
   EXPECT_TRUE(workbook.IsUserDefinedFunction(u"_xlfn.DOUBLE.IT", location));
 }
 

@@ -273,6 +273,28 @@ print(getattr(c, 'concurrentCalc', None), getattr(c, 'concurrentManualCount', No
   }
 }
 
+TEST(XlsFileOptionsTest, TheAuxiliaryScaleAndRecalculationFlagBelongToTheObjectAndItsViews) {
+  TXlsFile workbook;
+  EXPECT_EQ(workbook.GetAuxScaleFactor(), 1);
+  EXPECT_TRUE(workbook.GetRecalcAuxFlag());
+  // Kept without a workbook open, and any value is kept.
+  workbook.SetAuxScaleFactor(-2.5);
+  workbook.SetRecalcAuxFlag(false);
+  workbook.NewFile(1, 0);
+  TTempFolder folder;
+  workbook.Save(FromUtf8(folder.File("aux.xlsx")));
+  workbook.Open(FromUtf8(folder.File("aux.xlsx")));
+  EXPECT_EQ(workbook.GetAuxScaleFactor(), -2.5) << "opening a file leaves the object's settings";
+  EXPECT_FALSE(workbook.GetRecalcAuxFlag());
+  std::unique_ptr<TXlsFile> view = workbook.CreateSharedCopy();
+  EXPECT_EQ(view->GetAuxScaleFactor(), -2.5);
+  EXPECT_FALSE(view->GetRecalcAuxFlag());
+  view->SetAuxScaleFactor(3);
+  view->SetRecalcAuxFlag(true);
+  EXPECT_EQ(workbook.GetAuxScaleFactor(), -2.5) << "the view's own";
+  EXPECT_FALSE(workbook.GetRecalcAuxFlag());
+}
+
 TEST(XlsFileOptionsTest, CalculationOptionsAndDateSystemSurviveASave) {
   TXlsFile workbook;
   workbook.NewFile(1, 0);
