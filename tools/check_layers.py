@@ -2,7 +2,7 @@
 """The engine's folder layers, checked: which folder of Source/ includes which, and whether that keeps the layer order
 of the folder table in docs/architecture.md (each folder includes only folders listed above it). It fails when two
 folders include each other, directly or through others, when a folder includes one listed below it, and when a
-folder holding sources is missing from the table. CTest runs it as the test "folder_layers".
+folder holding sources is missing from the table or listed in it twice. CTest runs it as the test "folder_layers".
 
 Usage (from anywhere):  tools/check_layers.py [project-root] [--files]
   --files   list the file pairs behind every include that breaks the order
@@ -113,6 +113,9 @@ def main(arguments):
     for layer in layers:
         if layer not in place:
             faults.append(f"{layer} is not in the folder table of docs/architecture.md")
+    for layer, count in sorted(collections.Counter(order).items()):
+        if count > 1:
+            faults.append(f"{layer} is listed {count} times in the folder table of docs/architecture.md")
     for (a, b), pairs in sorted(edges.items()):
         if a in place and b in place and place[b] > place[a]:
             faults.append(f"{a} includes {b}, which docs/architecture.md lists below it ({len(pairs)} includes)")
