@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -118,6 +119,44 @@ print(s['B1'].value, s['B2'].value, s['B3'].value, s.page_setup.paperSize, s.pag
     EXPECT_EQ(Testing::PackageProblems(path), "");
     EXPECT_EQ(testing::RunOpenpyxl({path}, script),
               "=_xlfn.UNIQUE(A1:A3) ='DS1'!A2*2 =_xlfn.IFS(A1=1,\"one\",TRUE,\"other\") 9 landscape\n");
+  }
+}
+
+// An auto filter whose range a file writes from its last corner to its first is the same filter:
+// it stays through a save, its range written first corner first, and through a save of that save;
+// so does the hidden name that holds the range, when the file gives it so too.
+TEST_F(XlsxValidSave, AnAutoFilterWrittenUpsideDownIsKept) {
+  const struct {
+    const char* Ref;
+    const char* Name;  // the filter database name's range; none when empty
+    const char* Kept;
+  } cases[] = {{"A2:S1", "", "A1:S2"},          {"S1:A2", "", "A1:S2"}, {"C5:A3", "", "A3:C5"},
+               {"B2:B1", "", "B1:B2"},          {"A2:S1", "$A$2:$S$1", "A1:S2"},
+               {"S2:A1", "$S$2:$A$1", "A1:S2"}, {"A1:S2", "$S$1:$A$2", "A1:S2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Ref) + " " + c.Name);
+    const std::string sheet = "<worksheet xmlns=\"" + kMainNs +
+                              "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+                              "<autoFilter ref=\"" + std::string(c.Ref) + "\"/></worksheet>";
+    const std::string name = *c.Name == 0 ? ""
+                                          : "<definedNames><definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"0\" "
+                                            "hidden=\"1\">Data!" + std::string(c.Name) + "</definedName></definedNames>";
+    TBytes bytes = testing::WorkbookPackage(
+        {{"xl/worksheets/sheet1.xml", "worksheet", sheet},
+         {"xl/workbook.xml", "",
+          "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kValidRelNs +
+              "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets>" + name + "</workbook>"}});
+    std::vector<std::filesystem::path> saves;
+    for (int round = 1; round <= 2; ++round) {
+      auto book = Testing::OpenedXlsFile(bytes);
+      bytes = Testing::SavedXlsFile(*book, TFileFormats::Xlsx);
+      saves.push_back(Testing::WriteBytesFile("upside-down-filter-" + std::to_string(round) + ".xlsx", bytes));
+    }
+    EXPECT_EQ(Testing::PackageProblems(saves.back()), "");
+    EXPECT_EQ(testing::RunOpenpyxl(saves, R"(
+for path in sys.argv[1:]:
+    print(openpyxl.load_workbook(path).active.auto_filter.ref))"),
+              std::string(c.Kept) + "\n" + c.Kept + "\n");
   }
 }
 
