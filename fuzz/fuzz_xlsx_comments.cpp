@@ -1,5 +1,5 @@
 // Fuzzes the comments part reader: a comments part alone read into comments, each of which must
-// name a cell of the sheet and hold a text.
+// name a cell of the sheet (its text may be empty).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
   try {
     for (const TXlsxComment& comment : ReadCommentsPart(stream, nullptr))
-      if (comment.Text.Value.empty() || comment.Row < 0 || comment.Col < 0 || comment.Row > MaxRowIndex() ||
-          comment.Col > MaxColumnIndex())
+      if (comment.Row < 0 || comment.Col < 0 || comment.Row > MaxRowIndex() || comment.Col > MaxColumnIndex())
         std::abort();
   } catch (const EVexiloException&) {
   } catch (const EPlatformError&) {

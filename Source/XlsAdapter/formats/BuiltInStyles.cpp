@@ -7,7 +7,6 @@ namespace Vexilo {
 
 namespace {
 
-constexpr int32_t kMaxStyleName = 255;
 constexpr int32_t kAsciiIgnoreCase = 1;
 
 struct TBuiltInStyle {

@@ -10,6 +10,8 @@ namespace Vexilo {
 constexpr int32_t kBuiltInStyleCount = 54;
 constexpr int32_t kRowLevelStyle = 1;
 constexpr int32_t kColLevelStyle = 2;
+// The most characters a style name may have.
+constexpr int32_t kMaxStyleName = 255;
 
 // RowLevel_/ColLevel_ followed by level + 1; "INTERNAL__" and the number for 54..255.
 std::u16string GetBuiltInStyleName(uint8_t id, int32_t level);

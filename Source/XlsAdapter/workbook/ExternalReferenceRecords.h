@@ -46,6 +46,11 @@ class TExternNameRecord final : public TxBaseRecord {
   int32_t GetSheetIndex() const;
   std::u16string GetName() const;
 
+  // What a name of an Open XML external book refers to in that book (its refersTo, "=Sheet1!$A$1"),
+  // kept as read and written back there: other programs read the name's value through it from
+  // the book's cached cells. Empty when the file gave none.
+  std::u16string XlsxRefersTo;
+
   std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TExternNameRecord>(*this); }
   // Joins the SUPBOOK read last (XlsErr 4 without one).
   void LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals,

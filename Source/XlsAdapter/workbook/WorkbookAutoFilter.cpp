@@ -2,6 +2,8 @@
 // number of its columns, the globals keep its range as the sheet's hidden built-in filter-database
 // name, and the sheet's drawing one drop-down arrow per column span of the header row. They all
 // change together here.
+#include <algorithm>
+
 #include "Core/formula/BuiltInNames.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/RefToken.h"
@@ -37,8 +39,10 @@ TXlsCellRange TWorkbook::GetAutoFilterRange(int32_t sheetIndex) const {
     const TNameRecord& name = *globals_->Names[i];
     if (!IsFilterDatabaseOf(name, sheetIndex) || name.Formula().Count() != 1) continue;
     const TBaseParsedToken& token = name.Formula().GetToken(0);
+    // An area a file wrote from its last corner to its first is the same block of cells.
     if (const auto* area = dynamic_cast<const TAreaToken*>(&token); area != nullptr && !area->IsInvalid())
-      return TXlsCellRange::Create(area->FirstRow, area->FirstCol, area->LastRow, area->LastCol);
+      return TXlsCellRange::Create(std::min(area->FirstRow, area->LastRow), std::min(area->FirstCol, area->LastCol),
+                                   std::max(area->FirstRow, area->LastRow), std::max(area->FirstCol, area->LastCol));
     if (const auto* cell = dynamic_cast<const TRefToken*>(&token); cell != nullptr && !cell->IsInvalid())
       return TXlsCellRange::Create(cell->Row, cell->Col, cell->Row, cell->Col);
   }

@@ -506,8 +506,9 @@ void TOpenXmlWriter::WriteAttributeNs(std::string_view name, std::string_view na
 }
 
 void TOpenXmlWriter::WriteAttributePrefixed(std::string_view prefix, std::string_view name,
-                                            std::string_view namespaceUri, std::u16string_view value) {
-  if (value.empty()) return;
+                                            std::string_view namespaceUri, std::u16string_view value,
+                                            bool omitWhenEmpty) {
+  if (value.empty() && omitWhenEmpty) return;
   Xml().WriteAttributePrefixed(FromUtf8(prefix), FromUtf8(name), FromUtf8(namespaceUri), value);
 }
 

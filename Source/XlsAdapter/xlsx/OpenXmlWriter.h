@@ -144,8 +144,10 @@ class TOpenXmlWriter {
   // r:id (or the prefix bound to the relationships namespace) = MakeRelationshipId(n).
   void WriteRelIdAttribute(std::string_view name, int64_t n);
   void WriteAttributeNs(std::string_view name, std::string_view namespaceUri, std::u16string_view value);
+  // Without omitWhenEmpty an empty value is written too (an attribute kept as read, which the
+  // schema may require however empty).
   void WriteAttributePrefixed(std::string_view prefix, std::string_view name, std::string_view namespaceUri,
-                              std::u16string_view value);
+                              std::u16string_view value, bool omitWhenEmpty = true);
 
   // The XML writer of the current part, for writers that write a whole fragment themselves (the
   // start tags still deferred are written first).

@@ -31,9 +31,8 @@ void ReadComment(TOpenXmlReader& reader, const std::vector<std::u16string>& auth
     else reader.SkipElement();
   }
   comment.Row = cell.Row - 1, comment.Col = cell.Col - 1;
-  if (comment.Text.Value.empty() || comment.Row < 0 || comment.Col < 0 || comment.Row > MaxRowIndex() ||
-      comment.Col > MaxColumnIndex())
-    return;
+  // A comment without text is still the user's comment: the cell shows its mark and its box.
+  if (comment.Row < 0 || comment.Col < 0 || comment.Row > MaxRowIndex() || comment.Col > MaxColumnIndex()) return;
   comments.push_back(std::move(comment));
 }
 

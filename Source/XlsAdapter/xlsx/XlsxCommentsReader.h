@@ -19,8 +19,8 @@ struct TXlsxComment {
   TRichString Text;
 };
 
-// The comments in the order of the part; a comment without text or without a valid cell is left
-// out. fonts takes the fonts of the runs (none: runs keep no fonts of the workbook).
+// The comments in the order of the part, those without text too; a comment without a valid cell is
+// left out. fonts takes the fonts of the runs (none: runs keep no fonts of the workbook).
 std::vector<TXlsxComment> ReadCommentsPart(TStream& part, IFontList* fonts);
 
 }  // namespace Vexilo

@@ -1,9 +1,8 @@
 // The external link parts of a package: each "externalReference" of the workbook part names one,
 // and each becomes a SUPBOOK of the workbook's references, after the workbook's own, in the order
-// of the references (formulas say "[n]" for the n-th). A book keeps its path, sheet names and defined
-// names; a DDE link its service, topic and items; an OLE link its program id, target and items.
-// The cached values of the other book ("sheetDataSet") are not kept: formula cells keep their own
-// results.
+// of the references (formulas say "[n]" for the n-th). A book keeps its path, sheet names, defined
+// names with what they refer to, and the cached values of its cells ("sheetDataSet", as XML); a DDE
+// link its service, topic and items; an OLE link its program id, target and items.
 
 #include <memory>
 #include <string>
@@ -117,7 +116,10 @@ std::unique_ptr<TSupBookRecord> TXlsxRecordLoader::ReadExternalBook() {
         // "sheetId" is 0-based; the name's sheet number 1-based, 0 for the whole book.
         const int64_t sheet = reader_.GetInt64Attribute("sheetId", -1);
         if (sheet < -1 || sheet >= 0xFFFF) RaiseXlsError(XlsErr::ErrorReadingRecords);
-        book->AddExternName(CreateSheetExternName(int32_t(sheet) + 1, reader_.GetAttribute(u"name")));
+        std::unique_ptr<TExternNameRecord> externName =
+            CreateSheetExternName(int32_t(sheet) + 1, reader_.GetAttribute(u"name"));
+        externName->XlsxRefersTo = reader_.GetAttribute(u"refersTo");
+        book->AddExternName(std::move(externName));
         reader_.SkipElement();
       });
     } else if (name == "sheetDataSet") {

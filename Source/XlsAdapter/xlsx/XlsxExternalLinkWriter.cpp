@@ -1,9 +1,9 @@
 // The external link parts of a saved package: one per SUPBOOK that names another workbook or a
 // DDE or OLE link, numbered by the SUPBOOK's position among all of them (so the workbook's own and
 // the add-ins leave gaps), each related from the workbook part with id N+4+i and listed in its
-// "externalReferences". A book gives its path, sheet names and defined names; a link its service or
-// program, topic or target, and items. The formulas of the package name them "[n]" in the same
-// order (the n-th part written).
+// "externalReferences". A book gives its path, sheet names, defined names with what they refer to
+// and cached values; a link its service or program, topic or target, and items. The formulas of
+// the package name them "[n]" in the same order (the n-th part written).
 
 #include <string>
 
@@ -114,6 +114,7 @@ void TXlsxRecordWriter::WriteExternalBook(const TSupBookRecord& book) {
     const TExternNameRecord& name = *book.ExternNames[i];
     writer_.WriteStartElement("definedName");
     writer_.WriteStringAttribute("name", name.GetName());
+    writer_.WriteStringAttribute("refersTo", name.XlsxRefersTo);
     // The name's sheet is 1-based (0: the whole book); "sheetId" counts from 0.
     if (name.GetSheetIndex() > 0) writer_.WriteIntAttribute("sheetId", name.GetSheetIndex() - 1);
     writer_.WriteEndElement();

@@ -2,6 +2,7 @@
 // filter, merged cells, hyperlinks and data validations, each into the sheet's own holder or list.
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -115,10 +116,13 @@ void TXlsxRecordLoader::ReadProtectedRanges(TSheet& sheet) {
 
 // The filter's range lives in the sheet's hidden filter-database name, which files write among the
 // defined names; one is made when the file has none. The filter columns and sort state are kept.
+// A range written from its last corner to its first ("A2:S1") is the same block of cells.
 void TXlsxRecordLoader::ReadAutoFilter(TSheet& sheet, int32_t sheetIndex) {
   TAutoFilter& filter = sheet.SortAndFilter().AutoFilter;
-  const TXlsCellRange range = reader_.GetRangeAttribute("ref", true);
+  TXlsCellRange range = reader_.GetRangeAttribute("ref", true);
   if (range.HasValue) {
+    if (range.Top > range.Bottom) std::swap(range.Top, range.Bottom);
+    if (range.Left > range.Right) std::swap(range.Left, range.Right);
     filter.ColumnCount = range.Right - range.Left + 1;
     if (file_ != nullptr && !HasFilterDatabaseName(globals_, sheetIndex - 1)) {
       const TXlsNamedRange name = TXlsNamedRange::CreateWithOptions(

@@ -9,6 +9,7 @@
 
 #include "Core/base/Utf.h"
 #include "Core/text/StringUtils.h"
+#include "XlsAdapter/formats/BuiltInStyles.h"
 #include "XlsAdapter/formats/StyleRecord.h"
 #include "XlsAdapter/sheets/DXFRecord.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
@@ -99,17 +100,62 @@ void WriteNumFmt(TOpenXmlWriter& writer, int32_t id, const std::u16string& code)
 
 constexpr int32_t kAsciiIgnoreCase = 1;  // the string comparison mode style names are compared in
 
-// A name for a style that has none (a .xls may store an empty one): "Style" and its position, made
-// unique among the workbook's style names, as a package's styles are told apart by name.
-std::u16string GeneratedStyleName(const TStyleRecordList& styles, int32_t index) {
-  std::u16string name = u"Style" + FromUtf8(std::to_string(index + 1));
-  for (bool taken = true; taken;) {
-    taken = false;
-    for (int32_t i = 0; i < styles.Count() && !taken; ++i)
-      taken = StrEquals(styles[i]->Name, name, kAsciiIgnoreCase);
-    if (taken) name += u'_';
+// Whether a character of a style name is written as itself: a control character (and the two
+// non-characters, and half of a surrogate pair alone) can only be written as an escape that other
+// readers take literally, seven characters for one, so that the name grows with every save.
+bool WrittenAsItself(std::u16string_view name, size_t i) {
+  const char16_t c = name[i];
+  if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) return false;
+  if (c >= 0xD800 && c <= 0xDBFF) return i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF;
+  if (c >= 0xDC00 && c <= 0xDFFF) return i > 0 && name[i - 1] >= 0xD800 && name[i - 1] <= 0xDBFF;
+  return true;
+}
+
+// At most max characters of text, a surrogate pair not split.
+std::u16string CutToFit(std::u16string text, size_t max) {
+  if (text.size() <= max) return text;
+  if (max > 0 && text[max - 1] >= 0xD800 && text[max - 1] <= 0xDBFF) --max;
+  text.resize(max);
+  return text;
+}
+
+// The names the written styles go by, in the order of places. A name is written as it is when it
+// can be: 1 to 255 characters, each written as itself. Otherwise what can be written of it is
+// kept (the other characters dropped, the rest cut to 255), or, when nothing is left (a .xls may
+// store an empty name), "Style" and its position; such a name is made unique among the workbook's
+// style names with trailing "_", as a package's styles are told apart by name.
+std::vector<std::u16string> SavedStyleNames(const TStyleRecordList& styles, const std::vector<int32_t>& written) {
+  const auto fits = [](const std::u16string& name) {
+    if (name.empty() || name.size() > size_t(kMaxStyleName)) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+      if (!WrittenAsItself(name, i)) return false;
+    return true;
+  };
+  std::vector<std::u16string> taken;
+  for (int32_t i = 0; i < styles.Count(); ++i)
+    if (fits(styles[i]->Name)) taken.push_back(styles[i]->Name);
+  const auto isTaken = [&](const std::u16string& name) {
+    return std::any_of(taken.begin(), taken.end(),
+                       [&](const std::u16string& other) { return StrEquals(other, name, kAsciiIgnoreCase); });
+  };
+  std::vector<std::u16string> names;
+  for (const int32_t index : written) {
+    const std::u16string& name = styles[index]->Name;
+    if (fits(name)) {
+      names.push_back(name);
+      continue;
+    }
+    std::u16string base;
+    for (size_t i = 0; i < name.size(); ++i)
+      if (WrittenAsItself(name, i)) base += name[i];
+    if (base.empty()) base = u"Style" + FromUtf8(std::to_string(index + 1));
+    std::u16string candidate = CutToFit(base, size_t(kMaxStyleName));
+    for (size_t marks = 1; isTaken(candidate) && marks <= size_t(kMaxStyleName); ++marks)
+      candidate = CutToFit(base, size_t(kMaxStyleName) - marks) + std::u16string(marks, u'_');
+    taken.push_back(candidate);
+    names.push_back(std::move(candidate));
   }
-  return name;
+  return names;
 }
 
 void WriteApplyAttribute(TOpenXmlWriter& writer, std::string_view name, bool linkedToParent, bool isStyle) {
@@ -286,11 +332,11 @@ void TXlsxRecordWriter::WriteCellStyles() {
   const TNamedStyleLayout layout = NamedStyleLayout(Globals());
   writer_.WriteStartElement("cellStyles", false);
   writer_.WriteIntAttribute("count", int64_t(layout.Styles.size()));
+  const std::vector<std::u16string> names = SavedStyleNames(styles, layout.Styles);
   for (size_t place = 0; place < layout.Styles.size(); ++place) {
-    const int32_t i = layout.Styles[place];
-    const TStyleRecord& style = *styles[i];
+    const TStyleRecord& style = *styles[layout.Styles[place]];
     writer_.WriteStartElement("cellStyle", false);
-    writer_.WriteStringAttribute("name", style.Name.empty() ? GeneratedStyleName(styles, i) : style.Name);
+    writer_.WriteStringAttribute("name", names[place]);
     writer_.WriteIntAttribute("xfId", int64_t(place));
     if (style.IsBuiltIn()) writer_.WriteIntAttribute("builtinId", style.BuiltInId);
     if (style.Level >= 0) writer_.WriteIntAttribute("iLevel", style.Level);

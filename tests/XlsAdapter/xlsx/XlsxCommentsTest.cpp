@@ -141,8 +141,8 @@ TEST(XlsxComments, CommentsPartGivesCellsAuthorsAndTexts) {
       "</commentList><extLst/></comments>";
   TMemoryStream stream(TBytes(text.begin(), text.end()));
   const std::vector<TXlsxComment> comments = ReadCommentsPart(stream, nullptr);
-  // Comments without text are left out.
-  ASSERT_EQ(comments.size(), 2u);
+  // Comments without text are comments all the same (D1, and E1 whose element is empty).
+  ASSERT_EQ(comments.size(), 4u);
   EXPECT_EQ(std::make_tuple(comments[0].Row, comments[0].Col, ToUtf8(comments[0].Author), ToUtf8(comments[0].Text.Value)),
             std::make_tuple(1, 1, std::string("Jaan"), std::string("Tere maailm")));
   ASSERT_GE(comments[0].Text.RunCount(), 1);
@@ -150,6 +150,9 @@ TEST(XlsxComments, CommentsPartGivesCellsAuthorsAndTexts) {
   EXPECT_TRUE((comments[0].Text.GetRun(0).Font.Style & TVxlFontStyles::Bold) == TVxlFontStyles::Bold);
   EXPECT_EQ(std::make_tuple(comments[1].Row, comments[1].Col, ToUtf8(comments[1].Author)),
             std::make_tuple(4, 2, std::string("")));
+  for (size_t i : {2u, 3u})
+    EXPECT_EQ(std::make_tuple(comments[i].Row, comments[i].Col, ToUtf8(comments[i].Author), comments[i].Text.Value),
+              std::make_tuple(0, int32_t(i + 1), std::string("Mari"), std::u16string()));
 }
 
 class XlsxCommentFiles : public ::testing::Test {
@@ -218,19 +221,10 @@ TEST_F(XlsxCommentFiles, CommentsFollowInsertedAndDeletedRows) {
   EXPECT_EQ(parts.count("xl/comments1.xml") + parts.count("xl/drawings/vmlDrawing1.vml"), 0u);
 }
 
-// A comment whose cell no note shape names keeps the default box beside its cell; one without
-// author is written under the author "a". The form controls go back into the drawing after the
-// comments.
-TEST_F(XlsxCommentFiles, CommentsWithoutShapesAndControlsBesideThem) {
+// A package of one sheet "A" whose legacy drawing and comments parts hold vml and comments.
+TBytes PackageWithComments(const std::string& vml, const std::string& comments) {
   const std::string sheet = "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelTypes.substr(0, kRelTypes.size() - 1) +
                             "\"><sheetData/><legacyDrawing r:id=\"rIdV\"/></worksheet>";
-  const std::string vml = kVmlRoot +
-                          "<v:shape id=\"_x0000_s1025\" o:button=\"t\"><x:ClientData ObjectType=\"Button\">"
-                          "<x:Anchor>2, 0, 1, 0, 3, 0, 2, 0</x:Anchor><x:FmlaMacro>[0]!Go</x:FmlaMacro>"
-                          "</x:ClientData></v:shape></xml>";
-  const std::string comments = "<comments xmlns=\"" + kMainNs + "\"><authors><author></author></authors><commentList>"
-                               "<comment ref=\"C3\" authorId=\"0\"><text><t>vaikimisi</t></text></comment>"
-                               "</commentList></comments>";
   std::map<std::string, std::string> entries = {
       {"[Content_Types].xml",
        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -256,7 +250,21 @@ TEST_F(XlsxCommentFiles, CommentsWithoutShapesAndControlsBesideThem) {
            "comments\" Target=\"../comments9.xml\"/></Relationships>"},
       {"xl/drawings/vmlDrawing7.vml", vml},
       {"xl/comments9.xml", comments}};
-  auto book = OpenedXlsFile(ZipOf(entries));
+  return ZipOf(entries);
+}
+
+// A comment whose cell no note shape names keeps the default box beside its cell; one without
+// author is written under the author "a". The form controls go back into the drawing after the
+// comments.
+TEST_F(XlsxCommentFiles, CommentsWithoutShapesAndControlsBesideThem) {
+  const std::string vml = kVmlRoot +
+                          "<v:shape id=\"_x0000_s1025\" o:button=\"t\"><x:ClientData ObjectType=\"Button\">"
+                          "<x:Anchor>2, 0, 1, 0, 3, 0, 2, 0</x:Anchor><x:FmlaMacro>[0]!Go</x:FmlaMacro>"
+                          "</x:ClientData></v:shape></xml>";
+  const std::string comments = "<comments xmlns=\"" + kMainNs + "\"><authors><author></author></authors><commentList>"
+                               "<comment ref=\"C3\" authorId=\"0\"><text><t>vaikimisi</t></text></comment>"
+                               "</commentList></comments>";
+  auto book = OpenedXlsFile(PackageWithComments(vml, comments));
   EXPECT_EQ(ToUtf8(book->GetCellComment(3, 3).Value), "vaikimisi");
   const ICommentProperties box = book->GetCellCommentProperties(3, 3);
   ASSERT_TRUE(box);
@@ -270,6 +278,35 @@ TEST_F(XlsxCommentFiles, CommentsWithoutShapesAndControlsBesideThem) {
   const std::string& written = parts.at("xl/drawings/vmlDrawing1.vml");
   EXPECT_LT(written.find("<x:Row>2</x:Row>"), written.find("[0]!Go")) << written;
   EXPECT_NE(parts.at("xl/worksheets/_rels/sheet1.xml.rels").find("comments1.xml"), std::string::npos);
+}
+
+// A comment without text is still the user's comment: its text may be an empty run, an empty text
+// or missing, with a note shape or without. Each stays, in its cell, through a package save, a
+// package opened from that save, and a binary save.
+TEST_F(XlsxCommentFiles, CommentsWithoutTextStayThroughTheSaves) {
+  const auto shape = [](const std::string& row, const std::string& col) {
+    return NoteShape("<x:Anchor>3, 15, 0, 10, 5, 15, 4, 4</x:Anchor><x:Row>" + row + "</x:Row><x:Column>" + col +
+                     "</x:Column>");
+  };
+  const std::string vml = kVmlRoot + shape("0", "0") + shape("0", "1") + shape("1", "2") + "</xml>";
+  const std::string comments = "<comments xmlns=\"" + kMainNs + "\"><authors><author>Mari</author></authors>"
+                               "<commentList><comment ref=\"A1\" authorId=\"0\"><text><t></t></text></comment>"
+                               "<comment ref=\"B1\" authorId=\"0\"><text><r><t></t></r></text></comment>"
+                               "<comment ref=\"C2\" authorId=\"0\"><text><t>x</t></text></comment>"
+                               "<comment ref=\"D1\" authorId=\"0\"/></commentList></comments>";
+  auto book = OpenedXlsFile(PackageWithComments(vml, comments));
+  const std::string expected = "A1 'Mari' ''\nB1 'Mari' ''\nD1 'Mari' ''\nC2 'Mari' 'x'\n";
+  const TBytes package = SavedXlsFile(*book, TFileFormats::Xlsx);
+  const auto saved = WriteBytesFile("comments_without_text.xlsx", package);
+  EXPECT_EQ(PackageProblems(saved), "");
+  EXPECT_EQ(RunOpenpyxl({saved}, kOpenpyxlComments), expected);
+
+  auto again = OpenedXlsFile(package);
+  const auto savedAgain = WriteBytesFile("comments_without_text_again.xlsx", SavedXlsFile(*again, TFileFormats::Xlsx));
+  EXPECT_EQ(RunOpenpyxl({savedAgain}, kOpenpyxlComments), expected);
+
+  const auto xls = WriteBytesFile("comments_without_text.xls", SavedXlsFile(*book, TFileFormats::Xls));
+  EXPECT_EQ(XlrdNotes(xls), "0 0 'Mari' ''\n0 1 'Mari' ''\n0 3 'Mari' ''\n1 2 'Mari' 'x'\n");
 }
 
 // A comment whose box went missing (a binary file can lose it) is written with the default box beside

@@ -56,7 +56,8 @@ TBytes LinkingPackage(bool withDde, const std::string& extraFormula = "") {
   const std::string book1 =
       "<externalLink xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs +
       "\"><externalBook r:id=\"rId1\"><sheetNames><sheetName val=\"Sheet1\"/><sheetName val=\"Other\"/></sheetNames>"
-      "<definedNames><definedName name=\"Rate\"/><definedName name=\"Local\" sheetId=\"1\"/></definedNames>"
+      "<definedNames><definedName name=\"Rate\" refersTo=\"=Sheet1!$A$1\"/>"
+      "<definedName name=\"Local\" sheetId=\"1\" refersTo=\"=Other!$B$2\"/></definedNames>"
       "<sheetDataSet><sheetData sheetId=\"0\"><row r=\"1\"><cell r=\"A1\"><v>2</v></cell></row></sheetData>"
       "<sheetData sheetId=\"1\" refreshError=\"1\"><row r=\"1\"><cell r=\"A1\"><v>100</v></cell>"
       "<cell r=\"B1\" t=\"str\"><v>text</v></cell></row><row r=\"2\"><cell r=\"A2\" t=\"e\"><v>#N/A</v></cell>"
@@ -196,6 +197,26 @@ for n, link in enumerate(openpyxl.load_workbook(sys.argv[1])._external_links, 1)
       PackageParts(WriteBytesFile("links_again.xlsx", SavedXlsFile(*again, TFileFormats::Xlsx)))["xl/workbook.xml"]
           .find("<definedName name=\"OtherRate\">[1]!Rate</definedName>"),
       std::string::npos);
+}
+
+// The names of another book keep what they refer to in it, through a save and a save of that save:
+// other programs take a name's value from the book's cached cells through it (without it
+// LibreOffice showed "#NAME?" where the cells had shown values).
+TEST_F(XlsxExternalLinks, ExternalNamesKeepWhatTheyReferTo) {
+  TBytes bytes = LinkingPackage(false);
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    std::unique_ptr<TXlsFile> book = OpenedXlsFile(bytes);
+    bytes = SavedXlsFile(*book, TFileFormats::Xlsx);
+    const auto path = WriteBytesFile("link_names_" + std::to_string(round) + ".xlsx", bytes);
+    EXPECT_EQ(PackageProblems(path), "");
+    EXPECT_EQ(testing::RunOpenpyxl({path}, R"(
+for n, link in enumerate(openpyxl.load_workbook(sys.argv[1])._external_links, 1):
+    for name in link.externalBook.definedNames or []:
+        print(n, name.name, name.sheetId, name.refersTo))"),
+              "1 Rate None =Sheet1!$A$1\n"
+              "1 Local 1 =Other!$B$2\n");
+  }
 }
 
 // A binary workbook's references to other books: saved as .xls and opened, then saved as a package,

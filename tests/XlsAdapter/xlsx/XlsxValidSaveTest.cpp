@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,87 @@ print(s['B1'].value, s['B2'].value, s['B3'].value, s.page_setup.paperSize, s.pag
     EXPECT_EQ(testing::RunOpenpyxl({path}, script),
               "=_xlfn.UNIQUE(A1:A3) ='DS1'!A2*2 =_xlfn.IFS(A1=1,\"one\",TRUE,\"other\") 9 landscape\n");
   }
+}
+
+// An auto filter whose range a file writes from its last corner to its first is the same filter:
+// it stays through a save, its range written first corner first, and through a save of that save;
+// so does the hidden name that holds the range, when the file gives it so too.
+TEST_F(XlsxValidSave, AnAutoFilterWrittenUpsideDownIsKept) {
+  const struct {
+    const char* Ref;
+    const char* Name;  // the filter database name's range; none when empty
+    const char* Kept;
+  } cases[] = {{"A2:S1", "", "A1:S2"},          {"S1:A2", "", "A1:S2"}, {"C5:A3", "", "A3:C5"},
+               {"B2:B1", "", "B1:B2"},          {"A2:S1", "$A$2:$S$1", "A1:S2"},
+               {"S2:A1", "$S$2:$A$1", "A1:S2"}, {"A1:S2", "$S$1:$A$2", "A1:S2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Ref) + " " + c.Name);
+    const std::string sheet = "<worksheet xmlns=\"" + kMainNs +
+                              "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+                              "<autoFilter ref=\"" + std::string(c.Ref) + "\"/></worksheet>";
+    const std::string name = *c.Name == 0 ? ""
+                                          : "<definedNames><definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"0\" "
+                                            "hidden=\"1\">Data!" + std::string(c.Name) + "</definedName></definedNames>";
+    TBytes bytes = testing::WorkbookPackage(
+        {{"xl/worksheets/sheet1.xml", "worksheet", sheet},
+         {"xl/workbook.xml", "",
+          "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kValidRelNs +
+              "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets>" + name + "</workbook>"}});
+    std::vector<std::filesystem::path> saves;
+    for (int round = 1; round <= 2; ++round) {
+      auto book = Testing::OpenedXlsFile(bytes);
+      bytes = Testing::SavedXlsFile(*book, TFileFormats::Xlsx);
+      saves.push_back(Testing::WriteBytesFile("upside-down-filter-" + std::to_string(round) + ".xlsx", bytes));
+    }
+    EXPECT_EQ(Testing::PackageProblems(saves.back()), "");
+    EXPECT_EQ(testing::RunOpenpyxl(saves, R"(
+for path in sys.argv[1:]:
+    print(openpyxl.load_workbook(path).active.auto_filter.ref))"),
+              std::string(c.Kept) + "\n" + c.Kept + "\n");
+  }
+}
+
+// Style names as a program or a .xls may give them: with control characters, which a package can
+// only hold escaped, seven characters for one (so that a long name grew past 255 characters and the
+// saved file did not open again), or of nothing else. The package gets what can be written of each
+// name, unique among the styles, and opens again with the same names.
+TEST_F(XlsxValidSave, StyleNamesWithControlCharactersAreWrittenSoThatTheyOpenAgain) {
+  const std::u16string longName = u"Long" + std::u16string(20, u'\0') + std::u16string(231, u'y');
+  ASSERT_EQ(longName.size(), 255u);
+  const struct {
+    std::u16string Name;
+    std::string Written;
+  } cases[] = {
+      {u"Mine", "Mine"},
+      {std::u16string(u"Odd\x01\x02Name", 9), "OddName"},
+      {longName, "Long" + std::string(231, 'y')},
+      {std::u16string(u"mine\x1F", 5), "mine_"},  // "mine" is taken, letter case aside
+      {std::u16string(u"\x01\x02", 2), "Style"},  // nothing left: "Style" and its position
+      {std::u16string(254, u'z') + u"\x01", std::string(254, 'z')},
+  };
+  TXlsFile book(true);
+  book.NewFile(1, 0);
+  for (const auto& c : cases) book.SetStyle(c.Name, book.GetStyle(u"Normal", false));
+  testing::TTempFolder folder;
+  const std::string path = SavedAs(book, folder, "style-names.xlsx");
+  EXPECT_EQ(Testing::PackageProblems(path), "");
+  const std::string named = testing::RunOpenpyxl({path}, R"(
+for name in openpyxl.load_workbook(sys.argv[1]).named_styles:
+    print(name))");
+  std::set<std::string> reopenedNames;
+  auto reopened = Testing::OpenedXlsFile(Testing::ReadBytesFile(path));
+  for (int32_t i = 1; i <= reopened->GetStyleCount(); ++i) reopenedNames.insert(ToUtf8(reopened->GetStyleName(i)));
+  for (const auto& c : cases) {
+    if (c.Written == "Style") {
+      // Its number is its position among the styles, which the empty workbook's built-in ones set.
+      EXPECT_NE(named.find("\nStyle"), std::string::npos) << named;
+      continue;
+    }
+    EXPECT_NE(named.find(c.Written + "\n"), std::string::npos) << c.Written << "\n" << named;
+    EXPECT_TRUE(reopenedNames.count(c.Written)) << c.Written;
+  }
+  EXPECT_EQ(named.find('\x01'), std::string::npos);
+  EXPECT_EQ(named.find("_x00"), std::string::npos) << named;
 }
 
 // A text of 40,000 characters, as a .xls read leaves it (its shared strings hold up to 65,535), with

@@ -131,12 +131,11 @@ void TXlsxRecordWriter::WriteChartPivotSource(const TXlsxChartSpace& space) {
   const TPivotSource* source = space.PivotSource.get();
   if (source == nullptr) return;
   writer_.WriteStartElement("pivotSource", false);
+  // Both children are required, the format id 0 too.
   writer_.WriteElementText("name", source->Name);
-  if (source->FmtId != 0) {
-    writer_.WriteStartElement("fmtId");
-    writer_.WriteIntAttribute("val", source->FmtId);
-    writer_.WriteEndElement();
-  }
+  writer_.WriteStartElement("fmtId");
+  writer_.WriteIntAttribute("val", source->FmtId);
+  writer_.WriteEndElement();
   writer_.WriteFutureStorage(&source->ExtensionList);
   writer_.WriteEndElement();
 }

@@ -279,13 +279,15 @@ void TXlsxPivot::SaveToXml(TOpenXmlWriter& writer, std::string_view rootName, bo
   for (const TXlsxAttribute& attribute : RootAttributes)
     if (IsDeclaration(attribute) && attribute.Prefix == u"xmlns" && attribute.LocalName != u"r")
       writer.WriteAttributePrefixed("xmlns", ToUtf8(attribute.LocalName), {}, attribute.Value);
+  // Every attribute as read, an empty one too: the name and dataCaption of a table are required
+  // however empty.
   for (const TXlsxAttribute& attribute : RootAttributes) {
     if (IsDeclaration(attribute)) continue;
     if (attribute.LocalName == u"cacheId" && attribute.Prefix.empty())
       writer.WriteIntAttribute("cacheId", GetId());
     else
       writer.WriteAttributePrefixed(ToUtf8(attribute.Prefix), ToUtf8(attribute.LocalName), ToUtf8(attribute.NamespaceUri),
-                                    attribute.Value);
+                                    attribute.Value, false);
   }
   if (refresh) {
     writer.WriteAsciiAttribute("refreshOnLoad", "1");

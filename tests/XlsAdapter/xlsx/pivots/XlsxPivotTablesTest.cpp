@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <string>
 
 #include "Core/base/Utf.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/xlsx/XlsxTestUtil.h"
 #include "XlsAdapter/xlsx/pivots/XlsxPivotTables.h"
 
 namespace Vexilo {
@@ -145,6 +148,114 @@ for r in ET.fromstring(z.read('xl/pivotTables/_rels/pivotTable1.xml.rels')):
   EXPECT_EQ(RunPython(saved, parts),
             "['5', '9']\n['xl/pivotCache/pivotCacheDefinition2.xml', 'xl/pivotCache/pivotCacheDefinition4.xml', "
             "'xl/pivotTables/_rels/pivotTable1.xml.rels', 'xl/pivotTables/pivotTable1.xml']\n['A1:C5']\n");
+}
+
+// A sheet "Data" and a sheet "Pivot" with a pivot table over it whose name and data caption are
+// empty, and a chart showing that table whose pivot source has the format id 0.
+std::map<std::string, std::string> PivotChartBook() {
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
+  const std::string chartNs = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+  const std::string ct = "application/vnd.openxmlformats-officedocument.";
+  const auto rels = [&](const std::string& list) { return "<Relationships xmlns=\"" + pkg + "\">" + list + "</Relationships>"; };
+  const auto relation = [&](const std::string& id, const std::string& type, const std::string& target) {
+    return "<Relationship Id=\"" + id + "\" Type=\"" + rel + "/" + type + "\" Target=\"" + target + "\"/>";
+  };
+  const auto part = [&](const std::string& name, const std::string& type) {
+    return "<Override PartName=\"/xl/" + name + "\" ContentType=\"" + ct + type + "\"/>";
+  };
+  return {
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"rels\" "
+       "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>" +
+           part("workbook.xml", "spreadsheetml.sheet.main+xml") + part("worksheets/sheet1.xml", "spreadsheetml.worksheet+xml") +
+           part("worksheets/sheet2.xml", "spreadsheetml.worksheet+xml") +
+           part("pivotTables/pivotTable1.xml", "spreadsheetml.pivotTable+xml") +
+           part("pivotCache/pivotCacheDefinition1.xml", "spreadsheetml.pivotCacheDefinition+xml") +
+           part("drawings/drawing1.xml", "drawing+xml") + part("charts/chart1.xml", "drawingml.chart+xml") + "</Types>"},
+      {"_rels/.rels", rels(relation("rId1", "officeDocument", "xl/workbook.xml"))},
+      {"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                              "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Pivot\" "
+                              "sheetId=\"2\" r:id=\"rId2\"/></sheets><pivotCaches><pivotCache cacheId=\"3\" "
+                              "r:id=\"rId3\"/></pivotCaches></workbook>"},
+      {"xl/_rels/workbook.xml.rels", rels(relation("rId1", "worksheet", "worksheets/sheet1.xml") +
+                                          relation("rId2", "worksheet", "worksheets/sheet2.xml") +
+                                          relation("rId3", "pivotCacheDefinition", "pivotCache/pivotCacheDefinition1.xml"))},
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>K</t></is></c>"
+       "<c r=\"B1\" t=\"inlineStr\"><is><t>V</t></is></c></row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a</t></is>"
+       "</c><c r=\"B2\"><v>1</v></c></row><row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>b</t></is></c><c r=\"B3\">"
+       "<v>2</v></c></row></sheetData></worksheet>"},
+      {"xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                                       "\"><sheetData><row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>K</t></is></c>"
+                                       "</row></sheetData><drawing r:id=\"rId2\"/></worksheet>"},
+      {"xl/worksheets/_rels/sheet2.xml.rels", rels(relation("rId1", "pivotTable", "../pivotTables/pivotTable1.xml") +
+                                                   relation("rId2", "drawing", "../drawings/drawing1.xml"))},
+      {"xl/pivotTables/pivotTable1.xml",
+       "<pivotTableDefinition xmlns=\"" + main + "\" name=\"\" cacheId=\"3\" dataCaption=\"\" outline=\"1\">"
+       "<location ref=\"A3:B6\" firstHeaderRow=\"1\" firstDataRow=\"1\" firstDataCol=\"1\"/><pivotFields count=\"2\">"
+       "<pivotField axis=\"axisRow\" showAll=\"0\"><items count=\"3\"><item x=\"0\"/><item x=\"1\"/><item t=\"default\"/>"
+       "</items></pivotField><pivotField dataField=\"1\" showAll=\"0\"/></pivotFields><rowFields count=\"1\"><field x=\"0\"/>"
+       "</rowFields><dataFields count=\"1\"><dataField name=\"Sum of V\" fld=\"1\"/></dataFields></pivotTableDefinition>"},
+      {"xl/pivotTables/_rels/pivotTable1.xml.rels",
+       rels(relation("rId1", "pivotCacheDefinition", "../pivotCache/pivotCacheDefinition1.xml"))},
+      {"xl/pivotCache/pivotCacheDefinition1.xml",
+       "<pivotCacheDefinition xmlns=\"" + main + "\" recordCount=\"0\"><cacheSource type=\"worksheet\">"
+       "<worksheetSource ref=\"A1:B3\" sheet=\"Data\"/></cacheSource><cacheFields count=\"2\"><cacheField name=\"K\" "
+       "numFmtId=\"0\"><sharedItems count=\"2\"><s v=\"a\"/><s v=\"b\"/></sharedItems></cacheField><cacheField name=\"V\" "
+       "numFmtId=\"0\"><sharedItems containsSemiMixedTypes=\"0\" containsString=\"0\" containsNumber=\"1\" "
+       "containsInteger=\"1\" minValue=\"1\" maxValue=\"2\"/></cacheField></cacheFields></pivotCacheDefinition>"},
+      {"xl/drawings/drawing1.xml",
+       "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:r=\"" + rel + "\"><xdr:twoCellAnchor>"
+       "<xdr:from><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from>"
+       "<xdr:to><xdr:col>9</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>15</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"
+       "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"Chart 1\"/><xdr:cNvGraphicFramePr/>"
+       "</xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic>"
+       "<a:graphicData uri=\"" + chartNs + "\"><c:chart xmlns:c=\"" + chartNs + "\" r:id=\"rId1\"/></a:graphicData>"
+       "</a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor></xdr:wsDr>"},
+      {"xl/drawings/_rels/drawing1.xml.rels", rels(relation("rId1", "chart", "../charts/chart1.xml"))},
+      {"xl/charts/chart1.xml",
+       "<c:chartSpace xmlns:c=\"" + chartNs + "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+       "xmlns:r=\"" + rel + "\"><c:pivotSource><c:name>[book.xlsx]Pivot!PivotTable1</c:name><c:fmtId val=\"0\"/>"
+       "</c:pivotSource><c:chart><c:plotArea><c:layout/><c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>"
+       "<c:varyColors val=\"0\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:cat><c:strRef><c:f>Pivot!$A$4:$A$5</c:f>"
+       "</c:strRef></c:cat><c:val><c:numRef><c:f>Pivot!$B$4:$B$5</c:f></c:numRef></c:val></c:ser><c:axId val=\"1\"/>"
+       "<c:axId val=\"2\"/></c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling>"
+       "<c:delete val=\"0\"/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling>"
+       "<c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>"
+       "</c:plotArea></c:chart></c:chartSpace>"},
+  };
+}
+
+// What the schema requires of a pivot table and of a chart over it is written as it was read, empty
+// or 0 as it may be: the table's name and data caption, the chart's pivot source format id. openpyxl
+// reads the saved book with the table and the chart and without a warning (it refused the book
+// without the first two and passed the chart over without the third).
+TEST(XlsxPivotTables, WhatTheSchemaRequiresIsWrittenAsRead) {
+  TTempFolder folder;
+  const std::string book = folder.File("pivot_chart.xlsx");
+  const TBytes bytes = testing::ZipOf(PivotChartBook());
+  std::ofstream(book, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  TXlsFile file(true);
+  file.OpenFile(FromUtf8(book), TFileFormats::Automatic);
+  const std::string saved = folder.File("pivot_chart_saved.xlsx");
+  file.SaveFile(FromUtf8(saved), TFileFormats::Automatic);
+  const std::string read = R"(import openpyxl, warnings, zipfile, re
+with warnings.catch_warnings(record=True) as caught:
+    warnings.simplefilter('always')
+    sheet = openpyxl.load_workbook(sys.argv[1])['Pivot']
+for p in sheet._pivots:
+    print(repr(p.name), repr(p.dataCaption), p.location.ref, p.cacheId)
+print(len(sheet._charts), 'chart(s)', [str(w.message) for w in caught])
+chart = zipfile.ZipFile(sys.argv[1]).read('xl/charts/chart1.xml').decode()
+print(re.findall(r'<c:pivotSource>.*</c:pivotSource>', chart)))";
+  EXPECT_EQ(RunPython(saved, read), "'' '' A3:B6 3\n"
+                                    "1 chart(s) []\n"
+                                    "['<c:pivotSource><c:name>[book.xlsx]Pivot!PivotTable1</c:name><c:fmtId val=\"0\" />"
+                                    "</c:pivotSource>']\n");
 }
 
 TEST(XlsxPivotTables, ACopiedCacheSourceOwnsItsSources) {
