@@ -300,7 +300,7 @@ std::unique_ptr<TBaseRecord> TXls95RecordLoader::ConvertText(int32_t id, const T
   return CreateRecordFromData(id, std::move(biff8), XFMap);
 }
 
-std::unique_ptr<TBaseRecord> TXls95RecordLoader::CreateRecord(int32_t id, TBytes body, bool) {
+std::unique_ptr<TBaseRecord> TXls95RecordLoader::CreateRecord(int32_t id, TBytes body, bool inGlobals) {
   // A picture's OBJ is for the IMDATA record right behind it; any other record frees it.
   std::unique_ptr<TMsObj95> pictureObj = std::move(pendingPicture_);
   if (KeptAsStored(id)) return CreateRecordFromData(id, std::move(body), XFMap);
@@ -316,6 +316,17 @@ std::unique_ptr<TBaseRecord> TXls95RecordLoader::CreateRecord(int32_t id, TBytes
     case 0x0021: case 0x0221: return CreateRecordFromData(id, ConvertFormulaAt(body, 12, encoding_), XFMap);
     case 0x04BC: return CreateRecordFromData(id, ConvertFormulaAt(body, 8, encoding_), XFMap);
     case kNameRecordId: return ConvertName(body);
+    case 0x0017:  // EXTERNSHEET: only the add-in one (a lone ':') is needed, by the function names after it
+      if (inGlobals) externSheets_.AddFileExternSheet(body.size() == 2 && body[0] == 1 && body[1] == ':');
+      return nullptr;
+    case 0x0023:  // EXTERNNAME: options, 4 unused bytes, the name with an 8-bit count, its formula
+      if (inGlobals) {
+        // A name cut short keeps its place, so that the names after it keep their numbers.
+        size_t offset = 6;
+        const bool whole = body.size() > offset && body.size() - offset - 1 >= body[offset];
+        externSheets_.AddFileExternName(whole ? ReadText(body, offset, 1, encoding_) : std::u16string());
+      }
+      return nullptr;
     case kXFRecordId: return TXFRecord::CreateBiff5(id, body, XFMap, globals_.Fills, globals_.Borders);
     case kBOFRecordId:
       Need(body, 0, 4);
