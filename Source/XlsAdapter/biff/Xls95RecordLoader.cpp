@@ -231,17 +231,31 @@ std::unique_ptr<TBaseRecord> TXls95RecordLoader::ConvertText(int32_t id, const T
     case 0x00D6: {  // RSTRING: the runs widen from bytes to words
       offset = 6;
       Need(body, 0, 6);
-      const std::u16string text = ReadText(body, offset, 2, CellEncoding(body, 4));
+      const size_t textStart = offset + 2;
+      const TTextEncoding& encoding = CellEncoding(body, 4);
+      const std::u16string text = ReadText(body, offset, 2, encoding);
+      const size_t textEnd = offset;
       biff8.assign(body.begin(), body.begin() + 6);
       AppendBytes(biff8, Biff8StringBytes(text));
-      Need(body, offset, 1);
-      const size_t runs = body[offset++];
-      Need(body, offset, 2 * runs);
-      AppendBytes(biff8, UInt16ToBytes(uint16_t(runs)));
+      // The runs the record holds. A file whose text is double-byte in a code page other than the
+      // one it declares can end before its run count, or inside its runs: the text is kept with
+      // the runs that are there, as other readers keep it.
+      size_t runs = offset < body.size() ? body[offset++] : 0;
+      runs = std::min(runs, (body.size() - offset) / 2);
+      // A run starts at a byte of the stored text; in a double-byte text that is another character.
+      TBytes kept;
+      uint16_t keptCount = 0;
       for (size_t i = 0; i < runs; ++i) {
-        AppendBytes(biff8, UInt16ToBytes(body[offset + 2 * i]));
-        AppendBytes(biff8, UInt16ToBytes(body[offset + 2 * i + 1]));
+        const size_t start = body[offset + 2 * i];
+        const size_t character = biff8Strings_ ? start
+            : encoding.Decode(std::span(body).subspan(textStart, std::min(start, textEnd - textStart))).size();
+        if (character >= text.size()) continue;
+        AppendBytes(kept, UInt16ToBytes(uint16_t(character)));
+        AppendBytes(kept, UInt16ToBytes(body[offset + 2 * i + 1]));
+        ++keptCount;
       }
+      AppendBytes(biff8, UInt16ToBytes(keptCount));
+      AppendBytes(biff8, kept);
       break;
     }
     case 0x0207:  // STRING

@@ -298,6 +298,41 @@ TEST(Excel95Streams, ColumnWidthFlagsMakeTheRunsStartingAtAFlaggedColumnStandard
   }
 }
 
+// RSTRING records keep their text, and the runs the record holds, also when the record ends before
+// its run count or inside its runs (as files do whose double-byte text is not in the code page they
+// declare); a run's byte position in a double-byte text becomes its character's. xlrd reads the
+// text and runs of the saved file.
+TEST(Excel95Streams, RichStringsKeepTheirTextAndTheRunsTheRecordHolds) {
+  const auto rstring = [](const std::string& text, const Bytes& rest) {
+    return Record(0x00D6, Join({Word(0), Word(0), Word(1), Word(uint16_t(text.size())), TextBytes(text), rest}));
+  };
+  struct TCase {
+    const char* Name;
+    Bytes Cell;
+    const char* Encoding;
+    const char* Expected;  // xlrd: the text and the runs of the saved file
+  } cases[] = {
+      {"runs as stored", rstring("abcd", {2, 1, 1, 3, 0}), "", "'abcd' [(1, 1), (3, 0)]"},
+      {"no run count", rstring("abcd", {}), "", "'abcd' []"},
+      {"fewer runs than counted", rstring("abcd", {5, 2, 1, 3}), "", "'abcd' [(2, 1)]"},
+      {"a run past the text", rstring("abcd", {2, 1, 1, 9, 0}), "", "'abcd' [(1, 1)]"},
+      {"double-byte text", rstring("\x82\xa0\x82\xa2x", {2, 2, 1, 4, 0}), "shift_jis",
+       "'\\u3042\\u3044x' [(1, 1), (2, 0)]"},
+  };
+  TTempFolder folder;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsFile book(true);
+    OpenInto(book, Workbook({{}, "Sheet1", c.Cell}), c.Encoding);
+    const std::string saved = folder.File("rich.xls");
+    book.Save(FromUtf8(saved));
+    EXPECT_EQ(RunPython(saved, "book = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                               "s = book.sheet_by_index(0)\n"
+                               "print(ascii(s.cell_value(0, 0)), s.rich_text_runlist_map.get((0, 0), []))"),
+              std::string(c.Expected) + "\n");
+  }
+}
+
 // A FORMULA record at (row, col) with XF 1, a cached number and the options (8: shared).
 Bytes Formula(uint16_t row, uint16_t col, double cached, uint16_t options, const Bytes& tokens) {
   Bytes value(8);
