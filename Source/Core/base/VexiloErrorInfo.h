@@ -20,6 +20,7 @@ enum class VexiloError : int32_t {
   XlsSheetNotLoaded = 263,
   XlsxCellTextCut = 264,
   ChartsLeftOut = 265,
+  FileValueMended = 266,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -122,6 +123,17 @@ class TChartsLeftOut : public TVexiloErrorInfo {
       : TVexiloErrorInfo(VexiloError::ChartsLeftOut, std::move(message)), SheetName(std::move(sheetName)), Count(count) {}
   std::u16string SheetName;
   int32_t Count;
+};
+
+// A value a file stored slightly off its format, which other readers accept, was read as what it
+// plainly means: a HEADER or FOOTER of a bare zero count as an empty text, an empty number-format
+// code as the built-in one of its id (General for the others), a whole number written with a
+// fraction of zeros ("9.0") as that number.
+class TFileValueMended : public TVexiloErrorInfo {
+ public:
+  TFileValueMended(std::u16string message, std::u16string stored)
+      : TVexiloErrorInfo(VexiloError::FileValueMended, std::move(message)), Stored(std::move(stored)) {}
+  std::u16string Stored;  // the value as the file stored it
 };
 
 class TRenderMetafileError : public TVexiloErrorInfo {

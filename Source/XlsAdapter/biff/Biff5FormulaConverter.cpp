@@ -4,6 +4,7 @@
 
 #include "Core/base/VexiloException.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/workbook/References.h"
 
@@ -11,15 +12,46 @@ namespace Vexilo {
 
 int32_t TExternSheetList::AddOrFind(int32_t firstSheet, int32_t lastSheet) {
   for (size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].FirstSheet == firstSheet && entries_[i].LastSheet == lastSheet) return int32_t(i);
-  entries_.push_back({firstSheet, lastSheet});
+    if (!entries_[i].AddIn && entries_[i].FirstSheet == firstSheet && entries_[i].LastSheet == lastSheet)
+      return int32_t(i);
+  entries_.push_back({firstSheet, lastSheet, false});
   return int32_t(entries_.size()) - 1;
 }
 
+void TExternSheetList::AddFileExternName(std::u16string name) {
+  if (!fileSheets_.empty()) fileSheets_.back().Names.push_back(std::move(name));
+}
+
+bool TExternSheetList::FindAddInFunction(int32_t fileExternSheet, int32_t fileNameIndex, int32_t& entry,
+                                         int32_t& nameIndex) {
+  if (fileExternSheet < 1 || fileExternSheet > int32_t(fileSheets_.size())) return false;
+  const TFileSheet& sheet = fileSheets_[size_t(fileExternSheet - 1)];
+  if (!sheet.AddIn || fileNameIndex < 1 || fileNameIndex > int32_t(sheet.Names.size())) return false;
+  const std::u16string& name = sheet.Names[size_t(fileNameIndex - 1)];
+  // Names equal as the reference table compares them share one external name there.
+  nameIndex = 0;
+  while (nameIndex < int32_t(addInNames_.size()) && !StrEquals(addInNames_[size_t(nameIndex)], name, 3)) ++nameIndex;
+  if (nameIndex == int32_t(addInNames_.size())) addInNames_.push_back(name);
+  ++nameIndex;
+  for (entry = 0; entry < int32_t(entries_.size()); ++entry)
+    if (entries_[size_t(entry)].AddIn) return true;
+  entries_.push_back({0, 0, true});
+  return true;
+}
+
 void TExternSheetList::RegisterWith(TReferences& references, int32_t sheetCount) const {
-  for (size_t i = 0; i < entries_.size(); ++i)
-    if (references.AddLocalRef(sheetCount, entries_[i].FirstSheet, entries_[i].LastSheet) != int32_t(i))
-      RaiseXlsError(XlsErr::ErrorReadingRecords);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (!entries_[i].AddIn) {
+      if (references.AddLocalRef(sheetCount, entries_[i].FirstSheet, entries_[i].LastSheet) != int32_t(i))
+        RaiseXlsError(XlsErr::ErrorReadingRecords);
+      continue;
+    }
+    for (size_t k = 0; k < addInNames_.size(); ++k) {
+      int32_t entry = -1, nameIndex = -1;
+      references.AddAddInFunction(addInNames_[k], entry, nameIndex);
+      if (entry != int32_t(i) || nameIndex != int32_t(k)) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    }
+  }
 }
 
 namespace {
@@ -154,10 +186,20 @@ class TBiff5FormulaConverter::TWalk {
     Drop(4 + table);
   }
 
+  // The row of a BIFF5 row word (14 bits of row under two flags). In the forms shared formulas
+  // use (ptgRefN, ptgAreaN) a relative row is a signed 14-bit offset, which BIFF8 keeps in all
+  // 16 bits: without the sign a reference one row up would point 16,383 rows down.
+  static uint16_t Biff8Row(uint16_t row, bool offsets) {
+    const uint16_t value = row & 0x3FFF;
+    if (offsets && (row & 0x8000) != 0 && (value & 0x2000) != 0) return uint16_t(value | 0xC000);
+    return value;
+  }
+  static bool HoldsOffsets(int32_t base) { return base == 0x2C || base == 0x2D; }
+
   // The row word of a BIFF5 reference without its flags, then the column byte and the flags as
   // BIFF8's high column byte.
-  static void AppendBiff8Cell(TBytes& out, uint16_t row, uint8_t column) {
-    AppendWord(out, row & 0x3FFF);
+  static void AppendBiff8Cell(TBytes& out, uint16_t row, uint8_t column, bool offsets) {
+    AppendWord(out, Biff8Row(row, offsets));
     out.push_back(column);
     out.push_back(uint8_t((row >> 8) & 0xC0));
   }
@@ -178,26 +220,35 @@ class TBiff5FormulaConverter::TWalk {
         return Replace(15, std::move(out));
       case 0x24: case 0x2C:
         Need(4);
-        AppendBiff8Cell(out, Word(at), data_[size_t(at) + 2]);
+        AppendBiff8Cell(out, Word(at), data_[size_t(at) + 2], HoldsOffsets(base));
         return Replace(4, std::move(out));
-      case 0x25: case 0x2D: Need(7); AppendArea(out, at); return Replace(7, std::move(out));
+      case 0x25: case 0x2D: Need(7); AppendArea(out, at, HoldsOffsets(base)); return Replace(7, std::move(out));
       case 0x2A: Need(4); AppendZeros(out, 4); return Replace(4, std::move(out));
       case 0x2B: Need(7); AppendZeros(out, 8); return Replace(7, std::move(out));
-      case 0x39:  // ptgNameX
+      case 0x39: {  // ptgNameX: the file's EXTERNSHEET (1-based), 8 unused bytes, the EXTERNNAME (1-based)
         Need(25);
-        AppendWord(out, 0);
-        AppendWord(out, Word(at + 10));
+        // An add-in function (one another program writes for a function Excel 95 lacks, LCM)
+        // becomes a name of the workbook's add-in entry; the entry numbers of other books' names
+        // are not read.
+        int32_t entry = 0, nameIndex = 0;
+        if (!ExternSheets->FindAddInFunction(int16_t(Word(at)), Word(at + 10), entry, nameIndex)) {
+          entry = 0;
+          nameIndex = Word(at + 10);
+        }
+        AppendWord(out, uint16_t(entry));
+        AppendWord(out, uint16_t(nameIndex));
         AppendZeros(out, 2);
         return Replace(25, std::move(out));
+      }
       case 0x3A: case 0x3B: case 0x3C: case 0x3D: return Reference3dToBiff8(base);
       default: Fail(token_);
     }
   }
 
-  void AppendArea(TBytes& out, int64_t at) const {
+  void AppendArea(TBytes& out, int64_t at, bool offsets) const {
     const uint16_t firstRow = Word(at), lastRow = Word(at + 2);
-    AppendWord(out, firstRow & 0x3FFF);
-    AppendWord(out, lastRow & 0x3FFF);
+    AppendWord(out, Biff8Row(firstRow, offsets));
+    AppendWord(out, Biff8Row(lastRow, offsets));
     out.push_back(data_[size_t(at) + 4]);
     out.push_back(uint8_t((firstRow >> 8) & 0xC0));
     out.push_back(data_[size_t(at) + 5]);
@@ -219,8 +270,8 @@ class TBiff5FormulaConverter::TWalk {
       out.push_back(uint8_t(base == 0x3A || base == 0x3B ? token_ + 2 : token_));
       AppendWord(out, 0);
     }
-    if (area) AppendArea(out, at + 14);
-    else AppendBiff8Cell(out, Word(at + 14), data_[size_t(at) + 16]);
+    if (area) AppendArea(out, at + 14, false);
+    else AppendBiff8Cell(out, Word(at + 14), data_[size_t(at) + 16], false);
     Replace(size, std::move(out));
   }
 

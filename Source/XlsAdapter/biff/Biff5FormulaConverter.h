@@ -27,18 +27,37 @@ class TExternSheetList {
   struct TEntry {
     int32_t FirstSheet = 0;
     int32_t LastSheet = 0;
+    bool AddIn = false;  // the one entry of the add-in functions (the sheets are unused)
   };
   // The index of the pair, appended when it is not there yet.
   int32_t AddOrFind(int32_t firstSheet, int32_t lastSheet);
   int32_t Count() const { return int32_t(entries_.size()); }
   const TEntry& GetItem(int32_t index) const { return entries_.at(size_t(index)); }
-  // Adds the ranges to the workbook's references in list order, once loading is over; a table that
-  // would number them otherwise (one that was not empty) is XlsErr 4, as the formulas would then
-  // point at other sheets.
+
+  // The file's own EXTERNSHEET table, which ptgNameX tokens of BIFF5 index from 1: whether each
+  // record is the add-in one (its text a lone ':'), and the EXTERNNAMEs that follow it.
+  void AddFileExternSheet(bool addIn) { fileSheets_.push_back({addIn, {}}); }
+  // A name of the last EXTERNSHEET; one before any EXTERNSHEET belongs to none.
+  void AddFileExternName(std::u16string name);
+  // The entry and 1-based name index of the add-in function a ptgNameX names (file EXTERNSHEET and
+  // EXTERNNAME, both 1-based), registered when first met; false when that EXTERNSHEET is no
+  // add-in one or holds no such name.
+  bool FindAddInFunction(int32_t fileExternSheet, int32_t fileNameIndex, int32_t& entry, int32_t& nameIndex);
+  const std::vector<std::u16string>& AddInNames() const { return addInNames_; }
+
+  // Adds the ranges (and the add-in functions) to the workbook's references in list order, once
+  // loading is over; a table that would number them otherwise (one that was not empty) is XlsErr 4,
+  // as the formulas would then point at other sheets.
   void RegisterWith(TReferences& references, int32_t sheetCount) const;
 
  private:
+  struct TFileSheet {
+    bool AddIn = false;
+    std::vector<std::u16string> Names;
+  };
   std::vector<TEntry> entries_;
+  std::vector<TFileSheet> fileSheets_;
+  std::vector<std::u16string> addInNames_;
 };
 
 class TBiff5FormulaConverter {

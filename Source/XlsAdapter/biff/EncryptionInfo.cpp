@@ -134,6 +134,7 @@ TEncryptionDescriptor ReadAgile(std::span<const uint8_t> info) {
   verifier->EncryptedVerifierHashInput = Base64Attribute(xml, u"encryptedVerifierHashInput");
   verifier->EncryptedVerifierHashValue = Base64Attribute(xml, u"encryptedVerifierHashValue");
   verifier->EncryptedKeyValue = Base64Attribute(xml, u"encryptedKeyValue");
+  verifier->PackageKeySize = descriptor.DataKey->KeySize;
   descriptor.PasswordKey = std::move(passwordKey);
   descriptor.Verifier = std::move(verifier);
   return descriptor;

@@ -231,17 +231,31 @@ std::unique_ptr<TBaseRecord> TXls95RecordLoader::ConvertText(int32_t id, const T
     case 0x00D6: {  // RSTRING: the runs widen from bytes to words
       offset = 6;
       Need(body, 0, 6);
-      const std::u16string text = ReadText(body, offset, 2, CellEncoding(body, 4));
+      const size_t textStart = offset + 2;
+      const TTextEncoding& encoding = CellEncoding(body, 4);
+      const std::u16string text = ReadText(body, offset, 2, encoding);
+      const size_t textEnd = offset;
       biff8.assign(body.begin(), body.begin() + 6);
       AppendBytes(biff8, Biff8StringBytes(text));
-      Need(body, offset, 1);
-      const size_t runs = body[offset++];
-      Need(body, offset, 2 * runs);
-      AppendBytes(biff8, UInt16ToBytes(uint16_t(runs)));
+      // The runs the record holds. A file whose text is double-byte in a code page other than the
+      // one it declares can end before its run count, or inside its runs: the text is kept with
+      // the runs that are there, as other readers keep it.
+      size_t runs = offset < body.size() ? body[offset++] : 0;
+      runs = std::min(runs, (body.size() - offset) / 2);
+      // A run starts at a byte of the stored text; in a double-byte text that is another character.
+      TBytes kept;
+      uint16_t keptCount = 0;
       for (size_t i = 0; i < runs; ++i) {
-        AppendBytes(biff8, UInt16ToBytes(body[offset + 2 * i]));
-        AppendBytes(biff8, UInt16ToBytes(body[offset + 2 * i + 1]));
+        const size_t start = body[offset + 2 * i];
+        const size_t character = biff8Strings_ ? start
+            : encoding.Decode(std::span(body).subspan(textStart, std::min(start, textEnd - textStart))).size();
+        if (character >= text.size()) continue;
+        AppendBytes(kept, UInt16ToBytes(uint16_t(character)));
+        AppendBytes(kept, UInt16ToBytes(body[offset + 2 * i + 1]));
+        ++keptCount;
       }
+      AppendBytes(biff8, UInt16ToBytes(keptCount));
+      AppendBytes(biff8, kept);
       break;
     }
     case 0x0207:  // STRING
@@ -300,7 +314,7 @@ std::unique_ptr<TBaseRecord> TXls95RecordLoader::ConvertText(int32_t id, const T
   return CreateRecordFromData(id, std::move(biff8), XFMap);
 }
 
-std::unique_ptr<TBaseRecord> TXls95RecordLoader::CreateRecord(int32_t id, TBytes body, bool) {
+std::unique_ptr<TBaseRecord> TXls95RecordLoader::CreateRecord(int32_t id, TBytes body, bool inGlobals) {
   // A picture's OBJ is for the IMDATA record right behind it; any other record frees it.
   std::unique_ptr<TMsObj95> pictureObj = std::move(pendingPicture_);
   if (KeptAsStored(id)) return CreateRecordFromData(id, std::move(body), XFMap);
@@ -316,6 +330,17 @@ std::unique_ptr<TBaseRecord> TXls95RecordLoader::CreateRecord(int32_t id, TBytes
     case 0x0021: case 0x0221: return CreateRecordFromData(id, ConvertFormulaAt(body, 12, encoding_), XFMap);
     case 0x04BC: return CreateRecordFromData(id, ConvertFormulaAt(body, 8, encoding_), XFMap);
     case kNameRecordId: return ConvertName(body);
+    case 0x0017:  // EXTERNSHEET: only the add-in one (a lone ':') is needed, by the function names after it
+      if (inGlobals) externSheets_.AddFileExternSheet(body.size() == 2 && body[0] == 1 && body[1] == ':');
+      return nullptr;
+    case 0x0023:  // EXTERNNAME: options, 4 unused bytes, the name with an 8-bit count, its formula
+      if (inGlobals) {
+        // A name cut short keeps its place, so that the names after it keep their numbers.
+        size_t offset = 6;
+        const bool whole = body.size() > offset && body.size() - offset - 1 >= body[offset];
+        externSheets_.AddFileExternName(whole ? ReadText(body, offset, 1, encoding_) : std::u16string());
+      }
+      return nullptr;
     case kXFRecordId: return TXFRecord::CreateBiff5(id, body, XFMap, globals_.Fills, globals_.Borders);
     case kBOFRecordId:
       Need(body, 0, 4);

@@ -80,7 +80,8 @@ void EncryptSegments(TMemoryStream& package, TEncryptionKey& dataKey, TAESEngine
 }
 
 TBytes EncryptionInfoXml(TMemoryStream& package, TAESEngine& engine, const TEncryptionParameters& parameters,
-                         TEncryptionKey& dataKey, TEncryptionKey& passwordKey) {
+                         TEncryptionKey& dataKey, TEncryptionKey& passwordKey,
+                         const TEncryptionParameters& passwordParameters) {
   const auto encryptWithDataKey = [&](std::span<const uint8_t> blockKey, const TBytes& value) {
     const TBytes block(blockKey.begin(), blockKey.end());
     return EncryptBytes(value, engine.CreateEncryptor(dataKey.Key, dataKey.MakeIV(&block)));
@@ -106,12 +107,13 @@ TBytes EncryptionInfoXml(TMemoryStream& package, TAESEngine& engine, const TEncr
   xml.WriteAttribute(u"uri", kPasswordNamespace);
   xml.WriteStartElementPrefixed(u"p", u"encryptedKey", kPasswordNamespace);
   xml.WriteAttribute(u"spinCount", Number(passwordKey.SpinCount));
-  WriteKeyAttributes(xml, parameters, passwordKey);
+  WriteKeyAttributes(xml, passwordParameters, passwordKey);
   // The verifier: a random value and its hash, then the package key, each under its block key.
   const TBytes verifierInput = EncryptionFactory().GetRandomBytes(int32_t(passwordKey.Salt.size()));
+  const auto passwordEngine = CreateAesEngine(passwordParameters);
   const auto encryptWithPasswordKey = [&](std::span<const uint8_t> blockKey, const TBytes& value) {
     passwordKey.DeriveKey(blockKey, nullptr);
-    return EncryptBytes(value, engine.CreateEncryptor(passwordKey.Key, passwordKey.IV));
+    return EncryptBytes(value, passwordEngine->CreateEncryptor(passwordKey.Key, passwordKey.IV));
   };
   xml.WriteAttribute(u"encryptedVerifierHashInput",
                      Base64(encryptWithPasswordKey(AgileBlockKeys::VerifierHashInput, verifierInput)));
@@ -157,7 +159,7 @@ void TXlsxCryptoStreamWriter::Finish() {
   auto dataKey = NewAgileKey(keySize);
   dataKey->Key = EncryptionFactory().GetRandomBytes(keySize);
   auto passwordKey = NewAgileKey(keySize, protection_.OpenPassword);
-  TMemoryStream info(EncryptAgilePackage(memory_, *engine, parameters, *dataKey, *passwordKey));
+  TMemoryStream info(EncryptAgilePackage(memory_, *engine, parameters, *dataKey, *passwordKey, parameters));
   WriteEncryptedPackageFile(output_, info, memory_);
 }
 
@@ -180,9 +182,11 @@ void WriteEncryptedPackageFile(TStream& output, TStream& encryptionInfo, TStream
 }
 
 TBytes EncryptAgilePackage(TMemoryStream& package, TAESEngine& engine, const TEncryptionParameters& parameters,
-                           TEncryptionKey& dataKey, TEncryptionKey& passwordKey) {
+                           TEncryptionKey& dataKey, TEncryptionKey& passwordKey,
+                           const TEncryptionParameters& passwordParameters) {
   EncryptSegments(package, dataKey, engine);
-  return AgileEncryptionInfoStream(EncryptionInfoXml(package, engine, parameters, dataKey, passwordKey));
+  return AgileEncryptionInfoStream(
+      EncryptionInfoXml(package, engine, parameters, dataKey, passwordKey, passwordParameters));
 }
 
 }  // namespace Vexilo

@@ -40,9 +40,11 @@ TEncryptionParameters ProtectionEncryptionParameters(const TProtection& protecti
 // Encrypts a package that follows 8 reserved bytes in the stream, in place and segment by segment,
 // writing its size over the reserved bytes; returns the agile "EncryptionInfo" stream that describes
 // the data key (which holds the package key), the integrity HMAC of the result and the password key
-// (whose password hash is derived).
+// (whose password hash is derived). The password key is used with its own parameters, whose key size
+// may differ from the package key's.
 TBytes EncryptAgilePackage(TMemoryStream& package, TAESEngine& engine, const TEncryptionParameters& parameters,
-                           TEncryptionKey& dataKey, TEncryptionKey& passwordKey);
+                           TEncryptionKey& dataKey, TEncryptionKey& passwordKey,
+                           const TEncryptionParameters& passwordParameters);
 // Version 4.4, the agile flags, the XML and, while it fits, spaces up to 4,106 bytes.
 TBytes AgileEncryptionInfoStream(std::span<const uint8_t> xml);
 // The compound file of an encrypted package, data spaces included, written to the output.

@@ -37,8 +37,9 @@ bool TAgileEncryptionVerifier::CheckPassword(std::u16string_view password, const
   const TBytes hashedInput = key.Hash(input);
   const TBytes hashValue = decrypt(AgileBlockKeys::VerifierHashValue, EncryptedVerifierHashValue, hashedInput.size());
   if (hashValue != hashedInput) return false;
-  key.Key = decrypt(AgileBlockKeys::KeyValue, EncryptedKeyValue, size_t(key.KeySize));
-  return key.Key.size() == size_t(key.KeySize);
+  const size_t packageKeySize = size_t(PackageKeySize > 0 ? PackageKeySize : key.KeySize);
+  key.Key = decrypt(AgileBlockKeys::KeyValue, EncryptedKeyValue, packageKeySize);
+  return key.Key.size() == packageKeySize;
 }
 
 }  // namespace Vexilo

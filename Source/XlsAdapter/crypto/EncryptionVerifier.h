@@ -35,6 +35,9 @@ class TAgileEncryptionVerifier final : public TEncryptionVerifier {
   TBytes EncryptedVerifierHashInput;
   TBytes EncryptedVerifierHashValue;
   TBytes EncryptedKeyValue;
+  // The package key's own size in bytes, which need not be the password key's: a package key of
+  // AES-128 may be locked with a password key of AES-256. 0 takes the password key's size.
+  int32_t PackageKeySize = 0;
   // On success the key's Key holds the package's secret key.
   bool CheckPassword(std::u16string_view password, const TEncryptionParameters& parameters,
                      TEncryptionKey& key) override;

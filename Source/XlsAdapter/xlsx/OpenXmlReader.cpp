@@ -36,6 +36,20 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
+// A whole number written with a fraction of zeros ("9.0", "-3.00"), as some writers store integer
+// attributes: its integer part.
+bool WholeNumberWithZeroFraction(std::string_view text, int64_t& value) {
+  const size_t point = text.find('.');
+  if (point == std::string_view::npos || point == 0) return false;
+  const std::string_view fraction = text.substr(point + 1);
+  if (fraction.find_first_not_of('0') != std::string_view::npos) return false;
+  std::string_view whole = text.substr(0, point);
+  if (whole.front() == '+') whole.remove_prefix(1);
+  if (whole.empty() || whole.front() == '+') return false;
+  const auto [end, error] = std::from_chars(whole.data(), whole.data() + whole.size(), value);
+  return error == std::errc() && end == whole.data() + whole.size();
+}
+
 // Plain decimal digits read at once; anything else (a sign, "$" or "0x" hexadecimal, blanks) takes
 // the general conversion and its error.
 template <class T>
@@ -44,10 +58,18 @@ T IntegerOf(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error == std::errc() && end == text.data() + text.size()) return value;
   int64_t wide = 0;
-  if (!TryStrToInt64Plain(FromUtf8(text), wide) || wide < int64_t(std::numeric_limits<T>::min()) ||
-      wide > int64_t(std::numeric_limits<T>::max()))
-    throw EConvertError(u"'" + FromUtf8(text) + u"' is not a valid integer value");
-  return T(wide);
+  const auto inRange = [&] {
+    return wide >= int64_t(std::numeric_limits<T>::min()) && wide <= int64_t(std::numeric_limits<T>::max());
+  };
+  if (TryStrToInt64Plain(FromUtf8(text), wide) && inRange()) return T(wide);
+  if (WholeNumberWithZeroFraction(text, wide) && inRange()) {
+    if (TraceHandlerActive())
+      ReportAndFree(std::make_unique<TFileValueMended>(
+          u"The whole number '" + FromUtf8(text) + u"' was read as " + FromUtf8(std::to_string(wide)) + u".",
+          FromUtf8(text)));
+    return T(wide);
+  }
+  throw EConvertError(u"'" + FromUtf8(text) + u"' is not a valid integer value");
 }
 
 // Invariant-culture numbers; the fast path takes only what both conversions read alike.

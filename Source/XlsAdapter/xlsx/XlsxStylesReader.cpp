@@ -3,6 +3,8 @@
 #include <memory>
 #include <string_view>
 
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/ExcelGradient.h"
 #include "XlsAdapter/formats/BuiltInStyles.h"
@@ -172,8 +174,18 @@ std::unique_ptr<TXFRecord> ReadXf(TOpenXmlReader& reader, bool isStyle) {
 // ---- the other lists -------------------------------------------------------------------------
 
 std::unique_ptr<TFormatRecord> ReadNumFmt(TOpenXmlReader& reader) {
-  std::unique_ptr<TFormatRecord> format =
-      TFormatRecord::CreateNew(reader.GetAttribute(u"formatCode"), reader.GetIntAttribute("numFmtId", -1), true);
+  const int32_t id = reader.GetIntAttribute("numFmtId", -1);
+  std::u16string code = reader.GetAttribute(u"formatCode");
+  if (code.empty()) {
+    // An empty code (some writers give built-in format 0 one) means the id's built-in format, and
+    // General for an id without one, as other readers take it.
+    if (id >= 0 && id <= kLastBuiltInFormat) code = GetBuiltInFormat(id);
+    if (code.empty()) code = u"General";
+    if (TraceHandlerActive())
+      ReportAndFree(std::make_unique<TFileValueMended>(
+          u"The empty code of number format " + FromUtf8(std::to_string(id)) + u" was read as \"" + code + u"\".", u""));
+  }
+  std::unique_ptr<TFormatRecord> format = TFormatRecord::CreateNew(std::move(code), id, true);
   reader.SkipLeafElement();
   return format;
 }

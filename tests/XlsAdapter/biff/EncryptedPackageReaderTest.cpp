@@ -82,6 +82,7 @@ struct TBuiltForm {
   const char16_t* Hash;  // agile
   TCipherMode Chaining;
   const char* Peer;  // what the peer prints; empty when it cannot read the form
+  int32_t PasswordKeySizeCode = -1;  // agile: the password key's own size, when it differs
 };
 
 // Every form the reader knows: msoffcrypto-tool decrypts each to the plain package first (CFB, which
@@ -97,11 +98,17 @@ TEST(EncryptedPackageReader, EveryStandardAndAgileFormDecryptsAsThePeerDecryptsI
       // The peer's own steps, integrity check included, read SHA-512 packages as they are.
       {"agile SHA-512 AES-256", true, 0, 2, u"SHA512", TCipherMode::CBC, "agile\n"},
       {"agile SHA-1 AES-256 CFB", true, 0, 2, u"SHA1", TCipherMode::CFB, ""},
+      // The package key and the password key that locks it each have their own size.
+      {"agile SHA-512 AES-128 under AES-256", true, 0, 0, u"SHA512", TCipherMode::CBC, "agile\n", 2},
+      {"agile SHA-512 AES-256 under AES-128", true, 0, 2, u"SHA512", TCipherMode::CBC, "agile\n", 0},
+      {"agile SHA-1 AES-128 under AES-256", true, 0, 0, u"SHA1", TCipherMode::CBC, "agile integrity True\n", 2},
+      {"agile SHA-256 AES-192 under AES-128", true, 0, 1, u"SHA256", TCipherMode::CBC, "agile integrity True\n", 0},
   };
   const TBytes plain = ExamplePackage();
   for (const TBuiltForm& form : forms) {
     SCOPED_TRACE(form.Name);
-    const TStandardForm built = form.Agile ? EncryptAgile(plain, form.KeySizeCode, form.Hash, form.Chaining, u"pässwörd")
+    const TStandardForm built = form.Agile ? EncryptAgile(plain, form.KeySizeCode, form.Hash, form.Chaining, u"pässwörd",
+                                                          form.PasswordKeySizeCode)
                                            : EncryptStandard(plain, form.Major, form.KeySizeCode, u"pässwörd");
     const TBytes file = CompoundFile(built.Info, built.Package);
     if (*form.Peer) {

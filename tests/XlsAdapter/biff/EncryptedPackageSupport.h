@@ -81,20 +81,24 @@ inline TStandardForm EncryptStandard(const TBytes& plain, uint16_t major, int32_
 }
 
 // An agile package: "EncryptionInfo" and "EncryptedPackage" as the engine's writer makes them, with
-// the hash and chaining asked for.
+// the hash and chaining asked for; the password key has the package key's size unless another
+// size code is given.
 inline TStandardForm EncryptAgile(const TBytes& plain, int32_t keySizeCode, std::u16string_view hash,
-                                  TCipherMode chaining, std::u16string_view password) {
+                                  TCipherMode chaining, std::u16string_view password,
+                                  int32_t passwordKeySizeCode = -1) {
+  if (passwordKeySizeCode < 0) passwordKeySizeCode = keySizeCode;
   const TEncryptionParameters parameters{keySizeCode, TPaddingMode::Zeros, chaining};
+  const TEncryptionParameters passwordParameters{passwordKeySizeCode, TPaddingMode::Zeros, chaining};
   const auto engine = CreateAesEngine(parameters);
   const int32_t keySize = 16 + 8 * keySizeCode;
   auto dataKey = NewAgileKey(keySize, {}, hash);
   dataKey->Key = EncryptionFactory().GetRandomBytes(keySize);
-  auto passwordKey = NewAgileKey(keySize, password, hash);
+  auto passwordKey = NewAgileKey(16 + 8 * passwordKeySizeCode, password, hash);
   TMemoryStream package(Int64ToBytes(0));
   package.SetPosition(8);
   WriteStreamBuffer(package, plain.data(), int64_t(plain.size()));
   TStandardForm form;
-  form.Info = EncryptAgilePackage(package, *engine, parameters, *dataKey, *passwordKey);
+  form.Info = EncryptAgilePackage(package, *engine, parameters, *dataKey, *passwordKey, passwordParameters);
   form.Package = package.Bytes();
   return form;
 }
@@ -105,7 +109,7 @@ inline TStandardForm EncryptAgile(const TBytes& plain, int32_t keySizeCode, std:
 // opens none of those packages nor checks a SHA-1 integrity code. The script therefore unlocks agile
 // keys and checks the integrity code with the tool's own primitives (iterated password hash, AES),
 // each value fitted to its declared size; `native` uses the tool's own steps (verify_integrity too).
-inline const char* kPeerDecryption = R"(import sys, io, hmac, msoffcrypto
+inline const char* kPeerDecryption = R"(import sys, io, re, hmac, msoffcrypto
 from msoffcrypto.method.ecma376_agile import ECMA376Agile, _decrypt_aes_cbc, _get_hash_func
 def peer_decrypt(path, password, native):
     f = msoffcrypto.OfficeFile(open(path, 'rb'))
@@ -121,7 +125,9 @@ def peer_decrypt(path, password, native):
     ph = _get_hash_func(i['passwordHashAlgorithm'])
     h = ECMA376Agile._derive_iterated_hash_from_password(password, i['passwordSalt'], i['passwordHashAlgorithm'], i['spinValue'])
     unlock = ph(h.digest() + bytes([0x14, 0x6E, 0x0B, 0xE7, 0xAB, 0xAC, 0xD0, 0xD6])).digest()[:size].ljust(size, b'\x36')
-    key = _decrypt_aes_cbc(i['encryptedKeyValue'], unlock, i['passwordSalt'])[:size]
+    # The package key has the size keyData declares, which may differ from the password key's.
+    data_bits = re.search(rb'<keyData [^>]*keyBits=.([0-9]+)', f.file.openstream('EncryptionInfo').read())
+    key = _decrypt_aes_cbc(i['encryptedKeyValue'], unlock, i['passwordSalt'])[:int(data_bits.group(1)) // 8]
     h = _get_hash_func(i['keyDataHashAlgorithm'])
     n = h().digest_size
     iv = lambda block: h(i['keyDataSalt'] + bytes(block)).digest()[:i['keyDataBlockSize']]

@@ -31,7 +31,8 @@ using testing::XlrdDump;
 
 // Texts (one outside Latin-1), numbers, a date and a number format, a boolean, formulas with
 // references, 3-D references over one sheet and a range of sheets, IF, CHOOSE, an array constant,
-// and workbook- and sheet-level names. The formulas are written as a package stores them, so that
+// functions Excel 95 calls as add-ins (LCM, GCD), arguments left out, and workbook- and sheet-level
+// names. The formulas are written as a package stores them, so that
 // the texts compare as they stand.
 const char* const kSource = R"py(import openpyxl, datetime
 from openpyxl.workbook.defined_name import DefinedName
@@ -53,6 +54,9 @@ ws['D2'] = '=SUM({1,2;3,4})'
 ws['E2'] = True
 ws['A3'] = '=Rate*2'
 ws['B3'] = '=A1&" ja "&"üks"'
+ws['C3'] = '=LCM(4,6)+GCD(12,18)'
+ws['D3'] = '=REPLACE("ABCDEF",,2,"xx")'
+ws['E3'] = '=IF(FALSE,,1)'
 ws2 = wb.create_sheet('Other sheet')
 ws2['A1'] = 10
 ws2['A2'] = 20

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,9 @@
 namespace Vexilo {
 namespace {
 
+using testing::AsGnumericSeesIt;
 using testing::EngineErrorOf;
+using testing::GnumericRecalculated;
 using testing::RunPython;
 using testing::TTempFolder;
 using Bytes = std::vector<uint8_t>;
@@ -292,6 +296,95 @@ TEST(Excel95Streams, ColumnWidthFlagsMakeTheRunsStartingAtAFlaggedColumnStandard
                                "print(book.sheet_by_index(0).colinfo_map[3].bit1_flag)"),
               std::string(c.Expected) + "\n");
   }
+}
+
+// RSTRING records keep their text, and the runs the record holds, also when the record ends before
+// its run count or inside its runs (as files do whose double-byte text is not in the code page they
+// declare); a run's byte position in a double-byte text becomes its character's. xlrd reads the
+// text and runs of the saved file.
+TEST(Excel95Streams, RichStringsKeepTheirTextAndTheRunsTheRecordHolds) {
+  const auto rstring = [](const std::string& text, const Bytes& rest) {
+    return Record(0x00D6, Join({Word(0), Word(0), Word(1), Word(uint16_t(text.size())), TextBytes(text), rest}));
+  };
+  struct TCase {
+    const char* Name;
+    Bytes Cell;
+    const char* Encoding;
+    const char* Expected;  // xlrd: the text and the runs of the saved file
+  } cases[] = {
+      {"runs as stored", rstring("abcd", {2, 1, 1, 3, 0}), "", "'abcd' [(1, 1), (3, 0)]"},
+      {"no run count", rstring("abcd", {}), "", "'abcd' []"},
+      {"fewer runs than counted", rstring("abcd", {5, 2, 1, 3}), "", "'abcd' [(2, 1)]"},
+      {"a run past the text", rstring("abcd", {2, 1, 1, 9, 0}), "", "'abcd' [(1, 1)]"},
+      {"double-byte text", rstring("\x82\xa0\x82\xa2x", {2, 2, 1, 4, 0}), "shift_jis",
+       "'\\u3042\\u3044x' [(1, 1), (2, 0)]"},
+  };
+  TTempFolder folder;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsFile book(true);
+    OpenInto(book, Workbook({{}, "Sheet1", c.Cell}), c.Encoding);
+    const std::string saved = folder.File("rich.xls");
+    book.Save(FromUtf8(saved));
+    EXPECT_EQ(RunPython(saved, "book = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                               "s = book.sheet_by_index(0)\n"
+                               "print(ascii(s.cell_value(0, 0)), s.rich_text_runlist_map.get((0, 0), []))"),
+              std::string(c.Expected) + "\n");
+  }
+}
+
+// A FORMULA record at (row, col) with XF 1, a cached number and the options (8: shared).
+Bytes Formula(uint16_t row, uint16_t col, double cached, uint16_t options, const Bytes& tokens) {
+  Bytes value(8);
+  std::memcpy(value.data(), &cached, 8);
+  return Record(0x0006, Join({Word(row), Word(col), Word(1), value, Word(options), Bytes(4, 0),
+                              Word(uint16_t(tokens.size())), tokens}));
+}
+
+// The formulas openpyxl reads from a package, one "cell formula" line each.
+const char* const kPackageFormulas = R"(import openpyxl, warnings
+warnings.simplefilter('ignore')
+for row in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows():
+    for cell in row:
+        if isinstance(cell.value, str) and cell.value.startswith('='):
+            print(cell.coordinate, cell.value))";
+
+// Excel 95 keeps a formula filled down once, with offsets from the cell that uses it (ptgRefN, a
+// row offset of 14 bits with its sign): the formulas and their values are those gnumeric reads from
+// the same file.
+TEST(Excel95Streams, SharedFormulasReadAsGnumericReadsThem) {
+  // CODE of the cell one row up and one column left: row offset -1 under both relative flags.
+  const Bytes code = {0x4C, 0xFF, 0xFF, 0xFF, 0x41, 121, 0};
+  const Bytes exp = {0x01, 1, 0, 1, 0};  // the shared formula whose first cell is B2
+  const Bytes shared = Record(0x04BC, Join({Word(1), Word(3), Bytes{1, 1}, Bytes{0, 3}, Word(uint16_t(code.size())), code}));
+  const auto label = [](uint16_t row, const char* text) {
+    return Record(0x0204, Join({Word(row), Word(0), Word(1), Word(1), TextBytes(text)}));
+  };
+  const Bytes cells = Join({label(0, "A"), label(1, "B"), label(2, "C"), Formula(1, 1, 65, 8, exp), shared,
+                            Formula(2, 1, 66, 8, exp), Formula(3, 1, 67, 8, exp)});
+  TTempFolder folder;
+  const std::string file = folder.File("excel95.xls");
+  const Bytes bytes = Workbook({{}, "Sheet1", cells});
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+  const std::string gnumeric = AsGnumericSeesIt(file, folder.File("gnumeric.xlsx"), kPackageFormulas);
+  ASSERT_NE(gnumeric.find("B4 =CODE(A3)"), std::string::npos) << gnumeric;
+  TXlsFile workbook;
+  workbook.Open(FromUtf8(file));
+  workbook.Recalc(true);
+  std::string formulas, values;
+  for (int32_t row = 1; row <= 4; ++row) {
+    for (int32_t col = 1; col <= 2; ++col) {
+      int32_t xf = 0;
+      const TCellValue value = workbook.GetCellValue(row, col, xf);
+      if (value.IsFormula())
+        formulas += std::string(1, char('A' + col - 1)) + std::to_string(row) + " " + ToUtf8(value.AsFormula().Text) + "\n";
+      values += (col > 1 ? "," : "") + ToUtf8(workbook.GetCellDisplayText(row, col).ToString());
+    }
+    values += "\n";
+  }
+  EXPECT_EQ(formulas, gnumeric);
+  EXPECT_EQ(values, GnumericRecalculated(file));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -166,6 +167,46 @@ TEST(UnusualPackages, ALongNumberFormatCodeIsKeptAndCutOnlyForABinarySave) {
                            "xf = b.xf_list[b.sheet_by_index(0).cell_xf_index(0, 0)]\n"
                            "print(len(b.format_map[xf.format_key].format_str))"),
             "255\n");
+}
+
+// Other writers give built-in format 0 an empty code, and write an integer attribute as "9.0":
+// the empty code is General, the attribute the number it plainly is (9, the built-in percent
+// format, here); each mend is reported, and openpyxl reads the package saved again with those
+// formats.
+TEST(UnusualPackages, AnEmptyFormatCodeIsGeneralAndAWholeNumberWithZeroFractionIsThatNumber) {
+  const std::string head = "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+                           "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+                           "<borders count=\"1\"><border/></borders>";
+  struct TCase {
+    const char* Name;
+    std::string Styles;
+    const char* Value;
+    const char* Shown;
+    const char* Report;
+    const char* Format;  // as openpyxl reads it from the saved package
+  } cases[] = {
+      {"empty code of format 0",
+       "<numFmts count=\"1\"><numFmt numFmtId=\"0\" formatCode=\"\"/></numFmts>" + head +
+           "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"0\"/></cellXfs>",
+       "1131.2857142857", "1131.285714", "The empty code of number format 0 was read as \"General\".", "General"},
+      {"format id 9.0", head + "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"9.0\" applyNumberFormat=\"1\"/></cellXfs>",
+       "0.25", "25%", "The whole number '9.0' was read as 9.", "0%"},
+  };
+  const std::string mended = std::to_string(int32_t(VexiloError::FileValueMended)) + ": ";
+  const char* const format = "import warnings\nwarnings.simplefilter('ignore')\n"
+                             "print(openpyxl.load_workbook(sys.argv[1]).active['A1'].number_format)";
+  TTempFolder folder;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TBytes package = Package(
+        {std::string("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>") + c.Value + "</v></c></row></sheetData>", "", c.Styles});
+    std::unique_ptr<TXlsFile> workbook;
+    const std::vector<std::string> reports = ReportsOf([&] { workbook = Testing::OpenedXlsFile(package); });
+    EXPECT_EQ(reports, std::vector<std::string>{mended + c.Report});
+    EXPECT_EQ(ToUtf8(workbook->GetCellDisplayText(1, 1).ToString()), c.Shown);
+    EXPECT_EQ(testing::RunOpenpyxl({Saved(*workbook, folder, std::string(c.Name) + ".xlsx")}, format),
+              std::string(c.Format) + "\n");
+  }
 }
 
 // A custom code that is the word "General" shows as the built-in general format, and a value that

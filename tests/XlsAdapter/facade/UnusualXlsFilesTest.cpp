@@ -243,6 +243,49 @@ TEST(UnusualXlsFiles, AFormulaUnderAnOlderVersionsIdIsAFormula) {
   EXPECT_EQ(RunPython(path, "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).cell_value(0, 0))"), "3.0\n");
 }
 
+// Some writers store an empty HEADER or FOOTER as its character count alone, without the option
+// byte after it; xlrd opens such a file, and so does the engine, with empty texts: it reports the
+// mend, and xlrd opens what it saves.
+TEST(UnusualXlsFiles, AHeaderOrFooterOfACountAloneIsAnEmptyText) {
+  TXlsFile original;
+  original.NewFile(1, 0);
+  original.SetPageHeader(u"&CTop");
+  original.SetPageFooter(u"&CBottom");
+  original.SetCellValue(1, 1, TCellValue::CreateNumber(7), 0);
+  TMemoryStream saved;
+  original.SaveStream(saved, TFileFormats::Xls);
+  const TBytes stream = WorkbookStream(saved.Bytes());
+  // The sheet is the last section: its records may change size without moving another's offset.
+  TBytes changed;
+  int32_t replaced = 0;
+  for (size_t at = 0; at + 4 <= stream.size(); at += 4 + GetUInt16At(stream, at + 2)) {
+    const uint16_t id = GetUInt16At(stream, at);
+    if (id == 0x0014 || id == 0x0015) {
+      changed.insert(changed.end(), {uint8_t(id), 0, 2, 0, 0, 0});
+      ++replaced;
+      continue;
+    }
+    changed.insert(changed.end(), stream.begin() + at, stream.begin() + at + 4 + GetUInt16At(stream, at + 2));
+  }
+  ASSERT_EQ(replaced, 2);
+  const TBytes file = WithWorkbookStream(saved.Bytes(), changed);
+  TTempFolder folder;
+  const std::string path = folder.File("bare-count.xls");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  const char* const cell = "print(xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0).cell_value(0, 0))";
+  ASSERT_EQ(RunPython(path, cell), "7.0\n");
+
+  std::unique_ptr<TXlsFile> workbook;
+  const std::vector<std::string> reports = ReportKindsOf([&] { workbook = Testing::OpenedXlsFile(file); });
+  const std::string mended = std::to_string(int32_t(VexiloError::FileValueMended));
+  EXPECT_EQ(reports, (std::vector<std::string>{mended, mended}));
+  EXPECT_EQ(ToUtf8(workbook->GetPageHeader()), "");
+  EXPECT_EQ(ToUtf8(workbook->GetPageFooter()), "");
+  const std::string resaved = folder.File("resaved.xls");
+  workbook->Save(FromUtf8(resaved));
+  EXPECT_EQ(RunPython(resaved, cell), "7.0\n");
+}
+
 // Some writers leave a compound file cut inside its last sector. The fixture's last stream, a
 // 4096-byte property stream, has only 100 bytes of its last sector in the file: the workbook opens,
 // and a save keeps the stream at its size with every byte that was there (the cut part as zeros).

@@ -117,11 +117,12 @@ TEST(StylesReader, NumberFormatsAreStoredAtTheirIdsSparsely) {
     std::string numFmt;
     int32_t error;
   } errors[] = {
-      {"<numFmt numFmtId=\"170\" formatCode=\"\"/>", int32_t(XlsErr::FormatStringTooLong)},
       {"<numFmt formatCode=\"0\"/>", int32_t(XlsErr::TooManyNumberFormats)},
       {"<numFmt numFmtId=\"-3\" formatCode=\"0\"/>", int32_t(XlsErr::TooManyNumberFormats)},
   };
   for (const Case& c : errors) EXPECT_EQ(ErrorOf([&] { LoadStyles("<numFmts>" + c.numFmt + "</numFmts>"); }), c.error) << c.numFmt;
+  // An empty code is read as General (a format id without a built-in code of its own).
+  EXPECT_EQ(LoadStyles("<numFmts><numFmt numFmtId=\"170\" formatCode=\"\"/></numFmts>")->Formats.GetFormat(170), u"General");
   // A package has no limit on a code's length (only a binary file has one, of 255 characters).
   EXPECT_EQ(LoadStyles("<numFmts><numFmt numFmtId=\"170\" formatCode=\"" + std::string(256, '0') + "\"/></numFmts>")
                 ->Formats.GetFormat(170),

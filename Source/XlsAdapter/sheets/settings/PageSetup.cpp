@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/DataStream.h"
@@ -160,7 +161,17 @@ void TPlsRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection&
 }
 
 TPageHeaderFooterRecord::TPageHeaderFooterRecord(int32_t id, TBytes data) : TNotStorableRecord(id, std::move(data)) {
-  if (!Body.empty()) Text = TRecordReader(Body).ReadString(2);
+  if (Body.empty()) return;
+  // Some writers store an empty text as its count alone, without the option byte after it.
+  if (Body.size() == 2 && Body[0] == 0 && Body[1] == 0) {
+    if (TraceHandlerActive())
+      ReportAndFree(std::make_unique<TFileValueMended>(
+          id == kHeaderRecordId ? u"A HEADER record of 2 bytes was read as an empty text."
+                                : u"A FOOTER record of 2 bytes was read as an empty text.",
+          u"0"));
+    return;
+  }
+  Text = TRecordReader(Body).ReadString(2);
 }
 
 void StorePageSetupValue(TPageSetup& pageSetup, int32_t id, const TBaseRecord& record) {
