@@ -18,6 +18,7 @@
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/VxlFont.h"
+#include "Core/cells/VxlFormat.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
