@@ -1,4 +1,4 @@
-// Opening a package whose sheet shows one large picture, made in memory (tests/support/PicturePackage.h):
+// Opening a package whose sheet shows one large picture, made in memory (tests/support/DrawingPackage.h):
 // - OpenLargePicture: a picture of 64 MiB (a PNG signature and bytes that do not deflate, stored),
 //   below the limit of a part; picture_open_seconds per open and peak_bytes, the allocator's peak
 //   above what was live before the open (the package's own bytes, as a file opened is held, count).
@@ -15,7 +15,7 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
-#include "support/PicturePackage.h"
+#include "support/DrawingPackage.h"
 
 using namespace Vexilo;
 

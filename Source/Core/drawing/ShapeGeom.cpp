@@ -113,7 +113,11 @@ bool ShapeOperatorFromName(std::u16string_view name, TShapeOperator& op) {
 std::u16string_view ShapeOperatorName(TShapeOperator op) { return kShapeOperators[size_t(op)].Name; }
 int32_t ShapeOperatorArgumentCount(TShapeOperator op) { return kShapeOperators[size_t(op)].Arguments; }
 
-std::u16string TShapeFormula::GetText() const { return GetOperatorName() + u" " + GetArgumentsText(); }
+std::u16string TShapeFormula::GetText() const {
+  const std::u16string op = GetOperatorName();
+  // A formula kept as its text has no operator: the text as it was read, with no space before it.
+  return op.empty() ? GetArgumentsText() : op + u" " + GetArgumentsText();
+}
 
 // ---- operator formulas -------------------------------------------------------------------------
 

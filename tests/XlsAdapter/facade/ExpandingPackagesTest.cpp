@@ -33,7 +33,7 @@ extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/openxml/ZippyWriter.h"
-#include "support/PicturePackage.h"
+#include "support/DrawingPackage.h"
 
 namespace Vexilo {
 namespace {
@@ -333,7 +333,9 @@ TEST(ExpandingPackages, ALargePictureIsHeldOnceAndSavesUnchanged) {
       },
       6 * size);
   EXPECT_EQ(opened.Outcome, "1 picture");
-  if (opened.PeakBytes > 0) EXPECT_LT(opened.PeakBytes, size * 7 / 2);
+  if (opened.PeakBytes > 0) {
+    EXPECT_LT(opened.PeakBytes, size * 7 / 2);
+  }
 
   EXPECT_EQ(OpenPictures(package), "1 picture of " + std::to_string(size) + " bytes");
   TXlsFile workbook;

@@ -274,14 +274,14 @@ TEST(ShapeGeometryReader, GuidesReferringToThemselvesLaterOrInACycleAreZeroAndKe
     std::vector<double> Values;  // of every guide, in order
     std::u16string FirstText;    // the first guide's formula as it is written back
   } cases[] = {
-      {"itself", "<a:gd name=\"a\" fmla=\"+- a 10 0\"/><a:gd name=\"c\" fmla=\"+- a 7 0\"/>", {0, 7}, u" +- a 10 0"},
+      {"itself", "<a:gd name=\"a\" fmla=\"+- a 10 0\"/><a:gd name=\"c\" fmla=\"+- a 7 0\"/>", {0, 7}, u"+- a 10 0"},
       {"a later guide", "<a:gd name=\"a\" fmla=\"*/ next 2 1\"/><a:gd name=\"next\" fmla=\"val 5\"/>", {0, 5},
-       u" */ next 2 1"},
-      {"a cycle", "<a:gd name=\"p\" fmla=\"+- q 0 0\"/><a:gd name=\"q\" fmla=\"+- p 1 0\"/>", {0, 1}, u" +- q 0 0"},
-      {"itself through val", "<a:gd name=\"a\" fmla=\"val a\"/><a:gd name=\"c\" fmla=\"+- a 3 0\"/>", {0, 3}, u" val a"},
-      {"no guide at all", "<a:gd name=\"a\" fmla=\"pin 0 zz 10\"/>", {0}, u" pin 0 zz 10"},
-      {"a sign without a multiplier", "<a:gd name=\"a\" fmla=\"+- -cd4 0 0\"/>", {0}, u" +- -cd4 0 0"},
-      {"a fraction", "<a:gd name=\"a\" fmla=\"+- 1.5 0 0\"/>", {0}, u" +- 1.5 0 0"},
+       u"*/ next 2 1"},
+      {"a cycle", "<a:gd name=\"p\" fmla=\"+- q 0 0\"/><a:gd name=\"q\" fmla=\"+- p 1 0\"/>", {0, 1}, u"+- q 0 0"},
+      {"itself through val", "<a:gd name=\"a\" fmla=\"val a\"/><a:gd name=\"c\" fmla=\"+- a 3 0\"/>", {0, 3}, u"val a"},
+      {"no guide at all", "<a:gd name=\"a\" fmla=\"pin 0 zz 10\"/>", {0}, u"pin 0 zz 10"},
+      {"a sign without a multiplier", "<a:gd name=\"a\" fmla=\"+- -cd4 0 0\"/>", {0}, u"+- -cd4 0 0"},
+      {"a fraction", "<a:gd name=\"a\" fmla=\"+- 1.5 0 0\"/>", {0}, u"+- 1.5 0 0"},
       {"a guide before it", "<a:gd name=\"a\" fmla=\"val 4\"/><a:gd name=\"b\" fmla=\"*/ a w 1\"/>", {4, 400}, u"val 4"},
   };
   for (const auto& c : cases) {
