@@ -1,7 +1,8 @@
 // Fuzzes the DrawingML shape readers: every spPr, style, txBody and custGeom of a fragment read into
 // object properties, the geometry (a preset copied with the file's adjust values, or the custom
 // geometry) evaluated on three rectangles, and the shape properties copied. Damaged input may only
-// raise the engine's errors; no evaluated value may be an infinity or a NaN.
+// raise the engine's errors: a platform error (a conversion or range error) escapes and is a
+// finding, as it would refuse a whole workbook. No evaluated value may be an infinity or a NaN.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -81,8 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
   } catch (const EVexiloException&) {
-    return 0;
-  } catch (const EPlatformError&) {
     return 0;
   }
   return 0;

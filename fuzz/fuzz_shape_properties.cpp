@@ -1,12 +1,14 @@
 // A shape's property table of any bytes (a 16-bit entry count, then the table's body): read as the
 // fill, line and shadow line the table stands for and as a shape option list; the fill and line
-// read are written into a new table, which reads back as fills and lines again.
+// read are written into a new table, which reads back as fills and lines again. A damaged table may
+// only raise the engine's errors: a platform error escapes and is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 
+#include "Core/base/VexiloException.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 
@@ -38,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)table->GetShadowLine(nullptr, 1);
     (void)table->GetShadowLine(nullptr, 2);
     (void)table->ToShapeOptionList();
-  } catch (const std::exception&) {  // a damaged table or a value of the wrong kind: an engine error
+  } catch (const EVexiloException&) {  // a damaged table or a value of the wrong kind
     return 0;
   }
   try {

@@ -19,6 +19,13 @@ constexpr int32_t MaxValidationPromptTitleLength() { return 32; }
 constexpr int32_t MaxValidationPromptTextLength() { return 255; }
 constexpr int32_t MaxCommentAuthorLength() { return 54; }
 
+// What a package may inflate to: one part the reader holds whole (a picture, a part kept as its
+// bytes), and every part opened from one package together, each opening counted (docs/limits.md).
+constexpr int64_t MaxPackagePartBytes() { return int64_t(256) << 20; }      // 256 MiB
+constexpr int64_t MaxPackageInflatedBytes() { return int64_t(2) << 30; }    // 2 GiB
+// Data series of one chart, as Excel allows.
+constexpr int32_t MaxChartSeries() { return 255; }
+
 // Twips per screen pixel (row heights to pixels) and the screen resolution the drawing layer
 // assumes. Fixed for the whole process.
 constexpr double TwipsPerScreenPixel() { return 15.0; }

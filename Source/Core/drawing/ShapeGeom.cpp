@@ -70,9 +70,11 @@ IShapeGuide FindBuiltin(const std::u16string& name) {
   const size_t kind = size_t(found - std::begin(kShapeBuiltinNames));
   const std::u16string_view multiplierText = std::u16string_view(name).substr(0, baseStart);
   const std::u16string_view divisorText = std::u16string_view(name).substr(baseEnd);
-  // A sign alone is no number: the conversion error of any other malformed number.
-  const double multiplier = multiplierText.empty() ? 1 : StrToFloatMode(multiplierText, 0);
-  const double divisor = divisorText.empty() ? 1 : StrToFloatMode(divisorText, 0);
+  // A sign alone is no multiplier: the name is then no built-in, and names nothing (a damaged
+  // file's reference, which the reader takes as 0).
+  double multiplier = 1, divisor = 1;
+  if (!multiplierText.empty() && !TryStrToFloatMode(multiplierText, 0, multiplier)) return nullptr;
+  if (!divisorText.empty() && !TryStrToFloatMode(divisorText, 0, divisor)) return nullptr;
   if (multiplier == 1 && divisor == 1) return PlainBuiltin(kind);
   return std::make_shared<TShapeGuide>(name,
                                        std::make_unique<TShapePresetFormula>(TShapeBuiltin(kind), multiplier, divisor));
@@ -111,7 +113,11 @@ bool ShapeOperatorFromName(std::u16string_view name, TShapeOperator& op) {
 std::u16string_view ShapeOperatorName(TShapeOperator op) { return kShapeOperators[size_t(op)].Name; }
 int32_t ShapeOperatorArgumentCount(TShapeOperator op) { return kShapeOperators[size_t(op)].Arguments; }
 
-std::u16string TShapeFormula::GetText() const { return GetOperatorName() + u" " + GetArgumentsText(); }
+std::u16string TShapeFormula::GetText() const {
+  const std::u16string op = GetOperatorName();
+  // A formula kept as its text has no operator: the text as it was read, with no space before it.
+  return op.empty() ? GetArgumentsText() : op + u" " + GetArgumentsText();
+}
 
 // ---- operator formulas -------------------------------------------------------------------------
 

@@ -47,9 +47,13 @@ bool IsDeepBitmap(std::span<const uint8_t> bytes) {
   return word(bitCount) > 24;
 }
 
-void PrepareImageData(std::vector<uint8_t>& bytes, TXlsImgType& type, bool convertDeepBitmaps) {
+bool ImageNeedsPreparing(std::span<const uint8_t> bytes, TXlsImgType type, bool convertDeepBitmaps) {
   const bool convertBitmap = type == TXlsImgType::Bmp && (!convertDeepBitmaps || IsDeepBitmap(bytes));
-  if (type != TXlsImgType::Unknown && type != TXlsImgType::Gif && type != TXlsImgType::Tiff && !convertBitmap) return;
+  return type == TXlsImgType::Unknown || type == TXlsImgType::Gif || type == TXlsImgType::Tiff || convertBitmap;
+}
+
+void PrepareImageData(std::vector<uint8_t>& bytes, TXlsImgType& type, bool convertDeepBitmaps) {
+  if (!ImageNeedsPreparing(bytes, type, convertDeepBitmaps)) return;
   bytes = EncodeImage(DecodeImage(bytes), TXlsImgType::Png);
   type = TXlsImgType::Png;
 }

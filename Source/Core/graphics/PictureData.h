@@ -21,6 +21,8 @@ bool IsDeepBitmap(std::span<const uint8_t> bytes);
 // Unknown, GIF and TIFF pictures, and BMPs (all of them, or with convertDeepBitmaps only those of
 // more than 24 bits per pixel), become PNG; type follows. Other kinds are kept as they are.
 void PrepareImageData(std::vector<uint8_t>& bytes, TXlsImgType& type, bool convertDeepBitmaps);
+// Whether PrepareImageData changes pictures of this kind and these bytes.
+bool ImageNeedsPreparing(std::span<const uint8_t> bytes, TXlsImgType type, bool convertDeepBitmaps);
 
 // Pictures in a package: the kind a content type names ("image/png", ...; Unknown for any other),
 // the content type of a kind, and the extension its part name takes (".png", ".jpeg", ".pic",

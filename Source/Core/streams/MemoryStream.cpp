@@ -39,6 +39,12 @@ void TMemoryStream::SetSize(int64_t size) {
   if (position_ > size) position_ = size;
 }
 
+TBytes TMemoryStream::TakeBytes() {
+  TBytes bytes = std::move(data_);
+  Clear();
+  return bytes;
+}
+
 void TMemoryStream::Clear() {
   TBytes().swap(data_);
   position_ = 0;

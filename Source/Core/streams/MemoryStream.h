@@ -25,6 +25,8 @@ class TMemoryStream : public TStream {
 
   // The whole content.
   const TBytes& Bytes() const { return data_; }
+  // Hands the content over, leaving the stream empty.
+  TBytes TakeBytes();
   // Empties the stream.
   void Clear();
 

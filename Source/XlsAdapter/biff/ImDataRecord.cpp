@@ -101,7 +101,7 @@ void TImDataRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>&, TBaseSection& s
   context.Group = sheet->Workbook().SheetDrawingGroup(false);
   if (bytes.empty() || !context.Group) return;
   const IImageProperties properties = CreateImageProperties(obj_->GetAnchor(), u"");
-  sheet->Drawing.AddImage(context, std::move(bytes), kind, properties.get(), {});
+  sheet->Drawing.AddImage(context, bytes, kind, properties.get(), {});
 }
 
 void TImDataRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>&, TBaseSection&, TWorkbookLoader&) {}

@@ -1,5 +1,6 @@
 #include "XlsAdapter/drawing/BlipFromImage.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "Core/base/VexiloException.h"
@@ -98,30 +99,40 @@ TBytes ImageMD5(std::span<const uint8_t> image, size_t length, size_t offset) {
   return bytes;
 }
 
+// The entry's data is made in one array: its fields and the blip header are filled in once the blip
+// after them is written, so that a picture is copied once, into the store.
 std::unique_ptr<TEscherBSERecord> CreateBSEFromImage(std::span<const uint8_t> image, TXlsImgType kind,
                                                      TEscherBStoreRecord& store, TEscherDwgCache* dwgCache) {
-  TBytes fields = ImageMD5(image, kBseEntryFields, kBseDigestAt);
-  TMemoryStream blip;
+  const TBytes fields = ImageMD5(image, kBseEntryFields, kBseDigestAt);
+  constexpr size_t kBlipStart = kBseEntryFields + 8;
+  TBytes room;
+  // A JPEG, PNG or bitmap is stored as it is, in room made for it at once; a metafile is deflated.
+  const bool raw = kind == TXlsImgType::Jpeg || kind == TXlsImgType::Png || kind == TXlsImgType::Bmp;
+  room.reserve(kBlipStart + kBseDigestSize + 1 + (raw ? image.size() : 0));
+  room.resize(kBlipStart);
+  TMemoryStream blip(std::move(room));
+  blip.SetPosition(kBlipStart);
   BsePut(blip, std::span<const uint8_t>(fields).subspan(kBseDigestAt, kBseDigestSize));
   switch (kind) {
     case TXlsImgType::Jpeg: case TXlsImgType::Png: WriteBlipRaw(image, blip); break;
     case TXlsImgType::Bmp: WriteBlipDib(image, blip); break;
     default: WriteBlipMetafile(image, kind, blip); break;
   }
-  const TBytes& body = blip.Bytes();
-  if (body.size() + 8 + kBseEntryFields > std::numeric_limits<int32_t>::max()) throw ERangeError(u"Image too large");
+  TBytes data = blip.TakeBytes();
+  const size_t bodySize = data.size() - kBlipStart;
+  if (data.size() > size_t(std::numeric_limits<int32_t>::max())) throw ERangeError(u"Image too large");
   const TBseBlipRecordKind blipKind = BseBlipRecordKindOf(kind);
-  fields[0] = BseWinBlipType(kind);
-  fields[1] = 4;  // the Macintosh type: always PICT
-  PutUInt16At(fields, 18, 0x00FF);
-  PutUInt32At(fields, 20, uint32_t(body.size() + 8));
-  uint8_t blipHeader[8];
-  PutUInt16At(blipHeader, 0, uint16_t(blipKind.Instance << 4));
-  PutUInt16At(blipHeader, 2, uint16_t(blipKind.RecordType));
-  PutUInt32At(blipHeader, 4, uint32_t(body.size()));
-  const auto header = TEscherRecordHeader::Init(fields[0] << 4 | 2, kBseRecordId, int64_t(kBseEntryFields + 8 + body.size()));
+  std::copy(fields.begin(), fields.end(), data.begin());
+  data[0] = BseWinBlipType(kind);
+  data[1] = 4;  // the Macintosh type: always PICT
+  PutUInt16At(data, 18, 0x00FF);
+  PutUInt32At(data, 20, uint32_t(bodySize + 8));
+  PutUInt16At(data, kBseEntryFields, uint16_t(blipKind.Instance << 4));
+  PutUInt16At(data, kBseEntryFields + 2, uint16_t(blipKind.RecordType));
+  PutUInt32At(data, kBseEntryFields + 4, uint32_t(bodySize));
+  const auto header = TEscherRecordHeader::Init(data[0] << 4 | 2, kBseRecordId, int64_t(data.size()));
   auto entry = std::make_unique<TEscherBSERecord>(header, &store, dwgCache, store.DwgGroupCache);
-  entry->SetBlipData(fields, blipHeader, body);
+  entry->AdoptBlipData(std::move(data));
   return entry;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,7 +137,7 @@ class TDrawing {
   // A picture of the type (empty data: a white 1x1 bitmap), prepared for the picture store (kinds
   // the store cannot hold become PNG), placed by the properties' anchor (header: their size, for
   // the header and footer pictures' drawing), named. The 0-based object index, -1 inside a group.
-  int32_t AddImage(const TNewObjectContext& context, std::vector<uint8_t> data, TXlsImgType type,
+  int32_t AddImage(const TNewObjectContext& context, std::span<const uint8_t> data, TXlsImgType type,
                    const TBaseImageProperties* properties, std::u16string_view shapeName,
                    TEscherContainerRecord* parentGroup = nullptr);
   // The drop-down arrows of an auto filter on the row (0-based): one per (first, last) column pair.

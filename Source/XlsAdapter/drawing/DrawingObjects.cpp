@@ -51,13 +51,19 @@ std::vector<uint8_t> EmptyPicture() {
 }
 
 // Picture bytes made ready for the store: no bytes stand for the white bitmap, kinds the store
-// cannot hold become PNG.
-void PreparePicture(std::vector<uint8_t>& data, TXlsImgType& type) {
+// cannot hold become PNG. The bytes to store: the caller's own when they need no change (a large
+// picture is not copied on its way to the store), else those made in `made`.
+std::span<const uint8_t> PreparePicture(std::span<const uint8_t> data, TXlsImgType& type, std::vector<uint8_t>& made) {
   if (data.empty()) {
-    data = EmptyPicture();
+    made = EmptyPicture();
     type = TXlsImgType::Bmp;
+  } else if (ImageNeedsPreparing(data, type, true)) {
+    made.assign(data.begin(), data.end());
+  } else {
+    return data;
   }
-  PrepareImageData(data, type, true);
+  PrepareImageData(made, type, true);
+  return made;
 }
 
 // The picture fill that holds the object's picture, when it holds bytes.
@@ -278,15 +284,16 @@ void TDrawing::ApplyCommentProperties(TEscherOPTRecord& table, const TObjectProp
 
 // ---- pictures ---------------------------------------------------------------------------------------
 
-int32_t TDrawing::AddImage(const TNewObjectContext& context, std::vector<uint8_t> data, TXlsImgType type,
+int32_t TDrawing::AddImage(const TNewObjectContext& context, std::span<const uint8_t> data, TXlsImgType type,
                            const TBaseImageProperties* properties, std::u16string_view shapeName,
                            TEscherContainerRecord* parentGroup) {
-  PreparePicture(data, type);
+  std::vector<uint8_t> made;
+  const std::span<const uint8_t> picture = PreparePicture(data, type, made);
   std::unique_ptr<TEscherSpContainerRecord> container = NewShapeContainer(context.Group, parentGroup);
   TNewShape shape;
   shape.ShapeType = kPictureFrameShape;
-  shape.Table = TEscherOPTRecord::CreateImageOPT(container->DwgGroupCache, cache_.get(), container.get(), data, type,
-                                                 properties, shapeName);
+  shape.Table = TEscherOPTRecord::CreateImageOPT(container->DwgGroupCache, cache_.get(), container.get(), picture,
+                                                 type, properties, shapeName);
   const auto* header = dynamic_cast<const THeaderOrFooterImageProperties*>(properties);
   THeaderOrFooterAnchor extent;
   const auto* image = dynamic_cast<const TImageProperties*>(properties);
@@ -314,9 +321,10 @@ int32_t TDrawing::AddImage(const TNewObjectContext& context, std::vector<uint8_t
 namespace {
 
 // The table shows the picture instead (no data: the white 1x1 bitmap), made ready for the store.
-void ReplacePicture(TEscherOPTRecord& table, std::vector<uint8_t> data, TXlsImgType type) {
-  PreparePicture(data, type);
-  table.ReplaceImage(data, type);
+void ReplacePicture(TEscherOPTRecord& table, std::span<const uint8_t> data, TXlsImgType type) {
+  std::vector<uint8_t> made;
+  const std::span<const uint8_t> picture = PreparePicture(data, type, made);
+  table.ReplaceImage(picture, type);
 }
 
 }  // namespace
@@ -556,10 +564,10 @@ void TDrawing::SetHeaderFooterImage(TDrawingGroup* group, int32_t pageKind, int3
   if (!table) {
     TNewObjectContext context;
     context.Group = group;
-    AddImage(context, std::move(data), type, properties, HeaderFooterImageName(pageKind, section));
+    AddImage(context, data, type, properties, HeaderFooterImageName(pageKind, section));
     return;
   }
-  ReplacePicture(*table, std::move(data), type);
+  ReplacePicture(*table, data, type);
   TEscherSpContainerRecord* shape = table->ShapeContainer();
   if (auto* anchor = shape ? dynamic_cast<TEscherHeaderAnchorRecord*>(shape->ClientAnchor) : nullptr; anchor && properties)
     anchor->SetExtent(properties->GetAnchor());
@@ -607,7 +615,7 @@ TXlsImgType TDrawing::GetImageData(int32_t imageIndex, TStream& stream) const {
 }
 
 void TDrawing::SetImageData(int32_t imageIndex, std::vector<uint8_t> data, TXlsImgType type) {
-  ReplacePicture(*cache_->OPTCache->GetItem(imageIndex), std::move(data), type);
+  ReplacePicture(*cache_->OPTCache->GetItem(imageIndex), data, type);
 }
 
 IImageProperties TDrawing::GetImageProperties(int32_t imageIndex) const {
@@ -649,7 +657,7 @@ void TDrawing::SetObjectImageData(int32_t index, std::u16string_view path, std::
                                   TXlsImgType type) {
   if (!cache_->Patriarch) RaiseXlsError(XlsErr::EscherLoadError);
   TEscherOPTRecord* table = OwnTable(FindObjectContainer(index, path));
-  if (table && table->HasBlips()) ReplacePicture(*table, std::move(data), type);
+  if (table && table->HasBlips()) ReplacePicture(*table, data, type);
 }
 
 void TDrawing::ClearImage(int32_t imageIndex) { SetImageData(imageIndex, {}, TXlsImgType::Bmp); }

@@ -174,11 +174,18 @@ TXlsImgType TEscherBSERecord::SaveGraphicToStream(TStream& stream) const {
 
 void TEscherBSERecord::SetBlipData(std::span<const uint8_t> header, std::span<const uint8_t> blipHeader,
                                    std::span<const uint8_t> picture) {
-  if (header.size() != kBlipHeader || blipHeader.size() != 8 || int64_t(TotalSize) != int64_t(picture.size()) + 44)
-    RaiseXlsError(XlsErr::InternalError);
-  Data.assign(header.begin(), header.end());
-  Data.insert(Data.end(), blipHeader.begin(), blipHeader.end());
-  Data.insert(Data.end(), picture.begin(), picture.end());
+  if (header.size() != kBlipHeader || blipHeader.size() != 8) RaiseXlsError(XlsErr::InternalError);
+  TBytes data;
+  data.reserve(header.size() + blipHeader.size() + picture.size());
+  data.insert(data.end(), header.begin(), header.end());
+  data.insert(data.end(), blipHeader.begin(), blipHeader.end());
+  data.insert(data.end(), picture.begin(), picture.end());
+  AdoptBlipData(std::move(data));
+}
+
+void TEscherBSERecord::AdoptBlipData(TBytes data) {
+  if (data.size() < kBlipHeader + 8 || int64_t(TotalSize) != int64_t(data.size())) RaiseXlsError(XlsErr::InternalError);
+  Data = std::move(data);
   LoadedSize = TotalSize;
 }
 

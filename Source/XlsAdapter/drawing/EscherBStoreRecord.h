@@ -64,6 +64,8 @@ class TEscherBSERecord final : public TEscherDataRecord {
   // Fills a new entry: 36 header bytes, the 8-byte blip header and the picture; TotalSize must be
   // the picture's size + 44 (XlsErr 0 otherwise).
   void SetBlipData(std::span<const uint8_t> header, std::span<const uint8_t> blipHeader, std::span<const uint8_t> picture);
+  // The same from the entry's whole data (header, blip header and picture), taken as it is.
+  void AdoptBlipData(TBytes data);
 
  private:
   TEscherBSERecord(const TEscherBSERecord& other) : TEscherDataRecord(other), BStorePos(other.BStorePos) {}

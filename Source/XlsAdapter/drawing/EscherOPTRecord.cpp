@@ -221,7 +221,9 @@ void TEscherOPTRecord::Parse(std::span<const uint8_t> body) {
         if (elementSize != 0) length = elements * elementSize + 6;
       }
       if (length < 0 || complexOffset + length > int64_t(body.size())) RaiseXlsError(XlsErr::EscherLoadError);
-      if (values_.count(id) && values_[id].Kind == TEscherSubRecordValueType::ComplexData) RaiseDuplicatedKey();
+      // Two data blocks of one property: which one the table means cannot be told; a damaged table.
+      if (values_.count(id) && values_[id].Kind == TEscherSubRecordValueType::ComplexData)
+        RaiseXlsError(XlsErr::EscherLoadError);
       v.Kind = TEscherSubRecordValueType::ComplexData;
       v.Complex.assign(body.begin() + complexOffset, body.begin() + complexOffset + length);
       v.ComplexBlipFlag = (word & kBlipBit) != 0;

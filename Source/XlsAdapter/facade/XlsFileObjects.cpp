@@ -47,7 +47,7 @@ TDrawing::TNewObjectContext NewObjectContext(TXlsFile& file) {
 
 void TXlsFile::AddImage(std::vector<uint8_t> data, TXlsImgType type, const IImageProperties& properties) {
   TSheet& sheet = ActiveSheet();
-  sheet.Drawing.AddImage(NewObjectContext(*this), std::move(data), type, properties.get(),
+  sheet.Drawing.AddImage(NewObjectContext(*this), data, type, properties.get(),
                          properties ? std::u16string_view(properties->GetShapeName()) : std::u16string_view());
 }
 

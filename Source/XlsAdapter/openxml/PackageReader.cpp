@@ -1,6 +1,8 @@
 #include "XlsAdapter/openxml/PackageReader.h"
 
+#include "Core/base/EngineLimits.h"
 #include "Core/errors/CoreErrors.h"
+#include "Core/errors/XlsErrors.h"
 #include "Core/streams/Stream.h"
 #include "Core/streams/BufferedReadStream.h"
 #include "XlsAdapter/openxml/KeptParts.h"
@@ -55,9 +57,19 @@ std::vector<TRelationship> TPackagePartReader::GetRelationshipsByType(std::u16st
   return RelationshipsOfType(relationships_, type);
 }
 
+std::vector<uint8_t> ReadWholePartData(TPackagePartReader& part, size_t before, size_t after) {
+  TStream& stream = part.Stream();
+  const int64_t size = stream.GetSize();
+  if (size < 0 || size > MaxPackagePartBytes()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  std::vector<uint8_t> bytes(before + size_t(size) + after, 0);
+  ReadStreamBuffer(stream, bytes.data() + before, size);
+  return bytes;
+}
+
 // ---- the package --------------------------------------------------------------------------------
 
 TPackageReader::TPackageReader(TStream& stream) : zip_(std::make_unique<TZippyReader>()) {
+  zip_->SetInflatedLimit(MaxPackageInflatedBytes());
   // An archive in memory (an opened workbook's bytes) goes to the zip reader as it is: its large
   // entries are then inflated ahead of their reader, which needs to see the bytes.
   if (!stream.HeldBytes().empty()) {

@@ -4,6 +4,7 @@
 // at the first question about it; both stay cached while the reader lives. Only the parts asked for
 // are ever read.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,6 +85,11 @@ class TPackageReader {
   int32_t relationshipPartsRead_ = 0;
   mutable std::unordered_map<std::u16string, std::u16string> entriesByKey_;  // built at the first miss
 };
+
+// The whole data of an open part, held in memory, with `before` and `after` zero bytes around it
+// (room the caller's record needs). A part that inflates to more than MaxPackagePartBytes is refused
+// (XlsErr 4) before anything is allocated; the data is allocated once, at its size.
+std::vector<uint8_t> ReadWholePartData(TPackagePartReader& part, size_t before = 0, size_t after = 0);
 
 // Reads a relationships part: root Relationships holding Relationship elements only ("Invalid
 // file." otherwise); a repeated id is a duplicate key.

@@ -7,6 +7,7 @@
 
 #include "Core/streams/ByteHelpers.h"
 #include "Core/errors/CoreErrors.h"
+#include "Core/errors/XlsErrors.h"
 #include "Core/streams/Stream.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
@@ -124,6 +125,7 @@ void TZippyReader::Close() {
   entries_.Clear();
   stream_ = nullptr;
   owned_.reset();
+  inflated_ = 0;
 }
 
 // Reads the whole central directory, which lies between its offset and the end record, and checks
@@ -189,6 +191,9 @@ std::unique_ptr<TStream> TZippyReader::OpenEntryStream(const TZipFileInfo& entry
   archive.SetPosition(dataStart);
   if (entry.Method != kZipStored && entry.Method != kZipDeflated) RaiseCoreError(VxlErr::CompressionNotSupported);
   if (int64_t(entry.CompressedSize) > size - dataStart) RaiseCoreError(VxlErr::InvalidZipFile);
+  // Refused before a byte is inflated: a few KiB of deflate data can stand for gigabytes.
+  if (int64_t(entry.UncompressedSize) > inflatedLimit_ - inflated_) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  inflated_ += entry.UncompressedSize;
   if (entry.Method == kZipStored) {
     if (entry.CompressedSize != entry.UncompressedSize) RaiseCoreError(VxlErr::InvalidZipFile);
     return std::make_unique<TStoredStream>(archive, dataStart, entry.CompressedSize, entry.Crc32);

@@ -3,6 +3,7 @@
 // hands out a readable stream for one entry (stored or deflated). 32-bit sizes and offsets, one disk;
 // ZIP64 archives are not read.
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -33,6 +34,11 @@ class TZippyReader {
   std::unique_ptr<TStream> OpenEntry(std::u16string_view name);
   // A new stream over the entry's data; the archive stream must outlive it.
   std::unique_ptr<TStream> OpenEntryStream(const TZipFileInfo& entry);
+  // The bytes all entries opened from now on may inflate to together, each opening counted by the
+  // size the directory declares (which the entry streams hold the data to); past it an opening is
+  // refused with XlsErr 4. No limit until one is set.
+  void SetInflatedLimit(int64_t bytes) { inflatedLimit_ = bytes; }
+  int64_t InflatedBytes() const { return inflated_; }
 
  private:
   bool TryReadCentralDirectory();
@@ -41,6 +47,8 @@ class TZippyReader {
   TZipFileList entries_;
   TStream* stream_ = nullptr;
   std::unique_ptr<TStream> owned_;
+  int64_t inflatedLimit_ = INT64_MAX;
+  int64_t inflated_ = 0;
 };
 
 // The text of an entry name: UTF-8 when the name flag says so, else code page 437; backslashes

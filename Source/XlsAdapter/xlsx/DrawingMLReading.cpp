@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Core/base/VexiloException.h"
+#include "Core/errors/XlsErrors.h"
 #include "Core/text/NumberHelpers.h"
 #include "XlsAdapter/openxml/OpenXmlErrors.h"
 
@@ -13,13 +14,17 @@ namespace {
 
 // A number of the file's units (1/1000 percent, 1/60000 degree) that a 32-bit attribute can hold;
 // anything else is no value the file format has, and could not be written back.
-double UnitsOf(const std::u16string& text, std::u16string_view number, double scale) {
-  const double units = StrToFloatMode(number, 0) * scale;
-  if (!(std::fabs(units) <= 2147483647.0)) throw EConvertError(u"'" + text + u"' is not a valid value");
+double UnitsOf(std::u16string_view number, double scale) {
+  double value = 0;
+  if (!TryStrToFloatMode(number, 0, value)) RaiseBadDrawingValue();
+  const double units = value * scale;
+  if (!(std::fabs(units) <= 2147483647.0)) RaiseBadDrawingValue();
   return units;
 }
 
 }  // namespace
+
+void RaiseBadDrawingValue() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
 
 bool EnterDrawingElement(TXmlReader& reader) {
   const bool empty = reader.IsEmptyElement();
@@ -42,24 +47,26 @@ bool DrawingBoolAttr(TXmlReader& reader, std::u16string_view name, bool fallback
   if (text.empty()) return fallback;
   if (text == u"1" || text == u"true") return true;
   if (text == u"0" || text == u"false") return false;
-  throw EConvertError(u"'" + text + u"' is not a valid boolean value");
+  RaiseBadDrawingValue();
 }
 
 int32_t DrawingIntAttr(TXmlReader& reader, std::u16string_view name, int32_t fallback) {
   const std::u16string text = reader.GetAttribute(name);
-  return text.empty() ? fallback : StrToIntPlain(text);
+  int32_t value = fallback;
+  if (!text.empty() && !TryStrToIntPlain(text, value)) RaiseBadDrawingValue();
+  return value;
 }
 
 double DrawingPercentAttr(TXmlReader& reader, std::u16string_view name, double fallback) {
   const std::u16string text = reader.GetAttribute(name);
   if (text.empty()) return fallback;
-  if (text.back() == u'%') return UnitsOf(text, std::u16string_view(text).substr(0, text.size() - 1), 1000) / 100000;
-  return UnitsOf(text, text, 1) / 100000;
+  if (text.back() == u'%') return UnitsOf(std::u16string_view(text).substr(0, text.size() - 1), 1000) / 100000;
+  return UnitsOf(text, 1) / 100000;
 }
 
 double DrawingAngleAttr(TXmlReader& reader, std::u16string_view name, double fallback) {
   const std::u16string text = reader.GetAttribute(name);
-  return text.empty() ? fallback : UnitsOf(text, text, 1) / 60000;
+  return text.empty() ? fallback : UnitsOf(text, 1) / 60000;
 }
 
 int64_t DrawingMeasureAttr(TXmlReader& reader, std::u16string_view name, int64_t fallback) {
@@ -71,13 +78,15 @@ int64_t DrawingMeasureAttr(TXmlReader& reader, std::u16string_view name, int64_t
   } kUnits[] = {{u"cm", 360000}, {u"mm", 36000}, {u"in", 914400}, {u"pt", 12700}, {u"pc", 152400}, {u"pi", 152400}};
   for (const auto& unit : kUnits) {
     if (text.size() > 2 && text.ends_with(unit.Unit)) {
-      const double value = StrToFloatMode(std::u16string_view(text).substr(0, text.size() - 2), 0) * unit.Emu;
-      if (!(std::fabs(value) < 9.2e18)) throw EConvertError(u"'" + text + u"' is not a valid measure");
+      double number = 0;
+      if (!TryStrToFloatMode(std::u16string_view(text).substr(0, text.size() - 2), 0, number)) RaiseBadDrawingValue();
+      const double value = number * unit.Emu;
+      if (!(std::fabs(value) < 9.2e18)) RaiseBadDrawingValue();
       return RoundToInt64(value);
     }
   }
   int64_t value = 0;
-  if (!TryStrToInt64Plain(text, value)) throw EConvertError(u"'" + text + u"' is not a valid integer value");
+  if (!TryStrToInt64Plain(text, value)) RaiseBadDrawingValue();
   return value;
 }
 

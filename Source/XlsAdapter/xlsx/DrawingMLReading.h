@@ -18,8 +18,12 @@ bool EnterDrawingElement(TXmlReader& reader);
 // cut off inside the element is "Invalid XML file.".
 bool InDrawingChild(TXmlReader& reader);
 
-// Each gives the fallback when the attribute is absent; a text that is no such value is a
-// conversion error.
+// A value a DrawingML attribute cannot have (no number, or past what its type holds): the damaged
+// part is refused with the engine's file error (XlsErr 4), as every damaged drawing is.
+[[noreturn]] void RaiseBadDrawingValue();
+
+// Each gives the fallback when the attribute is absent; a text that is no such value is refused
+// (RaiseBadDrawingValue).
 // "1"/"true" and "0"/"false".
 bool DrawingBoolAttr(TXmlReader& reader, std::u16string_view name, bool fallback);
 int32_t DrawingIntAttr(TXmlReader& reader, std::u16string_view name, int32_t fallback);

@@ -282,11 +282,7 @@ void TOpenXmlReader::ReadPartData(int32_t extraSize, int32_t offset, TBytes& byt
   }
   std::unique_ptr<TPackagePartReader> part = package_->OpenPart(name);
   contentType = part->ContentType();
-  TStream& data = part->Stream();
-  const int64_t size = data.GetSize();
-  if (size < 0 || size > int64_t(INT32_MAX) - extraSize) RaiseStructure();
-  bytes.assign(size_t(size + extraSize), 0);
-  ReadStreamBuffer(data, bytes.data() + offset, size);
+  bytes = ReadWholePartData(*part, size_t(offset), size_t(extraSize - offset));
 }
 
 void TOpenXmlReader::ReadPartBytes(std::u16string_view partName, std::u16string& contentType, TBytes& bytes) {

@@ -82,12 +82,7 @@ TKeptPart* TXlsxKeptPartReader::Keep(std::u16string_view partName) {
 TBytes ReadWholePart(TPackageReader& package, std::u16string_view partName, std::u16string* contentType) {
   std::unique_ptr<TPackagePartReader> reader = package.OpenPart(partName);
   if (contentType) *contentType = reader->ContentType();
-  // Read to the end rather than trusting the size the zip declares; the zip reader checks both.
-  TStream& stream = reader->Stream();
-  TBytes data;
-  uint8_t buffer[16384];
-  for (int64_t read; (read = stream.Read(buffer, sizeof buffer)) > 0;) data.insert(data.end(), buffer, buffer + read);
-  return data;
+  return ReadWholePartData(*reader);
 }
 
 void TXlsxKeptPartReader::ReadPart(TKeptPart& part) { part.Data = ReadWholePart(package_, part.Name, &part.ContentType); }

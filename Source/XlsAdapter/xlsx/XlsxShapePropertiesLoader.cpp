@@ -35,7 +35,7 @@ int64_t Int64Attr(TXmlReader& reader, std::u16string_view name, int64_t fallback
   const std::u16string text = reader.GetAttribute(name);
   if (text.empty()) return fallback;
   int64_t value = 0;
-  if (!TryStrToInt64Plain(text, value)) throw EConvertError(u"'" + text + u"' is not a valid integer value");
+  if (!TryStrToInt64Plain(text, value)) RaiseBadDrawingValue();
   return value;
 }
 

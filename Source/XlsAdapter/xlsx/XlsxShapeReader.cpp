@@ -40,16 +40,19 @@ std::u16string TrimFormula(const std::u16string& text) {
   return text.substr(start, end - start);
 }
 
-// A whole number as a guide constant. Digits that do not fit 64 bits are a damaged file (no
-// coordinate or angle of a geometry is that large); anything else is no number at all.
-double GuideNumber(const std::u16string& text) {
+// A whole number as a guide constant; false for a text that is no whole number. Digits that do not
+// fit 64 bits are a damaged file (no coordinate or angle of a geometry is that large).
+bool TryGuideNumber(const std::u16string& text, double& number) {
   int64_t value = 0;
-  if (TryStrToInt64Plain(text, value)) return double(value);
+  if (TryStrToInt64Plain(text, value)) {
+    number = double(value);
+    return true;
+  }
   size_t start = !text.empty() && (text[0] == u'-' || text[0] == u'+') ? 1 : 0;
   bool digits = start < text.size();
   for (size_t i = start; i < text.size(); ++i) digits = digits && text[i] >= u'0' && text[i] <= u'9';
   if (digits) RaiseXlsError(XlsErr::ErrorReadingRecords);
-  throw EConvertError(u"'" + text + u"' is not a valid integer value");
+  return false;
 }
 
 IShapeGuide ConstantGuide(double value) {
@@ -58,7 +61,10 @@ IShapeGuide ConstantGuide(double value) {
 
 int64_t GeometryInt64Attr(TXmlReader& r, std::u16string_view name, int64_t fallback) {
   const std::u16string text = r.GetAttribute(name);
-  return text.empty() ? fallback : int64_t(GuideNumber(text));
+  double number = 0;
+  if (text.empty()) return fallback;
+  if (!TryGuideNumber(text, number)) RaiseBadDrawingValue();
+  return int64_t(number);
 }
 
 TPathFillMode PathFillAttr(TXmlReader& r) {
@@ -121,9 +127,13 @@ void TXlsxShapeReader::ReadGuides(TShapeGeom& geometry, TShapeGuideList& list) {
 
 IShapeGuide TXlsxShapeReader::ResolveGuide(const TShapeGeom& geometry, const std::u16string& text) {
   if (IShapeGuide guide = geometry.FindGuide(text, true)) return guide;
-  return ConstantGuide(GuideNumber(text));
+  double number = 0;
+  return TryGuideNumber(text, number) ? ConstantGuide(number) : nullptr;
 }
 
+// A formula whose argument resolves to nothing read before it (the guide itself, a later guide, a
+// guide of a cycle, or no guide at all) is a bad value: the guide is 0, as a formula of an unknown
+// operator is, and keeps its text to be written back as it was read.
 std::unique_ptr<TShapeFormula> TXlsxShapeReader::ParseFormula(const TShapeGeom& geometry, const std::u16string& text) {
   const std::vector<std::u16string> tokens = SplitFormula(text);
   const std::u16string op = tokens.empty() ? std::u16string() : tokens[0];
@@ -134,7 +144,9 @@ std::unique_ptr<TShapeFormula> TXlsxShapeReader::ParseFormula(const TShapeGeom& 
       if (!guide->GetFormula()) RaiseXlsError(XlsErr::ErrorReadingRecords);
       return guide->GetFormula()->CloneFor(geometry);
     }
-    return std::make_unique<TShapeVal>(GuideNumber(tokens[1]));
+    double number = 0;
+    if (!TryGuideNumber(tokens[1], number)) return std::make_unique<TShapeUndefFormula>(text);
+    return std::make_unique<TShapeVal>(number);
   }
   TShapeOperator shapeOperator;
   if (!ShapeOperatorFromName(op, shapeOperator)) return std::make_unique<TShapeUndefFormula>(text);
@@ -142,17 +154,26 @@ std::unique_ptr<TShapeFormula> TXlsxShapeReader::ParseFormula(const TShapeGeom& 
   // Never reads past the formula's tokens: a formula that lacks arguments is a damaged file.
   if (tokens.size() - 1 < count) RaiseXlsError(XlsErr::ErrorReadingRecords);
   std::vector<IShapeGuide> arguments;
-  for (size_t i = 1; i <= count; ++i) arguments.push_back(ResolveGuide(geometry, tokens[i]));
+  for (size_t i = 1; i <= count; ++i) {
+    IShapeGuide argument = ResolveGuide(geometry, tokens[i]);
+    if (!argument) return std::make_unique<TShapeUndefFormula>(text);
+    arguments.push_back(std::move(argument));
+  }
   return std::make_unique<TShapeOperatorFormula>(shapeOperator, std::move(arguments));
 }
 
 IShapeGuide TXlsxShapeReader::OptionalGuide(const TShapeGeom& geometry, std::u16string_view attribute) {
   const std::u16string text = reader_.GetAttribute(attribute);
-  return text.empty() ? nullptr : ResolveGuide(geometry, text);
+  return text.empty() ? nullptr : RequiredGuide(geometry, attribute);
 }
 
+// A position, angle or size that names no guide and is no number stands for 0 under the name it
+// has, which is written back; one that is missing is a damaged file.
 IShapeGuide TXlsxShapeReader::RequiredGuide(const TShapeGeom& geometry, std::u16string_view attribute) {
-  return ResolveGuide(geometry, reader_.GetAttribute(attribute));
+  const std::u16string text = reader_.GetAttribute(attribute);
+  if (text.empty()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (IShapeGuide guide = ResolveGuide(geometry, text)) return guide;
+  return std::make_shared<TShapeGuide>(text, std::make_unique<TShapeUndefFormula>(text));
 }
 
 std::vector<TShapePoint> TXlsxShapeReader::ReadPoints(const TShapeGeom& geometry, std::u16string_view pointName) {

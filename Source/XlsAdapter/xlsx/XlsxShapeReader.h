@@ -19,12 +19,15 @@ class TXlsxShapeReader {
   // On a geometry element: a new geometry with the name, filled from avLst, gdLst, ahLst, cxnLst,
   // rect and pathLst; the reader is left after the element. Names resolve against what was read
   // before them. Damaged geometry (a formula with too few arguments, a position without exactly
-  // one point, a number beyond 64 bits) is XlsErr 4; a reference that names no guide and is no
-  // number is the conversion error of the number readers.
+  // one point, a missing position, a number beyond 64 bits or an attribute value no number) is
+  // XlsErr 4. A reference that names nothing read before it and is no number is 0: a guide whose
+  // formula has one (itself, a later guide, a cycle) is 0 and keeps its formula text; elsewhere the
+  // reference is a guide of that name whose value is 0.
   IShapeGeom ReadGeometry(const std::u16string& name);
 
  private:
   void ReadGuides(TShapeGeom& geometry, TShapeGuideList& list);
+  // The guide of the name, or a constant; none when the text is neither.
   IShapeGuide ResolveGuide(const TShapeGeom& geometry, const std::u16string& text);
   std::unique_ptr<TShapeFormula> ParseFormula(const TShapeGeom& geometry, const std::u16string& text);
   IShapeGuide OptionalGuide(const TShapeGeom& geometry, std::u16string_view attribute);

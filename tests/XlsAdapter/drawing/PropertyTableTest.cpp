@@ -94,22 +94,18 @@ TEST(PropertyTable, DamagedBodiesAreRefused) {
     const char* what;
     Bytes body;
     int32_t count;
-    int32_t error;  // XlsErr; -1: the duplicated-key error
+    int32_t error;  // XlsErr
   };
   const std::vector<Case> cases = {
       {"more entries than the body holds", Body({{0x80, 1}}), 2, 20},
       {"complex data past the body", Body({{0x8380, 10}}, {1, 2, 3}), 1, 20},
       {"an array header past the body", Body({{0xC145, 6}}, {1, 2}), 1, 20},
       {"an array larger than the body", Body({{0xC145, 6}}, {0xFF, 0x7F, 0, 0, 4, 0}), 1, 20},
-      {"two complex entries of one id", Body({{0x8380, 2}, {0x8380, 2}}, {1, 0, 2, 0}), 2, -1},
+      {"two complex entries of one id", Body({{0x8380, 2}, {0x8380, 2}}, {1, 0, 2, 0}), 2, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.error < 0) {
-      EXPECT_THROW(TTable(c.body, c.count), EPlatformError);
-    } else {
-      EXPECT_EQ(XlsErrorOf([&] { TTable table(c.body, c.count); }), c.error);
-    }
+    EXPECT_EQ(XlsErrorOf([&] { TTable table(c.body, c.count); }), c.error);
   }
 }
 

@@ -1,6 +1,7 @@
-// Packages whose few compressed megabytes expand into texts far longer than a cell holds, or into
-// one cell written millions of times. Each opens in a child process whose heap is measured: what it
-// keeps must stay small however far the package expands.
+// Packages whose few compressed megabytes expand into texts far longer than a cell holds, into
+// one cell written millions of times, or into a picture larger than a part may be. Each opens in a
+// child process whose heap is measured: what it keeps must stay small however far the package
+// expands, and a large picture it keeps is held once.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,7 @@ extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/openxml/ZippyWriter.h"
+#include "support/DrawingPackage.h"
 
 namespace Vexilo {
 namespace {
@@ -43,7 +47,8 @@ const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/200
 // callers in pieces, so that no expanded text is held whole.
 using TPartWriter = std::function<void(TStream&)>;
 
-void WriteText(TStream& stream, const std::string& text) { WriteStreamBuffer(stream, text.data(), int64_t(text.size())); }
+using testing::PicturePackage;
+using testing::WritePackageText;
 
 // Writes `unit` `times` times, a megabyte at a time.
 void WriteRepeated(TStream& stream, const std::string& unit, int64_t times) {
@@ -58,10 +63,7 @@ TBytes ExpandingPackage(const TPartWriter& sheetData, const TPartWriter& sharedS
   TMemoryStream out;
   TZippyWriter zip;
   zip.Open(out);
-  auto part = [&](const char* name, const std::string& text) {
-    WriteText(zip.AddEntryUndated(FromUtf8(name), 8), text);
-    zip.FinishEntry();
-  };
+  const auto part = [&](const char* name, const std::string& text) { testing::AddPackageText(zip, name, text); };
   part("[Content_Types].xml",
        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
@@ -79,15 +81,15 @@ TBytes ExpandingPackage(const TPartWriter& sheetData, const TPartWriter& sharedS
        "<Relationship Id=\"rId2\" Type=\"" + kRelNs + "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
        "</Relationships>");
   TStream& sheet = zip.AddEntryUndated(u"xl/worksheets/sheet1.xml", 8);
-  WriteText(sheet, "<worksheet xmlns=\"" + kMainNs + "\"><sheetData>");
+  WritePackageText(sheet, "<worksheet xmlns=\"" + kMainNs + "\"><sheetData>");
   sheetData(sheet);
-  WriteText(sheet, "</sheetData></worksheet>");
+  WritePackageText(sheet, "</sheetData></worksheet>");
   zip.FinishEntry();
   if (sharedStrings) {
     TStream& strings = zip.AddEntryUndated(u"xl/sharedStrings.xml", 8);
-    WriteText(strings, "<sst xmlns=\"" + kMainNs + "\">");
+    WritePackageText(strings, "<sst xmlns=\"" + kMainNs + "\">");
     sharedStrings(strings);
-    WriteText(strings, "</sst>");
+    WritePackageText(strings, "</sst>");
     zip.FinishEntry();
   }
   zip.Close();
@@ -192,37 +194,37 @@ TEST(ExpandingPackages, TextsLongerThanACellHoldsStopAtTheLimitAndAreReported) {
   } cases[] = {
       {"an inline string",
        [](TStream& s) {
-         WriteText(s, "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>");
+         WritePackageText(s, "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>");
          WriteRepeated(s, "a", kExpanded);
-         WriteText(s, "</t></is></c></row>");
+         WritePackageText(s, "</t></is></c></row>");
        },
        nullptr, "text of 32767 characters, 1 cut"},
       {"an inline string in runs",
        [](TStream& s) {
-         WriteText(s, "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>");
+         WritePackageText(s, "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>");
          WriteRepeated(s, "<r><t>abcdefghij</t></r>", kExpanded / 10);
-         WriteText(s, "</is></c></row>");
+         WritePackageText(s, "</is></c></row>");
        },
        nullptr, "text of 32767 characters, 1 cut"},
       {"a formula's text result",
        [](TStream& s) {
-         WriteText(s, "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"x\"</f><v>");
+         WritePackageText(s, "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"x\"</f><v>");
          WriteRepeated(s, "b", kExpanded);
-         WriteText(s, "</v></c></row>");
+         WritePackageText(s, "</v></c></row>");
        },
        nullptr, "formula of 32767 characters, 1 cut"},
       {"a shared string",
-       [](TStream& s) { WriteText(s, "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"); },
+       [](TStream& s) { WritePackageText(s, "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"); },
        [](TStream& s) {
-         WriteText(s, "<si><t>");
+         WritePackageText(s, "<si><t>");
          WriteRepeated(s, "c", kExpanded);
-         WriteText(s, "</t></si>");
+         WritePackageText(s, "</t></si>");
        },
        "text of 32767 characters, 1 cut"},
       {"a formula text", [](TStream& s) {
-         WriteText(s, "<row r=\"1\"><c r=\"A1\"><f>");
+         WritePackageText(s, "<row r=\"1\"><c r=\"A1\"><f>");
          WriteRepeated(s, "1+", kExpanded / 2);
-         WriteText(s, "1</f></c></row>");
+         WritePackageText(s, "1</f></c></row>");
        },
        // Far past the longest formula the parser takes: kept as the text read (no further than the
        // parser takes), the formula opens with no stored result.
@@ -248,16 +250,16 @@ TEST(ExpandingPackages, ACellWrittenMillionsOfTimesKeepsOnlyItsLastValue) {
   } cases[] = {
       {"the same cell",
        [](TStream& s) {
-         WriteText(s, "<row r=\"1\">");
+         WritePackageText(s, "<row r=\"1\">");
          WriteRepeated(s, "<c r=\"A1\"><v>7</v></c>", kWrites);
-         WriteText(s, "<c r=\"A1\" t=\"inlineStr\"><is><t>last</t></is></c></row>");
+         WritePackageText(s, "<c r=\"A1\" t=\"inlineStr\"><is><t>last</t></is></c></row>");
        },
        "text of 4 characters, 0 cut"},
       {"two cells in turn",
        [](TStream& s) {
-         WriteText(s, "<row r=\"1\">");
+         WritePackageText(s, "<row r=\"1\">");
          WriteRepeated(s, "<c r=\"B1\"><v>1</v></c><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c>", kWrites / 2);
-         WriteText(s, "</row>");
+         WritePackageText(s, "</row>");
        },
        "text of 1 characters, 0 cut"},
   };
@@ -268,6 +270,85 @@ TEST(ExpandingPackages, ACellWrittenMillionsOfTimesKeepsOnlyItsLastValue) {
     EXPECT_EQ(result.Outcome, c.Expected) << c.What;
     EXPECT_LT(result.PeakBytes, kBound) << c.What;
   }
+}
+
+const std::string kPngSignature = "\x89PNG\r\n\x1A\n";
+
+// What opening the package gives: the engine error, or how many pictures the sheet shows and how
+// many bytes the first one has.
+std::string OpenPictures(const TBytes& package) {
+  TXlsFile workbook;
+  const std::string failure = EngineErrorOf([&] {
+    TMemoryStream stream(package);
+    workbook.OpenStream(stream, TFileFormats::Automatic);
+  });
+  if (failure != "none") return failure;
+  TMemoryStream picture;
+  if (workbook.GetImageCount() > 0) workbook.GetImage(1, picture);
+  return std::to_string(workbook.GetImageCount()) + " picture of " + std::to_string(picture.GetSize()) + " bytes";
+}
+
+// A picture part that inflates past what one part may (256 MiB) is refused with the engine's error
+// before it is inflated: the heap stays far below the part's size. A picture of the same kind just
+// under the limit is no picture the engine refuses.
+TEST(ExpandingPackages, APicturePastThePartLimitIsRefusedBeforeItIsInflated) {
+  const auto zeros = [](int64_t size) {
+    return [size](TStream& s) {
+      WritePackageText(s, kPngSignature);
+      WriteRepeated(s, std::string(1, '\0'), size - int64_t(kPngSignature.size()));
+    };
+  };
+  const TBytes oversized = PicturePackage(zeros((int64_t(256) << 20) + 1), true);
+  EXPECT_LT(oversized.size(), size_t(1 << 20));
+  const TChildResult refused = RunInChild([&] { return OpenPictures(oversized); }, kBound);
+  EXPECT_EQ(refused.Outcome, "Xls 4");
+  EXPECT_LT(refused.PeakBytes, kBound);
+
+  const TBytes small = PicturePackage(zeros(1 << 20), true);
+  EXPECT_EQ(OpenPictures(small), "1 picture of 1048576 bytes");
+}
+
+// A picture of tens of megabytes is read once and stored once: opening the package holds the
+// package's bytes (as a file opened is held), the picture read and the picture's entry in the store,
+// and little more, where the picture was once held four to five times over while it was read and
+// stored. The picture then saves unchanged, as Pillow reads it.
+TEST(ExpandingPackages, ALargePictureIsHeldOnceAndSavesUnchanged) {
+  const testing::TTempFolder folder;
+  const std::string made = folder.File("large.png");
+  // Noise deflates to nothing smaller: a PNG of 3000 x 3000 pixels is some 27 MB.
+  testing::RunCommand("/usr/bin/python3 -c \"import os; from PIL import Image; "
+                      "Image.frombytes('RGB', (3000, 3000), os.urandom(27000000)).save('" + made + "')\"");
+  std::ifstream in(made, std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(png.size(), size_t(25'000'000));
+  const TBytes package = PicturePackage([&](TStream& s) { WritePackageText(s, png); }, false);
+  const int64_t size = int64_t(png.size());
+
+  const TChildResult opened = RunInChild(
+      [&] {
+        TXlsFile workbook;
+        TMemoryStream stream(package);
+        workbook.OpenStream(stream, TFileFormats::Automatic);
+        return std::to_string(workbook.GetImageCount()) + " picture";
+      },
+      6 * size);
+  EXPECT_EQ(opened.Outcome, "1 picture");
+  if (opened.PeakBytes > 0) {
+    EXPECT_LT(opened.PeakBytes, size * 7 / 2);
+  }
+
+  EXPECT_EQ(OpenPictures(package), "1 picture of " + std::to_string(size) + " bytes");
+  TXlsFile workbook;
+  TMemoryStream stream(package);
+  workbook.OpenStream(stream, TFileFormats::Automatic);
+  workbook.Save(FromUtf8(folder.File("saved.xlsx")));
+  // Pillow finds the saved picture whole: the same pixels, and the same bytes.
+  const std::string check = testing::RunCommand(
+      "cd '" + folder.File("") + "' && unzip -o -qq saved.xlsx 'xl/media/*' -d out && /usr/bin/python3 -c \""
+      "import glob; from PIL import Image; f = glob.glob('out/xl/media/*'); a = Image.open(f[0]); a.load(); "
+      "b = Image.open('large.png'); print(len(f), a.size, a.tobytes() == b.tobytes(), "
+      "open(f[0], 'rb').read() == open('large.png', 'rb').read())\" 2>&1");
+  EXPECT_EQ(check, "1 (3000, 3000) True True\n");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
+#include "support/DrawingPackage.h"
 
 namespace Vexilo {
 namespace {
@@ -364,6 +365,36 @@ TEST(UnusualPackages, SheetNamesWrittenBareMayHoldCharactersBeyondNames) {
                                          "print(b.defined_names['Area'].attr_text, b.active['C1'].value)"),
             "'\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB" "1'!$A$1:$B$1 "
             "=SUM('\xE3\x82\xB7\xE3\x83\xBC\xE3\x83\x88\xE3\x83\xBB" "1'!A1:B1)\n");
+}
+
+// A custom shape whose guides refer to themselves, to a later guide and in a cycle, and whose path
+// names a guide that is nowhere: the workbook opens (those guides are 0), and its save writes the
+// formulas and the name as they were read; xmllint and openpyxl read the save.
+TEST(UnusualPackages, ACustomShapeWhoseGuidesReferToThemselvesOpensAndSavesThem) {
+  const std::string shape = testing::TwoCellAnchor(
+      "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"Shape 1\"/><xdr:cNvSpPr/>"
+      "</xdr:nvSpPr><xdr:spPr><a:custGeom><a:avLst/><a:gdLst><a:gd name=\"self\" fmla=\"+- self 10 0\"/>"
+      "<a:gd name=\"p\" fmla=\"+- q 0 0\"/><a:gd name=\"q\" fmla=\"+- p 1 0\"/></a:gdLst>"
+      "<a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><a:pathLst><a:path w=\"100\" h=\"100\"><a:moveTo>"
+      "<a:pt x=\"0\" y=\"0\"/></a:moveTo><a:lnTo><a:pt x=\"q\" y=\"nowhere\"/></a:lnTo><a:lnTo>"
+      "<a:pt x=\"100\" y=\"100\"/></a:lnTo><a:close/></a:path></a:pathLst></a:custGeom></xdr:spPr></xdr:sp>");
+  TXlsFile workbook(true);
+  EXPECT_EQ(EngineErrorOf([&] {
+              TMemoryStream stream(testing::SheetDrawingPackage(shape, nullptr));
+              workbook.OpenStream(stream, TFileFormats::Automatic);
+            }),
+            "none");
+  const TTempFolder folder;
+  const std::string saved = Saved(workbook, folder, "shape.xlsx");
+  EXPECT_EQ(Testing::PackageProblems(saved), "");
+  std::string drawing;
+  for (const auto& [name, text] : Testing::PackageParts(saved))
+    if (name.starts_with("xl/drawings/drawing")) drawing += text;
+  for (const char* written : {"fmla=\"+- self 10 0\"", "fmla=\"+- q 0 0\"", "fmla=\"+- p 1 0\"", "y=\"nowhere\""})
+    EXPECT_NE(drawing.find(written), std::string::npos) << written << " in " << drawing;
+  EXPECT_EQ(testing::RunCommand("/usr/bin/python3 -c \"import sys, openpyxl; openpyxl.load_workbook(sys.argv[1]); "
+                                "print('read')\" '" + saved + "' 2>&1"),
+            "read\n");
 }
 
 }  // namespace

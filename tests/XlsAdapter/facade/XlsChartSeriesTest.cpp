@@ -14,6 +14,7 @@
 #include "XlsAdapter/facade/XlsChart.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/facade/XlsRecordFixture.h"
 
 namespace Vexilo::testing {
 namespace {
@@ -190,6 +191,71 @@ TEST(XlsChartSeries, ChartsTheOtherFormatCannotHoldAreLeftOutAndReported) {
     const std::string saved = folder.File(c.to);
     EXPECT_EQ(ChartsLeftOutBySave(file, saved), c.reports);
     EXPECT_EQ(RunPython(saved, c.check), c.shown);
+  }
+}
+
+// The file at the path with the first chart's first SERIES block (the record to the END of its
+// block) repeated: `copies` plain copies, then `trendLines` copies marked as a trend line of a
+// series (a SERPARENT in the block).
+void WriteWithMoreSeries(const std::string& source, const std::string& target, int32_t copies, int32_t trendLines) {
+  const Bytes file = ReadFileBytes(source);
+  TRecordList records = SplitRecords(WorkbookStreamOf(file));
+  const auto first = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.first == 0x1003; });
+  ASSERT_NE(first, records.end());
+  auto end = first + 1;
+  for (int32_t depth = 0; end != records.end(); ++end) {
+    if (end->first == 0x1033) ++depth;
+    if (end->first == 0x1034 && --depth == 0) break;
+  }
+  ASSERT_NE(end, records.end());
+  const TRecordList block(first, end + 1);
+  TRecordList trendLine = block;
+  trendLine.insert(trendLine.begin() + 2, {0x104A, Words({1})});
+  TRecordList added;
+  for (int32_t i = 0; i < copies; ++i) added.insert(added.end(), block.begin(), block.end());
+  for (int32_t i = 0; i < trendLines; ++i) added.insert(added.end(), trendLine.begin(), trendLine.end());
+  records.insert(end + 1, added.begin(), added.end());
+  Bytes written;
+  for (const auto& [id, body] : records) {
+    if (id == 0 && body.empty()) break;  // the padding after the last EOF
+    AppendRecord(written, uint16_t(id), body);
+  }
+  WriteWithWorkbookStream(file, written, target);
+}
+
+// A chart holds 255 data series; its trend lines and error bars are series records of their own that
+// do not count among them. A chart sub-stream of more data series is refused as an invalid chart as
+// soon as the series too many is read (a hundred thousand no slower than 256); a chart of 255 opens,
+// saves, and xlrd reads the save.
+TEST(XlsChartSeries, MoreSeriesThanAChartHoldsIsAnInvalidChart) {
+  InitializeEngine();
+  TTempFolder folder;
+  const std::string source = kChartsFolder + "/charts_embedded.xls";
+  TXlsFile original(true);
+  original.Open(FromUtf8(source));
+  const int32_t present = original.GetChart(1)->GetSeriesCount();
+  ASSERT_GT(present, 0);
+  const struct {
+    int32_t Series, TrendLines;
+    std::string Outcome;
+  } cases[] = {
+      {255, 0, "none"}, {256, 0, "Xls 66"}, {255, 20, "none"}, {100000, 0, "Xls 66"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder.File("series.xls");
+    WriteWithMoreSeries(source, path, c.Series - present, c.TrendLines);
+    TXlsFile file(true);
+    EXPECT_EQ(EngineErrorOf([&] { file.Open(FromUtf8(path)); }), c.Outcome) << c.Series;
+    if (c.Outcome != "none" || c.TrendLines > 0) continue;
+    EXPECT_EQ(file.GetChart(1)->GetSeriesCount(), 255);
+    const std::string saved = folder.File("saved.xls");
+    file.Save(FromUtf8(saved));
+    TXlsFile again(true);
+    again.Open(FromUtf8(saved));
+    EXPECT_EQ(again.GetChart(1)->GetSeriesCount(), 255);
+    EXPECT_EQ(RunCommand("/usr/bin/python3 -c \"import sys, xlrd; print(xlrd.open_workbook(sys.argv[1]).nsheets)\" '" +
+                         saved + "' 2>&1"),
+              std::to_string(again.GetSheetCount()) + "\n");
   }
 }
 

@@ -77,6 +77,27 @@ inline Bytes SheetBofBody(uint16_t type) {
   return body;
 }
 
+// The "Workbook" stream of a compound file.
+inline Bytes WorkbookStreamOf(const Bytes& file) {
+  TMemoryStream memory(file);
+  TOle2File ole(memory);
+  ole.SelectStream(u"Workbook");
+  Bytes stream(size_t(ole.StreamSize()));
+  ole.Read(stream.data(), int64_t(stream.size()));
+  return stream;
+}
+
+// The compound file with its "Workbook" stream replaced by the stream, written at the path.
+inline void WriteWithWorkbookStream(const Bytes& file, const Bytes& stream, const std::string& path) {
+  TMemoryStream source(file);
+  TMemoryStream target;
+  TOle2File ole(source);
+  ole.PrepareForWrite(target, u"Workbook", {});
+  ole.WriteRawMem(stream, int64_t(stream.size()));
+  ole.Finish();
+  WriteFileBytes(path, target.Bytes());
+}
+
 class TXlsRecordFixture {
  public:
   // A new workbook of the engine with sheetCount empty worksheets, saved as a file in the folder.
@@ -85,13 +106,8 @@ class TXlsRecordFixture {
     book.NewFile(sheetCount, 0);
     book.Save(FromUtf8(path_));
     file_ = ReadFileBytes(path_);
-    TMemoryStream memory(file_);
-    TOle2File ole(memory);
-    ole.SelectStream(u"Workbook");
-    Bytes stream(size_t(ole.StreamSize()));
-    ole.Read(stream.data(), int64_t(stream.size()));
     int32_t depth = 0;
-    for (auto& record : SplitRecords(stream)) {
+    for (auto& record : SplitRecords(WorkbookStreamOf(file_))) {
       const int32_t id = record.first;
       if (depth == 0 && id == 0) break;  // padding after the last EOF
       if (id == 0x0809 && depth++ == 0) Sections.emplace_back();
@@ -129,13 +145,7 @@ class TXlsRecordFixture {
     Bytes stream;
     for (const TRecordList& section : Sections)
       for (const auto& [id, body] : section) AppendRecord(stream, uint16_t(id), body);
-    TMemoryStream source(file_);
-    TMemoryStream target;
-    TOle2File ole(source);
-    ole.PrepareForWrite(target, u"Workbook", {});
-    ole.WriteRawMem(stream, int64_t(stream.size()));
-    ole.Finish();
-    WriteFileBytes(path, target.Bytes());
+    WriteWithWorkbookStream(file_, stream, path);
   }
 
  private:

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/PackageWriter.h"
 #include "XlsAdapter/openxml/XmlReader.h"
@@ -344,4 +347,30 @@ TEST(PackageReader, ReadsEveryPartOfRealWorkbooks) {
   }
   EXPECT_GT(packages, 100);
   EXPECT_GT(parts, 1000);
+}
+
+// Every part opened from a package counts towards what the package may inflate to in all (2 GiB),
+// by the size its entry declares: a part of 200 MiB opens ten times, and the eleventh opening is
+// refused with the engine's file error before a byte of it is inflated.
+TEST(PackageReader, WhatAPackageInflatesToInAllIsBounded) {
+  TMemoryStream archive;
+  {
+    TZippyWriter zip;
+    zip.Open(archive);
+    const std::string types = "<Types><Default Extension=\"bin\" ContentType=\"application/octet-stream\"/></Types>";
+    WriteStreamBuffer(zip.AddEntryUndated(u"[Content_Types].xml", 8), types.data(), int64_t(types.size()));
+    TStream& big = zip.AddEntryUndated(u"big.bin", 8);
+    const std::string megabyte(1 << 20, '\0');
+    for (int i = 0; i < 200; ++i) WriteStreamBuffer(big, megabyte.data(), int64_t(megabyte.size()));
+    zip.Close();
+  }
+  EXPECT_LT(archive.GetSize(), 1 << 20);
+  TPackageReader package(archive);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(package.OpenPart(u"/big.bin")->Stream().GetSize(), 200 << 20) << i;
+  try {
+    package.OpenPart(u"/big.bin");
+    ADD_FAILURE() << "an eleventh opening of 200 MiB was allowed";
+  } catch (const EVexiloXlsAdapterException& e) {
+    EXPECT_EQ(e.ErrorCode(), int32_t(XlsErr::ErrorReadingRecords));
+  }
 }

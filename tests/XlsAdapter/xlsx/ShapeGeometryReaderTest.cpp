@@ -264,8 +264,54 @@ TEST(ShapeGeometryReader, AGuideRedefinedLaterKeepsBothMeaningsInACopy) {
   }
 }
 
+// A guide whose formula refers to itself, to a guide after it, to a guide of a cycle or to nothing
+// is 0 and keeps its text; the guides after it compute from that 0. A reference elsewhere that
+// names nothing is 0 under its name. A copy of the geometry means the same.
+TEST(ShapeGeometryReader, GuidesReferringToThemselvesLaterOrInACycleAreZeroAndKeepTheirText) {
+  const struct {
+    const char* What;
+    std::string Guides;
+    std::vector<double> Values;  // of every guide, in order
+    std::u16string FirstText;    // the first guide's formula as it is written back
+  } cases[] = {
+      {"itself", "<a:gd name=\"a\" fmla=\"+- a 10 0\"/><a:gd name=\"c\" fmla=\"+- a 7 0\"/>", {0, 7}, u"+- a 10 0"},
+      {"a later guide", "<a:gd name=\"a\" fmla=\"*/ next 2 1\"/><a:gd name=\"next\" fmla=\"val 5\"/>", {0, 5},
+       u"*/ next 2 1"},
+      {"a cycle", "<a:gd name=\"p\" fmla=\"+- q 0 0\"/><a:gd name=\"q\" fmla=\"+- p 1 0\"/>", {0, 1}, u"+- q 0 0"},
+      {"itself through val", "<a:gd name=\"a\" fmla=\"val a\"/><a:gd name=\"c\" fmla=\"+- a 3 0\"/>", {0, 3}, u"val a"},
+      {"no guide at all", "<a:gd name=\"a\" fmla=\"pin 0 zz 10\"/>", {0}, u"pin 0 zz 10"},
+      {"a sign without a multiplier", "<a:gd name=\"a\" fmla=\"+- -cd4 0 0\"/>", {0}, u"+- -cd4 0 0"},
+      {"a fraction", "<a:gd name=\"a\" fmla=\"+- 1.5 0 0\"/>", {0}, u"+- 1.5 0 0"},
+      {"a guide before it", "<a:gd name=\"a\" fmla=\"val 4\"/><a:gd name=\"b\" fmla=\"*/ a w 1\"/>", {4, 400}, u"val 4"},
+  };
+  for (const auto& c : cases) {
+    const IShapeGeom g = ReadCustom("<a:gdLst>" + c.Guides + "</a:gdLst>");
+    for (const IShapeGeom& geometry : {g, g->Clone()}) {
+      std::vector<double> values;
+      const TShapeEvaluationStamp stamp = NewShapeEvaluationStamp();
+      for (const IShapeGuide& guide : geometry->GetGuides().Items()) values.push_back(guide->Evaluate(0, Rect(100, 40), stamp));
+      EXPECT_EQ(values, c.Values) << c.What;
+      EXPECT_EQ(geometry->GetGuides().GetItem(0)->GetFormula()->GetText(), c.FirstText) << c.What;
+    }
+    EXPECT_TRUE(g->Clone()->Equals(*g)) << c.What;
+  }
+  // A point, a side of the text rectangle and a handle's reference that name nothing: 0, by name.
+  const IShapeGeom g = ReadCustom(
+      "<a:ahLst><a:ahXY gdRefX=\"nothing\"><a:pos x=\"nowhere\" y=\"h\"/></a:ahXY></a:ahLst>"
+      "<a:rect l=\"l\" t=\"gone\" r=\"r\" b=\"b\"/>");
+  const TShapeAdjustHandle& handle = g->GetAdjustHandles().at(0);
+  EXPECT_EQ(handle.RefX->GetDisplayText(), u"nothing");
+  EXPECT_EQ(handle.Position.X->GetDisplayText(), u"nowhere");
+  EXPECT_EQ(Eval(handle.Position.X), 0);
+  EXPECT_EQ(Eval(handle.Position.Y), 40);
+  EXPECT_EQ(g->GetTextRect()->Top->GetDisplayText(), u"gone");
+  EXPECT_EQ(Eval(g->GetTextRect()->Top), 0);
+  EXPECT_EQ(Eval(g->GetTextRect()->Right), 100);
+  EXPECT_TRUE(g->Clone()->Equals(*g));
+}
+
 TEST(ShapeGeometryReader, DamagedGeometryIsAFileErrorNotACrash) {
-  enum TOutcome { Reads, FileError, ConvertError };  // FileError is XlsErr 4
+  enum TOutcome { Reads, FileError, PlatformError };  // FileError is XlsErr 4
   const struct {
     std::string Xml;
     TOutcome Outcome;
@@ -280,10 +326,14 @@ TEST(ShapeGeometryReader, DamagedGeometryIsAFileErrorNotACrash) {
       {"<a:pathLst><a:path w=\"99999999999999999999\"><a:close/></a:path></a:pathLst>", FileError},
       {"<a:cxnLst><a:cxn ang=\"0\"></a:cxn></a:cxnLst>", FileError},
       {"<a:ahLst><a:ahXY gdRefX=\"0\"><a:pos x=\"0\" y=\"0\"/><a:pos x=\"0\" y=\"0\"/></a:ahXY></a:ahLst>", FileError},
-      {"<a:ahLst><a:ahXY gdRefX=\"nothing\"><a:pos x=\"0\" y=\"0\"/></a:ahXY></a:ahLst>", ConvertError},
-      {"<a:rect l=\"l\" t=\"t\" r=\"r\"/>", ConvertError},
-      {"<a:gdLst><a:gd name=\"x\" fmla=\"+- 1.5 0 0\"/></a:gdLst>", ConvertError},
-      {"<a:pathLst><a:path stroke=\"maybe\"><a:close/></a:path></a:pathLst>", ConvertError},
+      // A reference that names nothing is 0 (see above); a missing one is damage.
+      {"<a:ahLst><a:ahXY gdRefX=\"nothing\"><a:pos x=\"0\" y=\"0\"/></a:ahXY></a:ahLst>", Reads},
+      {"<a:rect l=\"l\" t=\"t\" r=\"r\"/>", FileError},
+      {"<a:pathLst><a:path><a:lnTo><a:pt x=\"0\"/></a:lnTo></a:path></a:pathLst>", FileError},
+      {"<a:gdLst><a:gd name=\"x\" fmla=\"+- 1.5 0 0\"/></a:gdLst>", Reads},
+      // Attribute values of no kind they can be.
+      {"<a:pathLst><a:path stroke=\"maybe\"><a:close/></a:path></a:pathLst>", FileError},
+      {"<a:pathLst><a:path w=\"wide\"><a:close/></a:path></a:pathLst>", FileError},
   };
   for (const auto& c : cases) {
     TOutcome outcome = Reads;
@@ -292,8 +342,8 @@ TEST(ShapeGeometryReader, DamagedGeometryIsAFileErrorNotACrash) {
     } catch (const EVexiloXlsAdapterException& e) {
       EXPECT_EQ(e.ErrorCode(), int32_t(XlsErr::ErrorReadingRecords)) << c.Xml;
       outcome = FileError;
-    } catch (const EConvertError&) {
-      outcome = ConvertError;
+    } catch (const EPlatformError&) {
+      outcome = PlatformError;
     }
     EXPECT_EQ(outcome, c.Outcome) << c.Xml;
   }

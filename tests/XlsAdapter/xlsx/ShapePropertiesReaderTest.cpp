@@ -192,7 +192,7 @@ TEST(ShapePropertiesReader, TransformFlipsRotationAndGroupExtents) {
   ASSERT_TRUE(group->ChildExtent.HasValue());
   EXPECT_EQ(group->ChildExtent.Value, TUISize::Create(90, 100));
   EXPECT_FALSE(ReadSpPr("<a:xfrm/>")->ChildOffset.HasValue());
-  EXPECT_THROW(ReadSpPr("<a:xfrm><a:ext cx=\"wide\" cy=\"1\"/></a:xfrm>"), EConvertError);
+  EXPECT_THROW(ReadSpPr("<a:xfrm><a:ext cx=\"wide\" cy=\"1\"/></a:xfrm>"), EVexiloXlsAdapterException);
 }
 
 TEST(ShapePropertiesReader, FillsOfEveryKind) {
@@ -420,10 +420,10 @@ TEST(ShapePropertiesReader, TextBodies) {
   EXPECT_NE(kept.find("spcPct"), std::string::npos);
   EXPECT_NE(kept.find("buNone"), std::string::npos);
 
-  // A self-closing txBody leaves the text as it was; a malformed number is a conversion error.
+  // A self-closing txBody leaves the text as it was; a malformed number is a damaged part.
   EXPECT_TRUE(text("")->Text.IsEmpty());
-  EXPECT_THROW(text("<a:bodyPr lIns=\"wide\"/>"), EConvertError);
-  EXPECT_THROW(text("<a:p><a:r><a:rPr sz=\"big\"/></a:r></a:p>"), EConvertError);
+  EXPECT_THROW(text("<a:bodyPr lIns=\"wide\"/>"), EVexiloXlsAdapterException);
+  EXPECT_THROW(text("<a:p><a:r><a:rPr sz=\"big\"/></a:r></a:p>"), EVexiloXlsAdapterException);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "Core/base/EngineLimits.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
@@ -20,9 +21,44 @@ TxChartBaseRecord* TChartDef::Chart() const {
   return nullptr;
 }
 
+namespace {
+
+constexpr int32_t kChartSerParentRecordId = 0x104A;
+// A trend line or error bar is a SERIES record of its own, marked by a SERPARENT in its block; a
+// series has no more than a few of them.
+constexpr int32_t kMaxChartSeriesRecords = 8 * MaxChartSeries();
+
+}  // namespace
+
+// The series of a chart as its records are read: more data series than a chart holds, or more
+// SERIES records than they come with, are an invalid chart, refused as soon as they are met.
+class TChartDef::TSeriesCount {
+ public:
+  void Add(int32_t id) {
+    if (id == kChartSerParentRecordId) ++parents_;
+    if (id != kChartSeriesRecordId) return;
+    // The blocks of the SERIES records before this one are complete: their SERPARENTs are in.
+    CheckDataSeries();
+    if (++records_ > kMaxChartSeriesRecords) RaiseXlsError(XlsErr::InvalidChart);
+  }
+  void CheckDataSeries() const {
+    if (records_ - parents_ > MaxChartSeries()) RaiseXlsError(XlsErr::InvalidChart);
+  }
+
+ private:
+  int32_t records_ = 0, parents_ = 0;
+};
+
 void TChartDef::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBaseRecord> chart,
                                const TChartLoadContext& context) {
   if (!chart) return;
+  TSeriesCount series;
+  LoadBlocks(loader, std::move(chart), context, series);
+  series.CheckDataSeries();
+}
+
+void TChartDef::LoadBlocks(TBaseRecordLoader& loader, std::unique_ptr<TBaseRecord> chart,
+                           const TChartLoadContext& context, TSeriesCount& series) {
   root_->Add(CreateChartRecord(std::move(chart), context));
   // The lists of the open blocks, outermost first; the last is the one records go to.
   std::vector<TChartRecordList*> open{root_.get()};
@@ -40,6 +76,7 @@ void TChartDef::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBaseR
     // Nothing but a BEGIN opens the CHART record's block; an END there closes no block.
     if (open.size() == 1 && id == kChartEndRecordId) RaiseXlsError(XlsErr::ErrorReadingRecords);
     if (open.size() == 1 && id != kChartBeginRecordId) return;
+    series.Add(id);
     std::unique_ptr<TBaseRecord> record = CreateChartRecord(loader.LoadRecordEx(nullptr, false), context);
     // FBI and FBI2 (font scaling of a version long gone) are not kept; some loaders drop them already.
     if (!record || id == kChartFbi || id == kChartFbi2) continue;

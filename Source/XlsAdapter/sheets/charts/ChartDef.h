@@ -21,7 +21,8 @@ class TChartDef {
   // Builds the tree from the CHART record just read and the records of its block that the loader
   // holds next: XlsErr 66 for a BEGIN after a record that is not a chart record or blocks nested
   // deeper than kMaxChartDepth, XlsErr 4 for an END without BEGIN. FBI and FBI2 are dropped. The
-  // block ends with the END that closes it; a sub-stream cut short ends it at its EOF.
+  // block ends with the END that closes it; a sub-stream cut short ends it at its EOF. A chart of
+  // more than MaxChartSeries data series is XlsErr 66, raised when the first too many is read.
   void LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBaseRecord> chart, const TChartLoadContext& context);
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const;
   int64_t TotalSize() const;
@@ -50,6 +51,9 @@ class TChartDef {
   bool HasExternRefs() const;
 
  private:
+  class TSeriesCount;
+  void LoadBlocks(TBaseRecordLoader& loader, std::unique_ptr<TBaseRecord> chart, const TChartLoadContext& context,
+                  TSeriesCount& series);
   std::unique_ptr<TChartRecordList> root_;
 };
 

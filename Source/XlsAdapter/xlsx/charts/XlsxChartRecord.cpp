@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Core/base/EngineLimits.h"
 #include "Core/base/Utf.h"
 #include "Core/drawing/FillStyle.h"
 #include "Core/charts/ChartRangeEvaluation.h"
@@ -62,6 +63,7 @@ TXlsxChartRecord::~TXlsxChartRecord() {
 std::unique_ptr<TXlsxChartRecord> TXlsxChartRecord::CreateChild(TOpenXmlReader& reader, TXChartLoadData& data,
                                                                 int32_t depth) {
   CheckDepth(depth);
+  if (IsChartElement(reader, "ser") && ++data.SeriesRead > MaxChartSeries()) RaiseXlsError(XlsErr::InvalidChart);
   std::unique_ptr<TXlsxChartRecord> child;
   if (IsChartElement(reader, "f")) {
     auto formula = std::make_unique<TXlsxChartFormulaRecord>();

@@ -9,7 +9,8 @@
 // the bytes of the part it names and written with a relationship of its own to a media part.
 //
 // The tree is loaded, written and copied recursively; a part nested deeper than kMaxChartXmlDepth is
-// refused when it is read (XlsErr 4), so the recursion is bounded.
+// refused when it is read (XlsErr 4), so the recursion is bounded. A part of more series than a chart
+// holds (MaxChartSeries) is refused as an invalid chart (XlsErr 66) when the first too many is met.
 
 #include <cstdint>
 #include <functional>
@@ -42,6 +43,7 @@ struct TXChartLoadData {
   std::u16string SheetName;  // its name: plain references in a formula are bound to it
   IBlipPictureSource* Pictures = nullptr;  // the parts the chart part's pictures name; none: no bytes
   std::vector<TXlsxChartFormulaRecord*> Formulas;
+  int32_t SeriesRead = 0;  // "ser" elements: past MaxChartSeries the part is an invalid chart
 };
 
 // Writes the pictures of a chart part: the blip element with a relationship from the part to the

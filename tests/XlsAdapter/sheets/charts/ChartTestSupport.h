@@ -21,6 +21,7 @@
 #include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/facade/XlsRecordFixture.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
@@ -77,15 +78,6 @@ inline std::vector<std::filesystem::path> ChartFiles() {
 inline Bytes FileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline Bytes WorkbookStreamOf(const Bytes& file) {
-  TMemoryStream stream(file);
-  TOle2File ole(stream);
-  ole.SelectStream(u"Workbook");
-  Bytes bytes(size_t(ole.StreamSize()));
-  ole.Read(bytes.data(), int64_t(bytes.size()));
-  return bytes;
 }
 
 // Every chart of a workbook stream: the records from a CHART record to the END that closes its

@@ -673,5 +673,52 @@ TEST(XlsxChartParts, ANestingDeeperThanTheTreeAllowsIsADamagedFile) {
   }
 }
 
+// A chart holds 255 series: a part of more, in one chart group or over several, is refused as an
+// invalid chart as soon as the series too many is read (a hundred thousand of them no slower than
+// the first 256); 255 open, save and are read back by openpyxl.
+TEST(XlsxChartParts, MoreSeriesThanAChartHoldsIsAnInvalidChart) {
+  InitializeEngine();
+  const auto series = [](int32_t first, int32_t count) {
+    std::string text;
+    for (int32_t i = first; i < first + count; ++i)
+      text += "<c:ser><c:idx val=\"" + std::to_string(i) + "\"/><c:order val=\"" + std::to_string(i) +
+              "\"/><c:val><c:numRef><c:f>Sheet1!$B$2:$B$4</c:f></c:numRef></c:val></c:ser>";
+    return text;
+  };
+  const auto chart = [&](int32_t bars, int32_t lines) {
+    std::string plot = "<c:chart><c:plotArea><c:layout/><c:barChart><c:barDir val=\"col\"/><c:grouping "
+                       "val=\"clustered\"/>" + series(0, bars) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>";
+    if (lines > 0)
+      plot += "<c:lineChart><c:grouping val=\"standard\"/>" + series(bars, lines) +
+              "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>";
+    return plot + "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/></c:catAx>"
+                  "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>"
+                  "</c:plotArea></c:chart>";
+  };
+  const struct {
+    int32_t Bars, Lines;
+    std::string Outcome;
+  } cases[] = {
+      {255, 0, "none"}, {256, 0, "Xls 66"}, {200, 55, "none"}, {200, 56, "Xls 66"}, {100000, 0, "Xls 66"},
+  };
+  for (const auto& c : cases) {
+    const TBytes package = ChartPackage(kCells, chart(c.Bars, c.Lines));
+    std::unique_ptr<TXlsFile> workbook;
+    std::string outcome = "none";
+    try {
+      workbook = OpenedXlsFile(package);
+    } catch (const EVexiloXlsAdapterException& e) {
+      outcome = "Xls " + std::to_string(e.ErrorCode());
+    }
+    EXPECT_EQ(outcome, c.Outcome) << c.Bars << " + " << c.Lines;
+    if (!workbook) continue;
+    const auto saved = SaveFile(*workbook, "many_series.xlsx");
+    EXPECT_EQ(testing::RunCommand("/usr/bin/python3 -c \"import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "print(sum(len(c.series) for c in ws._charts))\n\" '" + saved.string() + "' 2>&1"),
+              std::to_string(c.Bars + c.Lines) + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace Vexilo
