@@ -20,6 +20,7 @@ enum class VexiloError : int32_t {
   XlsSheetNotLoaded = 263,
   XlsxCellTextCut = 264,
   ChartsLeftOut = 265,
+  SheetShownOnSave = 266,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -122,6 +123,15 @@ class TChartsLeftOut : public TVexiloErrorInfo {
       : TVexiloErrorInfo(VexiloError::ChartsLeftOut, std::move(message)), SheetName(std::move(sheetName)), Count(count) {}
   std::u16string SheetName;
   int32_t Count;
+};
+
+// A package must show a sheet: a save whose visible sheets the format leaves out (a binary file's
+// chart sheet) showed the first sheet it kept. The workbook itself keeps the sheet hidden.
+class TSheetShownOnSave : public TVexiloErrorInfo {
+ public:
+  TSheetShownOnSave(std::u16string message, std::u16string sheetName)
+      : TVexiloErrorInfo(VexiloError::SheetShownOnSave, std::move(message)), SheetName(std::move(sheetName)) {}
+  std::u16string SheetName;
 };
 
 class TRenderMetafileError : public TVexiloErrorInfo {
