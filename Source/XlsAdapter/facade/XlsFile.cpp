@@ -15,6 +15,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/FileBytes.h"
 #include "Core/streams/MemoryStream.h"
+#include "Core/streams/ReadOnlyMemoryStream.h"
 #include "Core/streams/TextWriter.h"
 #include "Core/formula/UserDefinedFunction.h"
 #include "Core/text/StringUtils.h"
@@ -23,6 +24,7 @@
 #include "XlsAdapter/biff/XlsxCryptoStreamWriter.h"
 #include "XlsAdapter/crypto/EncryptionData.h"
 #include "XlsAdapter/facade/FileReplace.h"
+#include "XlsAdapter/facade/SavedFileCheck.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/ole2/Ole2Properties.h"
@@ -338,8 +340,17 @@ void TXlsFile::SaveFile(std::u16string_view fileName, TFileFormats format, char1
   TMemoryStream content;
   WriteResolved(content, fileName, format, delimiter, encoding);
   // Only a workbook written whole reaches the file system, through a temporary file renamed over
-  // the target: a failure never leaves a truncated file or destroys the file that was there.
-  WriteFileReplacing(fileName, content.Bytes(), AllowOverwritingFiles);
+  // the target: a failure never leaves a truncated file or destroys the file that was there. The
+  // temporary file is read back first: one the engine's readers could not open never replaces it.
+  bool isTemplate = false;
+  const TFileFormats resolved = ResolveSaveFormat(fileName, format, isTemplate);
+  WriteFileReplacing(fileName, content.Bytes(), AllowOverwritingFiles, [&](const std::string& writtenPath) {
+    TBytes written;
+    if (ReadFileBytes(writtenPath, written) != TFileRead::Done)
+      throw EVexiloException(u"The workbook saved as \"" + std::u16string(fileName) + u"\" could not be read back.");
+    TReadOnlyMemoryStream stream(written.data(), int64_t(written.size()));
+    CheckSavedWorkbook(stream, resolved, fileName);
+  });
   fileName_ = fileName;
 }
 

@@ -17,6 +17,7 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/facade/XlsRecordFixture.h"
 #include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
 
@@ -24,6 +25,8 @@ namespace Vexilo {
 namespace {
 
 using testing::EngineErrorOf;
+using testing::WithWorkbookStream;
+using testing::WorkbookStream;
 using testing::RunPython;
 using testing::TTempFolder;
 
@@ -36,25 +39,6 @@ TBytes NumberedSheetsXls(int32_t sheets) {
   TMemoryStream stream;
   workbook.SaveStream(stream, TFileFormats::Xls);
   return stream.Bytes();
-}
-
-TBytes WorkbookStream(const TBytes& file) {
-  TMemoryStream stream(file);
-  TOle2File ole(stream);
-  ole.SelectStream(u"Workbook");
-  TBytes bytes(size_t(ole.StreamSize()));
-  ole.Read(bytes.data(), int64_t(bytes.size()));
-  return bytes;
-}
-
-// The file with its workbook stream replaced.
-TBytes WithWorkbookStream(const TBytes& file, const TBytes& workbookStream) {
-  TMemoryStream stream(file), target;
-  TOle2File ole(stream);
-  ole.PrepareForWrite(target, u"Workbook", {});
-  ole.WriteRawMem(workbookStream, int64_t(workbookStream.size()));
-  ole.Finish();
-  return target.Bytes();
 }
 
 // The stream offsets the BOUNDSHEET records give, in order.

@@ -77,6 +77,26 @@ inline Bytes SheetBofBody(uint16_t type) {
   return body;
 }
 
+// The "Workbook" stream of a compound file in memory.
+inline Bytes WorkbookStream(const Bytes& file) {
+  TMemoryStream stream(file);
+  TOle2File ole(stream);
+  ole.SelectStream(u"Workbook");
+  Bytes bytes(size_t(ole.StreamSize()));
+  ole.Read(bytes.data(), int64_t(bytes.size()));
+  return bytes;
+}
+
+// The file with its workbook stream replaced.
+inline Bytes WithWorkbookStream(const Bytes& file, const Bytes& workbookStream) {
+  TMemoryStream stream(file), target;
+  TOle2File ole(stream);
+  ole.PrepareForWrite(target, u"Workbook", {});
+  ole.WriteRawMem(workbookStream, int64_t(workbookStream.size()));
+  ole.Finish();
+  return target.Bytes();
+}
+
 class TXlsRecordFixture {
  public:
   // A new workbook of the engine with sheetCount empty worksheets, saved as a file in the folder.
@@ -85,11 +105,7 @@ class TXlsRecordFixture {
     book.NewFile(sheetCount, 0);
     book.Save(FromUtf8(path_));
     file_ = ReadFileBytes(path_);
-    TMemoryStream memory(file_);
-    TOle2File ole(memory);
-    ole.SelectStream(u"Workbook");
-    Bytes stream(size_t(ole.StreamSize()));
-    ole.Read(stream.data(), int64_t(stream.size()));
+    const Bytes stream = WorkbookStream(file_);
     int32_t depth = 0;
     for (auto& record : SplitRecords(stream)) {
       const int32_t id = record.first;
