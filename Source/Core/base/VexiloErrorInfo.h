@@ -21,6 +21,7 @@ enum class VexiloError : int32_t {
   XlsxCellTextCut = 264,
   ChartsLeftOut = 265,
   FileValueMended = 266,
+  SheetShownOnSave = 267,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -134,6 +135,15 @@ class TFileValueMended : public TVexiloErrorInfo {
   TFileValueMended(std::u16string message, std::u16string stored)
       : TVexiloErrorInfo(VexiloError::FileValueMended, std::move(message)), Stored(std::move(stored)) {}
   std::u16string Stored;  // the value as the file stored it
+};
+
+// A package must show a sheet: a save whose visible sheets the format leaves out (a binary file's
+// chart sheet) showed the first sheet it kept. The workbook itself keeps the sheet hidden.
+class TSheetShownOnSave : public TVexiloErrorInfo {
+ public:
+  TSheetShownOnSave(std::u16string message, std::u16string sheetName)
+      : TVexiloErrorInfo(VexiloError::SheetShownOnSave, std::move(message)), SheetName(std::move(sheetName)) {}
+  std::u16string SheetName;
 };
 
 class TRenderMetafileError : public TVexiloErrorInfo {

@@ -18,6 +18,7 @@
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/RecordFactory.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
+#include "XlsAdapter/workbook/WorkbookRecords.h"
 
 namespace Vexilo {
 
@@ -83,6 +84,7 @@ TBytes Biff8Chars(std::u16string_view text) {
 }
 
 constexpr int32_t kCodePageRecordId = 0x0042;
+constexpr int32_t kCountryRecordId = 0x008C;
 constexpr uint16_t kBiff8Version = 0x0600;
 
 }  // namespace
@@ -317,6 +319,13 @@ std::unique_ptr<TBaseRecord> TXls95RecordLoader::ConvertText(int32_t id, const T
 std::unique_ptr<TBaseRecord> TXls95RecordLoader::CreateRecord(int32_t id, TBytes body, bool inGlobals) {
   // A picture's OBJ is for the IMDATA record right behind it; any other record frees it.
   std::unique_ptr<TMsObj95> pictureObj = std::move(pendingPicture_);
+  // Excel 95 writers put COUNTRY in the sheets too (gnumeric in every sheet instead of the
+  // globals); a BIFF8 file holds it once, in the globals, and readers refuse it in a sheet. The
+  // first one found stands for the workbook when its globals have none.
+  if (id == kCountryRecordId && !inGlobals) {
+    if (!globals_.Country) globals_.Country = std::make_unique<TCountryRecord>(id, std::move(body));
+    return nullptr;
+  }
   if (KeptAsStored(id)) return CreateRecordFromData(id, std::move(body), XFMap);
   switch (id) {
     case kMsObj95RecordId: {

@@ -1,6 +1,7 @@
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
 
 #include <algorithm>
+#include <vector>
 #include <string_view>
 
 #include "Core/base/Utf.h"
@@ -22,6 +23,7 @@
 #include "XlsAdapter/records/PxlSaveData.h"
 #include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/SaveData.h"
+#include "XlsAdapter/workbook/BoundSheetRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
 namespace Vexilo {
@@ -121,7 +123,42 @@ void SaveXlsWorkbook(TWorkbook& workbook, TStream& templateFile, TStream& target
   TSaveData save;
   workbook.Globals().ResetDrawingGroups();
   workbook.SaveToStream(ole, save);
+  ole.CheckLastRecord();
   ole.Finish();
+}
+
+void CheckXlsFileStructure(TStream& file) {
+  TOle2File ole(file);
+  if (!ole.SelectStreamEx(u"Workbook", true)) RaiseXlsError(XlsErr::FormatNotXls5OrUp);
+  TBytes stream(size_t(ole.StreamSize()));
+  ole.Read(stream.data(), int64_t(stream.size()));
+  constexpr size_t kMaxBody = 8224;
+  std::vector<uint32_t> sectionStarts, sheetOffsets;
+  int32_t depth = 0;
+  size_t position = 0;
+  while (position < stream.size()) {
+    // A short stream is padded with zeros after its last section, so that it lives in ordinary
+    // sectors of the compound file.
+    if (depth == 0 && position > 0 && std::all_of(stream.begin() + int64_t(position), stream.end(),
+                                                  [](uint8_t b) { return b == 0; }))
+      break;
+    if (stream.size() - position < 4) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    const int32_t id = GetUInt16At(stream, position);
+    const size_t size = GetUInt16At(stream, position + 2);
+    if (size > kMaxBody || stream.size() - position - 4 < size) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    // Every section opens with a BOF; one outside the others starts a new section.
+    if (position == 0 && id != kBOFRecordId) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (depth == 0 && position > 0 && id != kBOFRecordId) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (id == kBOFRecordId && depth++ == 0) sectionStarts.push_back(uint32_t(position));
+    if (id == kEOFRecordId && --depth < 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (id == kBoundSheetRecordId && sectionStarts.size() == 1 && size >= 4)
+      sheetOffsets.push_back(GetUInt32At(stream, position + 4));
+    position += 4 + size;
+  }
+  if (depth != 0 || sectionStarts.empty()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  for (const uint32_t offset : sheetOffsets)
+    if (!std::binary_search(sectionStarts.begin() + 1, sectionStarts.end(), offset))
+      RaiseXlsError(XlsErr::ErrorReadingRecords);
 }
 
 void SaveXlsRange(TWorkbook& workbook, TStream& templateFile, TStream& target, const TXlsCellRange& range,
@@ -130,6 +167,7 @@ void SaveXlsRange(TWorkbook& workbook, TStream& templateFile, TStream& target, c
   ole.PrepareForWrite(target, u"Workbook", {u"Book"});
   TSaveData save;
   workbook.SaveRangeToStream(ole, save, range, sheetIndex);
+  ole.CheckLastRecord();
   ole.Finish();
 }
 
@@ -171,6 +209,7 @@ void SaveXlsRepeatable(TWorkbook& workbook, const std::vector<uint8_t>& template
   save.RepeatableOutput = true;
   save.DumpFlags = excludedRecords;
   workbook.SaveToStream(records, save);
+  records.CheckLastRecord();
 }
 
 }  // namespace Vexilo

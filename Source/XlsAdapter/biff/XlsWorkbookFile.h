@@ -33,6 +33,13 @@ enum class TXlsEncryptionType : int32_t { Xor = 0, Rc4 = 1 };
 void LoadXlsWorkbook(TStream& file, TWorkbook& workbook, std::unique_ptr<TEncryptionData> encryptionData = nullptr,
                      std::optional<TTextEncoding> excel95Encoding = std::nullopt);
 
+// Reads back the record structure of a saved binary workbook as a reader meets it: a compound
+// file whose "Workbook" stream is whole records of at most 8224 bytes, starting with a BOF and
+// ending with the EOF that closes it (zeros may pad it), whose BOUNDSHEET records point at the BOFs
+// of the sheets. XlsErr 7 without the stream, XlsErr 4 for any other fault. Record bodies are not
+// interpreted (an encrypted stream is checked too: headers and sheet offsets are never encrypted).
+void CheckXlsFileStructure(TStream& file);
+
 // Reads a Pocket Excel stream into the workbook; false (nothing read) when the stream does not start
 // as one. A damaged stream raises the engine's errors.
 bool LoadPxlWorkbook(TStream& file, TWorkbook& workbook);

@@ -92,7 +92,8 @@ bool IsReadOnly(const std::string& path, const struct stat& existing) {
 
 }  // namespace
 
-void WriteFileReplacing(std::u16string_view fileName, std::span<const uint8_t> bytes, bool allowOverwrite) {
+void WriteFileReplacing(std::u16string_view fileName, std::span<const uint8_t> bytes, bool allowOverwrite,
+                        const std::function<void(const std::string& writtenPath)>& check) {
   if (fileName.empty()) RaiseCreateError(fileName, ENOENT);
   const std::string path = FollowLinks(ToUtf8(fileName), fileName);
   struct stat existing {};
@@ -109,6 +110,7 @@ void WriteFileReplacing(std::u16string_view fileName, std::span<const uint8_t> b
   }
   fchmod(temp.Fd, exists ? (existing.st_mode & 07777) : NewFileMode());
   WriteAll(temp, bytes);
+  if (check) check(temp.Path);
   if (allowOverwrite) {
     if (rename(temp.Path.c_str(), path.c_str()) != 0) RaiseCreateError(fileName, errno);
     temp.Kept = true;

@@ -3,7 +3,9 @@
 // file in the target's folder, which is renamed over the target only when everything was written.
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "Core/base/VexiloException.h"
@@ -27,6 +29,9 @@ class EFileCreateError : public EPlatformError {
 // replaced either); a read-only file is never replaced (EFileCreateError). A symbolic link is
 // followed: its target is written and the link stays. A file that cannot be created is
 // EFileCreateError, a failed write EWriteError; the temporary file is removed on every failure.
-void WriteFileReplacing(std::u16string_view fileName, std::span<const uint8_t> bytes, bool allowOverwrite);
+// check, when given, reads the temporary file (its path in UTF-8) once it is written and closed,
+// before it takes the target's place: what it raises fails the call the same way.
+void WriteFileReplacing(std::u16string_view fileName, std::span<const uint8_t> bytes, bool allowOverwrite,
+                        const std::function<void(const std::string& writtenPath)>& check = {});
 
 }  // namespace Vexilo

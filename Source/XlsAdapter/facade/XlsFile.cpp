@@ -14,6 +14,7 @@
 #include "Core/errors/ErrorCodes.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/MemoryStream.h"
+#include "Core/streams/ReadOnlyMemoryStream.h"
 #include "Core/streams/TextWriter.h"
 #include "Core/formula/UserDefinedFunction.h"
 #include "Core/text/StringUtils.h"
@@ -22,6 +23,7 @@
 #include "XlsAdapter/biff/XlsxCryptoStreamWriter.h"
 #include "XlsAdapter/crypto/EncryptionData.h"
 #include "XlsAdapter/facade/FileReplace.h"
+#include "XlsAdapter/facade/SavedFileCheck.h"
 #include "XlsAdapter/facade/WorkbookFileStream.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/ole2/Ole2File.h"
@@ -319,8 +321,17 @@ void TXlsFile::SaveFile(std::u16string_view fileName, TFileFormats format, char1
   TMemoryStream content;
   WriteResolved(content, fileName, format, delimiter, encoding);
   // Only a workbook written whole reaches the file system, through a temporary file renamed over
-  // the target: a failure never leaves a truncated file or destroys the file that was there.
-  WriteFileReplacing(fileName, content.Bytes(), AllowOverwritingFiles);
+  // the target: a failure never leaves a truncated file or destroys the file that was there. The
+  // temporary file is read back first: one the engine's readers could not open never replaces it.
+  bool isTemplate = false;
+  const TFileFormats resolved = ResolveSaveFormat(fileName, format, isTemplate);
+  WriteFileReplacing(fileName, content.Bytes(), AllowOverwritingFiles, [&](const std::string& writtenPath) {
+    TBytes written;
+    if (ReadFileBytes(writtenPath, written) != TFileRead::Done)
+      throw EVexiloException(u"The workbook saved as \"" + std::u16string(fileName) + u"\" could not be read back.");
+    TReadOnlyMemoryStream stream(written.data(), int64_t(written.size()));
+    CheckSavedWorkbook(stream, resolved, fileName);
+  });
   fileName_ = fileName;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "Core/streams/ByteHelpers.h"
 #include "Core/errors/CoreErrors.h"
@@ -203,6 +204,20 @@ std::unique_ptr<TStream> TZippyReader::OpenEntryStream(const TZipFileInfo& entry
   }
   return std::make_unique<TXDecompressStream>(archive, dataStart, entry.CompressedSize, entry.UncompressedSize,
                                               entry.Crc32);
+}
+
+void CheckZipPackageStructure(TStream& stream) {
+  TZippyReader zip;
+  zip.Open(stream);
+  if (!zip.HasEntry(u"[Content_Types].xml")) RaiseCoreError(VxlErr::InvalidZipFile);
+  std::vector<uint8_t> buffer(64 * 1024);
+  for (int32_t i = 0; i < zip.Entries().Count(); ++i) {
+    const std::unique_ptr<TStream> entry = zip.OpenEntryStream(zip.Entries().GetItem(i));
+    // The entry streams check the size and the CRC-32 when read to their end.
+    int64_t total = 0;
+    for (int64_t n; (n = entry->Read(buffer.data(), int64_t(buffer.size()))) > 0;) total += n;
+    if (total != int64_t(zip.Entries().GetItem(i).UncompressedSize)) RaiseCoreError(VxlErr::InvalidZipFile);
+  }
 }
 
 }  // namespace Vexilo

@@ -51,6 +51,11 @@ class TZippyReader {
   int64_t inflated_ = 0;
 };
 
+// Reads back a saved package as its reader meets it: the central directory, a content types part,
+// and every entry inflated to its declared size and CRC-32. Raises the zip reader's errors ("Invalid
+// zip file." and its kind) for any fault; nothing is parsed as XML.
+void CheckZipPackageStructure(TStream& stream);
+
 // The text of an entry name: UTF-8 when the name flag says so, else code page 437; backslashes
 // become "/".
 std::u16string DecodeZipEntryName(std::string_view bytes, bool utf8);

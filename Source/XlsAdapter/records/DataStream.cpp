@@ -19,9 +19,16 @@ std::span<const uint8_t> CheckedSlice(std::span<const uint8_t> bytes, int64_t of
 }  // namespace
 
 void IDataStream::WriteHeader(uint16_t id, uint16_t size) {
+  CheckLastRecord();
   const uint8_t header[4] = {uint8_t(id), uint8_t(id >> 8), uint8_t(size), uint8_t(size >> 8)};
   WriteBytes(header, 4);
   GetEncryptionData().RecordSize = size;
+  recordEnd_ = Position() + size;
+  recordId_ = id;
+}
+
+void IDataStream::CheckLastRecord() const {
+  if (recordEnd_ >= 0 && Position() != recordEnd_) RaiseXlsError(XlsErr::InvalidRecordId, {int32_t(recordId_)});
 }
 
 void IDataStream::WriteRow(int32_t row) {

@@ -27,7 +27,12 @@ class IDataStream {
 
   // The 4-byte record header (16-bit id, 16-bit body size), never encrypted; tells an attached
   // engine the size of the record that follows.
+  // Every record must write exactly the body size its header states: a record whose writer wrote
+  // more or less than that (a damaged record kept from a file) would shift every record after it,
+  // and no reader could open the file. The next header, and CheckLastRecord at the end, find that
+  // and raise XlsErr 3 with the faulty record's id.
   void WriteHeader(uint16_t id, uint16_t size);
+  void CheckLastRecord() const;
   // A 16-bit row; XlsErr 49 outside 0..65535.
   void WriteRow(int32_t row);
   // A 16-bit column; XlsErr 50 outside 0..255.
@@ -50,6 +55,9 @@ class IDataStream {
 
  private:
   void WriteEncrypted(std::span<const uint8_t> bytes);
+
+  int64_t recordEnd_ = -1;  // where the body of the last header ends; -1 before the first header
+  uint16_t recordId_ = 0;
 };
 
 }  // namespace Vexilo

@@ -230,6 +230,7 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
   reader.Skip(2);  // the XF: the cell list's
   record->result_ = ReadResult(reader.ReadBytes(8));
   record->storedResult_ = true;
+  record->noResult_ = record->result_.Kind() == TFormulaValueKind::Empty;
   record->options_ = reader.ReadUInt16();
   const auto reserved = reader.ReadBytes(4);
   if (std::any_of(reserved.begin(), reserved.end(), [](uint8_t byte) { return byte != 0; }))
@@ -320,6 +321,7 @@ std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(const TSheetInfo*) const {
   copy->col_ = col_;
   copy->result_ = result_;
   copy->storedResult_ = storedResult_;
+  copy->noResult_ = noResult_;
   if (extras_) {
     TExtras& extras = copy->Extras();
     extras.TokenBytes = extras_->TokenBytes;
@@ -377,8 +379,10 @@ void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData* saveData, int32_t 
   stream.WriteRow(row);
   stream.WriteCol(col);
   stream.Write16(uint16_t(biffXF));
-  WriteResult(stream, result_.Get());
-  stream.Write16(uint16_t(options_ & ~0x0002));  // bit 1 is reserved
+  // A formula that has no result yet is written with an empty text as its cache and marked to be
+  // calculated, so that the next reader calculates it rather than showing 0.
+  WriteResult(stream, noResult_ ? TSingleFormulaValue::CreateString(u"") : result_.Get());
+  stream.Write16(uint16_t((options_ | (noResult_ ? kAlwaysCalc : 0)) & ~0x0002));  // bit 1 is reserved
   const bool calculated = IsCalculated() && hasTokens_;
   const uint8_t zeros[4] = {0, 0, 0, 0};
   stream.WriteMem(calculated || !extras_ ? zeros : extras_->Reserved, 4);
@@ -474,9 +478,13 @@ TSingleFormulaValue CellResult(TSingleFormulaValue value) {
 void TFormulaRecord::SetCachedValue(TSingleFormulaValue value) {
   result_ = CellResult(std::move(value));
   storedResult_ = true;
+  noResult_ = value.Kind == TFormulaValueKind::Empty;
 }
 
-void TFormulaRecord::SetStringResult(std::u16string text) { result_ = TSingleFormulaValue::CreateString(std::move(text)); }
+void TFormulaRecord::SetStringResult(std::u16string text) {
+  result_ = TSingleFormulaValue::CreateString(std::move(text));
+  noResult_ = false;
+}
 
 bool TFormulaRecord::HasStringResult() const {
   return result_.Kind() == TFormulaValueKind::StringValue && !result_.Text().empty();
@@ -653,6 +661,7 @@ void TFormulaRecord::StoreResult(const TFormulaValue& value) {
     // Most results: kept as they are.
     result_.SetNumber(kind, value.InlineNumber());
     storedResult_ = false;
+    noResult_ = false;
     return;
   }
   TSingleFormulaValue single = FormulaResultToSingle(value);
@@ -662,6 +671,7 @@ void TFormulaRecord::StoreResult(const TFormulaValue& value) {
   }
   result_ = CellResult(std::move(single));
   storedResult_ = false;
+  noResult_ = false;
 }
 
 TSingleFormulaValue FormulaResultToSingle(const TFormulaValue& value) {

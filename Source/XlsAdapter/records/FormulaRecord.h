@@ -229,6 +229,9 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   bool storedResult_ : 1 = false;  // result_ is the one a file (or the caller) gave, not a calculated one
   bool callsSubtotal_ : 1 = false;
   bool hasTokens_ : 1 = false;  // false for a formula kept as bytes
+  // No result was given (a file's formula without a cached value, a new formula) nor calculated
+  // since: result_ stands as 0 for the engine, but a binary file gets no made-up value.
+  bool noResult_ : 1 = false;
   uint16_t col_ = 0;            // a sheet has at most 16384 columns
   int32_t row_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/drawing/Theme.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/BuiltInNames.h"
@@ -74,20 +75,35 @@ int32_t TXlsxRecordWriter::PackageTab(int32_t index) const {
   if (SheetInPackage(index)) return PackageSheetsBefore(index);
   int32_t first = -1;
   for (int32_t i = 0; i < SheetCount(); ++i) {
-    if (!SheetInPackage(i) || Globals().GetSheetVisible(i) != TXlsSheetVisible::Visible) continue;
+    if (!SheetInPackage(i) || !VisibleInPackage(i)) continue;
     if (i > index) return PackageSheetsBefore(i);
     if (first < 0) first = PackageSheetsBefore(i);
   }
   return std::max(first, 0);
 }
 
+bool TXlsxRecordWriter::VisibleInPackage(int32_t index) const {
+  return index == shownSheet_ || Globals().GetSheetVisible(index) == TXlsSheetVisible::Visible;
+}
+
+void TXlsxRecordWriter::ShowSheetIfNoneVisible() {
+  shownSheet_ = -1;
+  for (int32_t i = 0; i < SheetCount(); ++i)
+    if (SheetInPackage(i) && VisibleInPackage(i)) return;
+  // The workbook shows a sheet the package leaves out (a binary file's chart sheet), and a package
+  // with no visible sheet does not open. The first sheet it keeps is shown, a hidden one before a
+  // very hidden one; the workbook object keeps it hidden.
+  for (const TXlsSheetVisible state : {TXlsSheetVisible::Hidden, TXlsSheetVisible::VeryHidden})
+    for (int32_t i = 0; i < SheetCount() && shownSheet_ < 0; ++i)
+      if (SheetInPackage(i) && Globals().GetSheetVisible(i) == state) shownSheet_ = i;
+  if (shownSheet_ < 0) RaiseXlsError(XlsErr::NoVisibleSheets);
+  ReportAndFree(std::make_unique<TSheetShownOnSave>(
+      u"No sheet the file format keeps was visible: the saved file shows this one.", Globals().GetSheetName(shownSheet_)));
+}
+
 void TXlsxRecordWriter::SavePackage(bool macroEnabled, bool isTemplate) {
   workbook_.PrepareForSave();
-  // The workbook shows a sheet, but it may be one the package leaves out.
-  bool shown = false;
-  for (int32_t i = 0; i < SheetCount() && !shown; ++i)
-    shown = SheetInPackage(i) && Globals().GetSheetVisible(i) == TXlsSheetVisible::Visible;
-  if (!shown) RaiseXlsError(XlsErr::NoVisibleSheets);
+  ShowSheetIfNoneVisible();
   formulaGlobals_ = std::make_unique<TXlsxFormulaGlobals>(Globals());
   // Strings no cell uses any more are dropped, so the part and the cells' indexes agree.
   Globals().SST.RemoveUnused();
@@ -253,7 +269,7 @@ void TXlsxRecordWriter::WriteSheets() {
     writer_.WriteStartElement("sheet", false);
     writer_.WriteStringAttribute("name", globals.GetSheetName(i));
     writer_.WriteIntAttribute("sheetId", globals.BoundSheets.GetTabId(i));
-    const uint16_t flags = globals.GetSheetOptionFlags(i);
+    const uint16_t flags = i == shownSheet_ ? 0 : globals.GetSheetOptionFlags(i);
     if (flags & 0x02) writer_.WriteAsciiAttribute("state", "veryHidden");
     else if (flags & 0x01) writer_.WriteAsciiAttribute("state", "hidden");
     writer_.WriteRelIdAttribute("id", int64_t(i) + 1);

@@ -85,13 +85,17 @@ class TXlsxRecordWriter {
   static bool ProtectedFlag(const TBaseProtectRecord* record);
   int32_t SheetCount() const;
   // A sheet kept only as binary records (a chart sheet of a .xls file) has no part and is left out
-  // of the package (XlsErr 42 when no visible sheet is left). Sheet positions the workbook part writes (local names, the active and first
+  // of the package; when no visible sheet is left, the first hidden one kept is shown in the
+  // package (ShowSheetIfNoneVisible; XlsErr 42 when the package keeps no sheet). Sheet positions the workbook part writes (local names, the active and first
   // tab) count only the sheets in the package: those before the index.
   bool SheetInPackage(int32_t index) const;
   int32_t PackageSheetsBefore(int32_t index) const;
   // The package's tab for the index-th sheet: its own, or for a sheet left out the next visible one
   // of the package (the first visible one when none follows).
   int32_t PackageTab(int32_t index) const;
+  // Visible in the package: visible in the workbook, or the sheet shown because none was.
+  bool VisibleInPackage(int32_t index) const;
+  void ShowSheetIfNoneVisible();
 
   // XlsxRecordWriter.cpp
   void WriteWorkbookPart(bool macroEnabled, bool isTemplate);
@@ -253,6 +257,7 @@ class TXlsxRecordWriter {
   int32_t cellXFCount_ = 0;
   int32_t errorActions_ = 0;
   TExcelFile* file_ = nullptr;  // chart caches are evaluated on it
+  int32_t shownSheet_ = -1;  // the hidden sheet the package shows, as none other is visible
   std::unique_ptr<TXlsxKeptPartWriter> keptWriter_;
   std::unique_ptr<TGlobalsDrawingWorkbook> drawingWorkbook_;  // colours and theme of the drawings
   std::unique_ptr<TXlsxDrawingWriter> drawingWriter_;  // the drawing parts of the sheets

@@ -1,6 +1,6 @@
 // Excel 95 streams built byte by byte, for what gnumeric's export does not write: code pages other
 // than 1252, a cell font's character set, the caller's encoding, encryption and damaged records,
-// pictures (OBJ and IMDATA records), column-width flags and notes.
+// pictures (OBJ and IMDATA records), column-width flags, notes and COUNTRY records in sheets.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/drawing/ImageProperties.h"
 #include "Core/graphics/UIImage.h"
 #include "Core/streams/ByteHelpers.h"
@@ -17,6 +18,7 @@
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/ole2/Ole2NewFile.h"
+#include "support/XlsRecordsScript.h"
 
 namespace Vexilo {
 namespace {
@@ -62,18 +64,38 @@ struct TBook {
   Bytes Cells;    // the sheet's records between its BOF and EOF
 };
 
+// A sheet of an Excel 95 stream: its BOUNDSHEET's visibility and kind, its BOF's type, its records.
+struct TSheetStream {
+  std::string Name;
+  uint8_t Visibility = 0;  // 0 visible, 1 hidden, 2 very hidden
+  uint8_t Kind = 0;        // 0 worksheet, 2 chart
+  uint16_t BofType = 0x0010;
+  Bytes Records;
+};
+
 // The compound file with the "Book" stream: globals (BOF, extra records, two fonts, the second of
-// character set 204, XF 0 style, XF 1 over font 0, XF 2 over font 1, BOUNDSHEET, EOF), then one sheet.
-Bytes Workbook(const TBook& book) {
-  const Bytes head = Join({Bof(0x0005), book.Globals, Font(0), Font(204), Xf(0, true), Xf(0, false), Xf(1, false)});
-  const Bytes boundSheetBody = Join({Bytes(4, 0), Word(0), Bytes{uint8_t(book.SheetName.size())}, TextBytes(book.SheetName)});
-  Bytes stream = Join({head, Record(0x0085, boundSheetBody), Eof()});
-  PutUInt32At(stream, head.size() + 4, uint32_t(stream.size()));
-  stream = Join({stream, Bof(0x0010), book.Cells, Eof()});
+// character set 204, XF 0 style, XF 1 over font 0, XF 2 over font 1, the BOUNDSHEETs, EOF), then
+// the sheets.
+Bytes Workbook(const Bytes& globals, const std::vector<TSheetStream>& sheets) {
+  const Bytes head = Join({Bof(0x0005), globals, Font(0), Font(204), Xf(0, true), Xf(0, false), Xf(1, false)});
+  Bytes stream = head;
+  for (const TSheetStream& sheet : sheets)
+    stream = Join({stream, Record(0x0085, Join({Bytes(4, 0), Bytes{sheet.Visibility, sheet.Kind},
+                                                Bytes{uint8_t(sheet.Name.size())}, TextBytes(sheet.Name)}))});
+  stream = Join({stream, Eof()});
+  size_t boundSheet = head.size();
+  for (const TSheetStream& sheet : sheets) {
+    PutUInt32At(stream, boundSheet + 4, uint32_t(stream.size()));
+    boundSheet += 4 + 4 + 2 + 1 + sheet.Name.size();
+    stream = Join({stream, Bof(sheet.BofType), sheet.Records, Eof()});
+  }
   TMemoryStream file;
   WriteNewOle2File(file, {{u"Book", false, stream}});
   return file.Bytes();
 }
+
+// One worksheet.
+Bytes Workbook(const TBook& book) { return Workbook(book.Globals, {{book.SheetName, 0, 0, 0x0010, book.Cells}}); }
 
 struct TOpened {
   std::string SheetName, Label1, Label2;
@@ -263,6 +285,84 @@ TEST(Excel95Streams, ShortObjAndImDataRecordsFailTheLoad) {
     SCOPED_TRACE(c.Name);
     const Bytes file = Workbook({{}, "Sheet1", c.Cells});
     EXPECT_EQ(EngineErrorOf([&] { Open(file); }), "Xls 4");
+  }
+}
+
+TEST(Excel95Streams, CountryRecordsOfSheetsBecomeTheOneCountryOfTheGlobals) {
+  // Excel 95 writers repeat COUNTRY in every sheet (gnumeric writes it only there); a BIFF8 file
+  // holds one, in the globals, and xlrd refuses sheets whose COUNTRY differs from it.
+  const auto country = [](uint16_t user, uint16_t system) { return Record(0x008C, Join({Word(user), Word(system)})); };
+  struct TCase {
+    const char* Name;
+    Bytes Globals, Sheet;
+    const char* Expected;  // xlrd's countries, then the COUNTRY records of the globals and of the sheet
+  } cases[] = {
+      {"only in the sheet", {}, country(1, 372), "(1, 372) 1 0"},
+      {"in the globals and the sheet", country(1, 49), country(1, 372), "(1, 49) 1 0"},
+      {"twice in the sheet", {}, Join({country(7, 7), country(1, 372)}), "(7, 7) 1 0"},
+      {"nowhere", {}, {}, "(1, 1) 1 0"},
+  };
+  TTempFolder folder;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsFile book(true);
+    OpenInto(book, Workbook({c.Globals, "Sheet1", Join({c.Sheet, Label(0, 1, "x")})}));
+    const std::string saved = folder.File("country.xls");
+    book.Save(FromUtf8(saved));
+    EXPECT_EQ(RunPython(saved, testing::kXlsRecordsImport +
+                                   "book = xlrd.open_workbook(sys.argv[1])\n"
+                                   "recs = xls.records(sys.argv[1])\n"
+                                   "print(book.countries, *(sum(r.id == 0x8C for r in recs if r.sheet == s) for s in (0, 1)))"),
+              std::string(c.Expected) + "\n");
+  }
+}
+
+TEST(Excel95Streams, AWorkbookShowingOnlyAChartSheetSavesAsAPackageShowingAKeptSheet) {
+  // A package has no place for an Excel 95 chart sheet and must show a sheet: the first hidden
+  // sheet it keeps is shown in the package and a report says which; the workbook keeps it hidden,
+  // and so does its binary save. A hidden sheet comes before a very hidden one; a visible worksheet
+  // needs nothing shown.
+  const Bytes chart = Join({Record(0x1001, Word(0)), Record(0x1002, Bytes(16, 0))});
+  struct TCase {
+    const char* Name;
+    std::vector<TSheetStream> Sheets;
+    const char* Package;  // openpyxl's sheets and states, then the reports
+    const char* Binary;   // xlrd's visibility of the worksheets of the .xls save
+  } cases[] = {
+      {"hidden worksheet",
+       {{"Andmed", 1, 0, 0x0010, Label(0, 1, "x")}, {"Diagramm", 0, 2, 0x0020, chart}},
+       "Andmed visible\nshown Andmed\n", "[1]\n"},
+      {"very hidden before hidden",
+       {{"Peidus", 2, 0, 0x0010, Label(0, 1, "x")}, {"Diagramm", 0, 2, 0x0020, chart},
+        {"Andmed", 1, 0, 0x0010, Label(0, 1, "y")}},
+       "Peidus veryHidden\nAndmed visible\nshown Andmed\n", "[2, 1]\n"},
+      {"visible worksheet", {{"Diagramm", 0, 2, 0x0020, chart}, {"Andmed", 0, 0, 0x0010, Label(0, 1, "x")}},
+       "Andmed visible\n", "[0]\n"},
+  };
+  TTempFolder folder;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsFile book(true);
+    OpenInto(book, Workbook({}, c.Sheets));
+    std::vector<TXlsSheetVisible> before;
+    for (int32_t sheet = 1; sheet <= book.GetSheetCount(); ++sheet) before.push_back(book.GetSheetVisible(sheet));
+    const std::string package = folder.File("chart.xlsx");
+    const std::vector<std::string> reports = testing::ReportsDuring(
+        [&] { book.Save(FromUtf8(package)); },
+        [](const TVexiloErrorInfo& info) {
+          const auto* shown = dynamic_cast<const TSheetShownOnSave*>(&info);
+          return shown ? "shown " + ToUtf8(shown->SheetName) + "\n" : std::string();
+        });
+    std::string printed = RunPython(package, "import openpyxl\n"
+                                             "for s in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+                                             "    print(s.title, s.sheet_state)");
+    for (const std::string& report : reports) printed += report;
+    EXPECT_EQ(printed, c.Package);
+    for (int32_t sheet = 1; sheet <= book.GetSheetCount(); ++sheet)
+      EXPECT_EQ(book.GetSheetVisible(sheet), before[size_t(sheet - 1)]) << sheet;
+    const std::string binary = folder.File("chart.xls");
+    book.Save(FromUtf8(binary));
+    EXPECT_EQ(RunPython(binary, "print([s.visibility for s in xlrd.open_workbook(sys.argv[1]).sheets()])"), c.Binary);
   }
 }
 

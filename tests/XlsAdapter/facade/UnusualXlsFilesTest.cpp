@@ -17,6 +17,7 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/facade/XlsRecordFixture.h"
 #include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
 
@@ -24,6 +25,8 @@ namespace Vexilo {
 namespace {
 
 using testing::EngineErrorOf;
+using testing::WithWorkbookStream;
+using testing::WorkbookStreamOf;
 using testing::RunPython;
 using testing::TTempFolder;
 
@@ -36,25 +39,6 @@ TBytes NumberedSheetsXls(int32_t sheets) {
   TMemoryStream stream;
   workbook.SaveStream(stream, TFileFormats::Xls);
   return stream.Bytes();
-}
-
-TBytes WorkbookStream(const TBytes& file) {
-  TMemoryStream stream(file);
-  TOle2File ole(stream);
-  ole.SelectStream(u"Workbook");
-  TBytes bytes(size_t(ole.StreamSize()));
-  ole.Read(bytes.data(), int64_t(bytes.size()));
-  return bytes;
-}
-
-// The file with its workbook stream replaced.
-TBytes WithWorkbookStream(const TBytes& file, const TBytes& workbookStream) {
-  TMemoryStream stream(file), target;
-  TOle2File ole(stream);
-  ole.PrepareForWrite(target, u"Workbook", {});
-  ole.WriteRawMem(workbookStream, int64_t(workbookStream.size()));
-  ole.Finish();
-  return target.Bytes();
 }
 
 // The stream offsets the BOUNDSHEET records give, in order.
@@ -120,7 +104,7 @@ TEST(UnusualXlsFiles, ABiff8WorkbookInABookStreamOpensAndSavesAsWorkbook) {
 // is refused, and the open one stays.
 TEST(UnusualXlsFiles, AFileWhoseSheetsAllFailToLoadIsRefused) {
   const TBytes file = NumberedSheetsXls(2);
-  const TBytes stream = WorkbookStream(file);
+  const TBytes stream = WorkbookStreamOf(file);
   const std::vector<uint32_t> offsets = SheetOffsets(stream);
   ASSERT_EQ(offsets.size(), 2u);
   // The globals alone: the stream ends where the first sheet began.
@@ -149,7 +133,7 @@ TEST(UnusualXlsFiles, AFileWhoseSheetsAllFailToLoadIsRefused) {
 // their names and cells.
 TEST(UnusualXlsFiles, SheetsTheStreamNoLongerHoldsLeaveTheSheetList) {
   const TBytes file = NumberedSheetsXls(3);
-  TBytes stream = WorkbookStream(file);
+  TBytes stream = WorkbookStreamOf(file);
   const std::vector<uint32_t> offsets = SheetOffsets(stream);
   ASSERT_EQ(offsets.size(), 3u);
   // The EOF that ends the first sheet becomes a record of an unknown kind whose body is the second
@@ -179,7 +163,7 @@ TEST(UnusualXlsFiles, SheetsTheStreamNoLongerHoldsLeaveTheSheetList) {
 // BOF; the next sheet is read where the sheet list says it starts, as xlrd reads it.
 TEST(UnusualXlsFiles, BytesBetweenSheetsAreSkipped) {
   const TBytes file = NumberedSheetsXls(2);
-  const TBytes stream = WorkbookStream(file);
+  const TBytes stream = WorkbookStreamOf(file);
   const std::vector<uint32_t> offsets = SheetOffsets(stream);
   ASSERT_EQ(offsets.size(), 2u);
   struct TCase {
@@ -225,7 +209,7 @@ TEST(UnusualXlsFiles, AFormulaUnderAnOlderVersionsIdIsAFormula) {
   original.Recalc(true);
   TMemoryStream saved;
   original.SaveStream(saved, TFileFormats::Xls);
-  TBytes stream = WorkbookStream(saved.Bytes());
+  TBytes stream = WorkbookStreamOf(saved.Bytes());
   int32_t changed = 0;
   for (size_t at = 0; at + 4 <= stream.size(); at += 4 + GetUInt16At(stream, at + 2))
     if (GetUInt16At(stream, at) == 0x0006) stream[at + 1] = 0x04, ++changed;
@@ -254,7 +238,7 @@ TEST(UnusualXlsFiles, AHeaderOrFooterOfACountAloneIsAnEmptyText) {
   original.SetCellValue(1, 1, TCellValue::CreateNumber(7), 0);
   TMemoryStream saved;
   original.SaveStream(saved, TFileFormats::Xls);
-  const TBytes stream = WorkbookStream(saved.Bytes());
+  const TBytes stream = WorkbookStreamOf(saved.Bytes());
   // The sheet is the last section: its records may change size without moving another's offset.
   TBytes changed;
   int32_t replaced = 0;

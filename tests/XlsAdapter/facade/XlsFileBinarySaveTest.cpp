@@ -272,5 +272,45 @@ TEST(XlsFileBinarySave, CellsAreRefusedOnSheetsKeptAsRecords) {
   }
 }
 
+// A formula that has no result yet (a package written without cached values, as openpyxl writes
+// them) is saved with an empty text as its cache and the always-calculate bit, so that the next
+// reader calculates it instead of showing a 0 that no calculation gave; once calculated, it is saved
+// with its result and without the bit.
+TEST(XlsFileBinarySave, FormulasWithoutACachedValueAreMarkedToBeCalculated) {
+  TTempFolder folder;
+  const std::string source = folder.File("uncalculated.xlsx");
+  ASSERT_EQ(RunPython(source, R"(import openpyxl
+book = openpyxl.Workbook()
+book.active['A1'] = 5
+book.active['B1'] = '=A1*2'
+book.active['C1'] = '=B1+1'
+book.save(sys.argv[1]))"), "");
+  // Each FORMULA record's result field (a number, or the type byte of a special one), its
+  // always-calculate bit, and the value xlrd reads.
+  const std::string script = kXlsRecordsImport + R"(sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+for r in xls.records(sys.argv[1]):
+    if r.id == 0x06:
+        col, options = struct.unpack_from('<H', r.body, 2)[0], struct.unpack_from('<H', r.body, 14)[0]
+        result = 'type %d' % r.body[6] if r.body[12:14] == b'\xff\xff' else struct.unpack_from('<d', r.body, 6)[0]
+        print(col, result, options & 1, repr(sheet.cell_value(0, col))))";
+  const struct {
+    const char* Name;
+    bool Recalculate;
+    const char* Expected;
+  } cases[] = {
+      {"as opened", false, "1 type 3 1 ''\n2 type 3 1 ''\n"},
+      {"calculated", true, "1 10.0 0 10.0\n2 11.0 0 11.0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsFile book(true);
+    book.Open(FromUtf8(source));
+    if (c.Recalculate) book.Recalc(true);
+    const std::string saved = folder.File("saved.xls");
+    book.Save(FromUtf8(saved));
+    EXPECT_EQ(RunPython(saved, script), c.Expected);
+  }
+}
+
 }  // namespace
 }  // namespace Vexilo

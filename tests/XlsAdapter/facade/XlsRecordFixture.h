@@ -87,15 +87,19 @@ inline Bytes WorkbookStreamOf(const Bytes& file) {
   return stream;
 }
 
-// The compound file with its "Workbook" stream replaced by the stream, written at the path.
-inline void WriteWithWorkbookStream(const Bytes& file, const Bytes& stream, const std::string& path) {
-  TMemoryStream source(file);
-  TMemoryStream target;
+// The compound file with its "Workbook" stream replaced.
+inline Bytes WithWorkbookStream(const Bytes& file, const Bytes& workbookStream) {
+  TMemoryStream source(file), target;
   TOle2File ole(source);
   ole.PrepareForWrite(target, u"Workbook", {});
-  ole.WriteRawMem(stream, int64_t(stream.size()));
+  ole.WriteRawMem(workbookStream, int64_t(workbookStream.size()));
   ole.Finish();
-  WriteFileBytes(path, target.Bytes());
+  return target.Bytes();
+}
+
+// The compound file with its "Workbook" stream replaced by the stream, written at the path.
+inline void WriteWithWorkbookStream(const Bytes& file, const Bytes& stream, const std::string& path) {
+  WriteFileBytes(path, WithWorkbookStream(file, stream));
 }
 
 class TXlsRecordFixture {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/crypto/EncryptionData.h"
@@ -88,6 +92,44 @@ TEST(DataStream, RowsAndColumnsKeepToTheBiff8Limits) {
   EXPECT_EQ(XlsErrorOf([&] { stream.WriteColByte(-1); }), 50);
   EXPECT_THROW(stream.WriteMemAt(Bytes{1, 2}, 1, 2), ERangeError);
   EXPECT_EQ(stream.Out.size(), 5u);
+}
+
+// A record whose writer wrote more or fewer bytes than its header states is found at the next
+// header, or at the end of the stream, and named by its id: every record after it would be read
+// from the wrong place.
+TEST(DataStream, ABodyOfAnotherSizeThanItsHeaderStatesIsRefused) {
+  struct TCase {
+    const char* Name;
+    uint16_t Stated;
+    size_t Written;
+    bool Last;  // the record is the last of the stream
+    const char* Expected;
+  } cases[] = {
+      {"as stated", 4, 4, false, ""},
+      {"as stated, last", 4, 4, true, ""},
+      {"empty", 0, 0, false, ""},
+      {"short", 4, 3, false, "Record with ID 0x866 is invalid"},
+      {"long", 4, 5, false, "Record with ID 0x866 is invalid"},
+      {"short, last", 4, 2, true, "Record with ID 0x866 is invalid"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TVectorStream stream;
+    std::string error;
+    try {
+      stream.WriteHeader(0x0809, 2);
+      stream.Write16(0x0600);
+      stream.WriteHeader(0x0866, c.Stated);
+      stream.WriteMem(Bytes(c.Written, 7), int64_t(c.Written));
+      if (!c.Last) {
+        stream.WriteHeader(0x000A, 0);
+      }
+      stream.CheckLastRecord();
+    } catch (const EVexiloException& e) {
+      error = ToUtf8(e.Message());
+    }
+    EXPECT_EQ(error, c.Expected);
+  }
 }
 
 }  // namespace

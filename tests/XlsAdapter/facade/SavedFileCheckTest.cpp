@@ -1,0 +1,271 @@
+// A saved workbook is read back before it replaces the file it is saved over: the engine's readers
+// must find its compound file and records, or its zip entries, whole. Damaged copies of files the
+// engine saved are refused with a message that names the file; a refused check leaves the file that
+// was there untouched and no temporary file behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
+#include "Core/cells/CellValue.h"
+#include "Core/drawing/ImageProperties.h"
+#include "Core/drawing/ObjectRecords.h"
+#include "Core/graphics/UIImage.h"
+#include "Core/streams/ByteHelpers.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/FileReplace.h"
+#include "XlsAdapter/facade/SavedFileCheck.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/facade/XlsRecordFixture.h"
+#include "XlsAdapter/ole2/Ole2File.h"
+#include "XlsAdapter/ole2/Ole2NewFile.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::Bytes;
+using testing::WithWorkbookStream;
+using testing::WorkbookStreamOf;
+using testing::ReadText;
+using testing::TTempFolder;
+
+// The bytes of a workbook of two sheets with a text and a number, saved in the format.
+Bytes SavedWorkbook(TFileFormats format) {
+  TXlsFile book(true);
+  book.NewFile(2, 0);
+  book.SetCellValue(1, 1, TCellValue::CreateString(u"Tere"), -1);
+  book.SetCellValue(2, 3, TCellValue::CreateNumber(4.5), -1);
+  TMemoryStream saved;
+  book.SaveStream(saved, format);
+  return saved.Bytes();
+}
+
+// The offset of the first record of the id in a workbook stream.
+size_t FirstRecordAt(const Bytes& stream, uint16_t id) {
+  for (size_t at = 0; at + 4 <= stream.size(); at += 4 + GetUInt16At(stream, at + 2))
+    if (GetUInt16At(stream, at) == id) return at;
+  return stream.size();
+}
+
+// The end of the last EOF record: what comes after it is padding.
+size_t EndOfLastSection(const Bytes& stream) {
+  size_t end = 0;
+  for (size_t at = 0; at + 4 <= stream.size() && GetUInt16At(stream, at) != 0; at += 4 + GetUInt16At(stream, at + 2))
+    end = at + 4 + GetUInt16At(stream, at + 2);
+  return end;
+}
+
+// The check of the bytes as a file of the format passes ("read back"), or fails with a message that
+// names the file and holds the reason expected.
+void ExpectChecked(const Bytes& bytes, TFileFormats format, const std::string& expected) {
+  TMemoryStream stream(bytes);
+  try {
+    CheckSavedWorkbook(stream, format, u"raamat.xls");
+  } catch (const EVexiloException& e) {
+    const std::string message = ToUtf8(e.Message());
+    EXPECT_NE(message.find("\"raamat.xls\" could not be read back"), std::string::npos) << message;
+    EXPECT_NE(message.find(expected), std::string::npos) << message;
+    return;
+  }
+  EXPECT_EQ(expected, "read back");
+}
+
+TEST(SavedFileCheck, DamagedBinaryWorkbooksAreNotReadBack) {
+  const Bytes file = SavedWorkbook(TFileFormats::Xls), good = WorkbookStreamOf(file);
+  const size_t end = EndOfLastSection(good), boundSheet = FirstRecordAt(good, 0x0085);
+  ASSERT_LT(boundSheet, good.size());
+  struct TCase {
+    const char* Name;
+    std::function<Bytes()> File;
+    const char* Expected;  // "read back", or the reason in the message
+  } cases[] = {
+      {"as saved", [&] { return WithWorkbookStream(file, good); }, "read back"},
+      {"without its padding", [&] { return WithWorkbookStream(file, Bytes(good.begin(), good.begin() + int64_t(end))); }, "read back"},
+      {"last record cut", [&] { return WithWorkbookStream(file, Bytes(good.begin(), good.begin() + int64_t(end) - 2)); },
+       "Error reading Excel records. File invalid"},
+      {"a record after the last sheet", [&] {
+         Bytes stream(good.begin(), good.begin() + int64_t(end));
+         testing::AppendRecord(stream, 0x0203, testing::NumberCell(0, 0, 1));
+         return WithWorkbookStream(file, stream);
+       }, "Error reading Excel records. File invalid"},
+      {"a sheet offset beside its BOF", [&] {
+         Bytes stream = good;
+         PutUInt32At(stream, boundSheet + 4, GetUInt32At(stream, boundSheet + 4) + 4);
+         return WithWorkbookStream(file, stream);
+       }, "Error reading Excel records. File invalid"},
+      {"a record longer than the format allows", [&] {
+         Bytes stream(good.begin(), good.begin() + int64_t(end) - 4);
+         testing::AppendRecord(stream, 0x003C, Bytes(8225, 0));
+         testing::AppendRecord(stream, 0x000A, {});
+         return WithWorkbookStream(file, stream);
+       }, "Error reading Excel records. File invalid"},
+      {"no workbook stream", [&] {
+         TMemoryStream book;
+         WriteNewOle2File(book, {{u"Book", false, good}});
+         return book.Bytes();
+       }, "The file format is not xls 5 or up."},
+      {"no compound file", [&] { return good; }, "The file format is not xls 5 or up."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ExpectChecked(c.File(), TFileFormats::Xls, c.Expected);
+  }
+}
+
+TEST(SavedFileCheck, DamagedPackagesAreNotReadBack) {
+  const Bytes good = SavedWorkbook(TFileFormats::Xlsx);
+  // The data of the first entry: its local header is at 0.
+  const size_t dataStart = 30 + GetUInt16At(good, 26) + GetUInt16At(good, 28);
+  const auto renamed = [&] {
+    // Both headers of the content types part name another part.
+    const std::string name = "[Content_Types].xml";
+    Bytes bytes = good;
+    int32_t found = 0;
+    for (size_t at = 0; at + name.size() <= bytes.size(); ++at)
+      if (std::equal(name.begin(), name.end(), bytes.begin() + int64_t(at))) bytes[at + 1] = 'X', ++found;
+    EXPECT_EQ(found, 2);
+    return bytes;
+  };
+  struct TCase {
+    const char* Name;
+    std::function<Bytes()> File;
+    const char* Expected;
+  } cases[] = {
+      {"as saved", [&] { return good; }, "read back"},
+      {"cut before its directory", [&] { return Bytes(good.begin(), good.end() - 30); }, "Invalid zip file"},
+      {"a byte of a part changed", [&] {
+         Bytes bytes = good;
+         bytes[dataStart + 2] ^= 0x55;
+         return bytes;
+       }, "zip"},
+      {"no content types", renamed, "Invalid zip file"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ExpectChecked(c.File(), TFileFormats::Xlsx, c.Expected);
+  }
+}
+
+// A check that fails leaves the file that was there and no temporary file; the check reads the
+// bytes that were written, in the target's folder.
+TEST(SavedFileCheck, AFailedCheckLeavesTheTargetUntouched) {
+  TTempFolder folder;
+  const std::string target = folder.File("book.xls");
+  std::ofstream(target) << "precious";
+  const Bytes bytes = {1, 2, 3, 4, 5};
+  std::string seen;
+  EXPECT_THROW(WriteFileReplacing(FromUtf8(target), bytes, true, [&](const std::string& written) {
+                 seen = ReadText(written);
+                 EXPECT_EQ(std::filesystem::path(written).parent_path(), std::filesystem::path(target).parent_path());
+                 throw EVexiloException(u"not read back");
+               }),
+               EVexiloException);
+  EXPECT_EQ(seen, std::string("\1\2\3\4\5"));
+  EXPECT_EQ(ReadText(target), "precious");
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"book.xls"});
+  // A check that passes lets the file take the target's place.
+  WriteFileReplacing(FromUtf8(target), bytes, true, [](const std::string&) {});
+  EXPECT_EQ(ReadText(target), std::string("\1\2\3\4\5"));
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"book.xls"});
+}
+
+// A workbook with a picture on its sheet and one in its header, saved: its picture store
+// (MSODRAWINGGROUP), the sheet's drawing (MSODRAWING) and the header's (HFPicture).
+Bytes WorkbookWithPictures(const TTempFolder& folder) {
+  const std::string png = folder.File("red.png");
+  testing::RunCommand("/usr/bin/python3 -c \"from PIL import Image; Image.new('RGB', (6, 4), 'red').save('" + png +
+                      "')\"");
+  const Bytes red = testing::ReadFileBytes(png);
+  TXlsFile book(true);
+  book.NewFile(1, 0);
+  TClientAnchor anchor = TClientAnchor::InitDefault();
+  anchor.Row1 = 2, anchor.Col1 = 1, anchor.Row2 = 4, anchor.Col2 = 2;
+  book.AddImage(red, TXlsImgType::Png, CreateImageProperties(anchor, u""));
+  IHeaderOrFooterImageProperties header = CreateHeaderOrFooterImageProperties();
+  header->SetAnchor(InitObjectExtent(100, 50));
+  book.SetHeaderFooterImage(THeaderAndFooterKind::Default, THeaderAndFooterPos::HeaderLeft, red, TXlsImgType::Png,
+                            header);
+  TMemoryStream saved;
+  book.SaveStream(saved, TFileFormats::Xls);
+  return saved.Bytes();
+}
+
+// Drawing and picture records damaged in their drawing data (a record length, a record header, the
+// body cut or grown) open or are refused as they come; a save over the damaged file then either
+// fails with an engine error and leaves the file as it was, or writes a file that the engine and
+// xlrd open again.
+TEST(SavedFileCheck, DamagedDrawingRecordsSaveWholeOrNotAtAll) {
+  TTempFolder folder;
+  const Bytes file = WorkbookWithPictures(folder);
+  const std::vector<std::pair<int32_t, Bytes>> records = testing::SplitRecords(WorkbookStreamOf(file));
+  // Where the drawing data starts in each body: HFPicture has 14 bytes of frame and flags first.
+  const auto dataStart = [](int32_t id) { return id == 0x0866 ? size_t(14) : size_t(0); };
+  struct TDamage {
+    const char* Name;
+    std::function<void(Bytes& body, size_t data)> Apply;
+  } damages[] = {
+      {"first length + 1", [](Bytes& b, size_t d) { PutUInt32At(b, d + 4, GetUInt32At(b, d + 4) + 1); }},
+      {"first length - 1", [](Bytes& b, size_t d) { PutUInt32At(b, d + 4, GetUInt32At(b, d + 4) - 1); }},
+      {"first length huge", [](Bytes& b, size_t d) { PutUInt32At(b, d + 4, 0x7FFFFFF0); }},
+      {"first record not a container", [](Bytes& b, size_t d) { b[d] &= 0xF0; }},
+      {"second length + 8", [](Bytes& b, size_t d) { PutUInt32At(b, d + 12, GetUInt32At(b, d + 12) + 8); }},
+      {"body cut by 3", [](Bytes& b, size_t) { b.resize(b.size() - 3); }},
+      {"body grown by 5", [](Bytes& b, size_t) { b.insert(b.end(), 5, 0x11); }},
+  };
+  std::vector<std::string> saved;
+  int32_t refusedOnSave = 0;
+  for (size_t r = 0; r < records.size(); ++r) {
+    const int32_t id = records[r].first;
+    if (id != 0x00EB && id != 0x00EC && id != 0x0866) continue;
+    if (records[r].second.size() < dataStart(id) + 16) continue;
+    for (const TDamage& damage : damages) {
+      SCOPED_TRACE(std::to_string(id) + " at " + std::to_string(r) + ": " + damage.Name);
+      std::vector<std::pair<int32_t, Bytes>> changed = records;
+      damage.Apply(changed[r].second, dataStart(id));
+      Bytes stream;
+      for (const auto& [recordId, body] : changed) testing::AppendRecord(stream, uint16_t(recordId), body);
+      const Bytes damaged = WithWorkbookStream(file, stream);
+      TXlsFile book(true);
+      try {
+        TMemoryStream source(damaged);
+        book.OpenStream(source, TFileFormats::Automatic, u'\t', 1, 1, {}, {}, {}, true);
+      } catch (const EVexiloException&) {
+        continue;  // refused on open: nothing to save
+      }
+      const std::string target = folder.File("damaged-" + std::to_string(saved.size() + size_t(refusedOnSave)) + ".xls");
+      testing::WriteFileBytes(target, damaged);
+      try {
+        book.Save(FromUtf8(target));
+      } catch (const EVexiloException&) {
+        ++refusedOnSave;
+        EXPECT_EQ(testing::ReadFileBytes(target), damaged) << "the file saved over is untouched";
+        continue;
+      }
+      TXlsFile reopened;
+      EXPECT_NO_THROW(reopened.Open(FromUtf8(target)));
+      saved.push_back(target);
+    }
+  }
+  ASSERT_FALSE(saved.empty());
+  // xlrd opens every file that was saved.
+  std::string names, expected;
+  for (const std::string& path : saved) names += path + "\n", expected += "ok\n";
+  const std::string list = folder.File("saved.txt");
+  std::ofstream(list) << names;
+  EXPECT_EQ(testing::RunPython(list, "for path in open(sys.argv[1]).read().split():\n"
+                                     "    try:\n"
+                                     "        xlrd.open_workbook(path, formatting_info=True)\n"
+                                     "        print('ok')\n"
+                                     "    except Exception as e:\n"
+                                     "        print(path, e)"),
+            expected);
+}
+
+}  // namespace
+}  // namespace Vexilo
