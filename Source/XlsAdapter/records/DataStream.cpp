@@ -27,6 +27,14 @@ void IDataStream::WriteHeader(uint16_t id, uint16_t size) {
   recordId_ = id;
 }
 
+void IDataStream::WriteRawRecord(std::span<const uint8_t> record) {
+  CheckLastRecord();
+  if (record.size() < 4) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  WriteBytes(record.data(), record.size());
+  recordId_ = uint16_t(record[0] | record[1] << 8);
+  recordEnd_ = Position();
+}
+
 void IDataStream::CheckLastRecord() const {
   if (recordEnd_ >= 0 && Position() != recordEnd_) RaiseXlsError(XlsErr::InvalidRecordId, {int32_t(recordId_)});
 }

@@ -33,6 +33,8 @@ class IDataStream {
   // and raise XlsErr 3 with the faulty record's id.
   void WriteHeader(uint16_t id, uint16_t size);
   void CheckLastRecord() const;
+  // A whole record, header and body, written as it is (the FILEPASS of an encrypted save).
+  void WriteRawRecord(std::span<const uint8_t> record);
   // A 16-bit row; XlsErr 49 outside 0..65535.
   void WriteRow(int32_t row);
   // A 16-bit column; XlsErr 50 outside 0..255.

@@ -247,7 +247,7 @@ void TWorkbookGlobals::SaveRecords(IDataStream& stream, TSaveData& save, int32_t
   FileEncryption.SaveFirstPart(stream, &save);
   if (TEncryptionEngine* engine = stream.GetEncryptionData().Engine.get()) {
     const std::vector<uint8_t> filePass = engine->GetFilePassRecord();
-    stream.WriteRawMem(filePass, int64_t(filePass.size()));
+    stream.WriteRawRecord(filePass);
   }
   if (IsTemplate) stream.WriteHeader(kTemplateId, 0);
   InterfaceRecords.SaveToStream(stream, &save, 0);

@@ -87,7 +87,8 @@ TEST(SavedFileCheck, DamagedBinaryWorkbooksAreNotReadBack) {
   } cases[] = {
       {"as saved", [&] { return WithWorkbookStream(file, good); }, "read back"},
       {"without its padding", [&] { return WithWorkbookStream(file, Bytes(good.begin(), good.begin() + int64_t(end))); }, "read back"},
-      {"last record cut", [&] { return WithWorkbookStream(file, Bytes(good.begin(), good.begin() + int64_t(end) - 2)); },
+      // The compound file pads a short stream with zeros, so the last section loses its whole EOF.
+      {"last record cut", [&] { return WithWorkbookStream(file, Bytes(good.begin(), good.begin() + int64_t(end) - 4)); },
        "Error reading Excel records. File invalid"},
       {"a record after the last sheet", [&] {
          Bytes stream(good.begin(), good.begin() + int64_t(end));

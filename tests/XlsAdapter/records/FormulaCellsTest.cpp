@@ -398,7 +398,9 @@ TEST(FormulaRecord, ResultsLoadAndSaveWithTheTokenBytesUnchanged) {
     ASSERT_EQ(written.size(), 1u);
     Vexilo::testing::Bytes expected = body;
     expected[14] = 0x01;  // the reserved option bit is cleared
-    if (c.Kind == TFormulaValueKind::Empty) expected[6] = 0, expected[8] = 0, expected[12] = 0, expected[13] = 0;
+    // A result that is none of the kinds is written as a formula without a result: an empty text
+    // the next reader recalculates.
+    if (c.Kind == TFormulaValueKind::Empty) expected[6] = 3, expected[8] = 0;
     EXPECT_EQ(written[0].second, expected);
     EXPECT_EQ(record->TotalSize(), int64_t(stream.GetBytes().size()));
   }

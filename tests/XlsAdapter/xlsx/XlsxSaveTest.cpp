@@ -430,17 +430,15 @@ TEST(XlsxSaveParts, SheetsWithoutAPartLeaveNoGapInSheetPositions) {
     EXPECT_TRUE(facts.count("cell|Sheet4|A1|number|4.0"));
     EXPECT_FALSE(facts.count("sheet|Sheet2|visible"));
   }
-  // Only the chart sheet shown: the package would show nothing.
+  // Only the chart sheet shown: the package would show nothing, so it shows the first sheet it keeps.
   for (int32_t i = 0; i < 4; ++i)
     workbook.Globals().SetSheetVisible(i, i == 1 ? TXlsSheetVisible::Visible : TXlsSheetVisible::Hidden);
   workbook.SetActiveSheet(1);
-  int32_t code = -1;
-  try {
-    SaveXlsxBytes(workbook);
-  } catch (const EVexiloXlsAdapterException& e) {
-    code = e.ErrorCode();
-  }
-  EXPECT_EQ(code, int32_t(XlsErr::NoVisibleSheets));
+  const auto path = WriteBytesFile("chart_shown.xlsx", SaveXlsxBytes(workbook));
+  const std::set<std::string> facts = OpenpyxlFacts(path);
+  EXPECT_TRUE(facts.count("sheet|Sheet1|visible"));
+  EXPECT_TRUE(facts.count("sheet|Sheet3|hidden"));
+  EXPECT_EQ(workbook.Globals().GetSheetVisible(0), TXlsSheetVisible::Hidden);  // the workbook keeps it hidden
 }
 
 // The app properties' DocSecurity sums 1 for a password on the structure or windows (only while

@@ -675,7 +675,8 @@ TEST(XlsxChartParts, ANestingDeeperThanTheTreeAllowsIsADamagedFile) {
 
 // A chart holds 255 series: a part of more, in one chart group or over several, is refused as an
 // invalid chart as soon as the series too many is read (a hundred thousand of them no slower than
-// the first 256); 255 open, save and are read back by openpyxl.
+// the first 256); 255 open, save and are read back by openpyxl (which hands out a chart of several
+// groups as its first group, holding the others in `_charts`).
 TEST(XlsxChartParts, MoreSeriesThanAChartHoldsIsAnInvalidChart) {
   InitializeEngine();
   const auto series = [](int32_t first, int32_t count) {
@@ -715,7 +716,7 @@ TEST(XlsxChartParts, MoreSeriesThanAChartHoldsIsAnInvalidChart) {
     const auto saved = SaveFile(*workbook, "many_series.xlsx");
     EXPECT_EQ(testing::RunCommand("/usr/bin/python3 -c \"import sys, openpyxl\n"
                                   "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                  "print(sum(len(c.series) for c in ws._charts))\n\" '" + saved.string() + "' 2>&1"),
+                                  "print(sum(len(g.series) for c in ws._charts for g in c._charts))\n\" '" + saved.string() + "' 2>&1"),
               std::to_string(c.Bars + c.Lines) + "\n");
   }
 }
