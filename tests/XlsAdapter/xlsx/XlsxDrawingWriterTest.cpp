@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/base/Utf.h"
@@ -644,6 +647,257 @@ sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
 print(sheet["A1"].value, len(sheet._charts), [i.anchor._from.row for i in sheet._images], sheet["B2"].comment.text)
 )py"),
             "1 0 [29] Vaata üle\n");
+}
+
+
+// What a reader script prints for each of the files, read in one run of python: the script sees one
+// file at a time as sys.argv[1].
+std::vector<std::string> EachFile(const std::vector<std::filesystem::path>& files, const std::string& script) {
+  const std::string body = testing::ProcessTempName("vexilo_each_") + ".py";
+  std::ofstream(body) << script << "\n";
+  const std::string output = RunOpenpyxl(
+      files, "files = sys.argv[1:]\nfor name in files:\n    sys.argv = [sys.argv[0], name]\n    print('\\x1e')\n"
+             "    exec(open('" + body + "').read())\n");
+  std::remove(body.c_str());
+  std::vector<std::string> each;
+  for (size_t at = output.find("\x1e\n"); at != std::string::npos;) {
+    const size_t next = output.find("\x1e\n", at + 2);
+    each.push_back(output.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2));
+    at = next;
+  }
+  EXPECT_EQ(each.size(), files.size()) << output;
+  each.resize(files.size());
+  return each;
+}
+
+// Pictures of a package by sheet in the workbook's order: the sheet's name, how many pictures its
+// drawing parts hold (group members too) and each one's name with the digest of the part it shows.
+const char* const kPicturesBySheet = R"py(
+import hashlib, posixpath, zipfile
+def related(package, part):
+    name = posixpath.join(posixpath.dirname(part), "_rels", posixpath.basename(part) + ".rels")
+    if name not in package.namelist(): return {}
+    found = {}
+    for element in re.findall(r"<Relationship\b[^>]*>", package.read(name).decode("utf-8")):
+        target = re.search(r'Target="([^"]*)"', element).group(1)
+        found[re.search(r'Id="([^"]*)"', element).group(1)] = posixpath.normpath(posixpath.join(posixpath.dirname(part), target))
+    return found
+for path in sys.argv[1:]:
+    package = zipfile.ZipFile(path)
+    sheets = related(package, "xl/workbook.xml")
+    for sheet, id in re.findall(r'<sheet\b[^>]*name="([^"]*)"[^>]*r:id="([^"]*)"', package.read("xl/workbook.xml").decode("utf-8")):
+        xml, pictures = package.read(sheets[id]).decode("utf-8"), []
+        for drawing_id in re.findall(r'<drawing r:id="([^"]*)"', xml):
+            drawing = related(package, sheets[id])[drawing_id]
+            targets = related(package, drawing)
+            for picture in re.findall(r"<xdr:pic>.*?</xdr:pic>", package.read(drawing).decode("utf-8"), re.S):
+                embed = re.search(r'r:embed\s*=\s*"([^"]*)"', picture).group(1)
+                pictures.append(re.search(r'<xdr:cNvPr[^>]*name="([^"]*)"', picture).group(1) + ":" +
+                                hashlib.md5(package.read(targets[embed])).hexdigest()[:8])
+        print(sheet, len(pictures), *pictures)
+)py";
+
+// The picture shapes of a binary file's sheets as olefile reads the drawing records: by sheet, how
+// many, and each one's name, picture-store number and cells (0-based first row and column, last
+// row and column; "member" for a picture inside a group).
+const std::string kXlsPicturesBySheet = kXlsRecordsImport + R"py(
+for path in sys.argv[1:]:
+    recs = xls.records(path)
+    for sheet in range(1, max(r.sheet for r in recs) + 1):
+        pictures = []
+        for level, shape in xls.shapes(xls.drawing(recs, sheet)):
+            sp = [pre for pre, rid, body in shape if rid == 0xF00A]
+            if not sp or sp[0] >> 4 != 75: continue
+            pre, table = [(pre, body) for pre, rid, body in shape if rid == 0xF00B][0]
+            options = xls.options(table, pre >> 4)
+            anchor = [body for pre, rid, body in shape if rid == 0xF010]
+            place = "member"
+            if anchor:
+                flags, c1, dx1, r1, dy1, c2, dx2, r2, dy2 = struct.unpack_from("<9H", anchor[0])
+                place = "%d,%d-%d,%d" % (r1, c1, r2, c2)
+            pictures.append("%s:%d@%s" % (xls.text(options.get(0x380, b"")), options.get(0x104, 0), place))
+        print(sheet, len(pictures), *pictures)
+)py";
+
+// Two pictures may share one name and one picture part on a sheet (Excel keeps a pasted picture's
+// name): each stays an object of its own, with its anchor, through a save as .xlsx and as .xls, and
+// through the .xls opened again and saved both ways. Variants a real file may hold: the same shape
+// id too, the same cells, a link on one, the part named by two relationship ids, names differing in
+// case, one of them (and a third of the name) in a group, the pair on a second sheet, and one
+// drawing part shown by two sheets.
+TEST_F(XlsxDrawingFiles, PicturesSharingANameAndAPictureAllStay) {
+  const std::string xdr = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+  const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+  const std::string r = kRelTypes.substr(0, kRelTypes.size() - 1);
+  const auto marker = [](const char* side, int row, int col) {
+    return "<xdr:" + std::string(side) + "><xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+           std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:" + side + ">";
+  };
+  const auto picture = [](int id, const std::string& name, const std::string& embed, const std::string& link = "",
+                          const std::string& place = "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"76200\" cy=\"57150\"/>") {
+    return "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name + "\">" + link +
+           "</xdr:cNvPr><xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr><xdr:blipFill>"
+           "<a:blip r:embed=\"" + embed + "\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:xfrm>" +
+           place + "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic>";
+  };
+  const auto anchored = [&](int row, const std::string& shape) {
+    return "<xdr:twoCellAnchor>" + marker("from", row, 1) + marker("to", row + 3, 3) + shape +
+           "<xdr:clientData/></xdr:twoCellAnchor>";
+  };
+  const auto drawing = [&](const std::string& anchors) {
+    return "<xdr:wsDr xmlns:xdr=\"" + xdr + "\" xmlns:a=\"" + a + "\" xmlns:r=\"" + r + "\">" + anchors + "</xdr:wsDr>";
+  };
+  const std::string pair = drawing(anchored(1, picture(2, "Foto", "rIdP")) + anchored(6, picture(3, "Foto", "rIdP")));
+  const std::string group =
+      "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"9\" name=\"Rühm\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr><a:xfrm>"
+      "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"1000000\" cy=\"500000\"/><a:chOff x=\"0\" y=\"0\"/>"
+      "<a:chExt cx=\"1000000\" cy=\"500000\"/></a:xfrm></xdr:grpSpPr>" +
+      picture(4, "Foto", "rIdP", "", "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"400000\" cy=\"400000\"/>") +
+      picture(5, "Foto", "rIdP", "", "<a:off x=\"500000\" y=\"0\"/><a:ext cx=\"400000\" cy=\"400000\"/>") + "</xdr:grpSp>";
+  const std::string image = "<Relationship Id=\"rIdP\" Type=\"" + kRelTypes + "image\" Target=\"../media/image1.png\"/>";
+  const std::string drawingType = "application/vnd.openxmlformats-officedocument.drawing+xml";
+  // The package with a second sheet "B" whose drawing is drawing1 (shared) or a drawing2 of its own.
+  const auto withSecondSheet = [&](std::map<std::string, std::string> entries, const std::string& secondDrawing) {
+    const auto replace = [&](const std::string& part, const std::string& what, const std::string& with) {
+      std::string& text = entries[part];
+      text.replace(text.find(what), what.size(), with);
+    };
+    replace("xl/workbook.xml", "</sheets>", "<sheet name=\"B\" sheetId=\"2\" r:id=\"rId2\"/></sheets>");
+    replace("xl/_rels/workbook.xml.rels", "</Relationships>",
+            "<Relationship Id=\"rId2\" Type=\"" + kRelTypes + "worksheet\" Target=\"worksheets/sheet2.xml\"/></Relationships>");
+    replace("[Content_Types].xml", "</Types>",
+            "<Override PartName=\"/xl/worksheets/sheet2.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>");
+    entries["xl/worksheets/sheet2.xml"] = entries["xl/worksheets/sheet1.xml"];
+    std::string target = "drawing1.xml";
+    if (!secondDrawing.empty()) {
+      target = "drawing2.xml";
+      entries["xl/drawings/drawing2.xml"] = secondDrawing;
+      entries["xl/drawings/_rels/drawing2.xml.rels"] = entries["xl/drawings/_rels/drawing1.xml.rels"];
+      replace("[Content_Types].xml", "</Types>",
+              "<Override PartName=\"/xl/drawings/drawing2.xml\" ContentType=\"" + drawingType + "\"/></Types>");
+    }
+    entries["xl/worksheets/_rels/sheet2.xml.rels"] = "<Relationships xmlns=\"" + kRelsNs +
+                                                     "\"><Relationship Id=\"rIdD\" Type=\"" + kRelTypes +
+                                                     "drawing\" Target=\"../drawings/" + target + "\"/></Relationships>";
+    return entries;
+  };
+  const auto folder = XlsxTempFolder();
+  RunOpenpyxl({}, "from PIL import Image\nImage.new('RGB', (8, 6), 'red').save('" + folder.string() + "/namesake.png')\n");
+  const TBytes png = ReadBytesFile(folder / "namesake.png");
+  const std::map<std::string, std::string> media{{"xl/media/image1.png", std::string(png.begin(), png.end())}};
+
+  struct TCase {
+    const char* Name;
+    std::map<std::string, std::string> Entries;
+    const char* Xls;  // the pictures olefile finds in the binary save
+  } cases[] = {
+      {"pair", DrawingPackage(pair, image, media), "1 2 Foto:1@1,1-4,3 Foto:1@6,1-9,3\n"},
+      {"same_id", DrawingPackage(drawing(anchored(1, picture(2, "Foto", "rIdP")) + anchored(6, picture(2, "Foto", "rIdP"))),
+                                 image, media),
+       "1 2 Foto:1@1,1-4,3 Foto:1@6,1-9,3\n"},
+      {"same_cells",
+       DrawingPackage(drawing(anchored(1, picture(2, "Foto", "rIdP")) + anchored(1, picture(3, "Foto", "rIdP"))), image,
+                      media),
+       "1 2 Foto:1@1,1-4,3 Foto:1@1,1-4,3\n"},
+      {"link_on_one",
+       DrawingPackage(drawing(anchored(1, picture(2, "Foto", "rIdP", "<a:hlinkClick r:id=\"rIdL\"/>")) +
+                              anchored(6, picture(3, "Foto", "rIdP"))),
+                      image + "<Relationship Id=\"rIdL\" Type=\"" + kRelTypes +
+                          "hyperlink\" Target=\"https://example.com/\" TargetMode=\"External\"/>",
+                      media),
+       "1 2 Foto:1@1,1-4,3 Foto:1@6,1-9,3\n"},
+      {"two_ids",
+       DrawingPackage(drawing(anchored(1, picture(2, "Foto", "rIdP")) + anchored(6, picture(3, "Foto", "rIdQ"))),
+                      image + "<Relationship Id=\"rIdQ\" Type=\"" + kRelTypes + "image\" Target=\"../media/image1.png\"/>",
+                      media),
+       "1 2 Foto:1@1,1-4,3 Foto:1@6,1-9,3\n"},
+      {"case", DrawingPackage(drawing(anchored(1, picture(2, "Foto", "rIdP")) + anchored(6, picture(3, "FOTO", "rIdP"))),
+                              image, media),
+       "1 2 Foto:1@1,1-4,3 FOTO:1@6,1-9,3\n"},
+      {"group", DrawingPackage(drawing(anchored(1, picture(2, "Foto", "rIdP")) + anchored(6, group)), image, media),
+       "1 3 Foto:1@1,1-4,3 Foto:1@member Foto:1@member\n"},
+      {"second_sheet", withSecondSheet(DrawingPackage(pair, image, media), pair),
+       "1 2 Foto:1@1,1-4,3 Foto:1@6,1-9,3\n2 2 Foto:1@1,1-4,3 Foto:1@6,1-9,3\n"},
+      {"shared_drawing", withSecondSheet(DrawingPackage(pair, image, media), ""),
+       "1 2 Foto:1@1,1-4,3 Foto:1@6,1-9,3\n2 2 Foto:1@1,1-4,3 Foto:1@6,1-9,3\n"},
+  };
+  // Every file is made first; each reader then runs once over all of them.
+  std::vector<std::filesystem::path> originals, xlsx, xls, xlsAgain, back;
+  for (const TCase& c : cases) {
+    const std::string name = std::string("namesakes_") + c.Name;
+    originals.push_back(WriteBytesFile(name + ".xlsx", ZipOf(c.Entries)));
+    auto book = OpenedXlsFile(ReadBytesFile(originals.back()));
+    xlsx.push_back(WriteBytesFile(name + "_saved.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx)));
+    xls.push_back(WriteBytesFile(name + "_saved.xls", SavedXlsFile(*book, TFileFormats::Xls)));
+    auto again = OpenedXlsFile(ReadBytesFile(xls.back()));
+    xlsAgain.push_back(WriteBytesFile(name + "_again.xls", SavedXlsFile(*again, TFileFormats::Xls)));
+    back.push_back(WriteBytesFile(name + "_back.xlsx", SavedXlsFile(*again, TFileFormats::Xlsx)));
+    EXPECT_EQ(PackageProblems(xlsx.back()), "") << c.Name;
+    EXPECT_EQ(PackageProblems(back.back()), "") << c.Name;
+  }
+  const auto pictures = [](const std::vector<std::filesystem::path>& files) {
+    return std::make_pair(EachFile(files, kOpenpyxlPictures), EachFile(files, kPicturesBySheet));
+  };
+  const auto [anchors, bySheet] = pictures(originals);
+  const auto [savedAnchors, savedBySheet] = pictures(xlsx);
+  const auto [backAnchors, backBySheet] = pictures(back);
+  const std::vector<std::string> binary = EachFile(xls, kXlsPicturesBySheet), binaryAgain = EachFile(xlsAgain, kXlsPicturesBySheet);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    EXPECT_EQ(savedAnchors[i], anchors[i]);
+    EXPECT_EQ(savedBySheet[i], bySheet[i]);
+    EXPECT_EQ(binary[i], cases[i].Xls);
+    EXPECT_EQ(binaryAgain[i], cases[i].Xls);
+    EXPECT_EQ(backAnchors[i], anchors[i]);
+    EXPECT_EQ(backBySheet[i], bySheet[i]);
+  }
+  // The first package as the readers see it, so that a reading that finds nothing cannot pass.
+  EXPECT_TRUE(std::regex_match(bySheet[0], std::regex("A 2 Foto:([0-9a-f]{8}) Foto:\\1\n"))) << bySheet[0];
+  EXPECT_TRUE(std::regex_match(anchors[0], std::regex("A TwoCellAnchor None from 1,1\\+0,0 to 4,3\\+0,0 ([0-9a-f]{32})\n"
+                                                      "A TwoCellAnchor None from 6,1\\+0,0 to 9,3\\+0,0 \\1\n")))
+      << anchors[0];
+}
+
+
+// The same in a binary file another program wrote (four pictures, of which the second is made to
+// show the first's picture under the first's name, olefile rewriting the drawing records in place):
+// the four picture shapes stay through a .xls save with their names, store numbers and cells, and a
+// .xlsx save holds four pictures, the first two of one name showing one picture part, at those cells.
+TEST_F(XlsxDrawingFiles, BinaryPicturesSharingANameAndAPictureAllStay) {
+  const auto folder = XlsxTempFolder();
+  const auto original = folder / "namesakes_binary.xls";
+  EXPECT_EQ(RunOpenpyxl({std::filesystem::path(VEXILO_TEST_DATA_DIR "/drawing/pictures.xls"), original}, R"py(
+import olefile, shutil, struct
+shutil.copy(sys.argv[1], sys.argv[2])
+ole = olefile.OleFileIO(sys.argv[2], write_mode=True)
+data = bytearray(ole.openstream("Workbook").read())
+at = data.find("Picture 2".encode("utf-16-le"))
+data[at:at + 18] = "Picture 1".encode("utf-16-le")
+table = data.rfind(b"\x0b\xf0", 0, at) - 2
+for i in range(struct.unpack_from("<H", data, table)[0] >> 4):
+    if struct.unpack_from("<H", data, table + 8 + 6 * i)[0] & 0x3FFF == 0x104:
+        struct.pack_into("<I", data, table + 10 + 6 * i, 1)
+ole.write_stream("Workbook", bytes(data))
+ole.close()
+)py"),
+            "");
+  auto book = OpenedXlsFile(ReadBytesFile(original));
+  const auto xls = WriteBytesFile("namesakes_binary_saved.xls", SavedXlsFile(*book, TFileFormats::Xls));
+  const auto xlsx = WriteBytesFile("namesakes_binary_saved.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+  const std::vector<std::string> binary = EachFile({original, xls}, kXlsPicturesBySheet);
+  EXPECT_EQ(binary[0], "1 4 Picture 1:1@1,1-1,1 Picture 1:1@1,4-2,4 Picture 3:3@11,1-11,1 Picture 4:4@11,4-15,5\n");
+  EXPECT_EQ(binary[1], binary[0]);
+  EXPECT_EQ(PackageProblems(xlsx), "");
+  const std::string bySheet = RunOpenpyxl({xlsx}, kPicturesBySheet);
+  EXPECT_TRUE(std::regex_match(
+      bySheet, std::regex("Pildid 4 Picture 1:([0-9a-f]{8}) Picture 1:\\1 Picture 3:[0-9a-f]{8} Picture 4:[0-9a-f]{8}\n")))
+      << bySheet;
+  const std::string cells = RunOpenpyxl({xlsx}, R"py(
+for image in openpyxl.load_workbook(sys.argv[1]).worksheets[0]._images:
+    print(image.anchor._from.row, image.anchor._from.col, image.anchor.to.row, image.anchor.to.col)
+)py");
+  EXPECT_EQ(cells, "1 1 1 1\n1 4 2 4\n11 1 11 1\n11 4 15 5\n");
 }
 
 }  // namespace
