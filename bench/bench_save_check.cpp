@@ -4,7 +4,7 @@
 // in the engine and saved through TXlsFile::Save as .xlsx and as .xls into the build tree. Each
 // iteration times the whole save (which writes a temporary file, reads it back with the engine's
 // readers and renames it) and then the read-back alone on the saved file (the same work: the file
-// read into memory and its container and record or part structure checked). save_check_share is the
+// read as an open reads it and its container and record or part structure checked). save_check_share is the
 // read-back's seconds over the whole save's; seconds_per_save and check_seconds_per_save are the two
 // times.
 #include <benchmark/benchmark.h>
@@ -19,6 +19,7 @@
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/SavedFileCheck.h"
+#include "XlsAdapter/facade/WorkbookFileStream.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/formats/FormatTables.h"
 #include "XlsAdapter/records/FormulaRecord.h"
@@ -79,13 +80,8 @@ void BM_SaveCheck(benchmark::State& state) {
     workbook.Save(FromUtf8(path));
     save += SecondsSince(t0);
     const Clock::time_point t1 = Clock::now();
-    TBytes bytes;
-    if (ReadFileBytes(path, bytes) != TFileRead::Done) {
-      state.SkipWithError("the saved file could not be read");
-      return;
-    }
-    TReadOnlyMemoryStream saved(bytes.data(), int64_t(bytes.size()));
-    CheckSavedWorkbook(saved, format, FromUtf8(path));
+    const std::unique_ptr<TFileReadStream> saved = OpenWorkbookFileStream(FromUtf8(path));
+    CheckSavedWorkbook(*saved, format, FromUtf8(path));
     check += SecondsSince(t1);
   }
   state.counters["seconds_per_save"] = save / double(state.iterations());

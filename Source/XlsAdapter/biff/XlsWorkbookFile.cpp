@@ -127,32 +127,93 @@ void SaveXlsWorkbook(TWorkbook& workbook, TStream& templateFile, TStream& target
   ole.Finish();
 }
 
+namespace {
+
+// The workbook stream of a saved file read in blocks of 64 KiB, so that checking a large file holds
+// no copy of it (fresh memory the size of the file made most of the check's time).
+class TWorkbookStreamBlocks {
+ public:
+  explicit TWorkbookStreamBlocks(TOle2File& ole) : ole_(ole), unread_(ole.StreamSize()), block_(kBlock) {}
+
+  int64_t Left() const { return unread_ + int64_t(end_ - at_); }
+
+  // The next count bytes (at most 4) as a little-endian number; the caller checked Left().
+  uint32_t Take(size_t count) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < count; ++i) value |= uint32_t(Next()) << (8 * i);
+    return value;
+  }
+
+  void Skip(int64_t count) {
+    const int64_t buffered = std::min(count, int64_t(end_ - at_));
+    at_ += size_t(buffered);
+    if (count > buffered) {
+      ole_.Read(nullptr, count - buffered);
+      unread_ -= count - buffered;
+    }
+  }
+
+  bool RestIsZero() {
+    while (Left() > 0)
+      if (Next() != 0) return false;
+    return true;
+  }
+
+ private:
+  static constexpr size_t kBlock = 65536;
+
+  uint8_t Next() {
+    if (at_ == end_) {
+      const int64_t count = std::min(unread_, int64_t(kBlock));
+      ole_.Read(block_.data(), count);
+      unread_ -= count;
+      at_ = 0;
+      end_ = size_t(count);
+    }
+    return block_[at_++];
+  }
+
+  TOle2File& ole_;
+  int64_t unread_;
+  std::vector<uint8_t> block_;
+  size_t at_ = 0, end_ = 0;
+};
+
+}  // namespace
+
 void CheckXlsFileStructure(TStream& file) {
   TOle2File ole(file);
   if (!ole.SelectStreamEx(u"Workbook", true)) RaiseXlsError(XlsErr::FormatNotXls5OrUp);
-  TBytes stream(size_t(ole.StreamSize()));
-  ole.Read(stream.data(), int64_t(stream.size()));
-  constexpr size_t kMaxBody = 8224;
+  TWorkbookStreamBlocks stream(ole);
+  constexpr uint32_t kMaxBody = 8224;
   std::vector<uint32_t> sectionStarts, sheetOffsets;
   int32_t depth = 0;
-  size_t position = 0;
-  while (position < stream.size()) {
+  uint32_t position = 0;
+  while (stream.Left() > 0) {
     // A short stream is padded with zeros after its last section, so that it lives in ordinary
-    // sectors of the compound file.
-    if (depth == 0 && position > 0 && std::all_of(stream.begin() + int64_t(position), stream.end(),
-                                                  [](uint8_t b) { return b == 0; }))
+    // sectors of the compound file: zeros where the next section's BOF would be end the stream.
+    if (depth == 0 && position > 0 && stream.Left() < 4) {
+      if (!stream.RestIsZero()) RaiseXlsError(XlsErr::ErrorReadingRecords);
       break;
-    if (stream.size() - position < 4) RaiseXlsError(XlsErr::ErrorReadingRecords);
-    const int32_t id = GetUInt16At(stream, position);
-    const size_t size = GetUInt16At(stream, position + 2);
-    if (size > kMaxBody || stream.size() - position - 4 < size) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    }
+    if (stream.Left() < 4) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    const int32_t id = int32_t(stream.Take(2));
+    const uint32_t size = stream.Take(2);
+    if (depth == 0 && position > 0 && id == 0 && size == 0) {
+      if (!stream.RestIsZero()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+      break;
+    }
+    if (size > kMaxBody || stream.Left() < int64_t(size)) RaiseXlsError(XlsErr::ErrorReadingRecords);
     // Every section opens with a BOF; one outside the others starts a new section.
-    if (position == 0 && id != kBOFRecordId) RaiseXlsError(XlsErr::ErrorReadingRecords);
-    if (depth == 0 && position > 0 && id != kBOFRecordId) RaiseXlsError(XlsErr::ErrorReadingRecords);
-    if (id == kBOFRecordId && depth++ == 0) sectionStarts.push_back(uint32_t(position));
+    if (depth == 0 && id != kBOFRecordId) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (id == kBOFRecordId && depth++ == 0) sectionStarts.push_back(position);
     if (id == kEOFRecordId && --depth < 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
-    if (id == kBoundSheetRecordId && sectionStarts.size() == 1 && size >= 4)
-      sheetOffsets.push_back(GetUInt32At(stream, position + 4));
+    uint32_t read = 0;
+    if (id == kBoundSheetRecordId && sectionStarts.size() == 1 && size >= 4) {
+      sheetOffsets.push_back(stream.Take(4));
+      read = 4;
+    }
+    stream.Skip(int64_t(size - read));
     position += 4 + size;
   }
   if (depth != 0 || sectionStarts.empty()) RaiseXlsError(XlsErr::ErrorReadingRecords);

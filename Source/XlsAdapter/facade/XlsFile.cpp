@@ -326,11 +326,14 @@ void TXlsFile::SaveFile(std::u16string_view fileName, TFileFormats format, char1
   bool isTemplate = false;
   const TFileFormats resolved = ResolveSaveFormat(fileName, format, isTemplate);
   WriteFileReplacing(fileName, content.Bytes(), AllowOverwritingFiles, [&](const std::string& writtenPath) {
-    TBytes written;
-    if (ReadFileBytes(writtenPath, written) != TFileRead::Done)
+    // Read as an open reads it: a compound file in blocks, so that the check holds no copy of it.
+    std::unique_ptr<TFileReadStream> written;
+    try {
+      written = OpenWorkbookFileStream(FromUtf8(writtenPath));
+    } catch (const EPlatformError&) {
       throw EVexiloException(u"The workbook saved as \"" + std::u16string(fileName) + u"\" could not be read back.");
-    TReadOnlyMemoryStream stream(written.data(), int64_t(written.size()));
-    CheckSavedWorkbook(stream, resolved, fileName);
+    }
+    CheckSavedWorkbook(*written, resolved, fileName);
   });
   fileName_ = fileName;
 }
