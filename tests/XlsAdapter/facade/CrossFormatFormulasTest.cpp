@@ -243,6 +243,10 @@ TEST(CrossFormatFormulas, MissingArgumentsPrintAsNothingBetweenTheSeparators) {
        "=REPLACE(\"ABCDEF\",,2,\"xx\")", "15"},
       {Bytes{0x1E, 1, 0} + missing + Bytes{0x1E, 2, 0, 0x42, 3, 4, 0}, "=SUM(1,,2)", "3.0"},
       {Bytes{0x1E, 5, 0} + missing + Bytes{0x42, 2, 6, 0}, "=MIN(5,)", "0.0"},
+      {Bytes{0x17, 3, 0, 'a', 'b', 'c'} + missing + Bytes{0x1E, 1, 0, 0x41, 31, 0}, "=MID(\"abc\",,1)", "15"},
+      // After the volatile attribute: no rows down, one column across, to B1.
+      {Bytes{0x19, 0x01, 0, 0, 0x24, 0, 0, 0, 0xC0} + missing + Bytes{0x1E, 1, 0, 0x42, 3, 78, 0}, "=OFFSET(A1,,1)",
+       "0.0"},
   };
   testing::TTempFolder folder;
   testing::TXlsRecordFixture fixture(folder.File(""), 1);
