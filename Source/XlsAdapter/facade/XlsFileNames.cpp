@@ -1,5 +1,7 @@
 // Defined names of the workbook object: read as named-range records (1-based bounds, sheets and
-// scopes), added, replaced and deleted through the globals' name list.
+// scopes), added, replaced and deleted through the globals' name list. The object lists the user's
+// names: a name added only because a formula or a control uses it (TNameRecord::AddedForUse) keeps
+// its place in the globals' list, where formulas point at it, but has no index here.
 
 #include <string>
 #include <vector>
@@ -19,9 +21,34 @@
 
 namespace Vexilo {
 
+namespace {
+
+int32_t UserNameCount(const TNameRecordList& names) {
+  int32_t count = 0;
+  for (int32_t i = 0; i < names.Count(); ++i) count += names[i]->AddedForUse ? 0 : 1;
+  return count;
+}
+
+// The list position of the user's name at the 0-based index; the list's count past the last one.
+int32_t UserNamePosition(const TNameRecordList& names, int32_t index) {
+  if (index < 0) return index;
+  for (int32_t i = 0; i < names.Count(); ++i)
+    if (!names[i]->AddedForUse && index-- == 0) return i;
+  return names.Count();
+}
+
+// The 0-based index among the user's names of the name at the list position.
+int32_t UserNameIndex(const TNameRecordList& names, int32_t position) {
+  int32_t index = 0;
+  for (int32_t i = 0; i < position; ++i) index += names[i]->AddedForUse ? 0 : 1;
+  return index;
+}
+
+}  // namespace
+
 int32_t TXlsFile::GetNamedRangeCount() const {
   if (!workbook_->Loaded) RaiseCoreError(VxlErr::NoOpenFile);
-  return Globals().Names.Count();
+  return UserNameCount(Globals().Names);
 }
 
 // The record of the name at the 0-based position: its formula as text (as it reads on the
@@ -65,7 +92,7 @@ TXlsNamedRange TXlsFile::NamedRangeAt(int32_t position) const {
 
 TXlsNamedRange TXlsFile::GetNamedRange(int32_t index) const {
   CheckParameterRange(index, 1, GetNamedRangeCount(), VxlParam::NamedRangeIndex);
-  return NamedRangeAt(index - 1);
+  return NamedRangeAt(UserNamePosition(Globals().Names, index - 1));
 }
 
 TXlsNamedRange TXlsFile::GetNamedRangeByName(std::u16string_view name, int32_t rangeSheet) const {
@@ -82,6 +109,7 @@ int32_t TXlsFile::FindNamedRangeIndex(std::u16string_view name, int32_t rangeShe
   const std::u16string wanted = UpperCaseMode(std::u16string(name), true);
   for (int32_t i = 0; i < names.Count(); ++i) {
     const TNameRecord& record = *names[i];
+    if (record.AddedForUse) continue;
     if (scope != nullptr && record.NameSheetIndex + 1 != *scope) continue;
     if (UpperCaseMode(record.Name, true) != wanted) continue;
     if (rangeSheet > 0 && NamedRangeAt(i).SheetIndex != rangeSheet) continue;
@@ -99,26 +127,29 @@ TXlsNamedRange TXlsFile::FindNamedRangeRecord(std::u16string_view name, int32_t 
 int32_t TXlsFile::AddNamedRange(const TXlsNamedRange& range) {
   CheckOpen();
   SetInvalidateFormulas(true);
-  return Globals().Names.SetNamedRange(range, *this) + 1;
+  const int32_t position = Globals().Names.SetNamedRange(range, *this);
+  return UserNameIndex(Globals().Names, position) + 1;
 }
 
 void TXlsFile::SetNamedRange(int32_t index, const TXlsNamedRange& range) {
   CheckOpen();
-  Globals().Names.ModifyNamedRange(index - 1, range, *this);
+  Globals().Names.ModifyNamedRange(UserNamePosition(Globals().Names, index - 1), range, *this);
   SetInvalidateFormulas(true);
 }
 
 void TXlsFile::DeleteNamedRange(int32_t index) {
   CheckParameterRange(index, 1, GetNamedRangeCount(), VxlParam::NamedRangeIndex);
-  Globals().DeleteNamedRange(index - 1);
+  Globals().DeleteNamedRange(UserNamePosition(Globals().Names, index - 1));
   SetInvalidateFormulas(true);
 }
 
 std::vector<bool> TXlsFile::GetUsedNamedRanges() const {
-  const int32_t count = GetNamedRangeCount();
+  const TNameRecordList& names = Globals().Names;
+  std::vector<bool> flags;
+  flags.reserve(size_t(GetNamedRangeCount()));
   TDeletedRanges used = Globals().Names.MarkUsedNames(-1, 0, Globals().NameUsers);
-  std::vector<bool> flags(size_t(count), false);
-  for (int32_t i = 0; i < count; ++i) flags[size_t(i)] = used.IsDeleted(i);
+  for (int32_t i = 0; i < names.Count(); ++i)
+    if (!names[i]->AddedForUse) flags.push_back(used.IsDeleted(i));
   return flags;
 }
 

@@ -238,8 +238,12 @@ void TXlsFile::SetObjectMacro(int32_t objectIndex, std::u16string_view objectPat
     // A macro is called through a workbook-level name, reached through the workbook's own
     // EXTERNSHEET entry for the whole book.
     constexpr int32_t kWorkbookScope = 0;
+    // The token points at the name's place in the list, which a user's index may not be.
     int32_t name = FindNamedRangeIndex(macro, 0, &kWorkbookScope) + 1;
-    if (name == 0) name = AddNamedRange(TXlsNamedRange::CreateFromFormula(std::u16string(macro), 0, 0, u" "));
+    if (name == 0) {
+      AddNamedRange(TXlsNamedRange::CreateFromFormula(std::u16string(macro), 0, 0, u" "));
+      name = FindNamedRangeIndex(macro, 0, &kWorkbookScope) + 1;
+    }
     constexpr int32_t kPtgNameX = 0x39;
     tokens.emplace_back(new TNameXToken(kPtgNameX, name, GetWorkbookRef()));
   }

@@ -144,7 +144,9 @@ int32_t TGlobalsFormulaParsing::AddEmptyNamedRange(std::u16string_view name, int
   std::unique_ptr<TNameRecord> record = CreateEmptyNameRecord(std::u16string(name), sheet - 1);
   record->OptionFlags = uint16_t(options);
   int32_t index = -1;
-  globals_().Names.AddOrFind(record, index);
+  TNameRecordList& names = globals_().Names;
+  // A name of the same text and scope keeps its place and is left as it is.
+  if (names.AddOrFind(record, index)) names[index]->AddedForUse = true;
   return index;
 }
 

@@ -93,6 +93,7 @@ TNameRecord::TNameRecord(const TNameRecord& other)
       HelpTopic(other.HelpTopic),
       StatusBar(other.StatusBar),
       Comment(other.Comment),
+      AddedForUse(other.AddedForUse),
       formula_(other.formula_.Clone(false, nullptr)),
       rawTail_(other.rawTail_),
       rawTokenSize_(other.rawTokenSize_),

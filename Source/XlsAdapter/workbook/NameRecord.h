@@ -77,6 +77,10 @@ class TNameRecord final : public TBaseRecord {
   std::u16string KeyboardShortcut;
   int32_t NameSheetIndex = -1;  // 0-based sheet of a sheet-level name, -1 for the workbook
   std::u16string CustomMenu, Description, HelpTopic, StatusBar, Comment;
+  // Added for a formula or a control that uses a name nothing defines (in a package: a control's
+  // macro, a name used and defined nowhere): formulas point at its record, so it keeps its place in
+  // the list and a binary save writes it, but it is none of the user's names. Not stored.
+  bool AddedForUse = false;
 
   const TParsedTokenList& Formula() const { return formula_; }
   TParsedTokenList& Formula() { return formula_; }

@@ -25,6 +25,8 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/facade/XlsRecordFixture.h"
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/RealWorkbookFiles.h"
@@ -197,6 +199,94 @@ TEST(CrossFormatFormulas, BinaryFormulasShowTextsThatParseBackToTheirTokens) {
   }
   std::printf("formulas shown and parsed back: %zu\n", compared);
   EXPECT_GT(compared, 350u);
+}
+
+// Arguments left out of a call, as Excel stores them: a missing-argument token in the argument's
+// place, inside IF and CHOOSE between the jump attributes that skip the branches not taken, after the
+// white space written between the separators. Each prints as nothing between its separators, takes
+// the value a missing argument has for its function, and keeps its place through a package save
+// (openpyxl reads the formula texts), the package opened again and a .xls save of it (xlrd reads the
+// results; the engine reads the texts back).
+TEST(CrossFormatFormulas, MissingArgumentsPrintAsNothingBetweenTheSeparators) {
+  using testing::Bytes;
+  using testing::Words;
+  using testing::operator+;
+  InitializeEngine();
+  const Bytes attrIf = {0x19, 0x02}, attrGoto = {0x19, 0x08}, missing = {0x16}, one = {0x1E, 1, 0};
+  const Bytes ifCall = {0x42, 3, 1, 0}, chooseCall = {0x42, 3, 100, 0};
+  struct TCase {
+    Bytes Tokens;
+    const char* Text;
+    const char* Result;  // as xlrd reads the saved file
+  } cases[] = {
+      // FALSE, IF jumps over the missing argument and its GOTO to 1; both GOTOs jump past the call.
+      {Bytes{0x1D, 0} + attrIf + Words({5}) + missing + attrGoto + Words({10}) + one + attrGoto + Words({3}) + ifCall,
+       "=IF(FALSE,,1)", "1.0"},
+      // A missing argument taken is 0.
+      {Bytes{0x1D, 1} + attrIf + Words({5}) + missing + attrGoto + Words({10}) + one + attrGoto + Words({3}) + ifCall,
+       "=IF(TRUE,,1)", "0.0"},
+      // One blank before the missing argument.
+      {Bytes{0x1D, 0} + attrIf + Words({9}) + Bytes{0x19, 0x40, 0, 1} + missing + attrGoto + Words({10}) + one +
+           attrGoto + Words({3}) + ifCall,
+       "=IF(FALSE, ,1)", "1.0"},
+      {Bytes{0x1D, 1} + attrIf + Words({7}) + one + attrGoto + Words({8}) + missing + attrGoto + Words({3}) + ifCall,
+       "=IF(TRUE,1,)", "1.0"},
+      // CHOOSE's table: where each case starts and where the call is, from the table's start.
+      {Bytes{0x1E, 1, 0, 0x19, 0x04} + Words({2, 6, 11, 19}) + missing + attrGoto + Words({11}) +
+           Bytes{0x17, 1, 0, 'b'} + attrGoto + Words({3}) + chooseCall,
+       "=CHOOSE(1,,\"b\")", "0.0"},
+      {Bytes{0x1E, 2, 0, 0x19, 0x04} + Words({2, 6, 11, 19}) + missing + attrGoto + Words({11}) +
+           Bytes{0x17, 1, 0, 'b'} + attrGoto + Words({3}) + chooseCall,
+       "=CHOOSE(2,,\"b\")", "'b'"},
+      // A start of 0 is before the text's first character, as in Excel.
+      {Bytes{0x17, 6, 0, 'A', 'B', 'C', 'D', 'E', 'F'} + missing + Bytes{0x1E, 2, 0, 0x17, 2, 0, 'x', 'x', 0x41, 119, 0},
+       "=REPLACE(\"ABCDEF\",,2,\"xx\")", "15"},
+      {Bytes{0x1E, 1, 0} + missing + Bytes{0x1E, 2, 0, 0x42, 3, 4, 0}, "=SUM(1,,2)", "3.0"},
+      {Bytes{0x1E, 5, 0} + missing + Bytes{0x42, 2, 6, 0}, "=MIN(5,)", "0.0"},
+      {Bytes{0x17, 3, 0, 'a', 'b', 'c'} + missing + Bytes{0x1E, 1, 0, 0x41, 31, 0}, "=MID(\"abc\",,1)", "15"},
+      // After the volatile attribute: no rows down, one column across, to B1.
+      {Bytes{0x19, 0x01, 0, 0, 0x24, 0, 0, 0, 0xC0} + missing + Bytes{0x1E, 1, 0, 0x42, 3, 78, 0}, "=OFFSET(A1,,1)",
+       "0.0"},
+  };
+  testing::TTempFolder folder;
+  testing::TXlsRecordFixture fixture(folder.File(""), 1);
+  testing::TRecordList formulas;
+  std::string texts = "[", results = "[";
+  for (uint16_t col = 0; col < std::size(cases); ++col) {
+    const Bytes& tokens = cases[col].Tokens;
+    formulas.push_back({0x0006, Words({0, col, 15}) + Bytes(8, 0) + Words({2}) + Bytes(4, 0) +
+                                    Words({uint16_t(tokens.size())}) + tokens});
+    texts += std::string(col > 0 ? ", " : "") + "'" + cases[col].Text + "'";
+    results += std::string(col > 0 ? ", " : "") + cases[col].Result;
+  }
+  fixture.InsertBefore(1, 0x023E, formulas);
+  fixture.Write(folder.File("missing.xls"));
+
+  TXlsFile binary(true);
+  binary.Open(FromUtf8(folder.File("missing.xls")));
+  binary.Recalc(true);
+  const auto expectTexts = [&](TXlsFile& book, const char* what) {
+    for (int32_t col = 1; col <= int32_t(std::size(cases)); ++col) {
+      int32_t xf = 0;
+      const TCellValue value = book.GetCellValue(1, col, xf);
+      ASSERT_TRUE(value.IsFormula()) << what << " " << cases[col - 1].Text;
+      EXPECT_EQ(ToUtf8(value.AsFormula().Text), cases[col - 1].Text) << what;
+    }
+  };
+  expectTexts(binary, "binary");
+  const auto package = WriteBytesFile("missing_arguments.xlsx", SavedXlsFile(binary, TFileFormats::Xlsx));
+  EXPECT_EQ(testing::RunPython(package.string(), "import openpyxl\nsheet = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                                  "print([c.value for c in sheet[1]])"),
+            texts + "]\n");
+  std::unique_ptr<TXlsFile> fromPackage = OpenedXlsFile(ReadBytesFile(package));
+  expectTexts(*fromPackage, "package");
+  fromPackage->Save(FromUtf8(folder.File("again.xls")));
+  EXPECT_EQ(testing::RunPython(folder.File("again.xls"),
+                               "print('[' + ', '.join(repr(c.value) for c in xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).row(0)) + ']')"),
+            results + "]\n");
+  TXlsFile again(true);
+  again.Open(FromUtf8(folder.File("again.xls")));
+  expectTexts(again, "saved again");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellValue.h"
+#include "Core/formula/XlsNamedRange.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
@@ -25,6 +26,7 @@
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
 #include "support/DrawingPackage.h"
+#include "support/XlsRecordsScript.h"
 
 namespace Vexilo {
 namespace {
@@ -51,6 +53,7 @@ struct TPackageParts {
   std::string SheetName = "Sheet1";
   std::string WorkbookAfterSheets{};
   std::vector<TExtraPart> Extra{};  // related to the workbook as rId10, rId11, ...
+  std::vector<TExtraPart> SheetExtra{};  // related to the sheet as rId1, rId2, ... (names under xl/)
 };
 
 TBytes Package(const TPackageParts& p) {
@@ -59,6 +62,7 @@ TBytes Package(const TPackageParts& p) {
       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>"
       "<Override PartName=\"/xl/workbook.xml\" "
       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
       "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
@@ -83,6 +87,15 @@ TBytes Package(const TPackageParts& p) {
     parts["xl/" + p.Extra[i].Name] = p.Extra[i].Xml;
   }
   parts["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
+  if (!p.SheetExtra.empty()) {
+    std::string sheetRels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (size_t i = 0; i < p.SheetExtra.size(); ++i) {
+      sheetRels += "<Relationship Id=\"rId" + std::to_string(1 + i) + "\" Type=\"" + kRelNs + "/" +
+                   p.SheetExtra[i].RelType + "\" Target=\"../" + p.SheetExtra[i].Name + "\"/>";
+      parts["xl/" + p.SheetExtra[i].Name] = p.SheetExtra[i].Xml;
+    }
+    parts["xl/worksheets/_rels/sheet1.xml.rels"] = sheetRels + "</Relationships>";
+  }
   parts["xl/worksheets/sheet1.xml"] = "<worksheet xmlns=\"" + kMainNs + "\">" + p.Sheet + "</worksheet>";
   for (const std::string& name : p.LeaveOut) parts.erase(name);
   return testing::ZipOf(parts);
@@ -287,6 +300,68 @@ TEST(UnusualPackages, ANameThroughBookZeroIsTheWorkbooksOwnName) {
     if (!std::isnan(c.Value)) { EXPECT_EQ(value.Result.AsNumber(), c.Value) << c.Text; }
   }
   EXPECT_EQ(workbook->EvaluateFormula(u"=Alias*4", true).AsNumber(), 1.0);
+}
+
+// A package names its macros and the names its formulas use without defining them only where they
+// are used; the workbook needs entries for them (a binary save keeps each as a NAME record that
+// its formulas and controls point at), but they are not the user's names.
+TEST(UnusualPackages, NamesThePackageDoesNotDefineStayOutOfItsNames) {
+  const std::string vml =
+      "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+      "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shape id=\"_x0000_s1025\" o:button=\"t\">"
+      "<x:ClientData ObjectType=\"Button\"><x:Anchor>2, 0, 1, 0, 3, 0, 2, 0</x:Anchor>"
+      "<x:FmlaMacro>[0]!Button1_Click</x:FmlaMacro></x:ClientData></v:shape>"
+      "<v:shape id=\"_x0000_s1026\" o:button=\"t\"><x:ClientData ObjectType=\"Button\">"
+      "<x:Anchor>2, 0, 4, 0, 3, 0, 5, 0</x:Anchor><x:FmlaMacro>Other_Click</x:FmlaMacro></x:ClientData></v:shape></xml>";
+  TPackageParts parts;
+  parts.Sheet = "<sheetData><row r=\"1\"><c r=\"A1\"><f>Rate*2</f><v>0.5</v></c><c r=\"B1\"><f>Later+1</f><v>1</v></c>"
+                "<c r=\"C1\"><f>SUM(Sheet1!Local,Uses)</f><v>1</v></c></row></sheetData>"
+                "<legacyDrawing xmlns:r=\"" + kRelNs + "\" r:id=\"rId1\"/>";
+  parts.WorkbookAfterSheets = "<definedNames><definedName name=\"Rate\">0.25</definedName>"
+                              "<definedName name=\"Uses\">Unknown*2</definedName></definedNames>";
+  parts.SheetExtra = {{"drawings/vmlDrawing1.vml", "vmlDrawing", vml}};
+  auto workbook = Testing::OpenedXlsFile(Package(parts));
+  const auto userNames = [](TXlsFile& book) {
+    std::string names;
+    for (int32_t i = 1; i <= book.GetNamedRangeCount(); ++i)
+      names += ToUtf8(book.GetNamedRange(i).Name) + "=" + ToUtf8(book.GetNamedRange(i).RangeFormula) + ";";
+    return names;
+  };
+  EXPECT_EQ(userNames(*workbook), "Rate=0.25;Uses=Unknown*2;");
+  EXPECT_EQ(workbook->GetUsedNamedRanges(), (std::vector<bool>{true, true}));
+  EXPECT_EQ(ToUtf8(workbook->GetNamedRangeByName(u"Later", 0).Name), "");
+  // The formulas still name what they use.
+  int32_t xf = 0;
+  const char* const formulas[] = {"=Rate*2", "=Later+1", "=SUM(Sheet1!Local,Uses)"};
+  for (int32_t col = 1; col <= 3; ++col)
+    EXPECT_EQ(ToUtf8(workbook->GetCellValue(1, col, xf).AsFormula().Text), formulas[col - 1]);
+
+  // A package saved again holds exactly its own names; a binary save keeps a NAME record for
+  // each name its formulas and buttons point at, the button's macro where its link points.
+  TTempFolder folder;
+  const char* const packageNames = "import openpyxl\nbook = openpyxl.load_workbook(sys.argv[1])\n"
+                                   "print([(n.name, n.attr_text) for n in book.defined_names.definedName])\n"
+                                   "print([c.value for c in book.active[1]])";
+  EXPECT_EQ(RunPython(Saved(*workbook, folder, "own_names.xlsx"), packageNames),
+            "[('Rate', '0.25'), ('Uses', 'Unknown*2')]\n['=Rate*2', '=Later+1', '=SUM(Sheet1!Local,Uses)']\n");
+  const std::string binaryNames = testing::kXlsRecordsImport + R"(book = xlrd.open_workbook(sys.argv[1])
+print(sorted(n.name for n in book.name_obj_list))
+for r in xls.records(sys.argv[1]):
+    for ft, cb, at in xls.obj_parts(r.body) if r.id == xls.OBJ else ():
+        if ft == 4:
+            ptg, first, second = struct.unpack_from('<BHH', r.body, at + 10)
+            print(book.name_obj_list[(second if ptg & 0x1F == 0x19 else first) - 1].name)
+)";
+  EXPECT_EQ(RunPython(Saved(*workbook, folder, "own_names.xls"), binaryNames),
+            "['Button1_Click', 'Later', 'Local', 'Other_Click', 'Rate', 'Unknown', 'Uses']\nButton1_Click\nOther_Click\n");
+
+  // Defined by the user, such a name becomes one of the user's names, in its place.
+  EXPECT_EQ(workbook->AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Later", 0, 0, u"=2")), 3);
+  EXPECT_EQ(userNames(*workbook), "Rate=0.25;Uses=Unknown*2;Later=2;");
+  workbook->Recalc(true);
+  EXPECT_EQ(workbook->GetCellValue(1, 2, xf).Result.AsNumber(), 3.0);
+  EXPECT_EQ(RunPython(Saved(*workbook, folder, "defined_later.xlsx"), packageNames),
+            "[('Rate', '0.25'), ('Uses', 'Unknown*2'), ('Later', '2')]\n['=Rate*2', '=Later+1', '=SUM(Sheet1!Local,Uses)']\n");
 }
 
 TEST(UnusualPackages, PackagesWithoutContentTypesOrWorkbookRelationshipsAreInvalidFiles) {
