@@ -22,6 +22,8 @@ enum class VexiloError : int32_t {
   ChartsLeftOut = 265,
   FileValueMended = 266,
   SheetShownOnSave = 267,
+  ConditionalFormatsLeftOut = 268,
+  ConditionalFormatPartsLeftOut = 269,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -124,6 +126,35 @@ class TChartsLeftOut : public TVexiloErrorInfo {
       : TVexiloErrorInfo(VexiloError::ChartsLeftOut, std::move(message)), SheetName(std::move(sheetName)), Count(count) {}
   std::u16string SheetName;
   int32_t Count;
+};
+
+// A count of a sheet's conditional-format rules that a save changed, of one kind.
+class TConditionalFormatsOfSheet : public TVexiloErrorInfo {
+ public:
+  TConditionalFormatsOfSheet(VexiloError kind, std::u16string message, std::u16string sheetName, int32_t count)
+      : TVexiloErrorInfo(kind, std::move(message)), SheetName(std::move(sheetName)), Count(count) {}
+  std::u16string SheetName;
+  int32_t Count;  // the rules
+};
+
+// A save left out conditional-format rules of a sheet that the file format it wrote has no form for
+// (data bars, colour scales, icon sets, the rules of a package's extensions and the rules that rank
+// or compare cells with each other in a binary file; a binary file's CF12 rules in a package).
+class TConditionalFormatsLeftOut : public TConditionalFormatsOfSheet {
+ public:
+  TConditionalFormatsLeftOut(std::u16string message, std::u16string sheetName, int32_t count)
+      : TConditionalFormatsOfSheet(VexiloError::ConditionalFormatsLeftOut, std::move(message), std::move(sheetName),
+                                   count) {}
+};
+
+// A save wrote conditional-format rules of a sheet without parts of their formats that the file
+// format has no place for in a rule (a binary rule holds no number format, alignment, protection,
+// font name, gradient or diagonal border).
+class TConditionalFormatPartsLeftOut : public TConditionalFormatsOfSheet {
+ public:
+  TConditionalFormatPartsLeftOut(std::u16string message, std::u16string sheetName, int32_t count)
+      : TConditionalFormatsOfSheet(VexiloError::ConditionalFormatPartsLeftOut, std::move(message),
+                                   std::move(sheetName), count) {}
 };
 
 // A value a file stored slightly off its format, which other readers accept, was read as what it

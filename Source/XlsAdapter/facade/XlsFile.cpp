@@ -365,6 +365,7 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
   }
   Recalc(false);
   ReportChartsLeftOut(format);
+  ReportCondFmtsLeftOut(format);
   switch (format) {
     case TFileFormats::Automatic: RaiseXlsError(XlsErr::InternalError);
     case TFileFormats::Xls: {
@@ -375,7 +376,14 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
       // Without an open password a workbook whose structure or windows carry a password is
       // encrypted with the default password (the save engine's rule).
       const TProtection& protection = GetProtection();
-      SaveXlsWorkbook(*workbook_, keptStreams, stream, protection.OpenPassword, int32_t(protection.EncryptionType));
+      const std::vector<int32_t> added = AddPackageCondFmts();
+      try {
+        SaveXlsWorkbook(*workbook_, keptStreams, stream, protection.OpenPassword, int32_t(protection.EncryptionType));
+      } catch (...) {
+        RemovePackageCondFmts(added);
+        throw;
+      }
+      RemovePackageCondFmts(added);
       return;
     }
     case TFileFormats::Xlsx:

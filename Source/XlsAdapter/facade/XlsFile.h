@@ -984,6 +984,13 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // Reports the charts of each sheet that a save in the format leaves out (TChartsLeftOut): those the
   // format has no form for, and in a package the chart frames whose chart part holds no chart.
   void ReportChartsLeftOut(TFileFormats format) const;
+  // Conditional formats across the file forms (XlsFileCondFmts.cpp). A package save reports the
+  // rules of each sheet it has no form for. A binary save adds to each sheet the blocks built from
+  // its package rules, reporting what they leave out, and returns how many it added to each;
+  // RemovePackageCondFmts takes them out again after the save.
+  void ReportCondFmtsLeftOut(TFileFormats format) const;
+  std::vector<int32_t> AddPackageCondFmts();
+  void RemovePackageCondFmts(const std::vector<int32_t>& added) noexcept;
   const TNumberFormatWorkbook& NumberFormatWorkbook() const;
   // The same settings without reading whether zeros are hidden (left as last set).
   TNumberFormatWorkbook& NumberFormatSettings() const;

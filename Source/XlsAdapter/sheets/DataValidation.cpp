@@ -66,6 +66,8 @@ void CheckFormulas(const TDataValidation& rule) {
     RaiseXlsError(XlsErr::ValidationFormula2Null);
 }
 
+}  // namespace
+
 std::unique_ptr<TParsedTokenList> ParseRuleFormula(const std::u16string& text, IFormulaParsingWorkbook* workbook,
                                                    bool relative, int32_t baseRow, int32_t baseCol) {
   if (text.empty()) return nullptr;
@@ -80,8 +82,6 @@ std::unique_ptr<TParsedTokenList> ParseRuleFormula(const std::u16string& text, I
   parser.Parse();
   return parser.GetParsedTokens();
 }
-
-}  // namespace
 
 // ---- TDataValidation
 

@@ -91,6 +91,12 @@ class TDataValidation final : public TRangeEntry {
 // from the base cell, names taken as a file gives them). Without relative, XlsErr 73/74 for a formula
 // text of 256 characters or more and XlsErr 75/76 as when writing; a relative rule is one read from a
 // package, which has no such limit: a long formula only marks it as one a .xls save leaves out.
+// A rule formula (validation, conditional format) from its text with "=": relative to the 0-based base
+// cell in relative mode (names the workbook lacks are kept as external names); none for an empty
+// text. Parse errors pass on.
+std::unique_ptr<TParsedTokenList> ParseRuleFormula(const std::u16string& text, IFormulaParsingWorkbook* workbook,
+                                                   bool relative, int32_t baseRow, int32_t baseCol);
+
 std::unique_ptr<TDataValidation> CreateDataValidation(const TDataValidationInfo& info,
                                                       IFormulaParsingWorkbook* workbook, bool relative,
                                                       int32_t baseRow = -1, int32_t baseCol = -1);

@@ -206,6 +206,9 @@ class TXlsxRecordWriter {
   void WriteXf(const TXFRecord& xf, bool isStyle);
   void WriteCellStyles();
   void WriteDxfs();
+  // The differential formats of the binary blocks' rules (XlsxCondFmts.cpp), after the styles' own.
+  void WriteRuleDxfs();
+  int32_t FirstRuleDxf(int32_t sheetIndex) const;
   void WriteDxf(const TDXFRecord& dxf);
   void WriteColors();
 
@@ -233,6 +236,8 @@ class TXlsxRecordWriter {
   void WriteSheetProtection(const TSheet& sheet);
   void WriteProtectedRanges(const TSheet& sheet);
   void WriteDataValidations(const TSheet& sheet);
+  // The binary blocks of the sheet as conditionalFormatting elements (XlsxCondFmts.cpp).
+  void WriteBinaryCondFmts(const TSheet& sheet, int32_t sheetIndex);
   // Numbers the sheet's relationships through the counter.
   void WriteHyperlinks(const TSheet& sheet, int32_t& relationshipCounter);
 

@@ -87,6 +87,7 @@ void TXlsxRecordWriter::WriteSheetBody(const TSheet& sheet, int32_t index, int32
     WriteAutoFilter(sheet, index);
     WriteMergeCells(sheet);
     writer_.WriteFutureStorage(&sheet.XlsxConditionalFormats);
+    WriteBinaryCondFmts(sheet, index);
     WriteDataValidations(sheet);
   }
   // The sheet's relationship ids count in the order of the elements that take them.

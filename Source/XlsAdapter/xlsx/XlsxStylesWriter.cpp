@@ -349,16 +349,18 @@ void TXlsxRecordWriter::WriteCellStyles() {
 }
 
 // The differential formats a package was read with stay as their XML; those of a binary workbook
-// are written from their DXF records. Both keep their positions, which table styles refer to.
+// are written from their DXF records. Both keep their positions, which table styles refer to. The
+// formats of a binary workbook's conditional-format rules follow them.
 void TXlsxRecordWriter::WriteDxfs() {
   const TWorkbookGlobals& globals = Globals();
   std::vector<const TDXFRecord*> records;
   for (int32_t i = 0; i < globals.DXFRecords.Count(); ++i)
     if (const auto* dxf = dynamic_cast<const TDXFRecord*>(globals.DXFRecords[i])) records.push_back(dxf);
   writer_.WriteStartElement("dxfs", false);
-  writer_.WriteIntAttribute("count", int64_t(globals.XlsxDxfs.size() + records.size()));
+  writer_.WriteIntAttribute("count", int64_t(FirstRuleDxf(workbook_.SheetCount())));
   writer_.WriteFutureStorage(&globals.XlsxDxfs);
   for (const TDXFRecord* dxf : records) WriteDxf(*dxf);
+  WriteRuleDxfs();
   writer_.WriteEndElement();
 }
 

@@ -1,0 +1,46 @@
+#pragma once
+// Conditional formats between the two file forms. A binary file keeps a sheet's rules as blocks
+// (TCondFmt) of value and formula rules, each with a format of its own; a package keeps its sheets'
+// conditionalFormatting elements as read, with the differential formats they name in the styles.
+// A package save writes a binary workbook's blocks as elements, each rule's format a differential
+// format of its own after those of the styles; a binary save builds blocks from a package's
+// elements. What the other form has no place for is counted, so that the save can report it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vexilo {
+
+class IFormulaParsingWorkbook;
+class TCondFmt;
+class TConditionalFormatDefStandard;
+class TOpenXmlWriter;
+class TSheet;
+
+// The rules of the sheet's blocks that a package save writes: each takes a differential format.
+int32_t BinaryRuleCount(const TSheet& sheet);
+// The "dxf" element of a binary rule's format: only the parts the rule changes.
+void WriteRuleDxf(TOpenXmlWriter& writer, const TConditionalFormatDefStandard& format);
+
+// A package's conditional formats as binary blocks.
+struct TBinaryCondFmts {
+  std::vector<std::unique_ptr<TCondFmt>> Blocks;  // in the order of their first rule's priority
+  int32_t RulesLeftOut = 0;  // kinds without a binary form, formulas that do not parse
+  int32_t FormatsCut = 0;    // rules written without parts of their format
+};
+// The blocks of a sheet's kept conditionalFormatting elements: cell-value rules, formula rules,
+// and the text, blank, error and date rules, which the package states as a formula too. Rules
+// keep their order of priority within an element, blocks the order of their first rules. The
+// rules of the sheet's kept extensions (extensionXml) are counted as left out. dxfs: the
+// differential formats of the package's styles, by position.
+TBinaryCondFmts BinaryCondFmts(const std::vector<std::u16string>& elements,
+                               const std::vector<std::u16string>& extensionXml,
+                               const std::vector<std::u16string>& dxfs, IFormulaParsingWorkbook* workbook);
+
+// The rules of a binary file's sheet that have no package form here: its CF12 records (the rules
+// of the newer kinds a binary file keeps beside its CF records).
+int32_t BinaryOnlyRuleCount(const TSheet& sheet);
+
+}  // namespace Vexilo
