@@ -49,6 +49,14 @@ size_t CountInText(std::u16string_view text, std::u16string_view what) {
   return n;
 }
 
+// Whether the current element has the local name: a kept element's text may carry its prefix
+// without the declaration, which was made outside it.
+bool IsNamed(TOpenXmlReader& reader, std::string_view local) {
+  const std::string_view name = reader.ElementNameUtf8();
+  return name == local ||
+         (name.size() > local.size() && name.ends_with(local) && name[name.size() - local.size() - 1] == ':');
+}
+
 bool HasRanges(const TCondFmt& block) { return block.RangeValuesList->Count() > 0; }
 
 void WriteRuleColor(TOpenXmlWriter& writer, std::string_view name, const TExcelColor& color) {
@@ -137,6 +145,7 @@ TConditionalFormatDefStandard RuleFormatOfDxf(std::u16string_view xml, bool& cut
   TXlsxElementWalk walk(reader);
   while (walk.Next()) {
     const std::string_view name = reader.ElementNameUtf8();
+    // The style readers know the parts by their plain names: a prefixed part is cut.
     if (name == "font") {
       ReadDxfFont(reader, def, cut);
     } else if (name == "fill") {
@@ -173,7 +182,7 @@ bool ReadPackageRule(TOpenXmlReader& reader, TPackageRule& rule) {
       if (kRuleOperators[i] == op) rule.Operator = i;
   TXlsxElementWalk walk(reader);
   while (walk.Next()) {
-    if (reader.ElementNameUtf8() == "formula") rule.Formulas.push_back(reader.ReadElementText());
+    if (IsNamed(reader, "formula")) rule.Formulas.push_back(reader.ReadElementText());
     else reader.SkipElement();
   }
   if (rule.FormulaCondition) return !rule.Formulas.empty();
@@ -217,7 +226,7 @@ std::pair<int32_t, std::unique_ptr<TCondFmt>> BinaryBlock(std::u16string_view xm
   std::vector<TPackageRule> rules;
   TXlsxElementWalk walk(reader);
   while (walk.Next()) {
-    if (reader.ElementNameUtf8() != "cfRule") {
+    if (!IsNamed(reader, "cfRule")) {
       reader.SkipElement();
       continue;
     }
@@ -307,8 +316,16 @@ TBinaryCondFmts BinaryCondFmts(const std::vector<std::u16string>& elements,
   TBinaryCondFmts result;
   std::vector<std::pair<int32_t, std::unique_ptr<TCondFmt>>> blocks;
   for (const std::u16string& xml : elements) {
-    auto block = BinaryBlock(xml, dxfs, workbook, result);
-    if (block.second) blocks.push_back(std::move(block));
+    const int32_t leftOut = result.RulesLeftOut, cut = result.FormatsCut;
+    try {
+      auto block = BinaryBlock(xml, dxfs, workbook, result);
+      if (block.second) blocks.push_back(std::move(block));
+    } catch (const std::exception&) {
+      // An element kept as read that does not read as one (its prefix bound outside it): its rules
+      // are left out, and the save goes on.
+      result.RulesLeftOut = leftOut + int32_t(std::max(CountInText(xml, u"cfRule "), size_t(1)));
+      result.FormatsCut = cut;
+    }
   }
   std::stable_sort(blocks.begin(), blocks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& block : blocks) result.Blocks.push_back(std::move(block.second));

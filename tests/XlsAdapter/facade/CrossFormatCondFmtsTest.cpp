@@ -232,6 +232,63 @@ TEST(CrossFormatCondFmts, PackageRulesReachTheBinaryFileAndTheRestIsReported) {
   EXPECT_TRUE(after[4].starts_with("rule|Other|A1|expression|None|A1>0|1|True,")) << after[4];
 }
 
+// A data bar of the x14 extensions (kept in the sheet's extension list) and a rule in an element
+// whose prefix is bound outside it: a package save keeps both, a binary save reports the data bar
+// and writes the rule.
+const std::string kAddExtensionRules = R"PY(
+import zipfile, shutil
+source = sys.argv[1]
+shutil.copy(source, source + '.tmp')
+with zipfile.ZipFile(source + '.tmp') as zin, zipfile.ZipFile(source, 'w', zipfile.ZIP_DEFLATED) as zout:
+    for item in zin.infolist():
+        data = zin.read(item.filename)
+        if item.filename == 'xl/worksheets/sheet1.xml':
+            text = data.decode('utf-8')
+            text = text.replace('<worksheet ', '<worksheet xmlns:p="http://schemas.openxmlformats.org/spreadsheetml/2006/main" ', 1)
+            text = text.replace('</sheetData>', '</sheetData><p:conditionalFormatting sqref="B1"><p:cfRule type="expression" priority="9"><p:formula>B1&gt;0</p:formula></p:cfRule></p:conditionalFormatting>', 1)
+            ext = ('<extLst><ext uri="{78C0D931-6437-407d-A8EE-F0AAD7539E65}" '
+                   'xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main">'
+                   '<x14:conditionalFormattings><x14:conditionalFormatting '
+                   'xmlns:xm="http://schemas.microsoft.com/office/excel/2006/main">'
+                   '<x14:cfRule type="dataBar" id="{00000000-0000-0000-0000-000000000001}"><x14:dataBar>'
+                   '<x14:cfvo type="autoMin"/><x14:cfvo type="autoMax"/></x14:dataBar></x14:cfRule>'
+                   '<xm:sqref>A1:A10</xm:sqref></x14:conditionalFormatting></x14:conditionalFormattings>'
+                   '</ext></extLst></worksheet>')
+            text = text.replace('</worksheet>', ext)
+            data = text.encode('utf-8')
+        zout.writestr(item, data)
+print('added')
+)PY";
+
+// The sheet part's x14 rules and conditionalFormatting elements, as the package holds them.
+const std::string kPackageRuleTexts = R"PY(
+import zipfile, re
+text = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode('utf-8')
+print(len(re.findall(r'<x14:cfRule ', text)), len(re.findall(r'conditionalFormatting ', text)))
+)PY";
+
+TEST(CrossFormatCondFmts, ExtensionRulesStayInPackagesAndAreReportedInBinaryFiles) {
+  InitializeEngine();
+  TTempFolder folder;
+  const std::string original = folder.File("extension.xlsx");
+  TXlsFile made(true);
+  made.NewFile(1, 0);
+  made.SetCellValue(1, 1, TCellValue::CreateNumber(5), -1);
+  made.Save(FromUtf8(original));
+  ASSERT_EQ(RunPython(original, kAddExtensionRules), "added\n");
+  ASSERT_EQ(RunPython(original, kPackageRuleTexts), "1 2\n");
+
+  TXlsFile package(true);
+  package.Open(FromUtf8(original));
+  const std::string same = folder.File("same.xlsx");
+  EXPECT_EQ(CondFmtReports([&] { package.Save(FromUtf8(same)); }), std::vector<std::string>{});
+  EXPECT_EQ(RunPython(same, kPackageRuleTexts), "1 2\n");
+  const std::string binary = folder.File("extension.xls");
+  // The data bar is left out; the prefixed rule is written.
+  EXPECT_EQ(CondFmtReports([&] { package.Save(FromUtf8(binary)); }), std::vector<std::string>{"rules Sheet1 1"});
+  EXPECT_EQ(FactsOf(Facts(binary), "cf|"), std::vector<std::string>{"cf|1|2|0|1|0"});
+}
+
 // The rules a binary file keeps in CF12 records (data bars, colour scales, icon sets) have no
 // package form here: a package save reports them.
 TEST(CrossFormatCondFmts, BinaryOnlyRulesAreReportedInAPackageSave) {
