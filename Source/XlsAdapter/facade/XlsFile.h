@@ -984,6 +984,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // Reports the charts of each sheet that a save in the format leaves out (TChartsLeftOut): those the
   // format has no form for, and in a package the chart frames whose chart part holds no chart.
   void ReportChartsLeftOut(TFileFormats format) const;
+  // Reports the sheets a package save leaves out (TSheetLeftOut).
+  void ReportSheetsLeftOut(TFileFormats format) const;
   const TNumberFormatWorkbook& NumberFormatWorkbook() const;
   // The same settings without reading whether zeros are hidden (left as last set).
   TNumberFormatWorkbook& NumberFormatSettings() const;

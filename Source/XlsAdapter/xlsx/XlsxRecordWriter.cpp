@@ -60,8 +60,11 @@ int32_t TXlsxRecordWriter::SheetCount() const { return Globals().SheetCount(); }
 
 bool TXlsxRecordWriter::SheetInPackage(int32_t index) const {
   if (index < 0 || index >= workbook_.SheetCount()) return index >= 0 && index < SheetCount();
-  const TSheet& sheet = *workbook_.Sheets[index];
-  return !sheet.KeptAsRecords() || sheet.KeptParts.SheetPart != nullptr;
+  return SheetWrittenToPackage(*workbook_.Sheets[index]);
+}
+
+bool SheetWrittenToPackage(const TSheet& sheet) {
+  return !sheet.KeptAsRecords() || sheet.KeptParts.SheetPart != nullptr || IsBinaryChartSheet(sheet);
 }
 
 int32_t TXlsxRecordWriter::PackageSheetsBefore(int32_t index) const {
