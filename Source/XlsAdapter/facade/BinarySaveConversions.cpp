@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Core/base/VexiloErrorInfo.h"
+#include "Core/base/VexiloException.h"
 #include "Core/cells/CellAddress.h"
 #include "Core/formula/XlsNamedRange.h"
 #include "Core/text/StringUtils.h"
@@ -87,13 +88,15 @@ void TBinarySaveConversions::ConvertNewerValidations() {
     for (TNewerValidation& rule : rules) {
       if (rule.Ranges.empty()) continue;
       const TXlsCellRange& first = rule.Ranges.front();
-      if (rule.Info.FirstFormula.size() > kMaxBinaryRuleFormula ||
-          rule.Info.SecondFormula.size() > kMaxBinaryRuleFormula) {
-        auto report = std::make_unique<TXlsValidationLeftOut>(
-            u"A validation rule whose formula has more than 255 characters was left out of the save.",
-            ColumnLetters(first.Left + 1) + IntToString(first.Top + 1));
+      const auto reportLeftOut = [&](std::u16string message) {
+        auto report = std::make_unique<TXlsValidationLeftOut>(std::move(message),
+                                                              ColumnLetters(first.Left + 1) + IntToString(first.Top + 1));
         report->SheetName = sheetNames[size_t(i)];
         ReportAndFree(std::move(report));
+      };
+      if (rule.Info.FirstFormula.size() > kMaxBinaryRuleFormula ||
+          rule.Info.SecondFormula.size() > kMaxBinaryRuleFormula) {
+        reportLeftOut(u"A validation rule whose formula has more than 255 characters was left out of the save.");
         continue;
       }
       if (ListOverAnotherSheet(rule.Info)) rule.Info.FirstFormula = u"=" + ListName(rule.Info.FirstFormula);
@@ -101,7 +104,14 @@ void TBinarySaveConversions::ConvertNewerValidations() {
       int32_t baseRow = first.Top, baseCol = first.Left;
       for (const TXlsCellRange& r : rule.Ranges)
         if (r.Left < baseCol || r.Top < baseRow) baseRow = r.Top, baseCol = r.Left;
-      std::unique_ptr<TDataValidation> made = CreateDataValidation(rule.Info, &file_, true, baseRow, baseCol);
+      std::unique_ptr<TDataValidation> made;
+      try {
+        made = CreateDataValidation(rule.Info, &file_, true, baseRow, baseCol);
+      } catch (const EVexiloException& e) {
+        // A formula the engine cannot parse has no binary form.
+        reportLeftOut(e.Message());
+        continue;
+      }
       for (const TXlsCellRange& r : rule.Ranges) made->AddRange(r);
       sheet.DataValidations.Add(std::move(made));
     }

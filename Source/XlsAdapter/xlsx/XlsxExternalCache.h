@@ -29,7 +29,8 @@ struct TCachedCellsLeftOut {
 
 // XCT and CRN records from kept "sheetDataSet" elements, appended to cache; each sheet one XCT with
 // its CRNs (one per run of adjacent cells of a row), sheets and rows in ascending order. The cells
-// left out are counted per sheet into leftOut. Malformed XML is the reader's XlsErr 4.
+// left out are counted per sheet into leftOut. Markup that is no cache (malformed, a value that is
+// none of its type) ends what is read of it.
 void AppendCacheOfSheetDataSet(const std::vector<std::u16string>& sheetDataSets, TMiscRecordList& cache,
                                std::vector<TCachedCellsLeftOut>& leftOut);
 

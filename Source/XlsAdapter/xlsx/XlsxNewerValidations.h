@@ -24,8 +24,8 @@ struct TNewerValidation {
   std::vector<TXlsCellRange> Ranges;  // 0-based
 };
 
-// The newer rules in a sheet's kept markup, in document order. Malformed markup is the reader's
-// XlsErr 4.
+// The newer rules in a sheet's kept markup, in document order; markup that is no rule (malformed,
+// a range outside the sheet) ends what is read of its element, the rules before it kept.
 std::vector<TNewerValidation> NewerValidationsOfSheet(const std::vector<std::u16string>& keptMarkup);
 
 }  // namespace Vexilo

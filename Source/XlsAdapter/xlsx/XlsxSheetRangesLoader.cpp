@@ -290,16 +290,21 @@ std::vector<TNewerValidation> NewerValidationsOfSheet(const std::vector<std::u16
     if (markup.find(u"dataValidation") == std::u16string::npos) continue;
     const std::string bytes = ToUtf8(markup);
     TMemoryStream stream(TBytes(bytes.begin(), bytes.end()));
-    std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateForXml(stream);
-    bool more = reader->NextTag();
-    while (more) {
-      if (!reader->IsEndTag() && reader->LocalName() == u"dataValidation" &&
-          reader->NamespaceUri() != kSpreadsheetMLNamespaceUri) {
-        rules.push_back(ReadNewerValidation(*reader));
-        more = !reader->Eof();  // the reader is past the rule already
-      } else {
-        more = reader->NextTag();
+    try {
+      std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateForXml(stream);
+      bool more = reader->NextTag();
+      while (more) {
+        if (!reader->IsEndTag() && reader->LocalName() == u"dataValidation" &&
+            reader->NamespaceUri() != kSpreadsheetMLNamespaceUri) {
+          rules.push_back(ReadNewerValidation(*reader));
+          more = !reader->Eof();  // the reader is past the rule already
+        } else {
+          more = reader->NextTag();
+        }
       }
+    } catch (const std::exception&) {
+      // Markup kept as read that is no rule (a range no sheet has, malformed XML) ends what is read
+      // of it: the rules before it are kept.
     }
   }
   return rules;
