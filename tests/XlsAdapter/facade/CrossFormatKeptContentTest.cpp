@@ -16,6 +16,7 @@
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/facade/XlsRecordFixture.h"
 #include "support/XlsRecordsScript.h"
+#include "../../../bench/ExternalCacheBench.h"
 
 namespace Vexilo {
 namespace {
@@ -256,6 +257,21 @@ TEST(CrossFormatKeptContent, NewerValidationRulesOfAPackageAreWrittenToABinaryFi
   EXPECT_EQ(ToUtf8(again.GetDataValidation(3, 1, range).FirstFormula), "_ValidationList1");
   again.Save(FromUtf8(folder.File("back.xlsx")));
   EXPECT_EQ(Features(folder.File("back.xlsx")), FeatureLines({"Main", "Lists"}, 0, 0, 0, 2));
+}
+
+// 10,000 cached cells of a linked book (what the cross-format save benchmark makes), in either
+// form, arrive whole in the other format.
+TEST(CrossFormatKeptContent, TenThousandCachedCellsArriveWholeInEitherFormat) {
+  TTempFolder folder;
+  for (const bool asRecords : {true, false}) {
+    SCOPED_TRACE(asRecords);
+    TXlsFile book(true);
+    book.NewFile(1, 0);
+    Bench::AddCachedExternalCells(book, 10000, asRecords);
+    const std::string target = folder.File(asRecords ? "cached.xlsx" : "cached.xls");
+    book.Save(FromUtf8(target));
+    EXPECT_EQ(Features(target), FeatureLines({"Sheet1"}, 0, 1, 10000, 0));
+  }
 }
 
 // The real files that hold these features, saved in the other format, keep them.
