@@ -24,6 +24,8 @@ enum class VexiloError : int32_t {
   SheetShownOnSave = 267,
   ConditionalFormatsLeftOut = 268,
   ConditionalFormatPartsLeftOut = 269,
+  ExternalValuesLeftOut = 270,
+  SheetLeftOut = 271,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -99,6 +101,7 @@ class TXlsValidationLeftOut : public TVexiloErrorInfo {
   TXlsValidationLeftOut(std::u16string message, std::u16string where)
       : TVexiloErrorInfo(VexiloError::XlsValidationLeftOut, std::move(message)), Where(std::move(where)) {}
   std::u16string Where;  // the top-left cell of the rule's first range
+  std::u16string SheetName;  // the rule's sheet, when the report knows it
 };
 
 // A sheet of a binary file's sheet list whose records could not be found: it was left out.
@@ -168,12 +171,35 @@ class TFileValueMended : public TVexiloErrorInfo {
   std::u16string Stored;  // the value as the file stored it
 };
 
-// A package must show a sheet: a save whose visible sheets the format leaves out (a binary file's
-// chart sheet) showed the first sheet it kept. The workbook itself keeps the sheet hidden.
+// A package must show a sheet: a save whose visible sheets the format leaves out (a sheet kept only
+// as a binary file's records, such as a VBA module) showed the first sheet it kept. The workbook itself keeps the sheet hidden.
 class TSheetShownOnSave : public TVexiloErrorInfo {
  public:
   TSheetShownOnSave(std::u16string message, std::u16string sheetName)
       : TVexiloErrorInfo(VexiloError::SheetShownOnSave, std::move(message)), SheetName(std::move(sheetName)) {}
+  std::u16string SheetName;
+};
+
+// A .xls save left out cached values of another workbook's cells that a binary file cannot hold
+// (beyond its 256 columns and 65,536 rows, or a text of more than 255 characters).
+class TExternalValuesLeftOut : public TVexiloErrorInfo {
+ public:
+  TExternalValuesLeftOut(std::u16string message, std::u16string fileName, std::u16string sheetName, int32_t count)
+      : TVexiloErrorInfo(VexiloError::ExternalValuesLeftOut, std::move(message)),
+        FileName(std::move(fileName)),
+        SheetName(std::move(sheetName)),
+        Count(count) {}
+  std::u16string FileName;   // the other workbook
+  std::u16string SheetName;  // its sheet whose cells were left out
+  int32_t Count;
+};
+
+// A save left out a sheet the file format it wrote has no form for (a VBA module or another sheet
+// kept only as the records of a binary file, in a package).
+class TSheetLeftOut : public TVexiloErrorInfo {
+ public:
+  TSheetLeftOut(std::u16string message, std::u16string sheetName)
+      : TVexiloErrorInfo(VexiloError::SheetLeftOut, std::move(message)), SheetName(std::move(sheetName)) {}
   std::u16string SheetName;
 };
 

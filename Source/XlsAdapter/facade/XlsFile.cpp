@@ -1,5 +1,6 @@
 #include "XlsAdapter/facade/XlsFile.h"
 
+#include "XlsAdapter/facade/BinarySaveConversions.h"
 #include "Core/cells/VirtualCellEvents.h"
 #include "XlsAdapter/workbook/VirtualReader.h"
 
@@ -369,6 +370,7 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
   Recalc(false);
   ReportChartsLeftOut(format);
   ReportCondFmtsLeftOut(format);
+  ReportSheetsLeftOut(format);
   switch (format) {
     case TFileFormats::Automatic: RaiseXlsError(XlsErr::InternalError);
     case TFileFormats::Xls: {
@@ -379,6 +381,7 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
       // Without an open password a workbook whose structure or windows carry a password is
       // encrypted with the default password (the save engine's rule).
       const TProtection& protection = GetProtection();
+      TBinarySaveConversions conversions(*this);
       const std::vector<int32_t> added = AddPackageCondFmts();
       try {
         SaveXlsWorkbook(*workbook_, keptStreams, stream, protection.OpenPassword, int32_t(protection.EncryptionType));

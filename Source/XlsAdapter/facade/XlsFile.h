@@ -991,6 +991,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void ReportCondFmtsLeftOut(TFileFormats format) const;
   std::vector<int32_t> AddPackageCondFmts();
   void RemovePackageCondFmts(const std::vector<int32_t>& added) noexcept;
+  // Reports the sheets a package save leaves out (TSheetLeftOut).
+  void ReportSheetsLeftOut(TFileFormats format) const;
   const TNumberFormatWorkbook& NumberFormatWorkbook() const;
   // The same settings without reading whether zeros are hidden (left as last set).
   TNumberFormatWorkbook& NumberFormatSettings() const;

@@ -1,6 +1,6 @@
 // The workbook object's charts: the chart of a chart sheet or of a chart object of the active sheet,
 // and the report of the charts a save leaves out (those another file format has no form for, and
-// the frames of a package whose chart part held no chart).
+// the frames of a package whose chart part held no chart) and of the sheets a package cannot hold.
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/errors/CoreErrors.h"
 #include "XlsAdapter/drawing/EmbeddedChart.h"
@@ -9,6 +9,7 @@
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/sheets/ChartSheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 
 namespace Vexilo {
 
@@ -67,6 +68,15 @@ void TXlsFile::ReportChartsLeftOut(TFileFormats format) const {
       ReportAndFree(std::make_unique<TChartsLeftOut>(
           u"Chart frames whose chart part holds no chart were left out of the save.", names[size_t(i)], empty));
   }
+}
+
+void TXlsFile::ReportSheetsLeftOut(TFileFormats format) const {
+  if (!TraceHandlerActive() || (format != TFileFormats::Xlsx && format != TFileFormats::Xlsm)) return;
+  const std::vector<std::u16string> names = workbook_->SheetNames();
+  for (int32_t i = 0; i < workbook_->SheetCount(); ++i)
+    if (!SheetWrittenToPackage(*workbook_->Sheets[i]))
+      ReportAndFree(std::make_unique<TSheetLeftOut>(u"A sheet the file format cannot hold was left out of the save.",
+                                                    names[size_t(i)]));
 }
 
 std::shared_ptr<TExcelChart> TXlsFile::GetChart(int32_t objectIndex, std::u16string_view objectPath) {

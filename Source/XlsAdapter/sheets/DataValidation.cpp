@@ -317,6 +317,10 @@ int32_t TDataValidationList::Add(std::unique_ptr<TDataValidation> rule) {
   return Count() - 1;
 }
 
+void TDataValidationList::RemoveFrom(int32_t first) {
+  if (first >= 0 && first < Count()) rules_.erase(rules_.begin() + first, rules_.end());
+}
+
 void TDataValidationList::Clear() {
   rules_.clear();
   DValData.reset();

@@ -112,6 +112,8 @@ class TDataValidationList {
   TDataValidation& GetItem(int32_t index) const;
   TDataValidation& operator[](int32_t index) const { return GetItem(index); }
   int32_t Add(std::unique_ptr<TDataValidation> rule);
+  // Takes away the rules from the 0-based first on.
+  void RemoveFrom(int32_t first);
   void Clear();
   void ClearObjectId();
   // XlsErr 0 onto itself.

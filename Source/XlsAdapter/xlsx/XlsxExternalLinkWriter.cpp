@@ -10,6 +10,7 @@
 #include "Core/base/Utf.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxExternalCache.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 #include "XlsAdapter/xlsx/OfficeRelationships.h"
 
@@ -120,7 +121,11 @@ void TXlsxRecordWriter::WriteExternalBook(const TSupBookRecord& book) {
     writer_.WriteEndElement();
   }
   writer_.WriteEndElement();
-  writer_.WriteFutureStorage(&book.XlsxCachedValues);
+  // A book read from a binary file has its cached values as records.
+  if (!book.XlsxCachedValues.empty())
+    writer_.WriteFutureStorage(&book.XlsxCachedValues);
+  else
+    WriteSheetDataSetOfCache(writer_, book.CachedValues);
   writer_.WriteEndElement();
 }
 

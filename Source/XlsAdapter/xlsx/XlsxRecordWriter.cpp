@@ -60,8 +60,11 @@ int32_t TXlsxRecordWriter::SheetCount() const { return Globals().SheetCount(); }
 
 bool TXlsxRecordWriter::SheetInPackage(int32_t index) const {
   if (index < 0 || index >= workbook_.SheetCount()) return index >= 0 && index < SheetCount();
-  const TSheet& sheet = *workbook_.Sheets[index];
-  return !sheet.KeptAsRecords() || sheet.KeptParts.SheetPart != nullptr;
+  return SheetWrittenToPackage(*workbook_.Sheets[index]);
+}
+
+bool SheetWrittenToPackage(const TSheet& sheet) {
+  return !sheet.KeptAsRecords() || sheet.KeptParts.SheetPart != nullptr || IsBinaryChartSheet(sheet);
 }
 
 int32_t TXlsxRecordWriter::PackageSheetsBefore(int32_t index) const {
@@ -90,7 +93,7 @@ void TXlsxRecordWriter::ShowSheetIfNoneVisible() {
   shownSheet_ = -1;
   for (int32_t i = 0; i < SheetCount(); ++i)
     if (SheetInPackage(i) && VisibleInPackage(i)) return;
-  // The workbook shows a sheet the package leaves out (a binary file's chart sheet), and a package
+  // The workbook shows a sheet the package leaves out (a VBA module of a binary file), and a package
   // with no visible sheet does not open. The first sheet it keeps is shown, a hidden one before a
   // very hidden one; the workbook object keeps it hidden.
   for (const TXlsSheetVisible state : {TXlsSheetVisible::Hidden, TXlsSheetVisible::VeryHidden})

@@ -68,6 +68,12 @@ void SaveXlsxWorkbook(TWorkbook& workbook, TStream& target, bool macroEnabled = 
 // "^", "`", "{" and "}" escaped ("%20").
 std::u16string ExternalBookTarget(std::u16string_view path);
 
+// A chart sheet read from a binary file (its chart kept as chart records, no part of a package).
+bool IsBinaryChartSheet(const TSheet& sheet);
+// Whether a package save writes the sheet: not a macro sheet or VBA module kept only as the records
+// of a binary file, which a package has no part for.
+bool SheetWrittenToPackage(const TSheet& sheet);
+
 // The app properties' "DocSecurity": 1 for a password on the workbook's structure or windows, 2
 // for read-only recommended, 8 for a password on the shared workbook's history, summed.
 int32_t DocSecurity(const TWorkbookGlobals& globals);
@@ -215,6 +221,10 @@ class TXlsxRecordWriter {
   // XlsxSheetWriter.cpp
   void WriteSheetParts();
   void WriteSheetPart(int32_t index);
+  // A chart sheet of a binary file: a chart sheet part framing a chart part without series.
+  void WriteEmptyChartSheet(const TSheet& sheet, int32_t index);
+  // prefix + the first number from `first` on that no kept part has + ".xml", taken.
+  std::u16string FreePartName(std::u16string_view prefix, int64_t first);
   void WriteSheetBody(const TSheet& sheet, int32_t index, int32_t kind);
   void WriteSheetPr(const TSheet& sheet, int32_t kind);
   void WriteDimension(const TSheet& sheet);

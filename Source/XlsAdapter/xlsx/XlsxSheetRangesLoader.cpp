@@ -2,6 +2,7 @@
 // filter, merged cells, hyperlinks and data validations, each into the sheet's own holder or list.
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Core/formula/BuiltInNames.h"
 #include "Core/formula/XlsNamedRange.h"
 #include "Core/graphics/HyperLink.h"
+#include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/records/ExcelRange.h"
 #include "XlsAdapter/records/RangeValuesList.h"
@@ -28,6 +30,7 @@
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 #include "XlsAdapter/xlsx/FutureStorage.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
+#include "XlsAdapter/xlsx/XlsxNewerValidations.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
 #include "XlsAdapter/xlsx/XlsxSheetProtection.h"
 
@@ -180,51 +183,54 @@ void TXlsxRecordLoader::ReadDataValidations(TSheet& sheet) {
   ReadEachChild(reader_, "dataValidation", [&] { ReadDataValidation(sheet); });
 }
 
-void TXlsxRecordLoader::ReadDataValidation(TSheet& sheet) {
+TDataValidationInfo DataValidationAttributes(TOpenXmlReader& reader) {
   TDataValidationInfo info;
   info.Clear();
-  info.ValidationType = IndexOfText(reader_.GetAttributeUtf8("type"),
+  info.ValidationType = IndexOfText(reader.GetAttributeUtf8("type"),
                                     {"none", "whole", "decimal", "list", "date", "time", "textLength", "custom"}, 0);
-  info.ErrorIcon = IndexOfText(reader_.GetAttributeUtf8("errorStyle"), {"stop", "warning", "information"}, 0);
-  info.ImeMode = IndexOfText(reader_.GetAttributeUtf8("imeMode"),
+  info.ErrorIcon = IndexOfText(reader.GetAttributeUtf8("errorStyle"), {"stop", "warning", "information"}, 0);
+  info.ImeMode = IndexOfText(reader.GetAttributeUtf8("imeMode"),
                              {"noControl", "off", "on", "disabled", "hiragana", "fullKatakana", "halfKatakana", "fullAlpha",
                               "halfAlpha", "fullHangul", "halfHangul"},
                              0);
-  info.Condition = IndexOfText(reader_.GetAttributeUtf8("operator"),
+  info.Condition = IndexOfText(reader.GetAttributeUtf8("operator"),
                                {"between", "notBetween", "equal", "notEqual", "greaterThan", "lessThan",
                                 "greaterThanOrEqual", "lessThanOrEqual"},
                                0);
-  info.IgnoreEmptyCells = reader_.GetBoolAttribute("allowBlank", false);
-  info.InCellDropDown = !reader_.GetBoolAttribute("showDropDown", false);
-  info.ShowInputBox = reader_.GetBoolAttribute("showInputMessage", false);
-  info.ShowErrorBox = reader_.GetBoolAttribute("showErrorMessage", false);
-  info.ErrorBoxCaption = reader_.GetAttribute(u"errorTitle");
-  info.ErrorBoxText = reader_.GetAttribute(u"error");
-  info.InputBoxCaption = reader_.GetAttribute(u"promptTitle");
-  info.InputBoxText = reader_.GetAttribute(u"prompt");
-  const std::vector<TXlsCellRange> ranges = reader_.GetRangeListAttribute("sqref", false);
+  info.IgnoreEmptyCells = reader.GetBoolAttribute("allowBlank", false);
+  info.InCellDropDown = !reader.GetBoolAttribute("showDropDown", false);
+  info.ShowInputBox = reader.GetBoolAttribute("showInputMessage", false);
+  info.ShowErrorBox = reader.GetBoolAttribute("showErrorMessage", false);
+  info.ErrorBoxCaption = reader.GetAttribute(u"errorTitle");
+  info.ErrorBoxText = reader.GetAttribute(u"error");
+  info.InputBoxCaption = reader.GetAttribute(u"promptTitle");
+  info.InputBoxText = reader.GetAttribute(u"prompt");
+  return info;
+}
 
-  bool hasFirst = false, hasSecond = false;
-  TXlsxElementWalk walk(reader_);
-  while (walk.Next()) {
-    const std::string_view name = reader_.ElementNameUtf8();
-    if (name == "formula1") {
-      info.FirstFormula = reader_.ReadElementText();
-      hasFirst = true;
-    } else if (name == "formula2") {
-      info.SecondFormula = reader_.ReadElementText();
-      hasSecond = true;
-    } else {
-      reader_.SkipElement();
-    }
-  }
-  info.ExplicitList = info.ValidationType == 3 && info.FirstFormula.starts_with(u'"');
-  if (hasFirst) info.FirstFormula.insert(0, u"=");
-  if (hasSecond) info.SecondFormula.insert(0, u"=");
+void SetDataValidationFormulas(TDataValidationInfo& info, const std::u16string* first, const std::u16string* second) {
+  info.FirstFormula = first ? u"=" + *first : u"";
+  info.SecondFormula = second ? u"=" + *second : u"";
+  info.ExplicitList = info.ValidationType == 3 && first && first->starts_with(u'"');
   // The items of an explicit list are separated by U+0000 in the engine's validation records.
   if (info.ExplicitList)
     for (char16_t& c : info.FirstFormula)
       if (c == u',') c = u'\0';
+}
+
+void TXlsxRecordLoader::ReadDataValidation(TSheet& sheet) {
+  TDataValidationInfo info = DataValidationAttributes(reader_);
+  const std::vector<TXlsCellRange> ranges = reader_.GetRangeListAttribute("sqref", false);
+
+  std::optional<std::u16string> first, second;
+  TXlsxElementWalk walk(reader_);
+  while (walk.Next()) {
+    const std::string_view name = reader_.ElementNameUtf8();
+    if (name == "formula1") first = reader_.ReadElementText();
+    else if (name == "formula2") second = reader_.ReadElementText();
+    else reader_.SkipElement();
+  }
+  SetDataValidationFormulas(info, first ? &*first : nullptr, second ? &*second : nullptr);
   if (ranges.empty()) return;
   // The base cell: the top-left of the first range, moved to any later range that lies further left
   // or higher up.
@@ -235,6 +241,73 @@ void TXlsxRecordLoader::ReadDataValidation(TSheet& sheet) {
       baseCol = r.Left;
     }
   for (const TXlsCellRange& r : ranges) sheet.DataValidations.SetValidation(r, info, file_, baseRow, baseCol, true, false);
+}
+
+// ---- the newer rules of a sheet's extension list ----
+
+namespace {
+
+// An "x14:dataValidation": the attributes of any rule, formulas in "xm:f" under "x14:formula1" and
+// "x14:formula2", the ranges as the text of "xm:sqref".
+TNewerValidation ReadNewerValidation(TOpenXmlReader& reader) {
+  TNewerValidation rule;
+  rule.Info = DataValidationAttributes(reader);
+  std::optional<std::u16string> formulas[2];
+  TXlsxElementWalk walk(reader);
+  while (walk.Next()) {
+    const std::u16string name = reader.LocalName();
+    if (name == u"formula1" || name == u"formula2") {
+      std::optional<std::u16string>& formula = formulas[name == u"formula1" ? 0 : 1];
+      TXlsxElementWalk inner(reader);
+      while (inner.Next()) {
+        if (reader.LocalName() == u"f") formula = reader.ReadElementText();
+        else reader.SkipElement();
+      }
+    } else if (name == u"sqref") {
+      const std::u16string text = reader.ReadElementText();
+      size_t from = 0;
+      while (from <= text.size()) {
+        size_t to = text.find(u' ', from);
+        if (to == std::u16string::npos) to = text.size();
+        if (to > from) rule.Ranges.push_back(ParseRangeRef(std::u16string_view(text).substr(from, to - from), false));
+        from = to + 1;
+      }
+    } else {
+      reader.SkipElement();
+    }
+  }
+  SetDataValidationFormulas(rule.Info, formulas[0] ? &*formulas[0] : nullptr, formulas[1] ? &*formulas[1] : nullptr);
+  return rule;
+}
+
+}  // namespace
+
+std::vector<TNewerValidation> NewerValidationsOfSheet(const std::vector<std::u16string>& keptMarkup) {
+  std::vector<TNewerValidation> rules;
+  for (const std::u16string& markup : keptMarkup) {
+    // Only an extension list can hold them; the text is searched first, so that other kept
+    // elements are not read at all.
+    if (markup.find(u"dataValidation") == std::u16string::npos) continue;
+    const std::string bytes = ToUtf8(markup);
+    TMemoryStream stream(TBytes(bytes.begin(), bytes.end()));
+    try {
+      std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateForXml(stream);
+      bool more = reader->NextTag();
+      while (more) {
+        if (!reader->IsEndTag() && reader->LocalName() == u"dataValidation" &&
+            reader->NamespaceUri() != kSpreadsheetMLNamespaceUri) {
+          rules.push_back(ReadNewerValidation(*reader));
+          more = !reader->Eof();  // the reader is past the rule already
+        } else {
+          more = reader->NextTag();
+        }
+      }
+    } catch (const std::exception&) {
+      // Markup kept as read that is no rule (a range no sheet has, malformed XML) ends what is read
+      // of it: the rules before it are kept.
+    }
+  }
+  return rules;
 }
 
 }  // namespace Vexilo

@@ -47,9 +47,11 @@ void TXlsxRecordWriter::WriteSheetParts() {
 void TXlsxRecordWriter::WriteSheetPart(int32_t index) {
   const TSheet& sheet = *workbook_.Sheets[index];
   const int32_t kind = int32_t(sheet.SheetType());
-  // Kinds the engine does not read are written back whole when the package kept their part; those
-  // kept only as binary records have no part (the workbook part leaves them out).
+  // Kinds the engine does not read are written back whole when the package kept their part; a chart
+  // sheet of a binary file becomes an empty chart sheet; the others kept only as binary records have
+  // no part (the workbook part leaves them out, the save reports them).
   if (WriteKeptSheetPart(sheet, index)) return;
+  if (IsBinaryChartSheet(sheet)) return WriteEmptyChartSheet(sheet, index);
   if (sheet.KeptAsRecords()) return;
   const TSheetRelationship info = writer_.GetSheetPartInfo(kind, sheet.IsInternationalMacro());
   writer_.CreatePart(info.PartName, info.ContentType);

@@ -317,11 +317,11 @@ TEST(Excel95Streams, CountryRecordsOfSheetsBecomeTheOneCountryOfTheGlobals) {
   }
 }
 
-TEST(Excel95Streams, AWorkbookShowingOnlyAChartSheetSavesAsAPackageShowingAKeptSheet) {
-  // A package has no place for an Excel 95 chart sheet and must show a sheet: the first hidden
-  // sheet it keeps is shown in the package and a report says which; the workbook keeps it hidden,
-  // and so does its binary save. A hidden sheet comes before a very hidden one; a visible worksheet
-  // needs nothing shown.
+TEST(Excel95Streams, AWorkbookShowingOnlyAChartSheetSavesAsAPackageShowingThatChartSheet) {
+  // An Excel 95 chart sheet is a chart sheet of the package too (its chart, chart records, is left
+  // out): the package shows it, as the workbook does, and the hidden sheets stay hidden there and in
+  // the binary save. (A sheet the package has no place for makes it show the first hidden sheet it
+  // keeps: XlsxSaveParts shows that.)
   const Bytes chart = Join({Record(0x1001, Word(0)), Record(0x1002, Bytes(16, 0))});
   struct TCase {
     const char* Name;
@@ -331,13 +331,13 @@ TEST(Excel95Streams, AWorkbookShowingOnlyAChartSheetSavesAsAPackageShowingAKeptS
   } cases[] = {
       {"hidden worksheet",
        {{"Andmed", 1, 0, 0x0010, Label(0, 1, "x")}, {"Diagramm", 0, 2, 0x0020, chart}},
-       "Andmed visible\nshown Andmed\n", "[1]\n"},
+       "Andmed hidden\nDiagramm visible\n", "[1]\n"},
       {"very hidden before hidden",
        {{"Peidus", 2, 0, 0x0010, Label(0, 1, "x")}, {"Diagramm", 0, 2, 0x0020, chart},
         {"Andmed", 1, 0, 0x0010, Label(0, 1, "y")}},
-       "Peidus veryHidden\nAndmed visible\nshown Andmed\n", "[2, 1]\n"},
+       "Peidus veryHidden\nAndmed hidden\nDiagramm visible\n", "[2, 1]\n"},
       {"visible worksheet", {{"Diagramm", 0, 2, 0x0020, chart}, {"Andmed", 0, 0, 0x0010, Label(0, 1, "x")}},
-       "Andmed visible\n", "[0]\n"},
+       "Andmed visible\nDiagramm visible\n", "[0]\n"},
   };
   TTempFolder folder;
   for (const TCase& c : cases) {
@@ -354,7 +354,8 @@ TEST(Excel95Streams, AWorkbookShowingOnlyAChartSheetSavesAsAPackageShowingAKeptS
           return shown ? "shown " + ToUtf8(shown->SheetName) + "\n" : std::string();
         });
     std::string printed = RunPython(package, "import openpyxl\n"
-                                             "for s in openpyxl.load_workbook(sys.argv[1]).worksheets:\n"
+                                             "book = openpyxl.load_workbook(sys.argv[1])\n"
+                                             "for s in book.worksheets + book.chartsheets:\n"
                                              "    print(s.title, s.sheet_state)");
     for (const std::string& report : reports) printed += report;
     EXPECT_EQ(printed, c.Package);

@@ -23,7 +23,6 @@ namespace {
 
 using testing::Bytes;
 using testing::Float64;
-using testing::NumberCell;
 using testing::Text16;
 using testing::Words;
 using testing::operator+;
@@ -71,11 +70,7 @@ std::string PrintedForSaved(const TTempFolder& folder, const std::string& source
 // A binary workbook with a worksheet, a chart sheet, a macro sheet and a VBA module.
 void WriteKeptSheets(const TTempFolder& folder, const std::string& path) {
   TXlsRecordFixture fixture(folder.File(""), 1);
-  fixture.AddSheet("Chart1", 2, 0x0020,
-                   {{0x0014, {0, 0, 0}}, {0x1001, {0, 0}}, {0x1002, Bytes(16, 1)}, {0x1033, {}}, {0x1065, {1, 0}},
-                    {0x0203, NumberCell(0, 0, 5)}, {0x1034, {}}, {0x023E, Bytes(10, 0)}});
-  fixture.AddSheet("Macro1", 1, 0x0040, {{0x0203, NumberCell(0, 0, 7)}, {0x023E, Bytes(18, 0)}});
-  fixture.AddSheet("Module1", 6, 0x0006, {{0x0042, {0xB0, 0x04}}});
+  testing::AddKeptSheets(fixture);
   fixture.Write(path);
 }
 

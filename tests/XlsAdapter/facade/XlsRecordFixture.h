@@ -157,4 +157,14 @@ class TXlsRecordFixture {
   Bytes file_;
 };
 
+// A chart sheet "Chart1" (a chart with one cached value), a macro sheet "Macro1" (7 in A1) and a
+// VBA module "Module1", after the fixture's sheets.
+inline void AddKeptSheets(TXlsRecordFixture& fixture) {
+  fixture.AddSheet("Chart1", 2, 0x0020,
+                   {{0x0014, {0, 0, 0}}, {0x1001, {0, 0}}, {0x1002, Bytes(16, 1)}, {0x1033, {}}, {0x1065, {1, 0}},
+                    {0x0203, NumberCell(0, 0, 5)}, {0x1034, {}}, {0x023E, Bytes(10, 0)}});
+  fixture.AddSheet("Macro1", 1, 0x0040, {{0x0203, NumberCell(0, 0, 7)}, {0x023E, Bytes(18, 0)}});
+  fixture.AddSheet("Module1", 6, 0x0006, {{0x0042, {0xB0, 0x04}}});
+}
+
 }  // namespace Vexilo::testing

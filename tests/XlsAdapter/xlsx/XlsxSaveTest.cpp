@@ -21,7 +21,7 @@
 #include "XlsAdapter/sheets/HLinkRecord.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/Ref3dToken.h"
-#include "XlsAdapter/sheets/ChartSheet.h"
+#include "XlsAdapter/sheets/UnsupportedSheet.h"
 #include "XlsAdapter/sheets/DXFRecord.h"
 #include "XlsAdapter/sheets/settings/PageSetup.h"
 #include "XlsAdapter/sheets/settings/ProtectedRangeList.h"
@@ -382,15 +382,16 @@ TEST(XlsxSaveParts, FileVersionProtectionAndFileSharing) {
   }
 }
 
-// A chart sheet of a binary workbook is kept only as records: the package leaves it out, and what
+// A VBA module of a binary workbook is kept only as records: the package leaves it out, and what
 // the workbook part counts by sheet position (local names, the active and first tab) counts only
-// the sheets that are in the package.
+// the sheets that are in the package. (A chart sheet of a binary workbook is written as a chart
+// sheet: the cross-format tests of the workbook object show it.)
 TEST(XlsxSaveParts, SheetsWithoutAPartLeaveNoGapInSheetPositions) {
   TWorkbook workbook;
   workbook.NewFile(4, 1);
-  auto chart = std::make_unique<TVxlChart>(workbook.Globals());
-  chart->InitNewSheet();
-  workbook.Sheets.SetItem(1, std::move(chart));
+  auto module = std::make_unique<TVxlUnsupportedSheet>(workbook.Globals());
+  module->InitNewSheet();
+  workbook.Sheets.SetItem(1, std::move(module));
   workbook.Sheets[3]->Cells.SetNumber(0, 0, 4);
   const auto addName = [&](const char16_t* name, int32_t sheet) {
     TFormulaConvertTextToInternal parser(nullptr, 1, u"=42");
@@ -399,11 +400,11 @@ TEST(XlsxSaveParts, SheetsWithoutAPartLeaveNoGapInSheetPositions) {
                                                         parser.GetParsedTokens()));
   };
   addName(u"OnFirst", 0);
-  addName(u"OnChart", 1);
+  addName(u"OnModule", 1);
   addName(u"OnThird", 2);
   addName(u"OnFourth", 3);
   addName(u"Everywhere", -1);
-  // The active chart sheet hands over to the next visible sheet of the package.
+  // The active module hands over to the next visible sheet of the package.
   struct Case {
     int32_t ActiveSheet, HiddenSheet;
     const char* ActiveTab;  // the workbookView attribute, or "" for none
@@ -423,14 +424,14 @@ TEST(XlsxSaveParts, SheetsWithoutAPartLeaveNoGapInSheetPositions) {
                                  "<definedName name=\"Everywhere\">42</definedName>"})
       EXPECT_NE(book.find(expected), std::string::npos) << expected << "\n" << book;
     EXPECT_EQ(book.find("Sheet2"), std::string::npos) << book;
-    EXPECT_EQ(book.find("OnChart"), std::string::npos) << book;
+    EXPECT_EQ(book.find("OnModule"), std::string::npos) << book;
     if (*c.ActiveTab) EXPECT_NE(book.find(c.ActiveTab), std::string::npos) << book;
     else EXPECT_EQ(book.find("activeTab"), std::string::npos) << book;
     const std::set<std::string> facts = OpenpyxlFacts(path);
     EXPECT_TRUE(facts.count("cell|Sheet4|A1|number|4.0"));
     EXPECT_FALSE(facts.count("sheet|Sheet2|visible"));
   }
-  // Only the chart sheet shown: the package would show nothing, so it shows the first sheet it keeps.
+  // Only the module shown: the package would show nothing, so it shows the first sheet it keeps.
   for (int32_t i = 0; i < 4; ++i)
     workbook.Globals().SetSheetVisible(i, i == 1 ? TXlsSheetVisible::Visible : TXlsSheetVisible::Hidden);
   workbook.SetActiveSheet(1);

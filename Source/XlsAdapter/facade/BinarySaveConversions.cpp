@@ -1,0 +1,133 @@
+#include "XlsAdapter/facade/BinarySaveConversions.h"
+
+#include <string>
+
+#include "Core/base/VexiloErrorInfo.h"
+#include "Core/base/VexiloException.h"
+#include "Core/cells/CellAddress.h"
+#include "Core/formula/XlsNamedRange.h"
+#include "Core/text/StringUtils.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/sheets/DataValidation.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/ExternalReferenceRecords.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/XlsxExternalCache.h"
+#include "XlsAdapter/xlsx/XlsxNewerValidations.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr int32_t kListType = 3;
+constexpr int32_t kHiddenName = 0x0001;
+// A binary file holds a rule's formula text (with its "=") of up to 255 characters.
+constexpr size_t kMaxBinaryRuleFormula = 255;
+constexpr std::u16string_view kListNamePrefix = u"_ValidationList";
+
+// A list whose cells lie on another sheet: a binary file names them through a defined name.
+bool ListOverAnotherSheet(const TDataValidationInfo& info) {
+  return info.ValidationType == kListType && !info.ExplicitList && info.FirstFormula.find(u'!') != std::u16string::npos;
+}
+
+}  // namespace
+
+TBinarySaveConversions::TBinarySaveConversions(TXlsFile& file) : file_(file) {
+  try {
+    ConvertExternalCaches();
+    ConvertNewerValidations();
+  } catch (...) {
+    Restore();
+    throw;
+  }
+}
+
+TBinarySaveConversions::~TBinarySaveConversions() { Restore(); }
+
+void TBinarySaveConversions::Restore() noexcept {
+  for (TSupBookRecord* book : filledBooks_) book->CachedValues.Clear();
+  filledBooks_.clear();
+  for (const auto& [sheet, count] : sheetRules_) sheet->DataValidations.RemoveFrom(count);
+  sheetRules_.clear();
+  // The names made last, after the rules that list them are gone.
+  TWorkbookGlobals& globals = file_.Workbook().Globals();
+  if (namesBefore_ >= 0)
+    while (globals.Names.Count() > namesBefore_) globals.Names.Delete(globals.Names.Count() - 1);
+  namesBefore_ = -1;
+}
+
+// A book read from a binary file has its records already; one read from a package has its values
+// as the link part's markup.
+void TBinarySaveConversions::ConvertExternalCaches() {
+  TSupBookRecordList& books = file_.Workbook().Globals().References.SupBooks;
+  for (int32_t i = 0; i < books.Count(); ++i) {
+    TSupBookRecord& book = *books[i];
+    if (book.XlsxCachedValues.empty() || book.CachedValues.Count() > 0) continue;
+    std::vector<TCachedCellsLeftOut> leftOut;
+    filledBooks_.push_back(&book);
+    AppendCacheOfSheetDataSet(book.XlsxCachedValues, book.CachedValues, leftOut);
+    for (const TCachedCellsLeftOut& cells : leftOut)
+      ReportAndFree(std::make_unique<TExternalValuesLeftOut>(
+          u"Cached values of another workbook that a .xls file cannot hold were left out of the save.",
+          book.GetFileName(), book.GetSheetName(cells.Sheet, nullptr), cells.Count));
+  }
+}
+
+// The rules keep their ranges and settings; a list over another sheet lists a hidden name of those
+// cells, as binary files express it; a rule whose formula text a binary file cannot hold (an
+// explicit list of more than 255 characters) is left out and reported.
+void TBinarySaveConversions::ConvertNewerValidations() {
+  TWorkbook& workbook = file_.Workbook();
+  const std::vector<std::u16string> sheetNames = workbook.SheetNames();
+  for (int32_t i = 0; i < workbook.SheetCount(); ++i) {
+    TSheet& sheet = *workbook.Sheets[i];
+    if (sheet.XlsxFutureStorage.empty()) continue;
+    std::vector<TNewerValidation> rules = NewerValidationsOfSheet(sheet.XlsxFutureStorage);
+    if (rules.empty()) continue;
+    sheetRules_.emplace_back(&sheet, sheet.DataValidations.Count());
+    for (TNewerValidation& rule : rules) {
+      if (rule.Ranges.empty()) continue;
+      const TXlsCellRange& first = rule.Ranges.front();
+      const auto reportLeftOut = [&](std::u16string message) {
+        auto report = std::make_unique<TXlsValidationLeftOut>(std::move(message),
+                                                              ColumnLetters(first.Left + 1) + IntToString(first.Top + 1));
+        report->SheetName = sheetNames[size_t(i)];
+        ReportAndFree(std::move(report));
+      };
+      if (rule.Info.FirstFormula.size() > kMaxBinaryRuleFormula ||
+          rule.Info.SecondFormula.size() > kMaxBinaryRuleFormula) {
+        reportLeftOut(u"A validation rule whose formula has more than 255 characters was left out of the save.");
+        continue;
+      }
+      if (ListOverAnotherSheet(rule.Info)) rule.Info.FirstFormula = u"=" + ListName(rule.Info.FirstFormula);
+      // The base cell: the top-left of the ranges, as a package's relative formulas count from it.
+      int32_t baseRow = first.Top, baseCol = first.Left;
+      for (const TXlsCellRange& r : rule.Ranges)
+        if (r.Left < baseCol || r.Top < baseRow) baseRow = r.Top, baseCol = r.Left;
+      std::unique_ptr<TDataValidation> made;
+      try {
+        made = CreateDataValidation(rule.Info, &file_, true, baseRow, baseCol);
+      } catch (const EVexiloException& e) {
+        // A formula the engine cannot parse has no binary form.
+        reportLeftOut(e.Message());
+        continue;
+      }
+      for (const TXlsCellRange& r : rule.Ranges) made->AddRange(r);
+      sheet.DataValidations.Add(std::move(made));
+    }
+  }
+}
+
+std::u16string TBinarySaveConversions::ListName(const std::u16string& formula) {
+  TWorkbookGlobals& globals = file_.Workbook().Globals();
+  if (namesBefore_ < 0) namesBefore_ = globals.Names.Count();
+  std::u16string name;
+  for (int32_t n = 1;; ++n) {
+    name = std::u16string(kListNamePrefix) + IntToString(n);
+    if (!file_.GetNamedRangeByName(name, 0).HasRange()) break;
+  }
+  globals.Names.SetNamedRange(TXlsNamedRange::CreateFromFormula(name, 0, kHiddenName, formula), file_);
+  return name;
+}
+
+}  // namespace Vexilo

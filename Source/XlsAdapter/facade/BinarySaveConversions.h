@@ -1,0 +1,41 @@
+#pragma once
+// A .xls save of a workbook read from a package: content the package keeps in a form of its own is
+// converted into the records a binary file holds it in, for the time of the save, and taken away
+// again afterwards, so that the workbook (and a later package save) keeps the package's form alone.
+// What a binary file cannot hold is reported, sheet by sheet, through the error trace.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Vexilo {
+
+class TSheet;
+class TSupBookRecord;
+class TXlsFile;
+
+class TBinarySaveConversions {
+ public:
+  // Converts the cached values of other workbooks (a link part's sheetDataSet into XCT and CRN) and
+  // the newer validation rules of the sheets' extension lists (into the sheets' rules).
+  explicit TBinarySaveConversions(TXlsFile& file);
+  ~TBinarySaveConversions();
+  TBinarySaveConversions(const TBinarySaveConversions&) = delete;
+  TBinarySaveConversions& operator=(const TBinarySaveConversions&) = delete;
+
+ private:
+  void ConvertExternalCaches();
+  void ConvertNewerValidations();
+  // A hidden name of the workbook for a list over another sheet's cells; the rule lists the name.
+  std::u16string ListName(const std::u16string& formula);
+  // Takes away what the conversions added.
+  void Restore() noexcept;
+
+  TXlsFile& file_;
+  std::vector<TSupBookRecord*> filledBooks_;  // books whose cached records this save made
+  std::vector<std::pair<TSheet*, int32_t>> sheetRules_;  // each sheet given rules, its count before
+  int32_t namesBefore_ = -1;  // the name count before the first list name, -1 for none made
+};
+
+}  // namespace Vexilo

@@ -1,0 +1,278 @@
+// CRN values are a type byte and 8 bytes (nil, number, boolean, error), or a type byte and a string
+// with a 16-bit count; a package cell says its type in "t" ("n" when absent) and its value in "v".
+
+#include "XlsAdapter/xlsx/XlsxExternalCache.h"
+
+#include <algorithm>
+#include <map>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/streams/ByteHelpers.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/records/Biff8Strings.h"
+#include "XlsAdapter/records/RecordReader.h"
+#include "XlsAdapter/workbook/ExternalReferenceRecords.h"
+#include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxCellValues.h"
+
+namespace Vexilo {
+
+namespace {
+
+enum class TCachedKind : uint8_t { Nil = 0x00, Number = 0x01, Text = 0x02, Boolean = 0x04, Error = 0x10 };
+
+struct TCachedCell {
+  TCachedKind Kind = TCachedKind::Nil;
+  double Number = 0;  // the number, the boolean (0 or 1) or the error code
+  std::u16string Text;
+};
+
+// Cells by (row, column), per 0-based sheet of the book: both forms are written in this order.
+using TSheetCells = std::map<std::pair<int32_t, int32_t>, TCachedCell>;
+using TBookCells = std::map<int32_t, TSheetCells>;
+
+constexpr int32_t kMaxBinaryRow = 0xFFFF;
+constexpr int32_t kMaxBinaryCol = 0xFF;
+constexpr size_t kMaxBinaryText = 255;
+constexpr size_t kMaxCrnBody = 8224;
+constexpr int32_t kMaxCrnPerXct = 0x7FFF;
+
+// ---- binary records -> cells ----
+
+TCachedCell ReadSerValue(TRecordReader& reader) {
+  TCachedCell cell;
+  const uint8_t type = reader.ReadByte();
+  switch (type) {
+    case 0x01: cell.Kind = TCachedKind::Number, cell.Number = reader.ReadDouble(); break;
+    case 0x02: cell.Kind = TCachedKind::Text, cell.Text = reader.ReadString(2); break;
+    case 0x04: cell.Kind = TCachedKind::Boolean, cell.Number = reader.ReadByte() != 0, reader.Skip(7); break;
+    case 0x10: cell.Kind = TCachedKind::Error, cell.Number = reader.ReadByte(), reader.Skip(7); break;
+    default: reader.Skip(8); break;  // nil, or a type no reader knows: an empty cell
+  }
+  return cell;
+}
+
+// A CRN: last column, first column, row, then one value per column.
+void ReadCrn(const TxBaseRecord& crn, TSheetCells& cells) {
+  TRecordReader reader(crn.Data);
+  try {
+    const int32_t lastCol = reader.ReadByte();
+    const int32_t firstCol = reader.ReadByte();
+    const int32_t row = reader.ReadUInt16();
+    for (int32_t col = firstCol; col <= lastCol; ++col) {
+      TCachedCell cell = ReadSerValue(reader);
+      if (cell.Kind != TCachedKind::Nil) cells[{row, col}] = std::move(cell);
+    }
+  } catch (const EVexiloException&) {
+    // A record cut short: the cells before the cut are kept.
+  }
+}
+
+TBookCells CellsOfRecords(const TMiscRecordList& cache) {
+  TBookCells book;
+  TSheetCells* sheet = nullptr;
+  for (int32_t i = 0; i < cache.Count(); ++i) {
+    const auto* record = dynamic_cast<const TxBaseRecord*>(cache[i]);
+    if (record == nullptr) continue;
+    if (record->Id == kXctRecordId && record->DataSize() >= 4) sheet = &book[GetUInt16At(record->Data, 2)];
+    else if (record->Id == kCrnRecordId && sheet != nullptr) ReadCrn(*record, *sheet);
+  }
+  return book;
+}
+
+// ---- package cells -> binary records ----
+
+void AppendCacheWord(TBytes& body, uint16_t value) {
+  body.push_back(uint8_t(value & 0xFF));
+  body.push_back(uint8_t(value >> 8));
+}
+
+TBytes SerValueBytes(const TCachedCell& cell) {
+  TBytes bytes{uint8_t(cell.Kind)};
+  if (cell.Kind == TCachedKind::Text) {
+    const std::vector<uint8_t> text = Biff8StringBytes(cell.Text);
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return bytes;
+  }
+  bytes.resize(9, 0);
+  if (cell.Kind == TCachedKind::Number) Detail::WriteLE(std::span<uint8_t>(bytes), 1, cell.Number);
+  else bytes[1] = uint8_t(cell.Number);
+  return bytes;
+}
+
+std::unique_ptr<TExternCacheRecord> Xct(int32_t crnCount, int32_t sheet) {
+  TBytes body;
+  AppendCacheWord(body, uint16_t(crnCount));
+  AppendCacheWord(body, uint16_t(sheet));
+  return std::make_unique<TExternCacheRecord>(kXctRecordId, std::move(body));
+}
+
+// The CRNs of a sheet: a run of adjacent cells of one row each, as long as a record holds.
+std::vector<std::unique_ptr<TExternCacheRecord>> CrnsOfSheet(const TSheetCells& cells) {
+  std::vector<std::unique_ptr<TExternCacheRecord>> crns;
+  TBytes body;
+  int32_t row = -1, lastCol = -1;
+  const auto finish = [&] {
+    if (body.empty()) return;
+    body[0] = uint8_t(lastCol);
+    crns.push_back(std::make_unique<TExternCacheRecord>(kCrnRecordId, std::move(body)));
+    body.clear();
+  };
+  for (const auto& [at, cell] : cells) {
+    const TBytes value = SerValueBytes(cell);
+    if (at.first != row || at.second != lastCol + 1 || body.size() + value.size() > kMaxCrnBody) {
+      finish();
+      row = at.first;
+      body = {0, uint8_t(at.second)};
+      AppendCacheWord(body, uint16_t(row));
+    }
+    body.insert(body.end(), value.begin(), value.end());
+    lastCol = at.second;
+  }
+  finish();
+  return crns;
+}
+
+TCachedCell CellOfPackage(std::string_view type, const std::u16string& value) {
+  TCachedCell cell;
+  const std::string text = ToUtf8(value);
+  if (type.empty() || type == "n") {
+    cell.Kind = TCachedKind::Number, cell.Number = XlsxNumber(text);
+  } else if (type == "b") {
+    cell.Kind = TCachedKind::Boolean, cell.Number = XlsxBoolean(text) ? 1 : 0;
+  } else if (type == "e") {
+    cell.Kind = TCachedKind::Error, cell.Number = ErrorCodeFromText(value, false);
+  } else {
+    cell.Kind = TCachedKind::Text, cell.Text = value;
+  }
+  return cell;
+}
+
+// The cells of kept "sheetDataSet" markup. A cell without "r" follows the one before it in its row.
+void ReadSheetDataSetMarkup(TXmlReader& reader, TBookCells& book) {
+  TSheetCells* sheet = nullptr;
+  int32_t row = 0, col = -1;
+  std::string type;
+  bool inCell = false;
+  bool more = reader.NextTag();
+  while (more) {
+    if (reader.IsEndTag()) {
+      inCell = inCell && reader.LocalNameUtf8() != "cell";
+      more = reader.NextTag();
+      continue;
+    }
+    const std::string_view name = reader.LocalNameUtf8();
+    if (name == "sheetData") {
+      sheet = &book[int32_t(XlsxInteger(reader.GetAttributeUtf8("sheetId")))];
+    } else if (name == "row") {
+      const std::string_view r = reader.GetAttributeUtf8("r");
+      row = r.empty() ? row + 1 : int32_t(XlsxInteger(r)) - 1;
+      col = -1;
+    } else if (name == "cell") {
+      const std::string_view r = reader.GetAttributeUtf8("r");
+      if (r.empty()) ++col;
+      else XlsxCellOfReference(r, row, col);
+      type = reader.GetAttributeUtf8("t");
+      inCell = !reader.IsEmptyElement();
+    } else if (name == "v" && inCell && sheet != nullptr) {
+      const std::u16string value = reader.ReadElementText();
+      (*sheet)[{row, col}] = CellOfPackage(type, value);
+      continue;  // the reader is past the value already
+    }
+    more = reader.NextTag();
+  }
+}
+
+// A value that is no value of its type (the markup was kept as read) ends what is read of the
+// markup: a save does not fail over a cache.
+void ReadSheetDataSet(const std::u16string& xml, TBookCells& book) {
+  const std::string bytes = ToUtf8(xml);
+  TMemoryStream stream(TBytes(bytes.begin(), bytes.end()));
+  try {
+    TXmlReader reader(stream);
+    ReadSheetDataSetMarkup(reader, book);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+void WriteSheetDataSetOfCache(TOpenXmlWriter& writer, const TMiscRecordList& cache) {
+  const TBookCells book = CellsOfRecords(cache);
+  if (book.empty()) return;
+  writer.WriteStartElement("sheetDataSet");
+  for (const auto& [sheet, cells] : book) {
+    writer.WriteStartElement("sheetData", false);
+    writer.WriteIntAttribute("sheetId", sheet);
+    int32_t row = -1;
+    for (const auto& [at, cell] : cells) {
+      if (at.first != row) {
+        if (row >= 0) writer.WriteEndElement();
+        row = at.first;
+        writer.WriteStartElement("row", false);
+        writer.WriteIntAttribute("r", int64_t(row) + 1);
+      }
+      writer.WriteStartElement("cell", false);
+      writer.WriteCellRefAttribute("r", at.first, at.second);
+      switch (cell.Kind) {
+        case TCachedKind::Number: writer.WriteElementNumber("v", cell.Number); break;
+        case TCachedKind::Text:
+          writer.WriteAsciiAttribute("t", "str");
+          writer.WriteElementText("v", cell.Text);
+          break;
+        case TCachedKind::Boolean:
+          writer.WriteAsciiAttribute("t", "b");
+          writer.WriteElementInt("v", int64_t(cell.Number));
+          break;
+        case TCachedKind::Error: {
+          // A code no error value has reads as #N/A, as the engine shows it.
+          const std::u16string text = ErrorCodeText(int32_t(cell.Number));
+          writer.WriteAsciiAttribute("t", "e");
+          writer.WriteElementText("v", text.empty() ? u"#N/A" : text);
+          break;
+        }
+        case TCachedKind::Nil: break;
+      }
+      writer.WriteEndElement();
+    }
+    if (row >= 0) writer.WriteEndElement();
+    writer.WriteEndElement();
+  }
+  writer.WriteEndElement();
+}
+
+void AppendCacheOfSheetDataSet(const std::vector<std::u16string>& sheetDataSets, TMiscRecordList& cache,
+                               std::vector<TCachedCellsLeftOut>& leftOut) {
+  TBookCells book;
+  for (const std::u16string& xml : sheetDataSets) ReadSheetDataSet(xml, book);
+  for (auto& [sheet, cells] : book) {
+    int32_t dropped = 0;
+    if (sheet < 0 || sheet >= kWholeBookSheet) {
+      dropped = int32_t(cells.size());
+      cells.clear();
+    }
+    std::erase_if(cells, [&](const auto& entry) {
+      const auto& [at, cell] = entry;
+      const bool fits = at.first >= 0 && at.first <= kMaxBinaryRow && at.second >= 0 && at.second <= kMaxBinaryCol &&
+                        cell.Text.size() <= kMaxBinaryText;
+      dropped += fits ? 0 : 1;
+      return !fits;
+    });
+    if (dropped > 0) leftOut.push_back({sheet, dropped});
+    if (sheet < 0 || sheet >= kWholeBookSheet) continue;
+    std::vector<std::unique_ptr<TExternCacheRecord>> crns = CrnsOfSheet(cells);
+    // The CRN count of an XCT is a signed word: a sheet with more starts another XCT.
+    size_t next = 0;
+    do {
+      const size_t count = std::min(crns.size() - next, size_t(kMaxCrnPerXct));
+      cache.Add(Xct(int32_t(count), sheet));
+      for (size_t i = next; i < next + count; ++i) cache.Add(std::move(crns[i]));
+      next += count;
+    } while (next < crns.size());
+  }
+}
+
+}  // namespace Vexilo
