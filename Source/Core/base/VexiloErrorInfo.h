@@ -22,6 +22,10 @@ enum class VexiloError : int32_t {
   ChartsLeftOut = 265,
   FileValueMended = 266,
   SheetShownOnSave = 267,
+  ShapesLeftOut = 273,
+  FormControlsLeftOut = 274,
+  LinkedPicturesLeftOut = 275,
+  EmbeddedObjectsLeftOut = 276,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -122,6 +126,21 @@ class TChartsLeftOut : public TVexiloErrorInfo {
  public:
   TChartsLeftOut(std::u16string message, std::u16string sheetName, int32_t count)
       : TVexiloErrorInfo(VexiloError::ChartsLeftOut, std::move(message)), SheetName(std::move(sheetName)), Count(count) {}
+  std::u16string SheetName;
+  int32_t Count;
+};
+
+// Drawing content of a sheet that a save in the other file format left out, as many as Count, by
+// kind: shapes the format it wrote has no form for (an object of a binary file's drawing that no
+// drawing part shape stands for, a shape a package kept only as VML markup), form controls
+// (controls of a package that are no form controls: a binary file holds only form controls),
+// linked pictures (the link of a picture of a binary file to its cells or file: the picture is
+// written, its link not), embedded objects (the object data of an OLE object: its picture is
+// written, the object not).
+class TObjectsLeftOut : public TVexiloErrorInfo {
+ public:
+  TObjectsLeftOut(VexiloError kind, std::u16string message, std::u16string sheetName, int32_t count)
+      : TVexiloErrorInfo(kind, std::move(message)), SheetName(std::move(sheetName)), Count(count) {}
   std::u16string SheetName;
   int32_t Count;
 };

@@ -365,6 +365,7 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
   }
   Recalc(false);
   ReportChartsLeftOut(format);
+  ReportObjectsLeftOut(format);
   switch (format) {
     case TFileFormats::Automatic: RaiseXlsError(XlsErr::InternalError);
     case TFileFormats::Xls: {

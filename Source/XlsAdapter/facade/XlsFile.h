@@ -984,6 +984,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // Reports the charts of each sheet that a save in the format leaves out (TChartsLeftOut): those the
   // format has no form for, and in a package the chart frames whose chart part holds no chart.
   void ReportChartsLeftOut(TFileFormats format) const;
+  // Reports the shapes, form controls, linked pictures and embedded objects of each sheet that a
+  // save in the format leaves out (TObjectsLeftOut, a kind each) (XlsFileObjectsLeftOut.cpp).
+  void ReportObjectsLeftOut(TFileFormats format) const;
   const TNumberFormatWorkbook& NumberFormatWorkbook() const;
   // The same settings without reading whether zeros are hidden (left as last set).
   TNumberFormatWorkbook& NumberFormatSettings() const;
