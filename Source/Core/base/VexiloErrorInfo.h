@@ -134,8 +134,8 @@ class TChartsLeftOut : public TVexiloErrorInfo {
 // kind: shapes the format it wrote has no form for (an object of a binary file's drawing that no
 // drawing part shape stands for, a shape a package kept only as VML markup), form controls
 // (controls of a package that are no form controls: a binary file holds only form controls),
-// linked pictures (the link of a picture of a binary file to its cells or file: the picture is
-// written, its link not), embedded objects (the object data of an OLE object: its picture is
+// linked pictures (the link of a camera picture to its cells in a package, of a package's picture
+// to its file in a binary file: the picture is written, its link not), embedded objects (the object data of an OLE object: its picture is
 // written, the object not).
 class TObjectsLeftOut : public TVexiloErrorInfo {
  public:

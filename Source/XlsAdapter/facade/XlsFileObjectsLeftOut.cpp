@@ -86,6 +86,7 @@ TLeftOut CountForBinary(const TSheet& sheet) {
     entryShapes.insert(object.ShapeId);
     ++(object.Control ? out.Controls : out.EmbeddedObjects);
   }
+  out.LinkedPictures = kept.PictureLinks;
   // The VML shapes kept as markup, but those that stand for an entry counted above; the shape types
   // and the layout kept beside them are no shapes.
   for (const std::u16string& shape : kept.VmlShapes)

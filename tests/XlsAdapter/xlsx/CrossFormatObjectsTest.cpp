@@ -5,6 +5,7 @@
 // the files themselves.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -98,6 +99,15 @@ for name in sorted(n for n in package.namelist() if n.startswith('xl/drawings/dr
             lines.append('%s/%s' % (geometry.get('prst') if geometry is not None else '-', line.get('val') if line is not None else '-'))
 print(' '.join('%s:%d' % (k, kinds[k]) for k in sorted(kinds)), '|', ' '.join(groups), '|', ' '.join(sorted(lines)))
 )py";
+
+// The reports of what the action's saves leave out of drawings: "kind sheet count" each.
+std::vector<std::string> ObjectsLeftOutDuring(const std::function<void()>& action) {
+  return ReportsDuring(action, [](const TVexiloErrorInfo& info) {
+    const auto* left = dynamic_cast<const TObjectsLeftOut*>(&info);
+    return left ? std::to_string(int(left->ErrorKind())) + " " + ToUtf8(left->SheetName) + " " + std::to_string(left->Count)
+                : std::string("other");
+  });
+}
 
 // Shapes, lines and a group of a binary file arrive in the package's drawing: as many frames as the
 // binary file has objects, each line and shape with its geometry and line colour, the group with its
@@ -268,11 +278,7 @@ TEST(CrossFormatObjects, PicturesThatAreMoreThanPicturesKeepTheirLinksOrAreRepor
     }
     auto binary = OpenedXlsFile(ReadBytesFile(xls));
     const std::string saved = folder.File(std::string(c.name) + ".xlsx");
-    const auto reports = ReportsDuring([&] { binary->Save(FromUtf8(saved)); }, [](const TVexiloErrorInfo& info) {
-      const auto* left = dynamic_cast<const TObjectsLeftOut*>(&info);
-      return left ? std::to_string(int(left->ErrorKind())) + " " + ToUtf8(left->SheetName) + " " + std::to_string(left->Count)
-                  : std::string("other");
-    });
+    const auto reports = ObjectsLeftOutDuring([&] { binary->Save(FromUtf8(saved)); });
     EXPECT_EQ(reports, c.reports);
     EXPECT_EQ(PackageProblems(saved), "");
     EXPECT_EQ(RunOpenpyxl({saved}, kPackageObjects), "pic:1 sp:1 |  | line/FF0000\n");
@@ -281,6 +287,35 @@ import zipfile, re
 rels = zipfile.ZipFile(sys.argv[1]).read('xl/drawings/_rels/drawing1.xml.rels').decode()
 print(' '.join(re.findall(r'Target="([^"]*)" TargetMode="External"', rels)))
 )py"), std::string(c.link) + "\n");
+  }
+}
+
+// A package's picture linked to its file arrives in a binary file as its picture; the link it loses
+// is reported.
+TEST(CrossFormatObjects, ABinarySaveReportsTheLinkOfAPackagesLinkedPicture) {
+  InitializeEngine();
+  const std::string r = kRelTypes.substr(0, kRelTypes.size() - 1);
+  const std::string picture =
+      "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"Pilt\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
+      "<a:blip r:embed=\"rIdPicture\" r:link=\"rIdFile\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>"
+      "<xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic>";
+  const TBytes white = {0x42, 0x4D, 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0,
+                        0x18, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "linked" : "embedded only");
+    std::string blip = picture;
+    if (!linked) blip.erase(blip.find(" r:link=\"rIdFile\""), 17);
+    auto book = OpenedXlsFile(ZipOf(DrawingPackage(
+        "<xdr:wsDr xmlns:xdr=\"" + kXdr + "\" xmlns:a=\"" + kA + "\" xmlns:r=\"" + r + "\">" + TwoCellAnchor(1, blip) +
+            "</xdr:wsDr>",
+        "<Relationship Id=\"rIdPicture\" Type=\"" + kRelTypes + "image\" Target=\"../media/image1.bmp\"/>"
+        "<Relationship Id=\"rIdFile\" Type=\"" + kRelTypes + "image\" Target=\"file:///C:\\pildid\\valge.bmp\" "
+        "TargetMode=\"External\"/>",
+        {{"xl/media/image1.bmp", std::string(white.begin(), white.end())}},
+        "<Override PartName=\"/xl/media/image1.bmp\" ContentType=\"image/bmp\"/>")));
+    const auto reports = ObjectsLeftOutDuring([&] { SavedXlsFile(*book, TFileFormats::Xls); });
+    EXPECT_EQ(reports, linked ? std::vector<std::string>{"275 A 1"} : std::vector<std::string>{});
+    EXPECT_EQ(book->GetImageCount(), 1);
   }
 }
 
