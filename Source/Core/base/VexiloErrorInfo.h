@@ -26,6 +26,10 @@ enum class VexiloError : int32_t {
   ConditionalFormatPartsLeftOut = 269,
   ExternalValuesLeftOut = 270,
   SheetLeftOut = 271,
+  ShapesLeftOut = 273,
+  FormControlsLeftOut = 274,
+  LinkedPicturesLeftOut = 275,
+  EmbeddedObjectsLeftOut = 276,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -158,6 +162,20 @@ class TConditionalFormatPartsLeftOut : public TConditionalFormatsOfSheet {
   TConditionalFormatPartsLeftOut(std::u16string message, std::u16string sheetName, int32_t count)
       : TConditionalFormatsOfSheet(VexiloError::ConditionalFormatPartsLeftOut, std::move(message),
                                    std::move(sheetName), count) {}
+
+// Drawing content of a sheet that a save in the other file format left out, as many as Count, by
+// kind: shapes the format it wrote has no form for (an object of a binary file's drawing that no
+// drawing part shape stands for, a shape a package kept only as VML markup), form controls
+// (controls of a package that are no form controls: a binary file holds only form controls),
+// linked pictures (the link of a camera picture to its cells in a package, of a package's picture
+// to its file in a binary file: the picture is written, its link not), embedded objects (the object data of an OLE object: its picture is
+// written, the object not).
+class TObjectsLeftOut : public TVexiloErrorInfo {
+ public:
+  TObjectsLeftOut(VexiloError kind, std::u16string message, std::u16string sheetName, int32_t count)
+      : TVexiloErrorInfo(kind, std::move(message)), SheetName(std::move(sheetName)), Count(count) {}
+  std::u16string SheetName;
+  int32_t Count;
 };
 
 // A value a file stored slightly off its format, which other readers accept, was read as what it

@@ -371,6 +371,7 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
   ReportChartsLeftOut(format);
   ReportCondFmtsLeftOut(format);
   ReportSheetsLeftOut(format);
+  ReportObjectsLeftOut(format);
   switch (format) {
     case TFileFormats::Automatic: RaiseXlsError(XlsErr::InternalError);
     case TFileFormats::Xls: {

@@ -993,6 +993,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void RemovePackageCondFmts(const std::vector<int32_t>& added) noexcept;
   // Reports the sheets a package save leaves out (TSheetLeftOut).
   void ReportSheetsLeftOut(TFileFormats format) const;
+  // Reports the shapes, form controls, linked pictures and embedded objects of each sheet that a
+  // save in the format leaves out (TObjectsLeftOut, a kind each) (XlsFileObjectsLeftOut.cpp).
+  void ReportObjectsLeftOut(TFileFormats format) const;
   const TNumberFormatWorkbook& NumberFormatWorkbook() const;
   // The same settings without reading whether zeros are hidden (left as last set).
   TNumberFormatWorkbook& NumberFormatSettings() const;

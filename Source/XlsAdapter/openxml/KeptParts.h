@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -99,6 +100,12 @@ struct TKeptSheetParts {
   // The embedded objects and controls, in document order, with the relationships their XML names
   // by the ids it holds (the control and object parts, control properties, preview pictures).
   std::vector<TKeptSheetObject> Objects;
+  // The shape ids of the form controls the package showed in its VML drawing alone, without a
+  // "controls" entry: a package save writes them as they were read, without one.
+  std::set<int64_t> ControlsWithoutEntry;
+  // The pictures of the sheet's drawing linked to their files (a blip's r:link): the drawing layer
+  // keeps the picture, not its link, which a binary save reports as left out.
+  int32_t PictureLinks = 0;
   std::vector<TKeptRelationship> ObjectRelationships;
 
   bool Empty() const {

@@ -240,6 +240,8 @@ IBlip TXlsxDrawingLoader::ReadBlip() {
   std::u16string partName, contentType;
   const std::u16string id = reader_.GetAttributeNs(u"embed", kRelationshipsNamespace);
   if (!id.empty() && pictures_) pictures_->ReadPicture(id, data, partName, contentType);
+  if (const std::u16string link = reader_.GetAttributeNs(u"link", kRelationshipsNamespace); !link.empty() && pictures_)
+    pictures_->NoteLink(link);
   std::vector<std::u16string> effects;
   if (Enter()) {
     while (InChild()) {

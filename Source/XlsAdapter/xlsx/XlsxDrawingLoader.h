@@ -37,6 +37,8 @@ class IBlipPictureSource {
   // Fills the bytes, the part name and the content type; false when the part is not there.
   virtual bool ReadPicture(const std::u16string& relationshipId, std::vector<uint8_t>& data, std::u16string& name,
                            std::u16string& contentType) = 0;
+  // A blip links to the picture the relationship names (a file outside the package).
+  virtual void NoteLink(const std::u16string& relationshipId) { (void)relationshipId; }
 };
 
 // The pictures the relationships of a part of the package name.

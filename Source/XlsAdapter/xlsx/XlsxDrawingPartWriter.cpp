@@ -89,6 +89,15 @@ const TXlsxChartSpace* FramedChartOf(const TMsObj* obj) {
   return space && space->ShowsChart() ? space : nullptr;
 }
 
+// The file a picture linked to its file names (its picture flags say so), as a link target: a
+// path is made a file address. Empty for a picture that is not linked.
+std::u16string LinkedPictureTarget(const TEscherOPTRecord& table) {
+  constexpr int32_t kPictureFlags = 0x106, kLinkToFile = 0x08;
+  const std::u16string file = table.GetImageFileName();
+  if (file.empty() || !(table.GetIntProperty(kPictureFlags, 0) & kLinkToFile)) return {};
+  return file.find(u"://") == std::u16string::npos ? u"file:///" + file : file;
+}
+
 int32_t CmoFlagsOf(const TMsObj* obj) { return obj && obj->Record() ? obj->Record()->GetCmoFlags() : 0; }
 
 }  // namespace
@@ -503,7 +512,9 @@ void TXlsxDrawingWriter::WritePicture(const TEscherOPTRecord& table, IRowColSize
                           int32_t(number));
   const IFillStyle fill =
       CreateBlipFill(0, true, blip, std::make_unique<TBlipFillStretch>(TDrawingRelativeRect{}), source);
+  pictureLink_ = LinkedPictureTarget(table);
   WriteBlipFill(*fill->As<TBlipFill>(), partPrefix_);
+  pictureLink_.clear();
 }
 
 void TXlsxDrawingWriter::StartPictureRelationships(std::set<std::u16string> reservedIds) {

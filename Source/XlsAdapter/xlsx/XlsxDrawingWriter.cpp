@@ -13,6 +13,7 @@
 #include "XlsAdapter/xlsx/DrawingMLNames.h"
 #include "XlsAdapter/xlsx/FutureStorage.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
+#include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
 #include "XlsAdapter/xlsx/OfficeRelationships.h"
 
@@ -248,6 +249,12 @@ void TXlsxDrawingWriter::WriteBlip(const TBlip& blip) {
   // In a package the blip names its picture's part; a theme's blips have none to name.
   if (package_ && (blip.GetBlipId() >= 0 || !blip.GetData().empty()))
     WriteMediaPart(blip.GetContentType(), blip.GetData(), blip.GetBlipId(), true);
+  // A picture linked to its file names the file too; its picture is what was last shown of it.
+  if (package_ && !pictureLink_.empty()) {
+    const std::u16string id = package_->MakeRelationshipId(++relationshipCounter_);
+    package_->AddRelationshipFromCurrent(pictureLink_, true, id, kImageRelationship);
+    writer_->WriteAttributePrefixed(u"r", u"link", kRelationshipsNamespace, id);
+  }
   // A kept child that names a part of the package it came from (the vector version of a picture)
   // would name nothing in this one.
   for (const std::u16string& effect : blip.GetEffects())

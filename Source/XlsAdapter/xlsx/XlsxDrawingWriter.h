@@ -174,6 +174,7 @@ class TXlsxDrawingWriter {
   std::u16string_view partNamespace_;  // of partPrefix_
   int64_t relationshipCounter_ = 0;
   std::set<int64_t> writtenImages_;                 // relationship numbers of pictures of the current part
+  std::u16string pictureLink_;                      // the file the picture being written is linked to
   std::set<std::u16string> reservedIds_;            // ids the current part's other relationships have
   std::map<int64_t, std::u16string> storeMedia_;    // store pictures written: number -> part name
   std::vector<TFramedChart> framedCharts_;

@@ -174,8 +174,8 @@ void TXlsxRecordWriter::WriteKeptSheetObjects(const TSheet& sheet, int32_t& rela
   keptShapeNumbers_.clear();
   for (auto& list : objectRelationships_) list.clear();
   const TKeptSheetParts& kept = sheet.KeptParts;
-  if (kept.Objects.empty()) return;
   const std::set<int64_t> controls = VmlControlShapeIds(sheet);
+  if (kept.Objects.empty() && controls.empty()) return;
   std::set<int64_t> taken = controls, keptShapes;
   for (const std::u16string& shape : kept.VmlShapes) taken.insert(VmlShapeNumber(shape));
   int64_t next = taken.empty() ? 1 : *taken.rbegin() + 1;
@@ -206,13 +206,20 @@ void TXlsxRecordWriter::WriteKeptSheetObjects(const TSheet& sheet, int32_t& rela
           relationships.push_back(relationship);
     entries[object.Control ? 1 : 0].push_back(std::move(xml));
   }
+  // The controls of the sheet's drawing that no kept entry names (those of a binary file) follow the
+  // kept ones, their ids already the sheet's.
+  std::vector<std::u16string> newControls;
+  AddNewControlEntries(sheet, relationshipCounter, newControls);
   static constexpr std::string_view kElements[] = {"oleObjects", "controls"};
   for (int32_t kind = 0; kind < 2; ++kind) {
-    if (entries[kind].empty()) continue;
+    if (entries[kind].empty() && (kind == 0 || newControls.empty())) continue;
     writer_.WriteStartElement(kElements[kind], false);
-    WriteKeptXml(entries[kind], objectRelationships_[kind],
-                 [&](const TKeptRelationship& relationship) { return SheetRelationshipNumber(relationship, relationshipCounter); },
-                 pendingSheetXmlParts_);
+    if (!entries[kind].empty())
+      WriteKeptXml(entries[kind], objectRelationships_[kind],
+                   [&](const TKeptRelationship& relationship) { return SheetRelationshipNumber(relationship, relationshipCounter); },
+                   pendingSheetXmlParts_);
+    if (kind == 1)
+      for (const std::u16string& entry : newControls) writer_.WriteRawXml(entry);
     writer_.WriteEndElement();
   }
 }

@@ -130,21 +130,29 @@ void TXlsxRecordLoader::LoadLegacyDrawings(TSheet& sheet, std::u16string_view sh
   const TVxlFormat baseFormat = globals_.GetCellFormat(0);
   TVmlDrawing drawing;
   std::vector<std::pair<int64_t, int64_t>> controls;  // VML number, shape id
+  std::vector<int64_t> shapeIds;                      // of every control read
   for (const std::u16string& id : legacyDrawingIds_) {
     const std::u16string target = RelatedPartName(package, sheetPart, id);
     if (target.empty()) continue;
     const TBytes bytes = ReadWholePart(package, target);
     TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
     TVmlDrawing read = ReadVmlDrawing(stream, &sizes, &globals_, baseFormat);
-    for (const TVmlShape& control : read.Controls)
-      if (const int64_t shapeId = AddControl(sheet, workbook_.SheetCount(), control); shapeId > 0 && control.Number > 0)
-        controls.emplace_back(control.Number, shapeId);
+    for (const TVmlShape& control : read.Controls) {
+      const int64_t shapeId = AddControl(sheet, workbook_.SheetCount(), control);
+      if (shapeId > 0) shapeIds.push_back(shapeId);
+      if (shapeId > 0 && control.Number > 0) controls.emplace_back(control.Number, shapeId);
+    }
     for (auto& [cell, shape] : read.Notes) drawing.Notes[cell] = std::move(shape);
     // Shapes of other kinds keep their markup, with the shape types and layout beside them.
     if (read.KeptShapes) KeepVmlShapes(sheet, read.KeptXml, target);
   }
   legacyDrawingIds_.clear();
   RenumberFormControls(sheet, controls);
+  TKeptSheetParts& kept = sheet.KeptParts;
+  for (const int64_t shapeId : shapeIds)
+    if (std::none_of(kept.Objects.begin(), kept.Objects.end(),
+                     [&](const TKeptSheetObject& object) { return object.FormControl && object.ShapeId == shapeId; }))
+      kept.ControlsWithoutEntry.insert(shapeId);
 
   TGlobalsFontList fonts(globals_);
   for (const TRelationship& relationship : package.GetRelationshipsByType(sheetPart, kCommentsRelationship)) {

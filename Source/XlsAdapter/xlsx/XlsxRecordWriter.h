@@ -132,6 +132,9 @@ class TXlsxRecordWriter {
   // The shapes of other kinds kept from the package, under the numbers planned for them, with the
   // relationships their markup names.
   void WriteKeptVmlShapes(const TSheet& sheet);
+  // Entries of the sheet's "controls" for the form controls no kept entry names, with their new
+  // control properties parts.
+  void AddNewControlEntries(const TSheet& sheet, int32_t& relationshipCounter, std::vector<std::u16string>& entries);
   // The formula of an OBJ sub-record as the file stores it; empty without one.
   std::u16string ObjFormulaText(const TObjRecord& record, uint16_t ft) const;
   void WriteVmlHeaderImagesBody(const TSheet& sheet);
@@ -292,6 +295,7 @@ class TXlsxRecordWriter {
   // the kept parts the sheet's VML drawing relates, with their relationship numbers.
   std::vector<TKeptRelationship> objectRelationships_[2];
   std::set<int64_t> namedControlShapes_;
+  int64_t controlPropertiesNumber_ = 0;  // the last control properties part of the save
   std::map<int64_t, int64_t> keptShapeNumbers_;
   std::vector<std::pair<int64_t, const TKeptRelationship*>> pendingVmlParts_;
   // The media file names of the header and footer pictures written, by media number.

@@ -46,6 +46,13 @@ class TPackagePictures final : public IBlipPictureSource {
     return true;
   }
 
+  void NoteLink(const std::u16string& relationshipId) override {
+    const TRelationship* relationship = package_.GetRelationships(part_).Find(relationshipId);
+    if (relationship != nullptr && relationship->IsExternal) ++Links;
+  }
+
+  int32_t Links = 0;  // the blips linked to files outside the package
+
  private:
   TPackageReader& package_;
   std::u16string part_;
@@ -175,6 +182,7 @@ void TXlsxRecordLoader::LoadSheetDrawing(TSheet& sheet, int32_t sheetIndex) {
     TPackagePictures pictures(package, target);
     RowColSize sizes(sheet);
     TXlsxDrawingLoader(xml, &pictures).ReadSheetDrawing(&sizes, false, &frames, objects);
+    sheet.KeptParts.PictureLinks += pictures.Links;
   }
   if (!FitsDrawingLayer(objects, frames)) {
     kept_->KeepSheetElement(sheet.KeptParts, sheetPart, TKeptSheetElement::Drawing, id);

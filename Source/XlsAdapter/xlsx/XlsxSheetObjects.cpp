@@ -32,6 +32,8 @@ std::u16string NumberText(int64_t number) { return FromUtf8(std::to_string(numbe
 
 }  // namespace
 
+int64_t VmlShapeIdNumber(std::u16string_view id) { return VmlShapeNumberOf(id); }
+
 std::vector<std::u16string> ChildElementsXml(std::u16string_view element) {
   std::vector<std::u16string> children;
   const std::string bytes = ToUtf8(element);

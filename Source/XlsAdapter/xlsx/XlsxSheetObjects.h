@@ -23,6 +23,9 @@ std::u16string WithSheetObjectShapeId(std::u16string_view entry, int64_t shapeId
 
 // The number of a VML shape's markup; 0 when it has none.
 int64_t VmlShapeNumber(std::u16string_view shape);
+// The number a VML shape id of the form "_x0000_s" and digits names the shape by (a shape without a
+// name of its own is given one by its number); 0 for any other id.
+int64_t VmlShapeIdNumber(std::u16string_view id);
 // The markup with that number replaced.
 std::u16string WithVmlShapeNumber(std::u16string_view shape, int64_t number);
 

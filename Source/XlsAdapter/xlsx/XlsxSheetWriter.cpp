@@ -38,6 +38,7 @@ std::string_view PaneText(int32_t pane) { return pane >= 0 && pane < 3 ? kPaneTe
 
 void TXlsxRecordWriter::WriteSheetParts() {
   vmlCounter_ = 1;
+  controlPropertiesNumber_ = 0;
   // Pictures are numbered by their place in the picture stores.
   Globals().ResetDrawingGroups();
   for (int32_t i = 0; i < workbook_.SheetCount(); ++i) WriteSheetPart(i);

@@ -111,7 +111,8 @@ TVmlShape TVmlShapeReader::Read() {
   properties->SetAutoFill(true);
   properties->SetAutoLine(true);
   shape.Properties = properties;
-  properties->SetShapeName(xml_.GetAttribute(u"id"));
+  // An id that only numbers the shape is no name the user gave it.
+  if (const std::u16string id = xml_.GetAttribute(u"id"); VmlShapeIdNumber(id) == 0) properties->SetShapeName(id);
   properties->SetAltText(xml_.GetAttribute(u"alt"));
   shape.Filled = VmlBoolAttribute(xml_, "filled", true);
   shape.Stroked = VmlBoolAttribute(xml_, "stroked", true);

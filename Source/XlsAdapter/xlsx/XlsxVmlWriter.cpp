@@ -5,12 +5,15 @@
 // pictures holds one picture shape per picture, named after the place it fills, with its picture
 // related from the drawing as a media part.
 
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <string>
 #include <utility>
 
+#include "Core/base/Utf.h"
 #include "Core/cells/HtmlRichText.h"
 #include "Core/cells/RichString.h"
 #include "Core/colors/SystemColors.h"
@@ -19,6 +22,7 @@
 #include "Core/drawing/ObjectProperties.h"
 #include "Core/drawing/ShapeOptionList.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/formula/DrawingObjectNames.h"
 #include "Core/graphics/PictureData.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/text/NumberHelpers.h"
@@ -30,6 +34,7 @@
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
 #include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/drawing/TXO.h"
+#include "XlsAdapter/openxml/XmlText.h"
 #include "XlsAdapter/openxml/XmlWriter.h"
 #include "XlsAdapter/sheets/NoteRecord.h"
 #include "XlsAdapter/sheets/RowColSize.h"
@@ -40,6 +45,7 @@
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 #include "XlsAdapter/xlsx/XlsxSheetObjects.h"
 #include "XlsAdapter/xlsx/XlsxVmlReader.h"
+#include "XlsAdapter/xlsx/OfficeRelationships.h"
 
 namespace Vexilo {
 
@@ -110,6 +116,25 @@ struct TVmlControlData {
   bool Shading3D = false;
   bool FirstButton = false;
 };
+
+// A control's data from its OBJ, the formulas as the file stores them (formula gives the text of a
+// sub-record's formula).
+TVmlControlData ControlDataOf(const TMsObj& obj, const std::function<std::u16string(uint16_t)>& formula) {
+  const TObjRecord& record = *obj.Record();
+  const int32_t type = obj.GetObjType();
+  TVmlControlData control;
+  if (type == 11 || type == 12) control.CheckState = record.GetCheckState();
+  control.Link = formula(obj.GetLinkFt());
+  control.Range = formula(kFtLbsData);
+  control.Macro = formula(kFtMacro);
+  control.HasSpin = obj.HasSpinProperties();
+  control.Spin = obj.GetSpinProperties();
+  control.SpinValue = obj.GetSpinValue();
+  control.HasList = obj.GetComboBoxProperties(control.List);
+  control.Shading3D = record.GetShading3D();
+  control.FirstButton = type == 12 && obj.GetFirstInGroup();
+  return control;
+}
 
 // What a VML text shape is written from: a comment's box or a form control.
 struct TVmlTextShape {
@@ -194,8 +219,10 @@ void WriteVmlTextShape(TXmlWriter& xml, const TVmlTextShape& shape, IRowColSize&
   const bool note = shape.ObjectType == kVmlNoteObject;
   const TShapeOptionList& options = *shape.Options;
   xml.WriteStartElementPrefixed(u"v", u"shape", kVml);
-  VmlAttribute(xml, u"id", shape.Name);
-  if (shape.Number > 0) xml.WriteAttributePrefixed(u"o", u"spid", kOffice, u"_x0000_s" + VmlNumber(shape.Number));
+  // A control without a name is named by its number: readers find controls by their ids.
+  const std::u16string number = shape.Number > 0 ? u"_x0000_s" + VmlNumber(shape.Number) : std::u16string();
+  VmlAttribute(xml, u"id", shape.Name.empty() && !note ? number : shape.Name);
+  if (!number.empty() && !shape.Name.empty()) xml.WriteAttributePrefixed(u"o", u"spid", kOffice, number);
   VmlAttribute(xml, u"alt", options.GetString(Description, u""));
   if (!options.GetBool(FillFlags, true, 4)) xml.WriteAttribute(u"filled", u"f");
   VmlAttribute(xml, u"fillcolor",
@@ -205,7 +232,8 @@ void WriteVmlTextShape(TXmlWriter& xml, const TVmlTextShape& shape, IRowColSize&
   const bool hidden = options.GetBool(ShapeFlags, shape.HiddenByDefault, 1);
   xml.WriteAttribute(u"style", hidden ? u"position:absolute;visibility:hidden" : u"position:absolute");
   xml.WriteAttribute(u"coordsize", u"21600,21600");
-  xml.WriteAttribute(u"path", u"m,l,21600r21600,l21600,xe");
+  // A control's outline is its type's: a path of its own makes readers take it for a drawn shape.
+  if (note) xml.WriteAttribute(u"path", u"m,l,21600r21600,l21600,xe");
   xml.WriteAttributePrefixed(u"o", u"spt", kOffice, note ? u"202" : u"201");
   xml.WriteAttributePrefixed(u"o", u"insetmode", kOffice, u"auto");
 
@@ -362,8 +390,8 @@ void TXlsxRecordWriter::WriteVmlControlShapes(const TSheet& sheet, IRowColSize& 
     const auto* container = dynamic_cast<const TEscherSpContainerRecord*>(drawing.FindObjectContainer(i, u""));
     TVmlTextShape shape;
     shape.ObjectType = obj->GetObjType();
-    // A control a kept entry of the sheet's "controls" names gives the number it is named by.
-    if (const int64_t id = drawing.GetObjectShapeId(i); namedControlShapes_.count(id)) shape.Number = id;
+    // The sheet's "controls" entry of the control (kept or written for it) names it by its shape id.
+    shape.Number = drawing.GetObjectShapeId(i);
     shape.Options = container && container->OPT ? container->OPT->ToShapeOptionList() : CreateShapeOptionList();
     if (container && container->OPT) shape.Name = container->OPT->GetShapeName();
     if (!container || !container->ClientAnchor || !container->ClientAnchor->GetAnchor(shape.Anchor))
@@ -379,19 +407,13 @@ void TXlsxRecordWriter::WriteVmlControlShapes(const TSheet& sheet, IRowColSize& 
           const std::u16string text = txo->GetText();
           // XML entities only: the text box is XML, not HTML.
           if (!text.empty())
-            shape.TextHtml = TRichString(text).ToHtmlEx(&Globals(), baseFormat, 3, true, nullptr, false, THtmlVersion::XHtml);
+            // In a font element: readers take the caption from the fonts of the text box.
+            shape.TextHtml = u"<font>" +
+                             TRichString(text).ToHtmlEx(&Globals(), baseFormat, 3, true, nullptr, false, THtmlVersion::XHtml) +
+                             u"</font>";
         }
-    TVmlControlData control;
-    if (shape.ObjectType == 11 || shape.ObjectType == 12) control.CheckState = record.GetCheckState();
-    control.Link = ObjFormulaText(record, obj->GetLinkFt());
-    control.Range = ObjFormulaText(record, kFtLbsData);
-    control.Macro = ObjFormulaText(record, kFtMacro);
-    control.HasSpin = obj->HasSpinProperties();
-    control.Spin = obj->GetSpinProperties();
-    control.SpinValue = obj->GetSpinValue();
-    control.HasList = obj->GetComboBoxProperties(control.List);
-    control.Shading3D = record.GetShading3D();
-    control.FirstButton = shape.ObjectType == 12 && obj->GetFirstInGroup();
+    const TVmlControlData control =
+        ControlDataOf(*obj, [&](uint16_t ft) { return ObjFormulaText(*obj->Record(), ft); });
     shape.Control = &control;
     WriteVmlTextShape(writer_.Xml(), shape, sizes);
   }
@@ -519,6 +541,169 @@ int64_t TXlsxRecordWriter::HeaderImageMediaNumber(const TEscherOPTRecord& table)
   headerMedia_.emplace(number, name);
   writer_.AddPendingPart(u"/xl/media/" + name, contentType, bytes.Bytes());
   return number;
+}
+
+}  // namespace Vexilo
+
+// ---- control properties of form controls ---------------------------------------------------------
+
+namespace Vexilo {
+
+namespace {
+
+constexpr std::u16string_view kControlPropertiesContentType = u"application/vnd.ms-excel.controlproperties+xml";
+constexpr std::string_view kExcel2009Namespace = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+constexpr std::string_view kMarkupCompatibility = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+constexpr std::string_view kSheetDrawing = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+constexpr int64_t kEmuPerPixel = 9525;
+
+// The kind a control's properties part names, by OBJ type.
+std::string_view ControlKindText(int32_t objectType) {
+  switch (objectType) {
+    case 7: return "Button";
+    case 11: return "CheckBox";
+    case 12: return "Radio";
+    case 14: return "Label";
+    case 16: return "Spin";
+    case 17: return "Scroll";
+    case 18: return "List";
+    case 19: return "GBox";
+    case 20: return "Drop";
+    default: return {};
+  }
+}
+
+void AppendAttribute(std::string& out, std::string_view name, std::u16string_view value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  AppendEscapedAttribute(out, value);
+  out += '"';
+}
+
+void AppendAttribute(std::string& out, std::string_view name, int64_t value) {
+  AppendAttribute(out, name, IntToStrMode(value, 0));
+}
+
+// The properties part of a control: what its VML client data says, in the attributes of one element.
+std::string ControlPropertiesXml(int32_t objectType, const TVmlControlData& control, const TObjectTextProperties* text) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<formControlPr xmlns=\"";
+  xml += kExcel2009Namespace;
+  xml += "\" objectType=\"";
+  xml += ControlKindText(objectType);
+  xml += '"';
+  if (control.CheckState == 1) AppendAttribute(xml, "checked", u"Checked");
+  else if (control.CheckState == 2) AppendAttribute(xml, "checked", u"Mixed");
+  if (control.HasList) {
+    if (control.List.DropLines > 0) AppendAttribute(xml, "dropLines", control.List.DropLines);
+    if (objectType == 20) AppendAttribute(xml, "dropStyle", u"combo");
+  }
+  if (control.HasSpin) {
+    AppendAttribute(xml, "dx", control.Spin.Width);
+    AppendAttribute(xml, "inc", control.Spin.Incr);
+    AppendAttribute(xml, "max", control.Spin.Max);
+    AppendAttribute(xml, "min", control.Spin.Min);
+    AppendAttribute(xml, "page", control.Spin.Page);
+  }
+  if (control.FirstButton) AppendAttribute(xml, "firstButton", u"1");
+  if (!control.Link.empty()) AppendAttribute(xml, "fmlaLink", control.Link);
+  if (!control.Range.empty()) AppendAttribute(xml, "fmlaRange", control.Range);
+  if (text && !text->LockText) AppendAttribute(xml, "lockText", u"0");
+  if (!control.Shading3D) AppendAttribute(xml, objectType == 18 || objectType == 20 ? "noThreeD2" : "noThreeD", u"1");
+  if (control.HasList) {
+    AppendAttribute(xml, "sel", control.List.SelectedIndex);
+    const int32_t type = control.List.SelectionType;
+    if (type == 1) AppendAttribute(xml, "selType", u"multi");
+    else if (type == 2) AppendAttribute(xml, "selType", u"extend");
+  }
+  if (control.HasSpin) AppendAttribute(xml, "val", control.SpinValue);
+  xml += "/>";
+  return xml;
+}
+
+void AppendMarker(std::string& out, std::string_view element, int32_t col, int64_t colOffset, int32_t row,
+                  int64_t rowOffset) {
+  out += "<";
+  out += element;
+  out += ">";
+  for (const auto& [name, value] : {std::pair<std::string_view, int64_t>{"col", col}, {"colOff", colOffset},
+                                    {"row", row}, {"rowOff", rowOffset}}) {
+    out += "<xdr:" + std::string(name) + ">" + std::to_string(value) + "</xdr:" + std::string(name) + ">";
+  }
+  out += "</";
+  out += element;
+  out += ">";
+}
+
+}  // namespace
+
+// Each form control of the sheet that no kept entry names (and that the package it was read from
+// did not show without one) gets an entry of its own, naming a new
+// properties part that says what the control is; the entry holds the control's place.
+void TXlsxRecordWriter::AddNewControlEntries(const TSheet& sheet, int32_t& relationshipCounter,
+                                             std::vector<std::u16string>& entries) {
+  const TDrawing& drawing = sheet.Drawing;
+  RowColSize sizes(const_cast<TSheet&>(sheet));
+  for (int32_t i = 0; i < drawing.ObjectCount(); ++i) {
+    const TMsObj* obj = ControlObj(drawing, i);
+    if (!IsVmlControl(obj)) continue;
+    const int64_t shapeId = drawing.GetObjectShapeId(i);
+    if (shapeId <= 0 || namedControlShapes_.count(shapeId) || sheet.KeptParts.ControlsWithoutEntry.count(shapeId)) continue;
+    const auto* container = dynamic_cast<const TEscherSpContainerRecord*>(drawing.FindObjectContainer(i, u""));
+    TClientAnchor anchor;
+    if (!container || !container->ClientAnchor || !container->ClientAnchor->GetAnchor(anchor)) continue;
+    const int32_t objectType = obj->GetObjType();
+    const TVmlControlData control =
+        ControlDataOf(*obj, [&](uint16_t ft) { return ObjFormulaText(*obj->Record(), ft); });
+    std::optional<TObjectTextProperties> text;
+    for (int32_t c = 0; c < container->Children.GetCount(); ++c)
+      if (const auto* client = dynamic_cast<const TEscherClientDataRecord*>(container->Children.GetItem(c)))
+        if (const auto* txo = dynamic_cast<const TTXO*>(client->ClientData()))
+          text = TObjectTextProperties(txo->GetLockText(), txo->GetHAlign(), txo->GetVAlign(), txo->GetTextRotation());
+    std::u16string part;
+    do part = u"/xl/ctrlProps/ctrlProp" + VmlNumber(++controlPropertiesNumber_) + u".xml";
+    while (!keptWriter_->TakeName(part));
+    const std::string properties = ControlPropertiesXml(objectType, control, text ? &*text : nullptr);
+    writer_.AddPendingPart(part, kControlPropertiesContentType, TBytes(properties.begin(), properties.end()));
+    const std::u16string id = writer_.MakeRelationshipId(++relationshipCounter);
+    writer_.AddRelationshipFrom(writer_.CurrentPartName(),
+                                TOpenXmlWriter::MakeRelativePartPath(writer_.CurrentPartName(), part), id,
+                                kControlPropertiesRelationship, false);
+    std::u16string name = container->OPT ? container->OPT->GetShapeName() : std::u16string();
+    if (name.empty()) name = std::u16string(ObjectNames::ObjectTypeName(objectType)) + u" " + VmlNumber(shapeId);
+    const TCommentObjectFlags flags = CmoObjectFlags(obj->Record()->GetCmoFlags());
+    std::string xml = "<mc:AlternateContent xmlns:mc=\"";
+    xml += kMarkupCompatibility;
+    xml += "\"><mc:Choice xmlns:x14=\"";
+    xml += kExcel2009Namespace;
+    xml += "\" Requires=\"x14\"><control xmlns=\"";
+    xml += "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    xml += "\"";
+    AppendAttribute(xml, "shapeId", shapeId);
+    AppendAttribute(xml, "r:id", id);
+    AppendAttribute(xml, "name", name);
+    xml += "><controlPr";
+    if (!flags.Locked) AppendAttribute(xml, "locked", u"0");
+    if (!flags.DefaultSize) AppendAttribute(xml, "defaultSize", u"0");
+    if (!flags.Print) AppendAttribute(xml, "print", u"0");
+    if (flags.Disabled) AppendAttribute(xml, "disabled", u"1");
+    if (!flags.AutoFill) AppendAttribute(xml, "autoFill", u"0");
+    if (!flags.AutoLine) AppendAttribute(xml, "autoLine", u"0");
+    AppendAttribute(xml, "autoPict", u"0");
+    if (!control.Macro.empty()) AppendAttribute(xml, "macro", control.Macro);
+    xml += "><anchor";
+    if (anchor.AnchorType != 0 && anchor.AnchorType != 2) AppendAttribute(xml, "moveWithCells", u"1");
+    if (anchor.AnchorType != 0) AppendAttribute(xml, "sizeWithCells", u"1");
+    xml += " xmlns:xdr=\"";
+    xml += kSheetDrawing;
+    xml += "\">";
+    AppendMarker(xml, "from", anchor.Col1 - 1, anchor.CalcDx1Pixels(sizes) * kEmuPerPixel, anchor.Row1 - 1,
+                 anchor.CalcDy1Pixels(sizes) * kEmuPerPixel);
+    AppendMarker(xml, "to", anchor.Col2 - 1, anchor.CalcDx2Pixels(sizes) * kEmuPerPixel, anchor.Row2 - 1,
+                 anchor.CalcDy2Pixels(sizes) * kEmuPerPixel);
+    xml += "</anchor></controlPr></control></mc:Choice></mc:AlternateContent>";
+    entries.push_back(FromUtf8(xml));
+  }
 }
 
 }  // namespace Vexilo

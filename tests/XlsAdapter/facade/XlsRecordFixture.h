@@ -109,7 +109,16 @@ class TXlsRecordFixture {
     TXlsFile book(true);
     book.NewFile(sheetCount, 0);
     book.Save(FromUtf8(path_));
-    file_ = ReadFileBytes(path_);
+    Split(ReadFileBytes(path_));
+  }
+  // The binary file at the path.
+  explicit TXlsRecordFixture(const std::string& file) : path_(file) { Split(ReadFileBytes(path_)); }
+
+  std::vector<TRecordList> Sections;
+
+ private:
+  void Split(Bytes file) {
+    file_ = std::move(file);
     int32_t depth = 0;
     for (auto& record : SplitRecords(WorkbookStreamOf(file_))) {
       const int32_t id = record.first;
@@ -120,7 +129,7 @@ class TXlsRecordFixture {
     }
   }
 
-  std::vector<TRecordList> Sections;
+ public:
 
   // Inserts the records before the first record of the section with the id (before its EOF when
   // there is none).

@@ -173,39 +173,6 @@ TEST_F(XlsxDrawingFiles, StorePicturesKeepTheirNumbersInEveryDrawing) {
   EXPECT_EQ(std::count(pictures.begin(), pictures.end(), '\n'), 5) << pictures;
 }
 
-// A package of one sheet "A" whose drawing part is the XML given, with the drawing's relationships
-// (Relationship elements) and more parts (by name without the leading "/", with their overrides).
-std::map<std::string, std::string> DrawingPackage(const std::string& drawing, const std::string& drawingRelationships,
-                                                  const std::map<std::string, std::string>& parts = {},
-                                                  const std::string& overrides = "") {
-  const std::string r = kRelTypes.substr(0, kRelTypes.size() - 1);
-  std::map<std::string, std::string> entries = parts;
-  entries["[Content_Types].xml"] =
-      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-      "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" ContentType=\"image/png\"/>"
-      "<Default Extension=\"svg\" ContentType=\"image/svg+xml\"/>"
-      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-      "<Override PartName=\"/xl/workbook.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-      "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-      "<Override PartName=\"/xl/drawings/drawing1.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>" + overrides + "</Types>";
-  entries["_rels/.rels"] = "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" + kRelTypes +
-                           "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-  entries["xl/workbook.xml"] = "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + r +
-                               "\"><sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-  entries["xl/_rels/workbook.xml.rels"] = "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" +
-                                          kRelTypes + "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
-  entries["xl/worksheets/sheet1.xml"] = "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + r +
-                                        "\"><sheetData/><drawing r:id=\"rIdD\"/></worksheet>";
-  entries["xl/worksheets/_rels/sheet1.xml.rels"] = "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rIdD\" Type=\"" +
-                                                   kRelTypes + "drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>";
-  entries["xl/drawings/drawing1.xml"] = drawing;
-  entries["xl/drawings/_rels/drawing1.xml.rels"] =
-      "<Relationships xmlns=\"" + kRelsNs + "\">" + drawingRelationships + "</Relationships>";
-  return entries;
-}
 
 // The book's first sheet copied count times into a new workbook of one sheet, before the sheet
 // insertBefore; the book is freed and the new workbook saved under the name (every part valid).

@@ -8,7 +8,10 @@
 #include <map>
 #include <string>
 
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -49,7 +52,8 @@ std::string Anchor(int from, int to) {
 // One sheet with an ActiveX command button (shape 1025), a check box form control (1026) and an
 // embedded file shown as an icon (1027), each in its alternate content as Excel 2010 and later
 // write them (the form control has no Fallback), and a VML drawing with their shapes.
-TBytes WorkbookWithObjects() {
+// A VML shape of another kind (extraShape) follows them when given.
+TBytes WorkbookWithObjects(const std::string& extraShape = "") {
   std::map<std::string, std::string> parts;
   parts["[Content_Types].xml"] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
@@ -133,7 +137,7 @@ TBytes WorkbookWithObjects() {
       "</x:TextVAlign><x:NoThreeD/></x:ClientData></v:shape>"
       "<v:shape id=\"_x0000_s1027\" type=\"#_x0000_t201\" style=\"position:absolute;margin-left:48pt;margin-top:90pt;"
       "width:96pt;height:45pt;z-index:3\" filled=\"t\" fillcolor=\"window [65]\" stroked=\"t\" strokecolor=\"windowText "
-      "[64]\" o:insetmode=\"auto\"><v:imagedata o:relid=\"rId2\" o:title=\"\"/>" + pictAt(6, 9) + "</v:shape></xml>";
+      "[64]\" o:insetmode=\"auto\"><v:imagedata o:relid=\"rId2\" o:title=\"\"/>" + pictAt(6, 9) + "</v:shape>" + extraShape + "</xml>";
   parts["xl/drawings/_rels/vmlDrawing1.vml.rels"] =
       Relationships({{"rId1", "image", "../media/image1.emf"}, {"rId2", "image", "../media/image2.emf"}});
   return ZipOf(parts);
@@ -198,6 +202,27 @@ TEST(XlsxKeptObjects, ControlsAndEmbeddedObjectsKeepTheirPartsAndShapes) {
     TMemoryStream bytes(ReadBytesFile(saved));
     LoadXlsxWorkbook(bytes, again, nullptr);
     saved = WriteBytesFile("kept_objects_again.xlsx", SaveXlsxBytes(again));
+  }
+}
+
+// A binary save has no form for what the package kept as its own: the ActiveX control, the embedded
+// object and a VML shape of another kind are left out and reported, each with its kind and count;
+// the form control is the sheet's own and is written.
+TEST(XlsxKeptObjects, ABinarySaveReportsWhatItLeavesOut) {
+  const std::string oval =
+      "<v:oval id=\"Ring\" o:spid=\"_x0000_s1030\" style=\"position:absolute;margin-left:48pt;margin-top:150pt;"
+      "width:48pt;height:48pt;z-index:4\" fillcolor=\"red\"/>";
+  for (const bool withOval : {false, true}) {
+    SCOPED_TRACE(withOval ? "with a VML shape of another kind" : "controls and objects");
+    auto book = OpenedXlsFile(WorkbookWithObjects(withOval ? oval : ""));
+    const auto reports = ReportsDuring([&] { SavedXlsFile(*book, TFileFormats::Xls); }, [](const TVexiloErrorInfo& info) {
+      const auto* left = dynamic_cast<const TObjectsLeftOut*>(&info);
+      return left ? std::to_string(int(left->ErrorKind())) + " " + ToUtf8(left->SheetName) + " " + std::to_string(left->Count)
+                  : std::string("other");
+    });
+    std::vector<std::string> expected = {"274 Objects 1", "276 Objects 1"};
+    if (withOval) expected.insert(expected.begin(), "273 Objects 1");
+    EXPECT_EQ(reports, expected);
   }
 }
 

@@ -1,0 +1,134 @@
+// The report of the drawing content a save in the other file format leaves out, sheet by sheet and
+// kind by kind: what the format written has no form for is said, not dropped without a word.
+#include <set>
+
+#include "Core/base/VexiloErrorInfo.h"
+#include "XlsAdapter/drawing/ClientData.h"
+#include "XlsAdapter/drawing/EscherOPTRecord.h"
+#include "XlsAdapter/drawing/EscherShapeRecords.h"
+#include "XlsAdapter/drawing/MsObj.h"
+#include "XlsAdapter/drawing/ObjRecord.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
+#include "XlsAdapter/xlsx/XlsxSheetObjects.h"
+
+namespace Vexilo {
+
+namespace {
+
+// Picture object flags (ftPioGrbit): a camera picture shows cells it is linked to.
+constexpr uint16_t kPioCamera = 0x80;
+constexpr int32_t kObjTypeNote = 25, kObjTypeGroup = 0, kObjTypePicture = 8;
+
+struct TLeftOut {
+  int32_t Shapes = 0, Controls = 0, LinkedPictures = 0, EmbeddedObjects = 0;
+};
+
+// The OBJ data of a shape container: its last client data that holds one.
+const TMsObj* ObjOf(const TEscherContainerRecord& shape) {
+  for (int32_t i = shape.Children.GetCount() - 1; i >= 0; --i)
+    if (const auto* record = dynamic_cast<const TEscherClientDataRecord*>(shape.Children.GetItem(i)))
+      if (const auto* obj = dynamic_cast<const TMsObj*>(record->ClientData())) return obj;
+  return nullptr;
+}
+
+bool IsFormControlType(int32_t type) { return type == 7 || type == 11 || type == 12 || type == 14 || (type >= 16 && type <= 20); }
+
+// What a package save leaves out of one object of a binary drawing (and of a group's members).
+void CountForPackage(const TEscherRecord& object, TLeftOut& out, int32_t depth) {
+  const auto* group = dynamic_cast<const TEscherSpgrContainerRecord*>(&object);
+  const TEscherContainerRecord* shape = dynamic_cast<const TEscherSpContainerRecord*>(&object);
+  if (group && group->Children.GetCount() > 0) shape = dynamic_cast<const TEscherSpContainerRecord*>(group->Children.GetItem(0));
+  if (!shape || depth > 64) return;
+  const TMsObj* obj = ObjOf(*shape);
+  const int32_t type = obj ? obj->GetObjType() : -1;
+  const TObjRecord* record = obj ? obj->Record() : nullptr;
+  // Comments and form controls go into the VML drawing, charts are reported with the charts, the
+  // drop-down arrows of a filter are the application's own.
+  if (type == kObjTypeNote || type == kObjTypeChart || (record && record->IsSystemDropDown())) return;
+  if (IsFormControlType(type)) return;
+  const auto* table = dynamic_cast<const TEscherSpContainerRecord*>(shape)->OPT;
+  if (type == kObjTypePicture && record && record->HasPictFmla()) {
+    const TxObjSubrecord* flags = record->GetRawSubrecord(kFtPioGrbit);
+    const bool camera = flags && flags->Data().size() >= 6 && (flags->GetWord(4) & kPioCamera);
+    // The picture is written; what made it more than a picture is not. (A picture linked to its
+    // file keeps its link: the drawing part names the file.)
+    ++(camera ? out.LinkedPictures : out.EmbeddedObjects);
+  } else if (!IsObjectWrittenAsShape(obj, table)) {
+    ++out.Shapes;
+    return;
+  }
+  if (type == kObjTypeGroup && group)
+    for (int32_t i = 1; i < group->Children.GetCount(); ++i) CountForPackage(*group->Children.GetItem(i), out, depth + 1);
+}
+
+// Whether kept VML markup is a shape: its element is none of the shape type and layout elements.
+bool IsVmlShapeMarkup(std::u16string_view markup) {
+  const size_t start = markup.find(u'<');
+  if (start == std::u16string_view::npos) return false;
+  size_t end = markup.find_first_of(u" \t\r\n/>", start + 1);
+  if (end == std::u16string_view::npos) end = markup.size();
+  std::u16string_view name = markup.substr(start + 1, end - start - 1);
+  if (const size_t colon = name.find(u':'); colon != std::u16string_view::npos) name = name.substr(colon + 1);
+  return name != u"shapetype" && name != u"shapelayout";
+}
+
+// What a binary save leaves out of a package's sheet: the entries kept from the package, which
+// only a package save writes. Form controls are the sheet's own objects and are written.
+TLeftOut CountForBinary(const TSheet& sheet) {
+  TLeftOut out;
+  const TKeptSheetParts& kept = sheet.KeptParts;
+  std::set<int64_t> entryShapes;
+  for (const TKeptSheetObject& object : kept.Objects) {
+    if (object.FormControl) continue;
+    entryShapes.insert(object.ShapeId);
+    ++(object.Control ? out.Controls : out.EmbeddedObjects);
+  }
+  out.LinkedPictures = kept.PictureLinks;
+  // The VML shapes kept as markup, but those that stand for an entry counted above; the shape types
+  // and the layout kept beside them are no shapes.
+  for (const std::u16string& shape : kept.VmlShapes)
+    if (IsVmlShapeMarkup(shape) && !entryShapes.count(VmlShapeNumber(shape))) ++out.Shapes;
+  return out;
+}
+
+}  // namespace
+
+void TXlsFile::ReportObjectsLeftOut(TFileFormats format) const {
+  if (!TraceHandlerActive()) return;
+  const bool package = format == TFileFormats::Xlsx || format == TFileFormats::Xlsm;
+  if (!package && format != TFileFormats::Xls) return;
+  const std::vector<std::u16string> names = workbook_->SheetNames();
+  for (int32_t i = 0; i < workbook_->SheetCount(); ++i) {
+    const TSheet& sheet = *workbook_->Sheets[i];
+    TLeftOut out;
+    if (package) {
+      const TEscherContainerRecord* patriarch = sheet.Drawing.Root() ? sheet.Drawing.Cache().Patriarch : nullptr;
+      // The patriarch's first child is its own shape.
+      for (int32_t c = 1; patriarch && c < patriarch->Children.GetCount(); ++c)
+        CountForPackage(*patriarch->Children.GetItem(c), out, 0);
+    } else {
+      out = CountForBinary(sheet);
+    }
+    const struct {
+      VexiloError kind;
+      int32_t count;
+      const char16_t* message;
+    } reports[] = {
+        {VexiloError::ShapesLeftOut, out.Shapes, u"Shapes the file format cannot hold were left out of the save."},
+        {VexiloError::FormControlsLeftOut, out.Controls,
+         u"Controls the file format cannot hold were left out of the save."},
+        {VexiloError::LinkedPicturesLeftOut, out.LinkedPictures,
+         u"The links of linked pictures were left out of the save; the pictures were kept."},
+        {VexiloError::EmbeddedObjectsLeftOut, out.EmbeddedObjects,
+         u"Embedded objects were left out of the save; their pictures were kept."},
+    };
+    for (const auto& report : reports)
+      if (report.count > 0)
+        ReportAndFree(std::make_unique<TObjectsLeftOut>(report.kind, report.message, names[size_t(i)], report.count));
+  }
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,382 @@
+// Drawing content through a save in the other file format: the shapes and lines of a binary file
+// arrive in the package's drawing (groups with their members), its form controls become the
+// package's controls (VML shapes with control properties parts) and come back; what a format has no
+// form for is reported, kind by kind. Each feature is counted in the original and in the save from
+// the files themselves.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
+#include "Core/cells/CellAddress.h"
+#include "Core/drawing/ClientAnchor.h"
+#include "Core/drawing/ImageProperties.h"
+#include "Core/drawing/ObjectRecords.h"
+#include "Core/graphics/UIImage.h"
+#include "XlsAdapter/drawing/OpenDocumentControls.h"
+#include "XlsAdapter/facade/EngineSetup.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/facade/XlsRecordFixture.h"
+#include "support/XlsRecordsScript.h"
+#include "XlsAdapter/xlsx/XlsxTestSupport.h"
+#include "XlsAdapter/xlsx/XlsxTestUtil.h"
+
+namespace Vexilo {
+namespace {
+
+using namespace Testing;
+using namespace testing;
+
+const std::string kXdr = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+const std::string kA = "http://schemas.openxmlformats.org/drawingml/2006/main";
+
+std::string Marker(const char* name, int col, int row) {
+  return "<xdr:" + std::string(name) + "><xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+         std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:" + name + ">";
+}
+
+std::string TwoCellAnchor(int row, const std::string& body) {
+  return "<xdr:twoCellAnchor>" + Marker("from", 1, row) + Marker("to", 4, row + 3) + body +
+         "<xdr:clientData/></xdr:twoCellAnchor>";
+}
+
+std::string Transform(int x, int y) {
+  return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+         "\"/><a:ext cx=\"952500\" cy=\"476250\"/></a:xfrm>";
+}
+
+std::string Shape(int id, const std::string& name, const std::string& geometry, int x, int y) {
+  return "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name +
+         "\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>" + Transform(x, y) + "<a:prstGeom prst=\"" + geometry +
+         "\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"4F81BD\"/></a:solidFill>"
+         "<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"C0504D\"/></a:solidFill></a:ln></xdr:spPr></xdr:sp>";
+}
+
+std::string Line(int id, int x, int y) {
+  return "<xdr:cxnSp macro=\"\"><xdr:nvCxnSpPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"Joon " +
+         std::to_string(id) + "\"/><xdr:cNvCxnSpPr/></xdr:nvCxnSpPr><xdr:spPr>" + Transform(x, y) +
+         "<a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom><a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+         "</a:solidFill></a:ln></xdr:spPr></xdr:cxnSp>";
+}
+
+// A package of one sheet "A" whose drawing part holds the anchors given.
+TBytes PackageWithDrawing(const std::string& anchors) {
+  return ZipOf(DrawingPackage("<xdr:wsDr xmlns:xdr=\"" + kXdr + "\" xmlns:a=\"" + kA + "\">" + anchors + "</xdr:wsDr>", ""));
+}
+
+// The drawing objects of a binary file's first sheet: "kind:count" per OBJ type, in type order, and
+// per group the types of its members.
+const std::string kXlsObjects = kXlsRecordsImport + R"(
+import collections
+recs = xls.records(sys.argv[1])
+kinds = collections.Counter(struct.unpack_from('<H', r.body, 4)[0] for r in recs if r.id == xls.OBJ and r.sheet == 1)
+print(' '.join('%d:%d' % (k, kinds[k]) for k in sorted(kinds)))
+)";
+
+// The same of a package's drawing parts: "element:count" per frame kind, then each group's frames.
+const char* const kPackageObjects = R"py(
+import zipfile, collections
+import xml.etree.ElementTree as ET
+X = '{http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing}'
+A = '{http://schemas.openxmlformats.org/drawingml/2006/main}'
+package = zipfile.ZipFile(sys.argv[1])
+kinds, groups, lines = collections.Counter(), [], []
+for name in sorted(n for n in package.namelist() if n.startswith('xl/drawings/drawing')):
+    root = ET.fromstring(package.read(name))
+    for e in root.iter():
+        if e.tag in (X + 'sp', X + 'cxnSp', X + 'grpSp', X + 'pic'):
+            kinds[e.tag[len(X):]] += 1
+        if e.tag == X + 'grpSp':
+            groups.append(','.join(c.tag[len(X):] for c in e if c.tag in (X + 'sp', X + 'cxnSp', X + 'grpSp')))
+        if e.tag in (X + 'sp', X + 'cxnSp'):
+            geometry = e.find('.//' + A + 'prstGeom')
+            line = e.find('.//' + A + 'ln/' + A + 'solidFill/' + A + 'srgbClr')
+            lines.append('%s/%s' % (geometry.get('prst') if geometry is not None else '-', line.get('val') if line is not None else '-'))
+print(' '.join('%s:%d' % (k, kinds[k]) for k in sorted(kinds)), '|', ' '.join(groups), '|', ' '.join(sorted(lines)))
+)py";
+
+// The reports of what the action's saves leave out of drawings: "kind sheet count" each.
+std::vector<std::string> ObjectsLeftOutDuring(const std::function<void()>& action) {
+  return ReportsDuring(action, [](const TVexiloErrorInfo& info) {
+    const auto* left = dynamic_cast<const TObjectsLeftOut*>(&info);
+    return left ? std::to_string(int(left->ErrorKind())) + " " + ToUtf8(left->SheetName) + " " + std::to_string(left->Count)
+                : std::string("other");
+  });
+}
+
+// Shapes, lines and a group of a binary file arrive in the package's drawing: as many frames as the
+// binary file has objects, each line and shape with its geometry and line colour, the group with its
+// members. The binary file is the engine's own save of a package that holds them; its objects are
+// counted in the records.
+TEST(CrossFormatObjects, ShapesAndLinesOfABinaryFileArriveInThePackageDrawing) {
+  struct Case {
+    const char* name;
+    std::string anchors;
+    const char* xlsObjects;      // OBJ type:count of the binary file
+    const char* packageObjects;  // frames, groups and shape geometry/line of the package saved from it
+  };
+  const Case cases[] = {
+      {"lines", TwoCellAnchor(1, Line(2, 0, 0)) + TwoCellAnchor(5, Line(3, 0, 0)) + TwoCellAnchor(9, Line(4, 0, 0)),
+       "30:3", "sp:3 |  | line/FF0000 line/FF0000 line/FF0000"},
+      {"shapes", TwoCellAnchor(1, Shape(2, "Ristkülik", "rect", 0, 0)) + TwoCellAnchor(5, Shape(3, "Ovaal", "ellipse", 0, 0)),
+       "30:2", "sp:2 |  | ellipse/C0504D rect/C0504D"},
+      {"group",
+       TwoCellAnchor(1, "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"5\" name=\"Rühm\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+                        "<xdr:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1905000\" cy=\"952500\"/>"
+                        "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"1905000\" cy=\"952500\"/></a:xfrm></xdr:grpSpPr>" +
+                            Shape(6, "Sees", "rect", 0, 0) + Line(7, 952500, 476250) + "</xdr:grpSp>"),
+       "0:1 30:2", "grpSp:1 sp:2 | sp,sp | line/FF0000 rect/C0504D"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto book = OpenedXlsFile(PackageWithDrawing(c.anchors));
+    const auto xls = WriteBytesFile(std::string("shapes_") + c.name + ".xls", SavedXlsFile(*book, TFileFormats::Xls));
+    EXPECT_EQ(RunPython(xls.string(), kXlsObjects), std::string(c.xlsObjects) + "\n");
+    auto binary = OpenedXlsFile(ReadBytesFile(xls));
+    const auto saved = WriteBytesFile(std::string("shapes_") + c.name + ".xlsx", SavedXlsFile(*binary, TFileFormats::Xlsx));
+    EXPECT_EQ(PackageProblems(saved), "");
+    EXPECT_EQ(RunOpenpyxl({saved}, kPackageObjects), std::string(c.packageObjects) + "\n");
+  }
+}
+
+// Columns B to D over the rows.
+TClientAnchor Rows(int32_t row1, int32_t row2) {
+  TClientAnchor anchor = TClientAnchor::InitDefault();
+  anchor.Row1 = row1, anchor.Col1 = 2, anchor.Row2 = row2, anchor.Col2 = 4;
+  return anchor;
+}
+
+TCellAddress Cell(const char16_t* a1) { return TCellAddress::CreateFromText(a1); }
+
+// The controls of a package: "kind link range" per control properties part, in part order.
+const char* const kControlParts = R"py(
+import zipfile, re
+package = zipfile.ZipFile(sys.argv[1])
+openpyxl.load_workbook(sys.argv[1])
+parts = sorted((n for n in package.namelist() if re.match(r'xl/ctrlProps/ctrlProp\d+\.xml$', n)), key=lambda n: int(re.findall(r'\d+', n)[0]))
+for name in parts:
+    xml = package.read(name).decode()
+    get = lambda a: (re.findall(' ' + a + '="([^"]*)"', xml) or ['-'])[0]
+    print(get('objectType'), get('fmlaLink'), get('fmlaRange'), get('checked'))
+sheet = package.read('xl/worksheets/sheet1.xml').decode()
+print(len(re.findall('<control ', sheet)), 'entries')
+)py";
+
+// The form controls of a binary file, each kind once, become the package's form controls: a VML
+// shape each and a control properties part naming its kind, linked cell and listed cells, which
+// LibreOffice reads back as the same controls; the package saved as a binary file again has them
+// all as OBJ records.
+TEST(CrossFormatObjects, FormControlsOfABinaryFileBecomeThePackagesControlsAndComeBack) {
+  TTempFolder folder;
+  TXlsFile book(true);
+  book.NewFile(1, 0);
+  for (int32_t row = 1; row <= 4; ++row) book.SetCellValue(row, 1, TCellValue::CreateString(u"Valik"), -1);
+  TCellAddressRange items;
+  items.SetBoth(TCellAddress::CreateAbs(1, 1, true, true), TCellAddress::CreateAbs(4, 1, true, true));
+  book.AddCheckbox(Rows(1, 2), u"Nõus", 1, Cell(u"F1"), u"Nõus");
+  book.AddGroupBox(Rows(3, 8), u"Suurus", u"Suurus");
+  book.AddRadioButton(Rows(4, 5), u"Väike", u"Väike");
+  book.AddComboBox(Rows(9, 10), u"Valikud", Cell(u"F3"), items, 2);
+  book.AddListBox(Rows(11, 13), u"Loend", Cell(u"F5"), items, 0, 3);
+  book.AddSpinButton(Rows(14, 15), u"Loendur", Cell(u"F7"), CreateSpinProperties(1, 20, 2, 5, 16));
+  book.AddScrollBar(Rows(16, 17), u"Liugur", Cell(u"F9"), CreateSpinProperties(0, 100, 1, 10, 16));
+  book.AddLabel(Rows(18, 19), u"Pealkiri", u"Silt");
+  book.AddButton(Rows(20, 21), u"Vajuta", u"", u"");
+  const std::string xls = folder.File("controls.xls");
+  book.Save(FromUtf8(xls));
+  EXPECT_EQ(RunPython(xls, kXlsObjects), "7:1 11:1 12:1 14:1 16:1 17:1 18:1 19:1 20:1\n");
+
+  auto binary = OpenedXlsFile(ReadBytesFile(xls));
+  const std::string saved = folder.File("controls.xlsx");
+  binary->Save(FromUtf8(saved));
+  EXPECT_EQ(PackageProblems(saved), "");
+  EXPECT_EQ(RunOpenpyxl({saved}, kControlParts),
+            "CheckBox F1 - Checked\n"
+            "GBox - - -\n"
+            "Radio - - -\n"
+            "Drop F3 $A$1:$A$4 -\n"
+            "List F5 $A$1:$A$4 -\n"
+            "Spin F7 - -\n"
+            "Scroll F9 - -\n"
+            "Label - - -\n"
+            "Button - - -\n"
+            "9 entries\n");
+  // LibreOffice finds each control with its kind and linked cell.
+  EXPECT_EQ(OpenDocumentControlsOf(folder, saved, "controls.ods"),
+            "checkbox Nõus Nõus checked Sheet1.F1 -\n"
+            "frame Suurus Suurus - - -\n"
+            "radio Väike Väike - - -\n"
+            "listbox Valikud - - Sheet1.F3 Sheet1.A1:Sheet1.A4\n"
+            "listbox Loend - - Sheet1.F5 Sheet1.A1:Sheet1.A4\n"
+            "value-range Loendur - 1 Sheet1.F7 -\n"
+            "value-range Liugur - 0 Sheet1.F9 -\n"
+            "fixed-text Silt Pealkiri - - -\n"
+            "button Button 9 Vajuta - - -\n");
+  // And back: the package's controls are the binary file's OBJ records again.
+  auto package = OpenedXlsFile(ReadBytesFile(saved));
+  const std::string again = folder.File("controls_again.xls");
+  package->Save(FromUtf8(again));
+  EXPECT_EQ(RunPython(again, kXlsObjects), "7:1 11:1 12:1 14:1 16:1 17:1 18:1 19:1 20:1\n");
+}
+
+// The OBJ body of a picture with picture flags and a picture formula (the cells B2:C3) in place of
+// its own: a camera picture (linked to the cells it shows) or an embedded object.
+Bytes WithPictureFormula(const Bytes& obj, uint16_t pictureFlags) {
+  Bytes out;
+  for (size_t at = 0; at + 4 <= obj.size();) {
+    const uint16_t ft = uint16_t(obj[at] | obj[at + 1] << 8), cb = uint16_t(obj[at + 2] | obj[at + 3] << 8);
+    if (ft == 0) break;
+    if (ft != 8 && ft != 9) out.insert(out.end(), obj.begin() + ptrdiff_t(at), obj.begin() + ptrdiff_t(at + 4 + cb));
+    at += 4 + cb;
+  }
+  // ftPictFmla: the formula's size, its token size, 4 unused bytes, ptgArea, a padding byte, then the
+  // position in the control stream.
+  return out + Words({8, 2, pictureFlags}) + Words({9, 22, 16, 9, 0, 0}) + Bytes{0x25} + Words({1, 2, 1, 2}) + Bytes{0} +
+         Words({0, 0}) + Words({0, 0});
+}
+
+// A binary file's picture that is more than a picture arrives in the package as what it can be
+// there: linked to its file it keeps the link (the drawing names the file); a camera picture and an
+// embedded object arrive as their pictures, and what they lose is reported with a kind of its own.
+// The line beside them is written and not reported.
+TEST(CrossFormatObjects, PicturesThatAreMoreThanPicturesKeepTheirLinksOrAreReported) {
+  InitializeEngine();
+  TTempFolder folder;
+  const TBytes white = {0x42, 0x4D, 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0,
+                        0x18, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
+  struct Case {
+    const char* name;
+    int32_t pictureFlags;  // of the OBJ; -1 for none
+    bool linkedToFile;
+    std::vector<std::string> reports;  // "kind sheet count"
+    const char* link;                  // the external picture relationship of the drawing, if any
+  };
+  const Case cases[] = {
+      {"plain", -1, false, {}, ""},
+      {"file", -1, true, {}, "file:///C:\\pildid\\valge.bmp"},
+      {"camera", 0x80, false, {"275 A 1"}, ""},
+      {"embedded", 0x01, false, {"276 A 1"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto book = OpenedXlsFile(PackageWithDrawing(TwoCellAnchor(1, Line(2, 0, 0))));
+    book->AddImage(white, TXlsImgType::Bmp, CreateImageProperties(Rows(6, 9), u"C:\\pildid\\valge.bmp"));
+    if (c.linkedToFile) book->SetObjectIntProperty(2, u"", 0x106, 0x08);
+    std::string xls = folder.File(std::string(c.name) + ".xls");
+    book->Save(FromUtf8(xls));
+    if (c.pictureFlags >= 0) {
+      TXlsRecordFixture fixture(xls);
+      for (auto& [id, body] : fixture.Sections.at(1))
+        if (id == 0x5D && body.size() > 6 && body[4] == 8) body = WithPictureFormula(body, uint16_t(c.pictureFlags));
+      xls = folder.File(std::string(c.name) + "_formula.xls");
+      fixture.Write(xls);
+    }
+    auto binary = OpenedXlsFile(ReadBytesFile(xls));
+    const std::string saved = folder.File(std::string(c.name) + ".xlsx");
+    const auto reports = ObjectsLeftOutDuring([&] { binary->Save(FromUtf8(saved)); });
+    EXPECT_EQ(reports, c.reports);
+    EXPECT_EQ(PackageProblems(saved), "");
+    EXPECT_EQ(RunOpenpyxl({saved}, kPackageObjects), "pic:1 sp:1 |  | line/FF0000\n");
+    EXPECT_EQ(RunOpenpyxl({saved}, R"py(
+import zipfile, re
+rels = zipfile.ZipFile(sys.argv[1]).read('xl/drawings/_rels/drawing1.xml.rels').decode()
+print(' '.join(re.findall(r'Target="([^"]*)" TargetMode="External"', rels)))
+)py"), std::string(c.link) + "\n");
+  }
+}
+
+// A package's picture linked to its file arrives in a binary file as its picture; the link it loses
+// is reported.
+TEST(CrossFormatObjects, ABinarySaveReportsTheLinkOfAPackagesLinkedPicture) {
+  InitializeEngine();
+  const std::string r = kRelTypes.substr(0, kRelTypes.size() - 1);
+  const std::string picture =
+      "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"Pilt\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
+      "<a:blip r:embed=\"rIdPicture\" r:link=\"rIdFile\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>"
+      "<xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic>";
+  const TBytes white = {0x42, 0x4D, 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0,
+                        0x18, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "linked" : "embedded only");
+    std::string blip = picture;
+    if (!linked) blip.erase(blip.find(" r:link=\"rIdFile\""), 17);
+    auto book = OpenedXlsFile(ZipOf(DrawingPackage(
+        "<xdr:wsDr xmlns:xdr=\"" + kXdr + "\" xmlns:a=\"" + kA + "\" xmlns:r=\"" + r + "\">" + TwoCellAnchor(1, blip) +
+            "</xdr:wsDr>",
+        "<Relationship Id=\"rIdPicture\" Type=\"" + kRelTypes + "image\" Target=\"../media/image1.bmp\"/>"
+        "<Relationship Id=\"rIdFile\" Type=\"" + kRelTypes + "image\" Target=\"file:///C:\\pildid\\valge.bmp\" "
+        "TargetMode=\"External\"/>",
+        {{"xl/media/image1.bmp", std::string(white.begin(), white.end())}},
+        "<Override PartName=\"/xl/media/image1.bmp\" ContentType=\"image/bmp\"/>")));
+    const auto reports = ObjectsLeftOutDuring([&] { SavedXlsFile(*book, TFileFormats::Xls); });
+    EXPECT_EQ(reports, linked ? std::vector<std::string>{"275 A 1"} : std::vector<std::string>{});
+    EXPECT_EQ(book->GetImageCount(), 1);
+  }
+}
+
+// The drawing content of a file of either format in one vocabulary, counted from the file itself:
+// "group:N line:N shape:N picture:N control:N" (kinds it has none of left out); a package's form
+// controls are its VML controls, each of which must have a control properties part once any has.
+const std::string kDrawingFeatures = kXlsRecordsImport + R"py(
+import collections, re, zipfile
+CONTROLS = {7, 11, 12, 14, 16, 17, 18, 19, 20}
+count = collections.Counter()
+path = sys.argv[1]
+if path.endswith('.xls'):
+    for r in xls.records(path):
+        if r.id != xls.OBJ or r.sheet < 1: continue
+        kind = struct.unpack_from('<H', r.body, 4)[0]
+        count['group' if kind == 0 else 'picture' if kind == 8 else 'control' if kind in CONTROLS else 'chart' if kind == 5 else 'note' if kind == 25 else 'shape'] += 1
+else:
+    package = zipfile.ZipFile(path)
+    for name in package.namelist():
+        text = package.read(name).decode('utf-8', 'replace')
+        if re.match(r'xl/drawings/drawing\d+\.xml$', name):
+            count['group'] += len(re.findall(r'<xdr:grpSp>', text))
+            count['shape'] += len(re.findall(r'<xdr:(?:sp|cxnSp)[ >]', text))
+            count['picture'] += len(re.findall(r'<xdr:pic[ >]', text))
+        elif re.match(r'xl/drawings/vmlDrawing\d+\.vml$', name):
+            count['control'] += len(re.findall(r'ObjectType="(?:Button|Checkbox|Radio|Label|Spin|Scroll|List|GBox|Drop)"', text))
+    parts = [n for n in package.namelist() if n.startswith('xl/ctrlProps/')]
+    if parts and len(parts) != count['control']: print('control parts', len(parts))
+print(' '.join('%s:%d' % (k, count[k]) for k in sorted(count) if count[k]))
+)py";
+
+// The real files that hold drawing content, saved in the other format and back: the content is the
+// same in each, counted from the files.
+TEST(CrossFormatObjects, RealFilesKeepTheirDrawingContentBothWays) {
+  TTempFolder folder;
+  struct Case {
+    const char* fixture;
+    const char* features;
+  };
+  const Case cases[] = {
+      {"xlsxwriter/button01.xlsx", "control:1"},
+      {"xlsxwriter/textbox01.xlsx", "shape:1"},
+      {"xlsxwriter/image01.xlsx", "picture:1"},
+      {"xlrd/picture_in_cell.xls", "picture:1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string original = RealFixture(c.fixture);
+    EXPECT_EQ(RunPython(original, kDrawingFeatures), std::string(c.features) + "\n");
+    const bool binary = original.ends_with(".xls");
+    const std::string name = std::filesystem::path(original).stem().string();
+    const std::string other = folder.File(name + (binary ? ".xlsx" : ".xls"));
+    const std::string back = folder.File(name + "_back" + (binary ? ".xls" : ".xlsx"));
+    auto book = OpenedXlsFile(ReadBytesFile(original));
+    book->Save(FromUtf8(other));
+    EXPECT_EQ(RunPython(other, kDrawingFeatures), std::string(c.features) + "\n") << "in the other format";
+    auto again = OpenedXlsFile(ReadBytesFile(other));
+    again->Save(FromUtf8(back));
+    EXPECT_EQ(RunPython(back, kDrawingFeatures), std::string(c.features) + "\n") << "back";
+  }
+}
+
+}  // namespace
+}  // namespace Vexilo
