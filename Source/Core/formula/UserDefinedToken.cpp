@@ -16,12 +16,12 @@ namespace Vexilo {
 
 // The default of the workbook interface (kept here beside its caller, where formula values are
 // known): a workbook without user-defined functions has none of that name.
-void TExcelFile::EvaluateUserDefinedFunction(std::u16string_view, const TUdfEventArgs&, TFormulaValue& result,
-                                             std::vector<TFormulaValue>&) {
+void IEvaluationWorkbook::EvaluateUserDefinedFunction(std::u16string_view, const TUdfEventArgs&, TFormulaValue& result,
+                                                      std::vector<TFormulaValue>&) {
   result.SetError(kErrorName);
 }
 
-void TExcelFile::GetCalcState(TCalcStateAndStack& state) const { state = TCalcStateAndStack(); }
+void IEvaluationWorkbook::GetCalcState(TCalcStateAndStack& state) const { state = TCalcStateAndStack(); }
 
 void TUdfAggregate::AggregateRange(TWorkbookInfo&, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
                                    int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState&, uint8_t,
