@@ -8,7 +8,7 @@
 #include "Core/errors/ErrorCodes.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 #include "Core/collections/UDictionary.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/CellFunctionData.h"
@@ -40,7 +40,7 @@ void TTableObjToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo&, TCalcState&,
 
 void TTableToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,
                            uint8_t options, TFormulaValue& result) {
-  TExcelFile* const book = info.Workbook;
+  IEvaluationWorkbook* const book = info.Workbook;
   TXlsCellRange range;
   TOneCellRef rowInput, colInput;
   if (book == nullptr || !book->GetDataTable(info.Sheet, Row + 1, Col + 1, range, rowInput, colInput)) {

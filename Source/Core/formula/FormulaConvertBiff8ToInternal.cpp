@@ -25,7 +25,7 @@
 #include "Core/formula/TokenListBuilder.h"
 #include "Core/streams/ByteHelpers.h"
 #include "Core/text/StringUtils.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 
@@ -476,7 +476,7 @@ void TFormulaConvertBiff8ToInternal::Init() {
   Names = nullptr;
 }
 
-TBiff8FormulaTokens TFormulaConvertBiff8ToInternal::Convert(TExcelFile* workbook, int32_t row, int32_t col,
+TBiff8FormulaTokens TFormulaConvertBiff8ToInternal::Convert(IEvaluationWorkbook* workbook, int32_t row, int32_t col,
                                                             TFunctionCache* cache, bool tableInObject,
                                                             bool relative3d, std::span<const uint8_t> data,
                                                             int32_t start, int32_t length) {
@@ -505,7 +505,7 @@ TBiff8FormulaTokens TFormulaConvertBiff8ToInternal::Convert(TExcelFile* workbook
   return result;
 }
 
-TParsedTokenList ConvertBiff8ToTokens(TExcelFile* workbook, int32_t row, int32_t col, TFunctionCache* cache,
+TParsedTokenList ConvertBiff8ToTokens(IEvaluationWorkbook* workbook, int32_t row, int32_t col, TFunctionCache* cache,
                                       bool relative3d, int32_t length, int32_t start, std::span<const uint8_t> data) {
   TFormulaConvertBiff8ToInternal converter;
   return converter.Convert(workbook, row, col, cache, false, relative3d, data, start, length).Tokens;

@@ -8,7 +8,7 @@
 #include "Core/cells/FormulaValue.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 
@@ -158,7 +158,7 @@ TParsedTokenList* TNameXToken::GetNameFormula(TWorkbookInfo& info, TBaseAggregat
     return ResolveOwnName(info, formula, nameText, missing, isFunction, result);
   }
 
-  TExcelFile* other = info.Workbook->GetLinkedFile(fileName);
+  IEvaluationWorkbook* other = info.Workbook->GetLinkedFile(fileName);
   if (other == nullptr) {
     info.ReportUnsupportedFormula(kUnresolvedReference, fileName);
     result.SetError(kErrorNA);

@@ -21,7 +21,7 @@
 #include "Core/formula/Ref3dNToken.h"
 #include "Core/formula/RefToken.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 

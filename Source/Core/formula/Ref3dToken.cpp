@@ -9,7 +9,7 @@
 #include "Core/formula/BaseAggregate.h"
 #include "Core/cells/FormulaValue.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 
@@ -19,7 +19,7 @@ void Evaluate3dReference(const TBaseRefToken& token, TWorkbookInfo& info, TBaseA
   std::u16string fileName;
   int32_t firstSheet = 0;
   int32_t lastSheet = 0;
-  TExcelFile* linked = nullptr;
+  IEvaluationWorkbook* linked = nullptr;
   const int32_t usable = token.GetExternSheetInfo(info, fileName, lastSheet, firstSheet, &linked);
   if (usable != kNoError) return result.SetError(usable);
   // A range of sheets stored backwards names the same sheets.

@@ -10,7 +10,7 @@
 #include "Core/formula/BaseAggregate.h"
 #include "Core/cells/FormulaValue.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 
@@ -66,8 +66,8 @@ bool TBaseRefToken::ResolveCorners(const TWorkbookInfo& info, int32_t& row1, int
 }
 
 int32_t TBaseRefToken::GetExternSheetInfo(const TWorkbookInfo& info, std::u16string& fileName, int32_t& lastSheet,
-                                          int32_t& firstSheet, TExcelFile** linkedFile) const {
-  TExcelFile* const workbook = info.Workbook;
+                                          int32_t& firstSheet, IEvaluationWorkbook** linkedFile) const {
+  IEvaluationWorkbook* const workbook = info.Workbook;
   fileName.clear();
   bool isExternal = false;
   if (workbook == nullptr || !workbook->GetExternSheetInfo(GetExternSheet(), firstSheet, fileName, isExternal, lastSheet)) {
@@ -79,7 +79,7 @@ int32_t TBaseRefToken::GetExternSheetInfo(const TWorkbookInfo& info, std::u16str
     fileName.clear();
     return kNoError;
   }
-  TExcelFile* linked = workbook->GetLinkedFile(fileName);
+  IEvaluationWorkbook* linked = workbook->GetLinkedFile(fileName);
   if (linkedFile != nullptr) *linkedFile = linked;
   if (linked != nullptr) return kNoError;
   info.ReportUnsupportedFormula(kUnresolvedReference, fileName);

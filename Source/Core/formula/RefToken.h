@@ -9,7 +9,7 @@
 
 namespace Vexilo {
 
-class TExcelFile;
+class IEvaluationWorkbook;
 
 class TBaseRefToken : public TBaseParsedToken {
  public:
@@ -47,7 +47,7 @@ class TBaseRefToken : public TBaseParsedToken {
   // which is also reported to the unsupported-formula list (code 4); 23 (#REF!) when there is no
   // such entry.
   int32_t GetExternSheetInfo(const TWorkbookInfo& info, std::u16string& fileName, int32_t& lastSheet,
-                             int32_t& firstSheet, TExcelFile** linkedFile = nullptr) const;
+                             int32_t& firstSheet, IEvaluationWorkbook** linkedFile = nullptr) const;
   // The base id is one of the invalid forms 0x2A, 0x2B, 0x3C, 0x3D.
   bool IsInvalid() const;
   int32_t GetEvalRow(int32_t row, bool absolute, const TWorkbookInfo& info) const;

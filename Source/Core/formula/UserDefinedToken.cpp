@@ -10,7 +10,7 @@
 #include "Core/formula/FormulaDates.h"
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 
@@ -46,7 +46,7 @@ namespace {
 // Restores what a call changed on the workbook, also when the function raises.
 class TUdfCallScope {
  public:
-  TUdfCallScope(TExcelFile& workbook, TCalcState& calcState, uint8_t options)
+  TUdfCallScope(IEvaluationWorkbook& workbook, TCalcState& calcState, uint8_t options)
       : workbook_(workbook), activeSheet_(workbook.GetActiveSheet()) {
     workbook_.PushCalcState(calcState, options);
   }
@@ -58,7 +58,7 @@ class TUdfCallScope {
   TUdfCallScope& operator=(const TUdfCallScope&) = delete;
 
  private:
-  TExcelFile& workbook_;
+  IEvaluationWorkbook& workbook_;
   int32_t activeSheet_;
 };
 

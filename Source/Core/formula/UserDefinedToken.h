@@ -10,12 +10,12 @@
 
 namespace Vexilo {
 
-class TExcelFile;
+class IEvaluationWorkbook;
 
 // Where a user-defined function is called from: the workbook, the formula's sheet and the 1-based
 // row and column of the cell being calculated.
 struct TUdfEventArgs {
-  TExcelFile* Workbook = nullptr;
+  IEvaluationWorkbook* Workbook = nullptr;
   int32_t Sheet = 0;
   int32_t Row = 0;
   int32_t Col = 0;

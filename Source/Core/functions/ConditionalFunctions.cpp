@@ -16,7 +16,7 @@
 #include "Core/functions/Criteria.h"
 #include "Core/functions/SheetBlock.h"
 #include "Core/functions/StoredCellWalk.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 

@@ -19,7 +19,7 @@
 #include "Core/functions/Criteria.h"
 #include "Core/functions/SheetBlock.h"
 #include "Core/text/StringUtils.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 

@@ -9,7 +9,7 @@
 #include "Core/formula/ParsedTokenList.h"
 #include "Core/formula/RangeHelpers.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 

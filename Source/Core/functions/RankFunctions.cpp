@@ -33,7 +33,7 @@ bool ReadNumberOperand(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& 
 }
 
 // The workbook info for a range of another workbook (a copy), or the formula's own.
-TWorkbookInfo& InfoFor(TWorkbookInfo& info, TExcelFile* workbook, std::unique_ptr<TWorkbookInfo>& copy) {
+TWorkbookInfo& InfoFor(TWorkbookInfo& info, IEvaluationWorkbook* workbook, std::unique_ptr<TWorkbookInfo>& copy) {
   if (workbook == nullptr || workbook == info.Workbook) return info;
   copy = info.Clone();
   copy->Workbook = workbook;

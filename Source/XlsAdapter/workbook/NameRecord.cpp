@@ -11,6 +11,7 @@
 #include "XlsAdapter/workbook/References.h"
 #include "Core/formula/XlsNamedRange.h"
 #include "Core/text/StringUtils.h"
+#include "Core/workbook/ExcelFile.h"
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/DeletedRanges.h"
