@@ -251,7 +251,7 @@ TElementFunction* Sum2() {
                               });
 }
 
-TFormulaValue EvaluateFormula(TExcelFile* book, std::vector<TTokenPtr> tokens, bool arrayFormula = false) {
+TFormulaValue EvaluateFormula(IEvaluationWorkbook* book, std::vector<TTokenPtr> tokens, bool arrayFormula = false) {
   TParsedTokenList list(std::move(tokens));
   TWorkbookInfo info(book, 1, 9, 9, 0, 0, 0, 0, arrayFormula);
   TCalcState state;

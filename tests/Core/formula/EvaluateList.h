@@ -8,7 +8,7 @@
 
 namespace Vexilo {
 
-inline TFormulaValue EvaluateListAt(TExcelFile* book, TParsedTokenList& list, int32_t row, int32_t col,
+inline TFormulaValue EvaluateListAt(IEvaluationWorkbook* book, TParsedTokenList& list, int32_t row, int32_t col,
                                     int32_t rowOffset, bool asRef) {
   TWorkbookInfo info(book, 1, row, col, 0, 0, rowOffset, 0, false);
   TCalcState state;

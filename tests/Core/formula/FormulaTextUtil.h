@@ -35,7 +35,7 @@ struct TParseOptions {
   std::u16string SheetMode;
 };
 
-inline std::unique_ptr<TParsedTokenList> ParseText(TExcelFile* book, std::u16string_view text,
+inline std::unique_ptr<TParsedTokenList> ParseText(IEvaluationWorkbook* book, std::u16string_view text,
                                                   const TParseOptions& options = {}) {
   TFormulaConvertTextToInternal parser(book, 1, text);
   if (options.FileMode) {
@@ -50,7 +50,7 @@ inline std::unique_ptr<TParsedTokenList> ParseText(TExcelFile* book, std::u16str
 }
 
 // The engine error code a parse raises; -1 when it parses.
-inline int32_t ParseErrorOf(TExcelFile* book, std::u16string_view text, const TParseOptions& options = {}) {
+inline int32_t ParseErrorOf(IEvaluationWorkbook* book, std::u16string_view text, const TParseOptions& options = {}) {
   try {
     ParseText(book, text, options);
   } catch (const EVexiloCoreException& e) {
@@ -109,7 +109,7 @@ inline std::string Rpn(const TParsedTokenList& tokens) {
   return text;
 }
 
-inline std::string RpnOf(TExcelFile* book, std::u16string_view text, const TParseOptions& options = {}) {
+inline std::string RpnOf(IEvaluationWorkbook* book, std::u16string_view text, const TParseOptions& options = {}) {
   return Rpn(*ParseText(book, text, options));
 }
 

@@ -42,7 +42,7 @@ TFormulaValue Rows2(std::initializer_list<std::initializer_list<TFormulaValue>> 
   return v;
 }
 
-TFormulaValue Evaluate(TParsedTokenList& list, TExcelFile* book = nullptr, bool arrayFormula = false) {
+TFormulaValue Evaluate(TParsedTokenList& list, IEvaluationWorkbook* book = nullptr, bool arrayFormula = false) {
   TWorkbookInfo info(book, 1, 0, 0, 0, 0, 0, 0, arrayFormula);
   TCalcState state;
   TFormulaValue result;

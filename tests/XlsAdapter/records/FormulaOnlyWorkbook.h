@@ -1,6 +1,7 @@
 #pragma once
-// The workbook object's operations for test workbooks that only answer what formulas read: each
-// raises, so a test that reaches one by mistake fails loudly.
+// The workbook object's operations for the test workbooks over cell lists (the sheet and globals
+// tests), which only answer what formulas read: each raises, so a test that reaches one by mistake
+// fails loudly.
 
 #include <memory>
 #include <string>
