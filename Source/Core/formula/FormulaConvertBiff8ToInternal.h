@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 
 namespace Vexilo {
 

@@ -5,7 +5,7 @@
 #include "Core/errors/MessageFormatter.h"
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/CalcState.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/RowAndCols.h"
 #include "Core/formula/Wildcards.h"
 #include "Core/text/NumberHelpers.h"

@@ -10,7 +10,7 @@
 #include "Core/formula/ArgumentReaders.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/LookupCache.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/RangeHelpers.h"
 #include "Core/formula/RecalcStack.h"
 #include "Core/formula/Wildcards.h"

@@ -11,10 +11,10 @@
 #include "Core/formula/BaseAggregate.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/ErrAggregate.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/RangeHelpers.h"
-#include "Core/formula/RefOperatorTokens.h"
-#include "Core/formula/RefToken.h"
+#include "Core/formula/tokens/RefOperatorTokens.h"
+#include "Core/formula/tokens/RefToken.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/workbook/EvaluationWorkbook.h"
 

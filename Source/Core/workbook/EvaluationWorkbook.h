@@ -119,7 +119,7 @@ class IEvaluationWorkbook : public IFormulaParsingWorkbook {
                                                      std::u16string& fileName) = 0;
   // Evaluates a defined name of this workbook (1-based index) as a formula of the scope sheet and
   // gives its single value; #N/A when the name does not exist or has no formula. Implementations
-  // evaluate through EvaluateNameFormula (Core/formula/NameToken.h), which stops names that refer
+  // evaluate through EvaluateNameFormula (Core/formula/tokens/NameToken.h), which stops names that refer
   // to themselves across workbooks.
   virtual void EvaluateNamedRange(int32_t nameIndex, int32_t sheetScope, TCellValue& value, uint8_t options,
                                   TCalcState& calcState, TBaseAggregate& aggregate) = 0;

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "Core/formula/FormulaCache.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "XlsAdapter/records/CellRecord.h"
 
 namespace Vexilo {

@@ -10,7 +10,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/BuiltInNames.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/sheets/settings/ProtectionHolders.h"
 #include "XlsAdapter/openxml/PackageReader.h"

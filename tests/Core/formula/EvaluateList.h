@@ -3,7 +3,7 @@
 
 #include "Core/formula/CalcState.h"
 #include "Core/cells/FormulaValue.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
 
 namespace Vexilo {

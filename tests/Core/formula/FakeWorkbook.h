@@ -16,8 +16,8 @@
 #include "Core/formula/CalcState.h"
 #include "Core/formula/ErrAggregate.h"
 #include "Core/cells/FormulaValue.h"
-#include "Core/formula/NameToken.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/NameToken.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/RecalcStack.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/workbook/EvaluationWorkbook.h"
@@ -28,7 +28,7 @@
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/FunctionCache.h"
 #include "Core/formula/UserDefinedFunction.h"
-#include "Core/formula/UserDefinedToken.h"
+#include "Core/formula/tokens/UserDefinedToken.h"
 #include <functional>
 
 namespace Vexilo {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "Core/base/Utf.h"
-#include "Core/formula/DataToken.h"
-#include "Core/formula/OperatorTokens.h"
-#include "Core/formula/RefToken.h"
+#include "Core/formula/tokens/DataToken.h"
+#include "Core/formula/tokens/OperatorTokens.h"
+#include "Core/formula/tokens/RefToken.h"
 #include "Core/formula/FakeWorkbook.h"
 #include "Core/formula/TestSum.h"
 #include "Core/formula/TestTokens.h"

@@ -8,7 +8,7 @@
 
 #include "Core/cells/CellValue.h"
 #include "Core/errors/ErrorCodes.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/text/StringUtils.h"
 #include "FormulaOnlyWorkbook.h"
 #include "XlsAdapter/records/CellList.h"

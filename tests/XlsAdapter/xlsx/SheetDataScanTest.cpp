@@ -17,7 +17,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/formula/FakeWorkbook.h"
 #include "Core/formula/FormulaTextWriter.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/streams/FileBytes.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/openxml/PackageReader.h"

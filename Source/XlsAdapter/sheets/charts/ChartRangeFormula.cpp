@@ -5,7 +5,7 @@
 #include "Core/cells/Address.h"
 #include "Core/cells/FormulaValue.h"
 #include "Core/formula/CalcState.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/RangeHelpers.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/numberformat/NumberFormat.h"
