@@ -44,6 +44,7 @@ set(VEXILO_UNITY_ALONE
   XlsxKeptPartsWriter.cpp
   XlsxPropertiesWriter.cpp
   XlsxSheetDataReader.cpp
+  XlsxRecordLoader.cpp
   XlsxWorkbookFile.cpp
   # Test files that bring a second namespace's names in with a using-directive.
   CompressedMetafileTest.cpp

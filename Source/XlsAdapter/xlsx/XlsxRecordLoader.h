@@ -1,6 +1,6 @@
 #pragma once
 // The loader that turns the parts of an Open XML package into the workbook container, through the
-// one TOpenXmlReader of the package: the workbook part and its names (XlsxWorkbookFile.cpp), the
+// one TOpenXmlReader of the package: the package, the workbook part and its names and the sheets (XlsxRecordLoader.cpp), the
 // sheet parts with their settings (XlsxSheetLoader.cpp) and their range elements
 // (XlsxSheetRangesLoader.cpp). Every container element is read with the element walk; what the
 // engine does not interpret is kept as XML where the section has a place for it.
@@ -44,7 +44,7 @@ class TXlsxRecordLoader {
   void ReadPrintSettings(TPageSetup& setup);
 
  private:
-  // XlsxWorkbookFile.cpp
+  // XlsxRecordLoader.cpp
   void LoadWorkbookPart();
   void ReadWorkbook();
   void ReadSheets();
