@@ -1,5 +1,5 @@
-// The shorthands of the abstract workbook over its operations. They are defined here, beside the
-// workbook object, because the interface's own layer only names the cell types they pass.
+// The shorthands of the abstract workbook over its operations. They are defined here, in the lowest
+// folder that knows the cell types they pass: the interface's own folder only names them.
 
 #include <algorithm>
 
