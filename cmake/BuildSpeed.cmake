@@ -41,7 +41,7 @@ set(VEXILO_UNITY_ALONE
   WorkbookSettingsAttributes.cpp
   NameRecord.cpp
   XlsxExternalLinkWriter.cpp
-  XlsxKeptPartsWriter.cpp
+  XlsxWorkbookKeptParts.cpp
   XlsxPropertiesWriter.cpp
   XlsxSheetDataReader.cpp
   XlsxRecordLoader.cpp

@@ -28,7 +28,7 @@
 #include "XlsAdapter/workbook/GlobalsFontList.h"
 #include "XlsAdapter/workbook/VirtualReader.h"
 #include "XlsAdapter/xlsx/XlsxDocumentProperties.h"
-#include "XlsAdapter/xlsx/XlsxKeptParts.h"
+#include "XlsAdapter/xlsx/XlsxKeptPartLoader.h"
 #include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
 #include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
 #include "XlsAdapter/xlsx/XlsxSharedStrings.h"
@@ -69,7 +69,7 @@ void TXlsxRecordLoader::Load() {
   // without a theme part keeps the built-in theme.
   LoadThemePart(*reader_.Package(), *globals_.GetTheme(), globals_.ThemeKeptXml);
   globals_.GetTheme()->SetThemeVersion(0);
-  TXlsxKeptPartReader kept(*reader_.Package(), reader_.MainPartName(), globals_.KeptParts);
+  TXlsxKeptPartLoader kept(*reader_.Package(), reader_.MainPartName(), globals_.KeptParts);
   kept_ = &kept;
   LoadWorkbookPart();
   LoadDocumentProperties(*reader_.Package(), globals_.PackageProperties);

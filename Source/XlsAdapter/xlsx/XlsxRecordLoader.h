@@ -13,7 +13,7 @@
 
 namespace Vexilo {
 
-class TXlsxKeptPartReader;
+class TXlsxKeptPartLoader;
 class TXlsxChartSpace;
 class RowColSize;
 struct TVmlDrawing;
@@ -106,7 +106,7 @@ class TXlsxRecordLoader {
 
   // XlsxSheetLoader.cpp
   void ReadSheetElement(TSheet& sheet, int32_t sheetIndex);
-  // Parts the engine does not interpret, kept as read (XlsxKeptParts.h).
+  // Parts the engine does not interpret, kept as read (XlsxKeptPartLoader.h).
   void ReadPivotCaches();
   void KeepSheetElements(TSheet& sheet, std::string_view name);
   // The entries of "oleObjects" or "controls", with the parts they name.
@@ -139,7 +139,7 @@ class TXlsxRecordLoader {
   TWorkbook& workbook_;
   TWorkbookGlobals& globals_;
   IFormulaParsingWorkbook* file_;
-  TXlsxKeptPartReader* kept_ = nullptr;  // while a package loads; nil for a sheet part alone
+  TXlsxKeptPartLoader* kept_ = nullptr;  // while a package loads; nil for a sheet part alone
   std::vector<std::u16string> nameFormulas_;  // the text of each defined name read, in order
   double defaultDigitWidth_ = 0;  // pixels; 0 until a sheet needs it
   std::vector<std::u16string> externalLinks_;  // relationship ids of the external references, in order

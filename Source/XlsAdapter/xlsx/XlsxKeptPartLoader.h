@@ -28,9 +28,9 @@ inline constexpr std::u16string_view kVbaProjectRelationship =
 inline constexpr std::u16string_view kCustomDataPropsRelationship =
     u"http://schemas.microsoft.com/office/2007/relationships/customDataProps";
 
-class TXlsxKeptPartReader {
+class TXlsxKeptPartLoader {
  public:
-  TXlsxKeptPartReader(TPackageReader& package, std::u16string_view mainPart, TKeptPartStore& store);
+  TXlsxKeptPartLoader(TPackageReader& package, std::u16string_view mainPart, TKeptPartStore& store);
 
   // The part and every part it relates to, each kept once; nil when the package has no such part.
   TKeptPart* Keep(std::u16string_view partName);

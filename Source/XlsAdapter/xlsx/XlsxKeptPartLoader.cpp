@@ -1,4 +1,4 @@
-#include "XlsAdapter/xlsx/XlsxKeptParts.h"
+#include "XlsAdapter/xlsx/XlsxKeptPartLoader.h"
 
 #include <algorithm>
 #include <iterator>
@@ -49,7 +49,7 @@ bool HasPlaceOfItsOwn(std::u16string_view type) {
 
 }  // namespace
 
-TXlsxKeptPartReader::TXlsxKeptPartReader(TPackageReader& package, std::u16string_view mainPart, TKeptPartStore& store)
+TXlsxKeptPartLoader::TXlsxKeptPartLoader(TPackageReader& package, std::u16string_view mainPart, TKeptPartStore& store)
     : package_(package), mainPart_(mainPart), store_(store) {
   readByLoader_.insert(PartNameKey(mainPart_));
   for (auto& entry : package_.GetRelationships(mainPart_)) {
@@ -59,11 +59,11 @@ TXlsxKeptPartReader::TXlsxKeptPartReader(TPackageReader& package, std::u16string
   }
 }
 
-bool TXlsxKeptPartReader::IsReadByLoader(std::u16string_view partName) const {
+bool TXlsxKeptPartLoader::IsReadByLoader(std::u16string_view partName) const {
   return readByLoader_.contains(PartNameKey(partName));
 }
 
-TKeptPart* TXlsxKeptPartReader::Keep(std::u16string_view partName) {
+TKeptPart* TXlsxKeptPartLoader::Keep(std::u16string_view partName) {
   if (TKeptPart* kept = store_.Find(partName)) return kept;
   if (partName.empty() || !package_.PartExists(partName)) return nullptr;
   auto part = std::make_unique<TKeptPart>();
@@ -85,9 +85,9 @@ TBytes ReadWholePart(TPackageReader& package, std::u16string_view partName, std:
   return ReadWholePartData(*reader);
 }
 
-void TXlsxKeptPartReader::ReadPart(TKeptPart& part) { part.Data = ReadWholePart(package_, part.Name, &part.ContentType); }
+void TXlsxKeptPartLoader::ReadPart(TKeptPart& part) { part.Data = ReadWholePart(package_, part.Name, &part.ContentType); }
 
-void TXlsxKeptPartReader::ReadRelationships(TKeptPart& part, std::vector<TKeptPart*>& queue) {
+void TXlsxKeptPartLoader::ReadRelationships(TKeptPart& part, std::vector<TKeptPart*>& queue) {
   for (auto& entry : package_.GetRelationships(part.Name)) {
     const TRelationship& read = entry.Value;
     TKeptRelationship relationship{read.Id, read.Type, read.Target, read.IsExternal, nullptr};
@@ -106,7 +106,7 @@ void TXlsxKeptPartReader::ReadRelationships(TKeptPart& part, std::vector<TKeptPa
   }
 }
 
-TKeptPart* TXlsxKeptPartReader::KeepRelated(std::u16string_view sourcePart, std::u16string_view id) {
+TKeptPart* TXlsxKeptPartLoader::KeepRelated(std::u16string_view sourcePart, std::u16string_view id) {
   if (sourcePart.empty() || id.empty()) return nullptr;
   TRelationshipSet& relationships = package_.GetRelationships(sourcePart);
   const TRelationship* relationship = relationships.Find(std::u16string(id));
@@ -115,7 +115,7 @@ TKeptPart* TXlsxKeptPartReader::KeepRelated(std::u16string_view sourcePart, std:
   return IsReadByLoader(target) ? nullptr : Keep(target);
 }
 
-bool TXlsxKeptPartReader::KeepNamedRelationships(std::u16string_view sourcePart, const std::vector<std::u16string>& ids,
+bool TXlsxKeptPartLoader::KeepNamedRelationships(std::u16string_view sourcePart, const std::vector<std::u16string>& ids,
                                                  std::vector<TKeptRelationship>& list) {
   if (sourcePart.empty()) return false;
   TRelationshipSet& relationships = package_.GetRelationships(sourcePart);
@@ -132,7 +132,7 @@ bool TXlsxKeptPartReader::KeepNamedRelationships(std::u16string_view sourcePart,
   return true;
 }
 
-void TXlsxKeptPartReader::KeepWorkbookParts() {
+void TXlsxKeptPartLoader::KeepWorkbookParts() {
   const auto keepAll = [this](std::u16string_view type, std::vector<TKeptPart*>* list) -> TKeptPart* {
     TKeptPart* first = nullptr;
     for (const TRelationship& relationship : package_.GetRelationshipsByType(mainPart_, type)) {
@@ -157,11 +157,11 @@ void TXlsxKeptPartReader::KeepWorkbookParts() {
   }
 }
 
-void TXlsxKeptPartReader::KeepPivotCache(int64_t cacheId, std::u16string_view id) {
+void TXlsxKeptPartLoader::KeepPivotCache(int64_t cacheId, std::u16string_view id) {
   if (TKeptPart* part = KeepRelated(mainPart_, id)) store_.PivotCaches.push_back({cacheId, part});
 }
 
-void TXlsxKeptPartReader::KeepSheetElement(TKeptSheetParts& sheet, std::u16string_view sheetPart,
+void TXlsxKeptPartLoader::KeepSheetElement(TKeptSheetParts& sheet, std::u16string_view sheetPart,
                                            TKeptSheetElement element, std::u16string_view id) {
   if (sheetPart.empty() || id.empty()) return;
   const TRelationship* relationship = package_.GetRelationships(sheetPart).Find(std::u16string(id));
@@ -169,7 +169,7 @@ void TXlsxKeptPartReader::KeepSheetElement(TKeptSheetParts& sheet, std::u16strin
   if (TKeptPart* part = KeepRelated(sheetPart, id)) sheet.Related.push_back({element, relationship->Type, part});
 }
 
-void TXlsxKeptPartReader::KeepSheetRelatedParts(TKeptSheetParts& sheet, std::u16string_view sheetPart) {
+void TXlsxKeptPartLoader::KeepSheetRelatedParts(TKeptSheetParts& sheet, std::u16string_view sheetPart) {
   if (sheetPart.empty()) return;
   for (const std::u16string_view name : {u"pivotTable"}) {
     const std::u16string type = OfficeRelationshipType(name);
@@ -179,7 +179,7 @@ void TXlsxKeptPartReader::KeepSheetRelatedParts(TKeptSheetParts& sheet, std::u16
   }
 }
 
-void TXlsxKeptPartReader::KeepSheetPart(TKeptSheetParts& sheet, std::u16string_view sheetPart,
+void TXlsxKeptPartLoader::KeepSheetPart(TKeptSheetParts& sheet, std::u16string_view sheetPart,
                                         std::u16string_view relationshipType) {
   sheet.SheetPart = Keep(sheetPart);
   if (sheet.SheetPart) sheet.SheetRelationshipType = relationshipType;
