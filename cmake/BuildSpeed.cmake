@@ -43,7 +43,7 @@ set(VEXILO_UNITY_ALONE
   XlsxExternalLinkWriter.cpp
   XlsxWorkbookKeptParts.cpp
   XlsxPropertiesWriter.cpp
-  XlsxSheetDataReader.cpp
+  XlsxSheetDataLoader.cpp
   XlsxRecordLoader.cpp
   XlsxWorkbookFile.cpp
   # Test files that bring a second namespace's names in with a using-directive.

@@ -30,9 +30,9 @@
 #include "XlsAdapter/xlsx/XlsxDocumentProperties.h"
 #include "XlsAdapter/xlsx/XlsxKeptPartLoader.h"
 #include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
-#include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
+#include "XlsAdapter/xlsx/XlsxSheetDataLoader.h"
 #include "XlsAdapter/xlsx/XlsxSharedStrings.h"
-#include "XlsAdapter/xlsx/XlsxStylesReader.h"
+#include "XlsAdapter/xlsx/XlsxStylesLoader.h"
 #include "XlsAdapter/xlsx/OfficeRelationships.h"
 
 namespace Vexilo {

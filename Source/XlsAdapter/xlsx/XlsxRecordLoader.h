@@ -69,7 +69,7 @@ class TXlsxRecordLoader {
   // pivots/XlsxPivotPartLoader.cpp: the kept pivot caches and pivot tables as their models.
   void LoadKeptPivotParts();
 
-  // XlsxExternalLinkReader.cpp
+  // XlsxExternalLinkLoader.cpp
   void ReadExternalReferences();
   void LoadExternalLinks();
   void LoadExternalLink(std::u16string_view id);

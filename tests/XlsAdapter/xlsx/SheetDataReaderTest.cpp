@@ -26,7 +26,7 @@
 #include "XlsAdapter/records/TableRecord.h"
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/xlsx/XlsxCellValues.h"
-#include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
+#include "XlsAdapter/xlsx/XlsxSheetDataLoader.h"
 #include "XlsAdapter/xlsx/XlsxSheetFormat.h"
 
 namespace Vexilo {
@@ -49,7 +49,7 @@ struct TLoadedSheet {
     context.File = &Book;
     context.SST = &SST;
     context.Dates1904 = dates1904;
-    TXlsxSheetDataReader(reader, Cells, context).Read();
+    TXlsxSheetDataLoader(reader, Cells, context).Read();
     EXPECT_EQ(reader.LocalNameUtf8(), "after");  // left on the tag after sheetData
   }
 

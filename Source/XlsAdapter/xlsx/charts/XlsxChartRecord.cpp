@@ -18,7 +18,7 @@
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/DrawingMLNames.h"
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
-#include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
+#include "XlsAdapter/xlsx/XlsxSheetDataLoader.h"
 
 namespace Vexilo {
 

@@ -1,4 +1,4 @@
-#include "XlsAdapter/xlsx/XlsxCommentsReader.h"
+#include "XlsAdapter/xlsx/XlsxCommentsLoader.h"
 
 #include <memory>
 

@@ -76,14 +76,14 @@ class TSheetDataCursor;
 struct TSheetDataChunk;
 class TXlsxSheetDataScanner;
 
-class TXlsxSheetDataReader {
+class TXlsxSheetDataLoader {
  public:
   // Cells one array formula or data table may cover (a whole column).
   static constexpr int64_t kMaxCoveredCells = 1048576;
   static constexpr int64_t kSecondThreadFrom = 1024 * 1024;
 
-  TXlsxSheetDataReader(TXmlReader& xml, TCellList& cells, const TXlsxSheetDataContext& context);
-  ~TXlsxSheetDataReader();
+  TXlsxSheetDataLoader(TXmlReader& xml, TCellList& cells, const TXlsxSheetDataContext& context);
+  ~TXlsxSheetDataLoader();
 
   // On the sheetData start tag; leaves the reader on the tag after its end.
   void Read();

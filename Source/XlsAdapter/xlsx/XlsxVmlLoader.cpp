@@ -1,4 +1,4 @@
-#include "XlsAdapter/xlsx/XlsxVmlReader.h"
+#include "XlsAdapter/xlsx/XlsxVmlLoader.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "XlsAdapter/xlsx/XlsxStylesReader.h"
+#include "XlsAdapter/xlsx/XlsxStylesLoader.h"
 
 #include <memory>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
+#include "XlsAdapter/xlsx/XlsxSheetDataLoader.h"
 
 #include <array>
 #include <cmath>
@@ -47,21 +47,21 @@ int32_t RoundHalfEven(double value) { return int32_t(std::nearbyint(value)); }
 
 }  // namespace
 
-TXlsxSheetDataReader::TXlsxSheetDataReader(TXmlReader& xml, TCellList& cells, const TXlsxSheetDataContext& context)
+TXlsxSheetDataLoader::TXlsxSheetDataLoader(TXmlReader& xml, TCellList& cells, const TXlsxSheetDataContext& context)
     : xml_(xml),
       cells_(cells),
       context_(context),
       repeated_(std::make_unique<TRepeatedFormulas>(context.File ? context.File->GetFunctionCache() : nullptr)) {}
 
-TXlsxSheetDataReader::~TXlsxSheetDataReader() = default;
+TXlsxSheetDataLoader::~TXlsxSheetDataLoader() = default;
 
 // ---- the two sides ----------------------------------------------------------------------------
 
 // On the caller's thread: a chunk is scanned, then built; a shared formula's question builds
 // what was scanned before it.
-class TXlsxSheetDataReader::TCallerThreadGroups : public TXlsxSheetDataScanner::ISharedGroups {
+class TXlsxSheetDataLoader::TCallerThreadGroups : public TXlsxSheetDataScanner::ISharedGroups {
  public:
-  explicit TCallerThreadGroups(TXlsxSheetDataReader& reader) : reader_(reader) {}
+  explicit TCallerThreadGroups(TXlsxSheetDataLoader& reader) : reader_(reader) {}
   bool HasMaster(int32_t, TSheetDataChunk*& chunk) override {
     try {
       reader_.Build(*chunk);
@@ -74,10 +74,10 @@ class TXlsxSheetDataReader::TCallerThreadGroups : public TXlsxSheetDataScanner::
   }
 
  private:
-  TXlsxSheetDataReader& reader_;
+  TXlsxSheetDataLoader& reader_;
 };
 
-void TXlsxSheetDataReader::ReadOnCallerThread(size_t chunkBytes) {
+void TXlsxSheetDataLoader::ReadOnCallerThread(size_t chunkBytes) {
   TCallerThreadGroups groups(*this);
   TXlsxSheetDataScanner scanner(xml_, groups);
   TSheetDataChunk chunk;
@@ -93,7 +93,7 @@ void TXlsxSheetDataReader::ReadOnCallerThread(size_t chunkBytes) {
 // exist, so the events scanned ahead stay within kChunks * ChunkBytes. The caller builds the
 // ready chunks in order and hands them back empty. When the building fails, stop ends the scanner
 // (its Error event is then never read) and the thread is joined before the error goes on.
-class TXlsxSheetDataReader::TSecondThread : public TXlsxSheetDataScanner::ISharedGroups {
+class TXlsxSheetDataLoader::TSecondThread : public TXlsxSheetDataScanner::ISharedGroups {
  public:
   static constexpr size_t kChunks = 4;
 
@@ -188,7 +188,7 @@ class TXlsxSheetDataReader::TSecondThread : public TXlsxSheetDataScanner::IShare
   std::thread thread_;
 };
 
-bool TXlsxSheetDataReader::ReadOnSecondThread(size_t chunkBytes) {
+bool TXlsxSheetDataLoader::ReadOnSecondThread(size_t chunkBytes) {
   std::optional<TSecondThread> scanning;
   try {
     scanning.emplace(xml_, chunkBytes);
@@ -203,7 +203,7 @@ bool TXlsxSheetDataReader::ReadOnSecondThread(size_t chunkBytes) {
   return true;
 }
 
-void TXlsxSheetDataReader::Read() {
+void TXlsxSheetDataLoader::Read() {
   if (xml_.IsEmptyElement()) {
     xml_.NextTag();
     return;
@@ -218,7 +218,7 @@ void TXlsxSheetDataReader::Read() {
 
 // ---- building the cells ------------------------------------------------------------------------
 
-bool TXlsxSheetDataReader::Build(const TSheetDataChunk& chunk) {
+bool TXlsxSheetDataLoader::Build(const TSheetDataChunk& chunk) {
   TSheetDataCursor in(chunk);
   groupAsked_ = false;
   while (!in.AtEnd()) {
@@ -265,7 +265,7 @@ bool TXlsxSheetDataReader::Build(const TSheetDataChunk& chunk) {
   return false;
 }
 
-void TXlsxSheetDataReader::SheetEnd() {
+void TXlsxSheetDataLoader::SheetEnd() {
   // Covered cells the file gave no cell of, in row order.
   while (!waiting_.empty()) {
     const int64_t key = waiting_.begin()->first;
@@ -277,7 +277,7 @@ void TXlsxSheetDataReader::SheetEnd() {
 }
 
 // The row's attributes in the order kRowAttributes gives them.
-void TXlsxSheetDataReader::RowStart(TSheetDataCursor& in) {
+void TXlsxSheetDataLoader::RowStart(TSheetDataCursor& in) {
   std::string_view text = in.Text();
   int64_t rowNumber = text.empty() ? int64_t(lastRow_) + 2 : XlsxInteger(text);
   if (rowNumber < 1 || rowNumber > int64_t(TCellList::MaxRow) + 1) RaiseInvalidFile();
@@ -319,7 +319,7 @@ void TXlsxSheetDataReader::RowStart(TSheetDataCursor& in) {
 }
 
 // The cell's attributes in the order kCellAttributes gives them.
-void TXlsxSheetDataReader::CellStart(TSheetDataCursor& in) {
+void TXlsxSheetDataLoader::CellStart(TSheetDataCursor& in) {
   std::string_view text = in.Text();
   int32_t col;
   bool hasReference = false;
@@ -358,7 +358,7 @@ void TXlsxSheetDataReader::CellStart(TSheetDataCursor& in) {
 }
 
 // A v element: the values parsed from UTF-8 come as the XML's bytes when they are plain ASCII.
-void TXlsxSheetDataReader::CellValue(TSheetDataCursor& in) {
+void TXlsxSheetDataLoader::CellValue(TSheetDataCursor& in) {
   value_.IsAscii = in.Byte() != 0;
   const bool cut = in.Byte() != 0;
   if (value_.IsAscii) {
@@ -372,7 +372,7 @@ void TXlsxSheetDataReader::CellValue(TSheetDataCursor& in) {
   hasValue_ = true;
 }
 
-void TXlsxSheetDataReader::CellEnd() {
+void TXlsxSheetDataLoader::CellEnd() {
   const int32_t row = row_, col = col_, xf = xf_;
   const TCellType type = type_;
   if (emptyCell_) {
@@ -393,11 +393,11 @@ void TXlsxSheetDataReader::CellEnd() {
   if (ranges_.HasArray || ranges_.HasTable) ExpandFormulaRange(ranges_, row, col, xf, master);
 }
 
-std::string TXlsxSheetDataReader::TValueText::Utf8() const { return IsAscii ? Ascii : ToUtf8(Text); }
-std::u16string TXlsxSheetDataReader::TValueText::Wide() const {
+std::string TXlsxSheetDataLoader::TValueText::Utf8() const { return IsAscii ? Ascii : ToUtf8(Text); }
+std::u16string TXlsxSheetDataLoader::TValueText::Wide() const {
   return IsAscii ? std::u16string(Ascii.begin(), Ascii.end()) : Text;
 }
-std::u16string TXlsxSheetDataReader::TValueText::TakeWide() {
+std::u16string TXlsxSheetDataLoader::TValueText::TakeWide() {
   return IsAscii ? std::u16string(Ascii.begin(), Ascii.end()) : std::move(Text);
 }
 
@@ -474,7 +474,7 @@ void ReadXlsxItemRuns(TXmlReader& xml, std::string_view itemName, std::u16string
   xml.NextTag();
 }
 
-void TXlsxSheetDataReader::PlaceValueCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
+void TXlsxSheetDataLoader::PlaceValueCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
                                           const TValueText& value, const std::u16string& inlineText) {
   if (!hasValue && type != TCellType::InlineString) {
     cells_.LoadCell(row, TCell::Make(col, xf, TCellKind::Blank));
@@ -509,7 +509,7 @@ void TXlsxSheetDataReader::PlaceValueCell(int32_t row, int32_t col, int32_t xf, 
   }
 }
 
-void TXlsxSheetDataReader::SetCachedValue(TFormulaRecord& formula, TCellType type, bool hasValue,
+void TXlsxSheetDataLoader::SetCachedValue(TFormulaRecord& formula, TCellType type, bool hasValue,
                                           TValueText&& value) {
   if (!hasValue) {
     formula.SetCachedValue(TSingleFormulaValue());
@@ -538,7 +538,7 @@ void TXlsxSheetDataReader::SetCachedValue(TFormulaRecord& formula, TCellType typ
 // An f element's attributes, in the order kFormulaAttributes and kDataTableAttributes give them. A
 // data table and a follower of a shared formula whose group has a master are made here; their
 // bodies are not read.
-void TXlsxSheetDataReader::FormulaStart(TSheetDataCursor& in) {
+void TXlsxSheetDataLoader::FormulaStart(TSheetDataCursor& in) {
   ranges_ = TFormulaRanges();
   formulaStart_ = TFormulaStart();
   const int32_t row = row_, col = col_;
@@ -585,7 +585,7 @@ void TXlsxSheetDataReader::FormulaStart(TSheetDataCursor& in) {
 }
 
 // What the f element held: the formula of the cell is made of its text, unless its start made it.
-void TXlsxSheetDataReader::FormulaBody(TSheetDataCursor& in) {
+void TXlsxSheetDataLoader::FormulaBody(TSheetDataCursor& in) {
   const TFormulaBody body = TFormulaBody(in.Byte());
   if (body == TFormulaBody::Text) in.WideText(formulaText_);
   else formulaText_.clear();
@@ -603,7 +603,7 @@ void TXlsxSheetDataReader::FormulaBody(TSheetDataCursor& in) {
   formula_ = ParseCellFormula(formulaText_);
 }
 
-std::unique_ptr<TFormulaRecord> TXlsxSheetDataReader::ParseCellFormula(const std::u16string& formulaText) {
+std::unique_ptr<TFormulaRecord> TXlsxSheetDataLoader::ParseCellFormula(const std::u16string& formulaText) {
   const int32_t row = row_, col = col_;
   const bool master = formulaStart_.Master;
   const uint16_t options = formulaStart_.Options;
@@ -652,7 +652,7 @@ std::unique_ptr<TFormulaRecord> TXlsxSheetDataReader::ParseCellFormula(const std
 }
 
 // The data table of an f element of type "dataTable": its input cells r1 and r2 and the flags.
-std::unique_ptr<TTableRecord> TXlsxSheetDataReader::ReadDataTable(TSheetDataCursor& in, const TFormulaRanges& ranges,
+std::unique_ptr<TTableRecord> TXlsxSheetDataLoader::ReadDataTable(TSheetDataCursor& in, const TFormulaRanges& ranges,
                                                                   bool alwaysCalc) {
   auto flag = [&in] {
     const std::string_view value = in.Text();
@@ -677,7 +677,7 @@ std::unique_ptr<TTableRecord> TXlsxSheetDataReader::ReadDataTable(TSheetDataCurs
 }
 
 // "ref" of an array formula or data table: a range on this sheet that starts at the master cell.
-void TXlsxSheetDataReader::ReadRangeRef(TFormulaRanges& ranges, std::string_view ref, int32_t row, int32_t col) {
+void TXlsxSheetDataLoader::ReadRangeRef(TFormulaRanges& ranges, std::string_view ref, int32_t row, int32_t col) {
   if (ref.find('!') != std::string::npos) RaiseInvalidFile();
   const size_t colon = ref.find(':');
   int32_t top, left, bottom, right;
@@ -701,7 +701,7 @@ void TXlsxSheetDataReader::ReadRangeRef(TFormulaRanges& ranges, std::string_view
   ranges.Right = right;
 }
 
-void TXlsxSheetDataReader::ExpandFormulaRange(const TFormulaRanges& ranges, int32_t row, int32_t col, int32_t xf,
+void TXlsxSheetDataLoader::ExpandFormulaRange(const TFormulaRanges& ranges, int32_t row, int32_t col, int32_t xf,
                                               const TFormulaRecord& master) {
   TFunctionCache* cache = context_.File ? context_.File->GetFunctionCache() : nullptr;
   const TParsedTokenList* masterTokens = master.Tokens();
@@ -724,7 +724,7 @@ void TXlsxSheetDataReader::ExpandFormulaRange(const TFormulaRanges& ranges, int3
 }
 
 // The entry of a shared-string index, with one more reference; XlsErr 4 outside the table.
-TSSTEntry* TXlsxSheetDataReader::SharedString(const std::string& indexText) {
+TSSTEntry* TXlsxSheetDataLoader::SharedString(const std::string& indexText) {
   const int64_t index = XlsxInteger(indexText);
   if (!context_.SharedStrings) return context_.SST->GetEntry(index);
   if (index < 0 || index >= int64_t(context_.SharedStrings->size())) RaiseInvalidFile();
@@ -735,7 +735,7 @@ TSSTEntry* TXlsxSheetDataReader::SharedString(const std::string& indexText) {
 
 // A value cell inside an array formula or data table already placed: its value becomes the
 // formula's cached result and its format the cell's.
-bool TXlsxSheetDataReader::TakeCoveredCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
+bool TXlsxSheetDataLoader::TakeCoveredCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
                                            const TValueText& value) {
   if (covered_.empty()) return false;
   const auto found = covered_.find(CellKey(row, col));
@@ -756,7 +756,7 @@ bool TXlsxSheetDataReader::TakeCoveredCell(int32_t row, int32_t col, int32_t xf,
   return true;
 }
 
-void TXlsxSheetDataReader::LoadWaitingMember(int32_t row, int32_t col, int32_t xf) {
+void TXlsxSheetDataLoader::LoadWaitingMember(int32_t row, int32_t col, int32_t xf) {
   const auto found = waiting_.find(CellKey(row, col));
   std::unique_ptr<TFormulaRecord> formula = std::move(found->second.Formula);
   waiting_.erase(found);
