@@ -41,9 +41,10 @@ set(VEXILO_UNITY_ALONE
   WorkbookSettingsAttributes.cpp
   NameRecord.cpp
   XlsxExternalLinkWriter.cpp
-  XlsxKeptPartsWriter.cpp
+  XlsxWorkbookKeptParts.cpp
   XlsxPropertiesWriter.cpp
-  XlsxSheetDataReader.cpp
+  XlsxSheetDataLoader.cpp
+  XlsxRecordLoader.cpp
   XlsxWorkbookFile.cpp
   # Test files that bring a second namespace's names in with a using-directive.
   CompressedMetafileTest.cpp

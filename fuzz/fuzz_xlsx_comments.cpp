@@ -7,7 +7,7 @@
 #include "Core/base/EngineLimits.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
-#include "XlsAdapter/xlsx/XlsxCommentsReader.h"
+#include "XlsAdapter/xlsx/XlsxCommentsLoader.h"
 
 using namespace Vexilo;
 

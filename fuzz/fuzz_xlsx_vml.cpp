@@ -14,7 +14,7 @@
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/sheets/RowColSize.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
-#include "XlsAdapter/xlsx/XlsxVmlReader.h"
+#include "XlsAdapter/xlsx/XlsxVmlLoader.h"
 
 using namespace Vexilo;
 

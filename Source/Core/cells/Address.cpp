@@ -2,7 +2,7 @@
 
 namespace Vexilo {
 
-TAddress TAddress::Create(TExcelFile* workbook, std::u16string sheetName, int32_t sheet, int32_t row, int32_t col) {
+TAddress TAddress::Create(IEvaluationWorkbook* workbook, std::u16string sheetName, int32_t sheet, int32_t row, int32_t col) {
   TAddress a;
   a.Workbook = workbook;
   a.SheetName = std::move(sheetName);
@@ -12,7 +12,7 @@ TAddress TAddress::Create(TExcelFile* workbook, std::u16string sheetName, int32_
   return a;
 }
 
-TAddress TAddress::CreateInFile(TExcelFile* workbook, int32_t sheet, int32_t row, int32_t col) {
+TAddress TAddress::CreateInFile(IEvaluationWorkbook* workbook, int32_t sheet, int32_t row, int32_t col) {
   return Create(workbook, std::u16string(), sheet, row, col);
 }
 

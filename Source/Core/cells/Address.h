@@ -7,17 +7,17 @@
 
 namespace Vexilo {
 
-class TExcelFile;
+class IEvaluationWorkbook;
 
 struct TAddress {
-  TExcelFile* Workbook = nullptr;
+  IEvaluationWorkbook* Workbook = nullptr;
   std::u16string SheetName;
   int32_t Sheet = -1;
   int32_t Row = -1;
   int32_t Col = -1;
 
-  static TAddress Create(TExcelFile* workbook, std::u16string sheetName, int32_t sheet, int32_t row, int32_t col);
-  static TAddress CreateInFile(TExcelFile* workbook, int32_t sheet, int32_t row, int32_t col);
+  static TAddress Create(IEvaluationWorkbook* workbook, std::u16string sheetName, int32_t sheet, int32_t row, int32_t col);
+  static TAddress CreateInFile(IEvaluationWorkbook* workbook, int32_t sheet, int32_t row, int32_t col);
   static TAddress Init() { return TAddress(); }
 
   void Clear();

@@ -6,7 +6,7 @@
 #include "Core/errors/CoreErrors.h"
 #include "Core/text/StringUtils.h"
 #include "Core/cells/CellAddress.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 
@@ -55,7 +55,7 @@ bool ParseFullRowsOrColumns(std::u16string_view first, std::u16string_view secon
   return true;
 }
 
-bool ResolveSheetRange(TExcelFile* workbook, std::u16string_view text, TExcelFile*& resolvedWorkbook,
+bool ResolveSheetRange(IEvaluationWorkbook* workbook, std::u16string_view text, IEvaluationWorkbook*& resolvedWorkbook,
                        int32_t& lastSheet, int32_t& firstSheet) {
   std::u16string book;
   std::u16string sheets;
@@ -72,7 +72,7 @@ bool ResolveSheetRange(TExcelFile* workbook, std::u16string_view text, TExcelFil
   return firstSheet > 0 && lastSheet > 0;
 }
 
-bool TryParseReferenceTextEx(TExcelFile* workbook, std::u16string_view text, int32_t defaultSheet, int32_t mode,
+bool TryParseReferenceTextEx(IEvaluationWorkbook* workbook, std::u16string_view text, int32_t defaultSheet, int32_t mode,
                              int32_t baseRow, int32_t baseCol, TParsedReference& result) {
   result = TParsedReference();
   result.Workbook = workbook;
@@ -116,12 +116,12 @@ bool TryParseReferenceTextEx(TExcelFile* workbook, std::u16string_view text, int
   return true;
 }
 
-bool TryParseReferenceText(TExcelFile* workbook, std::u16string_view text, int32_t defaultSheet,
+bool TryParseReferenceText(IEvaluationWorkbook* workbook, std::u16string_view text, int32_t defaultSheet,
                            TParsedReference& result) {
   return TryParseReferenceTextEx(workbook, text, defaultSheet, 0, 0, 0, result);
 }
 
-void ParseReferenceText(TExcelFile* workbook, std::u16string_view text, int32_t defaultSheet,
+void ParseReferenceText(IEvaluationWorkbook* workbook, std::u16string_view text, int32_t defaultSheet,
                         TParsedReference& result) {
   if (!TryParseReferenceText(workbook, text, defaultSheet, result)) RaiseCoreError(VxlErr::InvalidCell, {text});
 }

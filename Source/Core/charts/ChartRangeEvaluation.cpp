@@ -7,7 +7,7 @@
 #include "Core/errors/ErrorCodes.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/MathError.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/numberformat/NumberFormat.h"
 #include "Core/workbook/ExcelFile.h"

@@ -49,45 +49,32 @@ IHeaderOrFooterImageProperties CreateHeaderOrFooterImageProperties() {
   return std::make_shared<THeaderOrFooterImageProperties>();
 }
 
-namespace {
-
-void SetPictureOptions(TBaseImageProperties& properties, const TCropArea& cropArea, std::u16string fileName,
-                       int64_t transparentColor, int32_t brightness, int32_t contrast, int32_t gamma, bool locked,
-                       bool print, bool published, bool disabled, bool defaultSize, bool autoFill, bool autoLine,
-                       std::u16string macro, bool preferRelativeResize, bool lockAspectRatio, bool biLevel,
-                       bool grayscale) {
-  properties.SetCropArea(cropArea)
-      .SetFileName(std::move(fileName))
-      .SetTransparentColor(transparentColor)
-      .SetBrightness(brightness)
-      .SetContrast(contrast)
-      .SetGamma(gamma)
-      .SetLocked(locked)
-      .SetPrint(print)
-      .SetPublished(published)
-      .SetDisabled(disabled)
-      .SetDefaultSize(defaultSize)
-      .SetAutoFill(autoFill)
-      .SetAutoLine(autoLine)
-      .SetMacro(std::move(macro))
-      .SetPreferRelativeResize(preferRelativeResize)
-      .SetLockAspectRatio(lockAspectRatio)
-      .SetBiLevel(biLevel)
-      .SetGrayscale(grayscale);
+TBaseImageProperties& TBaseImageProperties::SetPictureOptions(TPictureOptions options) {
+  return SetCropArea(options.CropArea)
+      .SetFileName(std::move(options.FileName))
+      .SetTransparentColor(options.TransparentColor)
+      .SetBrightness(options.Brightness)
+      .SetContrast(options.Contrast)
+      .SetGamma(options.Gamma)
+      .SetLocked(options.Locked)
+      .SetPrint(options.Print)
+      .SetPublished(options.Published)
+      .SetDisabled(options.Disabled)
+      .SetDefaultSize(options.DefaultSize)
+      .SetAutoFill(options.AutoFill)
+      .SetAutoLine(options.AutoLine)
+      .SetMacro(std::move(options.Macro))
+      .SetPreferRelativeResize(options.PreferRelativeResize)
+      .SetLockAspectRatio(options.LockAspectRatio)
+      .SetBiLevel(options.BiLevel)
+      .SetGrayscale(options.Grayscale);
 }
 
-}  // namespace
-
-IHeaderOrFooterImageProperties CreateHeaderOrFooterImagePropertiesFull(
-    const THeaderOrFooterAnchor& anchor, const TCropArea& cropArea, std::u16string fileName, int64_t transparentColor,
-    int32_t brightness, int32_t contrast, int32_t gamma, bool locked, bool print, bool published, bool disabled,
-    bool defaultSize, bool autoFill, bool autoLine, std::u16string macro, bool preferRelativeResize,
-    bool lockAspectRatio, bool biLevel, bool grayscale) {
+IHeaderOrFooterImageProperties CreateHeaderOrFooterImagePropertiesFull(const THeaderOrFooterAnchor& anchor,
+                                                                       TPictureOptions options) {
   auto properties = CreateHeaderOrFooterImageProperties();
   properties->SetAnchor(anchor);
-  SetPictureOptions(*properties, cropArea, std::move(fileName), transparentColor, brightness, contrast, gamma, locked,
-                    print, published, disabled, defaultSize, autoFill, autoLine, std::move(macro),
-                    preferRelativeResize, lockAspectRatio, biLevel, grayscale);
+  properties->SetPictureOptions(std::move(options));
   return properties;
 }
 
@@ -143,18 +130,11 @@ IImageProperties CreateImagePropertiesNamed(const TClientAnchor& anchor, std::u1
   return std::make_shared<TImageProperties>(anchor, std::move(shapeName), std::move(fileName));
 }
 
-IImageProperties CreateImagePropertiesFull(const TClientAnchor& anchor, const TCropArea& cropArea,
-                                           std::u16string fileName, std::u16string shapeName, std::u16string altText,
-                                           int64_t transparentColor, int32_t brightness, int32_t contrast,
-                                           int32_t gamma, bool locked, bool print, bool published, bool disabled,
-                                           bool defaultSize, bool autoFill, bool autoLine, std::u16string macro,
-                                           bool preferRelativeResize, bool lockAspectRatio, bool biLevel,
-                                           bool grayscale) {
+IImageProperties CreateImagePropertiesFull(const TClientAnchor& anchor, std::u16string shapeName,
+                                           std::u16string altText, TPictureOptions options) {
   auto properties = std::make_shared<TImageProperties>(anchor, std::move(shapeName), u"");
   properties->SetAltText(std::move(altText));
-  SetPictureOptions(*properties, cropArea, std::move(fileName), transparentColor, brightness, contrast, gamma, locked,
-                    print, published, disabled, defaultSize, autoFill, autoLine, std::move(macro),
-                    preferRelativeResize, lockAspectRatio, biLevel, grayscale);
+  properties->SetPictureOptions(std::move(options));
   return properties;
 }
 

@@ -16,6 +16,29 @@ namespace Vexilo {
 class TBaseImageProperties;
 using IBaseImageProperties = std::shared_ptr<TBaseImageProperties>;
 
+// The options of a picture as one value, for setting them all at once (written with designated
+// initialisers); the defaults are a new picture's.
+struct TPictureOptions {
+  TCropArea CropArea{};
+  std::u16string FileName{};
+  int64_t TransparentColor = -1;  // -1: none
+  int32_t Brightness = 0;
+  int32_t Contrast = 65536;  // 16.16 fixed point, 1 = unchanged
+  int32_t Gamma = 0;
+  bool Locked = true;
+  bool Print = true;
+  bool Published = false;
+  bool Disabled = false;
+  bool DefaultSize = false;
+  bool AutoFill = false;
+  bool AutoLine = false;
+  std::u16string Macro{};
+  bool PreferRelativeResize = true;
+  bool LockAspectRatio = true;
+  bool BiLevel = false;
+  bool Grayscale = false;
+};
+
 class TBaseImageProperties {
  public:
   TBaseImageProperties() = default;
@@ -70,6 +93,8 @@ class TBaseImageProperties {
   TBaseImageProperties& SetBiLevel(bool value) { biLevel_ = value; return *this; }
   const IFillStyle& GetPictureFill() const { return pictureFill_; }
   TBaseImageProperties& SetPictureFill(IFillStyle fill) { pictureFill_ = std::move(fill); return *this; }
+  // Every field of the options.
+  TBaseImageProperties& SetPictureOptions(TPictureOptions options);
 
  protected:
   void SetIsPicture(bool value) { isPicture_ = value; }
@@ -113,11 +138,8 @@ class THeaderOrFooterImageProperties : public TBaseImageProperties {
 };
 
 IHeaderOrFooterImageProperties CreateHeaderOrFooterImageProperties();
-IHeaderOrFooterImageProperties CreateHeaderOrFooterImagePropertiesFull(
-    const THeaderOrFooterAnchor& anchor, const TCropArea& cropArea, std::u16string fileName, int64_t transparentColor,
-    int32_t brightness, int32_t contrast, int32_t gamma, bool locked, bool print, bool published, bool disabled,
-    bool defaultSize, bool autoFill, bool autoLine, std::u16string macro, bool preferRelativeResize,
-    bool lockAspectRatio, bool biLevel, bool grayscale);
+IHeaderOrFooterImageProperties CreateHeaderOrFooterImagePropertiesFull(const THeaderOrFooterAnchor& anchor,
+                                                                       TPictureOptions options);
 
 class TImageProperties;
 using IImageProperties = std::shared_ptr<TImageProperties>;
@@ -183,12 +205,7 @@ inline IImageProperties CreateImagePropertiesFor(const TClientAnchor& anchor, st
   return CreateImageProperties(anchor, std::move(fileName));
 }
 // Every option given; a picture.
-IImageProperties CreateImagePropertiesFull(const TClientAnchor& anchor, const TCropArea& cropArea,
-                                           std::u16string fileName, std::u16string shapeName, std::u16string altText,
-                                           int64_t transparentColor, int32_t brightness, int32_t contrast,
-                                           int32_t gamma, bool locked, bool print, bool published, bool disabled,
-                                           bool defaultSize, bool autoFill, bool autoLine, std::u16string macro,
-                                           bool preferRelativeResize, bool lockAspectRatio, bool biLevel,
-                                           bool grayscale);
+IImageProperties CreateImagePropertiesFull(const TClientAnchor& anchor, std::u16string shapeName,
+                                           std::u16string altText, TPictureOptions options);
 
 }  // namespace Vexilo

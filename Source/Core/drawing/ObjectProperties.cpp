@@ -71,36 +71,32 @@ TRichString TObjectProperties::GetRichText(IDrawingWorkbook* workbook) const {
   return Text.IsEmpty() ? TRichString() : Text.ToRichString(workbook, nullptr);
 }
 
-void TObjectProperties::Assign(bool shading3D, bool hidden, IShapeLine line, IShapeFill fill, bool autoSize,
-                               std::shared_ptr<TObjectTextProperties> textProperties, bool lockAspectRatio,
-                               std::u16string macro, std::u16string altText, bool autoLine, bool autoFill,
-                               bool defaultSize, bool disabled, bool published, bool print, bool locked,
-                               int32_t gamma, int32_t contrast, int32_t brightness, int64_t transparentColor,
-                               const TCropArea& cropArea, std::u16string shapeName, std::u16string fileName) {
-  Shading3D = shading3D;
-  Hidden = hidden;
-  Line = std::move(line);
-  Fill = std::move(fill);
-  AutoSize = autoSize;
-  TextProperties = textProperties ? std::move(textProperties) : TObjectTextProperties::CreateDefault(true);
+void TObjectProperties::Assign(TObjectPropertyOptions options) {
+  Shading3D = options.Shading3D;
+  Hidden = options.Hidden;
+  Line = std::move(options.Line);
+  Fill = std::move(options.Fill);
+  AutoSize = options.AutoSize;
+  TextProperties =
+      options.TextProperties ? std::move(options.TextProperties) : TObjectTextProperties::CreateDefault(true);
   if (!Children) Children = std::make_shared<std::vector<IObjectProperties>>();
-  SetAltText(std::move(altText));
-  SetShapeName(std::move(shapeName));
-  SetLockAspectRatio(lockAspectRatio)
-      .SetMacro(std::move(macro))
-      .SetAutoLine(autoLine)
-      .SetAutoFill(autoFill)
-      .SetDefaultSize(defaultSize)
-      .SetDisabled(disabled)
-      .SetPublished(published)
-      .SetPrint(print)
-      .SetLocked(locked)
-      .SetGamma(gamma)
-      .SetContrast(contrast)
-      .SetBrightness(brightness)
-      .SetTransparentColor(transparentColor)
-      .SetCropArea(cropArea)
-      .SetFileName(std::move(fileName))
+  SetAltText(std::move(options.AltText));
+  SetShapeName(std::move(options.ShapeName));
+  SetLockAspectRatio(options.LockAspectRatio)
+      .SetMacro(std::move(options.Macro))
+      .SetAutoLine(options.AutoLine)
+      .SetAutoFill(options.AutoFill)
+      .SetDefaultSize(options.DefaultSize)
+      .SetDisabled(options.Disabled)
+      .SetPublished(options.Published)
+      .SetPrint(options.Print)
+      .SetLocked(options.Locked)
+      .SetGamma(options.Gamma)
+      .SetContrast(options.Contrast)
+      .SetBrightness(options.Brightness)
+      .SetTransparentColor(options.TransparentColor)
+      .SetCropArea(options.CropArea)
+      .SetFileName(std::move(options.FileName))
       .SetPreferRelativeResize(false)
       .SetGrayscale(false)
       .SetBiLevel(false);
@@ -112,19 +108,9 @@ IObjectProperties CreateObjectPropertiesAt(const TClientAnchor& anchor, std::u16
   return std::make_shared<TObjectProperties>(anchor, std::move(shapeName));
 }
 
-IObjectProperties CreateObjectPropertiesFull(const TClientAnchor& anchor, bool shading3D, bool hidden, IShapeLine line,
-                                             IShapeFill fill, bool autoSize,
-                                             std::shared_ptr<TObjectTextProperties> textProperties,
-                                             bool lockAspectRatio, std::u16string macro, std::u16string altText,
-                                             bool autoLine, bool autoFill, bool defaultSize, bool disabled,
-                                             bool published, bool print, bool locked, int32_t gamma, int32_t contrast,
-                                             int32_t brightness, int64_t transparentColor, const TCropArea& cropArea,
-                                             std::u16string shapeName, std::u16string fileName) {
+IObjectProperties CreateObjectPropertiesFull(const TClientAnchor& anchor, TObjectPropertyOptions options) {
   auto properties = std::make_shared<TObjectProperties>(anchor, u"");
-  properties->Assign(shading3D, hidden, std::move(line), std::move(fill), autoSize, std::move(textProperties),
-                     lockAspectRatio, std::move(macro), std::move(altText), autoLine, autoFill, defaultSize, disabled,
-                     published, print, locked, gamma, contrast, brightness, transparentColor, cropArea,
-                     std::move(shapeName), std::move(fileName));
+  properties->Assign(std::move(options));
   return properties;
 }
 
@@ -136,20 +122,9 @@ void TCommentProperties::SetTextProperties(std::shared_ptr<TObjectTextProperties
   TextProperties = properties ? std::move(properties) : TObjectTextProperties::CreateDefault(true);
 }
 
-ICommentProperties CreateCommentPropertiesFull(const TClientAnchor& anchor, std::u16string fileName,
-                                               std::u16string shapeName, bool shading3D, bool hidden, IShapeLine line,
-                                               IShapeFill fill, bool autoSize,
-                                               std::shared_ptr<TObjectTextProperties> textProperties,
-                                               bool lockAspectRatio, std::u16string macro, std::u16string altText,
-                                               bool autoLine, bool autoFill, bool defaultSize, bool disabled,
-                                               bool published, bool print, bool locked, int32_t gamma,
-                                               int32_t contrast, int32_t brightness, int64_t transparentColor,
-                                               const TCropArea& cropArea) {
+ICommentProperties CreateCommentPropertiesFull(const TClientAnchor& anchor, TObjectPropertyOptions options) {
   auto properties = std::make_shared<TCommentProperties>(anchor, u"");
-  properties->Assign(shading3D, hidden, std::move(line), std::move(fill), autoSize, std::move(textProperties),
-                     lockAspectRatio, std::move(macro), std::move(altText), autoLine, autoFill, defaultSize, disabled,
-                     published, print, locked, gamma, contrast, brightness, transparentColor, cropArea,
-                     std::move(shapeName), std::move(fileName));
+  properties->Assign(std::move(options));
   return properties;
 }
 
@@ -157,9 +132,11 @@ ICommentProperties DefaultCommentProperties(int32_t row, int32_t col, IRowColSiz
                                             const TXlsCellRange* mergedBlock) {
   const int32_t lastCol = mergedBlock && mergedBlock->HasValue ? mergedBlock->Right : col;
   const TClientAnchor anchor = TClientAnchor::FromPixels(3, row - 1, 8, lastCol + 1, 14, 75, 130, sizes);
-  return CreateCommentPropertiesFull(anchor, u"", u"", false, true, CreateShapeLine(true, nullptr),
-                                     CreateShapeFill(true, nullptr), false, nullptr, false, u"", u"", true, false,
-                                     false, false, false, true, true, 0, 65536, 0, -1, ClearCropAreaZero());
+  return CreateCommentPropertiesFull(anchor, {.Hidden = true,
+                                              .Line = CreateShapeLine(true, nullptr),
+                                              .Fill = CreateShapeFill(true, nullptr),
+                                              .AutoLine = true,
+                                              .CropArea = ClearCropAreaZero()});
 }
 
 ICommentProperties CreateDefaultCommentProperties(int32_t row, int32_t col, const TExcelFile* workbook,

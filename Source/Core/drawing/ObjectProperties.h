@@ -25,6 +25,34 @@ struct TXlsCellRange;
 class TObjectProperties;
 using IObjectProperties = std::shared_ptr<TObjectProperties>;
 
+// The options of a drawing object as one value, for the full constructors (written with designated
+// initialisers); the defaults are a new object's. No text properties: the default ones.
+struct TObjectPropertyOptions {
+  bool Shading3D = false;
+  bool Hidden = false;
+  IShapeLine Line{};
+  IShapeFill Fill{};
+  bool AutoSize = false;
+  std::shared_ptr<TObjectTextProperties> TextProperties{};
+  bool LockAspectRatio = false;
+  std::u16string Macro{};
+  std::u16string AltText{};
+  bool AutoLine = false;
+  bool AutoFill = false;
+  bool DefaultSize = false;
+  bool Disabled = false;
+  bool Published = false;
+  bool Print = true;
+  bool Locked = true;
+  int32_t Gamma = 0;
+  int32_t Contrast = 65536;  // 16.16 fixed point, 1 = unchanged
+  int32_t Brightness = 0;
+  int64_t TransparentColor = -1;  // -1: none
+  TCropArea CropArea{};
+  std::u16string ShapeName{};
+  std::u16string FileName{};
+};
+
 class TObjectProperties : public TImageProperties {
  public:
   // Default text properties, an empty child list, no fill; no picture, aspect ratio not locked.
@@ -77,31 +105,17 @@ class TObjectProperties : public TImageProperties {
   Nullable<TUISize> ChildExtent;
 
  protected:
-  // Fills every field from the arguments of the full constructor.
-  void Assign(bool shading3D, bool hidden, IShapeLine line, IShapeFill fill, bool autoSize,
-              std::shared_ptr<TObjectTextProperties> textProperties, bool lockAspectRatio, std::u16string macro,
-              std::u16string altText, bool autoLine, bool autoFill, bool defaultSize, bool disabled, bool published,
-              bool print, bool locked, int32_t gamma, int32_t contrast, int32_t brightness, int64_t transparentColor,
-              const TCropArea& cropArea, std::u16string shapeName, std::u16string fileName);
+  // Fills every field from the options of the full constructor.
+  void Assign(TObjectPropertyOptions options);
   // Deep copies of the shared fields into copy.
   void CopyOwnedInto(TObjectProperties& copy) const;
 
-  friend IObjectProperties CreateObjectPropertiesFull(
-      const TClientAnchor&, bool, bool, IShapeLine, IShapeFill, bool, std::shared_ptr<TObjectTextProperties>, bool,
-      std::u16string, std::u16string, bool, bool, bool, bool, bool, bool, bool, int32_t, int32_t, int32_t, int64_t,
-      const TCropArea&, std::u16string, std::u16string);
+  friend IObjectProperties CreateObjectPropertiesFull(const TClientAnchor&, TObjectPropertyOptions);
 };
 
 IObjectProperties CreateObjectProperties();
 IObjectProperties CreateObjectPropertiesAt(const TClientAnchor& anchor, std::u16string shapeName);
-IObjectProperties CreateObjectPropertiesFull(const TClientAnchor& anchor, bool shading3D, bool hidden, IShapeLine line,
-                                             IShapeFill fill, bool autoSize,
-                                             std::shared_ptr<TObjectTextProperties> textProperties,
-                                             bool lockAspectRatio, std::u16string macro, std::u16string altText,
-                                             bool autoLine, bool autoFill, bool defaultSize, bool disabled,
-                                             bool published, bool print, bool locked, int32_t gamma, int32_t contrast,
-                                             int32_t brightness, int64_t transparentColor, const TCropArea& cropArea,
-                                             std::u16string shapeName, std::u16string fileName);
+IObjectProperties CreateObjectPropertiesFull(const TClientAnchor& anchor, TObjectPropertyOptions options);
 
 class TCommentProperties;
 using ICommentProperties = std::shared_ptr<TCommentProperties>;
@@ -114,21 +128,10 @@ class TCommentProperties : public TObjectProperties {
   // None installs default text properties.
   void SetTextProperties(std::shared_ptr<TObjectTextProperties> properties);
 
-  friend ICommentProperties CreateCommentPropertiesFull(
-      const TClientAnchor&, std::u16string, std::u16string, bool, bool, IShapeLine, IShapeFill, bool,
-      std::shared_ptr<TObjectTextProperties>, bool, std::u16string, std::u16string, bool, bool, bool, bool, bool, bool,
-      bool, int32_t, int32_t, int32_t, int64_t, const TCropArea&);
+  friend ICommentProperties CreateCommentPropertiesFull(const TClientAnchor&, TObjectPropertyOptions);
 };
 
-ICommentProperties CreateCommentPropertiesFull(const TClientAnchor& anchor, std::u16string fileName,
-                                               std::u16string shapeName, bool shading3D, bool hidden, IShapeLine line,
-                                               IShapeFill fill, bool autoSize,
-                                               std::shared_ptr<TObjectTextProperties> textProperties,
-                                               bool lockAspectRatio, std::u16string macro, std::u16string altText,
-                                               bool autoLine, bool autoFill, bool defaultSize, bool disabled,
-                                               bool published, bool print, bool locked, int32_t gamma,
-                                               int32_t contrast, int32_t brightness, int64_t transparentColor,
-                                               const TCropArea& cropArea);
+ICommentProperties CreateCommentPropertiesFull(const TClientAnchor& anchor, TObjectPropertyOptions options);
 
 // The box the workbook interface makes for a new comment on the cell: hidden, 130 x 75 pixels, 8
 // pixels into the row above and 14 pixels into the column after the cell, or after the merged

@@ -7,9 +7,9 @@
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/ArrayAggregate.h"
 #include "Core/formula/FormulaDates.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/RangeHelpers.h"
-#include "Core/formula/RefOperatorTokens.h"
+#include "Core/formula/tokens/RefOperatorTokens.h"
 
 namespace Vexilo {
 

@@ -5,7 +5,7 @@
 #include "Core/formula/RangeHelpers.h"
 #include "Core/formula/RecalcStack.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 
@@ -91,7 +91,7 @@ void TArrayAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, in
     return;
   }
   TFormulaArrayPtr array = CreateFormulaArray(int32_t(rows), int32_t(cols));
-  TExcelFile& workbook = *info.Workbook;
+  IEvaluationWorkbook& workbook = *info.Workbook;
   const int32_t usedRows = workbook.GetRowCountOnSheet(firstSheet);
   TFormulaValue cell;
   // Only the stored cells of each row are read, from the right, down to the last used row.

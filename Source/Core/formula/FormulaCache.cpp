@@ -6,7 +6,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/LookupCache.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 
@@ -73,7 +73,7 @@ namespace {
 
 // Calculates one formula (and what it needs) with a fresh calculation state; true when it was met
 // in a circular reference.
-bool CalculateNode(TExcelFile* workbook, TFormulaCacheNode& node, TRecalcStack& stack) {
+bool CalculateNode(IEvaluationWorkbook* workbook, TFormulaCacheNode& node, TRecalcStack& stack) {
   if (workbook != nullptr && workbook->IsCollectingUnsupportedFormulas()) {
     // The cell is named only for the entries of the unsupported-formula list: no text per formula
     // otherwise.
@@ -91,7 +91,7 @@ bool ChangedBeyond(const TSingleFormulaValue& before, const TSingleFormulaValue&
 
 }  // namespace
 
-void TFormulaCache::RecalcAll(TExcelFile* workbook, int32_t sheet) {
+void TFormulaCache::RecalcAll(IEvaluationWorkbook* workbook, int32_t sheet) {
   Bind(workbook, sheet);
   TLookupCacheScope lookups(workbook);
   const bool iterate = workbook != nullptr && workbook->GetOptionsIterate();

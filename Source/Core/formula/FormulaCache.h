@@ -11,7 +11,7 @@
 
 namespace Vexilo {
 
-class TExcelFile;
+class IEvaluationWorkbook;
 class TFormulaCache;
 class TCalcState;
 
@@ -35,7 +35,7 @@ class TFormulaCacheNode : public IRecalcCell {
   // reference.
   virtual void MeetAgain(TCalcState& calcState) = 0;
   // Names the cell to the workbook as the one being calculated (SetUnsupportedFormulaCell).
-  virtual void ReportCell(TExcelFile& workbook) const = 0;
+  virtual void ReportCell(IEvaluationWorkbook& workbook) const = 0;
   // The result read from a file is kept through recalculations until the workbook recalculates
   // (ResetCalcFlags forgetting loaded results).
   bool KeepsLoadedResult() const { return keepsLoadedResult_; }
@@ -78,10 +78,10 @@ class TFormulaCache {
 
   // The workbook and 1-based sheet the cells are calculated for: set before any of them calculates
   // (RecalcAll does, and so does the workbook's cell read).
-  TExcelFile* Workbook = nullptr;
+  IEvaluationWorkbook* Workbook = nullptr;
   int32_t Sheet = 0;
   const IFormulaCellFinder* Cells = nullptr;  // the storage that holds the cells, when it can say
-  void Bind(TExcelFile* workbook, int32_t sheet) {
+  void Bind(IEvaluationWorkbook* workbook, int32_t sheet) {
     Workbook = workbook;
     Sheet = sheet;
   }
@@ -107,7 +107,7 @@ class TFormulaCache {
   // iterative calculation, formulas met in circular references are calculated again, up to the
   // workbook's iteration count in all, until no numeric result changes by more than its maximum
   // change.
-  void RecalcAll(TExcelFile* workbook, int32_t sheet);
+  void RecalcAll(IEvaluationWorkbook* workbook, int32_t sheet);
 
  private:
   friend class TFormulaCacheNode;

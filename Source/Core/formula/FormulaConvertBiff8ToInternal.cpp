@@ -8,24 +8,24 @@
 #include "Core/cells/Biff8Limits.h"
 #include "Core/cells/FormulaValue.h"
 #include "Core/errors/XlsErrors.h"
-#include "Core/formula/BinaryTokens.h"
+#include "Core/formula/tokens/BinaryTokens.h"
 #include "Core/formula/CellFunctionData.h"
-#include "Core/formula/DataToken.h"
+#include "Core/formula/tokens/DataToken.h"
 #include "Core/formula/FormulaParser.h"
 #include "Core/formula/FunctionCache.h"
 #include "Core/formula/FunctionTable.h"
-#include "Core/formula/FunctionToken.h"
-#include "Core/formula/FunctionTokenFactory.h"
-#include "Core/formula/LabelToken.h"
-#include "Core/formula/NameToken.h"
-#include "Core/formula/OperatorTokens.h"
-#include "Core/formula/Ref3dNToken.h"
-#include "Core/formula/RefOperatorTokens.h"
+#include "Core/formula/tokens/FunctionToken.h"
+#include "Core/formula/tokens/FunctionTokenFactory.h"
+#include "Core/formula/tokens/LabelToken.h"
+#include "Core/formula/tokens/NameToken.h"
+#include "Core/formula/tokens/OperatorTokens.h"
+#include "Core/formula/tokens/Ref3dNToken.h"
+#include "Core/formula/tokens/RefOperatorTokens.h"
 #include "Core/formula/RepeatedFormulas.h"
-#include "Core/formula/TokenListBuilder.h"
+#include "Core/formula/tokens/TokenListBuilder.h"
 #include "Core/streams/ByteHelpers.h"
 #include "Core/text/StringUtils.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 
@@ -476,7 +476,7 @@ void TFormulaConvertBiff8ToInternal::Init() {
   Names = nullptr;
 }
 
-TBiff8FormulaTokens TFormulaConvertBiff8ToInternal::Convert(TExcelFile* workbook, int32_t row, int32_t col,
+TBiff8FormulaTokens TFormulaConvertBiff8ToInternal::Convert(IEvaluationWorkbook* workbook, int32_t row, int32_t col,
                                                             TFunctionCache* cache, bool tableInObject,
                                                             bool relative3d, std::span<const uint8_t> data,
                                                             int32_t start, int32_t length) {
@@ -505,7 +505,7 @@ TBiff8FormulaTokens TFormulaConvertBiff8ToInternal::Convert(TExcelFile* workbook
   return result;
 }
 
-TParsedTokenList ConvertBiff8ToTokens(TExcelFile* workbook, int32_t row, int32_t col, TFunctionCache* cache,
+TParsedTokenList ConvertBiff8ToTokens(IEvaluationWorkbook* workbook, int32_t row, int32_t col, TFunctionCache* cache,
                                       bool relative3d, int32_t length, int32_t start, std::span<const uint8_t> data) {
   TFormulaConvertBiff8ToInternal converter;
   return converter.Convert(workbook, row, col, cache, false, relative3d, data, start, length).Tokens;

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <span>
 
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 
 namespace Vexilo {
 
-class TExcelFile;
+class IEvaluationWorkbook;
 class TFunctionCache;
 class INameRecordList;
 struct TRowNumberRecord;
@@ -35,7 +35,7 @@ class TFormulaConvertBiff8ToInternal {
   // the formula's cell (0-based) for the message, -1 without a cell. relative3d: 3-D references are
   // read as relative tokens (names, shared formulas, conditional formats, validation);
   // tableInObject: ptgTbl is a drawing-object formula's.
-  TBiff8FormulaTokens Convert(TExcelFile* workbook, int32_t row, int32_t col, TFunctionCache* cache,
+  TBiff8FormulaTokens Convert(IEvaluationWorkbook* workbook, int32_t row, int32_t col, TFunctionCache* cache,
                               bool tableInObject, bool relative3d, std::span<const uint8_t> data, int32_t start,
                               int32_t length);
 
@@ -54,7 +54,7 @@ class TFormulaConvertBiff8ToInternal {
 };
 
 // Convert with table-in-object mode off, the flags dropped.
-TParsedTokenList ConvertBiff8ToTokens(TExcelFile* workbook, int32_t row, int32_t col, TFunctionCache* cache,
+TParsedTokenList ConvertBiff8ToTokens(IEvaluationWorkbook* workbook, int32_t row, int32_t col, TFunctionCache* cache,
                                       bool relative3d, int32_t length, int32_t start, std::span<const uint8_t> data);
 
 }  // namespace Vexilo

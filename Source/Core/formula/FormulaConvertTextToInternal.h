@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "Core/formula/FormulaParser.h"
-#include "Core/formula/TokenListBuilder.h"
+#include "Core/formula/tokens/TokenListBuilder.h"
 
 namespace Vexilo {
 

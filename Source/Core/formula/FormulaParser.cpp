@@ -10,7 +10,7 @@
 #include "Core/formula/BuiltInNames.h"
 #include "Core/formula/CellFunctionData.h"
 #include "Core/formula/FunctionTable.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/text/NumberHelpers.h"
 #include "Core/text/NumberText.h"
 #include "Core/text/StringUtils.h"

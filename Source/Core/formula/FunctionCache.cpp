@@ -4,8 +4,8 @@
 
 #include "Core/collections/UDictionary.h"
 #include "Core/base/VexiloException.h"
-#include "Core/formula/AttrTokens.h"
-#include "Core/formula/FunctionToken.h"
+#include "Core/formula/tokens/AttrTokens.h"
+#include "Core/formula/tokens/FunctionToken.h"
 
 namespace Vexilo {
 

@@ -8,7 +8,7 @@
 #include "Core/formula/FormulaDates.h"
 #include "Core/cells/FormulaValue.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 
@@ -62,7 +62,7 @@ void OrderCornerBounds(const TAddress& first, const TAddress& last, int32_t& fir
   lastCol = std::max(first.Col, last.Col);
 }
 
-void ReadWorkbookCell(TExcelFile& workbook, int32_t sheet, int32_t row, int32_t col, TCalcState& calcState,
+void ReadWorkbookCell(IEvaluationWorkbook& workbook, int32_t sheet, int32_t row, int32_t col, TCalcState& calcState,
                       uint8_t options, TFormulaValue& value) {
   TCellValue cell;
   workbook.GetCellValueRecalculating(sheet, row, col, cell, options, calcState);

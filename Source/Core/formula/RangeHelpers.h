@@ -11,7 +11,7 @@ namespace Vexilo {
 class TFormulaValue;
 class TWorkbookInfo;
 class TCalcState;
-class TExcelFile;
+class IEvaluationWorkbook;
 
 // Swaps each pair so that its first value is not greater than its last.
 void OrderThreeBoundPairs(int32_t& firstSheet, int32_t& lastSheet, int32_t& firstRow, int32_t& firstCol,
@@ -38,7 +38,7 @@ void OrderCornerBounds(const TAddress& first, const TAddress& last, int32_t& fir
                        int32_t& lastRow, int32_t& lastCol);
 // The value of one cell (1-based) of the workbook as it is stored (no date conversion), a formula
 // calculated first.
-void ReadWorkbookCell(TExcelFile& workbook, int32_t sheet, int32_t row, int32_t col, TCalcState& calcState,
+void ReadWorkbookCell(IEvaluationWorkbook& workbook, int32_t sheet, int32_t row, int32_t col, TCalcState& calcState,
                       uint8_t options, TFormulaValue& value);
 
 // The value of one cell (1-based) through the workbook, calculating its formula first when needed;

@@ -1,7 +1,7 @@
 #include "Core/formula/RecalcStack.h"
 
 #include "Core/formula/CalcState.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 
 namespace Vexilo {
 

@@ -5,11 +5,11 @@
 #include "Core/base/EngineLimits.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
-#include "Core/formula/CellPointerToken.h"
+#include "Core/formula/tokens/CellPointerToken.h"
 #include "Core/formula/FormulaBounds.h"
-#include "Core/formula/NameToken.h"
-#include "Core/formula/ParsedTokenList.h"
-#include "Core/formula/RefToken.h"
+#include "Core/formula/tokens/NameToken.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
+#include "Core/formula/tokens/RefToken.h"
 
 namespace Vexilo {
 

@@ -5,7 +5,7 @@
 
 #include "Core/cells/Biff8Limits.h"
 #include "Core/cells/CellAddress.h"
-#include "Core/formula/RefToken.h"
+#include "Core/formula/tokens/RefToken.h"
 #include "Core/streams/ByteHelpers.h"
 
 namespace Vexilo {

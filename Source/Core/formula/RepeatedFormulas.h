@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 
 namespace Vexilo {
 

@@ -18,7 +18,7 @@ struct TRowAndCols {
 
   // The evaluation context of the criterion on the sheet: the cell as the formula's own cell (the
   // context keeps rows and columns 0-based, so no 1 is added), no offsets, no array formula.
-  TWorkbookInfo ToWorkbookInfo(TExcelFile* workbook, int32_t sheet) const {
+  TWorkbookInfo ToWorkbookInfo(IEvaluationWorkbook* workbook, int32_t sheet) const {
     return TWorkbookInfo(workbook, sheet, Row, Col, RowCount, ColCount, 0, 0, false);
   }
 };

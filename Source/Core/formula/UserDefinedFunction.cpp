@@ -11,7 +11,7 @@
 #include "Core/formula/LookupCache.h"
 #include "Core/formula/RecalcStack.h"
 #include "Core/text/NumberHelpers.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 #include "Core/text/StringUtils.h"
 
 namespace Vexilo {
@@ -116,7 +116,7 @@ int32_t NumberOfCell(const TCellValue& cell, bool dates1904, double& number) {
 // hands the row's numbers on from left to right, up to its first error.
 class TRowNumbersReader final : public IStoredCellVisitor {
  public:
-  TRowNumbersReader(TExcelFile& book, int32_t firstCol, int32_t lastCol)
+  TRowNumbersReader(IEvaluationWorkbook& book, int32_t firstCol, int32_t lastCol)
       : book_(book), firstCol_(firstCol), lastCol_(lastCol), dates1904_(book.GetOptions1904Dates()),
         numbers_(size_t(lastCol - firstCol + 1)), errors_(numbers_.size()) {}
 
@@ -139,7 +139,7 @@ class TRowNumbersReader final : public IStoredCellVisitor {
   }
 
  private:
-  TExcelFile& book_;
+  IEvaluationWorkbook& book_;
   int32_t firstCol_, lastCol_;
   bool dates1904_;
   TCellValue cell_;
@@ -148,7 +148,7 @@ class TRowNumbersReader final : public IStoredCellVisitor {
 };
 
 // The numbers of one reference: sheet by sheet, row by row up to the sheet's last used row.
-TRangeNumbers ReadRangeNumbers(TExcelFile& book, const TXls3DRange& range, uint8_t options, TCalcState& state) {
+TRangeNumbers ReadRangeNumbers(IEvaluationWorkbook& book, const TXls3DRange& range, uint8_t options, TCalcState& state) {
   TRangeNumbers read;
   TRowNumbersReader reader(book, range.Left, range.Right);
   for (int32_t sheet = range.FirstSheet; sheet <= range.LastSheet; ++sheet) {
@@ -174,7 +174,7 @@ int32_t FeedNumbers(const TRangeNumbers& read, IUserDefinedFunctionAggregator& a
 // recorded), and a read that met a circle of references or was abandoned is not recorded either.
 int32_t AddRangeNumbers(const TUdfEventArgs& args, const TXls3DRange& range, IUserDefinedFunctionAggregator& aggregator) {
   if (args.Workbook == nullptr) return kErrorRef;
-  TExcelFile& book = *args.Workbook;
+  IEvaluationWorkbook& book = *args.Workbook;
   TCalcStateAndStack running;
   book.GetCalcState(running);
   TCalcState fresh;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Core/cells/FormulaValue.h"
-#include "Core/formula/UserDefinedToken.h"
+#include "Core/formula/tokens/UserDefinedToken.h"
 
 namespace Vexilo {
 

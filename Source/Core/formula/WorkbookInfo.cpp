@@ -1,6 +1,6 @@
 #include "Core/formula/WorkbookInfo.h"
 
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 

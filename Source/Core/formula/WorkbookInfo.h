@@ -8,7 +8,7 @@
 
 namespace Vexilo {
 
-class TExcelFile;
+class IEvaluationWorkbook;
 
 // Codes of the entries in the workbook's list of unsupported formulas.
 inline constexpr int32_t kUnsupportedToken = 0;      // a token the engine cannot evaluate
@@ -19,13 +19,13 @@ inline constexpr int32_t kUnresolvedReference = 4;   // a workbook or name that 
 
 class TWorkbookInfo {
  public:
-  TWorkbookInfo(TExcelFile* workbook, int32_t sheet, int32_t row, int32_t col, int32_t arrayRows, int32_t arrayCols,
+  TWorkbookInfo(IEvaluationWorkbook* workbook, int32_t sheet, int32_t row, int32_t col, int32_t arrayRows, int32_t arrayCols,
                 int32_t rowOffset, int32_t colOffset, bool isArrayFormula)
       : Workbook(workbook), Sheet(sheet), Row(row), Col(col), ArrayRows(arrayRows), ArrayCols(arrayCols),
         RowOffset(rowOffset), ColOffset(colOffset), IsArrayFormula(isArrayFormula) {}
   virtual ~TWorkbookInfo() = default;
 
-  TExcelFile* Workbook;  // not owned
+  IEvaluationWorkbook* Workbook;  // not owned
   int32_t Sheet;         // 1-based
   int32_t Row;           // 0-based row of the formula (top-left cell of an array formula)
   int32_t Col;           // 0-based column

@@ -1,7 +1,7 @@
 #include "Core/formula/XlsNamedRange.h"
 
 #include "Core/formula/FormulaConvertTextToInternal.h"
-#include "Core/formula/Ref3dToken.h"
+#include "Core/formula/tokens/Ref3dToken.h"
 #include "Core/workbook/FormulaParsingWorkbook.h"
 
 namespace Vexilo {

@@ -10,13 +10,13 @@
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/ArgumentReaders.h"
 #include "Core/formula/CalcState.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/RangeHelpers.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/functions/Criteria.h"
 #include "Core/functions/SheetBlock.h"
 #include "Core/functions/StoredCellWalk.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 

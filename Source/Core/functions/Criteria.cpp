@@ -5,13 +5,13 @@
 #include "Core/errors/MessageFormatter.h"
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/CalcState.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/RowAndCols.h"
 #include "Core/formula/Wildcards.h"
 #include "Core/text/NumberHelpers.h"
 #include "Core/text/NumberText.h"
 #include "Core/text/StringUtils.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 
@@ -63,7 +63,7 @@ bool TValueCriteria::NotEqualsValue(const TVisitedValue& value) const {
   return !CompareTo(value, comparison) || comparison != 0;
 }
 
-bool TValueCriteria::MatchesCell(TExcelFile& workbook, TCalcState& calcState, int32_t row, int32_t sheet,
+bool TValueCriteria::MatchesCell(IEvaluationWorkbook& workbook, TCalcState& calcState, int32_t row, int32_t sheet,
                                  uint8_t options) {
   TCellValue cell;
   workbook.GetCellValueRecalculating(sheet, row, Column, cell, options, calcState);
@@ -128,7 +128,7 @@ bool TStringWithWildcardsCriteria::Equals(const TVisitedValue& value) const {
 
 // ---- computed criteria ----
 
-TFormulaCriteria::TFormulaCriteria(std::unique_ptr<TParsedTokenList> formula, TExcelFile* workbook, int32_t sheet,
+TFormulaCriteria::TFormulaCriteria(std::unique_ptr<TParsedTokenList> formula, IEvaluationWorkbook* workbook, int32_t sheet,
                                    int32_t criteriaRow, int32_t criteriaCol, int32_t firstDataRow)
     : formula_(std::move(formula)),
       context_(TRowAndCols(criteriaRow - 1, 0, criteriaCol - 1, 0).ToWorkbookInfo(workbook, sheet)),
@@ -136,7 +136,7 @@ TFormulaCriteria::TFormulaCriteria(std::unique_ptr<TParsedTokenList> formula, TE
 
 TFormulaCriteria::~TFormulaCriteria() = default;
 
-bool TFormulaCriteria::MatchesCell(TExcelFile&, TCalcState& calcState, int32_t row, int32_t, uint8_t options) {
+bool TFormulaCriteria::MatchesCell(IEvaluationWorkbook&, TCalcState& calcState, int32_t row, int32_t, uint8_t options) {
   context_.RowOffset = row - firstDataRow_;
   TFormulaValue result;
   formula_->Evaluate(context_, calcState, options, result);

@@ -20,7 +20,7 @@
 namespace Vexilo {
 
 class TCalcState;
-class TExcelFile;
+class IEvaluationWorkbook;
 class TParsedTokenList;
 
 enum class TCriteriaOperator : int32_t { Equal = 0, NotEqual, Greater, GreaterOrEqual, Less, LessOrEqual };
@@ -29,7 +29,7 @@ class TCriteria {
  public:
   virtual ~TCriteria() = default;
   // The record in the row (1-based) of the database's sheet satisfies the criterion.
-  virtual bool MatchesCell(TExcelFile& workbook, TCalcState& calcState, int32_t row, int32_t sheet,
+  virtual bool MatchesCell(IEvaluationWorkbook& workbook, TCalcState& calcState, int32_t row, int32_t sheet,
                            uint8_t options) = 0;
 };
 
@@ -42,7 +42,7 @@ class TValueCriteria : public TCriteria {
   const int32_t Column;
 
   bool Matches(const TVisitedValue& value) const;
-  bool MatchesCell(TExcelFile& workbook, TCalcState& calcState, int32_t row, int32_t sheet, uint8_t options) override;
+  bool MatchesCell(IEvaluationWorkbook& workbook, TCalcState& calcState, int32_t row, int32_t sheet, uint8_t options) override;
   // The sign of (criterion - value); false when the value is not of the criterion's kind.
   virtual bool CompareTo(const TVisitedValue& value, int32_t& comparison) const = 0;
   virtual bool Equals(const TVisitedValue& value) const = 0;
@@ -110,7 +110,7 @@ class TStringWithWildcardsCriteria final : public TStringCriteria {
 // Selects nothing (a database criteria row holding FALSE or a text under a header that names no field).
 class TFalseCriteria final : public TCriteria {
  public:
-  bool MatchesCell(TExcelFile&, TCalcState&, int32_t, int32_t, uint8_t) override { return false; }
+  bool MatchesCell(IEvaluationWorkbook&, TCalcState&, int32_t, int32_t, uint8_t) override { return false; }
 };
 
 // A computed criterion of the database functions: the formula of a criteria cell, evaluated for
@@ -120,11 +120,11 @@ class TFalseCriteria final : public TCriteria {
 class TFormulaCriteria final : public TCriteria {
  public:
   // criteriaRow and criteriaCol 1-based, as the sheet shows them; firstDataRow 1-based.
-  TFormulaCriteria(std::unique_ptr<TParsedTokenList> formula, TExcelFile* workbook, int32_t sheet,
+  TFormulaCriteria(std::unique_ptr<TParsedTokenList> formula, IEvaluationWorkbook* workbook, int32_t sheet,
                    int32_t criteriaRow, int32_t criteriaCol, int32_t firstDataRow);
   ~TFormulaCriteria() override;
   // A result that does not read as a logical value (errors included) is false.
-  bool MatchesCell(TExcelFile& workbook, TCalcState& calcState, int32_t row, int32_t sheet, uint8_t options) override;
+  bool MatchesCell(IEvaluationWorkbook& workbook, TCalcState& calcState, int32_t row, int32_t sheet, uint8_t options) override;
 
  private:
   std::unique_ptr<TParsedTokenList> formula_;

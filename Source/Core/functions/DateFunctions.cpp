@@ -9,7 +9,7 @@
 #include "Core/formula/ArgumentReaders.h"
 #include "Core/formula/FormulaDates.h"
 #include "Core/formula/MathError.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/numberformat/DateTimeParser.h"
 #include "Core/text/CalendarDate.h"
 #include "Core/text/NumberHelpers.h"

@@ -6,7 +6,7 @@
 
 #include "Core/errors/ErrorCodes.h"
 #include "Core/formula/ArgumentReaders.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/functions/DistributionKernels.h"
 #include "Core/functions/MathFunctions.h"
 #include "Core/functions/StatNumbers.h"

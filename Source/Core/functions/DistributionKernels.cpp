@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "Core/formula/MathError.h"
-#include "Core/formula/OperatorTokens.h"
+#include "Core/formula/tokens/OperatorTokens.h"
 #include "Core/functions/MathFunctions.h"
 
 namespace Vexilo {

@@ -9,8 +9,8 @@
 #include "Core/formula/ArgumentReaders.h"
 #include "Core/formula/FormulaDates.h"
 #include "Core/formula/MathError.h"
-#include "Core/formula/OperatorTokens.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/OperatorTokens.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/functions/StoredCellWalk.h"
 
 namespace Vexilo {

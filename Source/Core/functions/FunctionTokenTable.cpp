@@ -1,7 +1,7 @@
 #include "Core/functions/FunctionTokenTable.h"
 
-#include "Core/formula/FunctionTokenFactory.h"
-#include "Core/formula/UserDefinedToken.h"
+#include "Core/formula/tokens/FunctionTokenFactory.h"
+#include "Core/formula/tokens/UserDefinedToken.h"
 #include "Core/functions/ConditionalFunctions.h"
 #include "Core/functions/DatabaseFunctions.h"
 #include "Core/functions/DateFunctions.h"

@@ -3,7 +3,7 @@
 
 namespace Vexilo {
 
-// Hands the table to the token factory (Core/formula/FunctionTokenFactory.h); engine start-up.
+// Hands the table to the token factory (Core/formula/tokens/FunctionTokenFactory.h); engine start-up.
 void InstallFunctionTokenClasses();
 
 }  // namespace Vexilo

@@ -9,12 +9,12 @@
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/ArgumentReaders.h"
 #include "Core/formula/CalcState.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/functions/TextFunctions.h"
 #include "Core/text/NumberHelpers.h"
 #include "Core/text/StringUtils.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 
@@ -125,7 +125,7 @@ std::u16string AddressText(const TAddress& cell, const TWorkbookInfo& info) {
 
 // CELL("prefix"): the mark older spreadsheets put before a text to align it; nothing for a cell
 // without text.
-std::u16string PrefixText(TExcelFile& book, const TAddress& cell) {
+std::u16string PrefixText(IEvaluationWorkbook& book, const TAddress& cell) {
   int32_t xf = -1;
   const TCellValue value = book.GetCellValueOnSheet(cell.Sheet, cell.Row, cell.Col, xf);
   if (value.Kind != TCellValueKind::StringValue) return {};
@@ -140,7 +140,7 @@ std::u16string PrefixText(TExcelFile& book, const TAddress& cell) {
 
 // CELL("width"): the column's width in characters as a whole number (the width stored in 1/256 of
 // a character carries 0.75 of a character of padding); a hidden column is 0 wide.
-double WidthInCharacters(TExcelFile& book, const TAddress& cell) {
+double WidthInCharacters(IEvaluationWorkbook& book, const TAddress& cell) {
   const double width = RoundBanker(book.GetColWidthOnSheet(cell.Sheet, cell.Col, true) / 256.0 - 0.75);
   return width < 0 ? 0 : width;
 }

@@ -10,13 +10,13 @@
 #include "Core/formula/ArgumentReaders.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/LookupCache.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/RangeHelpers.h"
 #include "Core/formula/RecalcStack.h"
 #include "Core/formula/Wildcards.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/functions/StoredCellWalk.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 
@@ -111,7 +111,7 @@ bool SortedSearch(int32_t low, int32_t count, const Probe& probe, const Candidat
 // The sorted search of count cells from (row, col) down a column or along a row, ascending for a
 // positive sign and descending for a negative one: the 0-based position found, or -1. An empty
 // cell is incomparable.
-int32_t SortedPositionInRange(TExcelFile& workbook, int32_t sheet, int32_t row, int32_t col, int32_t count, bool down,
+int32_t SortedPositionInRange(IEvaluationWorkbook& workbook, int32_t sheet, int32_t row, int32_t col, int32_t count, bool down,
                               const TFormulaValue& lookupValue, int32_t sign, TCalcState& calcState, uint8_t options) {
   TFormulaValue raw;
   const auto read = [&](int32_t p) {
@@ -231,7 +231,7 @@ void TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBa
       return ExactMatchInArray(table, lookupValue, wildcards, index, found);
     }
     // Searches stop at the sheet's last used row; the table's own last row still bounds the index.
-    TExcelFile& book = *first.Workbook;
+    IEvaluationWorkbook& book = *first.Workbook;
     const int32_t usedLastRow = std::min(lastRow, book.GetRowCountOnSheet(first.Sheet));
     if (sorted) {
       return SortedMatchInRange(book, first.Sheet, firstRow, firstCol, usedLastRow, lastCol, lastRow, lookupValue,
@@ -245,7 +245,7 @@ void TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBa
   EachElement(raw, search, result);
 }
 
-void TBaseLookupToken::FetchFromRange(TExcelFile& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol,
+void TBaseLookupToken::FetchFromRange(IEvaluationWorkbook& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol,
                                       int32_t lastCol, int32_t tableLastRow, int32_t position, int32_t index,
                                       TCalcState& calcState, uint8_t options, TFormulaValue& result) const {
   if (SearchesColumn()) {
@@ -269,7 +269,7 @@ void TBaseLookupToken::FetchFromArray(const TFormulaValue& array, int32_t positi
   result.SetSingle(array.GetItem(index - 1, position));
 }
 
-void TBaseLookupToken::ExactMatchInRange(TExcelFile& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol,
+void TBaseLookupToken::ExactMatchInRange(IEvaluationWorkbook& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol,
                                          int32_t lastRow, int32_t lastCol, int32_t tableLastRow,
                                          const TFormulaValue& lookupValue, bool wildcards, int32_t index,
                                          TCalcState& calcState, uint8_t options, TFormulaValue& result) const {
@@ -293,7 +293,7 @@ void TBaseLookupToken::ExactMatchInRange(TExcelFile& workbook, int32_t sheet, in
   FetchFromRange(workbook, sheet, firstRow, firstCol, lastCol, tableLastRow, found, index, calcState, options, result);
 }
 
-void TBaseLookupToken::ExactVerticalInRange(TExcelFile& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol,
+void TBaseLookupToken::ExactVerticalInRange(IEvaluationWorkbook& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol,
                                             int32_t lastRow, int32_t lastCol, int32_t tableLastRow,
                                             const TFormulaValue& lookupValue, bool wildcards, int32_t index,
                                             TCalcState& calcState, uint8_t options, TFormulaValue& result) const {
@@ -327,7 +327,7 @@ void TBaseLookupToken::ExactVerticalInRange(TExcelFile& workbook, int32_t sheet,
   result.SetError(kErrorNA);
 }
 
-void TBaseLookupToken::SortedMatchInRange(TExcelFile& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol,
+void TBaseLookupToken::SortedMatchInRange(IEvaluationWorkbook& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol,
                                           int32_t lastRow, int32_t lastCol, int32_t tableLastRow,
                                           const TFormulaValue& lookupValue, int32_t index, TCalcState& calcState,
                                           uint8_t options, TFormulaValue& result) const {
@@ -371,7 +371,7 @@ void SetPosition(int32_t position, TFormulaValue& result) {
 
 }  // namespace
 
-void MatchPositionInRange(TExcelFile& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow,
+void MatchPositionInRange(IEvaluationWorkbook& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow,
                           int32_t lastCol, const TFormulaValue& lookupValue, int32_t matchType, TCalcState& calcState,
                           uint8_t options, bool anyShape, TFormulaValue& result) {
   if (firstRow > lastRow) std::swap(firstRow, lastRow);

@@ -7,7 +7,7 @@
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/ArgumentReaders.h"
 #include "Core/formula/MathError.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 
 namespace Vexilo {
 

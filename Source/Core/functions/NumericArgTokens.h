@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "Core/formula/FunctionToken.h"
+#include "Core/formula/tokens/FunctionToken.h"
 
 namespace Vexilo {
 

@@ -11,7 +11,7 @@
 #include "Core/formula/RangeHelpers.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/functions/StoredCellWalk.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Core/formula/RangeParsedToken.h"
+#include "Core/formula/tokens/RangeParsedToken.h"
 #include "Core/functions/NumericArgTokens.h"
 
 namespace Vexilo {

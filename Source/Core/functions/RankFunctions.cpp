@@ -8,7 +8,7 @@
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/ArgumentReaders.h"
 #include "Core/formula/ArrayAggregate.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/functions/StoredCellWalk.h"
 #include "Core/text/NumberHelpers.h"
 
@@ -33,7 +33,7 @@ bool ReadNumberOperand(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& 
 }
 
 // The workbook info for a range of another workbook (a copy), or the formula's own.
-TWorkbookInfo& InfoFor(TWorkbookInfo& info, TExcelFile* workbook, std::unique_ptr<TWorkbookInfo>& copy) {
+TWorkbookInfo& InfoFor(TWorkbookInfo& info, IEvaluationWorkbook* workbook, std::unique_ptr<TWorkbookInfo>& copy) {
   if (workbook == nullptr || workbook == info.Workbook) return info;
   copy = info.Clone();
   copy->Workbook = workbook;

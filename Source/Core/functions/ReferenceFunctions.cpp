@@ -11,12 +11,12 @@
 #include "Core/formula/BaseAggregate.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/ErrAggregate.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/RangeHelpers.h"
-#include "Core/formula/RefOperatorTokens.h"
-#include "Core/formula/RefToken.h"
+#include "Core/formula/tokens/RefOperatorTokens.h"
+#include "Core/formula/tokens/RefToken.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 
@@ -41,7 +41,7 @@ void SetArrayOrElement(TFormulaArrayPtr array, TFormulaValue& result) {
 
 // The cells of a block on one sheet as an array, transposed when asked; #N/A when the
 // recalculation is stopped meanwhile. Rows below the last used one are empty and not read.
-void ReadBlock(TExcelFile& book, int32_t sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol,
+void ReadBlock(IEvaluationWorkbook& book, int32_t sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol,
                bool transpose, TCalcState& calcState, uint8_t options, TFormulaValue& result) {
   const int32_t rows = lastRow - firstRow + 1, cols = lastCol - firstCol + 1;
   TFormulaArrayPtr block = CreateBroadcastArray(transpose ? cols : rows, transpose ? rows : cols);
@@ -432,7 +432,7 @@ namespace {
 
 // The sheet and bounds a defined name stores: a name whose whole definition is one reference.
 // Names defined by other formulas have no stored range.
-bool StoredRangeOfName(TExcelFile& book, int32_t nameIndex, int32_t scope, TParsedReference& range) {
+bool StoredRangeOfName(IEvaluationWorkbook& book, int32_t nameIndex, int32_t scope, TParsedReference& range) {
   if (nameIndex < 1) return false;
   std::u16string text;
   bool missing = false, isFunction = false;
@@ -463,7 +463,7 @@ bool FindNamedRangeForIndirect(const TWorkbookInfo& info, std::u16string_view te
   if (info.Workbook == nullptr) return false;
   std::u16string bookName, rest;
   SplitBookAndSheet(text, bookName, rest);
-  TExcelFile* book = info.Workbook;
+  IEvaluationWorkbook* book = info.Workbook;
   if (!bookName.empty() && (book = info.Workbook->GetLinkedFile(bookName)) == nullptr) return false;
   int32_t scope = book == info.Workbook ? info.Sheet : 0;
   bool sheetNamed = false;
@@ -520,7 +520,7 @@ void TIndirectToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TC
         !FindNamedRangeForIndirect(info, text, range)) {
       return result.SetError(kErrorRef);
     }
-    TExcelFile* const book = range.Workbook != nullptr ? range.Workbook : info.Workbook;
+    IEvaluationWorkbook* const book = range.Workbook != nullptr ? range.Workbook : info.Workbook;
     const std::u16string bookName = book != info.Workbook ? BookNameOf(text) : std::u16string();
     const TAddress first = TAddress::Create(book, bookName, range.FirstSheet, range.FirstRow, range.FirstCol);
     const TAddress last = TAddress::Create(book, bookName, range.LastSheet, range.LastRow, range.LastCol);

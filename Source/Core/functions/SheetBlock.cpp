@@ -6,7 +6,7 @@
 #include "Core/cells/CellValue.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 

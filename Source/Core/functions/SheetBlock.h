@@ -15,7 +15,7 @@ class TCalcState;
 class TWorkbookInfo;
 
 struct TSheetBlock {
-  TExcelFile* Book = nullptr;
+  IEvaluationWorkbook* Book = nullptr;
   bool Dates1904 = false;
   int32_t Sheet = 0, FirstRow = 0, FirstCol = 0, LastRow = 0, LastCol = 0;
 

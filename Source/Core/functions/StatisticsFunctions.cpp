@@ -6,7 +6,7 @@
 #include "Core/errors/ErrorCodes.h"
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/ArgumentReaders.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 
 namespace Vexilo {
 

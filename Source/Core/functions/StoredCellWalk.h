@@ -1,6 +1,6 @@
 #pragma once
 // What the folds over references share: one stored cell as they see it, and the walk over the stored
-// cells of one row. A row is walked by index (TExcelFile::GetIndexFromColOnSheet and
+// cells of one row. A row is walked by index (IEvaluationWorkbook::GetIndexFromColOnSheet and
 // GetColFromIndexOnSheet; right to left by ForEachStoredCellInRow beside the workbook interface), so
 // the cells that are not stored cost nothing.
 
@@ -16,7 +16,7 @@
 #include "Core/formula/CalcState.h"
 #include "Core/formula/RangeHelpers.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 
@@ -51,7 +51,7 @@ inline TVisitedValue ClassifyCell(const TCellValue& cell, bool dates1904) {
   }
 }
 
-// A callable as the visitor of TExcelFile::ReadStoredCellsInRow.
+// A callable as the visitor of IEvaluationWorkbook::ReadStoredCellsInRow.
 template <class TVisit>
 class TStoredCellVisitor final : public IStoredCellVisitor {
  public:
@@ -64,7 +64,7 @@ class TStoredCellVisitor final : public IStoredCellVisitor {
 
 // The same walk left to right, for searches that want the first cell in reading order.
 template <class TVisit>
-bool ForEachStoredCellInRowLeftToRight(const TExcelFile& book, int32_t sheet, int32_t row, int32_t firstCol,
+bool ForEachStoredCellInRowLeftToRight(const IEvaluationWorkbook& book, int32_t sheet, int32_t row, int32_t firstCol,
                                        int32_t lastCol, TVisit&& visit) {
   const int32_t last = book.GetIndexFromColOnSheet(sheet, row, lastCol);
   for (int32_t index = std::max(book.GetIndexFromColOnSheet(sheet, row, firstCol), 1); index <= last; ++index) {
@@ -99,7 +99,7 @@ inline TBlock Normalized(int32_t firstSheet, int32_t lastSheet, int32_t firstRow
 template <class TVisit, class TEndAfterRow>
 int64_t WalkStoredCellsByRow(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options,
                              TVisit&& visit, TEndAfterRow&& endAfterRow) {
-  TExcelFile* book = info.Workbook;
+  IEvaluationWorkbook* book = info.Workbook;
   if (book == nullptr) return 0;
   const bool dates1904 = book->GetOptions1904Dates();
   TCellValue cell;

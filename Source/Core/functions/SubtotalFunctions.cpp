@@ -5,7 +5,7 @@
 #include "Core/errors/ErrorCodes.h"
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/CalcState.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/functions/RangeAggregates.h"
 #include "Core/functions/StatisticsFunctions.h"

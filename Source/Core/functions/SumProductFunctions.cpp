@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Core/formula/ArgumentReaders.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/RangeHelpers.h"
 #include "Core/functions/StoredCellWalk.h"
 

@@ -8,7 +8,7 @@
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/ArgumentReaders.h"
 #include "Core/formula/FormulaDates.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/numberformat/NumberFormat.h"
 #include "Core/text/FormatSettings.h"
 #include "Core/text/NumberText.h"

@@ -5,7 +5,7 @@
 #include "Core/errors/ErrorCodes.h"
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/ArgumentReaders.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/Wildcards.h"
 #include "Core/text/StringUtils.h"
 

@@ -629,12 +629,26 @@ IImageProperties TDrawing::GetImageProperties(int32_t imageIndex) const {
       if (const auto* client = dynamic_cast<const TEscherClientDataRecord*>(shape->Children.GetItem(i)))
         if (const auto* obj = dynamic_cast<const TMsObj*>(client->ClientData()); obj && obj->Record())
           flags = obj->Record()->GetCmoFlags();
-  return CreateImagePropertiesFull(anchor, table->GetCropArea(), table->GetImageFileName(), table->GetShapeName(),
-                                   table->GetAltText(), table->GetTransparentColor(), table->GetBrightness(),
-                                   table->GetContrast(), table->GetGamma(), flags & 0x01, flags & 0x10, flags & 0x08,
-                                   flags & 0x80, flags & 0x04, flags & 0x2000, flags & 0x4000, u"",
-                                   table->GetPreferRelativeResize(), table->GetLockAspectRatio(), table->GetBiLevel(),
-                                   table->GetGrayscale());
+  // The object's flags are those of its OBJ record's common data.
+  return CreateImagePropertiesFull(anchor, table->GetShapeName(), table->GetAltText(),
+                                   {.CropArea = table->GetCropArea(),
+                                    .FileName = table->GetImageFileName(),
+                                    .TransparentColor = table->GetTransparentColor(),
+                                    .Brightness = table->GetBrightness(),
+                                    .Contrast = table->GetContrast(),
+                                    .Gamma = table->GetGamma(),
+                                    .Locked = (flags & 0x01) != 0,
+                                    .Print = (flags & 0x10) != 0,
+                                    .Published = (flags & 0x08) != 0,
+                                    .Disabled = (flags & 0x80) != 0,
+                                    .DefaultSize = (flags & 0x04) != 0,
+                                    .AutoFill = (flags & 0x2000) != 0,
+                                    .AutoLine = (flags & 0x4000) != 0,
+                                    .Macro = u"",
+                                    .PreferRelativeResize = table->GetPreferRelativeResize(),
+                                    .LockAspectRatio = table->GetLockAspectRatio(),
+                                    .BiLevel = table->GetBiLevel(),
+                                    .Grayscale = table->GetGrayscale()});
 }
 
 void TDrawing::SetImageProperties(int32_t imageIndex, const TImageProperties& properties) {

@@ -5,7 +5,7 @@
 
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellAddress.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/cells/FontList.h"
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/drawing/ComboBoxProperties.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/streams/ByteHelpers.h"
 
 namespace Vexilo {

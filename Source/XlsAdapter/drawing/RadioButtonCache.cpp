@@ -6,7 +6,7 @@
 #include "Core/cells/CellValue.h"
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/errors/ErrorCodes.h"
-#include "Core/formula/RefToken.h"
+#include "Core/formula/tokens/RefToken.h"
 #include "Core/workbook/ExcelFile.h"
 #include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/MsObj.h"

@@ -8,7 +8,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/FormulaTextWriter.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/numberformat/NumberFormat.h"
 #include "XlsAdapter/facade/FormatTranslation.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"

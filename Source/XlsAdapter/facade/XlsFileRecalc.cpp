@@ -13,7 +13,7 @@
 #include "Core/formula/ErrAggregate.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/MathError.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "XlsAdapter/facade/UnsupportedFormulaList.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Core/cells/FormulaValue.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 
 namespace Vexilo {
 

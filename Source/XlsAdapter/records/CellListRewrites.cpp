@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Core/errors/XlsErrors.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/ReferenceRewriting.h"
 #include "XlsAdapter/records/CellList.h"
 #include "Core/formula/FormulaBounds.h"

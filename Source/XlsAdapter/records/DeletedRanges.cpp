@@ -2,9 +2,9 @@
 
 #include "Core/base/VexiloException.h"
 #include "Core/formula/CellFunctionData.h"
-#include "Core/formula/FunctionToken.h"
-#include "Core/formula/NameToken.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/FunctionToken.h"
+#include "Core/formula/tokens/NameToken.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 
 namespace Vexilo {
 

@@ -16,15 +16,15 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/cells/CellAddress.h"
 #include "Core/text/StringUtils.h"
-#include "Core/formula/BinaryTokens.h"
+#include "Core/formula/tokens/BinaryTokens.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/FormulaBounds.h"
 #include "Core/formula/ErrAggregate.h"
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
 #include "Core/formula/FormulaConvertInternalToBiff8.h"
-#include "Core/formula/FunctionToken.h"
+#include "Core/formula/tokens/FunctionToken.h"
 #include "Core/formula/MathError.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/RecalcStack.h"
 #include "Core/formula/RepeatedFormulas.h"
 #include "Core/formula/ReferenceRewriting.h"
@@ -510,13 +510,13 @@ void TFormulaRecord::SetTokens(TParsedTokenList tokens) {
   callsSubtotal_ = CallsSubtotalOrAggregate(tokens_);
 }
 
-void TFormulaRecord::ReportCell(TExcelFile& workbook) const {
+void TFormulaRecord::ReportCell(IEvaluationWorkbook& workbook) const {
   const int32_t sheet = Cache != nullptr ? Cache->Sheet : 0;
   workbook.SetUnsupportedFormulaCell(workbook.GetSheetName(sheet), row_ + 1, col_ + 1);
 }
 
 void TFormulaRecord::MeetAgain(TCalcState& calcState) {
-  TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
+  IEvaluationWorkbook* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
   const bool iterate = workbook != nullptr && workbook->GetOptionsIterate();
   if (!iterate) {
     result_ = TSingleFormulaValue::CreateError(kErrorRef);
@@ -552,7 +552,7 @@ void TFormulaRecord::SetPosition(int32_t row, int32_t col) {
 }
 
 void TFormulaRecord::CalculateFormula(TCalcState& calcState) {
-  TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
+  IEvaluationWorkbook* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
   const int32_t sheet = Cache != nullptr ? Cache->Sheet : 0;
   SetCalcFlags(CalcFlags() | kInCalculation);
   TWorkbookInfo info(workbook, sheet, row_, col_, 0, 0, 0, 0, false);
@@ -590,7 +590,7 @@ TSingleFormulaValue TFormulaRecord::EvaluateWhatIf(TCalcState& calcState) {
   if (!hasTokens_) return result_.Get();  // kept as bytes: the stored result is all there is
   if (InCalculation() || calcState.WhatIfDepth >= kMaxWhatIfDepth)
     return TSingleFormulaValue::CreateError(kErrorNA);
-  TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
+  IEvaluationWorkbook* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
   const int32_t sheet = Cache != nullptr ? Cache->Sheet : 0;
   TWorkbookInfo info(workbook, sheet, row_, col_, 0, 0, 0, 0, false);
   PlaceEvaluation(info);
@@ -626,7 +626,7 @@ bool TFormulaRecord::EvaluateWhatIfArrayMember(TCalcState& calcState, TFormulaVa
     result.SetError(kErrorNA);
     return true;
   }
-  TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
+  IEvaluationWorkbook* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
   const int32_t sheet = Cache != nullptr ? Cache->Sheet : 0;
   TWorkbookInfo info(workbook, sheet, masterRow, masterCol, array->RowCount(), array->ColCount(), 0, 0, true);
   TFormulaValue whole;
@@ -646,7 +646,7 @@ bool TFormulaRecord::EvaluateArrayMember(TCalcState& calcState, TFormulaValue& r
     return true;
   }
   TArrayRecord& array = *master;
-  TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
+  IEvaluationWorkbook* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
   const int32_t sheet = Cache != nullptr ? Cache->Sheet : 0;
   TWorkbookInfo info(workbook, sheet, masterRow, masterCol, array.RowCount(), array.ColCount(), 0, 0, true);
   result.SetSingle(ArrayResultElement(array.Calculate(info, calcState, Generation()), row_ - masterRow, col_ - masterCol));
@@ -654,7 +654,7 @@ bool TFormulaRecord::EvaluateArrayMember(TCalcState& calcState, TFormulaValue& r
 }
 
 void TFormulaRecord::StoreResult(const TFormulaValue& value) {
-  TExcelFile* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
+  IEvaluationWorkbook* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
   const auto kind = TFormulaValueKind(value.Kind());
   if ((kind == TFormulaValueKind::Number || kind == TFormulaValueKind::DateTime) &&
       (workbook == nullptr || !workbook->GetOptionsPrecisionAsDisplayed())) {

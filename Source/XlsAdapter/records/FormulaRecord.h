@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "Core/formula/FormulaCache.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "XlsAdapter/records/CellRecord.h"
 
 namespace Vexilo {
@@ -137,7 +137,7 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   void ClearCalculated() override;
   bool CallsSubtotal() const override { return callsSubtotal_; }
   TSingleFormulaValue GetResult() const override { return result_.Get(); }
-  void ReportCell(TExcelFile& workbook) const override;
+  void ReportCell(IEvaluationWorkbook& workbook) const override;
   // A formula read from a file keeps its cached result: recalculating loaded formulas is the
   // workbook's decision (functions without an evaluation would turn stored results into #N/A).
   bool NeedsCalc() const override { return hasTokens_ && !KeepsLoadedResult() && !IsCalculated(); }

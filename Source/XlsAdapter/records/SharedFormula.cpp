@@ -3,7 +3,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
-#include "Core/formula/RefNToken.h"
+#include "Core/formula/tokens/RefNToken.h"
 #include "Core/streams/ByteHelpers.h"
 
 namespace Vexilo {

@@ -9,7 +9,7 @@
 #include <span>
 #include <unordered_map>
 
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 
 namespace Vexilo {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Core/drawing/DataValidationInfo.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "XlsAdapter/records/RangeEntry.h"
 #include "XlsAdapter/records/RangeRecord.h"
 #include "XlsAdapter/records/RecordBytes.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "Core/formula/FormulaConvertInternalToBiff8.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 
 namespace Vexilo {
 

@@ -56,12 +56,22 @@ ICommentProperties TSheet::GetCommentProperties(int32_t row, int32_t indexInRow)
                                                    textBox.VerticalAlignment, textBox.Rotation);
   const TCommentObjectFlags flags = box.ObjectFlags();
   return CreateCommentPropertiesFull(
-      note.GetAnchor(), u"", u"", false, options->GetBool(kShapeFlags, false, 1),
-      CreateShapeLine(options->GetBool(kLineFlags, true, 3), line ? CreateLineStyle(line) : nullptr),
-      CreateShapeFill(options->GetBool(kFillFlags, true, 4), fill), options->GetBool(kFitShapeToText, false, 1), text,
-      options->GetBool(kLockAspectRatio, false, 7), u"", options->GetString(kDescription, u""), flags.AutoLine,
-      flags.AutoFill, flags.DefaultSize, flags.Disabled, flags.Published, flags.Print, flags.Locked, 0, 65536, 0, -1,
-      ClearCropAreaZero());
+      note.GetAnchor(),
+      {.Hidden = options->GetBool(kShapeFlags, false, 1),
+       .Line = CreateShapeLine(options->GetBool(kLineFlags, true, 3), line ? CreateLineStyle(line) : nullptr),
+       .Fill = CreateShapeFill(options->GetBool(kFillFlags, true, 4), fill),
+       .AutoSize = options->GetBool(kFitShapeToText, false, 1),
+       .TextProperties = text,
+       .LockAspectRatio = options->GetBool(kLockAspectRatio, false, 7),
+       .AltText = options->GetString(kDescription, u""),
+       .AutoLine = flags.AutoLine,
+       .AutoFill = flags.AutoFill,
+       .DefaultSize = flags.DefaultSize,
+       .Disabled = flags.Disabled,
+       .Published = flags.Published,
+       .Print = flags.Print,
+       .Locked = flags.Locked,
+       .CropArea = ClearCropAreaZero()});
 }
 
 }  // namespace Vexilo

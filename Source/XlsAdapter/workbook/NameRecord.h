@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "XlsAdapter/records/BaseRecord.h"
 #include "XlsAdapter/records/RecordBytes.h"
 

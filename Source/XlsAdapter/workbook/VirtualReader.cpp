@@ -1,7 +1,7 @@
 #include "XlsAdapter/workbook/VirtualReader.h"
 
 #include "Core/errors/XlsErrors.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/workbook/ExcelFile.h"
 #include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/FormulaRecord.h"

@@ -9,7 +9,7 @@
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/ReferenceRewriting.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"

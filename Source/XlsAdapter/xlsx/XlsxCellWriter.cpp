@@ -9,7 +9,7 @@
 #include "Core/cells/CellValue.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/errors/XlsErrors.h"
-#include "Core/formula/CellPointerToken.h"
+#include "Core/formula/tokens/CellPointerToken.h"
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/text/StringUtils.h"

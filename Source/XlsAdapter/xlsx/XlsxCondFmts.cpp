@@ -21,7 +21,7 @@
 #include "XlsAdapter/xlsx/XlsxFormulaGlobals.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 #include "XlsAdapter/xlsx/XlsxSharedStrings.h"
-#include "XlsAdapter/xlsx/XlsxStylesReader.h"
+#include "XlsAdapter/xlsx/XlsxStylesLoader.h"
 
 namespace Vexilo {
 

@@ -27,12 +27,12 @@
 #include "XlsAdapter/workbook/GlobalsFontList.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
-#include "XlsAdapter/xlsx/XlsxCommentsReader.h"
-#include "XlsAdapter/xlsx/XlsxKeptParts.h"
+#include "XlsAdapter/xlsx/XlsxCommentsLoader.h"
+#include "XlsAdapter/xlsx/XlsxKeptPartLoader.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
-#include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
+#include "XlsAdapter/xlsx/XlsxSheetDataLoader.h"
 #include "XlsAdapter/xlsx/XlsxSheetObjects.h"
-#include "XlsAdapter/xlsx/XlsxVmlReader.h"
+#include "XlsAdapter/xlsx/XlsxVmlLoader.h"
 #include "XlsAdapter/xlsx/OfficeRelationships.h"
 
 namespace Vexilo {

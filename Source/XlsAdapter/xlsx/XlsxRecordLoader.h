@@ -1,6 +1,6 @@
 #pragma once
 // The loader that turns the parts of an Open XML package into the workbook container, through the
-// one TOpenXmlReader of the package: the workbook part and its names (XlsxWorkbookFile.cpp), the
+// one TOpenXmlReader of the package: the package, the workbook part and its names and the sheets (XlsxRecordLoader.cpp), the
 // sheet parts with their settings (XlsxSheetLoader.cpp) and their range elements
 // (XlsxSheetRangesLoader.cpp). Every container element is read with the element walk; what the
 // engine does not interpret is kept as XML where the section has a place for it.
@@ -13,7 +13,7 @@
 
 namespace Vexilo {
 
-class TXlsxKeptPartReader;
+class TXlsxKeptPartLoader;
 class TXlsxChartSpace;
 class RowColSize;
 struct TVmlDrawing;
@@ -44,7 +44,7 @@ class TXlsxRecordLoader {
   void ReadPrintSettings(TPageSetup& setup);
 
  private:
-  // XlsxWorkbookFile.cpp
+  // XlsxRecordLoader.cpp
   void LoadWorkbookPart();
   void ReadWorkbook();
   void ReadSheets();
@@ -69,7 +69,7 @@ class TXlsxRecordLoader {
   // pivots/XlsxPivotPartLoader.cpp: the kept pivot caches and pivot tables as their models.
   void LoadKeptPivotParts();
 
-  // XlsxExternalLinkReader.cpp
+  // XlsxExternalLinkLoader.cpp
   void ReadExternalReferences();
   void LoadExternalLinks();
   void LoadExternalLink(std::u16string_view id);
@@ -106,7 +106,7 @@ class TXlsxRecordLoader {
 
   // XlsxSheetLoader.cpp
   void ReadSheetElement(TSheet& sheet, int32_t sheetIndex);
-  // Parts the engine does not interpret, kept as read (XlsxKeptParts.h).
+  // Parts the engine does not interpret, kept as read (XlsxKeptPartLoader.h).
   void ReadPivotCaches();
   void KeepSheetElements(TSheet& sheet, std::string_view name);
   // The entries of "oleObjects" or "controls", with the parts they name.
@@ -139,7 +139,7 @@ class TXlsxRecordLoader {
   TWorkbook& workbook_;
   TWorkbookGlobals& globals_;
   IFormulaParsingWorkbook* file_;
-  TXlsxKeptPartReader* kept_ = nullptr;  // while a package loads; nil for a sheet part alone
+  TXlsxKeptPartLoader* kept_ = nullptr;  // while a package loads; nil for a sheet part alone
   std::vector<std::u16string> nameFormulas_;  // the text of each defined name read, in order
   double defaultDigitWidth_ = 0;  // pixels; 0 until a sheet needs it
   std::vector<std::u16string> externalLinks_;  // relationship ids of the external references, in order

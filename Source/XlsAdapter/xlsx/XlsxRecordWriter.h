@@ -145,7 +145,7 @@ class TXlsxRecordWriter {
     int64_t Number = 0;
     bool Reused = false;
   };
-  // XlsxKeptPartsWriter.cpp: the parts kept from the package that was read, written back as read.
+  // XlsxWorkbookKeptParts.cpp: the parts kept from the package that was read, written back as read.
   // Relationship numbers from the workbook part beyond the sheets, shared strings, styles and theme:
   // the VBA project N+S+5, custom XML N+S+6+j, custom data N+S+C+6+j, pivot caches N+S+C+D+6+j and
   // connections N+S+C+D+P+7 (N sheets, S SUPBOOK records, C, D, P the kept lists' sizes).

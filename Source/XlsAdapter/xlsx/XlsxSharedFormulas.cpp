@@ -1,7 +1,7 @@
 #include "XlsAdapter/xlsx/XlsxSharedFormulas.h"
 
-#include "Core/formula/ParsedTokenList.h"
-#include "Core/formula/RefToken.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
+#include "Core/formula/tokens/RefToken.h"
 
 namespace Vexilo {
 

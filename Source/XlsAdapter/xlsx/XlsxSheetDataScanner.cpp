@@ -7,7 +7,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/xlsx/XlsxCellValues.h"
-#include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
+#include "XlsAdapter/xlsx/XlsxSheetDataLoader.h"
 
 namespace Vexilo {
 

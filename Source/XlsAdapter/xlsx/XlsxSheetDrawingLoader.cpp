@@ -23,7 +23,7 @@
 #include "XlsAdapter/xlsx/FutureStorage.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
-#include "XlsAdapter/xlsx/XlsxKeptParts.h"
+#include "XlsAdapter/xlsx/XlsxKeptPartLoader.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
 #include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
 
@@ -71,7 +71,7 @@ namespace {
 // names no part of the package gets none); another frame's graphic keeps the parts its XML names.
 class TDrawingFrames final : public IDrawingChartSource, public IPackageFrameSource {
  public:
-  TDrawingFrames(TPackageReader& package, TXlsxKeptPartReader& kept, std::u16string part)
+  TDrawingFrames(TPackageReader& package, TXlsxKeptPartLoader& kept, std::u16string part)
       : package_(package), kept_(kept), part_(std::move(part)) {}
   std::shared_ptr<TXlsxChartSpace> LoadChart(const std::u16string& relationshipId) override {
     const TRelationship* relationship = package_.GetRelationships(part_).Find(relationshipId);
@@ -107,7 +107,7 @@ class TDrawingFrames final : public IDrawingChartSource, public IPackageFrameSou
 
  private:
   TPackageReader& package_;
-  TXlsxKeptPartReader& kept_;
+  TXlsxKeptPartLoader& kept_;
   std::u16string part_;
   std::unordered_map<const TObjectProperties*, std::shared_ptr<const TKeptGraphicFrame>> graphics_;
 };

@@ -37,10 +37,10 @@
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
 #include "XlsAdapter/xlsx/XlsxCellValues.h"
 #include "XlsAdapter/openxml/PackageReader.h"
-#include "XlsAdapter/xlsx/XlsxKeptParts.h"
+#include "XlsAdapter/xlsx/XlsxKeptPartLoader.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
 #include "XlsAdapter/xlsx/XlsxSharedStrings.h"
-#include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
+#include "XlsAdapter/xlsx/XlsxSheetDataLoader.h"
 #include "XlsAdapter/workbook/VirtualReader.h"
 #include "XlsAdapter/xlsx/XlsxSheetFormat.h"
 #include "XlsAdapter/xlsx/XlsxSheetObjects.h"
@@ -205,7 +205,7 @@ void TXlsxRecordLoader::ReadSheetData(TSheet& sheet, int32_t sheetIndex) {
   context.Dates1904 = globals_.Date1904;
   context.DefaultRowHeight = sheet.GetDefaultRowHeight();
   if (workbook_.VirtualReader != nullptr) workbook_.VirtualReader->BeginSheet(sheetIndex - 1, sheet.Cells);  // 1-based here
-  TXlsxSheetDataReader(*reader_.Xml(), sheet.Cells, context).Read();
+  TXlsxSheetDataLoader(*reader_.Xml(), sheet.Cells, context).Read();
 }
 
 // Synchronised scrolling, the transition flags, the code name and filter mode, the SHEETEXT flags,

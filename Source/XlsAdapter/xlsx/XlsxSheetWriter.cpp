@@ -5,8 +5,8 @@
 
 #include "Core/cells/CellAddress.h"
 #include "Core/formula/BuiltInNames.h"
-#include "Core/formula/ParsedTokenList.h"
-#include "Core/formula/RefToken.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
+#include "Core/formula/tokens/RefToken.h"
 #include "XlsAdapter/sheets/settings/PaneRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/settings/SheetExtRecord.h"

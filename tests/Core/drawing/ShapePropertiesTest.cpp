@@ -230,9 +230,9 @@ TEST(ShapeProperties, CloneOwnsChildrenOptionsAndShapeFont) {
 }
 
 TEST(ImageProperties, KeptShapePropertiesAreSharedByCloneAndCopiedByTheInterfaceCopy) {
-  const IImageProperties picture = CreateImagePropertiesFull(
-      TClientAnchor::FromCells(0, 1, 0, 1, 0, 2, 0, 2, 0), ClearCropAreaUnset(), u"logo.png", u"Picture 1", u"Logo",
-      -1, 0, 65536, 0, true, true, false, false, false, false, false, u"", true, true, false, false);
+  const IImageProperties picture = CreateImagePropertiesFull(TClientAnchor::FromCells(0, 1, 0, 1, 0, 2, 0, 2, 0),
+                                                             u"Picture 1", u"Logo",
+                                                             {.CropArea = ClearCropAreaUnset(), .FileName = u"logo.png"});
   EXPECT_TRUE(picture->IsPicture());
   EXPECT_EQ(picture->GetAltText(), u"Logo");
   EXPECT_EQ(picture->GetCropArea(), ClearCropAreaZero());

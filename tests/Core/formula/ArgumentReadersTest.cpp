@@ -5,11 +5,11 @@
 #include "Core/text/FormatSettings.h"
 #include "Core/base/Utf.h"
 #include "Core/formula/ArgumentReaders.h"
-#include "Core/formula/DataToken.h"
+#include "Core/formula/tokens/DataToken.h"
 #include "Core/formula/FormulaDates.h"
-#include "Core/formula/FunctionToken.h"
-#include "Core/formula/RefOperatorTokens.h"
-#include "Core/formula/RefToken.h"
+#include "Core/formula/tokens/FunctionToken.h"
+#include "Core/formula/tokens/RefOperatorTokens.h"
+#include "Core/formula/tokens/RefToken.h"
 #include "Core/formula/FakeWorkbook.h"
 #include "Core/formula/TestTokens.h"
 
@@ -251,7 +251,7 @@ TElementFunction* Sum2() {
                               });
 }
 
-TFormulaValue EvaluateFormula(TExcelFile* book, std::vector<TTokenPtr> tokens, bool arrayFormula = false) {
+TFormulaValue EvaluateFormula(IEvaluationWorkbook* book, std::vector<TTokenPtr> tokens, bool arrayFormula = false) {
   TParsedTokenList list(std::move(tokens));
   TWorkbookInfo info(book, 1, 9, 9, 0, 0, 0, 0, arrayFormula);
   TCalcState state;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "Core/base/VexiloException.h"
-#include "Core/formula/AttrTokens.h"
-#include "Core/formula/DataToken.h"
+#include "Core/formula/tokens/AttrTokens.h"
+#include "Core/formula/tokens/DataToken.h"
 #include "Core/formula/FunctionCache.h"
-#include "Core/formula/RefToken.h"
+#include "Core/formula/tokens/RefToken.h"
 #include "Core/formula/EvaluateList.h"
 #include "Core/formula/FakeWorkbook.h"
 #include "Core/formula/TestTokens.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Core/base/VexiloException.h"
-#include "Core/formula/DataToken.h"
+#include "Core/formula/tokens/DataToken.h"
 #include "Core/formula/TestTokens.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/WorkbookInfo.h"

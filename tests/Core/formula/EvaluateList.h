@@ -3,12 +3,12 @@
 
 #include "Core/formula/CalcState.h"
 #include "Core/cells/FormulaValue.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
 
 namespace Vexilo {
 
-inline TFormulaValue EvaluateListAt(TExcelFile* book, TParsedTokenList& list, int32_t row, int32_t col,
+inline TFormulaValue EvaluateListAt(IEvaluationWorkbook* book, TParsedTokenList& list, int32_t row, int32_t col,
                                     int32_t rowOffset, bool asRef) {
   TWorkbookInfo info(book, 1, row, col, 0, 0, rowOffset, 0, false);
   TCalcState state;

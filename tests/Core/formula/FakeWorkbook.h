@@ -9,17 +9,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Core/base/VexiloException.h"
 #include "Core/cells/CellValue.h"
+#include "Core/cells/VxlFormat.h"
 #include "Core/text/StringUtils.h"
 #include "Core/formula/CalcState.h"
-#include "FormulaOnlyWorkbook.h"
 #include "Core/formula/ErrAggregate.h"
 #include "Core/cells/FormulaValue.h"
-#include "Core/formula/NameToken.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/NameToken.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/RecalcStack.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 #include "Core/cells/CellAddress.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/formula/BuiltInNames.h"
@@ -27,14 +28,14 @@
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/FunctionCache.h"
 #include "Core/formula/UserDefinedFunction.h"
-#include "Core/formula/UserDefinedToken.h"
+#include "Core/formula/tokens/UserDefinedToken.h"
 #include <functional>
 
 namespace Vexilo {
 
 // Also what formula text needs: defined names, EXTERNSHEET entries made from sheet texts, user-defined
 // functions, and the texts of names and sheets for printing.
-class TFakeWorkbook : public TFormulaOnlyWorkbook<TExcelFile>, public INameRecordList, public IFormulaTextGlobals, public IFormulaTextCells {
+class TFakeWorkbook : public IEvaluationWorkbook, public INameRecordList, public IFormulaTextGlobals, public IFormulaTextCells {
  public:
   explicit TFakeWorkbook(std::vector<std::u16string> sheets, bool dates1904 = false)
       : sheets_(std::move(sheets)), dates1904_(dates1904) {}
@@ -42,7 +43,7 @@ class TFakeWorkbook : public TFormulaOnlyWorkbook<TExcelFile>, public INameRecor
   int64_t Evaluations = 0;
   std::vector<std::pair<int32_t, std::u16string>> Unsupported;
 
-  void LinkFile(std::u16string name, TExcelFile* book) { linked_[std::move(name)] = book; }
+  void LinkFile(std::u16string name, IEvaluationWorkbook* book) { linked_[std::move(name)] = book; }
   void SetValue(int32_t sheet, int32_t row, int32_t col, const TCellValue& value) { CellAt(sheet, row, col).Value = value; }
   void SetFormula(int32_t sheet, int32_t row, int32_t col, TParsedTokenList formula) {
     TCell& cell = CellAt(sheet, row, col);
@@ -72,7 +73,7 @@ class TFakeWorkbook : public TFormulaOnlyWorkbook<TExcelFile>, public INameRecor
     }
     return 0;
   }
-  TExcelFile* GetLinkedFile(std::u16string_view fileName) const override {
+  IEvaluationWorkbook* GetLinkedFile(std::u16string_view fileName) const override {
     auto it = linked_.find(std::u16string(fileName));
     return it == linked_.end() ? nullptr : it->second;
   }
@@ -125,6 +126,11 @@ class TFakeWorkbook : public TFormulaOnlyWorkbook<TExcelFile>, public INameRecor
   void AddUnsupportedFormula(int32_t code, std::u16string_view text) override {
     Unsupported.emplace_back(code, std::u16string(text));
   }
+  // What CELL and INFO read of a cell's format and column: not kept here.
+  TCellValue GetCellValueOnSheet(int32_t, int32_t, int32_t, int32_t&) const override { Unused(); }
+  int32_t GetCellFormatOnSheet(int32_t, int32_t, int32_t) const override { Unused(); }
+  TVxlFormat GetFormat(int32_t) const override { Unused(); }
+  int32_t GetColWidthOnSheet(int32_t, int32_t, bool) const override { Unused(); }
 
   // Defined names: scope 0 for the workbook, else a 1-based sheet. Each answers the 1-based index.
   int32_t AddName(std::u16string text, int32_t scope, TParsedTokenList formula) {
@@ -185,7 +191,7 @@ class TFakeWorkbook : public TFormulaOnlyWorkbook<TExcelFile>, public INameRecor
     }
     return false;
   }
-  bool GetUserFunctionByInternalName(std::u16string_view internalName, std::u16string& name) const override {
+  bool GetUserFunctionByInternalName(std::u16string_view internalName, std::u16string& name) const {
     if (const TUserDefinedFunctionContainer* found = AddInFunctionList().FindByInternalName(internalName)) {
       name = found->Function->Name();
       return true;
@@ -413,6 +419,8 @@ class TFakeWorkbook : public TFormulaOnlyWorkbook<TExcelFile>, public INameRecor
   }
 
  private:
+  [[noreturn]] static void Unused() { throw EAssertionFailed(u"not an operation of this test workbook"); }
+
   struct TCell : IRecalcCell {
     TFakeWorkbook* Book = nullptr;
     int32_t Sheet = 0, Row = 0, Col = 0;
@@ -503,7 +511,7 @@ class TFakeWorkbook : public TFormulaOnlyWorkbook<TExcelFile>, public INameRecor
   std::vector<TExternEntry> entries_;
   std::vector<std::u16string> sheets_;
   bool dates1904_;
-  std::map<std::u16string, TExcelFile*> linked_;
+  std::map<std::u16string, IEvaluationWorkbook*> linked_;
   std::unordered_map<uint64_t, std::unique_ptr<TCell>> cells_;
   std::map<int32_t, int32_t> rowCounts_;
 };

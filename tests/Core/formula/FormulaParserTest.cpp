@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "FormulaTextUtil.h"
 
 using namespace Vexilo;

@@ -8,14 +8,14 @@
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "Core/errors/ErrorCodes.h"
-#include "Core/formula/AttrTokens.h"
-#include "Core/formula/DataToken.h"
+#include "Core/formula/tokens/AttrTokens.h"
+#include "Core/formula/tokens/DataToken.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/FunctionTable.h"
 #include "Core/functions/AddInFunctions.h"
-#include "Core/formula/FunctionToken.h"
-#include "Core/formula/NameToken.h"
-#include "Core/formula/Ref3dToken.h"
+#include "Core/formula/tokens/FunctionToken.h"
+#include "Core/formula/tokens/NameToken.h"
+#include "Core/formula/tokens/Ref3dToken.h"
 #include "Core/functions/FunctionTokenTable.h"
 #include "Core/text/NumberText.h"
 #include "FakeWorkbook.h"
@@ -35,7 +35,7 @@ struct TParseOptions {
   std::u16string SheetMode;
 };
 
-inline std::unique_ptr<TParsedTokenList> ParseText(TExcelFile* book, std::u16string_view text,
+inline std::unique_ptr<TParsedTokenList> ParseText(IEvaluationWorkbook* book, std::u16string_view text,
                                                   const TParseOptions& options = {}) {
   TFormulaConvertTextToInternal parser(book, 1, text);
   if (options.FileMode) {
@@ -50,7 +50,7 @@ inline std::unique_ptr<TParsedTokenList> ParseText(TExcelFile* book, std::u16str
 }
 
 // The engine error code a parse raises; -1 when it parses.
-inline int32_t ParseErrorOf(TExcelFile* book, std::u16string_view text, const TParseOptions& options = {}) {
+inline int32_t ParseErrorOf(IEvaluationWorkbook* book, std::u16string_view text, const TParseOptions& options = {}) {
   try {
     ParseText(book, text, options);
   } catch (const EVexiloCoreException& e) {
@@ -109,7 +109,7 @@ inline std::string Rpn(const TParsedTokenList& tokens) {
   return text;
 }
 
-inline std::string RpnOf(TExcelFile* book, std::u16string_view text, const TParseOptions& options = {}) {
+inline std::string RpnOf(IEvaluationWorkbook* book, std::u16string_view text, const TParseOptions& options = {}) {
   return Rpn(*ParseText(book, text, options));
 }
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "Core/errors/XlsErrors.h"
-#include "Core/formula/CellPointerToken.h"
+#include "Core/formula/tokens/CellPointerToken.h"
 #include "Core/formula/FormulaTextWriter.h"
-#include "Core/formula/FunctionTokenFactory.h"
-#include "Core/formula/RefNToken.h"
+#include "Core/formula/tokens/FunctionTokenFactory.h"
+#include "Core/formula/tokens/RefNToken.h"
 #include "Core/text/StringUtils.h"
 #include "FormulaTextUtil.h"
 

@@ -7,7 +7,7 @@
 #include "Core/formula/ErrAggregate.h"
 #include "Core/formula/FunctionCache.h"
 #include "Core/formula/FunctionTable.h"
-#include "Core/formula/FunctionToken.h"
+#include "Core/formula/tokens/FunctionToken.h"
 #include "Core/formula/FakeWorkbook.h"
 #include "Core/formula/TestTokens.h"
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "Core/base/Utf.h"
-#include "Core/formula/DataToken.h"
-#include "Core/formula/NameToken.h"
-#include "Core/formula/OperatorTokens.h"
-#include "Core/formula/RefNToken.h"
-#include "Core/formula/RefToken.h"
+#include "Core/formula/tokens/DataToken.h"
+#include "Core/formula/tokens/NameToken.h"
+#include "Core/formula/tokens/OperatorTokens.h"
+#include "Core/formula/tokens/RefNToken.h"
+#include "Core/formula/tokens/RefToken.h"
 #include "Core/formula/EvaluateList.h"
 #include "Core/formula/FakeWorkbook.h"
 #include "Core/formula/TestSum.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "Core/base/Utf.h"
-#include "Core/formula/DataToken.h"
-#include "Core/formula/OperatorTokens.h"
-#include "Core/formula/RefToken.h"
+#include "Core/formula/tokens/DataToken.h"
+#include "Core/formula/tokens/OperatorTokens.h"
+#include "Core/formula/tokens/RefToken.h"
 #include "Core/formula/FakeWorkbook.h"
 #include "Core/formula/TestSum.h"
 #include "Core/formula/TestTokens.h"
@@ -42,7 +42,7 @@ TFormulaValue Rows2(std::initializer_list<std::initializer_list<TFormulaValue>> 
   return v;
 }
 
-TFormulaValue Evaluate(TParsedTokenList& list, TExcelFile* book = nullptr, bool arrayFormula = false) {
+TFormulaValue Evaluate(TParsedTokenList& list, IEvaluationWorkbook* book = nullptr, bool arrayFormula = false) {
   TWorkbookInfo info(book, 1, 0, 0, 0, 0, 0, 0, arrayFormula);
   TCalcState state;
   TFormulaValue result;

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "Core/base/Utf.h"
-#include "Core/formula/DataToken.h"
+#include "Core/formula/tokens/DataToken.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/ErrAggregate.h"
 #include "Core/formula/FunctionTable.h"
-#include "Core/formula/RangeParsedToken.h"
+#include "Core/formula/tokens/RangeParsedToken.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/formula/TestTokens.h"
 

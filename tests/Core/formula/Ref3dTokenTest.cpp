@@ -2,8 +2,8 @@
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
-#include "Core/formula/Ref3dNToken.h"
-#include "Core/formula/Ref3dToken.h"
+#include "Core/formula/tokens/Ref3dNToken.h"
+#include "Core/formula/tokens/Ref3dToken.h"
 #include "Core/formula/EvaluateList.h"
 #include "Core/formula/FakeWorkbook.h"
 #include "Core/formula/TestSum.h"

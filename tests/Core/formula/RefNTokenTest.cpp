@@ -3,9 +3,9 @@
 #include <typeinfo>
 
 #include "Core/base/VexiloException.h"
-#include "Core/formula/DataToken.h"
-#include "Core/formula/Ref3dNToken.h"
-#include "Core/formula/RefNToken.h"
+#include "Core/formula/tokens/DataToken.h"
+#include "Core/formula/tokens/Ref3dNToken.h"
+#include "Core/formula/tokens/RefNToken.h"
 #include "Core/formula/FakeWorkbook.h"
 #include "Core/formula/TestTokens.h"
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "Core/base/Utf.h"
-#include "Core/formula/DataToken.h"
-#include "Core/formula/Ref3dToken.h"
-#include "Core/formula/RefOperatorTokens.h"
-#include "Core/formula/RefToken.h"
+#include "Core/formula/tokens/DataToken.h"
+#include "Core/formula/tokens/Ref3dToken.h"
+#include "Core/formula/tokens/RefOperatorTokens.h"
+#include "Core/formula/tokens/RefToken.h"
 #include "Core/formula/EvaluateList.h"
 #include "Core/formula/FakeWorkbook.h"
 #include "Core/formula/TestSum.h"

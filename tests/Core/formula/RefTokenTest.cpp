@@ -2,7 +2,7 @@
 
 #include "Core/base/EngineLimits.h"
 #include "Core/base/Utf.h"
-#include "Core/formula/RefToken.h"
+#include "Core/formula/tokens/RefToken.h"
 #include "Core/formula/EvaluateList.h"
 #include "Core/formula/FakeWorkbook.h"
 #include "Core/formula/TestTokens.h"

@@ -5,12 +5,12 @@
 
 #include "Core/base/VexiloException.h"
 #include "Core/errors/XlsErrors.h"
-#include "Core/formula/AttrTokens.h"
-#include "Core/formula/CellPointerToken.h"
+#include "Core/formula/tokens/AttrTokens.h"
+#include "Core/formula/tokens/CellPointerToken.h"
 #include "Core/formula/FormulaBounds.h"
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/ReferenceRewriting.h"
-#include "Core/formula/RefNToken.h"
+#include "Core/formula/tokens/RefNToken.h"
 #include "FormulaTextUtil.h"
 
 using namespace Vexilo;

@@ -8,7 +8,7 @@
 
 #include "Core/formula/BaseAggregate.h"
 #include "Core/formula/FunctionTable.h"
-#include "Core/formula/RangeParsedToken.h"
+#include "Core/formula/tokens/RangeParsedToken.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/workbook/ExcelFile.h"
 

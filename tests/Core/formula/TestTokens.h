@@ -6,7 +6,7 @@
 
 #include "Core/formula/BaseAggregate.h"
 #include "Core/cells/FormulaValue.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 
 namespace Vexilo {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Core/formula/FunctionTokenFactory.h"
-#include "Core/formula/OperatorTokens.h"
-#include "Core/formula/TokenListBuilder.h"
-#include "Core/formula/UserDefinedToken.h"
+#include "Core/formula/tokens/FunctionTokenFactory.h"
+#include "Core/formula/tokens/OperatorTokens.h"
+#include "Core/formula/tokens/TokenListBuilder.h"
+#include "Core/formula/tokens/UserDefinedToken.h"
 #include "EvaluateList.h"
 #include "FormulaTextUtil.h"
 

@@ -1,6 +1,6 @@
 #include <set>
 
-#include "Core/formula/FunctionTokenFactory.h"
+#include "Core/formula/tokens/FunctionTokenFactory.h"
 #include "Core/functions/MathFunctions.h"
 #include "FunctionCases.h"
 #include "GnumericCheck.h"

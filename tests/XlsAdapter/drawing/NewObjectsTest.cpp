@@ -14,7 +14,7 @@
 #include "Core/drawing/ComboBoxProperties.h"
 #include "Core/drawing/ObjectProperties.h"
 #include "Core/drawing/ShapeGeom.h"
-#include "Core/formula/RefToken.h"
+#include "Core/formula/tokens/RefToken.h"
 #include "Core/drawing/ShapeProperties.h"
 #include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/drawing/DrawingTestSupport.h"

@@ -7,7 +7,7 @@
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/Formula.h"
-#include "Core/formula/BinaryTokens.h"
+#include "Core/formula/tokens/BinaryTokens.h"
 #include "Core/formula/FormulaTextUtil.h"
 #include "Core/text/FormatSettings.h"
 #include "XlsAdapter/records/ArrayRecord.h"

@@ -8,9 +8,9 @@
 
 #include "Core/cells/CellValue.h"
 #include "Core/errors/ErrorCodes.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/text/StringUtils.h"
-#include "../../Core/formula/FormulaOnlyWorkbook.h"
+#include "FormulaOnlyWorkbook.h"
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/records/CellListExcelFile.h"
 #include "XlsAdapter/records/FormulaRecord.h"

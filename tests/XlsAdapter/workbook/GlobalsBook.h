@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Core/text/StringUtils.h"
-#include "../../Core/formula/FormulaOnlyWorkbook.h"
+#include "../records/FormulaOnlyWorkbook.h"
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/workbook/GlobalsExcelFile.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"

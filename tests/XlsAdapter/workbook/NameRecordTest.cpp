@@ -9,7 +9,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
-#include "Core/formula/DataToken.h"
+#include "Core/formula/tokens/DataToken.h"
 #include "Core/formula/FunctionTable.h"
 #include "Core/functions/FunctionTokenTable.h"
 #include "XlsAdapter/ole2/MemOle2.h"

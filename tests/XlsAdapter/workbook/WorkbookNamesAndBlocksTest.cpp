@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Core/base/Utf.h"
-#include "Core/formula/NameToken.h"
+#include "Core/formula/tokens/NameToken.h"
 #include "Core/formula/XlsNamedRange.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/EngineSetup.h"

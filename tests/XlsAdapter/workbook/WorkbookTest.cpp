@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "Core/streams/MemoryStream.h"
-#include "Core/formula/Ref3dToken.h"
+#include "Core/formula/tokens/Ref3dToken.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/ole2/Ole2File.h"

@@ -12,12 +12,12 @@
 #include "Core/base/VexiloException.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
-#include "Core/formula/BinaryTokens.h"
-#include "Core/formula/CellPointerToken.h"
+#include "Core/formula/tokens/BinaryTokens.h"
+#include "Core/formula/tokens/CellPointerToken.h"
 #include "Core/formula/FakeWorkbook.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/FormulaTextWriter.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/records/CellList.h"
@@ -26,7 +26,7 @@
 #include "XlsAdapter/records/TableRecord.h"
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/xlsx/XlsxCellValues.h"
-#include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
+#include "XlsAdapter/xlsx/XlsxSheetDataLoader.h"
 #include "XlsAdapter/xlsx/XlsxSheetFormat.h"
 
 namespace Vexilo {
@@ -49,7 +49,7 @@ struct TLoadedSheet {
     context.File = &Book;
     context.SST = &SST;
     context.Dates1904 = dates1904;
-    TXlsxSheetDataReader(reader, Cells, context).Read();
+    TXlsxSheetDataLoader(reader, Cells, context).Read();
     EXPECT_EQ(reader.LocalNameUtf8(), "after");  // left on the tag after sheetData
   }
 

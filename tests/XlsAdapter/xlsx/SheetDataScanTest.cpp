@@ -17,7 +17,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/formula/FakeWorkbook.h"
 #include "Core/formula/FormulaTextWriter.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/streams/FileBytes.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/openxml/PackageReader.h"
@@ -26,7 +26,7 @@
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/records/SSTEntry.h"
-#include "XlsAdapter/xlsx/XlsxSheetDataReader.h"
+#include "XlsAdapter/xlsx/XlsxSheetDataLoader.h"
 
 namespace Vexilo {
 namespace {
@@ -111,7 +111,7 @@ TScanResult ScanSheet(const std::string& part, const std::vector<std::u16string>
     context.SST = &sst;
     context.ScanThread = way.Thread;
     context.ChunkBytes = way.ChunkBytes;
-    TXlsxSheetDataReader(xml, cells, context).Read();
+    TXlsxSheetDataLoader(xml, cells, context).Read();
     // Where the reader was left: the tag after sheetData.
     result.Cells = "after " + std::string(xml.IsEndTag() ? "/" : "") + std::string(xml.LocalNameUtf8()) + '\n';
   } catch (const EVexiloException& e) {

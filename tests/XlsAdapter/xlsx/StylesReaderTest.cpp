@@ -13,7 +13,7 @@
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 #include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
 #include "XlsAdapter/xlsx/XlsxFormatElements.h"
-#include "XlsAdapter/xlsx/XlsxStylesReader.h"
+#include "XlsAdapter/xlsx/XlsxStylesLoader.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
 
 namespace Vexilo {

@@ -18,11 +18,11 @@
 #include "XlsAdapter/sheets/NoteRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
-#include "XlsAdapter/xlsx/XlsxCommentsReader.h"
+#include "XlsAdapter/xlsx/XlsxCommentsLoader.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
 #include "XlsAdapter/xlsx/XlsxVmlTestSupport.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
-#include "XlsAdapter/xlsx/XlsxVmlReader.h"
+#include "XlsAdapter/xlsx/XlsxVmlLoader.h"
 
 namespace Vexilo {
 namespace {

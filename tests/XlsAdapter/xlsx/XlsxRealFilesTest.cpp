@@ -17,7 +17,7 @@
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "Core/errors/ErrorCodes.h"
-#include "Core/formula/CellPointerToken.h"
+#include "Core/formula/tokens/CellPointerToken.h"
 #include "Core/formula/FakeWorkbook.h"
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/streams/MemoryStream.h"

@@ -19,7 +19,7 @@
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
 #include "XlsAdapter/xlsx/XlsxVmlTestSupport.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
-#include "XlsAdapter/xlsx/XlsxVmlReader.h"
+#include "XlsAdapter/xlsx/XlsxVmlLoader.h"
 
 namespace Vexilo {
 namespace {

@@ -5,7 +5,7 @@
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/FormulaTextWriter.h"
-#include "Core/formula/NameToken.h"
+#include "Core/formula/tokens/NameToken.h"
 #include "Core/workbook/FormulaParsingWorkbook.h"
 #include "Core/formula/ReferenceRewriting.h"
 #include "Core/streams/ByteHelpers.h"

@@ -5,7 +5,7 @@
 #include "Core/cells/Address.h"
 #include "Core/cells/FormulaValue.h"
 #include "Core/formula/CalcState.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/RangeHelpers.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/numberformat/NumberFormat.h"
@@ -43,7 +43,9 @@ bool ReadReference(TParsedTokenList& tokens, TExcelFile& workbook, int32_t sheet
     TAddress first = corners[i], last = corners[i + 1];
     // A whole column stops at the last row in use.
     ClampRangesToUsedRows(first, last);
-    TExcelFile& book = first.Workbook ? *first.Workbook : workbook;
+    // The chart's workbook and the workbooks linked to it are workbook objects: their formats are
+    // known too.
+    TExcelFile& book = first.Workbook ? static_cast<TExcelFile&>(*first.Workbook) : workbook;
     const int32_t top = std::min(first.Row, last.Row), bottom = std::max(first.Row, last.Row);
     const int32_t left = std::min(first.Col, last.Col), right = std::max(first.Col, last.Col);
     for (int32_t row = top; row <= bottom; ++row)

@@ -9,7 +9,7 @@
 #include "Core/base/Utf.h"
 #include "XlsAdapter/openxml/KeptParts.h"
 #include "XlsAdapter/openxml/PackageReader.h"
-#include "XlsAdapter/xlsx/XlsxKeptParts.h"
+#include "XlsAdapter/xlsx/XlsxKeptPartLoader.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/settings/PageSetup.h"
 #include "XlsAdapter/workbook/Workbook.h"

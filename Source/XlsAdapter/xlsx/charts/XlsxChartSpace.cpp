@@ -5,7 +5,7 @@
 #include "Core/base/Utf.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/FormulaBounds.h"
-#include "Core/formula/ParsedTokenList.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/ReferenceRewriting.h"
 #include "Core/workbook/FormulaParsingWorkbook.h"
 #include "XlsAdapter/drawing/EscherRecord.h"

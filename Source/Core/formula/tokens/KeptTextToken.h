@@ -1,0 +1,36 @@
+#pragma once
+// A formula read from a file that the parser cannot read (a table reference, a function called with
+// more arguments than it takes, ...), kept whole as the text the file stored. It prints as that
+// text, so an Open XML save writes it back unchanged; it evaluates as a call without an evaluator,
+// so its cell keeps the result the file stored and the formula is listed as unsupported. Binary
+// files cannot hold it: a .xls save writes #N/A in its place (with the stored result) and reports it.
+
+#include <string>
+
+#include "Core/formula/tokens/ParsedToken.h"
+
+namespace Vexilo {
+
+class TKeptTextToken : public TBaseParsedToken {
+ public:
+  // The id ptgList has in newer binary formats, where table references are stored; no BIFF8 token.
+  static constexpr int32_t kTokenId = 0x18;
+
+  explicit TKeptTextToken(std::u16string text) : text_(std::move(text)) {}
+  TTokenPtr Clone() const override { return TTokenPtr(new TKeptTextToken(text_)); }
+  int32_t GetTokenId() const override { return kTokenId; }
+  bool SameToken(const TBaseParsedToken* other) const override;
+  void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
+                uint8_t options, TFormulaValue& result) override;
+
+  // The formula as the file stored it, without "=".
+  const std::u16string& Text() const { return text_; }
+
+ private:
+  std::u16string text_;
+};
+
+// A token list holding only the kept text.
+std::unique_ptr<TParsedTokenList> KeptTextFormula(std::u16string text);
+
+}  // namespace Vexilo

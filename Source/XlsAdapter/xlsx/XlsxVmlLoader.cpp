@@ -1,0 +1,466 @@
+#include "XlsAdapter/xlsx/XlsxVmlLoader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+
+#include "Core/cells/HtmlRichText.h"
+#include "Core/cells/RichString.h"
+#include "Core/colors/ColorContext.h"
+#include "Core/colors/SystemColors.h"
+#include "Core/drawing/FillStyle.h"
+#include "Core/drawing/LineStyle.h"
+#include "Core/drawing/ShapeStyle.h"
+#include "Core/base/Utf.h"
+#include "Core/streams/ReadOnlyMemoryStream.h"
+#include "Core/text/NumberHelpers.h"
+#include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/xlsx/DrawingMLReading.h"
+#include "XlsAdapter/xlsx/XlsxSheetObjects.h"
+
+namespace Vexilo {
+
+namespace {
+
+std::u16string_view TrimVml(std::u16string_view text) {
+  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t' || text.front() == u'\r' || text.front() == u'\n'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t' || text.back() == u'\r' || text.back() == u'\n'))
+    text.remove_suffix(1);
+  return text;
+}
+
+bool IsElement(TXmlReader& xml, std::u16string_view namespaceUri, std::string_view localName) {
+  return xml.LocalNameUtf8() == localName && xml.GetNamespaceUri() == namespaceUri;
+}
+
+// Calls visit on each child of the top-level "xml" elements; other top-level elements are passed
+// over, and the reader ends past the last one. visit moves past the child it stands on.
+template <class TVisit>
+void ForEachVmlElement(TXmlReader& xml, TVisit&& visit) {
+  if (!xml.NextTag()) return;
+  for (;;) {
+    if (xml.LocalNameUtf8() != "xml") xml.SkipElement();
+    else if (EnterDrawingElement(xml))
+      while (InDrawingChild(xml)) visit();
+    if (xml.Eof() || xml.IsEndTag()) break;
+  }
+}
+
+constexpr std::pair<std::u16string_view, int32_t> kObjectTypes[] = {
+    {u"Button", 7}, {u"Checkbox", 11}, {u"Radio", 12}, {u"Label", 14}, {u"Spin", 16},
+    {u"Scroll", 17}, {u"List", 18},    {u"GBox", 19},  {u"Drop", 20},  {u"Note", kVmlNoteObject}};
+
+// A VML boolean attribute; the default when it is missing.
+bool VmlBoolAttribute(TXmlReader& xml, std::string_view name, bool defaultValue) {
+  return xml.HasAttribute(name) ? VmlBoolText(xml.GetAttribute(std::u16string(name.begin(), name.end()))) : defaultValue;
+}
+
+// The number of an alignment text; the fallback ("Left", "Top") for any other.
+int32_t Alignment(std::u16string_view text, std::initializer_list<std::pair<std::u16string_view, int32_t>> table,
+                  int32_t fallback) {
+  for (const auto& [name, value] : table)
+    if (text == name) return value;
+  return fallback;
+}
+
+// The fill of a colour attribute as a solid fill, none when the attribute names no colour.
+IFillStyle VmlSolidFill(std::u16string_view text, IColorContext* workbook, int64_t& option) {
+  TDrawingColor color;
+  if (!ReadVmlColor(text, workbook, color)) return nullptr;
+  option = VmlColorToOption(color, workbook);
+  return CreateSolidFill(color);
+}
+
+class TVmlShapeReader {
+ public:
+  TVmlShapeReader(TXmlReader& xml, IRowColSize* sizes, IColorContext* workbook, const TVxlFormat& baseFormat)
+      : xml_(xml), sizes_(sizes), workbook_(workbook), baseFormat_(baseFormat) {}
+
+  TVmlShape Read();
+
+ private:
+  void ReadClientData(TVmlShape& shape);
+  void ReadClientDataChild(TVmlShape& shape, std::string_view name);
+  void ReadTextBox(TObjectProperties& properties);
+  TComboBoxProperties& ListProperties(TObjectProperties& properties);
+  TSpinProperties& SpinProperties(TObjectProperties& properties);
+  std::u16string ElementText() { return xml_.ReadElementText(); }
+  int32_t ElementInt() { return StrToIntPlain(TrimVml(ElementText())); }
+  bool ElementBool() { return VmlBoolElementText(ElementText()); }
+  void PlaceAnchor(TVmlShape& shape);
+
+  TXmlReader& xml_;
+  IRowColSize* sizes_;
+  IColorContext* workbook_;
+  const TVxlFormat& baseFormat_;
+  int32_t anchorType_ = 0;
+  std::u16string anchorText_;
+  bool spinRead_ = false;
+};
+
+TVmlShape TVmlShapeReader::Read() {
+  TVmlShape shape;
+  auto properties = std::make_shared<TObjectProperties>(TClientAnchor(), u"");
+  properties->TextProperties = TObjectTextProperties::CreateDefault(true);
+  properties->SetLockAspectRatio(false);
+  // Until "x:NoThreeD", "x:AutoFill" and "x:AutoLine" say otherwise.
+  properties->Shading3D = true;
+  properties->SetAutoFill(true);
+  properties->SetAutoLine(true);
+  shape.Properties = properties;
+  // An id that only numbers the shape is no name the user gave it.
+  if (const std::u16string id = xml_.GetAttribute(u"id"); VmlShapeIdNumber(id) == 0) properties->SetShapeName(id);
+  properties->SetAltText(xml_.GetAttribute(u"alt"));
+  shape.Filled = VmlBoolAttribute(xml_, "filled", true);
+  shape.Stroked = VmlBoolAttribute(xml_, "stroked", true);
+  properties->Fill = CreateShapeFill(shape.Filled, VmlSolidFill(xml_.GetAttribute(u"fillcolor"), workbook_, shape.FillColor));
+  IFillStyle line = VmlSolidFill(xml_.GetAttribute(u"strokecolor"), workbook_, shape.LineColor);
+  properties->Line = CreateShapeLine(shape.Stroked, line ? CreateLineStyle(line) : nullptr);
+  properties->Hidden = VmlStyleValue(xml_.GetAttribute(u"style"), u"visibility") == u"hidden";
+  if (!EnterDrawingElement(xml_)) return shape;
+  while (InDrawingChild(xml_)) {
+    if (IsElement(xml_, kVmlExcelNamespace, "ClientData")) {
+      ReadClientData(shape);
+    } else if (IsElement(xml_, kVmlOfficeNamespace, "lock")) {
+      properties->SetLockAspectRatio(VmlBoolAttribute(xml_, "aspectratio", properties->GetLockAspectRatio()));
+      xml_.SkipElement();
+    } else if (IsElement(xml_, kVmlNamespace, "textbox")) {
+      ReadTextBox(*properties);
+    } else {
+      xml_.SkipElement();
+    }
+  }
+  return shape;
+}
+
+void TVmlShapeReader::ReadClientData(TVmlShape& shape) {
+  shape.ObjectType = VmlObjectType(xml_.GetAttribute(u"ObjectType"));
+  if (shape.ObjectType < 0 || !EnterDrawingElement(xml_)) {
+    if (shape.ObjectType < 0) xml_.SkipElement();
+    return;
+  }
+  while (InDrawingChild(xml_)) {
+    if (xml_.GetNamespaceUri() != kVmlExcelNamespace) {
+      xml_.SkipElement();
+      continue;
+    }
+    ReadClientDataChild(shape, xml_.LocalNameUtf8());
+    PlaceAnchor(shape);
+  }
+}
+
+void TVmlShapeReader::ReadClientDataChild(TVmlShape& shape, std::string_view name) {
+  TObjectProperties& properties = *shape.Properties;
+  if (name == "Anchor") anchorText_ = ElementText();
+  else if (name == "AutoFill") properties.SetAutoFill(ElementBool());
+  else if (name == "AutoLine") properties.SetAutoLine(ElementBool());
+  else if (name == "DefaultSize") properties.SetDefaultSize(ElementBool());
+  else if (name == "Disabled") properties.SetDisabled(ElementBool());
+  else if (name == "Locked") properties.SetLocked(ElementBool());
+  else if (name == "PrintObject") properties.SetPrint(ElementBool());
+  else if (name == "LockText") properties.TextProperties->LockText = ElementBool();
+  else if (name == "NoThreeD" || name == "NoThreeD2") properties.Shading3D = !ElementBool();
+  // The two flags say what the object does not do: present, it keeps its size (2), or its place too (3).
+  else if (name == "MoveWithCells") anchorType_ = ElementBool() ? 3 : anchorType_;
+  else if (name == "SizeWithCells") anchorType_ = ElementBool() ? (anchorType_ == 0 ? 2 : 3) : anchorType_;
+  else if (name == "Checked") {
+    const int32_t state = ElementInt();
+    if (state == 1 || state == 2) properties.CheckState = state;
+  } else if (name == "Row") shape.Row = ElementInt();
+  else if (name == "Column") shape.Col = ElementInt();
+  else if (name == "FmlaLink") properties.LinkedCell = ElementText();
+  else if (name == "FmlaMacro") properties.SetMacro(ElementText());
+  else if (name == "FmlaRange") ListProperties(properties).InputRange = ElementText();
+  else if (name == "DropLines") ListProperties(properties).DropLines = ElementInt();
+  else if (name == "Sel") ListProperties(properties).SelectedIndex = ElementInt();
+  else if (name == "SelType") {
+    const std::u16string text = ElementText();
+    ListProperties(properties).SelectionType = text == u"Multi" ? 1 : text == u"Extend" ? 2 : 0;
+  } else if (name == "Val") {
+    SpinProperties(properties);
+    shape.SpinValue = ElementInt();
+  } else if (name == "Min") SpinProperties(properties).Min = ElementInt();
+  else if (name == "Max") SpinProperties(properties).Max = ElementInt();
+  else if (name == "Inc") SpinProperties(properties).Incr = ElementInt();
+  else if (name == "Page") SpinProperties(properties).Page = ElementInt();
+  else if (name == "Dx") SpinProperties(properties).Width = ElementInt();
+  else if (name == "FirstButton") shape.FirstButton = ElementBool();
+  else if (name == "TextHAlign")
+    properties.TextProperties->HorizontalAlignment =
+        Alignment(ElementText(), {{u"Center", 2}, {u"Right", 3}, {u"Justify", 5}, {u"Distributed", 7}}, 1);
+  else if (name == "TextVAlign")
+    properties.TextProperties->VerticalAlignment =
+        Alignment(ElementText(), {{u"Center", 1}, {u"Bottom", 2}, {u"Justify", 3}, {u"Distributed", 4}}, 0);
+  else xml_.SkipElement();
+}
+
+TComboBoxProperties& TVmlShapeReader::ListProperties(TObjectProperties& properties) {
+  if (!properties.ComboBox) properties.ComboBox = std::make_shared<TComboBoxProperties>();
+  return *properties.ComboBox;
+}
+
+// The scroll settings start from zeros with the default width when the first of them is read.
+TSpinProperties& TVmlShapeReader::SpinProperties(TObjectProperties& properties) {
+  if (!spinRead_) properties.Spin = InitSpinProperties();
+  spinRead_ = true;
+  return properties.Spin;
+}
+
+// The anchor from the eight numbers of "x:Anchor" (0-based columns and rows, offsets in pixels),
+// with the anchor type the flags read so far give.
+void TVmlShapeReader::PlaceAnchor(TVmlShape& shape) {
+  if (anchorText_.empty()) return;
+  int32_t parts[8];
+  size_t count = 0, start = 0;
+  for (;;) {
+    const size_t comma = anchorText_.find(u',', start);
+    const std::u16string_view part =
+        std::u16string_view(anchorText_).substr(start, comma == std::u16string::npos ? std::u16string::npos : comma - start);
+    if (count == 8) return;
+    parts[count++] = StrToIntPlain(TrimVml(part));
+    if (comma == std::u16string::npos) break;
+    start = comma + 1;
+  }
+  if (count != 8) return;
+  shape.Properties->SetAnchor(TClientAnchor::FromPixelsWithFile(anchorType_, parts[2] + 1, parts[3], parts[0] + 1,
+                                                                parts[1], parts[6] + 1, parts[7], parts[4] + 1,
+                                                                parts[5], sizes_));
+}
+
+void TVmlShapeReader::ReadTextBox(TObjectProperties& properties) {
+  const std::u16string style = xml_.GetAttribute(u"style");
+  if (VmlStyleValue(style, u"layout-flow") == u"vertical") {
+    const std::u16string direction = VmlStyleValue(style, u"mso-layout-flow-alt");
+    properties.TextProperties->TextRotation = direction == u"bottom-to-top" ? 1 : direction == u"top-to-bottom" ? 3 : 2;
+  }
+  properties.AutoSize = VmlBoolText(VmlStyleValue(style, u"mso-fit-shape-to-text"));
+  if (xml_.IsEmptyElement()) {
+    xml_.NextTag();
+    return;
+  }
+  const std::u16string html = xml_.ReadInnerXml();
+  xml_.NextTag();
+  if (TrimVml(html).empty()) return;
+  const TRichString text = TRichString::FromHtmlEx(html, baseFormat_, true, workbook_);
+  if (!text.Value.empty()) properties.Text = TDrawingRichString::FromRichStringDefault(text, nullptr);
+}
+
+// A shape read from its own markup: a note goes into the table of its cell, a control with an
+// anchor into the list of controls; the markup of any other shape is kept.
+void ReadShapeMarkup(std::u16string& markup, IRowColSize* sizes, IColorContext* workbook,
+                     const TVxlFormat& baseFormat, TVmlDrawing& drawing) {
+  const std::string bytes = ToUtf8(markup);
+  TReadOnlyMemoryStream stream(reinterpret_cast<const uint8_t*>(bytes.data()), int64_t(bytes.size()));
+  TXmlReader xml(stream);
+  if (!xml.NextTag()) return;
+  TVmlShape shape = TVmlShapeReader(xml, sizes, workbook, baseFormat).Read();
+  shape.Number = VmlShapeNumber(markup);
+  if (shape.ObjectType == kVmlNoteObject) {
+    if (shape.Row >= 0 && shape.Col >= 0) drawing.Notes[{shape.Row, shape.Col}] = std::move(shape);
+    return;
+  }
+  // A control without a place on the sheet has nowhere to go.
+  if (shape.ObjectType >= 0) {
+    if (shape.Properties->GetAnchor().HasValue()) drawing.Controls.push_back(std::move(shape));
+    return;
+  }
+  drawing.KeptXml.push_back(std::move(markup));
+  drawing.KeptShapes = true;
+}
+
+}  // namespace
+
+int32_t VmlObjectType(std::u16string_view text) {
+  for (const auto& [name, type] : kObjectTypes)
+    if (text == name) return type;
+  return -1;
+}
+
+std::u16string_view VmlObjectTypeText(int32_t objectType) {
+  for (const auto& [name, type] : kObjectTypes)
+    if (type == objectType) return name;
+  return {};
+}
+
+bool VmlBoolText(std::u16string_view text) {
+  return text == u"t" || text == u"T" || text == u"true" || text == u"True";
+}
+
+bool VmlBoolElementText(std::u16string_view text) {
+  const std::u16string_view trimmed = TrimVml(text);
+  return !(trimmed == u"false" || trimmed == u"f" || trimmed == u"False");
+}
+
+std::u16string VmlStyleValue(std::u16string_view style, std::u16string_view key) {
+  while (!style.empty()) {
+    const size_t end = style.find(u';');
+    const std::u16string_view entry = style.substr(0, end);
+    style = end == std::u16string_view::npos ? std::u16string_view() : style.substr(end + 1);
+    const size_t colon = entry.find(u':');
+    if (colon == std::u16string_view::npos) continue;
+    const std::u16string_view name = TrimVml(entry.substr(0, colon)), value = TrimVml(entry.substr(colon + 1));
+    if (!name.empty() && !value.empty() && name == key) return std::u16string(value);
+  }
+  return {};
+}
+
+bool ReadVmlColor(std::u16string_view text, IColorContext* workbook, TDrawingColor& color) {
+  const size_t open = text.find(u'[');
+  if (open == std::u16string_view::npos || open == 0) {
+    const TUIColor html = ParseHtmlColor(TrimVml(text));
+    if (html.IsEmpty()) return false;
+    color = TDrawingColor::FromUIColor(html);
+    return true;
+  }
+  const size_t close = text.find(u']', open);
+  if (close == std::u16string_view::npos) return false;
+  // "#rrggbb [n]": the colour stands before the index, which only says where it came from.
+  if (TrimVml(text).front() == u'#') return ReadVmlColor(TrimVml(text.substr(0, open)), workbook, color);
+  int32_t index = 0;
+  if (!TryStrToIntPlain(TrimVml(text.substr(open + 1, close - open - 1)), index) || index < 0) return false;
+  if (index < VmlOption::FirstSystemColorIndex) {
+    if (workbook == nullptr || index == 0) return false;
+    color = TDrawingColor::FromUIColor(workbook->GetColorPalette(index));
+    return true;
+  }
+  const TSystemColor system = SystemColorFromWinIndex(index - VmlOption::FirstSystemColorIndex);
+  if (system == 0) return false;
+  color = TDrawingColor::FromSystem(system);
+  return true;
+}
+
+int64_t VmlColorToOption(const TDrawingColor& color, IColorContext* workbook) {
+  if (color.Kind() == TDrawingColorType::System)
+    return VmlOption::SystemColorFlag | (SystemColorToWinIndex(color.System()) + VmlOption::FirstSystemColorIndex);
+  const TUIColor rgb = color.ToUIColor(workbook);
+  return int64_t(rgb.R()) | (int64_t(rgb.G()) << 8) | (int64_t(rgb.B()) << 16);
+}
+
+int64_t VmlLengthToPixels(std::u16string_view text) {
+  text = TrimVml(text);
+  if (text.size() <= 2) return 0;
+  static constexpr std::pair<std::u16string_view, double> kUnits[] = {
+      {u"px", 1}, {u"pt", 96.0 / 72}, {u"pc", 12 * 96.0 / 72}, {u"in", 96}, {u"cm", 96 / 2.54}, {u"mm", 96 / 25.4}};
+  const std::u16string_view unit = text.substr(text.size() - 2);
+  double number = 0;
+  if (!TryStrToFloatMode(TrimVml(text.substr(0, text.size() - 2)), 0, number)) return 0;
+  for (const auto& [name, factor] : kUnits) {
+    if (unit != name) continue;
+    const double pixels = std::trunc(number * factor);
+    if (pixels >= 9.2e18) return INT64_MAX;
+    if (pixels <= -9.2e18) return INT64_MIN;
+    return int64_t(pixels);
+  }
+  return 0;
+}
+
+int32_t VmlFixedValue(std::u16string_view text, int32_t defaultValue) {
+  text = TrimVml(text);
+  if (text.empty()) return defaultValue;
+  if (text.back() == u'f') {
+    int32_t value = 0;
+    return TryStrToIntPlain(text.substr(0, text.size() - 1), value) ? value : defaultValue;
+  }
+  double number = 0;
+  if (!TryStrToFloatMode(text, 0, number)) return defaultValue;
+  const double fixed = std::trunc(number * 65536);
+  return int32_t(std::clamp(fixed, double(INT32_MIN), double(INT32_MAX)));
+}
+
+TVmlDrawing ReadVmlDrawing(TStream& part, IRowColSize* sizes, IColorContext* workbook, const TVxlFormat& baseFormat) {
+  TVmlDrawing drawing;
+  TXmlReader xml(part);
+  ForEachVmlElement(xml, [&] {
+    const bool isShape = IsElement(xml, kVmlNamespace, "shape");
+    std::u16string markup = xml.ReadOuterXml();
+    if (isShape) ReadShapeMarkup(markup, sizes, workbook, baseFormat, drawing);
+    else drawing.KeptXml.push_back(std::move(markup));
+  });
+  return drawing;
+}
+
+}  // namespace Vexilo
+
+namespace Vexilo {
+
+namespace {
+
+// The place a header or footer picture's shape id names: "LH", "CH", "RH", "LF", "CF" or "RF",
+// followed by nothing (all pages), "FIRST" or "EVEN". False for any other id.
+bool HeaderImagePlace(std::u16string_view id, int32_t& section, int32_t& pageKind) {
+  static constexpr std::u16string_view kSections[] = {u"LH", u"CH", u"RH", u"LF", u"CF", u"RF"};
+  if (id.size() < 2) return false;
+  const std::u16string_view rest = id.substr(2);
+  if (rest.empty()) pageKind = 0;
+  else if (rest == u"FIRST") pageKind = 1;
+  else if (rest == u"EVEN") pageKind = 2;
+  else return false;
+  for (section = 0; section < 6; ++section)
+    if (id.substr(0, 2) == kSections[section]) return true;
+  return false;
+}
+
+void ReadImageData(TXmlReader& xml, IColorContext* workbook, TVmlHeaderImage& image) {
+  THeaderOrFooterImageProperties& properties = *image.Properties;
+  image.RelationshipId = xml.GetAttributeNs(u"relid", kVmlOfficeNamespace);
+  properties.SetFileName(xml.GetAttributeNs(u"title", kVmlOfficeNamespace));
+  const auto fixed = [&](const char16_t* name, int32_t defaultValue) {
+    return VmlFixedValue(xml.GetAttribute(name), defaultValue);
+  };
+  properties.SetCropArea(InitCropArea(fixed(u"croptop", 0), fixed(u"cropbottom", 0), fixed(u"cropleft", 0),
+                                      fixed(u"cropright", 0)));
+  properties.SetBrightness(fixed(u"blacklevel", 0));
+  properties.SetContrast(fixed(u"gain", 65536));
+  properties.SetGamma(fixed(u"gamma", 0));
+  properties.SetGrayscale(VmlBoolText(xml.GetAttribute(u"grayscale")));
+  properties.SetBiLevel(VmlBoolText(xml.GetAttribute(u"bilevel")));
+  TDrawingColor key;
+  if (ReadVmlColor(xml.GetAttribute(u"chromakey"), workbook, key))
+    properties.SetTransparentColor(VmlColorToOption(key, workbook));
+  xml.SkipElement();
+}
+
+// One picture shape; false for a shape whose id names no place.
+bool ReadHeaderImageShape(TXmlReader& xml, IColorContext* workbook, TVmlHeaderImage& image) {
+  if (!HeaderImagePlace(xml.GetAttribute(u"id"), image.Section, image.PageKind)) {
+    xml.SkipElement();
+    return false;
+  }
+  image.Properties = CreateHeaderOrFooterImageProperties();
+  const std::u16string style = xml.GetAttribute(u"style");
+  image.Properties->SetAnchor(
+      InitObjectExtent(VmlLengthToPixels(VmlStyleValue(style, u"width")), VmlLengthToPixels(VmlStyleValue(style, u"height"))));
+  const std::u16string relative = xml.GetAttributeNs(u"preferrelative", kVmlOfficeNamespace);
+  image.Properties->SetPreferRelativeResize(relative.empty() || VmlBoolText(relative));
+  image.Properties->SetLockAspectRatio(true);
+  if (!EnterDrawingElement(xml)) return true;
+  while (InDrawingChild(xml)) {
+    if (IsElement(xml, kVmlOfficeNamespace, "lock")) {
+      image.Properties->SetLockAspectRatio(VmlBoolAttribute(xml, "aspectratio", true));
+      xml.SkipElement();
+    } else if (IsElement(xml, kVmlNamespace, "imagedata")) {
+      ReadImageData(xml, workbook, image);
+    } else {
+      xml.SkipElement();
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<TVmlHeaderImage> ReadVmlHeaderImages(TStream& part, IColorContext* workbook) {
+  std::vector<TVmlHeaderImage> images;
+  TXmlReader xml(part);
+  ForEachVmlElement(xml, [&] {
+    TVmlHeaderImage image;
+    if (!IsElement(xml, kVmlNamespace, "shape")) xml.SkipElement();
+    else if (ReadHeaderImageShape(xml, workbook, image)) images.push_back(std::move(image));
+  });
+  return images;
+}
+
+}  // namespace Vexilo
