@@ -162,6 +162,7 @@ class TConditionalFormatPartsLeftOut : public TConditionalFormatsOfSheet {
   TConditionalFormatPartsLeftOut(std::u16string message, std::u16string sheetName, int32_t count)
       : TConditionalFormatsOfSheet(VexiloError::ConditionalFormatPartsLeftOut, std::move(message),
                                    std::move(sheetName), count) {}
+};
 
 // Drawing content of a sheet that a save in the other file format left out, as many as Count, by
 // kind: shapes the format it wrote has no form for (an object of a binary file's drawing that no
