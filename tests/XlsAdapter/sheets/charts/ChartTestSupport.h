@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/xlsx/XlsxTestUtil.h"
 #include "XlsAdapter/ole2/Ole2File.h"
 
 #include "Core/base/Utf.h"
@@ -73,11 +74,6 @@ inline std::vector<std::filesystem::path> ChartFiles() {
   return {std::filesystem::path(VEXILO_TEST_DATA_DIR) / "charts/charts_embedded.xls",
           std::filesystem::path(VEXILO_TEST_DATA_DIR) / "charts/charts_sheets.xls",
           std::filesystem::path(VEXILO_FIXTURES_DIR) / "real/xlrd/Formate.xls"};
-}
-
-inline Bytes FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // Every chart of a workbook stream: the records from a CHART record to the END that closes its
