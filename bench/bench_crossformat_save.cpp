@@ -1,8 +1,9 @@
-// Saving a binary workbook as a package when it holds conditional formats: a workbook of 1,000,000
-// cells (50,000 rows x 20 columns of numbers) with 1,000 conditional-format rules (500 blocks of a
-// value rule and a formula rule, each block on its own column stretch), made by the engine, saved
+// Saving a binary workbook as a package when it holds conditional formats and cached values of a
+// linked workbook: a workbook of 1,000,000 cells (50,000 rows x 20 columns of numbers) with 1,000
+// conditional-format rules (500 blocks of a value rule and a formula rule, each block on its own
+// column stretch) and 10,000 cached cells of another workbook (XCT/CRN records), made by the engine, saved
 // as .xls and opened from those bytes, is saved as .xlsx; the yardstick is the same workbook
-// without the rules, opened and saved the same way. Each iteration saves both (into memory, which
+// without the rules and the cached cells, opened and saved the same way. Each iteration saves both (into memory, which
 // leaves the disk out of the figure); crossformat_save_share is the time of the saves with the
 // rules over the time of those without.
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "ExternalCacheBench.h"
 
 using namespace Vexilo;
 
@@ -26,6 +28,7 @@ namespace {
 constexpr int32_t kRows = 50000;  // a binary sheet holds 65,536 rows
 constexpr int32_t kCols = 20;
 constexpr int32_t kBlocks = 500;  // two rules each
+constexpr int32_t kExternalCells = 10000;
 
 // A value rule "greater than 50" in bold and a formula rule "MOD(cell,7)=0" with a fill on rows
 // 100b+1 .. 100b+50 of column b mod 20.
@@ -57,7 +60,10 @@ std::unique_ptr<TXlsFile> BinaryWorkbook(bool withRules) {
   TCellList& cells = made.Workbook().Sheets[0]->Cells;
   for (int32_t r = 0; r < kRows; ++r)
     for (int32_t c = 0; c < kCols; ++c) cells.SetNumber(r, c, (r * 31 + c * 7) % 100);
-  if (withRules) AddRules(made);
+  if (withRules) {
+    AddRules(made);
+    Bench::AddCachedExternalCells(made, kExternalCells, true);
+  }
   TMemoryStream binary;
   made.SaveStream(binary, TFileFormats::Xls);
   auto opened = std::make_unique<TXlsFile>(true);
@@ -90,6 +96,7 @@ void BM_CrossFormatSaveShare(benchmark::State& state) {
   state.counters["seconds_per_save"] = rulesSeconds / double(state.iterations());
   state.counters["rules"] = 2.0 * kBlocks;
   state.counters["cells"] = double(int64_t(kRows) * kCols);
+  state.counters["external_cells"] = kExternalCells;
 }
 BENCHMARK(BM_CrossFormatSaveShare)->Unit(benchmark::kMillisecond)->Iterations(10);
 
