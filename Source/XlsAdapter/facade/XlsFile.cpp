@@ -15,7 +15,6 @@
 #include "Core/errors/ErrorCodes.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/MemoryStream.h"
-#include "Core/streams/ReadOnlyMemoryStream.h"
 #include "Core/streams/TextWriter.h"
 #include "Core/formula/UserDefinedFunction.h"
 #include "Core/text/StringUtils.h"
