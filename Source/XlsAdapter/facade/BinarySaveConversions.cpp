@@ -12,6 +12,8 @@
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/ExternalReferenceRecords.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/sheets/CondFmt.h"
+#include "XlsAdapter/xlsx/XlsxCondFmts.h"
 #include "XlsAdapter/xlsx/XlsxExternalCache.h"
 #include "XlsAdapter/xlsx/XlsxNewerValidations.h"
 
@@ -36,6 +38,7 @@ TBinarySaveConversions::TBinarySaveConversions(TXlsFile& file) : file_(file) {
   try {
     ConvertExternalCaches();
     ConvertNewerValidations();
+    ConvertCondFmts();
   } catch (...) {
     Restore();
     throw;
@@ -49,6 +52,9 @@ void TBinarySaveConversions::Restore() noexcept {
   filledBooks_.clear();
   for (const auto& [sheet, count] : sheetRules_) sheet->DataValidations.RemoveFrom(count);
   sheetRules_.clear();
+  for (const auto& [sheet, count] : sheetBlocks_)
+    while (sheet->ConditionalFormats.Count() > count) sheet->ConditionalFormats.Delete(sheet->ConditionalFormats.Count() - 1);
+  sheetBlocks_.clear();
   // The names made last, after the rules that list them are gone.
   TWorkbookGlobals& globals = file_.Workbook().Globals();
   if (namesBefore_ >= 0)
@@ -115,6 +121,26 @@ void TBinarySaveConversions::ConvertNewerValidations() {
       for (const TXlsCellRange& r : rule.Ranges) made->AddRange(r);
       sheet.DataValidations.Add(std::move(made));
     }
+  }
+}
+
+// A package's rules become blocks after the sheet's own, in the order of their priority; what a
+// binary file cannot hold of them is reported.
+void TBinarySaveConversions::ConvertCondFmts() {
+  TWorkbook& workbook = file_.Workbook();
+  const std::vector<std::u16string> names = workbook.SheetNames();
+  for (int32_t i = 0; i < workbook.SheetCount(); ++i) {
+    TSheet& sheet = *workbook.Sheets[i];
+    if (sheet.XlsxConditionalFormats.empty() && sheet.XlsxFutureStorage.empty()) continue;
+    TBinaryCondFmts converted =
+        BinaryCondFmts(sheet.XlsxConditionalFormats, sheet.XlsxFutureStorage, workbook.Globals().XlsxDxfs, &file_);
+    ReportCondFmtRulesLeftOut(names[size_t(i)], converted.RulesLeftOut);
+    if (converted.FormatsCut > 0)
+      ReportAndFree(std::make_unique<TConditionalFormatPartsLeftOut>(
+          u"Conditional-format rules were saved without parts of their formats the file format cannot hold.",
+          names[size_t(i)], converted.FormatsCut));
+    sheetBlocks_.emplace_back(&sheet, sheet.ConditionalFormats.Count());
+    for (auto& block : converted.Blocks) sheet.ConditionalFormats.Add(std::move(block));
   }
 }
 

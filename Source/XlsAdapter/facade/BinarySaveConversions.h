@@ -17,8 +17,9 @@ class TXlsFile;
 
 class TBinarySaveConversions {
  public:
-  // Converts the cached values of other workbooks (a link part's sheetDataSet into XCT and CRN) and
-  // the newer validation rules of the sheets' extension lists (into the sheets' rules).
+  // Converts the cached values of other workbooks (a link part's sheetDataSet into XCT and CRN), the
+  // newer validation rules of the sheets' extension lists (into the sheets' rules) and the sheets'
+  // conditional formats (into CONDFMT blocks after the sheets' own).
   explicit TBinarySaveConversions(TXlsFile& file);
   ~TBinarySaveConversions();
   TBinarySaveConversions(const TBinarySaveConversions&) = delete;
@@ -27,6 +28,7 @@ class TBinarySaveConversions {
  private:
   void ConvertExternalCaches();
   void ConvertNewerValidations();
+  void ConvertCondFmts();
   // A hidden name of the workbook for a list over another sheet's cells; the rule lists the name.
   std::u16string ListName(const std::u16string& formula);
   // Takes away what the conversions added.
@@ -35,6 +37,7 @@ class TBinarySaveConversions {
   TXlsFile& file_;
   std::vector<TSupBookRecord*> filledBooks_;  // books whose cached records this save made
   std::vector<std::pair<TSheet*, int32_t>> sheetRules_;  // each sheet given rules, its count before
+  std::vector<std::pair<TSheet*, int32_t>> sheetBlocks_;  // each sheet given blocks, its count before
   int32_t namesBefore_ = -1;  // the name count before the first list name, -1 for none made
 };
 

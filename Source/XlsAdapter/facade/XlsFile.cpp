@@ -382,14 +382,7 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
       // encrypted with the default password (the save engine's rule).
       const TProtection& protection = GetProtection();
       TBinarySaveConversions conversions(*this);
-      const std::vector<int32_t> added = AddPackageCondFmts();
-      try {
-        SaveXlsWorkbook(*workbook_, keptStreams, stream, protection.OpenPassword, int32_t(protection.EncryptionType));
-      } catch (...) {
-        RemovePackageCondFmts(added);
-        throw;
-      }
-      RemovePackageCondFmts(added);
+      SaveXlsWorkbook(*workbook_, keptStreams, stream, protection.OpenPassword, int32_t(protection.EncryptionType));
       return;
     }
     case TFileFormats::Xlsx:

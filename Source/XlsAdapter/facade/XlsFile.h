@@ -984,13 +984,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // Reports the charts of each sheet that a save in the format leaves out (TChartsLeftOut): those the
   // format has no form for, and in a package the chart frames whose chart part holds no chart.
   void ReportChartsLeftOut(TFileFormats format) const;
-  // Conditional formats across the file forms (XlsFileCondFmts.cpp). A package save reports the
-  // rules of each sheet it has no form for. A binary save adds to each sheet the blocks built from
-  // its package rules, reporting what they leave out, and returns how many it added to each;
-  // RemovePackageCondFmts takes them out again after the save.
+  // Reports the conditional-format rules of each sheet that a package save has no form for
+  // (XlsFileCondFmts.cpp); a binary save's conversion of package rules is TBinarySaveConversions'.
   void ReportCondFmtsLeftOut(TFileFormats format) const;
-  std::vector<int32_t> AddPackageCondFmts();
-  void RemovePackageCondFmts(const std::vector<int32_t>& added) noexcept;
   // Reports the sheets a package save leaves out (TSheetLeftOut).
   void ReportSheetsLeftOut(TFileFormats format) const;
   // Reports the shapes, form controls, linked pictures and embedded objects of each sheet that a

@@ -343,6 +343,12 @@ int32_t BinaryOnlyRuleCount(const TSheet& sheet) {
   return count;
 }
 
+void ReportCondFmtRulesLeftOut(const std::u16string& sheetName, int32_t count) {
+  if (count > 0)
+    ReportAndFree(std::make_unique<TConditionalFormatsLeftOut>(
+        u"Conditional-format rules the file format cannot hold were left out of the save.", sheetName, count));
+}
+
 // ---- the package writer's side
 
 // The dxf of each rule follows the styles' own and those of the binary table styles, sheet by sheet.

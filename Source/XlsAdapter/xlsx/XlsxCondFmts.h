@@ -43,4 +43,7 @@ TBinaryCondFmts BinaryCondFmts(const std::vector<std::u16string>& elements,
 // of the newer kinds a binary file keeps beside its CF records).
 int32_t BinaryOnlyRuleCount(const TSheet& sheet);
 
+// Reports count rules of the sheet that a save's file format cannot hold (none: nothing).
+void ReportCondFmtRulesLeftOut(const std::u16string& sheetName, int32_t count);
+
 }  // namespace Vexilo

@@ -290,7 +290,9 @@ TEST(CrossFormatKeptContent, RealFilesKeepTheirChartSheetsAndCachedValues) {
     book.Open(FromUtf8(RealFixture(c.fixture)));
     book.Save(FromUtf8(folder.File(c.target)));
     EXPECT_EQ(Features(folder.File(c.target)), original);
-    if (c.target.ends_with(".xls")) EXPECT_EQ(XlrdSheets(folder.File(c.target)).substr(0, 2), "['");
+    if (c.target.ends_with(".xls")) {
+      EXPECT_EQ(XlrdSheets(folder.File(c.target)).substr(0, 2), "['");
+    }
   }
 }
 
