@@ -387,8 +387,8 @@ print('drawing pictures', sum(package.read(n).count(b'<xdr:pic>') for n in packa
 // (its class, its shape, its properties with the picture and the anchor, the bare entry as the
 // fallback), the embeddings part holding the storage's streams byte for byte under the storage's
 // class, the VML shape showing its picture; it is reported as left out no more, and it survives the
-// package's own save. An object whose storage the file lacks is still written as its picture, and
-// reported.
+// package's own save (a binary save of that package reports it). An object whose storage the file
+// lacks is still written as its picture, and reported.
 TEST(CrossFormatObjects, EmbeddedObjectsOfABinaryFileArriveAsThePackagesEmbeddedObjects) {
   InitializeEngine();
   TTempFolder folder;
@@ -412,13 +412,13 @@ TEST(CrossFormatObjects, EmbeddedObjectsOfABinaryFileArriveAsThePackagesEmbedded
     const char* objects;  // as kPackageEmbeddedObjects prints them
   };
   const Case cases[] = {
-      {"with storage", true, {},
+      {"with_storage", true, {},
        "Word.Document.8 1026 oleObject oleObject1.bin(application/vnd.openxmlformats-officedocument.oleObject) image "
        "image2.bmp(image/bmp) fallback from 1 5\n"
        "^ACompObj ^AOle CONTENTS Sisu/Andmed same class\n"
        "vml _x0000_s1026 Pict picture 1, 0, 5, 0, 3, 0, 8, 0\n"
        "drawing pictures 0\n"},
-      {"without storage", false, {"276 A 1"}, "drawing pictures 1\n"},
+      {"without_storage", false, {"276 A 1"}, "drawing pictures 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -449,6 +449,10 @@ TEST(CrossFormatObjects, EmbeddedObjectsOfABinaryFileArriveAsThePackagesEmbedded
     EXPECT_EQ(ObjectsLeftOutDuring([&] { package->Save(FromUtf8(again)); }), std::vector<std::string>{});
     EXPECT_EQ(PackageProblems(again), "");
     EXPECT_EQ(RunOpenpyxl({again, xls, "MBD00AB12CD"}, kPackageEmbeddedObjects), c.objects);
+    // A binary save of the package has no place for the object it kept, and says so.
+    const std::string back = folder.File(std::string(c.name) + "_back.xls");
+    EXPECT_EQ(ObjectsLeftOutDuring([&] { package->Save(FromUtf8(back)); }), std::vector<std::string>{"276 A 1"});
+    EXPECT_EQ(RunPython(back, "print(xlrd.open_workbook(sys.argv[1]).sheet_names())"), "['A']\n");
   }
 }
 
