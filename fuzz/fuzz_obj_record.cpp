@@ -1,5 +1,6 @@
 // An OBJ record's body of any bytes: what reads is written with the size the record reports, and
-// the written body reads again into a record that writes the same bytes. A record can be copied.
+// the written body reads again into a record that writes the same bytes. A record can be copied,
+// and what an embedded object's picture formula says is read from any record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Write(TObjRecord(record)) != written) std::abort();
     // What other parts ask of any record.
     (void)record.GetObjType(), (void)record.GetCheckState(), (void)record.GetShading3D();
-    (void)record.IsSystemDropDown(), (void)record.HasExternRefs();
+    (void)record.IsSystemDropDown(), (void)record.HasExternRefs(), (void)record.EmbeddedObject();
   } catch (const std::exception&) {  // sub-records past their room: an engine error
     return 0;
   }

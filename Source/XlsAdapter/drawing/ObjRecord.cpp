@@ -7,6 +7,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/ReferenceRewriting.h"
+#include "Core/formula/tokens/BinaryTokens.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/RecordBytes.h"
 #include "XlsAdapter/records/SaveData.h"
@@ -350,6 +351,33 @@ void TObjRecord::SetShading3D(bool shading) {
 bool TObjRecord::IsAutoFilterDropDown() const {
   uint16_t options = 0;
   return WordOf(GetSubrecord(kFtLbsData), kLbsOptions, options) && (options & 1) && options >> 8 == 3;
+}
+
+std::optional<TEmbeddedObjectInfo> TObjRecord::EmbeddedObject() const {
+  // Picture flags: fDde 0x02 (a link), fCtl 0x10 (a control), fPrstm 0x20 (data in the controls
+  // stream), fCamera 0x80.
+  constexpr uint16_t kNotEmbedded = 0x02 | 0x10 | 0x20 | 0x80;
+  constexpr int32_t kPicture = 8;
+  if (GetObjType() != kPicture) return std::nullopt;
+  const TxObjSubrecord* flags = GetRawSubrecord(kFtPioGrbit);
+  if (flags && flags->Data().size() >= 6 && (flags->GetWord(4) & kNotEmbedded)) return std::nullopt;
+  const TFmlaObjSubrecord* picture = GetFmlaSubrecord(kFtPictFmla);
+  if (!picture || picture->Trailing().size() < 4) return std::nullopt;
+  const TParsedTokenList& tokens = picture->Formula().Tokens();
+  if (tokens.Count() != 1 || !AsTableObjToken(&tokens.GetToken(0))) return std::nullopt;
+  TEmbeddedObjectInfo info;
+  info.StorageId = GetUInt32At(picture->Trailing(), 0);
+  // The class name follows the tokens: 0x03, its length in characters, a reserved byte, then the
+  // characters as a string without count (a flag byte, then 8- or 16-bit characters).
+  const TBytes& extra = picture->Formula().Extra();
+  if (extra.size() >= 4 && extra[0] == 0x03) {
+    const size_t length = extra[1];
+    const bool wide = extra[3] & 1;
+    if (4 + length * (wide ? 2 : 1) <= extra.size())
+      for (size_t i = 0; i < length; ++i)
+        info.ClassName += wide ? char16_t(GetUInt16At(extra, 4 + 2 * i)) : char16_t(extra[4 + i]);
+  }
+  return info;
 }
 
 bool TObjRecord::IsSystemDropDown() const {

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "XlsAdapter/drawing/ObjFormula.h"
@@ -121,6 +123,14 @@ class TFmlaObjSubrecord final : public TObjSubrecord {
   TBytes trailing_;
 };
 
+// What a picture formula says of an embedded object whose data the file keeps in a storage of its
+// own ("MBD" and the id as 8 hex digits): the class name of the object (empty when the record names
+// none) and the storage's id.
+struct TEmbeddedObjectInfo {
+  std::u16string ClassName;
+  uint32_t StorageId = 0;
+};
+
 class TObjRecord final : public TBaseRecord {
  public:
   TObjRecord() = default;
@@ -159,6 +169,10 @@ class TObjRecord final : public TBaseRecord {
   void SetObjId(int32_t id);
   int32_t GetCmoFlags() const;
   bool HasPictFmla() const { return GetSubrecord(kFtPictFmla) != nullptr; }
+  // The embedded object a picture's formula points to: a picture whose formula is the object's own
+  // table token, followed by the storage id, and whose picture flags make it no camera picture, no
+  // link and no control. Nothing for any other record.
+  std::optional<TEmbeddedObjectInfo> EmbeddedObject() const;
   // 0 unchecked, 1 checked, 2 mixed (also without ftCblsData). Setting returns whether the stored
   // state changed; any state but 0 and 1 is stored as 2.
   int32_t GetCheckState() const;

@@ -33,6 +33,7 @@
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
 #include "XlsAdapter/workbook/EmptyWorkbook.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/XlsxEmbeddedObjects.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 #include "XlsAdapter/xlsx/XlsxThemeData.h"
 #include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
@@ -390,6 +391,8 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
       // The project of a binary file becomes the package's project part.
       if (format == TFileFormats::Xlsm && !HasVbaProject() && Globals().HasMacros()) SetVbaProject(GetVbaProject());
       TPackagePropertiesForSave properties(Globals().PackageProperties, PropertiesForPackage());
+      // The embedded objects of a binary file go in as the package's own, their storages as parts.
+      TEmbeddedObjectsForSave embedded(*workbook_, [this](std::u16string_view name) { return KeptStorage(name); });
       if (GetProtection().OpenPassword.empty()) {
         SaveXlsxWorkbook(*workbook_, stream, format == TFileFormats::Xlsm, Globals().IsTemplate, useRIdPrefix_, 0,
                          this);

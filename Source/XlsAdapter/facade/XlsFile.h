@@ -953,6 +953,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void ReadCustomPropertiesOfSets();
   // The kept streams a .xls save writes into, and the properties a package save writes.
   std::vector<uint8_t> KeptStreamsForSave() const;
+  // The storage of the kept streams (a name below the root) as a compound file of its own; no bytes
+  // when they hold no storage of that name.
+  std::vector<uint8_t> KeptStorage(std::u16string_view name) const;
   // The core and extended properties, made from the values shown when the workbook has none.
   TPackageProperties& HeldProperties();
   TPackageProperties PropertiesForPackage() const;

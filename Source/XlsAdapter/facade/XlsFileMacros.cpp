@@ -2,6 +2,8 @@
 // file of its own) or as the storage "_VBA_PROJECT_CUR" of the streams kept from a binary file,
 // moved between the two by the saves, and dropped by RemoveMacros. Macros are never run or changed.
 
+#include <algorithm>
+
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -48,15 +50,26 @@ std::vector<uint8_t> TXlsFile::GetVbaProject() const {
   CheckOpen();
   if (HasVbaProject()) return Globals().KeptParts.VbaProject->Data;
   if (keptOle2_.empty()) RaiseXlsError(XlsErr::FormatNotXls5OrUp);
+  return KeptStorage(u"_VBA_PROJECT_CUR");
+}
+
+std::vector<uint8_t> TXlsFile::KeptStorage(std::u16string_view name) const {
+  if (keptOle2_.empty()) return {};
   TMemoryStream stream(keptOle2_);
   TOle2File ole(stream);
-  // The root's name comes first in every path; a file without the storage gives no bytes.
+  // The root's name comes first in every path; a file without the storage gives no bytes, and
+  // neither does a stream of that name.
   std::u16string root(u"\0Root Entry", 11);
   const std::vector<std::u16string> names = ole.GetStreamNames();
   if (!names.empty()) root = names[0].substr(0, names[0].find(u'\0', 1));
-  TMemoryStream project;
-  ole.SaveStorageToStream(root + std::u16string(1, u'\0') + u"_VBA_PROJECT_CUR", project);
-  return project.Bytes();
+  const std::u16string path = root + std::u16string(1, u'\0') + std::u16string(name);
+  if (std::none_of(names.begin(), names.end(), [&](const std::u16string& stream) {
+        return stream.size() > path.size() && stream.starts_with(path) && stream[path.size()] == u'\0';
+      }))
+    return {};
+  TMemoryStream storage;
+  ole.SaveStorageToStream(path, storage);
+  return storage.Bytes();
 }
 
 void TXlsFile::RemoveMacros() {

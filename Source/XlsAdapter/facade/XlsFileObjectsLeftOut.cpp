@@ -12,6 +12,7 @@
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
+#include "XlsAdapter/xlsx/XlsxEmbeddedObjects.h"
 #include "XlsAdapter/xlsx/XlsxSheetObjects.h"
 
 namespace Vexilo {
@@ -36,12 +37,14 @@ const TMsObj* ObjOf(const TEscherContainerRecord& shape) {
 
 bool IsFormControlType(int32_t type) { return type == 7 || type == 11 || type == 12 || type == 14 || (type >= 16 && type <= 20); }
 
-// What a package save leaves out of one object of a binary drawing (and of a group's members).
-void CountForPackage(const TEscherRecord& object, TLeftOut& out, int32_t depth) {
+// What a package save leaves out of one object of a binary drawing (and of a group's members); the
+// embedded objects it carries are not left out.
+void CountForPackage(const TEscherRecord& object, TLeftOut& out, int32_t depth,
+                     const std::set<const TEscherRecord*>& carried) {
   const auto* group = dynamic_cast<const TEscherSpgrContainerRecord*>(&object);
   const TEscherContainerRecord* shape = dynamic_cast<const TEscherSpContainerRecord*>(&object);
   if (group && group->Children.GetCount() > 0) shape = dynamic_cast<const TEscherSpContainerRecord*>(group->Children.GetItem(0));
-  if (!shape || depth > 64) return;
+  if (!shape || depth > 64 || carried.count(shape)) return;
   const TMsObj* obj = ObjOf(*shape);
   const int32_t type = obj ? obj->GetObjType() : -1;
   const TObjRecord* record = obj ? obj->Record() : nullptr;
@@ -53,15 +56,16 @@ void CountForPackage(const TEscherRecord& object, TLeftOut& out, int32_t depth) 
   if (type == kObjTypePicture && record && record->HasPictFmla()) {
     const TxObjSubrecord* flags = record->GetRawSubrecord(kFtPioGrbit);
     const bool camera = flags && flags->Data().size() >= 6 && (flags->GetWord(4) & kPioCamera);
-    // The picture is written; what made it more than a picture is not. (A picture linked to its
-    // file keeps its link: the drawing part names the file.)
+    // The picture is written; what made it more than a picture is not (an embedded object whose
+    // storage the file lacks). A picture linked to its file keeps its link: the drawing part names
+    // the file.
     ++(camera ? out.LinkedPictures : out.EmbeddedObjects);
   } else if (!IsObjectWrittenAsShape(obj, table)) {
     ++out.Shapes;
     return;
   }
   if (type == kObjTypeGroup && group)
-    for (int32_t i = 1; i < group->Children.GetCount(); ++i) CountForPackage(*group->Children.GetItem(i), out, depth + 1);
+    for (int32_t i = 1; i < group->Children.GetCount(); ++i) CountForPackage(*group->Children.GetItem(i), out, depth + 1, carried);
 }
 
 // Whether kept VML markup is a shape: its element is none of the shape type and layout elements.
@@ -106,9 +110,14 @@ void TXlsFile::ReportObjectsLeftOut(TFileFormats format) const {
     TLeftOut out;
     if (package) {
       const TEscherContainerRecord* patriarch = sheet.Drawing.Root() ? sheet.Drawing.Cache().Patriarch : nullptr;
+      std::set<const TEscherRecord*> carried;
+      if (patriarch)
+        for (const TXlsEmbeddedObject& object :
+             CarriedEmbeddedObjects(sheet, [this](std::u16string_view name) { return KeptStorage(name); }))
+          carried.insert(object.Shape);
       // The patriarch's first child is its own shape.
       for (int32_t c = 1; patriarch && c < patriarch->Children.GetCount(); ++c)
-        CountForPackage(*patriarch->Children.GetItem(c), out, 0);
+        CountForPackage(*patriarch->Children.GetItem(c), out, 0, carried);
     } else {
       out = CountForBinary(sheet);
     }

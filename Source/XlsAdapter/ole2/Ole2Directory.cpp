@@ -101,4 +101,8 @@ int CompareEntryNames(std::u16string_view a, std::u16string_view b) {
   return 0;
 }
 
+void TOle2Directory::CopyClassFrom(const TOle2Directory& other) {
+  std::copy(other.bytes_.begin() + 80, other.bytes_.begin() + 96, bytes_.begin() + 80);
+}
+
 }  // namespace Vexilo

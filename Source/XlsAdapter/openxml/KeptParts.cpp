@@ -41,6 +41,13 @@ TKeptPart& TKeptPartStore::Add(std::unique_ptr<TKeptPart> part) {
   return *parts_.back();
 }
 
+void TKeptPartStore::DropPartsAfter(int32_t count) {
+  while (int32_t(parts_.size()) > count) {
+    byName_.erase(PartNameKey(parts_.back()->Name));
+    parts_.pop_back();
+  }
+}
+
 void TKeptPartStore::CopyRelatedParts(std::vector<TKeptRelationship>& relationships) {
   std::unordered_map<const TKeptPart*, TKeptPart*> copies;
   for (TKeptRelationship& relationship : relationships)

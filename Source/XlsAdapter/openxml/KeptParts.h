@@ -107,6 +107,9 @@ struct TKeptSheetParts {
   // keeps the picture, not its link, which a binary save reports as left out.
   int32_t PictureLinks = 0;
   std::vector<TKeptRelationship> ObjectRelationships;
+  // The shapes of the sheet's own drawing that a package save writes as embedded objects (entries
+  // above made for that save from a binary file's objects), which its drawing part leaves out.
+  std::set<int64_t> ObjectsAsEntries;
 
   bool Empty() const {
     return SheetPart == nullptr && Related.empty() && XmlRelationships.empty() && VmlShapes.empty() && Objects.empty();
@@ -136,6 +139,8 @@ class TKeptPartStore {
   TKeptPart* Find(std::u16string_view name) const;
   // Takes the part; its name must not be in the store yet.
   TKeptPart& Add(std::unique_ptr<TKeptPart> part);
+  // Takes out the parts added after the store held count parts (parts made for one save).
+  void DropPartsAfter(int32_t count);
   int32_t Count() const { return int32_t(parts_.size()); }
   TKeptPart& Item(int32_t index) const { return *parts_[size_t(index)]; }
   // Points the relationships, which name parts of another workbook's store, at copies of those

@@ -74,6 +74,13 @@ const TMsObj* ObjOf(const TEscherContainerRecord* shape) {
 
 int32_t ObjectTypeOf(const TMsObj* obj) { return obj ? obj->GetObjType() : -1; }
 
+// A binary file's embedded object the save writes as the sheet's entry of one, shown through its VML
+// shape: the drawing part leaves it out.
+bool IsWrittenAsEntry(const TSheet& sheet, const TEscherSpContainerRecord* shape) {
+  const std::set<int64_t>& entries = sheet.KeptParts.ObjectsAsEntries;
+  return shape && shape->OPT && !entries.empty() && entries.count(shape->OPT->GetShapeId());
+}
+
 // The name for a new media part: the one wanted, or with "_k" before its extension while a kept
 // part has the name.
 std::u16string TakeMediaName(TXlsxKeptPartWriter* names, const std::u16string& wanted) {
@@ -158,7 +165,7 @@ bool TXlsxDrawingWriter::HasDrawingObjects(const TSheet& sheet) {
   // The patriarch's first child is its own shape.
   for (int32_t i = 1; i < patriarch->Children.GetCount(); ++i) {
     const TEscherSpContainerRecord* shape = OwnShape(*patriarch->Children.GetItem(i));
-    if (shape && IsObjectWrittenAsShape(ObjOf(shape), shape->OPT)) return true;
+    if (shape && IsObjectWrittenAsShape(ObjOf(shape), shape->OPT) && !IsWrittenAsEntry(sheet, shape)) return true;
   }
   return false;
 }
@@ -198,7 +205,8 @@ void TXlsxDrawingWriter::WriteDrawingPart(int64_t relationshipNumber, const TShe
   RowColSize sizes(const_cast<TSheet&>(sheet));
   const TEscherContainerRecord* patriarch = sheet.Drawing.Root() ? sheet.Drawing.Cache().Patriarch : nullptr;
   for (int32_t i = 1; patriarch && i < patriarch->Children.GetCount(); ++i)
-    WriteAnchor(*patriarch->Children.GetItem(i), sizes);
+    if (!IsWrittenAsEntry(sheet, OwnShape(*patriarch->Children.GetItem(i))))
+      WriteAnchor(*patriarch->Children.GetItem(i), sizes);
   writer_->WriteEndElement();
   writer_->WriteEndDocument();
   WritePendingGraphicParts(name);

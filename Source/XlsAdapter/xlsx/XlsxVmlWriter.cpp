@@ -5,6 +5,7 @@
 // pictures holds one picture shape per picture, named after the place it fills, with its picture
 // related from the drawing as a media part.
 
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -41,6 +42,7 @@
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxEmbeddedObjects.h"
 #include "XlsAdapter/xlsx/XlsxKeptPartWriter.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 #include "XlsAdapter/xlsx/XlsxSheetObjects.h"
@@ -103,6 +105,14 @@ void ExcelElement(TXmlWriter& xml, std::u16string_view name, std::u16string_view
 
 std::u16string_view VmlFlag(bool value) { return value ? u"t" : u"f"; }
 
+// Where an object stands, as "x:Anchor" says it: columns and rows 0-based, offsets in pixels.
+std::u16string VmlAnchorText(const TClientAnchor& anchor, IRowColSize& sizes) {
+  return VmlNumber(anchor.Col1 - 1) + u", " + VmlNumber(anchor.CalcDx1Pixels(sizes)) + u", " +
+         VmlNumber(anchor.Row1 - 1) + u", " + VmlNumber(anchor.CalcDy1Pixels(sizes)) + u", " +
+         VmlNumber(anchor.Col2 - 1) + u", " + VmlNumber(anchor.CalcDx2Pixels(sizes)) + u", " +
+         VmlNumber(anchor.Row2 - 1) + u", " + VmlNumber(anchor.CalcDy2Pixels(sizes));
+}
+
 // What a form control adds to its "x:ClientData", taken from its OBJ record; formulas as the file
 // stores them.
 struct TVmlControlData {
@@ -162,11 +172,7 @@ void WriteVmlClientData(TXmlWriter& xml, const TVmlTextShape& shape, IRowColSize
   if (anchor.HasValue()) {
     if (anchor.AnchorType != 0 && anchor.AnchorType != 2) ExcelElement(xml, u"MoveWithCells");
     if (anchor.AnchorType != 0) ExcelElement(xml, u"SizeWithCells");
-    const std::u16string text = VmlNumber(anchor.Col1 - 1) + u", " + VmlNumber(anchor.CalcDx1Pixels(sizes)) + u", " +
-                                VmlNumber(anchor.Row1 - 1) + u", " + VmlNumber(anchor.CalcDy1Pixels(sizes)) + u", " +
-                                VmlNumber(anchor.Col2 - 1) + u", " + VmlNumber(anchor.CalcDx2Pixels(sizes)) + u", " +
-                                VmlNumber(anchor.Row2 - 1) + u", " + VmlNumber(anchor.CalcDy2Pixels(sizes));
-    ExcelElement(xml, u"Anchor", text);
+    ExcelElement(xml, u"Anchor", VmlAnchorText(anchor, sizes));
   }
   const TCommentObjectFlags& flags = shape.Flags;
   if (!flags.Locked) ExcelElement(xml, u"Locked", u"False");
@@ -449,25 +455,7 @@ void TXlsxRecordWriter::WriteVmlHeaderImagesBody(const TSheet& sheet) {
   xml.WriteAttributePrefixed(u"v", u"ext", kVml, u"edit");
   VmlElement(xml, u"o", u"idmap", kOffice, {{u"v:ext", u"edit"}, {u"data", u"1"}});
   xml.WriteEndElement();
-  xml.WriteStartElementPrefixed(u"v", u"shapetype", kVml);
-  xml.WriteAttribute(u"id", u"_x0000_t75");
-  xml.WriteAttribute(u"coordsize", u"21600,21600");
-  xml.WriteAttributePrefixed(u"o", u"spt", kOffice, u"75");
-  xml.WriteAttributePrefixed(u"o", u"preferrelative", kOffice, u"t");
-  xml.WriteAttribute(u"path", u"m@4@5l@4@11@9@11@9@5xe");
-  xml.WriteAttribute(u"filled", u"f");
-  xml.WriteAttribute(u"stroked", u"f");
-  VmlElement(xml, u"v", u"stroke", kVml, {{u"joinstyle", u"miter"}});
-  xml.WriteStartElementPrefixed(u"v", u"formulas", kVml);
-  for (const char16_t* equation :
-       {u"if lineDrawn pixelLineWidth 0", u"sum @0 1 0", u"sum 0 0 @1", u"prod @2 1 2", u"prod @3 21600 pixelWidth",
-        u"prod @3 21600 pixelHeight", u"sum @0 0 1", u"prod @6 1 2", u"prod @7 21600 pixelWidth", u"sum @8 21600 0",
-        u"prod @7 21600 pixelHeight", u"sum @10 21600 0"})
-    VmlElement(xml, u"v", u"f", kVml, {{u"eqn", equation}});
-  xml.WriteEndElement();
-  VmlElement(xml, u"v", u"path", kVml, {{u"o:extrusionok", u"f"}, {u"gradientshapeok", u"t"}, {u"o:connecttype", u"rect"}});
-  VmlElement(xml, u"o", u"lock", kOffice, {{u"v:ext", u"edit"}, {u"aspectratio", u"t"}});
-  xml.WriteEndElement();
+  xml.WriteRaw(PictureShapeTypeMarkup());
 
   const TDrawing& drawing = sheet.HeaderDrawing;
   std::set<int64_t> related;  // the picture numbers this part relates already
@@ -635,6 +623,32 @@ void AppendMarker(std::string& out, std::string_view element, int32_t col, int64
   out += ">";
 }
 
+// The flags of an object's properties element ("controlPr", "objectPr") that differ from the
+// defaults there.
+void AppendObjectFlags(std::string& xml, const TCommentObjectFlags& flags, bool defaultSize) {
+  if (!flags.Locked) AppendAttribute(xml, "locked", u"0");
+  if (!defaultSize) AppendAttribute(xml, "defaultSize", u"0");
+  if (!flags.Print) AppendAttribute(xml, "print", u"0");
+  if (flags.Disabled) AppendAttribute(xml, "disabled", u"1");
+  if (!flags.AutoFill) AppendAttribute(xml, "autoFill", u"0");
+  if (!flags.AutoLine) AppendAttribute(xml, "autoLine", u"0");
+}
+
+// Where the object stands and how it follows the cells, as the "anchor" of its properties element.
+void AppendObjectAnchor(std::string& xml, const TClientAnchor& anchor, IRowColSize& sizes) {
+  xml += "<anchor";
+  if (anchor.AnchorType != 0 && anchor.AnchorType != 2) AppendAttribute(xml, "moveWithCells", u"1");
+  if (anchor.AnchorType != 0) AppendAttribute(xml, "sizeWithCells", u"1");
+  xml += " xmlns:xdr=\"";
+  xml += kSheetDrawing;
+  xml += "\">";
+  AppendMarker(xml, "from", anchor.Col1 - 1, anchor.CalcDx1Pixels(sizes) * kEmuPerPixel, anchor.Row1 - 1,
+               anchor.CalcDy1Pixels(sizes) * kEmuPerPixel);
+  AppendMarker(xml, "to", anchor.Col2 - 1, anchor.CalcDx2Pixels(sizes) * kEmuPerPixel, anchor.Row2 - 1,
+               anchor.CalcDy2Pixels(sizes) * kEmuPerPixel);
+  xml += "</anchor>";
+}
+
 }  // namespace
 
 // Each form control of the sheet that no kept entry names (and that the package it was read from
@@ -683,27 +697,80 @@ void TXlsxRecordWriter::AddNewControlEntries(const TSheet& sheet, int32_t& relat
     AppendAttribute(xml, "r:id", id);
     AppendAttribute(xml, "name", name);
     xml += "><controlPr";
-    if (!flags.Locked) AppendAttribute(xml, "locked", u"0");
-    if (!flags.DefaultSize) AppendAttribute(xml, "defaultSize", u"0");
-    if (!flags.Print) AppendAttribute(xml, "print", u"0");
-    if (flags.Disabled) AppendAttribute(xml, "disabled", u"1");
-    if (!flags.AutoFill) AppendAttribute(xml, "autoFill", u"0");
-    if (!flags.AutoLine) AppendAttribute(xml, "autoLine", u"0");
+    AppendObjectFlags(xml, flags, flags.DefaultSize);
     AppendAttribute(xml, "autoPict", u"0");
     if (!control.Macro.empty()) AppendAttribute(xml, "macro", control.Macro);
-    xml += "><anchor";
-    if (anchor.AnchorType != 0 && anchor.AnchorType != 2) AppendAttribute(xml, "moveWithCells", u"1");
-    if (anchor.AnchorType != 0) AppendAttribute(xml, "sizeWithCells", u"1");
-    xml += " xmlns:xdr=\"";
-    xml += kSheetDrawing;
-    xml += "\">";
-    AppendMarker(xml, "from", anchor.Col1 - 1, anchor.CalcDx1Pixels(sizes) * kEmuPerPixel, anchor.Row1 - 1,
-                 anchor.CalcDy1Pixels(sizes) * kEmuPerPixel);
-    AppendMarker(xml, "to", anchor.Col2 - 1, anchor.CalcDx2Pixels(sizes) * kEmuPerPixel, anchor.Row2 - 1,
-                 anchor.CalcDy2Pixels(sizes) * kEmuPerPixel);
-    xml += "</anchor></controlPr></control></mc:Choice></mc:AlternateContent>";
+    xml += ">";
+    AppendObjectAnchor(xml, anchor, sizes);
+    xml += "</controlPr></control></mc:Choice></mc:AlternateContent>";
     entries.push_back(FromUtf8(xml));
   }
+}
+
+// ---- embedded objects of a binary file -----------------------------------------------------------
+
+std::u16string PictureShapeTypeMarkup() {
+  std::u16string xml =
+      u"<v:shapetype id=\"_x0000_t75\" coordsize=\"21600,21600\" o:spt=\"75\" o:preferrelative=\"t\" "
+      u"path=\"m@4@5l@4@11@9@11@9@5xe\" filled=\"f\" stroked=\"f\"><v:stroke joinstyle=\"miter\"/><v:formulas>";
+  for (const char16_t* equation :
+       {u"if lineDrawn pixelLineWidth 0", u"sum @0 1 0", u"sum 0 0 @1", u"prod @2 1 2", u"prod @3 21600 pixelWidth",
+        u"prod @3 21600 pixelHeight", u"sum @0 0 1", u"prod @6 1 2", u"prod @7 21600 pixelWidth", u"sum @8 21600 0",
+        u"prod @7 21600 pixelHeight", u"sum @10 21600 0"})
+    xml += u"<v:f eqn=\"" + std::u16string(equation) + u"\"/>";
+  return xml + u"</v:formulas><v:path o:extrusionok=\"f\" gradientshapeok=\"t\" o:connecttype=\"rect\"/>"
+               u"<o:lock v:ext=\"edit\" aspectratio=\"t\"/></v:shapetype>";
+}
+
+// As Excel writes an embedded object: the entry with its properties (the picture, the anchor) in
+// a choice for the versions that read them, and the bare entry as the fallback.
+std::u16string EmbeddedObjectEntryXml(const TEmbeddedObjectEntry& entry, IRowColSize& sizes) {
+  constexpr uint16_t kAutoPict = 0x01, kIcon = 0x08, kDefaultSize = 0x100, kAutoLoad = 0x200;
+  std::string object = "<oleObject";
+  if (!entry.ProgId.empty()) AppendAttribute(object, "progId", entry.ProgId);
+  if (entry.PictureFlags & kIcon) AppendAttribute(object, "dvAspect", u"DVASPECT_ICON");
+  if (entry.PictureFlags & kAutoLoad) AppendAttribute(object, "autoLoad", u"1");
+  AppendAttribute(object, "shapeId", entry.ShapeId);
+  AppendAttribute(object, "r:id", entry.ObjectId);
+  std::string xml = "<mc:AlternateContent xmlns:mc=\"";
+  xml += kMarkupCompatibility;
+  xml += "\"><mc:Choice xmlns:x14=\"";
+  xml += kExcel2009Namespace;
+  xml += "\" Requires=\"x14\">" + object + "><objectPr";
+  AppendObjectFlags(xml, CmoObjectFlags(entry.CmoFlags), entry.PictureFlags & kDefaultSize);
+  if (!(entry.PictureFlags & kAutoPict)) AppendAttribute(xml, "autoPict", u"0");
+  AppendAttribute(xml, "r:id", entry.PictureId);
+  xml += ">";
+  AppendObjectAnchor(xml, entry.Anchor, sizes);
+  xml += "</objectPr></oleObject></mc:Choice><mc:Fallback>" + object + "/></mc:Fallback></mc:AlternateContent>";
+  return FromUtf8(xml);
+}
+
+// The shape that shows the object's picture in the VML drawing, numbered as the entry names it.
+std::u16string EmbeddedObjectVmlShape(const TEmbeddedObjectEntry& entry, IRowColSize& sizes) {
+  double top = 0, left = 0, width = 0, height = 0;
+  entry.Anchor.CalcPosition(sizes, top, left, width, height);
+  // Points to a hundredth.
+  const auto points = [](double pixels) { return FloatToStrMode(std::round(pixels * 7200 / 96) / 100, 0) + u"pt"; };
+  std::string xml = "<v:shape";
+  const std::u16string number = u"_x0000_s" + VmlNumber(entry.ShapeId);
+  AppendAttribute(xml, "id", entry.Name.empty() ? number : entry.Name);
+  if (!entry.Name.empty()) AppendAttribute(xml, "o:spid", number);
+  AppendAttribute(xml, "type", u"#_x0000_t75");
+  AppendAttribute(xml, "style", u"position:absolute;margin-left:" + points(left) + u";margin-top:" + points(top) +
+                                    u";width:" + points(width) + u";height:" + points(height));
+  xml += "><v:imagedata";
+  AppendAttribute(xml, "o:relid", entry.PictureId);
+  AppendAttribute(xml, "o:title", u"");
+  xml += "/><x:ClientData ObjectType=\"Pict\">";
+  if (entry.Anchor.AnchorType != 0 && entry.Anchor.AnchorType != 2) xml += "<x:MoveWithCells/>";
+  if (entry.Anchor.AnchorType != 0) xml += "<x:SizeWithCells/>";
+  xml += "<x:Anchor>";
+  AppendEscapedXml(xml, VmlAnchorText(entry.Anchor, sizes));
+  xml += "</x:Anchor><x:CF>Pict</x:CF>";
+  if (entry.PictureFlags & 0x01) xml += "<x:AutoPict/>";
+  xml += "</x:ClientData></v:shape>";
+  return FromUtf8(xml);
 }
 
 }  // namespace Vexilo

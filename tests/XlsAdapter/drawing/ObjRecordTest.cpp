@@ -8,6 +8,7 @@
 
 #include "Core/cells/XlsCellRange.h"
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
+#include "Core/text/NumberHelpers.h"
 #include "XlsAdapter/drawing/DrawingTestSupport.h"
 #include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/drawing/ObjRecord.h"
@@ -157,6 +158,42 @@ TEST(ObjRecord, ObjectTypeAndIdComeFromFtCmo) {
     EXPECT_EQ(record.GetCmoFlags(), c.flags);
     record.SetObjId(77);
     EXPECT_EQ(record.GetObjId(), c.id == 0 ? 0 : 77) << "an id is set only where ftCmo has one";
+  }
+}
+
+// A picture's embedded object: the class name after the formula's table token (8- or 16-bit
+// characters, or none) and the storage id after the formula; a camera picture, a link, a control,
+// a formula of cells, a missing id or an object that is no picture are no embedded object.
+TEST(ObjRecord, EmbeddedObjectsNameTheirClassAndStorage) {
+  const Bytes table = {0x02, 0, 0, 0, 0};
+  const Bytes id = {0xCD, 0x12, 0xAB, 0x00};
+  const Bytes word = Join({Bytes{3, 15, 0, 0}, Bytes{'W', 'o', 'r', 'd', '.', 'D', 'o', 'c', 'u', 'm', 'e', 'n', 't', '.', '8'}});
+  const auto object = [&](uint16_t type, uint16_t flags, const Bytes& formula, const Bytes& after) {
+    return Join({Cmo(type, 2, 0x6011), Sub(kFtPioGrbit, Word(flags)), Sub(kFtPictFmla, Join({formula, after})), kEnd});
+  };
+  struct Case {
+    const char* what;
+    Bytes input;
+    const char16_t* found;  // "class|storage id", or nullptr for none
+  };
+  const std::vector<Case> cases = {
+      {"an embedded object", object(8, 0x0001, Fmla(30, table, word), id), u"Word.Document.8|11211469"},
+      {"a class name of 16-bit characters", object(8, 0x0101, Fmla(20, table, {3, 2, 0, 1, 0xE4, 0, 0x7D, 0x01, 0}), id),
+       u"\u00E4\u017D|11211469"},
+      {"no class name", object(8, 0, Fmla(12, table, {0}), id), u"|11211469"},
+      {"a class name past the formula", object(8, 0, Fmla(18, table, {3, 40, 0, 0, 'A', 'B', 'C'}), id), u"|11211469"},
+      {"a camera picture", object(8, 0x0080, Fmla(30, table, word), id), nullptr},
+      {"a control", object(8, 0x0010, Fmla(30, table, word), id), nullptr},
+      {"a link", object(8, 0x0002, Fmla(30, table, word), id), nullptr},
+      {"a formula of cells", object(8, 0, Fmla(12, kRef, {0}), id), nullptr},
+      {"no storage id", object(8, 0, Fmla(30, table, word), {}), nullptr},
+      {"no picture", object(30, 0, Fmla(30, table, word), id), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<TEmbeddedObjectInfo> info = TObjRecord(c.input, nullptr, nullptr).EmbeddedObject();
+    ASSERT_EQ(info.has_value(), c.found != nullptr);
+    if (info) EXPECT_EQ(info->ClassName + u"|" + IntToStrMode(info->StorageId, 0), c.found);
   }
 }
 

@@ -5,6 +5,7 @@
 // the files themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -22,6 +23,7 @@
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/facade/XlsRecordFixture.h"
+#include "XlsAdapter/ole2/Ole2NewFile.h"
 #include "support/XlsRecordsScript.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
@@ -224,9 +226,8 @@ TEST(CrossFormatObjects, FormControlsOfABinaryFileBecomeThePackagesControlsAndCo
   EXPECT_EQ(RunPython(again, kXlsObjects), "7:1 11:1 12:1 14:1 16:1 17:1 18:1 19:1 20:1\n");
 }
 
-// The OBJ body of a picture with picture flags and a picture formula (the cells B2:C3) in place of
-// its own: a camera picture (linked to the cells it shows) or an embedded object.
-Bytes WithPictureFormula(const Bytes& obj, uint16_t pictureFlags) {
+// The sub-records of an OBJ body but its picture flags, its picture formula and its end.
+Bytes WithoutPictureFormula(const Bytes& obj) {
   Bytes out;
   for (size_t at = 0; at + 4 <= obj.size();) {
     const uint16_t ft = uint16_t(obj[at] | obj[at + 1] << 8), cb = uint16_t(obj[at + 2] | obj[at + 3] << 8);
@@ -234,6 +235,13 @@ Bytes WithPictureFormula(const Bytes& obj, uint16_t pictureFlags) {
     if (ft != 8 && ft != 9) out.insert(out.end(), obj.begin() + ptrdiff_t(at), obj.begin() + ptrdiff_t(at + 4 + cb));
     at += 4 + cb;
   }
+  return out;
+}
+
+// The OBJ body of a picture with picture flags and a picture formula (the cells B2:C3) in place of
+// its own: a camera picture (linked to the cells it shows) or an embedded object.
+Bytes WithPictureFormula(const Bytes& obj, uint16_t pictureFlags) {
+  const Bytes out = WithoutPictureFormula(obj);
   // ftPictFmla: the formula's size, its token size, 4 unused bytes, ptgArea, a padding byte, then the
   // position in the control stream.
   return out + Words({8, 2, pictureFlags}) + Words({9, 22, 16, 9, 0, 0}) + Bytes{0x25} + Words({1, 2, 1, 2}) + Bytes{0} +
@@ -287,6 +295,164 @@ import zipfile, re
 rels = zipfile.ZipFile(sys.argv[1]).read('xl/drawings/_rels/drawing1.xml.rels').decode()
 print(' '.join(re.findall(r'Target="([^"]*)" TargetMode="External"', rels)))
 )py"), std::string(c.link) + "\n");
+  }
+}
+
+// The OBJ body of a picture made an embedded object of the class, whose data is the storage
+// "MBD" + the id in hex: auto-sized picture flags, and a picture formula of the object's own table
+// token, the class name and the storage id.
+Bytes WithEmbeddedObject(const Bytes& obj, const std::string& progId, uint32_t storage) {
+  Bytes formula = Words({5, 0, 0}) + Bytes{0x02, 0, 0, 0, 0} + Bytes{0x03, uint8_t(progId.size()), 0, 0} +
+                  Bytes(progId.begin(), progId.end());
+  if (formula.size() % 2) formula.push_back(0);
+  return WithoutPictureFormula(obj) + Words({8, 2, 0x0001}) +
+         Words({9, uint16_t(2 + formula.size() + 4), uint16_t(formula.size())}) + formula +
+         Words({uint16_t(storage), uint16_t(storage >> 16)}) + Words({0, 0});
+}
+
+// The compound file with a storage of streams added, of the class given (16 bytes).
+Bytes WithStorage(const Bytes& file, const std::u16string& storage, const std::vector<TOle2NewEntry>& streams,
+                  const Bytes& classId) {
+  std::vector<TOle2NewEntry> entries = streams;
+  for (TOle2NewEntry& entry : entries) entry.Path = storage + u'\0' + entry.Path;
+  Bytes out = RewriteOle2File(file, entries, {});
+  // The storage's directory entry starts with its name in UTF-16; the class follows at 80.
+  Bytes name;
+  for (const char16_t c : storage) name.push_back(uint8_t(c)), name.push_back(0);
+  const auto at = std::search(out.begin(), out.end(), name.begin(), name.end());
+  EXPECT_TRUE(at != out.end() && (at - out.begin()) % 128 == 0);
+  if (at != out.end()) std::copy(classId.begin(), classId.end(), at + 80);
+  return out;
+}
+
+// A package's embedded objects as independent readers see them, with the binary file (argv[2])
+// whose storage (argv[3]) the object came from: per "oleObjects" entry its class, shape, the parts
+// its relationships name with their content types, the anchor's first cell, and whether the
+// embeddings part (opened by olefile) holds the storage's streams byte for byte and its class;
+// per VML shape its number, kind, whether its picture is the entry's picture, and its anchor; the
+// pictures of the drawing parts.
+const char* const kPackageEmbeddedObjects = R"py(
+import zipfile, io, posixpath, olefile
+import xml.etree.ElementTree as ET
+M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+R = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}'
+MC = '{http://schemas.openxmlformats.org/markup-compatibility/2006}'
+P = '{http://schemas.openxmlformats.org/package/2006/relationships}'
+XDR = '{http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing}'
+V, O, X = '{urn:schemas-microsoft-com:vml}', '{urn:schemas-microsoft-com:office:office}', '{urn:schemas-microsoft-com:office:excel}'
+package = zipfile.ZipFile(sys.argv[1])
+openpyxl.load_workbook(sys.argv[1])
+xls, storage = olefile.OleFileIO(sys.argv[2]), sys.argv[3]
+def rels(part):
+    folder, name = posixpath.split(part)
+    root = ET.fromstring(package.read(folder + '/_rels/' + name + '.rels'))
+    return {r.get('Id'): (r.get('Type').rsplit('/', 1)[1], posixpath.normpath(posixpath.join(folder, r.get('Target'))))
+            for r in root.iter(P + 'Relationship')}
+types = ET.fromstring(package.read('[Content_Types].xml'))
+overrides = {t.get('PartName'): t.get('ContentType') for t in types if t.tag.endswith('Override')}
+defaults = {t.get('Extension'): t.get('ContentType') for t in types if t.tag.endswith('Default')}
+def typed(part):
+    return '%s(%s)' % (posixpath.basename(part), overrides.get('/' + part) or defaults.get(part.rsplit('.', 1)[1]))
+sheet = 'xl/worksheets/sheet1.xml'
+root, sheetRels = ET.fromstring(package.read(sheet)), rels(sheet)
+pictures = set()
+for entry in root.iter(M + 'oleObjects'):
+    for content in entry.iter(MC + 'AlternateContent'):
+        choice, fallback = content.find(MC + 'Choice/' + M + 'oleObject'), content.find(MC + 'Fallback/' + M + 'oleObject')
+        kind, embedding = sheetRels[choice.get(R + 'id')]
+        properties = choice.find(M + 'objectPr')
+        pictureKind, picture = sheetRels[properties.get(R + 'id')]
+        pictures.add(picture)
+        start = properties.find(M + 'anchor/' + M + 'from')
+        inner = olefile.OleFileIO(io.BytesIO(package.read(embedding)))
+        mine = sorted('/'.join(p) for p in inner.listdir())
+        theirs = sorted('/'.join(p[1:]) for p in xls.listdir() if p[0] == storage)
+        same = mine == theirs and all(inner.openstream(p).read() == xls.openstream(storage + '/' + p).read() for p in mine)
+        print(choice.get('progId'), choice.get('shapeId'), kind, typed(embedding), pictureKind, typed(picture),
+              'fallback' if fallback.get(R + 'id') == choice.get(R + 'id') and fallback.get('shapeId') == choice.get('shapeId') else '-',
+              'from', start.find(XDR + 'col').text, start.find(XDR + 'row').text)
+        print(' '.join(p.replace('\x01', '^A') for p in mine), 'same' if same else 'DIFFERENT',
+              'class' if inner.root.clsid == xls.getclsid(storage) != '' else 'other class')
+legacy = root.find(M + 'legacyDrawing')
+vml = sheetRels[legacy.get(R + 'id')][1] if legacy is not None else None
+vmlRels = rels(vml) if vml else {}
+for shape in ET.fromstring(package.read(vml)).iter(V + 'shape') if vml else []:
+    client, image = shape.find(X + 'ClientData'), shape.find(V + 'imagedata')
+    print('vml', shape.get(O + 'spid') or shape.get('id'), client.get('ObjectType'),
+          'picture' if image is not None and vmlRels[image.get(O + 'relid')][1] in pictures else '-', client.find(X + 'Anchor').text)
+print('drawing pictures', sum(package.read(n).count(b'<xdr:pic>') for n in package.namelist() if n.startswith('xl/drawings/drawing')))
+)py";
+
+// A binary file's embedded object arrives in the package as Excel writes one: the sheet's entry
+// (its class, its shape, its properties with the picture and the anchor, the bare entry as the
+// fallback), the embeddings part holding the storage's streams byte for byte under the storage's
+// class, the VML shape showing its picture; it is reported as left out no more, and it survives the
+// package's own save (a binary save of that package reports it). An object whose storage the file
+// lacks is still written as its picture, and reported.
+TEST(CrossFormatObjects, EmbeddedObjectsOfABinaryFileArriveAsThePackagesEmbeddedObjects) {
+  InitializeEngine();
+  TTempFolder folder;
+  const TBytes white = {0x42, 0x4D, 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0,
+                        0x18, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
+  const std::u16string storage = u"MBD00AB12CD";
+  const std::u16string one(1, u'\x01');
+  Bytes contents(5000);  // past the size of the small streams
+  for (size_t i = 0; i < contents.size(); ++i) contents[i] = uint8_t(i * 7);
+  const std::vector<TOle2NewEntry> streams = {
+      {one + u"Ole", false, {1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {one + u"CompObj", false, Bytes(76, 0x11)},
+      {u"CONTENTS", false, contents},
+      {u"Sisu" + std::u16string(1, u'\0') + u"Andmed", false, {9, 8, 7}},
+  };
+  const Bytes classId = {0x06, 0x09, 0x02, 0x00, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+  struct Case {
+    const char* name;
+    bool storage;  // the file keeps the object's storage
+    std::vector<std::string> reports;
+    const char* objects;  // as kPackageEmbeddedObjects prints them
+  };
+  const Case cases[] = {
+      {"with_storage", true, {},
+       "Word.Document.8 1026 oleObject oleObject1.bin(application/vnd.openxmlformats-officedocument.oleObject) image "
+       "image2.bmp(image/bmp) fallback from 1 5\n"
+       "^ACompObj ^AOle CONTENTS Sisu/Andmed same class\n"
+       "vml _x0000_s1026 Pict picture 1, 0, 5, 0, 3, 0, 8, 0\n"
+       "drawing pictures 0\n"},
+      {"without_storage", false, {"276 A 1"}, "drawing pictures 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto book = OpenedXlsFile(PackageWithDrawing(TwoCellAnchor(1, Line(2, 0, 0))));
+    book->AddImage(white, TXlsImgType::Bmp, CreateImageProperties(Rows(6, 9), u"Objekt"));
+    std::string xls = folder.File(std::string(c.name) + "_picture.xls");
+    book->Save(FromUtf8(xls));
+    TXlsRecordFixture fixture(xls);
+    for (auto& [id, body] : fixture.Sections.at(1))
+      if (id == 0x5D && body.size() > 6 && body[4] == 8) body = WithEmbeddedObject(body, "Word.Document.8", 0x00AB12CD);
+    xls = folder.File(std::string(c.name) + ".xls");
+    fixture.Write(xls);
+    if (c.storage) WriteFileBytes(xls, WithStorage(ReadFileBytes(xls), storage, streams, classId));
+
+    auto binary = OpenedXlsFile(ReadBytesFile(xls));
+    const std::string saved = folder.File(std::string(c.name) + ".xlsx");
+    EXPECT_EQ(ObjectsLeftOutDuring([&] { binary->Save(FromUtf8(saved)); }), c.reports);
+    EXPECT_EQ(PackageProblems(saved), "");
+    EXPECT_EQ(RunOpenpyxl({saved, xls, "MBD00AB12CD"}, kPackageEmbeddedObjects), c.objects);
+    // The workbook is as it was: a second save writes the same.
+    const std::string twice = folder.File(std::string(c.name) + "_twice.xlsx");
+    binary->Save(FromUtf8(twice));
+    EXPECT_EQ(RunOpenpyxl({twice, xls, "MBD00AB12CD"}, kPackageEmbeddedObjects), c.objects);
+    if (!c.storage) continue;
+    // The package's own save keeps the object as it read it.
+    auto package = OpenedXlsFile(ReadBytesFile(saved));
+    const std::string again = folder.File(std::string(c.name) + "_again.xlsx");
+    EXPECT_EQ(ObjectsLeftOutDuring([&] { package->Save(FromUtf8(again)); }), std::vector<std::string>{});
+    EXPECT_EQ(PackageProblems(again), "");
+    EXPECT_EQ(RunOpenpyxl({again, xls, "MBD00AB12CD"}, kPackageEmbeddedObjects), c.objects);
+    // A binary save of the package has no place for the object it kept, and says so.
+    const std::string back = folder.File(std::string(c.name) + "_back.xls");
+    EXPECT_EQ(ObjectsLeftOutDuring([&] { package->Save(FromUtf8(back)); }), std::vector<std::string>{"276 A 1"});
+    EXPECT_EQ(RunPython(back, "print(xlrd.open_workbook(sys.argv[1]).sheet_names())"), "['A']\n");
   }
 }
 
