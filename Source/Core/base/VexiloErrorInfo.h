@@ -30,6 +30,7 @@ enum class VexiloError : int32_t {
   FormControlsLeftOut = 274,
   LinkedPicturesLeftOut = 275,
   EmbeddedObjectsLeftOut = 276,
+  PicturesLeftOut = 280,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -166,11 +167,12 @@ class TConditionalFormatPartsLeftOut : public TConditionalFormatsOfSheet {
 
 // Drawing content of a sheet that a save in the other file format left out, as many as Count, by
 // kind: shapes the format it wrote has no form for (an object of a binary file's drawing that no
-// drawing part shape stands for, a shape a package kept only as VML markup), form controls
-// (controls of a package that are no form controls: a binary file holds only form controls),
-// linked pictures (the link of a camera picture to its cells in a package, of a package's picture
-// to its file in a binary file: the picture is written, its link not), embedded objects (the object data of an OLE object: its picture is
-// written, the object not).
+// drawing part shape stands for, a shape a package kept only as VML markup or in a drawing kept
+// whole), form controls (controls of a package that are no form controls: a binary file holds only
+// form controls), linked pictures (the link of a camera picture to its cells in a package, of a
+// package's shape fill to its file in a binary file: the picture is written, its link not),
+// embedded objects (the object data of an OLE object: its picture is written, the object not),
+// pictures (those of a package's drawing kept whole, a chart sheet's: a binary file gets none of it).
 class TObjectsLeftOut : public TVexiloErrorInfo {
  public:
   TObjectsLeftOut(VexiloError kind, std::u16string message, std::u16string sheetName, int32_t count)

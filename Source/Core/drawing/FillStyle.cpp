@@ -157,7 +157,13 @@ int32_t TBlip::CompareTo(const TBlip* other) const {
   for (size_t i = 0; i < effects_.size(); ++i) {
     if (int32_t c = CompareOrdinal(effects_[i], other->effects_[i])) return c;
   }
-  return 0;
+  return CompareOrdinal(link_, other->link_);
+}
+
+std::shared_ptr<const TBlip> TBlip::WithLink(std::u16string link) const {
+  auto copy = std::make_shared<TBlip>(*this);
+  copy->link_ = std::move(link);
+  return copy;
 }
 
 int32_t TBlip::GetHashCode() const { return HashValues({compression_, name_, contentType_}); }

@@ -158,7 +158,7 @@ class TBlip {
         contentType_(std::move(contentType)), effects_(std::move(effects)), blipId_(blipId) {}
 
   std::shared_ptr<const TBlip> Clone() const { return std::make_shared<TBlip>(*this); }
-  // -1 for no blip; compression, data, name, content type, effects. The picture store id is left out.
+  // -1 for no blip; compression, data, name, content type, effects, link. The picture store id is left out.
   int32_t CompareTo(const TBlip* other) const;
   bool Equals(const TBlip& other) const { return CompareTo(&other) == 0; }
   int32_t GetHashCode() const;
@@ -170,6 +170,10 @@ class TBlip {
   const std::u16string& GetName() const { return name_; }
   const std::u16string& GetContentType() const { return contentType_; }
   int32_t GetBlipId() const { return blipId_; }  // -1 when not from the picture store
+  // The file the picture is linked to (outside the package or workbook), as a path or an address;
+  // empty for a picture that is only embedded. Its data, if any, is what was last shown of the file.
+  const std::u16string& GetLink() const { return link_; }
+  std::shared_ptr<const TBlip> WithLink(std::u16string link) const;
 
  private:
   TBlipCompression compression_;
@@ -178,6 +182,7 @@ class TBlip {
   std::u16string contentType_;
   std::vector<std::u16string> effects_;
   int32_t blipId_;
+  std::u16string link_;
 };
 using IBlip = std::shared_ptr<const TBlip>;
 

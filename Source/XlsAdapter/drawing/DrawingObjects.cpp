@@ -66,11 +66,13 @@ std::span<const uint8_t> PreparePicture(std::span<const uint8_t> data, TXlsImgTy
   return made;
 }
 
-// The picture fill that holds the object's picture, when it holds bytes.
+// The picture fill that holds the object's picture, when it holds bytes or links to its file.
 const TBlipFill* PictureOf(const TBaseImageProperties& properties) {
   const IFillStyle& fill = properties.GetPictureFill();
   const auto* blip = fill ? fill->As<TBlipFill>() : nullptr;
-  return blip && blip->GetBlip() && !blip->GetBlip()->GetData().empty() ? blip : nullptr;
+  return blip && blip->GetBlip() && (!blip->GetBlip()->GetData().empty() || !blip->GetBlip()->GetLink().empty())
+             ? blip
+             : nullptr;
 }
 
 int32_t RoundToInt(double value) { return int32_t(std::nearbyint(value)); }

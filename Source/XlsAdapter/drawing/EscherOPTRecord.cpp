@@ -169,6 +169,16 @@ std::unique_ptr<TEscherOPTRecord> TEscherOPTRecord::CreateImageOPT(
   if (properties) opt->SetImageFileName(properties->GetFileName());
   opt->SetShapeName(shapeName);
   if (!properties) return opt;
+  // A picture linked to its file names the file and says so; one that came without a picture of its
+  // own (the store holds a placeholder) says its picture is not to be written.
+  const IFillStyle& fill = properties->GetPictureFill();
+  const auto* blipFill = fill ? fill->As<TBlipFill>() : nullptr;
+  if (const TBlip* blip = blipFill ? blipFill->GetBlip().get() : nullptr; blip && !blip->GetLink().empty()) {
+    opt->SetImageFileName(blip->GetLink());
+    const bool address = blip->GetLink().find(u"://") != std::u16string::npos;
+    opt->SetPictureFlags(kPictureLinkedToFile | (address ? kPictureNameIsAddress : kPictureNameIsFile) |
+                         (blip->GetData().empty() ? kPictureNotSaved : 0));
+  }
   opt->SetTransparentColor(properties->GetTransparentColor());
   opt->SetBrightness(properties->GetBrightness());
   opt->SetContrast(properties->GetContrast());

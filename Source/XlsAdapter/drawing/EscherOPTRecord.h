@@ -141,6 +141,16 @@ class TEscherOPTRecord final : public TEscherDataRecord {
   bool HasExplicitTextMargins() const;
   std::u16string GetImageFileName() const { return GetStringProperty(0x105); }
   void SetImageFileName(std::u16string_view name) { SetStringProperty(0x105, name); }
+  // The picture flags: what the file name is (a file or an address), whether the picture itself is
+  // left out of the file, whether the picture is linked to the file its name names.
+  static constexpr int32_t kPictureNameIsFile = 0x01, kPictureNameIsAddress = 0x02, kPictureNotSaved = 0x04,
+                           kPictureLinkedToFile = 0x08;
+  int32_t GetPictureFlags() const { return GetIntProperty(0x106, 0); }
+  void SetPictureFlags(int32_t flags) { SetIntProperty(0x106, flags); }
+  // The file a picture linked to its file names; empty for a picture that is not linked.
+  std::u16string GetLinkedPictureFile() const {
+    return GetPictureFlags() & kPictureLinkedToFile ? GetImageFileName() : std::u16string();
+  }
   int64_t GetTransparentColor() const { return GetCardinalProperty(0x107, -1); }
   void SetTransparentColor(int64_t color);
   int32_t GetContrast() const { return GetIntProperty(0x108, 0x10000); }

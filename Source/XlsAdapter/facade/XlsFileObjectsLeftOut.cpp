@@ -3,12 +3,15 @@
 #include <set>
 
 #include "Core/base/VexiloErrorInfo.h"
+#include "Core/base/VexiloException.h"
+#include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
 #include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/drawing/ObjRecord.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
@@ -24,7 +27,7 @@ constexpr uint16_t kPioCamera = 0x80;
 constexpr int32_t kObjTypeNote = 25, kObjTypeGroup = 0, kObjTypePicture = 8;
 
 struct TLeftOut {
-  int32_t Shapes = 0, Controls = 0, LinkedPictures = 0, EmbeddedObjects = 0;
+  int32_t Shapes = 0, Controls = 0, LinkedPictures = 0, EmbeddedObjects = 0, Pictures = 0;
 };
 
 // The OBJ data of a shape container: its last client data that holds one.
@@ -79,11 +82,45 @@ bool IsVmlShapeMarkup(std::u16string_view markup) {
   return name != u"shapetype" && name != u"shapelayout";
 }
 
+// The pictures and shapes of a drawing part kept whole, which a binary save does not write: each
+// picture, shape and connector, a group's members too (the group itself not; chart frames are
+// reported with the charts), the fallback of alternate content not beside its choice. A part that is
+// no XML counts nothing.
+void CountKeptDrawing(const TKeptPart& part, TLeftOut& out) {
+  constexpr std::string_view kSpreadsheetDrawing = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+  TReadOnlyMemoryStream stream(part.Data.data(), int64_t(part.Data.size()));
+  TLeftOut found;
+  try {
+    TXmlReader xml(stream);
+    int32_t fallback = 0;
+    while (xml.NextTag()) {
+      const std::string_view name = xml.LocalNameUtf8();
+      if (name == "Fallback") {
+        if (!xml.IsEmptyElement()) fallback += xml.IsEndTag() ? -1 : 1;
+        continue;
+      }
+      if (xml.IsEndTag() || fallback > 0 || xml.NamespaceUriUtf8() != kSpreadsheetDrawing) continue;
+      if (name == "pic") ++found.Pictures;
+      else if (name == "sp" || name == "cxnSp") ++found.Shapes;
+    }
+  } catch (const EVexiloException&) {
+    return;
+  }
+  out.Pictures += found.Pictures;
+  out.Shapes += found.Shapes;
+}
+
 // What a binary save leaves out of a package's sheet: the entries kept from the package, which
-// only a package save writes. Form controls are the sheet's own objects and are written.
+// only a package save writes, and the drawings kept whole (a chart sheet's, a drawing the drawing
+// layer had no place for). Form controls are the sheet's own objects and are written.
 TLeftOut CountForBinary(const TSheet& sheet) {
   TLeftOut out;
   const TKeptSheetParts& kept = sheet.KeptParts;
+  if (kept.SheetPart)
+    for (const TKeptRelationship& relationship : kept.SheetPart->Relationships)
+      if (relationship.Part && relationship.Type.ends_with(u"/drawing")) CountKeptDrawing(*relationship.Part, out);
+  for (const TKeptSheetRelation& related : kept.Related)
+    if (related.Element == TKeptSheetElement::Drawing && related.Part) CountKeptDrawing(*related.Part, out);
   std::set<int64_t> entryShapes;
   for (const TKeptSheetObject& object : kept.Objects) {
     if (object.FormControl) continue;
@@ -133,6 +170,7 @@ void TXlsFile::ReportObjectsLeftOut(TFileFormats format) const {
          u"The links of linked pictures were left out of the save; the pictures were kept."},
         {VexiloError::EmbeddedObjectsLeftOut, out.EmbeddedObjects,
          u"Embedded objects were left out of the save; their pictures were kept."},
+        {VexiloError::PicturesLeftOut, out.Pictures, u"Pictures the file format cannot hold were left out of the save."},
     };
     for (const auto& report : reports)
       if (report.count > 0)

@@ -103,8 +103,8 @@ struct TKeptSheetParts {
   // The shape ids of the form controls the package showed in its VML drawing alone, without a
   // "controls" entry: a package save writes them as they were read, without one.
   std::set<int64_t> ControlsWithoutEntry;
-  // The pictures of the sheet's drawing linked to their files (a blip's r:link): the drawing layer
-  // keeps the picture, not its link, which a binary save reports as left out.
+  // The links to files of the sheet's drawing (a blip's r:link) the drawing layer does not keep
+  // (those of fills other than a picture's): a binary save reports them as left out.
   int32_t PictureLinks = 0;
   std::vector<TKeptRelationship> ObjectRelationships;
   // The shapes of the sheet's own drawing that a package save writes as embedded objects (entries

@@ -117,4 +117,27 @@ bool ColorTransformIsAngle(int32_t kind) { return kind == 8 || kind == 9; }
 
 bool ColorTransformHasNoValue(int32_t kind) { return kind == 2 || kind == 3 || kind == 4 || kind == 26 || kind == 27; }
 
+namespace {
+
+constexpr std::u16string_view kFileAddress = u"file:///";
+
+// "C:..." or "\\server\share...".
+bool IsAbsoluteWindowsPath(std::u16string_view path) {
+  const bool drive = path.size() >= 2 && path[1] == u':' &&
+                     ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
+  return drive || path.starts_with(u"\\\\");
+}
+
+}  // namespace
+
+std::u16string LinkedPictureTarget(std::u16string_view file) {
+  return IsAbsoluteWindowsPath(file) ? std::u16string(kFileAddress) + std::u16string(file) : std::u16string(file);
+}
+
+std::u16string LinkedPictureFile(std::u16string_view target) {
+  if (target.starts_with(kFileAddress) && IsAbsoluteWindowsPath(target.substr(kFileAddress.size())))
+    return std::u16string(target.substr(kFileAddress.size()));
+  return std::u16string(target);
+}
+
 }  // namespace Vexilo

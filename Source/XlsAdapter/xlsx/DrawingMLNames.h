@@ -57,4 +57,10 @@ int32_t PresetColorFromName(std::u16string_view name);
 bool ColorTransformIsAngle(int32_t kind);
 bool ColorTransformHasNoValue(int32_t kind);
 
+// A picture linked to its file, both ways between the file a drawing record names and the target of
+// the package's external relationship: an absolute path (a drive or a network share) is a file
+// address, anything else (a relative path, an address) stands as it is.
+std::u16string LinkedPictureTarget(std::u16string_view file);
+std::u16string LinkedPictureFile(std::u16string_view target);
+
 }  // namespace Vexilo

@@ -240,8 +240,9 @@ IBlip TXlsxDrawingLoader::ReadBlip() {
   std::u16string partName, contentType;
   const std::u16string id = reader_.GetAttributeNs(u"embed", kRelationshipsNamespace);
   if (!id.empty() && pictures_) pictures_->ReadPicture(id, data, partName, contentType);
+  std::u16string linkedFile;
   if (const std::u16string link = reader_.GetAttributeNs(u"link", kRelationshipsNamespace); !link.empty() && pictures_)
-    pictures_->NoteLink(link);
+    linkedFile = pictures_->LinkedFile(link);
   std::vector<std::u16string> effects;
   if (Enter()) {
     while (InChild()) {
@@ -249,7 +250,8 @@ IBlip TXlsxDrawingLoader::ReadBlip() {
       if (!xml.empty()) effects.push_back(std::move(xml));
     }
   }
-  return CreateBlip(compression, std::move(data), std::move(partName), std::move(contentType), std::move(effects));
+  IBlip blip = CreateBlip(compression, std::move(data), std::move(partName), std::move(contentType), std::move(effects));
+  return linkedFile.empty() ? blip : blip->WithLink(std::move(linkedFile));
 }
 
 // ---- lines and fonts -------------------------------------------------------------------------------

@@ -37,8 +37,9 @@ class IBlipPictureSource {
   // Fills the bytes, the part name and the content type; false when the part is not there.
   virtual bool ReadPicture(const std::u16string& relationshipId, std::vector<uint8_t>& data, std::u16string& name,
                            std::u16string& contentType) = 0;
-  // A blip links to the picture the relationship names (a file outside the package).
-  virtual void NoteLink(const std::u16string& relationshipId) { (void)relationshipId; }
+  // The file a blip's link names (outside the package), as a drawing record names it; empty when
+  // the relationship names none.
+  virtual std::u16string LinkedFile(const std::u16string& relationshipId) { (void)relationshipId; return {}; }
 };
 
 // The pictures the relationships of a part of the package name.

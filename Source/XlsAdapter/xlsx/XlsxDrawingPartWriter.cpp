@@ -96,13 +96,11 @@ const TXlsxChartSpace* FramedChartOf(const TMsObj* obj) {
   return space && space->ShowsChart() ? space : nullptr;
 }
 
-// The file a picture linked to its file names (its picture flags say so), as a link target: a
-// path is made a file address. Empty for a picture that is not linked.
-std::u16string LinkedPictureTarget(const TEscherOPTRecord& table) {
-  constexpr int32_t kPictureFlags = 0x106, kLinkToFile = 0x08;
-  const std::u16string file = table.GetImageFileName();
-  if (file.empty() || !(table.GetIntProperty(kPictureFlags, 0) & kLinkToFile)) return {};
-  return file.find(u"://") == std::u16string::npos ? u"file:///" + file : file;
+// The file a picture linked to its file names (its picture flags say so), as a link target. Empty
+// for a picture that is not linked.
+std::u16string LinkTargetOf(const TEscherOPTRecord& table) {
+  const std::u16string file = table.GetLinkedPictureFile();
+  return file.empty() ? std::u16string() : LinkedPictureTarget(file);
 }
 
 int32_t CmoFlagsOf(const TMsObj* obj) { return obj && obj->Record() ? obj->Record()->GetCmoFlags() : 0; }
@@ -515,12 +513,14 @@ void TXlsxDrawingWriter::WritePicture(const TEscherOPTRecord& table, IRowColSize
     source = TDrawingRelativeRect::Create(crop.CropFromLeft / 65536.0, crop.CropFromTop / 65536.0,
                                           crop.CropFromRight / 65536.0, crop.CropFromBottom / 65536.0);
   const TXlsImgType type = table.GetBlipType();
+  pictureLink_ = LinkTargetOf(table);
+  // A linked picture whose own picture is not to be written names its file alone.
+  const bool linkOnly = !pictureLink_.empty() && (table.GetPictureFlags() & TEscherOPTRecord::kPictureNotSaved);
   IBlip blip = CreateBlip(TBlipCompression::None, {}, table.GetImageFileName(),
                           type == TXlsImgType::Unknown ? std::u16string() : std::u16string(ImageContentType(type)), {},
-                          int32_t(number));
+                          linkOnly ? -1 : int32_t(number));
   const IFillStyle fill =
       CreateBlipFill(0, true, blip, std::make_unique<TBlipFillStretch>(TDrawingRelativeRect{}), source);
-  pictureLink_ = LinkedPictureTarget(table);
   WriteBlipFill(*fill->As<TBlipFill>(), partPrefix_);
   pictureLink_.clear();
 }

@@ -4,6 +4,7 @@
 // frame's object carries a chart space, filled from its chart part once every sheet is known; a
 // frame of another graphic (a diagram, a table) carries the graphic's XML with the parts it names.
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -22,6 +23,7 @@
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/FutureStorage.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
+#include "XlsAdapter/xlsx/DrawingMLNames.h"
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
 #include "XlsAdapter/xlsx/XlsxKeptPartLoader.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
@@ -46,9 +48,11 @@ class TPackagePictures final : public IBlipPictureSource {
     return true;
   }
 
-  void NoteLink(const std::u16string& relationshipId) override {
+  std::u16string LinkedFile(const std::u16string& relationshipId) override {
     const TRelationship* relationship = package_.GetRelationships(part_).Find(relationshipId);
-    if (relationship != nullptr && relationship->IsExternal) ++Links;
+    if (relationship == nullptr || !relationship->IsExternal || relationship->Target.empty()) return {};
+    ++Links;
+    return LinkedPictureFile(relationship->Target);
   }
 
   int32_t Links = 0;  // the blips linked to files outside the package
@@ -57,6 +61,20 @@ class TPackagePictures final : public IBlipPictureSource {
   TPackageReader& package_;
   std::u16string part_;
 };
+
+// The pictures among the objects (and their groups' members) that are linked to their files: the
+// drawing layer keeps their links.
+int32_t LinkedPictureCount(const std::vector<IObjectProperties>& objects, int32_t depth = 0) {
+  int32_t count = 0;
+  for (const IObjectProperties& object : objects) {
+    if (!object) continue;
+    const IFillStyle& fill = object->GetPictureFill();
+    const auto* picture = fill ? fill->As<TBlipFill>() : nullptr;
+    if (picture && picture->GetBlip() && !picture->GetBlip()->GetLink().empty()) ++count;
+    if (object->Children && depth < 64) count += LinkedPictureCount(*object->Children, depth + 1);
+  }
+  return count;
+}
 
 }  // namespace
 
@@ -176,13 +194,14 @@ void TXlsxRecordLoader::LoadSheetDrawing(TSheet& sheet, int32_t sheetIndex) {
   }
   std::vector<TXlsxDrawingObject> objects;
   TDrawingFrames frames(package, *kept_, target);
+  int32_t links = 0;
   {
     std::unique_ptr<TPackagePartReader> part = package.OpenPart(target);
     TXmlReader xml(part->Stream());
     TPackagePictures pictures(package, target);
     RowColSize sizes(sheet);
     TXlsxDrawingLoader(xml, &pictures).ReadSheetDrawing(&sizes, false, &frames, objects);
-    sheet.KeptParts.PictureLinks += pictures.Links;
+    links = pictures.Links;
   }
   if (!FitsDrawingLayer(objects, frames)) {
     kept_->KeepSheetElement(sheet.KeptParts, sheetPart, TKeptSheetElement::Drawing, id);
@@ -192,6 +211,10 @@ void TXlsxRecordLoader::LoadSheetDrawing(TSheet& sheet, int32_t sheetIndex) {
   TGlobalsDrawingWorkbook colors(globals_);
   const TDrawing::TNewObjectContext context = NewObjectContext(globals_, colors, file_, sheetIndex, frames);
   for (auto& [space, part] : frames.Parts) sheetCharts_.push_back(TSheetChart{space, part, sheetIndex - 1});
+  // Links the drawing layer does not keep: those of other fills than a picture's.
+  std::vector<IObjectProperties> top;
+  for (const TXlsxDrawingObject& object : objects) top.push_back(object.Properties);
+  sheet.KeptParts.PictureLinks += std::max(0, links - LinkedPictureCount(top));
   for (const TXlsxDrawingObject& object : objects) {
     TObjectProperties& properties = *object.Properties;
     ResolveHyperlinks(properties, package, target, 0);

@@ -1,8 +1,8 @@
 // Drawing content through a save in the other file format: the shapes and lines of a binary file
 // arrive in the package's drawing (groups with their members), its form controls become the
-// package's controls (VML shapes with control properties parts) and come back; what a format has no
-// form for is reported, kind by kind. Each feature is counted in the original and in the save from
-// the files themselves.
+// package's controls (VML shapes with control properties parts) and come back, a package's picture
+// linked to its file keeps its link in both formats; what a format has no form for is reported, kind
+// by kind. Each feature is counted in the original and in the save from the files themselves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +101,11 @@ for name in sorted(n for n in package.namelist() if n.startswith('xl/drawings/dr
             lines.append('%s/%s' % (geometry.get('prst') if geometry is not None else '-', line.get('val') if line is not None else '-'))
 print(' '.join('%s:%d' % (k, kinds[k]) for k in sorted(kinds)), '|', ' '.join(groups), '|', ' '.join(sorted(lines)))
 )py";
+
+// A bitmap of one white pixel.
+const TBytes kWhitePixelBmp = {0x42, 0x4D, 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1,
+                               0, 0x18, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF,
+                               0xFF, 0xFF, 0};
 
 // The reports of what the action's saves leave out of drawings: "kind sheet count" each.
 std::vector<std::string> ObjectsLeftOutDuring(const std::function<void()>& action) {
@@ -255,8 +260,6 @@ Bytes WithPictureFormula(const Bytes& obj, uint16_t pictureFlags) {
 TEST(CrossFormatObjects, PicturesThatAreMoreThanPicturesKeepTheirLinksOrAreReported) {
   InitializeEngine();
   TTempFolder folder;
-  const TBytes white = {0x42, 0x4D, 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0,
-                        0x18, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
   struct Case {
     const char* name;
     int32_t pictureFlags;  // of the OBJ; -1 for none
@@ -273,7 +276,7 @@ TEST(CrossFormatObjects, PicturesThatAreMoreThanPicturesKeepTheirLinksOrAreRepor
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto book = OpenedXlsFile(PackageWithDrawing(TwoCellAnchor(1, Line(2, 0, 0))));
-    book->AddImage(white, TXlsImgType::Bmp, CreateImageProperties(Rows(6, 9), u"C:\\pildid\\valge.bmp"));
+    book->AddImage(kWhitePixelBmp, TXlsImgType::Bmp, CreateImageProperties(Rows(6, 9), u"C:\\pildid\\valge.bmp"));
     if (c.linkedToFile) book->SetObjectIntProperty(2, u"", 0x106, 0x08);
     std::string xls = folder.File(std::string(c.name) + ".xls");
     book->Save(FromUtf8(xls));
@@ -459,29 +462,162 @@ TEST(CrossFormatObjects, EmbeddedObjectsOfABinaryFileArriveAsThePackagesEmbedded
 // A package's picture linked to its file arrives in a binary file as its picture; the link it loses
 // is reported.
 TEST(CrossFormatObjects, ABinarySaveReportsTheLinkOfAPackagesLinkedPicture) {
+
+// The blips of a package's first drawing, one word each: "embed" for a picture of the package,
+// "link=<target>" for an external relationship it links to ("internal" for a link inside the package).
+const char* const kPackageBlips = R"py(
+import zipfile
+import xml.etree.ElementTree as ET
+R = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}'
+A = '{http://schemas.openxmlformats.org/drawingml/2006/main}'
+openpyxl.load_workbook(sys.argv[1])
+package = zipfile.ZipFile(sys.argv[1])
+rels = {r.get('Id'): r for r in ET.fromstring(package.read('xl/drawings/_rels/drawing1.xml.rels'))}
+out = []
+for blip in ET.fromstring(package.read('xl/drawings/drawing1.xml')).iter(A + 'blip'):
+    words = ['embed'] if blip.get(R + 'embed') else []
+    if blip.get(R + 'link'):
+        rel = rels[blip.get(R + 'link')]
+        words.append('link=' + rel.get('Target') if rel.get('TargetMode') == 'External' else 'internal')
+    out.append(' '.join(words))
+print(' | '.join(out))
+)py";
+
+// The pictures of a binary file's first sheet, as xlrd opens the file: the file and the picture
+// flags of each picture linked to its file, "picture" for another.
+const std::string kXlsPictureLinks = kXlsRecordsImport + R"py(
+xlrd.open_workbook(sys.argv[1])
+out = []
+for level, records in xls.shapes(xls.drawing(xls.records(sys.argv[1]), 1)):
+    for pre, rid, body in records:
+        if rid != 0xF00B: continue
+        o = xls.options(body, pre >> 4)
+        if 0x104 not in o: continue
+        out.append('%s %d' % (xls.text(o[0x105]), o[0x106]) if o.get(0x106, 0) & 8 else 'picture')
+print(' | '.join(out))
+)py";
+
+// A package's picture linked to its file (with its picture or without) is read with its link: a
+// package save names the same file through an external relationship, a binary save writes the file
+// and the picture flags into the picture's drawing record (linked, a file or an address, the
+// picture not to be saved when it had none), and that file comes back to a package with its link.
+// Nothing is reported left out; a link of a shape's fill, which the drawing layer does not keep, is.
+TEST(CrossFormatObjects, APackagesPictureLinkedToItsFileKeepsItsLinkInBothFormats) {
   InitializeEngine();
+  TTempFolder folder;
   const std::string r = kRelTypes.substr(0, kRelTypes.size() - 1);
-  const std::string picture =
-      "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"Pilt\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
-      "<a:blip r:embed=\"rIdPicture\" r:link=\"rIdFile\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>"
-      "<xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic>";
-  const TBytes white = {0x42, 0x4D, 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0,
-                        0x18, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
-  for (const bool linked : {false, true}) {
-    SCOPED_TRACE(linked ? "linked" : "embedded only");
-    std::string blip = picture;
-    if (!linked) blip.erase(blip.find(" r:link=\"rIdFile\""), 17);
+  const auto picture = [](const std::string& blip) {
+    return "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"Pilt\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>" + blip +
+           "<a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/>"
+           "</a:prstGeom></xdr:spPr></xdr:pic>";
+  };
+  const std::string filledShape =
+      "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"3\" name=\"Kujund\"/><xdr:cNvSpPr/></xdr:nvSpPr>"
+      "<xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:blipFill><a:blip r:embed=\"rIdPicture\" "
+      "r:link=\"rIdFile\"/><a:stretch><a:fillRect/></a:stretch></a:blipFill></xdr:spPr></xdr:sp>";
+  struct Case {
+    const char* name;
+    std::string anchor;
+    const char* target;                // of the external relationship rIdFile
+    const char* blips;                 // in the package save
+    bool back;                         // the same in the package saved from the binary file
+    const char* xlsPictures;           // in the binary save
+    std::vector<std::string> reports;  // of the binary save: "kind sheet count"
+  };
+  const Case cases[] = {
+      {"embedded only", picture("<a:blip r:embed=\"rIdPicture\"/>"), "file:///C:\\pildid\\valge.bmp", "embed", true,
+       "picture", {}},
+      {"linked to a path, with its picture", picture("<a:blip r:embed=\"rIdPicture\" r:link=\"rIdFile\"/>"),
+       "file:///C:\\pildid\\valge.bmp", "embed link=file:///C:\\pildid\\valge.bmp", true, "C:\\pildid\\valge.bmp 9", {}},
+      {"linked to a relative path alone", picture("<a:blip r:link=\"rIdFile\"/>"), "pildid/valge.bmp",
+       "link=pildid/valge.bmp", true, "pildid/valge.bmp 13", {}},
+      {"linked to an address", picture("<a:blip r:embed=\"rIdPicture\" r:link=\"rIdFile\"/>"),
+       "https://example.com/valge.bmp", "embed link=https://example.com/valge.bmp", true,
+       "https://example.com/valge.bmp 10", {}},
+      {"a shape's fill linked", filledShape, "file:///C:\\pildid\\valge.bmp", "embed", false, "", {"275 A 1"}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
     auto book = OpenedXlsFile(ZipOf(DrawingPackage(
-        "<xdr:wsDr xmlns:xdr=\"" + kXdr + "\" xmlns:a=\"" + kA + "\" xmlns:r=\"" + r + "\">" + TwoCellAnchor(1, blip) +
+        "<xdr:wsDr xmlns:xdr=\"" + kXdr + "\" xmlns:a=\"" + kA + "\" xmlns:r=\"" + r + "\">" + TwoCellAnchor(1, c.anchor) +
             "</xdr:wsDr>",
         "<Relationship Id=\"rIdPicture\" Type=\"" + kRelTypes + "image\" Target=\"../media/image1.bmp\"/>"
-        "<Relationship Id=\"rIdFile\" Type=\"" + kRelTypes + "image\" Target=\"file:///C:\\pildid\\valge.bmp\" "
-        "TargetMode=\"External\"/>",
-        {{"xl/media/image1.bmp", std::string(white.begin(), white.end())}},
+        "<Relationship Id=\"rIdFile\" Type=\"" + kRelTypes + "image\" Target=\"" + c.target + "\" TargetMode=\"External\"/>",
+        {{"xl/media/image1.bmp", std::string(kWhitePixelBmp.begin(), kWhitePixelBmp.end())}},
         "<Override PartName=\"/xl/media/image1.bmp\" ContentType=\"image/bmp\"/>")));
-    const auto reports = ObjectsLeftOutDuring([&] { SavedXlsFile(*book, TFileFormats::Xls); });
-    EXPECT_EQ(reports, linked ? std::vector<std::string>{"275 A 1"} : std::vector<std::string>{});
-    EXPECT_EQ(book->GetImageCount(), 1);
+    const std::string name = "linked" + std::to_string(i);
+    const std::string package = folder.File(name + ".xlsx"), binary = folder.File(name + ".xls");
+    const std::string back = folder.File(name + "_back.xlsx");
+    book->Save(FromUtf8(package));
+    EXPECT_EQ(PackageProblems(package), "");
+    EXPECT_EQ(RunOpenpyxl({package}, kPackageBlips), std::string(c.blips) + "\n");
+    const auto reports = ObjectsLeftOutDuring([&] { book->Save(FromUtf8(binary)); });
+    EXPECT_EQ(reports, c.reports);
+    EXPECT_EQ(RunPython(binary, kXlsPictureLinks), std::string(c.xlsPictures) + "\n");
+    if (!c.back) continue;
+    OpenedXlsFile(ReadBytesFile(binary))->Save(FromUtf8(back));
+    EXPECT_EQ(RunOpenpyxl({back}, kPackageBlips), std::string(c.blips) + "\n") << "through the binary file";
+  }
+}
+
+// What a binary file holds of a package's chart sheet (the second sheet), as xlrd opens it: the
+// drawing records of its sub-stream and the pictures of the workbook's picture store.
+const std::string kXlsChartSheetDrawing = kXlsRecordsImport + R"py(
+xlrd.open_workbook(sys.argv[1])
+recs = xls.records(sys.argv[1])
+store = [rid for level, pre, rid, body in xls.escher(b''.join(r.body for r in recs if r.of == 0xEB)) if rid == 0xF007]
+print('drawing records', sum(1 for r in recs if r.sheet == 2 and r.id == xls.MSODRAWING), 'pictures', len(store))
+)py";
+
+// A package's chart sheet keeps its drawing whole as a part, which a binary save does not write: its
+// chart is reported with the charts, and the pictures and shapes drawn on the chart are reported
+// with kinds of their own (a picture of the fallback of alternate content not beside its choice):
+// the binary file's chart sheet holds none of them.
+TEST(CrossFormatObjects, PicturesOnAPackagesChartSheetAreReportedByABinarySave) {
+  InitializeEngine();
+  TTempFolder folder;
+  const std::string r = kRelTypes.substr(0, kRelTypes.size() - 1);
+  const std::string picture =
+      "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"3\" name=\"Pilt\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
+      "<a:blip xmlns:r=\"" + r + "\" r:embed=\"rIdPicture\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>"
+      "<xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic>";
+  const auto absolute = [](const std::string& body) {
+    return "<xdr:absoluteAnchor><xdr:pos x=\"952500\" y=\"952500\"/><xdr:ext cx=\"952500\" cy=\"476250\"/>" + body +
+           "<xdr:clientData/></xdr:absoluteAnchor>";
+  };
+  struct Case {
+    const char* name;
+    std::string anchors;  // added to the chart sheet's drawing
+    std::vector<std::string> reports;
+  };
+  const Case cases[] = {
+      {"the chart alone", "", {"other"}},
+      {"pictures and a shape",
+       absolute(picture) + absolute(Shape(4, "Kujund", "rect", 0, 0)) +
+           "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+           "<mc:Choice Requires=\"a14\">" + absolute(picture) + "</mc:Choice><mc:Fallback>" + absolute(picture) +
+           "</mc:Fallback></mc:AlternateContent>",
+       {"other", "273 Chart1 1", "280 Chart1 2"}},
+  };
+  const TUnpackedPackage original(RealFixture("xlsxwriter/chartsheet01.xlsx"));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::string> entries;
+    for (const std::string& name : original.Names()) entries[name] = original.Text(name);
+    std::string& drawing = entries.at("xl/drawings/drawing1.xml");
+    drawing.insert(drawing.rfind("</xdr:wsDr>"), c.anchors);
+    std::string& relationships = entries.at("xl/drawings/_rels/drawing1.xml.rels");
+    relationships.insert(relationships.rfind("</Relationships>"), "<Relationship Id=\"rIdPicture\" Type=\"" + kRelTypes +
+                                                                      "image\" Target=\"../media/image1.bmp\"/>");
+    entries["xl/media/image1.bmp"] = std::string(kWhitePixelBmp.begin(), kWhitePixelBmp.end());
+    std::string& types = entries.at("[Content_Types].xml");
+    types.insert(types.rfind("</Types>"), "<Default Extension=\"bmp\" ContentType=\"image/bmp\"/>");
+    auto book = OpenedXlsFile(ZipOf(entries));
+    const std::string binary = folder.File("chartsheet" + std::to_string(i) + ".xls");
+    EXPECT_EQ(ObjectsLeftOutDuring([&] { book->Save(FromUtf8(binary)); }), c.reports);
+    EXPECT_EQ(RunPython(binary, kXlsChartSheetDrawing), "drawing records 0 pictures 0\n");
   }
 }
 
