@@ -20,6 +20,32 @@ inline void NormalizeRangeBounds(int32_t& firstSheet, int32_t& lastSheet, int32_
                                  int32_t& lastRow, int32_t& lastCol) {
   OrderThreeBoundPairs(firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol);
 }
+
+// A block of cells over one or more sheets (sheets, rows and columns 1-based), as a reference hands
+// it to an aggregate: corners in the order written until Ordered() is asked.
+struct TCellBlock {
+  int32_t FirstSheet = 0, LastSheet = 0, FirstRow = 0, FirstCol = 0, LastRow = 0, LastCol = 0;
+  // The same block with each first bound not greater than its last.
+  TCellBlock Ordered() const {
+    TCellBlock block = *this;
+    NormalizeRangeBounds(block.FirstSheet, block.LastSheet, block.FirstRow, block.FirstCol, block.LastRow,
+                         block.LastCol);
+    return block;
+  }
+  // The number of cells of an ordered block.
+  int64_t CellCount() const {
+    return int64_t(LastCol - FirstCol + 1) * int64_t(LastRow - FirstRow + 1) * int64_t(LastSheet - FirstSheet + 1);
+  }
+};
+// The block between two corners: sheets, rows and columns from the first corner's to the last one's.
+inline TCellBlock BlockBetween(const TAddress& first, const TAddress& last) {
+  return {.FirstSheet = first.Sheet,
+          .LastSheet = last.Sheet,
+          .FirstRow = first.Row,
+          .FirstCol = first.Col,
+          .LastRow = last.Row,
+          .LastCol = last.Col};
+}
 // Lowers the rows of both addresses to the used row count of their sheets (the larger of the two
 // when they lie on different sheets or workbooks), so whole-column ranges stop at the last used row.
 void ClampRangesToUsedRows(TAddress& first, TAddress& second);

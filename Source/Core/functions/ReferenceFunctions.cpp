@@ -65,8 +65,7 @@ void FoldRange(const TWorkbookInfo& info, TBaseAggregate& aggregate, const TAddr
   std::unique_ptr<TWorkbookInfo> target = info.CreateCopy();
   target->Workbook = first.Workbook;
   target->Sheet = first.Sheet;
-  aggregate.AggregateRange(*target, first.Sheet, last.Sheet, first.Row, first.Col, last.Row, last.Col, calcState,
-                           options, result);
+  aggregate.AggregateRange(*target, BlockBetween(first, last), calcState, options, result);
 }
 
 // A reference of one cell when the corners coincide, else of the two corners.
