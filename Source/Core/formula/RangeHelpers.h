@@ -1,6 +1,7 @@
 #pragma once
 // Helpers over range bounds and address lists shared by the aggregates and the worksheet functions.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,23 @@ inline TCellBlock BlockBetween(const TAddress& first, const TAddress& last) {
           .FirstCol = first.Col,
           .LastRow = last.Row,
           .LastCol = last.Col};
+}
+// A block of cells on one sheet of a workbook (rows and columns 1-based).
+struct TSheetRange {
+  IEvaluationWorkbook* Workbook = nullptr;
+  int32_t Sheet = 0;
+  int32_t FirstRow = 0, FirstCol = 0, LastRow = 0, LastCol = 0;
+  // The same range with each first bound not greater than its last.
+  TSheetRange Ordered() const {
+    return {.Workbook = Workbook, .Sheet = Sheet, .FirstRow = std::min(FirstRow, LastRow),
+            .FirstCol = std::min(FirstCol, LastCol), .LastRow = std::max(FirstRow, LastRow),
+            .LastCol = std::max(FirstCol, LastCol)};
+  }
+};
+// The range between two corners, on the first corner's workbook and sheet, corners as given.
+inline TSheetRange SheetRangeBetween(const TAddress& first, const TAddress& last) {
+  return {.Workbook = first.Workbook, .Sheet = first.Sheet, .FirstRow = first.Row, .FirstCol = first.Col,
+          .LastRow = last.Row, .LastCol = last.Col};
 }
 // Lowers the rows of both addresses to the used row count of their sheets (the larger of the two
 // when they lie on different sheets or workbooks), so whole-column ranges stop at the last used row.

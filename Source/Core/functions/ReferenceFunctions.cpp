@@ -41,8 +41,10 @@ void SetArrayOrElement(TFormulaArrayPtr array, TFormulaValue& result) {
 
 // The cells of a block on one sheet as an array, transposed when asked; #N/A when the
 // recalculation is stopped meanwhile. Rows below the last used one are empty and not read.
-void ReadBlock(IEvaluationWorkbook& book, int32_t sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol,
-               bool transpose, TCalcState& calcState, uint8_t options, TFormulaValue& result) {
+void ReadBlock(const TSheetRange& range, bool transpose, TCalcState& calcState, uint8_t options,
+               TFormulaValue& result) {
+  const auto& [workbook, sheet, firstRow, firstCol, lastRow, lastCol] = range;
+  IEvaluationWorkbook& book = *workbook;
   const int32_t rows = lastRow - firstRow + 1, cols = lastCol - firstCol + 1;
   TFormulaArrayPtr block = CreateBroadcastArray(transpose ? cols : rows, transpose ? rows : cols);
   const int32_t usedLastRow = std::min(lastRow, book.GetRowCountOnSheet(sheet));
@@ -153,7 +155,13 @@ void TTransposeToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBas
     if (firstRow != lastRow || firstCol != lastCol) return result.SetError(kErrorValue);
     return ReadWorkbookCell(*first.Workbook, first.Sheet, firstRow, firstCol, calcState, options, result);
   }
-  ReadBlock(*first.Workbook, first.Sheet, firstRow, firstCol, lastRow, lastCol, true, calcState, options, result);
+  const TSheetRange block{.Workbook = first.Workbook,
+                          .Sheet = first.Sheet,
+                          .FirstRow = firstRow,
+                          .FirstCol = firstCol,
+                          .LastRow = lastRow,
+                          .LastCol = lastCol};
+  ReadBlock(block, true, calcState, options, result);
 }
 
 // ---- OFFSET ----
@@ -252,7 +260,7 @@ void TOffsetToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAg
   if (first.Workbook != last.Workbook || first.Workbook == nullptr) return result.SetError(kErrorValue);
   if (!info.IsArrayFormula) return FoldRange(info, aggregate, first, last, calcState, options, result);
   if (first.Sheet != last.Sheet) return result.SetError(kErrorValue);
-  ReadBlock(*first.Workbook, first.Sheet, first.Row, first.Col, last.Row, last.Col, false, calcState, options, result);
+  ReadBlock(SheetRangeBetween(first, last), false, calcState, options, result);
 }
 
 // ---- INDEX ----
