@@ -330,10 +330,21 @@ int32_t IndexElement(const TFormulaValue& numbers, int32_t row, int32_t col, int
   return TryGetNonNegativeInt(element, number, code) ? kNoError : code;
 }
 
-// The value (or reference) at row and column of the target.
-void IndexOfTarget(TWorkbookInfo& info, const TIndexTarget& target, int32_t area, int32_t row, bool hasRow, int32_t col,
-                   bool hasCol, bool asReference, uint8_t options, TCalcState& calcState, TBaseAggregate& aggregate,
-                   TFormulaValue& result) {
+// Where INDEX looks in its target: the 1-based area, and the row and column numbers given (0: the
+// whole column or row).
+struct TIndexPosition {
+  int32_t Area = 1;
+  int32_t Row = 0;
+  bool HasRow = false;
+  int32_t Col = 0;
+  bool HasCol = false;
+  bool AsReference = false;  // a reference is asked for, not a value
+};
+
+// The value (or reference) at the position in the target.
+void IndexOfTarget(TWorkbookInfo& info, const TIndexTarget& target, const TIndexPosition& position, uint8_t options,
+                   TCalcState& calcState, TBaseAggregate& aggregate, TFormulaValue& result) {
+  auto [area, row, hasRow, col, hasCol, asReference] = position;
   if (target.Array != nullptr) {
     if (asReference || area != 1) return result.SetError(kErrorRef);
     return IndexArray(TFormulaValue::FromArray(target.Array), row, hasRow, col, hasCol, result);
@@ -397,8 +408,9 @@ void TIndexToken::Compute(TParsedTokenList& list, TWorkbookInfo& info, TFormulaV
   const int32_t code = EvaluateRangeArg(list, info, calcState, true, kErrorRef, target.Array, target.Addresses, options);
   if (code != kRangeReadOk) return result.SetError(code);
   if (!rowValue.IsArray() && !colValue.IsArray()) {
-    return IndexOfTarget(info, target, area, row, hasRow, col, hasCol, asReference, options, calcState, aggregate,
-                         result);
+    const TIndexPosition position{
+        .Area = area, .Row = row, .HasRow = hasRow, .Col = col, .HasCol = hasCol, .AsReference = asReference};
+    return IndexOfTarget(info, target, position, options, calcState, aggregate, result);
   }
   // One result per element of the row and column arrays, a scalar repeated.
   int32_t rows = 1, cols = 1;
@@ -414,8 +426,9 @@ void TIndexToken::Compute(TParsedTokenList& list, TWorkbookInfo& info, TFormulaV
       if (error == kNoError && colValue.IsArray()) error = IndexElement(colValue, r, c, elementCol);
       if (error != kNoError) element.SetError(error);
       else {
-        IndexOfTarget(info, target, area, elementRow, hasRow, elementCol, hasCol, false, options, calcState, aggregate,
-                      element);
+        const TIndexPosition position{
+            .Area = area, .Row = elementRow, .HasRow = hasRow, .Col = elementCol, .HasCol = hasCol};
+        IndexOfTarget(info, target, position, options, calcState, aggregate, element);
       }
       (*results)[size_t(r)][size_t(c)] = element.IsArray() ? element.GetItem(0, 0) : element.ToSingle();
     }
