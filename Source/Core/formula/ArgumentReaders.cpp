@@ -194,9 +194,10 @@ bool ReadArgumentOfKind(TParsedTokenList& list, TWorkbookInfo& info, TCalcState&
 
 }  // namespace
 
-void EvaluateArgsForArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TFormulaValue& result,
-                          bool storeErrors, const std::vector<TArgType>& kinds, std::vector<TFormulaArrayPtr>& arrays,
-                          std::vector<TFormulaValue>& values, int32_t count, uint8_t options) {
+void EvaluateArgsForArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                          const TArrayArgKinds& args, std::vector<TFormulaArrayPtr>& arrays,
+                          std::vector<TFormulaValue>& values, TFormulaValue& result) {
+  const auto& [kinds, count, storeErrors] = args;
   // A function that announces more arguments than it has kinds or defaults for is an engine fault.
   if (count < 0 || size_t(count) > kinds.size() || size_t(count) > values.size()) RaiseCoreError(VxlErr::InternalError);
   result.Clear();
@@ -240,7 +241,8 @@ void TBaseParsedToken::EvaluateArrayArgs(TParsedTokenList& list, TWorkbookInfo& 
                                          std::vector<TFormulaValue>& values, int32_t count, uint8_t options,
                                          TCalcState& calcState) {
   std::vector<TFormulaArrayPtr> arrays;
-  EvaluateArgsForArray(list, info, calcState, result, storeErrors, kinds, arrays, values, count, options);
+  EvaluateArgsForArray(list, info, calcState, options, {.Kinds = kinds, .Count = count, .StoreErrors = storeErrors},
+                       arrays, values, result);
   if (!result.IsEmpty()) return;
   int32_t rows = 1, cols = 1;
   bool anyArray = false;

@@ -89,13 +89,21 @@ enum class TArgType : int32_t {
 // 0, or the error code of the failed conversion.
 int32_t ConvertArgument(TArgType kind, const TFormulaValue& value, TFormulaValue& converted);
 
-// Evaluates arguments count-1 down to 0 (the order the list gives them) with the reader of their
+// The arguments EvaluateArgsForArray reads: Count of them, each by its kind in Kinds; with
+// StoreErrors a failed argument leaves its error as its value instead of ending the read.
+struct TArrayArgKinds {
+  const std::vector<TArgType>& Kinds;
+  int32_t Count = 0;
+  bool StoreErrors = false;
+};
+
+// Evaluates arguments Count-1 down to 0 (the order the list gives them) with the reader of their
 // kind; values holds their defaults on entry and the converted scalars on return, arrays (sized to
-// count) the array arguments. A failed argument stops with its error as the result, or, with
-// storeErrors, leaves the error as its value; otherwise the result is Empty.
-void EvaluateArgsForArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, TFormulaValue& result,
-                          bool storeErrors, const std::vector<TArgType>& kinds, std::vector<TFormulaArrayPtr>& arrays,
-                          std::vector<TFormulaValue>& values, int32_t count, uint8_t options);
+// Count) the array arguments. A failed argument stops with its error as the result, or, with
+// StoreErrors, leaves the error as its value; otherwise the result is Empty.
+void EvaluateArgsForArray(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                          const TArrayArgKinds& args, std::vector<TFormulaArrayPtr>& arrays,
+                          std::vector<TFormulaValue>& values, TFormulaValue& result);
 // Reads the element (row, col) of one argument with broadcasting into value: a missing argument
 // takes defaultValue, anything else is converted by kind. An error element or a failed conversion
 // is written into resultArray at the position and false answered; with storeErrors the error

@@ -71,18 +71,17 @@ TFormulaArrayPtr StackFormulaArrays(const TFormulaValueArray2& array, const TSin
   return joined;
 }
 
-void TArrayAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
-                                     int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+void TArrayAggregate::AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState,
                                      uint8_t options, TFormulaValue& result) {
-  if (firstSheet != lastSheet) {
+  if (block.FirstSheet != block.LastSheet) {
     result.SetError(15);
     return;
   }
-  if (firstRow == lastRow && firstCol == lastCol) {
-    ReadCellFormulaValue(info, firstSheet, firstRow, firstCol, calcState, options, false, result);
+  if (block.FirstRow == block.LastRow && block.FirstCol == block.LastCol) {
+    ReadCellFormulaValue(info, block.FirstSheet, block.FirstRow, block.FirstCol, calcState, options, false, result);
     return;
   }
-  NormalizeRangeBounds(firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol);
+  const auto [firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol] = block.Ordered();
   const int64_t rows = int64_t(lastRow) - firstRow + 1;
   const int64_t cols = int64_t(lastCol) - firstCol + 1;
   // A range such as A:XFD would ask for billions of elements: too big for any array formula.

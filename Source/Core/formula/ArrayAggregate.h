@@ -11,8 +11,7 @@ class TArrayAggregate : public TBaseAggregate {
   static constexpr int64_t kMaxArrayCells = int64_t(1) << 22;
 
   bool IsArrayAggregate() const override { return true; }
-  void AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow, int32_t firstCol,
-                      int32_t lastRow, int32_t lastCol, TCalcState& calcState, uint8_t options,
+  void AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState, uint8_t options,
                       TFormulaValue& result) override;
   // The left operand's values before the right operand's, side by side or stacked as the shapes fit.
   void CombineValues(const TFormulaValue& first, const TFormulaValue& second, TFormulaValue& result) override;

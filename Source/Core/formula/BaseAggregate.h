@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Core/cells/FormulaValue.h"
+#include "Core/formula/RangeHelpers.h"
 
 namespace Vexilo {
 
@@ -17,9 +18,8 @@ class TBaseAggregate {
   // True when ranges are kept as arrays of values.
   virtual bool IsArrayAggregate() const { return false; }
   // Folds the block of cells (sheets, rows and columns 1-based, corners in any order).
-  virtual void AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
-                              int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
-                              uint8_t options, TFormulaValue& result) = 0;
+  virtual void AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState, uint8_t options,
+                              TFormulaValue& result) = 0;
   // Combines the two values of a union: first is the right operand, second the left one.
   virtual void CombineValues(const TFormulaValue& first, const TFormulaValue& second, TFormulaValue& result) = 0;
   virtual void AggregateArray(const TFormulaArrayPtr& array, TFormulaValue& result) = 0;

@@ -6,9 +6,9 @@
 namespace Vexilo {
 
 // The bounds are taken as written: a range whose first row lies below its last never intersects.
-void TBaseErrAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
-                                       int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+void TBaseErrAggregate::AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState,
                                        uint8_t options, TFormulaValue& result) {
+  const auto& [firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol] = block;
   if (firstSheet != lastSheet) {
     result.SetError(15);
     return;

@@ -10,8 +10,7 @@ class TBaseErrAggregate : public TBaseAggregate {
  public:
   // One cell: its value. One row: the cell in the formula's column; one column: the cell in the
   // formula's row; #VALUE! otherwise and for ranges over several sheets.
-  void AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow, int32_t firstCol,
-                      int32_t lastRow, int32_t lastCol, TCalcState& calcState, uint8_t options,
+  void AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState, uint8_t options,
                       TFormulaValue& result) override;
   // A union has no single value: #VALUE!.
   void CombineValues(const TFormulaValue& first, const TFormulaValue& second, TFormulaValue& result) override;

@@ -108,14 +108,16 @@ bool SortedSearch(int32_t low, int32_t count, const Probe& probe, const Candidat
   return true;
 }
 
-// The sorted search of count cells from (row, col) down a column or along a row, ascending for a
-// positive sign and descending for a negative one: the 0-based position found, or -1. An empty
-// cell is incomparable.
-int32_t SortedPositionInRange(IEvaluationWorkbook& workbook, int32_t sheet, int32_t row, int32_t col, int32_t count, bool down,
-                              const TFormulaValue& lookupValue, int32_t sign, TCalcState& calcState, uint8_t options) {
+// The sorted search of count cells from the range's first cell down a column or along a row,
+// ascending for a positive sign and descending for a negative one: the 0-based position found, or
+// -1. An empty cell is incomparable.
+int32_t SortedPositionInRange(const TSheetRange& range, int32_t count, bool down, const TFormulaValue& lookupValue,
+                              int32_t sign, TCalcState& calcState, uint8_t options) {
   TFormulaValue raw;
+  const int32_t row = range.FirstRow, col = range.FirstCol;
   const auto read = [&](int32_t p) {
-    ReadWorkbookCell(workbook, sheet, down ? row + p : row, down ? col : col + p, calcState, options, raw);
+    ReadWorkbookCell(*range.Workbook, range.Sheet, down ? row + p : row, down ? col : col + p, calcState, options,
+                     raw);
   };
   const auto probe = [&](int32_t p) {
     read(p);
@@ -231,31 +233,30 @@ void TBaseLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBa
       return ExactMatchInArray(table, lookupValue, wildcards, index, found);
     }
     // Searches stop at the sheet's last used row; the table's own last row still bounds the index.
-    IEvaluationWorkbook& book = *first.Workbook;
-    const int32_t usedLastRow = std::min(lastRow, book.GetRowCountOnSheet(first.Sheet));
-    if (sorted) {
-      return SortedMatchInRange(book, first.Sheet, firstRow, firstCol, usedLastRow, lastCol, lastRow, lookupValue,
-                                index, calcState, options, found);
-    }
-    ExactMatchInRange(book, first.Sheet, firstRow, firstCol, usedLastRow, lastCol, lastRow, lookupValue, wildcards,
-                      index, calcState, options, found);
+    const TSheetRange searched{.Workbook = first.Workbook,
+                               .Sheet = first.Sheet,
+                               .FirstRow = firstRow,
+                               .FirstCol = firstCol,
+                               .LastRow = std::min(lastRow, first.Workbook->GetRowCountOnSheet(first.Sheet)),
+                               .LastCol = lastCol};
+    if (sorted) return SortedMatchInRange(searched, lastRow, lookupValue, index, calcState, options, found);
+    ExactMatchInRange(searched, lastRow, lookupValue, wildcards, index, calcState, options, found);
   };
   if (!raw.IsArray()) return search(raw, result);
   // Several lookup values: one search per element.
   EachElement(raw, search, result);
 }
 
-void TBaseLookupToken::FetchFromRange(IEvaluationWorkbook& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol,
-                                      int32_t lastCol, int32_t tableLastRow, int32_t position, int32_t index,
+void TBaseLookupToken::FetchFromRange(const TSheetRange& table, int32_t tableLastRow, int32_t position, int32_t index,
                                       TCalcState& calcState, uint8_t options, TFormulaValue& result) const {
   if (SearchesColumn()) {
-    const int64_t col = int64_t(firstCol) + index - 1;
-    if (col > lastCol) return result.SetError(kErrorRef);
-    return ReadWorkbookCell(workbook, sheet, position, int32_t(col), calcState, options, result);
+    const int64_t col = int64_t(table.FirstCol) + index - 1;
+    if (col > table.LastCol) return result.SetError(kErrorRef);
+    return ReadWorkbookCell(*table.Workbook, table.Sheet, position, int32_t(col), calcState, options, result);
   }
-  const int64_t row = int64_t(firstRow) + index - 1;
+  const int64_t row = int64_t(table.FirstRow) + index - 1;
   if (row > tableLastRow) return result.SetError(kErrorRef);
-  ReadWorkbookCell(workbook, sheet, int32_t(row), position, calcState, options, result);
+  ReadWorkbookCell(*table.Workbook, table.Sheet, int32_t(row), position, calcState, options, result);
 }
 
 void TBaseLookupToken::FetchFromArray(const TFormulaValue& array, int32_t position, int32_t index,
@@ -269,49 +270,47 @@ void TBaseLookupToken::FetchFromArray(const TFormulaValue& array, int32_t positi
   result.SetSingle(array.GetItem(index - 1, position));
 }
 
-void TBaseLookupToken::ExactMatchInRange(IEvaluationWorkbook& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol,
-                                         int32_t lastRow, int32_t lastCol, int32_t tableLastRow,
+void TBaseLookupToken::ExactMatchInRange(const TSheetRange& table, int32_t tableLastRow,
                                          const TFormulaValue& lookupValue, bool wildcards, int32_t index,
                                          TCalcState& calcState, uint8_t options, TFormulaValue& result) const {
   if (SearchesColumn()) {
-    return ExactVerticalInRange(workbook, sheet, firstRow, firstCol, lastRow, lastCol, tableLastRow, lookupValue,
-                                wildcards, index, calcState, options, result);
+    return ExactVerticalInRange(table, tableLastRow, lookupValue, wildcards, index, calcState, options, result);
   }
   // Only stored cells of the first row are visited: a column without a cell never matches, a
   // stored blank cell matches 0, the empty text and FALSE.
+  const auto& [workbook, sheet, firstRow, firstCol, lastRow, lastCol] = table;
   int32_t found = -1;
   TFormulaValue value;
   if (firstRow <= lastRow) {
-    ForEachStoredCellInRowLeftToRight(workbook, sheet, firstRow, firstCol, lastCol, [&](int32_t col) {
-      ReadWorkbookCell(workbook, sheet, firstRow, col, calcState, options, value);
+    ForEachStoredCellInRowLeftToRight(*workbook, sheet, firstRow, firstCol, lastCol, [&](int32_t col) {
+      ReadWorkbookCell(*workbook, sheet, firstRow, col, calcState, options, value);
       if (!ExactlyMatches(value, lookupValue, wildcards)) return true;
       found = col;
       return false;
     });
   }
   if (found < 0) return result.SetError(kErrorNA);
-  FetchFromRange(workbook, sheet, firstRow, firstCol, lastCol, tableLastRow, found, index, calcState, options, result);
+  FetchFromRange(table, tableLastRow, found, index, calcState, options, result);
 }
 
-void TBaseLookupToken::ExactVerticalInRange(IEvaluationWorkbook& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol,
-                                            int32_t lastRow, int32_t lastCol, int32_t tableLastRow,
+void TBaseLookupToken::ExactVerticalInRange(const TSheetRange& table, int32_t tableLastRow,
                                             const TFormulaValue& lookupValue, bool wildcards, int32_t index,
                                             TCalcState& calcState, uint8_t options, TFormulaValue& result) const {
   // While a data table's cell is computed, the table's cells read as they are with its input
   // values: what the pass recorded does not hold there, nor what is read there elsewhere.
-  TLookupCache* const cache = calcState.DataTableValue1 > 0 ? nullptr : workbook.GetLookupCache();
-  const TLookupCacheKey table{sheet, firstRow, firstCol, lastRow, lastCol};
+  TLookupCache* const cache = calcState.DataTableValue1 > 0 ? nullptr : table.Workbook->GetLookupCache();
+  const TLookupCacheKey key{table.Sheet, table.FirstRow, table.FirstCol, table.LastRow, table.LastCol};
   int32_t row = -1;
   // The cache knows the first row of each value, not of each pattern: a pattern reads the table from
   // its first row (recording the rows no search has read yet as it goes).
-  if (cache != nullptr && !wildcards && cache->TryGetRow(table, lookupValue, row)) {
-    return FetchFromRange(workbook, sheet, firstRow, firstCol, lastCol, tableLastRow, row, index, calcState, options,
-                          result);
+  if (cache != nullptr && !wildcards && cache->TryGetRow(key, lookupValue, row)) {
+    return FetchFromRange(table, tableLastRow, row, index, calcState, options, result);
   }
-  TLookupCacheValue* rows = cache != nullptr ? cache->TableRecord(table) : nullptr;
+  TLookupCacheValue* rows = cache != nullptr ? cache->TableRecord(key) : nullptr;
   TFormulaValue raw;
-  for (int32_t r = cache != nullptr && !wildcards ? cache->GetNextRow(table) : firstRow; r <= lastRow; ++r) {
-    ReadWorkbookCell(workbook, sheet, r, firstCol, calcState, options, raw);
+  for (int32_t r = cache != nullptr && !wildcards ? cache->GetNextRow(key) : table.FirstRow; r <= table.LastRow;
+       ++r) {
+    ReadWorkbookCell(*table.Workbook, table.Sheet, r, table.FirstCol, calcState, options, raw);
     const TFormulaValue value = Comparable(raw);
     // A read in a circle of references, or in an evaluation the recalculation abandons (the cell
     // needed another one first), gives a stand-in, not what the table holds: record nothing more.
@@ -320,26 +319,23 @@ void TBaseLookupToken::ExactVerticalInRange(IEvaluationWorkbook& workbook, int32
     }
     if (rows != nullptr) TLookupCache::RecordRow(*rows, r, value);
     if (ExactlyMatches(value, lookupValue, wildcards)) {
-      return FetchFromRange(workbook, sheet, firstRow, firstCol, lastCol, tableLastRow, r, index, calcState, options,
-                            result);
+      return FetchFromRange(table, tableLastRow, r, index, calcState, options, result);
     }
   }
   result.SetError(kErrorNA);
 }
 
-void TBaseLookupToken::SortedMatchInRange(IEvaluationWorkbook& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol,
-                                          int32_t lastRow, int32_t lastCol, int32_t tableLastRow,
+void TBaseLookupToken::SortedMatchInRange(const TSheetRange& table, int32_t tableLastRow,
                                           const TFormulaValue& lookupValue, int32_t index, TCalcState& calcState,
                                           uint8_t options, TFormulaValue& result) const {
   const bool down = SearchesColumn();
   // A table wholly below the used rows holds no cell.
-  if (lastRow < firstRow) return result.SetError(kErrorNA);
-  const int32_t count = down ? lastRow - firstRow + 1 : lastCol - firstCol + 1;
-  const int32_t position =
-      SortedPositionInRange(workbook, sheet, firstRow, firstCol, count, down, lookupValue, 1, calcState, options);
+  if (table.LastRow < table.FirstRow) return result.SetError(kErrorNA);
+  const int32_t count = down ? table.LastRow - table.FirstRow + 1 : table.LastCol - table.FirstCol + 1;
+  const int32_t position = SortedPositionInRange(table, count, down, lookupValue, 1, calcState, options);
   if (position < 0) return result.SetError(kErrorNA);
-  FetchFromRange(workbook, sheet, firstRow, firstCol, lastCol, tableLastRow, (down ? firstRow : firstCol) + position,
-                 index, calcState, options, result);
+  FetchFromRange(table, tableLastRow, (down ? table.FirstRow : table.FirstCol) + position, index, calcState, options,
+                 result);
 }
 
 void TBaseLookupToken::ExactMatchInArray(const TFormulaValue& array, const TFormulaValue& lookupValue, bool wildcards,
@@ -371,11 +367,11 @@ void SetPosition(int32_t position, TFormulaValue& result) {
 
 }  // namespace
 
-void MatchPositionInRange(IEvaluationWorkbook& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow,
-                          int32_t lastCol, const TFormulaValue& lookupValue, int32_t matchType, TCalcState& calcState,
-                          uint8_t options, bool anyShape, TFormulaValue& result) {
-  if (firstRow > lastRow) std::swap(firstRow, lastRow);
-  if (firstCol > lastCol) std::swap(firstCol, lastCol);
+void MatchPositionInRange(const TSheetRange& range, const TFormulaValue& lookupValue, int32_t matchType,
+                          TCalcState& calcState, uint8_t options, bool anyShape, TFormulaValue& result) {
+  const TSheetRange ordered = range.Ordered();
+  const auto& [book, sheet, firstRow, firstCol, lastRow, lastCol] = ordered;
+  IEvaluationWorkbook& workbook = *book;
   if (!anyShape && lastRow > firstRow && lastCol > firstCol) return result.SetError(kErrorNA);
   const TFormulaValue lookup = Comparable(lookupValue);
   const bool down = lastRow - firstRow >= lastCol - firstCol;
@@ -385,8 +381,7 @@ void MatchPositionInRange(IEvaluationWorkbook& workbook, int32_t sheet, int32_t 
   if (matchType != 0) {
     const int32_t count = down ? std::min(lastRow, usedRows) - firstRow + 1 : lastCol - firstCol + 1;
     const int32_t sign = matchType > 0 ? 1 : -1;
-    const int32_t position =
-        SortedPositionInRange(workbook, sheet, firstRow, firstCol, count, down, lookup, sign, calcState, options);
+    const int32_t position = SortedPositionInRange(ordered, count, down, lookup, sign, calcState, options);
     return SetPosition(position + 1, result);
   }
   // The first equal value, texts matched as wildcard patterns; empty cells are passed over, so
@@ -447,8 +442,7 @@ void TMatchToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAgg
 
   const auto positionOf = [&](const TFormulaValue& value, int32_t matchSign, TFormulaValue& position) {
     if (array != nullptr) return MatchPositionInArray(TFormulaValue::FromArray(array), value, matchSign, position);
-    MatchPositionInRange(*first.Workbook, first.Sheet, first.Row, first.Col, last.Row, last.Col, value, matchSign,
-                         calcState, options, false, position);
+    MatchPositionInRange(SheetRangeBetween(first, last), value, matchSign, calcState, options, false, position);
   };
   if (!lookupValue.IsArray() && !matchType.IsArray()) return positionOf(lookupValue, type, result);
 
@@ -575,8 +569,8 @@ void TLookupToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAg
     if (search.Array != nullptr) {
       MatchPositionInArray(TFormulaValue::FromArray(search.Array), value, 1, position);
     } else {
-      MatchPositionInRange(*search.First.Workbook, search.First.Sheet, search.First.Row, search.First.Col,
-                           search.Last.Row, search.Last.Col, value, 1, calcState, options, true, position);
+      MatchPositionInRange(SheetRangeBetween(search.First, search.Last), value, 1, calcState, options, true,
+                           position);
     }
     if (position.IsError()) return void(answer = position);
     ValueAtPosition(found, int32_t(position.AsNumber()), calcState, options, answer);

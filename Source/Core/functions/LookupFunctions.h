@@ -8,11 +8,10 @@
 
 #include <cstdint>
 
+#include "Core/formula/RangeHelpers.h"
 #include "Core/functions/NumericArgTokens.h"
 
 namespace Vexilo {
-
-class IEvaluationWorkbook;
 
 // The shared evaluation of HLOOKUP and VLOOKUP; the two differ only in the direction searched.
 class TBaseLookupToken : public TBaseFunctionToken {
@@ -22,14 +21,14 @@ class TBaseLookupToken : public TBaseFunctionToken {
                 uint8_t options, TFormulaValue& result) override;
 
   // The searches; index is the 1-based row (HLOOKUP) or column (VLOOKUP) the result comes from.
-  // The bounds are ordered and the last row limited to the sheet's used rows. With wildcards the
-  // exact searches match a text lookup value as a pattern and pass empty cells over.
-  void ExactMatchInRange(IEvaluationWorkbook& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow,
-                         int32_t lastCol, int32_t tableLastRow, const TFormulaValue& lookupValue, bool wildcards,
-                         int32_t index, TCalcState& calcState, uint8_t options, TFormulaValue& result) const;
-  void SortedMatchInRange(IEvaluationWorkbook& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow,
-                          int32_t lastCol, int32_t tableLastRow, const TFormulaValue& lookupValue, int32_t index,
-                          TCalcState& calcState, uint8_t options, TFormulaValue& result) const;
+  // The table's bounds are ordered and its last row limited to the sheet's used rows (tableLastRow:
+  // the table's last row before that limit). With wildcards the exact searches match a text lookup
+  // value as a pattern and pass empty cells over.
+  void ExactMatchInRange(const TSheetRange& table, int32_t tableLastRow, const TFormulaValue& lookupValue,
+                         bool wildcards, int32_t index, TCalcState& calcState, uint8_t options,
+                         TFormulaValue& result) const;
+  void SortedMatchInRange(const TSheetRange& table, int32_t tableLastRow, const TFormulaValue& lookupValue,
+                          int32_t index, TCalcState& calcState, uint8_t options, TFormulaValue& result) const;
   void ExactMatchInArray(const TFormulaValue& array, const TFormulaValue& lookupValue, bool wildcards, int32_t index,
                          TFormulaValue& result) const;
   void SortedMatchInArray(const TFormulaValue& array, const TFormulaValue& lookupValue, int32_t index,
@@ -42,14 +41,13 @@ class TBaseLookupToken : public TBaseFunctionToken {
 
  private:
   // The value in the searched line's position (row or column) taken from the index's row or column;
-  // #REF! beyond the table (tableLastRow: the table's last row before the used-row limit).
-  void FetchFromRange(IEvaluationWorkbook& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol, int32_t lastCol,
-                      int32_t tableLastRow, int32_t position, int32_t index, TCalcState& calcState, uint8_t options,
-                      TFormulaValue& result) const;
+  // #REF! beyond the table.
+  void FetchFromRange(const TSheetRange& table, int32_t tableLastRow, int32_t position, int32_t index,
+                      TCalcState& calcState, uint8_t options, TFormulaValue& result) const;
   void FetchFromArray(const TFormulaValue& array, int32_t position, int32_t index, TFormulaValue& result) const;
-  void ExactVerticalInRange(IEvaluationWorkbook& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow,
-                            int32_t lastCol, int32_t tableLastRow, const TFormulaValue& lookupValue, bool wildcards,
-                            int32_t index, TCalcState& calcState, uint8_t options, TFormulaValue& result) const;
+  void ExactVerticalInRange(const TSheetRange& table, int32_t tableLastRow, const TFormulaValue& lookupValue,
+                            bool wildcards, int32_t index, TCalcState& calcState, uint8_t options,
+                            TFormulaValue& result) const;
 };
 
 class THLookupToken final : public TFunctionClass<THLookupToken, TBaseLookupToken> {
@@ -76,9 +74,8 @@ VEXILO_EVALUATING_FUNCTION(TLookupToken);
 // sorted ascending for the last value not above the lookup value, below 0 as sorted descending for
 // the last value not below it. Without anyShape a range of several rows and columns is #N/A; with it
 // such a range is read down its first column (or along its first row when it is wider than tall).
-void MatchPositionInRange(IEvaluationWorkbook& workbook, int32_t sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow,
-                          int32_t lastCol, const TFormulaValue& lookupValue, int32_t matchType, TCalcState& calcState,
-                          uint8_t options, bool anyShape, TFormulaValue& result);
+void MatchPositionInRange(const TSheetRange& range, const TFormulaValue& lookupValue, int32_t matchType,
+                          TCalcState& calcState, uint8_t options, bool anyShape, TFormulaValue& result);
 // The same over a one-row or one-column array.
 void MatchPositionInArray(const TFormulaValue& array, const TFormulaValue& lookupValue, int32_t matchType,
                           TFormulaValue& result);

@@ -69,17 +69,13 @@ bool ReadCountedValue(const TVisitedValue& value, double& number) {
 
 }  // namespace
 
-// The block of an AggregateRange call, corners ordered.
-#define VEXILO_BLOCK Normalized(firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol)
-
 // ---- counting ----
 
-void TCountAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
-                                     int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+void TCountAggregate::AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState,
                                      uint8_t options, TFormulaValue& result) {
   int64_t count = 0;
   bool aborted = false;
-  WalkStoredCells(info, VEXILO_BLOCK, calcState, options,
+  WalkStoredCells(info, block.Ordered(), calcState, options,
                   [&](const TVisitedValue& value) {
                     if (value.Kind == TFormulaValueKind::Error) return true;
                     if (calcState.Aborted) return !(aborted = true);
@@ -111,13 +107,12 @@ void TCountAggregate::AggregateArray(const TFormulaArrayPtr& array, TFormulaValu
   result.SetAverage(0, count);
 }
 
-void TCountAAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
-                                      int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+void TCountAAggregate::AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState,
                                       uint8_t options, TFormulaValue& result) {
-  const TBlock block = VEXILO_BLOCK;
+  const TCellBlock ordered = block.Ordered();
   int64_t count = 0;
   bool aborted = false;
-  const int64_t reached = WalkStoredCells(info, block, calcState, options, [&](const TVisitedValue& value) {
+  const int64_t reached = WalkStoredCells(info, ordered, calcState, options, [&](const TVisitedValue& value) {
     const bool isError = value.Kind == TFormulaValueKind::Error;
     if (isError && CountBlanks) return true;
     if (calcState.Aborted) return !(aborted = true);
@@ -127,7 +122,7 @@ void TCountAAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, i
   });
   if (aborted) return result.SetError(kErrorNA);
   // The cells the walk never reached (not stored, beyond the last row, hidden) are blank.
-  if (CountBlanks) count += block.CellCount() - reached;
+  if (CountBlanks) count += ordered.CellCount() - reached;
   result.SetAverage(0, count);
 }
 
@@ -143,11 +138,10 @@ void TCountAAggregate::AggregateArray(const TFormulaArrayPtr& array, TFormulaVal
 
 // ---- sums and averages ----
 
-void TSumAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
-                                   int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+void TSumAggregate::AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState,
                                    uint8_t options, TFormulaValue& result) {
   double sum = 0;
-  const int32_t error = FoldUntilFirstError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
+  const int32_t error = FoldUntilFirstError(info, block.Ordered(), calcState, options, [&](const TVisitedValue& value) {
     if (value.Kind == TFormulaValueKind::Number) sum += value.Number;
   });
   if (error != kNoError) return result.SetError(error);
@@ -168,12 +162,11 @@ void TSumAggregate::AggregateArray(const TFormulaArrayPtr& array, TFormulaValue&
   result.SetNumber(sum);
 }
 
-void TAverageAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
-                                       int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+void TAverageAggregate::AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState,
                                        uint8_t options, TFormulaValue& result) {
   double sum = 0;
   int64_t count = 0;
-  const int32_t error = FoldUntilFirstError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
+  const int32_t error = FoldUntilFirstError(info, block.Ordered(), calcState, options, [&](const TVisitedValue& value) {
     // AVERAGEA reads TRUE as 1 in ranges, as MINA, MAXA and the statistics do.
     double number = value.Number;
     if (CountValues ? !ReadCountedValue(value, number) : value.Kind != TFormulaValueKind::Number) return;
@@ -223,11 +216,10 @@ void TakeProduct(TRunning& running, double number) {
 
 }  // namespace
 
-void TExtremeAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
-                                       int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+void TExtremeAggregate::AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState,
                                        uint8_t options, TFormulaValue& result) {
   TRunning running;
-  const int32_t error = FoldUntilFirstError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
+  const int32_t error = FoldUntilFirstError(info, block.Ordered(), calcState, options, [&](const TVisitedValue& value) {
     double number = value.Number;
     if (CountValues ? !ReadCountedValue(value, number) : value.Kind != TFormulaValueKind::Number) return;
     TakeExtreme(running, IsMax, number);
@@ -254,11 +246,10 @@ void TExtremeAggregate::AggregateArray(const TFormulaArrayPtr& array, TFormulaVa
   running.Answer(kNoError, result);
 }
 
-void TProductAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
-                                       int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+void TProductAggregate::AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState,
                                        uint8_t options, TFormulaValue& result) {
   TRunning running;
-  const int32_t error = FoldUntilFirstError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
+  const int32_t error = FoldUntilFirstError(info, block.Ordered(), calcState, options, [&](const TVisitedValue& value) {
     if (value.Kind == TFormulaValueKind::Number) TakeProduct(running, value.Number);
   });
   running.Answer(error, result);
@@ -277,11 +268,10 @@ void TProductAggregate::AggregateArray(const TFormulaArrayPtr& array, TFormulaVa
   running.Answer(error, result);
 }
 
-void TSumSqAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
-                                     int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+void TSumSqAggregate::AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState,
                                      uint8_t options, TFormulaValue& result) {
   double sum = 0;
-  const int32_t error = FoldUntilFirstError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
+  const int32_t error = FoldUntilFirstError(info, block.Ordered(), calcState, options, [&](const TVisitedValue& value) {
     if (value.Kind == TFormulaValueKind::Number) sum += value.Number * value.Number;
   });
   if (error != kNoError) return result.SetError(error);
@@ -307,12 +297,11 @@ void TSumSqAggregate::AggregateArray(const TFormulaArrayPtr& array, TFormulaValu
 // Numbers and booleans of a reference or an array are logical values; its texts (even "TRUE") and
 // empty cells are passed over. A fold that met no logical value is empty, so that the function can
 // tell a reference without any (passed over, as AND(TRUE,E33) is TRUE) from a #VALUE! of its own.
-void TLogicalAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
-                                       int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState,
+void TLogicalAggregate::AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState,
                                        uint8_t options, TFormulaValue& result) {
   bool decided = false, hasLogical = false, aborted = false;
   // A decided answer does not end the walk: an error anywhere in the block is the result.
-  const int32_t error = FoldUntilFirstError(info, VEXILO_BLOCK, calcState, options, [&](const TVisitedValue& value) {
+  const int32_t error = FoldUntilFirstError(info, block.Ordered(), calcState, options, [&](const TVisitedValue& value) {
     if (calcState.Aborted) return !(aborted = true);
     if (value.Kind != TFormulaValueKind::Number && value.Kind != TFormulaValueKind::Boolean) return true;
     hasLogical = true;

@@ -10,9 +10,8 @@
 
 namespace Vexilo {
 
-#define VEXILO_AGGREGATE_RANGE                                                                                  \
-  void AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,            \
-                      int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState& calcState, uint8_t options, \
+#define VEXILO_AGGREGATE_RANGE                                                                                 \
+  void AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState, uint8_t options, \
                       TFormulaValue& result) override
 
 class TCountAggregate : public TBaseAggregate {

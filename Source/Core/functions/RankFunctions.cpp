@@ -177,11 +177,10 @@ class TFrequencyAggregate : public TBaseAggregate {
     std::stable_sort(bins_.begin(), bins_.end(), [](const TBin& a, const TBin& b) { return CompareDouble(a.Value, b.Value) < 0; });
   }
 
-  void AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow, int32_t firstCol,
-                      int32_t lastRow, int32_t lastCol, TCalcState& calcState, uint8_t options,
+  void AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState, uint8_t options,
                       TFormulaValue& result) override {
     int32_t error = kNoError;
-    WalkStoredCells(info, Normalized(firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol), calcState, options,
+    WalkStoredCells(info, block.Ordered(), calcState, options,
                     [&](const TVisitedValue& value) {
                       if (value.IsNumber()) Count(value.Number);
                       if (value.Kind != TFormulaValueKind::Error) return true;

@@ -41,8 +41,10 @@ void SetArrayOrElement(TFormulaArrayPtr array, TFormulaValue& result) {
 
 // The cells of a block on one sheet as an array, transposed when asked; #N/A when the
 // recalculation is stopped meanwhile. Rows below the last used one are empty and not read.
-void ReadBlock(IEvaluationWorkbook& book, int32_t sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol,
-               bool transpose, TCalcState& calcState, uint8_t options, TFormulaValue& result) {
+void ReadBlock(const TSheetRange& range, bool transpose, TCalcState& calcState, uint8_t options,
+               TFormulaValue& result) {
+  const auto& [workbook, sheet, firstRow, firstCol, lastRow, lastCol] = range;
+  IEvaluationWorkbook& book = *workbook;
   const int32_t rows = lastRow - firstRow + 1, cols = lastCol - firstCol + 1;
   TFormulaArrayPtr block = CreateBroadcastArray(transpose ? cols : rows, transpose ? rows : cols);
   const int32_t usedLastRow = std::min(lastRow, book.GetRowCountOnSheet(sheet));
@@ -65,8 +67,7 @@ void FoldRange(const TWorkbookInfo& info, TBaseAggregate& aggregate, const TAddr
   std::unique_ptr<TWorkbookInfo> target = info.CreateCopy();
   target->Workbook = first.Workbook;
   target->Sheet = first.Sheet;
-  aggregate.AggregateRange(*target, first.Sheet, last.Sheet, first.Row, first.Col, last.Row, last.Col, calcState,
-                           options, result);
+  aggregate.AggregateRange(*target, BlockBetween(first, last), calcState, options, result);
 }
 
 // A reference of one cell when the corners coincide, else of the two corners.
@@ -154,7 +155,13 @@ void TTransposeToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBas
     if (firstRow != lastRow || firstCol != lastCol) return result.SetError(kErrorValue);
     return ReadWorkbookCell(*first.Workbook, first.Sheet, firstRow, firstCol, calcState, options, result);
   }
-  ReadBlock(*first.Workbook, first.Sheet, firstRow, firstCol, lastRow, lastCol, true, calcState, options, result);
+  const TSheetRange block{.Workbook = first.Workbook,
+                          .Sheet = first.Sheet,
+                          .FirstRow = firstRow,
+                          .FirstCol = firstCol,
+                          .LastRow = lastRow,
+                          .LastCol = lastCol};
+  ReadBlock(block, true, calcState, options, result);
 }
 
 // ---- OFFSET ----
@@ -253,7 +260,7 @@ void TOffsetToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAg
   if (first.Workbook != last.Workbook || first.Workbook == nullptr) return result.SetError(kErrorValue);
   if (!info.IsArrayFormula) return FoldRange(info, aggregate, first, last, calcState, options, result);
   if (first.Sheet != last.Sheet) return result.SetError(kErrorValue);
-  ReadBlock(*first.Workbook, first.Sheet, first.Row, first.Col, last.Row, last.Col, false, calcState, options, result);
+  ReadBlock(SheetRangeBetween(first, last), false, calcState, options, result);
 }
 
 // ---- INDEX ----
@@ -323,10 +330,21 @@ int32_t IndexElement(const TFormulaValue& numbers, int32_t row, int32_t col, int
   return TryGetNonNegativeInt(element, number, code) ? kNoError : code;
 }
 
-// The value (or reference) at row and column of the target.
-void IndexOfTarget(TWorkbookInfo& info, const TIndexTarget& target, int32_t area, int32_t row, bool hasRow, int32_t col,
-                   bool hasCol, bool asReference, uint8_t options, TCalcState& calcState, TBaseAggregate& aggregate,
-                   TFormulaValue& result) {
+// Where INDEX looks in its target: the 1-based area, and the row and column numbers given (0: the
+// whole column or row).
+struct TIndexPosition {
+  int32_t Area = 1;
+  int32_t Row = 0;
+  bool HasRow = false;
+  int32_t Col = 0;
+  bool HasCol = false;
+  bool AsReference = false;  // a reference is asked for, not a value
+};
+
+// The value (or reference) at the position in the target.
+void IndexOfTarget(TWorkbookInfo& info, const TIndexTarget& target, const TIndexPosition& position, uint8_t options,
+                   TCalcState& calcState, TBaseAggregate& aggregate, TFormulaValue& result) {
+  auto [area, row, hasRow, col, hasCol, asReference] = position;
   if (target.Array != nullptr) {
     if (asReference || area != 1) return result.SetError(kErrorRef);
     return IndexArray(TFormulaValue::FromArray(target.Array), row, hasRow, col, hasCol, result);
@@ -390,8 +408,9 @@ void TIndexToken::Compute(TParsedTokenList& list, TWorkbookInfo& info, TFormulaV
   const int32_t code = EvaluateRangeArg(list, info, calcState, true, kErrorRef, target.Array, target.Addresses, options);
   if (code != kRangeReadOk) return result.SetError(code);
   if (!rowValue.IsArray() && !colValue.IsArray()) {
-    return IndexOfTarget(info, target, area, row, hasRow, col, hasCol, asReference, options, calcState, aggregate,
-                         result);
+    const TIndexPosition position{
+        .Area = area, .Row = row, .HasRow = hasRow, .Col = col, .HasCol = hasCol, .AsReference = asReference};
+    return IndexOfTarget(info, target, position, options, calcState, aggregate, result);
   }
   // One result per element of the row and column arrays, a scalar repeated.
   int32_t rows = 1, cols = 1;
@@ -407,8 +426,9 @@ void TIndexToken::Compute(TParsedTokenList& list, TWorkbookInfo& info, TFormulaV
       if (error == kNoError && colValue.IsArray()) error = IndexElement(colValue, r, c, elementCol);
       if (error != kNoError) element.SetError(error);
       else {
-        IndexOfTarget(info, target, area, elementRow, hasRow, elementCol, hasCol, false, options, calcState, aggregate,
-                      element);
+        const TIndexPosition position{
+            .Area = area, .Row = elementRow, .HasRow = hasRow, .Col = elementCol, .HasCol = hasCol};
+        IndexOfTarget(info, target, position, options, calcState, aggregate, element);
       }
       (*results)[size_t(r)][size_t(c)] = element.IsArray() ? element.GetItem(0, 0) : element.ToSingle();
     }

@@ -11,13 +11,12 @@
 
 namespace Vexilo {
 
-void TNumberListAggregate::AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet,
-                                          int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol,
-                                          TCalcState& calcState, uint8_t options, TFormulaValue& result) {
+void TNumberListAggregate::AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState,
+                                          uint8_t options, TFormulaValue& result) {
   const size_t before = numbers_.size();
   size_t rowStart = before;
   const int32_t error = FoldRowsUntilFirstError(
-      info, Normalized(firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol), calcState, options,
+      info, block.Ordered(), calcState, options,
       [&](const TVisitedValue& value) {
         if (value.Kind == TFormulaValueKind::Number) numbers_.push_back(value.Number);
         else if (valuesCount_ && value.Kind == TFormulaValueKind::Boolean) numbers_.push_back(value.Number != 0 ? 1 : 0);

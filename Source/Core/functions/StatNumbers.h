@@ -31,8 +31,7 @@ class TNumberListAggregate : public TBaseAggregate {
   // With formulaOrder each row of a range gives its numbers from left to right.
   TNumberListAggregate(std::vector<double>& numbers, bool valuesCount, bool skipErrors, bool formulaOrder = false)
       : numbers_(numbers), valuesCount_(valuesCount), skipErrors_(skipErrors), formulaOrder_(formulaOrder) {}
-  void AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow, int32_t firstCol,
-                      int32_t lastRow, int32_t lastCol, TCalcState& calcState, uint8_t options,
+  void AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState, uint8_t options,
                       TFormulaValue& result) override;
   void CombineValues(const TFormulaValue& first, const TFormulaValue& second, TFormulaValue& result) override;
   void AggregateArray(const TFormulaArrayPtr& array, TFormulaValue& result) override;

@@ -76,18 +76,16 @@ bool ForEachStoredCellInRowLeftToRight(const IEvaluationWorkbook& book, int32_t 
   return true;
 }
 
-// One block of cells of a fold, 1-based.
-struct TBlock {
-  int32_t FirstSheet, LastSheet, FirstRow, FirstCol, LastRow, LastCol;
-  int64_t CellCount() const {
-    return int64_t(LastCol - FirstCol + 1) * int64_t(LastRow - FirstRow + 1) * int64_t(LastSheet - FirstSheet + 1);
-  }
-};
-
-inline TBlock Normalized(int32_t firstSheet, int32_t lastSheet, int32_t firstRow, int32_t firstCol,
-                         int32_t lastRow, int32_t lastCol) {
-  NormalizeRangeBounds(firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol);
-  return {firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol};
+// The ordered block between two corners given bound by bound.
+inline TCellBlock Normalized(int32_t firstSheet, int32_t lastSheet, int32_t firstRow, int32_t firstCol,
+                             int32_t lastRow, int32_t lastCol) {
+  return TCellBlock{.FirstSheet = firstSheet,
+                    .LastSheet = lastSheet,
+                    .FirstRow = firstRow,
+                    .FirstCol = firstCol,
+                    .LastRow = lastRow,
+                    .LastCol = lastCol}
+      .Ordered();
 }
 
 // Visits the stored cells of the block: sheets in order, rows from the top up to the sheet's last
@@ -97,7 +95,7 @@ inline TBlock Normalized(int32_t firstSheet, int32_t lastSheet, int32_t firstRow
 // ignores errors. Answers the number of stored cells reached. An evaluation that has to be repeated
 // (a cell it read is calculated first) ends the walk at once: nothing it folds is kept.
 template <class TVisit, class TEndAfterRow>
-int64_t WalkStoredCellsByRow(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options,
+int64_t WalkStoredCellsByRow(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState, uint8_t options,
                              TVisit&& visit, TEndAfterRow&& endAfterRow) {
   IEvaluationWorkbook* book = info.Workbook;
   if (book == nullptr) return 0;
@@ -127,7 +125,7 @@ int64_t WalkStoredCellsByRow(TWorkbookInfo& info, const TBlock& block, TCalcStat
 
 // The walk with visit(row, col, value), to the end of the block.
 template <class TVisit>
-int64_t WalkStoredCellsAt(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options,
+int64_t WalkStoredCellsAt(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState, uint8_t options,
                           TVisit&& visit) {
   return WalkStoredCellsByRow(
       info, block, calcState, options,
@@ -137,7 +135,7 @@ int64_t WalkStoredCellsAt(TWorkbookInfo& info, const TBlock& block, TCalcState& 
 
 // The walk with visit(value) alone.
 template <class TVisit>
-int64_t WalkStoredCells(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options,
+int64_t WalkStoredCells(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState, uint8_t options,
                         TVisit&& visit) {
   return WalkStoredCellsAt(info, block, calcState, options,
                            [&](int32_t, int32_t, const TVisitedValue& value) { return visit(value); });
@@ -149,7 +147,7 @@ int64_t WalkStoredCells(TWorkbookInfo& info, const TBlock& block, TCalcState& ca
 // for an earlier one, and the walk ends with that row. fold may answer false to end the walk.
 // rowEnd() is called after each row walked.
 template <class TFold, class TRowEnd>
-int32_t FoldRowsUntilFirstError(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options,
+int32_t FoldRowsUntilFirstError(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState, uint8_t options,
                                 TFold&& fold, TRowEnd&& rowEnd) {
   int32_t error = kNoError;
   WalkStoredCellsByRow(
@@ -168,7 +166,7 @@ int32_t FoldRowsUntilFirstError(TWorkbookInfo& info, const TBlock& block, TCalcS
 }
 
 template <class TFold>
-int32_t FoldUntilFirstError(TWorkbookInfo& info, const TBlock& block, TCalcState& calcState, uint8_t options,
+int32_t FoldUntilFirstError(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState, uint8_t options,
                             TFold&& fold) {
   return FoldRowsUntilFirstError(info, block, calcState, options, std::forward<TFold>(fold), [] {});
 }

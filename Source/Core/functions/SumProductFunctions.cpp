@@ -47,7 +47,7 @@ int32_t TBaseSumProductToken::AddArgument(TWorkbookInfo& info, TCalcState& calcS
                                           const TFormulaArrayPtr& array, const std::vector<TAddress>& addresses,
                                           bool twoGrids, TPairedGrid& grid) const {
   TPairedArgument argument;
-  TBlock block{};
+  TCellBlock block{};
   std::unique_ptr<TWorkbookInfo> otherBook;
   if (array != nullptr) {
     argument.Rows = FormulaArrayLength(*array, 0);

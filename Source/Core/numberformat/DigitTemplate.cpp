@@ -547,9 +547,10 @@ bool TDigitTemplate::Render(double x, const TRegionalSettings& settings, std::u1
   return true;
 }
 
-void TDigitTemplate::PlaceRun(const TRun& run, const TDigits& digits, int32_t shift, bool grouping, bool force,
-                              bool denominatorMode, char16_t thousands, std::vector<TReplacement>& replacement,
-                              std::u16string& overflow, int32_t& trailingSpaces) const {
+void TDigitTemplate::PlaceRun(const TRun& run, const TDigits& digits, const TRunPlacing& placing,
+                              std::vector<TReplacement>& replacement, std::u16string& overflow,
+                              int32_t& trailingSpaces) const {
+  const auto& [shift, grouping, force, denominatorMode, thousands] = placing;
   const int32_t count = static_cast<int32_t>(run.Positions.size());
   const auto separatorAfter = [&](int32_t p) { return grouping && thousands != 0 && p > 0 && p % 3 == 0; };
   for (int32_t i = 0; i < count; ++i) {
@@ -616,12 +617,17 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
   std::u16string mantissaOverflow, exponentOverflow;
   int32_t trailingSpaces = 0;
   const char16_t thousands = settings.ThousandSeparator;
-  PlaceRun(mantissa_, digits, shift, grouping_, scientific && v == 0, denominatorMode, thousands, mantissaReps,
-           mantissaOverflow, trailingSpaces);
+  const TRunPlacing mantissaPlacing{.Shift = shift,
+                                    .Grouping = grouping_,
+                                    .Force = scientific && v == 0,
+                                    .DenominatorMode = denominatorMode,
+                                    .Thousands = thousands};
+  PlaceRun(mantissa_, digits, mantissaPlacing, mantissaReps, mantissaOverflow, trailingSpaces);
   char16_t sign = 0;
   if (scientific) {
-    PlaceRun(exponent_, TDigits::OfInteger(shift < 0 ? -shift : shift), 0, false, false, denominatorMode, thousands,
-             exponentReps, exponentOverflow, trailingSpaces);
+    const TRunPlacing exponentPlacing{.DenominatorMode = denominatorMode, .Thousands = thousands};
+    PlaceRun(exponent_, TDigits::OfInteger(shift < 0 ? -shift : shift), exponentPlacing, exponentReps,
+             exponentOverflow, trailingSpaces);
     sign = shift < 0 ? u'-' : (exponentMinusOnly_ ? 0 : u'+');
   }
 

@@ -65,9 +65,16 @@ class TDigitTemplate {
   // The plain layout of a value with no more decimals than it shows; false for any other value.
   bool RenderPlainWhole(double v, const TRegionalSettings& settings, std::u16string& out) const;
   bool RenderPlain(double v, bool denominatorMode, const TRegionalSettings& settings, std::u16string& out) const;
-  void PlaceRun(const TRun& run, const TDigits& digits, int32_t powerShift, bool grouping, bool force,
-                bool denominatorMode, char16_t thousands, std::vector<TReplacement>& replacement,
-                std::u16string& overflow, int32_t& trailingSpaces) const;
+  // How PlaceRun fills a run's placeholders.
+  struct TRunPlacing {
+    int32_t Shift = 0;             // the power of ten the run's first integer placeholder stands for
+    bool Grouping = false;         // thousands separators between integer digit groups
+    bool Force = false;            // every placeholder shows a digit
+    bool DenominatorMode = false;  // a "?" left blank is counted in trailingSpaces instead of written
+    char16_t Thousands = 0;        // the separator; none when 0
+  };
+  void PlaceRun(const TRun& run, const TDigits& digits, const TRunPlacing& placing,
+                std::vector<TReplacement>& replacement, std::u16string& overflow, int32_t& trailingSpaces) const;
 
   std::u16string template_;
   std::vector<TChar> kinds_;

@@ -139,7 +139,8 @@ TEST_F(ArgumentReaders, EachReaderConvertsByItsKindAndTakesOverErrors) {
     std::vector<TFormulaValue> values(1);
     std::vector<TFormulaArrayPtr> arrays;
     const TFormulaValue result = ReadOne(list, [&](auto& l, auto& i, auto& s, auto& r) {
-      EvaluateArgsForArray(l, i, s, r, false, {c.kind}, arrays, values, 1, 0);
+      const std::vector<TArgType> kinds{c.kind};
+      EvaluateArgsForArray(l, i, s, 0, {.Kinds = kinds, .Count = 1}, arrays, values, r);
     });
     const TFormulaValue& got = c.expected.IsError() ? result : values[0];
     EXPECT_EQ(got.ValueKind(), c.expected.ValueKind());

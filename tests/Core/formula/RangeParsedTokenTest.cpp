@@ -19,8 +19,7 @@ namespace {
 // Folds arrays into a sum and count of their numbers, as averaging aggregates do.
 class TAverageTestAggregate : public TBaseAggregate {
  public:
-  void AggregateRange(TWorkbookInfo&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, TCalcState&, uint8_t,
-                      TFormulaValue& result) override {
+  void AggregateRange(TWorkbookInfo&, const TCellBlock&, TCalcState&, uint8_t, TFormulaValue& result) override {
     result.SetError(23);
   }
   void CombineValues(const TFormulaValue&, const TFormulaValue&, TFormulaValue& result) override { result.SetError(15); }

@@ -23,14 +23,14 @@ class TTestSumAggregate : public TBaseAggregate {
  public:
   std::vector<TTestBlock> Blocks;
 
-  void AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow, int32_t firstCol,
-                      int32_t lastRow, int32_t lastCol, TCalcState& calcState, uint8_t options,
+  void AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState, uint8_t options,
                       TFormulaValue& result) override {
-    Blocks.push_back({firstSheet, lastSheet, firstRow, firstCol, lastRow, lastCol});
+    Blocks.push_back({block.FirstSheet, block.LastSheet, block.FirstRow, block.FirstCol, block.LastRow, block.LastCol});
+    const TCellBlock ordered = block.Ordered();
     double sum = 0;
-    for (int32_t sheet = firstSheet; sheet <= lastSheet; ++sheet)
-      for (int32_t row = std::min(firstRow, lastRow); row <= std::max(firstRow, lastRow); ++row)
-        for (int32_t col = std::min(firstCol, lastCol); col <= std::max(firstCol, lastCol); ++col) {
+    for (int32_t sheet = block.FirstSheet; sheet <= block.LastSheet; ++sheet)
+      for (int32_t row = ordered.FirstRow; row <= ordered.LastRow; ++row)
+        for (int32_t col = ordered.FirstCol; col <= ordered.LastCol; ++col) {
           TCellValue value;
           info.Workbook->GetCellValueRecalculating(sheet, row, col, value, options, calcState);
           const TFormulaValue cell = value.ToFormulaValue();

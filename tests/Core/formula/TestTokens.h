@@ -36,7 +36,13 @@ class TTestAreaToken : public TBaseParsedToken {
   int32_t GetTokenId() const override { return Id; }
   void Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
                 uint8_t options, TFormulaValue& result) override {
-    aggregate.AggregateRange(info, FirstSheet, LastSheet, Row1, Col1, Row2, Col2, calcState, options, result);
+    const TCellBlock block{.FirstSheet = FirstSheet,
+                           .LastSheet = LastSheet,
+                           .FirstRow = Row1,
+                           .FirstCol = Col1,
+                           .LastRow = Row2,
+                           .LastCol = Col2};
+    aggregate.AggregateRange(info, block, calcState, options, result);
   }
   bool SameToken(const TBaseParsedToken* other) const override {
     if (!TBaseParsedToken::SameToken(other)) return false;

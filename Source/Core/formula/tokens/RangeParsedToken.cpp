@@ -54,10 +54,9 @@ void TRangeParsedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TB
   result.SetNumber(running);
 }
 
-void AggregateArgumentList(int32_t argCount, int32_t leadingCount, bool ignoreMissing, TFormulaValue& result,
-                           bool productMode, bool skipErrors, uint8_t options, TCalcState& calcState,
-                           TBaseAggregate& aggregate, TWorkbookInfo& info, TParsedTokenList& list, bool textCounts,
-                           bool typedBooleansCount) {
+void AggregateArgumentList(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                           TCalcState& calcState, uint8_t options, const TArgumentFold& fold, TFormulaValue& result) {
+  const auto& [argCount, leadingCount, ignoreMissing, productMode, skipErrors, textCounts, typedBooleansCount] = fold;
   double sum = 0;
   int64_t count = 0;
   const int32_t folded = argCount - leadingCount;
@@ -110,8 +109,14 @@ void AggregateArgumentList(int32_t argCount, int32_t leadingCount, bool ignoreMi
 void TRangeParsedToken::AggregateArguments(TParsedTokenList& list, TWorkbookInfo& info, TFormulaValue& result,
                                            bool skipErrors, bool productMode, uint8_t options, TCalcState& calcState,
                                            TBaseAggregate& aggregate, bool typedBooleansCount) {
-  AggregateArgumentList(ArgCount, LeadingArgs, IgnoreMissing, result, productMode, skipErrors, options, calcState,
-                        aggregate, info, list, TextCounts, typedBooleansCount);
+  const TArgumentFold fold{.ArgCount = ArgCount,
+                           .LeadingCount = LeadingArgs,
+                           .IgnoreMissing = IgnoreMissing,
+                           .ProductMode = productMode,
+                           .SkipErrors = skipErrors,
+                           .TextCounts = TextCounts,
+                           .TypedBooleansCount = typedBooleansCount};
+  AggregateArgumentList(list, info, aggregate, calcState, options, fold, result);
 }
 
 void TRangeParsedToken::EvaluateAverage(TParsedTokenList& list, TWorkbookInfo& info, TFormulaValue& result,

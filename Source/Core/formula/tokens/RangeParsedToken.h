@@ -37,13 +37,21 @@ class TRangeParsedToken : public TBaseFunctionToken {
   virtual void AccumulateFolded(double& running, bool first, double sum) const { Accumulate(running, first, sum); }
 };
 
-// Folds the last argCount - leadingCount operands into an Average value (sum, count); in product
-// mode the numbers are multiplied and one not above 0 gives #NUM!. An error ends the fold unless
-// skipErrors; the operands not evaluated are passed over. A boolean typed as an operand counts 1 or 0
-// with textCounts or typedBooleansCount, and is passed over otherwise.
-void AggregateArgumentList(int32_t argCount, int32_t leadingCount, bool ignoreMissing, TFormulaValue& result,
-                           bool productMode, bool skipErrors, uint8_t options, TCalcState& calcState,
-                           TBaseAggregate& aggregate, TWorkbookInfo& info, TParsedTokenList& list, bool textCounts,
-                           bool typedBooleansCount = false);
+// How AggregateArgumentList folds a function's operands.
+struct TArgumentFold {
+  int32_t ArgCount = 0;
+  int32_t LeadingCount = 0;         // the leading operands, not folded
+  bool IgnoreMissing = false;       // a missing operand is left out instead of read as 0
+  bool ProductMode = false;         // numbers are multiplied, and one not above 0 gives #NUM!
+  bool SkipErrors = false;          // an error is passed over instead of ending the fold
+  bool TextCounts = false;          // texts count 0 and booleans 1 or 0 (the "A" functions)
+  bool TypedBooleansCount = false;  // a boolean typed as an operand counts 1 or 0
+};
+
+// Folds the last ArgCount - LeadingCount operands into an Average value (sum, count); the operands
+// not evaluated are passed over. A boolean typed as an operand is passed over unless TextCounts or
+// TypedBooleansCount.
+void AggregateArgumentList(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                           TCalcState& calcState, uint8_t options, const TArgumentFold& fold, TFormulaValue& result);
 
 }  // namespace Vexilo

@@ -46,8 +46,13 @@ void Evaluate3dReference(const TBaseRefToken& token, TWorkbookInfo& info, TBaseA
   }
 
   if (aggregate != nullptr) {
-    return aggregate->AggregateRange(*target, firstSheet, lastSheet, row1 + 1, col1 + 1, row2 + 1, col2 + 1,
-                                     calcState, options, result);
+    const TCellBlock block{.FirstSheet = firstSheet,
+                           .LastSheet = lastSheet,
+                           .FirstRow = row1 + 1,
+                           .FirstCol = col1 + 1,
+                           .LastRow = row2 + 1,
+                           .LastCol = col2 + 1};
+    return aggregate->AggregateRange(*target, block, calcState, options, result);
   }
   const TAddress first = TAddress::Create(target->Workbook, fileName, firstSheet, row1 + 1, col1 + 1);
   if (token.IsSingleCell() && firstSheet == lastSheet) return result.SetCellAddress(first);

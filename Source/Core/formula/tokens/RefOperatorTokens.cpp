@@ -62,8 +62,10 @@ void TBaseRefOpToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBas
     const TAddress& first = pairs[i];
     const TAddress& last = pairs[i + 1];
     if (first.Workbook != info.Workbook || last.Workbook != info.Workbook) return result.SetError(kErrorRef);
-    aggregate.AggregateRange(info, first.Sheet, first.Sheet, first.Row, first.Col, last.Row, last.Col, calcState,
-                             options, folded);
+    // Each area is folded on its first corner's sheet.
+    TCellBlock block = BlockBetween(first, last);
+    block.LastSheet = first.Sheet;
+    aggregate.AggregateRange(info, block, calcState, options, folded);
     if (i == 0) {
       running = folded;
     } else {

@@ -94,10 +94,13 @@ void TBaseRefToken::MarkInvalid() {
 
 void TBaseRefToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate& aggregate,
                              TCalcState& calcState, uint8_t options, TFormulaValue& result) {
-  int32_t row1 = 0, col1 = 0, row2 = 0, col2 = 0;
-  if (!ResolveCorners(info, row1, col1, row2, col2)) return result.SetError(kErrorRef);
-  aggregate.AggregateRange(info, info.Sheet, info.Sheet, row1 + 1, col1 + 1, row2 + 1, col2 + 1, calcState, options,
-                           result);
+  // The corners are resolved 0-based into the block, which is 1-based.
+  TCellBlock block{.FirstSheet = info.Sheet, .LastSheet = info.Sheet};
+  if (!ResolveCorners(info, block.FirstRow, block.FirstCol, block.LastRow, block.LastCol)) {
+    return result.SetError(kErrorRef);
+  }
+  ++block.FirstRow, ++block.FirstCol, ++block.LastRow, ++block.LastCol;
+  aggregate.AggregateRange(info, block, calcState, options, result);
 }
 
 void TBaseRefToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TCalcState&, uint8_t, TFormulaValue& result) {

@@ -23,11 +23,10 @@ void IEvaluationWorkbook::EvaluateUserDefinedFunction(std::u16string_view, const
 
 void IEvaluationWorkbook::GetCalcState(TCalcStateAndStack& state) const { state = TCalcStateAndStack(); }
 
-void TUdfAggregate::AggregateRange(TWorkbookInfo&, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
-                                   int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState&, uint8_t,
+void TUdfAggregate::AggregateRange(TWorkbookInfo&, const TCellBlock& block, TCalcState&, uint8_t,
                                    TFormulaValue& result) {
-  result.SetSingleWrapped(TSingleFormulaValue::CreateRange3D(
-      TXls3DRange::Create(firstSheet, lastSheet, firstCol, firstRow, lastCol, lastRow)));
+  result.SetSingleWrapped(TSingleFormulaValue::CreateRange3D(TXls3DRange::Create(
+      block.FirstSheet, block.LastSheet, block.FirstCol, block.FirstRow, block.LastCol, block.LastRow)));
 }
 
 void TUdfAggregate::CombineValues(const TFormulaValue&, const TFormulaValue&, TFormulaValue& result) {

@@ -25,8 +25,7 @@ struct TUdfEventArgs {
 // read), an array as the array, a union of references is #N/A.
 class TUdfAggregate : public TBaseAggregate {
  public:
-  void AggregateRange(TWorkbookInfo& info, int32_t firstSheet, int32_t lastSheet, int32_t firstRow, int32_t firstCol,
-                      int32_t lastRow, int32_t lastCol, TCalcState& calcState, uint8_t options,
+  void AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState, uint8_t options,
                       TFormulaValue& result) override;
   void CombineValues(const TFormulaValue& first, const TFormulaValue& second, TFormulaValue& result) override;
   void AggregateArray(const TFormulaArrayPtr& array, TFormulaValue& result) override;
