@@ -7,11 +7,10 @@
 
 namespace Vexilo {
 
-TChartOptions::TChartOptions(TChartType chartType, int32_t axisGroup, bool variedColors, int32_t zOrder,
-                             IDataLabel dataLabel, std::unique_ptr<TChartPlotArea> plotArea,
-                             std::unique_ptr<TChartSeriesOptions> seriesOptions)
-    : chartType_(chartType), variedColors_(variedColors), zOrder_(zOrder), axisGroup_(axisGroup),
-      seriesOptions_(std::move(seriesOptions)), plotArea_(std::move(plotArea)), dataLabel_(std::move(dataLabel)) {}
+TChartOptions::TChartOptions(TChartType chartType, TChartGroupFields group)
+    : chartType_(chartType), variedColors_(group.VariedColors), zOrder_(group.ZOrder), axisGroup_(group.AxisGroup),
+      seriesOptions_(std::move(group.SeriesOptions)), plotArea_(std::move(group.PlotArea)),
+      dataLabel_(std::move(group.DataLabel)) {}
 
 int32_t TChartOptions::CompareTo(const TChartOptions* other) const {
   if (other == nullptr) return -1;
@@ -24,94 +23,43 @@ IStackedOptions* AsStackedOptions(const TChartOptions* options) {
   return dynamic_cast<IStackedOptions*>(const_cast<TChartOptions*>(options));
 }
 
-TAreaLineChartOptions::TAreaLineChartOptions(TChartType chartType, int32_t axisGroup, bool variedColors,
-                                             int32_t zOrder, IDataLabel dataLabel,
-                                             std::unique_ptr<TChartDropBars> dropBars,
-                                             std::unique_ptr<TChartPlotArea> plotArea,
-                                             std::unique_ptr<TChartSeriesOptions> seriesOptions, bool shadow,
-                                             int32_t stacking)
-    : TChartOptions(chartType, axisGroup, variedColors, zOrder, std::move(dataLabel), std::move(plotArea),
-                    std::move(seriesOptions)),
-      stacking_(stacking), shadow_(shadow), dropBars_(std::move(dropBars)) {}
+TAreaLineChartOptions::TAreaLineChartOptions(TChartType chartType, TAreaLineChartFields fields)
+    : TChartOptions(chartType, std::move(fields.Group)), stacking_(fields.Stacking), shadow_(fields.Shadow),
+      dropBars_(std::move(fields.DropBars)) {}
 
-TBarChartOptions::TBarChartOptions(int32_t axisGroup, bool variedColors, int32_t zOrder,
-                                   std::unique_ptr<TChartLineOptions> seriesLines, IDataLabel dataLabel,
-                                   std::unique_ptr<TChartPlotArea> plotArea,
-                                   std::unique_ptr<TChartSeriesOptions> seriesOptions, bool shadow, int32_t stacking,
-                                   bool horizontal, double gapWidth, double overlap)
-    : TChartOptions(TChartType::Bar, axisGroup, variedColors, zOrder, std::move(dataLabel), std::move(plotArea),
-                    std::move(seriesOptions)),
-      overlap_(overlap), gapWidth_(gapWidth), horizontal_(horizontal), stacking_(stacking),
-      seriesLines_(std::move(seriesLines)), shadow_(shadow) {}
+TBarChartOptions::TBarChartOptions(TBarChartFields fields)
+    : TChartOptions(TChartType::Bar, std::move(fields.Group)), overlap_(fields.Overlap), gapWidth_(fields.GapWidth),
+      horizontal_(fields.Horizontal), stacking_(fields.Stacking), seriesLines_(std::move(fields.SeriesLines)),
+      shadow_(fields.Shadow) {}
 
-TPieChartOptions::TPieChartOptions(int32_t axisGroup, bool variedColors, int32_t zOrder, IDataLabel dataLabel,
-                                   std::unique_ptr<TChartPlotArea> plotArea,
-                                   std::unique_ptr<TChartSeriesOptions> seriesOptions,
-                                   std::unique_ptr<TChartLineOptions> leaderLines, bool showLeaderLines, bool shadow,
-                                   int32_t donutHoleSize, int32_t firstSliceAngle)
-    : TChartOptions(TChartType::Pie, axisGroup, variedColors, zOrder, std::move(dataLabel), std::move(plotArea),
-                    std::move(seriesOptions)),
-      firstSliceAngle_(firstSliceAngle), donutHoleSize_(donutHoleSize), shadow_(shadow),
-      showLeaderLines_(showLeaderLines), leaderLines_(std::move(leaderLines)) {}
+TPieChartOptions::TPieChartOptions(TPieChartFields fields)
+    : TChartOptions(TChartType::Pie, std::move(fields.Group)), firstSliceAngle_(fields.FirstSliceAngle),
+      donutHoleSize_(fields.DonutHoleSize), shadow_(fields.Shadow), showLeaderLines_(fields.ShowLeaderLines),
+      leaderLines_(std::move(fields.LeaderLines)) {}
 
-TScatterChartOptions::TScatterChartOptions(int32_t axisGroup, bool variedColors, int32_t zOrder, IDataLabel dataLabel,
-                                           bool shadow, bool showNegativeBubbles, bool bubbles,
-                                           int32_t sizeRepresents, int32_t bubbleSizeRatio,
-                                           std::unique_ptr<TChartPlotArea> plotArea,
-                                           std::unique_ptr<TChartSeriesOptions> seriesOptions)
-    : TChartOptions(TChartType::Scatter, axisGroup, variedColors, zOrder, std::move(dataLabel), std::move(plotArea),
-                    std::move(seriesOptions)),
-      bubbleSizeRatio_(bubbleSizeRatio), sizeRepresents_(sizeRepresents), bubbles_(bubbles),
-      showNegativeBubbles_(showNegativeBubbles), shadow_(shadow) {}
+TScatterChartOptions::TScatterChartOptions(TScatterChartFields fields)
+    : TChartOptions(TChartType::Scatter, std::move(fields.Group)), bubbleSizeRatio_(fields.BubbleSizeRatio),
+      sizeRepresents_(fields.SizeRepresents), bubbles_(fields.Bubbles),
+      showNegativeBubbles_(fields.ShowNegativeBubbles), shadow_(fields.Shadow) {}
 
-IAreaChartOptions NewAreaChartOptions(int32_t axisGroup, bool variedColors, int32_t zOrder, IDataLabel dataLabel,
-                                      std::unique_ptr<TChartDropBars> dropBars,
-                                      std::unique_ptr<TChartPlotArea> plotArea,
-                                      std::unique_ptr<TChartSeriesOptions> seriesOptions, bool shadow,
-                                      int32_t stacking) {
-  return std::make_shared<TAreaChartOptions>(axisGroup, variedColors, zOrder, std::move(dataLabel),
-                                             std::move(dropBars), std::move(plotArea), std::move(seriesOptions),
-                                             shadow, stacking);
+IAreaChartOptions NewAreaChartOptions(TAreaLineChartFields fields) {
+  return std::make_shared<TAreaChartOptions>(std::move(fields));
 }
 
-ILineChartOptions NewLineChartOptions(int32_t axisGroup, bool variedColors, int32_t zOrder, IDataLabel dataLabel,
-                                      std::unique_ptr<TChartDropBars> dropBars,
-                                      std::unique_ptr<TChartPlotArea> plotArea,
-                                      std::unique_ptr<TChartSeriesOptions> seriesOptions, bool shadow,
-                                      int32_t stacking) {
-  return std::make_shared<TLineChartOptions>(axisGroup, variedColors, zOrder, std::move(dataLabel),
-                                             std::move(dropBars), std::move(plotArea), std::move(seriesOptions),
-                                             shadow, stacking);
+ILineChartOptions NewLineChartOptions(TAreaLineChartFields fields) {
+  return std::make_shared<TLineChartOptions>(std::move(fields));
 }
 
-IBarChartOptions NewBarChartOptions(int32_t axisGroup, bool variedColors, int32_t zOrder,
-                                    std::unique_ptr<TChartLineOptions> seriesLines, IDataLabel dataLabel,
-                                    std::unique_ptr<TChartPlotArea> plotArea,
-                                    std::unique_ptr<TChartSeriesOptions> seriesOptions, bool shadow, int32_t stacking,
-                                    bool horizontal, double gapWidth, double overlap) {
-  return std::make_shared<TBarChartOptions>(axisGroup, variedColors, zOrder, std::move(seriesLines),
-                                            std::move(dataLabel), std::move(plotArea), std::move(seriesOptions),
-                                            shadow, stacking, horizontal, gapWidth, overlap);
+IBarChartOptions NewBarChartOptions(TBarChartFields fields) {
+  return std::make_shared<TBarChartOptions>(std::move(fields));
 }
 
-IPieChartOptions NewPieChartOptions(int32_t axisGroup, bool variedColors, int32_t zOrder, IDataLabel dataLabel,
-                                    std::unique_ptr<TChartPlotArea> plotArea,
-                                    std::unique_ptr<TChartSeriesOptions> seriesOptions,
-                                    std::unique_ptr<TChartLineOptions> leaderLines, bool showLeaderLines, bool shadow,
-                                    int32_t donutHoleSize, int32_t firstSliceAngle) {
-  return std::make_shared<TPieChartOptions>(axisGroup, variedColors, zOrder, std::move(dataLabel),
-                                            std::move(plotArea), std::move(seriesOptions), std::move(leaderLines),
-                                            showLeaderLines, shadow, donutHoleSize, firstSliceAngle);
+IPieChartOptions NewPieChartOptions(TPieChartFields fields) {
+  return std::make_shared<TPieChartOptions>(std::move(fields));
 }
 
-IScatterChartOptions NewScatterChartOptions(int32_t axisGroup, bool variedColors, int32_t zOrder,
-                                            IDataLabel dataLabel, bool shadow, bool showNegativeBubbles, bool bubbles,
-                                            int32_t sizeRepresents, int32_t bubbleSizeRatio,
-                                            std::unique_ptr<TChartPlotArea> plotArea,
-                                            std::unique_ptr<TChartSeriesOptions> seriesOptions) {
-  return std::make_shared<TScatterChartOptions>(axisGroup, variedColors, zOrder, std::move(dataLabel), shadow,
-                                                showNegativeBubbles, bubbles, sizeRepresents, bubbleSizeRatio,
-                                                std::move(plotArea), std::move(seriesOptions));
+IScatterChartOptions NewScatterChartOptions(TScatterChartFields fields) {
+  return std::make_shared<TScatterChartOptions>(std::move(fields));
 }
 
 IUnknownChartOptions NewUnknownChartOptions() { return std::make_shared<TUnknownChartOptions>(); }

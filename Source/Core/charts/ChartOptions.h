@@ -59,6 +59,17 @@ enum class TChartType : int32_t { Other = 0, Area = 1, Bar = 2, Line = 3, Pie = 
 class TChartOptions;
 using IChartOptions = std::shared_ptr<TChartOptions>;
 
+// What every chart group has, as one value with named fields (written with designated
+// initialisers); each may be absent.
+struct TChartGroupFields {
+  int32_t AxisGroup = 0;  // 0 primary, 1 secondary
+  bool VariedColors = false;
+  int32_t ZOrder = 0;  // the drawing order
+  IDataLabel DataLabel{};
+  std::unique_ptr<TChartPlotArea> PlotArea{};
+  std::unique_ptr<TChartSeriesOptions> SeriesOptions{};  // the group's default data format
+};
+
 class TChartOptions {
  public:
   virtual ~TChartOptions() = default;
@@ -85,8 +96,7 @@ class TChartOptions {
   void SetDataLabel(IDataLabel label) { dataLabel_ = std::move(label); }
 
  protected:
-  TChartOptions(TChartType chartType, int32_t axisGroup, bool variedColors, int32_t zOrder, IDataLabel dataLabel,
-                std::unique_ptr<TChartPlotArea> plotArea, std::unique_ptr<TChartSeriesOptions> seriesOptions);
+  TChartOptions(TChartType chartType, TChartGroupFields group);
 
  private:
   TChartType chartType_;
@@ -111,6 +121,45 @@ class IStackedOptions {
 // The stacking of a group that has one, else none.
 IStackedOptions* AsStackedOptions(const TChartOptions* options);
 
+// An area or line group's options as one value with named fields.
+struct TAreaLineChartFields {
+  TChartGroupFields Group{};
+  std::unique_ptr<TChartDropBars> DropBars{};
+  bool Shadow = false;
+  int32_t Stacking = 0;
+};
+
+// A bar group's options as one value with named fields.
+struct TBarChartFields {
+  TChartGroupFields Group{};
+  std::unique_ptr<TChartLineOptions> SeriesLines{};
+  bool Shadow = false;
+  int32_t Stacking = 0;
+  bool Horizontal = false;
+  double GapWidth = 0;  // the stored percentage / 100
+  double Overlap = 0;   // the stored percentage / 100
+};
+
+// A pie group's options as one value with named fields.
+struct TPieChartFields {
+  TChartGroupFields Group{};
+  std::unique_ptr<TChartLineOptions> LeaderLines{};
+  bool ShowLeaderLines = false;
+  bool Shadow = false;
+  int32_t DonutHoleSize = 0;    // percent; 0 for a plain pie
+  int32_t FirstSliceAngle = 0;  // degrees
+};
+
+// A scatter or bubble group's options as one value with named fields.
+struct TScatterChartFields {
+  TChartGroupFields Group{};
+  bool Shadow = false;
+  bool ShowNegativeBubbles = false;
+  bool Bubbles = false;         // a bubble chart
+  int32_t SizeRepresents = 1;   // 1 bubble area, 2 bubble width
+  int32_t BubbleSizeRatio = 100;  // percent
+};
+
 class TAreaLineChartOptions : public TChartOptions, public IStackedOptions {
  public:
   int32_t GetStacking() const override { return stacking_; }
@@ -121,10 +170,7 @@ class TAreaLineChartOptions : public TChartOptions, public IStackedOptions {
   void SetDropBars(std::unique_ptr<TChartDropBars> dropBars) { dropBars_ = std::move(dropBars); }
 
  protected:
-  TAreaLineChartOptions(TChartType chartType, int32_t axisGroup, bool variedColors, int32_t zOrder,
-                        IDataLabel dataLabel, std::unique_ptr<TChartDropBars> dropBars,
-                        std::unique_ptr<TChartPlotArea> plotArea, std::unique_ptr<TChartSeriesOptions> seriesOptions,
-                        bool shadow, int32_t stacking);
+  TAreaLineChartOptions(TChartType chartType, TAreaLineChartFields fields);
 
  private:
   int32_t stacking_;
@@ -134,30 +180,21 @@ class TAreaLineChartOptions : public TChartOptions, public IStackedOptions {
 
 class TAreaChartOptions : public TAreaLineChartOptions {
  public:
-  TAreaChartOptions(int32_t axisGroup, bool variedColors, int32_t zOrder, IDataLabel dataLabel,
-                    std::unique_ptr<TChartDropBars> dropBars, std::unique_ptr<TChartPlotArea> plotArea,
-                    std::unique_ptr<TChartSeriesOptions> seriesOptions, bool shadow, int32_t stacking)
-      : TAreaLineChartOptions(TChartType::Area, axisGroup, variedColors, zOrder, std::move(dataLabel),
-                              std::move(dropBars), std::move(plotArea), std::move(seriesOptions), shadow, stacking) {}
+  explicit TAreaChartOptions(TAreaLineChartFields fields)
+      : TAreaLineChartOptions(TChartType::Area, std::move(fields)) {}
 };
 using IAreaChartOptions = std::shared_ptr<TAreaChartOptions>;
 
 class TLineChartOptions : public TAreaLineChartOptions {
  public:
-  TLineChartOptions(int32_t axisGroup, bool variedColors, int32_t zOrder, IDataLabel dataLabel,
-                    std::unique_ptr<TChartDropBars> dropBars, std::unique_ptr<TChartPlotArea> plotArea,
-                    std::unique_ptr<TChartSeriesOptions> seriesOptions, bool shadow, int32_t stacking)
-      : TAreaLineChartOptions(TChartType::Line, axisGroup, variedColors, zOrder, std::move(dataLabel),
-                              std::move(dropBars), std::move(plotArea), std::move(seriesOptions), shadow, stacking) {}
+  explicit TLineChartOptions(TAreaLineChartFields fields)
+      : TAreaLineChartOptions(TChartType::Line, std::move(fields)) {}
 };
 using ILineChartOptions = std::shared_ptr<TLineChartOptions>;
 
 class TBarChartOptions : public TChartOptions, public IStackedOptions {
  public:
-  TBarChartOptions(int32_t axisGroup, bool variedColors, int32_t zOrder,
-                   std::unique_ptr<TChartLineOptions> seriesLines, IDataLabel dataLabel,
-                   std::unique_ptr<TChartPlotArea> plotArea, std::unique_ptr<TChartSeriesOptions> seriesOptions,
-                   bool shadow, int32_t stacking, bool horizontal, double gapWidth, double overlap);
+  explicit TBarChartOptions(TBarChartFields fields);
 
   double GetOverlap() const { return overlap_; }  // the stored percentage / 100
   void SetOverlap(double value) { overlap_ = value; }
@@ -184,10 +221,7 @@ using IBarChartOptions = std::shared_ptr<TBarChartOptions>;
 
 class TPieChartOptions : public TChartOptions {
  public:
-  TPieChartOptions(int32_t axisGroup, bool variedColors, int32_t zOrder, IDataLabel dataLabel,
-                   std::unique_ptr<TChartPlotArea> plotArea, std::unique_ptr<TChartSeriesOptions> seriesOptions,
-                   std::unique_ptr<TChartLineOptions> leaderLines, bool showLeaderLines, bool shadow,
-                   int32_t donutHoleSize, int32_t firstSliceAngle);
+  explicit TPieChartOptions(TPieChartFields fields);
 
   int32_t GetFirstSliceAngle() const { return firstSliceAngle_; }  // degrees
   // The angle modulo 360, keeping its sign.
@@ -212,9 +246,7 @@ using IPieChartOptions = std::shared_ptr<TPieChartOptions>;
 
 class TScatterChartOptions : public TChartOptions {
  public:
-  TScatterChartOptions(int32_t axisGroup, bool variedColors, int32_t zOrder, IDataLabel dataLabel, bool shadow,
-                       bool showNegativeBubbles, bool bubbles, int32_t sizeRepresents, int32_t bubbleSizeRatio,
-                       std::unique_ptr<TChartPlotArea> plotArea, std::unique_ptr<TChartSeriesOptions> seriesOptions);
+  explicit TScatterChartOptions(TScatterChartFields fields);
 
   int32_t GetBubbleSizeRatio() const { return bubbleSizeRatio_; }  // percent
   void SetBubbleSizeRatio(int32_t value) { bubbleSizeRatio_ = value; }
@@ -240,35 +272,15 @@ using IScatterChartOptions = std::shared_ptr<TScatterChartOptions>;
 // nothing else.
 class TUnknownChartOptions : public TChartOptions {
  public:
-  TUnknownChartOptions() : TChartOptions(TChartType::Other, 0, false, -1, nullptr, nullptr, nullptr) {}
+  TUnknownChartOptions() : TChartOptions(TChartType::Other, {.ZOrder = -1}) {}
 };
 using IUnknownChartOptions = std::shared_ptr<TUnknownChartOptions>;
 
-IAreaChartOptions NewAreaChartOptions(int32_t axisGroup, bool variedColors, int32_t zOrder, IDataLabel dataLabel,
-                                      std::unique_ptr<TChartDropBars> dropBars,
-                                      std::unique_ptr<TChartPlotArea> plotArea,
-                                      std::unique_ptr<TChartSeriesOptions> seriesOptions, bool shadow,
-                                      int32_t stacking);
-ILineChartOptions NewLineChartOptions(int32_t axisGroup, bool variedColors, int32_t zOrder, IDataLabel dataLabel,
-                                      std::unique_ptr<TChartDropBars> dropBars,
-                                      std::unique_ptr<TChartPlotArea> plotArea,
-                                      std::unique_ptr<TChartSeriesOptions> seriesOptions, bool shadow,
-                                      int32_t stacking);
-IBarChartOptions NewBarChartOptions(int32_t axisGroup, bool variedColors, int32_t zOrder,
-                                    std::unique_ptr<TChartLineOptions> seriesLines, IDataLabel dataLabel,
-                                    std::unique_ptr<TChartPlotArea> plotArea,
-                                    std::unique_ptr<TChartSeriesOptions> seriesOptions, bool shadow, int32_t stacking,
-                                    bool horizontal, double gapWidth, double overlap);
-IPieChartOptions NewPieChartOptions(int32_t axisGroup, bool variedColors, int32_t zOrder, IDataLabel dataLabel,
-                                    std::unique_ptr<TChartPlotArea> plotArea,
-                                    std::unique_ptr<TChartSeriesOptions> seriesOptions,
-                                    std::unique_ptr<TChartLineOptions> leaderLines, bool showLeaderLines, bool shadow,
-                                    int32_t donutHoleSize, int32_t firstSliceAngle);
-IScatterChartOptions NewScatterChartOptions(int32_t axisGroup, bool variedColors, int32_t zOrder,
-                                            IDataLabel dataLabel, bool shadow, bool showNegativeBubbles, bool bubbles,
-                                            int32_t sizeRepresents, int32_t bubbleSizeRatio,
-                                            std::unique_ptr<TChartPlotArea> plotArea,
-                                            std::unique_ptr<TChartSeriesOptions> seriesOptions);
+IAreaChartOptions NewAreaChartOptions(TAreaLineChartFields fields);
+ILineChartOptions NewLineChartOptions(TAreaLineChartFields fields);
+IBarChartOptions NewBarChartOptions(TBarChartFields fields);
+IPieChartOptions NewPieChartOptions(TPieChartFields fields);
+IScatterChartOptions NewScatterChartOptions(TScatterChartFields fields);
 IUnknownChartOptions NewUnknownChartOptions();
 
 // Orders chart groups by drawing order.

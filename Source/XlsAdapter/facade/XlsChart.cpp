@@ -85,27 +85,34 @@ std::unique_ptr<TChartOneDropBar> DropBarOf(const std::vector<const TxChartBaseR
 IChartOptions GroupOptions(const TxChartBaseRecord& parent, int32_t axisGroup, const TxChartBaseRecord& format,
                            TChartGroupParts& parts) {
   const TxChartBaseRecord& type = *parts.Type;
-  const bool varied = ChartFlag(format.Byte(16), 0);
-  const int32_t zOrder = format.Word(18);
-  std::unique_ptr<TChartPlotArea> plotArea = ReadPlotArea(parent);
-  std::unique_ptr<TChartSeriesOptions> series = ReadSeriesOptions(parts.DataFormat, &ReadShapePropertiesXml);
+  TChartGroupFields group{.AxisGroup = axisGroup,
+                          .VariedColors = ChartFlag(format.Byte(16), 0),
+                          .ZOrder = format.Word(18),
+                          .DataLabel = parts.DataLabel,
+                          .PlotArea = ReadPlotArea(parent),
+                          .SeriesOptions = ReadSeriesOptions(parts.DataFormat, &ReadShapePropertiesXml)};
   switch (type.Id) {
     case kChartArea:
     case kChartLine: {
       const int32_t flags = type.Word(0);
-      auto bars = std::make_unique<TChartDropBars>(std::move(parts.Lines[0]), DropBarOf(parts.DropBars, 1),
-                                                   DropBarOf(parts.DropBars, 0), std::move(parts.Lines[1]));
-      if (type.Id == kChartArea)
-        return NewAreaChartOptions(axisGroup, varied, zOrder, parts.DataLabel, std::move(bars), std::move(plotArea),
-                                   std::move(series), ChartFlag(flags, 2), Stacking(flags, 0));
-      return NewLineChartOptions(axisGroup, varied, zOrder, parts.DataLabel, std::move(bars), std::move(plotArea),
-                                 std::move(series), ChartFlag(flags, 2), Stacking(flags, 0));
+      TAreaLineChartFields fields{
+          .Group = std::move(group),
+          .DropBars = std::make_unique<TChartDropBars>(std::move(parts.Lines[0]), DropBarOf(parts.DropBars, 1),
+                                                       DropBarOf(parts.DropBars, 0), std::move(parts.Lines[1])),
+          .Shadow = ChartFlag(flags, 2),
+          .Stacking = Stacking(flags, 0)};
+      if (type.Id == kChartArea) return NewAreaChartOptions(std::move(fields));
+      return NewLineChartOptions(std::move(fields));
     }
     case kChartBar: {
       const int32_t flags = type.Word(4);
-      return NewBarChartOptions(axisGroup, varied, zOrder, std::move(parts.Lines[2]), parts.DataLabel,
-                                std::move(plotArea), std::move(series), ChartFlag(flags, 3), Stacking(flags, 1),
-                                ChartFlag(flags, 0), type.SignedWord(2) / 100.0, type.SignedWord(0) / 100.0);
+      return NewBarChartOptions({.Group = std::move(group),
+                                 .SeriesLines = std::move(parts.Lines[2]),
+                                 .Shadow = ChartFlag(flags, 3),
+                                 .Stacking = Stacking(flags, 1),
+                                 .Horizontal = ChartFlag(flags, 0),
+                                 .GapWidth = type.SignedWord(2) / 100.0,
+                                 .Overlap = type.SignedWord(0) / 100.0});
     }
     case kChartPie: {
       const int32_t flags = type.Word(4);
@@ -113,14 +120,21 @@ IChartOptions GroupOptions(const TxChartBaseRecord& parent, int32_t axisGroup, c
       if (ChartFlag(flags, 1) && format.Children())
         if (auto* line = dynamic_cast<const TxChartBaseRecord*>(format.Children()->Last(kChartLineFormat)))
           leaderLines = GetLineOptions(*line);
-      return NewPieChartOptions(axisGroup, varied, zOrder, parts.DataLabel, std::move(plotArea), std::move(series),
-                                std::move(leaderLines), ChartFlag(flags, 1), ChartFlag(flags, 0), type.Word(2), type.Word(0));
+      return NewPieChartOptions({.Group = std::move(group),
+                                 .LeaderLines = std::move(leaderLines),
+                                 .ShowLeaderLines = ChartFlag(flags, 1),
+                                 .Shadow = ChartFlag(flags, 0),
+                                 .DonutHoleSize = type.Word(2),
+                                 .FirstSliceAngle = type.Word(0)});
     }
     case kChartScatter: {
       const int32_t flags = type.Word(4);
-      return NewScatterChartOptions(axisGroup, varied, zOrder, parts.DataLabel, ChartFlag(flags, 2), ChartFlag(flags, 1),
-                                    ChartFlag(flags, 0), type.Word(2) == 2 ? 2 : 1, type.Word(0), std::move(plotArea),
-                                    std::move(series));
+      return NewScatterChartOptions({.Group = std::move(group),
+                                     .Shadow = ChartFlag(flags, 2),
+                                     .ShowNegativeBubbles = ChartFlag(flags, 1),
+                                     .Bubbles = ChartFlag(flags, 0),
+                                     .SizeRepresents = type.Word(2) == 2 ? 2 : 1,
+                                     .BubbleSizeRatio = type.Word(0)});
     }
     default: return NewUnknownChartOptions();  // radar and surface groups
   }

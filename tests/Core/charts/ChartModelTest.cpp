@@ -258,10 +258,11 @@ TEST(ChartAxes, NewAxesHoldTheDefaultsOfAnAxisWithoutSettings) {
 
 TEST(ChartGroups, SortByDrawingOrderWithUnknownGroupsFirst) {
   std::vector<IChartOptions> groups = {
-      NewBarChartOptions(0, false, 1, nullptr, nullptr, nullptr, nullptr, false, 1, true, 1.5, -0.25),
-      NewLineChartOptions(1, false, 0, nullptr, nullptr, nullptr, nullptr, false, 2),
+      NewBarChartOptions(
+          {.Group = {.ZOrder = 1}, .Stacking = 1, .Horizontal = true, .GapWidth = 1.5, .Overlap = -0.25}),
+      NewLineChartOptions({.Group = {.AxisGroup = 1}, .Stacking = 2}),
       NewUnknownChartOptions(),
-      NewPieChartOptions(0, true, 2, nullptr, nullptr, nullptr, nullptr, false, false, 50, 90),
+      NewPieChartOptions({.Group = {.VariedColors = true, .ZOrder = 2}, .DonutHoleSize = 50, .FirstSliceAngle = 90}),
   };
   SortChartOptions(groups);
   const std::vector<TChartType> types = {TChartType::Other, TChartType::Line, TChartType::Bar, TChartType::Pie};
@@ -271,7 +272,7 @@ TEST(ChartGroups, SortByDrawingOrderWithUnknownGroupsFirst) {
   EXPECT_EQ(groups[0]->CompareTo(nullptr), -1);
   EXPECT_EQ(groups[1]->CompareTo(groups[2].get()), -1);
   EXPECT_EQ(groups[2]->CompareTo(groups[1].get()), 1);
-  const IChartOptions sameOrder = NewAreaChartOptions(0, false, 1, nullptr, nullptr, nullptr, nullptr, false, 0);
+  const IChartOptions sameOrder = NewAreaChartOptions({.Group = {.ZOrder = 1}});
   EXPECT_EQ(groups[2]->CompareTo(sameOrder.get()), 0);
   EXPECT_TRUE(groups[2]->Equals(*sameOrder));
   EXPECT_EQ(groups[2]->GetHashCode(), sameOrder->GetHashCode());
@@ -279,9 +280,12 @@ TEST(ChartGroups, SortByDrawingOrderWithUnknownGroupsFirst) {
 }
 
 TEST(ChartGroups, TypeOptions) {
-  const IBarChartOptions bar =
-      NewBarChartOptions(0, false, 0, std::make_unique<TChartLineOptions>(kRed, 0, 0), nullptr, nullptr, nullptr,
-                         true, 2, true, 1.5, -0.25);
+  const IBarChartOptions bar = NewBarChartOptions({.SeriesLines = std::make_unique<TChartLineOptions>(kRed, 0, 0),
+                                                   .Shadow = true,
+                                                   .Stacking = 2,
+                                                   .Horizontal = true,
+                                                   .GapWidth = 1.5,
+                                                   .Overlap = -0.25});
   EXPECT_EQ(bar->GetGapWidth(), 1.5);
   EXPECT_EQ(bar->GetOverlap(), -0.25);
   EXPECT_TRUE(bar->GetHorizontal());
@@ -295,10 +299,10 @@ TEST(ChartGroups, TypeOptions) {
   };
   const std::vector<StackCase> stacks = {
       {bar, 2},
-      {NewAreaChartOptions(0, false, 0, nullptr, nullptr, nullptr, nullptr, false, 1), 1},
-      {NewLineChartOptions(0, false, 0, nullptr, nullptr, nullptr, nullptr, false, 0), 0},
-      {NewPieChartOptions(0, false, 0, nullptr, nullptr, nullptr, nullptr, false, false, 0, 0), -1},
-      {NewScatterChartOptions(0, false, 0, nullptr, false, false, true, 2, 100, nullptr, nullptr), -1},
+      {NewAreaChartOptions({.Stacking = 1}), 1},
+      {NewLineChartOptions({.Stacking = 0}), 0},
+      {NewPieChartOptions({}), -1},
+      {NewScatterChartOptions({.Bubbles = true, .SizeRepresents = 2, .BubbleSizeRatio = 100}), -1},
       {NewUnknownChartOptions(), -1},
   };
   for (const StackCase& c : stacks) {
@@ -307,8 +311,10 @@ TEST(ChartGroups, TypeOptions) {
   }
 
   // The first slice angle is kept modulo 360 with the sign of the angle.
-  const IPieChartOptions pie = NewPieChartOptions(0, true, 0, nullptr, nullptr, nullptr,
-                                                  std::make_unique<TChartLineOptions>(kBlue, 0, 0), true, false, 50, 0);
+  const IPieChartOptions pie = NewPieChartOptions({.Group = {.VariedColors = true},
+                                                   .LeaderLines = std::make_unique<TChartLineOptions>(kBlue, 0, 0),
+                                                   .ShowLeaderLines = true,
+                                                   .DonutHoleSize = 50});
   const std::pair<int32_t, int32_t> angles[] = {{90, 90}, {360, 0}, {450, 90}, {-30, -30}, {-400, -40}};
   for (const auto& [given, kept] : angles) {
     pie->SetFirstSliceAngle(given);
