@@ -14,14 +14,14 @@
 
 namespace Vexilo {
 
-// The default of the workbook interface (kept here beside its caller, where formula values are
-// known): a workbook without user-defined functions has none of that name.
-void IEvaluationWorkbook::EvaluateUserDefinedFunction(std::u16string_view, const TUdfEventArgs&, TFormulaValue& result,
-                                                      std::vector<TFormulaValue>&) {
+// The defaults of the user-defined function calls (kept here beside their caller, where formula
+// values are known): a workbook without user-defined functions has none of that name.
+void IUserFunctionCalls::EvaluateUserDefinedFunction(std::u16string_view, const TUdfEventArgs&, TFormulaValue& result,
+                                                     std::vector<TFormulaValue>&) {
   result.SetError(kErrorName);
 }
 
-void IEvaluationWorkbook::GetCalcState(TCalcStateAndStack& state) const { state = TCalcStateAndStack(); }
+void IUserFunctionCalls::GetCalcState(TCalcStateAndStack& state) const { state = TCalcStateAndStack(); }
 
 void TUdfAggregate::AggregateRange(TWorkbookInfo&, int32_t firstSheet, int32_t lastSheet, int32_t firstRow,
                                    int32_t firstCol, int32_t lastRow, int32_t lastCol, TCalcState&, uint8_t,
