@@ -7,7 +7,7 @@
 #include "Core/cells/FormulaValue.h"
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/text/Hashing.h"
-#include "Core/workbook/EvaluationWorkbook.h"
+#include "Core/workbook/RecalculationState.h"
 
 namespace Vexilo {
 
@@ -144,7 +144,7 @@ const TRangeNumbers& TLookupCache::KeepNumbers(const TLookupCacheKey& range, TRa
   return *slot;
 }
 
-TLookupCacheScope::TLookupCacheScope(IEvaluationWorkbook* workbook) : workbook_(workbook) {
+TLookupCacheScope::TLookupCacheScope(IRecalculationState* workbook) : workbook_(workbook) {
   if (workbook_ == nullptr) return;
   previous_ = workbook_->GetLookupCache();
   workbook_->SetLookupCache(&cache_);

@@ -23,7 +23,7 @@
 
 namespace Vexilo {
 
-class IEvaluationWorkbook;
+class IRecalculationState;
 class TFormulaValue;
 
 struct TLookupCacheKey {
@@ -103,14 +103,14 @@ class TLookupCache {
 // pass ends, also through an exception; a cache already set (a pass inside a pass) is put back.
 class TLookupCacheScope {
  public:
-  explicit TLookupCacheScope(IEvaluationWorkbook* workbook);
+  explicit TLookupCacheScope(IRecalculationState* workbook);
   ~TLookupCacheScope();
   TLookupCacheScope(const TLookupCacheScope&) = delete;
   TLookupCacheScope& operator=(const TLookupCacheScope&) = delete;
   TLookupCache& Cache() { return cache_; }
 
  private:
-  IEvaluationWorkbook* workbook_;
+  IRecalculationState* workbook_;
   TLookupCache* previous_ = nullptr;
   TLookupCache cache_;
 };

@@ -14,14 +14,14 @@
 
 namespace Vexilo {
 
-// The default of the workbook interface (kept here beside its caller, where formula values are
-// known): a workbook without user-defined functions has none of that name.
-void IEvaluationWorkbook::EvaluateUserDefinedFunction(std::u16string_view, const TUdfEventArgs&, TFormulaValue& result,
-                                                      std::vector<TFormulaValue>&) {
+// The defaults of the user-defined function calls (kept here beside their caller, where formula
+// values are known): a workbook without user-defined functions has none of that name.
+void IUserFunctionCalls::EvaluateUserDefinedFunction(std::u16string_view, const TUdfEventArgs&, TFormulaValue& result,
+                                                     std::vector<TFormulaValue>&) {
   result.SetError(kErrorName);
 }
 
-void IEvaluationWorkbook::GetCalcState(TCalcStateAndStack& state) const { state = TCalcStateAndStack(); }
+void IUserFunctionCalls::GetCalcState(TCalcStateAndStack& state) const { state = TCalcStateAndStack(); }
 
 void TUdfAggregate::AggregateRange(TWorkbookInfo&, const TCellBlock& block, TCalcState&, uint8_t,
                                    TFormulaValue& result) {
