@@ -80,14 +80,17 @@ bool IsVmlShapeMarkup(std::u16string_view markup) {
 }
 
 // What a binary save leaves out of a package's sheet: the entries kept from the package, which
-// only a package save writes. Form controls are the sheet's own objects and are written.
+// only a package save writes, but the embedded objects it carries. Form controls are the sheet's
+// own objects and are written.
 TLeftOut CountForBinary(const TSheet& sheet) {
   TLeftOut out;
   const TKeptSheetParts& kept = sheet.KeptParts;
-  std::set<int64_t> entryShapes;
+  std::set<int64_t> entryShapes, carried;
+  for (const TPackageEmbeddedObject& object : PackageEmbeddedObjects(sheet)) carried.insert(object.ShapeId);
   for (const TKeptSheetObject& object : kept.Objects) {
     if (object.FormControl) continue;
     entryShapes.insert(object.ShapeId);
+    if (!object.Control && carried.count(object.ShapeId)) continue;
     ++(object.Control ? out.Controls : out.EmbeddedObjects);
   }
   out.LinkedPictures = kept.PictureLinks;

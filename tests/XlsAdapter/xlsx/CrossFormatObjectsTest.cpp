@@ -383,12 +383,33 @@ for shape in ET.fromstring(package.read(vml)).iter(V + 'shape') if vml else []:
 print('drawing pictures', sum(package.read(n).count(b'<xdr:pic>') for n in package.namelist() if n.startswith('xl/drawings/drawing')))
 )py";
 
+// A binary file's embedded objects as xlrd and olefile see them: per picture OBJ of the first sheet
+// with a picture formula, the class name and the storage; per storage "MBD" its streams.
+const std::string kXlsEmbeddedObjects = kXlsRecordsImport + R"py(
+import olefile
+xlrd.open_workbook(sys.argv[1])
+for r in xls.records(sys.argv[1]):
+    if r.id != xls.OBJ or r.sheet != 1: continue
+    at = 0
+    while at + 4 <= len(r.body):
+        ft, cb = struct.unpack_from('<HH', r.body, at)
+        if ft == 0: break
+        if ft == 9:
+            size, cce = struct.unpack_from('<HH', r.body, at + 4)
+            info = r.body[at + 12 + cce:at + 6 + size]
+            storage = struct.unpack_from('<I', r.body, at + 6 + size)[0]
+            print(struct.unpack_from('<H', r.body, 4)[0], r.body[at + 12], info[4:4 + info[1]].decode('latin-1'), 'MBD%08X' % storage)
+        at += 4 + cb
+ole = olefile.OleFileIO(sys.argv[1])
+print(sorted('/'.join(p) for p in ole.listdir() if p[0].startswith('MBD')))
+)py";
+
 // A binary file's embedded object arrives in the package as Excel writes one: the sheet's entry
 // (its class, its shape, its properties with the picture and the anchor, the bare entry as the
 // fallback), the embeddings part holding the storage's streams byte for byte under the storage's
-// class, the VML shape showing its picture; it is reported as left out no more, and it survives the
-// package's own save (a binary save of that package reports it). An object whose storage the file
-// lacks is still written as its picture, and reported.
+// class, the VML shape showing its picture; it is reported as left out no more, it survives the
+// package's own save, and a binary save of that package makes it a binary file's embedded object
+// again. An object whose storage the file lacks is still written as its picture, and reported.
 TEST(CrossFormatObjects, EmbeddedObjectsOfABinaryFileArriveAsThePackagesEmbeddedObjects) {
   InitializeEngine();
   TTempFolder folder;
@@ -449,10 +470,19 @@ TEST(CrossFormatObjects, EmbeddedObjectsOfABinaryFileArriveAsThePackagesEmbedded
     EXPECT_EQ(ObjectsLeftOutDuring([&] { package->Save(FromUtf8(again)); }), std::vector<std::string>{});
     EXPECT_EQ(PackageProblems(again), "");
     EXPECT_EQ(RunOpenpyxl({again, xls, "MBD00AB12CD"}, kPackageEmbeddedObjects), c.objects);
-    // A binary save of the package has no place for the object it kept, and says so.
+    // And back in a binary file: a picture whose OBJ names the class and a storage of the object's
+    // streams, read by xlrd and olefile; from there into a package once more, the same object.
     const std::string back = folder.File(std::string(c.name) + "_back.xls");
-    EXPECT_EQ(ObjectsLeftOutDuring([&] { package->Save(FromUtf8(back)); }), std::vector<std::string>{"276 A 1"});
-    EXPECT_EQ(RunPython(back, "print(xlrd.open_workbook(sys.argv[1]).sheet_names())"), "['A']\n");
+    EXPECT_EQ(ObjectsLeftOutDuring([&] { package->Save(FromUtf8(back)); }), std::vector<std::string>{});
+    EXPECT_EQ(RunPython(back, kXlsEmbeddedObjects),
+              "8 2 Word.Document.8 MBD00000001\n"
+              "['MBD00000001/\\x01CompObj', 'MBD00000001/\\x01Ole', 'MBD00000001/CONTENTS', 'MBD00000001/Sisu/Andmed']\n");
+    // Its storage holds the streams and the class of the package's embeddings part.
+    EXPECT_EQ(RunOpenpyxl({again, back, "MBD00000001"}, kPackageEmbeddedObjects), c.objects);
+    auto binaryAgain = OpenedXlsFile(ReadBytesFile(back));
+    const std::string last = folder.File(std::string(c.name) + "_last.xlsx");
+    EXPECT_EQ(ObjectsLeftOutDuring([&] { binaryAgain->Save(FromUtf8(last)); }), std::vector<std::string>{});
+    EXPECT_EQ(RunOpenpyxl({last, back, "MBD00000001"}, kPackageEmbeddedObjects), c.objects);
   }
 }
 
