@@ -19,6 +19,7 @@ class TObjFormula {
  public:
   TObjFormula() = default;
   explicit TObjFormula(TParsedTokenList tokens) : tokens_(std::move(tokens)) {}
+  TObjFormula(TParsedTokenList tokens, TBytes extra) : tokens_(std::move(tokens)), extra_(std::move(extra)) {}
   TObjFormula(const TObjFormula& other);  // deep
   TObjFormula& operator=(const TObjFormula& other);
   TObjFormula(TObjFormula&&) = default;

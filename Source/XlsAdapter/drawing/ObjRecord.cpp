@@ -380,6 +380,26 @@ std::optional<TEmbeddedObjectInfo> TObjRecord::EmbeddedObject() const {
   return info;
 }
 
+void TObjRecord::SetEmbeddedObject(const TEmbeddedObjectInfo& info) {
+  if (TxObjSubrecord* flags = GetRawSubrecord(kFtPioGrbit); flags && flags->Data().size() >= 6) flags->SetWord(4, 0);
+  else if (!flags) AddSubrecord(std::make_unique<TxObjSubrecord>(TBytes{kFtPioGrbit, 0, 2, 0, 0, 0}));
+  // The class name in 8-bit characters when it has no others; at most 255 characters.
+  const std::u16string name = info.ClassName.substr(0, 255);
+  const bool wide = std::any_of(name.begin(), name.end(), [](char16_t c) { return c > 0xFF; });
+  TBytes extra = {0x03, uint8_t(name.size()), 0, uint8_t(wide ? 1 : 0)};
+  for (const char16_t c : name) {
+    extra.push_back(uint8_t(c));
+    if (wide) extra.push_back(uint8_t(c >> 8));
+  }
+  std::vector<TTokenPtr> table;
+  table.push_back(TTokenPtr(new TTableObjToken(0, 0)));
+  TBytes storage(4);
+  PutUInt32At(storage, 0, info.StorageId);
+  AddSubrecord(std::make_unique<TFmlaObjSubrecord>(kFtPictFmla, TBytes{0, 0},
+                                                   TObjFormula(TParsedTokenList(std::move(table)), std::move(extra)),
+                                                   std::move(storage)));
+}
+
 bool TObjRecord::IsSystemDropDown() const {
   uint16_t options = 0;
   return WordOf(GetSubrecord(kFtLbsData), kLbsOptions, options) && (options & 1) && options >> 8 != 0;

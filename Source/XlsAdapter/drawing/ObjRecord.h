@@ -173,6 +173,9 @@ class TObjRecord final : public TBaseRecord {
   // table token, followed by the storage id, and whose picture flags make it no camera picture, no
   // link and no control. Nothing for any other record.
   std::optional<TEmbeddedObjectInfo> EmbeddedObject() const;
+  // Makes a picture's record the embedded object's: picture flags of an embedded object and the
+  // picture formula EmbeddedObject reads. The record must have no picture formula yet.
+  void SetEmbeddedObject(const TEmbeddedObjectInfo& info);
   // 0 unchecked, 1 checked, 2 mixed (also without ftCblsData). Setting returns whether the stored
   // state changed; any state but 0 and 1 is stored as 2.
   int32_t GetCheckState() const;

@@ -7,7 +7,19 @@
 #include "Core/cells/CellAddress.h"
 #include "Core/formula/XlsNamedRange.h"
 #include "Core/text/StringUtils.h"
+#include "Core/drawing/ImageProperties.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/graphics/PictureData.h"
+#include "XlsAdapter/drawing/ClientData.h"
+#include "XlsAdapter/drawing/EscherShapeRecords.h"
+#include "XlsAdapter/drawing/MsObj.h"
+#include "XlsAdapter/drawing/ObjRecord.h"
+#include "XlsAdapter/facade/NewObjectContext.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/ole2/Ole2File.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/sheets/RowColSize.h"
+#include "XlsAdapter/xlsx/XlsxEmbeddedObjects.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/ExternalReferenceRecords.h"
@@ -39,6 +51,7 @@ TBinarySaveConversions::TBinarySaveConversions(TXlsFile& file) : file_(file) {
     ConvertExternalCaches();
     ConvertNewerValidations();
     ConvertCondFmts();
+    ConvertEmbeddedObjects();
   } catch (...) {
     Restore();
     throw;
@@ -48,6 +61,15 @@ TBinarySaveConversions::TBinarySaveConversions(TXlsFile& file) : file_(file) {
 TBinarySaveConversions::~TBinarySaveConversions() { Restore(); }
 
 void TBinarySaveConversions::Restore() noexcept {
+  // The pictures added last on a sheet go first, so that the indexes of the others hold.
+  for (auto added = addedObjects_.rbegin(); added != addedObjects_.rend(); ++added) {
+    try {
+      added->first->Drawing.DeleteObject(added->second, u"");
+    } catch (...) {  // the picture is gone already
+    }
+  }
+  addedObjects_.clear();
+  storages_.clear();
   for (TSupBookRecord* book : filledBooks_) book->CachedValues.Clear();
   filledBooks_.clear();
   for (const auto& [sheet, count] : sheetRules_) sheet->DataValidations.RemoveFrom(count);
@@ -154,6 +176,53 @@ std::u16string TBinarySaveConversions::ListName(const std::u16string& formula) {
   }
   globals.Names.SetNamedRange(TXlsNamedRange::CreateFromFormula(name, 0, kHiddenName, formula), file_);
   return name;
+}
+
+// A package's embedded object becomes what a binary file holds: a picture at the VML shape's anchor
+// whose OBJ names the object's class and its storage, "MBD" and a number of the save, which holds
+// the streams of the embeddings part.
+void TBinarySaveConversions::ConvertEmbeddedObjects() {
+  TWorkbook& workbook = file_.Workbook();
+  const int32_t active = file_.GetActiveSheet();
+  uint32_t storageId = 0;
+  try {
+    for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
+      TSheet& sheet = *workbook.Sheets[s];
+      const std::vector<TPackageEmbeddedObject> objects = PackageEmbeddedObjects(sheet);
+      if (objects.empty()) continue;
+      file_.SetActiveSheet(s + 1);
+      RowColSize sizes(sheet);
+      for (const TPackageEmbeddedObject& object : objects) {
+        const int32_t* a = object.Anchor;
+        const TClientAnchor anchor = TClientAnchor::FromPixelsWithFile(object.AnchorType, a[2] + 1, a[3], a[0] + 1, a[1],
+                                                                       a[6] + 1, a[7], a[4] + 1, a[5], &sizes);
+        const IImageProperties properties = CreateImageProperties(anchor, u"");
+        const int32_t index = sheet.Drawing.AddImage(NewObjectContext(file_), object.Picture->Data,
+                                                     ImageTypeFromContentType(object.Picture->ContentType),
+                                                     properties.get(), {});
+        addedObjects_.emplace_back(&sheet, index);
+        const TEscherContainerRecord* shape = sheet.Drawing.FindObjectContainer(index, u"");
+        TMsObj* obj = nullptr;
+        for (int32_t i = 0; shape && !obj && i < shape->Children.GetCount(); ++i)
+          if (auto* client = dynamic_cast<TEscherClientDataRecord*>(shape->Children.GetItem(i)))
+            obj = dynamic_cast<TMsObj*>(client->ClientData());
+        if (!obj || !obj->Record()) RaiseXlsError(XlsErr::InternalError);
+        obj->Record()->SetEmbeddedObject({object.ProgId, ++storageId});
+        // The storage takes the class of the embeddings part's root.
+        const std::u16string storage = EmbeddedObjectStorageName(storageId);
+        TMemoryStream part(object.Storage->Data);
+        storages_.push_back({storage, true, {}, TOle2File(part).RootClassId()});
+        for (TOle2NewEntry& stream : ReadOle2Streams(object.Storage->Data)) {
+          stream.Path = storage + u'\0' + stream.Path;
+          storages_.push_back(std::move(stream));
+        }
+      }
+    }
+  } catch (...) {
+    file_.SetActiveSheet(active);
+    throw;
+  }
+  file_.SetActiveSheet(active);
 }
 
 }  // namespace Vexilo

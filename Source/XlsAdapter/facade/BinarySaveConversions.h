@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "XlsAdapter/ole2/Ole2NewFile.h"
+
 namespace Vexilo {
 
 class TSheet;
@@ -18,17 +20,22 @@ class TXlsFile;
 class TBinarySaveConversions {
  public:
   // Converts the cached values of other workbooks (a link part's sheetDataSet into XCT and CRN), the
-  // newer validation rules of the sheets' extension lists (into the sheets' rules) and the sheets'
-  // conditional formats (into CONDFMT blocks after the sheets' own).
+  // newer validation rules of the sheets' extension lists (into the sheets' rules), the sheets'
+  // conditional formats (into CONDFMT blocks after the sheets' own) and the embedded objects (into
+  // pictures whose OBJ names a storage, which Storages gives).
   explicit TBinarySaveConversions(TXlsFile& file);
   ~TBinarySaveConversions();
   TBinarySaveConversions(const TBinarySaveConversions&) = delete;
   TBinarySaveConversions& operator=(const TBinarySaveConversions&) = delete;
 
+  // The streams of the embedded objects' storages, for the kept streams of the save.
+  const std::vector<TOle2NewEntry>& Storages() const { return storages_; }
+
  private:
   void ConvertExternalCaches();
   void ConvertNewerValidations();
   void ConvertCondFmts();
+  void ConvertEmbeddedObjects();
   // A hidden name of the workbook for a list over another sheet's cells; the rule lists the name.
   std::u16string ListName(const std::u16string& formula);
   // Takes away what the conversions added.
@@ -39,6 +46,8 @@ class TBinarySaveConversions {
   std::vector<std::pair<TSheet*, int32_t>> sheetRules_;  // each sheet given rules, its count before
   std::vector<std::pair<TSheet*, int32_t>> sheetBlocks_;  // each sheet given blocks, its count before
   int32_t namesBefore_ = -1;  // the name count before the first list name, -1 for none made
+  std::vector<std::pair<TSheet*, int32_t>> addedObjects_;  // each embedded object's picture, by index
+  std::vector<TOle2NewEntry> storages_;
 };
 
 }  // namespace Vexilo

@@ -33,6 +33,7 @@
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
 #include "XlsAdapter/workbook/EmptyWorkbook.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/ole2/Ole2NewFile.h"
 #include "XlsAdapter/xlsx/XlsxEmbeddedObjects.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 #include "XlsAdapter/xlsx/XlsxThemeData.h"
@@ -377,12 +378,15 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
     case TFileFormats::Xls: {
       // A package's project is marked in the globals of the binary file it goes into.
       if (HasVbaProject()) Globals().SetHasMacros(true);
-      TMemoryStream keptStreams(KeptStreamsForSave());
+      TBinarySaveConversions conversions(*this);
+      // The storages of a package's embedded objects go in beside the kept streams.
+      TMemoryStream keptStreams(conversions.Storages().empty()
+                                    ? KeptStreamsForSave()
+                                    : RewriteOle2File(KeptStreamsForSave(), conversions.Storages(), {}));
       EnsureThemeRecord(Globals(), useRIdPrefix_);
       // Without an open password a workbook whose structure or windows carry a password is
       // encrypted with the default password (the save engine's rule).
       const TProtection& protection = GetProtection();
-      TBinarySaveConversions conversions(*this);
       SaveXlsWorkbook(*workbook_, keptStreams, stream, protection.OpenPassword, int32_t(protection.EncryptionType));
       return;
     }

@@ -111,8 +111,9 @@ void CountKeptDrawing(const TKeptPart& part, TLeftOut& out) {
 }
 
 // What a binary save leaves out of a package's sheet: the entries kept from the package, which
-// only a package save writes, and the drawings kept whole (a chart sheet's, a drawing the drawing
-// layer had no place for). Form controls are the sheet's own objects and are written.
+// only a package save writes, but the embedded objects it carries, and the drawings kept whole (a
+// chart sheet's, a drawing the drawing layer had no place for). Form controls are the sheet's own
+// objects and are written.
 TLeftOut CountForBinary(const TSheet& sheet) {
   TLeftOut out;
   const TKeptSheetParts& kept = sheet.KeptParts;
@@ -121,10 +122,12 @@ TLeftOut CountForBinary(const TSheet& sheet) {
       if (relationship.Part && relationship.Type.ends_with(u"/drawing")) CountKeptDrawing(*relationship.Part, out);
   for (const TKeptSheetRelation& related : kept.Related)
     if (related.Element == TKeptSheetElement::Drawing && related.Part) CountKeptDrawing(*related.Part, out);
-  std::set<int64_t> entryShapes;
+  std::set<int64_t> entryShapes, carried;
+  for (const TPackageEmbeddedObject& object : PackageEmbeddedObjects(sheet)) carried.insert(object.ShapeId);
   for (const TKeptSheetObject& object : kept.Objects) {
     if (object.FormControl) continue;
     entryShapes.insert(object.ShapeId);
+    if (!object.Control && carried.count(object.ShapeId)) continue;
     ++(object.Control ? out.Controls : out.EmbeddedObjects);
   }
   out.LinkedPictures = kept.PictureLinks;

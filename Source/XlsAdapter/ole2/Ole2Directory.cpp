@@ -101,8 +101,12 @@ int CompareEntryNames(std::u16string_view a, std::u16string_view b) {
   return 0;
 }
 
-void TOle2Directory::CopyClassFrom(const TOle2Directory& other) {
-  std::copy(other.bytes_.begin() + 80, other.bytes_.begin() + 96, bytes_.begin() + 80);
+std::array<uint8_t, 16> TOle2Directory::ClassId() const {
+  std::array<uint8_t, 16> id{};
+  std::copy(bytes_.begin() + 80, bytes_.begin() + 96, id.begin());
+  return id;
 }
+
+void TOle2Directory::SetClassId(const std::array<uint8_t, 16>& id) { std::copy(id.begin(), id.end(), bytes_.begin() + 80); }
 
 }  // namespace Vexilo

@@ -42,7 +42,8 @@ class TOle2Directory {
   void SetSize(int64_t size) { size_ = size; }
   bool IsStream() const { return Type() == TOle2EntryType::Stream; }
   // The class id of a storage (bytes 80-95), which a storage copied as a file of its own keeps.
-  void CopyClassFrom(const TOle2Directory& other);
+  std::array<uint8_t, 16> ClassId() const;
+  void SetClassId(const std::array<uint8_t, 16>& id);
 
   // The entry as stored, with the size in bytes 120-123 and the high size bytes cleared.
   std::array<uint8_t, Ole2::DirEntrySize> Bytes() const;

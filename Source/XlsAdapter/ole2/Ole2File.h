@@ -6,6 +6,7 @@
 // are held in memory.
 
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ class TOle2File final : public IDataStream {
   ~TOle2File() override;
 
   bool IsNotCompoundFile() const { return notCompoundFile_; }
+  // The class of the root storage (zeros while the file is written).
+  std::array<uint8_t, 16> RootClassId() const { return root_ ? root_->ClassId() : std::array<uint8_t, 16>{}; }
 
   void SelectStream(std::u16string_view name) { SelectStreamEx(name, false); }
   // A plain name is searched in directory order (the first match wins, ignoring ASCII case); a name

@@ -366,7 +366,7 @@ void TOle2File::SaveStorageToStream(std::u16string_view path, TStream& target) {
 
   // The new root is the storage: it takes the storage's class (an embedded object's application).
   TOle2Directory root = *root_;
-  root.CopyClassFrom(*entries[static_cast<size_t>(storage)].Raw);
+  root.SetClassId(entries[static_cast<size_t>(storage)].Raw->ClassId());
   root.SetColour(kBlack);
   root.SetLinks(TOle2Directory::NoEntry, TOle2Directory::NoEntry, order.empty() ? TOle2Directory::NoEntry : static_cast<int32_t>(order.size()));
   root.SetSize(static_cast<int64_t>(miniStream.size()));

@@ -24,6 +24,7 @@ struct TNode {
   int32_t Parent;
   const std::vector<uint8_t>* Content = nullptr;
   TOle2Directory Entry;
+  std::array<uint8_t, 16> ClassId{};
 };
 
 // The entry below `parent` with the name, made with the type when missing; only a storage may be
@@ -37,13 +38,13 @@ int32_t FindOrAdd(std::vector<TNode>& nodes, int32_t parent, std::u16string_view
     }
   if (name.empty() || name.size() > 31 || (parent >= 0 && nodes[size_t(parent)].Type == TOle2EntryType::Stream))
     RaiseXlsError(XlsErr::ErrorReadingRecords);
-  nodes.push_back({std::u16string(name), type, parent, nullptr, {}});
+  nodes.push_back({std::u16string(name), type, parent, nullptr, {}, {}});
   return int32_t(nodes.size() - 1);
 }
 
 std::vector<TNode> Tree(const std::vector<TOle2NewEntry>& entries) {
   std::vector<TNode> nodes;
-  nodes.push_back({u"Root Entry", TOle2EntryType::Root, -1, nullptr, {}});
+  nodes.push_back({u"Root Entry", TOle2EntryType::Root, -1, nullptr, {}, {}});
   for (const TOle2NewEntry& item : entries) {
     int32_t parent = 0;
     size_t from = 0;
@@ -53,6 +54,7 @@ std::vector<TNode> Tree(const std::vector<TOle2NewEntry>& entries) {
     const int32_t node = FindOrAdd(nodes, parent, std::u16string_view(item.Path).substr(from), type);
     // A storage listed after a path made it is the same storage.
     if (type == TOle2EntryType::Stream) nodes[size_t(node)].Content = &item.Content;
+    else nodes[size_t(node)].ClassId = item.ClassId;
   }
   return nodes;
 }
@@ -77,6 +79,7 @@ void LinkTree(std::vector<TNode>& nodes) {
     node.Entry.SetType(node.Type);
     node.Entry.SetColour(kBlack);
     node.Entry.SetStartSector(node.Type == TOle2EntryType::Storage ? 0 : Ole2::EndOfChain);
+    node.Entry.SetClassId(node.ClassId);
   }
   std::vector<int32_t> children(nodes.size());
   for (size_t parent = 0; parent < nodes.size(); ++parent) {

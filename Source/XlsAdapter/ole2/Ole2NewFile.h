@@ -4,6 +4,7 @@
 // siblings of each storage are linked as a balanced red-black tree in the directory's sort order.
 
 #include <cstdint>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct TOle2NewEntry {
   std::u16string Path;
   bool IsStorage = false;
   std::vector<uint8_t> Content;  // of a stream
+  std::array<uint8_t, 16> ClassId{};  // of a storage
 };
 
 // Writes the file at the target's position: header, directory (the root, then the entries in the

@@ -15,7 +15,10 @@
 #include "XlsAdapter/sheets/RowColSize.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/FutureStorage.h"
 #include "XlsAdapter/xlsx/OfficeRelationships.h"
+#include "XlsAdapter/xlsx/XlsxSheetObjects.h"
+#include "XlsAdapter/xlsx/XlsxVmlLoader.h"
 
 namespace Vexilo {
 
@@ -39,7 +42,83 @@ std::u16string FreeStorePartName(const TKeptPartStore& store, std::u16string_vie
   return name;
 }
 
+// Where the first element of that local name (any prefix) starts in the markup: the position after
+// its name; npos without one.
+size_t ElementAt(std::u16string_view markup, std::u16string_view name) {
+  for (size_t at = markup.find(name); at != std::u16string_view::npos; at = markup.find(name, at + 1)) {
+    const size_t end = at + name.size();
+    if (at > 0 && (markup[at - 1] == u'<' || markup[at - 1] == u':') && end < markup.size() &&
+        (markup[end] == u'>' || markup[end] == u'/' || markup[end] == u' '))
+      return end;
+  }
+  return std::u16string_view::npos;
+}
+
+// The text of that element; empty without one, or for an empty one.
+std::u16string_view ElementText(std::u16string_view markup, std::u16string_view name) {
+  const size_t end = ElementAt(markup, name);
+  if (end == std::u16string_view::npos || markup[end] != u'>') return {};
+  const size_t close = markup.find(u'<', end);
+  return close == std::u16string_view::npos ? std::u16string_view() : markup.substr(end + 1, close - end - 1);
+}
+
+// A flag element of VML client data: there, and not "False".
+bool VmlFlagElement(std::u16string_view markup, std::u16string_view name) {
+  const std::u16string_view text = ElementText(markup, name);
+  return ElementAt(markup, name) != std::u16string_view::npos && (text.empty() || (text[0] != u'F' && text[0] != u'f'));
+}
+
+// The value of the first attribute of that name in the markup, as written (no entities in a class
+// name); empty without one.
+std::u16string AttributeText(std::u16string_view markup, std::u16string_view name) {
+  const std::u16string key = u" " + std::u16string(name) + u"=\"";
+  const size_t at = markup.find(key);
+  if (at == std::u16string_view::npos) return {};
+  const size_t end = markup.find(u'"', at + key.size());
+  return end == std::u16string_view::npos ? std::u16string() : std::u16string(markup.substr(at + key.size(), end - at - key.size()));
+}
+
+bool IsCompoundFileData(const TBytes& data) {
+  static constexpr uint8_t kSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  return data.size() >= 512 && std::equal(std::begin(kSignature), std::end(kSignature), data.begin());
+}
+
+// The kept part a relationship of the list, named by one of the ids, points at with a type of that
+// last segment.
+const TKeptPart* RelatedPart(const std::vector<TKeptRelationship>& relationships, const std::vector<std::u16string>& ids,
+                             std::u16string_view type) {
+  for (const TKeptRelationship& relationship : relationships)
+    if (relationship.Part && relationship.Type.ends_with(u"/" + std::u16string(type)) &&
+        std::find(ids.begin(), ids.end(), relationship.Id) != ids.end())
+      return relationship.Part;
+  return nullptr;
+}
+
 }  // namespace
+
+std::vector<TPackageEmbeddedObject> PackageEmbeddedObjects(const TSheet& sheet) {
+  std::vector<TPackageEmbeddedObject> objects;
+  const TKeptSheetParts& kept = sheet.KeptParts;
+  for (const TKeptSheetObject& entry : kept.Objects) {
+    if (entry.Control || entry.FormControl) continue;
+    TPackageEmbeddedObject object;
+    object.ShapeId = entry.ShapeId;
+    object.ProgId = AttributeText(entry.Xml, u"progId");
+    object.Storage = RelatedPart(kept.ObjectRelationships, RelationshipIds(entry.Xml, u"r"), u"oleObject");
+    if (!object.Storage || !IsCompoundFileData(object.Storage->Data)) continue;
+    for (const std::u16string& shape : kept.VmlShapes) {
+      if (VmlShapeNumber(shape) != entry.ShapeId) continue;
+      object.Picture = RelatedPart(kept.VmlRelationships, VmlRelationshipIds(shape), u"image");
+      if (!VmlAnchorParts(ElementText(shape, u"Anchor"), object.Anchor)) object.Picture = nullptr;
+      if (VmlFlagElement(shape, u"MoveWithCells")) object.AnchorType = 3;
+      if (VmlFlagElement(shape, u"SizeWithCells")) object.AnchorType = object.AnchorType == 0 ? 2 : 3;
+      break;
+    }
+    if (object.Picture && ImageTypeFromContentType(object.Picture->ContentType) != TXlsImgType::Unknown)
+      objects.push_back(std::move(object));
+  }
+  return objects;
+}
 
 std::u16string EmbeddedObjectStorageName(uint32_t storageId) {
   static constexpr char16_t kDigits[] = u"0123456789ABCDEF";

@@ -21,6 +21,7 @@ class IRowColSize;
 class TSheet;
 class TWorkbook;
 class TEscherSpContainerRecord;
+struct TKeptPart;
 
 // What the entry and the VML shape of one object say.
 struct TEmbeddedObjectEntry {
@@ -61,6 +62,18 @@ using TEmbeddedStorageSource = std::function<TBytes(std::u16string_view storageN
 // The objects a package save carries: those whose storage the source gives and whose picture is of
 // a kind a package holds.
 std::vector<TXlsEmbeddedObject> CarriedEmbeddedObjects(const TSheet& sheet, const TEmbeddedStorageSource& storage);
+
+// A package's embedded object that a binary save carries: a kept "oleObjects" entry whose
+// embeddings part is a compound file, named by a kept VML shape with an anchor and a picture.
+struct TPackageEmbeddedObject {
+  std::u16string ProgId;
+  int64_t ShapeId = 0;
+  const TKeptPart* Storage = nullptr;
+  const TKeptPart* Picture = nullptr;
+  int32_t AnchorType = 0;
+  int32_t Anchor[8] = {};  // as "x:Anchor" gives it
+};
+std::vector<TPackageEmbeddedObject> PackageEmbeddedObjects(const TSheet& sheet);
 
 // For the life of the object (one package save), the carried objects of every sheet are kept
 // entries of their sheets, with their parts in the workbook's store; then they are taken out again.

@@ -214,17 +214,7 @@ TSpinProperties& TVmlShapeReader::SpinProperties(TObjectProperties& properties) 
 void TVmlShapeReader::PlaceAnchor(TVmlShape& shape) {
   if (anchorText_.empty()) return;
   int32_t parts[8];
-  size_t count = 0, start = 0;
-  for (;;) {
-    const size_t comma = anchorText_.find(u',', start);
-    const std::u16string_view part =
-        std::u16string_view(anchorText_).substr(start, comma == std::u16string::npos ? std::u16string::npos : comma - start);
-    if (count == 8) return;
-    parts[count++] = StrToIntPlain(TrimVml(part));
-    if (comma == std::u16string::npos) break;
-    start = comma + 1;
-  }
-  if (count != 8) return;
+  if (!VmlAnchorParts(anchorText_, parts)) return;
   shape.Properties->SetAnchor(TClientAnchor::FromPixelsWithFile(anchorType_, parts[2] + 1, parts[3], parts[0] + 1,
                                                                 parts[1], parts[6] + 1, parts[7], parts[4] + 1,
                                                                 parts[5], sizes_));
@@ -461,6 +451,19 @@ std::vector<TVmlHeaderImage> ReadVmlHeaderImages(TStream& part, IColorContext* w
     else if (ReadHeaderImageShape(xml, workbook, image)) images.push_back(std::move(image));
   });
   return images;
+}
+
+bool VmlAnchorParts(std::u16string_view text, int32_t (&parts)[8]) {
+  size_t count = 0, start = 0;
+  for (;;) {
+    const size_t comma = text.find(u',', start);
+    const std::u16string_view part = text.substr(start, comma == std::u16string_view::npos ? std::u16string_view::npos : comma - start);
+    if (count == 8) return false;
+    parts[count++] = StrToIntPlain(TrimVml(part));
+    if (comma == std::u16string_view::npos) break;
+    start = comma + 1;
+  }
+  return count == 8;
 }
 
 }  // namespace Vexilo

@@ -41,6 +41,9 @@ inline constexpr int32_t kVmlNoteObject = 25;
 // "Button" 7, "Checkbox" 11, "Radio" 12, "Label" 14, "Spin" 16, "Scroll" 17, "List" 18, "GBox" 19,
 // "Drop" 20, "Note" 25; -1 for any other text, and empty for any other kind.
 int32_t VmlObjectType(std::u16string_view text);
+// The eight numbers of an "x:Anchor" text (column, offset, row, offset of each corner; 0-based,
+// pixels); false when it holds another count of numbers.
+bool VmlAnchorParts(std::u16string_view text, int32_t (&parts)[8]);
 std::u16string_view VmlObjectTypeText(int32_t objectType);
 
 // One shape of a VML drawing as read. A control keeps its formulas as the file wrote them in its

@@ -163,7 +163,8 @@ TEST(ObjRecord, ObjectTypeAndIdComeFromFtCmo) {
 
 // A picture's embedded object: the class name after the formula's table token (8- or 16-bit
 // characters, or none) and the storage id after the formula; a camera picture, a link, a control,
-// a formula of cells, a missing id or an object that is no picture are no embedded object.
+// a formula of cells, a missing id or an object that is no picture are no embedded object. A
+// picture made one (its camera flag cleared) reads back as made.
 TEST(ObjRecord, EmbeddedObjectsNameTheirClassAndStorage) {
   const Bytes table = {0x02, 0, 0, 0, 0};
   const Bytes id = {0xCD, 0x12, 0xAB, 0x00};
@@ -194,6 +195,15 @@ TEST(ObjRecord, EmbeddedObjectsNameTheirClassAndStorage) {
     const std::optional<TEmbeddedObjectInfo> info = TObjRecord(c.input, nullptr, nullptr).EmbeddedObject();
     ASSERT_EQ(info.has_value(), c.found != nullptr);
     if (info) EXPECT_EQ(info->ClassName + u"|" + IntToStrMode(info->StorageId, 0), c.found);
+  }
+  // A picture made an embedded object is written as one and read back as the same.
+  for (const std::u16string name : {u"Package", u"\u017Dalusi\u00E4", u""}) {
+    TObjRecord record(Join({Cmo(8, 2, 0x6011), Sub(kFtPioGrbit, Word(0x0080)), kEnd}), nullptr, nullptr);
+    record.SetEmbeddedObject({name, 0x12345678});
+    const std::optional<TEmbeddedObjectInfo> info = TObjRecord(Written(record), nullptr, nullptr).EmbeddedObject();
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->ClassName, name);
+    EXPECT_EQ(info->StorageId, 0x12345678u);
   }
 }
 
