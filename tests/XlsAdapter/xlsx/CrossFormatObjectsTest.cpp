@@ -100,6 +100,13 @@ for name in sorted(n for n in package.namelist() if n.startswith('xl/drawings/dr
 print(' '.join('%s:%d' % (k, kinds[k]) for k in sorted(kinds)), '|', ' '.join(groups), '|', ' '.join(sorted(lines)))
 )py";
 
+// A picture element whose blip fill holds the blip given.
+std::string PictureElement(int id, const std::string& blip) {
+  return "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"Pilt\"/><xdr:cNvPicPr/></xdr:nvPicPr>"
+         "<xdr:blipFill>" + blip + "<a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:prstGeom prst=\"rect\">"
+         "<a:avLst/></a:prstGeom></xdr:spPr></xdr:pic>";
+}
+
 // A bitmap of one white pixel.
 const TBytes kWhitePixelBmp = {0x42, 0x4D, 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1,
                                0, 0x18, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF,
@@ -336,11 +343,6 @@ TEST(CrossFormatObjects, APackagesPictureLinkedToItsFileKeepsItsLinkInBothFormat
   InitializeEngine();
   TTempFolder folder;
   const std::string r = kRelTypes.substr(0, kRelTypes.size() - 1);
-  const auto picture = [](const std::string& blip) {
-    return "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"Pilt\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>" + blip +
-           "<a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/>"
-           "</a:prstGeom></xdr:spPr></xdr:pic>";
-  };
   const std::string filledShape =
       "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"3\" name=\"Kujund\"/><xdr:cNvSpPr/></xdr:nvSpPr>"
       "<xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:blipFill><a:blip r:embed=\"rIdPicture\" "
@@ -355,13 +357,13 @@ TEST(CrossFormatObjects, APackagesPictureLinkedToItsFileKeepsItsLinkInBothFormat
     std::vector<std::string> reports;  // of the binary save: "kind sheet count"
   };
   const Case cases[] = {
-      {"embedded only", picture("<a:blip r:embed=\"rIdPicture\"/>"), "file:///C:\\pildid\\valge.bmp", "embed", true,
+      {"embedded only", PictureElement(2, "<a:blip r:embed=\"rIdPicture\"/>"), "file:///C:\\pildid\\valge.bmp", "embed", true,
        "picture", {}},
-      {"linked to a path, with its picture", picture("<a:blip r:embed=\"rIdPicture\" r:link=\"rIdFile\"/>"),
+      {"linked to a path, with its picture", PictureElement(2, "<a:blip r:embed=\"rIdPicture\" r:link=\"rIdFile\"/>"),
        "file:///C:\\pildid\\valge.bmp", "embed link=file:///C:\\pildid\\valge.bmp", true, "C:\\pildid\\valge.bmp 9", {}},
-      {"linked to a relative path alone", picture("<a:blip r:link=\"rIdFile\"/>"), "pildid/valge.bmp",
+      {"linked to a relative path alone", PictureElement(2, "<a:blip r:link=\"rIdFile\"/>"), "pildid/valge.bmp",
        "link=pildid/valge.bmp", true, "pildid/valge.bmp 13", {}},
-      {"linked to an address", picture("<a:blip r:embed=\"rIdPicture\" r:link=\"rIdFile\"/>"),
+      {"linked to an address", PictureElement(2, "<a:blip r:embed=\"rIdPicture\" r:link=\"rIdFile\"/>"),
        "https://example.com/valge.bmp", "embed link=https://example.com/valge.bmp", true,
        "https://example.com/valge.bmp 10", {}},
       {"a shape's fill linked", filledShape, "file:///C:\\pildid\\valge.bmp", "embed", false, "", {"275 A 1"}},
@@ -408,10 +410,7 @@ TEST(CrossFormatObjects, PicturesOnAPackagesChartSheetAreReportedByABinarySave) 
   InitializeEngine();
   TTempFolder folder;
   const std::string r = kRelTypes.substr(0, kRelTypes.size() - 1);
-  const std::string picture =
-      "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"3\" name=\"Pilt\"/><xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill>"
-      "<a:blip xmlns:r=\"" + r + "\" r:embed=\"rIdPicture\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>"
-      "<xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic>";
+  const std::string picture = PictureElement(3, "<a:blip xmlns:r=\"" + r + "\" r:embed=\"rIdPicture\"/>");
   const auto absolute = [](const std::string& body) {
     return "<xdr:absoluteAnchor><xdr:pos x=\"952500\" y=\"952500\"/><xdr:ext cx=\"952500\" cy=\"476250\"/>" + body +
            "<xdr:clientData/></xdr:absoluteAnchor>";
@@ -449,6 +448,33 @@ TEST(CrossFormatObjects, PicturesOnAPackagesChartSheetAreReportedByABinarySave) 
     EXPECT_EQ(ObjectsLeftOutDuring([&] { book->Save(FromUtf8(binary)); }), c.reports);
     EXPECT_EQ(RunPython(binary, kXlsChartSheetDrawing), "drawing records 0 pictures 0\n");
   }
+}
+
+// A sheet's drawing with an anchor the drawing layer has no place for (ink) is kept whole as a part,
+// which a binary save does not write: its picture and shape are reported, and the binary file's
+// sheet holds no drawing records.
+TEST(CrossFormatObjects, PicturesOfASheetDrawingKeptWholeAreReportedByABinarySave) {
+  InitializeEngine();
+  TTempFolder folder;
+  const std::string r = kRelTypes.substr(0, kRelTypes.size() - 1);
+  const std::string picture = PictureElement(2, "<a:blip r:embed=\"rIdPicture\"/>");
+  auto book = OpenedXlsFile(ZipOf(DrawingPackage(
+      "<xdr:wsDr xmlns:xdr=\"" + kXdr + "\" xmlns:a=\"" + kA + "\" xmlns:r=\"" + r + "\">" + TwoCellAnchor(1, picture) +
+          TwoCellAnchor(5, Shape(3, "Kujund", "rect", 0, 0)) +
+          TwoCellAnchor(9, "<xdr:contentPart r:id=\"rIdInk\"/>") + "</xdr:wsDr>",
+      "<Relationship Id=\"rIdPicture\" Type=\"" + kRelTypes + "image\" Target=\"../media/image1.bmp\"/>"
+      "<Relationship Id=\"rIdInk\" Type=\"http://schemas.microsoft.com/office/2011/relationships/ink\" "
+      "Target=\"../ink/ink1.xml\"/>",
+      {{"xl/media/image1.bmp", std::string(kWhitePixelBmp.begin(), kWhitePixelBmp.end())},
+       {"xl/ink/ink1.xml", "<inkml:ink xmlns:inkml=\"http://www.w3.org/2003/InkML\"/>"}},
+      "<Override PartName=\"/xl/media/image1.bmp\" ContentType=\"image/bmp\"/>")));
+  const std::string binary = folder.File("kept.xls");
+  EXPECT_EQ(ObjectsLeftOutDuring([&] { book->Save(FromUtf8(binary)); }),
+            (std::vector<std::string>{"273 A 1", "280 A 1"}));
+  EXPECT_EQ(RunPython(binary, kXlsRecordsImport + R"py(
+xlrd.open_workbook(sys.argv[1])
+print('drawing records', sum(1 for r in xls.records(sys.argv[1]) if r.sheet == 1 and r.id == xls.MSODRAWING))
+)py"), "drawing records 0\n");
 }
 
 // The drawing content of a file of either format in one vocabulary, counted from the file itself:
