@@ -7,37 +7,24 @@ TAxisLineOptions::TAxisLineOptions(const TAxisLineOptions& other)
       MinorGridLines(CloneOrNull(other.MinorGridLines.get())), WallsBorder(CloneOrNull(other.WallsBorder.get())),
       HideAxis(other.HideAxis) {}
 
-TBaseAxis::TBaseAxis(const TVxlChartFont& font, const IDataLabel& caption, std::unique_ptr<TAxisRangeOptions> range,
-                     std::unique_ptr<TAxisTickOptions> tick, std::unique_ptr<TAxisLineOptions> line,
-                     std::u16string numberFormat)
-    : Font(font), TickOptions(std::move(tick)), NumberFormat(std::move(numberFormat)), LineOptions(std::move(line)),
-      RangeOptions(std::move(range)), Caption(caption ? caption->Clone() : nullptr) {}
+TBaseAxis::TBaseAxis(TAxisFields axis)
+    : Font(std::move(axis.Font)), TickOptions(std::move(axis.TickOptions)), NumberFormat(std::move(axis.NumberFormat)),
+      LineOptions(std::move(axis.LineOptions)), RangeOptions(std::move(axis.RangeOptions)),
+      Caption(axis.Caption ? axis.Caption->Clone() : nullptr) {}
 
-TValueAxis::TValueAxis(TValueAxisOptions options, const IDataLabel& caption, std::unique_ptr<TAxisRangeOptions> range,
-                       std::unique_ptr<TAxisTickOptions> tick, std::unique_ptr<TAxisLineOptions> line,
-                       std::u16string numberFormat, const TVxlChartFont& font, double crossesAt, double minorUnit,
-                       double majorUnit, double max, double min)
-    : TBaseAxis(font, caption, std::move(range), std::move(tick), std::move(line), std::move(numberFormat)),
-      Min(min), Max(max), MajorUnit(majorUnit), MinorUnit(minorUnit), CrossesAt(crossesAt),
-      ValueAxisOptions(options) {}
+TValueAxis::TValueAxis(TValueAxisFields fields)
+    : TBaseAxis(std::move(fields.Axis)), Min(fields.Min), Max(fields.Max), MajorUnit(fields.MajorUnit),
+      MinorUnit(fields.MinorUnit), CrossesAt(fields.CrossesAt), ValueAxisOptions(fields.Options) {}
 
-std::unique_ptr<TValueAxis> TValueAxis::CreateDefault() {
-  return std::make_unique<TValueAxis>(TValueAxisOptions(0x1F), nullptr, nullptr, nullptr, nullptr, u"",
-                                      TVxlChartFont::Empty(), 0, 0, 0, 0, 0);
-}
+std::unique_ptr<TValueAxis> TValueAxis::CreateDefault() { return std::make_unique<TValueAxis>(TValueAxisFields{}); }
 
-TCategoryAxis::TCategoryAxis(int32_t min, const IDataLabel& caption, std::unique_ptr<TAxisRangeOptions> range,
-                             std::unique_ptr<TAxisTickOptions> tick, std::unique_ptr<TAxisLineOptions> line,
-                             std::u16string numberFormat, const TVxlChartFont& font, TCategoryAxisOptions options,
-                             int32_t crossesAt, int32_t baseUnit, int32_t minorTimeUnit, int32_t minorUnit,
-                             int32_t majorTimeUnit, int32_t majorUnit, int32_t max)
-    : TBaseAxis(font, caption, std::move(range), std::move(tick), std::move(line), std::move(numberFormat)),
-      Min(min), Max(max), MajorUnit(majorUnit), MajorTimeUnit(majorTimeUnit), MinorUnit(minorUnit),
-      MinorTimeUnit(minorTimeUnit), BaseTimeUnit(baseUnit), CrossesAt(crossesAt), CategoryAxisOptions(options) {}
+TCategoryAxis::TCategoryAxis(TCategoryAxisFields fields)
+    : TBaseAxis(std::move(fields.Axis)), Min(fields.Min), Max(fields.Max), MajorUnit(fields.MajorUnit),
+      MajorTimeUnit(fields.MajorTimeUnit), MinorUnit(fields.MinorUnit), MinorTimeUnit(fields.MinorTimeUnit),
+      BaseTimeUnit(fields.BaseTimeUnit), CrossesAt(fields.CrossesAt), CategoryAxisOptions(fields.Options) {}
 
 std::unique_ptr<TCategoryAxis> TCategoryAxis::CreateDefault() {
-  return std::make_unique<TCategoryAxis>(0, nullptr, nullptr, nullptr, nullptr, u"", TVxlChartFont::Empty(),
-                                         TCategoryAxisOptions(0xEF), 0, 0, 0, 0, 0, 0, 0);
+  return std::make_unique<TCategoryAxis>(TCategoryAxisFields{});
 }
 
 TChartAxis::TChartAxis(int32_t axisGroup, const TUIRectangle& rectangle, std::unique_ptr<TBaseAxis> categoryAxis,

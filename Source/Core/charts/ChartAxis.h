@@ -66,12 +66,21 @@ struct TAxisRangeOptions {
   std::unique_ptr<TAxisRangeOptions> Clone() const { return std::make_unique<TAxisRangeOptions>(*this); }
 };
 
+// What every axis has, as one value with named fields (written with designated initialisers);
+// the three options may be absent.
+struct TAxisFields {
+  TVxlChartFont Font = TVxlChartFont::Empty();
+  IDataLabel Caption{};  // the axis title
+  std::unique_ptr<TAxisRangeOptions> RangeOptions{};
+  std::unique_ptr<TAxisTickOptions> TickOptions{};
+  std::unique_ptr<TAxisLineOptions> LineOptions{};
+  std::u16string NumberFormat{};  // of the tick labels
+};
+
 class TBaseAxis {
  public:
-  // Keeps a copy of the caption and takes over the three options (each may be absent).
-  TBaseAxis(const TVxlChartFont& font, const IDataLabel& caption, std::unique_ptr<TAxisRangeOptions> range,
-            std::unique_ptr<TAxisTickOptions> tick, std::unique_ptr<TAxisLineOptions> line,
-            std::u16string numberFormat);
+  // Keeps a copy of the caption and takes over the three options.
+  explicit TBaseAxis(TAxisFields axis);
   virtual ~TBaseAxis() = default;
 
   TVxlChartFont Font;
@@ -95,13 +104,18 @@ enum class TValueAxisOptions : uint8_t {
   MaxCross = 128,
 };
 
+// A value axis as one value with named fields; the defaults are an axis without settings: the
+// empty font, no options, every value 0 and the five automatic flags.
+struct TValueAxisFields {
+  TAxisFields Axis{};
+  TValueAxisOptions Options = TValueAxisOptions(0x1F);
+  double Min = 0, Max = 0, MajorUnit = 0, MinorUnit = 0, CrossesAt = 0;
+};
+
 class TValueAxis : public TBaseAxis {
  public:
-  TValueAxis(TValueAxisOptions options, const IDataLabel& caption, std::unique_ptr<TAxisRangeOptions> range,
-             std::unique_ptr<TAxisTickOptions> tick, std::unique_ptr<TAxisLineOptions> line,
-             std::u16string numberFormat, const TVxlChartFont& font, double crossesAt, double minorUnit,
-             double majorUnit, double max, double min);
-  // The empty font, no options, every value 0 and the five automatic flags.
+  explicit TValueAxis(TValueAxisFields fields);
+  // An axis with the defaults of TValueAxisFields.
   static std::unique_ptr<TValueAxis> CreateDefault();
 
   double Min, Max, MajorUnit, MinorUnit, CrossesAt;
@@ -121,14 +135,20 @@ enum class TCategoryAxisOptions : int32_t {
   AutoDate = 128,
 };
 
+// A category axis as one value with named fields; the defaults are an axis without settings: the
+// empty font, no options, every value 0 and everything automatic but no date axis.
+struct TCategoryAxisFields {
+  TAxisFields Axis{};
+  TCategoryAxisOptions Options = TCategoryAxisOptions(0xEF);
+  int32_t Min = 0, Max = 0;
+  int32_t MajorUnit = 0, MajorTimeUnit = 0, MinorUnit = 0, MinorTimeUnit = 0, BaseTimeUnit = 0;
+  int32_t CrossesAt = 0;  // the crossing category
+};
+
 class TCategoryAxis : public TBaseAxis {
  public:
-  TCategoryAxis(int32_t min, const IDataLabel& caption, std::unique_ptr<TAxisRangeOptions> range,
-                std::unique_ptr<TAxisTickOptions> tick, std::unique_ptr<TAxisLineOptions> line,
-                std::u16string numberFormat, const TVxlChartFont& font, TCategoryAxisOptions options,
-                int32_t crossesAt, int32_t baseUnit, int32_t minorTimeUnit, int32_t minorUnit, int32_t majorTimeUnit,
-                int32_t majorUnit, int32_t max);
-  // The empty font, no options, every value 0 and everything automatic but no date axis.
+  explicit TCategoryAxis(TCategoryAxisFields fields);
+  // An axis with the defaults of TCategoryAxisFields.
   static std::unique_ptr<TCategoryAxis> CreateDefault();
 
   int32_t Min, Max;

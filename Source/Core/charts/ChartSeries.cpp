@@ -7,23 +7,19 @@ TChartSeries::TChartSeries()
 
 IChartSeries NewChartSeries() { return std::make_shared<TChartSeries>(); }
 
-IChartSeries NewChartSeriesWith(std::u16string titleFormula, std::u16string valuesFormula,
-                                std::u16string categoriesFormula, int32_t seriesNumber, int32_t seriesIndex,
-                                int32_t chartGroupIndex, std::vector<std::u16string> categoryFormats,
-                                std::vector<std::u16string> valueFormats, std::vector<TCellValue> categories,
-                                std::vector<TCellValue> values, TCellValue titleValue) {
+IChartSeries NewChartSeriesWith(TChartSeriesFields fields) {
   IChartSeries series = NewChartSeries();
-  series->SetTitleFormula(std::move(titleFormula));
-  series->SetValuesFormula(std::move(valuesFormula));
-  series->SetCategoriesFormula(std::move(categoriesFormula));
-  series->SetSeriesNumber(seriesNumber);
-  series->SetSeriesIndex(seriesIndex);
-  series->SetChartGroupIndex(chartGroupIndex);
-  series->SetCategoryFormats(std::move(categoryFormats));
-  series->SetValueFormats(std::move(valueFormats));
-  series->SetCategories(std::move(categories));
-  series->SetValues(std::move(values));
-  series->SetTitleValue(std::move(titleValue));
+  series->SetTitleFormula(std::move(fields.TitleFormula));
+  series->SetValuesFormula(std::move(fields.ValuesFormula));
+  series->SetCategoriesFormula(std::move(fields.CategoriesFormula));
+  series->SetSeriesNumber(fields.SeriesNumber);
+  series->SetSeriesIndex(fields.SeriesIndex);
+  series->SetChartGroupIndex(fields.ChartGroupIndex);
+  series->SetCategoryFormats(std::move(fields.CategoryFormats));
+  series->SetValueFormats(std::move(fields.ValueFormats));
+  series->SetCategories(std::move(fields.Categories));
+  series->SetValues(std::move(fields.Values));
+  series->SetTitleValue(std::move(fields.TitleValue));
   return series;
 }
 

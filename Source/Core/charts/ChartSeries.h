@@ -91,10 +91,24 @@ class TChartSeries {
 
 // A new empty series.
 IChartSeries NewChartSeries();
-IChartSeries NewChartSeriesWith(std::u16string titleFormula, std::u16string valuesFormula,
-                                std::u16string categoriesFormula, int32_t seriesNumber, int32_t seriesIndex,
-                                int32_t chartGroupIndex, std::vector<std::u16string> categoryFormats,
-                                std::vector<std::u16string> valueFormats, std::vector<TCellValue> categories,
-                                std::vector<TCellValue> values, TCellValue titleValue);
+
+// A series' formulas, values and indexes as one value with named fields (written with designated
+// initialisers).
+struct TChartSeriesFields {
+  std::u16string TitleFormula{};
+  std::u16string ValuesFormula{};
+  std::u16string CategoriesFormula{};
+  int32_t SeriesNumber = 0;
+  int32_t SeriesIndex = 0;
+  int32_t ChartGroupIndex = 0;
+  std::vector<std::u16string> CategoryFormats{};
+  std::vector<std::u16string> ValueFormats{};
+  std::vector<TCellValue> Categories{};
+  std::vector<TCellValue> Values{};
+  TCellValue TitleValue{};
+};
+
+// A new series holding the fields.
+IChartSeries NewChartSeriesWith(TChartSeriesFields fields);
 
 }  // namespace Vexilo

@@ -158,28 +158,26 @@ void TClientAnchor::SetDy1(int32_t value) { Dy1 = std::clamp(value, 0, 255); }
 void TClientAnchor::SetDx2(int32_t value) { Dx2 = std::clamp(value, 0, 1024); }
 void TClientAnchor::SetDy2(int32_t value) { Dy2 = std::clamp(value, 0, 255); }
 
-TClientAnchor TClientAnchor::InitFromCells(bool chartCoords, int32_t anchorType, int32_t row1, int32_t dy1,
-                                           int32_t col1, int32_t dx1, int32_t row2, int32_t dy2, int32_t col2,
-                                           int32_t dx2) {
+TClientAnchor TClientAnchor::InitFromCells(bool chartCoords, int32_t anchorType, const TCellCorners& corners) {
   if (!chartCoords) {
-    for (int32_t row : {row1, row2}) {
+    for (int32_t row : {corners.Row1, corners.Row2}) {
       if (row < 0 || row > kLastRow) RaiseCoreError(VxlErr::InvalidRow, {row});
     }
-    for (int32_t col : {col1, col2}) {
+    for (int32_t col : {corners.Col1, corners.Col2}) {
       if (col < 0 || col > kLastCol) RaiseCoreError(VxlErr::InvalidColumn, {col});
     }
   }
   TClientAnchor anchor = InitDefault();
   anchor.ChartCoords = chartCoords;
   anchor.AnchorType = anchorType;
-  anchor.Row1 = row1;
-  anchor.Col1 = col1;
-  anchor.Row2 = row2;
-  anchor.Col2 = col2;
-  anchor.SetDy1(dy1);
-  anchor.SetDx1(dx1);
-  anchor.SetDy2(dy2);
-  anchor.SetDx2(dx2);
+  anchor.Row1 = corners.Row1;
+  anchor.Col1 = corners.Col1;
+  anchor.Row2 = corners.Row2;
+  anchor.Col2 = corners.Col2;
+  anchor.SetDy1(corners.Dy1);
+  anchor.SetDx1(corners.Dx1);
+  anchor.SetDy2(corners.Dy2);
+  anchor.SetDx2(corners.Dx2);
   return anchor;
 }
 
@@ -210,15 +208,16 @@ TClientAnchor TClientAnchor::FromPixels(int32_t anchorType, int32_t row, int32_t
   return anchor;
 }
 
-TClientAnchor TClientAnchor::FromPixelsScaled(int32_t anchorType, int32_t row1, double rowOffset1, int32_t col1,
-                                              double colOffset1, int32_t row2, double rowOffset2, int32_t col2,
-                                              double colOffset2, IRowColSize* sizes, bool normalize) {
+TClientAnchor TClientAnchor::FromPixelsScaled(int32_t anchorType, const TPixelCorners& corners, IRowColSize* sizes,
+                                              bool normalize) {
   if (!sizes) RaiseCoreError(VxlErr::NoOpenFile);
   const TCellSizes cells(*sizes);
+  const TPixelCorners& c = corners;
   // A corner cannot lie before row or column 1: CalcCorner moves it there.
-  TClientAnchor anchor = AnchorFromCorners(
-      anchorType, CalcCorner(cells, true, row1, rowOffset1, normalize), CalcCorner(cells, false, col1, colOffset1, normalize),
-      CalcCorner(cells, true, row2, rowOffset2, normalize), CalcCorner(cells, false, col2, colOffset2, normalize));
+  TClientAnchor anchor = AnchorFromCorners(anchorType, CalcCorner(cells, true, c.Row1, c.RowOffset1, normalize),
+                                           CalcCorner(cells, false, c.Col1, c.ColOffset1, normalize),
+                                           CalcCorner(cells, true, c.Row2, c.RowOffset2, normalize),
+                                           CalcCorner(cells, false, c.Col2, c.ColOffset2, normalize));
   if (anchor.Row2 > kLastRow) {
     anchor.Row2 = kLastRow;
     anchor.Dy2 = 254;

@@ -22,6 +22,25 @@ struct TChildAnchor {
   bool operator==(const TChildAnchor&) const = default;
 };
 
+// Both corners of an object by cell: 1-based row and column, and the offset inside the cell (1/255
+// of the row's height, 1/1024 of the column's width). Written with designated initialisers.
+struct TCellCorners {
+  int32_t Row1 = 0, Dy1 = 0, Col1 = 0, Dx1 = 0;
+  int32_t Row2 = 0, Dy2 = 0, Col2 = 0, Dx2 = 0;
+};
+
+// Both corners of an object by cell with offsets in pixels into their cells.
+struct TPixelCorners {
+  int32_t Row1 = 0;
+  double RowOffset1 = 0;
+  int32_t Col1 = 0;
+  double ColOffset1 = 0;
+  int32_t Row2 = 0;
+  double RowOffset2 = 0;
+  int32_t Col2 = 0;
+  double ColOffset2 = 0;
+};
+
 struct TClientAnchor {
   bool ChartCoords = false;  // corners in a chart's own units: not checked, never moved
   int32_t AnchorType = 0;    // 0 moves and sizes with its cells, 2 moves only, 3 neither
@@ -48,11 +67,12 @@ struct TClientAnchor {
   void SetDy2(int32_t value);
 
   // Unless chart coordinates, rows and columns outside 0..limit + 1 raise VxlErr 3 or 4.
-  static TClientAnchor InitFromCells(bool chartCoords, int32_t anchorType, int32_t row1, int32_t dy1, int32_t col1,
-                                     int32_t dx1, int32_t row2, int32_t dy2, int32_t col2, int32_t dx2);
+  static TClientAnchor InitFromCells(bool chartCoords, int32_t anchorType, const TCellCorners& corners);
   static TClientAnchor FromCells(int32_t anchorType, int32_t row1, int32_t dy1, int32_t col1, int32_t dx1,
                                  int32_t row2, int32_t dy2, int32_t col2, int32_t dx2) {
-    return InitFromCells(false, anchorType, row1, dy1, col1, dx1, row2, dy2, col2, dx2);
+    return InitFromCells(false, anchorType,
+                         {.Row1 = row1, .Dy1 = dy1, .Col1 = col1, .Dx1 = dx1, .Row2 = row2, .Dy2 = dy2, .Col2 = col2,
+                          .Dx2 = dx2});
   }
   // An object of height x width pixels whose top-left corner lies rowOffset pixels into the row
   // and colOffset pixels into the column (offsets past the cell move into the following ones); an
@@ -65,14 +85,10 @@ struct TClientAnchor {
   // is cut to its cell. A first corner before row or column 1 starts there; a second corner beyond
   // the sheet ends in its last row (Dy2 254) or column (Dx2 1023). VxlErr 2 without a provider; an
   // offset that is no finite number a range error.
-  static TClientAnchor FromPixelsScaled(int32_t anchorType, int32_t row1, double rowOffset1, int32_t col1,
-                                        double colOffset1, int32_t row2, double rowOffset2, int32_t col2,
-                                        double colOffset2, IRowColSize* sizes, bool normalize);
-  static TClientAnchor FromPixelsWithFile(int32_t anchorType, int32_t row1, double rowOffset1, int32_t col1,
-                                          double colOffset1, int32_t row2, double rowOffset2, int32_t col2,
-                                          double colOffset2, IRowColSize* sizes) {
-    return FromPixelsScaled(anchorType, row1, rowOffset1, col1, colOffset1, row2, rowOffset2, col2, colOffset2, sizes,
-                            true);
+  static TClientAnchor FromPixelsScaled(int32_t anchorType, const TPixelCorners& corners, IRowColSize* sizes,
+                                        bool normalize);
+  static TClientAnchor FromPixelsWithFile(int32_t anchorType, const TPixelCorners& corners, IRowColSize* sizes) {
+    return FromPixelsScaled(anchorType, corners, sizes, true);
   }
   // Pixels: the position of the top-left corner, and the size.
   void CalcPosition(IRowColSize& sizes, double& top, double& left, double& width, double& height) const;

@@ -97,15 +97,6 @@ ILineStyle CreateLineStyleFull(IFillStyle fill, Nullable<int32_t> width, Nullabl
                                Nullable<TLineCap> lineCap, Nullable<TCompoundLineType> compoundType,
                                Nullable<TLineDashing> dashing, Nullable<TLineJoin> join,
                                Nullable<TLineArrow> headArrow, Nullable<TLineArrow> tailArrow) {
-  return CreateLineStyleWithExtraXml(std::move(fill), width, penAlignment, lineCap, compoundType, dashing, join,
-                                     headArrow, tailArrow, {});
-}
-
-ILineStyle CreateLineStyleWithExtraXml(IFillStyle fill, Nullable<int32_t> width, Nullable<TPenAlignment> penAlignment,
-                                       Nullable<TLineCap> lineCap, Nullable<TCompoundLineType> compoundType,
-                                       Nullable<TLineDashing> dashing, Nullable<TLineJoin> join,
-                                       Nullable<TLineArrow> headArrow, Nullable<TLineArrow> tailArrow,
-                                       std::vector<std::u16string> extraXml) {
   auto line = std::make_shared<TLineStyle>();
   line->Fill = std::move(fill);
   line->Width = width;
@@ -116,8 +107,9 @@ ILineStyle CreateLineStyleWithExtraXml(IFillStyle fill, Nullable<int32_t> width,
   line->Join = join;
   line->HeadArrow = headArrow;
   line->TailArrow = tailArrow;
-  line->ExtraXml = std::move(extraXml);
   return line;
 }
+
+ILineStyle CreateLineStyleWithExtraXml(TLineStyle fields) { return std::make_shared<TLineStyle>(std::move(fields)); }
 
 }  // namespace Vexilo

@@ -59,17 +59,17 @@ using ILineStyle = std::shared_ptr<const TLineStyle>;
 
 class TLineStyle {
  public:
-  IFillStyle Fill;
-  Nullable<int32_t> Width;  // EMU
-  Nullable<TPenAlignment> PenAlignment;
-  Nullable<TLineCap> LineCap;
-  Nullable<TCompoundLineType> CompoundType;
-  Nullable<TLineDashing> Dashing;
-  Nullable<TLineJoin> Join;
-  Nullable<TLineArrow> HeadArrow;
-  Nullable<TLineArrow> TailArrow;
+  IFillStyle Fill{};
+  Nullable<int32_t> Width{};  // EMU
+  Nullable<TPenAlignment> PenAlignment{};
+  Nullable<TLineCap> LineCap{};
+  Nullable<TCompoundLineType> CompoundType{};
+  Nullable<TLineDashing> Dashing{};
+  Nullable<TLineJoin> Join{};
+  Nullable<TLineArrow> HeadArrow{};
+  Nullable<TLineArrow> TailArrow{};
   // Raw XML of each child the model does not represent (a custom dash, extensions), in order.
-  std::vector<std::u16string> ExtraXml;
+  std::vector<std::u16string> ExtraXml{};
 
   // A copy with a fill of its own.
   ILineStyle Clone() const;
@@ -91,10 +91,8 @@ ILineStyle CreateLineStyleFull(IFillStyle fill, Nullable<int32_t> width, Nullabl
                                Nullable<TLineCap> lineCap, Nullable<TCompoundLineType> compoundType,
                                Nullable<TLineDashing> dashing, Nullable<TLineJoin> join,
                                Nullable<TLineArrow> headArrow, Nullable<TLineArrow> tailArrow);
-ILineStyle CreateLineStyleWithExtraXml(IFillStyle fill, Nullable<int32_t> width, Nullable<TPenAlignment> penAlignment,
-                                       Nullable<TLineCap> lineCap, Nullable<TCompoundLineType> compoundType,
-                                       Nullable<TLineDashing> dashing, Nullable<TLineJoin> join,
-                                       Nullable<TLineArrow> headArrow, Nullable<TLineArrow> tailArrow,
-                                       std::vector<std::u16string> extraXml);
+// Every field given, the raw XML of children the model does not represent included (written with
+// designated initialisers).
+ILineStyle CreateLineStyleWithExtraXml(TLineStyle fields);
 
 }  // namespace Vexilo

@@ -381,20 +381,20 @@ std::vector<int32_t> TDrawing::ObjectsAnchoredInside(const TXlsCellRange& range)
   return found;
 }
 
-void TDrawing::MoveObjects(const TXlsCellRange& source, int32_t destRow, int32_t destCol, int32_t insertMode,
-                           int32_t copyMode, int32_t rowCopies, int32_t colCopies, TSheetInfo& sheetInfo,
+void TDrawing::MoveObjects(const TXlsCellRange& source, const TBlockInsertion& insertion, TSheetInfo& sheetInfo,
                            const IRowColSize* sizes, const IChangedSheetTest* sheets) {
   if (!root_ || !cache_->AnchorCache) return;
-  rowCopies = std::max(rowCopies, 0), colCopies = std::max(colCopies, 0);
+  const int32_t rowCopies = std::max(insertion.RowCopies, 0), colCopies = std::max(insertion.ColCopies, 0);
   const int32_t sourceRows = source.RowCount(), sourceCols = source.ColCount();
   // The source where the insertion leaves it.
   TXlsCellRange moved = source;
-  if (source.Top >= destRow) moved = moved.OffsetTo(moved.Top + rowCopies * sourceRows, moved.Left);
-  if (source.Left >= destCol) moved = moved.OffsetTo(moved.Top, moved.Left + colCopies * sourceCols);
-  const TXlsCellRange dest = source.OffsetToForInsertMode(destRow, destCol, insertMode);
-  if (insertMode != 0 && insertMode != 1) ArrangeInsertRange(dest, rowCopies, colCopies, sizes, sheets);
-  if (copyMode == 2 || copyMode == 3) return;
-  const std::vector<TEscherRecord*> originals = GetObjectsInRange(moved, copyMode == 4);
+  if (source.Top >= insertion.DestRow) moved = moved.OffsetTo(moved.Top + rowCopies * sourceRows, moved.Left);
+  if (source.Left >= insertion.DestCol) moved = moved.OffsetTo(moved.Top, moved.Left + colCopies * sourceCols);
+  const TXlsCellRange dest = source.OffsetToForInsertMode(insertion.DestRow, insertion.DestCol, insertion.InsertMode);
+  if (insertion.InsertMode != 0 && insertion.InsertMode != 1)
+    ArrangeInsertRange(dest, rowCopies, colCopies, sizes, sheets);
+  if (insertion.CopyMode == 2 || insertion.CopyMode == 3) return;
+  const std::vector<TEscherRecord*> originals = GetObjectsInRange(moved, insertion.CopyMode == 4);
   if (originals.empty()) return;
   // Each inserted block gets its copies, in the order of the originals.
   const auto copyAll = [&](int32_t rowOffset, int32_t colOffset) {

@@ -72,6 +72,17 @@ struct TObjectTextWorkbook {
   TShapeXmlPackageReader ShapeXml = nullptr;
 };
 
+// Where copies of a block of cells go (0-based), how many, and the workbook's insert and copy
+// modes; written with designated initialisers.
+struct TBlockInsertion {
+  int32_t DestRow = 0;
+  int32_t DestCol = 0;
+  int32_t InsertMode = 0;
+  int32_t CopyMode = 0;
+  int32_t RowCopies = 0;
+  int32_t ColCopies = 0;
+};
+
 class TDrawing {
  public:
   // headerImage: the header/footer picture drawing (HFPicture records).
@@ -331,14 +342,13 @@ class TDrawing {
                                const IChangedSheetTest* sheets);
   void ArrangeOtherSheetMove(const TXlsCellRange& range, int32_t destRow, int32_t destCol,
                              const IChangedSheetTest* sheets);
-  // Copies of the source range (0-based) inserted rowCopies times at destRow or colCopies times at
-  // destCol on this sheet (insertMode as the workbook's, 0 and 1 shifting nothing): the objects
-  // make room as ArrangeInsertRange says; then, unless copyMode is 2 or 3, each inserted block
+  // Copies of the source range (0-based) inserted RowCopies times at DestRow or ColCopies times at
+  // DestCol on this sheet (InsertMode as the workbook's, 0 and 1 shifting nothing): the objects
+  // make room as ArrangeInsertRange says; then, unless CopyMode is 2 or 3, each inserted block
   // gets a copy of every object of the source (where the insertion left it) that goes with a copy
-  // of its cells (copyMode 4: also those that neither move nor size), with new shape and object
+  // of its cells (CopyMode 4: also those that neither move nor size), with new shape and object
   // ids and its OBJ formulas offset as a cell's formula copied there.
-  void MoveObjects(const TXlsCellRange& source, int32_t destRow, int32_t destCol, int32_t insertMode,
-                   int32_t copyMode, int32_t rowCopies, int32_t colCopies, TSheetInfo& sheetInfo,
+  void MoveObjects(const TXlsCellRange& source, const TBlockInsertion& insertion, TSheetInfo& sheetInfo,
                    const IRowColSize* sizes, const IChangedSheetTest* sheets);
   // The objects of another sheet's drawing inside the range copied into this drawing, moved by the
   // offsets (pictures of another workbook enter this workbook's picture store, once each); copyFixed

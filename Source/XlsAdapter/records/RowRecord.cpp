@@ -70,17 +70,16 @@ std::unique_ptr<TRowRecord> TRowRecord::CreateBlank(int32_t height) {
   return r;
 }
 
-std::unique_ptr<TRowRecord> TRowRecord::CreateNew(int32_t xf, bool thickBottom, bool thickTop, bool phonetic,
-                                                  int32_t outlineLevel, bool hidden, bool collapsed, bool customHeight,
-                                                  int32_t height, bool formatted) {
+std::unique_ptr<TRowRecord> TRowRecord::CreateNew(const TRowRecordFields& fields) {
+  const TRowRecordFields& f = fields;
   auto r = std::make_unique<TRowRecord>();
-  if (formatted && xf >= 0 && xf <= 0xFFFF) r->XF = xf;
-  r->SetHeight(height);
-  r->Options = uint8_t((collapsed ? 0x10 : 0) | (hidden ? 0x20 : 0) | (customHeight ? 0x40 : 0) | (formatted ? 0x80 : 0) |
-                       (outlineLevel & 7));
-  r->SetThickTop(thickTop);
-  r->SetThickBottom(thickBottom);
-  r->SetPhonetic(phonetic);
+  if (f.Formatted && f.XF >= 0 && f.XF <= 0xFFFF) r->XF = f.XF;
+  r->SetHeight(f.Height);
+  r->Options = uint8_t((f.Collapsed ? 0x10 : 0) | (f.Hidden ? 0x20 : 0) | (f.CustomHeight ? 0x40 : 0) |
+                       (f.Formatted ? 0x80 : 0) | (f.OutlineLevel & 7));
+  r->SetThickTop(f.ThickTop);
+  r->SetThickBottom(f.ThickBottom);
+  r->SetPhonetic(f.Phonetic);
   return r;
 }
 

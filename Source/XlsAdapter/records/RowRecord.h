@@ -16,6 +16,21 @@ namespace Vexilo {
 
 class ICellXFMap;
 
+// A row as the Open XML reader finds it, as one value with named fields (written with designated
+// initialisers).
+struct TRowRecordFields {
+  int32_t XF = 0;
+  bool Formatted = false;  // the XF applies
+  int32_t Height = 0;      // twips
+  bool CustomHeight = false;
+  bool Hidden = false;
+  bool Collapsed = false;
+  int32_t OutlineLevel = 0;  // 0..7
+  bool ThickTop = false;
+  bool ThickBottom = false;
+  bool Phonetic = false;
+};
+
 class TRowRecord final : public TBaseRowColRecord {
  public:
   static constexpr int32_t MaxHeight = 8192;
@@ -42,9 +57,7 @@ class TRowRecord final : public TBaseRowColRecord {
   static std::unique_ptr<TRowRecord> CreateBlank(int32_t height);
   // A row as the Open XML reader finds it. The XF is kept only for a formatted row and when it lies
   // in 0..65535; the height is clamped to 0..8192.
-  static std::unique_ptr<TRowRecord> CreateNew(int32_t xf, bool thickBottom, bool thickTop, bool phonetic,
-                                               int32_t outlineLevel, bool hidden, bool collapsed, bool customHeight,
-                                               int32_t height, bool formatted);
+  static std::unique_ptr<TRowRecord> CreateNew(const TRowRecordFields& fields);
 
   std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TRowRecord>(*this); }
   int32_t GetId() const override { return 0x0208; }

@@ -123,8 +123,14 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   const std::vector<TNoteRecord*> copiedNotes =
       Notes.InsertRange(sourceRange, destRow, destCol, insertMode, rowCount, colCount, copyMode, &CommentShapes, &copyInfo);
   ForEachDrawing([&](TDrawing& drawing) {
-    drawing.MoveObjects(sourceRange, destRow, destCol, insertMode, copyMode, rowCount, colCount, copyInfo, &sizes,
-                        sheets);
+    drawing.MoveObjects(sourceRange,
+                        {.DestRow = destRow,
+                         .DestCol = destCol,
+                         .InsertMode = insertMode,
+                         .CopyMode = copyMode,
+                         .RowCopies = rowCount,
+                         .ColCopies = colCount},
+                        copyInfo, &sizes, sheets);
   });
   // The boxes of the copied comments stand by their cells once the objects have made room.
   for (TNoteRecord* note : copiedNotes) note->GetAnchor();

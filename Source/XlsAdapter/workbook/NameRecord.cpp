@@ -127,35 +127,34 @@ void TNameRecord::ReadFormula(TExcelFile* workbook, const INameRecordList* names
   rawTail_.clear();
 }
 
-std::unique_ptr<TNameRecord> TNameRecord::CreateNew(int32_t id, std::u16string comment, std::u16string statusBar,
-                                                    std::u16string helpTopic, std::u16string description,
-                                                    std::u16string customMenu, int32_t scope,
-                                                    std::u16string shortcut, std::u16string name,
-                                                    uint16_t optionFlags, std::unique_ptr<TParsedTokenList> formula) {
+std::unique_ptr<TNameRecord> TNameRecord::CreateNew(TNameRecordFields fields) {
   auto record = std::make_unique<TNameRecord>();
-  record->RecordId = id;
-  record->Comment = std::move(comment);
-  record->StatusBar = std::move(statusBar);
-  record->HelpTopic = std::move(helpTopic);
-  record->Description = std::move(description);
-  record->CustomMenu = std::move(customMenu);
-  record->NameSheetIndex = scope;
-  record->KeyboardShortcut = std::move(shortcut);
-  record->Name = std::move(name);
-  record->OptionFlags = optionFlags;
-  if (formula) record->formula_ = std::move(*formula);
+  record->RecordId = fields.RecordId;
+  record->Comment = std::move(fields.Comment);
+  record->StatusBar = std::move(fields.StatusBar);
+  record->HelpTopic = std::move(fields.HelpTopic);
+  record->Description = std::move(fields.Description);
+  record->CustomMenu = std::move(fields.CustomMenu);
+  record->NameSheetIndex = fields.Scope;
+  record->KeyboardShortcut = std::move(fields.KeyboardShortcut);
+  record->Name = std::move(fields.Name);
+  record->OptionFlags = fields.OptionFlags;
+  if (fields.Formula) record->formula_ = std::move(*fields.Formula);
   return record;
 }
 
 std::unique_ptr<TNameRecord> TNameRecord::CreateFromNamedRange(const TXlsNamedRange& range,
                                                                IFormulaParsingWorkbook& workbook) {
   // The named range counts sheets from 1 and gives the workbook scope as 0.
-  return CreateNew(kNameRecordId, range.Comment, {}, {}, {}, {}, range.NameSheetIndex - 1, {}, range.Name,
-                   uint16_t(range.OptionFlags), TXlsNamedRange::ToTokens(range, workbook, 1));
+  return CreateNew({.Name = range.Name,
+                    .Scope = range.NameSheetIndex - 1,
+                    .OptionFlags = uint16_t(range.OptionFlags),
+                    .Formula = TXlsNamedRange::ToTokens(range, workbook, 1),
+                    .Comment = range.Comment});
 }
 
 std::unique_ptr<TNameRecord> CreateEmptyNameRecord(std::u16string name, int32_t scope) {
-  return TNameRecord::CreateNew(kNameRecordId, {}, {}, {}, {}, {}, scope, {}, std::move(name), 0, nullptr);
+  return TNameRecord::CreateNew({.Name = std::move(name), .Scope = scope});
 }
 
 std::unique_ptr<TNameRecord> CreateMacroFunctionName(std::u16string name, bool unknownFunction) {
@@ -166,8 +165,8 @@ std::unique_ptr<TNameRecord> CreateMacroFunctionName(std::u16string name, bool u
     formula = std::make_unique<TParsedTokenList>(std::move(tokens));
   }
   const uint16_t options = unknownFunction ? 0x000B : 0x000E;
-  return TNameRecord::CreateNew(kNameRecordId, {}, {}, {}, {}, {}, -1, {}, std::move(name), options,
-                                std::move(formula));
+  return TNameRecord::CreateNew(
+      {.Name = std::move(name), .Scope = -1, .OptionFlags = options, .Formula = std::move(formula)});
 }
 
 void TNameRecord::SetFormula(TParsedTokenList formula) {

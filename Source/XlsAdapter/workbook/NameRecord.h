@@ -46,6 +46,21 @@ constexpr uint16_t Procedure = 0x0008;
 constexpr uint16_t BuiltIn = 0x0020;
 }  // namespace NameOptions
 
+// A new name's record as one value with named fields (written with designated initialisers).
+struct TNameRecordFields {
+  int32_t RecordId = kNameRecordId;
+  std::u16string Name{};
+  int32_t Scope = -1;  // 0-based sheet of a sheet-level name, -1 for the workbook
+  uint16_t OptionFlags = 0;
+  std::unique_ptr<TParsedTokenList> Formula{};  // none: no formula
+  std::u16string KeyboardShortcut{};
+  std::u16string Comment{};
+  std::u16string Description{};
+  std::u16string HelpTopic{};
+  std::u16string StatusBar{};
+  std::u16string CustomMenu{};
+};
+
 class TNameRecord final : public TBaseRecord {
  public:
   TNameRecord() = default;
@@ -55,11 +70,7 @@ class TNameRecord final : public TBaseRecord {
   // Both steps at once.
   static std::unique_ptr<TNameRecord> CreateFromData(int32_t id, TBytes body, TExcelFile* workbook,
                                                      const INameRecordList* names, TFunctionCache* cache);
-  static std::unique_ptr<TNameRecord> CreateNew(int32_t id, std::u16string comment, std::u16string statusBar,
-                                                std::u16string helpTopic, std::u16string description,
-                                                std::u16string customMenu, int32_t scope, std::u16string shortcut,
-                                                std::u16string name, uint16_t optionFlags,
-                                                std::unique_ptr<TParsedTokenList> formula);
+  static std::unique_ptr<TNameRecord> CreateNew(TNameRecordFields fields);
   // The tokens of the named range's definition (TXlsNamedRange::ToTokens) and its name, scope,
   // options and comment.
   static std::unique_ptr<TNameRecord> CreateFromNamedRange(const TXlsNamedRange& range,

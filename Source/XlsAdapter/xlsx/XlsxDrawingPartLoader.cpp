@@ -263,9 +263,16 @@ void TXlsxDrawingPartReader::PlaceAnchor(TObjectProperties& properties, int32_t 
                  .ShiftUp();
   } else {
     if (from.Row <= 0 || to.Row <= 0) return;
-    anchor = TClientAnchor::FromPixelsScaled(anchorType, from.Row, EmuToPixels(from.RowOffset), from.Col,
-                                             EmuToPixels(from.ColOffset), to.Row, EmuToPixels(to.RowOffset), to.Col,
-                                             EmuToPixels(to.ColOffset), sizes_, false)
+    anchor = TClientAnchor::FromPixelsScaled(anchorType,
+                                             {.Row1 = from.Row,
+                                              .RowOffset1 = double(EmuToPixels(from.RowOffset)),
+                                              .Col1 = from.Col,
+                                              .ColOffset1 = double(EmuToPixels(from.ColOffset)),
+                                              .Row2 = to.Row,
+                                              .RowOffset2 = double(EmuToPixels(to.RowOffset)),
+                                              .Col2 = to.Col,
+                                              .ColOffset2 = double(EmuToPixels(to.ColOffset))},
+                                             sizes_, false)
                  .ShiftUp();
   }
   anchor.ChartCoords = chartSheet_;

@@ -236,10 +236,16 @@ void TXlsxRecordLoader::ReadDefinedNames() {
                  (reader_.GetBoolAttribute("workbookParameter", false) ? 0x4000 : 0));
     const int64_t scope = reader_.GetInt64Attribute("localSheetId", -1);
     if (scope < -1 || scope > kMaxSheetId) RaiseInvalidFile();
-    globals_.Names.Add(TNameRecord::CreateNew(
-        kNameRecordId, reader_.GetAttribute(u"comment"), reader_.GetAttribute(u"statusBar"), reader_.GetAttribute(u"help"),
-        reader_.GetAttribute(u"description"), reader_.GetAttribute(u"customMenu"), int32_t(scope),
-        reader_.GetAttribute(u"shortcutKey"), std::move(name), options, std::make_unique<TParsedTokenList>()));
+    globals_.Names.Add(TNameRecord::CreateNew({.Name = std::move(name),
+                                               .Scope = int32_t(scope),
+                                               .OptionFlags = options,
+                                               .Formula = std::make_unique<TParsedTokenList>(),
+                                               .KeyboardShortcut = reader_.GetAttribute(u"shortcutKey"),
+                                               .Comment = reader_.GetAttribute(u"comment"),
+                                               .Description = reader_.GetAttribute(u"description"),
+                                               .HelpTopic = reader_.GetAttribute(u"help"),
+                                               .StatusBar = reader_.GetAttribute(u"statusBar"),
+                                               .CustomMenu = reader_.GetAttribute(u"customMenu")}));
     nameFormulas_.push_back(reader_.ReadElementText());
   });
 }

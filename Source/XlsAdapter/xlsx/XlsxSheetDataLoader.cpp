@@ -305,9 +305,16 @@ void TXlsxSheetDataLoader::RowStart(TSheetDataCursor& in) {
   in.Byte();  // empty or not: the cells say
   const bool formatted = customFormat && xf >= 0 && xf < context_.CellXFCount;
   std::unique_ptr<TRowRecord> record =
-      TRowRecord::CreateNew(formatted ? int32_t(xf) : 0, thickBottom, thickTop, phonetic,
-                            int32_t(std::clamp<int64_t>(outlineLevel, 0, 7)), hidden, collapsed, customHeight, height,
-                            formatted);
+      TRowRecord::CreateNew({.XF = formatted ? int32_t(xf) : 0,
+                             .Formatted = formatted,
+                             .Height = height,
+                             .CustomHeight = customHeight,
+                             .Hidden = hidden,
+                             .Collapsed = collapsed,
+                             .OutlineLevel = int32_t(std::clamp<int64_t>(outlineLevel, 0, 7)),
+                             .ThickTop = thickTop,
+                             .ThickBottom = thickBottom,
+                             .Phonetic = phonetic});
   TRowRecord& stored = cells_.EnsureRowRecord(row);
   stored.Options = record->Options;
   stored.XF = record->XF;

@@ -215,9 +215,16 @@ void TVmlShapeReader::PlaceAnchor(TVmlShape& shape) {
   if (anchorText_.empty()) return;
   int32_t parts[8];
   if (!VmlAnchorParts(anchorText_, parts)) return;
-  shape.Properties->SetAnchor(TClientAnchor::FromPixelsWithFile(anchorType_, parts[2] + 1, parts[3], parts[0] + 1,
-                                                                parts[1], parts[6] + 1, parts[7], parts[4] + 1,
-                                                                parts[5], sizes_));
+  shape.Properties->SetAnchor(TClientAnchor::FromPixelsWithFile(anchorType_,
+                                                                {.Row1 = parts[2] + 1,
+                                                                 .RowOffset1 = double(parts[3]),
+                                                                 .Col1 = parts[0] + 1,
+                                                                 .ColOffset1 = double(parts[1]),
+                                                                 .Row2 = parts[6] + 1,
+                                                                 .RowOffset2 = double(parts[7]),
+                                                                 .Col2 = parts[4] + 1,
+                                                                 .ColOffset2 = double(parts[5])},
+                                                                sizes_));
 }
 
 void TVmlShapeReader::ReadTextBox(TObjectProperties& properties) {

@@ -243,8 +243,14 @@ TEST(ChartAxes, NewAxesHoldTheDefaultsOfAnAxisWithoutSettings) {
   // A scatter chart's first axis is a value axis; the caption is a copy.
   IDataLabel caption = NewDataLabel();
   caption->SetLinkFormula(u"Sheet1!$B$1");
-  auto xAxis = std::make_unique<TValueAxis>(TValueAxisOptions(0x21), caption, nullptr, TAxisTickOptions().Clone(),
-                                            nullptr, u"0.0", TVxlChartFont::Empty(), 0, 0.5, 1, 10, 1);
+  auto xAxis = std::make_unique<TValueAxis>(TValueAxisFields{
+      .Axis = {.Caption = caption, .TickOptions = TAxisTickOptions().Clone(), .NumberFormat = u"0.0"},
+      .Options = TValueAxisOptions(0x21),
+      .Min = 1,
+      .Max = 10,
+      .MajorUnit = 1,
+      .MinorUnit = 0.5,
+      .CrossesAt = 0});
   IChartAxis scatter = NewChartAxis(0, TUIRectangle::Empty(), std::move(xAxis), nullptr);
   caption->SetLinkFormula(u"");
   auto* first = dynamic_cast<TValueAxis*>(scatter->GetCategoryAxis());

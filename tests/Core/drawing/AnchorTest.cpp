@@ -48,38 +48,32 @@ TEST(ClientAnchor, FromPixelsScaledPlacesEachCornerByItsOffset) {
   struct Case {
     const char* name;
     bool normalize;
-    int32_t row1;
-    double rowOffset1;
-    int32_t col1;
-    double colOffset1;
-    int32_t row2;
-    double rowOffset2;
-    int32_t col2;
-    double colOffset2;
-    int32_t expected[8];  // Row1, Dy1, Col1, Dx1, Row2, Dy2, Col2, Dx2
+    TPixelCorners corners;  // row, its offset, column, its offset; twice
+    int32_t expected[8];    // Row1, Dy1, Col1, Dx1, Row2, Dy2, Col2, Dx2
   } cases[] = {
       // 127.5 and 63.75 rounded; an offset of a whole cell stays in its cell.
-      {"inside cells", true, 2, 10, 3, 28, 4, 5, 5, 56, {2, 128, 3, 512, 4, 64, 5, 1024}},
-      {"offsets moved across cells", true, 1, 45, 3, -10, 2, 41, 6, 120, {3, 64, 2, 841, 4, 13, 8, 146}},
-      {"offsets cut to their cells", false, 1, 45, 3, -10, 2, 41, 6, 120, {1, 255, 1, 0, 2, 255, 6, 1024}},
-      {"before the first row", true, 0, 5, -2, 5, 1, 0, 1, 0, {1, 0, 1, 0, 1, 0, 1, 0}},
-      {"past the last row and column", true, 1, 0, 1, 0, 1048576, 30, 16384, 60, {1, 0, 1, 0, 1048576, 254, 16384, 1023}},
+      {"inside cells", true, {2, 10, 3, 28, 4, 5, 5, 56}, {2, 128, 3, 512, 4, 64, 5, 1024}},
+      {"offsets moved across cells", true, {1, 45, 3, -10, 2, 41, 6, 120}, {3, 64, 2, 841, 4, 13, 8, 146}},
+      {"offsets cut to their cells", false, {1, 45, 3, -10, 2, 41, 6, 120}, {1, 255, 1, 0, 2, 255, 6, 1024}},
+      {"before the first row", true, {0, 5, -2, 5, 1, 0, 1, 0}, {1, 0, 1, 0, 1, 0, 1, 0}},
+      {"past the last row and column", true, {1, 0, 1, 0, 1048576, 30, 16384, 60},
+       {1, 0, 1, 0, 1048576, 254, 16384, 1023}},
   };
   for (const Case& c : cases) {
-    const TClientAnchor a = TClientAnchor::FromPixelsScaled(3, c.row1, c.rowOffset1, c.col1, c.colOffset1, c.row2,
-                                                            c.rowOffset2, c.col2, c.colOffset2, &sheet, c.normalize);
+    const TClientAnchor a = TClientAnchor::FromPixelsScaled(3, c.corners, &sheet, c.normalize);
     EXPECT_EQ(std::vector<int32_t>({a.Row1, a.Dy1, a.Col1, a.Dx1, a.Row2, a.Dy2, a.Col2, a.Dx2}),
               std::vector<int32_t>(std::begin(c.expected), std::end(c.expected)))
         << c.name;
     EXPECT_EQ(a.AnchorType, 3);
     if (c.normalize) {
-      EXPECT_TRUE(a.Equals(TClientAnchor::FromPixelsWithFile(3, c.row1, c.rowOffset1, c.col1, c.colOffset1, c.row2,
-                                                             c.rowOffset2, c.col2, c.colOffset2, &sheet)))
-          << c.name;
+      EXPECT_TRUE(a.Equals(TClientAnchor::FromPixelsWithFile(3, c.corners, &sheet))) << c.name;
     }
   }
-  EXPECT_EQ(CoreErrorOf([] { TClientAnchor::FromPixelsScaled(2, 1, 0, 1, 0, 1, 0, 1, 0, nullptr, true); }), 2);
-  EXPECT_THROW(TClientAnchor::FromPixelsScaled(2, 1, std::nan(""), 1, 0, 1, 0, 1, 0, &sheet, true), ERangeError);
+  const TPixelCorners firstCell{.Row1 = 1, .Col1 = 1, .Row2 = 1, .Col2 = 1};
+  EXPECT_EQ(CoreErrorOf([&] { TClientAnchor::FromPixelsScaled(2, firstCell, nullptr, true); }), 2);
+  TPixelCorners noNumber = firstCell;
+  noNumber.RowOffset1 = std::nan("");
+  EXPECT_THROW(TClientAnchor::FromPixelsScaled(2, noNumber, &sheet, true), ERangeError);
 }
 
 TEST(ClientAnchor, CornerOffsetsInWholePixels) {
@@ -113,7 +107,7 @@ TEST(ClientAnchor, SizesAndPositionsComeBackInPixels) {
 TEST(ClientAnchor, CellsAreCheckedAndOffsetsClamped) {
   EXPECT_EQ(CoreErrorOf([] { TClientAnchor::FromCells(0, 1048577, 0, 1, 0, 1, 0, 1, 0); }), 3);
   EXPECT_EQ(CoreErrorOf([] { TClientAnchor::FromCells(0, 1, 0, 16386, 0, 1, 0, 1, 0); }), 4);
-  EXPECT_NO_THROW(TClientAnchor::InitFromCells(true, 0, 1048577, 0, 1, 0, 1, 0, 1, 0));
+  EXPECT_NO_THROW(TClientAnchor::InitFromCells(true, 0, {.Row1 = 1048577, .Col1 = 1, .Row2 = 1, .Col2 = 1}));
   TClientAnchor a = TClientAnchor::FromCells(0, 1, -5, 1, 2000, 2, 300, 2, 10);
   EXPECT_EQ(a.Dy1, 0);
   EXPECT_EQ(a.Dx1, 1024);

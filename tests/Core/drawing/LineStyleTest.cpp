@@ -39,7 +39,8 @@ TEST(LineStyle, EveryFieldTakesPartInEquality) {
     ILineStyle other;
   } cases[] = {
       {"custom dash kept as XML",
-       CreateLineStyleWithExtraXml(Black(), 9525, {}, {}, {}, {}, {}, triangle, {}, {u"<a:custDash/>"})},
+       CreateLineStyleWithExtraXml(
+           {.Fill = Black(), .Width = 9525, .HeadArrow = triangle, .ExtraXml = {u"<a:custDash/>"}})},
       {"head arrow length", CreateLineStyleFull(Black(), 9525, {}, {}, {}, {}, {}, longTriangle, {})},
       {"join", CreateLineStyleFull(Black(), 9525, {}, {}, {}, {}, TLineJoin::Round, triangle, {})},
       {"tail arrow", CreateLineStyleFull(Black(), 9525, {}, {}, {}, {}, {}, triangle, triangle)},

@@ -499,7 +499,15 @@ TEST(RowRecord, CollapseToLevel) {
 }
 
 TEST(RowRecord, CreatedFromOpenXmlAttributesAndCopiedWhole) {
-  auto row = TRowRecord::CreateNew(20, false, true, true, 9, true, true, true, 9000, true);
+  auto row = TRowRecord::CreateNew({.XF = 20,
+                                    .Formatted = true,
+                                    .Height = 9000,
+                                    .CustomHeight = true,
+                                    .Hidden = true,
+                                    .Collapsed = true,
+                                    .OutlineLevel = 9,
+                                    .ThickTop = true,
+                                    .Phonetic = true});
   EXPECT_EQ(row->GetXF(), 20);
   EXPECT_EQ(row->GetHeight(), 8192);
   EXPECT_EQ(row->GetOptions(), 256 + 0x80 + 0x40 + 0x20 + 0x10 + 1);
@@ -510,9 +518,9 @@ TEST(RowRecord, CreatedFromOpenXmlAttributesAndCopiedWhole) {
   row->SaveRowRecord(stream, nullptr, 0, 0, 1);
   EXPECT_EQ(GetUInt16At(ReadRecords(stream.GetBytes())[0]->Data, 14), 0x5014);
   // An XF outside the engine's range, or on a row without a format, is not kept.
-  EXPECT_EQ(TRowRecord::CreateNew(70000, false, false, false, 0, false, false, false, 255, true)->XF, 0);
-  EXPECT_EQ(TRowRecord::CreateNew(20, false, false, false, 0, false, false, false, -5, false)->XF, 0);
-  EXPECT_EQ(TRowRecord::CreateNew(20, false, false, false, 0, false, false, false, -5, false)->GetHeight(), 0);
+  EXPECT_EQ(TRowRecord::CreateNew({.XF = 70000, .Formatted = true, .Height = 255})->XF, 0);
+  EXPECT_EQ(TRowRecord::CreateNew({.XF = 20, .Height = -5})->XF, 0);
+  EXPECT_EQ(TRowRecord::CreateNew({.XF = 20, .Height = -5})->GetHeight(), 0);
 
   row->SetAutofitMark1(true);
   row->SetAutofitMark2(true);

@@ -43,7 +43,7 @@ std::unique_ptr<TParsedTokenList> Constant() {
 
 void AddName(TNameRecordList& list, int32_t scope, const char16_t* text,
              std::unique_ptr<TParsedTokenList> formula = Constant()) {
-  list.Add(TNameRecord::CreateNew(kNameRecordId, {}, {}, {}, {}, {}, scope, {}, text, 0, std::move(formula)));
+  list.Add(TNameRecord::CreateNew({.Name = text, .Scope = scope, .Formula = std::move(formula)}));
 }
 
 std::vector<int32_t> NameIndexes(const TParsedTokenList& tokens) {

@@ -100,8 +100,8 @@ TEST_F(NameRecordTest, WritesShortcutScopeAndNameLengthBytes) {
   const Case cases[] = {{u"q", -1, 0x71, 0}, {u"Z", 2, 'Z', 3}, {u"1", 0, 0, 1}, {u"\u00E4", -1, 0, 0},
                         {u"ab", -1, 0, 0}};
   for (const Case& c : cases) {
-    auto record = TNameRecord::CreateNew(kNameRecordId, {}, {}, {}, {}, {}, c.Scope, c.Shortcut, u"Total", 0,
-                                         IntFormula(7));
+    auto record = TNameRecord::CreateNew(
+        {.Name = u"Total", .Scope = c.Scope, .Formula = IntFormula(7), .KeyboardShortcut = c.Shortcut});
     const Bytes body = record->NameBody(nullptr);
     EXPECT_EQ(body[2], c.ShortcutByte);
     EXPECT_EQ(body[3], 5);
@@ -114,8 +114,15 @@ TEST_F(NameRecordTest, WritesNameAndCommentAndReadsThemBack) {
   // 16-bit characters in the name, an array constant before the four texts.
   auto formula = Read(NameBody(0, 0, "x", 8, 0, {0, 0, 0, 0},
                                {0x60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0x04, 0x40}));
-  auto record = TNameRecord::CreateNew(kNameRecordId, u"Why it is there", u"status", u"help", u"described",
-                                       u"menu", 1, u"k", u"Z\u00E4hler\u4E00", 0x0001, nullptr);
+  auto record = TNameRecord::CreateNew({.Name = u"Z\u00E4hler\u4E00",
+                                        .Scope = 1,
+                                        .OptionFlags = 0x0001,
+                                        .KeyboardShortcut = u"k",
+                                        .Comment = u"Why it is there",
+                                        .Description = u"described",
+                                        .HelpTopic = u"help",
+                                        .StatusBar = u"status",
+                                        .CustomMenu = u"menu"});
   record->SetFormula(std::move(formula->Formula()));
   MemOle2 out;
   record->Save(out, nullptr);
@@ -202,7 +209,8 @@ TEST_F(NameRecordTest, InsertedAndRemovedSheetsMoveScopesAtOrAfterThePosition) {
 }
 
 TEST_F(NameRecordTest, CopiesOwnTheirFormula) {
-  auto record = TNameRecord::CreateNew(kNameRecordId, u"c", {}, {}, u"d", {}, 0, {}, u"Rate", 0, IntFormula(4));
+  auto record = TNameRecord::CreateNew(
+      {.Name = u"Rate", .Scope = 0, .Formula = IntFormula(4), .Comment = u"c", .Description = u"d"});
   std::unique_ptr<TBaseRecord> clone = record->Clone();
   auto& copy = static_cast<TNameRecord&>(*clone);
   EXPECT_EQ(copy.Name, u"Rate");
@@ -214,11 +222,12 @@ TEST_F(NameRecordTest, CopiesOwnTheirFormula) {
   copy.SetFormula(TParsedTokenList());
   EXPECT_EQ(record->Formula().Count(), 1);
   record.reset();  // the copy outlives the record it came from
-  const auto same = TNameRecord::CreateNew(kNameRecordId, u"c", {}, {}, u"d", {}, 0, {}, u"Rate", 0, nullptr);
+  const auto same = TNameRecord::CreateNew({.Name = u"Rate", .Scope = 0, .Comment = u"c", .Description = u"d"});
   EXPECT_EQ(testing::Written(copy), testing::Written(*same));
 
-  auto withoutFormula = TNameRecord::CreateNew(kNameRecordId, {}, {}, {}, {}, {}, 3, {}, u"R", 1, IntFormula(1))
-                            ->CopyWithoutFormula();
+  auto withoutFormula =
+      TNameRecord::CreateNew({.Name = u"R", .Scope = 3, .OptionFlags = 1, .Formula = IntFormula(1)})
+          ->CopyWithoutFormula();
   EXPECT_FALSE(withoutFormula->HasFormula());
   EXPECT_EQ(withoutFormula->NameSheetIndex, 3);
   EXPECT_EQ(withoutFormula->OptionFlags, 1);

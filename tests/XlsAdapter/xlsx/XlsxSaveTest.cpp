@@ -397,8 +397,8 @@ TEST(XlsxSaveParts, SheetsWithoutAPartLeaveNoGapInSheetPositions) {
   const auto addName = [&](const char16_t* name, int32_t sheet) {
     TFormulaConvertTextToInternal parser(nullptr, 1, u"=42");
     parser.Parse();
-    workbook.Globals().Names.Add(TNameRecord::CreateNew(kNameRecordId, {}, {}, {}, {}, {}, sheet, {}, name, 0,
-                                                        parser.GetParsedTokens()));
+    workbook.Globals().Names.Add(
+        TNameRecord::CreateNew({.Name = name, .Scope = sheet, .Formula = parser.GetParsedTokens()}));
   };
   addName(u"OnFirst", 0);
   addName(u"OnModule", 1);
@@ -544,9 +544,11 @@ TEST_F(XlsxSave, SheetElementsFollowTheSchemaOrder) {
   sheet.SortAndFilter().AutoFilter.FutureStorage.push_back(u"<filterColumn colId=\"1\"><filters><filter val=\"x\" /></filters></filterColumn>");
   std::vector<TTokenPtr> area;
   area.emplace_back(new TArea3dToken(0x3B, 0, 0, 0, 4, 1, true, true, true, true));
-  workbook.Globals().Names.Add(TNameRecord::CreateNew(kNameRecordId, {}, {}, {}, {}, {}, 0, {},
-                                                      std::u16string(1, char16_t(13)), 0x21,
-                                                      std::make_unique<TParsedTokenList>(std::move(area))));
+  workbook.Globals().Names.Add(
+      TNameRecord::CreateNew({.Name = std::u16string(1, char16_t(13)),
+                              .Scope = 0,
+                              .OptionFlags = 0x21,
+                              .Formula = std::make_unique<TParsedTokenList>(std::move(area))}));
   sheet.MergeCells(1, 0, 1, 1);
   sheet.PageSetup().PrepareForSave(false);
   sheet.PageSetup().LeftMargin = sheet.PageSetup().RightMargin = sheet.PageSetup().TopMargin =

@@ -116,9 +116,17 @@ void ApplyAxisLine(int32_t which, const TxChartBaseRecord& lineFormat, TAxisLine
 std::unique_ptr<TValueAxis> ValueAxisOf(const TxChartBaseRecord& range, std::unique_ptr<TAxisRangeOptions> rangeOptions,
                                         std::unique_ptr<TAxisTickOptions> tick, std::unique_ptr<TAxisLineOptions> line,
                                         std::u16string format, const TVxlChartFont& font) {
-  return std::make_unique<TValueAxis>(TValueAxisOptions(uint8_t(range.Word(40))), nullptr, std::move(rangeOptions),
-                                      std::move(tick), std::move(line), std::move(format), font, range.Double(32),
-                                      range.Double(24), range.Double(16), range.Double(8), range.Double(0));
+  return std::make_unique<TValueAxis>(TValueAxisFields{.Axis = {.Font = font,
+                                                                 .RangeOptions = std::move(rangeOptions),
+                                                                 .TickOptions = std::move(tick),
+                                                                 .LineOptions = std::move(line),
+                                                                 .NumberFormat = std::move(format)},
+                                                        .Options = TValueAxisOptions(uint8_t(range.Word(40))),
+                                                        .Min = range.Double(0),
+                                                        .Max = range.Double(8),
+                                                        .MajorUnit = range.Double(16),
+                                                        .MinorUnit = range.Double(24),
+                                                        .CrossesAt = range.Double(32)});
 }
 
 // One AXIS record of an axis group: a category axis (with AXCEXT), a value axis (with VALUERANGE),
@@ -165,9 +173,20 @@ std::unique_ptr<TBaseAxis> ReadAxis(const TxChartBaseRecord& axis, const TChartR
   category = type == 0;
   if (type == 0 && axcExt) {
     const TxChartBaseRecord& e = *axcExt;
-    return std::make_unique<TCategoryAxis>(e.Word(0), nullptr, std::move(range), std::move(tick), std::move(line),
-                                           std::move(format), font, TCategoryAxisOptions(e.Word(16)), crossing,
-                                           e.Word(12), e.Word(10), e.Word(8), e.Word(6), e.Word(4), e.Word(2));
+    return std::make_unique<TCategoryAxis>(TCategoryAxisFields{.Axis = {.Font = font,
+                                                                        .RangeOptions = std::move(range),
+                                                                        .TickOptions = std::move(tick),
+                                                                        .LineOptions = std::move(line),
+                                                                        .NumberFormat = std::move(format)},
+                                                               .Options = TCategoryAxisOptions(e.Word(16)),
+                                                               .Min = e.Word(0),
+                                                               .Max = e.Word(2),
+                                                               .MajorUnit = e.Word(4),
+                                                               .MajorTimeUnit = e.Word(6),
+                                                               .MinorUnit = e.Word(8),
+                                                               .MinorTimeUnit = e.Word(10),
+                                                               .BaseTimeUnit = e.Word(12),
+                                                               .CrossesAt = crossing});
   }
   if ((type == 0 || type == 1) && valueRange)
     return ValueAxisOf(*valueRange, std::move(range), std::move(tick), std::move(line), std::move(format), font);
