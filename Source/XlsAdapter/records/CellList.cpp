@@ -9,7 +9,7 @@
 #include "Core/formula/CalcState.h"
 #include "Core/formula/FormulaDates.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 #include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/ExcelString.h"
 #include "XlsAdapter/records/FormulaRecord.h"
@@ -338,12 +338,12 @@ void TCellList::NoteRecordPlaced(int32_t row, const TCell& cell) {
   if (hooks_ && cell.Payload.Record->IsFormulaRecord()) hooks_->FormulaAdded(*cell.Payload.Record);
 }
 
-void TCellList::GetValueRecalculating(int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet,
+void TCellList::GetValueRecalculating(int32_t row, int32_t col, IEvaluationWorkbook* workbook, int32_t sheet,
                                       TCellValue& value, TCalcState& calcState) {
   ReadValueRecalculating(GetCell(row, col), row, col, workbook, sheet, value, calcState);
 }
 
-void TCellList::ReadValueRecalculating(const TCell& cell, int32_t row, int32_t col, TExcelFile* workbook,
+void TCellList::ReadValueRecalculating(const TCell& cell, int32_t row, int32_t col, IEvaluationWorkbook* workbook,
                                        int32_t sheet, TCellValue& value, TCalcState& calcState) {
   if (calcState.DataTableValue1 > 0) {
     GetWhatIfValue(row, col, workbook, sheet, value, calcState);
@@ -406,8 +406,8 @@ bool TCellList::ReadPlainValue(int32_t row, int32_t col, const TCalcState& calcS
   }
 }
 
-void TCellList::GetWhatIfValue(int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet, TCellValue& value,
-                               TCalcState& calcState) {
+void TCellList::GetWhatIfValue(int32_t row, int32_t col, IEvaluationWorkbook* workbook, int32_t sheet,
+                               TCellValue& value, TCalcState& calcState) {
   // The table's input cells stand for the values of the table cell being computed.
   if (const TDataTableSubstitutes* inputs = calcState.DataTable.get(); inputs && sheet == calcState.DataTableValue3) {
     if (!inputs->InputCell1.IsEmpty() && inputs->InputCell1.Equals(row + 1, col + 1)) {
@@ -429,7 +429,7 @@ void TCellList::GetWhatIfValue(int32_t row, int32_t col, TExcelFile* workbook, i
   value.Result = formula->EvaluateWhatIf(calcState);
 }
 
-void TCellList::RecalcAll(TExcelFile* workbook, int32_t sheet) {
+void TCellList::RecalcAll(IEvaluationWorkbook* workbook, int32_t sheet) {
   const TThreadDates1904Scope dates(workbook != nullptr && workbook->GetOptions1904Dates());
   formulas_.RecalcAll(workbook, sheet);
 }

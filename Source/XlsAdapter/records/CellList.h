@@ -37,7 +37,7 @@ class TSaveData;
 class TPxlStream;
 class TSST;
 class TxBaseRecord;
-class TExcelFile;
+class IEvaluationWorkbook;
 class TFormulaRecord;
 class TCalcState;
 class TParsedTokenList;
@@ -224,11 +224,11 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   // A cell's value as formulas read it (0-based): a formula whose result is not current is
   // calculated first, in the workbook as its 1-based sheet; a formula met again while it is being
   // calculated is a circular reference. A formula gives its result without its text.
-  void GetValueRecalculating(int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet, TCellValue& value,
-                             TCalcState& calcState);
+  void GetValueRecalculating(int32_t row, int32_t col, IEvaluationWorkbook* workbook, int32_t sheet,
+                             TCellValue& value, TCalcState& calcState);
   // The same for a stored cell of the list already found at (row, col).
-  void ReadValueRecalculating(const TCell& cell, int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet,
-                              TCellValue& value, TCalcState& calcState);
+  void ReadValueRecalculating(const TCell& cell, int32_t row, int32_t col, IEvaluationWorkbook* workbook,
+                              int32_t sheet, TCellValue& value, TCalcState& calcState);
   // The value of a number, boolean, error or blank cell as formulas read it (kind and number of
   // SetPlainValue; a blank reads as empty): true. False for any other kind, which carries more.
   static bool PlainValueOf(const TCell& cell, TCellValueKind& kind, double& number);
@@ -240,10 +240,10 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
                       double& number) const;
   // While a data table is computed (calcState names a table cell), input cells read as the values
   // that stand for them and formulas are evaluated for that table cell without keeping the result.
-  void GetWhatIfValue(int32_t row, int32_t col, TExcelFile* workbook, int32_t sheet, TCellValue& value,
-                      TCalcState& calcState);
+  void GetWhatIfValue(int32_t row, int32_t col, IEvaluationWorkbook* workbook, int32_t sheet,
+                      TCellValue& value, TCalcState& calcState);
   // Recalculates every formula of the sheet (TFormulaCache::RecalcAll).
-  void RecalcAll(TExcelFile* workbook, int32_t sheet);
+  void RecalcAll(IEvaluationWorkbook* workbook, int32_t sheet);
 
   // Array formulas and data tables (0-based cells): the ARRAY or TABLE of the formula at the cell,
   // nullptr for a cell without formula, a formula without one, or a cell outside the list.

@@ -8,8 +8,9 @@
 
 namespace Vexilo {
 
-void TCellListExcelFile::GetCellValueRecalculating(int32_t sheet, int32_t row, int32_t col, TCellValue& value,
-                                                   uint8_t, TCalcState& calcState) {
+template <class TWorkbook>
+void TCellListWorkbook<TWorkbook>::GetCellValueRecalculating(int32_t sheet, int32_t row, int32_t col, TCellValue& value,
+                                                             uint8_t, TCalcState& calcState) {
   TCellList* const cells = GetSheetCells(sheet);
   if (cells == nullptr || row < 1 || col < 1) {
     value = TCellValue();
@@ -18,8 +19,9 @@ void TCellListExcelFile::GetCellValueRecalculating(int32_t sheet, int32_t row, i
   cells->GetValueRecalculating(row - 1, col - 1, this, sheet, value, calcState);
 }
 
-bool TCellListExcelFile::ReadPlainCell(int32_t sheet, int32_t row, int32_t col, const TCalcState& calcState,
-                                       TFormulaValueKind& kind, double& number) {
+template <class TWorkbook>
+bool TCellListWorkbook<TWorkbook>::ReadPlainCell(int32_t sheet, int32_t row, int32_t col, const TCalcState& calcState,
+                                                 TFormulaValueKind& kind, double& number) {
   const TCellList* const cells = GetSheetCells(sheet);
   if (cells == nullptr || row < 1 || col < 1) {
     kind = TFormulaValueKind::Empty;
@@ -30,9 +32,10 @@ bool TCellListExcelFile::ReadPlainCell(int32_t sheet, int32_t row, int32_t col, 
 }
 
 // One binary search finds the row's last cell in the block; the cells left of it are read in place.
-bool TCellListExcelFile::ReadStoredCellsInRow(int32_t sheet, int32_t row, int32_t firstCol, int32_t lastCol,
-                                              TCellValue& value, uint8_t, TCalcState& calcState,
-                                              IStoredCellVisitor& visit) {
+template <class TWorkbook>
+bool TCellListWorkbook<TWorkbook>::ReadStoredCellsInRow(int32_t sheet, int32_t row, int32_t firstCol, int32_t lastCol,
+                                                        TCellValue& value, uint8_t, TCalcState& calcState,
+                                                        IStoredCellVisitor& visit) {
   TCellList* const cells = GetSheetCells(sheet);
   const TCellRow* cellRow = cells == nullptr || row < 1 ? nullptr : cells->GetRow(row - 1);
   if (cellRow == nullptr || cellRow->Cells.empty() || firstCol > lastCol) return true;
@@ -59,19 +62,22 @@ bool TCellListExcelFile::ReadStoredCellsInRow(int32_t sheet, int32_t row, int32_
   return true;
 }
 
-bool TCellListExcelFile::GetDataTable(int32_t sheet, int32_t row, int32_t col, TXlsCellRange& range,
-                                      TOneCellRef& rowInput, TOneCellRef& colInput) {
+template <class TWorkbook>
+bool TCellListWorkbook<TWorkbook>::GetDataTable(int32_t sheet, int32_t row, int32_t col, TXlsCellRange& range,
+                                                TOneCellRef& rowInput, TOneCellRef& colInput) {
   const TCellList* const cells = GetSheetCells(sheet);
   return cells != nullptr && cells->GetDataTableInfo(row - 1, col - 1, range, rowInput, colInput);
 }
 
-int32_t TCellListExcelFile::GetRowCountOnSheet(int32_t sheet) const {
+template <class TWorkbook>
+int32_t TCellListWorkbook<TWorkbook>::GetRowCountOnSheet(int32_t sheet) const {
   const TCellList* const cells = GetSheetCells(sheet);
   return cells == nullptr ? 0 : cells->RowCount();
 }
 
 // Stored cells are in ascending columns: a binary search finds the position of the column.
-int32_t TCellListExcelFile::GetIndexFromColOnSheet(int32_t sheet, int32_t row, int32_t col) const {
+template <class TWorkbook>
+int32_t TCellListWorkbook<TWorkbook>::GetIndexFromColOnSheet(int32_t sheet, int32_t row, int32_t col) const {
   const TCellList* const cells = GetSheetCells(sheet);
   const TCellRow* const cellRow = cells == nullptr || row < 1 ? nullptr : cells->GetRow(row - 1);
   if (cellRow == nullptr || cellRow->Cells.empty()) return 0;
@@ -79,26 +85,32 @@ int32_t TCellListExcelFile::GetIndexFromColOnSheet(int32_t sheet, int32_t row, i
   return cellRow->Find(col - 1, found) + 1;
 }
 
-int32_t TCellListExcelFile::GetColFromIndexOnSheet(int32_t sheet, int32_t row, int32_t index) const {
+template <class TWorkbook>
+int32_t TCellListWorkbook<TWorkbook>::GetColFromIndexOnSheet(int32_t sheet, int32_t row, int32_t index) const {
   const TCellList* const cells = GetSheetCells(sheet);
   const TCellRow* const cellRow = cells == nullptr || row < 1 ? nullptr : cells->GetRow(row - 1);
   if (cellRow == nullptr || index < 1 || index > int32_t(cellRow->Cells.size())) return 0;
   return cellRow->Cells[size_t(index - 1)].Col + 1;
 }
 
-bool TCellListExcelFile::GetRowHiddenOnSheet(int32_t sheet, int32_t row) const {
+template <class TWorkbook>
+bool TCellListWorkbook<TWorkbook>::GetRowHiddenOnSheet(int32_t sheet, int32_t row) const {
   const TCellList* const cells = GetSheetCells(sheet);
   const TRowRecord* const rowRecord = cells == nullptr || row < 1 ? nullptr : cells->GetRowRecord(row - 1);
   return rowRecord != nullptr && rowRecord->IsHidden();
 }
 
-void TCellListExcelFile::RecalcAll(bool forgetLoadedResults) {
-  for (int32_t sheet = 1; sheet <= GetSheetCount(); ++sheet) {
+template <class TWorkbook>
+void TCellListWorkbook<TWorkbook>::RecalcAll(bool forgetLoadedResults) {
+  for (int32_t sheet = 1; sheet <= this->GetSheetCount(); ++sheet) {
     if (TCellList* const cells = GetSheetCells(sheet)) cells->Formulas().ResetCalcFlags(forgetLoadedResults);
   }
-  for (int32_t sheet = 1; sheet <= GetSheetCount(); ++sheet) {
+  for (int32_t sheet = 1; sheet <= this->GetSheetCount(); ++sheet) {
     if (TCellList* const cells = GetSheetCells(sheet)) cells->RecalcAll(this, sheet);
   }
 }
+
+template class TCellListWorkbook<IEvaluationWorkbook>;
+template class TCellListWorkbook<TExcelFile>;
 
 }  // namespace Vexilo

@@ -1,7 +1,9 @@
 #pragma once
-// The cell reads of the workbook interface answered from the sheets' cell lists: the part of
-// TExcelFile every workbook object over cell lists shares. A formula cell read while formulas are
-// calculated is calculated first (TCellList::GetValueRecalculating).
+// The cell reads of formula evaluation (IEvaluationCells) answered from the sheets' cell lists: the
+// part every workbook over cell lists shares. It is built over the workbook interface TExcelFile
+// for the workbook object (TCellListExcelFile) and over IEvaluationWorkbook alone for workbooks that
+// only evaluate formulas (the record and sheet tests' workbooks). A formula cell read while formulas
+// are calculated is calculated first (TCellList::GetValueRecalculating).
 
 #include <cstdint>
 
@@ -11,7 +13,8 @@ namespace Vexilo {
 
 class TCellList;
 
-class TCellListExcelFile : public TExcelFile {
+template <class TWorkbook>
+class TCellListWorkbook : public TWorkbook {
  public:
   // The cells of the 1-based sheet; nullptr for a sheet without cells or outside the workbook.
   virtual TCellList* GetSheetCells(int32_t sheet) const = 0;
@@ -33,5 +36,9 @@ class TCellListExcelFile : public TExcelFile {
   // forgetLoadedResults (the workbook object's recalculation asks for it).
   void RecalcAll(bool forgetLoadedResults = false);
 };
+
+extern template class TCellListWorkbook<IEvaluationWorkbook>;
+extern template class TCellListWorkbook<TExcelFile>;
+using TCellListExcelFile = TCellListWorkbook<TExcelFile>;
 
 }  // namespace Vexilo

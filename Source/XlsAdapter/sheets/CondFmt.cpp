@@ -12,7 +12,7 @@
 #include "Core/formula/ErrAggregate.h"
 #include "Core/formula/ReferenceRewriting.h"
 #include "Core/formula/WorkbookInfo.h"
-#include "Core/workbook/ExcelFile.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/RecordBytes.h"
@@ -164,8 +164,8 @@ bool CellAsFormulaValue(const TCellValue& cell, TFormulaValue& value) {
   }
 }
 
-TFormulaValue EvaluateRuleFormula(const TParsedTokenList& tokens, TExcelFile* workbook, int32_t sheet, int32_t row,
-                                  int32_t col) {
+TFormulaValue EvaluateRuleFormula(const TParsedTokenList& tokens, IEvaluationWorkbook* workbook, int32_t sheet,
+                                  int32_t row, int32_t col) {
   TWorkbookInfo info(workbook, sheet, row, col, 0, 0, row, col, false);
   TCalcState calcState;
   TFormulaValue result;
@@ -180,8 +180,8 @@ TFormulaValue EvaluateRuleFormula(const TParsedTokenList& tokens, TExcelFile* wo
 }
 
 // The sign of (formula value - cell value); false when either is an error or they do not compare.
-bool CompareWithCell(const TKeptFormula& formula, const TFormulaValue& cell, TExcelFile* workbook, int32_t sheet,
-                     int32_t row, int32_t col, int32_t& sign) {
+bool CompareWithCell(const TKeptFormula& formula, const TFormulaValue& cell, IEvaluationWorkbook* workbook,
+                     int32_t sheet, int32_t row, int32_t col, int32_t& sign) {
   const TFormulaValue value = formula.IsSet() ? EvaluateRuleFormula(*formula.Tokens, workbook, sheet, row, col)
                                               : TFormulaValue::FromError(kErrorNA);
   if (value.ValueKind() == TFormulaValueKind::Error) return false;
@@ -260,7 +260,7 @@ void TCFRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t) 
   stream.WriteMem(body, int64_t(body.size()));
 }
 
-bool TCFRecord::Evaluate(TExcelFile* workbook, int32_t sheet, int32_t row, int32_t col) const {
+bool TCFRecord::Evaluate(IEvaluationWorkbook* workbook, int32_t sheet, int32_t row, int32_t col) const {
   if (FormulaCondition) {
     if (!FirstFormula.IsSet()) return false;
     const TFormulaValue value = EvaluateRuleFormula(*FirstFormula.Tokens, workbook, sheet, row, col);
@@ -445,7 +445,7 @@ bool TCondFmt::Contains(int32_t row, int32_t col) const {
   return false;
 }
 
-bool TCondFmt::ApplyFirstMatch(TVxlFormat& format, TExcelFile* workbook, int32_t row, int32_t col,
+bool TCondFmt::ApplyFirstMatch(TVxlFormat& format, IEvaluationWorkbook* workbook, int32_t row, int32_t col,
                                int32_t sheet) const {
   for (const auto& rule : Rules)
     if (rule->Evaluate(workbook, sheet, row, col)) {

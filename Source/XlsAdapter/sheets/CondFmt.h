@@ -19,7 +19,7 @@
 
 namespace Vexilo {
 
-class TExcelFile;
+class IEvaluationWorkbook;
 struct TVxlFormat;
 
 constexpr int32_t kCondFmtRecordId = 0x01B0;
@@ -47,7 +47,7 @@ class TCFRecord final : public TBaseRecord {
   int64_t TotalSizeNoHeaders() const override;
 
   // Whether the rule holds for the 0-based cell of the 1-based sheet; evaluation errors do not hold.
-  bool Evaluate(TExcelFile* workbook, int32_t sheet, int32_t row, int32_t col) const;
+  bool Evaluate(IEvaluationWorkbook* workbook, int32_t sheet, int32_t row, int32_t col) const;
   // Changes the parts of the format the rule defines.
   void ApplyFormat(TVxlFormat& format) const;
 
@@ -88,7 +88,8 @@ class TCondFmt final : public TRangeEntry {
 
   bool Contains(int32_t row, int32_t col) const;
   // The first rule that holds changes the format; true when one did.
-  bool ApplyFirstMatch(TVxlFormat& format, TExcelFile* workbook, int32_t row, int32_t col, int32_t sheet) const;
+  bool ApplyFirstMatch(TVxlFormat& format, IEvaluationWorkbook* workbook, int32_t row, int32_t col,
+                       int32_t sheet) const;
   // The change over both formulas of every rule, then the bounds again.
   void ChangeFormulas(const std::function<void(TParsedTokenList&)>& change);
 

@@ -50,7 +50,7 @@ using ICommentProperties = std::shared_ptr<TCommentProperties>;
 class TDeletedRanges;
 class TExcelColor;
 class TWindow2Record;
-class TExcelFile;
+class IEvaluationWorkbook;
 class TSheetExtRecord;
 class TSheetInfo;
 class TVxlChart;
@@ -262,8 +262,8 @@ class TSheet : public TBaseSection, public ISheetSettingsHost, public IEmbeddedC
   // The format conditional formats give a 0-based cell of the 1-based sheet: the base format changed
   // by the first rule that holds, of the first block holding the cell; a cleared format with an
   // empty font when no block holds it.
-  void GetCellConditionalFormat(TExcelFile* file, int32_t sheetNumber, TVxlFormat& format, int32_t col, int32_t row,
-                                const TVxlFormat& baseFormat) const;
+  void GetCellConditionalFormat(IEvaluationWorkbook* file, int32_t sheetNumber, TVxlFormat& format, int32_t col,
+                                int32_t row, const TVxlFormat& baseFormat) const;
 
   // The properties of the comment at an index (0-based) of a row (0-based), gathered from its box:
   // shape options, text box, object flags, at the box's anchor for the comment's cell; nullptr

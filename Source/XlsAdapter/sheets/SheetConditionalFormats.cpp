@@ -4,7 +4,7 @@
 
 namespace Vexilo {
 
-void TSheet::GetCellConditionalFormat(TExcelFile* file, int32_t sheetNumber, TVxlFormat& format, int32_t col,
+void TSheet::GetCellConditionalFormat(IEvaluationWorkbook* file, int32_t sheetNumber, TVxlFormat& format, int32_t col,
                                       int32_t row, const TVxlFormat& baseFormat) const {
   // Blocks in file order are their priority: the first that holds the cell decides.
   const int32_t block = condFmtRows_.FindBlock(ConditionalFormats, Cells.RowCount(), row, col);

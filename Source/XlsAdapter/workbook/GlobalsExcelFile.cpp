@@ -55,12 +55,14 @@ bool AppendDdeLinkPrefix(std::u16string& out, const TReferences& references, int
 
 }  // namespace
 
-bool TGlobalsExcelFile::GetExternSheetInfo(int32_t externSheet, int32_t& firstSheet, std::u16string& fileName,
-                                           bool& isExternal, int32_t& lastSheet) const {
+template <class TWorkbook>
+bool TGlobalsWorkbook<TWorkbook>::GetExternSheetInfo(int32_t externSheet, int32_t& firstSheet, std::u16string& fileName,
+                                                     bool& isExternal, int32_t& lastSheet) const {
   return FormulaGlobals().References.GetExternSheetInfo(externSheet, firstSheet, fileName, isExternal, lastSheet);
 }
 
-int32_t TGlobalsExcelFile::FindNamedRange(std::u16string_view name, int32_t sheetScope) const {
+template <class TWorkbook>
+int32_t TGlobalsWorkbook<TWorkbook>::FindNamedRange(std::u16string_view name, int32_t sheetScope) const {
   bool builtIn = false;
   const std::u16string text = BuiltInNameFromText(name, builtIn);
   const TNameRecordList& names = FormulaGlobals().Names;
@@ -72,8 +74,9 @@ int32_t TGlobalsExcelFile::FindNamedRange(std::u16string_view name, int32_t shee
   return global >= 0 ? global + 1 : -1;
 }
 
-TParsedTokenList* TGlobalsExcelFile::GetNamedRangeTokens(int32_t nameIndex, std::u16string& text, bool& missing,
-                                                         bool& isFunction) {
+template <class TWorkbook>
+TParsedTokenList* TGlobalsWorkbook<TWorkbook>::GetNamedRangeTokens(int32_t nameIndex, std::u16string& text,
+                                                                   bool& missing, bool& isFunction) {
   TNameRecordList& names = FormulaGlobals().Names;
   missing = nameIndex < 1 || nameIndex > names.Count();
   isFunction = false;
@@ -87,9 +90,11 @@ TParsedTokenList* TGlobalsExcelFile::GetNamedRangeTokens(int32_t nameIndex, std:
   return name.Formula().IsEmpty() ? nullptr : &name.Formula();
 }
 
-TParsedTokenList* TGlobalsExcelFile::GetNamedRangeTokensByRef(int32_t externSheet, int32_t nameIndex, bool& missing,
-                                                              bool& isFunction, int32_t& sheetScope,
-                                                              std::u16string& nameText, std::u16string& fileName) {
+template <class TWorkbook>
+TParsedTokenList* TGlobalsWorkbook<TWorkbook>::GetNamedRangeTokensByRef(int32_t externSheet, int32_t nameIndex,
+                                                                        bool& missing, bool& isFunction,
+                                                                        int32_t& sheetScope, std::u16string& nameText,
+                                                                        std::u16string& fileName) {
   const TReferences& references = FormulaGlobals().References;
   missing = externSheet < 0 || externSheet >= references.ExternRefCount();
   isFunction = false;
@@ -108,8 +113,10 @@ TParsedTokenList* TGlobalsExcelFile::GetNamedRangeTokensByRef(int32_t externShee
   return nullptr;
 }
 
-void TGlobalsExcelFile::EvaluateNamedRange(int32_t nameIndex, int32_t sheetScope, TCellValue& value, uint8_t options,
-                                           TCalcState& calcState, TBaseAggregate& aggregate) {
+template <class TWorkbook>
+void TGlobalsWorkbook<TWorkbook>::EvaluateNamedRange(int32_t nameIndex, int32_t sheetScope, TCellValue& value,
+                                                     uint8_t options, TCalcState& calcState,
+                                                     TBaseAggregate& aggregate) {
   TNameRecordList& names = FormulaGlobals().Names;
   if (nameIndex < 1 || nameIndex > names.Count() || names[nameIndex - 1]->Formula().IsEmpty()) {
     value = TCellValue::CreateError(kErrorNA);
@@ -294,5 +301,8 @@ void TGlobalsFormulaText::AppendNamePrefix(std::u16string& out, int32_t externSh
   out += QuoteSheetNameIfNeeded(sheet);
   out += u'!';
 }
+
+template class TGlobalsWorkbook<IEvaluationWorkbook>;
+template class TGlobalsWorkbook<TExcelFile>;
 
 }  // namespace Vexilo

@@ -1,7 +1,8 @@
 #pragma once
 // The defined names and the EXTERNSHEET table of the workbook interface, answered from a workbook's
 // globals: what formulas need to evaluate names and 3-D references, to be parsed (entries and names
-// found or added) and to be printed. Workbook objects over cell lists and globals derive from it.
+// found or added) and to be printed. Workbook objects over cell lists and globals derive from it
+// (TGlobalsExcelFile); workbooks that only evaluate formulas, from its form over IEvaluationWorkbook.
 
 #include <cstdint>
 #include <functional>
@@ -72,11 +73,12 @@ class TGlobalsFormulaParsing final : public IFormulaParsingWorkbook {
   const IFormulaParsingWorkbook* owner_;
 };
 
-class TGlobalsExcelFile : public TCellListExcelFile, public IFormulaTextGlobals {
+template <class TWorkbook>
+class TGlobalsWorkbook : public TCellListWorkbook<TWorkbook>, public IFormulaTextGlobals {
  public:
   virtual TWorkbookGlobals& FormulaGlobals() const = 0;
 
-  // TExcelFile: EXTERNSHEET entries and defined names.
+  // EXTERNSHEET entries and defined names.
   bool GetExternSheetInfo(int32_t externSheet, int32_t& firstSheet, std::u16string& fileName, bool& isExternal,
                           int32_t& lastSheet) const override;
   // A sheet-level name of the scope wins over a workbook-level one; "_xlnm." texts find built-in names.
@@ -132,5 +134,9 @@ class TGlobalsExcelFile : public TCellListExcelFile, public IFormulaTextGlobals 
     return TGlobalsFormulaParsing([this]() -> TWorkbookGlobals& { return FormulaGlobals(); });
   }
 };
+
+extern template class TGlobalsWorkbook<IEvaluationWorkbook>;
+extern template class TGlobalsWorkbook<TExcelFile>;
+using TGlobalsExcelFile = TGlobalsWorkbook<TExcelFile>;
 
 }  // namespace Vexilo

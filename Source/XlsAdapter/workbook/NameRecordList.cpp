@@ -69,7 +69,7 @@ bool TNameRecordList::AddOrFind(std::unique_ptr<TNameRecord>& record, int32_t& i
   return true;
 }
 
-int32_t TNameRecordList::SetNamedRange(const TXlsNamedRange& range, TExcelFile& workbook) {
+int32_t TNameRecordList::SetNamedRange(const TXlsNamedRange& range, IFormulaParsingWorkbook& workbook) {
   bool valid = false;
   const TXlsNamedRange checked = CheckedRange(range, valid);
   const int32_t scope = checked.NameSheetIndex - 1;
@@ -86,7 +86,7 @@ int32_t TNameRecordList::SetNamedRange(const TXlsNamedRange& range, TExcelFile& 
   return Count() - 1;
 }
 
-void TNameRecordList::ModifyNamedRange(int32_t index, const TXlsNamedRange& range, TExcelFile& workbook) {
+void TNameRecordList::ModifyNamedRange(int32_t index, const TXlsNamedRange& range, IFormulaParsingWorkbook& workbook) {
   bool valid = false;
   const TXlsNamedRange checked = CheckedRange(range, valid);
   if (!valid) RaiseXlsError(XlsErr::InvalidRangeName, {checked.Name});

@@ -66,9 +66,9 @@ class TNameRecordList : public TBaseRecordList<TNameRecord>, public INameRecordL
 
   // From the workbook interface: replaces the first name of the range's scope and text, or appends a
   // new one (XlsErr 55 for an invalid text). Returns the 0-based index.
-  int32_t SetNamedRange(const TXlsNamedRange& range, TExcelFile& workbook);
+  int32_t SetNamedRange(const TXlsNamedRange& range, IFormulaParsingWorkbook& workbook);
   // XlsErr 55 for an invalid text, then XlsErr 31 for an index outside the list.
-  void ModifyNamedRange(int32_t index, const TXlsNamedRange& range, TExcelFile& workbook);
+  void ModifyNamedRange(int32_t index, const TXlsNamedRange& range, IFormulaParsingWorkbook& workbook);
   // Removes the name and renumbers the references after it; a name some formula uses stays, with
   // an empty formula. XlsErr 31 for an index outside the list.
   void DeleteNamedRange(int32_t index, IDefinedNameUsers* users);

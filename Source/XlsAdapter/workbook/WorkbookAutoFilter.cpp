@@ -8,6 +8,7 @@
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/tokens/RefToken.h"
 #include "Core/formula/XlsNamedRange.h"
+#include "Core/workbook/ExcelFile.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/settings/SortAndFilter.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"

@@ -18,7 +18,7 @@
 
 namespace Vexilo::Testing {
 
-class TSheetsBook : public TFormulaOnlyWorkbook<TCellListExcelFile> {
+class TSheetsBook : public TFormulaOnlyWorkbook<TCellListWorkbook<IEvaluationWorkbook>> {
  public:
   explicit TSheetsBook(int32_t sheetCount) {
     for (int32_t i = 0; i < sheetCount; ++i) Sheets.push_back(std::make_unique<TCellList>(SST));
@@ -58,7 +58,7 @@ class TSheetsBook : public TFormulaOnlyWorkbook<TCellListExcelFile> {
       if (StrEquals(GetSheetName(i), name, 3)) return i;
     return 0;
   }
-  TExcelFile* GetLinkedFile(std::u16string_view) const override { return nullptr; }
+  IEvaluationWorkbook* GetLinkedFile(std::u16string_view) const override { return nullptr; }
   bool GetOptions1904Dates() const override { return false; }
   void AddUnsupportedFormula(int32_t code, std::u16string_view) override { Unsupported.push_back(code); }
   bool IsCollectingUnsupportedFormulas() const override { return Collecting; }

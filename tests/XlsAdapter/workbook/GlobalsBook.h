@@ -1,6 +1,6 @@
 #pragma once
-// The workbook interface over workbook globals: names, references and sheet names for formula
-// tests, and, when asked, a cell list per sheet.
+// A workbook over workbook globals that only evaluates formulas: names, references and sheet names
+// for formula tests, and, when asked, a cell list per sheet.
 
 #include <memory>
 #include <string>
@@ -14,7 +14,7 @@
 
 namespace Vexilo::testing {
 
-class TGlobalsBook : public TFormulaOnlyWorkbook<TGlobalsExcelFile> {
+class TGlobalsBook : public TFormulaOnlyWorkbook<TGlobalsWorkbook<IEvaluationWorkbook>> {
  public:
   explicit TGlobalsBook(TWorkbookGlobals& globals, bool withCells = false) : globals_(globals) {
     for (int32_t i = 0; withCells && i < globals.SheetCount(); ++i)
@@ -33,7 +33,7 @@ class TGlobalsBook : public TFormulaOnlyWorkbook<TGlobalsExcelFile> {
       if (StrEquals(globals_.GetSheetName(i), name, 3)) return i + 1;
     return 0;
   }
-  TExcelFile* GetLinkedFile(std::u16string_view) const override { return nullptr; }
+  IEvaluationWorkbook* GetLinkedFile(std::u16string_view) const override { return nullptr; }
   bool GetOptions1904Dates() const override { return false; }
   void AddUnsupportedFormula(int32_t, std::u16string_view) override {}
   bool IsUserDefinedFunction(std::u16string_view, int32_t&) const override { return false; }

@@ -21,7 +21,7 @@ namespace {
 
 using testing::TGlobalsBook;
 
-std::unique_ptr<TParsedTokenList> Parse(TExcelFile& book, int32_t sheet, std::u16string_view text) {
+std::unique_ptr<TParsedTokenList> Parse(IFormulaParsingWorkbook& book, int32_t sheet, std::u16string_view text) {
   TFormulaConvertTextToInternal parser(&book, sheet, text);
   parser.Parse();
   return parser.GetParsedTokens();
