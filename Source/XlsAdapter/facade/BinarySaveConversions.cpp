@@ -194,8 +194,16 @@ void TBinarySaveConversions::ConvertEmbeddedObjects() {
       RowColSize sizes(sheet);
       for (const TPackageEmbeddedObject& object : objects) {
         const int32_t* a = object.Anchor;
-        const TClientAnchor anchor = TClientAnchor::FromPixelsWithFile(object.AnchorType, a[2] + 1, a[3], a[0] + 1, a[1],
-                                                                       a[6] + 1, a[7], a[4] + 1, a[5], &sizes);
+        const TClientAnchor anchor = TClientAnchor::FromPixelsWithFile(object.AnchorType,
+                                                                       {.Row1 = a[2] + 1,
+                                                                        .RowOffset1 = double(a[3]),
+                                                                        .Col1 = a[0] + 1,
+                                                                        .ColOffset1 = double(a[1]),
+                                                                        .Row2 = a[6] + 1,
+                                                                        .RowOffset2 = double(a[7]),
+                                                                        .Col2 = a[4] + 1,
+                                                                        .ColOffset2 = double(a[5])},
+                                                                       &sizes);
         const IImageProperties properties = CreateImageProperties(anchor, u"");
         const int32_t index = sheet.Drawing.AddImage(NewObjectContext(file_), object.Picture->Data,
                                                      ImageTypeFromContentType(object.Picture->ContentType),
