@@ -311,17 +311,13 @@ void TBiff8Reader::ReadReference(int32_t id, int32_t baseId) {
     NoteRowWord(position_ + 2, TRowNumberAt::AreaLastRow);
   }
   position_ += 8;
-  if (is3d && relative)
-    return Add(TTokenPtr(new TArea3dNToken(id, kRelativeMode, externSheet, f.Row, f.Col, l.Row, l.Col, f.RowAbsolute,
-                                           f.ColAbsolute, l.RowAbsolute, l.ColAbsolute)));
-  if (is3d)
-    return Add(TTokenPtr(new TArea3dToken(id, externSheet, f.Row, f.Col, l.Row, l.Col, f.RowAbsolute, f.ColAbsolute,
-                                          l.RowAbsolute, l.ColAbsolute)));
-  if (relative)
-    return Add(TTokenPtr(new TAreaNToken(id, kRelativeMode, f.Row, f.Col, l.Row, l.Col, f.RowAbsolute, f.ColAbsolute,
-                                         l.RowAbsolute, l.ColAbsolute)));
-  return Add(TTokenPtr(
-      new TAreaToken(id, f.Row, f.Col, l.Row, l.Col, f.RowAbsolute, f.ColAbsolute, l.RowAbsolute, l.ColAbsolute)));
+  const TAreaBounds bounds{.FirstRow = f.Row, .FirstCol = f.Col, .LastRow = l.Row, .LastCol = l.Col,
+                           .FirstRowAbsolute = f.RowAbsolute, .FirstColAbsolute = f.ColAbsolute,
+                           .LastRowAbsolute = l.RowAbsolute, .LastColAbsolute = l.ColAbsolute};
+  if (is3d && relative) return Add(TTokenPtr(new TArea3dNToken(id, kRelativeMode, externSheet, bounds)));
+  if (is3d) return Add(TTokenPtr(new TArea3dToken(id, externSheet, bounds)));
+  if (relative) return Add(TTokenPtr(new TAreaNToken(id, kRelativeMode, bounds)));
+  return Add(TTokenPtr(new TAreaToken(id, bounds)));
 }
 
 void TBiff8Reader::NoteRowWord(size_t position, TRowNumberAt::TField field) {

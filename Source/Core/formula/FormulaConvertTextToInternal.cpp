@@ -193,19 +193,22 @@ void TFormulaConvertTextToInternal::AddRefErr() {
   AddToken(TTokenPtr(new TRefToken(kPtgRefErr, 0, 0, false, false)));
 }
 
+TAreaBounds TFormulaConvertTextToInternal::OffsetFromBase(TAreaBounds a) const {
+  if (!a.FirstRowAbsolute) a.FirstRow -= BaseRow;
+  if (!a.FirstColAbsolute) a.FirstCol -= BaseCol;
+  if (!a.LastRowAbsolute) a.LastRow -= BaseRow;
+  if (!a.LastColAbsolute) a.LastCol -= BaseCol;
+  return a;
+}
+
 void TFormulaConvertTextToInternal::AddArea(const TAreaBounds& a) {
   if (sheetMode_) return AddArea3d(sheetModeName_, a);
   if (relativeMode_) {
     NoteNotRepeatable();
-    AddToken(TTokenPtr(new TAreaNToken(
-        kPtgAreaN, kCurrentSheetSize, a.FirstRowAbsolute ? a.FirstRow : a.FirstRow - BaseRow,
-        a.FirstColAbsolute ? a.FirstCol : a.FirstCol - BaseCol, a.LastRowAbsolute ? a.LastRow : a.LastRow - BaseRow,
-        a.LastColAbsolute ? a.LastCol : a.LastCol - BaseCol, a.FirstRowAbsolute, a.FirstColAbsolute,
-        a.LastRowAbsolute, a.LastColAbsolute)));
+    AddToken(TTokenPtr(new TAreaNToken(kPtgAreaN, kCurrentSheetSize, OffsetFromBase(a))));
     return;
   }
-  AddToken(TTokenPtr(new TAreaToken(kPtgArea, a.FirstRow, a.FirstCol, a.LastRow, a.LastCol, a.FirstRowAbsolute,
-                                    a.FirstColAbsolute, a.LastRowAbsolute, a.LastColAbsolute)));
+  AddToken(TTokenPtr(new TAreaToken(kPtgArea, a)));
   NoteRowNumber(0, TRowNumberAt::AreaFirstRow);
   NoteRowNumber(1, TRowNumberAt::AreaLastRow);
 }
@@ -229,15 +232,10 @@ void TFormulaConvertTextToInternal::AddRef3dErr(std::u16string_view sheet) {
 void TFormulaConvertTextToInternal::AddArea3d(std::u16string_view sheet, const TAreaBounds& a) {
   const int32_t externSheet = ExternSheetOf(sheet);
   if (relativeMode_) {
-    AddToken(TTokenPtr(new TArea3dNToken(
-        kPtgArea3d, kCurrentSheetSize, externSheet, a.FirstRowAbsolute ? a.FirstRow : a.FirstRow - BaseRow,
-        a.FirstColAbsolute ? a.FirstCol : a.FirstCol - BaseCol, a.LastRowAbsolute ? a.LastRow : a.LastRow - BaseRow,
-        a.LastColAbsolute ? a.LastCol : a.LastCol - BaseCol, a.FirstRowAbsolute, a.FirstColAbsolute,
-        a.LastRowAbsolute, a.LastColAbsolute)));
+    AddToken(TTokenPtr(new TArea3dNToken(kPtgArea3d, kCurrentSheetSize, externSheet, OffsetFromBase(a))));
     return;
   }
-  AddToken(TTokenPtr(new TArea3dToken(kPtgArea3d, externSheet, a.FirstRow, a.FirstCol, a.LastRow, a.LastCol,
-                                      a.FirstRowAbsolute, a.FirstColAbsolute, a.LastRowAbsolute, a.LastColAbsolute)));
+  AddToken(TTokenPtr(new TArea3dToken(kPtgArea3d, externSheet, a)));
 }
 
 void TFormulaConvertTextToInternal::AddParen() { AddToken(TTokenPtr(&ParenToken())); }

@@ -80,6 +80,8 @@ class TFormulaConvertTextToInternal : public TBaseFormulaParser {
   const TCellFunctionData* FindFunction(std::u16string_view upperName) override;
 
  private:
+  // The bounds with their relative parts as offsets from the base cell.
+  TAreaBounds OffsetFromBase(TAreaBounds a) const;
   void AddInt(int32_t value);
   // The pending white space, then the token.
   void AddToken(TTokenPtr token);

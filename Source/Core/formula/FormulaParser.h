@@ -55,6 +55,10 @@ struct TAreaBounds {
   bool LastRowAbsolute = false;
   bool LastColAbsolute = false;
 };
+// The bounds of an area whose every row and column is absolute ($A$1:$B$2).
+constexpr TAreaBounds AllAbsolute(int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol) {
+  return {firstRow, firstCol, lastRow, lastCol, true, true, true, true};
+}
 
 class TBaseFormulaParser {
  public:

@@ -44,8 +44,9 @@ std::unique_ptr<TParsedTokenList> TXlsNamedRange::ToTokens(const TXlsNamedRange&
     if (range.Left == range.Right && range.Top == range.Bottom) {
       tokens.emplace_back(new TRef3dToken(0x3A, externSheet, range.Top - base, range.Left - base, true, true));
     } else {
-      tokens.emplace_back(new TArea3dToken(0x3B, externSheet, range.Top - base, range.Left - base,
-                                           range.Bottom - base, range.Right - base, true, true, true, true));
+      const TAreaBounds bounds =
+          AllAbsolute(range.Top - base, range.Left - base, range.Bottom - base, range.Right - base);
+      tokens.emplace_back(new TArea3dToken(0x3B, externSheet, bounds));
     }
     return std::make_unique<TParsedTokenList>(std::move(tokens));
   }

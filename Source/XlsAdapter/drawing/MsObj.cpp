@@ -305,13 +305,18 @@ TParsedTokenList TMsObj::CellRangeToTokens(IFormulaParsingWorkbook& workbook, co
   if (!last.Sheet.empty() && !first.Sheet.empty() && last.Sheet != first.Sheet)
     RaiseXlsError(XlsErr::RangeSpansSheets, {first.Sheet, last.Sheet});
   const int32_t externSheet = ExternSheetOf(workbook, first.Sheet.empty() ? last.Sheet : first.Sheet);
+  const TAreaBounds bounds{.FirstRow = first.Row - 1,
+                           .FirstCol = first.Col - 1,
+                           .LastRow = last.Row - 1,
+                           .LastCol = last.Col - 1,
+                           .FirstRowAbsolute = first.RowAbsolute,
+                           .FirstColAbsolute = first.ColAbsolute,
+                           .LastRowAbsolute = last.RowAbsolute,
+                           .LastColAbsolute = last.ColAbsolute};
   if (externSheet >= 0)
-    tokens.emplace_back(new TArea3dToken(kPtgArea3d, externSheet, first.Row - 1, first.Col - 1, last.Row - 1,
-                                         last.Col - 1, first.RowAbsolute, first.ColAbsolute, last.RowAbsolute,
-                                         last.ColAbsolute));
+    tokens.emplace_back(new TArea3dToken(kPtgArea3d, externSheet, bounds));
   else
-    tokens.emplace_back(new TAreaToken(kPtgArea, first.Row - 1, first.Col - 1, last.Row - 1, last.Col - 1,
-                                       first.RowAbsolute, first.ColAbsolute, last.RowAbsolute, last.ColAbsolute));
+    tokens.emplace_back(new TAreaToken(kPtgArea, bounds));
   return TParsedTokenList(std::move(tokens));
 }
 

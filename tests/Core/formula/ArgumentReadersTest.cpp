@@ -24,7 +24,7 @@ TTokenPtr Missing() { return TTokenPtr(&MissingArgToken()); }
 // A reference to one cell, 0-based.
 TTokenPtr Cell(int32_t row, int32_t col) { return TTokenPtr(new TRefToken(0x44, row, col, true, true)); }
 TTokenPtr Area(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
-  return TTokenPtr(new TAreaToken(0x25, row1, col1, row2, col2, true, true, true, true));
+  return TTokenPtr(new TAreaToken(0x25, AllAbsolute(row1, col1, row2, col2)));
 }
 // An array constant from rows of numbers.
 TTokenPtr Array(std::initializer_list<std::initializer_list<double>> rows) {

@@ -132,7 +132,8 @@ TEST_F(FormulaTextWriter, OnlyTheTokensParenthesesPrint) {
   EXPECT_EQ(GetFormulaTextOfCell(TParsedTokenList(), 0, 0, 0, nullptr, nullptr), u"");
   TParsedTokenList relative = list({new TRefNToken(0x2C, 2, -1, 0, false, false)});
   EXPECT_EQ(GetFormulaTextOfCell(relative, 4, 2, 0, nullptr, nullptr), u"=C4");
-  TParsedTokenList rows = list({new TAreaToken(0x25, 2, 0, 2, 16383, true, false, false, false)});
+  TParsedTokenList rows = list(
+      {new TAreaToken(0x25, {.FirstRow = 2, .FirstCol = 0, .LastRow = 2, .LastCol = 16383, .FirstRowAbsolute = true})});
   EXPECT_EQ(GetFormulaTextOfCell(rows, 0, 0, 0, nullptr, nullptr), u"=$3:3");
   TParsedTokenList offSheet = list({new TRefNToken(0x2C, 2, -5, 0, false, false)});
   EXPECT_EQ(GetFormulaTextOfCell(offSheet, 0, 0, 0, nullptr, nullptr), u"=A1048572");  // wraps around

@@ -56,7 +56,7 @@ TEST(NameToken, NamesThatReferToThemselvesGiveNameErrorAndLeaveNothingBehind) {
 TEST(NameToken, NamesFoldIntoSumAndAnswerTheirReferences) {
   TFakeWorkbook book({u"Sheet1"});
   for (int32_t row = 1; row <= 3; ++row) book.SetValue(1, row, 1, TCellValue::CreateNumber(row * 10));
-  const int32_t data = book.AddName(u"Data", 0, MakeList(new TAreaToken(0x25, 0, 0, 2, 0, true, true, true, true)));
+  const int32_t data = book.AddName(u"Data", 0, MakeList(new TAreaToken(0x25, AllAbsolute(0, 0, 2, 0))));
   const int32_t twice = book.AddName(u"Twice", 0, MakeList(Name(data), Num(2), SharedOperatorToken(5)));
   const int32_t broken = book.AddName(u"Broken", 0, MakeList(new TErrDataToken(7)));
 

@@ -50,8 +50,9 @@ TEST(Ref3dToken, OnlyReferencesToTheFormulasOwnSheetMoveWithTheOffset) {
 
   // SUM(Sheet2:Sheet3!A1:A2) with relative rows and row offset 1: still rows 1..2 of both sheets.
   TTestSumAggregate sum;
-  TParsedTokenList list = MakeList(new TArea3dToken(0x3B, b.Sheet2To3, 0, 0, 1, 0, false, false, false, false),
-                                   new TTestSumToken(1, &sum));
+  TParsedTokenList list =
+      MakeList(new TArea3dToken(0x3B, b.Sheet2To3, {.FirstRow = 0, .FirstCol = 0, .LastRow = 1, .LastCol = 0}),
+               new TTestSumToken(1, &sum));
   EXPECT_EQ(ToUtf8(EvaluateListAt(&b.Book, list, 4, 4, 1, false).ToText()), "1006");
   ASSERT_EQ(sum.Blocks.size(), 1u);
   EXPECT_EQ(sum.Blocks[0], (TTestBlock{2, 3, 1, 1, 2, 1}));
@@ -78,7 +79,7 @@ TEST(Ref3dToken, MissingWorkbooksSheetsAndCellsGiveErrors) {
       {Cell3d(99, 0), "no such EXTERNSHEET entry"},
       {invalid.Clone().release(), "invalid token"},
       {Cell3d(b.Sheet1, 1048575), "row moved off the sheet"},
-      {new TArea3dToken(0x5B, b.Sheet2To3, 0, 0, 0, 16384, true, true, true, true), "column beyond the sheet"},
+      {new TArea3dToken(0x5B, b.Sheet2To3, AllAbsolute(0, 0, 0, 16384)), "column beyond the sheet"},
   };
   for (const Case& c : cases) EXPECT_EQ(b.Text(c.Token, 1), "#REF!") << c.Why;
   EXPECT_EQ(b.Book.Unsupported.size(), 1u);
@@ -100,7 +101,7 @@ TEST(Ref3dToken, ReferencesAnswerAddressesOnTheirSheets) {
   EXPECT_EQ(acrossSheets[0], TAddress::Create(&b.Book, u"", 2, 3, 2));
   EXPECT_EQ(acrossSheets[1], TAddress::Create(&b.Book, u"", 3, 3, 2));
 
-  const std::vector<TAddress> area = addresses(new TArea3dToken(0x3B, b.Sheet1, 0, 0, 4, 2, true, true, true, true));
+  const std::vector<TAddress> area = addresses(new TArea3dToken(0x3B, b.Sheet1, AllAbsolute(0, 0, 4, 2)));
   ASSERT_EQ(area.size(), 2u);
   EXPECT_EQ(area[0], TAddress::Create(&b.Book, u"", 1, 1, 1));
   EXPECT_EQ(area[1], TAddress::Create(&b.Book, u"", 1, 5, 3));
@@ -117,10 +118,10 @@ TEST(Ref3dToken, MarkingAndCloningKeepTheEntry) {
   EXPECT_EQ(cell.GetTokenId(), 0x5C);
   cell.MarkInvalid();
   EXPECT_EQ(cell.GetTokenId(), 0x5C);
-  TArea3dToken area(0x3B, b.Sheet2To3, 0, 0, 1, 1, true, true, true, true);
+  TArea3dToken area(0x3B, b.Sheet2To3, AllAbsolute(0, 0, 1, 1));
   EXPECT_TRUE(area.Clone()->SameToken(&area));
-  EXPECT_FALSE(TArea3dToken(0x3B, b.Sheet1, 0, 0, 1, 1, true, true, true, true).SameToken(&area));
-  EXPECT_FALSE(TAreaToken(0x3B, 0, 0, 1, 1, true, true, true, true).SameToken(&area));
+  EXPECT_FALSE(TArea3dToken(0x3B, b.Sheet1, AllAbsolute(0, 0, 1, 1)).SameToken(&area));
+  EXPECT_FALSE(TAreaToken(0x3B, AllAbsolute(0, 0, 1, 1)).SameToken(&area));
   area.MarkInvalid();
   EXPECT_EQ(area.GetTokenId(), 0x3D);
   EXPECT_EQ(area.Clone()->GetTokenId(), 0x3D);
@@ -138,8 +139,9 @@ TEST(Ref3dNToken, RelativePartsCountFromTheFormulasCellOnEverySheet) {
   EXPECT_EQ(b.Text(new TRef3dNToken(0x5A, 2, sheet2, 0, 0, true, true), 1), "201");  // absolute parts stay
 
   TTestSumAggregate sum;
-  TParsedTokenList list = MakeList(
-      new TArea3dNToken(0x3B, 2, b.Sheet2To3, -4, -4, -2, -4, false, false, false, false), new TTestSumToken(1, &sum));
+  TParsedTokenList list =
+      MakeList(new TArea3dNToken(0x3B, 2, b.Sheet2To3, {.FirstRow = -4, .FirstCol = -4, .LastRow = -2, .LastCol = -4}),
+               new TTestSumToken(1, &sum));
   EXPECT_EQ(ToUtf8(EvaluateListAt(&b.Book, list, 4, 4, 0, false).ToText()), "1512");
 
   TRef3dNToken relative(0x3A, 1, sheet2, 65535, 0, false, true);
@@ -156,7 +158,7 @@ TEST(Ref3dNToken, RelativePartsCountFromTheFormulasCellOnEverySheet) {
   EXPECT_TRUE(copy->SameToken(&relative));
   relative.MarkInvalid();
   EXPECT_EQ(relative.GetTokenId(), 0x3C);
-  TArea3dNToken relativeArea(0x7B, 2, sheet2, 0, 0, 1, 1, false, false, false, false);
+  TArea3dNToken relativeArea(0x7B, 2, sheet2, {.FirstRow = 0, .FirstCol = 0, .LastRow = 1, .LastCol = 1});
   relativeArea.MarkInvalid();
   EXPECT_EQ(relativeArea.GetTokenId(), 0x7D);
 }

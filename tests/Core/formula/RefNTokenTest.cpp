@@ -49,7 +49,11 @@ TEST(RefNToken, BecomesAnAbsoluteTokenForOneCell) {
   EXPECT_EQ(ref.Col, 5);
   EXPECT_FALSE(ref.IsRelative());
 
-  TTokenPtr area = TAreaNToken(0x2D, 2, 0, 0, 7, 1, false, true, true, false).ToAbsoluteToken(10, 3, 2);
+  TTokenPtr area =
+      TAreaNToken(
+          0x2D, 2,
+          {.FirstRow = 0, .FirstCol = 0, .LastRow = 7, .LastCol = 1, .FirstColAbsolute = true, .LastRowAbsolute = true})
+          .ToAbsoluteToken(10, 3, 2);
   const auto& box = static_cast<const TAreaToken&>(*area);
   EXPECT_EQ(box.GetTokenId(), 0x25);
   EXPECT_EQ(box.FirstRow, 10);
@@ -62,7 +66,7 @@ TEST(RefNToken, BecomesAnAbsoluteTokenForOneCell) {
   EXPECT_EQ(invalid.GetTokenId(), 0x4A);
   invalid.MarkInvalid();
   EXPECT_EQ(invalid.GetTokenId(), 0x4A);
-  TAreaNToken area2(0x6D, 2, 0, 0, 0, 0, false, false, false, false);
+  TAreaNToken area2(0x6D, 2, {.FirstRow = 0, .FirstCol = 0, .LastRow = 0, .LastCol = 0});
   area2.MarkInvalid();
   EXPECT_EQ(area2.GetTokenId(), 0x6B);
   EXPECT_TRUE(area2.CloneIfMutable()->SameToken(&area2));
@@ -101,7 +105,9 @@ TEST(RefNToken, CoordinatesForACellResolveOnlyTheRelativeParts) {
   const TRefToken plain(0x24, 7, 2, false, false);
   EXPECT_EQ(plain.RowForCell(100), 7);
   EXPECT_EQ(plain.ColForCell(100), 2);
-  const TAreaNToken area(0x2D, 2, 1, 5, -1, 6, false, true, false, true);
+  const TAreaNToken area(
+      0x2D, 2,
+      {.FirstRow = 1, .FirstCol = 5, .LastRow = -1, .LastCol = 6, .FirstColAbsolute = true, .LastColAbsolute = true});
   EXPECT_EQ(area.FirstRowForCell(3), 4);
   EXPECT_EQ(area.LastRowForCell(3), 2);
   EXPECT_EQ(area.FirstColForCell(3), 5);  // absolute parts stay

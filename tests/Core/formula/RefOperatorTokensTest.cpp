@@ -18,7 +18,7 @@ namespace {
 
 // A1-style block, 0-based rows and columns.
 TBaseParsedToken* Area(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
-  return new TAreaToken(0x25, row1, col1, row2, col2, true, true, true, true);
+  return new TAreaToken(0x25, AllAbsolute(row1, col1, row2, col2));
 }
 
 // The corners of a reference result as "r1c1:r2c2;..." (1-based), or the value's text.

@@ -43,13 +43,29 @@ TEST(RefToken, CellsMoveWithTheOffsetUnlessAbsoluteAndNeverWrap) {
 
 TEST(RefToken, AreasGiveBothCornersAndInvalidTokensGiveRef) {
   TFakeWorkbook book({u"Sheet1"});
-  const TFormulaValue corners =
-      EvaluateAt(book, new TAreaToken(0x25, 0, 1, 2, 1, false, true, false, true), 1, true);
+  const TFormulaValue corners = EvaluateAt(book,
+                                           new TAreaToken(0x25, {.FirstRow = 0,
+                                                                 .FirstCol = 1,
+                                                                 .LastRow = 2,
+                                                                 .LastCol = 1,
+                                                                 .FirstColAbsolute = true,
+                                                                 .LastColAbsolute = true}),
+                                           1, true);
   ASSERT_TRUE(corners.IsCellAddress());
   ASSERT_EQ(corners.AsCellAddress().size(), 2u);
   EXPECT_EQ(corners.AsCellAddress()[0].Row, 2);
   EXPECT_EQ(corners.AsCellAddress()[1].Row, 4);
-  EXPECT_EQ(EvaluateAt(book, new TAreaToken(0x25, 0, 0, 5, 0, false, true, true, true), -1, true).AsError(), 23);
+  EXPECT_EQ(EvaluateAt(book,
+                       new TAreaToken(0x25, {.FirstRow = 0,
+                                             .FirstCol = 0,
+                                             .LastRow = 5,
+                                             .LastCol = 0,
+                                             .FirstColAbsolute = true,
+                                             .LastRowAbsolute = true,
+                                             .LastColAbsolute = true}),
+                       -1, true)
+                .AsError(),
+            23);
 
   TRefToken cell(0x44, 0, 0, true, true);
   cell.MarkInvalid();
@@ -57,12 +73,12 @@ TEST(RefToken, AreasGiveBothCornersAndInvalidTokensGiveRef) {
   cell.MarkInvalid();
   EXPECT_EQ(cell.GetTokenId(), 0x4A);
   EXPECT_EQ(EvaluateAt(book, cell.Clone().release(), 0, false).AsError(), 23);
-  TAreaToken area(0x65, 0, 0, 1, 1, true, true, true, true);
+  TAreaToken area(0x65, AllAbsolute(0, 0, 1, 1));
   area.MarkInvalid();
   EXPECT_EQ(area.GetTokenId(), 0x6B);
   EXPECT_TRUE(area.IsInvalid());
   EXPECT_TRUE(area.Clone()->SameToken(&area));
-  EXPECT_FALSE(TAreaToken(0x65, 0, 0, 1, 2, true, true, true, true).SameToken(&area));
+  EXPECT_FALSE(TAreaToken(0x65, AllAbsolute(0, 0, 1, 2)).SameToken(&area));
 }
 
 TEST(RefToken, DeletedRowsShrinkMoveOrInvalidateAreas) {
@@ -77,19 +93,19 @@ TEST(RefToken, DeletedRowsShrinkMoveOrInvalidateAreas) {
       {5, 7, 5, 7, true},   {1, 1048576, 1, 1048576, false}, {1, 4, 1, 4, false}, {9, 12, 6, 9, false},
   };
   for (const Case& c : cases) {
-    TAreaToken area(0x25, c.FirstRow - 1, 1, c.LastRow - 1, 1, true, true, true, true);
+    TAreaToken area(0x25, AllAbsolute(c.FirstRow - 1, 1, c.LastRow - 1, 1));
     area.DeleteRowsFromArea(0, -1, 4, 3);
     EXPECT_EQ(area.FirstRow + 1, c.ExpectedFirst) << c.FirstRow << ":" << c.LastRow;
     EXPECT_EQ(area.LastRow + 1, c.ExpectedLast) << c.FirstRow << ":" << c.LastRow;
     EXPECT_EQ(area.IsInvalid(), c.Invalid) << c.FirstRow << ":" << c.LastRow;
   }
-  TAreaToken columns(0x25, 0, 2, 0, 6, true, true, true, true);  // C1:G1, columns D..E deleted
+  TAreaToken columns(0x25, AllAbsolute(0, 2, 0, 6));  // C1:G1, columns D..E deleted
   columns.DeleteColsFromArea(0, -1, 3, 2);
   EXPECT_EQ(columns.LastCol, 4);
-  TAreaToken area(0x25, 5, 0, 6, 0, true, true, true, true);
+  TAreaToken area(0x25, AllAbsolute(5, 0, 6, 0));
   area.OffsetCoordinate(area.FirstRow, 4, -3, MaxRowIndex(), true);  // inside the deleted block
   EXPECT_TRUE(area.IsInvalid());
-  TAreaToken edge(0x25, 1048575, 0, 1048575, 0, true, true, true, true);
+  TAreaToken edge(0x25, AllAbsolute(1048575, 0, 1048575, 0));
   edge.OffsetCoordinate(edge.FirstRow, 0, 1, MaxRowIndex(), false);  // off the sheet
   EXPECT_TRUE(edge.IsInvalid());
   EXPECT_EQ(edge.FirstRow, 1048575);

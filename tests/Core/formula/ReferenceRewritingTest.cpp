@@ -134,7 +134,7 @@ TEST_F(ReferenceRewriting, RelativeAreasOutsideTheInsertedBlockStayWhenOnlyTheFo
   };
   for (const TCase& c : cases) {
     std::vector<TTokenPtr> list;
-    list.emplace_back(new TAreaNToken(0x2D, 2, -10, -2, -9, -1, false, false, false, false));
+    list.emplace_back(new TAreaNToken(0x2D, 2, {.FirstRow = -10, .FirstCol = -2, .LastRow = -9, .LastCol = -1}));
     TParsedTokenList tokens(std::move(list));
     InsertRowsColsInTokens(tokens, c.Block, 10, 2, c.RowCopies, c.ColCopies, true, nullptr);
     EXPECT_EQ(Text(tokens, c.NewRow, c.NewCol), c.Expected) << c.What;

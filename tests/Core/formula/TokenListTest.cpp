@@ -201,9 +201,9 @@ TEST(TokenListTest, SharedTokensLiveWithTheirLastListAndCopiesMoveWithTheCell) {
     SCOPED_TRACE(inArena);
     std::unique_ptr<TSheetArenaScope> load = inArena ? std::make_unique<TSheetArenaScope>() : nullptr;
     // B5, $A$1 and B$5:C7 read for the base cell B6.
-    TParsedTokenList base = MakeList(new TRefToken(0x24, 4, 1, false, false), new TRefToken(0x24, 0, 0, true, true),
-                                     &TTestSharedToken::Instance(),
-                                     new TAreaToken(0x25, 4, 1, 6, 2, true, false, false, false));
+    TParsedTokenList base = MakeList(
+        new TRefToken(0x24, 4, 1, false, false), new TRefToken(0x24, 0, 0, true, true), &TTestSharedToken::Instance(),
+        new TAreaToken(0x25, {.FirstRow = 4, .FirstCol = 1, .LastRow = 6, .LastCol = 2, .FirstRowAbsolute = true}));
     base.TextLength = 14;
     ASSERT_TRUE(base.CanShareTokens());
     EXPECT_FALSE(base.SharesTokens());

@@ -425,7 +425,8 @@ TEST(NewObjects, AutoFilterArrowsAndFormControlsGetTheirKindsAndIndexes) {
 TParsedTokenList CellTokens(int32_t row, int32_t col, int32_t lastRow = -1) {
   std::vector<TTokenPtr> tokens;
   if (lastRow < 0) tokens.emplace_back(new TRefToken(0x24, row, col, false, false));
-  else tokens.emplace_back(new TAreaToken(0x25, row, col, lastRow, col, true, true, true, true));
+  else
+    tokens.emplace_back(new TAreaToken(0x25, AllAbsolute(row, col, lastRow, col)));
   return TParsedTokenList(std::move(tokens));
 }
 

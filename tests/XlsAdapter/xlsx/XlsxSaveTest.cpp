@@ -543,7 +543,7 @@ TEST_F(XlsxSave, SheetElementsFollowTheSchemaOrder) {
   sheet.SortAndFilter().AutoFilter.ColumnCount = 2;
   sheet.SortAndFilter().AutoFilter.FutureStorage.push_back(u"<filterColumn colId=\"1\"><filters><filter val=\"x\" /></filters></filterColumn>");
   std::vector<TTokenPtr> area;
-  area.emplace_back(new TArea3dToken(0x3B, 0, 0, 0, 4, 1, true, true, true, true));
+  area.emplace_back(new TArea3dToken(0x3B, 0, AllAbsolute(0, 0, 4, 1)));
   workbook.Globals().Names.Add(
       TNameRecord::CreateNew({.Name = std::u16string(1, char16_t(13)),
                               .Scope = 0,

@@ -31,19 +31,10 @@ class TRef3dNToken : public TRelativeRef<TRef3dToken> {
 
 class TArea3dNToken : public TRelativeRef<TArea3dToken> {
  public:
-  TArea3dNToken(int32_t tokenId, int32_t mode, int32_t externSheet, int32_t firstRow, int32_t firstCol,
-                int32_t lastRow, int32_t lastCol, bool firstRowAbsolute, bool firstColAbsolute, bool lastRowAbsolute,
-                bool lastColAbsolute)
-      : TRelativeRef<TArea3dToken>(tokenId, externSheet, WrapRelativeRow(firstRow, firstRowAbsolute, mode),
-                                   WrapRelativeCol(firstCol, firstColAbsolute, mode),
-                                   WrapRelativeRow(lastRow, lastRowAbsolute, mode),
-                                   WrapRelativeCol(lastCol, lastColAbsolute, mode), firstRowAbsolute,
-                                   firstColAbsolute, lastRowAbsolute, lastColAbsolute) {}
+  TArea3dNToken(int32_t tokenId, int32_t mode, int32_t externSheet, const TAreaBounds& bounds)
+      : TRelativeRef<TArea3dToken>(tokenId, externSheet, WrapRelativeBounds(bounds, mode)) {}
 
-  TTokenPtr Clone() const override {
-    return TTokenPtr(new TArea3dNToken(TokenId, 2, ExternSheet, FirstRow, FirstCol, LastRow, LastCol,
-                                       FirstRowAbsolute, FirstColAbsolute, LastRowAbsolute, LastColAbsolute));
-  }
+  TTokenPtr Clone() const override { return TTokenPtr(new TArea3dNToken(TokenId, 2, ExternSheet, Bounds())); }
   // The plain 3-D reference with the same id for the cell (0-based) in the mode's sheet size.
   TTokenPtr ToAbsolute3dToken(int32_t row, int32_t col, int32_t mode) const;
   void MarkInvalid() override { TArea3dToken::MarkInvalid(); }

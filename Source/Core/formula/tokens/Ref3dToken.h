@@ -55,15 +55,10 @@ class TRef3dToken : public T3dReference<TRefToken> {
 
 class TArea3dToken : public T3dReference<TAreaToken> {
  public:
-  TArea3dToken(int32_t tokenId, int32_t externSheet, int32_t firstRow, int32_t firstCol, int32_t lastRow,
-               int32_t lastCol, bool firstRowAbsolute, bool firstColAbsolute, bool lastRowAbsolute, bool lastColAbsolute)
-      : T3dReference<TAreaToken>(externSheet, tokenId, firstRow, firstCol, lastRow, lastCol, firstRowAbsolute,
-                                 firstColAbsolute, lastRowAbsolute, lastColAbsolute) {}
+  TArea3dToken(int32_t tokenId, int32_t externSheet, const TAreaBounds& bounds)
+      : T3dReference<TAreaToken>(externSheet, tokenId, bounds) {}
 
-  TTokenPtr Clone() const override {
-    return TTokenPtr(new TArea3dToken(TokenId, ExternSheet, FirstRow, FirstCol, LastRow, LastCol, FirstRowAbsolute,
-                                      FirstColAbsolute, LastRowAbsolute, LastColAbsolute));
-  }
+  TTokenPtr Clone() const override { return TTokenPtr(new TArea3dToken(TokenId, ExternSheet, Bounds())); }
 };
 
 }  // namespace Vexilo

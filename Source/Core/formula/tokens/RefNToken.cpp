@@ -21,6 +21,18 @@ int32_t AbsoluteCol(int32_t stored, bool absolute, int64_t col, int32_t mode) {
   return absolute ? stored : WrapCol(Reduce(stored + col, mode == kCurrentSize ? MaxColumnIndex() : 255), mode);
 }
 
+// The bounds of an area for a formula in the given row and column (0-based).
+TAreaBounds AbsoluteBounds(const TAreaBounds& b, int32_t row, int32_t col, int32_t mode) {
+  return {.FirstRow = AbsoluteRow(b.FirstRow, b.FirstRowAbsolute, row, mode),
+          .FirstCol = AbsoluteCol(b.FirstCol, b.FirstColAbsolute, col, mode),
+          .LastRow = AbsoluteRow(b.LastRow, b.LastRowAbsolute, row, mode),
+          .LastCol = AbsoluteCol(b.LastCol, b.LastColAbsolute, col, mode),
+          .FirstRowAbsolute = b.FirstRowAbsolute,
+          .FirstColAbsolute = b.FirstColAbsolute,
+          .LastRowAbsolute = b.LastRowAbsolute,
+          .LastColAbsolute = b.LastColAbsolute};
+}
+
 }  // namespace
 
 int32_t ResolveRelativeRow(int32_t stored, bool absolute, int32_t formulaRow, int32_t rowOffset) {
@@ -40,20 +52,8 @@ TTokenPtr TRefNToken::ToAbsoluteToken(int32_t row, int32_t col, int32_t mode) co
                                  AbsoluteCol(Col, ColAbsolute, col, mode), RowAbsolute, ColAbsolute));
 }
 
-TAreaNToken::TAreaNToken(int32_t tokenId, int32_t mode, int32_t firstRow, int32_t firstCol, int32_t lastRow,
-                         int32_t lastCol, bool firstRowAbsolute, bool firstColAbsolute, bool lastRowAbsolute,
-                         bool lastColAbsolute)
-    : TRelativeRef<TAreaToken>(tokenId, WrapRelativeRow(firstRow, firstRowAbsolute, mode),
-                 WrapRelativeCol(firstCol, firstColAbsolute, mode), WrapRelativeRow(lastRow, lastRowAbsolute, mode),
-                 WrapRelativeCol(lastCol, lastColAbsolute, mode), firstRowAbsolute, firstColAbsolute, lastRowAbsolute,
-                 lastColAbsolute) {}
-
 TTokenPtr TAreaNToken::ToAbsoluteToken(int32_t row, int32_t col, int32_t mode) const {
-  return TTokenPtr(new TAreaToken(TokenId - kRelativeToPlain, AbsoluteRow(FirstRow, FirstRowAbsolute, row, mode),
-                                  AbsoluteCol(FirstCol, FirstColAbsolute, col, mode),
-                                  AbsoluteRow(LastRow, LastRowAbsolute, row, mode),
-                                  AbsoluteCol(LastCol, LastColAbsolute, col, mode), FirstRowAbsolute,
-                                  FirstColAbsolute, LastRowAbsolute, LastColAbsolute));
+  return TTokenPtr(new TAreaToken(TokenId - kRelativeToPlain, AbsoluteBounds(Bounds(), row, col, mode)));
 }
 
 TTokenPtr TRef3dNToken::ToAbsolute3dToken(int32_t row, int32_t col, int32_t mode) const {
@@ -62,11 +62,7 @@ TTokenPtr TRef3dNToken::ToAbsolute3dToken(int32_t row, int32_t col, int32_t mode
 }
 
 TTokenPtr TArea3dNToken::ToAbsolute3dToken(int32_t row, int32_t col, int32_t mode) const {
-  return TTokenPtr(new TArea3dToken(TokenId, ExternSheet, AbsoluteRow(FirstRow, FirstRowAbsolute, row, mode),
-                                    AbsoluteCol(FirstCol, FirstColAbsolute, col, mode),
-                                    AbsoluteRow(LastRow, LastRowAbsolute, row, mode),
-                                    AbsoluteCol(LastCol, LastColAbsolute, col, mode), FirstRowAbsolute,
-                                    FirstColAbsolute, LastRowAbsolute, LastColAbsolute));
+  return TTokenPtr(new TArea3dToken(TokenId, ExternSheet, AbsoluteBounds(Bounds(), row, col, mode)));
 }
 
 }  // namespace Vexilo

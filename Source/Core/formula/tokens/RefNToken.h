@@ -44,13 +44,10 @@ class TRefNToken : public TRelativeRef<TRefToken> {
 
 class TAreaNToken : public TRelativeRef<TAreaToken> {
  public:
-  TAreaNToken(int32_t tokenId, int32_t mode, int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol,
-              bool firstRowAbsolute, bool firstColAbsolute, bool lastRowAbsolute, bool lastColAbsolute);
+  TAreaNToken(int32_t tokenId, int32_t mode, const TAreaBounds& bounds)
+      : TRelativeRef<TAreaToken>(tokenId, WrapRelativeBounds(bounds, mode)) {}
 
-  TTokenPtr Clone() const override {
-    return TTokenPtr(new TAreaNToken(TokenId, 2, FirstRow, FirstCol, LastRow, LastCol, FirstRowAbsolute,
-                                     FirstColAbsolute, LastRowAbsolute, LastColAbsolute));
-  }
+  TTokenPtr Clone() const override { return TTokenPtr(new TAreaNToken(TokenId, 2, Bounds())); }
   TTokenPtr ToAbsoluteToken(int32_t row, int32_t col, int32_t mode) const override;
 };
 

@@ -209,6 +209,15 @@ int32_t WrapRelativeCol(int32_t offset, bool absolute, int32_t mode) {
   return WrapInto(offset, -(n / 2), n);
 }
 
+TAreaBounds WrapRelativeBounds(const TAreaBounds& bounds, int32_t mode) {
+  TAreaBounds wrapped = bounds;
+  wrapped.FirstRow = WrapRelativeRow(bounds.FirstRow, bounds.FirstRowAbsolute, mode);
+  wrapped.FirstCol = WrapRelativeCol(bounds.FirstCol, bounds.FirstColAbsolute, mode);
+  wrapped.LastRow = WrapRelativeRow(bounds.LastRow, bounds.LastRowAbsolute, mode);
+  wrapped.LastCol = WrapRelativeCol(bounds.LastCol, bounds.LastColAbsolute, mode);
+  return wrapped;
+}
+
 int32_t WrapSigned(int32_t value, int32_t lastIndex) {
   const int64_t n = int64_t(lastIndex) + 1;
   return WrapInto(value, -(n / 2), n);

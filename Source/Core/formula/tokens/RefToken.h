@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Core/formula/FormulaParser.h"
 #include "Core/formula/tokens/ParsedToken.h"
 
 namespace Vexilo {
@@ -74,18 +75,18 @@ class TRefToken : public TBaseRefToken {
 
 class TAreaToken : public TBaseRefToken {
  public:
-  TAreaToken(int32_t tokenId, int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol,
-             bool firstRowAbsolute, bool firstColAbsolute, bool lastRowAbsolute, bool lastColAbsolute)
-      : TBaseRefToken(tokenId), FirstRow(firstRow), FirstCol(firstCol), LastRow(lastRow), LastCol(lastCol),
-        FirstRowAbsolute(firstRowAbsolute), FirstColAbsolute(firstColAbsolute), LastRowAbsolute(lastRowAbsolute),
-        LastColAbsolute(lastColAbsolute) {}
+  TAreaToken(int32_t tokenId, const TAreaBounds& bounds)
+      : TBaseRefToken(tokenId), FirstRow(bounds.FirstRow), FirstCol(bounds.FirstCol), LastRow(bounds.LastRow),
+        LastCol(bounds.LastCol), FirstRowAbsolute(bounds.FirstRowAbsolute), FirstColAbsolute(bounds.FirstColAbsolute),
+        LastRowAbsolute(bounds.LastRowAbsolute), LastColAbsolute(bounds.LastColAbsolute) {}
   int32_t FirstRow, FirstCol, LastRow, LastCol;  // 0-based, in the order stored
   bool FirstRowAbsolute, FirstColAbsolute, LastRowAbsolute, LastColAbsolute;
-
-  TTokenPtr Clone() const override {
-    return TTokenPtr(new TAreaToken(TokenId, FirstRow, FirstCol, LastRow, LastCol, FirstRowAbsolute, FirstColAbsolute,
-                                    LastRowAbsolute, LastColAbsolute));
+  // The bounds as stored.
+  TAreaBounds Bounds() const {
+    return {FirstRow, FirstCol, LastRow, LastCol, FirstRowAbsolute, FirstColAbsolute, LastRowAbsolute, LastColAbsolute};
   }
+
+  TTokenPtr Clone() const override { return TTokenPtr(new TAreaToken(TokenId, Bounds())); }
   bool SameToken(const TBaseParsedToken* other) const override;
   void CornersFor(int32_t formulaRow, int32_t formulaCol, int32_t rowOffset, int32_t colOffset, int32_t& row1,
                   int32_t& col1, int32_t& row2, int32_t& col2) const override;
@@ -126,6 +127,8 @@ int32_t WrapRow(int32_t row, int32_t mode);
 int32_t WrapRelativeRow(int32_t offset, bool absolute, int32_t mode);
 int32_t WrapCol(int32_t col, int32_t mode);
 int32_t WrapRelativeCol(int32_t offset, bool absolute, int32_t mode);
+// The bounds with their relative parts wrapped as WrapRelativeRow and WrapRelativeCol do.
+TAreaBounds WrapRelativeBounds(const TAreaBounds& bounds, int32_t mode);
 // Into -((n + 1) div 2) .. (n + 1) div 2 - 1.
 int32_t WrapSigned(int32_t value, int32_t lastIndex);
 // A sheet of the info's workbook (1-based) and a row and column inside the sheet's limits.
