@@ -7,7 +7,6 @@
 
 namespace Vexilo {
 
-// A rule is written with designated initialisers; what is not named is empty, 0 or off.
 struct TDataValidationInfo {
   int32_t ValidationType = 0;
   int32_t Condition = 0;  // the operator
@@ -25,6 +24,11 @@ struct TDataValidationInfo {
   int32_t ErrorIcon = 0;  // the error style
   int32_t ImeMode = 0;
 
+  static TDataValidationInfo Create(int32_t validationType, int32_t condition, std::u16string firstFormula,
+                                    int32_t errorIcon, std::u16string inputBoxText, std::u16string inputBoxCaption,
+                                    bool showInputBox, std::u16string errorBoxText, std::u16string errorBoxCaption,
+                                    bool showErrorBox, bool explicitList, bool inCellDropDown, bool ignoreEmptyCells,
+                                    std::u16string secondFormula);
   // Every text empty, every number 0, every flag off.
   void Init() { *this = TDataValidationInfo(); }
   void Clear() { Init(); }

@@ -9,6 +9,13 @@ namespace Vexilo {
 TXlsNamedRange TXlsNamedRange::CreateWithOptions(std::u16string name, int32_t sheetIndex, int32_t nameSheetIndex,
                                                  int32_t optionFlags, int32_t top, int32_t left, int32_t bottom,
                                                  int32_t right, std::u16string rangeFormula) {
+  return CreateWithComment(std::move(name), sheetIndex, nameSheetIndex, optionFlags, top, left, bottom, right,
+                           std::move(rangeFormula), u"");
+}
+
+TXlsNamedRange TXlsNamedRange::CreateWithComment(std::u16string name, int32_t sheetIndex, int32_t nameSheetIndex,
+                                                 int32_t optionFlags, int32_t top, int32_t left, int32_t bottom,
+                                                 int32_t right, std::u16string rangeFormula, std::u16string comment) {
   TXlsNamedRange range;
   range.Name = std::move(name);
   range.SheetIndex = sheetIndex;
@@ -19,6 +26,7 @@ TXlsNamedRange TXlsNamedRange::CreateWithOptions(std::u16string name, int32_t sh
   range.Bottom = bottom;
   range.Right = right;
   range.RangeFormula = std::move(rangeFormula);
+  range.Comment = std::move(comment);
   return range;
 }
 

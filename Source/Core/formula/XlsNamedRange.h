@@ -12,7 +12,6 @@ namespace Vexilo {
 class IFormulaParsingWorkbook;
 class TParsedTokenList;
 
-// A range with every field is written with designated initialisers.
 struct TXlsNamedRange {
   std::u16string Name;
   int32_t SheetIndex = 0;      // sheet of the plain range
@@ -25,6 +24,9 @@ struct TXlsNamedRange {
   static TXlsNamedRange CreateWithOptions(std::u16string name, int32_t sheetIndex, int32_t nameSheetIndex,
                                           int32_t optionFlags, int32_t top, int32_t left, int32_t bottom,
                                           int32_t right, std::u16string rangeFormula);
+  static TXlsNamedRange CreateWithComment(std::u16string name, int32_t sheetIndex, int32_t nameSheetIndex,
+                                          int32_t optionFlags, int32_t top, int32_t left, int32_t bottom,
+                                          int32_t right, std::u16string rangeFormula, std::u16string comment);
   // Sheet index 1, bounds 1, 1, 1, 1.
   static TXlsNamedRange CreateFromFormula(std::u16string name, int32_t nameSheetIndex, int32_t optionFlags,
                                           std::u16string rangeFormula);

@@ -244,20 +244,8 @@ TEST(ObjectSettings, ComboBoxAndValidationDefaults) {
   const auto full = TComboBoxProperties::CreateFull(12, 1, 3, u"A1:A5");
   EXPECT_EQ(*full->Clone(), *full);
 
-  TDataValidationInfo info{.ValidationType = 3,
-                           .Condition = 1,
-                           .FirstFormula = u"=A1",
-                           .SecondFormula = u"=B1",
-                           .IgnoreEmptyCells = true,
-                           .InCellDropDown = true,
-                           .ExplicitList = true,
-                           .ShowErrorBox = true,
-                           .ErrorBoxCaption = u"Err",
-                           .ErrorBoxText = u"err",
-                           .ShowInputBox = true,
-                           .InputBoxCaption = u"In",
-                           .InputBoxText = u"in",
-                           .ErrorIcon = 2};
+  TDataValidationInfo info = TDataValidationInfo::Create(3, 1, u"=A1", 2, u"in", u"In", true, u"err", u"Err", true,
+                                                         true, true, true, u"=B1");
   EXPECT_EQ(info.SecondFormula, u"=B1");
   EXPECT_EQ(info.ImeMode, 0);
   info.Clear();
