@@ -20,6 +20,7 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/sheets/RowColSize.h"
 #include "XlsAdapter/xlsx/XlsxEmbeddedObjects.h"
+#include "XlsAdapter/xlsx/XlsxVmlLoader.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/ExternalReferenceRecords.h"
@@ -193,17 +194,8 @@ void TBinarySaveConversions::ConvertEmbeddedObjects() {
       file_.SetActiveSheet(s + 1);
       RowColSize sizes(sheet);
       for (const TPackageEmbeddedObject& object : objects) {
-        const int32_t* a = object.Anchor;
-        const TClientAnchor anchor = TClientAnchor::FromPixelsWithFile(object.AnchorType,
-                                                                       {.Row1 = a[2] + 1,
-                                                                        .RowOffset1 = double(a[3]),
-                                                                        .Col1 = a[0] + 1,
-                                                                        .ColOffset1 = double(a[1]),
-                                                                        .Row2 = a[6] + 1,
-                                                                        .RowOffset2 = double(a[7]),
-                                                                        .Col2 = a[4] + 1,
-                                                                        .ColOffset2 = double(a[5])},
-                                                                       &sizes);
+        const TClientAnchor anchor =
+            TClientAnchor::FromPixelsWithFile(object.AnchorType, VmlAnchorCorners(object.Anchor), &sizes);
         const IImageProperties properties = CreateImageProperties(anchor, u"");
         const int32_t index = sheet.Drawing.AddImage(NewObjectContext(file_), object.Picture->Data,
                                                      ImageTypeFromContentType(object.Picture->ContentType),

@@ -215,16 +215,7 @@ void TVmlShapeReader::PlaceAnchor(TVmlShape& shape) {
   if (anchorText_.empty()) return;
   int32_t parts[8];
   if (!VmlAnchorParts(anchorText_, parts)) return;
-  shape.Properties->SetAnchor(TClientAnchor::FromPixelsWithFile(anchorType_,
-                                                                {.Row1 = parts[2] + 1,
-                                                                 .RowOffset1 = double(parts[3]),
-                                                                 .Col1 = parts[0] + 1,
-                                                                 .ColOffset1 = double(parts[1]),
-                                                                 .Row2 = parts[6] + 1,
-                                                                 .RowOffset2 = double(parts[7]),
-                                                                 .Col2 = parts[4] + 1,
-                                                                 .ColOffset2 = double(parts[5])},
-                                                                sizes_));
+  shape.Properties->SetAnchor(TClientAnchor::FromPixelsWithFile(anchorType_, VmlAnchorCorners(parts), sizes_));
 }
 
 void TVmlShapeReader::ReadTextBox(TObjectProperties& properties) {
@@ -458,6 +449,17 @@ std::vector<TVmlHeaderImage> ReadVmlHeaderImages(TStream& part, IColorContext* w
     else if (ReadHeaderImageShape(xml, workbook, image)) images.push_back(std::move(image));
   });
   return images;
+}
+
+TPixelCorners VmlAnchorCorners(const int32_t (&parts)[8]) {
+  return {.Row1 = parts[2] + 1,
+          .RowOffset1 = double(parts[3]),
+          .Col1 = parts[0] + 1,
+          .ColOffset1 = double(parts[1]),
+          .Row2 = parts[6] + 1,
+          .RowOffset2 = double(parts[7]),
+          .Col2 = parts[4] + 1,
+          .ColOffset2 = double(parts[5])};
 }
 
 bool VmlAnchorParts(std::u16string_view text, int32_t (&parts)[8]) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Core/colors/DrawingColor.h"
+#include "Core/drawing/ClientAnchor.h"
 #include "Core/drawing/ObjectProperties.h"
 
 namespace Vexilo {
@@ -44,6 +45,8 @@ int32_t VmlObjectType(std::u16string_view text);
 // The eight numbers of an "x:Anchor" text (column, offset, row, offset of each corner; 0-based,
 // pixels); false when it holds another count of numbers.
 bool VmlAnchorParts(std::u16string_view text, int32_t (&parts)[8]);
+// The corners those eight numbers name, 1-based, as the pixel anchors of the drawing layer take them.
+TPixelCorners VmlAnchorCorners(const int32_t (&parts)[8]);
 std::u16string_view VmlObjectTypeText(int32_t objectType);
 
 // One shape of a VML drawing as read. A control keeps its formulas as the file wrote them in its
