@@ -455,4 +455,11 @@ void TMsObj::ArrangeCopyRowsAndCols(int32_t rowOffset, int32_t colOffset, const 
   if (obj_) obj_->ArrangeCopyRowsAndCols(rowOffset, colOffset);
 }
 
+const TMsObj* ShapeObj(const TEscherContainerRecord& shape) {
+  for (int32_t i = shape.Children.GetCount() - 1; i >= 0; --i)
+    if (const auto* record = dynamic_cast<const TEscherClientDataRecord*>(shape.Children.GetItem(i)))
+      if (const auto* obj = dynamic_cast<const TMsObj*>(record->ClientData())) return obj;
+  return nullptr;
+}
+
 }  // namespace Vexilo

@@ -155,4 +155,7 @@ class TMsObj final : public TBaseClientData {
 // Whether an OBJ record kept as bytes runs a macro (a non-empty ftMacro).
 bool ObjRecordHasMacroLink(const TxBaseRecord& obj);
 
+// The OBJ data of a shape container: its last client data that holds one; nullptr when none does.
+const TMsObj* ShapeObj(const TEscherContainerRecord& shape);
+
 }  // namespace Vexilo

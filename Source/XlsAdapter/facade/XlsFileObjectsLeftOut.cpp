@@ -5,7 +5,6 @@
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
-#include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
 #include "XlsAdapter/drawing/MsObj.h"
@@ -30,14 +29,6 @@ struct TLeftOut {
   int32_t Shapes = 0, Controls = 0, LinkedPictures = 0, EmbeddedObjects = 0, Pictures = 0;
 };
 
-// The OBJ data of a shape container: its last client data that holds one.
-const TMsObj* ObjOf(const TEscherContainerRecord& shape) {
-  for (int32_t i = shape.Children.GetCount() - 1; i >= 0; --i)
-    if (const auto* record = dynamic_cast<const TEscherClientDataRecord*>(shape.Children.GetItem(i)))
-      if (const auto* obj = dynamic_cast<const TMsObj*>(record->ClientData())) return obj;
-  return nullptr;
-}
-
 bool IsFormControlType(int32_t type) { return type == 7 || type == 11 || type == 12 || type == 14 || (type >= 16 && type <= 20); }
 
 // What a package save leaves out of one object of a binary drawing (and of a group's members); the
@@ -48,7 +39,7 @@ void CountForPackage(const TEscherRecord& object, TLeftOut& out, int32_t depth,
   const TEscherContainerRecord* shape = dynamic_cast<const TEscherSpContainerRecord*>(&object);
   if (group && group->Children.GetCount() > 0) shape = dynamic_cast<const TEscherSpContainerRecord*>(group->Children.GetItem(0));
   if (!shape || depth > 64 || carried.count(shape)) return;
-  const TMsObj* obj = ObjOf(*shape);
+  const TMsObj* obj = ShapeObj(*shape);
   const int32_t type = obj ? obj->GetObjType() : -1;
   const TObjRecord* record = obj ? obj->Record() : nullptr;
   // Comments and form controls go into the VML drawing, charts are reported with the charts, the

@@ -63,14 +63,8 @@ const TEscherSpContainerRecord* OwnShape(const TEscherRecord& object) {
   return dynamic_cast<const TEscherSpContainerRecord*>(group->Children.GetItem(0));
 }
 
-// The OBJ data of a shape: its last client data that holds one.
-const TMsObj* ObjOf(const TEscherContainerRecord* shape) {
-  if (!shape) return nullptr;
-  for (int32_t i = shape->Children.GetCount() - 1; i >= 0; --i)
-    if (const auto* record = dynamic_cast<const TEscherClientDataRecord*>(shape->Children.GetItem(i)))
-      if (const auto* obj = dynamic_cast<const TMsObj*>(record->ClientData())) return obj;
-  return nullptr;
-}
+// The OBJ data of a shape, if there is a shape.
+const TMsObj* ObjOf(const TEscherContainerRecord* shape) { return shape ? ShapeObj(*shape) : nullptr; }
 
 int32_t ObjectTypeOf(const TMsObj* obj) { return obj ? obj->GetObjType() : -1; }
 
