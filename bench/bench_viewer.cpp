@@ -70,9 +70,9 @@ class TQuietMessages : public IMessageServices {
 class TCountingWorkbook : public TXlsWorkbook {
  public:
   explicit TCountingWorkbook(int64_t& count) : count_(count) {}
-  std::u16string GetCellDisplayText(int32_t row, int32_t col) override {
+  TCellDisplay GetCellDisplay(int32_t row, int32_t col) override {
     ++count_;
-    return TXlsWorkbook::GetCellDisplayText(row, col);
+    return TXlsWorkbook::GetCellDisplay(row, col);
   }
 
  private:
@@ -135,7 +135,7 @@ void DisplayTextWalk(benchmark::State& state) {
     for (int32_t row = 1; row <= rows; ++row) {
       const int32_t stored = workbook.GetColCountInRow(row);
       for (int32_t index = 1; index <= stored; ++index) {
-        characters += workbook.GetCellDisplayText(row, workbook.GetColFromIndex(row, index)).size();
+        characters += workbook.GetCellDisplay(row, workbook.GetColFromIndex(row, index)).Text.size();
         ++texts;
       }
     }
