@@ -13,7 +13,7 @@
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
-#include "XlsAdapter/xlsx/XlsxShapeLoader.h"
+#include "XlsAdapter/xlsx/XlsxShapeReader.h"
 
 namespace {
 

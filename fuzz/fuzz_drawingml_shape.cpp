@@ -15,7 +15,7 @@
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
-#include "XlsAdapter/xlsx/XlsxShapeLoader.h"
+#include "XlsAdapter/xlsx/XlsxShapeReader.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void ReadFragment(TXmlReader& reader, TObjectProperties& object) {
     } else if (name == "txBody") {
       loader.ReadTextBody(object);
     } else if (name == "custGeom") {
-      object.GetShapeProperties()->SetShapeGeom(TXlsxShapeLoader(reader).ReadGeometry(u""));
+      object.GetShapeProperties()->SetShapeGeom(TXlsxShapeReader(reader).ReadGeometry(u""));
     } else if (!reader.NextTag()) {
       break;
     }

@@ -15,7 +15,7 @@
 #include "Core/functions/FunctionTokenTable.h"
 #include "Core/drawing/ShapeGeom.h"
 #include "XlsAdapter/crypto/EncryptionFactory.h"
-#include "XlsAdapter/xlsx/XlsxShapeLoader.h"
+#include "XlsAdapter/xlsx/XlsxShapeReader.h"
 
 namespace Vexilo {
 

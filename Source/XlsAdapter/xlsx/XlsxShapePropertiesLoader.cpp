@@ -16,7 +16,7 @@
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/xlsx/DrawingMLReading.h"
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
-#include "XlsAdapter/xlsx/XlsxShapeLoader.h"
+#include "XlsAdapter/xlsx/XlsxShapeReader.h"
 
 namespace Vexilo {
 
@@ -95,11 +95,11 @@ void TXlsxDrawingLoader::ReadShapeProperties(TObjectProperties& properties) {
     if (name == "xfrm") {
       ReadTransform(properties);
     } else if (name == "custGeom") {
-      shape.SetShapeGeom(TXlsxShapeLoader(reader_).ReadGeometry(u""));
+      shape.SetShapeGeom(TXlsxShapeReader(reader_).ReadGeometry(u""));
     } else if (name == "prstGeom") {
       const std::u16string preset = reader_.GetAttribute(u"prst");
       shape.SetShapeType(ShapeTypeFromPresetName(preset));
-      IShapeGeom geometry = TXlsxShapeLoader(reader_).ReadGeometry(preset);
+      IShapeGeom geometry = TXlsxShapeReader(reader_).ReadGeometry(preset);
       StorePresetAdjustValues(shape, *geometry);
       shape.SetShapeGeom(std::move(geometry));
     } else if (name == "ln") {

@@ -1,4 +1,4 @@
-#include "XlsAdapter/xlsx/XlsxShapeLoader.h"
+#include "XlsAdapter/xlsx/XlsxShapeReader.h"
 
 #include <cmath>
 #include <mutex>
@@ -81,13 +81,13 @@ TPathFillMode PathFillAttr(TXmlReader& r) {
 
 // ---- child iteration -------------------------------------------------------------------------------
 
-bool TXlsxShapeLoader::Enter() { return EnterDrawingElement(reader_); }
+bool TXlsxShapeReader::Enter() { return EnterDrawingElement(reader_); }
 
-bool TXlsxShapeLoader::InChild() { return InDrawingChild(reader_); }
+bool TXlsxShapeReader::InChild() { return InDrawingChild(reader_); }
 
 // ---- geometry --------------------------------------------------------------------------------------
 
-IShapeGeom TXlsxShapeLoader::ReadGeometry(const std::u16string& name) {
+IShapeGeom TXlsxShapeReader::ReadGeometry(const std::u16string& name) {
   IShapeGeom geometry = CreateShapeGeom(name);
   if (!Enter()) return geometry;
   while (InChild()) {
@@ -111,7 +111,7 @@ IShapeGeom TXlsxShapeLoader::ReadGeometry(const std::u16string& name) {
   return geometry;
 }
 
-void TXlsxShapeLoader::ReadGuides(TShapeGeom& geometry, TShapeGuideList& list) {
+void TXlsxShapeReader::ReadGuides(TShapeGeom& geometry, TShapeGuideList& list) {
   if (!Enter()) return;
   while (InChild()) {
     if (reader_.LocalNameUtf8() != "gd") {
@@ -125,7 +125,7 @@ void TXlsxShapeLoader::ReadGuides(TShapeGeom& geometry, TShapeGuideList& list) {
   }
 }
 
-IShapeGuide TXlsxShapeLoader::ResolveGuide(const TShapeGeom& geometry, const std::u16string& text) {
+IShapeGuide TXlsxShapeReader::ResolveGuide(const TShapeGeom& geometry, const std::u16string& text) {
   if (IShapeGuide guide = geometry.FindGuide(text, true)) return guide;
   double number = 0;
   return TryGuideNumber(text, number) ? ConstantGuide(number) : nullptr;
@@ -134,7 +134,7 @@ IShapeGuide TXlsxShapeLoader::ResolveGuide(const TShapeGeom& geometry, const std
 // A formula whose argument resolves to nothing read before it (the guide itself, a later guide, a
 // guide of a cycle, or no guide at all) is a bad value: the guide is 0, as a formula of an unknown
 // operator is, and keeps its text to be written back as it was read.
-std::unique_ptr<TShapeFormula> TXlsxShapeLoader::ParseFormula(const TShapeGeom& geometry, const std::u16string& text) {
+std::unique_ptr<TShapeFormula> TXlsxShapeReader::ParseFormula(const TShapeGeom& geometry, const std::u16string& text) {
   const std::vector<std::u16string> tokens = SplitFormula(text);
   const std::u16string op = tokens.empty() ? std::u16string() : tokens[0];
   if (op == u"val") {
@@ -162,21 +162,21 @@ std::unique_ptr<TShapeFormula> TXlsxShapeLoader::ParseFormula(const TShapeGeom& 
   return std::make_unique<TShapeOperatorFormula>(shapeOperator, std::move(arguments));
 }
 
-IShapeGuide TXlsxShapeLoader::OptionalGuide(const TShapeGeom& geometry, std::u16string_view attribute) {
+IShapeGuide TXlsxShapeReader::OptionalGuide(const TShapeGeom& geometry, std::u16string_view attribute) {
   const std::u16string text = reader_.GetAttribute(attribute);
   return text.empty() ? nullptr : RequiredGuide(geometry, attribute);
 }
 
 // A position, angle or size that names no guide and is no number stands for 0 under the name it
 // has, which is written back; one that is missing is a damaged file.
-IShapeGuide TXlsxShapeLoader::RequiredGuide(const TShapeGeom& geometry, std::u16string_view attribute) {
+IShapeGuide TXlsxShapeReader::RequiredGuide(const TShapeGeom& geometry, std::u16string_view attribute) {
   const std::u16string text = reader_.GetAttribute(attribute);
   if (text.empty()) RaiseXlsError(XlsErr::ErrorReadingRecords);
   if (IShapeGuide guide = ResolveGuide(geometry, text)) return guide;
   return std::make_shared<TShapeGuide>(text, std::make_unique<TShapeUndefFormula>(text));
 }
 
-std::vector<TShapePoint> TXlsxShapeLoader::ReadPoints(const TShapeGeom& geometry, std::u16string_view pointName) {
+std::vector<TShapePoint> TXlsxShapeReader::ReadPoints(const TShapeGeom& geometry, std::u16string_view pointName) {
   std::vector<TShapePoint> points;
   if (!Enter()) return points;
   while (InChild()) {
@@ -191,13 +191,13 @@ std::vector<TShapePoint> TXlsxShapeLoader::ReadPoints(const TShapeGeom& geometry
   return points;
 }
 
-TShapePoint TXlsxShapeLoader::ReadOnePoint(const TShapeGeom& geometry, std::u16string_view pointName) {
+TShapePoint TXlsxShapeReader::ReadOnePoint(const TShapeGeom& geometry, std::u16string_view pointName) {
   std::vector<TShapePoint> points = ReadPoints(geometry, pointName);
   if (points.size() != 1) RaiseXlsError(XlsErr::ErrorReadingRecords);
   return points[0];
 }
 
-void TXlsxShapeLoader::ReadAdjustHandles(TShapeGeom& geometry) {
+void TXlsxShapeReader::ReadAdjustHandles(TShapeGeom& geometry) {
   if (!Enter()) return;
   while (InChild()) {
     const std::string_view element = reader_.LocalNameUtf8();
@@ -218,7 +218,7 @@ void TXlsxShapeLoader::ReadAdjustHandles(TShapeGeom& geometry) {
   }
 }
 
-void TXlsxShapeLoader::ReadConnections(TShapeGeom& geometry) {
+void TXlsxShapeReader::ReadConnections(TShapeGeom& geometry) {
   if (!Enter()) return;
   while (InChild()) {
     if (reader_.LocalNameUtf8() != "cxn") {
@@ -232,7 +232,7 @@ void TXlsxShapeLoader::ReadConnections(TShapeGeom& geometry) {
   }
 }
 
-void TXlsxShapeLoader::ReadTextRect(TShapeGeom& geometry) {
+void TXlsxShapeReader::ReadTextRect(TShapeGeom& geometry) {
   auto rect = std::make_unique<TShapeTextRect>();
   rect->Left = RequiredGuide(geometry, u"l");
   rect->Top = RequiredGuide(geometry, u"t");
@@ -242,7 +242,7 @@ void TXlsxShapeLoader::ReadTextRect(TShapeGeom& geometry) {
   reader_.SkipElement();
 }
 
-void TXlsxShapeLoader::ReadPaths(TShapeGeom& geometry) {
+void TXlsxShapeReader::ReadPaths(TShapeGeom& geometry) {
   if (!Enter()) return;
   while (InChild()) {
     if (reader_.LocalNameUtf8() != "path") {
@@ -253,7 +253,7 @@ void TXlsxShapeLoader::ReadPaths(TShapeGeom& geometry) {
   }
 }
 
-TShapePath TXlsxShapeLoader::ReadPath(const TShapeGeom& geometry) {
+TShapePath TXlsxShapeReader::ReadPath(const TShapeGeom& geometry) {
   TShapePath path;
   if (reader_.IsEmptyElement()) {
     reader_.SkipElement();
@@ -308,7 +308,7 @@ std::unique_ptr<TPresetGeometryTable> ReadPresetTable() {
     throw EAssertionFailed(u"presetShapeDefinitons: " + reader.LocalName());
   }
   if (reader.IsEmptyElement() || !reader.NextTag()) RaiseCoreError(VxlErr::InternalError);
-  TXlsxShapeLoader shapes(reader);
+  TXlsxShapeReader shapes(reader);
   while (!reader.IsEndTag()) {
     if (reader.Eof()) RaiseCoreError(VxlErr::InternalError);
     std::u16string name = reader.LocalName();

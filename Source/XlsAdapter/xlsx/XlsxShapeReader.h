@@ -12,9 +12,9 @@ namespace Vexilo {
 
 class TXmlReader;
 
-class TXlsxShapeLoader {
+class TXlsxShapeReader {
  public:
-  explicit TXlsxShapeLoader(TXmlReader& reader) : reader_(reader) {}
+  explicit TXlsxShapeReader(TXmlReader& reader) : reader_(reader) {}
 
   // On a geometry element: a new geometry with the name, filled from avLst, gdLst, ahLst, cxnLst,
   // rect and pathLst; the reader is left after the element. Names resolve against what was read

@@ -13,7 +13,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/openxml/XmlReader.h"
-#include "XlsAdapter/xlsx/XlsxShapeLoader.h"
+#include "XlsAdapter/xlsx/XlsxShapeReader.h"
 
 namespace Vexilo {
 namespace {
@@ -24,7 +24,7 @@ IShapeGeom ReadGeometryText(const std::string& xml, const std::u16string& name =
   TMemoryStream stream(TBytes(xml.begin(), xml.end()));
   TXmlReader reader(stream);
   reader.NextTag();
-  return TXlsxShapeLoader(reader).ReadGeometry(name);
+  return TXlsxShapeReader(reader).ReadGeometry(name);
 }
 
 IShapeGeom ReadCustom(const std::string& inner) {
