@@ -46,9 +46,9 @@ class TSheetSizes : public Vexilo::IRowColSize {
   bool GetShowFormulaText() const override { return false; }
   void SetShowFormulaText(bool) override {}
   void GetDefaultFont(Vexilo::TVxlFont& font) const override { font = xls_.GetFormat(0).Font; }
-  double GetColWidthCorrection() const override { return 1.0; }
+  double GetColWidthCorrection() const override { return xls_.GetColWidthCorrection(); }
   void SetColWidthCorrection(double) override {}
-  double GetRowHeightCorrection() const override { return 1.0; }
+  double GetRowHeightCorrection() const override { return xls_.GetRowHeightCorrection(); }
   void SetRowHeightCorrection(double) override {}
 
  private:
@@ -155,8 +155,7 @@ TCellBlock TXlsWorkbook::GetMergedRangeByIndex(int32_t index) {
   return {range.Top, range.Left, range.Bottom, range.Right};
 }
 
-// The engine changes no correction of row heights unless asked, and the viewer never asks.
-double TXlsWorkbook::GetRowHeightCorrection() { return 1.0; }
+double TXlsWorkbook::GetRowHeightCorrection() { return xls_->GetRowHeightCorrection(); }
 
 bool TXlsWorkbook::GetShowFormulaText() { return xls_->GetShowFormulaText(); }
 

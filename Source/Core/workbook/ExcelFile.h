@@ -115,6 +115,10 @@ class TExcelFile : public IEvaluationWorkbook {
   // OnVirtualCellStartReading chooses the first sheet to read; OnVirtualCellEndReading is fired at
   // the end of every open. Events without a handler do nothing.
   bool VirtualMode = false;
+  // When set, GetNamedRange gives a name that is a plain range by its bounds alone, without its
+  // formula text.
+  bool OmitRangeNameFormulaText = false;
+  bool GetOmitRangeNameFormulaText() const { return OmitRangeNameFormulaText; }
   std::function<void(TExcelFile&, TVirtualCellStartReadingEventArgs&)> OnVirtualCellStartReading;
   std::function<void(TExcelFile&, TVirtualCellReadEventArgs&)> OnVirtualCellRead;
   std::function<void(TExcelFile&, TVirtualCellEndReadingEventArgs&)> OnVirtualCellEndReading;
@@ -191,6 +195,8 @@ class TExcelFile : public IEvaluationWorkbook {
   // The number of sections of the sheet list (the same as GetSheetCount when every sheet is one).
   virtual int32_t GetSheetListCount() const = 0;
   virtual std::u16string GetActiveSheetName() const = 0;
+  // The same name, as callers that pick the active sheet by name read it back.
+  virtual std::u16string GetActiveSheetByName() const = 0;
   // Renames the active sheet: at most 31 characters, "/\\?[]*" become "_", ":" becomes ".".
   virtual void SetActiveSheetName(std::u16string_view name) = 0;
   virtual void SetActiveSheetByName(std::u16string_view name) = 0;
@@ -588,6 +594,15 @@ class TExcelFile : public IEvaluationWorkbook {
   virtual int32_t GetFontCount() const = 0;
   // The font of cell format 0.
   virtual TVxlFont GetDefaultFont() const = 0;
+  // The font of style format 0, the "Normal" style.
+  virtual TVxlFont GetDefaultStyleFont() const = 0;
+  // Factors on the display sizes of columns and rows (1 unless set): the grid's pixels per row
+  // height and the column widths that autofit and new objects' anchors measure. A value outside
+  // 0 < x < 2 is ignored.
+  virtual double GetColWidthCorrection() const = 0;
+  virtual void SetColWidthCorrection(double value) = 0;
+  virtual double GetRowHeightCorrection() const = 0;
+  virtual void SetRowHeightCorrection(double value) = 0;
   virtual int32_t GetStyleCount() const = 0;
   // Entry n tells whether a cell format uses palette colour n (57 entries; 0 is unused).
   virtual std::vector<bool> GetUsedPaletteColors() const = 0;
@@ -675,7 +690,23 @@ class TExcelFile : public IEvaluationWorkbook {
 
   // Shorthands over the operations above (defined with the workbook object, which has the cell
   // types this layer only names).
-  void NewDefaultFile() { NewFile(3, 0); }
+  void NewDefaultFile() { NewFileWithSheets(3); }
+  void NewFileWithSheets(int32_t sheetCount) { NewFile(sheetCount, 0); }
+  void InsertAndCopySheetsSameFile(int32_t copyFrom, int32_t insertBefore, int32_t count) {
+    InsertAndCopySheets(copyFrom, insertBefore, count, nullptr);
+  }
+  void InsertAndCopyRangeInWorkbook(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t count,
+                                    TVxlInsertMode mode, TRangeCopyMode copyMode) {
+    InsertAndCopyRange(sourceRange, destRow, destCol, count, mode, copyMode, nullptr, 0);
+  }
+  void InsertAndCopyRangeFromWorkbook(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol,
+                                      int32_t count, TVxlInsertMode mode, TRangeCopyMode copyMode,
+                                      TExcelFile* sourceWorkbook, int32_t sourceSheet) {
+    InsertAndCopyRange(sourceRange, destRow, destCol, count, mode, copyMode, sourceWorkbook, sourceSheet);
+  }
+  // A row's or column's format given to every cell of it as well.
+  void SetRowFormatWithCells(int32_t row, int32_t xf) { SetRowFormat(row, xf, true); }
+  void SetColFormatWithCells(int32_t col, int32_t xf) { SetColFormat(col, xf, true); }
   // Opening with a tab as the delimiter, the first field in A1, no column import types, no date
   // formats, UTF-8 unless a byte-order mark says otherwise.
   void Open(std::u16string_view fileName) { OpenFile(fileName, TFileFormats::Automatic); }

@@ -24,5 +24,9 @@ int32_t TActiveSheetSizes::GetDefaultRowHeight() const { return file_.GetDefault
 void TActiveSheetSizes::SetDefaultRowHeight(int32_t height) { file_.SetDefaultRowHeight(height); }
 bool TActiveSheetSizes::GetShowFormulaText() const { return file_.GetShowFormulaText(); }
 void TActiveSheetSizes::GetDefaultFont(TVxlFont& font) const { font = file_.GetDefaultFont(); }
+double TActiveSheetSizes::GetColWidthCorrection() const { return file_.GetColWidthCorrection(); }
+void TActiveSheetSizes::SetColWidthCorrection(double value) { file_.SetColWidthCorrection(value); }
+double TActiveSheetSizes::GetRowHeightCorrection() const { return file_.GetRowHeightCorrection(); }
+void TActiveSheetSizes::SetRowHeightCorrection(double value) { file_.SetRowHeightCorrection(value); }
 
 }  // namespace Vexilo

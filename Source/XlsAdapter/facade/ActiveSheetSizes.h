@@ -1,7 +1,7 @@
 #pragma once
 // What the row and column scaling (autofit, and the anchors of new drawing objects) reads of a
-// workbook object's active sheet. The workbook object keeps no width or height corrections, so
-// both are 1; the cached font width lives as long as this object.
+// workbook object's active sheet, with the workbook object's width and height corrections; the
+// cached font width lives as long as this object.
 
 #include "Core/graphics/RowColSize.h"
 
@@ -26,10 +26,10 @@ class TActiveSheetSizes final : public IRowColSize {
   bool GetShowFormulaText() const override;
   void SetShowFormulaText(bool) override {}
   void GetDefaultFont(TVxlFont& font) const override;
-  double GetColWidthCorrection() const override { return 1; }
-  void SetColWidthCorrection(double) override {}
-  double GetRowHeightCorrection() const override { return 1; }
-  void SetRowHeightCorrection(double) override {}
+  double GetColWidthCorrection() const override;
+  void SetColWidthCorrection(double value) override;
+  double GetRowHeightCorrection() const override;
+  void SetRowHeightCorrection(double value) override;
 
  private:
   TXlsFile& file_;

@@ -558,6 +558,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   std::u16string GetSheetName(int32_t sheet) const override;
   int32_t FindSheetIndex(std::u16string_view name, bool raiseIfMissing) const override;
   std::u16string GetActiveSheetName() const override;
+  std::u16string GetActiveSheetByName() const override { return GetActiveSheetName(); }
   void SetActiveSheetName(std::u16string_view name) override;
   void SetActiveSheetByName(std::u16string_view name) override;
   std::u16string GetActiveSheetCodeName() const override;
@@ -777,6 +778,11 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SetStoreEmptyStrings(bool value) override { storeEmptyStrings_ = value; }
   int32_t GetFontCount() const override;
   TVxlFont GetDefaultFont() const override;
+  TVxlFont GetDefaultStyleFont() const override;
+  double GetColWidthCorrection() const override { return colWidthCorrection_; }
+  void SetColWidthCorrection(double value) override;
+  double GetRowHeightCorrection() const override { return rowHeightCorrection_; }
+  void SetRowHeightCorrection(double value) override;
   int32_t GetStyleCount() const override;
   std::vector<bool> GetUsedPaletteColors() const override;
 
@@ -1072,6 +1078,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   std::unique_ptr<TCustomFormulaList> functions_;  // this workbook's user-defined functions  // Open XML relationship ids "rId1" rather than "vxId1"
   double autofitCellMargin_ = 1.0;  // 1/100 inch
   double auxScaleFactor_ = 1.0;
+  double colWidthCorrection_ = 1.0, rowHeightCorrection_ = 1.0;
   bool recalcAuxFlag_ = true;
   bool recalculating_ = false;
   TUnsupportedFormulaList* collecting_ = nullptr;  // not owned; attached while a recalculation collects

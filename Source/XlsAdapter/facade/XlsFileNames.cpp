@@ -87,6 +87,7 @@ TXlsNamedRange TXlsFile::NamedRangeAt(int32_t position) const {
   range.Left = block.TopLeft.Col;
   range.Bottom = block.BottomRight.Row;
   range.Right = block.BottomRight.Col;
+  if (OmitRangeNameFormulaText) range.RangeFormula.clear();
   return range;
 }
 

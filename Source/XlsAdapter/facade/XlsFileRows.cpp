@@ -319,6 +319,21 @@ int32_t TXlsFile::GetFontCount() const { return Globals().Fonts.Count(); }
 
 TVxlFont TXlsFile::GetDefaultFont() const { return Globals().GetCellFormat(0).Font; }
 
+TVxlFont TXlsFile::GetDefaultStyleFont() const {
+  if (!workbook_->Loaded) RaiseCoreError(VxlErr::NoOpenFile);
+  return Globals().GetStyleFormat(0).Font;
+}
+
+namespace {
+// A correction factor takes only values strictly between 0 and 2; any other keeps the old one.
+void SetCorrection(double& factor, double value) {
+  if (value > 0 && value < 2) factor = value;
+}
+}  // namespace
+
+void TXlsFile::SetColWidthCorrection(double value) { SetCorrection(colWidthCorrection_, value); }
+void TXlsFile::SetRowHeightCorrection(double value) { SetCorrection(rowHeightCorrection_, value); }
+
 int32_t TXlsFile::GetStyleCount() const { return Globals().Styles.Count(); }
 
 std::vector<bool> TXlsFile::GetUsedPaletteColors() const {

@@ -14,6 +14,7 @@ TXlsFile::TXlsFile(TXlsFile& source, TViewOf)
   OnVirtualCellStartReading = source.OnVirtualCellStartReading;
   OnVirtualCellRead = source.OnVirtualCellRead;
   OnVirtualCellEndReading = source.OnVirtualCellEndReading;
+  OmitRangeNameFormulaText = source.OmitRangeNameFormulaText;
   keptOle2_ = source.keptOle2_;
   activeSheet_ = source.activeSheet_;
   fileName_ = source.fileName_;
@@ -24,6 +25,8 @@ TXlsFile::TXlsFile(TXlsFile& source, TViewOf)
   useRIdPrefix_ = source.useRIdPrefix_;
   autofitCellMargin_ = source.autofitCellMargin_;
   auxScaleFactor_ = source.auxScaleFactor_;
+  colWidthCorrection_ = source.colWidthCorrection_;
+  rowHeightCorrection_ = source.rowHeightCorrection_;
   recalcAuxFlag_ = source.recalcAuxFlag_;
   // A view of a view shares with the first source.
   if (source.viewOf_) viewOf_ = source.viewOf_;

@@ -302,6 +302,25 @@ TEST_F(XlsFileAutofit, HiddenRowsAndColumns) {
   EXPECT_EQ(book.GetColWidth(3), column);
 }
 
+TEST_F(XlsFileAutofit, TheWorkbookSizeCorrectionsScaleWhatIsMeasured) {
+  // The same wrapped text fitted at correction 1 (row 1, column 1) and 1.5 (row 2, column 2): the
+  // fitted column and the row measured from its lines grow with the factor.
+  const int32_t tall = Format([](TVxlFormat& f) {
+    f.Font.Size20 = 520;
+    f.WrapText = true;
+  });
+  Put(1, 1, u"A fairly long text to measure", tall);
+  Put(2, 2, u"A fairly long text to measure", tall);
+  book.AutofitColsBasic(1, 1, false, 1);
+  book.AutofitRowsBasic(1, 1, false, true, 1);
+  book.SetColWidthCorrection(1.5);
+  book.SetRowHeightCorrection(1.5);
+  book.AutofitColsBasic(2, 2, false, 1);
+  book.AutofitRowsBasic(2, 2, false, true, 1);
+  EXPECT_NEAR(double(book.GetColWidth(2)) / book.GetColWidth(1), 1.5, 0.05);
+  EXPECT_NEAR(double(book.GetRowHeight(2)) / book.GetRowHeight(1), 1.5, 0.05);
+}
+
 TEST_F(XlsFileAutofit, AdjustmentsApplyToTheMeasuredSize) {
   const std::u16string text = u"Tabrovik autofit";
   Put(1, 1, text);

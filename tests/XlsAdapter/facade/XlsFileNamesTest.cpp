@@ -114,6 +114,23 @@ for n in book.name_obj_list:
             "Total 1 Sheet2!$B$2:$C$4\nRATE -1 0.5\nTotals -1 Sheet1!$D$5\n");
 }
 
+TEST(XlsFileNamesTest, OmittingRangeFormulaTextsKeepsTheBoundsAndOtherFormulas) {
+  TXlsFile workbook;
+  workbook.NewFileWithSheets(2);
+  workbook.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Block", 0, 0, u"=Sheet2!$B$2:$C$4"));
+  workbook.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Rate", 0, 0, u"=0.25"));
+  EXPECT_FALSE(workbook.GetOmitRangeNameFormulaText());
+  workbook.OmitRangeNameFormulaText = true;
+  const TXlsNamedRange block = workbook.GetNamedRange(1);
+  EXPECT_TRUE(block.RangeFormula.empty()) << "a plain range is given by its bounds alone";
+  EXPECT_EQ(block.SheetIndex, 2);
+  EXPECT_EQ(block.Top, 2);
+  EXPECT_EQ(block.Right, 3);
+  EXPECT_EQ(ToUtf8(workbook.GetNamedRange(2).RangeFormula), "0.25") << "a constant has no bounds to stand for it";
+  std::unique_ptr<TXlsFile> view = workbook.CreateSharedCopy();
+  EXPECT_TRUE(view->GetOmitRangeNameFormulaText()) << "a view takes its source's setting";
+}
+
 TEST(XlsFileNamesTest, DeletingANameInUseKeepsItsPlaceAndUsedNamesAreReported) {
   TXlsFile workbook;
   workbook.NewFile(1, 0);

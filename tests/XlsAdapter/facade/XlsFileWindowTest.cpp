@@ -295,6 +295,39 @@ TEST(XlsFileOptionsTest, TheAuxiliaryScaleAndRecalculationFlagBelongToTheObjectA
   EXPECT_FALSE(workbook.GetRecalcAuxFlag());
 }
 
+TEST(XlsFileOptionsTest, SizeCorrectionsTakeOnlyFactorsBetweenZeroAndTwo) {
+  struct Case {
+    double set, expected;
+  } cases[] = {{1.5, 1.5}, {2, 1.5}, {0, 1.5}, {-1, 1.5}, {0.25, 0.25}, {1.999, 1.999}};
+  TXlsFile workbook;  // kept by the object: no workbook needs to be open
+  EXPECT_EQ(workbook.GetColWidthCorrection(), 1);
+  EXPECT_EQ(workbook.GetRowHeightCorrection(), 1);
+  for (const Case& c : cases) {
+    workbook.SetColWidthCorrection(c.set);
+    workbook.SetRowHeightCorrection(c.set);
+    EXPECT_EQ(workbook.GetColWidthCorrection(), c.expected) << c.set;
+    EXPECT_EQ(workbook.GetRowHeightCorrection(), c.expected) << c.set;
+  }
+  std::unique_ptr<TXlsFile> view = workbook.CreateSharedCopy();
+  EXPECT_EQ(view->GetColWidthCorrection(), 1.999);
+}
+
+TEST(XlsFileOptionsTest, TheActiveSheetByNameAndTheNormalStyleFont) {
+  TXlsFile workbook;
+  EXPECT_EQ(EngineErrorOf([&] { workbook.GetDefaultStyleFont(); }), "Vxl 2");
+  EXPECT_EQ(EngineErrorOf([&] { workbook.GetActiveSheetByName(); }), "Vxl 2");
+  workbook.NewFileWithSheets(2);
+  workbook.SetActiveSheetByName(u"Sheet2");
+  EXPECT_EQ(ToUtf8(workbook.GetActiveSheetByName()), "Sheet2");
+  TVxlFormat normal = workbook.GetStyle(u"Normal", true);
+  normal.Font.Name = u"Carlito";
+  normal.Font.Size20 = 280;
+  workbook.SetStyle(u"Normal", normal);
+  const TVxlFont font = workbook.GetDefaultStyleFont();
+  EXPECT_EQ(ToUtf8(font.Name), "Carlito");
+  EXPECT_EQ(font.Size20, 280);
+}
+
 TEST(XlsFileOptionsTest, CalculationOptionsAndDateSystemSurviveASave) {
   TXlsFile workbook;
   workbook.NewFile(1, 0);
