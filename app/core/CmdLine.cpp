@@ -118,4 +118,8 @@ bool AsksForUsage(const TCommandLine& commandLine) {
   return argument == u"--help" || argument == u"-h" || argument == u"-?" || argument == u"/?";
 }
 
+bool HoldsViewerSettings(const TCommandLine& commandLine) {
+  return commandLine.CmdParamCount() >= 5 && !commandLine.CmdParamStr(3).empty();
+}
+
 }  // namespace Tabrovik

@@ -38,5 +38,8 @@ class TCommandLine {
 std::u16string CommandLineUsage();
 // The command line asks for that text and nothing else: "--help", "-h", "-?" or "/?" alone.
 bool AsksForUsage(const TCommandLine& commandLine);
+// The command line names the settings the viewer starts with: five arguments, the third (the ini
+// file) not empty.
+bool HoldsViewerSettings(const TCommandLine& commandLine);
 
 }  // namespace Tabrovik

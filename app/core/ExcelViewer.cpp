@@ -28,7 +28,7 @@ bool TExcelViewer::ReadCommandLine(const TCommandLine& commandLine, const std::u
     seaded_.expImpKaust = commandLine.CmdParamStr(4);
   }
   seaded_.AppPath = ExtractFilePath(programPath);
-  return !seaded_.SystemIni.empty();
+  return HoldsViewerSettings(commandLine);
 }
 
 bool TExcelViewer::Start(const TCommandLine& commandLine, const std::u16string& programPath) {
@@ -41,7 +41,9 @@ bool TExcelViewer::Start(const TCommandLine& commandLine, const std::u16string& 
   TolgeInit(tolge, seaded_.suvanditekaust);
   sonastikEnabled_ = FileExists(TolgeDictionaryPath(tolge));
   tolgeEnabled_ = sonastikEnabled_ && loaded_;
-  if (FileExists(seaded_.XLSFail)) LoadExcelFile(seaded_.XLSFail);
+  // A folder named as the workbook is not skipped as a missing file would be: its reading fails
+  // with the viewer's own message.
+  if (FileExists(seaded_.XLSFail) || DirectoryExists(seaded_.XLSFail)) LoadExcelFile(seaded_.XLSFail);
   return true;
 }
 
@@ -69,7 +71,7 @@ void TExcelViewer::OpenCommand() {
   if (!messages_.ExecOpenDialog(u"Vali Exceli fail", u"", Konstandid::kExcelFilter, Konstandid::kExcelDefaultExt,
                                 fileName))
     return;
-  if (!FileExists(fileName)) {
+  if (!FileExists(fileName) && !DirectoryExists(fileName)) {
     messages_.ShowSmoothMessage(kTitleOpen, u"Faili " + HtmlEscape(fileName) + u" ei leitud!",
                                 TM::msgError, TI::msgHigh);
     return;
@@ -88,6 +90,7 @@ TExcelViewer::TLoadedWorkbook TExcelViewer::ReadWorkbook(const TWorkbookFactory&
   TLoadedWorkbook loaded;
   loaded.fileName = fileName;
   try {
+    if (DirectoryExists(fileName)) throw EOpenFileError(EOpenFileError::TReason::Unreadable, u"A folder is no workbook.");
     loaded.book = newWorkbook ? newWorkbook() : nullptr;
     if (!loaded.book) throw Vexilo::EVexiloException(u"No workbook reader is available.");
     IWorkbook& book = *loaded.book;

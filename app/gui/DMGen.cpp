@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPalette>
 #include <QTimer>
 #include <QUrl>
@@ -125,15 +126,51 @@ QString TDMGen::QtFileFilter(const QString& filter) {
   return filters.join(QStringLiteral(";;"));
 }
 
+namespace {
+
+// The open dialog hands back the name typed into it as it stands: a file that does not exist and a
+// folder are told by the viewer in its own words, not refused by the dialog in its language or
+// entered as a folder to look into (a folder chosen from the list is still entered).
+class TOpenFileDialog final : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  const QString& TypedFolder() const { return typedFolder_; }
+
+  void accept() override {
+    const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString typed = edit ? edit->text().trimmed() : QString();
+    // Typed by the user: the dialog's own filling-in from the list leaves the box unmodified.
+    if (!typed.isEmpty() && edit->isModified()) {
+      const QFileInfo info(QDir(directory()).filePath(typed));
+      if (info.isDir()) {
+        typedFolder_ = info.absoluteFilePath();
+        done(QDialog::Accepted);
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  QString typedFolder_;
+};
+
+}  // namespace
+
 bool TDMGen::ExecOpenDialog(const std::u16string& title, const std::u16string& iniDir, const std::u16string& filter,
                             const std::u16string& defExt, std::u16string& fileName) {
   const QFileInfo current(Q(fileName));
   const QString startFolder = !fileName.empty() && current.path() != QStringLiteral(".") ? current.path() : Q(iniDir);
-  QFileDialog dialog(mainForm_, Q(title), startFolder, QtFileFilter(Q(filter)));
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  TOpenFileDialog dialog(mainForm_, Q(title), startFolder, QtFileFilter(Q(filter)));
+  dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(Q(defExt));
   if (!fileName.empty()) dialog.selectFile(current.fileName());
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  if (dialog.exec() != QDialog::Accepted) return false;
+  if (!dialog.TypedFolder().isEmpty()) {
+    fileName = U(dialog.TypedFolder());
+    return true;
+  }
+  if (dialog.selectedFiles().isEmpty()) return false;
   fileName = U(QFileInfo(dialog.selectedFiles().front()).absoluteFilePath());
   return true;
 }

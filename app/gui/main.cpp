@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "XlsAdapter/facade/EngineSetup.h"
@@ -37,16 +38,31 @@ std::u16string CommandLineText(const QStringList& arguments) {
   return text;
 }
 
+// A window can be shown: a display, or a platform chosen for Qt (offscreen, say).
+bool WindowCanShow() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Asked what the command line holds: told without a window.
+  // Asked what the command line holds: told without a window. A wrong command line where no window
+  // can show is told on the terminal alone, before the GUI would fail to start.
   {
     std::u16string text;
     for (int i = 0; i < argc; ++i) text += (i > 0 ? u" " : u"") + QuoteCmdParam(Vexilo::FromUtf8(argv[i]));
-    if (AsksForUsage(TCommandLine(text, u""))) {
+    const TCommandLine commandLine(text, u"");
+    if (AsksForUsage(commandLine)) {
       std::fputs(Vexilo::ToUtf8(CommandLineUsage()).c_str(), stdout);
       return 0;
+    }
+    if (!HoldsViewerSettings(commandLine) && !WindowCanShow()) {
+      std::fputs(("Seadistuse viga!!\n" + Vexilo::ToUtf8(CommandLineUsage())).c_str(), stderr);
+      return 1;
     }
   }
   Vexilo::InitializeEngine();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "AppDoubles.h"
@@ -250,6 +251,24 @@ TEST_F(ExcelViewerTest, OpenCommandAsksForAFileAndReportsAMissingOne) {
   Viewer().OpenCommand();
   EXPECT_TRUE(Viewer().Loaded());
   EXPECT_EQ(Viewer().SheetNames(), std::vector<std::u16string>{u"Muu"});
+}
+
+// A folder where a workbook is expected, on the command line or chosen in "Ava", is told as a file
+// that cannot be read, not skipped or called missing.
+TEST_F(ExcelViewerTest, AFolderInsteadOfAWorkbookGetsTheViewersMessage) {
+  std::filesystem::create_directories(temp_.Path() / "data" / "kaust.xlsx");
+  const std::u16string expected = u"Faili " + temp_.Text("data/kaust.xlsx") + u" ei saa lugeda!";
+  ASSERT_TRUE(Start("data/kaust.xlsx"));
+  ASSERT_EQ(messages_.shown.size(), 1u);
+  EXPECT_EQ(messages_.shown[0].title, u"Exceli faili avamine");
+  EXPECT_EQ(messages_.shown[0].message, expected);
+  EXPECT_FALSE(Viewer().Loaded());
+
+  messages_.chosenFile = std::make_unique<std::u16string>(temp_.Text("data/kaust.xlsx"));
+  Viewer().OpenCommand();
+  ASSERT_EQ(messages_.shown.size(), 2u);
+  EXPECT_EQ(messages_.shown[1].message, expected);
+  EXPECT_FALSE(Viewer().Loaded());
 }
 
 // While a workbook is read (on another thread, as the window does it) the viewer is busy: the

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "Core/base/Utf.h"
@@ -174,6 +175,33 @@ TEST(DataModuleWindows, TheGridExportAsksForAFileWritesItAndOpensIt) {
   EXPECT_EQ(folder, temp.Text());
   ASSERT_EQ(dmGen.opened.size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(temp.Path() / "eksport.xls"));
+}
+
+// "Ava" hands back what is typed: a missing file and a folder reach the viewer, which tells them in
+// its own words, instead of the dialog refusing the one in English and entering the other.
+TEST(DataModuleWindows, TheOpenDialogHandsBackATypedMissingFileOrFolder) {
+  TTempFolder temp;
+  std::filesystem::create_directories(temp.Path() / "kaust");
+  const struct {
+    const char* typed;
+    std::u16string expected;
+  } cases[] = {{"puudub.xls", temp.Text("puudub.xls")}, {"kaust", temp.Text("kaust")}};
+  for (const auto& c : cases) {
+    TRecordingDMGen dmGen;
+    Answer([&](QWidget* dialog) {
+      auto* files = qobject_cast<QFileDialog*>(dialog);
+      ASSERT_NE(files, nullptr);
+      auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QString::fromUtf8(c.typed));
+      edit->setModified(true);  // as typing leaves it
+      QMetaObject::invokeMethod(files, "accept");
+    });
+    std::u16string chosen;
+    EXPECT_TRUE(dmGen.ExecOpenDialog(u"Vali Exceli fail", temp.Text(), u"Exceli failid|*.xls *.xlsx", u"xls", chosen))
+        << c.typed;
+    EXPECT_EQ(Vexilo::ToUtf8(chosen), Vexilo::ToUtf8(c.expected)) << c.typed;
+  }
 }
 
 TEST(DataModuleWindows, ACustomInputIsTheCallersControlBeforeAndAfterTheDialog) {
