@@ -329,11 +329,14 @@ TEST_F(XlsxVmlFiles, ControlsLiveInTheDrawingAndComeBack) {
 // Header and footer pictures by the place their shape names; a picture of an unknown kind and a
 // shape of no place are passed over.
 TEST_F(XlsxVmlFiles, HeaderPicturesByPlace) {
-  // A 1 x 1 PNG.
+  // A 1 x 1 PNG (one red pixel), every byte written as an escape of its own.
   const std::string png(
-      "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89\0\0\0\rIDATx\x9cc\xf8\xff\xff?"
-      "\0\x05\xfe\x02\xfe\xa7\x35\x81\x84\0\0\0\0IEND\xae\x42\x60\x82",
-      67);
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52"
+      "\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06\x00\x00\x00\x1f\x15\xc4"
+      "\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\xda\x63\xf8\xcf\xc0\xf0"
+      "\x1f\x00\x05\x00\x01\xff\x56\xc7\x2f\x0d\x00\x00\x00\x00\x49\x45"
+      "\x4e\x44\xae\x42\x60\x82",
+      70);
   const std::string header =
       "<v:shape id=\"CH\" style=\"width:30pt;height:15pt\"><v:imagedata o:relid=\"pilt1\" o:title=\"üks\" "
       "cropleft=\"0.5\" gain=\"32768f\"/></v:shape>"
@@ -348,7 +351,7 @@ TEST_F(XlsxVmlFiles, HeaderPicturesByPlace) {
   const auto xlsx = WriteBytesFile("header_pictures.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
   EXPECT_EQ(PackageProblems(xlsx), "");
   const std::string md5 = Md5OfPart(original, "xl/media/pilt1.png");
-  EXPECT_EQ(VmlDump(xlsx), "picture CH 30pt 15pt üks 32768f 67 " + md5 + "picture CFFIRST 72pt 72pt None None 67 " + md5);
+  EXPECT_EQ(VmlDump(xlsx), "picture CH 30pt 15pt üks 32768f 70 " + md5 + "picture CFFIRST 72pt 72pt None None 70 " + md5);
   const std::string vml = PackageParts(xlsx).at("xl/drawings/vmlDrawing1.vml");
   EXPECT_NE(vml.find("gain=\"32768f\""), std::string::npos) << vml;
   // One picture shown twice is one media part.
