@@ -8,22 +8,14 @@
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellValue.h"
 #include "Core/streams/MemoryStream.h"
-#include "XlsAdapter/facade/EngineSetup.h"
+#include "OpenedWorkbook.h"
 #include "XlsAdapter/facade/XlsFile.h"
 
 using namespace Vexilo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // As the program starts: packages measure their default font through the graphics back end.
-  static const bool initialized = (InitializeEngine(), true);
-  (void)initialized;
-  TMemoryStream input(TBytes(data, data + size));
   TXlsFile workbook;
-  try {
-    workbook.OpenStream(input, TFileFormats::Automatic);
-  } catch (const EVexiloException&) {  // no known format, damaged, or a reader not built
-    return 0;
-  }
+  if (!OpenFuzzedWorkbook(workbook, data, size)) return 0;
   // Every engine error from here to the save is a refusal of what the workbook cannot do (a cell
   // set on a chart sheet, a sheet a binary file cannot hold, no visible sheet); only a crash, a
   // broken walk or a saved file that does not open again is a fault.

@@ -19,6 +19,14 @@ constexpr int32_t MaxValidationPromptTitleLength() { return 32; }
 constexpr int32_t MaxValidationPromptTextLength() { return 255; }
 constexpr int32_t MaxCommentAuthorLength() { return 54; }
 
+// Row and column sizes both file formats hold (docs/limits.md). A column is at most 65535 units of
+// 1/256 character wide, what a binary file's 16-bit width holds and a package states as up to 255.99
+// characters; a row at most 8192 twips (409.6 points) tall; a binary file's default column width
+// counts at most 255 characters.
+constexpr int32_t MaxColumnWidth() { return 65535; }
+constexpr int32_t MaxRowHeight() { return 8192; }
+constexpr int32_t MaxDefaultColumnChars() { return 255; }
+
 // What a package may inflate to: one part the reader holds whole (a picture, a part kept as its
 // bytes), and every part opened from one package together, each opening counted (docs/limits.md).
 constexpr int64_t MaxPackagePartBytes() { return int64_t(256) << 20; }      // 256 MiB

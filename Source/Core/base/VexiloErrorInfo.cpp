@@ -29,4 +29,8 @@ void ReportAndFree(std::unique_ptr<TVexiloErrorInfo> info) {
   if (info && TraceHandlerActive()) TraceState().Handler(*info);
 }
 
+void ReportValueMended(std::u16string message, std::u16string stored) {
+  if (TraceHandlerActive()) ReportAndFree(std::make_unique<TFileValueMended>(std::move(message), std::move(stored)));
+}
+
 }  // namespace Vexilo

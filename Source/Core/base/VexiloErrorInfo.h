@@ -275,5 +275,7 @@ bool TraceHandlerActive();
 // Hands the record to the handler when tracing is on and a handler is set; the record is freed in
 // every case, also when the handler raises (the exception then reaches the reporting point).
 void ReportAndFree(std::unique_ptr<TVexiloErrorInfo> info);
+// A TFileValueMended report: the message says what was read, `stored` what the file holds.
+void ReportValueMended(std::u16string message, std::u16string stored);
 
 }  // namespace Vexilo

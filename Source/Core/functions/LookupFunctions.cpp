@@ -282,8 +282,9 @@ void TBaseLookupToken::ExactMatchInRange(const TSheetRange& table, int32_t table
   int32_t found = -1;
   TFormulaValue value;
   if (firstRow <= lastRow) {
+    // The lambda reads the range by its fields: clang before version 16 cannot capture a structured binding.
     ForEachStoredCellInRowLeftToRight(*workbook, sheet, firstRow, firstCol, lastCol, [&](int32_t col) {
-      ReadWorkbookCell(*workbook, sheet, firstRow, col, calcState, options, value);
+      ReadWorkbookCell(*table.Workbook, table.Sheet, table.FirstRow, col, calcState, options, value);
       if (!ExactlyMatches(value, lookupValue, wildcards)) return true;
       found = col;
       return false;
@@ -396,8 +397,8 @@ void MatchPositionInRange(const TSheetRange& range, const TFormulaValue& lookupV
     }
   } else {
     ForEachStoredCellInRowLeftToRight(workbook, sheet, firstRow, firstCol, lastCol, [&](int32_t col) {
-      ReadWorkbookCell(workbook, sheet, firstRow, col, calcState, options, value);
-      if (matches()) found = col - firstCol + 1;
+      ReadWorkbookCell(workbook, ordered.Sheet, ordered.FirstRow, col, calcState, options, value);
+      if (matches()) found = col - ordered.FirstCol + 1;
       return found == 0;
     });
   }

@@ -552,7 +552,10 @@ void TDigitTemplate::PlaceRun(const TRun& run, const TDigits& digits, const TRun
                               int32_t& trailingSpaces) const {
   const auto& [shift, grouping, force, denominatorMode, thousands] = placing;
   const int32_t count = static_cast<int32_t>(run.Positions.size());
-  const auto separatorAfter = [&](int32_t p) { return grouping && thousands != 0 && p > 0 && p % 3 == 0; };
+  // By the fields: clang before version 16 cannot capture a structured binding.
+  const auto separatorAfter = [&](int32_t p) {
+    return placing.Grouping && placing.Thousands != 0 && p > 0 && p % 3 == 0;
+  };
   for (int32_t i = 0; i < count; ++i) {
     const int32_t p = run.IntegerCount - i - 1;
     TReplacement& rep = replacement[static_cast<size_t>(i)];

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Core/base/EngineLimits.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/RichString.h"
 #include "Core/errors/CoreErrors.h"
@@ -19,8 +20,6 @@ namespace Vexilo {
 
 namespace {
 
-constexpr int32_t kMaxRowHeight = 8192;   // twips
-constexpr int32_t kMaxColWidth = 65535;   // 1/256 character
 constexpr int32_t kMergedNone = 0;
 constexpr int32_t kMergedEvenly = 11;
 
@@ -157,7 +156,7 @@ void TCellListAutofit::ApplyRowHeight(int32_t settingsRow, int32_t row, int32_t 
       adjustment = WithOwnSettings(adjustment, own.Factor, own.Added, own.Min, own.Max);
     }
   }
-  const int32_t adjusted = Adjust(height, adjustment, workbook_.GetRowHeight(row), kMaxRowHeight);
+  const int32_t adjusted = Adjust(height, adjustment, workbook_.GetRowHeight(row), MaxRowHeight());
   StoreRow(row);
   TRowRecord& record = *cells_.GetRowRecord(row - 1);
   record.SetHeight(adjusted);
@@ -170,7 +169,7 @@ void TCellListAutofit::ApplyColWidth(int32_t settingsCol, int32_t col, int32_t w
     const TColAutofitRequest settings = columns_->GetAutofitInfo(settingsCol - 1);
     adjustment = WithOwnSettings(adjustment, settings.Factor, settings.Value1, settings.Value2, settings.Value3);
   }
-  const int32_t adjusted = Adjust(width, adjustment, workbook_.GetColWidth(col), kMaxColWidth);
+  const int32_t adjusted = Adjust(width, adjustment, workbook_.GetColWidth(col), MaxColumnWidth());
   if (adjusted > 0) workbook_.SetColWidthRaw(col, adjusted);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Core/base/EngineLimits.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellValue.h"
 #include "Core/errors/ErrorCodes.h"
@@ -28,9 +29,6 @@
 namespace Vexilo {
 
 namespace {
-
-// The row height the format holds at most (409.6 points); taller rows are written at this height.
-constexpr int32_t kMaxRowHeight = 8192;
 
 void WriteValueElement(TXmlWriter& xml, std::string_view text) {
   xml.WriteStartElementAscii({}, "v");
@@ -132,7 +130,7 @@ void TXlsxRecordWriter::WriteRow(const TCellList& cells, int32_t row, int32_t de
     if (record->GetXF() != 0 && record->GetXF() < cellXFCount_) writer_.WriteIntAttribute("s", record->GetXF());
     writer_.WriteBoolAttributeDef("customFormat", record->IsFormatted(), false);
     if (record->GetHeight() != defaultRowHeight)
-      writer_.WriteDoubleAttribute("ht", std::min(record->GetHeight(), kMaxRowHeight) / 20.0);
+      writer_.WriteDoubleAttribute("ht", std::min(record->GetHeight(), MaxRowHeight()) / 20.0);
     writer_.WriteBoolAttributeDef("customHeight", !record->IsAutoHeight(), false);
     writer_.WriteBoolAttributeDef("collapsed", record->IsCollapsed(), false);
     writer_.WriteBoolAttributeDef("hidden", record->IsHidden(), false);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Core/base/EngineLimits.h"
 #include "Core/base/Utf.h"
 #include "Core/cells/CellAddress.h"
 #include "Core/cells/VxlFormat.h"
@@ -246,14 +247,15 @@ double TXlsxRecordLoader::DefaultDigitWidth() {
 
 // The default column width: "defaultColWidth" as written, else what "baseColWidth" characters of the
 // default font's digits come to. The default row height: "defaultRowHeight", else the default font's.
+// Both are bounded as a column's width and a row's height are (what the writer writes at most).
 void TXlsxRecordLoader::ReadSheetFormatPr(TSheet& sheet) {
   const double baseWidth = reader_.GetDoubleAttribute("baseColWidth", 8);
   const double width = reader_.HasAttribute("defaultColWidth") ? reader_.GetDoubleAttribute("defaultColWidth", 0)
                                                                : ComputeDefaultColWidth(baseWidth, DefaultDigitWidth());
-  if (!(width >= 0 && width <= 255)) RaiseInvalidFile();
+  if (!(width >= 0 && width <= MaxColumnWidth() / 256.0)) RaiseInvalidFile();
   sheet.Columns().SetDefaultColWidth(int32_t(width * 256));
   const double height = reader_.GetDoubleAttribute("defaultRowHeight", -1);
-  if (height > 409.5) RaiseInvalidFile();
+  if (!(height <= MaxRowHeight() / 20.0)) RaiseInvalidFile();
   sheet.SetDefaultRowHeight(height >= 0 ? int32_t(height * 20) : CalcFontRowHeight(globals_.GetCellFormat(0).Font));
   sheet.SetDefaultRowHeightFlags((reader_.GetBoolAttribute("customHeight", false) ? 1 : 0) |
                                  (reader_.GetBoolAttribute("zeroHeight", false) ? 2 : 0) |
@@ -269,7 +271,7 @@ void TXlsxRecordLoader::ReadCols(TSheet& sheet) {
     if (reader_.ElementNameUtf8() == "col" && first > 0 && last > 0) {
       const bool hasWidth = reader_.HasAttribute("width");
       const double width = std::nearbyint(reader_.GetDoubleAttribute("width", 8.43) * 256);
-      if (!(width >= 0 && width <= 65535)) RaiseInvalidFile();  // a column is at most 255 characters wide
+      if (!(width >= 0 && width <= MaxColumnWidth())) RaiseInvalidFile();
       const int32_t options = (reader_.GetBoolAttribute("hidden", false) ? ColInfoOptions::Hidden : 0) |
                               (reader_.GetBoolAttribute("customWidth", false) && hasWidth ? ColInfoOptions::CustomWidth : 0) |
                               (reader_.GetBoolAttribute("bestFit", false) ? ColInfoOptions::BestFit : 0) |

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Core/base/EngineLimits.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/errors/XlsErrors.h"
@@ -27,6 +28,9 @@ namespace {
 // The last column a package holds, 1-based.
 constexpr int32_t kLastColumn = 16384;
 
+// Widths past what a column holds are written as the widest column, as the reader takes no more.
+int32_t ColumnWidthToWrite(int32_t width) { return std::clamp(width, 0, MaxColumnWidth()); }
+
 // The bytes of a printer settings part: the PLS body after its first word, then its CONTINUE records.
 TBytes PrinterSettingsBytes(const TPlsRecord& pls) {
   TBytes bytes(pls.Data.begin() + std::min<size_t>(2, pls.Data.size()), pls.Data.end());
@@ -39,8 +43,9 @@ TBytes PrinterSettingsBytes(const TPlsRecord& pls) {
 
 void TXlsxRecordWriter::WriteSheetFormatPr(const TSheet& sheet) {
   writer_.WriteStartElement("sheetFormatPr");
-  writer_.WriteDoubleAttribute("defaultColWidth", sheet.Columns().GetDefaultColWidth() / 256.0);
-  writer_.WriteDoubleAttribute("defaultRowHeight", sheet.GetDefaultRowHeight() / 20.0);
+  // A binary file's default of more than 234 characters comes to more than a column can be wide.
+  writer_.WriteDoubleAttribute("defaultColWidth", ColumnWidthToWrite(sheet.Columns().GetDefaultColWidth()) / 256.0);
+  writer_.WriteDoubleAttribute("defaultRowHeight", std::clamp(sheet.GetDefaultRowHeight(), 0, MaxRowHeight()) / 20.0);
   if (const TGutsRecord* guts = sheet.SheetGlobals().Guts.get()) {
     if (guts->GetRowLevel() > 0) writer_.WriteIntAttribute("outlineLevelRow", guts->GetRowLevel() - 1);
     if (guts->GetColLevel() > 0) writer_.WriteIntAttribute("outlineLevelCol", guts->GetColLevel() - 1);
@@ -66,7 +71,7 @@ void TXlsxRecordWriter::WriteCols(const TSheet& sheet) {
     writer_.WriteIntAttribute("max", last);
     // A width the user did not set follows the sheet's default width.
     const int32_t width = run.IsDefaultWidth() ? columns.GetDefaultColWidth() : run.Width;
-    writer_.WriteDoubleAttribute("width", width / 256.0);
+    writer_.WriteDoubleAttribute("width", ColumnWidthToWrite(width) / 256.0);
     if (run.XF != 0 && run.XF < Globals().CellXFs.Count()) writer_.WriteIntAttribute("style", run.XF);
     writer_.WriteBoolAttributeDef("hidden", run.Options & 0x0001, false);
     writer_.WriteBoolAttributeDef("bestFit", run.Options & 0x0004, false);

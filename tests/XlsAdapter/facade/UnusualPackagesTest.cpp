@@ -381,6 +381,35 @@ TEST(UnusualPackages, PackagesWithoutContentTypesOrWorkbookRelationshipsAreInval
   }
 }
 
+// A column is at most 65535 units of 1/256 character wide (255.99609375 characters, what a binary
+// file's width holds) and a row at most 409.6 points tall, default or not: at the bound a package
+// opens with that size, past it the package is an invalid file. (Our saves write no more.)
+TEST(UnusualPackages, SizesUpToTheWidestColumnAndTallestRowOpenAndPastThemAreInvalid) {
+  struct TCase {
+    const char* Sheet;
+    const char* Error;
+    // Of column A and the default row when the package opens: a sheet format without a default row
+    // height measures the default font's (Calibri 11), a sheet without one has 255 twips.
+    int32_t ColWidth, RowHeight;
+  } cases[] = {
+      {"<sheetFormatPr defaultColWidth=\"255.99609375\"/>", "none", 65535, 297},
+      {"<sheetFormatPr defaultColWidth=\"256\"/>", "Xls 4"},
+      {"<cols><col min=\"1\" max=\"1\" width=\"255.99609375\" customWidth=\"1\"/></cols>", "none", 65535, 255},
+      {"<cols><col min=\"1\" max=\"1\" width=\"256\" customWidth=\"1\"/></cols>", "Xls 4"},
+      {"<sheetFormatPr defaultRowHeight=\"409.6\"/>", "none", 2340, 8192},
+      {"<sheetFormatPr defaultRowHeight=\"409.65\"/>", "Xls 4"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Sheet);
+    std::unique_ptr<TXlsFile> workbook;
+    ASSERT_EQ(EngineErrorOf([&] { workbook = Testing::OpenedXlsFile(Package({std::string(c.Sheet) + "<sheetData/>"})); }),
+              c.Error);
+    if (!workbook) continue;
+    EXPECT_EQ(workbook->GetColWidth(1), c.ColWidth);
+    EXPECT_EQ(workbook->GetDefaultRowHeight(), c.RowHeight);
+  }
+}
+
 // A formula whose stored result is an empty text shows nothing, not 0 or a time of 0.
 TEST(UnusualPackages, AnEmptyTextResultIsAnEmptyText) {
   auto workbook = Testing::OpenedXlsFile(Package(

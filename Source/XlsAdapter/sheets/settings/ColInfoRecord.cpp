@@ -1,6 +1,9 @@
 #include "XlsAdapter/sheets/settings/ColInfoRecord.h"
 
+#include "Core/base/EngineLimits.h"
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
 #include "XlsAdapter/sheets/settings/ColInfoList.h"
 #include "XlsAdapter/sheets/settings/SheetSettingsHost.h"
@@ -25,9 +28,17 @@ void TColInfoRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSect
   });
 }
 
+// A default of more than 255 characters is a damaged file's: it is read as 255, the widest there is.
 void TDefColWidthRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx,
                                        TBaseRecordLoader& loader, TSheetLoadState& loadState) {
-  if (ISheetSettingsHost* host = ISheetSettingsHost::Of(sheet)) host->Columns().SetDefaultWidthChars(Value);
+  int32_t chars = Value;
+  if (chars > MaxDefaultColumnChars()) {
+    ReportValueMended(u"A default column width of " + IntToString(chars) + u" characters was read as " +
+                          IntToString(MaxDefaultColumnChars()) + u".",
+                      IntToString(chars));
+    chars = MaxDefaultColumnChars();
+  }
+  if (ISheetSettingsHost* host = ISheetSettingsHost::Of(sheet)) host->Columns().SetDefaultWidthChars(chars);
   TNotStorableRecord::LoadIntoSheet(self, sheet, rcx, loader, loadState);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Core/base/EngineLimits.h"
+#include "Core/base/VexiloErrorInfo.h"
+#include "Core/text/StringUtils.h"
 #include "Core/cells/XlsCellRange.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/PxlStream.h"
@@ -43,6 +45,13 @@ void TPaneRecord::SaveToPxl(TPxlStream& stream, TPxlSaveData*) const {
 void TPaneRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx,
                                 TBaseRecordLoader& loader, TSheetLoadState& loadState) {
   LoadIntoHost<TPaneRecord>(self, sheet, rcx, loader, loadState, [](ISheetSettingsHost& host, auto record, TSheetLoadState&) {
+    // A damaged file's first column of the right panes past the sheet's last column is read as the last.
+    if (record->LeftCol > MaxColumnIndex()) {
+      ReportValueMended(u"The first column " + IntToString(record->LeftCol + 1) + u" of the right panes was read as " +
+                            IntToString(MaxColumnIndex() + 1) + u", the sheet's last.",
+                        IntToString(record->LeftCol + 1));
+      record->LeftCol = MaxColumnIndex();
+    }
     host.Window().Pane = std::move(record);
   });
 }

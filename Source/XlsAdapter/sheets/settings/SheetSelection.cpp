@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Core/base/EngineLimits.h"
+#include "Core/base/VexiloErrorInfo.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/SaveData.h"
@@ -46,6 +48,15 @@ void TPaneSelection::AddRecord(const TBiff8SelectionRecord& record) {
   ActiveCol = record.GetActiveCol();
   ActiveRangeIndex = record.GetActiveRangeIndex();
   Ranges.insert(Ranges.end(), ranges.begin(), ranges.end());
+  // A damaged file's active cell past the sheet's last column moves to the selection's first cell
+  // (A1 without ranges): no sheet holds that cell, and a package cannot name it.
+  if (ActiveCol > MaxColumnIndex()) {
+    const std::u16string stored = u"R" + IntToString(ActiveRow + 1) + u"C" + IntToString(ActiveCol + 1);
+    ActiveRow = Ranges.empty() ? 0 : Ranges.front().Top;
+    ActiveCol = Ranges.empty() ? 0 : Ranges.front().Left;
+    ReportValueMended(u"The active cell " + stored + u" lies past the sheet's last column and was moved to the selection's first cell.",
+                      stored);
+  }
 }
 
 void TPaneSelection::SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t pane) const {
