@@ -67,6 +67,7 @@ void TXlsxRecordWriter::WriteSheetPart(int32_t index) {
   }
   WriteSheetBody(sheet, index, kind);
   writer_.WriteEndDocument();
+  ReportFormulasAsValues(index);
   if (drawingNumber_ > 0) drawingWriter_->WriteDrawingPart(drawingNumber_, sheet, info.PartName, index + 1);
   drawingNumber_ = 0;
   WriteLegacyDrawingParts(sheet, index, info.PartName);
