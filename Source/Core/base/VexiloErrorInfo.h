@@ -31,6 +31,7 @@ enum class VexiloError : int32_t {
   LinkedPicturesLeftOut = 275,
   EmbeddedObjectsLeftOut = 276,
   PicturesLeftOut = 280,
+  FormulasSavedAsValues = 283,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -222,6 +223,21 @@ class TSheetLeftOut : public TVexiloErrorInfo {
   TSheetLeftOut(std::u16string message, std::u16string sheetName)
       : TVexiloErrorInfo(VexiloError::SheetLeftOut, std::move(message)), SheetName(std::move(sheetName)) {}
   std::u16string SheetName;
+};
+
+// A package save wrote formulas of a sheet as their values alone: their tokens have no text the
+// package can hold (tokens that do not read, an operator or function short of operands as damaged
+// files hold, references into other workbooks).
+class TFormulasSavedAsValues : public TVexiloErrorInfo {
+ public:
+  TFormulasSavedAsValues(std::u16string message, std::u16string sheetName, std::u16string firstCell, int32_t count)
+      : TVexiloErrorInfo(VexiloError::FormulasSavedAsValues, std::move(message)),
+        SheetName(std::move(sheetName)),
+        FirstCell(std::move(firstCell)),
+        Count(count) {}
+  std::u16string SheetName;
+  std::u16string FirstCell;  // the first such cell in row order, as A1
+  int32_t Count;
 };
 
 class TRenderMetafileError : public TVexiloErrorInfo {

@@ -1,6 +1,8 @@
 #include "XlsAdapter/facade/BinarySaveConversions.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
@@ -179,6 +181,30 @@ std::u16string TBinarySaveConversions::ListName(const std::u16string& formula) {
   return name;
 }
 
+namespace {
+
+// The entries of an embedded object's storage in a binary file: the storage with the class of the
+// embeddings part's root, then the part's streams below it. None when the part is a compound file
+// the reader cannot follow (a damaged one: a chain of sectors that loops, a stream past the file's
+// end): it holds nothing that could be written.
+std::optional<std::vector<TOle2NewEntry>> StorageEntries(const std::vector<uint8_t>& part,
+                                                        const std::u16string& storage) {
+  try {
+    TMemoryStream stream(part);
+    std::vector<TOle2NewEntry> entries = {{storage, true, {}, TOle2File(stream).RootClassId()}};
+    for (TOle2NewEntry& entry : ReadOle2Streams(part)) {
+      entry.Path = storage + u'\0' + entry.Path;
+      entries.push_back(std::move(entry));
+    }
+    return entries;
+  } catch (const EVexiloException&) {
+  } catch (const EPlatformError&) {
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 // A package's embedded object becomes what a binary file holds: a picture at the VML shape's anchor
 // whose OBJ names the object's class and its storage, "MBD" and a number of the save, which holds
 // the streams of the embeddings part.
@@ -193,6 +219,7 @@ void TBinarySaveConversions::ConvertEmbeddedObjects() {
       if (objects.empty()) continue;
       file_.SetActiveSheet(s + 1);
       RowColSize sizes(sheet);
+      int32_t leftOut = 0;
       for (const TPackageEmbeddedObject& object : objects) {
         const TClientAnchor anchor =
             TClientAnchor::FromPixelsWithFile(object.AnchorType, VmlAnchorCorners(object.Anchor), &sizes);
@@ -201,6 +228,14 @@ void TBinarySaveConversions::ConvertEmbeddedObjects() {
                                                      ImageTypeFromContentType(object.Picture->ContentType),
                                                      properties.get(), {});
         addedObjects_.emplace_back(&sheet, index);
+        // An object whose embeddings part cannot be read stays a picture: the rest of the workbook
+        // is saved, and the object is reported as left out.
+        std::optional<std::vector<TOle2NewEntry>> entries =
+            StorageEntries(object.Storage->Data, EmbeddedObjectStorageName(storageId + 1));
+        if (!entries) {
+          ++leftOut;
+          continue;
+        }
         const TEscherContainerRecord* shape = sheet.Drawing.FindObjectContainer(index, u"");
         TMsObj* obj = nullptr;
         for (int32_t i = 0; shape && !obj && i < shape->Children.GetCount(); ++i)
@@ -208,15 +243,12 @@ void TBinarySaveConversions::ConvertEmbeddedObjects() {
             obj = dynamic_cast<TMsObj*>(client->ClientData());
         if (!obj || !obj->Record()) RaiseXlsError(XlsErr::InternalError);
         obj->Record()->SetEmbeddedObject({object.ProgId, ++storageId});
-        // The storage takes the class of the embeddings part's root.
-        const std::u16string storage = EmbeddedObjectStorageName(storageId);
-        TMemoryStream part(object.Storage->Data);
-        storages_.push_back({storage, true, {}, TOle2File(part).RootClassId()});
-        for (TOle2NewEntry& stream : ReadOle2Streams(object.Storage->Data)) {
-          stream.Path = storage + u'\0' + stream.Path;
-          storages_.push_back(std::move(stream));
-        }
+        for (TOle2NewEntry& entry : *entries) storages_.push_back(std::move(entry));
       }
+      if (leftOut > 0 && TraceHandlerActive())
+        ReportAndFree(std::make_unique<TObjectsLeftOut>(VexiloError::EmbeddedObjectsLeftOut,
+                                                        std::u16string(kEmbeddedObjectsLeftOutText),
+                                                        workbook.Globals().GetSheetName(s), leftOut));
     }
   } catch (...) {
     file_.SetActiveSheet(active);

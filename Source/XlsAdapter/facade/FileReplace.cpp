@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <string>
+#include <utility>
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
@@ -32,16 +34,56 @@ mode_t NewFileMode() {
   return mode;
 }
 
-// Removes the temporary file unless it was handed over.
-struct TTemporaryFile {
-  std::string Path;
+// The folder that takes the file, held open for the whole save: the temporary file is created,
+// handed over and removed through it, so that a folder moved or renamed meanwhile still loses the
+// temporary file (its path no longer finds it).
+struct TTargetFolder {
   int Fd = -1;
-  bool Kept = false;
-  ~TTemporaryFile() {
+  ~TTargetFolder() {
     if (Fd >= 0) close(Fd);
-    if (!Kept) unlink(Path.c_str());
   }
 };
+
+// Removes the temporary file unless it was handed over.
+struct TTemporaryFile {
+  const TTargetFolder* Folder = nullptr;
+  std::string Name;  // in the folder
+  std::string Path;  // the same file by path, for the check
+  int Fd = -1;
+  bool Kept = true;  // nothing to remove until it is created
+  ~TTemporaryFile() {
+    if (Fd >= 0) close(Fd);
+    if (!Kept) unlinkat(Folder->Fd, Name.c_str(), 0);
+  }
+};
+
+// The folder part of a path ("." for a bare name) and the name in it.
+std::pair<std::string, std::string> SplitFolder(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Creates a temporary file of a name no other file of the folder has, as mkstemp does but inside the
+// folder held open.
+void CreateTemporary(TTemporaryFile& temp, const std::string& baseName, const std::string& folderPath,
+                     std::u16string_view fileName) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string suffix(6, 'x');
+    for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
+    temp.Name = baseName + ".~vxtmp" + suffix;
+    temp.Fd = openat(temp.Folder->Fd, temp.Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (temp.Fd >= 0) {
+      temp.Path = folderPath + "/" + temp.Name;
+      temp.Kept = false;
+      return;
+    }
+    if (errno != EEXIST) RaiseCreateError(fileName, errno);
+  }
+  RaiseCreateError(fileName, EEXIST);
+}
 
 void WriteAll(TTemporaryFile& temp, std::span<const uint8_t> bytes) {
   size_t written = 0;
@@ -59,12 +101,17 @@ void WriteAll(TTemporaryFile& temp, std::span<const uint8_t> bytes) {
 }
 
 // Puts the temporary file in the target's place without replacing an existing file.
-void LinkWithoutReplacing(const TTemporaryFile& temp, const std::string& path, std::u16string_view fileName) {
-  if (renameat2(AT_FDCWD, temp.Path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return;
+void LinkWithoutReplacing(TTemporaryFile& temp, const std::string& path, std::u16string_view fileName) {
+  const int folder = temp.Folder->Fd;
+  if (renameat2(folder, temp.Name.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+    temp.Kept = true;
+    return;
+  }
   const int error = errno;
   if (error != EINVAL && error != ENOSYS && error != ENOTSUP) RaiseCreateError(fileName, error);
-  // A file system without the atomic rename: a hard link also fails when the name exists.
-  if (link(temp.Path.c_str(), path.c_str()) != 0) RaiseCreateError(fileName, errno);
+  // A file system without the atomic rename: a hard link also fails when the name exists. The
+  // temporary name is removed by the destructor.
+  if (linkat(folder, temp.Name.c_str(), AT_FDCWD, path.c_str(), 0) != 0) RaiseCreateError(fileName, errno);
 }
 
 // The file a name stands for: symbolic links are followed to their target (one that does not exist
@@ -101,24 +148,24 @@ void WriteFileReplacing(std::u16string_view fileName, std::span<const uint8_t> b
   if (exists && !allowOverwrite) RaiseCreateError(fileName, EEXIST);
   if (exists && IsReadOnly(path, existing)) RaiseCreateError(fileName, EACCES);
 
+  // The target is named by its path to the end: a folder moved away during the save is not written
+  // into at its new place (the name the user gave no longer leads there), and the save fails.
+  const auto [folderPath, baseName] = SplitFolder(path);
+  TTargetFolder folder;
+  folder.Fd = open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder.Fd < 0) RaiseCreateError(fileName, errno);
   TTemporaryFile temp;
-  temp.Path = path + ".~vxtmpXXXXXX";
-  temp.Fd = mkstemp(temp.Path.data());
-  if (temp.Fd < 0) {
-    temp.Kept = true;  // nothing was created
-    RaiseCreateError(fileName, errno);
-  }
+  temp.Folder = &folder;
+  CreateTemporary(temp, baseName, folderPath, fileName);
   fchmod(temp.Fd, exists ? (existing.st_mode & 07777) : NewFileMode());
   WriteAll(temp, bytes);
   if (check) check(temp.Path);
   if (allowOverwrite) {
-    if (rename(temp.Path.c_str(), path.c_str()) != 0) RaiseCreateError(fileName, errno);
+    if (renameat(folder.Fd, temp.Name.c_str(), AT_FDCWD, path.c_str()) != 0) RaiseCreateError(fileName, errno);
     temp.Kept = true;
     return;
   }
   LinkWithoutReplacing(temp, path, fileName);
-  // After a rename the temporary name is gone; after a link it is removed by the destructor.
-  temp.Kept = access(temp.Path.c_str(), F_OK) != 0;
 }
 
 }  // namespace Vexilo

@@ -163,7 +163,7 @@ void TXlsFile::ReportObjectsLeftOut(TFileFormats format) const {
         {VexiloError::LinkedPicturesLeftOut, out.LinkedPictures,
          u"The links of linked pictures were left out of the save; the pictures were kept."},
         {VexiloError::EmbeddedObjectsLeftOut, out.EmbeddedObjects,
-         u"Embedded objects were left out of the save; their pictures were kept."},
+         kEmbeddedObjectsLeftOutText},
         {VexiloError::PicturesLeftOut, out.Pictures, u"Pictures the file format cannot hold were left out of the save."},
     };
     for (const auto& report : reports)

@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "Core/base/EngineLimits.h"
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellValue.h"
 #include "Core/errors/ErrorCodes.h"
@@ -70,24 +73,32 @@ bool PointerTarget(const TFormulaRecord& formula, int32_t& row, int32_t& col) {
 
 }  // namespace
 
-std::u16string TXlsxRecordWriter::FormulaText(const TParsedTokenList& tokens, int32_t row, int32_t col) const {
+std::optional<std::u16string> TXlsxRecordWriter::WritableFormulaText(const TParsedTokenList& tokens, int32_t row,
+                                                                      int32_t col) const {
   TFormulaTextOptions options;
   options.FileMode = true;
   options.WithoutEquals = true;
   options.MaxStringLength = 255;
   options.Globals = formulaGlobals_.get();
+  // Malformed tokens raise a range error in the text writer: the formula has no text, and the rest
+  // of the workbook is still saved.
   try {
     return TokensToFormulaText(tokens, row, col, options);
   } catch (const EVexiloException&) {
-    return {};
+  } catch (const ERangeError&) {
   }
+  return std::nullopt;
 }
 
-std::u16string TXlsxRecordWriter::CellFormulaText(const TFormulaRecord& formula) const {
-  if (const TParsedTokenList* tokens = formula.Tokens()) return FormulaText(*tokens, formula.Row(), formula.Col());
+std::u16string TXlsxRecordWriter::FormulaText(const TParsedTokenList& tokens, int32_t row, int32_t col) const {
+  return WritableFormulaText(tokens, row, col).value_or(std::u16string());
+}
+
+std::optional<std::u16string> TXlsxRecordWriter::CellFormulaText(const TFormulaRecord& formula) const {
+  if (const TParsedTokenList* tokens = formula.Tokens()) return WritableFormulaText(*tokens, formula.Row(), formula.Col());
   // A formula read from a binary file keeps its token bytes: cce, then the tokens.
   const std::span<const uint8_t> bytes = formula.TokenBytes();
-  if (bytes.size() < 2) return {};
+  if (bytes.size() < 2) return std::nullopt;
   try {
     const int32_t length = int32_t(bytes[0] | (bytes[1] << 8));
     TFormulaConvertBiff8ToInternal converter;
@@ -95,14 +106,31 @@ std::u16string TXlsxRecordWriter::CellFormulaText(const TFormulaRecord& formula)
     converter.Names = &Globals().Names;  // newer functions are stored as calls of "_xlfn." names
     const TBiff8FormulaTokens read = converter.Convert(nullptr, formula.Row(), formula.Col(), nullptr, false, false,
                                                        bytes, 2, length);
-    if (read.Unreadable) return {};
+    if (read.Unreadable) return std::nullopt;
     // A cell of a shared or array formula stored as a pointer to its master: the master's formula
     // lives in records this writer does not read, so the cell keeps its value only.
-    if (read.Tokens.Count() == 1 && dynamic_cast<const TCellPointerToken*>(&read.Tokens.GetToken(0))) return {};
-    return FormulaText(read.Tokens, formula.Row(), formula.Col());
+    if (read.Tokens.Count() == 1 && dynamic_cast<const TCellPointerToken*>(&read.Tokens.GetToken(0))) return u"";
+    return WritableFormulaText(read.Tokens, formula.Row(), formula.Col());
   } catch (const EVexiloException&) {
-    return {};
+  } catch (const ERangeError&) {
   }
+  return std::nullopt;
+}
+
+void TXlsxRecordWriter::CountFormulaAsValue(int32_t row, int32_t col) {
+  if (formulasAsValues_++ > 0) return;
+  std::string cell;
+  AppendCellRef(cell, row, col);
+  firstFormulaAsValue_.assign(cell.begin(), cell.end());
+}
+
+void TXlsxRecordWriter::ReportFormulasAsValues(int32_t index) {
+  const int32_t count = std::exchange(formulasAsValues_, 0);
+  if (count == 0) return;
+  ReportAndFree(std::make_unique<TFormulasSavedAsValues>(
+      u"Formulas that have no text the file format can hold (damaged tokens, references into other workbooks) "
+      u"were saved as their values.",
+      Globals().GetSheetName(index), firstFormulaAsValue_, count));
 }
 
 void TXlsxRecordWriter::WriteSheetData(const TSheet& sheet) {
@@ -225,7 +253,10 @@ void TXlsxRecordWriter::WriteFormulaCell(TXmlWriter& xml, int32_t row, const TFo
   // A cell that only points to the master of its block holds the block's value; the master holds
   // the block's formula (an array formula) or its inputs (a data table).
   if (const TArrayRecord* array = formula.ArrayRecord()) {
-    const std::u16string text = array->Tokens() ? FormulaText(*array->Tokens(), row, formula.Col()) : std::u16string();
+    const std::optional<std::u16string> written =
+        array->Tokens() ? WritableFormulaText(*array->Tokens(), row, formula.Col()) : std::nullopt;
+    const std::u16string text = written.value_or(std::u16string());
+    if (!written) CountFormulaAsValue(row, formula.Col());
     if (!text.empty()) {
       xml.WriteStartElementAscii({}, "f");
       xml.WriteAttributeAscii("t", "array");
@@ -256,7 +287,9 @@ void TXlsxRecordWriter::WriteFormulaCell(TXmlWriter& xml, int32_t row, const TFo
     if ((table->Options & TTableRecord::kAlwaysCalc) != 0) xml.WriteAttributeAscii("ca", "1");
     xml.WriteEndElement();
   } else if (int32_t masterRow = 0, masterCol = 0; !PointerTarget(formula, masterRow, masterCol)) {
-    const std::u16string text = CellFormulaText(formula);
+    const std::optional<std::u16string> written = CellFormulaText(formula);
+    const std::u16string text = written.value_or(std::u16string());
+    if (!written) CountFormulaAsValue(row, formula.Col());
     if (!text.empty()) {
       xml.WriteStartElementAscii({}, "f");
       if ((formula.Options() & TFormulaRecord::kAlwaysCalc) != 0) xml.WriteAttributeAscii("ca", "1");

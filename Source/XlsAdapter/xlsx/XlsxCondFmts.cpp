@@ -402,6 +402,9 @@ void TXlsxRecordWriter::WriteBinaryCondFmts(const TSheet& sheet, int32_t sheetIn
       } catch (const EVexiloException&) {
         ++leftOut;  // a reference into another workbook, which a package formula cannot name here
         continue;
+      } catch (const ERangeError&) {
+        ++leftOut;  // malformed tokens of a damaged file: an operator short of operands
+        continue;
       }
       const bool twoValues = rule->Operator == 1 || rule->Operator == 2;
       const bool known = rule->FormulaCondition || (rule->Operator > 0 && rule->Operator < int32_t(std::size(kRuleOperators)));

@@ -43,6 +43,10 @@ std::u16string PictureShapeTypeMarkup();
 // The name of the storage that holds an embedded object's data: "MBD" and the id in 8 hex digits.
 std::u16string EmbeddedObjectStorageName(uint32_t storageId);
 
+// The report of embedded objects a save wrote as their pictures alone (TObjectsLeftOut).
+inline constexpr char16_t kEmbeddedObjectsLeftOutText[] =
+    u"Embedded objects were left out of the save; their pictures were kept.";
+
 // A binary file's embedded object on a sheet: a top-level picture whose OBJ names the storage.
 struct TXlsEmbeddedObject {
   const TEscherSpContainerRecord* Shape = nullptr;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -261,10 +262,17 @@ class TXlsxRecordWriter {
   void WriteFormulaCell(TXmlWriter& xml, int32_t row, const TFormulaRecord& formula);
   // The array formulas of the sheet: each master cell with the block its pointer cells cover.
   void WriteSharedStringsPart();
-  // A formula's text as the file stores it (no "="), or empty when it cannot be written: tokens
-  // that do not read, references into other workbooks (then only the value is written).
+  // A formula's text as the file stores it (no "="), or none when it cannot be written: tokens
+  // that do not read or are malformed (an operator or function short of operands, as damaged files
+  // hold), references into other workbooks. FormulaText gives an empty text for none.
+  std::optional<std::u16string> WritableFormulaText(const TParsedTokenList& tokens, int32_t row, int32_t col) const;
   std::u16string FormulaText(const TParsedTokenList& tokens, int32_t row, int32_t col) const;
-  std::u16string CellFormulaText(const TFormulaRecord& formula) const;
+  // A cell's formula text; empty for a cell that only points to the master of its block.
+  std::optional<std::u16string> CellFormulaText(const TFormulaRecord& formula) const;
+  // A cell formula written as its value only: counted for the sheet's report.
+  void CountFormulaAsValue(int32_t row, int32_t col);
+  // Reports the formulas of the sheet just written that were saved as their values.
+  void ReportFormulasAsValues(int32_t index);
   void WriteBlockRef(int32_t row, int32_t col, int32_t lastRow, int32_t lastCol);
 
   TOpenXmlWriter& writer_;
@@ -273,6 +281,8 @@ class TXlsxRecordWriter {
   std::unique_ptr<TXlsxFormulaGlobals> formulaGlobals_;  // made when the save starts
   std::string cellRef_;  // reused for each cell's reference and value text
   int32_t cellXFCount_ = 0;
+  int32_t formulasAsValues_ = 0;  // of the sheet being written
+  std::u16string firstFormulaAsValue_;  // its cell
   int32_t errorActions_ = 0;
   TExcelFile* file_ = nullptr;  // chart caches are evaluated on it
   int32_t shownSheet_ = -1;  // the hidden sheet the package shows, as none other is visible

@@ -48,6 +48,22 @@ TXlsCellRange RangeInSheet(TXlsCellRange range) {
 
 std::string_view PaneText(int32_t pane) { return pane >= 0 && pane < 3 ? kPaneTexts[pane] : kPaneTexts[3]; }
 
+bool HoldsCells(const TCellList& cells) {
+  for (int32_t row = 0; row < cells.RowCount(); ++row)
+    if (const TCellRow* cellRow = cells.GetRow(row); cellRow && !cellRow->Cells.empty()) return true;
+  return false;
+}
+
+// The kind of part a sheet is written as. A package's dialog sheet has no place for cells, so a
+// sheet marked as a dialog sheet that holds cells (binary files from older versions and damaged
+// ones have them, sometimes hundreds) is written as a worksheet: a user saving the workbook wants
+// its values more than the sheet's look as a dialog. A dialog sheet without cells stays one.
+int32_t PackageSheetKind(const TSheet& sheet) {
+  const TSheetType type = sheet.SheetType();
+  if (type == TSheetType::Dialog && HoldsCells(sheet.Cells)) return int32_t(TSheetType::Worksheet);
+  return int32_t(type);
+}
+
 }  // namespace
 
 void TXlsxRecordWriter::WriteSheetParts() {
@@ -61,7 +77,7 @@ void TXlsxRecordWriter::WriteSheetParts() {
 
 void TXlsxRecordWriter::WriteSheetPart(int32_t index) {
   const TSheet& sheet = *workbook_.Sheets[index];
-  const int32_t kind = int32_t(sheet.SheetType());
+  const int32_t kind = PackageSheetKind(sheet);
   // Kinds the engine does not read are written back whole when the package kept their part; a chart
   // sheet of a binary file becomes an empty chart sheet; the others kept only as binary records have
   // no part (the workbook part leaves them out, the save reports them).
@@ -81,6 +97,7 @@ void TXlsxRecordWriter::WriteSheetPart(int32_t index) {
   }
   WriteSheetBody(sheet, index, kind);
   writer_.WriteEndDocument();
+  ReportFormulasAsValues(index);
   if (drawingNumber_ > 0) drawingWriter_->WriteDrawingPart(drawingNumber_, sheet, info.PartName, index + 1);
   drawingNumber_ = 0;
   WriteLegacyDrawingParts(sheet, index, info.PartName);

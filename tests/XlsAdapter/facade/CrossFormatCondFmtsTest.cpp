@@ -4,6 +4,7 @@
 // back keeps its rule records, and what a form has no place for is reported sheet by sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/facade/XlsRecordFixture.h"
 #include "XlsAdapter/sheets/CondFmt.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/records/xBaseRecord.h"
@@ -304,6 +306,36 @@ TEST(CrossFormatCondFmts, BinaryOnlyRulesAreReportedInAPackageSave) {
   EXPECT_EQ(FactsOf(Facts(package), "rule|").size(), 3u);
   // The binary form keeps them.
   EXPECT_EQ(CondFmtReports([&] { file.Save(FromUtf8(folder.File("cf12.xls"))); }), std::vector<std::string>{});
+}
+
+// A damaged binary file's rule whose formula is malformed (a unary operator with no operand) has no
+// text: a package save leaves that rule out and reports it, and writes the other rules and the rest
+// of the workbook.
+TEST(CrossFormatCondFmts, ARuleOfMalformedTokensIsLeftOutOfAPackageAndReported) {
+  InitializeEngine();
+  TTempFolder folder;
+  TXlsFile file(true);
+  file.NewFile(1, 0);
+  AddBinaryRules(file);
+  const std::string original = folder.File("rules.xls"), damaged = folder.File("damaged.xls");
+  file.Save(FromUtf8(original));
+  TXlsRecordFixture fixture(original);
+  int32_t patched = 0;
+  for (auto& [id, body] : fixture.Sections.at(1)) {
+    const Bytes seven = {0x1E, 7, 0};  // "7" of the rule "A1 > 7", which ends its record
+    if (id != 0x01B1 || body.size() < 3 || !std::equal(seven.begin(), seven.end(), body.end() - 3)) continue;
+    std::fill(body.end() - 3, body.end(), uint8_t(0x12));  // three unary pluses of nothing
+    ++patched;
+  }
+  ASSERT_EQ(patched, 1);
+  fixture.Write(damaged);
+  TXlsFile book(true);
+  book.Open(FromUtf8(damaged));
+  const std::string package = folder.File("damaged.xlsx");
+  EXPECT_EQ(CondFmtReports([&] { book.Save(FromUtf8(package)); }), std::vector<std::string>{"rules Sheet1 1"});
+  const std::vector<std::string> rules = FactsOf(Facts(package), "rule|");
+  ASSERT_EQ(rules.size(), 2u);
+  EXPECT_EQ(rules[0].substr(0, 28), "rule|Sheet1|A1:A5|cellIs|bet");
 }
 
 // The real packages that hold conditional formats, saved as .xls: every rule of a kind both forms

@@ -289,5 +289,61 @@ TEST(CrossFormatFormulas, MissingArgumentsPrintAsNothingBetweenTheSeparators) {
   expectTexts(again, "saved again");
 }
 
+// Damaged files hold formulas whose tokens are malformed: an operator or a function with fewer
+// operands than it takes. Such a formula has no text, so a package save writes the cell's value
+// alone and reports it; the good formulas and the rest of the workbook are saved as ever.
+TEST(CrossFormatFormulas, MalformedFormulasAreSavedAsTheirValuesAndReported) {
+  using testing::Bytes;
+  using testing::Words;
+  using testing::operator+;
+  InitializeEngine();
+  const struct {
+    const char* Name;
+    Bytes Tokens;
+  } cases[] = {
+      {"1 +", Bytes{0x1E, 1, 0, 0x03}},
+      {"unary minus of nothing", Bytes{0x13}},
+      {"ABS of nothing", Bytes{0x41, 24, 0}},
+      {"SUM of three with one given", Bytes{0x1E, 1, 0, 0x42, 3, 4, 0}},
+  };
+  testing::TTempFolder folder;
+  testing::TXlsRecordFixture fixture(folder.File(""), 1);
+  testing::TRecordList cells;
+  const auto formula = [](uint16_t col, double value, const Bytes& tokens) {
+    return std::pair<int32_t, Bytes>{0x0006, Words({0, col, 15}) + testing::Float64(value) + Words({0}) +
+                                                 Bytes(4, 0) + Words({uint16_t(tokens.size())}) + tokens};
+  };
+  for (uint16_t col = 0; col < std::size(cases); ++col) cells.push_back(formula(col, 10 + col, cases[col].Tokens));
+  const uint16_t good = uint16_t(std::size(cases));
+  cells.push_back(formula(good, 3, Bytes{0x1E, 1, 0, 0x1E, 2, 0, 0x03}));
+  cells.push_back({0x0203, testing::NumberCell(1, 0, 7.5)});
+  fixture.InsertBefore(1, 0x023E, cells);
+  fixture.Write(folder.File("damaged.xls"));
+
+  TXlsFile book(true);
+  book.Open(FromUtf8(folder.File("damaged.xls")));
+  const std::string saved = folder.File("damaged.xlsx");
+  const std::vector<std::string> reports = testing::ReportsDuring(
+      [&] { book.SaveFile(FromUtf8(saved), TFileFormats::Xlsx); },
+      [](const TVexiloErrorInfo& info) {
+        const auto* report = dynamic_cast<const TFormulasSavedAsValues*>(&info);
+        return report ? ToUtf8(report->SheetName) + " " + ToUtf8(report->FirstCell) + " " + std::to_string(report->Count)
+                      : std::string("other");
+      });
+  EXPECT_EQ(reports, std::vector<std::string>{"Sheet1 A1 4"});
+  EXPECT_EQ(testing::RunPython(saved, "import openpyxl\nsheet = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                      "print([c.value for c in sheet[1]], sheet['A2'].value)"),
+            "[10, 11, 12, 13, '=1+2'] 7.5\n");
+  TXlsFile reread(true);
+  reread.Open(FromUtf8(saved));
+  int32_t xf = 0;
+  for (int32_t col = 1; col <= good; ++col) {
+    const TCellValue value = reread.GetCellValue(1, col, xf);
+    ASSERT_TRUE(value.IsNumber()) << cases[col - 1].Name;
+    EXPECT_EQ(value.AsNumber(), 9 + col) << cases[col - 1].Name;
+  }
+  EXPECT_TRUE(reread.GetCellValue(1, good + 1, xf).IsFormula());
+}
+
 }  // namespace
 }  // namespace Vexilo

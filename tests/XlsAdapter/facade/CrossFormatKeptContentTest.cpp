@@ -197,6 +197,43 @@ TEST(CrossFormatKeptContent, SheetsAndCachedValuesSurviveASaveInTheOtherFormat) 
   }
 }
 
+// A binary sheet whose WSBOOL carries the dialog option is a dialog sheet, and a package's dialog
+// sheet has no place for cells: one that holds cells is saved as a worksheet with its cells (no
+// cell is lost, nothing to report), one without cells stays a dialog sheet.
+TEST(CrossFormatKeptContent, ADialogSheetHoldingCellsIsSavedAsAWorksheetWithItsCells) {
+  TTempFolder folder;
+  TXlsRecordFixture fixture(folder.File(""), 3);
+  for (const size_t sheet : {2, 3})
+    for (auto& [id, body] : fixture.Sections.at(sheet))
+      if (id == 0x0081) body[0] |= 0x10;  // fDialog
+  const Bytes sum = Bytes{0x1E, 2, 0, 0x1E, 3, 0, 0x03};
+  fixture.InsertBefore(2, 0x023E,
+                       {{0x0203, testing::NumberCell(0, 0, 1.5)},
+                        {0x0203, testing::NumberCell(4, 2, -7)},
+                        {0x0006, Words({5, 2, 15}) + Float64(5) + Words({0}) + Bytes(4, 0) +
+                                     Words({uint16_t(sum.size())}) + sum}});
+  fixture.Write(folder.File("dialogs.xls"));
+
+  TXlsFile book(true);
+  book.Open(FromUtf8(folder.File("dialogs.xls")));
+  ASSERT_EQ(book.GetSheetTypeOfSheet(2), TSheetType::Dialog);
+  ASSERT_EQ(book.GetSheetTypeOfSheet(3), TSheetType::Dialog);
+  const std::string saved = folder.File("dialogs.xlsx");
+  EXPECT_EQ(SaveReports(book, saved), std::vector<std::string>{});
+  EXPECT_EQ(RunPython(saved, R"py(import openpyxl, zipfile, warnings
+warnings.simplefilter('ignore')
+parts = zipfile.ZipFile(sys.argv[1]).namelist()
+print(sorted(p for p in parts if p.endswith('.xml') and 'sheets/' in p))
+wb = openpyxl.load_workbook(sys.argv[1])
+print(wb.sheetnames, [(c.coordinate, c.value) for row in wb['Sheet2'].iter_rows() for c in row if c.value is not None]))py"),
+            "['xl/dialogsheets/sheet1.xml', 'xl/worksheets/sheet1.xml', 'xl/worksheets/sheet2.xml']\n"
+            "['Sheet1', 'Sheet2', 'Sheet3'] [('A1', 1.5), ('C5', -7), ('C6', '=2+3')]\n");
+  TXlsFile reread(true);
+  reread.Open(FromUtf8(saved));
+  EXPECT_EQ(reread.GetSheetTypeOfSheet(2), TSheetType::Worksheet);
+  EXPECT_EQ(reread.GetSheetTypeOfSheet(3), TSheetType::Dialog);
+}
+
 // A package openpyxl writes, whose first sheet "Main" gets, in its extension list as Excel keeps
 // them, a list over the cells of the sheet "Lists" on A1:A5 and an explicit list of 300 characters
 // on B1, beside a whole-number rule on C1 that openpyxl writes.

@@ -176,6 +176,35 @@ TEST(SavedFileCheck, AFailedCheckLeavesTheTargetUntouched) {
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"book.xls"});
 }
 
+// A folder moved away while a file is saved into it: the save fails and names the file, the file
+// that was there stays as it was in the folder's new place, and the temporary file is gone from it
+// too (the save removes it through the folder it holds open, not by its old path).
+TEST(SavedFileCheck, AFolderMovedDuringTheSaveKeepsItsFileAndNoTemporaryFile) {
+  for (const bool replacing : {true, false}) {
+    SCOPED_TRACE(replacing ? "over a file" : "a new file");
+    TTempFolder folder;
+    std::filesystem::create_directory(folder.File("data"));
+    const std::string target = folder.File("data/book.xls");
+    if (replacing) std::ofstream(target) << "precious";
+    try {
+      WriteFileReplacing(FromUtf8(target), Bytes(200000, 7), replacing, [&](const std::string&) {
+        std::filesystem::rename(folder.File("data"), folder.File("moved"));
+      });
+      ADD_FAILURE() << "the save went through";
+    } catch (const EFileCreateError& e) {
+      const std::string message = ToUtf8(e.Message());
+      EXPECT_NE(message.find("data/book.xls\""), std::string::npos) << message;
+      EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.File("moved")))
+      left.push_back(entry.path().filename());
+    EXPECT_EQ(left, replacing ? std::vector<std::string>{"book.xls"} : std::vector<std::string>{});
+    if (replacing) EXPECT_EQ(ReadText(folder.File("moved/book.xls")), "precious");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("data")));
+  }
+}
+
 // A workbook with a picture on its sheet and one in its header, saved: its picture store
 // (MSODRAWINGGROUP), the sheet's drawing (MSODRAWING) and the header's (HFPicture).
 Bytes WorkbookWithPictures(const TTempFolder& folder) {

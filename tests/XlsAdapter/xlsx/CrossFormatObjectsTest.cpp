@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -414,6 +415,22 @@ ole = olefile.OleFileIO(sys.argv[1])
 print(sorted('/'.join(p) for p in ole.listdir() if p[0].startswith('MBD')))
 )py";
 
+// Makes the package's first embeddings part (argv[1], changed in place) a damaged compound file: the
+// chain of its directory's sectors points back at itself.
+const char* const kLoopedEmbedding = R"py(
+import struct, zipfile
+with zipfile.ZipFile(sys.argv[1]) as package:
+    items = [(item, package.read(item.filename)) for item in package.infolist()]
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as package:
+    for item, data in items:
+        if item.filename == 'xl/embeddings/oleObject1.bin':
+            data = bytearray(data)
+            size = 1 << struct.unpack_from('<H', data, 0x1E)[0]
+            directory, fat = struct.unpack_from('<I', data, 0x30)[0], struct.unpack_from('<I', data, 0x4C)[0]
+            struct.pack_into('<I', data, size * (fat + 1) + 4 * directory, directory)
+        package.writestr(item, bytes(data))
+)py";
+
 // A binary file's embedded object arrives in the package as Excel writes one: the sheet's entry
 // (its class, its shape, its properties with the picture and the anchor, the bare entry as the
 // fallback), the embeddings part holding the storage's streams byte for byte under the storage's
@@ -493,6 +510,17 @@ TEST(CrossFormatObjects, EmbeddedObjectsOfABinaryFileArriveAsThePackagesEmbedded
     const std::string last = folder.File(std::string(c.name) + "_last.xlsx");
     EXPECT_EQ(ObjectsLeftOutDuring([&] { binaryAgain->Save(FromUtf8(last)); }), std::vector<std::string>{});
     EXPECT_EQ(RunOpenpyxl({last, back, "MBD00000001"}, kPackageEmbeddedObjects), c.objects);
+    // A copy of the package whose embeddings part is a damaged compound file (the chain of its
+    // directory's sectors loops) is saved as a binary file all the same: the object is left out, its
+    // picture kept and reported, and xlrd and olefile read the file, which holds no storage.
+    const std::string damaged = folder.File(std::string(c.name) + "_damaged.xlsx");
+    std::filesystem::copy_file(saved, damaged);
+    ASSERT_EQ(RunPython(damaged, kLoopedEmbedding), "");
+    auto damagedPackage = OpenedXlsFile(ReadBytesFile(damaged));
+    const std::string picture = folder.File(std::string(c.name) + "_damaged.xls");
+    EXPECT_EQ(ObjectsLeftOutDuring([&] { damagedPackage->Save(FromUtf8(picture)); }), std::vector<std::string>{"276 A 1"});
+    EXPECT_EQ(RunPython(picture, kXlsEmbeddedObjects), "[]\n");
+    EXPECT_EQ(RunPython(picture, kXlsObjects), "8:1 30:1\n");
   }
 }
 
