@@ -647,7 +647,11 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
   size_t mantissaIndex = 0, exponentIndex = 0;
   for (int32_t j = 0; j <= length; ++j) {
     if (j == mantissaAt) put(mantissaOverflow);
-    if (j == exponentAt) put(exponentOverflow);
+    // The exponent's sign stands right before its digits, after any text that follows the "E+".
+    if (j == exponentAt) {
+      if (sign != 0) *at++ = sign;
+      put(exponentOverflow);
+    }
     if (j == length) break;
     switch (kinds_[static_cast<size_t>(j)]) {
       case TChar::Placeholder:
@@ -666,7 +670,6 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
         *at++ = template_[static_cast<size_t>(j)];
         break;
     }
-    if (j == exponentPos_ && sign != 0) *at++ = sign;
   }
   out.resize(static_cast<size_t>(at - out.data()));
   out.append(static_cast<size_t>(trailingSpaces), u' ');

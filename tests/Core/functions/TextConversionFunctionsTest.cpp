@@ -59,6 +59,8 @@ TEST_F(TextConversions, TextDollarAndFixedFormatAsACellShows) {
       {u"=TEXT(5,\"[$E+]0\")", "\"E+5\""},
       {u"=TEXT(12345,\"0E+0\")", "\"1E+4\""},
       {u"=TEXT(12345,\"0.00E+00\")", "\"1.23E+04\""},
+      {u"=TEXT(100000,\"|#|E+|#|\")", "\"|1|E|+5|\""},  // the sign before the exponent's digits
+      {u"=TEXT(0.00012,\"0E+\"\"x\"\"0\")", "\"1Ex-4\""},
       {u"=TEXT(1234567,\"#,##0,\")", "\"1,235\""},
       {u"=TEXT(1234567,\"0.0,,\")", "\"1.2\""},
       {u"=TEXT(1234567,\"#,##0,,\"\"M\"\"\")", "\"1M\""},
@@ -83,6 +85,14 @@ TEST_F(TextConversions, TextDollarAndFixedFormatAsACellShows) {
       {u"=FIXED(-1234.567,-1)", "\"-1,230\""},
       {u"=FIXED(-0.001,2)", "\"0.00\""},
       {u"=FIXED(1.5E-10,12)", "\"0.000000000150\""},
+  });
+}
+
+// Cases where gnumeric reads the code otherwise than a spreadsheet shows it.
+TEST_F(TextConversions, TextFormatsCodesGnumericReadsOtherwise) {
+  ExpectCases(Book, {
+      // gnumeric takes no lower-case "e+" for an exponent (#VALUE!).
+      {u"=TEXT(100000,\"|#|e+|#|\")", "\"|1|e|+5|\""},
   });
 }
 

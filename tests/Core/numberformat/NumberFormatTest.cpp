@@ -226,6 +226,12 @@ TEST(NumberFormat, DigitPlaceholdersGroupingScalingAndExponents) {
       {1e20, u"0", "100000000000000000000"},
       {1.0 / 3, u"0.000000000000000000", "0.333333333333333000"},
       {0.5, u"0.0E+0%", "5.0E-1%"},
+      // The exponent's sign stands before its digits, after text written between "E+" and them.
+      {100000, u"|#|e+|#|", "|1|e|+5|"},
+      {100000, u"|#|E+|#|", "|1|E|+5|"},
+      {0.00012, u"0E-\"x\"0", "1Ex-4"},
+      {12, u"0E-\"x\"0", "1Ex1"},
+      {1e100, u"0E+0", "1E+100"},
       {2.675, u"0.00", "2.68"},
       {-1234.5, u"#,##0.00", "-1,234.50"},
       {5, u"0000", "0005"},
