@@ -65,6 +65,10 @@ TEST_F(TextConversions, TextDollarAndFixedFormatAsACellShows) {
       {u"=TEXT(1234567,\"0.0,,\")", "\"1.2\""},
       {u"=TEXT(1234567,\"#,##0,,\"\"M\"\"\")", "\"1M\""},
       {u"=TEXT(1234567,\"0,\")", "\"1235\""},
+      {u"=TEXT(1234567,\",#\")", "\",1234567\""},  // no placeholder before it: text
+      {u"=TEXT(1234567,\"#,.#,\")", "\"1.2\""},    // scaled before the decimal point too
+      {u"=TEXT(1.5,\"|#\\:#/#|\")", "\"|:3/2|\""},  // no space: no whole number
+      {u"=TEXT(12.5,\"#\\:#/#\")", "\"2:5/2\""},
       {u"=TEXT(1.5,\"[h]\")", "\"36\""},
       {u"=TEXT(1.5,\"[m]\")", "\"2160\""},
       {u"=TEXT(0.5,\"[s].000\")", "\"43200.000\""},
@@ -93,6 +97,8 @@ TEST_F(TextConversions, TextFormatsCodesGnumericReadsOtherwise) {
   ExpectCases(Book, {
       // gnumeric takes no lower-case "e+" for an exponent (#VALUE!).
       {u"=TEXT(100000,\"|#|e+|#|\")", "\"|1|e|+5|\""},
+      // gnumeric writes every comma of the code, also after blank "?"s (" ,   ,   ,  1").
+      {u"=TEXT(1,\"?,?????????\")", "\"          1\""},
   });
 }
 

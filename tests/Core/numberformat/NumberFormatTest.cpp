@@ -209,6 +209,17 @@ TEST(NumberFormat, DigitPlaceholdersGroupingScalingAndExponents) {
       {1234567, u"#,", "1235"},
       {1234567, u"#,#,", "1,235"},
       {123, u"#,#", "123"},
+      // A comma before any placeholder is text; one after the last integer placeholder scales, also
+      // before the decimal point; a blank "?" before a grouping comma leaves a space for it too.
+      {1234567, u",#", ",1234567"},
+      {1234567, u"#,.#,", "1.2"},
+      {1234567, u"0,.00", "1234.57"},
+      {5, u",0,", ",0"},
+      {1, u"?,?????????", "          1"},
+      {1234567, u"?,?????????", "    1,234,567"},
+      {1234567890, u"?,?????????", "1,234,567,890"},
+      {1234, u"??,???", " 1,234"},
+      {12, u"??,??0", "    12"},
       {123456789, u"0.0,,", "123.5"},
       {0.125, u"0%", "13%"},
       {0, u"#,##0", "0"},
@@ -386,6 +397,12 @@ TEST(NumberFormat, Fractions) {
       {1.3, u"# ?/8 \"lb\"", "1 2/8 lb"},
       {3.14159, u"# ??\?/??\?", "3  16/113"},
       {0.5, u"0/10", "5/10"},
+      // Only a space parts a whole number from the numerator; other text belongs to the numerator.
+      {1.5, u"|#\\:#/#|", "|:3/2|"},
+      {12.5, u"#\\:#/#", "2:5/2"},
+      {1.5, u"#\" \"#/#", " 3/2"},
+      {1.5, u"#\\ #/#", "1 1/2"},
+      {1.5, u"# \"a\" ?/?", "1 a 1/2"},
   });
 }
 
