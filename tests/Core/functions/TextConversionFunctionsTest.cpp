@@ -76,6 +76,9 @@ TEST_F(TextConversions, TextDollarAndFixedFormatAsACellShows) {
       {u"=TEXT(0.00001,\"[s].00\")", "\"0.86\""},
       {u"=TEXT(1.23456/86400,\"[ss].00\")", "\"01.23\""},
       {u"=TEXT(1.25/24,\"[h]:mm:ss.0\")", "\"1:15:00.0\""},
+      {u"=TEXT(3.14159265,\"s:m\"\" @ hour \"\"[hh]\")", "\"54:23 @ hour 75\""},  // "m" after a second: minutes
+      {u"=TEXT(3.14159265,\"[h]\"\" [yes, \"\"h\"\"]\"\"\")", "\"75 [yes, 75]\""},  // "h" beside "[h]": elapsed
+      {u"=TEXT(3.14159265,\"[ss] s\")", "\"271434 271434\""},
       {u"=TEXT(TRUE,\";;;@\")", "\"TRUE\""},
       {u"=TEXT(FALSE,\";;;\"\"x\"\"@\")", "\"xFALSE\""},
       {u"=TEXT(TRUE,\"0;0;0;\"\"t\"\"@\")", "\"tTRUE\""},

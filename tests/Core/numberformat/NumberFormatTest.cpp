@@ -451,6 +451,17 @@ TEST(NumberFormat, DatesAndTimesInBothDateSystems) {
       {1.99999999, u"[h]:mm:ss", "48:00:00"},
       {0.999999, u"[m]", "1440"},
       {-1.5, u"[h]", "-36"},  // an elapsed count alone keeps its sign
+      // A short "m" right after a second is a minute too; a plain letter of an elapsed bracket's unit
+      // counts the elapsed time as well, before or after the bracket.
+      {3.14159265, u"s:m\" @ hour \"[hh]", "54:23 @ hour 75"},
+      {3.14159265, u"ss mm", "54 23"},
+      {3.14159265, u"ss mmm", "54 Jan"},
+      {3.14159265, u"[h]\" [yes, \"h\"]\"", "75 [yes, 75]"},
+      {3.14159265, u"h [h]", "75 75"},
+      {3.14159265, u"[h] hh:mm", "75 75:23"},
+      {3.14159265, u"[ss] s", "271434 271434"},
+      {3.14159265, u"[mm] m", "4523 1"},  // no hour or second beside it: the month
+      {1.25, u"\"[h]\" h", "[h] 6"},  // a quoted bracket is text
       // Elapsed seconds with their fraction: the time rounds to the last decimal shown.
       {0.5, u"[s].000", "43200.000"},
       {1.2345 / 86400, u"[s].000", "1.235"},
