@@ -211,11 +211,15 @@ TRoundedDigits RoundSignificant(double magnitude, int32_t precision) {
 }
 
 // A general number is shown in at most width characters besides its sign: fixed notation while the
-// rounded value has at most precision digits before the point, is at least 0.0001, and its whole
-// part (or "0." with the zeros that start a fraction and one digit) fits the width.
+// rounded value has at most precision digits before the point and its whole part (or, from 0.0001,
+// "0." with the zeros that start a fraction and one digit) fits the width; below 0.0001 while all
+// its digits fit ("0.000000001" in 11 characters, where "1.234E-05" keeps more digits).
 bool ShowsFixed(const TRoundedDigits& rounded, int32_t precision, int32_t width) {
-  if (rounded.Exponent + 1 > precision || rounded.Exponent < -4) return false;
-  return rounded.Exponent >= 0 ? rounded.Exponent + 1 <= width : 2 - rounded.Exponent <= width;
+  const int32_t exponent = rounded.Exponent;
+  if (exponent + 1 > precision) return false;
+  if (exponent >= 0) return exponent + 1 <= width;
+  if (exponent >= -4) return 2 - exponent <= width;
+  return 1 - exponent + static_cast<int32_t>(rounded.Digits.size()) <= width;
 }
 
 // The significant digits that fit the width: a whole number, or the digits beside the point; after

@@ -40,6 +40,8 @@ TEST_F(TextConversions, TextFormatsAsACellShows) {
       {u"=TEXT(1234567890.123,\"General\")", "\"1234567890\""},
       {u"=TEXT(12345678901.4,\"General\")", "\"12345678901\""},
       {u"=TEXT(0.0000123456789,\"General\")", "\"1.23457E-05\""},
+      {u"=TEXT(0.000000001,\"General\")", "\"0.000000001\""},  // every digit fits: fixed
+      {u"=TEXT(0.0000000012,\"General\")", "\"1.2E-09\""},
       {u"=TEXT(1.23456789E+100,\"General\")", "\"1.2346E+100\""},
       {u"=TEXT(0.0000999999999999,\"General\")", "\"0.0001\""},  // the rounding carries into fixed notation
   });

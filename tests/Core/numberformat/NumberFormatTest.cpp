@@ -109,7 +109,15 @@ TEST(NumberFormat, GeneralTextOfAnEmptyCode) {
       {0, u"", "0"},
       {12345678901, u"", "12345678901"},
       {123456789012, u"", "1.23457E+11"},
-      {0.00001234, u"", "1.234E-05"},  // the exponent has its sign and at least two digits
+      // Below 0.0001 fixed notation while every digit fits the 11 characters, else the exponent with
+      // its sign and at least two digits.
+      {0.00001234, u"", "0.00001234"},
+      {0.000000001, u"", "0.000000001"},
+      {-0.000000001, u"", "-0.000000001"},
+      {0.0000000012, u"", "1.2E-09"},
+      {0.0000000001, u"", "1E-10"},
+      {0.0000123456, u"", "1.23456E-05"},
+      {0.000012345, u"", "0.000012345"},
       {0.0001, u"", "0.0001"},
       {1.0 / 3, u"", "0.333333333"},  // 11 characters at most besides the sign
       {-2.0 / 3, u"", "-0.666666667"},
@@ -137,6 +145,7 @@ TEST(NumberFormat, GeneralTextInANarrowerWidth) {
       {99999.96, 6, "100000"},           {99999.96, 5, "1E+05"},        {1.0 / 3, 5, "0.333"},
       {0.000123456789, 7, "0.00012"},    {0.000123456789, 5, "1E-04"},  {0.000123456789, 6, "0.0001"},
       {1234.56789, 0, "1E+03"},          {1.23456789e100, 7, "1E+100"}, {42, 1, "4E+01"},
+      {0.000000001, 10, "1E-09"},        {0.00001234, 9, "1.234E-05"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ToUtf8(GeneralNumberText(c.x, u'.', c.width)), c.text) << c.x << " in " << c.width;
