@@ -486,8 +486,11 @@ bool TDigitTemplate::RenderPlainWhole(double v, const TRegionalSettings& setting
 
 namespace {
 
-// The last convergent of the continued fraction of f whose denominator stays within maxDenominator.
-void ContinuedFraction(double f, double maxDenominator, double& numerator, double& denominator) {
+// The fraction closest to f whose denominator stays within maxDenominator, as a search of every
+// such denominator finds it: the last convergent of f's continued fraction within the bound, or
+// the semiconvergent after it with the largest denominator the bound allows, whichever is closer
+// (3.14159 with two digits is 3 14/99, where the convergent 1/7 is further off).
+void ClosestFraction(double f, double maxDenominator, double& numerator, double& denominator) {
   numerator = 0;
   denominator = 1;
   if (!(f > 0)) return;
@@ -497,7 +500,15 @@ void ContinuedFraction(double f, double maxDenominator, double& numerator, doubl
     const double q = std::floor(a / b);
     const double r = a - b * q;
     const double nextD = prevD + curD * q;
-    if (nextD > maxDenominator || !std::isfinite(nextD)) break;
+    if (nextD > maxDenominator || !std::isfinite(nextD)) {
+      const double k = curD > 0 ? std::floor((maxDenominator - prevD) / curD) : 0;
+      const double semiN = prevN + curN * k, semiD = prevD + curD * k;
+      if (k >= 1 && std::fabs(f - semiN / semiD) < std::fabs(f - curN / curD)) {
+        curN = semiN;
+        curD = semiD;
+      }
+      break;
+    }
     const double nextN = prevN + curN * q;
     prevN = curN;
     prevD = curD;
@@ -544,7 +555,12 @@ bool TDigitTemplate::Render(double x, const TRegionalSettings& settings, std::u1
       whole = std::floor(v);
       rest = v - whole;
     }
-    ContinuedFraction(rest, maxDenominator, numerator, denominator);
+    ClosestFraction(rest, maxDenominator, numerator, denominator);
+    // A fraction that comes to a whole one carries into the whole number (5.99 as "# ?/?" is 6).
+    if (f.HasWhole && numerator >= denominator) {
+      whole += 1;
+      numerator = 0;
+    }
   }
   std::u16string numeratorText;
   f.Numerator->RenderPlain(numerator, false, settings, numeratorText);

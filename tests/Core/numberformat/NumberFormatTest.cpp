@@ -394,7 +394,8 @@ TEST(NumberFormat, Fractions) {
       {5, u"# ?/?", "5    "},
       {-5, u"# ?/?", "-5    "},
       {0, u"# ?/?", "0    "},
-      {5.01, u"# ?\?/?\?", "5      "},
+      {5.001, u"# ?\?/?\?", "5      "},
+      {5.01, u"# ?\?/?\?", "5  1/99"},
       {2, u"# ?/8 \"lb\"", "2     lb"},
       {0.3333, u"# ?/?", " 1/3"},
       {2.5, u"?/?", "5/2"},
@@ -406,6 +407,13 @@ TEST(NumberFormat, Fractions) {
       {1.3, u"# ?/8 \"lb\"", "1 2/8 lb"},
       {3.14159, u"# ??\?/??\?", "3  16/113"},
       {0.5, u"0/10", "5/10"},
+      // The closest fraction the denominator's digits allow, not only a convergent; a fraction that
+      // comes to a whole one carries.
+      {3.14159, u"# ?\?/?\?", "3 14/99"},
+      {0.333, u"?\?\?/?\?\?", "332/997"},
+      {0.123456, u"?\?/?\?", "10/81"},
+      {5.99, u"# ?/?", "6    "},
+      {0.99, u"?/?", "1/1"},
       // Only a space parts a whole number from the numerator; other text belongs to the numerator.
       {1.5, u"|#\\:#/#|", "|:3/2|"},
       {12.5, u"#\\:#/#", "2:5/2"},
