@@ -211,11 +211,15 @@ TRoundedDigits RoundSignificant(double magnitude, int32_t precision) {
 }
 
 // A general number is shown in at most width characters besides its sign: fixed notation while the
-// rounded value has at most precision digits before the point, is at least 0.0001, and its whole
-// part (or "0." with the zeros that start a fraction and one digit) fits the width.
+// rounded value has at most precision digits before the point and its whole part (or, from 0.0001,
+// "0." with the zeros that start a fraction and one digit) fits the width; below 0.0001 while all
+// its digits fit ("0.000000001" in 11 characters, where "1.234E-05" keeps more digits).
 bool ShowsFixed(const TRoundedDigits& rounded, int32_t precision, int32_t width) {
-  if (rounded.Exponent + 1 > precision || rounded.Exponent < -4) return false;
-  return rounded.Exponent >= 0 ? rounded.Exponent + 1 <= width : 2 - rounded.Exponent <= width;
+  const int32_t exponent = rounded.Exponent;
+  if (exponent + 1 > precision) return false;
+  if (exponent >= 0) return exponent + 1 <= width;
+  if (exponent >= -4) return 2 - exponent <= width;
+  return 1 - exponent + static_cast<int32_t>(rounded.Digits.size()) <= width;
 }
 
 // The significant digits that fit the width: a whole number, or the digits beside the point; after
@@ -311,6 +315,34 @@ bool ReadElapsedBracket(std::u16string_view s, size_t pos, char16_t& unit, int32
   return true;
 }
 
+// The units of the elapsed brackets of a section, outside quoted text. One pass: the next "]" is
+// looked up once per bracket, and a bracket's letters are read up to the first other character.
+uint8_t ElapsedUnitsOf(std::u16string_view s) {
+  uint8_t units = 0;
+  size_t close = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == u'"') {
+      i = std::min(s.size(), s.find(u'"', i + 1));
+      continue;
+    }
+    if (s[i] == u'\\') {
+      ++i;
+      continue;
+    }
+    if (s[i] != u'[') continue;
+    if (close <= i) close = s.find(u']', i + 1);
+    if (close == std::u16string_view::npos) break;
+    const char16_t unit = Upper(s[i + 1]);
+    if (unit != u'H' && unit != u'M' && unit != u'S') continue;
+    size_t j = i + 1;
+    while (j < close && Upper(s[j]) == unit) ++j;
+    if (j != close) continue;
+    units |= unit == u'H' ? kElapsedHours : unit == u'M' ? kElapsedMinutes : kElapsedSeconds;
+    i = close;
+  }
+  return units;
+}
+
 // Appends literal text, joined to a literal right before it.
 void AddLiteralOp(std::vector<TOp>& ops, std::u16string_view text) {
   if (text.empty()) return;
@@ -358,8 +390,6 @@ struct TCompiledNumberFormat::TSection {
 
   void Compile(std::u16string_view s);
   void Render(double x, bool signFlag, const TNumberFormatContext& context, std::u16string& out) const;
-  void RenderElapsed(const TOp& op, double x, bool dates1904, char16_t decimalSeparator, std::u16string& out,
-                     bool& failed) const;
 };
 
 void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
@@ -380,6 +410,7 @@ void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
   const size_t lastPlaceholder = s.find_last_of(u"0#?");
   size_t dateFailedFrom = std::u16string_view::npos, dateFailedUntil = 0;
   size_t digitsFailedFrom = std::u16string_view::npos, digitsFailedUntil = 0;
+  const uint8_t elapsedUnits = ElapsedUnitsOf(s);
   const auto failedBefore = [&pos](size_t from, size_t until) { return from <= pos && pos < until; };
   const auto nextOf = [&s, n](std::u16string_view chars, size_t from) { return std::min(n, s.find_first_of(chars, from)); };
   int64_t scanBudget = std::max<int64_t>(int64_t{1} << 20, 64 * static_cast<int64_t>(n));
@@ -435,7 +466,7 @@ void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
         !failedBefore(dateFailedFrom, dateFailedUntil) && affordScan()) {
       auto part = std::make_unique<TDateFormatPart>();
       // "[h]:mm", "[h] mm": the first "m" after an hour bracket is a minute.
-      if (!part->Compile(s, pos, afterHourBracket)) {
+      if (!part->Compile(s, pos, afterHourBracket, elapsedUnits)) {
         dateFailedFrom = pos;
         dateFailedUntil = nextOf(u"'[", pos);
       } else {
@@ -488,41 +519,6 @@ void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
   }
 }
 
-void TCompiledNumberFormat::TSection::RenderElapsed(const TOp& op, double x, bool dates1904, char16_t decimalSeparator,
-                                                     std::u16string& out, bool& failed) const {
-  const double unitMs = op.ElapsedUnit == u'H' ? 3600000 : (op.ElapsedUnit == u'M' ? 60000 : 1000);
-  // The time rounded as the clock parts of the section round it, then cut to whole units.
-  const double rounded = std::round(x * (86400000.0 / RoundingMs)) * RoundingMs;
-  double count;
-  int64_t restMs = 0;  // the milliseconds past the whole units, for the decimals of "[s].000"
-  if (std::fabs(rounded) < 0x1p62) {
-    const int64_t ms = static_cast<int64_t>(rounded);
-    count = static_cast<double>(ms / static_cast<int64_t>(unitMs));  // division cuts toward zero
-    restMs = std::abs(ms % static_cast<int64_t>(unitMs));
-  } else {
-    count = std::trunc(rounded / unitMs);
-  }
-  if (!std::isfinite(count)) {
-    failed = true;
-    return;
-  }
-  if (dates1904) count = std::fabs(count);
-  // Counts far beyond any integer type are written from the double itself.
-  char buffer[400];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(count), std::chars_format::fixed, 0);
-  if (ec != std::errc()) {
-    failed = true;
-    return;
-  }
-  if (count < 0 || (!dates1904 && count == 0 && restMs > 0 && rounded < 0)) out += u'-';
-  for (int64_t k = end - buffer; k < op.ElapsedDigits; ++k) out += u'0';
-  for (const char* p = buffer; p < end; ++p) out += static_cast<char16_t>(*p);
-  if (op.ElapsedDecimals == 0) return;
-  out += decimalSeparator;
-  const char digits[3] = {char('0' + restMs / 100), char('0' + restMs / 10 % 10), char('0' + restMs % 10)};
-  for (int32_t k = 0; k < op.ElapsedDecimals; ++k) out += static_cast<char16_t>(digits[k]);
-}
-
 void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNumberFormatContext& context,
                                              std::u16string& out) const {
   const TRegionalSettings& settings = *context.Settings;
@@ -533,17 +529,17 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
   };
   // A value a date or time part cannot show fills the cell with "#", without a sign.
   const auto fill = [&] { replaceAll(kNoRoom); };
+  const TElapsedClock clock{.Serial = x, .RoundingMs = RoundingMs, .Dates1904 = context.Dates1904};
   for (const TOp& op : Ops) {
     switch (op.Kind) {
       case TOpKind::Literal:
         out += op.Text;
         break;
-      case TOpKind::Elapsed: {
-        bool failed = false;
-        RenderElapsed(op, x, context.Dates1904, settings.DecimalSeparator, out, failed);
-        if (failed) return fill();
+      case TOpKind::Elapsed:
+        if (!AppendElapsedCount(clock, op.ElapsedUnit, op.ElapsedDigits, op.ElapsedDecimals,
+                                settings.DecimalSeparator, out))
+          return fill();
         break;
-      }
       case TOpKind::DatePart: {
         // Negative serials: the 1904 system shows the date of |x| after a minus sign, the 1900
         // system has no such dates.
@@ -554,7 +550,7 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
             !TryDecodeDateTime(dateTime, fields, op.Date->RoundingMs())) {
           return fill();
         }
-        op.Date->Render(fields, dateTime, NamesFor(*op.Date, settings), settings, out);
+        if (!op.Date->Render(fields, dateTime, NamesFor(*op.Date, settings), settings, clock, out)) return fill();
         break;
       }
       case TOpKind::Digits:

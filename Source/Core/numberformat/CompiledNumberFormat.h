@@ -76,7 +76,8 @@ inline constexpr int32_t kGeneralNumberWidth = 11;
 
 // The general text of a number for an empty format code: 10 significant digits below 1E10, 11
 // below 1E11, else 6, and no more than `width` characters besides the sign hold (0.333333333 in
-// 11); fixed notation while the whole part fits, scientific ("1.23457E+11", "1E-05") otherwise.
+// 11); fixed notation while the whole part fits (below 0.0001: while every digit fits, as
+// "0.000000001" does), scientific ("1.23457E+11", "1.2E-09") otherwise.
 // A narrower width (a narrower cell) takes fewer digits, rounded; where not even one digit fits,
 // the text is wider than the width.
 std::u16string GeneralNumberText(double x, char16_t decimalSeparator, int32_t width = kGeneralNumberWidth);

@@ -1,6 +1,9 @@
 #include "Core/numberformat/DateFormatPart.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 #include "Core/text/CalendarDate.h"
 #include "Core/text/DateTimeText.h"
@@ -113,7 +116,22 @@ void TDateFormatPart::Add(TKind kind, bool padded) {
   items_.push_back(std::move(item));
 }
 
-bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHourBracket) {
+void TDateFormatPart::AddClockPart(TKind kind, TKind elapsedKind, uint8_t unitBit, uint8_t elapsedUnits,
+                                   size_t run) {
+  if ((elapsedUnits & unitBit) == 0) return Add(kind, run >= 2);
+  Add(elapsedKind);
+  items_.back().Digits = static_cast<int32_t>(std::min<size_t>(run, 32));
+}
+
+TDateFormatPart::TKind TDateFormatPart::LastElement() const {
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+    if (it->Kind != TKind::Text && it->Kind != TKind::DateSeparator && it->Kind != TKind::TimeSeparator)
+      return it->Kind;
+  }
+  return TKind::Text;
+}
+
+bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHourBracket, uint8_t elapsedUnits) {
   const size_t n = s.size();
   size_t i = pos;
   bool counts = false;
@@ -162,8 +180,10 @@ bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHour
         i += run;
         continue;
       case u'M':
-        if (hourSeen || (run <= 2 && SecondFollows(s, i + run))) {
-          Add(TKind::Minute, run >= 2);
+        // Minutes after an hour, and a short run next to a second on either side ("mm:ss", "s:m").
+        if (hourSeen || (run <= 2 && (SecondFollows(s, i + run) || LastElement() == TKind::Second ||
+                                      LastElement() == TKind::ElapsedSeconds))) {
+          AddClockPart(TKind::Minute, TKind::ElapsedMinutes, kElapsedMinutes, elapsedUnits, run);
           hasTime_ = true;
           hourSeen = false;
         } else {
@@ -184,14 +204,14 @@ bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHour
         i += run;
         continue;
       case u'H':
-        Add(TKind::Hour, run >= 2);
+        AddClockPart(TKind::Hour, TKind::ElapsedHours, kElapsedHours, elapsedUnits, run);
         items_.back().TwelveHour = AmPmFollows(s, i + run);
         hasTime_ = counts = true;
         hourSeen = true;
         i += run;
         continue;
       case u'S':
-        Add(TKind::Second, run >= 2);
+        AddClockPart(TKind::Second, TKind::ElapsedSeconds, kElapsedSeconds, elapsedUnits, run);
         hasTime_ = counts = true;
         i += run;
         continue;
@@ -402,9 +422,12 @@ void TDateFormatPart::RenderNumbers(const TDateTimeFields& f, const TRegionalSet
   out.append(buffer, static_cast<size_t>(at - buffer));
 }
 
-void TDateFormatPart::Render(const TDateTimeFields& f, double dateTime, const TRegionalSettings& names,
-                             const TRegionalSettings& current, std::u16string& out) const {
-  if (numbersOnly_) return RenderNumbers(f, current, out);
+bool TDateFormatPart::Render(const TDateTimeFields& f, double dateTime, const TRegionalSettings& names,
+                             const TRegionalSettings& current, const TElapsedClock& clock, std::u16string& out) const {
+  if (numbersOnly_) {
+    RenderNumbers(f, current, out);
+    return true;
+  }
   // Names are looked up only by the elements that show them: most codes have numbers only.
   const auto month = [&f] { return static_cast<size_t>(f.Month - 1) % 12; };
   const auto weekday = [&f] { return static_cast<size_t>(f.DayOfWeek) % 7; };
@@ -467,9 +490,48 @@ void TDateFormatPart::Render(const TDateTimeFields& f, double dateTime, const TR
         if (item.Digits > 0) text.PutInt(f.Millisecond / kDivisor[item.Digits], item.Digits);
         break;
       }
+      case TKind::ElapsedHours:
+      case TKind::ElapsedMinutes:
+      case TKind::ElapsedSeconds: {
+        text.Flush();
+        const char16_t unit = item.Kind == TKind::ElapsedHours ? u'H' : item.Kind == TKind::ElapsedMinutes ? u'M' : u'S';
+        if (!AppendElapsedCount(clock, unit, item.Digits, 0, current.DecimalSeparator, out)) return false;
+        break;
+      }
     }
   }
   text.Flush();
+  return true;
+}
+
+bool AppendElapsedCount(const TElapsedClock& clock, char16_t unit, int32_t digits, int32_t decimals,
+                        char16_t decimalSeparator, std::u16string& out) {
+  const double unitMs = unit == u'H' ? 3600000 : (unit == u'M' ? 60000 : 1000);
+  // The time rounded as the clock parts of the section round it, then cut to whole units.
+  const double rounded = std::round(clock.Serial * (86400000.0 / clock.RoundingMs)) * clock.RoundingMs;
+  double count;
+  int64_t restMs = 0;  // the milliseconds past the whole units, for the decimals of "[s].000"
+  if (std::fabs(rounded) < 0x1p62) {
+    const int64_t ms = static_cast<int64_t>(rounded);
+    count = static_cast<double>(ms / static_cast<int64_t>(unitMs));  // division cuts toward zero
+    restMs = std::abs(ms % static_cast<int64_t>(unitMs));
+  } else {
+    count = std::trunc(rounded / unitMs);
+  }
+  if (!std::isfinite(count)) return false;
+  if (clock.Dates1904) count = std::fabs(count);
+  // Counts far beyond any integer type are written from the double itself.
+  char buffer[400];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(count), std::chars_format::fixed, 0);
+  if (ec != std::errc()) return false;
+  if (count < 0 || (!clock.Dates1904 && count == 0 && restMs > 0 && rounded < 0)) out += u'-';
+  for (int64_t k = end - buffer; k < digits; ++k) out += u'0';
+  for (const char* p = buffer; p < end; ++p) out += static_cast<char16_t>(*p);
+  if (decimals == 0) return true;
+  out += decimalSeparator;
+  const char shown[3] = {char('0' + restMs / 100), char('0' + restMs / 10 % 10), char('0' + restMs % 10)};
+  for (int32_t k = 0; k < decimals; ++k) out += static_cast<char16_t>(shown[k]);
+  return true;
 }
 
 }  // namespace Vexilo

@@ -152,7 +152,13 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
     for (char16_t c : text) push(c);
   };
   TRun* current = &mantissa_;
-  std::vector<int32_t> commas;
+  // The commas among the mantissa's placeholders: how many placeholders stand before each, and
+  // whether it stands before the decimal point.
+  struct TComma {
+    int32_t PlaceholdersBefore;
+    bool BeforePoint;
+  };
+  std::vector<TComma> commas;
   // Where the pieces of a fraction lie in the section text.
   int64_t slashPos = -1, numFirst = -1, numLast = -1, denFirst = -1, denLast = -1;
   // The same places in the template: after the whole number's last placeholder, the numerator's
@@ -200,7 +206,12 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
         push(c, TChar::Placeholder);
         const int64_t pos = static_cast<int64_t>(i);
         if (current == &mantissa_ && slashPos < 0) {
-          if (numLast >= 0 && pos != numLast + 1) {
+          // A whole number stands before the numerator when a space parts them ("# ?/?",
+          // "0\ 0/0"); other text between placeholders belongs to the numerator ("#\:#/#").
+          const size_t gap = static_cast<size_t>(numLast + 1);
+          const bool spaced = numLast >= 0 && pos != numLast + 1 &&
+                              (s[gap] == u' ' || (s[gap] == u'\\' && gap + 1 < length && s[gap + 1] == u' '));
+          if (spaced) {
             hasWhole = true;
             numFirst = pos;
             wholeEndT = lastPlaceholderT + 1;
@@ -236,7 +247,12 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
         }
         break;
       case u',':
-        commas.push_back(static_cast<int32_t>(template_.size()));
+        // Before any placeholder a comma is plain text (",#" shows ",1234567"); in the exponent
+        // it means nothing.
+        if (current == &mantissa_ && mantissa_.Positions.empty())
+          push(c);
+        else if (current == &mantissa_)
+          commas.push_back({static_cast<int32_t>(mantissa_.Positions.size()), mantissa_.IntegerCount < 0});
         break;
       case u'.':
         if (current->IntegerCount < 0) {
@@ -282,15 +298,23 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
     exponent_.DecimalPos = static_cast<int32_t>(template_.size());
   }
 
-  // Commas after the last placeholder scale by 1000 each; a comma with a placeholder after it
-  // groups, also one right before the last placeholder ("#,#" shows 1234567 as "1,234,567").
-  const int32_t last = mantissa_.Positions.empty() ? -1 : mantissa_.Positions.back();
-  for (auto it = commas.rbegin(); it != commas.rend(); ++it) {
-    if (*it <= last) {
-      grouping_ = true;
-      break;
+  // A comma with an integer placeholder after it groups ("#,#" shows 1234567 as "1,234,567"); a
+  // blank "?" before it leaves a space for it ("?,???" keeps its width). A comma after the last
+  // integer placeholder scales by 1000, before the decimal point as after the last placeholder
+  // ("#,.#," shows 1234567 as "1.2"); one between decimal placeholders groups.
+  const int32_t placeholders = static_cast<int32_t>(mantissa_.Positions.size());
+  for (const TComma& comma : commas) {
+    const bool scales = comma.PlaceholdersBefore >= mantissa_.IntegerCount &&
+                        (comma.BeforePoint || comma.PlaceholdersBefore == placeholders);
+    if (scales) {
+      ++thousandsDivisions_;
+      continue;
     }
-    ++thousandsDivisions_;
+    grouping_ = true;
+    const int32_t before = comma.PlaceholdersBefore - 1;
+    if (comma.PlaceholdersBefore < mantissa_.IntegerCount &&
+        template_[static_cast<size_t>(mantissa_.Positions[static_cast<size_t>(before)])] == u'?')
+      spaceAfterBlank_.push_back(before);
   }
   FindPlainLayout();
 
@@ -462,8 +486,11 @@ bool TDigitTemplate::RenderPlainWhole(double v, const TRegionalSettings& setting
 
 namespace {
 
-// The last convergent of the continued fraction of f whose denominator stays within maxDenominator.
-void ContinuedFraction(double f, double maxDenominator, double& numerator, double& denominator) {
+// The fraction closest to f whose denominator stays within maxDenominator, as a search of every
+// such denominator finds it: the last convergent of f's continued fraction within the bound, or
+// the semiconvergent after it with the largest denominator the bound allows, whichever is closer
+// (3.14159 with two digits is 3 14/99, where the convergent 1/7 is further off).
+void ClosestFraction(double f, double maxDenominator, double& numerator, double& denominator) {
   numerator = 0;
   denominator = 1;
   if (!(f > 0)) return;
@@ -473,7 +500,15 @@ void ContinuedFraction(double f, double maxDenominator, double& numerator, doubl
     const double q = std::floor(a / b);
     const double r = a - b * q;
     const double nextD = prevD + curD * q;
-    if (nextD > maxDenominator || !std::isfinite(nextD)) break;
+    if (nextD > maxDenominator || !std::isfinite(nextD)) {
+      const double k = curD > 0 ? std::floor((maxDenominator - prevD) / curD) : 0;
+      const double semiN = prevN + curN * k, semiD = prevD + curD * k;
+      if (k >= 1 && std::fabs(f - semiN / semiD) < std::fabs(f - curN / curD)) {
+        curN = semiN;
+        curD = semiD;
+      }
+      break;
+    }
     const double nextN = prevN + curN * q;
     prevN = curN;
     prevD = curD;
@@ -520,7 +555,12 @@ bool TDigitTemplate::Render(double x, const TRegionalSettings& settings, std::u1
       whole = std::floor(v);
       rest = v - whole;
     }
-    ContinuedFraction(rest, maxDenominator, numerator, denominator);
+    ClosestFraction(rest, maxDenominator, numerator, denominator);
+    // A fraction that comes to a whole one carries into the whole number (5.99 as "# ?/?" is 6).
+    if (f.HasWhole && numerator >= denominator) {
+      whole += 1;
+      numerator = 0;
+    }
   }
   std::u16string numeratorText;
   f.Numerator->RenderPlain(numerator, false, settings, numeratorText);
@@ -550,7 +590,7 @@ bool TDigitTemplate::Render(double x, const TRegionalSettings& settings, std::u1
 void TDigitTemplate::PlaceRun(const TRun& run, const TDigits& digits, const TRunPlacing& placing,
                               std::vector<TReplacement>& replacement, std::u16string& overflow,
                               int32_t& trailingSpaces) const {
-  const auto& [shift, grouping, force, denominatorMode, thousands] = placing;
+  const auto& [shift, grouping, force, denominatorMode, thousands, spaceAfterBlank] = placing;
   const int32_t count = static_cast<int32_t>(run.Positions.size());
   // By the fields: clang before version 16 cannot capture a structured binding.
   const auto separatorAfter = [&](int32_t p) {
@@ -566,10 +606,14 @@ void TDigitTemplate::PlaceRun(const TRun& run, const TDigits& digits, const TRun
     } else if (placeholder == u'0') {
       rep.First = u'0';
     } else if (placeholder == u'?') {
-      if (denominatorMode)
+      if (denominatorMode) {
         ++trailingSpaces;
-      else
+      } else {
         rep.First = u' ';
+        if (spaceAfterBlank != nullptr &&
+            std::find(spaceAfterBlank->begin(), spaceAfterBlank->end(), i) != spaceAfterBlank->end())
+          rep.Second = u' ';
+      }
       continue;
     } else {
       continue;
@@ -624,7 +668,8 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
                                     .Grouping = grouping_,
                                     .Force = scientific && v == 0,
                                     .DenominatorMode = denominatorMode,
-                                    .Thousands = thousands};
+                                    .Thousands = thousands,
+                                    .SpaceAfterBlank = &spaceAfterBlank_};
   PlaceRun(mantissa_, digits, mantissaPlacing, mantissaReps, mantissaOverflow, trailingSpaces);
   char16_t sign = 0;
   if (scientific) {
@@ -650,7 +695,11 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
   size_t mantissaIndex = 0, exponentIndex = 0;
   for (int32_t j = 0; j <= length; ++j) {
     if (j == mantissaAt) put(mantissaOverflow);
-    if (j == exponentAt) put(exponentOverflow);
+    // The exponent's sign stands right before its digits, after any text that follows the "E+".
+    if (j == exponentAt) {
+      if (sign != 0) *at++ = sign;
+      put(exponentOverflow);
+    }
     if (j == length) break;
     switch (kinds_[static_cast<size_t>(j)]) {
       case TChar::Placeholder:
@@ -669,7 +718,6 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
         *at++ = template_[static_cast<size_t>(j)];
         break;
     }
-    if (j == exponentPos_ && sign != 0) *at++ = sign;
   }
   out.resize(static_cast<size_t>(at - out.data()));
   out.append(static_cast<size_t>(trailingSpaces), u' ');

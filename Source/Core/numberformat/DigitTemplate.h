@@ -72,6 +72,8 @@ class TDigitTemplate {
     bool Force = false;            // every placeholder shows a digit
     bool DenominatorMode = false;  // a "?" left blank is counted in trailingSpaces instead of written
     char16_t Thousands = 0;        // the separator; none when 0
+    // Placeholders ("?") after which the code has a grouping comma: blank, they leave a space for it.
+    const std::vector<int32_t>* SpaceAfterBlank = nullptr;
   };
   void PlaceRun(const TRun& run, const TDigits& digits, const TRunPlacing& placing,
                 std::vector<TReplacement>& replacement, std::u16string& overflow, int32_t& trailingSpaces) const;
@@ -85,6 +87,7 @@ class TDigitTemplate {
   int32_t percentCount_ = 0;
   int32_t thousandsDivisions_ = 0;
   bool grouping_ = false;
+  std::vector<int32_t> spaceAfterBlank_;  // mantissa placeholder indexes, see TRunPlacing
   TPlainLayout plain_;
   std::unique_ptr<TFraction> fraction_;
 };

@@ -40,6 +40,8 @@ TEST_F(TextConversions, TextFormatsAsACellShows) {
       {u"=TEXT(1234567890.123,\"General\")", "\"1234567890\""},
       {u"=TEXT(12345678901.4,\"General\")", "\"12345678901\""},
       {u"=TEXT(0.0000123456789,\"General\")", "\"1.23457E-05\""},
+      {u"=TEXT(0.000000001,\"General\")", "\"0.000000001\""},  // every digit fits: fixed
+      {u"=TEXT(0.0000000012,\"General\")", "\"1.2E-09\""},
       {u"=TEXT(1.23456789E+100,\"General\")", "\"1.2346E+100\""},
       {u"=TEXT(0.0000999999999999,\"General\")", "\"0.0001\""},  // the rounding carries into fixed notation
   });
@@ -59,10 +61,17 @@ TEST_F(TextConversions, TextDollarAndFixedFormatAsACellShows) {
       {u"=TEXT(5,\"[$E+]0\")", "\"E+5\""},
       {u"=TEXT(12345,\"0E+0\")", "\"1E+4\""},
       {u"=TEXT(12345,\"0.00E+00\")", "\"1.23E+04\""},
+      {u"=TEXT(100000,\"|#|E+|#|\")", "\"|1|E|+5|\""},  // the sign before the exponent's digits
+      {u"=TEXT(0.00012,\"0E+\"\"x\"\"0\")", "\"1Ex-4\""},
       {u"=TEXT(1234567,\"#,##0,\")", "\"1,235\""},
       {u"=TEXT(1234567,\"0.0,,\")", "\"1.2\""},
       {u"=TEXT(1234567,\"#,##0,,\"\"M\"\"\")", "\"1M\""},
       {u"=TEXT(1234567,\"0,\")", "\"1235\""},
+      {u"=TEXT(1234567,\",#\")", "\",1234567\""},  // no placeholder before it: text
+      {u"=TEXT(1234567,\"#,.#,\")", "\"1.2\""},    // scaled before the decimal point too
+      {u"=TEXT(1.5,\"|#\\:#/#|\")", "\"|:3/2|\""},  // no space: no whole number
+      {u"=TEXT(12.5,\"#\\:#/#\")", "\"2:5/2\""},
+      {u"=TEXT(5.99,\"# ?/?\")", "\"6    \""},  // the fraction carries into the whole number
       {u"=TEXT(1.5,\"[h]\")", "\"36\""},
       {u"=TEXT(1.5,\"[m]\")", "\"2160\""},
       {u"=TEXT(0.5,\"[s].000\")", "\"43200.000\""},
@@ -70,6 +79,9 @@ TEST_F(TextConversions, TextDollarAndFixedFormatAsACellShows) {
       {u"=TEXT(0.00001,\"[s].00\")", "\"0.86\""},
       {u"=TEXT(1.23456/86400,\"[ss].00\")", "\"01.23\""},
       {u"=TEXT(1.25/24,\"[h]:mm:ss.0\")", "\"1:15:00.0\""},
+      {u"=TEXT(3.14159265,\"s:m\"\" @ hour \"\"[hh]\")", "\"54:23 @ hour 75\""},  // "m" after a second: minutes
+      {u"=TEXT(3.14159265,\"[h]\"\" [yes, \"\"h\"\"]\"\"\")", "\"75 [yes, 75]\""},  // "h" beside "[h]": elapsed
+      {u"=TEXT(3.14159265,\"[ss] s\")", "\"271434 271434\""},
       {u"=TEXT(TRUE,\";;;@\")", "\"TRUE\""},
       {u"=TEXT(FALSE,\";;;\"\"x\"\"@\")", "\"xFALSE\""},
       {u"=TEXT(TRUE,\"0;0;0;\"\"t\"\"@\")", "\"tTRUE\""},
@@ -83,6 +95,19 @@ TEST_F(TextConversions, TextDollarAndFixedFormatAsACellShows) {
       {u"=FIXED(-1234.567,-1)", "\"-1,230\""},
       {u"=FIXED(-0.001,2)", "\"0.00\""},
       {u"=FIXED(1.5E-10,12)", "\"0.000000000150\""},
+  });
+}
+
+// Cases where gnumeric reads the code otherwise than a spreadsheet shows it.
+TEST_F(TextConversions, TextFormatsCodesGnumericReadsOtherwise) {
+  ExpectCases(Book, {
+      // gnumeric takes no lower-case "e+" for an exponent (#VALUE!).
+      {u"=TEXT(100000,\"|#|e+|#|\")", "\"|1|e|+5|\""},
+      // gnumeric writes every comma of the code, also after blank "?"s (" ,   ,   ,  1").
+      {u"=TEXT(1,\"?,?????????\")", "\"          1\""},
+      // gnumeric stops at the last convergent of the continued fraction ("3  1/7 ", "  1/3  ").
+      {u"=TEXT(3.14159,\"# ?\?/?\?\")", "\"3 14/99\""},
+      {u"=TEXT(0.333,\"?\?\?/?\?\?\")", "\"332/997\""},
   });
 }
 

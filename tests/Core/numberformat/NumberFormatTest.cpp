@@ -109,7 +109,15 @@ TEST(NumberFormat, GeneralTextOfAnEmptyCode) {
       {0, u"", "0"},
       {12345678901, u"", "12345678901"},
       {123456789012, u"", "1.23457E+11"},
-      {0.00001234, u"", "1.234E-05"},  // the exponent has its sign and at least two digits
+      // Below 0.0001 fixed notation while every digit fits the 11 characters, else the exponent with
+      // its sign and at least two digits.
+      {0.00001234, u"", "0.00001234"},
+      {0.000000001, u"", "0.000000001"},
+      {-0.000000001, u"", "-0.000000001"},
+      {0.0000000012, u"", "1.2E-09"},
+      {0.0000000001, u"", "1E-10"},
+      {0.0000123456, u"", "1.23456E-05"},
+      {0.000012345, u"", "0.000012345"},
       {0.0001, u"", "0.0001"},
       {1.0 / 3, u"", "0.333333333"},  // 11 characters at most besides the sign
       {-2.0 / 3, u"", "-0.666666667"},
@@ -137,6 +145,7 @@ TEST(NumberFormat, GeneralTextInANarrowerWidth) {
       {99999.96, 6, "100000"},           {99999.96, 5, "1E+05"},        {1.0 / 3, 5, "0.333"},
       {0.000123456789, 7, "0.00012"},    {0.000123456789, 5, "1E-04"},  {0.000123456789, 6, "0.0001"},
       {1234.56789, 0, "1E+03"},          {1.23456789e100, 7, "1E+100"}, {42, 1, "4E+01"},
+      {0.000000001, 10, "1E-09"},        {0.00001234, 9, "1.234E-05"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ToUtf8(GeneralNumberText(c.x, u'.', c.width)), c.text) << c.x << " in " << c.width;
@@ -209,6 +218,17 @@ TEST(NumberFormat, DigitPlaceholdersGroupingScalingAndExponents) {
       {1234567, u"#,", "1235"},
       {1234567, u"#,#,", "1,235"},
       {123, u"#,#", "123"},
+      // A comma before any placeholder is text; one after the last integer placeholder scales, also
+      // before the decimal point; a blank "?" before a grouping comma leaves a space for it too.
+      {1234567, u",#", ",1234567"},
+      {1234567, u"#,.#,", "1.2"},
+      {1234567, u"0,.00", "1234.57"},
+      {5, u",0,", ",0"},
+      {1, u"?,?????????", "          1"},
+      {1234567, u"?,?????????", "    1,234,567"},
+      {1234567890, u"?,?????????", "1,234,567,890"},
+      {1234, u"??,???", " 1,234"},
+      {12, u"??,??0", "    12"},
       {123456789, u"0.0,,", "123.5"},
       {0.125, u"0%", "13%"},
       {0, u"#,##0", "0"},
@@ -226,6 +246,12 @@ TEST(NumberFormat, DigitPlaceholdersGroupingScalingAndExponents) {
       {1e20, u"0", "100000000000000000000"},
       {1.0 / 3, u"0.000000000000000000", "0.333333333333333000"},
       {0.5, u"0.0E+0%", "5.0E-1%"},
+      // The exponent's sign stands before its digits, after text written between "E+" and them.
+      {100000, u"|#|e+|#|", "|1|e|+5|"},
+      {100000, u"|#|E+|#|", "|1|E|+5|"},
+      {0.00012, u"0E-\"x\"0", "1Ex-4"},
+      {12, u"0E-\"x\"0", "1Ex1"},
+      {1e100, u"0E+0", "1E+100"},
       {2.675, u"0.00", "2.68"},
       {-1234.5, u"#,##0.00", "-1,234.50"},
       {5, u"0000", "0005"},
@@ -368,7 +394,8 @@ TEST(NumberFormat, Fractions) {
       {5, u"# ?/?", "5    "},
       {-5, u"# ?/?", "-5    "},
       {0, u"# ?/?", "0    "},
-      {5.01, u"# ?\?/?\?", "5      "},
+      {5.001, u"# ?\?/?\?", "5      "},
+      {5.01, u"# ?\?/?\?", "5  1/99"},
       {2, u"# ?/8 \"lb\"", "2     lb"},
       {0.3333, u"# ?/?", " 1/3"},
       {2.5, u"?/?", "5/2"},
@@ -380,6 +407,19 @@ TEST(NumberFormat, Fractions) {
       {1.3, u"# ?/8 \"lb\"", "1 2/8 lb"},
       {3.14159, u"# ??\?/??\?", "3  16/113"},
       {0.5, u"0/10", "5/10"},
+      // The closest fraction the denominator's digits allow, not only a convergent; a fraction that
+      // comes to a whole one carries.
+      {3.14159, u"# ?\?/?\?", "3 14/99"},
+      {0.333, u"?\?\?/?\?\?", "332/997"},
+      {0.123456, u"?\?/?\?", "10/81"},
+      {5.99, u"# ?/?", "6    "},
+      {0.99, u"?/?", "1/1"},
+      // Only a space parts a whole number from the numerator; other text belongs to the numerator.
+      {1.5, u"|#\\:#/#|", "|:3/2|"},
+      {12.5, u"#\\:#/#", "2:5/2"},
+      {1.5, u"#\" \"#/#", " 3/2"},
+      {1.5, u"#\\ #/#", "1 1/2"},
+      {1.5, u"# \"a\" ?/?", "1 a 1/2"},
   });
 }
 
@@ -428,6 +468,17 @@ TEST(NumberFormat, DatesAndTimesInBothDateSystems) {
       {1.99999999, u"[h]:mm:ss", "48:00:00"},
       {0.999999, u"[m]", "1440"},
       {-1.5, u"[h]", "-36"},  // an elapsed count alone keeps its sign
+      // A short "m" right after a second is a minute too; a plain letter of an elapsed bracket's unit
+      // counts the elapsed time as well, before or after the bracket.
+      {3.14159265, u"s:m\" @ hour \"[hh]", "54:23 @ hour 75"},
+      {3.14159265, u"ss mm", "54 23"},
+      {3.14159265, u"ss mmm", "54 Jan"},
+      {3.14159265, u"[h]\" [yes, \"h\"]\"", "75 [yes, 75]"},
+      {3.14159265, u"h [h]", "75 75"},
+      {3.14159265, u"[h] hh:mm", "75 75:23"},
+      {3.14159265, u"[ss] s", "271434 271434"},
+      {3.14159265, u"[mm] m", "4523 1"},  // no hour or second beside it: the month
+      {1.25, u"\"[h]\" h", "[h] 6"},  // a quoted bracket is text
       // Elapsed seconds with their fraction: the time rounds to the last decimal shown.
       {0.5, u"[s].000", "43200.000"},
       {1.2345 / 86400, u"[s].000", "1.235"},
