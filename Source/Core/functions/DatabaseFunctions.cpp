@@ -102,6 +102,21 @@ std::unique_ptr<TCriteria> UnnamedColumnCriterion(const TSheetBlock& criteria, c
   return std::make_unique<TFalseCriteria>();
 }
 
+// The criterion of a criteria cell under a field's header. A text without an operator selects the
+// texts that begin with it ("top" finds "topaz" and "Top", as Excel reads a database criterion);
+// "=top" asks for the whole text, and numbers, booleans and the other operators compare as
+// everywhere else.
+std::unique_ptr<TValueCriteria> FieldCriterion(const TSingleFormulaValue& value, int32_t column) {
+  if (value.Kind != TFormulaValueKind::StringValue) return CreateCriteria(value, column, true);
+  std::u16string text = value.Text;
+  const TCriteriaOperator op = ParseCriteriaOperator(text);
+  const bool bare = text.size() == value.Text.size();
+  std::unique_ptr<TValueCriteria> criterion =
+      CreateCriteriaForValue(op, column, TSingleFormulaValue::CreateString(text), true);
+  if (!bare || text.empty() || dynamic_cast<const TStringCriteria*>(criterion.get()) == nullptr) return criterion;
+  return std::make_unique<TStringWithWildcardsCriteria>(op, column, text + u"*");
+}
+
 // One list of criteria per criteria row below the header; an empty list selects every record.
 std::vector<TCriteriaRow> BuildDatabaseCriteria(const TSheetBlock& criteria, const TSheetBlock& database,
                                                 TCalcState& calcState, uint8_t options) {
@@ -130,7 +145,7 @@ std::vector<TCriteriaRow> BuildDatabaseCriteria(const TSheetBlock& criteria, con
       }
       criteria.Book->GetCellValueRecalculating(criteria.Sheet, row, col, cell, options, calcState);
       CellValueDateToSerial(cell, criteria.Dates1904, converted);
-      if (!converted.IsEmpty()) conditions.push_back(CreateCriteria(converted.ToSingleFormulaValue(), databaseCol, true));
+      if (!converted.IsEmpty()) conditions.push_back(FieldCriterion(converted.ToSingleFormulaValue(), databaseCol));
     }
   }
   return rows;

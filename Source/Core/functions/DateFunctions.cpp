@@ -45,6 +45,15 @@ TDateTimeFields FieldsOfSerial(double serial) {
   return fields;
 }
 
+// The time of day of a serial in whole seconds from midnight, rounded to the nearest second (a half
+// up) before hours and minutes are taken, as Excel does: 0.999999 is 23:59:59.91, which shows as
+// midnight of the next day, so its hour, minute and second are all 0.
+int32_t SecondOfDay(double serial) {
+  if (!(serial >= 0 && serial < LastSerial() + 1)) throw EMathError(u"Invalid date");
+  const double seconds = std::floor((serial - std::floor(serial)) * 86400 + 0.5);
+  return int32_t(seconds) % 86400;
+}
+
 // A date that must exist; a failure is a conversion failure (#NUM!).
 double EncodeDate(int32_t year, int32_t month, int32_t day) {
   double dateTime = 0;
@@ -116,12 +125,12 @@ void TMonthToken::CalcNumber(TFormulaValue& result, double number) const {
   result.SetNumber(FieldsOfSerial(number).Month);
 }
 void TYearToken::CalcNumber(TFormulaValue& result, double number) const { result.SetNumber(FieldsOfSerial(number).Year); }
-void THourToken::CalcNumber(TFormulaValue& result, double number) const { result.SetNumber(FieldsOfSerial(number).Hour); }
+void THourToken::CalcNumber(TFormulaValue& result, double number) const { result.SetNumber(SecondOfDay(number) / 3600); }
 void TMinuteToken::CalcNumber(TFormulaValue& result, double number) const {
-  result.SetNumber(FieldsOfSerial(number).Minute);
+  result.SetNumber(SecondOfDay(number) / 60 % 60);
 }
 void TSecondToken::CalcNumber(TFormulaValue& result, double number) const {
-  result.SetNumber(FieldsOfSerial(number).Second);
+  result.SetNumber(SecondOfDay(number) % 60);
 }
 
 namespace {

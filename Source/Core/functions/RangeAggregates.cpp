@@ -295,8 +295,9 @@ void TSumSqAggregate::AggregateArray(const TFormulaArrayPtr& array, TFormulaValu
 // ---- logical ----
 
 // Numbers and booleans of a reference or an array are logical values; its texts (even "TRUE") and
-// empty cells are passed over. A fold that met no logical value is empty, so that the function can
-// tell a reference without any (passed over, as AND(TRUE,E33) is TRUE) from a #VALUE! of its own.
+// empty cells are passed over. A fold that met no logical value is an empty Average value (no sum,
+// no count), so that the function can tell a reference without any (passed over, as AND(TRUE,E33)
+// is TRUE) from an empty value a function gave (FALSE) and from a #VALUE! of its own.
 void TLogicalAggregate::AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState,
                                        uint8_t options, TFormulaValue& result) {
   bool decided = false, hasLogical = false, aborted = false;
@@ -312,13 +313,13 @@ void TLogicalAggregate::AggregateRange(TWorkbookInfo& info, const TCellBlock& bl
   if (aborted) return result.SetError(kErrorNA);
   if (decided) return result.SetBoolean(IsOr);
   if (hasLogical) return result.SetBoolean(!IsOr);
-  result.Clear();
+  result.SetAverage(0, 0);
 }
 
 void TLogicalAggregate::CombineValues(const TFormulaValue& first, const TFormulaValue& second, TFormulaValue& result) {
   if (TakeSideError(first, second, result)) return;
-  if (first.IsEmpty()) return void(result = second);
-  if (second.IsEmpty()) return void(result = first);
+  if (first.IsEmpty() || first.IsAverage()) return void(result = second);
+  if (second.IsEmpty() || second.IsAverage()) return void(result = first);
   bool a = false, b = false;
   if (!TryGetBoolean(first, a) || !TryGetBoolean(second, b)) return result.SetError(kErrorValue);
   result.SetBoolean(IsOr ? (a || b) : (a && b));
@@ -340,7 +341,7 @@ void TLogicalAggregate::AggregateArray(const TFormulaArrayPtr& array, TFormulaVa
   if (error != kNoError) return result.SetError(error);
   if (decided) return result.SetBoolean(IsOr);
   if (hasLogical) return result.SetBoolean(!IsOr);
-  result.Clear();
+  result.SetAverage(0, 0);
 }
 
 // ---- the shared instances ----

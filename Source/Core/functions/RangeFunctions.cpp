@@ -61,11 +61,23 @@ VEXILO_COUNT_WITH(TAverageAToken, false, AverageAAggregate)
 
 namespace {
 
+// A value typed as an operand or given by a function as a logical value: TRUE and FALSE in any case,
+// a number or a numeric text (AND("1",1) is TRUE, as in Excel) true unless 0; an empty value (a
+// function's result from an empty cell, as VLOOKUP gives it) reads as 0, so FALSE.
+bool TypedLogical(const TFormulaValue& value, bool& flag) {
+  if (value.IsEmpty()) return !(flag = false);
+  if (TryGetBoolean(value, flag)) return true;
+  double number = 0;
+  if (!value.IsString() || !TryConvertToNumber(value, number)) return false;
+  flag = number != 0;
+  return true;
+}
+
 // AND (isOr clear) or OR over the operands, last first: an error is the result (of several, that of
 // the first operand in the formula's order). A reference or an array gives its numbers and booleans
-// and passes its texts and empty cells over (its aggregate folds it, empty when it held none); a
-// direct value is read through TryGetBoolean, so a typed text other than "TRUE" or "FALSE" is
-// #VALUE!. Without any logical value in all the operands the result is #VALUE!.
+// and passes its texts and empty cells over (its aggregate folds it, into an empty Average value
+// when it held none); any other value is read by TypedLogical, so a typed text that is no logical
+// value nor a number is #VALUE!. Without any logical value in all the operands the result is #VALUE!.
 void EvaluateLogical(int32_t argCount, bool isOr, TBaseAggregate& aggregate, TParsedTokenList& list,
                      TWorkbookInfo& info, TCalcState& calcState, uint8_t options, TFormulaValue& result) {
   bool answer = !isOr, hasLogical = false;
@@ -77,8 +89,8 @@ void EvaluateLogical(int32_t argCount, bool isOr, TBaseAggregate& aggregate, TPa
     int32_t error = kNoError;
     bool flag = false;
     if (value.IsError()) error = value.AsError();
-    else if (value.IsEmpty()) continue;
-    else if (!TryGetBoolean(value, flag)) error = kErrorValue;
+    else if (value.IsAverage()) continue;
+    else if (!TypedLogical(value, flag)) error = kErrorValue;
     else {
       hasLogical = true;
       answer = isOr ? (answer || flag) : (answer && flag);

@@ -62,6 +62,7 @@ int32_t AddTypedNumber(const TFormulaValue& value, const TStatRules& rules, std:
   if (value.IsMissingArg()) return numbers.push_back(0), kNoError;
   if (value.IsEmpty()) return rules.TypedEmptyFails ? kErrorValue : kNoError;
   if (value.IsString() && !rules.TypedTextCounts) return kNoError;
+  if (value.IsBoolean() && rules.TypedBooleanFails) return kErrorValue;
   TFormulaValue serial;
   FormulaValueDateToSerial(value, ThreadDates1904(), serial);
   double number = 0;

@@ -5,7 +5,8 @@
 //
 // Ranges give their numbers (with ValuesCount also booleans 1 or 0 and texts 0); arrays give their
 // numbers; a value typed as an argument counts when it reads as a number (a boolean 1 or 0, a
-// numeric text, a date), and a missing argument counts 0. An error in a range or an array is the
+// numeric text, a date; the rules may pass typed texts over or refuse typed booleans), and a
+// missing argument counts 0. An error in a range or an array is the
 // result unless the calculation skips errors; an error operand is always the result.
 
 #include <cstdint>
@@ -22,6 +23,7 @@ struct TStatRules {
   bool TypedTextCounts = true;   // a typed text is read as a number, #VALUE! when it is none; else ignored
   bool TypedEmptyFails = true;   // an empty value as an operand is #VALUE!; else ignored
   bool FormulaOrder = false;     // the numbers in the order the formula gives them (see CollectStatNumbers)
+  bool TypedBooleanFails = false;  // a typed TRUE or FALSE is #VALUE!; else 1 or 0
 };
 
 // Adds the numbers of the ranges and arrays it folds to a list; what it folded is answered as an

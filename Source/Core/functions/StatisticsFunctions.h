@@ -27,11 +27,13 @@ class TStatToken : public TBaseFunctionToken {
 };
 
 template <TStatComputation Compute, bool ValuesCount = false, bool TypedTextCounts = true, bool TypedEmptyFails = true,
-          bool FormulaOrder = false>
+          bool FormulaOrder = false, bool TypedBooleanFails = false>
 class TStatTokenOf : public TStatToken {
  public:
   using TStatToken::TStatToken;
-  TStatRules Rules() const override { return {ValuesCount, TypedTextCounts, TypedEmptyFails, FormulaOrder}; }
+  TStatRules Rules() const override {
+    return {ValuesCount, TypedTextCounts, TypedEmptyFails, FormulaOrder, TypedBooleanFails};
+  }
   TStatComputation Computation() const override { return Compute; }
 };
 
@@ -69,8 +71,10 @@ VEXILO_STAT_FUNCTION(TDevSqToken, SquaredDeviations);
 VEXILO_STAT_FUNCTION(TGeoMeanToken, GeometricMean, false, true, false);
 VEXILO_STAT_FUNCTION(THarMeanToken, HarmonicMean, false, true, false);
 VEXILO_STAT_FUNCTION(TMedianToken, Median, false, true, false);
-// MODE reads typed texts as MEDIAN does, and breaks ties by the order of the formula's numbers.
-VEXILO_STAT_FUNCTION(TModeToken, Mode, false, true, false, true);
+// MODE takes its operands as arrays: a typed text, even a numeric one, is passed over as a text in
+// an array is (MODE(1,"1",2) is #N/A, as in Excel), while a typed TRUE or FALSE is #VALUE!. Ties
+// are broken by the order of the formula's numbers.
+VEXILO_STAT_FUNCTION(TModeToken, Mode, false, false, false, true, true);
 
 #undef VEXILO_STAT_FUNCTION
 

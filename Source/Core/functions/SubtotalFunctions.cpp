@@ -87,7 +87,9 @@ void TBaseAggregateToken::EvaluateFunction(TParsedTokenList& list, TWorkbookInfo
     fold.TRangeParsedToken::Evaluate(list, info, fold.Aggregate(), derived, options, result);
   } else if (const TStatComputation compute = GatheringFunction(number)) {
     std::vector<double> numbers;
-    if (CollectStatNumbers(data, TStatRules{false, true, false, number == 13}, list, info, derived, options, numbers, result))
+    // MODE.SNGL (13) reads typed operands by MODE's rules.
+    const TStatRules rules{false, number != 13, false, number == 13, number == 13};
+    if (CollectStatNumbers(data, rules, list, info, derived, options, numbers, result))
       compute(numbers, result);
   } else if (number >= 14 && number <= 19 && data == 2) {
     if (number <= 15) EvaluateSmallLarge(number == 14, list, info, derived, options, result);

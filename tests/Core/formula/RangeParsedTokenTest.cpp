@@ -104,9 +104,9 @@ TEST(RangeParsedToken, AveragesAndCountsFoldIntoSumAndCount) {
   // With the text flag a text and a boolean count (as 0 and 1).
   EXPECT_EQ(EvaluateRange({NumToken(3), Str(u"x"), new TBoolDataToken(true)}, new TTestRangeToken(TFold::Average, 3, false, true)),
             "1.33333333333333");
-  // Without it a typed boolean still counts 1 or 0 to the mean, and COUNT leaves it out.
+  // Without it a typed boolean still counts 1 or 0 to the mean, and COUNT counts it.
   EXPECT_EQ(EvaluateRange({new TBoolDataToken(true), NumToken(4)}, new TTestRangeToken(TFold::Average, 2, false)), "2.5");
-  EXPECT_EQ(EvaluateRange({new TBoolDataToken(true), NumToken(4)}, new TTestRangeToken(TFold::Count, 2, false)), "1");
+  EXPECT_EQ(EvaluateRange({new TBoolDataToken(true), NumToken(4)}, new TTestRangeToken(TFold::Count, 2, false)), "2");
   // Product mode: numbers multiply, one not above 0 is #NUM!.
   EXPECT_EQ(EvaluateRange({NumToken(2), NumToken(3), NumToken(4)}, new TTestRangeToken(TFold::GeoProduct, 3, false)), "avg 24/3");
   EXPECT_EQ(EvaluateRange({NumToken(2), NumToken(0)}, new TTestRangeToken(TFold::GeoProduct, 2, false)), "#NUM!");

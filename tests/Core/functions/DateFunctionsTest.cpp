@@ -63,6 +63,20 @@ TEST_F(DateFunctions, FieldsOfSerials) {
       {u"=HOUR(60.5)", "=12"},
       {u"=MINUTE(TIME(10,59,30))", "=59"},
       {u"=SECOND(TIME(10,59,30))", "=30"},
+      // The time of day rounds to the nearest second first, carrying into minutes, hours and the
+      // day, as Excel does.
+      {u"=SECOND(0.999999)", "=0"},
+      {u"=MINUTE(0.999999)", "=0"},
+      {u"=HOUR(0.999999)", "=0"},
+      {u"=HOUR(45000.999995)", "=0"},
+      {u"=SECOND(0.4/86400)", "=0"},
+      {u"=SECOND(0.5/86400)", "=1"},            // a half second rounds up
+      {u"=SECOND(1.5/86400)", "=2"},
+      {u"=SECOND(TIME(10,59,59)+0.6/86400)", "=0"},
+      {u"=MINUTE(TIME(10,59,59)+0.6/86400)", "=0"},
+      {u"=HOUR(TIME(10,59,59)+0.6/86400)", "=11"},
+      {u"=MINUTE(TIME(10,58,59)+0.6/86400)", "=59"},
+      {u"=SECOND(TIME(10,59,59)+0.4/86400)", "=59"},
       {u"=YEAR(2958465)", "=9999"},     // 31 December 9999, the last day
       {u"=YEAR(2958466)", "#NUM!"},
       {u"=YEAR(3000000)", "#NUM!"},
@@ -71,7 +85,6 @@ TEST_F(DateFunctions, FieldsOfSerials) {
   // the 29 February 1900 that the 1900 system holds at serial 60 and its day 0 January 1900 at 0,
   // and reads negative serials as days of 1899, where no serial before 0 is a date.
   ExpectCases(Book, {
-      {u"=SECOND(0.999999)", "=59"},  // the milliseconds dropped, where gnumeric rounds to the second
       {u"=DAY(60)", "=29"},
       {u"=MONTH(60)", "=2"},
       {u"=YEAR(60)", "=1900"},

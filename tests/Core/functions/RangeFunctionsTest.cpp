@@ -29,7 +29,9 @@ TEST_F(RangeFunctions, DirectOperandsAndMissingArguments) {
       {u"=AVERAGEA(TRUE,2)", "1.5"},
       {u"=COUNT(5,)", "2"},
       {u"=COUNT(#N/A,1)", "1"},
-      {u"=COUNT(\"7\",\"x\",TRUE)", "1"},
+      {u"=COUNT(\"7\",\"x\",TRUE)", "2"},  // a typed numeric text and a typed boolean count
+      {u"=COUNT(TRUE,1)", "2"},
+      {u"=COUNT(FALSE,{TRUE,1})", "2"},      // a boolean in an array does not
       {u"=COUNTA(,)", "2"},
       {u"=COUNTA(#N/A)", "1"},
       {u"=PRODUCT(2,3,\"4\")", "24"},
@@ -63,6 +65,7 @@ TEST_F(RangeFunctions, RangesFoldStoredCellsOnly) {
       {u"=COUNTBLANK(A1:A9)", "5"},      // ... and blank: A5 and the four cells not stored
       {u"=COUNTBLANK(D1:E3)", "6"},
       {u"=COUNT(A1:A9)", "1"},
+      {u"=COUNT(A2,TRUE)", "1"},         // a boolean cell is passed over, a typed boolean counts
       {u"=PRODUCT(C1:C3)", "0"},         // only empty cells
       {u"=PRODUCT(A3:A4,2)", "8"},
       {u"=SUMSQ(3,A3:A5)", "=25"},
@@ -163,7 +166,9 @@ TEST_F(RangeFunctions, LogicalFunctions) {
   // A reference or an array gives AND and OR its numbers and booleans; its texts (even "false") and
   // empty cells are passed over, a single cell as much as a larger block, and only operands without
   // any logical value at all give #VALUE!.
-  ExpectCasesWithGnumeric(Book, {{1, 1, Text(u"abc")}, {2, 1, TCellValue::CreateBoolean(true)}, {3, 1, Text(u"false")}}, {
+  // G1:H2 a lookup table whose second column holds an empty cell (H1) beside a TRUE (H2).
+  ExpectCasesWithGnumeric(Book, {{1, 1, Text(u"abc")}, {2, 1, TCellValue::CreateBoolean(true)}, {3, 1, Text(u"false")},
+                                 {1, 7, Text(u"k1")}, {2, 7, Text(u"k2")}, {2, 8, TCellValue::CreateBoolean(true)}}, {
       {u"=AND(C1:C3)", "#VALUE!"},        // empty cells have no logical value
       {u"=AND(A1)", "#VALUE!"},           // nor has a text
       {u"=AND(A1:A2)", "TRUE"},
@@ -183,6 +188,13 @@ TEST_F(RangeFunctions, LogicalFunctions) {
       {u"=AND({TRUE,1})", "TRUE"},
       {u"=OR(#REF!,TRUE)", "#REF!"},      // a TRUE met first does not stop the operands
       {u"=AND(1,#REF!)", "#REF!"},
+      // A function's value from an empty cell is no reference: it reads as 0, so FALSE, as in Excel.
+      {u"=AND(TRUE,VLOOKUP(\"k1\",G1:H2,2,FALSE))", "FALSE"},
+      {u"=OR(FALSE,VLOOKUP(\"k1\",G1:H2,2,FALSE))", "FALSE"},
+      {u"=AND(TRUE,VLOOKUP(\"k2\",G1:H2,2,FALSE))", "TRUE"},
+      {u"=AND(VLOOKUP(\"k1\",G1:H2,2,FALSE))", "FALSE"},
+      {u"=AND(TRUE,H1:H2)", "TRUE"},
+      {u"=AND(TRUE,(H1,E33))", "TRUE"},
       {u"=NOT(\"abc\")", "#VALUE!"},
       {u"=NOT(\"1\")", "#VALUE!"},
       {u"=NOT(\"TRUE\")", "FALSE"},
@@ -194,12 +206,17 @@ TEST_F(RangeFunctions, LogicalFunctions) {
       {u"=NOT(A3)", "TRUE"},              // a single value: the text "false" reads as FALSE
   });
   // By the engine alone: gnumeric passes typed texts over in AND and OR, even "TRUE" and "FALSE",
-  // where a typed text is a value of its own that must read as a logical value: "TRUE" or "FALSE".
+  // where a typed text is a value of its own that must read as a logical value, "TRUE" or "FALSE",
+  // or as a number, as in Excel.
   ExpectCases(Book, {
       {u"=OR(0,\"TRUE\")", "TRUE"},
       {u"=AND(\"FALSE\",1)", "FALSE"},
-      {u"=AND(\"1\",1)", "#VALUE!"},      // a numeric text is no logical value
+      {u"=AND(\"1\",1)", "TRUE"},
+      {u"=AND(\"0\",1)", "FALSE"},
+      {u"=OR(\"0\",0)", "FALSE"},
+      {u"=OR(\" 2 \",0)", "TRUE"},
       {u"=AND(TRUE,\"x\")", "#VALUE!"},
+      {u"=AND(TRUE,\"\")", "#VALUE!"},
       {u"{=NOT({1,0,\"x\"})}", "{FALSE,TRUE,#VALUE!}"},
   });
 }

@@ -134,17 +134,29 @@ TEST_F(StatisticsFunctions, MedianAndMode) {
       {u"=MODE(K8,H8:J8)", "1"},
       {u"=MODE({2,1,1,2})", "2"},
       {u"=MODE(H8:K8,9,9,9)", "9"},
+      // MODE takes its operands as arrays: a typed text, numeric or not, is passed over as a text
+      // in an array is (#N/A where a numeric text would make a pair, as in Excel).
+      {u"=MODE(A1,\"1\",2,5)", "#N/A"},
+      {u"=MODE(1,\"1\",\"x\")", "#N/A"},
+      {u"=MODE(\"2\",2,1)", "#N/A"},
+      {u"=MODE(\"abc\",1,1)", "1"},
+      {u"=MODE(2,2,\"\")", "2"},
+      {u"=MODE(B1:B3,3)", "3"},                     // a text in a range is passed over
+      {u"=MODE(C1:C3,1)", "#N/A"},                  // ... and so is a boolean
+      // A reference to an error cell gives its error, wherever it stands.
+      {u"=MODE(E2,2,2)", "#N/A"},
+      {u"=MODE(2,2,E1:E2)", "#N/A"},
+      {u"=MODE(2,2,1/0)", "#DIV/0!"},
   });
   ExpectCases(Book, {
       {u"=MEDIAN(1,,3)", "1"},                      // {0, 1, 3}
       {u"=MEDIAN(TRUE,2)", "1.5"},
       {u"=MEDIAN(\"a\",TRUE)", "#VALUE!"},
-      // Typed texts as MEDIAN reads them: a numeric text counts, any other text is #VALUE!.
-      {u"=MODE(1,\"1\",\"x\")", "#VALUE!"},
-      {u"=MODE(\"2\",2,1)", "2"},
-      {u"=MODE(\"abc\",1,1)", "#VALUE!"},
-      {u"=MODE(TRUE,TRUE,2)", "1"},
-      {u"=MODE(B1:B3,3)", "3"},                     // a text in a range is passed over
+      // A typed boolean is an argument of the wrong kind for MODE: #VALUE!, as in Excel, where
+      // gnumeric passes it over.
+      {u"=MODE(TRUE,2,2)", "#VALUE!"},
+      {u"=MODE(2,FALSE,2)", "#VALUE!"},
+      {u"=MODE(TRUE,TRUE,2)", "#VALUE!"},
   });
 }
 

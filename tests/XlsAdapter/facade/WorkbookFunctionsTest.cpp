@@ -10,6 +10,7 @@
 #include "Core/cells/CellValue.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/functions/FunctionCases.h"
+#include "Core/functions/GnumericCheck.h"
 #include "Core/text/FormatSettings.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -17,7 +18,10 @@
 namespace Vexilo {
 namespace {
 
+using Testing::GnumericResults;
 using Testing::ResultText;
+using Testing::SameAsGnumeric;
+using Testing::TDataCell;
 using Testing::SameResult;
 using Testing::TFormulaCase;
 
@@ -260,6 +264,81 @@ TEST_F(DatabaseFunctions, AnErrorInTheFieldEndsTheFoldsThatAddIt) {
       {u"=DMAX(Sheet2!E1:E3,1,H1:H2)", "#DIV/0!"},
       {u"=DCOUNT(Sheet2!E1:E3,1,H1:H2)", "1"},
       {u"=DCOUNTA(Sheet2!E1:E3,1,H1:H2)", "2"},
+  });
+}
+
+// A names table A1:B5 (topaz 1, stop 2, other 3, atop 4) with criteria ranges beside it: a plain
+// text criterion finds the names that begin with it, as in Excel; the results are checked against
+// gnumeric too, which reads such criteria alike.
+TEST_F(WorkbookFunctions, ADatabaseTextCriterionFindsTheTextsThatBeginWithIt) {
+  const auto text = [](const char16_t* t) { return TCellValue::CreateString(t); };
+  const auto number = [](double n) { return TCellValue::CreateNumber(n); };
+  const std::vector<TDataCell> cells = {
+      {1, 1, text(u"Name")},   {1, 2, text(u"Amount")}, {2, 1, text(u"topaz")}, {2, 2, number(1)},
+      {3, 1, text(u"stop")},   {3, 2, number(2)},       {4, 1, text(u"other")}, {4, 2, number(3)},
+      {5, 1, text(u"atop")},   {5, 2, number(4)},
+      {1, 4, text(u"Name")},   {2, 4, text(u"top")},     // D: begins with "top"
+      {1, 5, text(u"Name")},   {2, 5, text(u"=top")},    // E: the whole text "top"
+      {1, 6, text(u"name")},   {2, 6, text(u"<>top")},   // F: any name but "top"
+      {1, 7, text(u"Name")},   {2, 7, text(u"T")},       // G: a letter, any case
+      {1, 8, text(u"Name")},   {2, 8, text(u"?to")},     // H: wildcards and then anything
+      {1, 9, text(u"Amount")}, {2, 9, text(u"2")},       // I: a numeric text is a number
+      {1, 10, text(u"Name")},  {2, 10, text(u"topaz")},  // J: a whole name begins with itself
+      {1, 11, text(u"Name")},  {2, 11, text(u"o")},     {1, 12, text(u"Amount")}, {2, 12, text(u">2")},
+  };
+  for (const TDataCell& cell : cells) Book.SetCellValueOnSheet(1, cell.Row, cell.Col, cell.Value, -1);
+  const std::vector<TFormulaCase> cases = {
+      {u"=DGET(A1:B5,\"Name\",D1:D2)", "\"topaz\""},
+      {u"=DCOUNTA(A1:B5,\"Name\",D1:D2)", "1"},
+      {u"=DSUM(A1:B5,\"Amount\",D1:D2)", "1"},
+      {u"=DCOUNTA(A1:B5,\"Name\",E1:E2)", "0"},
+      {u"=DGET(A1:B5,\"Name\",E1:E2)", "#VALUE!"},
+      {u"=DCOUNTA(A1:B5,\"Name\",F1:F2)", "4"},
+      {u"=DGET(A1:B5,\"Amount\",G1:G2)", "1"},
+      {u"=DSUM(A1:B5,\"Amount\",H1:H2)", "6"},     // stop and atop
+      {u"=DGET(A1:B5,\"Name\",I1:I2)", "\"stop\""},
+      {u"=DGET(A1:B5,\"Amount\",J1:J2)", "1"},
+      {u"=DGET(A1:B5,\"Name\",K1:L2)", "\"other\""},  // both conditions of the row
+      {u"=DMAX(A1:B5,\"Amount\",F1:G2)", "1"},
+  };
+  ExpectCases(cases);
+  const std::vector<std::string> gnumeric = GnumericResults(cells, cases);
+  ASSERT_EQ(gnumeric.size(), cases.size()) << gnumeric[0];
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_TRUE(SameAsGnumeric(gnumeric[i], cases[i].Expected))
+        << ToUtf8(cases[i].Formula) << "\n  gnumeric gives " << gnumeric[i] << "\n  expected       " << cases[i].Expected;
+}
+
+// Computed criteria: a formula under a header that is blank or names no field, written for the first
+// record row, selects the records for which it is TRUE. By the engine alone: gnumeric selects no
+// record by such a criterion.
+TEST_F(WorkbookFunctions, ADatabaseFormulaCriterionSelectsTheRecordsItIsTrueFor) {
+  const char16_t* names[] = {u"topaz", u"stop", u"other", u"atop"};
+  SetText(1, 1, 1, u"Name");
+  SetText(1, 1, 2, u"Amount");
+  for (int32_t row = 2; row <= 5; ++row) {
+    SetText(1, row, 1, names[row - 2]);
+    SetNumber(1, row, 2, row - 1);
+  }
+  const auto formula = [&](int32_t row, int32_t col, const char16_t* text) {
+    Book.SetCellValueOnSheet(1, row, col, TCellValue::CreateFormula(TFormula::CreateFromText(text)), -1);
+  };
+  formula(2, 4, u"=B2>2");                 // D1 blank
+  SetText(1, 1, 5, u"Big");                // E1 names no field
+  formula(2, 5, u"=B2>2");
+  SetText(1, 1, 6, u"Starts");
+  formula(2, 6, u"=LEFT(A2,1)=\"o\"");
+  formula(2, 7, u"=B2>AVERAGE($B$2:$B$5)");  // G1 blank, an absolute range stays
+  SetText(1, 1, 8, u"Name");                 // H: a field condition beside a computed one
+  SetText(1, 2, 8, u"top");
+  formula(2, 9, u"=B2<2");
+  ExpectCases({
+      {u"=DSUM(A1:B5,\"Amount\",D1:D2)", "7"},
+      {u"=DSUM(A1:B5,\"Amount\",E1:E2)", "7"},
+      {u"=DGET(A1:B5,\"Name\",F1:F2)", "\"other\""},
+      {u"=DCOUNT(A1:B5,\"Amount\",G1:G2)", "2"},
+      {u"=DGET(A1:B5,\"Amount\",H1:I2)", "1"},
+      {u"=DCOUNTA(A1:B5,\"Name\",E1:F2)", "1"},  // both formulas of one row
   });
 }
 

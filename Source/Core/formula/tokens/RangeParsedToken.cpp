@@ -123,9 +123,9 @@ void TRangeParsedToken::EvaluateAverage(TParsedTokenList& list, TWorkbookInfo& i
                                         bool countMode, uint8_t options, TCalcState& calcState,
                                         TBaseAggregate& aggregate) {
   TFormulaValue folded;
-  // A typed TRUE or FALSE is a number to the mean, as to SUM (AVERAGE(TRUE,FALSE) is 0.5); COUNT
-  // leaves it uncounted.
-  AggregateArguments(list, info, folded, countMode, false, options, calcState, aggregate, !countMode);
+  // A typed TRUE or FALSE is a number to the mean, as to SUM (AVERAGE(TRUE,FALSE) is 0.5), and COUNT
+  // counts it (COUNT(TRUE,1) is 2, as in Excel), while in a range or an array it is passed over.
+  AggregateArguments(list, info, folded, countMode, false, options, calcState, aggregate, true);
   if (folded.IsError()) return void(result = folded);
   if (!folded.IsAverage()) return result.SetError(kErrorNA);
   const TSingleFormulaValue average = folded.AsAverage();
