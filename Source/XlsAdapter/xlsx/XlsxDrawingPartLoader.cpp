@@ -257,7 +257,9 @@ void TXlsxDrawingPartReader::PlaceAnchor(TObjectProperties& properties, int32_t 
                    PixelsToEmu(point.CalcDx2Pixels(*sizes_))};
   }
   if (kind < 2) {
-    if (cx <= 0 || cy <= 0) return;
+    // A size of nothing is still a place: Excel writes a picture whose rows were shrunk to nothing
+    // with a height of 0, and the picture is the user's all the same.
+    if (cx < 0 || cy < 0) return;
     anchor = TClientAnchor::FromPixels(kind == 0 ? 3 : 2, from.Row, EmuToPixels(from.RowOffset), from.Col,
                                        EmuToPixels(from.ColOffset), EmuToPixels(cy), EmuToPixels(cx), sizes_)
                  .ShiftUp();

@@ -129,7 +129,9 @@ class TXlsxRecordLoader {
   // XlsxSheetRangesLoader.cpp
   void ReadSheetProtection(TSheet& sheet);
   void ReadProtectedRanges(TSheet& sheet);
-  void ReadAutoFilter(TSheet& sheet, int32_t sheetIndex);
+  // The autoFilter element the reader stands on (the part's, or one found among the rows).
+  void ReadAutoFilter(TOpenXmlReader& reader, TSheet& sheet, int32_t sheetIndex);
+  void ReadStrayFilter(TSheet& sheet, int32_t sheetIndex, const std::u16string& markup);
   void ReadMergeCells(TSheet& sheet);
   void ReadHyperlinks(TSheet& sheet);
   void ReadDataValidations(TSheet& sheet);
@@ -143,6 +145,7 @@ class TXlsxRecordLoader {
   std::vector<std::u16string> nameFormulas_;  // the text of each defined name read, in order
   double defaultDigitWidth_ = 0;  // pixels; 0 until a sheet needs it
   std::vector<std::u16string> externalLinks_;  // relationship ids of the external references, in order
+  std::vector<std::u16string> strayFilters_;        // the filter elements among the current sheet's rows
   std::vector<std::u16string> legacyDrawingIds_;    // the sheet's "legacyDrawing" relationship ids, in order
   std::vector<std::u16string> legacyDrawingHFIds_;  // its "legacyDrawingHF" ones
   // The chart objects' chart spaces, read once every sheet is known: the chart part, the 0-based sheet.

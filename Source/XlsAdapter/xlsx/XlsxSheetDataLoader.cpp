@@ -254,6 +254,12 @@ bool TXlsxSheetDataLoader::Build(const TSheetDataChunk& chunk) {
       case TSheetDataEvent::SheetEnd: SheetEnd(); break;
       case TSheetDataEvent::Done: return true;
       case TSheetDataEvent::Error: in.RaiseFailure();
+      case TSheetDataEvent::StrayFilter: {
+        std::u16string element;
+        in.WideText(element);
+        strayFilters_.push_back(std::move(element));
+        break;
+      }
       case TSheetDataEvent::SharedGroup: {
         const int32_t group = int32_t(in.Int());
         groupHasMaster_ = shared_.Has(group);

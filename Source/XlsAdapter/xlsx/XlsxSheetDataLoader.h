@@ -87,6 +87,8 @@ class TXlsxSheetDataLoader {
 
   // On the sheetData start tag; leaves the reader on the tag after its end.
   void Read();
+  // The filter elements found among the rows once Read is done, as written.
+  const std::vector<std::u16string>& StrayFilters() const { return strayFilters_; }
 
  private:
   enum class TCellType : uint8_t { Number, Boolean, Date, Error, InlineString, SharedString, Str };
@@ -170,6 +172,7 @@ class TXlsxSheetDataLoader {
   TFormulaStart formulaStart_;
   TValueText value_;
   std::u16string inlineText_;
+  std::vector<std::u16string> strayFilters_;
   std::u16string formulaText_;
   std::u16string parserText_;
   bool hasValue_ = false;

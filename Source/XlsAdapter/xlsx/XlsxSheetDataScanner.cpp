@@ -120,8 +120,18 @@ bool TXlsxSheetDataScanner::Scan(TSheetDataChunk*& chunk, size_t limit) {
         done_ = true;
       } else {
         if (xml_.IsEndTag()) RaiseBadSheetData();
-        if (xml_.LocalNameUtf8() == "row") ScanRowStart();
-        else xml_.SkipElement();
+        if (xml_.LocalNameUtf8() == "row") {
+          ScanRowStart();
+        } else if (xml_.LocalNameUtf8() == "autoFilter") {
+          // Some writers put the sheet's filter after its last row: the sheet reads it (other
+          // strangers among the rows are passed over).
+          const std::u16string element = xml_.ReadOuterXml();
+          out_->Put(TSheetDataEvent::StrayFilter);
+          out_->PutText(element);
+          EndEvent();
+        } else {
+          xml_.SkipElement();
+        }
       }
       if (out_->Bytes.size() >= limit) break;
     }

@@ -35,6 +35,7 @@ enum class TSheetDataEvent : uint8_t {
   Done,          // the walk is past sheetData: no more events
   Error,         // the reader failed here: its exception, as a text that failed
   SharedGroup,   // the scanner waits for whether a shared formula group has its master (the group)
+  StrayFilter,   // a filter element among the rows, as written (UTF-16)
 };
 
 enum class TFormulaBody : uint8_t { Empty, Text, Child, Skipped };

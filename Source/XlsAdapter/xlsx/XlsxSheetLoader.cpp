@@ -10,6 +10,8 @@
 
 #include "Core/base/EngineLimits.h"
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
+#include "Core/streams/MemoryStream.h"
 #include "Core/cells/CellAddress.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/errors/XlsErrors.h"
@@ -117,8 +119,11 @@ void TXlsxRecordLoader::ReadSheetElement(TSheet& sheet, int32_t sheetIndex) {
   // Headers and footers of a package sheet align with the margins unless it says otherwise.
   sheet.PageSetup().HeaderAndFooter.AlignMargins = true;
   TXlsxElementWalk walk(reader_);
+  bool filterRead = false;
+  strayFilters_.clear();
   while (walk.Next()) {
     const std::string_view name = reader_.ElementNameUtf8();
+    filterRead = filterRead || name == "autoFilter";
     if (name == "sheetData") ReadSheetData(sheet, sheetIndex);
     else if (name == "sheetPr") ReadSheetPr(sheet);
     else if (name == "sheetViews") ReadSheetViews(sheet);
@@ -126,7 +131,7 @@ void TXlsxRecordLoader::ReadSheetElement(TSheet& sheet, int32_t sheetIndex) {
     else if (name == "cols") ReadCols(sheet);
     else if (name == "sheetProtection") ReadSheetProtection(sheet);
     else if (name == "protectedRanges") ReadProtectedRanges(sheet);
-    else if (name == "autoFilter") ReadAutoFilter(sheet, sheetIndex);
+    else if (name == "autoFilter") ReadAutoFilter(reader_, sheet, sheetIndex);
     else if (name == "mergeCells") ReadMergeCells(sheet);
     else if (name == "conditionalFormatting") KeepElementWithoutRelationships(reader_, sheet.XlsxConditionalFormats);
     else if (name == "dataValidations") ReadDataValidations(sheet);
@@ -149,6 +154,23 @@ void TXlsxRecordLoader::ReadSheetElement(TSheet& sheet, int32_t sheetIndex) {
     else if (IsSkippedSheetChild(name)) reader_.SkipElement();
     else KeepElementAndRelationships(sheet.XlsxFutureStorage, sheet.KeptParts.XmlRelationships);
   }
+  // A filter in its place wins over one among the rows.
+  if (!filterRead && !strayFilters_.empty()) ReadStrayFilter(sheet, sheetIndex, strayFilters_.front());
+  strayFilters_.clear();
+}
+
+// A writer that put the sheet's filter among its rows still meant it for the sheet: it is read as
+// the sheet's filter, and that reading is reported as the other mended values are.
+void TXlsxRecordLoader::ReadStrayFilter(TSheet& sheet, int32_t sheetIndex, const std::u16string& markup) {
+  const std::string bytes = ToUtf8(markup);
+  TMemoryStream stream(TBytes(bytes.begin(), bytes.end()));
+  std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateForXml(stream, kSpreadsheetMLNamespaceUri);
+  if (!reader->NextTag()) return;
+  ReadAutoFilter(*reader, sheet, sheetIndex);
+  if (!TraceHandlerActive()) return;
+  const std::u16string name = sheetIndex >= 1 && sheetIndex <= globals_.SheetCount() ? globals_.GetSheetName(sheetIndex - 1) : u"";
+  ReportAndFree(std::make_unique<TFileValueMended>(
+      u"The filter written among the rows of sheet '" + name + u"' was read as the sheet's filter.", markup));
 }
 
 // The elements that name a part the engine does not read (a drawing, the background picture,
@@ -206,7 +228,9 @@ void TXlsxRecordLoader::ReadSheetData(TSheet& sheet, int32_t sheetIndex) {
   context.Dates1904 = globals_.Date1904;
   context.DefaultRowHeight = sheet.GetDefaultRowHeight();
   if (workbook_.VirtualReader != nullptr) workbook_.VirtualReader->BeginSheet(sheetIndex - 1, sheet.Cells);  // 1-based here
-  TXlsxSheetDataLoader(*reader_.Xml(), sheet.Cells, context).Read();
+  TXlsxSheetDataLoader loader(*reader_.Xml(), sheet.Cells, context);
+  loader.Read();
+  strayFilters_ = loader.StrayFilters();
 }
 
 // Synchronised scrolling, the transition flags, the code name and filter mode, the SHEETEXT flags,

@@ -120,9 +120,9 @@ void TXlsxRecordLoader::ReadProtectedRanges(TSheet& sheet) {
 // The filter's range lives in the sheet's hidden filter-database name, which files write among the
 // defined names; one is made when the file has none. The filter columns and sort state are kept.
 // A range written from its last corner to its first ("A2:S1") is the same block of cells.
-void TXlsxRecordLoader::ReadAutoFilter(TSheet& sheet, int32_t sheetIndex) {
+void TXlsxRecordLoader::ReadAutoFilter(TOpenXmlReader& reader, TSheet& sheet, int32_t sheetIndex) {
   TAutoFilter& filter = sheet.SortAndFilter().AutoFilter;
-  TXlsCellRange range = reader_.GetRangeAttribute("ref", true);
+  TXlsCellRange range = reader.GetRangeAttribute("ref", true);
   if (range.HasValue) {
     if (range.Top > range.Bottom) std::swap(range.Top, range.Bottom);
     if (range.Left > range.Right) std::swap(range.Left, range.Right);
@@ -134,8 +134,8 @@ void TXlsxRecordLoader::ReadAutoFilter(TSheet& sheet, int32_t sheetIndex) {
       globals_.Names.Add(TNameRecord::CreateFromNamedRange(name, *file_));
     }
   }
-  TXlsxElementWalk walk(reader_);
-  while (walk.Next()) KeepElement(reader_, filter.FutureStorage);
+  TXlsxElementWalk walk(reader);
+  while (walk.Next()) KeepElement(reader, filter.FutureStorage);
 }
 
 // Each mergeCell with a ref is a merged-cell record of its own.

@@ -363,9 +363,17 @@ TVmlDrawing ReadVmlDrawing(TStream& part, IRowColSize* sizes, IColorContext* wor
   TXmlReader xml(part);
   ForEachVmlElement(xml, [&] {
     const bool isShape = IsElement(xml, kVmlNamespace, "shape");
+    // The other drawn elements (a line, a rectangle, an oval, a group of them) are shapes the user
+    // drew too: kept as read. Shape types and the layout only describe shapes.
+    const std::string_view name = xml.LocalNameUtf8();
+    const bool drawn = !isShape && name != "shapetype" && name != "shapelayout";
     std::u16string markup = xml.ReadOuterXml();
-    if (isShape) ReadShapeMarkup(markup, sizes, workbook, baseFormat, drawing);
-    else drawing.KeptXml.push_back(std::move(markup));
+    if (isShape) {
+      ReadShapeMarkup(markup, sizes, workbook, baseFormat, drawing);
+      return;
+    }
+    drawing.KeptXml.push_back(std::move(markup));
+    drawing.KeptShapes = drawing.KeptShapes || drawn;
   });
   return drawing;
 }

@@ -26,6 +26,7 @@
 #include "XlsAdapter/facade/XlsRecordFixture.h"
 #include "XlsAdapter/ole2/Ole2NewFile.h"
 #include "support/XlsRecordsScript.h"
+#include "XlsAdapter/xlsx/DrawingPartFixtures.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
 
@@ -37,16 +38,6 @@ using namespace testing;
 
 const std::string kXdr = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
 const std::string kA = "http://schemas.openxmlformats.org/drawingml/2006/main";
-
-std::string Marker(const char* name, int col, int row) {
-  return "<xdr:" + std::string(name) + "><xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
-         std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:" + name + ">";
-}
-
-std::string TwoCellAnchor(int row, const std::string& body) {
-  return "<xdr:twoCellAnchor>" + Marker("from", 1, row) + Marker("to", 4, row + 3) + body +
-         "<xdr:clientData/></xdr:twoCellAnchor>";
-}
 
 std::string Transform(int x, int y) {
   return "<a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
@@ -103,27 +94,6 @@ for name in sorted(n for n in package.namelist() if n.startswith('xl/drawings/dr
 print(' '.join('%s:%d' % (k, kinds[k]) for k in sorted(kinds)), '|', ' '.join(groups), '|', ' '.join(sorted(lines)))
 )py";
 
-// A picture element whose blip fill holds the blip given.
-std::string PictureElement(int id, const std::string& blip) {
-  return "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"Pilt\"/><xdr:cNvPicPr/></xdr:nvPicPr>"
-         "<xdr:blipFill>" + blip + "<a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:prstGeom prst=\"rect\">"
-         "<a:avLst/></a:prstGeom></xdr:spPr></xdr:pic>";
-}
-
-// A bitmap of one white pixel.
-const TBytes kWhitePixelBmp = {0x42, 0x4D, 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1,
-                               0, 0x18, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF,
-                               0xFF, 0xFF, 0};
-
-// The reports of what the action's saves leave out of drawings: "kind sheet count" each.
-std::vector<std::string> ObjectsLeftOutDuring(const std::function<void()>& action) {
-  return ReportsDuring(action, [](const TVexiloErrorInfo& info) {
-    const auto* left = dynamic_cast<const TObjectsLeftOut*>(&info);
-    return left ? std::to_string(int(left->ErrorKind())) + " " + ToUtf8(left->SheetName) + " " + std::to_string(left->Count)
-                : std::string("other");
-  });
-}
-
 // Shapes, lines and a group of a binary file arrive in the package's drawing: as many frames as the
 // binary file has objects, each line and shape with its geometry and line colour, the group with its
 // members. The binary file is the engine's own save of a package that holds them; its objects are
@@ -136,12 +106,12 @@ TEST(CrossFormatObjects, ShapesAndLinesOfABinaryFileArriveInThePackageDrawing) {
     const char* packageObjects;  // frames, groups and shape geometry/line of the package saved from it
   };
   const Case cases[] = {
-      {"lines", TwoCellAnchor(1, Line(2, 0, 0)) + TwoCellAnchor(5, Line(3, 0, 0)) + TwoCellAnchor(9, Line(4, 0, 0)),
+      {"lines", TwoCellAnchorAt(1, Line(2, 0, 0)) + TwoCellAnchorAt(5, Line(3, 0, 0)) + TwoCellAnchorAt(9, Line(4, 0, 0)),
        "30:3", "sp:3 |  | line/FF0000 line/FF0000 line/FF0000"},
-      {"shapes", TwoCellAnchor(1, Shape(2, "Ristkülik", "rect", 0, 0)) + TwoCellAnchor(5, Shape(3, "Ovaal", "ellipse", 0, 0)),
+      {"shapes", TwoCellAnchorAt(1, Shape(2, "Ristkülik", "rect", 0, 0)) + TwoCellAnchorAt(5, Shape(3, "Ovaal", "ellipse", 0, 0)),
        "30:2", "sp:2 |  | ellipse/C0504D rect/C0504D"},
       {"group",
-       TwoCellAnchor(1, "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"5\" name=\"Rühm\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
+       TwoCellAnchorAt(1, "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"5\" name=\"Rühm\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"
                         "<xdr:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1905000\" cy=\"952500\"/>"
                         "<a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"1905000\" cy=\"952500\"/></a:xfrm></xdr:grpSpPr>" +
                             Shape(6, "Sees", "rect", 0, 0) + Line(7, 952500, 476250) + "</xdr:grpSp>"),
@@ -283,7 +253,7 @@ TEST(CrossFormatObjects, PicturesThatAreMoreThanPicturesKeepTheirLinksOrAreRepor
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto book = OpenedXlsFile(PackageWithDrawing(TwoCellAnchor(1, Line(2, 0, 0))));
+    auto book = OpenedXlsFile(PackageWithDrawing(TwoCellAnchorAt(1, Line(2, 0, 0))));
     book->AddImage(kWhitePixelBmp, TXlsImgType::Bmp, CreateImageProperties(Rows(6, 9), u"C:\\pildid\\valge.bmp"));
     if (c.linkedToFile) book->SetObjectIntProperty(2, u"", 0x106, 0x08);
     std::string xls = folder.File(std::string(c.name) + ".xls");
@@ -470,7 +440,7 @@ TEST(CrossFormatObjects, EmbeddedObjectsOfABinaryFileArriveAsThePackagesEmbedded
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto book = OpenedXlsFile(PackageWithDrawing(TwoCellAnchor(1, Line(2, 0, 0))));
+    auto book = OpenedXlsFile(PackageWithDrawing(TwoCellAnchorAt(1, Line(2, 0, 0))));
     book->AddImage(white, TXlsImgType::Bmp, CreateImageProperties(Rows(6, 9), u"Objekt"));
     std::string xls = folder.File(std::string(c.name) + "_picture.xls");
     book->Save(FromUtf8(xls));
@@ -596,7 +566,7 @@ TEST(CrossFormatObjects, APackagesPictureLinkedToItsFileKeepsItsLinkInBothFormat
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     auto book = OpenedXlsFile(ZipOf(DrawingPackage(
-        "<xdr:wsDr xmlns:xdr=\"" + kXdr + "\" xmlns:a=\"" + kA + "\" xmlns:r=\"" + r + "\">" + TwoCellAnchor(1, c.anchor) +
+        "<xdr:wsDr xmlns:xdr=\"" + kXdr + "\" xmlns:a=\"" + kA + "\" xmlns:r=\"" + r + "\">" + TwoCellAnchorAt(1, c.anchor) +
             "</xdr:wsDr>",
         "<Relationship Id=\"rIdPicture\" Type=\"" + kRelTypes + "image\" Target=\"../media/image1.bmp\"/>"
         "<Relationship Id=\"rIdFile\" Type=\"" + kRelTypes + "image\" Target=\"" + c.target + "\" TargetMode=\"External\"/>",
@@ -683,9 +653,9 @@ TEST(CrossFormatObjects, PicturesOfASheetDrawingKeptWholeAreReportedByABinarySav
   const std::string r = kRelTypes.substr(0, kRelTypes.size() - 1);
   const std::string picture = PictureElement(2, "<a:blip r:embed=\"rIdPicture\"/>");
   auto book = OpenedXlsFile(ZipOf(DrawingPackage(
-      "<xdr:wsDr xmlns:xdr=\"" + kXdr + "\" xmlns:a=\"" + kA + "\" xmlns:r=\"" + r + "\">" + TwoCellAnchor(1, picture) +
-          TwoCellAnchor(5, Shape(3, "Kujund", "rect", 0, 0)) +
-          TwoCellAnchor(9, "<xdr:contentPart r:id=\"rIdInk\"/>") + "</xdr:wsDr>",
+      "<xdr:wsDr xmlns:xdr=\"" + kXdr + "\" xmlns:a=\"" + kA + "\" xmlns:r=\"" + r + "\">" + TwoCellAnchorAt(1, picture) +
+          TwoCellAnchorAt(5, Shape(3, "Kujund", "rect", 0, 0)) +
+          TwoCellAnchorAt(9, "<xdr:contentPart r:id=\"rIdInk\"/>") + "</xdr:wsDr>",
       "<Relationship Id=\"rIdPicture\" Type=\"" + kRelTypes + "image\" Target=\"../media/image1.bmp\"/>"
       "<Relationship Id=\"rIdInk\" Type=\"http://schemas.microsoft.com/office/2011/relationships/ink\" "
       "Target=\"../ink/ink1.xml\"/>",

@@ -75,8 +75,13 @@ TEST(XlsxDrawingPart, AnchorsArePlacedOnTheSheet) {
        "<xdr:oneCellAnchor editAs=\"twoCell\">" + Marker("from", 1, 0, 2, 0) +
            "<xdr:ext cx=\"533400\" cy=\"190500\"/>" + kShape + "</xdr:oneCellAnchor>",
        {2, 1, 2, 1, 2, 1}},
-      {"a one-cell anchor of no size has no place", "<xdr:oneCellAnchor>" + Marker("from", 1, 0, 2, 0) +
-                                                        "<xdr:ext cx=\"0\" cy=\"0\"/>" + kShape + "</xdr:oneCellAnchor>",
+      {"a one-cell anchor of no size still has its place: it starts and ends in its cell",
+       "<xdr:oneCellAnchor>" + Marker("from", 1, 0, 2, 0) + "<xdr:ext cx=\"0\" cy=\"0\"/>" + kShape +
+           "</xdr:oneCellAnchor>",
+       {2, 1, 2, 1, 2, 1}},
+      {"a one-cell anchor of a negative size has none",
+       "<xdr:oneCellAnchor>" + Marker("from", 1, 0, 2, 0) + "<xdr:ext cx=\"533400\" cy=\"-1\"/>" + kShape +
+           "</xdr:oneCellAnchor>",
        {}},
       {"a two-cell anchor keeps its corners, from row 0", "<xdr:twoCellAnchor>" + Marker("from", 0, 0, 0, 0) +
                                                               Marker("to", 3, 0, 7, 0) + kShape + "</xdr:twoCellAnchor>",

@@ -89,34 +89,46 @@ inline TBytes WorkbookPackage(const std::vector<TTestPart>& parts, const std::st
   return ZipOf(entries);
 }
 
-// A package of one sheet "A" whose drawing part is the XML given, with the drawing's relationships
-// (Relationship elements) and more parts (by name without the leading "/", with their overrides).
-inline std::map<std::string, std::string> DrawingPackage(const std::string& drawing, const std::string& drawingRelationships,
-                                                  const std::map<std::string, std::string>& parts = {},
-                                                  const std::string& overrides = "") {
+// A package of one sheet "A" whose worksheet element holds the children given, with the sheet's
+// relationships (Relationship elements), more parts (by name without the leading "/") and more
+// content types (Default and Override elements).
+inline std::map<std::string, std::string> SheetPackage(const std::string& sheetChildren, const std::string& sheetRelationships,
+                                                const std::map<std::string, std::string>& parts = {},
+                                                const std::string& types = "") {
   const std::string r = kRelTypes.substr(0, kRelTypes.size() - 1);
   std::map<std::string, std::string> entries = parts;
   entries["[Content_Types].xml"] =
       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-      "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"png\" ContentType=\"image/png\"/>"
-      "<Default Extension=\"svg\" ContentType=\"image/svg+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
       "<Override PartName=\"/xl/workbook.xml\" "
       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
       "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-      "<Override PartName=\"/xl/drawings/drawing1.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>" + overrides + "</Types>";
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>" + types + "</Types>";
   entries["_rels/.rels"] = "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" + kRelTypes +
                            "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
   entries["xl/workbook.xml"] = "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + r +
                                "\"><sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
   entries["xl/_rels/workbook.xml.rels"] = "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" +
                                           kRelTypes + "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
-  entries["xl/worksheets/sheet1.xml"] = "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + r +
-                                        "\"><sheetData/><drawing r:id=\"rIdD\"/></worksheet>";
-  entries["xl/worksheets/_rels/sheet1.xml.rels"] = "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rIdD\" Type=\"" +
-                                                   kRelTypes + "drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>";
+  entries["xl/worksheets/sheet1.xml"] =
+      "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + r + "\">" + sheetChildren + "</worksheet>";
+  entries["xl/worksheets/_rels/sheet1.xml.rels"] =
+      "<Relationships xmlns=\"" + kRelsNs + "\">" + sheetRelationships + "</Relationships>";
+  return entries;
+}
+
+// A package of one sheet "A" whose drawing part is the XML given, with the drawing's relationships
+// (Relationship elements) and more parts (by name without the leading "/", with their overrides).
+inline std::map<std::string, std::string> DrawingPackage(const std::string& drawing, const std::string& drawingRelationships,
+                                                  const std::map<std::string, std::string>& parts = {},
+                                                  const std::string& overrides = "") {
+  std::map<std::string, std::string> entries = SheetPackage(
+      "<sheetData/><drawing r:id=\"rIdD\"/>",
+      "<Relationship Id=\"rIdD\" Type=\"" + kRelTypes + "drawing\" Target=\"../drawings/drawing1.xml\"/>", parts,
+      "<Default Extension=\"png\" ContentType=\"image/png\"/><Default Extension=\"svg\" ContentType=\"image/svg+xml\"/>"
+      "<Override PartName=\"/xl/drawings/drawing1.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>" + overrides);
   entries["xl/drawings/drawing1.xml"] = drawing;
   entries["xl/drawings/_rels/drawing1.xml.rels"] =
       "<Relationships xmlns=\"" + kRelsNs + "\">" + drawingRelationships + "</Relationships>";

@@ -1,0 +1,50 @@
+#pragma once
+// Pieces of the drawing parts the cross-format and kept-content tests build: cell corners, two-cell
+// anchors, picture elements, a one-pixel bitmap, and the reports of what a save leaves out of
+// drawings.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+
+namespace Vexilo::Testing {
+
+// A corner ("from" or "to") at the 0-based column and row, without offsets.
+inline std::string CellCorner(const char* name, int col, int row) {
+  return "<xdr:" + std::string(name) + "><xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+         std::to_string(row) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:" + name + ">";
+}
+
+// An anchor from column B of the row to column E three rows down, holding the body.
+inline std::string TwoCellAnchorAt(int row, const std::string& body) {
+  return "<xdr:twoCellAnchor>" + CellCorner("from", 1, row) + CellCorner("to", 4, row + 3) + body +
+         "<xdr:clientData/></xdr:twoCellAnchor>";
+}
+
+// A picture element whose blip fill holds the blip given.
+inline std::string PictureElement(int id, const std::string& blip) {
+  return "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"Pilt\"/><xdr:cNvPicPr/></xdr:nvPicPr>"
+         "<xdr:blipFill>" + blip + "<a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr><a:prstGeom prst=\"rect\">"
+         "<a:avLst/></a:prstGeom></xdr:spPr></xdr:pic>";
+}
+
+// A bitmap of one white pixel.
+inline const TBytes kWhitePixelBmp = {0x42, 0x4D, 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, 0x28, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0,
+                                      0, 1, 0, 0x18, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                      0, 0xFF, 0xFF, 0xFF, 0};
+
+// The reports of what the action's saves leave out of drawings: "kind sheet count" each ("other"
+// for another report).
+inline std::vector<std::string> ObjectsLeftOutDuring(const std::function<void()>& action) {
+  return testing::ReportsDuring(action, [](const TVexiloErrorInfo& info) {
+    const auto* left = dynamic_cast<const TObjectsLeftOut*>(&info);
+    return left ? std::to_string(int(left->ErrorKind())) + " " + ToUtf8(left->SheetName) + " " + std::to_string(left->Count)
+                : std::string("other");
+  });
+}
+
+}  // namespace Vexilo::Testing
