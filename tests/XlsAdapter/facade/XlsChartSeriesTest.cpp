@@ -259,5 +259,45 @@ TEST(XlsChartSeries, MoreSeriesThanAChartHoldsIsAnInvalidChart) {
   }
 }
 
+// A series added to a chart that holds 255 data series already is refused where it is added, with
+// the error a reader gives such a chart (trend lines do not count); the chart saved with the series
+// it took opens again, and xlrd reads the save.
+TEST(XlsChartSeries, AddingASeriesPastWhatAChartHoldsIsRefused) {
+  InitializeEngine();
+  TTempFolder folder;
+  const std::string source = kChartsFolder + "/charts_embedded.xls";
+  TXlsFile original(true);
+  original.Open(FromUtf8(source));
+  const int32_t present = original.GetChart(1)->GetSeriesCount();
+  const struct {
+    int32_t Series, TrendLines;
+    std::vector<std::string> Outcomes;  // of two series added one after the other
+  } cases[] = {
+      {254, 0, {"none", "Xls 66"}}, {254, 20, {"none", "Xls 66"}}, {255, 0, {"Xls 66", "Xls 66"}}, {200, 0, {"none", "none"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Series) + " " + std::to_string(c.TrendLines));
+    const std::string path = folder.File("series.xls"), saved = folder.File("saved.xls");
+    WriteWithMoreSeries(source, path, c.Series - present, c.TrendLines);
+    TXlsFile file(true);
+    file.Open(FromUtf8(path));
+    const IChartSeries added = file.GetChart(1)->GetSeries(1, true, false, false);
+    int32_t taken = 0;
+    for (const std::string& outcome : c.Outcomes) {
+      EXPECT_EQ(EngineErrorOf([&] { file.GetChart(1)->AddSeries(*added); }), outcome);
+      taken += outcome == "none";
+    }
+    const int32_t expected = c.Series + c.TrendLines + taken;
+    EXPECT_EQ(file.GetChart(1)->GetSeriesCount(), expected);
+    file.Save(FromUtf8(saved));
+    TXlsFile again(true);
+    EXPECT_EQ(EngineErrorOf([&] { again.Open(FromUtf8(saved)); }), "none");
+    EXPECT_EQ(again.GetChart(1)->GetSeriesCount(), expected);
+    EXPECT_EQ(RunCommand("/usr/bin/python3 -c \"import sys, xlrd; print(xlrd.open_workbook(sys.argv[1]).nsheets)\" '" +
+                         saved + "' 2>&1"),
+              std::to_string(again.GetSheetCount()) + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace Vexilo::testing
