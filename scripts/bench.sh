@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build"
+cmake --build "$build" --target benchmarks
 name=${1:-}
 [ $# -gt 0 ] && shift
 for exe in "$build"/bench/bench_*; do
