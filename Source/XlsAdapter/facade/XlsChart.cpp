@@ -1,9 +1,11 @@
 #include "XlsAdapter/facade/XlsChart.h"
 
+#include "Core/base/EngineLimits.h"
 #include "Core/cells/RichString.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/drawing/DrawingRichString.h"
 #include "Core/errors/CoreErrors.h"
+#include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -285,6 +287,9 @@ void TXlsChart::SetSeries(int32_t index, const TChartSeries& series) {
 
 int32_t TXlsChart::AddSeries(const TChartSeries& series) {
   TChartDef& def = Def();
+  // A chart holds no more data series than its readers accept: a save with one more could not be
+  // opened again.
+  if (def.DataSeriesCount() >= MaxChartSeries()) RaiseXlsError(XlsErr::InvalidChart);
   def.AddSeries(CreateSeriesRecord(workbook_, &workbook_, series, SheetNumber(), def.GetChartCache()));
   return GetSeriesCount() - 1;
 }

@@ -223,17 +223,23 @@ void WriteWithMoreSeries(const std::string& source, const std::string& target, i
   WriteWithWorkbookStream(file, written, target);
 }
 
+// The workbook whose first chart's series the tests below repeat, and that chart's series count.
+const std::string kSeriesSource = kChartsFolder + "/charts_embedded.xls";
+int32_t SeriesOfFirstChart(const std::string& path) {
+  InitializeEngine();
+  TXlsFile file(true);
+  file.Open(FromUtf8(path));
+  return file.GetChart(1)->GetSeriesCount();
+}
+
 // A chart holds 255 data series; its trend lines and error bars are series records of their own that
 // do not count among them. A chart sub-stream of more data series is refused as an invalid chart as
 // soon as the series too many is read (a hundred thousand no slower than 256); a chart of 255 opens,
 // saves, and xlrd reads the save.
 TEST(XlsChartSeries, MoreSeriesThanAChartHoldsIsAnInvalidChart) {
-  InitializeEngine();
   TTempFolder folder;
-  const std::string source = kChartsFolder + "/charts_embedded.xls";
-  TXlsFile original(true);
-  original.Open(FromUtf8(source));
-  const int32_t present = original.GetChart(1)->GetSeriesCount();
+  const std::string source = kSeriesSource;
+  const int32_t present = SeriesOfFirstChart(source);
   ASSERT_GT(present, 0);
   const struct {
     int32_t Series, TrendLines;
@@ -253,6 +259,43 @@ TEST(XlsChartSeries, MoreSeriesThanAChartHoldsIsAnInvalidChart) {
     TXlsFile again(true);
     again.Open(FromUtf8(saved));
     EXPECT_EQ(again.GetChart(1)->GetSeriesCount(), 255);
+    EXPECT_EQ(RunCommand("/usr/bin/python3 -c \"import sys, xlrd; print(xlrd.open_workbook(sys.argv[1]).nsheets)\" '" +
+                         saved + "' 2>&1"),
+              std::to_string(again.GetSheetCount()) + "\n");
+  }
+}
+
+// A series added to a chart that holds 255 data series already is refused where it is added, with
+// the error a reader gives such a chart (trend lines do not count); the chart saved with the series
+// it took opens again, and xlrd reads the save.
+TEST(XlsChartSeries, AddingASeriesPastWhatAChartHoldsIsRefused) {
+  TTempFolder folder;
+  const std::string source = kSeriesSource;
+  const int32_t present = SeriesOfFirstChart(source);
+  const struct {
+    int32_t Series, TrendLines;
+    std::vector<std::string> Outcomes;  // of two series added one after the other
+  } cases[] = {
+      {254, 0, {"none", "Xls 66"}}, {254, 20, {"none", "Xls 66"}}, {255, 0, {"Xls 66", "Xls 66"}}, {200, 0, {"none", "none"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Series) + " " + std::to_string(c.TrendLines));
+    const std::string path = folder.File("series.xls"), saved = folder.File("saved.xls");
+    WriteWithMoreSeries(source, path, c.Series - present, c.TrendLines);
+    TXlsFile file(true);
+    file.Open(FromUtf8(path));
+    const IChartSeries added = file.GetChart(1)->GetSeries(1, true, false, false);
+    int32_t taken = 0;
+    for (const std::string& outcome : c.Outcomes) {
+      EXPECT_EQ(EngineErrorOf([&] { file.GetChart(1)->AddSeries(*added); }), outcome);
+      taken += outcome == "none";
+    }
+    const int32_t expected = c.Series + c.TrendLines + taken;
+    EXPECT_EQ(file.GetChart(1)->GetSeriesCount(), expected);
+    file.Save(FromUtf8(saved));
+    TXlsFile again(true);
+    EXPECT_EQ(EngineErrorOf([&] { again.Open(FromUtf8(saved)); }), "none");
+    EXPECT_EQ(again.GetChart(1)->GetSeriesCount(), expected);
     EXPECT_EQ(RunCommand("/usr/bin/python3 -c \"import sys, xlrd; print(xlrd.open_workbook(sys.argv[1]).nsheets)\" '" +
                          saved + "' 2>&1"),
               std::to_string(again.GetSheetCount()) + "\n");

@@ -153,6 +153,16 @@ void TChartDef::AddSeries(std::unique_ptr<TChartBaseRecord> series) {
   block.Insert(last >= 0 ? last + 1 : std::min(1, block.Count()), std::move(series));
 }
 
+int32_t TChartDef::DataSeriesCount() const {
+  const TChartSeriesRecordCache& series = GetChartCache()->SeriesRecords;
+  int32_t count = 0;
+  for (int32_t i = 0; i < series.Count(); ++i) {
+    const TChartBaseRecord& record = *series.GetItem(i);
+    if (!record.Children() || !record.Children()->Last(kChartSerParentRecordId)) ++count;
+  }
+  return count;
+}
+
 void TChartDef::DeleteSeries(int32_t series) {
   TxChartBaseRecord* chart = Chart();
   if (!chart || !chart->Children()) return;

@@ -38,6 +38,8 @@ class TChartDef {
   // A series (a SERIES record with its block, sharing this chart's cache) goes after the last series
   // of the CHART record's block, or right after the block's BEGIN when there is none.
   void AddSeries(std::unique_ptr<TChartBaseRecord> series);
+  // The data series: SERIES records that are no trend line or error bar (no SERPARENT in their block).
+  int32_t DataSeriesCount() const;
   // The 0-based series goes with its block. The series after it count one less: the series index of
   // their data format and the series their data labels (TEXT linked to a data point) refer to; the
   // data labels of the deleted series go too.
