@@ -993,7 +993,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // Reports the sheets a package save leaves out (TSheetLeftOut).
   void ReportSheetsLeftOut(TFileFormats format) const;
   // Reports the shapes, form controls, linked pictures and embedded objects of each sheet that a
-  // save in the format leaves out (TObjectsLeftOut, a kind each) (XlsFileObjectsLeftOut.cpp).
+  // save in the format leaves out (TObjectsLeftOut, a kind each), and its pivot tables
+  // (TPivotTableLeftOut, one each) (XlsFileObjectsLeftOut.cpp).
   void ReportObjectsLeftOut(TFileFormats format) const;
   const TNumberFormatWorkbook& NumberFormatWorkbook() const;
   // The same settings without reading whether zeros are hidden (left as last set).

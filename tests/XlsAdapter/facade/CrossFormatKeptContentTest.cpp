@@ -109,6 +109,8 @@ std::string Describe(const TVexiloErrorInfo& info) {
     text += " " + ToUtf8(charts->SheetName) + " " + std::to_string(charts->Count);
   else if (const auto* rule = dynamic_cast<const TXlsValidationLeftOut*>(&info))
     text += " " + ToUtf8(rule->SheetName) + " " + ToUtf8(rule->Where);
+  else if (const auto* pivot = dynamic_cast<const TPivotTableLeftOut*>(&info))
+    text += " " + ToUtf8(pivot->SheetName) + " " + ToUtf8(pivot->Name);
   return text;
 }
 
@@ -257,6 +259,74 @@ TEST(CrossFormatKeptContent, NewerValidationRulesOfAPackageAreWrittenToABinaryFi
   EXPECT_EQ(ToUtf8(again.GetDataValidation(3, 1, range).FirstFormula), "_ValidationList1");
   again.Save(FromUtf8(folder.File("back.xlsx")));
   EXPECT_EQ(Features(folder.File("back.xlsx")), FeatureLines({"Main", "Lists"}, 0, 0, 0, 2));
+}
+
+// The body of an SXVIEW record (a pivot table's view) over A1:B6 with its name (16-bit characters
+// when wide) and the data field's name.
+Bytes SxView(const std::u16string& name, bool wide) {
+  Bytes text{uint8_t(wide ? 1 : 0)};
+  for (char16_t c : name) {
+    text.push_back(uint8_t(c));
+    if (wide) text.push_back(uint8_t(c >> 8));
+  }
+  return Words({0, 5, 0, 1, 1, 2, 1, 0, 0, 0xFFFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint16_t(name.size()), 4}) + text +
+         Bytes{0} + Bytes{'D', 'a', 't', 'a'};
+}
+
+// The pivot tables, and a cell they show, of a file: SXVIEW records and xlrd's A3 of the sheet
+// "Pivot" (the first sheet of a .xls made here) for a .xls; pivot table parts and openpyxl's cell
+// for a .xlsx.
+const std::string kPivotsAndCell = kXlsRecordsImport + R"py(import re, zipfile
+path = sys.argv[1]
+if path.endswith('.xls'):
+    views = sum(r.id == 0xB0 for r in xls.records(path))
+    book = xlrd.open_workbook(path)
+    sheet = book.sheet_by_name('Pivot') if 'Pivot' in book.sheet_names() else book.sheet_by_index(0)
+    cell = sheet.cell_value(2, 0)
+else:
+    import openpyxl
+    with zipfile.ZipFile(path) as z:
+        views = sum(1 for n in z.namelist() if re.match(r'xl/pivotTables/pivotTable\d+\.xml$', n))
+    book = openpyxl.load_workbook(path)
+    cell = (book['Pivot'] if 'Pivot' in book.sheetnames else book.worksheets[0])['A3'].value
+print(views, cell)
+)py";
+
+// Pivot tables have no form in the other file format: a save in it leaves each out with a report of
+// its sheet and name, and keeps the cells it shows; a save in the same format keeps them all, with
+// no report. The package is the pivot book of the pivot tests; the binary file gets two SXVIEW
+// records on its first sheet, one named in 16-bit characters.
+TEST(CrossFormatKeptContent, PivotTablesASaveInTheOtherFormatLeavesOutAreReported) {
+  TTempFolder folder;
+  TXlsRecordFixture fixture(folder.File(""), 1);
+  fixture.InsertBefore(1, 0x000A, {{0x00B0, SxView(u"Sales", false)}, {0x00B0, SxView(u"\u00DCbersicht", true)}});
+  fixture.Write(folder.File("views.xls"));
+  {
+    TXlsFile named(true);
+    named.Open(FromUtf8(folder.File("views.xls")));
+    named.SetActiveSheetName(u"Pivot");
+    named.SetCellFromText(3, 1, u"Region");
+    named.Save(FromUtf8(folder.File("pivot.xls")));
+  }
+  const struct {
+    std::string source, target;
+    std::vector<std::string> reports;
+    std::string pivots;
+  } cases[] = {
+      {std::string(VEXILO_TEST_DATA_DIR) + "/xlsx/pivot.xlsx", folder.File("from-package.xls"),
+       {"277 Pivot PivotTable1", "277 Pivot PivotTable2"}, "0 Region\n"},
+      {folder.File("pivot.xls"), folder.File("from-binary.xlsx"), {"277 Pivot Sales", "277 Pivot \u00DCbersicht"},
+       "0 Region\n"},
+      {std::string(VEXILO_TEST_DATA_DIR) + "/xlsx/pivot.xlsx", folder.File("same.xlsx"), {}, "2 Region\n"},
+      {folder.File("pivot.xls"), folder.File("same.xls"), {}, "2 Region\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    TXlsFile book(true);
+    book.Open(FromUtf8(c.source));
+    EXPECT_EQ(SaveReports(book, c.target), c.reports);
+    EXPECT_EQ(RunPython(c.target, kPivotsAndCell), c.pivots);
+  }
 }
 
 // 10,000 cached cells of a linked book (what the cross-format save benchmark makes), in either
