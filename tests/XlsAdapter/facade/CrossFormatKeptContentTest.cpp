@@ -261,6 +261,76 @@ TEST(CrossFormatKeptContent, NewerValidationRulesOfAPackageAreWrittenToABinaryFi
   EXPECT_EQ(Features(folder.File("back.xlsx")), FeatureLines({"Main", "Lists"}, 0, 0, 0, 2));
 }
 
+// A package openpyxl writes whose link to Other.xlsx defines three names there: a cell, an area on
+// a sheet whose name needs quotes, and a cell of a sheet-level name; its first sheet uses the first
+// two, over the cached values 7 (Data!A1) and 1 to 4 ('My data'!A1:B3).
+const char* const kExternalNamesPackage = R"(import openpyxl
+from openpyxl.packaging.relationship import Relationship
+from openpyxl.workbook.external_link.external import (ExternalBook, ExternalCell, ExternalDefinedName, ExternalLink,
+    ExternalRow, ExternalSheetData, ExternalSheetDataSet, ExternalSheetNames)
+wb = openpyxl.Workbook()
+ws = wb.active
+ws['A1'] = '=[1]!Total'
+ws['A2'] = '=SUM([1]!Block)'
+rows = [ExternalRow(r=r, cell=[ExternalCell(r='A%d' % r, v=str(r)), ExternalCell(r='B%d' % r, v=str(r + 1))])
+        for r in range(1, 4)]
+names = [ExternalDefinedName(name='Total', refersTo='=Data!$A$1'),
+         ExternalDefinedName(name='Block', refersTo="='My data'!$A$1:$B$3"),
+         ExternalDefinedName(name='Local', refersTo='=Data!$C$2', sheetId=0)]
+book = ExternalBook(sheetNames=ExternalSheetNames(sheetName=['Data', 'My data']), definedNames=names, id='rId1',
+                    sheetDataSet=ExternalSheetDataSet(sheetData=[
+                        ExternalSheetData(sheetId=0, row=[ExternalRow(r=1, cell=[ExternalCell(r='A1', v='7')])]),
+                        ExternalSheetData(sheetId=1, row=rows)]))
+link = ExternalLink(externalBook=book)
+link.file_link = Relationship(type='externalLinkPath', Target='Other.xlsx', TargetMode='External', Id='rId1')
+wb._external_links.append(link)
+wb.save(sys.argv[1])
+)";
+
+// The names of other books a file defines, one line each: the name, then what it refers to (the
+// formula's tokens in hex in a .xls, as its EXTERNNAME holds them; the refersTo text and sheetId
+// in a .xlsx, as openpyxl reads them).
+const std::string kExternalNames = kXlsRecordsImport + R"py(path = sys.argv[1]
+if path.endswith('.xls'):
+    for r in xls.records(path):
+        if r.id == 0x23:
+            b = r.body
+            n, w = b[6], 2 if b[7] & 1 else 1
+            f = 8 + n * w
+            print(b[8:f].decode('utf-16-le' if w == 2 else 'latin-1'), b[f + 2:f + 2 + struct.unpack_from('<H', b, f)[0]].hex())
+else:
+    import openpyxl
+    for link in openpyxl.load_workbook(path)._external_links:
+        for name in link.externalBook.definedNames:
+            print(name.name, name.refersTo, name.sheetId)
+)py";
+
+// The names a linked book defines keep what they refer to through saves in the other format: a
+// .xls stores each as the formula of its EXTERNNAME (the sheets as the book's sheet numbers), and
+// that formula, read again, is the package's refersTo once more.
+TEST(CrossFormatKeptContent, NamesOfALinkedBookKeepWhatTheyReferToInEitherFormat) {
+  TTempFolder folder;
+  const std::string package = folder.File("names.xlsx"), binary = folder.File("names.xls"),
+                    back = folder.File("names-back.xlsx");
+  ASSERT_EQ(RunPython(package, kExternalNamesPackage), "");
+  const std::string names = "Total =Data!$A$1 None\nBlock ='My data'!$A$1:$B$3 None\nLocal =Data!$C$2 0\n";
+  EXPECT_EQ(RunPython(package, kExternalNames), names);
+  TXlsFile book(true);
+  book.Open(FromUtf8(package));
+  book.Save(FromUtf8(binary));
+  EXPECT_EQ(RunPython(binary, kExternalNames),
+            "Total 3a0000000000000000\nBlock 3b010001000000020000000100\nLocal 3a0000000001000200\n");
+  // LibreOffice reads the names' values from the cached cells (without their formulas it showed
+  // Err:520).
+  testing::RunCommand("soffice -env:UserInstallation=file://" + folder.File("profile") +
+                      " --headless --convert-to csv --outdir " + folder.File("csv") + " " + binary + " >/dev/null 2>&1");
+  EXPECT_EQ(testing::ReadText(folder.File("csv/names.csv")), "7\n15\n");
+  TXlsFile again(true);
+  again.Open(FromUtf8(binary));
+  again.Save(FromUtf8(back));
+  EXPECT_EQ(RunPython(back, kExternalNames), names);
+}
+
 // The body of an SXVIEW record (a pivot table's view) over A1:B6 with its name (16-bit characters
 // when wide) and the data field's name.
 Bytes SxView(const std::u16string& name, bool wide) {
