@@ -2,7 +2,8 @@
 // The cached values of another workbook's cells, which formulas over that book show while it is
 // not open, in the two forms a workbook keeps them: the XCT and CRN records after the book's SUPBOOK
 // (a binary file) and the "sheetDataSet" of its external link part (a package). Each form is kept
-// as read and written back in its own format; a save in the other format converts it here.
+// as read and written back in its own format; a save in the other format converts it here, and
+// formulas read either form here through a workbook over its values.
 
 #include <cstdint>
 #include <memory>
