@@ -30,6 +30,7 @@ enum class VexiloError : int32_t {
   FormControlsLeftOut = 274,
   LinkedPicturesLeftOut = 275,
   EmbeddedObjectsLeftOut = 276,
+  PivotTableLeftOut = 277,
   PicturesLeftOut = 280,
   FormulasSavedAsValues = 283,
   RenderMetafile = 512,
@@ -180,6 +181,20 @@ class TObjectsLeftOut : public TVexiloErrorInfo {
       : TVexiloErrorInfo(kind, std::move(message)), SheetName(std::move(sheetName)), Count(count) {}
   std::u16string SheetName;
   int32_t Count;
+};
+
+// A pivot table a save in the other file format left out: the formats keep pivot tables in forms
+// the engine does not convert into each other (the pivot-table view records of a binary file's
+// sheet, the pivot table parts of a package's), so the cells it shows stay, as plain cells, and the
+// table itself goes.
+class TPivotTableLeftOut : public TVexiloErrorInfo {
+ public:
+  TPivotTableLeftOut(std::u16string message, std::u16string sheetName, std::u16string name)
+      : TVexiloErrorInfo(VexiloError::PivotTableLeftOut, std::move(message)),
+        SheetName(std::move(sheetName)),
+        Name(std::move(name)) {}
+  std::u16string SheetName;
+  std::u16string Name;  // the pivot table's name; empty when its records hold none
 };
 
 // A value a file stored slightly off its format, which other readers accept, was read as what it

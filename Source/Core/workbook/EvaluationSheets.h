@@ -24,6 +24,10 @@ class IEvaluationSheets {
                                   bool& isExternal, int32_t& lastSheet) const = 0;
   // The open workbook with that file name in this workbook's workspace, or nullptr.
   virtual IEvaluationWorkbook* GetLinkedFile(std::u16string_view fileName) const = 0;
+  // What this workbook keeps of the cells of the other workbook an EXTERNSHEET entry names (the
+  // values its file saved of them), as a workbook of those values, read while that workbook is not
+  // open; nullptr when it keeps none.
+  virtual IEvaluationWorkbook* GetCachedLinkedFile(int32_t /*externSheet*/) const { return nullptr; }
 
  protected:
   ~IEvaluationSheets() = default;

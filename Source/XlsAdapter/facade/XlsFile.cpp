@@ -272,6 +272,7 @@ void TXlsFile::TakeOver(std::shared_ptr<TWorkbook> workbook, std::vector<uint8_t
   DropPropertySets();
   ReadCustomPropertiesOfSets();
   numberFormatWorkbook_.reset();
+  cachedLinkedBooks_.clear();
   compiledFormats_.Clear();
   lastFileFormat_ = format;
   const int32_t count = workbook_->SheetCount();

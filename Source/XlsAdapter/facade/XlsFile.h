@@ -8,6 +8,7 @@
 // in the target's folder and renames it over the target only when the whole workbook was written.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -844,6 +845,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // What the formula engine reads.
   TCellList* GetSheetCells(int32_t sheet) const override;
   TExcelFile* GetLinkedFile(std::u16string_view) const override { return nullptr; }
+  // The cached values of the linked workbook the entry names, read through a workbook built on first
+  // use and kept while this workbook is open (XlsFileLinks.cpp).
+  IEvaluationWorkbook* GetCachedLinkedFile(int32_t externSheet) const override;
   void AddUnsupportedFormula(int32_t code, std::u16string_view text) override;
   bool IsCollectingUnsupportedFormulas() const override { return collecting_ != nullptr; }
   void SetUnsupportedFormulaCell(std::u16string_view sheetName, int32_t row, int32_t col) override;
@@ -999,7 +1003,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // Reports the sheets a package save leaves out (TSheetLeftOut).
   void ReportSheetsLeftOut(TFileFormats format) const;
   // Reports the shapes, form controls, linked pictures and embedded objects of each sheet that a
-  // save in the format leaves out (TObjectsLeftOut, a kind each) (XlsFileObjectsLeftOut.cpp).
+  // save in the format leaves out (TObjectsLeftOut, a kind each), and its pivot tables
+  // (TPivotTableLeftOut, one each) (XlsFileObjectsLeftOut.cpp).
   void ReportObjectsLeftOut(TFileFormats format) const;
   const TNumberFormatWorkbook& NumberFormatWorkbook() const;
   // The same settings without reading whether zeros are hidden (left as last set).
@@ -1085,6 +1090,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TFStack<TCalcStateAndStack> calcStack_;
   std::recursive_mutex recalcLock_;
   mutable std::unique_ptr<TNumberFormatWorkbook> numberFormatWorkbook_;  // built on first use per workbook
+  // The cached values of each linked workbook, by its SUPBOOK (nullptr: none kept); SUPBOOKs are only
+  // ever appended while a workbook is open.
+  mutable std::map<const TSupBookRecord*, std::unique_ptr<IEvaluationWorkbook>> cachedLinkedBooks_;
   mutable int32_t numberFormatPaletteVersion_ = 0;                      // the palette it was built from
   mutable TCompiledFormatCache compiledFormats_;  // the display texts' number formats, by cell format
 };

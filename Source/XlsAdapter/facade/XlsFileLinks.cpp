@@ -13,6 +13,7 @@
 #include "XlsAdapter/workbook/ExternalReferenceRecords.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
+#include "XlsAdapter/xlsx/XlsxExternalCache.h"
 
 namespace Vexilo {
 
@@ -41,6 +42,18 @@ void TXlsFile::SetDataTable(const TXlsCellRange& range, const TOneCellRef& rowIn
   TSheet& sheet = ActiveSheet();
   SetInvalidateFormulas(true);
   sheet.Cells.SetDataTable(range.ToZeroBased(), rowInput, colInput, -1);
+}
+
+IEvaluationWorkbook* TXlsFile::GetCachedLinkedFile(int32_t externSheet) const {
+  const TReferences& references = Globals().References;
+  if (externSheet < 0 || externSheet >= references.ExternRefCount() || !references.IsOtherBook(externSheet))
+    return nullptr;
+  const int32_t supBook = references.GetSupBookIndex(externSheet);
+  if (supBook < 0 || supBook >= references.SupBooks.Count()) return nullptr;
+  const TSupBookRecord* book = references.SupBooks[supBook];
+  auto [at, added] = cachedLinkedBooks_.try_emplace(book);
+  if (added) at->second = CachedLinkedBook(*book, GetOptions1904Dates());
+  return at->second.get();
 }
 
 int32_t TXlsFile::GetLinkedFileCount() const {

@@ -1,5 +1,7 @@
-// The report of the drawing content a save in the other file format leaves out, sheet by sheet and
-// kind by kind: what the format written has no form for is said, not dropped without a word.
+// The report of the drawing content and the pivot tables a save in the other file format leaves
+// out, sheet by sheet and kind by kind: what the format written has no form for is said, not
+// dropped without a word.
+#include <algorithm>
 #include <set>
 
 #include "Core/base/VexiloErrorInfo.h"
@@ -11,11 +13,13 @@
 #include "XlsAdapter/drawing/ObjRecord.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
 #include "XlsAdapter/xlsx/XlsxEmbeddedObjects.h"
 #include "XlsAdapter/xlsx/XlsxSheetObjects.h"
+#include "XlsAdapter/xlsx/pivots/XlsxPivotTables.h"
 
 namespace Vexilo {
 
@@ -129,6 +133,45 @@ TLeftOut CountForBinary(const TSheet& sheet) {
   return out;
 }
 
+// Each SXVIEW record of a binary file's sheet starts a pivot table: its name follows the 44 bytes of
+// its fixed fields (the name's length at 40), a string without its count. A record cut short there
+// gives the name as far as it goes.
+constexpr int32_t kSxViewRecordId = 0x00B0;
+constexpr size_t kSxViewNameLength = 40, kSxViewName = 44;
+
+std::vector<std::u16string> BinaryPivotTables(const TSheet& sheet) {
+  std::vector<std::u16string> names;
+  for (int32_t i = 0; i < sheet.PivotViews.Count(); ++i) {
+    const auto* view = dynamic_cast<const TxBaseRecord*>(sheet.PivotViews[i]);
+    if (view == nullptr || view->Id != kSxViewRecordId) continue;
+    std::u16string name;
+    if (view->Data.size() > kSxViewName) {
+      const int32_t length = GetUInt16At(view->Data, kSxViewNameLength);
+      const bool wide = view->Data[kSxViewName] & 1;
+      const int32_t fits = int32_t((view->Data.size() - kSxViewName - 1) / (wide ? 2 : 1));
+      int64_t size = 0;
+      ReadBiff8String(2, view->Data, int64_t(kSxViewName), size, name, std::min(length, fits), true);
+    }
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+// The pivot tables of a package's sheet: the pivot table parts it relates to that were read as
+// tables, named by their definitions.
+std::vector<std::u16string> PackagePivotTables(const TSheet& sheet) {
+  std::vector<std::u16string> names;
+  for (const TKeptSheetRelation& related : sheet.KeptParts.Related) {
+    const auto* table = related.Part ? dynamic_cast<const TXlsxPivotTable*>(related.Part->Model.get()) : nullptr;
+    if (table == nullptr) continue;
+    std::u16string name;
+    for (const TXlsxAttribute& attribute : table->RootAttributes)
+      if (attribute.NamespaceUri.empty() && attribute.LocalName == u"name") name = attribute.Value;
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
 }  // namespace
 
 void TXlsFile::ReportObjectsLeftOut(TFileFormats format) const {
@@ -169,6 +212,12 @@ void TXlsFile::ReportObjectsLeftOut(TFileFormats format) const {
     for (const auto& report : reports)
       if (report.count > 0)
         ReportAndFree(std::make_unique<TObjectsLeftOut>(report.kind, report.message, names[size_t(i)], report.count));
+    // The two formats' pivot tables have no form in each other: a package's are parts, a binary
+    // file's records.
+    for (std::u16string& pivot : package ? BinaryPivotTables(sheet) : PackagePivotTables(sheet))
+      ReportAndFree(std::make_unique<TPivotTableLeftOut>(
+          u"A pivot table the file format cannot hold was left out of the save; its cells were kept.",
+          names[size_t(i)], std::move(pivot)));
   }
 }
 

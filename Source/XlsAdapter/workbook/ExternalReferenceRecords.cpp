@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Core/base/VexiloException.h"
+#include "Core/cells/CellAddress.h"
+#include "Core/errors/ErrorCodes.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
@@ -103,6 +105,117 @@ std::u16string TExternNameRecord::GetName() const {
   int64_t size = 0;
   ReadBiff8String(0, Data, 7, size, name, Detail::ReadLE<uint8_t>(Data, 6), true);
   return name;
+}
+
+namespace {
+
+// The formula of a name of a book follows the name: its size, then its tokens. A reference there is
+// a ptgRef3d or ptgArea3d (any class) that stores the first and last sheet of the book itself
+// instead of an EXTERNSHEET index, then the rows and columns; the column words carry the relative
+// flags (0x4000 column, 0x8000 row).
+constexpr uint8_t kPtgErr = 0x1C, kPtgRef3d = 0x1A, kPtgArea3d = 0x1B, kPtgRefErr3d = 0x1C, kPtgAreaErr3d = 0x1D;
+constexpr size_t kRefSize = 9, kAreaSize = 13;
+constexpr uint16_t kColRelative = 0x4000, kRowRelative = 0x8000;
+constexpr int32_t kMaxNameRow = 0xFFFF, kMaxNameCol = 0xFF;
+constexpr uint8_t kRefError = 0x17;
+
+// Where the formula of a name of a book starts (after the options, its sheet, 2 unused bytes and the
+// name with an 8-bit count); 0 for a DDE or OLE item or a body cut short.
+size_t NameFormulaOffset(const TExternNameRecord& name) {
+  const TBytes& data = name.Data;
+  if (!name.IsPlainName() || (name.GetOptions() & 0x7FE0) != 0 || data.size() < 8) return 0;
+  const size_t offset = 8 + size_t(data[6]) * ((data[7] & 1) ? 2 : 1);
+  return offset <= data.size() ? offset : 0;
+}
+
+std::u16string CellText(uint16_t row, uint16_t colWord) {
+  std::u16string text = (colWord & kColRelative) ? u"" : u"$";
+  text += ColumnLetters((colWord & 0x3FFF) + 1);
+  text += (colWord & kRowRelative) ? u"" : u"$";
+  for (char c : std::to_string(int32_t(row) + 1)) text += char16_t(c);
+  return text;
+}
+
+// One corner of a reference: "$A$1" or "A1" (the rows and columns a binary file holds); false else.
+bool ParseCorner(std::u16string_view text, uint16_t& row, uint16_t& colWord) {
+  int32_t p = 0, col = 0, r = 0;
+  const bool colAbsolute = p < int32_t(text.size()) && text[size_t(p)] == u'$';
+  if (colAbsolute) ++p;
+  p = ParseColumnLetters(text, p, col);
+  if (p < 0) return false;
+  const bool rowAbsolute = p < int32_t(text.size()) && text[size_t(p)] == u'$';
+  if (rowAbsolute) ++p;
+  if (ParseRowNumber(text, p, r) < 0 || r - 1 > kMaxNameRow || col - 1 > kMaxNameCol) return false;
+  row = uint16_t(r - 1);
+  colWord = uint16_t((col - 1) | (colAbsolute ? 0 : kColRelative) | (rowAbsolute ? 0 : kRowRelative));
+  return true;
+}
+
+// The tokens of a refersTo text ("=Data!$A$1", "='My data'!A1:B5") over the book's sheets; #REF!
+// for anything else.
+TBytes RefersToTokens(std::u16string_view text, const TSupBookRecord& book) {
+  const TBytes refError{kPtgErr, kRefError};
+  if (text.starts_with(u'=')) text.remove_prefix(1);
+  std::u16string sheetName;
+  int32_t bang = 0;
+  if (!SplitQuotedSheetName(text, sheetName, bang) || bang <= 0 || size_t(bang) >= text.size() || text[size_t(bang)] != u'!')
+    return refError;
+  int32_t sheet = -1;
+  for (int32_t i = 0; i < book.GetSheetCount() && sheet < 0; ++i)
+    if (StrEquals(book.GetSheetName(i, nullptr), sheetName, 3)) sheet = i;
+  if (sheet < 0) return refError;
+  const std::u16string_view cells = text.substr(size_t(bang) + 1);
+  const size_t colon = cells.find(u':');
+  uint16_t row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+  if (!ParseCorner(cells.substr(0, colon), row1, col1)) return refError;
+  TBytes tokens{colon == std::u16string_view::npos ? uint8_t(0x20 | kPtgRef3d) : uint8_t(0x20 | kPtgArea3d)};
+  const auto word = [&](uint16_t value) { tokens.push_back(uint8_t(value)), tokens.push_back(uint8_t(value >> 8)); };
+  word(uint16_t(sheet)), word(uint16_t(sheet));
+  if (colon == std::u16string_view::npos) {
+    word(row1), word(col1);
+    return tokens;
+  }
+  if (!ParseCorner(cells.substr(colon + 1), row2, col2)) return refError;
+  word(row1), word(row2), word(col1), word(col2);
+  return tokens;
+}
+
+}  // namespace
+
+std::u16string TExternNameRecord::RefersToText(const TSupBookRecord& book) const {
+  if (!XlsxRefersTo.empty()) return XlsxRefersTo;
+  const size_t offset = NameFormulaOffset(*this);
+  if (offset == 0 || offset + 2 > Data.size()) return {};
+  const size_t size = GetUInt16At(Data, offset);
+  if (offset + 2 + size > Data.size() || size == 0) return {};
+  const std::span<const uint8_t> tokens(Data.data() + offset + 2, size);
+  const uint8_t ptg = uint8_t(tokens[0] & 0x1F);
+  if (tokens[0] == kPtgErr && size == 2) {
+    const std::u16string error = ErrorCodeText(tokens[1]);
+    return error.empty() ? std::u16string() : u"=" + error;
+  }
+  const bool ref = (ptg == kPtgRef3d || ptg == kPtgRefErr3d) && size == kRefSize;
+  const bool area = (ptg == kPtgArea3d || ptg == kPtgAreaErr3d) && size == kAreaSize;
+  if ((tokens[0] & 0x60) == 0 || (!ref && !area)) return {};
+  const auto word = [&](size_t at) { return uint16_t(tokens[at] | (tokens[at + 1] << 8)); };
+  const int32_t first = word(1), last = word(3);
+  if (ptg == kPtgRefErr3d || ptg == kPtgAreaErr3d || first >= book.GetSheetCount() || last >= book.GetSheetCount())
+    return u"=#REF!";
+  std::u16string sheets = book.GetSheetName(first, nullptr);
+  if (last != first) sheets += u":" + book.GetSheetName(last, nullptr);
+  std::u16string text = u"=" + QuoteSheetNameIfNeeded(sheets) + u"!";
+  if (ref) return text + CellText(word(5), word(7));
+  return text + CellText(word(5), word(9)) + u":" + CellText(word(7), word(11));
+}
+
+void TExternNameRecord::SetFormulaOfRefersTo(std::u16string_view refersTo, const TSupBookRecord& book) {
+  const size_t offset = NameFormulaOffset(*this);
+  if (refersTo.empty() || offset == 0) return;
+  const TBytes tokens = RefersToTokens(refersTo, book);
+  Data.resize(offset);
+  Data.push_back(uint8_t(tokens.size()));
+  Data.push_back(uint8_t(tokens.size() >> 8));
+  Data.insert(Data.end(), tokens.begin(), tokens.end());
 }
 
 void TExternNameRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& section,

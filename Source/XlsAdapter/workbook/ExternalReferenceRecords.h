@@ -20,6 +20,7 @@
 
 namespace Vexilo {
 
+class TSupBookRecord;
 class TWorkbookGlobals;
 
 constexpr int32_t kSupBookRecordId = 0x01AE;
@@ -50,6 +51,15 @@ class TExternNameRecord final : public TxBaseRecord {
   // kept as read and written back there: other programs read the name's value through it from
   // the book's cached cells. Empty when the file gave none.
   std::u16string XlsxRefersTo;
+
+  // What the name refers to in its book, as a package writes it: XlsxRefersTo when the package gave
+  // one, else the text of the formula the record holds (a cell or an area on sheets of the book, or
+  // an error value); empty for a record without such a formula.
+  std::u16string RefersToText(const TSupBookRecord& book) const;
+  // Gives a name of a book the formula a binary file holds for a refersTo text: a cell or an area on
+  // one sheet of the book, the sheets stored as the book's sheet numbers; #REF! for any other text,
+  // as a name it cannot express. An empty text, or a record of a DDE or OLE item, keeps its body.
+  void SetFormulaOfRefersTo(std::u16string_view refersTo, const TSupBookRecord& book);
 
   std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TExternNameRecord>(*this); }
   // Joins the SUPBOOK read last (XlsErr 4 without one).

@@ -8,9 +8,14 @@
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
+#include "Core/cells/CellValue.h"
+#include "Core/cells/VxlFormat.h"
+#include "Core/errors/CoreErrors.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/streams/ByteHelpers.h"
 #include "Core/streams/MemoryStream.h"
+#include "Core/text/StringUtils.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/RecordReader.h"
@@ -198,7 +203,129 @@ void ReadSheetDataSet(const std::u16string& xml, TBookCells& book) {
   }
 }
 
+// ---- cells -> a workbook formulas read ----
+
+TCellValue CellValueOf(const TCachedCell& cell) {
+  switch (cell.Kind) {
+    case TCachedKind::Number: return TCellValue::CreateNumber(cell.Number);
+    case TCachedKind::Text: return TCellValue::CreateString(cell.Text);
+    case TCachedKind::Boolean: return TCellValue::CreateBoolean(cell.Number != 0);
+    case TCachedKind::Error: return TCellValue::CreateError(int32_t(cell.Number));
+    case TCachedKind::Nil: break;
+  }
+  return TCellValue();
+}
+
+// The book's sheets are 1-based here, as formulas count them; its rows and columns too.
+class TCachedLinkedBook final : public IEvaluationWorkbook {
+ public:
+  TCachedLinkedBook(std::vector<std::u16string> sheetNames, const TBookCells& book, bool dates1904)
+      : names_(std::move(sheetNames)), sheets_(names_.size()), dates1904_(dates1904) {
+    for (const auto& [sheet, cells] : book) {
+      if (sheet < 0 || size_t(sheet) >= sheets_.size()) continue;
+      TRows& rows = sheets_[size_t(sheet)];
+      for (const auto& [at, cell] : cells)
+        if (cell.Kind != TCachedKind::Nil) rows[at.first + 1].push_back({at.second + 1, CellValueOf(cell)});
+    }
+  }
+
+  void GetCellValueRecalculating(int32_t sheet, int32_t row, int32_t col, TCellValue& value, uint8_t,
+                                 TCalcState&) override {
+    int32_t xf = 0;
+    value = GetCellValueOnSheet(sheet, row, col, xf);
+  }
+  TCellValue GetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, int32_t& xf) const override {
+    xf = -1;
+    const TRow* cells = Row(sheet, row);
+    if (cells == nullptr) return TCellValue();
+    const auto it = std::lower_bound(cells->begin(), cells->end(), col, ColumnBefore);
+    if (it == cells->end() || it->Col != col) return TCellValue();
+    xf = 0;
+    return it->Value;
+  }
+  int32_t GetRowCountOnSheet(int32_t sheet) const override {
+    return sheet >= 1 && sheet <= GetSheetCount() && !sheets_[size_t(sheet - 1)].empty()
+               ? sheets_[size_t(sheet - 1)].rbegin()->first
+               : 0;
+  }
+  int32_t GetIndexFromColOnSheet(int32_t sheet, int32_t row, int32_t col) const override {
+    const TRow* cells = Row(sheet, row);
+    if (cells == nullptr) return 0;
+    return int32_t(std::lower_bound(cells->begin(), cells->end(), col, ColumnBefore) - cells->begin()) + 1;
+  }
+  int32_t GetColFromIndexOnSheet(int32_t sheet, int32_t row, int32_t index) const override {
+    const TRow* cells = Row(sheet, row);
+    return cells != nullptr && index >= 1 && index <= int32_t(cells->size()) ? (*cells)[size_t(index - 1)].Col : 0;
+  }
+
+  std::u16string GetSheetName(int32_t sheet) const override {
+    return sheet >= 1 && sheet <= GetSheetCount() ? names_[size_t(sheet - 1)] : u"";
+  }
+  int32_t GetSheetCount() const override { return int32_t(names_.size()); }
+  int32_t FindSheetIndex(std::u16string_view name, bool raiseIfMissing) const override {
+    for (size_t i = 0; i < names_.size(); ++i)
+      if (StrEquals(names_[i], name, 3)) return int32_t(i + 1);
+    if (raiseIfMissing) RaiseCoreError(VxlErr::SheetNotFound, {name});
+    return -1;
+  }
+  bool GetExternSheetInfo(int32_t, int32_t&, std::u16string&, bool&, int32_t&) const override { return false; }
+  IEvaluationWorkbook* GetLinkedFile(std::u16string_view) const override { return nullptr; }
+
+  // The cache holds values alone: every cell shows the General format of a standard column.
+  int32_t GetCellFormatOnSheet(int32_t, int32_t, int32_t) const override { return 0; }
+  TVxlFormat GetFormat(int32_t) const override { return TVxlFormat(); }
+  int32_t GetColWidthOnSheet(int32_t, int32_t, bool) const override { return kStandardColumnWidth; }
+
+  int32_t FindNamedRange(std::u16string_view, int32_t) const override { return -1; }
+  TParsedTokenList* GetNamedRangeTokens(int32_t, std::u16string&, bool& missing, bool& isFunction) override {
+    missing = true, isFunction = false;
+    return nullptr;
+  }
+  TParsedTokenList* GetNamedRangeTokensByRef(int32_t, int32_t, bool& missing, bool& isFunction, int32_t& sheetScope,
+                                             std::u16string&, std::u16string&) override {
+    missing = true, isFunction = false, sheetScope = -1;
+    return nullptr;
+  }
+  void EvaluateNamedRange(int32_t, int32_t, TCellValue& value, uint8_t, TCalcState&, TBaseAggregate&) override {
+    value = TCellValue::CreateError(kErrorNA);
+  }
+  bool GetOptions1904Dates() const override { return dates1904_; }
+  void AddUnsupportedFormula(int32_t, std::u16string_view) override {}
+  bool IsUserDefinedFunction(std::u16string_view, int32_t&) const override { return false; }
+
+ private:
+  // 8 characters of 256ths, a column no width was given.
+  static constexpr int32_t kStandardColumnWidth = 8 * 256;
+  struct TStoredCell {
+    int32_t Col;
+    TCellValue Value;
+  };
+  using TRow = std::vector<TStoredCell>;  // by column, as the cache lists them
+  using TRows = std::map<int32_t, TRow>;
+
+  static bool ColumnBefore(const TStoredCell& cell, int32_t col) { return cell.Col < col; }
+  const TRow* Row(int32_t sheet, int32_t row) const {
+    if (sheet < 1 || sheet > GetSheetCount()) return nullptr;
+    const TRows& rows = sheets_[size_t(sheet - 1)];
+    const auto it = rows.find(row);
+    return it == rows.end() ? nullptr : &it->second;
+  }
+
+  std::vector<std::u16string> names_;
+  std::vector<TRows> sheets_;
+  bool dates1904_;
+};
+
 }  // namespace
+
+std::unique_ptr<IEvaluationWorkbook> CachedLinkedBook(const TSupBookRecord& book, bool dates1904) {
+  TBookCells cells = CellsOfRecords(book.CachedValues);
+  for (const std::u16string& xml : book.XlsxCachedValues) ReadSheetDataSet(xml, cells);
+  if (cells.empty()) return nullptr;
+  std::vector<std::u16string> names;
+  for (int32_t sheet = 0; sheet < book.GetSheetCount(); ++sheet) names.push_back(book.GetSheetName(sheet, nullptr));
+  return std::make_unique<TCachedLinkedBook>(std::move(names), cells, dates1904);
+}
 
 void WriteSheetDataSetOfCache(TOpenXmlWriter& writer, const TMiscRecordList& cache) {
   const TBookCells book = CellsOfRecords(cache);

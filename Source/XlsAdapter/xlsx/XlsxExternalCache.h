@@ -2,7 +2,8 @@
 // The cached values of another workbook's cells, which formulas over that book show while it is
 // not open, in the two forms a workbook keeps them: the XCT and CRN records after the book's SUPBOOK
 // (a binary file) and the "sheetDataSet" of its external link part (a package). Each form is kept
-// as read and written back in its own format; a save in the other format converts it here.
+// as read and written back in its own format; a save in the other format converts it here, and
+// formulas read either form here through a workbook over its values.
 
 #include <cstdint>
 #include <memory>
@@ -13,12 +14,20 @@
 
 namespace Vexilo {
 
+class IEvaluationWorkbook;
 class TOpenXmlWriter;
+class TSupBookRecord;
 
 // The "sheetDataSet" of a link part from XCT and CRN records: one "sheetData" per sheet of the book
 // (its 0-based sheet number), its rows and cells in order. Nothing without a cached cell. A record
 // cut short ends what is read of it.
 void WriteSheetDataSetOfCache(TOpenXmlWriter& writer, const TMiscRecordList& cache);
+
+// The cached values of another workbook (its SUPBOOK's, in either form) as a workbook that formulas
+// read while that book is not open: its sheets are the SUPBOOK's sheets, each cell its cached value,
+// and a cell the cache lacks is empty, as the spreadsheet programs read it. It has no names, no
+// formats and no links of its own. nullptr when the SUPBOOK caches no sheet.
+std::unique_ptr<IEvaluationWorkbook> CachedLinkedBook(const TSupBookRecord& book, bool dates1904);
 
 // Cells of one sheet of the book that a binary file cannot hold: outside its 256 columns and 65,536
 // rows, or a text of more than 255 characters.

@@ -119,6 +119,8 @@ std::unique_ptr<TSupBookRecord> TXlsxRecordLoader::ReadExternalBook() {
         std::unique_ptr<TExternNameRecord> externName =
             CreateSheetExternName(int32_t(sheet) + 1, reader_.GetAttribute(u"name"));
         externName->XlsxRefersTo = reader_.GetAttribute(u"refersTo");
+        // The sheet names come first: a binary save writes the name's formula over them.
+        externName->SetFormulaOfRefersTo(externName->XlsxRefersTo, *book);
         book->AddExternName(std::move(externName));
         reader_.SkipElement();
       });

@@ -115,7 +115,7 @@ void TXlsxRecordWriter::WriteExternalBook(const TSupBookRecord& book) {
     const TExternNameRecord& name = *book.ExternNames[i];
     writer_.WriteStartElement("definedName");
     writer_.WriteStringAttribute("name", name.GetName());
-    writer_.WriteStringAttribute("refersTo", name.XlsxRefersTo);
+    writer_.WriteStringAttribute("refersTo", name.RefersToText(book));
     // The name's sheet is 1-based (0: the whole book); "sheetId" counts from 0.
     if (name.GetSheetIndex() > 0) writer_.WriteIntAttribute("sheetId", name.GetSheetIndex() - 1);
     writer_.WriteEndElement();

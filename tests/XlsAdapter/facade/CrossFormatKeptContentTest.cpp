@@ -109,6 +109,8 @@ std::string Describe(const TVexiloErrorInfo& info) {
     text += " " + ToUtf8(charts->SheetName) + " " + std::to_string(charts->Count);
   else if (const auto* rule = dynamic_cast<const TXlsValidationLeftOut*>(&info))
     text += " " + ToUtf8(rule->SheetName) + " " + ToUtf8(rule->Where);
+  else if (const auto* pivot = dynamic_cast<const TPivotTableLeftOut*>(&info))
+    text += " " + ToUtf8(pivot->SheetName) + " " + ToUtf8(pivot->Name);
   return text;
 }
 
@@ -294,6 +296,144 @@ TEST(CrossFormatKeptContent, NewerValidationRulesOfAPackageAreWrittenToABinaryFi
   EXPECT_EQ(ToUtf8(again.GetDataValidation(3, 1, range).FirstFormula), "_ValidationList1");
   again.Save(FromUtf8(folder.File("back.xlsx")));
   EXPECT_EQ(Features(folder.File("back.xlsx")), FeatureLines({"Main", "Lists"}, 0, 0, 0, 2));
+}
+
+// A package openpyxl writes whose link to Other.xlsx defines three names there: a cell, an area on
+// a sheet whose name needs quotes, and a cell of a sheet-level name; its first sheet uses the first
+// two, over the cached values 7 (Data!A1) and 1 to 4 ('My data'!A1:B3).
+const char* const kExternalNamesPackage = R"(import openpyxl
+from openpyxl.packaging.relationship import Relationship
+from openpyxl.workbook.external_link.external import (ExternalBook, ExternalCell, ExternalDefinedName, ExternalLink,
+    ExternalRow, ExternalSheetData, ExternalSheetDataSet, ExternalSheetNames)
+wb = openpyxl.Workbook()
+ws = wb.active
+ws['A1'] = '=[1]!Total'
+ws['A2'] = '=SUM([1]!Block)'
+rows = [ExternalRow(r=r, cell=[ExternalCell(r='A%d' % r, v=str(r)), ExternalCell(r='B%d' % r, v=str(r + 1))])
+        for r in range(1, 4)]
+names = [ExternalDefinedName(name='Total', refersTo='=Data!$A$1'),
+         ExternalDefinedName(name='Block', refersTo="='My data'!$A$1:$B$3"),
+         ExternalDefinedName(name='Local', refersTo='=Data!$C$2', sheetId=0)]
+book = ExternalBook(sheetNames=ExternalSheetNames(sheetName=['Data', 'My data']), definedNames=names, id='rId1',
+                    sheetDataSet=ExternalSheetDataSet(sheetData=[
+                        ExternalSheetData(sheetId=0, row=[ExternalRow(r=1, cell=[ExternalCell(r='A1', v='7')])]),
+                        ExternalSheetData(sheetId=1, row=rows)]))
+link = ExternalLink(externalBook=book)
+link.file_link = Relationship(type='externalLinkPath', Target='Other.xlsx', TargetMode='External', Id='rId1')
+wb._external_links.append(link)
+wb.save(sys.argv[1])
+)";
+
+// The names of other books a file defines, one line each: the name, then what it refers to (the
+// formula's tokens in hex in a .xls, as its EXTERNNAME holds them; the refersTo text and sheetId
+// in a .xlsx, as openpyxl reads them).
+const std::string kExternalNames = kXlsRecordsImport + R"py(path = sys.argv[1]
+if path.endswith('.xls'):
+    for r in xls.records(path):
+        if r.id == 0x23:
+            b = r.body
+            n, w = b[6], 2 if b[7] & 1 else 1
+            f = 8 + n * w
+            print(b[8:f].decode('utf-16-le' if w == 2 else 'latin-1'), b[f + 2:f + 2 + struct.unpack_from('<H', b, f)[0]].hex())
+else:
+    import openpyxl
+    for link in openpyxl.load_workbook(path)._external_links:
+        for name in link.externalBook.definedNames:
+            print(name.name, name.refersTo, name.sheetId)
+)py";
+
+// The names a linked book defines keep what they refer to through saves in the other format: a
+// .xls stores each as the formula of its EXTERNNAME (the sheets as the book's sheet numbers), and
+// that formula, read again, is the package's refersTo once more.
+TEST(CrossFormatKeptContent, NamesOfALinkedBookKeepWhatTheyReferToInEitherFormat) {
+  TTempFolder folder;
+  const std::string package = folder.File("names.xlsx"), binary = folder.File("names.xls"),
+                    back = folder.File("names-back.xlsx");
+  ASSERT_EQ(RunPython(package, kExternalNamesPackage), "");
+  const std::string names = "Total =Data!$A$1 None\nBlock ='My data'!$A$1:$B$3 None\nLocal =Data!$C$2 0\n";
+  EXPECT_EQ(RunPython(package, kExternalNames), names);
+  TXlsFile book(true);
+  book.Open(FromUtf8(package));
+  book.Save(FromUtf8(binary));
+  EXPECT_EQ(RunPython(binary, kExternalNames),
+            "Total 3a0000000000000000\nBlock 3b010001000000020000000100\nLocal 3a0000000001000200\n");
+  // LibreOffice reads the names' values from the cached cells (without their formulas it showed
+  // Err:520).
+  testing::RunCommand("soffice -env:UserInstallation=file://" + folder.File("profile") +
+                      " --headless --convert-to csv --outdir " + folder.File("csv") + " " + binary + " >/dev/null 2>&1");
+  EXPECT_EQ(testing::ReadText(folder.File("csv/names.csv")), "7\n15\n");
+  TXlsFile again(true);
+  again.Open(FromUtf8(binary));
+  again.Save(FromUtf8(back));
+  EXPECT_EQ(RunPython(back, kExternalNames), names);
+}
+
+// The body of an SXVIEW record (a pivot table's view) over A1:B6 with its name (16-bit characters
+// when wide) and the data field's name.
+Bytes SxView(const std::u16string& name, bool wide) {
+  Bytes text{uint8_t(wide ? 1 : 0)};
+  for (char16_t c : name) {
+    text.push_back(uint8_t(c));
+    if (wide) text.push_back(uint8_t(c >> 8));
+  }
+  return Words({0, 5, 0, 1, 1, 2, 1, 0, 0, 0xFFFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint16_t(name.size()), 4}) + text +
+         Bytes{0} + Bytes{'D', 'a', 't', 'a'};
+}
+
+// The pivot tables, and a cell they show, of a file: SXVIEW records and xlrd's A3 of the sheet
+// "Pivot" (the first sheet of a .xls made here) for a .xls; pivot table parts and openpyxl's cell
+// for a .xlsx.
+const std::string kPivotsAndCell = kXlsRecordsImport + R"py(import re, zipfile
+path = sys.argv[1]
+if path.endswith('.xls'):
+    views = sum(r.id == 0xB0 for r in xls.records(path))
+    book = xlrd.open_workbook(path)
+    sheet = book.sheet_by_name('Pivot') if 'Pivot' in book.sheet_names() else book.sheet_by_index(0)
+    cell = sheet.cell_value(2, 0)
+else:
+    import openpyxl
+    with zipfile.ZipFile(path) as z:
+        views = sum(1 for n in z.namelist() if re.match(r'xl/pivotTables/pivotTable\d+\.xml$', n))
+    book = openpyxl.load_workbook(path)
+    cell = (book['Pivot'] if 'Pivot' in book.sheetnames else book.worksheets[0])['A3'].value
+print(views, cell)
+)py";
+
+// Pivot tables have no form in the other file format: a save in it leaves each out with a report of
+// its sheet and name, and keeps the cells it shows; a save in the same format keeps them all, with
+// no report. The package is the pivot book of the pivot tests; the binary file gets two SXVIEW
+// records on its first sheet, one named in 16-bit characters.
+TEST(CrossFormatKeptContent, PivotTablesASaveInTheOtherFormatLeavesOutAreReported) {
+  TTempFolder folder;
+  TXlsRecordFixture fixture(folder.File(""), 1);
+  fixture.InsertBefore(1, 0x000A, {{0x00B0, SxView(u"Sales", false)}, {0x00B0, SxView(u"\u00DCbersicht", true)}});
+  fixture.Write(folder.File("views.xls"));
+  {
+    TXlsFile named(true);
+    named.Open(FromUtf8(folder.File("views.xls")));
+    named.SetActiveSheetName(u"Pivot");
+    named.SetCellFromText(3, 1, u"Region");
+    named.Save(FromUtf8(folder.File("pivot.xls")));
+  }
+  const struct {
+    std::string source, target;
+    std::vector<std::string> reports;
+    std::string pivots;
+  } cases[] = {
+      {std::string(VEXILO_TEST_DATA_DIR) + "/xlsx/pivot.xlsx", folder.File("from-package.xls"),
+       {"277 Pivot PivotTable1", "277 Pivot PivotTable2"}, "0 Region\n"},
+      {folder.File("pivot.xls"), folder.File("from-binary.xlsx"), {"277 Pivot Sales", "277 Pivot \u00DCbersicht"},
+       "0 Region\n"},
+      {std::string(VEXILO_TEST_DATA_DIR) + "/xlsx/pivot.xlsx", folder.File("same.xlsx"), {}, "2 Region\n"},
+      {folder.File("pivot.xls"), folder.File("same.xls"), {}, "2 Region\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    TXlsFile book(true);
+    book.Open(FromUtf8(c.source));
+    EXPECT_EQ(SaveReports(book, c.target), c.reports);
+    EXPECT_EQ(RunPython(c.target, kPivotsAndCell), c.pivots);
+  }
 }
 
 // 10,000 cached cells of a linked book (what the cross-format save benchmark makes), in either

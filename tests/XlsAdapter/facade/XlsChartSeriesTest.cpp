@@ -223,17 +223,23 @@ void WriteWithMoreSeries(const std::string& source, const std::string& target, i
   WriteWithWorkbookStream(file, written, target);
 }
 
+// The workbook whose first chart's series the tests below repeat, and that chart's series count.
+const std::string kSeriesSource = kChartsFolder + "/charts_embedded.xls";
+int32_t SeriesOfFirstChart(const std::string& path) {
+  InitializeEngine();
+  TXlsFile file(true);
+  file.Open(FromUtf8(path));
+  return file.GetChart(1)->GetSeriesCount();
+}
+
 // A chart holds 255 data series; its trend lines and error bars are series records of their own that
 // do not count among them. A chart sub-stream of more data series is refused as an invalid chart as
 // soon as the series too many is read (a hundred thousand no slower than 256); a chart of 255 opens,
 // saves, and xlrd reads the save.
 TEST(XlsChartSeries, MoreSeriesThanAChartHoldsIsAnInvalidChart) {
-  InitializeEngine();
   TTempFolder folder;
-  const std::string source = kChartsFolder + "/charts_embedded.xls";
-  TXlsFile original(true);
-  original.Open(FromUtf8(source));
-  const int32_t present = original.GetChart(1)->GetSeriesCount();
+  const std::string source = kSeriesSource;
+  const int32_t present = SeriesOfFirstChart(source);
   ASSERT_GT(present, 0);
   const struct {
     int32_t Series, TrendLines;
@@ -263,12 +269,9 @@ TEST(XlsChartSeries, MoreSeriesThanAChartHoldsIsAnInvalidChart) {
 // the error a reader gives such a chart (trend lines do not count); the chart saved with the series
 // it took opens again, and xlrd reads the save.
 TEST(XlsChartSeries, AddingASeriesPastWhatAChartHoldsIsRefused) {
-  InitializeEngine();
   TTempFolder folder;
-  const std::string source = kChartsFolder + "/charts_embedded.xls";
-  TXlsFile original(true);
-  original.Open(FromUtf8(source));
-  const int32_t present = original.GetChart(1)->GetSeriesCount();
+  const std::string source = kSeriesSource;
+  const int32_t present = SeriesOfFirstChart(source);
   const struct {
     int32_t Series, TrendLines;
     std::vector<std::string> Outcomes;  // of two series added one after the other

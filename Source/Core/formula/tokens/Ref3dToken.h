@@ -9,7 +9,8 @@
 namespace Vexilo {
 
 // Evaluates a 3-D reference: #REF! when invalid, on a sheet or in a workbook that is not there, or
-// off the sheet; #N/A (reported) for a workbook that cannot be found by name. The offsets of the
+// off the sheet; #N/A (reported) for a workbook that cannot be found by name and whose cell values
+// the formula's workbook does not keep. The offsets of the
 // evaluation apply only to a reference to the formula's own sheet.
 void Evaluate3dReference(const TBaseRefToken& token, TWorkbookInfo& info, TBaseAggregate* aggregate,
                          TCalcState& calcState, uint8_t options, TFormulaValue& result);

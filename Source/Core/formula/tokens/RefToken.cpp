@@ -80,6 +80,9 @@ int32_t TBaseRefToken::GetExternSheetInfo(const TWorkbookInfo& info, std::u16str
     return kNoError;
   }
   IEvaluationWorkbook* linked = workbook->GetLinkedFile(fileName);
+  // A workbook that is not open is read from the values this one keeps of its cells, as the
+  // spreadsheet programs show them while the link is not updated; an open one wins.
+  if (linked == nullptr) linked = workbook->GetCachedLinkedFile(GetExternSheet());
   if (linkedFile != nullptr) *linkedFile = linked;
   if (linked != nullptr) return kNoError;
   info.ReportUnsupportedFormula(kUnresolvedReference, fileName);

@@ -44,7 +44,8 @@ class TBaseRefToken : public TBaseParsedToken {
   virtual bool IsSingleCell() const { return true; }
   // The sheets (1-based) of the token's EXTERNSHEET entry and, for another workbook, its file name
   // and (when linkedFile is given) that open workbook.
-  // Answers kNoError (255) when the entry can be used; 42 (#N/A) for a workbook that is not open,
+  // Answers kNoError (255) when the entry can be used (another workbook open, else the values this
+  // one keeps of its cells); 42 (#N/A) for a workbook that is not open and whose values are not kept,
   // which is also reported to the unsupported-formula list (code 4); 23 (#REF!) when there is no
   // such entry.
   int32_t GetExternSheetInfo(const TWorkbookInfo& info, std::u16string& fileName, int32_t& lastSheet,
