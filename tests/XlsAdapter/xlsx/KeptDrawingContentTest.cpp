@@ -5,6 +5,7 @@
 // reader; what a format cannot hold is reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -208,6 +209,151 @@ TEST(KeptDrawingContent, AFilterAmongTheRowsIsReadAsTheSheetsFilter) {
     EXPECT_EQ(PackageProblems(package), "");
     EXPECT_EQ(RunOpenpyxl({package}, kPackageFilter), c.package);
     EXPECT_EQ(RunPython(binary, kXlsFilter), c.binary);
+  }
+}
+
+// The pictures of the property tables in the drawing records of a binary file's section cleared
+// (the picture number 0x104 set to 0, as a file that holds no picture for the shape has it).
+void ClearPictureNumbers(TRecordList& section) {
+  const std::function<void(Bytes&, size_t, size_t)> walk = [&](Bytes& body, size_t at, size_t end) {
+    while (at + 8 <= end) {
+      const uint16_t instance = uint16_t(body[at] | body[at + 1] << 8), type = uint16_t(body[at + 2] | body[at + 3] << 8);
+      const size_t size = size_t(body[at + 4] | body[at + 5] << 8 | body[at + 6] << 16 | body[at + 7] << 24);
+      const size_t stop = std::min(end, at + 8 + size);
+      if ((instance & 0xF) == 0xF) walk(body, at + 8, stop);
+      for (size_t p = 0; type == 0xF00B && p < size_t(instance >> 4) && at + 8 + p * 6 + 6 <= stop; ++p) {
+        const size_t entry = at + 8 + p * 6;
+        if ((body[entry] | (body[entry + 1] & 0x3F) << 8) == 0x104) std::fill_n(body.begin() + ptrdiff_t(entry + 2), 4, 0);
+      }
+      at = stop;
+    }
+  };
+  for (auto& [id, body] : section)
+    if (id == 0xEC) walk(body, 0, body.size());
+}
+
+// The pictures of a binary file's first sheet: "number file flags" each (the picture number 0
+// for none).
+const std::string kXlsPictures = kXlsRecordsImport + R"py(
+import xlrd
+xlrd.open_workbook(sys.argv[1])
+for level, records in xls.shapes(xls.drawing(xls.records(sys.argv[1]), 1)):
+    for pre, rid, body in records:
+        if rid != 0xF00B: continue
+        o = xls.options(body, pre >> 4)
+        if 0x105 in o or 0x104 in o: print(o.get(0x104, '-'), xls.text(o.get(0x105, b'')), o.get(0x106, 0))
+)py";
+
+// A binary file's picture that is only a link to its file (the file holds no picture for it)
+// arrives in a package as its link alone (r:link to an external relationship, no r:embed), as a
+// picture linked to its file with its picture keeps its link, and is not reported; from that
+// package the picture comes back to a binary file still linked.
+TEST(KeptDrawingContent, ABinaryFilesPictureThatIsOnlyALinkArrivesInAPackageAsTheLink) {
+  InitializeEngine();
+  TTempFolder folder;
+  auto book = OpenedXlsFile(PackageWithDrawing(
+      TwoCellAnchorAt(1, PictureElement(2, "<a:blip r:link=\"rIdFile\"/>")),
+      "<Relationship Id=\"rIdFile\" Type=\"" + kRelTypes + "image\" Target=\"pildid/valge.bmp\" TargetMode=\"External\"/>"));
+  const std::string withPicture = folder.File("placeholder.xls");
+  book->Save(FromUtf8(withPicture));
+  TXlsRecordFixture fixture(withPicture);
+  ClearPictureNumbers(fixture.Sections.at(1));
+  const std::string linkOnly = folder.File("link.xls");
+  fixture.Write(linkOnly);
+  EXPECT_EQ(RunPython(linkOnly, kXlsPictures), "0 pildid/valge.bmp 13\n");
+
+  auto binary = OpenedXlsFile(ReadBytesFile(linkOnly));
+  const std::string package = folder.File("link.xlsx");
+  EXPECT_EQ(ObjectsLeftOutDuring([&] { binary->Save(FromUtf8(package)); }), std::vector<std::string>{});
+  EXPECT_EQ(PackageProblems(package), "");
+  EXPECT_EQ(RunOpenpyxl({package}, kDrawingAnchors), "twoCellAnchor - link=pildid/valge.bmp Pilt\n");
+  const std::string back = folder.File("link_back.xls");
+  OpenedXlsFile(ReadBytesFile(package))->Save(FromUtf8(back));
+  EXPECT_EQ(RunPython(back, kXlsPictures).substr(1), " pildid/valge.bmp 13\n");
+}
+
+// An OBJ body of the object type and id: its common data (printed, locked) and its end.
+Bytes ObjBody(uint16_t type, uint16_t id) { return Words({0x15, 0x12, type, id, 0x6011}) + Bytes(12, 0) + Words({0, 0}); }
+
+// The OBJ and drawing records of a binary file's first sheet: "OBJ types | drawing records".
+const std::string kXlsObjRecords = kXlsRecordsImport + R"py(
+import xlrd
+xlrd.open_workbook(sys.argv[1])
+recs = [r for r in xls.records(sys.argv[1]) if r.sheet == 1]
+print(' '.join(str(struct.unpack_from('<H', r.body, 4)[0]) for r in recs if r.id == xls.OBJ), '|',
+      sum(1 for r in recs if r.id == xls.MSODRAWING))
+)py";
+
+// Lines and rectangles that a writer made of OBJ records alone, without drawing records: a binary
+// save keeps them as read; a package, whose drawing part has nothing to show them by, leaves them
+// out and says so.
+TEST(KeptDrawingContent, ObjRecordsWithoutDrawingRecordsAreReportedByAPackageSave) {
+  InitializeEngine();
+  TTempFolder folder;
+  TXlsRecordFixture fixture(folder.File(""), 1);
+  fixture.InsertBefore(1, 0x023E, {{0x5D, ObjBody(1, 1)}, {0x5D, ObjBody(2, 2)}, {0x5D, ObjBody(2, 3)}});
+  const std::string original = folder.File("objs.xls");
+  fixture.Write(original);
+  EXPECT_EQ(RunPython(original, kXlsObjRecords), "1 2 2 | 0\n");
+  auto book = OpenedXlsFile(ReadBytesFile(original));
+  const std::string binary = folder.File("objs_again.xls"), package = folder.File("objs.xlsx");
+  EXPECT_EQ(ObjectsLeftOutDuring([&] { book->Save(FromUtf8(binary)); }), std::vector<std::string>{});
+  EXPECT_EQ(RunPython(binary, kXlsObjRecords), "1 2 2 | 0\n");
+  EXPECT_EQ(ObjectsLeftOutDuring([&] { book->Save(FromUtf8(package)); }), std::vector<std::string>{"273 Sheet1 3"});
+  EXPECT_EQ(PackageProblems(package), "");
+  EXPECT_EQ(RunOpenpyxl({package}, "print(openpyxl.load_workbook(sys.argv[1]).sheetnames)\n"), "['Sheet1']\n");
+}
+
+// The lines of a package's first drawing: "head tail" per line, each end "type/w/len" or "-".
+const char* const kLineEnds = R"py(
+import zipfile
+import xml.etree.ElementTree as ET
+A = '{http://schemas.openxmlformats.org/drawingml/2006/main}'
+openpyxl.load_workbook(sys.argv[1])
+for line in ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('xl/drawings/drawing1.xml')).iter(A + 'ln'):
+    ends = [line.find(A + name) for name in ('headEnd', 'tailEnd')]
+    print(' '.join('%s/%s/%s' % (e.get('type'), e.get('w'), e.get('len')) if e is not None else '-' for e in ends))
+)py";
+
+// A binary file's lines carry their arrowheads into a package (a:headEnd and a:tailEnd with their
+// widths and lengths); the lines of a second drawing tree of the sheet, as a file may hold one,
+// arrive too rather than go without a word.
+TEST(KeptDrawingContent, LinesOfABinaryFileArriveInAPackageWithTheirArrowsAndFromEveryDrawingTree) {
+  InitializeEngine();
+  TTempFolder folder;
+  auto book = OpenedXlsFile(PackageWithDrawing(
+      TwoCellAnchorAt(1, LineElement(2, "<a:headEnd type=\"oval\" w=\"sm\" len=\"lg\"/><a:tailEnd type=\"triangle\"/>")) +
+      TwoCellAnchorAt(5, LineElement(3, "<a:tailEnd type=\"stealth\" w=\"lg\" len=\"sm\"/>")) +
+      TwoCellAnchorAt(9, LineElement(4, ""))));
+  const std::string binary = folder.File("arrows.xls");
+  book->Save(FromUtf8(binary));
+  struct Case {
+    const char* name;
+    bool secondTree;  // the sheet's drawing records written twice: a second tree with the same lines
+    const char* ends;
+  };
+  const Case cases[] = {
+      {"one tree", false, "oval/sm/lg triangle/med/med\n- stealth/lg/sm\n- -\n"},
+      {"two trees", true, "oval/sm/lg triangle/med/med\n- stealth/lg/sm\n- -\noval/sm/lg triangle/med/med\n- stealth/lg/sm\n- -\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string xls = binary;
+    if (c.secondTree) {
+      TXlsRecordFixture fixture(binary);
+      TRecordList& sheet = fixture.Sections.at(1);
+      TRecordList drawing;
+      for (const auto& record : sheet)
+        if (record.first == 0xEC || record.first == 0x5D) drawing.push_back(record);
+      fixture.InsertBefore(1, 0x023E, drawing);
+      xls = folder.File("two_trees.xls");
+      fixture.Write(xls);
+    }
+    auto read = OpenedXlsFile(ReadBytesFile(xls));
+    const std::string package = folder.File(std::string(c.name) + ".xlsx");
+    EXPECT_EQ(ObjectsLeftOutDuring([&] { read->Save(FromUtf8(package)); }), std::vector<std::string>{});
+    EXPECT_EQ(PackageProblems(package), "");
+    EXPECT_EQ(RunOpenpyxl({package}, kLineEnds), c.ends);
   }
 }
 
