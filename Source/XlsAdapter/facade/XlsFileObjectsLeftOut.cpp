@@ -18,6 +18,7 @@
 #include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
 #include "XlsAdapter/xlsx/XlsxEmbeddedObjects.h"
 #include "XlsAdapter/xlsx/XlsxSheetObjects.h"
+#include "XlsAdapter/xlsx/XlsxVmlLoader.h"
 
 namespace Vexilo {
 
@@ -138,10 +139,14 @@ TLeftOut CountForBinary(const TSheet& sheet) {
     ++(object.Control ? out.Controls : out.EmbeddedObjects);
   }
   out.LinkedPictures = kept.PictureLinks;
-  // The VML shapes kept as markup, but those that stand for an entry counted above; the shape types
-  // and the layout kept beside them are no shapes.
-  for (const std::u16string& shape : kept.VmlShapes)
-    if (IsVmlShapeMarkup(shape) && !entryShapes.count(VmlShapeNumber(shape))) ++out.Shapes;
+  // The VML shapes kept as markup, but those that stand for an entry counted above and the lines the
+  // save draws (TBinarySaveConversions); the shape types and the layout kept beside them are no
+  // shapes.
+  for (const std::u16string& shape : kept.VmlShapes) {
+    TVmlLine line;
+    if (IsVmlShapeMarkup(shape) && !entryShapes.count(VmlShapeNumber(shape)) && !ReadVmlLine(shape, nullptr, line))
+      ++out.Shapes;
+  }
   return out;
 }
 

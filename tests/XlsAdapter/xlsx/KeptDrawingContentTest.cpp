@@ -108,15 +108,17 @@ TEST(KeptDrawingContent, APictureOfNoHeightIsKeptInAPackageSave) {
   }
 }
 
-// A sheet's VML drawing holding a line (as some writers draw one) beside the layout.
+// A sheet's VML drawing holding a line (as some writers draw one) beside the layout: from the
+// bottom left of its box to the top right, red, 2pt.
 const std::string kVmlLine =
     "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
     "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"1\"/>"
-    "</o:shapelayout><v:line id=\"_x0000_s1025\" o:spid=\"_x0000_s1025\" from=\"20pt,20pt\" to=\"120pt,60pt\" "
+    "</o:shapelayout><v:line id=\"_x0000_s1025\" o:spid=\"_x0000_s1025\" from=\"20pt,60pt\" to=\"120pt,20pt\" "
     "strokecolor=\"red\" strokeweight=\"2pt\"><x:ClientData ObjectType=\"LineA\"><x:Anchor>1, 0, 1, 0, 3, 0, 4, 0"
     "</x:Anchor></x:ClientData></v:line></xml>";
 
-// The drawn elements of a package's VML drawings: "element from to" each, after openpyxl opened it.
+// The drawn elements of a package's VML drawings: "element from to" each, and how many shapes its
+// drawing parts hold, after openpyxl opened it.
 const char* const kVmlElements = R"py(
 import zipfile
 import xml.etree.ElementTree as ET
@@ -125,12 +127,30 @@ package = zipfile.ZipFile(sys.argv[1])
 for name in sorted(n for n in package.namelist() if n.endswith('.vml')):
     for e in ET.fromstring(package.read(name)):
         print(e.tag.split('}')[1], e.get('from') or '-', e.get('to') or '-')
+print('drawing shapes', sum(package.read(n).count(b'<xdr:sp>') for n in package.namelist() if n.startswith('xl/drawings/drawing')))
+)py";
+
+// The lines of a binary file's first sheet: "shape type, flips, line colour and width, the cell
+// anchor's columns and rows" per shape with a line.
+const std::string kXlsLines = kXlsRecordsImport + R"py(
+import xlrd
+xlrd.open_workbook(sys.argv[1])
+for level, records in xls.shapes(xls.drawing(xls.records(sys.argv[1]), 1)):
+    sp = [(pre, body) for pre, rid, body in records if rid == 0xF00A]
+    opt = [xls.options(body, pre >> 4) for pre, rid, body in records if rid == 0xF00B]
+    anchor = [struct.unpack_from('<8H', body, 2) for pre, rid, body in records if rid == 0xF010]
+    if not sp or not opt or 0x1C0 not in opt[0]: continue
+    flags = struct.unpack_from('<I', sp[0][1], 4)[0]
+    a = anchor[0]
+    print('type', sp[0][0] >> 4, 'flipH' if flags & 0x40 else '-', 'flipV' if flags & 0x80 else '-',
+          '%06X' % opt[0][0x1C0], opt[0].get(0x1CB, '-'), 'cols %d-%d rows %d-%d' % (a[0], a[4], a[2], a[6]))
 )py";
 
 // A line of a sheet's VML drawing is the user's drawing: a package save writes it back into the
-// VML drawing as read (with the layout), and a binary save, which has no place for VML markup,
-// reports it as a shape left out instead of dropping it without a word.
-TEST(KeptDrawingContent, AVmlLineIsKeptInAPackageAndReportedByABinarySave) {
+// VML drawing as read (with the layout); a binary save draws it as a line of the sheet's drawing
+// at its anchor, running the way its points go, in its colour and weight, for that save only (a
+// package save afterwards has the VML line alone). Nothing is reported left out.
+TEST(KeptDrawingContent, AVmlLineIsKeptInBothFormats) {
   InitializeEngine();
   TTempFolder folder;
   auto book = OpenedXlsFile(ZipOf(SheetPackage(
@@ -138,12 +158,15 @@ TEST(KeptDrawingContent, AVmlLineIsKeptInAPackageAndReportedByABinarySave) {
       "<Relationship Id=\"rIdV\" Type=\"" + kRelTypes + "vmlDrawing\" Target=\"../drawings/vmlDrawing1.vml\"/>",
       {{"xl/drawings/vmlDrawing1.vml", kVmlLine}},
       "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>")));
-  const std::string package = folder.File("line.xlsx"), binary = folder.File("line.xls");
+  const std::string vml = "shapelayout - -\nline 20pt,60pt 120pt,20pt\ndrawing shapes 0\n";
+  const std::string package = folder.File("line.xlsx"), binary = folder.File("line.xls"), again = folder.File("again.xlsx");
   EXPECT_EQ(ObjectsLeftOutDuring([&] { book->Save(FromUtf8(package)); }), std::vector<std::string>{});
   EXPECT_EQ(PackageProblems(package), "");
-  EXPECT_EQ(RunOpenpyxl({package}, kVmlElements), "shapelayout - -\nline 20pt,20pt 120pt,60pt\n");
-  EXPECT_EQ(ObjectsLeftOutDuring([&] { book->Save(FromUtf8(binary)); }), std::vector<std::string>{"273 A 1"});
-  EXPECT_EQ(RunPython(binary, "import xlrd, sys\nprint(xlrd.open_workbook(sys.argv[1]).sheet_names())\n"), "['A']\n");
+  EXPECT_EQ(RunOpenpyxl({package}, kVmlElements), vml);
+  EXPECT_EQ(ObjectsLeftOutDuring([&] { book->Save(FromUtf8(binary)); }), std::vector<std::string>{});
+  EXPECT_EQ(RunPython(binary, kXlsLines), "type 20 - flipV 0000FF 25400 cols 1-3 rows 1-4\n");
+  book->Save(FromUtf8(again));
+  EXPECT_EQ(RunOpenpyxl({again}, kVmlElements), vml) << "the binary save's line is gone again";
 }
 
 // A sheet's filter in a workbook, from its files: the package's filter range and the values of its
