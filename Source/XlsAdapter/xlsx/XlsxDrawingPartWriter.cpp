@@ -119,6 +119,9 @@ std::u16string ChartDrawingPartName(int64_t n) { return u"/xl/drawings/chartdraw
 // charts with a chart part (a chart object read from a binary file has only its records). Form
 // controls and comment boxes belong to the VML drawing.
 bool IsObjectWrittenAsShape(const TMsObj* obj, const TEscherOPTRecord* table) {
+  // A shape without a property table (some writers leave it out) has no name, id or look the
+  // frame is written from: it is left out, and reported, rather than written as an empty anchor.
+  if (!table) return false;
   // A kept graphic whose XML names a part that is gone (one copied from another workbook) has
   // nothing to show.
   if (const TKeptGraphicFrame* graphic = obj ? obj->GetKeptGraphic() : nullptr) {

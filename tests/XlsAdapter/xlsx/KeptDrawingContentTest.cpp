@@ -60,14 +60,16 @@ A = '{http://schemas.openxmlformats.org/drawingml/2006/main}'
 R = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}'
 openpyxl.load_workbook(sys.argv[1])
 package = zipfile.ZipFile(sys.argv[1])
-rels = {r.get('Id'): r for r in ET.fromstring(package.read('xl/drawings/_rels/drawing1.xml.rels'))}
+names = package.namelist()
+rels = {r.get('Id'): r for r in ET.fromstring(package.read('xl/drawings/_rels/drawing1.xml.rels'))} \
+    if 'xl/drawings/_rels/drawing1.xml.rels' in names else {}
 for anchor in ET.fromstring(package.read('xl/drawings/drawing1.xml')):
     ext = anchor.find(X + 'ext')
     words = [anchor.tag[len(X):], '%sx%s' % (ext.get('cx'), ext.get('cy')) if ext is not None else '-']
     for blip in anchor.iter(A + 'blip'):
         if blip.get(R + 'embed'):
             target = posixpath.normpath(posixpath.join('xl/drawings', rels[blip.get(R + 'embed')].get('Target')))
-            words.append('embed' if target in package.namelist() else 'embed-missing')
+            words.append('embed' if target in names else 'embed-missing')
         if blip.get(R + 'link'):
             rel = rels[blip.get(R + 'link')]
             words.append('link=' + rel.get('Target') if rel.get('TargetMode') == 'External' else 'internal')
@@ -235,24 +237,33 @@ TEST(KeptDrawingContent, AFilterAmongTheRowsIsReadAsTheSheetsFilter) {
   }
 }
 
-// The pictures of the property tables in the drawing records of a binary file's section cleared
-// (the picture number 0x104 set to 0, as a file that holds no picture for the shape has it).
-void ClearPictureNumbers(TRecordList& section) {
+// Calls visit(body, offset, instance word, type, size) for each record of the drawing records of
+// a binary file's section, a container before the records it holds.
+using TDrawingRecordVisit = std::function<void(Bytes& body, size_t at, uint16_t instance, uint16_t type, size_t size)>;
+void ForEachDrawingRecord(TRecordList& section, const TDrawingRecordVisit& visit) {
   const std::function<void(Bytes&, size_t, size_t)> walk = [&](Bytes& body, size_t at, size_t end) {
     while (at + 8 <= end) {
       const uint16_t instance = uint16_t(body[at] | body[at + 1] << 8), type = uint16_t(body[at + 2] | body[at + 3] << 8);
       const size_t size = size_t(body[at + 4] | body[at + 5] << 8 | body[at + 6] << 16 | body[at + 7] << 24);
       const size_t stop = std::min(end, at + 8 + size);
+      visit(body, at, instance, type, stop - at - 8);
       if ((instance & 0xF) == 0xF) walk(body, at + 8, stop);
-      for (size_t p = 0; type == 0xF00B && p < size_t(instance >> 4) && at + 8 + p * 6 + 6 <= stop; ++p) {
-        const size_t entry = at + 8 + p * 6;
-        if ((body[entry] | (body[entry + 1] & 0x3F) << 8) == 0x104) std::fill_n(body.begin() + ptrdiff_t(entry + 2), 4, 0);
-      }
       at = stop;
     }
   };
   for (auto& [id, body] : section)
     if (id == 0xEC) walk(body, 0, body.size());
+}
+
+// The pictures of the property tables in the drawing records of a binary file's section cleared
+// (the picture number 0x104 set to 0, as a file that holds no picture for the shape has it).
+void ClearPictureNumbers(TRecordList& section) {
+  ForEachDrawingRecord(section, [](Bytes& body, size_t at, uint16_t instance, uint16_t type, size_t size) {
+    for (size_t p = 0; type == 0xF00B && p < size_t(instance >> 4) && p * 6 + 6 <= size; ++p) {
+      const size_t entry = at + 8 + p * 6;
+      if ((body[entry] | (body[entry + 1] & 0x3F) << 8) == 0x104) std::fill_n(body.begin() + ptrdiff_t(entry + 2), 4, 0);
+    }
+  });
 }
 
 // The pictures of a binary file's first sheet: "number file flags" each (the picture number 0
@@ -378,6 +389,33 @@ TEST(KeptDrawingContent, LinesOfABinaryFileArriveInAPackageWithTheirArrowsAndFro
     EXPECT_EQ(PackageProblems(package), "");
     EXPECT_EQ(RunOpenpyxl({package}, kLineEnds), c.ends);
   }
+}
+
+// A shape of a binary file without a property table (some writers leave it out) has nothing a
+// drawing part's frame is written from: a package save leaves it out and says so, rather than
+// writing an anchor that holds no shape, and the shapes beside it arrive.
+TEST(KeptDrawingContent, AShapeWithoutAPropertyTableIsReportedByAPackageSave) {
+  InitializeEngine();
+  TTempFolder folder;
+  auto book = OpenedXlsFile(PackageWithDrawing(TwoCellAnchorAt(1, LineElement(2, "")) + TwoCellAnchorAt(5, LineElement(3, ""))));
+  const std::string binary = folder.File("tables.xls");
+  book->Save(FromUtf8(binary));
+  TXlsRecordFixture fixture(binary);
+  // The first shape's table becomes a record no reader knows, of the same size.
+  bool changed = false;
+  ForEachDrawingRecord(fixture.Sections.at(1), [&](Bytes& body, size_t at, uint16_t, uint16_t type, size_t) {
+    if (type != 0xF00B || changed) return;
+    body[at + 2] = 0xFF, body[at + 3] = 0xF1;
+    changed = true;
+  });
+  ASSERT_TRUE(changed);
+  const std::string withoutTable = folder.File("without_table.xls");
+  fixture.Write(withoutTable);
+  auto read = OpenedXlsFile(ReadBytesFile(withoutTable));
+  const std::string package = folder.File("without_table.xlsx");
+  EXPECT_EQ(ObjectsLeftOutDuring([&] { read->Save(FromUtf8(package)); }), std::vector<std::string>{"273 A 1"});
+  EXPECT_EQ(PackageProblems(package), "");
+  EXPECT_EQ(RunOpenpyxl({package}, kDrawingAnchors), "twoCellAnchor - Joon 3\n");
 }
 
 }  // namespace kept_drawing_content
