@@ -297,7 +297,17 @@ IShapeLine TEscherOPTRecord::GetLine(IDrawingWorkbook* workbook) const {
       true, CreateLineStyleFull(CreateSolidFill(color), GetIntProperty(kLineWidth, kDefaultLineWidth), {}, {}, {},
                                 dashing >= 0 && dashing <= 10 ? Nullable<TLineDashing>(TLineDashing(dashing))
                                                               : Nullable<TLineDashing>(TLineDashing::Solid),
-                                {}, {}, {}));
+                                {}, GetArrow(kLineStartArrow, kLineStartArrowWidth, kLineStartArrowLength),
+                                GetArrow(kLineEndArrow, kLineEndArrowWidth, kLineEndArrowLength)));
+}
+
+// An arrowhead of the line's start or end: its style, width and length as SetLine writes them
+// (the same numbers in both); none for a line end without one or of a style the model lacks.
+Nullable<TLineArrow> TEscherOPTRecord::GetArrow(int32_t type, int32_t width, int32_t length) const {
+  const int32_t style = GetIntProperty(type, 0);
+  if (style <= 0 || style > int32_t(TArrowStyle::Arrow)) return {};
+  const auto size = [&](int32_t id) { return std::clamp(GetIntProperty(id, 1), 0, 2); };
+  return TLineArrow::Create(TArrowStyle(style), TArrowLen(size(length)), TArrowWidth(size(width)));
 }
 
 IShapeLine TEscherOPTRecord::GetShadowLine(IDrawingWorkbook* workbook, int32_t index) const {

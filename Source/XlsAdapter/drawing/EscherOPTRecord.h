@@ -232,6 +232,7 @@ class TEscherOPTRecord final : public TEscherDataRecord {
   // A picture property showing the entry, whose reference the caller has already counted.
   void AdoptBlip(int32_t id, TEscherBSERecord* entry);
   IFillStyle GradientFromProperties(IDrawingWorkbook* workbook) const;
+  Nullable<TLineArrow> GetArrow(int32_t type, int32_t width, int32_t length) const;
   void SetGradientFill(IDrawingWorkbook* workbook, const TGradientFill& gradient, TSystemColor fallback);
   void SetBlipFill(const TBlipFill& fill);
   void SetColorProperty(IDrawingWorkbook* workbook, int32_t colorId, int32_t opacityId, const TDrawingColor& color,

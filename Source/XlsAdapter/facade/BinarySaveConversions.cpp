@@ -10,6 +10,13 @@
 #include "Core/formula/XlsNamedRange.h"
 #include "Core/text/StringUtils.h"
 #include "Core/drawing/ImageProperties.h"
+#include "Core/drawing/LineStyle.h"
+#include "Core/drawing/ObjectProperties.h"
+#include "Core/drawing/ShapeGeom.h"
+#include "Core/drawing/ShapeOptionList.h"
+#include "Core/drawing/ShapeProperties.h"
+#include "Core/drawing/ShapeStyle.h"
+#include "Core/drawing/ShapeTypeNames.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/graphics/PictureData.h"
 #include "XlsAdapter/drawing/ClientData.h"
@@ -55,6 +62,7 @@ TBinarySaveConversions::TBinarySaveConversions(TXlsFile& file) : file_(file) {
     ConvertNewerValidations();
     ConvertCondFmts();
     ConvertEmbeddedObjects();
+    ConvertVmlLines();
   } catch (...) {
     Restore();
     throw;
@@ -249,6 +257,43 @@ void TBinarySaveConversions::ConvertEmbeddedObjects() {
         ReportAndFree(std::make_unique<TObjectsLeftOut>(VexiloError::EmbeddedObjectsLeftOut,
                                                         std::u16string(kEmbeddedObjectsLeftOutText),
                                                         workbook.Globals().GetSheetName(s), leftOut));
+    }
+  } catch (...) {
+    file_.SetActiveSheet(active);
+    throw;
+  }
+  file_.SetActiveSheet(active);
+}
+
+// A line a package keeps as VML markup becomes a line of the sheet's drawing for the save, at the
+// markup's anchor, running the way its points go, in its colour and weight.
+void TBinarySaveConversions::ConvertVmlLines() {
+  TWorkbook& workbook = file_.Workbook();
+  const int32_t active = file_.GetActiveSheet();
+  try {
+    for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
+      TSheet& sheet = *workbook.Sheets[s];
+      RowColSize sizes(sheet);
+      for (const std::u16string& markup : sheet.KeptParts.VmlShapes) {
+        TVmlLine line;
+        if (!ReadVmlLine(markup, &workbook.Globals(), line)) continue;
+        file_.SetActiveSheet(s + 1);
+        IObjectProperties properties = CreateObjectProperties();
+        properties->SetAnchor(TClientAnchor::FromPixelsWithFile(0, VmlAnchorCorners(line.Anchor), &sizes));
+        IShapeProperties shape = CreateShapeProperties();
+        shape->SetShapeOptions(CreateShapeOptionList());
+        shape->SetShapeType(ShapeTypeFromPresetName(u"line"));
+        shape->SetShapeGeom(CreateShapeGeom(u"line"));
+        shape->SetFlipH(line.FlipH);
+        shape->SetFlipV(line.FlipV);
+        properties->SetShapeProperties(std::move(shape));
+        properties->SetShapeFill(CreateShapeFill(false, nullptr));
+        const TDrawingColor color = line.HasColor ? line.Color : TDrawingColor::FromRgb(0, 0, 0);
+        properties->SetShapeLine(
+            CreateShapeLine(line.Stroked, CreateLineStyleWithWidth(CreateSolidFill(color), int32_t(line.WeightEmu))));
+        const int32_t index = sheet.Drawing.AddObject(NewObjectContext(file_), *properties);
+        if (index >= 0) addedObjects_.emplace_back(&sheet, index);
+      }
     }
   } catch (...) {
     file_.SetActiveSheet(active);

@@ -21,8 +21,9 @@ class TBinarySaveConversions {
  public:
   // Converts the cached values of other workbooks (a link part's sheetDataSet into XCT and CRN), the
   // newer validation rules of the sheets' extension lists (into the sheets' rules), the sheets'
-  // conditional formats (into CONDFMT blocks after the sheets' own) and the embedded objects (into
-  // pictures whose OBJ names a storage, which Storages gives).
+  // conditional formats (into CONDFMT blocks after the sheets' own), the embedded objects (into
+  // pictures whose OBJ names a storage, which Storages gives) and the lines kept as VML markup (into
+  // lines of the sheets' drawings).
   explicit TBinarySaveConversions(TXlsFile& file);
   ~TBinarySaveConversions();
   TBinarySaveConversions(const TBinarySaveConversions&) = delete;
@@ -36,6 +37,7 @@ class TBinarySaveConversions {
   void ConvertNewerValidations();
   void ConvertCondFmts();
   void ConvertEmbeddedObjects();
+  void ConvertVmlLines();
   // A hidden name of the workbook for a list over another sheet's cells; the rule lists the name.
   std::u16string ListName(const std::u16string& formula);
   // Takes away what the conversions added.

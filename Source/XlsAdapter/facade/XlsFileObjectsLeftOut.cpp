@@ -6,11 +6,13 @@
 
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
+#include "Core/streams/ByteHelpers.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
 #include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/drawing/ObjRecord.h"
+#include "XlsAdapter/records/xBaseRecord.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/records/Biff8Strings.h"
@@ -19,6 +21,7 @@
 #include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
 #include "XlsAdapter/xlsx/XlsxEmbeddedObjects.h"
 #include "XlsAdapter/xlsx/XlsxSheetObjects.h"
+#include "XlsAdapter/xlsx/XlsxVmlLoader.h"
 #include "XlsAdapter/xlsx/pivots/XlsxPivotTables.h"
 
 namespace Vexilo {
@@ -64,6 +67,20 @@ void CountForPackage(const TEscherRecord& object, TLeftOut& out, int32_t depth,
   }
   if (type == kObjTypeGroup && group)
     for (int32_t i = 1; i < group->Children.GetCount(); ++i) CountForPackage(*group->Children.GetItem(i), out, depth + 1, carried);
+}
+
+// What a package save leaves out of the OBJ records a sheet keeps outside any drawing (some writers
+// make lines and rectangles of OBJ records alone): none of them has a shape a drawing part could
+// show. Comments have their boxes from the note list, and charts are reported with the charts.
+void CountObjRecordsForPackage(const TSheet& sheet, TLeftOut& out) {
+  for (int32_t i = 0; i < sheet.DrawingRecords.Count(); ++i) {
+    const auto* record = dynamic_cast<const TxBaseRecord*>(sheet.DrawingRecords[i]);
+    // ftCmo comes first: its type, then its object type.
+    if (!record || record->Id != kObjRecordId || record->Data.size() < 6 || GetUInt16At(record->Data, 0) != kFtCmo) continue;
+    const int32_t type = GetUInt16At(record->Data, 4);
+    if (type == kObjTypeNote || type == kObjTypeChart) continue;
+    ++(IsFormControlType(type) ? out.Controls : type == kObjTypePicture ? out.Pictures : out.Shapes);
+  }
 }
 
 // Whether kept VML markup is a shape: its element is none of the shape type and layout elements.
@@ -126,10 +143,14 @@ TLeftOut CountForBinary(const TSheet& sheet) {
     ++(object.Control ? out.Controls : out.EmbeddedObjects);
   }
   out.LinkedPictures = kept.PictureLinks;
-  // The VML shapes kept as markup, but those that stand for an entry counted above; the shape types
-  // and the layout kept beside them are no shapes.
-  for (const std::u16string& shape : kept.VmlShapes)
-    if (IsVmlShapeMarkup(shape) && !entryShapes.count(VmlShapeNumber(shape))) ++out.Shapes;
+  // The VML shapes kept as markup, but those that stand for an entry counted above and the lines the
+  // save draws (TBinarySaveConversions); the shape types and the layout kept beside them are no
+  // shapes.
+  for (const std::u16string& shape : kept.VmlShapes) {
+    TVmlLine line;
+    if (IsVmlShapeMarkup(shape) && !entryShapes.count(VmlShapeNumber(shape)) && !ReadVmlLine(shape, nullptr, line))
+      ++out.Shapes;
+  }
   return out;
 }
 
@@ -183,15 +204,17 @@ void TXlsFile::ReportObjectsLeftOut(TFileFormats format) const {
     const TSheet& sheet = *workbook_->Sheets[i];
     TLeftOut out;
     if (package) {
-      const TEscherContainerRecord* patriarch = sheet.Drawing.Root() ? sheet.Drawing.Cache().Patriarch : nullptr;
+      const std::vector<const TEscherContainerRecord*> patriarchs = SheetPatriarchs(sheet);
       std::set<const TEscherRecord*> carried;
-      if (patriarch)
+      if (!patriarchs.empty())
         for (const TXlsEmbeddedObject& object :
              CarriedEmbeddedObjects(sheet, [this](std::u16string_view name) { return KeptStorage(name); }))
           carried.insert(object.Shape);
       // The patriarch's first child is its own shape.
-      for (int32_t c = 1; patriarch && c < patriarch->Children.GetCount(); ++c)
-        CountForPackage(*patriarch->Children.GetItem(c), out, 0, carried);
+      for (const TEscherContainerRecord* patriarch : patriarchs)
+        for (int32_t c = 1; c < patriarch->Children.GetCount(); ++c)
+          CountForPackage(*patriarch->Children.GetItem(c), out, 0, carried);
+      CountObjRecordsForPackage(sheet, out);
     } else {
       out = CountForBinary(sheet);
     }

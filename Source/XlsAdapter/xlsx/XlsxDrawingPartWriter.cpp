@@ -119,6 +119,9 @@ std::u16string ChartDrawingPartName(int64_t n) { return u"/xl/drawings/chartdraw
 // charts with a chart part (a chart object read from a binary file has only its records). Form
 // controls and comment boxes belong to the VML drawing.
 bool IsObjectWrittenAsShape(const TMsObj* obj, const TEscherOPTRecord* table) {
+  // A shape without a property table (some writers leave it out) has no name, id or look the
+  // frame is written from: it is left out, and reported, rather than written as an empty anchor.
+  if (!table) return false;
   // A kept graphic whose XML names a part that is gone (one copied from another workbook) has
   // nothing to show.
   if (const TKeptGraphicFrame* graphic = obj ? obj->GetKeptGraphic() : nullptr) {
@@ -130,12 +133,24 @@ bool IsObjectWrittenAsShape(const TMsObj* obj, const TEscherOPTRecord* table) {
     case 0: case 1: case 2: case 3: case 4: case 6: case 9: case 13: case 30:
       return true;
     case 8:
-      return table && table->HasBlips();
+      // A picture linked to its file that the file holds no picture for is still the link.
+      return table && (table->HasBlips() || !table->GetLinkedPictureFile().empty());
     case kObjTypeChart:
       return FramedChartOf(obj) != nullptr;
     default:
       return false;
   }
+}
+
+std::vector<const TEscherContainerRecord*> SheetPatriarchs(const TSheet& sheet) {
+  std::vector<const TEscherContainerRecord*> patriarchs;
+  const auto add = [&](const TDrawing& drawing) {
+    if (drawing.Root() && !drawing.IsHeaderImage() && drawing.Cache().Patriarch)
+      patriarchs.push_back(drawing.Cache().Patriarch);
+  };
+  add(sheet.Drawing);
+  for (const std::unique_ptr<TDrawing>& drawing : sheet.ExtraDrawings) add(*drawing);
+  return patriarchs;
 }
 
 // ---- the writer over a package ---------------------------------------------------------------------
@@ -152,13 +167,12 @@ TXlsxDrawingWriter::TXlsxDrawingWriter(TOpenXmlWriter& package, TWorkbook& workb
 TXlsxDrawingWriter::~TXlsxDrawingWriter() = default;
 
 bool TXlsxDrawingWriter::HasDrawingObjects(const TSheet& sheet) {
-  const TEscherContainerRecord* patriarch = sheet.Drawing.Root() ? sheet.Drawing.Cache().Patriarch : nullptr;
-  if (!patriarch) return false;
   // The patriarch's first child is its own shape.
-  for (int32_t i = 1; i < patriarch->Children.GetCount(); ++i) {
-    const TEscherSpContainerRecord* shape = OwnShape(*patriarch->Children.GetItem(i));
-    if (shape && IsObjectWrittenAsShape(ObjOf(shape), shape->OPT) && !IsWrittenAsEntry(sheet, shape)) return true;
-  }
+  for (const TEscherContainerRecord* patriarch : SheetPatriarchs(sheet))
+    for (int32_t i = 1; i < patriarch->Children.GetCount(); ++i) {
+      const TEscherSpContainerRecord* shape = OwnShape(*patriarch->Children.GetItem(i));
+      if (shape && IsObjectWrittenAsShape(ObjOf(shape), shape->OPT) && !IsWrittenAsEntry(sheet, shape)) return true;
+    }
   return false;
 }
 
@@ -195,10 +209,11 @@ void TXlsxDrawingWriter::WriteDrawingPart(int64_t relationshipNumber, const TShe
   writer_->WriteAttributePrefixed(u"xmlns", u"r", {}, kRelationshipsNamespace);
   // The sheet's sizes measure the anchors; measuring changes nothing of the sheet.
   RowColSize sizes(const_cast<TSheet&>(sheet));
-  const TEscherContainerRecord* patriarch = sheet.Drawing.Root() ? sheet.Drawing.Cache().Patriarch : nullptr;
-  for (int32_t i = 1; patriarch && i < patriarch->Children.GetCount(); ++i)
-    if (!IsWrittenAsEntry(sheet, OwnShape(*patriarch->Children.GetItem(i))))
-      WriteAnchor(*patriarch->Children.GetItem(i), sizes);
+  // A file may hold more than one drawing tree on a sheet: the part holds the objects of each.
+  for (const TEscherContainerRecord* patriarch : SheetPatriarchs(sheet))
+    for (int32_t i = 1; i < patriarch->Children.GetCount(); ++i)
+      if (!IsWrittenAsEntry(sheet, OwnShape(*patriarch->Children.GetItem(i))))
+        WriteAnchor(*patriarch->Children.GetItem(i), sizes);
   writer_->WriteEndElement();
   writer_->WriteEndDocument();
   WritePendingGraphicParts(name);
@@ -500,16 +515,17 @@ void TXlsxDrawingWriter::WriteHyperlink(const TDrawingHyperlink& link) {
 // stretched over the shape.
 void TXlsxDrawingWriter::WritePicture(const TEscherOPTRecord& table, IRowColSize&) {
   const int64_t number = table.GetBlipId();
-  if (number < 0) return;
+  pictureLink_ = LinkTargetOf(table);
+  if (number < 0 && pictureLink_.empty()) return;
   const TCropArea crop = table.GetCropArea();
   TOptionalRelativeRect source;
   if (crop.CropFromTop != 0 || crop.CropFromBottom != 0 || crop.CropFromLeft != 0 || crop.CropFromRight != 0)
     source = TDrawingRelativeRect::Create(crop.CropFromLeft / 65536.0, crop.CropFromTop / 65536.0,
                                           crop.CropFromRight / 65536.0, crop.CropFromBottom / 65536.0);
   const TXlsImgType type = table.GetBlipType();
-  pictureLink_ = LinkTargetOf(table);
-  // A linked picture whose own picture is not to be written names its file alone.
-  const bool linkOnly = !pictureLink_.empty() && (table.GetPictureFlags() & TEscherOPTRecord::kPictureNotSaved);
+  // A linked picture whose own picture is not to be written, or that has none, names its file alone.
+  const bool linkOnly =
+      !pictureLink_.empty() && (number < 0 || (table.GetPictureFlags() & TEscherOPTRecord::kPictureNotSaved));
   IBlip blip = CreateBlip(TBlipCompression::None, {}, table.GetImageFileName(),
                           type == TXlsImgType::Unknown ? std::u16string() : std::u16string(ImageContentType(type)), {},
                           linkOnly ? -1 : int32_t(number));

@@ -24,6 +24,7 @@ class IRowColSize;
 class TEscherOPTRecord;
 class TMsObj;
 enum class TXlsImgType : int32_t;
+class TEscherContainerRecord;
 class TEscherRecord;
 class TEscherSpContainerRecord;
 class TOpenXmlWriter;
@@ -188,9 +189,12 @@ std::u16string MediaFileName(std::u16string_view contentType, int64_t n);
 // prefix + "media/" + the file name's last segment, resolved against the part's folder.
 std::u16string MediaPartPath(std::u16string_view partName, std::u16string_view fileName, std::u16string_view prefix);
 std::u16string ChartDrawingPartName(int64_t n);
-// Whether an object goes into a drawing part, by its OBJ data (none: type -1) and its table: a
-// chart only when it carries a chart part with a chart to show.
+// Whether an object goes into a drawing part, by its OBJ data (none: type -1) and its table (none:
+// never): a chart only when it carries a chart part with a chart to show.
 bool IsObjectWrittenAsShape(const TMsObj* obj, const TEscherOPTRecord* table);
+// The patriarchs of a sheet's drawing trees in file order: its drawing's, then those of the
+// further trees a file may hold (header and footer pictures not among them).
+std::vector<const TEscherContainerRecord*> SheetPatriarchs(const TSheet& sheet);
 
 // The theme part "/xl/theme/theme1.xml" with its relationship from the workbook part (or from the
 // theme manager part of a binary workbook's theme data), numbered sheet count + 3.

@@ -14,6 +14,7 @@
 #include "Core/drawing/LineStyle.h"
 #include "Core/drawing/ShapeStyle.h"
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "Core/text/NumberHelpers.h"
 #include "XlsAdapter/openxml/XmlReader.h"
@@ -327,22 +328,67 @@ int64_t VmlColorToOption(const TDrawingColor& color, IColorContext* workbook) {
   return int64_t(rgb.R()) | (int64_t(rgb.G()) << 8) | (int64_t(rgb.B()) << 16);
 }
 
-int64_t VmlLengthToPixels(std::u16string_view text) {
+namespace {
+
+// A VML length in pixels at 96 dpi, fractions kept; false without a unit the table knows.
+bool VmlLengthInPixels(std::u16string_view text, double& pixels) {
   text = TrimVml(text);
-  if (text.size() <= 2) return 0;
+  if (text.size() <= 2) return false;
   static constexpr std::pair<std::u16string_view, double> kUnits[] = {
       {u"px", 1}, {u"pt", 96.0 / 72}, {u"pc", 12 * 96.0 / 72}, {u"in", 96}, {u"cm", 96 / 2.54}, {u"mm", 96 / 25.4}};
   const std::u16string_view unit = text.substr(text.size() - 2);
   double number = 0;
-  if (!TryStrToFloatMode(TrimVml(text.substr(0, text.size() - 2)), 0, number)) return 0;
+  if (!TryStrToFloatMode(TrimVml(text.substr(0, text.size() - 2)), 0, number)) return false;
   for (const auto& [name, factor] : kUnits) {
     if (unit != name) continue;
-    const double pixels = std::trunc(number * factor);
-    if (pixels >= 9.2e18) return INT64_MAX;
-    if (pixels <= -9.2e18) return INT64_MIN;
-    return int64_t(pixels);
+    pixels = number * factor;
+    return std::isfinite(pixels);
   }
-  return 0;
+  return false;
+}
+
+// A VML point "x,y" as two lengths in pixels (0 for a part that is no length).
+std::pair<double, double> VmlPoint(std::u16string_view text) {
+  const size_t comma = text.find(u',');
+  double x = 0, y = 0;
+  VmlLengthInPixels(text.substr(0, comma), x);
+  if (comma != std::u16string_view::npos) VmlLengthInPixels(text.substr(comma + 1), y);
+  return {x, y};
+}
+
+}  // namespace
+
+int64_t VmlLengthToPixels(std::u16string_view text) {
+  double number = 0;
+  if (!VmlLengthInPixels(text, number)) return 0;
+  const double pixels = std::trunc(number);
+  if (pixels >= 9.2e18) return INT64_MAX;
+  if (pixels <= -9.2e18) return INT64_MIN;
+  return int64_t(pixels);
+}
+
+bool ReadVmlLine(std::u16string_view markup, IColorContext* workbook, TVmlLine& line) {
+  const std::string bytes = ToUtf8(markup);
+  TReadOnlyMemoryStream stream(reinterpret_cast<const uint8_t*>(bytes.data()), int64_t(bytes.size()));
+  try {
+    TXmlReader xml(stream);
+    if (!xml.NextTag() || !IsElement(xml, kVmlNamespace, "line")) return false;
+    const auto [fromX, fromY] = VmlPoint(xml.GetAttribute(u"from"));
+    const auto [toX, toY] = VmlPoint(xml.GetAttribute(u"to"));
+    line.FlipH = toX < fromX;
+    line.FlipV = toY < fromY;
+    line.Stroked = VmlBoolAttribute(xml, "stroked", true);
+    line.HasColor = ReadVmlColor(xml.GetAttribute(u"strokecolor"), workbook, line.Color);
+    if (double weight = 0; VmlLengthInPixels(xml.GetAttribute(u"strokeweight"), weight) && weight >= 0)
+      line.WeightEmu = int64_t(std::min(std::round(weight * 9525), 2e9));
+    bool placed = false;
+    while (!placed && xml.NextTag())
+      if (!xml.IsEndTag() && IsElement(xml, kVmlExcelNamespace, "Anchor"))
+        placed = VmlAnchorParts(xml.ReadElementText(), line.Anchor);
+    return placed;
+  } catch (const EVexiloException&) {
+    return false;  // markup kept as read that is no XML draws nothing
+  }
 }
 
 int32_t VmlFixedValue(std::u16string_view text, int32_t defaultValue) {

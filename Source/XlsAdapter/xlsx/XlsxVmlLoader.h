@@ -96,6 +96,20 @@ int64_t VmlLengthToPixels(std::u16string_view text);
 // a blank text or one that is no number.
 int32_t VmlFixedValue(std::u16string_view text, int32_t defaultValue);
 
+// A line of a VML drawing (v:line) as a binary drawing can hold it: its place (the eight numbers of
+// its "x:Anchor"), which way it runs in that box (from its "from" and "to" points), whether it is
+// drawn, its colour (none: the default black) and its weight in EMU (VML's default 0.75pt).
+struct TVmlLine {
+  int32_t Anchor[8] = {};
+  bool FlipH = false, FlipV = false;
+  bool Stroked = true;
+  bool HasColor = false;
+  TDrawingColor Color;
+  int64_t WeightEmu = 9525;
+};
+// The line a kept shape's markup draws; false for markup that is no v:line or has no anchor.
+bool ReadVmlLine(std::u16string_view markup, IColorContext* workbook, TVmlLine& line);
+
 // Reads the whole VML part. sizes (the sheet's rows and columns) turn "x:Anchor" into anchors;
 // baseFormat is the format the HTML of text boxes starts from. Malformed XML is "Invalid XML file.";
 // a number that is no integer where one must be is a conversion error.
