@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Core/base/EngineLimits.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "Core/errors/CoreErrors.h"
@@ -472,14 +473,24 @@ void TOpenXmlWriter::WriteAngleAttributeDef(std::string_view name, double degree
 void TOpenXmlWriter::WriteCellRefAttribute(std::string_view name, int32_t row, int32_t col) {
   if (row < 0 || col < 0) return;
   scratch_.clear();
-  AppendCellRef(scratch_, row, col);
+  AppendCellRef(scratch_, std::min(row, MaxRowIndex()), std::min(col, MaxColumnIndex()));
   WriteAsciiAttribute(name, scratch_);
 }
 
+TXlsCellRange TOpenXmlWriter::RangeInSheet(TXlsCellRange range, bool oneBased) {
+  const int32_t shift = oneBased ? 1 : 0;
+  if (!range.HasValue || range.Top > MaxRowIndex() + shift || range.Left > MaxColumnIndex() + shift)
+    return TXlsCellRange::CreateNull();
+  range.Bottom = std::min(range.Bottom, MaxRowIndex() + shift);
+  range.Right = std::min(range.Right, MaxColumnIndex() + shift);
+  return range;
+}
+
 void TOpenXmlWriter::WriteRangeAttribute(std::string_view name, const TXlsCellRange& range, bool oneBased) {
-  if (!range.HasValue) return;
+  const TXlsCellRange inside = RangeInSheet(range, oneBased);
+  if (!inside.HasValue) return;
   scratch_.clear();
-  AppendRangeText(scratch_, range, oneBased);
+  AppendRangeText(scratch_, inside, oneBased);
   WriteAsciiAttribute(name, scratch_);
 }
 
@@ -487,9 +498,10 @@ void TOpenXmlWriter::WriteRangeListAttribute(std::string_view name, const std::v
                                              bool oneBased) {
   std::string text;
   for (const TXlsCellRange& range : ranges) {
-    if (!range.HasValue) continue;
+    const TXlsCellRange inside = RangeInSheet(range, oneBased);
+    if (!inside.HasValue) continue;
     if (!text.empty()) text += ' ';
-    AppendRangeText(text, range, oneBased);
+    AppendRangeText(text, inside, oneBased);
   }
   if (!text.empty()) WriteAsciiAttribute(name, text);
 }

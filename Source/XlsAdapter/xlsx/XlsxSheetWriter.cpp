@@ -3,9 +3,6 @@
 // data (XlsxCellWriter.cpp), the range elements (XlsxSheetElements.cpp), the print settings
 // (XlsxSheetSettings.cpp), and what the sheet kept of the file it was read from.
 
-#include <algorithm>
-
-#include "Core/base/EngineLimits.h"
 #include "Core/cells/CellAddress.h"
 #include "Core/formula/BuiltInNames.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
@@ -34,17 +31,6 @@ namespace {
 constexpr std::string_view kMacroSheetNamespace = "http://schemas.microsoft.com/office/excel/2006/main";
 
 constexpr std::string_view kPaneTexts[] = {"bottomRight", "topRight", "bottomLeft", "topLeft"};
-
-// Cells and ranges are written inside the sheet, as the reader takes no others: a cell past the last
-// row or column is written at it, a 1-based range cut there (none when it starts past it).
-int32_t RowInSheet(int32_t row) { return std::clamp(row, 0, MaxRowIndex()); }
-int32_t ColInSheet(int32_t col) { return std::clamp(col, 0, MaxColumnIndex()); }
-TXlsCellRange RangeInSheet(TXlsCellRange range) {
-  if (range.Top > MaxRowIndex() + 1 || range.Left > MaxColumnIndex() + 1) return TXlsCellRange::CreateNull();
-  range.Bottom = std::min(range.Bottom, MaxRowIndex() + 1);
-  range.Right = std::min(range.Right, MaxColumnIndex() + 1);
-  return range;
-}
 
 std::string_view PaneText(int32_t pane) { return pane >= 0 && pane < 3 ? kPaneTexts[pane] : kPaneTexts[3]; }
 
@@ -191,7 +177,7 @@ void TXlsxRecordWriter::WriteSheetViews(const TSheet& sheet, bool chartSheet) {
     writer_.WriteStartElement("pane", false);
     writer_.WriteIntAttributeDef("xSplit", pane->X, 0);
     writer_.WriteIntAttributeDef("ySplit", pane->Y, 0);
-    writer_.WriteCellRefAttribute("topLeftCell", RowInSheet(pane->TopRow), ColInSheet(pane->LeftCol));
+    writer_.WriteCellRefAttribute("topLeftCell", pane->TopRow, pane->LeftCol);
     if (pane->ActivePane >= 0 && pane->ActivePane < 3) writer_.WriteAsciiAttribute("activePane", PaneText(pane->ActivePane));
     if (options & Window2Options::FrozenNoSplit) writer_.WriteAsciiAttribute("state", "frozen");
     else if (options & Window2Options::Frozen) writer_.WriteAsciiAttribute("state", "frozenSplit");
@@ -204,8 +190,7 @@ void TXlsxRecordWriter::WriteSheetViews(const TSheet& sheet, bool chartSheet) {
     writer_.WriteStartElement("selection", false);
     if (pane < 3) writer_.WriteAsciiAttribute("pane", PaneText(pane));
     const TCellAddress active = window.Selection.GetActiveCell(pane);
-    writer_.WriteStringAttribute("activeCell",
-                                 TCellAddress::Create(RowInSheet(active.Row - 1) + 1, ColInSheet(active.Col - 1) + 1).GetA1Text());
+    writer_.WriteCellRefAttribute("activeCell", active.Row - 1, active.Col - 1);
     writer_.WriteIntAttributeDef("activeCellId", window.Selection.GetActiveRangeIndex(pane), 0);
     writer_.WriteRangeListAttribute("sqref", ranges, false);
     writer_.WriteEndElement();
@@ -230,7 +215,8 @@ void TXlsxRecordWriter::WriteMergeCells(const TSheet& sheet) {
   for (int32_t record = 0; record < sheet.MergedCells.Count(); ++record) {
     const TMergedCells& blocks = sheet.MergedCells[record];
     for (int32_t i = 0; i < blocks.MergedCount(); ++i) {
-      const TXlsCellRange block = RangeInSheet(blocks.MergedCell(i));
+      // A block past the sheet is left out rather than written as an empty element.
+      const TXlsCellRange block = TOpenXmlWriter::RangeInSheet(blocks.MergedCell(i), true);
       if (!block.HasValue) continue;
       writer_.WriteStartElement("mergeCell");
       writer_.WriteRangeAttribute("ref", block, true);

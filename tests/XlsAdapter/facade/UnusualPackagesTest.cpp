@@ -393,11 +393,11 @@ TEST(UnusualPackages, SizesUpToTheWidestColumnAndTallestRowOpenAndPastThemAreInv
     int32_t ColWidth, RowHeight;
   } cases[] = {
       {"<sheetFormatPr defaultColWidth=\"255.99609375\"/>", "none", 65535, 297},
-      {"<sheetFormatPr defaultColWidth=\"256\"/>", "Xls 4"},
+      {"<sheetFormatPr defaultColWidth=\"256\"/>", "Xls 4", 0, 0},
       {"<cols><col min=\"1\" max=\"1\" width=\"255.99609375\" customWidth=\"1\"/></cols>", "none", 65535, 255},
-      {"<cols><col min=\"1\" max=\"1\" width=\"256\" customWidth=\"1\"/></cols>", "Xls 4"},
+      {"<cols><col min=\"1\" max=\"1\" width=\"256\" customWidth=\"1\"/></cols>", "Xls 4", 0, 0},
       {"<sheetFormatPr defaultRowHeight=\"409.6\"/>", "none", 2340, 8192},
-      {"<sheetFormatPr defaultRowHeight=\"409.65\"/>", "Xls 4"},
+      {"<sheetFormatPr defaultRowHeight=\"409.65\"/>", "Xls 4", 0, 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Sheet);
