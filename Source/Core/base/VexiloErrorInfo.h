@@ -102,7 +102,8 @@ class TStringCutOnSave : public TVexiloErrorInfo {
   int32_t Length;  // the text's length before the cut
 };
 
-// A .xls save left out a validation rule the binary file cannot hold (a formula text too long).
+// A save left out a validation rule the file format cannot hold: in a .xls a formula text too long,
+// in a package a formula with no text there (a reference into another workbook, malformed tokens).
 class TXlsValidationLeftOut : public TVexiloErrorInfo {
  public:
   TXlsValidationLeftOut(std::u16string message, std::u16string where)

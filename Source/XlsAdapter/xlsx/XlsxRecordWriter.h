@@ -249,7 +249,9 @@ class TXlsxRecordWriter {
   // XlsxSheetElements.cpp
   void WriteSheetProtection(const TSheet& sheet);
   void WriteProtectedRanges(const TSheet& sheet);
-  void WriteDataValidations(const TSheet& sheet);
+  void WriteDataValidations(const TSheet& sheet, int32_t index);
+  // Reports a validation rule left out of the package, by its sheet and first cell.
+  void ReportValidationLeftOut(int32_t index, const std::vector<TXlsCellRange>& ranges) const;
   // The binary blocks of the sheet as conditionalFormatting elements (XlsxCondFmts.cpp).
   void WriteBinaryCondFmts(const TSheet& sheet, int32_t sheetIndex);
   // Numbers the sheet's relationships through the counter.

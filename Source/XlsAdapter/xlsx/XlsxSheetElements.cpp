@@ -1,9 +1,12 @@
 // The protection, range and link elements of a sheet part that come after the cell data: sheet
 // protection, allow-edit ranges, data validations and hyperlinks, in the order the schema gives them.
 
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
+#include "Core/cells/CellAddress.h"
 #include "Core/drawing/DataValidationInfo.h"
 #include "Core/formula/FormulaTextWriter.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/HLinkRecord.h"
 #include "XlsAdapter/sheets/settings/ProtectedRangeList.h"
@@ -92,14 +95,25 @@ void TXlsxRecordWriter::WriteProtectedRanges(const TSheet& sheet) {
   writer_.WriteEndElement();
 }
 
-void TXlsxRecordWriter::WriteDataValidations(const TSheet& sheet) {
+void TXlsxRecordWriter::ReportValidationLeftOut(int32_t index, const std::vector<TXlsCellRange>& ranges) const {
+  if (!TraceHandlerActive()) return;
+  // The rule's ranges count rows and columns from 1.
+  const std::u16string cell =
+      ranges.empty() ? std::u16string() : ColumnLetters(ranges.front().Left) + IntToString(ranges.front().Top);
+  auto report = std::make_unique<TXlsValidationLeftOut>(
+      u"A validation rule whose formula has no text the file format can hold was left out of the save.", cell);
+  report->SheetName = Globals().GetSheetName(index);
+  ReportAndFree(std::move(report));
+}
+
+void TXlsxRecordWriter::WriteDataValidations(const TSheet& sheet, int32_t index) {
   const TDataValidationList& list = sheet.DataValidations;
   TFormulaTextOptions options;
   options.FileMode = true;
   options.WithoutEquals = true;
   options.Globals = formulaGlobals_.get();
-  // A rule whose formulas cannot be written (they reach into other workbooks) is left out whole:
-  // a rule without its formula would mean something else.
+  // A rule whose formulas cannot be written (they reach into other workbooks, or their tokens are
+  // malformed) is left out whole and reported: a rule without its formula would mean something else.
   struct TRule {
     TDataValidationInfo Info;
     std::vector<TXlsCellRange> Ranges;
@@ -109,12 +123,16 @@ void TXlsxRecordWriter::WriteDataValidations(const TSheet& sheet) {
     const TDataValidation& rule = list[i];
     if (rule.IsEmpty()) continue;
     TRule written;
+    written.Ranges = rule.GetRanges(true);
     try {
       rule.GetInfo(options, true, written.Info);
     } catch (const EVexiloException&) {
+      ReportValidationLeftOut(index, written.Ranges);
+      continue;
+    } catch (const ERangeError&) {  // malformed tokens of a damaged file: an operator short of operands
+      ReportValidationLeftOut(index, written.Ranges);
       continue;
     }
-    written.Ranges = rule.GetRanges(true);
     rules.push_back(std::move(written));
   }
   if (rules.empty()) return;

@@ -108,7 +108,7 @@ void TXlsxRecordWriter::WriteSheetBody(const TSheet& sheet, int32_t index, int32
     WriteMergeCells(sheet);
     writer_.WriteFutureStorage(&sheet.XlsxConditionalFormats);
     WriteBinaryCondFmts(sheet, index);
-    WriteDataValidations(sheet);
+    WriteDataValidations(sheet, index);
   }
   // The sheet's relationship ids count in the order of the elements that take them.
   int32_t relationshipCounter = 0;

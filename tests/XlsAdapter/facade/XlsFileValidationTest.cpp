@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
+#include "Core/cells/CellValue.h"
 #include "Core/cells/XlsCellRange.h"
 #include "Core/drawing/DataValidationInfo.h"
 #include "Core/graphics/HyperLink.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/facade/XlsRecordFixture.h"
 
 namespace Vexilo {
 namespace {
@@ -182,6 +186,52 @@ TEST(XlsFileValidation, RulesTakeTheirCellsFromOtherRules) {
   EXPECT_EQ(EngineErrorOf([&] { file.GetDataValidationInfo(2); }), "Vxl 5");
   file.ClearDataValidation();
   EXPECT_EQ(file.GetDataValidationCount(), 0);
+}
+
+// A damaged binary file's rule whose formula is malformed (a unary operator with no operand) has no
+// text: a package save leaves that rule out whole and reports it with its sheet and first cell, and
+// writes the other rules and the rest of the workbook.
+TEST(XlsFileValidation, ARuleOfMalformedTokensIsLeftOutOfAPackageAndReported) {
+  TTempFolder folder;
+  TXlsFile file(true);
+  file.NewFile(1, 1);
+  TDataValidationInfo whole;
+  whole.ValidationType = 1;
+  whole.FirstFormula = u"=7";
+  whole.SecondFormula = u"=10";
+  TDataValidationInfo list;
+  list.ValidationType = 3;
+  list.FirstFormula = u"=$E$1:$E$3";
+  file.AddDataValidation(Range(u"B2:B4"), whole);
+  file.AddDataValidation(Range(u"C1"), list);
+  file.SetCellValue(1, 1, TCellValue::CreateNumber(5), -1);
+  const std::string original = folder.File("rules.xls");
+  file.Save(FromUtf8(original));
+  testing::TXlsRecordFixture fixture(original);
+  const testing::Bytes seven = {3, 0, 0, 0, 0x1E, 7, 0};  // the formula "7": its size, two unused bytes, its token
+  int32_t patched = 0;
+  for (auto& [id, body] : fixture.Sections.at(1)) {
+    const auto at = std::search(body.begin(), body.end(), seven.begin(), seven.end());
+    if (id != 0x01BE || at == body.end()) continue;
+    std::fill(at + 4, at + 7, uint8_t(0x12));  // three unary pluses of nothing
+    ++patched;
+  }
+  ASSERT_EQ(patched, 1);
+  fixture.Write(folder.File("damaged.xls"));
+  TXlsFile damaged(true);
+  damaged.Open(FromUtf8(folder.File("damaged.xls")));
+  const std::string package = folder.File("damaged.xlsx");
+  const std::vector<std::string> reports = testing::ReportsDuring(
+      [&] { damaged.Save(FromUtf8(package)); },
+      [](const TVexiloErrorInfo& info) {
+        const auto* rule = dynamic_cast<const TXlsValidationLeftOut*>(&info);
+        return rule ? ToUtf8(rule->SheetName) + " " + ToUtf8(rule->Where) : std::string("other");
+      });
+  EXPECT_EQ(reports, std::vector<std::string>{"Sheet1 B2"});
+  EXPECT_EQ(RunPython(package, "import openpyxl\n"
+                               "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                               "print(ws['A1'].value, [(v.type, v.formula1, str(v.sqref)) for v in ws.data_validations.dataValidation])"),
+            "5 [('list', '$E$1:$E$3', 'C1')]\n");
 }
 
 }  // namespace
