@@ -26,22 +26,12 @@ double LastSerial() {
   return ThreadDates1904() ? last1904 : last1900;
 }
 
-// The calendar fields of a serial as worksheets count days, from serial 0 to 31 December 9999;
-// any other serial is #NUM!. In the 1900 system serial 0 is the day 0 January 1900 and serial 60 the
-// 29 February 1900 that the calendar lacks, and the weekdays before 1 March 1900 run back from it
-// without a gap, so that 1 January 1900 is a Sunday.
+// The calendar fields of a serial as worksheets count days (the 0 January and 29 February 1900 of
+// the 1900 system included), from serial 0 to 31 December 9999; any other serial is #NUM!.
 TDateTimeFields FieldsOfSerial(double serial) {
   if (!(serial >= 0 && serial < LastSerial() + 1)) throw EMathError(u"Invalid date");
   TDateTimeFields fields;
-  const double day = std::floor(serial);
-  const bool early = !ThreadDates1904() && day < 61;
-  // Serial 0 borrows its time of day from 1 January, serial 60 from 28 February.
-  const double borrowed = !early ? serial : day == 0 ? serial + 1 : day == 60 ? serial - 1 : serial;
-  if (!TryDecodeDateTime(SerialToDateTime(ThreadDates1904(), borrowed), fields)) throw EMathError(u"Invalid date");
-  if (!early) return fields;
-  if (day == 0) fields.Day = 0;
-  if (day == 60) fields.Day = 29;
-  fields.DayOfWeek = int32_t(std::fmod(day + 6, 7));
+  if (!TryDecodeSerial(ThreadDates1904(), serial, fields)) throw EMathError(u"Invalid date");
   return fields;
 }
 

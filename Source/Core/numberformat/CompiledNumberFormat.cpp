@@ -546,8 +546,10 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
         double dateTime;
         TDateTimeFields fields;
         const double serial = context.Dates1904 ? std::fabs(x) : x;
+        // The fields come from the date functions' calendar: 0 January and 29 February 1900 of the
+        // 1900 system show as those days.
         if ((!context.Dates1904 && x < 0) || !TrySerialToDateTime(context.Dates1904, serial, dateTime) ||
-            !TryDecodeDateTime(dateTime, fields, op.Date->RoundingMs())) {
+            !TryDecodeSerial(context.Dates1904, serial, fields, op.Date->RoundingMs())) {
           return fill();
         }
         if (!op.Date->Render(fields, dateTime, NamesFor(*op.Date, settings), settings, clock, out)) return fill();

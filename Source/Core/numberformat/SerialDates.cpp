@@ -62,4 +62,25 @@ bool TryDateTimeToSerial(bool dates1904, double dateTime, double& serial) {
   return true;
 }
 
+bool TryDecodeSerial(bool dates1904, double serial, TDateTimeFields& fields, int32_t roundingMs) {
+  double dateTime;
+  if (!TrySerialToDateTime(dates1904, serial, dateTime)) return false;
+  if (dates1904) return TryDecodeDateTime(dateTime, fields, roundingMs);
+  if (serial < 0) return false;
+  if (serial >= 61) return TryDecodeDateTime(dateTime, fields, roundingMs);
+  // Before 1 March 1900 the day is decided after rounding, so that a time rounding up to midnight
+  // reaches the day after it (60.9999999 is 1 March). Serial 0 borrows its time of day from
+  // 1 January, serial 60 from 28 February.
+  const double units = 86400000.0 / roundingMs;
+  const double rounded = std::round(serial * units) / units;
+  const double day = std::floor(rounded);
+  if (day >= 61) return TryDecodeDateTime(dateTime, fields, roundingMs);
+  const double borrowed = day == 0 ? rounded + 1 : day == 60 ? rounded - 1 : rounded;
+  if (!TryDecodeDateTime(borrowed + 1, fields, roundingMs)) return false;
+  if (day == 0) fields.Day = 0;
+  if (day == 60) fields.Day = 29;
+  fields.DayOfWeek = static_cast<int32_t>(std::fmod(day + 6, 7));
+  return true;
+}
+
 }  // namespace Vexilo

@@ -1,9 +1,13 @@
 #pragma once
 // Serial numbers of the workbook date systems and calendar date-times (days since 30 December 1899).
 // 1904 system: serial 0 is 1 January 1904. 1900 system: serial 1 is 1 January 1900, and serial 60
-// stands for the 29 February 1900 that never existed; it shows as 28 February 1900.
+// stands for the 29 February 1900 that never existed; as a calendar date-time it is 28 February 1900.
+
+#include <cstdint>
 
 namespace Vexilo {
+
+struct TDateTimeFields;
 
 // Calendar date-time of a serial; raises engine error 5 for the parameter "Date" when the result
 // falls outside 1 January 100 .. 31 December 9999.
@@ -14,5 +18,12 @@ bool IsValidSerialDate(bool dates1904, double serial);
 // The serial of a calendar date-time in the given date system; false when the serial falls outside
 // the calendar's range (so the 1904 system refuses the years 100 to 103).
 bool TryDateTimeToSerial(bool dates1904, double dateTime, double& serial);
+
+// The day, month, year, weekday and time a serial shows, as worksheets count days, its time first
+// rounded to whole units of roundingMs milliseconds (a time that rounds to midnight is the next
+// day). In the 1900 system serial 0 is 0 January 1900 and serial 60 the 29 February 1900 that the
+// calendar lacks, and the weekdays before 1 March 1900 run back from it without a gap (1 January
+// 1900 is a Sunday). False outside the calendar, and for a negative serial of the 1900 system.
+bool TryDecodeSerial(bool dates1904, double serial, TDateTimeFields& fields, int32_t roundingMs = 1);
 
 }  // namespace Vexilo

@@ -1,6 +1,7 @@
 // The formats of Excel's built-in cell styles.
 #include "Core/cells/VxlFormat.h"
 #include "XlsAdapter/formats/BuiltInStyles.h"
+#include "XlsAdapter/formats/FormatRecord.h"
 
 namespace Vexilo {
 
@@ -21,12 +22,8 @@ void FontColor(TVxlFormat& f, const TExcelColor& color, bool bold = false) {
   if (bold) f.Font.Style = f.Font.Style | TVxlFontStyles::Bold;
 }
 
-// The accounting formats of the number styles, with single escapes (a doubled backslash would
-// show as a visible backslash).
-constexpr const char16_t* kComma = u"_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)";
-constexpr const char16_t* kCurrency = u"_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)";
-constexpr const char16_t* kComma0 = u"_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)";
-constexpr const char16_t* kCurrency0 = u"_(\"$\"* #,##0_);_(\"$\"* \\(#,##0\\);_(\"$\"* \"-\"_);_(@_)";
+// The number styles take the accounting formats of the built-in format ids.
+constexpr int32_t kComma = 43, kCurrency = 44, kComma0 = 41, kCurrency0 = 42;
 
 constexpr double kTint20 = 0.799981688894314, kTint40 = 0.599993896298105, kTint60 = 0.399975585192419;
 
@@ -41,10 +38,10 @@ TVxlFormat GetBuiltInStyleFormat(int32_t id) {
   f.InitDefault();
   f.IsStyle = true;
   switch (id) {
-    case 3: f.Format = kComma; break;
-    case 4: f.Format = kCurrency; break;
-    case 6: f.Format = kComma0; break;
-    case 7: f.Format = kCurrency0; break;
+    case 3: f.Format = GetBuiltInFormat(kComma); break;
+    case 4: f.Format = GetBuiltInFormat(kCurrency); break;
+    case 6: f.Format = GetBuiltInFormat(kComma0); break;
+    case 7: f.Format = GetBuiltInFormat(kCurrency0); break;
     case 8:
     case 9:
       f.Font.Color = Theme(id == 8 ? 10 : 11);

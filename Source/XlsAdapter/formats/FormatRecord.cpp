@@ -17,7 +17,10 @@ namespace Vexilo {
 
 namespace {
 
-// Built-in binary formats; ids not listed have the empty text. 14 and 22 come from the settings.
+// Built-in formats with the texts of a US English spreadsheet program, which shows them so where a
+// file does not spell them out (the ids of currencies and accounting follow the locale of the program
+// that shows them); ids not listed have the empty text. 14 and 22 come from the settings. The
+// accounting formats are those of the built-in number styles (Comma, Currency) too.
 struct TBuiltInFormat {
   int32_t Id;
   std::u16string_view Text;  // its length known when compiled: codes are looked up per cell shown
@@ -27,6 +30,10 @@ constexpr TBuiltInFormat kBuiltInFormats[] = {
     {2, u"0.00"},
     {3, u"#,##0"},
     {4, u"#,##0.00"},
+    {5, u"\"$\"#,##0_);\\(\"$\"#,##0\\)"},
+    {6, u"\"$\"#,##0_);[Red]\\(\"$\"#,##0\\)"},
+    {7, u"\"$\"#,##0.00_);\\(\"$\"#,##0.00\\)"},
+    {8, u"\"$\"#,##0.00_);[Red]\\(\"$\"#,##0.00\\)"},
     {9, u"0%"},
     {10, u"0.00%"},
     {11, u"0.00E+00"},
@@ -39,10 +46,14 @@ constexpr TBuiltInFormat kBuiltInFormats[] = {
     {19, u"h:mm:ss AM/PM"},
     {20, u"h:mm"},
     {21, u"h:mm:ss"},
-    {37, u"#,##0 _$;-#,##0 _$"},
-    {38, u"#,##0 _$;[Red]-#,##0 _$"},
-    {39, u"#,##0.00 _$;-#,##0.00 _$"},
-    {40, u"#,##0.00 _$;[Red]-#,##0.00 _$"},
+    {37, u"#,##0_);(#,##0)"},
+    {38, u"#,##0_);[Red](#,##0)"},
+    {39, u"#,##0.00_);(#,##0.00)"},
+    {40, u"#,##0.00_);[Red](#,##0.00)"},
+    {41, u"_(* #,##0_);_(* \\(#,##0\\);_(* \"-\"_);_(@_)"},
+    {42, u"_(\"$\"* #,##0_);_(\"$\"* \\(#,##0\\);_(\"$\"* \"-\"_);_(@_)"},
+    {43, u"_(* #,##0.00_);_(* \\(#,##0.00\\);_(* \"-\"??_);_(@_)"},
+    {44, u"_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)"},
     {45, u"mm:ss"},
     {46, u"[h]:mm:ss"},
     {47, u"mm:ss.0"},

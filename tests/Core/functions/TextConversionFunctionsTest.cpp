@@ -108,6 +108,10 @@ TEST_F(TextConversions, TextFormatsCodesGnumericReadsOtherwise) {
       // gnumeric stops at the last convergent of the continued fraction ("3  1/7 ", "  1/3  ").
       {u"=TEXT(3.14159,\"# ?\?/?\?\")", "\"3 14/99\""},
       {u"=TEXT(0.333,\"?\?\?/?\?\?\")", "\"332/997\""},
+      // gnumeric's calendar has no 0 January and no 29 February 1900; TEXT shows the days DAY counts.
+      {u"=TEXT(0,\"yyyy mmm ddd dd\")", "\"1900 Jan Sat 00\""},
+      {u"=TEXT(60,\"d mmm yyyy\")", "\"29 Feb 1900\""},
+      {u"=TEXT(60,\"d\")=TEXT(DAY(60),\"0\")", "TRUE"},
   });
 }
 

@@ -427,10 +427,20 @@ TEST(NumberFormat, DatesAndTimesInBothDateSystems) {
   TNumberFormatWorkbook dates1904;
   dates1904.Dates1904 = true;
   CheckCases({
-      {60, u"dd/mm/yyyy", "28/02/1900"},
-      {59, u"dd/mm/yyyy", "28/02/1900"},
-      {61, u"dd/mm/yyyy", "01/03/1900"},
-      {0, u"dd/mm/yyyy", "31/12/1899"},
+      // The 1900 system's own days before March 1900, as the date functions count them: serial 0 is
+      // 0 January 1900, 60 the 29 February 1900 the calendar lacks, and the weekdays run back from
+      // it without a gap (gnumeric's calendar has neither day).
+      {60, u"dd/mm/yyyy dddd", "29/02/1900 Wednesday"},
+      {59, u"dd/mm/yyyy dddd", "28/02/1900 Tuesday"},
+      {61, u"dd/mm/yyyy dddd", "01/03/1900 Thursday"},
+      {1, u"dddd d mmmm yyyy", "Sunday 1 January 1900"},
+      {0, u"dd/mm/yyyy", "00/01/1900"},
+      {0, u"yyyy mmm ddd dd", "1900 Jan Sat 00"},
+      {0, u"m/d/yyyy", "1/0/1900"},
+      {0.75, u"d/m/yyyy h:mm", "0/1/1900 18:00"},
+      {60.5, u"d/m/yy h:mm", "29/2/00 12:00"},
+      {59.99999999, u"dd/mm/yyyy hh:mm:ss", "29/02/1900 00:00:00"},  // the time rounds into the next day
+      {60.99999999, u"dd/mm/yyyy hh:mm:ss", "01/03/1900 00:00:00"},
       {-1, u"dd/mm/yyyy", "###################"},
       {3000000, u"dd/mm/yyyy", "###################"},
       {44190.5, u"d mmm yy h:mm", "25 Dec 20 12:00"},

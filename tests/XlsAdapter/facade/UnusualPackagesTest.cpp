@@ -247,6 +247,59 @@ TEST(UnusualPackages, CellsShowGeneralForTheWordGeneralAndForValuesNoConditionTa
   for (const TCase& c : cases) EXPECT_EQ(ToUtf8(workbook->GetCellDisplayText(c.Row, 1).ToString()), c.Shown) << c.Row;
 }
 
+// Built-in formats a package names by id alone show as a US English spreadsheet program shows them:
+// currency with "$" (5 to 8), negative amounts in parentheses (37 to 40), accounting (41 to 44), red
+// where the format says so. The saved package still names them by id alone, and the dates of the
+// built-in formats show the 1900 system's own 0 January and 29 February 1900.
+TEST(UnusualPackages, BuiltInFormatsNamedByIdAloneShowTheirUsualTexts) {
+  struct TCase {
+    int32_t Id;
+    double Value;
+    const char* Shown;
+    bool Red;
+  } cases[] = {
+      {5, 1234.5, "$1,235 ", false},          {5, -1234.5, "($1,235)", false},
+      {6, -1234.5, "($1,235)", true},         {7, 1234.5, "$1,234.50 ", false},
+      {7, -1234.5, "($1,234.50)", false},     {8, -1234.5, "($1,234.50)", true},
+      {37, -1234.5, "(1,235)", false},        {38, -1234.5, "(1,235)", true},
+      {39, 1234.5, "1,234.50 ", false},       {40, -1234.5, "(1,234.50)", true},
+      {41, -1234.5, "  (1,235)", false},      {41, 0, "  - ", false},
+      {42, 1234.5, " $ 1,235 ", false},       {43, -1234.5, "  (1,234.50)", false},
+      {44, 0, " $ -   ", false},              {44, 1234.5, " $ 1,234.50 ", false},
+      {15, 0, "0-Jan-00", false},             {15, 60, "29-Feb-00", false},
+  };
+  std::string xfs = "<xf numFmtId=\"0\"/>", rows;
+  int32_t row = 0;
+  for (const TCase& c : cases) {
+    ++row;
+    xfs += "<xf numFmtId=\"" + std::to_string(c.Id) + "\" applyNumberFormat=\"1\"/>";
+    rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\" s=\"" + std::to_string(row) +
+            "\"><v>" + std::to_string(c.Value) + "</v></c></row>";
+  }
+  auto workbook = Testing::OpenedXlsFile(Package(
+      {"<sheetData>" + rows + "</sheetData>", "",
+       "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><fills count=\"1\"><fill>"
+       "<patternFill patternType=\"none\"/></fill></fills><borders count=\"1\"><border/></borders>"
+       "<cellXfs count=\"" + std::to_string(row + 1) + "\">" + xfs + "</cellXfs>"}));
+  row = 0;
+  std::string ids;
+  for (const TCase& c : cases) {
+    ++row;
+    TUIColor color = TUIColor::Empty();
+    EXPECT_EQ(ToUtf8(workbook->GetCellString(row, 1, color).ToString()), c.Shown) << c.Id << " " << c.Value;
+    EXPECT_EQ(color.Argb == TUIColor::Create(0xFFFF0000).Argb, c.Red) << c.Id << " " << c.Value;
+    ids += std::to_string(c.Id) + " ";
+  }
+  TTempFolder folder;
+  const std::string saved = Saved(*workbook, folder, "builtin.xlsx");
+  EXPECT_EQ(RunPython(saved, "import re, zipfile\n"
+                             "styles = zipfile.ZipFile(sys.argv[1]).read('xl/styles.xml').decode()\n"
+                             "print(len(re.findall('<numFmt ', styles)))\n"
+                             "xfs = re.search('<cellXfs.*?</cellXfs>', styles, re.S).group(0)\n"
+                             "print(' '.join(re.findall('numFmtId=\"(\\\\d+)\"', xfs)[1:]) + ' ')"),
+            "0\n" + ids + "\n");
+}
+
 // Another spreadsheet program writes ySplit="-1" where there is no split.
 TEST(UnusualPackages, ANegativePaneSplitIsNoSplit) {
   struct TCase {

@@ -352,11 +352,11 @@ TEST(XlsFile, DisplayTextsFollowTheDateSystemAndPalette) {
   TUIColor color = TUIColor::Empty();
   EXPECT_EQ(workbook.GetCellString(2, 1, color).ToString(), u"7");
   const uint32_t before = color.Argb;
-  EXPECT_EQ(Shown(workbook, 1, 1), u"1899-12-31");
+  EXPECT_EQ(Shown(workbook, 1, 1), u"1900-01-00");  // the 1900 system's day 0, as DAY counts it
   workbook.SetOptions1904Dates(true);
   EXPECT_EQ(Shown(workbook, 1, 1), u"1904-01-01");
   workbook.SetOptions1904Dates(false);
-  EXPECT_EQ(Shown(workbook, 1, 1), u"1899-12-31");
+  EXPECT_EQ(Shown(workbook, 1, 1), u"1900-01-00");
   const TUIColor changed = TUIColor::FromRgb(0x12, 0x34, 0x56);
   ASSERT_NE(before, changed.Argb);
   workbook.SetColorPalette(10, changed);
