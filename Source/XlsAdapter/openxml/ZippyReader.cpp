@@ -13,6 +13,7 @@
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/openxml/DecompressStream.h"
+#include "XlsAdapter/openxml/PackageNames.h"
 #include "XlsAdapter/openxml/StoredStream.h"
 
 namespace Vexilo {
@@ -209,7 +210,7 @@ std::unique_ptr<TStream> TZippyReader::OpenEntryStream(const TZipFileInfo& entry
 void CheckZipPackageStructure(TStream& stream) {
   TZippyReader zip;
   zip.Open(stream);
-  if (!zip.HasEntry(u"[Content_Types].xml")) RaiseCoreError(VxlErr::InvalidZipFile);
+  if (zip.Entries().FindPart(kContentTypesPartName) == nullptr) RaiseCoreError(VxlErr::InvalidZipFile);
   std::vector<uint8_t> buffer(64 * 1024);
   for (int32_t i = 0; i < zip.Entries().Count(); ++i) {
     const std::unique_ptr<TStream> entry = zip.OpenEntryStream(zip.Entries().GetItem(i));

@@ -14,6 +14,7 @@
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellValue.h"
+#include "Core/drawing/Theme.h"
 #include "Core/formula/XlsNamedRange.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -470,6 +471,42 @@ TEST(UnusualPackages, ACustomShapeWhoseGuidesReferToThemselvesOpensAndSavesThem)
   EXPECT_EQ(testing::RunCommand("/usr/bin/python3 -c \"import sys, openpyxl; openpyxl.load_workbook(sys.argv[1]); "
                                 "print('read')\" '" + saved + "' 2>&1"),
             "read\n");
+}
+
+}  // namespace
+}  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+// Part names are the same part whatever their ASCII case: a package whose content types part is
+// "[Content_Types].Xml" and whose theme and workbook relationships are named in other cases opens
+// with its theme (a name of its own shows it was read) and its cells; saved, openpyxl reads it.
+TEST(UnusualPackages, PartsNamedInAnotherCaseAreFound) {
+  TXlsFile book(true);
+  book.NewFile(1, 0);
+  book.SetCellValue(1, 1, TCellValue::CreateString(u"Tere"), -1);
+  std::map<std::string, std::string> parts = testing::ZipEntries(Testing::SavedXlsFile(book, TFileFormats::Xlsx));
+  ASSERT_EQ(parts.count("xl/theme/theme1.xml"), 1u);
+  std::string theme = parts["xl/theme/theme1.xml"];
+  const size_t name = theme.find(" name=\"");
+  ASSERT_NE(name, std::string::npos);
+  theme.insert(name + 7, "Kohandatud ");
+  const std::map<std::string, std::string> renames = {{"[Content_Types].xml", "[Content_Types].Xml"},
+                                                      {"xl/theme/theme1.xml", "xl/Theme/Theme1.XML"},
+                                                      {"xl/_rels/workbook.xml.rels", "XL/_rels/Workbook.xml.RELS"}};
+  parts["xl/theme/theme1.xml"] = theme;
+  for (const auto& [from, to] : renames) {
+    ASSERT_EQ(parts.count(from), 1u) << from;
+    parts[to] = parts[from];
+    parts.erase(from);
+  }
+  auto opened = Testing::OpenedXlsFile(testing::ZipOf(parts));
+  EXPECT_EQ(ToUtf8(opened->GetCellDisplayText(1, 1).ToString()), "Tere");
+  EXPECT_EQ(ToUtf8(opened->Workbook().Globals().GetTheme()->GetName()).rfind("Kohandatud ", 0), 0u);
+  TTempFolder folder;
+  EXPECT_EQ(testing::RunOpenpyxl({Saved(*opened, folder, "cases.xlsx")}, "print(openpyxl.load_workbook(sys.argv[1]).active['A1'].value)"),
+            "Tere\n");
 }
 
 }  // namespace

@@ -181,6 +181,23 @@ TEST(PackageReader, FindsPartsWithoutRegardToCase) {
   EXPECT_EQ(MessageOf([&] { package.OpenPart(u"/xl/charts/chart3.xml"); }), u"Key not found in uDictionary");
 }
 
+// The content types part is found as any other part is: "[Content_Types].Xml" is the same part.
+TEST(PackageReader, FindsTheContentTypesPartWithoutRegardToCase) {
+  for (const std::u16string name : {u"[Content_Types].Xml", u"[CONTENT_TYPES].XML", u"[content_types].xml"}) {
+    SCOPED_TRACE(ToUtf8(name));
+    const std::string bytes = ZipOf({{name, kTypes},
+                                     {u"_rels/.RELS", Rels("<Relationship Id=\"rId1\" Type=\"" + ToUtf8(kOfficeDocument) +
+                                                          "\" Target=\"xl/workbook.xml\"/>")},
+                                     {u"xl/workbook.xml", "<workbook/>"},
+                                     {u"xl/media/image1.png", "png"}});
+    auto stream = StreamOf(bytes);
+    TPackageReader package(*stream);
+    EXPECT_EQ(ToUtf8(package.GetRootRelationshipTarget(kOfficeDocument)), "/xl/workbook.xml");
+    EXPECT_EQ(ToUtf8(package.OpenPart(u"/xl/workbook.xml")->ContentType()), "wb");
+    EXPECT_EQ(ToUtf8(package.GetContentType(u"/XL/MEDIA/IMAGE1.PNG")), "image/png");
+  }
+}
+
 TEST(PackageReader, RejectsMalformedPackageParts) {
   struct Case {
     const char* what;
