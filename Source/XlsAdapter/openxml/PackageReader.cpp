@@ -74,10 +74,14 @@ TPackageReader::TPackageReader(TStream& stream) : zip_(std::make_unique<TZippyRe
   // entries are then inflated ahead of their reader, which needs to see the bytes.
   if (!stream.HeldBytes().empty()) {
     zip_->Open(stream);
-    return;
+  } else {
+    buffered_ = std::make_unique<TBufferedReadStream>(stream);
+    zip_->Open(*buffered_);
   }
-  buffered_ = std::make_unique<TBufferedReadStream>(stream);
-  zip_->Open(*buffered_);
+  // A package whose directory declares more than the limit is refused before anything is inflated:
+  // a few megabytes can declare gigabytes, and reading the parts up to the limit would take minutes.
+  // What is opened is still counted (a part opened twice counts twice).
+  if (zip_->DeclaredBytes() > MaxPackageInflatedBytes()) RaiseXlsError(XlsErr::ErrorReadingRecords);
 }
 
 TPackageReader::~TPackageReader() = default;

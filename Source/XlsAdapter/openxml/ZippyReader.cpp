@@ -128,6 +128,7 @@ void TZippyReader::Close() {
   stream_ = nullptr;
   owned_.reset();
   inflated_ = 0;
+  declared_ = 0;
 }
 
 // Reads the whole central directory, which lies between its offset and the end record, and checks
@@ -164,6 +165,7 @@ bool TZippyReader::ReadCentralDirectory() {
     entry.CompressedSize = GetUInt32At(directory, at + 20);
     entry.UncompressedSize = GetUInt32At(directory, at + 24);
     entry.LocalHeaderOffset = GetUInt32At(directory, at + 42);
+    declared_ += entry.UncompressedSize;  // at most 65,535 sizes below 4 GiB: no overflow
     entries_.Add(std::move(entry));
     at = nameStart + nameLength + extraLength + commentLength;
   }

@@ -39,6 +39,8 @@ class TZippyReader {
   // refused with XlsErr 4. No limit until one is set.
   void SetInflatedLimit(int64_t bytes) { inflatedLimit_ = bytes; }
   int64_t InflatedBytes() const { return inflated_; }
+  // What the central directory says all entries inflate to, summed.
+  int64_t DeclaredBytes() const { return declared_; }
 
  private:
   bool TryReadCentralDirectory();
@@ -49,6 +51,7 @@ class TZippyReader {
   std::unique_ptr<TStream> owned_;
   int64_t inflatedLimit_ = INT64_MAX;
   int64_t inflated_ = 0;
+  int64_t declared_ = 0;
 };
 
 // Reads back a saved package as its reader meets it: the central directory, a content types part,
