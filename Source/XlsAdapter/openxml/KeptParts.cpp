@@ -11,13 +11,6 @@ namespace {
 constexpr int32_t kMaxCopyDepth = 64;
 }  // namespace
 
-std::u16string PartNameKey(std::u16string_view name) {
-  std::u16string key(name);
-  for (char16_t& c : key)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return key;
-}
-
 std::u16string NumberedPartName(std::u16string_view name, int64_t n) {
   const size_t slash = name.rfind(u'/'), dot = name.rfind(u'.');
   const size_t at = dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash) ? name.size() : dot;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Core/streams/ByteHelpers.h"
+#include "XlsAdapter/openxml/PackageNames.h"
 
 namespace Vexilo {
 
@@ -172,8 +173,6 @@ class TKeptPartStore {
   std::unordered_map<std::u16string, size_t> byName_;
 };
 
-// The key a part name is found by: ASCII letters in lower case.
-std::u16string PartNameKey(std::u16string_view name);
 // The part name with "_n" before its extension ("/xl/media/image1_2.png"), for a part whose name is
 // taken.
 std::u16string NumberedPartName(std::u16string_view name, int64_t n);

@@ -2,6 +2,13 @@
 
 namespace Vexilo {
 
+std::u16string PartNameKey(std::u16string_view name) {
+  std::u16string key(name);
+  for (char16_t& c : key)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+  return key;
+}
+
 std::u16string PartNameToZipName(std::u16string_view partName) {
   if (!partName.empty() && partName.front() == u'/') partName.remove_prefix(1);
   return std::u16string(partName);

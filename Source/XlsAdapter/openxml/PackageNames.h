@@ -20,6 +20,9 @@ struct TRelationship {
   bool operator==(const TRelationship&) const = default;
 };
 
+// The key a part name is found by: ASCII letters in lower case. A package names its parts without
+// regard to ASCII case, so every lookup of a part or zip entry goes through this key.
+std::u16string PartNameKey(std::u16string_view name);
 // Drops one leading "/".
 std::u16string PartNameToZipName(std::u16string_view partName);
 // The text after the last "." (the whole name when there is none).

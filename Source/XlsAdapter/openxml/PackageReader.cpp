@@ -74,22 +74,21 @@ TPackageReader::TPackageReader(TStream& stream) : zip_(std::make_unique<TZippyRe
   // entries are then inflated ahead of their reader, which needs to see the bytes.
   if (!stream.HeldBytes().empty()) {
     zip_->Open(stream);
-    return;
+  } else {
+    buffered_ = std::make_unique<TBufferedReadStream>(stream);
+    zip_->Open(*buffered_);
   }
-  buffered_ = std::make_unique<TBufferedReadStream>(stream);
-  zip_->Open(*buffered_);
+  // A package whose directory declares more than the limit is refused before anything is inflated:
+  // a few megabytes can declare gigabytes, and reading the parts up to the limit would take minutes.
+  // What is opened is still counted (a part opened twice counts twice).
+  if (zip_->DeclaredBytes() > MaxPackageInflatedBytes()) RaiseXlsError(XlsErr::ErrorReadingRecords);
 }
 
 TPackageReader::~TPackageReader() = default;
 
 std::u16string TPackageReader::EntryName(std::u16string_view zipName) const {
-  if (zip_->HasEntry(zipName)) return std::u16string(zipName);
-  if (entriesByKey_.empty()) {
-    const TZipFileList& entries = zip_->Entries();
-    for (int32_t i = 0; i < entries.Count(); ++i) entriesByKey_.emplace(PartNameKey(entries.GetItem(i).Name), entries.GetItem(i).Name);
-  }
-  const auto found = entriesByKey_.find(PartNameKey(zipName));
-  return found == entriesByKey_.end() ? std::u16string() : found->second;
+  const TZipFileInfo* entry = zip_->Entries().FindPart(zipName);
+  return entry == nullptr ? std::u16string() : entry->Name;
 }
 
 bool TPackageReader::PartExists(std::u16string_view partName) const {
@@ -98,7 +97,8 @@ bool TPackageReader::PartExists(std::u16string_view partName) const {
 
 void TPackageReader::LoadContentTypes() {
   if (contentTypes_.IsLoaded()) return;
-  auto stream = zip_->OpenEntry(kContentTypesPartName);
+  const std::u16string entry = EntryName(kContentTypesPartName);
+  auto stream = zip_->OpenEntry(entry.empty() ? std::u16string(kContentTypesPartName) : entry);
   contentTypes_.Load(*stream);
 }
 
@@ -119,7 +119,8 @@ std::u16string TPackageReader::GetContentType(std::u16string_view partName) {
 }
 
 TRelationshipSet& TPackageReader::GetRelationships(std::u16string_view partName) {
-  const std::u16string key(partName);
+  // Names that differ in case name one part, whose relationships are read once.
+  const std::u16string key = PartNameKey(partName);
   if (std::unique_ptr<TRelationshipSet>* cached = relationships_.Find(key)) return **cached;
   auto set = std::make_unique<TRelationshipSet>();
   const std::u16string relsName = EntryName(RelsPartName(partName));

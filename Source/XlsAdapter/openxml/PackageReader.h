@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "Core/collections/UDictionary.h"
@@ -81,9 +80,8 @@ class TPackageReader {
   std::unique_ptr<TBufferedReadStream> buffered_;
   std::unique_ptr<TZippyReader> zip_;
   TContentTypes contentTypes_;
-  TFVDictionary<std::u16string, TRelationshipSet> relationships_;
+  TFVDictionary<std::u16string, TRelationshipSet> relationships_;  // by PartNameKey
   int32_t relationshipPartsRead_ = 0;
-  mutable std::unordered_map<std::u16string, std::u16string> entriesByKey_;  // built at the first miss
 };
 
 // The whole data of an open part, held in memory, with `before` and `after` zero bytes around it

@@ -3,11 +3,13 @@
 #include "Core/text/CalendarDate.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/base/VexiloException.h"
+#include "XlsAdapter/openxml/PackageNames.h"
 
 namespace Vexilo {
 
 TZipFileInfo& TZipFileList::Add(TZipFileInfo entry) {
   index_.SetItem(entry.Name, Count());
+  folded_.emplace(PartNameKey(entry.Name), Count());
   items_.push_back(std::make_unique<TZipFileInfo>(std::move(entry)));
   return *items_.back();
 }
@@ -15,6 +17,7 @@ TZipFileInfo& TZipFileList::Add(TZipFileInfo entry) {
 void TZipFileList::Clear() {
   items_.clear();
   index_.Clear();
+  folded_.clear();
 }
 
 bool TZipFileList::Contains(std::u16string_view name) const { return index_.ContainsKey(std::u16string(name)); }
@@ -22,6 +25,12 @@ bool TZipFileList::Contains(std::u16string_view name) const { return index_.Cont
 const TZipFileInfo* TZipFileList::Find(std::u16string_view name) const {
   const int32_t* index = index_.Find(std::u16string(name));
   return index == nullptr ? nullptr : items_[size_t(*index)].get();
+}
+
+const TZipFileInfo* TZipFileList::FindPart(std::u16string_view name) const {
+  if (const TZipFileInfo* exact = Find(name)) return exact;
+  const auto found = folded_.find(PartNameKey(name));
+  return found == folded_.end() ? nullptr : items_[size_t(found->second)].get();
 }
 
 TZipFileInfo& TZipFileList::GetItem(int32_t index) {

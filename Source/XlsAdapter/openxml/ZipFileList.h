@@ -1,12 +1,13 @@
 #pragma once
 // The entries of a zip archive: what the central directory says of each, in directory order, with an
-// index by exact name. Also the record signatures and the DOS date and time conversions that the
+// index by exact name and one by name without regard to ASCII case. Also the record signatures and the DOS date and time conversions that the
 // zip reader and writer share.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Core/collections/UDictionary.h"
@@ -42,6 +43,9 @@ class TZipFileList {
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   // The entry of that exact name, or null.
   const TZipFileInfo* Find(std::u16string_view name) const;
+  // The entry of that exact name, else the first whose name differs from it only in ASCII case (a
+  // package's part names), or null.
+  const TZipFileInfo* FindPart(std::u16string_view name) const;
   // An index outside the list is a range error.
   TZipFileInfo& GetItem(int32_t index);
   const TZipFileInfo& GetItem(int32_t index) const { return const_cast<TZipFileList*>(this)->GetItem(index); }
@@ -51,6 +55,7 @@ class TZipFileList {
  private:
   std::vector<std::unique_ptr<TZipFileInfo>> items_;  // stable addresses while entries are added
   TuDictionary<std::u16string, int32_t> index_;
+  std::unordered_map<std::u16string, int32_t> folded_;  // by PartNameKey, the first of each key
 };
 
 // The date-time of DOS date and time words. Fields out of range are clamped (month to 1..12, day to

@@ -4,15 +4,25 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <climits>
+#include <exception>
+#include <mutex>
+#include <span>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "Core/streams/ByteHelpers.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/streams/ReadOnlyMemoryStream.h"
 #include "Core/streams/Stream.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
+#include "XlsAdapter/openxml/CompressStream.h"
 #include "XlsAdapter/openxml/DecompressStream.h"
+#include "XlsAdapter/openxml/PackageNames.h"
 #include "XlsAdapter/openxml/StoredStream.h"
 
 namespace Vexilo {
@@ -127,6 +137,7 @@ void TZippyReader::Close() {
   stream_ = nullptr;
   owned_.reset();
   inflated_ = 0;
+  declared_ = 0;
 }
 
 // Reads the whole central directory, which lies between its offset and the end record, and checks
@@ -163,6 +174,7 @@ bool TZippyReader::ReadCentralDirectory() {
     entry.CompressedSize = GetUInt32At(directory, at + 20);
     entry.UncompressedSize = GetUInt32At(directory, at + 24);
     entry.LocalHeaderOffset = GetUInt32At(directory, at + 42);
+    declared_ += entry.UncompressedSize;  // at most 65,535 sizes below 4 GiB: no overflow
     entries_.Add(std::move(entry));
     at = nameStart + nameLength + extraLength + commentLength;
   }
@@ -175,11 +187,18 @@ std::unique_ptr<TStream> TZippyReader::OpenEntry(std::u16string_view name) {
   return OpenEntryStream(*entry);
 }
 
+std::unique_ptr<TStream> TZippyReader::OpenEntryStream(const TZipFileInfo& entry) {
+  // Refused before a byte is inflated: a few KiB of deflate data can stand for gigabytes.
+  if (int64_t(entry.UncompressedSize) > inflatedLimit_ - inflated_) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  std::unique_ptr<TStream> data = OpenEntryData(*stream_, entry);
+  inflated_ += entry.UncompressedSize;
+  return data;
+}
+
 // The sizes in the central directory are checked against the archive before a stream is made: the
 // data must lie inside it, a stored entry is as long as its data, and a deflated one cannot claim
 // more than deflate can produce from it.
-std::unique_ptr<TStream> TZippyReader::OpenEntryStream(const TZipFileInfo& entry) {
-  TStream& archive = *stream_;
+std::unique_ptr<TStream> TZippyReader::OpenEntryData(TStream& archive, const TZipFileInfo& entry) {
   const int64_t size = archive.GetSize();
   uint8_t header[kZipLocalHeaderSize];
   if (entry.LocalHeaderOffset > size - int64_t(kZipLocalHeaderSize)) RaiseCoreError(VxlErr::InvalidZipLocalHeader);
@@ -192,9 +211,6 @@ std::unique_ptr<TStream> TZippyReader::OpenEntryStream(const TZipFileInfo& entry
   archive.SetPosition(dataStart);
   if (entry.Method != kZipStored && entry.Method != kZipDeflated) RaiseCoreError(VxlErr::CompressionNotSupported);
   if (int64_t(entry.CompressedSize) > size - dataStart) RaiseCoreError(VxlErr::InvalidZipFile);
-  // Refused before a byte is inflated: a few KiB of deflate data can stand for gigabytes.
-  if (int64_t(entry.UncompressedSize) > inflatedLimit_ - inflated_) RaiseXlsError(XlsErr::ErrorReadingRecords);
-  inflated_ += entry.UncompressedSize;
   if (entry.Method == kZipStored) {
     if (entry.CompressedSize != entry.UncompressedSize) RaiseCoreError(VxlErr::InvalidZipFile);
     return std::make_unique<TStoredStream>(archive, dataStart, entry.CompressedSize, entry.Crc32);
@@ -206,18 +222,70 @@ std::unique_ptr<TStream> TZippyReader::OpenEntryStream(const TZipFileInfo& entry
                                               entry.Crc32);
 }
 
+namespace {
+
+// Reads one entry of the archive to its end: its stream checks the size and the CRC-32 there.
+void CheckEntry(TStream& archive, const TZipFileInfo& entry, std::vector<uint8_t>& buffer) {
+  const std::unique_ptr<TStream> data = TZippyReader::OpenEntryData(archive, entry);
+  int64_t total = 0;
+  for (int64_t n; (n = data->Read(buffer.data(), int64_t(buffer.size()))) > 0;) total += n;
+  if (total != int64_t(entry.UncompressedSize)) RaiseCoreError(VxlErr::InvalidZipFile);
+}
+
+// The entries of an archive held in memory, checked on as many threads as the zip writer deflates
+// with, each taking the next entry not yet taken and reading the archive through a view of its
+// own. The fault raised is that of the first damaged entry in directory order, as a check of one
+// entry after the other raises it; once one is found, entries after it are not started.
+void CheckEntriesInParallel(std::span<const uint8_t> held, const TZipFileList& entries) {
+  const int32_t count = entries.Count();
+  std::atomic<int32_t> next{0};
+  std::mutex lock;
+  int32_t failedAt = INT32_MAX;
+  std::exception_ptr failure;
+  const auto run = [&] {
+    TReadOnlyMemoryStream archive(held.data(), int64_t(held.size()));
+    std::vector<uint8_t> buffer(64 * 1024);
+    for (int32_t i; (i = next++) < count;) {
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        if (failedAt < i) return;
+      }
+      try {
+        CheckEntry(archive, entries.GetItem(i), buffer);
+      } catch (...) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (i < failedAt) failedAt = i, failure = std::current_exception();
+      }
+    }
+  };
+  const unsigned helpers = std::min<unsigned>(TXCompressStream::WorkerCount(), unsigned(count)) - 1;
+  std::vector<std::thread> threads;
+  threads.reserve(helpers);
+  try {
+    for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(run);
+  } catch (const std::system_error&) {
+    // No thread to be had: the threads started and this one check every entry all the same.
+  }
+  run();
+  for (std::thread& t : threads) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
 void CheckZipPackageStructure(TStream& stream) {
   TZippyReader zip;
   zip.Open(stream);
-  if (!zip.HasEntry(u"[Content_Types].xml")) RaiseCoreError(VxlErr::InvalidZipFile);
-  std::vector<uint8_t> buffer(64 * 1024);
-  for (int32_t i = 0; i < zip.Entries().Count(); ++i) {
-    const std::unique_ptr<TStream> entry = zip.OpenEntryStream(zip.Entries().GetItem(i));
-    // The entry streams check the size and the CRC-32 when read to their end.
-    int64_t total = 0;
-    for (int64_t n; (n = entry->Read(buffer.data(), int64_t(buffer.size()))) > 0;) total += n;
-    if (total != int64_t(zip.Entries().GetItem(i).UncompressedSize)) RaiseCoreError(VxlErr::InvalidZipFile);
+  if (zip.Entries().FindPart(kContentTypesPartName) == nullptr) RaiseCoreError(VxlErr::InvalidZipFile);
+  // A saved file is read whole into memory (OpenWorkbookFileStream): its entries are inflated side
+  // by side, as the writer deflated them, so that the check adds little to the save.
+  const std::span<const uint8_t> held = stream.HeldBytes();
+  if (!held.empty() && zip.Entries().Count() > 1) {
+    CheckEntriesInParallel(held, zip.Entries());
+    return;
   }
+  std::vector<uint8_t> buffer(64 * 1024);
+  for (int32_t i = 0; i < zip.Entries().Count(); ++i) CheckEntry(stream, zip.Entries().GetItem(i), buffer);
 }
 
 }  // namespace Vexilo

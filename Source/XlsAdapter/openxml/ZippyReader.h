@@ -34,11 +34,16 @@ class TZippyReader {
   std::unique_ptr<TStream> OpenEntry(std::u16string_view name);
   // A new stream over the entry's data; the archive stream must outlive it.
   std::unique_ptr<TStream> OpenEntryStream(const TZipFileInfo& entry);
+  // The same over the given archive stream (a view of the archive of its own for a second thread),
+  // neither counted nor limited.
+  static std::unique_ptr<TStream> OpenEntryData(TStream& archive, const TZipFileInfo& entry);
   // The bytes all entries opened from now on may inflate to together, each opening counted by the
   // size the directory declares (which the entry streams hold the data to); past it an opening is
   // refused with XlsErr 4. No limit until one is set.
   void SetInflatedLimit(int64_t bytes) { inflatedLimit_ = bytes; }
   int64_t InflatedBytes() const { return inflated_; }
+  // What the central directory says all entries inflate to, summed.
+  int64_t DeclaredBytes() const { return declared_; }
 
  private:
   bool TryReadCentralDirectory();
@@ -49,11 +54,13 @@ class TZippyReader {
   std::unique_ptr<TStream> owned_;
   int64_t inflatedLimit_ = INT64_MAX;
   int64_t inflated_ = 0;
+  int64_t declared_ = 0;
 };
 
 // Reads back a saved package as its reader meets it: the central directory, a content types part,
-// and every entry inflated to its declared size and CRC-32. Raises the zip reader's errors ("Invalid
-// zip file." and its kind) for any fault; nothing is parsed as XML.
+// and every entry inflated to its declared size and CRC-32 (side by side on a few threads when the
+// stream holds its bytes in memory). Raises the zip reader's errors ("Invalid zip file." and its
+// kind) for any fault, that of the first damaged entry; nothing is parsed as XML.
 void CheckZipPackageStructure(TStream& stream);
 
 // The text of an entry name: UTF-8 when the name flag says so, else code page 437; backslashes

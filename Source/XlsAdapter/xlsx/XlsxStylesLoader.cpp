@@ -1,5 +1,7 @@
 #include "XlsAdapter/xlsx/XlsxStylesLoader.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string_view>
 
@@ -267,6 +269,54 @@ constexpr TStyleSheetChild kStyleSheetChildren[] = {
     {"tableStyles", [](TOpenXmlReader& r, TWorkbookGlobals& g) { KeepElement(r, g.TableStyleRecords.XlsxTableStyles); }},
 };
 
+// ---- indexes -----------------------------------------------------------------------------------
+
+// Number format ids below this are the built-in ones, whether the file lists them or not.
+constexpr int32_t kFirstCustomFormatId = 164;
+
+void ReportMendedIndex(std::u16string_view xfKind, int32_t xf, std::u16string_view what, int32_t index,
+                       std::u16string_view became) {
+  if (!TraceHandlerActive()) return;
+  const std::u16string value = FromUtf8(std::to_string(index));
+  ReportAndFree(std::make_unique<TFileValueMended>(std::u16string(xfKind) + u" " + FromUtf8(std::to_string(xf)) +
+                                                       u" named " + std::u16string(what) + u" " + value +
+                                                       u", which the file does not hold; it was read as " +
+                                                       std::u16string(became) + u".",
+                                                   value));
+}
+
+// An XF's indexes into the lists of the style sheet are checked once the whole sheet is read (the
+// lists may follow the XFs). One that names nothing (a fillId of 255 with two fills, a negative or
+// huge number) takes the first entry, which every workbook has, and is reported: an index that
+// names nothing would fail only later, when the workbook is saved. Fonts and fills are counted as
+// the defaults that follow the styles will leave them (a font 0, two fills).
+void MendXfIndexes(TWorkbookGlobals& globals, TXFRecordList& xfs, bool isStyle) {
+  const std::u16string_view kind = isStyle ? u"Cell style format" : u"Cell format";
+  const int32_t fonts = std::max(globals.Fonts.Count(), 1);
+  const int32_t fills = std::max(globals.Fills.Count(), 2);
+  const int32_t borders = std::max(globals.Borders.Count(), 1);
+  const int32_t styles = std::max(globals.StyleXFs.Count(), 1);
+  for (int32_t i = 0; i < xfs.Count(); ++i) {
+    TXFValues v = xfs[i]->Values();
+    bool mended = false;
+    const auto mend = [&](int32_t& index, bool valid, std::u16string_view what, int32_t shown, std::u16string_view became) {
+      if (valid) return;
+      ReportMendedIndex(kind, i, what, shown, became);
+      index = 0;
+      mended = true;
+    };
+    const int32_t fontPosition = v.FontIndex > 4 ? v.FontIndex - 1 : v.FontIndex;
+    mend(v.FontIndex, v.FontIndex >= 0 && v.FontIndex != 4 && fontPosition < fonts, u"font", fontPosition, u"font 0");
+    mend(v.FillIndex, v.FillIndex >= 0 && v.FillIndex < fills, u"fill", v.FillIndex, u"fill 0");
+    mend(v.BorderIndex, v.BorderIndex >= 0 && v.BorderIndex < borders, u"border", v.BorderIndex, u"border 0");
+    const bool knownFormat = (v.FormatIndex >= 0 && v.FormatIndex < kFirstCustomFormatId) ||
+                             globals.Formats.GetItem(v.FormatIndex) != nullptr;
+    mend(v.FormatIndex, knownFormat, u"number format", v.FormatIndex, u"General");
+    if (!isStyle) mend(v.Parent, v.Parent >= 0 && v.Parent < styles, u"cell style format", v.Parent, u"the Normal style");
+    if (mended) xfs.ChangeItem(i, [&v](TXFRecord& xf) { xf.SetValues(v); });
+  }
+}
+
 void ReadStyleSheet(TOpenXmlReader& reader, TWorkbookGlobals& globals) {
   TXlsxElementWalk walk(reader);
   while (walk.Next()) {
@@ -277,11 +327,21 @@ void ReadStyleSheet(TOpenXmlReader& reader, TWorkbookGlobals& globals) {
     if (child) child->Read(reader, globals);
     else KeepElement(reader, globals.XlsxStylesFutureStorage);
   }
+  MendXfIndexes(globals, globals.StyleXFs, true);
+  MendXfIndexes(globals, globals.CellXFs, false);
+  const int32_t styleXFs = std::max(globals.StyleXFs.Count(), 1);
+  for (int32_t i = 0; i < globals.Styles.Count(); ++i) {
+    TStyleRecord& style = *globals.Styles[i];
+    if (style.StyleXF >= 0 && style.StyleXF < styleXFs) continue;
+    ReportMendedIndex(u"Cell style", i, u"cell style format", style.StyleXF, u"cell style format 0");
+    style.StyleXF = 0;
+  }
 }
 
 }  // namespace
 
-int32_t MapFontIndex(int32_t position) { return position < 4 ? position : position + 1; }
+// The one position no index can hold maps to -1, which names no font either.
+int32_t MapFontIndex(int32_t position) { return position < 4 ? position : position < INT32_MAX ? position + 1 : -1; }
 
 TVxlFillPattern LoadFillFromXml(TOpenXmlReader& reader, bool isDifferential) {
   TVxlFillPattern fill;

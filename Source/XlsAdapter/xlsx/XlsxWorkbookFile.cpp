@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
@@ -22,9 +23,9 @@ constexpr std::u16string_view kStrictOfficeDocument = u"http://purl.oclc.org/oox
 
 }  // namespace
 
-void LoadXlsxWorkbook(TStream& file, TWorkbook& workbook, IFormulaParsingWorkbook* formulaContext) {
-  workbook.Clear();
-  workbook.Loaded = false;
+namespace {
+
+void LoadPackage(TStream& file, TWorkbook& workbook, IFormulaParsingWorkbook* formulaContext) {
   TOpenXmlReader reader(file, false, u"", TOpenXmlReader::kMissingPartIsError, false, false);
   // Without its content types a package cannot say what its parts are.
   if (!reader.Package()->PartExists(u"/" + std::u16string(kContentTypesPartName))) RaiseXlsError(XlsErr::ErrorReadingRecords);
@@ -35,6 +36,21 @@ void LoadXlsxWorkbook(TStream& file, TWorkbook& workbook, IFormulaParsingWorkboo
   reader.FollowMainRelationship();
   if (!reader.Package()->PartExists(reader.MainPartName())) RaiseXlsError(XlsErr::ErrorReadingRecords);
   TXlsxRecordLoader(reader, workbook, formulaContext).Load();
+}
+
+}  // namespace
+
+void LoadXlsxWorkbook(TStream& file, TWorkbook& workbook, IFormulaParsingWorkbook* formulaContext) {
+  workbook.Clear();
+  workbook.Loaded = false;
+  try {
+    LoadPackage(file, workbook, formulaContext);
+  } catch (const EPlatformError&) {
+    // What the parts hold is the file's: a number that is none or does not fit its field, an id that
+    // names nothing or is given twice. Whichever reader meets it, the package is a damaged file,
+    // refused with the engine's error as a damaged binary file is.
+    RaiseXlsError(XlsErr::ErrorReadingRecords);
+  }
   workbook.Loaded = true;
 }
 

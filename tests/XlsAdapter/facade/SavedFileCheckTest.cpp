@@ -18,6 +18,7 @@
 #include "Core/graphics/UIImage.h"
 #include "Core/streams/ByteHelpers.h"
 #include "Core/streams/MemoryStream.h"
+#include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/facade/FileReplace.h"
 #include "XlsAdapter/facade/SavedFileCheck.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -151,6 +152,58 @@ TEST(SavedFileCheck, DamagedPackagesAreNotReadBack) {
     SCOPED_TRACE(c.Name);
     ExpectChecked(c.File(), TFileFormats::Xlsx, c.Expected);
   }
+}
+
+// The local headers of a package's entries, in the order written (which is the directory's).
+std::vector<size_t> LocalHeaders(const Bytes& package) {
+  std::vector<size_t> headers;
+  for (size_t at = 0; at + 30 <= package.size(); at += 30 + GetUInt16At(package, at + 26) + GetUInt16At(package, at + 28) +
+                                                      GetUInt32At(package, at + 18)) {
+    if (GetUInt32At(package, at) != 0x04034B50) break;
+    headers.push_back(at);
+  }
+  return headers;
+}
+
+// A package's entries are inflated side by side when the saved bytes are in memory and one after
+// the other when they are not: each damaged entry is found either way, and with two damaged
+// entries the fault reported is the first one's, whichever thread met which entry first.
+TEST(SavedFileCheck, EveryDamagedEntryIsFoundAndTheFirstFaultReported) {
+  const Bytes good = SavedWorkbook(TFileFormats::Xlsx);
+  const std::vector<size_t> headers = LocalHeaders(good);
+  ASSERT_GE(headers.size(), 6u);
+  const auto dataDamaged = [&](Bytes& bytes, size_t entry) {
+    const size_t at = headers[entry];
+    const size_t data = at + 30 + GetUInt16At(bytes, at + 26) + GetUInt16At(bytes, at + 28);
+    bytes[data + GetUInt32At(bytes, at + 18) / 2] ^= 0x55;
+  };
+  const auto headerDamaged = [&](Bytes& bytes, size_t entry) { bytes[headers[entry]] = 'X'; };
+  const auto messageOf = [](const Bytes& bytes, bool inMemory) {
+    TMemoryStream held(bytes);
+    TReadOnlyMemoryStream streamed(bytes.data(), int64_t(bytes.size()));
+    try {
+      CheckSavedWorkbook(inMemory ? static_cast<TStream&>(held) : static_cast<TStream&>(streamed), TFileFormats::Xlsx,
+                         u"raamat.xlsx");
+    } catch (const EVexiloException& e) {
+      return ToUtf8(e.Message());
+    }
+    return std::string("read back");
+  };
+  const std::string badData = "(Invalid zip file.)", badHeader = "(Invalid local header in the zip file.)";
+  for (size_t entry = 0; entry < headers.size(); ++entry) {
+    SCOPED_TRACE(entry);
+    Bytes one = good;
+    dataDamaged(one, entry);
+    Bytes two = good;
+    headerDamaged(two, entry);
+    if (entry + 1 < headers.size()) dataDamaged(two, headers.size() - 1);
+    for (const bool inMemory : {true, false}) {
+      EXPECT_NE(messageOf(one, inMemory).find(badData), std::string::npos) << messageOf(one, inMemory);
+      EXPECT_NE(messageOf(two, inMemory).find(badHeader), std::string::npos) << messageOf(two, inMemory);
+    }
+  }
+  EXPECT_EQ(messageOf(good, true), "read back");
+  EXPECT_EQ(messageOf(good, false), "read back");
 }
 
 // A check that fails leaves the file that was there and no temporary file; the check reads the

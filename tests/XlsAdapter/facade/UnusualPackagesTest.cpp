@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellValue.h"
+#include "Core/drawing/Theme.h"
 #include "Core/formula/XlsNamedRange.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -552,6 +554,159 @@ TEST(UnusualPackages, ACustomShapeWhoseGuidesReferToThemselvesOpensAndSavesThem)
   EXPECT_EQ(testing::RunCommand("/usr/bin/python3 -c \"import sys, openpyxl; openpyxl.load_workbook(sys.argv[1]); "
                                 "print('read')\" '" + saved + "' 2>&1"),
             "read\n");
+}
+
+}  // namespace
+}  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+// Styles of one font, two fills, one border, one cell style format and two cell formats, the
+// second of which A1 uses. A case sets one attribute of the style format ("styleXf"), of the cell
+// format ("cellXf") or of the cell style ("cellStyle") to its own value.
+enum class TStylePlace { None, StyleXf, CellXf, CellStyle };
+std::string StylesWith(TStylePlace place = TStylePlace::CellXf, const std::string& attribute = "",
+                       const std::string& value = "") {
+  const auto attributes = [&](TStylePlace at, std::vector<std::string> names) {
+    std::string text;
+    for (const std::string& name : names)
+      text += " " + name + "=\"" + (at == place && name == attribute ? value : std::string("0")) + "\"";
+    return text;
+  };
+  const std::vector<std::string> xf = {"numFmtId", "fontId", "fillId", "borderId"};
+  std::vector<std::string> cellXf = xf;
+  cellXf.push_back("xfId");
+  return "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+         "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/>"
+         "</fill></fills><borders count=\"1\"><border/></borders>"
+         "<cellStyleXfs count=\"1\"><xf" + attributes(TStylePlace::StyleXf, xf) + "/></cellStyleXfs>"
+         "<cellXfs count=\"2\"><xf" + attributes(TStylePlace::None, cellXf) + "/><xf" + attributes(TStylePlace::CellXf, cellXf) +
+         "/></cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" builtinId=\"0\"" +
+         attributes(TStylePlace::CellStyle, {"xfId"}) + "/></cellStyles>";
+}
+
+// An index of a cell format or a cell style that names nothing in its list (a fill of 255 where
+// there are two, a negative font) passed the open and failed only when the workbook was saved as
+// .xls. Each is mended when the styles are read: it takes the first entry of its list, and the open
+// reports what it read. Both saves are read back by xlrd and openpyxl.
+TEST(UnusualPackages, FormatIndexesThatNameNothingAreMendedWhenTheStylesAreRead) {
+  using enum TStylePlace;
+  struct TCase {
+    const char* Name;  // also the saved files' name
+    TStylePlace Place;
+    const char* Attribute;
+    const char* Value;
+    const char* Report;
+  } cases[] = {
+      {"fill255", CellXf, "fillId", "255", "Cell format 1 named fill 255, which the file does not hold; it was read as fill 0."},
+      {"fill-1", CellXf, "fillId", "-1", "Cell format 1 named fill -1, which the file does not hold; it was read as fill 0."},
+      {"font7", CellXf, "fontId", "7", "Cell format 1 named font 7, which the file does not hold; it was read as font 0."},
+      // The one position no binary font index can hold.
+      {"fontMax", CellXf, "fontId", "2147483647",
+       "Cell format 1 named font -1, which the file does not hold; it was read as font 0."},
+      {"border65536", CellXf, "borderId", "65536",
+       "Cell format 1 named border 65536, which the file does not hold; it was read as border 0."},
+      {"numFmt200", CellXf, "numFmtId", "200",
+       "Cell format 1 named number format 200, which the file does not hold; it was read as General."},
+      {"styleXf9", CellXf, "xfId", "9",
+       "Cell format 1 named cell style format 9, which the file does not hold; it was read as the Normal style."},
+      {"styleFill9", StyleXf, "fillId", "9",
+       "Cell style format 0 named fill 9, which the file does not hold; it was read as fill 0."},
+      {"cellStyle255", CellStyle, "xfId", "255",
+       "Cell style 0 named cell style format 255, which the file does not hold; it was read as cell style format 0."},
+      {"cellStyle-1", CellStyle, "xfId", "-1",
+       "Cell style 0 named cell style format -1, which the file does not hold; it was read as cell style format 0."},
+  };
+  const std::string mended = std::to_string(int32_t(VexiloError::FileValueMended)) + ": ";
+  TTempFolder folder;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TBytes package = Package({"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>42.5</v></c></row></sheetData>", "",
+                                    StylesWith(c.Place, c.Attribute, c.Value)});
+    std::unique_ptr<TXlsFile> workbook;
+    const std::vector<std::string> reports = ReportsOf([&] { workbook = Testing::OpenedXlsFile(package); });
+    EXPECT_EQ(reports, std::vector<std::string>{mended + c.Report});
+    const std::string xls = Saved(*workbook, folder, std::string(c.Name) + ".xls");
+    const std::string xlsx = Saved(*workbook, folder, std::string(c.Name) + ".xlsx");
+    EXPECT_EQ(RunPython(xls, "print(xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0).cell_value(0, 0))"),
+              "42.5\n");
+    EXPECT_EQ(testing::RunOpenpyxl({xlsx}, "s = openpyxl.load_workbook(sys.argv[1]).active['A1']\n"
+                                          "print(s.value, s.fill.fill_type, s.font.name)"),
+              "42.5 None Calibri\n");
+  }
+}
+
+// A value that is no number where a number belongs, or a number its field cannot hold, an id that
+// names no relationship and an id or key given twice: the readers' own conversion, range and
+// dictionary errors became the engine's "File invalid" (XlsErr 4) at the open, whichever part
+// holds the value.
+TEST(UnusualPackages, ValuesNoFieldCanHoldAreRefusedAtTheOpenWithTheEnginesError) {
+  const TBytes good = Package({"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row></sheetData>", "",
+                               StylesWith()});
+  ASSERT_EQ(testing::EngineErrorOf([&] { Testing::OpenedXlsFile(good); }), "none");
+  struct TCase {
+    const char* Part;
+    const char* From;
+    const char* To;
+  } cases[] = {
+      {"xl/styles.xml", "fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>", "fillId=\"x\" borderId=\"0\" xfId=\"0\"/></cellXfs>"},
+      {"xl/styles.xml", "fontId=\"0\"", "fontId=\"4294967296\""},
+      {"xl/styles.xml", "sz val=\"11\"", "sz val=\"1e308\""},
+      {"xl/styles.xml", "sz val=\"11\"", "sz val=\"x\""},
+      {"xl/worksheets/sheet1.xml", "s=\"1\"", "s=\"x\""},
+      {"xl/worksheets/sheet1.xml", "s=\"1\"", "s=\"99999999999999999999\""},
+      {"xl/workbook.xml", "sheetId=\"1\"", "sheetId=\"$x\""},
+      {"xl/workbook.xml", "r:id=\"rId1\"", "r:id=\"rId9\""},
+      {"xl/_rels/workbook.xml.rels", "Id=\"rId2\"", "Id=\"rId1\""},
+      {"[Content_Types].xml", "<Override PartName=\"/xl/styles.xml\"", "<Override PartName=\"/xl/workbook.xml\""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Part) + ": " + c.To);
+    std::map<std::string, std::string> parts = testing::ZipEntries(good);
+    std::string& part = parts[c.Part];
+    const size_t at = part.find(c.From);
+    ASSERT_NE(at, std::string::npos) << part;
+    part.replace(at, std::strlen(c.From), c.To);
+    const TBytes damaged = testing::ZipOf(parts);
+    EXPECT_EQ(testing::EngineErrorOf([&] { Testing::OpenedXlsFile(damaged); }), "Xls 4");
+  }
+}
+
+}  // namespace
+}  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+// Part names are the same part whatever their ASCII case: a package whose content types part is
+// "[Content_Types].Xml" and whose theme and workbook relationships are named in other cases opens
+// with its theme (a name of its own shows it was read) and its cells; saved, openpyxl reads it.
+TEST(UnusualPackages, PartsNamedInAnotherCaseAreFound) {
+  TXlsFile book(true);
+  book.NewFile(1, 0);
+  book.SetCellValue(1, 1, TCellValue::CreateString(u"Tere"), -1);
+  std::map<std::string, std::string> parts = testing::ZipEntries(Testing::SavedXlsFile(book, TFileFormats::Xlsx));
+  ASSERT_EQ(parts.count("xl/theme/theme1.xml"), 1u);
+  std::string theme = parts["xl/theme/theme1.xml"];
+  const size_t name = theme.find(" name=\"");
+  ASSERT_NE(name, std::string::npos);
+  theme.insert(name + 7, "Kohandatud ");
+  const std::map<std::string, std::string> renames = {{"[Content_Types].xml", "[Content_Types].Xml"},
+                                                      {"xl/theme/theme1.xml", "xl/Theme/Theme1.XML"},
+                                                      {"xl/_rels/workbook.xml.rels", "XL/_rels/Workbook.xml.RELS"}};
+  parts["xl/theme/theme1.xml"] = theme;
+  for (const auto& [from, to] : renames) {
+    ASSERT_EQ(parts.count(from), 1u) << from;
+    parts[to] = parts[from];
+    parts.erase(from);
+  }
+  auto opened = Testing::OpenedXlsFile(testing::ZipOf(parts));
+  EXPECT_EQ(ToUtf8(opened->GetCellDisplayText(1, 1).ToString()), "Tere");
+  EXPECT_EQ(ToUtf8(opened->Workbook().Globals().GetTheme()->GetName()).rfind("Kohandatud ", 0), 0u);
+  TTempFolder folder;
+  EXPECT_EQ(testing::RunOpenpyxl({Saved(*opened, folder, "cases.xlsx")}, "print(openpyxl.load_workbook(sys.argv[1]).active['A1'].value)"),
+            "Tere\n");
 }
 
 }  // namespace

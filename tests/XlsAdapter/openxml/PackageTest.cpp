@@ -181,6 +181,23 @@ TEST(PackageReader, FindsPartsWithoutRegardToCase) {
   EXPECT_EQ(MessageOf([&] { package.OpenPart(u"/xl/charts/chart3.xml"); }), u"Key not found in uDictionary");
 }
 
+// The content types part is found as any other part is: "[Content_Types].Xml" is the same part.
+TEST(PackageReader, FindsTheContentTypesPartWithoutRegardToCase) {
+  for (const std::u16string name : {u"[Content_Types].Xml", u"[CONTENT_TYPES].XML", u"[content_types].xml"}) {
+    SCOPED_TRACE(ToUtf8(name));
+    const std::string bytes = ZipOf({{name, kTypes},
+                                     {u"_rels/.RELS", Rels("<Relationship Id=\"rId1\" Type=\"" + ToUtf8(kOfficeDocument) +
+                                                          "\" Target=\"xl/workbook.xml\"/>")},
+                                     {u"xl/workbook.xml", "<workbook/>"},
+                                     {u"xl/media/image1.png", "png"}});
+    auto stream = StreamOf(bytes);
+    TPackageReader package(*stream);
+    EXPECT_EQ(ToUtf8(package.GetRootRelationshipTarget(kOfficeDocument)), "/xl/workbook.xml");
+    EXPECT_EQ(ToUtf8(package.OpenPart(u"/xl/workbook.xml")->ContentType()), "wb");
+    EXPECT_EQ(ToUtf8(package.GetContentType(u"/XL/MEDIA/IMAGE1.PNG")), "image/png");
+  }
+}
+
 TEST(PackageReader, RejectsMalformedPackageParts) {
   struct Case {
     const char* what;
@@ -372,5 +389,51 @@ TEST(PackageReader, WhatAPackageInflatesToInAllIsBounded) {
     ADD_FAILURE() << "an eleventh opening of 200 MiB was allowed";
   } catch (const EVexiloXlsAdapterException& e) {
     EXPECT_EQ(e.ErrorCode(), int32_t(XlsErr::ErrorReadingRecords));
+  }
+}
+
+namespace {
+
+// Sets what the central directory of a zip says each entry inflates to (the entries' data stay as
+// they are), entry by entry in directory order.
+std::string WithDeclaredSizes(std::string zip, const std::vector<uint32_t>& sizes) {
+  size_t entry = 0;
+  for (size_t at = zip.find("PK\x01\x02"); at != std::string::npos && entry < sizes.size();
+       at = zip.find("PK\x01\x02", at + 4), ++entry) {
+    for (int b = 0; b < 4; ++b) zip[at + 24 + size_t(b)] = char((sizes[entry] >> (8 * b)) & 0xFF);
+  }
+  return zip;
+}
+
+}  // namespace
+
+// A package whose directory declares more than 2 GiB in all (a few megabytes of deflated pictures
+// can) is refused when it is opened, before any part is inflated: nine pictures declared as 240 MiB
+// each, their data a few bytes. Eight of them (1,920 MiB) pass; reading one then finds the lie
+// about its data. A package that declares less than its data inflates to is refused when the data
+// passes what was declared (the zip reader's tests), and every opening still counts (above).
+TEST(PackageReader, APackageDeclaringMoreThanTheLimitIsRefusedBeforeInflating) {
+  const std::string types = "<Types><Default Extension=\"png\" ContentType=\"image/png\"/></Types>";
+  for (const int pictures : {8, 9}) {
+    SCOPED_TRACE(pictures);
+    std::vector<std::pair<std::u16string, std::string>> entries = {{u"[Content_Types].xml", types}};
+    std::vector<uint32_t> sizes = {uint32_t(types.size())};
+    for (int i = 1; i <= pictures; ++i) {
+      entries.push_back({u"xl/media/image" + FromUtf8(std::to_string(i)) + u".png", "png"});
+      sizes.push_back(240u << 20);
+    }
+    const std::string bytes = WithDeclaredSizes(ZipOf(entries), sizes);
+    auto stream = StreamOf(bytes);
+    if (pictures == 9) {
+      try {
+        TPackageReader package(*stream);
+        ADD_FAILURE() << "a package declaring 2,160 MiB was opened";
+      } catch (const EVexiloXlsAdapterException& e) {
+        EXPECT_EQ(e.ErrorCode(), int32_t(XlsErr::ErrorReadingRecords));
+      }
+      continue;
+    }
+    TPackageReader package(*stream);
+    EXPECT_EQ(MessageOf([&] { ReadAll(package.OpenPart(u"/xl/media/image1.png")->Stream()); }), u"Invalid zip file.");
   }
 }

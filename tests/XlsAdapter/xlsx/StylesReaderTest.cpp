@@ -66,7 +66,9 @@ TEST(StylesReader, ApplyFlagsDefaultOppositeWaysForStyleAndCellXfs) {
        {false, false, true, false, false, true, false}},
   };
   for (const Case& c : cases) {
-    auto g = LoadStyles("<" + c.list + "><xf " + c.attributes + " xfId=\"3\" quotePrefix=\"1\"/></" + c.list + ">");
+    // A cell XF's parent is a style XF the file holds: four of them.
+    const std::string styleXfs = c.list == "cellXfs" ? "<cellStyleXfs><xf/><xf/><xf/><xf/></cellStyleXfs>" : "";
+    auto g = LoadStyles(styleXfs + "<" + c.list + "><xf " + c.attributes + " xfId=\"3\" quotePrefix=\"1\"/></" + c.list + ">");
     const TXFRecordList& list = c.list == "cellXfs" ? g->CellXFs : g->StyleXFs;
     ASSERT_EQ(list.Count(), 1) << c.list;
     const TXFValues& v = list[0]->Values();
