@@ -12,13 +12,9 @@
 #include "XlsAdapter/biff/XlsxCryptoStreamWriter.h"
 #include "XlsAdapter/crypto/EncryptionKey.h"
 #include "support/PeerProgram.h"
+#include "support/FileBytes.h"
 
 namespace Vexilo::testing {
-
-inline TBytes ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 inline std::string RealFixturePath(const std::string& name) { return std::string(VEXILO_FIXTURES_DIR) + "/real/" + name; }
 

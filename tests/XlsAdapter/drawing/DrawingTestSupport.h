@@ -24,6 +24,7 @@
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
+#include "support/FileBytes.h"
 
 namespace Vexilo::testing {
 
@@ -71,11 +72,6 @@ inline Bytes Filled(size_t n, uint8_t seed = 1) {
   Bytes bytes(n);
   for (size_t i = 0; i < n; ++i) bytes[i] = uint8_t(seed + i);
   return bytes;
-}
-
-inline Bytes ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 inline Bytes WorkbookStreamOf(const std::string& path) {

@@ -194,7 +194,9 @@ TEST(ObjRecord, EmbeddedObjectsNameTheirClassAndStorage) {
     SCOPED_TRACE(c.what);
     const std::optional<TEmbeddedObjectInfo> info = TObjRecord(c.input, nullptr, nullptr).EmbeddedObject();
     ASSERT_EQ(info.has_value(), c.found != nullptr);
-    if (info) EXPECT_EQ(info->ClassName + u"|" + IntToStrMode(info->StorageId, 0), c.found);
+    if (info) {
+      EXPECT_EQ(info->ClassName + u"|" + IntToStrMode(info->StorageId, 0), c.found);
+    }
   }
   // A picture made an embedded object is written as one and read back as the same.
   for (const std::u16string name : {u"Package", u"\u017Dalusi\u00E4", u""}) {

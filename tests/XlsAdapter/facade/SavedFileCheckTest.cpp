@@ -253,7 +253,9 @@ TEST(SavedFileCheck, AFolderMovedDuringTheSaveKeepsItsFileAndNoTemporaryFile) {
     for (const auto& entry : std::filesystem::directory_iterator(folder.File("moved")))
       left.push_back(entry.path().filename());
     EXPECT_EQ(left, replacing ? std::vector<std::string>{"book.xls"} : std::vector<std::string>{});
-    if (replacing) EXPECT_EQ(ReadText(folder.File("moved/book.xls")), "precious");
+    if (replacing) {
+      EXPECT_EQ(ReadText(folder.File("moved/book.xls")), "precious");
+    }
     EXPECT_FALSE(std::filesystem::exists(folder.File("data")));
   }
 }

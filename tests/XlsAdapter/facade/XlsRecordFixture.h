@@ -19,15 +19,11 @@
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
+#include "support/FileBytes.h"
 
 namespace Vexilo::testing {
 
 using TRecordList = std::vector<std::pair<int32_t, Bytes>>;
-
-inline Bytes ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 inline void WriteFileBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -22,13 +22,11 @@
 #include "XlsAdapter/ole2/Ole2File.h"
 #include "support/PeerProgram.h"
 #include "support/CoreErrorCode.h"
+#include "support/FileBytes.h"
 
 namespace Vexilo::Testing {
 
-inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Vexilo::testing::ReadFileBytes;
 
 // The files other programs wrote: the real workbooks of tests/data/real.
 inline std::vector<std::string> RealWorkbookPaths() {
