@@ -1,5 +1,6 @@
 // The report of the drawing content a save in the other file format leaves out, sheet by sheet and
 // kind by kind: what the format written has no form for is said, not dropped without a word.
+#include <algorithm>
 #include <set>
 
 #include "Core/base/VexiloErrorInfo.h"
@@ -124,8 +125,12 @@ TLeftOut CountForBinary(const TSheet& sheet) {
   out.LinkedPictures = kept.PictureLinks;
   // The VML shapes kept as markup, but those that stand for an entry counted above; the shape types
   // and the layout kept beside them are no shapes.
-  for (const std::u16string& shape : kept.VmlShapes)
-    if (IsVmlShapeMarkup(shape) && !entryShapes.count(VmlShapeNumber(shape))) ++out.Shapes;
+  for (const std::u16string& shape : kept.VmlShapes) {
+    const std::vector<int64_t> numbers = VmlShapeNumbers(shape);  // a group's and its shapes'
+    if (IsVmlShapeMarkup(shape) &&
+        std::none_of(numbers.begin(), numbers.end(), [&](int64_t number) { return entryShapes.count(number) > 0; }))
+      ++out.Shapes;
+  }
   return out;
 }
 
