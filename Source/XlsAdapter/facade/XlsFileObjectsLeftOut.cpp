@@ -143,12 +143,15 @@ TLeftOut CountForBinary(const TSheet& sheet) {
     ++(object.Control ? out.Controls : out.EmbeddedObjects);
   }
   out.LinkedPictures = kept.PictureLinks;
-  // The VML shapes kept as markup, but those that stand for an entry counted above and the lines the
-  // save draws (TBinarySaveConversions); the shape types and the layout kept beside them are no
-  // shapes.
+  // The VML shapes kept as markup, but those that stand for an entry counted above (a group's own
+  // number or one of its shapes') and the lines the save draws (TBinarySaveConversions); the shape
+  // types and the layout kept beside them are no shapes.
   for (const std::u16string& shape : kept.VmlShapes) {
+    const std::vector<int64_t> numbers = VmlShapeNumbers(shape);  // a group's and its shapes'
     TVmlLine line;
-    if (IsVmlShapeMarkup(shape) && !entryShapes.count(VmlShapeNumber(shape)) && !ReadVmlLine(shape, nullptr, line))
+    if (IsVmlShapeMarkup(shape) &&
+        std::none_of(numbers.begin(), numbers.end(), [&](int64_t number) { return entryShapes.count(number) > 0; }) &&
+        !ReadVmlLine(shape, nullptr, line))
       ++out.Shapes;
   }
   return out;

@@ -25,6 +25,7 @@
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/BaseSection.h"
 #include "XlsAdapter/openxml/KeptParts.h"
+#include "XlsAdapter/sheets/KeptObjectPlaces.h"
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/sheets/CommentShapes.h"
 #include "XlsAdapter/sheets/CondFmt.h"
@@ -138,6 +139,8 @@ class TSheet : public TBaseSection, public ISheetSettingsHost, public IEmbeddedC
   // Package parts of an Open XML file kept for writing back (in the globals' store); a copy of the
   // sheet starts without them.
   TKeptSheetParts KeptParts;
+  // Where the objects kept as markup among those parts stand; they follow the cells.
+  TKeptObjectPlaces KeptPlaces;
 
   // The section's kind (worksheet 0, chart 1, dialog 2, macro sheet 3, unsupported 4).
   virtual TSheetType SheetType() const = 0;

@@ -87,7 +87,10 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   formulas.Apply();
   // The drawing's objects that keep their size or place are measured before the rows move.
   RowColSize sizes(*this);
-  if (shifts) ForEachDrawing([&](TDrawing& drawing) { drawing.SaveObjectCoords(&sizes); });
+  if (shifts) {
+    ForEachDrawing([&](TDrawing& drawing) { drawing.SaveObjectCoords(&sizes); });
+    KeptPlaces.SaveObjectCoords(&sizes);
+  }
   // The copies are made from the block where the insertion leaves it, so that their references are
   // those of copies made from there. A block the insertion cuts apart is copied as it stood before
   // (its formulas already rewritten).
@@ -132,6 +135,11 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
                          .ColCopies = colCount},
                         copyInfo, &sizes, sheets);
   });
+  // The objects kept as markup make room as the drawing's do; nothing copies them.
+  if (shifts) {
+    KeptPlaces.ArrangeInsertRange(dest, std::max(rowCount, 0), std::max(colCount, 0), &sizes);
+    KeptPlaces.ArrangeLinksInsert(dest, std::max(rowCount, 0), std::max(colCount, 0), true, sheets);
+  }
   // The boxes of the copied comments stand by their cells once the objects have made room.
   for (TNoteRecord* note : copiedNotes) note->GetAnchor();
   Hyperlinks.InsertAndCopyRange(sourceRange, insertMode, &info, copyMode, rowCount, colCount, destRow, destCol);
@@ -151,10 +159,13 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowShift, const TSh
   formulas.Apply();
   RowColSize sizes(*this);
   ForEachDrawing([&](TDrawing& drawing) { drawing.SaveObjectCoords(&sizes); });
+  KeptPlaces.SaveObjectCoords(&sizes);
   if (rowShift > 0) Cells.DeleteRows(range.Top, rowShift * range.RowCount(), range.Left, range.Right);
   if (colShift > 0) Cells.DeleteCols(range.Left, colShift * range.ColCount(), range.Top, range.Bottom);
   if (columnRuns) Columns().InsertOrDeleteCols(range, -colShift, &info);
   ForEachDrawing([&](TDrawing& drawing) { drawing.DeleteRange(range, rowShift, colShift, &sizes, sheets); });
+  KeptPlaces.ArrangeInsertRange(range, -rowShift, -colShift, &sizes);
+  KeptPlaces.ArrangeLinksInsert(range, -rowShift, -colShift, true, sheets);
   for (TVxlChart* chart : ChartObjects()) chart->ArrangeInsertRange(range, -rowShift, -colShift, sheets);
   MergedCells.DeleteRange(range, rowShift, &info, colShift);
   ConditionalFormats.DeleteRange(range, rowShift, &info, colShift);
@@ -180,12 +191,15 @@ void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, const TSheetI
   // measured before and laid out again after.
   RowColSize sizes(*this);
   ForEachDrawing([&](TDrawing& drawing) { drawing.SaveObjectCoords(&sizes); });
+  KeptPlaces.SaveObjectCoords(&sizes);
   Cells.MoveRange(range, newRow, newCol);
   if (WholeHeight(range)) Columns().MoveCols(range, newCol, &info);
   ForEachDrawing([&](TDrawing& drawing) {
     drawing.MoveRange(range, newRow, newCol, sheets);
     drawing.RestoreObjectCoords(&sizes);
   });
+  KeptPlaces.MoveRange(range, newRow, newCol, &sizes);
+  KeptPlaces.ArrangeLinksMove(range, newRow, newCol, true, sheets);
   MergedCells.MoveRange(range, newRow, info, newCol);
   ConditionalFormats.MoveRange(range, newRow, info, newCol);
   DataValidations.MoveRange(range, newRow, info, newCol);
@@ -232,6 +246,7 @@ void TSheet::ArrangeInsertRange(const TXlsCellRange& range, int32_t rowCount, in
                                 const IChangedSheetTest* sheets) {
   Cells.RewriteForInsert(range, rowCount, colCount, false, sheets).Apply();
   ForEachDrawing([&](TDrawing& drawing) { drawing.ArrangeOtherSheetInsert(range, rowCount, colCount, sheets); });
+  KeptPlaces.ArrangeLinksInsert(range, rowCount, colCount, false, sheets);
   for (TVxlChart* chart : ChartObjects()) chart->ArrangeInsertRange(range, rowCount, colCount, sheets);
 }
 
@@ -239,6 +254,7 @@ void TSheet::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, int32_
                               const IChangedSheetTest* sheets) {
   Cells.RewriteForMove(range, newRow, newCol, false, sheets).Apply();
   ForEachDrawing([&](TDrawing& drawing) { drawing.ArrangeOtherSheetMove(range, newRow, newCol, sheets); });
+  KeptPlaces.ArrangeLinksMove(range, newRow, newCol, false, sheets);
   for (TVxlChart* chart : ChartObjects()) chart->ArrangeMoveRange(range, newRow, newCol, sheets);
 }
 

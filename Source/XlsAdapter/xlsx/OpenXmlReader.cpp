@@ -1,5 +1,6 @@
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -89,6 +90,7 @@ struct TOpenXmlReader::TState {
   std::unique_ptr<TXmlReader> Xml;
   std::unique_ptr<TPackagePartReader> Part;
   std::u16string DefaultNamespace;
+  std::vector<std::string_view> ChoiceElements;
 };
 
 TDrawingCoordinate ReadUniversalMeasure(std::u16string_view text) {
@@ -245,6 +247,8 @@ void TOpenXmlReader::PushState() {
   state->Xml = std::move(xml_);
   state->Part = std::move(part_);
   state->DefaultNamespace = std::move(defaultNamespace_);
+  state->ChoiceElements = std::move(choiceElements_);
+  choiceElements_.clear();
   states_->Push(std::move(state));
   defaultNamespace_.clear();
   defaultNamespace8_.clear();
@@ -257,6 +261,7 @@ void TOpenXmlReader::PopState() {
   part_ = std::move(state->Part);
   defaultNamespace_ = std::move(state->DefaultNamespace);
   defaultNamespace8_ = ToUtf8(defaultNamespace_);
+  choiceElements_ = std::move(state->ChoiceElements);
 }
 
 void TOpenXmlReader::SetPart(std::unique_ptr<TPackagePartReader> part) { part_ = std::move(part); }
@@ -323,30 +328,101 @@ bool TOpenXmlReader::IsFallbackEnd() {
   return xml_->IsEndTag() && xml_->LocalNameUtf8() == "Fallback";
 }
 
+bool TOpenXmlReader::IsChoiceEnd() {
+  return xml_->IsEndTag() && xml_->LocalNameUtf8() == "Choice" && xml_->NamespaceUriUtf8() == kMarkupCompatibility8;
+}
+
+bool TOpenXmlReader::EnterChoice(bool& atEnd) {
+  atEnd = false;
+  if (xml_->IsEmptyElement()) {
+    atEnd = !xml_->NextTag();
+    return false;
+  }
+  if (!xml_->NextTag()) {
+    atEnd = true;
+    return false;
+  }
+  if (!xml_->IsEndTag() && xml_->NamespaceUriUtf8() == defaultNamespace8_ &&
+      std::find(choiceElements_.begin(), choiceElements_.end(), xml_->LocalNameUtf8()) != choiceElements_.end())
+    return true;
+  while (!xml_->IsEndTag()) {
+    xml_->SkipElement();
+    if (xml_->Eof() && !xml_->IsEndTag()) {
+      atEnd = true;
+      return false;
+    }
+  }
+  atEnd = !xml_->NextTag();  // past the Choice end tag
+  return false;
+}
+
+bool TOpenXmlReader::SkipOtherBranches() {
+  if (!xml_->NextTag()) return false;
+  while (!xml_->IsEndTag()) {
+    xml_->SkipElement();
+    if (xml_->Eof() && !xml_->IsEndTag()) return false;
+  }
+  return true;
+}
+
+bool TOpenXmlReader::EnterAlternateContent(bool& chosen) {
+  chosen = false;
+  const std::string name(xml_->QualifiedNameUtf8());
+  if (!xml_->NextTag()) return false;
+  for (;;) {
+    if (xml_->IsEndTag()) {
+      if (xml_->QualifiedNameUtf8() != name) RaiseStructure();
+      return true;  // no Fallback: the element vanishes
+    }
+    if (xml_->NamespaceUriUtf8() == kMarkupCompatibility8) {
+      if (xml_->LocalNameUtf8() == "Fallback") return true;
+      if (xml_->LocalNameUtf8() == "Choice" && !choiceElements_.empty()) {
+        bool atEnd = false;
+        chosen = EnterChoice(atEnd);
+        if (chosen) return true;
+        if (atEnd) return false;
+        continue;
+      }
+    }
+    xml_->SkipElement();
+    if (xml_->Eof() && !xml_->IsEndTag()) return false;
+  }
+}
+
+bool TOpenXmlReader::IsAlternateContentStart() {
+  return xml_ && !xml_->IsEndTag() && xml_->LocalNameUtf8() == "AlternateContent" &&
+         xml_->NamespaceUriUtf8() == kMarkupCompatibility8;
+}
+
+bool TOpenXmlReader::ResolveAlternateContent() {
+  if (!IsAlternateContentStart()) return true;
+  if (xml_->IsEmptyElement()) return NextTag();
+  bool chosen = false;
+  if (!EnterAlternateContent(chosen)) return false;
+  return chosen || NextTag();
+}
+
 // mc:AlternateContent is resolved here, in one loop rather than by recursion, so that any number
 // of them in a row or inside each other costs no stack: the start tag of one is replaced by the
-// content of its mc:Fallback (every mc:Choice is skipped whole, whatever it requires), and the
-// Fallback and AlternateContent end tags are passed over.
+// content of its mc:Fallback (every mc:Choice is skipped whole, whatever it requires, but one that
+// holds a choice element), and the Fallback and AlternateContent end tags are passed over; the end
+// tag of a Choice taken passes over the branches after it.
 bool TOpenXmlReader::NextTag() {
   if (!xml_) return false;
   for (;;) {
     if (!xml_->NextTag()) return false;
     if (xml_->LocalNameUtf8() == "AlternateContent") {
       if (xml_->IsEndTag() || xml_->IsEmptyElement()) continue;
-      const std::string name(xml_->QualifiedNameUtf8());
-      if (!xml_->NextTag()) return false;
-      for (;;) {
-        if (xml_->IsEndTag()) {
-          if (xml_->QualifiedNameUtf8() != name) RaiseStructure();
-          break;  // no Fallback: the element vanishes
-        }
-        if (xml_->LocalNameUtf8() == "Fallback" && xml_->NamespaceUriUtf8() == kMarkupCompatibility8) break;
-        xml_->SkipElement();
-        if (xml_->Eof() && !xml_->IsEndTag()) return false;
-      }
+      bool chosen = false;
+      if (!EnterAlternateContent(chosen)) return false;
+      if (chosen) return true;
       continue;  // on to the first tag inside the Fallback, or past the AlternateContent end tag
     }
     if (IsFallbackEnd()) continue;
+    if (IsChoiceEnd()) {
+      if (!SkipOtherBranches()) return false;
+      continue;  // past the AlternateContent end tag
+    }
     return true;
   }
 }
@@ -377,6 +453,7 @@ std::u16string TOpenXmlReader::NamespaceUri() { return xml_ ? xml_->GetNamespace
 
 bool TOpenXmlReader::AtEndOf(std::string_view qualifiedName) {
   if (!xml_) return true;
+  if (IsChoiceEnd()) PassBranchEnds();
   if (!xml_->IsEndTag()) {
     // A start tag with nothing after it: the part was cut off inside the element being read.
     if (xml_->Eof() && !xml_->IsEmptyElement()) RaiseStructure();
@@ -388,10 +465,22 @@ bool TOpenXmlReader::AtEndOf(std::string_view qualifiedName) {
 
 bool TOpenXmlReader::AtEndOf(std::u16string_view qualifiedName) { return AtEndOf(std::string_view(ToUtf8(qualifiedName))); }
 
-void TOpenXmlReader::ConsumeEndTag(std::string_view qualifiedName) {
-  while (IsFallbackEnd() && xml_->NamespaceUriUtf8() == kMarkupCompatibility8) {
-    if (!NextTag()) RaiseStructure();
+// An element read as raw XML may end right before the end tag of the branch it stood in: the rest
+// of its AlternateContent is passed over, and the reader stands on what follows it.
+void TOpenXmlReader::PassBranchEnds() {
+  for (;;) {
+    if (IsChoiceEnd()) {
+      if (!SkipOtherBranches() || !NextTag()) RaiseStructure();
+    } else if (IsFallbackEnd() && xml_->NamespaceUriUtf8() == kMarkupCompatibility8) {
+      if (!NextTag()) RaiseStructure();
+    } else {
+      return;
+    }
   }
+}
+
+void TOpenXmlReader::ConsumeEndTag(std::string_view qualifiedName) {
+  PassBranchEnds();
   if (!xml_->IsEndTag() || xml_->QualifiedNameUtf8() != qualifiedName) RaiseStructure();
   NextTag();
 }

@@ -2,8 +2,8 @@
 // The one object through which every Open XML part reader reads a workbook package. It opens the
 // package, follows relationships from part to part, keeps a stack of open parts so that one part
 // can be read in the middle of another, and offers a pull interface over the current part:
-// tag by tag with mc:AlternateContent resolved to its mc:Fallback, element names to switch on, and
-// typed attribute readers.
+// tag by tag with mc:AlternateContent resolved to its mc:Fallback (or to the mc:Choice that holds an
+// element the part reader asked for), element names to switch on, and typed attribute readers.
 //
 // Element names: an element of the part's default namespace is reported by its local name, any
 // other one as "namespace URI:local name". Attributes are matched by local name in any namespace;
@@ -152,6 +152,16 @@ class TOpenXmlReader : public TOpenXmlManager {
   // ---- navigation over the current part ----
   // The next start or end tag with mc:AlternateContent resolved; false at the end or with no part.
   bool NextTag();
+  // Elements of the current part's default namespace (local names, kept by the caller) that the
+  // part reader takes from an mc:Choice whose first child they are, rather than from the Fallback:
+  // elements it keeps as written, whose Choice holds what the Fallback leaves out. The other
+  // branches of that AlternateContent are passed over. A part opened in the middle starts without.
+  void SetChoiceElements(std::vector<std::string_view> localNames) { choiceElements_ = std::move(localNames); }
+  const std::vector<std::string_view>& ChoiceElements() const { return choiceElements_; }
+  // On the start tag of an mc:AlternateContent that a raw read (ReadElementXml) left unresolved:
+  // resolves it as NextTag does, the reader then on what it gives. False at the end of the part.
+  bool IsAlternateContentStart();
+  bool ResolveAlternateContent();
   bool IsEndTag() const;
   bool IsEmptyElement() const;
   bool Eof();
@@ -221,6 +231,17 @@ class TOpenXmlReader : public TOpenXmlManager {
   void InstallPart(std::unique_ptr<TPackagePartReader> part, std::u16string_view defaultNamespace);
   void OpenResolved(std::u16string_view target, std::u16string_view basePart, std::u16string_view defaultNamespace);
   bool IsFallbackEnd();
+  bool IsChoiceEnd();
+  // On an AlternateContent start tag: enters the Choice holding a choice element (chosen), or
+  // stands on the Fallback start tag or the AlternateContent end tag; false at the end of the part.
+  bool EnterAlternateContent(bool& chosen);
+  // On a Choice start tag: true when the reader now stands on a choice element that is its first
+  // child; otherwise the reader has passed the Choice (false at the end of the part).
+  bool EnterChoice(bool& atEnd);
+  // From the end tag of the Choice taken on to the AlternateContent end tag, the other branches
+  // passed over; false at the end of the part.
+  bool SkipOtherBranches();
+  void PassBranchEnds();
   void RaiseMissingPart(std::u16string_view partName);
 
   TStream* stream_ = nullptr;
@@ -233,6 +254,7 @@ class TOpenXmlReader : public TOpenXmlManager {
   std::u16string defaultNamespace_;
   std::string defaultNamespace8_;
   std::string elementName_;
+  std::vector<std::string_view> choiceElements_;
   uint8_t errorActions_ = 0;
   bool ignoreMissingParts_ = false;
   bool notAPackage_ = false;

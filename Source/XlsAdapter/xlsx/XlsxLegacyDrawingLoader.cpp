@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 #include "Core/cells/VxlFormat.h"
 #include "Core/drawing/ObjectProperties.h"
@@ -143,8 +144,15 @@ void TXlsxRecordLoader::LoadLegacyDrawings(TSheet& sheet, std::u16string_view sh
       if (shapeId > 0 && control.Number > 0) controls.emplace_back(control.Number, shapeId);
     }
     for (auto& [cell, shape] : read.Notes) drawing.Notes[cell] = std::move(shape);
-    // Shapes of other kinds keep their markup, with the shape types and layout beside them.
-    if (read.KeptShapes) KeepVmlShapes(sheet, read.KeptXml, target);
+    // Shapes of other kinds keep their markup, with the shape types and layout beside them, and
+    // their places, which follow the cells.
+    if (read.KeptShapes) {
+      const size_t first = sheet.KeptParts.VmlShapes.size();
+      KeepVmlShapes(sheet, read.KeptXml, target);
+      for (size_t i = first; i < sheet.KeptParts.VmlShapes.size(); ++i)
+        for (const TVmlShape& shape : ReadVmlShapesIn(sheet.KeptParts.VmlShapes[i], &sizes, &globals_, baseFormat))
+          KeepPlace(sheet, shape);
+    }
   }
   legacyDrawingIds_.clear();
   RenumberFormControls(sheet, controls);
@@ -165,6 +173,22 @@ void TXlsxRecordLoader::LoadLegacyDrawings(TSheet& sheet, std::u16string_view sh
   }
 }
 
+// A link a formula text the parser refuses is not followed: it stays as read.
+void TXlsxRecordLoader::KeepPlace(TSheet& sheet, const TVmlShape& shape) {
+  if (shape.Number <= 0) return;
+  sheet.KeptPlaces.Add(shape.Number, shape.Properties->GetAnchor());
+  const auto link = [&](TKeptLink kind, const std::u16string& text) {
+    if (text.empty()) return;
+    TFormulaConvertTextToInternal parser(file_, workbook_.SheetCount(), u"=" + text);
+    parser.SetExternalNameMode();
+    bool kept = false;
+    std::unique_ptr<TParsedTokenList> tokens = ParsePackageFormula(parser, text, kept);
+    if (!kept) sheet.KeptPlaces.AddLink(shape.Number, kind, std::move(tokens));
+  };
+  link(TKeptLink::Cell, shape.Properties->LinkedCell);
+  if (shape.Properties->ComboBox) link(TKeptLink::Range, shape.Properties->ComboBox->InputRange);
+}
+
 // A shape's markup names the pictures it shows (an ActiveX control's or embedded object's image) by
 // relationships of its VML drawing: they are kept with it, or, when one cannot be, the shape is
 // dropped rather than written naming nothing.
@@ -178,14 +202,21 @@ void TXlsxRecordLoader::KeepVmlShapes(TSheet& sheet, std::vector<std::u16string>
 }
 
 // An entry of "controls" names a form control by the number its shape had in the VML drawing; the
-// control is now an object of the sheet's drawing whose shape id its VML shape is written with. An
-// entry whose control was not read would name no shape and is dropped.
+// control is now an object of the sheet's drawing whose shape id its VML shape is written with. A
+// control the drawing keeps as markup (one inside a group) keeps its number, and its entry names a
+// kept shape. An entry whose control is neither would name no shape and is dropped.
 void TXlsxRecordLoader::RenumberFormControls(TSheet& sheet, const std::vector<std::pair<int64_t, int64_t>>& shapes) {
+  std::set<int64_t> keptNumbers;
+  for (const std::u16string& shape : sheet.KeptParts.VmlShapes)
+    for (const int64_t number : VmlShapeNumbers(shape)) keptNumbers.insert(number);
   std::vector<TKeptSheetObject>& objects = sheet.KeptParts.Objects;
   std::erase_if(objects, [&](TKeptSheetObject& object) {
     if (!object.FormControl) return false;
     const auto found = std::find_if(shapes.begin(), shapes.end(), [&](const auto& s) { return s.first == object.ShapeId; });
-    if (found == shapes.end()) return true;
+    if (found == shapes.end()) {
+      object.FormControl = false;
+      return !keptNumbers.count(object.ShapeId);
+    }
     object.ShapeId = found->second;
     object.Xml = WithSheetObjectShapeId(object.Xml, object.ShapeId);
     return false;

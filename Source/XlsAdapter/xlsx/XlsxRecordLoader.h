@@ -92,6 +92,8 @@ class TXlsxRecordLoader {
   // shape ids the controls took (shapes: the VML number of each control read, and its shape id).
   void KeepVmlShapes(TSheet& sheet, std::vector<std::u16string>& markup, const std::u16string& vmlPart);
   void RenumberFormControls(TSheet& sheet, const std::vector<std::pair<int64_t, int64_t>>& shapes);
+  // Where a shape kept as markup stands and what it links to, to follow the cells.
+  void KeepPlace(TSheet& sheet, const TVmlShape& shape);
   void SetControlFormula(TObjRecord& record, uint16_t ft, const std::u16string& text, int32_t sheetNumber);
   // The pictures of the sheet part's header and footer drawings into the sheet's header drawing.
   void LoadHeaderImages(TSheet& sheet, std::u16string_view sheetPart);

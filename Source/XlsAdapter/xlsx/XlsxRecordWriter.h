@@ -52,6 +52,7 @@ class TGlobalsDrawingWorkbook;
 class TXlsxChartSpace;
 class TExcelFile;
 struct TCell;
+struct TClientAnchor;
 
 // Saves the workbook as a package into the stream. macroEnabled selects the macro-enabled content
 // type; isTemplate the template one; standardIds relationship ids "rId" (else "vxId"). Errors of
@@ -136,6 +137,21 @@ class TXlsxRecordWriter {
   // Entries of the sheet's "controls" for the form controls no kept entry names, with their new
   // control properties parts.
   void AddNewControlEntries(const TSheet& sheet, int32_t& relationshipCounter, std::vector<std::u16string>& entries);
+  // A kept "controls" entry of a form control of the sheet's drawing, with its anchor and links as
+  // the control has them now; relationships: those the entry names, a properties part whose links
+  // changed pointed at a copy with the new ones.
+  std::u16string KeptControlEntry(const TSheet& sheet, const TKeptSheetObject& object,
+                                  std::vector<TKeptRelationship>& relationships);
+  // A kept entry naming a shape kept as markup, with the place and links that moved with the cells;
+  // relationships as for KeptControlEntry.
+  std::u16string KeptShapeEntry(const TSheet& sheet, const TKeptSheetObject& object, std::u16string xml,
+                                std::vector<TKeptRelationship>& relationships);
+  // The control properties parts among the relationships pointed at copies with those links (an
+  // empty text leaves its link), where that changes them.
+  void WithControlPropertiesLinks(std::vector<TKeptRelationship>& relationships, std::u16string_view link,
+                                  std::u16string_view range);
+  // A kept entry with its "anchor" written anew from the place given.
+  static std::u16string EntryAtPlace(const TSheet& sheet, std::u16string_view entry, const TClientAnchor& anchor);
   // The formula of an OBJ sub-record as the file stores it; empty without one.
   std::u16string ObjFormulaText(const TObjRecord& record, uint16_t ft) const;
   void WriteVmlHeaderImagesBody(const TSheet& sheet);
@@ -310,6 +326,9 @@ class TXlsxRecordWriter {
   int64_t controlPropertiesNumber_ = 0;  // the last control properties part of the save
   std::map<int64_t, int64_t> keptShapeNumbers_;
   std::vector<std::pair<int64_t, const TKeptRelationship*>> pendingVmlParts_;
+  // Copies of kept parts written with changes for this save (the properties of a control whose
+  // links moved), which the relationships written name.
+  std::vector<std::unique_ptr<TKeptPart>> rewrittenParts_;
   // The media file names of the header and footer pictures written, by media number.
   std::map<int64_t, std::u16string> headerMedia_;
 };

@@ -118,10 +118,25 @@ void TXlsxRecordLoader::ReadSheetPart(int32_t index) {
 void TXlsxRecordLoader::ReadSheetElement(TSheet& sheet, int32_t sheetIndex) {
   // Headers and footers of a package sheet align with the margins unless it says otherwise.
   sheet.PageSetup().HeaderAndFooter.AlignMargins = true;
+  // Excel wraps "controls" and "oleObjects" in an AlternateContent whose Choice holds every entry
+  // with its anchor and the form controls, which its Fallback (when there is one) leaves out: those
+  // entries are kept from the Choice.
+  const std::vector<std::string_view> outerChoices = reader_.ChoiceElements();
+  if (kept_) reader_.SetChoiceElements({"controls", "oleObjects"});
+  struct TRestore {
+    TOpenXmlReader& Reader;
+    const std::vector<std::string_view>& Choices;
+    ~TRestore() { Reader.SetChoiceElements(Choices); }
+  } restore{reader_, outerChoices};
   TXlsxElementWalk walk(reader_);
   bool filterRead = false;
   strayFilters_.clear();
   while (walk.Next()) {
+    // One right after an element kept as raw XML reaches the walk unresolved.
+    if (reader_.IsAlternateContentStart()) {
+      if (!reader_.ResolveAlternateContent()) break;
+      continue;
+    }
     const std::string_view name = reader_.ElementNameUtf8();
     filterRead = filterRead || name == "autoFilter";
     if (name == "sheetData") ReadSheetData(sheet, sheetIndex);

@@ -30,6 +30,23 @@ int64_t VmlShapeNumberOf(std::u16string_view text) {
 
 std::u16string NumberText(int64_t number) { return FromUtf8(std::to_string(number)); }
 
+// Calls visit with the offset and length of each start tag of the markup ("<" to ">", quoted values
+// passed over), in text order; end tags, comments, declarations and text are passed over.
+template <class TVisit>
+void ForEachStartTag(std::u16string_view markup, TVisit&& visit) {
+  const size_t n = markup.size();
+  for (size_t i = markup.find(u'<'); i < n; i = markup.find(u'<', i)) {
+    const bool startTag = i + 1 < n && markup[i + 1] != u'/' && markup[i + 1] != u'!' && markup[i + 1] != u'?';
+    size_t end = i + 1;
+    for (char16_t quote = 0; end < n && (quote != 0 || markup[end] != u'>'); ++end)
+      if (quote == 0 && (markup[end] == u'"' || markup[end] == u'\'')) quote = markup[end];
+      else if (markup[end] == quote) quote = 0;
+    if (end >= n) return;
+    if (startTag) visit(i, end + 1 - i);
+    i = end + 1;
+  }
+}
+
 }  // namespace
 
 int64_t VmlShapeIdNumber(std::u16string_view id) { return VmlShapeNumberOf(id); }
@@ -77,6 +94,54 @@ std::u16string WithVmlShapeNumber(std::u16string_view shape, int64_t number) {
   };
   if (!AttributeValues(shape, IsSpidAttribute).empty()) return ReplaceAttributeValues(shape, IsSpidAttribute, replaceFirst);
   return ReplaceAttributeValues(shape, IsIdAttribute, replaceFirst);
+}
+
+std::vector<int64_t> VmlShapeNumbers(std::u16string_view markup) {
+  std::vector<int64_t> numbers;
+  ForEachStartTag(markup, [&](size_t at, size_t length) {
+    if (const int64_t number = VmlShapeNumber(markup.substr(at, length)); number > 0) numbers.push_back(number);
+  });
+  return numbers;
+}
+
+std::u16string WithVmlShapeNumbers(std::u16string_view markup, const std::function<int64_t(int64_t)>& newNumber) {
+  std::u16string out;
+  size_t copied = 0;
+  ForEachStartTag(markup, [&](size_t at, size_t length) {
+    const std::u16string_view tag = markup.substr(at, length);
+    const int64_t number = VmlShapeNumber(tag);
+    const int64_t renumbered = number > 0 ? newNumber(number) : number;
+    if (renumbered == number) return;
+    out += markup.substr(copied, at - copied);
+    out += WithVmlShapeNumber(tag, renumbered);
+    copied = at + length;
+  });
+  out += markup.substr(copied);
+  return out;
+}
+
+std::u16string WithVmlClientText(std::u16string_view markup, std::u16string_view element,
+                                 const std::function<std::u16string(int64_t)>& newText) {
+  static constexpr std::u16string_view kShape = u"<v:shape", kShapeEnd = u"</v:shape>";
+  const std::u16string kAnchor = u"<x:" + std::u16string(element) + u">", kAnchorEnd = u"</x:" + std::u16string(element) + u">";
+  std::u16string out;
+  size_t copied = 0;
+  for (size_t at = markup.find(kShape); at != std::u16string_view::npos; at = markup.find(kShape, at + 1)) {
+    const size_t after = at + kShape.size();
+    if (after >= markup.size() || (markup[after] != u' ' && markup[after] != u'>')) continue;  // "<v:shapetype"
+    const size_t end = markup.find(kShapeEnd, after);
+    if (end == std::u16string_view::npos) break;
+    const std::u16string_view shape = markup.substr(at, end - at);
+    const size_t anchor = shape.find(kAnchor), anchorEnd = shape.find(kAnchorEnd);
+    if (anchor == std::u16string_view::npos || anchorEnd == std::u16string_view::npos || anchorEnd < anchor) continue;
+    const std::u16string text = newText(VmlShapeNumber(shape.substr(0, shape.find(u'>') + 1)));
+    if (text.empty()) continue;
+    out += markup.substr(copied, at + anchor + kAnchor.size() - copied);
+    out += text;
+    copied = at + anchorEnd;
+  }
+  out += markup.substr(copied);
+  return out;
 }
 
 std::vector<std::u16string> VmlRelationshipIds(std::u16string_view shape) {

@@ -28,6 +28,17 @@ int64_t VmlShapeNumber(std::u16string_view shape);
 int64_t VmlShapeIdNumber(std::u16string_view id);
 // The markup with that number replaced.
 std::u16string WithVmlShapeNumber(std::u16string_view shape, int64_t number);
+// The numbers of every element of the markup that gives one, in text order: a group's own and those
+// of the shapes inside it (an entry may name any of them).
+std::vector<int64_t> VmlShapeNumbers(std::u16string_view markup);
+// The markup with the number of each of those elements replaced by newNumber of it.
+std::u16string WithVmlShapeNumbers(std::u16string_view markup, const std::function<int64_t(int64_t)>& newNumber);
+
+// The markup with the text of the client data element named ("Anchor", "FmlaLink") of each
+// "v:shape" in it replaced by newText of the shape's number, where that gives a text (empty: it
+// stays). Office writes VML with the prefixes "v" and "x", which a kept markup keeps as read.
+std::u16string WithVmlClientText(std::u16string_view markup, std::u16string_view element,
+                                 const std::function<std::u16string(int64_t)>& newText);
 
 // The relationship ids a VML shape's markup names ("o:relid", and attributes in the relationships
 // namespace), each once, in text order.

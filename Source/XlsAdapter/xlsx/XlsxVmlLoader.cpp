@@ -137,12 +137,11 @@ TVmlShape TVmlShapeReader::Read() {
   return shape;
 }
 
+// The client data of a kind the engine has no object for (an ActiveX control's or embedded object's
+// picture) is read too: its place is kept with its markup.
 void TVmlShapeReader::ReadClientData(TVmlShape& shape) {
   shape.ObjectType = VmlObjectType(xml_.GetAttribute(u"ObjectType"));
-  if (shape.ObjectType < 0 || !EnterDrawingElement(xml_)) {
-    if (shape.ObjectType < 0) xml_.SkipElement();
-    return;
-  }
+  if (!EnterDrawingElement(xml_)) return;
   while (InDrawingChild(xml_)) {
     if (xml_.GetNamespaceUri() != kVmlExcelNamespace) {
       xml_.SkipElement();
@@ -237,16 +236,24 @@ void TVmlShapeReader::ReadTextBox(TObjectProperties& properties) {
   if (!text.Value.empty()) properties.Text = TDrawingRichString::FromRichStringDefault(text, nullptr);
 }
 
+// A shape read from its own markup, with its number; false for markup without a tag.
+bool ReadOneShape(std::u16string_view markup, IRowColSize* sizes, IColorContext* workbook,
+                  const TVxlFormat& baseFormat, TVmlShape& shape) {
+  const std::string bytes = ToUtf8(markup);
+  TReadOnlyMemoryStream stream(reinterpret_cast<const uint8_t*>(bytes.data()), int64_t(bytes.size()));
+  TXmlReader xml(stream);
+  if (!xml.NextTag()) return false;
+  shape = TVmlShapeReader(xml, sizes, workbook, baseFormat).Read();
+  shape.Number = VmlShapeNumber(markup);
+  return true;
+}
+
 // A shape read from its own markup: a note goes into the table of its cell, a control with an
 // anchor into the list of controls; the markup of any other shape is kept.
 void ReadShapeMarkup(std::u16string& markup, IRowColSize* sizes, IColorContext* workbook,
                      const TVxlFormat& baseFormat, TVmlDrawing& drawing) {
-  const std::string bytes = ToUtf8(markup);
-  TReadOnlyMemoryStream stream(reinterpret_cast<const uint8_t*>(bytes.data()), int64_t(bytes.size()));
-  TXmlReader xml(stream);
-  if (!xml.NextTag()) return;
-  TVmlShape shape = TVmlShapeReader(xml, sizes, workbook, baseFormat).Read();
-  shape.Number = VmlShapeNumber(markup);
+  TVmlShape shape;
+  if (!ReadOneShape(markup, sizes, workbook, baseFormat, shape)) return;
   if (shape.ObjectType == kVmlNoteObject) {
     if (shape.Row >= 0 && shape.Col >= 0) drawing.Notes[{shape.Row, shape.Col}] = std::move(shape);
     return;
@@ -402,6 +409,26 @@ int32_t VmlFixedValue(std::u16string_view text, int32_t defaultValue) {
   if (!TryStrToFloatMode(text, 0, number)) return defaultValue;
   const double fixed = std::trunc(number * 65536);
   return int32_t(std::clamp(fixed, double(INT32_MIN), double(INT32_MAX)));
+}
+
+std::vector<TVmlShape> ReadVmlShapesIn(std::u16string_view markup, IRowColSize* sizes, IColorContext* workbook,
+                                       const TVxlFormat& baseFormat) {
+  std::vector<TVmlShape> shapes;
+  const std::string bytes = ToUtf8(markup);
+  TReadOnlyMemoryStream stream(reinterpret_cast<const uint8_t*>(bytes.data()), int64_t(bytes.size()));
+  TXmlReader xml(stream);
+  bool more = xml.NextTag();
+  while (more) {
+    if (xml.IsEndTag() || !IsElement(xml, kVmlNamespace, "shape")) {
+      more = xml.NextTag();
+      continue;
+    }
+    const std::u16string shape = xml.ReadOuterXml();  // moves on to the next tag
+    more = !xml.Eof() || xml.IsEndTag();
+    TVmlShape read;
+    if (ReadOneShape(shape, sizes, workbook, baseFormat, read)) shapes.push_back(std::move(read));
+  }
+  return shapes;
 }
 
 TVmlDrawing ReadVmlDrawing(TStream& part, IRowColSize* sizes, IColorContext* workbook, const TVxlFormat& baseFormat) {

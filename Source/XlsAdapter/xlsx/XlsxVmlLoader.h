@@ -115,6 +115,11 @@ bool ReadVmlLine(std::u16string_view markup, IColorContext* workbook, TVmlLine& 
 // a number that is no integer where one must be is a conversion error.
 TVmlDrawing ReadVmlDrawing(TStream& part, IRowColSize* sizes, IColorContext* workbook, const TVxlFormat& baseFormat);
 
+// Every "v:shape" of a kept element's markup (a shape, or a group and the shapes inside it) as read,
+// with its number: where the shapes of kinds the engine has no object for stand.
+std::vector<TVmlShape> ReadVmlShapesIn(std::u16string_view markup, IRowColSize* sizes, IColorContext* workbook,
+                                       const TVxlFormat& baseFormat);
+
 // One picture of a header and footer drawing: its place (section 0-2 the left, centre and right
 // header, 3-5 the footer's; page kind 0 all pages, 1 the first, 2 even pages), its size in pixels,
 // crop, colour settings and resize flags, and the relationship id of its picture part.

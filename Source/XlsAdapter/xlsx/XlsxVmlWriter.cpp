@@ -5,6 +5,7 @@
 // pictures holds one picture shape per picture, named after the place it fills, with its picture
 // related from the drawing as a media part.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -41,6 +42,7 @@
 #include "XlsAdapter/sheets/RowColSize.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/FutureStorage.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxEmbeddedObjects.h"
 #include "XlsAdapter/xlsx/XlsxKeptPartWriter.h"
@@ -314,6 +316,40 @@ bool IsVmlControl(const TMsObj* obj) {
          (objectType >= 16 && objectType <= 20);
 }
 
+// Points to a hundredth, as VML styles give lengths.
+std::u16string VmlPoints(double pixels) { return FloatToStrMode(std::round(pixels * 7200 / 96) / 100, 0) + u"pt"; }
+
+// A shape's markup with the position and size its style gives (on its start tag) where the anchor
+// places it now; the other entries of the style stay.
+std::u16string WithVmlPosition(std::u16string_view shape, const TClientAnchor& anchor, IRowColSize& sizes) {
+  double top = 0, left = 0, width = 0, height = 0;
+  anchor.CalcPosition(sizes, top, left, width, height);
+  const std::pair<std::u16string_view, double> lengths[] = {
+      {u"margin-left", left}, {u"margin-top", top}, {u"width", width}, {u"height", height}};
+  const size_t startTagEnd = shape.find(u'>');
+  const std::u16string startTag = ReplaceAttributeValues(
+      shape.substr(0, startTagEnd), [](std::u16string_view name) { return name == u"style"; },
+      [&](std::u16string_view style) {
+        std::u16string out;
+        for (size_t from = 0; from <= style.size();) {
+          const size_t end = std::min(style.find(u';', from), style.size());
+          std::u16string_view entry = style.substr(from, end - from);
+          const size_t colon = entry.find(u':');
+          for (const auto& [key, pixels] : lengths)
+            if (colon != std::u16string_view::npos && entry.substr(0, colon) == key) {
+              out += std::u16string(key) + u":" + VmlPoints(pixels);
+              entry = {};
+              break;
+            }
+          out += entry;
+          if (end < style.size()) out += u';';
+          from = end + 1;
+        }
+        return out;
+      });
+  return startTag + std::u16string(shape.substr(startTagEnd));
+}
+
 }  // namespace
 
 void TXlsxRecordWriter::WriteVmlBody(const TSheet& sheet) {
@@ -360,10 +396,31 @@ void TXlsxRecordWriter::WriteKeptVmlShapes(const TSheet& sheet) {
     else
       pendingVmlParts_.emplace_back(number, &relationship);
   }
-  for (const std::u16string& shape : kept.VmlShapes) {
-    std::u16string markup = shape;
-    if (const auto renumbered = keptShapeNumbers_.find(VmlShapeNumber(markup)); renumbered != keptShapeNumbers_.end())
-      markup = WithVmlShapeNumber(markup, renumbered->second);
+  RowColSize sizes(const_cast<TSheet&>(sheet));
+  for (const std::u16string& read : kept.VmlShapes) {
+    // A shape whose place moved with the cells says so in its "x:Anchor", and a shape standing on
+    // its own in its style too.
+    std::u16string shape = read;
+    if (!sheet.KeptPlaces.Empty()) {
+      shape = WithVmlClientText(read, u"Anchor", [&](int64_t number) {
+        TClientAnchor anchor;
+        return sheet.KeptPlaces.MovedAnchor(number, anchor) ? VmlAnchorText(anchor, sizes) : std::u16string();
+      });
+      for (const auto& [element, kind] : {std::pair{u"FmlaLink", TKeptLink::Cell}, std::pair{u"FmlaRange", TKeptLink::Range}})
+        shape = WithVmlClientText(shape, element, [&](int64_t number) {
+          std::string text;
+          if (const TParsedTokenList* link = sheet.KeptPlaces.MovedLink(number, kind))
+            AppendEscapedXml(text, FormulaText(*link, 0, 0));
+          return FromUtf8(text);
+        });
+      if (TClientAnchor anchor; shape.starts_with(u"<v:shape ") &&
+                                sheet.KeptPlaces.MovedAnchor(VmlShapeNumber(shape.substr(0, shape.find(u'>'))), anchor))
+        shape = WithVmlPosition(shape, anchor, sizes);
+    }
+    std::u16string markup = keptShapeNumbers_.empty() ? shape : WithVmlShapeNumbers(shape, [&](int64_t number) {
+      const auto renumbered = keptShapeNumbers_.find(number);
+      return renumbered != keptShapeNumbers_.end() ? renumbered->second : number;
+    });
     if (!ids.empty())
       markup = ReplaceVmlRelationshipIds(markup, [&](std::u16string_view id) {
         const auto found = ids.find(std::u16string(id));
@@ -649,6 +706,42 @@ void AppendObjectAnchor(std::string& xml, const TClientAnchor& anchor, IRowColSi
   xml += "</anchor>";
 }
 
+// The element of the markup that starts with "<" and name (followed by a blank, "/" or ">"), with
+// its end: its offset and length; npos when it has none.
+std::pair<size_t, size_t> ElementSpan(std::u16string_view xml, std::u16string_view name) {
+  const std::u16string open = u"<" + std::u16string(name);
+  for (size_t at = xml.find(open); at != std::u16string_view::npos; at = xml.find(open, at + 1)) {
+    const size_t after = at + open.size();
+    if (after >= xml.size() || (xml[after] != u' ' && xml[after] != u'>' && xml[after] != u'/')) continue;
+    const size_t close = xml.find(u'>', after);
+    if (close == std::u16string_view::npos) break;
+    if (xml[close - 1] == u'/') return {at, close + 1 - at};
+    const std::u16string end = u"</" + std::u16string(name) + u">";
+    const size_t endAt = xml.find(end, close);
+    if (endAt == std::u16string_view::npos) break;
+    return {at, endAt + end.size() - at};
+  }
+  return {std::u16string_view::npos, 0};
+}
+
+// The control properties part with the control's links (an empty text leaves its attribute); an
+// attribute the part does not have stays out.
+std::string WithControlLinks(std::string_view part, std::u16string_view link, std::u16string_view range) {
+  const std::u16string text = FromUtf8(part);
+  const auto escaped = [](std::u16string_view value) {
+    std::string out;
+    AppendEscapedAttribute(out, value);
+    return FromUtf8(out);
+  };
+  std::u16string updated = ReplaceAttributeValues(
+      text, [](std::u16string_view name) { return name == u"fmlaLink"; },
+      [&](std::u16string_view old) { return link.empty() ? std::u16string(old) : escaped(link); });
+  updated = ReplaceAttributeValues(
+      updated, [](std::u16string_view name) { return name == u"fmlaRange"; },
+      [&](std::u16string_view old) { return range.empty() ? std::u16string(old) : escaped(range); });
+  return ToUtf8(updated);
+}
+
 }  // namespace
 
 // Each form control of the sheet that no kept entry names (and that the package it was read from
@@ -707,6 +800,82 @@ void TXlsxRecordWriter::AddNewControlEntries(const TSheet& sheet, int32_t& relat
   }
 }
 
+std::u16string TXlsxRecordWriter::EntryAtPlace(const TSheet& sheet, std::u16string_view entry,
+                                               const TClientAnchor& anchor) {
+  std::u16string xml(entry);
+  const auto [at, length] = ElementSpan(xml, u"anchor");
+  if (at == std::u16string::npos) return xml;
+  RowColSize sizes(const_cast<TSheet&>(sheet));
+  std::string written;
+  AppendObjectAnchor(written, anchor, sizes);
+  xml.replace(at, length, FromUtf8(written));
+  return xml;
+}
+
+// A kept entry of a form control of the sheet's drawing says where the control stands and which
+// cells it links to as the control does now: its anchor is written anew from the control's place
+// (which the VML shape is written from too), and its control properties part, when the links the
+// control's OBJ holds differ from the part's, is written as a copy with those links. The links
+// follow the cells as the OBJ's formulas do: one whose cell was deleted reads as the OBJ says
+// (#REF!), as every other reference to a deleted cell does.
+std::u16string TXlsxRecordWriter::KeptControlEntry(const TSheet& sheet, const TKeptSheetObject& object,
+                                                   std::vector<TKeptRelationship>& relationships) {
+  const TDrawing& drawing = sheet.Drawing;
+  const int32_t index = drawing.FindObjectByShapeId(object.ShapeId);
+  const TMsObj* obj = index >= 0 ? ControlObj(drawing, index) : nullptr;
+  const auto* container =
+      index >= 0 ? dynamic_cast<const TEscherSpContainerRecord*>(drawing.FindObjectContainer(index, u"")) : nullptr;
+  TClientAnchor anchor;
+  if (!obj || !container || !container->ClientAnchor || !container->ClientAnchor->GetAnchor(anchor)) return object.Xml;
+  const std::u16string xml = EntryAtPlace(sheet, object.Xml, anchor);
+  const TVmlControlData control = ControlDataOf(*obj, [&](uint16_t ft) { return ObjFormulaText(*obj->Record(), ft); });
+  WithControlPropertiesLinks(relationships, control.Link, control.Range);
+  return xml;
+}
+
+void TXlsxRecordWriter::WithControlPropertiesLinks(std::vector<TKeptRelationship>& relationships,
+                                                   std::u16string_view link, std::u16string_view range) {
+  for (TKeptRelationship& relationship : relationships) {
+    if (relationship.Type != kControlPropertiesRelationship || relationship.Part == nullptr) continue;
+    const std::string_view before(reinterpret_cast<const char*>(relationship.Part->Data.data()),
+                                  relationship.Part->Data.size());
+    const std::string after = WithControlLinks(before, link, range);
+    if (after == before) continue;
+    auto copy = std::make_unique<TKeptPart>();
+    copy->Name = relationship.Part->Name;
+    copy->ContentType = relationship.Part->ContentType;
+    copy->Data.assign(after.begin(), after.end());
+    copy->Relationships = relationship.Part->Relationships;
+    relationship.Part = copy.get();
+    rewrittenParts_.push_back(std::move(copy));
+  }
+}
+
+// An entry naming a shape kept as markup says what its VML shape says of a place or link that
+// moved with the cells: its anchor, its links (an ActiveX control's linked cell and list range on
+// the entry, a form control's in its properties part).
+std::u16string TXlsxRecordWriter::KeptShapeEntry(const TSheet& sheet, const TKeptSheetObject& object,
+                                                 std::u16string xml, std::vector<TKeptRelationship>& relationships) {
+  const TKeptObjectPlaces& places = sheet.KeptPlaces;
+  if (TClientAnchor anchor; places.MovedAnchor(object.ShapeId, anchor)) xml = EntryAtPlace(sheet, xml, anchor);
+  std::u16string texts[2];
+  for (const TKeptLink kind : {TKeptLink::Cell, TKeptLink::Range})
+    if (const TParsedTokenList* link = places.MovedLink(object.ShapeId, kind)) texts[size_t(kind)] = FormulaText(*link, 0, 0);
+  if (texts[0].empty() && texts[1].empty()) return xml;
+  const auto escaped = [](std::u16string_view value) {
+    std::string out;
+    AppendEscapedAttribute(out, value);
+    return FromUtf8(out);
+  };
+  for (const auto& [name, text] : {std::pair<std::u16string_view, std::u16string_view>{u"linkedCell", texts[0]},
+                                   {u"listFillRange", texts[1]}})
+    if (!text.empty())
+      xml = ReplaceAttributeValues(xml, [&](std::u16string_view attribute) { return attribute == name; },
+                                   [&](std::u16string_view) { return escaped(text); });
+  WithControlPropertiesLinks(relationships, texts[0], texts[1]);
+  return xml;
+}
+
 // ---- embedded objects of a binary file -----------------------------------------------------------
 
 std::u16string PictureShapeTypeMarkup() {
@@ -750,15 +919,13 @@ std::u16string EmbeddedObjectEntryXml(const TEmbeddedObjectEntry& entry, IRowCol
 std::u16string EmbeddedObjectVmlShape(const TEmbeddedObjectEntry& entry, IRowColSize& sizes) {
   double top = 0, left = 0, width = 0, height = 0;
   entry.Anchor.CalcPosition(sizes, top, left, width, height);
-  // Points to a hundredth.
-  const auto points = [](double pixels) { return FloatToStrMode(std::round(pixels * 7200 / 96) / 100, 0) + u"pt"; };
   std::string xml = "<v:shape";
   const std::u16string number = u"_x0000_s" + VmlNumber(entry.ShapeId);
   AppendAttribute(xml, "id", entry.Name.empty() ? number : entry.Name);
   if (!entry.Name.empty()) AppendAttribute(xml, "o:spid", number);
   AppendAttribute(xml, "type", u"#_x0000_t75");
-  AppendAttribute(xml, "style", u"position:absolute;margin-left:" + points(left) + u";margin-top:" + points(top) +
-                                    u";width:" + points(width) + u";height:" + points(height));
+  AppendAttribute(xml, "style", u"position:absolute;margin-left:" + VmlPoints(left) + u";margin-top:" + VmlPoints(top) +
+                                    u";width:" + VmlPoints(width) + u";height:" + VmlPoints(height));
   xml += "><v:imagedata";
   AppendAttribute(xml, "o:relid", entry.PictureId);
   AppendAttribute(xml, "o:title", u"");

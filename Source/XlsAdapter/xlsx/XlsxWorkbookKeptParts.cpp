@@ -176,13 +176,15 @@ void TXlsxRecordWriter::WriteKeptSheetObjects(const TSheet& sheet, int32_t& rela
   const TKeptSheetParts& kept = sheet.KeptParts;
   const std::set<int64_t> controls = VmlControlShapeIds(sheet);
   if (kept.Objects.empty() && controls.empty()) return;
+  // A group's shapes are numbered as shapes of their own: an entry may name any of them.
+  std::vector<int64_t> keptNumbers;
+  for (const std::u16string& shape : kept.VmlShapes)
+    for (const int64_t number : VmlShapeNumbers(shape)) keptNumbers.push_back(number);
   std::set<int64_t> taken = controls, keptShapes;
-  for (const std::u16string& shape : kept.VmlShapes) taken.insert(VmlShapeNumber(shape));
+  taken.insert(keptNumbers.begin(), keptNumbers.end());
   int64_t next = taken.empty() ? 1 : *taken.rbegin() + 1;
   std::set<int64_t> seen;
-  for (const std::u16string& shape : kept.VmlShapes) {
-    const int64_t number = VmlShapeNumber(shape);
-    if (number <= 0) continue;
+  for (const int64_t number : keptNumbers) {
     keptShapes.insert(number);
     if (controls.count(number) || !seen.insert(number).second) keptShapeNumbers_[number] = next++;
   }
@@ -198,12 +200,15 @@ void TXlsxRecordWriter::WriteKeptSheetObjects(const TSheet& sheet, int32_t& rela
       const auto renumbered = keptShapeNumbers_.find(object.ShapeId);
       xml = renumbered == keptShapeNumbers_.end() ? object.Xml : WithSheetObjectShapeId(object.Xml, renumbered->second);
     }
-    std::vector<TKeptRelationship>& relationships = objectRelationships_[object.Control ? 1 : 0];
+    std::vector<TKeptRelationship> named;
     for (const std::u16string& id : RelationshipIds(xml, u"r"))
       for (const TKeptRelationship& relationship : kept.ObjectRelationships)
-        if (relationship.Id == id &&
-            std::none_of(relationships.begin(), relationships.end(), [&](const auto& r) { return r.Id == id; }))
-          relationships.push_back(relationship);
+        if (relationship.Id == id) named.push_back(relationship);
+    xml = object.FormControl ? KeptControlEntry(sheet, object, named) : KeptShapeEntry(sheet, object, std::move(xml), named);
+    std::vector<TKeptRelationship>& relationships = objectRelationships_[object.Control ? 1 : 0];
+    for (TKeptRelationship& relationship : named)
+      if (std::none_of(relationships.begin(), relationships.end(), [&](const auto& r) { return r.Id == relationship.Id; }))
+        relationships.push_back(std::move(relationship));
     entries[object.Control ? 1 : 0].push_back(std::move(xml));
   }
   // The controls of the sheet's drawing that no kept entry names (those of a binary file) follow the

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/openxml/PackageReader.h"
@@ -95,6 +96,52 @@ TEST(OpenXmlReader, AlternateContentReadsAsItsFallback) {
     TXmlUnderTest t(Doc(c.body));
     EXPECT_EQ(Trace(*t.Reader), c.tags) << c.body;
   }
+}
+
+// An element the part reader takes from a Choice comes from the first Choice that holds it, the
+// other branches passed over; any other AlternateContent still reads as its Fallback. One a raw read
+// left unresolved resolves the same way; read whole as XML, the element leaves the walk of its
+// parent going on after the AlternateContent.
+TEST(OpenXmlReader, ChoiceElementsComeFromTheirChoice) {
+  const std::string fallback = "<mc:Fallback><controls><old/></controls></mc:Fallback>";
+  const std::string choice = "<mc:Choice Requires=\"x\"><controls><new/></controls></mc:Choice>";
+  struct Case {
+    std::string body, tags;
+  } cases[] = {
+      {"<mc:AlternateContent>" + choice + fallback + "</mc:AlternateContent><b/>", "r controls new /controls b /r"},
+      {"<mc:AlternateContent>" + choice + "</mc:AlternateContent><b/>", "r controls new /controls b /r"},
+      // A Choice holding something else gives way to the next one, or to the Fallback.
+      {"<mc:AlternateContent><mc:Choice Requires=\"x\"><x:new/></mc:Choice>" + fallback + "</mc:AlternateContent><b/>",
+       "r controls old /controls b /r"},
+      {"<mc:AlternateContent><mc:Choice Requires=\"x\"><x:new/></mc:Choice>" + choice + fallback +
+           "</mc:AlternateContent>",
+       "r controls new /controls /r"},
+      {"<mc:AlternateContent><mc:Choice Requires=\"x\"><x:new/></mc:Choice></mc:AlternateContent><b/>", "r b /r"},
+  };
+  for (const Case& c : cases) {
+    TXmlUnderTest t(Doc(c.body));
+    t.Reader->SetChoiceElements({"controls"});
+    EXPECT_EQ(Trace(*t.Reader), c.tags) << c.body;
+  }
+
+  TXmlUnderTest whole(Doc("<w><a/><mc:AlternateContent>" + choice + fallback + "</mc:AlternateContent><b/></w><z/>"));
+  whole.Reader->SetChoiceElements({"controls"});
+  ASSERT_TRUE(whole.Reader->NextTag());
+  std::string seen, kept;
+  TXlsxElementWalk walk(*whole.Reader);
+  while (walk.Next()) {
+    // After the raw read of "a" the AlternateContent comes unresolved.
+    if (whole.Reader->IsAlternateContentStart()) {
+      ASSERT_TRUE(whole.Reader->ResolveAlternateContent());
+      continue;
+    }
+    seen += std::string(whole.Reader->ElementNameUtf8()) + " ";
+    const std::u16string xml = whole.Reader->ReadElementXml();
+    if (seen.ends_with("controls ")) kept = ToUtf8(xml);
+  }
+  EXPECT_EQ(seen, "a controls b ");
+  EXPECT_EQ(kept, "<controls><new/></controls>");
+  EXPECT_EQ(whole.Reader->ElementNameUtf8(), "z");
 }
 
 TEST(OpenXmlReader, ManyAlternateContentsInARowCostNoStack) {

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "Core/base/Utf.h"
@@ -49,11 +52,34 @@ std::string Anchor(int from, int to) {
          "</xdr:colOff><xdr:row>" + std::to_string(to) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></to></anchor>";
 }
 
-// One sheet with an ActiveX command button (shape 1025), a check box form control (1026) and an
-// embedded file shown as an icon (1027), each in its alternate content as Excel 2010 and later
-// write them (the form control has no Fallback), and a VML drawing with their shapes.
-// A VML shape of another kind (extraShape) follows them when given.
-TBytes WorkbookWithObjects(const std::string& extraShape = "") {
+// How the sheet lays out its entries and its VML drawing its shapes.
+struct TObjectsLayout {
+  // "oleObjects" and "controls" each inside an AlternateContent, as Excel 2010 and later write
+  // them: the Choice holds every entry, the Fallback (when there is one) the bare entries of the
+  // button and the object, not the form control's.
+  bool Wrapped = false;
+  bool Fallback = true;
+  bool PlainObjects = false;  // "oleObjects" not wrapped, right before the wrapped "controls"
+  // The button's and the check box's VML shapes inside one v:group.
+  bool Grouped = false;
+  std::string ExtraShape = "";  // a VML shape of another kind after the others
+};
+
+// The element with its entries (choice: each in its alternate content, with the anchor; fallback:
+// the bare entries), as the layout says.
+std::string ObjectsElement(const std::string& name, const std::string& choice, const std::string& fallback,
+                           const TObjectsLayout& layout) {
+  const std::string element = "<" + name + ">" + choice + "</" + name + ">";
+  if (!layout.Wrapped) return element;
+  return "<mc:AlternateContent xmlns:mc=\"" + kMc + "\"><mc:Choice Requires=\"x14\">" + element + "</mc:Choice>" +
+         (layout.Fallback ? "<mc:Fallback><" + name + ">" + fallback + "</" + name + "></mc:Fallback>" : "") +
+         "</mc:AlternateContent>";
+}
+
+// One sheet with an ActiveX command button (shape 1025) linked to D6, a check box form control
+// (1026) linked to C6 and an embedded file shown as an icon (1027), each in its alternate content as Excel 2010 and
+// later write them (the form control has no Fallback), and a VML drawing with their shapes.
+TBytes WorkbookWithObjects(const TObjectsLayout& layout = {}) {
   std::map<std::string, std::string> parts;
   parts["[Content_Types].xml"] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
@@ -80,18 +106,25 @@ TBytes WorkbookWithObjects(const std::string& extraShape = "") {
   parts["xl/worksheets/sheet1.xml"] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><worksheet xmlns=\"" + kMainNs +
       "\" xmlns:r=\"" + kRelTypes.substr(0, kRelTypes.size() - 1) + "\" xmlns:mc=\"" + kMc + "\" xmlns:x14=\"" + kX14 +
-      "\" xmlns:xdr=\"" + kXdr + "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+      "\" xmlns:xdr=\"" + kXdr + "\"><sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
       "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
-      "<legacyDrawing r:id=\"rId1\"/>"
-      "<oleObjects><mc:AlternateContent><mc:Choice Requires=\"x14\">" + object +
-      "><objectPr defaultSize=\"0\" autoPict=\"0\" r:id=\"rId6\">" + Anchor(6, 9) + "</objectPr></oleObject></mc:Choice>"
-      "<mc:Fallback>" + object + "/></mc:Fallback></mc:AlternateContent></oleObjects>"
-      "<controls><mc:AlternateContent><mc:Choice Requires=\"x14\">" + button +
-      "><controlPr defaultSize=\"0\" autoLine=\"0\" r:id=\"rId4\">" + Anchor(1, 2) + "</controlPr></control></mc:Choice>"
-      "<mc:Fallback>" + button + "/></mc:Fallback></mc:AlternateContent>"
-      "<mc:AlternateContent><mc:Choice Requires=\"x14\"><control shapeId=\"1026\" r:id=\"rId7\" name=\"Check Box 2\">"
-      "<controlPr defaultSize=\"0\" autoFill=\"0\" autoLine=\"0\" autoPict=\"0\">" + Anchor(3, 4) +
-      "</controlPr></control></mc:Choice></mc:AlternateContent></controls>"
+      "<legacyDrawing r:id=\"rId1\"/>" +
+      ObjectsElement("oleObjects",
+                     "<mc:AlternateContent><mc:Choice Requires=\"x14\">" + object +
+                         "><objectPr defaultSize=\"0\" autoPict=\"0\" r:id=\"rId6\">" + Anchor(6, 9) +
+                         "</objectPr></oleObject></mc:Choice><mc:Fallback>" + object +
+                         "/></mc:Fallback></mc:AlternateContent>",
+                     object + "/>", {.Wrapped = layout.Wrapped && !layout.PlainObjects, .Fallback = layout.Fallback}) +
+      ObjectsElement("controls",
+                     "<mc:AlternateContent><mc:Choice Requires=\"x14\">" + button +
+                         "><controlPr defaultSize=\"0\" autoLine=\"0\" linkedCell=\"$D$6\" r:id=\"rId4\">" +
+                         Anchor(1, 2) +
+                         "</controlPr></control></mc:Choice><mc:Fallback>" + button +
+                         "/></mc:Fallback></mc:AlternateContent><mc:AlternateContent><mc:Choice Requires=\"x14\">"
+                         "<control shapeId=\"1026\" r:id=\"rId7\" name=\"Check Box 2\"><controlPr defaultSize=\"0\" "
+                         "autoFill=\"0\" autoLine=\"0\" autoPict=\"0\">" + Anchor(3, 4) +
+                         "</controlPr></control></mc:Choice></mc:AlternateContent>",
+                     button + "/>", layout) +
       "<extLst><ext uri=\"{7E03D99C-DC04-49d9-9315-930204A7B6E9}\"><x14:kept/></ext></extLst></worksheet>";
   parts["xl/worksheets/_rels/sheet1.xml.rels"] = Relationships(
       {{"rId1", "vmlDrawing", "../drawings/vmlDrawing1.vml"},
@@ -110,34 +143,39 @@ TBytes WorkbookWithObjects(const std::string& extraShape = "") {
   parts["xl/embeddings/oleObject1.bin"] = kEmbedded;
   parts["xl/ctrlProps/ctrlProp1.xml"] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><formControlPr xmlns=\"" + kX14 +
-      "\" objectType=\"CheckBox\" lockText=\"1\"/>";
+      "\" objectType=\"CheckBox\" fmlaLink=\"$C$6\" lockText=\"1\"/>";
   parts["xl/media/image1.emf"] = kPicture1;
   parts["xl/media/image2.emf"] = kPicture2;
-  const std::string pict = "<x:ClientData ObjectType=\"Pict\"><x:SizeWithCells/><x:Anchor>1, 0, %, 0, 3, 0, %, 0"
-                           "</x:Anchor><x:CF>Pict</x:CF><x:AutoPict/></x:ClientData>";
-  const auto pictAt = [&](int from, int to) {
-    std::string data = pict;
-    data.replace(data.find('%'), 1, std::to_string(from));
-    data.replace(data.find('%'), 1, std::to_string(to));
-    return data;
+  // The client data of a picture shape of rows from..to, with the cell it links to.
+  const auto pict = [&](int from, int to, const std::string& link) {
+    return "<x:ClientData ObjectType=\"Pict\"><x:SizeWithCells/><x:Anchor>1, 0, " + std::to_string(from) + ", 0, 3, 0, " +
+           std::to_string(to) + ", 0</x:Anchor>" + (link.empty() ? "" : "<x:FmlaLink>" + link + "</x:FmlaLink>") +
+           "<x:CF>Pict</x:CF><x:AutoPict/></x:ClientData>";
   };
   parts["xl/drawings/vmlDrawing1.vml"] =
       "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
       "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" "
       "data=\"1\"/></o:shapelayout><v:shapetype id=\"_x0000_t201\" coordsize=\"21600,21600\" o:spt=\"201\" "
       "path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/><v:path shadowok=\"f\" o:extrusionok=\"f\" "
-      "strokeok=\"f\" fillok=\"f\" o:connecttype=\"rect\"/><o:lock v:ext=\"edit\" shapetype=\"t\"/></v:shapetype>"
-      "<v:shape id=\"CommandButton1\" o:spid=\"_x0000_s1025\" type=\"#_x0000_t201\" style=\"position:absolute;"
-      "margin-left:48pt;margin-top:15pt;width:96pt;height:15pt;z-index:1\" stroked=\"f\"><v:imagedata o:relid=\"rId1\" "
-      "o:title=\"\"/>" + pictAt(1, 2) + "</v:shape>"
-      "<v:shape id=\"Check_x0020_Box_x0020_2\" o:spid=\"_x0000_s1026\" type=\"#_x0000_t201\" style=\"position:absolute;"
-      "margin-left:48pt;margin-top:45pt;width:96pt;height:15pt;z-index:2\" filled=\"f\" stroked=\"f\"><v:textbox>"
+      "strokeok=\"f\" fillok=\"f\" o:connecttype=\"rect\"/><o:lock v:ext=\"edit\" shapetype=\"t\"/></v:shapetype>" +
+      std::string(layout.Grouped ? "<v:group id=\"Group 5\" o:spid=\"_x0000_s1030\" style=\"position:absolute;"
+                     "margin-left:48pt;margin-top:15pt;width:96pt;height:45pt;z-index:1\" coordorigin=\"64,20\" "
+                     "coordsize=\"128,60\">" : "") +
+      "<v:shape id=\"CommandButton1\" o:spid=\"_x0000_s1025\" type=\"#_x0000_t201\" style=\"position:absolute;" +
+      // A group places its shapes in its own coordinates.
+      (layout.Grouped ? "left:64;top:20;width:128;height:20" : "margin-left:48pt;margin-top:15pt;width:96pt;height:15pt") +
+      ";z-index:1\" stroked=\"f\"><v:imagedata o:relid=\"rId1\" o:title=\"\"/>" + pict(1, 2, "$D$6") +
+      "</v:shape><v:shape id=\"Check_x0020_Box_x0020_2\" o:spid=\"_x0000_s1026\" type=\"#_x0000_t201\" "
+      "style=\"position:absolute;" +
+      (layout.Grouped ? "left:64;top:60;width:128;height:20" : "margin-left:48pt;margin-top:45pt;width:96pt;height:15pt") +
+      ";z-index:2\" filled=\"f\" stroked=\"f\"><v:textbox>"
       "<div style=\"text-align:left\">Check</div></v:textbox><x:ClientData ObjectType=\"Checkbox\"><x:Anchor>1, 0, 3, "
-      "0, 3, 0, 4, 0</x:Anchor><x:AutoFill>False</x:AutoFill><x:AutoLine>False</x:AutoLine><x:TextVAlign>Center"
-      "</x:TextVAlign><x:NoThreeD/></x:ClientData></v:shape>"
+      "0, 3, 0, 4, 0</x:Anchor><x:AutoFill>False</x:AutoFill><x:AutoLine>False</x:AutoLine><x:FmlaLink>$C$6</x:FmlaLink>"
+      "<x:TextVAlign>Center</x:TextVAlign><x:NoThreeD/></x:ClientData></v:shape>" +
+      std::string(layout.Grouped ? "</v:group>" : "") +
       "<v:shape id=\"_x0000_s1027\" type=\"#_x0000_t201\" style=\"position:absolute;margin-left:48pt;margin-top:90pt;"
       "width:96pt;height:45pt;z-index:3\" filled=\"t\" fillcolor=\"window [65]\" stroked=\"t\" strokecolor=\"windowText "
-      "[64]\" o:insetmode=\"auto\"><v:imagedata o:relid=\"rId2\" o:title=\"\"/>" + pictAt(6, 9) + "</v:shape>" + extraShape + "</xml>";
+      "[64]\" o:insetmode=\"auto\"><v:imagedata o:relid=\"rId2\" o:title=\"\"/>" + pict(6, 9, "") + "</v:shape>" + layout.ExtraShape + "</xml>";
   parts["xl/drawings/_rels/vmlDrawing1.vml.rels"] =
       Relationships({{"rId1", "image", "../media/image1.emf"}, {"rId2", "image", "../media/image2.emf"}});
   return ZipOf(parts);
@@ -163,45 +201,72 @@ std::string RelatedPart(const std::map<std::string, std::string>& parts, const s
   return "xl/" + rels.substr(target, rels.find('"', target) - target);
 }
 
+// Every layout Excel writes keeps every entry with its parts: the entries in the Choice of an
+// AlternateContent around the element (the form control's is only there), and the shapes of a VML
+// group, which the entries name as they name shapes of their own.
 TEST(XlsxKeptObjects, ControlsAndEmbeddedObjectsKeepTheirPartsAndShapes) {
-  TWorkbook workbook;
-  TMemoryStream file(WorkbookWithObjects());
-  LoadXlsxWorkbook(file, workbook, nullptr);
-  // The check box is read as a control of the sheet's drawing; the button and the object stay shapes.
-  ASSERT_EQ(workbook.Sheets[0]->Drawing.ObjectCount(), 1);
-  auto saved = WriteBytesFile("kept_objects.xlsx", SaveXlsxBytes(workbook));
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round == 0 ? "saved" : "saved again");
-    EXPECT_EQ(PackageProblems(saved), "");
-    EXPECT_EQ(LinkProblems(saved), "");
-    auto parts = PackageParts(saved);
-    const std::string& sheet = parts["xl/worksheets/sheet1.xml"];
-    // In the order of the schema, the form control's entry without a Fallback too.
-    const size_t legacy = sheet.find("<legacyDrawing "), objects = sheet.find("<oleObjects>"),
-                 controls = sheet.find("<controls>"), ext = sheet.find("<extLst>");
-    EXPECT_TRUE(legacy < objects && objects < controls && controls < ext) << sheet;
-    EXPECT_EQ(Count(sheet, "<oleObject "), 2u) << sheet;  // Choice and Fallback
-    EXPECT_EQ(Count(sheet, "<control "), 3u) << sheet;
-    EXPECT_EQ(Count(sheet, "<controlPr "), 2u) << sheet;
-    EXPECT_NE(sheet.find("<objectPr defaultSize=\"0\" autoPict=\"0\" r:id="), std::string::npos) << sheet;
-    // The parts, as they were.
-    const std::string activeX = RelatedPart(parts, "control");
-    ASSERT_FALSE(activeX.empty()) << parts["xl/worksheets/_rels/sheet1.xml.rels"];
-    EXPECT_NE(parts[activeX].find("ax:persistence=\"persistStreamInit\""), std::string::npos);
-    EXPECT_EQ(parts["xl/activeX/activeX1.bin"], kActiveXBinary);
-    EXPECT_EQ(parts[RelatedPart(parts, "package")], kEmbedded);
-    EXPECT_NE(parts[RelatedPart(parts, "ctrlProp")].find("objectType=\"CheckBox\""), std::string::npos);
-    EXPECT_EQ(parts["xl/media/image1.emf"], kPicture1);
-    EXPECT_EQ(parts["xl/media/image2.emf"], kPicture2);
-    EXPECT_NE(parts["[Content_Types].xml"].find("application/vnd.ms-office.activeX\""), std::string::npos);
-    // The VML drawing shows all three, the pictures related from it.
-    const std::string vml = parts[RelatedPart(parts, "vmlDrawing")];
-    EXPECT_EQ(Count(vml, "<v:imagedata "), 2u) << vml;
-    EXPECT_EQ(Count(vml, "ObjectType=\"Checkbox\""), 1u) << vml;
-    TWorkbook again;
-    TMemoryStream bytes(ReadBytesFile(saved));
-    LoadXlsxWorkbook(bytes, again, nullptr);
-    saved = WriteBytesFile("kept_objects_again.xlsx", SaveXlsxBytes(again));
+  const struct {
+    const char* Name;
+    TObjectsLayout Layout;
+    int32_t EngineControls;  // the form controls read as objects of the sheet's drawing
+  } kCases[] = {
+      {"plain", {}, 1},
+      {"wrapped", {.Wrapped = true}, 1},
+      {"wrapped without fallback", {.Wrapped = true, .Fallback = false}, 1},
+      // Read whole as XML, the objects leave the controls' AlternateContent to the sheet's walk.
+      {"controls wrapped after plain objects", {.Wrapped = true, .Fallback = false, .PlainObjects = true}, 1},
+      // A control inside a group stays markup of the VML drawing.
+      {"grouped", {.Grouped = true}, 0},
+      {"wrapped and grouped", {.Wrapped = true, .Fallback = false, .Grouped = true}, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    TWorkbook workbook;
+    TMemoryStream file(WorkbookWithObjects(c.Layout));
+    LoadXlsxWorkbook(file, workbook, nullptr);
+    ASSERT_EQ(workbook.Sheets[0]->Drawing.ObjectCount(), c.EngineControls);
+    auto saved = WriteBytesFile("kept_objects.xlsx", SaveXlsxBytes(workbook));
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round == 0 ? "saved" : "saved again");
+      EXPECT_EQ(PackageProblems(saved), "");
+      EXPECT_EQ(LinkProblems(saved), "");
+      auto parts = PackageParts(saved);
+      const std::string& sheet = parts["xl/worksheets/sheet1.xml"];
+      // In the order of the schema, the form control's entry without a Fallback too.
+      const size_t legacy = sheet.find("<legacyDrawing "), objects = sheet.find("<oleObjects>"),
+                   controls = sheet.find("<controls>"), ext = sheet.find("<extLst>");
+      EXPECT_TRUE(legacy < objects && objects < controls && controls < ext) << sheet;
+      EXPECT_EQ(Count(sheet, "<oleObject "), 2u) << sheet;  // Choice and Fallback
+      EXPECT_EQ(Count(sheet, "<control "), 3u) << sheet;
+      EXPECT_EQ(Count(sheet, "<controlPr "), 2u) << sheet;
+      EXPECT_NE(sheet.find("<objectPr defaultSize=\"0\" autoPict=\"0\" r:id="), std::string::npos) << sheet;
+      EXPECT_NE(sheet.find("name=\"Check Box 2\""), std::string::npos) << sheet;
+      // The parts, as they were.
+      const std::string activeX = RelatedPart(parts, "control");
+      ASSERT_FALSE(activeX.empty()) << parts["xl/worksheets/_rels/sheet1.xml.rels"];
+      EXPECT_NE(parts[activeX].find("ax:persistence=\"persistStreamInit\""), std::string::npos);
+      EXPECT_EQ(parts["xl/activeX/activeX1.bin"], kActiveXBinary);
+      EXPECT_EQ(parts[RelatedPart(parts, "package")], kEmbedded);
+      const std::string properties = RelatedPart(parts, "ctrlProp");
+      ASSERT_FALSE(properties.empty()) << parts["xl/worksheets/_rels/sheet1.xml.rels"];
+      EXPECT_NE(parts[properties].find("objectType=\"CheckBox\""), std::string::npos);
+      EXPECT_EQ(parts["xl/media/image1.emf"], kPicture1);
+      EXPECT_EQ(parts["xl/media/image2.emf"], kPicture2);
+      EXPECT_NE(parts["[Content_Types].xml"].find("application/vnd.ms-office.activeX\""), std::string::npos);
+      // The VML drawing shows all three, the pictures related from it; a group keeps its shapes.
+      const std::string vml = parts[RelatedPart(parts, "vmlDrawing")];
+      EXPECT_EQ(Count(vml, "<v:imagedata "), 2u) << vml;
+      EXPECT_EQ(Count(vml, "ObjectType=\"Checkbox\""), 1u) << vml;
+      if (c.Layout.Grouped) {
+        const size_t group = vml.find("<v:group "), groupEnd = vml.find("</v:group>");
+        EXPECT_TRUE(group < vml.find("o:spid=\"_x0000_s1025\"") && vml.find("o:spid=\"_x0000_s1026\"") < groupEnd)
+            << vml;
+      }
+      TWorkbook again;
+      TMemoryStream bytes(ReadBytesFile(saved));
+      LoadXlsxWorkbook(bytes, again, nullptr);
+      saved = WriteBytesFile("kept_objects_again.xlsx", SaveXlsxBytes(again));
+    }
   }
 }
 
@@ -214,7 +279,7 @@ TEST(XlsxKeptObjects, ABinarySaveReportsWhatItLeavesOut) {
       "width:48pt;height:48pt;z-index:4\" fillcolor=\"red\"/>";
   for (const bool withOval : {false, true}) {
     SCOPED_TRACE(withOval ? "with a VML shape of another kind" : "controls and objects");
-    auto book = OpenedXlsFile(WorkbookWithObjects(withOval ? oval : ""));
+    auto book = OpenedXlsFile(WorkbookWithObjects({.ExtraShape = withOval ? oval : ""}));
     const auto reports = ReportsDuring([&] { SavedXlsFile(*book, TFileFormats::Xls); }, [](const TVexiloErrorInfo& info) {
       const auto* left = dynamic_cast<const TObjectsLeftOut*>(&info);
       return left ? std::to_string(int(left->ErrorKind())) + " " + ToUtf8(left->SheetName) + " " + std::to_string(left->Count)
@@ -242,6 +307,92 @@ TEST(XlsxKeptObjects, AnEntryGoesWithItsControl) {
   EXPECT_EQ(Count(sheet, "<control "), 2u) << sheet;
   EXPECT_EQ(Count(sheet, "<oleObject "), 2u) << sheet;
   EXPECT_EQ(parts.count("xl/ctrlProps/ctrlProp1.xml"), 0u);
+}
+
+// Where the objects of the package's first sheet stand and what they link to, as object_places.py
+// reads both layouts of the saved file: the entries' anchors and links and the VML drawing's.
+std::set<std::string> ObjectPlaces(const std::filesystem::path& path) {
+  const std::string output = testing::RunCommand("/usr/bin/python3 " VEXILO_TEST_DATA_DIR "/xlsx/object_places.py '" +
+                                                 path.string() + "' 2>&1");
+  std::set<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  return lines;
+}
+
+// Where the objects stand after a change: the rows (0-based) of the button (linked to D6), the
+// check box (linked to C6) and the embedded object, their first column and the links.
+struct TPlaces {
+  int ButtonRow = 0, CheckRow = 0, ObjectRow = 0;
+  std::string CheckLink, ButtonLink;
+  int Col = 1;
+};
+
+// The lines object_places.py prints for them, by the objects' names, in both layouts alike; the
+// VML shapes standing on their own are placed by their style too (rows of 15pt), but the engine's
+// control, whose style holds no position, and the shapes of a group, which it places.
+std::set<std::string> PlaceLines(const TPlaces& p, bool grouped) {
+  std::set<std::string> lines;
+  const auto place = [&](const std::string& name, int from, int to, bool styled) {
+    const std::string corners = std::to_string(p.Col) + "," + std::to_string(from) + " " + std::to_string(p.Col + 2) +
+                                "," + std::to_string(to);
+    lines.insert(name + " entry anchor " + corners);
+    lines.insert(name + " vml anchor " + corners);
+    if (styled) lines.insert(name + " vml top " + std::to_string(from * 15) + "pt");
+  };
+  place("CommandButton1", p.ButtonRow, p.ButtonRow + 1, !grouped);
+  place("Check Box 2", p.CheckRow, p.CheckRow + 1, false);
+  place("Package", p.ObjectRow, p.ObjectRow + 3, true);
+  lines.insert("Check Box 2 entry fmlaLink " + p.CheckLink);
+  lines.insert("Check Box 2 vml FmlaLink " + p.CheckLink);
+  lines.insert("CommandButton1 entry linkedCell " + p.ButtonLink);
+  lines.insert("CommandButton1 vml FmlaLink " + p.ButtonLink);
+  return lines;
+}
+
+// Rows and columns inserted or deleted move every object in both layouts alike: the anchor of its
+// entry, which Excel 2010 and later read, as its VML shape, and the links in the entry or its
+// properties part as in its VML shape, in the form controls the engine reads and in the ActiveX
+// control, the embedded object and the shapes of a group kept as read.
+TEST(XlsxKeptObjects, EntriesFollowInsertedAndDeletedRowsAndColumns) {
+  const struct {
+    const char* Name;
+    std::function<void(TXlsFile&)> Change;
+    TPlaces Expected;
+  } kCases[] = {
+      {"as read", [](TXlsFile&) {}, {1, 3, 6, "$C$6", "$D$6"}},
+      {"two rows inserted on top", [](TXlsFile& book) { InsertTwoRowsOnTop(book); }, {3, 5, 8, "$C$8", "$D$8"}},
+      {"the first row deleted",
+       [](TXlsFile& book) { book.DeleteRange(TXlsCellRange::Create(1, 1, 1, 1), TVxlInsertMode::WholeRowsDown); },
+       {0, 2, 5, "$C$5", "$D$5"}},
+      {"two columns inserted at A",
+       [](TXlsFile& book) {
+         book.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 2), 1, 1, 1, TVxlInsertMode::WholeColsRight,
+                                 TRangeCopyMode::CopyNone);
+       },
+       {1, 3, 6, "$E$6", "$F$6", 3}},
+      // The linked cells go: the links read as any other reference to a deleted cell does.
+      {"the linked cells' row deleted",
+       [](TXlsFile& book) { book.DeleteRange(TXlsCellRange::Create(6, 1, 6, 1), TVxlInsertMode::WholeRowsDown); },
+       {1, 3, 5, "#REF!", "#REF!"}},
+  };
+  const struct {
+    const char* Name;
+    TObjectsLayout Layout;
+  } kLayouts[] = {
+      {"plain", {}},
+      {"wrapped", {.Wrapped = true, .Fallback = false}},
+      {"grouped", {.Grouped = true}},
+  };
+  for (const auto& layout : kLayouts)
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::string(c.Name) + ", " + layout.Name);
+      auto book = OpenedXlsFile(WorkbookWithObjects(layout.Layout));
+      c.Change(*book);
+      const auto saved = WriteBytesFile("kept_objects_moved.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+      EXPECT_EQ(LinkProblems(saved), "");
+      EXPECT_EQ(ObjectPlaces(saved), PlaceLines(c.Expected, layout.Layout.Grouped));
+    }
 }
 
 }  // namespace
