@@ -17,6 +17,7 @@
 #include "Core/formula/XlsNamedRange.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/sheets/settings/PaneRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
@@ -403,6 +404,33 @@ TEST(UnusualPackages, AnEmptyTextResultIsAnEmptyText) {
     EXPECT_TRUE(value.Result.IsString()) << c.Row;
     EXPECT_EQ(ToUtf8(workbook->GetCellDisplayText(c.Row, 1).ToString()), c.Shown) << c.Row;
   }
+}
+
+// A package written by a program that does not calculate holds formulas without a value: the
+// workbook is calculated at open, as Excel does, so that the cells show their results (gnumeric's
+// recalculation shows the same), not 0. A package whose formulas all hold values keeps them as
+// read, even one that is no longer what the formula gives.
+TEST(UnusualPackages, FormulasWithoutValuesAreCalculatedAtOpen) {
+  InitializeEngine();
+  const std::string cells = "<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><f>A1*3</f></c>"
+                            "<c r=\"C1\"><f>TEXT(B1,\"0.00\")</f></c><c r=\"D1\"><f>A1/8</f><v>99</v></c>"
+                            "<c r=\"E1\"><f>B1&amp;\"x\"</f></c><c r=\"F1\"><f>B1&gt;5</f></c></row>";
+  const TBytes uncalculated = Package({"<sheetData>" + cells + "</sheetData>"});
+  auto workbook = Testing::OpenedXlsFile(uncalculated);
+  std::string shown;
+  for (int32_t col = 1; col <= 6; ++col) shown += (col > 1 ? "," : "") + ToUtf8(workbook->GetCellDisplayText(1, col).ToString());
+  EXPECT_EQ(shown, "2,6,6.00,0.25,6x,TRUE");
+  int32_t xf = 0;
+  EXPECT_EQ(workbook->GetCellValue(1, 2, xf).Result.AsNumber(), 6);
+  TTempFolder folder;
+  const std::string path = folder.File("uncalculated.xlsx");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(uncalculated.data()), std::streamsize(uncalculated.size()));
+  EXPECT_EQ(testing::GnumericRecalculated(path), shown + "\n");
+
+  const std::string calculated = "<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><f>A1*3</f><v>6</v></c>"
+                                 "<c r=\"D1\"><f>A1/8</f><v>99</v></c></row>";
+  auto kept = Testing::OpenedXlsFile(Package({"<sheetData>" + calculated + "</sheetData>"}));
+  EXPECT_EQ(ToUtf8(kept->GetCellDisplayText(1, 4).ToString()), "99");
 }
 
 // A DDE link prints as application|topic!item.
