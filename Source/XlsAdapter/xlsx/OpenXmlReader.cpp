@@ -328,26 +328,31 @@ bool TOpenXmlReader::IsFallbackEnd() {
 // content of its mc:Fallback (every mc:Choice is skipped whole, whatever it requires), and the
 // Fallback and AlternateContent end tags are passed over.
 bool TOpenXmlReader::NextTag() {
-  if (!xml_) return false;
+  if (!xml_ || !xml_->NextTag()) return false;
+  return SettleOnTag();
+}
+
+bool TOpenXmlReader::SettleOnTag() {
   for (;;) {
-    if (!xml_->NextTag()) return false;
     if (xml_->LocalNameUtf8() == "AlternateContent") {
-      if (xml_->IsEndTag() || xml_->IsEmptyElement()) continue;
-      const std::string name(xml_->QualifiedNameUtf8());
-      if (!xml_->NextTag()) return false;
-      for (;;) {
-        if (xml_->IsEndTag()) {
-          if (xml_->QualifiedNameUtf8() != name) RaiseStructure();
-          break;  // no Fallback: the element vanishes
+      if (!xml_->IsEndTag() && !xml_->IsEmptyElement()) {
+        const std::string name(xml_->QualifiedNameUtf8());
+        if (!xml_->NextTag()) return false;
+        for (;;) {
+          if (xml_->IsEndTag()) {
+            if (xml_->QualifiedNameUtf8() != name) RaiseStructure();
+            break;  // no Fallback: the element vanishes
+          }
+          if (xml_->LocalNameUtf8() == "Fallback" && xml_->NamespaceUriUtf8() == kMarkupCompatibility8) break;
+          xml_->SkipElement();
+          if (xml_->Eof() && !xml_->IsEndTag()) return false;
         }
-        if (xml_->LocalNameUtf8() == "Fallback" && xml_->NamespaceUriUtf8() == kMarkupCompatibility8) break;
-        xml_->SkipElement();
-        if (xml_->Eof() && !xml_->IsEndTag()) return false;
       }
-      continue;  // on to the first tag inside the Fallback, or past the AlternateContent end tag
+      // On to the first tag inside the Fallback, or past the AlternateContent end tag.
+    } else if (!IsFallbackEnd()) {
+      return true;
     }
-    if (IsFallbackEnd()) continue;
-    return true;
+    if (!xml_->NextTag()) return false;
   }
 }
 
@@ -426,6 +431,9 @@ std::u16string TOpenXmlReader::ReadElementXml() {
   if (!xml_ || xml_->IsEndTag()) RaiseStructure();
   std::u16string text = xml_->ReadOuterXml();
   if (text.empty()) RaiseStructure();
+  // The XML reader went on to the next tag by its own rules: from an element kept out of a
+  // Fallback, or before a sibling wrapped in AlternateContent, the walk goes on as NextTag goes.
+  if (!xml_->Eof() || xml_->IsEndTag()) SettleOnTag();
   return text;
 }
 

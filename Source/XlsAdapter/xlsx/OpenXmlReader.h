@@ -221,6 +221,9 @@ class TOpenXmlReader : public TOpenXmlManager {
   void InstallPart(std::unique_ptr<TPackagePartReader> part, std::u16string_view defaultNamespace);
   void OpenResolved(std::u16string_view target, std::u16string_view basePart, std::u16string_view defaultNamespace);
   bool IsFallbackEnd();
+  // From the tag the XML reader stands on, to the one NextTag would stand on: an AlternateContent
+  // becomes its Fallback's content, Fallback and AlternateContent end tags are passed over.
+  bool SettleOnTag();
   void RaiseMissingPart(std::u16string_view partName);
 
   TStream* stream_ = nullptr;

@@ -433,6 +433,45 @@ TEST(UnusualPackages, FormulasWithoutValuesAreCalculatedAtOpen) {
   EXPECT_EQ(ToUtf8(kept->GetCellDisplayText(1, 4).ToString()), "99");
 }
 
+// A differential format wrapped in mc:AlternateContent reads as the other wrapped elements do, from
+// its Fallback, whatever stands around it: alone, first of two, or between two. A save keeps the
+// formats in their order, as openpyxl reads them (bold, then italic, then underlined).
+TEST(UnusualPackages, AWrappedDifferentialFormatReadsFromItsFallback) {
+  const std::string wrapped =
+      "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+      "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><mc:Choice Requires=\"x14\">"
+      "<dxf><font><b/><color rgb=\"FFFF0000\"/></font></dxf></mc:Choice><mc:Fallback><dxf><font><b/></font></dxf>"
+      "</mc:Fallback></mc:AlternateContent>";
+  const std::string italic = "<dxf><font><i/></font></dxf>", underlined = "<dxf><font><u/></font></dxf>";
+  const std::string styles =
+      "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><fills count=\"1\"><fill>"
+      "<patternFill patternType=\"none\"/></fill></fills><borders count=\"1\"><border/></borders>"
+      "<cellXfs count=\"1\"><xf numFmtId=\"0\"/></cellXfs>";
+  const struct {
+    const char* Name;
+    std::string Dxfs;
+    const char* Fonts;
+  } cases[] = {
+      {"alone", wrapped, "b\n"},
+      {"first", wrapped + italic, "b\ni\n"},
+      {"between", underlined + wrapped + italic, "u\nb\ni\n"},
+  };
+  TTempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto workbook = Testing::OpenedXlsFile(Package(
+        {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><conditionalFormatting sqref=\"A1\">"
+         "<cfRule type=\"cellIs\" dxfId=\"0\" priority=\"1\" operator=\"greaterThan\"><formula>0</formula></cfRule>"
+         "</conditionalFormatting>",
+         "", styles + "<dxfs>" + c.Dxfs + "</dxfs>"}));
+    const std::string saved = Saved(*workbook, folder, std::string(c.Name) + ".xlsx");
+    EXPECT_EQ(RunPython(saved, "import openpyxl\n"
+                               "for d in openpyxl.load_workbook(sys.argv[1])._differential_styles.styles:\n"
+                               "    print('b' if d.font.b else 'i' if d.font.i else 'u' if d.font.u else '?')"),
+              c.Fonts);
+  }
+}
+
 // A DDE link prints as application|topic!item.
 TEST(UnusualPackages, ADdeLinkPrintsAsApplicationBarTopic) {
   TPackageParts parts{"<sheetData><row r=\"1\"><c r=\"A1\"><f>[1]!A1</f><v>3</v></c></row></sheetData>"};
