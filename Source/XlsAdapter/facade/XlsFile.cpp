@@ -202,8 +202,14 @@ void TXlsFile::OpenStream(TStream& stream, TFileFormats format, char16_t delimit
   if (recalcMode_ == TRecalcMode::ClearResultsOnOpen) ClearFormulaResults();
   // A package written by a program that does not calculate holds formulas without results, which
   // would show 0: the workbook is calculated now, as Excel calculates it at open, so that the grid
-  // and every reader of a value see the results.
-  else if (HasFormulasWithoutResults()) Recalc(true);
+  // and every reader of a value see the results. A calculation that fails leaves the workbook as
+  // read: the file opened, and opens still.
+  else if (HasFormulasWithoutResults()) {
+    try {
+      Recalc(true);
+    } catch (const EVexiloException&) {
+    }
+  }
   TVirtualCellEndReadingEventArgs end;
   DoVirtualCellEndReading(end);
 }
