@@ -5,6 +5,8 @@
 //   bench_xlsx_open_streaming_1M.xlsx): 100,000 unique inline strings, inline strings repeating
 //   1,000 texts, numbers, dates, booleans and two formula columns with cached results;
 // - TextResults: 100,000 formulas whose cached results are texts of 200 characters, seconds_per_open;
+// - LongTextResults: 21,492 formulas whose cached texts run up to 9,999 characters (every 20th one
+//   of 9,999, the others of 100), seconds_per_open;
 // - FormulaCells, UniqueStrings: 1,000,000 cells of one kind written the same way, reported as
 //   bytes_per_formula / bytes_per_unique_string (resident above an empty workbook) and the open time
 //   per cell above the empty workbook's (us_per_formula / us_per_unique_string).
@@ -102,6 +104,18 @@ void FillTextResults(lxw_worksheet* sheet, lxw_format*) {
   }
 }
 
+constexpr int32_t kLongTextResults = 21492;
+
+// One column of formulas whose cached texts are of 100 characters, every 20th of 9,999.
+void FillLongTextResults(lxw_worksheet* sheet, lxw_format*) {
+  std::string result;
+  for (int32_t r = 0; r < kLongTextResults; ++r) {
+    result = UniqueText(r);
+    result.resize(r % 20 == 0 ? 9999 : 100, char('a' + r % 26));
+    worksheet_write_formula_str(sheet, lxw_row_t(r), 0, "=REPT(\"a\",ROW())", nullptr, result.c_str());
+  }
+}
+
 void FillUniqueStrings(lxw_worksheet* sheet, lxw_format*) {
   for (int32_t r = 0; r < kRows; ++r)
     for (int32_t c = 0; c < kCols; ++c)
@@ -147,6 +161,12 @@ void BM_TextResults(benchmark::State& state) {
   Bench::ReportOpen(state, Bench::MeasureOpen(state, file, LoadXlsx), int64_t(kTextResultRows) * kTextResultCols);
 }
 BENCHMARK(BM_TextResults)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LongTextResults(benchmark::State& state) {
+  const std::string file = StreamedFile("bench_xlsx_open_long_text_results.xlsx", FillLongTextResults);
+  Bench::ReportOpen(state, Bench::MeasureOpen(state, file, LoadXlsx), kLongTextResults);
+}
+BENCHMARK(BM_LongTextResults)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_UniqueStrings(benchmark::State& state) {
   const std::string file = StreamedFile("bench_xlsx_open_strings_1M.xlsx", FillUniqueStrings);

@@ -573,7 +573,17 @@ void TFormulaTextWriter::AppendInt(int32_t value) {
 void TFormulaTextWriter::AppendNumber(double value) {
   if (value >= -1e9 && value <= 1e9 && value == double(int32_t(value)) && !(value == 0 && std::signbit(value)))
     return AppendInt(int32_t(value));
-  pieces_.Append(FloatToStrInvariant(value));
+  // An exponent shows as Excel shows it in a formula: signed, of two digits at least (1.001E-05,
+  // 1E+300).
+  std::u16string text = FloatToStrInvariant(value);
+  const size_t e = text.find(u'E');
+  if (e != std::u16string::npos) {
+    size_t digits = e + 1;
+    if (digits < text.size() && text[digits] != u'-' && text[digits] != u'+') text.insert(digits, 1, u'+');
+    ++digits;
+    if (text.size() - digits == 1) text.insert(digits, 1, u'0');
+  }
+  pieces_.Append(text);
 }
 
 void TFormulaTextWriter::AppendColumn(int32_t col) { pieces_.End(PutColumn(pieces_.Reserve(8), col)); }
@@ -621,7 +631,11 @@ void TFormulaTextWriter::AppendArea(const TAreaToken& area) {
     pieces_.Append(u':');
     part(last, lastAbsolute);
   };
-  if (firstCol == 1 && lastCol == kSheetColCount) {
+  if (firstRow == lastRow && firstCol == lastCol && area.FirstRowAbsolute == area.LastRowAbsolute &&
+      area.FirstColAbsolute == area.LastColAbsolute && OnSheet(firstRow, firstCol)) {
+    // A block of one cell shows as that cell, as Excel shows it: $I$16, not $I$16:$I$16.
+    AppendCell(firstRow, firstCol, area.FirstRowAbsolute, area.FirstColAbsolute);
+  } else if (firstCol == 1 && lastCol == kSheetColCount) {
     line(firstRow, lastRow, area.FirstRowAbsolute, area.LastRowAbsolute, true);
   } else if (firstRow == 1 && lastRow == kSheetRowCount) {
     line(firstCol, lastCol, area.FirstColAbsolute, area.LastColAbsolute, false);
@@ -684,6 +698,7 @@ void TFormulaTextWriter::WriteReference(const TBaseParsedToken& token, int32_t b
   const bool is3d = baseId >= 0x3A;
   const bool invalid = ((kInvalidReferenceIds >> baseId) & 1) != 0;
   const bool isCell = ((kCellReferenceIds >> baseId) & 1) != 0;
+  bool sheetGone = false;  // the sheet part printed #REF!
   if (is3d) {
     if (options_.Globals == nullptr) return PushSpaced(kRefPlaceholder);
     const int32_t externSheet = token.GetExternSheet();
@@ -691,6 +706,7 @@ void TFormulaTextWriter::WriteReference(const TBaseParsedToken& token, int32_t b
       if (isCell) return PushSpaced(ErrorCodeText(kErrorRef));
       BeginOperand();
       pieces_.Append(ErrorCodeText(kErrorRef));
+      sheetGone = true;
     } else if (options_.FileMode && externSheet >= options_.Globals->ExternSheetCount()) {
       return PushSpaced(ErrorCodeText(kErrorNA));
     } else if (options_.FileMode && baseId == 0x3C && !options_.Globals->ExternSheetHasSheet(externSheet)) {
@@ -698,12 +714,14 @@ void TFormulaTextWriter::WriteReference(const TBaseParsedToken& token, int32_t b
     } else {
       BeginOperand();
       AppendSheetRef(externSheet);
+      sheetGone = globalsText_ == ErrorCodeText(kErrorRef);
     }
   } else {
     BeginOperand();
   }
   if (invalid) {
-    pieces_.Append(ErrorCodeText(kErrorRef));
+    // A deleted reference on a sheet that is gone too shows #REF! once, as Excel shows it.
+    if (!sheetGone) pieces_.Append(ErrorCodeText(kErrorRef));
   } else if (isCell) {
     const auto& cell = static_cast<const TRefToken&>(token);
     AppendCell(cell.RowForCell(baseRow_) + 1, cell.ColForCell(baseCol_) + 1, cell.RowAbsolute, cell.ColAbsolute);

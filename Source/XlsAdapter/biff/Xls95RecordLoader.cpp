@@ -96,6 +96,13 @@ TXls95RecordLoader::TXls95RecordLoader(TOle2File& file, TWorkbookGlobals& global
 
 void TXls95RecordLoader::AttachEngine(TBytes) { RaiseXlsError(XlsErr::EncryptionNotSupported); }
 
+bool TXls95RecordLoader::JoinsContinueBodies(int32_t id, const TBytes& body) const {
+  if (biff8Strings_) return false;
+  const size_t countOffset = id == 0x0204 ? 6 : id == 0x0207 ? 0 : body.size();
+  if (body.size() < countOffset + 2) return false;
+  return GetUInt16At(body, countOffset) > body.size() - countOffset - 2;
+}
+
 std::unique_ptr<TxBaseRecord> TXls95RecordLoader::ReadUnsupportedRecord() {
   const int32_t id = Header.Id();
   TBytes body = ReadBody(false);
@@ -111,9 +118,9 @@ void TXls95RecordLoader::AfterGlobalsLoaded(TWorkbookGlobals& globals) {
 }
 
 std::u16string TXls95RecordLoader::ReadText(const TBytes& body, size_t& offset, int32_t countSize,
-                                            const TTextEncoding& encoding) const {
+                                            const TTextEncoding& encoding, bool upToEnd) const {
   Need(body, offset, size_t(countSize));
-  const size_t count = countSize == 1 ? body[offset] : GetUInt16At(body, offset);
+  size_t count = countSize == 1 ? body[offset] : GetUInt16At(body, offset);
   offset += size_t(countSize);
   if (biff8Strings_) {
     Need(body, offset, 1);
@@ -127,6 +134,7 @@ std::u16string TXls95RecordLoader::ReadText(const TBytes& body, size_t& offset, 
     offset += size;
     return text;
   }
+  if (upToEnd) count = std::min(count, body.size() - offset);
   Need(body, offset, count);
   std::u16string text = encoding.Decode(std::span(body).subspan(offset, count));
   offset += count;
@@ -225,7 +233,7 @@ std::unique_ptr<TBaseRecord> TXls95RecordLoader::ConvertText(int32_t id, const T
     case 0x0204: {  // LABEL
       offset = 6;
       Need(body, 0, 6);
-      const std::u16string text = ReadText(body, offset, 2, CellEncoding(body, 4));
+      const std::u16string text = ReadText(body, offset, 2, CellEncoding(body, 4), true);
       biff8.assign(body.begin(), body.begin() + 6);
       AppendBytes(biff8, Biff8StringBytes(text));
       break;
@@ -261,7 +269,7 @@ std::unique_ptr<TBaseRecord> TXls95RecordLoader::ConvertText(int32_t id, const T
       break;
     }
     case 0x0207:  // STRING
-      biff8 = Biff8StringBytes(ReadText(body, offset, 2, encoding_));
+      biff8 = Biff8StringBytes(ReadText(body, offset, 2, encoding_, true));
       break;
     case 0x0085: {  // BOUNDSHEET
       Need(body, 0, 6);

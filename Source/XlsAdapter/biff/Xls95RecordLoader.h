@@ -41,12 +41,18 @@ class TXls95RecordLoader final : public TXlsRecordLoader {
 
  protected:
   std::unique_ptr<TBaseRecord> CreateRecord(int32_t id, TBytes body, bool inGlobals) override;
+  // A LABEL or STRING whose byte text is longer than its record: the text runs on into the CONTINUE
+  // records after it, as gnumeric's writer makes it (a count up to 32,767, 2,072 characters in the
+  // LABEL itself).
+  bool JoinsContinueBodies(int32_t id, const TBytes& body) const override;
   void AttachEngine(TBytes body) override;
 
  private:
   // A byte text at offset (countSize 1 or 2 bytes of count); offset moves past it. While the loader
-  // has no encoding of its own (a BIFF8 globals BOF), BIFF8 strings.
-  std::u16string ReadText(const TBytes& body, size_t& offset, int32_t countSize, const TTextEncoding& encoding) const;
+  // has no encoding of its own (a BIFF8 globals BOF), BIFF8 strings. With upToEnd a byte text
+  // longer than the body is read as far as the body goes.
+  std::u16string ReadText(const TBytes& body, size_t& offset, int32_t countSize, const TTextEncoding& encoding,
+                          bool upToEnd = false) const;
   // The encoding of a cell's text: the code page of the character set of the font of the XF whose
   // file index is at xfOffset, or the loader's.
   const TTextEncoding& CellEncoding(const TBytes& body, size_t xfOffset);

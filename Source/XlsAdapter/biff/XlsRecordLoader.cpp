@@ -208,8 +208,17 @@ std::unique_ptr<TBaseRecord> TXlsRecordLoader::LoadRecordEx(TRCX* rcx, bool inGl
       rcx->XF = XFMap ? XFMap->GetCellXF(xf) : xf;
     }
   }
+  const bool joined = JoinsContinueBodies(id, body);
+  if (joined) {
+    NextHeader();
+    while (Header.Id() == kContinueRecordId) {
+      const TBytes piece = ReadBody(false);
+      body.insert(body.end(), piece.begin(), piece.end());
+      NextHeader();
+    }
+  }
   std::unique_ptr<TBaseRecord> record = CreateRecord(id, std::move(body), inGlobals);
-  NextHeader();
+  if (!joined) NextHeader();
   if (IsContinueId(Header.Id())) JoinContinues(record.get());
   return record;
 }

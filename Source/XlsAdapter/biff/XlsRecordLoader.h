@@ -54,6 +54,9 @@ class TXlsRecordLoader : public TBinRecordLoader {
  protected:
   // The record of a body read (nullptr: dropped).
   virtual std::unique_ptr<TBaseRecord> CreateRecord(int32_t id, TBytes body, bool inGlobals);
+  // The CONTINUE records after this body belong to it, joined before the record is made (a text
+  // that runs on into them); otherwise they are kept with the record made.
+  virtual bool JoinsContinueBodies(int32_t, const TBytes&) const { return false; }
   // FILEPASS: makes the engine and checks the password (asking once through the event).
   virtual void AttachEngine(TBytes body);
   // Reads the body of the record in Header and decrypts it (keeping BOF and INTERFACEHDR, and with

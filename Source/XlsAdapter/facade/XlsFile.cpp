@@ -200,6 +200,16 @@ void TXlsFile::OpenStream(TStream& stream, TFileFormats format, char16_t delimit
   SetInvalidateFormulas(false);
   recalculating_ = false;
   if (recalcMode_ == TRecalcMode::ClearResultsOnOpen) ClearFormulaResults();
+  // A package written by a program that does not calculate holds formulas without results, which
+  // would show 0: the workbook is calculated now, as Excel calculates it at open, so that the grid
+  // and every reader of a value see the results. A calculation that fails leaves the workbook as
+  // read: the file opened, and opens still.
+  else if (HasFormulasWithoutResults()) {
+    try {
+      Recalc(true);
+    } catch (const EVexiloException&) {
+    }
+  }
   TVirtualCellEndReadingEventArgs end;
   DoVirtualCellEndReading(end);
 }
@@ -279,6 +289,17 @@ void TXlsFile::TakeOver(std::shared_ptr<TWorkbook> workbook, std::vector<uint8_t
   // A WINDOW1 of a damaged file may name a tab that does not exist.
   activeSheet_ = count > 0 ? std::clamp(workbook_->GetActiveSheet(), 0, count - 1) + 1 : 0;
   BindSheets();
+}
+
+bool TXlsFile::HasFormulasWithoutResults() const {
+  for (int32_t i = 0; i < workbook_->Sheets.Count(); ++i) {
+    const TFormulaCache& formulas = workbook_->Sheets[i]->Cells.Formulas();
+    for (TFormulaCacheNode* node = formulas.First(); node != nullptr; node = node->NextFormula) {
+      if (const auto* record = dynamic_cast<const TFormulaRecord*>(node); record != nullptr && record->LacksResult())
+        return true;
+    }
+  }
+  return false;
 }
 
 void TXlsFile::ClearFormulaResults() {

@@ -1029,6 +1029,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // The active sheet's autofit: the cell walk with the sheet's scales, and the column settings.
   TCellListAutofit AutofitOfActiveSheet();
   void ClearFormulaResults();
+  // Some formula of the workbook holds no result (none read from the file, none calculated).
+  bool HasFormulasWithoutResults() const;
   // One cell (0-based) of a sheet of from (1-based) to a sheet of this workbook, by the copy mode.
   void CopyCellFrom(const TXlsFile& from, int32_t sourceSheet, int32_t destSheet, int32_t row, int32_t col,
                     int32_t destRow, int32_t destCol, TRangeCopyMode mode, TFormatTranslation& formats);

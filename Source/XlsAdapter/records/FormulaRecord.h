@@ -129,6 +129,8 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // recalculations while its evaluation calls a function the engine cannot evaluate (a workbook's
   // macro function, an add-in), until the engine calculates a result of its own.
   void SetCachedValue(TSingleFormulaValue value);
+  // No result was read or calculated: the file's writer did not calculate the formula.
+  bool LacksResult() const { return noResult_; }
   // The text of a STRING record that follows the FORMULA becomes the result.
   void SetStringResult(std::u16string text);
   bool HasStringResult() const;

@@ -52,6 +52,10 @@ void CheckSheetNumber(int64_t value) {
 std::u16string EncodeVirtualPath(std::u16string_view path) {
   if (path == u"#REF!") return std::u16string(path);
   if (path.find_first_not_of(u' ') == std::u16string_view::npos) return {};
+  // An address (file:///C:/dir/Book.xlsx, http://host/Book.xlsx) is a long volume: its length, then
+  // the address as it is, so that it keeps its slashes and shows as written.
+  if (path.find(u"://") != std::u16string_view::npos && path.size() <= 0xFFFF)
+    return u"\x0001\x0005" + std::u16string(1, char16_t(path.size())) + std::u16string(path);
   const size_t split = path.find_last_of(u"\\/");
   std::u16string result(1, u'\x0001');
   if (split == std::u16string_view::npos) return result + std::u16string(path);
@@ -84,6 +88,11 @@ std::u16string DecodeVirtualPath(std::u16string_view encoded) {
       const char16_t next = encoded[++i];
       if (next == u'@') out += u"\\\\";
       else (out += next) += u":\\";
+    } else if (c == 0x0005 && i == 0 && encoded.size() > 1) {
+      // A long volume, first: its length, then its text as it is (cut at the end of the path).
+      const size_t length = std::min<size_t>(encoded[++i], encoded.size() - i - 1);
+      out += encoded.substr(i + 1, length);
+      i += length;
     } else if (c == 0x0002 || c == 0x0003) {
       out += u'\\';
     } else if (c == 0x0004) {

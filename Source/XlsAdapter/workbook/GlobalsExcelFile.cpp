@@ -30,11 +30,12 @@ std::u16string LocalSheetText(const TWorkbookGlobals& globals, const TExternRef&
 }
 
 // The book of an external entry: "[n]" in file mode (the n-th external link), else the file name
-// with its name part in brackets ("C:\Data\[Book1.xls]").
+// with its name part in brackets ("C:\Data\[Book1.xls]"); a book given by an address shows it once,
+// as written, as Excel shows it ("file:///C:/dir/[Book.xlsx]").
 std::u16string BookText(const TReferences& references, int32_t supBook, bool fileMode) {
   if (!fileMode) {
     std::u16string file = references.GetSupBookFileName(supBook);
-    const size_t slash = file.rfind(u'\\');
+    const size_t slash = file.find_last_of(u"\\/");
     file.insert(slash == std::u16string::npos ? 0 : slash + 1, u"[");
     return file + u"]";
   }

@@ -408,22 +408,25 @@ bool TOpenXmlReader::ResolveAlternateContent() {
 // holds a choice element), and the Fallback and AlternateContent end tags are passed over; the end
 // tag of a Choice taken passes over the branches after it.
 bool TOpenXmlReader::NextTag() {
-  if (!xml_) return false;
+  if (!xml_ || !xml_->NextTag()) return false;
+  return SettleOnTag();
+}
+
+bool TOpenXmlReader::SettleOnTag() {
   for (;;) {
-    if (!xml_->NextTag()) return false;
     if (xml_->LocalNameUtf8() == "AlternateContent") {
-      if (xml_->IsEndTag() || xml_->IsEmptyElement()) continue;
-      bool chosen = false;
-      if (!EnterAlternateContent(chosen)) return false;
-      if (chosen) return true;
-      continue;  // on to the first tag inside the Fallback, or past the AlternateContent end tag
+      if (!xml_->IsEndTag() && !xml_->IsEmptyElement()) {
+        bool chosen = false;
+        if (!EnterAlternateContent(chosen)) return false;
+        if (chosen) return true;
+      }
+      // On to the first tag inside the Fallback, or past the AlternateContent end tag.
+    } else if (IsChoiceEnd()) {
+      if (!SkipOtherBranches()) return false;  // now on the AlternateContent end tag, passed below
+    } else if (!IsFallbackEnd()) {
+      return true;
     }
-    if (IsFallbackEnd()) continue;
-    if (IsChoiceEnd()) {
-      if (!SkipOtherBranches()) return false;
-      continue;  // past the AlternateContent end tag
-    }
-    return true;
+    if (!xml_->NextTag()) return false;
   }
 }
 
@@ -515,6 +518,9 @@ std::u16string TOpenXmlReader::ReadElementXml() {
   if (!xml_ || xml_->IsEndTag()) RaiseStructure();
   std::u16string text = xml_->ReadOuterXml();
   if (text.empty()) RaiseStructure();
+  // The XML reader went on to the next tag by its own rules: from an element kept out of a
+  // Fallback, or before a sibling wrapped in AlternateContent, the walk goes on as NextTag goes.
+  if (!xml_->Eof() || xml_->IsEndTag()) SettleOnTag();
   return text;
 }
 

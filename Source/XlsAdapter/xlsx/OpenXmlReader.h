@@ -242,6 +242,9 @@ class TOpenXmlReader : public TOpenXmlManager {
   // passed over; false at the end of the part.
   bool SkipOtherBranches();
   void PassBranchEnds();
+  // From the tag the XML reader stands on, to the one NextTag would stand on: an AlternateContent
+  // becomes its Fallback's content, Fallback and AlternateContent end tags are passed over.
+  bool SettleOnTag();
   void RaiseMissingPart(std::u16string_view partName);
 
   TStream* stream_ = nullptr;

@@ -140,6 +140,32 @@ TEST(Excel95Streams, TextsAreReadInTheCodePageOfTheBookOfTheCellFontOrOfTheCalle
   }
 }
 
+// A LABEL whose text runs on into CONTINUE records, as gnumeric's Excel 95 writer makes it: the
+// count says 32,767 characters, the LABEL holds 2,072 of them and CONTINUE records the rest. The text
+// is read as far as the records go, and the cell after it is read as usual; a count past a LABEL
+// without CONTINUE records keeps what the LABEL holds. xlrd opens the file and reads the LABEL's own
+// characters.
+TEST(Excel95Streams, ALabelTextRunsOnIntoItsContinueRecords) {
+  std::string text;
+  for (int32_t i = 0; i < 2072 + 2080 + 500; ++i) text += char('A' + i % 26);
+  const Bytes label = Join({Word(0), Word(0), Word(1), Word(32767), TextBytes(text.substr(0, 2072))});
+  const Bytes cells = Join({Record(0x0204, label), Record(0x003C, TextBytes(text.substr(2072, 2080))),
+                            Record(0x003C, TextBytes(text.substr(4152))), Label(1, 1, "after")});
+  const Bytes file = Workbook(TBook{{}, "Long", cells});
+  const TOpened opened = Open(file);
+  EXPECT_EQ(opened.SheetName, "Long");
+  EXPECT_EQ(opened.Label1.size(), text.size());
+  EXPECT_EQ(opened.Label1, text);
+  EXPECT_EQ(opened.Label2, "after");
+  TTempFolder folder;
+  std::ofstream(folder.File("long.xls"), std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  EXPECT_EQ(RunPython(folder.File("long.xls"), "sheet = xlrd.open_workbook(sys.argv[1], logfile=open('/dev/null', 'w')).sheet_by_index(0)\n"
+                                               "print(sheet.name, len(sheet.cell_value(0, 0)), sheet.cell_value(0, 0)[:5], sheet.cell_value(0, 1))"),
+            "Long 2072 ABCDE after\n");
+  const Bytes cut = Record(0x0204, Join({Word(0), Word(0), Word(1), Word(40), TextBytes("abc")}));
+  EXPECT_EQ(Open(Workbook(TBook{{}, "Cut", Join({cut, Label(1, 1, "after")})})).Label1, "abc");
+}
+
 TEST(Excel95Streams, EncryptedAndDamagedStreamsFailWithTheEngineErrors) {
   const Bytes formulaHead = Join({Word(0), Word(2), Word(1), Bytes(8, 0), Word(0), Bytes(4, 0)});
   struct TCase {
@@ -152,7 +178,6 @@ TEST(Excel95Streams, EncryptedAndDamagedStreamsFailWithTheEngineErrors) {
       {"NAME longer than its record", Record(0x0018, Join({Bytes{0, 0, 0, 20}, Bytes(10, 0), TextBytes("Ab")})), {}, "Xls 4"},
       {"NAME formula past its record", Record(0x0018, Join({Bytes{0, 0, 0, 1}, Word(9), Bytes(8, 0), TextBytes("A"), Bytes{0x1E, 1}})), {}, "Xls 4"},
       {"NAME with token 0x18", Record(0x0018, Join({Bytes{0, 0, 0, 1}, Word(1), Bytes(8, 0), TextBytes("A"), Bytes{0x18}})), {}, "Xls 10"},
-      {"LABEL count past its record", {}, Record(0x0204, Join({Word(0), Word(0), Word(1), Word(40), TextBytes("abc")})), "Xls 4"},
       {"FORMULA with token 0x18", {}, Record(0x0006, Join({formulaHead, Word(1), Bytes{0x18}})), "Xls 10"},
       {"FORMULA with a cut reference", {}, Record(0x0006, Join({formulaHead, Word(2), Bytes{0x24, 0}})), "Xls 10"},
       {"array constant without its values", {}, Record(0x0006, Join({formulaHead, Word(8), Bytes{0x60}, Bytes(7, 0), Bytes{2, 1}})), "Xls 10"},

@@ -19,6 +19,7 @@
 #include "Core/formula/XlsNamedRange.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/sheets/settings/PaneRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
@@ -486,6 +487,72 @@ TEST(UnusualPackages, AnEmptyTextResultIsAnEmptyText) {
     ASSERT_TRUE(value.IsFormula()) << c.Row;
     EXPECT_TRUE(value.Result.IsString()) << c.Row;
     EXPECT_EQ(ToUtf8(workbook->GetCellDisplayText(c.Row, 1).ToString()), c.Shown) << c.Row;
+  }
+}
+
+// A package written by a program that does not calculate holds formulas without a value: the
+// workbook is calculated at open, as Excel does, so that the cells show their results (gnumeric's
+// recalculation shows the same), not 0. A package whose formulas all hold values keeps them as
+// read, even one that is no longer what the formula gives.
+TEST(UnusualPackages, FormulasWithoutValuesAreCalculatedAtOpen) {
+  InitializeEngine();
+  const std::string cells = "<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><f>A1*3</f></c>"
+                            "<c r=\"C1\"><f>TEXT(B1,\"0.00\")</f></c><c r=\"D1\"><f>A1/8</f><v>99</v></c>"
+                            "<c r=\"E1\"><f>B1&amp;\"x\"</f></c><c r=\"F1\"><f>B1&gt;5</f></c></row>";
+  const TBytes uncalculated = Package({"<sheetData>" + cells + "</sheetData>"});
+  auto workbook = Testing::OpenedXlsFile(uncalculated);
+  std::string shown;
+  for (int32_t col = 1; col <= 6; ++col) shown += (col > 1 ? "," : "") + ToUtf8(workbook->GetCellDisplayText(1, col).ToString());
+  EXPECT_EQ(shown, "2,6,6.00,0.25,6x,TRUE");
+  int32_t xf = 0;
+  EXPECT_EQ(workbook->GetCellValue(1, 2, xf).Result.AsNumber(), 6);
+  TTempFolder folder;
+  const std::string path = folder.File("uncalculated.xlsx");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(uncalculated.data()), std::streamsize(uncalculated.size()));
+  EXPECT_EQ(testing::GnumericRecalculated(path), shown + "\n");
+
+  const std::string calculated = "<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><f>A1*3</f><v>6</v></c>"
+                                 "<c r=\"D1\"><f>A1/8</f><v>99</v></c></row>";
+  auto kept = Testing::OpenedXlsFile(Package({"<sheetData>" + calculated + "</sheetData>"}));
+  EXPECT_EQ(ToUtf8(kept->GetCellDisplayText(1, 4).ToString()), "99");
+}
+
+// A differential format wrapped in mc:AlternateContent reads as the other wrapped elements do, from
+// its Fallback, whatever stands around it: alone, first of two, or between two. A save keeps the
+// formats in their order, as openpyxl reads them (bold, then italic, then underlined).
+TEST(UnusualPackages, AWrappedDifferentialFormatReadsFromItsFallback) {
+  const std::string wrapped =
+      "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+      "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><mc:Choice Requires=\"x14\">"
+      "<dxf><font><b/><color rgb=\"FFFF0000\"/></font></dxf></mc:Choice><mc:Fallback><dxf><font><b/></font></dxf>"
+      "</mc:Fallback></mc:AlternateContent>";
+  const std::string italic = "<dxf><font><i/></font></dxf>", underlined = "<dxf><font><u/></font></dxf>";
+  const std::string styles =
+      "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><fills count=\"1\"><fill>"
+      "<patternFill patternType=\"none\"/></fill></fills><borders count=\"1\"><border/></borders>"
+      "<cellXfs count=\"1\"><xf numFmtId=\"0\"/></cellXfs>";
+  const struct {
+    const char* Name;
+    std::string Dxfs;
+    const char* Fonts;
+  } cases[] = {
+      {"alone", wrapped, "b\n"},
+      {"first", wrapped + italic, "b\ni\n"},
+      {"between", underlined + wrapped + italic, "u\nb\ni\n"},
+  };
+  TTempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto workbook = Testing::OpenedXlsFile(Package(
+        {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><conditionalFormatting sqref=\"A1\">"
+         "<cfRule type=\"cellIs\" dxfId=\"0\" priority=\"1\" operator=\"greaterThan\"><formula>0</formula></cfRule>"
+         "</conditionalFormatting>",
+         "", styles + "<dxfs>" + c.Dxfs + "</dxfs>"}));
+    const std::string saved = Saved(*workbook, folder, std::string(c.Name) + ".xlsx");
+    EXPECT_EQ(RunPython(saved, "import openpyxl\n"
+                               "for d in openpyxl.load_workbook(sys.argv[1])._differential_styles.styles:\n"
+                               "    print('b' if d.font.b else 'i' if d.font.i else 'u' if d.font.u else '?')"),
+              c.Fonts);
   }
 }
 

@@ -267,11 +267,10 @@ TEST(XlsFileBinarySave, CellsAreRefusedOnSheetsKeptAsRecords) {
   }
 }
 
-// A formula that has no result yet (a package written without cached values, as openpyxl writes
-// them) is saved with an empty text as its cache and the always-calculate bit, so that the next
-// reader calculates it instead of showing a 0 that no calculation gave; once calculated, it is saved
-// with its result and without the bit.
-TEST(XlsFileBinarySave, FormulasWithoutACachedValueAreMarkedToBeCalculated) {
+// A package written without cached values (as openpyxl writes them) is calculated at open, so a
+// binary save holds the formulas' results without the always-calculate bit (which marks a formula
+// still without a result), as it does after a recalculation.
+TEST(XlsFileBinarySave, FormulasOfAPackageWithoutCachedValuesSaveTheirResults) {
   TTempFolder folder;
   const std::string source = folder.File("uncalculated.xlsx");
   ASSERT_EQ(RunPython(source, R"(import openpyxl
@@ -293,7 +292,7 @@ for r in xls.records(sys.argv[1]):
     bool Recalculate;
     const char* Expected;
   } cases[] = {
-      {"as opened", false, "1 type 3 1 ''\n2 type 3 1 ''\n"},
+      {"as opened", false, "1 10.0 0 10.0\n2 11.0 0 11.0\n"},
       {"calculated", true, "1 10.0 0 10.0\n2 11.0 0 11.0\n"},
   };
   for (const auto& c : cases) {

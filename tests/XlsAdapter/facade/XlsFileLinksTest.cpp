@@ -73,6 +73,35 @@ for link in openpyxl.load_workbook(sys.argv[1])._external_links:
             "One.xls\nfile:///C:\\data\\Renamed.xls\n");
 }
 
+// A book given by an address shows it once, as written, in the formula's text, as Excel shows it;
+// the saved package links the address (openpyxl reads it), and a binary save keeps it whole in the
+// SUPBOOK (xlrd opens the file), so that it reads back with the same text.
+TEST(XlsFileLinks, ABookGivenByAnAddressShowsTheAddressOnce) {
+  InitializeEngine();
+  const std::u16string formula = u"='file:///C:/dir/[Book.xlsx]Sheet1'!A1+'http://host/share/[Other Book.xlsx]Data'!B2";
+  TXlsFile file(true);
+  file.NewFile(1, 0);
+  file.SetCellFromText(1, 1, formula);
+  EXPECT_EQ(Links(file), "file:///C:/dir/Book.xlsx|http://host/share/Other Book.xlsx|");
+  int32_t xf = 0;
+  EXPECT_EQ(ToUtf8(file.GetCellValue(1, 1, xf).AsFormula().Text), ToUtf8(formula));
+  // A package's link to a file:/// address names a file on this machine, which shows as its path.
+  const std::u16string local = u"='C:\\dir\\[Book.xlsx]Sheet1'!A1+'http://host/share/[Other Book.xlsx]Data'!B2";
+  TTempFolder folder;
+  for (const auto& [name, shown] : {std::pair{"links.xlsx", local}, std::pair{"links.xls", formula}}) {
+    SCOPED_TRACE(name);
+    file.SaveFile(FromUtf8(folder.File(name)), TFileFormats::Automatic);
+    TXlsFile reopened(true);
+    reopened.OpenFile(FromUtf8(folder.File(name)), TFileFormats::Automatic);
+    EXPECT_EQ(ToUtf8(reopened.GetCellValue(1, 1, xf).AsFormula().Text), ToUtf8(shown));
+  }
+  EXPECT_EQ(RunPython(folder.File("links.xlsx"), R"(import openpyxl
+for link in openpyxl.load_workbook(sys.argv[1])._external_links:
+    print(link.file_link.Target))"),
+            "file:///C:/dir/Book.xlsx\nhttp://host/share/Other%20Book.xlsx\n");
+  EXPECT_EQ(RunPython(folder.File("links.xls"), "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).nrows)"), "1\n");
+}
+
 TEST(XlsFileLinks, FormulasBecomeValuesAndNamesOfOtherBooksGo) {
   InitializeEngine();
   TXlsFile file;

@@ -188,5 +188,41 @@ TEST(XlsFileNamesTest, SheetReferencesOfOtherBooksAreCheckedLikeThoseOfThisOne) 
   }
 }
 
+// A name whose sheet is deleted shows #REF! where the sheet stood, and a reference already deleted
+// on that sheet shows #REF! once, as Excel shows it; a one-cell block shows as its cell. So they
+// read again from a binary save, which xlrd reads with the same names.
+TEST(XlsFileNamesTest, NamesOfADeletedSheetShowRefOnce) {
+  TXlsFile file(true);
+  file.NewFile(3, 0);
+  const struct {
+    const char16_t* Name;
+    const char16_t* Formula;
+    const char16_t* Shown;
+  } cases[] = {
+      {u"Area", u"=Sheet2!$A$1:$B$2", u"#REF!$A$1:$B$2"},
+      {u"Cell", u"=Sheet2!$A$1", u"#REF!$A$1"},
+      {u"Gone", u"=Sheet2!#REF!", u"#REF!"},
+      {u"Both", u"=SUM(Sheet2!#REF!,Sheet2!A1:A1)", u"SUM(#REF!,#REF!A1)"},
+      {u"One", u"=Sheet3!$I$16:$I$16", u"Sheet3!$I$16"},
+  };
+  for (const auto& c : cases) file.AddNamedRange(TXlsNamedRange::CreateFromFormula(c.Name, 0, 0, c.Formula));
+  file.SetActiveSheet(2);
+  file.DeleteSheet(1);
+  TTempFolder folder;
+  file.SaveFile(FromUtf8(folder.File("names.xls")), TFileFormats::Automatic);
+  TXlsFile reopened(true);
+  reopened.OpenFile(FromUtf8(folder.File("names.xls")), TFileFormats::Automatic);
+  for (const TXlsFile* book : {&file, &reopened}) {
+    ASSERT_EQ(book->GetNamedRangeCount(), 5);
+    for (int32_t i = 1; i <= 5; ++i) {
+      EXPECT_EQ(ToUtf8(book->GetNamedRange(i).Name), ToUtf8(cases[i - 1].Name));
+      EXPECT_EQ(ToUtf8(book->GetNamedRange(i).RangeFormula), ToUtf8(cases[i - 1].Shown)) << ToUtf8(cases[i - 1].Name);
+    }
+  }
+  EXPECT_EQ(RunPython(folder.File("names.xls"), "book = xlrd.open_workbook(sys.argv[1])\n"
+                                                "print(book.nsheets, sorted(n.name for n in book.name_obj_list))"),
+            "2 ['Area', 'Both', 'Cell', 'Gone', 'One']\n");
+}
+
 }  // namespace
 }  // namespace Vexilo

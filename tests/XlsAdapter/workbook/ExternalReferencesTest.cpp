@@ -42,6 +42,8 @@ TEST(ExternalReferences, FilePathsEncodeAndDecode) {
       {u"Book1.xls", u"\x0001" u"Book1.xls", true},
       {u"C:/Data/b.xls", u"\x0001\x0001" u"CData\x0003" u"b.xls", false},
       {u"#REF!", u"#REF!", false},
+      // An address is a long volume: its length, then the address as it is.
+      {u"file:///C:/dir/Book.xlsx", u"\x0001\x0005\x0018" u"file:///C:/dir/Book.xlsx", true},
       {u"   ", u"", false},
   };
   for (const auto& c : cases) {
@@ -51,6 +53,7 @@ TEST(ExternalReferences, FilePathsEncodeAndDecode) {
     }
   }
   EXPECT_EQ(DecodeVirtualPath(u"\x0001" u"D\x0005x.xls"), u"D:\\x.xls");  // other control characters drop
+  EXPECT_EQ(DecodeVirtualPath(u"\x0005\x0040" u"http://h/a.xls"), u"http://h/a.xls");  // a volume cut at the end
 }
 
 TEST(ExternalReferences, ExternSheetTablesSplitAfter1370Entries) {
