@@ -144,7 +144,7 @@ void TXlsFile::ReportObjectsLeftOut(TFileFormats format) const {
       std::set<const TEscherRecord*> carried;
       if (patriarch)
         for (const TXlsEmbeddedObject& object :
-             CarriedEmbeddedObjects(sheet, [this](std::u16string_view name) { return KeptStorage(name); }))
+             CarriedEmbeddedObjects(sheet, [this](std::u16string_view name) { return EmbeddedObjectStorage(name); }))
           carried.insert(object.Shape);
       // The patriarch's first child is its own shape.
       for (int32_t c = 1; patriarch && c < patriarch->Children.GetCount(); ++c)
