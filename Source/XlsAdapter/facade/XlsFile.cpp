@@ -418,7 +418,7 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
       if (format == TFileFormats::Xlsm && !HasVbaProject() && Globals().HasMacros()) SetVbaProject(GetVbaProject());
       TPackagePropertiesForSave properties(Globals().PackageProperties, PropertiesForPackage());
       // The embedded objects of a binary file go in as the package's own, their storages as parts.
-      TEmbeddedObjectsForSave embedded(*workbook_, [this](std::u16string_view name) { return KeptStorage(name); });
+      TEmbeddedObjectsForSave embedded(*workbook_, [this](std::u16string_view name) { return EmbeddedObjectStorage(name); });
       if (GetProtection().OpenPassword.empty()) {
         SaveXlsxWorkbook(*workbook_, stream, format == TFileFormats::Xlsm, Globals().IsTemplate, useRIdPrefix_, 0,
                          this);

@@ -966,6 +966,10 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // The storage of the kept streams (a name below the root) as a compound file of its own; no bytes
   // when they hold no storage of that name.
   std::vector<uint8_t> KeptStorage(std::u16string_view name) const;
+  // The storage of an embedded object, as KeptStorage gives it; no bytes when the kept streams
+  // cannot give it whole (a damaged chain of sectors): a package save then writes the object as its
+  // picture alone and reports it, and saves the rest of the workbook.
+  std::vector<uint8_t> EmbeddedObjectStorage(std::u16string_view name) const;
   // The core and extended properties, made from the values shown when the workbook has none.
   TPackageProperties& HeldProperties();
   TPackageProperties PropertiesForPackage() const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Core/base/VexiloException.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -70,6 +71,15 @@ std::vector<uint8_t> TXlsFile::KeptStorage(std::u16string_view name) const {
   TMemoryStream storage;
   ole.SaveStorageToStream(path, storage);
   return storage.Bytes();
+}
+
+std::vector<uint8_t> TXlsFile::EmbeddedObjectStorage(std::u16string_view name) const {
+  try {
+    return KeptStorage(name);
+  } catch (const EVexiloException&) {
+  } catch (const EPlatformError&) {
+  }
+  return {};
 }
 
 void TXlsFile::RemoveMacros() {

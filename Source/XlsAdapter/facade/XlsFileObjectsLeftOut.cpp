@@ -211,7 +211,7 @@ void TXlsFile::ReportObjectsLeftOut(TFileFormats format) const {
       std::set<const TEscherRecord*> carried;
       if (!patriarchs.empty())
         for (const TXlsEmbeddedObject& object :
-             CarriedEmbeddedObjects(sheet, [this](std::u16string_view name) { return KeptStorage(name); }))
+             CarriedEmbeddedObjects(sheet, [this](std::u16string_view name) { return EmbeddedObjectStorage(name); }))
           carried.insert(object.Shape);
       // The patriarch's first child is its own shape.
       for (const TEscherContainerRecord* patriarch : patriarchs)

@@ -19,6 +19,7 @@
 #include "Core/drawing/ImageProperties.h"
 #include "Core/drawing/ObjectRecords.h"
 #include "Core/graphics/UIImage.h"
+#include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/drawing/OpenDocumentControls.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -306,6 +307,21 @@ Bytes WithStorage(const Bytes& file, const std::u16string& storage, const std::v
   return out;
 }
 
+// The compound file (of 512-byte sectors) with the chain of a small stream of more than one mini
+// sector pointing back at its first sector.
+Bytes WithLoopedMiniChain(Bytes file, const std::u16string& stream) {
+  Bytes name;
+  for (const char16_t c : stream) name.push_back(uint8_t(c)), name.push_back(0);
+  auto at = std::search(file.begin(), file.end(), name.begin(), name.end());
+  while (at != file.end() && (at - file.begin()) % 128 != 0) at = std::search(at + 1, file.end(), name.begin(), name.end());
+  EXPECT_TRUE(at != file.end());
+  if (at == file.end()) return file;
+  const uint32_t start = GetUInt32At(file, size_t(at - file.begin()) + 0x74);
+  const uint32_t miniFat = GetUInt32At(file, 0x3C);
+  PutUInt32At(file, 512 * (size_t(miniFat) + 1) + 4 * size_t(start), start);
+  return file;
+}
+
 // A package's embedded objects as independent readers see them, with the binary file (argv[2])
 // whose storage (argv[3]) the object came from: per "oleObjects" entry its class, shape, the parts
 // its relationships name with their content types, the anchor's first cell, and whether the
@@ -426,17 +442,20 @@ TEST(CrossFormatObjects, EmbeddedObjectsOfABinaryFileArriveAsThePackagesEmbedded
   struct Case {
     const char* name;
     bool storage;  // the file keeps the object's storage
+    bool damaged;  // the chain of a small stream of the storage (\1CompObj) loops
     std::vector<std::string> reports;
     const char* objects;  // as kPackageEmbeddedObjects prints them
   };
   const Case cases[] = {
-      {"with_storage", true, {},
+      {"with_storage", true, false, {},
        "Word.Document.8 1026 oleObject oleObject1.bin(application/vnd.openxmlformats-officedocument.oleObject) image "
        "image2.bmp(image/bmp) fallback from 1 5\n"
        "^ACompObj ^AOle CONTENTS Sisu/Andmed same class\n"
        "vml _x0000_s1026 Pict picture 1, 0, 5, 0, 3, 0, 8, 0\n"
        "drawing pictures 0\n"},
-      {"without_storage", false, {"276 A 1"}, "drawing pictures 1\n"},
+      {"without_storage", false, false, {"276 A 1"}, "drawing pictures 1\n"},
+      // The object cannot be carried whole: it is written as its picture, as one without storage.
+      {"damaged_storage", true, true, {"276 A 1"}, "drawing pictures 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -450,6 +469,7 @@ TEST(CrossFormatObjects, EmbeddedObjectsOfABinaryFileArriveAsThePackagesEmbedded
     xls = folder.File(std::string(c.name) + ".xls");
     fixture.Write(xls);
     if (c.storage) WriteFileBytes(xls, WithStorage(ReadFileBytes(xls), storage, streams, classId));
+    if (c.damaged) WriteFileBytes(xls, WithLoopedMiniChain(ReadFileBytes(xls), one + u"CompObj"));
 
     auto binary = OpenedXlsFile(ReadBytesFile(xls));
     const std::string saved = folder.File(std::string(c.name) + ".xlsx");
@@ -460,7 +480,7 @@ TEST(CrossFormatObjects, EmbeddedObjectsOfABinaryFileArriveAsThePackagesEmbedded
     const std::string twice = folder.File(std::string(c.name) + "_twice.xlsx");
     binary->Save(FromUtf8(twice));
     EXPECT_EQ(RunOpenpyxl({twice, xls, "MBD00AB12CD"}, kPackageEmbeddedObjects), c.objects);
-    if (!c.storage) continue;
+    if (!c.storage || c.damaged) continue;
     // The package's own save keeps the object as it read it.
     auto package = OpenedXlsFile(ReadBytesFile(saved));
     const std::string again = folder.File(std::string(c.name) + "_again.xlsx");
