@@ -20,6 +20,7 @@
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
+#include "Core/errors/XlsErrors.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/SavedFileCheck.h"
@@ -58,6 +59,12 @@ std::string OutcomeOf(const TBytes& package) {
       saved.SetPosition(0);
       TXlsFile again(true);
       again.OpenStream(saved, format);
+    } catch (const EVexiloXlsAdapterException& e) {
+      // A sheet whose content lies past the rows or columns of a .xls file (a page break after row
+      // 65,536 is a package's own value, no damage) is refused by that save with the sheet named.
+      const bool pastTheBinaryGrid =
+          e.ErrorCode() == int32_t(XlsErr::TooManyRows) || e.ErrorCode() == int32_t(XlsErr::TooManyColumns);
+      if (format != TFileFormats::Xls || !pastTheBinaryGrid) return "save as " + step + ": " + e.what();
     } catch (const std::exception& e) {
       return "save as " + step + ": " + e.what();
     }
