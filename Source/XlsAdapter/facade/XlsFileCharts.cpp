@@ -73,10 +73,18 @@ void TXlsFile::ReportChartsLeftOut(TFileFormats format) const {
 void TXlsFile::ReportSheetsLeftOut(TFileFormats format) const {
   if (!TraceHandlerActive() || (format != TFileFormats::Xlsx && format != TFileFormats::Xlsm)) return;
   const std::vector<std::u16string> names = workbook_->SheetNames();
-  for (int32_t i = 0; i < workbook_->SheetCount(); ++i)
-    if (!SheetWrittenToPackage(*workbook_->Sheets[i]))
+  const std::vector<bool> written = SheetsWrittenToPackage(*workbook_);
+  for (int32_t i = 0; i < workbook_->SheetCount(); ++i) {
+    const TSheet& sheet = *workbook_->Sheets[i];
+    if (!written[size_t(i)])
       ReportAndFree(std::make_unique<TSheetLeftOut>(u"A sheet the file format cannot hold was left out of the save.",
                                                     names[size_t(i)]));
+    // Held all the same, as an empty chart sheet: its records are what is left out.
+    else if (!SheetWrittenToPackage(sheet))
+      ReportAndFree(std::make_unique<TSheetLeftOut>(
+          u"The records of a sheet the file format cannot hold were left out of the save: an empty chart sheet keeps its place.",
+          names[size_t(i)]));
+  }
 }
 
 std::shared_ptr<TExcelChart> TXlsFile::GetChart(int32_t objectIndex, std::u16string_view objectPath) {

@@ -1,11 +1,15 @@
 // A chart sheet of a binary file in a package. Its chart is chart records, which no chart part is
 // written from (the save reports the chart as left out); the sheet keeps its place, name and window
-// in the workbook as a chart sheet whose drawing frames a chart with no series.
+// in the workbook as a chart sheet whose drawing frames a chart with no series. A section kept as
+// records that the sheet list calls a chart, and the sheet that stands in when the package would
+// hold no sheet, are written the same way.
 
 #include <string>
 #include <vector>
 
 #include "XlsAdapter/sheets/ChartSheet.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/workbook/WorkbookGlobals.h"
 #include "XlsAdapter/xlsx/OfficeRelationships.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/SheetViewAttributes.h"
@@ -53,6 +57,30 @@ constexpr std::u16string_view kEmptyChart =
 bool IsBinaryChartSheet(const TSheet& sheet) {
   const auto* chart = dynamic_cast<const TVxlChart*>(&sheet);
   return chart != nullptr && !chart->Embedded && sheet.KeptParts.SheetPart == nullptr;
+}
+
+namespace {
+
+constexpr uint8_t kChartSheetListKind = 2;  // a chart sheet in the workbook's sheet list
+
+}  // namespace
+
+std::vector<bool> SheetsWrittenToPackage(const TWorkbook& workbook) {
+  const TWorkbookGlobals& globals = workbook.Globals();
+  std::vector<bool> written(size_t(workbook.SheetCount()), false);
+  bool any = false;
+  for (int32_t i = 0; i < workbook.SheetCount(); ++i) {
+    written[size_t(i)] = SheetWrittenToPackage(*workbook.Sheets[i]) ||
+                         (i < globals.SheetCount() && globals.BoundSheets.Record(i).GetSheetType() == kChartSheetListKind);
+    any = any || written[size_t(i)];
+  }
+  if (any) return written;
+  int32_t standIn = -1;
+  for (int32_t i = 0; i < workbook.SheetCount() && standIn < 0; ++i)
+    if (i < globals.SheetCount() && globals.GetSheetVisible(i) == TXlsSheetVisible::Visible) standIn = i;
+  if (standIn < 0 && workbook.SheetCount() > 0) standIn = 0;
+  if (standIn >= 0) written[size_t(standIn)] = true;
+  return written;
 }
 
 // A part name of the family that no kept part has.

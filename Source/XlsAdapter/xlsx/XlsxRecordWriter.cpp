@@ -60,7 +60,7 @@ int32_t TXlsxRecordWriter::SheetCount() const { return Globals().SheetCount(); }
 
 bool TXlsxRecordWriter::SheetInPackage(int32_t index) const {
   if (index < 0 || index >= workbook_.SheetCount()) return index >= 0 && index < SheetCount();
-  return SheetWrittenToPackage(*workbook_.Sheets[index]);
+  return inPackage_[size_t(index)];
 }
 
 bool SheetWrittenToPackage(const TSheet& sheet) {
@@ -106,6 +106,7 @@ void TXlsxRecordWriter::ShowSheetIfNoneVisible() {
 
 void TXlsxRecordWriter::SavePackage(bool macroEnabled, bool isTemplate) {
   workbook_.PrepareForSave();
+  inPackage_ = SheetsWrittenToPackage(workbook_);
   ShowSheetIfNoneVisible();
   formulaGlobals_ = std::make_unique<TXlsxFormulaGlobals>(Globals());
   // Strings no cell uses any more are dropped, so the part and the cells' indexes agree.

@@ -75,6 +75,12 @@ bool IsBinaryChartSheet(const TSheet& sheet);
 // Whether a package save writes the sheet: not a macro sheet or VBA module kept only as the records
 // of a binary file, which a package has no part for.
 bool SheetWrittenToPackage(const TSheet& sheet);
+// The sheets a package save writes, by index. Beside those SheetWrittenToPackage keeps, a section
+// kept as records that the workbook's sheet list calls a chart sheet (its BOF names another kind) is
+// written as an empty chart sheet, as a binary chart sheet is; and when the package would hold no
+// sheet at all, which no reader opens, the first sheet kept as records (a visible one before the
+// others) stands in as an empty chart sheet with its name.
+std::vector<bool> SheetsWrittenToPackage(const TWorkbook& workbook);
 
 // The app properties' "DocSecurity": 1 for a password on the workbook's structure or windows, 2
 // for read-only recommended, 8 for a password on the shared workbook's history, summed.
@@ -92,10 +98,11 @@ class TXlsxRecordWriter {
   // The flag of a protection record (PROTECT, WINDOWPROTECT, PROT4REV); false without one.
   static bool ProtectedFlag(const TBaseProtectRecord* record);
   int32_t SheetCount() const;
-  // A sheet kept only as binary records (a chart sheet of a .xls file) has no part and is left out
-  // of the package; when no visible sheet is left, the first hidden one kept is shown in the
-  // package (ShowSheetIfNoneVisible; XlsErr 42 when the package keeps no sheet). Sheet positions the workbook part writes (local names, the active and first
-  // tab) count only the sheets in the package: those before the index.
+  // A sheet kept only as binary records (a VBA module of a .xls file) has no part and is left out
+  // of the package (SheetsWrittenToPackage); when no visible sheet is left, the first hidden one kept
+  // is shown in the package (ShowSheetIfNoneVisible; XlsErr 42 only for a workbook without sheets).
+  // Sheet positions the workbook part writes (local names, the active and first tab) count only the
+  // sheets in the package: those before the index.
   bool SheetInPackage(int32_t index) const;
   int32_t PackageSheetsBefore(int32_t index) const;
   // The package's tab for the index-th sheet: its own, or for a sheet left out the next visible one
@@ -304,6 +311,7 @@ class TXlsxRecordWriter {
   int32_t errorActions_ = 0;
   TExcelFile* file_ = nullptr;  // chart caches are evaluated on it
   int32_t shownSheet_ = -1;  // the hidden sheet the package shows, as none other is visible
+  std::vector<bool> inPackage_;  // SheetsWrittenToPackage, taken when the save starts
   std::unique_ptr<TXlsxKeptPartWriter> keptWriter_;
   std::unique_ptr<TGlobalsDrawingWorkbook> drawingWorkbook_;  // colours and theme of the drawings
   std::unique_ptr<TXlsxDrawingWriter> drawingWriter_;  // the drawing parts of the sheets

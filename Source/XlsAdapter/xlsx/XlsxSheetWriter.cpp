@@ -65,11 +65,14 @@ void TXlsxRecordWriter::WriteSheetPart(int32_t index) {
   const TSheet& sheet = *workbook_.Sheets[index];
   const int32_t kind = PackageSheetKind(sheet);
   // Kinds the engine does not read are written back whole when the package kept their part; a chart
-  // sheet of a binary file becomes an empty chart sheet; the others kept only as binary records have
-  // no part (the workbook part leaves them out, the save reports them).
+  // sheet of a binary file, and a sheet kept as records that the package holds all the same
+  // (SheetsWrittenToPackage), become an empty chart sheet; the others kept only as binary records
+  // have no part (the workbook part leaves them out, the save reports them).
   if (WriteKeptSheetPart(sheet, index)) return;
-  if (IsBinaryChartSheet(sheet)) return WriteEmptyChartSheet(sheet, index);
-  if (sheet.KeptAsRecords()) return;
+  if (sheet.KeptAsRecords()) {
+    if (SheetInPackage(index)) WriteEmptyChartSheet(sheet, index);
+    return;
+  }
   const TSheetRelationship info = writer_.GetSheetPartInfo(kind, sheet.IsInternationalMacro());
   writer_.CreatePart(info.PartName, info.ContentType);
   writer_.AddRelationshipToCurrentN(u"/xl/workbook.xml", info.RelationshipType, int64_t(index) + 1);

@@ -1,6 +1,7 @@
 // Excel 95 streams built byte by byte, for what gnumeric's export does not write: code pages other
 // than 1252, a cell font's character set, the caller's encoding, encryption and damaged records,
-// pictures (OBJ and IMDATA records), column-width flags, notes and COUNTRY records in sheets.
+// pictures (OBJ and IMDATA records), column-width flags, notes and COUNTRY records in sheets, and
+// sections whose BOF names a kind the engine keeps as records.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/ole2/Ole2NewFile.h"
+#include "XlsAdapter/xlsx/XlsxTestSupport.h"
 #include "support/XlsRecordsScript.h"
 
 namespace Vexilo {
@@ -68,7 +70,7 @@ struct TBook {
 struct TSheetStream {
   std::string Name;
   uint8_t Visibility = 0;  // 0 visible, 1 hidden, 2 very hidden
-  uint8_t Kind = 0;        // 0 worksheet, 2 chart
+  uint8_t Kind = 0;        // 0 worksheet, 2 chart, 6 VBA module
   uint16_t BofType = 0x0010;
   Bytes Records;
 };
@@ -342,6 +344,27 @@ TEST(Excel95Streams, CountryRecordsOfSheetsBecomeTheOneCountryOfTheGlobals) {
   }
 }
 
+// Saves the package and lists what openpyxl finds in it (each sheet's title, state and kind), then the
+// sheets the save reported as shown, left out, or kept as an empty chart sheet without their records.
+std::string SavedPackageSheets(TXlsFile& book, const std::string& package) {
+  const std::vector<std::string> reports = testing::ReportsDuring(
+      [&] { book.Save(FromUtf8(package)); },
+      [](const TVexiloErrorInfo& info) {
+        if (const auto* shown = dynamic_cast<const TSheetShownOnSave*>(&info))
+          return "shown " + ToUtf8(shown->SheetName) + "\n";
+        const auto* left = dynamic_cast<const TSheetLeftOut*>(&info);
+        if (!left) return std::string();
+        const bool kept = ToUtf8(info.ErrorMessage()).find("empty chart sheet") != std::string::npos;
+        return (kept ? "kept as empty chart sheet " : "left out ") + ToUtf8(left->SheetName) + "\n";
+      });
+  std::string printed = RunPython(package, "import openpyxl\n"
+                                           "book = openpyxl.load_workbook(sys.argv[1])\n"
+                                           "for s in book.worksheets + book.chartsheets:\n"
+                                           "    print(s.title, s.sheet_state, 'chart' if s in book.chartsheets else 'sheet')");
+  for (const std::string& report : reports) printed += report;
+  return printed;
+}
+
 TEST(Excel95Streams, AWorkbookShowingOnlyAChartSheetSavesAsAPackageShowingThatChartSheet) {
   // An Excel 95 chart sheet is a chart sheet of the package too (its chart, chart records, is left
   // out): the package shows it, as the workbook does, and the hidden sheets stay hidden there and in
@@ -356,13 +379,13 @@ TEST(Excel95Streams, AWorkbookShowingOnlyAChartSheetSavesAsAPackageShowingThatCh
   } cases[] = {
       {"hidden worksheet",
        {{"Andmed", 1, 0, 0x0010, Label(0, 1, "x")}, {"Diagramm", 0, 2, 0x0020, chart}},
-       "Andmed hidden\nDiagramm visible\n", "[1]\n"},
+       "Andmed hidden sheet\nDiagramm visible chart\n", "[1]\n"},
       {"very hidden before hidden",
        {{"Peidus", 2, 0, 0x0010, Label(0, 1, "x")}, {"Diagramm", 0, 2, 0x0020, chart},
         {"Andmed", 1, 0, 0x0010, Label(0, 1, "y")}},
-       "Peidus veryHidden\nAndmed hidden\nDiagramm visible\n", "[2, 1]\n"},
+       "Peidus veryHidden sheet\nAndmed hidden sheet\nDiagramm visible chart\n", "[2, 1]\n"},
       {"visible worksheet", {{"Diagramm", 0, 2, 0x0020, chart}, {"Andmed", 0, 0, 0x0010, Label(0, 1, "x")}},
-       "Andmed visible\nDiagramm visible\n", "[0]\n"},
+       "Andmed visible sheet\nDiagramm visible chart\n", "[0]\n"},
   };
   TTempFolder folder;
   for (const TCase& c : cases) {
@@ -371,24 +394,63 @@ TEST(Excel95Streams, AWorkbookShowingOnlyAChartSheetSavesAsAPackageShowingThatCh
     OpenInto(book, Workbook({}, c.Sheets));
     std::vector<TXlsSheetVisible> before;
     for (int32_t sheet = 1; sheet <= book.GetSheetCount(); ++sheet) before.push_back(book.GetSheetVisible(sheet));
-    const std::string package = folder.File("chart.xlsx");
-    const std::vector<std::string> reports = testing::ReportsDuring(
-        [&] { book.Save(FromUtf8(package)); },
-        [](const TVexiloErrorInfo& info) {
-          const auto* shown = dynamic_cast<const TSheetShownOnSave*>(&info);
-          return shown ? "shown " + ToUtf8(shown->SheetName) + "\n" : std::string();
-        });
-    std::string printed = RunPython(package, "import openpyxl\n"
-                                             "book = openpyxl.load_workbook(sys.argv[1])\n"
-                                             "for s in book.worksheets + book.chartsheets:\n"
-                                             "    print(s.title, s.sheet_state)");
-    for (const std::string& report : reports) printed += report;
-    EXPECT_EQ(printed, c.Package);
+    EXPECT_EQ(SavedPackageSheets(book, folder.File("chart.xlsx")), c.Package);
     for (int32_t sheet = 1; sheet <= book.GetSheetCount(); ++sheet)
       EXPECT_EQ(book.GetSheetVisible(sheet), before[size_t(sheet - 1)]) << sheet;
     const std::string binary = folder.File("chart.xls");
     book.Save(FromUtf8(binary));
     EXPECT_EQ(RunPython(binary, "print([s.visibility for s in xlrd.open_workbook(sys.argv[1]).sheets()])"), c.Binary);
+  }
+}
+
+TEST(Excel95Streams, APackageSaveHoldsASheetWhenTheSectionsAreKeptAsRecords) {
+  // Sections whose BOF names a kind the engine keeps as records. One the sheet list calls a chart
+  // sheet is the package's empty chart sheet, as a chart section is; when the package would hold no
+  // sheet at all, the first one (a visible one first) stands in as an empty chart sheet. Each keeps
+  // its name and state; the records that no part holds are reported.
+  const Bytes chart = Join({Record(0x1001, Word(0)), Record(0x1002, Bytes(16, 0))});
+  struct TCase {
+    const char* Name;
+    std::vector<TSheetStream> Sheets;
+    const char* Package;  // openpyxl's sheets, states and kinds, then the reports
+    const char* Binary;   // xlrd's worksheets of the .xls save
+    const char* Reopened;  // the sheets the engine reads from the package
+  } cases[] = {
+      {"lone chart with a module's BOF", {{"Diagramm", 0, 2, 0x0006, chart}},
+       "Diagramm visible chart\nkept as empty chart sheet Diagramm\n", "[]\n", "Diagramm "},
+      {"chart with a workspace BOF beside a hidden worksheet",
+       {{"Andmed", 1, 0, 0x0010, Label(0, 1, "x")}, {"Diagramm", 0, 2, 0x0100, chart}},
+       "Andmed hidden sheet\nDiagramm visible chart\nkept as empty chart sheet Diagramm\n", "['Andmed']\n",
+       "Andmed Diagramm "},
+      {"hidden module and a chart with a module's BOF",
+       {{"Moodul", 1, 6, 0x0006, {}}, {"Diagramm", 0, 2, 0x0006, chart}},
+       "Diagramm visible chart\nleft out Moodul\nkept as empty chart sheet Diagramm\n", "[]\n", "Diagramm "},
+      {"modules alone: the visible one stands in",
+       {{"Moodul1", 1, 6, 0x0006, {}}, {"Moodul2", 0, 6, 0x0006, {}}},
+       "Moodul2 visible chart\nleft out Moodul1\nkept as empty chart sheet Moodul2\n", "[]\n", "Moodul2 "},
+  };
+  TTempFolder folder;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsFile book(true);
+    OpenInto(book, Workbook({}, c.Sheets));
+    const std::string package = folder.File("kept.xlsx");
+    EXPECT_EQ(SavedPackageSheets(book, package), c.Package);
+    EXPECT_EQ(Testing::PackageProblems(package), "");
+    // The engine reads the package back: the sheets it holds, with their names.
+    TXlsFile reopened(true);
+    reopened.Open(FromUtf8(package));
+    std::string names;
+    for (int32_t sheet = 1; sheet <= reopened.GetSheetCount(); ++sheet)
+      names += ToUtf8(reopened.GetSheetName(sheet)) + " ";
+    EXPECT_EQ(names, c.Reopened);
+    // The binary save keeps every section as read.
+    const std::string binary = folder.File("kept.xls");
+    book.Save(FromUtf8(binary));
+    EXPECT_EQ(RunPython(binary, "print([s.name for s in xlrd.open_workbook(sys.argv[1]).sheets()])"), c.Binary);
+    TXlsFile binaryBack(true);
+    binaryBack.Open(FromUtf8(binary));
+    EXPECT_EQ(binaryBack.GetSheetCount(), int32_t(c.Sheets.size()));
   }
 }
 
