@@ -1,6 +1,7 @@
 // Any bytes as the "Book" stream of an Excel 95 workbook (the input is put into a compound file):
 // the BIFF5 loader with its text and formula conversion fails only with the engine's errors, and
-// what opens saves as a BIFF8 workbook that opens again with as many sheets.
+// what opens saves as a BIFF8 workbook that passes the read-back check of a save and opens again
+// with as many sheets.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
+#include "XlsAdapter/facade/SavedFileCheck.h"
 #include "XlsAdapter/ole2/Ole2NewFile.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
@@ -32,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   TWorkbook again;
   try {
+    CheckSavedWorkbook(saved, TFileFormats::Xls, u"fuzz");
     saved.SetPosition(0);
     LoadXlsWorkbook(saved, again);
   } catch (const EVexiloException&) {
