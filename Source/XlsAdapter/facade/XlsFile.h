@@ -601,6 +601,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   int32_t GetCellFormat(int32_t row, int32_t col) const override;
   int32_t GetCellFormatOnSheet(int32_t sheet, int32_t row, int32_t col) const override;
   std::u16string GetCellEffectiveFormatCode(int32_t sheet, int32_t row, int32_t col) const override;
+  std::u16string GetNumberFormatText(int32_t formatId) const override;
 
   // Formats of cells, blocks, rows and columns (XlsFileFormats.cpp).
   void SetFormat(int32_t xf, const TVxlFormat& format) override;

@@ -248,6 +248,8 @@ std::u16string TXlsFile::GetCellEffectiveFormatCode(int32_t sheet, int32_t row, 
   return NumberFormatCode(cells->GetXF(row - 1, col - 1));
 }
 
+std::u16string TXlsFile::GetNumberFormatText(int32_t formatId) const { return Globals().Formats.GetFormat(formatId); }
+
 void TXlsFile::CopyCell(TExcelFile* source, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow,
                         int32_t sourceCol, int32_t destRow, int32_t destCol, TRangeCopyMode mode) {
   CheckRow(sourceRow);
