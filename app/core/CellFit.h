@@ -2,7 +2,9 @@
 // The text a grid cell shows in its width, as a spreadsheet shows it: a text is cut at the cell's
 // edge (by the painting); a number in the general format is rounded to the digits that fit, in
 // scientific notation where its whole part does not fit; any other number or date that does not fit
-// shows "#" filling the cell, never a part of its digits, which would read as another value.
+// shows "#" filling the cell, never a part of its digits, which would read as another value. A number
+// whose format has a fill character ("* " of an accounting format) repeats it where it stands until
+// the text fills the width, so that "$" stays at the left edge and the amount at the right.
 
 #include <cstdint>
 #include <functional>

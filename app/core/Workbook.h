@@ -50,6 +50,9 @@ struct TCellDisplay {
   TCellTextKind Kind = TCellTextKind::Text;
   double Number = 0;             // the number shown, for a number
   char16_t DecimalSeparator = u'.';  // of the general text
+  // The index in Text of the character that the number format repeats to fill the cell's width
+  // (written there once); -1 when the format fills nothing.
+  int32_t FillAt = -1;
 };
 
 class IWorkbook {

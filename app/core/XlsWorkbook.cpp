@@ -14,6 +14,7 @@
 #include "Core/cells/CellValue.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/cells/XlsCellRange.h"
+#include "Core/colors/UIColor.h"
 #include "Core/numberformat/NumberFormat.h"
 #include "Core/text/FormatSettings.h"
 #include "Core/graphics/RowColScaling.h"
@@ -118,7 +119,8 @@ int32_t TXlsWorkbook::GetColFromIndex(int32_t row, int32_t index) { return xls_-
 
 TCellDisplay TXlsWorkbook::GetCellDisplay(int32_t row, int32_t col) {
   TCellDisplay display;
-  display.Text = xls_->GetCellDisplayText(row, col).Value;
+  Vexilo::TUIColor color = Vexilo::TUIColor::Empty();
+  display.Text = xls_->GetCellString(row, col, color, display.FillAt).Value;
   int32_t xf = -1;
   const Vexilo::TCellValue cell = xls_->GetCellValue(row, col, xf);
   // A formula shows its result.

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Core/base/Utf.h"
+#include "RealWorkbooks.h"
+#include "TempFolder.h"
 #include "core/CellFit.h"
+#include "core/XlsWorkbook.h"
 
 using namespace Tabrovik;
 
@@ -33,6 +36,65 @@ TEST(CellFit, NumbersAndDatesThatDoNotFitAreNeverShownCut) {
   for (const auto& c : cases)
     EXPECT_EQ(FitCellText(c.cell, c.characters * 7 + 3, monospaced), c.shown)
         << Vexilo::ToUtf8(c.cell.Text) << " in " << c.characters << " characters";
+  // A fill character repeats where it stands until the text fills the width; a text that does not
+  // fit still shows "#".
+  const struct {
+    TCellDisplay cell;
+    int32_t characters;
+    const char16_t* shown;
+  } fills[] = {
+      {{u" $ 1,234.50 ", K::FormattedNumber, 1234.5, u'.', 2}, 16, u" $     1,234.50 "},
+      {{u" $ 1,234.50 ", K::FormattedNumber, 1234.5, u'.', 2}, 12, u" $ 1,234.50 "},
+      {{u" $ 1,234.50 ", K::FormattedNumber, 1234.5, u'.', 2}, 11, u"###########"},
+      {{u"-x5", K::FormattedNumber, -5, u'.', 1}, 6, u"-xxxx5"},
+      {{u"5-", K::FormattedNumber, 5, u'.', 1}, 4, u"5---"},
+  };
+  for (const auto& c : fills)
+    EXPECT_EQ(FitCellText(c.cell, c.characters * 7 + 3, monospaced), c.shown)
+        << Vexilo::ToUtf8(c.cell.Text) << " in " << c.characters << " characters";
+  // In a proportional font: as many narrow spaces as the room left holds.
+  const TTextWidth proportional = [](std::u16string_view text) {
+    int32_t width = 0;
+    for (char16_t c : text) width += c == u' ' ? 3 : 7;
+    return width;
+  };
+  const TCellDisplay accounting{u" $ 12 ", K::FormattedNumber, 12, u'.', 2};
+  EXPECT_EQ(FitCellText(accounting, 3 * 3 + 3 * 7, proportional), u" $ 12 ");
+  EXPECT_EQ(FitCellText(accounting, 3 * 3 + 3 * 7 + 8, proportional), u" $   12 ");
   // The decimal separator of the settings the text was made with.
   EXPECT_EQ(FitCellText({u"12444,14286", K::GeneralNumber, 12444.142857, u','}, 8 * 7, monospaced), u"12444,14");
+}
+
+// The grid's cells of a workbook that another program wrote with the accounting format (built-in
+// format 44, named by id alone), on a number and on a formula's result: the engine marks the fill
+// character, and the cell repeats it to its width.
+TEST(CellFit, AccountingCellsOfAWorkbookFillTheirWidth) {
+  TabrovikTest::TTempFolder folder;
+  const std::string file = Vexilo::ToUtf8(folder.Text("accounting.xlsx"));
+  const std::vector<std::string> made = TabrovikTest::PythonLines(
+      "import sys, xlsxwriter\n"
+      "w = xlsxwriter.Workbook(sys.argv[1]); s = w.add_worksheet(); f = w.add_format({'num_format': 44})\n"
+      "s.write_number(0, 0, 1234.5, f); s.write_formula(1, 0, '=A1*2', f, 2469)\n"
+      "s.write_number(2, 0, -5, w.add_format({'num_format': '0*-'})); w.close()\n",
+      file);
+  ASSERT_TRUE(made.empty()) << made[0];
+  TXlsWorkbook workbook;
+  workbook.Open(folder.Text("accounting.xlsx"));
+  const TTextWidth monospaced = [](std::u16string_view text) { return int32_t(text.size()) * 7; };
+  const struct {
+    int32_t Row;
+    const char16_t* Text;
+    int32_t FillAt;
+    const char16_t* InSixteen;  // in a cell 16 characters wide
+  } cases[] = {
+      {1, u" $ 1,234.50 ", 2, u" $     1,234.50 "},
+      {2, u" $ 2,469.00 ", 2, u" $     2,469.00 "},
+      {3, u"-5-", 2, u"-5--------------"},
+  };
+  for (const auto& c : cases) {
+    const TCellDisplay cell = workbook.GetCellDisplay(c.Row, 1);
+    EXPECT_EQ(cell.Text, c.Text) << c.Row;
+    EXPECT_EQ(cell.FillAt, c.FillAt) << c.Row;
+    EXPECT_EQ(FitCellText(cell, 16 * 7, monospaced), c.InSixteen) << c.Row;
+  }
 }

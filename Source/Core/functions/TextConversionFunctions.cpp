@@ -9,7 +9,10 @@
 #include "Core/formula/ArgumentReaders.h"
 #include "Core/formula/FormulaDates.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
+#include "Core/formula/WorkbookInfo.h"
+#include "Core/numberformat/FormatSections.h"
 #include "Core/numberformat/NumberFormat.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 #include "Core/text/FormatSettings.h"
 #include "Core/text/NumberText.h"
 
@@ -159,21 +162,54 @@ std::u16string FormatAmount(double rounded, const std::u16string& code) {
   return TVxlNumberFormat::FormatNumber(rounded, code).Text;
 }
 
-// The currency code of DOLLAR: the symbol placed by the settings' positive currency pattern, and a
-// negative amount in parentheses, as the code "$#,##0.00_);($#,##0.00)" shows it without the
-// padding after a positive amount.
-std::u16string CurrencyCode(const std::u16string& amount, const TRegionalSettings& settings) {
-  std::u16string symbol = u"\"";
-  for (char16_t c : settings.CurrencyString) symbol += c == u'"' ? std::u16string(u"\"\"") : std::u16string(1, c);
-  symbol += u'"';
-  std::u16string positive;
-  switch (settings.CurrencyFormat) {
-    case 1: positive = amount + symbol; break;
-    case 2: positive = symbol + u"\\ " + amount; break;
-    case 3: positive = amount + u"\\ " + symbol; break;
-    default: positive = symbol + amount; break;
+bool IsPlaceholder(char16_t c) { return c == u'#' || c == u'0' || c == u'?'; }
+
+// One section of a currency format with its digits replaced by the amount's code: symbols, text and
+// currency brackets stay where they are; padding ("_)"), fills, colours and conditions go, as DOLLAR
+// writes no width ("$4.57", not "$4.57 ").
+std::u16string AmountInSection(std::u16string_view section, const std::u16string& amount) {
+  std::u16string code;
+  bool placed = false;
+  for (size_t i = 0; i < section.size();) {
+    const char16_t c = section[i];
+    if (c == u'"') {
+      const size_t close = std::min(section.size() - 1, section.find(u'"', i + 1));
+      code += section.substr(i, close + 1 - i);
+      i = close + 1;
+    } else if (c == u'\\') {
+      code += section.substr(i, 2);
+      i += 2;
+    } else if (c == u'_' || c == u'*') {
+      i += 2;
+    } else if (c == u'[') {
+      const size_t close = std::min(section.size() - 1, section.find(u']', i));
+      if (i + 1 < section.size() && section[i + 1] == u'$') code += section.substr(i, close + 1 - i);
+      i = close + 1;
+    } else if (IsPlaceholder(c)) {
+      if (!placed) code += amount;
+      placed = true;
+      while (i < section.size() && (IsPlaceholder(section[i]) || section[i] == u',' || section[i] == u'.')) ++i;
+    } else {
+      code += c;
+      ++i;
+    }
   }
-  return positive + u";\\(" + positive + u"\\)";
+  if (!placed) code += amount;
+  return code;
+}
+
+// The code of DOLLAR: the workbook's currency format (built-in format 7, which a file saved in
+// another country spells out with that country's symbol and signs), or a US English one where the
+// workbook has none, with its digits replaced by the amount's. The symbol and its place do not
+// depend on the settings of the process that calculates; the separators are the settings', as
+// FIXED's.
+std::u16string CurrencyCode(const std::u16string& amount, const TWorkbookInfo& info) {
+  std::u16string currency = info.Workbook != nullptr ? info.Workbook->GetNumberFormatText(kCurrencyFormatId) : u"";
+  if (currency.empty()) currency = kUsCurrencyFormat;
+  const TFormatSections sections(currency);
+  const std::u16string positive = AmountInSection(sections.Section(0).Text, amount);
+  if (sections.Count() < 2) return positive + u";\\-" + positive;
+  return positive + u";" + AmountInSection(sections.Section(1).Text, amount);
 }
 
 }  // namespace
@@ -184,8 +220,7 @@ void TDollarToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAg
   if (!ReadDecimals(*this, 2, list, info, calcState, options, decimals, result)) return;
   double rounded = 0;
   if (!ReadRoundedNumber(list, info, calcState, options, decimals, rounded, result)) return;
-  const TRegionalSettings& settings = CurrentFormatSettings().Settings();
-  result.SetString(FormatAmount(rounded, CurrencyCode(AmountCode(decimals, true), settings)));
+  result.SetString(FormatAmount(rounded, CurrencyCode(AmountCode(decimals, true), info)));
 }
 
 void TFixedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState,

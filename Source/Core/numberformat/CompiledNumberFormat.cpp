@@ -283,6 +283,7 @@ namespace {
 
 enum class TOpKind : uint8_t {
   Literal,             // text
+  Fill,                // "*" and a character: the character, repeated to fill a cell where it is shown
   Elapsed,             // "[h]", "[mm]", "[ss]"
   DatePart,            // date and time elements
   Digits,              // digit placeholders, fractions
@@ -389,7 +390,9 @@ struct TCompiledNumberFormat::TSection {
   }
 
   void Compile(std::u16string_view s);
-  void Render(double x, bool signFlag, const TNumberFormatContext& context, std::u16string& out) const;
+  // fillAt receives the index in out of the first fill character, -1 when none is shown.
+  void Render(double x, bool signFlag, const TNumberFormatContext& context, std::u16string& out,
+              int32_t& fillAt) const;
 };
 
 void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
@@ -455,6 +458,14 @@ void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
     }
     // Any other bracket: a condition, or a currency "[$€]" whose text is shown.
     if (pos < n && s[pos] == u'[') pos = SkipBracket(s, pos, *this);
+    // A fill character: written once, marked for a cell to repeat.
+    if (pos + 1 < n && s[pos] == u'*') {
+      TOp op;
+      op.Kind = TOpKind::Fill;
+      op.Text.assign(s.substr(pos + 1, pos + 2 < n && s[pos + 1] >= 0xD800 && s[pos + 1] <= 0xDBFF ? 2 : 1));
+      pos += 1 + op.Text.size();
+      Ops.push_back(std::move(op));
+    }
     // Literal characters.
     if (pos < n) {
       text.clear();
@@ -520,12 +531,14 @@ void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
 }
 
 void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNumberFormatContext& context,
-                                             std::u16string& out) const {
+                                             std::u16string& out, int32_t& fillAt) const {
   const TRegionalSettings& settings = *context.Settings;
   const size_t start = out.size();
+  fillAt = -1;
   const auto replaceAll = [&](std::u16string_view text) {
     out.resize(start);
     out += text;
+    fillAt = -1;
   };
   // A value a date or time part cannot show fills the cell with "#", without a sign.
   const auto fill = [&] { replaceAll(kNoRoom); };
@@ -533,6 +546,10 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
   for (const TOp& op : Ops) {
     switch (op.Kind) {
       case TOpKind::Literal:
+        out += op.Text;
+        break;
+      case TOpKind::Fill:
+        if (fillAt < 0) fillAt = static_cast<int32_t>(out.size());
         out += op.Text;
         break;
       case TOpKind::Elapsed:
@@ -556,7 +573,7 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
         break;
       }
       case TOpKind::Digits:
-        if (!op.Digits->Render(x, settings, out)) {
+        if (!op.Digits->Render(x, settings, out, fillAt < 0 ? &fillAt : nullptr)) {
           replaceAll(ErrorCodeText(36));  // "#NUM!"
           return;
         }
@@ -575,7 +592,10 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
     }
   }
   const bool datePartRendered = HasDate || HasTime;
-  if (x < 0 && !signFlag && !InsertsValue && !(datePartRendered && !context.Dates1904)) out.insert(start, 1, u'-');
+  if (x < 0 && !signFlag && !InsertsValue && !(datePartRendered && !context.Dates1904)) {
+    out.insert(start, 1, u'-');
+    if (fillAt >= 0) ++fillAt;
+  }
 }
 
 // ---- text sections ------------------------------------------------------------------------------
@@ -725,7 +745,7 @@ void TCompiledNumberFormat::RenderCompiled(const TSection& section, double x, bo
   ApplyColor(section.Color, context, result);
   result.HasDate = section.HasDate;
   result.HasTime = section.HasTime;
-  section.Render(x, signFlag, context, result.Text);
+  section.Render(x, signFlag, context, result.Text, result.FillAt);
 }
 
 void TCompiledNumberFormat::FormatNumber(double x, const TNumberFormatContext& context, TFormattedValue& result) const {
@@ -769,7 +789,10 @@ void TCompiledNumberFormat::FormatDateTime(double dateTime, const TNumberFormatC
   }
   // A negative serial of the 1904 system: the date of the absolute value after a minus sign.
   RenderSection(index, std::fabs(serial), signFlag, context, result);
-  if (serial < 0) result.Text.insert(0, 1, u'-');
+  if (serial < 0) {
+    result.Text.insert(0, 1, u'-');
+    if (result.FillAt >= 0) ++result.FillAt;
+  }
 }
 
 void TCompiledNumberFormat::FormatText(std::u16string_view plainText, const TNumberFormatContext& context,

@@ -238,8 +238,9 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
         ++percentCount_;
         push(c);
         break;
-      case u'*':   // the next character once: nothing fills a width here
+      case u'*':   // the next character once; the cell's width is filled with it where it is shown
       case u'\\':  // the next character as it is
+        if (c == u'*' && fillPos_ < 0 && i + 1 < length) fillPos_ = static_cast<int32_t>(template_.size());
         if (i + 1 < length) {
           const size_t n = CharLength(s, i + 1);
           pushText(s.substr(i + 1, n));
@@ -526,11 +527,21 @@ void ClosestFraction(double f, double maxDenominator, double& numerator, double&
 
 }  // namespace
 
-bool TDigitTemplate::Render(double x, const TRegionalSettings& settings, std::u16string& out) const {
+void TDigitTemplate::MarkPlainFill(size_t before, const std::u16string& out, int32_t* fillAt) const {
+  if (fillAt == nullptr || fillPos_ < 0) return;
+  *fillAt = static_cast<int32_t>(fillPos_ < plain_.DigitsStart ? before + static_cast<size_t>(fillPos_)
+                                                                : out.size() - (template_.size() - static_cast<size_t>(fillPos_)));
+}
+
+bool TDigitTemplate::Render(double x, const TRegionalSettings& settings, std::u16string& out, int32_t* fillAt) const {
   // The usual code and value ("#,##0.00" of a price) go straight to the plain layout.
-  if (plain_.Plain && percentCount_ == 0 && thousandsDivisions_ == 0 && RenderPlainWhole(std::fabs(x), settings, out))
+  const size_t before = out.size();
+  if (plain_.Plain && percentCount_ == 0 && thousandsDivisions_ == 0 && RenderPlainWhole(std::fabs(x), settings, out)) {
+    MarkPlainFill(before, out, fillAt);
     return true;
-  if (!fraction_) return RenderPlain(std::fabs(x), false, settings, out);
+  }
+  // A fraction shows its "*" character once.
+  if (!fraction_) return RenderPlain(std::fabs(x), false, settings, out, fillAt);
   double v = std::fabs(x);
   for (int32_t i = 0; i < percentCount_; ++i) v *= 100;
   if (!std::isfinite(v)) return false;
@@ -631,7 +642,8 @@ void TDigitTemplate::PlaceRun(const TRun& run, const TDigits& digits, const TRun
 }
 
 bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegionalSettings& settings,
-                                 std::u16string& out) const {
+                                 std::u16string& out, int32_t* fillAt) const {
+  const size_t before = out.size();
   const bool scientific = exponentPos_ >= 0;
   if (!scientific) {
     for (int32_t i = 0; i < percentCount_; ++i) v *= 100;
@@ -640,10 +652,12 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
   if (!std::isfinite(v)) return false;
   const int32_t decimals = static_cast<int32_t>(mantissa_.Positions.size()) - mantissa_.IntegerCount;
   if (!scientific && plain_.Plain) {
-    if (RenderPlainWhole(v, settings, out)) return true;
-    TDigits digits = TDigits::Of(v);
-    digits.RoundTo(-decimals);
-    RenderPlainLayout(digits, settings, out);
+    if (!RenderPlainWhole(v, settings, out)) {
+      TDigits digits = TDigits::Of(v);
+      digits.RoundTo(-decimals);
+      RenderPlainLayout(digits, settings, out);
+    }
+    MarkPlainFill(before, out, fillAt);
     return true;
   }
   TDigits digits = TDigits::Of(v);
@@ -701,6 +715,7 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
       put(exponentOverflow);
     }
     if (j == length) break;
+    if (j == fillPos_ && fillAt != nullptr) *fillAt = static_cast<int32_t>(at - out.data());
     switch (kinds_[static_cast<size_t>(j)]) {
       case TChar::Placeholder:
       {

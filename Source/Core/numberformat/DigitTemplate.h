@@ -26,8 +26,9 @@ class TDigitTemplate {
   bool HasPlaceholder() const noexcept { return !mantissa_.Positions.empty() || !exponent_.Positions.empty(); }
 
   // Appends the rendering of |x|. False when the value cannot be shown (not finite): the caller
-  // shows "#NUM!" instead of the section.
-  bool Render(double x, const TRegionalSettings& settings, std::u16string& out) const;
+  // shows "#NUM!" instead of the section. fillAt, when given, receives the index in out of the
+  // character a "*" repeats to fill a cell, or is left as it is when there is none.
+  bool Render(double x, const TRegionalSettings& settings, std::u16string& out, int32_t* fillAt = nullptr) const;
 
  private:
   struct TFraction;
@@ -64,7 +65,11 @@ class TDigitTemplate {
   void AppendTemplateText(int32_t from, int32_t to, const TRegionalSettings& settings, char16_t* at) const;
   // The plain layout of a value with no more decimals than it shows; false for any other value.
   bool RenderPlainWhole(double v, const TRegionalSettings& settings, std::u16string& out) const;
-  bool RenderPlain(double v, bool denominatorMode, const TRegionalSettings& settings, std::u16string& out) const;
+  bool RenderPlain(double v, bool denominatorMode, const TRegionalSettings& settings, std::u16string& out,
+                   int32_t* fillAt = nullptr) const;
+  // The fill character's index in out after a plain layout was appended from index before on: the
+  // text around the digits is copied one character for one.
+  void MarkPlainFill(size_t before, const std::u16string& out, int32_t* fillAt) const;
   // How PlaceRun fills a run's placeholders.
   struct TRunPlacing {
     int32_t Shift = 0;             // the power of ten the run's first integer placeholder stands for
@@ -83,6 +88,7 @@ class TDigitTemplate {
   TRun mantissa_;
   TRun exponent_;
   int32_t exponentPos_ = -1;  // template position of the "E"
+  int32_t fillPos_ = -1;      // template position of the character after the first "*"
   bool exponentMinusOnly_ = false;
   int32_t percentCount_ = 0;
   int32_t thousandsDivisions_ = 0;

@@ -14,6 +14,9 @@ struct TFormattedValue {
   uint32_t ColorArgb = 0;
   bool HasDate = false;
   bool HasTime = false;
+  // The index in Text of the character that a "*" of the code repeats to fill the cell's width
+  // (written once here; "_(* #,##0_)"); -1 when the code fills nothing.
+  int32_t FillAt = -1;
 };
 
 }  // namespace Vexilo

@@ -19,6 +19,11 @@ class TRichString;
 struct TRegionalSettings;
 struct TUIColor;
 
+// Built-in format 7, the currency amount with two decimals, as a US English spreadsheet program
+// shows it where a file does not spell it out.
+inline constexpr int32_t kCurrencyFormatId = 7;
+inline constexpr std::u16string_view kUsCurrencyFormat = u"\"$\"#,##0.00_);\\(\"$\"#,##0.00\\)";
+
 // What the workbook contributes; formatting without a workbook uses these defaults.
 struct TNumberFormatWorkbook {
   bool Dates1904 = false;

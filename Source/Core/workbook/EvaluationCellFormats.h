@@ -21,6 +21,9 @@ class IEvaluationCellFormats {
   virtual std::u16string GetCellEffectiveFormatCode(int32_t /*sheet*/, int32_t /*row*/, int32_t /*col*/) const {
     return {};
   }
+  // The code of a number format id as the workbook shows it: the file's own text, or the built-in
+  // text of an id the file does not spell out; empty when the workbook has no such format.
+  virtual std::u16string GetNumberFormatText(int32_t /*formatId*/) const { return {}; }
 
  protected:
   ~IEvaluationCellFormats() = default;

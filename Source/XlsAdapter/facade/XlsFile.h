@@ -592,6 +592,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SetCellFromString(int32_t row, int32_t col, const TRichString& text, int32_t xf,
                          const std::vector<std::u16string>& dateFormats) override;
   TRichString GetCellString(int32_t row, int32_t col, TUIColor& color) const override;
+  // The same text for a grid, with fillAt the index in it of the character that the cell's number
+  // format repeats to fill the cell's width ("* " of an accounting format), -1 when there is none.
+  TRichString GetCellString(int32_t row, int32_t col, TUIColor& color, int32_t& fillAt) const;
   std::u16string GetCellHtml(int32_t row, int32_t col, THtmlVersion version, bool useCss) const override;
   void SetCellFromHtml(int32_t row, int32_t col, std::u16string_view html, int32_t xf) override;
   using TExcelFile::CopyCell;
@@ -603,6 +606,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   int32_t GetCellFormat(int32_t row, int32_t col) const override;
   int32_t GetCellFormatOnSheet(int32_t sheet, int32_t row, int32_t col) const override;
   std::u16string GetCellEffectiveFormatCode(int32_t sheet, int32_t row, int32_t col) const override;
+  std::u16string GetNumberFormatText(int32_t formatId) const override;
 
   // Formats of cells, blocks, rows and columns (XlsFileFormats.cpp).
   void SetFormat(int32_t xf, const TVxlFormat& format) override;

@@ -215,6 +215,12 @@ const TCompiledNumberFormat* TXlsFile::DisplayNumberFormat(int32_t xf) const {
 }
 
 TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color) const {
+  int32_t fillAt = -1;
+  return GetCellString(row, col, color, fillAt);
+}
+
+TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color, int32_t& fillAt) const {
+  fillAt = -1;
   CheckOpen();
   CheckRow(row);
   CheckCol(col);
@@ -226,16 +232,24 @@ TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color) c
   if (format == nullptr && cell.Kind == TCellKind::String &&
       (!cell.Payload.Entry->HasRichText() || cell.Payload.Entry->RichRuns().empty()))
     return TRichString(cell.Payload.Entry->Text());
+  // A number shows its colour and marks its fill character.
+  const auto numberText = [&](double x, const TNumberFormatWorkbook& workbook) {
+    TFormattedValue formatted;
+    TVxlNumberFormat::FormatNumberCompiled(x, format, formatted, &workbook);
+    if (formatted.HasColor) color = TUIColor::Create(formatted.ColorArgb);
+    fillAt = formatted.FillAt;
+    return TRichString(std::move(formatted.Text));
+  };
   if (cell.Kind == TCellKind::Number) {
     // Whether the window hides zeros changes the text of a zero only: other numbers do not ask.
     TNumberFormatWorkbook& workbook = NumberFormatSettings();
     workbook.HideZeroValues = cell.Payload.Number == 0 && TXlsFile::GetHideZeroValues();
-    TFormattedValue formatted;
-    TVxlNumberFormat::FormatNumberCompiled(cell.Payload.Number, format, formatted, &workbook);
-    if (formatted.HasColor) color = TUIColor::Create(formatted.ColorArgb);
-    return TRichString(std::move(formatted.Text));
+    return numberText(cell.Payload.Number, workbook);
   }
   const TCellValue value = TCellList::ValueOf(cell, FontList());
+  // A formula's number result fills the cell as a number cell does (a total in an accounting format).
+  const TCellValue result = value.IsFormula() ? TCellValue::FromSingleFormulaValue(value.Result) : TCellValue();
+  if (result.IsNumber()) return numberText(result.Number, NumberFormatWorkbook());
   TRichString text;
   bool hasTime = false, hasDate = false;
   TVxlNumberFormat::FormatValueCompiled(value, format, color, text, hasTime, hasDate, &NumberFormatWorkbook());
@@ -247,6 +261,8 @@ std::u16string TXlsFile::GetCellEffectiveFormatCode(int32_t sheet, int32_t row, 
   if (!cells || row < 1 || col < 1) return {};
   return NumberFormatCode(cells->GetXF(row - 1, col - 1));
 }
+
+std::u16string TXlsFile::GetNumberFormatText(int32_t formatId) const { return Globals().Formats.GetFormat(formatId); }
 
 void TXlsFile::CopyCell(TExcelFile* source, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow,
                         int32_t sourceCol, int32_t destRow, int32_t destCol, TRangeCopyMode mode) {

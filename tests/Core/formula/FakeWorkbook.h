@@ -131,6 +131,12 @@ class TFakeWorkbook : public IEvaluationWorkbook, public INameRecordList, public
   int32_t GetCellFormatOnSheet(int32_t, int32_t, int32_t) const override { Unused(); }
   TVxlFormat GetFormat(int32_t) const override { Unused(); }
   int32_t GetColWidthOnSheet(int32_t, int32_t, bool) const override { Unused(); }
+  // The number formats the workbook spells out, by id; no others.
+  std::map<int32_t, std::u16string> NumberFormats;
+  std::u16string GetNumberFormatText(int32_t formatId) const override {
+    auto it = NumberFormats.find(formatId);
+    return it == NumberFormats.end() ? std::u16string() : it->second;
+  }
 
   // Defined names: scope 0 for the workbook, else a 1-based sheet. Each answers the 1-based index.
   int32_t AddName(std::u16string text, int32_t scope, TParsedTokenList formula) {

@@ -200,21 +200,37 @@ TEST_F(TextConversions, DollarAndFixedRoundAndGroup) {
   });
 }
 
-TEST_F(TextConversions, DollarFollowsTheCurrencyPatternsOfTheSettings) {
+// DOLLAR writes the amount as the workbook's currency format (built-in format 7) places its symbol
+// and sign, with the separators of the settings; the currency pattern of the process's settings
+// (the C locale's is "$ 1") plays no part.
+TEST_F(TextConversions, DollarFollowsTheCurrencyFormatOfTheWorkbook) {
   TRegionalSettings settings = CopyInvariantFormatSettings();
-  settings.CurrencyString = u"€";
-  settings.CurrencyFormat = 3;  // 1 €
-  settings.NegCurrFormat = 8;   // -1 €
-  settings.DecimalSeparator = u',';
-  settings.ThousandSeparator = u'.';
+  settings.CurrencyString = u"¤";
+  settings.CurrencyFormat = 2;  // "¤ 1"
+  settings.NegCurrFormat = 9;   // "-¤ 1"
   TScopedSystemFormatSettings scoped(settings);
   ExpectCases(Book, {
+      {u"=DOLLAR(4.567)", "\"$4.57\""},
+      {u"=DOLLAR(-1)", "\"($1.00)\""},
+  });
+  Book.NumberFormats[7] = u"\"£\"#,##0.00;[Red]\\-\"£\"#,##0.00";
+  ExpectCases(Book, {
+      {u"=DOLLAR(1234.567)", "\"£1,234.57\""},
+      {u"=DOLLAR(-1234.567,0)", "\"-£1,235\""},
+  });
+  Book.NumberFormats[7] = u"#,##0.00\\ \"€\";\\-#,##0.00\\ \"€\"";
+  settings.DecimalSeparator = u',';
+  settings.ThousandSeparator = u'.';
+  TScopedSystemFormatSettings separators(settings);
+  ExpectCases(Book, {
       {u"=DOLLAR(1234.5)", "\"1.234,50 €\""},
-      {u"=DOLLAR(-1234.5)", "\"(1.234,50 €)\""},  // negative amounts in parentheses, whatever the settings
+      {u"=DOLLAR(-1234.5)", "\"-1.234,50 €\""},
       // Decimals beyond 15 are zeros after the last digit, before the trailing symbol.
       {u"=DOLLAR(1,18)", "\"1,000000000000000000 €\""},
       {u"=FIXED(1234.5,1)", "\"1.234,5\""},
   });
+  Book.NumberFormats[7] = u"[$€-407] #,##0.00";  // one section: a minus sign for negative amounts
+  ExpectCases(Book, {{u"=DOLLAR(-2)", "\"-€ 2,00\""}});
 }
 
 }  // namespace

@@ -267,6 +267,36 @@ TEST(NumberFormat, DigitPlaceholdersGroupingScalingAndExponents) {
   CheckCases({{nan, u"0.00", "#NUM!"}, {inf, u"0.00", "#NUM!"}, {1e306, u"0%%%", "#NUM!"}});
 }
 
+// A "*" writes its character once and marks where a cell repeats it to fill its width: before,
+// between or after the digits, moved by a minus sign put in front; none in a fraction or a date.
+TEST(NumberFormat, FillCharactersAreWrittenOnceAndMarked) {
+  const struct {
+    double Value;
+    const char16_t* Code;
+    const char* Text;
+    int32_t FillAt;
+  } cases[] = {
+      {1234, u"_(* #,##0_)", "  1,234 ", 1},
+      {-1234, u"_(* #,##0_);_(* \\(#,##0\\)", "  (1,234)", 1},
+      {1234.5, u"_(\"$\"* #,##0.00_)", " $ 1,234.50 ", 2},
+      {0, u"_(\"$\"* \"-\"??_)", " $ -   ", 2},
+      {5, u"0*-", "5-", 1},
+      {1.5, u"0.00*x", "1.50x", 4},
+      {-5, u"*x0", "-x5", 1},
+      {5, u"\"a\"*b\"c\"", "abc", 1},
+      {12345, u"0.0E+00*x", "1.2E+04x", 7},
+      {1.5, u"# ?/?*x", "1 1/2x", -1},
+      {1.5, u"d*x", "1x", -1},
+      {5, u"0", "5", -1},
+      {-5, u"*x0;*y0", "y5", 0},
+  };
+  for (const auto& c : cases) {
+    const TFormattedValue result = TVxlNumberFormat::FormatNumber(c.Value, c.Code, nullptr, &English());
+    EXPECT_EQ(Show(result), c.Text) << ToUtf8(c.Code);
+    EXPECT_EQ(result.FillAt, c.FillAt) << ToUtf8(c.Code);
+  }
+}
+
 TEST(NumberFormat, DigitsAreTheValueRoundedToFifteenSignificantDigits) {
   // Short decimals (found from the value's shortest text) and values whose digits go on past the
   // fifteenth (rounded from the exact binary value) round alike, on both sides of every limit.

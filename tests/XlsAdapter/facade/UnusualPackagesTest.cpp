@@ -18,6 +18,7 @@
 #include "Core/drawing/Theme.h"
 #include "Core/formula/XlsNamedRange.h"
 #include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
@@ -301,6 +302,34 @@ TEST(UnusualPackages, BuiltInFormatsNamedByIdAloneShowTheirUsualTexts) {
                              "xfs = re.search('<cellXfs.*?</cellXfs>', styles, re.S).group(0)\n"
                              "print(' '.join(re.findall('numFmtId=\"(\\\\d+)\"', xfs)[1:]) + ' ')"),
             "0\n" + ids + "\n");
+}
+
+// DOLLAR writes the amount as the workbook's currency format (built-in format 7) places its symbol
+// and sign: a file saved in another country spells that format out with its own symbol; one that
+// names no format 7 gets the US English one, whatever the settings of the process.
+TEST(UnusualPackages, DollarFollowsTheCurrencyFormatTheWorkbookSpellsOut) {
+  const std::string rest = "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+                           "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+                           "<borders count=\"1\"><border/></borders><cellXfs count=\"1\"><xf numFmtId=\"0\"/></cellXfs>";
+  const std::string sheet = "<sheetData><row r=\"1\"><c r=\"A1\"><f>DOLLAR(-1234.5)</f></c>"
+                            "<c r=\"B1\"><f>DOLLAR(4.567)</f></c></row></sheetData>";
+  const struct {
+    std::string NumFmts;
+    const char* Negative;
+    const char* Positive;
+  } cases[] = {
+      {"", "($1,234.50)", "$4.57"},
+      {"<numFmts count=\"1\"><numFmt numFmtId=\"7\" formatCode=\"&quot;£&quot;#,##0.00;[Red]\\-&quot;£&quot;#,##0.00\"/>"
+       "</numFmts>",
+       "-£1,234.50", "£4.57"},
+  };
+  InitializeEngine();
+  for (const auto& c : cases) {
+    auto workbook = Testing::OpenedXlsFile(Package({sheet, "", c.NumFmts + rest}));
+    workbook->Recalc(true);
+    EXPECT_EQ(ToUtf8(workbook->GetCellDisplayText(1, 1).ToString()), c.Negative);
+    EXPECT_EQ(ToUtf8(workbook->GetCellDisplayText(1, 2).ToString()), c.Positive);
+  }
 }
 
 // Another spreadsheet program writes ySplit="-1" where there is no split.
