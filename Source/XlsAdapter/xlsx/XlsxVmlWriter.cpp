@@ -406,11 +406,11 @@ void TXlsxRecordWriter::WriteKeptVmlShapes(const TSheet& sheet) {
         TClientAnchor anchor;
         return sheet.KeptPlaces.MovedAnchor(number, anchor) ? VmlAnchorText(anchor, sizes) : std::u16string();
       });
-      for (const auto& [element, kind] : {std::pair{u"FmlaLink", TKeptLink::Cell}, std::pair{u"FmlaRange", TKeptLink::Range}})
-        shape = WithVmlClientText(shape, element, [&](int64_t number) {
+      for (const auto& link : {std::pair{u"FmlaLink", TKeptLink::Cell}, std::pair{u"FmlaRange", TKeptLink::Range}})
+        shape = WithVmlClientText(shape, link.first, [&](int64_t number) {
           std::string text;
-          if (const TParsedTokenList* link = sheet.KeptPlaces.MovedLink(number, kind))
-            AppendEscapedXml(text, FormulaText(*link, 0, 0));
+          if (const TParsedTokenList* moved = sheet.KeptPlaces.MovedLink(number, link.second))
+            AppendEscapedXml(text, FormulaText(*moved, 0, 0));
           return FromUtf8(text);
         });
       if (TClientAnchor anchor; shape.starts_with(u"<v:shape ") &&
@@ -867,11 +867,12 @@ std::u16string TXlsxRecordWriter::KeptShapeEntry(const TSheet& sheet, const TKep
     AppendEscapedAttribute(out, value);
     return FromUtf8(out);
   };
-  for (const auto& [name, text] : {std::pair<std::u16string_view, std::u16string_view>{u"linkedCell", texts[0]},
-                                   {u"listFillRange", texts[1]}})
-    if (!text.empty())
-      xml = ReplaceAttributeValues(xml, [&](std::u16string_view attribute) { return attribute == name; },
-                                   [&](std::u16string_view) { return escaped(text); });
+  // Named fields, not a structured binding: the lambdas below capture them.
+  for (const auto& link : {std::pair<std::u16string_view, std::u16string_view>{u"linkedCell", texts[0]},
+                           {u"listFillRange", texts[1]}})
+    if (!link.second.empty())
+      xml = ReplaceAttributeValues(xml, [&](std::u16string_view attribute) { return attribute == link.first; },
+                                   [&](std::u16string_view) { return escaped(link.second); });
   WithControlPropertiesLinks(relationships, texts[0], texts[1]);
   return xml;
 }
