@@ -227,6 +227,32 @@ TEST(UnusualXlsFiles, AFormulaUnderAnOlderVersionsIdIsAFormula) {
   EXPECT_EQ(RunPython(path, "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).cell_value(0, 0))"), "3.0\n");
 }
 
+// A FORMULA of no tokens (a damaged file's, or what a save keeps of one) repeated down a column
+// opens with its cached results, the later cells not sharing the first one's empty tokens; xlrd
+// reads the results of what the engine saves again.
+TEST(UnusualXlsFiles, FormulasOfNoTokensRepeatedDownAColumnOpen) {
+  TTempFolder folder;
+  testing::TXlsRecordFixture fixture(folder.File(""), 1);
+  const auto emptyFormula = [](uint16_t row, double result) {
+    using testing::operator+;
+    return testing::Words({row, 0, 15}) + testing::Float64(result) + testing::Words({0, 0, 0, 0});
+  };
+  fixture.InsertBefore(1, 0x023E, {{0x0006, emptyFormula(0, 5)}, {0x0006, emptyFormula(1, 5)}, {0x0006, emptyFormula(2, 7)}});
+  const std::string path = folder.File("no-tokens.xls");
+  fixture.Write(path);
+  TXlsFile workbook;
+  workbook.Open(FromUtf8(path));
+  int32_t xf = 0;
+  for (const auto& [row, result] : {std::pair{1, 5.0}, {2, 5.0}, {3, 7.0}}) {
+    const TCellValue value = workbook.GetCellValue(row, 1, xf);
+    ASSERT_TRUE(value.IsFormula()) << row;
+    EXPECT_EQ(value.Result.AsNumber(), result) << row;
+  }
+  const std::string resaved = folder.File("resaved.xls");
+  workbook.Save(FromUtf8(resaved));
+  EXPECT_EQ(RunPython(resaved, "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).col_values(0))"), "[5.0, 5.0, 7.0]\n");
+}
+
 // Some writers store an empty HEADER or FOOTER as its character count alone, without the option
 // byte after it; xlrd opens such a file, and so does the engine, with empty texts: it reports the
 // mend, and xlrd opens what it saves.

@@ -198,6 +198,8 @@ TParsedTokenList TParsedTokenList::ShareTokens() const {
 }
 
 bool TParsedTokenList::CanShareTokens() const {
+  // An empty list (a damaged formula's) has nothing to share: MakeShareable leaves it as it is.
+  if (IsEmpty()) return false;
   for (const TTokenPtr& token : std::span<const TTokenPtr>(tokens_, size_t(Count()))) {
     const TBaseParsedToken* t = token.get();
     // Plain references move with their cell; every other kind that names cells (3-D and relative

@@ -71,7 +71,7 @@ class TParsedTokenList {
   // Another list reading the same tokens; only for a list that shares them.
   TParsedTokenList ShareTokens() const;
   // No token names cells except plain cell and area references: the tokens read the same for
-  // every cell once those move with it, and lists may share them.
+  // every cell once those move with it, and lists may share them. Not for an empty list.
   bool CanShareTokens() const;
   // The tokens in list order, for walks that read every token.
   std::span<const TTokenPtr> Tokens() const { return {tokens_, size_t(Count())}; }
