@@ -383,6 +383,10 @@ struct TCompiledNumberFormat::TSection {
 
   void AddLiteral(std::u16string_view text) { AddLiteralOp(Ops, text); }
 
+  TElapsedClock ElapsedClock(double x, const TNumberFormatContext& context) const {
+    return {.Serial = x, .RoundingMs = RoundingMs, .Dates1904 = context.Dates1904};
+  }
+
   void Add(TOpKind kind) {
     TOp op;
     op.Kind = kind;
@@ -542,7 +546,6 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
   };
   // A value a date or time part cannot show fills the cell with "#", without a sign.
   const auto fill = [&] { replaceAll(kNoRoom); };
-  const TElapsedClock clock{.Serial = x, .RoundingMs = RoundingMs, .Dates1904 = context.Dates1904};
   for (const TOp& op : Ops) {
     switch (op.Kind) {
       case TOpKind::Literal:
@@ -553,7 +556,7 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
         out += op.Text;
         break;
       case TOpKind::Elapsed:
-        if (!AppendElapsedCount(clock, op.ElapsedUnit, op.ElapsedDigits, op.ElapsedDecimals,
+        if (!AppendElapsedCount(ElapsedClock(x, context), op.ElapsedUnit, op.ElapsedDigits, op.ElapsedDecimals,
                                 settings.DecimalSeparator, out))
           return fill();
         break;
@@ -566,10 +569,11 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
         // The fields come from the date functions' calendar: 0 January and 29 February 1900 of the
         // 1900 system show as those days.
         if ((!context.Dates1904 && x < 0) || !TrySerialToDateTime(context.Dates1904, serial, dateTime) ||
-            !TryDecodeSerial(context.Dates1904, serial, fields, op.Date->RoundingMs())) {
+            !TryDecodeSerial(context.Dates1904, serial, dateTime, fields, op.Date->RoundingMs())) {
           return fill();
         }
-        if (!op.Date->Render(fields, dateTime, NamesFor(*op.Date, settings), settings, clock, out)) return fill();
+        if (!op.Date->Render(fields, dateTime, NamesFor(*op.Date, settings), settings, ElapsedClock(x, context), out))
+          return fill();
         break;
       }
       case TOpKind::Digits:

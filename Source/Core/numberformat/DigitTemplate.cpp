@@ -537,7 +537,7 @@ bool TDigitTemplate::Render(double x, const TRegionalSettings& settings, std::u1
   // The usual code and value ("#,##0.00" of a price) go straight to the plain layout.
   const size_t before = out.size();
   if (plain_.Plain && percentCount_ == 0 && thousandsDivisions_ == 0 && RenderPlainWhole(std::fabs(x), settings, out)) {
-    MarkPlainFill(before, out, fillAt);
+    if (fillPos_ >= 0) MarkPlainFill(before, out, fillAt);
     return true;
   }
   // A fraction shows its "*" character once.
@@ -657,7 +657,7 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
       digits.RoundTo(-decimals);
       RenderPlainLayout(digits, settings, out);
     }
-    MarkPlainFill(before, out, fillAt);
+    if (fillPos_ >= 0) MarkPlainFill(before, out, fillAt);
     return true;
   }
   TDigits digits = TDigits::Of(v);

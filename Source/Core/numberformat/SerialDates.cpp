@@ -64,10 +64,13 @@ bool TryDateTimeToSerial(bool dates1904, double dateTime, double& serial) {
 
 bool TryDecodeSerial(bool dates1904, double serial, TDateTimeFields& fields, int32_t roundingMs) {
   double dateTime;
-  if (!TrySerialToDateTime(dates1904, serial, dateTime)) return false;
-  if (dates1904) return TryDecodeDateTime(dateTime, fields, roundingMs);
+  return TrySerialToDateTime(dates1904, serial, dateTime) &&
+         TryDecodeSerial(dates1904, serial, dateTime, fields, roundingMs);
+}
+
+bool TryDecodeSerial(bool dates1904, double serial, double dateTime, TDateTimeFields& fields, int32_t roundingMs) {
+  if (dates1904 || serial >= 61) return TryDecodeDateTime(dateTime, fields, roundingMs);
   if (serial < 0) return false;
-  if (serial >= 61) return TryDecodeDateTime(dateTime, fields, roundingMs);
   // Before 1 March 1900 the day is decided after rounding, so that a time rounding up to midnight
   // reaches the day after it (60.9999999 is 1 March). Serial 0 borrows its time of day from
   // 1 January, serial 60 from 28 February.

@@ -25,5 +25,7 @@ bool TryDateTimeToSerial(bool dates1904, double dateTime, double& serial);
 // calendar lacks, and the weekdays before 1 March 1900 run back from it without a gap (1 January
 // 1900 is a Sunday). False outside the calendar, and for a negative serial of the 1900 system.
 bool TryDecodeSerial(bool dates1904, double serial, TDateTimeFields& fields, int32_t roundingMs = 1);
+// The same for a serial whose calendar date-time (TrySerialToDateTime) is known already.
+bool TryDecodeSerial(bool dates1904, double serial, double dateTime, TDateTimeFields& fields, int32_t roundingMs);
 
 }  // namespace Vexilo
