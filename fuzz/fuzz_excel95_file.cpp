@@ -1,7 +1,7 @@
 // Any bytes as the "Book" stream of an Excel 95 workbook (the input is put into a compound file):
 // the BIFF5 loader with its text and formula conversion fails only with the engine's errors, and
-// what opens saves as a BIFF8 workbook that, when it passes the read-back check of a save, opens
-// again with as many sheets.
+// what opens saves as a BIFF8 workbook that passes the read-back check of a save and opens again
+// with as many sheets.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,13 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     input.SetPosition(0);
     SaveXlsWorkbook(workbook, input, saved);
-    // A save to a file that its read-back check refuses fails, reported.
-    CheckSavedWorkbook(saved, TFileFormats::Xls, u"fuzz");
   } catch (const EVexiloException&) {  // what a binary file cannot hold, or no visible sheet
     return 0;
   }
   TWorkbook again;
   try {
+    CheckSavedWorkbook(saved, TFileFormats::Xls, u"fuzz");
     saved.SetPosition(0);
     LoadXlsWorkbook(saved, again);
   } catch (const EVexiloException&) {

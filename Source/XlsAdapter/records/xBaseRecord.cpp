@@ -29,7 +29,12 @@ std::unique_ptr<TBaseRecord> TxBaseRecord::DoCopyTo(const TSheetInfo*) const { r
 std::unique_ptr<TBaseRecord> TxBaseRecord::Clone() const { return std::make_unique<TxBaseRecord>(*this); }
 
 void TxBaseRecord::SaveToStream(IDataStream& stream, TSaveData*, int32_t) const {
-  for (const TxBaseRecord* piece = this; piece; piece = piece->Continue.get())
+  SaveDataToStream(stream, Data);
+  SaveContinuesToStream(stream);
+}
+
+void TxBaseRecord::SaveContinuesToStream(IDataStream& stream) const {
+  for (const TxBaseRecord* piece = Continue.get(); piece; piece = piece->Continue.get())
     piece->SaveDataToStream(stream, piece->Data);
 }
 

@@ -37,6 +37,9 @@ class TxBaseRecord : public TBaseRecord {
 
   // Header (id, length of bytes) and then the bytes through the stream's encrypting write.
   void SaveDataToStream(IDataStream& stream, const TBytes& bytes) const;
+  // The continuations alone, as read: a record that writes its own body still writes them, so that
+  // it takes in the stream the TotalSize the offsets of later sections are computed with.
+  void SaveContinuesToStream(IDataStream& stream) const;
 };
 
 }  // namespace Vexilo

@@ -1,7 +1,7 @@
 // Excel 95 streams built byte by byte, for what gnumeric's export does not write: code pages other
 // than 1252, a cell font's character set, the caller's encoding, encryption and damaged records,
-// pictures (OBJ and IMDATA records), column-width flags, notes and COUNTRY records in sheets, and
-// sections whose BOF names a kind the engine keeps as records.
+// pictures (OBJ and IMDATA records), column-width flags, notes and COUNTRY records in sheets,
+// sections whose BOF names a kind the engine keeps as records, and a WINDOW1 with continuations.
 
 #include <gtest/gtest.h>
 
@@ -577,3 +577,39 @@ TEST(Excel95Streams, SharedFormulasReadAsGnumericReadsThem) {
 
 }  // namespace
 }  // namespace Vexilo
+
+// A WINDOW1 followed by a continuation (CONTINUE, or an empty record of the kind that continues
+// future records) takes it along: the save writes it after the window as read, and the sheet's
+// BOUNDSHEET points at the sheet's BOF, so that the save passes its read-back check, reopens, and
+// xlrd reads the sheet.
+TEST(Excel95Streams, AContinuationAfterTheWindowKeepsTheSheetOffsetsOfTheSave) {
+  const Bytes window = Record(0x003D, Join({Word(0), Word(0), Word(0x3800), Word(0x2000), Word(0x0038), Word(0),
+                                            Word(0), Word(1), Word(600)}));
+  struct TCase {
+    const char* Name;
+    Bytes After;  // what follows the WINDOW1 in the globals
+  } cases[] = {
+      {"nothing", {}},
+      {"an empty future-record continuation", Record(0x0875, {})},
+      {"a CONTINUE with bytes", Record(0x003C, Bytes{1, 2, 3, 4, 5, 6})},
+      {"two continuations", Join({Record(0x003C, Bytes{1, 2}), Record(0x0875, {})})},
+  };
+  TTempFolder folder;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsFile book(true);
+    OpenInto(book, Workbook(TBook{Join({window, c.After}), "Windowed", Join({Label(0, 1, "first"), Label(1, 1, "second")})}));
+    const std::string saved = folder.File("window.xls");
+    book.Save(FromUtf8(saved));
+    TXlsFile again(true);
+    again.Open(FromUtf8(saved));
+    ASSERT_EQ(again.GetSheetCount(), 1);
+    int32_t xf = 0;
+    EXPECT_EQ(ToUtf8(again.GetSheetName(1)), "Windowed");
+    EXPECT_EQ(ToUtf8(again.GetCellValue(1, 2, xf).ToString().ToString()), "second");
+    EXPECT_EQ(RunPython(saved, "book = xlrd.open_workbook(sys.argv[1], logfile=open('/dev/null', 'w'))\n"
+                               "sheet = book.sheet_by_index(0)\n"
+                               "print(book.nsheets, sheet.name, sheet.cell_value(0, 0), sheet.cell_value(0, 1))"),
+              "1 Windowed first second\n");
+  }
+}

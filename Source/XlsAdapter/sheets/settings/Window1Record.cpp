@@ -40,6 +40,8 @@ TBytes TWindow1Record::SavedBody() const {
 void TWindow1Record::SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t) const {
   if (LeavesOut(saveData)) return;
   SaveDataToStream(stream, SavedBody());
+  // A continuation read after the body (it means nothing to the window) goes back as read.
+  SaveContinuesToStream(stream);
 }
 
 void TWindow1Record::SaveToPxl(TPxlStream& stream, TPxlSaveData*) const {
