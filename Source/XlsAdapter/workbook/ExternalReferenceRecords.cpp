@@ -90,7 +90,8 @@ std::u16string DecodeVirtualPath(std::u16string_view encoded) {
       else (out += next) += u":\\";
     } else if (c == 0x0005 && i == 0 && encoded.size() > 1) {
       // A long volume, first: its length, then its text as it is (cut at the end of the path).
-      const size_t length = std::min<size_t>(encoded[++i], encoded.size() - i - 1);
+      ++i;
+      const size_t length = std::min<size_t>(encoded[i], encoded.size() - i - 1);
       out += encoded.substr(i + 1, length);
       i += length;
     } else if (c == 0x0002 || c == 0x0003) {
