@@ -66,6 +66,14 @@ std::string ValueText(const TCellValue& cell) {
   }
 }
 
+// " #AARRGGBB" for the colour a number format chose, nothing when it chose none.
+std::string ColorText(const TUIColor& color) {
+  if (color.IsEmpty()) return "";
+  char argb[16];
+  std::snprintf(argb, sizeof argb, " #%08X", unsigned(color.Argb));
+  return argb;
+}
+
 // Absolute paths of this checkout are left out of messages, which name the files.
 std::string WithoutCheckout(std::string text) {
   const std::string root = std::string(VEXILO_SOURCE_DIR) + "/";
@@ -129,11 +137,7 @@ std::map<TCellKey, TShownCell> ShownCells(TXlsFile& book, std::map<TCellKey, std
         if (value.IsEmpty() && display.empty()) continue;
         std::string shown = "|" + EscapeText(display) + "|";
         if (fillAt >= 0) shown += " fill@" + std::to_string(fillAt);
-        if (!color.IsEmpty()) {
-          char argb[16];
-          std::snprintf(argb, sizeof argb, " #%08X", unsigned(color.Argb));
-          shown += argb;
-        }
+        shown += ColorText(color);
         cells[{sheet, row, col}] = {ValueText(value), shown};
         if (formulas != nullptr && value.IsFormula()) (*formulas)[{sheet, row, col}] = EscapeText(value.Text.Value);
       }
@@ -274,12 +278,7 @@ TEST(Snapshot, EveryFormatCodeShowsTheGridOfValuesAsBefore) {
         TRichString text;
         bool hasTime = false, hasDate = false;
         TVxlNumberFormat::FormatValueEx(value.Value, code, color, text, hasTime, hasDate);
-        line += "|" + EscapeText(text.Value) + "|";
-        if (!color.IsEmpty()) {
-          char argb[16];
-          std::snprintf(argb, sizeof argb, " #%08X", unsigned(color.Argb));
-          line += argb;
-        }
+        line += "|" + EscapeText(text.Value) + "|" + ColorText(color);
       } catch (const std::exception& e) {
         line += RaisedText(e);
       }
