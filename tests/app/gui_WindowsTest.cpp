@@ -22,6 +22,7 @@
 #include <QStyle>
 
 #include "AppDoubles.h"
+#include "DialogAnswer.h"
 #include "TempFolder.h"
 #include "core/CmdLine.h"
 #include "core/ExceptionReporter.h"
@@ -219,19 +220,18 @@ TEST_F(ViewerWindowTest, ADictionaryThatFailsWhileTheWizardOpensIsShownAtTheWiza
   QRect wizard;
   QList<TSmartNotification*> shown;
   int shownWhenTheWizardShowed = -1;
-  std::function<void()> inspect = [&] {
+  LookUntil([&] {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* form = qobject_cast<TFormTolge*>(widget); form && form->isVisible()) {
         if (shownWhenTheWizardShowed < 0) shownWhenTheWizardShowed = int(dmGen_.VisibleNotifications().size());
         shown = dmGen_.VisibleNotifications();
-        if (shown.isEmpty()) break;  // not yet slid in: look again
+        if (shown.isEmpty()) return false;  // not yet slid in: look again
         wizard = QRect(form->mapToGlobal(QPoint(0, 0)), form->size());
         form->reject();
-        return;
+        return true;
       }
-    QTimer::singleShot(20, inspect);
-  };
-  QTimer::singleShot(0, inspect);
+    return false;
+  });
   EXPECT_FALSE(TFormTolge::Execute(
       tolge, [&] { return std::make_unique<TFakeDictionary>(noDictionaries); }, dmGen_, window.get()));
   EXPECT_EQ(shownWhenTheWizardShowed, 0);
@@ -402,17 +402,14 @@ TEST_F(WizardWindowTest, TheBrowseDialogAsksForTheDictionaryWorkbook) {
   QString title;
   QString suffix;
   QStringList filters;
-  std::function<void()> inspect = [&] {
-    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-      title = dialog->windowTitle();
-      suffix = dialog->defaultSuffix();
-      filters = dialog->nameFilters();
-      dialog->reject();
-      return;
-    }
-    QTimer::singleShot(20, inspect);
-  };
-  QTimer::singleShot(0, inspect);
+  Answer([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->windowTitle();
+    suffix = dialog->defaultSuffix();
+    filters = dialog->nameFilters();
+    dialog->reject();
+  });
   form_->BrowseButton()->click();
   EXPECT_EQ(title, QStringLiteral("Vali sõnastiku Exceli fail"));
   EXPECT_EQ(suffix, QStringLiteral("xlsx"));
