@@ -12,7 +12,10 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
@@ -378,6 +381,61 @@ TEST_F(WizardWindowTest, AStepClickIsRedirectedWhenItsCheckFails) {
   EXPECT_EQ(form_->StepBar()->CurrentStep(), 0);
   EXPECT_EQ(form_->Pages()->currentWidget()->objectName(), QStringLiteral("cxTabSheetFail"));
   EXPECT_EQ(messages_.shown.back().title, u"Tõlgete fail on valimata");
+}
+
+// A first row of ninety columns: every choice of step 3 keeps its natural height in a scroll area, none
+// overlaps the next, and a press and release where a far choice stands selects that very column.
+TEST_F(WizardWindowTest, NinetyColumnChoicesScrollAtTheirNaturalHeightAndAClickTakesTheOneUnderIt) {
+  TTolge tolge;  // outlives the form, which keeps it
+  TolgeInit(tolge, u"/o");
+  for (int i = 0; i < 90; ++i) {
+    const std::u16string name = Vexilo::FromUtf8("Veerg " + std::to_string(i + 1));
+    TolgeAddColumn(tolge, name, name);
+  }
+  std::u16string loaded;
+  tolge.TolgeLoad = [&loaded](const std::u16string& fieldName, TVastavus& rows) {
+    loaded = fieldName;
+    rows = {{1, u"Tere", {}}};
+  };
+  std::unique_ptr<TFormTolge> form(qobject_cast<TFormTolge*>(FindFormClass(QStringLiteral("TFormTolge"))(nullptr)));
+  ASSERT_NE(form, nullptr);
+  form->SetupWizard(tolge, [this] { return std::make_unique<TFakeDictionary>(dictionaries_); }, messages_);
+  form->resize(760, 520);
+  form->show();
+  emit form->StepBar()->StepClicked(3);  // no column chosen yet: the column step shows
+  ASSERT_EQ(form->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsveerg"));
+  ProcessEvents();
+
+  QScrollArea* scroll = form->ColumnScroll();
+  const auto radios = scroll->widget()->findChildren<QRadioButton*>();
+  ASSERT_EQ(radios.size(), 90);
+  for (qsizetype i = 0; i < radios.size(); ++i) {
+    EXPECT_GE(radios[i]->height(), radios[i]->sizeHint().height()) << i;
+    if (i > 0) {
+      EXPECT_GE(radios[i]->y(), radios[i - 1]->y() + radios[i - 1]->height()) << i;
+    }
+  }
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  EXPECT_TRUE(scroll->viewport()->rect().height() > 0);
+
+  QRadioButton* target = radios[69];
+  scroll->ensureWidgetVisible(target);
+  ProcessEvents();
+  // The pointer on the choice's round button, where a user clicks.
+  const QPoint local(target->height() / 2, target->height() / 2);
+  const QPoint inViewport = target->mapTo(scroll->viewport(), local);
+  ASSERT_TRUE(scroll->viewport()->rect().contains(inViewport));
+  QWidget* under = scroll->viewport()->childAt(inViewport);
+  ASSERT_EQ(under, target);
+  const QPoint global = target->mapToGlobal(local);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(under, &press);
+  QApplication::sendEvent(under, &release);
+  EXPECT_TRUE(target->isChecked());
+  emit form->StepBar()->StepClicked(3);
+  EXPECT_EQ(form->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsEelvaade"));
+  EXPECT_EQ(Vexilo::ToUtf8(loaded), "Veerg 70");  // the preview reads the column that was clicked
 }
 
 // A translation typed in the preview's grid is still there after a visit of the column step.
