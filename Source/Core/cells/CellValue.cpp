@@ -109,7 +109,11 @@ TRichString TCellValue::TextWith(bool invariant) const {
     case TCellValueKind::StringValue: return Text;
     case TCellValueKind::Boolean: return BooleanText(Number != 0);
     case TCellValueKind::Error: return ErrorCodeText(ErrorCodeOfDouble(Number));
-    case TCellValueKind::Formula: return invariant ? Result.ToTextInvariant() : Result.ToText();
+    case TCellValueKind::Formula:
+      // A number shows as a number cell's does; the formula value's own text is how a formula turns
+      // it into text.
+      if (Result.Kind == TFormulaValueKind::Number) return FloatToTextGeneral(Result.Number, settings.DecimalSeparator);
+      return invariant ? Result.ToTextInvariant() : Result.ToText();
     default: return {};
   }
 }

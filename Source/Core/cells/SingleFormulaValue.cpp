@@ -147,14 +147,14 @@ std::u16string TSingleFormulaValue::TextWith(bool invariant) const {
   const TRegionalSettings& settings =
       (invariant ? InvariantFormatSettings() : CurrentFormatSettings()).Settings();
   switch (Kind) {
-    case TFormulaValueKind::Number: return FloatToTextGeneral(Number, settings.DecimalSeparator);
+    case TFormulaValueKind::Number: return FloatToValueText(Number, settings.DecimalSeparator);
     case TFormulaValueKind::DateTime: return DateTimeToText(Number, settings);
     case TFormulaValueKind::StringValue: return Text;
     case TFormulaValueKind::Boolean: return BooleanText(Number != 0);
     case TFormulaValueKind::Error: return ErrorCodeText(ErrorCodeOfDouble(Number));
     case TFormulaValueKind::Average:
       if (Count == 0) return ErrorCodeText(7);
-      return FloatToTextGeneral(Number / double(Count), settings.DecimalSeparator);
+      return FloatToValueText(Number / double(Count), settings.DecimalSeparator);
     case TFormulaValueKind::CellAddress: return CellAddressText();
     case TFormulaValueKind::CellRange: return CellRangeText();
     case TFormulaValueKind::Range3D: return Range3DText();

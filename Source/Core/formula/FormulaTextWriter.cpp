@@ -631,11 +631,9 @@ void TFormulaTextWriter::AppendArea(const TAreaToken& area) {
     pieces_.Append(u':');
     part(last, lastAbsolute);
   };
-  if (firstRow == lastRow && firstCol == lastCol && area.FirstRowAbsolute == area.LastRowAbsolute &&
-      area.FirstColAbsolute == area.LastColAbsolute && OnSheet(firstRow, firstCol)) {
-    // A block of one cell shows as that cell, as Excel shows it: $I$16, not $I$16:$I$16.
-    AppendCell(firstRow, firstCol, area.FirstRowAbsolute, area.FirstColAbsolute);
-  } else if (firstCol == 1 && lastCol == kSheetColCount) {
+  // An area prints as an area even when it holds one cell: Excel keeps SUM(B6:B6) and $I$16:$I$16 as
+  // written (a single cell written as such is a reference token of its own).
+  if (firstCol == 1 && lastCol == kSheetColCount) {
     line(firstRow, lastRow, area.FirstRowAbsolute, area.LastRowAbsolute, true);
   } else if (firstRow == 1 && lastRow == kSheetRowCount) {
     line(firstCol, lastCol, area.FirstColAbsolute, area.LastColAbsolute, false);

@@ -187,6 +187,8 @@ std::unique_ptr<TValueCriteria> CreateCriteria(const TSingleFormulaValue& value,
   }
   std::u16string text = value.Text;
   const TCriteriaOperator op = ParseCriteriaOperator(text);
+  if (text.empty() && !value.Text.empty() && (op == TCriteriaOperator::Equal || op == TCriteriaOperator::NotEqual))
+    return std::make_unique<TBlankCriteria>(op, column);
   return CreateCriteriaForValue(op, column, TSingleFormulaValue::CreateString(std::move(text)), wildcards);
 }
 

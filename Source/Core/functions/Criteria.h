@@ -57,6 +57,17 @@ class TNullCriteria final : public TValueCriteria {
   bool Equals(const TVisitedValue& value) const override;
 };
 
+// The criteria texts "=" and "<>" alone: a blank cell, or any cell that is not blank. A cell holding
+// the empty text is not blank here (COUNTIF over it counts 0 with "=" and 1 with "<>", as in Excel),
+// while the criteria text "" without an operator matches it as it matches a blank cell.
+class TBlankCriteria final : public TValueCriteria {
+ public:
+  using TValueCriteria::TValueCriteria;
+  bool CompareTo(const TVisitedValue&, int32_t&) const override { return false; }
+  bool Equals(const TVisitedValue& value) const override { return value.IsEmpty(); }
+  bool NotEqualsValue(const TVisitedValue& value) const override { return !value.IsEmpty(); }
+};
+
 class TDoubleCriteria final : public TValueCriteria {
  public:
   TDoubleCriteria(TCriteriaOperator op, int32_t column, double value) : TValueCriteria(op, column), Value(value) {}
@@ -139,7 +150,8 @@ TCriteriaOperator ParseCriteriaOperator(std::u16string& text);
 // else a text (an error value is the text it shows).
 std::unique_ptr<TValueCriteria> CreateCriteriaForValue(TCriteriaOperator op, int32_t column,
                                                        const TSingleFormulaValue& value, bool wildcards);
-// The criterion of a criteria value (a date-time already its serial): a text has its operator split off.
+// The criterion of a criteria value (a date-time already its serial): a text has its operator split off;
+// "=" or "<>" with nothing after it asks for blank cells or for the others (TBlankCriteria).
 std::unique_ptr<TValueCriteria> CreateCriteria(const TSingleFormulaValue& value, int32_t column, bool wildcards);
 
 }  // namespace Vexilo

@@ -104,16 +104,17 @@ std::unique_ptr<TCriteria> UnnamedColumnCriterion(const TSheetBlock& criteria, c
 
 // The criterion of a criteria cell under a field's header. A text without an operator selects the
 // texts that begin with it ("top" finds "topaz" and "Top", as Excel reads a database criterion);
-// "=top" asks for the whole text, and numbers, booleans and the other operators compare as
-// everywhere else.
+// "=top" asks for the whole text, and numbers, booleans and the other operators ("=" alone for the
+// blank cells among them) compare as everywhere else.
 std::unique_ptr<TValueCriteria> FieldCriterion(const TSingleFormulaValue& value, int32_t column) {
   if (value.Kind != TFormulaValueKind::StringValue) return CreateCriteria(value, column, true);
   std::u16string text = value.Text;
   const TCriteriaOperator op = ParseCriteriaOperator(text);
   const bool bare = text.size() == value.Text.size();
+  if (!bare || text.empty()) return CreateCriteria(value, column, true);
   std::unique_ptr<TValueCriteria> criterion =
       CreateCriteriaForValue(op, column, TSingleFormulaValue::CreateString(text), true);
-  if (!bare || text.empty() || dynamic_cast<const TStringCriteria*>(criterion.get()) == nullptr) return criterion;
+  if (dynamic_cast<const TStringCriteria*>(criterion.get()) == nullptr) return criterion;
   return std::make_unique<TStringWithWildcardsCriteria>(op, column, text + u"*");
 }
 

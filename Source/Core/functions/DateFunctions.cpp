@@ -230,13 +230,12 @@ void TDateDifToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaVal
   if (unit == u"ym") return result.SetNumber(months % 12);
   if (unit == u"y") return result.SetNumber(e.Year - s.Year - (monthDayBefore ? 1 : 0));
   if (unit == u"md") {
-    // The end's day in the start's month, or in the month after when that day comes earlier.
-    int32_t year = s.Year, month = s.Month;
-    if (dayBefore && ++month > 12) {
-      month = 1;
-      ++year;
-    }
-    return result.SetNumber(daysTo(year, month, e.Day));
+    // The end's day less the start's; when it comes earlier, the days of the month before the end's
+    // month are added, as Excel counts: 31 January to 1 March 2020 is 1 - 31 + 29 = -1 (the days
+    // from 31 January to 1 February would be 1).
+    if (!dayBefore) return result.SetNumber(e.Day - s.Day);
+    const int32_t year = e.Month == 1 ? e.Year - 1 : e.Year, month = e.Month == 1 ? 12 : e.Month - 1;
+    return result.SetNumber(e.Day - s.Day + daysTo(e.Year, e.Month, 1) - daysTo(year, month, 1));
   }
   if (unit == u"yd") {
     // The end's month and day in the start's year, or in the year after when they come earlier.

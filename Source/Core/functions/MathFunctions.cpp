@@ -181,11 +181,12 @@ void TRoundToken::CalcNumbers(const std::vector<double>& numbers, TFormulaValue&
 
 namespace {
 
-// CEILING and FLOOR: signs must agree; a significance of 0 gives 0.
+// CEILING and FLOOR: signs must agree. A significance of 0 gives CEILING 0, while FLOOR divides by it:
+// #DIV/0! (FLOOR(1,0) in Excel), but for the number 0, which is 0.
 void ToMultiple(const std::vector<double>& numbers, TFormulaValue& result, bool up) {
   const double n = numbers[1], s = numbers[0];
   if (n * s < 0) return result.SetError(kErrorNum);
-  if (s == 0) return result.SetNumber(0);
+  if (s == 0) return !up && n != 0 ? result.SetError(kErrorDiv0) : result.SetNumber(0);
   const double q = std::fabs(n) / std::fabs(s);
   SetCheckedNumber(result, (up ? std::ceil(q) : std::floor(q)) * std::fabs(s) * Sign(n));
 }

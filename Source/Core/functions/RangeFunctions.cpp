@@ -61,23 +61,20 @@ VEXILO_COUNT_WITH(TAverageAToken, false, AverageAAggregate)
 
 namespace {
 
-// A value typed as an operand or given by a function as a logical value: TRUE and FALSE in any case,
-// a number or a numeric text (AND("1",1) is TRUE, as in Excel) true unless 0; an empty value (a
-// function's result from an empty cell, as VLOOKUP gives it) reads as 0, so FALSE.
+// A value typed as an operand or given by a function as a logical value: a number (true unless 0),
+// a boolean, or the texts TRUE and FALSE in any case; any other text is none, a numeric one included
+// (AND("1",1) is #VALUE! in Excel). An empty value (a function's result from an empty cell, as
+// VLOOKUP gives it) reads as 0, so FALSE.
 bool TypedLogical(const TFormulaValue& value, bool& flag) {
   if (value.IsEmpty()) return !(flag = false);
-  if (TryGetBoolean(value, flag)) return true;
-  double number = 0;
-  if (!value.IsString() || !TryConvertToNumber(value, number)) return false;
-  flag = number != 0;
-  return true;
+  return TryGetBoolean(value, flag);
 }
 
 // AND (isOr clear) or OR over the operands, last first: an error is the result (of several, that of
 // the first operand in the formula's order). A reference or an array gives its numbers and booleans
 // and passes its texts and empty cells over (its aggregate folds it, into an empty Average value
 // when it held none); any other value is read by TypedLogical, so a typed text that is no logical
-// value nor a number is #VALUE!. Without any logical value in all the operands the result is #VALUE!.
+// value is #VALUE!. Without any logical value in all the operands the result is #VALUE!.
 void EvaluateLogical(int32_t argCount, bool isOr, TBaseAggregate& aggregate, TParsedTokenList& list,
                      TWorkbookInfo& info, TCalcState& calcState, uint8_t options, TFormulaValue& result) {
   bool answer = !isOr, hasLogical = false;

@@ -15,18 +15,21 @@ void TNumberListAggregate::AggregateRange(TWorkbookInfo& info, const TCellBlock&
                                           uint8_t options, TFormulaValue& result) {
   const size_t before = numbers_.size();
   size_t rowStart = before;
+  bool empty = true;  // no value met: every cell of the block is empty
   const int32_t error = FoldRowsUntilFirstError(
       info, block.Ordered(), calcState, options,
       [&](const TVisitedValue& value) {
+        if (!value.IsEmpty()) empty = false;
         if (value.Kind == TFormulaValueKind::Number) numbers_.push_back(value.Number);
-        else if (valuesCount_ && value.Kind == TFormulaValueKind::Boolean) numbers_.push_back(value.Number != 0 ? 1 : 0);
-        else if (valuesCount_ && value.Kind == TFormulaValueKind::StringValue) numbers_.push_back(0);
+        else if (rules_.ValuesCount && value.Kind == TFormulaValueKind::Boolean) numbers_.push_back(value.Number != 0 ? 1 : 0);
+        else if (rules_.ValuesCount && value.Kind == TFormulaValueKind::StringValue) numbers_.push_back(0);
       },
       [&] {
-        if (formulaOrder_) std::reverse(numbers_.begin() + std::ptrdiff_t(rowStart), numbers_.end());
+        if (rules_.FormulaOrder) std::reverse(numbers_.begin() + std::ptrdiff_t(rowStart), numbers_.end());
         rowStart = numbers_.size();
       });
   if (error != kNoError) return result.SetError(error);
+  if (empty && rules_.LoneEmptyCellFails && block.CellCount() == 1) return result.SetError(kErrorValue);
   result.SetAverage(0, int64_t(numbers_.size() - before));
 }
 
@@ -75,7 +78,7 @@ int32_t AddTypedNumber(const TFormulaValue& value, const TStatRules& rules, std:
 
 bool CollectStatNumbers(int32_t count, const TStatRules& rules, TParsedTokenList& list, TWorkbookInfo& info,
                         TCalcState& calcState, uint8_t options, std::vector<double>& numbers, TFormulaValue& result) {
-  TNumberListAggregate aggregate(numbers, rules.ValuesCount, calcState.IgnoreErrors, rules.FormulaOrder);
+  TNumberListAggregate aggregate(numbers, rules, calcState.IgnoreErrors);
   TFormulaValue value;
   int32_t firstError = kNoError;
   std::vector<size_t> operandStarts;  // where each operand's numbers begin, last operand first

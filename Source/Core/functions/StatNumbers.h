@@ -24,15 +24,16 @@ struct TStatRules {
   bool TypedEmptyFails = true;   // an empty value as an operand is #VALUE!; else ignored
   bool FormulaOrder = false;     // the numbers in the order the formula gives them (see CollectStatNumbers)
   bool TypedBooleanFails = false;  // a typed TRUE or FALSE is #VALUE!; else 1 or 0
+  bool LoneEmptyCellFails = false;  // a reference to one cell that is empty is #VALUE!; else passed over
 };
 
 // Adds the numbers of the ranges and arrays it folds to a list; what it folded is answered as an
 // Average value (sum 0, the count added), so that the function knows the operand is done.
 class TNumberListAggregate : public TBaseAggregate {
  public:
-  // With formulaOrder each row of a range gives its numbers from left to right.
-  TNumberListAggregate(std::vector<double>& numbers, bool valuesCount, bool skipErrors, bool formulaOrder = false)
-      : numbers_(numbers), valuesCount_(valuesCount), skipErrors_(skipErrors), formulaOrder_(formulaOrder) {}
+  // With the rules' FormulaOrder each row of a range gives its numbers from left to right.
+  TNumberListAggregate(std::vector<double>& numbers, const TStatRules& rules, bool skipErrors)
+      : numbers_(numbers), rules_(rules), skipErrors_(skipErrors) {}
   void AggregateRange(TWorkbookInfo& info, const TCellBlock& block, TCalcState& calcState, uint8_t options,
                       TFormulaValue& result) override;
   void CombineValues(const TFormulaValue& first, const TFormulaValue& second, TFormulaValue& result) override;
@@ -40,9 +41,8 @@ class TNumberListAggregate : public TBaseAggregate {
 
  private:
   std::vector<double>& numbers_;
-  const bool valuesCount_;
+  const TStatRules rules_;
   const bool skipErrors_;
-  const bool formulaOrder_;
 };
 
 // The numbers of the next count operands added to numbers; false with the error as the result (the

@@ -71,12 +71,22 @@ VEXILO_STAT_FUNCTION(TDevSqToken, SquaredDeviations);
 VEXILO_STAT_FUNCTION(TGeoMeanToken, GeometricMean, false, true, false);
 VEXILO_STAT_FUNCTION(THarMeanToken, HarmonicMean, false, true, false);
 VEXILO_STAT_FUNCTION(TMedianToken, Median, false, true, false);
-// MODE takes its operands as arrays: a typed text, even a numeric one, is passed over as a text in
-// an array is (MODE(1,"1",2) is #N/A, as in Excel), while a typed TRUE or FALSE is #VALUE!. Ties
-// are broken by the order of the formula's numbers.
-VEXILO_STAT_FUNCTION(TModeToken, Mode, false, false, false, true, true);
 
 #undef VEXILO_STAT_FUNCTION
+
+// MODE takes its operands as arrays: a typed text, even a numeric one, is passed over as a text in
+// an array is (MODE(1,"1",2) is #N/A, as in the older files of Excel), while a typed TRUE or FALSE is
+// #VALUE!. A reference to one cell is that cell's value rather than a block to search: when it is
+// empty it gives no number but #VALUE!, as a typed TRUE does (MODE(B9,2,D7) with D7 empty is #VALUE!
+// in Excel, old files and new), while the empty cells of a block of several cells are passed over
+// (MODE(2,2,D7:D8) is 2). Ties are broken by the order of the formula's numbers.
+inline constexpr TStatRules kModeRules{false, false, false, true, true, true};
+
+class TModeToken final : public TFunctionClass<TModeToken, TStatTokenOf<Mode>> {
+ public:
+  using TFunctionClass::TFunctionClass;
+  TStatRules Rules() const override { return kModeRules; }
+};
 
 // LARGE (large set) or SMALL over the next two operands, k first, then the data: the k-th largest or
 // smallest number; an array k gives an array of answers.

@@ -88,7 +88,7 @@ void TBaseAggregateToken::EvaluateFunction(TParsedTokenList& list, TWorkbookInfo
   } else if (const TStatComputation compute = GatheringFunction(number)) {
     std::vector<double> numbers;
     // MODE.SNGL (13) reads typed operands by MODE's rules.
-    const TStatRules rules{false, number != 13, false, number == 13, number == 13};
+    const TStatRules rules = number == 13 ? kModeRules : TStatRules{false, true, false};
     if (CollectStatNumbers(data, rules, list, info, derived, options, numbers, result))
       compute(numbers, result);
   } else if (number >= 14 && number <= 19 && data == 2) {

@@ -135,6 +135,42 @@ bool IsDecimalOf(double v, int k, double scaled, uint64_t& whole) {
   return static_cast<double>(whole) / kPowersOfTen[k] == v;
 }
 
+// The rounded digits in fixed notation, or scientific with at least exponentDigits digits in the
+// exponent and, with plusSign, a "+" before a positive one.
+std::u16string WriteDecimalDigits(const TDecimalDigits& d, bool scientific, int exponentDigits, bool plusSign,
+                                  char16_t decimalSeparator) {
+  std::u16string out;
+  if (d.Negative) out += u'-';
+  if (scientific) {
+    out += static_cast<char16_t>(d.Digits[0]);
+    if (d.Digits.size() > 1) {
+      out += decimalSeparator;
+      AppendAscii(out, std::string_view(d.Digits).substr(1));
+    }
+    out += u'E';
+    const int exponent = d.Exponent - 1;
+    if (exponent < 0) out += u'-';
+    else if (plusSign) out += u'+';
+    const std::string exponentText = std::to_string(exponent < 0 ? -exponent : exponent);
+    if (int(exponentText.size()) < exponentDigits) out.append(size_t(exponentDigits - int(exponentText.size())), u'0');
+    AppendAscii(out, exponentText);
+    return out;
+  }
+  if (d.Exponent <= 0) {
+    out += u'0';
+    out += decimalSeparator;
+    out.append(static_cast<size_t>(-d.Exponent), u'0');
+    AppendAscii(out, d.Digits);
+    return out;
+  }
+  for (long k = 0; k < d.Exponent; ++k) out += static_cast<char16_t>(d.DigitAt(k));
+  if (static_cast<long>(d.Digits.size()) > d.Exponent) {
+    out += decimalSeparator;
+    AppendAscii(out, std::string_view(d.Digits).substr(d.Exponent));
+  }
+  return out;
+}
+
 }  // namespace
 
 int ShortDecimalDigits(double v, char* digits, int& firstPower) {
@@ -178,35 +214,15 @@ std::u16string FloatToTextGeneral(double value, int precision, int exponentDigit
   }
   const TDecimalDigits d = ToDecimalDigits(value, precision);
   if (d.Digits.empty()) return u"0";
-  std::u16string out;
-  if (d.Negative) out += u'-';
-  if (d.Exponent > precision || d.Exponent < -3) {
-    out += static_cast<char16_t>(d.Digits[0]);
-    if (d.Digits.size() > 1) {
-      out += decimalSeparator;
-      AppendAscii(out, std::string_view(d.Digits).substr(1));
-    }
-    out += u'E';
-    const int exponent = d.Exponent - 1;
-    if (exponent < 0) out += u'-';
-    const std::string exponentText = std::to_string(exponent < 0 ? -exponent : exponent);
-    if (int(exponentText.size()) < exponentDigits) out.append(size_t(exponentDigits - int(exponentText.size())), u'0');
-    AppendAscii(out, exponentText);
-    return out;
-  }
-  if (d.Exponent <= 0) {
-    out += u'0';
-    out += decimalSeparator;
-    out.append(static_cast<size_t>(-d.Exponent), u'0');
-    AppendAscii(out, d.Digits);
-    return out;
-  }
-  for (long k = 0; k < d.Exponent; ++k) out += static_cast<char16_t>(d.DigitAt(k));
-  if (static_cast<long>(d.Digits.size()) > d.Exponent) {
-    out += decimalSeparator;
-    AppendAscii(out, std::string_view(d.Digits).substr(d.Exponent));
-  }
-  return out;
+  return WriteDecimalDigits(d, d.Exponent > precision || d.Exponent < -3, exponentDigits, false, decimalSeparator);
+}
+
+std::u16string FloatToValueText(double value, char16_t decimalSeparator) {
+  if (!std::isfinite(value)) return NonFiniteText(value);
+  const TDecimalDigits d = ToDecimalDigits(value);
+  if (d.Digits.empty()) return u"0";
+  // Exponent counts the digits before the point: 1E-9 has -8, 1E15 has 16.
+  return WriteDecimalDigits(d, d.Exponent > SignificantDigits || d.Exponent < -8, 2, true, decimalSeparator);
 }
 
 std::u16string FloatToTextWithFormat(double value, std::u16string_view format, char16_t decimalSeparator,

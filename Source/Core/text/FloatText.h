@@ -14,6 +14,11 @@ std::u16string FloatToTextGeneral(double value, char16_t decimalSeparator);
 // The same with precision significant digits (1..17) and at least exponentDigits digits (0..4) in
 // the exponent; scientific when the number has more than precision integer digits.
 std::u16string FloatToTextGeneral(double value, int precision, int exponentDigits, char16_t decimalSeparator);
+// A number as a formula turns it into text (a text argument, the "&" operator, a criterion), as
+// Excel writes it: 15 significant digits, trailing zeros dropped, fixed notation from 1E-9 to below
+// 1E15 ("0.00001", "123456789012345", "0.333333333333333"), scientific with a signed exponent of two
+// digits at least otherwise ("1E-10", "1.5E+15").
+std::u16string FloatToValueText(double value, char16_t decimalSeparator);
 
 // The values cells mostly hold (prices, measures, counts) are short decimals: v = m / 10^k for a
 // whole m below 10^15 and k <= 22, where m and 10^k are exact doubles and the division, rounded

@@ -288,6 +288,7 @@ TEST_F(Biff8Formula, TextFormulasSurviveTheBinaryForm) {
       u"=TRUE+#N/A+PI()+ROUND(1.25,1)",
       u"= 1 +  2",
       u"=A:A+1:1",
+      u"=SUMPRODUCT(C9:C9,3,B10,C9:C9)+SUM($I$16:$I$16)+$I$16+Sheet2!B6:B6",  // one-cell areas stay areas
   };
   for (const char16_t* text : texts) {
     auto tokens = ParseText(&Book, text, FileMode());
@@ -296,6 +297,22 @@ TEST_F(Biff8Formula, TextFormulasSurviveTheBinaryForm) {
     EXPECT_EQ(Text(read.Tokens), text);
     EXPECT_EQ(Write(read.Tokens).Data, bytes.Data) << ToUtf8(text);
   }
+}
+
+// An area of one cell is an area token in the file and prints as an area, as Excel shows it
+// (SUM(B6:B6)); a reference token to the same cell prints as that cell.
+TEST_F(Biff8Formula, OneCellAreasPrintAsAreas) {
+  const struct {
+    TBytes Bytes;
+    const char16_t* Text;
+  } cases[] = {
+      {{0x25, 0x05, 0x00, 0x05, 0x00, 0x01, 0xC0, 0x01, 0xC0}, u"=B6:B6"},
+      {{0x25, 0x0F, 0x00, 0x0F, 0x00, 0x08, 0x00, 0x08, 0x00}, u"=$I$16:$I$16"},
+      {{0x25, 0x0F, 0x00, 0x0F, 0x00, 0x08, 0x00, 0x08, 0x40}, u"=$I$16:I$16"},
+      {{0x24, 0x05, 0x00, 0x01, 0xC0}, u"=B6"},
+      {{0x24, 0x0F, 0x00, 0x08, 0x00}, u"=$I$16"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToUtf8(Text(Read(c.Bytes).Tokens)), ToUtf8(c.Text));
 }
 
 TEST_F(Biff8Formula, OneArgumentSumAttributeIsASumAndPrintsAsOne) {

@@ -83,14 +83,24 @@ TEST_F(FormulaTextWriter, TextsThatPrintInTheirOwnForm) {
       {u"=SUM( 1 , 2 )", u"=SUM( 1, 2 )"}, {u"=1+\r\n2", u"=1+\n2"}, {u"=1.50", u"=1.5"},
       {u"=1E3", u"=1000"},                 {u"=sum(a1)", u"=SUM(A1)"}, {u"=#n/a", u"=#N/A"},
       {u"=true", u"=TRUE"},                {u"=1E300", u"=1E+300"},                {u"={1,true}", u"={1,TRUE}"},
-      // Excel's own forms: an exponent signed and of two digits at least, a block of one cell as
-      // that cell.
+      // Excel's own forms: an exponent signed and of two digits at least.
       {u"=0.00001001", u"=1.001E-05"},     {u"=-1.5E+20", u"=-1.5E+20"},           {u"=1E-300", u"=1E-300"},
-      {u"={2E-7,1}", u"={2E-07,1}"},       {u"=$I$16:$I$16", u"=$I$16"},           {u"=SUM(A1:A1)", u"=SUM(A1)"},
-      {u"=Sheet2!B2:B2", u"=Sheet2!B2"},   {u"=Sheet1:Sheet3!C3:C3", u"=Sheet1:Sheet3!C3"},
-      {u"=$A1:A1", u"=$A1:A1"},            {u"=A$1:A1", u"=A$1:A1"},               {u"=A1:B1", u"=A1:B1"},
+      {u"={2E-7,1}", u"={2E-07,1}"},
   };
   for (const TCase& c : cases) EXPECT_EQ(RoundTrip(c.Text), c.Printed) << ToUtf8(c.Text);
+}
+
+// An area of one cell prints as an area and a single cell as a cell, each as written: Excel stores
+// and shows SUMPRODUCT(C9:C9,3,B10,C9:C9), SUM(B6:B6) and a name's $I$16:$I$16 so (the texts of the
+// issue, from Excel's files).
+TEST_F(FormulaTextWriter, OneCellAreasPrintAsWritten) {
+  const char16_t* texts[] = {
+      u"=SUMPRODUCT(C9:C9,3,B10,C9:C9)", u"=SUM(B6:B6)", u"=$I$16:$I$16", u"=$I$16", u"=Sheet2!B2:B2",
+      u"=Sheet2!B2", u"=Sheet1:Sheet3!C3:C3", u"=$A1:A1", u"=A$1:A1", u"=A1:B1", u"=SUM(A1:A1,A1)",
+  };
+  for (const char16_t* text : texts) EXPECT_EQ(ToUtf8(RoundTrip(text)), ToUtf8(text));
+  Book.ReferenceStyle = 1;
+  EXPECT_EQ(ToUtf8(RoundTrip(u"=SUM(R6C2:R6C2)", 5, 5)), "=SUM(R6C2:R6C2)");
 }
 
 TEST_F(FormulaTextWriter, R1C1TextsPrintBackAsWritten) {

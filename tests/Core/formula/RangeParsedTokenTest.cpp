@@ -101,9 +101,13 @@ TEST(RangeParsedToken, AveragesAndCountsFoldIntoSumAndCount) {
             "2");
   EXPECT_EQ(EvaluateRange({NumToken(1), new TErrDataToken(42)}, new TTestRangeToken(TFold::Average, 2, false)), "#N/A");
   EXPECT_EQ(EvaluateRange({RowToken({1, 2, 3}), NumToken(6)}, new TTestRangeToken(TFold::Average, 2, false)), "3");
-  // With the text flag a text and a boolean count (as 0 and 1).
+  // With the text flag a boolean counts 1 or 0 and a typed text its number to the mean, one that reads
+  // as none #VALUE! (AVERAGEA("TRUE",1) is #VALUE! in Excel), while the count counts every text.
+  EXPECT_EQ(EvaluateRange({NumToken(3), Str(u"2"), new TBoolDataToken(true)}, new TTestRangeToken(TFold::Average, 3, false, true)),
+            "2");
   EXPECT_EQ(EvaluateRange({NumToken(3), Str(u"x"), new TBoolDataToken(true)}, new TTestRangeToken(TFold::Average, 3, false, true)),
-            "1.33333333333333");
+            "#VALUE!");
+  EXPECT_EQ(EvaluateRange({Str(u"x"), Str(u"")}, new TTestRangeToken(TFold::Count, 2, false, true)), "2");
   // Without it a typed boolean still counts 1 or 0 to the mean, and COUNT counts it.
   EXPECT_EQ(EvaluateRange({new TBoolDataToken(true), NumToken(4)}, new TTestRangeToken(TFold::Average, 2, false)), "2.5");
   EXPECT_EQ(EvaluateRange({new TBoolDataToken(true), NumToken(4)}, new TTestRangeToken(TFold::Count, 2, false)), "2");

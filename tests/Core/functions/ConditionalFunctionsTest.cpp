@@ -91,7 +91,8 @@ TEST_F(ConditionalFunctions, CriteriaMatchCellsByTheirKind) {
       {u"=COUNTIF(A1,\"\")", "0"},
       {u"=COUNTIF(A1,\"<>\")", "1"},
       {u"=COUNTIF(A4,\"<>\")", "0"},
-      {u"=COUNTIF(A10,\"<>\")", "0"},
+      {u"=COUNTIF(A10,\"<>\")", "1"},    // the empty text is not blank to "=" and "<>"
+      {u"=COUNTIF(A10,\"=\")", "0"},
       // a reference to an empty cell is the criterion 0: it matches 0, not empty cells
       {u"=COUNTIF(A19,Z1)", "1"},
       {u"=COUNTIF(A4,Z1)", "0"},
@@ -136,6 +137,37 @@ TEST_F(ConditionalFunctions, CountIfCountsCellsThatAreNotStoredBySubtraction) {
       {u"=COUNTIF(A1:A10,\"?\")", "2"},
       {u"=COUNTIF(A:A,\"*\")", "2"},
       {u"=COUNTIF(A1:A10,\"~*\")", "0"},
+  });
+}
+
+// "=" and "<>" alone ask for blank cells and for the others; a cell holding the empty text is not
+// blank to them, while the criteria text "" takes it for blank. A1 the empty text, A2 not stored, A3
+// "x"; B1:B3 5, 7, 1.
+TEST_F(ConditionalFunctions, EqualsAloneAsksForBlankCells) {
+  Book.SetValue(1, 1, 1, Text(u""));
+  Book.SetValue(1, 3, 1, Text(u"x"));
+  for (int32_t row = 1; row <= 3; ++row) Book.SetValue(1, row, 2, Num(row == 1 ? 5 : row == 2 ? 7 : 1));
+  // Excel's stored values quoted in the issue.
+  ExpectCases(Book, {
+      {u"=COUNTIF(A1,\"=\")", "0"},
+      {u"=COUNTIF(A1,\"<>\")", "1"},
+  });
+  // By the engine alone (gnumeric's check writes the empty text as a blank cell): the functions that
+  // share the criteria read them alike.
+  ExpectCases(Book, {
+      {u"=COUNTIF(A1,\"\")", "1"},
+      {u"=COUNTIF(A1:A3,\"=\")", "1"},
+      {u"=COUNTIF(A1:A3,\"<>\")", "2"},
+      {u"=COUNTIF(A1:A3,\"\")", "2"},
+      {u"=COUNTIF(A1:A9,\"=\")", "7"},     // the cells that are not stored are blank
+      {u"=COUNTIFS(A1:A3,\"=\")", "1"},
+      {u"=COUNTIFS(A1:A3,\"<>\",B1:B3,\">2\")", "1"},
+      {u"=SUMIF(A1:A3,\"=\",B1:B3)", "7"},
+      {u"=SUMIF(A1:A3,\"<>\",B1:B3)", "6"},
+      {u"=SUMIF(A1:A3,\"\",B1:B3)", "12"},
+      {u"=SUMIFS(B1:B3,A1:A3,\"<>\")", "6"},
+      {u"=AVERAGEIF(A1:A3,\"<>\",B1:B3)", "3"},
+      {u"=AVERAGEIFS(B1:B3,A1:A3,\"=\")", "7"},
   });
 }
 

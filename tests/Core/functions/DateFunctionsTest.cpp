@@ -159,14 +159,26 @@ TEST_F(DateFunctions, DifferencesOfDates) {
       {u"=DATEDIF(DATE(2020,2,29),DATE(2024,2,28),\"y\")", "=3"},
       {u"=DATEDIF(DATE(2020,2,29),DATE(2024,2,28),\"m\")", "=47"},
       {u"=DATEDIF(DATE(2020,2,29),DATE(2024,2,28),\"ym\")", "=11"},
-      {u"=DATEDIF(DATE(2024,1,15),DATE(2024,3,10),\"MD\")", "=26"},  // 15 January to 10 February
-      {u"=DATEDIF(DATE(2023,12,15),DATE(2024,1,10),\"md\")", "=26"},
       {u"=DATEDIF(DATE(2023,3,15),DATE(2024,1,10),\"yd\")", "=301"},
       {u"=DATEDIF(1,2,\"w\")", "#NUM!"},
       {u"=DATEDIF(DATE(2024,1,1),{45300,45400},\"d\")", "{8,108}"},
       {u"=DATEDIF(-1,5,\"d\")", "#NUM!"},
       {u"=DATEDIF(1,61,\"d\")", "=60"},       // serial 60 is a day of its own
       {u"=DATEDIF(10,70,\"md\")", "=0"},      // 10 January to 10 March 1900
+      {u"=DATEDIF(DATE(1900,1,31),DATE(1900,3,1),\"md\")", "=-1"},  // February 1900 has its 29th
+      {u"=DATEDIF(DATE(2024,1,15),DATE(2024,3,10),\"MD\")", "=24"},  // the unit in any case
+  });
+  // "md": the end's day less the start's, and when that is negative the days of the month before the
+  // end's month added. 31 January to 1 March 2020 is Excel's stored value quoted in the issue; the
+  // table is checked against gnumeric too.
+  ExpectCasesWithGnumeric(Book, {}, {
+      {u"=DATEDIF(DATE(2020,1,31),DATE(2020,3,1),\"md\")", "=-1"},
+      {u"=DATEDIF(DATE(2021,1,31),DATE(2021,3,1),\"md\")", "=-2"},
+      {u"=DATEDIF(DATE(2024,1,15),DATE(2024,3,10),\"md\")", "=24"},  // 10 - 15 + 29 days of February
+      {u"=DATEDIF(DATE(2023,12,15),DATE(2024,1,10),\"md\")", "=26"},  // + 31 days of December
+      {u"=DATEDIF(DATE(2020,5,31),DATE(2020,7,1),\"md\")", "=0"},
+      {u"=DATEDIF(DATE(2020,1,5),DATE(2020,1,31),\"md\")", "=26"},
+      {u"=DATEDIF(DATE(2020,2,28),DATE(2021,3,1),\"md\")", "=1"},
   });
 }
 

@@ -118,9 +118,7 @@ TEST_F(MathFunctions, Rounding) {
       {u"=ROUNDUP(1,-400)", "#NUM!"},
       {u"=CEILING(2.5,1)", "=3"},
       {u"=CEILING(-2.5,2)", "#NUM!"},
-      {u"=CEILING(2.5,0)", "=0"},
       {u"=CEILING(-2.5,-2)", "=-4"},
-      {u"=FLOOR(2.5,0)", "=0"},
       {u"=FLOOR(-2.5,-2)", "=-2"},
       {u"=FLOOR(7,2)", "=6"},
       {u"=EVEN(1.5)", "=2"},
@@ -133,6 +131,17 @@ TEST_F(MathFunctions, Rounding) {
       {u"=INT(-2.5)", "=-3"},
       {u"=SIGN(-0.001)", "=-1"},
       {u"=SIGN(0)", "=0"},
+  });
+  // A significance of 0: CEILING gives 0, FLOOR divides by it, but for the number 0. FLOOR(1,0) is
+  // Excel's stored value quoted in the issue; the table is checked against gnumeric too.
+  ExpectCasesWithGnumeric(Book, {}, {
+      {u"=FLOOR(1,0)", "#DIV/0!"},
+      {u"=FLOOR(2.5,0)", "#DIV/0!"},
+      {u"=FLOOR(-2.5,0)", "#DIV/0!"},
+      {u"=FLOOR(0,0)", "=0"},
+      {u"=FLOOR(-2.5,2)", "#NUM!"},       // signs that differ come first
+      {u"=CEILING(2.5,0)", "=0"},
+      {u"=CEILING(0,0)", "=0"},
   });
 }
 

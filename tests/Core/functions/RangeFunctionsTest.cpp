@@ -25,8 +25,12 @@ TEST_F(RangeFunctions, DirectOperandsAndMissingArguments) {
       {u"=AVERAGE(5,)", "2.5"},
       {u"=AVERAGE(#N/A,1)", "#N/A"},
       {u"=AVERAGE(\"abc\",2)", "2"},
-      {u"=AVERAGEA(\"5\",3)", "1.5"},        // every text counts 0
+      {u"=AVERAGEA(\"5\",3)", "4"},          // a typed text reads as a number (in a range it counts 0)
+      {u"=AVERAGEA(\"x\",3)", "#VALUE!"},
+      {u"=AVERAGEA(\"\",3)", "#VALUE!"},
+      {u"=AVERAGEA(\"x\",#N/A)", "#VALUE!"},   // the first operand in error
       {u"=AVERAGEA(TRUE,2)", "1.5"},
+      {u"=COUNTA(\"x\",\"\")", "2"},            // while COUNTA counts every typed text
       {u"=COUNT(5,)", "2"},
       {u"=COUNT(#N/A,1)", "1"},
       {u"=COUNT(\"7\",\"x\",TRUE)", "2"},  // a typed numeric text and a typed boolean count
@@ -42,6 +46,9 @@ TEST_F(RangeFunctions, DirectOperandsAndMissingArguments) {
       {u"=SUM({1,#REF!,2})", "#REF!"},
       {u"=AVERAGE({1,\"x\",#N/A,3})", "2"},  // arrays: only numbers are averaged
   });
+  // Excel's stored value quoted in the issue: a typed text that reads as no number is #VALUE! to
+  // AVERAGEA, "TRUE" included.
+  ExpectCases(Book, {{u"=AVERAGEA(\"TRUE\",1)", "#VALUE!"}});
 }
 
 TEST_F(RangeFunctions, RangesFoldStoredCellsOnly) {
@@ -206,18 +213,25 @@ TEST_F(RangeFunctions, LogicalFunctions) {
       {u"=NOT(A3)", "TRUE"},              // a single value: the text "false" reads as FALSE
   });
   // By the engine alone: gnumeric passes typed texts over in AND and OR, even "TRUE" and "FALSE",
-  // where a typed text is a value of its own that must read as a logical value, "TRUE" or "FALSE",
-  // or as a number, as in Excel.
+  // where a typed text is a value of its own that must read "TRUE" or "FALSE"; a numeric text is no
+  // logical value.
   ExpectCases(Book, {
       {u"=OR(0,\"TRUE\")", "TRUE"},
       {u"=AND(\"FALSE\",1)", "FALSE"},
-      {u"=AND(\"1\",1)", "TRUE"},
-      {u"=AND(\"0\",1)", "FALSE"},
-      {u"=OR(\"0\",0)", "FALSE"},
-      {u"=OR(\" 2 \",0)", "TRUE"},
+      {u"=AND(\"0\",1)", "#VALUE!"},
+      {u"=OR(\"0\",0)", "#VALUE!"},
+      {u"=OR(\" 2 \",0)", "#VALUE!"},
       {u"=AND(TRUE,\"x\")", "#VALUE!"},
       {u"=AND(TRUE,\"\")", "#VALUE!"},
       {u"{=NOT({1,0,\"x\"})}", "{FALSE,TRUE,#VALUE!}"},
+  });
+  // Excel's stored values quoted in the issue (Excel 2013's file; E14 and E17 hold texts there): a
+  // typed numeric text is no logical value, beside a number or beside references passed over.
+  Book.SetValue(1, 14, 5, Text(u"Total"));
+  Book.SetValue(1, 17, 5, Text(u"n/a"));
+  ExpectCases(Book, {
+      {u"=AND(\"1\",1)", "#VALUE!"},
+      {u"=AND(E14,E17,\"1\")", "#VALUE!"},
   });
 }
 

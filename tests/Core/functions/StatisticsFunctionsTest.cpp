@@ -147,6 +147,7 @@ TEST_F(StatisticsFunctions, MedianAndMode) {
       {u"=MODE(E2,2,2)", "#N/A"},
       {u"=MODE(2,2,E1:E2)", "#N/A"},
       {u"=MODE(2,2,1/0)", "#DIV/0!"},
+      {u"=MODE(2,2,D7:D8)", "2"},                   // the empty cells of a block are passed over
   });
   ExpectCases(Book, {
       {u"=MEDIAN(1,,3)", "1"},                      // {0, 1, 3}
@@ -157,6 +158,24 @@ TEST_F(StatisticsFunctions, MedianAndMode) {
       {u"=MODE(TRUE,2,2)", "#VALUE!"},
       {u"=MODE(2,FALSE,2)", "#VALUE!"},
       {u"=MODE(TRUE,TRUE,2)", "#VALUE!"},
+  });
+  // Excel's stored values quoted in the issue (B9 holds 2, D7 is empty): a reference to one empty
+  // cell is #VALUE!, in the older .xls and in Excel 2013's copy alike. Where the two disagree on a
+  // typed text (the older #N/A, Excel 2013 #VALUE!), the older file's #N/A stands.
+  Book.SetValue(1, 8, 2, Num(1));
+  Book.SetValue(1, 9, 2, Num(2));
+  ExpectCases(Book, {
+      {u"=MODE(B9,2,D7)", "#VALUE!"},
+      {u"=MODE(B8,\"1\",2,3)", "#N/A"},
+  });
+  // By the engine alone: one empty cell written as a block is one cell too; AGGREGATE's MODE.SNGL
+  // reads its operands as MODE does.
+  ExpectCases(Book, {
+      {u"=MODE(B9,2,D7:D7)", "#VALUE!"},
+      {u"=MODE.SNGL(D7,B9,2)", "#VALUE!"},
+      {u"=MODE(B9,2,B9)", "2"},
+      {u"=AGGREGATE(13,6,B9,2,D7)", "#VALUE!"},
+      {u"=AGGREGATE(13,6,B9,2,D7:D8)", "2"},
   });
 }
 

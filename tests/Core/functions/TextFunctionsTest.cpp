@@ -83,6 +83,36 @@ TEST_F(TextFunctions, FindingTexts) {
   });
 }
 
+// A number turned into text reads as Excel writes it: 15 significant digits, fixed notation from
+// 1E-9 to below 1E15, else scientific with a signed exponent of two digits at least. Every function
+// that reads a text, the "&" operator and the criteria turn a number into text alike.
+TEST_F(TextFunctions, NumbersReadAsTexts) {
+  // Excel's stored value quoted in the issue.
+  ExpectCases(Book, {{u"=SEARCH(1,0.00001)", "7"}});
+  // By the engine alone: gnumeric writes 1e-05 and up to 20 digits.
+  Book.SetValue(1, 1, 1, Num(0.00001));
+  ExpectCases(Book, {
+      {u"=FIND(1,0.00001)", "7"},
+      {u"=FIND(1,A1)", "7"},
+      {u"=LEN(0.00001)", "7"},
+      {u"=MID(A1,1,9)", "\"0.00001\""},
+      {u"=\"\"&-0.00001", "\"-0.00001\""},
+      {u"=LEN(1/3)", "17"},
+      {u"=\"\"&1/3", "\"0.333333333333333\""},
+      {u"=\"\"&2/3", "\"0.666666666666667\""},
+      {u"=\"\"&123456789012345", "\"123456789012345\""},
+      {u"=\"\"&1E+15", "\"1E+15\""},
+      {u"=\"\"&-1.5E+20", "\"-1.5E+20\""},
+      {u"=\"\"&1E-9", "\"0.000000001\""},
+      {u"=\"\"&1.25E-10", "\"1.25E-10\""},
+      {u"=\"\"&1E-100", "\"1E-100\""},
+      {u"=CONCATENATE(0.1+0.2,\"|\")", "\"0.3|\""},
+      {u"=COUNTIF(A1,\"0.00001\")", "1"},
+      {u"=COUNTIF(A1,\"0.0000?\")", "1"},
+      {u"=COUNTIF(A1,\"*E*\")", "0"},
+  });
+}
+
 TEST_F(TextFunctions, SubstitutionRepetitionAndJoining) {
   ExpectCases(Book, {
       {u"=SUBSTITUTE(\"aaa\",\"aa\",\"x\")", "\"xa\""},

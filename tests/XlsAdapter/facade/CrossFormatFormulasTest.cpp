@@ -22,6 +22,7 @@
 #include "Core/formula/tokens/FunctionToken.h"
 #include "Core/formula/tokens/LabelToken.h"
 #include "Core/formula/FormulaTextWriter.h"
+#include "Core/formula/XlsNamedRange.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -34,6 +35,7 @@
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxFormulaGlobals.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
+#include "support/XlsRecordsScript.h"
 
 namespace Vexilo {
 namespace {
@@ -343,6 +345,54 @@ TEST(CrossFormatFormulas, MalformedFormulasAreSavedAsTheirValuesAndReported) {
     EXPECT_EQ(value.AsNumber(), 9 + col) << cases[col - 1].Name;
   }
   EXPECT_TRUE(reread.GetCellValue(1, good + 1, xf).IsFormula());
+}
+
+// An area of one cell keeps its form: Excel stores and shows SUMPRODUCT(C9:C9,3,B10,C9:C9), SUM(B6:B6)
+// and a name's $I$16:$I$16 as written (the texts of the issue, from Excel's files), while a single
+// cell stays a cell. So they print after a trip through either file format; openpyxl reads the
+// package's texts, and the binary file holds area tokens (ptgArea, ptgArea3d) where areas were
+// written, as the tests' record reader and xlrd's names show.
+TEST(CrossFormatFormulas, OneCellAreasKeepTheirFormInBothFormats) {
+  InitializeEngine();
+  const std::u16string formulas[] = {u"=SUMPRODUCT(C9:C9,3,B10,C9:C9)", u"=SUM(B6:B6)", u"=$I$16+B6"};
+  const struct {
+    const char16_t* Name;
+    const char16_t* Formula;
+  } names[] = {{u"Area", u"Sheet1!$I$16:$I$16"}, {u"Cell", u"Sheet1!$I$16"}};
+  TXlsFile file(true);
+  file.NewFile(1, 0);
+  for (int32_t row = 1; row <= 3; ++row) file.SetCellFromText(row, 1, formulas[row - 1]);
+  for (const auto& name : names)
+    file.AddNamedRange(TXlsNamedRange::CreateFromFormula(name.Name, 0, 0, std::u16string(u"=") + name.Formula));
+  testing::TTempFolder folder;
+  const auto expectTexts = [&](const TXlsFile& book) {
+    int32_t xf = 0;
+    for (int32_t row = 1; row <= 3; ++row)
+      EXPECT_EQ(ToUtf8(book.GetCellValue(row, 1, xf).AsFormula().Text), ToUtf8(formulas[row - 1]));
+    ASSERT_EQ(book.GetNamedRangeCount(), 2);
+    for (int32_t i = 1; i <= 2; ++i) EXPECT_EQ(ToUtf8(book.GetNamedRange(i).RangeFormula), ToUtf8(names[i - 1].Formula));
+  };
+  expectTexts(file);
+  for (const char* name : {"areas.xlsx", "areas.xls"}) {
+    SCOPED_TRACE(name);
+    file.SaveFile(FromUtf8(folder.File(name)), TFileFormats::Automatic);
+    TXlsFile reopened(true);
+    reopened.OpenFile(FromUtf8(folder.File(name)), TFileFormats::Automatic);
+    expectTexts(reopened);
+  }
+  EXPECT_EQ(testing::RunPython(folder.File("areas.xlsx"), R"(import openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+print([c.value for c in book.active['A'][:3]])
+print(sorted((n.name, n.attr_text) for n in book.defined_names.definedName)))"),
+            "['=SUMPRODUCT(C9:C9,3,B10,C9:C9)', '=SUM(B6:B6)', '=$I$16+B6']\n"
+            "[('Area', 'Sheet1!$I$16:$I$16'), ('Cell', 'Sheet1!$I$16')]\n");
+  // The first token of each formula (its base id: 0x05 an area, 0x04 a cell) and of each name
+  // (0x1B an area of a sheet, 0x1A a cell of a sheet).
+  EXPECT_EQ(testing::RunPython(folder.File("areas.xls"), testing::kXlsRecordsImport + R"(import xlrd
+print([hex(r.body[22] & 0x1F) for r in xls.records(sys.argv[1]) if r.id == 0x06])
+book = xlrd.open_workbook(sys.argv[1])
+print(sorted((n.name, hex(n.raw_formula[0] & 0x1F)) for n in book.name_obj_list)))"),
+            "['0x5', '0x5', '0x4']\n[('Area', '0x1b'), ('Cell', '0x1a')]\n");
 }
 
 }  // namespace

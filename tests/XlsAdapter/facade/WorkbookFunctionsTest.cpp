@@ -309,6 +309,31 @@ TEST_F(WorkbookFunctions, ADatabaseTextCriterionFindsTheTextsThatBeginWithIt) {
         << ToUtf8(cases[i].Formula) << "\n  gnumeric gives " << gnumeric[i] << "\n  expected       " << cases[i].Expected;
 }
 
+// A criteria cell of "=" alone selects the records whose field is blank, "<>" alone the others; a field
+// holding the empty text is not blank to them, as for COUNTIF (COUNTIF over such a cell with "=" is 0
+// and with "<>" 1 in Excel). A1:B4: k, v; the empty text (a formula's), 5; nothing, 7; x, 1. By the
+// engine alone: gnumeric's check writes the empty text as a blank cell.
+TEST_F(WorkbookFunctions, ADatabaseCriterionOfEqualsAloneSelectsBlankFields) {
+  SetText(1, 1, 1, u"k");
+  SetText(1, 1, 2, u"v");
+  Book.SetCellValueOnSheet(1, 2, 1, TCellValue::CreateFormula(TFormula::CreateFromText(u"=\"\"")), -1);
+  SetNumber(1, 2, 2, 5);
+  SetNumber(1, 3, 2, 7);
+  SetText(1, 4, 1, u"x");
+  SetNumber(1, 4, 2, 1);
+  SetText(1, 1, 4, u"k");
+  SetText(1, 2, 4, u"=");
+  SetText(1, 1, 5, u"k");
+  SetText(1, 2, 5, u"<>");
+  ExpectCases({
+      {u"=DSUM(A1:B4,\"v\",D1:D2)", "7"},
+      {u"=DSUM(A1:B4,\"v\",E1:E2)", "6"},
+      {u"=DCOUNTA(A1:B4,\"k\",E1:E2)", "2"},
+      {u"=COUNTIF(A2:A4,\"=\")", "1"},
+      {u"=COUNTIF(A2:A4,\"<>\")", "2"},
+  });
+}
+
 // Computed criteria: a formula under a header that is blank or names no field, written for the first
 // record row, selects the records for which it is TRUE. By the engine alone: gnumeric selects no
 // record by such a criterion.

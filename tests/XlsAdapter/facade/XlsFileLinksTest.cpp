@@ -102,6 +102,60 @@ for link in openpyxl.load_workbook(sys.argv[1])._external_links:
   EXPECT_EQ(RunPython(folder.File("links.xls"), "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).nrows)"), "1\n");
 }
 
+// A package that links a book by a file:/// target and also names the book by its address in a
+// formula and in a name (written by the test as such a package is written): each shows its book once
+// (the link as the file's path, the address as written), also after a binary and a package save.
+TEST(XlsFileLinks, AddressesOfLinkedBooksInAPackageShowOnce) {
+  InitializeEngine();
+  TTempFolder folder;
+  const std::string package = folder.File("linked.xlsx");
+  ASSERT_EQ(RunPython(package, R"(import zipfile
+main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+pkg = 'http://schemas.openxmlformats.org/package/2006/relationships'
+ct = 'application/vnd.openxmlformats-officedocument.spreadsheetml.'
+parts = {
+ '[Content_Types].xml': '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+   '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+   '<Default Extension="xml" ContentType="application/xml"/>'
+   '<Override PartName="/xl/workbook.xml" ContentType="' + ct + 'sheet.main+xml"/>'
+   '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="' + ct + 'worksheet+xml"/>'
+   '<Override PartName="/xl/externalLinks/externalLink1.xml" ContentType="' + ct + 'externalLink+xml"/></Types>',
+ '_rels/.rels': '<Relationships xmlns="' + pkg + '"><Relationship Id="rId1" Type="' + rel + '/officeDocument" Target="xl/workbook.xml"/></Relationships>',
+ 'xl/workbook.xml': '<workbook xmlns="' + main + '" xmlns:r="' + rel + '"><sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets>'
+   '<externalReferences><externalReference r:id="rId2"/></externalReferences><definedNames>'
+   '<definedName name="LinkedCell">\'file:///C:/dir/[book.xlsx]Sheet1\'!$A$1</definedName></definedNames></workbook>',
+ 'xl/_rels/workbook.xml.rels': '<Relationships xmlns="' + pkg + '"><Relationship Id="rId1" Type="' + rel + '/worksheet" Target="worksheets/sheet1.xml"/>'
+   '<Relationship Id="rId2" Type="' + rel + '/externalLink" Target="externalLinks/externalLink1.xml"/></Relationships>',
+ 'xl/worksheets/sheet1.xml': '<worksheet xmlns="' + main + '"><sheetData><row r="1"><c r="A1"><f>[1]Sheet1!A1</f><v>5</v></c></row>'
+   '<row r="2"><c r="A2"><f>\'file:///C:/dir/[book.xlsx]Sheet1\'!A1</f><v>5</v></c></row></sheetData></worksheet>',
+ 'xl/externalLinks/externalLink1.xml': '<externalLink xmlns="' + main + '" xmlns:r="' + rel + '"><externalBook r:id="rId1">'
+   '<sheetNames><sheetName val="Sheet1"/></sheetNames></externalBook></externalLink>',
+ 'xl/externalLinks/_rels/externalLink1.xml.rels': '<Relationships xmlns="' + pkg + '"><Relationship Id="rId1" Type="' + rel + '/externalLinkPath" '
+   'Target="file:///C:/dir/book.xlsx" TargetMode="External"/></Relationships>',
+}
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    for name, text in parts.items():
+        z.writestr(name, '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>' + text)
+print('ok'))"),
+            "ok\n");
+  const auto texts = [](const TXlsFile& book) {
+    int32_t xf = 0;
+    return ToUtf8(book.GetCellValue(1, 1, xf).AsFormula().Text) + " " + ToUtf8(book.GetCellValue(2, 1, xf).AsFormula().Text) +
+           " " + ToUtf8(book.GetNamedRange(1).RangeFormula);
+  };
+  const std::string shown = "='C:\\dir\\[book.xlsx]Sheet1'!A1 ='file:///C:/dir/[book.xlsx]Sheet1'!A1 "
+                            "'file:///C:/dir/[book.xlsx]Sheet1'!$A$1";
+  TXlsFile file(true);
+  file.OpenFile(FromUtf8(package), TFileFormats::Automatic);
+  EXPECT_EQ(texts(file), shown);
+  file.SaveFile(FromUtf8(folder.File("linked.xls")), TFileFormats::Automatic);
+  TXlsFile binary(true);
+  binary.OpenFile(FromUtf8(folder.File("linked.xls")), TFileFormats::Automatic);
+  EXPECT_EQ(texts(binary), shown);
+  EXPECT_EQ(RunPython(folder.File("linked.xls"), "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).nrows)"), "2\n");
+}
+
 TEST(XlsFileLinks, FormulasBecomeValuesAndNamesOfOtherBooksGo) {
   InitializeEngine();
   TXlsFile file;

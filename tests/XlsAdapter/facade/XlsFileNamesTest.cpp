@@ -189,8 +189,9 @@ TEST(XlsFileNamesTest, SheetReferencesOfOtherBooksAreCheckedLikeThoseOfThisOne) 
 }
 
 // A name whose sheet is deleted shows #REF! where the sheet stood, and a reference already deleted
-// on that sheet shows #REF! once, as Excel shows it; a one-cell block shows as its cell. So they
-// read again from a binary save, which xlrd reads with the same names.
+// on that sheet shows #REF! once, as Excel shows it; a one-cell block shows as the block it is
+// ($I$16:$I$16, as Excel stores and shows a name's block). So they read again from a binary save,
+// which xlrd reads with the same names.
 TEST(XlsFileNamesTest, NamesOfADeletedSheetShowRefOnce) {
   TXlsFile file(true);
   file.NewFile(3, 0);
@@ -202,8 +203,8 @@ TEST(XlsFileNamesTest, NamesOfADeletedSheetShowRefOnce) {
       {u"Area", u"=Sheet2!$A$1:$B$2", u"#REF!$A$1:$B$2"},
       {u"Cell", u"=Sheet2!$A$1", u"#REF!$A$1"},
       {u"Gone", u"=Sheet2!#REF!", u"#REF!"},
-      {u"Both", u"=SUM(Sheet2!#REF!,Sheet2!A1:A1)", u"SUM(#REF!,#REF!A1)"},
-      {u"One", u"=Sheet3!$I$16:$I$16", u"Sheet3!$I$16"},
+      {u"Both", u"=SUM(Sheet2!#REF!,Sheet2!A1:A1)", u"SUM(#REF!,#REF!A1:A1)"},
+      {u"One", u"=Sheet3!$I$16:$I$16", u"Sheet3!$I$16:$I$16"},
   };
   for (const auto& c : cases) file.AddNamedRange(TXlsNamedRange::CreateFromFormula(c.Name, 0, 0, c.Formula));
   file.SetActiveSheet(2);

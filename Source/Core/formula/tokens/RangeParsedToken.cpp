@@ -56,7 +56,8 @@ void TRangeParsedToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TB
 
 void AggregateArgumentList(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
                            TCalcState& calcState, uint8_t options, const TArgumentFold& fold, TFormulaValue& result) {
-  const auto& [argCount, leadingCount, ignoreMissing, productMode, skipErrors, textCounts, typedBooleansCount] = fold;
+  const auto& [argCount, leadingCount, ignoreMissing, productMode, skipErrors, textCounts, typedBooleansCount,
+               typedTextReads] = fold;
   double sum = 0;
   int64_t count = 0;
   const int32_t folded = argCount - leadingCount;
@@ -88,6 +89,12 @@ void AggregateArgumentList(TParsedTokenList& list, TWorkbookInfo& info, TBaseAgg
     } else if (value.IsNumber()) {
       number = value.AsNumber();
       isNumber = true;
+    } else if (typedTextReads && value.IsString()) {
+      if (!TryConvertToNumber(value, number)) {
+        error.SetError(kErrorValue);
+        continue;
+      }
+      isNumber = true;
     } else if (textCounts && !value.IsEmpty()) {
       isNumber = true;  // a text, or an error left in, counts as 0
     } else if (value.IsString()) {
@@ -115,7 +122,10 @@ void TRangeParsedToken::AggregateArguments(TParsedTokenList& list, TWorkbookInfo
                            .ProductMode = productMode,
                            .SkipErrors = skipErrors,
                            .TextCounts = TextCounts,
-                           .TypedBooleansCount = typedBooleansCount};
+                           .TypedBooleansCount = typedBooleansCount,
+                           // The mean of the "A" functions (AVERAGEA) reads a typed text as a number:
+                           // AVERAGEA("TRUE",1) is #VALUE! in Excel; their count (COUNTA) counts it.
+                           .TypedTextReads = TextCounts && !skipErrors};
   AggregateArgumentList(list, info, aggregate, calcState, options, fold, result);
 }
 

@@ -46,6 +46,7 @@ struct TArgumentFold {
   bool SkipErrors = false;          // an error is passed over instead of ending the fold
   bool TextCounts = false;          // texts count 0 and booleans 1 or 0 (the "A" functions)
   bool TypedBooleansCount = false;  // a boolean typed as an operand counts 1 or 0
+  bool TypedTextReads = false;      // a text typed as an operand counts as its number, #VALUE! when none
 };
 
 // Folds the last ArgCount - LeadingCount operands into an Average value (sum, count); the operands
