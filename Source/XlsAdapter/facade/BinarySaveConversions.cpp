@@ -63,6 +63,8 @@ TBinarySaveConversions::TBinarySaveConversions(TXlsFile& file) : file_(file) {
     ConvertCondFmts();
     ConvertEmbeddedObjects();
     ConvertVmlLines();
+    ConvertTableReferences();
+    RenumberFormats();
   } catch (...) {
     Restore();
     throw;
@@ -72,6 +74,8 @@ TBinarySaveConversions::TBinarySaveConversions(TXlsFile& file) : file_(file) {
 TBinarySaveConversions::~TBinarySaveConversions() { Restore(); }
 
 void TBinarySaveConversions::Restore() noexcept {
+  RestoreFormatIds();
+  RestoreTableReferences();
   // The pictures added last on a sheet go first, so that the indexes of the others hold.
   for (auto added = addedObjects_.rbegin(); added != addedObjects_.rend(); ++added) {
     try {

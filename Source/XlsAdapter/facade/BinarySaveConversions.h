@@ -13,6 +13,9 @@
 
 namespace Vexilo {
 
+class TArrayRecord;
+class TFormulaRecord;
+class TNameRecord;
 class TSheet;
 class TSupBookRecord;
 class TXlsFile;
@@ -23,7 +26,9 @@ class TBinarySaveConversions {
   // newer validation rules of the sheets' extension lists (into the sheets' rules), the sheets'
   // conditional formats (into CONDFMT blocks after the sheets' own), the embedded objects (into
   // pictures whose OBJ names a storage, which Storages gives) and the lines kept as VML markup (into
-  // lines of the sheets' drawings).
+  // lines of the sheets' drawings), gives the formulas kept as their text for their table
+  // references (cells and names) the ranges those references denote, and renumbers the number formats whose ids lie beyond the
+  // binary range (a package's may take any id) into free ids of it, the XFs following them.
   explicit TBinarySaveConversions(TXlsFile& file);
   ~TBinarySaveConversions();
   TBinarySaveConversions(const TBinarySaveConversions&) = delete;
@@ -38,6 +43,10 @@ class TBinarySaveConversions {
   void ConvertCondFmts();
   void ConvertEmbeddedObjects();
   void ConvertVmlLines();
+  void ConvertTableReferences();
+  void RestoreTableReferences() noexcept;
+  void RenumberFormats();
+  void RestoreFormatIds() noexcept;
   // A hidden name of the workbook for a list over another sheet's cells; the rule lists the name.
   std::u16string ListName(const std::u16string& formula);
   // Takes away what the conversions added.
@@ -50,6 +59,12 @@ class TBinarySaveConversions {
   int32_t namesBefore_ = -1;  // the name count before the first list name, -1 for none made
   std::vector<std::pair<TSheet*, int32_t>> addedObjects_;  // each embedded object's picture, by index
   std::vector<TOle2NewEntry> storages_;
+  // The formulas given ranges for their table references, with the texts they kept.
+  std::vector<std::pair<TFormulaRecord*, std::u16string>> tableFormulas_;
+  std::vector<std::pair<TArrayRecord*, std::u16string>> tableArrays_;
+  std::vector<std::pair<TNameRecord*, std::u16string>> tableNames_;
+  std::vector<std::pair<int32_t, int32_t>> renumbered_;  // each format's (id, id for the save)
+  std::vector<int32_t> renumberedCellXFs_, renumberedStyleXFs_;  // the XFs that follow them
 };
 
 }  // namespace Vexilo

@@ -1,6 +1,7 @@
 #include "XlsAdapter/facade/XlsFile.h"
 
 #include "XlsAdapter/facade/BinarySaveConversions.h"
+#include "XlsAdapter/facade/SheetNamesForSave.h"
 #include "Core/cells/VirtualCellEvents.h"
 #include "XlsAdapter/workbook/VirtualReader.h"
 
@@ -395,6 +396,10 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
   ReportCondFmtsLeftOut(format);
   ReportSheetsLeftOut(format);
   ReportObjectsLeftOut(format);
+  // Both workbook formats hold only valid sheet names.
+  std::optional<TSheetNamesForSave> sheetNames;
+  if (format == TFileFormats::Xls || format == TFileFormats::Xlsx || format == TFileFormats::Xlsm)
+    sheetNames.emplace(*workbook_);
   switch (format) {
     case TFileFormats::Automatic: RaiseXlsError(XlsErr::InternalError);
     case TFileFormats::Xls: {

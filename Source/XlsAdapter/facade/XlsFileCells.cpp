@@ -126,6 +126,7 @@ void TXlsFile::SetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, cons
     cells.AllowEmptyStrings = storeEmptyStrings_;
     cells.SetValue(row - 1, col - 1, value, xf, FontList());
   }
+  KeepTableColumnName(sheet, row, col);
   // The new value is in place before an immediate recalculation reads it.
   SetInvalidateFormulas(true);
 }

@@ -66,6 +66,19 @@ void TFormatRecordList::AddRecord(std::unique_ptr<TFormatRecord> record) {
   }
 }
 
+bool TFormatRecordList::MoveRecord(int32_t from, int32_t to) {
+  const auto it = formats_.find(from);
+  if (it == formats_.end() || to < 0 || to == INT32_MAX || formats_.contains(to)) return false;
+  std::unique_ptr<TFormatRecord> record = std::move(it->second);
+  formats_.erase(it);
+  record->FormatId = to;
+  int32_t mapped = 0;
+  if (textIndex_.TryGetValue(record->Text, mapped) && mapped == from) textIndex_.SetItem(record->Text, to);
+  formats_[to] = std::move(record);
+  ++version_;
+  return true;
+}
+
 std::u16string TFormatRecordList::GetFormatForCopy(int32_t pxlIndex) const {
   if (const TFormatRecord* r = GetItem(pxlIndex)) return r->Text;
   return std::u16string(PxlBuiltInFormat(pxlIndex));

@@ -35,6 +35,9 @@ class TFormatRecordList {
   int32_t AddFormat(const std::u16string& text);
   // Stores a format at its id, replacing one stored there; XlsErr 79 for a negative id.
   void AddRecord(std::unique_ptr<TFormatRecord> record);
+  // Moves the format stored at from to the free id to (a binary save renumbers ids beyond its range
+  // and moves them back afterwards); false when from holds nothing or to holds a format.
+  bool MoveRecord(int32_t from, int32_t to);
   // Pocket Excel numbering: the stored text, else the Pocket Excel built-in table, else empty.
   std::u16string GetFormatForCopy(int32_t pxlIndex) const;
   // The Pocket Excel index of a text (custom formats count from 233 in id order), 0 when unknown.

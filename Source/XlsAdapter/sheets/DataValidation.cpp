@@ -11,6 +11,7 @@
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
 #include "Core/formula/FormulaConvertInternalToBiff8.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
+#include "Core/formula/tokens/KeptTextToken.h"
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/ReferenceRewriting.h"
 #include "Core/text/StringUtils.h"
@@ -80,6 +81,9 @@ std::unique_ptr<TParsedTokenList> ParseRuleFormula(const std::u16string& text, I
     }
   }
   parser.Parse();
+  // A table reference has no token: a rule read from a file keeps its text (which a package save
+  // writes back and a renamed table column rewrites), as cell formulas with one do.
+  if (relative && parser.MetTableReference) return KeptTextFormula(text.starts_with(u'=') ? text.substr(1) : text);
   return parser.GetParsedTokens();
 }
 

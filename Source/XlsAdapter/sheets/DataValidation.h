@@ -92,8 +92,8 @@ class TDataValidation final : public TRangeEntry {
 // text of 256 characters or more and XlsErr 75/76 as when writing; a relative rule is one read from a
 // package, which has no such limit: a long formula only marks it as one a .xls save leaves out.
 // A rule formula (validation, conditional format) from its text with "=": relative to the 0-based base
-// cell in relative mode (names the workbook lacks are kept as external names); none for an empty
-// text. Parse errors pass on.
+// cell in relative mode (names the workbook lacks are kept as external names, a formula with a
+// table reference is kept as its text); none for an empty text. Parse errors pass on.
 std::unique_ptr<TParsedTokenList> ParseRuleFormula(const std::u16string& text, IFormulaParsingWorkbook* workbook,
                                                    bool relative, int32_t baseRow, int32_t baseCol);
 

@@ -403,6 +403,72 @@ TEST(Excel95Streams, AWorkbookShowingOnlyAChartSheetSavesAsAPackageShowingThatCh
   }
 }
 
+TEST(Excel95Streams, SheetNamesTheTargetCannotHoldAreMendedForTheSave) {
+  // An Excel 95 chart sheet may have an empty name, and an Excel 95 stream any name: a save gives
+  // each name a file cannot hold (empty, too long, with a character a sheet name cannot have) a
+  // valid one no other sheet has, and reports it; the workbook keeps its names.
+  const Bytes chart = Join({Record(0x1001, Word(0)), Record(0x1002, Bytes(16, 0))});
+  struct TCase {
+    const char* Name;
+    std::vector<TSheetStream> Sheets;
+    const char* Saved;    // the names in the saved files, as openpyxl and the engine read them
+    const char* Reports;  // the mended names
+  } cases[] = {
+      {"a lone chart sheet without a name", {{"", 0, 2, 0x0020, chart}}, "Chart1 |", "'' -> Chart1|"},
+      {"names too long, with a slash, taken",
+       {{"", 0, 2, 0x0020, chart},
+        {"Chart1", 0, 0, 0x0010, Label(0, 1, "x")},
+        {"Kuu/aasta", 0, 0, 0x0010, Label(0, 1, "y")},
+        {"Kuu_aasta", 0, 0, 0x0010, Label(0, 1, "z")},
+        {"Aruanne kuude kaupa koos kommentaaridega", 0, 0, 0x0010, Label(0, 1, "w")}},
+       "Chart1 (2) Chart1 Kuu_aasta (2) Kuu_aasta Aruanne kuude kaupa koos kommen |",
+       "'' -> Chart1 (2)|'Kuu/aasta' -> Kuu_aasta (2)|'Aruanne kuude kaupa koos kommentaaridega' -> "
+       "Aruanne kuude kaupa koos kommen|"},
+  };
+  TTempFolder folder;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsFile book(true);
+    OpenInto(book, Workbook({}, c.Sheets));
+    for (const char* file : {"names.xlsx", "names.xls"}) {
+      SCOPED_TRACE(file);
+      const std::string saved = folder.File(file);
+      const std::vector<std::string> reports = testing::ReportsDuring(
+          [&] { book.Save(FromUtf8(saved)); },
+          [](const TVexiloErrorInfo& info) {
+            const auto* mended = dynamic_cast<const TFileValueMended*>(&info);
+            if (!mended) return std::string();
+            const std::string message = ToUtf8(info.ErrorMessage());
+            const size_t as = message.rfind("saved as \"");
+            return "'" + ToUtf8(mended->Stored) + "' -> " + message.substr(as + 10, message.size() - as - 12) + "|";
+          });
+      std::string reported;
+      for (const std::string& report : reports) reported += report;
+      EXPECT_EQ(reported, c.Reports);
+      std::string names;
+      TXlsFile reopened(true);
+      reopened.Open(FromUtf8(saved));
+      for (int32_t sheet = 1; sheet <= reopened.GetSheetCount(); ++sheet) names += ToUtf8(reopened.GetSheetName(sheet)) + " ";
+      EXPECT_EQ(names + "|", c.Saved);
+      if (std::string(file).ends_with(".xlsx")) {
+        EXPECT_EQ(Testing::PackageProblems(saved), "");
+        EXPECT_EQ(RunPython(saved, "import openpyxl\n"
+                                   "print(' '.join(openpyxl.load_workbook(sys.argv[1]).sheetnames) + ' |')"),
+                  std::string(c.Saved) + "\n");
+      } else {
+        // xlrd lists the worksheets.
+        std::string worksheets = "[";
+        for (int32_t sheet = 1; sheet <= reopened.GetSheetCount(); ++sheet)
+          if (c.Sheets[size_t(sheet - 1)].Kind == 0)
+            worksheets += std::string(worksheets.size() > 1 ? ", " : "") + "'" + ToUtf8(reopened.GetSheetName(sheet)) + "'";
+        EXPECT_EQ(RunPython(saved, "print([s.name for s in xlrd.open_workbook(sys.argv[1]).sheets()])"), worksheets + "]\n");
+      }
+    }
+    // The workbook keeps the names it was read with.
+    EXPECT_EQ(ToUtf8(book.GetSheetName(1)), c.Sheets[0].Name);
+  }
+}
+
 TEST(Excel95Streams, APackageSaveHoldsASheetWhenTheSectionsAreKeptAsRecords) {
   // Sections whose BOF names a kind the engine keeps as records. One the sheet list calls a chart
   // sheet is the package's empty chart sheet, as a chart section is; when the package would hold no

@@ -306,5 +306,44 @@ for r in xls.records(sys.argv[1]):
   }
 }
 
+TEST(XlsFileBinarySave, NumberFormatsWithIdsBeyondTheBinaryRangeTakeFreeIds) {
+  // A package may number its custom formats as it likes (1000, 1001): the .xls save gives them free
+  // ids of its range, the cells' XFs following, and the workbook keeps the package's ids.
+  TTempFolder folder;
+  const std::string source = folder.File("format_ids.xlsx");
+  ASSERT_EQ(RunPython(source, R"(import openpyxl, zipfile
+book = openpyxl.Workbook()
+for row, code in enumerate(('0.000', '#,##0.0000', '0.0%'), 1):
+    book.active.cell(row, 1, 1.5).number_format = code
+book.save(sys.argv[1] + '.tmp')
+with zipfile.ZipFile(sys.argv[1] + '.tmp') as source, zipfile.ZipFile(sys.argv[1], 'w') as target:
+    for item in source.infolist():
+        data = source.read(item.filename)
+        if item.filename == 'xl/styles.xml':
+            data = data.replace(b'numFmtId="164"', b'numFmtId="1000"').replace(b'numFmtId="165"', b'numFmtId="1001"')
+        target.writestr(item, data))"), "");
+  TXlsFile book(true);
+  book.Open(FromUtf8(source));
+  const std::string saved = folder.File("format_ids.xls");
+  book.Save(FromUtf8(saved));
+  EXPECT_EQ(RunPython(saved, R"(book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+sheet = book.sheet_by_index(0)
+for row in range(3):
+    print(book.format_map[book.xf_list[sheet.cell_xf_index(row, 0)].format_key].format_str))"),
+            "0.000\n#,##0.0000\n0.0%\n");
+  TXlsFile binary(true);
+  binary.Open(FromUtf8(saved));
+  EXPECT_EQ(ToUtf8(binary.GetCellDisplayText(2, 1).ToString()), "1.5000");
+  // A package saved afterwards has the ids the workbook was read with.
+  const std::string package = folder.File("again.xlsx");
+  book.Save(FromUtf8(package));
+  EXPECT_EQ(RunPython(package, R"py(import re, zipfile
+styles = zipfile.ZipFile(sys.argv[1]).read('xl/styles.xml').decode()
+print(sorted(re.findall(r'<numFmt [^>]*numFmtId="(\d+)"', styles)))
+import openpyxl
+print([c.number_format for c in openpyxl.load_workbook(sys.argv[1]).active['A']]))py"),
+            "['1000', '1001', '166']\n['0.000', '#,##0.0000', '0.0%']\n");
+}
+
 }  // namespace
 }  // namespace Vexilo

@@ -27,4 +27,10 @@ std::unique_ptr<TParsedTokenList> KeptTextFormula(std::u16string text) {
   return std::make_unique<TParsedTokenList>(std::move(tokens));
 }
 
+const TKeptTextToken* AsKeptTextFormula(const TParsedTokenList* tokens) {
+  if (tokens == nullptr || tokens->Count() != 1) return nullptr;
+  const TBaseParsedToken& token = tokens->GetToken(0);
+  return token.GetBaseTokenId() == TKeptTextToken::kTokenId ? dynamic_cast<const TKeptTextToken*>(&token) : nullptr;
+}
+
 }  // namespace Vexilo

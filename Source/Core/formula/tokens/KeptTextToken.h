@@ -3,7 +3,8 @@
 // more arguments than it takes, ...), kept whole as the text the file stored. It prints as that
 // text, so an Open XML save writes it back unchanged; it evaluates as a call without an evaluator,
 // so its cell keeps the result the file stored and the formula is listed as unsupported. Binary
-// files cannot hold it: a .xls save writes #N/A in its place (with the stored result) and reports it.
+// files cannot hold it: a .xls save writes a text whose table references all denote cells with
+// those ranges in their place, and #N/A in place of any other (with the stored result), reported.
 
 #include <string>
 
@@ -32,5 +33,7 @@ class TKeptTextToken : public TBaseParsedToken {
 
 // A token list holding only the kept text.
 std::unique_ptr<TParsedTokenList> KeptTextFormula(std::u16string text);
+// The kept text token of such a list; nullptr for any other list (or none).
+const TKeptTextToken* AsKeptTextFormula(const TParsedTokenList* tokens);
 
 }  // namespace Vexilo

@@ -1,0 +1,248 @@
+#include "Core/formula/TableReferences.h"
+
+#include <array>
+
+#include "Core/text/StringUtils.h"
+
+namespace Vexilo {
+
+namespace {
+
+// The characters a table name is made of (as defined names are), and those a column name keeps
+// behind an apostrophe.
+bool IsTableNameChar(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+         c == u'.' || c == u'\\' || c >= 0x80;
+}
+bool IsEscapedColumnChar(char16_t c) { return c == u'[' || c == u']' || c == u'#' || c == u'\''; }
+
+struct TRowItem {
+  std::u16string_view Text;
+  uint8_t Rows;
+};
+constexpr std::array<TRowItem, 5> kRowItems = {{{u"#All", kTableRowsAll},
+                                                {u"#Data", kTableRowsData},
+                                                {u"#Headers", kTableRowsHeaders},
+                                                {u"#Totals", kTableRowsTotals},
+                                                {u"#This Row", kTableRowsThisRow}}};
+
+// Reads the bracketed lists of one reference: p stands on its "[", and is left after its "]".
+class TBracketReader {
+ public:
+  TBracketReader(std::u16string_view text, TTableReference& reference) : text_(text), reference_(reference) {}
+
+  bool Read(int32_t& p) {
+    p_ = p + 1;
+    SkipSpaces();
+    if (At() == u'[') {
+      // The list form: items in brackets, with commas between them, a colon between two columns.
+      for (;;) {
+        SkipSpaces();
+        if (At() != u'[') return false;
+        ++p_;
+        std::u16string item;
+        if (!ReadItem(item) || !Take(item)) return false;
+        SkipSpaces();
+        if (At() == u',') {
+          ++p_;
+          continue;
+        }
+        if (At() == u':') {
+          ++p_;
+          SkipSpaces();
+          if (At() != u'[' || reference_.FirstColumn.empty()) return false;
+          ++p_;
+          std::u16string last;
+          if (!ReadItem(last) || special_) return false;
+          reference_.LastColumn = std::move(last);
+          SkipSpaces();
+        }
+        break;
+      }
+      if (At() != u']') return false;
+      p = p_ + 1;
+      return true;
+    }
+    // The short forms: "[]", "[#All]", "[Amount]", "[@Amount]", "[@[Amount]]", "[@]".
+    if (At() == u'@') {
+      ++p_;
+      reference_.Rows |= kTableRowsThisRow;
+      SkipSpaces();
+      if (At() == u'[') {
+        ++p_;
+        std::u16string column;
+        if (!ReadItem(column) || !Take(column)) return false;
+        SkipSpaces();
+        if (At() != u']') return false;
+        p = p_ + 1;
+        return true;
+      }
+    }
+    std::u16string item;
+    if (!ReadItem(item)) return false;
+    if (!item.empty() && !Take(item)) return false;
+    p = p_;
+    return true;
+  }
+
+ private:
+  char16_t At() const { return p_ < int32_t(text_.size()) ? text_[size_t(p_)] : u'\0'; }
+  void SkipSpaces() {
+    while (At() == u' ') ++p_;
+  }
+  // The text up to the closing "]" (unescaped), p_ left after it; special_ tells whether it starts
+  // with an unescaped "#" (a row item).
+  bool ReadItem(std::u16string& item) {
+    special_ = At() == u'#';
+    for (; p_ < int32_t(text_.size()); ++p_) {
+      const char16_t c = text_[size_t(p_)];
+      if (c == u'\'') {
+        if (++p_ >= int32_t(text_.size())) return false;
+        item += text_[size_t(p_)];
+        continue;
+      }
+      if (c == u'[') return false;
+      if (c == u']') {
+        ++p_;
+        return true;
+      }
+      item += c;
+    }
+    return false;
+  }
+  // A row item or a column (one column only, unless a colon follows).
+  bool Take(const std::u16string& item) {
+    if (special_) {
+      for (const TRowItem& row : kRowItems)
+        if (SameTableName(item, row.Text)) {
+          reference_.Rows |= row.Rows;
+          return true;
+        }
+      return false;
+    }
+    if (!reference_.FirstColumn.empty()) return false;
+    reference_.FirstColumn = item;
+    reference_.LastColumn = item;
+    return true;
+  }
+
+  std::u16string_view text_;
+  TTableReference& reference_;
+  int32_t p_ = 0;
+  bool special_ = false;
+};
+
+// Skips a string literal or quoted name starting at p (on its quote); p is left after it.
+void SkipQuoted(std::u16string_view text, int32_t& p) {
+  const char16_t quote = text[size_t(p)];
+  for (++p; p < int32_t(text.size()); ++p) {
+    if (text[size_t(p)] != quote) continue;
+    if (p + 1 < int32_t(text.size()) && text[size_t(p) + 1] == quote) {
+      ++p;
+      continue;
+    }
+    ++p;
+    return;
+  }
+}
+
+}  // namespace
+
+bool SameTableName(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && UpperCaseMode(a, false) == UpperCaseMode(b, false);
+}
+
+std::vector<TTableReference> FindTableReferences(std::u16string_view text) {
+  std::vector<TTableReference> references;
+  const int32_t length = int32_t(text.size());
+  int32_t p = 0;
+  while (p < length) {
+    const char16_t c = text[size_t(p)];
+    if (c == u'"' || c == u'\'') {
+      SkipQuoted(text, p);
+      continue;
+    }
+    if (c != u'[') {
+      ++p;
+      continue;
+    }
+    int32_t start = p;
+    while (start > 0 && IsTableNameChar(text[size_t(start) - 1])) --start;
+    // A book's index ("[1]Sheet1!A1", "[1]!Name"), or a name qualified by its book or sheet.
+    const bool qualified = start > 0 && text[size_t(start) - 1] == u'!';
+    TTableReference reference;
+    reference.Start = start;
+    reference.Table = std::u16string(text.substr(size_t(start), size_t(p - start)));
+    int32_t end = p;
+    TBracketReader reader(text, reference);
+    if (!reader.Read(end)) {
+      ++p;
+      continue;
+    }
+    const char16_t next = end < length ? text[size_t(end)] : u'\0';
+    const bool bookIndex = reference.Table.empty() && (IsTableNameChar(next) || next == u'!' || next == u'\'');
+    if (!qualified && !bookIndex && (reference.Table.empty() || !IsDigitChar(reference.Table[0]))) {
+      reference.End = end;
+      references.push_back(std::move(reference));
+    }
+    p = end;
+  }
+  return references;
+}
+
+std::u16string EscapeTableColumnName(std::u16string_view name) {
+  std::u16string escaped;
+  escaped.reserve(name.size());
+  for (const char16_t c : name) {
+    if (IsEscapedColumnChar(c)) escaped += u'\'';
+    escaped += c;
+  }
+  return escaped;
+}
+
+std::u16string TableReferenceText(const TTableReference& reference) {
+  std::u16string items;
+  int32_t count = 0;
+  for (const TRowItem& row : kRowItems) {
+    if ((reference.Rows & row.Rows) == 0) continue;
+    if (count++ > 0) items += u',';
+    items += u'[';
+    items += row.Text;
+    items += u']';
+  }
+  const bool range = reference.FirstColumn != reference.LastColumn;
+  if (!reference.FirstColumn.empty()) {
+    if (count++ > 0) items += u',';
+    items += u'[' + EscapeTableColumnName(reference.FirstColumn) + u']';
+    if (range) items += u":[" + EscapeTableColumnName(reference.LastColumn) + u']';
+  }
+  // One item alone goes in one pair of brackets.
+  if (count == 1 && !range) items = items.substr(1, items.size() - 2);
+  return reference.Table + u'[' + items + u']';
+}
+
+std::optional<std::u16string> RenameTableColumnInFormula(std::u16string_view text, std::u16string_view table,
+                                                         bool inTable, std::u16string_view oldName,
+                                                         std::u16string_view newName) {
+  std::u16string result;
+  int32_t copied = 0;
+  for (TTableReference& reference : FindTableReferences(text)) {
+    const bool ours = reference.Table.empty() ? inTable : SameTableName(reference.Table, table);
+    if (!ours) continue;
+    bool renamed = false;
+    for (std::u16string* column : {&reference.FirstColumn, &reference.LastColumn})
+      if (!column->empty() && SameTableName(*column, oldName)) {
+        *column = newName;
+        renamed = true;
+      }
+    if (!renamed) continue;
+    result.append(text.substr(size_t(copied), size_t(reference.Start - copied)));
+    result += TableReferenceText(reference);
+    copied = reference.End;
+  }
+  if (copied == 0 && result.empty()) return std::nullopt;
+  result.append(text.substr(size_t(copied)));
+  return result;
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,109 @@
+// Table references in a .xls save. A binary file has no table and no token for a reference to one,
+// but it holds the cells such a reference denotes: as Excel does when it saves a .xls, the formulas
+// kept as their text for their table references (cells, array formulas, defined names) are written
+// with each reference replaced by its range at the time of the save ("Sales[Amount]" ->
+// "$C$2:$C$9"). A formula whose references cannot all be given a range (an unknown table or column,
+// "#This Row" outside the table's rows, a name with "#This Row") keeps its text, and the writer
+// reports it as before. Afterwards the formulas get their texts back.
+
+#include <string>
+#include <vector>
+
+#include "Core/base/VexiloException.h"
+#include "Core/formula/FormulaConvertTextToInternal.h"
+#include "Core/formula/tokens/KeptTextToken.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
+#include "XlsAdapter/facade/BinarySaveConversions.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/records/ArrayRecord.h"
+#include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/NameRecord.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/XlsxTables.h"
+
+namespace Vexilo {
+
+namespace {
+
+// The tokens of the text (without "=") as a package's formula reads at its place; nullptr when the
+// engine cannot read it.
+std::unique_ptr<TParsedTokenList> ParsedAt(TXlsFile& file, const std::u16string& text, int32_t sheet, int32_t row,
+                                           int32_t col, const TWorkbookGlobals& globals) {
+  try {
+    TFormulaConvertTextToInternal parser(&file, sheet >= 0 ? sheet + 1 : -1, u"=" + text);
+    parser.SetExternalNameMode();
+    if (row >= 0) {
+      parser.SetRelativeMode(false);
+      parser.SetBaseCell(row, col);
+    } else {
+      parser.SetSheetMode(globals.GetSheetName(sheet >= 0 ? sheet : 0));
+      parser.SetRelativeMode(true);
+      parser.SetBaseCell(0, 0);
+    }
+    parser.Parse();
+    if (parser.MetTableReference) return nullptr;
+    return parser.GetParsedTokens();
+  } catch (const EVexiloException&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+void TBinarySaveConversions::ConvertTableReferences() {
+  TWorkbook& workbook = file_.Workbook();
+  const std::vector<TPackageTable> tables = PackageTables(workbook);
+  if (tables.empty()) return;
+  const std::vector<std::u16string> sheetNames = workbook.SheetNames();
+  TWorkbookGlobals& globals = workbook.Globals();
+  // The tokens for a kept text at its place, or nullptr.
+  const auto converted = [&](const TParsedTokenList* tokens, int32_t sheet, int32_t row,
+                             int32_t col) -> std::unique_ptr<TParsedTokenList> {
+    const TKeptTextToken* kept = AsKeptTextFormula(tokens);
+    if (kept == nullptr) return nullptr;
+    const std::optional<std::u16string> text = TableReferencesAsRanges(kept->Text(), tables, sheetNames, sheet, row, col);
+    return text ? ParsedAt(file_, *text, sheet, row, col, globals) : nullptr;
+  };
+  for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
+    TCellList& cells = workbook.Sheets[s]->Cells;
+    for (int32_t row = 0; row < cells.RowCount(); ++row)
+      for (int32_t i = 0; i < cells.CellCount(row); ++i) {
+        const TCell& cell = cells.CellAt(row, i);
+        auto* formula = cell.Kind == TCellKind::Record ? dynamic_cast<TFormulaRecord*>(cell.Payload.Record) : nullptr;
+        if (formula == nullptr) continue;
+        if (TArrayRecord* array = formula->ArrayRecord()) {
+          std::unique_ptr<TParsedTokenList> tokens = converted(array->Tokens(), s, row, cell.Col);
+          if (!tokens) continue;
+          tableArrays_.emplace_back(array, AsKeptTextFormula(array->Tokens())->Text());
+          array->ReplaceTokens(std::move(*tokens));
+          continue;
+        }
+        std::unique_ptr<TParsedTokenList> tokens = converted(formula->Tokens(), s, row, cell.Col);
+        if (!tokens) continue;
+        tableFormulas_.emplace_back(formula, AsKeptTextFormula(formula->Tokens())->Text());
+        formula->ReplaceTokens(std::move(tokens));
+      }
+  }
+  for (int32_t i = 0; i < globals.Names.Count(); ++i) {
+    TNameRecord& name = *globals.Names[i];
+    std::unique_ptr<TParsedTokenList> tokens = converted(&name.Formula(), -1, -1, -1);
+    if (!tokens) continue;
+    tableNames_.emplace_back(&name, AsKeptTextFormula(&name.Formula())->Text());
+    name.SetFormula(std::move(*tokens));
+  }
+}
+
+void TBinarySaveConversions::RestoreTableReferences() noexcept {
+  try {
+    for (auto& [formula, text] : tableFormulas_) formula->ReplaceTokens(KeptTextFormula(std::move(text)));
+    for (auto& [array, text] : tableArrays_) array->ReplaceTokens(std::move(*KeptTextFormula(std::move(text))));
+    for (auto& [name, text] : tableNames_) name->SetFormula(std::move(*KeptTextFormula(std::move(text))));
+  } catch (...) {  // only memory can fail here
+  }
+  tableFormulas_.clear();
+  tableArrays_.clear();
+  tableNames_.clear();
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,135 @@
+// The tables of a package and the cells of their header rows. A table's column names must stay the
+// texts of its header cells (Excel removes a table whose names differ when it opens the file), so a
+// value set in a header cell renames the column, as typing into a header does in Excel: the column
+// takes the text the cell shows (a number or a date its formatted text), made unique within the
+// table without regard to case by a number after it ("Amount2", "Amount3"), and an empty header
+// becomes "Column1" (or the first free "ColumnN"). The cell then holds the name as its text, as
+// Excel writes it there: header cells of a table are texts. Every table reference that names the column
+// follows: in cell formulas, the table's own column formulas and those of other tables, defined
+// names, conditional formats and validation rules.
+
+#include "Core/cells/CellValue.h"
+#include "Core/formula/TableReferences.h"
+#include "Core/formula/tokens/KeptTextToken.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
+#include "Core/text/StringUtils.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/records/ArrayRecord.h"
+#include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/sheets/DataValidation.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/NameRecord.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/XlsxTables.h"
+
+namespace Vexilo {
+
+namespace {
+
+bool HasTableParts(const TSheet& sheet) {
+  for (const TKeptSheetRelation& relation : sheet.KeptParts.Related)
+    if (relation.Element == TKeptSheetElement::TablePart) return true;
+  return false;
+}
+
+// The name the column takes for a header text: the text, or "Column1" for none, made unique
+// among the table's other columns.
+std::u16string UniqueColumnName(const TPackageTable& table, int32_t column, const std::u16string& text) {
+  const auto taken = [&](const std::u16string& name) {
+    for (size_t i = 0; i < table.Columns.size(); ++i)
+      if (int32_t(i) != column && SameTableName(table.Columns[i], name)) return true;
+    return false;
+  };
+  if (text.empty()) {
+    for (int32_t n = 1;; ++n)
+      if (const std::u16string name = u"Column" + IntToString(n); !taken(name)) return name;
+  }
+  if (!taken(text)) return text;
+  for (int32_t n = 2;; ++n)
+    if (const std::u16string name = text + IntToString(n); !taken(name)) return name;
+}
+
+// The new tokens of a formula kept as its text, when the rewrite changes the text.
+std::unique_ptr<TParsedTokenList> Rewritten(const TParsedTokenList* tokens, const TFormulaTextRewrite& rewrite) {
+  const TKeptTextToken* kept = AsKeptTextFormula(tokens);
+  if (kept == nullptr) return nullptr;
+  std::optional<std::u16string> text = rewrite(kept->Text());
+  return text ? KeptTextFormula(std::move(*text)) : nullptr;
+}
+
+// Every formula of the workbook kept as its text, with the rewrite made for its place (sheet, row
+// and column 0-based; -1 for formulas outside the cells).
+void RewriteKeptFormulas(TWorkbook& workbook,
+                         const std::function<TFormulaTextRewrite(int32_t sheet, int32_t row, int32_t col)>& rewriteAt) {
+  for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
+    TSheet& sheet = *workbook.Sheets[s];
+    TCellList& cells = sheet.Cells;
+    for (int32_t row = 0; row < cells.RowCount(); ++row)
+      for (int32_t i = 0; i < cells.CellCount(row); ++i) {
+        const TCell& cell = cells.CellAt(row, i);
+        auto* formula = cell.Kind == TCellKind::Record ? dynamic_cast<TFormulaRecord*>(cell.Payload.Record) : nullptr;
+        if (formula == nullptr) continue;
+        TArrayRecord* array = formula->ArrayRecord();
+        const TParsedTokenList* tokens = array ? array->Tokens() : formula->Tokens();
+        std::unique_ptr<TParsedTokenList> changed = Rewritten(tokens, rewriteAt(s, row, cell.Col));
+        if (!changed) continue;
+        if (array) array->ReplaceTokens(std::move(*changed));
+        else formula->ReplaceTokens(std::move(changed));
+      }
+    const TFormulaTextRewrite outside = rewriteAt(s, -1, -1);
+    for (int32_t i = 0; i < sheet.DataValidations.Count(); ++i)
+      for (TKeptFormula* rule : {&sheet.DataValidations[i].FirstFormula, &sheet.DataValidations[i].SecondFormula})
+        if (std::unique_ptr<TParsedTokenList> changed = Rewritten(rule->Tokens.get(), outside))
+          rule->Change([&changed](TParsedTokenList& list) { list = std::move(*changed); });
+    for (std::u16string& xml : sheet.XlsxConditionalFormats)
+      if (std::optional<std::u16string> changed = RewriteElementTexts(xml, {"formula", "f"}, outside)) xml = *changed;
+    for (std::u16string& xml : sheet.XlsxFutureStorage)
+      if (std::optional<std::u16string> changed = RewriteElementTexts(xml, {"f"}, outside)) xml = *changed;
+  }
+  TNameRecordList& names = workbook.Globals().Names;
+  const TFormulaTextRewrite forNames = rewriteAt(-1, -1, -1);
+  for (int32_t i = 0; i < names.Count(); ++i)
+    if (std::unique_ptr<TParsedTokenList> changed = Rewritten(&names[i]->Formula(), forNames))
+      names[i]->SetFormula(std::move(*changed));
+}
+
+}  // namespace
+
+void TXlsFile::KeepTableColumnName(int32_t sheet, int32_t row, int32_t col) {
+  TSheet& section = SheetAt(sheet);
+  if (!HasTableParts(section)) return;
+  for (const TPackageTable& table : PackageTablesOfSheet(section, sheet - 1)) {
+    if (table.HeaderRows <= 0 || table.Range.Top != row - 1 || !table.Range.ContainsCol(col - 1)) continue;
+    const int32_t column = col - 1 - table.Range.Left;
+    if (column >= int32_t(table.Columns.size())) return;
+    // The text the header shows, read on its sheet.
+    const int32_t active = activeSheet_;
+    activeSheet_ = sheet;
+    const std::u16string text = GetCellDisplayText(row, col).ToString();
+    activeSheet_ = active;
+    const std::u16string name = UniqueColumnName(table, column, text);
+    // A header cell holds its name as text, as Excel keeps it (a number typed there becomes its text).
+    const TCellValue value = section.Cells.GetValue(row - 1, col - 1, FontList());
+    if (!value.IsString() || value.ToString().ToString() != name) {
+      const int32_t xf = section.Cells.GetXF(row - 1, col - 1);
+      section.Cells.SetValue(row - 1, col - 1, TCellValue::CreateString(name), xf, FontList());
+    }
+    const std::u16string old = table.Columns[size_t(column)];
+    if (name == old) return;
+    const auto rename = [&](bool inTable) -> TFormulaTextRewrite {
+      return [&, inTable](std::u16string_view formula) {
+        return RenameTableColumnInFormula(formula, table.Name, inTable, old, name);
+      };
+    };
+    for (const TPackageTable& other : PackageTables(*workbook_)) {
+      const bool same = other.Part == table.Part;
+      RewriteTablePart(*other.Part, same ? column : -1, same ? &name : nullptr, rename(same));
+    }
+    RewriteKeptFormulas(*workbook_, [&](int32_t s, int32_t r, int32_t c) {
+      return rename(s == table.Sheet && r >= 0 && table.Contains(r, c));
+    });
+    return;
+  }
+}
+
+}  // namespace Vexilo

@@ -1,0 +1,367 @@
+#include "XlsAdapter/xlsx/XlsxTables.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
+#include "Core/cells/CellAddress.h"
+#include "Core/text/StringUtils.h"
+#include "Core/formula/TableReferences.h"
+#include "XlsAdapter/openxml/KeptParts.h"
+#include "XlsAdapter/openxml/XmlText.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/Workbook.h"
+
+namespace Vexilo {
+
+namespace {
+
+// A piece of the part's bytes: an attribute's value or an element's text, as written.
+struct TXmlSpan {
+  size_t Start = 0;
+  size_t End = 0;
+};
+
+// A start tag: its local name, its attributes' values and where its content starts (none for an
+// empty element).
+struct TXmlStartTag {
+  std::string_view LocalName;
+  std::vector<std::pair<std::string_view, TXmlSpan>> Attributes;  // by local name
+  bool Empty = false;
+  size_t ContentStart = 0;
+
+  const TXmlSpan* Attribute(std::string_view name) const {
+    for (const auto& [key, span] : Attributes)
+      if (key == name) return &span;
+    return nullptr;
+  }
+};
+
+std::string_view LocalPart(std::string_view name) {
+  const size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// Calls visit for every start tag of the XML text, in document order. Comments, processing
+// instructions, declarations and character data sections are passed over; the scan stops at
+// markup it cannot read (the part is then left as it is).
+template <class TVisit>
+void ScanStartTags(std::string_view xml, TVisit&& visit) {
+  size_t p = 0;
+  const auto skipPast = [&](std::string_view end) {
+    const size_t found = xml.find(end, p);
+    p = found == std::string_view::npos ? xml.size() : found + end.size();
+  };
+  while ((p = xml.find('<', p)) != std::string_view::npos) {
+    const std::string_view rest = xml.substr(p);
+    if (rest.starts_with("<!--")) skipPast("-->");
+    else if (rest.starts_with("<![CDATA[")) skipPast("]]>");
+    else if (rest.starts_with("<?")) skipPast("?>");
+    else if (rest.starts_with("<!") || rest.starts_with("</")) skipPast(">");
+    else {
+      TXmlStartTag tag;
+      size_t q = p + 1;
+      const size_t nameEnd = xml.find_first_of(" \t\r\n/>", q);
+      if (nameEnd == std::string_view::npos) return;
+      tag.LocalName = LocalPart(xml.substr(q, nameEnd - q));
+      q = nameEnd;
+      for (;;) {
+        q = xml.find_first_not_of(" \t\r\n", q);
+        if (q == std::string_view::npos) return;
+        if (xml[q] == '>' || xml.substr(q).starts_with("/>")) break;
+        const size_t equals = xml.find('=', q);
+        if (equals == std::string_view::npos) return;
+        const std::string_view name = xml.substr(q, equals - q);
+        const size_t open = xml.find_first_of("\"'", equals);
+        if (open == std::string_view::npos) return;
+        const size_t close = xml.find(xml[open], open + 1);
+        if (close == std::string_view::npos) return;
+        const size_t trimmed = name.find_last_not_of(" \t\r\n");
+        tag.Attributes.emplace_back(LocalPart(name.substr(0, trimmed + 1)), TXmlSpan{open + 1, close});
+        q = close + 1;
+      }
+      tag.Empty = xml[q] == '/';
+      p = q + (tag.Empty ? 2 : 1);
+      tag.ContentStart = p;
+      visit(tag);
+    }
+  }
+}
+
+// The text of an element's content or attribute as written: the five entities, character
+// references and the Office escape "_xHHHH_" are decoded.
+std::u16string DecodeXmlText(std::string_view raw) {
+  std::string utf8;
+  utf8.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '&') {
+      utf8 += raw[i];
+      continue;
+    }
+    const size_t semicolon = raw.find(';', i);
+    if (semicolon == std::string_view::npos) {
+      utf8 += raw[i];
+      continue;
+    }
+    const std::string_view entity = raw.substr(i + 1, semicolon - i - 1);
+    uint32_t code = 0;
+    if (entity == "amp") code = '&';
+    else if (entity == "lt") code = '<';
+    else if (entity == "gt") code = '>';
+    else if (entity == "quot") code = '"';
+    else if (entity == "apos") code = '\'';
+    else if (entity.starts_with("#x") || entity.starts_with("#X"))
+      std::from_chars(entity.data() + 2, entity.data() + entity.size(), code, 16);
+    else if (entity.starts_with('#'))
+      std::from_chars(entity.data() + 1, entity.data() + entity.size(), code, 10);
+    if (code == 0) {
+      utf8 += raw[i];
+      continue;
+    }
+    std::u16string one;
+    if (code >= 0x10000) {
+      one += char16_t(0xD800 + ((code - 0x10000) >> 10));
+      one += char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      one += char16_t(code);
+    }
+    utf8 += ToUtf8(one);
+    i = semicolon;
+  }
+  std::u16string text = FromUtf8(utf8);
+  // The Office escape of characters XML cannot hold.
+  std::u16string decoded;
+  decoded.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t code = 0;
+    if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+      const std::string hex = ToUtf8(std::u16string_view(text).substr(i + 2, 4));
+      const auto [end, error] = std::from_chars(hex.data(), hex.data() + 4, code, 16);
+      if (error == std::errc() && end == hex.data() + 4) {
+        decoded += char16_t(code);
+        i += 6;
+        continue;
+      }
+    }
+    decoded += text[i];
+  }
+  return decoded;
+}
+
+std::string_view Piece(std::string_view xml, const TXmlSpan& span) { return xml.substr(span.Start, span.End - span.Start); }
+
+// The content of an element up to its next tag: the text of a formula element.
+TXmlSpan ContentOf(std::string_view xml, const TXmlStartTag& tag) {
+  const size_t end = xml.find('<', tag.ContentStart);
+  return {tag.ContentStart, end == std::string_view::npos ? xml.size() : end};
+}
+
+int32_t IntAttribute(std::string_view xml, const TXmlStartTag& tag, std::string_view name, int32_t absent) {
+  const TXmlSpan* span = tag.Attribute(name);
+  if (span == nullptr) return absent;
+  int32_t value = absent;
+  const std::string_view text = Piece(xml, *span);
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+std::string_view PartText(const TKeptPart& part) {
+  return {reinterpret_cast<const char*>(part.Data.data()), part.Data.size()};
+}
+
+// The table a part defines; nothing for a part that is no table (or one in another encoding).
+std::optional<TPackageTable> ReadTablePart(TKeptPart& part, int32_t sheetIndex) {
+  const std::string_view xml = PartText(part);
+  TPackageTable table;
+  table.Part = &part;
+  table.Sheet = sheetIndex;
+  bool isTable = false;
+  ScanStartTags(xml, [&](const TXmlStartTag& tag) {
+    if (tag.LocalName == "table" && !isTable) {
+      isTable = true;
+      const TXmlSpan* name = tag.Attribute("displayName");
+      if (name == nullptr) name = tag.Attribute("name");
+      if (name != nullptr) table.Name = DecodeXmlText(Piece(xml, *name));
+      if (const TXmlSpan* ref = tag.Attribute("ref")) {
+        try {
+          table.Range = TXlsCellRange::CreateFromText(DecodeXmlText(Piece(xml, *ref))).ToZeroBased();
+        } catch (const EVexiloException&) {
+          isTable = false;
+        }
+      }
+      table.HeaderRows = IntAttribute(xml, tag, "headerRowCount", 1);
+      table.TotalsRows = IntAttribute(xml, tag, "totalsRowCount", 0);
+    } else if (tag.LocalName == "tableColumn" && isTable) {
+      const TXmlSpan* name = tag.Attribute("name");
+      table.Columns.push_back(name ? DecodeXmlText(Piece(xml, *name)) : std::u16string());
+    }
+  });
+  if (!isTable || table.Name.empty() || !table.Range.HasValue) return std::nullopt;
+  return table;
+}
+
+// The edits of one text, made from its end so that earlier spans hold.
+struct TXmlEdit {
+  TXmlSpan Span;
+  std::string Text;
+};
+
+std::string ApplyEdits(std::string_view xml, std::vector<TXmlEdit>& edits) {
+  std::sort(edits.begin(), edits.end(), [](const TXmlEdit& a, const TXmlEdit& b) { return a.Span.Start < b.Span.Start; });
+  std::string result;
+  size_t copied = 0;
+  for (const TXmlEdit& edit : edits) {
+    result.append(xml.substr(copied, edit.Span.Start - copied));
+    result += edit.Text;
+    copied = edit.Span.End;
+  }
+  result.append(xml.substr(copied));
+  return result;
+}
+
+// The edit of a formula element's text, when its rewrite changes it.
+void AddFormulaEdit(std::string_view xml, const TXmlStartTag& tag, const TFormulaTextRewrite& rewrite,
+                    std::vector<TXmlEdit>& edits) {
+  if (tag.Empty) return;
+  const TXmlSpan span = ContentOf(xml, tag);
+  const std::optional<std::u16string> text = rewrite(DecodeXmlText(Piece(xml, span)));
+  if (!text) return;
+  std::string escaped;
+  AppendEscapedXml(escaped, *text);
+  edits.push_back({span, std::move(escaped)});
+}
+
+// The table a reference names: by name, or the one holding the formula's cell.
+const TPackageTable* TableOf(const TTableReference& reference, const std::vector<TPackageTable>& tables, int32_t sheet,
+                             int32_t row, int32_t col) {
+  for (const TPackageTable& table : tables) {
+    if (reference.Table.empty() ? table.Sheet == sheet && row >= 0 && table.Contains(row, col)
+                                : SameTableName(table.Name, reference.Table))
+      return &table;
+  }
+  return nullptr;
+}
+
+std::u16string CellText(int32_t row, int32_t col, bool rowAbsolute) {
+  return u"$" + ColumnLetters(col + 1) + (rowAbsolute ? u"$" : u"") + IntToString(row + 1);
+}
+
+// The cells of a reference into the table, as an absolute reference ("#This Row" keeps its row
+// relative); nothing when it denotes none.
+std::optional<std::u16string> RangeText(const TTableReference& reference, const TPackageTable& table, int32_t row) {
+  int32_t left = table.Range.Left, right = table.Range.Right;
+  if (!reference.FirstColumn.empty()) {
+    const int32_t first = table.ColumnIndex(reference.FirstColumn), last = table.ColumnIndex(reference.LastColumn);
+    if (first < 0 || last < 0) return std::nullopt;
+    left = table.Range.Left + std::min(first, last);
+    right = table.Range.Left + std::max(first, last);
+  }
+  const uint8_t rows = reference.Rows == kTableRowsNone ? uint8_t(kTableRowsData) : reference.Rows;
+  int32_t top = 0, bottom = 0;
+  if (rows & kTableRowsThisRow) {
+    if (row < table.FirstDataRow() || row > table.LastDataRow()) return std::nullopt;
+    top = bottom = row;
+  } else if (rows & kTableRowsAll) {
+    top = table.Range.Top;
+    bottom = table.Range.Bottom;
+  } else {
+    // Headers, data and totals, each asked for, run together.
+    top = INT32_MAX;
+    bottom = -1;
+    const auto take = [&](int32_t from, int32_t to) {
+      if (from > to) return;
+      top = std::min(top, from);
+      bottom = std::max(bottom, to);
+    };
+    if ((rows & kTableRowsHeaders) && table.HeaderRows > 0) take(table.Range.Top, table.Range.Top);
+    if (rows & kTableRowsData) take(table.FirstDataRow(), table.LastDataRow());
+    if ((rows & kTableRowsTotals) && table.TotalsRows > 0) take(table.Range.Bottom, table.Range.Bottom);
+    if (bottom < 0) return std::nullopt;
+  }
+  const bool rowAbsolute = (rows & kTableRowsThisRow) == 0;
+  std::u16string text = CellText(top, left, rowAbsolute);
+  if (top != bottom || left != right) text += u':' + CellText(bottom, right, rowAbsolute);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::u16string> TableReferencesAsRanges(std::u16string_view text, const std::vector<TPackageTable>& tables,
+                                                      const std::vector<std::u16string>& sheetNames, int32_t sheet,
+                                                      int32_t row, int32_t col) {
+  const std::vector<TTableReference> references = FindTableReferences(text);
+  if (references.empty()) return std::nullopt;
+  std::u16string result;
+  int32_t copied = 0;
+  for (const TTableReference& reference : references) {
+    const TPackageTable* table = TableOf(reference, tables, sheet, row, col);
+    if (table == nullptr || table->Sheet < 0 || table->Sheet >= int32_t(sheetNames.size())) return std::nullopt;
+    std::optional<std::u16string> range = RangeText(reference, *table, table->Sheet == sheet ? row : -1);
+    if (!range) return std::nullopt;
+    result.append(text.substr(size_t(copied), size_t(reference.Start - copied)));
+    if (table->Sheet != sheet) result += QuoteSheetNameIfNeeded(sheetNames[size_t(table->Sheet)]) + u'!';
+    result += *range;
+    copied = reference.End;
+  }
+  result.append(text.substr(size_t(copied)));
+  return result;
+}
+
+int32_t TPackageTable::ColumnIndex(std::u16string_view name) const {
+  for (size_t i = 0; i < Columns.size(); ++i)
+    if (SameTableName(Columns[i], name)) return int32_t(i);
+  return -1;
+}
+
+std::vector<TPackageTable> PackageTablesOfSheet(const TSheet& sheet, int32_t sheetIndex) {
+  std::vector<TPackageTable> tables;
+  for (const TKeptSheetRelation& relation : sheet.KeptParts.Related) {
+    if (relation.Element != TKeptSheetElement::TablePart || relation.Part == nullptr) continue;
+    if (std::optional<TPackageTable> table = ReadTablePart(*relation.Part, sheetIndex)) tables.push_back(std::move(*table));
+  }
+  return tables;
+}
+
+std::vector<TPackageTable> PackageTables(const TWorkbook& workbook) {
+  std::vector<TPackageTable> tables;
+  for (int32_t s = 0; s < workbook.SheetCount(); ++s)
+    for (TPackageTable& table : PackageTablesOfSheet(*workbook.Sheets[s], s)) tables.push_back(std::move(table));
+  return tables;
+}
+
+void RewriteTablePart(TKeptPart& part, int32_t column, const std::u16string* newName,
+                      const TFormulaTextRewrite& rewrite) {
+  const std::string_view xml = PartText(part);
+  std::vector<TXmlEdit> edits;
+  int32_t index = -1;
+  ScanStartTags(xml, [&](const TXmlStartTag& tag) {
+    if (tag.LocalName == "tableColumn") {
+      ++index;
+      const TXmlSpan* name = tag.Attribute("name");
+      if (index != column || newName == nullptr || name == nullptr) return;
+      std::string escaped;
+      AppendEscapedAttribute(escaped, *newName);
+      edits.push_back({*name, std::move(escaped)});
+    } else if (tag.LocalName == "calculatedColumnFormula" || tag.LocalName == "totalsRowFormula") {
+      AddFormulaEdit(xml, tag, rewrite, edits);
+    }
+  });
+  if (edits.empty()) return;
+  const std::string rewritten = ApplyEdits(xml, edits);
+  part.Data.assign(rewritten.begin(), rewritten.end());
+}
+
+std::optional<std::u16string> RewriteElementTexts(std::u16string_view xml, const std::vector<std::string>& localNames,
+                                                  const TFormulaTextRewrite& rewrite) {
+  const std::string utf8 = ToUtf8(xml);
+  std::vector<TXmlEdit> edits;
+  ScanStartTags(utf8, [&](const TXmlStartTag& tag) {
+    if (std::find(localNames.begin(), localNames.end(), tag.LocalName) != localNames.end())
+      AddFormulaEdit(utf8, tag, rewrite, edits);
+  });
+  if (edits.empty()) return std::nullopt;
+  return FromUtf8(ApplyEdits(utf8, edits));
+}
+
+}  // namespace Vexilo

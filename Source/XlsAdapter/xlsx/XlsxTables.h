@@ -1,0 +1,65 @@
+#pragma once
+// The tables of a package's sheets. Their parts are kept as read (KeptParts.h); what the engine
+// needs of them is read from the part when asked: the name, the cells, the header and totals rows
+// and the column names, which must stay equal to the header cells' texts. A renamed column is
+// written into the part in place, with the formulas of the table's columns, so that everything
+// else of the part stays as read.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Core/cells/XlsCellRange.h"
+
+namespace Vexilo {
+
+struct TKeptPart;
+class TSheet;
+class TWorkbook;
+
+struct TPackageTable {
+  TKeptPart* Part = nullptr;
+  int32_t Sheet = 0;     // 0-based
+  std::u16string Name;   // the name formulas use (displayName)
+  TXlsCellRange Range;   // 0-based, header and totals rows included
+  int32_t HeaderRows = 1;
+  int32_t TotalsRows = 0;
+  std::vector<std::u16string> Columns;
+
+  int32_t FirstDataRow() const { return Range.Top + (HeaderRows > 0 ? 1 : 0); }
+  int32_t LastDataRow() const { return Range.Bottom - (TotalsRows > 0 ? 1 : 0); }
+  // The column's position (0-based, by name without regard to case), -1 for none.
+  int32_t ColumnIndex(std::u16string_view name) const;
+  bool Contains(int32_t row, int32_t col) const { return Range.ContainsRow(row) && Range.ContainsCol(col); }
+};
+
+// The tables of a sheet whose parts can be read, in the order the sheet names them.
+std::vector<TPackageTable> PackageTablesOfSheet(const TSheet& sheet, int32_t sheetIndex);
+// The tables of every sheet.
+std::vector<TPackageTable> PackageTables(const TWorkbook& workbook);
+
+// The formula text with every table reference replaced by the cells it denotes now, as a format
+// without tables holds it ("Sales[Amount]" -> "$C$2:$C$9", "Sales[[#This Row],[Amount]]" -> "$C5",
+// on another sheet with the sheet's name). The formula stands on the 0-based sheet, row and column;
+// row -1 for a formula of no cell (a defined name). Nothing when the text holds no reference or one
+// names no table or column of the workbook, or the row of "#This Row" is none of the table's.
+std::optional<std::u16string> TableReferencesAsRanges(std::u16string_view text, const std::vector<TPackageTable>& tables,
+                                                      const std::vector<std::u16string>& sheetNames, int32_t sheet,
+                                                      int32_t row, int32_t col);
+
+// A formula text's rewrite: the new text, or nothing to keep it.
+using TFormulaTextRewrite = std::function<std::optional<std::u16string>(std::u16string_view)>;
+
+// Writes into the table's part the new name of its column (0-based), when newName is given, and
+// the rewritten formulas of its columns (calculated-column and totals-row formulas).
+void RewriteTablePart(TKeptPart& part, int32_t column, const std::u16string* newName,
+                      const TFormulaTextRewrite& rewrite);
+// An XML fragment with the texts of the elements of the local names rewritten ("formula" of a
+// conditional format, "f" of an extension's rule); nothing when no text changed.
+std::optional<std::u16string> RewriteElementTexts(std::u16string_view xml, const std::vector<std::string>& localNames,
+                                                  const TFormulaTextRewrite& rewrite);
+
+}  // namespace Vexilo

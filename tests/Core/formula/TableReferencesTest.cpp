@@ -1,0 +1,75 @@
+// Table references inside formula texts as packages store them: which pieces of a text are table
+// references and what each takes, and the renaming of a column inside them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Core/base/Utf.h"
+#include "Core/formula/TableReferences.h"
+
+using namespace Vexilo;
+
+namespace {
+
+// Each reference as "table|rows|first:last@start-end", joined by spaces.
+std::string Found(std::u16string_view text) {
+  std::string out;
+  for (const TTableReference& r : FindTableReferences(text)) {
+    if (!out.empty()) out += ' ';
+    out += ToUtf8(r.Table) + "|" + std::to_string(r.Rows) + "|" + ToUtf8(r.FirstColumn) + ":" + ToUtf8(r.LastColumn) +
+           "@" + std::to_string(r.Start) + "-" + std::to_string(r.End);
+  }
+  return out;
+}
+
+TEST(TableReferences, FindsEachReferenceWithItsRowsAndColumns) {
+  struct TCase {
+    const char16_t* Text;
+    const char* Expected;
+  } cases[] = {
+      {u"SUM(Sales[Amount])", "Sales|0|Amount:Amount@4-17"},
+      {u"Sales[[#This Row],[Amount]]*2", "Sales|16|Amount:Amount@0-27"},
+      {u"Sales[@Amount]+Sales[@[Unit Price]]", "Sales|16|Amount:Amount@0-14 Sales|16|Unit Price:Unit Price@15-35"},
+      {u"COUNTA(Sales[[#Headers],[#Data],[Amount]:[Tax]])", "Sales|6|Amount:Tax@7-47"},
+      {u"ROWS(Sales[#All])+ROWS(Sales[])", "Sales|1|:@5-16 Sales|0|:@23-30"},
+      {u"SUBTOTAL(109,[Sales])", "|0|Sales:Sales@13-20"},                  // in a totals row: no table name
+      {u"SUM(T_1[ [#Totals] , [a'[1']] ])", "T_1|8|a[1]:a[1]@4-31"},    // spaces, escaped brackets
+      {u"T[it''s]&T['#n]", "T|0|it's:it's@0-8 T|0|#n:#n@9-15"},
+      // None: a book index, a quoted sheet, a string, a name qualified by its book.
+      {u"[1]Sheet1!A1+'[2]My Sheet'!B2", ""},
+      {u"\"Sales[Amount]\"&Book.xlsx!Sales[Amount]", ""},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(Found(c.Text), c.Expected) << ToUtf8(c.Text);
+}
+
+TEST(TableReferences, RenamingAColumnRewritesTheReferencesThatNameIt) {
+  struct TCase {
+    const char16_t* Text;
+    bool InTable;
+    const char16_t* NewName;
+    const char16_t* Expected;  // nullptr: the text stays
+  } cases[] = {
+      {u"SUM(Sales[Amount])", false, u"Total", u"SUM(Sales[Total])"},
+      // Names compare without regard to case; other tables and columns stay.
+      {u"sales[[#This Row],[AMOUNT]]*Other[Amount]", false, u"Net", u"sales[[#This Row],[Net]]*Other[Amount]"},
+      {u"SUM(Sales[[Amount]:[Tax]])+Sales[@Tax]", false, u"Sum", u"SUM(Sales[[Sum]:[Tax]])+Sales[@Tax]"},
+      // The characters special inside the brackets are escaped.
+      {u"Sales[Amount]", false, u"Sum [€] #1 'x'", u"Sales[Sum '[€'] '#1 ''x'']"},
+      {u"SUBTOTAL(109,[Amount])", true, u"Sum", u"SUBTOTAL(109,[Sum])"},
+      {u"SUBTOTAL(109,[Amount])", false, u"Sum", nullptr},  // the formula stands outside the table
+      {u"Sales[Tax]+\"Sales[Amount]\"", false, u"Sum", nullptr},
+  };
+  for (const TCase& c : cases) {
+    const std::optional<std::u16string> renamed = RenameTableColumnInFormula(c.Text, u"Sales", c.InTable, u"Amount", c.NewName);
+    if (c.Expected == nullptr) {
+      EXPECT_FALSE(renamed.has_value()) << ToUtf8(c.Text);
+    } else {
+      ASSERT_TRUE(renamed.has_value()) << ToUtf8(c.Text);
+      EXPECT_EQ(ToUtf8(*renamed), ToUtf8(c.Expected));
+      // The renamed text reads back with the new name.
+      EXPECT_FALSE(FindTableReferences(*renamed).empty());
+    }
+  }
+}
+
+}  // namespace

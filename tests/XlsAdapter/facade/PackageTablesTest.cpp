@@ -1,0 +1,286 @@
+// The tables of a package: a value set in a header cell renames the table's column and every table
+// reference that names it, keeping the column names equal to the header texts (openpyxl reads the
+// saved package, the engine opens it again); a .xls save writes each table reference as the range
+// it denotes (xlrd reads the saved results, the engine reopens the file, shows the formulas' texts
+// and calculates the same values).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
+#include "Core/cells/CellValue.h"
+#include "Core/formula/XlsNamedRange.h"
+#include "XlsAdapter/facade/EngineSetup.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/xlsx/XlsxTestSupport.h"
+#include "XlsAdapter/xlsx/XlsxTestUtil.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::RunPython;
+using testing::TTempFolder;
+
+const std::string kTableSheetRNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+std::string SalesTextCell(const std::string& ref, const std::string& text) {
+  return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+std::string SalesNumberCell(const std::string& ref, const std::string& value) {
+  return "<c r=\"" + ref + "\"><v>" + value + "</v></c>";
+}
+std::string SalesFormulaCell(const std::string& ref, const std::string& formula, const std::string& value) {
+  return "<c r=\"" + ref + "\"><f>" + formula + "</f><v>" + value + "</v></c>";
+}
+
+// Sheet "Data" with the table "Sales" over A1:C5 (a header row, three rows of data, a totals row);
+// its column Tax is calculated from Amount. Formulas read the table (E1:E5), a name reads its
+// column, a conditional format and a validation over Amount name it, and sheet "Other" sums it.
+// E6 names a table the workbook lacks. The stored results are Excel's for these cells.
+std::string SalesPackage(const std::string& folder) {
+  const std::string tax = "Sales[[#This Row],[Amount]]*0.2";
+  const std::string data =
+      "<worksheet xmlns=\"" + testing::kMainNs + "\" xmlns:r=\"" + kTableSheetRNs + "\"><sheetData>"
+      "<row r=\"1\">" + SalesTextCell("A1", "Item") + SalesTextCell("B1", "Amount") + SalesTextCell("C1", "Tax") +
+      SalesFormulaCell("E1", "SUM(Sales[Amount])", "60") + "</row>"
+      "<row r=\"2\">" + SalesTextCell("A2", "a") + SalesNumberCell("B2", "10") + SalesFormulaCell("C2", tax, "2") +
+      SalesFormulaCell("E2", "SUM(AmountColumn)", "60") + "</row>"
+      "<row r=\"3\">" + SalesTextCell("A3", "b") + SalesNumberCell("B3", "20") + SalesFormulaCell("C3", tax, "4") +
+      SalesFormulaCell("E3", "ROWS(Sales[#All])*10+COLUMNS(Sales[[#Headers],[Amount]:[Tax]])", "52") + "</row>"
+      "<row r=\"4\">" + SalesTextCell("A4", "c") + SalesNumberCell("B4", "30") + SalesFormulaCell("C4", tax, "6") +
+      SalesFormulaCell("E4", "SUM(Sales[[#Totals],[Tax]])", "12") + "</row>"
+      "<row r=\"5\">" + SalesTextCell("A5", "Total") + SalesFormulaCell("B5", "SUBTOTAL(109,[Amount])", "60") +
+      SalesFormulaCell("C5", "SUBTOTAL(109,[Tax])", "12") + SalesFormulaCell("E5", "SUM(Sales[[Amount]:[Tax]])", "72") + "</row>"
+      "<row r=\"6\">" + SalesFormulaCell("E6", "SUM(Missing[Amount])", "7") + "</row>"
+      "</sheetData>"
+      "<conditionalFormatting sqref=\"B2:B4\"><cfRule type=\"expression\" dxfId=\"0\" priority=\"1\">"
+      "<formula>B2&gt;AVERAGE(Sales[Amount])</formula></cfRule></conditionalFormatting>"
+      "<dataValidations count=\"1\"><dataValidation type=\"custom\" allowBlank=\"1\" sqref=\"B2:B4\">"
+      "<formula1>B2&lt;=MAX(Sales[Amount])*2</formula1></dataValidation></dataValidations>"
+      "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts></worksheet>";
+  const std::string other = "<worksheet xmlns=\"" + testing::kMainNs + "\"><sheetData><row r=\"1\">" +
+                            SalesFormulaCell("A1", "SUM(Sales[Amount])*2", "120") + "</row></sheetData></worksheet>";
+  const std::string table =
+      "<table xmlns=\"" + testing::kMainNs + "\" id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:C5\" "
+      "totalsRowCount=\"1\"><autoFilter ref=\"A1:C4\"/><tableColumns count=\"3\">"
+      "<tableColumn id=\"1\" name=\"Item\" totalsRowLabel=\"Total\"/>"
+      "<tableColumn id=\"2\" name=\"Amount\" totalsRowFunction=\"sum\"/>"
+      "<tableColumn id=\"3\" name=\"Tax\" totalsRowFunction=\"sum\"><calculatedColumnFormula>" + tax +
+      "</calculatedColumnFormula></tableColumn></tableColumns>"
+      "<tableStyleInfo name=\"TableStyleMedium2\" showFirstColumn=\"0\" showLastColumn=\"0\" showRowStripes=\"1\" "
+      "showColumnStripes=\"0\"/></table>";
+  const std::string styles = "<styleSheet xmlns=\"" + testing::kMainNs + "\"><fonts count=\"1\"><font><sz val=\"11\"/>"
+                             "<name val=\"Calibri\"/></font></fonts><fills count=\"2\"><fill><patternFill/></fill>"
+                             "<fill><patternFill patternType=\"gray125\"/></fill></fills><borders count=\"1\"><border/>"
+                             "</borders><cellXfs count=\"1\"><xf/></cellXfs><dxfs count=\"1\"><dxf><font><b/></font>"
+                             "</dxf></dxfs></styleSheet>";
+  const std::string contentTypes =
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Override PartName=\"/xl/workbook.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+      "<Override PartName=\"/xl/styles.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+      "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+      "<Override PartName=\"/xl/worksheets/sheet2.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+      "<Override PartName=\"/xl/tables/table1.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml\"/></Types>";
+  const TBytes bytes = testing::ZipOf({
+      {"[Content_Types].xml", contentTypes},
+      {"_rels/.rels", "<Relationships xmlns=\"" + testing::kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" + testing::kRelTypes +
+                          "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml", "<workbook xmlns=\"" + testing::kMainNs + "\" xmlns:r=\"" + kTableSheetRNs +
+                              "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>"
+                              "<sheet name=\"Other\" sheetId=\"2\" r:id=\"rId2\"/></sheets><definedNames>"
+                              "<definedName name=\"AmountColumn\">Sales[Amount]</definedName></definedNames></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"" + testing::kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" + testing::kRelTypes +
+           "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + testing::kRelTypes +
+           "worksheet\" Target=\"worksheets/sheet2.xml\"/><Relationship Id=\"rId3\" Type=\"" + testing::kRelTypes +
+           "styles\" Target=\"styles.xml\"/></Relationships>"},
+      {"xl/styles.xml", styles},
+      {"xl/worksheets/sheet1.xml", data},
+      {"xl/worksheets/sheet2.xml", other},
+      {"xl/worksheets/_rels/sheet1.xml.rels", "<Relationships xmlns=\"" + testing::kRelsNs + "\"><Relationship Id=\"rId1\" "
+                                                  "Type=\"" + testing::kRelTypes + "table\" Target=\"../tables/table1.xml\"/>"
+                                                  "</Relationships>"},
+      {"xl/tables/table1.xml", table},
+  });
+  const std::string path = folder + "/sales.xlsx";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
+// What openpyxl reads of the saved package: the table's column names and header cells, the
+// calculated column's formula, the formulas and the name, conditional format and validation.
+const char* const kSalesPackageReader =
+    "import openpyxl\n"
+    "book = openpyxl.load_workbook(sys.argv[1])\n"
+    "s = book['Data']\n"
+    "t = s.tables['Sales']\n"
+    "print([c.name for c in t.tableColumns], [s.cell(1, c).value for c in range(1, 4)])\n"
+    "print(t.tableColumns[2].calculatedColumnFormula.attr_text)\n"
+    "for a in ('C2', 'B5', 'E1', 'E3', 'E5'):\n"
+    "    print(a, s[a].value)\n"
+    "print(book['Other']['A1'].value, book.defined_names['AmountColumn'].attr_text)\n"
+    "print([r.formula for cf in s.conditional_formatting for r in cf.rules], "
+    "[v.formula1 for v in s.data_validations.dataValidation])\n";
+
+class PackageTables : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitializeEngine(); }
+  TTempFolder folder_;
+};
+
+TEST_F(PackageTables, AHeaderCellRenamesItsColumnAndEveryReferenceToIt) {
+  const std::string source = SalesPackage(folder_.File(""));
+  TXlsFile book(true);
+  book.Open(FromUtf8(source));
+  book.SetCellValue(1, 2, TCellValue::CreateString(u"Net [€]"), -1);
+  const std::string saved = folder_.File("renamed.xlsx");
+  book.Save(FromUtf8(saved));
+  EXPECT_EQ(Testing::PackageProblems(saved), "");
+  // The brackets in the name are escaped inside the references.
+  EXPECT_EQ(RunPython(saved, kSalesPackageReader),
+            "['Item', 'Net [€]', 'Tax'] ['Item', 'Net [€]', 'Tax']\n"
+            "Sales[[#This Row],[Net '[€']]]*0.2\n"
+            "C2 =Sales[[#This Row],[Net '[€']]]*0.2\n"
+            "B5 =SUBTOTAL(109,[Net '[€']])\n"
+            "E1 =SUM(Sales[Net '[€']])\n"
+            "E3 =ROWS(Sales[#All])*10+COLUMNS(Sales[[#Headers],[Net '[€']]:[Tax]])\n"
+            "E5 =SUM(Sales[[Net '[€']]:[Tax]])\n"
+            "=SUM(Sales[Net '[€']])*2 Sales[Net '[€']]\n"
+            "[[\"B2>AVERAGE(Sales[Net '[€']])\"]] [\"B2<=MAX(Sales[Net '[€']])*2\"]\n");
+  // The engine reads the package back with the new texts and results.
+  TXlsFile reopened(true);
+  reopened.Open(FromUtf8(saved));
+  int32_t xf = 0;
+  EXPECT_EQ(reopened.GetCellValue(1, 5, xf).AsFormula().Text, u"=SUM(Sales[Net '[€']])");
+  EXPECT_EQ(reopened.GetCellValue(1, 5, xf).Result, TSingleFormulaValue::CreateNumber(60));
+}
+
+// Names stay unique within the table without regard to case; a number header becomes its text; an
+// empty header is named as Excel names a cleared one; the header cell holds the name as its text.
+TEST_F(PackageTables, HeaderNamesStayUniqueAndNonEmpty) {
+  struct TCase {
+    const char* Name;
+    TCellValue Value;
+    const char* Columns;  // openpyxl: the column names, then the header cells
+    const char* Sum;      // E1's formula
+  } cases[] = {
+      {"another column's name in other case", TCellValue::CreateString(u"TAX"),
+       "['Item', 'TAX2', 'Tax'] ['Item', 'TAX2', 'Tax']", "=SUM(Sales[TAX2])"},
+      {"a number", TCellValue::CreateNumber(2024), "['Item', '2024', 'Tax'] ['Item', '2024', 'Tax']", "=SUM(Sales[2024])"},
+      {"cleared", TCellValue(), "['Item', 'Column1', 'Tax'] ['Item', 'Column1', 'Tax']", "=SUM(Sales[Column1])"},
+      {"its own name in other case", TCellValue::CreateString(u"AMOUNT"),
+       "['Item', 'AMOUNT', 'Tax'] ['Item', 'AMOUNT', 'Tax']", "=SUM(Sales[AMOUNT])"},
+  };
+  const std::string source = SalesPackage(folder_.File(""));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsFile book(true);
+    book.Open(FromUtf8(source));
+    book.SetCellValue(1, 2, c.Value, -1);
+    const std::string saved = folder_.File("named.xlsx");
+    book.Save(FromUtf8(saved));
+    EXPECT_EQ(RunPython(saved, "import openpyxl\n"
+                               "s = openpyxl.load_workbook(sys.argv[1])['Data']\n"
+                               "t = s.tables['Sales']\n"
+                               "print([c.name for c in t.tableColumns], [s.cell(1, c).value for c in range(1, 4)])\n"
+                               "print(s['E1'].value)"),
+              std::string(c.Columns) + "\n" + c.Sum + "\n");
+    TXlsFile reopened(true);
+    reopened.Open(FromUtf8(saved));
+    int32_t xf = 0;
+    EXPECT_EQ(ToUtf8(reopened.GetCellValue(1, 5, xf).AsFormula().Text), c.Sum);
+  }
+}
+
+// A cell outside the header row, or a header of a sheet without the table, renames nothing.
+TEST_F(PackageTables, OtherCellsLeaveTheColumnNames) {
+  const std::string source = SalesPackage(folder_.File(""));
+  TXlsFile book(true);
+  book.Open(FromUtf8(source));
+  book.SetCellValue(2, 2, TCellValue::CreateString(u"Amount2"), -1);
+  book.SetCellValue(1, 4, TCellValue::CreateString(u"Beside"), -1);
+  book.SetActiveSheet(2);
+  book.SetCellValue(1, 2, TCellValue::CreateString(u"Other"), -1);
+  const std::string saved = folder_.File("unchanged.xlsx");
+  book.Save(FromUtf8(saved));
+  EXPECT_EQ(RunPython(saved, "import openpyxl\n"
+                             "s = openpyxl.load_workbook(sys.argv[1])['Data']\n"
+                             "print([c.name for c in s.tables['Sales'].tableColumns], s['E1'].value)"),
+            "['Item', 'Amount', 'Tax'] =SUM(Sales[Amount])\n");
+}
+
+TEST_F(PackageTables, AnXlsSaveWritesTheRangesTheReferencesDenote) {
+  const std::string source = SalesPackage(folder_.File(""));
+  TXlsFile book(true);
+  book.Open(FromUtf8(source));
+  const std::string saved = folder_.File("ranges.xls");
+  std::vector<std::string> reports = testing::ReportsDuring([&] { book.Save(FromUtf8(saved)); },
+                                                            [](const TVexiloErrorInfo& info) {
+                                                              const auto* r = dynamic_cast<const TXlsFormulaTokensReplaced*>(&info);
+                                                              return r ? ToUtf8(r->Where) : std::string();
+                                                            });
+  std::erase(reports, std::string());
+  // Only the formula naming a table the workbook lacks is written as #N/A; the conditional format
+  // and the validation hold no formula a binary file takes with a table reference.
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_NE(reports[0].find("E6"), std::string::npos) << reports[0];
+
+  // xlrd reads the results the formulas had.
+  EXPECT_EQ(RunPython(saved, "b = xlrd.open_workbook(sys.argv[1])\n"
+                             "s = b.sheet_by_name('Data')\n"
+                             "print(*[s.cell_value(r, c) for r, c in ((1, 2), (2, 2), (3, 2), (4, 1), (4, 2))])\n"
+                             "print(*[s.cell_value(r, 4) for r in range(6)], b.sheet_by_name('Other').cell_value(0, 0))"),
+            "2.0 4.0 6.0 60.0 12.0\n60.0 60.0 52.0 12.0 72.0 7.0 120.0\n");
+
+  // The engine opens the file: the formulas hold the ranges and calculate the same values.
+  TXlsFile binary(true);
+  binary.Open(FromUtf8(saved));
+  struct TExpected {
+    int32_t Sheet, Row, Col;
+    const char16_t* Text;
+    double Value;
+  } cells[] = {
+      {1, 2, 3, u"=$B2*0.2", 2},
+      {1, 4, 3, u"=$B4*0.2", 6},
+      {1, 5, 2, u"=SUBTOTAL(109,$B$2:$B$4)", 60},
+      {1, 1, 5, u"=SUM($B$2:$B$4)", 60},
+      {1, 2, 5, u"=SUM(AmountColumn)", 60},
+      {1, 3, 5, u"=ROWS($A$1:$C$5)*10+COLUMNS($B$1:$C$1)", 52},
+      {1, 4, 5, u"=SUM($C$5)", 12},
+      {1, 5, 5, u"=SUM($B$2:$C$4)", 72},
+      {2, 1, 1, u"=SUM(Data!$B$2:$B$4)*2", 120},
+  };
+  binary.RecalcForced();
+  for (const TExpected& c : cells) {
+    SCOPED_TRACE(ToUtf8(c.Text));
+    binary.SetActiveSheet(c.Sheet);
+    int32_t xf = 0;
+    const TCellValue value = binary.GetCellValue(c.Row, c.Col, xf);
+    EXPECT_EQ(value.AsFormula().Text, c.Text);
+    EXPECT_EQ(value.Result, TSingleFormulaValue::CreateNumber(c.Value));
+  }
+  EXPECT_EQ(ToUtf8(binary.GetNamedRangeByName(u"AmountColumn", 0).RangeFormula), "Data!$B$2:$B$4");
+
+  // The workbook keeps its table references: a package saved after the .xls has them.
+  const std::string package = folder_.File("after.xlsx");
+  book.Save(FromUtf8(package));
+  EXPECT_EQ(RunPython(package, "import openpyxl\n"
+                               "b = openpyxl.load_workbook(sys.argv[1])\n"
+                               "print(b['Data']['C2'].value, b['Data']['E1'].value, b.defined_names['AmountColumn'].attr_text)"),
+            "=Sales[[#This Row],[Amount]]*0.2 =SUM(Sales[Amount]) Sales[Amount]\n");
+}
+
+}  // namespace
+}  // namespace Vexilo
