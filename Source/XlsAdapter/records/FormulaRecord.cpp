@@ -578,8 +578,10 @@ void TFormulaRecord::CalculateFormula(TCalcState& calcState) {
   if (calcState.Recalc != nullptr && calcState.Recalc->Abandoned()) return;
   // A formula that calls a function the engine cannot evaluate keeps the result it was saved with,
   // so that recalculating (and saving) a workbook loses no value and its dependents calculate from
-  // it; without a stored result it shows what the evaluation gave (#NAME? for an unknown function).
-  if (!IsCalculated() && !(unknownResult && storedResult_)) StoreResult(result);
+  // it; without a stored result (none saved, or a file whose writer did not calculate) it shows what
+  // the evaluation gave (#N/A for a function without evaluation, #NAME? for an unknown name), never
+  // the 0 of an empty result.
+  if (!IsCalculated() && !(unknownResult && storedResult_ && !noResult_)) StoreResult(result);
   if (!calcState.CircularReference) SetCalcFlags(CalcFlags() | kCalculated);
 }
 

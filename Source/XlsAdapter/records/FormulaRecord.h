@@ -125,9 +125,10 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   static bool IsFollowingRecord(int32_t id) { return id == 0x0221 || id == 0x04BC || id == 0x0236; }
   void AddFollowingRecord(const TxBaseRecord& record, INameRecordList* names = nullptr);
   // Replaces the cached result with one a file stored: number, date-time, text, boolean and error
-  // are kept; empty and missing become 0; any other kind #N/A. The formula keeps it through
+  // are kept; empty and missing become 0; any other kind #N/A. The formula keeps a value through
   // recalculations while its evaluation calls a function the engine cannot evaluate (a workbook's
-  // macro function, an add-in), until the engine calculates a result of its own.
+  // macro function, an add-in), until the engine calculates a result of its own; an empty one (no
+  // result saved) is not kept.
   void SetCachedValue(TSingleFormulaValue value);
   // No result was read or calculated: the file's writer did not calculate the formula.
   bool LacksResult() const { return noResult_; }

@@ -1,6 +1,7 @@
 #include "XlsAdapter/workbook/ExternalReferenceRecords.h"
 
 #include <algorithm>
+#include <span>
 
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellAddress.h"
@@ -138,14 +139,6 @@ size_t NameFormulaOffset(const TExternNameRecord& name) {
   return offset <= data.size() ? offset : 0;
 }
 
-std::u16string CellText(uint16_t row, uint16_t colWord) {
-  std::u16string text = (colWord & kColRelative) ? u"" : u"$";
-  text += ColumnLetters((colWord & 0x3FFF) + 1);
-  text += (colWord & kRowRelative) ? u"" : u"$";
-  for (char c : std::to_string(int32_t(row) + 1)) text += char16_t(c);
-  return text;
-}
-
 // One corner of a reference: "$A$1" or "A1" (the rows and columns a binary file holds); false else.
 bool ParseCorner(std::u16string_view text, uint16_t& row, uint16_t& colWord) {
   int32_t p = 0, col = 0, r = 0;
@@ -190,32 +183,74 @@ TBytes RefersToTokens(std::u16string_view text, const TSupBookRecord& book) {
   return tokens;
 }
 
+enum class TNameReference { None, Invalid, Valid };
+
+// Reads the name's formula when it is a single ptgRef3d or ptgArea3d over the book's sheets.
+TNameReference ReadNameReference(std::span<const uint8_t> tokens, const TSupBookRecord& book, TExternNameArea& area) {
+  const uint8_t ptg = uint8_t(tokens[0] & 0x1F);
+  const bool ref = (ptg == kPtgRef3d || ptg == kPtgRefErr3d) && tokens.size() == kRefSize;
+  const bool isArea = (ptg == kPtgArea3d || ptg == kPtgAreaErr3d) && tokens.size() == kAreaSize;
+  if ((tokens[0] & 0x60) == 0 || (!ref && !isArea)) return TNameReference::None;
+  const auto word = [&](size_t at) { return uint16_t(tokens[at] | (tokens[at + 1] << 8)); };
+  area.FirstSheet = word(1), area.LastSheet = word(3);
+  if (ptg == kPtgRefErr3d || ptg == kPtgAreaErr3d || area.FirstSheet >= book.GetSheetCount() ||
+      area.LastSheet >= book.GetSheetCount())
+    return TNameReference::Invalid;
+  area.IsArea = isArea;
+  const uint16_t row1 = word(5), row2 = isArea ? word(7) : row1;
+  const uint16_t col1 = isArea ? word(9) : word(7), col2 = isArea ? word(11) : col1;
+  area.FirstRow = row1, area.LastRow = row2;
+  area.FirstCol = col1 & 0x3FFF, area.LastCol = col2 & 0x3FFF;
+  area.FirstRowAbsolute = (col1 & kRowRelative) == 0, area.FirstColAbsolute = (col1 & kColRelative) == 0;
+  area.LastRowAbsolute = (col2 & kRowRelative) == 0, area.LastColAbsolute = (col2 & kColRelative) == 0;
+  return TNameReference::Valid;
+}
+
+std::u16string CellText(int32_t row, int32_t col, bool rowAbsolute, bool colAbsolute) {
+  std::u16string text = colAbsolute ? u"$" : u"";
+  text += ColumnLetters(col + 1);
+  text += rowAbsolute ? u"$" : u"";
+  for (char c : std::to_string(row + 1)) text += char16_t(c);
+  return text;
+}
+
+// The tokens of the name's formula; empty without one.
+std::span<const uint8_t> NameFormulaTokens(const TExternNameRecord& name) {
+  const TBytes& data = name.Data;
+  const size_t offset = NameFormulaOffset(name);
+  if (offset == 0 || offset + 2 > data.size()) return {};
+  const size_t size = GetUInt16At(data, offset);
+  if (offset + 2 + size > data.size()) return {};
+  return std::span<const uint8_t>(data.data() + offset + 2, size);
+}
+
 }  // namespace
 
 std::u16string TExternNameRecord::RefersToText(const TSupBookRecord& book) const {
   if (!XlsxRefersTo.empty()) return XlsxRefersTo;
-  const size_t offset = NameFormulaOffset(*this);
-  if (offset == 0 || offset + 2 > Data.size()) return {};
-  const size_t size = GetUInt16At(Data, offset);
-  if (offset + 2 + size > Data.size() || size == 0) return {};
-  const std::span<const uint8_t> tokens(Data.data() + offset + 2, size);
-  const uint8_t ptg = uint8_t(tokens[0] & 0x1F);
-  if (tokens[0] == kPtgErr && size == 2) {
+  const std::span<const uint8_t> tokens = NameFormulaTokens(*this);
+  if (tokens.empty()) return {};
+  if (tokens[0] == kPtgErr && tokens.size() == 2) {
     const std::u16string error = ErrorCodeText(tokens[1]);
     return error.empty() ? std::u16string() : u"=" + error;
   }
-  const bool ref = (ptg == kPtgRef3d || ptg == kPtgRefErr3d) && size == kRefSize;
-  const bool area = (ptg == kPtgArea3d || ptg == kPtgAreaErr3d) && size == kAreaSize;
-  if ((tokens[0] & 0x60) == 0 || (!ref && !area)) return {};
-  const auto word = [&](size_t at) { return uint16_t(tokens[at] | (tokens[at + 1] << 8)); };
-  const int32_t first = word(1), last = word(3);
-  if (ptg == kPtgRefErr3d || ptg == kPtgAreaErr3d || first >= book.GetSheetCount() || last >= book.GetSheetCount())
-    return u"=#REF!";
-  std::u16string sheets = book.GetSheetName(first, nullptr);
-  if (last != first) sheets += u":" + book.GetSheetName(last, nullptr);
+  TExternNameArea area;
+  switch (ReadNameReference(tokens, book, area)) {
+    case TNameReference::None: return {};
+    case TNameReference::Invalid: return u"=#REF!";
+    case TNameReference::Valid: break;
+  }
+  std::u16string sheets = book.GetSheetName(area.FirstSheet, nullptr);
+  if (area.LastSheet != area.FirstSheet) sheets += u":" + book.GetSheetName(area.LastSheet, nullptr);
   std::u16string text = u"=" + QuoteSheetNameIfNeeded(sheets) + u"!";
-  if (ref) return text + CellText(word(5), word(7));
-  return text + CellText(word(5), word(9)) + u":" + CellText(word(7), word(11));
+  text += CellText(area.FirstRow, area.FirstCol, area.FirstRowAbsolute, area.FirstColAbsolute);
+  if (!area.IsArea) return text;
+  return text + u":" + CellText(area.LastRow, area.LastCol, area.LastRowAbsolute, area.LastColAbsolute);
+}
+
+bool TExternNameRecord::BookArea(const TSupBookRecord& book, TExternNameArea& area) const {
+  const std::span<const uint8_t> tokens = NameFormulaTokens(*this);
+  return !tokens.empty() && ReadNameReference(tokens, book, area) == TNameReference::Valid;
 }
 
 void TExternNameRecord::SetFormulaOfRefersTo(std::u16string_view refersTo, const TSupBookRecord& book) {

@@ -37,6 +37,22 @@ std::u16string EncodeVirtualPath(std::u16string_view path);
 // The text after the leading 0x0001.
 std::u16string DecodeVirtualPath(std::u16string_view encoded);
 
+// A cell or an area on sheets of an external book, as the formula of a name of that book holds it:
+// 0-based sheets of the book, rows and columns; a part marked relative keeps its stored number.
+struct TExternNameArea {
+  int32_t FirstSheet = 0;
+  int32_t LastSheet = 0;
+  int32_t FirstRow = 0;
+  int32_t FirstCol = 0;
+  int32_t LastRow = 0;
+  int32_t LastCol = 0;
+  bool FirstRowAbsolute = true;
+  bool FirstColAbsolute = true;
+  bool LastRowAbsolute = true;
+  bool LastColAbsolute = true;
+  bool IsArea = false;  // false: one cell (the last corner is the first)
+};
+
 class TExternNameRecord final : public TxBaseRecord {
  public:
   TExternNameRecord(int32_t id, TBytes data) : TxBaseRecord(id, std::move(data)) {}
@@ -56,6 +72,9 @@ class TExternNameRecord final : public TxBaseRecord {
   // one, else the text of the formula the record holds (a cell or an area on sheets of the book, or
   // an error value); empty for a record without such a formula.
   std::u16string RefersToText(const TSupBookRecord& book) const;
+  // What the name refers to when its formula is one cell or one area on sheets of the book; false
+  // for any other formula (a constant, an invalid reference, none).
+  bool BookArea(const TSupBookRecord& book, TExternNameArea& area) const;
   // Gives a name of a book the formula a binary file holds for a refersTo text: a cell or an area on
   // one sheet of the book, the sheets stored as the book's sheet numbers; #REF! for any other text,
   // as a name it cannot express. An empty text, or a record of a DDE or OLE item, keeps its body.

@@ -125,16 +125,26 @@ int64_t XlsxInteger(std::string_view text) {
   return value;
 }
 
-int32_t XlsxErrorCode(std::string_view text) {
+int32_t XlsxErrorCode(std::string_view text, bool& exact) {
   struct TErrorText {
     std::string_view Text;
     int32_t Code;
   };
   static constexpr TErrorText kErrors[] = {{"#NULL!", 0}, {"#DIV/0!", 7}, {"#VALUE!", 15}, {"#REF!", 23},
                                            {"#NAME?", 29}, {"#NUM!", 36},  {"#N/A", 42}};
+  // The errors of newer programs, by what they mean: a result that has no room or a field that
+  // is not there is a reference that cannot be made (#REF!); a calculation that cannot take its
+  // values is #VALUE!; a value that is not (yet, or not here) available is #N/A.
+  static constexpr TErrorText kNewerErrors[] = {
+      {"#SPILL!", 23},   {"#FIELD!", 23},        {"#CALC!", 15},    {"#PYTHON!", 15}, {"#GETTING_DATA", 42},
+      {"#BLOCKED!", 42}, {"#UNKNOWN!", 42}, {"#CONNECT!", 42}, {"#BUSY!", 42}};
+  exact = true;
   for (const TErrorText& e : kErrors)
     if (e.Text == text) return e.Code;
-  RaiseCoreError(VxlErr::InvalidErrorCode, {FromUtf8(text)});
+  exact = false;
+  for (const TErrorText& e : kNewerErrors)
+    if (e.Text == text) return e.Code;
+  return 42;
 }
 
 double XlsxDateTimeSerial(std::string_view text, bool dates1904) {

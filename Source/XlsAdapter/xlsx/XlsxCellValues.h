@@ -23,8 +23,11 @@ bool XlsxBoolean(std::string_view text);
 double XlsxNumber(std::string_view text);
 // A whole number in 64 bits; the conversion error otherwise.
 int64_t XlsxInteger(std::string_view text);
-// One of the seven error texts ("#NULL!" 0 ... "#N/A" 42); VxlErr 92 with the text otherwise.
-int32_t XlsxErrorCode(std::string_view text);
+// One of the seven error texts ("#NULL!" 0 ... "#N/A" 42) as its code, with exact set. Any other
+// text is an error the engine does not have (newer programs write #SPILL!, #CALC!, #GETTING_DATA,
+// ...): it gives the nearest of the seven (XlsxCellValues.cpp lists them), #N/A for a text it does
+// not know at all, with exact cleared.
+int32_t XlsxErrorCode(std::string_view text, bool& exact);
 // An ISO 8601 date-time ("2024-03-01", "2024-03-01T10:30:00.5", "T10:30", a trailing "Z") as a
 // serial of the workbook's date system; the conversion error for text that is no date-time.
 double XlsxDateTimeSerial(std::string_view text, bool dates1904);

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
@@ -12,6 +15,9 @@
 #include "Core/cells/VxlFormat.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/ErrorCodes.h"
+#include "Core/formula/FormulaParser.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
+#include "Core/formula/tokens/Ref3dToken.h"
 #include "Core/streams/ByteHelpers.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/text/StringUtils.h"
@@ -216,16 +222,43 @@ TCellValue CellValueOf(const TCachedCell& cell) {
   return TCellValue();
 }
 
-// The book's sheets are 1-based here, as formulas count them; its rows and columns too.
+// The formula of a name of the book that refers to a cell or an area on its sheets: one reference
+// whose EXTERNSHEET index is the index of its sheets in `sheetRanges`, which the book answers for.
+TParsedTokenList NameFormula(const TExternNameArea& area, std::vector<std::pair<int32_t, int32_t>>& sheetRanges) {
+  constexpr int32_t kRef3d = 0x3A, kArea3d = 0x3B;  // reference class
+  const int32_t externSheet = int32_t(sheetRanges.size());
+  sheetRanges.emplace_back(area.FirstSheet, area.LastSheet);
+  std::vector<TTokenPtr> tokens;
+  if (area.IsArea) {
+    const TAreaBounds bounds{area.FirstRow,         area.FirstCol,         area.LastRow,         area.LastCol,
+                             area.FirstRowAbsolute, area.FirstColAbsolute, area.LastRowAbsolute, area.LastColAbsolute};
+    tokens.push_back(TTokenPtr(new TArea3dToken(kArea3d, externSheet, bounds)));
+  } else {
+    tokens.push_back(TTokenPtr(new TRef3dToken(kRef3d, externSheet, area.FirstRow, area.FirstCol,
+                                               area.FirstRowAbsolute, area.FirstColAbsolute)));
+  }
+  return TParsedTokenList(std::move(tokens));
+}
+
+// The book's sheets are 1-based here, as formulas count them; its rows and columns too. Its names
+// are the SUPBOOK's EXTERNNAMEs by their 1-based position: those that refer to a cell or an area of
+// the book have a formula over these cells, the others none.
 class TCachedLinkedBook final : public IEvaluationWorkbook {
  public:
-  TCachedLinkedBook(std::vector<std::u16string> sheetNames, const TBookCells& book, bool dates1904)
-      : names_(std::move(sheetNames)), sheets_(names_.size()), dates1904_(dates1904) {
+  TCachedLinkedBook(const TSupBookRecord& supBook, const TBookCells& book, bool dates1904)
+      : sheets_(size_t(std::max(supBook.GetSheetCount(), 0))), dates1904_(dates1904) {
+    for (int32_t sheet = 0; sheet < supBook.GetSheetCount(); ++sheet)
+      names_.push_back(supBook.GetSheetName(sheet, nullptr));
     for (const auto& [sheet, cells] : book) {
       if (sheet < 0 || size_t(sheet) >= sheets_.size()) continue;
       TRows& rows = sheets_[size_t(sheet)];
       for (const auto& [at, cell] : cells)
         if (cell.Kind != TCachedKind::Nil) rows[at.first + 1].push_back({at.second + 1, CellValueOf(cell)});
+    }
+    for (int32_t i = 0; i < supBook.ExternNames.Count(); ++i) {
+      TExternNameArea area;
+      definedNames_.push_back(supBook.ExternNames[i]->BookArea(supBook, area) ? NameFormula(area, sheetRanges_)
+                                                                               : TParsedTokenList());
     }
   }
 
@@ -268,7 +301,15 @@ class TCachedLinkedBook final : public IEvaluationWorkbook {
     if (raiseIfMissing) RaiseCoreError(VxlErr::SheetNotFound, {name});
     return -1;
   }
-  bool GetExternSheetInfo(int32_t, int32_t&, std::u16string&, bool&, int32_t&) const override { return false; }
+  // The sheets of a name's reference (0-based), in this book.
+  bool GetExternSheetInfo(int32_t externSheet, int32_t& firstSheet, std::u16string& fileName, bool& isExternal,
+                          int32_t& lastSheet) const override {
+    if (externSheet < 0 || size_t(externSheet) >= sheetRanges_.size()) return false;
+    std::tie(firstSheet, lastSheet) = sheetRanges_[size_t(externSheet)];
+    fileName.clear();
+    isExternal = false;
+    return true;
+  }
   IEvaluationWorkbook* GetLinkedFile(std::u16string_view) const override { return nullptr; }
 
   // The cache holds values alone: every cell shows the General format of a standard column.
@@ -277,9 +318,11 @@ class TCachedLinkedBook final : public IEvaluationWorkbook {
   int32_t GetColWidthOnSheet(int32_t, int32_t, bool) const override { return kStandardColumnWidth; }
 
   int32_t FindNamedRange(std::u16string_view, int32_t) const override { return -1; }
-  TParsedTokenList* GetNamedRangeTokens(int32_t, std::u16string&, bool& missing, bool& isFunction) override {
-    missing = true, isFunction = false;
-    return nullptr;
+  TParsedTokenList* GetNamedRangeTokens(int32_t nameIndex, std::u16string&, bool& missing, bool& isFunction) override {
+    missing = nameIndex < 1 || size_t(nameIndex) > definedNames_.size();
+    isFunction = false;
+    if (missing || definedNames_[size_t(nameIndex - 1)].IsEmpty()) return nullptr;
+    return &definedNames_[size_t(nameIndex - 1)];
   }
   TParsedTokenList* GetNamedRangeTokensByRef(int32_t, int32_t, bool& missing, bool& isFunction, int32_t& sheetScope,
                                              std::u16string&, std::u16string&) override {
@@ -313,6 +356,8 @@ class TCachedLinkedBook final : public IEvaluationWorkbook {
 
   std::vector<std::u16string> names_;
   std::vector<TRows> sheets_;
+  std::vector<TParsedTokenList> definedNames_;  // by EXTERNNAME; empty for a name without a cell or area
+  std::vector<std::pair<int32_t, int32_t>> sheetRanges_;  // the first and last sheet of each name's reference
   bool dates1904_;
 };
 
@@ -322,9 +367,7 @@ std::unique_ptr<IEvaluationWorkbook> CachedLinkedBook(const TSupBookRecord& book
   TBookCells cells = CellsOfRecords(book.CachedValues);
   for (const std::u16string& xml : book.XlsxCachedValues) ReadSheetDataSet(xml, cells);
   if (cells.empty()) return nullptr;
-  std::vector<std::u16string> names;
-  for (int32_t sheet = 0; sheet < book.GetSheetCount(); ++sheet) names.push_back(book.GetSheetName(sheet, nullptr));
-  return std::make_unique<TCachedLinkedBook>(std::move(names), cells, dates1904);
+  return std::make_unique<TCachedLinkedBook>(book, cells, dates1904);
 }
 
 void WriteSheetDataSetOfCache(TOpenXmlWriter& writer, const TMiscRecordList& cache) {

@@ -25,8 +25,10 @@ void WriteSheetDataSetOfCache(TOpenXmlWriter& writer, const TMiscRecordList& cac
 
 // The cached values of another workbook (its SUPBOOK's, in either form) as a workbook that formulas
 // read while that book is not open: its sheets are the SUPBOOK's sheets, each cell its cached value,
-// and a cell the cache lacks is empty, as the spreadsheet programs read it. It has no names, no
-// formats and no links of its own. nullptr when the SUPBOOK caches no sheet.
+// and a cell the cache lacks is empty, as the spreadsheet programs read it. Its names are the
+// SUPBOOK's EXTERNNAMEs by position, those defined as a cell or an area of the book evaluating over
+// the cached cells. It has no formats and no links of its own. nullptr when the SUPBOOK caches no
+// sheet.
 std::unique_ptr<IEvaluationWorkbook> CachedLinkedBook(const TSupBookRecord& book, bool dates1904);
 
 // Cells of one sheet of the book that a binary file cannot hold: outside its 256 columns and 65,536

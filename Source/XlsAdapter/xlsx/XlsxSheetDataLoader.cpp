@@ -12,7 +12,9 @@
 
 #include "Core/base/EngineLimits.h"
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
+#include "Core/errors/ErrorCodes.h"
 #include "Core/cells/SingleFormulaValue.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/tokens/BinaryTokens.h"
@@ -39,6 +41,12 @@ namespace Vexilo {
 namespace {
 
 [[noreturn]] void RaiseInvalidFile() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
+
+// A cell (0-based) as a report names it: "R2C3 of sheet 1".
+std::u16string CellName(int32_t sheet, int32_t row, int32_t col) {
+  return u"R" + FromUtf8(std::to_string(row + 1)) + u"C" + FromUtf8(std::to_string(col + 1)) + u" of sheet " +
+         FromUtf8(std::to_string(sheet));
+}
 
 int64_t CellKey(int32_t row, int32_t col) { return (int64_t(row) << 14) | col; }
 
@@ -502,7 +510,7 @@ void TXlsxSheetDataLoader::PlaceValueCell(int32_t row, int32_t col, int32_t xf, 
       cells_.LoadCell(row, TCell::MakeBoolErr(col, xf, false, XlsxBoolean(utf8) ? 1 : 0));
       return;
     case TCellType::Error:
-      cells_.LoadCell(row, TCell::MakeBoolErr(col, xf, true, uint8_t(XlsxErrorCode(utf8))));
+      cells_.LoadCell(row, TCell::MakeBoolErr(col, xf, true, uint8_t(CellErrorCode(row, col, utf8))));
       return;
     case TCellType::Date:
       cells_.LoadCell(row, TCell::MakeNumber(col, xf, XlsxDateTimeSerial(utf8, context_.Dates1904)));
@@ -533,14 +541,25 @@ void TXlsxSheetDataLoader::SetCachedValue(TFormulaRecord& formula, TCellType typ
       formula.SetCachedValue(TSingleFormulaValue::CreateBoolean(XlsxBoolean(value.Utf8())));
       return;
     case TCellType::Error:
-      formula.SetCachedValue(TSingleFormulaValue::CreateError(XlsxErrorCode(value.Utf8())));
+      formula.SetCachedValue(TSingleFormulaValue::CreateError(CellErrorCode(formula.Row(), formula.Col(), value.Utf8())));
       return;
     case TCellType::Str:
       formula.SetCachedValue(TSingleFormulaValue::CreateString(value.TakeWide()));
       return;
+    case TCellType::SharedString: {
+      // Some writers (gnumeric) cache a text result as a shared string: it is read as that text, as
+      // the other programs read it, and a recalculation replaces it as any result.
+      const std::string index = value.Utf8();
+      std::u16string text = SharedStringText(index);
+      ReportValueMended(u"The result of the formula in " + CellName(context_.SheetIndex, formula.Row(), formula.Col()) +
+                            u" is stored as shared string " + FromUtf8(index) + u"; it was read as the text \"" +
+                            text + u"\".",
+                        FromUtf8(index));
+      formula.SetCachedValue(TSingleFormulaValue::CreateString(std::move(text)));
+      return;
+    }
     case TCellType::InlineString:
-    case TCellType::SharedString:
-      RaiseInvalidFile();  // a formula caches no shared or inline string
+      RaiseInvalidFile();  // read before: an inline string result is its text
     case TCellType::Date:
     case TCellType::Number:
       formula.SetCachedValue(TSingleFormulaValue::CreateNumber(XlsxNumber(value.Utf8())));
@@ -746,6 +765,23 @@ TSSTEntry* TXlsxSheetDataLoader::SharedString(const std::string& indexText) {
   return entry;
 }
 
+std::u16string TXlsxSheetDataLoader::SharedStringText(const std::string& indexText) {
+  TSSTEntry* entry = SharedString(indexText);
+  entry->DecRef();
+  return entry->Text();
+}
+
+int32_t TXlsxSheetDataLoader::CellErrorCode(int32_t row, int32_t col, const std::string& text) const {
+  bool exact = true;
+  const int32_t code = XlsxErrorCode(text, exact);
+  if (!exact) {
+    ReportValueMended(u"The error " + FromUtf8(text) + u" in " + CellName(context_.SheetIndex, row, col) +
+                          u" is none this program has; it was read as " + ErrorCodeText(code) + u".",
+                      FromUtf8(text));
+  }
+  return code;
+}
+
 // A value cell inside an array formula or data table already placed: its value becomes the
 // formula's cached result and its format the cell's.
 bool TXlsxSheetDataLoader::TakeCoveredCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
@@ -756,9 +792,7 @@ bool TXlsxSheetDataLoader::TakeCoveredCell(int32_t row, int32_t col, int32_t xf,
   TFormulaRecord& formula = *found->second;
   covered_.erase(found);
   if (type == TCellType::SharedString && hasValue) {
-    TSSTEntry* entry = SharedString(value.Utf8());
-    entry->DecRef();
-    formula.SetCachedValue(TSingleFormulaValue::CreateString(entry->Text()));
+    formula.SetCachedValue(TSingleFormulaValue::CreateString(SharedStringText(value.Utf8())));
   } else if (type == TCellType::InlineString) {
     formula.SetCachedValue(TSingleFormulaValue::CreateString(value.Wide()));
   } else {

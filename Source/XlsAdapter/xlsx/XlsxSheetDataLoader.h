@@ -147,6 +147,10 @@ class TXlsxSheetDataLoader {
   void ExpandFormulaRange(const TFormulaRanges& ranges, int32_t row, int32_t col, int32_t xf,
                           const TFormulaRecord& master);
   TSSTEntry* SharedString(const std::string& indexText);
+  std::u16string SharedStringText(const std::string& indexText);
+  // The code of an error text of the cell (0-based); an error the engine does not have is read as
+  // the nearest it has, and reported as a mended value.
+  int32_t CellErrorCode(int32_t row, int32_t col, const std::string& text) const;
   bool TakeCoveredCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
                        const TValueText& value);
 

@@ -227,8 +227,9 @@ TEST(ExpandingPackages, TextsLongerThanACellHoldsStopAtTheLimitAndAreReported) {
          WritePackageText(s, "1</f></c></row>");
        },
        // Far past the longest formula the parser takes: kept as the text read (no further than the
-       // parser takes), the formula opens with no stored result.
-       nullptr, "formula of 1 characters, 0 cut"},
+       // parser takes), the formula opens with no stored result and, calculated at open as a
+       // formula the engine cannot evaluate, shows #NAME?.
+       nullptr, "formula of 6 characters, 0 cut"},
   };
   for (const TCase& c : cases) {
     const TBytes package = ExpandingPackage(c.Sheet, c.Strings);

@@ -294,7 +294,6 @@ TEST(XlsxSheetDataTest, BadCellTextsRaiseTheirErrors) {
   } cases[] = {
       {"<row r=\"1\"><c r=\"7\"><v>1</v></c></row>", VxlErr::InvalidCell},
       {"<row r=\"1\"><c r=\"ABCD1\"><v>1</v></c></row>", VxlErr::InvalidCell},
-      {"<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#BAD!</v></c></row>", VxlErr::InvalidErrorCode},
       {"<row r=\"1\"><c r=\"A1\" t=\"b\"><v>True</v></c></row>", VxlErr::InvalidCellValue},
   };
   for (const TCase& c : cases) EXPECT_EQ(CoreErrorOf(c.Body), int32_t(c.Error)) << c.Body;
@@ -312,7 +311,18 @@ TEST(XlsxCellValuesTest, ConversionsOfFileTexts) {
   EXPECT_EQ(XlsxNumber("+1.5e2"), 150.0);
   EXPECT_THROW(XlsxNumber("1,5"), EConvertError);
   EXPECT_THROW(XlsxNumber("1e999"), EConvertError);
-  EXPECT_EQ(XlsxErrorCode("#REF!"), 23);
+  // The seven error texts exactly; the newer programs' errors as the nearest of them; #N/A else.
+  const struct {
+    const char* Text;
+    int32_t Code;
+    bool Exact;
+  } errors[] = {{"#REF!", 23, true}, {"#N/A", 42, true}, {"#n/a", 42, false}, {"#SPILL!", 23, false},
+                {"#CALC!", 15, false}, {"#GETTING_DATA", 42, false}, {"", 42, false}};
+  for (const auto& e : errors) {
+    bool exact = !e.Exact;
+    EXPECT_EQ(XlsxErrorCode(e.Text, exact), e.Code) << e.Text;
+    EXPECT_EQ(exact, e.Exact) << e.Text;
+  }
   EXPECT_EQ(XlsxDateTimeSerial("1904-01-02T06:00:00Z", true), 1.25);
   EXPECT_THROW(XlsxDateTimeSerial("2020-02-30", false), EConvertError);
   EXPECT_THROW(XlsxDateTimeSerial("yesterday", false), EConvertError);

@@ -127,13 +127,15 @@ void TNameToken::EvaluateRef(TParsedTokenList&, TWorkbookInfo& info, TCalcState&
 void TNameToken::EvaluateName(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState,
                               uint8_t options, TFormulaValue& result) {
   if (info.Workbook == nullptr) return result.SetError(kErrorNA);
-  TParsedTokenList* formula =
-      GetNameFormula(info, aggregate != nullptr ? *aggregate : ErrorAggregate(), calcState, options, result);
-  if (formula != nullptr) EvaluateNameFormula(*formula, info, aggregate, calcState, options, result);
+  std::unique_ptr<TWorkbookInfo> nameContext;
+  TParsedTokenList* formula = GetNameFormula(info, aggregate != nullptr ? *aggregate : ErrorAggregate(), calcState,
+                                             options, result, nameContext);
+  if (formula != nullptr)
+    EvaluateNameFormula(*formula, nameContext ? *nameContext : info, aggregate, calcState, options, result);
 }
 
 TParsedTokenList* TNameToken::GetNameFormula(TWorkbookInfo& info, TBaseAggregate&, TCalcState&, uint8_t,
-                                             TFormulaValue& result) {
+                                             TFormulaValue& result, std::unique_ptr<TWorkbookInfo>&) {
   std::u16string text;
   bool missing = false;
   bool isFunction = false;
@@ -146,7 +148,8 @@ bool TNameXToken::SameToken(const TBaseParsedToken* other) const {
 }
 
 TParsedTokenList* TNameXToken::GetNameFormula(TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
-                                              uint8_t options, TFormulaValue& result) {
+                                              uint8_t options, TFormulaValue& result,
+                                              std::unique_ptr<TWorkbookInfo>& nameContext) {
   bool missing = false;
   bool isFunction = false;
   int32_t sheetScope = -1;
@@ -160,6 +163,20 @@ TParsedTokenList* TNameXToken::GetNameFormula(TWorkbookInfo& info, TBaseAggregat
 
   IEvaluationWorkbook* other = info.Workbook->GetLinkedFile(fileName);
   if (other == nullptr) {
+    // The values the file keeps of the book's cells stand for the book, as for a reference to its
+    // cells; a name defined otherwise (a constant, a formula, nothing) cannot be evaluated there.
+    if (IEvaluationWorkbook* cached = info.Workbook->GetCachedLinkedFile(ExternSheet)) {
+      std::u16string cachedText;
+      bool cachedMissing = false;
+      bool cachedFunction = false;
+      if (TParsedTokenList* cachedFormula = cached->GetNamedRangeTokens(NameIndex, cachedText, cachedMissing, cachedFunction)) {
+        nameContext = info.Clone();
+        nameContext->Workbook = cached;
+        nameContext->Sheet = sheetScope >= 0 ? sheetScope + 1 : 1;
+        nameContext->RowOffset = nameContext->ColOffset = 0;
+        return cachedFormula;
+      }
+    }
     info.ReportUnsupportedFormula(kUnresolvedReference, fileName);
     result.SetError(kErrorNA);
     return nullptr;

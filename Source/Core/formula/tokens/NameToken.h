@@ -5,6 +5,7 @@
 // count from the formula's cell.
 
 #include <cstdint>
+#include <memory>
 
 #include "Core/formula/tokens/ParsedToken.h"
 
@@ -36,11 +37,13 @@ class TNameToken : public TBaseParsedToken {
   void EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
                    TFormulaValue& result) override;
 
-  // The name's formula (owned by the workbook) to evaluate, or nullptr with the name's value already
+  // The name's formula (owned by a workbook) to evaluate, or nullptr with the name's value already
   // in result: #N/A for a missing name, #NAME? for a name without formula, the text of a registered
-  // user-defined function.
+  // user-defined function. A formula of another workbook comes with nameContext set to that
+  // workbook's evaluation context.
   virtual TParsedTokenList* GetNameFormula(TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
-                                           uint8_t options, TFormulaValue& result);
+                                           uint8_t options, TFormulaValue& result,
+                                           std::unique_ptr<TWorkbookInfo>& nameContext);
 
  private:
   void EvaluateName(TWorkbookInfo& info, TBaseAggregate* aggregate, TCalcState& calcState, uint8_t options,
@@ -59,9 +62,12 @@ class TNameXToken : public TNameToken {
   int32_t GetExternSheet() const override { return ExternSheet; }
   void SetExternSheet(int32_t index) override { ExternSheet = index; }
   // A name of another open workbook is evaluated there and gives one value (#REF! when that
-  // workbook has no such name; #N/A, reported with code 4, when it is not open).
+  // workbook has no such name). A name of a workbook that is not open and that is defined as a cell
+  // or an area of that workbook refers to the values this workbook keeps of its cells, as a
+  // reference (the table of a lookup); any other gives #N/A, reported with code 4.
   TParsedTokenList* GetNameFormula(TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
-                                   uint8_t options, TFormulaValue& result) override;
+                                   uint8_t options, TFormulaValue& result,
+                                   std::unique_ptr<TWorkbookInfo>& nameContext) override;
 };
 
 }  // namespace Vexilo
