@@ -247,7 +247,9 @@ void TExcelViewer::TolgeSaveColumn(const std::u16string& fieldName, const TVasta
   translations_.clear();
   const int32_t col = ColumnLettersToNumber(fieldName);
   for (const TVastavusRecord& record : vastavus) {
-    if (xls_ && col >= 1 && !record.Voorkeeles.empty() && rowIndex_.count(record.ID) > 0) {
+    // A cell of an array formula or a data table cannot take a text alone: its row stays as it is.
+    if (xls_ && col >= 1 && !record.Voorkeeles.empty() && rowIndex_.count(record.ID) > 0 &&
+        xls_->CanSetCellValue(record.ID, col)) {
       ++asendatud;
       translations_[{record.ID, col}] = record.Voorkeeles;
     } else {

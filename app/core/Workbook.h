@@ -83,6 +83,8 @@ class IWorkbook {
   virtual std::u16string GetCellValueText(int32_t row, int32_t col) = 0;
   // Makes the cell a text cell holding `text`, keeping its format.
   virtual void SetCellValueKeepFormat(int32_t row, int32_t col, const std::u16string& text) = 0;
+  // Whether SetCellValueKeepFormat can write the cell: not inside an array formula or a data table.
+  virtual bool CanSetCellValue(int32_t row, int32_t col) = 0;
 
   virtual int32_t GetRowHeight(int32_t row) = 0;  // twips
   virtual bool GetRowHidden(int32_t row) = 0;

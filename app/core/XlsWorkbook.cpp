@@ -136,6 +136,8 @@ TCellDisplay TXlsWorkbook::GetCellDisplay(int32_t row, int32_t col) {
   return display;
 }
 
+bool TXlsWorkbook::CanSetCellValue(int32_t row, int32_t col) { return xls_->CanSetCellAlone(row, col); }
+
 std::u16string TXlsWorkbook::GetCellValueText(int32_t row, int32_t col) {
   return xls_->GetCellValueOnly(row, col).ToString().Value;
 }

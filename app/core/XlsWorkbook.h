@@ -31,6 +31,7 @@ class TXlsWorkbook : public IWorkbook {
   TCellDisplay GetCellDisplay(int32_t row, int32_t col) override;
   std::u16string GetCellValueText(int32_t row, int32_t col) override;
   void SetCellValueKeepFormat(int32_t row, int32_t col, const std::u16string& text) override;
+  bool CanSetCellValue(int32_t row, int32_t col) override;
   int32_t GetRowHeight(int32_t row) override;
   bool GetRowHidden(int32_t row) override;
   bool GetColHidden(int32_t col) override;

@@ -35,6 +35,7 @@ struct TFakeSheet {
   std::set<int32_t> hiddenRows;
   std::set<int32_t> hiddenCols;
   std::vector<TCellBlock> merged;
+  std::set<std::pair<int32_t, int32_t>> fixed;  // cells of an array formula or a data table: not writable
   bool showFormulas = false;
 
   TFakeSheet& Set(int32_t row, int32_t col, std::u16string value, std::u16string display = {}) {
@@ -111,6 +112,7 @@ class TFakeWorkbook : public IWorkbook {
   void SetCellValueKeepFormat(int32_t row, int32_t col, const std::u16string& text) override {
     Active().cells[{row, col}] = {text, text};
   }
+  bool CanSetCellValue(int32_t row, int32_t col) override { return Active().fixed.count({row, col}) == 0; }
   int32_t GetRowHeight(int32_t row) override {
     const auto found = Active().rowHeights.find(row);
     return found == Active().rowHeights.end() ? 255 : found->second;

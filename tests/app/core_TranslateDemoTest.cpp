@@ -10,6 +10,9 @@
 #include "Core/base/Utf.h"
 #include "RealWorkbooks.h"
 #include "TempFolder.h"
+#include "Core/cells/CellValue.h"
+#include "Core/text/StringUtils.h"
+#include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/legacy/XLSXAdapter.h"
 #include "core/CmdLine.h"
 #include "core/ExcelViewer.h"
@@ -188,4 +191,52 @@ TEST_F(TranslateDemoTest, OnlyTheLastStepFiveReachesTheCopy) {
     for (const auto& [cell, text] : c.changed) expected[cell][0] = text;
     EXPECT_EQ(CellsOf(temp_.Path() / "exp/Tõlked/Näidis.xlsx"), expected) << c.what;
   }
+}
+
+// Cells of an array formula take no translation alone (the engine refuses to split the block): the wizard leaves
+// them as they are, counts their rows among those not translated, and translates the rest of the column.
+TEST_F(TranslateDemoTest, AnArrayFormulasCellsStayAndCountAsNotTranslated) {
+  const std::filesystem::path book = temp_.Path() / "data/Näidis.xlsx";
+  {
+    Vexilo::TXlsFile file(true);
+    file.Open(Vexilo::FromUtf8(book.string()));
+    file.SetCellValue(5, 1,
+                      Vexilo::TCellValue::CreateFormula(Vexilo::TFormula::Create(
+                          u"={\"Kohv\";\"Tee\"}", {}, Vexilo::TFormulaExtent::Create(2, 1, true))),
+                      -1);
+    file.Recalc(true);
+    std::filesystem::remove(book);
+    file.Save(Vexilo::FromUtf8(book.string()));
+  }
+  std::vector<std::u16string> results;
+  std::map<int32_t, std::u16string> translated;
+  auto runWizard = [&](TTolge& tolge) {
+    TTolgeWizard wizard = NewWizard(tolge);
+    wizard.Setup();
+    wizard.StepClick(1);
+    wizard.SelectLanguage(0);
+    wizard.StepClick(2);
+    wizard.SelectColumn(0);
+    EXPECT_EQ(wizard.StepClick(3), 3);
+    for (const TVastavusRecord& row : wizard.Rows())
+      if (!row.Voorkeeles.empty()) translated[row.ID] = row.Voorkeeles;
+    EXPECT_EQ(wizard.StepClick(4), 4);
+    results = wizard.ResultLines();
+    return true;
+  };
+  TExcelViewer viewer(messages_, [] { return std::make_unique<TXlsWorkbook>(); }, runWizard);
+  ASSERT_TRUE(Start(viewer));
+  viewer.TranslateCommand();
+  for (const auto& shown : messages_.shown) ADD_FAILURE() << Vexilo::ToUtf8(shown.title + u": " + shown.message);
+  // The dictionary knows the array's texts, but the block keeps them.
+  EXPECT_EQ(translated[5], u"Coffee");
+  EXPECT_EQ(translated[6], u"Tea");
+  ASSERT_EQ(results.size(), 4u);
+  const size_t withText = translated.size();
+  EXPECT_EQ(results[2], u"Tõlgiti " + Vexilo::IntToString(int32_t(withText - 2)) + u" rea sisu");
+
+  const auto saved = CellsOf(temp_.Path() / "exp/Tõlked/Näidis.xlsx");
+  ASSERT_TRUE(saved.count("Hinnakiri!A5")) << "the array's first cell is gone";
+  EXPECT_NE(saved.at("Hinnakiri!A5")[0].find("Kohv"), std::string::npos) << saved.at("Hinnakiri!A5")[0];
+  EXPECT_EQ(saved.at("Hinnakiri!A2")[0], "Bread");  // the rest of the column is translated
 }

@@ -587,6 +587,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TCellValue GetCellValueByIndexOnSheet(int32_t sheet, int32_t row, int32_t index, int32_t& xf) const override;
   void SetCellValue(int32_t row, int32_t col, const TCellValue& value, int32_t xf) override;
   void SetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, const TCellValue& value, int32_t xf) override;
+  // Whether a value can be set into the cell of the active sheet alone (1-based): false inside an array formula's
+  // block of more than one cell and inside a data table, where SetCellValue refuses (XlsErr 69, 68).
+  bool CanSetCellAlone(int32_t row, int32_t col) const;
   TCellValue ConvertStringToCellValue(const TRichString& text, int32_t& xf,
                                       const std::vector<std::u16string>& dateFormats) override;
   void SetCellFromString(int32_t row, int32_t col, const TRichString& text, int32_t xf,

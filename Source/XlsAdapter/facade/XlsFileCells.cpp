@@ -93,12 +93,16 @@ void TXlsFile::SetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, cons
   // value set there would be lost on save.
   if (SheetAt(sheet).KeptAsRecords()) RaiseCoreError(VxlErr::Unsupported8);
   TCellList& cells = SheetAt(sheet).Cells;
+  // A cell of an array formula's block other than its top-left keeps the block: only its format.
+  if (value.IsFormula() && !value.Extent.IsTopLeft()) {
+    if (xf >= 0) cells.SetXF(row - 1, col - 1, xf);
+    return;
+  }
+  // A value typed into one cell of an array formula or a data table is refused, as a deletion through the block is:
+  // the block would hold a cell that is not its formula, which no save can write.
+  cells.CheckCellChangesWholeBlock(row - 1, col - 1, value.IsFormula() ? value.Extent.RowCount() : 0,
+                                   value.IsFormula() ? value.Extent.ColCount() : 0);
   if (value.IsFormula()) {
-    // A cell of an array formula's block other than its top-left keeps the block: only its format.
-    if (!value.Extent.IsTopLeft()) {
-      if (xf >= 0) cells.SetXF(row - 1, col - 1, xf);
-      return;
-    }
     TFormulaConvertTextToInternal parser(this, sheet, value.Text.ToString());
     parser.SetRelativeMode(true);
     parser.SetBaseCell(row - 1, col - 1);
@@ -129,6 +133,14 @@ void TXlsFile::SetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, cons
   KeepTableColumnName(sheet, row, col);
   // The new value is in place before an immediate recalculation reads it.
   SetInvalidateFormulas(true);
+}
+
+bool TXlsFile::CanSetCellAlone(int32_t row, int32_t col) const {
+  CheckOpen();
+  CheckRow(row);
+  CheckCol(col);
+  int32_t error = 0;
+  return !ActiveSheet().Cells.SplitsBlock(row - 1, col - 1, 0, 0, error);
 }
 
 void TXlsFile::SetCellFromString(int32_t row, int32_t col, const TRichString& text, int32_t xf,

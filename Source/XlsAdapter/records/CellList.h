@@ -219,6 +219,12 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   // XlsErr 69 when the block of an array formula meets region without lying wholly inside it (or
   // inside alsoWhole, when given): a block operation would take part of it away from the rest.
   void CheckArrayFormulasWhole(const TXlsCellRange& region, const TXlsCellRange* alsoWhole = nullptr) const;
+  // Whether a value set alone into the cell (0-based) would split a block: an array formula's block of more than
+  // one cell (XlsErr 69) or a data table (XlsErr 68), whose number is given in `error`. An array formula given for
+  // the block's first cell with at least the block's size (rows, cols) replaces the whole block: no split.
+  bool SplitsBlock(int32_t row, int32_t col, int32_t rows, int32_t cols, int32_t& error) const;
+  // Raises that error where SplitsBlock finds a split.
+  void CheckCellChangesWholeBlock(int32_t row, int32_t col, int32_t rows = 0, int32_t cols = 0) const;
   // The sheet's formula cells, in the order they entered the list.
   TFormulaCache& Formulas() { return formulas_; }
   // A cell's value as formulas read it (0-based): a formula whose result is not current is

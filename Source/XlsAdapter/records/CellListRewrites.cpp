@@ -210,6 +210,37 @@ void TCellList::CheckArrayFormulasWhole(const TXlsCellRange& region, const TXlsC
   }
 }
 
+bool TCellList::SplitsBlock(int32_t row, int32_t col, int32_t rows, int32_t cols, int32_t& error) const {
+  const TCell& cell = GetCell(row, col);
+  const auto* formula = cell.Kind == TCellKind::Record ? dynamic_cast<const TFormulaRecord*>(cell.Payload.Record)
+                                                        : nullptr;
+  if (formula == nullptr) return false;
+  // Every cell of a data table reads the table's first cell; none of them can be typed over.
+  if (formula->TableRecord() != nullptr || formula->IsTableMember()) {
+    error = int32_t(XlsErr::CannotChangePartOfTable);
+    return true;
+  }
+  int32_t masterRow = row, masterCol = col;
+  const TFormulaRecord* master = formula;
+  if (formula->ArrayRecord() == nullptr) {
+    // Another cell of a block points at its first cell; a shared formula's cells point at theirs too, but that cell
+    // holds no array.
+    if (!formula->PointsToMaster(masterRow, masterCol)) return false;
+    const TCell& first = GetCell(masterRow, masterCol);
+    master = first.Kind == TCellKind::Record ? dynamic_cast<const TFormulaRecord*>(first.Payload.Record) : nullptr;
+  }
+  const TArrayRecord* array = master != nullptr ? master->ArrayRecord() : nullptr;
+  if (array == nullptr || (array->RowCount() <= 1 && array->ColCount() <= 1)) return false;
+  if (row == masterRow && col == masterCol && rows >= array->RowCount() && cols >= array->ColCount()) return false;
+  error = int32_t(XlsErr::CannotChangePartOfArrayFormula);
+  return true;
+}
+
+void TCellList::CheckCellChangesWholeBlock(int32_t row, int32_t col, int32_t rows, int32_t cols) const {
+  int32_t error = 0;
+  if (SplitsBlock(row, col, rows, cols, error)) RaiseXlsError(XlsErr(error));
+}
+
 void TCellList::CopyRangeForInsert(const TCellList& source, const TXlsCellRange& range, int32_t destRow,
                                    int32_t destCol, int32_t copyMode, bool withRows, const TSheetInfo* sheetInfo) {
   if (copyMode == 2) return;

@@ -519,7 +519,10 @@ void TFormulaRecord::MeetAgain(TCalcState& calcState) {
   IEvaluationWorkbook* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
   const bool iterate = workbook != nullptr && workbook->GetOptionsIterate();
   if (!iterate) {
+    // The cell shows #REF! from now on, and both saves write that as its result.
     result_ = TSingleFormulaValue::CreateError(kErrorRef);
+    storedResult_ = false;
+    noResult_ = false;
     if (workbook != nullptr) {
       if (workbook->IsCollectingUnsupportedFormulas()) ReportCell(*workbook);
       workbook->AddUnsupportedFormula(3, u"");

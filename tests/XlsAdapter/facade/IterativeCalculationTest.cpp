@@ -111,5 +111,34 @@ TEST(IterativeCalculation, APackageWithIterationOnCalculatesItsCircles) {
             "True 50 0.0001\n");
 }
 
+// Without iteration a circle shows #REF!, and both saves write that as the cells' result: the binary file used to
+// keep the empty text of a formula never calculated, so that the reopened file showed blank cells.
+TEST(IterativeCalculation, ACircleWithoutIterationSavesTheErrorItShows) {
+  InitializeEngine();
+  TTempFolder folder;
+  TXlsFile file(true);
+  file.NewFile(1, 0);
+  file.SetCellFromText(1, 1, u"=A1+1");  // reads itself
+  file.SetCellFromText(2, 1, u"=B2/2+1");  // A2 and B2 read each other
+  file.SetCellFromText(2, 2, u"=A2");
+  file.RecalcForced();
+  for (int32_t row : {1, 2}) EXPECT_EQ(ResultAt(file, row, 1), TSingleFormulaValue::CreateError(kErrorRef)) << row;
+  for (const char* name : {"circle.xls", "circle.xlsx"}) {
+    const std::string saved = folder.File(name);
+    file.Save(FromUtf8(saved));
+    TXlsFile reopened(true);
+    reopened.Open(FromUtf8(saved));
+    for (int32_t row : {1, 2})
+      EXPECT_EQ(ResultAt(reopened, row, 1), TSingleFormulaValue::CreateError(kErrorRef)) << name << " row " << row;
+  }
+  EXPECT_EQ(RunPython(folder.File("circle.xls"),
+                      "import xlrd, openpyxl\n"
+                      "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                      "print([(s.cell(r, 0).ctype, xlrd.error_text_from_code.get(s.cell(r, 0).value)) for r in (0, 1)])\n"
+                      "w = openpyxl.load_workbook(sys.argv[1][:-4] + '.xlsx', data_only=True).active\n"
+                      "print(w['A1'].value, w['A2'].value)"),
+            "[(5, '#REF!'), (5, '#REF!')]\n#REF! #REF!\n");
+}
+
 }  // namespace
 }  // namespace Vexilo

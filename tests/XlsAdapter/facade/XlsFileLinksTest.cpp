@@ -219,5 +219,48 @@ for c in sheet.iter(ns + 'c'):
             "B8 [('r1', 'A7'), ('ref', 'B8:B9'), ('t', 'dataTable')]\n");
 }
 
+// No cell of a data table takes a value of its own, its first cell included: the edit is refused before anything
+// changes, so that both saves keep the table as it was. A cell beside it takes a value as before.
+TEST(XlsFileLinks, ACellOfADataTableTakesNoValueOfItsOwn) {
+  InitializeEngine();
+  TXlsFile file(true);
+  file.NewFile(1, 0);
+  file.SetCellValue(1, 1, TCellValue::CreateNumber(2), -1);
+  file.SetCellValue(2, 2, TCellValue::CreateFormula(TFormula::CreateFromText(u"=A1*10")), -1);
+  file.SetCellValue(3, 1, TCellValue::CreateNumber(3), -1);
+  file.SetCellValue(4, 1, TCellValue::CreateNumber(4), -1);
+  file.SetDataTable(TXlsCellRange::Create(3, 2, 4, 2), {}, TOneCellRef::Create(1, 1));
+  const struct {
+    int32_t row, col;
+    TCellValue value;
+  } cases[] = {{3, 2, TCellValue::CreateNumber(7)},
+               {4, 2, TCellValue::CreateString(u"x")},
+               {4, 2, TCellValue()},
+               {3, 2, TCellValue::CreateFormula(TFormula::CreateFromText(u"=1"))}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(EngineErrorOf([&] { file.SetCellValue(c.row, c.col, c.value, -1); }), "Xls 68") << c.row;
+    EXPECT_FALSE(file.CanSetCellAlone(c.row, c.col));
+  }
+  EXPECT_TRUE(file.CanSetCellAlone(2, 2));
+  file.SetCellValue(3, 3, TCellValue::CreateNumber(1), -1);
+  file.Recalc(true);
+  TXlsCellRange range;
+  TOneCellRef rowInput, colInput;
+  ASSERT_TRUE(file.GetDataTable(1, 3, 2, range, rowInput, colInput));
+  EXPECT_EQ(range, TXlsCellRange::Create(3, 2, 4, 2));
+  EXPECT_EQ(file.GetCellValueOnly(4, 2), TCellValue::CreateNumber(40));
+
+  // Both saves hold the table and its results, as xlrd and openpyxl read them.
+  TTempFolder folder;
+  file.SaveFile(FromUtf8(folder.File("table.xls")), TFileFormats::Xls);
+  file.SaveFile(FromUtf8(folder.File("table.xlsx")), TFileFormats::Xlsx);
+  EXPECT_EQ(RunPython(folder.File("table.xls"), R"(import xlrd, openpyxl
+sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print(sheet.cell_value(2, 1), sheet.cell_value(3, 1))
+ws = openpyxl.load_workbook(sys.argv[1][:-4] + '.xlsx', data_only=True).active
+print(ws['B3'].value, ws['B4'].value))"),
+            "30.0 40.0\n30 40\n");
+}
+
 }  // namespace
 }  // namespace Vexilo

@@ -471,6 +471,30 @@ TEST(XlsFileRanges, PartOfAnArrayFormulaIsNeverCutOrMoved) {
       {"delete a cell left of it, its row moving left", [](TXlsFile& w) {
          w.DeleteRange(TXlsCellRange::Create(2, 1, 2, 1), TVxlInsertMode::BlockRight);
        }},
+      // A value typed into one of its cells, or its first cell, would leave a block that no save writes as it is.
+      {"type a number into one of its cells", [](TXlsFile& w) { w.SetCellValue(2, 2, TCellValue::CreateNumber(5), -1); }},
+      {"type a text into its first cell, keeping the format",
+       [](TXlsFile& w) { w.SetCellValueKeepFormat(1, 2, TCellValue::CreateString(u"x")); }},
+      {"empty its last cell", [](TXlsFile& w) { w.SetCellValue(3, 2, TCellValue(), -1); }},
+      {"type a plain formula into its first cell",
+       [](TXlsFile& w) { w.SetCellValue(1, 2, TCellValue::CreateFormula(TFormula::CreateFromText(u"=A1")), -1); }},
+      {"a smaller array formula in its first cell", [](TXlsFile& w) {
+         w.SetCellValue(1, 2, TCellValue::CreateFormula(TFormula::Create(u"=A1:A2", {}, TFormulaExtent::Create(2, 1, true))),
+                        -1);
+       }},
+      // A copy of part of it would be a second block over cells the first still covers.
+      {"copy two of its rows into inserted rows", [](TXlsFile& w) {
+         w.InsertAndCopyRange(TXlsCellRange::Create(1, 2, 2, 2), 6, 2, 1, TVxlInsertMode::BlockDown,
+                              TRangeCopyMode::CopyAll);
+       }},
+      {"copy two of its rows over other cells", [](TXlsFile& w) {
+         w.InsertAndCopyRange(TXlsCellRange::Create(2, 2, 3, 2), 6, 2, 1, TVxlInsertMode::NoneDown,
+                              TRangeCopyMode::CopyAll);
+       }},
+      {"copy a cell over one of its cells", [](TXlsFile& w) {
+         w.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 1), 2, 2, 1, TVxlInsertMode::NoneDown,
+                              TRangeCopyMode::CopyAll);
+       }},
   };
   for (const auto& c : cases) {
     auto workbook = Numbered(1);
@@ -481,10 +505,17 @@ TEST(XlsFileRanges, PartOfAnArrayFormulaIsNeverCutOrMoved) {
     EXPECT_EQ(Grid(*workbook, 4, 4), before) << c.name;
     EXPECT_EQ(workbook->GetCellValueOnly(1, 2).Text.ToString(), u"{=A1:A3*2}") << c.name;
   }
-  // Whole, it moves, and goes with its rows.
+  // Whole, it is copied, replaced from its first cell, moves, and goes with its rows.
   auto workbook = Numbered(1);
   workbook->SetCellValueKeepFormat(
       1, 2, TCellValue::CreateFormula(TFormula::Create(u"=A1:A3*2", {}, TFormulaExtent::Create(3, 1, true))));
+  workbook->InsertAndCopyRange(TXlsCellRange::Create(1, 2, 3, 2), 1, 3, 1, TVxlInsertMode::NoneRight,
+                               TRangeCopyMode::CopyAll);
+  EXPECT_EQ(workbook->GetCellValueOnly(1, 3).Text.ToString(), u"{=B1:B3*2}");
+  EXPECT_EQ(EngineErrorOf([&] { workbook->SetCellValue(2, 3, TCellValue(), -1); }), "Xls 69");
+  workbook->SetCellValueKeepFormat(
+      1, 3, TCellValue::CreateFormula(TFormula::Create(u"=A1:A3*3", {}, TFormulaExtent::Create(3, 1, true))));
+  EXPECT_EQ(workbook->GetCellValueOnly(3, 3).Text.ToString(), u"{=A1:A3*3}");
   workbook->MoveRange(TXlsCellRange::Create(1, 2, 3, 2), 1, 5, TVxlInsertMode::NoneDown);
   workbook->Recalc(true);
   EXPECT_EQ(workbook->GetCellValueOnly(1, 5).Text.ToString(), u"{=A1:A3*2}");
