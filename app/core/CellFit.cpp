@@ -37,11 +37,11 @@ std::u16string Filled(const TCellDisplay& cell, int32_t width, const TTextWidth&
 }  // namespace
 
 std::u16string FitCellText(const TCellDisplay& cell, int32_t width, const TTextWidth& textWidth) {
+  const bool fills = cell.FillAt >= 0 && static_cast<size_t>(cell.FillAt) < cell.Text.size();
+  if (cell.Kind == TCellTextKind::Text && !fills) return cell.Text;
+  if (textWidth(cell.Text) <= width) return fills ? Filled(cell, width, textWidth) : cell.Text;
+  // A text too wide for its cell is cut by the painting.
   if (cell.Kind == TCellTextKind::Text) return cell.Text;
-  if (textWidth(cell.Text) <= width) {
-    const bool fills = cell.FillAt >= 0 && static_cast<size_t>(cell.FillAt) < cell.Text.size();
-    return fills ? Filled(cell, width, textWidth) : cell.Text;
-  }
   if (cell.Kind == TCellTextKind::GeneralNumber) {
     // Fewer characters until the text fits; the general text of the standard width is the widest.
     for (int32_t characters = Vexilo::kGeneralNumberWidth; characters >= 1; --characters) {

@@ -4,7 +4,8 @@
 // scientific notation where its whole part does not fit; any other number or date that does not fit
 // shows "#" filling the cell, never a part of its digits, which would read as another value. A number
 // whose format has a fill character ("* " of an accounting format) repeats it where it stands until
-// the text fills the width, so that "$" stays at the left edge and the amount at the right.
+// the text fills the width, so that "$" stays at the left edge and the amount at the right; a text
+// that fits its cell does the same ("@*.").
 
 #include <cstdint>
 #include <functional>

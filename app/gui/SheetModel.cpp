@@ -50,8 +50,10 @@ QVariant TSheetModel::data(const QModelIndex& index, int role) const {
     }
     cached = cache_.insert(key, std::move(cell));
   }
-  // A text is cut by the painting; a number or date is fitted into the cell's width now.
-  if (cached->Kind == TCellTextKind::Text || !cellWidth_ || !textWidth_) return Q(cached->Text);
+  // A text is cut by the painting; a number or date, and a text with a fill character, is fitted
+  // into the cell's width now.
+  if ((cached->Kind == TCellTextKind::Text && cached->FillAt < 0) || !cellWidth_ || !textWidth_)
+    return Q(cached->Text);
   return Q(FitCellText(*cached, cellWidth_(index.row(), index.column()), textWidth_));
 }
 

@@ -48,6 +48,9 @@ TEST(CellFit, NumbersAndDatesThatDoNotFitAreNeverShownCut) {
       {{u" $ 1,234.50 ", K::FormattedNumber, 1234.5, u'.', 2}, 11, u"###########"},
       {{u"-x5", K::FormattedNumber, -5, u'.', 1}, 6, u"-xxxx5"},
       {{u"5-", K::FormattedNumber, 5, u'.', 1}, 4, u"5---"},
+      // A text fills as a number does; one too wide is left to the painting to cut.
+      {{u"Total.", K::Text, 0, u'.', 5}, 9, u"Total...."},
+      {{u"Total.", K::Text, 0, u'.', 5}, 4, u"Total."},
   };
   for (const auto& c : fills)
     EXPECT_EQ(FitCellText(c.cell, c.characters * 7 + 3, monospaced), c.shown)
@@ -67,7 +70,8 @@ TEST(CellFit, NumbersAndDatesThatDoNotFitAreNeverShownCut) {
 
 // The grid's cells of a workbook that another program wrote with the accounting format (built-in
 // format 44, named by id alone), on a number and on a formula's result: the engine marks the fill
-// character, and the cell repeats it to its width.
+// character, and the cell repeats it to its width. A text's section fills alike, from a text cell and
+// from a formula's text result. Fractions show their whole number as the code parts it.
 TEST(CellFit, AccountingCellsOfAWorkbookFillTheirWidth) {
   TabrovikTest::TTempFolder folder;
   const std::string file = Vexilo::ToUtf8(folder.Text("accounting.xlsx"));
@@ -75,7 +79,11 @@ TEST(CellFit, AccountingCellsOfAWorkbookFillTheirWidth) {
       "import sys, xlsxwriter\n"
       "w = xlsxwriter.Workbook(sys.argv[1]); s = w.add_worksheet(); f = w.add_format({'num_format': 44})\n"
       "s.write_number(0, 0, 1234.5, f); s.write_formula(1, 0, '=A1*2', f, 2469)\n"
-      "s.write_number(2, 0, -5, w.add_format({'num_format': '0*-'})); w.close()\n",
+      "s.write_number(2, 0, -5, w.add_format({'num_format': '0*-'}))\n"
+      "t = w.add_format({'num_format': '@*.'})\n"
+      "s.write_string(3, 0, 'Total', t); s.write_formula(4, 0, '=\"Sum\"', t, 'Sum')\n"
+      "s.write_number(5, 0, 0.001, w.add_format({'num_format': '# ?/?'}))\n"
+      "s.write_number(6, 0, 23.75, w.add_format({'num_format': '#-#/#'})); w.close()\n",
       file);
   ASSERT_TRUE(made.empty()) << made[0];
   TXlsWorkbook workbook;
@@ -90,6 +98,10 @@ TEST(CellFit, AccountingCellsOfAWorkbookFillTheirWidth) {
       {1, u" $ 1,234.50 ", 2, u" $     1,234.50 "},
       {2, u" $ 2,469.00 ", 2, u" $     2,469.00 "},
       {3, u"-5-", 2, u"-5--------------"},
+      {4, u"Total.", 5, u"Total..........."},
+      {5, u"Sum.", 3, u"Sum............."},
+      {6, u"0    ", -1, u"0    "},
+      {7, u"23-3/4", -1, u"23-3/4"},
   };
   for (const auto& c : cases) {
     const TCellDisplay cell = workbook.GetCellDisplay(c.Row, 1);

@@ -356,6 +356,19 @@ void AddLiteralOp(std::vector<TOp>& ops, std::u16string_view text) {
   ops.push_back(std::move(op));
 }
 
+// A fill character at pos ("* ", "*."): an operation that writes it once and marks it for a cell
+// to repeat. Returns the position after it (pos when there is none).
+size_t ReadFillOp(std::u16string_view s, size_t pos, std::vector<TOp>& ops) {
+  const size_t n = s.size();
+  if (pos + 1 >= n || s[pos] != u'*') return pos;
+  TOp op;
+  op.Kind = TOpKind::Fill;
+  op.Text.assign(s.substr(pos + 1, pos + 2 < n && s[pos + 1] >= 0xD800 && s[pos + 1] <= 0xDBFF ? 2 : 1));
+  pos += 1 + op.Text.size();
+  ops.push_back(std::move(op));
+  return pos;
+}
+
 // A bracket that no other rule reads ("[>100]", "[$€]"): skipped, showing the text after a "$" up
 // to a "-"; an unclosed bracket skips the rest of the section. Returns the position after it.
 template <class TTarget>
@@ -463,13 +476,7 @@ void TCompiledNumberFormat::TSection::Compile(std::u16string_view s) {
     // Any other bracket: a condition, or a currency "[$€]" whose text is shown.
     if (pos < n && s[pos] == u'[') pos = SkipBracket(s, pos, *this);
     // A fill character: written once, marked for a cell to repeat.
-    if (pos + 1 < n && s[pos] == u'*') {
-      TOp op;
-      op.Kind = TOpKind::Fill;
-      op.Text.assign(s.substr(pos + 1, pos + 2 < n && s[pos + 1] >= 0xD800 && s[pos + 1] <= 0xDBFF ? 2 : 1));
-      pos += 1 + op.Text.size();
-      Ops.push_back(std::move(op));
-    }
+    pos = ReadFillOp(s, pos, Ops);
     // Literal characters.
     if (pos < n) {
       text.clear();
@@ -607,7 +614,7 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
 struct TCompiledNumberFormat::TTextSection {
   TSectionColor Color;
   bool PlainText = false;  // the value's own text, unchanged
-  std::vector<TOp> Ops;    // literals, and ValueText for "@"
+  std::vector<TOp> Ops;    // literals, fill characters, and ValueText for "@"
 
   void Compile(std::u16string_view s) {
     const size_t n = s.size();
@@ -616,6 +623,8 @@ struct TCompiledNumberFormat::TTextSection {
     while (pos < n) {
       const size_t passStart = pos;
       if (s[pos] == u'[') pos = SkipBracket(s, pos, *this);
+      // A fill character fills a text's cell as a number's ("@*." leads the eye to the cell's edge).
+      pos = ReadFillOp(s, pos, Ops);
       if (pos < n) {
         text.clear();
         pos = ReadLiteral(s, pos, text);
@@ -804,11 +813,13 @@ void TCompiledNumberFormat::FormatText(std::u16string_view plainText, const TNum
   const TTextSection& section = *textSection_;
   ApplyColor(section.Color, context, result);
   result.Text.clear();
+  result.FillAt = -1;
   if (section.PlainText) {
     result.Text.assign(plainText);
     return;
   }
   for (const TOp& op : section.Ops) {
+    if (op.Kind == TOpKind::Fill && result.FillAt < 0) result.FillAt = static_cast<int32_t>(result.Text.size());
     if (op.Kind == TOpKind::ValueText)
       result.Text += plainText;
     else

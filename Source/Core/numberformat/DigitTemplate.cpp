@@ -126,9 +126,15 @@ struct TDigitTemplate::TFraction {
   // rounds to nothing leaves blank ("# ?/?" of 5 is "5" and four spaces).
   size_t WholeTailLength = 0;
   size_t BlankWidth = 0;
+  bool WholeTailBlank = false;  // those characters are spaces only ("# ?/?")
+  bool WholeShowsZero = false;  // a "0" among the whole number's placeholders
+  bool NumeratorShowsZero = false;
   double FixedDenominator = -1;
   int32_t DenominatorDigits = 0;
   std::unique_ptr<TDigitTemplate> Whole;
+  // The whole number's piece with its units placeholder made a "0": a whole number shown alone has
+  // at least its units digit ("# ?/?" of 0.001 is "0" and four spaces).
+  std::unique_ptr<TDigitTemplate> WholeZero;
   std::unique_ptr<TDigitTemplate> Numerator;
   std::unique_ptr<TDigitTemplate> Denominator;
   std::unique_ptr<TDigitTemplate> After;
@@ -160,7 +166,7 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
   };
   std::vector<TComma> commas;
   // Where the pieces of a fraction lie in the section text.
-  int64_t slashPos = -1, numFirst = -1, numLast = -1, denFirst = -1, denLast = -1;
+  int64_t slashPos = -1, numFirst = -1, numLast = -1, denFirst = -1, denLast = -1, wholeLast = -1;
   // The same places in the template: after the whole number's last placeholder, the numerator's
   // first placeholder, after the denominator.
   size_t wholeEndT = 0, numFirstT = 0, denEndT = 0, lastPlaceholderT = 0;
@@ -206,13 +212,11 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
         push(c, TChar::Placeholder);
         const int64_t pos = static_cast<int64_t>(i);
         if (current == &mantissa_ && slashPos < 0) {
-          // A whole number stands before the numerator when a space parts them ("# ?/?",
-          // "0\ 0/0"); other text between placeholders belongs to the numerator ("#\:#/#").
-          const size_t gap = static_cast<size_t>(numLast + 1);
-          const bool spaced = numLast >= 0 && pos != numLast + 1 &&
-                              (s[gap] == u' ' || (s[gap] == u'\\' && gap + 1 < length && s[gap + 1] == u' '));
-          if (spaced) {
+          // Any text between placeholders parts a whole number from the numerator, a space ("# ?/?")
+          // as any other ("#\:#/#", "#-#/#", "#\" \"#/#").
+          if (numLast >= 0 && pos != numLast + 1) {
             hasWhole = true;
+            wholeLast = numLast;
             numFirst = pos;
             wholeEndT = lastPlaceholderT + 1;
             numFirstT = t;
@@ -300,7 +304,8 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
   }
 
   // A comma with an integer placeholder after it groups ("#,#" shows 1234567 as "1,234,567"); a
-  // blank "?" before it leaves a space for it ("?,???" keeps its width). A comma after the last
+  // blank "?" before it keeps a space for the separator where one stands ("?,???" keeps its
+  // width). A comma after the last
   // integer placeholder scales by 1000, before the decimal point as after the last placeholder
   // ("#,.#," shows 1234567 as "1.2"); one between decimal placeholders groups.
   const int32_t placeholders = static_cast<int32_t>(mantissa_.Positions.size());
@@ -330,11 +335,16 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
   if (hasWhole) {
     fraction->WholeTailLength = numFirstT - wholeEndT;
     fraction->BlankWidth = denEndT - wholeEndT;
+    fraction->WholeTailBlank = IsBlank(std::u16string_view(template_).substr(wholeEndT, numFirstT - wholeEndT));
+    std::u16string whole = piece(static_cast<int64_t>(start), numFirst);
+    fraction->Whole = std::make_unique<TDigitTemplate>(whole, 0, false);
+    fraction->WholeShowsZero = fraction->Whole->ShowsZero();
+    whole[static_cast<size_t>(wholeLast) - start] = u'0';
+    fraction->WholeZero = std::make_unique<TDigitTemplate>(whole, 0, false);
   }
-  if (hasWhole)
-    fraction->Whole = std::make_unique<TDigitTemplate>(piece(static_cast<int64_t>(start), numFirst), 0, false);
   fraction->Numerator =
       std::make_unique<TDigitTemplate>(piece(hasWhole ? numFirst : static_cast<int64_t>(start), slashPos), 0, false);
+  fraction->NumeratorShowsZero = fraction->Numerator->ShowsZero();
   std::u16string after = u"#";
   if (fixedDenominator >= 0) {
     fraction->Denominator = std::make_unique<TDigitTemplate>(piece(slashPos + 1, denFirst) + u"#", 0, false);
@@ -346,6 +356,11 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
   }
   fraction->After = std::make_unique<TDigitTemplate>(after, 0, false);
   fraction_ = std::move(fraction);
+}
+
+bool TDigitTemplate::ShowsZero() const {
+  return std::any_of(mantissa_.Positions.begin(), mantissa_.Positions.end(),
+                     [this](int32_t at) { return template_[static_cast<size_t>(at)] == u'0'; });
 }
 
 void TDigitTemplate::FindPlainLayout() {
@@ -575,13 +590,21 @@ bool TDigitTemplate::Render(double x, const TRegionalSettings& settings, std::u1
   }
   std::u16string numeratorText;
   f.Numerator->RenderPlain(numerator, false, settings, numeratorText);
-  const bool numeratorBlank = IsBlank(numeratorText);
+  bool numeratorBlank = IsBlank(numeratorText);
   if (f.HasWhole) {
+    // The fraction part is left out where its numerator shows no digit: the whole number stands
+    // alone, with at least its units digit, up to the digit and then blank as wide as the fraction
+    // part ("|#\:?=/=#|" of 0 is "|0" and six spaces, then "|"). A zero shows its "0" beside a
+    // fraction part too.
+    numeratorBlank = numerator == 0 && !f.NumeratorShowsZero;
+    const TDigitTemplate& wholePiece = numeratorBlank || v == 0 ? *f.WholeZero : *f.Whole;
     const size_t mark = out.size();
-    f.Whole->RenderPlain(whole, false, settings, out);
-    // A whole number alone: its text up to its last digit, then the fraction part left blank.
-    if (numeratorBlank && out.size() - mark >= f.WholeTailLength) out.resize(out.size() - f.WholeTailLength);
-    if (v == 0 && IsBlank(std::u16string_view(out).substr(mark))) out += u'0';
+    wholePiece.RenderPlain(whole, false, settings, out);
+    // A whole number that shows no digit takes the text that parts it from the numerator along
+    // ("|#\:#/#|" of 0.75 is "|3/4|"), except a space, which keeps the fraction in its place.
+    const bool wholeEmpty = whole == 0 && &wholePiece == f.Whole.get() && !f.WholeShowsZero;
+    if ((numeratorBlank || (wholeEmpty && !f.WholeTailBlank)) && out.size() - mark >= f.WholeTailLength)
+      out.resize(out.size() - f.WholeTailLength);
     if (numeratorBlank) {
       out.append(f.BlankWidth, u' ');
       f.After->RenderPlain(0, false, settings, out);
@@ -612,7 +635,8 @@ void TDigitTemplate::PlaceRun(const TRun& run, const TDigits& digits, const TRun
     TReplacement& rep = replacement[static_cast<size_t>(i)];
     rep = TReplacement{};
     const char16_t placeholder = template_[static_cast<size_t>(run.Positions[static_cast<size_t>(i)])];
-    if (force || digits.Significant(p, shift)) {
+    // Forced, the integer places show their digit (zeros of a scientific zero); decimals do not.
+    if ((force && p >= 0) || digits.Significant(p, shift)) {
       rep.First = static_cast<char16_t>(digits.Digit(p + shift));
     } else if (placeholder == u'0') {
       rep.First = u'0';
@@ -621,9 +645,11 @@ void TDigitTemplate::PlaceRun(const TRun& run, const TDigits& digits, const TRun
         ++trailingSpaces;
       } else {
         rep.First = u' ';
-        if (spaceAfterBlank != nullptr &&
-            std::find(spaceAfterBlank->begin(), spaceAfterBlank->end(), i) != spaceAfterBlank->end())
-          rep.Second = u' ';
+        // A blank "?" keeps a space for the separator after it where the code writes its comma, and
+        // where the value's first digit follows ("?,??????" shows 123 in "      123").
+        const bool listed = spaceAfterBlank != nullptr &&
+                            std::find(spaceAfterBlank->begin(), spaceAfterBlank->end(), i) != spaceAfterBlank->end();
+        if (separatorAfter(p) && (listed || digits.Significant(p - 1, shift))) rep.Second = u' ';
       }
       continue;
     } else {

@@ -60,6 +60,8 @@ class TDigitTemplate {
   };
 
   void Scan(std::u16string_view section, size_t start, bool allowFraction);
+  // Whether a "0" stands among the placeholders: the value 0 shows a digit.
+  bool ShowsZero() const;
   void FindPlainLayout();
   void RenderPlainLayout(const TDigits& digits, const TRegionalSettings& settings, std::u16string& out) const;
   void AppendTemplateText(int32_t from, int32_t to, const TRegionalSettings& settings, char16_t* at) const;
@@ -77,7 +79,8 @@ class TDigitTemplate {
     bool Force = false;            // every placeholder shows a digit
     bool DenominatorMode = false;  // a "?" left blank is counted in trailingSpaces instead of written
     char16_t Thousands = 0;        // the separator; none when 0
-    // Placeholders ("?") after which the code has a grouping comma: blank, they leave a space for it.
+    // Placeholders ("?") after which the code has a grouping comma: blank where a separator stands,
+    // they leave a space for it.
     const std::vector<int32_t>* SpaceAfterBlank = nullptr;
   };
   void PlaceRun(const TRun& run, const TDigits& digits, const TRunPlacing& placing,

@@ -149,7 +149,9 @@ std::shared_ptr<const TCompiledNumberFormat> TVxlNumberFormat::Compile(std::u16s
 
 void TVxlNumberFormat::FormatValueCompiled(const TCellValue& cell, const TCompiledNumberFormat* compiled,
                                            TUIColor& color, TRichString& text, bool& hasTime, bool& hasDate,
-                                           const TNumberFormatWorkbook* workbook, const TRegionalSettings* settings) {
+                                           const TNumberFormatWorkbook* workbook, const TRegionalSettings* settings,
+                                           int32_t* fillAt) {
+  if (fillAt != nullptr) *fillAt = -1;
   // A formula shows its result; any other cell is read where it stands, not copied.
   std::optional<TCellValue> result;
   if (cell.IsFormula()) result = TCellValue::FromSingleFormulaValue(cell.Result);
@@ -167,6 +169,7 @@ void TVxlNumberFormat::FormatValueCompiled(const TCellValue& cell, const TCompil
   if (formatted.HasColor) color = TUIColor::Create(formatted.ColorArgb);
   hasTime = formatted.HasTime;
   hasDate = formatted.HasDate;
+  if (fillAt != nullptr) *fillAt = formatted.FillAt;
 }
 
 void TVxlNumberFormat::FormatNumberCompiled(double x, const TCompiledNumberFormat* compiled, TUIColor& color,

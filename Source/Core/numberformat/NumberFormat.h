@@ -45,11 +45,12 @@ class TVxlNumberFormat {
                           const TNumberFormatWorkbook* workbook = nullptr);
   // A code compiled once for FormatValueCompiled, which formats as FormatValueEx with that code;
   // nullptr for the general format. Callers that show many cells keep these per cell format.
+  // fillAt, when given, receives TFormattedValue::FillAt of the text of a value that is no number.
   static std::shared_ptr<const TCompiledNumberFormat> Compile(std::u16string_view code);
   static void FormatValueCompiled(const TCellValue& value, const TCompiledNumberFormat* compiled, TUIColor& color,
                                   TRichString& text, bool& hasTime, bool& hasDate,
                                   const TNumberFormatWorkbook* workbook = nullptr,
-                                  const TRegionalSettings* settings = nullptr);
+                                  const TRegionalSettings* settings = nullptr, int32_t* fillAt = nullptr);
   // A number value as FormatValueCompiled shows it, for callers that hold the number without a
   // cell value made for it.
   static void FormatNumberCompiled(double x, const TCompiledNumberFormat* compiled, TUIColor& color, TRichString& text,

@@ -265,7 +265,9 @@ TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color, i
   if (result.IsNumber()) return numberText(result.Number, NumberFormatWorkbook());
   TRichString text;
   bool hasTime = false, hasDate = false;
-  TVxlNumberFormat::FormatValueCompiled(value, format, color, text, hasTime, hasDate, &NumberFormatWorkbook());
+  // A text fills the cell with its section's fill character as a number does ("@*.").
+  TVxlNumberFormat::FormatValueCompiled(value, format, color, text, hasTime, hasDate, &NumberFormatWorkbook(), nullptr,
+                                        &fillAt);
   return text;
 }
 

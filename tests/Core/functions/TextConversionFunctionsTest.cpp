@@ -69,8 +69,6 @@ TEST_F(TextConversions, TextDollarAndFixedFormatAsACellShows) {
       {u"=TEXT(1234567,\"0,\")", "\"1235\""},
       {u"=TEXT(1234567,\",#\")", "\",1234567\""},  // no placeholder before it: text
       {u"=TEXT(1234567,\"#,.#,\")", "\"1.2\""},    // scaled before the decimal point too
-      {u"=TEXT(1.5,\"|#\\:#/#|\")", "\"|:3/2|\""},  // no space: no whole number
-      {u"=TEXT(12.5,\"#\\:#/#\")", "\"2:5/2\""},
       {u"=TEXT(5.99,\"# ?/?\")", "\"6    \""},  // the fraction carries into the whole number
       {u"=TEXT(1.5,\"[h]\")", "\"36\""},
       {u"=TEXT(1.5,\"[m]\")", "\"2160\""},
@@ -105,6 +103,10 @@ TEST_F(TextConversions, TextFormatsCodesGnumericReadsOtherwise) {
       {u"=TEXT(100000,\"|#|e+|#|\")", "\"|1|e|+5|\""},
       // gnumeric writes every comma of the code, also after blank "?"s (" ,   ,   ,  1").
       {u"=TEXT(1,\"?,?????????\")", "\"          1\""},
+      // gnumeric takes a whole number only where a space parts it from the numerator ("|:3/2|").
+      {u"=TEXT(1.5,\"|#\\:#/#|\")", "\"|1:1/2|\""},
+      {u"=TEXT(12.5,\"#\\:#/#\")", "\"12:1/2\""},
+      {u"=TEXT(23.75,\"#-#/#\")", "\"23-3/4\""},
       // gnumeric stops at the last convergent of the continued fraction ("3  1/7 ", "  1/3  ").
       {u"=TEXT(3.14159,\"# ?\?/?\?\")", "\"3 14/99\""},
       {u"=TEXT(0.333,\"?\?\?/?\?\?\")", "\"332/997\""},

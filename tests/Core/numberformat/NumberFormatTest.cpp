@@ -229,6 +229,8 @@ TEST(NumberFormat, DigitPlaceholdersGroupingScalingAndExponents) {
       {1234567890, u"?,?????????", "1,234,567,890"},
       {1234, u"??,???", " 1,234"},
       {12, u"??,??0", "    12"},
+      {1234567, u"?,???????", " 1,234,567"},  // no separator stands after the blank "?"
+      {123, u"?,??????", "      123"},      // one stands before the first digit
       {123456789, u"0.0,,", "123.5"},
       {0.125, u"0%", "13%"},
       {0, u"#,##0", "0"},
@@ -242,7 +244,7 @@ TEST(NumberFormat, DigitPlaceholdersGroupingScalingAndExponents) {
       {12345, u"##0.0E+0", "12.3E+3"},
       {9.99, u"0.0E+0", "1.0E+1"},
       {999.96, u"##0.0E+0", "1.0E+3"},
-      {0, u"#.##E+00", "0.00E+00"},
+
       {1e20, u"0", "100000000000000000000"},
       {1.0 / 3, u"0.000000000000000000", "0.333333333333333000"},
       {0.5, u"0.0E+0%", "5.0E-1%"},
@@ -295,6 +297,48 @@ TEST(NumberFormat, FillCharactersAreWrittenOnceAndMarked) {
     EXPECT_EQ(Show(result), c.Text) << ToUtf8(c.Code);
     EXPECT_EQ(result.FillAt, c.FillAt) << ToUtf8(c.Code);
   }
+}
+
+// A text section marks its fill character as a number section does.
+TEST(NumberFormat, TextSectionsMarkTheirFillCharacter) {
+  const struct {
+    const char16_t* Code;
+    const char* Text;
+    int32_t FillAt;
+  } cases[] = {
+      {u"@*.", "abc.", 3},
+      {u"*-@", "-abc", 0},
+      {u"[Red]\"<\"@* ", "<abc ", 4},
+      {u"0;0;0;\"x\"*\\@*=", "x\\abc=", 1},  // the first "*" is the one filled
+      {u"@", "abc", -1},
+      {u"0.00", "abc", -1},
+  };
+  for (const auto& c : cases) {
+    const TFormattedValue result = TVxlNumberFormat::FormatText(u"abc", c.Code, nullptr, &English());
+    EXPECT_EQ(Show(result), c.Text) << ToUtf8(c.Code);
+    EXPECT_EQ(result.FillAt, c.FillAt) << ToUtf8(c.Code);
+  }
+}
+
+// A scientific zero shows a digit in every integer place, and its decimal places as any other
+// value's: "#" nothing, "?" a space, "0" a zero. Blank "?"s of the mantissa keep room for the
+// separators of its digit groups as in a plain code. The letter of the exponent keeps its case.
+TEST(NumberFormat, ScientificZeroAndBlankMantissaPlaces) {
+  CheckCases({
+      {0, u"|#.#|E-|#|", "|0.|E|0|"},
+      {0, u"|#.#|e-|#|", "|0.|e|0|"},
+      {0, u"|####.####|E-|#|", "|0000.|E|0|"},
+      {0, u"|?.?|E-|?|", "|0. |E|0|"},
+      {0, u"|#.#|E+|??\?|", "|0.|E|+  0|"},
+      {0, u"|#.#|e+|??\?|", "|0.|e|+  0|"},
+      {0, u"#.##E+00", "0.E+00"},
+      {0, u"0.00E+00", "0.00E+00"},
+      {0, u"##0.0#E+0", "000.0E+0"},
+      {-0.0, u"#.#E+0", "0.E+0"},
+      {1.23456789E-05, u"|?,??????.????|E-|?|", "|      123.4568|E|-7|"},
+      {1.23456789E-05, u"|?,??????.????|e-|?|", "|      123.4568|e|-7|"},
+      {1.5, u"#.##E+00", "1.5E+00"},
+  });
 }
 
 TEST(NumberFormat, DigitsAreTheValueRoundedToFifteenSignificantDigits) {
@@ -444,12 +488,29 @@ TEST(NumberFormat, Fractions) {
       {0.123456, u"?\?/?\?", "10/81"},
       {5.99, u"# ?/?", "6    "},
       {0.99, u"?/?", "1/1"},
-      // Only a space parts a whole number from the numerator; other text belongs to the numerator.
-      {1.5, u"|#\\:#/#|", "|:3/2|"},
-      {12.5, u"#\\:#/#", "2:5/2"},
-      {1.5, u"#\" \"#/#", " 3/2"},
+      // Any text between placeholders parts the whole number from the numerator as a space does:
+      // escaped, quoted, "-" or ":".
+      {23.75, u"|#\\:#/#|", "|23:3/4|"},
+      {23.75, u"|#-#-#\\:#/#|", "|-2-3:3/4|"},
+      {1, u"|0\\:0=/=#|", "|1:0=/=1|"},
+      {23.75, u"#-#/#", "23-3/4"},
+      {23.75, u"#\"-\"#/#", "23-3/4"},
+      {1.5, u"|#\\:#/#|", "|1:1/2|"},
+      {12.5, u"#\\:#/#", "12:1/2"},
+      {1.5, u"#\" \"#/#", "1 1/2"},
       {1.5, u"#\\ #/#", "1 1/2"},
       {1.5, u"# \"a\" ?/?", "1 a 1/2"},
+      {-23.75, u"#-#/#", "-23-3/4"},
+      // A whole number that shows no digit takes that text along; a space stays (" 1/3" above).
+      {0.75, u"|#\\:#/#|", "|3/4|"},
+      {0.75, u"#-#/#", "3/4"},
+      {0.75, u"0-#/#", "0-3/4"},
+      // A fraction part that rounds to nothing leaves the whole number alone, "0" under "#" too, and
+      // the fraction part as wide as it is written.
+      {0.001, u"# ?/?", "0    "},
+      {0, u"|#\\:?=/=#|", "|0      |"},
+      {23.001, u"|#\\:?=/=#|", "|23      |"},
+      {0.001, u"#-#/#", "0    "},
   });
 }
 
