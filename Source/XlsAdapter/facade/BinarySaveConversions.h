@@ -13,6 +13,7 @@
 
 namespace Vexilo {
 
+class TAutoFilter;
 class TSheet;
 class TSupBookRecord;
 class TXlsFile;
@@ -23,7 +24,7 @@ class TBinarySaveConversions {
   // newer validation rules of the sheets' extension lists (into the sheets' rules), the sheets'
   // conditional formats (into CONDFMT blocks after the sheets' own), the embedded objects (into
   // pictures whose OBJ names a storage, which Storages gives) and the lines kept as VML markup (into
-  // lines of the sheets' drawings).
+  // lines of the sheets' drawings) and the criteria of the filtered columns (into AUTOFILTER records).
   explicit TBinarySaveConversions(TXlsFile& file);
   ~TBinarySaveConversions();
   TBinarySaveConversions(const TBinarySaveConversions&) = delete;
@@ -38,6 +39,7 @@ class TBinarySaveConversions {
   void ConvertCondFmts();
   void ConvertEmbeddedObjects();
   void ConvertVmlLines();
+  void ConvertAutoFilters();
   // A hidden name of the workbook for a list over another sheet's cells; the rule lists the name.
   std::u16string ListName(const std::u16string& formula);
   // Takes away what the conversions added.
@@ -50,6 +52,7 @@ class TBinarySaveConversions {
   int32_t namesBefore_ = -1;  // the name count before the first list name, -1 for none made
   std::vector<std::pair<TSheet*, int32_t>> addedObjects_;  // each embedded object's picture, by index
   std::vector<TOle2NewEntry> storages_;
+  std::vector<std::pair<TAutoFilter*, int32_t>> filterRecords_;  // each filter given records, its count before
 };
 
 }  // namespace Vexilo
