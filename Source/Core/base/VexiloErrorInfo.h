@@ -31,6 +31,7 @@ enum class VexiloError : int32_t {
   LinkedPicturesLeftOut = 275,
   EmbeddedObjectsLeftOut = 276,
   PivotTableLeftOut = 277,
+  FilterCriteriaLeftOut = 278,
   PicturesLeftOut = 280,
   FormulasSavedAsValues = 283,
   RenderMetafile = 512,
@@ -137,6 +138,19 @@ class TChartsLeftOut : public TVexiloErrorInfo {
       : TVexiloErrorInfo(VexiloError::ChartsLeftOut, std::move(message)), SheetName(std::move(sheetName)), Count(count) {}
   std::u16string SheetName;
   int32_t Count;
+};
+
+// A save left out the criteria of a filtered column that the file format it wrote has no form for
+// (in a binary file: a value list of more than two items, dates grouped by period, colour, icon and
+// dynamic filters). The rows the filter hid stay hidden.
+class TFilterCriteriaLeftOut : public TVexiloErrorInfo {
+ public:
+  TFilterCriteriaLeftOut(std::u16string message, std::u16string sheetName, int32_t column, std::u16string criteria)
+      : TVexiloErrorInfo(VexiloError::FilterCriteriaLeftOut, std::move(message)), SheetName(std::move(sheetName)),
+        Column(column), Criteria(std::move(criteria)) {}
+  std::u16string SheetName;
+  int32_t Column;           // the sheet's column, 0-based
+  std::u16string Criteria;  // what the column's filter was
 };
 
 // A count of a sheet's conditional-format rules that a save changed, of one kind.

@@ -260,6 +260,11 @@ void ApplyObjectProperties(const TDrawing::TNewObjectContext& context, const TBa
     table.SetFill(context.Workbook, object->Fill, fillFallback);
     table.SetLine(context.Workbook, object->Line, lineFallback);
   }
+  // A shape of a drawing part without an outline has none; a table silent about its line would
+  // draw it with the default black one.
+  constexpr int32_t kLineBooleans = 0x1FF, kLineOnBit = 3;
+  if (!object->Line && object->GetShapeProperties() && !table.Values().contains(kLineBooleans))
+    table.SetBoolFlag(false, kLineBooleans, kLineOnBit);
   if (const IShapeProperties& shape = object->GetShapeProperties()) {
     table.Kept.Geometry = shape->GetShapeGeom();
     table.Kept.ShapeFont = shape->GetShapeFont();

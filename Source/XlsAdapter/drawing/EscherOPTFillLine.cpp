@@ -6,6 +6,7 @@
 
 #include "Core/colors/ColorContext.h"
 #include "Core/colors/DrawingColor.h"
+#include "Core/colors/SystemColors.h"
 #include "Core/drawing/DrawingRichString.h"
 #include "Core/graphics/PictureData.h"
 #include "XlsAdapter/drawing/EscherBStoreRecord.h"
@@ -27,7 +28,36 @@ constexpr int32_t kShadowColor = 0x201, kShadowHighlight = 0x202, kShadowOpacity
 constexpr uint32_t kFilledBit = 4, kLineOnBit = 3;
 constexpr int32_t kMaxColorDepth = 21;  // derived colours that refer on deeper than this end transparent
 constexpr int32_t kPaletteCount = 56;
-constexpr int32_t kSystemColorBase = 56;  // the Windows index of a system colour value is its low byte less this
+constexpr int32_t kSystemColorBase = 56;  // past the table below, a system colour value's low byte less this is its Windows index
+
+// The colour indexes past the palette that a binary file's drawings use, with the Windows system
+// colour each draws in: 64 (window text) is the automatic colour of lines and text, 65 (window) that
+// of fills, 80 and 81 the tooltip colours of comments. Read first, before the plain Windows numbering:
+// 65 less 56 would be the caption text.
+struct TBinarySystemColor {
+  uint32_t Index;
+  int32_t WinIndex;
+};
+constexpr TBinarySystemColor kBinarySystemColors[] = {
+    {0x40, 8}, {0x41, 5}, {0x43, 15}, {0x4D, 8}, {0x4E, 5}, {0x50, 24}, {0x51, 23}, {0x7FFF, 8},
+};
+
+// The system colour of a colour index past the palette; 0 for an index that names none.
+TSystemColor SystemColorOfIndex(uint32_t index) {
+  for (const TBinarySystemColor& entry : kBinarySystemColors)
+    if (entry.Index == index) return SystemColorFromWinIndex(entry.WinIndex);
+  if (index < 0x40 || index > 0xFF) return 0;
+  return SystemColorFromWinIndex(int32_t(index) - kSystemColorBase);
+}
+
+// The colour index of a system colour, the first in the table that draws in it; -1 for one a binary
+// file has no index for.
+int32_t IndexOfSystemColor(TSystemColor color) {
+  const int32_t winIndex = SystemColorToWinIndex(color);
+  for (const TBinarySystemColor& entry : kBinarySystemColors)
+    if (winIndex >= 0 && entry.WinIndex == winIndex) return int32_t(entry.Index);
+  return -1;
+}
 
 double AlphaOf(const TDrawingColor& color) {
   double alpha = 1;
@@ -73,7 +103,7 @@ bool IsTransparentBlack(IDrawingWorkbook* workbook, const TDrawingColor& color) 
 // ---- colours ----------------------------------------------------------------------------------------
 
 TDrawingColor TEscherOPTRecord::ColorFromEscher(IDrawingWorkbook* workbook, uint32_t value, double opacity,
-                                                bool autoTransparent, bool autoWhite, int32_t depth) const {
+                                                bool autoWhite, int32_t depth) const {
   IColorContext* context = workbook ? workbook->GetColorContext() : nullptr;
   TDrawingColor color;
   if (value & 0x01000000) {
@@ -83,8 +113,9 @@ TDrawingColor TEscherOPTRecord::ColorFromEscher(IDrawingWorkbook* workbook, uint
     if (index >= 1 && index <= kPaletteCount) {
       const TUIColor entry = context ? context->GetColorPalette(index) : TUIColor::FromRgb(0, 0, 0);
       color = TDrawingColor::FromRgb(entry.R(), entry.G(), entry.B());
-    } else if (index == kPaletteCount + 1 && autoTransparent) {
-      return TDrawingColor::InitBlackAlphaZero();
+    } else if (const TSystemColor system = SystemColorOfIndex(value & 0xFFFF); system > 0) {
+      // The automatic colours are system colours: a line of 64 is drawn in black, not left out.
+      color = TDrawingColor::FromSystem(system);
     } else {
       color = autoWhite ? TDrawingColor::FromRgb(255, 255, 255) : TDrawingColor::FromRgb(0, 0, 0);
     }
@@ -93,8 +124,7 @@ TDrawingColor TEscherOPTRecord::ColorFromEscher(IDrawingWorkbook* workbook, uint
     TUIColor base = (value & 0x8000) ? TUIColor::FromRgb(128, 128, 128) : TUIColor::FromArgb(0, 0, 0, 0);
     const auto source = [&](int32_t id, uint32_t defaultValue, int32_t opacityId) {
       const double alpha = opacityId > 0 ? GetFixedProperty(opacityId, 1.0) : 1.0;
-      return ColorFromEscher(workbook, uint32_t(GetCardinalProperty(id, defaultValue)), alpha, autoTransparent,
-                             autoWhite, depth + 1)
+      return ColorFromEscher(workbook, uint32_t(GetCardinalProperty(id, defaultValue)), alpha, autoWhite, depth + 1)
           .ToUIColor(context);
     };
     switch (value & 0xFF) {
@@ -128,13 +158,17 @@ TDrawingColor TEscherOPTRecord::ColorFromEscher(IDrawingWorkbook* workbook, uint
 uint32_t TEscherOPTRecord::ColorToEscher(IDrawingWorkbook* workbook, const TDrawingColor& color,
                                          TSystemColor fallback, double& opacity) {
   opacity = AlphaOf(color);
+  TDrawingColor resolved = color;
   if (color.Kind() == TDrawingColorType::System) {
-    int32_t index = SystemColorToWinIndex(color.System());
-    if (index < 0) index = SystemColorToWinIndex(fallback);
-    return 0x08000000u | uint32_t(std::max(index, 0) + kSystemColorBase);
+    const TSystemColor system = SystemColorToWinIndex(color.System()) >= 0 ? color.System() : fallback;
+    const int32_t index = IndexOfSystemColor(system);
+    if (index >= 0) return 0x08000000u | uint32_t(index);
+    // A system colour without an index of its own is written as the colour it shows.
+    const TUIColor shown = SystemColorToUIColor(system);
+    resolved = TDrawingColor::FromRgb(shown.R(), shown.G(), shown.B());
   }
   uint8_t red = 0, green = 0, blue = 0;
-  color.ToRgbBytes(workbook ? workbook->GetColorContext() : nullptr, red, green, blue);
+  resolved.ToRgbBytes(workbook ? workbook->GetColorContext() : nullptr, red, green, blue);
   return uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16;
 }
 
@@ -159,14 +193,14 @@ IShapeFill TEscherOPTRecord::GetFill(IDrawingWorkbook* workbook) const {
   if (type >= 1 && type <= 3) return CreateShapeFill(false, CreateNoFill());
   if (type >= 4 && type <= 8) return CreateShapeFill(HasFill(), GradientFromProperties(workbook));
   const TDrawingColor color = ColorFromEscher(workbook, uint32_t(GetCardinalProperty(kFillColor, 0xFFFFFFFF)),
-                                              GetFixedProperty(kFillOpacity, 1.0), false, true);
+                                              GetFixedProperty(kFillOpacity, 1.0), true);
   return CreateShapeFill(HasFill(), CreateSolidFill(color));
 }
 
 IFillStyle TEscherOPTRecord::GradientFromProperties(IDrawingWorkbook* workbook) const {
   const auto colorOf = [&](int32_t id, int32_t opacityId, double& opacity) {
     opacity = GetFixedProperty(opacityId, 1.0);
-    return ColorFromEscher(workbook, uint32_t(GetCardinalProperty(id, 0xFFFFFFFF)), opacity, false, true);
+    return ColorFromEscher(workbook, uint32_t(GetCardinalProperty(id, 0xFFFFFFFF)), opacity, true);
   };
   double opacity1 = 1, opacity2 = 1;
   TDrawingColor color1 = colorOf(kFillColor, kFillOpacity, opacity1);
@@ -194,7 +228,7 @@ IFillStyle TEscherOPTRecord::GradientFromProperties(IDrawingWorkbook* workbook) 
   for (int64_t i = 0; i < n; ++i) {
     const size_t at = size_t(6 + i * 8);
     const double opacity = n == 1 ? opacity1 : opacity2 + (opacity1 - opacity2) * double(i) / double(n - 1);
-    const TDrawingColor color = ColorFromEscher(workbook, GetUInt32At(shades, at), opacity, false, true);
+    const TDrawingColor color = ColorFromEscher(workbook, GetUInt32At(shades, at), opacity, true);
     const double w = GetUInt16At(shades, at + 5);
     stops[size_t(n - 1 - i)] = TDrawingGradientStop::Create(color, std::clamp(1 - w / 256, 0.0, 1.0));
   }
@@ -290,7 +324,7 @@ IShapeLine TEscherOPTRecord::GetLine(IDrawingWorkbook* workbook) const {
   if (Kept.Line) return Kept.Line;
   if (!GetBoolProperty(kLineBooleans, 1u << kLineOnBit | 1u << (kLineOnBit + 16), false)) return nullptr;
   const TDrawingColor color = ColorFromEscher(workbook, uint32_t(GetCardinalProperty(kLineColor, 0xFF000000)),
-                                              GetFixedProperty(kLineOpacity, 1.0), true, false);
+                                              GetFixedProperty(kLineOpacity, 1.0), false);
   if (IsTransparentBlack(workbook, color)) return nullptr;
   const int32_t dashing = GetIntProperty(kLineDashing, 0);
   return CreateShapeLine(
@@ -313,7 +347,7 @@ Nullable<TLineArrow> TEscherOPTRecord::GetArrow(int32_t type, int32_t width, int
 IShapeLine TEscherOPTRecord::GetShadowLine(IDrawingWorkbook* workbook, int32_t index) const {
   const TDrawingColor color =
       ColorFromEscher(workbook, uint32_t(GetCardinalProperty(index > 1 ? kShadowHighlight : kShadowColor, 0x808080)),
-                      GetFixedProperty(kShadowOpacity, 1.0), true, false);
+                      GetFixedProperty(kShadowOpacity, 1.0), false);
   if (IsTransparentBlack(workbook, color)) return nullptr;
   return CreateShapeLine(true, CreateLineStyleFull(CreateSolidFill(color), GetIntProperty(kLineWidth, kDefaultLineWidth),
                                                    {}, {}, {}, TLineDashing(std::clamp(GetIntProperty(kLineDashing, 0), 0, 10)),

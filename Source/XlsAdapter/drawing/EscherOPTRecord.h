@@ -209,9 +209,10 @@ class TEscherOPTRecord final : public TEscherDataRecord {
   // colour is transparent black.
   IShapeLine GetShadowLine(IDrawingWorkbook* workbook, int32_t index) const;
   // A property value as a colour: the palette, system and derived colours of the format followed
-  // (a chain deeper than 20 ends in transparent black), the opacity (1.0: none) as an alpha.
-  TDrawingColor ColorFromEscher(IDrawingWorkbook* workbook, uint32_t value, double opacity, bool autoTransparent,
-                                bool autoWhite, int32_t depth = 0) const;
+  // (a chain deeper than 20 ends in transparent black), the opacity (1.0: none) as an alpha; an index
+  // that names neither palette nor system colour is white when autoWhite, else black.
+  TDrawingColor ColorFromEscher(IDrawingWorkbook* workbook, uint32_t value, double opacity, bool autoWhite,
+                                int32_t depth = 0) const;
   // A colour as a property value, its alpha (none: 1.0) into the opacity.
   static uint32_t ColorToEscher(IDrawingWorkbook* workbook, const TDrawingColor& color, TSystemColor fallback,
                                 double& opacity);

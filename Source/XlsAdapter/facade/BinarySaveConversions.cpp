@@ -32,11 +32,14 @@
 #include "XlsAdapter/xlsx/XlsxVmlLoader.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/sheets/settings/AutoFilterCriteria.h"
+#include "XlsAdapter/sheets/settings/SortAndFilter.h"
 #include "XlsAdapter/workbook/ExternalReferenceRecords.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/sheets/CondFmt.h"
 #include "XlsAdapter/xlsx/XlsxCondFmts.h"
 #include "XlsAdapter/xlsx/XlsxExternalCache.h"
+#include "XlsAdapter/xlsx/XlsxFilterColumns.h"
 #include "XlsAdapter/xlsx/XlsxNewerValidations.h"
 
 namespace Vexilo {
@@ -65,6 +68,7 @@ TBinarySaveConversions::TBinarySaveConversions(TXlsFile& file) : file_(file) {
     ConvertVmlLines();
     ConvertTableReferences();
     RenumberFormats();
+    ConvertAutoFilters();
   } catch (...) {
     Restore();
     throw;
@@ -85,6 +89,9 @@ void TBinarySaveConversions::Restore() noexcept {
   }
   addedObjects_.clear();
   storages_.clear();
+  for (const auto& [filter, count] : filterRecords_)
+    while (filter->Records.Count() > count) filter->Records.Delete(filter->Records.Count() - 1);
+  filterRecords_.clear();
   for (TSupBookRecord* book : filledBooks_) book->CachedValues.Clear();
   filledBooks_.clear();
   for (const auto& [sheet, count] : sheetRules_) sheet->DataValidations.RemoveFrom(count);
@@ -304,6 +311,32 @@ void TBinarySaveConversions::ConvertVmlLines() {
     throw;
   }
   file_.SetActiveSheet(active);
+}
+
+// A package's filtered columns become the AUTOFILTER records a binary file holds them in. Criteria
+// a binary file has no form for are left out and reported; the rows they hid stay hidden.
+void TBinarySaveConversions::ConvertAutoFilters() {
+  TWorkbook& workbook = file_.Workbook();
+  const std::vector<std::u16string> sheetNames = workbook.SheetNames();
+  for (int32_t i = 0; i < workbook.SheetCount(); ++i) {
+    TAutoFilter& filter = workbook.Sheets[i]->SortAndFilter().AutoFilter;
+    const TXlsCellRange range = workbook.GetAutoFilterRange(i);
+    if (!range.HasValue || !filter.HasKeptColumns() || !filter.RecordCriteria().empty()) continue;
+    filterRecords_.emplace_back(&filter, filter.Records.Count());
+    for (const std::u16string& xml : filter.FutureStorage) {
+      TAutoFilterCriteria criteria;
+      std::u16string leftOut;
+      if (ReadFilterColumnMarkup(xml, criteria, leftOut)) {
+        filter.Records.Add(std::make_unique<TAutoFilterRecord>(kAutoFilterRecordId, criteria.ToBody()));
+      } else if (!leftOut.empty()) {
+        const int32_t column = range.Left + criteria.Column;
+        ReportAndFree(std::make_unique<TFilterCriteriaLeftOut>(
+            u"The filter of column " + ColumnLetters(column + 1) + u" (" + leftOut +
+                u") has no form in a .xls file and was left out of the save.",
+            sheetNames[size_t(i)], column, leftOut));
+      }
+    }
+  }
 }
 
 }  // namespace Vexilo

@@ -16,6 +16,7 @@ namespace Vexilo {
 class TArrayRecord;
 class TFormulaRecord;
 class TNameRecord;
+class TAutoFilter;
 class TSheet;
 class TSupBookRecord;
 class TXlsFile;
@@ -26,9 +27,10 @@ class TBinarySaveConversions {
   // newer validation rules of the sheets' extension lists (into the sheets' rules), the sheets'
   // conditional formats (into CONDFMT blocks after the sheets' own), the embedded objects (into
   // pictures whose OBJ names a storage, which Storages gives) and the lines kept as VML markup (into
-  // lines of the sheets' drawings), gives the formulas kept as their text for their table
-  // references (cells and names) the ranges those references denote, and renumbers the number formats whose ids lie beyond the
-  // binary range (a package's may take any id) into free ids of it, the XFs following them.
+  // lines of the sheets' drawings) and the criteria of the filtered columns (into AUTOFILTER records), gives the
+  // formulas kept as their text for their table references (cells and names) the ranges those references denote,
+  // and renumbers the number formats whose ids lie beyond the binary range (a package's may take any id) into free
+  // ids of it, the XFs following them.
   explicit TBinarySaveConversions(TXlsFile& file);
   ~TBinarySaveConversions();
   TBinarySaveConversions(const TBinarySaveConversions&) = delete;
@@ -47,6 +49,7 @@ class TBinarySaveConversions {
   void RestoreTableReferences() noexcept;
   void RenumberFormats();
   void RestoreFormatIds() noexcept;
+  void ConvertAutoFilters();
   // A hidden name of the workbook for a list over another sheet's cells; the rule lists the name.
   std::u16string ListName(const std::u16string& formula);
   // Takes away what the conversions added.
@@ -65,6 +68,7 @@ class TBinarySaveConversions {
   std::vector<std::pair<TNameRecord*, std::u16string>> tableNames_;
   std::vector<std::pair<int32_t, int32_t>> renumbered_;  // each format's (id, id for the save)
   std::vector<int32_t> renumberedCellXFs_, renumberedStyleXFs_;  // the XFs that follow them
+  std::vector<std::pair<TAutoFilter*, int32_t>> filterRecords_;  // each filter given records, its count before
 };
 
 }  // namespace Vexilo

@@ -13,6 +13,7 @@
 #include "XlsAdapter/sheets/settings/SheetGlobals.h"
 #include "XlsAdapter/xlsx/SheetSettingsAttributes.h"
 #include "XlsAdapter/xlsx/SheetViewAttributes.h"
+#include "XlsAdapter/sheets/settings/AutoFilterCriteria.h"
 #include "XlsAdapter/sheets/settings/SortAndFilter.h"
 #include "XlsAdapter/sheets/settings/SyncRecord.h"
 #include "XlsAdapter/sheets/settings/Window.h"
@@ -22,6 +23,7 @@
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
 #include "XlsAdapter/xlsx/XlsxFormatElements.h"
+#include "XlsAdapter/xlsx/XlsxFilterColumns.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 
 namespace Vexilo {
@@ -203,13 +205,19 @@ void TXlsxRecordWriter::WriteSheetViews(const TSheet& sheet, bool chartSheet) {
   writer_.WriteEndElement();
 }
 
-// The range of the sheet's filter-database name, with the filter columns and sort state kept.
+// The range of the sheet's filter-database name, with the filter columns and sort state kept; a
+// filter read from a binary file has its columns' criteria in its AUTOFILTER records instead.
 void TXlsxRecordWriter::WriteAutoFilter(const TSheet& sheet, int32_t index) {
   const TXlsCellRange range = workbook_.GetAutoFilterRange(index);
   if (!range.HasValue) return;
+  const TAutoFilter& filter = sheet.SortAndFilter().AutoFilter;
   writer_.WriteStartElement("autoFilter", false);
   writer_.WriteRangeAttribute("ref", range, false);
-  writer_.WriteFutureStorage(&sheet.SortAndFilter().AutoFilter.FutureStorage);
+  if (!filter.HasKeptColumns()) {
+    std::vector<TAutoFilterCriteria> columns = filter.RecordCriteria();
+    for (const TAutoFilterCriteria& criteria : columns) WriteFilterColumn(writer_, criteria);
+  }
+  writer_.WriteFutureStorage(&filter.FutureStorage);
   writer_.WriteEndElement();
 }
 

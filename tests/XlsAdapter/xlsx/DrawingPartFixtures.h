@@ -1,8 +1,9 @@
 #pragma once
 // Pieces of the drawing parts the cross-format and kept-content tests build: cell corners, two-cell
 // anchors, picture elements, a one-pixel bitmap, and the reports of what a save leaves out of
-// drawings.
+// drawings, and a walk over the drawing records of a binary file's section.
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/facade/XlsRecordFixture.h"
 
 namespace Vexilo::Testing {
 
@@ -45,6 +47,24 @@ inline std::vector<std::string> ObjectsLeftOutDuring(const std::function<void()>
     return left ? std::to_string(int(left->ErrorKind())) + " " + ToUtf8(left->SheetName) + " " + std::to_string(left->Count)
                 : std::string("other");
   });
+}
+
+// Calls visit(body, offset, instance word, type, size) for each record of the drawing records of
+// a binary file's section, a container before the records it holds.
+using TDrawingRecordVisit = std::function<void(testing::Bytes& body, size_t at, uint16_t instance, uint16_t type, size_t size)>;
+inline void ForEachDrawingRecord(testing::TRecordList& section, const TDrawingRecordVisit& visit) {
+  const std::function<void(testing::Bytes&, size_t, size_t)> walk = [&](testing::Bytes& body, size_t at, size_t end) {
+    while (at + 8 <= end) {
+      const uint16_t instance = uint16_t(body[at] | body[at + 1] << 8), type = uint16_t(body[at + 2] | body[at + 3] << 8);
+      const size_t size = size_t(body[at + 4] | body[at + 5] << 8 | body[at + 6] << 16 | body[at + 7] << 24);
+      const size_t stop = std::min(end, at + 8 + size);
+      visit(body, at, instance, type, stop - at - 8);
+      if ((instance & 0xF) == 0xF) walk(body, at + 8, stop);
+      at = stop;
+    }
+  };
+  for (auto& [id, body] : section)
+    if (id == 0xEC) walk(body, 0, body.size());
 }
 
 }  // namespace Vexilo::Testing

@@ -237,24 +237,6 @@ TEST(KeptDrawingContent, AFilterAmongTheRowsIsReadAsTheSheetsFilter) {
   }
 }
 
-// Calls visit(body, offset, instance word, type, size) for each record of the drawing records of
-// a binary file's section, a container before the records it holds.
-using TDrawingRecordVisit = std::function<void(Bytes& body, size_t at, uint16_t instance, uint16_t type, size_t size)>;
-void ForEachDrawingRecord(TRecordList& section, const TDrawingRecordVisit& visit) {
-  const std::function<void(Bytes&, size_t, size_t)> walk = [&](Bytes& body, size_t at, size_t end) {
-    while (at + 8 <= end) {
-      const uint16_t instance = uint16_t(body[at] | body[at + 1] << 8), type = uint16_t(body[at + 2] | body[at + 3] << 8);
-      const size_t size = size_t(body[at + 4] | body[at + 5] << 8 | body[at + 6] << 16 | body[at + 7] << 24);
-      const size_t stop = std::min(end, at + 8 + size);
-      visit(body, at, instance, type, stop - at - 8);
-      if ((instance & 0xF) == 0xF) walk(body, at + 8, stop);
-      at = stop;
-    }
-  };
-  for (auto& [id, body] : section)
-    if (id == 0xEC) walk(body, 0, body.size());
-}
-
 // The pictures of the property tables in the drawing records of a binary file's section cleared
 // (the picture number 0x104 set to 0, as a file that holds no picture for the shape has it).
 void ClearPictureNumbers(TRecordList& section) {

@@ -26,7 +26,7 @@ using testing::kMainNs;
 using testing::kRelsNs;
 using testing::kRelTypes;
 
-const std::string kRNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::string kRelationshipsNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 std::string FormulaCell(const std::string& ref, const std::string& formula, const std::string& value,
                         const std::string& fAttributes = "") {
@@ -38,7 +38,7 @@ std::string FormulaCell(const std::string& ref, const std::string& formula, cons
 // arguments and a dependent whose stored result is stale (C7 reads A5).
 TBytes TableFormulaPackage() {
   const std::string sheet =
-      "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRNs + "\"><sheetData>"
+      "<worksheet xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelationshipsNs + "\"><sheetData>"
       "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Sales</t></is></c>"
       "<c r=\"B1\" t=\"inlineStr\"><is><t>Double</t></is></c></row>"
       "<row r=\"2\"><c r=\"A2\"><v>100</v></c>" + FormulaCell("B2", "Table6[[#This Row],[Sales]]*2", "200") + "</row>"
@@ -71,7 +71,7 @@ TBytes TableFormulaPackage() {
       {"[Content_Types].xml", contentTypes},
       {"_rels/.rels", "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" + kRelTypes +
                           "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-      {"xl/workbook.xml", "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRNs +
+      {"xl/workbook.xml", "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelationshipsNs +
                               "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets><definedNames>"
                               "<definedName name=\"TotalSales\">Table6[Sales]</definedName></definedNames></workbook>"},
       {"xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"" + kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" +

@@ -1,5 +1,6 @@
 #include "XlsAdapter/sheets/settings/SortAndFilter.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/BaseSection.h"
 #include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/sheets/settings/AutoFilterCriteria.h"
 #include "XlsAdapter/sheets/settings/CustomView.h"
 #include "XlsAdapter/records/RecordReader.h"
 #include "XlsAdapter/sheets/settings/SheetSettingsHost.h"
@@ -58,6 +60,26 @@ bool TAutoFilter::HasCriteria() const {
   for (const std::u16string& xml : FutureStorage)
     if (FindColumnId(xml, first, last)) return true;
   return false;
+}
+
+bool TAutoFilter::HasKeptColumns() const {
+  size_t first = 0, last = 0;
+  return std::any_of(FutureStorage.begin(), FutureStorage.end(),
+                     [&](const std::u16string& xml) { return FindColumnId(xml, first, last); });
+}
+
+std::vector<TAutoFilterCriteria> TAutoFilter::RecordCriteria() const {
+  std::vector<TAutoFilterCriteria> columns;
+  for (int32_t i = 0; i < Records.Count(); ++i) {
+    const auto* record = dynamic_cast<const TxBaseRecord*>(Records[i]);
+    TAutoFilterCriteria criteria;
+    if (record == nullptr || record->Id != kAutoFilterRecordId || !TAutoFilterCriteria::FromBody(record->Data, criteria))
+      continue;
+    const auto same = [&](const TAutoFilterCriteria& c) { return c.Column == criteria.Column; };
+    if (std::none_of(columns.begin(), columns.end(), same)) columns.push_back(std::move(criteria));
+  }
+  std::sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.Column < b.Column; });
+  return columns;
 }
 
 int32_t TAutoFilter::PlaceColumn(int32_t entry, int32_t at, int32_t count) {

@@ -15,6 +15,7 @@
 namespace Vexilo {
 
 class IDataStream;
+struct TAutoFilterCriteria;
 class TSaveData;
 class TSheetInfo;
 
@@ -43,6 +44,11 @@ class TAutoFilter {
   static int32_t PlaceColumn(int32_t entry, int32_t at, int32_t count);
   // A column of the filter has criteria (an AUTOFILTER record or a kept Open XML filter column).
   bool HasCriteria() const;
+  // Some column's criteria are kept as Open XML (the filter was read from a package).
+  bool HasKeptColumns() const;
+  // The criteria of the AUTOFILTER records by column, one for each column (the first record of a
+  // column); records of no form the reader knows are left out.
+  std::vector<TAutoFilterCriteria> RecordCriteria() const;
   // AUTOFILTERINFO when the column count is above 0, then the records of both lists.
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const;
   int64_t TotalSize() const;

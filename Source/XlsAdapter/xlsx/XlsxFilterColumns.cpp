@@ -1,0 +1,227 @@
+#include "XlsAdapter/xlsx/XlsxFilterColumns.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/errors/ErrorCodes.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/sheets/settings/AutoFilterCriteria.h"
+#include "XlsAdapter/xlsx/OpenXmlReader.h"
+#include "XlsAdapter/xlsx/OpenXmlWriter.h"
+
+namespace Vexilo {
+
+namespace {
+
+// The operator attribute of a custom filter by the record's sign, 1 to 6.
+constexpr std::array<const char*, 6> kOperatorNames = {"lessThan", "equal", "lessThanOrEqual",
+                                                       "greaterThan", "notEqual", "greaterThanOrEqual"};
+
+// The element's name without its prefix: the kept markup may or may not declare its namespace.
+std::string_view LocalName(const TOpenXmlReader& reader) {
+  const std::string_view name = reader.RawElementNameUtf8();
+  const size_t colon = name.rfind(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+TFilterOperator OperatorFromName(std::string_view name) {
+  for (size_t i = 0; i < kOperatorNames.size(); ++i)
+    if (name == kOperatorNames[i]) return TFilterOperator(i + 1);
+  return TFilterOperator::Equal;
+}
+
+// A number written as a number in full ("12", "-0.5", "1E3"); anything else is text.
+bool ParseNumber(const std::u16string& text, double& value) {
+  const std::string utf8 = ToUtf8(text);
+  if (utf8.empty()) return false;
+  const char* end = utf8.data() + utf8.size();
+  const auto [stop, error] = std::from_chars(utf8.data(), end, value);
+  return error == std::errc() && stop == end && std::isfinite(value);
+}
+
+// A custom filter's value as a condition: a number, the blank and non-blank tests a package writes
+// as "equals nothing" and "differs from a blank", a truth value or error, or text (with its * and ?).
+TFilterCondition ConditionOf(TFilterOperator op, const std::u16string& value) {
+  TFilterCondition condition;
+  condition.Operator = op;
+  if (value.empty() && op == TFilterOperator::Equal) {
+    condition.Kind = TFilterValueKind::Blanks;
+  } else if (value == u" " && op == TFilterOperator::NotEqual) {
+    condition.Kind = TFilterValueKind::NonBlanks;
+  } else if (ParseNumber(value, condition.Number)) {
+    condition.Kind = TFilterValueKind::Number;
+  } else if (value == u"TRUE" || value == u"FALSE") {
+    condition.Kind = TFilterValueKind::BoolErr;
+    condition.BoolErr = value == u"TRUE" ? 1 : 0;
+  } else if (IsErrorCode(ErrorCodeFromText(value, false)) && ErrorCodeText(ErrorCodeFromText(value, false)) == value) {
+    condition.Kind = TFilterValueKind::BoolErr;
+    condition.IsError = true;
+    condition.BoolErr = uint8_t(ErrorCodeFromText(value, false));
+  } else {
+    condition.Kind = TFilterValueKind::Text;
+    condition.Text = value;
+  }
+  return condition;
+}
+
+std::u16string ValueText(const TFilterCondition& condition) {
+  switch (condition.Kind) {
+    case TFilterValueKind::Number: {
+      char buffer[32];
+      const auto end = std::to_chars(buffer, buffer + sizeof buffer, condition.Number).ptr;
+      return FromUtf8(std::string(buffer, end));
+    }
+    case TFilterValueKind::Text: return condition.Text;
+    case TFilterValueKind::BoolErr:
+      if (condition.IsError) return ErrorCodeText(condition.BoolErr);
+      return condition.BoolErr ? u"TRUE" : u"FALSE";
+    case TFilterValueKind::NonBlanks: return u" ";
+    default: return u"";
+  }
+}
+
+// A value list: its items become "equals" conditions joined by "or", the blank item the test for
+// blank cells; a binary file holds two of them at most, and no dates grouped by period.
+bool ReadFilters(TOpenXmlReader& reader, TAutoFilterCriteria& criteria, std::u16string& leftOut) {
+  std::vector<TFilterCondition> items;
+  if (reader.GetBoolAttribute("blank", false)) {
+    items.emplace_back();
+    items.back().Kind = TFilterValueKind::Blanks;
+  }
+  bool grouped = false;
+  TXlsxElementWalk walk(reader);
+  while (walk.Next()) {
+    if (LocalName(reader) == "filter") {
+      items.emplace_back();
+      items.back().Kind = TFilterValueKind::Text;
+      items.back().Text = reader.GetAttribute(u"val");
+    } else if (LocalName(reader) == "dateGroupItem") {
+      grouped = true;
+    }
+    reader.SkipElement();
+  }
+  if (grouped) return leftOut = u"dates grouped by period", false;
+  if (items.size() > 2) return leftOut = u"a list of " + FromUtf8(std::to_string(items.size())) + u" values", false;
+  if (items.empty()) return false;
+  criteria.Or = items.size() > 1;
+  for (size_t i = 0; i < items.size(); ++i) {
+    criteria.Conditions[i] = items[i];
+    criteria.Conditions[i].Simple = true;
+  }
+  return true;
+}
+
+bool ReadCustomFilters(TOpenXmlReader& reader, TAutoFilterCriteria& criteria) {
+  criteria.Or = !reader.GetBoolAttribute("and", false);
+  int32_t count = 0;
+  TXlsxElementWalk walk(reader);
+  while (walk.Next()) {
+    if (LocalName(reader) == "customFilter" && count < 2) {
+      const TFilterOperator op = OperatorFromName(reader.GetAttributeUtf8("operator"));
+      criteria.Conditions[count++] = ConditionOf(op, reader.GetAttribute(u"val"));
+    }
+    reader.SkipElement();
+  }
+  return count > 0;
+}
+
+bool ReadTop10(TOpenXmlReader& reader, TAutoFilterCriteria& criteria, std::u16string& leftOut) {
+  criteria.Top10 = true;
+  criteria.Top = reader.GetBoolAttribute("top", true);
+  criteria.Percent = reader.GetBoolAttribute("percent", false);
+  const double count = reader.GetDoubleAttribute("val", 10);
+  if (!(count >= 1 && count <= TAutoFilterCriteria::MaxTopCount) || count != std::floor(count))
+    return leftOut = u"the top " + reader.GetAttribute(u"val") + u" items", false;
+  criteria.TopCount = int32_t(count);
+  // The value the items were cut at, as a binary file keeps it beside them.
+  if (reader.HasAttribute("filterVal")) {
+    TFilterCondition& cut = criteria.Conditions[0];
+    cut.Kind = TFilterValueKind::Number;
+    cut.Operator = criteria.Top ? TFilterOperator::GreaterOrEqual : TFilterOperator::LessOrEqual;
+    cut.Number = reader.GetDoubleAttribute("filterVal", 0);
+  }
+  reader.SkipElement();
+  return true;
+}
+
+}  // namespace
+
+bool ReadFilterColumnMarkup(const std::u16string& markup, TAutoFilterCriteria& criteria, std::u16string& leftOut) {
+  leftOut.clear();
+  criteria = TAutoFilterCriteria{};
+  const std::string bytes = ToUtf8(markup);
+  TMemoryStream stream(TBytes(bytes.begin(), bytes.end()));
+  std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateForXml(stream);
+  if (!reader->NextTag() || LocalName(*reader) != "filterColumn") return false;
+  criteria.Column = reader->GetIntAttribute("colId", -1);
+  if (criteria.Column < 0) return false;
+  bool held = false;
+  TXlsxElementWalk walk(*reader);
+  while (walk.Next()) {
+    const std::string name(LocalName(*reader));
+    if (name == "filters") held = ReadFilters(*reader, criteria, leftOut);
+    else if (name == "customFilters") held = ReadCustomFilters(*reader, criteria);
+    else if (name == "top10") held = ReadTop10(*reader, criteria, leftOut);
+    else if (name == "colorFilter") leftOut = u"a colour filter", reader->SkipElement();
+    else if (name == "iconFilter") leftOut = u"an icon filter", reader->SkipElement();
+    else if (name == "dynamicFilter")
+      leftOut = u"the dynamic filter " + reader->GetAttribute(u"type"), reader->SkipElement();
+    else reader->SkipElement();
+    if (!leftOut.empty()) return false;
+  }
+  return held;
+}
+
+void WriteFilterColumn(TOpenXmlWriter& writer, const TAutoFilterCriteria& criteria) {
+  const TFilterCondition* used[2] = {};
+  int32_t count = 0;
+  for (const TFilterCondition& condition : criteria.Conditions)
+    if (condition.Kind != TFilterValueKind::None) used[count++] = &condition;
+  if (!criteria.Top10 && count == 0) return;
+  writer.WriteStartElement("filterColumn", false);
+  writer.WriteIntAttribute("colId", criteria.Column);
+  if (criteria.Top10) {
+    writer.WriteStartElement("top10", false);
+    writer.WriteBoolAttributeDef("top", criteria.Top, true);
+    writer.WriteBoolAttributeDef("percent", criteria.Percent, false);
+    writer.WriteIntAttribute("val", criteria.TopCount);
+    if (count > 0 && used[0]->Kind == TFilterValueKind::Number) writer.WriteDoubleAttribute("filterVal", used[0]->Number);
+    writer.WriteEndElement();
+    writer.WriteEndElement();
+    return;
+  }
+  // Items of the value list, joined by "or", are the package's list of values.
+  bool list = count == 1 || criteria.Or;
+  for (int32_t i = 0; i < count; ++i)
+    list = list && used[i]->Simple && used[i]->Operator == TFilterOperator::Equal &&
+           used[i]->Kind != TFilterValueKind::NonBlanks;
+  if (list) {
+    writer.WriteStartElement("filters", false);
+    bool blank = false;
+    for (int32_t i = 0; i < count; ++i) blank = blank || used[i]->Kind == TFilterValueKind::Blanks;
+    writer.WriteBoolAttributeDef("blank", blank, false);
+    for (int32_t i = 0; i < count; ++i) {
+      if (used[i]->Kind == TFilterValueKind::Blanks) continue;
+      writer.WriteStartElement("filter", false);
+      writer.WriteStringAttribute("val", ValueText(*used[i]), false);
+      writer.WriteEndElement();
+    }
+  } else {
+    writer.WriteStartElement("customFilters", false);
+    writer.WriteBoolAttributeDef("and", !criteria.Or && count > 1, false);
+    for (int32_t i = 0; i < count; ++i) {
+      writer.WriteStartElement("customFilter", false);
+      if (used[i]->Operator != TFilterOperator::Equal)
+        writer.WriteAsciiAttribute("operator", kOperatorNames[size_t(used[i]->Operator) - 1]);
+      writer.WriteStringAttribute("val", ValueText(*used[i]), false);
+      writer.WriteEndElement();
+    }
+  }
+  writer.WriteEndElement();
+  writer.WriteEndElement();
+}
+
+}  // namespace Vexilo
