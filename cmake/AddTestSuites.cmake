@@ -4,6 +4,7 @@
 get_filename_component(target "${program}" NAME)
 if(NOT EXISTS "${program}")
   add_test("${target}_NOT_BUILT" "${target}_NOT_BUILT")
+  set_tests_properties("${target}_NOT_BUILT" PROPERTIES TIMEOUT "${timeout}")
   return()
 endif()
 execute_process(COMMAND "${program}" --gtest_list_tests
@@ -19,6 +20,8 @@ function(add_suite_group names filter)
   string(JOIN "+" name ${names})
   string(JOIN ":" filter ${filter})
   add_test("${name}" "${program}" "--gtest_filter=${filter}")
+  # A group that hangs fails alone after its time limit instead of holding the run.
+  set_tests_properties("${name}" PROPERTIES TIMEOUT "${timeout}")
   if(environment)
     set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${environment}")
   endif()

@@ -11,6 +11,7 @@ function(vexilo_add_test_suites target)
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(program [==[$<TARGET_FILE:${target}>]==])
 set(environment [==[${arg_ENVIRONMENT}]==])
+set(timeout [==[${VEXILO_TEST_TIMEOUT}]==])
 include([==[${VEXILO_SUITES_SCRIPT}]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

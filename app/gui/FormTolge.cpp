@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -70,7 +71,13 @@ TFormTolge::TFormTolge(QWidget* owner) : QDialog(owner) {
   BuildPages();
 }
 
-TFormTolge::~TFormTolge() = default;
+// The grids' models read the wizard, which goes before the widgets do: a form destroyed while it shows would have
+// its grids ask the models for rows of a wizard already gone.
+TFormTolge::~TFormTolge() {
+  hide();
+  if (data_) data_->setModel(nullptr);
+  if (previewGrid_) previewGrid_->setModel(nullptr);
+}
 
 namespace {
 
@@ -218,16 +225,23 @@ void TFormTolge::BuildPages() {
   // Step 3: the column.
   auto* veergPage = new QWidget(pages_);
   veergPage->setObjectName("cxtsveerg");
+  // A sheet can have a hundred columns in its first row: the choices stand in a scroll area at their natural
+  // height, so that none is squeezed and a click always lands on the choice under the pointer.
   rgVeerg_ = new QGroupBox(QStringLiteral("Vali tõlgitav veerg"), veergPage);
   rgVeerg_->setObjectName("rgVeerg");
-  (new QVBoxLayout(rgVeerg_))->setAlignment(Qt::AlignTop);
+  veergScroll_ = new QScrollArea(rgVeerg_);
+  veergScroll_->setObjectName("rgVeergScroll");
+  veergScroll_->setWidgetResizable(true);
+  veergScroll_->setFrameShape(QFrame::NoFrame);
+  auto* veergChoices = new QWidget(veergScroll_);
+  (new QVBoxLayout(veergChoices))->setAlignment(Qt::AlignTop);
+  veergScroll_->setWidget(veergChoices);
+  (new QVBoxLayout(rgVeerg_))->addWidget(veergScroll_);
   veergButtons_ = new QButtonGroup(this);
   connect(veergButtons_, &QButtonGroup::idClicked, this, [this](int id) {
     if (wizard_) wizard_->SelectColumn(id);
   });
-  auto* veergLayout = new QVBoxLayout(veergPage);
-  veergLayout->addWidget(rgVeerg_);
-  veergLayout->addStretch();
+  (new QVBoxLayout(veergPage))->addWidget(rgVeerg_);
 
   // Step 4: the preview.
   auto* eelvaadePage = new QWidget(pages_);
@@ -293,7 +307,6 @@ void TFormTolge::SetupWizard(const TTolge& tolge, TTolgeWizard::TDictionaryFacto
     explorerTreeview_->scrollTo(folder);
   }
   wizard_->Setup();
-  if (tolge.TolgitavadVeerud.size() > 7) rgVeerg_->setMinimumHeight(std::max(100, pages_->height() - 100));
   Refresh();
 }
 
@@ -308,17 +321,17 @@ void TFormTolge::StepClick(int step) {
   Refresh();
 }
 
-void TFormTolge::RebuildRadios(QGroupBox* group, QButtonGroup* buttons, const std::vector<std::u16string>& items,
+void TFormTolge::RebuildRadios(QWidget* holder, QButtonGroup* buttons, const std::vector<std::u16string>& items,
                                int selected) {
   for (QAbstractButton* button : buttons->buttons()) {
     buttons->removeButton(button);
     delete button;
   }
   for (size_t i = 0; i < items.size(); ++i) {
-    auto* radio = new QRadioButton(Q(items[i]), group);
+    auto* radio = new QRadioButton(Q(items[i]), holder);
     radio->setChecked(static_cast<int>(i) == selected);
     buttons->addButton(radio, static_cast<int>(i));
-    group->layout()->addWidget(radio);
+    holder->layout()->addWidget(radio);
   }
 }
 
@@ -339,7 +352,7 @@ void TFormTolge::Refresh() {
   rgKateg_->setEnabled(wizard.CategoryChoiceEnabled());
   RebuildRadios(rgKateg_, kategButtons_, wizard.Categories(), wizard.SelectedCategory());
   RebuildRadios(rgKeeled_, keeledButtons_, wizard.Languages(), wizard.SelectedLanguage());
-  RebuildRadios(rgVeerg_, veergButtons_, wizard.ColumnCaptions(), wizard.SelectedColumn());
+  RebuildRadios(veergScroll_->widget(), veergButtons_, wizard.ColumnCaptions(), wizard.SelectedColumn());
 
   vastavusModel_->Reload();
   SetLines(memoTolketa_, wizard.Untranslated());

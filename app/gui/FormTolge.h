@@ -10,6 +10,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
+class QScrollArea;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -45,6 +46,7 @@ class TFormTolge : public QDialog {
   QLineEdit* FileNameEdit() const { return fileNameEdit_; }
   QToolButton* BrowseButton() const { return browseButton_; }
   QGroupBox* ColumnGroup() const { return rgVeerg_; }
+  QScrollArea* ColumnScroll() const { return veergScroll_; }
   QTableView* PreviewGrid() const { return previewGrid_; }
   QPushButton* CopyButton() const { return copyButton_; }
 
@@ -56,7 +58,7 @@ class TFormTolge : public QDialog {
  private:
   void BuildPages();
   void LoadDictionary(const QString& fileName);
-  void RebuildRadios(QGroupBox* group, QButtonGroup* buttons, const std::vector<std::u16string>& items, int selected);
+  void RebuildRadios(QWidget* holder, QButtonGroup* buttons, const std::vector<std::u16string>& items, int selected);
 
   std::unique_ptr<TTolgeWizard> wizard_;
   TStepBar* stepBar_ = nullptr;
@@ -75,6 +77,7 @@ class TFormTolge : public QDialog {
   QGroupBox* rgKeeled_ = nullptr;
   QButtonGroup* keeledButtons_ = nullptr;
   QGroupBox* rgVeerg_ = nullptr;
+  QScrollArea* veergScroll_ = nullptr;  // holds the column choices
   QButtonGroup* veergButtons_ = nullptr;
   QTableView* previewGrid_ = nullptr;
   TVastavusModel* vastavusModel_ = nullptr;

@@ -12,12 +12,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <filesystem>
 #include <functional>
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
+#include "DialogAnswer.h"
 #include "TempFolder.h"
 #include "gui/DMGen.h"
 #include "gui/QtText.h"
@@ -26,23 +26,10 @@
 #include "gui/TaskDialog.h"
 
 using namespace Tabrovik;
+using TabrovikTest::Answer;
 using TabrovikTest::TTempFolder;
 
 namespace {
-
-// Answers the next modal dialog once it is up.
-void Answer(std::function<void(QWidget*)> answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    QWidget* dialog = QApplication::activeModalWidget();
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
-    answer(dialog);
-  });
-  timer->start();
-}
 
 QPushButton* ButtonNamed(QWidget* dialog, const QString& caption) {
   for (QPushButton* button : dialog->findChildren<QPushButton*>())

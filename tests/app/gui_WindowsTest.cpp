@@ -12,7 +12,10 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
@@ -22,6 +25,7 @@
 #include <QStyle>
 
 #include "AppDoubles.h"
+#include "DialogAnswer.h"
 #include "TempFolder.h"
 #include "core/CmdLine.h"
 #include "core/ExceptionReporter.h"
@@ -219,19 +223,18 @@ TEST_F(ViewerWindowTest, ADictionaryThatFailsWhileTheWizardOpensIsShownAtTheWiza
   QRect wizard;
   QList<TSmartNotification*> shown;
   int shownWhenTheWizardShowed = -1;
-  std::function<void()> inspect = [&] {
+  LookUntil([&] {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* form = qobject_cast<TFormTolge*>(widget); form && form->isVisible()) {
         if (shownWhenTheWizardShowed < 0) shownWhenTheWizardShowed = int(dmGen_.VisibleNotifications().size());
         shown = dmGen_.VisibleNotifications();
-        if (shown.isEmpty()) break;  // not yet slid in: look again
+        if (shown.isEmpty()) return false;  // not yet slid in: look again
         wizard = QRect(form->mapToGlobal(QPoint(0, 0)), form->size());
         form->reject();
-        return;
+        return true;
       }
-    QTimer::singleShot(20, inspect);
-  };
-  QTimer::singleShot(0, inspect);
+    return false;
+  });
   EXPECT_FALSE(TFormTolge::Execute(
       tolge, [&] { return std::make_unique<TFakeDictionary>(noDictionaries); }, dmGen_, window.get()));
   EXPECT_EQ(shownWhenTheWizardShowed, 0);
@@ -380,6 +383,61 @@ TEST_F(WizardWindowTest, AStepClickIsRedirectedWhenItsCheckFails) {
   EXPECT_EQ(messages_.shown.back().title, u"Tõlgete fail on valimata");
 }
 
+// A first row of ninety columns: every choice of step 3 keeps its natural height in a scroll area, none
+// overlaps the next, and a press and release where a far choice stands selects that very column.
+TEST_F(WizardWindowTest, NinetyColumnChoicesScrollAtTheirNaturalHeightAndAClickTakesTheOneUnderIt) {
+  TTolge tolge;  // outlives the form, which keeps it
+  TolgeInit(tolge, u"/o");
+  for (int i = 0; i < 90; ++i) {
+    const std::u16string name = Vexilo::FromUtf8("Veerg " + std::to_string(i + 1));
+    TolgeAddColumn(tolge, name, name);
+  }
+  std::u16string loaded;
+  tolge.TolgeLoad = [&loaded](const std::u16string& fieldName, TVastavus& rows) {
+    loaded = fieldName;
+    rows = {{1, u"Tere", {}}};
+  };
+  std::unique_ptr<TFormTolge> form(qobject_cast<TFormTolge*>(FindFormClass(QStringLiteral("TFormTolge"))(nullptr)));
+  ASSERT_NE(form, nullptr);
+  form->SetupWizard(tolge, [this] { return std::make_unique<TFakeDictionary>(dictionaries_); }, messages_);
+  form->resize(760, 520);
+  form->show();
+  emit form->StepBar()->StepClicked(3);  // no column chosen yet: the column step shows
+  ASSERT_EQ(form->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsveerg"));
+  ProcessEvents();
+
+  QScrollArea* scroll = form->ColumnScroll();
+  const auto radios = scroll->widget()->findChildren<QRadioButton*>();
+  ASSERT_EQ(radios.size(), 90);
+  for (qsizetype i = 0; i < radios.size(); ++i) {
+    EXPECT_GE(radios[i]->height(), radios[i]->sizeHint().height()) << i;
+    if (i > 0) {
+      EXPECT_GE(radios[i]->y(), radios[i - 1]->y() + radios[i - 1]->height()) << i;
+    }
+  }
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  EXPECT_TRUE(scroll->viewport()->rect().height() > 0);
+
+  QRadioButton* target = radios[69];
+  scroll->ensureWidgetVisible(target);
+  ProcessEvents();
+  // The pointer on the choice's round button, where a user clicks.
+  const QPoint local(target->height() / 2, target->height() / 2);
+  const QPoint inViewport = target->mapTo(scroll->viewport(), local);
+  ASSERT_TRUE(scroll->viewport()->rect().contains(inViewport));
+  QWidget* under = scroll->viewport()->childAt(inViewport);
+  ASSERT_EQ(under, target);
+  const QPoint global = target->mapToGlobal(local);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(under, &press);
+  QApplication::sendEvent(under, &release);
+  EXPECT_TRUE(target->isChecked());
+  emit form->StepBar()->StepClicked(3);
+  EXPECT_EQ(form->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsEelvaade"));
+  EXPECT_EQ(Vexilo::ToUtf8(loaded), "Veerg 70");  // the preview reads the column that was clicked
+}
+
 // A translation typed in the preview's grid is still there after a visit of the column step.
 TEST_F(WizardWindowTest, ATranslationTypedInThePreviewSurvivesAVisitToTheColumnStep) {
   form_->ColumnGroup()->findChildren<QRadioButton*>().at(0)->click();
@@ -402,17 +460,14 @@ TEST_F(WizardWindowTest, TheBrowseDialogAsksForTheDictionaryWorkbook) {
   QString title;
   QString suffix;
   QStringList filters;
-  std::function<void()> inspect = [&] {
-    if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-      title = dialog->windowTitle();
-      suffix = dialog->defaultSuffix();
-      filters = dialog->nameFilters();
-      dialog->reject();
-      return;
-    }
-    QTimer::singleShot(20, inspect);
-  };
-  QTimer::singleShot(0, inspect);
+  Answer([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->windowTitle();
+    suffix = dialog->defaultSuffix();
+    filters = dialog->nameFilters();
+    dialog->reject();
+  });
   form_->BrowseButton()->click();
   EXPECT_EQ(title, QStringLiteral("Vali sõnastiku Exceli fail"));
   EXPECT_EQ(suffix, QStringLiteral("xlsx"));
