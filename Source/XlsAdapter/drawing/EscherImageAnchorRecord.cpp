@@ -91,6 +91,19 @@ void TEscherImageAnchorRecord::SetAnchor(const TClientAnchor& anchor) {
   DrawingAnchorKind = anchor.DrawingAnchorKind;
 }
 
+void TEscherImageAnchorRecord::SetVmlPlace(const int32_t (&pixels)[8]) {
+  TVmlPlace place;
+  std::copy(std::begin(pixels), std::end(pixels), place.Pixels.begin());
+  place.Fields = Fields();
+  vmlPlace_ = place;
+}
+
+bool TEscherImageAnchorRecord::VmlPlaceAsRead(int32_t (&pixels)[8]) const {
+  if (!vmlPlace_ || vmlPlace_->Fields != Fields()) return false;
+  std::copy(vmlPlace_->Pixels.begin(), vmlPlace_->Pixels.end(), pixels);
+  return true;
+}
+
 int32_t TEscherImageAnchorRecord::GetMoveKind() const {
   if (!(Flags & 2)) return 0;
   return (Flags & 1) ? 3 : 2;
@@ -284,6 +297,7 @@ void TEscherImageAnchorRecord::ArrangeCopyRowsAndCols(int32_t rowOffset, int32_t
 std::unique_ptr<TEscherRecord> TEscherImageAnchorRecord::DoCopyTo(const TEscherCopyTarget& target) const {
   std::unique_ptr<TEscherRecord> record = TEscherBaseClientAnchorRecord::DoCopyTo(target);
   auto& copy = static_cast<TEscherImageAnchorRecord&>(*record);
+  copy.vmlPlace_.reset();
   if (copy.Absolute) return record;
   copy.Row1 += target.RowOffset, copy.Row2 += target.RowOffset;
   copy.Col1 += target.ColOffset, copy.Col2 += target.ColOffset;

@@ -88,6 +88,14 @@ class TEscherImageAnchorRecord final : public TEscherBaseClientAnchorRecord {
   // or width as sizes measure it (each row and column the same without sizes).
   TBytes AnchorData(const IRowColSize* sizes) const;
 
+  // The eight numbers of the VML anchor ("x:Anchor": column, offset in pixels, row, offset of each
+  // corner) the object was read from, kept with the corners they gave: while the corners stay so,
+  // a package save writes the numbers as read, where measuring the corners back in pixels could
+  // move the object. A copy is another object and does not keep them.
+  void SetVmlPlace(const int32_t (&pixels)[8]);
+  // The numbers as read; false when there are none or the corners changed since.
+  bool VmlPlaceAsRead(int32_t (&pixels)[8]) const;
+
   int32_t Flags = 0, Col1 = 0, Dx1 = 0, Row1 = 0, Dy1 = 0, Col2 = 0, Dx2 = 0, Row2 = 0, Dy2 = 0;
   bool Absolute = false;  // loaded in the drawing of a chart
   bool NoteOwned = false;  // the box of a comment: range operations leave it to its comment
@@ -98,6 +106,12 @@ class TEscherImageAnchorRecord final : public TEscherBaseClientAnchorRecord {
 
  private:
   TEscherImageAnchorRecord(const TEscherImageAnchorRecord& other) = default;
+  std::array<int32_t, 9> Fields() const { return {Flags & 3, Col1, Dx1, Row1, Dy1, Col2, Dx2, Row2, Dy2}; }
+  struct TVmlPlace {
+    std::array<int32_t, 8> Pixels;
+    std::array<int32_t, 9> Fields;
+  };
+  std::optional<TVmlPlace> vmlPlace_;
   // The stored bytes with the fields (flags, then the corners in the file's order) in their place.
   TBytes WithFields(const std::array<int32_t, 9>& fields) const;
   static TSheetMeasure MeasureOf(const IRowColSize* sizes);

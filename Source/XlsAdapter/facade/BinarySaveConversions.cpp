@@ -240,8 +240,11 @@ void TBinarySaveConversions::ConvertEmbeddedObjects() {
       RowColSize sizes(sheet);
       int32_t leftOut = 0;
       for (const TPackageEmbeddedObject& object : objects) {
-        const TClientAnchor anchor =
-            TClientAnchor::FromPixelsWithFile(object.AnchorType, VmlAnchorCorners(object.Anchor), &sizes);
+        // Where the object stands now: its place moved with the cells since it was read, or the
+        // place its VML shape gives.
+        TClientAnchor anchor;
+        if (!sheet.KeptPlaces.MovedAnchor(object.ShapeId, anchor))
+          anchor = TClientAnchor::FromPixelsWithFile(object.AnchorType, VmlAnchorCorners(object.Anchor), &sizes);
         const IImageProperties properties = CreateImageProperties(anchor, u"");
         const int32_t index = sheet.Drawing.AddImage(NewObjectContext(file_), object.Picture->Data,
                                                      ImageTypeFromContentType(object.Picture->ContentType),

@@ -96,10 +96,13 @@ bool IsVmlShapeMarkup(std::u16string_view markup) {
 
 // The pictures and shapes of a drawing part kept whole, which a binary save does not write: each
 // picture, shape and connector, a group's members too (the group itself not; chart frames are
-// reported with the charts), the fallback of alternate content not beside its choice. A part that is
-// no XML counts nothing.
+// reported with the charts), the fallback of alternate content not beside its choice. A shape that
+// names a VML shape (a14:compatExt: Excel 2010 and later write one for each form control, ActiveX
+// control and embedded object of the VML drawing) is no shape of its own: the binary save writes
+// the form control and reports the others with their entries. A part that is no XML counts nothing.
 void CountKeptDrawing(const TKeptPart& part, TLeftOut& out) {
   constexpr std::string_view kSpreadsheetDrawing = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+  constexpr std::string_view kDrawing2010 = "http://schemas.microsoft.com/office/drawing/2010/main";
   TReadOnlyMemoryStream stream(part.Data.data(), int64_t(part.Data.size()));
   TLeftOut found;
   try {
@@ -111,7 +114,9 @@ void CountKeptDrawing(const TKeptPart& part, TLeftOut& out) {
         if (!xml.IsEmptyElement()) fallback += xml.IsEndTag() ? -1 : 1;
         continue;
       }
-      if (xml.IsEndTag() || fallback > 0 || xml.NamespaceUriUtf8() != kSpreadsheetDrawing) continue;
+      if (xml.IsEndTag() || fallback > 0) continue;
+      if (name == "compatExt" && xml.NamespaceUriUtf8() == kDrawing2010) --found.Shapes;
+      if (xml.NamespaceUriUtf8() != kSpreadsheetDrawing) continue;
       if (name == "pic") ++found.Pictures;
       else if (name == "sp" || name == "cxnSp") ++found.Shapes;
     }
@@ -119,7 +124,7 @@ void CountKeptDrawing(const TKeptPart& part, TLeftOut& out) {
     return;
   }
   out.Pictures += found.Pictures;
-  out.Shapes += found.Shapes;
+  out.Shapes += std::max(found.Shapes, 0);
 }
 
 // What a binary save leaves out of a package's sheet: the entries kept from the package, which

@@ -74,6 +74,18 @@ class TCommentShape final : public ICommentShape {
     placed.AnchorType = record->Flags & 3;
     record->SetAnchor(placed);
   }
+  int32_t ShapeType() const override { return shape_ && shape_->SP ? shape_->SP->GetShapeType() : 202; }
+  // The shape type is the instance of the shape record's header (its upper 12 bits).
+  void SetShapeType(int32_t shapeType) override {
+    if (shape_ && shape_->SP) shape_->SP->Pre = (shape_->SP->Pre & ~0xFFF0) | ((shapeType & 0xFFF) << 4);
+  }
+  void SetVmlPlace(const int32_t (&pixels)[8]) override {
+    if (auto* record = dynamic_cast<TEscherImageAnchorRecord*>(AnchorRecord())) record->SetVmlPlace(pixels);
+  }
+  bool VmlPlaceAsRead(int32_t (&pixels)[8]) const override {
+    const auto* record = dynamic_cast<const TEscherImageAnchorRecord*>(AnchorRecord());
+    return record && record->VmlPlaceAsRead(pixels);
+  }
   void SetShapeOption(int32_t id, int64_t value) override {
     if (shape_ && shape_->OPT) shape_->OPT->SetNullableCardinalProperty(id, value, {});
   }

@@ -44,6 +44,13 @@ bool TKeptObjectPlaces::MovedAnchor(int64_t shapeNumber, TClientAnchor& anchor) 
   return place && place->Anchor && place->Anchor->GetAnchor(anchor) && !anchor.Equals(place->Read);
 }
 
+bool TKeptObjectPlaces::Places(int64_t shapeNumber, TClientAnchor& read, TClientAnchor& now) const {
+  const TPlace* place = Find(shapeNumber);
+  if (!place || !place->Anchor || !place->Anchor->GetAnchor(now)) return false;
+  read = place->Read;
+  return true;
+}
+
 void TKeptObjectPlaces::AddLink(int64_t shapeNumber, TKeptLink kind, std::unique_ptr<TParsedTokenList> tokens) {
   if (!tokens) return;
   TPlace& place = PlaceOf(shapeNumber);

@@ -38,6 +38,8 @@ class TKeptObjectPlaces {
   bool Empty() const { return places_.empty(); }
   // The shape's place when it moved since it was read; false otherwise.
   bool MovedAnchor(int64_t shapeNumber, TClientAnchor& anchor) const;
+  // The shape's place as read and as it stands now; false for a shape without a place.
+  bool Places(int64_t shapeNumber, TClientAnchor& read, TClientAnchor& now) const;
   // A link of the shape, as its tokens.
   void AddLink(int64_t shapeNumber, TKeptLink kind, std::unique_ptr<TParsedTokenList> tokens);
   // The link's tokens when they changed since it was read; nullptr otherwise.

@@ -61,6 +61,14 @@ class ICommentShape {
   // The anchor of a box placed by cells (false for a box placed otherwise), and placing it.
   virtual bool GetCellAnchor(TClientAnchor& anchor) const = 0;
   virtual void SetCellAnchor(const TClientAnchor& anchor) = 0;
+  // The eight numbers of the VML anchor the box was read from (TEscherImageAnchorRecord::SetVmlPlace),
+  // and those numbers while the box's corners stay as they gave them.
+  virtual void SetVmlPlace(const int32_t (&/*pixels*/)[8]) {}
+  virtual bool VmlPlaceAsRead(int32_t (&/*pixels*/)[8]) const { return false; }
+  // The outline of the box as a shape type of the binary drawing (202 a text box, 2 a rounded
+  // rectangle, ...), and giving it another; 202 and nothing for a box without a shape record.
+  virtual int32_t ShapeType() const { return 202; }
+  virtual void SetShapeType(int32_t /*shapeType*/) {}
   // A number option of the box's property table (a colour), and one bit of a boolean group (its
   // use bit set with it); nothing for a box without a property table.
   virtual void SetShapeOption(int32_t /*id*/, int64_t /*value*/) {}

@@ -16,6 +16,7 @@
 #include "Core/drawing/ObjectProperties.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/graphics/PictureData.h"
+#include "XlsAdapter/drawing/EscherImageAnchorRecord.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
 #include "XlsAdapter/drawing/MsObj.h"
@@ -40,7 +41,8 @@ namespace Vexilo {
 
 namespace {
 
-
+// The shape option that rounds a rounded rectangle's corners.
+constexpr int32_t kAdjustValueOption = 327;
 
 // The part a relationship of the source part names in the package; empty for an unknown id, an
 // external target or a missing part.
@@ -111,6 +113,9 @@ int64_t TXlsxRecordLoader::AddControl(TSheet& sheet, int32_t sheetNumber, const 
     TOptTarget target{*container->OPT};
     ApplyVmlLook(target, shape);
   }
+  if (auto* anchor = container ? dynamic_cast<TEscherImageAnchorRecord*>(container->ClientAnchor) : nullptr;
+      anchor && shape.HasAnchorPixels)
+    anchor->SetVmlPlace(shape.AnchorPixels);
   const int64_t shapeId = sheet.Drawing.GetObjectShapeId(index);
   TMsObj* obj = sheet.Drawing.FindControl(index, u"", shape.ObjectType);
   if (!obj || !obj->Record()) return shapeId;
@@ -253,7 +258,10 @@ void TXlsxRecordLoader::AddComment(TSheet& sheet, const TXlsxComment& comment, c
   const auto found = drawing.Notes.find({comment.Row, comment.Col});
   if (found != drawing.Notes.end() && found->second.Properties->GetAnchor().HasValue()) {
     note.Shape->SetCellAnchor(found->second.Properties->GetAnchor());
+    if (found->second.HasAnchorPixels) note.Shape->SetVmlPlace(found->second.AnchorPixels);
     ApplyVmlLook(*note.Shape, found->second);
+    note.Shape->SetShapeType(found->second.ShapeType);
+    if (found->second.Adjust >= 0) note.Shape->SetShapeOption(kAdjustValueOption, found->second.Adjust);
     // A comment the sheet shows stays shown in a binary save, which reads that from the NOTE.
     note.SetShown(!found->second.Properties->Hidden);
   } else {

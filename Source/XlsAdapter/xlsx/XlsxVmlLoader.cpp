@@ -112,6 +112,8 @@ TVmlShape TVmlShapeReader::Read() {
   properties->SetAutoFill(true);
   properties->SetAutoLine(true);
   shape.Properties = properties;
+  if (xml_.GetNamespaceUri() == kVmlNamespace) shape.ShapeType = VmlBoxShapeType(xml_.LocalNameUtf8());
+  if (shape.ShapeType == kVmlRoundRectangle) shape.Adjust = VmlArcSizeToAdjust(xml_.GetAttribute(u"arcsize"));
   // An id that only numbers the shape is no name the user gave it.
   if (const std::u16string id = xml_.GetAttribute(u"id"); VmlShapeIdNumber(id) == 0) properties->SetShapeName(id);
   properties->SetAltText(xml_.GetAttribute(u"alt"));
@@ -215,6 +217,8 @@ void TVmlShapeReader::PlaceAnchor(TVmlShape& shape) {
   if (anchorText_.empty()) return;
   int32_t parts[8];
   if (!VmlAnchorParts(anchorText_, parts)) return;
+  shape.HasAnchorPixels = true;
+  std::copy(std::begin(parts), std::end(parts), shape.AnchorPixels);
   shape.Properties->SetAnchor(TClientAnchor::FromPixelsWithFile(anchorType_, VmlAnchorCorners(parts), sizes_));
 }
 
@@ -248,6 +252,25 @@ bool ReadOneShape(std::u16string_view markup, IRowColSize* sizes, IColorContext*
   return true;
 }
 
+// A box of another element than "v:shape" (Excel writes a "v:roundrect" when the user changed the
+// box's outline) is a note as a text shape is: read into the table of its cell, not kept besides.
+// False for an element that is no note, whose markup stays as read; one whose content does not
+// read is kept so too, as it was before it was looked into.
+bool ReadNoteBoxMarkup(std::u16string_view markup, IRowColSize* sizes, IColorContext* workbook,
+                       const TVxlFormat& baseFormat, TVmlDrawing& drawing) {
+  if (markup.find(u"Note") == std::u16string_view::npos) return false;
+  TVmlShape shape;
+  try {
+    if (!ReadOneShape(markup, sizes, workbook, baseFormat, shape) || shape.ObjectType != kVmlNoteObject) return false;
+  } catch (const EVexiloException&) {
+    return false;
+  } catch (const EPlatformError&) {
+    return false;
+  }
+  if (shape.Row >= 0 && shape.Col >= 0) drawing.Notes[{shape.Row, shape.Col}] = std::move(shape);
+  return true;
+}
+
 // A shape read from its own markup: a note goes into the table of its cell, a control with an
 // anchor into the list of controls; the markup of any other shape is kept.
 void ReadShapeMarkup(std::u16string& markup, IRowColSize* sizes, IColorContext* workbook,
@@ -268,6 +291,38 @@ void ReadShapeMarkup(std::u16string& markup, IRowColSize* sizes, IColorContext* 
 }
 
 }  // namespace
+
+int32_t VmlBoxShapeType(std::string_view element) {
+  static constexpr std::pair<std::string_view, int32_t> kBoxes[] = {
+      {"shape", kVmlTextBoxShape}, {"rect", 1}, {"roundrect", kVmlRoundRectangle}, {"oval", 3}};
+  for (const auto& [name, type] : kBoxes)
+    if (element == name) return type;
+  return 0;
+}
+
+std::u16string_view VmlBoxElement(int32_t shapeType) {
+  switch (shapeType) {
+    case 1: return u"rect";
+    case kVmlRoundRectangle: return u"roundrect";
+    case 3: return u"oval";
+    default: return u"shape";
+  }
+}
+
+int32_t VmlArcSizeToAdjust(std::u16string_view text) {
+  constexpr double kDefault = 0.2;
+  text = TrimVml(text);
+  double fraction = kDefault;
+  if (text.size() > 1 && (text.back() == u'f' || text.back() == u'%')) {
+    double number = 0;
+    if (TryStrToFloatMode(TrimVml(text.substr(0, text.size() - 1)), 0, number))
+      fraction = text.back() == u'f' ? number / 65536 : number / 100;
+  } else if (double number = 0; !text.empty() && TryStrToFloatMode(text, 0, number)) {
+    fraction = number;
+  }
+  if (!std::isfinite(fraction)) fraction = kDefault;
+  return int32_t(std::lround(std::clamp(fraction, 0.0, 0.5) * 21600));
+}
 
 int32_t VmlObjectType(std::u16string_view text) {
   for (const auto& [name, type] : kObjectTypes)
@@ -335,9 +390,6 @@ int64_t VmlColorToOption(const TDrawingColor& color, IColorContext* workbook) {
   return int64_t(rgb.R()) | (int64_t(rgb.G()) << 8) | (int64_t(rgb.B()) << 16);
 }
 
-namespace {
-
-// A VML length in pixels at 96 dpi, fractions kept; false without a unit the table knows.
 bool VmlLengthInPixels(std::u16string_view text, double& pixels) {
   text = TrimVml(text);
   if (text.size() <= 2) return false;
@@ -353,6 +405,8 @@ bool VmlLengthInPixels(std::u16string_view text, double& pixels) {
   }
   return false;
 }
+
+namespace {
 
 // A VML point "x,y" as two lengths in pixels (0 for a part that is no length).
 std::pair<double, double> VmlPoint(std::u16string_view text) {
@@ -445,6 +499,7 @@ TVmlDrawing ReadVmlDrawing(TStream& part, IRowColSize* sizes, IColorContext* wor
       ReadShapeMarkup(markup, sizes, workbook, baseFormat, drawing);
       return;
     }
+    if (drawn && ReadNoteBoxMarkup(markup, sizes, workbook, baseFormat, drawing)) return;
     drawing.KeptXml.push_back(std::move(markup));
     drawing.KeptShapes = drawing.KeptShapes || drawn;
   });

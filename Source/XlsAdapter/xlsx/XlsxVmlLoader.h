@@ -39,6 +39,8 @@ constexpr int32_t FirstSystemColorIndex = 56;
 
 // The object kinds of "x:ClientData" (the binary OBJ kinds) and their "ObjectType" texts.
 inline constexpr int32_t kVmlNoteObject = 25;
+// The outlines of the binary drawing's shape types a note's box is read and written with.
+inline constexpr int32_t kVmlTextBoxShape = 202, kVmlRoundRectangle = 2;
 // "Button" 7, "Checkbox" 11, "Radio" 12, "Label" 14, "Spin" 16, "Scroll" 17, "List" 18, "GBox" 19,
 // "Drop" 20, "Note" 25; -1 for any other text, and empty for any other kind.
 int32_t VmlObjectType(std::u16string_view text);
@@ -62,7 +64,25 @@ struct TVmlShape {
   int32_t SpinValue = 0;     // the current value of a spinner, scroll bar or list
   bool FirstButton = false;  // an option button that opens its group
   int64_t Number = 0;        // the number the drawing gives the shape ("o:spid"), 0 for none
+  // The outline of the box by its element: 202 a text box ("v:shape"), 1 a rectangle ("v:rect"), 2
+  // a rounded one ("v:roundrect") whose corners Adjust rounds (in 1/21600 of the shorter side, from
+  // "arcsize"), 3 an oval ("v:oval").
+  int32_t ShapeType = kVmlTextBoxShape;
+  int32_t Adjust = -1;
+  // The eight numbers of "x:Anchor" as the file wrote them, when the anchor was read from them.
+  bool HasAnchorPixels = false;
+  int32_t AnchorPixels[8] = {};
 };
+
+// The outline a note's box takes from its VML element ("shape", "rect", "roundrect", "oval"), as
+// TVmlShape::ShapeType says; 0 for an element that is no box.
+int32_t VmlBoxShapeType(std::string_view element);
+// The element a box of the shape type is written as: "roundrect", "rect", "oval", or "shape" (a
+// text box) for any other type.
+std::u16string_view VmlBoxElement(int32_t shapeType);
+// A round rectangle's "arcsize" (a fraction, "n%" or "nf" in 1/65536) in 1/21600 of the shorter
+// side; its default (a fifth) for a text that is no size.
+int32_t VmlArcSizeToAdjust(std::u16string_view text);
 
 // What a VML drawing holds: its note shapes by cell (a later shape of a cell replaces an earlier
 // one), its form controls with an anchor in document order, and the markup of every other
@@ -92,6 +112,8 @@ int64_t VmlColorToOption(const TDrawingColor& color, IColorContext* workbook);
 // A length of a VML style in pixels at 96 dpi: a number followed by "px", "pt", "pc", "in", "cm" or
 // "mm"; 0 without a unit, with another one or an unreadable number.
 int64_t VmlLengthToPixels(std::u16string_view text);
+// The same length with its fraction; false without a unit the table knows or a number.
+bool VmlLengthInPixels(std::u16string_view text, double& pixels);
 // A 16.16 fixed-point attribute value: "1000f" is 1000 as it stands, "0.5" is 32768; the default for
 // a blank text or one that is no number.
 int32_t VmlFixedValue(std::u16string_view text, int32_t defaultValue);

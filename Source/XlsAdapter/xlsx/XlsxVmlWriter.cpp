@@ -6,6 +6,7 @@
 // related from the drawing as a media part.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -32,6 +33,7 @@
 #include "XlsAdapter/drawing/DrawingGroup.h"
 #include "XlsAdapter/drawing/EscherBStoreRecord.h"
 #include "XlsAdapter/drawing/EscherHeaderAnchorRecord.h"
+#include "XlsAdapter/drawing/EscherImageAnchorRecord.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
 #include "XlsAdapter/drawing/MsObj.h"
@@ -63,6 +65,8 @@ constexpr int64_t kCommentFill = 0xE1FFFF;  // red 255, green 255, blue 225
 // (infoBackground), control fills (window) and control lines (windowText).
 constexpr int32_t kInfoBackgroundIndex = 24, kWindowIndex = 5, kWindowTextIndex = 8;
 constexpr int32_t kGeometryFlags = 0x17F;
+// A rounded rectangle's rounding option and its default (a sixth of the shorter side).
+constexpr int32_t kAdjustValue = 327, kRoundRectangleAdjust = 3600;
 
 std::u16string VmlNumber(int64_t value) { return IntToStrMode(value, 0); }
 
@@ -107,12 +111,32 @@ void ExcelElement(TXmlWriter& xml, std::u16string_view name, std::u16string_view
 
 std::u16string_view VmlFlag(bool value) { return value ? u"t" : u"f"; }
 
-// Where an object stands, as "x:Anchor" says it: columns and rows 0-based, offsets in pixels.
+// Where an object stands as "x:Anchor" orders it: column, offset, row, offset of each corner;
+// columns and rows 0-based, offsets in pixels.
+using TVmlPixels = std::array<int32_t, 8>;
+
+TVmlPixels AnchorPixels(const TClientAnchor& anchor, IRowColSize& sizes) {
+  return {anchor.Col1 - 1, anchor.CalcDx1Pixels(sizes), anchor.Row1 - 1, anchor.CalcDy1Pixels(sizes),
+          anchor.Col2 - 1, anchor.CalcDx2Pixels(sizes), anchor.Row2 - 1, anchor.CalcDy2Pixels(sizes)};
+}
+
+// The numbers an object's place was read from while its anchor stays as they gave it (see
+// TEscherImageAnchorRecord::SetVmlPlace); none otherwise.
+std::optional<TVmlPixels> PlaceAsRead(const TEscherBaseClientAnchorRecord* record) {
+  int32_t read[8];
+  const auto* image = dynamic_cast<const TEscherImageAnchorRecord*>(record);
+  if (!image || !image->VmlPlaceAsRead(read)) return std::nullopt;
+  return std::to_array(read);
+}
+
+std::u16string VmlAnchorText(const TVmlPixels& pixels) {
+  std::u16string text;
+  for (const int32_t number : pixels) text += (text.empty() ? u"" : u", ") + VmlNumber(number);
+  return text;
+}
+
 std::u16string VmlAnchorText(const TClientAnchor& anchor, IRowColSize& sizes) {
-  return VmlNumber(anchor.Col1 - 1) + u", " + VmlNumber(anchor.CalcDx1Pixels(sizes)) + u", " +
-         VmlNumber(anchor.Row1 - 1) + u", " + VmlNumber(anchor.CalcDy1Pixels(sizes)) + u", " +
-         VmlNumber(anchor.Col2 - 1) + u", " + VmlNumber(anchor.CalcDx2Pixels(sizes)) + u", " +
-         VmlNumber(anchor.Row2 - 1) + u", " + VmlNumber(anchor.CalcDy2Pixels(sizes));
+  return VmlAnchorText(AnchorPixels(anchor, sizes));
 }
 
 // What a form control adds to its "x:ClientData", taken from its OBJ record; formulas as the file
@@ -155,11 +179,13 @@ struct TVmlTextShape {
   int64_t Number = 0;  // written as "o:spid" when not 0
   IShapeOptionList Options;
   TClientAnchor Anchor;
+  std::optional<TVmlPixels> AnchorAsRead;  // the numbers the anchor was read from, while it stays so
   TCommentObjectFlags Flags;
   bool HasTextBox = false;
   TObjectTextProperties TextBox{true, 1, 0, 0};
   std::u16string TextHtml;     // a control's caption as HTML; a comment's text is in the comments part
   int32_t Row = -1, Col = -1;  // a comment's cell
+  int32_t ShapeType = kVmlTextBoxShape;  // a comment box's outline
   bool HiddenByDefault = false;  // hidden unless its options say otherwise
   const TVmlControlData* Control = nullptr;
 };
@@ -174,7 +200,7 @@ void WriteVmlClientData(TXmlWriter& xml, const TVmlTextShape& shape, IRowColSize
   if (anchor.HasValue()) {
     if (anchor.AnchorType != 0 && anchor.AnchorType != 2) ExcelElement(xml, u"MoveWithCells");
     if (anchor.AnchorType != 0) ExcelElement(xml, u"SizeWithCells");
-    ExcelElement(xml, u"Anchor", VmlAnchorText(anchor, sizes));
+    ExcelElement(xml, u"Anchor", shape.AnchorAsRead ? VmlAnchorText(*shape.AnchorAsRead) : VmlAnchorText(anchor, sizes));
   }
   const TCommentObjectFlags& flags = shape.Flags;
   if (!flags.Locked) ExcelElement(xml, u"Locked", u"False");
@@ -220,13 +246,15 @@ void WriteVmlClientData(TXmlWriter& xml, const TVmlTextShape& shape, IRowColSize
   xml.WriteEndElement();
 }
 
-// One comment box (type 202, with a shadow, filled in the comment colour by default) or control
-// (type 201, filled and lined in the window colours when it names a system colour the engine does
-// not know).
+// One comment box (type 202, with a shadow, filled in the comment colour by default; a box the
+// user gave a rectangle, rounded rectangle or oval outline is that element) or control (type 201,
+// filled and lined in the window colours when it names a system colour the engine does not know).
 void WriteVmlTextShape(TXmlWriter& xml, const TVmlTextShape& shape, IRowColSize& sizes) {
   const bool note = shape.ObjectType == kVmlNoteObject;
   const TShapeOptionList& options = *shape.Options;
-  xml.WriteStartElementPrefixed(u"v", u"shape", kVml);
+  const std::u16string_view element = note ? VmlBoxElement(shape.ShapeType) : u"shape";
+  const bool textShape = element == u"shape";
+  xml.WriteStartElementPrefixed(u"v", element, kVml);
   // A control without a name is named by its number: readers find controls by their ids.
   const std::u16string number = shape.Number > 0 ? u"_x0000_s" + VmlNumber(shape.Number) : std::u16string();
   VmlAttribute(xml, u"id", shape.Name.empty() && !note ? number : shape.Name);
@@ -239,10 +267,16 @@ void WriteVmlTextShape(TXmlWriter& xml, const TVmlTextShape& shape, IRowColSize&
   VmlAttribute(xml, u"strokecolor", VmlColorText(options, LineColor, -1, note ? -1 : kWindowTextIndex));
   const bool hidden = options.GetBool(ShapeFlags, shape.HiddenByDefault, 1);
   xml.WriteAttribute(u"style", hidden ? u"position:absolute;visibility:hidden" : u"position:absolute");
-  xml.WriteAttribute(u"coordsize", u"21600,21600");
-  // A control's outline is its type's: a path of its own makes readers take it for a drawn shape.
-  if (note) xml.WriteAttribute(u"path", u"m,l,21600r21600,l21600,xe");
-  xml.WriteAttributePrefixed(u"o", u"spt", kOffice, note ? u"202" : u"201");
+  // The corners' rounding as 1/65536 of the shorter side, as Excel writes it ("10923f" a sixth).
+  if (element == u"roundrect")
+    xml.WriteAttribute(u"arcsize",
+                       VmlNumber(std::lround(double(options.GetInt64(kAdjustValue, kRoundRectangleAdjust)) * 65536 / 21600)) + u"f");
+  if (textShape) {
+    xml.WriteAttribute(u"coordsize", u"21600,21600");
+    // A control's outline is its type's: a path of its own makes readers take it for a drawn shape.
+    if (note) xml.WriteAttribute(u"path", u"m,l,21600r21600,l21600,xe");
+    xml.WriteAttributePrefixed(u"o", u"spt", kOffice, note ? u"202" : u"201");
+  }
   xml.WriteAttributePrefixed(u"o", u"insetmode", kOffice, u"auto");
 
   VmlElement(xml, u"v", u"stroke", kVml, {{u"joinstyle", u"miter"}});
@@ -319,13 +353,22 @@ bool IsVmlControl(const TMsObj* obj) {
 // Points to a hundredth, as VML styles give lengths.
 std::u16string VmlPoints(double pixels) { return FloatToStrMode(std::round(pixels * 7200 / 96) / 100, 0) + u"pt"; }
 
-// A shape's markup with the position and size its style gives (on its start tag) where the anchor
-// places it now; the other entries of the style stay.
-std::u16string WithVmlPosition(std::u16string_view shape, const TClientAnchor& anchor, IRowColSize& sizes) {
-  double top = 0, left = 0, width = 0, height = 0;
-  anchor.CalcPosition(sizes, top, left, width, height);
+// A box on the sheet in pixels.
+struct TVmlBox {
+  double Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+TVmlBox AnchorBox(const TClientAnchor& anchor, IRowColSize& sizes) {
+  TVmlBox box;
+  anchor.CalcPosition(sizes, box.Top, box.Left, box.Width, box.Height);
+  return box;
+}
+
+// A shape's markup with the position and size its style gives (on its start tag) as the box says;
+// the other entries of the style stay.
+std::u16string WithVmlPosition(std::u16string_view shape, const TVmlBox& box) {
   const std::pair<std::u16string_view, double> lengths[] = {
-      {u"margin-left", left}, {u"margin-top", top}, {u"width", width}, {u"height", height}};
+      {u"margin-left", box.Left}, {u"margin-top", box.Top}, {u"width", box.Width}, {u"height", box.Height}};
   const size_t startTagEnd = shape.find(u'>');
   const std::u16string startTag = ReplaceAttributeValues(
       shape.substr(0, startTagEnd), [](std::u16string_view name) { return name == u"style"; },
@@ -348,6 +391,41 @@ std::u16string WithVmlPosition(std::u16string_view shape, const TClientAnchor& a
         return out;
       });
   return startTag + std::u16string(shape.substr(startTagEnd));
+}
+
+// A group places its shapes in its own coordinates and itself by its style: when shapes of it
+// moved with the cells, the group's box moves and grows as the box around those shapes did, so
+// that they stand where their anchors say. The markup as it is when none moved.
+std::u16string WithMovedGroup(std::u16string_view group, const TKeptObjectPlaces& places, IRowColSize& sizes) {
+  const std::u16string_view startTag = group.substr(0, group.find(u'>'));
+  const int64_t own = VmlShapeNumber(startTag);
+  bool any = false, moved = false;
+  double read[4] = {}, now[4] = {};  // left, top, right, bottom of the shapes' boxes
+  const auto extend = [&](double (&around)[4], const TVmlBox& box) {
+    const double edges[4] = {box.Left, box.Top, box.Left + box.Width, box.Top + box.Height};
+    for (int i = 0; i < 4; ++i) around[i] = !any ? edges[i] : i < 2 ? std::min(around[i], edges[i]) : std::max(around[i], edges[i]);
+  };
+  for (const int64_t number : VmlShapeNumbers(group)) {
+    TClientAnchor readAnchor, nowAnchor;
+    if (number == own || !places.Places(number, readAnchor, nowAnchor)) continue;
+    moved = moved || !nowAnchor.Equals(readAnchor);
+    extend(read, AnchorBox(readAnchor, sizes));
+    extend(now, AnchorBox(nowAnchor, sizes));
+    any = true;
+  }
+  if (!moved) return std::u16string(group);
+  const std::vector<std::u16string> styles =
+      AttributeValues(startTag, [](std::u16string_view name) { return name == u"style"; });
+  const std::u16string style = styles.empty() ? std::u16string() : styles.front();
+  const auto length = [&](std::u16string_view key) {
+    double pixels = 0;
+    VmlLengthInPixels(VmlStyleValue(style, key), pixels);
+    return pixels;
+  };
+  const TVmlBox box{length(u"margin-left") + now[0] - read[0], length(u"margin-top") + now[1] - read[1],
+                    length(u"width") + (now[2] - now[0]) - (read[2] - read[0]),
+                    length(u"height") + (now[3] - now[1]) - (read[3] - read[1])};
+  return WithVmlPosition(group, box);
 }
 
 }  // namespace
@@ -374,6 +452,8 @@ void TXlsxRecordWriter::WriteVmlBody(const TSheet& sheet) {
                                             textBox.Rotation);
       shape.Row = note->Row;
       shape.Col = note->Col;
+      if (note->Shape) shape.ShapeType = note->Shape->ShapeType();
+      if (int32_t read[8]; note->Shape && note->Shape->VmlPlaceAsRead(read)) shape.AnchorAsRead = std::to_array(read);
       WriteVmlTextShape(xml, shape, sizes);
     }
   WriteVmlControlShapes(sheet, sizes);
@@ -415,7 +495,8 @@ void TXlsxRecordWriter::WriteKeptVmlShapes(const TSheet& sheet) {
         });
       if (TClientAnchor anchor; shape.starts_with(u"<v:shape ") &&
                                 sheet.KeptPlaces.MovedAnchor(VmlShapeNumber(shape.substr(0, shape.find(u'>'))), anchor))
-        shape = WithVmlPosition(shape, anchor, sizes);
+        shape = WithVmlPosition(shape, AnchorBox(anchor, sizes));
+      if (shape.starts_with(u"<v:group ")) shape = WithMovedGroup(shape, sheet.KeptPlaces, sizes);
     }
     std::u16string markup = keptShapeNumbers_.empty() ? shape : WithVmlShapeNumbers(shape, [&](int64_t number) {
       const auto renumbered = keptShapeNumbers_.find(number);
@@ -459,6 +540,8 @@ void TXlsxRecordWriter::WriteVmlControlShapes(const TSheet& sheet, IRowColSize& 
     if (container && container->OPT) shape.Name = container->OPT->GetShapeName();
     if (!container || !container->ClientAnchor || !container->ClientAnchor->GetAnchor(shape.Anchor))
       shape.Anchor = TClientAnchor();
+    else
+      shape.AnchorAsRead = PlaceAsRead(container->ClientAnchor);
     const TObjRecord& record = *obj->Record();
     shape.Flags = CmoObjectFlags(record.GetCmoFlags());
     for (int32_t c = 0; container && c < container->Children.GetCount(); ++c)
@@ -691,19 +774,22 @@ void AppendObjectFlags(std::string& xml, const TCommentObjectFlags& flags, bool 
   if (!flags.AutoLine) AppendAttribute(xml, "autoLine", u"0");
 }
 
-// Where the object stands and how it follows the cells, as the "anchor" of its properties element.
-void AppendObjectAnchor(std::string& xml, const TClientAnchor& anchor, IRowColSize& sizes) {
+// Where the object stands (its place in pixels as "x:Anchor" orders it) and how it follows the
+// cells, as the "anchor" of its properties element.
+void AppendObjectAnchor(std::string& xml, int32_t anchorType, const TVmlPixels& place) {
   xml += "<anchor";
-  if (anchor.AnchorType != 0 && anchor.AnchorType != 2) AppendAttribute(xml, "moveWithCells", u"1");
-  if (anchor.AnchorType != 0) AppendAttribute(xml, "sizeWithCells", u"1");
+  if (anchorType != 0 && anchorType != 2) AppendAttribute(xml, "moveWithCells", u"1");
+  if (anchorType != 0) AppendAttribute(xml, "sizeWithCells", u"1");
   xml += " xmlns:xdr=\"";
   xml += kSheetDrawing;
   xml += "\">";
-  AppendMarker(xml, "from", anchor.Col1 - 1, anchor.CalcDx1Pixels(sizes) * kEmuPerPixel, anchor.Row1 - 1,
-               anchor.CalcDy1Pixels(sizes) * kEmuPerPixel);
-  AppendMarker(xml, "to", anchor.Col2 - 1, anchor.CalcDx2Pixels(sizes) * kEmuPerPixel, anchor.Row2 - 1,
-               anchor.CalcDy2Pixels(sizes) * kEmuPerPixel);
+  AppendMarker(xml, "from", place[0], int64_t(place[1]) * kEmuPerPixel, place[2], int64_t(place[3]) * kEmuPerPixel);
+  AppendMarker(xml, "to", place[4], int64_t(place[5]) * kEmuPerPixel, place[6], int64_t(place[7]) * kEmuPerPixel);
   xml += "</anchor>";
+}
+
+void AppendObjectAnchor(std::string& xml, const TClientAnchor& anchor, IRowColSize& sizes) {
+  AppendObjectAnchor(xml, anchor.AnchorType, AnchorPixels(anchor, sizes));
 }
 
 // The element of the markup that starts with "<" and name (followed by a blank, "/" or ">"), with
@@ -794,7 +880,7 @@ void TXlsxRecordWriter::AddNewControlEntries(const TSheet& sheet, int32_t& relat
     AppendAttribute(xml, "autoPict", u"0");
     if (!control.Macro.empty()) AppendAttribute(xml, "macro", control.Macro);
     xml += ">";
-    AppendObjectAnchor(xml, anchor, sizes);
+    AppendObjectAnchor(xml, anchor.AnchorType, PlaceAsRead(container->ClientAnchor).value_or(AnchorPixels(anchor, sizes)));
     xml += "</controlPr></control></mc:Choice></mc:AlternateContent>";
     entries.push_back(FromUtf8(xml));
   }
@@ -827,7 +913,9 @@ std::u16string TXlsxRecordWriter::KeptControlEntry(const TSheet& sheet, const TK
       index >= 0 ? dynamic_cast<const TEscherSpContainerRecord*>(drawing.FindObjectContainer(index, u"")) : nullptr;
   TClientAnchor anchor;
   if (!obj || !container || !container->ClientAnchor || !container->ClientAnchor->GetAnchor(anchor)) return object.Xml;
-  const std::u16string xml = EntryAtPlace(sheet, object.Xml, anchor);
+  // A control that stands where it was read keeps its entry's anchor as read.
+  const std::u16string xml =
+      PlaceAsRead(container->ClientAnchor) ? object.Xml : EntryAtPlace(sheet, object.Xml, anchor);
   const TVmlControlData control = ControlDataOf(*obj, [&](uint16_t ft) { return ObjFormulaText(*obj->Record(), ft); });
   WithControlPropertiesLinks(relationships, control.Link, control.Range);
   return xml;

@@ -17,6 +17,7 @@
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/sheets/NoteRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
+#include "support/XlsRecordsScript.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/XlsxCommentsLoader.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
@@ -251,6 +252,89 @@ TBytes PackageWithComments(const std::string& vml, const std::string& comments) 
       {"xl/drawings/vmlDrawing7.vml", vml},
       {"xl/comments9.xml", comments}};
   return ZipOf(entries);
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The comment boxes of a binary file's first sheet (olefile): the shape type of each text box's
+// shape with its rounding option (0x147) when it has one, in drawing order.
+const std::string kXlsBoxOutlines = testing::kXlsRecordsImport + R"(
+recs = list(xls.records(sys.argv[1]))
+for _, children in xls.shapes(xls.drawing(recs, 1)):
+    kind = [pre >> 4 for pre, rid, body in children if rid == 0xF00A]
+    opt = {}
+    for pre, rid, body in children:
+        if rid == 0xF00B: opt.update(xls.options(body, pre >> 4))
+    if kind and any(rid == 0xF00D for _, rid, _ in children):
+        print(kind[0], opt.get(0x147, '-'))
+)";
+
+// Excel writes a comment's box as a "v:roundrect" once the user changed its outline (a "v:rect" or
+// "v:oval" for others): the box is read from it (place, look, outline) and is the comment's only
+// shape, in a package save, after inserted rows and in a binary save, which keeps the outline.
+TEST_F(XlsxCommentFiles, ABoxOfAnotherOutlineIsTheCommentsOnlyShape) {
+  const std::string note = "<x:ClientData ObjectType=\"Note\"><x:MoveWithCells/><x:SizeWithCells/><x:Anchor>";
+  const std::string vml =
+      kVmlRoot +
+      "<v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" path=\"m,l,21600r21600,l21600,xe\">"
+      "<v:stroke joinstyle=\"miter\"/><v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>"
+      "<v:roundrect id=\"_x0000_s1025\" style=\"position:absolute;margin-left:155pt;margin-top:45pt;width:108pt;"
+      "height:75pt;z-index:1\" arcsize=\"10923f\" fillcolor=\"#ccffcc\" o:insetmode=\"auto\"><v:fill color2=\"#ccffcc\"/>"
+      "<v:shadow on=\"t\" color=\"black\" obscured=\"t\"/><v:path o:connecttype=\"none\"/><v:textbox "
+      "style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox>" + note +
+      "5, 15, 3, 10, 7, 15, 8, 4</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>1</x:Row><x:Column>1</x:Column>"
+      "</x:ClientData></v:roundrect>"
+      "<v:oval id=\"_x0000_s1026\" style=\"position:absolute;visibility:hidden\" fillcolor=\"#ffffe1\"><v:textbox/>" +
+      note + "6, 3, 6, 7, 8, 20, 10, 13</x:Anchor><x:Row>5</x:Row><x:Column>3</x:Column></x:ClientData></v:oval>" +
+      NoteShape("<x:Anchor>1, 15, 9, 2, 3, 15, 13, 16</x:Anchor><x:Row>9</x:Row><x:Column>0</x:Column>") + "</xml>";
+  const std::string comments = "<comments xmlns=\"" + kMainNs + "\"><authors><author>Mari</author></authors>"
+                               "<commentList><comment ref=\"B2\" authorId=\"0\"><text><t>ümar</t></text></comment>"
+                               "<comment ref=\"D6\" authorId=\"0\"><text><t>ovaal</t></text></comment>"
+                               "<comment ref=\"A10\" authorId=\"0\"><text><t>tavaline</t></text></comment>"
+                               "</commentList></comments>";
+  auto book = OpenedXlsFile(PackageWithComments(vml, comments));
+  const ICommentProperties box = book->GetCellCommentProperties(2, 2);
+  ASSERT_TRUE(box);
+  // Its own place (the default box would stand from C1), shown.
+  EXPECT_EQ((std::vector<int32_t>{box->GetAnchor().Col1, box->GetAnchor().Row1, box->GetAnchor().Col2,
+                                  box->GetAnchor().Row2}),
+            (std::vector<int32_t>{6, 4, 8, 9}));
+  EXPECT_FALSE(box->Hidden);
+
+  const std::string expected = "B2 'Mari' 'ümar'\nD6 'Mari' 'ovaal'\nA10 'Mari' 'tavaline'\n";
+  // The VML drawing of a package save: one shape per comment, the outlines and places as read.
+  const auto checkPackage = [&](const std::filesystem::path& saved, const std::string& rows,
+                                const std::vector<std::string>& texts) {
+    EXPECT_EQ(PackageProblems(saved), "");
+    const std::string written = PackageParts(saved)["xl/drawings/vmlDrawing1.vml"];
+    EXPECT_EQ(Occurrences(written, "ObjectType=\"Note\""), 3u) << written;
+    EXPECT_EQ(Occurrences(written, "<v:roundrect "), 1u) << written;
+    EXPECT_EQ(Occurrences(written, "<v:oval "), 1u) << written;
+    for (const std::string& text : texts) EXPECT_NE(written.find(text), std::string::npos) << text << "\n" << written;
+    EXPECT_EQ(RunOpenpyxl({saved}, kOpenpyxlComments), rows);
+  };
+  checkPackage(WriteBytesFile("comment_outlines.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx)), expected,
+               {"arcsize=\"10923f\"", "fillcolor=\"#ccffcc\"", "<x:Anchor>5, 15, 3, 10, 7, 15, 8, 4</x:Anchor>",
+                "<x:Anchor>6, 3, 6, 7, 8, 20, 10, 13</x:Anchor>", "<x:Anchor>1, 15, 9, 2, 3, 15, 13, 16</x:Anchor>"});
+
+  // The binary save holds each box once with its outline: a rounded rectangle rounded by a sixth
+  // (3600 of 21600), an oval, a text box; opened again and saved as a package they are the same.
+  const auto xls = WriteBytesFile("comment_outlines.xls", SavedXlsFile(*book, TFileFormats::Xls));
+  EXPECT_EQ(XlrdNotes(xls), "1 1 'Mari' 'ümar'\n5 3 'Mari' 'ovaal'\n9 0 'Mari' 'tavaline'\n");
+  EXPECT_EQ(RunOpenpyxl({xls}, kXlsBoxOutlines), "2 3600\n3 -\n202 -\n");
+  auto fromXls = OpenedXlsFile(ReadBytesFile(xls));
+  checkPackage(WriteBytesFile("comment_outlines_again.xlsx", SavedXlsFile(*fromXls, TFileFormats::Xlsx)), expected,
+               {"arcsize=\"10923f\""});
+
+  // Two rows on top: every box goes with its comment, none stays behind on the cells it stood on.
+  InsertTwoRowsOnTop(*book);
+  checkPackage(WriteBytesFile("comment_outlines_moved.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx)),
+               "B4 'Mari' 'ümar'\nD8 'Mari' 'ovaal'\nA12 'Mari' 'tavaline'\n",
+               {"<x:Row>3</x:Row>", "<x:Anchor>5, 15, 5, 10, 7, 15, 10, 4</x:Anchor>"});
 }
 
 // A comment whose cell no note shape names keeps the default box beside its cell; one without

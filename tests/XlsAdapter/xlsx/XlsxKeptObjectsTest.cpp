@@ -16,11 +16,13 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/drawing/Drawing.h"
+#include "XlsAdapter/ole2/Ole2NewFile.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
+#include "support/XlsRecordsScript.h"
 
 namespace Vexilo {
 namespace {
@@ -63,7 +65,37 @@ struct TObjectsLayout {
   // The button's and the check box's VML shapes inside one v:group.
   bool Grouped = false;
   std::string ExtraShape = "";  // a VML shape of another kind after the others
+  std::string CheckBoxAnchor = "1, 0, 3, 0, 3, 0, 4, 0";  // the check box's "x:Anchor"
+  // A drawing part as Excel 2010 and later write beside the VML drawing: for each of its three
+  // objects a hidden shape naming the VML shape (a14:compatExt), in a Choice whose Fallback is empty.
+  bool CompatDrawing = false;
+  bool CompoundStorage = false;  // the embedded object's storage a compound file, not bytes alone
 };
+
+// A compound file of one stream, as an embedded object's storage.
+std::string CompoundStorage() {
+  TMemoryStream file;
+  WriteNewOle2File(file, {{u"CONTENTS", false, {'e', 'm', 'b', 'e', 'd', 'd', 'e', 'd'}, {}}});
+  const TBytes bytes = file.Bytes();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The drawing part of the layout's CompatDrawing.
+std::string CompatDrawingPart() {
+  std::string xml = "<xdr:wsDr xmlns:xdr=\"" + kXdr + "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">";
+  for (const int number : {1025, 1026, 1027})
+    xml += "<mc:AlternateContent xmlns:mc=\"" + kMc + "\"><mc:Choice xmlns:a14=\"http://schemas.microsoft.com/office/"
+           "drawing/2010/main\" Requires=\"a14\"><xdr:twoCellAnchor editAs=\"oneCell\"><xdr:from><xdr:col>1</xdr:col>"
+           "<xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>3"
+           "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>2</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:sp macro=\"\" "
+           "textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(number) + "\" name=\"Object " +
+           std::to_string(number) + "\" hidden=\"1\"><a:extLst><a:ext uri=\"{63B3BB69-23CF-44E3-9099-C40C66FF867C}\">"
+           "<a14:compatExt spid=\"_x0000_s" + std::to_string(number) + "\"/></a:ext></a:extLst></xdr:cNvPr><xdr:cNvSpPr/>"
+           "</xdr:nvSpPr><xdr:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></a:xfrm><a:prstGeom "
+           "prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:sp><xdr:clientData/></xdr:twoCellAnchor></mc:Choice>"
+           "<mc:Fallback/></mc:AlternateContent>";
+  return xml + "</xdr:wsDr>";
+}
 
 // The element with its entries (choice: each in its alternate content, with the anchor; fallback:
 // the bare entries), as the layout says.
@@ -96,7 +128,8 @@ TBytes WorkbookWithObjects(const TObjectsLayout& layout = {}) {
       "<Override PartName=\"/xl/activeX/activeX1.xml\" ContentType=\"application/vnd.ms-office.activeX+xml\"/>"
       "<Override PartName=\"/xl/activeX/activeX1.bin\" ContentType=\"application/vnd.ms-office.activeX\"/>"
       "<Override PartName=\"/xl/ctrlProps/ctrlProp1.xml\" ContentType=\"application/vnd.ms-excel.controlproperties+xml\"/>"
-      "</Types>";
+      "<Override PartName=\"/xl/drawings/drawing1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
+      "drawing+xml\"/></Types>";
   parts["_rels/.rels"] = Relationships({{"rId1", "officeDocument", "xl/workbook.xml"}});
   parts["xl/workbook.xml"] = "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelTypes.substr(0, kRelTypes.size() - 1) +
                              "\"><sheets><sheet name=\"Objects\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
@@ -107,8 +140,8 @@ TBytes WorkbookWithObjects(const TObjectsLayout& layout = {}) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><worksheet xmlns=\"" + kMainNs +
       "\" xmlns:r=\"" + kRelTypes.substr(0, kRelTypes.size() - 1) + "\" xmlns:mc=\"" + kMc + "\" xmlns:x14=\"" + kX14 +
       "\" xmlns:xdr=\"" + kXdr + "\"><sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
-      "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
-      "<legacyDrawing r:id=\"rId1\"/>" +
+      "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>" +
+      std::string(layout.CompatDrawing ? "<drawing r:id=\"rId8\"/>" : "") + "<legacyDrawing r:id=\"rId1\"/>" +
       ObjectsElement("oleObjects",
                      "<mc:AlternateContent><mc:Choice Requires=\"x14\">" + object +
                          "><objectPr defaultSize=\"0\" autoPict=\"0\" r:id=\"rId6\">" + Anchor(6, 9) +
@@ -126,13 +159,18 @@ TBytes WorkbookWithObjects(const TObjectsLayout& layout = {}) {
                          "</controlPr></control></mc:Choice></mc:AlternateContent>",
                      button + "/>", layout) +
       "<extLst><ext uri=\"{7E03D99C-DC04-49d9-9315-930204A7B6E9}\"><x14:kept/></ext></extLst></worksheet>";
-  parts["xl/worksheets/_rels/sheet1.xml.rels"] = Relationships(
-      {{"rId1", "vmlDrawing", "../drawings/vmlDrawing1.vml"},
+  std::vector<std::array<std::string, 3>> sheetRelationships = {
+       {"rId1", "vmlDrawing", "../drawings/vmlDrawing1.vml"},
        {"rId3", "control", "../activeX/activeX1.xml"},
        {"rId4", "image", "../media/image1.emf"},
-       {"rId5", "package", "../embeddings/oleObject1.bin"},
+       {"rId5", layout.CompoundStorage ? "oleObject" : "package", "../embeddings/oleObject1.bin"},
        {"rId6", "image", "../media/image2.emf"},
-       {"rId7", "ctrlProp", "../ctrlProps/ctrlProp1.xml"}});
+       {"rId7", "ctrlProp", "../ctrlProps/ctrlProp1.xml"}};
+  if (layout.CompatDrawing) {
+    sheetRelationships.push_back({"rId8", "drawing", "../drawings/drawing1.xml"});
+    parts["xl/drawings/drawing1.xml"] = CompatDrawingPart();
+  }
+  parts["xl/worksheets/_rels/sheet1.xml.rels"] = Relationships(sheetRelationships);
   parts["xl/activeX/activeX1.xml"] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?><ax:ocx xmlns:ax=\"http://schemas.microsoft.com/"
       "office/2006/activeX\" xmlns:r=\"" + kRelTypes.substr(0, kRelTypes.size() - 1) +
@@ -140,7 +178,7 @@ TBytes WorkbookWithObjects(const TObjectsLayout& layout = {}) {
   parts["xl/activeX/_rels/activeX1.xml.rels"] = Relationships(
       {{"rId1", "http://schemas.microsoft.com/office/2006/relationships/activeXControlBinary", "activeX1.bin"}});
   parts["xl/activeX/activeX1.bin"] = kActiveXBinary;
-  parts["xl/embeddings/oleObject1.bin"] = kEmbedded;
+  parts["xl/embeddings/oleObject1.bin"] = layout.CompoundStorage ? CompoundStorage() : kEmbedded;
   parts["xl/ctrlProps/ctrlProp1.xml"] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><formControlPr xmlns=\"" + kX14 +
       "\" objectType=\"CheckBox\" fmlaLink=\"$C$6\" lockText=\"1\"/>";
@@ -169,8 +207,8 @@ TBytes WorkbookWithObjects(const TObjectsLayout& layout = {}) {
       "style=\"position:absolute;" +
       (layout.Grouped ? "left:64;top:60;width:128;height:20" : "margin-left:48pt;margin-top:45pt;width:96pt;height:15pt") +
       ";z-index:2\" filled=\"f\" stroked=\"f\"><v:textbox>"
-      "<div style=\"text-align:left\">Check</div></v:textbox><x:ClientData ObjectType=\"Checkbox\"><x:Anchor>1, 0, 3, "
-      "0, 3, 0, 4, 0</x:Anchor><x:AutoFill>False</x:AutoFill><x:AutoLine>False</x:AutoLine><x:FmlaLink>$C$6</x:FmlaLink>"
+      "<div style=\"text-align:left\">Check</div></v:textbox><x:ClientData ObjectType=\"Checkbox\"><x:Anchor>" + layout.CheckBoxAnchor +
+      "</x:Anchor><x:AutoFill>False</x:AutoFill><x:AutoLine>False</x:AutoLine><x:FmlaLink>$C$6</x:FmlaLink>"
       "<x:TextVAlign>Center</x:TextVAlign><x:NoThreeD/></x:ClientData></v:shape>" +
       std::string(layout.Grouped ? "</v:group>" : "") +
       "<v:shape id=\"_x0000_s1027\" type=\"#_x0000_t201\" style=\"position:absolute;margin-left:48pt;margin-top:90pt;"
@@ -270,26 +308,54 @@ TEST(XlsxKeptObjects, ControlsAndEmbeddedObjectsKeepTheirPartsAndShapes) {
   }
 }
 
+// Where the binary save's objects stand, by the records (olefile): each object's OBJ kind and the
+// first and last row of its anchor (0-based), in drawing order.
+const std::string kXlsObjects = testing::kXlsRecordsImport + R"(
+recs = list(xls.records(sys.argv[1]))
+kinds = [struct.unpack_from('<H', r.body, 4)[0] for r in recs if r.sheet == 1 and r.id == xls.OBJ]
+rows = []
+for _, children in xls.shapes(xls.drawing(recs, 1)):
+    anchors = [body for _, rid, body in children if rid == 0xF010 and len(body) >= 18]
+    if anchors and any(rid == 0xF011 for _, rid, _ in children):
+        rows.append(struct.unpack_from('<8H', anchors[0], 2)[2::4])
+for kind, (top, bottom) in zip(kinds, rows):
+    print(kind, top, bottom)
+)";
+
 // A binary save has no form for what the package kept as its own: the ActiveX control, the embedded
 // object and a VML shape of another kind are left out and reported, each with its kind and count;
-// the form control is the sheet's own and is written.
+// the form control is the sheet's own and is written. The hidden shapes a drawing part holds for the
+// VML drawing's objects are those objects, not shapes of their own: reported with them or not at all.
 TEST(XlsxKeptObjects, ABinarySaveReportsWhatItLeavesOut) {
   const std::string oval =
       "<v:oval id=\"Ring\" o:spid=\"_x0000_s1030\" style=\"position:absolute;margin-left:48pt;margin-top:150pt;"
       "width:48pt;height:48pt;z-index:4\" fillcolor=\"red\"/>";
-  for (const bool withOval : {false, true}) {
-    SCOPED_TRACE(withOval ? "with a VML shape of another kind" : "controls and objects");
-    auto book = OpenedXlsFile(WorkbookWithObjects({.ExtraShape = withOval ? oval : ""}));
-    const auto reports = ReportsDuring([&] { SavedXlsFile(*book, TFileFormats::Xls); }, [](const TVexiloErrorInfo& info) {
+  const struct {
+    const char* Name;
+    TObjectsLayout Layout;
+    std::vector<std::string> Expected;
+  } kCases[] = {
+      {"controls and objects", {}, {"274 Objects 1", "276 Objects 1"}},
+      {"with a VML shape of another kind", {.ExtraShape = oval}, {"273 Objects 1", "274 Objects 1", "276 Objects 1"}},
+      {"with their shapes in a drawing part", {.CompatDrawing = true}, {"274 Objects 1", "276 Objects 1"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    auto book = OpenedXlsFile(WorkbookWithObjects(c.Layout));
+    TBytes saved;
+    const auto reports = ReportsDuring([&] { saved = SavedXlsFile(*book, TFileFormats::Xls); }, [](const TVexiloErrorInfo& info) {
       const auto* left = dynamic_cast<const TObjectsLeftOut*>(&info);
       return left ? std::to_string(int(left->ErrorKind())) + " " + ToUtf8(left->SheetName) + " " + std::to_string(left->Count)
                   : std::string("other");
     });
-    std::vector<std::string> expected = {"274 Objects 1", "276 Objects 1"};
-    if (withOval) expected.insert(expected.begin(), "273 Objects 1");
-    EXPECT_EQ(reports, expected);
+    EXPECT_EQ(reports, c.Expected);
+    // What was not reported is in the file: the check box.
+    const auto xls = WriteBytesFile("kept_objects_reported.xls", saved);
+    EXPECT_EQ(RunOpenpyxl({xls}, kXlsObjects), "11 3 4\n");
   }
 }
+
+
 
 // A control the sheet no longer has takes its entry with it; the other entries stay, still naming
 // shapes the VML drawing has.
@@ -307,6 +373,60 @@ TEST(XlsxKeptObjects, AnEntryGoesWithItsControl) {
   EXPECT_EQ(Count(sheet, "<control "), 2u) << sheet;
   EXPECT_EQ(Count(sheet, "<oleObject "), 2u) << sheet;
   EXPECT_EQ(parts.count("xl/ctrlProps/ctrlProp1.xml"), 0u);
+}
+
+// A form control read and written where it stood keeps the numbers of its VML anchor and its
+// entry's anchor as the file wrote them, whatever the sheet's cells measure (an offset past its
+// cell's size, as Excel writes after widths change, is no offset the engine's anchor can hold); one
+// that moved with the cells is measured anew. Saved twice, and opened again in between.
+TEST(XlsxKeptObjects, AControlWrittenWhereItStoodKeepsItsAnchorAsRead) {
+  const struct {
+    const char* Read;
+    const char* Moved;  // after two rows inserted on top
+  } kCases[] = {
+      {"1, 0, 3, 0, 3, 0, 4, 0", "1, 0, 5, 0, 3, 0, 6, 0"},
+      {"1, 5, 3, 7, 3, 13, 4, 3", "1, 5, 5, 7, 3, 13, 6, 3"},
+      {"1, 70, 3, 25, 3, 10, 4, 30", nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Read);
+    const TObjectsLayout layout{.CheckBoxAnchor = c.Read};
+    const TBytes source = WorkbookWithObjects(layout);
+    const std::string entry = PackageParts(WriteBytesFile("kept_objects_source.xlsx", source))["xl/worksheets/sheet1.xml"];
+    const size_t entryAt = entry.find("<control shapeId=\"1026\"");
+    const std::string entryAnchor = entry.substr(entry.find("<anchor", entryAt), entry.find("</anchor>", entryAt) - entry.find("<anchor", entryAt));
+    auto book = OpenedXlsFile(source);
+    auto saved = WriteBytesFile("kept_objects_as_read.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(PackageProblems(saved), "");
+      auto parts = PackageParts(saved);
+      const std::string vml = parts[RelatedPart(parts, "vmlDrawing")];
+      EXPECT_NE(vml.find("<x:Anchor>" + std::string(c.Read) + "</x:Anchor>"), std::string::npos) << vml;
+      EXPECT_NE(parts["xl/worksheets/sheet1.xml"].find(entryAnchor), std::string::npos) << parts["xl/worksheets/sheet1.xml"];
+      auto again = OpenedXlsFile(ReadBytesFile(saved));
+      saved = WriteBytesFile("kept_objects_as_read_again.xlsx", SavedXlsFile(*again, TFileFormats::Xlsx));
+    }
+    if (!c.Moved) continue;
+    InsertTwoRowsOnTop(*book);
+    const auto moved = WriteBytesFile("kept_objects_as_read_moved.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+    auto parts = PackageParts(moved);
+    const std::string vml = parts[RelatedPart(parts, "vmlDrawing")];
+    EXPECT_NE(vml.find("<x:Anchor>" + std::string(c.Moved) + "</x:Anchor>"), std::string::npos) << vml;
+  }
+}
+
+// A binary save places the package's embedded object where it stands now: moved with rows inserted
+// above it, as the form control beside it is (olefile reads the anchors' rows).
+TEST(XlsxKeptObjects, ABinarySavePlacesTheEmbeddedObjectWhereItStandsNow) {
+  for (const bool grouped : {false, true}) {
+    SCOPED_TRACE(grouped ? "controls grouped" : "plain");
+    auto book = OpenedXlsFile(WorkbookWithObjects({.Grouped = grouped, .CompoundStorage = true}));
+    InsertTwoRowsOnTop(*book);
+    const auto xls = WriteBytesFile("kept_objects_moved.xls", SavedXlsFile(*book, TFileFormats::Xls));
+    EXPECT_EQ(RunOpenpyxl({xls}, kXlsObjects), grouped ? "8 8 11\n" : "11 5 6\n8 8 11\n");
+    auto reopened = OpenedXlsFile(ReadBytesFile(xls));
+    EXPECT_EQ(reopened->GetObjectCount(), grouped ? 1 : 2);
+  }
 }
 
 // Where the objects of the package's first sheet stand and what they link to, as object_places.py
@@ -341,6 +461,8 @@ std::set<std::string> PlaceLines(const TPlaces& p, bool grouped) {
     if (styled) lines.insert(name + " vml top " + std::to_string(from * 15) + "pt");
   };
   place("CommandButton1", p.ButtonRow, p.ButtonRow + 1, !grouped);
+  // A group stands by its style, from the button's row: it moves with the shapes in it.
+  if (grouped) lines.insert("Group 5 group top " + std::to_string(p.ButtonRow * 15) + "pt");
   place("Check Box 2", p.CheckRow, p.CheckRow + 1, false);
   place("Package", p.ObjectRow, p.ObjectRow + 3, true);
   lines.insert("Check Box 2 entry fmlaLink " + p.CheckLink);

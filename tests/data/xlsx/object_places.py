@@ -10,6 +10,7 @@ object's "progId"):
   NAME vml anchor C1,R1 C2,R2                      the VML shape's x:Anchor
   NAME vml top LENGTH                              its style's margin-top, when it has one
   NAME vml FmlaLink TEXT / FmlaRange TEXT
+  ID group top LENGTH                              a VML group's margin-top, by the group's id
 
 Columns and rows 0-based, as both layouts write them.
 
@@ -99,6 +100,11 @@ def main(path):
                 element = data.find(X + name)
                 if element is not None:
                     lines.add("%s vml %s %s" % (key, name, element.text))
+    for rtype, target in rels.values():
+        if rtype.endswith("/vmlDrawing"):
+            for group in ET.fromstring(package.read(target)).iter(V + "group"):
+                style = dict(e.split(":", 1) for e in (group.get("style") or "").split(";") if ":" in e)
+                lines.add("%s group top %s" % (group.get("id"), style.get("margin-top")))
     for line in sorted(lines):
         print(line)
 
