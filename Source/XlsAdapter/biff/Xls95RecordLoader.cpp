@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/biff/GCWRecord.h"
@@ -47,6 +48,28 @@ bool KeptAsStored(int32_t id) {
       return true;
     default: return false;
   }
+}
+
+// Records of the formats before Excel 95 (BIFF2 to BIFF4) that some writers leave in an Excel 95
+// stream: cells, rows, formats and names of the old forms, an old ARRAY among them. A binary
+// workbook of this version has no form for them (its loader refuses the old ARRAY's id), so they
+// are left out.
+bool IsOlderFormatRecord(int32_t id) {
+  switch (id) {
+    case 0x0001: case 0x0002: case 0x0003: case 0x0004: case 0x0005: case 0x0007: case 0x0008:
+    case 0x0020: case 0x0021: case 0x0024: case 0x0025: case 0x0036: case 0x003E: case 0x0043:
+    case 0x0044: case 0x0045: case 0x0218: case 0x0223: case 0x0231: case 0x0243: case 0x0443:
+      return true;
+    default: return false;
+  }
+}
+
+void ReportOlderFormatRecord(int32_t id) {
+  if (!TraceHandlerActive()) return;
+  std::u16string stored = u"0x0000";
+  for (size_t digit = 5; digit >= 2; --digit, id >>= 4) stored[digit] = u"0123456789ABCDEF"[id & 0xF];
+  ReportValueMended(u"The record " + stored + u" of a format older than Excel 95 has no form in the file and was left out.",
+                    stored);
 }
 
 // The code page of a font's character set; 0 for the sets that use the loader's encoding.
@@ -335,6 +358,10 @@ std::unique_ptr<TBaseRecord> TXls95RecordLoader::CreateRecord(int32_t id, TBytes
     return nullptr;
   }
   if (KeptAsStored(id)) return CreateRecordFromData(id, std::move(body), XFMap);
+  if (IsOlderFormatRecord(id)) {
+    ReportOlderFormatRecord(id);
+    return nullptr;
+  }
   switch (id) {
     case kMsObj95RecordId: {
       auto obj = std::make_unique<TMsObj95>(std::move(body));
@@ -344,7 +371,7 @@ std::unique_ptr<TBaseRecord> TXls95RecordLoader::CreateRecord(int32_t id, TBytes
     case kImDataRecordId: return std::make_unique<TImDataRecord>(std::move(body), std::move(pictureObj));
     case kGCWRecordId: return std::make_unique<TGCWRecord>(id, std::move(body));
     case 0x0006: return CreateRecordFromData(id, ConvertFormulaAt(body, 20, CellEncoding(body, 4)), XFMap);
-    case 0x0021: case 0x0221: return CreateRecordFromData(id, ConvertFormulaAt(body, 12, encoding_), XFMap);
+    case 0x0221: return CreateRecordFromData(id, ConvertFormulaAt(body, 12, encoding_), XFMap);
     case 0x04BC: return CreateRecordFromData(id, ConvertFormulaAt(body, 8, encoding_), XFMap);
     case kNameRecordId: return ConvertName(body);
     case 0x0017:  // EXTERNSHEET: only the add-in one (a lone ':') is needed, by the function names after it

@@ -56,7 +56,11 @@ constexpr TRecordClass kRecordClasses[] = {
 
 constexpr std::array<int32_t, 6> kContinueIds = {0x003C, 0x043C, 0x0812, 0x0875, 0x087F, 0x089F};
 
+}  // namespace
+
 bool IsContinueId(int32_t id) { return std::find(kContinueIds.begin(), kContinueIds.end(), id) != kContinueIds.end(); }
+
+namespace {
 
 // Records whose row, column and XF the loader reports.
 bool IsCellRecord(int32_t id) {
@@ -67,10 +71,9 @@ bool IsCellRecord(int32_t id) {
   }
 }
 
-// Records that only complete the record just before them: ARRAY and TABLE a FORMULA, STRING the
-// FORMULA, SHRFMLA, ARRAY or TABLE whose text result it holds, HLINKTOOLTIP an HLINK. After anything
-// else they belong to no cell or link, and the file is damaged.
-bool MayFollow(int32_t id, int32_t previous) {
+}  // namespace
+
+bool RecordMayFollow(int32_t id, int32_t previous) {
   const bool formula = previous == 0x0006;
   switch (id) {
     case 0x0021: case 0x0221: case 0x0236: return formula;
@@ -79,6 +82,8 @@ bool MayFollow(int32_t id, int32_t previous) {
     default: return true;
   }
 }
+
+namespace {
 
 constexpr int32_t kBoundSheetClearBytes = 4;
 constexpr int32_t kNoteRecordId = 0x001C;
@@ -182,7 +187,7 @@ std::unique_ptr<TBaseRecord> TXlsRecordLoader::CreateRecord(int32_t id, TBytes b
 
 std::unique_ptr<TBaseRecord> TXlsRecordLoader::LoadRecordEx(TRCX* rcx, bool inGlobals) {
   const int32_t id = Header.Id();
-  if (!MayFollow(id, previousId_)) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (!RecordMayFollow(id, previousId_)) RaiseXlsError(XlsErr::ErrorReadingRecords);
   previousId_ = id;
   TBytes body = ReadBody(true);
   if (id == kFilePassRecordId) {

@@ -20,6 +20,13 @@ namespace Vexilo {
 class TOle2File;
 class TWorkbookGlobals;
 
+// The ids of the records that carry on the body of the record before them (CONTINUE and its kin).
+bool IsContinueId(int32_t id);
+// Records that only complete the record just before them: ARRAY and TABLE a FORMULA, STRING the
+// FORMULA, SHRFMLA, ARRAY or TABLE whose text result it holds, HLINKTOOLTIP an HLINK. After anything
+// else they belong to no cell or link, and the file is damaged (the loader raises XlsErr 4).
+bool RecordMayFollow(int32_t id, int32_t previous);
+
 // The base of the loaders that read a record stream of a compound file.
 class TBinRecordLoader : public TBaseRecordLoader {
  public:

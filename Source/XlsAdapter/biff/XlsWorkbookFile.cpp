@@ -10,6 +10,7 @@
 #include "Core/streams/ByteHelpers.h"
 #include "Core/streams/Stream.h"
 #include "Core/errors/XlsErrors.h"
+#include "XlsAdapter/biff/SavedXlsContentCheck.h"
 #include "XlsAdapter/biff/StandardEncryption.h"
 #include "XlsAdapter/biff/PxlRecordLoader.h"
 #include "XlsAdapter/biff/Xls95RecordLoader.h"
@@ -144,6 +145,12 @@ class TWorkbookStreamBlocks {
     return value;
   }
 
+  // The next count bytes; the caller checked Left().
+  void Read(std::vector<uint8_t>& bytes, size_t count) {
+    bytes.resize(count);
+    for (size_t i = 0; i < count; ++i) bytes[i] = Next();
+  }
+
   void Skip(int64_t count) {
     const int64_t buffered = std::min(count, int64_t(end_ - at_));
     at_ += size_t(buffered);
@@ -187,6 +194,8 @@ void CheckXlsFileStructure(TStream& file) {
   TWorkbookStreamBlocks stream(ole);
   constexpr uint32_t kMaxBody = 8224;
   std::vector<uint32_t> sectionStarts, sheetOffsets;
+  TSavedXlsContentCheck content;
+  std::vector<uint8_t> body;
   int32_t depth = 0;
   uint32_t position = 0;
   while (stream.Left() > 0) {
@@ -209,17 +218,23 @@ void CheckXlsFileStructure(TStream& file) {
     if (id == kBOFRecordId && depth++ == 0) sectionStarts.push_back(position);
     if (id == kEOFRecordId && --depth < 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
     uint32_t read = 0;
-    if (id == kBoundSheetRecordId && sectionStarts.size() == 1 && size >= 4) {
+    const bool bodyRead = content.ReadsBody(id);
+    if (bodyRead) {
+      stream.Read(body, size);
+      read = size;
+    } else if (id == kBoundSheetRecordId && sectionStarts.size() == 1 && size >= 4) {
       sheetOffsets.push_back(stream.Take(4));
       read = 4;
     }
     stream.Skip(int64_t(size - read));
+    content.Record(id, depth, position, bodyRead ? std::span<const uint8_t>(body) : std::span<const uint8_t>());
     position += 4 + size;
   }
   if (depth != 0 || sectionStarts.empty()) RaiseXlsError(XlsErr::ErrorReadingRecords);
   for (const uint32_t offset : sheetOffsets)
     if (!std::binary_search(sectionStarts.begin() + 1, sectionStarts.end(), offset))
       RaiseXlsError(XlsErr::ErrorReadingRecords);
+  content.ReadDrawings(ole);
 }
 
 void SaveXlsRange(TWorkbook& workbook, TStream& templateFile, TStream& target, const TXlsCellRange& range,

@@ -36,8 +36,9 @@ void LoadXlsWorkbook(TStream& file, TWorkbook& workbook, std::unique_ptr<TEncryp
 // Reads back the record structure of a saved binary workbook as a reader meets it: a compound
 // file whose "Workbook" stream is whole records of at most 8224 bytes, starting with a BOF and
 // ending with the EOF that closes it (zeros may pad it), whose BOUNDSHEET records point at the BOFs
-// of the sheets. XlsErr 7 without the stream, XlsErr 4 for any other fault. Record bodies are not
-// interpreted (an encrypted stream is checked too: headers and sheet offsets are never encrypted).
+// of the sheets. XlsErr 7 without the stream, XlsErr 4 for any other fault. The formula and drawing
+// records are read as an open reads them (TSavedXlsContentCheck), other bodies are not interpreted;
+// of an encrypted stream only the structure is checked (headers and sheet offsets are never encrypted).
 void CheckXlsFileStructure(TStream& file);
 
 // Reads a Pocket Excel stream into the workbook; false (nothing read) when the stream does not start

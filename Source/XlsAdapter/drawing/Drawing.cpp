@@ -1,13 +1,16 @@
 #include "XlsAdapter/drawing/Drawing.h"
 
+#include <algorithm>
 #include <array>
 
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/drawing/ShapeProperties.h"
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/cells/XlsCellRange.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/errors/CoreErrors.h"
+#include "Core/text/StringUtils.h"
 #include "Core/base/EngineLimits.h"
 #include "XlsAdapter/drawing/BreakList.h"
 #include "XlsAdapter/drawing/ClientData.h"
@@ -64,6 +67,40 @@ std::unique_ptr<TBaseClientData> ClientDataFor(int32_t kind, int32_t recordId) {
   if (kind == 3 && recordId == kTXORecordId) return std::make_unique<TTXO>();
   RaiseXlsError(XlsErr::UnsupportedDrawingRecord);
 }
+// Shape ids a drawing group counts: cluster k (from 0) holds the ids 1024 (k + 1) to 1024 (k + 2) - 1,
+// for at most 65536 clusters.
+constexpr int64_t kShapeIdsEnd = int64_t(0x10001) * 1024;
+
+bool HasUsableShapeId(const TEscherSpRecord& shape) {
+  if (shape.Data.size() < 4) return false;
+  const int64_t id = shape.GetShapeId();
+  return id > 0 && id < kShapeIdsEnd;
+}
+
+// A damaged file's shape record may hold no usable id (0, negative, past the ids a drawing group
+// counts, or too short to hold one): such a shape takes the next id after the drawing's others, so
+// that every save names it by an id its readers take.
+void MendShapeIds(TEscherShapeCache& shapes, int32_t drawingId) {
+  int64_t last = int64_t(drawingId) * 1024;
+  for (int32_t i = 0; i < shapes.Count(); ++i)
+    if (HasUsableShapeId(*shapes.GetItem(i))) last = std::max<int64_t>(last, shapes.GetItem(i)->GetShapeId());
+  for (int32_t i = 0; i < shapes.Count(); ++i) {
+    TEscherSpRecord& shape = *shapes.GetItem(i);
+    if (HasUsableShapeId(shape) || last + 1 >= kShapeIdsEnd) continue;
+    const std::u16string stored = shape.Data.size() < 4 ? u"none" : IntToString(shape.GetShapeId());
+    // The id and the shape's flags, which a record cut short lacks.
+    if (shape.Data.size() < 8) {
+      TBytes data = shape.Data;
+      data.resize(8, 0);
+      shape.SetData(std::move(data));
+    }
+    shape.SetShapeId(int32_t(++last));
+    ReportValueMended(u"A shape of the id " + stored + u", which no drawing holds, was given the id " +
+                          IntToString(int32_t(last)) + u".",
+                      stored);
+  }
+}
+
 }  // namespace
 
 TDrawing::TDrawing(bool headerImage)
@@ -123,6 +160,7 @@ void TDrawing::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TxBaseR
     state.Position = 0;
     if (!prefix_.empty()) ReadRecordBytesEx(state.Record, state.Position, {}, &loader, int64_t(prefix_.size()), 0);
   }
+  MendShapeIds(*cache_->ShapeCache, cache_->Dg ? cache_->Dg->DrawingId() : 0);
   cache_->ShapeCache->Sort();
   if (cache_->Solver) cache_->Solver->ResolveAllRules();
   if (cache_->Dg) {
@@ -427,6 +465,7 @@ void TDrawing::InsertAndCopyRange(const TDrawing& source, const TXlsCellRange& r
     copy->Parent = patriarch;
     patriarch->Children.Add(std::move(copy));
   }
+  MendShapeIds(*cache_->ShapeCache, cache_->Dg ? cache_->Dg->DrawingId() : 0);
   cache_->ShapeCache->Sort();
   if (cache_->Solver) cache_->Solver->CopyRules(target);
 }

@@ -9,6 +9,7 @@
 #include "Core/formula/MathError.h"
 #include "Core/formula/RecalcStack.h"
 #include "Core/formula/WorkbookInfo.h"
+#include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/RecordReader.h"
 
@@ -85,6 +86,30 @@ void TArrayRecord::Write(IDataStream& stream, const INameRecordList* names, int3
   stream.WriteMem(IsCalculated(generation) ? zeros : reserved_, 4);
   stream.Write16(uint16_t(converted.TokenLength));
   stream.WriteMem(converted.Data, int64_t(converted.Data.size()));
+}
+
+bool TArrayRecord::ReadsBack(int32_t row, int32_t col) const {
+  // Past the binary file's rows or columns the save fails anyway, with its own error.
+  if (row < 0 || row > 0xFFFF || col < 0 || col > 0xFF) return true;
+  TBytes body = body_;
+  if (readable_) {
+    TParsedTokenList& tokens = const_cast<TParsedTokenList&>(tokens_);  // the conversion moves the list's position only
+    const TBiff8FormulaBytes converted = ConvertTokensToBiff8(nullptr, tokens, TFormulaKind::Cell);
+    body.assign(kRangeAndOptions + 2, 0);
+    PutUInt16At(body, 0, uint16_t(row));
+    PutUInt16At(body, 2, uint16_t(row + rowCount_ - 1));
+    body[4] = uint8_t(col);
+    body[5] = uint8_t(col + colCount_ - 1);
+    PutUInt16At(body, kRangeAndOptions, uint16_t(converted.TokenLength));
+    body.insert(body.end(), converted.Data.begin(), converted.Data.end());
+  }
+  try {
+    CreateFromData(body, row, col);
+    return true;
+  } catch (const EVexiloException&) {
+  } catch (const EPlatformError&) {
+  }
+  return false;
 }
 
 const TFormulaValue& TArrayRecord::Calculate(TWorkbookInfo& info, TCalcState& calcState, uint32_t generation) {

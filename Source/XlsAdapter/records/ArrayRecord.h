@@ -47,6 +47,10 @@ class TArrayRecord {
   // The record for the block whose master is (row, col); names resolve the "_xlfn." names.
   // generation: the master cell's calculation generation.
   void Write(IDataStream& stream, const INameRecordList* names, int32_t row, int32_t col, uint32_t generation) const;
+  // Whether the record written for the block whose master is (row, col) reads back as the loader
+  // reads it: kept bytes whose block no longer starts at the master, tokens the loader cannot take
+  // and a block cut to nothing do not.
+  bool ReadsBack(int32_t row, int32_t col) const;
 
   // The block's result, evaluated once per recalculation: every element a cell shows. Evaluation
   // errors give a 1 x 1 error. Nothing is kept while the recalculation is abandoned (a cell the

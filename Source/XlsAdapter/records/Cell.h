@@ -19,7 +19,7 @@ enum class TCellKind : uint8_t {
   Blank = 1,     // a cell with a format and no value
   Number = 2,    // Payload.Number
   Boolean = 3,   // Small = 0 or 1
-  Error = 4,     // Small = the error code as read (kept when it is not one of the seven codes)
+  Error = 4,     // Small = the error code (a binary file's unknown code is read as #N/A)
   String = 5,    // Payload.Entry: a shared string holding one reference for this cell
   Record = 6,    // Payload.Record: an owned cell record (formulas and cells the row does not model)
 };

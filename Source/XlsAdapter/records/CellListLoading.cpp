@@ -9,7 +9,10 @@
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/records/RecordReader.h"
 #include "XlsAdapter/records/SST.h"
+#include "Core/base/VexiloErrorInfo.h"
+#include "Core/errors/ErrorCodes.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 #include "Core/formula/RepeatedFormulas.h"
 #include "XlsAdapter/records/xBaseRecord.h"
 
@@ -19,6 +22,20 @@ namespace {
 
 constexpr int32_t kSharedFormulaId = 0x04BC;
 constexpr uint16_t kRow = 0x0208;
+
+// A damaged error cell may hold a code that is none of the seven errors: it shows as #N/A and is
+// stored as #N/A, so that every save writes the error it shows.
+TCell MendedErrorCode(int32_t row, TCell cell) {
+  if (cell.Kind != TCellKind::Error || IsErrorCode(cell.Small)) return cell;
+  if (TraceHandlerActive()) {
+    const std::u16string stored = IntToString(cell.Small);
+    ReportValueMended(u"The error code " + stored + u" of the cell R" + IntToString(row + 1) + u"C" +
+                          IntToString(cell.Col + 1) + u" is no error value and was read as #N/A.",
+                      stored);
+  }
+  cell.Small = uint8_t(kErrorNA);
+  return cell;
+}
 
 }  // namespace
 
@@ -78,7 +95,7 @@ bool TCellList::LoadCell(int32_t id, std::span<const uint8_t> body, const TxBase
   const TCellReadContext context{sst_, record, loadNames_, repeatedFormulas_.get()};
   if (single) {
     const int32_t xf = readXF();
-    const TCell cell = single->ReadValue(context, reader, col, xf);
+    const TCell cell = MendedErrorCode(row, single->ReadValue(context, reader, col, xf));
     PutLoadedCell(row, cell);
     lastFormula_ = cell.Kind == TCellKind::Record ? dynamic_cast<TFormulaRecord*>(cell.Payload.Record) : nullptr;
     if (lastFormula_ != nullptr && !sharedFormulas_.IsEmpty()) ApplySharedFormula(*lastFormula_);

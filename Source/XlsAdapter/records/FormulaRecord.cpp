@@ -10,6 +10,7 @@
 #include <string>
 #include <optional>
 
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/ErrorCodes.h"
@@ -30,6 +31,7 @@
 #include "Core/formula/ReferenceRewriting.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/numberformat/FormatSections.h"
+#include "Core/streams/ByteHelpers.h"
 #include "Core/workbook/ExcelFile.h"
 #include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/Biff8Strings.h"
@@ -48,6 +50,7 @@ namespace {
 
 // Bytes of the FORMULA body before the token bytes: row, column, XF, result, options, reserved.
 constexpr int32_t kFixedSize = 20;
+constexpr int32_t kCellHeadSize = 6;  // row, column and XF
 // The STRING record of a text result: its first piece holds this many body bytes, every CONTINUE
 // the option byte and this many more.
 constexpr int32_t kFirstStringPiece = 8219;
@@ -123,6 +126,24 @@ std::vector<uint8_t> StringBytes(std::u16string_view text) {
     if (wide) bytes.push_back(uint8_t(c >> 8));
   }
   return bytes;
+}
+
+// The record that holds a result alone, for a formula written as its value: its id and its body
+// after the cell's row, column and XF (a text as LABEL, at most 255 characters).
+std::pair<uint16_t, std::vector<uint8_t>> ValueRecord(const TSingleFormulaValue& result) {
+  switch (result.Kind) {
+    case TFormulaValueKind::Number:
+    case TFormulaValueKind::DateTime: {
+      std::vector<uint8_t> body(8);
+      PutInt64At(body, 0, std::bit_cast<int64_t>(result.Number));
+      return {0x0203, body};
+    }
+    case TFormulaValueKind::Boolean:
+    case TFormulaValueKind::Error:
+      return {0x0205, {uint8_t(result.Number), uint8_t(result.Kind == TFormulaValueKind::Error ? 1 : 0)}};
+    case TFormulaValueKind::StringValue: return {0x0204, StringBytes(std::u16string_view(result.Text).substr(0, 255))};
+    default: return {0x0201, {}};
+  }
 }
 
 // The STRING record and its CONTINUE records: the first holds the count, the option byte and the
@@ -352,7 +373,12 @@ void TFormulaRecord::AddFollowingRecord(const TxBaseRecord& record, INameRecordL
   Extras().Following.push_back(std::make_unique<TxBaseRecord>(record));
 }
 
+bool TFormulaRecord::SavesAsValue(int32_t row, int32_t col) const {
+  return extras_ && extras_->Array && !extras_->Array->ReadsBack(row, col);
+}
+
 int64_t TFormulaRecord::TotalSize() const {
+  if (SavesAsValue(row_, col_)) return 4 + kCellHeadSize + int64_t(ValueRecord(result_.Get()).second.size());
   int64_t total = TotalSizeNoHeaders() + 4;
   if (extras_) {
     if (extras_->Array) total += extras_->Array->TotalSize();
@@ -368,6 +394,18 @@ void TFormulaRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, int3
 
 void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData* saveData, int32_t row, int32_t col,
                               int32_t biffXF) const {
+  if (SavesAsValue(row, col)) {
+    const auto [id, body] = ValueRecord(result_.Get());
+    stream.WriteHeader(id, uint16_t(kCellHeadSize + body.size()));
+    stream.WriteRow(row);
+    stream.WriteCol(col);
+    stream.Write16(uint16_t(biffXF));
+    stream.WriteMem(body, int64_t(body.size()));
+    ReportAndFree(std::make_unique<TFormulasSavedAsValues>(
+        u"An array formula whose tokens the file could not read back was saved as its value.", u"",
+        ColumnLetters(col + 1) + IntToString(row + 1), 1));
+    return;
+  }
   TBiff8FormulaBytes converted;
   const std::span<const uint8_t> tokenBytes = TokenBytes();
   if (tokenBytes.empty()) {

@@ -98,6 +98,9 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   bool IsArrayMember() const;
   bool IsTableMember() const;
   TArrayRecord* ArrayRecord() const { return extras_ ? ExtraArray() : nullptr; }
+  // An array formula whose ARRAY record would not read back at (row, col) (TArrayRecord::ReadsBack)
+  // is written as its value alone, reported as a formula saved as its value.
+  bool SavesAsValue(int32_t row, int32_t col) const;
   TTableRecord* TableRecord() const;
   void SetArrayRecord(std::unique_ptr<TArrayRecord> array);
   void SetTableRecord(std::unique_ptr<TTableRecord> table);

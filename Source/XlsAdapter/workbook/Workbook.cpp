@@ -115,6 +115,7 @@ void TWorkbook::LoadFromStream(TBaseRecordLoader& loader) {
   globals_->SST.EndLoading();
   globals_->FreeXFMap();
   loader.XFMap = nullptr;
+  MendAutoFilterRanges();
   Loaded = true;
 }
 

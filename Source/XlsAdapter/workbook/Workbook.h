@@ -132,6 +132,11 @@ class TWorkbook : public TCoreWorkbook {
   // name, read while the sheet has a filter (a null range otherwise, or when the name lost its range).
   TXlsCellRange GetAutoFilterRange(int32_t sheetIndex) const;
   bool HasAutoFilterAt(int32_t sheetIndex, int32_t row, int32_t col) const;
+  // A damaged file's filter range may reach past the sheet's edges (a relative offset stored in the
+  // filter-database name runs before the first row or column): once a binary file is read the range
+  // is cut at the edges, or the filter goes when the range lies wholly outside, each reported as a
+  // mended value.
+  void MendAutoFilterRanges();
   // A filter over the header row from firstCol to lastCol: the column count and the name (file
   // resolves the name's sheet reference). A header row with no column of its own (inside a merged
   // block that starts further left) removes the filter instead. XlsErr 34 for a sheet outside.

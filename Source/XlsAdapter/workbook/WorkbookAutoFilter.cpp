@@ -4,10 +4,13 @@
 // change together here.
 #include <algorithm>
 
+#include "Core/base/EngineLimits.h"
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/formula/BuiltInNames.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/tokens/RefToken.h"
 #include "Core/formula/XlsNamedRange.h"
+#include "Core/text/StringUtils.h"
 #include "Core/workbook/ExcelFile.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/settings/SortAndFilter.h"
@@ -31,7 +34,42 @@ void PlaceFilterArrows(TSheet& sheet, TDrawingGroup& group, int32_t row,
   sheet.Drawing.AddAutoFilterArrows(&group, row, spans);
 }
 
+std::u16string RangeText(int32_t top, int32_t left, int32_t bottom, int32_t right) {
+  return u"R" + IntToString(top + 1) + u"C" + IntToString(left + 1) + u":R" + IntToString(bottom + 1) + u"C" +
+         IntToString(right + 1);
+}
+
 }  // namespace
+
+void TWorkbook::MendAutoFilterRanges() {
+  for (int32_t i = 0; i < globals_->Names.Count(); ++i) {
+    const TNameRecord& name = *globals_->Names[i];
+    const int32_t sheetIndex = name.NameSheetIndex;
+    if (sheetIndex < 0 || sheetIndex >= SheetCount() || !IsFilterDatabaseOf(name, sheetIndex) ||
+        !Sheets[sheetIndex]->HasAutoFilter() || name.Formula().Count() != 1)
+      continue;
+    TBaseParsedToken& token = name.Formula().GetToken(0);
+    auto* area = dynamic_cast<TAreaToken*>(&token);
+    auto* cell = dynamic_cast<TRefToken*>(&token);
+    if ((area == nullptr || area->IsInvalid()) && (cell == nullptr || cell->IsInvalid())) continue;
+    const int32_t top = area ? std::min(area->FirstRow, area->LastRow) : cell->Row;
+    const int32_t bottom = area ? std::max(area->FirstRow, area->LastRow) : cell->Row;
+    const int32_t left = area ? std::min(area->FirstCol, area->LastCol) : cell->Col;
+    const int32_t right = area ? std::max(area->FirstCol, area->LastCol) : cell->Col;
+    if (top >= 0 && left >= 0 && bottom <= MaxRowIndex() && right <= MaxColumnIndex()) continue;
+    const std::u16string stored = RangeText(top, left, bottom, right);
+    if (area == nullptr || bottom < 0 || right < 0 || top > MaxRowIndex() || left > MaxColumnIndex()) {
+      Sheets[sheetIndex]->RemoveAutoFilter();
+      ReportValueMended(u"The filter range " + stored + u" lies outside the sheet and its filter was left out.", stored);
+      continue;
+    }
+    // Cut at the sheet's edges, as the fixed block the filter covers.
+    area->FirstRow = std::max(top, 0), area->LastRow = std::min(bottom, MaxRowIndex());
+    area->FirstCol = std::max(left, 0), area->LastCol = std::min(right, MaxColumnIndex());
+    area->FirstRowAbsolute = area->LastRowAbsolute = area->FirstColAbsolute = area->LastColAbsolute = true;
+    ReportValueMended(u"The filter range " + stored + u" reaches past the sheet's edges and was cut at them.", stored);
+  }
+}
 
 TXlsCellRange TWorkbook::GetAutoFilterRange(int32_t sheetIndex) const {
   if (sheetIndex < 0 || sheetIndex >= SheetCount() || !Sheets[sheetIndex]->HasAutoFilter())

@@ -479,8 +479,11 @@ void TOpenXmlWriter::WriteCellRefAttribute(std::string_view name, int32_t row, i
 
 TXlsCellRange TOpenXmlWriter::RangeInSheet(TXlsCellRange range, bool oneBased) {
   const int32_t shift = oneBased ? 1 : 0;
-  if (!range.HasValue || range.Top > MaxRowIndex() + shift || range.Left > MaxColumnIndex() + shift)
+  if (!range.HasValue || range.Top > MaxRowIndex() + shift || range.Left > MaxColumnIndex() + shift ||
+      range.Bottom < shift || range.Right < shift)
     return TXlsCellRange::CreateNull();
+  range.Top = std::max(range.Top, shift);
+  range.Left = std::max(range.Left, shift);
   range.Bottom = std::min(range.Bottom, MaxRowIndex() + shift);
   range.Right = std::min(range.Right, MaxColumnIndex() + shift);
   return range;

@@ -137,7 +137,7 @@ class TOpenXmlWriter {
   void WriteAngleAttribute(std::string_view name, double degrees);
   void WriteAngleAttributeDef(std::string_view name, double degrees, double defaultDegrees);
   // Cells and ranges are written inside the sheet, as the reader takes no others (a damaged binary
-  // file may reach past its last row or column): a cell past it at the last row or column, a range
+  // file may reach past its edges): a cell past them at the last row or column, a range
   // cut there (RangeInSheet).
   // A 0-based cell as A1 text; nothing when row or column is negative.
   void WriteCellRefAttribute(std::string_view name, int32_t row, int32_t col);
@@ -145,7 +145,7 @@ class TOpenXmlWriter {
   // counts from 1.
   void WriteRangeAttribute(std::string_view name, const TXlsCellRange& range, bool oneBased);
   void WriteRangeListAttribute(std::string_view name, const std::vector<TXlsCellRange>& ranges, bool oneBased);
-  // The range cut at the sheet's last row and column; null when it starts past them.
+  // The range cut at the sheet's edges; null when it lies wholly outside them.
   static TXlsCellRange RangeInSheet(TXlsCellRange range, bool oneBased);
   // r:id (or the prefix bound to the relationships namespace) = MakeRelationshipId(n).
   void WriteRelIdAttribute(std::string_view name, int64_t n);

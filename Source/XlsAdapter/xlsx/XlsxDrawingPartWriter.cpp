@@ -6,6 +6,7 @@
 // here (the VML drawing has them), nor charts that have no chart part to show (those of binary
 // files: only their chart records).
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "Core/text/NumberHelpers.h"
 #include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/EscherBStoreRecord.h"
+#include "XlsAdapter/drawing/EscherCaches.h"
 #include "XlsAdapter/drawing/EscherImageAnchorRecord.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
@@ -209,6 +211,12 @@ void TXlsxDrawingWriter::WriteDrawingPart(int64_t relationshipNumber, const TShe
   writer_->WriteAttributePrefixed(u"xmlns", u"r", {}, kRelationshipsNamespace);
   // The sheet's sizes measure the anchors; measuring changes nothing of the sheet.
   RowColSize sizes(const_cast<TSheet&>(sheet));
+  lastShapeId_ = 0;
+  for (const TEscherContainerRecord* patriarch : SheetPatriarchs(sheet))
+    if (patriarch->DwgCache)
+      for (int32_t i = 0; i < patriarch->DwgCache->ShapeCache->Count(); ++i)
+        if (patriarch->DwgCache->ShapeCache->GetItem(i)->Data.size() >= 4)
+          lastShapeId_ = std::max<int64_t>(lastShapeId_, patriarch->DwgCache->ShapeCache->GetItem(i)->GetShapeId());
   // A file may hold more than one drawing tree on a sheet: the part holds the objects of each.
   for (const TEscherContainerRecord* patriarch : SheetPatriarchs(sheet))
     for (int32_t i = 1; i < patriarch->Children.GetCount(); ++i)
@@ -479,7 +487,9 @@ void TXlsxDrawingWriter::WriteKeptGraphic(const TKeptGraphicFrame& graphic) {
 }
 
 void TXlsxDrawingWriter::WriteNonVisualProperties(const TEscherOPTRecord& table, int32_t objectType) {
-  const int64_t id = table.GetShapeId();
+  // A shape without a shape record has no id of its own (the reader takes none below 0): it is
+  // named by one after the part's others.
+  const int64_t id = table.GetShapeId() >= 0 ? table.GetShapeId() : ++lastShapeId_;
   std::u16string name = table.GetShapeName();
   if (name.empty()) {
     name = std::u16string(objectType == 30 ? ObjectNames::ShapeTypeName(table.GetShapeType())

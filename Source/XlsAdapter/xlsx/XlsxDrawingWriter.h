@@ -173,6 +173,7 @@ class TXlsxDrawingWriter {
   TXlsxKeptPartWriter* names_ = nullptr;
   std::u16string partPrefix_ = u"xdr";
   std::u16string_view partNamespace_;  // of partPrefix_
+  int64_t lastShapeId_ = 0;  // the part's highest shape id: a shape without one takes the next
   int64_t relationshipCounter_ = 0;
   std::set<int64_t> writtenImages_;                 // relationship numbers of pictures of the current part
   std::u16string pictureLink_;                      // the file the picture being written is linked to

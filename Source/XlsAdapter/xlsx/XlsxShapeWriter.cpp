@@ -88,7 +88,8 @@ void TXlsxDrawingWriter::WriteTransform(const TEscherSpContainerRecord& shape, b
   const TEscherSpgrRecord* bounds = group ? GroupBounds(shape) : nullptr;
   bool placed = true;
   int64_t x = 0, y = 0, cx = 0, cy = 0;
-  if (const TEscherChildAnchorRecord* child = shape.ChildAnchor) {
+  // A damaged file's child anchor may be too short to hold its four sides: it places nothing.
+  if (const TEscherChildAnchorRecord* child = shape.ChildAnchor; child && child->Data.size() >= 16) {
     x = child->GetLeft(), y = child->GetTop(), cx = int64_t(child->GetRight()) - x, cy = int64_t(child->GetBottom()) - y;
   } else if (bounds) {
     const auto b = bounds->GetBounds();

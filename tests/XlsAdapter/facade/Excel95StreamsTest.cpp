@@ -641,9 +641,6 @@ TEST(Excel95Streams, SharedFormulasReadAsGnumericReadsThem) {
   EXPECT_EQ(values, GnumericRecalculated(file));
 }
 
-}  // namespace
-}  // namespace Vexilo
-
 // A WINDOW1 followed by a continuation (CONTINUE, or an empty record of the kind that continues
 // future records) takes it along: the save writes it after the window as read, and the sheet's
 // BOUNDSHEET points at the sheet's BOF, so that the save passes its read-back check, reopens, and
@@ -679,3 +676,6 @@ TEST(Excel95Streams, AContinuationAfterTheWindowKeepsTheSheetOffsetsOfTheSave) {
               "1 Windowed first second\n");
   }
 }
+
+}  // namespace
+}  // namespace Vexilo

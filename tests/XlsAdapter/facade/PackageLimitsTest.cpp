@@ -71,9 +71,10 @@ TEST(PackageLimits, BinaryValuesPastAPackagesLimitsSaveAsPackagesThatOpenAgain) 
       {"rows 409.55 points tall", 0x225, Words({0, 8191}), 0x200, 0, "11.42578125 409.55 - A1 -", 2925, 8191},
       {"rows 409.6 points tall", 0x225, Words({0, 8192}), 0x200, 0, "11.42578125 409.6 - A1 -", 2925, 8192},
       {"rows 450 points tall (damaged)", 0x225, Words({0, 9000}), 0x200, 1, "11.42578125 409.6 - A1 -", 2925, 8192},
-      // Rows and columns 0-based: A1:B2 stays, one block is cut at XFD, one past it left out.
-      {"merged past the last column", 0xE5, Words({3, 0, 1, 0, 1, 3, 4, 16380, 16390, 5, 5, 20000, 20001}), 0x1D, 2,
-       "11.42578125 12.75 A1:B2,XFA4:XFD5 A1 -", 2925, 255},
+      // Rows and columns 0-based: A1:B2 stays, one block is cut at the binary file's last column IV,
+      // one past it left out.
+      {"merged past the last column", 0xE5, Words({3, 0, 1, 0, 1, 3, 4, 250, 300, 5, 5, 20000, 20001}), 0x1D, 2,
+       "11.42578125 12.75 A1:B2,IQ4:IV5 A1 -", 2925, 255},
       {"active cell past the last column", 0x1D, SelectionBody(3, 0, 20000, {{1, 2, 1, 2}}), 0x0A, 1,
        "11.42578125 12.75 - B2 -", 2925, 255},
       // A split after the first 1500 twips whose right panes would start at column 20001.

@@ -120,6 +120,80 @@ TEST(SavedFileCheck, DamagedBinaryWorkbooksAreNotReadBack) {
   }
 }
 
+// The positions of the drawing records of the type in a sheet drawing's MSODRAWING body (the
+// containers' headers and the records inside them).
+std::vector<size_t> DrawingRecordsAt(const Bytes& body, uint16_t type) {
+  std::vector<size_t> found;
+  for (size_t at = 0; at + 8 <= body.size();) {
+    if (GetUInt16At(body, at + 2) == type) found.push_back(at);
+    at += (GetUInt16At(body, at) & 0xF) == 0xF ? 8 : 8 + GetUInt32At(body, at + 4);
+  }
+  return found;
+}
+
+// What the engine raises opening the bytes as a workbook ("none" when they open).
+std::string OpenError(const Bytes& bytes) {
+  return testing::EngineErrorOf([&] {
+    TMemoryStream stream(bytes);
+    TXlsFile workbook;
+    workbook.OpenStream(stream, TFileFormats::Xls);
+  });
+}
+
+// The formula records (an array formula's ARRAY after its FORMULA) and the drawing records (a
+// picture's shape container and its OBJ) of files the engine saved, damaged where an open refuses
+// them, or saved from a damaged file whose save an open refuses: the check reads them as the open
+// does and refuses the same files.
+TEST(SavedFileCheck, FormulaAndDrawingRecordsAreReadAsAnOpenReadsThem) {
+  // The first drawing record of the type in the stream's first MSODRAWING retyped.
+  const auto retype = [](uint16_t type, uint16_t newType) {
+    return [=](Bytes& stream) {
+      const size_t record = FirstRecordAt(stream, 0x00EC);
+      const Bytes body(stream.begin() + int64_t(record) + 4,
+                       stream.begin() + int64_t(record) + 4 + GetUInt16At(stream, record + 2));
+      PutUInt16At(stream, record + 4 + DrawingRecordsAt(body, type).at(0) + 2, newType);
+    };
+  };
+  struct TCase {
+    const char* Name;
+    const char* Fixture;
+    bool BeforeOpen;  // the fixture damaged before it is opened and saved, else the saved file
+    std::function<void(Bytes& stream)> Damage;
+    const char* Expected;  // "read back", or the reason in the message
+  } cases[] = {
+      {"array formula as saved", "xlrd/invalid_formula.xls", false, [](Bytes&) {}, "read back"},
+      // The block of the ARRAY no longer starts at the FORMULA before it.
+      {"array block beside its formula", "xlrd/invalid_formula.xls", false,
+       [](Bytes& stream) { PutUInt16At(stream, FirstRecordAt(stream, 0x0221) + 4, 1); },
+       "Error reading Excel records. File invalid"},
+      {"array after a number", "xlrd/invalid_formula.xls", false,
+       [](Bytes& stream) { PutUInt16At(stream, FirstRecordAt(stream, 0x0006), 0x0203); },
+       "Error reading Excel records. File invalid"},
+      {"picture as saved", "xlrd/picture_in_cell.xls", false, [](Bytes&) {}, "read back"},
+      // The shape's client anchor retyped as client data opens (the OBJ goes to it); its save
+      // writes a client data the open finds no OBJ for.
+      {"saved from a picture whose anchor became client data", "xlrd/picture_in_cell.xls", true,
+       retype(0xF010, 0xF011), "The file has an unsupported drawing record"},
+      {"saved from a picture whose shape record became client data", "xlrd/picture_in_cell.xls", true,
+       retype(0xF00A, 0xF011), "The file has an unsupported drawing record"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Bytes fixture = testing::ReadFileBytes(testing::RealFixture(c.Fixture));
+    Bytes opened = WorkbookStreamOf(fixture);
+    if (c.BeforeOpen) c.Damage(opened);
+    TMemoryStream input(WithWorkbookStream(fixture, opened)), saved;
+    TXlsFile workbook(true);
+    workbook.OpenStream(input, TFileFormats::Xls);
+    workbook.SaveStream(saved, TFileFormats::Xls);
+    Bytes stream = WorkbookStreamOf(saved.Bytes());
+    if (!c.BeforeOpen) c.Damage(stream);
+    const Bytes file = WithWorkbookStream(saved.Bytes(), stream);
+    ExpectChecked(file, TFileFormats::Xls, c.Expected);
+    EXPECT_EQ(OpenError(file) == "none", std::string(c.Expected) == "read back");
+  }
+}
+
 TEST(SavedFileCheck, DamagedPackagesAreNotReadBack) {
   const Bytes good = SavedWorkbook(TFileFormats::Xlsx);
   // The data of the first entry: its local header is at 0.

@@ -1,0 +1,53 @@
+#pragma once
+// What the read-back of a saved binary workbook reads besides its record structure, as an open of
+// the file reads it: each sheet's formula records (FORMULA with the ARRAY, TABLE, SHRFMLA and STRING
+// records that complete it) through the cell list's loading, and the drawing records (the
+// workbook's drawing group, each sheet's drawings with their OBJ and TXO records) through the
+// drawing loaders. A fault raises the error the open would raise. An encrypted stream is not read.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace Vexilo {
+
+class TCellList;
+class TOle2File;
+class TSST;
+class TxBaseRecord;
+
+class TSavedXlsContentCheck {
+ public:
+  TSavedXlsContentCheck();
+  ~TSavedXlsContentCheck();
+
+  // Whether Record needs the body of the next record, of the id.
+  bool ReadsBody(int32_t id) const;
+  // Each record of the stream in order: the sections open once it is read (1 for a record of the
+  // globals or a sheet, 0 for the EOF that closes them), where it starts, and its body when ReadsBody.
+  void Record(int32_t id, int32_t depth, uint32_t position, std::span<const uint8_t> body);
+  // Reads the drawings the records placed; the file's workbook stream is selected.
+  void ReadDrawings(TOle2File& ole);
+
+ private:
+  struct TDrawingStart {
+    uint32_t Position;
+    bool ChartSheet;
+  };
+
+  void LoadPending();
+
+  bool encrypted_ = false;
+  int32_t section_ = 0;  // 1 the globals, then each sheet
+  bool chartSheet_ = false;
+  int32_t previous_ = 0;  // the record before, in the section
+  std::unique_ptr<TSST> sst_;
+  std::unique_ptr<TCellList> cells_;   // the sheet's formulas as they load
+  std::unique_ptr<TxBaseRecord> pending_;  // a formula record, loaded once its CONTINUE records are read
+  TxBaseRecord* pendingEnd_ = nullptr;     // its last piece
+  int64_t drawingGroup_ = -1;
+  std::vector<TDrawingStart> drawings_;
+};
+
+}  // namespace Vexilo

@@ -1,0 +1,321 @@
+// Binary workbooks with one record damaged (real files from tests/data/real, or files the engine
+// wrote, edited by the test): each opens with the damage mended and reported, and each save the
+// item names either succeeds into a file that the engine and an independent reader (xlrd for .xls,
+// openpyxl or Python's own XML reader for .xlsx) open again, or is refused with a clear error.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
+#include "Core/base/VexiloException.h"
+#include "Core/cells/XlsCellRange.h"
+#include "Core/streams/ByteHelpers.h"
+#include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/facade/XlsRecordFixture.h"
+#include "XlsAdapter/ole2/Ole2NewFile.h"
+#include "XlsAdapter/xlsx/XlsxTestUtil.h"
+#include "support/XlsRecordsScript.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::Bytes;
+using testing::RealFixture;
+using testing::RunPython;
+using testing::TTempFolder;
+using testing::TXlsRecordFixture;
+using testing::Words;
+using testing::operator+;
+
+// The kinds of the reports raised while the action runs.
+std::vector<int32_t> ReportKinds(const std::function<void()>& action) {
+  std::vector<int32_t> kinds;
+  for (const std::string& kind : testing::ReportsDuring(
+           action, [](const TVexiloErrorInfo& info) { return std::to_string(int32_t(info.ErrorKind())); }))
+    kinds.push_back(std::stoi(kind));
+  return kinds;
+}
+
+// A range as "top,left:bottom,right", or "none".
+std::string RangeText(const TXlsCellRange& range) {
+  if (!range.HasValue) return "none";
+  return std::to_string(range.Top) + "," + std::to_string(range.Left) + ":" + std::to_string(range.Bottom) + "," +
+         std::to_string(range.Right);
+}
+
+// A file name of the case's name, its spaces as underscores (the readers take it as one argument).
+std::string CaseFile(const TTempFolder& folder, std::string name, const std::string& extension) {
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return folder.File(name + extension);
+}
+
+constexpr int32_t kMended = int32_t(VexiloError::FileValueMended);
+constexpr int32_t kSavedAsValues = int32_t(VexiloError::FormulasSavedAsValues);
+
+// Opens the file, expecting the reports given.
+void OpenExpecting(TXlsFile& workbook, const std::string& path, const std::vector<int32_t>& reports) {
+  EXPECT_EQ(ReportKinds([&] { workbook.Open(FromUtf8(path)); }), reports);
+}
+
+// The positions of the drawing records of the type in an MSODRAWING body (container headers and the
+// records inside them).
+std::vector<size_t> DrawingRecordsAt(const Bytes& body, uint16_t type) {
+  std::vector<size_t> found;
+  for (size_t at = 0; at + 8 <= body.size();) {
+    if (GetUInt16At(body, at + 2) == type) found.push_back(at);
+    at += (GetUInt16At(body, at) & 0xF) == 0xF ? 8 : 8 + GetUInt32At(body, at + 4);
+  }
+  return found;
+}
+
+// An error cell of a code that is no error value (0x0E) shows #N/A; it is read as #N/A, so that
+// both saves write the error it shows.
+TEST(DamagedXlsInputs, AnUnknownErrorCodeIsReadAsTheNAErrorItShows) {
+  TTempFolder folder;
+  TXlsRecordFixture fixture(folder.File(""), 1);
+  // BOOLERR A1 of code 0x0E, B1 of #DIV/0! (0x07): row, column, XF 15, the code, the error flag.
+  fixture.InsertBefore(1, 0x023E, {{0x0205, Words({0, 0, 15}) + Bytes{0x0E, 1}}, {0x0205, Words({0, 1, 15}) + Bytes{0x07, 1}}});
+  const std::string damaged = folder.File("error.xls"), binary = folder.File("saved.xls"), package = folder.File("saved.xlsx");
+  fixture.Write(damaged);
+  TXlsFile workbook(true);
+  OpenExpecting(workbook, damaged, {kMended});
+  EXPECT_EQ(testing::Shown(workbook, 1, 1), u"#N/A");
+  EXPECT_EQ(testing::Shown(workbook, 1, 2), u"#DIV/0!");
+  workbook.Save(FromUtf8(binary));
+  workbook.Save(FromUtf8(package));
+  EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                              "print([(s.cell(0, c).ctype, s.cell(0, c).value) for c in range(2)])"),
+            "[(5, 42), (5, 7)]\n");
+  EXPECT_EQ(testing::RunOpenpyxl({package}, "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                            "print(ws['A1'].value, ws['B1'].value)"),
+            "#N/A #DIV/0!\n");
+  for (const std::string& saved : {binary, package}) {
+    TXlsFile again;
+    again.Open(FromUtf8(saved));
+    EXPECT_EQ(testing::Shown(again, 1, 1), u"#N/A") << saved;
+  }
+}
+
+// A binary file's merged ranges are cut at its own last column (IV), which its .xls save writes
+// again: A1:B2 stays, IQ4:KO5 is cut at IV, one past IV is left out.
+TEST(DamagedXlsInputs, MergedRangesPastTheLastColumnSaveAsBinaryFilesAgain) {
+  TTempFolder folder;
+  TXlsRecordFixture fixture(folder.File(""), 1);
+  fixture.InsertBefore(1, 0x001D, {{0x00E5, Words({3, 0, 1, 0, 1, 3, 4, 250, 300, 5, 5, 20000, 20001})}});
+  const std::string damaged = folder.File("merged.xls"), binary = folder.File("saved.xls");
+  fixture.Write(damaged);
+  TXlsFile workbook(true);
+  OpenExpecting(workbook, damaged, {kMended, kMended});
+  workbook.Save(FromUtf8(binary));
+  EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)\n"
+                              "print(sorted(s.merged_cells))"),
+            "[(0, 2, 0, 2), (3, 5, 250, 256)]\n");
+  TXlsFile again;
+  again.Open(FromUtf8(binary));
+  TXlsCellRange merged;
+  ASSERT_TRUE(again.GetMergedCellRange(4, 252, merged));
+  EXPECT_EQ(RangeText(merged), "4,251:5,256");
+}
+
+// The filter-database name of a sheet with an auto filter over A2:C2, its columns damaged into
+// relative offsets that run before column A: a range partly outside is cut at the sheet's edge, one
+// wholly outside takes its filter away. The package save writes the filter inside the sheet.
+TEST(DamagedXlsInputs, AFilterRangePastTheSheetsEdgesIsMendedAtOpen) {
+  TTempFolder folder;
+  const std::string made = folder.File("filter.xls");
+  {
+    TXlsFile book(true);
+    book.NewFile(1, 0);
+    book.SetAutoFilter(2, 1, 3);
+    book.Save(FromUtf8(made));
+  }
+  struct TCase {
+    const char* Name;
+    uint16_t FirstCol, LastCol;  // the column words of the name's area (bit 14: relative)
+    const char* Filter;          // the package's autoFilter as openpyxl reads it
+  } cases[] = {
+      {"as made", 0x0000, 0x0002, "A2:C2"},
+      {"first column an offset of -1", 0x40FF, 0x0002, "A2:C2"},
+      {"both columns offsets before A", 0x40FE, 0x40FF, "None"},
+  };
+  std::vector<std::filesystem::path> packages;
+  std::string expected;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsRecordFixture fixture(made);
+    for (auto& [id, body] : fixture.Sections.at(0)) {
+      if (id != 0x0018) continue;
+      // The name's formula: one ptgArea3d after the 14 bytes of the header and the one-character
+      // name with its option byte.
+      ASSERT_EQ(body.at(16), 0x3B);
+      PutUInt16At(body, 16 + 7, c.FirstCol);
+      PutUInt16At(body, 16 + 9, c.LastCol);
+    }
+    const std::string damaged = CaseFile(folder, c.Name, ".xls");
+    fixture.Write(damaged);
+    TXlsFile workbook(true);
+    const bool mended = std::string(c.Name) != "as made";
+    OpenExpecting(workbook, damaged, mended ? std::vector<int32_t>{kMended} : std::vector<int32_t>{});
+    packages.push_back(CaseFile(folder, c.Name, ".xlsx"));
+    workbook.Save(FromUtf8(packages.back().string()));
+    const std::string binary = CaseFile(folder, c.Name, "_saved.xls");
+    workbook.Save(FromUtf8(binary));
+    EXPECT_EQ(RunPython(binary, "print(xlrd.open_workbook(sys.argv[1]).nsheets)"), "1\n");
+    for (const std::filesystem::path& saved : {packages.back(), std::filesystem::path(binary)}) {
+      TXlsFile again;
+      again.Open(FromUtf8(saved.string()));
+      EXPECT_EQ(RangeText(again.GetAutoFilterRange()), RangeText(workbook.GetAutoFilterRange())) << saved;
+    }
+    expected += std::string(c.Filter) + "\n";
+  }
+  EXPECT_EQ(testing::RunOpenpyxl(packages, "for path in sys.argv[1:]:\n"
+                                           "    print(openpyxl.load_workbook(path).active.auto_filter.ref)"),
+            expected);
+}
+
+// The picture of a real file whose shape record holds no usable id: 0, negative, past what a
+// drawing group counts. It takes a free id at open, and the package names it by that id.
+TEST(DamagedXlsInputs, AShapeWithoutAUsableIdTakesAFreeOne) {
+  TTempFolder folder;
+  struct TCase {
+    const char* Name;
+    uint32_t Id;
+  } cases[] = {{"id 0", 0}, {"id -1", 0xFFFFFFFF}, {"id past the drawing group", 0x7FFFFFF0}};
+  const std::string script =
+      "import zipfile, re\n"
+      "for path in sys.argv[1:]:\n"
+      "    z = zipfile.ZipFile(path)\n"
+      "    part = [n for n in z.namelist() if n.startswith('xl/drawings/drawing')][0]\n"
+      "    print(re.findall(r'cNvPr id=\"([^\"]*)\"', z.read(part).decode()))\n"
+      "    openpyxl.load_workbook(path)\n";
+  std::vector<std::filesystem::path> packages;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsRecordFixture fixture(RealFixture("xlrd/picture_in_cell.xls"));
+    for (auto& [id, body] : fixture.Sections.at(1)) {
+      // The second shape record is the picture's (the first the patriarch's).
+      if (id == 0x00EC) PutUInt32At(body, DrawingRecordsAt(body, 0xF00A).at(1) + 8, c.Id);
+    }
+    const std::string damaged = CaseFile(folder, c.Name, ".xls"), binary = CaseFile(folder, c.Name, "_saved.xls");
+    fixture.Write(damaged);
+    TXlsFile workbook(true);
+    OpenExpecting(workbook, damaged, {kMended});
+    packages.push_back(CaseFile(folder, c.Name, ".xlsx"));
+    workbook.Save(FromUtf8(packages.back().string()));
+    workbook.Save(FromUtf8(binary));
+    EXPECT_EQ(RunPython(binary, "print(xlrd.open_workbook(sys.argv[1]).nsheets)"), "1\n");
+    for (const std::filesystem::path& saved : {packages.back(), std::filesystem::path(binary)}) {
+      TXlsFile again;
+      EXPECT_EQ(ReportKinds([&] { again.Open(FromUtf8(saved.string())); }), std::vector<int32_t>{}) << saved;
+      EXPECT_EQ(again.GetObjectCount(), workbook.GetObjectCount());
+    }
+  }
+  // The patriarch is shape 1024 of drawing 1; the picture takes the next id.
+  EXPECT_EQ(testing::RunOpenpyxl(packages, script), "['1025']\n['1025']\n['1025']\n");
+}
+
+// The picture's client anchor retyped as another known drawing record opens; its .xls save is read
+// back as the open reads it, so that it is refused with the reason or it opens again.
+TEST(DamagedXlsInputs, ARetypedClientAnchorSavesOnlyWhatOpensAgain) {
+  TTempFolder folder;
+  for (const uint16_t type : {uint16_t(0xF00F), uint16_t(0xF011)}) {
+    SCOPED_TRACE(type);
+    TXlsRecordFixture fixture(RealFixture("xlrd/picture_in_cell.xls"));
+    for (auto& [id, body] : fixture.Sections.at(1))
+      if (id == 0x00EC) PutUInt16At(body, DrawingRecordsAt(body, 0xF010).at(0) + 2, type);
+    const std::string damaged = folder.File("anchor" + std::to_string(type) + ".xls"),
+                      binary = folder.File("saved" + std::to_string(type) + ".xls");
+    fixture.Write(damaged);
+    TXlsFile workbook(true);
+    std::string opened = testing::EngineErrorOf([&] { workbook.Open(FromUtf8(damaged)); });
+    if (opened != "none") continue;  // refused at the open: nothing to save
+    std::string refused;
+    try {
+      workbook.Save(FromUtf8(binary));
+    } catch (const EVexiloException& e) {
+      refused = ToUtf8(e.Message());
+    }
+    if (!refused.empty()) {
+      EXPECT_NE(refused.find("could not be read back (The file has an unsupported drawing record)"), std::string::npos)
+          << refused;
+      EXPECT_FALSE(std::filesystem::exists(binary));
+      continue;
+    }
+    EXPECT_EQ(RunPython(binary, "print(xlrd.open_workbook(sys.argv[1]).nsheets)"), "1\n");
+    TXlsFile again;
+    EXPECT_EQ(testing::EngineErrorOf([&] { again.Open(FromUtf8(binary)); }), "none");
+  }
+}
+
+// A real file's array formula at A1 whose token bytes are damaged (an unknown token): the engine
+// keeps its ARRAY record as read. Rows inserted above and one deleted move it to A2, where the kept
+// record, whose block still starts at row 1, would be refused: the .xls save writes the cell's
+// cached value (#REF!) instead and reports it.
+TEST(DamagedXlsInputs, AnArrayFormulaThatWouldNotReadBackIsSavedAsItsValue) {
+  TTempFolder folder;
+  TXlsRecordFixture fixture(RealFixture("xlrd/invalid_formula.xls"));
+  for (auto& [id, body] : fixture.Sections.at(1))
+    if (id == 0x0221) body.at(14) = 0xFF;  // the first token, after the range, options and cce
+  const std::string damaged = folder.File("array.xls"), binary = folder.File("saved.xls");
+  fixture.Write(damaged);
+  TXlsFile workbook(true);
+  workbook.Open(FromUtf8(damaged));
+  workbook.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 2, 1), 1, 1, 1, TVxlInsertMode::WholeRowsDown,
+                              TRangeCopyMode::CopyNone);
+  workbook.DeleteRange(TXlsCellRange::Create(1, 1, 1, 1), TVxlInsertMode::WholeRowsDown);
+  EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(binary)); }), std::vector<int32_t>{kSavedAsValues});
+  // xlrd refuses the fixture's own damaged name formula: the sheet's records are read through
+  // olefile. A2 is an error cell of #REF! (0x17), with no FORMULA or ARRAY left.
+  EXPECT_EQ(RunPython(binary, testing::kXlsRecordsImport +
+                                  "print([(hex(r.id), r.body[:4].hex(), r.body[6:].hex()) for r in xls.records(sys.argv[1])\n"
+                                  "       if r.sheet == 1 and r.id in (0x6, 0x205, 0x221)])"),
+            "[('0x205', '01000000', '1701')]\n");
+  TXlsFile again;
+  again.Open(FromUtf8(binary));
+  EXPECT_EQ(testing::Shown(again, 2, 1), u"#REF!");
+}
+
+// An Excel 95 sheet holding the ARRAY record of the older formats (0x0021) after a formula: the
+// record has no form in a BIFF8 file and is left out, reported; the .xls save opens again.
+TEST(DamagedXlsInputs, OlderFormatRecordsOfAnExcel95SheetAreLeftOut) {
+  TTempFolder folder;
+  const auto record = [](uint16_t id, const Bytes& body) {
+    Bytes bytes;
+    testing::AppendRecord(bytes, id, body);
+    return bytes;
+  };
+  const Bytes font = record(0x0031, Words({200, 0, 0x7FFF, 400, 0}) + Bytes{0, 0, 0, 0, 5, 'A', 'r', 'i', 'a', 'l'});
+  const Bytes xfs = record(0x00E0, Words({0, 0, 0xFFF5, 0x20}) + Bytes(8, 0)) + record(0x00E0, Words({0, 0, 1, 0x20}) + Bytes(8, 0));
+  Bytes stream = record(0x0809, Words({0x0500, 0x0005, 0x096C, 0x07C9})) + font + xfs;
+  const size_t boundSheet = stream.size();
+  stream = stream + record(0x0085, Bytes(4, 0) + Bytes{0, 0, 6, 'S', 'h', 'e', 'e', 't', '1'}) + record(0x000A, {});
+  PutUInt32At(stream, boundSheet + 4, uint32_t(stream.size()));
+  // A1 = 1+1 with its result 2, then the old ARRAY over A1 (rows, columns, options, cce, 1+1).
+  const Bytes formula = Words({0, 0, 1}) + testing::Float64(2) + Words({0}) + Bytes(4, 0) + Words({7}) +
+                        Bytes{0x1E, 1, 0, 0x1E, 1, 0, 0x03};
+  stream = stream + record(0x0809, Words({0x0500, 0x0010, 0x096C, 0x07C9})) + record(0x0006, formula) +
+           record(0x0021, Words({0, 0}) + Bytes{0, 0, 0, 7} + Bytes{0x1E, 1, 0, 0x1E, 1, 0, 0x03}) + record(0x000A, {});
+  TMemoryStream file;
+  WriteNewOle2File(file, {{u"Book", false, stream}});
+  const std::string damaged = folder.File("excel95.xls"), binary = folder.File("saved.xls");
+  testing::WriteFileBytes(damaged, file.Bytes());
+  TXlsFile workbook(true);
+  OpenExpecting(workbook, damaged, {kMended});
+  EXPECT_EQ(testing::Shown(workbook, 1, 1), u"2");
+  workbook.Save(FromUtf8(binary));
+  EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\nprint(s.cell(0, 0).value)"),
+            "2.0\n");
+  TXlsFile again;
+  again.Open(FromUtf8(binary));
+  EXPECT_EQ(testing::Shown(again, 1, 1), u"2");
+}
+
+}  // namespace
+}  // namespace Vexilo
