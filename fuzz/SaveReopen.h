@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "Core/base/VexiloException.h"
+#include "CleanRefusal.h"
 #include "Core/streams/MemoryStream.h"
 #include "OpenedWorkbook.h"
 #include "XlsAdapter/facade/SavedFileCheck.h"
@@ -17,14 +17,12 @@ namespace Vexilo {
 
 inline void SaveAndReopen(TXlsFile& workbook, TFileFormats format) {
   TMemoryStream saved;
-  try {
-    workbook.SaveStream(saved, format);
-    CheckSavedWorkbook(saved, format, u"fuzz");
-  } catch (const EVexiloException&) {  // a save refused: what the format cannot hold
+  // A save refused with the engine's error: what the format cannot hold.
+  if (!RanOrRefused([&] {
+        workbook.SaveStream(saved, format);
+        CheckSavedWorkbook(saved, format, u"fuzz");
+      }))
     return;
-  } catch (const EPlatformError&) {
-    return;
-  }
   TXlsFile again;
   try {
     saved.SetPosition(0);

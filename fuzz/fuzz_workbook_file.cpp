@@ -1,10 +1,12 @@
 // Any bytes opened through the workbook object with format detection, then walked as the viewer
-// walks a workbook (stored cells, display texts, row heights, column widths), changed and saved as
-// a binary workbook that must open again with as many sheets and the changed cell.
+// walks a workbook (stored cells, display texts, values with formula texts, row heights, column
+// widths), changed and saved as a binary workbook that must open again with as many sheets and the
+// changed cell.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellValue.h"
 #include "Core/streams/MemoryStream.h"
@@ -20,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // set on a chart sheet, a sheet a binary file cannot hold, no visible sheet); only a crash, a
   // broken walk or a saved file that does not open again is a fault.
   TMemoryStream saved;
-  try {
+  const bool saveRan = RanOrRefused([&] {
     for (int32_t sheet = 1; sheet <= workbook.GetSheetCount(); ++sheet) {
       workbook.SetActiveSheet(sheet);
       for (int32_t row = 1; row <= workbook.GetRowCount(); ++row) {
@@ -29,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           const int32_t col = workbook.GetColFromIndex(row, index);
           if (workbook.GetIndexFromCol(row, col) != index) std::abort();
           workbook.GetCellDisplayText(row, col);
+          int32_t xf = -1;
+          workbook.GetCellValue(row, col, xf);  // a formula's text too, damaged tokens included
           workbook.GetColWidth(col);
         }
       }
@@ -36,9 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     workbook.SetActiveSheet(1);
     workbook.SetCellValueKeepFormat(1, 1, TCellValue::CreateNumber(42));
     workbook.SaveStream(saved, TFileFormats::Xls);
-  } catch (const EVexiloException&) {
-    return 0;
-  }
+  });
+  if (!saveRan) return 0;
   TXlsFile again;
   try {
     saved.SetPosition(0);

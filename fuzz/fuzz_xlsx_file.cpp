@@ -1,11 +1,12 @@
 // Fuzzes the .xlsx loader: a whole package (zip, relationships, workbook part, shared strings,
 // sheet parts, document properties and the parts kept as read) opened into the workbook container,
 // then saved again, so the kept parts' relationships (cycles, shared parts, names the writer needs)
-// go through the writer too. Damaged packages must fail with the engine's or the platform's own
-// errors, never crash.
+// go through the writer too. Damaged packages must fail with the engine's own error (CleanRefusal.h),
+// never crash.
 #include <cstddef>
 #include <cstdint>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/graphics/FreeTypeGraphicsFactory.h"
 #include "Core/streams/MemoryStream.h"
@@ -21,18 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)initialized;
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
   TWorkbook workbook;
-  try {
-    LoadXlsxWorkbook(stream, workbook, nullptr);
-  } catch (const EVexiloException&) {
-    return 0;
-  } catch (const EPlatformError&) {
-    return 0;
-  }
-  try {
+  if (!RanOrRefused([&] { LoadXlsxWorkbook(stream, workbook, nullptr); })) return 0;
+  RanOrRefused([&] {
     TMemoryStream saved;
     SaveXlsxWorkbook(workbook, saved, true);
-  } catch (const EVexiloException&) {
-  } catch (const EPlatformError&) {
-  }
+  });
   return 0;
 }

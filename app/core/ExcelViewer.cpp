@@ -145,12 +145,15 @@ bool TExcelViewer::ShowLoaded(TLoadedWorkbook loaded) {
     messages_.ShowSmartMessage(kTitleOpen, OpenFailureText(e.Reason(), HtmlEscape(fileName)), TM::msgError,
                                TI::msgLow);
     return false;
-  } catch (const std::exception&) {
+  } catch (const Vexilo::EVexiloException&) {
+    // The engine's own error: the file is damaged or of no format it reads.
     messages_.ShowSmartMessage(u"Arusaamatu fail",
                                u"Fail " + HtmlEscape(fileName) + u" ei ole Exceli fail või on vales formaadis!",
                                TM::msgError, TI::msgLow);
     return false;
   }
+  // Any other error (a failed assertion, an index out of range) is the program's, not the file's:
+  // it goes on to the exception report, which names its class and message.
 }
 
 void TExcelViewer::TabsClick(int32_t tabIndex) {

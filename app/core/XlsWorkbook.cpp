@@ -120,16 +120,14 @@ int32_t TXlsWorkbook::GetColFromIndex(int32_t row, int32_t index) { return xls_-
 TCellDisplay TXlsWorkbook::GetCellDisplay(int32_t row, int32_t col) {
   TCellDisplay display;
   Vexilo::TUIColor color = Vexilo::TUIColor::Empty();
-  display.Text = xls_->GetCellString(row, col, color, display.FillAt).Value;
-  int32_t xf = -1;
-  const Vexilo::TCellValue cell = xls_->GetCellValue(row, col, xf);
+  Vexilo::TXlsFile::TCellShown shown;
+  display.Text = xls_->GetCellString(row, col, color, display.FillAt, shown).Value;
   // A formula shows its result.
-  const Vexilo::TCellValue value = cell.IsFormula() ? Vexilo::TCellValue::FromSingleFormulaValue(cell.Result) : cell;
-  if ((value.IsNumber() || value.IsDateTime()) && std::isfinite(value.Number)) {
-    display.Number = value.Number;
+  const bool number = shown.Kind == Vexilo::TCellValueKind::Number;
+  if ((number || shown.Kind == Vexilo::TCellValueKind::DateTime) && std::isfinite(shown.Number)) {
+    display.Number = shown.Number;
     // A date-time value shows as a date also under the general format.
-    const bool general =
-        value.IsNumber() && Vexilo::TVxlNumberFormat::Compile(xls_->GetFormat(xf < 0 ? 0 : xf).Format) == nullptr;
+    const bool general = number && shown.GeneralFormat;
     display.Kind = general ? TCellTextKind::GeneralNumber : TCellTextKind::FormattedNumber;
     display.DecimalSeparator = Vexilo::CurrentFormatSettings().Settings().DecimalSeparator;
   }

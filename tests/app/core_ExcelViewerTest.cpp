@@ -223,6 +223,30 @@ TEST_F(ExcelViewerTest, AFailedOpenKeepsTheShownWorkbook) {
   EXPECT_EQ(shown->openedFrom, temp_.Text("data/book.xlsx"));
 }
 
+// An error of the program's own met while a file is read (a failed assertion, an index out of
+// range) is no damaged file: the open does not call the file "not an Excel file" but lets the error
+// go on to the exception report with its class and message; the shown workbook stays.
+TEST_F(ExcelViewerTest, AnInternalErrorAtTheOpenGoesToTheExceptionReport) {
+  ASSERT_TRUE(Start("data/book.xlsx"));
+  const struct {
+    const char* Name;
+    std::function<void()> Raise;
+  } cases[] = {
+      {"data/range.xls", [] { throw Vexilo::ERangeError(u"Index out of bounds"); }},
+      {"data/assert.xls", [] { throw Vexilo::EAssertionFailed(u"Assertion failed"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFakeBookData failing = ThreeSheetBook();
+    failing.onOpen = c.Raise;
+    files_[temp_.Text(c.Name)] = failing;
+    messages_.shown.clear();
+    EXPECT_THROW(Viewer().OpenExcelFile(temp_.Text(c.Name)), Vexilo::EPlatformError);
+    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_EQ(Viewer().ExcelFile(), temp_.Text("data/book.xlsx"));
+  }
+}
+
 TEST_F(ExcelViewerTest, WithNoWorkbookReaderAnOpenIsReported) {
   TExcelViewer viewer(messages_, [] { return std::unique_ptr<IWorkbook>(); }, nullptr);
   EXPECT_FALSE(viewer.OpenExcelFile(temp_.Text("data/book.xlsx")));

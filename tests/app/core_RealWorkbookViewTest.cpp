@@ -13,6 +13,7 @@
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
 #include "core/XlsWorkbook.h"
+#include "support/DamagedFormulaXls.h"
 
 using namespace Tabrovik;
 using namespace TabrovikTest;
@@ -204,4 +205,26 @@ TEST_F(RealWorkbookViewTest, ChartSheetsShowEmptyAndHiddenSheetsAreListed) {
   EXPECT_EQ(viewer_.SheetNames(), (std::vector<std::u16string>{u"Sheet1", u"Peidetud", u"Sheet3"}));
   viewer_.TabsClick(1);
   EXPECT_EQ(viewer_.CellText(1, 1), u"salajane");
+}
+
+// A real workbook whose formula tokens are damaged (support/DamagedFormulaXls.h): the grid shows
+// each formula's cached result as a number under the general format (formula_test_names.xls: B2 -7,
+// B3 4), where the cell's reading used to raise and the grid showed it empty.
+TEST_F(RealWorkbookViewTest, CellsWhoseFormulaTokensAreDamagedShowTheirCachedResult) {
+  TTempFolder folder;
+  ASSERT_EQ(Vexilo::testing::WriteDamagedFormulaXls((folder.Path() / "damaged.xls").string()), "ok\n");
+  TXlsWorkbook workbook;
+  workbook.Open(folder.Text("damaged.xls"));
+  const struct {
+    int32_t Row;
+    const char16_t* Text;
+    double Number;
+  } cases[] = {{2, u"-7", -7}, {3, u"4", 4}};
+  for (const auto& c : cases) {
+    TCellDisplay shown;
+    ASSERT_NO_THROW(shown = workbook.GetCellDisplay(c.Row, 2)) << c.Row;
+    EXPECT_EQ(shown.Text, c.Text) << c.Row;
+    EXPECT_EQ(shown.Kind, TCellTextKind::GeneralNumber) << c.Row;
+    EXPECT_EQ(shown.Number, c.Number) << c.Row;
+  }
 }

@@ -85,6 +85,13 @@ class EWriteError : public EPlatformError {
   using EPlatformError::EPlatformError;
 };
 
+// A key a dictionary does not hold, or one added twice: "Key not found in uDictionary",
+// "Duplicated key in uDictionary".
+class EKeyError : public EPlatformError {
+ public:
+  using EPlatformError::EPlatformError;
+};
+
 // A text encoding the platform does not know.
 class EEncodingError : public EPlatformError {
  public:

@@ -7,9 +7,9 @@
 
 namespace Vexilo {
 
-void RaiseDuplicatedKey() { throw EPlatformError(u"Duplicated key in uDictionary"); }
+void RaiseDuplicatedKey() { throw EKeyError(u"Duplicated key in uDictionary"); }
 
-void RaiseKeyNotFound() { throw EPlatformError(u"Key not found in uDictionary"); }
+void RaiseKeyNotFound() { throw EKeyError(u"Key not found in uDictionary"); }
 
 int32_t TuBaseDictionary::BucketCountFor(int32_t capacity) {
   // (3c + 2) / 2 rounded half to even, in integers.

@@ -598,6 +598,15 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // The same text for a grid, with fillAt the index in it of the character that the cell's number
   // format repeats to fill the cell's width ("* " of an accounting format), -1 when there is none.
   TRichString GetCellString(int32_t row, int32_t col, TUIColor& color, int32_t& fillAt) const;
+  // What a grid needs of a cell beside its text, found by the same single look-up: the number shown
+  // (a formula's result), whether it is a number or a date-time, and whether the cell's format is the
+  // general one.
+  struct TCellShown {
+    TCellValueKind Kind = TCellValueKind::Empty;  // of the value shown: a formula's is its result's
+    double Number = 0;
+    bool GeneralFormat = true;
+  };
+  TRichString GetCellString(int32_t row, int32_t col, TUIColor& color, int32_t& fillAt, TCellShown& shown) const;
   std::u16string GetCellHtml(int32_t row, int32_t col, THtmlVersion version, bool useCss) const override;
   void SetCellFromHtml(int32_t row, int32_t col, std::u16string_view html, int32_t xf) override;
   using TExcelFile::CopyCell;

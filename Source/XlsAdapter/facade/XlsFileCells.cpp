@@ -35,6 +35,19 @@ const TFormulaRecord* FormulaAt(const TCellList& cells, int32_t row, int32_t col
   return cell.Kind == TCellKind::Record ? dynamic_cast<const TFormulaRecord*>(cell.Payload.Record) : nullptr;
 }
 
+// The text of a formula whose tokens do not make one (damaged in the file it was read from: an
+// operator short of operands, a name index past the names). A reading of the cell must not fail
+// for it, since its cached result is still good: the formula reads as a text formula that says
+// what was wrong, ="Damaged formula: <the engine's message>", which a user sees for what it is.
+std::u16string DamagedFormulaText(const std::u16string& reason) {
+  std::u16string quoted;
+  for (char16_t c : reason) {
+    quoted += c;
+    if (c == u'"') quoted += c;
+  }
+  return u"=\"Damaged formula: " + quoted + u"\"";
+}
+
 }  // namespace
 
 TCellValue TXlsFile::GetCellValue(int32_t row, int32_t col, int32_t& xf) const {
@@ -53,9 +66,18 @@ TCellValue TXlsFile::GetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col
     // The formula's text is printed from its tokens, with the workbook's sheet and name texts; a
     // formula whose tokens are not read yet has only its result.
     const TFormulaRecord* formula = FormulaAt(cells, row - 1, col - 1);
-    if (formula && formula->Tokens())
-      value.Text = TRichString(GetFormulaTextOfCell(*formula->Tokens(), row - 1, col - 1, GetFormulaReferenceStyle(),
-                                                    &cells.TextCells(), this));
+    if (formula && formula->Tokens()) {
+      std::u16string text;
+      try {
+        text = GetFormulaTextOfCell(*formula->Tokens(), row - 1, col - 1, GetFormulaReferenceStyle(), &cells.TextCells(),
+                                    this);
+      } catch (const EVexiloException& e) {
+        text = DamagedFormulaText(e.Message());
+      } catch (const ERangeError& e) {  // a token's index past its list: the file's tokens, not the engine
+        text = DamagedFormulaText(e.Message());
+      }
+      value.Text = TRichString(std::move(text));
+    }
     // The other cells of an array formula or a data table repeat its first cell's formula.
     if (formula && ((formula->IsArrayMember() && !formula->ArrayRecord()) ||
                     (formula->IsTableMember() && !formula->TableRecord())))
@@ -233,7 +255,13 @@ TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color) c
 }
 
 TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color, int32_t& fillAt) const {
+  TCellShown shown;
+  return GetCellString(row, col, color, fillAt, shown);
+}
+
+TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color, int32_t& fillAt, TCellShown& shown) const {
   fillAt = -1;
+  shown = {};
   CheckOpen();
   CheckRow(row);
   CheckCol(col);
@@ -241,10 +269,13 @@ TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color, i
   // shown: its text is not needed. The usual texts are made where the caller receives them.
   const TCell& cell = ActiveSheet().Cells.GetCell(row - 1, col - 1);
   const TCompiledNumberFormat* const format = DisplayNumberFormat(cell.IsEmpty() ? -1 : cell.XF);
+  shown.GeneralFormat = format == nullptr;
   // A text without runs under the general format shows as it is: no cell value is made for it.
   if (format == nullptr && cell.Kind == TCellKind::String &&
-      (!cell.Payload.Entry->HasRichText() || cell.Payload.Entry->RichRuns().empty()))
+      (!cell.Payload.Entry->HasRichText() || cell.Payload.Entry->RichRuns().empty())) {
+    shown.Kind = TCellValueKind::StringValue;
     return TRichString(cell.Payload.Entry->Text());
+  }
   // A number shows its colour and marks its fill character.
   const auto numberText = [&](double x, const TNumberFormatWorkbook& workbook) {
     TFormattedValue formatted;
@@ -254,6 +285,8 @@ TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color, i
     return TRichString(std::move(formatted.Text));
   };
   if (cell.Kind == TCellKind::Number) {
+    shown.Kind = TCellValueKind::Number;
+    shown.Number = cell.Payload.Number;
     // Whether the window hides zeros changes the text of a zero only: other numbers do not ask.
     TNumberFormatWorkbook& workbook = NumberFormatSettings();
     workbook.HideZeroValues = cell.Payload.Number == 0 && TXlsFile::GetHideZeroValues();
@@ -262,6 +295,9 @@ TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color, i
   const TCellValue value = TCellList::ValueOf(cell, FontList());
   // A formula's number result fills the cell as a number cell does (a total in an accounting format).
   const TCellValue result = value.IsFormula() ? TCellValue::FromSingleFormulaValue(value.Result) : TCellValue();
+  const TCellValue& valueShown = value.IsFormula() ? result : value;
+  shown.Kind = valueShown.Kind;
+  shown.Number = valueShown.Number;
   if (result.IsNumber()) return numberText(result.Number, NumberFormatWorkbook());
   TRichString text;
   bool hasTime = false, hasDate = false;

@@ -35,10 +35,11 @@ TVxlUnderline UnderlineFromText(std::string_view text) {
   return TVxlUnderline::Single;  // "single", any other value, or none given
 }
 
-// Points to twips, halves to even; a size no 32-bit field holds is a range error.
+// Points to twips, halves to even; a size no 32-bit field holds is a value the file holds that
+// cannot be read.
 int32_t SizeInTwips(double points) {
   const double twips = RoundBanker(points * 20);
-  if (!(std::fabs(twips) <= 2147483647.0)) throw ERangeError(u"Range check error");
+  if (!(std::fabs(twips) <= 2147483647.0)) throw EConvertError(u"Font size outside the range of a font");
   return int32_t(twips);
 }
 

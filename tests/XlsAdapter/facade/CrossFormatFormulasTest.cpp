@@ -35,6 +35,7 @@
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxFormulaGlobals.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
+#include "support/DamagedFormulaXls.h"
 #include "support/XlsRecordsScript.h"
 
 namespace Vexilo {
@@ -393,6 +394,55 @@ print([hex(r.body[22] & 0x1F) for r in xls.records(sys.argv[1]) if r.id == 0x06]
 book = xlrd.open_workbook(sys.argv[1])
 print(sorted((n.name, hex(n.raw_formula[0] & 0x1F)) for n in book.name_obj_list)))"),
             "['0x5', '0x5', '0x4']\n[('Area', '0x1b'), ('Cell', '0x1a')]\n");
+}
+
+}  // namespace
+}  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+// A real workbook with damaged formula tokens (DamagedFormulaXls.h: B2 = -7 five additions of
+// nothing, B3 = 4 a name token naming name 200 of 7). Reading either cell's value raised ("Index out
+// of bounds", the name list's range error); now its formula reads as a text formula saying so, the
+// cached result stays, and both saves write the value (xlrd and openpyxl read them back).
+TEST(CrossFormatFormulas, DamagedFormulaTokensReadAsAPlaceholderWithTheCachedResult) {
+  InitializeEngine();
+  testing::TTempFolder folder;
+  const std::string damaged = folder.File("damaged_names.xls");
+  ASSERT_EQ(testing::WriteDamagedFormulaXls(damaged), "ok\n");
+
+  TXlsFile book(true);
+  book.Open(FromUtf8(damaged));
+  const struct {
+    int32_t Row;
+    double Cached;
+    const char* Text;
+  } cases[] = {
+      {2, -7, "=\"Damaged formula: Index out of bounds\""},
+      {3, 4, nullptr},  // the name list's own range error: its text is the list's, checked for the prefix only
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Row);
+    int32_t xf = 0;
+    TCellValue value;
+    ASSERT_NO_THROW(value = book.GetCellValue(c.Row, 2, xf));
+    ASSERT_TRUE(value.IsFormula());
+    const std::string text = ToUtf8(value.AsFormula().Text);
+    if (c.Text) EXPECT_EQ(text, c.Text);
+    else EXPECT_EQ(text.rfind("=\"Damaged formula: ", 0), 0u) << text;
+    EXPECT_EQ(value.AsFormula().Result.Kind, TFormulaValueKind::Number);
+    EXPECT_EQ(value.AsFormula().Result.Number, c.Cached);
+    EXPECT_EQ(ToUtf8(book.GetCellDisplayText(c.Row, 2).ToString()), c.Row == 2 ? "-7" : "4");
+  }
+  book.Save(FromUtf8(folder.File("again.xls")));
+  book.SaveFile(FromUtf8(folder.File("again.xlsx")), TFileFormats::Xlsx);
+  EXPECT_EQ(testing::RunPython(folder.File("again.xls"),
+                               "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\nprint(s.cell_value(1, 1), s.cell_value(2, 1))"),
+            "-7.0 4.0\n");
+  EXPECT_EQ(testing::RunPython(folder.File("again.xlsx"),
+                               "import openpyxl\ns = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\nprint(s['B2'].value, s['B3'].value)"),
+            "-7 4\n");
 }
 
 }  // namespace

@@ -734,9 +734,9 @@ TEST(UnusualPackages, FormatIndexesThatNameNothingAreMendedWhenTheStylesAreRead)
 }
 
 // A value that is no number where a number belongs, or a number its field cannot hold, an id that
-// names no relationship and an id or key given twice: the readers' own conversion, range and
-// dictionary errors became the engine's "File invalid" (XlsErr 4) at the open, whichever part
-// holds the value.
+// names no relationship and an id or key given twice: the readers' own conversion and dictionary
+// errors become the engine's "File invalid" (XlsErr 4) at the open, whichever part holds the value,
+// with the part being read and the reader's message in its text.
 TEST(UnusualPackages, ValuesNoFieldCanHoldAreRefusedAtTheOpenWithTheEnginesError) {
   const TBytes good = Package({"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row></sheetData>", "",
                                StylesWith()});
@@ -745,17 +745,22 @@ TEST(UnusualPackages, ValuesNoFieldCanHoldAreRefusedAtTheOpenWithTheEnginesError
     const char* Part;
     const char* From;
     const char* To;
+    const char* Reason;  // what the message says after "File invalid", in brackets
   } cases[] = {
-      {"xl/styles.xml", "fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>", "fillId=\"x\" borderId=\"0\" xfId=\"0\"/></cellXfs>"},
-      {"xl/styles.xml", "fontId=\"0\"", "fontId=\"4294967296\""},
-      {"xl/styles.xml", "sz val=\"11\"", "sz val=\"1e308\""},
-      {"xl/styles.xml", "sz val=\"11\"", "sz val=\"x\""},
-      {"xl/worksheets/sheet1.xml", "s=\"1\"", "s=\"x\""},
-      {"xl/worksheets/sheet1.xml", "s=\"1\"", "s=\"99999999999999999999\""},
-      {"xl/workbook.xml", "sheetId=\"1\"", "sheetId=\"$x\""},
-      {"xl/workbook.xml", "r:id=\"rId1\"", "r:id=\"rId9\""},
-      {"xl/_rels/workbook.xml.rels", "Id=\"rId2\"", "Id=\"rId1\""},
-      {"[Content_Types].xml", "<Override PartName=\"/xl/styles.xml\"", "<Override PartName=\"/xl/workbook.xml\""},
+      {"xl/styles.xml", "fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>", "fillId=\"x\" borderId=\"0\" xfId=\"0\"/></cellXfs>",
+       "/xl/styles.xml: 'x' is not a valid integer value"},
+      {"xl/styles.xml", "fontId=\"0\"", "fontId=\"4294967296\"", "/xl/styles.xml: '4294967296' is not a valid integer value"},
+      {"xl/styles.xml", "sz val=\"11\"", "sz val=\"1e308\"", "/xl/styles.xml: Font size outside the range of a font"},
+      {"xl/styles.xml", "sz val=\"11\"", "sz val=\"x\"", "/xl/styles.xml: 'x' is not a valid floating point value"},
+      {"xl/worksheets/sheet1.xml", "s=\"1\"", "s=\"x\"", "/xl/worksheets/sheet1.xml: 'x' is not a valid integer value"},
+      {"xl/worksheets/sheet1.xml", "s=\"1\"", "s=\"99999999999999999999\"",
+       "/xl/worksheets/sheet1.xml: '99999999999999999999' is not a valid integer value"},
+      {"xl/workbook.xml", "sheetId=\"1\"", "sheetId=\"$x\"", "/xl/workbook.xml: '$x' is not a valid integer value"},
+      // A sheet's id that names no relationship is the loader's own check: the message alone.
+      {"xl/workbook.xml", "r:id=\"rId1\"", "r:id=\"rId9\"", ""},
+      {"xl/_rels/workbook.xml.rels", "Id=\"rId2\"", "Id=\"rId1\"", "/xl/workbook.xml: Duplicated key in uDictionary"},
+      {"[Content_Types].xml", "<Override PartName=\"/xl/styles.xml\"", "<Override PartName=\"/xl/workbook.xml\"",
+       "/xl/workbook.xml: Duplicated key in uDictionary"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Part) + ": " + c.To);
@@ -766,6 +771,14 @@ TEST(UnusualPackages, ValuesNoFieldCanHoldAreRefusedAtTheOpenWithTheEnginesError
     part.replace(at, std::strlen(c.From), c.To);
     const TBytes damaged = testing::ZipOf(parts);
     EXPECT_EQ(testing::EngineErrorOf([&] { Testing::OpenedXlsFile(damaged); }), "Xls 4");
+    std::string message;
+    try {
+      Testing::OpenedXlsFile(damaged);
+    } catch (const EVexiloException& e) {
+      message = ToUtf8(e.Message());
+    }
+    const std::string reason = *c.Reason ? " (" + std::string(c.Reason) + ")" : "";
+    EXPECT_EQ(message, "Error reading Excel records. File invalid" + reason);
   }
 }
 

@@ -175,7 +175,7 @@ std::string Md5OfPart(const std::filesystem::path& path, const std::string& part
 }
 
 // The OBJ kinds and the HFPicture shape names of the first sheet of our .xls, as olefile reads them.
-const char* const kXlsObjects = R"(
+const char* const kVmlXlsObjects = R"(
 import olefile, struct
 data = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()
 p, bofs, kinds, pictures = 0, 0, [], 0
@@ -218,7 +218,7 @@ TEST_F(XlsxVmlFiles, RealFilesTravelThroughBothFormats) {
     EXPECT_NE(PackageParts(xlsx).at("xl/worksheets/sheet1.xml").find(c.sheetElement), std::string::npos);
 
     const auto xls = WriteBytesFile(name + "_saved.xls", SavedXlsFile(*book, TFileFormats::Xls));
-    EXPECT_EQ(RunOpenpyxl({xls}, kXlsObjects), c.xlsObjects);
+    EXPECT_EQ(RunOpenpyxl({xls}, kVmlXlsObjects), c.xlsObjects);
     auto fromXls = OpenedXlsFile(ReadBytesFile(xls));
     const auto again = WriteBytesFile(name + "_again.xlsx", SavedXlsFile(*fromXls, TFileFormats::Xlsx));
     EXPECT_EQ(PackageProblems(again), "");
@@ -317,7 +317,7 @@ TEST_F(XlsxVmlFiles, ControlsLiveInTheDrawingAndComeBack) {
 
   // The binary format keeps every control with its state; the kept texts cannot go there.
   const auto xls = WriteBytesFile("controls_saved.xls", SavedXlsFile(*book, TFileFormats::Xls));
-  EXPECT_EQ(RunOpenpyxl({xls}, kXlsObjects), "objs [11, 12, 12, 20, 18, 16, 7] header pictures False\n");
+  EXPECT_EQ(RunOpenpyxl({xls}, kVmlXlsObjects), "objs [11, 12, 12, 20, 18, 16, 7] header pictures False\n");
   auto fromXls = OpenedXlsFile(ReadBytesFile(xls));
   const std::string again = VmlDump(WriteBytesFile("controls_again.xlsx", SavedXlsFile(*fromXls, TFileFormats::Xlsx)));
   for (const std::string line : {"Checkbox Anchor=1, 0, 1, 0, 3, 0, 2, 0 Checked=1 FmlaLink=$A$1 NoThreeD= 'Märgi'",
