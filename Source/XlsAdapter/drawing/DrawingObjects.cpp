@@ -24,6 +24,7 @@
 #include "XlsAdapter/drawing/EscherImageAnchorRecord.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
+#include "XlsAdapter/drawing/FreeformPath.h"
 #include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/drawing/TXO.h"
 
@@ -409,6 +410,11 @@ void TDrawing::AddShapeFromProperties(const TNewObjectContext& context, const TO
                                 shapeProperties->GetShapeFont().get(), properties.TextProperties.get());
   SetMacroFromProperties(context, properties, obj);
   ApplyObjectProperties(context, properties, *table, kShapeFillFallback, kLineFallback);
+  // A custom geometry's paths become the freeform's vertices; one they cannot hold (an arc, a point
+  // given by a formula) is reported at a binary save.
+  const IShapeGeom& geometry = shapeProperties->GetShapeGeom();
+  if (shapeProperties->GetShapeType() == 0 && geometry && geometry->GetName().empty())
+    SetFreeformPath(*table, *geometry);
 }
 
 // A graphic frame: for a chart, the host shape chart objects have, with the chart's default look;

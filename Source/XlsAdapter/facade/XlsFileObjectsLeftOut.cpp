@@ -6,10 +6,12 @@
 
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
+#include "Core/drawing/ShapeGeom.h"
 #include "Core/streams/ByteHelpers.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
+#include "XlsAdapter/drawing/FreeformPath.h"
 #include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/drawing/ObjRecord.h"
 #include "XlsAdapter/records/xBaseRecord.h"
@@ -64,6 +66,9 @@ void CountForPackage(const TEscherRecord& object, TLeftOut& out, int32_t depth,
   } else if (!IsObjectWrittenAsShape(obj, table)) {
     ++out.Shapes;
     return;
+  } else if (table && !table->Kept.Geometry && table->GetShapeType() == 0 && HasFreeformVertices(*table) &&
+             !FreeformGeometry(*table)) {
+    ++out.Shapes;  // a freeform whose path has no custom geometry: drawn as a rectangle
   }
   if (type == kObjTypeGroup && group)
     for (int32_t i = 1; i < group->Children.GetCount(); ++i) CountForPackage(*group->Children.GetItem(i), out, depth + 1, carried);
@@ -131,8 +136,25 @@ void CountKeptDrawing(const TKeptPart& part, TLeftOut& out) {
 // only a package save writes, but the embedded objects it carries, and the drawings kept whole (a
 // chart sheet's, a drawing the drawing layer had no place for). Form controls are the sheet's own
 // objects and are written.
+// The shapes of a package whose custom geometry the vertices of a freeform could not hold.
+int32_t CountUnheldFreeforms(const TEscherContainerRecord& container, int32_t depth) {
+  int32_t count = 0;
+  if (const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(&container); shape && shape->OPT) {
+    const TShapeGeom* geometry = shape->OPT->Kept.Geometry.get();
+    if (geometry && geometry->GetName().empty() && shape->OPT->GetShapeType() == 0 &&
+        !HasFreeformVertices(*shape->OPT))
+      ++count;
+  }
+  if (depth < 64)
+    for (int32_t i = 0; i < container.Children.GetCount(); ++i)
+      if (const auto* child = dynamic_cast<const TEscherContainerRecord*>(container.Children.GetItem(i)))
+        count += CountUnheldFreeforms(*child, depth + 1);
+  return count;
+}
+
 TLeftOut CountForBinary(const TSheet& sheet) {
   TLeftOut out;
+  for (const TEscherContainerRecord* patriarch : SheetPatriarchs(sheet)) out.Shapes += CountUnheldFreeforms(*patriarch, 0);
   const TKeptSheetParts& kept = sheet.KeptParts;
   if (kept.SheetPart)
     for (const TKeptRelationship& relationship : kept.SheetPart->Relationships)

@@ -14,6 +14,7 @@
 #include "XlsAdapter/drawing/EscherImageAnchorRecord.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/EscherShapeRecords.h"
+#include "XlsAdapter/drawing/FreeformPath.h"
 #include "XlsAdapter/drawing/TXO.h"
 #include "XlsAdapter/openxml/XmlWriter.h"
 #include "XlsAdapter/xlsx/DrawingMLNames.h"
@@ -128,6 +129,11 @@ void TXlsxDrawingWriter::WriteTransform(const TEscherSpContainerRecord& shape, b
 void TXlsxDrawingWriter::WriteGeometry(const TEscherOPTRecord& table) {
   const TShapeGeom* kept = table.Kept.Geometry.get();
   IShapeGeom preset;
+  // A freeform of a binary file: its vertices as a custom geometry.
+  if (!kept && table.GetShapeType() == 0) {
+    preset = FreeformGeometry(table);
+    kept = preset.get();
+  }
   if (!kept) {
     std::u16string_view name = ShapeTypeName(table.GetShapeType());
     preset = CreateShapeGeom(std::u16string(name.empty() ? u"rect" : name));

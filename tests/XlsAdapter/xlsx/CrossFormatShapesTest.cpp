@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,6 +175,210 @@ TEST(CrossFormatShapes, ShapesWithoutAnOutlineGetNoneInABinaryFile) {
   auto binary = OpenedXlsFile(ReadBytesFile(xls));
   binary->Save(FromUtf8(xlsx));
   EXPECT_EQ(RunOpenpyxl({xlsx}, kPackageOutlines), "rect none 0000FF - -\nellipse none 0000FF - -\nrect FF0000 0000FF - -\n");
+}
+
+// Little-endian words of an array property (count, allocated count, element size, elements).
+Bytes Words16(std::initializer_list<uint16_t> words) {
+  Bytes out;
+  for (const uint16_t word : words) {
+    out.push_back(uint8_t(word));
+    out.push_back(uint8_t(word >> 8));
+  }
+  return out;
+}
+
+// Makes the shape of a binary file's sheet section a freeform: its shape record gets type 0 and its
+// property table the geometry rectangle (0..right, 0..bottom), the vertices and the segment info,
+// the complex values after the entries; the containers around the table grow with it.
+void MakeFreeform(TRecordList& section, const Bytes& vertices, const Bytes& segments, uint32_t right, uint32_t bottom) {
+  struct Place {
+    size_t record, at, global;
+  };
+  std::vector<Place> containers;
+  std::optional<Place> table;
+  bool shapeFound = false;
+  size_t base = 0;
+  for (size_t r = 0; r < section.size(); ++r) {
+    if (section[r].first != 0xEC) continue;
+    Bytes& body = section[r].second;
+    const std::function<void(size_t, size_t)> walk = [&](size_t at, size_t end) {
+      while (at + 8 <= end) {
+        const uint16_t instance = uint16_t(body[at] | body[at + 1] << 8), type = uint16_t(body[at + 2] | body[at + 3] << 8);
+        const size_t size = size_t(body[at + 4] | body[at + 5] << 8 | body[at + 6] << 16 | body[at + 7] << 24);
+        if ((instance & 0xF) == 0xF) {
+          containers.push_back({r, at, base + at});
+          walk(at + 8, std::min(end, at + 8 + size));
+        } else if (type == 0xF00A && !shapeFound && !(body[at + 12] & 0x05)) {  // not a group or the patriarch
+          body[at] = 0x02;  // version 2, shape type 0
+          body[at + 1] = 0;
+          shapeFound = true;
+        } else if (type == 0xF00B && shapeFound && !table) {
+          table = Place{r, at, base + at};
+        }
+        at = std::min(end, at + 8 + size);
+      }
+    };
+    walk(0, body.size());
+    base += body.size();
+  }
+  ASSERT_TRUE(table.has_value());
+  Bytes& body = section[table->record].second;
+  const size_t at = table->at;
+  const size_t count = size_t(body[at] | body[at + 1] << 8) >> 4;
+  const size_t oldSize = size_t(body[at + 4] | body[at + 5] << 8 | body[at + 6] << 16 | body[at + 7] << 24);
+  struct Entry {
+    uint16_t id;
+    uint32_t value;
+    Bytes complex;
+  };
+  std::vector<Entry> entries;
+  size_t extra = at + 8 + count * 6;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t e = at + 8 + i * 6;
+    Entry entry{uint16_t(body[e] | body[e + 1] << 8),
+                uint32_t(body[e + 2] | body[e + 3] << 8 | body[e + 4] << 16 | uint32_t(body[e + 5]) << 24), {}};
+    if (entry.id & 0x8000) {
+      entry.complex.assign(body.begin() + std::ptrdiff_t(extra), body.begin() + std::ptrdiff_t(extra + entry.value));
+      extra += entry.value;
+    }
+    entries.push_back(std::move(entry));
+  }
+  entries.push_back({0x140, 0, {}});
+  entries.push_back({0x141, 0, {}});
+  entries.push_back({0x142, right, {}});
+  entries.push_back({0x143, bottom, {}});
+  entries.push_back({0x8145, uint32_t(vertices.size()), vertices});
+  entries.push_back({0x8146, uint32_t(segments.size()), segments});
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return (a.id & 0x3FFF) < (b.id & 0x3FFF); });
+  Bytes made, data;
+  for (const Entry& entry : entries) {
+    made.insert(made.end(), {uint8_t(entry.id), uint8_t(entry.id >> 8), uint8_t(entry.value), uint8_t(entry.value >> 8),
+                             uint8_t(entry.value >> 16), uint8_t(entry.value >> 24)});
+    data.insert(data.end(), entry.complex.begin(), entry.complex.end());
+  }
+  made.insert(made.end(), data.begin(), data.end());
+  const size_t delta = made.size() - oldSize;
+  body.erase(body.begin() + std::ptrdiff_t(at + 8), body.begin() + std::ptrdiff_t(at + 8 + oldSize));
+  body.insert(body.begin() + std::ptrdiff_t(at + 8), made.begin(), made.end());
+  const uint16_t instance = uint16_t(entries.size() << 4 | 3);
+  body[at] = uint8_t(instance);
+  body[at + 1] = uint8_t(instance >> 8);
+  const auto setSize = [](Bytes& bytes, size_t header, size_t size) {
+    for (int k = 0; k < 4; ++k) bytes[header + 4 + size_t(k)] = uint8_t(size >> (8 * k));
+  };
+  setSize(body, at, made.size());
+  for (const Place& container : containers) {
+    Bytes& holder = section[container.record].second;
+    const size_t size = size_t(holder[container.at + 4] | holder[container.at + 5] << 8 | holder[container.at + 6] << 16 |
+                               holder[container.at + 7] << 24);
+    if (container.global + 8 <= table->global && table->global < container.global + 8 + size)
+      setSize(holder, container.at, size + delta);
+  }
+}
+
+// The custom geometry of each shape of a package's first drawing, a path each: its space, then its
+// commands with their points; a preset's name for a shape without one.
+const char* const kPackagePaths = R"py(
+import zipfile
+import xml.etree.ElementTree as ET
+X = '{http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing}'
+A = '{http://schemas.openxmlformats.org/drawingml/2006/main}'
+openpyxl.load_workbook(sys.argv[1])
+letters = {'moveTo': 'M', 'lnTo': 'L', 'cubicBezTo': 'C', 'quadBezTo': 'Q', 'arcTo': 'A', 'close': 'Z'}
+for shape in ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('xl/drawings/drawing1.xml')).iter(X + 'sp'):
+    pr = shape.find(X + 'spPr')
+    if pr.find(A + 'custGeom') is None:
+        print(pr.find(A + 'prstGeom').get('prst'))
+        continue
+    for path in pr.find(A + 'custGeom').find(A + 'pathLst'):
+        words = [path.get('w') + 'x' + path.get('h') + ':']
+        for command in path:
+            words.append(letters[command.tag[len(A):]])
+            words.extend(p.get('x') + ',' + p.get('y') for p in command.findall(A + 'pt'))
+        print(' '.join(words))
+)py";
+
+// The type of each shape of a binary file's first sheet that is no group, its geometry rectangle
+// and its vertices and segment info in hexadecimal.
+const std::string kXlsPaths = kXlsRecordsImport + R"py(
+xlrd.open_workbook(sys.argv[1])
+import olefile
+assert olefile.isOleFile(sys.argv[1])
+for level, records in xls.shapes(xls.drawing(xls.records(sys.argv[1]), 1)):
+    kind = None
+    for pre, rid, body in records:
+        if rid == 0xF00A and not body[4] & 5:
+            kind = pre >> 4
+        if rid == 0xF00B and kind is not None:
+            o = xls.options(body, pre >> 4)
+            print(kind, [o.get(p) for p in (0x140, 0x141, 0x142, 0x143)],
+                  o[0x145].hex() if 0x145 in o else '-', o[0x146].hex() if 0x146 in o else '-')
+)py";
+
+// A freeform of a binary file (a triangle, closed, and an open cubic curve, in a space of 2000 by
+// 1000, as Excel 97-2003 writes one: a segment entry per line or curve) becomes a custom geometry of
+// two paths in a package, and a binary file saved from that package holds the same vertices and
+// segments again.
+TEST(CrossFormatShapes, FreeformOfABinaryFileKeepsItsPathThroughAPackage) {
+  InitializeEngine();
+  TTempFolder folder;
+  auto package = OpenedXlsFile(PackageWithDrawing(TwoCellAnchorAt(1, ShapeElement(2, Preset("rect"), kBlueFill))));
+  const std::string carrier = folder.File("carrier.xls");
+  package->Save(FromUtf8(carrier));
+  const Bytes vertices = Words16({7, 7, 0xFFF0, 0, 1000, 1000, 0, 2000, 1000, 0, 500, 500, 0, 1500, 1000, 2000, 500});
+  const Bytes segments = Words16({8, 8, 2, 0x4000, 0x0001, 0x0001, 0x6001, 0x8000, 0x4000, 0x2001, 0x8000});
+  TXlsRecordFixture fixture(carrier);
+  MakeFreeform(fixture.Sections.at(1), vertices, segments, 2000, 1000);
+  const std::string xls = folder.File("freeform.xls"), xlsx = folder.File("freeform.xlsx"), back = folder.File("back.xls");
+  fixture.Write(xls);
+  const std::string expectedRecords =
+      "0 [0, 0, 2000, 1000] 07000700f0ff0000e803e8030000d007e8030000f401f4010000dc05e803d007f401 "
+      "08000800020000400100010001600080004001200080\n";
+  ASSERT_EQ(RunPython(xls, kXlsPaths), expectedRecords);
+  auto binary = OpenedXlsFile(ReadBytesFile(xls));
+  EXPECT_EQ(ObjectsLeftOutDuring([&] { binary->Save(FromUtf8(xlsx)); }), std::vector<std::string>{});
+  EXPECT_EQ(PackageProblems(xlsx), "");
+  EXPECT_EQ(RunOpenpyxl({xlsx}, kPackagePaths),
+            "2000x1000: M 0,1000 L 1000,0 L 2000,1000 Z\n2000x1000: M 0,500 C 500,0 1500,1000 2000,500\n");
+  auto again = OpenedXlsFile(ReadBytesFile(xlsx));
+  EXPECT_EQ(ObjectsLeftOutDuring([&] { again->Save(FromUtf8(back)); }), std::vector<std::string>{});
+  EXPECT_EQ(RunPython(back, kXlsPaths), expectedRecords);
+}
+
+// A package's custom geometries through a binary file and back: paths of their own spaces (the
+// second scaled to the first's), a quadratic curve as the cubic one it equals. A path with an arc
+// has no vertices to become: the binary save reports the shape.
+TEST(CrossFormatShapes, CustomGeometryOfAPackageKeepsItsPathThroughABinaryFile) {
+  InitializeEngine();
+  TTempFolder folder;
+  const auto custom = [](const std::string& paths) { return "<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/>"
+                                                             "<a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/><a:pathLst>" + paths +
+                                                             "</a:pathLst></a:custGeom>"; };
+  const auto pt = [](int x, int y) { return "<a:pt x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/>"; };
+  const std::string twoPaths =
+      "<a:path w=\"400\" h=\"200\"><a:moveTo>" + pt(0, 200) + "</a:moveTo><a:lnTo>" + pt(200, 0) + "</a:lnTo><a:lnTo>" +
+      pt(400, 200) + "</a:lnTo><a:close/></a:path><a:path w=\"800\" h=\"400\"><a:moveTo>" + pt(0, 200) +
+      "</a:moveTo><a:cubicBezTo>" + pt(200, 0) + pt(600, 400) + pt(800, 200) + "</a:cubicBezTo></a:path>";
+  const std::string quadratic = "<a:path w=\"600\" h=\"300\"><a:moveTo>" + pt(0, 0) + "</a:moveTo><a:quadBezTo>" +
+                                pt(300, 300) + pt(600, 0) + "</a:quadBezTo></a:path>";
+  const std::string arc = "<a:path w=\"600\" h=\"300\"><a:moveTo>" + pt(0, 150) +
+                          "</a:moveTo><a:arcTo wR=\"300\" hR=\"150\" stAng=\"10800000\" swAng=\"10800000\"/></a:path>";
+  auto book = OpenedXlsFile(PackageWithDrawing(TwoCellAnchorAt(1, ShapeElement(2, custom(twoPaths), kBlueFill)) +
+                                               TwoCellAnchorAt(5, ShapeElement(3, custom(quadratic), kBlueFill)) +
+                                               TwoCellAnchorAt(9, ShapeElement(4, custom(arc), kBlueFill))));
+  const std::string xls = folder.File("custom.xls"), xlsx = folder.File("custom.xlsx");
+  EXPECT_EQ(ObjectsLeftOutDuring([&] { book->Save(FromUtf8(xls)); }), std::vector<std::string>{"273 A 1"});
+  EXPECT_EQ(RunPython(xls, kXlsPaths),
+            "0 [0, 0, 400, 200] 07000700f0ff0000c800c80000009001c80000006400640000002c01c80090016400 "
+            "08000800020000400100010001600080004001200080\n"
+            "0 [0, 0, 600, 300] 04000400f0ff00000000c800c8009001c80058020000 030003000200004001200080\n"
+            "0 [None, None, None, None] - -\n");
+  auto binary = OpenedXlsFile(ReadBytesFile(xls));
+  binary->Save(FromUtf8(xlsx));
+  EXPECT_EQ(PackageProblems(xlsx), "");
+  EXPECT_EQ(RunOpenpyxl({xlsx}, kPackagePaths),
+            "400x200: M 0,200 L 200,0 L 400,200 Z\n400x200: M 0,100 C 100,0 300,200 400,100\n"
+            "600x300: M 0,0 C 200,200 400,200 600,0\nrect\n");
 }
 
 }  // namespace cross_format_shapes
