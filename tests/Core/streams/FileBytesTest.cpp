@@ -109,7 +109,9 @@ TEST(FileReadStream, EveryReadGivesTheFilesBytesInBlocksAndWhole) {
       ASSERT_EQ(status, TFileRead::Done);
       ASSERT_NE(stream, nullptr);
       EXPECT_EQ(stream->GetSize(), int64_t(c.Size));
-      if (whole) ASSERT_EQ(stream->LoadWhole(), TFileRead::Done);
+      if (whole) {
+        ASSERT_EQ(stream->LoadWhole(), TFileRead::Done);
+      }
       EXPECT_EQ(stream->HeldBytes().size(), whole ? c.Size : 0u);
       EXPECT_EQ(ReadInPieces(*stream, c.Start, c.Piece), written);
       uint8_t byte = 0;
