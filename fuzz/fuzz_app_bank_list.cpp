@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "core/DataFiles.h"
 
@@ -11,11 +12,9 @@ using namespace Tabrovik;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string xml(reinterpret_cast<const char*>(data), size);
-  try {
+  Vexilo::RanOrRefused([&] {
     for (const TBank& bank : ReadBanks(xml))
       if (bank.Kood2.empty() || !bank.Veebileht.empty()) std::abort();
-  } catch (const Vexilo::EVexiloException&) {  // not XML the reader takes
-  } catch (const Vexilo::EPlatformError&) {    // a character reference that is no number
-  }
+  });  // not XML the reader takes
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "core/DataFiles.h"
 
@@ -17,13 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::u16string> values;
   std::u16string message;
   bool read = false;
-  try {
+  if (!Vexilo::RanOrRefused([&] {
     read = ReadDataXml(xml, u"f", u"Isikud", {u"linn"}, values, message, {u"A", u"B"}, {&first, &second}, u"1");
-  } catch (const Vexilo::EVexiloException&) {  // not XML the reader takes
-    return 0;
-  } catch (const Vexilo::EPlatformError&) {  // a character reference that is no number
-    return 0;
-  }
+  })) return 0;  // not XML the reader takes
   if (!read) return message.empty() ? (std::abort(), 0) : 0;
   for (const TDataSet* set : {&first, &second})
     for (const auto& record : set->Records)

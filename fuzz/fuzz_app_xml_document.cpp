@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "core/XmlDocument.h"
 
@@ -12,9 +13,9 @@ using namespace Tabrovik;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string xml(reinterpret_cast<const char*>(data), size);
-  try {
+  Vexilo::RanOrRefused([&] {
     const TXmlDocument document = TXmlDocument::Read(xml);
-    if (document.Root() == nullptr) return 0;
+    if (document.Root() == nullptr) return;
     // Paths along the first children and along the last ones.
     for (const bool first : {true, false}) {
       std::u16string path;
@@ -27,8 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (selected == nullptr || selected->Name != node->Name) std::abort();
       }
     }
-  } catch (const Vexilo::EVexiloException&) {  // not XML the reader takes
-  } catch (const Vexilo::EPlatformError&) {    // a character reference that is no number
-  }
+  });  // not XML the reader takes
   return 0;
 }

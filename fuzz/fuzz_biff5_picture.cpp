@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
@@ -68,22 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TMemoryStream file;
   WriteNewOle2File(file, {{u"Book", false, Book(input.subspan(2, data[0]), input.subspan(2 + data[0]), data[1])}});
   TWorkbook workbook;
-  try {
+  if (!RanOrRefused([&] {
     file.SetPosition(0);
     LoadXlsWorkbook(file, workbook);
-  } catch (const EVexiloException&) {  // a short OBJ or IMDATA, corners outside the sheet
-    return 0;
-  }
+  })) return 0;  // a short OBJ or IMDATA, corners outside the sheet
   TMemoryStream saved;
   TWorkbook again;
-  try {
+  if (!RanOrRefused([&] {
     file.SetPosition(0);
     SaveXlsWorkbook(workbook, file, saved);
     saved.SetPosition(0);
     LoadXlsWorkbook(saved, again);
-  } catch (const EVexiloException&) {
-    std::abort();
-  }
+  })) std::abort();
   if (Pictures(again) != Pictures(workbook)) std::abort();
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
 #include "Core/formula/FormulaConvertInternalToBiff8.h"
@@ -30,12 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TFunctionCache cache;
   TFormulaConvertBiff8ToInternal converter;
   TBiff8FormulaBytes first;
-  try {
-    TBiff8FormulaTokens read = converter.Convert(nullptr, 0, 0, &cache, tableInObject, relative3d, bytes, 0, cce);
-    first = ConvertTokensToBiff8(nullptr, read.Tokens, TFormulaKind::Cell);
-  } catch (const EVexiloException&) {
+  if (!RanOrRefused([&] {
+        TBiff8FormulaTokens read = converter.Convert(nullptr, 0, 0, &cache, tableInObject, relative3d, bytes, 0, cce);
+        first = ConvertTokensToBiff8(nullptr, read.Tokens, TFormulaKind::Cell);
+      }))
     return 0;  // unreadable, or holding what the file format cannot store (a row offset of 32767)
-  }
   TBiff8FormulaTokens again =
       converter.Convert(nullptr, 0, 0, &cache, tableInObject, relative3d, first.Data, 0, first.TokenLength);
   const TBiff8FormulaBytes second = ConvertTokensToBiff8(nullptr, again.Tokens, TFormulaKind::Cell);

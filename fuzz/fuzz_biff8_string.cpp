@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/ContinueRecord.h"
@@ -16,14 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t lengthSize = (data[0] & 1) ? 2 : 1;
   const size_t pieces = 1 + (data[0] >> 1) % 4;
   const std::span<const uint8_t> body(data + 1, size - 1);
-  try {
+  RanOrRefused([&] {
     int64_t total = 0;
     std::u16string text;
     ReadBiff8String(lengthSize, body, 0, total, text);
     Biff8StringSize(lengthSize, body, 0);
-  } catch (const EVexiloException&) {
-  } catch (const EPlatformError&) {
-  }
+  });
   // The body cut into equal pieces, chained as continuations.
   const size_t step = body.size() / pieces + 1;
   TxBaseRecord record(0x00FC, TBytes(body.begin(), body.begin() + std::min(step, body.size())));
@@ -33,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         0x003C, TBytes(body.begin() + at, body.begin() + std::min(at + step, body.size()))));
     last = last->Continue.get();
   }
-  try {
+  RanOrRefused([&] {
     const TxBaseRecord* current = &record;
     int64_t position = 0;
     const TExcelString s = TExcelString::LoadFromRecord(lengthSize, current, position);
@@ -42,8 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       s.CopyToPtr(out, 0);
       if (!std::equal(out.begin(), out.end(), body.begin())) std::abort();
     }
-  } catch (const EVexiloException&) {
-  } catch (const EPlatformError&) {
-  }
+  });
   return 0;
 }

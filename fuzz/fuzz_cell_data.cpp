@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "CleanRefusal.h"
 #include "Core/colors/ExcelColor.h"
 #include "Core/cells/FontList.h"
 #include "Core/cells/RichString.h"
@@ -31,16 +32,14 @@ class TFontTable : public IFontList {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
-  try {
+  RanOrRefused([&] {
     TExcelColor::FromExtColorBytes(bytes);
-  } catch (const EVexiloException&) {
-  }
+  });
   if (size >= 4) {
-    try {
+    RanOrRefused([&] {
       TExcelColor::FromExtColor(bytes.subspan(4), data[0] % 16, data[1] % 16, data[2] % 16, data[3] % 16,
                                 (data[0] & 0x80) != 0, (data[1] & 0x80) != 0 ? -1 : data[2] % 5);
-    } catch (const EVexiloException&) {
-    }
+    });
   }
   TFontTable fonts;
   const TRTFRuns runs = BiffRunsFromBytes(&fonts, bytes);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/CellList.h"
@@ -33,20 +34,17 @@ void Load(std::span<const uint8_t> bytes, TSST& sst, TCellList& cells) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TSST sst;
   TCellList cells(sst);
-  try {
+  RanOrRefused([&] {
     Load(std::span<const uint8_t>(data, size), sst, cells);
-  } catch (const EVexiloException&) {
-  } catch (const EPlatformError&) {
-  }
+  });
   // Whatever was loaded is a valid sheet: it writes (unless beyond the file's limits) and reads back.
   sst.RemoveUnused();
   MemOle2 out;
-  try {
-    sst.SaveToStream(out);
-    cells.SaveToStream(out);
-  } catch (const EVexiloException&) {
+  if (!RanOrRefused([&] {
+        sst.SaveToStream(out);
+        cells.SaveToStream(out);
+      }))
     return 0;  // a string, row or column beyond what a BIFF8 file holds
-  }
   if (cells.TotalSize() + sst.TotalSize() != int64_t(out.GetBytes().size())) std::abort();
   TSST sst2;
   TCellList back(sst2);

@@ -10,6 +10,7 @@
 #include <exception>
 #include <span>
 
+#include "CleanRefusal.h"
 #include "Core/cells/XlsCellRange.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/sheets/charts/ChartDef.h"
@@ -32,10 +33,9 @@ void Load(TChartDef& chart, std::span<const uint8_t> stream) {
 void ReadGelFrames(const TChartRecordList& list, int32_t depth) {
   for (int32_t i = 0; i < list.Count(); ++i) {
     if (list.GetItem(i)->GetId() == kChartGelFrame) {
-      try {
+      RanOrRefused([&] {
         (void)GetGelFrameShapeOptions(list, i);
-      } catch (const std::exception&) {  // a table cut short or damaged: an engine error
-      }
+      });  // a table cut short or damaged: an engine error
     }
     if (const TChartBaseRecord* record = list.ChartRecord(i); record && record->Children() && depth < kMaxChartDepth)
       ReadGelFrames(*record->Children(), depth + 1);
@@ -49,7 +49,7 @@ void ReadOut(const TChartRecordList& list, int32_t depth) {
   for (int32_t i = 0; i < list.Count(); ++i) {
     const TxChartBaseRecord* record = ChartRecordAt(&list, i);
     if (!record) continue;
-    try {
+    RanOrRefused([&] {
       switch (record->Id) {
         case kChartFrame: (void)ReadFrameOptions(record->Children()); break;
         case kChartText: (void)ReadDataLabel(*record, context, true, true); break;
@@ -63,8 +63,7 @@ void ReadOut(const TChartRecordList& list, int32_t depth) {
         }
         default: break;
       }
-    } catch (const std::exception&) {  // a GELFRAME's table cut short: an engine error
-    }
+    });  // a GELFRAME's table cut short: an engine error
     if (record->Children() && depth < kMaxChartDepth) ReadOut(*record->Children(), depth + 1);
   }
 }
@@ -81,7 +80,7 @@ TBytes Write(const TChartDef& chart) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytes written;
-  try {
+  if (!RanOrRefused([&] {
     TChartDef chart;
     Load(chart, std::span<const uint8_t>(data, size));
     written = Write(chart);
@@ -97,15 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     chart.GetChartCache()->ArrangeInsertRange(TXlsCellRange::Create(2, 0, 4, 255), 1, 0, nullptr);
     chart.GetChartCache()->ArrangeMoveRange(TXlsCellRange::Create(0, 0, 3, 3), 5, 5, nullptr);
     (void)Write(chart);
-  } catch (const std::exception&) {  // a record or block the format does not allow: an engine error
-    return 0;
-  }
-  try {
+  })) return 0;  // a record or block the format does not allow: an engine error
+  if (!RanOrRefused([&] {
     TChartDef again;
     Load(again, written);
     if (Write(again) != written) std::abort();
-  } catch (const std::exception&) {
-    std::abort();
-  }
+  })) std::abort();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "CleanRefusal.h"
 #include "FuzzWorkbook.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
@@ -24,14 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
   TWorkbook& workbook = FuzzWorkbook();
   std::vector<TXlsxUserShape> shapes;
-  try {
+  if (!RanOrRefused([&] {
     TXmlReader reader(stream);
     TXlsxDrawingLoader(reader).ReadChartUserShapes(shapes);
-  } catch (const EVexiloException&) {
-    return 0;
-  } catch (const EPlatformError&) {
-    return 0;
-  }
+  })) return 0;
   TWorkSheet sheet(workbook.Globals());
   sheet.InitNewSheet();
   TDrawing& drawing = sheet.Drawing;
@@ -43,11 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const TXlsxUserShape& shape : shapes) {
     if (!shape.Object.Properties) std::abort();
     auto props = std::make_unique<TChartShapeProps>(groupCache, &drawing.Cache());
-    try {
+    if (!RanOrRefused([&] {
       drawing.AddObject(context, *shape.Object.Properties, props->Shape.get());
-    } catch (const EVexiloException&) {  // groups deeper than the records hold
-      continue;
-    }
+    })) continue;  // groups deeper than the records hold
     list.push_back(std::move(props));
   }
   for (const auto& props : list) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CleanRefusal.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/MemoryStream.h"
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::span<const uint8_t> rest(data + 1, size - 1);
   const std::u16string markup = FromUtf8(std::string(rest.begin(), rest.end()));
-  try {
+  if (!RanOrRefused([&] {
     TMiscRecordList cache;
     switch (data[0] % 3) {
       case 0: {
@@ -59,8 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         NewerValidationsOfSheet({markup});
         break;
     }
-  } catch (const EVexiloException&) {
-    return 0;
-  }
+  })) return 0;
   return 0;
 }

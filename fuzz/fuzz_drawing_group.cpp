@@ -7,6 +7,7 @@
 #include <exception>
 #include <span>
 
+#include "CleanRefusal.h"
 #include "XlsAdapter/drawing/DrawingGroup.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/xBaseRecord.h"
@@ -41,23 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t id = data[0] | data[1] << 8;
   if (id != kDrawingGroupRecordId && id != kHeaderImageRecordId) return 0;
   TDrawingGroup group(id);
-  try {
-    if (!Load(group, {data, size})) return 0;
-  } catch (const std::exception&) {  // damaged records: the load stops with an engine error
-    return 0;
-  }
+  bool loaded = false;
+  if (!RanOrRefused([&] { loaded = Load(group, {data, size}); }) || !loaded) return 0;  // damaged records: the load stops with an engine error
   TBytes written;
-  try {
+  if (!RanOrRefused([&] {
     written = Save(group);
-  } catch (const std::exception&) {  // a tree a record cannot hold
-    return 0;
-  }
+  })) return 0;  // a tree a record cannot hold
   TDrawingGroup again(id);
-  try {
+  if (!RanOrRefused([&] {
     if (!Load(again, written)) std::abort();
     if (Save(again) != written) std::abort();
-  } catch (const std::exception&) {
-    std::abort();
-  }
+  })) std::abort();
   return 0;
 }

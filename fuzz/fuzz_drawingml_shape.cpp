@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/drawing/ObjectProperties.h"
 #include "Core/drawing/ShapeGeom.h"
@@ -64,12 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
   IObjectProperties object = CreateObjectProperties();
   object->SetShapeProperties(CreateShapeProperties());
-  try {
+  RanOrRefused([&] {
     TXmlReader reader(stream);
-    if (!reader.NextTag()) return 0;
+    if (!reader.NextTag()) return;
     ReadFragment(reader, *object);
     IShapeGeom geometry = object->GetShapeProperties()->GetShapeGeom();
-    if (!geometry) return 0;
+    if (!geometry) return;
     if (IShapeGeom preset = FindPresetGeometry(geometry->GetName())) {
       geometry = preset->CloneWithAdjustValues(geometry->GetAdjustValues());
     }
@@ -81,8 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!object->GetShapeProperties()->Clone()->GetShapeGeom()->Equals(*object->GetShapeProperties()->GetShapeGeom())) {
       std::abort();
     }
-  } catch (const EVexiloException&) {
-    return 0;
-  }
+  });
   return 0;
 }

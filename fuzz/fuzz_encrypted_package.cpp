@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/biff/XlsxCryptoStreamReader.h"
@@ -37,12 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TMemoryStream file;
   WriteEncryptedPackageFile(file, info, package);
   file.SetPosition(0);
-  try {
+  RanOrRefused([&] {
     TEncryptionData encryption(u"pw");
     auto reader = OpenEncryptedOoxml(file, encryption);
     ReadPackage(*reader);
-  } catch (const EVexiloException&) {
-  } catch (const EPlatformError&) {
-  }
+  });
   return 0;
 }

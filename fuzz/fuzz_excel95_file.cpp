@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
@@ -19,27 +20,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TMemoryStream input;
   WriteNewOle2File(input, {{u"Book", false, TBytes(data, data + size)}});
   TWorkbook workbook;
-  try {
+  if (!RanOrRefused([&] {
     input.SetPosition(0);
     LoadXlsWorkbook(input, workbook);
-  } catch (const EVexiloException&) {  // damaged, encrypted, or a BIFF8 stream with faults
-    return 0;
-  }
+  })) return 0;  // damaged, encrypted, or a BIFF8 stream with faults
   TMemoryStream saved;
-  try {
+  if (!RanOrRefused([&] {
     input.SetPosition(0);
     SaveXlsWorkbook(workbook, input, saved);
-  } catch (const EVexiloException&) {  // what a binary file cannot hold, or no visible sheet
-    return 0;
-  }
+  })) return 0;  // what a binary file cannot hold, or no visible sheet
   TWorkbook again;
-  try {
+  if (!RanOrRefused([&] {
     CheckSavedWorkbook(saved, TFileFormats::Xls, u"fuzz");
     saved.SetPosition(0);
     LoadXlsWorkbook(saved, again);
-  } catch (const EVexiloException&) {
-    std::abort();
-  }
+  })) std::abort();
   if (again.SheetCount() != workbook.SheetCount()) std::abort();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/formats/FontRecordList.h"
@@ -24,7 +25,7 @@ using namespace Vexilo;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   TBytes body(data + 1, data + size);
-  try {
+  RanOrRefused([&] {
     MemOle2 out;
     switch (data[0] % 7) {
       case 0: {
@@ -113,7 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
     }
-  } catch (const std::exception&) {  // engine errors and the range error of short bodies
-  }
+  });  // engine errors and the range error of short bodies
   return 0;
 }

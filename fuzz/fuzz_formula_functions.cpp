@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "CleanRefusal.h"
 #include "../tests/Core/formula/FakeWorkbook.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
@@ -31,13 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   book.SetValue(1, 3, 1, TCellValue::CreateBoolean(true));
   book.SetValue(2, 1, 1, TCellValue::CreateError(7));
   std::unique_ptr<TParsedTokenList> tokens;
-  try {
+  if (!RanOrRefused([&] {
     TFormulaConvertTextToInternal parser(&book, 1, text);
     parser.Parse();
     tokens = parser.GetParsedTokens();
-  } catch (const EVexiloException&) {
-    return 0;
-  }
+  })) return 0;
   for (bool isArray : {false, true}) {
     TWorkbookInfo info(&book, 1, 4, 2, 0, 0, 0, 0, isArray);
     TCalcState state;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "CleanRefusal.h"
 #include "../tests/Core/formula/FakeWorkbook.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
@@ -67,20 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   book.AddName(u"Local", 2, TParsedTokenList());
   book.RegisterUdf(u"Probe", u"ProbeImpl", 1, nullptr);
   std::u16string printed;
-  try {
-    const auto tokens = Parse(book, text, mode);
-    printed = Print(book, *tokens, mode);
-  } catch (const EVexiloException&) {
+  if (!RanOrRefused([&] {
+        const auto tokens = Parse(book, text, mode);
+        printed = Print(book, *tokens, mode);
+      }))
     return 0;  // a text that does not parse, or tokens without a text form (an empty array item)
-  }
   // What printed must parse again into tokens that print the same.
   const std::u16string again = mode.FileMode ? u"=" + printed : printed;
   std::u16string second;
-  try {
+  if (!RanOrRefused([&] {
     second = Print(book, *Parse(book, again, mode), mode);
-  } catch (const EVexiloException&) {
-    std::abort();
-  }
+  })) std::abort();
   if (second != printed) std::abort();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/legacy/VexiloImport.h"
@@ -21,11 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TVexiloImport first;
   first.SetAdapter(&adapter);
   TMemoryStream input(TBytes(data + 1, data + size));
-  try {
+  if (!RanOrRefused([&] {
     first.LoadFromTextStream(input, delimiter, kinds);
-  } catch (const EVexiloException&) {  // past the sheet's last row or column
-    return 0;
-  }
+  })) return 0;  // past the sheet's last row or column
   TMemoryStream saved;
   first.SaveToStreamAsText(saved, delimiter);
   saved.SetPosition(0);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 
+#include "CleanRefusal.h"
 #include "XlsAdapter/drawing/EscherXlsxShapeRecord.h"
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
 
@@ -21,25 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                nullptr);
   table.SetData(TBytes(data + 2, data + size));
   std::span<const uint8_t> blob;
-  try {
+  if (!RanOrRefused([&] {
     blob = table.MetroBlob();
-  } catch (const std::exception&) {  // an entry past the record, or a blob running past it
-    return 0;
-  }
+  })) return 0;  // an entry past the record, or a blob running past it
   const uint8_t* begin = table.Data.data();
   if (!blob.empty() && (blob.data() < begin || blob.data() + blob.size() > begin + table.Data.size())) std::abort();
   bool turns = false;
-  try {
+  if (!RanOrRefused([&] {
     turns = table.GetTextRotatesWithShape(&ReadShapeXmlPackage);
-  } catch (const std::exception&) {  // a damaged package
-    return 0;
-  }
-  try {
+  })) return 0;  // a damaged package
+  if (!RanOrRefused([&] {
     if (table.GetTextRotatesWithShape(&ReadShapeXmlPackage) != turns) std::abort();
     std::unique_ptr<TEscherRecord> copy = table.Clone();
     if (static_cast<TEscherXlsxShapeRecord&>(*copy).GetTextRotatesWithShape(nullptr) != turns) std::abort();
-  } catch (const std::exception&) {
-    std::abort();
-  }
+  })) std::abort();
   return 0;
 }

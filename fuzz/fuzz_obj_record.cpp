@@ -7,6 +7,7 @@
 #include <exception>
 #include <span>
 
+#include "CleanRefusal.h"
 #include "XlsAdapter/drawing/ObjRecord.h"
 
 using namespace Vexilo;
@@ -23,20 +24,16 @@ TBytes Write(const TObjRecord& record) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytes written;
-  try {
+  if (!RanOrRefused([&] {
     const TObjRecord record(std::span<const uint8_t>(data, size), nullptr, nullptr);
     written = Write(record);
     if (Write(TObjRecord(record)) != written) std::abort();
     // What other parts ask of any record.
     (void)record.GetObjType(), (void)record.GetCheckState(), (void)record.GetShading3D();
     (void)record.IsSystemDropDown(), (void)record.HasExternRefs(), (void)record.EmbeddedObject();
-  } catch (const std::exception&) {  // sub-records past their room: an engine error
-    return 0;
-  }
-  try {
+  })) return 0;  // sub-records past their room: an engine error
+  if (!RanOrRefused([&] {
     if (Write(TObjRecord(written, nullptr, nullptr)) != written) std::abort();
-  } catch (const std::exception&) {
-    std::abort();
-  }
+  })) std::abort();
   return 0;
 }

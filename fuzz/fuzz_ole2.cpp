@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CleanRefusal.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/ole2/Ole2File.h"
@@ -64,21 +65,15 @@ void SaveRoot(const TBytes& bytes) {
   const std::vector<std::u16string> names = file.GetStreamNames();
   if (names.empty()) return;
   TMemoryStream target;
-  try {
-    file.SaveStorageToStream(names[0].substr(0, names[0].find(u'\0', 1)), target);
-  } catch (const EAssertionFailed&) {
-    // A damaged directory whose first entry is no storage: the call's own refusal of a path that
-    // names something else.
-  }
+  file.SaveStorageToStream(names[0].substr(0, names[0].find(u'\0', 1)), target);
 }
 
 // Every refusal of damaged bytes is an engine error: a platform error escaping here is a finding.
 template <class TCall>
 void Guarded(TCall call, const TBytes& bytes) {
-  try {
+  RanOrRefused([&] {
     call(bytes);
-  } catch (const EVexiloException&) {
-  }
+  });
 }
 
 }  // namespace

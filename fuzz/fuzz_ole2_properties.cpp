@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/ole2/Ole2Properties.h"
 
@@ -15,11 +16,9 @@ namespace {
 // A set read alone: written back, it reads again with the same names.
 void ReadOneSet(std::span<const uint8_t> bytes) {
   TOle2Properties set;
-  try {
+  if (!RanOrRefused([&] {
     set.LoadSet(bytes);
-  } catch (const EVexiloException&) {
-    return;
-  }
+  })) return;
   for (uint32_t id : set.Ids()) set.ValueText(id);
   TOle2Properties again;
   again.LoadSet(set.SaveSet());
@@ -32,11 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadOneSet(std::span<const uint8_t>(data, size));
   for (const bool documentSummary : {false, true}) {
     TOle2Properties set;
-    try {
+    if (!RanOrRefused([&] {
       set.Load(std::span<const uint8_t>(data, size), documentSummary);
-    } catch (const EVexiloException&) {
-      continue;
-    }
+    })) continue;
     for (uint32_t id : set.Ids()) set.ValueText(id);
     if (const std::vector<uint8_t>* user = set.OtherSet(TOle2Properties::kUserDefinedFormatId)) ReadOneSet(*user);
     TOle2Properties again;

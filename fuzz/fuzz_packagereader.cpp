@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "CleanRefusal.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/openxml/PackageReader.h"
@@ -14,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Vexilo::TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
-  try {
+  Vexilo::RanOrRefused([&] {
     Vexilo::TPackageReader package(stream);
     package.GetRootRelationshipTarget(
         u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument");
@@ -39,8 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       } catch (const Vexilo::EPlatformError&) {
       }
     }
-  } catch (const Vexilo::EVexiloException&) {
-  } catch (const Vexilo::EPlatformError&) {
-  }
+  });
   return 0;
 }

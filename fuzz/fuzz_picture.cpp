@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/graphics/ImageCodecs.h"
 #include "Core/graphics/RasterImage.h"
@@ -19,11 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)limited;
   TDecodedImage image;
-  try {
+  if (!RanOrRefused([&] {
     image = DecodeImage({data, size});
-  } catch (const EVexiloException&) {
-    return 0;
-  }
+  })) return 0;
   if (image.Pixels.size() != size_t(image.Width) * size_t(image.Height)) __builtin_trap();
   const TDecodedImage again = DecodeImage(EncodePng(image));
   if (again.Pixels != image.Pixels) __builtin_trap();

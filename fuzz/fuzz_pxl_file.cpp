@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
@@ -14,24 +15,17 @@ using namespace Vexilo;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TMemoryStream input(TBytes(data, data + size));
   TWorkbook workbook;
-  try {
-    if (!LoadPxlWorkbook(input, workbook)) return 0;
-  } catch (const EVexiloException&) {  // damaged or password protected
-    return 0;
-  }
+  bool loaded = false;
+  if (!RanOrRefused([&] { loaded = LoadPxlWorkbook(input, workbook); }) || !loaded) return 0;  // damaged or password protected
   TMemoryStream saved;
-  try {
+  if (!RanOrRefused([&] {
     SavePxlWorkbook(workbook, saved);
-  } catch (const EVexiloException&) {  // no visible sheet
-    return 0;
-  }
+  })) return 0;  // no visible sheet
   TWorkbook again;
-  try {
+  if (!RanOrRefused([&] {
     saved.SetPosition(0);
     if (!LoadPxlWorkbook(saved, again)) std::abort();
-  } catch (const EVexiloException&) {
-    std::abort();
-  }
+  })) std::abort();
   if (again.SheetCount() != workbook.SheetCount()) std::abort();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "CleanRefusal.h"
 #include "Core/streams/ByteHelpers.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/ole2/MemOle2.h"
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> input(data, size);
   const bool join = data[0] & 1, biff8Limits = data[0] & 2;
   TRangeValuesList list(1 + data[1] % 8, join, biff8Limits);
-  try {
+  RanOrRefused([&] {
     list.Load(TxBaseRecord(0x00E5, TBytes(input.begin() + 12, input.end())), 0);
     size_t at = 2;
     const int32_t top = Take(input, at) & 0xFFF, left = Take(input, at) & 0xFF;
@@ -52,8 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     MemOle2 out;
     for (int32_t k = 0; k < list.RepeatCountR(list.Count()); ++k) list.SaveToStreamR(out, nullptr, k);
-  } catch (const EVexiloException&) {
-  } catch (const EPlatformError&) {
-  }
+  });
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/BOFRecord.h"
@@ -48,13 +49,11 @@ std::vector<uint8_t> RangeRecords(std::span<const uint8_t> bytes) {
 
 // A damaged record ends the load, as it ends a file's; what was placed before it stays.
 void Load(const std::vector<uint8_t>& stream, TWorkSheet& sheet) {
-  try {
+  RanOrRefused([&] {
     TRecordStreamLoader loader(stream, false);
     loader.ReadHeader();
     sheet.LoadFromStream(loader, nullptr);
-  } catch (const EVexiloException&) {
-  } catch (const EPlatformError&) {
-  }
+  });
   sheet.InitNewSheet();
 }
 
@@ -62,11 +61,9 @@ void Load(const std::vector<uint8_t>& stream, TWorkSheet& sheet) {
 std::vector<uint8_t> Save(const TWorkSheet& sheet) {
   MemOle2 out;
   TSaveData save;
-  try {
+  if (!RanOrRefused([&] {
     sheet.SaveToStream(out, &save);
-  } catch (const EVexiloException&) {
-    return {};
-  }
+  })) return {};
   std::vector<uint8_t> bytes = out.GetBytes();
   if (int64_t(bytes.size()) != sheet.TotalSize(nullptr, false)) std::abort();
   return bytes;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/BaseRecordList.h"
@@ -17,16 +18,14 @@ void ReadAll(std::span<const uint8_t> bytes, bool raw) {
   TRecordStreamLoader loader(bytes, raw);
   TMiscRecordList records;
   int64_t consumed = 0;
-  try {
+  RanOrRefused([&] {
     loader.ReadHeader();
     while (!loader.Eof()) {
       records.Add(loader.LoadRecord(true));
       // The loader has read the next header already.
       consumed = loader.Eof() ? loader.StreamPosition() : loader.StreamPosition() - 4;
     }
-  } catch (const EVexiloException&) {
-  } catch (const EPlatformError&) {
-  }
+  });
   if (!raw) return;
   MemOle2 out;
   records.SaveToStream(out, nullptr, 0);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "CleanRefusal.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellAddress.h"
@@ -30,10 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   address.TryParseEx(text, 1, 1 + int32_t(size % 1048576), 1 + int32_t(size % 16384), wholeRow, wholeColumn);
   TParsedReference ref;
   TryParseReferenceTextEx(nullptr, text, -1, int32_t(size % 2), 5, 5, ref);
-  try {
-    TXlsCellRange::CreateFromText(text);
-  } catch (const EVexiloCoreException&) {
-  }
+  RanOrRefused([&] { TXlsCellRange::CreateFromText(text); });
   const std::u16string quoted = QuoteSheetNameIfNeeded(text);
   if (UnquoteSheetName(quoted) != text && !text.empty() && quoted != text) std::abort();
   std::u16string book;

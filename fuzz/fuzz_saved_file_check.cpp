@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/facade/SavedFileCheck.h"
@@ -13,11 +14,9 @@ using namespace Vexilo;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const TFileFormats format : {TFileFormats::Xls, TFileFormats::Xlsx}) {
     TReadOnlyMemoryStream stream(data, int64_t(size));
-    try {
+    RanOrRefused([&] {
       CheckSavedWorkbook(stream, format, u"fuzz");
-    } catch (const EVexiloException&) {
-      // The check turns every reader's failure into one engine error.
-    }
+    });  // The check turns every reader's failure into one engine error.
   }
   return 0;
 }

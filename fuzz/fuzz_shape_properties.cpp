@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
 #include "XlsAdapter/drawing/EscherOPTRecord.h"
@@ -33,25 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<TEscherOPTRecord> table;
   IShapeFill fill;
   IShapeLine line;
-  try {
+  if (!RanOrRefused([&] {
     table = ReadTable(data, size, group);
     fill = table->GetFill(nullptr);
     line = table->GetLine(nullptr);
     (void)table->GetShadowLine(nullptr, 1);
     (void)table->GetShadowLine(nullptr, 2);
     (void)table->ToShapeOptionList();
-  } catch (const EVexiloException&) {  // a damaged table or a value of the wrong kind
-    return 0;
-  }
-  try {
+  })) return 0;  // a damaged table or a value of the wrong kind
+  if (!RanOrRefused([&] {
     TEscherOPTRecord copy(TEscherRecordHeader::Init(3, 0xF00B, 0), nullptr, nullptr, &group);
     copy.SetFill(nullptr, fill, 0);
     copy.SetLine(nullptr, line, 0);
     copy.Kept = {};
     if (!copy.GetFill(nullptr)) std::abort();
     (void)copy.GetLine(nullptr);
-  } catch (const std::exception&) {
-    std::abort();
-  }
+  })) std::abort();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <exception>
 #include <span>
 
+#include "CleanRefusal.h"
 #include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/drawing/DrawingGroup.h"
 #include "XlsAdapter/ole2/MemOle2.h"
@@ -55,23 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytes written;
   {
     TDrawing drawing(header);
-    try {
-      if (!Load(drawing, group, sheet, {data, size}, id)) return 0;
-    } catch (const std::exception&) {  // damaged records: the load stops with an engine error
-      return 0;
-    }
-    try {
+    bool loaded = false;
+    if (!RanOrRefused([&] { loaded = Load(drawing, group, sheet, {data, size}, id); }) || !loaded) return 0;  // damaged records: the load stops with an engine error
+    if (!RanOrRefused([&] {
       written = Save(drawing);
-    } catch (const std::exception&) {  // a tree the records cannot hold
-      return 0;
-    }
+    })) return 0;  // a tree the records cannot hold
   }
   TDrawing again(header);
-  try {
+  if (!RanOrRefused([&] {
     if (!Load(again, group, sheet, written, id)) std::abort();
     if (Save(again) != written) std::abort();
-  } catch (const std::exception&) {
-    std::abort();
-  }
+  })) std::abort();
   return 0;
 }

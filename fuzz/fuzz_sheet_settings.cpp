@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/BaseRecordList.h"
@@ -68,16 +69,14 @@ class TFuzzSheet : public TBaseSection, public ISheetSettingsHost {
 
 // A damaged record ends the load, as it ends a file's; what was placed before it stays.
 void Load(std::span<const uint8_t> bytes, TFuzzSheet& sheet) {
-  try {
+  RanOrRefused([&] {
     TRecordStreamLoader loader(bytes, false);
     loader.ReadHeader();
     while (!loader.Eof() && !sheet.state.Finished) {
       std::unique_ptr<TBaseRecord> record = loader.LoadRecord(false);
       if (record && record->GetId() != 0x0809) record->LoadIntoSheet(record, sheet, nullptr, loader, sheet.state);
     }
-  } catch (const EVexiloException&) {
-  } catch (const EPlatformError&) {
-  }
+  });
 }
 
 // The holders' records; empty when the sheet holds something a BIFF8 file cannot.
@@ -85,7 +84,7 @@ std::vector<uint8_t> Save(TFuzzSheet& sheet) {
   sheet.globals.EnsureRecords();
   sheet.window.EnsureWindow2(false);
   MemOle2 out;
-  try {
+  if (!RanOrRefused([&] {
     sheet.window.SaveToStream(out, nullptr, false);
     sheet.globals.SaveToStream(out, nullptr, nullptr);
     sheet.columns.SaveToStream(out, nullptr, nullptr);
@@ -99,9 +98,7 @@ std::vector<uint8_t> Save(TFuzzSheet& sheet) {
     sheet.views.SaveToStream(out, nullptr, nullptr);
     sheet.features.SaveToStream(out, nullptr, 0);
     if (sheet.sheetExt) sheet.sheetExt->SaveToStream(out, nullptr, 0);
-  } catch (const EVexiloException&) {
-    return {};
-  }
+  })) return {};
   const int64_t size = sheet.window.TotalSize(nullptr, false) + sheet.globals.TotalSize(nullptr) +
                        sheet.columns.TotalSize(nullptr) + sheet.columns.StandardWidthSize() + TCalcOptions::TotalSize() +
                        sheet.pageSetup.TotalSize() + sheet.scenarios.TotalSize() + sheet.sortAndFilter.TotalSize(false) +

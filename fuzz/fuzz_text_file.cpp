@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/RichString.h"
 #include "Core/streams/MemoryStream.h"
@@ -22,11 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool detectBom = data[0] & 4;
   TMemoryStream input(TBytes(data + 1, data + size));
   TXlsFile workbook;
-  try {
+  if (!RanOrRefused([&] {
     workbook.OpenStreamWithEncoding(input, TFileFormats::Text, delimiter, 1, 1, {}, {}, detectBom);
-  } catch (const EVexiloException&) {  // past the sheet's last row or column
-    return 0;
-  }
+  })) return 0;  // past the sheet's last row or column
   TMemoryStream saved;
   workbook.SaveStreamAs(saved, TFileFormats::Text, delimiter);
   saved.SetPosition(0);

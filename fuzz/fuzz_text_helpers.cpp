@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "CleanRefusal.h"
 #include "Core/streams/ByteHelpers.h"
 #include "Core/text/NumberHelpers.h"
 #include "Core/text/Uri.h"
@@ -30,10 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   BytesToBase64(bytes);
   for (size_t k = 0; k + 2 <= size; k += 2) {
-    try {
-      GetDoubleAt(bytes, GetUInt16At(bytes, k) % (size + 8));
-    } catch (const EVexiloCoreException&) {
-    }
+    RanOrRefused([&] { GetDoubleAt(bytes, GetUInt16At(bytes, k) % (size + 8)); });
   }
   return 0;
 }

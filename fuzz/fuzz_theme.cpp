@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/drawing/Theme.h"
 #include "Core/streams/MemoryStream.h"
@@ -40,13 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
   ITheme theme = CreateTheme();
   TThemeKeptXml kept;
-  try {
-    if (!Load(stream, *theme, kept)) return 0;
-  } catch (const EVexiloException&) {
-    return 0;
-  } catch (const EPlatformError&) {
-    return 0;
-  }
+  bool loaded = false;
+  if (!RanOrRefused([&] { loaded = Load(stream, *theme, kept); }) || !loaded) return 0;
   theme->IsDefault();
   theme->Clone();
   std::string text = Write(*theme, kept);

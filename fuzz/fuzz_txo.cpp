@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 
+#include "CleanRefusal.h"
 #include "Core/cells/FontList.h"
 #include "Core/cells/VxlFont.h"
 #include "XlsAdapter/drawing/TXO.h"
@@ -60,13 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4 || (data[0] | data[1] << 8) != kTXORecordId) return 0;
   TTXO txo;
   TBytes written;
-  try {
-    if (!Load(txo, {data, size})) return 0;
-    written = Save(txo);
-  } catch (const std::exception&) {  // damaged records: an engine error
-    return 0;
-  }
-  try {
+  bool loaded = false;
+  if (!RanOrRefused([&] {
+        loaded = Load(txo, {data, size});
+        if (loaded) written = Save(txo);
+      }) ||
+      !loaded)
+    return 0;  // damaged records: an engine error
+  if (!RanOrRefused([&] {
     TTXO again;
     if (!Load(again, written) || Save(again) != written || again.GetText() != txo.GetText()) std::abort();
     const std::u16string text = txo.GetText() + u"\u0100";
@@ -82,8 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (read.Value != rich.Value) std::abort();
     for (const TRTFRun& run : rich.GetRuns())
       if (std::find(read.GetRuns().begin(), read.GetRuns().end(), run) == read.GetRuns().end()) std::abort();
-  } catch (const std::exception&) {
-    std::abort();
-  }
+  })) std::abort();
   return 0;
 }

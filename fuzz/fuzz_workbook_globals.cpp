@@ -7,6 +7,7 @@
 #include <exception>
 #include <span>
 
+#include "CleanRefusal.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/BOFRecord.h"
@@ -34,28 +35,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   stream.insert(stream.end(), bof.begin(), bof.end());
   stream.insert(stream.end(), data, data + size);
   TWorkbookGlobals globals;
-  try {
+  if (!RanOrRefused([&] {
     Load(globals, stream);
-  } catch (const std::exception&) {  // damaged records: the load stops with an engine error
-    return 0;
-  }
+  })) return 0;  // damaged records: the load stops with an engine error
   TBytes written;
-  try {
+  if (!RanOrRefused([&] {
     MemOle2 out;
     TSaveData save;
     globals.SaveToStream(out, &save);
     written = out.GetBytes();
     if (int64_t(written.size()) != globals.TotalSize(nullptr, false)) std::abort();
-  } catch (const std::exception&) {  // what a binary file cannot hold (too many XFs, format ids)
-    return 0;
-  }
+  })) return 0;  // what a binary file cannot hold (too many XFs, format ids)
   // Written, the stream loads again into as many XFs and fonts.
   TWorkbookGlobals again;
-  try {
+  if (!RanOrRefused([&] {
     Load(again, written);
-  } catch (const std::exception&) {
-    std::abort();
-  }
+  })) std::abort();
   if (again.CellXFs.Count() != globals.CellXFs.Count() || again.Fonts.Count() != globals.Fonts.Count()) std::abort();
   if (again.Names.Count() != globals.Names.Count()) std::abort();
   if (again.References.SupBooks.Count() != globals.References.SupBooks.Count()) std::abort();

@@ -6,6 +6,7 @@
 #include <exception>
 #include <span>
 
+#include "CleanRefusal.h"
 #include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/SaveData.h"
@@ -31,30 +32,24 @@ int64_t CellCount(const TWorkbook& workbook) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TWorkbook workbook;
-  try {
+  if (!RanOrRefused([&] {
     Load(workbook, std::span<const uint8_t>(data, size));
-  } catch (const std::exception&) {  // a damaged stream: the load stops with an error
-    return 0;
-  }
+  })) return 0;  // a damaged stream: the load stops with an error
   TBytes written;
-  try {
+  if (!RanOrRefused([&] {
     MemOle2 out;
     TSaveData save;
     workbook.SaveToStream(out, save);
     written = out.GetBytes();
-  } catch (const std::exception&) {  // what a binary file cannot hold, or no visible sheet
-    return 0;
-  }
+  })) return 0;  // what a binary file cannot hold, or no visible sheet
   for (int32_t i = 0; i < workbook.SheetCount(); ++i) {
     const uint32_t offset = workbook.Globals().BoundSheets.Record(i).GetStreamOffset();
     if (offset + 2 > written.size() || GetUInt16At(written, offset) != 0x0809) std::abort();
   }
   TWorkbook again;
-  try {
+  if (!RanOrRefused([&] {
     Load(again, written);
-  } catch (const std::exception&) {
-    std::abort();
-  }
+  })) std::abort();
   if (again.SheetCount() != workbook.SheetCount() || CellCount(again) != CellCount(workbook)) std::abort();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
@@ -30,25 +31,19 @@ void Load(TStream& file, TWorkbook& workbook) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TMemoryStream input(TBytes(data, data + size));
   TWorkbook workbook;
-  try {
+  if (!RanOrRefused([&] {
     Load(input, workbook);
-  } catch (const EVexiloException&) {  // damaged, unsupported or with another password
-    return 0;
-  }
+  })) return 0;  // damaged, unsupported or with another password
   TMemoryStream saved;
-  try {
+  if (!RanOrRefused([&] {
     input.SetPosition(0);
     SaveXlsWorkbook(workbook, input, saved, kPassword);
-  } catch (const EVexiloException&) {  // what a binary file cannot hold, or no visible sheet
-    return 0;
-  }
+  })) return 0;  // what a binary file cannot hold, or no visible sheet
   TWorkbook again;
-  try {
+  if (!RanOrRefused([&] {
     saved.SetPosition(0);
     Load(saved, again);
-  } catch (const EVexiloException&) {
-    std::abort();
-  }
+  })) std::abort();
   if (again.SheetCount() != workbook.SheetCount()) std::abort();
   return 0;
 }

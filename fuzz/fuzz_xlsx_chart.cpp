@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
@@ -45,13 +46,9 @@ std::string Write(const TXlsxChartSpace& space) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
   std::unique_ptr<TXlsxChartSpace> space;
-  try {
+  if (!RanOrRefused([&] {
     space = Load(stream);
-  } catch (const EVexiloException&) {
-    return 0;
-  } catch (const EPlatformError&) {
-    return 0;
-  }
+  })) return 0;
   const std::string first = Write(*space->CopyTo({}));
   if (first != Write(*space)) std::abort();
   TMemoryStream again(TBytes(first.begin(), first.end()));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "CleanRefusal.h"
 #include "Core/base/EngineLimits.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
@@ -13,12 +14,10 @@ using namespace Vexilo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
-  try {
+  RanOrRefused([&] {
     for (const TXlsxComment& comment : ReadCommentsPart(stream, nullptr))
       if (comment.Row < 0 || comment.Col < 0 || comment.Row > MaxRowIndex() || comment.Col > MaxColumnIndex())
         std::abort();
-  } catch (const EVexiloException&) {
-  } catch (const EPlatformError&) {
-  }
+  });
   return 0;
 }

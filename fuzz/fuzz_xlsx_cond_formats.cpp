@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CleanRefusal.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "Core/formula/FunctionTable.h"
@@ -34,15 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::vector<std::u16string> elements{lines.front()};
   const std::vector<std::u16string> dxfs(lines.begin() + 1, lines.end());
-  try {
+  RanOrRefused([&] {
     TBinaryCondFmts converted = BinaryCondFmts(elements, elements, dxfs, nullptr);
     for (const auto& block : converted.Blocks) {
       MemOle2 out;
       block->SaveToStream(out, nullptr);
       if (block->TotalSize() != int64_t(out.GetBytes().size())) std::abort();
     }
-  } catch (const EVexiloException&) {
-  } catch (const EPlatformError&) {
-  }
+  });
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "CleanRefusal.h"
 #include "FuzzWorkbook.h"
 #include "Core/base/EngineLimits.h"
 #include "Core/base/VexiloException.h"
@@ -37,14 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RowColSize sizes(sheet);
   TEmptyCharts charts;
   std::vector<TXlsxDrawingObject> objects;
-  try {
+  if (!RanOrRefused([&] {
     TXmlReader reader(stream);
     TXlsxDrawingLoader(reader).ReadSheetDrawing(&sizes, false, &charts, objects);
-  } catch (const EVexiloException&) {
-    return 0;
-  } catch (const EPlatformError&) {
-    return 0;
-  }
+  })) return 0;
   for (const TXlsxDrawingObject& object : objects) {
     if (!object.Properties) std::abort();
     const TClientAnchor& anchor = object.Properties->GetAnchor();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
@@ -19,20 +20,20 @@ template <class TPivot, class TLoad>
 void Exercise(const uint8_t* data, size_t size, std::string_view root, TLoad&& load) {
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
   TPivot pivot(nullptr, nullptr);
-  try {
-    auto reader = TOpenXmlReader::CreateForXml(stream, kSpreadsheetMLNamespaceUri);
-    if (!reader->NextTag() || !reader->OnStartTag() || reader->ElementNameUtf8() != root) return;
+  bool read = false;
+  if (!RanOrRefused([&] {
+        auto reader = TOpenXmlReader::CreateForXml(stream, kSpreadsheetMLNamespaceUri);
+        if (!reader->NextTag() || !reader->OnStartTag() || reader->ElementNameUtf8() != root) return;
+        read = true;
     load(pivot, *reader);
     for (const auto& record : pivot.Records) {
       record->ArrangeInsertRange({u"Sheet1", true}, TXlsCellRange::Create(2, 0, 3, 16383), 3, 0);
       record->ArrangeInsertRange({u"Sheet1", true}, TXlsCellRange::Create(0, 1, 1048575, 1), 0, -1);
       record->ArrangeMoveRange({u"Sheet1", true}, TXlsCellRange::Create(0, 0, 100, 10), 5, 5);
     }
-  } catch (const EVexiloException&) {
+      }) ||
+      !read)
     return;
-  } catch (const EPlatformError&) {
-    return;
-  }
   TMemoryStream out;
   TOpenXmlWriter writer(out, true);
   writer.CreatePart(u"/xl/pivot.xml", u"application/xml");

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/FontList.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
@@ -31,15 +32,13 @@ class TFonts : public IFontList {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
-  try {
+  RanOrRefused([&] {
     std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateForXml(stream);
     reader->NextTag();
     TSST sst;
     TFonts fonts;
     ReadSharedStringsPart(*reader, sst, fonts);
     for (int32_t i = 0; i < sst.Count(); ++i) (void)sst.Entry(i).Length();
-  } catch (const EVexiloException&) {
-  } catch (const EPlatformError&) {
-  }
+  });
   return 0;
 }

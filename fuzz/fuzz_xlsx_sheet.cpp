@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -12,10 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace Vexilo;
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
   TWorkbook workbook;
-  try {
+  RanOrRefused([&] {
     LoadXlsxSheetPart(stream, workbook, nullptr);
-  } catch (const EVexiloException&) {
-  } catch (const EPlatformError&) {
-  }
+  });
   return 0;
 }

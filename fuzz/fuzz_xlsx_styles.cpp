@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
@@ -14,14 +15,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace Vexilo;
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
-  try {
+  RanOrRefused([&] {
     std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateForXml(stream);
     reader->NextTag();
     TWorkbookGlobals globals;
     ReadStylesPart(*reader, globals);
+    globals.EnsureDefaultRecords();  // as the package's load does after its styles
     for (int32_t i = 0; i < globals.CellXFs.Count(); ++i) (void)globals.GetCellFormat(i);
-  } catch (const EVexiloException&) {
-  } catch (const EPlatformError&) {
-  }
+  });
   return 0;
 }

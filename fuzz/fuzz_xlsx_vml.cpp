@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "CleanRefusal.h"
 #include "FuzzWorkbook.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
@@ -24,23 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RowColSize sizes(sheet);
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
   TVmlDrawing drawing;
-  try {
+  if (!RanOrRefused([&] {
     drawing = ReadVmlDrawing(stream, &sizes, &FuzzWorkbook().Globals(), TVxlFormat());
-  } catch (const EVexiloException&) {
-    return 0;
-  } catch (const EPlatformError&) {
-    return 0;
-  }
+  })) return 0;
   for (const std::u16string& markup : drawing.KeptXml) {
     const std::string bytes = ToUtf8(markup);
     TReadOnlyMemoryStream again(bytes.data(), static_cast<int64_t>(bytes.size()));
-    try {
+    if (!RanOrRefused([&] {
       TXmlReader xml(again);
       if (!xml.NextTag()) std::abort();
       xml.SkipElement();
-    } catch (const EVexiloException&) {
-      std::abort();
-    }
+    })) std::abort();
   }
   for (const auto& [cell, shape] : drawing.Notes)
     if (cell.first < 0 || cell.second < 0 || shape.ObjectType != kVmlNoteObject) std::abort();

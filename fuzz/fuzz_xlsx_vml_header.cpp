@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/xlsx/XlsxVmlLoader.h"
@@ -13,13 +14,9 @@ using namespace Vexilo;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
   std::vector<TVmlHeaderImage> images;
-  try {
+  if (!RanOrRefused([&] {
     images = ReadVmlHeaderImages(stream, nullptr);
-  } catch (const EVexiloException&) {
-    return 0;
-  } catch (const EPlatformError&) {
-    return 0;
-  }
+  })) return 0;
   for (const TVmlHeaderImage& image : images)
     if (image.Section < 0 || image.Section > 5 || image.PageKind < 0 || image.PageKind > 2 || !image.Properties)
       std::abort();

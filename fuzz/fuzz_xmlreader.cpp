@@ -3,13 +3,14 @@
 #include <cstdint>
 #include <string>
 
+#include "CleanRefusal.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Vexilo::TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
-  try {
+  Vexilo::RanOrRefused([&] {
     // A small buffer puts fills in awkward places.
     Vexilo::TXmlReader reader(stream, size % 2 == 0 ? 16 : Vexilo::TXmlReader::kDefaultBufferSize);
     std::u16string text;
@@ -48,8 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       if (reader.Eof()) break;
     }
-  } catch (const Vexilo::EVexiloException&) {
-  } catch (const Vexilo::EPlatformError&) {
-  }
+  });
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CleanRefusal.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/openxml/ZippyReader.h"
@@ -11,16 +12,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Vexilo::TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
   Vexilo::TZippyReader zip;
-  try {
-    if (!zip.TryOpen(stream)) return 0;
-  } catch (const Vexilo::EVexiloException&) {
-    return 0;
-  } catch (const Vexilo::EPlatformError&) {
-    return 0;
-  }
+  bool opened = false;
+  if (!Vexilo::RanOrRefused([&] { opened = zip.TryOpen(stream); }) || !opened) return 0;
   std::vector<uint8_t> buffer(4096);
   for (int32_t i = 0; i < zip.Entries().Count() && i < 64; ++i) {
-    try {
+    Vexilo::RanOrRefused([&] {
       auto entry = zip.OpenEntryStream(zip.Entries().GetItem(i));
       int64_t total = 0;
       // Up to 1 MiB of each entry: enough to reach every path without spending the run on one bomb.
@@ -29,9 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         entry->Seek(total / 2, Vexilo::TSeekOrigin::Begin);
         entry->Read(buffer.data(), 100);
       }
-    } catch (const Vexilo::EVexiloException&) {
-    } catch (const Vexilo::EPlatformError&) {
-    }
+    });
   }
   return 0;
 }

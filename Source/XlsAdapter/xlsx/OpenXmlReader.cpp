@@ -678,4 +678,28 @@ bool TXlsxElementWalk::Next() {
   return !done_;
 }
 
+namespace {
+
+// A number that is none or does not fit its field, text in an encoding not known, a part cut short,
+// an id that names nothing or is given twice.
+bool IsUnreadableValue(const EPlatformError& e) {
+  return dynamic_cast<const EConvertError*>(&e) != nullptr || dynamic_cast<const EIntOverflow*>(&e) != nullptr ||
+         dynamic_cast<const EReadError*>(&e) != nullptr || dynamic_cast<const EEncodingError*>(&e) != nullptr ||
+         dynamic_cast<const EKeyError*>(&e) != nullptr;
+}
+
+}  // namespace
+
+void RaisePartValueError(TOpenXmlReader* reader, const EPlatformError& e) {
+  if (!IsUnreadableValue(e)) throw;
+  std::u16string where;
+  if (reader != nullptr) {
+    const TPackagePartReader* part = reader->CurrentPart();
+    where = (part != nullptr ? part->PartName() : reader->MainPartName()) + u": ";
+  }
+  throw EVexiloXlsAdapterException(
+      GetXlsErrorMessage(XlsErr::ErrorReadingRecords) + u" (" + where + e.Message() + u")",
+      static_cast<int32_t>(XlsErr::ErrorReadingRecords));
+}
+
 }  // namespace Vexilo

@@ -24,6 +24,7 @@
 
 namespace Vexilo {
 
+class EPlatformError;
 class TStream;
 class TXmlReader;
 class TPackageReader;
@@ -262,6 +263,13 @@ class TOpenXmlReader : public TOpenXmlManager {
   bool ignoreMissingParts_ = false;
   bool notAPackage_ = false;
 };
+
+// Called from a handler of EPlatformError while a part is read: a value the part holds that cannot
+// be read (a number that is none or does not fit its field, text in an encoding not known, a part
+// cut short, a key given twice or naming nothing) makes the package a damaged file, XlsErr 4 with the
+// part being read and the reader's own message. The engine's internal errors (a failed assertion, an
+// index out of range) are not the file's: they go on as they are.
+[[noreturn]] void RaisePartValueError(TOpenXmlReader* reader, const EPlatformError& e);
 
 // The element walk every container reader follows: remember the element, visit each child until
 // its end tag. Next() is false when there are no (more) children; the reader then stands past the

@@ -422,9 +422,13 @@ void LoadStylesPart(TPackageReader& package, std::u16string_view workbookPart, T
 }
 
 void ReadStylesPart(TOpenXmlReader& reader, TWorkbookGlobals& globals) {
-  while (reader.OnStartTag()) {
-    if (reader.ElementNameUtf8() == "styleSheet") ReadStyleSheet(reader, globals);
-    else reader.ReadElementXml();
+  try {
+    while (reader.OnStartTag()) {
+      if (reader.ElementNameUtf8() == "styleSheet") ReadStyleSheet(reader, globals);
+      else reader.ReadElementXml();
+    }
+  } catch (const EPlatformError& e) {
+    RaisePartValueError(&reader, e);
   }
 }
 

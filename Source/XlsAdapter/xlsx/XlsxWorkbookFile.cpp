@@ -25,28 +25,6 @@ constexpr std::u16string_view kStrictOfficeDocument = u"http://purl.oclc.org/oox
 
 namespace {
 
-// A value a part holds that cannot be read (a number that is none or does not fit its field, text
-// in an encoding not known, a part cut short, an id that names nothing or is given twice) makes the
-// package a damaged file. The engine's internal errors (a failed assertion, an index out of range)
-// are not the file's: they pass as they are.
-bool IsUnreadableValue(const EPlatformError& e) {
-  return dynamic_cast<const EConvertError*>(&e) != nullptr || dynamic_cast<const EIntOverflow*>(&e) != nullptr ||
-         dynamic_cast<const EReadError*>(&e) != nullptr || dynamic_cast<const EEncodingError*>(&e) != nullptr ||
-         dynamic_cast<const EKeyError*>(&e) != nullptr;
-}
-
-// XlsErr 4 with the part being read and the reader's own message, so that the fault can be found.
-[[noreturn]] void RaiseUnreadableValue(TOpenXmlReader* reader, const EPlatformError& e) {
-  std::u16string where;
-  if (reader != nullptr) {
-    const TPackagePartReader* part = reader->CurrentPart();
-    where = (part != nullptr ? part->PartName() : reader->MainPartName()) + u": ";
-  }
-  throw EVexiloXlsAdapterException(
-      GetXlsErrorMessage(XlsErr::ErrorReadingRecords) + u" (" + where + e.Message() + u")",
-      static_cast<int32_t>(XlsErr::ErrorReadingRecords));
-}
-
 void LoadPackage(TStream& file, TWorkbook& workbook, IFormulaParsingWorkbook* formulaContext) {
   std::unique_ptr<TOpenXmlReader> reader;
   try {
@@ -62,8 +40,7 @@ void LoadPackage(TStream& file, TWorkbook& workbook, IFormulaParsingWorkbook* fo
     if (!reader->Package()->PartExists(reader->MainPartName())) RaiseXlsError(XlsErr::ErrorReadingRecords);
     TXlsxRecordLoader(*reader, workbook, formulaContext).Load();
   } catch (const EPlatformError& e) {
-    if (!IsUnreadableValue(e)) throw;
-    RaiseUnreadableValue(reader.get(), e);
+    RaisePartValueError(reader.get(), e);
   }
 }
 

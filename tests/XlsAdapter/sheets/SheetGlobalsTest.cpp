@@ -93,7 +93,8 @@ TEST(SheetGlobals, WsBoolWords) {
   for (uint16_t word : {uint16_t(0x04C1), uint16_t(0xF5F1), uint16_t(0)})
     EXPECT_EQ(WsBoolOptionsToWord(WsBoolOptionsFromWord(word)), word);
   EXPECT_EQ(WsBoolOptionsToWord(WsBoolOptionsFromWord(0xFFFF)), 0xF5F1) << "bits 1-3, 9 and 11 are written as 0";
-  EXPECT_THROW(TWsBoolRecord(kWsBoolRecordId, Bytes{1}), ERangeError);
+  EXPECT_EQ(XlsErrorOf([] { TWsBoolRecord(kWsBoolRecordId, Bytes{1}); }), int32_t(XlsErr::ErrorReadingRecords))
+      << "a body too short for its option word is damaged input";
   // Value records are never written or copied as records.
   TPrintHeadersRecord printHeaders(kPrintHeadersRecordId, Le16({1}));
   EXPECT_ANY_THROW(printHeaders.DoCopyTo(nullptr));

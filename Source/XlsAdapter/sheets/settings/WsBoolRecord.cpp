@@ -1,6 +1,6 @@
 #include "XlsAdapter/sheets/settings/WsBoolRecord.h"
 
-#include "Core/base/VexiloException.h"
+#include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/sheets/settings/ColInfoList.h"
 #include "XlsAdapter/sheets/settings/PrintOptionRecords.h"
 #include "XlsAdapter/sheets/settings/SheetSettingsHost.h"
@@ -15,7 +15,7 @@ void StoreInSheetGlobals(TBaseSection& sheet, TStore store) {
 }  // namespace
 
 TWsBoolRecord::TWsBoolRecord(int32_t id, TBytes data) : TNotStorableRecord(id, std::move(data)) {
-  if (Body.size() < 2) throw ERangeError(u"Range check error");
+  if (Body.size() < 2) RaiseXlsError(XlsErr::ErrorReadingRecords);  // a body too short for its option word
   Options = WsBoolOptionsFromWord(GetUInt16At(Body, 0));
 }
 
