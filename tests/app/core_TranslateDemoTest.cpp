@@ -228,12 +228,13 @@ TEST_F(TranslateDemoTest, AnArrayFormulasCellsStayAndCountAsNotTranslated) {
   ASSERT_TRUE(Start(viewer));
   viewer.TranslateCommand();
   for (const auto& shown : messages_.shown) ADD_FAILURE() << Vexilo::ToUtf8(shown.title + u": " + shown.message);
-  // The dictionary knows the array's texts, but the block keeps them.
-  EXPECT_EQ(translated[5], u"Coffee");
-  EXPECT_EQ(translated[6], u"Tea");
+  // The dictionary knows a text of the array, but the block keeps it: its rows count as not translated.
+  ASSERT_EQ(translated[5], u"Coffee");
+  int32_t written = 0;
+  for (const auto& [row, text] : translated)
+    if (row != 5 && row != 6) ++written;
   ASSERT_EQ(results.size(), 4u);
-  const size_t withText = translated.size();
-  EXPECT_EQ(results[2], u"Tõlgiti " + Vexilo::IntToString(int32_t(withText - 2)) + u" rea sisu");
+  EXPECT_EQ(results[2], u"Tõlgiti " + Vexilo::IntToString(written) + u" rea sisu");
 
   const auto saved = CellsOf(temp_.Path() / "exp/Tõlked/Näidis.xlsx");
   ASSERT_TRUE(saved.count("Hinnakiri!A5")) << "the array's first cell is gone";

@@ -109,6 +109,12 @@ void TXlsFile::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t dest
   SetInvalidateFormulas(true);
   const TXlsCellRange given = NormalizedZeroBased(sourceRange);
   if (sourceWorkbook == this && sourceSheet == activeSheet_) sourceWorkbook = nullptr;
+  // A copy of cells takes an array formula whole or not at all: part of one would be a second block over cells the
+  // first still covers. Refused before anything changes.
+  if (copyMode != TRangeCopyMode::CopyNone && copyMode != TRangeCopyMode::CopyFormatsOnly) {
+    const auto* from = sourceWorkbook == nullptr ? this : dynamic_cast<const TXlsFile*>(sourceWorkbook);
+    if (from != nullptr) from->SheetAt(sourceWorkbook == nullptr ? activeSheet_ : sourceSheet).Cells.CheckArrayFormulasWhole(given);
+  }
   const bool down = LaysCopiesDown(mode);
   const int32_t top = destRow - 1, left = destCol - 1;
   TXlsCellRange block = given;

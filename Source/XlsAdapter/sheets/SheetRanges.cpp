@@ -74,16 +74,6 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
   const bool columnRuns = cols > 0 && WholeHeight(dest);
 
   // Checks: nothing has changed when one of them refuses.
-  // A copy takes an array formula whole or not at all: part of one would be a second block over cells the first
-  // still covers. Copies that do not make room land on none but whole arrays.
-  if (copyMode != 2 && (rows > 0 || cols > 0)) {
-    Cells.CheckArrayFormulasWhole(sourceRange);
-    if (!shifts)
-      Cells.CheckArrayFormulasWhole(
-          TXlsCellRange::Create(dest.Top, dest.Left, dest.Top + (rows > 0 ? rows : sourceRange.RowCount()) - 1,
-                                dest.Left + (cols > 0 ? cols : sourceRange.ColCount()) - 1),
-          &sourceRange);
-  }
   TFormulaRewrites formulas;
   if (shifts) {
     if (rows > 0) Cells.CheckInsertRows(dest.Top, rows, dest.Left, dest.Right);

@@ -248,7 +248,7 @@ TEST(XlsFileLinks, ACellOfADataTableTakesNoValueOfItsOwn) {
   TOneCellRef rowInput, colInput;
   ASSERT_TRUE(file.GetDataTable(1, 3, 2, range, rowInput, colInput));
   EXPECT_EQ(range, TXlsCellRange::Create(3, 2, 4, 2));
-  EXPECT_EQ(file.GetCellValueOnly(4, 2), TCellValue::CreateNumber(40));
+  EXPECT_EQ(file.GetCellValueOnly(4, 2).Result, TSingleFormulaValue::CreateNumber(40));
 
   // Both saves hold the table and its results, as xlrd and openpyxl read them.
   TTempFolder folder;
