@@ -126,8 +126,10 @@ struct TTextBoxStream {
 
 TTextBoxStream TextBoxStream(bool dataAfterRuns) {
   const Bytes dg = EscherAtom(0xF008, 1, Filled(8));
-  const Bytes shape = EscherContainer(0xF004, 0, {EscherAtom(0xF00A, 202, Filled(8)), EscherAtom(0xF00D, 0, {})});
-  const Bytes tail = EscherContainer(0xF004, 0, {EscherAtom(0xF00A, 1, Filled(8, 60))});
+  // Shape ids a drawing group can count (1025, 1026): an id past them is mended when the drawing is read.
+  const Bytes shape =
+      EscherContainer(0xF004, 0, {EscherAtom(0xF00A, 202, Bytes{0x01, 0x04, 0, 0, 5, 6, 7, 8}), EscherAtom(0xF00D, 0, {})});
+  const Bytes tail = EscherContainer(0xF004, 0, {EscherAtom(0xF00A, 1, Bytes{0x02, 0x04, 0, 0, 64, 65, 66, 67})});
   const Bytes tree = EscherContainer(0xF002, 0, {dg, EscherContainer(0xF003, 0, {shape, tail})});
   const size_t cut = tree.size() - tail.size();
   TTextBoxStream result;

@@ -147,11 +147,12 @@ TEST(CellList, LoadsEveryCellRecordKind) {
   EXPECT_EQ(cells.GetRowRecord(9)->GetHeight(), 300);
   EXPECT_EQ(cells.GetRowRecord(9)->GetXF(), 17);
 
-  // Written back: the error byte stays 99, the RK cells of rows 1 and 2 form one MULRK each.
+  // Written back: the unknown error code 99 was mended to #N/A (42) when read, so that every save writes what the
+  // cell shows; the RK cells of rows 1 and 2 form one MULRK each.
   std::vector<int32_t> mulRkRows;
   for (const auto& r : ReadRecords(SavedCells(cells))) {
     if (r->Id == 0x0205) {
-      EXPECT_EQ(r->Data[6], 99);
+      EXPECT_EQ(r->Data[6], 42);
     }
     if (r->Id == 0x00BD) mulRkRows.push_back(GetUInt16At(r->Data, 0));
   }

@@ -336,9 +336,10 @@ TEST(MergedCells, ManyBlocksAreFoundByCellAndByIndex) {
   std::vector<TXlsCellRange> blocks;
   for (int32_t row = 0; row < 400; row += 2)
     for (int32_t col = 0; col < 60; col += 3) blocks.push_back(TXlsCellRange::Create(row, col, row + 1, col + 1));
-  blocks.push_back(TXlsCellRange::Create(500, 0, 500, 16383));
+  // A binary sheet's blocks end at its last column, IV.
+  blocks.push_back(TXlsCellRange::Create(500, 0, 500, 255));
   blocks.push_back(TXlsCellRange::Create(600, 70, 65535, 70));  // the last row a record holds
-  blocks.push_back(TXlsCellRange::Create(700, 100, 60000, 9000));
+  blocks.push_back(TXlsCellRange::Create(700, 100, 60000, 200));
   blocks.push_back(TXlsCellRange::Create(1, 1, 2, 2));  // overlaps two grid blocks; they come first
   blocks.push_back(TXlsCellRange::Create(0, 2, 1, 2));  // the column between two grid blocks
   std::vector<Bytes> records;
@@ -356,9 +357,9 @@ TEST(MergedCells, ManyBlocksAreFoundByCellAndByIndex) {
       {"A1", "A1:B2"},       {"B2", "A1:B2"},   {"C1", "C1:C2"},
       {"C2", "B2:C3"},  // B2:C3 comes before C1:C2 in the list
       {"C3", "B2:C3"},       {"D3", "D3:E4"},   {"C4", ""},                {"BG400", "BF399:BG400"},
-      {"BH400", ""},         {"A501", "A501:XFD501"}, {"XFD501", "A501:XFD501"}, {"BS601", "BS601:BS65536"},
-      {"BS65536", "BS601:BS65536"}, {"BS600", ""}, {"CW701", "CW701:MHE60001"}, {"MHE60001", "CW701:MHE60001"},
-      {"MHF60001", ""},
+      {"BH400", ""},         {"A501", "A501:IV501"}, {"IV501", "A501:IV501"}, {"BS601", "BS601:BS65536"},
+      {"BS65536", "BS601:BS65536"}, {"BS600", ""}, {"CW701", "CW701:GS60001"}, {"GS60001", "CW701:GS60001"},
+      {"GT60001", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Cell);
@@ -371,12 +372,12 @@ TEST(MergedCells, ManyBlocksAreFoundByCellAndByIndex) {
   // band swallows it.
   Merge(sheet.Sheet, "A2000:B2001");
   Merge(sheet.Sheet, "A70000:XFD1048576");
-  Merge(sheet.Sheet, "XFC501:XFD502");
+  Merge(sheet.Sheet, "IU501:IV502");
   const struct {
     int32_t Row, Col;
     const char* Bounds;
   } after[] = {{1999, 1, "A2000:B2001"}, {1048575, 16383, "A70000:XFD1048576"}, {69999, 0, "A70000:XFD1048576"},
-               {500, 0, "A501:XFD502"}, {501, 16383, "A501:XFD502"}, {398, 0, "A399:B400"}};
+               {500, 0, "A501:IV502"}, {501, 255, "A501:IV502"}, {398, 0, "A399:B400"}};
   for (const auto& c : after) {
     SCOPED_TRACE(c.Bounds);
     TXlsCellRange bounds;
