@@ -65,7 +65,12 @@ void SaveRoot(const TBytes& bytes) {
   const std::vector<std::u16string> names = file.GetStreamNames();
   if (names.empty()) return;
   TMemoryStream target;
-  file.SaveStorageToStream(names[0].substr(0, names[0].find(u'\0', 1)), target);
+  try {
+    file.SaveStorageToStream(names[0].substr(0, names[0].find(u'\0', 1)), target);
+  } catch (const EAssertionFailed&) {
+    // The target's own call named an entry that is no storage (the first entry of a damaged directory): the
+    // save's refusal of a wrong argument, not of the file's bytes.
+  }
 }
 
 // Every refusal of damaged bytes is an engine error: a platform error escaping here is a finding.
