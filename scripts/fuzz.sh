@@ -11,5 +11,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize
   -DVEXILO_LIBFUZZER=ON -DVEXILO_BUILD_APP=OFF >/dev/null
 cmake --build "$build" --target "fuzz_$name"
 mkdir -p "fuzz/findings/$name"
+# The font library keeps its configuration once loaded: not a leak of the program's own.
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan_libraries.supp"
 "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
   "fuzz/findings/$name" "fuzz/corpus/$name"
