@@ -238,7 +238,7 @@ void TExcelViewer::TolgeLoadColumn(const std::u16string& fieldName, TVastavus& v
   for (int32_t row = 1; row <= rowCount; ++row) {
     std::u16string text = xls_->GetCellValueText(row, col);
     if (text.empty()) continue;
-    vastavus.push_back({row, text, {}});
+    vastavus.push_back({row, text, {}, !xls_->CanSetCellValue(row, col)});
     rowIndex_[row] = std::move(text);
   }
 }

@@ -17,6 +17,9 @@ struct TVastavusRecord {
   int32_t ID = 0;
   std::u16string Eestikeeles;
   std::u16string Voorkeeles;
+  // The row's cell belongs to an array formula or a data table: the copy keeps its text, so the
+  // preview shows it unchanged and it takes no translation.
+  bool Muutumatu = false;
 };
 using TVastavus = std::vector<TVastavusRecord>;
 

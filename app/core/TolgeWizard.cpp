@@ -157,7 +157,7 @@ TTolgeWizard::TTypedKey TTolgeWizard::TypedKey(const TVastavusRecord& record) co
 }
 
 void TTolgeWizard::SetTranslation(size_t rowIndex, const std::u16string& text) {
-  if (rowIndex >= rows_.size()) return;
+  if (rowIndex >= rows_.size() || rows_[rowIndex].Muutumatu) return;
   rows_[rowIndex].Voorkeeles = text;
   if (previewBuilt_ && previewChoice_.column >= 0 && previewChoice_.language >= 0)
     typed_[TypedKey(rows_[rowIndex])] = text;
@@ -291,6 +291,10 @@ void TTolgeWizard::BuildPreview() {
   if (tolge_.TolgeLoad) tolge_.TolgeLoad(tolge_.Fieldnames[selectedColumn_], rows_);
   untranslated_.clear();
   for (TVastavusRecord& record : rows_) {
+    if (record.Muutumatu) {  // the copy keeps this row's text: the preview shows what it will hold
+      record.Voorkeeles = record.Eestikeeles;
+      continue;
+    }
     const auto found = eestiFirst_.find(LocaleLowerCase(record.Eestikeeles));
     if (found != eestiFirst_.end())
       record.Voorkeeles = vastavus_[found->second];
@@ -305,6 +309,7 @@ void TTolgeWizard::BuildPreview() {
   // the same; a translation typed for another language is not one for this language.
   if (!typed_.empty() && previewChoice_.language >= 0)
     for (TVastavusRecord& record : rows_) {
+      if (record.Muutumatu) continue;
       const auto found = typed_.find(TypedKey(record));
       if (found != typed_.end()) record.Voorkeeles = found->second;
     }

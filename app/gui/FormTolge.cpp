@@ -233,14 +233,7 @@ void TFormTolge::BuildPages() {
   veergScroll_->setObjectName("rgVeergScroll");
   veergScroll_->setWidgetResizable(true);
   veergScroll_->setFrameShape(QFrame::NoFrame);
-  auto* veergChoices = new QWidget(veergScroll_);
-  (new QVBoxLayout(veergChoices))->setAlignment(Qt::AlignTop);
-  veergScroll_->setWidget(veergChoices);
   (new QVBoxLayout(rgVeerg_))->addWidget(veergScroll_);
-  veergButtons_ = new QButtonGroup(this);
-  connect(veergButtons_, &QButtonGroup::idClicked, this, [this](int id) {
-    if (wizard_) wizard_->SelectColumn(id);
-  });
   (new QVBoxLayout(veergPage))->addWidget(rgVeerg_);
 
   // Step 4: the preview.
@@ -307,7 +300,41 @@ void TFormTolge::SetupWizard(const TTolge& tolge, TTolgeWizard::TDictionaryFacto
     explorerTreeview_->scrollTo(folder);
   }
   wizard_->Setup();
+  BuildColumnChoices();
   Refresh();
+}
+
+// The sheet's columns do not change while the wizard runs, so their choices are built once, here, and a
+// visit to step 3 only marks the chosen one. A first row can store all 16,384 cells: a new holder and a
+// new group replace the old ones whole, in one pass whose cost grows with the number of choices (taking
+// buttons out of a group or a layout one by one searches it each time).
+void TFormTolge::BuildColumnChoices() {
+  delete veergButtons_;
+  veergButtons_ = new QButtonGroup(this);
+  connect(veergButtons_, &QButtonGroup::idClicked, this, [this](int id) {
+    if (wizard_) wizard_->SelectColumn(id);
+  });
+  auto* holder = new QWidget;
+  auto* layout = new QVBoxLayout(holder);
+  layout->setAlignment(Qt::AlignTop);
+  const std::vector<std::u16string>& captions = wizard_->ColumnCaptions();
+  for (size_t i = 0; i < captions.size(); ++i) {
+    auto* radio = new QRadioButton(Q(captions[i]), holder);
+    veergButtons_->addButton(radio, static_cast<int>(i));
+    layout->addWidget(radio);
+  }
+  veergScroll_->setWidget(holder);  // the previous holder and its choices go with it
+}
+
+void TFormTolge::ShowSelectedColumn() {
+  QAbstractButton* chosen = veergButtons_ ? veergButtons_->button(wizard_->SelectedColumn()) : nullptr;
+  if (chosen) {
+    if (!chosen->isChecked()) chosen->setChecked(true);
+  } else if (QAbstractButton* checked = veergButtons_ ? veergButtons_->checkedButton() : nullptr) {
+    veergButtons_->setExclusive(false);
+    checked->setChecked(false);
+    veergButtons_->setExclusive(true);
+  }
 }
 
 void TFormTolge::LoadDictionary(const QString& fileName) {
@@ -352,7 +379,7 @@ void TFormTolge::Refresh() {
   rgKateg_->setEnabled(wizard.CategoryChoiceEnabled());
   RebuildRadios(rgKateg_, kategButtons_, wizard.Categories(), wizard.SelectedCategory());
   RebuildRadios(rgKeeled_, keeledButtons_, wizard.Languages(), wizard.SelectedLanguage());
-  RebuildRadios(veergScroll_->widget(), veergButtons_, wizard.ColumnCaptions(), wizard.SelectedColumn());
+  ShowSelectedColumn();
 
   vastavusModel_->Reload();
   SetLines(memoTolketa_, wizard.Untranslated());

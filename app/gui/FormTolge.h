@@ -58,6 +58,8 @@ class TFormTolge : public QDialog {
  private:
   void BuildPages();
   void LoadDictionary(const QString& fileName);
+  void BuildColumnChoices();
+  void ShowSelectedColumn();
   void RebuildRadios(QWidget* holder, QButtonGroup* buttons, const std::vector<std::u16string>& items, int selected);
 
   std::unique_ptr<TTolgeWizard> wizard_;

@@ -84,7 +84,7 @@ bool TVastavusModel::setData(const QModelIndex& index, const QVariant& value, in
 
 Qt::ItemFlags TVastavusModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-  if (index.column() == 1) flags |= Qt::ItemIsEditable;
+  if (index.column() == 1 && !wizard_.Rows()[static_cast<size_t>(index.row())].Muutumatu) flags |= Qt::ItemIsEditable;
   return flags;
 }
 

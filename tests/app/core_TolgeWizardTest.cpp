@@ -386,3 +386,18 @@ TEST_F(TolgeWizardTest, PreviewTabsSwitchTheShownSheet) {
   Wizard().SelectPreviewTab(5);
   EXPECT_EQ(Wizard().PreviewSheet(), 3);
 }
+
+// A row whose cell the copy cannot change (an array formula's or a data table's) is previewed as it stays: its own
+// text, not the dictionary's match, not among the texts without a match, and a correction typed for it is not taken.
+TEST_F(TolgeWizardTest, ARowTheCopyKeepsIsPreviewedUnchanged) {
+  columnTexts_ = {{2, u"Tere", {}}, {3, u"leib", {}, true}, {4, u"Kivi", {}, true}, {5, u"Õun", {}}};
+  ASSERT_EQ(Preview(), 3);
+  const TVastavus& rows = Wizard().Rows();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].Voorkeeles, u"Hello");
+  EXPECT_EQ(rows[1].Voorkeeles, u"leib");  // the dictionary knows it, but the copy keeps it
+  EXPECT_EQ(rows[2].Voorkeeles, u"Kivi");
+  EXPECT_EQ(Wizard().Untranslated(), std::vector<std::u16string>{u"Õun"});
+  Wizard().SetTranslation(1, u"Bread");
+  EXPECT_EQ(Wizard().Rows()[1].Voorkeeles, u"leib");
+}

@@ -194,8 +194,9 @@ TEST_F(TranslateDemoTest, OnlyTheLastStepFiveReachesTheCopy) {
 }
 
 // Cells of an array formula take no translation alone (the engine refuses to split the block): the wizard leaves
-// them as they are, counts their rows among those not translated, and translates the rest of the column.
-TEST_F(TranslateDemoTest, AnArrayFormulasCellsStayAndCountAsNotTranslated) {
+// them as they are, shows them unchanged in the preview (which is what the copy holds), counts their rows among
+// those not translated, and translates the rest of the column.
+TEST_F(TranslateDemoTest, AnArrayFormulasCellsStayInThePreviewAndTheCopyAndCountAsNotTranslated) {
   const std::filesystem::path book = temp_.Path() / "data/Näidis.xlsx";
   {
     Vexilo::TXlsFile file(true);
@@ -210,6 +211,7 @@ TEST_F(TranslateDemoTest, AnArrayFormulasCellsStayAndCountAsNotTranslated) {
   }
   std::vector<std::u16string> results;
   std::map<int32_t, std::u16string> translated;
+  std::vector<std::u16string> untranslated;
   auto runWizard = [&](TTolge& tolge) {
     TTolgeWizard wizard = NewWizard(tolge);
     wizard.Setup();
@@ -220,6 +222,7 @@ TEST_F(TranslateDemoTest, AnArrayFormulasCellsStayAndCountAsNotTranslated) {
     EXPECT_EQ(wizard.StepClick(3), 3);
     for (const TVastavusRecord& row : wizard.Rows())
       if (!row.Voorkeeles.empty()) translated[row.ID] = row.Voorkeeles;
+    untranslated = wizard.Untranslated();
     EXPECT_EQ(wizard.StepClick(4), 4);
     results = wizard.ResultLines();
     return true;
@@ -228,8 +231,12 @@ TEST_F(TranslateDemoTest, AnArrayFormulasCellsStayAndCountAsNotTranslated) {
   ASSERT_TRUE(Start(viewer));
   viewer.TranslateCommand();
   for (const auto& shown : messages_.shown) ADD_FAILURE() << Vexilo::ToUtf8(shown.title + u": " + shown.message);
-  // The dictionary knows a text of the array, but the block keeps it: its rows count as not translated.
-  ASSERT_EQ(translated[5], u"Coffee");
+  // The dictionary knows a text of the array ("Kohv" is "Coffee"), but the block keeps it: the preview shows both
+  // its rows as they stay, offers neither for the dictionary, and they count as not translated.
+  EXPECT_EQ(translated[5], u"Kohv");
+  EXPECT_EQ(translated[6], u"Tee");
+  for (const std::u16string& text : untranslated)
+    EXPECT_TRUE(text != u"Kohv" && text != u"Tee") << Vexilo::ToUtf8(text);
   int32_t written = 0;
   for (const auto& [row, text] : translated)
     if (row != 5 && row != 6) ++written;

@@ -436,6 +436,13 @@ TEST_F(WizardWindowTest, NinetyColumnChoicesScrollAtTheirNaturalHeightAndAClickT
   emit form->StepBar()->StepClicked(3);
   EXPECT_EQ(form->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsEelvaade"));
   EXPECT_EQ(Vexilo::ToUtf8(loaded), "Veerg 70");  // the preview reads the column that was clicked
+
+  // Back to the column step: the choices were built once for the wizard, so the very same buttons show, the
+  // clicked one still marked.
+  emit form->StepBar()->StepClicked(2);
+  ASSERT_EQ(form->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsveerg"));
+  EXPECT_EQ(scroll->widget()->findChildren<QRadioButton*>(), radios);
+  EXPECT_TRUE(target->isChecked());
 }
 
 // A translation typed in the preview's grid is still there after a visit of the column step.
