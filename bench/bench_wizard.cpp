@@ -1,13 +1,14 @@
 // The translation wizard's step 3 on a sheet whose first row stores all 16,384 cells (formatted blanks
 // count too), on Qt's offscreen platform. ShowColumnStep makes the wizard's form over such a job as the
 // viewer does and shows step 3 until it is laid out and painted: cpu_ns_per_choice is the processor time
-// of the whole divided by the number of choices, which stays flat as the choices grow when the cost grows
-// linearly (the Arg is the number of choices). SecondVisit goes from the preview back to step 3 of a form
-// already shown: cpu_us_per_visit, which does not grow with the choices.
+// of the whole divided by the number of choices (the Arg); the form's own cost is in it, so the figure
+// falls as the choices grow while their cost grows linearly. SecondVisit goes from the preview back to
+// step 3 of a form already shown: cpu_us_per_visit, which does not grow with the choices.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QScrollArea>
+#include <QAbstractItemModel>
+#include <QListView>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -105,7 +106,7 @@ void ShowColumnStep(benchmark::State& state) {
     std::unique_ptr<TFormTolge> form = ShownForm(tolge, messages);
     cpu += CpuSeconds() - start;
     state.PauseTiming();
-    if (form->ColumnScroll()->widget()->children().size() < size_t(choices)) state.SkipWithError("choices missing");
+    if (form->ColumnList()->model()->rowCount() != choices) state.SkipWithError("choices missing");
     form.reset();
     QApplication::processEvents();
     state.ResumeTiming();

@@ -11,10 +11,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -77,6 +77,7 @@ TFormTolge::~TFormTolge() {
   hide();
   if (data_) data_->setModel(nullptr);
   if (previewGrid_) previewGrid_->setModel(nullptr);
+  if (veergList_) veergList_->setModel(nullptr);
 }
 
 namespace {
@@ -225,15 +226,25 @@ void TFormTolge::BuildPages() {
   // Step 3: the column.
   auto* veergPage = new QWidget(pages_);
   veergPage->setObjectName("cxtsveerg");
-  // A sheet can have a hundred columns in its first row: the choices stand in a scroll area at their natural
-  // height, so that none is squeezed and a click always lands on the choice under the pointer.
+  // A first row can store all 16,384 cells: the choices are the rows of a list, which lays out and
+  // paints only the rows in sight, each at a radio button's natural height; a click takes the row
+  // under the pointer.
   rgVeerg_ = new QGroupBox(QStringLiteral("Vali tõlgitav veerg"), veergPage);
   rgVeerg_->setObjectName("rgVeerg");
-  veergScroll_ = new QScrollArea(rgVeerg_);
-  veergScroll_->setObjectName("rgVeergScroll");
-  veergScroll_->setWidgetResizable(true);
-  veergScroll_->setFrameShape(QFrame::NoFrame);
-  (new QVBoxLayout(rgVeerg_))->addWidget(veergScroll_);
+  veergList_ = new QListView(rgVeerg_);
+  veergList_->setObjectName("rgVeergList");
+  veergList_->setFrameShape(QFrame::NoFrame);
+  veergList_->viewport()->setAutoFillBackground(false);  // the group's own background, as radio buttons have
+  veergList_->setUniformItemSizes(true);
+  veergList_->setSelectionMode(QAbstractItemView::NoSelection);
+  veergList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  veergList_->setItemDelegate(new TRadioChoiceDelegate(veergList_));
+  connect(veergList_, &QListView::clicked, this, [this](const QModelIndex& index) {
+    if (!wizard_ || !index.isValid()) return;
+    wizard_->SelectColumn(index.row());
+    columnModel_->ShowSelected();
+  });
+  (new QVBoxLayout(rgVeerg_))->addWidget(veergList_);
   (new QVBoxLayout(veergPage))->addWidget(rgVeerg_);
 
   // Step 4: the preview.
@@ -288,6 +299,9 @@ void TFormTolge::SetupWizard(const TTolge& tolge, TTolgeWizard::TDictionaryFacto
   dictionaryModel_ = new TDictionaryModel(*wizard_, this);
   data_->setModel(dictionaryModel_);
   vastavusModel_ = new TVastavusModel(*wizard_, this);
+  // The job's columns do not change while the wizard runs: their list is made once, here.
+  columnModel_ = new TColumnChoiceModel(*wizard_, this);
+  veergList_->setModel(columnModel_);
   previewGrid_->setModel(vastavusModel_);
   ApplyGridOptions(previewGrid_, SetupGridView(false, TDxGridSetup()));
   previewGrid_->setColumnWidth(0, 200);
@@ -300,41 +314,7 @@ void TFormTolge::SetupWizard(const TTolge& tolge, TTolgeWizard::TDictionaryFacto
     explorerTreeview_->scrollTo(folder);
   }
   wizard_->Setup();
-  BuildColumnChoices();
   Refresh();
-}
-
-// The sheet's columns do not change while the wizard runs, so their choices are built once, here, and a
-// visit to step 3 only marks the chosen one. A first row can store all 16,384 cells: a new holder and a
-// new group replace the old ones whole, in one pass whose cost grows with the number of choices (taking
-// buttons out of a group or a layout one by one searches it each time).
-void TFormTolge::BuildColumnChoices() {
-  delete veergButtons_;
-  veergButtons_ = new QButtonGroup(this);
-  connect(veergButtons_, &QButtonGroup::idClicked, this, [this](int id) {
-    if (wizard_) wizard_->SelectColumn(id);
-  });
-  auto* holder = new QWidget;
-  auto* layout = new QVBoxLayout(holder);
-  layout->setAlignment(Qt::AlignTop);
-  const std::vector<std::u16string>& captions = wizard_->ColumnCaptions();
-  for (size_t i = 0; i < captions.size(); ++i) {
-    auto* radio = new QRadioButton(Q(captions[i]), holder);
-    veergButtons_->addButton(radio, static_cast<int>(i));
-    layout->addWidget(radio);
-  }
-  veergScroll_->setWidget(holder);  // the previous holder and its choices go with it
-}
-
-void TFormTolge::ShowSelectedColumn() {
-  QAbstractButton* chosen = veergButtons_ ? veergButtons_->button(wizard_->SelectedColumn()) : nullptr;
-  if (chosen) {
-    if (!chosen->isChecked()) chosen->setChecked(true);
-  } else if (QAbstractButton* checked = veergButtons_ ? veergButtons_->checkedButton() : nullptr) {
-    veergButtons_->setExclusive(false);
-    checked->setChecked(false);
-    veergButtons_->setExclusive(true);
-  }
 }
 
 void TFormTolge::LoadDictionary(const QString& fileName) {
@@ -379,7 +359,7 @@ void TFormTolge::Refresh() {
   rgKateg_->setEnabled(wizard.CategoryChoiceEnabled());
   RebuildRadios(rgKateg_, kategButtons_, wizard.Categories(), wizard.SelectedCategory());
   RebuildRadios(rgKeeled_, keeledButtons_, wizard.Languages(), wizard.SelectedLanguage());
-  ShowSelectedColumn();
+  columnModel_->ShowSelected();
 
   vastavusModel_->Reload();
   SetLines(memoTolketa_, wizard.Untranslated());

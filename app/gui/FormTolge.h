@@ -10,7 +10,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
-class QScrollArea;
+class QListView;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -27,6 +27,7 @@ class TDMGen;
 class TStepBar;
 class TDictionaryModel;
 class TVastavusModel;
+class TColumnChoiceModel;
 
 class TFormTolge : public QDialog {
   Q_OBJECT
@@ -46,7 +47,7 @@ class TFormTolge : public QDialog {
   QLineEdit* FileNameEdit() const { return fileNameEdit_; }
   QToolButton* BrowseButton() const { return browseButton_; }
   QGroupBox* ColumnGroup() const { return rgVeerg_; }
-  QScrollArea* ColumnScroll() const { return veergScroll_; }
+  QListView* ColumnList() const { return veergList_; }
   QTableView* PreviewGrid() const { return previewGrid_; }
   QPushButton* CopyButton() const { return copyButton_; }
 
@@ -58,8 +59,6 @@ class TFormTolge : public QDialog {
  private:
   void BuildPages();
   void LoadDictionary(const QString& fileName);
-  void BuildColumnChoices();
-  void ShowSelectedColumn();
   void RebuildRadios(QWidget* holder, QButtonGroup* buttons, const std::vector<std::u16string>& items, int selected);
 
   std::unique_ptr<TTolgeWizard> wizard_;
@@ -79,8 +78,8 @@ class TFormTolge : public QDialog {
   QGroupBox* rgKeeled_ = nullptr;
   QButtonGroup* keeledButtons_ = nullptr;
   QGroupBox* rgVeerg_ = nullptr;
-  QScrollArea* veergScroll_ = nullptr;  // holds the column choices
-  QButtonGroup* veergButtons_ = nullptr;
+  QListView* veergList_ = nullptr;  // the column choices
+  TColumnChoiceModel* columnModel_ = nullptr;
   QTableView* previewGrid_ = nullptr;
   TVastavusModel* vastavusModel_ = nullptr;
   QPushButton* copyButton_ = nullptr;

@@ -1,5 +1,9 @@
 #include "gui/WizardModels.h"
 
+#include <QApplication>
+#include <QStyle>
+#include <QStyleOptionButton>
+
 #include "core/ColumnLetters.h"
 #include "core/TolgeWizard.h"
 #include "gui/QtText.h"
@@ -92,6 +96,55 @@ QVariant TVastavusModel::headerData(int section, Qt::Orientation orientation, in
   if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
   if (orientation == Qt::Vertical) return section + 1;
   return section == 0 ? QStringLiteral("Eestikeeles") : QStringLiteral("Võõrkeeles");
+}
+
+void TColumnChoiceModel::ShowSelected() {
+  if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {Qt::CheckStateRole});
+}
+
+int TColumnChoiceModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(wizard_.ColumnCaptions().size());
+}
+
+QVariant TColumnChoiceModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  if (role == Qt::DisplayRole) return Q(wizard_.ColumnCaptions()[static_cast<size_t>(index.row())]);
+  if (role == Qt::CheckStateRole) return index.row() == wizard_.SelectedColumn() ? Qt::Checked : Qt::Unchecked;
+  return {};
+}
+
+namespace {
+
+QStyleOptionButton RadioOption(const QStyleOptionViewItem& option, const QModelIndex& index) {
+  QStyleOptionButton button;
+  button.rect = option.rect;
+  button.palette = option.palette;
+  button.fontMetrics = option.fontMetrics;
+  button.direction = option.direction;
+  button.text = index.data(Qt::DisplayRole).toString();
+  button.state = (option.state & (QStyle::State_Enabled | QStyle::State_MouseOver | QStyle::State_HasFocus)) |
+                 (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+  return button;
+}
+
+QStyle* StyleOf(const QStyleOptionViewItem& option) {
+  return option.widget ? option.widget->style() : QApplication::style();
+}
+
+}  // namespace
+
+void TRadioChoiceDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+  const QStyleOptionButton button = RadioOption(option, index);
+  StyleOf(option)->drawControl(QStyle::CE_RadioButton, &button, painter, option.widget);
+}
+
+QSize TRadioChoiceDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  // As a radio button measures itself: its text's box as the style lays it out, then the mark around it.
+  const QStyleOptionButton button = RadioOption(option, index);
+  QStyle* style = StyleOf(option);
+  const QSize text = style->itemTextRect(option.fontMetrics, QRect(), Qt::TextShowMnemonic, false, button.text).size();
+  return style->sizeFromContents(QStyle::CT_RadioButton, &button, text, option.widget);
 }
 
 }  // namespace Tabrovik

@@ -1,8 +1,11 @@
 #pragma once
 // The wizard's two grids: the dictionary sheet shown for a preview (editable in memory), and the
-// matching rows of the column with their translations (the translation column editable).
+// matching rows of the column with their translations (the translation column editable); and the
+// column choices of step 3, one row per column, drawn as radio buttons.
 
+#include <QAbstractListModel>
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 
 namespace Tabrovik {
 
@@ -42,6 +45,31 @@ class TVastavusModel : public QAbstractTableModel {
 
  private:
   TTolgeWizard& wizard_;
+};
+
+// The columns the wizard offers; the chosen one is checked. Its rows are the job's columns, which do not
+// change while the wizard runs: a visit to step 3 only repaints the marks (ShowSelected).
+class TColumnChoiceModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  TColumnChoiceModel(TTolgeWizard& wizard, QObject* parent) : QAbstractListModel(parent), wizard_(wizard) {}
+  void ShowSelected();
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  TTolgeWizard& wizard_;
+};
+
+// Draws a row of a choice list as the style draws a radio button: its round mark, checked for the
+// chosen row, and its text, at the radio button's own height.
+class TRadioChoiceDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 }  // namespace Tabrovik

@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMouseEvent>
+#include <QListView>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -360,9 +360,8 @@ TEST_F(WizardWindowTest, AStepClickIsRedirectedWhenItsCheckFails) {
   ASSERT_EQ(messages_.shown.size(), 1u);
   EXPECT_EQ(messages_.shown[0].title, u"Tõlgitav veerg on valimata");
 
-  const auto radios = form_->ColumnGroup()->findChildren<QRadioButton*>();
-  ASSERT_EQ(radios.size(), 2);
-  radios[0]->click();
+  ASSERT_EQ(form_->ColumnList()->model()->rowCount(), 2);
+  emit form_->ColumnList()->clicked(form_->ColumnList()->model()->index(0, 0));
   emit form_->StepBar()->StepClicked(3);
   EXPECT_EQ(form_->StepBar()->CurrentStep(), 3);
   EXPECT_EQ(form_->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsEelvaade"));
@@ -383,71 +382,90 @@ TEST_F(WizardWindowTest, AStepClickIsRedirectedWhenItsCheckFails) {
   EXPECT_EQ(messages_.shown.back().title, u"Tõlgete fail on valimata");
 }
 
-// A first row of ninety columns: every choice of step 3 keeps its natural height in a scroll area, none
-// overlaps the next, and a press and release where a far choice stands selects that very column.
-TEST_F(WizardWindowTest, NinetyColumnChoicesScrollAtTheirNaturalHeightAndAClickTakesTheOneUnderIt) {
-  TTolge tolge;  // outlives the form, which keeps it
-  TolgeInit(tolge, u"/o");
-  for (int i = 0; i < 90; ++i) {
-    const std::u16string name = Vexilo::FromUtf8("Veerg " + std::to_string(i + 1));
-    TolgeAddColumn(tolge, name, name);
-  }
-  std::u16string loaded;
-  tolge.TolgeLoad = [&loaded](const std::u16string& fieldName, TVastavus& rows) {
-    loaded = fieldName;
-    rows = {{1, u"Tere", {}}};
-  };
-  std::unique_ptr<TFormTolge> form(qobject_cast<TFormTolge*>(FindFormClass(QStringLiteral("TFormTolge"))(nullptr)));
-  ASSERT_NE(form, nullptr);
-  form->SetupWizard(tolge, [this] { return std::make_unique<TFakeDictionary>(dictionaries_); }, messages_);
-  form->resize(760, 520);
-  form->show();
-  emit form->StepBar()->StepClicked(3);  // no column chosen yet: the column step shows
-  ASSERT_EQ(form->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsveerg"));
-  ProcessEvents();
-
-  QScrollArea* scroll = form->ColumnScroll();
-  const auto radios = scroll->widget()->findChildren<QRadioButton*>();
-  ASSERT_EQ(radios.size(), 90);
-  for (qsizetype i = 0; i < radios.size(); ++i) {
-    EXPECT_GE(radios[i]->height(), radios[i]->sizeHint().height()) << i;
-    if (i > 0) {
-      EXPECT_GE(radios[i]->y(), radios[i - 1]->y() + radios[i - 1]->height()) << i;
-    }
-  }
-  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
-  EXPECT_TRUE(scroll->viewport()->rect().height() > 0);
-
-  QRadioButton* target = radios[69];
-  scroll->ensureWidgetVisible(target);
-  ProcessEvents();
-  // The pointer on the choice's round button, where a user clicks.
-  const QPoint local(target->height() / 2, target->height() / 2);
-  const QPoint inViewport = target->mapTo(scroll->viewport(), local);
-  ASSERT_TRUE(scroll->viewport()->rect().contains(inViewport));
-  QWidget* under = scroll->viewport()->childAt(inViewport);
-  ASSERT_EQ(under, target);
-  const QPoint global = target->mapToGlobal(local);
+// A press and release on the choice list's row where the pointer is, as a user clicks; true when the row
+// could be brought into sight.
+bool ClickChoice(QListView* list, int row) {
+  const QModelIndex index = list->model()->index(row, 0);
+  list->scrollTo(index);
+  const QRect rect = list->visualRect(index);
+  if (!list->viewport()->rect().contains(rect.center())) return false;
+  // The pointer on the choice's round mark, at the left of its row.
+  const QPoint local(rect.left() + rect.height() / 2, rect.center().y());
+  const QPoint global = list->viewport()->mapToGlobal(local);
   QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(under, &press);
-  QApplication::sendEvent(under, &release);
-  EXPECT_TRUE(target->isChecked());
-  emit form->StepBar()->StepClicked(3);
-  EXPECT_EQ(form->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsEelvaade"));
-  EXPECT_EQ(Vexilo::ToUtf8(loaded), "Veerg 70");  // the preview reads the column that was clicked
+  QApplication::sendEvent(list->viewport(), &press);
+  QApplication::sendEvent(list->viewport(), &release);
+  return true;
+}
 
-  // Back to the column step: the choices were built once for the wizard, so the very same buttons show, the
-  // clicked one still marked.
-  emit form->StepBar()->StepClicked(2);
-  ASSERT_EQ(form->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsveerg"));
-  EXPECT_EQ(scroll->widget()->findChildren<QRadioButton*>(), radios);
-  EXPECT_TRUE(target->isChecked());
+// A first row of ninety columns, and one that stores all 16,384: every choice of step 3 keeps a radio button's
+// natural height, none overlaps the next, a press and release where a far choice stands selects that very column,
+// and a later visit to step 3 shows the same list, not one made again.
+TEST_F(WizardWindowTest, ColumnChoicesScrollAtTheirNaturalHeightAndAClickTakesTheOneUnderIt) {
+  const struct {
+    int columns;
+    int clicked;
+  } cases[] = {{90, 69}, {16384, 16383}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.columns);
+    TTolge tolge;  // outlives the form, which keeps it
+    TolgeInit(tolge, u"/o");
+    for (int i = 0; i < c.columns; ++i) {
+      const std::u16string name = Vexilo::FromUtf8("Veerg " + std::to_string(i + 1));
+      TolgeAddColumn(tolge, name, name);
+    }
+    std::u16string loaded;
+    tolge.TolgeLoad = [&loaded](const std::u16string& fieldName, TVastavus& rows) {
+      loaded = fieldName;
+      rows = {{1, u"Tere", {}}};
+    };
+    std::unique_ptr<TFormTolge> form(
+        qobject_cast<TFormTolge*>(FindFormClass(QStringLiteral("TFormTolge"))(nullptr)));
+    ASSERT_NE(form, nullptr);
+    form->SetupWizard(tolge, [this] { return std::make_unique<TFakeDictionary>(dictionaries_); }, messages_);
+    form->resize(760, 520);
+    form->show();
+    QListView* list = form->ColumnList();
+    QAbstractItemModel* choices = list->model();
+    int resets = 0;
+    QObject::connect(choices, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    emit form->StepBar()->StepClicked(3);  // no column chosen yet: the column step shows
+    ASSERT_EQ(form->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsveerg"));
+    ProcessEvents();
+
+    ASSERT_EQ(choices->rowCount(), c.columns);
+    QRadioButton natural(QStringLiteral("Veerg 16384"));
+    for (int i : {0, 1, c.clicked - 1, c.clicked}) {
+      const QRect rect = list->visualRect(choices->index(i, 0));
+      EXPECT_GE(rect.height(), natural.sizeHint().height()) << i;
+      if (i > 0) {
+        EXPECT_GE(rect.top(), list->visualRect(choices->index(i - 1, 0)).bottom() + 1) << i;
+      }
+    }
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(list->viewport()->rect().height() > 0);
+
+    ASSERT_TRUE(ClickChoice(list, c.clicked));
+    EXPECT_EQ(choices->index(c.clicked, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(choices->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    emit form->StepBar()->StepClicked(3);
+    EXPECT_EQ(form->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsEelvaade"));
+    // The preview reads the column that was clicked.
+    EXPECT_EQ(Vexilo::ToUtf8(loaded), "Veerg " + std::to_string(c.clicked + 1));
+
+    // Back to the column step: the same list shows, not made again, the clicked choice still marked.
+    emit form->StepBar()->StepClicked(2);
+    ASSERT_EQ(form->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsveerg"));
+    EXPECT_EQ(list->model(), choices);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(choices->index(c.clicked, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+  }
 }
 
 // A translation typed in the preview's grid is still there after a visit of the column step.
 TEST_F(WizardWindowTest, ATranslationTypedInThePreviewSurvivesAVisitToTheColumnStep) {
-  form_->ColumnGroup()->findChildren<QRadioButton*>().at(0)->click();
+  emit form_->ColumnList()->clicked(form_->ColumnList()->model()->index(0, 0));
   emit form_->StepBar()->StepClicked(3);
   QAbstractItemModel* rows = form_->PreviewGrid()->model();
   ASSERT_EQ(rows->rowCount(), 3);
