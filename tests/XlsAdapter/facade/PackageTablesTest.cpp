@@ -243,7 +243,8 @@ TEST_F(PackageTables, TheTotalsLabelFollowsItsCell) {
     SCOPED_TRACE(c.Name);
     TXlsFile book(true);
     book.Open(FromUtf8(source));
-    for (const TCellValue& value : c.Values) book.SetCellValue(5, 1, value, -1);
+    // As the viewer's translation job writes its texts.
+    for (const TCellValue& value : c.Values) book.SetCellValueKeepFormat(5, 1, value);
     const std::string saved = folder_.File("totals.xlsx");
     book.Save(FromUtf8(saved));
     EXPECT_EQ(Testing::PackageProblems(saved), "");
