@@ -120,8 +120,9 @@ std::optional<std::u16string> WithCompatShapeNumbers(std::u16string_view drawing
     if (shape.NewId > 0) taken.insert(shape.NewId);
     next = std::max({next, shape.Id + 1, shape.NewId + 1});
   }
-  std::vector<bool> keep(elements.size(), false);
+  std::vector<bool> keep(elements.size(), false), hasShapes(elements.size(), false);
   for (TDrawingShapeIds& shape : shapes) {
+    hasShapes[shape.Element] = true;
     if (shape.SpidAt == std::u16string_view::npos) {
       shape.NewId = taken.count(shape.Id) ? next++ : shape.Id;
       keep[shape.Element] = true;
@@ -130,8 +131,7 @@ std::optional<std::u16string> WithCompatShapeNumbers(std::u16string_view drawing
     }
   }
   bool changed = false;
-  for (size_t i = 0; i < elements.size(); ++i)
-    changed = changed || (!keep[i] && std::any_of(shapes.begin(), shapes.end(), [&](const auto& s) { return s.Element == i; }));
+  for (size_t i = 0; i < elements.size(); ++i) changed = changed || (hasShapes[i] && !keep[i]);
   for (TDrawingShapeIds& shape : shapes) {
     if (shape.SpidAt != std::u16string_view::npos && shape.NewId <= 0) shape.NewId = next++;
     changed = changed || shape.NewId != shape.Id || (shape.SpidAt != std::u16string_view::npos && shape.NewId != shape.Spid);
@@ -145,8 +145,7 @@ std::optional<std::u16string> WithCompatShapeNumbers(std::u16string_view drawing
   };
   size_t shape = 0;
   for (size_t i = 0; i < elements.size(); ++i) {
-    const bool hasShapes = std::any_of(shapes.begin(), shapes.end(), [&](const auto& s) { return s.Element == i; });
-    if (hasShapes && !keep[i]) {
+    if (hasShapes[i] && !keep[i]) {
       copyTo(elements[i].first);
       copied = elements[i].second;
       while (shape < shapes.size() && shapes[shape].Element == i) ++shape;
