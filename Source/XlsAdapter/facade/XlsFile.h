@@ -956,7 +956,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TFileFormats TryOpenXlsx(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept);
   TFileFormats TryOpenPxl(TStream& stream, TWorkbook& target, std::vector<uint8_t>& kept);
   // A value set in the header row of a package's table renames the table's column to the cell's
-  // text (XlsFileTables.cpp); sheet, row and column are 1-based.
+  // text, one set in its totals row sets the column's totals label (XlsFileTables.cpp); sheet, row
+  // and column are 1-based.
   void KeepTableColumnName(int32_t sheet, int32_t row, int32_t col);
   // Formula texts as they read on the active sheet.
   TFormulaTextOptions ActiveSheetTextOptions() const;

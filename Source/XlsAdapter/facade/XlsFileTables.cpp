@@ -6,7 +6,9 @@
 // becomes "Column1" (or the first free "ColumnN"). The cell then holds the name as its text, as
 // Excel writes it there: header cells of a table are texts. Every table reference that names the column
 // follows: in cell formulas, the table's own column formulas and those of other tables, defined
-// names, conditional formats and validation rules.
+// names, conditional formats and validation rules. The same way a text set in the totals row of a
+// column without a totals function becomes the column's totals label, which Excel keeps in the
+// table beside the cell's text.
 
 #include "Core/cells/CellValue.h"
 #include "Core/formula/TableReferences.h"
@@ -99,8 +101,17 @@ void TXlsFile::KeepTableColumnName(int32_t sheet, int32_t row, int32_t col) {
   TSheet& section = SheetAt(sheet);
   if (!HasTableParts(section)) return;
   for (const TPackageTable& table : PackageTablesOfSheet(section, sheet - 1)) {
-    if (table.HeaderRows <= 0 || table.Range.Top != row - 1 || !table.Range.ContainsCol(col - 1)) continue;
+    if (!table.Range.ContainsCol(col - 1)) continue;
     const int32_t column = col - 1 - table.Range.Left;
+    if (table.TotalsRows > 0 && table.Range.Bottom == row - 1 && table.Range.Top != row - 1) {
+      // A label in the totals row is the column's totals label, which the part holds beside the cell.
+      if (column >= int32_t(table.TotalsFunctions.size()) || table.TotalsFunctions[size_t(column)]) return;
+      const TCellValue value = section.Cells.GetValue(row - 1, col - 1, FontList());
+      const std::u16string label = value.IsString() ? value.ToString().ToString() : std::u16string();
+      SetTotalsRowLabel(*table.Part, column, &label);
+      return;
+    }
+    if (table.HeaderRows <= 0 || table.Range.Top != row - 1) continue;
     if (column >= int32_t(table.Columns.size())) return;
     // The text the header shows, read on its sheet.
     const int32_t active = activeSheet_;

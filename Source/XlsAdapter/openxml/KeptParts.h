@@ -10,6 +10,7 @@
 // two drawings, the pivot cache of two pivot tables) is kept once and written once.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -104,6 +105,9 @@ struct TKeptSheetParts {
   // The shape ids of the form controls the package showed in its VML drawing alone, without a
   // "controls" entry: a package save writes them as they were read, without one.
   std::set<int64_t> ControlsWithoutEntry;
+  // The number each form control's VML shape had as read, with the shape id the control took: a
+  // kept drawing part's hidden shape standing for the control names it by the number as read.
+  std::map<int64_t, int64_t> ControlNumbersAsRead;
   // The links to files of the sheet's drawing (a blip's r:link) the drawing layer does not keep
   // (those of fills other than a picture's): a binary save reports them as left out.
   int32_t PictureLinks = 0;

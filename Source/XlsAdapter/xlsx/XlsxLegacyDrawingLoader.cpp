@@ -9,6 +9,7 @@
 // header and footer drawings give the pictures of the header and footer drawing.
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -28,6 +29,7 @@
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/GlobalsFontList.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/FutureStorage.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
 #include "XlsAdapter/xlsx/XlsxCommentsLoader.h"
 #include "XlsAdapter/xlsx/XlsxKeptPartLoader.h"
@@ -82,6 +84,30 @@ bool ControlTemplate(int32_t objectType, TObjTemplate& kind) {
     return true;
   }
   return false;
+}
+
+// A VML group's own place on the sheet, from the lengths of its style: Excel writes no anchor for
+// a group, nor for the shapes inside one, so this is the place that follows the cells. It moves
+// with them without growing, as controls do. False for markup that is no group placed so.
+bool VmlGroupPlace(std::u16string_view markup, IRowColSize& sizes, TClientAnchor& anchor) {
+  const std::u16string_view startTag = markup.substr(0, markup.find(u'>'));
+  if (!startTag.starts_with(u"<v:group ") && !startTag.starts_with(u"<v:group\t")) return false;
+  const std::vector<std::u16string> styles =
+      AttributeValues(startTag, [](std::u16string_view name) { return name == u"style"; });
+  if (styles.empty()) return false;
+  double box[4] = {};  // left, top, width, height
+  static constexpr std::u16string_view kLengths[] = {u"margin-left", u"margin-top", u"width", u"height"};
+  for (int i = 0; i < 4; ++i)
+    if (!VmlLengthInPixels(VmlStyleValue(styles.front(), kLengths[i]), box[i])) return false;
+  // Past the sheet's last row and column is no place (and no number an anchor's pixels hold).
+  constexpr double kFar = 1 << 26;
+  for (double& length : box) length = std::clamp(std::round(length), 0.0, kFar);
+  anchor = TClientAnchor::FromPixels(2, 1, int32_t(box[1]), 1, int32_t(box[0]), int32_t(box[3]), int32_t(box[2]), &sizes);
+  // A group starting where a row or column ends starts in the next one: rows deleted above it
+  // then move it up as they move that row.
+  if (anchor.Dy1 >= 255) anchor.Row1 += 1, anchor.Dy1 = 0;
+  if (anchor.Dx1 >= 1024) anchor.Col1 += 1, anchor.Dx1 = 0;
+  return true;
 }
 
 }  // namespace
@@ -154,14 +180,18 @@ void TXlsxRecordLoader::LoadLegacyDrawings(TSheet& sheet, std::u16string_view sh
     if (read.KeptShapes) {
       const size_t first = sheet.KeptParts.VmlShapes.size();
       KeepVmlShapes(sheet, read.KeptXml, target);
-      for (size_t i = first; i < sheet.KeptParts.VmlShapes.size(); ++i)
-        for (const TVmlShape& shape : ReadVmlShapesIn(sheet.KeptParts.VmlShapes[i], &sizes, &globals_, baseFormat))
-          KeepPlace(sheet, shape);
+      for (size_t i = first; i < sheet.KeptParts.VmlShapes.size(); ++i) {
+        const std::u16string& markup = sheet.KeptParts.VmlShapes[i];
+        for (const TVmlShape& shape : ReadVmlShapesIn(markup, &sizes, &globals_, baseFormat)) KeepPlace(sheet, shape);
+        const int64_t number = VmlShapeNumber(markup.substr(0, markup.find(u'>')));
+        if (TClientAnchor place; number > 0 && VmlGroupPlace(markup, sizes, place)) sheet.KeptPlaces.Add(number, place);
+      }
     }
   }
   legacyDrawingIds_.clear();
   RenumberFormControls(sheet, controls);
   TKeptSheetParts& kept = sheet.KeptParts;
+  kept.ControlNumbersAsRead.insert(controls.begin(), controls.end());
   for (const int64_t shapeId : shapeIds)
     if (std::none_of(kept.Objects.begin(), kept.Objects.end(),
                      [&](const TKeptSheetObject& object) { return object.FormControl && object.ShapeId == shapeId; }))

@@ -191,7 +191,10 @@ class TXlsxRecordWriter {
   void WriteKeptSheetObjects(const TSheet& sheet, int32_t& relationshipCounter);
   TKeptXmlNumber SheetRelationshipNumber(const TKeptRelationship& relationship, int32_t& relationshipCounter) const;
   // The kept parts those elements (and the sheet's comments and pivot tables) name, after the sheet part.
-  void WriteKeptSheetParts(std::u16string_view sheetPart);
+  void WriteKeptSheetParts(const TSheet& sheet, std::u16string_view sheetPart);
+  // A kept drawing part whose shapes standing for VML shapes are numbered as those are written
+  // now: the part itself when that changes nothing, else a copy for this save.
+  const TKeptPart& TieCompatShapes(const TSheet& sheet, const TKeptPart& drawing);
   void WriteOtherWorkbookParts();
   int64_t OtherWorkbookPartNumber(size_t index) const;
   // Kept XML of the part being written with the relationships it names: each takes the number

@@ -1,6 +1,7 @@
 #include "XlsAdapter/xlsx/XlsxSheetObjects.h"
 
 #include <algorithm>
+#include <set>
 
 #include "Core/base/Utf.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
@@ -30,24 +31,144 @@ int64_t VmlShapeNumberOf(std::u16string_view text) {
 
 std::u16string NumberText(int64_t number) { return FromUtf8(std::to_string(number)); }
 
-// Calls visit with the offset and length of each start tag of the markup ("<" to ">", quoted values
-// passed over), in text order; end tags, comments, declarations and text are passed over.
+// Calls visit with the offset and length of every tag of the markup ("<" to ">", quoted values
+// passed over), start, end and empty alike, in text order; comments, declarations, processing
+// instructions and text are passed over.
 template <class TVisit>
-void ForEachStartTag(std::u16string_view markup, TVisit&& visit) {
+void ForEachTag(std::u16string_view markup, TVisit&& visit) {
   const size_t n = markup.size();
   for (size_t i = markup.find(u'<'); i < n; i = markup.find(u'<', i)) {
-    const bool startTag = i + 1 < n && markup[i + 1] != u'/' && markup[i + 1] != u'!' && markup[i + 1] != u'?';
+    const bool tag = i + 1 < n && markup[i + 1] != u'!' && markup[i + 1] != u'?';
     size_t end = i + 1;
     for (char16_t quote = 0; end < n && (quote != 0 || markup[end] != u'>'); ++end)
       if (quote == 0 && (markup[end] == u'"' || markup[end] == u'\'')) quote = markup[end];
       else if (markup[end] == quote) quote = 0;
     if (end >= n) return;
-    if (startTag) visit(i, end + 1 - i);
+    if (tag) visit(i, end + 1 - i);
     i = end + 1;
   }
 }
 
+bool IsEndTag(std::u16string_view tag) { return tag.size() > 1 && tag[1] == u'/'; }
+bool IsEmptyTag(std::u16string_view tag) { return tag.size() > 2 && tag[tag.size() - 2] == u'/'; }
+
+// The same for the start tags alone (empty ones among them).
+template <class TVisit>
+void ForEachStartTag(std::u16string_view markup, TVisit&& visit) {
+  ForEachTag(markup, [&](size_t at, size_t length) {
+    if (!IsEndTag(markup.substr(at, length))) visit(at, length);
+  });
+}
+
+// The local name of a tag's element ("cNvPr" of "<xdr:cNvPr id=..>" and of "</xdr:cNvPr>").
+std::u16string_view TagLocalName(std::u16string_view tag) {
+  const size_t start = tag.size() > 1 && tag[1] == u'/' ? 2 : 1;
+  const size_t end = std::min(tag.find_first_of(u" \t\r\n/>", start), tag.size());
+  std::u16string_view name = tag.substr(start, end - start);
+  if (const size_t colon = name.find(u':'); colon != std::u16string_view::npos) name = name.substr(colon + 1);
+  return name;
+}
+
+// A shape's "cNvPr" start tag in a drawing part, with the "compatExt" inside it that names a VML
+// shape (none: SpidAt is npos).
+struct TDrawingShapeIds {
+  size_t Element = 0;  // the top-level element holding it
+  size_t At = 0, Length = 0;
+  int64_t Id = 0;
+  size_t SpidAt = std::u16string_view::npos, SpidLength = 0;
+  int64_t Spid = 0;
+  int64_t NewId = 0;
+};
+
 }  // namespace
+
+std::optional<std::u16string> WithCompatShapeNumbers(std::u16string_view drawing,
+                                                     const std::function<int64_t(int64_t)>& newNumber) {
+  // The top-level elements (the anchors and alternate content around them) and the shapes in each.
+  std::vector<std::pair<size_t, size_t>> elements;
+  std::vector<TDrawingShapeIds> shapes;
+  int32_t depth = 0;
+  bool inShapeIds = false;
+  ForEachTag(drawing, [&](size_t at, size_t length) {
+    const std::u16string_view tag = drawing.substr(at, length);
+    if (IsEndTag(tag)) {
+      if (--depth == 1 && !elements.empty()) elements.back().second = at + length;
+      if (TagLocalName(tag) == u"cNvPr") inShapeIds = false;
+      return;
+    }
+    if (depth == 1) elements.emplace_back(at, at + length);
+    const std::u16string_view name = TagLocalName(tag);
+    if (name == u"cNvPr" && depth > 1) {
+      int64_t id = 0;
+      const std::vector<std::u16string> ids = AttributeValues(tag, IsIdAttribute);
+      if (!ids.empty()) TryStrToInt64Plain(ids.front(), id);
+      shapes.push_back({elements.size() - 1, at, length, id});
+      inShapeIds = !IsEmptyTag(tag);
+    } else if (name == u"compatExt" && inShapeIds && shapes.back().SpidAt == std::u16string_view::npos) {
+      const std::vector<std::u16string> spids = AttributeValues(tag, [](std::u16string_view n) { return n == u"spid"; });
+      shapes.back().Spid = spids.empty() ? 0 : VmlShapeNumberOf(spids.front());
+      if (shapes.back().Spid > 0) shapes.back().SpidAt = at, shapes.back().SpidLength = length;
+    }
+    if (!IsEmptyTag(tag)) ++depth;
+  });
+  // The new numbers; a shape standing for a VML shape that is gone, or another shape whose number
+  // a VML shape's now is, takes one above every number of the part.
+  std::set<int64_t> taken;
+  int64_t next = 1;
+  for (TDrawingShapeIds& shape : shapes) {
+    if (shape.SpidAt != std::u16string_view::npos) shape.NewId = newNumber(shape.Spid);
+    if (shape.NewId > 0) taken.insert(shape.NewId);
+    next = std::max({next, shape.Id + 1, shape.NewId + 1});
+  }
+  std::vector<bool> keep(elements.size(), false), hasShapes(elements.size(), false);
+  for (TDrawingShapeIds& shape : shapes) {
+    hasShapes[shape.Element] = true;
+    if (shape.SpidAt == std::u16string_view::npos) {
+      shape.NewId = taken.count(shape.Id) ? next++ : shape.Id;
+      keep[shape.Element] = true;
+    } else if (shape.NewId > 0) {
+      keep[shape.Element] = true;
+    }
+  }
+  bool changed = false;
+  for (size_t i = 0; i < elements.size(); ++i) changed = changed || (hasShapes[i] && !keep[i]);
+  for (TDrawingShapeIds& shape : shapes) {
+    if (shape.SpidAt != std::u16string_view::npos && shape.NewId <= 0) shape.NewId = next++;
+    changed = changed || shape.NewId != shape.Id || (shape.SpidAt != std::u16string_view::npos && shape.NewId != shape.Spid);
+  }
+  if (!changed) return std::nullopt;
+  std::u16string out;
+  size_t copied = 0;
+  const auto copyTo = [&](size_t at) {
+    if (at > copied) out += drawing.substr(copied, at - copied);
+    copied = std::max(copied, at);
+  };
+  size_t shape = 0;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (hasShapes[i] && !keep[i]) {
+      copyTo(elements[i].first);
+      copied = elements[i].second;
+      while (shape < shapes.size() && shapes[shape].Element == i) ++shape;
+      continue;
+    }
+    for (; shape < shapes.size() && shapes[shape].Element == i; ++shape) {
+      const TDrawingShapeIds& ids = shapes[shape];
+      const std::u16string number = NumberText(ids.NewId);
+      copyTo(ids.At);
+      out += ReplaceAttributeValues(drawing.substr(ids.At, ids.Length), IsIdAttribute,
+                                    [&](std::u16string_view) { return number; });
+      copied = ids.At + ids.Length;
+      if (ids.SpidAt == std::u16string_view::npos) continue;
+      copyTo(ids.SpidAt);
+      out += ReplaceAttributeValues(drawing.substr(ids.SpidAt, ids.SpidLength),
+                                    [](std::u16string_view n) { return n == u"spid"; },
+                                    [&](std::u16string_view) { return std::u16string(kVmlShapePrefix) + number; });
+      copied = ids.SpidAt + ids.SpidLength;
+    }
+  }
+  copyTo(drawing.size());
+  return out;
+}
 
 int64_t VmlShapeIdNumber(std::u16string_view id) { return VmlShapeNumberOf(id); }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,15 @@ std::u16string WithVmlShapeNumbers(std::u16string_view markup, const std::functi
 // stays). Office writes VML with the prefixes "v" and "x", which a kept markup keeps as read.
 std::u16string WithVmlClientText(std::u16string_view markup, std::u16string_view element,
                                  const std::function<std::u16string(int64_t)>& newText);
+
+// A drawing part's markup with its shapes that stand for VML shapes renumbered: Excel 2010 and later
+// write a hidden shape into the drawing part for each control and object of the VML drawing, whose
+// "a14:compatExt" names the VML shape ("spid") and whose "cNvPr" id is that shape's number, and tie
+// the sheet's entry to the shape by that id. Both take newNumber of the VML number; a top-level
+// element all of whose such shapes get 0 (their VML shape is written no more) is left out, and any
+// other shape whose id one of them takes gets a number no shape has. Nothing when nothing changes.
+std::optional<std::u16string> WithCompatShapeNumbers(std::u16string_view drawing,
+                                                     const std::function<int64_t(int64_t)>& newNumber);
 
 // The relationship ids a VML shape's markup names ("o:relid", and attributes in the relationships
 // namespace), each once, in text order.

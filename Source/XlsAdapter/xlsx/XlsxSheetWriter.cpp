@@ -92,7 +92,7 @@ void TXlsxRecordWriter::WriteSheetPart(int32_t index) {
   if (drawingNumber_ > 0) drawingWriter_->WriteDrawingPart(drawingNumber_, sheet, info.PartName, index + 1);
   drawingNumber_ = 0;
   WriteLegacyDrawingParts(sheet, index, info.PartName);
-  WriteKeptSheetParts(info.PartName);
+  WriteKeptSheetParts(sheet, info.PartName);
 }
 
 void TXlsxRecordWriter::WriteSheetBody(const TSheet& sheet, int32_t index, int32_t kind) {

@@ -195,6 +195,8 @@ std::optional<TPackageTable> ReadTablePart(TKeptPart& part, int32_t sheetIndex) 
     } else if (tag.LocalName == "tableColumn" && isTable) {
       const TXmlSpan* name = tag.Attribute("name");
       table.Columns.push_back(name ? DecodeXmlText(Piece(xml, *name)) : std::u16string());
+      const TXmlSpan* function = tag.Attribute("totalsRowFunction");
+      table.TotalsFunctions.push_back(function != nullptr && Piece(xml, *function) != "none");
     }
   });
   if (!isTable || table.Name.empty() || !table.Range.HasValue) return std::nullopt;
@@ -345,6 +347,33 @@ void RewriteTablePart(TKeptPart& part, int32_t column, const std::u16string* new
       edits.push_back({*name, std::move(escaped)});
     } else if (tag.LocalName == "calculatedColumnFormula" || tag.LocalName == "totalsRowFormula") {
       AddFormulaEdit(xml, tag, rewrite, edits);
+    }
+  });
+  if (edits.empty()) return;
+  const std::string rewritten = ApplyEdits(xml, edits);
+  part.Data.assign(rewritten.begin(), rewritten.end());
+}
+
+void SetTotalsRowLabel(TKeptPart& part, int32_t column, const std::u16string* label) {
+  const std::string_view xml = PartText(part);
+  std::vector<TXmlEdit> edits;
+  int32_t index = -1;
+  ScanStartTags(xml, [&](const TXmlStartTag& tag) {
+    if (tag.LocalName != "tableColumn" || ++index != column) return;
+    std::string value;
+    if (label != nullptr) AppendEscapedAttribute(value, *label);
+    if (const TXmlSpan* old = tag.Attribute("totalsRowLabel")) {
+      if (!value.empty()) {
+        if (Piece(xml, *old) != value) edits.push_back({*old, std::move(value)});
+        return;
+      }
+      // The whole attribute goes, with the white space before its name.
+      const size_t equals = xml.rfind('=', old->Start);
+      const size_t nameEnd = xml.find_last_not_of(" \t\r\n", equals - 1);
+      const size_t before = xml.find_last_of(" \t\r\n", nameEnd);
+      edits.push_back({{before, old->End + 1}, {}});
+    } else if (const TXmlSpan* name = tag.Attribute("name"); name != nullptr && !value.empty()) {
+      edits.push_back({{name->End + 1, name->End + 1}, " totalsRowLabel=\"" + value + "\""});
     }
   });
   if (edits.empty()) return;

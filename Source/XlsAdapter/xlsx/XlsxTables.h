@@ -28,6 +28,9 @@ struct TPackageTable {
   int32_t HeaderRows = 1;
   int32_t TotalsRows = 0;
   std::vector<std::u16string> Columns;
+  // Whether each column's totals cell shows a function of the column (a totalsRowFunction other
+  // than "none"); the others show a label or nothing.
+  std::vector<bool> TotalsFunctions;
 
   int32_t FirstDataRow() const { return Range.Top + (HeaderRows > 0 ? 1 : 0); }
   int32_t LastDataRow() const { return Range.Bottom - (TotalsRows > 0 ? 1 : 0); }
@@ -57,6 +60,9 @@ using TFormulaTextRewrite = std::function<std::optional<std::u16string>(std::u16
 // the rewritten formulas of its columns (calculated-column and totals-row formulas).
 void RewriteTablePart(TKeptPart& part, int32_t column, const std::u16string* newName,
                       const TFormulaTextRewrite& rewrite);
+// Writes into the table's part the label of its column's (0-based) totals cell: the text, or none
+// (the attribute removed) for nullptr or an empty text.
+void SetTotalsRowLabel(TKeptPart& part, int32_t column, const std::u16string* label);
 // An XML fragment with the texts of the elements of the local names rewritten ("formula" of a
 // conditional format, "f" of an extension's rule); nothing when no text changed.
 std::optional<std::u16string> RewriteElementTexts(std::u16string_view xml, const std::vector<std::string>& localNames,

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <set>
 #include <unordered_map>
 #include <string>
@@ -364,11 +365,9 @@ TVmlBox AnchorBox(const TClientAnchor& anchor, IRowColSize& sizes) {
   return box;
 }
 
-// A shape's markup with the position and size its style gives (on its start tag) as the box says;
-// the other entries of the style stay.
-std::u16string WithVmlPosition(std::u16string_view shape, const TVmlBox& box) {
-  const std::pair<std::u16string_view, double> lengths[] = {
-      {u"margin-left", box.Left}, {u"margin-top", box.Top}, {u"width", box.Width}, {u"height", box.Height}};
+// A shape's markup with the lengths of its style named (on its start tag: "margin-left", "width"
+// ...) as given, in pixels; the other entries of the style stay.
+std::u16string WithVmlLengths(std::u16string_view shape, std::span<const std::pair<std::u16string_view, double>> lengths) {
   const size_t startTagEnd = shape.find(u'>');
   const std::u16string startTag = ReplaceAttributeValues(
       shape.substr(0, startTagEnd), [](std::u16string_view name) { return name == u"style"; },
@@ -393,39 +392,63 @@ std::u16string WithVmlPosition(std::u16string_view shape, const TVmlBox& box) {
   return startTag + std::u16string(shape.substr(startTagEnd));
 }
 
+// A shape's (or group's) markup moved on the sheet as the box of its place moved, from read to now:
+// each length of its style changes by as much as that edge of the box did, and one whose edge
+// stayed is left as written. Rows inserted above a shape so move it down alone, wherever the
+// engine's measure of the columns puts the box's left edge. The moves are whole pixels, as the
+// places Excel writes.
+std::u16string WithVmlBoxMoved(std::u16string_view shape, const TVmlBox& read, const TVmlBox& now) {
+  const std::u16string_view startTag = shape.substr(0, shape.find(u'>'));
+  const std::vector<std::u16string> styles =
+      AttributeValues(startTag, [](std::u16string_view name) { return name == u"style"; });
+  const std::u16string style = styles.empty() ? std::u16string() : styles.front();
+  const std::pair<std::u16string_view, double> moves[] = {{u"margin-left", std::round(now.Left - read.Left)},
+                                                          {u"margin-top", std::round(now.Top - read.Top)},
+                                                          {u"width", std::round(now.Width - read.Width)},
+                                                          {u"height", std::round(now.Height - read.Height)}};
+  std::vector<std::pair<std::u16string_view, double>> lengths;
+  for (const auto& [key, move] : moves) {
+    double pixels = 0;
+    if (move == 0 || !VmlLengthInPixels(VmlStyleValue(style, key), pixels)) continue;
+    lengths.emplace_back(key, pixels + move);
+  }
+  return lengths.empty() ? std::u16string(shape) : WithVmlLengths(shape, lengths);
+}
+
 // A group places its shapes in its own coordinates and itself by its style: when shapes of it
 // moved with the cells, the group's box moves and grows as the box around those shapes did, so
-// that they stand where their anchors say. The markup as it is when none moved.
+// that they stand where their anchors say. Shapes in a group have no anchor of their own as Excel
+// writes them: then the group's own place, read from its style, is what follows the cells. The
+// markup as it is when nothing moved.
 std::u16string WithMovedGroup(std::u16string_view group, const TKeptObjectPlaces& places, IRowColSize& sizes) {
   const std::u16string_view startTag = group.substr(0, group.find(u'>'));
   const int64_t own = VmlShapeNumber(startTag);
-  bool any = false, moved = false;
-  double read[4] = {}, now[4] = {};  // left, top, right, bottom of the shapes' boxes
-  const auto extend = [&](double (&around)[4], const TVmlBox& box) {
-    const double edges[4] = {box.Left, box.Top, box.Left + box.Width, box.Top + box.Height};
-    for (int i = 0; i < 4; ++i) around[i] = !any ? edges[i] : i < 2 ? std::min(around[i], edges[i]) : std::max(around[i], edges[i]);
+  bool any = false;
+  TVmlBox read, now;  // the box around the shapes' boxes, as read and now
+  const auto extend = [&](TVmlBox& around, const TVmlBox& box) {
+    if (!any) {
+      around = box;
+      return;
+    }
+    const double right = std::max(around.Left + around.Width, box.Left + box.Width);
+    const double bottom = std::max(around.Top + around.Height, box.Top + box.Height);
+    around.Left = std::min(around.Left, box.Left);
+    around.Top = std::min(around.Top, box.Top);
+    around.Width = right - around.Left;
+    around.Height = bottom - around.Top;
   };
   for (const int64_t number : VmlShapeNumbers(group)) {
     TClientAnchor readAnchor, nowAnchor;
     if (number == own || !places.Places(number, readAnchor, nowAnchor)) continue;
-    moved = moved || !nowAnchor.Equals(readAnchor);
     extend(read, AnchorBox(readAnchor, sizes));
     extend(now, AnchorBox(nowAnchor, sizes));
     any = true;
   }
-  if (!moved) return std::u16string(group);
-  const std::vector<std::u16string> styles =
-      AttributeValues(startTag, [](std::u16string_view name) { return name == u"style"; });
-  const std::u16string style = styles.empty() ? std::u16string() : styles.front();
-  const auto length = [&](std::u16string_view key) {
-    double pixels = 0;
-    VmlLengthInPixels(VmlStyleValue(style, key), pixels);
-    return pixels;
-  };
-  const TVmlBox box{length(u"margin-left") + now[0] - read[0], length(u"margin-top") + now[1] - read[1],
-                    length(u"width") + (now[2] - now[0]) - (read[2] - read[0]),
-                    length(u"height") + (now[3] - now[1]) - (read[3] - read[1])};
-  return WithVmlPosition(group, box);
+  if (TClientAnchor readAnchor, nowAnchor; !any && places.Places(own, readAnchor, nowAnchor)) {
+    read = AnchorBox(readAnchor, sizes);
+    now = AnchorBox(nowAnchor, sizes);
+  }
+  return WithVmlBoxMoved(group, read, now);
 }
 
 }  // namespace
@@ -493,9 +516,9 @@ void TXlsxRecordWriter::WriteKeptVmlShapes(const TSheet& sheet) {
             AppendEscapedXml(text, FormulaText(*moved, 0, 0));
           return FromUtf8(text);
         });
-      if (TClientAnchor anchor; shape.starts_with(u"<v:shape ") &&
-                                sheet.KeptPlaces.MovedAnchor(VmlShapeNumber(shape.substr(0, shape.find(u'>'))), anchor))
-        shape = WithVmlPosition(shape, AnchorBox(anchor, sizes));
+      if (TClientAnchor read, now; shape.starts_with(u"<v:shape ") &&
+                                   sheet.KeptPlaces.Places(VmlShapeNumber(shape.substr(0, shape.find(u'>'))), read, now))
+        shape = WithVmlBoxMoved(shape, AnchorBox(read, sizes), AnchorBox(now, sizes));
       if (shape.starts_with(u"<v:group ")) shape = WithMovedGroup(shape, sheet.KeptPlaces, sizes);
     }
     std::u16string markup = keptShapeNumbers_.empty() ? shape : WithVmlShapeNumbers(shape, [&](int64_t number) {

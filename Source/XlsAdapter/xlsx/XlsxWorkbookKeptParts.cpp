@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "Core/base/Utf.h"
 #include "XlsAdapter/openxml/PackageNames.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -238,14 +239,50 @@ TXlsxRecordWriter::TKeptXmlNumber TXlsxRecordWriter::SheetRelationshipNumber(con
   return {++relationshipCounter, false};
 }
 
-void TXlsxRecordWriter::WriteKeptSheetParts(std::u16string_view sheetPart) {
+void TXlsxRecordWriter::WriteKeptSheetParts(const TSheet& sheet, std::u16string_view sheetPart) {
   const std::u16string source(sheetPart);
-  for (const auto& [number, relation] : pendingSheetParts_)
-    keptWriter_->WriteRelated(*relation->Part, source, relation->Type, number);
+  for (const auto& [number, relation] : pendingSheetParts_) {
+    const TKeptPart& part = relation->Element == TKeptSheetElement::Drawing ? TieCompatShapes(sheet, *relation->Part)
+                                                                            : *relation->Part;
+    keptWriter_->WriteRelated(part, source, relation->Type, number);
+  }
   pendingSheetParts_.clear();
   for (const auto& [number, relationship] : pendingSheetXmlParts_)
     keptWriter_->WriteRelated(*relationship->Part, source, relationship->Type, number);
   pendingSheetXmlParts_.clear();
+}
+
+// Excel 2010 and later tie a control or embedded object to the hidden shape of the drawing part
+// that stands for it by the number of its VML shape, which is that shape's id and its compatExt's
+// spid; the VML shapes and the entries naming them are numbered anew at a save (a form control by
+// the shape id it took, a kept shape whose number one of them has by a free one), so the kept
+// drawing part's shapes follow, and the shapes of controls the sheet no longer has go.
+const TKeptPart& TXlsxRecordWriter::TieCompatShapes(const TSheet& sheet, const TKeptPart& drawing) {
+  const TBytes& data = drawing.Data;
+  if (data.size() >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) return drawing;
+  const TKeptSheetParts& kept = sheet.KeptParts;
+  const std::set<int64_t> controls = VmlControlShapeIds(sheet);
+  std::set<int64_t> keptNumbers;
+  for (const std::u16string& shape : kept.VmlShapes)
+    for (const int64_t number : VmlShapeNumbers(shape)) keptNumbers.insert(number);
+  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+  const std::optional<std::u16string> tied = WithCompatShapeNumbers(FromUtf8(bytes), [&](int64_t read) -> int64_t {
+    if (const auto control = kept.ControlNumbersAsRead.find(read); control != kept.ControlNumbersAsRead.end())
+      return controls.count(control->second) ? control->second : 0;
+    if (!keptNumbers.count(read)) return 0;
+    const auto renumbered = keptShapeNumbers_.find(read);
+    return renumbered != keptShapeNumbers_.end() ? renumbered->second : read;
+  });
+  if (!tied) return drawing;
+  // A copy for this save: the part keeps the numbers it was read with for the next one.
+  auto copy = std::make_unique<TKeptPart>();
+  copy->Name = drawing.Name;
+  copy->ContentType = drawing.ContentType;
+  const std::string utf8 = ToUtf8(*tied);
+  copy->Data.assign(utf8.begin(), utf8.end());
+  copy->Relationships = drawing.Relationships;
+  rewrittenParts_.push_back(std::move(copy));
+  return *rewrittenParts_.back();
 }
 
 void TXlsxRecordWriter::WriteKeptXml(const std::vector<std::u16string>& kept,

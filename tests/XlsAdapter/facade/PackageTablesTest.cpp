@@ -221,6 +221,46 @@ TEST_F(PackageTables, OtherCellsLeaveTheColumnNames) {
             "['Item', 'Amount', 'Tax'] =SUM(Sales[Amount])\n");
 }
 
+// A text set in the totals row of a column without a totals function is the column's totals label,
+// as the header texts are its names: the part's totalsRowLabel follows the cell (written where the
+// column had none, dropped with the text), and the columns with a function keep it.
+TEST_F(PackageTables, TheTotalsLabelFollowsItsCell) {
+  struct TCase {
+    const char* Name;
+    std::vector<TCellValue> Values;  // set into A5 in turn
+    const char* Expected;            // openpyxl: the labels, the functions, A5
+  } cases[] = {
+      {"translated", {TCellValue::CreateString(u"Kokku")}, "['Kokku', None, None] [None, 'sum', 'sum'] Kokku"},
+      {"with markup characters", {TCellValue::CreateString(u"Σ & <\"all\">")},
+       "['Σ & <\"all\">', None, None] [None, 'sum', 'sum'] Σ & <\"all\">"},
+      {"cleared", {TCellValue()}, "[None, None, None] [None, 'sum', 'sum'] None"},
+      {"a number", {TCellValue::CreateNumber(7)}, "[None, None, None] [None, 'sum', 'sum'] 7"},
+      {"cleared, then a text", {TCellValue(), TCellValue::CreateString(u"Kokku")},
+       "['Kokku', None, None] [None, 'sum', 'sum'] Kokku"},
+  };
+  const std::string source = SalesPackage(folder_.File(""));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsFile book(true);
+    book.Open(FromUtf8(source));
+    // As the viewer's translation job writes its texts.
+    for (const TCellValue& value : c.Values) book.SetCellValueKeepFormat(5, 1, value);
+    const std::string saved = folder_.File("totals.xlsx");
+    book.Save(FromUtf8(saved));
+    EXPECT_EQ(Testing::PackageProblems(saved), "");
+    EXPECT_EQ(RunPython(saved, "import openpyxl\n"
+                               "s = openpyxl.load_workbook(sys.argv[1])['Data']\n"
+                               "t = s.tables['Sales']\n"
+                               "print([c.totalsRowLabel for c in t.tableColumns], "
+                               "[c.totalsRowFunction for c in t.tableColumns], s['A5'].value)"),
+              std::string(c.Expected) + "\n");
+    TXlsFile reopened(true);
+    reopened.Open(FromUtf8(saved));
+    int32_t xf = 0;
+    EXPECT_EQ(reopened.GetCellValue(5, 1, xf), c.Values.back());
+  }
+}
+
 TEST_F(PackageTables, AnXlsSaveWritesTheRangesTheReferencesDenote) {
   const std::string source = SalesPackage(folder_.File(""));
   TXlsFile book(true);

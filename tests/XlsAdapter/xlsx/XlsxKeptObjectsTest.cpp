@@ -64,6 +64,12 @@ struct TObjectsLayout {
   bool PlainObjects = false;  // "oleObjects" not wrapped, right before the wrapped "controls"
   // The button's and the check box's VML shapes inside one v:group.
   bool Grouped = false;
+  // The grouped shapes with an "x:Anchor" each; Excel writes none inside a group, but places the
+  // group by its style alone.
+  bool AnchorsInGroup = true;
+  // The embedded object's style placing it a little right of where its anchor's cell starts by the
+  // engine's measure (Excel's own measure of the columns gives other pixels than the engine's).
+  std::string ObjectLeft = "48pt";
   std::string ExtraShape = "";  // a VML shape of another kind after the others
   std::string CheckBoxAnchor = "1, 0, 3, 0, 3, 0, 4, 0";  // the check box's "x:Anchor"
   // A drawing part as Excel 2010 and later write beside the VML drawing: for each of its three
@@ -80,16 +86,18 @@ std::string CompoundStorage() {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// The drawing part of the layout's CompatDrawing.
+// The drawing part of the layout's CompatDrawing; each shape is named as Excel names it, after its
+// control or object.
 std::string CompatDrawingPart() {
   std::string xml = "<xdr:wsDr xmlns:xdr=\"" + kXdr + "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">";
-  for (const int number : {1025, 1026, 1027})
+  const std::map<int, std::string> names = {{1025, "CommandButton1"}, {1026, "Check Box 2"}, {1027, "Object 3"}};
+  for (const auto& [number, name] : names)
     xml += "<mc:AlternateContent xmlns:mc=\"" + kMc + "\"><mc:Choice xmlns:a14=\"http://schemas.microsoft.com/office/"
            "drawing/2010/main\" Requires=\"a14\"><xdr:twoCellAnchor editAs=\"oneCell\"><xdr:from><xdr:col>1</xdr:col>"
            "<xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>3"
            "</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>2</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:sp macro=\"\" "
-           "textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(number) + "\" name=\"Object " +
-           std::to_string(number) + "\" hidden=\"1\"><a:extLst><a:ext uri=\"{63B3BB69-23CF-44E3-9099-C40C66FF867C}\">"
+           "textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(number) + "\" name=\"" + name +
+           "\" hidden=\"1\"><a:extLst><a:ext uri=\"{63B3BB69-23CF-44E3-9099-C40C66FF867C}\">"
            "<a14:compatExt spid=\"_x0000_s" + std::to_string(number) + "\"/></a:ext></a:extLst></xdr:cNvPr><xdr:cNvSpPr/>"
            "</xdr:nvSpPr><xdr:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></a:xfrm><a:prstGeom "
            "prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:sp><xdr:clientData/></xdr:twoCellAnchor></mc:Choice>"
@@ -185,11 +193,13 @@ TBytes WorkbookWithObjects(const TObjectsLayout& layout = {}) {
   parts["xl/media/image1.emf"] = kPicture1;
   parts["xl/media/image2.emf"] = kPicture2;
   // The client data of a picture shape of rows from..to, with the cell it links to.
-  const auto pict = [&](int from, int to, const std::string& link) {
-    return "<x:ClientData ObjectType=\"Pict\"><x:SizeWithCells/><x:Anchor>1, 0, " + std::to_string(from) + ", 0, 3, 0, " +
-           std::to_string(to) + ", 0</x:Anchor>" + (link.empty() ? "" : "<x:FmlaLink>" + link + "</x:FmlaLink>") +
-           "<x:CF>Pict</x:CF><x:AutoPict/></x:ClientData>";
+  const auto pict = [&](int from, int to, const std::string& link, bool anchored) {
+    return "<x:ClientData ObjectType=\"Pict\"><x:SizeWithCells/>" +
+           (anchored ? "<x:Anchor>1, 0, " + std::to_string(from) + ", 0, 3, 0, " + std::to_string(to) + ", 0</x:Anchor>"
+                     : std::string()) +
+           (link.empty() ? "" : "<x:FmlaLink>" + link + "</x:FmlaLink>") + "<x:CF>Pict</x:CF><x:AutoPict/></x:ClientData>";
   };
+  const bool anchoredInGroup = !layout.Grouped || layout.AnchorsInGroup;
   parts["xl/drawings/vmlDrawing1.vml"] =
       "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
       "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" "
@@ -202,18 +212,19 @@ TBytes WorkbookWithObjects(const TObjectsLayout& layout = {}) {
       "<v:shape id=\"CommandButton1\" o:spid=\"_x0000_s1025\" type=\"#_x0000_t201\" style=\"position:absolute;" +
       // A group places its shapes in its own coordinates.
       (layout.Grouped ? "left:64;top:20;width:128;height:20" : "margin-left:48pt;margin-top:15pt;width:96pt;height:15pt") +
-      ";z-index:1\" stroked=\"f\"><v:imagedata o:relid=\"rId1\" o:title=\"\"/>" + pict(1, 2, "$D$6") +
+      ";z-index:1\" stroked=\"f\"><v:imagedata o:relid=\"rId1\" o:title=\"\"/>" + pict(1, 2, "$D$6", anchoredInGroup) +
       "</v:shape><v:shape id=\"Check_x0020_Box_x0020_2\" o:spid=\"_x0000_s1026\" type=\"#_x0000_t201\" "
       "style=\"position:absolute;" +
       (layout.Grouped ? "left:64;top:60;width:128;height:20" : "margin-left:48pt;margin-top:45pt;width:96pt;height:15pt") +
       ";z-index:2\" filled=\"f\" stroked=\"f\"><v:textbox>"
-      "<div style=\"text-align:left\">Check</div></v:textbox><x:ClientData ObjectType=\"Checkbox\"><x:Anchor>" + layout.CheckBoxAnchor +
-      "</x:Anchor><x:AutoFill>False</x:AutoFill><x:AutoLine>False</x:AutoLine><x:FmlaLink>$C$6</x:FmlaLink>"
+      "<div style=\"text-align:left\">Check</div></v:textbox><x:ClientData ObjectType=\"Checkbox\">" +
+      (anchoredInGroup ? "<x:Anchor>" + layout.CheckBoxAnchor + "</x:Anchor>" : std::string()) + "<x:AutoFill>False</x:AutoFill><x:AutoLine>False</x:AutoLine><x:FmlaLink>$C$6</x:FmlaLink>"
       "<x:TextVAlign>Center</x:TextVAlign><x:NoThreeD/></x:ClientData></v:shape>" +
       std::string(layout.Grouped ? "</v:group>" : "") +
-      "<v:shape id=\"_x0000_s1027\" type=\"#_x0000_t201\" style=\"position:absolute;margin-left:48pt;margin-top:90pt;"
-      "width:96pt;height:45pt;z-index:3\" filled=\"t\" fillcolor=\"window [65]\" stroked=\"t\" strokecolor=\"windowText "
-      "[64]\" o:insetmode=\"auto\"><v:imagedata o:relid=\"rId2\" o:title=\"\"/>" + pict(6, 9, "") + "</v:shape>" + layout.ExtraShape + "</xml>";
+      "<v:shape id=\"_x0000_s1027\" type=\"#_x0000_t201\" style=\"position:absolute;margin-left:" + layout.ObjectLeft +
+      ";margin-top:90pt;width:96pt;height:45pt;z-index:3\" filled=\"t\" fillcolor=\"window [65]\" stroked=\"t\" "
+      "strokecolor=\"windowText [64]\" o:insetmode=\"auto\"><v:imagedata o:relid=\"rId2\" o:title=\"\"/>" +
+      pict(6, 9, "", true) + "</v:shape>" + layout.ExtraShape + "</xml>";
   parts["xl/drawings/_rels/vmlDrawing1.vml.rels"] =
       Relationships({{"rId1", "image", "../media/image1.emf"}, {"rId2", "image", "../media/image2.emf"}});
   return ZipOf(parts);
@@ -515,6 +526,99 @@ TEST(XlsxKeptObjects, EntriesFollowInsertedAndDeletedRowsAndColumns) {
       EXPECT_EQ(LinkProblems(saved), "");
       EXPECT_EQ(ObjectPlaces(saved), PlaceLines(c.Expected, layout.Layout.Grouped));
     }
+}
+
+// Excel 2010 and later write a hidden shape into the drawing part for each control and object of
+// the VML drawing and tie the entry to it by the shape's id, which is the VML shape's number. A save
+// numbers the VML shapes and the entries anew (the check box by the shape id the engine gave it, the
+// button whose number that is by a free one): the drawing part's shapes follow, each still the
+// shape of its own control, and the shape of a control deleted goes with it. Saved, opened again
+// and saved again.
+TEST(XlsxKeptObjects, TheDrawingPartsShapesStayTiedToTheirControls) {
+  const struct {
+    const char* Name;
+    bool DeleteCheckBox;
+    std::set<std::string> Ties;  // object_places.py: the drawing shape each entry names
+  } kCases[] = {
+      {"as read", false,
+       {"CommandButton1 drawing CommandButton1", "Check Box 2 drawing Check Box 2", "Package drawing Object 3"}},
+      {"the check box deleted", true, {"CommandButton1 drawing CommandButton1", "Package drawing Object 3"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    TWorkbook workbook;
+    TMemoryStream file(WorkbookWithObjects({.Wrapped = true, .Fallback = false, .CompatDrawing = true}));
+    LoadXlsxWorkbook(file, workbook, nullptr);
+    ASSERT_EQ(workbook.Sheets[0]->Drawing.ObjectCount(), 1);
+    // The engine numbers the check box by its own drawing's ids, not by the number it was read with.
+    ASSERT_NE(workbook.Sheets[0]->Drawing.GetObjectShapeId(0), 1026);
+    if (c.DeleteCheckBox) workbook.Sheets[0]->Drawing.DeleteObject(0, u"");
+    auto saved = WriteBytesFile("kept_objects_tied.xlsx", SaveXlsxBytes(workbook));
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round == 0 ? "saved" : "saved again");
+      EXPECT_EQ(PackageProblems(saved), "");
+      EXPECT_EQ(LinkProblems(saved), "");
+      std::set<std::string> ties;
+      for (const std::string& line : ObjectPlaces(saved))
+        if (line.find(" drawing ") != std::string::npos) ties.insert(line);
+      EXPECT_EQ(ties, c.Ties);
+      auto parts = PackageParts(saved);
+      EXPECT_EQ(Count(parts[RelatedPart(parts, "drawing")], "<a14:compatExt "), c.Ties.size());
+      TWorkbook again;
+      TMemoryStream bytes(ReadBytesFile(saved));
+      LoadXlsxWorkbook(bytes, again, nullptr);
+      EXPECT_EQ(again.Sheets[0]->Drawing.ObjectCount(), c.DeleteCheckBox ? 0 : 1);
+      saved = WriteBytesFile("kept_objects_tied_again.xlsx", SaveXlsxBytes(again));
+    }
+  }
+}
+
+// Excel writes no anchor for the shapes inside a VML group: the group stands by its style, which
+// follows the rows and columns inserted or deleted before it. A shape standing on its own moves by
+// as much as its anchor's box does, so that rows move it down alone: its left stays as the file
+// wrote it (50.25pt), though the engine measures the columns before its anchor's cell as 48pt.
+TEST(XlsxKeptObjects, AGroupAndTheShapesBesideItFollowTheCells) {
+  const struct {
+    const char* Name;
+    std::function<void(TXlsFile&)> Change;
+    const char* Expected;  // each group's and top-level shape's id, margin-left and margin-top
+  } kCases[] = {
+      {"as read", [](TXlsFile&) {}, "Group 5 48pt 15pt\n_x0000_s1027 50.25pt 90pt\n"},
+      {"two rows inserted on top", [](TXlsFile& book) { InsertTwoRowsOnTop(book); },
+       "Group 5 48pt 45pt\n_x0000_s1027 50.25pt 120pt\n"},
+      {"the first row deleted",
+       [](TXlsFile& book) { book.DeleteRange(TXlsCellRange::Create(1, 1, 1, 1), TVxlInsertMode::WholeRowsDown); },
+       "Group 5 48pt 0pt\n_x0000_s1027 50.25pt 75pt\n"},
+      {"two columns inserted at A",
+       [](TXlsFile& book) {
+         book.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 2), 1, 1, 1, TVxlInsertMode::WholeColsRight,
+                                 TRangeCopyMode::CopyNone);
+       },
+       "Group 5 144pt 15pt\n_x0000_s1027 146.25pt 90pt\n"},
+  };
+  const std::string script = R"(
+root = __import__('xml.etree.ElementTree', fromlist=['x']).fromstring(
+    __import__('zipfile').ZipFile(sys.argv[1]).read('xl/drawings/vmlDrawing1.vml'))
+V = '{urn:schemas-microsoft-com:vml}'
+for shape in root:
+    if shape.tag in (V + 'group', V + 'shape'):
+        style = dict(e.split(':', 1) for e in shape.get('style').split(';') if ':' in e)
+        print(shape.get('id'), style.get('margin-left'), style.get('margin-top'))
+)";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    auto book = OpenedXlsFile(WorkbookWithObjects({.Grouped = true, .AnchorsInGroup = false, .ObjectLeft = "50.25pt"}));
+    c.Change(*book);
+    auto saved = WriteBytesFile("kept_objects_group.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+    EXPECT_EQ(PackageProblems(saved), "");
+    EXPECT_EQ(LinkProblems(saved), "");
+    ASSERT_EQ(PackageParts(saved).count("xl/drawings/vmlDrawing1.vml"), 1u);
+    EXPECT_EQ(RunOpenpyxl({saved}, script), c.Expected);
+    // Opened again and saved where it stands, the shapes stay there.
+    auto again = OpenedXlsFile(ReadBytesFile(saved));
+    saved = WriteBytesFile("kept_objects_group_again.xlsx", SavedXlsFile(*again, TFileFormats::Xlsx));
+    EXPECT_EQ(RunOpenpyxl({saved}, script), c.Expected);
+  }
 }
 
 }  // namespace

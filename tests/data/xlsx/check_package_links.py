@@ -7,6 +7,10 @@
 - every shape a sheet's oleObjects or controls element names by shapeId is a shape of the sheet's
   VML drawing (its o:spid, or its id when it has none, is "_x0000_s" and that number);
 - every picture a VML shape names by o:relid is a relationship of that VML drawing;
+- in a sheet's drawing part, every shape that stands for a VML shape (a14:compatExt, as Excel 2010
+  and later write one for each control and object) has the number of that shape as its id, and
+  that number is a shape of the sheet's VML drawing; the shape ids of the part are unique; and when
+  the part holds such shapes, every shape an entry names has one (Excel ties them by the id);
 - python3-openpyxl loads the package.
 
 Prints each problem and exits with 1 when there is one.
@@ -29,6 +33,9 @@ REL = "{http://schemas.openxmlformats.org/package/2006/relationships}"
 MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
 OFFICE_REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 VML_DRAWING = OFFICE_REL + "/vmlDrawing"
+DRAWING = OFFICE_REL + "/drawing"
+XDR = "{http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing}"
+A14 = "{http://schemas.microsoft.com/office/drawing/2010/main}"
 
 
 def rels_name(part):
@@ -102,6 +109,22 @@ def check(path):
         for shape_id in shape_ids:
             if shape_id not in numbers:
                 problems.append("%s names shape %d, which its VML drawing lacks" % (name, shape_id))
+        for part in [t for _, ty, t, ext in rels if ty == DRAWING and not ext and t.lower() in names]:
+            ids, compat = [], set()
+            for props in ET.fromstring(package.read(names[part.lower()])).iter(XDR + "cNvPr"):
+                ids.append(props.get("id"))
+                for ext in props.iter(A14 + "compatExt"):
+                    spid = re.fullmatch(r"_x0000_s(\d+)", ext.get("spid") or "")
+                    if not spid or spid.group(1) != props.get("id"):
+                        problems.append("%s shape %s stands for VML shape %s" % (part, props.get("id"), ext.get("spid")))
+                    elif int(spid.group(1)) not in numbers:
+                        problems.append("%s shape %s stands for a VML shape the drawing lacks" % (part, props.get("id")))
+                    compat.add(props.get("id"))
+            if len(ids) != len(set(ids)):
+                problems.append("%s gives two shapes one id" % part)
+            for shape_id in shape_ids:
+                if compat and str(shape_id) not in compat:
+                    problems.append("%s names shape %d, which %s lacks" % (name, shape_id, part))
     try:
         openpyxl.load_workbook(path)
     except Exception as error:  # any failure to load is the finding

@@ -11,6 +11,10 @@ object's "progId"):
   NAME vml top LENGTH                              its style's margin-top, when it has one
   NAME vml FmlaLink TEXT / FmlaRange TEXT
   ID group top LENGTH                              a VML group's margin-top, by the group's id
+  NAME drawing SHAPE                               the name of the drawing part's shape whose id
+                                                   the entry's shapeId is (Excel 2010 and later tie
+                                                   the entry to it), "none" for no such shape;
+                                                   only for a sheet with a drawing part
 
 Columns and rows 0-based, as both layouts write them.
 
@@ -58,12 +62,24 @@ def vml_shapes(package, rels):
     return shapes
 
 
+def drawing_shapes(package, rels):
+    """The names of the shapes of the sheet's drawing parts by their ids; None without a drawing."""
+    names = None
+    for rtype, target in rels.values():
+        if rtype.endswith("/drawing"):
+            names = names or {}
+            for props in ET.fromstring(package.read(target)).iter(XDR + "cNvPr"):
+                names[props.get("id")] = props.get("name")
+    return names
+
+
 def main(path):
     package = zipfile.ZipFile(path)
     sheet_name = "xl/worksheets/sheet1.xml"
     sheet = ET.fromstring(package.read(sheet_name))
     rels = relationships(package, sheet_name)
     shapes = vml_shapes(package, rels)
+    drawn = drawing_shapes(package, rels)
     lines = set()
     for tag, properties in (("control", "controlPr"), ("oleObject", "objectPr")):
         for entry in sheet.iter(MAIN + tag):
@@ -84,6 +100,8 @@ def main(path):
                 for name in ("fmlaLink", "fmlaRange"):
                     if props.get(name):
                         lines.add("%s entry %s %s" % (key, name, props.get(name)))
+            if drawn is not None:
+                lines.add("%s drawing %s" % (key, drawn.get(entry.get("shapeId"), "none")))
             shape = shapes.get(entry.get("shapeId"))
             data = shape.find(X + "ClientData") if shape is not None else None
             if data is None:
