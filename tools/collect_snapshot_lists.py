@@ -7,9 +7,11 @@
   format_codes.txt  every number-format code the number-format tests format with, the codes the
                     tests give cell formats, and the codes listed in EXTRA_CODES below.
 
-Both lists are committed; run this again (python3 tools/collect_snapshot_lists.py) when tests add
-formulas or codes, then rewrite the snapshot. Each line is one text with tab, newline, carriage return
-and backslash written as \\t, \\n, \\r and \\\\, as the snapshot files write texts.
+The build runs this (python3 tools/collect_snapshot_lists.py OUTPUT_FOLDER) into its own tree
+whenever a test source changes, so a formula or code a test adds is in the next snapshot run without a
+step of its own: the run then shows its new result lines until the snapshot is rewritten. Each line is
+one text with tab, newline, carriage return and backslash written as \\t, \\n, \\r and \\\\, as
+the snapshot files write texts. A list is written only when its content changes.
 """
 
 import os
@@ -120,13 +122,24 @@ def format_codes():
     return sorted(c for c in found if c)
 
 
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8", newline="") as f:
+            if f.read() == text:
+                return
+    except FileNotFoundError:
+        pass
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+
+
 def main():
-    out = os.path.join(ROOT, "tests", "snapshot")
+    if len(sys.argv) != 2:
+        sys.exit("usage: collect_snapshot_lists.py OUTPUT_FOLDER")
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
     for name, items in (("formulas.txt", formulas()), ("format_codes.txt", format_codes())):
-        with open(os.path.join(out, name), "w", encoding="utf-8", newline="\n") as f:
-            for item in items:
-                f.write(escape(item) + "\n")
-        print(f"{name}: {len(items)}", file=sys.stderr)
+        write_if_changed(os.path.join(out, name), "".join(escape(item) + "\n" for item in items))
 
 
 if __name__ == "__main__":

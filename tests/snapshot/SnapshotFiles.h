@@ -1,6 +1,7 @@
 #pragma once
 // The snapshot files of the results snapshot: texts escaped to one line, and a run's lines compared
-// with the committed file of the same name (or written over it when VEXILO_UPDATE_SNAPSHOTS=1).
+// with the committed file of the same name (or written over it when VEXILO_UPDATE_SNAPSHOTS=1, unless
+// the run is CI's).
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,27 @@ inline const std::filesystem::path& SnapshotFolder() {
 // function results beside them.
 inline std::filesystem::path ResultsFolder() { return SnapshotFolder() / "results"; }
 
-inline bool RewritingSnapshots() {
-  const char* value = std::getenv("VEXILO_UPDATE_SNAPSHOTS");
-  return value != nullptr && std::string(value) == "1";
+// Where the lists of formulas and format codes are: gathered from the tests' sources by the build
+// (tools/collect_snapshot_lists.py) into the build tree.
+inline std::filesystem::path ListsFolder() { return std::filesystem::path(VEXILO_SNAPSHOT_LISTS_DIR); }
+
+// What a run does with the committed files: compares them, or (VEXILO_UPDATE_SNAPSHOTS=1) writes over
+// them. A rewrite is refused where the environment says it is a CI run (CI set to anything but empty,
+// "0" or "false"), so that no CI run passes by rewriting what it should compare.
+enum class TSnapshotMode { Compare, Rewrite, RewriteRefused };
+
+inline TSnapshotMode SnapshotModeOf(const char* update, const char* ci) {
+  if (update == nullptr || std::string(update) != "1") return TSnapshotMode::Compare;
+  const std::string onCi = ci == nullptr ? "" : ci;
+  if (onCi.empty() || onCi == "0" || onCi == "false") return TSnapshotMode::Rewrite;
+  return TSnapshotMode::RewriteRefused;
 }
+
+inline TSnapshotMode SnapshotMode() {
+  return SnapshotModeOf(std::getenv("VEXILO_UPDATE_SNAPSHOTS"), std::getenv("CI"));
+}
+
+inline bool RewritingSnapshots() { return SnapshotMode() == TSnapshotMode::Rewrite; }
 
 // A text as one line: backslash, tab, newline and carriage return as \\, \t, \n, \r, other control
 // characters as \u00XX.
@@ -71,10 +89,11 @@ inline std::u16string UnescapeText(const std::string& line) {
   return FromUtf8(out);
 }
 
-// The lines of a list file of this folder, unescaped; empty lines are skipped.
+// The lines of a list file the build gathered, unescaped; empty lines are skipped.
 inline std::vector<std::u16string> ReadListFile(const std::string& name) {
-  std::ifstream in(SnapshotFolder() / name);
-  EXPECT_TRUE(in.good()) << "cannot read " << (SnapshotFolder() / name).string();
+  std::ifstream in(ListsFolder() / name);
+  EXPECT_TRUE(in.good()) << "cannot read " << (ListsFolder() / name).string()
+                         << ": the build gathers it (build the target test_snapshot)";
   std::vector<std::u16string> items;
   for (std::string line; std::getline(in, line);)
     if (!line.empty()) items.push_back(UnescapeText(line));
@@ -121,6 +140,9 @@ inline std::string LineDiff(const std::vector<std::string>& expected, const std:
 // rewriting. A difference fails the test with the changed lines and the way to rewrite.
 inline void CheckSnapshot(const std::string& name, const std::vector<std::string>& lines) {
   const std::filesystem::path path = ResultsFolder() / name;
+  if (SnapshotMode() == TSnapshotMode::RewriteRefused)
+    ADD_FAILURE() << "VEXILO_UPDATE_SNAPSHOTS=1 is refused where CI is set (CI=" << std::getenv("CI")
+                  << "): a CI run compares the snapshot and never rewrites it";
   if (RewritingSnapshots()) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);

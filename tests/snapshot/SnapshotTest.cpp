@@ -1,14 +1,16 @@
 // The results snapshot: a net under every result the engine shows. Each run records
 //   - for every workbook under tests/data (the real ones and the ones the tests generated and keep
-//     there): each cell's value, display text and formula text as opened, the value and display text
-//     again after a full recalculation where they differ, and each defined name's text;
+//     there), one test each: each cell's value, display text and formula text as opened, the value and
+//     display text again after a full recalculation where they differ, each defined name's text, and
+//     the display and formula texts that a save as .xls and as .xlsx changes;
 //   - a grid of number-format codes (format_codes.txt) crossed with a fixed set of values;
 //   - the result of every formula the formula and function tests evaluate (formulas.txt);
-// and compares them with the committed files under tests/snapshot/results/. Any changed line fails
-// the test and prints the changed lines. When every change is an intended mend, rewrite the files with
+// (the build gathers both lists from the tests' sources) and compares them with the committed files
+// under tests/snapshot/results/. Any changed line fails the test and prints the changed lines. When
+// every change is an intended mend, rewrite the files with
 //     VEXILO_UPDATE_SNAPSHOTS=1 build/test/test_snapshot
-// (a rewrite also deletes the files of workbooks that are gone) and commit them with the change that
-// moved them, naming the changed results in the commit message. README.md here says more.
+// (refused on CI; a rewrite also deletes the files of workbooks that are gone) and commit them with
+// the change that moved them, naming the changed results in the commit message. README.md says more.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,7 @@
 #include "Core/formula/XlsNamedRange.h"
 #include "Core/graphics/GraphicsTestSupport.h"
 #include "Core/numberformat/NumberFormat.h"
+#include "Core/streams/MemoryStream.h"
 #include "Core/text/FormatSettings.h"
 #include "Core/functions/FunctionCases.h"
 #include "XlsAdapter/facade/EngineSetup.h"
@@ -168,17 +171,84 @@ std::vector<std::string> NameLines(TXlsFile& book) {
   return lines;
 }
 
+// A workbook file of tests/data opened as the viewer opens it, with the password the file needs.
+void OpenWorkbook(TXlsFile& book, const std::string& relative) {
+  book.GetProtection().OpenPassword = OpenPasswordOf(fs::path(relative).filename().string());
+  book.Open(FromUtf8(std::string(VEXILO_TEST_DATA_DIR) + "/" + relative));
+}
+
+// What a save in one format changes of what the viewer shows: the workbook is opened again, saved in
+// memory in that format (with the same password, where it has one) and the saved file opened; a line
+// "Sheet!A1 <TAB> after-<format> <TAB> d=|display| [<TAB> f=formula]" for each cell whose display or
+// formula text differs from the opened workbook's ("gone" where the cell is no more), and a sheet line
+// where a sheet's name differs. A save or a reopening that raises is one line.
+std::vector<std::string> SaveLines(const std::string& relative, TXlsFile& opened,
+                                   const std::map<TCellKey, TShownCell>& openedCells,
+                                   const std::map<TCellKey, std::string>& openedFormulas, TFileFormats format,
+                                   const std::string& label) {
+  std::vector<std::string> lines;
+  const std::string after = "after-" + label;
+  TMemoryStream saved;
+  try {
+    TXlsFile book;
+    OpenWorkbook(book, relative);
+    book.SaveStream(saved, format);
+  } catch (const std::exception& e) {
+    lines.push_back("save " + label + " " + RaisedText(e));
+    return lines;
+  }
+  TXlsFile reopened;
+  reopened.GetProtection().OpenPassword = OpenPasswordOf(fs::path(relative).filename().string());
+  try {
+    saved.Seek(0, TSeekOrigin::Begin);
+    reopened.OpenStream(saved, TFileFormats::Automatic);
+  } catch (const std::exception& e) {
+    lines.push_back("reopen " + label + " " + RaisedText(e));
+    return lines;
+  }
+  const int32_t sheets = std::max(opened.GetSheetCount(), reopened.GetSheetCount());
+  for (int32_t sheet = 1; sheet <= sheets; ++sheet) {
+    const std::string was = sheet <= opened.GetSheetCount() ? EscapeText(opened.GetSheetName(sheet)) : "(none)";
+    const std::string now = sheet <= reopened.GetSheetCount() ? EscapeText(reopened.GetSheetName(sheet)) : "(none)";
+    if (was != now) lines.push_back("sheet " + std::to_string(sheet) + "\t" + after + "\t" + now);
+  }
+  std::map<TCellKey, std::string> formulas;
+  const std::map<TCellKey, TShownCell> cells = ShownCells(reopened, &formulas);
+  std::set<TCellKey> keys;
+  for (const auto& [key, cell] : openedCells) keys.insert(key);
+  for (const auto& [key, cell] : cells) keys.insert(key);
+  const auto formulaOf = [](const std::map<TCellKey, std::string>& list, const TCellKey& key) {
+    const auto it = list.find(key);
+    return it == list.end() ? std::string() : "\tf=" + it->second;
+  };
+  for (const TCellKey& key : keys) {
+    TXlsFile& namer = std::get<0>(key) <= opened.GetSheetCount() ? opened : reopened;
+    const auto before = openedCells.find(key);
+    const auto now = cells.find(key);
+    const std::string line = CellName(namer, key) + "\t" + after + "\t";
+    if (now == cells.end()) {
+      lines.push_back(line + "gone");
+      continue;
+    }
+    const std::string formula = formulaOf(formulas, key);
+    if (before != openedCells.end() && before->second.Display == now->second.Display &&
+        formulaOf(openedFormulas, key) == formula)
+      continue;
+    lines.push_back(line + "d=" + now->second.Display + formula);
+  }
+  return lines;
+}
+
 // The snapshot of one workbook: its sheets, names and cells in sheet, row and column order. A cell line
 // is "Sheet!A1 <TAB> v=value <TAB> d=|display|", then "f=formula" for a formula, then "r=value" and
 // "rd=|display|" where a full recalculation changes them ("r=(changes by itself)" for a formula that
-// reads the clock or chance). A file that does not open is one line with
-// the error, which is a result too.
+// reads the clock or chance). Then what a save as .xls and as .xlsx changes (SaveLines). A file that
+// does not open is one line with the error, which is a result too.
 std::vector<std::string> WorkbookLines(const std::string& relative) {
   std::vector<std::string> lines;
   TXlsFile book;
-  book.GetProtection().OpenPassword = OpenPasswordOf(fs::path(relative).filename().string());
   try {
-    book.Open(FromUtf8(std::string(VEXILO_TEST_DATA_DIR) + "/" + relative));
+    OpenWorkbook(book, relative);
   } catch (const std::exception& e) {
     lines.push_back("open " + RaisedText(e));
     return lines;
@@ -190,6 +260,10 @@ std::vector<std::string> WorkbookLines(const std::string& relative) {
 
   std::map<TCellKey, std::string> formulas;
   const std::map<TCellKey, TShownCell> opened = ShownCells(book, &formulas);
+  std::vector<std::string> saveLines;
+  for (const auto& [format, label] : {std::pair{TFileFormats::Xls, "xls"}, std::pair{TFileFormats::Xlsx, "xlsx"}})
+    for (std::string& line : SaveLines(relative, book, opened, formulas, format, label))
+      saveLines.push_back(std::move(line));
   std::map<TCellKey, TShownCell> recalculated;
   try {
     book.Recalc(true);
@@ -218,31 +292,69 @@ std::vector<std::string> WorkbookLines(const std::string& relative) {
     }
     lines.push_back(std::move(line));
   }
+  for (std::string& line : saveLines) lines.push_back(std::move(line));
   return lines;
 }
 
-TEST(Snapshot, EveryWorkbookShowsTheSameCellsNamesAndRecalculatedResults) {
+// A GoogleTest name for a workbook's path: its letters and digits, anything else as "_".
+std::string TestNameOf(const std::string& relative) {
+  std::string name = relative;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+// One test per workbook, so that a workbook that raises hides no other and one can be run alone
+// (--gtest_filter=Workbooks/SnapshotOfWorkbook.*/real_xlrd_profiles_xls).
+class SnapshotOfWorkbook : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SnapshotOfWorkbook, ShowsTheSameCellsNamesRecalculatedResultsAndSavedTexts) {
   InitializeEngine();
   TScopedSystemFormatSettings english("en-US");
+  CheckSnapshot("workbooks/" + GetParam() + ".txt", WorkbookLines(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Workbooks, SnapshotOfWorkbook, ::testing::ValuesIn(WorkbookFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return TestNameOf(info.param); });
+
+TEST(Snapshot, EveryWorkbookOfTheSnapshotIsStillThere) {
   const std::vector<std::string> files = WorkbookFiles();
   ASSERT_FALSE(files.empty());
-  std::set<fs::path> written;
-  for (const std::string& relative : files) {
-    SCOPED_TRACE(relative);
-    const std::string name = "workbooks/" + relative + ".txt";
-    CheckSnapshot(name, WorkbookLines(relative));
-    written.insert(fs::weakly_canonical(ResultsFolder() / name));
-  }
+  std::set<std::string> names;
+  for (const std::string& relative : files)
+    EXPECT_TRUE(names.insert(TestNameOf(relative)).second) << relative << " has the test name of another workbook";
+  std::set<fs::path> kept;
+  for (const std::string& relative : files)
+    kept.insert(fs::weakly_canonical(ResultsFolder() / ("workbooks/" + relative + ".txt")));
   // The snapshot of a workbook that is gone is deleted by a rewrite, and fails the test until then.
   if (!fs::exists(ResultsFolder() / "workbooks")) return;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(ResultsFolder() / "workbooks")) {
-    if (!entry.is_regular_file() || written.count(fs::weakly_canonical(entry.path())) != 0) continue;
+    if (!entry.is_regular_file() || kept.count(fs::weakly_canonical(entry.path())) != 0) continue;
     if (RewritingSnapshots())
       fs::remove(entry.path());
     else
       ADD_FAILURE() << entry.path().lexically_relative(VEXILO_SOURCE_DIR).string()
                     << " is the snapshot of a workbook that is gone: rewrite with VEXILO_UPDATE_SNAPSHOTS=1";
   }
+}
+
+// A rewrite is asked for by VEXILO_UPDATE_SNAPSHOTS=1 and refused on CI.
+TEST(Snapshot, ARewriteIsRefusedWhereTheEnvironmentSaysCi) {
+  struct TCase {
+    const char* Update;
+    const char* Ci;
+    TSnapshotMode Expected;
+  };
+  const TCase cases[] = {
+      {nullptr, nullptr, TSnapshotMode::Compare},  {nullptr, "true", TSnapshotMode::Compare},
+      {"0", nullptr, TSnapshotMode::Compare},      {"1", nullptr, TSnapshotMode::Rewrite},
+      {"1", "", TSnapshotMode::Rewrite},           {"1", "false", TSnapshotMode::Rewrite},
+      {"1", "0", TSnapshotMode::Rewrite},          {"1", "true", TSnapshotMode::RewriteRefused},
+      {"1", "1", TSnapshotMode::RewriteRefused},   {"1", "yes", TSnapshotMode::RewriteRefused},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(SnapshotModeOf(c.Update, c.Ci), c.Expected)
+        << "VEXILO_UPDATE_SNAPSHOTS=" << (c.Update ? c.Update : "(unset)") << " CI=" << (c.Ci ? c.Ci : "(unset)");
 }
 
 // ---- number formats ------------------------------------------------------------------------------------
@@ -303,13 +415,14 @@ void FillFunctionBook(TFakeWorkbook& book) {
       {TCellValue::CreateNumber(4), TCellValue::CreateString(u"10"), TCellValue::CreateNumber(0.5)},
       {TCellValue::CreateNumber(5), TCellValue::CreateString(u"x y"), TCellValue::CreateNumber(-2.25)},
   };
-  for (int32_t row = 0; row < 5; ++row)
-    for (int32_t col = 0; col < 3; ++col) book.SetValue(1, row, col, sheet1[row][col]);
-  book.SetValue(1, 0, 3, TCellValue::CreateNumber(45322));
+  // The workbook's cells are 1-based, as the function tests fill them (Sheet1!A1 is row 1, column 1).
+  for (int32_t row = 1; row <= 5; ++row)
+    for (int32_t col = 1; col <= 3; ++col) book.SetValue(1, row, col, sheet1[row - 1][col - 1]);
+  book.SetValue(1, 1, 4, TCellValue::CreateNumber(45322));
   const char16_t* const words[3] = {u"ten", u"twenty", u"thirty"};
-  for (int32_t row = 0; row < 3; ++row) {
-    book.SetValue(2, row, 0, TCellValue::CreateNumber(10.0 * (row + 1)));
-    book.SetValue(2, row, 1, TCellValue::CreateString(words[row]));
+  for (int32_t row = 1; row <= 3; ++row) {
+    book.SetValue(2, row, 1, TCellValue::CreateNumber(10.0 * row));
+    book.SetValue(2, row, 2, TCellValue::CreateString(words[row - 1]));
   }
 }
 
