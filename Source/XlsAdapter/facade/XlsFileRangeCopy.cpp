@@ -109,15 +109,16 @@ void TXlsFile::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t dest
   SetInvalidateFormulas(true);
   const TXlsCellRange given = NormalizedZeroBased(sourceRange);
   if (sourceWorkbook == this && sourceSheet == activeSheet_) sourceWorkbook = nullptr;
-  // A copy of cells takes an array formula whole or not at all: part of one would be a second block over cells the
-  // first still covers. Refused before anything changes.
+  // What is copied: the block given, or the whole rows or columns of it that a whole-line mode inserts.
+  TXlsCellRange block = ShiftsNothing(mode) ? given : WidenedForMode(given, mode);
+  // A copy of cells takes an array formula or a data table whole or not at all: part of one would be a second block
+  // over cells the first still covers. Refused before anything changes.
   if (copyMode != TRangeCopyMode::CopyNone && copyMode != TRangeCopyMode::CopyFormatsOnly) {
     const auto* from = sourceWorkbook == nullptr ? this : dynamic_cast<const TXlsFile*>(sourceWorkbook);
-    if (from != nullptr) from->SheetAt(sourceWorkbook == nullptr ? activeSheet_ : sourceSheet).Cells.CheckArrayFormulasWhole(given);
+    if (from != nullptr) from->SheetAt(sourceWorkbook == nullptr ? activeSheet_ : sourceSheet).Cells.CheckBlockFormulasWhole(block);
   }
   const bool down = LaysCopiesDown(mode);
   const int32_t top = destRow - 1, left = destCol - 1;
-  TXlsCellRange block = given;
   if (ShiftsNothing(mode)) {
     if (count <= 0) return;
     const int64_t height = int64_t(given.RowCount()) * (down ? count : 1);
@@ -134,7 +135,6 @@ void TXlsFile::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t dest
       sourceSheet = activeSheet_;
     }
   } else {
-    block = WidenedForMode(given, mode);
     const int32_t copies = sourceWorkbook == nullptr ? int32_t(copyMode) : int32_t(TRangeCopyMode::CopyNone);
     workbook_->InsertAndCopyRange(activeSheet_ - 1, block, int32_t(mode), copies, down ? 0 : count, down ? count : 0,
                                   left, top);

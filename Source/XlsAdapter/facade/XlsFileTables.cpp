@@ -3,8 +3,11 @@
 // value set in a header cell renames the column, as typing into a header does in Excel: the column
 // takes the text the cell shows (a number or a date its formatted text), made unique within the
 // table without regard to case by a number after it ("Amount2", "Amount3"), and an empty header
-// becomes "Column1" (or the first free "ColumnN"). The cell then holds the name as its text, as
-// Excel writes it there: header cells of a table are texts. Every table reference that names the column
+// becomes "Column1" (or the first free "ColumnN"). Spaces before and after the text are left out:
+// inside a reference's brackets they mean nothing ("Sales[ Amount]" names "Amount", "Sales[  ]"
+// the whole table), so a name that kept them would be read back as another column or none; a
+// header of spaces alone is an empty one. The cell then holds the name as its text, as Excel
+// writes it there: header cells of a table are texts. Every table reference that names the column
 // follows: in cell formulas, the table's own column formulas and those of other tables, defined
 // names, conditional formats and validation rules. The same way a text set in the totals row of a
 // column without a totals function becomes the column's totals label, which Excel keeps in the
@@ -34,9 +37,12 @@ bool HasTableParts(const TSheet& sheet) {
   return false;
 }
 
-// The name the column takes for a header text: the text, or "Column1" for none, made unique
-// among the table's other columns.
-std::u16string UniqueColumnName(const TPackageTable& table, int32_t column, const std::u16string& text) {
+// The name the column takes for a header text: the text without the spaces around it, or
+// "Column1" for none, made unique among the table's other columns.
+std::u16string UniqueColumnName(const TPackageTable& table, int32_t column, std::u16string_view shown) {
+  const size_t first = shown.find_first_not_of(u' ');
+  const std::u16string text =
+      first == std::u16string_view::npos ? std::u16string() : std::u16string(shown.substr(first, shown.find_last_not_of(u' ') + 1 - first));
   const auto taken = [&](const std::u16string& name) {
     for (size_t i = 0; i < table.Columns.size(); ++i)
       if (int32_t(i) != column && SameTableName(table.Columns[i], name)) return true;

@@ -197,16 +197,24 @@ bool Inside(const TXlsCellRange& inner, const TXlsCellRange& outer) {
 
 }  // namespace
 
-void TCellList::CheckArrayFormulasWhole(const TXlsCellRange& region, const TXlsCellRange* alsoWhole) const {
+void TCellList::CheckBlockFormulasWhole(const TXlsCellRange& region, const TXlsCellRange* alsoWhole) const {
   for (TFormulaCacheNode* node = formulas_.First(); node != nullptr; node = node->NextFormula) {
     const auto* formula = dynamic_cast<const TFormulaRecord*>(node);
-    const TArrayRecord* array = formula ? formula->ArrayRecord() : nullptr;
-    if (array == nullptr) continue;
-    const TXlsCellRange block = TXlsCellRange::Create(formula->Row(), formula->Col(),
-                                                      formula->Row() + array->RowCount() - 1,
-                                                      formula->Col() + array->ColCount() - 1);
+    if (formula == nullptr) continue;
+    TXlsCellRange block;
+    XlsErr error = XlsErr::CannotChangePartOfArrayFormula;
+    if (const TArrayRecord* array = formula->ArrayRecord()) {
+      block = TXlsCellRange::Create(formula->Row(), formula->Col(), formula->Row() + array->RowCount() - 1,
+                                    formula->Col() + array->ColCount() - 1);
+    } else if (const TTableRecord* table = formula->TableRecord()) {
+      // A data table's cells all read its first one, which holds the table: its interior goes whole.
+      block = table->Range();
+      error = XlsErr::CannotChangePartOfTable;
+    } else {
+      continue;
+    }
     if (!Meets(block, region) || Inside(block, region) || (alsoWhole != nullptr && Inside(block, *alsoWhole))) continue;
-    RaiseXlsError(XlsErr::CannotChangePartOfArrayFormula);
+    RaiseXlsError(error);
   }
 }
 

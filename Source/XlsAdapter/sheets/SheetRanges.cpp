@@ -57,8 +57,8 @@ TXlsCellRange SourceAfterInsertion(const TXlsCellRange& source, const TXlsCellRa
 // its first row to the last row of the sheet (its rows from its first column on). An array formula
 // moves whole or not at all.
 void CheckArraysMoveWhole(const TCellList& cells, const TXlsCellRange& block, bool rows, bool cols) {
-  if (rows) cells.CheckArrayFormulasWhole(TXlsCellRange::Create(block.Top, block.Left, TCellList::MaxRow, block.Right));
-  if (cols) cells.CheckArrayFormulasWhole(TXlsCellRange::Create(block.Top, block.Left, block.Bottom, TCellList::MaxCol));
+  if (rows) cells.CheckBlockFormulasWhole(TXlsCellRange::Create(block.Top, block.Left, TCellList::MaxRow, block.Right));
+  if (cols) cells.CheckBlockFormulasWhole(TXlsCellRange::Create(block.Top, block.Left, block.Bottom, TCellList::MaxCol));
 }
 
 }  // namespace
@@ -152,7 +152,7 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
 void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowShift, const TSheetInfo& info, int32_t colShift,
                          const IChangedSheetTest* sheets) {
   const bool columnRuns = colShift > 0 && WholeHeight(range);
-  Cells.CheckArrayFormulasWhole(range);
+  Cells.CheckBlockFormulasWhole(range);
   CheckArraysMoveWhole(Cells, range, rowShift > 0, colShift > 0);
   TFormulaRewrites formulas = Cells.RewriteForInsert(range, -rowShift, -colShift, true, sheets);
 
@@ -181,9 +181,9 @@ void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowShift, const TSh
 void TSheet::MoveRange(const TXlsCellRange& range, int32_t newRow, const TSheetInfo& info, int32_t newCol,
                        const IChangedSheetTest* sheets) {
   // The block takes its arrays whole, and lands on none but whole ones.
-  Cells.CheckArrayFormulasWhole(range);
+  Cells.CheckBlockFormulasWhole(range);
   const TXlsCellRange dest = range.OffsetTo(newRow, newCol);
-  Cells.CheckArrayFormulasWhole(dest, &range);
+  Cells.CheckBlockFormulasWhole(dest, &range);
   TFormulaRewrites formulas = Cells.RewriteForMove(range, newRow, newCol, true, sheets);
 
   formulas.Apply();
@@ -233,7 +233,7 @@ void TSheet::ArrangePermuteLines(const TLinePermutation& lines, const IChangedSh
 }
 
 void TSheet::ClearRangeContents(const TXlsCellRange& range) {
-  Cells.CheckArrayFormulasWhole(range);
+  Cells.CheckBlockFormulasWhole(range);
   Cells.ClearRange(range);
   ForEachDrawing([&](TDrawing& drawing) { drawing.ClearRange(range); });
   Notes.ClearRange(range);

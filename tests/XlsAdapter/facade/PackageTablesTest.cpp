@@ -134,6 +134,17 @@ const char* const kSalesPackageReader =
     "print([r.formula for cf in s.conditional_formatting for r in cf.rules], "
     "[v.formula1 for v in s.data_validations.dataValidation])\n";
 
+// The workbook saved as .xls: the places of the formulas whose tokens the save reported written as #N/A.
+std::vector<std::string> PlacesOfReplacedTokens(TXlsFile& book, const std::string& path) {
+  std::vector<std::string> places = testing::ReportsDuring([&] { book.Save(FromUtf8(path)); },
+                                                           [](const TVexiloErrorInfo& info) {
+                                                             const auto* r = dynamic_cast<const TXlsFormulaTokensReplaced*>(&info);
+                                                             return r ? ToUtf8(r->Where) : std::string();
+                                                           });
+  std::erase(places, std::string());
+  return places;
+}
+
 class PackageTables : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { InitializeEngine(); }
@@ -204,6 +215,67 @@ TEST_F(PackageTables, HeaderNamesStayUniqueAndNonEmpty) {
   }
 }
 
+// Spaces around a column name mean nothing inside a reference's brackets ("Sales[ Tax]" names Tax,
+// "Sales[  ]" the whole table), so a header's text is taken without them and a header of spaces
+// alone is an empty one. Every reference then names the renamed column in the package, in the .xls
+// (the range of B2:B4, whose values sum to 60; the whole table's data would sum to 72) and in the
+// engine, and nothing more is reported lost than before the rename.
+TEST_F(PackageTables, SpacesAroundAHeaderAreNoPartOfTheColumnName) {
+  struct TCase {
+    const char16_t* Header;
+    const char* Name;  // the column's name and the header cell's text
+  } cases[] = {
+      {u"   ", "Column1"},
+      {u" Tax", "Tax2"},  // the neighbour's name once the space goes: made unique
+      {u"  Net  ", "Net"},
+      {u"Net Amount ", "Net Amount"},
+  };
+  const std::string source = SalesPackage(folder_.File(""));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string name = c.Name;
+    TXlsFile book(true);
+    book.Open(FromUtf8(source));
+    book.SetCellValue(1, 2, TCellValue::CreateString(c.Header), -1);
+    int32_t xf = 0;
+    EXPECT_EQ(ToUtf8(book.GetCellValue(1, 5, xf).AsFormula().Text), "=SUM(Sales[" + name + "])");
+
+    const std::string package = folder_.File("spaces.xlsx");
+    book.Save(FromUtf8(package));
+    EXPECT_EQ(RunPython(package, "import openpyxl\n"
+                                 "s = openpyxl.load_workbook(sys.argv[1])['Data']\n"
+                                 "t = s.tables['Sales']\n"
+                                 "print([c.name for c in t.tableColumns], repr(s['B1'].value))\n"
+                                 "print(s['E1'].value, s['C2'].value)"),
+              "['Item', '" + name + "', 'Tax'] '" + name + "'\n=SUM(Sales[" + name + "]) =Sales[[#This Row],[" + name +
+                  "]]*0.2\n");
+
+    const std::string binary = folder_.File("spaces.xls");
+    const std::vector<std::string> lost = PlacesOfReplacedTokens(book, binary);
+    // As before any rename: E6, and the rule and validation, whose formulas a binary file holds without table
+    // references.
+    ASSERT_EQ(lost.size(), 3u);
+    EXPECT_NE(lost[0].find("E6"), std::string::npos) << lost[0];
+    EXPECT_EQ(lost[1] + ", " + lost[2], "conditional format, data validation");
+    EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Data')\n"
+                                "print(s.cell_value(0, 1), s.cell_value(0, 4), s.cell_value(1, 2), s.cell_value(4, 1))"),
+              name + " 60.0 2.0 60.0\n");
+    TXlsFile reopened(true);
+    reopened.Open(FromUtf8(binary));
+    reopened.RecalcForced();
+    const struct {
+      int32_t Row, Col;
+      const char16_t* Text;
+      double Value;
+    } formulas[] = {{1, 5, u"=SUM($B$2:$B$4)", 60}, {2, 3, u"=$B2*0.2", 2}, {5, 2, u"=SUBTOTAL(109,$B$2:$B$4)", 60}};
+    for (const auto& f : formulas) {
+      const TCellValue value = reopened.GetCellValue(f.Row, f.Col, xf);
+      EXPECT_EQ(value.AsFormula().Text, f.Text);
+      EXPECT_EQ(value.Result, TSingleFormulaValue::CreateNumber(f.Value));
+    }
+  }
+}
+
 // A cell outside the header row, or a header of a sheet without the table, renames nothing.
 TEST_F(PackageTables, OtherCellsLeaveTheColumnNames) {
   const std::string source = SalesPackage(folder_.File(""));
@@ -266,12 +338,7 @@ TEST_F(PackageTables, AnXlsSaveWritesTheRangesTheReferencesDenote) {
   TXlsFile book(true);
   book.Open(FromUtf8(source));
   const std::string saved = folder_.File("ranges.xls");
-  std::vector<std::string> reports = testing::ReportsDuring([&] { book.Save(FromUtf8(saved)); },
-                                                            [](const TVexiloErrorInfo& info) {
-                                                              const auto* r = dynamic_cast<const TXlsFormulaTokensReplaced*>(&info);
-                                                              return r ? ToUtf8(r->Where) : std::string();
-                                                            });
-  std::erase(reports, std::string());
+  const std::vector<std::string> reports = PlacesOfReplacedTokens(book, saved);
   // Only the formula naming a table the workbook lacks is written as #N/A; the conditional format
   // and the validation hold no formula a binary file takes with a table reference.
   ASSERT_EQ(reports.size(), 3u);
