@@ -77,13 +77,22 @@ def shapes(data):
         yield inside
 
 
+# The properties whose complex value is an array: a header of element count, allocated count and
+# element size (0xFFF0 for points of two 16-bit values), then the elements.
+ARRAYS = {0x145, 0x146, 0x151, 0x152, 0x153, 0x154, 0x155, 0x156, 0x157, 0x158, 0x197, 0x1C5, 0x341}
+
+
 def options(body, count):
     """A shape's property table (0xF00B, `count` properties): id -> value, complex values as their
-    bytes."""
+    bytes. An array's size may leave out its 6-byte header (as LibreOffice writes it): the header
+    says how long it is."""
     out, extra = {}, count * 6
     for i in range(count):
         pid, value = struct.unpack_from('<HI', body, i * 6)
         if pid & 0x8000:
+            if (pid & 0x3FFF) in ARRAYS and value and extra + 6 <= len(body):
+                n, _, size = struct.unpack_from('<HHH', body, extra)
+                value = 6 + n * (4 if size == 0xFFF0 else size)
             out[pid & 0x3FFF] = body[extra:extra + value]
             extra += value
         else:

@@ -140,9 +140,8 @@ class TChartsLeftOut : public TVexiloErrorInfo {
   int32_t Count;
 };
 
-// A save left out the criteria of a filtered column that the file format it wrote has no form for
-// (in a binary file: a value list of more than two items, dates grouped by period, colour, icon and
-// dynamic filters). The rows the filter hid stay hidden.
+// A save left out the criteria of a filtered column that it has no form for in the file format it
+// wrote (dates grouped by period, colour filters). The rows the filter hid stay hidden.
 class TFilterCriteriaLeftOut : public TVexiloErrorInfo {
  public:
   TFilterCriteriaLeftOut(std::u16string message, std::u16string sheetName, int32_t column, std::u16string criteria)

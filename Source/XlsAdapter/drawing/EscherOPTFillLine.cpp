@@ -25,6 +25,7 @@ constexpr int32_t kLineColor = 0x1C0, kLineOpacity = 0x1C1, kLineBackColor = 0x1
                   kLineStartArrowLength = 0x1D3, kLineEndArrowWidth = 0x1D4, kLineEndArrowLength = 0x1D5,
                   kLineBooleans = 0x1FF;
 constexpr int32_t kShadowColor = 0x201, kShadowHighlight = 0x202, kShadowOpacity = 0x204;
+constexpr int32_t kPictureFrameShapeType = 75;
 constexpr uint32_t kFilledBit = 4, kLineOnBit = 3;
 constexpr int32_t kMaxColorDepth = 21;  // derived colours that refer on deeper than this end transparent
 constexpr int32_t kPaletteCount = 56;
@@ -322,7 +323,10 @@ void TEscherOPTRecord::SetBlipFill(const TBlipFill& fill) {
 
 IShapeLine TEscherOPTRecord::GetLine(IDrawingWorkbook* workbook) const {
   if (Kept.Line) return Kept.Line;
-  if (!GetBoolProperty(kLineBooleans, 1u << kLineOnBit | 1u << (kLineOnBit + 16), false)) return nullptr;
+  // A table silent about the line draws one: black, 0.75 pt, with the arrowheads it names. Only a
+  // picture's frame is drawn without a line unless its table asks for one.
+  const bool lineByDefault = GetShapeType() != kPictureFrameShapeType;
+  if (!GetBoolProperty(kLineBooleans, 1u << kLineOnBit | 1u << (kLineOnBit + 16), lineByDefault)) return nullptr;
   const TDrawingColor color = ColorFromEscher(workbook, uint32_t(GetCardinalProperty(kLineColor, 0xFF000000)),
                                               GetFixedProperty(kLineOpacity, 1.0), false);
   if (IsTransparentBlack(workbook, color)) return nullptr;

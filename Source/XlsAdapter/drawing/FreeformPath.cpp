@@ -84,15 +84,29 @@ std::optional<double> FreeformConstantOf(const IShapeGuide& guide) {
 
 bool HasFreeformVertices(const TEscherOPTRecord& table) { return table.Values().contains(kFreeformVertices); }
 
+bool CarriesFreeformPath(const TEscherOPTRecord& table) {
+  return HasFreeformVertices(table) && (table.GetShapeType() == 0 || table.Values().contains(kFreeformSegments));
+}
+
 IShapeGeom FreeformGeometry(const TEscherOPTRecord& table) {
   if (!HasFreeformVertices(table)) return nullptr;
   const std::optional<std::vector<TFreeformVertex>> read = ReadFreeformVertices(table.GetComplexData(kFreeformVertices));
   if (!read || read->empty()) return nullptr;
   const std::vector<TFreeformVertex>& vertices = *read;
-  const TFreeformVertex origin{table.GetIntProperty(kFreeformGeoLeft, 0), table.GetIntProperty(kFreeformGeoTop, 0)};
-  const int64_t width = int64_t(table.GetIntProperty(kFreeformGeoRight, 21600)) - origin.X;
-  const int64_t height = int64_t(table.GetIntProperty(kFreeformGeoBottom, 21600)) - origin.Y;
-  if (width <= 0 || height <= 0) return nullptr;
+  TFreeformVertex origin{table.GetIntProperty(kFreeformGeoLeft, 0), table.GetIntProperty(kFreeformGeoTop, 0)};
+  int64_t width = int64_t(table.GetIntProperty(kFreeformGeoRight, 21600)) - origin.X;
+  int64_t height = int64_t(table.GetIntProperty(kFreeformGeoBottom, 21600)) - origin.Y;
+  // Other programs write an empty rectangle (all four sides 0): the path is drawn in its vertices'
+  // bounds, a side of no extent taken as one unit.
+  if (width <= 0 || height <= 0) {
+    const auto [left, right] = std::minmax_element(vertices.begin(), vertices.end(),
+                                                   [](const auto& a, const auto& b) { return a.X < b.X; });
+    const auto [top, bottom] = std::minmax_element(vertices.begin(), vertices.end(),
+                                                   [](const auto& a, const auto& b) { return a.Y < b.Y; });
+    origin = {left->X, top->Y};
+    width = std::max<int64_t>(right->X - left->X, 1);
+    height = std::max<int64_t>(bottom->Y - top->Y, 1);
+  }
   // Without segment info the vertices are one open line.
   std::vector<uint16_t> segments;
   if (table.Values().contains(kFreeformSegments)) {

@@ -15,6 +15,9 @@ class TEscherOPTRecord;
 IShapeGeom FreeformGeometry(const TEscherOPTRecord& table);
 // True when the table holds vertices the geometry could be read from, convertible or not.
 bool HasFreeformVertices(const TEscherOPTRecord& table);
+// True when the table's path is the shape's outline: vertices with segment info, whatever the shape
+// type (other programs write a freeform as type 0x0FFF), or a freeform's (type 0) vertices alone.
+bool CarriesFreeformPath(const TEscherOPTRecord& table);
 // Writes the geometry's paths into the table (rectangle, vertices, segment info); false, with the
 // table unchanged, when a path holds an arc or a point given by a formula.
 bool SetFreeformPath(TEscherOPTRecord& table, const TShapeGeom& geometry);

@@ -66,8 +66,7 @@ void CountForPackage(const TEscherRecord& object, TLeftOut& out, int32_t depth,
   } else if (!IsObjectWrittenAsShape(obj, table)) {
     ++out.Shapes;
     return;
-  } else if (table && !table->Kept.Geometry && table->GetShapeType() == 0 && HasFreeformVertices(*table) &&
-             !FreeformGeometry(*table)) {
+  } else if (table && !table->Kept.Geometry && CarriesFreeformPath(*table) && !FreeformGeometry(*table)) {
     ++out.Shapes;  // a freeform whose path has no custom geometry: drawn as a rectangle
   }
   if (type == kObjTypeGroup && group)

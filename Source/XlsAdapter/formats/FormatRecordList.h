@@ -50,6 +50,8 @@ class TFormatRecordList {
   // The record stored at the id, or nullptr. Stored records are not changed in place: a new text
   // for an id is a new record (AddRecord), which moves Version.
   const TFormatRecord* GetItem(int32_t id) const;
+  // The id names a format a package knows: a built-in one (below the first custom id) or a record.
+  bool NamesFormat(int32_t id) const { return (id >= 0 && id < kFirstCustomFormat) || GetItem(id) != nullptr; }
   // Changes with every record stored, so that a caller keeping something made from the texts
   // (the compiled formats of the display texts) knows when to look at them again.
   uint32_t Version() const { return version_; }

@@ -85,7 +85,8 @@ std::u16string ValueText(const TFilterCondition& condition) {
 
 // A value list: its items become "equals" conditions joined by "or", the blank item the test for
 // blank cells; a binary file holds two of them at most, and no dates grouped by period.
-bool ReadFilters(TOpenXmlReader& reader, TAutoFilterCriteria& criteria, std::u16string& leftOut) {
+bool ReadFilters(TOpenXmlReader& reader, TAutoFilterCriteria& criteria, std::optional<TAutoFilter12Criteria>& extended,
+                 std::u16string& leftOut) {
   std::vector<TFilterCondition> items;
   if (reader.GetBoolAttribute("blank", false)) {
     items.emplace_back();
@@ -104,8 +105,14 @@ bool ReadFilters(TOpenXmlReader& reader, TAutoFilterCriteria& criteria, std::u16
     reader.SkipElement();
   }
   if (grouped) return leftOut = u"dates grouped by period", false;
-  if (items.size() > 2) return leftOut = u"a list of " + FromUtf8(std::to_string(items.size())) + u" values", false;
   if (items.empty()) return false;
+  if (items.size() > 2) {
+    extended.emplace();
+    extended->Column = criteria.Column;
+    extended->Values = std::move(items);
+    for (TFilterCondition& item : extended->Values) item.Simple = true;
+    return true;
+  }
   criteria.Or = items.size() > 1;
   for (size_t i = 0; i < items.size(); ++i) {
     criteria.Conditions[i] = items[i];
@@ -147,11 +154,59 @@ bool ReadTop10(TOpenXmlReader& reader, TAutoFilterCriteria& criteria, std::u16st
   return true;
 }
 
+// A dynamic filter: its type in the AUTOFILTER12 record, the values it was cut at as conditions of
+// the AUTOFILTER record (above or below the average; a period of dates from its first day to the
+// next period's).
+bool ReadDynamicFilter(TOpenXmlReader& reader, TAutoFilterCriteria& criteria,
+                       std::optional<TAutoFilter12Criteria>& extended, std::u16string& leftOut) {
+  const std::u16string type = reader.GetAttribute(u"type");
+  const int32_t number = TAutoFilter12Criteria::DynamicTypeOf(type);
+  if (number == 0) return leftOut = u"the dynamic filter " + type, reader.SkipElement(), false;
+  extended.emplace();
+  extended->Column = criteria.Column;
+  extended->DynamicType = number;
+  const auto cut = [&](TFilterCondition& condition, TFilterOperator op, const char* attribute) {
+    condition.Kind = TFilterValueKind::Number;
+    condition.Operator = op;
+    condition.Number = reader.GetDoubleAttribute(attribute, 0);
+  };
+  const std::u16string_view name = TAutoFilter12Criteria::DynamicTypeName(number);
+  if (reader.HasAttribute("val")) {
+    if (name == u"aboveAverage") {
+      cut(criteria.Conditions[0], TFilterOperator::Greater, "val");
+    } else if (name == u"belowAverage") {
+      cut(criteria.Conditions[0], TFilterOperator::Less, "val");
+    } else if (reader.HasAttribute("maxVal")) {
+      cut(criteria.Conditions[0], TFilterOperator::GreaterOrEqual, "val");
+      cut(criteria.Conditions[1], TFilterOperator::Less, "maxVal");
+    }
+  }
+  reader.SkipElement();
+  return true;
+}
+
+bool ReadIconFilter(TOpenXmlReader& reader, const TAutoFilterCriteria& criteria,
+                    std::optional<TAutoFilter12Criteria>& extended, std::u16string& leftOut) {
+  const std::u16string set = reader.GetAttribute(u"iconSet");
+  const int32_t number = TAutoFilter12Criteria::IconSetOf(set);
+  const int32_t icon = reader.GetIntAttribute("iconId", -1);
+  reader.SkipElement();
+  if (number < 0 || icon < 0) return leftOut = u"an icon filter of " + set, false;
+  extended.emplace();
+  extended->Column = criteria.Column;
+  extended->Kind = TFilter12Kind::Icon;
+  extended->IconSet = number;
+  extended->IconId = icon;
+  return true;
+}
+
 }  // namespace
 
-bool ReadFilterColumnMarkup(const std::u16string& markup, TAutoFilterCriteria& criteria, std::u16string& leftOut) {
+bool ReadFilterColumnMarkup(const std::u16string& markup, TAutoFilterCriteria& criteria,
+                            std::optional<TAutoFilter12Criteria>& extended, std::u16string& leftOut) {
   leftOut.clear();
   criteria = TAutoFilterCriteria{};
+  extended.reset();
   const std::string bytes = ToUtf8(markup);
   TMemoryStream stream(TBytes(bytes.begin(), bytes.end()));
   std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateForXml(stream);
@@ -162,13 +217,12 @@ bool ReadFilterColumnMarkup(const std::u16string& markup, TAutoFilterCriteria& c
   TXlsxElementWalk walk(*reader);
   while (walk.Next()) {
     const std::string name(LocalName(*reader));
-    if (name == "filters") held = ReadFilters(*reader, criteria, leftOut);
+    if (name == "filters") held = ReadFilters(*reader, criteria, extended, leftOut);
     else if (name == "customFilters") held = ReadCustomFilters(*reader, criteria);
     else if (name == "top10") held = ReadTop10(*reader, criteria, leftOut);
     else if (name == "colorFilter") leftOut = u"a colour filter", reader->SkipElement();
-    else if (name == "iconFilter") leftOut = u"an icon filter", reader->SkipElement();
-    else if (name == "dynamicFilter")
-      leftOut = u"the dynamic filter " + reader->GetAttribute(u"type"), reader->SkipElement();
+    else if (name == "iconFilter") held = ReadIconFilter(*reader, criteria, extended, leftOut);
+    else if (name == "dynamicFilter") held = ReadDynamicFilter(*reader, criteria, extended, leftOut);
     else reader->SkipElement();
     if (!leftOut.empty()) return false;
   }
@@ -222,6 +276,47 @@ void WriteFilterColumn(TOpenXmlWriter& writer, const TAutoFilterCriteria& criter
   }
   writer.WriteEndElement();
   writer.WriteEndElement();
+}
+
+bool WriteFilterColumn12(TOpenXmlWriter& writer, const TAutoFilter12Criteria& extended,
+                         const TAutoFilterCriteria* criteria, std::u16string& leftOut) {
+  leftOut.clear();
+  if (extended.Kind == TFilter12Kind::CellColor) return leftOut = u"a filter by cell colour", false;
+  if (extended.Kind == TFilter12Kind::FontColor) return leftOut = u"a filter by font colour", false;
+  if (extended.DateGroupings > 0) return leftOut = u"dates grouped by period", false;
+  const std::u16string_view dynamic = TAutoFilter12Criteria::DynamicTypeName(extended.DynamicType);
+  const std::u16string_view iconSet = TAutoFilter12Criteria::IconSetName(extended.IconSet);
+  if (extended.Kind == TFilter12Kind::Icon && iconSet.empty()) return leftOut = u"an icon filter", false;
+  if (extended.Kind == TFilter12Kind::Values && dynamic.empty() && extended.Values.empty()) return false;
+  writer.WriteStartElement("filterColumn", false);
+  writer.WriteIntAttribute("colId", extended.Column);
+  if (extended.Kind == TFilter12Kind::Icon) {
+    writer.WriteStartElement("iconFilter", false);
+    writer.WriteStringAttribute("iconSet", iconSet, false);
+    writer.WriteIntAttribute("iconId", extended.IconId);
+  } else if (!dynamic.empty()) {
+    writer.WriteStartElement("dynamicFilter", false);
+    writer.WriteStringAttribute("type", dynamic, false);
+    // The values the filter was cut at when it was applied, which the AUTOFILTER record keeps.
+    const TFilterCondition* cuts = criteria ? criteria->Conditions : nullptr;
+    if (cuts && cuts[0].Kind == TFilterValueKind::Number) writer.WriteDoubleAttribute("val", cuts[0].Number);
+    if (cuts && cuts[0].Kind == TFilterValueKind::Number && cuts[1].Kind == TFilterValueKind::Number)
+      writer.WriteDoubleAttribute("maxVal", cuts[1].Number);
+  } else {
+    writer.WriteStartElement("filters", false);
+    bool blank = false;
+    for (const TFilterCondition& value : extended.Values) blank = blank || value.Kind == TFilterValueKind::Blanks;
+    writer.WriteBoolAttributeDef("blank", blank, false);
+    for (const TFilterCondition& value : extended.Values) {
+      if (value.Kind == TFilterValueKind::Blanks || value.Kind == TFilterValueKind::None) continue;
+      writer.WriteStartElement("filter", false);
+      writer.WriteStringAttribute("val", ValueText(value), false);
+      writer.WriteEndElement();
+    }
+  }
+  writer.WriteEndElement();
+  writer.WriteEndElement();
+  return true;
 }
 
 }  // namespace Vexilo

@@ -27,6 +27,7 @@
 namespace Vexilo {
 
 class IRowColSize;
+class TAutoFilter;
 class TBaseProtectRecord;
 class TEscherOPTRecord;
 class TObjRecord;
@@ -260,6 +261,7 @@ class TXlsxRecordWriter {
   void WriteDimension(const TSheet& sheet);
   void WriteSheetViews(const TSheet& sheet, bool chartSheet);
   void WriteAutoFilter(const TSheet& sheet, int32_t index);
+  void WriteFilterColumns(const TAutoFilter& filter, const TXlsCellRange& range, int32_t index);
   void WriteMergeCells(const TSheet& sheet);
 
   // XlsxSheetSettings.cpp

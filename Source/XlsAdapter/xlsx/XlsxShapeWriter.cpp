@@ -130,7 +130,7 @@ void TXlsxDrawingWriter::WriteGeometry(const TEscherOPTRecord& table) {
   const TShapeGeom* kept = table.Kept.Geometry.get();
   IShapeGeom preset;
   // A freeform of a binary file: its vertices as a custom geometry.
-  if (!kept && table.GetShapeType() == 0) {
+  if (!kept && CarriesFreeformPath(table)) {
     preset = FreeformGeometry(table);
     kept = preset.get();
   }

@@ -3,6 +3,9 @@
 // data (XlsxCellWriter.cpp), the range elements (XlsxSheetElements.cpp), the print settings
 // (XlsxSheetSettings.cpp), and what the sheet kept of the file it was read from.
 
+#include <algorithm>
+
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellAddress.h"
 #include "Core/formula/BuiltInNames.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
@@ -213,12 +216,39 @@ void TXlsxRecordWriter::WriteAutoFilter(const TSheet& sheet, int32_t index) {
   const TAutoFilter& filter = sheet.SortAndFilter().AutoFilter;
   writer_.WriteStartElement("autoFilter", false);
   writer_.WriteRangeAttribute("ref", range, false);
-  if (!filter.HasKeptColumns()) {
-    std::vector<TAutoFilterCriteria> columns = filter.RecordCriteria();
-    for (const TAutoFilterCriteria& criteria : columns) WriteFilterColumn(writer_, criteria);
-  }
+  if (!filter.HasKeptColumns()) WriteFilterColumns(filter, range, index);
   writer_.WriteFutureStorage(&filter.FutureStorage);
   writer_.WriteEndElement();
+}
+
+// A binary filter's columns in their order: what the AUTOFILTER12 record holds where it has one and
+// this writer a form for it, else the column's AUTOFILTER criteria. What neither can give is reported
+// as it is left out; the rows it hid stay hidden.
+void TXlsxRecordWriter::WriteFilterColumns(const TAutoFilter& filter, const TXlsCellRange& range, int32_t index) {
+  const std::vector<TAutoFilterCriteria> columns = filter.RecordCriteria();
+  const std::vector<TAutoFilter12Criteria> extensions = filter.Record12Criteria();
+  std::vector<int32_t> order;
+  for (const TAutoFilterCriteria& criteria : columns) order.push_back(criteria.Column);
+  for (const TAutoFilter12Criteria& extended : extensions) order.push_back(extended.Column);
+  std::sort(order.begin(), order.end());
+  order.erase(std::unique(order.begin(), order.end()), order.end());
+  for (const int32_t column : order) {
+    const auto criteria = std::find_if(columns.begin(), columns.end(), [&](const auto& c) { return c.Column == column; });
+    const auto extended =
+        std::find_if(extensions.begin(), extensions.end(), [&](const auto& c) { return c.Column == column; });
+    const TAutoFilterCriteria* plain = criteria == columns.end() ? nullptr : &*criteria;
+    std::u16string leftOut;
+    if (extended != extensions.end() && WriteFilterColumn12(writer_, *extended, plain, leftOut)) continue;
+    if (!leftOut.empty()) {
+      const int32_t sheetColumn = range.Left + column;
+      ReportAndFree(std::make_unique<TFilterCriteriaLeftOut>(
+          u"The filter of column " + ColumnLetters(sheetColumn + 1) + u" (" + leftOut +
+              u") could not be written to the package and was left out of the save.",
+          Globals().GetSheetName(index), sheetColumn, leftOut));
+      continue;
+    }
+    if (plain) WriteFilterColumn(writer_, *plain);
+  }
 }
 
 void TXlsxRecordWriter::WriteMergeCells(const TSheet& sheet) {

@@ -271,9 +271,6 @@ constexpr TStyleSheetChild kStyleSheetChildren[] = {
 
 // ---- indexes -----------------------------------------------------------------------------------
 
-// Number format ids below this are the built-in ones, whether the file lists them or not.
-constexpr int32_t kFirstCustomFormatId = 164;
-
 void ReportMendedIndex(std::u16string_view xfKind, int32_t xf, std::u16string_view what, int32_t index,
                        std::u16string_view became) {
   if (!TraceHandlerActive()) return;
@@ -309,9 +306,7 @@ void MendXfIndexes(TWorkbookGlobals& globals, TXFRecordList& xfs, bool isStyle) 
     mend(v.FontIndex, v.FontIndex >= 0 && v.FontIndex != 4 && fontPosition < fonts, u"font", fontPosition, u"font 0");
     mend(v.FillIndex, v.FillIndex >= 0 && v.FillIndex < fills, u"fill", v.FillIndex, u"fill 0");
     mend(v.BorderIndex, v.BorderIndex >= 0 && v.BorderIndex < borders, u"border", v.BorderIndex, u"border 0");
-    const bool knownFormat = (v.FormatIndex >= 0 && v.FormatIndex < kFirstCustomFormatId) ||
-                             globals.Formats.GetItem(v.FormatIndex) != nullptr;
-    mend(v.FormatIndex, knownFormat, u"number format", v.FormatIndex, u"General");
+    mend(v.FormatIndex, globals.Formats.NamesFormat(v.FormatIndex), u"number format", v.FormatIndex, u"General");
     if (!isStyle) mend(v.Parent, v.Parent >= 0 && v.Parent < styles, u"cell style format", v.Parent, u"the Normal style");
     if (mended) xfs.ChangeItem(i, [&v](TXFRecord& xf) { xf.SetValues(v); });
   }

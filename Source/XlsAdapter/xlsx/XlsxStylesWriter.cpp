@@ -315,7 +315,9 @@ void TXlsxRecordWriter::WriteXf(const TXFRecord& xf, bool isStyle) {
   int32_t fontId = v.FontIndex > 3 ? v.FontIndex - 1 : v.FontIndex;
   if (fontId < 0 || fontId >= Globals().Fonts.Count()) fontId = 0;
   writer_.WriteIntAttribute("fontId", fontId);
-  writer_.WriteIntAttribute("numFmtId", v.FormatIndex);
+  // A binary XF may name a format its file does not hold (0xFFFF from some writers); it shows as
+  // General, and a package must name a format it defines.
+  writer_.WriteIntAttribute("numFmtId", Globals().Formats.NamesFormat(v.FormatIndex) ? v.FormatIndex : 0);
   writer_.WriteIntAttribute("fillId", v.FillIndex);
   writer_.WriteIntAttribute("borderId", v.BorderIndex);
   if (!isStyle) writer_.WriteIntAttribute("xfId", v.Parent);

@@ -4,8 +4,11 @@
 // reported. The saves are read by xlrd and the tests' record reader, and by openpyxl.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/base/Utf.h"
@@ -95,9 +98,35 @@ for c in sheet.auto_filter.filterColumn:
                    ''.join(' %s:%r' % (f.operator or 'equal', f.val) for f in c.customFilters.customFilter))
     if c.top10 is not None:
         out.append('top10 top=%s percent=%s val=%s filterVal=%s' % (c.top10.top, c.top10.percent, c.top10.val, c.top10.filterVal))
+    if c.dynamicFilter is not None:
+        out.append('dynamic %s val=%s maxVal=%s' % (c.dynamicFilter.type, c.dynamicFilter.val, c.dynamicFilter.maxVal))
+    if c.iconFilter is not None:
+        out.append('icon %s %s' % (c.iconFilter.iconSet, c.iconFilter.iconId))
     print(' '.join(out))
 print('hidden', [r for r, d in sorted(sheet.row_dimensions.items()) if d.hidden])
 )py";
+
+// The reports of the action's saves: "kind sheet column criteria" of a filter left out, "other" for
+// any other report.
+std::vector<std::string> FilterReportsDuring(const std::function<void()>& action) {
+  return ReportsDuring(action, [](const TVexiloErrorInfo& info) {
+    const auto* left = dynamic_cast<const TFilterCriteriaLeftOut*>(&info);
+    return left ? std::to_string(int(left->ErrorKind())) + " " + ToUtf8(left->SheetName) + " " +
+                      std::string(1, char('A' + left->Column)) + " " + ToUtf8(left->Criteria)
+                : std::string("other");
+  });
+}
+
+// Writes the binary file at `file` with the records after the AUTOFILTERINFO of its first sheet.
+void WriteWithFilterRecords(const std::string& file, const TRecordList& records, const std::string& path) {
+  TXlsRecordFixture fixture(file);
+  TRecordList& sheet = fixture.Sections.at(1);
+  auto info = sheet.begin();
+  while (info != sheet.end() && info->first != 0x9D) ++info;
+  ASSERT_NE(info, sheet.end());
+  sheet.insert(info + 1, records.begin(), records.end());
+  fixture.Write(path);
+}
 
 // The criteria a binary file has: value lists of up to two items (an "or" of simple conditions,
 // the blank item as the test for blank cells), two conditions with their operators joined by "and"
@@ -146,9 +175,9 @@ TEST(CrossFormatFilter, CriteriaOfAPackageBecomeAutoFilterRecordsAndComeBack) {
   }
 }
 
-// Criteria a binary file has no form for (a list of three values, dates grouped by period, colour,
-// icon and dynamic filters) are left out of a .xls save and reported with the sheet, the column and
-// what they were; the other columns' criteria are kept and the hidden row stays hidden.
+// Criteria a binary file has no form for (dates grouped by period, colour filters) are left out of a
+// .xls save and reported with the sheet, the column and what they were; the other columns' criteria
+// are kept and the hidden row stays hidden.
 TEST(CrossFormatFilter, CriteriaABinaryFileCannotHoldAreReported) {
   InitializeEngine();
   TTempFolder folder;
@@ -159,28 +188,137 @@ TEST(CrossFormatFilter, CriteriaABinaryFileCannotHoldAreReported) {
     const char* report;
   };
   const Case cases[] = {
-      {"three values", R"(<filterColumn colId="1"><filters><filter val="t1"/><filter val="t2"/><filter val="t4"/></filters></filterColumn>)",
-       "278 A B a list of 3 values"},
       {"dates", R"(<filterColumn colId="1"><filters><dateGroupItem year="2024" dateTimeGrouping="year"/></filters></filterColumn>)",
        "278 A B dates grouped by period"},
       {"colour", R"(<filterColumn colId="1"><colorFilter dxfId="0"/></filterColumn>)", "278 A B a colour filter"},
-      {"icon", R"(<filterColumn colId="1"><iconFilter iconSet="3Arrows" iconId="0"/></filterColumn>)", "278 A B an icon filter"},
-      {"dynamic", R"(<filterColumn colId="1"><dynamicFilter type="aboveAverage"/></filterColumn>)",
-       "278 A B the dynamic filter aboveAverage"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     auto book = OpenedXlsFile(FilteredPackage(kept + c.column));
     const std::string xls = folder.File("leftout" + std::to_string(i) + ".xls");
-    const std::vector<std::string> reports = ReportsDuring([&] { book->Save(FromUtf8(xls)); }, [](const TVexiloErrorInfo& info) {
-      const auto* left = dynamic_cast<const TFilterCriteriaLeftOut*>(&info);
-      return left ? std::to_string(int(left->ErrorKind())) + " " + ToUtf8(left->SheetName) + " " +
-                        std::string(1, char('A' + left->Column)) + " " + ToUtf8(left->Criteria)
-                  : std::string("other");
-    });
-    EXPECT_EQ(reports, std::vector<std::string>{c.report});
+    EXPECT_EQ(FilterReportsDuring([&] { book->Save(FromUtf8(xls)); }), std::vector<std::string>{c.report});
     EXPECT_EQ(RunPython(xls, kXlsCriteria), "filtermode\n0 and s=:2\nhidden [3]\n");
+  }
+}
+
+// The AUTOFILTER12 records of a binary file's first sheet, one line each: the column, the kind
+// (values, cell colour, font colour, icon), the dynamic filter's number, the list (0xFFFFFFFF for
+// the sheet's own filter), an icon's set and number, and each criterion as operator:value.
+const std::string kXlsCriteria12 = kXlsRecordsImport + R"py(
+recs = [r for r in xls.records(sys.argv[1]) if r.sheet == 1]
+ops = {1: '<', 2: '=', 3: '<=', 4: '>', 5: '<>', 6: '>='}
+for r in recs:
+    if r.id != 0x87E:
+        continue
+    b = r.body
+    assert struct.unpack_from('<H', b)[0] == 0x87E
+    col = struct.unpack_from('<H', b, 12)[0]
+    ft, cft, count, dates = struct.unpack_from('<IIII', b, 18)
+    lst = struct.unpack_from('<I', b, 40)[0]
+    out = ['%d' % col, ['values', 'cell', 'font', 'icon'][ft], 'dynamic%d' % cft, '%08X' % lst]
+    at = 60
+    if ft == 3:
+        out.append('icon%d/%d' % struct.unpack_from('<II', b, at))
+        at += 8
+    for i in range(count):
+        vt, op = b[at], b[at + 1]
+        if vt == 6:
+            n, wide = b[at + 6], b[at + 10] & 1
+            value = b[at + 11:at + 11 + n * (2 if wide else 1)].decode('utf-16-le' if wide else 'latin-1')
+            at += 11 + n * (2 if wide else 1)
+        else:
+            value = {4: '%g' % struct.unpack_from('<d', b, at + 2)[0], 0x0C: 'blanks'}.get(vt, '?')
+            at += 10
+        out.append('%s:%s' % (ops.get(op, '?'), value))
+    print(' '.join(out))
+)py";
+
+// The kinds only a binary file's AUTOFILTER12 record holds cross both ways: a package's list of more
+// than two values, its dynamic filters (above the average, a month, with the values they were cut
+// at, which the AUTOFILTER record keeps too) and its icon filter become AUTOFILTER12 records of the
+// sheet's own filter in a .xls, unreported; the package saved from that .xls has the same filter
+// columns, and the hidden row stays hidden.
+TEST(CrossFormatFilter, CriteriaOfAutoFilter12RecordsCrossBothWays) {
+  InitializeEngine();
+  TTempFolder folder;
+  struct Case {
+    const char* name;
+    const char* column;
+    const char* xls;      // the AUTOFILTER records
+    const char* xls12;    // the AUTOFILTER12 records
+    const char* package;  // the filter columns of the package saved from the .xls
+  };
+  const Case cases[] = {
+      {"three values",
+       R"(<filterColumn colId="1"><filters blank="1"><filter val="t1"/><filter val="t2"/><filter val="t4"/></filters></filterColumn>)",
+       "", "1 values dynamic0 FFFFFFFF =:blanks =:t1 =:t2 =:t4\n", "1 list blank t1 t2 t4\n"},
+      {"above average", R"(<filterColumn colId="0"><dynamicFilter type="aboveAverage" val="3.5"/></filterColumn>)",
+       "0 and >:3.5\n", "0 values dynamic1 FFFFFFFF\n", "0 dynamic aboveAverage val=3.5 maxVal=None\n"},
+      {"a month", R"(<filterColumn colId="0"><dynamicFilter type="M3" val="45352" maxVal="45383"/></filterColumn>)",
+       "0 and >=:45352 <:45383\n", "0 values dynamic30 FFFFFFFF\n", "0 dynamic M3 val=45352.0 maxVal=45383.0\n"},
+      {"today, not yet applied", R"(<filterColumn colId="0"><dynamicFilter type="today"/></filterColumn>)", "",
+       "0 values dynamic9 FFFFFFFF\n", "0 dynamic today val=None maxVal=None\n"},
+      {"icon", R"(<filterColumn colId="1"><iconFilter iconSet="3TrafficLights1" iconId="2"/></filterColumn>)", "",
+       "1 icon dynamic0 FFFFFFFF icon3/2\n", "1 icon 3TrafficLights1 2\n"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    auto book = OpenedXlsFile(FilteredPackage(c.column));
+    const std::string n = std::to_string(i);
+    const std::string xls = folder.File("twelve" + n + ".xls"), xlsx = folder.File("twelve" + n + ".xlsx");
+    EXPECT_EQ(FilterReportsDuring([&] { book->Save(FromUtf8(xls)); }), std::vector<std::string>{});
+    EXPECT_EQ(RunPython(xls, kXlsCriteria), std::string("filtermode\n") + c.xls + "hidden [3]\n");
+    EXPECT_EQ(RunPython(xls, kXlsCriteria12), c.xls12);
+    auto binary = OpenedXlsFile(ReadBytesFile(xls));
+    EXPECT_EQ(FilterReportsDuring([&] { binary->Save(FromUtf8(xlsx)); }), std::vector<std::string>{});
+    EXPECT_EQ(PackageProblems(xlsx), "");
+    EXPECT_EQ(RunOpenpyxl({xlsx}, kPackageCriteria), std::string("A1:B6 filtermode\n") + c.package + "hidden [3]\n");
+  }
+}
+
+// AUTOFILTER12 records as a binary file holds them for its sheet's own filter (made here byte by
+// byte: no table's list, no custom view): a filter above the average beside the AUTOFILTER record of
+// the value it was cut at, and a list of three texts, become the package's filter columns; a filter
+// by cell colour, whose format this save does not convert, is reported as left out of the package,
+// with the rows it hid still hidden.
+TEST(CrossFormatFilter, AutoFilter12RecordsOfABinaryFileBecomeFilterColumns) {
+  InitializeEngine();
+  TTempFolder folder;
+  const std::string emptyFilter = folder.File("template.xls");
+  OpenedXlsFile(FilteredPackage(""))->Save(FromUtf8(emptyFilter));
+  const auto dword = [](uint32_t v) { return Bytes{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; };
+  // The record's fixed part for column `col` of the filter over A1:B6.
+  const auto fixed = [&](uint16_t col, uint32_t kind, uint32_t dynamic, uint32_t criteria) {
+    return Words({0x87E, 1, 0, 5, col, col, col}) + dword(0) + dword(kind) + dword(dynamic) + dword(criteria) + dword(0) +
+           Words({0}) + dword(0) + dword(0xFFFFFFFF) + Bytes(16, 0);
+  };
+  const auto text = [](uint8_t op, const std::string& value) {
+    return Bytes{6, op, 0, 0, 0, 0, uint8_t(value.size()), 0, 0, 0, 0} + Bytes(value.begin(), value.end());
+  };
+  const Bytes above = Words({0, 0}) + Bytes{4, 4} + Int64ToBytes(std::bit_cast<int64_t>(3.5)) + Bytes(10, 0);
+  struct Case {
+    const char* name;
+    TRecordList records;
+    const char* package;
+    std::vector<std::string> reports;
+  };
+  const Case cases[] = {
+      {"above average", {{0x9E, above}, {0x87E, fixed(0, 0, 1, 0)}}, "0 dynamic aboveAverage val=3.5 maxVal=None\n", {}},
+      {"three texts", {{0x87E, fixed(1, 0, 0, 3) + text(2, "t1") + text(2, "t2") + text(2, "t5")}}, "1 list t1 t2 t5\n", {}},
+      {"cell colour", {{0x87E, fixed(1, 1, 0, 0) + Bytes(8, 0)}}, "", {"278 A B a filter by cell colour"}},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string n = std::to_string(i);
+    const std::string xls = folder.File("records12_" + n + ".xls"), xlsx = folder.File("records12_" + n + ".xlsx");
+    WriteWithFilterRecords(emptyFilter, c.records, xls);
+    auto book = OpenedXlsFile(ReadBytesFile(xls));
+    EXPECT_EQ(FilterReportsDuring([&] { book->Save(FromUtf8(xlsx)); }), c.reports);
+    EXPECT_EQ(PackageProblems(xlsx), "");
+    EXPECT_EQ(RunOpenpyxl({xlsx}, kPackageCriteria), std::string("A1:B6 filtermode\n") + c.package + "hidden [3]\n");
   }
 }
 
@@ -218,16 +356,10 @@ TEST(CrossFormatFilter, AutoFilterRecordsOfABinaryFileBecomeFilterColumns) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
-    TXlsRecordFixture fixture(emptyFilter);
-    TRecordList& sheet = fixture.Sections.at(1);
-    auto info = sheet.begin();
-    while (info != sheet.end() && info->first != 0x9D) ++info;
-    ASSERT_NE(info, sheet.end());
-    sheet.insert(info + 1, {0x9E, c.body});
     const std::string n = std::to_string(i);
     const std::string xls = folder.File("records" + n + ".xls"), xlsx = folder.File("records" + n + ".xlsx"),
                       back = folder.File("back" + n + ".xls");
-    fixture.Write(xls);
+    WriteWithFilterRecords(emptyFilter, {{0x9E, c.body}}, xls);
     EXPECT_EQ(RunPython(xls, kXlsCriteria), std::string("filtermode\n") + c.xls + "hidden [3]\n");
     auto book = OpenedXlsFile(ReadBytesFile(xls));
     book->Save(FromUtf8(xlsx));

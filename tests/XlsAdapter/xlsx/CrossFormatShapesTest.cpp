@@ -177,26 +177,22 @@ TEST(CrossFormatShapes, ShapesWithoutAnOutlineGetNoneInABinaryFile) {
   EXPECT_EQ(RunOpenpyxl({xlsx}, kPackageOutlines), "rect none 0000FF - -\nellipse none 0000FF - -\nrect FF0000 0000FF - -\n");
 }
 
-// Little-endian words of an array property (count, allocated count, element size, elements).
-Bytes Words16(std::initializer_list<uint16_t> words) {
-  Bytes out;
-  for (const uint16_t word : words) {
-    out.push_back(uint8_t(word));
-    out.push_back(uint8_t(word >> 8));
-  }
-  return out;
-}
+// One property of a table: its id word (with the complex bit), its value and its complex data.
+struct TTableEntry {
+  uint16_t id;
+  uint32_t value;
+  Bytes complex;
+};
 
-// Makes the shape of a binary file's sheet section a freeform: its shape record gets type 0 and its
-// property table the geometry rectangle (0..right, 0..bottom), the vertices and the segment info,
-// the complex values after the entries; the containers around the table grow with it.
-void MakeFreeform(TRecordList& section, const Bytes& vertices, const Bytes& segments, uint32_t right, uint32_t bottom) {
+// Rewrites property tables of a binary file's sheet section: edit(shape record body offset, entries)
+// is called for each table with the entries of the table and the place of its shape record (whose
+// type it may change), the table is written again in property order, and the containers around it
+// grow or shrink with it. Tables are rewritten from the last, so the places of earlier ones hold.
+void EditTables(TRecordList& section, const std::function<void(Bytes& record, size_t shapeAt, std::vector<TTableEntry>&)>& edit) {
   struct Place {
     size_t record, at, global;
   };
-  std::vector<Place> containers;
-  std::optional<Place> table;
-  bool shapeFound = false;
+  std::vector<Place> containers, tables, shapes;
   size_t base = 0;
   for (size_t r = 0; r < section.size(); ++r) {
     if (section[r].first != 0xEC) continue;
@@ -208,12 +204,10 @@ void MakeFreeform(TRecordList& section, const Bytes& vertices, const Bytes& segm
         if ((instance & 0xF) == 0xF) {
           containers.push_back({r, at, base + at});
           walk(at + 8, std::min(end, at + 8 + size));
-        } else if (type == 0xF00A && !shapeFound && !(body[at + 12] & 0x05)) {  // not a group or the patriarch
-          body[at] = 0x02;  // version 2, shape type 0
-          body[at + 1] = 0;
-          shapeFound = true;
-        } else if (type == 0xF00B && shapeFound && !table) {
-          table = Place{r, at, base + at};
+        } else if (type == 0xF00A) {
+          shapes.push_back({r, at, base + at});
+        } else if (type == 0xF00B && !shapes.empty()) {
+          tables.push_back({r, at, base + at});
         }
         at = std::min(end, at + 8 + size);
       }
@@ -221,59 +215,147 @@ void MakeFreeform(TRecordList& section, const Bytes& vertices, const Bytes& segm
     walk(0, body.size());
     base += body.size();
   }
-  ASSERT_TRUE(table.has_value());
-  Bytes& body = section[table->record].second;
-  const size_t at = table->at;
-  const size_t count = size_t(body[at] | body[at + 1] << 8) >> 4;
-  const size_t oldSize = size_t(body[at + 4] | body[at + 5] << 8 | body[at + 6] << 16 | body[at + 7] << 24);
-  struct Entry {
-    uint16_t id;
-    uint32_t value;
-    Bytes complex;
-  };
-  std::vector<Entry> entries;
-  size_t extra = at + 8 + count * 6;
-  for (size_t i = 0; i < count; ++i) {
-    const size_t e = at + 8 + i * 6;
-    Entry entry{uint16_t(body[e] | body[e + 1] << 8),
-                uint32_t(body[e + 2] | body[e + 3] << 8 | body[e + 4] << 16 | uint32_t(body[e + 5]) << 24), {}};
-    if (entry.id & 0x8000) {
-      entry.complex.assign(body.begin() + std::ptrdiff_t(extra), body.begin() + std::ptrdiff_t(extra + entry.value));
-      extra += entry.value;
+  for (size_t t = tables.size(); t-- > 0;) {
+    const Place& table = tables[t];
+    Place shape = shapes.front();
+    for (const Place& candidate : shapes)
+      if (candidate.global < table.global) shape = candidate;
+    Bytes& body = section[table.record].second;
+    const size_t at = table.at;
+    const size_t count = size_t(body[at] | body[at + 1] << 8) >> 4;
+    const size_t oldSize = size_t(body[at + 4] | body[at + 5] << 8 | body[at + 6] << 16 | body[at + 7] << 24);
+    std::vector<TTableEntry> entries;
+    size_t extra = at + 8 + count * 6;
+    for (size_t i = 0; i < count; ++i) {
+      const size_t e = at + 8 + i * 6;
+      TTableEntry entry{uint16_t(body[e] | body[e + 1] << 8),
+                        uint32_t(body[e + 2] | body[e + 3] << 8 | body[e + 4] << 16 | uint32_t(body[e + 5]) << 24), {}};
+      if (entry.id & 0x8000) {
+        entry.complex.assign(body.begin() + std::ptrdiff_t(extra), body.begin() + std::ptrdiff_t(extra + entry.value));
+        extra += entry.value;
+      }
+      entries.push_back(std::move(entry));
     }
-    entries.push_back(std::move(entry));
+    edit(section[shape.record].second, shape.at, entries);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const TTableEntry& a, const TTableEntry& b) { return (a.id & 0x3FFF) < (b.id & 0x3FFF); });
+    Bytes made, data;
+    for (const TTableEntry& entry : entries) {
+      made.insert(made.end(), {uint8_t(entry.id), uint8_t(entry.id >> 8), uint8_t(entry.value), uint8_t(entry.value >> 8),
+                               uint8_t(entry.value >> 16), uint8_t(entry.value >> 24)});
+      data.insert(data.end(), entry.complex.begin(), entry.complex.end());
+    }
+    made.insert(made.end(), data.begin(), data.end());
+    const std::ptrdiff_t delta = std::ptrdiff_t(made.size()) - std::ptrdiff_t(oldSize);
+    body.erase(body.begin() + std::ptrdiff_t(at + 8), body.begin() + std::ptrdiff_t(at + 8 + oldSize));
+    body.insert(body.begin() + std::ptrdiff_t(at + 8), made.begin(), made.end());
+    const uint16_t instance = uint16_t(entries.size() << 4 | 3);
+    body[at] = uint8_t(instance);
+    body[at + 1] = uint8_t(instance >> 8);
+    const auto setSize = [](Bytes& bytes, size_t header, size_t size) {
+      for (int k = 0; k < 4; ++k) bytes[header + 4 + size_t(k)] = uint8_t(size >> (8 * k));
+    };
+    setSize(body, at, made.size());
+    for (const Place& container : containers) {
+      Bytes& holder = section[container.record].second;
+      const size_t size = size_t(holder[container.at + 4] | holder[container.at + 5] << 8 | holder[container.at + 6] << 16 |
+                                 holder[container.at + 7] << 24);
+      if (container.global + 8 <= table.global && table.global < container.global + 8 + size)
+        setSize(holder, container.at, size_t(std::ptrdiff_t(size) + delta));
+    }
   }
-  entries.push_back({0x140, 0, {}});
-  entries.push_back({0x141, 0, {}});
-  entries.push_back({0x142, right, {}});
-  entries.push_back({0x143, bottom, {}});
-  entries.push_back({0x8145, uint32_t(vertices.size()), vertices});
-  entries.push_back({0x8146, uint32_t(segments.size()), segments});
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return (a.id & 0x3FFF) < (b.id & 0x3FFF); });
-  Bytes made, data;
-  for (const Entry& entry : entries) {
-    made.insert(made.end(), {uint8_t(entry.id), uint8_t(entry.id >> 8), uint8_t(entry.value), uint8_t(entry.value >> 8),
-                             uint8_t(entry.value >> 16), uint8_t(entry.value >> 24)});
-    data.insert(data.end(), entry.complex.begin(), entry.complex.end());
+}
+
+// The outline of each shape and line of a package's first drawing: geometry, then its line's width,
+// colour and arrowheads, or "none" without a line.
+const char* const kPackageLines = R"py(
+import zipfile
+import xml.etree.ElementTree as ET
+X = '{http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing}'
+A = '{http://schemas.openxmlformats.org/drawingml/2006/main}'
+openpyxl.load_workbook(sys.argv[1])
+for shape in ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('xl/drawings/drawing1.xml')).iter():
+    if shape.tag not in (X + 'sp', X + 'cxnSp'):
+        continue
+    pr = shape.find(X + 'spPr')
+    ln = pr.find(A + 'ln')
+    fill = ln.find(A + 'solidFill') if ln is not None else None
+    if fill is None:
+        print(pr.find(A + 'prstGeom').get('prst'), 'none')
+        continue
+    ends = [ln.find(A + e) for e in ('headEnd', 'tailEnd')]
+    print(pr.find(A + 'prstGeom').get('prst'), ln.get('w'), fill[0].get('val'),
+          ' '.join(e.get('type') if e is not None else '-' for e in ends))
+)py";
+
+// A binary file's line, arrow and rectangle whose property tables say nothing of their line (no
+// line booleans, colour or width, as Excel 97-2003 leaves them for a line of the default look) are
+// drawn with the default line: black, 0.75 pt, with the arrowheads the tables name. A shape whose
+// table turns its line off keeps none. The package is read back by openpyxl and the drawing part
+// checked with xmllint; nothing is reported.
+TEST(CrossFormatShapes, LinesOnByTheDefaultsOfABinaryFileStayDrawnInAPackage) {
+  InitializeEngine();
+  TTempFolder folder;
+  auto package = OpenedXlsFile(PackageWithDrawing(
+      TwoCellAnchorAt(1, ArrowLine(2)) + TwoCellAnchorAt(5, ShapeElement(3, Preset("rect"), kBlueFill + kRedLine + "</a:ln>")) +
+      TwoCellAnchorAt(9, ShapeElement(4, Preset("ellipse"), kBlueFill + "<a:ln><a:noFill/></a:ln>"))));
+  const std::string carrier = folder.File("carrier.xls");
+  package->Save(FromUtf8(carrier));
+  TXlsRecordFixture fixture(carrier);
+  EditTables(fixture.Sections.at(1), [](Bytes&, size_t, std::vector<TTableEntry>& entries) {
+    const auto lineOn = [](const TTableEntry& e) { return (e.id & 0x3FFF) == 0x1FF && (e.value & 0x80008) == 0x80008; };
+    if (std::none_of(entries.begin(), entries.end(), lineOn)) return;
+    std::erase_if(entries, [](const TTableEntry& e) {
+      const int id = e.id & 0x3FFF;
+      return id == 0x1C0 || id == 0x1C1 || id == 0x1CB || id == 0x1CE || id == 0x1FF;
+    });
+  });
+  const std::string xls = folder.File("defaults.xls"), xlsx = folder.File("defaults.xlsx");
+  fixture.Write(xls);
+  ASSERT_EQ(RunPython(xls, kXlsOutlines), "- -\n- -\noff 00000000\n");
+  auto binary = OpenedXlsFile(ReadBytesFile(xls));
+  EXPECT_EQ(ReportsDuring([&] { binary->Save(FromUtf8(xlsx)); }, [](const TVexiloErrorInfo&) { return std::string("report"); }),
+            std::vector<std::string>{});
+  EXPECT_EQ(PackageProblems(xlsx), "");
+  EXPECT_EQ(RunOpenpyxl({xlsx}, kPackageLines), "line 9525 000000 oval triangle\nrect 9525 000000 - -\nellipse none\n");
+}
+
+// Little-endian words of an array property (count, allocated count, element size, elements).
+Bytes Words16(std::initializer_list<uint16_t> words) {
+  Bytes out;
+  for (const uint16_t word : words) {
+    out.push_back(uint8_t(word));
+    out.push_back(uint8_t(word >> 8));
   }
-  made.insert(made.end(), data.begin(), data.end());
-  const size_t delta = made.size() - oldSize;
-  body.erase(body.begin() + std::ptrdiff_t(at + 8), body.begin() + std::ptrdiff_t(at + 8 + oldSize));
-  body.insert(body.begin() + std::ptrdiff_t(at + 8), made.begin(), made.end());
-  const uint16_t instance = uint16_t(entries.size() << 4 | 3);
-  body[at] = uint8_t(instance);
-  body[at + 1] = uint8_t(instance >> 8);
-  const auto setSize = [](Bytes& bytes, size_t header, size_t size) {
-    for (int k = 0; k < 4; ++k) bytes[header + 4 + size_t(k)] = uint8_t(size >> (8 * k));
-  };
-  setSize(body, at, made.size());
-  for (const Place& container : containers) {
-    Bytes& holder = section[container.record].second;
-    const size_t size = size_t(holder[container.at + 4] | holder[container.at + 5] << 8 | holder[container.at + 6] << 16 |
-                               holder[container.at + 7] << 24);
-    if (container.global + 8 <= table->global && table->global < container.global + 8 + size)
-      setSize(holder, container.at, size + delta);
-  }
+  return out;
+}
+
+// Makes the first shape of a binary file's sheet section that is no group a freeform of the shape
+// type given: its property table gets the geometry rectangle (0..right, 0..bottom), the vertices
+// and the segment info, whose sizes count the arrays' 6-byte headers unless told otherwise.
+void MakeFreeform(TRecordList& section, const Bytes& vertices, const Bytes& segments, uint32_t right, uint32_t bottom,
+                  uint16_t shapeType = 0, bool sizesWithHeaders = true) {
+  bool made = false;
+  std::vector<std::pair<Bytes*, size_t>> candidates;
+  EditTables(section, [&](Bytes& record, size_t shapeAt, std::vector<TTableEntry>&) {
+    if (!(record[shapeAt + 12] & 0x05)) candidates.emplace_back(&record, shapeAt);  // not a group or the patriarch
+  });
+  ASSERT_FALSE(candidates.empty());
+  const auto [first, firstAt] = candidates.back();  // the tables were visited from the last
+  EditTables(section, [&](Bytes& record, size_t shapeAt, std::vector<TTableEntry>& entries) {
+    if (made || &record != first || shapeAt != firstAt) return;
+    made = true;
+    const uint16_t word = uint16_t(2 | shapeType << 4);  // version 2, the shape type
+    record[shapeAt] = uint8_t(word);
+    record[shapeAt + 1] = uint8_t(word >> 8);
+    entries.push_back({0x140, 0, {}});
+    entries.push_back({0x141, 0, {}});
+    entries.push_back({0x142, right, {}});
+    entries.push_back({0x143, bottom, {}});
+    const uint32_t header = sizesWithHeaders ? 0 : 6;
+    entries.push_back({0x8145, uint32_t(vertices.size()) - header, vertices});
+    entries.push_back({0x8146, uint32_t(segments.size()) - header, segments});
+  });
 }
 
 // The custom geometry of each shape of a package's first drawing, a path each: its space, then its
@@ -343,6 +425,34 @@ TEST(CrossFormatShapes, FreeformOfABinaryFileKeepsItsPathThroughAPackage) {
   auto again = OpenedXlsFile(ReadBytesFile(xlsx));
   EXPECT_EQ(ObjectsLeftOutDuring([&] { again->Save(FromUtf8(back)); }), std::vector<std::string>{});
   EXPECT_EQ(RunPython(back, kXlsPaths), expectedRecords);
+}
+
+// A freeform as LibreOffice writes it into a .xls: shape type 0x0FFF rather than 0, an empty
+// geometry rectangle (all four sides 0), the vertices as 32-bit points and both arrays' sizes
+// without their headers (a triangle: move, two lines, close, end). The package draws its path in
+// the vertices' bounds, unreported, and a .xls saved from the package holds it as a freeform.
+TEST(CrossFormatShapes, FreeformOfAnotherProgramIsDrawnByItsPathWhateverItsShapeType) {
+  InitializeEngine();
+  TTempFolder folder;
+  auto package = OpenedXlsFile(PackageWithDrawing(TwoCellAnchorAt(1, ShapeElement(2, Preset("rect"), kBlueFill))));
+  const std::string carrier = folder.File("carrier.xls");
+  package->Save(FromUtf8(carrier));
+  const Bytes vertices = Words16({3, 3, 8, 0, 0, 1000, 0, 1000, 0, 0, 0, 2000, 0, 1000, 0});
+  const Bytes segments = Words16({4, 4, 2, 0x4000, 0x0002, 0x6001, 0x8000});
+  TXlsRecordFixture fixture(carrier);
+  MakeFreeform(fixture.Sections.at(1), vertices, segments, 0, 0, 0x0FFF, false);
+  const std::string xls = folder.File("other.xls"), xlsx = folder.File("other.xlsx"), back = folder.File("back.xls");
+  fixture.Write(xls);
+  ASSERT_EQ(RunPython(xls, kXlsPaths),
+            "4095 [0, 0, 0, 0] 03000300080000000000e8030000e803000000000000d0070000e8030000 0400040002000040020001600080\n");
+  auto binary = OpenedXlsFile(ReadBytesFile(xls));
+  EXPECT_EQ(ObjectsLeftOutDuring([&] { binary->Save(FromUtf8(xlsx)); }), std::vector<std::string>{});
+  EXPECT_EQ(PackageProblems(xlsx), "");
+  EXPECT_EQ(RunOpenpyxl({xlsx}, kPackagePaths), "2000x1000: M 0,1000 L 1000,0 L 2000,1000 Z\n");
+  auto again = OpenedXlsFile(ReadBytesFile(xlsx));
+  again->Save(FromUtf8(back));
+  EXPECT_EQ(RunPython(back, kXlsPaths),
+            "0 [0, 0, 2000, 1000] 03000300f0ff0000e803e8030000d007e803 05000500020000400100010001600080\n");
 }
 
 // A package's custom geometries through a binary file and back: paths of their own spaces (the

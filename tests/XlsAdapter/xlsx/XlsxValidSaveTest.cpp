@@ -22,6 +22,7 @@
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/facade/XlsRecordFixture.h"
 #include "XlsAdapter/formats/FontRecord.h"
 #include "XlsAdapter/formats/FormatRecord.h"
 #include "XlsAdapter/formats/StyleRecord.h"
@@ -83,6 +84,56 @@ print(list(book.named_styles))
 )"),
             "['#NUM!', '#NUM!', 2.5] ['e', 'e', 'n']\n"
             "['Style1', 'Normal']\n");
+}
+
+// A binary file's cell formats may name a number format the file does not hold: 0xFFFF, as some
+// writers leave it, or a custom id without its FORMAT record. Such a cell shows as General, and its
+// package save names the General format (0) for it, which the package defines: the engine reopens
+// the save without a mended index, and openpyxl reads the cells as General.
+TEST_F(XlsxValidSave, CellFormatsOfNoStoredNumberFormatNameOneThePackageDefines) {
+  testing::TTempFolder folder;
+  TXlsFile book(true);
+  book.NewFile(1, 0);
+  for (int32_t row = 1; row <= 3; ++row) {
+    TVxlFormat format = book.GetFormat(0);
+    format.Format = row == 1 ? u"0.0%" : row == 2 ? u"0.00%" : u"0.000";
+    book.SetCellValue(row, 1, TCellValue::CreateNumber(row + 0.25), book.AddFormat(format));
+  }
+  const std::string binary = SavedAs(book, folder, "formats.xls");
+  testing::TXlsRecordFixture fixture(binary);
+  // The XFs of A1 and A2 (the XF index of each RK or NUMBER record) name 0xFFFF and 200.
+  std::vector<uint16_t> xfs;
+  for (const auto& [id, body] : fixture.Sections.at(1))
+    if ((id == 0x27E || id == 0x203) && xfs.size() < 2) xfs.push_back(uint16_t(body[4] | body[5] << 8));
+  ASSERT_EQ(xfs.size(), 2u);
+  ASSERT_NE(xfs[0], xfs[1]);
+  int32_t xf = 0;
+  for (auto& [id, body] : fixture.Sections.at(0)) {
+    if (id != 0xE0) continue;
+    const uint16_t format = xf == xfs[0] ? 0xFFFF : xf == xfs[1] ? 200 : 0;
+    if (format != 0) body[2] = uint8_t(format), body[3] = uint8_t(format >> 8);
+    ++xf;
+  }
+  const std::string damaged = folder.File("unstored.xls");
+  fixture.Write(damaged);
+  TXlsFile opened(true);
+  opened.Open(FromUtf8(damaged));
+  EXPECT_EQ(ToUtf8(opened.GetCellDisplayText(1, 1).Value), "1.25");
+  const std::string path = SavedAs(opened, folder, "unstored.xlsx");
+  EXPECT_EQ(Testing::PackageProblems(path), "");
+  const std::string styles = Testing::PackageParts(path)["xl/styles.xml"];
+  EXPECT_EQ(styles.find("numFmtId=\"65535\""), std::string::npos) << styles;
+  EXPECT_EQ(styles.find("numFmtId=\"200\""), std::string::npos) << styles;
+  TXlsFile reopened(true);
+  EXPECT_EQ(testing::ReportsDuring([&] { reopened.Open(FromUtf8(path)); }, [](const TVexiloErrorInfo& info) {
+              return ToUtf8(info.ErrorMessage());
+            }),
+            std::vector<std::string>{});
+  EXPECT_EQ(testing::RunOpenpyxl({path}, R"(
+s = openpyxl.load_workbook(sys.argv[1]).active
+print([(s['A%d' % r].value, s['A%d' % r].number_format) for r in (1, 2, 3)])
+)"),
+            "[(1.25, 'General'), (2.25, 'General'), (3.25, '0.000')]\n");
 }
 
 // A sheet named like a cell (DS1) and formulas as a current program writes them.

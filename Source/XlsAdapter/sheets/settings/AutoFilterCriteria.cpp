@@ -1,8 +1,10 @@
 #include "XlsAdapter/sheets/settings/AutoFilterCriteria.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <string_view>
 
 namespace Vexilo {
 
@@ -33,6 +35,57 @@ double RkValue(uint32_t rk) {
   return (rk & 1) ? value / 100 : value;
 }
 
+// A condition of 10 bytes at `at`: its kind, its comparison and its value. The characters of a text
+// condition lie at textAt (a flags byte, bit 0 for 16-bit characters, then as many characters as
+// the condition counts), which moves past them.
+bool ReadCondition(std::span<const uint8_t> body, size_t at, size_t& textAt, TFilterCondition& condition) {
+  if (at + kConditionSize > body.size()) return false;
+  const uint8_t kind = body[at], sign = body[at + 1];
+  if (!KnownKind(kind)) return false;
+  condition.Operator = sign >= 1 && sign <= 6 ? TFilterOperator(sign) : TFilterOperator::Equal;
+  condition.Kind = kind == 2 ? TFilterValueKind::Number : TFilterValueKind(kind);
+  if (kind == 2) condition.Number = RkValue(GetUInt32At(body, at + 2));
+  if (kind == 4) condition.Number = GetDoubleAt(body, at + 2);
+  if (kind == 8) condition.BoolErr = body[at + 2], condition.IsError = body[at + 3] != 0;
+  if (kind != 6) return true;
+  const size_t count = body[at + 6];
+  if (textAt >= body.size()) return false;
+  const bool wide = (body[textAt] & 1) != 0;
+  const size_t size = count * (wide ? 2 : 1);
+  if (body.size() - textAt - 1 < size) return false;
+  for (size_t k = 0; k < count; ++k)
+    condition.Text += wide ? char16_t(GetUInt16At(body, textAt + 1 + 2 * k)) : char16_t(body[textAt + 1 + k]);
+  textAt += 1 + size;
+  return true;
+}
+
+// The 10 bytes of a condition at `at`; a text condition counts its characters (up to 255) there.
+void PutCondition(TBytes& body, size_t at, const TFilterCondition& condition) {
+  body[at] = uint8_t(condition.Kind);
+  if (condition.Kind == TFilterValueKind::None) return;
+  body[at + 1] = uint8_t(condition.Operator);
+  if (condition.Kind == TFilterValueKind::Number) {
+    const TBytes number = Int64ToBytes(std::bit_cast<int64_t>(condition.Number));
+    std::copy(number.begin(), number.end(), body.begin() + ptrdiff_t(at + 2));
+  } else if (condition.Kind == TFilterValueKind::BoolErr) {
+    body[at + 2] = condition.BoolErr;
+    body[at + 3] = condition.IsError ? 1 : 0;
+  } else if (condition.Kind == TFilterValueKind::Text) {
+    body[at + 6] = uint8_t(std::min(condition.Text.size(), kMaxTextLength));
+  }
+}
+
+// A text condition's characters, as 16-bit ones; nothing for another condition.
+void AppendConditionText(TBytes& body, const TFilterCondition& condition) {
+  if (condition.Kind != TFilterValueKind::Text) return;
+  const size_t length = std::min(condition.Text.size(), kMaxTextLength);
+  body.push_back(1);
+  for (size_t k = 0; k < length; ++k) {
+    body.push_back(uint8_t(condition.Text[k]));
+    body.push_back(uint8_t(condition.Text[k] >> 8));
+  }
+}
+
 }  // namespace
 
 bool TAutoFilterCriteria::FromBody(std::span<const uint8_t> body, TAutoFilterCriteria& criteria) {
@@ -47,25 +100,9 @@ bool TAutoFilterCriteria::FromBody(std::span<const uint8_t> body, TAutoFilterCri
   criteria.TopCount = flags >> kTopCountShift;
   size_t textAt = kTextsAt;
   for (int i = 0; i < 2; ++i) {
-    const size_t at = kConditionsAt + kConditionSize * size_t(i);
     TFilterCondition& condition = criteria.Conditions[i];
-    const uint8_t kind = body[at], sign = body[at + 1];
-    if (!KnownKind(kind)) return false;
+    if (!ReadCondition(body, kConditionsAt + kConditionSize * size_t(i), textAt, condition)) return false;
     condition.Simple = (flags & (i == 0 ? kSimple1 : kSimple2)) != 0;
-    condition.Operator = sign >= 1 && sign <= 6 ? TFilterOperator(sign) : TFilterOperator::Equal;
-    condition.Kind = kind == 2 ? TFilterValueKind::Number : TFilterValueKind(kind);
-    if (kind == 2) condition.Number = RkValue(GetUInt32At(body, at + 2));
-    if (kind == 4) condition.Number = GetDoubleAt(body, at + 2);
-    if (kind == 8) condition.BoolErr = body[at + 2], condition.IsError = body[at + 3] != 0;
-    if (kind != 6) continue;
-    const size_t count = body[at + 6];
-    if (textAt >= body.size()) return false;
-    const bool wide = (body[textAt] & 1) != 0;
-    const size_t size = count * (wide ? 2 : 1);
-    if (body.size() - textAt - 1 < size) return false;
-    for (size_t k = 0; k < count; ++k)
-      condition.Text += wide ? char16_t(GetUInt16At(body, textAt + 1 + 2 * k)) : char16_t(body[textAt + 1 + k]);
-    textAt += 1 + size;
   }
   return true;
 }
@@ -81,32 +118,115 @@ TBytes TAutoFilterCriteria::ToBody() const {
     flags |= uint16_t(std::clamp(TopCount, 1, MaxTopCount) << kTopCountShift);
   }
   PutUInt16At(body, kFlagsAt, flags);
-  for (int i = 0; i < 2; ++i) {
-    const TFilterCondition& condition = Conditions[i];
-    const size_t at = kConditionsAt + kConditionSize * size_t(i);
-    body[at] = uint8_t(condition.Kind);
-    if (condition.Kind == TFilterValueKind::None) continue;
-    body[at + 1] = uint8_t(condition.Operator);
-    if (condition.Kind == TFilterValueKind::Number) {
-      const TBytes number = Int64ToBytes(std::bit_cast<int64_t>(condition.Number));
-      std::copy(number.begin(), number.end(), body.begin() + ptrdiff_t(at + 2));
-    } else if (condition.Kind == TFilterValueKind::BoolErr) {
-      body[at + 2] = condition.BoolErr;
-      body[at + 3] = condition.IsError ? 1 : 0;
-    } else if (condition.Kind == TFilterValueKind::Text) {
-      const size_t length = std::min(condition.Text.size(), kMaxTextLength);
-      body[at + 6] = uint8_t(length);
-    }
+  for (int i = 0; i < 2; ++i) PutCondition(body, kConditionsAt + kConditionSize * size_t(i), Conditions[i]);
+  // The texts in the order of their conditions.
+  for (const TFilterCondition& condition : Conditions) AppendConditionText(body, condition);
+  return body;
+}
+
+// ---- AUTOFILTER12 -----------------------------------------------------------------------------------
+
+namespace {
+
+// The body: the future-record header (id, flags, the range of 4 words), the column, whether its
+// button is hidden, the kind of filter (0 values and dynamic filters, 1 cell colour, 2 font colour,
+// 3 icon), the dynamic filter, the counts of criteria and of date groups, flags, a reserved word,
+// the table's list (0xFFFFFFFF for a sheet's own filter) and the custom view's GUID; then an icon's
+// set and number (for an icon), the criteria (each a condition and its text) and the date groups.
+constexpr size_t k12ColumnAt = 12, k12KindAt = 18, k12DynamicAt = 22, k12CriteriaCountAt = 26,
+                 k12DateGroupsAt = 30, k12ListAt = 40, k12FixedSize = 60, k12IconSize = 8;
+constexpr uint16_t kAutoFilter12Id = 0x087E, kFrtRangeFlag = 0x0001;
+constexpr uint32_t kNoList = 0xFFFFFFFFu;
+
+// The dynamic filters by their number; the numbers 3 to 7 name none.
+constexpr std::array<std::u16string_view, 40> kDynamicTypes = {
+    u"",           u"aboveAverage", u"belowAverage", u"",          u"",           u"",          u"",
+    u"",           u"tomorrow",     u"today",        u"yesterday", u"nextWeek",   u"thisWeek",  u"lastWeek",
+    u"nextMonth",  u"thisMonth",    u"lastMonth",    u"nextQuarter", u"thisQuarter", u"lastQuarter", u"nextYear",
+    u"thisYear",   u"lastYear",     u"yearToDate",   u"Q1",        u"Q2",         u"Q3",        u"Q4",
+    u"M1",         u"M2",           u"M3",           u"M4",        u"M5",         u"M6",        u"M7",
+    u"M8",         u"M9",           u"M10",          u"M11",       u"M12"};
+
+constexpr std::array<std::u16string_view, 17> kIconSets = {
+    u"3Arrows",    u"3ArrowsGray", u"3Flags",       u"3TrafficLights1", u"3TrafficLights2", u"3Signs",
+    u"3Symbols",   u"3Symbols2",   u"4Arrows",      u"4ArrowsGray",     u"4RedToBlack",     u"4Rating",
+    u"4TrafficLights", u"5Arrows", u"5ArrowsGray",  u"5Rating",         u"5Quarters"};
+
+}  // namespace
+
+std::u16string_view TAutoFilter12Criteria::DynamicTypeName(int32_t type) {
+  return type > 0 && type < int32_t(kDynamicTypes.size()) ? kDynamicTypes[size_t(type)] : std::u16string_view();
+}
+
+int32_t TAutoFilter12Criteria::DynamicTypeOf(std::u16string_view name) {
+  for (size_t i = 1; i < kDynamicTypes.size() && !name.empty(); ++i)
+    if (kDynamicTypes[i] == name) return int32_t(i);
+  return 0;
+}
+
+std::u16string_view TAutoFilter12Criteria::IconSetName(int32_t set) {
+  return set >= 0 && set < int32_t(kIconSets.size()) ? kIconSets[size_t(set)] : std::u16string_view();
+}
+
+int32_t TAutoFilter12Criteria::IconSetOf(std::u16string_view name) {
+  for (size_t i = 0; i < kIconSets.size(); ++i)
+    if (kIconSets[i] == name) return int32_t(i);
+  return -1;
+}
+
+bool TAutoFilter12Criteria::FromBody(std::span<const uint8_t> body, TAutoFilter12Criteria& criteria) {
+  if (body.size() < k12FixedSize) return false;
+  criteria = TAutoFilter12Criteria{};
+  criteria.Column = GetUInt16At(body, k12ColumnAt);
+  const uint32_t kind = GetUInt32At(body, k12KindAt);
+  if (kind > uint32_t(TFilter12Kind::Icon)) return false;
+  criteria.Kind = TFilter12Kind(kind);
+  criteria.DynamicType = int32_t(std::min<uint32_t>(GetUInt32At(body, k12DynamicAt), 0xFFFF));
+  criteria.DateGroupings = int32_t(std::min<uint32_t>(GetUInt32At(body, k12DateGroupsAt), 0xFFFF));
+  // A colour's format has no size of its own: what follows it is not read.
+  if (criteria.Kind == TFilter12Kind::CellColor || criteria.Kind == TFilter12Kind::FontColor) return true;
+  size_t at = k12FixedSize;
+  if (criteria.Kind == TFilter12Kind::Icon) {
+    if (body.size() < at + k12IconSize) return false;
+    criteria.IconSet = int32_t(GetUInt32At(body, at));
+    criteria.IconId = int32_t(GetUInt32At(body, at + 4));
+    at += k12IconSize;
   }
-  // The texts in the order of their conditions, in 16-bit characters.
-  for (const TFilterCondition& condition : Conditions) {
-    if (condition.Kind != TFilterValueKind::Text) continue;
-    const size_t length = std::min(condition.Text.size(), kMaxTextLength);
-    body.push_back(1);
-    for (size_t k = 0; k < length; ++k) {
-      body.push_back(uint8_t(condition.Text[k]));
-      body.push_back(uint8_t(condition.Text[k] >> 8));
-    }
+  const uint32_t count = GetUInt32At(body, k12CriteriaCountAt);
+  if (count > (body.size() - at) / kConditionSize) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    TFilterCondition condition;
+    size_t next = at + kConditionSize;
+    if (!ReadCondition(body, at, next, condition)) return false;
+    criteria.Values.push_back(std::move(condition));
+    at = next;
+  }
+  return true;
+}
+
+TBytes TAutoFilter12Criteria::ToBody(int32_t top, int32_t bottom, int32_t left) const {
+  TBytes body(k12FixedSize, 0);
+  PutUInt16At(body, 0, kAutoFilter12Id);
+  PutUInt16At(body, 2, kFrtRangeFlag);
+  PutUInt16At(body, 4, uint16_t(top));
+  PutUInt16At(body, 6, uint16_t(bottom));
+  PutUInt16At(body, 8, uint16_t(left + Column));
+  PutUInt16At(body, 10, uint16_t(left + Column));
+  PutUInt16At(body, k12ColumnAt, uint16_t(Column));
+  PutUInt32At(body, k12KindAt, uint32_t(Kind));
+  PutUInt32At(body, k12DynamicAt, uint32_t(DynamicType));
+  PutUInt32At(body, k12CriteriaCountAt, uint32_t(Values.size()));
+  PutUInt32At(body, k12ListAt, kNoList);
+  if (Kind == TFilter12Kind::Icon) {
+    body.resize(k12FixedSize + k12IconSize);
+    PutUInt32At(body, k12FixedSize, uint32_t(IconSet));
+    PutUInt32At(body, k12FixedSize + 4, uint32_t(IconId));
+  }
+  for (const TFilterCondition& condition : Values) {
+    const size_t at = body.size();
+    body.resize(at + kConditionSize);
+    PutCondition(body, at, condition);
+    AppendConditionText(body, condition);
   }
   return body;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "Core/streams/ByteHelpers.h"
 
@@ -43,6 +44,34 @@ struct TAutoFilterCriteria {
   // False for a body too short for what it says it holds.
   static bool FromBody(std::span<const uint8_t> body, TAutoFilterCriteria& criteria);
   TBytes ToBody() const;
+};
+
+// What an AUTOFILTER12 record of the sheet's own filter holds for one column beyond the two
+// conditions of AUTOFILTER: a dynamic filter (above average, a period of dates), a list of values of
+// any length, an icon of a conditional format's icon set, or a cell or font colour; dates grouped by
+// period are counted.
+enum class TFilter12Kind : uint8_t { Values, CellColor, FontColor, Icon };
+
+struct TAutoFilter12Criteria {
+  // The dynamic filters by their number in the record (0: none), as a package names them.
+  static std::u16string_view DynamicTypeName(int32_t type);
+  static int32_t DynamicTypeOf(std::u16string_view name);  // 0 for a name of none
+  // The icon sets by their number in the record, as a package names them.
+  static std::u16string_view IconSetName(int32_t set);
+  static int32_t IconSetOf(std::u16string_view name);  // -1 for a name of none
+
+  int32_t Column = 0;  // counted from the filter's first column
+  TFilter12Kind Kind = TFilter12Kind::Values;
+  int32_t DynamicType = 0;
+  std::vector<TFilterCondition> Values;
+  int32_t DateGroupings = 0;
+  int32_t IconSet = 0, IconId = 0;
+
+  // False for a body too short for what it says it holds, or of a kind not known.
+  static bool FromBody(std::span<const uint8_t> body, TAutoFilter12Criteria& criteria);
+  // The record's body for the filter's range (0-based rows and columns) as a binary file keeps it
+  // for a sheet's own filter: no table's list, no custom view.
+  TBytes ToBody(int32_t top, int32_t bottom, int32_t left) const;
 };
 
 }  // namespace Vexilo

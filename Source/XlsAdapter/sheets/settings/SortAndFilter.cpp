@@ -82,6 +82,20 @@ std::vector<TAutoFilterCriteria> TAutoFilter::RecordCriteria() const {
   return columns;
 }
 
+std::vector<TAutoFilter12Criteria> TAutoFilter::Record12Criteria() const {
+  std::vector<TAutoFilter12Criteria> columns;
+  for (int32_t i = 0; i < Records.Count(); ++i) {
+    const auto* record = dynamic_cast<const TxBaseRecord*>(Records[i]);
+    TAutoFilter12Criteria criteria;
+    if (record == nullptr || record->Id != kAutoFilter12RecordId ||
+        !TAutoFilter12Criteria::FromBody(record->Data, criteria))
+      continue;
+    const auto same = [&](const TAutoFilter12Criteria& c) { return c.Column == criteria.Column; };
+    if (std::none_of(columns.begin(), columns.end(), same)) columns.push_back(std::move(criteria));
+  }
+  return columns;
+}
+
 int32_t TAutoFilter::PlaceColumn(int32_t entry, int32_t at, int32_t count) {
   if (entry < at) return entry;
   if (count < 0 && entry < at - count) return -1;
@@ -89,13 +103,15 @@ int32_t TAutoFilter::PlaceColumn(int32_t entry, int32_t at, int32_t count) {
 }
 
 void TAutoFilter::ArrangeColumns(int32_t at, int32_t count) {
-  // AUTOFILTER: the filtered column, counted from the filter's first, is the body's first word.
+  // AUTOFILTER: the filtered column, counted from the filter's first, is the body's first word;
+  // AUTOFILTER12 has it after its 12-byte future-record header.
   for (int32_t i = Records.Count() - 1; i >= 0; --i) {
     auto* record = dynamic_cast<TxBaseRecord*>(Records[i]);
-    if (record == nullptr || record->Data.size() < 2) continue;
-    const int32_t entry = PlaceColumn(GetUInt16At(record->Data, 0), at, count);
+    const size_t columnAt = record && record->Id == kAutoFilter12RecordId ? 12 : 0;
+    if (record == nullptr || record->Data.size() < columnAt + 2) continue;
+    const int32_t entry = PlaceColumn(GetUInt16At(record->Data, columnAt), at, count);
     if (entry < 0) Records.Delete(i);
-    else PutUInt16At(record->Data, 0, uint16_t(entry));
+    else PutUInt16At(record->Data, columnAt, uint16_t(entry));
   }
   for (size_t i = FutureStorage.size(); i-- > 0;) {
     std::u16string& xml = FutureStorage[i];

@@ -16,6 +16,7 @@ namespace Vexilo {
 
 class IDataStream;
 struct TAutoFilterCriteria;
+struct TAutoFilter12Criteria;
 class TSaveData;
 class TSheetInfo;
 
@@ -49,6 +50,8 @@ class TAutoFilter {
   // The criteria of the AUTOFILTER records by column, one for each column (the first record of a
   // column); records of no form the reader knows are left out.
   std::vector<TAutoFilterCriteria> RecordCriteria() const;
+  // The same of the AUTOFILTER12 records (the sheet's own filter's, or a custom view's).
+  std::vector<TAutoFilter12Criteria> Record12Criteria() const;
   // AUTOFILTERINFO when the column count is above 0, then the records of both lists.
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const;
   int64_t TotalSize() const;
