@@ -30,7 +30,7 @@ bool TextToNumber(const std::u16string& text, double& number) {
   if (TryParseNumber(text, kCurrentSettings, number)) return true;
   double dateTime = 0;
   if (!TryParseDateTime(text, dateTime)) return false;
-  return TryDateTimeToSerial(ThreadDates1904(), dateTime, number);
+  return TryTextDateTimeToSerial(ThreadDates1904(), dateTime, number);
 }
 
 // An array of more than one element is no single value of any kind.

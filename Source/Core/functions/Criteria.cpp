@@ -35,6 +35,11 @@ bool EqualsUpper(std::u16string_view text, std::u16string_view upper) {
 
 bool HasWildcards(std::u16string_view pattern) { return pattern.find_first_of(u"*?~") != std::u16string_view::npos; }
 
+bool IsLiteralPattern(std::u16string_view pattern) {
+  std::u16string literal;
+  return WildcardLiteral(pattern, literal);
+}
+
 std::u16string TrimSpaces(std::u16string_view text) {
   const size_t first = text.find_first_not_of(u' ');
   if (first == std::u16string_view::npos) return {};
@@ -107,6 +112,9 @@ std::u16string_view TStringCriteria::UpperText(const TVisitedValue& value) const
 
 bool TStringCriteria::CompareTo(const TVisitedValue& value, int32_t& comparison) const {
   if (!value.IsText()) return false;
+  // An order operator with nothing after it ("<=" or ">=" alone) does not hold for the empty text,
+  // as "=" alone does not: COUNTIF over a cell holding it counts 0 in Excel.
+  if (Text.empty() && value.Text->empty()) return false;
   comparison = StrCompare(Text, *value.Text, 3);
   return true;
 }
@@ -118,11 +126,12 @@ bool TStringCriteria::Equals(const TVisitedValue& value) const {
 }
 
 TStringWithWildcardsCriteria::TStringWithWildcardsCriteria(TCriteriaOperator op, int32_t column, std::u16string text)
-    : TStringCriteria(op, column, std::move(text)), isPattern_(HasWildcards(upperText_)) {}
+    : TStringCriteria(op, column, std::move(text)), isPattern_(HasWildcards(upperText_)),
+      textsOnly_(isPattern_ && !IsLiteralPattern(upperText_)) {}
 
 bool TStringWithWildcardsCriteria::Equals(const TVisitedValue& value) const {
   if (!isPattern_) return TStringCriteria::Equals(value);
-  if (value.IsEmpty() && upperText_.find_first_of(u"*?") != std::u16string::npos) return false;
+  if (textsOnly_ && !value.IsText()) return false;
   return WildcardMatches(upperText_, UpperText(value));
 }
 

@@ -87,7 +87,8 @@ class TBoolCriteria final : public TValueCriteria {
 
 // A text criterion. Equality ignores case (the value's text is upper-cased by the locale's simple
 // case mapping and compared with the criterion's, upper-cased once); the order operators compare
-// texts only, ignoring case by the locale's collation.
+// texts only, ignoring case by the locale's collation, and an empty criterion text ("<=" alone)
+// orders no empty text.
 class TStringCriteria : public TValueCriteria {
  public:
   TStringCriteria(TCriteriaOperator op, int32_t column, std::u16string text);
@@ -106,8 +107,10 @@ class TStringCriteria : public TValueCriteria {
 
 // A text whose equality is a wildcard match of the whole value text: "*" any run, "?" one
 // character, "~" makes the next character literal.
-// A pattern with "*" or "?" never matches an empty cell, so that "*" counts the cells holding text
-// (an empty cell's text is empty, but it holds none); the empty criterion still matches it.
+// A pattern with a "*" or "?" of its own matches texts only, as Excel matches it: "*" counts the
+// cells holding text, and "1*" passes over a cell holding 12342 (nor does it match an empty cell,
+// a boolean or an error). A text whose only wildcards are escaped ("~*", "a~") stands for one text
+// and matches a value whose text it is, as a criterion without wildcards does.
 class TStringWithWildcardsCriteria final : public TStringCriteria {
  public:
   TStringWithWildcardsCriteria(TCriteriaOperator op, int32_t column, std::u16string text);
@@ -116,6 +119,7 @@ class TStringWithWildcardsCriteria final : public TStringCriteria {
 
  private:
   const bool isPattern_;  // the text holds a wildcard or "~": matched as a pattern, else compared
+  const bool textsOnly_;  // the pattern holds an unescaped "*" or "?"
 };
 
 // Selects nothing (a database criteria row holding FALSE or a text under a header that names no field).

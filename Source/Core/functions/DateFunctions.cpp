@@ -125,12 +125,11 @@ void TSecondToken::CalcNumber(TFormulaValue& result, double number) const {
 
 namespace {
 
-// The serial of a date text read by the current settings; false when it does not read.
+// The serial of a date text read by the current settings; false when it does not read, or reads as
+// a date before the first day of the date system.
 bool SerialOfText(const std::u16string& text, double& serial) {
   double dateTime = 0;
-  if (!TryParseDateTime(text, dateTime)) return false;
-  serial = DateTimeToSerial(ThreadDates1904(), dateTime);
-  return true;
+  return TryParseDateTime(text, dateTime) && TryTextDateTimeToSerial(ThreadDates1904(), dateTime, serial);
 }
 
 }  // namespace

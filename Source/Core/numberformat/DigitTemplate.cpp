@@ -127,6 +127,9 @@ struct TDigitTemplate::TFraction {
   size_t WholeTailLength = 0;
   size_t BlankWidth = 0;
   bool WholeTailBlank = false;  // those characters are spaces only ("# ?/?")
+  // A "?" in the whole number or the numerator: a whole number that shows no digit leaves the
+  // literal text after it as spaces ("|#\:?=/=#|" of 0.75 is "| 3=/=4|").
+  bool WholeTailKeepsRoom = false;
   bool WholeShowsZero = false;  // a "0" among the whole number's placeholders
   bool NumeratorShowsZero = false;
   double FixedDenominator = -1;
@@ -136,6 +139,9 @@ struct TDigitTemplate::TFraction {
   // at least its units digit ("# ?/?" of 0.001 is "0" and four spaces).
   std::unique_ptr<TDigitTemplate> WholeZero;
   std::unique_ptr<TDigitTemplate> Numerator;
+  // Without a whole number, the numerator's piece with its units placeholder made a "0": a zero
+  // numerator among other text shows its digit ("|#_#/#|" of 0 is "|0 /1|").
+  std::unique_ptr<TDigitTemplate> NumeratorZero;
   std::unique_ptr<TDigitTemplate> Denominator;
   std::unique_ptr<TDigitTemplate> After;
 };
@@ -338,13 +344,20 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
     fraction->WholeTailBlank = IsBlank(std::u16string_view(template_).substr(wholeEndT, numFirstT - wholeEndT));
     std::u16string whole = piece(static_cast<int64_t>(start), numFirst);
     fraction->Whole = std::make_unique<TDigitTemplate>(whole, 0, false);
-    fraction->WholeShowsZero = fraction->Whole->ShowsZero();
+    fraction->WholeShowsZero = fraction->Whole->HasPlaceholder(u'0');
     whole[static_cast<size_t>(wholeLast) - start] = u'0';
     fraction->WholeZero = std::make_unique<TDigitTemplate>(whole, 0, false);
   }
-  fraction->Numerator =
-      std::make_unique<TDigitTemplate>(piece(hasWhole ? numFirst : static_cast<int64_t>(start), slashPos), 0, false);
-  fraction->NumeratorShowsZero = fraction->Numerator->ShowsZero();
+  const int64_t numeratorStart = hasWhole ? numFirst : static_cast<int64_t>(start);
+  std::u16string numerator = piece(numeratorStart, slashPos);
+  fraction->Numerator = std::make_unique<TDigitTemplate>(numerator, 0, false);
+  if (!hasWhole) {
+    numerator[static_cast<size_t>(numLast - numeratorStart)] = u'0';
+    fraction->NumeratorZero = std::make_unique<TDigitTemplate>(numerator, 0, false);
+  }
+  fraction->NumeratorShowsZero = fraction->Numerator->HasPlaceholder(u'0');
+  if (hasWhole)
+    fraction->WholeTailKeepsRoom = fraction->Whole->HasPlaceholder(u'?') || fraction->Numerator->HasPlaceholder(u'?');
   std::u16string after = u"#";
   if (fixedDenominator >= 0) {
     fraction->Denominator = std::make_unique<TDigitTemplate>(piece(slashPos + 1, denFirst) + u"#", 0, false);
@@ -358,9 +371,9 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
   fraction_ = std::move(fraction);
 }
 
-bool TDigitTemplate::ShowsZero() const {
+bool TDigitTemplate::HasPlaceholder(char16_t placeholder) const {
   return std::any_of(mantissa_.Positions.begin(), mantissa_.Positions.end(),
-                     [this](int32_t at) { return template_[static_cast<size_t>(at)] == u'0'; });
+                     [&](int32_t at) { return template_[static_cast<size_t>(at)] == placeholder; });
 }
 
 void TDigitTemplate::FindPlainLayout() {
@@ -591,22 +604,33 @@ bool TDigitTemplate::Render(double x, const TRegionalSettings& settings, std::u1
   std::u16string numeratorText;
   f.Numerator->RenderPlain(numerator, false, settings, numeratorText);
   bool numeratorBlank = IsBlank(numeratorText);
+  // A zero numerator that shows no digit: alone it is the fraction's "0" (" 0" for "?/?" of 0); among
+  // other text it shows its units digit and the denominator.
+  if (!f.HasWhole && numerator == 0 && !numeratorBlank && !f.NumeratorShowsZero) {
+    numeratorText.clear();
+    f.NumeratorZero->RenderPlain(0, false, settings, numeratorText);
+  }
   if (f.HasWhole) {
     // The fraction part is left out where its numerator shows no digit: the whole number stands
-    // alone, with at least its units digit, up to the digit and then blank as wide as the fraction
-    // part ("|#\:?=/=#|" of 0 is "|0" and six spaces, then "|"). A zero shows its "0" beside a
-    // fraction part too.
+    // alone, with at least its units digit. Parted from the numerator by spaces, it is followed by
+    // blank as wide as the fraction part ("# ?/?" of 5 is "5" and four spaces); parted by other
+    // text, it stands alone ("|#\:#/#|" of 0 is "|0|"). A zero shows its "0" beside a fraction
+    // part after spaces too.
     numeratorBlank = numerator == 0 && !f.NumeratorShowsZero;
-    const TDigitTemplate& wholePiece = numeratorBlank || v == 0 ? *f.WholeZero : *f.Whole;
+    const bool zeroShown = numeratorBlank || (v == 0 && f.WholeTailBlank);
+    const TDigitTemplate& wholePiece = zeroShown ? *f.WholeZero : *f.Whole;
     const size_t mark = out.size();
     wholePiece.RenderPlain(whole, false, settings, out);
     // A whole number that shows no digit takes the text that parts it from the numerator along
-    // ("|#\:#/#|" of 0.75 is "|3/4|"), except a space, which keeps the fraction in its place.
+    // ("|#\:#/#|" of 0.75 is "|3/4|"), or leaves it as spaces where a "?" keeps room for digits
+    // ("|#\:?=/=#|" of 0.75 is "| 3=/=4|"); a space stays, keeping the fraction in its place.
     const bool wholeEmpty = whole == 0 && &wholePiece == f.Whole.get() && !f.WholeShowsZero;
-    if ((numeratorBlank || (wholeEmpty && !f.WholeTailBlank)) && out.size() - mark >= f.WholeTailLength)
+    if ((numeratorBlank || (wholeEmpty && !f.WholeTailBlank)) && out.size() - mark >= f.WholeTailLength) {
       out.resize(out.size() - f.WholeTailLength);
+      if (!numeratorBlank && f.WholeTailKeepsRoom) out.append(f.WholeTailLength, u' ');
+    }
     if (numeratorBlank) {
-      out.append(f.BlankWidth, u' ');
+      if (f.WholeTailBlank) out.append(f.BlankWidth, u' ');
       f.After->RenderPlain(0, false, settings, out);
       return true;
     }

@@ -60,8 +60,9 @@ class TDigitTemplate {
   };
 
   void Scan(std::u16string_view section, size_t start, bool allowFraction);
-  // Whether a "0" stands among the placeholders: the value 0 shows a digit.
-  bool ShowsZero() const;
+  // Whether the placeholder ("0", "#" or "?") stands among the mantissa's: with "0" the value 0
+  // shows a digit, with "?" the code keeps room for digits it does not show.
+  bool HasPlaceholder(char16_t placeholder) const;
   void FindPlainLayout();
   void RenderPlainLayout(const TDigits& digits, const TRegionalSettings& settings, std::u16string& out) const;
   void AppendTemplateText(int32_t from, int32_t to, const TRegionalSettings& settings, char16_t* at) const;

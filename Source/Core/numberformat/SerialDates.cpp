@@ -62,6 +62,15 @@ bool TryDateTimeToSerial(bool dates1904, double dateTime, double& serial) {
   return true;
 }
 
+bool TryTextDateTimeToSerial(bool dates1904, double dateTime, double& serial) {
+  // A text without a date is on 30 December 1899, the calendar's day 0.
+  if (dateTime >= 0 && dateTime < 1) {
+    serial = dateTime;
+    return true;
+  }
+  return TryDateTimeToSerial(dates1904, dateTime, serial) && serial >= (dates1904 ? 0 : 1);
+}
+
 bool TryDecodeSerial(bool dates1904, double serial, TDateTimeFields& fields, int32_t roundingMs) {
   double dateTime;
   return TrySerialToDateTime(dates1904, serial, dateTime) &&

@@ -14,6 +14,7 @@
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/numberformat/DateTimeParser.h"
 #include "Core/numberformat/NumberFormat.h"
+#include "Core/numberformat/SerialDates.h"
 #include "Core/text/FormatSettings.h"
 #include "Core/text/NumberText.h"
 #include "Core/text/StringUtils.h"
@@ -151,8 +152,10 @@ TCellValue TXlsFile::ConvertStringToCellValue(const TRichString& richText, int32
   if (StrEquals(text, u"TRUE", 1)) return TCellValue::CreateBoolean(true);
   if (StrEquals(text, u"FALSE", 1)) return TCellValue::CreateBoolean(false);
 
-  double dateTime = 0;
-  if (TryParseDateTimeEx(text, dateFormats.empty() ? nullptr : &dateFormats, dateTime)) {
+  // A text that reads as a date before the workbook's first day ("1/234/5") is no date: it stays a text.
+  double dateTime = 0, serial = 0;
+  if (TryParseDateTimeEx(text, dateFormats.empty() ? nullptr : &dateFormats, dateTime) &&
+      TryTextDateTimeToSerial(GetOptions1904Dates(), dateTime, serial)) {
     // A format that already shows the date as typed stays.
     const std::u16string own = NumberFormatCode(xf);
     if (own.empty() || TVxlNumberFormat::FormatDateTime(dateTime, own, &NumberFormatWorkbook()).Text != text)

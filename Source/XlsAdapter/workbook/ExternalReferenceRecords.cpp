@@ -301,7 +301,10 @@ std::unique_ptr<TExternNameRecord> CreateDdeExternName(std::u16string_view name,
 // ---- SUPBOOK ----
 
 TSupBookRecord::TSupBookRecord(const TSupBookRecord& other)
-    : TxBaseRecord(other), XlsxFutureStorage(other.XlsxFutureStorage), XlsxCachedValues(other.XlsxCachedValues) {
+    : TxBaseRecord(other),
+      XlsxFutureStorage(other.XlsxFutureStorage),
+      XlsxCachedValues(other.XlsxCachedValues),
+      NamedByQuotedAddress(other.NamedByQuotedAddress) {
   for (int32_t i = 0; i < other.ExternNames.Count(); ++i)
     ExternNames.Add(std::make_unique<TExternNameRecord>(*other.ExternNames[i]));
   CachedValues.CopyFrom(&other.CachedValues, nullptr);

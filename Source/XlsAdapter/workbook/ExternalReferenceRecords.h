@@ -122,6 +122,10 @@ class TSupBookRecord final : public TxBaseRecord {
   // The cached cell values of an Open XML external book (its sheetDataSet), kept as XML text and
   // written back in the book: other programs show them while the book is not open.
   std::vector<std::u16string> XlsxCachedValues;
+  // The book was named in a formula by its address in quotes inside the brackets, as some programs
+  // write a package's link that has no external link part (['file:///dir/Book.xlsx']Sheet1!A1): its
+  // references show so. Not part of the record's body.
+  bool NamedByQuotedAddress = false;
 
   bool IsLocal() const;
   bool IsAddIn() const;

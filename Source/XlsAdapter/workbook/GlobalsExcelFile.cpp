@@ -42,6 +42,18 @@ std::u16string BookText(const TReferences& references, int32_t supBook, bool fil
   return u"[" + IntToString(references.ExternalLinkNumber(supBook)) + u"]";
 }
 
+// A book named by its quoted address in brackets, on one sheet whose name needs no quotes, is written
+// as it was: ['file:///dir/Book.xlsx']Sheet1! (the address's own quotes doubled). False (nothing
+// written) otherwise: the book then shows as any other ('file:///dir/[Book.xlsx]Sheet 2'!).
+bool AppendQuotedAddressPrefix(std::u16string& out, const TReferences& references, const TSupBookRecord& book,
+                               const TExternRef& e) {
+  if (!book.NamedByQuotedAddress || e.FirstSheet == kWholeBookSheet || e.LastSheet != e.FirstSheet) return false;
+  const std::u16string sheet = book.GetSheetName(e.FirstSheet, nullptr);
+  if (QuoteSheetNameIfNeeded(sheet) != sheet) return false;
+  out += u"['" + StrReplace(references.GetSupBookFileName(e.SupBook), u"'", u"''") + u"']" + sheet + u"!";
+  return true;
+}
+
 // A DDE link's book is "application" U+0003 "topic", its items what follows the "!": it is written
 // application|topic!item. False (nothing written) for any other book.
 bool AppendDdeLinkPrefix(std::u16string& out, const TReferences& references, int32_t supBook) {
@@ -191,11 +203,15 @@ int32_t TGlobalsFormulaParsing::ParseExternSheetReference(std::u16string_view te
   TReferences& references = globals_().References;
   std::u16string_view sheets = text;
   std::u16string book;
-  // "[Book]Sheet" or "C:\Folder\[Book]Sheet": the folder, then the book's file name in brackets.
+  // "[Book]Sheet" or "C:\Folder\[Book]Sheet": the folder, then the book's file name in brackets; or
+  // "['file:///dir/Book.xlsx']Sheet": the whole address in quotes in the brackets.
   const size_t open = text.find(u'['), close = text.find(u']');
+  bool quotedAddress = false;
   if (open != std::u16string_view::npos && close != std::u16string_view::npos && open < close) {
     book = std::u16string(text.substr(0, open)) + std::u16string(text.substr(open + 1, close - open - 1));
     sheets = text.substr(close + 1);
+    quotedAddress = open == 0 && book.size() > 2 && book.front() == u'\'' && book.back() == u'\'';
+    if (quotedAddress) book = StrReplace(book.substr(1, book.size() - 2), u"''", u"'");
   }
   const size_t colon = sheets.find(u':');
   const std::u16string_view firstName = sheets.substr(0, colon);
@@ -204,7 +220,7 @@ int32_t TGlobalsFormulaParsing::ParseExternSheetReference(std::u16string_view te
   if (!book.empty()) {
     isLocal = false;
     sheet = 0;
-    if (fileMode && book.find_first_not_of(u"0123456789") == std::u16string::npos) {
+    if (fileMode && !quotedAddress && book.find_first_not_of(u"0123456789") == std::u16string::npos) {
       // The n-th external link of the file; a number past any link (however long) names none.
       int64_t number = 0;
       for (char16_t digit : book) number = std::min<int64_t>(number * 10 + (digit - u'0'), INT32_MAX);
@@ -217,7 +233,9 @@ int32_t TGlobalsFormulaParsing::ParseExternSheetReference(std::u16string_view te
       if (supBook < 0) RaiseCoreError(VxlErr::InvalidCell, {text});
       return references.AddExternalRef(references.SupBooks[supBook]->GetFileName(), firstName, lastName);
     }
-    return references.AddExternalRef(book, firstName, lastName);
+    const int32_t entry = references.AddExternalRef(book, firstName, lastName);
+    if (quotedAddress) references.SupBooks[references.ExternRefs.GetItem(entry).SupBook]->NamedByQuotedAddress = true;
+    return entry;
   }
   // Sheets by their names in the globals: formulas are also parsed while a workbook loads, before
   // the workbook object counts as open.
@@ -260,6 +278,7 @@ void AppendExternalSheetRefText(std::u16string& out, const TWorkbookGlobals& glo
   const TExternRef& e = references.ExternRefs.GetItem(externSheet);
   const TSupBookRecord& book = *references.SupBooks[e.SupBook];
   if (!fileMode && e.FirstSheet == kWholeBookSheet && AppendDdeLinkPrefix(out, references, e.SupBook)) return;
+  if (!fileMode && AppendQuotedAddressPrefix(out, references, book, e)) return;
   std::u16string text = BookText(references, e.SupBook, fileMode);
   if (e.FirstSheet != kWholeBookSheet) text += book.GetSheetName(e.FirstSheet, &globals);
   if (e.FirstSheet == kWholeBookSheet || e.LastSheet == e.FirstSheet) {

@@ -104,7 +104,7 @@ TEST_F(ConditionalFunctions, CriteriaMatchCellsByTheirKind) {
       {u"=COUNTIF(A12,\"~*\")", "0"},
       {u"=COUNTIF(A18,\"a~\")", "1"},
       {u"=COUNTIF(A12,\"APPLE\")", "1"},
-      {u"=COUNTIF(A17,\"5*\")", "1"},     // the text of the number 50
+      {u"=COUNTIF(A17,\"5*\")", "0"},     // a pattern matches texts only, not the number 50
       {u"=COUNTIF(A18,\"<b\")", "1"},
       {u"=COUNTIF(A13,\"<b\")", "1"},
       {u"=COUNTIF(A1,\"<b\")", "0"},
@@ -132,10 +132,10 @@ TEST_F(ConditionalFunctions, CountIfCountsCellsThatAreNotStoredBySubtraction) {
       {u"=COUNTIF(A:A,\"\")", "1048574"},
       {u"=COUNTIF(A:B,\"x\")", "1"},
       {u"=COUNTIF(Data!A1:C3,\"\")", "9"},
-      {u"=COUNTIF(A1:A10,\"*\")", "2"},   // a pattern never matches an empty cell (the 1 by its text)
-      {u"=COUNTIF(A1:A10,\"<>*\")", "8"},
-      {u"=COUNTIF(A1:A10,\"?\")", "2"},
-      {u"=COUNTIF(A:A,\"*\")", "2"},
+      {u"=COUNTIF(A1:A10,\"*\")", "1"},   // a pattern matches texts only: neither 1 nor an empty cell
+      {u"=COUNTIF(A1:A10,\"<>*\")", "9"},
+      {u"=COUNTIF(A1:A10,\"?\")", "1"},
+      {u"=COUNTIF(A:A,\"*\")", "1"},
       {u"=COUNTIF(A1:A10,\"~*\")", "0"},
   });
 }
@@ -168,6 +168,69 @@ TEST_F(ConditionalFunctions, EqualsAloneAsksForBlankCells) {
       {u"=SUMIFS(B1:B3,A1:A3,\"<>\")", "6"},
       {u"=AVERAGEIF(A1:A3,\"<>\",B1:B3)", "3"},
       {u"=AVERAGEIFS(B1:B3,A1:A3,\"=\")", "7"},
+  });
+}
+
+// A pattern with a "*" or "?" of its own matches texts only, as Excel's stored results show: COUNTIF
+// "*" over the numbers 1 to 7 is 0, SUMIF "?" over them 0, and a cell holding 12342 does not match
+// "1*". A criterion without wildcards of its own still matches a number by its value or its text.
+// A1:A7 the numbers 1 to 7, A8 12342, A9 the text 12342, A10 the text 1, A11 TRUE, A12 #N/A; B1:B12
+// 10, 20, ... 120.
+TEST_F(ConditionalFunctions, AWildcardCriterionMatchesTextsOnly) {
+  for (int32_t row = 1; row <= 7; ++row) Book.SetValue(1, row, 1, Num(row));
+  Book.SetValue(1, 8, 1, Num(12342));
+  Book.SetValue(1, 9, 1, Text(u"12342"));
+  Book.SetValue(1, 10, 1, Text(u"1"));
+  Book.SetValue(1, 11, 1, TCellValue::CreateBoolean(true));
+  Book.SetValue(1, 12, 1, TCellValue::CreateError(kErrorNA));
+  for (int32_t row = 1; row <= 12; ++row) Book.SetValue(1, row, 2, Num(row * 10));
+  // Excel's stored values quoted in the issue.
+  ExpectCases(Book, {
+      {u"=COUNTIF(A1:A7,\"*\")", "0"},
+      {u"=SUMIF(A1:A7,\"?\")", "0"},
+      {u"=COUNTIF(A8,\"1*\")", "0"},
+  });
+  ExpectCases(Book, {
+      {u"=COUNTIF(A1:A12,\"*\")", "2"},
+      {u"=COUNTIF(A1:A12,\"?\")", "1"},
+      {u"=COUNTIF(A1:A12,\"1*\")", "2"},
+      {u"=COUNTIF(A1:A12,\"<>*\")", "10"},   // numbers, the boolean and the error
+      {u"=COUNTIF(A11,\"T*\")", "0"},
+      {u"=COUNTIF(A12,\"#N/?\")", "0"},
+      {u"=COUNTIF(A1:A12,\"12342\")", "2"},  // no wildcard: the number and the numeric text
+      {u"=COUNTIF(A1:A12,\"=1\")", "2"},
+      {u"=COUNTIF(A1:A12,\"1\")", "2"},
+      // the functions that share the criteria
+      {u"=SUMIF(A1:A12,\"1*\",B1:B12)", "190"},
+      {u"=SUMIF(A1:A12,\"<>*\",B1:B12)", "590"},
+      {u"=AVERAGEIF(A1:A7,\"*\",B1:B7)", "#DIV/0!"},
+      {u"=AVERAGEIF(A1:A12,\"?*\",B1:B12)", "95"},
+      {u"=COUNTIFS(A1:A7,\"*\")", "0"},
+      {u"=COUNTIFS(A1:A12,\"1*\",B1:B12,\">90\")", "1"},
+      {u"=SUMIFS(B1:B12,A1:A12,\"?\")", "100"},
+      {u"=AVERAGEIFS(B1:B12,A1:A12,\"*\")", "95"},
+  });
+}
+
+// An order operator alone ("<=" or ">=") holds for no cell holding the empty text, as in Excel
+// (COUNTIF over such a cell counts 0), nor for a blank cell; "<" and ">" alone neither. A1 the empty
+// text, A2 not stored, A3 "x", A4 5.
+TEST_F(ConditionalFunctions, AnOrderOperatorAloneTakesNoEmptyText) {
+  Book.SetValue(1, 1, 1, Text(u""));
+  Book.SetValue(1, 3, 1, Text(u"x"));
+  Book.SetValue(1, 4, 1, Num(5));
+  // Excel's stored values quoted in the issue.
+  ExpectCases(Book, {
+      {u"=COUNTIF(A1,\"<=\")", "0"},
+      {u"=COUNTIF(A1,\">=\")", "0"},
+  });
+  ExpectCases(Book, {
+      {u"=COUNTIF(A1,\"<\")", "0"},
+      {u"=COUNTIF(A1,\">\")", "0"},
+      {u"=COUNTIF(A2,\">=\")", "0"},
+      {u"=COUNTIF(A4,\">=\")", "0"},
+      {u"=COUNTIFS(A1:A4,\"<=\")", "0"},
+      {u"=SUMIF(A1:A4,\">=\",A4)", "0"},
   });
 }
 

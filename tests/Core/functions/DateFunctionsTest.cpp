@@ -117,6 +117,39 @@ TEST_F(DateFunctions, TimesOfTheDay) {
   });
 }
 
+// A text that reads as a date the date system cannot hold is no date: "1/234/5" (and "1.234,5",
+// whose "." and "," part it the same way) would be 5 January 234, which Excel takes for no number
+// (#VALUE!), as it does a month past 12 or a day past the month's last. A time alone is the time of
+// day in both systems.
+TEST_F(DateFunctions, ATextOfADateTheSystemCannotHoldIsNoDate) {
+  // Excel's stored values quoted in the issue.
+  ExpectCases(Book, {
+      {u"=VALUE(\"1.234,5\")", "#VALUE!"},
+      {u"=VALUE(\"1/234/5\")", "#VALUE!"},
+      {u"=DATEVALUE(\"1/234/5\")", "#VALUE!"},
+      {u"=\"1.234,5\"+0", "#VALUE!"},
+  });
+  ExpectCases(Book, {
+      {u"=DATEVALUE(\"13/1/2020\")", "#VALUE!"},
+      {u"=DATEVALUE(\"2/30/2020\")", "#VALUE!"},
+      {u"=DATEVALUE(\"12/31/1899\")", "#VALUE!"},
+      {u"=DATEVALUE(\"1/1/1900\")", "=1"},
+      {u"=DATEVALUE(\"12/31/9999\")", "=2958465"},
+      {u"=\"1/1/1900\"+0", "=1"},
+      {u"=TIMEVALUE(\"1/234/5 12:00\")", "#VALUE!"},
+      {u"=\"10:30\"+0", "=0.4375"},
+      {u"=COUNT(VALUE({\"1/234/5\",\"1/2/2024\"}))", "=1"},
+  });
+  TFakeWorkbook book1904({u"Sheet1"}, true);
+  ExpectCases(book1904, {
+      {u"=DATEVALUE(\"12/31/1903\")", "#VALUE!"},
+      {u"=DATEVALUE(\"1/1/1904\")", "=0"},
+      {u"=\"1/2/1904\"+0", "=1"},
+      {u"=\"10:30\"+0", "=0.4375"},
+      {u"=TIMEVALUE(\"10:30\")", "=0.4375"},
+  });
+}
+
 TEST_F(DateFunctions, DaysOfTheWeek) {
   ExpectCases(Book, {
       {u"=WEEKDAY(45298)", "=1"},  // a Sunday

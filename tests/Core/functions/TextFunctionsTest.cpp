@@ -108,7 +108,7 @@ TEST_F(TextFunctions, NumbersReadAsTexts) {
       {u"=\"\"&1E-100", "\"1E-100\""},
       {u"=CONCATENATE(0.1+0.2,\"|\")", "\"0.3|\""},
       {u"=COUNTIF(A1,\"0.00001\")", "1"},
-      {u"=COUNTIF(A1,\"0.0000?\")", "1"},
+      {u"=COUNTIF(A1,\"0.0000?\")", "0"},  // a pattern matches texts only, not a number's text
       {u"=COUNTIF(A1,\"*E*\")", "0"},
   });
 }

@@ -505,12 +505,23 @@ TEST(NumberFormat, Fractions) {
       {0.75, u"|#\\:#/#|", "|3/4|"},
       {0.75, u"#-#/#", "3/4"},
       {0.75, u"0-#/#", "0-3/4"},
-      // A fraction part that rounds to nothing leaves the whole number alone, "0" under "#" too, and
-      // the fraction part as wide as it is written.
+      // A fraction part that rounds to nothing leaves the whole number alone, "0" under "#" too;
+      // after a space the fraction part stays blank as wide as it is written, after other text the
+      // whole number stands alone (Excel's stored TEXT results quoted in the issue, and the codes of
+      // that family).
       {0.001, u"# ?/?", "0    "},
-      {0, u"|#\\:?=/=#|", "|0      |"},
-      {23.001, u"|#\\:?=/=#|", "|23      |"},
-      {0.001, u"#-#/#", "0    "},
+      {0, u"|#\\:#/#|", "|0|"},
+      {0, u"|#-#-#\\:#/#|", "|--0|"},
+      {0, u"|#\\:?=/=#|", "|0|"},
+      {23.001, u"|#\\:?=/=#|", "|23|"},
+      {0.001, u"#-#/#", "0"},
+      // A whole number that shows no digit leaves the text after it as spaces where a "?" keeps room
+      // for digits, and a numerator "0" shows the zero fraction (Excel's stored TEXT results).
+      {0.75, u"|#\\:?=/=#|", "| 3=/=4|"},
+      {-0.75, u"|#\\:?=/=#|", "-| 3=/=4|"},
+      {0.75, u"|?\\:#=/=#|", "|  3=/=4|"},
+      {0, u"|#\\:0=/=#|", "|0=/=1|"},
+      {0, u"|#_#/#|", "|0 /1|"},
   });
 }
 

@@ -309,6 +309,32 @@ TEST_F(WorkbookFunctions, ADatabaseTextCriterionFindsTheTextsThatBeginWithIt) {
         << ToUtf8(cases[i].Formula) << "\n  gnumeric gives " << gnumeric[i] << "\n  expected       " << cases[i].Expected;
 }
 
+// A database criterion with a "*" or "?" of its own selects texts only, as COUNTIF's does (Excel's
+// COUNTIF of 12342 against "1*" is 0); a number or a criterion without wildcards still selects a
+// number by its value. A1:A5: k; 12342; the text 12342; 1x; 7. Criteria C: "1*"; D: "*"; E: 12342;
+// F: "=?".
+TEST_F(WorkbookFunctions, ADatabaseWildcardCriterionSelectsTextsOnly) {
+  SetText(1, 1, 1, u"k");
+  SetNumber(1, 2, 1, 12342);
+  SetText(1, 3, 1, u"12342");
+  SetText(1, 4, 1, u"1x");
+  SetNumber(1, 5, 1, 7);
+  const char16_t* criteria[] = {u"1*", u"*", nullptr, u"=?"};
+  for (int32_t col = 3; col <= 6; ++col) {
+    SetText(1, 1, col, u"k");
+    if (criteria[col - 3] != nullptr) SetText(1, 2, col, criteria[col - 3]);
+    else SetNumber(1, 2, col, 12342);
+  }
+  ExpectCases({
+      {u"=DCOUNTA(A1:A5,1,C1:C2)", "2"},
+      {u"=DCOUNT(A1:A5,1,C1:C2)", "0"},
+      {u"=DCOUNTA(A1:A5,1,D1:D2)", "2"},
+      {u"=DCOUNTA(A1:A5,1,E1:E2)", "2"},   // the number and the numeric text
+      {u"=DCOUNTA(A1:A5,1,F1:F2)", "0"},   // a text of one character: not the number 7
+      {u"=DSUM(A1:A5,1,E1:E2)", "12342"},
+  });
+}
+
 // A criteria cell of "=" alone selects the records whose field is blank, "<>" alone the others; a field
 // holding the empty text is not blank to them, as for COUNTIF (COUNTIF over such a cell with "=" is 0
 // and with "<>" 1 in Excel). A1:B4: k, v; the empty text (a formula's), 5; nothing, 7; x, 1. By the

@@ -156,6 +156,63 @@ print('ok'))"),
   EXPECT_EQ(RunPython(folder.File("linked.xls"), "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).nrows)"), "2\n");
 }
 
+// A package whose formulas name a linked book by its address in quotes inside the brackets, with no
+// external link part for it (as other programs write a link: <f>['file:///dir/x.xlsx']Tabelle1!A1</f>),
+// shows each reference as written, once, also after a save in either format and a reopen.
+TEST(XlsFileLinks, AQuotedAddressInBracketsShowsAsWritten) {
+  InitializeEngine();
+  TTempFolder folder;
+  const std::string package = folder.File("quoted.xlsx");
+  ASSERT_EQ(RunPython(package, R"(import zipfile
+main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+pkg = 'http://schemas.openxmlformats.org/package/2006/relationships'
+ct = 'application/vnd.openxmlformats-officedocument.spreadsheetml.'
+parts = {
+ '[Content_Types].xml': '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+   '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+   '<Default Extension="xml" ContentType="application/xml"/>'
+   '<Override PartName="/xl/workbook.xml" ContentType="' + ct + 'sheet.main+xml"/>'
+   '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="' + ct + 'worksheet+xml"/></Types>',
+ '_rels/.rels': '<Relationships xmlns="' + pkg + '"><Relationship Id="rId1" Type="' + rel + '/officeDocument" Target="xl/workbook.xml"/></Relationships>',
+ 'xl/workbook.xml': '<workbook xmlns="' + main + '" xmlns:r="' + rel + '"><sheets><sheet name="Tabelle1" sheetId="1" r:id="rId1"/></sheets></workbook>',
+ 'xl/_rels/workbook.xml.rels': '<Relationships xmlns="' + pkg + '"><Relationship Id="rId1" Type="' + rel + '/worksheet" Target="worksheets/sheet1.xml"/></Relationships>',
+ 'xl/worksheets/sheet1.xml': '<worksheet xmlns="' + main + '"><sheetData><row r="1">'
+   '<c r="A1"><f>[\'file:///dir/x.xlsx\']Tabelle1!A1</f><v>5</v></c>'
+   '<c r="B1"><f>SUM([\'file:///dir/x.xlsx\']Tabelle1!$B$2:$C$3)*2</f><v>4</v></c></row></sheetData></worksheet>',
+}
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    for name, text in parts.items():
+        z.writestr(name, '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>' + text)
+print('ok'))"),
+            "ok\n");
+  const auto texts = [](const TXlsFile& book) {
+    int32_t xf = 0;
+    return ToUtf8(book.GetCellValue(1, 1, xf).AsFormula().Text) + " " + ToUtf8(book.GetCellValue(1, 2, xf).AsFormula().Text);
+  };
+  const std::string shown = "=['file:///dir/x.xlsx']Tabelle1!A1 =SUM(['file:///dir/x.xlsx']Tabelle1!$B$2:$C$3)*2";
+  TXlsFile file(true);
+  file.OpenFile(FromUtf8(package), TFileFormats::Automatic);
+  EXPECT_EQ(texts(file), shown);
+  EXPECT_EQ(Links(file), "file:///dir/x.xlsx|");
+  // Saved, the book is a link of the file like any other: one link, its name once, no quote doubled.
+  for (const char* name : {"saved.xlsx", "saved.xls"}) {
+    file.SaveFile(FromUtf8(folder.File(name)), TFileFormats::Automatic);
+    TXlsFile reopened(true);
+    reopened.OpenFile(FromUtf8(folder.File(name)), TFileFormats::Automatic);
+    EXPECT_EQ(texts(reopened).find("''"), std::string::npos) << name << ": " << texts(reopened);
+    EXPECT_NE(texts(reopened).find("[x.xlsx]Tabelle1'!$B$2:$C$3"), std::string::npos) << name << ": " << texts(reopened);
+    EXPECT_EQ(reopened.GetLinkedFileCount(), 1) << name;
+  }
+  EXPECT_EQ(RunPython(folder.File("saved.xlsx"), R"(import openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+print(book['Tabelle1']['A1'].value)
+for link in book._external_links:
+    print(link.file_link.Target))"),
+            "=[1]Tabelle1!A1\nfile:///dir/x.xlsx\n");
+  EXPECT_EQ(RunPython(folder.File("saved.xls"), "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).nrows)"), "1\n");
+}
+
 TEST(XlsFileLinks, FormulasBecomeValuesAndNamesOfOtherBooksGo) {
   InitializeEngine();
   TXlsFile file;

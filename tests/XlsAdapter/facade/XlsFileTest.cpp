@@ -182,6 +182,9 @@ TEST(XlsFile, TypedTextBecomesTheValueItStandsForWithAFormatThatShowsIt) {
       {u"14:30", TCellValue::CreateDateTime(14.5 / 24), u"h:mm"},
       {u"14:30:15", TCellValue::CreateDateTime((14 * 3600 + 30 * 60 + 15) / 86400.0), u"h:mm:ss"},
       {u"2:30 PM", TCellValue::CreateDateTime(14.5 / 24), u"h:mm AM/PM"},
+      // A date the workbook's date system cannot hold (5 January 234, 31 December 1899) stays a text.
+      {u"1/234/5", TCellValue::CreateString(u"1/234/5"), u""},
+      {u"12/31/1899", TCellValue::CreateString(u"12/31/1899"), u""},
       {u"two\r\nlines", TCellValue::CreateString(u"two\r\nlines"), u""},
   };
   int32_t row = 2;
