@@ -358,7 +358,7 @@ void TXlsFile::SaveFile(std::u16string_view fileName, TFileFormats format, char1
     } catch (const EPlatformError&) {
       throw EVexiloException(u"The workbook saved as \"" + std::u16string(fileName) + u"\" could not be read back.");
     }
-    CheckSavedWorkbook(*written, resolved, fileName);
+    CheckSavedWorkbook(*written, resolved, fileName, GetProtection().OpenPassword);
   });
   fileName_ = fileName;
 }
@@ -392,10 +392,14 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
     else if (GetSheetVisible(sheet) != TXlsSheetVisible::Visible) section.SetSelected(false);
   }
   Recalc(false);
-  ReportChartsLeftOut(format);
-  ReportCondFmtsLeftOut(format);
-  ReportSheetsLeftOut(format);
-  ReportObjectsLeftOut(format);
+  // The writers report what they leave out into the save's report, kept also when the save fails.
+  lastSaveLosses_.clear();
+  TSaveReport report;
+  struct TKeepReport {
+    TSaveReport& Report;
+    TSaveLosses& Losses;
+    ~TKeepReport() { Losses = Report.TakeLosses(); }
+  } keep{report, lastSaveLosses_};
   // Both workbook formats hold only valid sheet names.
   std::optional<TSheetNamesForSave> sheetNames;
   if (format == TFileFormats::Xls || format == TFileFormats::Xlsx || format == TFileFormats::Xlsm)
