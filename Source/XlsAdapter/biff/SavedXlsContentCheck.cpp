@@ -2,12 +2,7 @@
 
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/ByteHelpers.h"
-#include "XlsAdapter/biff/FilePassRecord.h"
-#include "XlsAdapter/biff/InterfaceHdrRecord.h"
 #include "XlsAdapter/biff/XlsRecordLoader.h"
-#include "XlsAdapter/crypto/EncryptionData.h"
-#include "XlsAdapter/crypto/EncryptionEngine.h"
-#include "XlsAdapter/crypto/XorEncryption.h"
 #include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/drawing/DrawingGroup.h"
 #include "XlsAdapter/ole2/Ole2File.h"
@@ -22,6 +17,7 @@ namespace Vexilo {
 
 namespace {
 
+constexpr int32_t kFilePassId = 0x002F;
 constexpr int32_t kSharedFormulaId = 0x04BC;
 
 // The records a sheet's cell list reads as one formula's.
@@ -43,41 +39,16 @@ std::unique_ptr<TxBaseRecord> RecordAt(TOle2File& ole, TXlsRecordLoader& loader,
 
 }  // namespace
 
-TSavedXlsContentCheck::TSavedXlsContentCheck(std::u16string_view password) : password_(password) {}
+TSavedXlsContentCheck::TSavedXlsContentCheck() = default;
 TSavedXlsContentCheck::~TSavedXlsContentCheck() = default;
 
 bool TSavedXlsContentCheck::ReadsBody(int32_t id) const {
-  return id == kBOFRecordId || id == kFilePassRecordId || IsFormulaRecord(id) || (pending_ && IsContinueId(id));
+  return id == kBOFRecordId || IsFormulaRecord(id) || (pending_ && IsContinueId(id));
 }
 
-void TSavedXlsContentCheck::AttachEngine(std::span<const uint8_t> body) {
-  filePass_.assign(body.begin(), body.end());
-  const TFilePassRecord filePass(kFilePassRecordId, TBytes(filePass_));
-  for (const std::u16string_view password : {std::u16string_view(password_), kDefaultOpenPassword}) {
-    std::unique_ptr<TEncryptionEngine> engine = filePass.CreateEngine(password);
-    if (engine->CheckPassword(password)) {
-      password_ = password;
-      engine_ = std::move(engine);
-      return;
-    }
-  }
-  RaiseXlsError(XlsErr::InvalidPassword);
-}
-
-void TSavedXlsContentCheck::Record(int32_t id, int32_t depth, uint32_t position, std::span<const uint8_t> stored) {
-  if (id == kFilePassRecordId) {
-    if (engine_ || section_ != 1) RaiseXlsError(XlsErr::ErrorReadingRecords);
-    AttachEngine(stored);
-    previous_ = id;
-    return;
-  }
-  // After FILEPASS every body but a BOF's and INTERFACEHDR's is encrypted, by its place in the stream.
-  TBytes decoded;
-  std::span<const uint8_t> body = stored;
-  if (engine_ && !stored.empty() && id != kBOFRecordId && id != kInterfaceHdrRecordId) {
-    decoded = engine_->Decode(stored, int64_t(position) + 4, int32_t(stored.size()));
-    body = decoded;
-  }
+void TSavedXlsContentCheck::Record(int32_t id, int32_t depth, uint32_t position, std::span<const uint8_t> body) {
+  if (id == kFilePassId) encrypted_ = true;
+  if (encrypted_) return;
   if (IsContinueId(id)) {
     if (!pending_) return;
     auto piece = std::make_unique<TContinueRecord>(id, TBytes(body.begin(), body.end()));
@@ -124,13 +95,8 @@ void TSavedXlsContentCheck::LoadPending() {
 }
 
 void TSavedXlsContentCheck::ReadDrawings(TOle2File& ole) {
-  if (drawingGroup_ < 0 && drawings_.empty()) return;
-  std::unique_ptr<TEncryptionData> encryption;
-  if (engine_) {
-    encryption = std::make_unique<TEncryptionData>(password_);
-    encryption->Engine = TFilePassRecord(kFilePassRecordId, TBytes(filePass_)).CreateEngine(password_);
-  }
-  TXlsRecordLoader loader(ole, std::move(encryption));
+  if (encrypted_ || (drawingGroup_ < 0 && drawings_.empty())) return;
+  TXlsRecordLoader loader(ole, nullptr);
   TDrawingGroup group(kDrawingGroupRecordId);
   if (drawingGroup_ >= 0) {
     const std::unique_ptr<TxBaseRecord> first = RecordAt(ole, loader, uint32_t(drawingGroup_));

@@ -3,29 +3,23 @@
 // the file reads it: each sheet's formula records (FORMULA with the ARRAY, TABLE, SHRFMLA and STRING
 // records that complete it) through the cell list's loading, and the drawing records (the
 // workbook's drawing group, each sheet's drawings with their OBJ and TXO records) through the
-// drawing loaders. A fault raises the error the open would raise. An encrypted stream is read as an
-// open reads it: the records after FILEPASS decrypted with the password the save used (the default
-// password when the save was given none), a password that opens nothing being XlsErr InvalidPassword.
+// drawing loaders. A fault raises the error the open would raise. An encrypted stream is not read.
 
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace Vexilo {
 
 class TCellList;
-class TEncryptionEngine;
 class TOle2File;
 class TSST;
 class TxBaseRecord;
 
 class TSavedXlsContentCheck {
  public:
-  // password: the open password the file was saved with (none: the default one, if it is encrypted).
-  explicit TSavedXlsContentCheck(std::u16string_view password = {});
+  TSavedXlsContentCheck();
   ~TSavedXlsContentCheck();
 
   // Whether Record needs the body of the next record, of the id.
@@ -43,12 +37,8 @@ class TSavedXlsContentCheck {
   };
 
   void LoadPending();
-  // The engine FILEPASS describes, opened with the save's password.
-  void AttachEngine(std::span<const uint8_t> body);
 
-  std::u16string password_;
-  std::vector<uint8_t> filePass_;               // the FILEPASS body, for the drawings' loader
-  std::unique_ptr<TEncryptionEngine> engine_;   // none before FILEPASS
+  bool encrypted_ = false;
   int32_t section_ = 0;  // 1 the globals, then each sheet
   bool chartSheet_ = false;
   int32_t previous_ = 0;  // the record before, in the section

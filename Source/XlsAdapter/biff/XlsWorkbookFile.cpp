@@ -188,13 +188,13 @@ class TWorkbookStreamBlocks {
 
 }  // namespace
 
-void CheckXlsFileStructure(TStream& file, std::u16string_view password) {
+void CheckXlsFileStructure(TStream& file) {
   TOle2File ole(file);
   if (!ole.SelectStreamEx(u"Workbook", true)) RaiseXlsError(XlsErr::FormatNotXls5OrUp);
   TWorkbookStreamBlocks stream(ole);
   constexpr uint32_t kMaxBody = 8224;
   std::vector<uint32_t> sectionStarts, sheetOffsets;
-  TSavedXlsContentCheck content(password);
+  TSavedXlsContentCheck content;
   std::vector<uint8_t> body;
   int32_t depth = 0;
   uint32_t position = 0;

@@ -38,9 +38,8 @@ void LoadXlsWorkbook(TStream& file, TWorkbook& workbook, std::unique_ptr<TEncryp
 // ending with the EOF that closes it (zeros may pad it), whose BOUNDSHEET records point at the BOFs
 // of the sheets. XlsErr 7 without the stream, XlsErr 4 for any other fault. The formula and drawing
 // records are read as an open reads them (TSavedXlsContentCheck), other bodies are not interpreted;
-// an encrypted stream's are decrypted with the password it was saved with (headers and sheet offsets
-// are never encrypted).
-void CheckXlsFileStructure(TStream& file, std::u16string_view password = {});
+// of an encrypted stream only the structure is checked (headers and sheet offsets are never encrypted).
+void CheckXlsFileStructure(TStream& file);
 
 // Reads a Pocket Excel stream into the workbook; false (nothing read) when the stream does not start
 // as one. A damaged stream raises the engine's errors.

@@ -21,10 +21,10 @@ void CheckEncryptedPackage(TStream& saved) {
     RaiseXlsError(XlsErr::ErrorReadingRecords);
 }
 
-void CheckStructure(TStream& saved, TFileFormats format, std::u16string_view password) {
+void CheckStructure(TStream& saved, TFileFormats format) {
   saved.SetPosition(0);
   switch (format) {
-    case TFileFormats::Xls: CheckXlsFileStructure(saved, password); return;
+    case TFileFormats::Xls: CheckXlsFileStructure(saved); return;
     case TFileFormats::Xlsx:
     case TFileFormats::Xlsm:
       if (IsCompoundFile(saved)) CheckEncryptedPackage(saved);
@@ -36,11 +36,10 @@ void CheckStructure(TStream& saved, TFileFormats format, std::u16string_view pas
 
 }  // namespace
 
-void CheckSavedWorkbook(TStream& saved, TFileFormats format, std::u16string_view fileName,
-                        std::u16string_view password) {
+void CheckSavedWorkbook(TStream& saved, TFileFormats format, std::u16string_view fileName) {
   std::u16string reason;
   try {
-    CheckStructure(saved, format, password);
+    CheckStructure(saved, format);
     return;
   } catch (const EVexiloException& e) {
     reason = e.Message();

@@ -358,7 +358,7 @@ void TXlsFile::SaveFile(std::u16string_view fileName, TFileFormats format, char1
     } catch (const EPlatformError&) {
       throw EVexiloException(u"The workbook saved as \"" + std::u16string(fileName) + u"\" could not be read back.");
     }
-    CheckSavedWorkbook(*written, resolved, fileName, GetProtection().OpenPassword);
+    CheckSavedWorkbook(*written, resolved, fileName);
   });
   fileName_ = fileName;
 }

@@ -233,8 +233,8 @@ TEST_F(PackageTables, AnXlsSaveWritesTheRangesTheReferencesDenote) {
                                                             });
   std::erase(reports, std::string());
   // Only the formula naming a table the workbook lacks is written as #N/A; the conditional format
-  // and the validation hold no formula a binary file takes with a table reference.
-  ASSERT_EQ(reports.size(), 3u);
+  // and the validation get the ranges their references denote, as the cells do.
+  ASSERT_EQ(reports.size(), 1u);
   EXPECT_NE(reports[0].find("E6"), std::string::npos) << reports[0];
 
   // xlrd reads the results the formulas had.

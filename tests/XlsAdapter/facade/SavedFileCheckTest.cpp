@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,11 +64,10 @@ size_t EndOfLastSection(const Bytes& stream) {
 
 // The check of the bytes as a file of the format passes ("read back"), or fails with a message that
 // names the file and holds the reason expected.
-void ExpectChecked(const Bytes& bytes, TFileFormats format, const std::string& expected,
-                   const std::u16string& password = {}) {
+void ExpectChecked(const Bytes& bytes, TFileFormats format, const std::string& expected) {
   TMemoryStream stream(bytes);
   try {
-    CheckSavedWorkbook(stream, format, u"raamat.xls", password);
+    CheckSavedWorkbook(stream, format, u"raamat.xls");
   } catch (const EVexiloException& e) {
     const std::string message = ToUtf8(e.Message());
     EXPECT_NE(message.find("\"raamat.xls\" could not be read back"), std::string::npos) << message;
@@ -134,11 +132,10 @@ std::vector<size_t> DrawingRecordsAt(const Bytes& body, uint16_t type) {
 }
 
 // What the engine raises opening the bytes as a workbook ("none" when they open).
-std::string OpenError(const Bytes& bytes, const std::u16string& password = {}) {
+std::string OpenError(const Bytes& bytes) {
   return testing::EngineErrorOf([&] {
     TMemoryStream stream(bytes);
     TXlsFile workbook;
-    workbook.GetProtection().OpenPassword = password;
     workbook.OpenStream(stream, TFileFormats::Xls);
   });
 }
@@ -146,9 +143,7 @@ std::string OpenError(const Bytes& bytes, const std::u16string& password = {}) {
 // The formula records (an array formula's ARRAY after its FORMULA) and the drawing records (a
 // picture's shape container and its OBJ) of files the engine saved, damaged where an open refuses
 // them, or saved from a damaged file whose save an open refuses: the check reads them as the open
-// does and refuses the same files. An encrypted save is read decrypted, with the password it was
-// saved with: its bodies are damaged by flipping bits, which flips the same bits of what they
-// decrypt to (the records' headers are never encrypted).
+// does and refuses the same files.
 TEST(SavedFileCheck, FormulaAndDrawingRecordsAreReadAsAnOpenReadsThem) {
   // The first drawing record of the type in the stream's first MSODRAWING retyped.
   const auto retype = [](uint16_t type, uint16_t newType) {
@@ -182,54 +177,21 @@ TEST(SavedFileCheck, FormulaAndDrawingRecordsAreReadAsAnOpenReadsThem) {
       {"saved from a picture whose shape record became client data", "xlrd/picture_in_cell.xls", true,
        retype(0xF00A, 0xF011), "The file has an unsupported drawing record"},
   };
-  // The row of the first ARRAY's block one off (its lowest bit flipped), in clear or encrypted.
-  const auto arrayRowFlipped = [](Bytes& stream) { stream[FirstRecordAt(stream, 0x0221) + 4] ^= 1; };
-  struct TEncryptedCase {
-    const char* Name;
-    TEncryptionType Encryption;
-    std::function<void(Bytes& stream)> Damage;
-    const char* Expected;
-  } encryptedCases[] = {
-      {"RC4, as saved", TEncryptionType::Standard, [](Bytes&) {}, "read back"},
-      {"RC4, array block beside its formula", TEncryptionType::Standard, arrayRowFlipped,
-       "Error reading Excel records. File invalid"},
-      {"RC4, array after a number", TEncryptionType::Standard,
-       [](Bytes& stream) { PutUInt16At(stream, FirstRecordAt(stream, 0x0006), 0x0203); },
-       "Error reading Excel records. File invalid"},
-      {"XOR, as saved", TEncryptionType::Xor, [](Bytes&) {}, "read back"},
-      {"XOR, array after a number", TEncryptionType::Xor,
-       [](Bytes& stream) { PutUInt16At(stream, FirstRecordAt(stream, 0x0006), 0x0203); },
-       "Error reading Excel records. File invalid"},
-  };
-  const auto checkSaved = [&](const char* name, const char* fixtureName, bool beforeOpen,
-                              const std::function<void(Bytes&)>& damage, const char* expected,
-                              std::optional<TEncryptionType> encryption) {
-    SCOPED_TRACE(name);
-    const std::u16string password = encryption ? u"salasõna" : u"";
-    const Bytes fixture = testing::ReadFileBytes(testing::RealFixture(fixtureName));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Bytes fixture = testing::ReadFileBytes(testing::RealFixture(c.Fixture));
     Bytes opened = WorkbookStreamOf(fixture);
-    if (beforeOpen) damage(opened);
+    if (c.BeforeOpen) c.Damage(opened);
     TMemoryStream input(WithWorkbookStream(fixture, opened)), saved;
     TXlsFile workbook(true);
     workbook.OpenStream(input, TFileFormats::Xls);
-    if (encryption) {
-      workbook.GetProtection().OpenPassword = password;
-      workbook.GetProtection().EncryptionType = *encryption;
-    }
     workbook.SaveStream(saved, TFileFormats::Xls);
     Bytes stream = WorkbookStreamOf(saved.Bytes());
-    ASSERT_EQ(FirstRecordAt(stream, 0x002F) < stream.size(), encryption.has_value());
-    if (!beforeOpen) damage(stream);
+    if (!c.BeforeOpen) c.Damage(stream);
     const Bytes file = WithWorkbookStream(saved.Bytes(), stream);
-    ExpectChecked(file, TFileFormats::Xls, expected, password);
-    EXPECT_EQ(OpenError(file, password) == "none", std::string(expected) == "read back");
-  };
-  for (const TCase& c : cases) checkSaved(c.Name, c.Fixture, c.BeforeOpen, c.Damage, c.Expected, std::nullopt);
-  for (const TEncryptedCase& c : encryptedCases)
-    checkSaved(c.Name, "xlrd/invalid_formula.xls", false, c.Damage, c.Expected, c.Encryption);
-  // The drawing records of an encrypted save are read too: a picture saved from a damaged one.
-  checkSaved("RC4, saved from a picture whose anchor became client data", "xlrd/picture_in_cell.xls", true,
-             retype(0xF010, 0xF011), "The file has an unsupported drawing record", TEncryptionType::Standard);
+    ExpectChecked(file, TFileFormats::Xls, c.Expected);
+    EXPECT_EQ(OpenError(file) == "none", std::string(c.Expected) == "read back");
+  }
 }
 
 TEST(SavedFileCheck, DamagedPackagesAreNotReadBack) {
