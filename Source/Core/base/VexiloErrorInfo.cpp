@@ -26,7 +26,11 @@ bool TraceHandlerActive() {
 }
 
 void ReportAndFree(std::unique_ptr<TVexiloErrorInfo> info) {
-  if (info && TraceHandlerActive()) TraceState().Handler(*info);
+  if (info) ReportRecord(*info);
+}
+
+void ReportRecord(const TVexiloErrorInfo& info) {
+  if (TraceHandlerActive()) TraceState().Handler(info);
 }
 
 void ReportValueMended(std::u16string message, std::u16string stored) {

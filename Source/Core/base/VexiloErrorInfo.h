@@ -34,6 +34,7 @@ enum class VexiloError : int32_t {
   FilterCriteriaLeftOut = 278,
   PicturesLeftOut = 280,
   FormulasSavedAsValues = 283,
+  ObjectPlacesCut = 284,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -134,10 +135,12 @@ class TXlsxCellTextCut : public TVexiloErrorInfo {
 // were left out of the objects added to a sheet's binary drawing.
 class TChartsLeftOut : public TVexiloErrorInfo {
  public:
-  TChartsLeftOut(std::u16string message, std::u16string sheetName, int32_t count)
-      : TVexiloErrorInfo(VexiloError::ChartsLeftOut, std::move(message)), SheetName(std::move(sheetName)), Count(count) {}
+  TChartsLeftOut(std::u16string message, std::u16string sheetName, int32_t count, std::u16string object = {})
+      : TVexiloErrorInfo(VexiloError::ChartsLeftOut, std::move(message)), SheetName(std::move(sheetName)), Count(count),
+        Object(std::move(object)) {}
   std::u16string SheetName;
   int32_t Count;
+  std::u16string Object;  // the chart object's name when one chart is reported, empty for a chart sheet
 };
 
 // A save left out the criteria of a filtered column that it has no form for in the file format it
@@ -181,7 +184,9 @@ class TConditionalFormatPartsLeftOut : public TConditionalFormatsOfSheet {
                                    std::move(sheetName), count) {}
 };
 
-// Drawing content of a sheet that a save in the other file format left out, as many as Count, by
+// Drawing content of a sheet that a save left out, as many as Count, by kind (and objects a binary
+// save wrote cut to the last column or row its grid holds: ObjectPlacesCut). In the other file
+// format, by
 // kind: shapes the format it wrote has no form for (an object of a binary file's drawing that no
 // drawing part shape stands for, a shape a package kept only as VML markup or in a drawing kept
 // whole), form controls (controls of a package that are no form controls: a binary file holds only
@@ -189,12 +194,17 @@ class TConditionalFormatPartsLeftOut : public TConditionalFormatsOfSheet {
 // package's shape fill to its file in a binary file: the picture is written, its link not),
 // embedded objects (the object data of an OLE object: its picture is written, the object not),
 // pictures (those of a package's drawing kept whole, a chart sheet's: a binary file gets none of it).
+// A writer reports each object where it leaves it out, named (Count 1); a conversion may count a
+// sheet's objects of a kind in one record.
 class TObjectsLeftOut : public TVexiloErrorInfo {
  public:
-  TObjectsLeftOut(VexiloError kind, std::u16string message, std::u16string sheetName, int32_t count)
-      : TVexiloErrorInfo(kind, std::move(message)), SheetName(std::move(sheetName)), Count(count) {}
+  TObjectsLeftOut(VexiloError kind, std::u16string message, std::u16string sheetName, int32_t count,
+                  std::u16string object = {})
+      : TVexiloErrorInfo(kind, std::move(message)), SheetName(std::move(sheetName)), Count(count),
+        Object(std::move(object)) {}
   std::u16string SheetName;
   int32_t Count;
+  std::u16string Object;  // the object's name ("Rectangle 3"), or its shape id ("shape 1025") when it has none
 };
 
 // A pivot table a save in the other file format left out: the formats keep pivot tables in forms
@@ -320,6 +330,8 @@ bool TraceHandlerActive();
 // Hands the record to the handler when tracing is on and a handler is set; the record is freed in
 // every case, also when the handler raises (the exception then reaches the reporting point).
 void ReportAndFree(std::unique_ptr<TVexiloErrorInfo> info);
+// Hands a record its caller keeps to the handler, when tracing is on and a handler is set.
+void ReportRecord(const TVexiloErrorInfo& info);
 // A TFileValueMended report: the message says what was read, `stored` what the file holds.
 void ReportValueMended(std::u16string message, std::u16string stored);
 

@@ -8,6 +8,7 @@
 
 #include "Core/base/EngineLimits.h"
 #include "Core/base/VexiloException.h"
+#include "Core/base/SaveReport.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/Biff8Limits.h"
 #include "Core/cells/FormulaValue.h"
@@ -436,10 +437,15 @@ TBiff8FormulaBytes ConvertTokensToBiff8(const INameRecordList* names, TParsedTok
 }
 
 void ReportReplacedTokens(const TBiff8FormulaBytes& written, std::u16string_view where) {
-  if (written.ReplacedTokens == 0 || !TraceHandlerActive()) return;
-  ReportAndFree(std::make_unique<TXlsFormulaTokensReplaced>(
-      GetXlsErrorMessage(XlsErr::FormulaTokenNotSupported, {written.FirstReplacedTokenId}), std::u16string(where),
-      written.ReplacedTokens));
+  if (written.ReplacedTokens == 0) return;
+  // A formula kept as its text holds a table reference no range was found for: a binary file has
+  // no token for one.
+  std::u16string message =
+      written.FirstReplacedTokenId == TKeptTextToken::kTokenId
+          ? u"A table reference with no range a .xls file can hold could not be written: #N/A stands in its place."
+          : GetXlsErrorMessage(XlsErr::FormulaTokenNotSupported, {written.FirstReplacedTokenId});
+  ReportLeftOut(std::make_unique<TXlsFormulaTokensReplaced>(std::move(message), std::u16string(where),
+                                                            written.ReplacedTokens));
 }
 
 }  // namespace Vexilo

@@ -5,12 +5,16 @@
 #include <cmath>
 
 #include "Core/base/EngineLimits.h"
+#include "Core/base/SaveReport.h"
+#include "Core/base/Utf.h"
 #include "Core/cells/XlsCellRange.h"
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/graphics/RowColSize.h"
 #include "XlsAdapter/drawing/BreakList.h"
+#include "XlsAdapter/drawing/EscherOPTRecord.h"
 #include "XlsAdapter/drawing/SheetMeasure.h"
+#include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/RecordBytes.h"
 
 namespace Vexilo {
@@ -298,6 +302,7 @@ std::unique_ptr<TEscherRecord> TEscherImageAnchorRecord::DoCopyTo(const TEscherC
   std::unique_ptr<TEscherRecord> record = TEscherBaseClientAnchorRecord::DoCopyTo(target);
   auto& copy = static_cast<TEscherImageAnchorRecord&>(*record);
   copy.vmlPlace_.reset();
+  copy.cutFields_.reset();
   if (copy.Absolute) return record;
   copy.Row1 += target.RowOffset, copy.Row2 += target.RowOffset;
   copy.Col1 += target.ColOffset, copy.Col2 += target.ColOffset;
@@ -313,12 +318,24 @@ std::unique_ptr<TEscherRecord> TEscherImageAnchorRecord::DoCopyTo(const TEscherC
   return record;
 }
 
+// Named by its shape: its name, else its id.
+void TEscherImageAnchorRecord::ReportCut(const TSaveData* saveData) const {
+  const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(Parent);
+  std::u16string object = shape && shape->OPT ? shape->OPT->GetShapeName() : std::u16string();
+  if (object.empty() && shape && shape->OPT) object = u"shape " + FromUtf8(std::to_string(shape->OPT->GetShapeId()));
+  ReportLeftOut(std::make_unique<TObjectsLeftOut>(
+      VexiloError::ObjectPlacesCut,
+      u"An object reaching past the last column or row the file format holds was saved cut to the grid.",
+      saveData ? saveData->SheetName : std::u16string(), 1, std::move(object)));
+}
+
 bool TEscherImageAnchorRecord::AllowDelete(int32_t top, int32_t bottom, int32_t right, int32_t left) const {
   return !Absolute && !NoteOwned && GetMoveKind() != 3 && top <= Row1 && Row2 <= bottom && left <= Col1 &&
          Col2 <= right;
 }
 
-void TEscherImageAnchorRecord::SaveToStream(IDataStream& stream, TSaveData*, TBreakList& breaks) const {
+void TEscherImageAnchorRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, TBreakList& breaks) const {
+  if (CutToGrid()) ReportCut(saveData);
   SaveHeader(stream, breaks);
   // The sheet's row heights and column widths do not reach the drawing's records yet: an object
   // pulled into the grid keeps its height in rows and its width in columns.

@@ -95,6 +95,11 @@ class TEscherImageAnchorRecord final : public TEscherBaseClientAnchorRecord {
   void SetVmlPlace(const int32_t (&pixels)[8]);
   // The numbers as read; false when there are none or the corners changed since.
   bool VmlPlaceAsRead(int32_t (&pixels)[8]) const;
+  // The corners just set were cut to the binary grid (a comment box reaching past its last column
+  // or row): while they stay so, a binary save writes the box cut and reports it. A copy is placed
+  // anew and is not cut.
+  void MarkCutToGrid() { cutFields_ = Fields(); }
+  bool CutToGrid() const { return cutFields_ && *cutFields_ == Fields(); }
 
   int32_t Flags = 0, Col1 = 0, Dx1 = 0, Row1 = 0, Dy1 = 0, Col2 = 0, Dx2 = 0, Row2 = 0, Dy2 = 0;
   bool Absolute = false;  // loaded in the drawing of a chart
@@ -112,9 +117,11 @@ class TEscherImageAnchorRecord final : public TEscherBaseClientAnchorRecord {
     std::array<int32_t, 9> Fields;
   };
   std::optional<TVmlPlace> vmlPlace_;
+  std::optional<std::array<int32_t, 9>> cutFields_;
   // The stored bytes with the fields (flags, then the corners in the file's order) in their place.
   TBytes WithFields(const std::array<int32_t, 9>& fields) const;
   static TSheetMeasure MeasureOf(const IRowColSize* sizes);
+  void ReportCut(const TSaveData* saveData) const;
   // The second corner placed the width and height away from the first.
   void KeepSizeFromTopLeft(TSheetMeasure& measure, int64_t width, int64_t height);
 };

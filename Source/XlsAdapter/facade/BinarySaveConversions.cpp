@@ -1,11 +1,15 @@
 #include "XlsAdapter/facade/BinarySaveConversions.h"
 
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Core/base/SaveReport.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
+#include "Core/base/Utf.h"
 #include "Core/cells/CellAddress.h"
 #include "Core/formula/XlsNamedRange.h"
 #include "Core/text/StringUtils.h"
@@ -29,6 +33,7 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/sheets/RowColSize.h"
 #include "XlsAdapter/xlsx/XlsxEmbeddedObjects.h"
+#include "XlsAdapter/xlsx/XlsxSheetObjects.h"
 #include "XlsAdapter/xlsx/XlsxVmlLoader.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/Sheet.h"
@@ -66,6 +71,7 @@ TBinarySaveConversions::TBinarySaveConversions(TXlsFile& file) : file_(file) {
     ConvertCondFmts();
     ConvertEmbeddedObjects();
     ConvertVmlLines();
+    LeaveOutPackageParts();
     ConvertTableReferences();
     RenumberFormats();
     ConvertAutoFilters();
@@ -117,7 +123,7 @@ void TBinarySaveConversions::ConvertExternalCaches() {
     filledBooks_.push_back(&book);
     AppendCacheOfSheetDataSet(book.XlsxCachedValues, book.CachedValues, leftOut);
     for (const TCachedCellsLeftOut& cells : leftOut)
-      ReportAndFree(std::make_unique<TExternalValuesLeftOut>(
+      ReportLeftOut(std::make_unique<TExternalValuesLeftOut>(
           u"Cached values of another workbook that a .xls file cannot hold were left out of the save.",
           book.GetFileName(), book.GetSheetName(cells.Sheet, nullptr), cells.Count));
   }
@@ -142,7 +148,7 @@ void TBinarySaveConversions::ConvertNewerValidations() {
         auto report = std::make_unique<TXlsValidationLeftOut>(std::move(message),
                                                               ColumnLetters(first.Left + 1) + IntToString(first.Top + 1));
         report->SheetName = sheetNames[size_t(i)];
-        ReportAndFree(std::move(report));
+        ReportLeftOut(std::move(report));
       };
       if (rule.Info.FirstFormula.size() > kMaxBinaryRuleFormula ||
           rule.Info.SecondFormula.size() > kMaxBinaryRuleFormula) {
@@ -180,7 +186,7 @@ void TBinarySaveConversions::ConvertCondFmts() {
         BinaryCondFmts(sheet.XlsxConditionalFormats, sheet.XlsxFutureStorage, workbook.Globals().XlsxDxfs, &file_);
     ReportCondFmtRulesLeftOut(names[size_t(i)], converted.RulesLeftOut);
     if (converted.FormatsCut > 0)
-      ReportAndFree(std::make_unique<TConditionalFormatPartsLeftOut>(
+      ReportLeftOut(std::make_unique<TConditionalFormatPartsLeftOut>(
           u"Conditional-format rules were saved without parts of their formats the file format cannot hold.",
           names[size_t(i)], converted.FormatsCut));
     sheetBlocks_.emplace_back(&sheet, sheet.ConditionalFormats.Count());
@@ -267,8 +273,8 @@ void TBinarySaveConversions::ConvertEmbeddedObjects() {
         obj->Record()->SetEmbeddedObject({object.ProgId, ++storageId});
         for (TOle2NewEntry& entry : *entries) storages_.push_back(std::move(entry));
       }
-      if (leftOut > 0 && TraceHandlerActive())
-        ReportAndFree(std::make_unique<TObjectsLeftOut>(VexiloError::EmbeddedObjectsLeftOut,
+      if (leftOut > 0)
+        ReportLeftOut(std::make_unique<TObjectsLeftOut>(VexiloError::EmbeddedObjectsLeftOut,
                                                         std::u16string(kEmbeddedObjectsLeftOutText),
                                                         workbook.Globals().GetSheetName(s), leftOut));
     }
@@ -277,6 +283,34 @@ void TBinarySaveConversions::ConvertEmbeddedObjects() {
     throw;
   }
   file_.SetActiveSheet(active);
+}
+
+namespace {
+
+// Whether kept VML markup is a shape: its element is none of the shape type and layout elements.
+bool IsVmlShapeMarkup(std::u16string_view markup) {
+  const size_t start = markup.find(u'<');
+  if (start == std::u16string_view::npos) return false;
+  size_t end = markup.find_first_of(u" \t\r\n/>", start + 1);
+  if (end == std::u16string_view::npos) end = markup.size();
+  std::u16string_view name = markup.substr(start + 1, end - start - 1);
+  if (const size_t colon = name.find(u':'); colon != std::u16string_view::npos) name = name.substr(colon + 1);
+  return name != u"shapetype" && name != u"shapelayout";
+}
+
+}  // namespace
+
+// A VML shape that is no line has no form in a binary drawing: a shape of the package's own VML
+// (one of an entry goes with the entry).
+void TBinarySaveConversions::LeaveOutVmlShape(std::u16string_view markup, const std::set<int64_t>& entryShapes,
+                                              const std::u16string& sheetName) {
+  if (!IsVmlShapeMarkup(markup)) return;
+  const std::vector<int64_t> numbers = VmlShapeNumbers(markup);  // a group's and its shapes'
+  if (std::any_of(numbers.begin(), numbers.end(), [&](int64_t number) { return entryShapes.count(number) > 0; }))
+    return;
+  ReportLeftOut(std::make_unique<TObjectsLeftOut>(
+      VexiloError::ShapesLeftOut, u"A shape the file format cannot hold was left out of the save.", sheetName, 1,
+      numbers.empty() ? std::u16string() : u"shape " + FromUtf8(std::to_string(numbers.front()))));
 }
 
 // A line a package keeps as VML markup becomes a line of the sheet's drawing for the save, at the
@@ -288,9 +322,17 @@ void TBinarySaveConversions::ConvertVmlLines() {
     for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
       TSheet& sheet = *workbook.Sheets[s];
       RowColSize sizes(sheet);
+      // The shapes that stand for a control or an embedded object (a group's own number or one of
+      // its shapes') go with their entries.
+      std::set<int64_t> entryShapes;
+      for (const TKeptSheetObject& object : sheet.KeptParts.Objects)
+        if (!object.FormControl) entryShapes.insert(object.ShapeId);
       for (const std::u16string& markup : sheet.KeptParts.VmlShapes) {
         TVmlLine line;
-        if (!ReadVmlLine(markup, &workbook.Globals(), line)) continue;
+        if (!ReadVmlLine(markup, &workbook.Globals(), line)) {
+          LeaveOutVmlShape(markup, entryShapes, workbook.Globals().GetSheetName(s));
+          continue;
+        }
         file_.SetActiveSheet(s + 1);
         IObjectProperties properties = CreateObjectProperties();
         properties->SetAnchor(TClientAnchor::FromPixelsWithFile(0, VmlAnchorCorners(line.Anchor), &sizes));
@@ -340,7 +382,7 @@ void TBinarySaveConversions::ConvertAutoFilters() {
                                                                    extended->ToBody(range.Top, range.Bottom, range.Left)));
       } else if (!leftOut.empty()) {
         const int32_t column = range.Left + criteria.Column;
-        ReportAndFree(std::make_unique<TFilterCriteriaLeftOut>(
+        ReportLeftOut(std::make_unique<TFilterCriteriaLeftOut>(
             u"The filter of column " + ColumnLetters(column + 1) + u" (" + leftOut +
                 u") has no form in a .xls file and was left out of the save.",
             sheetNames[size_t(i)], column, leftOut));

@@ -2,14 +2,16 @@
 // A .xls save of a workbook read from a package: content the package keeps in a form of its own is
 // converted into the records a binary file holds it in, for the time of the save, and taken away
 // again afterwards, so that the workbook (and a later package save) keeps the package's form alone.
-// What a binary file cannot hold is reported, sheet by sheet, through the error trace.
+// What a binary file cannot hold is reported into the save's report, where the save passes it by.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "XlsAdapter/ole2/Ole2NewFile.h"
+#include "XlsAdapter/sheets/KeptFormula.h"
 
 namespace Vexilo {
 
@@ -20,6 +22,7 @@ class TAutoFilter;
 class TSheet;
 class TSupBookRecord;
 class TXlsFile;
+struct TPackageTable;
 
 class TBinarySaveConversions {
  public:
@@ -45,7 +48,11 @@ class TBinarySaveConversions {
   void ConvertCondFmts();
   void ConvertEmbeddedObjects();
   void ConvertVmlLines();
+  void LeaveOutVmlShape(std::u16string_view markup, const std::set<int64_t>& entryShapes, const std::u16string& sheetName);
+  // Reports what the package kept that no conversion turns into records (BinarySaveLeftOut.cpp).
+  void LeaveOutPackageParts();
   void ConvertTableReferences();
+  void ConvertRuleTableReferences(const std::vector<TPackageTable>& tables);
   void RestoreTableReferences() noexcept;
   void RenumberFormats();
   void RestoreFormatIds() noexcept;
@@ -66,6 +73,7 @@ class TBinarySaveConversions {
   std::vector<std::pair<TFormulaRecord*, std::u16string>> tableFormulas_;
   std::vector<std::pair<TArrayRecord*, std::u16string>> tableArrays_;
   std::vector<std::pair<TNameRecord*, std::u16string>> tableNames_;
+  std::vector<std::pair<TKeptFormula*, TKeptFormula>> tableRules_;  // each rule formula given ranges, as it was
   std::vector<std::pair<int32_t, int32_t>> renumbered_;  // each format's (id, id for the save)
   std::vector<int32_t> renumberedCellXFs_, renumberedStyleXFs_;  // the XFs that follow them
   std::vector<std::pair<TAutoFilter*, int32_t>> filterRecords_;  // each filter given records, its count before

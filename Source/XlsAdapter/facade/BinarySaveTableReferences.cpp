@@ -4,7 +4,8 @@
 // with each reference replaced by its range at the time of the save ("Sales[Amount]" ->
 // "$C$2:$C$9"). A formula whose references cannot all be given a range (an unknown table or column,
 // "#This Row" outside the table's rows, a name with "#This Row") keeps its text, and the writer
-// reports it as before. Afterwards the formulas get their texts back.
+// reports it as a table reference it could not write. The formulas of validation rules and
+// conditional formats are given ranges the same way. Afterwards the formulas get their texts back.
 
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/sheets/CondFmt.h"
+#include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -92,6 +95,59 @@ void TBinarySaveConversions::ConvertTableReferences() {
     tableNames_.emplace_back(&name, AsKeptTextFormula(&name.Formula())->Text());
     name.SetFormula(std::move(*tokens));
   }
+  ConvertRuleTableReferences(tables);
+}
+
+// The formulas of validation rules and conditional formats (those the conversions made from the
+// package's rules for this save among them) count from the top-left cell of their ranges, as they
+// were read; a rule's formula is no cell's, so "#This Row" has no row in it.
+void TBinarySaveConversions::ConvertRuleTableReferences(const std::vector<TPackageTable>& tables) {
+  TWorkbook& workbook = file_.Workbook();
+  const std::vector<std::u16string> sheetNames = workbook.SheetNames();
+  const auto convert = [&](TKeptFormula& formula, int32_t sheet, int32_t baseRow, int32_t baseCol) {
+    const TKeptTextToken* kept = AsKeptTextFormula(formula.Tokens.get());
+    if (kept == nullptr) return;
+    const std::optional<std::u16string> text = TableReferencesAsRanges(kept->Text(), tables, sheetNames, sheet, -1, -1);
+    if (!text) return;
+    std::unique_ptr<TParsedTokenList> tokens;
+    try {
+      tokens = ParseRuleFormula(u"=" + *text, &file_, true, baseRow, baseCol);
+    } catch (const EVexiloException&) {
+      return;
+    }
+    if (!tokens || AsKeptTextFormula(tokens.get())) return;
+    tableRules_.emplace_back(&formula, std::move(formula));
+    formula = TKeptFormula();
+    formula.Tokens = std::move(tokens);
+  };
+  const int32_t active = file_.GetActiveSheet();
+  try {
+    for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
+      TSheet& sheet = *workbook.Sheets[s];
+      file_.SetActiveSheet(s + 1);
+      for (int32_t i = 0; i < sheet.DataValidations.Count(); ++i) {
+        TDataValidation& rule = sheet.DataValidations[i];
+        const std::vector<TXlsCellRange> ranges = rule.GetRanges(false);
+        if (ranges.empty()) continue;
+        int32_t baseRow = ranges[0].Top, baseCol = ranges[0].Left;
+        for (const TXlsCellRange& r : ranges)
+          if (r.Left < baseCol || r.Top < baseRow) baseRow = r.Top, baseCol = r.Left;
+        convert(rule.FirstFormula, s, baseRow, baseCol);
+        convert(rule.SecondFormula, s, baseRow, baseCol);
+      }
+      for (int32_t b = 0; b < sheet.ConditionalFormats.Count(); ++b) {
+        TCondFmt& block = sheet.ConditionalFormats[b];
+        for (const auto& rule : block.Rules) {
+          convert(rule->FirstFormula, s, block.Bounds.R1, block.Bounds.C1);
+          convert(rule->SecondFormula, s, block.Bounds.R1, block.Bounds.C1);
+        }
+      }
+    }
+  } catch (...) {
+    file_.SetActiveSheet(active);
+    throw;
+  }
+  file_.SetActiveSheet(active);
 }
 
 void TBinarySaveConversions::RestoreTableReferences() noexcept {
@@ -101,6 +157,8 @@ void TBinarySaveConversions::RestoreTableReferences() noexcept {
     for (auto& [name, text] : tableNames_) name->SetFormula(std::move(*KeptTextFormula(std::move(text))));
   } catch (...) {  // only memory can fail here
   }
+  for (auto& [formula, kept] : tableRules_) *formula = std::move(kept);
+  tableRules_.clear();
   tableFormulas_.clear();
   tableArrays_.clear();
   tableNames_.clear();

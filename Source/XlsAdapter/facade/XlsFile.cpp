@@ -392,10 +392,14 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
     else if (GetSheetVisible(sheet) != TXlsSheetVisible::Visible) section.SetSelected(false);
   }
   Recalc(false);
-  ReportChartsLeftOut(format);
-  ReportCondFmtsLeftOut(format);
-  ReportSheetsLeftOut(format);
-  ReportObjectsLeftOut(format);
+  // The writers report what they leave out into the save's report, kept also when the save fails.
+  lastSaveLosses_.clear();
+  TSaveReport report;
+  struct TKeepReport {
+    TSaveReport& Report;
+    TSaveLosses& Losses;
+    ~TKeepReport() { Losses = Report.TakeLosses(); }
+  } keep{report, lastSaveLosses_};
   // Both workbook formats hold only valid sheet names.
   std::optional<TSheetNamesForSave> sheetNames;
   if (format == TFileFormats::Xls || format == TFileFormats::Xlsx || format == TFileFormats::Xlsm)

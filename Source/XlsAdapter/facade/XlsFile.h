@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Core/base/SaveReport.h"
 #include "Core/cells/FontList.h"
 #include "Core/collections/UStack.h"
 #include "Core/formula/CalcState.h"
@@ -111,6 +112,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
                 std::string_view encoding) override;
   void SaveStream(TStream& stream, TFileFormats format, std::string_view encoding, char16_t delimiter) override;
   void SaveRepeatableFormat(TStream& stream, uint8_t excludedRecords) override;
+  // What the last save left out, as its writers reported it where they left it out (the records the
+  // trace handler saw): empty when it lost nothing, or when no save was made.
+  const TSaveLosses& LastSaveLosses() const noexcept { return lastSaveLosses_; }
   // Block operations, the auto filter and manual page breaks of the active sheet.
   void DeleteRange(const TXlsCellRange& range, TVxlInsertMode mode) override;
   void DeleteRangeOnSheets(int32_t firstSheet, int32_t lastSheet, const TXlsCellRange& range,
@@ -1018,18 +1022,6 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void WriteResolved(TStream& stream, std::u16string_view fileName, TFileFormats format, char16_t delimiter,
                      std::string_view encoding);
   void WriteWorkbook(TStream& stream, TFileFormats format, char16_t delimiter, std::string_view encoding);
-  // Reports the charts of each sheet that a save in the format leaves out (TChartsLeftOut): those the
-  // format has no form for, and in a package the chart frames whose chart part holds no chart.
-  void ReportChartsLeftOut(TFileFormats format) const;
-  // Reports the conditional-format rules of each sheet that a package save has no form for
-  // (XlsFileCondFmts.cpp); a binary save's conversion of package rules is TBinarySaveConversions'.
-  void ReportCondFmtsLeftOut(TFileFormats format) const;
-  // Reports the sheets a package save leaves out (TSheetLeftOut).
-  void ReportSheetsLeftOut(TFileFormats format) const;
-  // Reports the shapes, form controls, linked pictures and embedded objects of each sheet that a
-  // save in the format leaves out (TObjectsLeftOut, a kind each), and its pivot tables
-  // (TPivotTableLeftOut, one each) (XlsFileObjectsLeftOut.cpp).
-  void ReportObjectsLeftOut(TFileFormats format) const;
   const TNumberFormatWorkbook& NumberFormatWorkbook() const;
   // The same settings without reading whether zeros are hidden (left as last set).
   TNumberFormatWorkbook& NumberFormatSettings() const;
@@ -1102,6 +1094,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   int32_t activeSheet_ = 0;        // 1-based; 0: no workbook open
   std::u16string fileName_;
   TFileFormats lastFileFormat_ = TFileFormats::Xls;
+  TSaveLosses lastSaveLosses_;
   TRecalcMode recalcMode_ = TRecalcMode::WhenNeeded;
   bool formulasInvalid_ = false;
   bool storeEmptyStrings_ = false;

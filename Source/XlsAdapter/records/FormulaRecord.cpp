@@ -10,6 +10,7 @@
 #include <string>
 #include <optional>
 
+#include "Core/base/SaveReport.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/errors/CoreErrors.h"
@@ -401,7 +402,7 @@ void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData* saveData, int32_t 
     stream.WriteCol(col);
     stream.Write16(uint16_t(biffXF));
     stream.WriteMem(body, int64_t(body.size()));
-    ReportAndFree(std::make_unique<TFormulasSavedAsValues>(
+    ReportLeftOut(std::make_unique<TFormulasSavedAsValues>(
         u"An array formula whose tokens the file could not read back was saved as its value.", u"",
         ColumnLetters(col + 1) + IntToString(row + 1), 1));
     return;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "Core/base/SaveReport.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/RichString.h"
@@ -197,10 +198,9 @@ constexpr size_t kArenaBlock = 64 * 1024;
 }  // namespace
 
 TExcelString CutTextForSave(const TExcelString& value) {
-  if (TraceHandlerActive())
-    ReportAndFree(std::make_unique<TStringCutOnSave>(
-        GetXlsErrorMessage(XlsErr::StringTooLong, {TextForMessage(value.Text), kMaxStringLength}),
-        int32_t(value.Text.size())));
+  ReportLeftOut(std::make_unique<TStringCutOnSave>(
+      GetXlsErrorMessage(XlsErr::StringTooLong, {TextForMessage(value.Text), kMaxStringLength}),
+      int32_t(value.Text.size())));
   return CutText(value);
 }
 

@@ -2,6 +2,7 @@
 // The context of one BIFF8 save, handed to every record writer.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Vexilo {
@@ -20,6 +21,7 @@ class TSaveData {
   uint8_t ErrorActions = 0;             // bit 0: too many page breaks is an error
   IColorContext* Workbook = nullptr;    // the workbook being saved (its palette and theme)
   TBaseSection* Sheet = nullptr;        // nil while the globals are written
+  std::u16string SheetName;             // the name of Sheet, for the reports of what its save cuts
   TBorderList* Borders = nullptr;
   TBaseSection* Globals = nullptr;
   const INameRecordList* Names = nullptr;  // the workbook's defined names (the "_xlfn." names of formulas)

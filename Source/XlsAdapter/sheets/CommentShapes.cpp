@@ -73,6 +73,8 @@ class TCommentShape final : public ICommentShape {
     placed.Row2 = std::clamp(anchor.Row2, 1, kMaxAnchorRow + 1), placed.Col2 = std::clamp(anchor.Col2, 1, kMaxAnchorCol + 1);
     placed.AnchorType = record->Flags & 3;
     record->SetAnchor(placed);
+    if (placed.Row1 != anchor.Row1 || placed.Col1 != anchor.Col1 || placed.Row2 != anchor.Row2 || placed.Col2 != anchor.Col2)
+      record->MarkCutToGrid();
   }
   int32_t ShapeType() const override { return shape_ && shape_->SP ? shape_->SP->GetShapeType() : 202; }
   // The shape type is the instance of the shape record's header (its upper 12 bits).

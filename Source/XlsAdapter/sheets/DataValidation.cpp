@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/base/EngineLimits.h"
+#include "Core/base/SaveReport.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellAddress.h"
@@ -166,7 +167,7 @@ void TDataValidation::WriteRecords(IDataStream& stream, const TXlsCellRange* cel
   if (count == 0) return;
   if (!TooLongForBinary.empty()) {
     const TXlsCellRange first = GetRanges(true).front();
-    ReportAndFree(std::make_unique<TXlsValidationLeftOut>(TooLongForBinary,
+    ReportLeftOut(std::make_unique<TXlsValidationLeftOut>(TooLongForBinary,
                                                           ColumnLetters(first.Left) + IntToString(first.Top)));
     return;
   }

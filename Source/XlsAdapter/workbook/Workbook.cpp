@@ -208,6 +208,7 @@ void TWorkbook::SaveToStream(IDataStream& stream, TSaveData& saveData) {
   globals_->SaveToStream(stream, &saveData);
   for (int32_t i = 0; i < Sheets.Count(); ++i) {
     saveData.Sheet = Sheets[i];
+    saveData.SheetName = globals_->GetSheetName(i);
     SheetStep(*globals_, i, [&] { Sheets[i]->SaveToStream(stream, &saveData); });
   }
   saveData.Sheet = nullptr;
@@ -246,6 +247,7 @@ void TWorkbook::SaveRangeToStream(IDataStream& stream, TSaveData& saveData, cons
   if (!saveData.Workbook) saveData.Workbook = globals_.get();
   globals_->SaveRangeToStream(stream, &saveData, range, sheetIndex);
   saveData.Sheet = Sheets[sheetIndex];
+  saveData.SheetName = globals_->GetSheetName(sheetIndex);
   Sheets[sheetIndex]->SaveRangeToStream(stream, &saveData, range, sheetIndex);
   saveData.Sheet = nullptr;
 }

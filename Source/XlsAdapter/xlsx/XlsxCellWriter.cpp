@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Core/base/EngineLimits.h"
+#include "Core/base/SaveReport.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellValue.h"
@@ -127,7 +128,7 @@ void TXlsxRecordWriter::CountFormulaAsValue(int32_t row, int32_t col) {
 void TXlsxRecordWriter::ReportFormulasAsValues(int32_t index) {
   const int32_t count = std::exchange(formulasAsValues_, 0);
   if (count == 0) return;
-  ReportAndFree(std::make_unique<TFormulasSavedAsValues>(
+  ReportLeftOut(std::make_unique<TFormulasSavedAsValues>(
       u"Formulas that have no text the file format can hold (damaged tokens, references into other workbooks) "
       u"were saved as their values.",
       Globals().GetSheetName(index), firstFormulaAsValue_, count));

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Core/base/Utf.h"
+#include "Core/base/SaveReport.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/ConditionalFormatDef.h"
@@ -345,7 +346,7 @@ int32_t BinaryOnlyRuleCount(const TSheet& sheet) {
 
 void ReportCondFmtRulesLeftOut(const std::u16string& sheetName, int32_t count) {
   if (count > 0)
-    ReportAndFree(std::make_unique<TConditionalFormatsLeftOut>(
+    ReportLeftOut(std::make_unique<TConditionalFormatsLeftOut>(
         u"Conditional-format rules the file format cannot hold were left out of the save.", sheetName, count));
 }
 
@@ -387,7 +388,9 @@ void TXlsxRecordWriter::WriteBinaryCondFmts(const TSheet& sheet, int32_t sheetIn
     int32_t DxfId;
     std::u16string First, Second;
   };
-  int32_t leftOut = 0;
+  // A binary file's CF12 rules (the newer kinds it keeps beside the CONDFMT blocks) are not
+  // converted into package rules.
+  int32_t leftOut = BinaryOnlyRuleCount(sheet);
   for (int32_t b = 0; b < sheet.ConditionalFormats.Count(); ++b) {
     const TCondFmt& block = sheet.ConditionalFormats[b];
     if (!HasRanges(block)) continue;
@@ -436,10 +439,7 @@ void TXlsxRecordWriter::WriteBinaryCondFmts(const TSheet& sheet, int32_t sheetIn
     }
     writer_.WriteEndElement();
   }
-  if (leftOut > 0)
-    ReportAndFree(std::make_unique<TConditionalFormatsLeftOut>(
-        u"Conditional-format rules the file format cannot hold were left out of the save.",
-        workbook_.SheetNames()[size_t(sheetIndex)], leftOut));
+  ReportCondFmtRulesLeftOut(workbook_.SheetNames()[size_t(sheetIndex)], leftOut);
 }
 
 }  // namespace Vexilo

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Core/graphics/PictureData.h"
+#include "Core/base/SaveReport.h"
 #include "Core/base/VexiloException.h"
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/errors/XlsErrors.h"
@@ -27,6 +28,9 @@
 #include "XlsAdapter/drawing/MsObj.h"
 #include "XlsAdapter/drawing/ObjRecord.h"
 #include "XlsAdapter/openxml/OpenXmlManager.h"
+#include "XlsAdapter/records/xBaseRecord.h"
+#include "Core/streams/ByteHelpers.h"
+#include "XlsAdapter/xlsx/XlsxEmbeddedObjects.h"
 #include "XlsAdapter/openxml/XmlWriter.h"
 #include "XlsAdapter/sheets/RowColSize.h"
 #include "XlsAdapter/sheets/Sheet.h"
@@ -100,6 +104,26 @@ std::u16string LinkTargetOf(const TEscherOPTRecord& table) {
 }
 
 int32_t CmoFlagsOf(const TMsObj* obj) { return obj && obj->Record() ? obj->Record()->GetCmoFlags() : 0; }
+
+constexpr int32_t kObjTypeNote = 25, kObjTypePicture = 8;
+
+bool IsFormControlType(int32_t type) { return type == 7 || type == 11 || type == 12 || type == 14 || (type >= 16 && type <= 20); }
+
+// Comment boxes, form controls and the drop-down arrows of filters belong to the VML drawing (the
+// arrows are the application's own): the drawing part leaves them out without losing them.
+bool IsVmlObject(const TMsObj* obj) {
+  const int32_t type = ObjectTypeOf(obj);
+  const TObjRecord* record = obj ? obj->Record() : nullptr;
+  return type == kObjTypeNote || IsFormControlType(type) || (record && record->IsSystemDropDown());
+}
+
+// An object as a report names it: its name, or its shape id.
+std::u16string ObjectLabel(const TEscherSpContainerRecord& shape) {
+  std::u16string name = shape.OPT ? shape.OPT->GetShapeName() : std::u16string();
+  if (!name.empty()) return name;
+  const int64_t id = shape.OPT ? shape.OPT->GetShapeId() : -1;
+  return id < 0 ? u"a shape" : u"shape " + IntToStrMode(id, 0);
+}
 
 }  // namespace
 
@@ -178,6 +202,53 @@ bool TXlsxDrawingWriter::HasDrawingObjects(const TSheet& sheet) {
   return false;
 }
 
+void TXlsxDrawingWriter::LeaveOut(const TEscherRecord& object) {
+  const TEscherSpContainerRecord* shape = OwnShape(object);
+  if (!shape) return;  // a group without its own shape holds nothing the drawing showed
+  const TMsObj* obj = ObjOf(shape);
+  if (IsVmlObject(obj)) return;
+  if (ObjectTypeOf(obj) == kObjTypeChart) {
+    ReportLeftOut(std::make_unique<TChartsLeftOut>(
+        obj->GetPackageChart() ? u"A chart frame whose chart part holds no chart was left out of the save."
+                               : u"A chart the file format cannot hold was left out of the save.",
+        leftOutSheet_, 1, ObjectLabel(*shape)));
+    return;
+  }
+  ReportLeftOut(std::make_unique<TObjectsLeftOut>(VexiloError::ShapesLeftOut,
+                                                  u"A shape the file format cannot hold was left out of the save.",
+                                                  leftOutSheet_, 1, ObjectLabel(*shape)));
+}
+
+void TXlsxDrawingWriter::LeaveOutObjects(const TSheet& sheet, int32_t sheetIndex) {
+  leftOutSheet_ = workbook_->Globals().GetSheetName(sheetIndex);
+  for (const TEscherContainerRecord* patriarch : SheetPatriarchs(sheet))
+    for (int32_t i = 1; i < patriarch->Children.GetCount(); ++i)
+      if (!IsWrittenAsEntry(sheet, OwnShape(*patriarch->Children.GetItem(i)))) LeaveOut(*patriarch->Children.GetItem(i));
+  // Some writers make lines and rectangles of OBJ records alone, outside any drawing: none has a
+  // shape a drawing part could show. Comments have their boxes from the note list, charts their
+  // records. The object type follows ftCmo's type and size.
+  for (int32_t i = 0; i < sheet.DrawingRecords.Count(); ++i) {
+    const auto* record = dynamic_cast<const TxBaseRecord*>(sheet.DrawingRecords[i]);
+    if (!record || record->Id != kObjRecordId || record->Data.size() < 6 || GetUInt16At(record->Data, 0) != kFtCmo)
+      continue;
+    const int32_t type = GetUInt16At(record->Data, 4);
+    const std::u16string object = u"object " + IntToStrMode(record->Data.size() >= 8 ? GetUInt16At(record->Data, 6) : 0, 0);
+    if (type == kObjTypeNote || type == kObjTypeChart) continue;
+    if (IsFormControlType(type))
+      ReportLeftOut(std::make_unique<TObjectsLeftOut>(VexiloError::FormControlsLeftOut,
+                                                      u"A control the file format cannot hold was left out of the save.",
+                                                      leftOutSheet_, 1, object));
+    else if (type == kObjTypePicture)
+      ReportLeftOut(std::make_unique<TObjectsLeftOut>(VexiloError::PicturesLeftOut,
+                                                      u"A picture the file format cannot hold was left out of the save.",
+                                                      leftOutSheet_, 1, object));
+    else
+      ReportLeftOut(std::make_unique<TObjectsLeftOut>(VexiloError::ShapesLeftOut,
+                                                      u"A shape the file format cannot hold was left out of the save.",
+                                                      leftOutSheet_, 1, object));
+  }
+}
+
 void TXlsxDrawingWriter::StartPart(std::u16string_view name) {
   writer_->WriteStartElementPrefixed(partPrefix_, name, PartNamespace());
 }
@@ -202,6 +273,7 @@ void TXlsxDrawingWriter::WriteDrawingPart(int64_t relationshipNumber, const TShe
   package_->CreatePart(name, kDrawingContentType);
   package_->AddRelationshipToCurrentN(sheetPart, kDrawingRelationship, relationshipNumber);
   drawingSheet_ = drawingNumber - 1;
+  leftOutSheet_ = workbook_->Globals().GetSheetName(drawingSheet_);
   ResetWrittenImages();
   writer_ = &package_->Xml();
   writer_->WriteStartDocument(u"UTF-8", true);
@@ -255,6 +327,8 @@ void TXlsxDrawingWriter::WriteChartDrawingPart(int64_t relationshipNumber, std::
   writer_->WriteAttributePrefixed(u"xmlns", u"r", {}, kRelationshipsNamespace);
   partPrefix_ = u"cdr";
   partNamespace_ = kChartDrawingNamespace;
+  for (int32_t i = 0; i < workbook_->SheetCount(); ++i)
+    if (workbook_->Sheets[i] == &sheet) leftOutSheet_ = workbook_->Globals().GetSheetName(i);
   RowColSize sizes(const_cast<TSheet&>(sheet));
   std::string number;
   const auto write = [&](std::u16string_view element, double value) {
@@ -313,10 +387,12 @@ void TXlsxDrawingWriter::WriteMarker(std::u16string_view element, int32_t col, i
 
 void TXlsxDrawingWriter::WriteAnchor(const TEscherRecord& object, IRowColSize& sizes) {
   const TEscherSpContainerRecord* shape = OwnShape(object);
-  if (!shape || !IsObjectWrittenAsShape(ObjOf(shape), shape->OPT)) return;
+  if (!shape || !IsObjectWrittenAsShape(ObjOf(shape), shape->OPT)) return LeaveOut(object);
   const auto* placed = dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor);
   TClientAnchor anchor;
-  if (!placed || !placed->GetAnchor(anchor)) return;
+  // An object with no place on the sheet has no anchor to stand in.
+  if (!placed || !placed->GetAnchor(anchor) || anchor.DrawingAnchorKind < 0 || anchor.DrawingAnchorKind > 2)
+    return LeaveOut(object);
   double top = 0, left = 0, width = 0, height = 0;
   anchor.CalcPosition(sizes, top, left, width, height);
   const auto writeSize = [&] {
@@ -365,10 +441,9 @@ void TXlsxDrawingWriter::WriteAnchor(const TEscherRecord& object, IRowColSize& s
 
 void TXlsxDrawingWriter::WriteObjectFrame(const TEscherRecord& object, IRowColSize& sizes, int32_t depth) {
   const TEscherSpContainerRecord* shape = OwnShape(object);
-  if (!shape || !shape->OPT || depth > kMaxFrameDepth) return;
   const TMsObj* obj = ObjOf(shape);
   const int32_t type = ObjectTypeOf(obj);
-  if (!IsObjectWrittenAsShape(obj, shape->OPT)) return;
+  if (!shape || depth > kMaxFrameDepth || !IsObjectWrittenAsShape(obj, shape->OPT)) return LeaveOut(object);
   const TEscherOPTRecord& table = *shape->OPT;
   const int32_t flags = CmoFlagsOf(obj);
   if (const TKeptGraphicFrame* graphic = obj->GetKeptGraphic()) {
@@ -395,6 +470,7 @@ void TXlsxDrawingWriter::WriteObjectFrame(const TEscherRecord& object, IRowColSi
     return;
   }
   if (type == 8) {
+    LeaveOutPictureLink(*shape);
     StartPart(u"pic");
     if (flags & 0x08) writer_->WriteAttribute(u"fPublished", u"1");
     StartPart(u"nvPicPr");
@@ -424,6 +500,28 @@ void TXlsxDrawingWriter::WriteObjectFrame(const TEscherRecord& object, IRowColSi
   WriteStyle(table);
   WriteTextBody(table);
   writer_->WriteEndElement();
+}
+
+// A picture whose OBJ names cells (a camera picture) or an object's storage is written as the
+// picture it shows; what made it more than a picture is not (an embedded object the save carries
+// as an entry of its own is no picture of the drawing part). A picture linked to its file keeps
+// its link: the blip names the file.
+void TXlsxDrawingWriter::LeaveOutPictureLink(const TEscherSpContainerRecord& shape) {
+  constexpr uint16_t kPioCamera = 0x80;
+  const TMsObj* obj = ObjOf(&shape);
+  const TObjRecord* record = obj ? obj->Record() : nullptr;
+  if (!record || !record->HasPictFmla()) return;
+  const TxObjSubrecord* flags = record->GetRawSubrecord(kFtPioGrbit);
+  const bool camera = flags && flags->Data().size() >= 6 && (flags->GetWord(4) & kPioCamera);
+  if (camera)
+    ReportLeftOut(std::make_unique<TObjectsLeftOut>(
+        VexiloError::LinkedPicturesLeftOut,
+        u"The link of a linked picture was left out of the save; the picture was kept.", leftOutSheet_, 1,
+        ObjectLabel(shape)));
+  else
+    ReportLeftOut(std::make_unique<TObjectsLeftOut>(VexiloError::EmbeddedObjectsLeftOut,
+                                                    std::u16string(kEmbeddedObjectsLeftOutText), leftOutSheet_, 1,
+                                                    ObjectLabel(shape)));
 }
 
 void TXlsxDrawingWriter::WriteGraphicFrame(const TEscherSpContainerRecord& shape, IRowColSize& sizes,

@@ -76,6 +76,10 @@ class TXlsxDrawingWriter {
   // ---- drawing parts (XlsxDrawingPartWriter.cpp)
   // Whether the sheet has an object that goes into a drawing part.
   static bool HasDrawingObjects(const TSheet& sheet);
+  // For a sheet whose drawing part is not written from its objects (it has none to show, or keeps
+  // the part it was read with): reports each object the save leaves out, and the OBJ records kept
+  // outside any drawing.
+  void LeaveOutObjects(const TSheet& sheet, int32_t sheetIndex);
   // Before every part this writer writes into: no picture has a relationship from it yet.
   void ResetWrittenImages() {
     writtenImages_.clear();
@@ -138,6 +142,10 @@ class TXlsxDrawingWriter {
   // The relationships of the kept parts the graphics of the part named (by their numbers).
   void WritePendingGraphicParts(std::u16string_view partName);
   void WriteAnchor(const TEscherRecord& object, IRowColSize& sizes);
+  // Reports an object the part leaves out (not one the VML drawing has): a shape, or a chart.
+  void LeaveOut(const TEscherRecord& object);
+  // Reports what a picture written without the link to its cells or its object's storage lost.
+  void LeaveOutPictureLink(const TEscherSpContainerRecord& shape);
   void WriteMarker(std::u16string_view element, int32_t col, int64_t colOffset, int32_t row, int64_t rowOffset);
   // The element of one object (and of a group's members), by its OBJ type; nothing for types that
   // are not written.
@@ -183,6 +191,7 @@ class TXlsxDrawingWriter {
   // The kept parts the graphics of the current drawing part name, by relationship number.
   std::vector<std::pair<int64_t, const TKeptRelationship*>> pendingGraphicParts_;
   int32_t drawingSheet_ = 0;  // the 0-based sheet of the drawing part being written
+  std::u16string leftOutSheet_;  // the name of the sheet whose objects are being written, for reports
 };
 
 // "image" + n + the extension of the content type (none for a type without one).

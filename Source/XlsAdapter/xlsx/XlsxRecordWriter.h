@@ -142,6 +142,9 @@ class TXlsxRecordWriter {
   // The shapes of other kinds kept from the package, under the numbers planned for them, with the
   // relationships their markup names.
   void WriteKeptVmlShapes(const TSheet& sheet);
+  // XlsxSheetWriter.cpp: the reports of what a sheet's part leaves out.
+  void LeaveOutRecordsOfSheet(const TSheet& sheet, int32_t index);
+  void LeaveOutPivotTables(const TSheet& sheet, int32_t index);
   // Entries of the sheet's "controls" for the form controls no kept entry names, with their new
   // control properties parts.
   void AddNewControlEntries(const TSheet& sheet, int32_t& relationshipCounter, std::vector<std::u16string>& entries);

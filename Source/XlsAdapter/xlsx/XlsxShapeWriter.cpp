@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "Core/base/SaveReport.h"
 #include "Core/drawing/ShapeGeom.h"
 #include "Core/drawing/ShapeTypeNames.h"
 #include "Core/text/NumberHelpers.h"
@@ -133,6 +134,14 @@ void TXlsxDrawingWriter::WriteGeometry(const TEscherOPTRecord& table) {
   if (!kept && CarriesFreeformPath(table)) {
     preset = FreeformGeometry(table);
     kept = preset.get();
+    // Arcs, points given by formulas or escapes have no custom geometry: the shape keeps its place
+    // as a rectangle, and its outline is what the save leaves out.
+    if (!kept) {
+      const std::u16string name = table.GetShapeName();
+      ReportLeftOut(std::make_unique<TObjectsLeftOut>(
+          VexiloError::ShapesLeftOut, u"A shape whose outline the file format cannot hold was left out of the save.",
+          leftOutSheet_, 1, name.empty() ? u"shape " + IntToStrMode(table.GetShapeId(), 0) : name));
+    }
   }
   if (!kept) {
     std::u16string_view name = ShapeTypeName(table.GetShapeType());

@@ -1,6 +1,7 @@
 // The protection, range and link elements of a sheet part that come after the cell data: sheet
 // protection, allow-edit ranges, data validations and hyperlinks, in the order the schema gives them.
 
+#include "Core/base/SaveReport.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellAddress.h"
@@ -96,14 +97,13 @@ void TXlsxRecordWriter::WriteProtectedRanges(const TSheet& sheet) {
 }
 
 void TXlsxRecordWriter::ReportValidationLeftOut(int32_t index, const std::vector<TXlsCellRange>& ranges) const {
-  if (!TraceHandlerActive()) return;
   // The rule's ranges count rows and columns from 1.
   const std::u16string cell =
       ranges.empty() ? std::u16string() : ColumnLetters(ranges.front().Left) + IntToString(ranges.front().Top);
   auto report = std::make_unique<TXlsValidationLeftOut>(
       u"A validation rule whose formula has no text the file format can hold was left out of the save.", cell);
   report->SheetName = Globals().GetSheetName(index);
-  ReportAndFree(std::move(report));
+  ReportLeftOut(std::move(report));
 }
 
 void TXlsxRecordWriter::WriteDataValidations(const TSheet& sheet, int32_t index) {

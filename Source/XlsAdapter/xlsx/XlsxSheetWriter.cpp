@@ -5,8 +5,12 @@
 
 #include <algorithm>
 
+#include "Core/base/SaveReport.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellAddress.h"
+#include "Core/streams/ByteHelpers.h"
+#include "XlsAdapter/records/Biff8Strings.h"
+#include "XlsAdapter/records/xBaseRecord.h"
 #include "Core/formula/BuiltInNames.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/tokens/RefToken.h"
@@ -75,6 +79,7 @@ void TXlsxRecordWriter::WriteSheetPart(int32_t index) {
   // have no part (the workbook part leaves them out, the save reports them).
   if (WriteKeptSheetPart(sheet, index)) return;
   if (sheet.KeptAsRecords()) {
+    LeaveOutRecordsOfSheet(sheet, index);
     if (SheetInPackage(index)) WriteEmptyChartSheet(sheet, index);
     return;
   }
@@ -93,9 +98,60 @@ void TXlsxRecordWriter::WriteSheetPart(int32_t index) {
   writer_.WriteEndDocument();
   ReportFormulasAsValues(index);
   if (drawingNumber_ > 0) drawingWriter_->WriteDrawingPart(drawingNumber_, sheet, info.PartName, index + 1);
+  else drawingWriter_->LeaveOutObjects(sheet, index);
   drawingNumber_ = 0;
+  LeaveOutPivotTables(sheet, index);
   WriteLegacyDrawingParts(sheet, index, info.PartName);
   WriteKeptSheetParts(sheet, info.PartName);
+}
+
+// A sheet kept as the records of a binary file has no part in a package: it is left out, or, when
+// the package holds it all the same, written as an empty chart sheet whose records are what is left
+// out. A binary chart sheet's chart has no chart part either.
+void TXlsxRecordWriter::LeaveOutRecordsOfSheet(const TSheet& sheet, int32_t index) {
+  const std::u16string name = Globals().GetSheetName(index);
+  if (!SheetInPackage(index))
+    ReportLeftOut(std::make_unique<TSheetLeftOut>(u"A sheet the file format cannot hold was left out of the save.", name));
+  else if (!SheetWrittenToPackage(sheet))
+    ReportLeftOut(std::make_unique<TSheetLeftOut>(
+        u"The records of a sheet the file format cannot hold were left out of the save: an empty chart sheet keeps its place.",
+        name));
+  if (IsBinaryChartSheet(sheet))
+    ReportLeftOut(std::make_unique<TChartsLeftOut>(u"Charts the file format cannot hold were left out of the save.", name, 1));
+}
+
+namespace {
+
+// Each SXVIEW record of a binary file's sheet starts a pivot table: its name follows the 44 bytes of
+// its fixed fields (the name's length at 40), a string without its count. A record cut short there
+// gives the name as far as it goes.
+constexpr int32_t kSxViewRecordId = 0x00B0;
+constexpr size_t kSxViewNameLength = 40, kSxViewName = 44;
+
+std::u16string PivotViewName(const TxBaseRecord& view) {
+  std::u16string name;
+  if (view.Data.size() > kSxViewName) {
+    const int32_t length = GetUInt16At(view.Data, kSxViewNameLength);
+    const bool wide = view.Data[kSxViewName] & 1;
+    const int32_t fits = int32_t((view.Data.size() - kSxViewName - 1) / (wide ? 2 : 1));
+    int64_t size = 0;
+    ReadBiff8String(2, view.Data, int64_t(kSxViewName), size, name, std::min(length, fits), true);
+  }
+  return name;
+}
+
+}  // namespace
+
+// The pivot-table view records of a binary file's sheet have no form in a package, whose pivot
+// tables are parts: the cells the table shows stay, as plain cells, the table goes.
+void TXlsxRecordWriter::LeaveOutPivotTables(const TSheet& sheet, int32_t index) {
+  for (int32_t i = 0; i < sheet.PivotViews.Count(); ++i) {
+    const auto* view = dynamic_cast<const TxBaseRecord*>(sheet.PivotViews[i]);
+    if (view == nullptr || view->Id != kSxViewRecordId) continue;
+    ReportLeftOut(std::make_unique<TPivotTableLeftOut>(
+        u"A pivot table the file format cannot hold was left out of the save; its cells were kept.",
+        Globals().GetSheetName(index), PivotViewName(*view)));
+  }
 }
 
 void TXlsxRecordWriter::WriteSheetBody(const TSheet& sheet, int32_t index, int32_t kind) {
@@ -241,7 +297,7 @@ void TXlsxRecordWriter::WriteFilterColumns(const TAutoFilter& filter, const TXls
     if (extended != extensions.end() && WriteFilterColumn12(writer_, *extended, plain, leftOut)) continue;
     if (!leftOut.empty()) {
       const int32_t sheetColumn = range.Left + column;
-      ReportAndFree(std::make_unique<TFilterCriteriaLeftOut>(
+      ReportLeftOut(std::make_unique<TFilterCriteriaLeftOut>(
           u"The filter of column " + ColumnLetters(sheetColumn + 1) + u" (" + leftOut +
               u") could not be written to the package and was left out of the save.",
           Globals().GetSheetName(index), sheetColumn, leftOut));

@@ -179,7 +179,7 @@ TEST(CrossFormatKeptContent, SheetsAndCachedValuesSurviveASaveInTheOtherFormat) 
        FeatureLines({"Sheet1", "Chart1", "Macro1", "Module1"}, 1, 1, 5, 0),
        FeatureLines({"Sheet1", "Chart1", "Macro1"}, 1, 1, 5, 0), {"265 Chart1 1", "271 Module1"}},
       {folder.File("made.xlsx"), folder.File("made-saved.xls"), FeatureLines({"Main", "Chart1"}, 1, 1, 8, 0),
-       FeatureLines({"Main", "Chart1"}, 1, 1, 6, 0), {"265 Chart1 1", "270 Other.xlsx Data 2"}},
+       FeatureLines({"Main", "Chart1"}, 1, 1, 6, 0), {"270 Other.xlsx Data 2", "265 Chart1 1"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);

@@ -340,8 +340,8 @@ TEST_F(PackageTables, AnXlsSaveWritesTheRangesTheReferencesDenote) {
   const std::string saved = folder_.File("ranges.xls");
   const std::vector<std::string> reports = PlacesOfReplacedTokens(book, saved);
   // Only the formula naming a table the workbook lacks is written as #N/A; the conditional format
-  // and the validation hold no formula a binary file takes with a table reference.
-  ASSERT_EQ(reports.size(), 3u);
+  // and the validation get the ranges their references denote, as the cells do.
+  ASSERT_EQ(reports.size(), 1u);
   EXPECT_NE(reports[0].find("E6"), std::string::npos) << reports[0];
 
   // xlrd reads the results the formulas had.

@@ -154,10 +154,18 @@ TEST(XlsChartSeries, SeriesSetAndAddedReachTheFile) {
 
 // The reports of the charts a save leaves out: "sheet count" each.
 std::vector<std::string> ChartsLeftOutBySave(TXlsFile& file, const std::string& path) {
-  return ReportsDuring([&] { file.Save(FromUtf8(path)); }, [](const TVexiloErrorInfo& info) {
+  // One report per chart: the charts of a sheet are counted together, in the order of their sheets.
+  std::vector<std::pair<std::string, int32_t>> counted;
+  ReportsDuring([&] { file.Save(FromUtf8(path)); }, [&](const TVexiloErrorInfo& info) {
     const auto* left = dynamic_cast<const TChartsLeftOut*>(&info);
-    return left ? ToUtf8(left->SheetName) + " " + std::to_string(left->Count) : std::string("other");
+    const std::string key = left ? ToUtf8(left->SheetName) : "other";
+    if (left && !counted.empty() && counted.back().first == key) counted.back().second += left->Count;
+    else counted.emplace_back(key, left ? left->Count : 0);
+    return key;
   });
+  std::vector<std::string> reports;
+  for (const auto& [key, count] : counted) reports.push_back(key == "other" ? key : key + " " + std::to_string(count));
+  return reports;
 }
 
 TEST(XlsChartSeries, ChartsTheOtherFormatCannotHoldAreLeftOutAndReported) {

@@ -641,7 +641,7 @@ TEST(CrossFormatObjects, PicturesOnAPackagesChartSheetAreReportedByABinarySave) 
            "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
            "<mc:Choice Requires=\"a14\">" + absolute(picture) + "</mc:Choice><mc:Fallback>" + absolute(picture) +
            "</mc:Fallback></mc:AlternateContent>",
-       {"other", "273 Chart1 1", "280 Chart1 2"}},
+       {"273 Chart1 1", "280 Chart1 2", "other"}},
   };
   const TUnpackedPackage original(RealFixture("xlsxwriter/chartsheet01.xlsx"));
   for (size_t i = 0; i < std::size(cases); ++i) {

@@ -39,14 +39,22 @@ inline const TBytes kWhitePixelBmp = {0x42, 0x4D, 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x3
                                       0, 1, 0, 0x18, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                       0, 0xFF, 0xFF, 0xFF, 0};
 
-// The reports of what the action's saves leave out of drawings: "kind sheet count" each ("other"
-// for another report).
+// The reports of what the action's saves leave out of drawings, the objects of a kind on a sheet
+// counted together: "kind sheet count" each, sorted ("other" for another report).
 inline std::vector<std::string> ObjectsLeftOutDuring(const std::function<void()>& action) {
-  return testing::ReportsDuring(action, [](const TVexiloErrorInfo& info) {
+  std::vector<std::pair<std::string, int32_t>> counted;
+  testing::ReportsDuring(action, [&](const TVexiloErrorInfo& info) {
     const auto* left = dynamic_cast<const TObjectsLeftOut*>(&info);
-    return left ? std::to_string(int(left->ErrorKind())) + " " + ToUtf8(left->SheetName) + " " + std::to_string(left->Count)
-                : std::string("other");
+    const std::string key = left ? std::to_string(int(left->ErrorKind())) + " " + ToUtf8(left->SheetName) : "other";
+    auto found = std::find_if(counted.begin(), counted.end(), [&](const auto& entry) { return entry.first == key; });
+    if (found == counted.end() || !left) counted.emplace_back(key, left ? left->Count : 0);
+    else found->second += left->Count;
+    return key;
   });
+  std::vector<std::string> reports;
+  for (const auto& [key, count] : counted) reports.push_back(key == "other" ? key : key + " " + std::to_string(count));
+  std::sort(reports.begin(), reports.end());
+  return reports;
 }
 
 // Calls visit(body, offset, instance word, type, size) for each record of the drawing records of

@@ -520,8 +520,8 @@ TEST_F(XlsxDrawingFiles, ChartPartsKeepTheirRelatedParts) {
                                                        ToUtf8(left->ErrorMessage())
                                                  : std::string("other");
                                    }),
-            std::vector<std::string>({"A 1 Chart frames whose chart part holds no chart were left out of the save.",
-                                      "Sheet2 1 Chart frames whose chart part holds no chart were left out of the save."}));
+            std::vector<std::string>({"A 1 A chart frame whose chart part holds no chart was left out of the save.",
+                                      "Sheet2 1 A chart frame whose chart part holds no chart was left out of the save."}));
   const auto saved = WriteBytesFile("chart_related_parts.xlsx", bytes);
   EXPECT_EQ(PackageProblems(saved), "");
   // Every relationship id of the drawings and chart parts names a part that is there; the user

@@ -4,6 +4,8 @@
 // entries name by number. The package is written here as Excel writes one, part by part.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <functional>
 #include <map>
@@ -354,11 +356,12 @@ TEST(XlsxKeptObjects, ABinarySaveReportsWhatItLeavesOut) {
     SCOPED_TRACE(c.Name);
     auto book = OpenedXlsFile(WorkbookWithObjects(c.Layout));
     TBytes saved;
-    const auto reports = ReportsDuring([&] { saved = SavedXlsFile(*book, TFileFormats::Xls); }, [](const TVexiloErrorInfo& info) {
+    auto reports = ReportsDuring([&] { saved = SavedXlsFile(*book, TFileFormats::Xls); }, [](const TVexiloErrorInfo& info) {
       const auto* left = dynamic_cast<const TObjectsLeftOut*>(&info);
       return left ? std::to_string(int(left->ErrorKind())) + " " + ToUtf8(left->SheetName) + " " + std::to_string(left->Count)
                   : std::string("other");
     });
+    std::sort(reports.begin(), reports.end());  // one report per object, in the order the save meets them
     EXPECT_EQ(reports, c.Expected);
     // What was not reported is in the file: the check box.
     const auto xls = WriteBytesFile("kept_objects_reported.xls", saved);

@@ -1,0 +1,365 @@
+// The report of what a save leaves out comes from the writers, where they leave it out: a save of
+// a real workbook in the other file format reports exactly what the saved file lacks. The drawing
+// objects, rules and validations of each worksheet are counted in both files by the files
+// themselves (olefile records for .xls, the package's XML for .xlsx); what the saved file holds
+// fewer of is what the save's report, read from the workbook object, says it left out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Core/base/SaveReport.h"
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "support/XlsRecordsScript.h"
+
+namespace Vexilo {
+namespace {
+
+using testing::RealFixture;
+using testing::RunPython;
+using testing::TTempFolder;
+
+// For each line "source<TAB>saved" of the list in argv[1]: "n worksheet NAME" for each worksheet of
+// the source, then "n NAME kind lost" for each kind the saved file holds fewer of on that sheet (n
+// the line's number). Kinds: shapes (drawing shapes, connectors, text boxes and VML lines), charts,
+// pictures, controls (form controls but the drop-down arrows of filters), rules (conditional
+// formats) and validations. Only worksheets are counted: a chart sheet is its chart.
+const std::string kCounts = testing::kXlsRecordsImport + R"py(import posixpath, re, zipfile
+import xml.etree.ElementTree as ET
+
+XDR = '{http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing}'
+A14 = '{http://schemas.microsoft.com/office/drawing/2010/main}'
+MC = '{http://schemas.openxmlformats.org/markup-compatibility/2006}'
+CHART = '{http://schemas.openxmlformats.org/drawingml/2006/chart}'
+CONTROLS = {7: 'Button', 11: 'Checkbox', 12: 'Radio', 14: 'GBox', 16: 'Spin', 17: 'Scroll', 18: 'List'}
+SHAPES = {1, 2, 3, 4, 6, 9, 30}
+
+def xls_counts(path):
+    recs = xls.records(path)
+    sheets = []
+    for r in recs:
+        if r.sheet == 0 and r.id == 0x85:
+            n, wide = r.body[6], r.body[7] & 1
+            sheets.append((r.body[8:8 + n * (2 if wide else 1)].decode('utf-16-le' if wide else 'latin-1'), r.body[5]))
+    out, depth = {}, 0
+    for r in recs:
+        if r.id == 0x809:
+            depth += 1
+        elif r.id == 0x0A:
+            depth -= 1
+        if r.sheet < 1 or r.sheet > len(sheets) or sheets[r.sheet - 1][1] != 0 or depth != 1:
+            continue
+        c = out.setdefault(sheets[r.sheet - 1][0], {})
+        kind = None
+        if r.id == 0x5D and len(r.body) >= 6 and struct.unpack_from('<H', r.body, 0)[0] == 0x15:
+            ot = struct.unpack_from('<H', r.body, 4)[0]
+            kind = 'charts' if ot == 5 else 'pictures' if ot == 8 else 'controls' if ot in CONTROLS \
+                else 'shapes' if ot in SHAPES else None
+        elif r.id in (0x1B1, 0x87A):
+            kind = 'rules'
+        elif r.id == 0x1BE:
+            kind = 'validations'
+        if kind:
+            c[kind] = c.get(kind, 0) + 1
+    return {name: out.get(name, {}) for name, kind in sheets if kind == 0}
+
+def rels(z, part):
+    path = posixpath.join(posixpath.dirname(part), '_rels', posixpath.basename(part) + '.rels') if part else '_rels/.rels'
+    if path not in z.namelist():
+        return []
+    found = []
+    for rel in ET.fromstring(z.read(path)):
+        if rel.get('TargetMode') == 'External':
+            continue
+        target = rel.get('Target')
+        target = target[1:] if target.startswith('/') else posixpath.normpath(posixpath.join(posixpath.dirname(part), target))
+        found.append((rel.get('Id'), rel.get('Type').rsplit('/', 1)[-1], target))
+    return found
+
+def drawing_counts(xml, c):
+    def walk(node, fallback):
+        for child in node:
+            if child.tag == MC + 'Fallback':
+                continue
+            tag = child.tag
+            if tag in (XDR + 'sp', XDR + 'cxnSp'):
+                if child.find('.//' + A14 + 'compatExt') is None:
+                    c['shapes'] = c.get('shapes', 0) + 1
+            elif tag == XDR + 'pic':
+                c['pictures'] = c.get('pictures', 0) + 1
+            elif tag == XDR + 'graphicFrame':
+                if child.find('.//' + CHART + 'chart') is not None:
+                    c['charts'] = c.get('charts', 0) + 1
+            else:
+                walk(child, fallback)
+    walk(ET.fromstring(xml), False)
+
+def vml_counts(text, c):
+    c['shapes'] = c.get('shapes', 0) + len(re.findall(r'<v:line[ >]', text))
+    for kind in re.findall(r'ObjectType="([A-Za-z]+)"', text):
+        if kind in CONTROLS.values():
+            c['controls'] = c.get('controls', 0) + 1
+
+def xlsx_counts(path):
+    z = zipfile.ZipFile(path)
+    book = [t for i, k, t in rels(z, '') if k == 'officeDocument'][0]
+    targets = {i: (k, t) for i, k, t in rels(z, book)}
+    out = {}
+    root = ET.fromstring(z.read(book))
+    for sheet in root.iter('{http://schemas.openxmlformats.org/spreadsheetml/2006/main}sheet'):
+        rid = sheet.get('{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id')
+        kind, part = targets.get(rid, (None, None))
+        if kind != 'worksheet':
+            continue
+        c = out.setdefault(sheet.get('name'), {})
+        text = z.read(part).decode('utf-8')
+        c['rules'] = len(re.findall(r'<(?:x14:)?cfRule[ >]', text))
+        c['validations'] = len(re.findall(r'<(?:x14:)?dataValidation[ >]', text))
+        for i, k, t in rels(z, part):
+            if k == 'drawing' and t in z.namelist():
+                drawing_counts(z.read(t), c)
+            elif k == 'vmlDrawing' and t in z.namelist():
+                vml_counts(z.read(t).decode('utf-8', 'replace'), c)
+    return out
+
+counts = lambda p: xls_counts(p) if p.endswith('.xls') else xlsx_counts(p)
+for n, line in enumerate(open(sys.argv[1], encoding='utf-8').read().splitlines()):
+    source, saved = line.split('\t')
+    before, after = counts(source), counts(saved)
+    for name in before:
+        print(n, 'worksheet', name)
+        for kind in sorted(before[name]):
+            lost = before[name][kind] - after.get(name, {}).get(kind, 0)
+            if lost != 0:
+                print(n, name, kind, lost)
+)py";
+
+// The kind a report counts as, of those the script counts.
+std::string KindOf(VexiloError kind) {
+  switch (kind) {
+    case VexiloError::ShapesLeftOut: return "shapes";
+    case VexiloError::ChartsLeftOut: return "charts";
+    case VexiloError::PicturesLeftOut: return "pictures";
+    case VexiloError::FormControlsLeftOut: return "controls";
+    case VexiloError::ConditionalFormatsLeftOut: return "rules";
+    case VexiloError::XlsValidationLeftOut: return "validations";
+    default: return "";
+  }
+}
+
+// The sheet and the count of a report of one of the kinds.
+std::pair<std::string, int32_t> SheetAndCount(const TVexiloErrorInfo& info) {
+  if (const auto* objects = dynamic_cast<const TObjectsLeftOut*>(&info)) return {ToUtf8(objects->SheetName), objects->Count};
+  if (const auto* charts = dynamic_cast<const TChartsLeftOut*>(&info)) return {ToUtf8(charts->SheetName), charts->Count};
+  if (const auto* rules = dynamic_cast<const TConditionalFormatsOfSheet*>(&info)) return {ToUtf8(rules->SheetName), rules->Count};
+  if (const auto* rule = dynamic_cast<const TXlsValidationLeftOut*>(&info)) return {ToUtf8(rule->SheetName), 1};
+  return {"", 0};
+}
+
+// The real workbooks of both formats that open as workbooks of their format (not the BIFF4 one,
+// not the damaged one, not the encrypted ones).
+std::vector<std::string> RealWorkbooks() {
+  std::vector<std::string> files;
+  for (const char* folder : {"xlrd", "xlsxwriter", "msoffcrypto"})
+    for (const auto& entry : std::filesystem::directory_iterator(RealFixture(folder))) {
+      const std::string name = entry.path().filename().string();
+      const std::string extension = entry.path().extension().string();
+      if (extension != ".xls" && extension != ".xlsx" && extension != ".xlsm") continue;
+      if (name.starts_with("biff4") || name.starts_with("corrupted") ||
+          (std::string(folder) == "msoffcrypto" && name.find("password") != std::string::npos && !name.starts_with("decrypted")))
+        continue;
+      files.push_back(std::string(folder) + "/" + name);
+    }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(SaveReport, ASaveInTheOtherFormatReportsExactlyWhatTheSavedFileLacks) {
+  TTempFolder folder;
+  const std::vector<std::string> files = RealWorkbooks();
+  ASSERT_GT(files.size(), 100u);
+  std::ofstream list(folder.File("pairs.txt"));
+  std::map<size_t, std::map<std::string, std::map<std::string, int32_t>>> reported;
+  for (size_t n = 0; n < files.size(); ++n) {
+    SCOPED_TRACE(files[n]);
+    const bool binary = files[n].ends_with(".xls");
+    const std::string saved = folder.File(std::to_string(n) + (binary ? ".xlsx" : ".xls"));
+    TXlsFile book(true);
+    book.Open(FromUtf8(RealFixture(files[n])));
+    book.Save(FromUtf8(saved));
+    for (const auto& loss : book.LastSaveLosses()) {
+      const std::string kind = KindOf(loss->ErrorKind());
+      if (kind.empty()) continue;
+      const auto [sheet, count] = SheetAndCount(*loss);
+      reported[n][sheet][kind] += count;
+    }
+    list << RealFixture(files[n]) << '\t' << saved << '\n';
+  }
+  list.close();
+  // The script's lines for the worksheets it lists, with the counts the reports give.
+  const std::string counted = RunPython(folder.File("pairs.txt"), kCounts);
+  std::string expected;
+  std::istringstream lines(counted);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string prefix = line.substr(0, line.find(' ') + 1);
+    const std::string marker = prefix + "worksheet ";
+    if (!line.starts_with(marker)) continue;
+    expected += line + "\n";
+    const std::string sheet = line.substr(marker.size());
+    for (const auto& [kind, count] : reported[std::stoul(prefix)][sheet])
+      if (count != 0) expected += prefix + sheet + " " + kind + " " + std::to_string(count) + "\n";
+  }
+  EXPECT_NE(counted.find("worksheet"), std::string::npos) << counted;
+  EXPECT_EQ(counted, expected);
+}
+
+// A package openpyxl writes with a table "Sales" over A1:B4 (Item, Amount 20, 30, 40), a conditional
+// format on D1:D3 and a validation on E1:E3 whose formulas name a column of the table (the column
+// given), and comments on B2 and on IU2, whose box Excel places in the four columns after IU: the
+// VML anchor Excel writes is put in, as openpyxl writes none.
+const char* const kTablesAndComments = R"py(import sys, openpyxl, zipfile, shutil
+from openpyxl.comments import Comment
+from openpyxl.worksheet.table import Table
+from openpyxl.formatting.rule import FormulaRule
+from openpyxl.worksheet.datavalidation import DataValidation
+path, column = sys.argv[1].split('+')
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'A'
+ws['A1'], ws['B1'] = 'Item', 'Amount'
+for r in range(2, 5): ws.cell(r, 1, 'i%d' % r); ws.cell(r, 2, r * 10)
+ws.add_table(Table(displayName='Sales', ref='A1:B4'))
+ws.conditional_formatting.add('D1:D3', FormulaRule(formula=['D1>SUM(Sales[%s])' % column]))
+dv = DataValidation(type='whole', operator='lessThan', formula1='MAX(Sales[%s])' % column)
+dv.add('E1:E3'); ws.add_data_validation(dv)
+ws['B2'].comment = Comment('sees', 'me')
+ws['IU2'] = 'x'; ws['IU2'].comment = Comment('kast', 'me')
+wb.save(path + '.tmp')
+with zipfile.ZipFile(path + '.tmp') as src, zipfile.ZipFile(path, 'w') as out:
+    for item in src.infolist():
+        data = src.read(item.filename)
+        if item.filename.endswith('.vml'):
+            text = data.decode()
+            for cell, anchor in (('<ns2:Column>1<', '2, 15, 0, 10, 4, 15, 4, 4'), ('<ns2:Column>254<', '255, 15, 0, 10, 259, 15, 4, 4')):
+                at = text.index(cell)
+                at = text.rindex('<ns2:MoveWithCells/>', 0, at)
+                text = text[:at] + '<ns2:Anchor>' + anchor + '</ns2:Anchor>' + text[at:]
+            data = text.encode()
+        out.writestr(item, data)
+)py";
+
+// Of a saved .xls: the tokens of the first validation's first formula and of the first conditional
+// format's first formula as hex, the columns the comment boxes end in, and the comments xlrd reads.
+const std::string kRuleTokensAndBoxes = testing::kXlsRecordsImport + R"py(
+recs = xls.records(sys.argv[1])
+def string_end(body, p):
+    n, flags = struct.unpack_from('<HB', body, p)
+    return p + 3 + n * (2 if flags & 1 else 1)
+for r in recs:
+    if r.id == 0x1BE:
+        p = 4
+        for _ in range(4): p = string_end(r.body, p)
+        cce = struct.unpack_from('<H', r.body, p)[0]
+        print('validation', r.body[p + 4:p + 4 + cce].hex())
+        break
+for r in recs:
+    if r.id == 0x1B1:
+        cce1, cce2 = struct.unpack_from('<HH', r.body, 2)
+        print('format', r.body[len(r.body) - cce1 - cce2:len(r.body) - cce2].hex())
+        break
+ends = sorted(struct.unpack_from('<H', body, 10)[0] for level, parts in xls.shapes(xls.drawing(recs, 1))
+              for pre, rid, body in parts if rid == 0xF010)
+print('boxes end in columns', ends)
+book = xlrd.open_workbook(sys.argv[1])
+print('comments', sorted((r, c, n.text) for (r, c), n in book.sheet_by_index(0).cell_note_map.items()))
+)py";
+
+// Each report of the workbook's last save, as "kind sheet object" (a formula's place for replaced tokens).
+std::vector<std::string> Losses(const TXlsFile& book) {
+  std::vector<std::string> out;
+  for (const auto& loss : book.LastSaveLosses()) {
+    std::string text = std::to_string(int32_t(loss->ErrorKind()));
+    if (const auto* objects = dynamic_cast<const TObjectsLeftOut*>(loss.get()))
+      text += " " + ToUtf8(objects->SheetName) + " " + ToUtf8(objects->Object);
+    else if (const auto* tokens = dynamic_cast<const TXlsFormulaTokensReplaced*>(loss.get()))
+      text += " " + ToUtf8(tokens->Where) + " " + ToUtf8(tokens->ErrorMessage());
+    out.push_back(text);
+  }
+  return out;
+}
+
+// A table reference in a conditional format or a validation of a package becomes, in a .xls, the
+// range it denotes, as in cells; one that names no column of the table is reported as a table
+// reference that could not be written. A comment box reaching past column IV is written cut to the
+// grid and reported; the box inside the grid is not.
+TEST(SaveReport, RuleTableReferencesBecomeRangesAndCutBoxesAreReported) {
+  TTempFolder folder;
+  const std::string boxes = "boxes end in columns [4, 255]\ncomments [(1, 1, 'sees'), (1, 254, 'kast')]\n";
+  const std::string tableReport =
+      " A table reference with no range a .xls file can hold could not be written: #N/A stands in its place.";
+  const std::string formatReport = "260 conditional format" + tableReport;
+  const std::string validationReport = "260 data validation" + tableReport;
+  struct TCase {
+    const char* Column;
+    const char* Tokens;  // of the validation, then of the conditional format
+    std::vector<std::string> Losses;
+  } cases[] = {
+      // MAX($B$2:$B$4): an area token (0x2D, rows 1..3 and column 1, absolute) and MAX (0x42, one
+      // argument, function 7); D1>SUM($B$2:$B$4): D1 relative to the rule's cell (0x4C), the area,
+      // SUM (function 4) and ">" (0x0D).
+      {"Amount", "validation 2d010003000100010042010700\nformat 4c000000c02d0100030001000100420104000d\n",
+       {"284 A shape 1026"}},
+      // The column is no column of the table: both formulas keep their text and #N/A stands in it.
+      {"Nope", "validation 1c2a\nformat 1c2a\n", {"284 A shape 1026", formatReport, validationReport}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Column);
+    const std::string package = folder.File(std::string(c.Column) + ".xlsx");
+    ASSERT_EQ(RunPython(package + "+" + c.Column, kTablesAndComments), "");
+    TXlsFile book(true);
+    book.Open(FromUtf8(package));
+    const std::string saved = folder.File(std::string(c.Column) + ".xls");
+    book.Save(FromUtf8(saved));
+    EXPECT_EQ(RunPython(saved, kRuleTokensAndBoxes), c.Tokens + boxes);
+    EXPECT_EQ(Losses(book), c.Losses);
+  }
+}
+
+// Each record a writer reports goes to the trace handler as it is reported and stays in the report
+// of the save under way, the innermost one; outside a save only the handler sees it.
+TEST(SaveReport, ReportsReachTheHandlerAndTheSaveUnderWay) {
+  std::vector<std::string> seen;
+  const auto report = [](const char* sheet) {
+    ReportLeftOut(std::make_unique<TObjectsLeftOut>(VexiloError::ShapesLeftOut, u"left out", FromUtf8(sheet), 1));
+  };
+  const std::vector<std::string> handled = testing::ReportsDuring(
+      [&] {
+        report("outside");
+        TSaveReport outer;
+        report("outer");
+        {
+          TSaveReport inner;
+          report("inner");
+          for (const auto& loss : inner.Losses()) seen.push_back("inner " + ToUtf8(dynamic_cast<const TObjectsLeftOut&>(*loss).SheetName));
+        }
+        report("outer again");
+        for (const auto& loss : outer.TakeLosses()) seen.push_back("outer " + ToUtf8(dynamic_cast<const TObjectsLeftOut&>(*loss).SheetName));
+      },
+      [](const TVexiloErrorInfo& info) { return ToUtf8(dynamic_cast<const TObjectsLeftOut&>(info).SheetName); });
+  EXPECT_EQ(handled, (std::vector<std::string>{"outside", "outer", "inner", "outer again"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"inner inner", "outer outer", "outer outer again"}));
+  // Without tracing the save's report still holds what was left out.
+  TSaveReport quiet;
+  report("quiet");
+  EXPECT_EQ(quiet.Losses().size(), 1u);
+}
+
+}  // namespace
+}  // namespace Vexilo
