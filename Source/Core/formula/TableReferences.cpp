@@ -47,23 +47,14 @@ class TBracketReader {
           ++p_;
           continue;
         }
-        if (At() == u':') {
-          ++p_;
-          SkipSpaces();
-          if (At() != u'[' || reference_.FirstColumn.empty()) return false;
-          ++p_;
-          std::u16string last;
-          if (!ReadItem(last) || special_) return false;
-          reference_.LastColumn = std::move(last);
-          SkipSpaces();
-        }
+        if (!ReadLastColumn()) return false;
         break;
       }
       if (At() != u']') return false;
       p = p_ + 1;
       return true;
     }
-    // The short forms: "[]", "[#All]", "[Amount]", "[@Amount]", "[@[Amount]]", "[@]".
+    // The short forms: "[]", "[#All]", "[Amount]", "[@Amount]", "[@[Amount]]", "[@[Amount]:[Tax]]", "[@]".
     if (At() == u'@') {
       ++p_;
       reference_.Rows |= kTableRowsThisRow;
@@ -73,7 +64,7 @@ class TBracketReader {
         std::u16string column;
         if (!ReadItem(column) || !Take(column)) return false;
         SkipSpaces();
-        if (At() != u']') return false;
+        if (!ReadLastColumn() || At() != u']') return false;
         p = p_ + 1;
         return true;
       }
@@ -86,6 +77,20 @@ class TBracketReader {
   }
 
  private:
+  // After a column: ":" and the last column of a range, when they follow (spaces passed over);
+  // false for a range that is not one.
+  bool ReadLastColumn() {
+    if (At() != u':') return true;
+    ++p_;
+    SkipSpaces();
+    if (At() != u'[' || reference_.FirstColumn.empty()) return false;
+    ++p_;
+    std::u16string last;
+    if (!ReadItem(last) || special_) return false;
+    reference_.LastColumn = std::move(last);
+    SkipSpaces();
+    return true;
+  }
   char16_t At() const { return p_ < int32_t(text_.size()) ? text_[size_t(p_)] : u'\0'; }
   void SkipSpaces() {
     while (At() == u' ') ++p_;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "Core/base/VexiloException.h"
-#include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/tokens/KeptTextToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "XlsAdapter/facade/BinarySaveConversions.h"
@@ -27,33 +26,6 @@
 
 namespace Vexilo {
 
-namespace {
-
-// The tokens of the text (without "=") as a package's formula reads at its place; nullptr when the
-// engine cannot read it.
-std::unique_ptr<TParsedTokenList> ParsedAt(TXlsFile& file, const std::u16string& text, int32_t sheet, int32_t row,
-                                           int32_t col, const TWorkbookGlobals& globals) {
-  try {
-    TFormulaConvertTextToInternal parser(&file, sheet >= 0 ? sheet + 1 : -1, u"=" + text);
-    parser.SetExternalNameMode();
-    if (row >= 0) {
-      parser.SetRelativeMode(false);
-      parser.SetBaseCell(row, col);
-    } else {
-      parser.SetSheetMode(globals.GetSheetName(sheet >= 0 ? sheet : 0));
-      parser.SetRelativeMode(true);
-      parser.SetBaseCell(0, 0);
-    }
-    parser.Parse();
-    if (parser.MetTableReference) return nullptr;
-    return parser.GetParsedTokens();
-  } catch (const EVexiloException&) {
-    return nullptr;
-  }
-}
-
-}  // namespace
-
 void TBinarySaveConversions::ConvertTableReferences() {
   TWorkbook& workbook = file_.Workbook();
   const std::vector<TPackageTable> tables = PackageTables(workbook);
@@ -66,7 +38,7 @@ void TBinarySaveConversions::ConvertTableReferences() {
     const TKeptTextToken* kept = AsKeptTextFormula(tokens);
     if (kept == nullptr) return nullptr;
     const std::optional<std::u16string> text = TableReferencesAsRanges(kept->Text(), tables, sheetNames, sheet, row, col);
-    return text ? ParsedAt(file_, *text, sheet, row, col, globals) : nullptr;
+    return text ? ParseTableRangesFormula(file_, *text, sheet, row, col) : nullptr;
   };
   for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
     TCellList& cells = workbook.Sheets[s]->Cells;

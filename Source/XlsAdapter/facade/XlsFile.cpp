@@ -37,6 +37,7 @@
 #include "XlsAdapter/ole2/Ole2NewFile.h"
 #include "XlsAdapter/xlsx/XlsxEmbeddedObjects.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
+#include "XlsAdapter/xlsx/XlsxTables.h"
 #include "XlsAdapter/xlsx/XlsxThemeData.h"
 #include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
 
@@ -284,6 +285,7 @@ void TXlsFile::TakeOver(std::shared_ptr<TWorkbook> workbook, std::vector<uint8_t
   ReadCustomPropertiesOfSets();
   numberFormatWorkbook_.reset();
   cachedLinkedBooks_.clear();
+  tables_.reset();
   compiledFormats_.Clear();
   lastFileFormat_ = format;
   const int32_t count = workbook_->SheetCount();

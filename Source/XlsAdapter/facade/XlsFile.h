@@ -74,6 +74,7 @@ class TThemeFont;
 using ITheme = std::shared_ptr<TTheme>;
 class TSheet;
 class TUnsupportedFormulaList;
+class TPackageTableCache;
 class TWorkbook;
 class TWorkbookGlobals;
 class TWindow2Record;
@@ -868,6 +869,10 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // The cached values of the linked workbook the entry names, read through a workbook built on first
   // use and kept while this workbook is open (XlsFileLinks.cpp).
   IEvaluationWorkbook* GetCachedLinkedFile(int32_t externSheet) const override;
+  // The formulas kept as their text for their table references, read with the ranges those denote
+  // now (XlsFileTables.cpp).
+  std::unique_ptr<TParsedTokenList> TableFormulaTokens(std::u16string_view text, int32_t sheet, int32_t row, int32_t col,
+                                                       bool ofName) override;
   void AddUnsupportedFormula(int32_t code, std::u16string_view text) override;
   bool IsCollectingUnsupportedFormulas() const override { return collecting_ != nullptr; }
   void SetUnsupportedFormulaCell(std::u16string_view sheetName, int32_t row, int32_t col) override;
@@ -1109,6 +1114,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TFStack<TCalcStateAndStack> calcStack_;
   std::recursive_mutex recalcLock_;
   mutable std::unique_ptr<TNumberFormatWorkbook> numberFormatWorkbook_;  // built on first use per workbook
+  std::unique_ptr<TPackageTableCache> tables_;  // the tables formulas name, read on first use
   // The cached values of each linked workbook, by its SUPBOOK (nullptr: none kept); SUPBOOKs are only
   // ever appended while a workbook is open.
   mutable std::map<const TSupBookRecord*, std::unique_ptr<IEvaluationWorkbook>> cachedLinkedBooks_;

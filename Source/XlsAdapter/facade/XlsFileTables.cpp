@@ -12,6 +12,11 @@
 // names, conditional formats and validation rules. The same way a text set in the totals row of a
 // column without a totals function becomes the column's totals label, which Excel keeps in the
 // table beside the cell's text.
+//
+// Formulas naming tables calculate with the ranges their references denote when they are evaluated:
+// the table's rows as they are now, "#This Row" the formula's own row, the error Excel gives for a
+// table or column that is not there. The tables are read once and again only after a change of a
+// table part or of the sheets.
 
 #include "Core/cells/CellValue.h"
 #include "Core/formula/TableReferences.h"
@@ -102,6 +107,18 @@ void RewriteKeptFormulas(TWorkbook& workbook,
 }
 
 }  // namespace
+
+std::unique_ptr<TParsedTokenList> TXlsFile::TableFormulaTokens(std::u16string_view text, int32_t sheet, int32_t row,
+                                                               int32_t col, bool ofName) {
+  if (!tables_) tables_ = std::make_unique<TPackageTableCache>();
+  tables_->Refresh(*workbook_);
+  // A defined name stands on no cell: its references carry their sheets.
+  const int32_t place = ofName ? -1 : sheet - 1;
+  const std::optional<std::u16string> ranges = TableReferencesAsRanges(
+      text, tables_->Tables(), tables_->SheetNames(), place, ofName ? -1 : row, col, TTableRangesFor::Evaluation);
+  if (!ranges) return nullptr;
+  return ParseTableRangesFormula(*this, *ranges, place, ofName ? -1 : row, col);
+}
 
 void TXlsFile::KeepTableColumnName(int32_t sheet, int32_t row, int32_t col) {
   TSheet& section = SheetAt(sheet);

@@ -58,6 +58,7 @@ struct TKeptPart {
   std::u16string Name;  // the part name as read ("/xl/drawings/drawing1.xml")
   std::u16string ContentType;
   TBytes Data;  // as read; not written while the part has a model
+  uint32_t Edits = 0;  // counts the changes written into Data, for those that keep what they read of it
   std::vector<TKeptRelationship> Relationships;
   std::unique_ptr<TKeptPartModel> Model;
 };

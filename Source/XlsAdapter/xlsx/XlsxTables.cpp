@@ -7,7 +7,10 @@
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellAddress.h"
 #include "Core/text/StringUtils.h"
+#include "Core/workbook/FormulaParsingWorkbook.h"
+#include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/TableReferences.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "XlsAdapter/openxml/KeptParts.h"
 #include "XlsAdapter/openxml/XmlText.h"
 #include "XlsAdapter/sheets/Sheet.h"
@@ -250,8 +253,10 @@ std::u16string CellText(int32_t row, int32_t col, bool rowAbsolute) {
 }
 
 // The cells of a reference into the table, as an absolute reference ("#This Row" keeps its row
-// relative); nothing when it denotes none.
-std::optional<std::u16string> RangeText(const TTableReference& reference, const TPackageTable& table, int32_t row) {
+// relative unless rowAbsolute); nothing when it denotes none, with outsideRows set when that is for
+// a row of "#This Row" outside the table's data rows.
+std::optional<std::u16string> RangeText(const TTableReference& reference, const TPackageTable& table, int32_t row,
+                                        bool rowAbsolute, bool& outsideRows) {
   int32_t left = table.Range.Left, right = table.Range.Right;
   if (!reference.FirstColumn.empty()) {
     const int32_t first = table.ColumnIndex(reference.FirstColumn), last = table.ColumnIndex(reference.LastColumn);
@@ -262,7 +267,10 @@ std::optional<std::u16string> RangeText(const TTableReference& reference, const 
   const uint8_t rows = reference.Rows == kTableRowsNone ? uint8_t(kTableRowsData) : reference.Rows;
   int32_t top = 0, bottom = 0;
   if (rows & kTableRowsThisRow) {
-    if (row < table.FirstDataRow() || row > table.LastDataRow()) return std::nullopt;
+    if (row < table.FirstDataRow() || row > table.LastDataRow()) {
+      outsideRows = true;
+      return std::nullopt;
+    }
     top = bottom = row;
   } else if (rows & kTableRowsAll) {
     top = table.Range.Top;
@@ -281,7 +289,7 @@ std::optional<std::u16string> RangeText(const TTableReference& reference, const 
     if ((rows & kTableRowsTotals) && table.TotalsRows > 0) take(table.Range.Bottom, table.Range.Bottom);
     if (bottom < 0) return std::nullopt;
   }
-  const bool rowAbsolute = (rows & kTableRowsThisRow) == 0;
+  rowAbsolute = rowAbsolute || (rows & kTableRowsThisRow) == 0;
   std::u16string text = CellText(top, left, rowAbsolute);
   if (top != bottom || left != right) text += u':' + CellText(bottom, right, rowAbsolute);
   return text;
@@ -291,23 +299,48 @@ std::optional<std::u16string> RangeText(const TTableReference& reference, const 
 
 std::optional<std::u16string> TableReferencesAsRanges(std::u16string_view text, const std::vector<TPackageTable>& tables,
                                                       const std::vector<std::u16string>& sheetNames, int32_t sheet,
-                                                      int32_t row, int32_t col) {
+                                                      int32_t row, int32_t col, TTableRangesFor use) {
   const std::vector<TTableReference> references = FindTableReferences(text);
   if (references.empty()) return std::nullopt;
+  const bool evaluation = use == TTableRangesFor::Evaluation;
   std::u16string result;
   int32_t copied = 0;
   for (const TTableReference& reference : references) {
     const TPackageTable* table = TableOf(reference, tables, sheet, row, col);
-    if (table == nullptr || table->Sheet < 0 || table->Sheet >= int32_t(sheetNames.size())) return std::nullopt;
-    std::optional<std::u16string> range = RangeText(reference, *table, table->Sheet == sheet ? row : -1);
-    if (!range) return std::nullopt;
+    if (table != nullptr && (table->Sheet < 0 || table->Sheet >= int32_t(sheetNames.size()))) table = nullptr;
+    bool outsideRows = false;
+    std::optional<std::u16string> range;
+    if (table != nullptr) range = RangeText(reference, *table, table->Sheet == sheet ? row : -1, evaluation, outsideRows);
+    if (!range && !evaluation) return std::nullopt;
     result.append(text.substr(size_t(copied), size_t(reference.Start - copied)));
-    if (table->Sheet != sheet) result += QuoteSheetNameIfNeeded(sheetNames[size_t(table->Sheet)]) + u'!';
-    result += *range;
+    if (!range) result += outsideRows ? u"#VALUE!" : u"#REF!";
+    else if (table->Sheet != sheet) result += QuoteSheetNameIfNeeded(sheetNames[size_t(table->Sheet)]) + u'!' + *range;
+    else result += *range;
     copied = reference.End;
   }
   result.append(text.substr(size_t(copied)));
   return result;
+}
+
+std::unique_ptr<TParsedTokenList> ParseTableRangesFormula(IFormulaParsingWorkbook& workbook, std::u16string_view text,
+                                                          int32_t sheet, int32_t row, int32_t col) {
+  try {
+    TFormulaConvertTextToInternal parser(&workbook, sheet >= 0 ? sheet + 1 : -1, u"=" + std::u16string(text));
+    parser.SetExternalNameMode();
+    if (row >= 0) {
+      parser.SetRelativeMode(false);
+      parser.SetBaseCell(row, col);
+    } else {
+      parser.SetSheetMode(workbook.GetSheetName(sheet >= 0 ? sheet + 1 : 1));
+      parser.SetRelativeMode(true);
+      parser.SetBaseCell(0, 0);
+    }
+    parser.Parse();
+    if (parser.MetTableReference) return nullptr;
+    return parser.GetParsedTokens();
+  } catch (const EVexiloException&) {
+    return nullptr;
+  }
 }
 
 int32_t TPackageTable::ColumnIndex(std::u16string_view name) const {
@@ -332,6 +365,39 @@ std::vector<TPackageTable> PackageTables(const TWorkbook& workbook) {
   return tables;
 }
 
+bool TPackageTableCache::Current(const TWorkbook& workbook) const {
+  const TBoundSheetList& bound = workbook.Globals().BoundSheets;
+  if (!read_ || workbook.SheetCount() != int32_t(sheets_.size()) || bound.Count() != int32_t(sheetNames_.size()))
+    return false;
+  size_t part = 0;
+  for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
+    const TSheet* sheet = workbook.Sheets[s];
+    if (sheets_[size_t(s)] != sheet || bound.Record(s).GetSheetName() != sheetNames_[size_t(s)]) return false;
+    for (const TKeptSheetRelation& relation : sheet->KeptParts.Related) {
+      if (relation.Element != TKeptSheetElement::TablePart || relation.Part == nullptr) continue;
+      if (part >= parts_.size() || parts_[part].Part != relation.Part || parts_[part].Edits != relation.Part->Edits)
+        return false;
+      ++part;
+    }
+  }
+  return part == parts_.size();
+}
+
+void TPackageTableCache::Refresh(const TWorkbook& workbook) {
+  if (Current(workbook)) return;
+  tables_ = PackageTables(workbook);
+  sheetNames_ = workbook.SheetNames();
+  sheets_.clear();
+  parts_.clear();
+  for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
+    sheets_.push_back(workbook.Sheets[s]);
+    for (const TKeptSheetRelation& relation : workbook.Sheets[s]->KeptParts.Related)
+      if (relation.Element == TKeptSheetElement::TablePart && relation.Part != nullptr)
+        parts_.push_back({relation.Part, relation.Part->Edits});
+  }
+  read_ = true;
+}
+
 void RewriteTablePart(TKeptPart& part, int32_t column, const std::u16string* newName,
                       const TFormulaTextRewrite& rewrite) {
   const std::string_view xml = PartText(part);
@@ -352,6 +418,7 @@ void RewriteTablePart(TKeptPart& part, int32_t column, const std::u16string* new
   if (edits.empty()) return;
   const std::string rewritten = ApplyEdits(xml, edits);
   part.Data.assign(rewritten.begin(), rewritten.end());
+  ++part.Edits;
 }
 
 void SetTotalsRowLabel(TKeptPart& part, int32_t column, const std::u16string* label) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 namespace Vexilo {
 
 struct TKeptPart;
+class IFormulaParsingWorkbook;
+class TParsedTokenList;
 class TSheet;
 class TWorkbook;
 
@@ -44,14 +47,53 @@ std::vector<TPackageTable> PackageTablesOfSheet(const TSheet& sheet, int32_t she
 // The tables of every sheet.
 std::vector<TPackageTable> PackageTables(const TWorkbook& workbook);
 
+// The tables of a workbook with the names of its sheets, read again only when a sheet came or went,
+// was renamed, or a table part of a sheet changed since they were read: formulas that name tables
+// read them on every evaluation.
+class TPackageTableCache {
+ public:
+  // Makes the tables and sheet names those of the workbook now.
+  void Refresh(const TWorkbook& workbook);
+  const std::vector<TPackageTable>& Tables() const { return tables_; }
+  const std::vector<std::u16string>& SheetNames() const { return sheetNames_; }
+
+ private:
+  struct TPartRead {
+    const TKeptPart* Part;
+    uint32_t Edits;
+  };
+  bool Current(const TWorkbook& workbook) const;
+
+  bool read_ = false;
+  std::vector<const TSheet*> sheets_;
+  std::vector<TPartRead> parts_;
+  std::vector<TPackageTable> tables_;
+  std::vector<std::u16string> sheetNames_;
+};
+
+// What the ranges of table references are wanted for. A binary save keeps a formula whose
+// references do not all denote cells as it is. An evaluation reads each such reference as the error
+// Excel gives for it: #REF! for a table or column the workbook lacks (or header or totals rows the
+// table has not), #VALUE! for "#This Row" outside the table's data rows; and it takes the row of
+// "#This Row" absolute, so that the text reads the same in a cell and in a defined name.
+enum class TTableRangesFor { BinarySave, Evaluation };
+
 // The formula text with every table reference replaced by the cells it denotes now, as a format
 // without tables holds it ("Sales[Amount]" -> "$C$2:$C$9", "Sales[[#This Row],[Amount]]" -> "$C5",
 // on another sheet with the sheet's name). The formula stands on the 0-based sheet, row and column;
-// row -1 for a formula of no cell (a defined name). Nothing when the text holds no reference or one
-// names no table or column of the workbook, or the row of "#This Row" is none of the table's.
+// sheet and row -1 for a formula of no cell (a defined name). Nothing when the text holds no
+// reference, or, for a binary save, when one names no table or column of the workbook or the row of
+// "#This Row" is none of the table's.
 std::optional<std::u16string> TableReferencesAsRanges(std::u16string_view text, const std::vector<TPackageTable>& tables,
                                                       const std::vector<std::u16string>& sheetNames, int32_t sheet,
-                                                      int32_t row, int32_t col);
+                                                      int32_t row, int32_t col,
+                                                      TTableRangesFor use = TTableRangesFor::BinarySave);
+
+// The tokens of a formula text (without "=") whose table references were given their ranges, read as
+// a package's formula reads at its place: a cell's (0-based sheet, row and column), or a defined
+// name's (row -1; sheet -1 for a name of the workbook). nullptr when the engine cannot read it.
+std::unique_ptr<TParsedTokenList> ParseTableRangesFormula(IFormulaParsingWorkbook& workbook, std::u16string_view text,
+                                                          int32_t sheet, int32_t row, int32_t col);
 
 // A formula text's rewrite: the new text, or nothing to keep it.
 using TFormulaTextRewrite = std::function<std::optional<std::u16string>(std::u16string_view)>;

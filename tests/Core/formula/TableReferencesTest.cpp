@@ -30,6 +30,7 @@ TEST(TableReferences, FindsEachReferenceWithItsRowsAndColumns) {
       {u"SUM(Sales[Amount])", "Sales|0|Amount:Amount@4-17"},
       {u"Sales[[#This Row],[Amount]]*2", "Sales|16|Amount:Amount@0-27"},
       {u"Sales[@Amount]+Sales[@[Unit Price]]", "Sales|16|Amount:Amount@0-14 Sales|16|Unit Price:Unit Price@15-35"},
+      {u"SUM(Sales[@[Amount]:[Tax]])", "Sales|16|Amount:Tax@4-26"},
       {u"COUNTA(Sales[[#Headers],[#Data],[Amount]:[Tax]])", "Sales|6|Amount:Tax@7-47"},
       {u"ROWS(Sales[#All])+ROWS(Sales[])", "Sales|1|:@5-16 Sales|0|:@23-30"},
       {u"SUBTOTAL(109,[Sales])", "|0|Sales:Sales@13-20"},                  // in a totals row: no table name

@@ -58,7 +58,7 @@ print(' | '.join(str(s.cell(r, 4).value) for r in range(1, s.max_row + 1)))
 )";
 
 // The formulas of the calculated-at-open fixture, in D1:D12, over a table of amounts in A1:B3: a
-// structured reference (kept as its text, which the engine does not evaluate), a function no
+// structured reference (calculated over the table: 2 + 5), a function no
 // program has, an unknown name, cells computed from them, a plain formula, an add-in function, a
 // function the engine knows but does not evaluate, an error test, a function no program has that
 // holds a result (7, given by editing the part), and cells computed from those.
@@ -79,7 +79,7 @@ wb.save(sys.argv[1])
 
 // Opened, a package without results is calculated: a formula the engine cannot evaluate shows the
 // error a recalculation gives it (#N/A for a function without evaluation, #NAME? for an unknown
-// function or name and a formula kept as its text), and so do the cells computed from it; a
+// function or name), and so do the cells computed from it; a
 // formula that holds a result keeps it, as a recalculation keeps it, and its dependents calculate
 // from it. Before, these cells showed 0 (and the error test FALSE).
 TEST(PackageResults, FormulasTheEngineCannotEvaluateShowErrorsWhenCalculatedAtOpen) {
@@ -89,7 +89,7 @@ TEST(PackageResults, FormulasTheEngineCannotEvaluateShowErrorsWhenCalculatedAtOp
   ASSERT_EQ(RunPython(path, kUncalculated), "");
   EditPackagePart(path, "xl/worksheets/sheet1.xml", "<f>FOOBAR(2)</f><v></v>", "<f>FOOBAR(2)</f><v>7</v>");
   const std::string expected =
-      "#NAME? | #NAME? | #NAME? | #NAME? | #NAME? | 20 | #NAME? | #N/A | TRUE | 7 | 8 | #N/A";
+      "7 | #NAME? | #NAME? | #NAME? | #NAME? | 20 | #NAME? | #N/A | TRUE | 7 | 8 | #N/A";
   TXlsFile opened(true);
   opened.Open(FromUtf8(path));
   EXPECT_EQ(ShownColumn(opened, 4, 12), expected);
@@ -103,7 +103,7 @@ TEST(PackageResults, FormulasTheEngineCannotEvaluateShowErrorsWhenCalculatedAtOp
   const std::string saved = folder.File("calculated.xlsx");
   opened.Save(FromUtf8(saved));
   EXPECT_EQ(RunPython(saved, kResultsOfColumnD),
-            "#NAME? | #NAME? | #NAME? | #NAME? | #NAME? | 20 | #NAME? | #N/A | True | 7 | 8 | #N/A\n");
+            "7 | #NAME? | #NAME? | #NAME? | #NAME? | 20 | #NAME? | #N/A | True | 7 | 8 | #N/A\n");
 }
 
 // A small workbook of openpyxl's whose sheet part is then edited: A1 the text "x", B1 =A1&"y", C1

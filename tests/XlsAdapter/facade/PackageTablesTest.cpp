@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellValue.h"
+#include "Core/errors/ErrorCodes.h"
 #include "Core/formula/XlsNamedRange.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -41,23 +43,27 @@ std::string SalesFormulaCell(const std::string& ref, const std::string& formula,
 // Sheet "Data" with the table "Sales" over A1:C5 (a header row, three rows of data, a totals row);
 // its column Tax is calculated from Amount. Formulas read the table (E1:E5), a name reads its
 // column, a conditional format and a validation over Amount name it, and sheet "Other" sums it.
-// E6 names a table the workbook lacks. The stored results are Excel's for these cells.
-std::string SalesPackage(const std::string& folder) {
+// E6 names a table the workbook lacks. The stored results are Excel's for these cells. More cells
+// go at the end of a row by its number (columns after E; rows after 6 are added).
+std::string SalesPackage(const std::string& folder, std::map<int, std::string> more = {}) {
   const std::string tax = "Sales[[#This Row],[Amount]]*0.2";
+  std::string moreRows;
+  for (const auto& [row, cells] : more)
+    if (row > 6) moreRows += "<row r=\"" + std::to_string(row) + "\">" + cells + "</row>";
   const std::string data =
       "<worksheet xmlns=\"" + testing::kMainNs + "\" xmlns:r=\"" + kTableSheetRNs + "\"><sheetData>"
       "<row r=\"1\">" + SalesTextCell("A1", "Item") + SalesTextCell("B1", "Amount") + SalesTextCell("C1", "Tax") +
-      SalesFormulaCell("E1", "SUM(Sales[Amount])", "60") + "</row>"
+      SalesFormulaCell("E1", "SUM(Sales[Amount])", "60") + more[1] + "</row>"
       "<row r=\"2\">" + SalesTextCell("A2", "a") + SalesNumberCell("B2", "10") + SalesFormulaCell("C2", tax, "2") +
-      SalesFormulaCell("E2", "SUM(AmountColumn)", "60") + "</row>"
+      SalesFormulaCell("E2", "SUM(AmountColumn)", "60") + more[2] + "</row>"
       "<row r=\"3\">" + SalesTextCell("A3", "b") + SalesNumberCell("B3", "20") + SalesFormulaCell("C3", tax, "4") +
-      SalesFormulaCell("E3", "ROWS(Sales[#All])*10+COLUMNS(Sales[[#Headers],[Amount]:[Tax]])", "52") + "</row>"
+      SalesFormulaCell("E3", "ROWS(Sales[#All])*10+COLUMNS(Sales[[#Headers],[Amount]:[Tax]])", "52") + more[3] + "</row>"
       "<row r=\"4\">" + SalesTextCell("A4", "c") + SalesNumberCell("B4", "30") + SalesFormulaCell("C4", tax, "6") +
-      SalesFormulaCell("E4", "SUM(Sales[[#Totals],[Tax]])", "12") + "</row>"
+      SalesFormulaCell("E4", "SUM(Sales[[#Totals],[Tax]])", "12") + more[4] + "</row>"
       "<row r=\"5\">" + SalesTextCell("A5", "Total") + SalesFormulaCell("B5", "SUBTOTAL(109,[Amount])", "60") +
-      SalesFormulaCell("C5", "SUBTOTAL(109,[Tax])", "12") + SalesFormulaCell("E5", "SUM(Sales[[Amount]:[Tax]])", "72") + "</row>"
-      "<row r=\"6\">" + SalesFormulaCell("E6", "SUM(Missing[Amount])", "7") + "</row>"
-      "</sheetData>"
+      SalesFormulaCell("C5", "SUBTOTAL(109,[Tax])", "12") + SalesFormulaCell("E5", "SUM(Sales[[Amount]:[Tax]])", "72") + more[5] + "</row>"
+      "<row r=\"6\">" + SalesFormulaCell("E6", "SUM(Missing[Amount])", "7") + more[6] + "</row>"
+      + moreRows + "</sheetData>"
       "<conditionalFormatting sqref=\"B2:B4\"><cfRule type=\"expression\" dxfId=\"0\" priority=\"1\">"
       "<formula>B2&gt;AVERAGE(Sales[Amount])</formula></cfRule></conditionalFormatting>"
       "<dataValidations count=\"1\"><dataValidation type=\"custom\" allowBlank=\"1\" sqref=\"B2:B4\">"
@@ -387,6 +393,124 @@ TEST_F(PackageTables, AnXlsSaveWritesTheRangesTheReferencesDenote) {
                                "b = openpyxl.load_workbook(sys.argv[1])\n"
                                "print(b['Data']['C2'].value, b['Data']['E1'].value, b.defined_names['AmountColumn'].attr_text)"),
             "=Sales[[#This Row],[Amount]]*0.2 =SUM(Sales[Amount]) Sales[Amount]\n");
+}
+
+// Formulas naming tables calculate. The results below are those the fixture's data give: Amount
+// 10, 20, 30 (B2:B4), Tax a fifth of it (C2:C4), totals 60 and 12 (B5:C5), headers Item, Amount, Tax.
+// The added cells hold no result, so they are calculated when the workbook is opened.
+std::map<int, std::string> TableFormulaCells() {
+  const auto cell = [](const std::string& ref, const std::string& formula) {
+    return "<c r=\"" + ref + "\"><f>" + formula + "</f></c>";
+  };
+  return {
+      {1, cell("G1", "Sales[[#Headers],[Amount]]") + cell("H1", "COUNTA(Sales[#Headers])")},
+      {2, cell("G2", "Sales[@Amount]*2") + cell("H2", "SUM(Sales[@[Amount]:[Tax]])")},
+      {3, cell("G3", "Sales[[#This Row],[Item]]") + cell("H3", "SUBTOTAL(109,Sales[[#All],[Amount]])")},
+      {4, cell("G4", "SUM(Sales[#Totals])") + cell("H4", "COUNTA(Sales[#All])")},
+      {5, cell("G5", "ROWS(AmountColumn)+INDEX(AmountColumn,2)")},
+      {6, cell("G6", "SUM(Sales[Nope])") + cell("H6", "IFERROR(Missing[Amount],-1)")},
+      {7, cell("E7", "Sales[@Amount]") + cell("F7", "SUM(Sales[[#Data],[#Totals],[Tax]])") +
+              cell("G7", "SUM(Sales[[Tax]:[Amount]])")},
+      {8, cell("E8", "COUNT(Sales[])")},
+  };
+}
+
+struct TTableResult {
+  int32_t Sheet, Row, Col;  // 1-based
+  TSingleFormulaValue Value;
+  const char* Why;
+};
+
+void ExpectResults(TXlsFile& book, const std::vector<TTableResult>& results) {
+  for (const TTableResult& r : results) {
+    SCOPED_TRACE(r.Why);
+    book.SetActiveSheet(r.Sheet);
+    int32_t xf = 0;
+    EXPECT_EQ(book.GetCellValue(r.Row, r.Col, xf).Result, r.Value) << r.Row << "," << r.Col;
+  }
+}
+
+TSingleFormulaValue Number(double v) { return TSingleFormulaValue::CreateNumber(v); }
+
+TEST_F(PackageTables, TableFormulasRecalculateToExcelsResults) {
+  TXlsFile book(true);
+  book.Open(FromUtf8(SalesPackage(folder_.File(""))));
+  book.RecalcForced();
+  // Excel's stored results (the fixture's cells); a table the workbook lacks is #REF!, as in Excel.
+  ExpectResults(book, {
+                          {1, 2, 3, Number(2), "C2 calculated column"},
+                          {1, 4, 3, Number(6), "C4 calculated column"},
+                          {1, 5, 2, Number(60), "B5 totals row SUBTOTAL(109,[Amount])"},
+                          {1, 5, 3, Number(12), "C5 totals row"},
+                          {1, 1, 5, Number(60), "E1 a column"},
+                          {1, 2, 5, Number(60), "E2 a name over a column"},
+                          {1, 3, 5, Number(52), "E3 #All and #Headers over two columns"},
+                          {1, 4, 5, Number(12), "E4 #Totals"},
+                          {1, 5, 5, Number(72), "E5 a column range"},
+                          {1, 6, 5, TSingleFormulaValue::CreateError(kErrorRef), "E6 a missing table"},
+                          {2, 1, 1, Number(120), "Other!A1 another sheet's table"},
+                      });
+  // The formulas keep their texts.
+  book.SetActiveSheet(1);
+  int32_t xf = 0;
+  EXPECT_EQ(book.GetCellValue(2, 3, xf).AsFormula().Text, u"=Sales[[#This Row],[Amount]]*0.2");
+  EXPECT_EQ(book.GetCellValue(5, 2, xf).AsFormula().Text, u"=SUBTOTAL(109,[Amount])");
+}
+
+TEST_F(PackageTables, EveryKindOfTableReferenceCalculates) {
+  TXlsFile book(true);
+  book.Open(FromUtf8(SalesPackage(folder_.File(""), TableFormulaCells())));
+  const auto error = [](int32_t code) { return TSingleFormulaValue::CreateError(code); };
+  const std::vector<TTableResult> results = {
+      {1, 1, 7, TSingleFormulaValue::CreateString(u"Amount"), "G1 a header cell"},
+      {1, 1, 8, Number(3), "H1 the header row"},
+      {1, 2, 7, Number(20), "G2 [@Amount] of row 2, outside the table's columns"},
+      {1, 2, 8, Number(12), "H2 this row over two columns: 10 + 2"},
+      {1, 3, 7, TSingleFormulaValue::CreateString(u"b"), "G3 #This Row of a text column"},
+      {1, 3, 8, Number(60), "H3 SUBTOTAL over #All passes over the totals row's SUBTOTAL"},
+      {1, 4, 7, Number(72), "G4 the totals row: 60 + 12 and a text"},
+      {1, 4, 8, Number(15), "H4 every cell of the table"},
+      {1, 5, 7, Number(23), "G5 a name over a column as a reference: 3 rows + the second amount"},
+      {1, 6, 7, error(kErrorRef), "G6 a column the table lacks"},
+      {1, 6, 8, Number(-1), "H6 the error of a missing table is caught"},
+      {1, 7, 5, error(kErrorValue), "E7 this row outside the table's rows"},
+      {1, 7, 6, Number(24), "F7 data and totals rows of one column"},
+      {1, 7, 7, Number(72), "G7 a column range written backwards"},
+      {1, 8, 5, Number(6), "E8 the data rows of every column"},
+  };
+  // Calculated when read (the file holds no results), and again in a recalculation.
+  ExpectResults(book, results);
+  book.RecalcForced();
+  ExpectResults(book, results);
+}
+
+// The table's current data and columns: a changed amount flows into every table formula, and a
+// renamed column is found by the renamed references (the tables are read again after the edit).
+TEST_F(PackageTables, TableFormulasFollowTheTablesChanges) {
+  TXlsFile book(true);
+  book.Open(FromUtf8(SalesPackage(folder_.File(""), TableFormulaCells())));
+  book.RecalcForced();
+  book.SetActiveSheet(1);
+  book.SetCellValue(3, 2, TCellValue::CreateNumber(25), -1);
+  book.RecalcForced();
+  ExpectResults(book, {
+                          {1, 3, 3, Number(5), "C3 its row's tax"},
+                          {1, 5, 2, Number(65), "B5 the total"},
+                          {1, 1, 5, Number(65), "E1 the column"},
+                          {1, 3, 8, Number(65), "H3 SUBTOTAL over #All"},
+                          {2, 1, 1, Number(130), "Other!A1"},
+                      });
+  book.SetActiveSheet(1);
+  book.SetCellValue(1, 2, TCellValue::CreateString(u"Net"), -1);
+  book.RecalcForced();
+  int32_t xf = 0;
+  EXPECT_EQ(book.GetCellValue(1, 5, xf).AsFormula().Text, u"=SUM(Sales[Net])");
+  ExpectResults(book, {
+                          {1, 1, 5, Number(65), "E1 the renamed column"},
+                          {1, 1, 7, TSingleFormulaValue::CreateString(u"Net"), "G1 the renamed header"},
+                          {1, 2, 5, Number(65), "E2 the name over the renamed column"},
+                          {1, 3, 3, Number(5), "C3 the calculated column"},
+                      });
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Formulas of a package that the formula parser cannot read (table references, a function called
 // with more arguments than it takes, a bracket the parser reads as an unterminated book name): the
-// package opens, each such formula keeps its text and shows its stored result, recalculation keeps
-// that result and lists the formula as unsupported, an .xlsx save writes the text back unchanged
-// (openpyxl reads it with its cached value) and an .xls save keeps the stored results (xlrd).
+// package opens, each such formula keeps its text and shows its stored result, recalculation gives
+// the formulas naming a table the same results over the table's cells and keeps the others' results,
+// listing them as unsupported, an .xlsx save writes the text back unchanged (openpyxl reads it with
+// its cached value) and an .xls save keeps the stored results (xlrd).
 
 #include <gtest/gtest.h>
 
@@ -121,18 +122,15 @@ TEST_F(XlsxKeptFormulaText, UnreadableFormulasKeepTheirTextsAndStoredResults) {
   EXPECT_EQ(workbook->GetCellValue(7, 3, xf).AsFormula().Text, u"=A5+1");
 }
 
-// The kept formulas keep their results; the dependent calculates from them; the list of
-// unsupported formulas names each cell whose formula is kept or reads a kept name, with the text.
-TEST_F(XlsxKeptFormulaText, RecalculationKeepsStoredResultsAndListsTheFormulas) {
+// A recalculation gives the formulas naming the table Excel's stored results (read over the ranges
+// their references denote: the calculated column, the totals row, the name, the array formula); the
+// formula kept for another reason keeps its result, and it alone is listed as unsupported.
+TEST_F(XlsxKeptFormulaText, RecalculationCalculatesTableFormulasAndListsTheOthers) {
   auto workbook = Testing::OpenedXlsFile(TableFormulaPackage());
   const std::unique_ptr<TUnsupportedFormulaList> list = workbook->RecalcCollectingUnsupported();
   std::set<std::tuple<int32_t, int32_t, std::string>> listed;
   for (int32_t i = 0; i < list->Count(); ++i) listed.insert({(*list)[i].Row, (*list)[i].Col, ToUtf8((*list)[i].FormulaText)});
-  const std::set<std::tuple<int32_t, int32_t, std::string>> expected = {
-      {2, 2, "Table6[[#This Row],[Sales]]*2"}, {3, 2, "Table6[[#This Row],[Sales]]*2"},
-      {4, 2, "Table6[[#This Row],[Sales]]*2"}, {5, 1, "SUBTOTAL(109,[Sales])"},
-      {5, 2, "SUBTOTAL(109,Table6[Double])"},  {7, 1, "Table6[Sales]"},
-      {7, 2, "FLOOR(A2,1,1)"},                 {7, 4, "SUM(Table6[Sales]*2)"}};
+  const std::set<std::tuple<int32_t, int32_t, std::string>> expected = {{7, 2, "FLOOR(A2,1,1)"}};
   EXPECT_EQ(listed, expected);
   workbook->RecalcForced();
   for (const TKeptCase& c : kKeptFormulas)

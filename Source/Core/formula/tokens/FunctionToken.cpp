@@ -4,6 +4,7 @@
 #include "Core/formula/BaseAggregate.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/FunctionCache.h"
+#include "Core/formula/tokens/KeptTextToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
 
@@ -79,6 +80,12 @@ bool CallsSubtotalOrAggregate(const TParsedTokenList& tokens) {
     // cast.
     const TBaseParsedToken& token = tokens.GetToken(i);
     const int32_t id = token.GetBaseTokenId();
+    if (id == TKeptTextToken::kTokenId) {
+      // A formula kept as its text for its table references (a totals row's SUBTOTAL) calls them too.
+      const auto* kept = dynamic_cast<const TKeptTextToken*>(&token);
+      if (kept != nullptr && (kept->CallsFunction(u"SUBTOTAL") || kept->CallsFunction(u"AGGREGATE"))) return true;
+      continue;
+    }
     if (id != 0x21 && id != 0x22) continue;
     const auto* function = dynamic_cast<const TBaseFunctionToken*>(&token);
     if (function != nullptr && (function->FunctionData->Id == 344 || function->FunctionData->Id == 515)) return true;

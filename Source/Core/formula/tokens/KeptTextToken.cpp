@@ -1,12 +1,15 @@
 #include "Core/formula/tokens/KeptTextToken.h"
 
+#include <string_view>
 #include <vector>
 
 #include "Core/cells/FormulaValue.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/formula/CalcState.h"
+#include "Core/formula/tokens/NameToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/WorkbookInfo.h"
+#include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
 
@@ -14,11 +17,70 @@ bool TKeptTextToken::SameToken(const TBaseParsedToken* other) const {
   return TBaseParsedToken::SameToken(other) && static_cast<const TKeptTextToken*>(other)->text_ == text_;
 }
 
-void TKeptTextToken::Evaluate(TParsedTokenList&, TWorkbookInfo& info, TBaseAggregate&, TCalcState& calcState, uint8_t,
-                              TFormulaValue& result) {
+bool TKeptTextToken::CallsFunction(std::u16string_view name) const {
+  const auto nameChar = [](char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.';
+  };
+  char16_t quote = 0;
+  for (size_t i = 0; i < text_.size(); ++i) {
+    const char16_t c = text_[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;  // a doubled quote closes and opens again
+      continue;
+    }
+    if (c == u'"' || c == u'\'') {
+      quote = c;
+      continue;
+    }
+    // A newer function is stored with its prefix ("_xlfn.AGGREGATE(").
+    const bool prefixed = i >= 6 && std::u16string_view(text_).substr(i - 6, 6) == u"_xlfn.";
+    if ((i > 0 && nameChar(text_[i - 1]) && !prefixed) || i + name.size() >= text_.size() ||
+        text_[i + name.size()] != u'(')
+      continue;
+    bool same = true;
+    for (size_t k = 0; k < name.size() && same; ++k) same = (text_[i + k] & ~char16_t(0x20)) == name[k];
+    if (same) return true;
+  }
+  return false;
+}
+
+bool TKeptTextToken::EvaluateTableFormula(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate* aggregate,
+                                          TCalcState& calcState, uint8_t options, TFormulaValue& result) const {
+  if (info.Workbook == nullptr) return false;
+  // A defined name's formula reads as names do, relative to the cell that uses it; a cell's formula
+  // is read for the cell it stands in.
+  const bool ofName = NameFormulaInEvaluation() == &list;
+  const int32_t row = info.OffsetsToOwnCell ? info.Row + info.RowOffset : info.Row;
+  const int32_t col = info.OffsetsToOwnCell ? info.Col + info.ColOffset : info.Col;
+  const std::unique_ptr<TParsedTokenList> formula =
+      info.Workbook->TableFormulaTokens(text_, info.Sheet, row, col, ofName);
+  if (!formula) return false;
+  std::unique_ptr<TWorkbookInfo> own;
+  if (!ofName && (info.RowOffset != 0 || info.ColOffset != 0)) {
+    own = info.Clone();
+    own->Row = row;
+    own->Col = col;
+    own->RowOffset = own->ColOffset = 0;
+    own->OffsetsToOwnCell = false;
+  }
+  TWorkbookInfo& place = own ? *own : info;
+  if (aggregate != nullptr) formula->EvaluateWithAggregate(place, aggregate, calcState, options, result);
+  else formula->EvaluateRef(place, calcState, options, result);
+  return true;
+}
+
+void TKeptTextToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
+                              TCalcState& calcState, uint8_t options, TFormulaValue& result) {
+  if (EvaluateTableFormula(list, info, &aggregate, calcState, options, result)) return;
   calcState.CalledFunctionWithoutEvaluator = true;
   info.ReportUnsupportedFormula(kUnsupportedToken, text_);
   result.SetError(kErrorName);
+}
+
+void TKeptTextToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                                 TFormulaValue& result) {
+  if (EvaluateTableFormula(list, info, nullptr, calcState, options, result)) return;
+  TBaseParsedToken::EvaluateRef(list, info, calcState, options, result);
 }
 
 std::unique_ptr<TParsedTokenList> KeptTextFormula(std::u16string text) {

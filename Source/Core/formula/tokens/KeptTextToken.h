@@ -1,10 +1,12 @@
 #pragma once
 // A formula read from a file that the parser cannot read (a table reference, a function called with
 // more arguments than it takes, ...), kept whole as the text the file stored. It prints as that
-// text, so an Open XML save writes it back unchanged; it evaluates as a call without an evaluator,
-// so its cell keeps the result the file stored and the formula is listed as unsupported. Binary
-// files cannot hold it: a .xls save writes a text whose table references all denote cells with
-// those ranges in their place, and #N/A in place of any other (with the stored result), reported.
+// text, so an Open XML save writes it back unchanged. A text that names tables evaluates as the
+// formula of the cells its references denote at the time (the workbook reads it so); any other
+// evaluates as a call without an evaluator, so its cell keeps the result the file stored and the
+// formula is listed as unsupported. Binary files cannot hold it: a .xls save writes a text whose
+// table references all denote cells with those ranges in their place, and #N/A in place of any
+// other (with the stored result), reported.
 
 #include <string>
 
@@ -23,11 +25,21 @@ class TKeptTextToken : public TBaseParsedToken {
   bool SameToken(const TBaseParsedToken* other) const override;
   void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
                 uint8_t options, TFormulaValue& result) override;
+  void EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
+                   TFormulaValue& result) override;
 
   // The formula as the file stored it, without "=".
   const std::u16string& Text() const { return text_; }
+  // The text calls the function of that name (upper case), outside its string literals and quoted
+  // sheet names.
+  bool CallsFunction(std::u16string_view name) const;
 
  private:
+  // Evaluates the text as the formula of the cells its table references denote, with the aggregate
+  // (nullptr: as a reference); false when it names no table or the workbook cannot read it.
+  bool EvaluateTableFormula(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate* aggregate,
+                            TCalcState& calcState, uint8_t options, TFormulaValue& result) const;
+
   std::u16string text_;
 };
 

@@ -90,6 +90,10 @@ TParsedTokenList* ResolveOwnName(const TWorkbookInfo& info, TParsedTokenList* fo
 
 }  // namespace
 
+const TParsedTokenList* NameFormulaInEvaluation() {
+  return namesInEvaluation != nullptr ? namesInEvaluation->Formula : nullptr;
+}
+
 void EvaluateNameFormula(TParsedTokenList& formula, TWorkbookInfo& info, TBaseAggregate* aggregate,
                          TCalcState& calcState, uint8_t options, TFormulaValue& result) {
   if (IsInEvaluation(formula, info)) {

@@ -18,6 +18,10 @@ namespace Vexilo {
 void EvaluateNameFormula(TParsedTokenList& formula, TWorkbookInfo& info, TBaseAggregate* aggregate,
                          TCalcState& calcState, uint8_t options, TFormulaValue& result);
 
+// The defined name's formula in evaluation innermost on this thread; nullptr while none is. A token
+// tells by it whether the list it is evaluated in is a name's formula.
+const TParsedTokenList* NameFormulaInEvaluation();
+
 class TNameToken : public TBaseParsedToken {
  public:
   // tokenId: 0x23, 0x43 or 0x63 by class; nameIndex: 1-based index of the workbook's defined name.
