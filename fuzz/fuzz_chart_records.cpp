@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <span>
 
 #include "CleanRefusal.h"
@@ -88,11 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)chart.HasExternRefs();
     ReadGelFrames(chart.Records(), 0);
     ReadOut(chart.Records(), 0);
-    try {
-      (void)GetChartAxes(chart, TChartReadContext());
-      (void)GetChartLegend(chart, nullptr);
-    } catch (const std::exception&) {
-    }
+    RanOrRefused([&] { (void)GetChartAxes(chart, TChartReadContext()); });
+    RanOrRefused([&] { (void)GetChartLegend(chart, nullptr); });
     chart.GetChartCache()->ArrangeInsertRange(TXlsCellRange::Create(2, 0, 4, 255), 1, 0, nullptr);
     chart.GetChartCache()->ArrangeMoveRange(TXlsCellRange::Create(0, 0, 3, 3), 5, 5, nullptr);
     (void)Write(chart);

@@ -7,7 +7,6 @@
 
 #include "CleanRefusal.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
-#include "Core/base/VexiloException.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/openxml/ZippyReader.h"
@@ -24,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zip.Open(listing);
     for (int32_t i = 0; i < zip.Entries().Count() && i < 32; ++i) {
       const std::u16string part = u"/" + zip.Entries().GetItem(i).Name;
-      try {
+      // A part that cannot be read is refused by the engine's error; the next part is read all the same.
+      Vexilo::RanOrRefused([&] {
         package.GetRelationshipsByType(part, u"t");
         // Each relationship found again by its id, and whether its target names a part.
         for (auto& entry : package.GetRelationships(part)) {
@@ -36,9 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader->GetRelationshipsByType(u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image");
         Vexilo::TXmlReader xml(reader->Stream());
         for (int steps = 0; steps < 10000 && xml.NextTag(); ++steps) xml.GetAttributes();
-      } catch (const Vexilo::EVexiloException&) {
-      } catch (const Vexilo::EPlatformError&) {
-      }
+      });
     }
   });
   return 0;

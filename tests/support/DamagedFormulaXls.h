@@ -1,9 +1,11 @@
 #pragma once
-// A real workbook with damaged formula tokens, for the tests of reading and showing such cells:
-// xlrd's formula_test_names.xls, whose B2 (= -7) and B3 (= 4) are formulas of five token bytes naming
-// names, copied with B2's tokens made five additions of nothing and B3's name token naming name 200
-// of the file's 7. The damage is written with python3-olefile into the copy's Workbook stream (the
+// Real workbooks with damaged formulas, for the tests of reading and showing such cells, all copies
+// of xlrd's formula_test_names.xls, whose B2 (= -7) and B3 (= 4) are formulas of five token bytes
+// naming names. The damage is written with python3-olefile into the copy's Workbook stream (the
 // sizes stay, so the compound file keeps its layout).
+// - WriteDamagedFormulaXls: B2's tokens made five additions of nothing and B3's name token naming
+//   name 200 of the file's 7.
+// - WriteFormulaPastItsRecordXls: B2's token count (cce) made 255, past the 5 bytes its record holds.
 
 #include <filesystem>
 #include <fstream>
@@ -13,30 +15,42 @@
 
 namespace Vexilo::testing {
 
-// Writes the damaged copy at `path`; "ok\n" when done, else what Python said.
-inline std::string WriteDamagedFormulaXls(const std::string& path) {
+// Copies the workbook to `path` and runs `edit` (Python) for each FORMULA record of B2 and B3 of
+// its first sheet, with the stream d, the record's offset p and its row; "ok\n" when done, else
+// what Python said.
+inline std::string WriteDamagedFormulaCopy(const std::string& path, const std::string& edit) {
   std::filesystem::copy_file(std::string(VEXILO_FIXTURES_DIR) + "/real/xlrd/formula_test_names.xls", path,
                              std::filesystem::copy_options::overwrite_existing);
   const std::string script = ProcessTempName("vexilo_damage_") + ".py";
   std::ofstream(script) << "import sys, struct, olefile\n"
                            "ole = olefile.OleFileIO(sys.argv[1], write_mode=True)\n"
                            "d = bytearray(ole.openstream('Workbook').read())\n"
-                           "tokens = {1: b'\\x03' * 5, 2: b'\\x43\\xc8\\x00\\x00\\x00'}\n"
+                           "edited = 0\n"
                            "p = 0\n"
                            "while p + 4 <= len(d):\n"
                            "    rid, size = struct.unpack_from('<HH', d, p)\n"
                            "    if rid == 6 and struct.unpack_from('<HH', d, p + 4) in ((1, 1), (2, 1)):\n"
                            "        row = struct.unpack_from('<H', d, p + 4)[0]\n"
                            "        assert struct.unpack_from('<H', d, p + 24)[0] == 5\n"
-                           "        d[p + 26:p + 31] = tokens.pop(row)\n"
+                        << edit
+                        << "        edited += 1\n"
                            "    p += 4 + size\n"
-                           "assert not tokens\n"
+                           "assert edited == 2\n"
                            "ole.write_stream('Workbook', bytes(d))\n"
                            "ole.close()\n"
                            "print('ok')\n";
   const std::string output = RunCommand("/usr/bin/python3 " + script + " " + path + " 2>&1");
   std::remove(script.c_str());
   return output;
+}
+
+inline std::string WriteDamagedFormulaXls(const std::string& path) {
+  return WriteDamagedFormulaCopy(path,
+                                 "        d[p + 26:p + 31] = {1: b'\\x03' * 5, 2: b'\\x43\\xc8\\x00\\x00\\x00'}[row]\n");
+}
+
+inline std::string WriteFormulaPastItsRecordXls(const std::string& path) {
+  return WriteDamagedFormulaCopy(path, "        if row == 1: struct.pack_into('<H', d, p + 24, 255)\n");
 }
 
 }  // namespace Vexilo::testing

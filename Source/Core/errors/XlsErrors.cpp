@@ -117,4 +117,15 @@ void RaiseXlsError(XlsErr code, TFormatArgs args) {
 
 void RaiseXlsError(XlsErr code, std::initializer_list<TFormatArg> args) { RaiseXlsError(code, ArgsOf(args)); }
 
+std::u16string FileValueWhat(const std::u16string& message) {
+  const std::u16string opening = GetXlsErrorMessage(XlsErr::ErrorReadingRecords) + u" (";
+  if (message.size() <= opening.size() || !message.starts_with(opening) || !message.ends_with(u")")) return {};
+  return message.substr(opening.size(), message.size() - opening.size() - 1);
+}
+
+void RaiseFileValueError(const std::u16string& what) {
+  throw EVexiloXlsAdapterException(GetXlsErrorMessage(XlsErr::ErrorReadingRecords) + u" (" + what + u")",
+                                   int32_t(XlsErr::ErrorReadingRecords));
+}
+
 }  // namespace Vexilo

@@ -134,4 +134,10 @@ std::u16string GetXlsErrorMessage(XlsErr code, TFormatArgs args);
 [[noreturn]] void RaiseXlsError(XlsErr code, std::initializer_list<TFormatArg> args = {});
 [[noreturn]] void RaiseXlsError(XlsErr code, TFormatArgs args);
 
+// A value a file holds that cannot be read: XlsErr 4 ("Error reading Excel records. File invalid")
+// with what is wrong in brackets after it. The loader that reads the record adds where it stands.
+[[noreturn]] void RaiseFileValueError(const std::u16string& what);
+// What a file-invalid message says was wrong (the text in its brackets); empty for the bare message.
+std::u16string FileValueWhat(const std::u16string& message);
+
 }  // namespace Vexilo

@@ -347,6 +347,10 @@ std::unique_ptr<TBaseRecord> TXls95RecordLoader::ConvertText(int32_t id, const T
   return CreateRecordFromData(id, std::move(biff8), XFMap);
 }
 
+bool TXls95RecordLoader::MayFollow(int32_t id, int32_t previous) const {
+  return IsOlderFormatRecord(id) || RecordMayFollow(id, previous);
+}
+
 std::unique_ptr<TBaseRecord> TXls95RecordLoader::CreateRecord(int32_t id, TBytes body, bool inGlobals) {
   // A picture's OBJ is for the IMDATA record right behind it; any other record frees it.
   std::unique_ptr<TMsObj95> pictureObj = std::move(pendingPicture_);

@@ -46,6 +46,9 @@ class TXls95RecordLoader final : public TXlsRecordLoader {
   // LABEL itself).
   bool JoinsContinueBodies(int32_t id, const TBytes& body) const override;
   void AttachEngine(TBytes body) override;
+  // A record of the formats before Excel 95 is dropped wherever it stands: the old ARRAY (0x0021)
+  // completes no formula of this version, so it may follow any record.
+  bool MayFollow(int32_t id, int32_t previous) const override;
 
  private:
   // A byte text at offset (countSize 1 or 2 bytes of count); offset moves past it. While the loader

@@ -187,7 +187,9 @@ std::unique_ptr<TBaseRecord> TXlsRecordLoader::CreateRecord(int32_t id, TBytes b
 
 std::unique_ptr<TBaseRecord> TXlsRecordLoader::LoadRecordEx(TRCX* rcx, bool inGlobals) {
   const int32_t id = Header.Id();
-  if (!RecordMayFollow(id, previousId_)) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  RecordId = id;
+  RecordOffset = headerOffset_;
+  if (!MayFollow(id, previousId_)) RaiseFileValueError(u"it completes no record before it");
   previousId_ = id;
   TBytes body = ReadBody(true);
   if (id == kFilePassRecordId) {
@@ -234,6 +236,8 @@ bool TXlsRecordLoader::LoadCellInto(TCellList& cells, const ICellXFMap* xfMap) {
   if (!IsBiff8() || EncryptionData->Engine || !TCellList::IsPlainCellRecord(id)) return false;
   const int64_t size = Header.GetSize();
   cellBody_.resize(size_t(size));
+  RecordId = id;
+  RecordOffset = headerOffset_;
   if (size > 0) file_.Read(cellBody_.data(), size);
   previousId_ = id;
   NextHeader();
@@ -258,6 +262,8 @@ void TXlsRecordLoader::JoinContinues(TBaseRecord* parent) {
 
 std::unique_ptr<TxBaseRecord> TXlsRecordLoader::ReadUnsupportedRecord() {
   const int32_t id = Header.Id();
+  RecordId = id;
+  RecordOffset = headerOffset_;
   previousId_ = id;
   TBytes body = ReadBody(false);
   std::unique_ptr<TxBaseRecord> record;

@@ -66,6 +66,8 @@ class TXlsRecordLoader : public TBinRecordLoader {
   virtual bool JoinsContinueBodies(int32_t, const TBytes&) const { return false; }
   // FILEPASS: makes the engine and checks the password (asking once through the event).
   virtual void AttachEngine(TBytes body);
+  // Whether a record with this id may stand after the record read before it (RecordMayFollow).
+  virtual bool MayFollow(int32_t id, int32_t previous) const { return RecordMayFollow(id, previous); }
   // Reads the body of the record in Header and decrypts it (keeping BOF and INTERFACEHDR, and with
   // keepClear the first bytes of a BOUNDSHEET, as stored).
   TBytes ReadBody(bool boundSheetInClear);

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <vector>
+#include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/streams/ByteHelpers.h"
 #include "Core/streams/Stream.h"
+#include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/biff/SavedXlsContentCheck.h"
 #include "XlsAdapter/biff/StandardEncryption.h"
@@ -41,14 +44,70 @@ bool IsExcel95Stream(TOle2File& ole) {
          !(GetUInt16At(head, 4) == 0x0600 && GetUInt16At(head, 6) == TBOFRecord::kGlobals);
 }
 
+// Where the loader stands when a record is refused: the record read last (its id, where its header
+// starts in the stream) and the section it belongs to, as "record 0x0006 at byte 2345 of sheet 1
+// "Data"".
+std::u16string RecordPlace(const TBinRecordLoader& loader, const TWorkbook& workbook) {
+  std::u16string place;
+  if (loader.RecordId >= 0) {
+    place = u"record 0x0000";
+    for (size_t digit = 12, id = size_t(loader.RecordId); digit >= 9; --digit, id >>= 4)
+      place[digit] = u"0123456789ABCDEF"[id & 0xF];
+    if (loader.RecordOffset >= 0) place += u" at byte " + FromUtf8(std::to_string(loader.RecordOffset));
+    place += u" of ";
+  }
+  const int32_t sheet = workbook.Sheets.Count();
+  if (sheet == 0) return place + u"the workbook globals";
+  place += u"sheet " + FromUtf8(std::to_string(sheet));
+  if (sheet <= workbook.Globals().SheetCount()) place += u" \"" + workbook.Globals().GetSheetName(sheet - 1) + u"\"";
+  return place;
+}
+
+// A file error raised while the records are read, told again with the place of the record: an
+// invalid record (XlsErr 4) keeps what was wrong after the place, a body cut short its own text.
+[[noreturn]] void RaiseWithPlace(const EVexiloException& e, const std::u16string& place) {
+  if (const auto* xls = dynamic_cast<const EVexiloXlsAdapterException*>(&e)) {
+    if (xls->ErrorCode() == int32_t(XlsErr::ErrorReadingRecords)) {
+      const std::u16string what = FileValueWhat(e.Message());
+      RaiseFileValueError(what.empty() ? place : place + u": " + what);
+    }
+    throw EVexiloXlsAdapterException(e.Message() + u" (" + place + u")", xls->ErrorCode());
+  }
+  const auto* core = dynamic_cast<const EVexiloCoreException*>(&e);
+  throw EVexiloCoreException::CreateWithCode(e.Message() + u" (" + place + u")", core->ErrorCode());
+}
+
+// Whether the error is a record the file holds that cannot be read, which the place of the record
+// explains: an invalid record, a body or stream that ends before its fields.
+bool IsRecordError(const EVexiloException& e) {
+  if (const auto* xls = dynamic_cast<const EVexiloXlsAdapterException*>(&e)) {
+    switch (XlsErr(xls->ErrorCode())) {
+      case XlsErr::ErrorReadingRecords:
+      case XlsErr::EndOfStream:
+      case XlsErr::ErrorReadingRecord:
+      case XlsErr::OldExcelVersion:         // a BOF of another version
+      case XlsErr::FormulaNotSupported:     // tokens of a NAME or a cell that cannot be read
+      case XlsErr::FormulaTokenNotSupported:
+      case XlsErr::EscherNotFullyLoaded:    // drawing records that do not nest
+      case XlsErr::EscherLoadError:
+      case XlsErr::EscherProcessError: return typeid(e) == typeid(EVexiloXlsAdapterException);
+      default: return false;
+    }
+  }
+  const auto* core = dynamic_cast<const EVexiloCoreException*>(&e);
+  return core != nullptr && typeid(e) == typeid(EVexiloCoreException) && core->ErrorCode() == int32_t(VxlErr::EndOfStream);
+}
+
+// Reads the workbook through the loader. A record that cannot be read is refused with the engine's
+// error, which names the record and its sheet; any other error (a range error of the engine's own
+// lists, a failed assertion) is the engine's and passes as it is.
 void LoadWith(TBinRecordLoader& loader, TWorkbook& workbook) {
   try {
     workbook.LoadFromStream(loader);
     loader.AfterGlobalsLoaded(workbook.Globals());
-  } catch (const ERangeError&) {
-    // Record classes check the fields of their bodies as ranges; met while a file is read, a field
-    // that is not there is a damaged file, and opening a file fails with the engine's errors only.
-    RaiseXlsError(XlsErr::ErrorReadingRecords);
+  } catch (const EVexiloException& e) {
+    if (!IsRecordError(e)) throw;
+    RaiseWithPlace(e, RecordPlace(loader, workbook));
   }
 }
 

@@ -41,9 +41,7 @@ void CheckSavedWorkbook(TStream& saved, TFileFormats format, std::u16string_view
   try {
     CheckStructure(saved, format);
     return;
-  } catch (const EVexiloException& e) {
-    reason = e.Message();
-  } catch (const EPlatformError& e) {
+  } catch (const EVexiloException& e) {  // the file's fault; any other error is the engine's and passes as it is
     reason = e.Message();
   }
   throw EVexiloException(u"The workbook saved as \"" + std::u16string(fileName) +

@@ -357,8 +357,9 @@ void TXlsFile::SaveFile(std::u16string_view fileName, TFileFormats format, char1
     std::unique_ptr<TFileReadStream> written;
     try {
       written = OpenWorkbookFileStream(FromUtf8(writtenPath));
-    } catch (const EPlatformError&) {
-      throw EVexiloException(u"The workbook saved as \"" + std::u16string(fileName) + u"\" could not be read back.");
+    } catch (const EFileOpenError& e) {
+      throw EVexiloException(u"The workbook saved as \"" + std::u16string(fileName) + u"\" could not be read back (" +
+                             e.Message() + u").");
     }
     CheckSavedWorkbook(*written, resolved, fileName);
   });

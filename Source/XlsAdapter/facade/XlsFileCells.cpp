@@ -77,6 +77,8 @@ TCellValue TXlsFile::GetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col
         text = DamagedFormulaText(e.Message());
       }
       value.Text = TRichString(std::move(text));
+    } else if (formula && !formula->Damage().empty()) {
+      value.Text = TRichString(DamagedFormulaText(std::u16string(formula->Damage())));
     }
     // The other cells of an array formula or a data table repeat its first cell's formula.
     if (formula && ((formula->IsArrayMember() && !formula->ArrayRecord()) ||

@@ -64,7 +64,7 @@ uint8_t CodeOfUnderline(TVxlUnderline kind) {
 }  // namespace
 
 TFontRecord::TFontRecord(int32_t, std::span<const uint8_t> body, int32_t codePage) {
-  CheckByteRange(body.size(), 0, kShortestBody);
+  CheckBodyRange(body.size(), 0, kShortestBody);
   TRecordReader reader(body);
   Height = reader.ReadUInt16();
   const uint16_t options = reader.ReadUInt16();

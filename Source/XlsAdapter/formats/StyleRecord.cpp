@@ -23,7 +23,7 @@ TStyleRecord::TStyleRecord(int32_t, std::span<const uint8_t> body, const TBiff8X
   const int32_t fileXF = word & 0xFFF;
   StyleXF = xfMap ? xfMap->GetStyleXF(fileXF) : fileXF;
   if (word & 0x8000) {
-    CheckByteRange(body.size(), 0, 4);
+    CheckBodyRange(body.size(), 0, 4);
     BuiltInId = reader.ReadByte();
     Level = reader.ReadByte();
     Name = GetBuiltInStyleName(uint8_t(BuiltInId), Level);
@@ -104,7 +104,7 @@ int TStyleRecord::CompareTo(const TBaseRecord& other) const {
 
 std::u16string TStyleExRecord::StoredName() const {
   const int64_t count = GetUInt16At(Data, 16);
-  CheckByteRange(Data.size(), 18, 2 * count);
+  CheckBodyRange(Data.size(), 18, 2 * count);
   std::u16string name(size_t(count), u'\0');
   for (int64_t i = 0; i < count; ++i) name[size_t(i)] = GetUInt16At(Data, 18 + 2 * i);
   return name;

@@ -87,7 +87,7 @@ class TStyleExRecord : public TxBaseRecord {
 
  private:
   uint8_t Byte(int64_t offset) const {
-    CheckByteRange(Data.size(), offset, 1);
+    CheckBodyRange(Data.size(), offset, 1);
     return Data[size_t(offset)];
   }
 };

@@ -62,7 +62,7 @@ int32_t AddFill(TPatternList& fills, int32_t pattern, int32_t foreground, int32_
 TXFRecord::TXFRecord(int32_t id, std::span<const uint8_t> body, const TBiff8XFMap* xfMap, TPatternList& fills,
                      TBorderList& borders)
     : Id(id) {
-  CheckByteRange(body.size(), 0, kXFBodySize);
+  CheckBodyRange(body.size(), 0, kXFBodySize);
   TBytes bytes(body.begin(), body.begin() + kXFBodySize);
   const TXFDat dat(bytes);
   TXFValues& v = values_;
@@ -109,7 +109,7 @@ TXFRecord::TXFRecord(int32_t id, std::span<const uint8_t> body, const TBiff8XFMa
 std::unique_ptr<TXFRecord> TXFRecord::CreateBiff5(int32_t id, std::span<const uint8_t> body,
                                                   const TBiff8XFMap* xfMap, TPatternList& fills,
                                                   TBorderList& borders) {
-  CheckByteRange(body.size(), 0, kBiff5XFBodySize);
+  CheckBodyRange(body.size(), 0, kBiff5XFBodySize);
   TBytes bytes(body.begin(), body.begin() + kBiff5XFBodySize);
   const TXFDat dat(bytes);
   TRecordReader reader(bytes);

@@ -129,7 +129,7 @@ const TFormulaValue& TArrayRecord::Calculate(TWorkbookInfo& info, TCalcState& ca
       tokens_.Evaluate(info, calcState, 0, result);
     } catch (const EMathError&) {
       result.SetError(kErrorNum);
-    } catch (const std::exception&) {
+    } catch (const EVexiloException&) {  // the engine's error: the formula's; any other passes as it is
       result.SetError(kErrorNA);
     }
   }

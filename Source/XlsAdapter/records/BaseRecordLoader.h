@@ -47,6 +47,10 @@ class TBaseRecordLoader : public TCoreBaseRecordLoader {
   TNameRecordList* Names;
   TVirtualReader* VirtualReader;
   TFunctionCache* FunctionCache;
+  // The record read last, which is being read or placed: its id and where its header starts in the
+  // stream (-1 when the loader cannot tell). A record the engine refuses is named by them.
+  int32_t RecordId = -1;
+  int64_t RecordOffset = -1;
 
   virtual bool IsBiff8() const = 0;
   // True once the record stream is exhausted (Header then holds a made-up EOF header).

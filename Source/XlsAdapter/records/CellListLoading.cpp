@@ -41,7 +41,7 @@ TCell MendedErrorCode(int32_t row, TCell cell) {
 
 // STRING: the text result of the FORMULA just before it (it may go on in CONTINUE records).
 bool TCellList::LoadStringResult(const TxBaseRecord& record) {
-  if (lastFormula_ == nullptr) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (lastFormula_ == nullptr) RaiseFileValueError(u"a STRING record follows no formula");
   const TxBaseRecord* piece = &record;
   int64_t position = 0;
   lastFormula_->SetStringResult(TExcelString::LoadFromRecord(2, piece, position).Text);
@@ -62,7 +62,7 @@ bool TCellList::LoadRecord(const TxBaseRecord& record, const ICellXFMap* xfMap) 
     return true;
   }
   if (TFormulaRecord::IsFollowingRecord(record.Id)) {
-    if (lastFormula_ == nullptr) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (lastFormula_ == nullptr) RaiseFileValueError(u"an ARRAY, SHRFMLA or TABLE record follows no formula");
     lastFormula_->AddFollowingRecord(record, loadNames_);
     return true;
   }
@@ -87,7 +87,9 @@ bool TCellList::LoadCell(int32_t id, std::span<const uint8_t> body, const TxBase
     return true;
   }
   const int32_t col = reader.ReadUInt16();
-  if (col > MaxCol) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (col > MaxCol)
+    RaiseFileValueError(u"the column " + IntToString(col + 1) + u" of a cell in row " + IntToString(row + 1) +
+                        u" is past the sheet's last column");
   auto readXF = [&] {
     const int32_t fileXF = reader.ReadUInt16();
     return xfMap ? xfMap->GetCellXF(fileXF) : fileXF;
@@ -103,7 +105,9 @@ bool TCellList::LoadCell(int32_t id, std::span<const uint8_t> body, const TxBase
   }
   // (XF, value) pairs up to the last column's word, which the cells themselves give again.
   const int64_t count = reader.Remaining() >= 2 ? int64_t(reader.Remaining() - 2) / run->RunItemSize() : 0;
-  if (col + count - 1 > MaxCol) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (col + count - 1 > MaxCol)
+    RaiseFileValueError(u"the cells of row " + IntToString(row + 1) + u" from column " + IntToString(col + 1) +
+                        u" run past the sheet's last column");
   for (int32_t i = 0; i < count; ++i) {
     const int32_t xf = readXF();
     PutLoadedCell(row, run->ReadValue(context, reader, col + i, xf));
@@ -155,7 +159,8 @@ void TCellList::SortKeepingLast(std::vector<TCell>& cells) {
 
 void TCellList::LoadSharedFormula(const TxBaseRecord& record) {
   int32_t row = 0, col = 0;
-  if (lastFormula_ == nullptr || !lastFormula_->PointsToMaster(row, col)) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (lastFormula_ == nullptr || !lastFormula_->PointsToMaster(row, col))
+    RaiseFileValueError(u"a SHRFMLA record follows no formula that points to its first cell");
   std::unique_ptr<TSharedFormula> shared = TSharedFormula::Create(record.Data, loadNames_, row, col);
   if (shared == nullptr || record.Continue != nullptr) {
     // Kept as read with its master; its members keep their pointers to it.

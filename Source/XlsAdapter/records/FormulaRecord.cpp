@@ -180,6 +180,7 @@ struct TFormulaRecord::TExtras {
   std::unique_ptr<TArrayRecord> Array;
   std::unique_ptr<TTableRecord> Table;
   std::unique_ptr<TFormulaBounds> Bounds;
+  std::u16string Damage;  // why the stored tokens could not be read, when they could not
 };
 
 // A sheet of a million formulas holds a million of these.
@@ -258,8 +259,11 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
   if (std::any_of(reserved.begin(), reserved.end(), [](uint8_t byte) { return byte != 0; }))
     std::copy(reserved.begin(), reserved.end(), record->Extras().Reserved);
   const uint16_t cce = reader.ReadUInt16();
-  if (cce > reader.Remaining()) RaiseXlsError(XlsErr::ErrorReadingRecords);
   const std::span<const uint8_t> tokenBytes = body.subspan(kFixedSize);
+  if (cce > reader.Remaining()) {
+    record->KeepDamagedTokens(tokenBytes, cce, reader.Remaining());
+    return record;
+  }
   if (repeats != nullptr) {
     if (std::unique_ptr<TParsedTokenList> tokens = repeats->ByteTokens(record->row_, record->col_, tokenBytes)) {
       record->SetTokens(std::move(tokens));
@@ -285,6 +289,21 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
   record->Extras().TokenBytes.assign(tokenBytes.begin(), tokenBytes.end());
   return record;
 }
+
+// A token count that runs past the record: the tokens cannot be told from whatever follows them,
+// so none is read. The cell loses only its formula: it keeps the result the file stored, and the
+// bytes as read, which the saves write as that value.
+void TFormulaRecord::KeepDamagedTokens(std::span<const uint8_t> tokenBytes, uint16_t cce, size_t stored) {
+  TExtras& extras = Extras();
+  extras.TokenBytes.assign(tokenBytes.begin(), tokenBytes.end());
+  extras.Damage = u"The token count (" + IntToString(cce) + u" bytes) runs past the FORMULA record (" +
+                  IntToString(int32_t(stored)) + u" bytes of tokens stored)";
+  ReportValueMended(u"The formula in R" + IntToString(row_ + 1) + u"C" + IntToString(col_ + 1) +
+                        u" could not be read and was left out, the cell keeps its value: " + extras.Damage + u".",
+                    IntToString(cce));
+}
+
+std::u16string_view TFormulaRecord::Damage() const { return extras_ ? std::u16string_view(extras_->Damage) : u""; }
 
 bool TFormulaRecord::PointsToMaster(int32_t& row, int32_t& col) const {
   if (hasTokens_) {
@@ -347,6 +366,7 @@ std::unique_ptr<TBaseRecord> TFormulaRecord::DoCopyTo(const TSheetInfo*) const {
   if (extras_) {
     TExtras& extras = copy->Extras();
     extras.TokenBytes = extras_->TokenBytes;
+    extras.Damage = extras_->Damage;
     std::copy(std::begin(extras_->Reserved), std::end(extras_->Reserved), extras.Reserved);
     if (extras_->Array) extras.Array = extras_->Array->Clone();
     if (extras_->Table) extras.Table = extras_->Table->Clone();
@@ -375,6 +395,7 @@ void TFormulaRecord::AddFollowingRecord(const TxBaseRecord& record, INameRecordL
 }
 
 bool TFormulaRecord::SavesAsValue(int32_t row, int32_t col) const {
+  if (extras_ && !extras_->Damage.empty()) return true;
   return extras_ && extras_->Array && !extras_->Array->ReadsBack(row, col);
 }
 
@@ -403,7 +424,9 @@ void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData* saveData, int32_t 
     stream.Write16(uint16_t(biffXF));
     stream.WriteMem(body, int64_t(body.size()));
     ReportLeftOut(std::make_unique<TFormulasSavedAsValues>(
-        u"An array formula whose tokens the file could not read back was saved as its value.", u"",
+        extras_->Damage.empty() ? u"An array formula whose tokens the file could not read back was saved as its value."
+                                : u"A formula whose tokens were damaged in the file it was read from was saved as its value.",
+        u"",
         ColumnLetters(col + 1) + IntToString(row + 1), 1));
     return;
   }
@@ -608,7 +631,7 @@ void TFormulaRecord::CalculateFormula(TCalcState& calcState) {
       tokens_.EvaluateWithAggregate(info, &ErrorAggregate(), calcState, 0, result);
   } catch (const EMathError&) {
     result.SetError(kErrorNum);
-  } catch (const std::exception&) {
+  } catch (const EVexiloException&) {  // the engine's error: the formula's; any other passes as it is
     result.SetError(kErrorNA);
   }
   // What this formula called is its own: the formula whose evaluation read this cell goes on with
@@ -646,7 +669,7 @@ TSingleFormulaValue TFormulaRecord::EvaluateWhatIf(TCalcState& calcState) {
       tokens_.EvaluateWithAggregate(info, &ErrorAggregate(), calcState, 0, result);
   } catch (const EMathError&) {
     result.SetError(kErrorNum);
-  } catch (const std::exception&) {
+  } catch (const EVexiloException&) {  // the engine's error: the formula's; any other passes as it is
     result.SetError(kErrorNA);
   }
   --calcState.WhatIfDepth;

@@ -98,9 +98,13 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   bool IsArrayMember() const;
   bool IsTableMember() const;
   TArrayRecord* ArrayRecord() const { return extras_ ? ExtraArray() : nullptr; }
-  // An array formula whose ARRAY record would not read back at (row, col) (TArrayRecord::ReadsBack)
-  // is written as its value alone, reported as a formula saved as its value.
+  // An array formula whose ARRAY record would not read back at (row, col) (TArrayRecord::ReadsBack),
+  // and a formula whose tokens were damaged in the file (Damage), are written as their value alone,
+  // reported as a formula saved as its value.
   bool SavesAsValue(int32_t row, int32_t col) const;
+  // Why the tokens the file stored for this formula could not be read (its token count runs past
+  // the record); empty for a formula read whole. Such a formula keeps its stored result only.
+  std::u16string_view Damage() const;
   TTableRecord* TableRecord() const;
   void SetArrayRecord(std::unique_ptr<TArrayRecord> array);
   void SetTableRecord(std::unique_ptr<TTableRecord> table);
@@ -211,6 +215,8 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   TArrayRecord* ExtraArray() const;
   // The extras, made when first needed.
   TExtras& Extras();
+  // Keeps the bytes of tokens whose count runs past the record, and the reason, reported.
+  void KeepDamagedTokens(std::span<const uint8_t> tokenBytes, uint16_t cce, size_t stored);
   void StoreResult(const TFormulaValue& value);
   // The result of a cell of an array formula: its element of the master's array result.
   bool EvaluateArrayMember(TCalcState& calcState, TFormulaValue& result);

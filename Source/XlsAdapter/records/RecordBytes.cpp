@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Core/base/VexiloException.h"
+#include "Core/streams/ByteHelpers.h"
 
 namespace Vexilo {
 
@@ -12,6 +13,12 @@ void CheckByteRange(size_t size, int64_t offset, int64_t count) {
   if (offset < 0 || count < 0 || static_cast<uint64_t>(offset) > size ||
       static_cast<uint64_t>(count) > size - static_cast<uint64_t>(offset))
     throw ERangeError(u"Range check error");
+}
+
+void CheckBodyRange(size_t size, int64_t offset, int64_t count) {
+  if (offset < 0 || count < 0) RaiseByteRangeError(size_t(std::max<int64_t>(offset, 0)), size_t(std::max<int64_t>(count, 0)), size);
+  if (static_cast<uint64_t>(offset) > size || static_cast<uint64_t>(count) > size - static_cast<uint64_t>(offset))
+    RaiseEndOfData(size_t(offset), size_t(count), size);
 }
 
 void IncWordChecked(std::span<uint8_t> bytes, int64_t offset, int32_t delta, XlsErr code, int32_t max) {

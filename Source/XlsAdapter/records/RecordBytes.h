@@ -16,6 +16,9 @@ namespace Vexilo {
 
 // Throws the range error unless [offset, offset + count) lies inside an array of the given size.
 void CheckByteRange(size_t size, int64_t offset, int64_t count);
+// The same for the body of a record read from a file: bytes the body does not hold are the file's
+// damage, the engine's end-of-data error (as TRecordReader raises it), not a range error.
+void CheckBodyRange(size_t size, int64_t offset, int64_t count);
 
 // Adds delta to the 16-bit value; a result below 0 or above max raises the XlsErr code with
 // (result + 1, max + 1) and leaves the value as it was.

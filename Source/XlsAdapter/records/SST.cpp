@@ -9,6 +9,7 @@
 #include "Core/base/SaveReport.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellValue.h"
+#include "Core/base/Utf.h"
 #include "Core/cells/RichString.h"
 #include "Core/text/Hashing.h"
 #include "Core/text/StringUtils.h"
@@ -464,7 +465,9 @@ void TSST::LoadFromXlsx(std::u16string_view text, TBytes biffRuns) {
 }
 
 TSSTEntry* TSST::GetEntry(int64_t index) {
-  if (index < 0 || index >= int64_t(loadList_.size())) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (index < 0 || index >= int64_t(loadList_.size()))
+    RaiseFileValueError(u"the shared string " + FromUtf8(std::to_string(index)) + u" is past the " +
+                        FromUtf8(std::to_string(loadList_.size())) + u" strings of the workbook");
   TSSTEntry* e = loadList_[size_t(index)];
   e->AddRef();
   return e;

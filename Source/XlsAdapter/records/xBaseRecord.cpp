@@ -58,7 +58,7 @@ void TxBaseRecord::AddContinue(std::unique_ptr<TContinueRecord> record) {
 }
 
 TBytes TxBaseRecord::GetDataBytes(int64_t offset, int64_t count) const {
-  CheckByteRange(Data.size(), offset, count);
+  CheckBodyRange(Data.size(), offset, count);
   return TBytes(Data.begin() + offset, Data.begin() + offset + count);
 }
 

@@ -128,7 +128,7 @@ void TWorkbook::LoadSections(TBaseRecordLoader& loader) {
     std::unique_ptr<TBaseRecord> record = loader.LoadRecord(false);
     if (!record || id == kEOFRecordId) continue;  // an EOF between sections is dropped
     auto* bofRecord = dynamic_cast<TBOFRecord*>(record.get());
-    if (id != kBOFRecordId || !bofRecord) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (id != kBOFRecordId || !bofRecord) RaiseFileValueError(u"a record stands where a sheet's BOF must start it");
     std::unique_ptr<TBOFRecord> bof = TakeRecord<TBOFRecord>(record);
     std::unique_ptr<TSheet> sheet;
     switch (bof->BofType()) {
@@ -158,7 +158,9 @@ void TWorkbook::LoadSections(TBaseRecordLoader& loader) {
   }
   // Sheets are what the sheet list names: sections it does not name (it names none) leave the
   // workbook's sheets and its list apart, which nothing could show or save.
-  if (Sheets.Count() > globals_->SheetCount()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (Sheets.Count() > globals_->SheetCount())
+    RaiseFileValueError(u"the file holds " + IntToString(Sheets.Count()) + u" sheets where its sheet list names " +
+                        IntToString(globals_->SheetCount()));
   if (Sheets.Count() < globals_->SheetCount()) DropSheetsNotLoaded(sheetOffsets);
 }
 
@@ -168,7 +170,9 @@ void TWorkbook::LoadSections(TBaseRecordLoader& loader) {
 // failed, or whose macros may name the sheets, is refused.
 void TWorkbook::DropSheetsNotLoaded(const std::vector<int64_t>& sheetOffsets) {
   const int32_t listed = globals_->SheetCount();
-  if (Sheets.Count() == 0 || globals_->HasMacros()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (Sheets.Count() == 0 || globals_->HasMacros())
+    RaiseFileValueError(u"the file holds " + IntToString(Sheets.Count()) + u" sheets where its sheet list names " +
+                        IntToString(listed));
   std::vector<bool> loaded(size_t(listed), false);
   size_t next = 0;
   for (int32_t i = 0; i < listed && next < sheetOffsets.size(); ++i)

@@ -29,7 +29,13 @@ constexpr std::u16string_view kTemplateType =
     u"application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml";
 constexpr std::string_view kMarkupCompatibility8 = "http://schemas.openxmlformats.org/markup-compatibility/2006";
 
-[[noreturn]] void RaiseStructure() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
+// XML whose elements do not nest as the part's vocabulary needs: XlsErr 4 with what is wrong (the
+// package's loader adds the part).
+[[noreturn]] void RaiseStructure(const std::u16string& what = u"its XML ends or closes an element where it cannot") {
+  RaiseFileValueError(what);
+}
+
+std::u16string ElementText(std::string_view name) { return u"<" + FromUtf8(name) + u">"; }
 
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && static_cast<uint8_t>(text.front()) <= ' ') text.remove_prefix(1);
@@ -459,7 +465,8 @@ bool TOpenXmlReader::AtEndOf(std::string_view qualifiedName) {
   if (IsChoiceEnd()) PassBranchEnds();
   if (!xml_->IsEndTag()) {
     // A start tag with nothing after it: the part was cut off inside the element being read.
-    if (xml_->Eof() && !xml_->IsEmptyElement()) RaiseStructure();
+    if (xml_->Eof() && !xml_->IsEmptyElement())
+      RaiseStructure(u"it ends inside the element " + ElementText(xml_->QualifiedNameUtf8()));
     return false;
   }
   ConsumeEndTag(qualifiedName);
@@ -484,7 +491,9 @@ void TOpenXmlReader::PassBranchEnds() {
 
 void TOpenXmlReader::ConsumeEndTag(std::string_view qualifiedName) {
   PassBranchEnds();
-  if (!xml_->IsEndTag() || xml_->QualifiedNameUtf8() != qualifiedName) RaiseStructure();
+  if (!xml_->IsEndTag() || xml_->QualifiedNameUtf8() != qualifiedName)
+    RaiseStructure(u"the element " + ElementText(qualifiedName) + u" is not closed where " +
+                   (xml_->Eof() ? std::u16string(u"the part ends") : ElementText(xml_->QualifiedNameUtf8()) + u" stands"));
   NextTag();
 }
 
@@ -688,18 +697,33 @@ bool IsUnreadableValue(const EPlatformError& e) {
          dynamic_cast<const EKeyError*>(&e) != nullptr;
 }
 
+// The part being read, or the main part between parts; empty without a reader.
+std::u16string PartBeingRead(TOpenXmlReader* reader) {
+  if (reader == nullptr) return {};
+  const TPackagePartReader* part = reader->CurrentPart();
+  return part != nullptr ? part->PartName() : reader->MainPartName();
+}
+
 }  // namespace
 
 void RaisePartValueError(TOpenXmlReader* reader, const EPlatformError& e) {
   if (!IsUnreadableValue(e)) throw;
-  std::u16string where;
-  if (reader != nullptr) {
-    const TPackagePartReader* part = reader->CurrentPart();
-    where = (part != nullptr ? part->PartName() : reader->MainPartName()) + u": ";
-  }
-  throw EVexiloXlsAdapterException(
-      GetXlsErrorMessage(XlsErr::ErrorReadingRecords) + u" (" + where + e.Message() + u")",
-      static_cast<int32_t>(XlsErr::ErrorReadingRecords));
+  const std::u16string part = PartBeingRead(reader);
+  throw EVexiloXlsAdapterException(GetXlsErrorMessage(XlsErr::ErrorReadingRecords) + u" (" +
+                                       (part.empty() ? part : part + u": ") + e.Message() + u")",
+                                   static_cast<int32_t>(XlsErr::ErrorReadingRecords));
+}
+
+void RaisePartError(TOpenXmlReader* reader, const EVexiloXlsAdapterException& e) {
+  const std::u16string invalid = GetXlsErrorMessage(XlsErr::ErrorReadingRecords);
+  const std::u16string part = PartBeingRead(reader);
+  const std::u16string& message = e.Message();
+  // Part names start with a slash: a message whose brackets start with one names its part.
+  if (e.ErrorCode() != int32_t(XlsErr::ErrorReadingRecords) || part.empty() || !message.starts_with(invalid) ||
+      message.starts_with(invalid + u" (/"))
+    throw;
+  const std::u16string what = FileValueWhat(message);
+  RaiseFileValueError(what.empty() ? part : part + u": " + what);
 }
 
 }  // namespace Vexilo

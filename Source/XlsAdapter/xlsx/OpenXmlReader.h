@@ -25,6 +25,7 @@
 namespace Vexilo {
 
 class EPlatformError;
+class EVexiloXlsAdapterException;
 class TStream;
 class TXmlReader;
 class TPackageReader;
@@ -270,6 +271,11 @@ class TOpenXmlReader : public TOpenXmlManager {
 // part being read and the reader's own message. The engine's internal errors (a failed assertion, an
 // index out of range) are not the file's: they go on as they are.
 [[noreturn]] void RaisePartValueError(TOpenXmlReader* reader, const EPlatformError& e);
+
+// Called from a handler of the engine's file-invalid error (XlsErr 4) raised while a part is read:
+// the error again, naming the part being read before what was wrong. One that names its part
+// already, and every other engine error, go on as they are.
+[[noreturn]] void RaisePartError(TOpenXmlReader* reader, const EVexiloXlsAdapterException& e);
 
 // The element walk every container reader follows: remember the element, visit each child until
 // its end tag. Next() is false when there are no (more) children; the reader then stands past the

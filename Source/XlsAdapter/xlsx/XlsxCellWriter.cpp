@@ -97,9 +97,10 @@ std::u16string TXlsxRecordWriter::FormulaText(const TParsedTokenList& tokens, in
 
 std::optional<std::u16string> TXlsxRecordWriter::CellFormulaText(const TFormulaRecord& formula) const {
   if (const TParsedTokenList* tokens = formula.Tokens()) return WritableFormulaText(*tokens, formula.Row(), formula.Col());
-  // A formula read from a binary file keeps its token bytes: cce, then the tokens.
+  // A formula read from a binary file keeps its token bytes: cce, then the tokens. Tokens damaged
+  // in that file make no formula: the cell is written as its value.
   const std::span<const uint8_t> bytes = formula.TokenBytes();
-  if (bytes.size() < 2) return std::nullopt;
+  if (bytes.size() < 2 || !formula.Damage().empty()) return std::nullopt;
   try {
     const int32_t length = int32_t(bytes[0] | (bytes[1] << 8));
     TFormulaConvertBiff8ToInternal converter;

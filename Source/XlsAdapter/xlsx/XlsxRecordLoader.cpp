@@ -43,7 +43,14 @@ namespace {
 // anything.
 constexpr int32_t kMaxSheetId = 65535;
 
-[[noreturn]] void RaiseInvalidFile() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
+// A value of the workbook part that cannot be read: XlsErr 4 with what is wrong (the package's
+// loader adds the part).
+[[noreturn]] void RaiseInvalidFile(const std::u16string& what) { RaiseFileValueError(what); }
+
+// The same for the workbook part while another part may be the reader's current one.
+[[noreturn]] void RaiseInvalidWorkbookPart(TOpenXmlReader& reader, const std::u16string& what) {
+  RaiseFileValueError(reader.MainPartName() + u": " + what);
+}
 
 // Children of "workbook" read past and not written back: the views and settings of other programs'
 // features the engine does not keep, and the pivot caches of a sheet part read alone: kept as XML
@@ -81,7 +88,7 @@ void TXlsxRecordLoader::Load() {
   LoadStylesPart(reader_, globals_);
   globals_.EnsureDefaultRecords();
   if (globals_.Windows.Count() == 0) globals_.Windows.Add(TWindow1Record::CreateNew());
-  if (globals_.SheetCount() == 0) RaiseInvalidFile();
+  if (globals_.SheetCount() == 0) RaiseInvalidFile(u"the workbook names no sheet");
   // After the styles: fonts of rich-text runs join the font list.
   TGlobalsFontList fonts(globals_);
   LoadSharedStringsPart(reader_, globals_.SST, fonts);
@@ -148,7 +155,9 @@ void TXlsxRecordLoader::ReadSheets() {
     const std::string_view state = reader_.GetAttributeUtf8("state");
     const uint16_t visibility = state == "hidden" ? 1 : state == "veryHidden" ? 2 : 0;
     const int64_t sheetId = reader_.GetInt64Attribute("sheetId", 0);
-    if (sheetId < 0 || sheetId > kMaxSheetId) RaiseInvalidFile();
+    if (sheetId < 0 || sheetId > kMaxSheetId)
+      RaiseInvalidFile(u"the sheet id " + FromUtf8(std::to_string(sheetId)) + u" is outside 0 to " +
+                       FromUtf8(std::to_string(kMaxSheetId)));
     // The relationship id in whatever namespace the file declares for it.
     std::u16string relationshipId = FromUtf8(reader_.GetAttributeUtf8("id"));
     globals_.BoundSheets.AddRecord(
@@ -235,7 +244,9 @@ void TXlsxRecordLoader::ReadDefinedNames() {
                  (reader_.GetBoolAttribute("publishToServer", false) ? 0x2000 : 0) |
                  (reader_.GetBoolAttribute("workbookParameter", false) ? 0x4000 : 0));
     const int64_t scope = reader_.GetInt64Attribute("localSheetId", -1);
-    if (scope < -1 || scope > kMaxSheetId) RaiseInvalidFile();
+    if (scope < -1 || scope > kMaxSheetId)
+      RaiseInvalidFile(u"the sheet " + FromUtf8(std::to_string(scope)) + u" of a defined name is outside 0 to " +
+                       FromUtf8(std::to_string(kMaxSheetId)));
     globals_.Names.Add(TNameRecord::CreateNew({.Name = std::move(name),
                                                .Scope = int32_t(scope),
                                                .OptionFlags = options,
@@ -300,7 +311,9 @@ void TXlsxRecordLoader::LoadSheet(int32_t index) {
   if (id.find_first_not_of(u' ') != std::u16string::npos) {
     // An id the workbook's relationships do not hold (or no relationships at all) is damage.
     const TRelationship* relationship = reader_.Package()->GetRelationships(reader_.MainPartName()).Find(id);
-    if (relationship == nullptr) RaiseInvalidFile();
+    if (relationship == nullptr)
+      RaiseInvalidWorkbookPart(reader_, u"the sheet \"" + globals_.GetSheetName(index) + u"\" names the relationship " + id +
+                       u", which the workbook's relationships do not hold");
     if (!relationship->IsExternal) target = CombinePartUri(reader_.MainPartName(), relationship->Target);
   }
   if (target.empty() || !reader_.Package()->PartExists(target)) {

@@ -40,7 +40,11 @@ namespace Vexilo {
 
 namespace {
 
-[[noreturn]] void RaiseInvalidFile() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
+// The part's value or structure that cannot be read: XlsErr 4 with what is wrong (the package's
+// loader adds the part).
+[[noreturn]] void RaiseInvalidFile(const std::u16string& what) { RaiseFileValueError(what); }
+
+std::u16string Number(int64_t value) { return FromUtf8(std::to_string(value)); }
 
 // A cell (0-based) as a report names it: "R2C3 of sheet 1".
 std::u16string CellName(int32_t sheet, int32_t row, int32_t col) {
@@ -294,7 +298,9 @@ void TXlsxSheetDataLoader::SheetEnd() {
 void TXlsxSheetDataLoader::RowStart(TSheetDataCursor& in) {
   std::string_view text = in.Text();
   int64_t rowNumber = text.empty() ? int64_t(lastRow_) + 2 : XlsxInteger(text);
-  if (rowNumber < 1 || rowNumber > int64_t(TCellList::MaxRow) + 1) RaiseInvalidFile();
+  if (rowNumber < 1 || rowNumber > int64_t(TCellList::MaxRow) + 1)
+    RaiseInvalidFile(u"the row number " + Number(rowNumber) + u" is no row of a sheet (1 to " +
+                     Number(int64_t(TCellList::MaxRow) + 1) + u")");
   const int32_t row = int32_t(rowNumber - 1);
   lastRow_ = row;
 
@@ -348,7 +354,8 @@ void TXlsxSheetDataLoader::CellStart(TSheetDataCursor& in) {
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') hasReference = true;
   if (hasReference) col = XlsxColumnOfReference(text);
   else col = lastCol_ + 1;
-  if (col > TCellList::MaxCol) RaiseInvalidFile();
+  if (col > TCellList::MaxCol)
+    RaiseInvalidFile(u"the cell " + FromUtf8(text) + u" of row " + Number(int64_t(row_) + 1) + u" lies past the sheet's last column");
   lastCol_ = col;
 
   text = in.Text();
@@ -451,9 +458,9 @@ std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName, bool
   // An item of one plain run (the common one) is read in one step.
   bool more = false;
   if (xml.TryReadPlainChild("t", result, size_t(MaxCellTextLength()), more)) {
-    if (!more) RaiseInvalidFile();
+    if (!more) RaiseInvalidFile(u"a text item ends before its end tag");
   } else if (!xml.NextTag()) {
-    RaiseInvalidFile();
+    RaiseInvalidFile(u"a text item ends before its end tag");
   }
   ReadXlsxItemRuns(xml, itemName, result, cut);
   return result;
@@ -461,13 +468,13 @@ std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName, bool
 
 void ReadXlsxItemRuns(TXmlReader& xml, std::string_view itemName, std::u16string& result, bool& cut) {
   auto next = [&xml] {
-    if (!xml.NextTag()) RaiseInvalidFile();
+    if (!xml.NextTag()) RaiseInvalidFile(u"a text item ends before its end tag");
   };
   int32_t depth = 0;
   std::u16string piece;
   while (depth > 0 || !xml.IsEndTag() || xml.LocalNameUtf8() != itemName) {
     if (xml.IsEndTag()) {
-      if (depth == 0) RaiseInvalidFile();  // an end tag that closes no child
+      if (depth == 0) RaiseInvalidFile(u"an end tag of a text item closes no element");
       --depth;
       next();
       continue;
@@ -477,7 +484,8 @@ void ReadXlsxItemRuns(TXmlReader& xml, std::string_view itemName, std::u16string
       if (!xml.IsEmptyElement()) {
         // The first run is read in place (most items are one run); later ones are appended.
         std::u16string& text = result.empty() ? result : piece;
-        if (!xml.ReadText(text, size_t(MaxCellTextLength()) - result.size())) RaiseInvalidFile();
+        if (!xml.ReadText(text, size_t(MaxCellTextLength()) - result.size()))
+          RaiseInvalidFile(u"the text of a text item cannot be read");
         if (&text != &result) result += piece;
         cut = cut || xml.TextWasCut();
       }
@@ -559,7 +567,7 @@ void TXlsxSheetDataLoader::SetCachedValue(TFormulaRecord& formula, TCellType typ
       return;
     }
     case TCellType::InlineString:
-      RaiseInvalidFile();  // read before: an inline string result is its text
+      RaiseInvalidFile(u"a formula's result is an inline string");  // read before: its text is the result
     case TCellType::Date:
     case TCellType::Number:
       formula.SetCachedValue(TSingleFormulaValue::CreateNumber(XlsxNumber(value.Utf8())));
@@ -710,7 +718,8 @@ std::unique_ptr<TTableRecord> TXlsxSheetDataLoader::ReadDataTable(TSheetDataCurs
 
 // "ref" of an array formula or data table: a range on this sheet that starts at the master cell.
 void TXlsxSheetDataLoader::ReadRangeRef(TFormulaRanges& ranges, std::string_view ref, int32_t row, int32_t col) {
-  if (ref.find('!') != std::string::npos) RaiseInvalidFile();
+  if (ref.find('!') != std::string::npos)
+    RaiseInvalidFile(u"the range " + FromUtf8(ref) + u" of a formula names a sheet");
   const size_t colon = ref.find(':');
   int32_t top, left, bottom, right;
   if (ref.empty()) {
@@ -725,8 +734,11 @@ void TXlsxSheetDataLoader::ReadRangeRef(TFormulaRanges& ranges, std::string_view
       XlsxCellOfReference(ref.substr(colon + 1), bottom, right);
     }
   }
-  if (top != row || left != col || bottom < top || right < left) RaiseInvalidFile();
-  if (int64_t(bottom - top + 1) * int64_t(right - left + 1) > kMaxCoveredCells) RaiseInvalidFile();
+  if (top != row || left != col || bottom < top || right < left)
+    RaiseInvalidFile(u"the range " + FromUtf8(ref) + u" of a formula does not start at its cell R" + Number(int64_t(row) + 1) + u"C" +
+                     Number(int64_t(col) + 1));
+  if (int64_t(bottom - top + 1) * int64_t(right - left + 1) > kMaxCoveredCells)
+    RaiseInvalidFile(u"the range " + FromUtf8(ref) + u" of a formula covers more cells than a formula may");
   ranges.Top = top;
   ranges.Left = left;
   ranges.Bottom = bottom;
@@ -759,7 +771,9 @@ void TXlsxSheetDataLoader::ExpandFormulaRange(const TFormulaRanges& ranges, int3
 TSSTEntry* TXlsxSheetDataLoader::SharedString(const std::string& indexText) {
   const int64_t index = XlsxInteger(indexText);
   if (!context_.SharedStrings) return context_.SST->GetEntry(index);
-  if (index < 0 || index >= int64_t(context_.SharedStrings->size())) RaiseInvalidFile();
+  if (index < 0 || index >= int64_t(context_.SharedStrings->size()))
+    RaiseInvalidFile(u"the shared string " + Number(index) + u" is past the " + Number(int64_t(context_.SharedStrings->size())) +
+                     u" strings of the shared-strings part");
   TSSTEntry* entry = (*context_.SharedStrings)[size_t(index)];
   entry->AddRef();
   return entry;

@@ -31,16 +31,19 @@ void LoadPackage(TStream& file, TWorkbook& workbook, IFormulaParsingWorkbook* fo
     reader = std::make_unique<TOpenXmlReader>(file, false, u"", TOpenXmlReader::kMissingPartIsError, false, false);
     // Without its content types a package cannot say what its parts are.
     if (!reader->Package()->PartExists(u"/" + std::u16string(kContentTypesPartName)))
-      RaiseXlsError(XlsErr::ErrorReadingRecords);
+      RaiseFileValueError(u"the package has no part " + std::u16string(kContentTypesPartName));
     if (reader->GetRootRelationshipTarget(kOfficeDocumentRelationship).empty()) {
       if (!reader->GetRootRelationshipTarget(kStrictOfficeDocument).empty()) RaiseXlsError(XlsErr::FileFormatNotSupported);
-      RaiseXlsError(XlsErr::ErrorReadingRecords);
+      RaiseFileValueError(u"the package's relationships name no workbook part");
     }
     reader->FollowMainRelationship();
-    if (!reader->Package()->PartExists(reader->MainPartName())) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (!reader->Package()->PartExists(reader->MainPartName()))
+      RaiseFileValueError(u"the workbook part " + reader->MainPartName() + u" is not in the package");
     TXlsxRecordLoader(*reader, workbook, formulaContext).Load();
   } catch (const EPlatformError& e) {
     RaisePartValueError(reader.get(), e);
+  } catch (const EVexiloXlsAdapterException& e) {
+    RaisePartError(reader.get(), e);
   }
 }
 

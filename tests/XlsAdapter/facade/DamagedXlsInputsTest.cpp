@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "XlsAdapter/facade/XlsRecordFixture.h"
 #include "XlsAdapter/ole2/Ole2NewFile.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
+#include "support/DamagedFormulaXls.h"
 #include "support/XlsRecordsScript.h"
 
 namespace Vexilo {
@@ -31,6 +34,7 @@ using testing::RealFixture;
 using testing::RunPython;
 using testing::TTempFolder;
 using testing::TXlsRecordFixture;
+using testing::Text16;
 using testing::Words;
 using testing::operator+;
 
@@ -282,39 +286,157 @@ TEST(DamagedXlsInputs, AnArrayFormulaThatWouldNotReadBackIsSavedAsItsValue) {
   EXPECT_EQ(testing::Shown(again, 2, 1), u"#REF!");
 }
 
-// An Excel 95 sheet holding the ARRAY record of the older formats (0x0021) after a formula: the
-// record has no form in a BIFF8 file and is left out, reported; the .xls save opens again.
-TEST(DamagedXlsInputs, OlderFormatRecordsOfAnExcel95SheetAreLeftOut) {
+// An Excel 95 stream holding the ARRAY record of the older formats (0x0021): the record has no form
+// in a BIFF8 file and is left out, reported, wherever it stands (it completes no formula of this
+// version); the .xls save opens again.
+TEST(DamagedXlsInputs, OlderFormatRecordsOfAnExcel95StreamAreLeftOutWhereverTheyStand) {
   TTempFolder folder;
   const auto record = [](uint16_t id, const Bytes& body) {
     Bytes bytes;
     testing::AppendRecord(bytes, id, body);
     return bytes;
   };
-  const Bytes font = record(0x0031, Words({200, 0, 0x7FFF, 400, 0}) + Bytes{0, 0, 0, 0, 5, 'A', 'r', 'i', 'a', 'l'});
-  const Bytes xfs = record(0x00E0, Words({0, 0, 0xFFF5, 0x20}) + Bytes(8, 0)) + record(0x00E0, Words({0, 0, 1, 0x20}) + Bytes(8, 0));
-  Bytes stream = record(0x0809, Words({0x0500, 0x0005, 0x096C, 0x07C9})) + font + xfs;
-  const size_t boundSheet = stream.size();
-  stream = stream + record(0x0085, Bytes(4, 0) + Bytes{0, 0, 6, 'S', 'h', 'e', 'e', 't', '1'}) + record(0x000A, {});
-  PutUInt32At(stream, boundSheet + 4, uint32_t(stream.size()));
-  // A1 = 1+1 with its result 2, then the old ARRAY over A1 (rows, columns, options, cce, 1+1).
-  const Bytes formula = Words({0, 0, 1}) + testing::Float64(2) + Words({0}) + Bytes(4, 0) + Words({7}) +
-                        Bytes{0x1E, 1, 0, 0x1E, 1, 0, 0x03};
-  stream = stream + record(0x0809, Words({0x0500, 0x0010, 0x096C, 0x07C9})) + record(0x0006, formula) +
-           record(0x0021, Words({0, 0}) + Bytes{0, 0, 0, 7} + Bytes{0x1E, 1, 0, 0x1E, 1, 0, 0x03}) + record(0x000A, {});
-  TMemoryStream file;
-  WriteNewOle2File(file, {{u"Book", false, stream}});
-  const std::string damaged = folder.File("excel95.xls"), binary = folder.File("saved.xls");
-  testing::WriteFileBytes(damaged, file.Bytes());
+  const Bytes oldArray = record(0x0021, Words({0, 0}) + Bytes{0, 0, 0, 7} + Bytes{0x1E, 1, 0, 0x1E, 1, 0, 0x03});
+  // A1 = 1+1 with its result 2 (row, column, XF, result, options, 4 unused bytes, cce, 1+1); B1 the number 3.
+  const Bytes formula = record(0x0006, Words({0, 0, 1}) + testing::Float64(2) + Words({0}) + Bytes(4, 0) + Words({7}) +
+                                           Bytes{0x1E, 1, 0, 0x1E, 1, 0, 0x03});
+  const Bytes number = record(0x0203, Words({0, 1, 1}) + testing::Float64(3));
+  const struct {
+    const char* Name;
+    Bytes Globals, Sheet;  // the records after the globals' XFs and after the sheet's BOF
+  } cases[] = {
+      {"after a formula", {}, formula + oldArray + number},
+      {"after a number", {}, formula + number + oldArray},
+      {"first in the sheet", {}, oldArray + formula + number},
+      {"in the globals", oldArray, formula + number},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Bytes font = record(0x0031, Words({200, 0, 0x7FFF, 400, 0}) + Bytes{0, 0, 0, 0, 5, 'A', 'r', 'i', 'a', 'l'});
+    const Bytes xfs = record(0x00E0, Words({0, 0, 0xFFF5, 0x20}) + Bytes(8, 0)) + record(0x00E0, Words({0, 0, 1, 0x20}) + Bytes(8, 0));
+    Bytes stream = record(0x0809, Words({0x0500, 0x0005, 0x096C, 0x07C9})) + font + xfs + c.Globals;
+    const size_t boundSheet = stream.size();
+    stream = stream + record(0x0085, Bytes(4, 0) + Bytes{0, 0, 6, 'S', 'h', 'e', 'e', 't', '1'}) + record(0x000A, {});
+    PutUInt32At(stream, boundSheet + 4, uint32_t(stream.size()));
+    stream = stream + record(0x0809, Words({0x0500, 0x0010, 0x096C, 0x07C9})) + c.Sheet + record(0x000A, {});
+    TMemoryStream file;
+    WriteNewOle2File(file, {{u"Book", false, stream}});
+    const std::string damaged = CaseFile(folder, c.Name, ".xls"), binary = CaseFile(folder, c.Name, "_saved.xls");
+    testing::WriteFileBytes(damaged, file.Bytes());
+    TXlsFile workbook(true);
+    OpenExpecting(workbook, damaged, {kMended});
+    EXPECT_EQ(testing::Shown(workbook, 1, 1), u"2");
+    EXPECT_EQ(testing::Shown(workbook, 1, 2), u"3");
+    workbook.Save(FromUtf8(binary));
+    EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\nprint(s.cell(0, 0).value, s.cell(0, 1).value)"),
+              "2.0 3.0\n");
+    TXlsFile again;
+    again.Open(FromUtf8(binary));
+    EXPECT_EQ(testing::Shown(again, 1, 1), u"2");
+  }
+}
+
+// A record whose value no reader can take is refused with the engine's error, whose message says
+// what was wrong and where: the record (its id and the byte of the workbook stream its header
+// starts at) and its section. Values that were only caught as range errors before (a FONT cut
+// short) are the engine's end-of-data error now, with the same place.
+TEST(DamagedXlsInputs, ARefusedRecordIsNamedWithItsSheetAndWhatWasWrong) {
+  TTempFolder folder;
+  struct TCase {
+    const char* Name;
+    size_t Section;  // 0 the globals, 1 the sheet
+    int32_t Record;  // the record damaged or inserted, found by its id
+    std::function<void(TXlsRecordFixture&)> Damage;
+    const char* What;  // after "record 0x.... at byte N of <section>"
+    const char* Code;
+  } cases[] = {
+      {"a STRING after a number", 1, 0x0207,
+       [](TXlsRecordFixture& f) { f.InsertBefore(1, 0x023E, {{0x0203, testing::NumberCell(0, 0, 1)}, {0x0207, Text16("a")}}); },
+       " of sheet 1 \"Sheet1\": it completes no record before it)", "Xls 4"},
+      {"a cell past the last column", 1, 0x0203,
+       [](TXlsRecordFixture& f) { f.InsertBefore(1, 0x023E, {{0x0203, testing::NumberCell(4, 0x4000, 1)}}); },
+       " of sheet 1 \"Sheet1\": the column 16385 of a cell in row 5 is past the sheet's last column)", "Xls 4"},
+      {"a shared string past the table", 1, 0x00FD,
+       [](TXlsRecordFixture& f) { f.InsertBefore(1, 0x023E, {{0x00FD, Words({0, 0, 15, 7, 0})}}); },
+       " of sheet 1 \"Sheet1\": the shared string 7 is past the 0 strings of the workbook)", "Xls 4"},
+      {"a FONT cut short", 0, 0x0031,
+       [](TXlsRecordFixture& f) {
+         for (auto& [id, body] : f.Sections.at(0))
+           if (id == 0x0031) {
+             body.resize(2);
+             break;
+           }
+       },
+       " of the workbook globals)", "Vxl 88"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsRecordFixture fixture(folder.File(""), 1);
+    c.Damage(fixture);
+    // Where the record's header starts in the workbook stream.
+    size_t at = 0;
+    bool found = false;
+    for (size_t s = 0; s < fixture.Sections.size() && !found; ++s)
+      for (const auto& [id, body] : fixture.Sections[s]) {
+        if (s == c.Section && id == c.Record) {
+          found = true;
+          break;
+        }
+        at += 4 + body.size();
+      }
+    ASSERT_TRUE(found);
+    const std::string damaged = CaseFile(folder, c.Name, ".xls");
+    fixture.Write(damaged);
+    TXlsFile workbook;
+    EXPECT_EQ(testing::EngineErrorOf([&] { workbook.Open(FromUtf8(damaged)); }), c.Code);
+    std::string message;
+    try {
+      workbook.Open(FromUtf8(damaged));
+    } catch (const EVexiloException& e) {
+      message = ToUtf8(e.Message());
+    }
+    char record[16];
+    std::snprintf(record, sizeof record, "0x%04X", unsigned(c.Record));
+    const std::string place = "(record " + std::string(record) + " at byte " + std::to_string(at) + c.What;
+    ASSERT_GE(message.size(), place.size()) << message;
+    EXPECT_EQ(message.substr(message.size() - place.size()), place) << message;
+    if (std::string(c.Code) == "Xls 4") EXPECT_EQ(message.rfind("Error reading Excel records. File invalid (record ", 0), 0u) << message;
+  }
+}
+
+// A real file's FORMULA record at B2 (= -7) whose token count runs past the record
+// (DamagedFormulaXls.h): the file opens, the cell loses only its formula, reported. It keeps the
+// value the file stored, its formula reads as a text formula saying what was wrong, and both saves
+// write the value (xlrd and openpyxl read it back); the other formula (B3 = 4) stays whole.
+TEST(DamagedXlsInputs, AFormulaWhoseTokensRunPastItsRecordLosesOnlyItsFormula) {
+  TTempFolder folder;
+  const std::string damaged = folder.File("cce.xls"), binary = folder.File("saved.xls"), package = folder.File("saved.xlsx");
+  ASSERT_EQ(testing::WriteFormulaPastItsRecordXls(damaged), "ok\n");
   TXlsFile workbook(true);
   OpenExpecting(workbook, damaged, {kMended});
-  EXPECT_EQ(testing::Shown(workbook, 1, 1), u"2");
-  workbook.Save(FromUtf8(binary));
-  EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\nprint(s.cell(0, 0).value)"),
-            "2.0\n");
-  TXlsFile again;
-  again.Open(FromUtf8(binary));
-  EXPECT_EQ(testing::Shown(again, 1, 1), u"2");
+  int32_t xf = 0;
+  const TCellValue b2 = workbook.GetCellValue(2, 2, xf);
+  ASSERT_TRUE(b2.IsFormula());
+  EXPECT_EQ(ToUtf8(b2.AsFormula().Text),
+            "=\"Damaged formula: The token count (255 bytes) runs past the FORMULA record (5 bytes of tokens stored)\"");
+  EXPECT_EQ(b2.AsFormula().Result.Number, -7);
+  EXPECT_EQ(testing::Shown(workbook, 2, 2), u"-7");
+  const TCellValue b3 = workbook.GetCellValue(3, 2, xf);
+  ASSERT_TRUE(b3.IsFormula());
+  EXPECT_EQ(ToUtf8(b3.AsFormula().Text).find("Damaged"), std::string::npos);
+  EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(binary)); }), std::vector<int32_t>{kSavedAsValues});
+  EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(package)); }), std::vector<int32_t>{kSavedAsValues});
+  // B2 a number cell (ctype 2) of the stored value, B3 still a formula's result.
+  EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                              "print(s.cell(1, 1).ctype, s.cell_value(1, 1), s.cell_value(2, 1))"),
+            "2 -7.0 4.0\n");
+  EXPECT_EQ(testing::RunOpenpyxl({package}, "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\nprint(s['B2'].value)"),
+            "-7\n");
+  for (const std::string& saved : {binary, package}) {
+    TXlsFile again;
+    EXPECT_EQ(ReportKinds([&] { again.Open(FromUtf8(saved)); }), std::vector<int32_t>{}) << saved;
+    EXPECT_EQ(testing::Shown(again, 2, 2), u"-7") << saved;
+  }
 }
 
 }  // namespace

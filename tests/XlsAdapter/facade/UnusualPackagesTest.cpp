@@ -738,8 +738,11 @@ TEST(UnusualPackages, FormatIndexesThatNameNothingAreMendedWhenTheStylesAreRead)
 // errors become the engine's "File invalid" (XlsErr 4) at the open, whichever part holds the value,
 // with the part being read and the reader's message in its text.
 TEST(UnusualPackages, ValuesNoFieldCanHoldAreRefusedAtTheOpenWithTheEnginesError) {
-  const TBytes good = Package({"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row></sheetData>", "",
-                               StylesWith()});
+  const TBytes good = Package({.Sheet = "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c>"
+                                        "<c r=\"B1\" t=\"s\"><v>0</v></c></row></sheetData>",
+                               .Styles = StylesWith(),
+                               .Extra = {{"sharedStrings.xml", "sharedStrings",
+                                          "<sst xmlns=\"" + kMainNs + "\"><si><t>a</t></si></sst>"}}});
   ASSERT_EQ(testing::EngineErrorOf([&] { Testing::OpenedXlsFile(good); }), "none");
   struct TCase {
     const char* Part;
@@ -756,8 +759,20 @@ TEST(UnusualPackages, ValuesNoFieldCanHoldAreRefusedAtTheOpenWithTheEnginesError
       {"xl/worksheets/sheet1.xml", "s=\"1\"", "s=\"99999999999999999999\"",
        "/xl/worksheets/sheet1.xml: '99999999999999999999' is not a valid integer value"},
       {"xl/workbook.xml", "sheetId=\"1\"", "sheetId=\"$x\"", "/xl/workbook.xml: '$x' is not a valid integer value"},
-      // A sheet's id that names no relationship is the loader's own check: the message alone.
-      {"xl/workbook.xml", "r:id=\"rId1\"", "r:id=\"rId9\"", ""},
+      // The loader's own checks say what is wrong after the part.
+      {"xl/workbook.xml", "r:id=\"rId1\"", "r:id=\"rId9\"",
+       "/xl/workbook.xml: the sheet \"Sheet1\" names the relationship rId9, which the workbook's relationships do not hold"},
+      {"xl/worksheets/sheet1.xml", "<row r=\"1\"", "<row r=\"0\"",
+       "/xl/worksheets/sheet1.xml: the row number 0 is no row of a sheet (1 to 1048576)"},
+      {"xl/worksheets/sheet1.xml", "<row r=\"1\"", "<row r=\"4294967297\"",
+       "/xl/worksheets/sheet1.xml: the row number 4294967297 is no row of a sheet (1 to 1048576)"},
+      {"xl/worksheets/sheet1.xml", "<v>0</v>", "<v>1</v>",
+       "/xl/worksheets/sheet1.xml: the shared string 1 is past the 1 strings of the workbook"},
+      // A shared-strings part whose elements do not nest: the XML reader closes <t> at </si>.
+      {"xl/sharedStrings.xml", "<t>a</t></si>", "<t>a</si>",
+       "/xl/sharedStrings.xml: the element <si> is not closed where the part ends"},
+      {"xl/sharedStrings.xml", "<si>", "<si><r><t>a</t>",
+       "/xl/sharedStrings.xml: the element <r> is not closed where <si> stands"},
       {"xl/_rels/workbook.xml.rels", "Id=\"rId2\"", "Id=\"rId1\"", "/xl/workbook.xml: Duplicated key in uDictionary"},
       {"[Content_Types].xml", "<Override PartName=\"/xl/styles.xml\"", "<Override PartName=\"/xl/workbook.xml\"",
        "/xl/workbook.xml: Duplicated key in uDictionary"},
@@ -780,6 +795,16 @@ TEST(UnusualPackages, ValuesNoFieldCanHoldAreRefusedAtTheOpenWithTheEnginesError
     const std::string reason = *c.Reason ? " (" + std::string(c.Reason) + ")" : "";
     EXPECT_EQ(message, "Error reading Excel records. File invalid" + reason);
   }
+  // An archive without entries, opened as a package: no part can say what it holds.
+  std::string message;
+  try {
+    TMemoryStream empty(testing::ZipOf({}));
+    TXlsFile workbook;
+    workbook.OpenStream(empty, TFileFormats::Xlsx);
+  } catch (const EVexiloException& e) {
+    message = ToUtf8(e.Message());
+  }
+  EXPECT_EQ(message, "Invalid zip file.");
 }
 
 }  // namespace
