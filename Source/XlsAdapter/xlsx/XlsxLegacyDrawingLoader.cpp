@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 
+#include "Core/base/EngineLimits.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/drawing/ObjectProperties.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
@@ -192,6 +193,7 @@ void TXlsxRecordLoader::LoadLegacyDrawings(TSheet& sheet, std::u16string_view sh
   RenumberFormControls(sheet, controls);
   TKeptSheetParts& kept = sheet.KeptParts;
   kept.ControlNumbersAsRead.insert(controls.begin(), controls.end());
+  KeepEntryPlaces(sheet, sizes);
   for (const int64_t shapeId : shapeIds)
     if (std::none_of(kept.Objects.begin(), kept.Objects.end(),
                      [&](const TKeptSheetObject& object) { return object.FormControl && object.ShapeId == shapeId; }))
@@ -205,6 +207,33 @@ void TXlsxRecordLoader::LoadLegacyDrawings(TSheet& sheet, std::u16string_view sh
     const TBytes bytes = ReadWholePart(package, target);
     TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
     for (const TXlsxComment& comment : ReadCommentsPart(stream, &fonts)) AddComment(sheet, comment, drawing, sizes);
+  }
+}
+
+// Excel writes no "x:Anchor" for the shapes inside a VML group: such a control or object has its
+// place on the sheet in its entry's anchor alone, which so follows the cells. A shape whose VML
+// markup gave a place keeps that one.
+void TXlsxRecordLoader::KeepEntryPlaces(TSheet& sheet, IRowColSize& sizes) {
+  constexpr double kEmuPerPixel = 9525;
+  // Past the sheet's last row and column is no place (and no number an anchor's pixels hold).
+  constexpr double kFar = 1 << 26;
+  const auto index = [](int64_t number, int32_t last) { return int32_t(std::min<int64_t>(number, last)) + 1; };
+  const auto pixels = [&](int64_t emu) { return std::min(double(emu) / kEmuPerPixel, kFar); };
+  for (const TKeptSheetObject& object : sheet.KeptParts.Objects) {
+    TSheetObjectAnchor read;
+    if (object.FormControl || !SheetObjectAnchor(object.Xml, read)) continue;
+    const auto& [from, to] = read.Corners;
+    const TPixelCorners corners{.Row1 = index(from[2], MaxRowIndex()),
+                                .RowOffset1 = pixels(from[3]),
+                                .Col1 = index(from[0], MaxColumnIndex()),
+                                .ColOffset1 = pixels(from[1]),
+                                .Row2 = index(to[2], MaxRowIndex()),
+                                .RowOffset2 = pixels(to[3]),
+                                .Col2 = index(to[0], MaxColumnIndex()),
+                                .ColOffset2 = pixels(to[1])};
+    // Moved and sized with the cells, moved alone, or neither.
+    const int32_t anchorType = read.SizeWithCells ? 0 : read.MoveWithCells ? 2 : 3;
+    sheet.KeptPlaces.Add(object.ShapeId, TClientAnchor::FromPixelsWithFile(anchorType, corners, &sizes));
   }
 }
 

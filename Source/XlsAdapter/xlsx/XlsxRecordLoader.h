@@ -16,6 +16,7 @@ namespace Vexilo {
 class TXlsxKeptPartLoader;
 class TXlsxChartSpace;
 class RowColSize;
+class IRowColSize;
 struct TVmlDrawing;
 struct TVmlShape;
 class TObjRecord;
@@ -94,6 +95,7 @@ class TXlsxRecordLoader {
   void RenumberFormControls(TSheet& sheet, const std::vector<std::pair<int64_t, int64_t>>& shapes);
   // Where a shape kept as markup stands and what it links to, to follow the cells.
   void KeepPlace(TSheet& sheet, const TVmlShape& shape);
+  void KeepEntryPlaces(TSheet& sheet, IRowColSize& sizes);
   void SetControlFormula(TObjRecord& record, uint16_t ft, const std::u16string& text, int32_t sheetNumber);
   // The pictures of the sheet part's header and footer drawings into the sheet's header drawing.
   void LoadHeaderImages(TSheet& sheet, std::u16string_view sheetPart);

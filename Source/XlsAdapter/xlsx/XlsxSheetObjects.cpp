@@ -80,6 +80,54 @@ struct TDrawingShapeIds {
   int64_t NewId = 0;
 };
 
+// A number of an entry's anchor: its corner (0 "from", 1 "to"), which of column, column offset,
+// row and row offset it is, and where its text stands.
+struct TAnchorField {
+  int32_t Corner = 0, Field = 0;
+  size_t At = 0, Length = 0;
+};
+
+// The numbers of the entry's first "anchor", in text order, with its flags.
+std::vector<TAnchorField> AnchorFields(std::u16string_view entry, bool& moveWithCells, bool& sizeWithCells) {
+  static constexpr std::u16string_view kFields[] = {u"col", u"colOff", u"row", u"rowOff"};
+  std::vector<TAnchorField> fields;
+  int32_t state = 0;  // 0 before the anchor, 1 in it, 2 past it
+  int32_t corner = -1;
+  ForEachTag(entry, [&](size_t at, size_t length) {
+    if (state == 2) return;
+    const std::u16string_view tag = entry.substr(at, length);
+    const std::u16string_view name = TagLocalName(tag);
+    if (IsEndTag(tag)) {
+      if (state == 1 && name == u"anchor") state = 2;
+      if (name == u"from" || name == u"to") corner = -1;
+      return;
+    }
+    if (state == 0) {
+      if (name != u"anchor") return;
+      const auto flag = [&](std::u16string_view attribute) {
+        const std::vector<std::u16string> values =
+            AttributeValues(tag, [&](std::u16string_view n) { return n == attribute; });
+        return !values.empty() && (values.front() == u"1" || values.front() == u"true");
+      };
+      moveWithCells = flag(u"moveWithCells");
+      sizeWithCells = flag(u"sizeWithCells");
+      state = IsEmptyTag(tag) ? 2 : 1;
+      return;
+    }
+    if (name == u"from" || name == u"to") {
+      corner = IsEmptyTag(tag) ? -1 : name == u"from" ? 0 : 1;
+      return;
+    }
+    if (corner < 0 || IsEmptyTag(tag)) return;
+    const auto field = std::find(std::begin(kFields), std::end(kFields), name);
+    if (field == std::end(kFields)) return;
+    const size_t textAt = at + length;
+    const size_t textEnd = std::min(entry.find(u'<', textAt), entry.size());
+    fields.push_back({corner, int32_t(field - std::begin(kFields)), textAt, textEnd - textAt});
+  });
+  return fields;
+}
+
 }  // namespace
 
 std::optional<std::u16string> WithCompatShapeNumbers(std::u16string_view drawing,
@@ -195,6 +243,38 @@ int64_t SheetObjectShapeId(std::u16string_view entry) {
 
 std::u16string WithSheetObjectShapeId(std::u16string_view entry, int64_t shapeId) {
   return ReplaceAttributeValues(entry, IsShapeIdAttribute, [&](std::u16string_view) { return NumberText(shapeId); });
+}
+
+bool SheetObjectAnchor(std::u16string_view entry, TSheetObjectAnchor& anchor) {
+  anchor = {};
+  const std::vector<TAnchorField> fields = AnchorFields(entry, anchor.MoveWithCells, anchor.SizeWithCells);
+  bool read[2][4] = {};
+  for (const TAnchorField& field : fields) {
+    int64_t& number = anchor.Corners[field.Corner][field.Field];
+    const std::u16string_view text = entry.substr(field.At, field.Length);
+    if (!TryStrToInt64Plain(text, number) || number < 0) return false;
+    read[field.Corner][field.Field] = true;
+  }
+  for (const auto& corner : read)
+    if (!std::all_of(std::begin(corner), std::end(corner), [](bool b) { return b; })) return false;
+  return true;
+}
+
+std::u16string WithSheetObjectAnchorMoved(std::u16string_view entry, const int32_t (&moves)[4]) {
+  bool move = false, size = false;
+  std::u16string out;
+  size_t copied = 0;
+  for (const TAnchorField& field : AnchorFields(entry, move, size)) {
+    if (field.Field % 2 != 0) continue;  // an offset
+    const int32_t by = moves[field.Corner * 2 + field.Field / 2];
+    int64_t number = 0;
+    if (by == 0 || !TryStrToInt64Plain(entry.substr(field.At, field.Length), number)) continue;
+    out += entry.substr(copied, field.At - copied);
+    out += NumberText(std::max<int64_t>(0, number + by));
+    copied = field.At + field.Length;
+  }
+  out += entry.substr(copied);
+  return out;
 }
 
 int64_t VmlShapeNumber(std::u16string_view shape) {

@@ -50,6 +50,19 @@ std::u16string WithVmlClientText(std::u16string_view markup, std::u16string_view
 std::optional<std::u16string> WithCompatShapeNumbers(std::u16string_view drawing,
                                                      const std::function<int64_t(int64_t)>& newNumber);
 
+// The place an entry gives in the "anchor" of its properties element (Excel 2010 and later write
+// it in the Choice): each corner ("from", "to") as column, offset into it in EMU, row and offset
+// (columns and rows 0-based), and whether it moves and sizes with the cells. False when the entry
+// has no anchor, or one whose numbers do not read.
+struct TSheetObjectAnchor {
+  bool MoveWithCells = false, SizeWithCells = false;
+  int64_t Corners[2][4] = {};
+};
+bool SheetObjectAnchor(std::u16string_view entry, TSheetObjectAnchor& anchor);
+// The entry with the columns and rows of its anchor's corners moved by the numbers given (the first
+// corner's column and row, the second's), their offsets and the rest as written.
+std::u16string WithSheetObjectAnchorMoved(std::u16string_view entry, const int32_t (&moves)[4]);
+
 // The relationship ids a VML shape's markup names ("o:relid", and attributes in the relationships
 // namespace), each once, in text order.
 std::vector<std::u16string> VmlRelationshipIds(std::u16string_view shape);

@@ -964,11 +964,20 @@ void TXlsxRecordWriter::WithControlPropertiesLinks(std::vector<TKeptRelationship
 
 // An entry naming a shape kept as markup says what its VML shape says of a place or link that
 // moved with the cells: its anchor, its links (an ActiveX control's linked cell and list range on
-// the entry, a form control's in its properties part).
+// the entry, a form control's in its properties part). A place that moved by whole rows and
+// columns moves the anchor's corners by as many, their offsets as written: rows inserted above an
+// object move it down alone.
 std::u16string TXlsxRecordWriter::KeptShapeEntry(const TSheet& sheet, const TKeptSheetObject& object,
                                                  std::u16string xml, std::vector<TKeptRelationship>& relationships) {
   const TKeptObjectPlaces& places = sheet.KeptPlaces;
-  if (TClientAnchor anchor; places.MovedAnchor(object.ShapeId, anchor)) xml = EntryAtPlace(sheet, xml, anchor);
+  if (TClientAnchor read, now; places.Places(object.ShapeId, read, now) && !now.Equals(read)) {
+    if (now.Dx1 == read.Dx1 && now.Dy1 == read.Dy1 && now.Dx2 == read.Dx2 && now.Dy2 == read.Dy2) {
+      const int32_t moves[4] = {now.Col1 - read.Col1, now.Row1 - read.Row1, now.Col2 - read.Col2, now.Row2 - read.Row2};
+      xml = WithSheetObjectAnchorMoved(xml, moves);
+    } else {
+      xml = EntryAtPlace(sheet, xml, now);
+    }
+  }
   std::u16string texts[2];
   for (const TKeptLink kind : {TKeptLink::Cell, TKeptLink::Range})
     if (const TParsedTokenList* link = places.MovedLink(object.ShapeId, kind)) texts[size_t(kind)] = FormulaText(*link, 0, 0);

@@ -50,10 +50,14 @@ std::string Relationships(const std::vector<std::array<std::string, 3>>& list) {
   return xml + "</Relationships>";
 }
 
-std::string Anchor(int from, int to) {
-  return "<anchor moveWithCells=\"1\"><from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
-         std::to_string(from) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></from><to><xdr:col>3</xdr:col><xdr:colOff>0"
-         "</xdr:colOff><xdr:row>" + std::to_string(to) + "</xdr:row><xdr:rowOff>0</xdr:rowOff></to></anchor>";
+// An entry's anchor from column 1 to 3, rows from..to, with the offsets (EMU) into the first
+// corner's column and row and the second's.
+std::string Anchor(int from, int to, const std::array<int, 4>& offsets = {}) {
+  const auto text = [](int number) { return std::to_string(number); };
+  return "<anchor moveWithCells=\"1\"><from><xdr:col>1</xdr:col><xdr:colOff>" + text(offsets[0]) +
+         "</xdr:colOff><xdr:row>" + text(from) + "</xdr:row><xdr:rowOff>" + text(offsets[1]) +
+         "</xdr:rowOff></from><to><xdr:col>3</xdr:col><xdr:colOff>" + text(offsets[2]) + "</xdr:colOff><xdr:row>" +
+         text(to) + "</xdr:row><xdr:rowOff>" + text(offsets[3]) + "</xdr:rowOff></to></anchor>";
 }
 
 // How the sheet lays out its entries and its VML drawing its shapes.
@@ -69,6 +73,9 @@ struct TObjectsLayout {
   // The grouped shapes with an "x:Anchor" each; Excel writes none inside a group, but places the
   // group by its style alone.
   bool AnchorsInGroup = true;
+  // The offsets of the button's and the check box's entry anchors (EMU, whole pixels as Excel
+  // writes them): into the first corner's column and row, the second's.
+  std::array<int, 4> EntryOffsets = {};
   // The embedded object's style placing it a little right of where its anchor's cell starts by the
   // engine's measure (Excel's own measure of the columns gives other pixels than the engine's).
   std::string ObjectLeft = "48pt";
@@ -161,11 +168,11 @@ TBytes WorkbookWithObjects(const TObjectsLayout& layout = {}) {
       ObjectsElement("controls",
                      "<mc:AlternateContent><mc:Choice Requires=\"x14\">" + button +
                          "><controlPr defaultSize=\"0\" autoLine=\"0\" linkedCell=\"$D$6\" r:id=\"rId4\">" +
-                         Anchor(1, 2) +
+                         Anchor(1, 2, layout.EntryOffsets) +
                          "</controlPr></control></mc:Choice><mc:Fallback>" + button +
                          "/></mc:Fallback></mc:AlternateContent><mc:AlternateContent><mc:Choice Requires=\"x14\">"
                          "<control shapeId=\"1026\" r:id=\"rId7\" name=\"Check Box 2\"><controlPr defaultSize=\"0\" "
-                         "autoFill=\"0\" autoLine=\"0\" autoPict=\"0\">" + Anchor(3, 4) +
+                         "autoFill=\"0\" autoLine=\"0\" autoPict=\"0\">" + Anchor(3, 4, layout.EntryOffsets) +
                          "</controlPr></control></mc:Choice></mc:AlternateContent>",
                      button + "/>", layout) +
       "<extLst><ext uri=\"{7E03D99C-DC04-49d9-9315-930204A7B6E9}\"><x14:kept/></ext></extLst></worksheet>";
@@ -576,48 +583,67 @@ TEST(XlsxKeptObjects, TheDrawingPartsShapesStayTiedToTheirControls) {
   }
 }
 
-// Excel writes no anchor for the shapes inside a VML group: the group stands by its style, which
-// follows the rows and columns inserted or deleted before it. A shape standing on its own moves by
-// as much as its anchor's box does, so that rows move it down alone: its left stays as the file
-// wrote it (50.25pt), though the engine measures the columns before its anchor's cell as 48pt.
+// Excel writes no anchor for the shapes inside a VML group: the group stands by its style, and the
+// controls in it by their entries' anchors, which follow the rows and columns inserted or deleted
+// before them; rows move an entry's corners by whole rows, its columns and offsets as written. A
+// shape standing on its own moves by as much as its anchor's box does, so that rows move it down
+// alone: its left stays as the file wrote it (50.25pt), though the engine measures the columns
+// before its anchor's cell as 48pt.
 TEST(XlsxKeptObjects, AGroupAndTheShapesBesideItFollowTheCells) {
   const struct {
     const char* Name;
     std::function<void(TXlsFile&)> Change;
-    const char* Expected;  // each group's and top-level shape's id, margin-left and margin-top
+    // Each group's and top-level shape's id, margin-left and margin-top; then each control's entry
+    // anchor: from and to as column, column offset, row, row offset.
+    const char* Expected;
   } kCases[] = {
-      {"as read", [](TXlsFile&) {}, "Group 5 48pt 15pt\n_x0000_s1027 50.25pt 90pt\n"},
+      {"as read", [](TXlsFile&) {},
+       "Group 5 48pt 15pt\n_x0000_s1027 50.25pt 90pt\n"
+       "CommandButton1 1,19050,1,28575 3,9525,2,47625\nCheck Box 2 1,19050,3,28575 3,9525,4,47625\n"},
       {"two rows inserted on top", [](TXlsFile& book) { InsertTwoRowsOnTop(book); },
-       "Group 5 48pt 45pt\n_x0000_s1027 50.25pt 120pt\n"},
+       "Group 5 48pt 45pt\n_x0000_s1027 50.25pt 120pt\n"
+       "CommandButton1 1,19050,3,28575 3,9525,4,47625\nCheck Box 2 1,19050,5,28575 3,9525,6,47625\n"},
       {"the first row deleted",
        [](TXlsFile& book) { book.DeleteRange(TXlsCellRange::Create(1, 1, 1, 1), TVxlInsertMode::WholeRowsDown); },
-       "Group 5 48pt 0pt\n_x0000_s1027 50.25pt 75pt\n"},
+       "Group 5 48pt 0pt\n_x0000_s1027 50.25pt 75pt\n"
+       "CommandButton1 1,19050,0,28575 3,9525,1,47625\nCheck Box 2 1,19050,2,28575 3,9525,3,47625\n"},
       {"two columns inserted at A",
        [](TXlsFile& book) {
          book.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 2), 1, 1, 1, TVxlInsertMode::WholeColsRight,
                                  TRangeCopyMode::CopyNone);
        },
-       "Group 5 144pt 15pt\n_x0000_s1027 146.25pt 90pt\n"},
+       "Group 5 144pt 15pt\n_x0000_s1027 146.25pt 90pt\n"
+       "CommandButton1 3,19050,1,28575 5,9525,2,47625\nCheck Box 2 3,19050,3,28575 5,9525,4,47625\n"},
   };
   const std::string script = R"(
-root = __import__('xml.etree.ElementTree', fromlist=['x']).fromstring(
-    __import__('zipfile').ZipFile(sys.argv[1]).read('xl/drawings/vmlDrawing1.vml'))
+package = __import__('zipfile').ZipFile(sys.argv[1])
+ET = __import__('xml.etree.ElementTree', fromlist=['x'])
 V = '{urn:schemas-microsoft-com:vml}'
-for shape in root:
+for shape in ET.fromstring(package.read('xl/drawings/vmlDrawing1.vml')):
     if shape.tag in (V + 'group', V + 'shape'):
         style = dict(e.split(':', 1) for e in shape.get('style').split(';') if ':' in e)
         print(shape.get('id'), style.get('margin-left'), style.get('margin-top'))
+MAIN = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+XDR = '{http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing}'
+for control in ET.fromstring(package.read('xl/worksheets/sheet1.xml')).iter(MAIN + 'control'):
+    anchor = control.find(MAIN + 'controlPr/' + MAIN + 'anchor')
+    if anchor is not None:
+        print(control.get('name'), ' '.join(','.join(anchor.find(MAIN + corner).find(XDR + n).text
+              for n in ('col', 'colOff', 'row', 'rowOff')) for corner in ('from', 'to')))
 )";
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Name);
-    auto book = OpenedXlsFile(WorkbookWithObjects({.Grouped = true, .AnchorsInGroup = false, .ObjectLeft = "50.25pt"}));
+    auto book = OpenedXlsFile(WorkbookWithObjects({.Grouped = true,
+                                                   .AnchorsInGroup = false,
+                                                   .EntryOffsets = {19050, 28575, 9525, 47625},
+                                                   .ObjectLeft = "50.25pt"}));
     c.Change(*book);
     auto saved = WriteBytesFile("kept_objects_group.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
     EXPECT_EQ(PackageProblems(saved), "");
     EXPECT_EQ(LinkProblems(saved), "");
     ASSERT_EQ(PackageParts(saved).count("xl/drawings/vmlDrawing1.vml"), 1u);
     EXPECT_EQ(RunOpenpyxl({saved}, script), c.Expected);
-    // Opened again and saved where it stands, the shapes stay there.
+    // Opened again and saved where it stands, the shapes and entries stay there.
     auto again = OpenedXlsFile(ReadBytesFile(saved));
     saved = WriteBytesFile("kept_objects_group_again.xlsx", SavedXlsFile(*again, TFileFormats::Xlsx));
     EXPECT_EQ(RunOpenpyxl({saved}, script), c.Expected);
