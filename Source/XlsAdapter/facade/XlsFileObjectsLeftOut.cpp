@@ -272,6 +272,11 @@ void TXlsFile::ReportObjectsLeftOut(TFileFormats format) const {
           u"A pivot table the file format cannot hold was left out of the save; its cells were kept.",
           names[size_t(i)], std::move(pivot)));
   }
+  // A binary file has no place for the package's thumbnail picture; no sheet holds it.
+  if (!package && !Globals().KeptParts.PackageParts.empty())
+    ReportAndFree(std::make_unique<TObjectsLeftOut>(VexiloError::PicturesLeftOut,
+                                                    u"The package's thumbnail picture was left out of the save.", u"",
+                                                    int32_t(Globals().KeptParts.PackageParts.size())));
 }
 
 }  // namespace Vexilo
