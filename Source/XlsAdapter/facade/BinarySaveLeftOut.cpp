@@ -151,6 +151,9 @@ void TBinarySaveConversions::LeaveOutPackageParts() {
           std::move(pivot)));
     }
   }
+  // A binary file has no place for the package's thumbnail picture; no sheet holds it.
+  for (size_t i = 0; i < workbook.Globals().KeptParts.PackageParts.size(); ++i)
+    ReportObject(VexiloError::PicturesLeftOut, u"The package's thumbnail picture was left out of the save.", u"", {});
 }
 
 }  // namespace Vexilo

@@ -167,6 +167,8 @@ class TKeptPartStore {
   std::vector<TKeptPart*> CustomData;  // custom data property parts, each with its data parts
   std::vector<TKeptPivotCache> PivotCaches;
   std::vector<TKeptWorkbookRelation> OtherWorkbookParts;
+  // The parts the package itself relates to that the engine does not write (the thumbnail picture).
+  std::vector<TKeptWorkbookRelation> PackageParts;
   // The relationships the workbook part's kept XML names, by the ids that XML holds.
   std::vector<TKeptRelationship> WorkbookXmlRelationships;
 

@@ -36,5 +36,8 @@ inline constexpr std::u16string_view kCommentsRelationship =
 // A form control's properties, which a sheet's "controls" element names beside its VML shape.
 inline constexpr std::u16string_view kControlPropertiesRelationship =
     u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/ctrlProp";
+// The package's relationship to a picture of its first page (Excel writes "/docProps/thumbnail.jpeg").
+inline constexpr std::u16string_view kThumbnailRelationship =
+    u"http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail";
 
 }  // namespace Vexilo

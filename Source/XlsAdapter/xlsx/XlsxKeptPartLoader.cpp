@@ -155,6 +155,10 @@ void TXlsxKeptPartLoader::KeepWorkbookParts() {
     if (TKeptPart* kept = KeepRelated(mainPart_, relationship.Id))
       store_.OtherWorkbookParts.push_back({relationship.Type, kept});
   }
+  // The package's own relationships to parts the engine does not write: its thumbnail picture.
+  const std::u16string thumbnail = package_.GetRootRelationshipTarget(kThumbnailRelationship);
+  if (!thumbnail.empty() && !IsReadByLoader(thumbnail))
+    if (TKeptPart* kept = Keep(thumbnail)) store_.PackageParts.push_back({std::u16string(kThumbnailRelationship), kept});
 }
 
 void TXlsxKeptPartLoader::KeepPivotCache(int64_t cacheId, std::u16string_view id) {

@@ -145,6 +145,7 @@ void TXlsxRecordWriter::SavePackage(bool macroEnabled, bool isTemplate) {
   WriteCorePropertiesPart();
   WriteAppPropertiesPart();
   WriteCustomPropertiesPart();
+  WritePackageParts();
 }
 
 // ---- the workbook part ---------------------------------------------------------------------------

@@ -200,6 +200,7 @@ class TXlsxRecordWriter {
   // now: the part itself when that changes nothing, else a copy for this save.
   const TKeptPart& TieCompatShapes(const TSheet& sheet, const TKeptPart& drawing);
   void WriteOtherWorkbookParts();
+  void WritePackageParts();
   int64_t OtherWorkbookPartNumber(size_t index) const;
   // Kept XML of the part being written with the relationships it names: each takes the number
   // number() gives and the XML its id. A reused number is a part already related under it; other

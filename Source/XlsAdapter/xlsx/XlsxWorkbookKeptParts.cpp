@@ -352,4 +352,12 @@ void TXlsxRecordWriter::WriteOtherWorkbookParts() {
   pendingWorkbookXmlParts_.clear();
 }
 
+// The package's own kept parts, numbered after the document properties (officeDocument 1, core 2,
+// app 3, custom 4).
+void TXlsxRecordWriter::WritePackageParts() {
+  const TKeptPartStore& kept = Globals().KeptParts;
+  for (size_t j = 0; j < kept.PackageParts.size(); ++j)
+    keptWriter_->WriteRelated(*kept.PackageParts[j].Part, u"", kept.PackageParts[j].Type, 5 + int64_t(j));
+}
+
 }  // namespace Vexilo

@@ -205,6 +205,17 @@ bool CallsAnUnsupportedFunction(const TParsedTokenList& tokens) {
   return false;
 }
 
+// The tokens call a function whose result changes by itself (the random and clock functions): the
+// result stored is one draw or one moment, not a result to recalculate to. OFFSET, INDIRECT and the
+// other volatile functions are recalculated always but give the same result each time.
+bool CallsAChangingFunction(const TParsedTokenList& tokens) {
+  for (int32_t i = 0; i < tokens.Count(); ++i)
+    if (const auto* function = dynamic_cast<const TBaseFunctionToken*>(&tokens.GetToken(i)))
+      for (std::u16string_view name : {u"RAND", u"RANDBETWEEN", u"RANDARRAY", u"NOW", u"TODAY"})
+        if (function->GetFunctionData().Name == name) return true;
+  return false;
+}
+
 TCellValue StoredValue(const TStoredFormula& cell, const THarvest& harvest) {
   const std::u16string& v = cell.Value;
   if (cell.Type == u"s") return TCellValue::CreateString(harvest.SharedStrings.at(size_t(std::stoi(std::string(v.begin(), v.end())))));
@@ -215,7 +226,7 @@ TCellValue StoredValue(const TStoredFormula& cell, const THarvest& harvest) {
 }
 
 // Formulas evaluate to the result stored with them, where the functions they call are built (array
-// formulas are left to the array-formula cells).
+// formulas are left to the array-formula cells, random and clock results to no one).
 TEST_F(RealFormulas, EvaluateToTheStoredResult) {
   int32_t evaluated = 0;
   for (const auto& [file, harvest] : HarvestRealWorkbooks()) {
@@ -225,7 +236,8 @@ TEST_F(RealFormulas, EvaluateToTheStoredResult) {
       if (!cell.Value.empty()) book->SetValue(cell.Sheet, cell.Row, cell.Col, StoredValue(cell, harvest));
     for (const TStoredFormula& f : harvest.Formulas) {
       auto tokens = ParseStored(*book, f.Text, f.Sheet, f.Row - 1, f.Col - 1);
-      if (CallsAnUnsupportedFunction(*tokens) || f.IsArray || f.Value.empty()) continue;
+      if (CallsAnUnsupportedFunction(*tokens) || CallsAChangingFunction(*tokens) || f.IsArray || f.Value.empty())
+        continue;
       SCOPED_TRACE(ToUtf8(f.Text));
       TWorkbookInfo info(book.get(), f.Sheet, f.Row - 1, f.Col - 1, 0, 0, 0, 0, false);
       TCalcState state;

@@ -378,6 +378,44 @@ TEST(XlsxKeptObjects, ABinarySaveReportsWhatItLeavesOut) {
 
 
 
+// The thumbnail picture Excel writes into a package (readxl's deaths.xlsx, related from the package's
+// own relationships): a package save keeps it byte for byte under the same relationship type; a
+// binary save, which has no place for it, reports it as left out.
+TEST(XlsxKeptObjects, AThumbnailIsKeptOrReported) {
+  const TBytes read = ReadBytesFile(std::string(VEXILO_FIXTURES_DIR) + "/real/readxl/deaths.xlsx");
+  auto book = OpenedXlsFile(read);
+  const auto reportsOf = [](const TVexiloErrorInfo& info) {
+    const auto* left = dynamic_cast<const TObjectsLeftOut*>(&info);
+    return left ? std::to_string(int(left->ErrorKind())) + " " + ToUtf8(left->SheetName) + " " + std::to_string(left->Count)
+                : std::string("other");
+  };
+  TBytes package;
+  EXPECT_EQ(ReportsDuring([&] { package = SavedXlsFile(*book, TFileFormats::Xlsx); }, reportsOf), std::vector<std::string>{});
+  const auto saved = WriteBytesFile("thumbnail_kept.xlsx", package);
+  const auto original = WriteBytesFile("thumbnail_read.xlsx", read);
+  const testing::TCommandOutput thumbnails = testing::RunCommandOutput(
+      "/usr/bin/python3 -c \"import sys, zipfile, re\n"
+      "for p in sys.argv[1:]:\n"
+      "  z = zipfile.ZipFile(p)\n"
+      "  t = re.findall(r'Type=\\\"[^\\\"]*/metadata/thumbnail\\\" Target=\\\"/?([^\\\"]+)', z.read('_rels/.rels').decode())\n"
+      "  print(t, len(z.read(t[0])) if t else 0, hash(z.read(t[0])) if t else 0, '[Content_Types].xml' in z.namelist())\n"
+      "\" '" + original.string() + "' '" + saved.string() + "' 2>&1");
+  ASSERT_EQ(thumbnails.Status, 0) << thumbnails.Text;
+  const auto lines = thumbnails.Text.find('\n');
+  ASSERT_NE(lines, std::string::npos);
+  EXPECT_EQ(thumbnails.Text.substr(0, lines + 1), thumbnails.Text.substr(lines + 1)) << thumbnails.Text;
+  EXPECT_TRUE(thumbnails.Text.starts_with("['docProps/thumbnail.jpeg'] 11456 ")) << thumbnails.Text;
+
+  TBytes binary;
+  EXPECT_EQ(ReportsDuring([&] { binary = SavedXlsFile(*book, TFileFormats::Xls); }, reportsOf),
+            std::vector<std::string>{"280  1"});
+  const auto xls = WriteBytesFile("thumbnail_left_out.xls", binary);
+  const testing::TCommandOutput sheets = testing::RunCommandOutput(
+      "/usr/bin/python3 -c \"import sys, xlrd; print(xlrd.open_workbook(sys.argv[1]).sheet_names())\" '" + xls.string() +
+      "' 2>&1");
+  EXPECT_EQ(sheets.Text, "['arts', 'other']\n");
+}
+
 // A control the sheet no longer has takes its entry with it; the other entries stay, still naming
 // shapes the VML drawing has.
 TEST(XlsxKeptObjects, AnEntryGoesWithItsControl) {
