@@ -36,7 +36,7 @@
 namespace Vexilo {
 
 // The losses a save reported, as the comparison excuses them.
-struct TSaveLosses {
+struct TReportedLosses {
   bool TokensReplaced = false;
   bool FormulasAsValues = false;
   bool TextsCut = false;
@@ -45,8 +45,8 @@ struct TSaveLosses {
 
 // Runs the save with the engine's trace reports caught.
 template <class TSave>
-TSaveLosses LossesReportedBy(TSave&& save) {
-  TSaveLosses losses;
+TReportedLosses LossesReportedBy(TSave&& save) {
+  TReportedLosses losses;
   SetTraceEnabled(true);
   SetOnTraceError([&](const TVexiloErrorInfo& info) {
     switch (info.ErrorKind()) {
@@ -89,7 +89,7 @@ inline TCells CellsOfActiveSheet(const TXlsFile& book) {
 
 inline bool IsSerial(TCellValueKind kind) { return kind == TCellValueKind::Number || kind == TCellValueKind::DateTime; }
 
-inline bool SameValue(const TCellValue& a, const TCellValue& b, const TSaveLosses& losses) {
+inline bool SameValue(const TCellValue& a, const TCellValue& b, const TReportedLosses& losses) {
   if (IsSerial(a.Kind) && IsSerial(b.Kind)) return a.Number == b.Number;
   if (a.Kind != b.Kind) return false;
   switch (a.Kind) {
@@ -105,11 +105,11 @@ inline bool SameValue(const TCellValue& a, const TCellValue& b, const TSaveLosse
   }
 }
 
-inline bool SameResult(const TSingleFormulaValue& a, const TSingleFormulaValue& b, const TSaveLosses& losses) {
+inline bool SameResult(const TSingleFormulaValue& a, const TSingleFormulaValue& b, const TReportedLosses& losses) {
   return SameValue(TCellValue::FromSingleFormulaValue(a), TCellValue::FromSingleFormulaValue(b), losses);
 }
 
-inline bool SameCell(const TCellValue& model, const TCellValue& again, TFileFormats format, const TSaveLosses& losses) {
+inline bool SameCell(const TCellValue& model, const TCellValue& again, TFileFormats format, const TReportedLosses& losses) {
   if (!model.IsFormula()) return !again.IsFormula() && SameValue(model, again, losses);
   if (!again.IsFormula()) return losses.FormulasAsValues && SameResult(model.Result, again.ToSingleFormulaValue(), losses);
   if (!SameResult(model.Result, again.Result, losses)) return false;
@@ -142,7 +142,7 @@ inline std::string Describe(const TCellValue& value) {
 }  // namespace reopened_cells
 
 // Compares every sheet of the model with the sheet of the same name in the reopened workbook.
-inline void CompareReopenedCells(TXlsFile& model, TXlsFile& again, TFileFormats format, const TSaveLosses& losses) {
+inline void CompareReopenedCells(TXlsFile& model, TXlsFile& again, TFileFormats format, const TReportedLosses& losses) {
   using namespace reopened_cells;
   const char* formatName = format == TFileFormats::Xls ? "binary" : "package";
   const int32_t activeModel = model.GetActiveSheet();

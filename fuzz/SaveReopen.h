@@ -21,7 +21,7 @@ namespace Vexilo {
 
 inline void SaveAndReopen(TXlsFile& workbook, TFileFormats format) {
   TMemoryStream saved;
-  TSaveLosses losses;
+  TReportedLosses losses;
   // A save refused with the engine's error: what the format cannot hold.
   if (!RanOrRefused([&] {
         losses = LossesReportedBy([&] { workbook.SaveStream(saved, format); });
