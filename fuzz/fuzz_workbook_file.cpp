@@ -50,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   if (again.GetSheetCount() != workbook.GetSheetCount()) std::abort();
+  // The cell set before the save reads back as the workbook holds it (a table's header cell holds the column's
+  // name, the text "42").
   int32_t xf = -1;
-  if (again.GetCellValueOnSheet(1, 1, 1, xf) != TCellValue::CreateNumber(42)) std::abort();
+  if (again.GetCellValueOnSheet(1, 1, 1, xf) != workbook.GetCellValueOnSheet(1, 1, 1, xf)) std::abort();
   return 0;
 }

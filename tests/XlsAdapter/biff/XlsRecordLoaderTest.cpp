@@ -35,6 +35,7 @@ using testing::AppendRecord;
 using testing::Bytes;
 using testing::SplitRecords;
 using testing::XlsErrorOf;
+using testing::CoreErrorOf;
 
 
 const Bytes& TemplateFile() {
@@ -400,7 +401,8 @@ TEST(XlsWorkbookFile, ARecordShorterThanItsFieldsIsADamagedFile) {
   AppendRecord(stream, 0x000A, Bytes());
   TMemoryStream file(CompoundFileWith(stream));
   TWorkbook workbook;
-  EXPECT_EQ(XlsErrorOf([&] { LoadXlsWorkbook(file, workbook); }), 4);
+  // The engine's end-of-data error, which names the bytes missing (not a range error of its lists).
+  EXPECT_EQ(CoreErrorOf([&] { LoadXlsWorkbook(file, workbook); }), 88);
 }
 
 }  // namespace

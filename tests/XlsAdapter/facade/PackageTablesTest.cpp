@@ -258,11 +258,10 @@ TEST_F(PackageTables, SpacesAroundAHeaderAreNoPartOfTheColumnName) {
 
     const std::string binary = folder_.File("spaces.xls");
     const std::vector<std::string> lost = PlacesOfReplacedTokens(book, binary);
-    // As before any rename: E6, and the rule and validation, whose formulas a binary file holds without table
-    // references.
-    ASSERT_EQ(lost.size(), 3u);
+    // As before any rename: E6 alone, which names a table the workbook does not hold (the rule's and the
+    // validation's references become their ranges).
+    ASSERT_EQ(lost.size(), 1u);
     EXPECT_NE(lost[0].find("E6"), std::string::npos) << lost[0];
-    EXPECT_EQ(lost[1] + ", " + lost[2], "conditional format, data validation");
     EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Data')\n"
                                 "print(s.cell_value(0, 1), s.cell_value(0, 4), s.cell_value(1, 2), s.cell_value(4, 1))"),
               name + " 60.0 2.0 60.0\n");

@@ -102,7 +102,7 @@ TEST(FontRecord, SuperAndSubscriptWriteEscapement2AndReservedByteIsKept) {
 }
 
 TEST(FontRecord, ShortBodyAndTooLongNameFail) {
-  EXPECT_THROW(TFontRecord(kFontRecordId, Bytes(10, 0)), ERangeError);
+  EXPECT_THROW(TFontRecord(kFontRecordId, Bytes(10, 0)), EVexiloCoreException);
   auto font = TFontRecord::CreateFromFont(NamedFont(std::u16string(256, u'x')));
   EXPECT_EQ(testing::XlsErrorOf([&] { (void)testing::Written(*font); }), int32_t(XlsErr::InvalidString));
   auto longest = TFontRecord::CreateFromFont(NamedFont(std::u16string(255, u'x')));

@@ -48,7 +48,7 @@ TEST(StyleRecord, BuiltInAndUserStylesReadAndWrite) {
   EXPECT_FALSE(mine.IsBuiltIn());
   EXPECT_EQ(Saved(mine, 2), (Bytes{0x93, 0x02, 0x07, 0x00, 0x10, 0x00, 0x02, 0x00, 0x00, 'M', 'y'}));
   EXPECT_EQ(int64_t(Saved(mine, 2).size()), mine.TotalSize());
-  EXPECT_THROW(TStyleRecord(kStyleRecordId, Bytes{0x00, 0x80, 0x03}), ERangeError);
+  EXPECT_THROW(TStyleRecord(kStyleRecordId, Bytes{0x00, 0x80, 0x03}), EVexiloCoreException);
   // A style XF without a saved position cannot be written.
   EXPECT_THROW(Saved(mine, 1), ERangeError);
 }

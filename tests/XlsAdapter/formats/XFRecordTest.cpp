@@ -84,7 +84,7 @@ TEST(XFRecord, BodyReadsAndWritesBack) {
   EXPECT_EQ(b.Left.Style, TVxlBorderStyle(1));
   EXPECT_EQ(b.Bottom.Style, TVxlBorderStyle(1));
   EXPECT_EQ(t.Fills.GetPattern(xf.Values().FillIndex).Pattern, TVxlPatternStyle::Solid);
-  EXPECT_THROW(TXFRecord(kXFRecordId, Bytes(19, 0), nullptr, t.Fills, t.Borders), ERangeError);
+  EXPECT_THROW(TXFRecord(kXFRecordId, Bytes(19, 0), nullptr, t.Fills, t.Borders), EVexiloCoreException);
 }
 
 TEST(XFRecord, IndentAboveFifteenAndSideColours) {
@@ -423,7 +423,7 @@ TEST(XFRecord, Biff5OrientationsStyleParentAndShortBody) {
   EXPECT_EQ(xf->Parent(), kNoParent);
 
   const Bytes shortBody(15, 0);
-  EXPECT_THROW(TXFRecord::CreateBiff5(kXFRecordId, shortBody, nullptr, t.Fills, t.Borders), ERangeError);
+  EXPECT_THROW(TXFRecord::CreateBiff5(kXFRecordId, shortBody, nullptr, t.Fills, t.Borders), EVexiloCoreException);
 }
 
 TEST(XFRecord, PocketExcelForm) {

@@ -479,8 +479,8 @@ TEST(FormulaRecord, DamagedRecordsAreFileErrors) {
   TxBaseRecord orphan(0x0207, stringBody);
   EXPECT_EQ(Vexilo::testing::XlsErrorOf([&] { cells.LoadRecord(orphan); }), 4);  // STRING without a FORMULA
   Vexilo::testing::Bytes body = FormulaBody({0, 0, 0, 0, 0, 0, 0xF8, 0x3F});
-  body[20] = 200;  // more token bytes than the record holds
-  EXPECT_EQ(Vexilo::testing::XlsErrorOf([&] { TFormulaRecord::CreateFromData(body); }), 4);
+  body[20] = 200;  // more token bytes than the record holds: the cell opens, its formula read as damaged
+  EXPECT_EQ(Vexilo::testing::XlsErrorOf([&] { TFormulaRecord::CreateFromData(body); }), -1);
   body.resize(12);
   EXPECT_ANY_THROW(TFormulaRecord::CreateFromData(body));
 }

@@ -115,7 +115,7 @@ TEST(xBaseRecord, ContinuationRulesAndAccessorLimits) {
   TxBaseRecord record(0x00FC, {1, 0, 2, 0});
   record.AddContinue(std::make_unique<TContinueRecord>(0x003C, Bytes{}));
   EXPECT_EQ(XlsErrorOf([&] { record.AddContinue(std::make_unique<TContinueRecord>(0x003C, Bytes{})); }), 2);
-  EXPECT_THROW(record.GetDataBytes(2, 3), ERangeError);
+  EXPECT_THROW(record.GetDataBytes(2, 3), EVexiloCoreException);
   EXPECT_EQ(record.GetDataBytes(1, 2), (Bytes{0, 2}));
 }
 

@@ -1,3 +1,4 @@
+// The tables role's default, here beside the token lists it hands out (the workbook layer only declares them).
 #include "Core/workbook/EvaluationTables.h"
 
 #include "Core/formula/tokens/ParsedTokenList.h"
