@@ -15,12 +15,14 @@
 #include "Core/base/Utf.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/VxlFormat.h"
+#include "QuietMessages.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "core/ExcelViewer.h"
 #include "core/XlsWorkbook.h"
 
 using namespace Tabrovik;
+using Tabrovik::Bench::TQuietMessages;
 
 namespace {
 
@@ -54,17 +56,6 @@ const std::u16string& GeneratedFile() {
   }();
   return path;
 }
-
-class TQuietMessages : public IMessageServices {
- public:
-  void ShowSmartMessage(const std::u16string&, const std::u16string&, TMessageType, TMessageIntensity) override {}
-  void ShowSmoothMessage(const std::u16string&, const std::u16string&, TMessageType, TMessageIntensity) override {}
-  bool ExecOpenDialog(const std::u16string&, const std::u16string&, const std::u16string&, const std::u16string&,
-                      std::u16string&) override {
-    return false;
-  }
-  void OpenDocument(const std::u16string&) override {}
-};
 
 // The engine's workbook, counting the display texts it is asked for.
 class TCountingWorkbook : public TXlsWorkbook {

@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "Core/base/Utf.h"
+#include "QuietMessages.h"
 #include "core/ColumnLetters.h"
 #include "core/Tolge.h"
 #include "gui/FormTolge.h"
 
 using namespace Tabrovik;
+using Tabrovik::Bench::TQuietMessages;
 
 namespace {
 
@@ -60,17 +62,6 @@ class TSmallDictionary : public IDictionaryBook {
 
  private:
   int32_t active_ = 1;
-};
-
-class TQuietMessages : public IMessageServices {
- public:
-  void ShowSmartMessage(const std::u16string&, const std::u16string&, TMessageType, TMessageIntensity) override {}
-  void ShowSmoothMessage(const std::u16string&, const std::u16string&, TMessageType, TMessageIntensity) override {}
-  bool ExecOpenDialog(const std::u16string&, const std::u16string&, const std::u16string&, const std::u16string&,
-                      std::u16string&) override {
-    return false;
-  }
-  void OpenDocument(const std::u16string&) override {}
 };
 
 // A job over a first row of `choices` stored cells, as the viewer offers them: one choice per column.

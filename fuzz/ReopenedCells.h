@@ -3,7 +3,7 @@
 // cell that differs stops the run with the sheet, the cell and both values.
 //
 // What a format cannot hold is excused only where the save said so, by the report it made of the
-// loss (the engine's trace reports, caught while the save runs):
+// loss (the save's report, as the workbook object keeps it after the save):
 // - a formula whose tokens a binary file has no record for (XlsFormulaTokensReplaced): its text may
 //   come back with #N/A in their place; its result must not change;
 // - formulas saved as their values (FormulasSavedAsValues): the cell comes back as the value the
@@ -43,30 +43,21 @@ struct TReportedLosses {
   std::set<std::u16string> SheetsLeftOut;
 };
 
-// Runs the save with the engine's trace reports caught.
-template <class TSave>
-TReportedLosses LossesReportedBy(TSave&& save) {
+// The losses the workbook's last save reported.
+inline TReportedLosses LossesOfLastSave(const TXlsFile& workbook) {
   TReportedLosses losses;
-  SetTraceEnabled(true);
-  SetOnTraceError([&](const TVexiloErrorInfo& info) {
-    switch (info.ErrorKind()) {
+  for (const auto& info : workbook.LastSaveLosses()) {
+    switch (info->ErrorKind()) {
       case VexiloError::XlsFormulaTokensReplaced: losses.TokensReplaced = true; break;
       case VexiloError::FormulasSavedAsValues: losses.FormulasAsValues = true; break;
       case VexiloError::StringCutOnSave:
       case VexiloError::XlsxCellTextCut: losses.TextsCut = true; break;
       case VexiloError::SheetLeftOut:
-        losses.SheetsLeftOut.insert(static_cast<const TSheetLeftOut&>(info).SheetName);
+        losses.SheetsLeftOut.insert(static_cast<const TSheetLeftOut&>(*info).SheetName);
         break;
       default: break;
     }
-  });
-  struct TRestore {
-    ~TRestore() {
-      SetOnTraceError(nullptr);
-      SetTraceEnabled(false);
-    }
-  } restore;
-  save();
+  }
   return losses;
 }
 

@@ -24,7 +24,8 @@ inline void SaveAndReopen(TXlsFile& workbook, TFileFormats format) {
   TReportedLosses losses;
   // A save refused with the engine's error: what the format cannot hold.
   if (!RanOrRefused([&] {
-        losses = LossesReportedBy([&] { workbook.SaveStream(saved, format); });
+        workbook.SaveStream(saved, format);
+        losses = LossesOfLastSave(workbook);
         CheckSavedWorkbook(saved, format, u"fuzz");
       }))
     return;

@@ -28,6 +28,45 @@ std::string Links(const TXlsFile& file) {
   return links;
 }
 
+// Writes, with Python's zipfile, a package of one sheet named `sheet` whose sheetData holds `rows`;
+// `workbookExtra` follows the workbook's sheets, and a `linkTarget` adds an external link part
+// (relationship rId2 of the workbook) to that address, naming one sheet of the same name.
+void WriteOneSheetPackage(const std::string& path, const std::string& sheet, const std::string& rows,
+                          const std::string& workbookExtra = {}, const std::string& linkTarget = {}) {
+  const auto literal = [](const std::string& text) { return "r\"\"\"" + text + "\"\"\""; };
+  ASSERT_EQ(RunPython(path, "sheet = " + literal(sheet) + "\nrows = " + literal(rows) + "\nextra = " +
+                                literal(workbookExtra) + "\nlink = " + literal(linkTarget) + "\n" + R"(import zipfile
+main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+pkg = 'http://schemas.openxmlformats.org/package/2006/relationships'
+ct = 'application/vnd.openxmlformats-officedocument.spreadsheetml.'
+linkType = '<Override PartName="/xl/externalLinks/externalLink1.xml" ContentType="' + ct + 'externalLink+xml"/>'
+linkRel = '<Relationship Id="rId2" Type="' + rel + '/externalLink" Target="externalLinks/externalLink1.xml"/>'
+parts = {
+ '[Content_Types].xml': '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+   '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+   '<Default Extension="xml" ContentType="application/xml"/>'
+   '<Override PartName="/xl/workbook.xml" ContentType="' + ct + 'sheet.main+xml"/>'
+   '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="' + ct + 'worksheet+xml"/>' + (linkType if link else '') + '</Types>',
+ '_rels/.rels': '<Relationships xmlns="' + pkg + '"><Relationship Id="rId1" Type="' + rel + '/officeDocument" Target="xl/workbook.xml"/></Relationships>',
+ 'xl/workbook.xml': '<workbook xmlns="' + main + '" xmlns:r="' + rel + '"><sheets><sheet name="' + sheet + '" sheetId="1" r:id="rId1"/></sheets>'
+   + extra + '</workbook>',
+ 'xl/_rels/workbook.xml.rels': '<Relationships xmlns="' + pkg + '"><Relationship Id="rId1" Type="' + rel + '/worksheet" Target="worksheets/sheet1.xml"/>'
+   + (linkRel if link else '') + '</Relationships>',
+ 'xl/worksheets/sheet1.xml': '<worksheet xmlns="' + main + '"><sheetData>' + rows + '</sheetData></worksheet>',
+}
+if link:
+    parts['xl/externalLinks/externalLink1.xml'] = ('<externalLink xmlns="' + main + '" xmlns:r="' + rel + '"><externalBook r:id="rId1">'
+        '<sheetNames><sheetName val="' + sheet + '"/></sheetNames></externalBook></externalLink>')
+    parts['xl/externalLinks/_rels/externalLink1.xml.rels'] = ('<Relationships xmlns="' + pkg + '"><Relationship Id="rId1" Type="' + rel
+        + '/externalLinkPath" Target="' + link + '" TargetMode="External"/></Relationships>')
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    for name, text in parts.items():
+        z.writestr(name, '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>' + text)
+print('ok'))"),
+            "ok\n");
+}
+
 TEST(XlsFileLinks, LinkedFilesSkipTheWorkbookItselfWhereverItStands) {
   InitializeEngine();
   const struct {
@@ -109,36 +148,12 @@ TEST(XlsFileLinks, AddressesOfLinkedBooksInAPackageShowOnce) {
   InitializeEngine();
   TTempFolder folder;
   const std::string package = folder.File("linked.xlsx");
-  ASSERT_EQ(RunPython(package, R"(import zipfile
-main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
-rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
-pkg = 'http://schemas.openxmlformats.org/package/2006/relationships'
-ct = 'application/vnd.openxmlformats-officedocument.spreadsheetml.'
-parts = {
- '[Content_Types].xml': '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
-   '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
-   '<Default Extension="xml" ContentType="application/xml"/>'
-   '<Override PartName="/xl/workbook.xml" ContentType="' + ct + 'sheet.main+xml"/>'
-   '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="' + ct + 'worksheet+xml"/>'
-   '<Override PartName="/xl/externalLinks/externalLink1.xml" ContentType="' + ct + 'externalLink+xml"/></Types>',
- '_rels/.rels': '<Relationships xmlns="' + pkg + '"><Relationship Id="rId1" Type="' + rel + '/officeDocument" Target="xl/workbook.xml"/></Relationships>',
- 'xl/workbook.xml': '<workbook xmlns="' + main + '" xmlns:r="' + rel + '"><sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets>'
-   '<externalReferences><externalReference r:id="rId2"/></externalReferences><definedNames>'
-   '<definedName name="LinkedCell">\'file:///C:/dir/[book.xlsx]Sheet1\'!$A$1</definedName></definedNames></workbook>',
- 'xl/_rels/workbook.xml.rels': '<Relationships xmlns="' + pkg + '"><Relationship Id="rId1" Type="' + rel + '/worksheet" Target="worksheets/sheet1.xml"/>'
-   '<Relationship Id="rId2" Type="' + rel + '/externalLink" Target="externalLinks/externalLink1.xml"/></Relationships>',
- 'xl/worksheets/sheet1.xml': '<worksheet xmlns="' + main + '"><sheetData><row r="1"><c r="A1"><f>[1]Sheet1!A1</f><v>5</v></c></row>'
-   '<row r="2"><c r="A2"><f>\'file:///C:/dir/[book.xlsx]Sheet1\'!A1</f><v>5</v></c></row></sheetData></worksheet>',
- 'xl/externalLinks/externalLink1.xml': '<externalLink xmlns="' + main + '" xmlns:r="' + rel + '"><externalBook r:id="rId1">'
-   '<sheetNames><sheetName val="Sheet1"/></sheetNames></externalBook></externalLink>',
- 'xl/externalLinks/_rels/externalLink1.xml.rels': '<Relationships xmlns="' + pkg + '"><Relationship Id="rId1" Type="' + rel + '/externalLinkPath" '
-   'Target="file:///C:/dir/book.xlsx" TargetMode="External"/></Relationships>',
-}
-with zipfile.ZipFile(sys.argv[1], 'w') as z:
-    for name, text in parts.items():
-        z.writestr(name, '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>' + text)
-print('ok'))"),
-            "ok\n");
+  WriteOneSheetPackage(package, "Sheet1",
+                       R"(<row r="1"><c r="A1"><f>[1]Sheet1!A1</f><v>5</v></c></row>)"
+                       R"(<row r="2"><c r="A2"><f>'file:///C:/dir/[book.xlsx]Sheet1'!A1</f><v>5</v></c></row>)",
+                       R"(<externalReferences><externalReference r:id="rId2"/></externalReferences><definedNames>)"
+                       R"(<definedName name="LinkedCell">'file:///C:/dir/[book.xlsx]Sheet1'!$A$1</definedName></definedNames>)",
+                       "file:///C:/dir/book.xlsx");
   const auto texts = [](const TXlsFile& book) {
     int32_t xf = 0;
     return ToUtf8(book.GetCellValue(1, 1, xf).AsFormula().Text) + " " + ToUtf8(book.GetCellValue(2, 1, xf).AsFormula().Text) +
@@ -163,29 +178,9 @@ TEST(XlsFileLinks, AQuotedAddressInBracketsShowsAsWritten) {
   InitializeEngine();
   TTempFolder folder;
   const std::string package = folder.File("quoted.xlsx");
-  ASSERT_EQ(RunPython(package, R"(import zipfile
-main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
-rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
-pkg = 'http://schemas.openxmlformats.org/package/2006/relationships'
-ct = 'application/vnd.openxmlformats-officedocument.spreadsheetml.'
-parts = {
- '[Content_Types].xml': '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
-   '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
-   '<Default Extension="xml" ContentType="application/xml"/>'
-   '<Override PartName="/xl/workbook.xml" ContentType="' + ct + 'sheet.main+xml"/>'
-   '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="' + ct + 'worksheet+xml"/></Types>',
- '_rels/.rels': '<Relationships xmlns="' + pkg + '"><Relationship Id="rId1" Type="' + rel + '/officeDocument" Target="xl/workbook.xml"/></Relationships>',
- 'xl/workbook.xml': '<workbook xmlns="' + main + '" xmlns:r="' + rel + '"><sheets><sheet name="Tabelle1" sheetId="1" r:id="rId1"/></sheets></workbook>',
- 'xl/_rels/workbook.xml.rels': '<Relationships xmlns="' + pkg + '"><Relationship Id="rId1" Type="' + rel + '/worksheet" Target="worksheets/sheet1.xml"/></Relationships>',
- 'xl/worksheets/sheet1.xml': '<worksheet xmlns="' + main + '"><sheetData><row r="1">'
-   '<c r="A1"><f>[\'file:///dir/x.xlsx\']Tabelle1!A1</f><v>5</v></c>'
-   '<c r="B1"><f>SUM([\'file:///dir/x.xlsx\']Tabelle1!$B$2:$C$3)*2</f><v>4</v></c></row></sheetData></worksheet>',
-}
-with zipfile.ZipFile(sys.argv[1], 'w') as z:
-    for name, text in parts.items():
-        z.writestr(name, '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>' + text)
-print('ok'))"),
-            "ok\n");
+  WriteOneSheetPackage(package, "Tabelle1",
+                       R"(<row r="1"><c r="A1"><f>['file:///dir/x.xlsx']Tabelle1!A1</f><v>5</v></c>)"
+                       R"(<c r="B1"><f>SUM(['file:///dir/x.xlsx']Tabelle1!$B$2:$C$3)*2</f><v>4</v></c></row>)");
   const auto texts = [](const TXlsFile& book) {
     int32_t xf = 0;
     return ToUtf8(book.GetCellValue(1, 1, xf).AsFormula().Text) + " " + ToUtf8(book.GetCellValue(1, 2, xf).AsFormula().Text);
