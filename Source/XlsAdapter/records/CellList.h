@@ -218,8 +218,11 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   bool HasBlockFormulasMeeting(const TXlsCellRange& block) const;
   // XlsErr 69 when the block of an array formula meets region without lying wholly inside it (or
   // inside alsoWhole, when given), XlsErr 68 when the interior of a data table does: a block
-  // operation would take part of it away from the rest.
-  void CheckBlockFormulasWhole(const TXlsCellRange& region, const TXlsCellRange* alsoWhole = nullptr) const;
+  // operation would take part of it away from the rest. With withTableFrame a data table counts with
+  // the row above its interior and the column left of it (its formulas and the values put in), which
+  // lines inserted or deleted must not part from the interior.
+  void CheckBlockFormulasWhole(const TXlsCellRange& region, const TXlsCellRange* alsoWhole = nullptr,
+                               bool withTableFrame = false) const;
   // Whether a value set alone into the cell (0-based) would split a block: an array formula's block of more than
   // one cell (XlsErr 69) or a data table (XlsErr 68), whose number is given in `error`. An array formula given for
   // the block's first cell with at least the block's size (rows, cols) replaces the whole block: no split.

@@ -197,7 +197,8 @@ bool Inside(const TXlsCellRange& inner, const TXlsCellRange& outer) {
 
 }  // namespace
 
-void TCellList::CheckBlockFormulasWhole(const TXlsCellRange& region, const TXlsCellRange* alsoWhole) const {
+void TCellList::CheckBlockFormulasWhole(const TXlsCellRange& region, const TXlsCellRange* alsoWhole,
+                                        bool withTableFrame) const {
   for (TFormulaCacheNode* node = formulas_.First(); node != nullptr; node = node->NextFormula) {
     const auto* formula = dynamic_cast<const TFormulaRecord*>(node);
     if (formula == nullptr) continue;
@@ -209,6 +210,10 @@ void TCellList::CheckBlockFormulasWhole(const TXlsCellRange& region, const TXlsC
     } else if (const TTableRecord* table = formula->TableRecord()) {
       // A data table's cells all read its first one, which holds the table: its interior goes whole.
       block = table->Range();
+      if (withTableFrame) {
+        block.Top = std::max(0, block.Top - 1);
+        block.Left = std::max(0, block.Left - 1);
+      }
       error = XlsErr::CannotChangePartOfTable;
     } else {
       continue;

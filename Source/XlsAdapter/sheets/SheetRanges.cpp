@@ -55,10 +55,14 @@ TXlsCellRange SourceAfterInsertion(const TXlsCellRange& source, const TXlsCellRa
 
 // The cells that move when rows (or columns) are inserted or deleted at the block: its columns from
 // its first row to the last row of the sheet (its rows from its first column on). An array formula
-// moves whole or not at all.
+// moves whole or not at all; a data table moves with its formula row and its column of values.
 void CheckArraysMoveWhole(const TCellList& cells, const TXlsCellRange& block, bool rows, bool cols) {
-  if (rows) cells.CheckBlockFormulasWhole(TXlsCellRange::Create(block.Top, block.Left, TCellList::MaxRow, block.Right));
-  if (cols) cells.CheckBlockFormulasWhole(TXlsCellRange::Create(block.Top, block.Left, block.Bottom, TCellList::MaxCol));
+  if (rows)
+    cells.CheckBlockFormulasWhole(TXlsCellRange::Create(block.Top, block.Left, TCellList::MaxRow, block.Right),
+                                  nullptr, true);
+  if (cols)
+    cells.CheckBlockFormulasWhole(TXlsCellRange::Create(block.Top, block.Left, block.Bottom, TCellList::MaxCol),
+                                  nullptr, true);
 }
 
 }  // namespace
@@ -152,7 +156,7 @@ void TSheet::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRo
 void TSheet::DeleteRange(const TXlsCellRange& range, int32_t rowShift, const TSheetInfo& info, int32_t colShift,
                          const IChangedSheetTest* sheets) {
   const bool columnRuns = colShift > 0 && WholeHeight(range);
-  Cells.CheckBlockFormulasWhole(range);
+  Cells.CheckBlockFormulasWhole(range, nullptr, rowShift > 0 || colShift > 0);
   CheckArraysMoveWhole(Cells, range, rowShift > 0, colShift > 0);
   TFormulaRewrites formulas = Cells.RewriteForInsert(range, -rowShift, -colShift, true, sheets);
 

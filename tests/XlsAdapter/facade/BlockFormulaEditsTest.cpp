@@ -148,8 +148,20 @@ TEST(BlockFormulaEdits, EditsThatSplitADataTableAreRefused) {
          w.InsertAndCopyRange(TXlsCellRange::Create(4, 3, 4, 5), 4, 3, 1, TVxlInsertMode::BlockDown,
                               TRangeCopyMode::CopyNone);
        }},
+      {"a row inserted at its first row, parting it from the row of its formula",
+       [](TXlsFile& w) {
+         w.InsertAndCopyRange(TXlsCellRange::Create(3, 1, 3, 1), 3, 1, 1, TVxlInsertMode::WholeRowsDown,
+                              TRangeCopyMode::CopyNone);
+       }},
+      {"a column inserted at its first column, parting it from the values put in",
+       [](TXlsFile& w) {
+         w.InsertAndCopyRange(TXlsCellRange::Create(1, 3, 1, 3), 1, 3, 1, TVxlInsertMode::WholeColsRight,
+                              TRangeCopyMode::CopyNone);
+       }},
       {"one of its rows deleted",
        [](TXlsFile& w) { w.DeleteRange(TXlsCellRange::Create(4, 1, 4, 1), TVxlInsertMode::WholeRowsDown); }},
+      {"the row of its formula deleted",
+       [](TXlsFile& w) { w.DeleteRange(TXlsCellRange::Create(2, 1, 2, 1), TVxlInsertMode::WholeRowsDown); }},
       {"one of its cells deleted, the others moving left",
        [](TXlsFile& w) { w.DeleteRange(TXlsCellRange::Create(3, 4, 3, 4), TVxlInsertMode::BlockRight); }},
       {"part of it cleared",
