@@ -318,6 +318,18 @@ TEST(CrossFormatShapes, LinesOnByTheDefaultsOfABinaryFileStayDrawnInAPackage) {
             std::vector<std::string>{});
   EXPECT_EQ(PackageProblems(xlsx), "");
   EXPECT_EQ(RunOpenpyxl({xlsx}, kPackageLines), "line 9525 000000 oval triangle\nrect 9525 000000 - -\nellipse none\n");
+  // LibreOffice draws the lines of the package as it draws those of the binary file: in the same
+  // colour, with the same arrowheads (a line of the binary file's default width is its own
+  // hairline, 9360 EMU, where the package says 0.75 pt).
+  std::vector<std::string> drawn;
+  for (const std::string& file : {xls, xlsx}) {
+    const std::string out = folder.File(file == xls ? "lo-xls" : "lo-xlsx");
+    RunCommand("soffice -env:UserInstallation=file://" + folder.File("lo-profile") +
+               " --headless --convert-to xlsx --outdir '" + out + "' '" + file + "' >/dev/null 2>&1");
+    drawn.push_back(RunOpenpyxl({out + "/defaults.xlsx"}, kPackageLines));
+  }
+  EXPECT_EQ(drawn[0], "line 9360 000000 oval triangle\nrect 9360 000000 - -\nellipse none\n");
+  EXPECT_EQ(drawn[1], "line 9525 000000 oval triangle\nrect 9525 000000 - -\nellipse none\n");
 }
 
 // Little-endian words of an array property (count, allocated count, element size, elements).
@@ -430,7 +442,8 @@ TEST(CrossFormatShapes, FreeformOfABinaryFileKeepsItsPathThroughAPackage) {
 // A freeform as LibreOffice writes it into a .xls: shape type 0x0FFF rather than 0, an empty
 // geometry rectangle (all four sides 0), the vertices as 32-bit points and both arrays' sizes
 // without their headers (a triangle: move, two lines, close, end). The package draws its path in
-// the vertices' bounds, unreported, and a .xls saved from the package holds it as a freeform.
+// the vertices' bounds, unreported, and a .xls saved from the package holds it as a freeform. The
+// .xls LibreOffice writes of that package is drawn with the path LibreOffice draws from it.
 TEST(CrossFormatShapes, FreeformOfAnotherProgramIsDrawnByItsPathWhateverItsShapeType) {
   InitializeEngine();
   TTempFolder folder;
@@ -449,6 +462,22 @@ TEST(CrossFormatShapes, FreeformOfAnotherProgramIsDrawnByItsPathWhateverItsShape
   EXPECT_EQ(ObjectsLeftOutDuring([&] { binary->Save(FromUtf8(xlsx)); }), std::vector<std::string>{});
   EXPECT_EQ(PackageProblems(xlsx), "");
   EXPECT_EQ(RunOpenpyxl({xlsx}, kPackagePaths), "2000x1000: M 0,1000 L 1000,0 L 2000,1000 Z\n");
+  // The freeform as LibreOffice itself writes it, its .xls of the package (shape type 0x0FFF, 32-bit
+  // vertices): the engine's package draws the path LibreOffice draws from that file.
+  const std::string lo = folder.File("lo"), loPackage = folder.File("lo-package");
+  const auto convert = [&](const std::string& file, const char* to, const std::string& out) {
+    RunCommand("soffice -env:UserInstallation=file://" + folder.File("lo-profile") + " --headless --convert-to " + to +
+               " --outdir '" + out + "' '" + file + "' >/dev/null 2>&1");
+  };
+  convert(xlsx, "xls", lo);
+  EXPECT_EQ(RunPython(lo + "/other.xls", kXlsPaths).substr(0, 5), "4095 ");
+  convert(lo + "/other.xls", "xlsx", loPackage);
+  auto written = OpenedXlsFile(ReadBytesFile(lo + "/other.xls"));
+  const std::string fromLo = folder.File("from-lo.xlsx");
+  EXPECT_EQ(ObjectsLeftOutDuring([&] { written->Save(FromUtf8(fromLo)); }), std::vector<std::string>{});
+  const std::string loDrawn = RunOpenpyxl({loPackage + "/other.xlsx"}, kPackagePaths);
+  EXPECT_NE(loDrawn.find(": M 0,1000 L 1000,0 L 2000,1000 Z"), std::string::npos) << loDrawn;
+  EXPECT_EQ(RunOpenpyxl({fromLo}, kPackagePaths), loDrawn);
   auto again = OpenedXlsFile(ReadBytesFile(xlsx));
   again->Save(FromUtf8(back));
   EXPECT_EQ(RunPython(back, kXlsPaths),
