@@ -798,11 +798,12 @@ void AppendObjectFlags(std::string& xml, const TCommentObjectFlags& flags, bool 
 }
 
 // Where the object stands (its place in pixels as "x:Anchor" orders it) and how it follows the
-// cells, as the "anchor" of its properties element.
+// cells, as the "anchor" of its properties element. Unlike the VML flags of the same names, which
+// say that the object stays put, these say plainly that it moves (sizes) with its cells.
 void AppendObjectAnchor(std::string& xml, int32_t anchorType, const TVmlPixels& place) {
   xml += "<anchor";
-  if (anchorType != 0 && anchorType != 2) AppendAttribute(xml, "moveWithCells", u"1");
-  if (anchorType != 0) AppendAttribute(xml, "sizeWithCells", u"1");
+  if (anchorType == 0 || anchorType == 2) AppendAttribute(xml, "moveWithCells", u"1");
+  if (anchorType == 0 || anchorType == 1) AppendAttribute(xml, "sizeWithCells", u"1");
   xml += " xmlns:xdr=\"";
   xml += kSheetDrawing;
   xml += "\">";

@@ -151,6 +151,8 @@ for name in parts:
     print(get('objectType'), get('fmlaLink'), get('fmlaRange'), get('checked'))
 sheet = package.read('xl/worksheets/sheet1.xml').decode()
 print(len(re.findall('<control ', sheet)), 'entries')
+print(' '.join(('move' if 'moveWithCells="1"' in a else '-') + '/' + ('size' if 'sizeWithCells="1"' in a else '-')
+               for a in re.findall('<anchor[^>]*>', sheet)))
 )py";
 
 // The form controls of a binary file, each kind once, become the package's form controls: a VML
@@ -173,6 +175,20 @@ TEST(CrossFormatObjects, FormControlsOfABinaryFileBecomeThePackagesControlsAndCo
   book.AddScrollBar(Rows(16, 17), u"Liugur", Cell(u"F9"), CreateSpinProperties(0, 100, 1, 10, 16));
   book.AddLabel(Rows(18, 19), u"Pealkiri", u"Silt");
   book.AddButton(Rows(20, 21), u"Vajuta", u"", u"");
+  // How each control follows its cells: the check box moves and sizes, the group box and the radio
+  // button move only, the combo box stays put; the others keep the default.
+  const int32_t anchorTypes[] = {0, 2, 2, 3};
+  for (int32_t i = 0; i < 4; ++i) {
+    TClientAnchor anchor = book.GetObjectAnchor(i + 1);
+    anchor.AnchorType = anchorTypes[i];
+    book.SetObjectAnchor(i + 1, u"", anchor);
+  }
+  const auto anchorTypesOf = [](const TXlsFile& file) {
+    std::string types;
+    for (int32_t i = 1; i <= file.GetObjectCount(); ++i) types += std::to_string(file.GetObjectAnchor(i).AnchorType);
+    return types;
+  };
+  const std::string types = anchorTypesOf(book);
   const std::string xls = folder.File("controls.xls");
   book.Save(FromUtf8(xls));
   EXPECT_EQ(RunPython(xls, kXlsObjects), "7:1 11:1 12:1 14:1 16:1 17:1 18:1 19:1 20:1\n");
@@ -191,7 +207,9 @@ TEST(CrossFormatObjects, FormControlsOfABinaryFileBecomeThePackagesControlsAndCo
             "Scroll F9 - -\n"
             "Label - - -\n"
             "Button - - -\n"
-            "9 entries\n");
+            "9 entries\n"
+            "move/size move/- move/- -/- move/size move/size move/size move/size move/size\n");
+  EXPECT_EQ(anchorTypesOf(*OpenedXlsFile(ReadBytesFile(saved))), types);
   // LibreOffice finds each control with its kind and linked cell.
   EXPECT_EQ(OpenDocumentControlsOf(folder, saved, "controls.ods"),
             "checkbox Nõus Nõus checked Sheet1.F1 -\n"
