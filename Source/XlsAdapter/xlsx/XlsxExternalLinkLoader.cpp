@@ -84,15 +84,19 @@ void TXlsxRecordLoader::ReadExternalLink() {
   }
 }
 
-// The target of the link part's relationship without "file:///" and with its escapes decoded;
-// empty when the relationship is not there.
+// The target of the link part's relationship with its escapes decoded, a file address with a drive
+// (file:///C:/dir/Book.xlsx) as its local path; empty when the relationship is not there. A file
+// address without a drive (file:///dir/Book.xlsx) stays an address: without its scheme it would read
+// as a path below the workbook's own folder.
 std::u16string TXlsxRecordLoader::ExternalTargetPath(std::u16string_view id) {
   const TPackagePartReader* part = reader_.CurrentPart();
   if (part == nullptr || id.empty()) return {};
   const TRelationship* relationship = reader_.Package()->GetRelationships(part->PartName()).Find(std::u16string(id));
   if (relationship == nullptr) return {};
   std::u16string_view target = relationship->Target;
-  if (target.starts_with(kFileScheme)) target.remove_prefix(kFileScheme.size());
+  if (target.starts_with(kFileScheme) && target.size() > kFileScheme.size() + 1 &&
+      target[kFileScheme.size() + 1] == u':')
+    target.remove_prefix(kFileScheme.size());
   return UriUnescape(target);
 }
 

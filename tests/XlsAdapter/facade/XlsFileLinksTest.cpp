@@ -198,6 +198,11 @@ TEST(XlsFileLinks, AQuotedAddressInBracketsShowsAsWritten) {
     EXPECT_EQ(texts(reopened).find("''"), std::string::npos) << name << ": " << texts(reopened);
     EXPECT_NE(texts(reopened).find("[x.xlsx]Tabelle1'!$B$2:$C$3"), std::string::npos) << name << ": " << texts(reopened);
     EXPECT_EQ(reopened.GetLinkedFileCount(), 1) << name;
+    EXPECT_EQ(Links(reopened), "file:///dir/x.xlsx|") << name;
+    reopened.SaveFile(FromUtf8(folder.File(std::string("again-") + name)), TFileFormats::Automatic);
+    TXlsFile again(true);
+    again.OpenFile(FromUtf8(folder.File(std::string("again-") + name)), TFileFormats::Automatic);
+    EXPECT_EQ(Links(again), "file:///dir/x.xlsx|") << name;
   }
   EXPECT_EQ(RunPython(folder.File("saved.xlsx"), R"(import openpyxl
 book = openpyxl.load_workbook(sys.argv[1])
