@@ -146,11 +146,11 @@ std::string OpenError(const Bytes& bytes, const std::u16string& password = {}) {
 }
 
 // The place a refusal names: the first record of the id in the stream after the first record of
-// another id (after: 0 from the start), in the first sheet.
-std::string PlaceOfFirst(const Bytes& stream, uint16_t id, uint16_t after) {
+// another id (after: 0 from the start), in the section named.
+std::string PlaceOfFirst(const Bytes& stream, uint16_t id, uint16_t after, const char* section = "sheet 1") {
   const size_t from = after == 0 ? 0 : FirstRecordAt(stream, after) + 1;
-  char place[64];
-  std::snprintf(place, sizeof place, "record 0x%04X at byte %zu of sheet 1", id, FirstRecordAt(stream, id, from));
+  char place[96];
+  std::snprintf(place, sizeof place, "record 0x%04X at byte %zu of %s", id, FirstRecordAt(stream, id, from), section);
   return place;
 }
 
@@ -236,6 +236,11 @@ TEST(SavedFileCheck, FormulaAndDrawingRecordsAreReadAsAnOpenReadsThem) {
       }
       ExpectChecked(file, TFileFormats::Xls, expected, password);
       EXPECT_EQ(OpenError(file, password) == "none", c.Named == 0);
+      // Checked with a password that does not open it, an encrypted save is refused at its FILEPASS.
+      if (encryption && c.Named == 0)
+        ExpectChecked(file, TFileFormats::Xls,
+                      "Invalid password to open or create a file. (" + PlaceOfFirst(stream, 0x002F, 0, "the workbook globals") + ")",
+                      u"väär");
     }
   }
 }
