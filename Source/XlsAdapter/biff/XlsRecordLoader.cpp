@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/biff/FilePassRecord.h"
@@ -81,6 +84,31 @@ bool RecordMayFollow(int32_t id, int32_t previous) {
     case 0x0800: return previous == 0x01B8;
     default: return true;
   }
+}
+
+std::u16string RecordPlace(int32_t id, int64_t offset, int32_t sheet) {
+  std::u16string place;
+  if (id >= 0) {
+    place = u"record 0x0000";
+    for (size_t digit = 12, rest = size_t(id); digit >= 9; --digit, rest >>= 4)
+      place[digit] = u"0123456789ABCDEF"[rest & 0xF];
+    if (offset >= 0) place += u" at byte " + FromUtf8(std::to_string(offset));
+    place += u" of ";
+  }
+  return place + (sheet == 0 ? std::u16string(u"the workbook globals") : u"sheet " + FromUtf8(std::to_string(sheet)));
+}
+
+void RaiseWithPlace(const EVexiloException& e, const std::u16string& place) {
+  if (const auto* xls = dynamic_cast<const EVexiloXlsAdapterException*>(&e)) {
+    if (xls->ErrorCode() == int32_t(XlsErr::ErrorReadingRecords)) {
+      const std::u16string what = FileValueWhat(e.Message());
+      RaiseFileValueError(what.empty() ? place : place + u": " + what);
+    }
+    throw EVexiloXlsAdapterException(e.Message() + u" (" + place + u")", xls->ErrorCode());
+  }
+  if (const auto* core = dynamic_cast<const EVexiloCoreException*>(&e))
+    throw EVexiloCoreException::CreateWithCode(e.Message() + u" (" + place + u")", core->ErrorCode());
+  throw EVexiloException(e.Message() + u" (" + place + u")");
 }
 
 namespace {

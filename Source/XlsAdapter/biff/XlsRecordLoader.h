@@ -11,12 +11,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "XlsAdapter/records/BaseRecordLoader.h"
 
 namespace Vexilo {
 
+class EVexiloException;
 class TOle2File;
 class TWorkbookGlobals;
 
@@ -26,6 +28,15 @@ bool IsContinueId(int32_t id);
 // FORMULA, SHRFMLA, ARRAY or TABLE whose text result it holds, HLINKTOOLTIP an HLINK. After anything
 // else they belong to no cell or link, and the file is damaged (the loader raises XlsErr 4).
 bool RecordMayFollow(int32_t id, int32_t previous);
+
+// Where a record of the stream stands, as a refusal names it: "record 0x0006 at byte 2345 of sheet
+// 1" (sheet 0 is "the workbook globals"); with an id below 0 only the section, with an offset below 0
+// no byte.
+std::u16string RecordPlace(int32_t id, int64_t offset, int32_t sheet);
+// The error raised again with the place of the record that raised it: an invalid record (XlsErr 4)
+// keeps what was wrong after the place; any other error keeps its code and text, the place in
+// brackets after it.
+[[noreturn]] void RaiseWithPlace(const EVexiloException& e, const std::u16string& place);
 
 // The base of the loaders that read a record stream of a compound file.
 class TBinRecordLoader : public TBaseRecordLoader {

@@ -44,37 +44,14 @@ bool IsExcel95Stream(TOle2File& ole) {
          !(GetUInt16At(head, 4) == 0x0600 && GetUInt16At(head, 6) == TBOFRecord::kGlobals);
 }
 
-// Where the loader stands when a record is refused: the record read last (its id, where its header
-// starts in the stream) and the section it belongs to, as "record 0x0006 at byte 2345 of sheet 1
-// "Data"".
-std::u16string RecordPlace(const TBinRecordLoader& loader, const TWorkbook& workbook) {
-  std::u16string place;
-  if (loader.RecordId >= 0) {
-    place = u"record 0x0000";
-    for (size_t digit = 12, id = size_t(loader.RecordId); digit >= 9; --digit, id >>= 4)
-      place[digit] = u"0123456789ABCDEF"[id & 0xF];
-    if (loader.RecordOffset >= 0) place += u" at byte " + FromUtf8(std::to_string(loader.RecordOffset));
-    place += u" of ";
-  }
+// Where the loader stands when a record is refused: the record read last and its section, with the
+// sheet's name, as "record 0x0006 at byte 2345 of sheet 1 "Data"".
+std::u16string LoaderPlace(const TBinRecordLoader& loader, const TWorkbook& workbook) {
   const int32_t sheet = workbook.Sheets.Count();
-  if (sheet == 0) return place + u"the workbook globals";
-  place += u"sheet " + FromUtf8(std::to_string(sheet));
-  if (sheet <= workbook.Globals().SheetCount()) place += u" \"" + workbook.Globals().GetSheetName(sheet - 1) + u"\"";
+  std::u16string place = RecordPlace(loader.RecordId, loader.RecordOffset, sheet);
+  if (sheet > 0 && sheet <= workbook.Globals().SheetCount())
+    place += u" \"" + workbook.Globals().GetSheetName(sheet - 1) + u"\"";
   return place;
-}
-
-// A file error raised while the records are read, told again with the place of the record: an
-// invalid record (XlsErr 4) keeps what was wrong after the place, a body cut short its own text.
-[[noreturn]] void RaiseWithPlace(const EVexiloException& e, const std::u16string& place) {
-  if (const auto* xls = dynamic_cast<const EVexiloXlsAdapterException*>(&e)) {
-    if (xls->ErrorCode() == int32_t(XlsErr::ErrorReadingRecords)) {
-      const std::u16string what = FileValueWhat(e.Message());
-      RaiseFileValueError(what.empty() ? place : place + u": " + what);
-    }
-    throw EVexiloXlsAdapterException(e.Message() + u" (" + place + u")", xls->ErrorCode());
-  }
-  const auto* core = dynamic_cast<const EVexiloCoreException*>(&e);
-  throw EVexiloCoreException::CreateWithCode(e.Message() + u" (" + place + u")", core->ErrorCode());
 }
 
 // Whether the error is a record the file holds that cannot be read, which the place of the record
@@ -107,7 +84,7 @@ void LoadWith(TBinRecordLoader& loader, TWorkbook& workbook) {
     loader.AfterGlobalsLoaded(workbook.Globals());
   } catch (const EVexiloException& e) {
     if (!IsRecordError(e)) throw;
-    RaiseWithPlace(e, RecordPlace(loader, workbook));
+    RaiseWithPlace(e, LoaderPlace(loader, workbook));
   }
 }
 
@@ -247,13 +224,13 @@ class TWorkbookStreamBlocks {
 
 }  // namespace
 
-void CheckXlsFileStructure(TStream& file) {
+void CheckXlsFileStructure(TStream& file, std::u16string_view password) {
   TOle2File ole(file);
   if (!ole.SelectStreamEx(u"Workbook", true)) RaiseXlsError(XlsErr::FormatNotXls5OrUp);
   TWorkbookStreamBlocks stream(ole);
   constexpr uint32_t kMaxBody = 8224;
   std::vector<uint32_t> sectionStarts, sheetOffsets;
-  TSavedXlsContentCheck content;
+  TSavedXlsContentCheck content(password);
   std::vector<uint8_t> body;
   int32_t depth = 0;
   uint32_t position = 0;

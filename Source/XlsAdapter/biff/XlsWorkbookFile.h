@@ -36,10 +36,12 @@ void LoadXlsWorkbook(TStream& file, TWorkbook& workbook, std::unique_ptr<TEncryp
 // Reads back the record structure of a saved binary workbook as a reader meets it: a compound
 // file whose "Workbook" stream is whole records of at most 8224 bytes, starting with a BOF and
 // ending with the EOF that closes it (zeros may pad it), whose BOUNDSHEET records point at the BOFs
-// of the sheets. XlsErr 7 without the stream, XlsErr 4 for any other fault. The formula and drawing
-// records are read as an open reads them (TSavedXlsContentCheck), other bodies are not interpreted;
-// of an encrypted stream only the structure is checked (headers and sheet offsets are never encrypted).
-void CheckXlsFileStructure(TStream& file);
+// of the sheets. XlsErr 7 without the stream, XlsErr 4 for any other fault of the structure. The
+// formula and drawing records are read as an open reads them (TSavedXlsContentCheck), refused with
+// the open's error and the record's place; other bodies are not interpreted. An encrypted stream's
+// are decrypted with the password it was saved with (headers, BOF and INTERFACEHDR bodies and sheet
+// offsets are never encrypted); XlsErr 52 when that password does not open it.
+void CheckXlsFileStructure(TStream& file, std::u16string_view password = {});
 
 // Reads a Pocket Excel stream into the workbook; false (nothing read) when the stream does not start
 // as one. A damaged stream raises the engine's errors.

@@ -21,10 +21,10 @@ void CheckEncryptedPackage(TStream& saved) {
     RaiseXlsError(XlsErr::ErrorReadingRecords);
 }
 
-void CheckStructure(TStream& saved, TFileFormats format) {
+void CheckStructure(TStream& saved, TFileFormats format, std::u16string_view password) {
   saved.SetPosition(0);
   switch (format) {
-    case TFileFormats::Xls: CheckXlsFileStructure(saved); return;
+    case TFileFormats::Xls: CheckXlsFileStructure(saved, password); return;
     case TFileFormats::Xlsx:
     case TFileFormats::Xlsm:
       if (IsCompoundFile(saved)) CheckEncryptedPackage(saved);
@@ -36,10 +36,11 @@ void CheckStructure(TStream& saved, TFileFormats format) {
 
 }  // namespace
 
-void CheckSavedWorkbook(TStream& saved, TFileFormats format, std::u16string_view fileName) {
+void CheckSavedWorkbook(TStream& saved, TFileFormats format, std::u16string_view fileName,
+                        std::u16string_view password) {
   std::u16string reason;
   try {
-    CheckStructure(saved, format);
+    CheckStructure(saved, format, password);
     return;
   } catch (const EVexiloException& e) {  // the file's fault; any other error is the engine's and passes as it is
     reason = e.Message();

@@ -361,7 +361,7 @@ void TXlsFile::SaveFile(std::u16string_view fileName, TFileFormats format, char1
       throw EVexiloException(u"The workbook saved as \"" + std::u16string(fileName) + u"\" could not be read back (" +
                              e.Message() + u").");
     }
-    CheckSavedWorkbook(*written, resolved, fileName);
+    CheckSavedWorkbook(*written, resolved, fileName, GetProtection().OpenPassword);
   });
   fileName_ = fileName;
 }

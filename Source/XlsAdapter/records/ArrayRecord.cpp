@@ -34,8 +34,9 @@ std::unique_ptr<TArrayRecord> TArrayRecord::CreateFromData(std::span<const uint8
   const auto reserved = reader.ReadBytes(4);
   const uint16_t cce = reader.ReadUInt16();
   // The block starts at its master; a range that says otherwise, or runs backwards, is damage.
-  if (firstRow != masterRow || firstCol != masterCol || lastRow < firstRow || lastCol < firstCol)
-    RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (firstRow != masterRow || firstCol != masterCol)
+    RaiseFileValueError(u"its block does not start at the cell of its formula");
+  if (lastRow < firstRow || lastCol < firstCol) RaiseFileValueError(u"its block runs backwards");
   auto record = std::unique_ptr<TArrayRecord>(
       new TArrayRecord(TParsedTokenList(), lastRow - firstRow + 1, lastCol - firstCol + 1, options));
   std::copy(reserved.begin(), reserved.end(), record->reserved_);

@@ -247,8 +247,11 @@ TEST(DamagedXlsInputs, ARetypedClientAnchorSavesOnlyWhatOpensAgain) {
       refused = ToUtf8(e.Message());
     }
     if (!refused.empty()) {
-      EXPECT_NE(refused.find("could not be read back (The file has an unsupported drawing record)"), std::string::npos)
+      // The refusal names the drawing record of the sheet where the client data finds no OBJ.
+      EXPECT_NE(refused.find("could not be read back (The file has an unsupported drawing record (record 0x00EC at byte "),
+                std::string::npos)
           << refused;
+      EXPECT_NE(refused.find(" of sheet 1))"), std::string::npos) << refused;
       EXPECT_FALSE(std::filesystem::exists(binary));
       continue;
     }

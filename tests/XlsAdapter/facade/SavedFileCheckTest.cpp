@@ -4,9 +4,11 @@
 // was there untouched and no temporary file behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "Core/streams/ByteHelpers.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
+#include "XlsAdapter/crypto/XorEncryption.h"
 #include "XlsAdapter/facade/FileReplace.h"
 #include "XlsAdapter/facade/SavedFileCheck.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -47,10 +50,10 @@ Bytes SavedWorkbook(TFileFormats format) {
   return saved.Bytes();
 }
 
-// The offset of the first record of the id in a workbook stream.
-size_t FirstRecordAt(const Bytes& stream, uint16_t id) {
+// The offset of the first record of the id in a workbook stream (that starts at from or after it).
+size_t FirstRecordAt(const Bytes& stream, uint16_t id, size_t from = 0) {
   for (size_t at = 0; at + 4 <= stream.size(); at += 4 + GetUInt16At(stream, at + 2))
-    if (GetUInt16At(stream, at) == id) return at;
+    if (at >= from && GetUInt16At(stream, at) == id) return at;
   return stream.size();
 }
 
@@ -64,10 +67,11 @@ size_t EndOfLastSection(const Bytes& stream) {
 
 // The check of the bytes as a file of the format passes ("read back"), or fails with a message that
 // names the file and holds the reason expected.
-void ExpectChecked(const Bytes& bytes, TFileFormats format, const std::string& expected) {
+void ExpectChecked(const Bytes& bytes, TFileFormats format, const std::string& expected,
+                   const std::u16string& password = {}) {
   TMemoryStream stream(bytes);
   try {
-    CheckSavedWorkbook(stream, format, u"raamat.xls");
+    CheckSavedWorkbook(stream, format, u"raamat.xls", password);
   } catch (const EVexiloException& e) {
     const std::string message = ToUtf8(e.Message());
     EXPECT_NE(message.find("\"raamat.xls\" could not be read back"), std::string::npos) << message;
@@ -132,18 +136,32 @@ std::vector<size_t> DrawingRecordsAt(const Bytes& body, uint16_t type) {
 }
 
 // What the engine raises opening the bytes as a workbook ("none" when they open).
-std::string OpenError(const Bytes& bytes) {
+std::string OpenError(const Bytes& bytes, const std::u16string& password = {}) {
   return testing::EngineErrorOf([&] {
     TMemoryStream stream(bytes);
     TXlsFile workbook;
+    workbook.GetProtection().OpenPassword = password;
     workbook.OpenStream(stream, TFileFormats::Xls);
   });
+}
+
+// The place a refusal names: the first record of the id in the stream after the first record of
+// another id (after: 0 from the start), in the section named.
+std::string PlaceOfFirst(const Bytes& stream, uint16_t id, uint16_t after, const char* section = "sheet 1") {
+  const size_t from = after == 0 ? 0 : FirstRecordAt(stream, after) + 1;
+  char place[96];
+  std::snprintf(place, sizeof place, "record 0x%04X at byte %zu of %s", id, FirstRecordAt(stream, id, from), section);
+  return place;
 }
 
 // The formula records (an array formula's ARRAY after its FORMULA) and the drawing records (a
 // picture's shape container and its OBJ) of files the engine saved, damaged where an open refuses
 // them, or saved from a damaged file whose save an open refuses: the check reads them as the open
-// does and refuses the same files.
+// does and refuses the same files, naming what is wrong and the record where it is. An encrypted
+// save (RC4 and XOR, each kind the writer offers) is read decrypted, with the password it was saved
+// with; its bodies are damaged through the cipher: flipping a bit of an RC4 body flips the same bit
+// of what it decrypts to, and XOR obfuscation turns each byte three bits to the left after the XOR,
+// so bit 5 of the stored byte is bit 0 of the plain one (the records' headers are never encrypted).
 TEST(SavedFileCheck, FormulaAndDrawingRecordsAreReadAsAnOpenReadsThem) {
   // The first drawing record of the type in the stream's first MSODRAWING retyped.
   const auto retype = [](uint16_t type, uint16_t newType) {
@@ -154,43 +172,183 @@ TEST(SavedFileCheck, FormulaAndDrawingRecordsAreReadAsAnOpenReadsThem) {
       PutUInt16At(stream, record + 4 + DrawingRecordsAt(body, type).at(0) + 2, newType);
     };
   };
+  // The lowest bit of the first ARRAY's first row flipped, through the save's encryption: the
+  // block no longer starts at the FORMULA before it.
+  const auto arrayRowFlipped = [](std::optional<TEncryptionType> encryption) {
+    return [=](Bytes& stream) {
+      stream[FirstRecordAt(stream, 0x0221) + 4] ^= encryption == TEncryptionType::Xor ? 0x20 : 0x01;
+    };
+  };
+  // An ARRAY after a number instead of its FORMULA (a header, in clear in every kind).
+  const auto arrayAfterNumber = [](Bytes& stream) { PutUInt16At(stream, FirstRecordAt(stream, 0x0006), 0x0203); };
+  const auto none = [](Bytes&) {};
+  const char* const kArrayAway = "Error reading Excel records. File invalid (%s: its block does not start at the cell of its formula)";
+  const char* const kNoFormula = "Error reading Excel records. File invalid (%s: it completes no record before it)";
+  const char* const kDrawing = "The file has an unsupported drawing record (%s)";
   struct TCase {
     const char* Name;
     const char* Fixture;
     bool BeforeOpen;  // the fixture damaged before it is opened and saved, else the saved file
     std::function<void(Bytes& stream)> Damage;
-    const char* Expected;  // "read back", or the reason in the message
+    uint16_t Named;        // the record the refusal names (its first in the stream after the record
+    uint16_t After;        // of this id, if any); 0 read back
+    const char* Expected;  // the reason, with %s for the record's place
+  };
+  const std::optional<TEncryptionType> kinds[] = {std::nullopt, TEncryptionType::Standard, TEncryptionType::Xor};
+  for (const std::optional<TEncryptionType> encryption : kinds) {
+    const TCase cases[] = {
+        {"array formula as saved", "xlrd/invalid_formula.xls", false, none, 0, 0, ""},
+        {"array block beside its formula", "xlrd/invalid_formula.xls", false, arrayRowFlipped(encryption), 0x0221, 0,
+         kArrayAway},
+        {"array after a number", "xlrd/invalid_formula.xls", false, arrayAfterNumber, 0x0221, 0, kNoFormula},
+        {"picture as saved", "xlrd/picture_in_cell.xls", false, none, 0, 0, ""},
+        // The shape's client anchor retyped as client data opens (the OBJ goes to it); its save
+        // ends the first MSODRAWING with that client data, and the open meets the next MSODRAWING
+        // where the client data's OBJ should be.
+        {"saved from a picture whose anchor became client data", "xlrd/picture_in_cell.xls", true,
+         retype(0xF010, 0xF011), 0x00EC, 0x00EC, kDrawing},
+        {"saved from a picture whose shape record became client data", "xlrd/picture_in_cell.xls", true,
+         retype(0xF00A, 0xF011), 0x00EC, 0x00EC, kDrawing},
+    };
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (encryption ? encryption == TEncryptionType::Xor ? ", XOR" : ", RC4" : ""));
+      const std::u16string password = encryption ? u"salasõna" : u"";
+      const Bytes fixture = testing::ReadFileBytes(testing::RealFixture(c.Fixture));
+      Bytes opened = WorkbookStreamOf(fixture);
+      if (c.BeforeOpen) c.Damage(opened);
+      TMemoryStream input(WithWorkbookStream(fixture, opened)), saved;
+      TXlsFile workbook(true);
+      workbook.OpenStream(input, TFileFormats::Xls);
+      if (encryption) {
+        workbook.GetProtection().OpenPassword = password;
+        workbook.GetProtection().EncryptionType = *encryption;
+      }
+      workbook.SaveStream(saved, TFileFormats::Xls);
+      Bytes stream = WorkbookStreamOf(saved.Bytes());
+      ASSERT_EQ(FirstRecordAt(stream, 0x002F) < stream.size(), encryption.has_value());
+      if (!c.BeforeOpen) c.Damage(stream);
+      const Bytes file = WithWorkbookStream(saved.Bytes(), stream);
+      std::string expected = "read back";
+      if (c.Named != 0) {
+        char reason[256];
+        std::snprintf(reason, sizeof reason, c.Expected, PlaceOfFirst(stream, c.Named, c.After).c_str());
+        expected = reason;
+      }
+      ExpectChecked(file, TFileFormats::Xls, expected, password);
+      EXPECT_EQ(OpenError(file, password) == "none", c.Named == 0);
+      // Checked with a password that does not open it, an encrypted save is refused at its FILEPASS.
+      if (encryption && c.Named == 0)
+        ExpectChecked(file, TFileFormats::Xls,
+                      "Invalid password to open or create a file. (" + PlaceOfFirst(stream, 0x002F, 0, "the workbook globals") + ")",
+                      u"väär");
+    }
+  }
+}
+
+// The records of an encrypted save as msoffcrypto-tool decrypts them, against those of the same
+// workbook saved in clear (argv 2), both read with olefile: FILEPASS (which msoffcrypto-tool blanks)
+// and the zero padding left out, and the fields that hold stream offsets, which the FILEPASS record
+// moves (a BOUNDSHEET's first four bytes, INDEX and EXTSST), blanked; then each sheet's cells as
+// xlrd reads both files. Last a line of what the file holds: its FORMULA, MSODRAWING and chart
+// records.
+const char* const kDecryptedAsSavedInClear = R"(import io, struct, olefile, msoffcrypto
+office = msoffcrypto.OfficeFile(open(sys.argv[1], 'rb'))
+office.load_key(password=sys.argv[3])
+decrypted = io.BytesIO()
+office.decrypt(decrypted)
+clear = open(sys.argv[2], 'rb').read()
+def records(data):
+    stream = olefile.OleFileIO(io.BytesIO(data)).openstream('Workbook').read()
+    at, found = 0, []
+    while at + 4 <= len(stream):
+        rid, size = struct.unpack_from('<HH', stream, at)
+        body = stream[at + 4:at + 4 + size]
+        at += 4 + size
+        if rid in (0, 0x2F):
+            continue
+        if rid == 0x85:
+            body = body[4:]
+        if rid in (0x20B, 0xFF):
+            body = b''
+        found.append((rid, body))
+    return found
+mine, theirs = records(clear), records(decrypted.getvalue())
+holds = [any(rid == 0x06 for rid, _ in theirs), any(rid == 0xEC for rid, _ in theirs),
+         any(rid == 0x809 and struct.unpack_from('<H', body, 2)[0] == 0x20 for rid, body in theirs)]
+if mine == theirs:
+    print('records as in clear')
+else:
+    at = next((i for i, (a, b) in enumerate(zip(mine, theirs)) if a != b), min(len(mine), len(theirs)))
+    print('record %d of %d/%d differs' % (at, len(mine), len(theirs)))
+def cells(data):
+    try:
+        book = xlrd.open_workbook(file_contents=data)
+    except Exception as e:
+        return 'xlrd refuses: %s' % e
+    return [(s.name, [[repr(c.value) for c in s.row(r)] for r in range(s.nrows)]) for s in book.sheets()]
+mine, theirs = cells(clear), cells(decrypted.getvalue())
+print('cells differ' if mine != theirs else mine if isinstance(mine, str) else 'cells as in clear')
+print(*holds)
+)";
+
+// The workbook as gnumeric reads it (ssconvert into its own XML), the encrypted save's (argv 1)
+// against the one saved in clear (argv 2): gnumeric decrypts a file saved with the default password
+// without being given one. Last a line of what gnumeric found: cells with formulas, charts, pictures.
+const char* const kGnumericAsInClear = R"(import gzip, re, subprocess
+def gnumeric(path):
+    subprocess.run(['ssconvert', '-T', 'Gnumeric_XmlIO:sax', path, path + '.gnumeric'], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return gzip.open(path + '.gnumeric').read().decode()
+theirs, mine = gnumeric(sys.argv[1]), gnumeric(sys.argv[2])
+print('gnumeric reads it as saved in clear' if theirs == mine else 'gnumeric reads another workbook')
+print(bool(re.search('<gnm:Cell [^>]*>=', theirs)), '<gnm:SheetObjectGraph' in theirs, '<gnm:SheetObjectImage' in theirs)
+)";
+
+// Encrypted saves of real workbooks with formulas, pictures, drawings and charts pass the read-back
+// check, which reads their formula and drawing records decrypted (a refusal fails the save), and
+// other programs read them decrypted as the workbook saved in clear: msoffcrypto-tool decrypts the
+// RC4 save into its records, and gnumeric reads the XOR save made with the default password (the
+// password a workbook whose structure alone is protected is saved with; msoffcrypto-tool does not
+// decrypt XOR obfuscation). An XOR save with a password of its own passes the check too.
+TEST(SavedFileCheck, EncryptedSavesOfRealWorkbooksAreReadBackDecrypted) {
+  struct TCase {
+    const char* Fixture;
+    const char* Cells;     // as xlrd reads the decrypted file and the one saved in clear
+    const char* Records;   // formulas, drawings, charts in the decrypted records
+    const char* Gnumeric;  // formulas, charts, pictures as gnumeric reads the XOR save
   } cases[] = {
-      {"array formula as saved", "xlrd/invalid_formula.xls", false, [](Bytes&) {}, "read back"},
-      // The block of the ARRAY no longer starts at the FORMULA before it.
-      {"array block beside its formula", "xlrd/invalid_formula.xls", false,
-       [](Bytes& stream) { PutUInt16At(stream, FirstRecordAt(stream, 0x0221) + 4, 1); },
-       "Error reading Excel records. File invalid"},
-      {"array after a number", "xlrd/invalid_formula.xls", false,
-       [](Bytes& stream) { PutUInt16At(stream, FirstRecordAt(stream, 0x0006), 0x0203); },
-       "Error reading Excel records. File invalid"},
-      {"picture as saved", "xlrd/picture_in_cell.xls", false, [](Bytes&) {}, "read back"},
-      // The shape's client anchor retyped as client data opens (the OBJ goes to it); its save
-      // writes a client data the open finds no OBJ for.
-      {"saved from a picture whose anchor became client data", "xlrd/picture_in_cell.xls", true,
-       retype(0xF010, 0xF011), "The file has an unsupported drawing record"},
-      {"saved from a picture whose shape record became client data", "xlrd/picture_in_cell.xls", true,
-       retype(0xF00A, 0xF011), "The file has an unsupported drawing record"},
+      {"xlrd/Formate.xls", "cells as in clear", "False True True", "False True False"},
+      {"xlrd/picture_in_cell.xls", "cells as in clear", "False True False", "False False True"},
+      {"xlrd/profiles.xls", "cells as in clear", "True True False", "True False False"},
+      {"xlrd/ragged.xls", "cells as in clear", "False True False", "False False False"},
+      {"xlrd/formula_test_names.xls", "cells as in clear", "True True False", "True False False"},
+      {"xlrd/formula_test_sjmachin.xls", "cells as in clear", "True False False", "True False False"},
+      // xlrd cannot read its names, saved in clear or decrypted (the fault it is kept for).
+      {"xlrd/invalid_formula.xls", "xlrd refuses: 'int' object has no attribute 'text'", "True False False",
+       "True False False"},
+      {"readxl/deaths.xls", "cells as in clear", "True False False", "True False False"},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    const Bytes fixture = testing::ReadFileBytes(testing::RealFixture(c.Fixture));
-    Bytes opened = WorkbookStreamOf(fixture);
-    if (c.BeforeOpen) c.Damage(opened);
-    TMemoryStream input(WithWorkbookStream(fixture, opened)), saved;
-    TXlsFile workbook(true);
-    workbook.OpenStream(input, TFileFormats::Xls);
-    workbook.SaveStream(saved, TFileFormats::Xls);
-    Bytes stream = WorkbookStreamOf(saved.Bytes());
-    if (!c.BeforeOpen) c.Damage(stream);
-    const Bytes file = WithWorkbookStream(saved.Bytes(), stream);
-    ExpectChecked(file, TFileFormats::Xls, c.Expected);
-    EXPECT_EQ(OpenError(file) == "none", std::string(c.Expected) == "read back");
+    SCOPED_TRACE(c.Fixture);
+    TTempFolder folder;
+    TXlsFile book(true);
+    book.Open(FromUtf8(testing::RealFixture(c.Fixture)));
+    const std::string clear = folder.File("clear.xls");
+    book.Save(FromUtf8(clear));
+    const auto saveEncrypted = [&](TEncryptionType encryption, const std::u16string& password) {
+      const std::string encrypted = folder.File(encryption == TEncryptionType::Xor ? "xor.xls" : "rc4.xls");
+      book.GetProtection().OpenPassword = password;
+      book.GetProtection().EncryptionType = encryption;
+      EXPECT_EQ(testing::EngineErrorOf([&] { book.Save(FromUtf8(encrypted)); }), "none");
+      return encrypted;
+    };
+    const std::string rc4 = saveEncrypted(TEncryptionType::Standard, u"salasõna");
+    EXPECT_EQ(testing::RunPython(rc4 + " " + clear + " salasõna", kDecryptedAsSavedInClear),
+              "records as in clear\n" + std::string(c.Cells) + "\n" + c.Records + "\n");
+    saveEncrypted(TEncryptionType::Xor, u"salasõna");
+    const std::string xorDefault = saveEncrypted(TEncryptionType::Xor, std::u16string(kDefaultOpenPassword));
+    EXPECT_EQ(testing::RunPython(xorDefault + " " + clear, kGnumericAsInClear),
+              "gnumeric reads it as saved in clear\n" + std::string(c.Gnumeric) + "\n");
   }
 }
 
